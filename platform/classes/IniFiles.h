@@ -1,0 +1,53 @@
+#pragma once
+// INI files with the private-profile behaviour: nothing is cached, every write reaches the
+// file at once, section and key names match without regard to case, lines it does not
+// understand are kept, and a new key goes to the end of its section.
+#include "platform/classes/Classes.h"
+
+class TCustomIniFile : public TObject {
+public:
+    explicit TCustomIniFile(const AnsiString& fileName) : fileName_(fileName) {}
+    const AnsiString& FileName() const { return fileName_; }
+    virtual AnsiString ReadString(const AnsiString& section, const AnsiString& ident,
+                                  const AnsiString& def) = 0;
+    virtual void WriteString(const AnsiString& section, const AnsiString& ident,
+                             const AnsiString& value) = 0;
+    // Text that is not a number gives def.
+    int ReadInteger(const AnsiString& section, const AnsiString& ident, int def);
+    void WriteInteger(const AnsiString& section, const AnsiString& ident, int value);
+    // True when the stored text is not "0".
+    bool ReadBool(const AnsiString& section, const AnsiString& ident, bool def);
+    void WriteBool(const AnsiString& section, const AnsiString& ident, bool value);
+    double ReadFloat(const AnsiString& section, const AnsiString& ident, double def);
+    void WriteFloat(const AnsiString& section, const AnsiString& ident, double value);
+    virtual void ReadSection(const AnsiString& section, TStrings* idents) = 0;
+    virtual void ReadSections(TStrings* sections) = 0;
+    virtual void ReadSectionValues(const AnsiString& section, TStrings* values) = 0;
+    virtual void EraseSection(const AnsiString& section) = 0;
+    virtual void DeleteKey(const AnsiString& section, const AnsiString& ident) = 0;
+    bool SectionExists(const AnsiString& section);
+    virtual bool ValueExists(const AnsiString& section, const AnsiString& ident);
+    virtual void UpdateFile() {}
+
+private:
+    AnsiString fileName_;
+};
+
+// Reads and writes the file on every call. A write that cannot reach the file raises
+// EIniFileException with the file name.
+class TIniFile : public TCustomIniFile {
+public:
+    using TCustomIniFile::TCustomIniFile;
+    AnsiString ClassName() const override { return "TIniFile"; }
+    AnsiString ReadString(const AnsiString& section, const AnsiString& ident,
+                          const AnsiString& def) override;
+    void WriteString(const AnsiString& section, const AnsiString& ident,
+                     const AnsiString& value) override;
+    void ReadSection(const AnsiString& section, TStrings* idents) override;
+    void ReadSections(TStrings* sections) override;
+    void ReadSectionValues(const AnsiString& section, TStrings* values) override;
+    void EraseSection(const AnsiString& section) override;
+    void DeleteKey(const AnsiString& section, const AnsiString& ident) override;
+};
+
+ZV_DECLARE_EXCEPTION(EIniFileException, Exception);

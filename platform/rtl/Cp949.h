@@ -1,0 +1,30 @@
+#pragma once
+// Code page 949 text: conversion at the edges (Qt, file names, wide strings) and
+// byte-width operations that never split a double-byte character.
+#include "platform/rtl/System.h"
+
+namespace cp949 {
+
+// True for a byte that starts a double-byte character (0x81-0xFE).
+bool IsLeadByte(unsigned char b);
+
+// Conversions through iconv. Bytes that do not decode become U+FFFD (or '?' going back);
+// nothing throws.
+WideString ToWide(const AnsiString& s);
+AnsiString FromWide(const WideString& w);
+std::string ToUtf8(const AnsiString& s);
+AnsiString FromUtf8(const std::string& u8);
+
+// Largest prefix of s of at most maxBytes bytes that ends on a character boundary.
+AnsiString CutToWidth(const AnsiString& s, std::size_t maxBytes);
+// The byte offset at or before pos that starts a character.
+std::size_t CharStart(const AnsiString& s, std::size_t pos);
+// True when byte index i (0-based) is the trailing byte of a double-byte character.
+bool IsTrailByteAt(const AnsiString& s, std::size_t i);
+
+// Upper/lower case of the ASCII letters only; double-byte characters are left whole
+// (their trailing bytes can look like ASCII letters).
+AnsiString Upper(const AnsiString& s);
+AnsiString Lower(const AnsiString& s);
+
+}  // namespace cp949

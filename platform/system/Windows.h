@@ -1,0 +1,84 @@
+#pragma once
+// The operating-system calls the program makes, behind replaceable services so that tests
+// record what was asked instead of starting programs or showing dialogs.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+// ---- Message boxes ----------------------------------------------------------------------
+enum : unsigned {
+    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5,
+    MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40,
+    MB_ICONINFORMATION = 0x40, MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+class IDialogService {
+public:
+    virtual ~IDialogService() = default;
+    // text and caption are CP949; returns the IDxxx of the button pressed.
+    virtual int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) = 0;
+};
+
+// ---- Processes and the shell ------------------------------------------------------------
+enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWMAXIMIZED = 3 };
+
+class IProcessService {
+public:
+    virtual ~IProcessService() = default;
+    // Starts a program from a command line (program path and arguments, Windows quoting).
+    // Returns > 31 on success, as WinExec does.
+    virtual unsigned WinExec(const AnsiString& cmdLine, int show) = 0;
+    // Opens a document, a folder or a web address with its program, or runs a program
+    // with verb "runas"/"open". Returns > 32 on success, as ShellExecute does.
+    virtual int ShellExecute(const AnsiString& verb, const AnsiString& file,
+                             const AnsiString& params, const AnsiString& dir, int show) = 0;
+};
+
+// The services in force. Defaults: dialogs written to standard error until the windowing
+// layer installs its own; processes started with posix_spawn, documents with xdg-open.
+IDialogService& Dialogs();
+IProcessService& Processes();
+// Installs a service and returns the previous one (nullptr restores the default).
+IDialogService* SetDialogService(IDialogService* s);
+IProcessService* SetProcessService(IProcessService* s);
+
+int MessageBox(void* hwnd, const AnsiString& text, const AnsiString& caption, unsigned flags);
+unsigned WinExec(const AnsiString& cmdLine, int show);
+int ShellExecute(void* hwnd, const AnsiString& verb, const AnsiString& file,
+                 const AnsiString& params, const AnsiString& dir, int show);
+
+// ---- Single-instance lock ---------------------------------------------------------------
+enum : DWORD { ERROR_SUCCESS = 0, ERROR_ALREADY_EXISTS = 183 };
+
+// A named lock held for the life of the process (or until the object is freed); the
+// kernel releases it when the process ends, crash included.
+class TNamedMutex {
+public:
+    explicit TNamedMutex(const AnsiString& name);
+    ~TNamedMutex();
+    TNamedMutex(const TNamedMutex&) = delete;
+    TNamedMutex& operator=(const TNamedMutex&) = delete;
+    // True when another process (or object) holds a lock of this name.
+    bool AlreadyExisted() const { return alreadyExisted_; }
+
+    // Where the lock files live; tests point it at a temporary folder.
+    static void SetLockFolderForTesting(const std::string& nativePath);
+
+private:
+    int fd_ = -1;
+    bool alreadyExisted_ = false;
+};
+
+// ---- File version data ------------------------------------------------------------------
+struct TFileVersion {
+    Word Major = 0, Minor = 0, Release = 0, Build = 0;
+    friend auto operator<=>(const TFileVersion&, const TFileVersion&) = default;
+};
+// Reads the fixed version of a program file's version resource. False when the file is
+// missing or carries no version data.
+bool GetFileVersion(const AnsiString& fileName, TFileVersion& out);
