@@ -15,6 +15,11 @@ AnsiString FromWide(const WideString& w);
 std::string ToUtf8(const AnsiString& s);
 AnsiString FromUtf8(const std::string& u8);
 
+// Bytes of the character starting at s[i] (0 at the end): 2 only for a lead byte followed
+// by a byte that can trail it (0x41-0x5A, 0x61-0x7A, 0x81-0xFE after 0x81-0xC6; 0xA1-0xFE
+// after 0xC7-0xFE), so a stray lead byte never swallows the ASCII character after it.
+std::size_t CharLength(const AnsiString& s, std::size_t i);
+
 // Largest prefix of s of at most maxBytes bytes that ends on a character boundary.
 AnsiString CutToWidth(const AnsiString& s, std::size_t maxBytes);
 // The byte offset at or before pos that starts a character.

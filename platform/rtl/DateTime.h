@@ -50,7 +50,12 @@ bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
 // The class library's date-time patterns: c d dd ddd dddd ddddd dddddd m mm mmm mmmm
-// yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm / : 'quoted' "quoted".
+// yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm / : 'quoted' "quoted"; letters in any
+// case; m/mm right after an hour pattern are minutes; "" is "c".
+// "t"/"tt" expand the short/long time format in a pattern without an hour; in a pattern
+// with one (a time format such as "tt h:mm:ss") they are the AM/PM string, as in the
+// system's own time formats. Any AM/PM marker in a pattern puts its hours on the 12-hour
+// clock. So "dddddd tt" gives "2024년 3월 5일 화요일 오후 3:07:09".
 AnsiString FormatDateTime(const AnsiString& fmt, TDateTime dt);
 AnsiString DateToStr(TDateTime dt);
 AnsiString TimeToStr(TDateTime dt);
@@ -58,3 +63,11 @@ AnsiString DateTimeToStr(TDateTime dt);
 // Parses with the short date format's order and separator; raises EConvertError.
 TDateTime StrToDate(const AnsiString& s);
 bool TryStrToDate(const AnsiString& s, TDateTime& out);
+// h[:mm[:ss[.zzz]]] with the time separator, the AM/PM string (or "AM"/"PM") before or
+// after it; raises EConvertError "'%s' is not a valid time".
+TDateTime StrToTime(const AnsiString& s);
+bool TryStrToTime(const AnsiString& s, TDateTime& out);
+// A date, a time, or a date, blanks and a time (what DateTimeToStr writes); raises
+// EConvertError "'%s' is not a valid date and time".
+TDateTime StrToDateTime(const AnsiString& s);
+bool TryStrToDateTime(const AnsiString& s, TDateTime& out);

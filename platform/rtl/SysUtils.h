@@ -62,6 +62,9 @@ public:
     int ErrorCode;
 };
 
+// Raises EAbort ("Operation aborted"): the silent exception the message loop does not show.
+[[noreturn]] void Abort();
+
 // Raises Exception-derived E with a Format()-ed message.
 template <class E = Exception, class... A>
 [[noreturn]] void RaiseFmt(const AnsiString& fmt, const A&... args);
@@ -71,8 +74,14 @@ template <class E = Exception, class... A>
 using TFormatArg = std::variant<Int64, UInt64, double, AnsiString, const void*>;
 
 // The Format of the class library: %d %u %x %X %s %f %e %g %n %p %c with flags '-' and '0',
-// width and precision ("%4d", "%.8d", "%2x", "%.2f", "%8.4f", "%-10s", "%*d").
-// A conversion that does not match its argument raises EConvertError.
+// width and precision ("%4d", "%.8d", "%2x", "%.2f", "%8.4f", "%-10s", "%*d", "%.*f"),
+// argument indexes ("%1:s") and "%%". As in the class library, %x prints upper-case digits,
+// %f and %n default to 2 decimals, %e to 15 digits ("1.00000000000000E+000"), and numbers
+// round half away from zero ("%.1f" of 2.25 is "2.3"). "%.3s" cuts the text, never inside a
+// double-byte character. A negative integer in the 32-bit range prints for %u and %x as its
+// 32-bit pattern. A conversion that does not match its argument, an unknown one (%m
+// included) or a missing argument raises EConvertError ("Format '%s' invalid or
+// incompatible with argument", "No argument for format '%s'").
 AnsiString FormatArgs(const AnsiString& fmt, const std::vector<TFormatArg>& args);
 
 namespace detail {
@@ -103,7 +112,8 @@ template <class E, class... A>
 AnsiString IntToStr(Int64 v);
 AnsiString IntToHex(Int64 v, int digits);
 // Raises EConvertError "'%s' is not a valid integer value" (leading/trailing blanks allowed,
-// '$' hexadecimal accepted, overflow refused).
+// '$' or "0x" hexadecimal accepted, overflow refused). Hexadecimal may spell the bit pattern
+// of a negative number: "$FFFFFFFF" is -1.
 int StrToInt(const AnsiString& s);
 Int64 StrToInt64(const AnsiString& s);
 int StrToIntDef(const AnsiString& s, int def);
@@ -111,7 +121,8 @@ bool TryStrToInt(const AnsiString& s, int& out);
 // The value of the leading decimal digits after optional blanks and sign; 0 when there are
 // none ("12abc" -> 12, "abc" -> 0). Saturates instead of overflowing.
 int LeadingInt(const AnsiString& s);
-// Shortest text that reads back to the same value, as the class library prints it.
+// 15 significant digits, as the class library prints it ("0.3" for 0.1 + 0.2; "1E15",
+// "1E-5" in exponent form), with the settings' decimal separator.
 AnsiString FloatToStr(double v);
 // Raises EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const AnsiString& s);
@@ -124,17 +135,20 @@ AnsiString BoolToStr(bool b, bool useBoolStrs = false);
 AnsiString Trim(const AnsiString& s);       // removes bytes <= ' ' at both ends
 AnsiString TrimLeft(const AnsiString& s);
 AnsiString TrimRight(const AnsiString& s);
-AnsiString UpperCase(const AnsiString& s);  // ASCII letters only
+AnsiString UpperCase(const AnsiString& s);  // ASCII letters only, never trailing bytes
 AnsiString LowerCase(const AnsiString& s);
 AnsiString AnsiUpperCase(const AnsiString& s);  // never touches double-byte characters
 AnsiString AnsiLowerCase(const AnsiString& s);
 int CompareStr(const AnsiString& a, const AnsiString& b);
 int CompareText(const AnsiString& a, const AnsiString& b);  // ASCII case-insensitive
+// Locale order: by character (Hangul in dictionary order), case-insensitively first; for
+// AnsiCompareStr a remaining tie puts the lower-case letter first.
 bool SameText(const AnsiString& a, const AnsiString& b);
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b);
 int AnsiCompareText(const AnsiString& a, const AnsiString& b);
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
-// 1-based position of sub in s, 0 when absent.
+// 1-based position of sub in s, 0 when absent. Pos compares bytes; AnsiPos (and
+// StringReplace) only match whole characters, never from a trailing byte.
 int Pos(const AnsiString& sub, const AnsiString& s);
 int AnsiPos(const AnsiString& sub, const AnsiString& s);
 // 1-based substring; out-of-range indexes are clamped as the class library does.
@@ -155,6 +169,9 @@ int LastDelimiter(const AnsiString& delimiters, const AnsiString& s);
 // Every path the program names is Windows-style CP949 text. ResolvePath maps it to the
 // file system: relative to the working folder, '\' as '/', each existing component matched
 // case-insensitively, names stored as UTF-8 on disk. A drive letter ("C:\x") is dropped.
+// "." and ".." fold lexically, as on Windows. The result is absolute ("" for ""); the first
+// missing component and those after it are kept as given, so new files get the name the
+// program wrote.
 std::string ResolvePath(const AnsiString& path);
 // The reverse: a native (UTF-8) path as the program sees it, with '\' separators.
 AnsiString NativeToAnsiPath(const std::string& native);
@@ -195,14 +212,17 @@ struct TSearchRec {
     struct State;
     std::shared_ptr<State> state;
 };
-// Returns 0 when a matching entry was found. Entries whose attributes are not covered by
-// attr (faDirectory, faHidden, faSysFile) are skipped; attr = 0 finds ordinary files only.
+// Returns 0 when a matching entry was found, else 2 (no match), 3 (no such folder) or 18
+// (FindNext: no more). Entries whose attributes are not covered by attr (faDirectory,
+// faHidden, faSysFile) are skipped; attr = 0 finds ordinary files only. Dot-files are
+// hidden, devices and sockets system files; "." and ".." are never listed. Entries come
+// in case-insensitive name order.
 int FindFirst(const AnsiString& pattern, int attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
 
 // The stream-file functions of the C library on a mapped path ("rb", "r+b", "wb", ...).
-// Returns nullptr on failure, as fopen does.
+// Returns nullptr on failure, as fopen does (a folder never opens).
 std::FILE* OpenStreamFile(const AnsiString& path, const char* mode);
 
 // The program file's full path (ParamStr(0)), with '\' separators.

@@ -1,0 +1,551 @@
+#include "platform/rtl/DateTime.h"
+
+#include <atomic>
+#include <cmath>
+#include <ctime>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+constexpr Int64 kMSecsPerDay = 86400000;
+constexpr double kMaxDateTime = 2958466.0;   // 10000-01-01
+constexpr double kMinDateTime = -693594.0;   // 0001-01-01
+constexpr Int64 kUnixEpoch = 25569;          // 1970-01-01 as TDateTime
+
+std::atomic<TDateTime (*)()> g_clock{nullptr};
+
+// The whole value rounded to milliseconds, split into days (toward zero, so negative
+// values count back from 1899-12-30 with the time as a positive fraction) and the time.
+bool SplitDateTime(double v, Int64& days, Int64& msOfDay) {
+    if (!std::isfinite(v) || v < kMinDateTime - 1 || v > kMaxDateTime + 1) return false;
+    Int64 total = std::llround(v * double(kMSecsPerDay));
+    days = total / kMSecsPerDay;
+    msOfDay = (total < 0 ? -total : total) % kMSecsPerDay;
+    return true;
+}
+
+// Days since 1970-01-01 -> civil date (proleptic Gregorian).
+void CivilFromDays(Int64 z, int& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const Int64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const Int64 yy = Int64(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = int(yy + (m <= 2));
+}
+
+TDateTime SystemClock() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    TDateTime date = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    Int64 ms = Int64(local.tm_hour) * 3600000 + Int64(local.tm_min) * 60000 +
+               Int64(local.tm_sec < 60 ? local.tm_sec : 59) * 1000 + ts.tv_nsec / 1000000;
+    return TDateTime(date.Val + double(ms) / double(kMSecsPerDay));
+}
+
+struct Parts {
+    Word year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, msec = 0;
+    int dayOfWeek = 1;
+};
+
+Parts Decode(TDateTime dt) {
+    Parts p;
+    DecodeDate(dt, p.year, p.month, p.day);
+    DecodeTime(dt, p.hour, p.min, p.sec, p.msec);
+    p.dayOfWeek = DayOfWeek(dt);
+    return p;
+}
+
+AnsiString Number(int v, int minDigits) {
+    AnsiString s = std::to_string(v);
+    if (int(s.size()) < minDigits) s.insert(0, minDigits - s.size(), '0');
+    return s;
+}
+
+bool StartsWithNoCase(const AnsiString& s, std::size_t i, const char* word) {
+    for (std::size_t k = 0; word[k]; ++k) {
+        if (i + k >= s.size()) return false;
+        char c = s[i + k];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != word[k]) return false;
+    }
+    return true;
+}
+
+// The formatter. Each pattern text (the caller's, or a locale format it expands) is one
+// level; expansions nest at most two levels deep, so a format naming itself cannot loop.
+//
+// "t"/"tt" follow two conventions at once. In a level without an hour pattern they expand
+// the short/long time format, as the class library's patterns say. In a level that has an
+// hour pattern (a time format, such as the Korean defaults "tt h:mm" and "tt h:mm:ss") they
+// stand for the AM/PM string, as in the system's own time formats; the whole AM/PM string is
+// shown for both, since a single character of "오전"/"오후" tells nothing.
+// An hour is on the 12-hour clock when its level holds any AM/PM marker (ampm, am/pm, a/p,
+// or t/tt taken as above), before or after it.
+class DateTimeFormatter {
+public:
+    DateTimeFormatter(TDateTime dt) : dt_(dt), p_(Decode(dt)), fs_(FormatSettings()) {}
+
+    void Append(const AnsiString& fmt, int depth) {
+        if (depth > 2) return;
+        const Scan scan = ScanLevel(fmt);
+        const bool tIsAmPm = scan.hasHour;
+        const bool use12 = scan.hasAmPm || (tIsAmPm && scan.hasT);
+        char lastToken = ' ';
+        const std::size_t n = fmt.size();
+        for (std::size_t i = 0; i < n;) {
+            if (cp949::CharLength(fmt, i) == 2) {
+                out_.append(fmt, i, 2);
+                i += 2;
+                continue;
+            }
+            const char starter = fmt[i];
+            char token = starter >= 'a' && starter <= 'z' ? char(starter - 'a' + 'A') : starter;
+            if (token >= 'A' && token <= 'Z') {
+                if (token == 'M' && lastToken == 'H') token = 'N';
+                lastToken = token;
+            }
+            std::size_t count = 1;
+            while (i + count < n && fmt[i + count] == starter) ++count;
+            switch (token) {
+                case 'Y':
+                    out_ += count <= 2 ? Number(p_.year % 100, 2) : Number(p_.year, 4);
+                    i += count;
+                    break;
+                case 'M':
+                    if (count <= 2) out_ += Number(p_.month, int(count));
+                    else if (count == 3) out_ += MonthName(fs_.ShortMonthNames);
+                    else out_ += MonthName(fs_.LongMonthNames);
+                    i += count;
+                    break;
+                case 'D':
+                    if (count <= 2) out_ += Number(p_.day, int(count));
+                    else if (count == 3) out_ += fs_.ShortDayNames[p_.dayOfWeek - 1];
+                    else if (count == 4) out_ += fs_.LongDayNames[p_.dayOfWeek - 1];
+                    else if (count == 5) Append(fs_.ShortDateFormat, depth + 1);
+                    else Append(fs_.LongDateFormat, depth + 1);
+                    i += count;
+                    break;
+                case 'H': {
+                    int h = p_.hour;
+                    if (use12) h = h % 12 == 0 ? 12 : h % 12;
+                    out_ += Number(h, count > 2 ? 2 : int(count));
+                    i += count;
+                    break;
+                }
+                case 'N':
+                    out_ += Number(p_.min, count > 2 ? 2 : int(count));
+                    i += count;
+                    break;
+                case 'S':
+                    out_ += Number(p_.sec, count > 2 ? 2 : int(count));
+                    i += count;
+                    break;
+                case 'Z':
+                    out_ += Number(p_.msec, count > 3 ? 3 : int(count));
+                    i += count;
+                    break;
+                case 'T':
+                    if (tIsAmPm) out_ += p_.hour < 12 ? fs_.TimeAMString : fs_.TimePMString;
+                    else if (count == 1) Append(fs_.ShortTimeFormat, depth + 1);
+                    else Append(fs_.LongTimeFormat, depth + 1);
+                    i += count;
+                    break;
+                case 'C':
+                    Append(fs_.ShortDateFormat, depth + 1);
+                    if (p_.hour != 0 || p_.min != 0 || p_.sec != 0) {
+                        out_ += ' ';
+                        Append(fs_.LongTimeFormat, depth + 1);
+                    }
+                    i += count;
+                    break;
+                case 'A':
+                    i = AppendAmPm(fmt, i);
+                    break;
+                case '/':
+                    out_ += fs_.DateSeparator;
+                    ++i;
+                    break;
+                case ':':
+                    out_ += fs_.TimeSeparator;
+                    ++i;
+                    break;
+                case '\'':
+                case '"': {
+                    ++i;
+                    while (i < n && fmt[i] != starter) {
+                        std::size_t len = cp949::CharLength(fmt, i);
+                        out_.append(fmt, i, len);
+                        i += len;
+                    }
+                    if (i < n) ++i;
+                    break;
+                }
+                default:
+                    out_ += starter;
+                    ++i;
+            }
+        }
+    }
+
+    const AnsiString& Result() const { return out_; }
+
+private:
+    struct Scan {
+        bool hasHour = false, hasT = false, hasAmPm = false;
+    };
+
+    static Scan ScanLevel(const AnsiString& fmt) {
+        Scan s;
+        char quote = 0;
+        for (std::size_t i = 0; i < fmt.size();) {
+            std::size_t len = cp949::CharLength(fmt, i);
+            char c = fmt[i];
+            if (len == 1) {
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '\'' || c == '"') {
+                    quote = c;
+                } else if (c == 'h' || c == 'H') {
+                    s.hasHour = true;
+                } else if (c == 't' || c == 'T') {
+                    s.hasT = true;
+                } else if (StartsWithNoCase(fmt, i, "AMPM") || StartsWithNoCase(fmt, i, "AM/PM") ||
+                           StartsWithNoCase(fmt, i, "A/P")) {
+                    s.hasAmPm = true;
+                }
+            }
+            i += len;
+        }
+        return s;
+    }
+
+    AnsiString MonthName(const std::array<AnsiString, 12>& names) const {
+        return p_.month >= 1 && p_.month <= 12 ? names[p_.month - 1] : AnsiString();
+    }
+
+    std::size_t AppendAmPm(const AnsiString& fmt, std::size_t i) {
+        const bool pm = p_.hour >= 12;
+        if (StartsWithNoCase(fmt, i, "AMPM")) {
+            out_ += pm ? fs_.TimePMString : fs_.TimeAMString;
+            return i + 4;
+        }
+        if (StartsWithNoCase(fmt, i, "AM/PM")) {
+            out_.append(fmt, pm ? i + 3 : i, 2);  // in the case the format writes it
+            return i + 5;
+        }
+        if (StartsWithNoCase(fmt, i, "A/P")) {
+            out_ += fmt[pm ? i + 2 : i];
+            return i + 3;
+        }
+        out_ += fmt[i];
+        return i + 1;
+    }
+
+    TDateTime dt_;
+    Parts p_;
+    const TFormatSettings& fs_;
+    AnsiString out_;
+};
+
+int TwoDigitYear(int yy) {
+    Word y, m, d;
+    DecodeDate(Date(), y, m, d);
+    const int centuryBase = int(y) - 50;
+    int year = yy + centuryBase / 100 * 100;
+    if (year < centuryBase) year += 100;
+    return year;
+}
+
+}  // namespace
+
+TFormatSettings::TFormatSettings()
+    : ShortDateFormat("yyyy-MM-dd"),
+      LongDateFormat("yyyy'년' M'월' d'일' dddd"),
+      ShortTimeFormat("tt h:mm"),
+      LongTimeFormat("tt h:mm:ss"),
+      TimeAMString("오전"),
+      TimePMString("오후"),
+      ShortMonthNames{"1월", "2월", "3월", "4월", "5월", "6월", "7월", "8월", "9월", "10월", "11월", "12월"},
+      LongMonthNames{"1월", "2월", "3월", "4월", "5월", "6월", "7월", "8월", "9월", "10월", "11월", "12월"},
+      ShortDayNames{"일", "월", "화", "수", "목", "금", "토"},
+      LongDayNames{"일요일", "월요일", "화요일", "수요일", "목요일", "금요일", "토요일"} {}
+
+TFormatSettings& FormatSettings() {
+    static TFormatSettings settings;
+    return settings;
+}
+
+void SetClockForTesting(TDateTime (*clock)()) { g_clock.store(clock); }
+
+TDateTime Now() {
+    auto clock = g_clock.load();
+    return clock ? clock() : SystemClock();
+}
+
+TDateTime Date() { return TDateTime(std::trunc(Now().Val)); }
+
+TDateTime Time() {
+    double v = Now().Val;
+    return TDateTime(std::fabs(v - std::trunc(v)));
+}
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return false;
+    Int64 days = day;
+    for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
+    const Int64 y = year - 1;
+    days += y * 365 + y / 4 - y / 100 + y / 400;
+    out = TDateTime(double(days - 693594));
+    return true;
+}
+
+TDateTime EncodeDate(int year, int month, int day) {
+    TDateTime dt;
+    if (!TryEncodeDate(year, month, day, dt)) throw EConvertError("Invalid argument to date encode");
+    return dt;
+}
+
+TDateTime EncodeTime(int hour, int min, int sec, int msec) {
+    if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 || msec > 999)
+        throw EConvertError("Invalid argument to time encode");
+    return TDateTime(double(Int64(hour) * 3600000 + min * 60000 + sec * 1000 + msec) / double(kMSecsPerDay));
+}
+
+void DecodeDate(TDateTime dt, Word& year, Word& month, Word& day) {
+    Int64 days, ms;
+    if (!SplitDateTime(dt.Val, days, ms)) {
+        year = month = day = 0;
+        return;
+    }
+    int y;
+    unsigned m, d;
+    CivilFromDays(days - kUnixEpoch, y, m, d);
+    if (y < 1 || y > 9999) {
+        year = month = day = 0;
+        return;
+    }
+    year = Word(y);
+    month = Word(m);
+    day = Word(d);
+}
+
+void DecodeTime(TDateTime dt, Word& hour, Word& min, Word& sec, Word& msec) {
+    Int64 days, ms;
+    if (!SplitDateTime(dt.Val, days, ms)) ms = 0;
+    hour = Word(ms / 3600000);
+    min = Word(ms / 60000 % 60);
+    sec = Word(ms / 1000 % 60);
+    msec = Word(ms % 1000);
+}
+
+int DayOfWeek(TDateTime dt) {
+    Int64 days, ms;
+    if (!SplitDateTime(dt.Val, days, ms)) days = 0;
+    // 1899-12-30 was a Saturday.
+    return int(((days % 7) + 7 + 6) % 7) + 1;
+}
+
+AnsiString FormatDateTime(const AnsiString& fmt, TDateTime dt) {
+    DateTimeFormatter f(dt);
+    f.Append(fmt.empty() ? AnsiString("c") : fmt, 0);
+    return f.Result();
+}
+
+AnsiString DateToStr(TDateTime dt) { return FormatDateTime(FormatSettings().ShortDateFormat, dt); }
+AnsiString TimeToStr(TDateTime dt) { return FormatDateTime(FormatSettings().LongTimeFormat, dt); }
+AnsiString DateTimeToStr(TDateTime dt) { return FormatDateTime("c", dt); }
+
+bool TryStrToDate(const AnsiString& s, TDateTime& out) {
+    const TFormatSettings& fs = FormatSettings();
+    // Field order from the first of y, m, d in the short date format.
+    char order[3] = {'Y', 'M', 'D'};
+    char literalSep = 0;
+    {
+        char quote = 0;
+        bool found = false;
+        for (std::size_t i = 0; i < fs.ShortDateFormat.size(); i += cp949::CharLength(fs.ShortDateFormat, i)) {
+            char c = fs.ShortDateFormat[i];
+            if (cp949::CharLength(fs.ShortDateFormat, i) == 2) continue;
+            if (quote) {
+                if (c == quote) quote = 0;
+                continue;
+            }
+            if (c == '\'' || c == '"') {
+                quote = c;
+                continue;
+            }
+            char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+            if (!found && (u == 'Y' || u == 'M' || u == 'D')) {
+                found = true;
+                if (u == 'M') order[0] = 'M', order[1] = 'D', order[2] = 'Y';
+                else if (u == 'D') order[0] = 'D', order[1] = 'M', order[2] = 'Y';
+            } else if (!literalSep && !(u >= 'A' && u <= 'Z') && c != ' ' && c != '/') {
+                literalSep = c;
+            }
+        }
+    }
+    auto isSep = [&](char c) { return c == fs.DateSeparator || (literalSep && c == literalSep); };
+
+    std::size_t i = 0, n = s.size();
+    while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+    while (n > i && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+    int values[3];
+    int digits[3];
+    int count = 0;
+    while (count < 3) {
+        int v = 0, d = 0;
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            if (d < 9) v = v * 10 + (s[i] - '0');
+            ++i;
+            ++d;
+        }
+        if (d == 0) return false;
+        values[count] = v;
+        digits[count] = d;
+        ++count;
+        if (i < n && isSep(s[i]) && count < 3) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (i != n || count < 2) return false;
+
+    int year, month, day;
+    if (count == 3) {
+        int y = 0, m = 0, d = 0, yd = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (order[k] == 'Y') y = values[k], yd = digits[k];
+            else if (order[k] == 'M') m = values[k];
+            else d = values[k];
+        }
+        year = yd <= 2 ? TwoDigitYear(y) : y;
+        month = m;
+        day = d;
+    } else {
+        // Day and month only: this year, month first unless the format puts the day first.
+        Word y, m, d;
+        DecodeDate(Date(), y, m, d);
+        year = y;
+        if (order[0] == 'D') day = values[0], month = values[1];
+        else month = values[0], day = values[1];
+    }
+    return TryEncodeDate(year, month, day, out);
+}
+
+TDateTime StrToDate(const AnsiString& s) {
+    TDateTime dt;
+    if (!TryStrToDate(s, dt)) throw EConvertError("'" + s + "' is not a valid date");
+    return dt;
+}
+
+namespace {
+
+bool ScanWord(const AnsiString& s, std::size_t& i, const AnsiString& word) {
+    if (word.empty() || s.size() - i < word.size()) return false;
+    if (cp949::Upper(s.substr(i, word.size())) != cp949::Upper(word)) return false;
+    i += word.size();
+    return true;
+}
+
+void SkipBlanks(const AnsiString& s, std::size_t& i) {
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+}
+
+// -1 when there is no AM/PM marker at i, else 0 (AM) or 12 (PM).
+int ScanAmPm(const AnsiString& s, std::size_t& i) {
+    const TFormatSettings& fs = FormatSettings();
+    if (ScanWord(s, i, fs.TimeAMString) || ScanWord(s, i, "AM")) return 0;
+    if (ScanWord(s, i, fs.TimePMString) || ScanWord(s, i, "PM")) return 12;
+    return -1;
+}
+
+bool ScanNumber(const AnsiString& s, std::size_t& i, int& v, int maxDigits) {
+    int d = 0;
+    v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && d < maxDigits) {
+        v = v * 10 + (s[i++] - '0');
+        ++d;
+    }
+    return d > 0;
+}
+
+}  // namespace
+
+bool TryStrToTime(const AnsiString& s, TDateTime& out) {
+    const TFormatSettings& fs = FormatSettings();
+    std::size_t i = 0;
+    SkipBlanks(s, i);
+    int base = ScanAmPm(s, i);
+    SkipBlanks(s, i);
+    int hour, min = 0, sec = 0, msec = 0;
+    if (!ScanNumber(s, i, hour, 4)) return false;
+    if (i < s.size() && s[i] == fs.TimeSeparator) {
+        ++i;
+        if (!ScanNumber(s, i, min, 4)) return false;
+        if (i < s.size() && s[i] == fs.TimeSeparator) {
+            ++i;
+            if (!ScanNumber(s, i, sec, 4)) return false;
+            if (i < s.size() && s[i] == fs.DecimalSeparator) {
+                ++i;
+                if (!ScanNumber(s, i, msec, 3)) return false;
+            }
+        }
+    }
+    SkipBlanks(s, i);
+    if (base < 0) base = ScanAmPm(s, i);
+    else if (ScanAmPm(s, i) >= 0) return false;
+    SkipBlanks(s, i);
+    if (i != s.size()) return false;
+    if (base >= 0) {
+        if (hour == 0 || hour > 12) return false;
+        hour = hour % 12 + base;
+    }
+    if (hour > 23 || min > 59 || sec > 59 || msec > 999) return false;
+    out = EncodeTime(hour, min, sec, msec);
+    return true;
+}
+
+TDateTime StrToTime(const AnsiString& s) {
+    TDateTime dt;
+    if (!TryStrToTime(s, dt)) throw EConvertError("'" + s + "' is not a valid time");
+    return dt;
+}
+
+bool TryStrToDateTime(const AnsiString& s, TDateTime& out) {
+    AnsiString text = Trim(s);
+    if (TryStrToDate(text, out)) return true;
+    if (TryStrToTime(text, out)) return true;
+    std::size_t blank = 0;
+    while (blank < text.size() && static_cast<unsigned char>(text[blank]) > ' ') ++blank;
+    TDateTime date, time;
+    if (blank == text.size() || !TryStrToDate(text.substr(0, blank), date) ||
+        !TryStrToTime(text.substr(blank), time))
+        return false;
+    // Before 1899-12-30 the time counts away from zero, as DecodeTime reads it.
+    out = TDateTime(date.Val < 0 ? date.Val - time.Val : date.Val + time.Val);
+    return true;
+}
+
+TDateTime StrToDateTime(const AnsiString& s) {
+    TDateTime dt;
+    if (!TryStrToDateTime(s, dt)) throw EConvertError("'" + s + "' is not a valid date and time");
+    return dt;
+}

@@ -1,0 +1,507 @@
+// Number <-> text conversions.
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SysUtils_p.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Parses [blanks][sign](digits | $hex | 0xhex)[blanks] into [minValue, maxValue].
+// Hexadecimal text may also spell the bit pattern of a negative number of hexBits bits
+// ("$FFFFFFFF" is -1 as a 32-bit integer), as the class library reads it.
+bool ParseInteger(const AnsiString& s, Int64 minValue, Int64 maxValue, int hexBits, Int64& out) {
+    std::size_t i = 0, n = s.size();
+    while (i < n && IsBlank(s[i])) ++i;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    bool hex = false;
+    if (i < n && s[i] == '$') {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    const UInt64 limit = hex ? (hexBits >= 64 ? ~UInt64(0) : (UInt64(1) << hexBits) - 1)
+                             : (negative ? UInt64(-(minValue + 1)) + 1 : UInt64(maxValue));
+    UInt64 value = 0;
+    std::size_t digits = 0;
+    for (; i < n; ++i, ++digits) {
+        unsigned d;
+        char c = s[i];
+        if (c >= '0' && c <= '9') d = unsigned(c - '0');
+        else if (hex && c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F') d = unsigned(c - 'A' + 10);
+        else break;
+        const unsigned base = hex ? 16 : 10;
+        if (value > (limit - d) / base) return false;  // overflow
+        value = value * base + d;
+    }
+    if (digits == 0) return false;
+    while (i < n && IsBlank(s[i])) ++i;
+    if (i != n) return false;
+    Int64 v;
+    if (hex) {
+        if (hexBits < 64 && value > UInt64(maxValue)) {
+            // The bit pattern of a negative number.
+            v = Int64(value) - (Int64(1) << hexBits);
+        } else {
+            v = Int64(value);
+        }
+        if (negative) {
+            if (v < 0) return false;
+            v = -v;
+        }
+    } else if (negative) {
+        v = value == UInt64(INT64_MAX) + 1 ? INT64_MIN : -Int64(value);
+    } else {
+        v = Int64(value);
+    }
+    if (v < minValue || v > maxValue) return false;
+    out = v;
+    return true;
+}
+
+[[noreturn]] void RaiseInvalidInteger(const AnsiString& s) {
+    throw EConvertError("'" + s + "' is not a valid integer value");
+}
+
+}  // namespace
+
+namespace rtl_detail {
+namespace {
+
+// value = 0.digits x 10^exponent; no digits means zero.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+    bool negative = false;
+};
+
+Decimal ToDecimal(double v) {
+    Decimal d;
+    d.negative = std::signbit(v);
+    if (v == 0) return d;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+    const char* e = std::strchr(buf, 'e');
+    for (const char* p = buf; p < e; ++p)
+        if (*p >= '0' && *p <= '9') d.digits += *p;
+    d.exponent = std::atoi(e + 1) + 1;
+    return d;
+}
+
+void TrimZeros(Decimal& d) {
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+// Keeps `count` significant digits, rounding half away from zero.
+void RoundTo(Decimal& d, int count) {
+    if (count >= int(d.digits.size())) {
+        TrimZeros(d);
+        return;
+    }
+    if (count < 0) {
+        d.digits.clear();
+        return;
+    }
+    const bool up = d.digits[std::size_t(count)] >= '5';
+    d.digits.resize(std::size_t(count));
+    if (up) {
+        int i = count - 1;
+        while (i >= 0 && d.digits[std::size_t(i)] == '9') d.digits[std::size_t(i--)] = '0';
+        if (i >= 0) {
+            ++d.digits[std::size_t(i)];
+        } else {
+            d.digits.insert(0, "1");
+            ++d.exponent;
+        }
+    }
+    TrimZeros(d);
+}
+
+}  // namespace
+
+AnsiString FixedText(double v, int decimals) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+    if (decimals < 0) decimals = 0;
+    if (decimals > 40) decimals = 40;
+    Decimal d = ToDecimal(v);
+    RoundTo(d, d.exponent + decimals);
+    AnsiString out;
+    if (d.digits.empty()) {
+        out = "0";
+    } else {
+        if (d.negative) out += '-';
+        if (d.exponent <= 0) {
+            out += '0';
+        } else {
+            for (int i = 0; i < d.exponent; ++i) out += i < int(d.digits.size()) ? d.digits[std::size_t(i)] : '0';
+        }
+    }
+    if (decimals > 0) {
+        out += '.';
+        for (int i = 0; i < decimals; ++i) {
+            int k = d.exponent + i;  // digit index of the i-th decimal
+            out += (k >= 0 && k < int(d.digits.size())) ? d.digits[std::size_t(k)] : '0';
+        }
+    }
+    return out;
+}
+
+AnsiString GeneralText(double v, int precision, int minExpDigits) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+    if (precision < 1) precision = 1;
+    if (precision > 18) precision = 18;
+    Decimal d = ToDecimal(v);
+    RoundTo(d, precision);
+    if (d.digits.empty()) return "0";
+    const std::string& digits = d.digits;
+    const int exponent = d.exponent;
+    AnsiString out = d.negative ? "-" : "";
+    if (exponent > precision || exponent < -3) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        int e = exponent - 1;
+        out += 'E';
+        if (e < 0) out += '-';
+        AnsiString ed = std::to_string(e < 0 ? -e : e);
+        if (int(ed.size()) < minExpDigits) out.append(minExpDigits - ed.size(), '0');
+        out += ed;
+    } else if (exponent <= 0) {
+        out += "0.";
+        out.append(-exponent, '0');
+        out += digits;
+    } else if (int(digits.size()) <= exponent) {
+        out += digits;
+        out.append(exponent - digits.size(), '0');
+    } else {
+        out.append(digits, 0, exponent);
+        out += '.';
+        out.append(digits, exponent);
+    }
+    return out;
+}
+
+AnsiString ExponentText(double v, int precision, int minExpDigits) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+    if (precision < 1) precision = 1;
+    if (precision > 18) precision = 18;
+    Decimal d = ToDecimal(v);
+    RoundTo(d, precision);
+    AnsiString out = d.negative && !d.digits.empty() ? "-" : "";
+    std::string digits = d.digits.empty() ? "0" : d.digits;
+    digits.resize(std::size_t(precision), '0');
+    out += digits[0];
+    if (precision > 1) {
+        out += '.';
+        out.append(digits, 1);
+    }
+    int e = d.digits.empty() ? 0 : d.exponent - 1;
+    out += 'E';
+    out += e < 0 ? '-' : '+';
+    AnsiString ed = std::to_string(e < 0 ? -e : e);
+    if (int(ed.size()) < minExpDigits) out.append(minExpDigits - ed.size(), '0');
+    out += ed;
+    return out;
+}
+
+}  // namespace rtl_detail
+
+namespace {
+
+AnsiString WithSeparator(AnsiString s) {
+    const char sep = FormatSettings().DecimalSeparator;
+    if (sep != '.')
+        for (char& c : s)
+            if (c == '.') c = sep;
+    return s;
+}
+
+}  // namespace
+
+AnsiString IntToStr(Int64 v) { return std::to_string(v); }
+
+AnsiString IntToHex(Int64 v, int digits) {
+    // A negative 32-bit value prints as its 32-bit pattern, as the Integer overload did.
+    UInt64 u = (v < 0 && v >= INT32_MIN && digits <= 8) ? UInt64(std::uint32_t(v)) : UInt64(v);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(u));
+    AnsiString s = buf;
+    if (int(s.size()) < digits) s.insert(0, digits - s.size(), '0');
+    return s;
+}
+
+int StrToInt(const AnsiString& s) {
+    Int64 v;
+    if (!ParseInteger(s, INT32_MIN, INT32_MAX, 32, v)) RaiseInvalidInteger(s);
+    return int(v);
+}
+
+Int64 StrToInt64(const AnsiString& s) {
+    Int64 v;
+    if (!ParseInteger(s, INT64_MIN, INT64_MAX, 64, v)) RaiseInvalidInteger(s);
+    return v;
+}
+
+int StrToIntDef(const AnsiString& s, int def) {
+    Int64 v;
+    return ParseInteger(s, INT32_MIN, INT32_MAX, 32, v) ? int(v) : def;
+}
+
+bool TryStrToInt(const AnsiString& s, int& out) {
+    Int64 v;
+    if (!ParseInteger(s, INT32_MIN, INT32_MAX, 32, v)) return false;
+    out = int(v);
+    return true;
+}
+
+int LeadingInt(const AnsiString& s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    Int64 v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > Int64(INT32_MAX) + 1) v = Int64(INT32_MAX) + 1;  // saturate
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) v = INT32_MAX;
+    return int(v);
+}
+
+// 15 significant digits, exponent form beyond them or below 0.0001, as the class library
+// prints a Double: 0.1 + 0.2 reads "0.3", 1E15 and 1E-5 use the exponent.
+AnsiString FloatToStr(double v) { return WithSeparator(rtl_detail::GeneralText(v, 15, 0)); }
+
+bool TryStrToFloat(const AnsiString& s, double& out) {
+    const char sep = FormatSettings().DecimalSeparator;
+    std::size_t i = 0, n = s.size();
+    while (i < n && IsBlank(s[i])) ++i;
+    while (n > i && IsBlank(s[n - 1])) --n;
+    std::string text;  // normalised: [-]digits.digitsE[-]digits
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-') text += '-';
+        ++i;
+    }
+    std::size_t mantissaDigits = 0;
+    std::string intPart, fracPart;
+    while (i < n && s[i] >= '0' && s[i] <= '9') intPart += s[i++];
+    if (i < n && (s[i] == sep || s[i] == '.') && (s[i] == sep || sep == '.')) {
+        ++i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') fracPart += s[i++];
+    }
+    mantissaDigits = intPart.size() + fracPart.size();
+    if (mantissaDigits == 0) return false;
+    text += intPart.empty() ? "0" : intPart;
+    text += '.';
+    text += fracPart.empty() ? "0" : fracPart;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        text += 'e';
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            if (s[i] == '-') text += '-';
+            ++i;
+        }
+        std::size_t expDigits = 0;
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            text += s[i++];
+            ++expDigits;
+        }
+        if (expDigits == 0) return false;
+    }
+    if (i != n) return false;
+    double v;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    out = v;
+    return true;
+}
+
+double StrToFloat(const AnsiString& s) {
+    double v;
+    if (!TryStrToFloat(s, v)) throw EConvertError("'" + s + "' is not a valid floating point value");
+    return v;
+}
+
+double StrToFloatDef(const AnsiString& s, double def) {
+    double v;
+    return TryStrToFloat(s, v) ? v : def;
+}
+
+AnsiString BoolToStr(bool b, bool useBoolStrs) {
+    if (useBoolStrs) return b ? "True" : "False";
+    return b ? "-1" : "0";
+}
+
+// ---- FormatFloat ------------------------------------------------------------------------
+// Sections "positive;negative;zero"; '0' a digit always shown, '#' a digit when needed,
+// '.' the decimal point, ',' anywhere in the integer part turns on thousands grouping,
+// "E+00"/"E-00" scientific, quoted text and other characters copied.
+namespace {
+
+std::vector<AnsiString> SplitSections(const AnsiString& fmt) {
+    std::vector<AnsiString> out(1);
+    char quote = 0;
+    for (std::size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        std::size_t len = cp949::CharLength(fmt, i);
+        if (len == 2) {
+            out.back().append(fmt, i, 2);
+            ++i;
+            continue;
+        }
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            out.emplace_back();
+            continue;
+        }
+        out.back() += c;
+    }
+    return out;
+}
+
+AnsiString FormatSection(const AnsiString& fmt, double v) {
+    // First pass: the shape of the number.
+    int intPlaces = 0, intZeros = -1, fracZeros = 0, fracPlaces = 0, expDigits = -1;
+    bool grouping = false, inFrac = false, expPlus = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (cp949::CharLength(fmt, i) == 2) {
+            ++i;
+            continue;
+        }
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        else if (expDigits >= 0) {
+            if (c == '0') ++expDigits;
+        } else if (c == '0' || c == '#') {
+            if (inFrac) {
+                ++fracPlaces;
+                if (c == '0') fracZeros = fracPlaces;
+            } else {
+                if (c == '0' && intZeros < 0) intZeros = intPlaces;
+                ++intPlaces;
+            }
+        } else if (c == '.') {
+            inFrac = true;
+        } else if (c == ',' && !inFrac) {
+            grouping = true;
+        } else if ((c == 'E' || c == 'e') && i + 1 < fmt.size() &&
+                   (fmt[i + 1] == '+' || fmt[i + 1] == '-')) {
+            expPlus = fmt[i + 1] == '+';
+            expDigits = 0;
+            ++i;
+        }
+    }
+    const int minInt = intZeros < 0 ? 0 : intPlaces - intZeros;
+    v = std::fabs(v);
+    int exponent = 0;
+    if (expDigits >= 0 && v != 0) {
+        const int lead = intPlaces > 0 ? intPlaces : 1;
+        exponent = int(std::floor(std::log10(v))) - (lead - 1);
+        double m = v / std::pow(10.0, exponent);
+        char probe[64];
+        std::snprintf(probe, sizeof probe, "%.*f", fracPlaces, m);
+        if (std::strtod(probe, nullptr) >= std::pow(10.0, lead)) ++exponent;  // rounding carried
+        v = v / std::pow(10.0, exponent);
+    }
+    AnsiString text = rtl_detail::FixedText(v, fracPlaces);
+    std::size_t dot = text.find('.');
+    AnsiString intDigits = text.substr(0, dot);
+    AnsiString fracDigits = dot == AnsiString::npos ? "" : text.substr(dot + 1);
+    while (int(fracDigits.size()) > fracZeros && !fracDigits.empty() && fracDigits.back() == '0')
+        fracDigits.pop_back();
+    if (intDigits == "0") intDigits.clear();
+    if (int(intDigits.size()) < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
+
+    // Second pass: emit, digits right-aligned to the integer placeholders.
+    const TFormatSettings& fs = FormatSettings();
+    const int L = int(intDigits.size());
+    AnsiString out;
+    int intSeen = 0, fracSeen = 0;
+    bool afterPoint = false, expDone = false;
+    auto emitInt = [&](int j) {
+        out += intDigits[j];
+        int left = L - 1 - j;
+        if (grouping && left > 0 && left % 3 == 0) out += fs.ThousandSeparator;
+    };
+    quote = 0;
+    for (std::size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (cp949::CharLength(fmt, i) == 2) {
+            out.append(fmt, i, 2);
+            ++i;
+            continue;
+        }
+        if (quote) {
+            if (c == quote) quote = 0;
+            else out += c;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if ((c == '0' || c == '#') && !afterPoint && !expDone) {
+            int j = intSeen + (L - intPlaces);
+            if (intSeen == 0)
+                for (int k = 0; k < j; ++k) emitInt(k);
+            if (j >= 0 && j < L) emitInt(j);
+            ++intSeen;
+        } else if (c == '.' && !afterPoint && !expDone) {
+            afterPoint = true;
+            if (intPlaces == 0)
+                for (int k = 0; k < L; ++k) emitInt(k);
+            if (!fracDigits.empty()) out += fs.DecimalSeparator;
+        } else if ((c == '0' || c == '#') && afterPoint && !expDone) {
+            if (fracSeen < int(fracDigits.size())) out += fracDigits[fracSeen];
+            ++fracSeen;
+        } else if (c == ',') {
+        } else if ((c == 'E' || c == 'e') && i + 1 < fmt.size() &&
+                   (fmt[i + 1] == '+' || fmt[i + 1] == '-') && !expDone) {
+            expDone = true;
+            out += c;
+            if (exponent < 0) out += '-';
+            else if (expPlus) out += '+';
+            AnsiString ed = std::to_string(exponent < 0 ? -exponent : exponent);
+            if (int(ed.size()) < expDigits) ed.insert(0, expDigits - ed.size(), '0');
+            out += ed;
+            ++i;
+            while (i + 1 < fmt.size() && fmt[i + 1] == '0') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+AnsiString FormatFloat(const AnsiString& fmt, double v) {
+    if (fmt.empty() || std::isnan(v) || std::isinf(v)) return FloatToStr(v);
+    std::vector<AnsiString> sections = SplitSections(fmt);
+    if (v == 0 && sections.size() >= 3 && !sections[2].empty()) return FormatSection(sections[2], 0);
+    if (v < 0 && sections.size() >= 2 && !sections[1].empty()) return FormatSection(sections[1], v);
+    AnsiString body = FormatSection(sections[0], v);
+    // No minus sign when the value rounds to zero in the shown digits.
+    if (v < 0 && body.find_first_of("123456789") != AnsiString::npos) body = "-" + body;
+    return body;
+}

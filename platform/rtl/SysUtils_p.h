@@ -1,0 +1,22 @@
+#pragma once
+// Routines the run-time library's own source files share.
+#include "platform/rtl/System.h"
+
+namespace rtl_detail {
+
+// Number texts as the class library prints them: from 18 significant decimal digits of the
+// value, rounded half away from zero (so "%.1f" of 2.25 is "2.3", as the program expects
+// when it adds 0.00001 before printing scores). The decimal point is '.', the caller puts
+// the locale's separator in.
+
+// Fixed notation with `decimals` digits after the point; no minus for a value that shows
+// as zero.
+AnsiString FixedText(double v, int decimals);
+// General: `precision` significant digits, trailing zeros removed; fixed notation unless
+// the exponent leaves [-3, precision], then d.dddE[-]x with at least minExpDigits digits.
+AnsiString GeneralText(double v, int precision, int minExpDigits);
+// d.ddd...E+ddd: `precision` significant digits, the exponent signed and at least
+// minExpDigits long.
+AnsiString ExponentText(double v, int precision, int minExpDigits);
+
+}  // namespace rtl_detail

@@ -1,0 +1,218 @@
+// Text routines on CP949 strings. Every scan steps whole characters so that a trailing
+// byte that looks like an ASCII letter or delimiter is never taken for one.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+int CompareBytes(const AnsiString& a, const AnsiString& b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int d = int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]));
+        if (d != 0) return d;
+    }
+    return int(a.size()) - int(b.size());
+}
+
+char16_t FoldCase(char16_t c) {
+    if (c >= u'a' && c <= u'z') return char16_t(c - u'a' + u'A');
+    if (c >= 0xFF41 && c <= 0xFF5A) return char16_t(c - 0xFF41 + 0xFF21);  // full-width
+    return c;
+}
+
+bool IsLowerLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xFF41 && c <= 0xFF5A); }
+
+// Locale order: characters by code point (Hangul syllables in dictionary order, which the
+// code page's extended syllables do not keep), letters without regard to case first;
+// with caseSensitive a remaining tie puts the lower-case letter first.
+int CompareLocale(const AnsiString& a, const AnsiString& b, bool caseSensitive) {
+    WideString wa = cp949::ToWide(a), wb = cp949::ToWide(b);
+    std::size_t n = std::min(wa.size(), wb.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t x = FoldCase(wa[i]), y = FoldCase(wb[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (wa.size() != wb.size()) return wa.size() < wb.size() ? -1 : 1;
+    if (caseSensitive)
+        for (std::size_t i = 0; i < n; ++i)
+            if (wa[i] != wb[i]) return IsLowerLetter(wa[i]) ? -1 : 1;
+    return 0;
+}
+
+// First match of needle in h at or after byte `from` that starts and ends on a character
+// boundary of s; npos when none. h is s or s upper-cased (same boundaries).
+std::size_t FindChars(const AnsiString& s, const AnsiString& h, const AnsiString& needle,
+                      std::size_t from) {
+    if (needle.empty()) return AnsiString::npos;
+    std::size_t i = cp949::CharStart(s, from);
+    if (i < from) i += cp949::CharLength(s, i);
+    while (i + needle.size() <= h.size()) {
+        if (h.compare(i, needle.size(), needle) == 0) {
+            std::size_t end = i + needle.size(), j = i;
+            while (j < end) j += cp949::CharLength(s, j);
+            if (j == end) return i;
+        }
+        i += cp949::CharLength(s, i);
+    }
+    return AnsiString::npos;
+}
+
+}  // namespace
+
+AnsiString Trim(const AnsiString& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+AnsiString TrimLeft(const AnsiString& s) {
+    std::size_t b = 0;
+    while (b < s.size() && IsBlank(s[b])) ++b;
+    return s.substr(b);
+}
+
+AnsiString TrimRight(const AnsiString& s) {
+    std::size_t e = s.size();
+    while (e > 0 && IsBlank(s[e - 1])) --e;
+    return s.substr(0, e);
+}
+
+AnsiString UpperCase(const AnsiString& s) { return cp949::Upper(s); }
+AnsiString LowerCase(const AnsiString& s) { return cp949::Lower(s); }
+AnsiString AnsiUpperCase(const AnsiString& s) { return cp949::Upper(s); }
+AnsiString AnsiLowerCase(const AnsiString& s) { return cp949::Lower(s); }
+
+int CompareStr(const AnsiString& a, const AnsiString& b) { return CompareBytes(a, b); }
+
+int CompareText(const AnsiString& a, const AnsiString& b) {
+    return CompareBytes(cp949::Upper(a), cp949::Upper(b));
+}
+
+bool SameText(const AnsiString& a, const AnsiString& b) {
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
+
+int AnsiCompareStr(const AnsiString& a, const AnsiString& b) { return CompareLocale(a, b, true); }
+int AnsiCompareText(const AnsiString& a, const AnsiString& b) { return CompareLocale(a, b, false); }
+bool AnsiSameText(const AnsiString& a, const AnsiString& b) { return AnsiCompareText(a, b) == 0; }
+
+int Pos(const AnsiString& sub, const AnsiString& s) {
+    if (sub.empty()) return 0;
+    std::size_t p = s.find(sub);
+    return p == AnsiString::npos ? 0 : int(p) + 1;
+}
+
+int AnsiPos(const AnsiString& sub, const AnsiString& s) {
+    std::size_t p = FindChars(s, s, sub, 0);
+    return p == AnsiString::npos ? 0 : int(p) + 1;
+}
+
+AnsiString Copy(const AnsiString& s, int index, int count) {
+    if (index < 1) index = 1;
+    if (count <= 0 || std::size_t(index) > s.size()) return AnsiString();
+    return s.substr(std::size_t(index - 1), std::size_t(count));
+}
+
+AnsiString StringOfChar(char c, int count) { return count > 0 ? AnsiString(std::size_t(count), c) : AnsiString(); }
+
+AnsiString QuotedStr(const AnsiString& s) { return AnsiQuotedStr(s, '\''); }
+
+AnsiString AnsiQuotedStr(const AnsiString& s, char quote) {
+    AnsiString r(1, quote);
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = cp949::CharLength(s, i);
+        if (n == 1 && s[i] == quote) r += quote;
+        r.append(s, i, n);
+        i += n;
+    }
+    r += quote;
+    return r;
+}
+
+// Text that does not start with the quote is returned as it is. Otherwise the quoted part
+// with doubled quotes made single; an unterminated quote takes the rest of the text.
+AnsiString AnsiDequotedStr(const AnsiString& s, char quote) {
+    if (s.empty() || s[0] != quote) return s;
+    AnsiString r;
+    for (std::size_t i = 1; i < s.size();) {
+        std::size_t n = cp949::CharLength(s, i);
+        if (n == 1 && s[i] == quote) {
+            if (i + 1 < s.size() && s[i + 1] == quote) {
+                r += quote;
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        r.append(s, i, n);
+        i += n;
+    }
+    return r;
+}
+
+AnsiString StringReplace(const AnsiString& s, const AnsiString& from, const AnsiString& to,
+                         unsigned flags) {
+    if (from.empty()) return s;
+    const bool ignoreCase = flags & rfIgnoreCase;
+    const AnsiString h = ignoreCase ? cp949::Upper(s) : AnsiString();
+    const AnsiString needle = ignoreCase ? cp949::Upper(from) : from;
+    AnsiString r;
+    std::size_t i = 0;
+    for (;;) {
+        std::size_t p = FindChars(s, ignoreCase ? h : s, needle, i);
+        if (p == AnsiString::npos) break;
+        r.append(s, i, p - i);
+        r += to;
+        i = p + from.size();
+        if (!(flags & rfReplaceAll)) break;
+    }
+    r.append(s, i, AnsiString::npos);
+    return r;
+}
+
+AnsiString AdjustLineBreaks(const AnsiString& s) {
+    AnsiString r;
+    r.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\r') {
+            r += "\r\n";
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            r += "\r\n";
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+bool IsDelimiter(const AnsiString& delimiters, const AnsiString& s, int index) {
+    if (index < 1 || std::size_t(index) > s.size()) return false;
+    std::size_t i = std::size_t(index - 1);
+    if (cp949::CharStart(s, i) != i || cp949::CharLength(s, i) != 1) return false;
+    return delimiters.find(s[i]) != AnsiString::npos;
+}
+
+int LastDelimiter(const AnsiString& delimiters, const AnsiString& s) {
+    int last = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = cp949::CharLength(s, i);
+        if (n == 1 && s[i] != '\0' && delimiters.find(s[i]) != AnsiString::npos) last = int(i) + 1;
+        i += n;
+    }
+    return last;
+}
+
+AnsiString SysErrorMessage(int errorCode) {
+    char buf[256];
+    const char* text = strerror_r(errorCode, buf, sizeof buf);
+    return cp949::FromUtf8(text);
+}
+
+void Abort() { throw EAbort("Operation aborted"); }

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+struct IntCase {
+    const char* text;
+    bool valid;
+    int value;
+};
+
+const IntCase kIntCases[] = {
+    {"0", true, 0},
+    {"42", true, 42},
+    {"  42  ", true, 42},
+    {"+7", true, 7},
+    {"-15", true, -15},
+    {"2147483647", true, INT_MAX},
+    {"-2147483648", true, INT_MIN},
+    {"2147483648", false, 0},    // one past the top: refused, not wrapped
+    {"-2147483649", false, 0},
+    {"4294967296", false, 0},    // would wrap to 0 in 32 bits
+    {"99999999999999999999", false, 0},
+    {"$FF", true, 255},
+    {"0x1f", true, 31},
+    {"$7FFFFFFF", true, INT_MAX},
+    {"$FFFFFFFF", true, -1},     // the 32-bit pattern, as the class library reads it
+    {"$100000000", false, 0},
+    {"", false, 0},
+    {"   ", false, 0},
+    {"-", false, 0},
+    {"$", false, 0},
+    {"12abc", false, 0},
+    {"1 2", false, 0},
+    {"1.5", false, 0},
+    {"1,000", false, 0},
+    {"- 5", false, 0},
+};
+
+}  // namespace
+
+TEST(StrToInt, TableOfEdgeCases) {
+    for (const IntCase& c : kIntCases) {
+        SCOPED_TRACE(c.text);
+        int out = 12345;
+        EXPECT_EQ(TryStrToInt(c.text, out), c.valid);
+        EXPECT_EQ(StrToIntDef(c.text, -777), c.valid ? c.value : -777);
+        if (c.valid) {
+            EXPECT_EQ(StrToInt(c.text), c.value);
+        } else {
+            try {
+                StrToInt(c.text);
+                ADD_FAILURE() << "no exception";
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.Message(), "'" + AnsiString(c.text) + "' is not a valid integer value");
+            }
+        }
+    }
+}
+
+TEST(StrToInt, SixtyFourBitRange) {
+    EXPECT_EQ(StrToInt64("9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+    EXPECT_EQ(StrToInt64("4294967296"), 4294967296LL);
+    EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
+    EXPECT_THROW(StrToInt64("18446744073709551616"), EConvertError);
+}
+
+TEST(LeadingInt, ReadsDigitsAndSaturates) {
+    const std::pair<const char*, int> cases[] = {
+        {"12abc", 12}, {"abc", 0}, {"", 0}, {"  -34x", -34}, {"+5", 5}, {"3학년", 3},
+        {"99999999999999999999", INT_MAX}, {"-99999999999999999999", INT_MIN}, {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+    };
+    for (auto& [text, value] : cases) EXPECT_EQ(LeadingInt(text), value) << text;
+}
+
+TEST(FloatToStr, FifteenDigitsAsTheClassLibraryPrints) {
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"}, {1.0, "1"}, {-2.5, "-2.5"}, {85.1234, "85.1234"}, {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"}, {123456789012345.0, "123456789012345"}, {1e15, "1E15"},
+        {0.0001, "0.0001"}, {0.00001, "1E-5"}, {-1.5e-7, "-1.5E-7"}, {100.0, "100"},
+    };
+    for (auto& [v, text] : cases) EXPECT_EQ(FloatToStr(v), text) << v;
+}
+
+TEST(StrToFloat, AcceptsPlainNumbersOnly) {
+    const std::pair<const char*, double> good[] = {
+        {"1.5", 1.5}, {"  -2.25 ", -2.25}, {"+3", 3}, {".5", 0.5}, {"5.", 5}, {"1e3", 1000}, {"1.5E-2", 0.015},
+    };
+    for (auto& [text, v] : good) EXPECT_DOUBLE_EQ(StrToFloat(text), v) << text;
+    for (const char* bad : {"", "abc", "1.2.3", "1e", "e5", "1,5", "0x10", "inf", "nan", "1e999"}) {
+        double out = 9;
+        EXPECT_FALSE(TryStrToFloat(bad, out)) << bad;
+        EXPECT_EQ(StrToFloatDef(bad, -1.0), -1.0) << bad;
+    }
+    try {
+        StrToFloat("x1");
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'x1' is not a valid floating point value");
+    }
+}
+
+TEST(Conversions, IntToHexAndBoolToStr) {
+    EXPECT_EQ(IntToHex(255, 4), "00FF");
+    EXPECT_EQ(IntToHex(0x1234, 2), "1234");
+    EXPECT_EQ(IntToHex(-1, 8), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(-1, 16), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToStr(-9223372036854775807LL - 1), "-9223372036854775808");
+    EXPECT_EQ(BoolToStr(true), "-1");
+    EXPECT_EQ(BoolToStr(false, true), "False");
+}
+
+TEST(FormatFloat, Placeholders) {
+    const std::tuple<const char*, double, const char*> cases[] = {
+        {"0.00", 3.14159, "3.14"},     {"0.00", 0.005, "0.01"},     {"#.##", 0.5, ".5"},
+        {"0.##", 1.0, "1"},            {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"000", 7, "007"},             {"0.0", -0.04, "0.0"},       {"0.0;(0.0)", -2.5, "(2.5)"},
+        {"0;-0;zero", 0, "zero"},      {"0.00E+00", 12345, "1.23E+04"}, {"0'점'", 95, "95점"},
+    };
+    for (auto& [fmt, v, text] : cases) EXPECT_EQ(FormatFloat(fmt, v), text) << fmt << " " << v;
+}

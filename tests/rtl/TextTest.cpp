@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "platform/rtl/SysUtils.h"
+
+// "똠" is 8C 63: its trailing byte is 'c'. "갵" is 81 61 ('a').
+
+TEST(Text, TrimRemovesControlAndBlankBytesOnly) {
+    EXPECT_EQ(Trim(" \t\r\n학생 \x01"), "학생");
+    EXPECT_EQ(TrimLeft("  a "), "a ");
+    EXPECT_EQ(TrimRight("  a \n"), "  a");
+    EXPECT_EQ(Trim("   "), "");
+    // Bytes of double-byte characters are above 0x80 and stay.
+    EXPECT_EQ(Trim("\xA1\xA1"), "\xA1\xA1");
+}
+
+TEST(Text, SearchesNeverMatchATrailingByte) {
+    EXPECT_EQ(Pos("c", "똠c"), 2);  // byte search, as Pos is
+    EXPECT_EQ(AnsiPos("c", "똠c"), 3);
+    EXPECT_EQ(AnsiPos("c", "똠"), 0);
+    EXPECT_EQ(AnsiPos("학", "가학"), 3);
+    EXPECT_EQ(AnsiPos("", "abc"), 0);
+    EXPECT_EQ(StringReplace("똠c똠C", "c", "X", rfReplaceAll | rfIgnoreCase), "똠X똠X");
+    EXPECT_EQ(StringReplace("갵a", "A", "-", rfReplaceAll | rfIgnoreCase), "갵-");
+    EXPECT_EQ(StringReplace("a.b.c", ".", "\\", 0), "a\\b.c");
+    EXPECT_EQ(StringReplace("a.b.c", ".", "", rfReplaceAll), "abc");
+    EXPECT_EQ(StringReplace("학생학생", "학", "반", rfReplaceAll), "반생반생");
+    EXPECT_EQ(LastDelimiter("c", "c똠"), 1);
+    EXPECT_FALSE(IsDelimiter("c", "똠", 2));
+    EXPECT_TRUE(IsDelimiter("\\:", "C:\\", 3));
+}
+
+TEST(Text, CopyClampsLikeTheClassLibrary) {
+    const std::tuple<int, int, const char*> cases[] = {
+        {1, 3, "abc"}, {2, 2, "bc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {4, 10, "de"},
+        {6, 1, ""},    {5, 0, ""},   {2, -1, ""},
+    };
+    for (auto& [index, count, text] : cases) EXPECT_EQ(Copy("abcde", index, count), text) << index << "," << count;
+}
+
+TEST(Text, Comparisons) {
+    EXPECT_EQ(CompareText("abc", "ABC"), 0);
+    EXPECT_TRUE(SameText("Student.DBF", "student.dbf"));
+    EXPECT_FALSE(SameText("똠", "\x8C\x43"));  // a different character, trailing byte 'C'
+    EXPECT_LT(CompareStr("ABC", "abc"), 0);
+    EXPECT_GT(CompareStr("b", "a"), 0);
+    EXPECT_LT(CompareStr("a", "ab"), 0);
+    // Locale order: Hangul by syllable, though the extended syllable "똠" (8C 63) has a
+    // smaller code than "가" (B0 A1) in the code page.
+    EXPECT_LT(AnsiCompareStr("가", "똠"), 0);
+    EXPECT_LT(AnsiCompareText("a", "B"), 0);
+    EXPECT_EQ(AnsiCompareText("abc", "ABC"), 0);
+    EXPECT_LT(AnsiCompareStr("abc", "ABC"), 0);
+    EXPECT_TRUE(AnsiSameText("Kim 학생", "KIM 학생"));
+}
+
+TEST(Text, Quoting) {
+    EXPECT_EQ(QuotedStr("it's"), "'it''s'");
+    EXPECT_EQ(AnsiQuotedStr("a\"b", '"'), "\"a\"\"b\"");
+    EXPECT_EQ(AnsiDequotedStr("\"a\"\"b\"", '"'), "a\"b");
+    EXPECT_EQ(AnsiDequotedStr("'학생' rest", '\''), "학생");
+    EXPECT_EQ(AnsiDequotedStr("plain", '\''), "plain");
+    EXPECT_EQ(AnsiDequotedStr("''", '\''), "");
+    EXPECT_EQ(AnsiDequotedStr("'open", '\''), "open");
+}
+
+TEST(Text, LineBreaksAndFill) {
+    EXPECT_EQ(AdjustLineBreaks("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(StringOfChar('-', 3), "---");
+    EXPECT_EQ(StringOfChar('-', -1), "");
+}
