@@ -43,6 +43,8 @@ protected:
     // Called by Assign on Dest with this as the source.
     virtual void AssignTo(TPersistent* Dest);
     virtual TPersistent* GetOwner() { return nullptr; }
+    // Raises the EConvertError of a failed Assign ("nil" for a null source).
+    [[noreturn]] void AssignError(TPersistent* Source) const;
 };
 
 enum TOperation { opInsert, opRemove };
@@ -56,8 +58,8 @@ using TComponentState = unsigned;  // a set of TComponentStateItem bits
 class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* AOwner);
-    // Frees every owned component (last first), tells every component that asked for
-    // FreeNotification, then leaves the owner's list.
+    // Tells every component linked by FreeNotification, frees every owned component (last
+    // first), then leaves the owner's list.
     ~TComponent() override;
     AnsiString ClassName() const override { return "TComponent"; }
 
@@ -74,6 +76,7 @@ public:
     void DestroyComponents();
 
     // AComponent will call Notification(AComponent, opRemove) on this when it is freed.
+    // The link goes both ways: whichever of the two dies first tells the other.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
 
@@ -87,9 +90,12 @@ public:
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     virtual void DoLoaded() {}
-    void SetDestroying() { state_ |= csDestroying; }
+    // Marks this component and everything it owns as being destroyed. A derived destructor
+    // calls it first, so that code run while its members go already sees csDestroying.
+    void SetDestroying();
 
 private:
+    void ValidateRename(TComponent* c, const AnsiString& curName, const AnsiString& newName) const;
     TComponent* owner_ = nullptr;
     AnsiString name_;
     std::vector<TComponent*> components_;
@@ -122,7 +128,7 @@ public:
     int IndexOf(void* p) const;
     void Exchange(int i, int j);
     void Move(int from, int to);
-    void* First() const;
+    void* First() const;  // raises EListError on an empty list
     void* Last() const;
     void Pack();  // removes the nullptr items
     virtual void Clear();
@@ -189,7 +195,8 @@ public:
     // Lines joined with CR LF (each line ends with one); setting splits at CR, LF or CR LF.
     AnsiString Text() const;
     virtual void SetText(const AnsiString& s);
-    // Items quoted with '"' when they hold blanks, commas or quotes; joined with ','.
+    // Items quoted with '"' when they hold blanks, control characters, commas or quotes
+    // (a quote inside doubled); joined with ','. Reading splits unquoted text at blanks too.
     AnsiString CommaText() const;
     void SetCommaText(const AnsiString& s);
     AnsiString DelimitedText() const;
@@ -209,7 +216,9 @@ public:
 
 protected:
     virtual void SetUpdateState(bool updating) {}
-    void Error(const AnsiString& msg, int data) const;  // raises EStringListError
+    // How names and items compare: case-insensitive here, TStringList follows CaseSensitive.
+    virtual int CompareStrings(const AnsiString& a, const AnsiString& b) const;
+    [[noreturn]] void Error(const AnsiString& msg, int data) const;  // raises EStringListError
 
 private:
     int updateCount_ = 0;
@@ -234,9 +243,10 @@ public:
     int AddObject(const AnsiString& s, TObject* o) override;
     int IndexOf(const AnsiString& s) const override;
     void Exchange(int a, int b) override;
+    void Move(int from, int to) override;  // keeps the object, even when OwnsObjects
 
     // Binary search of a sorted list; returns true when found, index = where it is or
-    // where it would go.
+    // where it would go (the first of equal items). An unsorted list is searched in order.
     virtual bool Find(const AnsiString& s, int& index) const;
     virtual void Sort();
     virtual void CustomSort(const TStringListSortCompare& compare);
@@ -255,13 +265,16 @@ protected:
     void SetUpdateState(bool updating) override;
     virtual void Changed();
     virtual void Changing();
-    int CompareStrings(const AnsiString& a, const AnsiString& b) const;
+    int CompareStrings(const AnsiString& a, const AnsiString& b) const override;
 
 private:
     struct Item {
         AnsiString s;
         TObject* obj = nullptr;
     };
+    void CheckIndex(int index, int count) const;
+    void InsertItem(int index, const AnsiString& s, TObject* o);
+    void SortItems(const TStringListSortCompare& compare);
     std::vector<Item> items_;
     bool sorted_ = false;
     bool caseSensitive_ = false;
@@ -334,7 +347,8 @@ private:
     int fd_ = -1;
 };
 
-// A read/write stream over a text, for small in-memory work.
+// A read/write stream over a text, for small in-memory work. The position stays within
+// the text; writing in the middle overwrites and writing at the end extends.
 class TStringStream : public TStream {
 public:
     explicit TStringStream(const AnsiString& s = AnsiString()) : data_(s) {}
@@ -344,6 +358,8 @@ public:
     Int64 Seek(Int64 offset, TSeekOrigin origin) override;
     void SetSize(Int64 newSize) override;
     const AnsiString& DataString() const { return data_; }
+    AnsiString ReadString(Int64 count);
+    void WriteString(const AnsiString& s);
 
 private:
     AnsiString data_;
@@ -353,6 +369,9 @@ private:
 // ---- Collections ------------------------------------------------------------------------
 class TCollection;
 
+// The actions TCollection::Notify reports.
+enum TCollectionNotification { cnAdded = 0, cnExtracting = 1, cnDeleting = 2 };
+
 class TCollectionItem : public TPersistent {
 public:
     explicit TCollectionItem(TCollection* Collection);
@@ -361,7 +380,7 @@ public:
     TCollection* Collection() const { return collection_; }
     void SetCollection(TCollection* c);
     int Index() const;
-    void SetIndex(int i);
+    void SetIndex(int i);  // raises EListError out of range
     int ID() const { return id_; }
     virtual AnsiString DisplayName() const { return ClassName(); }
 
@@ -396,6 +415,7 @@ public:
 protected:
     // Called when an item (nullptr: all of them) changed, outside BeginUpdate/EndUpdate.
     virtual void Update(TCollectionItem* Item) {}
+    // action is a TCollectionNotification.
     virtual void Notify(TCollectionItem* Item, int action) {}
     TItemFactory factory_;
 

@@ -12,10 +12,10 @@ public:
                                   const AnsiString& def) = 0;
     virtual void WriteString(const AnsiString& section, const AnsiString& ident,
                              const AnsiString& value) = 0;
-    // Text that is not a number gives def.
+    // Decimal text, or hexadecimal after "0x"; any other text gives def.
     int ReadInteger(const AnsiString& section, const AnsiString& ident, int def);
     void WriteInteger(const AnsiString& section, const AnsiString& ident, int value);
-    // True when the stored text is not "0".
+    // True when the stored integer is not 0; written as "1" or "0".
     bool ReadBool(const AnsiString& section, const AnsiString& ident, bool def);
     void WriteBool(const AnsiString& section, const AnsiString& ident, bool value);
     double ReadFloat(const AnsiString& section, const AnsiString& ident, double def);
@@ -25,6 +25,7 @@ public:
     virtual void ReadSectionValues(const AnsiString& section, TStrings* values) = 0;
     virtual void EraseSection(const AnsiString& section) = 0;
     virtual void DeleteKey(const AnsiString& section, const AnsiString& ident) = 0;
+    // True when the section's header is in the file, even with no keys under it.
     bool SectionExists(const AnsiString& section);
     virtual bool ValueExists(const AnsiString& section, const AnsiString& ident);
     virtual void UpdateFile() {}
@@ -34,7 +35,10 @@ private:
 };
 
 // Reads and writes the file on every call. A write that cannot reach the file raises
-// EIniFileException with the file name.
+// EIniFileException with the file name. Each write replaces the file through a temporary
+// file in the same folder, so a crash leaves either the old or the new file. A missing
+// folder is not created. Names and values that would break the line structure (line
+// breaks; '=' or a leading ';' or '[' in a key; ']' in a section) raise EIniFileException.
 class TIniFile : public TCustomIniFile {
 public:
     using TCustomIniFile::TCustomIniFile;
@@ -48,6 +52,7 @@ public:
     void ReadSectionValues(const AnsiString& section, TStrings* values) override;
     void EraseSection(const AnsiString& section) override;
     void DeleteKey(const AnsiString& section, const AnsiString& ident) override;
+    bool ValueExists(const AnsiString& section, const AnsiString& ident) override;
 };
 
 ZV_DECLARE_EXCEPTION(EIniFileException, Exception);

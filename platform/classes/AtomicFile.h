@@ -1,0 +1,13 @@
+#pragma once
+// Inside the class layer only: replacing a whole file at once.
+#include <string>
+
+namespace zv_classes {
+
+// Writes bytes to a temporary file in the folder of nativePath and renames it over
+// nativePath, so that a crash leaves either the old or the new file, never half of one.
+// An existing file keeps its permissions; a symbolic link keeps pointing at the file it
+// names. A missing folder is not created. Returns 0, or the errno of the failure.
+int WriteFileReplacing(const std::string& nativePath, const std::string& bytes);
+
+}  // namespace zv_classes

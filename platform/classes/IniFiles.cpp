@@ -1,0 +1,352 @@
+// INI files with the private-profile behaviour, and the line model they share with the
+// registry's store.
+#include "platform/classes/IniFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/classes/AtomicFile.h"
+#include "platform/classes/Profile.h"
+
+namespace zv_classes {
+
+bool SameProfileName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && cp949::Upper(a) == cp949::Upper(b);
+}
+
+std::string TrimBlanks(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    std::size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// '[', ']', '=' and ';' are never the trailing byte of a CP949 character, so the line can
+// be taken apart byte by byte.
+ProfileLine ParseProfileLine(std::string text) {
+    ProfileLine line;
+    line.text = std::move(text);
+    std::string t = TrimBlanks(line.text);
+    if (t.empty() || t[0] == ';') return line;
+    if (t[0] == '[') {
+        std::size_t close = t.find(']');
+        if (close != std::string::npos) {
+            line.kind = ProfileLine::Section;
+            line.name = TrimBlanks(t.substr(1, close - 1));
+        }
+        return line;
+    }
+    std::size_t eq = t.find('=');
+    if (eq == std::string::npos) return line;
+    std::string name = TrimBlanks(t.substr(0, eq));
+    if (name.empty()) return line;
+    line.kind = ProfileLine::Key;
+    line.name = std::move(name);
+    line.value = TrimBlanks(t.substr(eq + 1));
+    return line;
+}
+
+ProfileDocument ProfileDocument::Load(const std::string& nativePath) {
+    ProfileDocument doc;
+    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return doc;
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(buf, std::size_t(n));
+    }
+    ::close(fd);
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t nl = data.find('\n', start);
+        std::size_t end = nl == std::string::npos ? data.size() : nl;
+        std::size_t stop = end;
+        if (stop > start && data[stop - 1] == '\r') --stop;
+        doc.lines.push_back(ParseProfileLine(data.substr(start, stop - start)));
+        start = end + 1;
+    }
+    return doc;
+}
+
+std::string ProfileDocument::Serialize() const {
+    std::string r;
+    for (const ProfileLine& l : lines) {
+        r += l.text;
+        r += "\r\n";
+    }
+    return r;
+}
+
+int ProfileDocument::FindSection(const std::string& section) const {
+    std::string name = TrimBlanks(section);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].kind == ProfileLine::Section && SameProfileName(lines[i].name, name))
+            return int(i);
+    return -1;
+}
+
+int ProfileDocument::SectionEnd(int header) const {
+    std::size_t i = std::size_t(header) + 1;
+    while (i < lines.size() && lines[i].kind != ProfileLine::Section) ++i;
+    return int(i);
+}
+
+int ProfileDocument::FindKey(int header, const std::string& key) const {
+    if (header < 0) return -1;
+    std::string name = TrimBlanks(key);
+    int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (lines[std::size_t(i)].kind == ProfileLine::Key &&
+            SameProfileName(lines[std::size_t(i)].name, name))
+            return i;
+    return -1;
+}
+
+namespace {
+
+void AddUnique(std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+        if (SameProfileName(n, name)) return;
+    names.push_back(name);
+}
+
+}  // namespace
+
+std::vector<std::string> ProfileDocument::SectionNames() const {
+    std::vector<std::string> names;
+    for (const ProfileLine& l : lines)
+        if (l.kind == ProfileLine::Section) AddUnique(names, l.name);
+    return names;
+}
+
+std::vector<std::string> ProfileDocument::KeyNames(int header) const {
+    std::vector<std::string> names;
+    if (header < 0) return names;
+    int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (lines[std::size_t(i)].kind == ProfileLine::Key) AddUnique(names, lines[std::size_t(i)].name);
+    return names;
+}
+
+bool ProfileDocument::AddSection(const std::string& section) {
+    if (FindSection(section) >= 0) return false;
+    // A new section goes to the end of the file, after a blank line.
+    if (!lines.empty() && !TrimBlanks(lines.back().text).empty())
+        lines.push_back(ParseProfileLine(std::string()));
+    lines.push_back(ParseProfileLine("[" + TrimBlanks(section) + "]"));
+    return true;
+}
+
+bool ProfileDocument::Set(const std::string& section, const std::string& key,
+                          const std::string& value) {
+    AddSection(section);
+    int header = FindSection(section);
+    int k = FindKey(header, key);
+    if (k >= 0) {
+        ProfileLine& line = lines[std::size_t(k)];
+        if (line.value == value) return false;
+        // The key keeps its spelling in the file; only the value is replaced.
+        std::size_t eq = line.text.find('=');
+        line = ParseProfileLine(line.text.substr(0, eq + 1) + value);
+        return true;
+    }
+    // A new key goes after the last key of its section, ahead of the comments and blank
+    // lines that close it.
+    int at = header + 1;
+    int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (lines[std::size_t(i)].kind == ProfileLine::Key) at = i + 1;
+    lines.insert(lines.begin() + at, ParseProfileLine(TrimBlanks(key) + "=" + value));
+    return true;
+}
+
+bool ProfileDocument::RemoveKey(const std::string& section, const std::string& key) {
+    int header = FindSection(section);
+    bool changed = false;
+    for (int k = FindKey(header, key); k >= 0; k = FindKey(header, key)) {
+        lines.erase(lines.begin() + k);
+        changed = true;
+    }
+    return changed;
+}
+
+bool ProfileDocument::RemoveSections(const std::function<bool(const std::string&)>& pred) {
+    bool changed = false;
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        if (lines[i].kind == ProfileLine::Section && pred(lines[i].name)) {
+            lines.erase(lines.begin() + long(i), lines.begin() + SectionEnd(int(i)));
+            changed = true;
+        } else {
+            ++i;
+        }
+    }
+    return changed;
+}
+
+}  // namespace zv_classes
+
+using zv_classes::ProfileDocument;
+using zv_classes::SameProfileName;
+
+// ---- TCustomIniFile ---------------------------------------------------------------------
+int TCustomIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, int def) {
+    AnsiString s = ReadString(section, ident, AnsiString());
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s = "$" + s.substr(2);
+    return StrToIntDef(s, def);
+}
+
+void TCustomIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
+    WriteString(section, ident, IntToStr(value));
+}
+
+bool TCustomIniFile::ReadBool(const AnsiString& section, const AnsiString& ident, bool def) {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, bool value) {
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+double TCustomIniFile::ReadFloat(const AnsiString& section, const AnsiString& ident, double def) {
+    AnsiString s = ReadString(section, ident, AnsiString());
+    return s.empty() ? def : StrToFloatDef(s, def);
+}
+
+void TCustomIniFile::WriteFloat(const AnsiString& section, const AnsiString& ident, double value) {
+    WriteString(section, ident, FloatToStr(value));
+}
+
+bool TCustomIniFile::SectionExists(const AnsiString& section) {
+    TStringList names;
+    ReadSections(&names);
+    AnsiString name = zv_classes::TrimBlanks(section);
+    for (int i = 0; i < names.Count(); ++i)
+        if (SameProfileName(names.Strings(i), name)) return true;
+    return false;
+}
+
+bool TCustomIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
+    TStringList names;
+    ReadSection(section, &names);
+    AnsiString name = zv_classes::TrimBlanks(ident);
+    for (int i = 0; i < names.Count(); ++i)
+        if (SameProfileName(names.Strings(i), name)) return true;
+    return false;
+}
+
+// ---- TIniFile ---------------------------------------------------------------------------
+namespace {
+
+ProfileDocument LoadIni(const TCustomIniFile& ini) {
+    return ProfileDocument::Load(ResolvePath(ini.FileName()));
+}
+
+[[noreturn]] void WriteFailed(const TCustomIniFile& ini, const AnsiString& reason) {
+    RaiseFmt<EIniFileException>("Unable to write to %s. %s", ini.FileName(), reason);
+}
+
+void SaveIni(const TCustomIniFile& ini, const ProfileDocument& doc) {
+    int err = zv_classes::WriteFileReplacing(ResolvePath(ini.FileName()), doc.Serialize());
+    if (err != 0) WriteFailed(ini, SysErrorMessage(err));
+}
+
+// What would not survive a read back is refused before the file is touched.
+void CheckNames(const TCustomIniFile& ini, const AnsiString& section, const AnsiString* ident) {
+    auto hasBreak = [](const AnsiString& s) { return s.find_first_of("\r\n") != AnsiString::npos; };
+    if (hasBreak(section) || section.find(']') != AnsiString::npos)
+        WriteFailed(ini, Format("The section name \"%s\" cannot be stored.", section));
+    if (ident == nullptr) return;
+    AnsiString key = zv_classes::TrimBlanks(*ident);
+    if (key.empty() || hasBreak(key) || key.find('=') != AnsiString::npos || key[0] == ';' ||
+        key[0] == '[')
+        WriteFailed(ini, Format("The key name \"%s\" cannot be stored.", *ident));
+}
+
+// The private-profile functions drop one pair of matching quotes around a value.
+AnsiString Unquote(const AnsiString& v) {
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+}  // namespace
+
+AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
+                                const AnsiString& def) {
+    ProfileDocument doc = LoadIni(*this);
+    int k = doc.FindKey(doc.FindSection(section), ident);
+    return k < 0 ? def : Unquote(doc.lines[std::size_t(k)].value);
+}
+
+void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
+                           const AnsiString& value) {
+    CheckNames(*this, section, &ident);
+    if (value.find_first_of(AnsiString("\r\n\0", 3)) != AnsiString::npos)
+        WriteFailed(*this, Format("The value of \"%s\" holds a line break.", ident));
+    ProfileDocument doc = LoadIni(*this);
+    if (doc.Set(section, ident, value)) SaveIni(*this, doc);
+}
+
+void TIniFile::ReadSection(const AnsiString& section, TStrings* idents) {
+    ProfileDocument doc = LoadIni(*this);
+    idents->BeginUpdate();
+    try {
+        idents->Clear();
+        for (const std::string& k : doc.KeyNames(doc.FindSection(section))) idents->Add(k);
+    } catch (...) {
+        idents->EndUpdate();
+        throw;
+    }
+    idents->EndUpdate();
+}
+
+void TIniFile::ReadSections(TStrings* sections) {
+    ProfileDocument doc = LoadIni(*this);
+    sections->BeginUpdate();
+    try {
+        sections->Clear();
+        for (const std::string& s : doc.SectionNames()) sections->Add(s);
+    } catch (...) {
+        sections->EndUpdate();
+        throw;
+    }
+    sections->EndUpdate();
+}
+
+void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* values) {
+    ProfileDocument doc = LoadIni(*this);
+    int header = doc.FindSection(section);
+    values->BeginUpdate();
+    try {
+        values->Clear();
+        for (const std::string& k : doc.KeyNames(header))
+            values->Add(k + "=" + Unquote(doc.lines[std::size_t(doc.FindKey(header, k))].value));
+    } catch (...) {
+        values->EndUpdate();
+        throw;
+    }
+    values->EndUpdate();
+}
+
+void TIniFile::EraseSection(const AnsiString& section) {
+    ProfileDocument doc = LoadIni(*this);
+    AnsiString name = zv_classes::TrimBlanks(section);
+    if (doc.RemoveSections([&](const std::string& s) { return SameProfileName(s, name); }))
+        SaveIni(*this, doc);
+}
+
+void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
+    ProfileDocument doc = LoadIni(*this);
+    if (doc.RemoveKey(section, ident)) SaveIni(*this, doc);
+}
+
+bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
+    ProfileDocument doc = LoadIni(*this);
+    return doc.FindKey(doc.FindSection(section), ident) >= 0;
+}

@@ -1,0 +1,308 @@
+// TStream, TMemoryStream, TFileStream and TStringStream; replacing a file at once.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/classes/AtomicFile.h"
+#include "platform/classes/Classes.h"
+
+namespace zv_classes {
+
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() can only set it).
+mode_t CurrentUmask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return mode_t(mask);
+    }
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {
+    std::string target = nativePath;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char buf[PATH_MAX];
+        if (::realpath(target.c_str(), buf) != nullptr) target = buf;
+    }
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        // Renaming over a read-only file would succeed; the file's own protection decides.
+        if (::access(target.c_str(), W_OK) != 0) return errno;
+    }
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode = 0666 & ~CurrentUmask();
+    }
+    std::size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return errno;
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return err;
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        done += std::size_t(n);
+    }
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return err;
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return err;
+    }
+    return 0;
+}
+
+}  // namespace zv_classes
+
+// ---- TStream ----------------------------------------------------------------------------
+Int64 TStream::Size() {
+    Int64 pos = Seek(0, soCurrent);
+    Int64 size = Seek(0, soEnd);
+    Seek(pos, soBeginning);
+    return size;
+}
+
+void TStream::SetSize(Int64 newSize) {}
+
+void TStream::ReadBuffer(void* buffer, Int64 count) {
+    if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, Int64 count) {
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+Int64 TStream::CopyFrom(TStream* source, Int64 count) {
+    if (count == 0) {
+        source->SetPosition(0);
+        count = source->Size();
+    }
+    if (count < 0) throw EReadError("Stream read error");
+    const Int64 result = count;
+    std::vector<char> buffer(std::size_t(std::min<Int64>(count, 0xF000)));
+    while (count > 0) {
+        Int64 n = std::min<Int64>(count, Int64(buffer.size()));
+        source->ReadBuffer(buffer.data(), n);
+        WriteBuffer(buffer.data(), n);
+        count -= n;
+    }
+    return result;
+}
+
+// ---- TMemoryStream ----------------------------------------------------------------------
+Int64 TMemoryStream::Read(void* buffer, Int64 count) {
+    if (pos_ < 0 || count <= 0) return 0;
+    Int64 n = std::min(count, Size() - pos_);
+    if (n <= 0) return 0;
+    std::memcpy(buffer, data_.data() + pos_, std::size_t(n));
+    pos_ += n;
+    return n;
+}
+
+Int64 TMemoryStream::Write(const void* buffer, Int64 count) {
+    if (pos_ < 0 || count <= 0) return 0;
+    Int64 end = pos_ + count;
+    if (end > Size()) {
+        // Grow geometrically so that many small writes stay linear; a gap left by a seek
+        // past the end reads as zeros.
+        if (std::size_t(end) > data_.capacity())
+            data_.reserve(std::max<std::size_t>(std::size_t(end), data_.capacity() * 2));
+        data_.resize(std::size_t(end), 0);
+    }
+    std::memcpy(data_.data() + pos_, buffer, std::size_t(count));
+    pos_ = end;
+    return count;
+}
+
+Int64 TMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
+    switch (origin) {
+        case soBeginning: pos_ = offset; break;
+        case soCurrent: pos_ += offset; break;
+        case soEnd: pos_ = Size() + offset; break;
+    }
+    return pos_;
+}
+
+void TMemoryStream::SetSize(Int64 newSize) {
+    if (newSize < 0) newSize = 0;
+    data_.resize(std::size_t(newSize), 0);
+    if (pos_ > newSize) pos_ = newSize;
+}
+
+void TMemoryStream::Clear() {
+    data_.clear();
+    data_.shrink_to_fit();
+    pos_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream* s) {
+    s->SetPosition(0);
+    Int64 count = s->Size();
+    SetSize(count);
+    if (count != 0) s->ReadBuffer(data_.data(), count);
+    pos_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const AnsiString& fileName) {
+    TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&stream);
+}
+
+void TMemoryStream::SaveToStream(TStream* s) {
+    if (!data_.empty()) s->WriteBuffer(data_.data(), Size());
+}
+
+void TMemoryStream::SaveToFile(const AnsiString& fileName) {
+    int err = zv_classes::WriteFileReplacing(
+        ResolvePath(fileName), std::string(data_.begin(), data_.end()));
+    if (err != 0)
+        RaiseFmt<EFCreateError>("Cannot create file \"%s\". %s", ExpandFileName(fileName),
+                                SysErrorMessage(err));
+}
+
+// ---- TFileStream ------------------------------------------------------------------------
+TFileStream::TFileStream(const AnsiString& fileName, Word mode) : fileName_(fileName) {
+    std::string path = ResolvePath(fileName);
+    if (mode == fmCreate) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            RaiseFmt<EFCreateError>("Cannot create file \"%s\". %s", ExpandFileName(fileName),
+                                    SysErrorMessage(errno));
+        return;
+    }
+    int flags = O_CLOEXEC;
+    switch (mode & 3) {
+        case fmOpenWrite: flags |= O_WRONLY; break;
+        case fmOpenReadWrite: flags |= O_RDWR; break;
+        default: flags |= O_RDONLY; break;
+    }
+    fd_ = ::open(path.c_str(), flags);
+    int err = errno;
+    if (fd_ >= 0) {
+        // Opening a folder succeeds on Linux but cannot be read as a file.
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            err = EISDIR;
+        }
+    }
+    if (fd_ < 0)
+        RaiseFmt<EFOpenError>("Cannot open file \"%s\". %s", ExpandFileName(fileName),
+                              SysErrorMessage(err));
+}
+
+TFileStream::~TFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Int64 TFileStream::Read(void* buffer, Int64 count) {
+    Int64 done = 0;
+    char* p = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(fd_, p + done, std::size_t(std::min<Int64>(count - done, 1 << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+Int64 TFileStream::Write(const void* buffer, Int64 count) {
+    Int64 done = 0;
+    const char* p = static_cast<const char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::write(fd_, p + done, std::size_t(std::min<Int64>(count - done, 1 << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+Int64 TFileStream::Seek(Int64 offset, TSeekOrigin origin) {
+    int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
+    return Int64(::lseek(fd_, off_t(offset), whence));
+}
+
+void TFileStream::SetSize(Int64 newSize) {
+    Seek(newSize, soBeginning);
+    if (::ftruncate(fd_, off_t(newSize)) != 0)
+        throw EOSError(Format("System Error. Code: %d.\n%s", errno, SysErrorMessage(errno)));
+}
+
+// ---- TStringStream ----------------------------------------------------------------------
+Int64 TStringStream::Read(void* buffer, Int64 count) {
+    Int64 n = std::min(count, Int64(data_.size()) - pos_);
+    if (n <= 0) return 0;
+    std::memcpy(buffer, data_.data() + pos_, std::size_t(n));
+    pos_ += n;
+    return n;
+}
+
+Int64 TStringStream::Write(const void* buffer, Int64 count) {
+    if (count <= 0) return 0;
+    Int64 end = pos_ + count;
+    if (end > Int64(data_.size())) data_.resize(std::size_t(end));
+    std::memcpy(data_.data() + pos_, buffer, std::size_t(count));
+    pos_ = end;
+    return count;
+}
+
+Int64 TStringStream::Seek(Int64 offset, TSeekOrigin origin) {
+    const Int64 size = Int64(data_.size());
+    Int64 p = origin == soBeginning ? offset : origin == soCurrent ? pos_ + offset : size + offset;
+    pos_ = std::clamp<Int64>(p, 0, size);
+    return pos_;
+}
+
+void TStringStream::SetSize(Int64 newSize) {
+    data_.resize(std::size_t(std::max<Int64>(0, newSize)));
+    if (pos_ > Int64(data_.size())) pos_ = Int64(data_.size());
+}
+
+AnsiString TStringStream::ReadString(Int64 count) {
+    Int64 n = std::max<Int64>(0, std::min(count, Int64(data_.size()) - pos_));
+    AnsiString r = data_.substr(std::size_t(pos_), std::size_t(n));
+    pos_ += n;
+    return r;
+}
+
+void TStringStream::WriteString(const AnsiString& s) { Write(s.data(), Int64(s.size())); }
