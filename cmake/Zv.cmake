@@ -7,6 +7,18 @@ function(zv_target_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# Qt's QObject headers pull in <chrono>, whose C++20 "\u00b5s" suffix has no CP949 byte.
+# A source that includes them carries the line "// zv: utf-8 literals" and compiles with
+# UTF-8 literals; it keeps its narrow literals ASCII (Korean texts live in Qt-free sources).
+function(zv_qt_sources_utf8)
+  foreach(src IN LISTS ARGN)
+    file(STRINGS ${src} marker REGEX "^// zv: utf-8 literals")
+    if(marker)
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fexec-charset=UTF-8)
+    endif()
+  endforeach()
+endfunction()
+
 # zv_library(name DEPS a b c): a static library of every .cpp in the calling folder.
 # A folder with no sources yet gives an interface target, so dependents still link.
 function(zv_library name)
@@ -15,6 +27,7 @@ function(zv_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     zv_target_options(${name})
+    zv_qt_sources_utf8(${srcs})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
@@ -33,6 +46,7 @@ function(zv_test name)
   endif()
   add_executable(${name} ${srcs})
   zv_target_options(${name})
+  zv_qt_sources_utf8(${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}"

@@ -1,0 +1,386 @@
+// zv: utf-8 literals
+// TGraphic, TBitmap and the Qt-read raster pictures.
+#include <QBuffer>
+
+#include "platform/graphics/GdiInternal.h"
+
+// ---- TGraphic ---------------------------------------------------------------------------
+void TGraphic::Changed() {
+    modified_ = true;
+    if (OnChange) OnChange(this);
+}
+
+void TGraphic::SetTransparent(bool v) {
+    if (v == transparent_) return;
+    transparent_ = v;
+    Changed();
+}
+
+void TGraphic::SetModified(bool v) {
+    if (v) Changed();
+    else modified_ = false;
+}
+
+void TGraphic::LoadFromFile(const AnsiString& fileName) {
+    TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&f);
+}
+
+void TGraphic::SaveToFile(const AnsiString& fileName) {
+    // Encoded in memory first, so a failing encoder leaves an existing file alone.
+    TMemoryStream m;
+    SaveToStream(&m);
+    TFileStream f(fileName, fmCreate);
+    f.WriteBuffer(m.Memory(), m.Size());
+}
+
+void TGraphic::AssignTo(TPersistent* Dest) {
+    if (auto* b = dynamic_cast<TBitmap*>(Dest)) {
+        b->SetSize(0, 0);
+        b->SetSize(Width(), Height());
+        if (!Empty()) {
+            TCanvas* c = b->Canvas();
+            c->Brush()->SetColor(clWhite);
+            c->Brush()->SetStyle(bsSolid);
+            c->FillRect(Rect(0, 0, Width(), Height()));
+            Draw(c, Rect(0, 0, Width(), Height()));
+        }
+        b->SetTransparent(Transparent());
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
+
+// ---- TBitmap ----------------------------------------------------------------------------
+struct TBitmap::Impl {
+    QImage image;
+    bool alphaDirty = false;  // 32-bit scan lines were handed out
+};
+
+namespace {
+
+QImage::Format QtFormat(TPixelFormat pf) {
+    return pf == pf24bit ? QImage::Format_BGR888 : QImage::Format_RGB32;
+}
+
+// The bitmap's canvas paints on the bitmap's image.
+class TBitmapCanvas : public TCanvas {
+public:
+    explicit TBitmapCanvas(TBitmap* b) : bitmap_(b) {}
+
+protected:
+    void CreateHandle() override {
+        QImage& img = bitmap_->GetImpl()->image;
+        if (img.isNull()) return;
+        auto* p = new QPainter;
+        if (!p->begin(&img)) {
+            delete p;
+            return;
+        }
+        SetOwnedPainter(p);
+    }
+    QImage* SurfaceImage() override {
+        QImage& img = bitmap_->GetImpl()->image;
+        return img.isNull() ? nullptr : &img;
+    }
+
+private:
+    TBitmap* bitmap_;
+};
+
+// Qt expects opaque pixels in a 32-bit RGB image; scan-line writers often leave alpha 0.
+void FixAlpha(QImage& img) {
+    if (img.format() != QImage::Format_RGB32) return;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* l = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) l[x] |= 0xFF000000u;
+    }
+}
+
+}  // namespace
+
+TBitmap::TBitmap() : impl_(std::make_unique<Impl>()) {}
+
+TBitmap::TBitmap(int width, int height, TPixelFormat pf) : TBitmap() {
+    pixelFormat_ = pf;
+    SetSize(width, height);
+}
+
+TBitmap::~TBitmap() {
+    canvas_.reset();  // ends painting before the image goes
+}
+
+QImage& BitmapImage(TBitmap* bitmap) {
+    if (bitmap->canvas_) CanvasAccess::FreeHandle(bitmap->canvas_.get());
+    TBitmap::Impl* d = bitmap->GetImpl();
+    if (d->alphaDirty) {
+        FixAlpha(d->image);
+        d->alphaDirty = false;
+    }
+    return d->image;
+}
+
+const QImage& BitmapImage(const TBitmap* bitmap) {
+    return BitmapImage(const_cast<TBitmap*>(bitmap));
+}
+
+void SetBitmapImage(TBitmap* bitmap, const QImage& img) {
+    QImage& d = BitmapImage(bitmap);
+    if (img.isNull()) {
+        d = QImage();
+    } else {
+        QImage conv = img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32) : img;
+        if (conv.hasAlphaChannel()) {
+            // Transparent pixels become white, as a bitmap has no alpha.
+            QImage flat(conv.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter p(&flat);
+            p.drawImage(0, 0, conv);
+            p.end();
+            conv = flat;
+        }
+        d = conv.convertToFormat(QtFormat(bitmap->PixelFormat())).copy();
+    }
+    bitmap->Changed();
+}
+
+int TBitmap::Width() const { return impl_->image.width(); }
+int TBitmap::Height() const { return impl_->image.height(); }
+bool TBitmap::Empty() const { return impl_->image.isNull(); }
+void TBitmap::SetWidth(int v) { SetSize(v, Height()); }
+void TBitmap::SetHeight(int v) { SetSize(Width(), v); }
+
+void TBitmap::SetSize(int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == Width() && height == Height()) return;
+    QImage& old = BitmapImage(this);
+    QImage img;
+    if (width > 0 && height > 0) {
+        img = QImage(width, height, QtFormat(pixelFormat_));
+        if (img.isNull()) throw EOutOfResources("Out of system resources");
+        img.fill(Qt::white);
+        if (!old.isNull()) {
+            QPainter p(&img);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, old);
+        }
+    }
+    impl_->image = img;
+    Changed();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat v) {
+    if (v == pixelFormat_) return;
+    QImage& img = BitmapImage(this);
+    pixelFormat_ = v;
+    if (!img.isNull()) {
+        QImage conv = img;
+        if (v == pf1bit)
+            conv = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        img = conv.convertToFormat(QtFormat(v)).copy();
+    }
+    Changed();
+}
+
+TCanvas* TBitmap::Canvas() {
+    if (!canvas_) {
+        canvas_ = std::make_unique<TBitmapCanvas>(this);
+        canvas_->OnChange = [this](TObject*) { Changed(); };
+    }
+    return canvas_.get();
+}
+
+void* TBitmap::ScanLine(int y) {
+    QImage& img = BitmapImage(this);
+    if (img.isNull() || y < 0 || y >= img.height())
+        throw EInvalidGraphicOperation("Scan line index out of range");
+    if (pixelFormat_ != pf24bit && pixelFormat_ != pf32bit && pixelFormat_ != pfDevice)
+        throw EInvalidGraphicOperation("Invalid operation on this pixel format");
+    if (img.format() == QImage::Format_RGB32) impl_->alphaDirty = true;
+    return img.scanLine(y);
+}
+
+TColor TBitmap::TransparentColor() const {
+    if (transparentMode_ == tmFixed) return transparentColor_;
+    const QImage& img = impl_->image;
+    if (img.isNull()) return clDefault;
+    QRgb c = img.pixel(0, img.height() - 1);
+    return TColor(RGB(Byte(qRed(c)), Byte(qGreen(c)), Byte(qBlue(c))));
+}
+
+void TBitmap::SetTransparentColor(TColor v) {
+    if (v == transparentColor_ && (v == clDefault) == (transparentMode_ == tmAuto)) return;
+    transparentColor_ = v;
+    transparentMode_ = v == clDefault ? tmAuto : tmFixed;
+    Changed();
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode v) {
+    if (v == transparentMode_) return;
+    if (v == tmAuto) SetTransparentColor(clDefault);
+    else SetTransparentColor(TransparentColor());
+}
+
+void TBitmap::Assign(TPersistent* Source) {
+    if (!Source) {
+        SetSize(0, 0);
+        return;
+    }
+    if (auto* b = dynamic_cast<TBitmap*>(Source)) {
+        if (b == this) return;
+        const QImage& src = BitmapImage(b);
+        BitmapImage(this);
+        pixelFormat_ = b->pixelFormat_;
+        impl_->image = src.copy();
+        transparentColor_ = b->transparentColor_;
+        transparentMode_ = b->transparentMode_;
+        TGraphic::SetTransparent(b->Transparent());
+        Changed();
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TBitmap::AssignTo(TPersistent* Dest) { TGraphic::AssignTo(Dest); }
+
+void TBitmap::LoadFromStream(TStream* stream) {
+    // The file header says how long the bitmap is, so one embedded in a larger stream is
+    // read exactly.
+    Byte header[14];
+    Int64 got = stream->Read(header, 14);
+    if (got != 14 || header[0] != 'B' || header[1] != 'M')
+        throw EInvalidGraphic("Bitmap image is not valid");
+    std::uint32_t size = std::uint32_t(header[2]) | (std::uint32_t(header[3]) << 8) |
+                         (std::uint32_t(header[4]) << 16) | (std::uint32_t(header[5]) << 24);
+    Int64 left = stream->Size() - stream->Position();
+    Int64 rest = (size > 14 && Int64(size) - 14 <= left) ? Int64(size) - 14 : left;
+    QByteArray data(reinterpret_cast<const char*>(header), 14);
+    data.resize(qsizetype(14 + rest));
+    if (rest > 0) stream->ReadBuffer(data.data() + 14, rest);
+    QImage img;
+    if (data.size() < 30 || !img.loadFromData(data, "BMP") || img.isNull())
+        throw EInvalidGraphic("Bitmap image is not valid");
+    int bits = Byte(data[28]) | (Byte(data[29]) << 8);
+    TPixelFormat pf = bits == 1 ? pf1bit : bits == 4 ? pf4bit : bits == 8 ? pf8bit
+                    : bits == 16 ? pf16bit : bits == 24 ? pf24bit : bits == 32 ? pf32bit : pfDevice;
+    BitmapImage(this);
+    pixelFormat_ = pf;
+    if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_RGB32);
+    impl_->image = img.convertToFormat(QtFormat(pf)).copy();
+    FixAlpha(impl_->image);
+    Changed();
+}
+
+void TBitmap::SaveToStream(TStream* stream) {
+    QImage img = BitmapImage(this);
+    if (img.isNull()) return;  // an empty bitmap writes nothing, as the class library does
+    switch (pixelFormat_) {
+        case pf1bit: img = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither); break;
+        case pf4bit:
+        case pf8bit: img = img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither); break;
+        default: break;
+    }
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.save(&buf, "BMP")) throw EInvalidGraphicOperation("Cannot write the bitmap");
+    stream->WriteBuffer(data.constData(), data.size());
+}
+
+void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
+    if (!canvas || Empty()) return;
+    const QImage& img = BitmapImage(this);
+    if (Transparent()) {
+        COLORREF key = ColorToRGB(TransparentColor());
+        gdi::TransparentImage(canvas, r.Left, r.Top, r.Width(), r.Height(), img, img.rect(),
+                              gdi::ToQRgb(key));
+    } else {
+        gdi::BltImage(canvas, r.Left, r.Top, r.Width(), r.Height(), &img, img.rect(),
+                      canvas->CopyMode());
+    }
+}
+
+// ---- TRasterGraphic ---------------------------------------------------------------------
+struct TRasterGraphic::Impl {
+    QByteArray data;  // the file as read, written back unchanged
+    QImage image;     // ARGB32
+};
+
+const QImage& RasterImage(const TRasterGraphic* g) { return g->GetImpl()->image; }
+
+TRasterGraphic::TRasterGraphic() : impl_(std::make_unique<Impl>()) {}
+TRasterGraphic::~TRasterGraphic() = default;
+
+int TRasterGraphic::Width() const { return impl_->image.width(); }
+int TRasterGraphic::Height() const { return impl_->image.height(); }
+bool TRasterGraphic::Empty() const { return impl_->image.isNull(); }
+
+void TRasterGraphic::SetWidth(int) {
+    throw EInvalidGraphicOperation(AnsiString("Cannot change the size of ") +
+                                   (std::string(QtFormat()) == "ico" ? "an icon" : "this picture"));
+}
+void TRasterGraphic::SetHeight(int v) { SetWidth(v); }
+
+void TRasterGraphic::LoadFromStream(TStream* stream) {
+    Int64 left = stream->Size() - stream->Position();
+    QByteArray data;
+    data.resize(qsizetype(std::max<Int64>(0, left)));
+    if (left > 0) stream->ReadBuffer(data.data(), left);
+    QImage img;
+    if (data.isEmpty() || !img.loadFromData(data, QtFormat()) || img.isNull())
+        throw EInvalidGraphic(std::string(QtFormat()) == "ico" ? "Icon image is not valid"
+                                                                : "PNG image is not valid");
+    impl_->data = data;
+    impl_->image = img.convertToFormat(QImage::Format_ARGB32);
+    Changed();
+}
+
+void TRasterGraphic::SaveToStream(TStream* stream) {
+    QByteArray data = impl_->data;
+    if (data.isEmpty() && !impl_->image.isNull()) {
+        QBuffer buf(&data);
+        buf.open(QIODevice::WriteOnly);
+        if (!impl_->image.save(&buf, QtFormat()))
+            throw EInvalidGraphicOperation("Cannot write the picture");
+    }
+    if (!data.isEmpty()) stream->WriteBuffer(data.constData(), data.size());
+}
+
+void TRasterGraphic::Draw(TCanvas* canvas, const TRect& r) {
+    if (!canvas || Empty()) return;
+    gdi::TransparentImage(canvas, r.Left, r.Top, r.Width(), r.Height(), impl_->image,
+                          impl_->image.rect(), 0, false);
+}
+
+TBitmap* TRasterGraphic::ToBitmap() const {
+    auto* b = new TBitmap;
+    b->SetPixelFormat(pf32bit);
+    SetBitmapImage(b, impl_->image);
+    return b;
+}
+
+void TRasterGraphic::Assign(TPersistent* Source) {
+    if (!Source) {
+        impl_->data.clear();
+        impl_->image = QImage();
+        Changed();
+        return;
+    }
+    if (auto* g = dynamic_cast<TRasterGraphic*>(Source); g && g->ClassName() == ClassName()) {
+        if (g == this) return;
+        impl_->data = g->impl_->data;
+        impl_->image = g->impl_->image.copy();
+        Changed();
+        return;
+    }
+    if (auto* b = dynamic_cast<TBitmap*>(Source)) {
+        impl_->data.clear();
+        impl_->image = BitmapImage(b).convertToFormat(QImage::Format_ARGB32).copy();
+        Changed();
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TRasterGraphic::AssignTo(TPersistent* Dest) { TGraphic::AssignTo(Dest); }

@@ -1,0 +1,61 @@
+#pragma once
+// Shared by the graphics units' sources only: access to the canvas's Qt side and the
+// pixel engine behind the blits.
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include "platform/graphics/QtBridge.h"
+
+struct CanvasAccess {
+    static QImage* Surface(TCanvas* c) { return c->SurfaceImage(); }
+    static void Changing(TCanvas* c) { c->Changing(); }
+    static void Changed(TCanvas* c) { c->Changed(); }
+    static void FreeHandle(TCanvas* c) { c->FreeHandle(); }
+    static const QFont& Font(TCanvas* c);
+    static const QFontMetrics& Metrics(TCanvas* c);
+    // The clip an attached painter came with, in the canvas's device coordinates.
+    static bool BaseClip(TCanvas* c, QRegion& r);
+};
+
+namespace gdi {
+
+// Logical to device: device = logical + Offset.
+QPoint Offset(TCanvas* c);
+// The clip in device coordinates; unclipped gives a rectangle far larger than any surface.
+QRegion DeviceClip(TCanvas* c);
+QRegion ToRegion(const std::vector<TRect>& rects);
+std::vector<TRect> FromRegion(const QRegion& r);
+
+inline QColor Rgb(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline QRgb ToQRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Sets the painter's pen from a TPen (composition for the pen mode); false when the pen
+// draws nothing (psClear, pmNop).
+bool ApplyPen(QPainter* p, const TPen& pen, int forceWidth = -1);
+// A line of a pen set by ApplyPen, from (x1, y1) up to but not including (x2, y2), with
+// the pixels GDI chooses in either direction; one-pixel dashes continue from phase, which
+// comes back advanced (for the next segment of a polyline).
+void Line(QPainter* p, const TPen& pen, int x1, int y1, int x2, int y2, int* phase = nullptr);
+// The canvas brush as a Qt brush; false for bsClear.
+bool ApplyBrush(QPainter* p, TCanvas* c);
+
+// Copies srcRect of src (its pixels; the part outside src reads as black) into the
+// logical rectangle (x, y, w, h) of dst, stretching with nearest pixels and applying the
+// ternary raster operation with the canvas brush as pattern. Negative w or h mirror. src
+// may be nullptr for an operation that does not read a source. False when the operation
+// cannot be done on this surface.
+bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect srcRect,
+              DWORD rop);
+// Copies like SRCCOPY, leaving out the pixels of colour key (and the transparent ones).
+bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& src,
+                      QRect srcRect, QRgb key, bool useKey = true);
+
+// Draws one line of text with its top-left at (x, y) (logical), in the canvas's font and
+// text colour, with the background filled in OPAQUE mode; underlineAt >= 0 underlines that
+// character (a '&' prefix).
+void TextLine(TCanvas* c, QPainter* p, int x, int y, const QString& s, int underlineAt = -1);
+
+}  // namespace gdi

@@ -1,0 +1,745 @@
+#pragma once
+// Colours, fonts, pens and brushes, the canvas with GDI drawing semantics, bitmaps,
+// pictures, and the Windows-style drawing routines the units call on a canvas.
+//
+// Coordinates follow the Windows API: right and bottom edges are exclusive, LineTo does not
+// draw its end point. All text is CP949 (AnsiString) unless the routine ends in W.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/classes/Classes.h"
+
+class QPainter;  // the Qt bridge of TCanvas (platform code only)
+class QImage;
+class TCanvas;
+class TBitmap;
+class TGraphic;
+
+ZV_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
+ZV_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
+ZV_DECLARE_EXCEPTION(EOutOfResources, Exception);
+
+// ---- Colours ----------------------------------------------------------------------------
+// $00BBGGRR: red in the low byte. A colour with the high bit set is a system colour
+// index (clBtnFace = 0x8000000F); clNone and clDefault are markers, not colours.
+using TColor = std::int32_t;
+
+constexpr COLORREF RGB(Byte r, Byte g, Byte b) {
+    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
+}
+constexpr Byte GetRValue(COLORREF c) { return Byte(c & 0xFF); }
+constexpr Byte GetGValue(COLORREF c) { return Byte((c >> 8) & 0xFF); }
+constexpr Byte GetBValue(COLORREF c) { return Byte((c >> 16) & 0xFF); }
+
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clDefault = 0x20000000;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clOlive = 0x008080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clPurple = 0x800080;
+constexpr TColor clTeal = 0x808000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clFuchsia = 0xFF00FF;
+constexpr TColor clAqua = 0xFFFF00;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clMoneyGreen = 0xC0DCC0;
+constexpr TColor clSkyBlue = 0xF0CAA6;
+constexpr TColor clCream = 0xF0FBFF;
+constexpr TColor clMedGray = 0xA4A0A0;
+constexpr TColor clLtGray = 0xC0C0C0;
+constexpr TColor clDkGray = 0x808080;
+
+// System colour indexes (GetSysColor).
+enum : int {
+    COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2,
+    COLOR_INACTIVECAPTION = 3, COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6,
+    COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8, COLOR_CAPTIONTEXT = 9, COLOR_ACTIVEBORDER = 10,
+    COLOR_INACTIVEBORDER = 11, COLOR_APPWORKSPACE = 12, COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17,
+    COLOR_BTNTEXT = 18, COLOR_INACTIVECAPTIONTEXT = 19, COLOR_BTNHIGHLIGHT = 20,
+    COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22, COLOR_INFOTEXT = 23, COLOR_INFOBK = 24,
+    COLOR_HOTLIGHT = 26, COLOR_GRADIENTACTIVECAPTION = 27,
+    COLOR_GRADIENTINACTIVECAPTION = 28, COLOR_MENUHILIGHT = 29, COLOR_MENUBAR = 30,
+    COLOR_3DFACE = COLOR_BTNFACE, COLOR_3DSHADOW = COLOR_BTNSHADOW,
+    COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT, COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT,
+    COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT, COLOR_DESKTOP = COLOR_BACKGROUND
+};
+
+constexpr TColor SysColor(int index) { return TColor(0x80000000u | unsigned(index)); }
+constexpr TColor clScrollBar = SysColor(COLOR_SCROLLBAR);
+constexpr TColor clBackground = SysColor(COLOR_BACKGROUND);
+constexpr TColor clActiveCaption = SysColor(COLOR_ACTIVECAPTION);
+constexpr TColor clInactiveCaption = SysColor(COLOR_INACTIVECAPTION);
+constexpr TColor clMenu = SysColor(COLOR_MENU);
+constexpr TColor clWindow = SysColor(COLOR_WINDOW);
+constexpr TColor clWindowFrame = SysColor(COLOR_WINDOWFRAME);
+constexpr TColor clMenuText = SysColor(COLOR_MENUTEXT);
+constexpr TColor clWindowText = SysColor(COLOR_WINDOWTEXT);
+constexpr TColor clCaptionText = SysColor(COLOR_CAPTIONTEXT);
+constexpr TColor clActiveBorder = SysColor(COLOR_ACTIVEBORDER);
+constexpr TColor clInactiveBorder = SysColor(COLOR_INACTIVEBORDER);
+constexpr TColor clAppWorkSpace = SysColor(COLOR_APPWORKSPACE);
+constexpr TColor clHighlight = SysColor(COLOR_HIGHLIGHT);
+constexpr TColor clHighlightText = SysColor(COLOR_HIGHLIGHTTEXT);
+constexpr TColor clBtnFace = SysColor(COLOR_BTNFACE);
+constexpr TColor clBtnShadow = SysColor(COLOR_BTNSHADOW);
+constexpr TColor clGrayText = SysColor(COLOR_GRAYTEXT);
+constexpr TColor clBtnText = SysColor(COLOR_BTNTEXT);
+constexpr TColor clInactiveCaptionText = SysColor(COLOR_INACTIVECAPTIONTEXT);
+constexpr TColor clBtnHighlight = SysColor(COLOR_BTNHIGHLIGHT);
+constexpr TColor cl3DDkShadow = SysColor(COLOR_3DDKSHADOW);
+constexpr TColor cl3DLight = SysColor(COLOR_3DLIGHT);
+constexpr TColor clInfoText = SysColor(COLOR_INFOTEXT);
+constexpr TColor clInfoBk = SysColor(COLOR_INFOBK);
+constexpr TColor clHotLight = SysColor(COLOR_HOTLIGHT);
+constexpr TColor clGradientActiveCaption = SysColor(COLOR_GRADIENTACTIVECAPTION);
+constexpr TColor clGradientInactiveCaption = SysColor(COLOR_GRADIENTINACTIVECAPTION);
+constexpr TColor clMenuHighlight = SysColor(COLOR_MENUHILIGHT);
+constexpr TColor clMenuBar = SysColor(COLOR_MENUBAR);
+
+// The classic Windows scheme, fixed: the program looks the same on every desktop.
+COLORREF GetSysColor(int index);  // 0 for an unknown index
+// A system colour becomes its RGB value; clNone and clDefault become black; any other
+// value is returned with its high byte cleared.
+COLORREF ColorToRGB(TColor color);
+// "clBtnFace" for a named colour, else "$00BBGGRR" (eight hex digits).
+AnsiString ColorToString(TColor color);
+// A cl name (case-insensitive), "$00BBGGRR" or a decimal number; raises EConvertError
+// "'%s' is not a valid integer value" for anything else.
+TColor StringToColor(const AnsiString& s);
+bool IdentToColor(const AnsiString& ident, TColor& color);
+bool ColorToIdent(TColor color, AnsiString& ident);
+
+// ---- Rectangles -------------------------------------------------------------------------
+void SetRect(TRect& r, int left, int top, int right, int bottom);
+void SetRectEmpty(TRect& r);
+bool IsRectEmpty(const TRect& r);
+bool EqualRect(const TRect& a, const TRect& b);
+bool PtInRect(const TRect& r, const TPoint& p);  // right and bottom exclusive
+void InflateRect(TRect& r, int dx, int dy);
+void OffsetRect(TRect& r, int dx, int dy);
+// Both return false (and an empty dst) when the result is empty.
+bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
+bool UnionRect(TRect& dst, const TRect& a, const TRect& b);
+inline TPoint CenterPoint(const TRect& r) {
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+// ---- Graphics objects -------------------------------------------------------------------
+// Base of TFont, TPen and TBrush: OnChange fires once per change (once per Assign).
+class TGraphicsObject : public TPersistent {
+public:
+    AnsiString ClassName() const override { return "TGraphicsObject"; }
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Changed();
+};
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;  // a set of TFontStyle bits
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+using TFontCharset = Byte;
+enum : Byte {
+    ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, HANGEUL_CHARSET = 129,
+    OEM_CHARSET = 255
+};
+
+// A font by Windows face name ("굴림", "Tahoma"); drawing maps the face to an installed
+// family (Korean faces and the common Latin ones to the Nanum fonts). Default "굴림" 9pt.
+class TFont : public TGraphicsObject {
+public:
+    TFont();
+    AnsiString ClassName() const override { return "TFont"; }
+    void Assign(TPersistent* Source) override;
+
+    const AnsiString& Name() const { return name_; }
+    void SetName(const AnsiString& v);
+    // Size in points; Height in pixels (negative: character height without internal
+    // leading), related through PixelsPerInch (96).
+    int Size() const;
+    void SetSize(int v);
+    int Height() const { return height_; }
+    void SetHeight(int v);
+    TColor Color() const { return color_; }
+    void SetColor(TColor v);
+    TFontStyles Style() const { return style_; }
+    void SetStyle(TFontStyles v);
+    TFontCharset Charset() const { return charset_; }
+    void SetCharset(TFontCharset v);
+    TFontPitch Pitch() const { return pitch_; }
+    void SetPitch(TFontPitch v);
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int v) { pixelsPerInch_ = v; }
+
+    // The installed family drawing uses for a Windows face name.
+    static AnsiString MapFaceName(const AnsiString& faceName);
+
+private:
+    AnsiString name_;
+    int height_ = -12;
+    TColor color_ = clWindowText;
+    TFontStyles style_ = 0;
+    TFontCharset charset_ = DEFAULT_CHARSET;
+    TFontPitch pitch_ = fpDefault;
+    int pixelsPerInch_ = 96;
+};
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TPenMode {
+    pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+    pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+};
+
+class TPen : public TGraphicsObject {
+public:
+    AnsiString ClassName() const override { return "TPen"; }
+    void Assign(TPersistent* Source) override;
+    TColor Color() const { return color_; }
+    void SetColor(TColor v);
+    int Width() const { return width_; }
+    void SetWidth(int v);
+    TPenStyle Style() const { return style_; }
+    void SetStyle(TPenStyle v);
+    TPenMode Mode() const { return mode_; }
+    void SetMode(TPenMode v);
+
+private:
+    TColor color_ = clBlack;
+    int width_ = 1;
+    TPenStyle style_ = psSolid;
+    TPenMode mode_ = pmCopy;
+};
+
+enum TBrushStyle {
+    bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross
+};
+
+class TBrush : public TGraphicsObject {
+public:
+    TBrush();
+    ~TBrush() override;
+    AnsiString ClassName() const override { return "TBrush"; }
+    void Assign(TPersistent* Source) override;
+    TColor Color() const { return color_; }
+    void SetColor(TColor v);  // a colour on a clear brush makes it solid
+    TBrushStyle Style() const { return style_; }
+    void SetStyle(TBrushStyle v);
+    // An 8 x 8 (or larger) pattern bitmap; the brush keeps its own copy. nullptr clears it.
+    TBitmap* Bitmap() const { return bitmap_.get(); }
+    void SetBitmap(TBitmap* v);
+
+private:
+    TColor color_ = clWhite;
+    TBrushStyle style_ = bsSolid;
+    std::unique_ptr<TBitmap> bitmap_;
+};
+
+// ---- Regions ----------------------------------------------------------------------------
+// A clip region: a union of rectangles. Made by CreateRectRgn, freed by DeleteObject.
+class TRgn {
+public:
+    std::vector<TRect> Rects;  // disjoint, in device coordinates
+};
+using HRGN = TRgn*;
+enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
+enum : int { RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const TRect& r);
+bool DeleteObject(HRGN rgn);
+// dst = a (op) b; dst may be a or b. Returns the region kind or RGN_ERROR.
+int CombineRgn(HRGN dst, HRGN a, HRGN b, int op);
+int GetRgnBox(HRGN rgn, TRect* r);
+bool PtInRegion(HRGN rgn, int x, int y);
+int OffsetRgn(HRGN rgn, int dx, int dy);
+
+// ---- Canvas -----------------------------------------------------------------------------
+enum : DWORD {
+    BLACKNESS = 0x00000042, NOTSRCERASE = 0x001100A6, NOTSRCCOPY = 0x00330008,
+    SRCERASE = 0x00440328, DSTINVERT = 0x00550009, PATINVERT = 0x005A0049,
+    SRCINVERT = 0x00660046, SRCAND = 0x008800C6, MERGEPAINT = 0x00BB0226,
+    MERGECOPY = 0x00C000CA, SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086,
+    PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, WHITENESS = 0x00FF0062
+};
+constexpr DWORD cmBlackness = BLACKNESS, cmDstInvert = DSTINVERT, cmMergeCopy = MERGECOPY,
+                cmMergePaint = MERGEPAINT, cmNotSrcCopy = NOTSRCCOPY,
+                cmNotSrcErase = NOTSRCERASE, cmPatCopy = PATCOPY, cmPatInvert = PATINVERT,
+                cmPatPaint = PATPAINT, cmSrcAnd = SRCAND, cmSrcCopy = SRCCOPY,
+                cmSrcErase = SRCERASE, cmSrcInvert = SRCINVERT, cmSrcPaint = SRCPAINT,
+                cmWhiteness = WHITENESS;
+
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };  // SetBkMode
+
+struct TTextMetric {
+    int tmHeight = 0;
+    int tmAscent = 0;
+    int tmDescent = 0;
+    int tmInternalLeading = 0;
+    int tmExternalLeading = 0;
+    int tmAveCharWidth = 0;
+    int tmMaxCharWidth = 0;
+};
+
+// A drawing surface. A bitmap's canvas paints into the bitmap's image; a control's canvas
+// paints on its window only while the windowing layer has attached a painter (inside a
+// paint event), and draws nothing otherwise. Text measuring works without a surface.
+//
+// Like a device context, the canvas carries text colour, background colour and mode:
+// changing Font sets the text colour to Font.Color, changing Brush sets the background
+// colour to Brush.Color and the mode to TRANSPARENT for bsClear, OPAQUE otherwise.
+class TCanvas : public TPersistent {
+public:
+    TCanvas();
+    ~TCanvas() override;
+    AnsiString ClassName() const override { return "TCanvas"; }
+
+    TFont* Font() const { return font_.get(); }
+    void SetFont(TFont* v) { font_->Assign(v); }
+    TPen* Pen() const { return pen_.get(); }
+    void SetPen(TPen* v) { pen_->Assign(v); }
+    TBrush* Brush() const { return brush_.get(); }
+    void SetBrush(TBrush* v) { brush_->Assign(v); }
+    TPoint PenPos() const { return penPos_; }
+    void SetPenPos(const TPoint& p) { penPos_ = p; }
+    DWORD CopyMode() const { return copyMode_; }
+    void SetCopyMode(DWORD v) { copyMode_ = v; }
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);  // the end point is not drawn
+    void Polyline(const std::vector<TPoint>& points);
+    void Polygon(const std::vector<TPoint>& points);  // outlined with Pen, filled with Brush
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    void RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    void FillRect(const TRect& r);   // Brush only
+    void FrameRect(const TRect& r);  // one pixel of Brush.Color inside r
+    void DrawFocusRect(const TRect& r);
+
+    // Text at (x, y) top-left; the background is filled unless the mode is TRANSPARENT.
+    // Leaves PenPos at (x + TextWidth, y).
+    void TextOut(int x, int y, const AnsiString& text);
+    // Text at (x, y) clipped to r; r is filled first unless the mode is TRANSPARENT.
+    void TextRect(const TRect& r, int x, int y, const AnsiString& text);
+    int TextWidth(const AnsiString& text);
+    int TextHeight(const AnsiString& text);
+    TSize TextExtent(const AnsiString& text);
+    TSize TextExtentW(const WideString& text);
+
+    void Draw(int x, int y, TGraphic* graphic);
+    void StretchDraw(const TRect& r, TGraphic* graphic);
+    // Copies srcRect of source into dest (stretching) with CopyMode.
+    void CopyRect(const TRect& dest, TCanvas* source, const TRect& srcRect);
+
+    // clNone where the surface cannot be read: no surface, off the surface or outside the
+    // clip (GetPixel gives CLR_INVALID there).
+    TColor Pixels(int x, int y);
+    void SetPixels(int x, int y, TColor c);
+
+    // The clip box in logical coordinates (the whole surface when unclipped).
+    TRect ClipRect();
+    // Width and height of the surface (0 x 0 when none is attached).
+    TSize DeviceSize() const;
+
+    void Lock() { ++lockCount_; }
+    void Unlock() { if (lockCount_ > 0) --lockCount_; }
+    bool TryLock() { Lock(); return true; }
+    int LockCount() const { return lockCount_; }
+    // True while the canvas has a surface to draw on.
+    bool HandleAllocated() const;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnChanging;
+
+    // ---- Qt bridge (platform code only) ----
+    // The painter of the surface, with the canvas's clip and origin applied; nullptr when
+    // there is none. The painter's pen, brush and font are not kept in step.
+    QPainter* Painter();
+    // Paints on a painter owned by the caller (a widget's paint event) until Detach. The
+    // painter's transform and clip at this moment define the canvas's device space (set a
+    // translation and a clip to paint a child inside its parent's surface).
+    void Attach(QPainter* painter);
+    void Detach();
+
+    // GDI state shared with the free routines below.
+    struct State {
+        COLORREF TextColor = 0;
+        COLORREF BkColor = 0xFFFFFF;
+        int BkMode = OPAQUE;
+        std::vector<TRect> Clip;  // device coordinates; empty with ClipSet = nothing visible
+        bool ClipSet = false;
+        TPoint WindowOrg;
+        TPoint ViewportOrg;
+    };
+    State& DCState() { return state_; }
+    std::vector<State>& SavedStates() { return saved_; }
+
+protected:
+    // Makes a surface available (a bitmap begins painting on its image).
+    virtual void CreateHandle() {}
+    // The image painted on, when the surface is one (pixels can then be read).
+    virtual QImage* SurfaceImage();
+    // Ends painting on the surface (before its pixels are read or replaced elsewhere).
+    virtual void FreeHandle();
+    virtual void Changing();
+    virtual void Changed();
+    void SetOwnedPainter(QPainter* p);  // takes ownership; ends and frees it in FreeHandle
+
+    friend class TBitmap;
+    friend struct CanvasAccess;
+
+private:
+    std::unique_ptr<TFont> font_;
+    std::unique_ptr<TPen> pen_;
+    std::unique_ptr<TBrush> brush_;
+    TPoint penPos_;
+    DWORD copyMode_ = SRCCOPY;
+    int lockCount_ = 0;
+    QPainter* painter_ = nullptr;
+    bool ownsPainter_ = false;
+    State state_;
+    std::vector<State> saved_;
+    struct Cache;  // Qt objects derived from the state
+    std::unique_ptr<Cache> cache_;
+};
+using HDC = TCanvas*;
+
+// ---- Graphics ---------------------------------------------------------------------------
+// A picture that can load, save and draw itself.
+class TGraphic : public TPersistent {
+public:
+    AnsiString ClassName() const override { return "TGraphic"; }
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void SetWidth(int v) = 0;
+    virtual void SetHeight(int v) = 0;
+    virtual bool Empty() const = 0;
+    virtual bool Transparent() const { return transparent_; }
+    virtual void SetTransparent(bool v);
+    bool Modified() const { return modified_; }
+    void SetModified(bool v);
+
+    // Files go through ResolvePath; raise EFOpenError/EFCreateError, and EInvalidGraphic
+    // for data that is not a picture of this class.
+    virtual void LoadFromFile(const AnsiString& fileName);
+    virtual void SaveToFile(const AnsiString& fileName);
+    virtual void LoadFromStream(TStream* stream) = 0;
+    virtual void SaveToStream(TStream* stream) = 0;
+
+    // Draws the picture into r (stretched to fit) on the canvas.
+    virtual void Draw(TCanvas* canvas, const TRect& r) = 0;
+    // A new, empty graphic of the same class.
+    virtual TGraphic* CreateNew() const = 0;
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Changed();
+    // A bitmap destination gets this graphic drawn on white at its size.
+    void AssignTo(TPersistent* Dest) override;
+
+private:
+    bool transparent_ = false;
+    bool modified_ = false;
+};
+using TGraphicFactory = std::function<TGraphic*()>;
+
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TTransparentMode { tmAuto, tmFixed };
+
+// A device-independent bitmap. pf24bit and pf32bit scan lines are B, G, R (, A) bytes, as
+// in a DIB; other formats are kept as 32-bit pixels and have no ScanLine.
+class TBitmap : public TGraphic {
+public:
+    TBitmap();
+    TBitmap(int width, int height, TPixelFormat pf = pfDevice);
+    ~TBitmap() override;
+    AnsiString ClassName() const override { return "TBitmap"; }
+    void Assign(TPersistent* Source) override;  // TBitmap, or any TGraphic drawn onto it
+
+    int Width() const override;
+    int Height() const override;
+    void SetWidth(int v) override;
+    void SetHeight(int v) override;
+    // Keeps the pixels that still fit; new ones are white.
+    void SetSize(int width, int height);
+    bool Empty() const override;
+    TPixelFormat PixelFormat() const { return pixelFormat_; }
+    void SetPixelFormat(TPixelFormat v);
+    bool Monochrome() const { return pixelFormat_ == pf1bit; }
+    void SetMonochrome(bool v) { SetPixelFormat(v ? pf1bit : pfDevice); }
+
+    TCanvas* Canvas();
+    // Row y of a pf24bit/pf32bit bitmap; raises EInvalidGraphicOperation "Scan line index
+    // out of range" or "Invalid operation on this pixel format".
+    void* ScanLine(int y);
+
+    // tmAuto: the colour of the bottom-left pixel; tmFixed: TransparentColor as set.
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor v);
+    TTransparentMode TransparentMode() const { return transparentMode_; }
+    void SetTransparentMode(TTransparentMode v);
+
+    // BMP format (1, 4, 8, 24 and 32 bits); raises EInvalidGraphic "Bitmap image is not
+    // valid" for anything else.
+    void LoadFromStream(TStream* stream) override;
+    void SaveToStream(TStream* stream) override;
+    void Draw(TCanvas* canvas, const TRect& r) override;
+    TGraphic* CreateNew() const override { return new TBitmap(); }
+    void Dormant() {}
+    void FreeImage() {}
+
+    // ---- Qt bridge: see QtBridge.h ----
+    struct Impl;
+    Impl* GetImpl() const { return impl_.get(); }
+
+protected:
+    void AssignTo(TPersistent* Dest) override;
+
+private:
+    friend QImage& BitmapImage(TBitmap* bitmap);
+    friend void SetBitmapImage(TBitmap* bitmap, const QImage& img);
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<TCanvas> canvas_;
+    TPixelFormat pixelFormat_ = pfDevice;
+    TColor transparentColor_ = clDefault;
+    TTransparentMode transparentMode_ = tmAuto;
+};
+
+// A raster picture read and written by Qt (PNG, ICO): holds the file's bytes for saving
+// unchanged and the decoded image for drawing.
+class TRasterGraphic : public TGraphic {
+public:
+    TRasterGraphic();
+    ~TRasterGraphic() override;
+    AnsiString ClassName() const override { return "TRasterGraphic"; }
+    void Assign(TPersistent* Source) override;
+    int Width() const override;
+    int Height() const override;
+    void SetWidth(int v) override;   // raises EInvalidGraphicOperation
+    void SetHeight(int v) override;  // raises EInvalidGraphicOperation
+    bool Empty() const override;
+    void LoadFromStream(TStream* stream) override;
+    void SaveToStream(TStream* stream) override;
+    void Draw(TCanvas* canvas, const TRect& r) override;
+    // The picture as a 32-bit bitmap (the caller frees it).
+    TBitmap* ToBitmap() const;
+
+    struct Impl;
+    Impl* GetImpl() const { return impl_.get(); }
+
+protected:
+    void AssignTo(TPersistent* Dest) override;
+    virtual const char* QtFormat() const = 0;  // "png", "ico"
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class TPngImage : public TRasterGraphic {
+public:
+    AnsiString ClassName() const override { return "TPngImage"; }
+    TGraphic* CreateNew() const override { return new TPngImage(); }
+
+protected:
+    const char* QtFormat() const override { return "png"; }
+};
+
+class TIcon : public TRasterGraphic {
+public:
+    TIcon() { SetTransparent(true); }
+    AnsiString ClassName() const override { return "TIcon"; }
+    TGraphic* CreateNew() const override { return new TIcon(); }
+
+protected:
+    const char* QtFormat() const override { return "ico"; }
+};
+
+// Holds one graphic of any registered class.
+class TPicture : public TPersistent {
+public:
+    TPicture();
+    ~TPicture() override;
+    AnsiString ClassName() const override { return "TPicture"; }
+    // nullptr, a TPicture or a TGraphic (copied).
+    void Assign(TPersistent* Source) override;
+
+    TGraphic* Graphic() const { return graphic_.get(); }
+    void SetGraphic(TGraphic* v);  // keeps a copy; nullptr empties the picture
+    // The graphic as a bitmap; a picture holding anything else is emptied into a new one.
+    TBitmap* Bitmap();
+    void SetBitmap(TBitmap* v) { SetGraphic(v); }
+    int Width() const;
+    int Height() const;
+
+    // Chooses the class by extension (.bmp, .jpg, .jpeg, .png, .ico and the registered
+    // ones); raises EInvalidGraphic "Unknown picture file extension (.%s)".
+    void LoadFromFile(const AnsiString& fileName);
+    void SaveToFile(const AnsiString& fileName);  // raises EInvalidGraphicOperation when empty
+
+    TNotifyEvent OnChange;
+
+    // ext without the dot, case-insensitive; a later registration replaces an earlier one.
+    static void RegisterFileFormat(const AnsiString& ext, const AnsiString& description,
+                                   TGraphicFactory factory);
+    static void RegisterClipboardFormat(Word format, TGraphicFactory factory);
+    // Withdraws the extensions and clipboard formats whose graphics have this class name.
+    static void UnregisterGraphicClass(const AnsiString& className);
+    static bool SupportsClipboardFormat(Word format);
+    static TGraphicFactory FileFormatFactory(const AnsiString& ext);
+    // "All (*.bmp;*.jpg;...)|*.bmp;*.jpg;...|Bitmaps (*.bmp)|*.bmp|..." for file dialogs.
+    static AnsiString GraphicFilter();
+
+protected:
+    void AssignTo(TPersistent* Dest) override;
+    virtual void Changed();
+
+private:
+    void GraphicChanged();
+    std::unique_ptr<TGraphic> graphic_;
+};
+
+// ---- Windows-style drawing on a canvas --------------------------------------------------
+// Coordinates are logical (SetWindowOrgEx/SetViewportOrgEx apply).
+enum : unsigned {
+    DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
+    DT_TABSTOP = 0x80, DT_NOCLIP = 0x100, DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800, DT_INTERNAL = 0x1000, DT_EDITCONTROL = 0x2000,
+    DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000, DT_MODIFYSTRING = 0x10000,
+    DT_RTLREADING = 0x20000, DT_WORD_ELLIPSIS = 0x40000, DT_NOFULLWIDTHCHARBREAK = 0x80000,
+    DT_HIDEPREFIX = 0x100000, DT_PREFIXONLY = 0x200000
+};
+// Draws (or with DT_CALCRECT measures, widening/heightening *rect) text in the canvas's
+// font and text colour, '&' marking the next character's underline unless DT_NOPREFIX
+// ("&&" is one '&'). count -1: up to the terminating end. Returns the text height.
+int DrawText(TCanvas* dc, const AnsiString& text, int count, TRect* rect, unsigned format);
+int DrawTextW(TCanvas* dc, const WideString& text, int count, TRect* rect, unsigned format);
+inline int DrawTextEx(TCanvas* dc, const AnsiString& text, int count, TRect* rect,
+                      unsigned format, void* /*params*/) {
+    return DrawText(dc, text, count, rect, format);
+}
+inline int DrawTextExW(TCanvas* dc, const WideString& text, int count, TRect* rect,
+                       unsigned format, void* /*params*/) {
+    return DrawTextW(dc, text, count, rect, format);
+}
+
+enum : unsigned { ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4 };
+bool TextOut(TCanvas* dc, int x, int y, const AnsiString& text);
+bool ExtTextOut(TCanvas* dc, int x, int y, unsigned options, const TRect* rect,
+                const AnsiString& text);
+bool ExtTextOutW(TCanvas* dc, int x, int y, unsigned options, const TRect* rect,
+                 const WideString& text);
+bool GetTextExtentPoint32(TCanvas* dc, const AnsiString& text, TSize* size);
+bool GetTextExtentPoint32W(TCanvas* dc, const WideString& text, TSize* size);
+bool GetTextMetrics(TCanvas* dc, TTextMetric* tm);
+
+enum : unsigned {
+    BDR_RAISEDOUTER = 0x1, BDR_SUNKENOUTER = 0x2, BDR_RAISEDINNER = 0x4,
+    BDR_SUNKENINNER = 0x8, BDR_OUTER = 0x3, BDR_INNER = 0xC, BDR_RAISED = 0x5,
+    BDR_SUNKEN = 0xA,
+    EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER, EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
+    EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER, EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER,
+    BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8,
+    BF_TOPLEFT = BF_TOP | BF_LEFT, BF_TOPRIGHT = BF_TOP | BF_RIGHT,
+    BF_BOTTOMLEFT = BF_BOTTOM | BF_LEFT, BF_BOTTOMRIGHT = BF_BOTTOM | BF_RIGHT,
+    BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM, BF_DIAGONAL = 0x10,
+    BF_MIDDLE = 0x800, BF_SOFT = 0x1000, BF_ADJUST = 0x2000, BF_FLAT = 0x4000,
+    BF_MONO = 0x8000
+};
+// The classic 3-D borders; BF_ADJUST shrinks *rect by what was drawn, BF_MIDDLE fills
+// the inside with the button face.
+bool DrawEdge(TCanvas* dc, TRect* rect, unsigned edge, unsigned flags);
+inline bool DrawEdge(TCanvas* dc, TRect& rect, unsigned edge, unsigned flags) {
+    return DrawEdge(dc, &rect, edge, flags);
+}
+
+enum : unsigned {
+    DFC_CAPTION = 1, DFC_MENU = 2, DFC_SCROLL = 3, DFC_BUTTON = 4,
+    DFCS_CAPTIONCLOSE = 0x0, DFCS_CAPTIONMIN = 0x1, DFCS_CAPTIONMAX = 0x2,
+    DFCS_CAPTIONRESTORE = 0x3, DFCS_CAPTIONHELP = 0x4,
+    DFCS_MENUARROW = 0x0, DFCS_MENUCHECK = 0x1, DFCS_MENUBULLET = 0x2,
+    DFCS_MENUARROWRIGHT = 0x4,
+    DFCS_SCROLLUP = 0x0, DFCS_SCROLLDOWN = 0x1, DFCS_SCROLLLEFT = 0x2, DFCS_SCROLLRIGHT = 0x3,
+    DFCS_SCROLLCOMBOBOX = 0x5, DFCS_SCROLLSIZEGRIP = 0x8, DFCS_SCROLLSIZEGRIPRIGHT = 0x10,
+    DFCS_BUTTONCHECK = 0x0, DFCS_BUTTONRADIOIMAGE = 0x1, DFCS_BUTTONRADIOMASK = 0x2,
+    DFCS_BUTTONRADIO = 0x4, DFCS_BUTTON3STATE = 0x8, DFCS_BUTTONPUSH = 0x10,
+    DFCS_INACTIVE = 0x100, DFCS_PUSHED = 0x200, DFCS_CHECKED = 0x400,
+    DFCS_TRANSPARENT = 0x800, DFCS_HOT = 0x1000, DFCS_ADJUSTRECT = 0x2000,
+    DFCS_FLAT = 0x4000, DFCS_MONO = 0x8000
+};
+bool DrawFrameControl(TCanvas* dc, TRect* rect, unsigned type, unsigned state);
+inline bool DrawFrameControl(TCanvas* dc, TRect& rect, unsigned type, unsigned state) {
+    return DrawFrameControl(dc, &rect, type, state);
+}
+
+bool DrawFocusRect(TCanvas* dc, const TRect* rect);
+// Top and left lines in topColor, bottom and right in bottomColor, width rings inward;
+// rect comes back shrunk by width.
+void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);
+
+struct TRIVERTEX {
+    int x = 0;
+    int y = 0;
+    Word Red = 0, Green = 0, Blue = 0, Alpha = 0;  // 0..0xFF00
+};
+struct GRADIENT_RECT {
+    unsigned UpperLeft = 0;
+    unsigned LowerRight = 0;
+};
+enum : unsigned { GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1 };
+bool GradientFill(TCanvas* dc, const TRIVERTEX* vertices, unsigned nVertices,
+                  const GRADIENT_RECT* rects, unsigned nRects, unsigned mode);
+// r from startColor to endColor, left to right (or top to bottom when vertical).
+void GradientFillRect(TCanvas* dc, const TRect& r, TColor startColor, TColor endColor,
+                      bool vertical);
+
+// Clipping; rectangles are logical, regions are device coordinates.
+int IntersectClipRect(TCanvas* dc, int left, int top, int right, int bottom);
+int ExcludeClipRect(TCanvas* dc, int left, int top, int right, int bottom);
+int SelectClipRgn(TCanvas* dc, HRGN rgn);  // copies rgn; nullptr removes the clip
+int GetClipBox(TCanvas* dc, TRect* r);
+int SaveDC(TCanvas* dc);                   // clip, origins and colours; returns the level
+bool RestoreDC(TCanvas* dc, int savedDC);  // -1: the last saved
+
+bool SetWindowOrgEx(TCanvas* dc, int x, int y, TPoint* old);
+bool GetWindowOrgEx(TCanvas* dc, TPoint* p);
+bool SetViewportOrgEx(TCanvas* dc, int x, int y, TPoint* old);
+bool GetViewportOrgEx(TCanvas* dc, TPoint* p);
+bool OffsetViewportOrgEx(TCanvas* dc, int dx, int dy, TPoint* old);
+
+int SetBkMode(TCanvas* dc, int mode);  // returns the previous mode
+int GetBkMode(TCanvas* dc);
+COLORREF SetTextColor(TCanvas* dc, COLORREF c);  // system colours accepted
+COLORREF GetTextColor(TCanvas* dc);
+COLORREF SetBkColor(TCanvas* dc, COLORREF c);
+COLORREF GetBkColor(TCanvas* dc);
+
+bool MoveToEx(TCanvas* dc, int x, int y, TPoint* old);
+bool LineTo(TCanvas* dc, int x, int y);
+COLORREF GetPixel(TCanvas* dc, int x, int y);  // CLR_INVALID where unreadable
+COLORREF SetPixel(TCanvas* dc, int x, int y, COLORREF c);
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Raster operations: every ternary ROP code is computed exactly on bitmaps; on a window
+// surface the common ones (SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY, DSTINVERT,
+// PATCOPY, PATINVERT, BLACKNESS, WHITENESS) are supported. The pattern is the canvas brush.
+bool PatBlt(TCanvas* dc, int x, int y, int w, int h, DWORD rop);
+bool BitBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, int sy, DWORD rop);
+bool StretchBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, int sy,
+                int sw, int sh, DWORD rop);
+// Copies src, leaving the pixels of colour key out.
+bool TransparentBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, int sy,
+                    int sw, int sh, COLORREF key);
+bool InvertRect(TCanvas* dc, const TRect* rect);

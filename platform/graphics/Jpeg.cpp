@@ -1,0 +1,354 @@
+// JPEG pictures through libjpeg.
+#include "platform/graphics/Jpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/graphics/GdiInternal.h"
+
+namespace {
+
+// libjpeg reports errors through a callback that must not return: it jumps back to the
+// routine that called libjpeg, which then raises. Only plain data lives in those frames.
+struct ErrorMgr {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    int code = 0;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<ErrorMgr*>(cinfo->err);
+    e->code = e->pub.msg_code;
+    std::longjmp(e->jump, 1);
+}
+
+// Warnings (a truncated scan, extra bytes) do not stop decoding: the picture is shown as
+// far as it goes, as other viewers do.
+void Silent(j_common_ptr) {}
+
+[[noreturn]] void RaiseJpeg(int code) { RaiseFmt<EJPEG>("JPEG error #%d", code); }
+
+constexpr long long kMaxPixels = 1LL << 28;  // refuses absurd dimensions before allocating
+
+struct Header {
+    int width = 0, height = 0, channels = 0;
+};
+
+bool ReadHeaderRaw(const Byte* data, std::size_t size, Header* h, ErrorMgr* err) {
+    jpeg_decompress_struct cinfo;
+    cinfo.err = jpeg_std_error(&err->pub);
+    err->pub.error_exit = ErrorExit;
+    err->pub.output_message = Silent;
+    if (setjmp(err->jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<Byte*>(data), static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    h->width = int(cinfo.image_width);
+    h->height = int(cinfo.image_height);
+    h->channels = cinfo.num_components;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// Decodes into out, whose buffer the caller owns (so nothing here needs unwinding).
+// Returns 0, -1 for a picture too large, or 1 after a libjpeg error (code in err).
+int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPixels* out,
+              ErrorMgr* err) {
+    jpeg_decompress_struct cinfo;
+    cinfo.err = jpeg_std_error(&err->pub);
+    err->pub.error_exit = ErrorExit;
+    err->pub.output_message = Silent;
+    if (setjmp(err->jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return 1;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<Byte*>(data), static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (gray) cinfo.out_color_space = JCS_GRAYSCALE;
+    else if (cmyk) cinfo.out_color_space = JCS_CMYK;
+    else cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denom);
+    jpeg_calc_output_dimensions(&cinfo);
+    if ((long long)cinfo.output_width * cinfo.output_height > kMaxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    jpeg_start_decompress(&cinfo);
+    const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+    const int inCh = cinfo.output_components;
+    out->Width = w;
+    out->Height = h;
+    out->Channels = gray ? 1 : 3;
+    out->Data.assign(std::size_t(w) * h * out->Channels, 0);
+    Byte* row = out->Data.data();
+    Byte* cmykRow = cmyk && !gray ? static_cast<Byte*>(std::malloc(std::size_t(w) * 4)) : nullptr;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        Byte* dst = row + std::size_t(cinfo.output_scanline) * w * out->Channels;
+        JSAMPROW rp = cmykRow ? cmykRow : dst;
+        jpeg_read_scanlines(&cinfo, &rp, 1);
+        if (cmykRow) {
+            // Adobe writes CMYK inverted; the product with K gives the RGB value.
+            for (int x = 0; x < w; ++x) {
+                const Byte* s = cmykRow + x * 4;
+                int k = s[3];
+                dst[x * 3 + 0] = Byte(s[2] * k / 255);
+                dst[x * 3 + 1] = Byte(s[1] * k / 255);
+                dst[x * 3 + 2] = Byte(s[0] * k / 255);
+            }
+        }
+    }
+    (void)inCh;
+    std::free(cmykRow);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+bool EncodeRaw(const TJPEGPixels* px, int quality, bool progressive, Byte** buf,
+               unsigned long* size, ErrorMgr* err) {
+    jpeg_compress_struct cinfo;
+    cinfo.err = jpeg_std_error(&err->pub);
+    err->pub.error_exit = ErrorExit;
+    err->pub.output_message = Silent;
+    if (setjmp(err->jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, buf, size);
+    cinfo.image_width = JDIMENSION(px->Width);
+    cinfo.image_height = JDIMENSION(px->Height);
+    cinfo.input_components = px->Channels;
+    cinfo.in_color_space = px->Channels == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    const std::size_t stride = std::size_t(px->Width) * px->Channels;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rp = const_cast<Byte*>(px->Data.data()) + cinfo.next_scanline * stride;
+        jpeg_write_scanlines(&cinfo, &rp, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+int Denominator(TJPEGScale s) {
+    switch (s) {
+        case jsHalf: return 2;
+        case jsQuarter: return 4;
+        case jsEighth: return 8;
+        default: return 1;
+    }
+}
+
+}  // namespace
+
+TJPEGPixels DecodeJPEG(const Byte* data, std::size_t size, bool grayscale, int scaleDenom) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        RaiseJpeg(JERR_NO_SOI);
+    if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) scaleDenom = 1;
+    TJPEGPixels out;
+    ErrorMgr err;
+    int r = DecodeRaw(data, size, grayscale, scaleDenom, &out, &err);
+    if (r < 0) throw EJPEG("JPEG image is too large");
+    if (r > 0) RaiseJpeg(err.code);
+    return out;
+}
+
+std::vector<Byte> EncodeJPEG(const TJPEGPixels& pixels, int quality, bool progressive) {
+    if (pixels.Width <= 0 || pixels.Height <= 0 || (pixels.Channels != 1 && pixels.Channels != 3) ||
+        pixels.Data.size() < std::size_t(pixels.Width) * pixels.Height * pixels.Channels)
+        throw EInvalidGraphicOperation("Cannot compress an empty or malformed picture");
+    Byte* buf = nullptr;
+    unsigned long size = 0;
+    ErrorMgr err;
+    bool ok = EncodeRaw(&pixels, std::clamp(quality, 1, 100), progressive, &buf, &size, &err);
+    std::vector<Byte> out;
+    if (ok && buf) out.assign(buf, buf + size);
+    std::free(buf);
+    if (!ok) RaiseJpeg(err.code);
+    return out;
+}
+
+// ---- TJPEGImage -------------------------------------------------------------------------
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+int TJPEGImage::Width() const {
+    if (bitmap_) return bitmap_->Width();
+    int d = Denominator(scale_);
+    return (width_ + d - 1) / d;
+}
+
+int TJPEGImage::Height() const {
+    if (bitmap_) return bitmap_->Height();
+    int d = Denominator(scale_);
+    return (height_ + d - 1) / d;
+}
+
+bool TJPEGImage::Empty() const { return data_.empty() && (!bitmap_ || bitmap_->Empty()); }
+
+void TJPEGImage::SetWidth(int) {
+    throw EInvalidGraphicOperation("Cannot change the size of a JPEG image");
+}
+void TJPEGImage::SetHeight(int v) { SetWidth(v); }
+
+void TJPEGImage::SetCompressionQuality(int v) { quality_ = std::clamp(v, 1, 100); }
+
+void TJPEGImage::FreeBitmap() {
+    if (!data_.empty()) bitmap_.reset();  // it can be decoded again
+}
+
+void TJPEGImage::SetGrayscale(bool v) {
+    if (v == grayscale_) return;
+    grayscale_ = v;
+    FreeBitmap();
+    Changed();
+}
+
+void TJPEGImage::SetScale(TJPEGScale v) {
+    if (v == scale_) return;
+    scale_ = v;
+    FreeBitmap();
+    Changed();
+}
+
+void TJPEGImage::SetPerformance(TJPEGPerformance v) {
+    if (v == performance_) return;
+    performance_ = v;
+    FreeBitmap();
+}
+
+void TJPEGImage::ReadHeader() {
+    Header h;
+    ErrorMgr err;
+    if (data_.size() < 4 || data_[0] != 0xFF || data_[1] != 0xD8) RaiseJpeg(JERR_NO_SOI);
+    if (!ReadHeaderRaw(data_.data(), data_.size(), &h, &err)) RaiseJpeg(err.code);
+    width_ = h.width;
+    height_ = h.height;
+}
+
+void TJPEGImage::LoadFromStream(TStream* stream) {
+    Int64 left = stream->Size() - stream->Position();
+    std::vector<Byte> data(std::size_t(std::max<Int64>(0, left)));
+    if (left > 0) stream->ReadBuffer(data.data(), left);
+    std::vector<Byte> old;
+    old.swap(data_);
+    data_.swap(data);
+    try {
+        ReadHeader();
+    } catch (...) {
+        data_.swap(old);  // a picture that does not read leaves the previous one
+        throw;
+    }
+    bitmap_.reset();
+    Changed();
+}
+
+void TJPEGImage::SaveToStream(TStream* stream) {
+    JPEGNeeded();
+    if (!data_.empty()) stream->WriteBuffer(data_.data(), Int64(data_.size()));
+}
+
+void TJPEGImage::DIBNeeded() {
+    if (bitmap_ || data_.empty()) return;
+    TJPEGPixels px = DecodeJPEG(data_.data(), data_.size(), grayscale_, Denominator(scale_));
+    QImage img(px.Data.data(), px.Width, px.Height, px.Width * px.Channels,
+               px.Channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+    auto b = std::make_unique<TBitmap>();
+    b->SetPixelFormat(px.Channels == 1 ? pf8bit : pf24bit);
+    SetBitmapImage(b.get(), img);
+    bitmap_ = std::move(b);
+}
+
+void TJPEGImage::Compress() {
+    if (!bitmap_ || bitmap_->Empty()) return;
+    const QImage& src = BitmapImage(bitmap_.get());
+    TJPEGPixels px;
+    px.Width = src.width();
+    px.Height = src.height();
+    px.Channels = grayscale_ ? 1 : 3;
+    QImage conv = src.convertToFormat(grayscale_ ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+    std::size_t stride = std::size_t(px.Width) * px.Channels;
+    px.Data.resize(stride * px.Height);
+    for (int y = 0; y < px.Height; ++y)
+        std::memcpy(px.Data.data() + stride * y, conv.constScanLine(y), stride);
+    data_ = EncodeJPEG(px, quality_, progressive_);
+    width_ = px.Width;
+    height_ = px.Height;
+}
+
+TBitmap* TJPEGImage::Bitmap() {
+    DIBNeeded();
+    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    return bitmap_.get();
+}
+
+void TJPEGImage::Draw(TCanvas* canvas, const TRect& r) {
+    if (!canvas || Empty()) return;
+    DIBNeeded();
+    bitmap_->Draw(canvas, r);
+}
+
+void TJPEGImage::Assign(TPersistent* Source) {
+    if (!Source) {
+        data_.clear();
+        bitmap_.reset();
+        width_ = height_ = 0;
+        Changed();
+        return;
+    }
+    if (auto* j = dynamic_cast<TJPEGImage*>(Source)) {
+        if (j == this) return;
+        data_ = j->data_;
+        width_ = j->width_;
+        height_ = j->height_;
+        quality_ = j->quality_;
+        grayscale_ = j->grayscale_;
+        progressive_ = j->progressive_;
+        smoothing_ = j->smoothing_;
+        scale_ = j->scale_;
+        performance_ = j->performance_;
+        bitmap_.reset();
+        if (j->bitmap_) {
+            bitmap_ = std::make_unique<TBitmap>();
+            bitmap_->Assign(j->bitmap_.get());
+        }
+        Changed();
+        return;
+    }
+    if (auto* g = dynamic_cast<TGraphic*>(Source)) {
+        auto b = std::make_unique<TBitmap>();
+        b->Assign(g);  // a bitmap copies; other pictures are drawn
+        data_.clear();
+        width_ = b->Width();
+        height_ = b->Height();
+        bitmap_ = std::move(b);
+        Changed();
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TJPEGImage::AssignTo(TPersistent* Dest) {
+    if (auto* b = dynamic_cast<TBitmap*>(Dest)) {
+        DIBNeeded();
+        if (bitmap_) b->Assign(bitmap_.get());
+        else b->Assign(nullptr);
+        return;
+    }
+    TGraphic::AssignTo(Dest);
+}

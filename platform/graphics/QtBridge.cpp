@@ -1,0 +1,105 @@
+// zv: utf-8 literals
+// Conversions to and from Qt, and the GUI application object fonts need.
+#include "platform/graphics/QtBridge.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
+
+#include <cmath>
+
+#include "platform/graphics/GuiInit.h"
+
+QColor ToQColor(TColor c) {
+    if (c == clNone) return QColor(0, 0, 0, 0);
+    COLORREF rgb = ColorToRGB(c);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+TColor FromQColor(const QColor& c) {
+    return TColor(RGB(Byte(c.red()), Byte(c.green()), Byte(c.blue())));
+}
+
+namespace {
+
+// Pixel size whose ascent + descent is cellHeight (a positive Windows font height).
+int PixelSizeForCell(const QString& family, int cellHeight) {
+    static QHash<QString, double> ratio;  // em size / cell height, per family
+    auto it = ratio.find(family);
+    if (it == ratio.end()) {
+        QFont probe(family);
+        probe.setPixelSize(100);
+        QFontMetrics fm(probe);
+        double r = fm.height() > 0 ? 100.0 / fm.height() : 1.0;
+        it = ratio.insert(family, r);
+    }
+    return std::max(1, int(std::lround(cellHeight * it.value())));
+}
+
+}  // namespace
+
+QFont ToQFont(const TFont& f) {
+    EnsureGuiApplication();
+    QString family = QString::fromLatin1(TFont::MapFaceName(f.Name()).c_str());
+    QFont q(family);
+    q.setFamilies({family});
+    if (f.Pitch() == fpFixed) q.setFixedPitch(true);
+    int h = f.Height();
+    if (h < 0) q.setPixelSize(-h);
+    else if (h > 0) q.setPixelSize(PixelSizeForCell(family, h));
+    else q.setPixelSize(12);
+    TFontStyles st = f.Style();
+    q.setBold(st & fsBold);
+    q.setItalic(st & fsItalic);
+    q.setUnderline(st & fsUnderline);
+    q.setStrikeOut(st & fsStrikeOut);
+    q.setKerning(false);  // GDI text is not kerned; widths must add up
+    return q;
+}
+
+QString ToQString(const AnsiString& s) {
+    bool ascii = true;
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return QString::fromLatin1(s.data(), qsizetype(s.size()));
+    WideString w = cp949::ToWide(s);
+    return QString::fromUtf16(w.data(), qsizetype(w.size()));
+}
+
+AnsiString FromQString(const QString& s) { return cp949::FromWide(ToWideString(s)); }
+
+QString ToQString(const WideString& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+
+WideString ToWideString(const QString& s) {
+    return WideString(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()));
+}
+
+// ---- The application object -------------------------------------------------------------
+namespace {
+
+std::function<void(int&, char**)>& Factory() {
+    static std::function<void(int&, char**)> f;
+    return f;
+}
+
+}  // namespace
+
+void SetGuiApplicationFactory(std::function<void(int& argc, char** argv)> factory) {
+    Factory() = std::move(factory);
+}
+
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    // Qt keeps references to argc and argv for the life of the application.
+    static int argc = 1;
+    static char name[] = "zevuvirovuv";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (Factory()) Factory()(argc, argv);
+    else new QGuiApplication(argc, argv);  // lives until the process ends
+}
