@@ -26,6 +26,12 @@ public:
 
 // ---- Processes and the shell ------------------------------------------------------------
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWMAXIMIZED = 3 };
+// Failure results of WinExec and ShellExecute (both are below 32).
+enum : int {
+    ERROR_FILE_NOT_FOUND = 2, ERROR_PATH_NOT_FOUND = 3, ERROR_BAD_FORMAT = 11,
+    SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OOM = 8,
+    SE_ERR_NOASSOC = 31
+};
 
 class IProcessService {
 public:
@@ -34,7 +40,8 @@ public:
     // Returns > 31 on success, as WinExec does.
     virtual unsigned WinExec(const AnsiString& cmdLine, int show) = 0;
     // Opens a document, a folder or a web address with its program, or runs a program
-    // with verb "runas"/"open". Returns > 32 on success, as ShellExecute does.
+    // with verb "runas"/"open" ("runas" asks for no elevation here). Returns > 32 on
+    // success, as ShellExecute does; SE_ERR_FNF when the file is missing.
     virtual int ShellExecute(const AnsiString& verb, const AnsiString& file,
                              const AnsiString& params, const AnsiString& dir, int show) = 0;
 };
@@ -51,6 +58,15 @@ int MessageBox(void* hwnd, const AnsiString& text, const AnsiString& caption, un
 unsigned WinExec(const AnsiString& cmdLine, int show);
 int ShellExecute(void* hwnd, const AnsiString& verb, const AnsiString& file,
                  const AnsiString& params, const AnsiString& dir, int show);
+
+// Splits a command line by the Windows rules: the program part ends at the first blank
+// unless quoted; in arguments, quotes group blanks, "" inside quotes is one quote, and
+// backslashes are literal except before a quote (2n+1 of them escape it).
+std::vector<AnsiString> SplitCommandLine(const AnsiString& cmdLine);
+
+// The program the default ShellExecute hands web addresses and documents to ("xdg-open");
+// tests point it at a script that records its argument.
+void SetShellOpenerForTesting(const std::string& nativeProgram);
 
 // ---- Single-instance lock ---------------------------------------------------------------
 enum : DWORD { ERROR_SUCCESS = 0, ERROR_ALREADY_EXISTS = 183 };
@@ -79,6 +95,7 @@ struct TFileVersion {
     Word Major = 0, Minor = 0, Release = 0, Build = 0;
     friend auto operator<=>(const TFileVersion&, const TFileVersion&) = default;
 };
-// Reads the fixed version of a program file's version resource. False when the file is
-// missing or carries no version data.
+// Reads the fixed file version of a program file's version resource (PE headers, resource
+// directory, RT_VERSION, VS_FIXEDFILEINFO). False when the file is missing, is not a
+// program file, is damaged or carries no version data; out is then left alone.
 bool GetFileVersion(const AnsiString& fileName, TFileVersion& out);

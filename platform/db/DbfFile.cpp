@@ -1,0 +1,590 @@
+#include "platform/db/DbfFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace {
+
+const int kMaxFields = 255;
+
+bool IsFieldNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+unsigned Get16(const char* p) {
+    return unsigned(Byte(p[0])) | unsigned(Byte(p[1])) << 8;
+}
+
+unsigned Get32(const char* p) {
+    return Get16(p) | Get16(p + 2) << 16;
+}
+
+void Put16(char* p, unsigned v) {
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+}
+
+void Put32(char* p, unsigned v) {
+    Put16(p, v & 0xFFFF);
+    Put16(p + 2, v >> 16);
+}
+
+void PutDate(char* p, TDateTime date) {
+    Word y, m, d;
+    DecodeDate(date, y, m, d);
+    p[0] = char(Byte(y >= 1900 ? y - 1900 : 0));
+    p[1] = char(Byte(m));
+    p[2] = char(Byte(d));
+}
+
+// Plain decimal text: blanks, an optional sign, digits with at most one point, blanks.
+// Anything else goes to strtod, which also takes exponents.
+bool ParseNumber(const char* p, int len, double& out) {
+    int i = 0;
+    while (i < len && (p[i] == ' ' || p[i] == '\0')) ++i;
+    int end = len;
+    while (end > i && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
+    if (i == end) return false;
+    bool neg = false;
+    int j = i;
+    if (p[j] == '-' || p[j] == '+') {
+        neg = p[j] == '-';
+        ++j;
+    }
+    Int64 whole = 0;
+    int digits = 0;
+    while (j < end && p[j] >= '0' && p[j] <= '9' && digits < 17) {
+        whole = whole * 10 + (p[j] - '0');
+        ++j;
+        ++digits;
+    }
+    if (j == end && digits > 0) {
+        out = neg ? -double(whole) : double(whole);
+        return true;
+    }
+    std::string text(p + i, p + end);
+    // Some writers pad numbers with '*' or use a decimal comma.
+    for (char& c : text)
+        if (c == ',') c = '.';
+    char* stop = nullptr;
+    double v = std::strtod(text.c_str(), &stop);
+    if (stop == text.c_str() || *stop != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+// ---- dbf ----------------------------------------------------------------------------------
+namespace dbf {
+
+int LayOut(std::vector<TDbfFieldDef>& fields) {
+    if (fields.empty()) throw EDatabaseError("A table needs at least one field");
+    if (int(fields.size()) > kMaxFields)
+        RaiseFmt<EDatabaseError>("A table holds at most %d fields", kMaxFields);
+    int offset = 1;
+    for (auto& f : fields) {
+        if (f.Name.empty() || f.Name.size() > 10)
+            RaiseFmt<EDatabaseError>("Invalid field name '%s'", f.Name);
+        for (char c : f.Name)
+            if (!IsFieldNameChar(c)) RaiseFmt<EDatabaseError>("Invalid field name '%s'", f.Name);
+        if (f.Type == 'F') f.Type = 'N';
+        switch (f.Type) {
+        case 'C':
+            if (f.Length < 1 || f.Length > 254)
+                RaiseFmt<EDatabaseError>("Field '%s': invalid length %d", f.Name, f.Length);
+            f.Decimals = 0;
+            break;
+        case 'N':
+            if (f.Length < 1 || f.Length > 20 || f.Decimals < 0 ||
+                (f.Decimals > 0 && f.Decimals > f.Length - 2))
+                RaiseFmt<EDatabaseError>("Field '%s': invalid size %d.%d", f.Name, f.Length,
+                                         f.Decimals);
+            break;
+        case 'D':
+            f.Length = 8;
+            f.Decimals = 0;
+            break;
+        case 'L':
+            f.Length = 1;
+            f.Decimals = 0;
+            break;
+        default:
+            RaiseFmt<EDatabaseError>("Field '%s': unsupported type '%c'", f.Name, Int64(f.Type));
+        }
+        f.Offset = offset;
+        offset += f.Length;
+    }
+    if (offset > 0xFFFF) throw EDatabaseError("Record too long");
+    return offset;
+}
+
+AnsiString DecodeText(const char* p, int len) {
+    int n = 0;
+    while (n < len && p[n] != '\0') ++n;
+    while (n > 0 && p[n - 1] == ' ') --n;
+    return AnsiString(p, std::size_t(n));
+}
+
+bool IsBlank(const char* p, int len) {
+    for (int i = 0; i < len; ++i)
+        if (p[i] != ' ' && p[i] != '\0') return false;
+    return true;
+}
+
+bool DecodeNumber(const char* p, int len, double& out) {
+    return ParseNumber(p, len, out);
+}
+
+void EncodeText(char* p, int len, const AnsiString& s) {
+    AnsiString cut = cp949::CutToWidth(s, std::size_t(len));
+    std::memcpy(p, cut.data(), cut.size());
+    std::memset(p + cut.size(), ' ', std::size_t(len) - cut.size());
+}
+
+bool EncodeNumber(char* p, const TDbfFieldDef& f, double v) {
+    if (!std::isfinite(v)) return false;
+    char buf[400];
+    int n = std::snprintf(buf, sizeof buf, "%*.*f", f.Length, f.Decimals, v);
+    // A value that rounds to zero is stored without its sign ("-0.0" would read as zero
+    // anyway, and could not fit a field one byte wider than "0.0").
+    double back = 0;
+    if (n > 0 && std::strchr(buf, '-') && ParseNumber(buf, n, back) && back == 0)
+        n = std::snprintf(buf, sizeof buf, "%*.*f", f.Length, f.Decimals, 0.0);
+    if (n < 0 || n > f.Length) return false;
+    std::memcpy(p, buf, std::size_t(n));
+    return true;
+}
+
+bool EncodeInteger(char* p, const TDbfFieldDef& f, Int64 v) {
+    if (f.Decimals > 0) return EncodeNumber(p, f, double(v));
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%*lld", f.Length, static_cast<long long>(v));
+    if (n < 0 || n > f.Length) return false;
+    std::memcpy(p, buf, std::size_t(n));
+    return true;
+}
+
+void EncodeBlank(char* p, int len) {
+    std::memset(p, ' ', std::size_t(len));
+}
+
+void EncodeFromText(char* p, const TDbfFieldDef& f, const AnsiString& text) {
+    switch (f.Type) {
+    case 'C':
+        EncodeText(p, f.Length, text);
+        return;
+    case 'N': {
+        AnsiString t = Trim(text);
+        if (t.empty()) {
+            EncodeBlank(p, f.Length);
+            return;
+        }
+        double v = 0;
+        if (!ParseNumber(t.data(), int(t.size()), v))
+            RaiseFmt<EDatabaseError>("'%s' is not a valid value for field '%s'", text, f.Name);
+        if (!EncodeNumber(p, f, v))
+            RaiseFmt<EDatabaseError>("Value %s does not fit field '%s' (%d.%d)", t, f.Name,
+                                     f.Length, f.Decimals);
+        return;
+    }
+    case 'D': {
+        AnsiString t = Trim(text);
+        if (t.empty()) {
+            EncodeBlank(p, 8);
+            return;
+        }
+        bool digits = t.size() == 8;
+        for (char c : t)
+            if (c < '0' || c > '9') digits = false;
+        TDateTime d;
+        if (digits) {
+            if (!TryEncodeDate(std::atoi(t.substr(0, 4).c_str()), std::atoi(t.substr(4, 2).c_str()),
+                               std::atoi(t.substr(6, 2).c_str()), d))
+                RaiseFmt<EDatabaseError>("'%s' is not a valid date for field '%s'", text, f.Name);
+        } else if (!TryStrToDate(t, d)) {
+            RaiseFmt<EDatabaseError>("'%s' is not a valid date for field '%s'", text, f.Name);
+        }
+        Word y, m, dd;
+        DecodeDate(d, y, m, dd);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04u%02u%02u", unsigned(y), unsigned(m), unsigned(dd));
+        std::memcpy(p, buf, 8);
+        return;
+    }
+    case 'L': {
+        AnsiString t = UpperCase(Trim(text));
+        if (t.empty()) *p = ' ';
+        else if (t == "T" || t == "Y" || t == "TRUE" || t == "YES" || t == "1") *p = 'T';
+        else if (t == "F" || t == "N" || t == "FALSE" || t == "NO" || t == "0") *p = 'F';
+        else RaiseFmt<EDatabaseError>("'%s' is not a valid boolean for field '%s'", text, f.Name);
+        return;
+    }
+    default:
+        RaiseFmt<EDatabaseError>("Field '%s': unsupported type", f.Name);
+    }
+}
+
+}  // namespace dbf
+
+// ---- TRecordStore -------------------------------------------------------------------------
+int TRecordStore::FieldIndex(const AnsiString& name) const {
+    const auto& f = Fields();
+    for (std::size_t i = 0; i < f.size(); ++i)
+        if (SameText(f[i].Name, name)) return int(i);
+    return -1;
+}
+
+// ---- TDbfFile -----------------------------------------------------------------------------
+namespace {
+
+struct FileId {
+    dev_t dev;
+    ino_t ino;
+    bool operator<(const FileId& o) const {
+        return dev != o.dev ? dev < o.dev : ino < o.ino;
+    }
+};
+
+// The open table files of this process, by identity on disk.
+std::map<FileId, std::weak_ptr<TDbfFile>>& OpenFiles() {
+    static std::map<FileId, std::weak_ptr<TDbfFile>> files;
+    return files;
+}
+
+Int64 MtimeNs(const struct stat& st) {
+    return Int64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+TDbfFile::TDbfFile(AnsiString name, std::string nativePath)
+    : name_(std::move(name)), native_(std::move(nativePath)) {}
+
+TDbfFile::~TDbfFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
+    std::string native = ResolvePath(path);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        RaiseFmt<EDBEngineError>("Table does not exist: \"%s\"", path);
+    FileId id{st.st_dev, st.st_ino};
+    auto& files = OpenFiles();
+    auto it = files.find(id);
+    if (it != files.end()) {
+        if (auto shared = it->second.lock()) {
+            shared->Refresh();
+            return shared;
+        }
+        files.erase(it);
+    }
+    std::shared_ptr<TDbfFile> file(new TDbfFile(path, native));
+    file->fd_ = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+    file->writable_ = file->fd_ >= 0;
+    if (file->fd_ < 0) file->fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->fd_ < 0)
+        RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s", path, SysErrorMessage(errno));
+    file->Load();
+    files[id] = file;
+    return file;
+}
+
+void TDbfFile::Damaged(const AnsiString& what) const {
+    RaiseFmt<EDBEngineError>("Table \"%s\" is damaged: %s", name_, what);
+}
+
+void TDbfFile::RememberStat() {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) {
+        statSize_ = Int64(st.st_size);
+        statMtime_ = MtimeNs(st);
+    }
+}
+
+void TDbfFile::Load() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        RaiseFmt<EDBEngineError>("Cannot read table \"%s\": %s", name_, SysErrorMessage(errno));
+    std::vector<char> data(std::size_t(st.st_size));
+    std::size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ::pread(fd_, data.data() + got, data.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            RaiseFmt<EDBEngineError>("Cannot read table \"%s\": %s", name_, SysErrorMessage(errno));
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    data.resize(got);
+    image_.swap(data);
+    statSize_ = Int64(st.st_size);
+    statMtime_ = MtimeNs(st);
+    Parse();
+}
+
+void TDbfFile::Parse() {
+    const std::size_t size = image_.size();
+    const char* h = image_.data();
+    if (size < 32) Damaged(Format("the file is only %d bytes long, shorter than a table header", Int64(size)));
+    if ((Byte(h[0]) & 0x07) != 0x03)
+        Damaged(Format("it is not a dBase III table (first byte 0x%02X)", Int64(Byte(h[0]))));
+    unsigned count = Get32(h + 4);
+    unsigned headerLen = Get16(h + 8);
+    unsigned recLen = Get16(h + 10);
+    if (headerLen < 33 || headerLen > size)
+        Damaged(Format("the header length %d does not fit the file of %d bytes", Int64(headerLen), Int64(size)));
+    std::vector<TDbfFieldDef> fields;
+    std::size_t pos = 32;
+    bool terminated = false;
+    while (pos < headerLen) {
+        if (h[pos] == 0x0D) {
+            terminated = true;
+            break;
+        }
+        if (pos + 32 > headerLen) break;
+        const char* d = h + pos;
+        TDbfFieldDef f;
+        int n = 0;
+        while (n < 11 && d[n] != '\0') ++n;
+        f.Name.assign(d, std::size_t(n));
+        f.Type = d[11];
+        f.Length = Byte(d[16]);
+        f.Decimals = Byte(d[17]);
+        int index = int(fields.size()) + 1;
+        if (f.Name.empty()) Damaged(Format("field descriptor %d has no name", Int64(index)));
+        if (f.Type == 'F') f.Type = 'N';
+        if (f.Type != 'C' && f.Type != 'N' && f.Type != 'D' && f.Type != 'L')
+            Damaged(Format("field '%s' has the unsupported type 0x%02X", f.Name, Int64(Byte(d[11]))));
+        if (f.Length == 0) Damaged(Format("field '%s' has length 0", f.Name));
+        fields.push_back(f);
+        pos += 32;
+    }
+    if (!terminated) Damaged("the field descriptors are not ended by 0x0D within the header");
+    if (fields.empty()) Damaged("the table has no fields");
+    unsigned offset = 1;
+    for (auto& f : fields) {
+        f.Offset = int(offset);
+        offset += unsigned(f.Length);
+    }
+    if (recLen != offset)
+        Damaged(Format("the record length %d does not match its fields (%d bytes)", Int64(recLen), Int64(offset)));
+    UInt64 needed = UInt64(headerLen) + UInt64(count) * recLen;
+    if (needed > size) {
+        UInt64 whole = (size - headerLen) / recLen;
+        Damaged(Format("the file ends after %d of its %u records", Int64(whole), UInt64(count)));
+    }
+    fields_ = std::move(fields);
+    headerLength_ = int(headerLen);
+    recordLength_ = int(recLen);
+    recordCount_ = int(count);
+}
+
+void TDbfFile::Refresh() {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
+    if (Int64(st.st_size) == statSize_ && MtimeNs(st) == statMtime_) return;
+    // Changed by someone else: read it again, keeping the old image when the new one is bad.
+    std::vector<char> old = image_;
+    auto oldFields = fields_;
+    int oh = headerLength_, orl = recordLength_, oc = recordCount_;
+    try {
+        Load();
+    } catch (...) {
+        image_.swap(old);
+        fields_ = std::move(oldFields);
+        headerLength_ = oh;
+        recordLength_ = orl;
+        recordCount_ = oc;
+        throw;
+    }
+}
+
+const char* TDbfFile::Record(int index) const {
+    return image_.data() + headerLength_ + std::size_t(index) * std::size_t(recordLength_);
+}
+
+TDateTime TDbfFile::LastUpdate() const {
+    TDateTime d;
+    if (!TryEncodeDate(1900 + Byte(image_[1]), Byte(image_[2]), Byte(image_[3]), d)) return TDateTime();
+    return d;
+}
+
+void TDbfFile::WriteAt(Int64 pos, const char* data, std::size_t n) {
+    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::pwrite(fd_, data + done, n - done, off_t(pos + Int64(done)));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0)
+            RaiseFmt<EDBEngineError>("Cannot write to table \"%s\": %s", name_, SysErrorMessage(errno));
+        done += std::size_t(w);
+    }
+    if (std::size_t(pos) + n > image_.size()) image_.resize(std::size_t(pos) + n);
+    std::memcpy(image_.data() + pos, data, n);
+}
+
+// The header's last-update date, written only when it changes.
+void TDbfFile::Touch() {
+    char d[3];
+    PutDate(d, Date());
+    if (std::memcmp(image_.data() + 1, d, 3) != 0) WriteAt(1, d, 3);
+}
+
+void TDbfFile::WriteFields(int index, const char* rec, const std::vector<int>& fields) {
+    if (index < 0 || index >= recordCount_)
+        RaiseFmt<EDBEngineError>("Table \"%s\": record %d does not exist", name_, Int64(index) + 1);
+    if (fields.empty()) return;
+    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+    std::vector<int> sorted = fields;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    const Int64 base = headerLength_ + Int64(index) * recordLength_;
+    // Adjacent fields go out in one write.
+    std::size_t i = 0;
+    while (i < sorted.size()) {
+        const TDbfFieldDef& first = fields_.at(std::size_t(sorted[i]));
+        int from = first.Offset;
+        int to = from + first.Length;
+        std::size_t j = i + 1;
+        while (j < sorted.size() && fields_.at(std::size_t(sorted[j])).Offset == to) {
+            to += fields_[std::size_t(sorted[j])].Length;
+            ++j;
+        }
+        WriteAt(base + from, rec + from, std::size_t(to - from));
+        i = j;
+    }
+    Touch();
+    RememberStat();
+}
+
+void TDbfFile::WriteDeleted(int index, bool deleted) {
+    if (index < 0 || index >= recordCount_)
+        RaiseFmt<EDBEngineError>("Table \"%s\": record %d does not exist", name_, Int64(index) + 1);
+    char flag = deleted ? '*' : ' ';
+    WriteAt(headerLength_ + Int64(index) * recordLength_, &flag, 1);
+    Touch();
+    RememberStat();
+}
+
+int TDbfFile::Append(const char* rec) {
+    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+    if (recordCount_ == 0x7FFFFFFF) RaiseFmt<EDBEngineError>("Table \"%s\" is full", name_);
+    const Int64 pos = headerLength_ + Int64(recordCount_) * recordLength_;
+    // The record and the end marker first, then the count that makes the record valid.
+    std::vector<char> buf(rec, rec + recordLength_);
+    buf[0] = ' ';
+    buf.push_back(0x1A);
+    WriteAt(pos, buf.data(), buf.size());
+    char count[4];
+    Put32(count, unsigned(recordCount_ + 1));
+    WriteAt(4, count, 4);
+    ++recordCount_;
+    Touch();
+    RememberStat();
+    return recordCount_ - 1;
+}
+
+std::vector<char> TDbfFile::Build(std::vector<TDbfFieldDef> fields,
+                                  const std::vector<std::vector<AnsiString>>& records,
+                                  TDateTime lastUpdate) {
+    const int recLen = dbf::LayOut(fields);
+    const std::size_t headerLen = 32 + 32 * fields.size() + 1;
+    std::vector<char> out(headerLen + records.size() * std::size_t(recLen) + 1, '\0');
+    char* h = out.data();
+    h[0] = 0x03;
+    PutDate(h + 1, lastUpdate);
+    Put32(h + 4, unsigned(records.size()));
+    Put16(h + 8, unsigned(headerLen));
+    Put16(h + 10, unsigned(recLen));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        char* d = h + 32 + 32 * i;
+        std::memcpy(d, fields[i].Name.data(), fields[i].Name.size());
+        d[11] = fields[i].Type;
+        d[16] = char(Byte(fields[i].Length));
+        d[17] = char(Byte(fields[i].Decimals));
+    }
+    h[headerLen - 1] = 0x0D;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        char* rec = h + headerLen + r * std::size_t(recLen);
+        rec[0] = ' ';
+        const auto& values = records[r];
+        if (values.size() > fields.size())
+            RaiseFmt<EDatabaseError>("Record %d has %d values for %d fields", Int64(r) + 1,
+                                     Int64(values.size()), Int64(fields.size()));
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            char* p = rec + fields[f].Offset;
+            if (f < values.size()) dbf::EncodeFromText(p, fields[f], values[f]);
+            else dbf::EncodeBlank(p, fields[f].Length);
+        }
+    }
+    out.back() = 0x1A;
+    return out;
+}
+
+void TDbfFile::Create(const AnsiString& path, const std::vector<TDbfFieldDef>& fields,
+                      const std::vector<std::vector<AnsiString>>& records) {
+    std::vector<char> bytes = Build(fields, records, Date());
+    std::string native = ResolvePath(path);
+    // A new file beside the target, renamed over it: a failed write leaves the old table.
+    std::string tmp = native + ".tmpXXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(errno));
+    ::fchmod(fd, 0644);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            int err = errno;
+            ::close(fd);
+            ::unlink(name.data());
+            RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(err));
+        }
+        done += std::size_t(w);
+    }
+    if (::close(fd) != 0 || ::rename(name.data(), native.c_str()) != 0) {
+        int err = errno;
+        ::unlink(name.data());
+        RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(err));
+    }
+}
+
+// ---- TMemoryStore -------------------------------------------------------------------------
+TMemoryStore::TMemoryStore(AnsiString name, std::vector<TDbfFieldDef> fields)
+    : name_(std::move(name)), fields_(std::move(fields)) {
+    recordLength_ = 1;
+    for (auto& f : fields_) {
+        f.Offset = recordLength_;
+        recordLength_ += f.Length;
+    }
+}
+
+const char* TMemoryStore::Record(int index) const {
+    return data_.data() + std::size_t(index) * std::size_t(recordLength_);
+}
+
+void TMemoryStore::WriteFields(int, const char*, const std::vector<int>&) {
+    throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TMemoryStore::WriteDeleted(int, bool) {
+    throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+int TMemoryStore::Append(const char* rec) {
+    data_.insert(data_.end(), rec, rec + recordLength_);
+    return RecordCount() - 1;
+}

@@ -1,0 +1,308 @@
+// Starting programs and opening documents through the replaceable process service.
+// The default starts programs with posix_spawn, each in its own session so that it outlives
+// the program, and hands web addresses and documents to xdg-open.
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/system/Windows.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr unsigned WinExecOk = 33;
+constexpr int ShellExecuteOk = 42;
+
+std::string g_opener = "xdg-open";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Arguments after the program part, by the run-time library's rules.
+void ParseArguments(const AnsiString& s, std::size_t i, std::vector<AnsiString>& out) {
+    const std::size_t n = s.size();
+    for (;;) {
+        while (i < n && IsBlank(s[i])) ++i;
+        if (i >= n) return;
+        AnsiString arg;
+        bool quoted = false;
+        while (i < n) {
+            const char c = s[i];
+            if (c == '\\') {
+                std::size_t k = i;
+                while (k < n && s[k] == '\\') ++k;
+                const std::size_t count = k - i;
+                if (k < n && s[k] == '"') {
+                    arg.append(count / 2, '\\');
+                    if (count % 2) {
+                        arg += '"';
+                        i = k + 1;
+                    } else {
+                        i = k;  // the quote itself is read next
+                    }
+                } else {
+                    arg.append(count, '\\');
+                    i = k;
+                }
+                continue;
+            }
+            if (c == '"') {
+                if (quoted && i + 1 < n && s[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+                continue;
+            }
+            if (IsBlank(c) && !quoted) break;
+            arg += c;
+            ++i;
+        }
+        out.push_back(arg);
+    }
+}
+
+bool IsRegularFile(const std::string& native) {
+    struct stat st;
+    return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsExecutableFile(const std::string& native) {
+    return IsRegularFile(native) && ::access(native.c_str(), X_OK) == 0;
+}
+
+bool HasPathPart(const AnsiString& name) {
+    return name.find_first_of("\\/:") != AnsiString::npos;
+}
+
+std::string SearchPath(const std::string& utf8Name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    std::string all = path;
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t end = all.find(':', start);
+        if (end == std::string::npos) end = all.size();
+        std::string dir = all.substr(start, end - start);
+        if (!dir.empty()) {
+            std::string candidate = dir + "/" + utf8Name;
+            if (IsExecutableFile(candidate)) return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// A program named on a command line: against the working folder, then (for a bare name)
+// along PATH.
+std::string FindProgram(const AnsiString& name) {
+    if (name.empty()) return {};
+    std::string native = ResolvePath(name);
+    if (IsRegularFile(native)) return native;
+    if (!HasPathPart(name)) return SearchPath(cp949::ToUtf8(name));
+    return {};
+}
+
+int SpawnErrorToResult(int err) {
+    switch (err) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM: return SE_ERR_ACCESSDENIED;
+    case ENOEXEC: return ERROR_BAD_FORMAT;
+    default: return 0;  // out of resources, as the originals report it
+    }
+}
+
+// Starts a program detached: its own session, reaped by a small thread so no zombie is
+// left behind. Returns 0 or the errno of the failure.
+int Spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::string& cwd) {
+    std::vector<std::string> av;
+    av.push_back(program);
+    av.insert(av.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : av) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc == 0) {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+        }).detach();
+    }
+    return rc;
+}
+
+std::vector<std::string> ToUtf8Args(const std::vector<AnsiString>& args) {
+    std::vector<std::string> out;
+    for (const auto& a : args) out.push_back(cp949::ToUtf8(a));
+    return out;
+}
+
+bool IsWebAddress(const AnsiString& file) {
+    const AnsiString f = LowerCase(Trim(file));
+    for (const char* p : {"http:", "https:", "ftp:", "mailto:", "www."})
+        if (f.rfind(p, 0) == 0) return true;
+    return f.find("://") != AnsiString::npos;
+}
+
+std::string PercentEncodePath(const std::string& utf8) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : utf8) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+int OpenWithOpener(const std::string& target) {
+    std::string opener = g_opener.find('/') != std::string::npos ? g_opener : SearchPath(g_opener);
+    if (!IsExecutableFile(opener)) return SE_ERR_NOASSOC;  // nothing here opens documents
+    int rc = Spawn(opener, {target}, {});
+    return rc == 0 ? ShellExecuteOk : SpawnErrorToResult(rc);
+}
+
+// The file of a ShellExecute: against its folder argument first, then the working folder.
+std::string LocateFile(const AnsiString& file, const AnsiString& dir) {
+    const bool rooted = !file.empty() && (file[0] == '\\' || file[0] == '/' ||
+                                          (file.size() > 1 && file[1] == ':'));
+    if (!dir.empty() && !rooted) {
+        std::string native = ResolvePath(IncludeTrailingPathDelimiter(dir) + file);
+        if (::access(native.c_str(), F_OK) == 0) return native;
+    }
+    std::string native = ResolvePath(file);
+    if (::access(native.c_str(), F_OK) == 0) return native;
+    return {};
+}
+
+std::string AbsoluteNative(const std::string& native) {
+    if (!native.empty() && native[0] == '/') return native;
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string out = cwd ? std::string(cwd) + "/" + native : native;
+    std::free(cwd);
+    return out;
+}
+
+class TDefaultProcesses : public IProcessService {
+public:
+    unsigned WinExec(const AnsiString& cmdLine, int) override {
+        std::vector<AnsiString> parts = SplitCommandLine(cmdLine);
+        if (parts.empty()) return ERROR_FILE_NOT_FOUND;
+        std::string program = FindProgram(parts[0]);
+        if (program.empty()) return ERROR_FILE_NOT_FOUND;
+        parts.erase(parts.begin());
+        int rc = Spawn(program, ToUtf8Args(parts), {});
+        return rc == 0 ? WinExecOk : unsigned(SpawnErrorToResult(rc));
+    }
+
+    int ShellExecute(const AnsiString& verb, const AnsiString& file, const AnsiString& params,
+                     const AnsiString& dir, int) override {
+        const AnsiString v = LowerCase(Trim(verb));
+        const bool mayRun = v.empty() || v == "open" || v == "runas";
+        if (!mayRun && v != "explore" && v != "edit") return SE_ERR_NOASSOC;
+        if (Trim(file).empty()) return SE_ERR_FNF;
+        if (IsWebAddress(file)) return OpenWithOpener(cp949::ToUtf8(Trim(file)));
+
+        std::string target = LocateFile(file, dir);
+        if (target.empty()) {
+            // A document with an anchor ("page.htm#part") goes to the opener as a URL.
+            const std::size_t hash = file.find('#');
+            if (hash == AnsiString::npos) return SE_ERR_FNF;
+            std::string base = LocateFile(file.substr(0, hash), dir);
+            if (base.empty()) return SE_ERR_FNF;
+            return OpenWithOpener("file://" + PercentEncodePath(AbsoluteNative(base)) + "#" +
+                                  cp949::ToUtf8(file.substr(hash + 1)));
+        }
+        if (mayRun && IsExecutableFile(target)) {
+            std::vector<AnsiString> args;
+            ParseArguments(params, 0, args);
+            const std::string cwd = dir.empty() ? std::string() : ResolvePath(dir);
+            int rc = Spawn(target, ToUtf8Args(args), cwd);
+            return rc == 0 ? ShellExecuteOk : SpawnErrorToResult(rc);
+        }
+        return OpenWithOpener(AbsoluteNative(target));
+    }
+};
+
+TDefaultProcesses& DefaultProcesses() {
+    static TDefaultProcesses p;
+    return p;
+}
+
+IProcessService* g_processes = nullptr;  // nullptr: the default
+
+}  // namespace
+
+std::vector<AnsiString> SplitCommandLine(const AnsiString& s) {
+    std::vector<AnsiString> out;
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n && IsBlank(s[i])) ++i;
+    if (i >= n) return out;
+    // The program part keeps its backslashes: it is a Windows path.
+    AnsiString program;
+    if (s[i] == '"') {
+        ++i;
+        while (i < n && s[i] != '"') program += s[i++];
+        if (i < n) ++i;
+    } else {
+        while (i < n && !IsBlank(s[i])) program += s[i++];
+    }
+    out.push_back(program);
+    ParseArguments(s, i, out);
+    return out;
+}
+
+void SetShellOpenerForTesting(const std::string& nativeProgram) {
+    g_opener = nativeProgram.empty() ? "xdg-open" : nativeProgram;
+}
+
+IProcessService& Processes() { return g_processes ? *g_processes : DefaultProcesses(); }
+
+IProcessService* SetProcessService(IProcessService* s) {
+    IProcessService* previous = g_processes;
+    g_processes = s;
+    return previous;
+}
+
+unsigned WinExec(const AnsiString& cmdLine, int show) {
+    return Processes().WinExec(cmdLine, show);
+}
+
+int ShellExecute(void*, const AnsiString& verb, const AnsiString& file, const AnsiString& params,
+                 const AnsiString& dir, int show) {
+    return Processes().ShellExecute(verb, file, params, dir, show);
+}

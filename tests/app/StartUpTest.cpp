@@ -1,0 +1,121 @@
+// The entry sequence, the single-instance guard and the main unit's shared state.
+#include "tests/app/AppTestFixture.h"
+
+namespace {
+
+using StartUp = AppTest;
+
+TEST_F(StartUp, ASecondCopyIsRefusedWhileTheFirstRuns) {
+    zvtest::TLockHolderProcess first("zevuvirovuv");
+    ASSERT_TRUE(first.Holds());
+    dir.Write("ini/school.dbf", "template");
+    zvtest::TScriptedDialogs dialogs;
+
+    EXPECT_EQ(WinMain(dir.AnsiPath() + "zevuvirovuv"), 0);
+
+    ASSERT_EQ(dialogs.Calls.size(), 1u);
+    EXPECT_EQ(dialogs.Calls[0].Text, "이미 실행되어 있습니다.");
+    EXPECT_EQ(dialogs.Calls[0].Flags & 0xF, unsigned(MB_OK));
+    // Nothing of the start-up ran.
+    EXPECT_TRUE(ProgramFolder.empty());
+    EXPECT_FALSE(dir.Exists("2009data"));
+    // The first copy still runs and still holds the lock.
+    EXPECT_TRUE(first.Running());
+    EXPECT_TRUE(TNamedMutex("zevuvirovuv").AlreadyExisted());
+    first.Kill();
+    EXPECT_FALSE(TNamedMutex("zevuvirovuv").AlreadyExisted())
+        << "the refused copy must not keep the lock";
+}
+
+TEST_F(StartUp, TheFirstCopyTakesTheLockAndPreparesTheYear) {
+    dir.Write("ini/VEDiv.ini", "[year]\r\nyearkind=2010\r\n");
+    dir.Write("ini/ReaderSet.ini", "[Set]\r\nReader=9\r\n");
+    dir.Write("ini/school.dbf", "template school");
+    dir.Write("2009data/school.dbf", "school of 2009");
+    dir.Write("cardconfig.dat", "cards");
+    zvtest::TScriptedDialogs dialogs;
+
+    EXPECT_EQ(WinMain(dir.AnsiPath() + "zevuvirovuv"), 0);
+
+    EXPECT_TRUE(dialogs.Calls.empty());
+    EXPECT_EQ(ProcessingYear, 2010);
+    EXPECT_EQ(ProgramFolder, dir.AnsiPath());
+    EXPECT_EQ(IniFolder, dir.AnsiPath() + "ini\\");
+    EXPECT_EQ(DataFolder, dir.AnsiPath() + "2010data\\");
+    EXPECT_EQ(dir.Read("2010data/school.dbf"), "school of 2009");
+    EXPECT_EQ(dir.Read("ini/ReaderSet2009.ini"), "[Set]\r\nReader=9\r\n");
+    EXPECT_EQ(dir.Read("ini/cardconfig.dbf"), "cards");
+    zvtest::TLockHolderProcess second("zevuvirovuv");
+    EXPECT_FALSE(second.Holds());
+}
+
+TEST_F(StartUp, AYearThatIsNotANumberLeavesTheDefaultAndGoesOn) {
+    dir.Write("ini/VEDiv.ini", "[year]\r\nyearkind=20l0\r\n");
+    dir.Write("ini/school.dbf", "template school");
+    zvtest::TScriptedDialogs dialogs;
+
+    EXPECT_EQ(WinMain(dir.AnsiPath() + "zevuvirovuv"), 0);
+
+    EXPECT_TRUE(dialogs.Calls.empty());
+    EXPECT_EQ(ProcessingYear, 2009);
+    EXPECT_EQ(DataFolder, dir.AnsiPath() + "2009data\\");
+    EXPECT_EQ(dir.Read("2009data/school.dbf"), "template school");
+}
+
+TEST_F(StartUp, TheYearSettingIsReadOnlyWhenItNamesAYear) {
+    struct Case {
+        const char* File;  // nullptr: no settings file
+        int Expected;
+    } cases[] = {
+        {nullptr, 2012},
+        {"[other]\r\nyearkind=2010\r\n", 2012},
+        {"[year]\r\nyearkind=\r\n", 2012},
+        {"[year]\r\nyearkind=2010\r\n", 2010},
+        {"[YEAR]\r\nYearKind = 2016 \r\n", 2016},
+        {"[year]\r\nyearkind=abc\r\n", 2012},
+        {"[year]\r\nyearkind=2010년\r\n", 2012},
+        {"[year]\r\nyearkind=0\r\n", 2012},
+        {"[year]\r\nyearkind=-2010\r\n", 2012},
+        {"[year]\r\nyearkind=20100\r\n", 2012},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File ? c.File : "(no file)");
+        std::remove(dir.File("ini/VEDiv.ini").c_str());
+        if (c.File) dir.Write("ini/VEDiv.ini", c.File);
+        SetProcessingYear(2012);
+        ReadProcessingYearSetting(VEDivIniFile);
+        EXPECT_EQ(ProcessingYear, c.Expected);
+        EXPECT_EQ(DataFolder, dir.AnsiPath() + IntToStr(c.Expected) + "data\\");
+    }
+}
+
+TEST_F(StartUp, DataFolderFollowsTheYearAndTheProgramFolder) {
+    ResetMainState();
+    EXPECT_EQ(ProcessingYear, 2009);
+    EXPECT_EQ(ReaderType, 1);
+    EXPECT_TRUE(DataFolder.empty());
+    SetProgramFolder("C:\\zevuvirovuv");
+    EXPECT_EQ(ProgramFolder, "C:\\zevuvirovuv\\");
+    EXPECT_EQ(IniFolder, "C:\\zevuvirovuv\\ini\\");
+    EXPECT_EQ(DataFolder, "C:\\zevuvirovuv\\2009data\\");
+    SetProcessingYear(2015);
+    EXPECT_EQ(DataFolder, "C:\\zevuvirovuv\\2015data\\");
+    SetProgramFolder("D:\\학교\\");
+    EXPECT_EQ(DataFolder, "D:\\학교\\2015data\\") << "the year is kept";
+}
+
+TEST_F(StartUp, ClearSubjectTableEmptiesEveryElement) {
+    for (int row = 0; row < 4; ++row) {
+        SubjectLastCode[row] = 90 + row;
+        for (int code = 0; code < SubjectCodeCount; ++code)
+            SubjectNameTable[row][code] = "국어" + IntToStr(code);
+    }
+    ClearSubjectTable();
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(SubjectLastCode[row], 0);
+        for (int code = 0; code < SubjectCodeCount; ++code)
+            EXPECT_TRUE(SubjectNameTable[row][code].empty()) << row << "," << code;
+    }
+}
+
+}  // namespace

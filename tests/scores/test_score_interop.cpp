@@ -1,0 +1,101 @@
+// Score files made here, read by dbfread.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "scores/ScoreFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+
+std::string RunPython(const std::string& script, int& status) {
+    std::FILE* p = ::popen((std::string("PYTHONIOENCODING=utf-8 ") + kPython + " " + script + " 2>&1").c_str(), "r");
+    std::string out;
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    status = ::pclose(p);
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+// Empty numbers of the score files are NUL bytes, which dbfread's stock parser takes for
+// a malformed number; this parser reads them as blanks, as the program does.
+const char* const kReader =
+    "import sys, dbfread\n"
+    "class Parser(dbfread.FieldParser):\n"
+    "    def parseN(self, field, data):\n"
+    "        return dbfread.FieldParser.parseN(self, field, data.replace(b'\\0', b' '))\n"
+    "stock = sys.argv[2] == 'stock'\n"
+    "t = dbfread.DBF(sys.argv[1], encoding='cp949', **({} if stock else {'parserclass': Parser}))\n"
+    "rows = list(t)\n"
+    "print(len(rows))\n"
+    "for i in map(int, sys.argv[3:]):\n"
+    "    print('|'.join('' if v is None else str(v) for v in rows[i].values()))\n";
+
+}  // namespace
+
+TEST(ScoreInterop, DbfreadReadsScoreFilesMadeHere) {
+    if (::access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is not installed";
+    zvtest::TTempProgramFolder dir;
+    dir.MakeDir("2014data");
+    dir.Write("read.py", kReader);
+    int status = 0;
+    if (RunPython("-c 'import dbfread'", status), status != 0) GTEST_SKIP() << "dbfread is missing";
+
+    // An examination file: spaces for empty numbers, read with the stock parser.
+    const AnsiString exam = ExamScoreFileName(2014, 3, 1, 2);
+    CreateScoreFile(ExamScoreFile, exam, 2);
+    {
+        TScoreFile f(ExamScoreFile, exam, TScoreFile::smReadWrite);
+        f.WriteNumber(2, 5, "GEK", 0);
+        f.WriteNumber(2, 5, "JU", 85);
+        f.WriteNumber(2, 5, "TSUM", 85);
+        f.WriteCode(2, 5, "EABS", 2);
+        f.WriteMarker(2, 5, '1');
+    }
+    std::string out = RunPython("read.py 2014data/03-1-02.dbf stock 0 84", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(Lines(out),
+              (std::vector<std::string>{"160", "1|1" + std::string(12, '|'), "2|5|0.0|85.0|||85.0|2||||||1"}));
+
+    // A performance file: NUL bytes in empty numbers and in ITEMNAME, a Korean item name.
+    const AnsiString perf = PerformanceScoreFileName(2014, 3, 1, 2);
+    CreateScoreFile(PerformanceScoreFile, perf, 1);
+    {
+        TScoreFile f(PerformanceScoreFile, perf, TScoreFile::smReadWrite);
+        f.WriteItemName(1, "말하기");
+        f.WriteNumber(1, 2, "ITEM1", 17.5);
+        f.WriteNumbers(1, 2, "CHONG", {17.5, 17.5});
+    }
+    out = RunPython("read.py 2014data/c03-1-02.dbf nul 0 1 79", status);
+    ASSERT_EQ(status, 0) << out;
+    std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 4u) << out;
+    EXPECT_EQ(lines[0], "80");
+    EXPECT_EQ(lines[1], "1|1|||" + std::string(20, '|') + cp949::ToUtf8("말하기"));
+    EXPECT_EQ(lines[2], "1|2|17.5|17.5|17.5" + std::string(20, '|'));
+    EXPECT_EQ(lines[3], "1|80" + std::string(23, '|'));
+
+    // A semester-grade file: every field but the slot NUL bytes.
+    const AnsiString sem = SemesterGradeFileName(2014, 1, 2);
+    CreateScoreFile(SemesterGradeFile, sem, 1);
+    out = RunPython("read.py 2014data/g-1-02.dbf nul 79", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(Lines(out), (std::vector<std::string>{"80", "1|80" + std::string(54, '|')}));
+}

@@ -1,0 +1,141 @@
+#include "tests/support/TestSupport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace zvtest {
+
+TTempProgramFolder::TTempProgramFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zv-test-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+        return;
+    }
+    path_ = fs::canonical(pattern).string();
+    previousDir_ = fs::current_path().string();
+    fs::current_path(path_);
+}
+
+TTempProgramFolder::~TTempProgramFolder() {
+    std::error_code ec;
+    if (!previousDir_.empty()) fs::current_path(previousDir_, ec);
+    if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
+AnsiString TTempProgramFolder::AnsiPath() const {
+    return IncludeTrailingPathDelimiter(NativeToAnsiPath(path_));
+}
+
+void TTempProgramFolder::Write(const std::string& rel, const std::string& bytes) const {
+    const fs::path p = File(rel);
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) ADD_FAILURE() << "cannot write " << p;
+}
+
+std::string TTempProgramFolder::Read(const std::string& rel) const {
+    std::ifstream in(File(rel), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TTempProgramFolder::Exists(const std::string& rel) const {
+    std::error_code ec;
+    return fs::exists(File(rel), ec);
+}
+
+bool TTempProgramFolder::IsDir(const std::string& rel) const {
+    std::error_code ec;
+    return fs::is_directory(File(rel), ec);
+}
+
+void TTempProgramFolder::MakeDir(const std::string& rel) const {
+    fs::create_directories(File(rel));
+}
+
+TScriptedDialogs::TScriptedDialogs() : previous_(SetDialogService(this)) {}
+
+TScriptedDialogs::~TScriptedDialogs() { SetDialogService(previous_); }
+
+int TScriptedDialogs::MessageBox(const AnsiString& text, const AnsiString& caption,
+                                 unsigned flags) {
+    Calls.push_back({text, caption, flags});
+    if (answers_.empty()) return IDOK;
+    int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+TRecordingProcesses::TRecordingProcesses() : previous_(SetProcessService(this)) {}
+
+TRecordingProcesses::~TRecordingProcesses() { SetProcessService(previous_); }
+
+unsigned TRecordingProcesses::WinExec(const AnsiString& cmdLine, int show) {
+    WinExecCalls.push_back({cmdLine, show});
+    return WinExecResult;
+}
+
+int TRecordingProcesses::ShellExecute(const AnsiString& verb, const AnsiString& file,
+                                      const AnsiString& params, const AnsiString& dir, int show) {
+    ShellExecuteCalls.push_back({verb, file, params, dir, show});
+    return ShellExecuteResult;
+}
+
+TLockHolderProcess::TLockHolderProcess(const AnsiString& name) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        TNamedMutex lock(name);
+        const char report = lock.AlreadyExisted() ? '0' : '1';
+        if (::write(fds[1], &report, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    if (pid_ < 0) {
+        ADD_FAILURE() << "fork failed";
+        ::close(fds[0]);
+        return;
+    }
+    char report = 0;
+    ssize_t n;
+    while ((n = ::read(fds[0], &report, 1)) < 0 && errno == EINTR) {}
+    ::close(fds[0]);
+    if (n != 1) ADD_FAILURE() << "the lock holder did not report";
+    holds_ = report == '1';
+}
+
+TLockHolderProcess::~TLockHolderProcess() { Kill(); }
+
+bool TLockHolderProcess::Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void TLockHolderProcess::Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
+    pid_ = -1;
+}
+
+}  // namespace zvtest

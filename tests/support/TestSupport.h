@@ -1,0 +1,123 @@
+#pragma once
+// Helpers shared by the test areas: a throw-away program folder, and scripted stand-ins
+// for the dialog and process services that record what the code asked for.
+#include <deque>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/system/Windows.h"
+
+namespace zvtest {
+
+// A fresh folder under the system's temporary folder that is the working folder while the
+// object lives; the previous working folder comes back and the folder is removed after.
+class TTempProgramFolder {
+public:
+    TTempProgramFolder();
+    ~TTempProgramFolder();
+    TTempProgramFolder(const TTempProgramFolder&) = delete;
+    TTempProgramFolder& operator=(const TTempProgramFolder&) = delete;
+
+    // The folder on disk, without a trailing slash.
+    const std::string& Path() const { return path_; }
+    // The folder as the program names it: '\' separators and a trailing '\'.
+    AnsiString AnsiPath() const;
+    // Native paths below the folder; rel uses '/' and is UTF-8.
+    std::string File(const std::string& rel) const { return path_ + "/" + rel; }
+    // Writes a file, making its folders.
+    void Write(const std::string& rel, const std::string& bytes) const;
+    // The file's bytes; empty when it is missing.
+    std::string Read(const std::string& rel) const;
+    bool Exists(const std::string& rel) const;
+    bool IsDir(const std::string& rel) const;
+    void MakeDir(const std::string& rel) const;
+
+private:
+    std::string path_;
+    std::string previousDir_;
+};
+
+struct TMessageBoxCall {
+    AnsiString Text;
+    AnsiString Caption;
+    unsigned Flags = 0;
+};
+
+// Installs itself as the dialog service for its lifetime. Each box takes the next queued
+// answer, IDOK when none is queued.
+class TScriptedDialogs : public IDialogService {
+public:
+    TScriptedDialogs();
+    ~TScriptedDialogs() override;
+    void QueueAnswer(int id) { answers_.push_back(id); }
+    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+
+    std::vector<TMessageBoxCall> Calls;
+
+private:
+    std::deque<int> answers_;
+    IDialogService* previous_;
+};
+
+struct TWinExecCall {
+    AnsiString CmdLine;
+    int Show = 0;
+};
+
+struct TShellExecuteCall {
+    AnsiString Verb, File, Params, Dir;
+    int Show = 0;
+};
+
+// Installs itself as the process service for its lifetime; starts nothing and answers
+// every call with the configured result.
+class TRecordingProcesses : public IProcessService {
+public:
+    TRecordingProcesses();
+    ~TRecordingProcesses() override;
+    unsigned WinExec(const AnsiString& cmdLine, int show) override;
+    int ShellExecute(const AnsiString& verb, const AnsiString& file, const AnsiString& params,
+                     const AnsiString& dir, int show) override;
+
+    unsigned WinExecResult = 33;
+    int ShellExecuteResult = 42;
+    std::vector<TWinExecCall> WinExecCalls;
+    std::vector<TShellExecuteCall> ShellExecuteCalls;
+
+private:
+    IProcessService* previous_;
+};
+
+// A child process that takes the named lock and holds it until it is killed (SIGKILL, so
+// nothing of it runs on the way out). The constructor returns once the child reported.
+class TLockHolderProcess {
+public:
+    explicit TLockHolderProcess(const AnsiString& name);
+    ~TLockHolderProcess();
+    TLockHolderProcess(const TLockHolderProcess&) = delete;
+    TLockHolderProcess& operator=(const TLockHolderProcess&) = delete;
+
+    // True when the child got the lock (false: somebody else held it).
+    bool Holds() const { return holds_; }
+    bool Running();
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+    bool holds_ = false;
+};
+
+// Polls until pred() is true or about ten seconds passed: for waiting on other processes,
+// never for measuring time.
+template <class Pred>
+bool WaitFor(Pred pred) {
+    for (int i = 0; i < 1000; ++i) {
+        if (pred()) return true;
+        ::usleep(10000);
+    }
+    return pred();
+}
+
+}  // namespace zvtest
