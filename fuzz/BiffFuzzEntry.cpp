@@ -1,0 +1,164 @@
+#include "BiffFuzzEntry.h"
+
+#include <vector>
+
+#include "spreadsheet/BiffBaseTemplateStore.h"
+#include "spreadsheet/UBiffBaseRecordLists.h"
+#include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffPalette.h"
+#include "spreadsheet/UBiffRangeRecords.h"
+#include "spreadsheet/UBiffSST.h"
+#include "spreadsheet/UBiffSections.h"
+#include "spreadsheet/WOLE2Stream.h"
+
+namespace {
+
+// Asks every interpreted record for what the engine reads of it, and writes it back.
+void Exercise(TBaseRecord& r, TSST& sst, TStream* stream, TMemoryStream& out) {
+    switch (r.Id()) {
+    case BiffIds::SST:
+        sst.Load(static_cast<TSSTRecord*>(&r));
+        break;
+    case BiffIds::LABELSST: {
+        auto& l = static_cast<TLabelSSTRecord&>(r);
+        l.AttachToSST(&sst);
+        l.GetAsRichString();
+        break;
+    }
+    case BiffIds::MULRK:
+    case BiffIds::MULBLANK: {
+        auto& m = static_cast<TMultipleValueRecord&>(r);
+        TCellRecordList row;
+        while (!m.Eof()) row.Add(m.ExtractOneRecord().release());
+        row.SaveToStream(&out);
+        break;
+    }
+    case BiffIds::MERGEDCELLS: {
+        TMergedCells merged;
+        merged.LoadFromStream(stream, r.CopyTo());
+        TBiffCellRange range;
+        merged.CheckCell(1, 1, range);
+        merged.DeleteRowsOrCols(2, 3, TSheetInfo{}, false);
+        merged.SaveToStream(&out);
+        break;
+    }
+    case BiffIds::BOUNDSHEET:
+        static_cast<TBoundSheetRecord&>(r).GetSheetName();
+        break;
+    case BiffIds::CODENAME:
+        static_cast<TCodeNameRecord&>(r).GetSheetName();
+        break;
+    case BiffIds::LABEL:
+    case BiffIds::NUMBER:
+    case BiffIds::RK:
+    case BiffIds::BOOLERR:
+    case BiffIds::BLANK:
+        static_cast<TCellRecord&>(r).GetValue();
+        break;
+    case BiffIds::STRING:
+        static_cast<TStringRecord&>(r).Value();
+        break;
+    case BiffIds::HEADER:
+    case BiffIds::FOOTER:
+        static_cast<TPageHeaderFooterRecord&>(r).GetText();
+        break;
+    case BiffIds::ROW: {
+        auto& row = static_cast<TRowRecord&>(r);
+        row.GetXF();
+        row.SaveRangeToStream(&out, 1, 5);
+        break;
+    }
+    case BiffIds::WINDOW2:
+        static_cast<TWindow2Record&>(r).GetSheetZoom();
+        break;
+    case BiffIds::WINDOW1:
+        static_cast<TWindow1Record&>(r).GetActiveSheet();
+        break;
+    case BiffIds::SCL:
+        static_cast<TSCLRecord&>(r).GetZoom();
+        break;
+    case BiffIds::PALETTE: {
+        auto& p = static_cast<TPaletteRecord&>(r);
+        for (Integer i = 0; i < p.GetCount() && i < 64; ++i) p.GetColor(i);
+        break;
+    }
+    case BiffIds::DIMENSIONS:
+        static_cast<TDimensionsRecord&>(r).Dim();
+        break;
+    case BiffIds::SETUP:
+        static_cast<TSetupRecord&>(r).GetScale();
+        break;
+    default:
+        break;
+    }
+    r.CopyTo()->SaveToStream(&out);
+}
+
+// Every record of a workbook stream, one at a time; a record that fails is skipped, as
+// far as the stream can be followed after it.
+void WalkRecords(TStream* stream) {
+    TSST sst;
+    std::vector<std::unique_ptr<TBaseRecord>> kept;  // text cells keep their table entries
+    TMemoryStream out;
+    TRecordHeader h;
+    while (ReadRecordHeader(stream, h)) {
+        const Int64 next = stream->Position() + h.Size;
+        try {
+            std::unique_ptr<TBaseRecord> r = LoadRecord(stream, h);
+            Exercise(*r, sst, stream, out);
+            if (r->Id() == BiffIds::LABELSST && kept.size() < 1000) kept.push_back(std::move(r));
+        } catch (const Exception&) {
+            if (stream->Position() < next) stream->Seek(next, soBeginning);
+        }
+        if (out.Size() > (1 << 22)) out.Clear();
+    }
+    try {
+        sst.FixRefs();
+        TMemoryStream table;
+        sst.SaveToStream(&table);
+        for (auto& r : kept) r->SaveToStream(&table);
+    } catch (const Exception&) {
+    }
+    kept.clear();
+}
+
+void WalkDocument(TOle2Storage& doc, int depth) {
+    DOzOleDirInfoArray list;
+    doc.GetDirectories(list);
+    for (const DOzOleDirInfo& e : list) {
+        if (e.DirType == STGTY_STORAGE && depth < 8) {
+            doc.CdDown(e.Name);
+            WalkDocument(doc, depth + 1);
+            doc.CdUp();
+        } else if (e.DirType == STGTY_STREAM && e.Name == BiffMessages::WorkbookStrS) {
+            TOle2Stream s(&doc, e.Name);
+            WalkRecords(&s);
+        }
+    }
+}
+
+}  // namespace
+
+int ZvFuzzBiffInput(const std::uint8_t* data, std::size_t size) {
+    TMemoryStream input;
+    if (size > 0) input.WriteBuffer(data, Int64(size));
+    input.Seek(0, soBeginning);
+    if (!StgIsStorageMemory(data, size)) {
+        WalkRecords(&input);
+        return 0;
+    }
+    try {
+        TOle2Storage doc("", Ole2_Read, &input);
+        TBiffStorageList all;
+        all.LoadStorage(&doc, true);
+        TMemoryStream serial;
+        all.WriteData(&serial);
+        serial.Seek(0, soBeginning);
+        TBiffStorageList back;
+        back.ReadData(&serial);
+        WalkDocument(doc, 0);
+    } catch (const Exception&) {
+    }
+    return 0;
+}

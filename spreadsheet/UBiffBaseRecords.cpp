@@ -1,0 +1,183 @@
+// The record base, its CONTINUE chain and followers, row/column and cell records.
+#include <cstring>
+
+#include "spreadsheet/UBiffBaseRecordLists.h"
+#include "spreadsheet/UBiffBaseRecords_p.h"
+#include "spreadsheet/UBiffStrings.h"
+
+using namespace BiffMessages;
+
+void WriteChecked(TStream* stream, const void* buffer, Int64 count) {
+    if (count > 0 && stream->Write(buffer, count) != count) RaiseWorkbook(ErrCantWrite);
+}
+
+// ---- TBaseRecord ------------------------------------------------------------------------
+TBaseRecord::TBaseRecord(Word id, std::vector<Byte> body) : data_(std::move(body)), id_(id) {
+    if (data_.size() > 0xFFFF) RaiseWorkbook(ErrTooManyEntries, Int64(data_.size()), 0xFFFF);
+}
+
+TBaseRecord::~TBaseRecord() = default;
+
+TBaseRecord* TBaseRecord::CreateLike(Word id, std::vector<Byte> body) const {
+    return new TBaseRecord(id, std::move(body));
+}
+
+TBaseRecord* TBaseRecord::DoCopyTo() const {
+    std::unique_ptr<TBaseRecord> copy(CreateLike(id_, data_));
+    if (continue_) {
+        std::unique_ptr<TBaseRecord> c = CopyTo(continue_.get());
+        copy->continue_.reset(static_cast<TContinueRecord*>(c.release()));
+    }
+    if (follower_) copy->follower_ = CopyTo(follower_.get());
+    return copy.release();
+}
+
+std::unique_ptr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* record) {
+    if (!record) return nullptr;
+    return std::unique_ptr<TBaseRecord>(record->DoCopyTo());
+}
+
+void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> record) {
+    if (continue_) RaiseWorkbook(ErrInvalidContinue);
+    continue_ = std::move(record);
+}
+
+void TBaseRecord::AddFollower(std::unique_ptr<TBaseRecord> record) {
+    if (follower_) RaiseWorkbook(ErrExcelInvalid);
+    follower_ = std::move(record);
+}
+
+void TBaseRecord::WriteHeaderAndBody(TStream* stream) const {
+    Byte h[4];
+    StoreWord(h, id_);
+    StoreWord(h + 2, Word(data_.size()));
+    WriteChecked(stream, h, 4);
+    WriteChecked(stream, data_.data(), Int64(data_.size()));
+}
+
+void TBaseRecord::SaveToStream(TStream* stream) {
+    WriteHeaderAndBody(stream);
+    if (continue_) continue_->SaveToStream(stream);
+    if (follower_) follower_->SaveToStream(stream);
+}
+
+Int64 TBaseRecord::TotalSize() const {
+    return 4 + Int64(data_.size()) + (continue_ ? continue_->TotalSize() : 0) +
+           (follower_ ? follower_->TotalSize() : 0);
+}
+
+Int64 TBaseRecord::TotalSizeNoHeaders() const {
+    return Int64(data_.size()) + (continue_ ? continue_->TotalSizeNoHeaders() : 0) +
+           (follower_ ? follower_->TotalSizeNoHeaders() : 0);
+}
+
+void TBaseRecord::SetData(std::vector<Byte> body) {
+    if (body.size() > MaxRecordDataSize)
+        RaiseWorkbook(ErrTooManyEntries, Int64(body.size()), Int64(MaxRecordDataSize));
+    data_ = std::move(body);
+}
+
+void TBaseRecord::Invalid() const { RaiseWorkbook(ErrWrongExcelRecord, id_); }
+
+void TBaseRecord::RequireSize(std::size_t minimum) const {
+    if (data_.size() < minimum) Invalid();
+}
+
+Byte TBaseRecord::GetByteAt(std::size_t pos) const {
+    if (pos >= data_.size()) Invalid();
+    return data_[pos];
+}
+Word TBaseRecord::GetWordAt(std::size_t pos) const {
+    if (pos > data_.size() || data_.size() - pos < 2) Invalid();
+    return LoadWord(data_.data() + pos);
+}
+Cardinal TBaseRecord::GetCardinalAt(std::size_t pos) const {
+    if (pos > data_.size() || data_.size() - pos < 4) Invalid();
+    return LoadCardinal(data_.data() + pos);
+}
+double TBaseRecord::GetDoubleAt(std::size_t pos) const {
+    if (pos > data_.size() || data_.size() - pos < 8) Invalid();
+    UInt64 bits = UInt64(LoadCardinal(data_.data() + pos)) |
+                  UInt64(LoadCardinal(data_.data() + pos + 4)) << 32;
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+void TBaseRecord::SetByteAt(std::size_t pos, Byte v) {
+    if (pos >= data_.size()) Invalid();
+    data_[pos] = v;
+}
+void TBaseRecord::SetWordAt(std::size_t pos, Word v) {
+    if (pos > data_.size() || data_.size() - pos < 2) Invalid();
+    StoreWord(data_.data() + pos, v);
+}
+void TBaseRecord::SetCardinalAt(std::size_t pos, Cardinal v) {
+    if (pos > data_.size() || data_.size() - pos < 4) Invalid();
+    StoreCardinal(data_.data() + pos, v);
+}
+void TBaseRecord::SetDoubleAt(std::size_t pos, double v) {
+    if (pos > data_.size() || data_.size() - pos < 8) Invalid();
+    UInt64 bits;
+    std::memcpy(&bits, &v, 8);
+    StoreCardinal(data_.data() + pos, Cardinal(bits));
+    StoreCardinal(data_.data() + pos + 4, Cardinal(bits >> 32));
+}
+
+// ---- Small records ----------------------------------------------------------------------
+WideString TStringRecord::Value() const {
+    const TBaseRecord* r = this;
+    std::size_t pos = 0;
+    return TBiffString(2, r, pos).GetValue();
+}
+
+TSubListRecord::TSubListRecord(TBaseRecordList* subList) : TBaseRecord(0, {}), subList_(subList) {}
+
+void TSubListRecord::SaveToStream(TStream* stream) {
+    if (subList_) subList_->SaveToStream(stream);
+}
+
+// ---- Row/column and cell records --------------------------------------------------------
+TBaseRowColRecord::TBaseRowColRecord(Word id, std::vector<Byte> body)
+    : TBaseRecord(id, std::move(body)) {
+    RequireSize(4);
+}
+
+void TBaseRowColRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos,
+                                                 Integer colCount, const TSheetInfo& sheetInfo) {
+    RequireSize(4);
+    if (sheetInfo.InsertSheet < 0 || sheetInfo.InsertSheet != sheetInfo.FormulaSheet) return;
+    if (GetRow() >= rowPos) IncWord(data_, 0, rowCount, 0xFFFF);
+}
+
+void TBaseRowColRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
+    RequireSize(4);
+    SetRow(Word(GetRow() + rowOffset));
+    SetColumn(Word(GetColumn() + colOffset));
+}
+
+TCellRecord::TCellRecord(Word id, Word size, Word row, Word column, Word xf)
+    : TBaseRowColRecord(id, std::vector<Byte>(std::max<Word>(size, 6), 0)) {
+    SetRow(row);
+    SetColumn(column);
+    SetXF(xf);
+}
+
+// ---- Dispatch of the framing family ------------------------------------------------------
+namespace {
+TBaseRecord* RefuseEncrypted(Word, std::vector<Byte>&&) { RaiseWorkbook(ErrFileIsPasswordProtected); }
+
+const TRecordHandler FramingHandlers[] = {
+    {BiffIds::CONTINUE, MakeRecord<TContinueRecord>},
+    {BiffIds::FILEPASS, RefuseEncrypted},
+    {0x0059, MakeRecord<TIgnoreRecord>},  // XCT
+    {0x005A, MakeRecord<TIgnoreRecord>},  // CRN
+    {BiffIds::DBCELL, MakeRecord<TIgnoreRecord>},
+    {0x00ED, MakeRecord<TIgnoreRecord>},  // MSODRAWINGSELECTION
+    {BiffIds::EXTSST, MakeRecord<TIgnoreRecord>},
+    {0x01C1, MakeRecord<TIgnoreRecord>},  // RECALCID
+    {BiffIds::INDEX, MakeRecord<TIgnoreRecord>},
+    {BiffIds::STRING, MakeRecord<TStringRecord>},
+};
+}  // namespace
+
+TRecordHandlerSlice FramingRecordHandlers() { return SliceOf(FramingHandlers); }

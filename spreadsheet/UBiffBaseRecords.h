@@ -1,0 +1,373 @@
+#pragma once
+// BIFF8 records: the record base with its CONTINUE chain, row/column and cell records, the
+// reading of one record from the workbook stream and its dispatch by id, the reading of
+// bytes and strings across CONTINUE records, and the small records of rows, windows and
+// page setup that are read and changed in place.
+#include <memory>
+#include <vector>
+
+#include "platform/classes/Classes.h"
+#include "spreadsheet/BiffMessages.h"
+#include "spreadsheet/UDreMessages.h"
+
+// BIFF8 keeps record bodies at or under this size on writing; longer data continues in
+// CONTINUE records.
+constexpr std::size_t MaxRecordDataSize = 8224;
+
+namespace BiffIds {
+constexpr Word FORMULA = 0x0006, EOF_ = 0x000A, HEADER = 0x0014, FOOTER = 0x0015,
+               FILEPASS = 0x002F, CONTINUE = 0x003C, WINDOW1 = 0x003D, DEFCOLWIDTH = 0x0055,
+               OBJ = 0x005D, COLINFO = 0x007D, GUTS = 0x0080, WSBOOL = 0x0081,
+               BOUNDSHEET = 0x0085, PALETTE = 0x0092, STANDARDWIDTH = 0x0099, SCL = 0x00A0,
+               SETUP = 0x00A1, MULRK = 0x00BD, MULBLANK = 0x00BE, OBPROJ = 0x00D3,
+               DBCELL = 0x00D7, XF = 0x00E0, MERGEDCELLS = 0x00E5, SST = 0x00FC,
+               LABELSST = 0x00FD, EXTSST = 0x00FF, HLINK = 0x01B8, CODENAME = 0x01BA,
+               TXO = 0x01B6, DIMENSIONS = 0x0200, BLANK = 0x0201, NUMBER = 0x0203,
+               LABEL = 0x0204, BOOLERR = 0x0205, STRING = 0x0207, ROW = 0x0208,
+               INDEX = 0x020B, ARRAY = 0x0221, DEFAULTROWHEIGHT = 0x0225, TABLE = 0x0236,
+               WINDOW2 = 0x023E, RK = 0x027E, STYLE = 0x0293, FORMAT = 0x041E,
+               SHRFMLA = 0x04BC, SCREENTIP = 0x0800, BOF = 0x0809;
+}  // namespace BiffIds
+
+struct TRecordHeader {
+    Word Id = 0;
+    Word Size = 0;
+};
+
+class TContinueRecord;
+class TBaseRecordList;
+
+// Declares what every record class has: its name and a new object of its own class made
+// from an id and a body (the copy of a record goes through it).
+#define ZV_BIFF_RECORD(Name)                                                  \
+public:                                                                       \
+    AnsiString ClassName() const override { return #Name; }                   \
+                                                                              \
+protected:                                                                    \
+    TBaseRecord* CreateLike(Word id, std::vector<Byte> body) const override { \
+        return new Name(id, std::move(body));                                 \
+    }                                                                         \
+                                                                              \
+public:
+
+class TBaseRecord : public TObject {
+public:
+    // Loading: the record takes the body. Classes that read fields check the body's size here.
+    TBaseRecord(Word id, std::vector<Byte> body);
+    ~TBaseRecord() override;
+    AnsiString ClassName() const override { return "TBaseRecord"; }
+
+    Word Id() const { return id_; }
+    Word DataSize() const { return Word(data_.size()); }
+    const std::vector<Byte>& Data() const { return data_; }
+    TContinueRecord* Continue() const { return continue_.get(); }
+    // The ARRAY or TABLE record of a formula, the screen tip of a hyperlink.
+    TBaseRecord* Follower() const { return follower_.get(); }
+
+    // A deep copy; a missing record copies to none.
+    static std::unique_ptr<TBaseRecord> CopyTo(const TBaseRecord* record);
+    std::unique_ptr<TBaseRecord> CopyTo() const { return CopyTo(this); }
+    // Attaches a CONTINUE record (owned); a second one raises ErrInvalidContinue.
+    void AddContinue(std::unique_ptr<TContinueRecord> record);
+    // Keeps a record that belongs to this one; written after the CONTINUE chain.
+    virtual void AddFollower(std::unique_ptr<TBaseRecord> record);
+
+    // Header, body, CONTINUE chain, follower. A short write raises ErrCantWrite.
+    virtual void SaveToStream(TStream* stream);
+    virtual Int64 TotalSize() const;
+    virtual Int64 TotalSizeNoHeaders() const;
+
+    // Fields of the body; one outside it raises "Record with ID 0x%x is invalid".
+    Byte GetByteAt(std::size_t pos) const;
+    Word GetWordAt(std::size_t pos) const;
+    Cardinal GetCardinalAt(std::size_t pos) const;
+    double GetDoubleAt(std::size_t pos) const;
+    void SetByteAt(std::size_t pos, Byte v);
+    void SetWordAt(std::size_t pos, Word v);
+    void SetCardinalAt(std::size_t pos, Cardinal v);
+    void SetDoubleAt(std::size_t pos, double v);
+
+protected:
+    virtual TBaseRecord* CreateLike(Word id, std::vector<Byte> body) const;
+    virtual TBaseRecord* DoCopyTo() const;
+    // Replaces the body; one over the BIFF8 limit is refused (its size would not fit).
+    void SetData(std::vector<Byte> body);
+    void RequireSize(std::size_t minimum) const;
+    [[noreturn]] void Invalid() const;
+    void WriteHeaderAndBody(TStream* stream) const;
+
+    std::vector<Byte> data_;
+
+private:
+    Word id_;
+    std::unique_ptr<TContinueRecord> continue_;
+    std::unique_ptr<TBaseRecord> follower_;
+};
+
+// Writes exactly count bytes or raises "Error writing output file".
+void WriteChecked(TStream* stream, const void* buffer, Int64 count);
+
+class TContinueRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TContinueRecord)
+    using TBaseRecord::TBaseRecord;
+};
+
+// A record dropped on saving (index and cache records).
+class TIgnoreRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TIgnoreRecord)
+    using TBaseRecord::TBaseRecord;
+    void SaveToStream(TStream*) override {}
+    Int64 TotalSize() const override { return 0; }
+};
+
+// The cached text of a formula; dropped on saving.
+class TStringRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TStringRecord)
+    using TBaseRecord::TBaseRecord;
+    void SaveToStream(TStream*) override {}
+    Int64 TotalSize() const override { return 0; }
+    WideString Value() const;
+};
+
+// Stands in a record list for a whole other list, which it saves in its place.
+class TSubListRecord : public TBaseRecord {
+public:
+    explicit TSubListRecord(TBaseRecordList* subList);
+    AnsiString ClassName() const override { return "TSubListRecord"; }
+    void SaveToStream(TStream* stream) override;
+    Int64 TotalSize() const override { return 0; }
+
+protected:
+    TBaseRecord* CreateLike(Word, std::vector<Byte>) const override { return new TSubListRecord(subList_); }
+
+private:
+    TBaseRecordList* subList_;
+};
+
+// A record whose body starts with row (offset 0) and column (offset 2).
+class TBaseRowColRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TBaseRowColRecord)
+    TBaseRowColRecord(Word id, std::vector<Byte> body);  // refuses a body under 4 bytes
+    Word GetRow() const { return GetWordAt(0); }
+    void SetRow(Word row) { SetWordAt(0, row); }
+    Word GetColumn() const { return GetWordAt(2); }
+    void SetColumn(Word column) { SetWordAt(2, column); }
+    virtual void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos,
+                                          Integer colCount, const TSheetInfo& sheetInfo);
+    virtual void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
+};
+
+// The base of every cell record: row, column and XF index (offset 4).
+class TCellRecord : public TBaseRowColRecord {
+    ZV_BIFF_RECORD(TCellRecord)
+    using TBaseRowColRecord::TBaseRowColRecord;
+    // A new cell: a zero-filled body of the given size with row, column and XF set.
+    TCellRecord(Word id, Word size, Word row, Word column, Word xf);
+    Word GetXF() const { return GetWordAt(4); }
+    void SetXF(Word xf) { SetWordAt(4, xf); }
+
+    virtual TBiffVariant GetValue() const { return {}; }
+    virtual void SetValue(const TBiffVariant&) {}
+    // Whether this cell and the next one are written as one joined record.
+    virtual bool CanJoinNext(const TCellRecord* next, Integer lastColumn) const { return false; }
+    virtual void SaveFirstMul(TStream* stream, Int64 joinedSize) { SaveToStream(stream); }
+    virtual void SaveMidMul(TStream*) {}
+    virtual void SaveLastMul(TStream*) {}
+    virtual Int64 TotalSizeFirst() const { return TotalSize(); }
+    virtual Int64 TotalSizeMid() const { return TotalSize(); }
+    virtual Int64 TotalSizeLast() const { return TotalSize(); }
+};
+
+// ---- Reading from the workbook stream ---------------------------------------------------
+// Reads a 4-byte record header; false when fewer than 4 bytes remain.
+bool ReadRecordHeader(TStream* stream, TRecordHeader& header);
+// Reads the body of the record whose header was just read, makes the record of the id's
+// class and attaches what belongs to it (CONTINUE records, a formula's ARRAY or TABLE
+// record, a hyperlink's screen tip). A short body raises ErrExcelInvalid, an encrypted
+// workbook ErrFileIsPasswordProtected.
+std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& header);
+// A record of the id's class from a body, without reading any stream.
+std::unique_ptr<TBaseRecord> CreateRecord(Word id, std::vector<Byte> body);
+
+// Copies count bytes from the record's body at the position, continuing into its CONTINUE
+// chain; record and position follow the read. With no target it only skips. Running past
+// the chain, or a position beyond the body, raises "Error reading record".
+void ReadMem(const TBaseRecord*& record, std::size_t& pos, std::size_t count, void* target);
+// Reads the characters of a BIFF8 string whose count and option byte have been read; each
+// piece that starts a CONTINUE record begins with its own option byte. s8 and s16 must hold
+// count characters. The result is 16-bit when bit 0 of resultFlags is set.
+void ReadStr(const TBaseRecord*& record, std::size_t& pos, AnsiString& s8, WideString& s16,
+             Byte& pieceFlags, Byte& resultFlags, std::size_t& done, std::size_t count);
+// Bytes left in the record's body from the position and in its CONTINUE chain.
+UInt64 BytesLeft(const TBaseRecord* record, std::size_t pos);
+
+// ---- Rows, windows, page setup ----------------------------------------------------------
+class TRowRecord : public TBaseRowColRecord {
+    ZV_BIFF_RECORD(TRowRecord)
+    TRowRecord(Word id, std::vector<Byte> body);  // needs the whole 16-byte body
+    explicit TRowRecord(Word row);
+    Word GetHeight() const { return GetWordAt(6); }
+    void SetHeight(Word h) { SetWordAt(6, h); }
+    Word GetMinCol() const { return GetWordAt(2); }
+    void SetMinCol(Word c) { SetWordAt(2, c); }
+    Word GetMaxCol() const { return GetWordAt(4); }
+    void SetMaxCol(Word c) { SetWordAt(4, c); }
+    Word GetXF() const;
+    void SetXF(Word xf);
+    Word GetOptions() const { return GetWordAt(12); }
+    void SetOptions(Word o) { SetWordAt(12, o); }
+    void SetRowOutlineLevel(int level);
+    void Hide(bool hidden);
+    bool IsHidden() const { return GetByteAt(12) & 0x20; }
+    void ManualHeight() { SetByteAt(12, GetByteAt(12) | 0x40); }
+    void AutoHeight() { SetByteAt(12, GetByteAt(12) & ~0x40); }
+    bool IsAutoHeight() const { return !(GetByteAt(12) & 0x40); }
+    bool IsFormatted() const { return GetByteAt(12) & 0x80; }
+    bool IsModified() const { return GetByteAt(12) != 0 || GetByteAt(13) != 1; }
+    // Saves with MinCol and MaxCol kept to the columns; both are restored afterwards.
+    void SaveRangeToStream(TStream* stream, Integer firstColumn, Integer lastColumn);
+};
+
+class TWindow1Record : public TBaseRecord {
+    ZV_BIFF_RECORD(TWindow1Record)
+    using TBaseRecord::TBaseRecord;
+    Word GetActiveSheet() const { return GetWordAt(10); }
+    void SetActiveSheet(Word index);
+    Word GetFirstSheetVisible() const { return GetWordAt(12); }
+    void SetFirstSheetVisible(Word index) { SetWordAt(12, index); }
+};
+
+class TWindow2Record : public TBaseRecord {
+    ZV_BIFF_RECORD(TWindow2Record)
+    using TBaseRecord::TBaseRecord;
+    bool GetSelected() const { return GetWordAt(0) & 0x0200; }
+    void SetSelected(bool v);
+    bool GetShowGridLines() const { return GetWordAt(0) & 0x0002; }
+    void SetShowGridLines(bool v);
+    bool GetShowGridHeaders() const { return GetWordAt(0) & 0x0004; }
+    void SetShowGridHeaders(bool v);
+    // A chart sheet's 10-byte window record has no zoom field: it reads 100 and a new zoom
+    // is not stored.
+    Word GetSheetZoom() const;
+    void SetSheetZoom(Integer zoom);
+
+protected:
+    TBaseRecord* DoCopyTo() const override;
+};
+
+class TSCLRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TSCLRecord)
+    using TBaseRecord::TBaseRecord;
+    explicit TSCLRecord(Integer zoom);
+    Integer GetZoom() const;
+    void SetZoom(Integer zoom);
+};
+
+#pragma pack(push, 1)
+struct TSetupRec {
+    Word PaperSize;
+    Word Scale;
+    Word PageStart;
+    Word FitWidth;
+    Word FitHeight;
+    Word GrBit;
+    Word Resolution;
+    Word VResolution;
+    double HeaderMargin;
+    double FooterMargin;
+    Word Copies;
+};
+#pragma pack(pop)
+static_assert(sizeof(TSetupRec) == 34, "SETUP body is 34 bytes");
+
+class TSetupRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TSetupRecord)
+    using TBaseRecord::TBaseRecord;
+    TSetupRec GetValue() const;
+    void SetValue(const TSetupRec& v);  // the body must be 34 bytes
+    Word GetScale() const;
+    void SetScale(Word scale);
+    Word GetFitWidth() const { return GetWordAt(6); }
+    void SetFitWidth(Word v) { SetWordAt(6, v); }
+    Word GetFitHeight() const { return GetWordAt(8); }
+    void SetFitHeight(Word v) { SetWordAt(8, v); }
+    Word GetPrintOptions() const { return GetWordAt(10); }
+    void SetPrintOptions(Word v) { SetWordAt(10, v); }
+    double GetHeaderMargin() const { return GetDoubleAt(16); }
+    void SetHeaderMargin(double v) { SetDoubleAt(16, v); }
+    double GetFooterMargin() const { return GetDoubleAt(24); }
+    void SetFooterMargin(double v) { SetDoubleAt(24, v); }
+};
+
+class TMarginRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TMarginRecord)
+    using TBaseRecord::TBaseRecord;
+    double GetValue() const { return GetDoubleAt(0); }
+    void SetValue(double inches);  // the body must be 8 bytes
+};
+
+class TPageHeaderFooterRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TPageHeaderFooterRecord)
+    using TBaseRecord::TBaseRecord;
+    WideString GetText() const;
+    // The caller corrects the owning list's size.
+    void SetText(const WideString& text);
+};
+class TPageHeaderRecord : public TPageHeaderFooterRecord {
+    ZV_BIFF_RECORD(TPageHeaderRecord)
+    using TPageHeaderFooterRecord::TPageHeaderFooterRecord;
+};
+class TPageFooterRecord : public TPageHeaderFooterRecord {
+    ZV_BIFF_RECORD(TPageFooterRecord)
+    using TPageHeaderFooterRecord::TPageHeaderFooterRecord;
+};
+
+class TPrintGridLinesRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TPrintGridLinesRecord)
+    using TBaseRecord::TBaseRecord;
+    bool GetValue() const { return GetWordAt(0) == 1; }
+    void SetValue(bool v) { SetWordAt(0, v ? 1 : 0); }
+};
+
+class TWsBoolRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TWsBoolRecord)
+    using TBaseRecord::TBaseRecord;
+    Word GetValue() const { return GetWordAt(0); }
+    void SetValue(Word v) { SetWordAt(0, v); }
+    bool GetFitToPage() const { return GetByteAt(1) & 1; }
+    void SetFitToPage(bool v);
+};
+
+class TDefColWidthRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TDefColWidthRecord)
+    using TBaseRecord::TBaseRecord;
+    Word Width() const { return GetWordAt(0); }
+};
+
+class TStandardWidthRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TStandardWidthRecord)
+    using TBaseRecord::TBaseRecord;
+    Word Width() const { return GetWordAt(0); }
+};
+
+class TDefRowHeightRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TDefRowHeightRecord)
+    using TBaseRecord::TBaseRecord;
+    Word Height() const { return GetWordAt(2); }
+};
+
+// The used area of a sheet: rows FirstRow..LastRow-1, columns FirstCol..LastCol-1.
+struct TDimensionsRec {
+    Cardinal FirstRow = 0;
+    Cardinal LastRow = 0;
+    Word FirstCol = 0;
+    Word LastCol = 0;
+    Word Extra = 0;
+};
+
+class TDimensionsRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TDimensionsRecord)
+    using TBaseRecord::TBaseRecord;
+    TDimensionsRec Dim() const;
+    void SetDim(const TDimensionsRec& d);
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The id-to-class table of the record layer. Each record family lists its ids in its own
+// source file; LoadRecord merges the lists into one table the first time it runs.
+#include <cstddef>
+
+#include "spreadsheet/UBiffBaseRecords.h"
+
+using TRecordFactory = TBaseRecord* (*)(Word id, std::vector<Byte>&& body);
+
+struct TRecordHandler {
+    Word Id;
+    TRecordFactory Create;
+};
+
+struct TRecordHandlerSlice {
+    const TRecordHandler* Items;
+    std::size_t Count;
+};
+
+template <class T>
+TBaseRecord* MakeRecord(Word id, std::vector<Byte>&& body) {
+    return new T(id, std::move(body));
+}
+
+template <std::size_t N>
+TRecordHandlerSlice SliceOf(const TRecordHandler (&items)[N]) {
+    return {items, N};
+}
+
+TRecordHandlerSlice FramingRecordHandlers();       // UBiffBaseRecords.cpp
+TRecordHandlerSlice SheetSettingRecordHandlers();  // UBiffBaseRecords_sheet.cpp
+TRecordHandlerSlice SectionRecordHandlers();       // UBiffSections.cpp
+TRecordHandlerSlice OtherRecordHandlers();         // UBiffOtherRecords.cpp
+TRecordHandlerSlice PaletteRecordHandlers();       // UBiffPalette.cpp
+TRecordHandlerSlice SSTRecordHandlers();           // UBiffSST.cpp
+TRecordHandlerSlice CellRecordHandlers();          // UBiffCellRecords.cpp
+TRecordHandlerSlice RangeRecordHandlers();         // UBiffRangeRecords.cpp

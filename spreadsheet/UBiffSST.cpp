@@ -1,0 +1,392 @@
+#include "spreadsheet/UBiffSST.h"
+
+#include <cstring>
+
+#include "spreadsheet/UBiffBaseRecords_p.h"
+#include "spreadsheet/UBiffStrings.h"
+
+using namespace BiffMessages;
+
+namespace {
+constexpr std::size_t RecordBuffer = 4 + MaxRecordDataSize;  // 8228
+constexpr std::size_t Str = TSST::HeaderSize;                  // where the string starts
+}  // namespace
+
+TSSTRecord::TSSTRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+    RequireSize(8);
+    Count = GetCardinalAt(4);
+}
+
+// ---- TSST -------------------------------------------------------------------------------
+TSST::TSST() { pool_.reserve(1 << 16); }
+TSST::~TSST() = default;
+
+void TSST::Clear() { list_.clear(); }
+
+Cardinal TSST::GetItems(int index) const { return list_.at(std::size_t(index)); }
+void TSST::SetItems(int index, Cardinal offset) { list_.at(std::size_t(index)) = offset; }
+void TSST::Insert(int index, Cardinal offset) { list_.insert(list_.begin() + index, offset); }
+
+Cardinal TSST::Refs(Cardinal offset) const { return LoadCardinal(pool_.data() + offset); }
+void TSST::AddRef(Cardinal offset) { StoreCardinal(pool_.data() + offset, Refs(offset) + 1); }
+void TSST::ReleaseRef(Cardinal offset) {
+    Cardinal r = Refs(offset);
+    if (r > 0) StoreCardinal(pool_.data() + offset, r - 1);
+}
+Cardinal TSST::SavedIndex(Cardinal offset) const { return LoadCardinal(pool_.data() + offset + 10); }
+
+std::size_t TSST::EntrySize(Cardinal offset) const {
+    const Byte* p = pool_.data() + offset + Str;
+    const Word count = LoadWord(p);
+    const Byte opt = p[2];
+    std::size_t n = Str + 3 + std::size_t(count) * ((opt & 1) ? 2 : 1);
+    std::size_t at = 3;
+    if (opt & 8) {
+        n += 2 + 4 * std::size_t(LoadWord(p + at));
+        at += 2;
+    }
+    if (opt & 4) n += 4 + std::size_t(LoadCardinal(p + at));
+    return n;
+}
+
+WideString TSST::EntryText(Cardinal offset) const {
+    const Byte* p = pool_.data() + offset + Str;
+    const Word count = LoadWord(p);
+    const Byte opt = p[2];
+    std::size_t at = 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
+    WideString w(count, u'\0');
+    for (Word i = 0; i < count; ++i)
+        w[i] = (opt & 1) ? char16_t(LoadWord(p + at + 2 * i)) : char16_t(p[at + i]);
+    return w;
+}
+
+TRTFRunList TSST::EntryRuns(Cardinal offset) const {
+    const Byte* p = pool_.data() + offset + Str;
+    const Word count = LoadWord(p);
+    const Byte opt = p[2];
+    TRTFRunList runs;
+    if (!(opt & 8)) return runs;
+    const Word n = LoadWord(p + 3);
+    std::size_t at = 5 + ((opt & 4) ? 4 : 0) + std::size_t(count) * ((opt & 1) ? 2 : 1);
+    for (Word i = 0; i < n; ++i)
+        runs.push_back({LoadWord(p + at + 4 * i), LoadWord(p + at + 4 * i + 2)});
+    return runs;
+}
+
+Cardinal TSST::AppendEntry(const std::vector<Byte>& stringBytes) {
+    const std::size_t offset = pool_.size();
+    if (offset + Str + stringBytes.size() > 0xFFFFFFFFull) RaiseWorkbook(ErrStringTooLarge, 0, 0);
+    pool_.resize(offset + Str, 0);
+    pool_.insert(pool_.end(), stringBytes.begin(), stringBytes.end());
+    return Cardinal(offset);
+}
+
+void TSST::Load(const TSSTRecord* record) {
+    const TBaseRecord* r = record;
+    std::size_t pos = 8;
+    // Room for the strings at once: each entry is its stream form and a header, and a
+    // string takes at least 3 bytes of the records.
+    const UInt64 bytes = BytesLeft(record, pos);
+    const UInt64 strings = std::min<UInt64>(record->Count, bytes / 3);
+    pool_.reserve(pool_.size() + std::size_t(bytes + strings * Str));
+    list_.reserve(list_.size() + std::size_t(strings));
+    for (Cardinal i = 0; i < record->Count; ++i) {
+        TBiffString s(2, r, pos);
+        list_.push_back(AppendEntry(s.Bytes()));
+    }
+}
+
+int TSST::CompareEntries(Cardinal a, Cardinal b) const {
+    std::size_t sa = EntrySize(a), sb = EntrySize(b);
+    if (sa != sb) return sa < sb ? -1 : 1;
+    int c = std::memcmp(pool_.data() + a + Str, pool_.data() + b + Str, sa - Str);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void TSST::QuickSort(int first, int last) {
+    // The classic list quicksort; recursion only on the left part keeps the depth low.
+    while (first < last) {
+        int i = first, j = last;
+        const Cardinal pivot = list_[std::size_t(first + last) / 2];
+        do {
+            while (CompareEntries(list_[i], pivot) < 0) ++i;
+            while (CompareEntries(list_[j], pivot) > 0) --j;
+            if (i <= j) {
+                std::swap(list_[i], list_[j]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (j - first < last - i) {
+            if (first < j) QuickSort(first, j);
+            first = i;
+        } else {
+            if (i < last) QuickSort(i, last);
+            last = j;
+        }
+    }
+}
+
+void TSST::Sort() {
+    if (!list_.empty()) QuickSort(0, int(list_.size()) - 1);
+}
+
+bool TSST::Find(Cardinal candidate, int& position) const {
+    int lo = 0, hi = int(list_.size()) - 1;
+    bool found = false;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int c = CompareEntries(list_[mid], candidate);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                found = true;
+                lo = mid;
+            }
+        }
+    }
+    position = lo;
+    return found;
+}
+
+int TSST::AddString(const WideString& text, const TRTFRunList& runs) {
+    if (text.size() > 0xFFFF) RaiseWorkbook(ErrStringTooLarge, Int64(text.size()), 0xFFFF);
+    if (runs.size() > 0xFFFF) RaiseWorkbook(ErrTooManyEntries, Int64(runs.size()), 0xFFFF);
+    const bool wide = IsWide(text);
+    std::vector<Byte> s;
+    s.reserve(5 + text.size() * 2 + runs.size() * 4);
+    s.push_back(Byte(text.size()));
+    s.push_back(Byte(text.size() >> 8));
+    s.push_back(Byte((wide ? 1 : 0) | (runs.empty() ? 0 : 8)));
+    if (!runs.empty()) {
+        s.push_back(Byte(runs.size()));
+        s.push_back(Byte(runs.size() >> 8));
+    }
+    for (char16_t c : text) {
+        s.push_back(Byte(c));
+        if (wide) s.push_back(Byte(c >> 8));
+    }
+    for (const TRTFRun& r : runs) {
+        s.push_back(Byte(r.FirstChar));
+        s.push_back(Byte(r.FirstChar >> 8));
+        s.push_back(Byte(r.FontIndex));
+        s.push_back(Byte(r.FontIndex >> 8));
+    }
+    const std::size_t mark = pool_.size();
+    const Cardinal candidate = AppendEntry(s);
+    int position;
+    if (Find(candidate, position)) {
+        pool_.resize(mark);  // give the candidate's space back
+        AddRef(list_[position]);
+    } else {
+        list_.insert(list_.begin() + position, candidate);
+        AddRef(candidate);
+    }
+    return position;
+}
+
+void TSST::FixRefs() {
+    for (int i = int(list_.size()) - 1; i >= 0; --i)
+        if (Refs(list_[i]) == 0) list_.erase(list_.begin() + i);
+}
+
+// Writes (stream given) or counts (no stream) the SST record and its CONTINUE records.
+Int64 TSST::Emit(TStream* stream) {
+    Int64 refSum = 0;
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        Cardinal r = Refs(list_[i]);
+        if (r == 0) RaiseWorkbook(ErrRefsShouldBePositive);
+        if (stream) StoreCardinal(pool_.data() + list_[i] + 10, Cardinal(i));
+        refSum += r;
+    }
+    Byte buf[RecordBuffer];
+    StoreWord(buf, BiffIds::SST);
+    StoreCardinal(buf + 4, Cardinal(refSum));
+    StoreCardinal(buf + 8, Cardinal(list_.size()));
+    std::size_t inUse = 12;
+    Int64 recordStart = stream ? stream->Position() : 0;
+    Int64 total = 0;
+
+    auto close = [&] {
+        StoreWord(buf + 2, Word(inUse - 4));
+        if (stream) WriteChecked(stream, buf, Int64(inUse));
+        recordStart += Int64(inUse);
+        total += Int64(inUse);
+        StoreWord(buf, BiffIds::CONTINUE);
+        buf[4] = buf[5] = 0;
+        inUse = 4;
+    };
+    auto plain = [&](const Byte* p, std::size_t n) {
+        while (n > 0) {
+            if (inUse == RecordBuffer) close();
+            std::size_t k = std::min(n, RecordBuffer - inUse);
+            std::memcpy(buf + inUse, p, k);
+            inUse += k;
+            p += k;
+            n -= k;
+        }
+    };
+
+    for (Cardinal off : list_) {
+        if (RecordBuffer - inUse < 32) close();
+        if (stream) {
+            StoreCardinal(pool_.data() + off + 4, Cardinal(recordStart + Int64(inUse)));
+            StoreWord(pool_.data() + off + 8, Word(inUse));
+        }
+        const Byte* p = pool_.data() + off + Str;
+        const Word count = LoadWord(p);
+        const Byte opt = p[2];
+        const bool wide = opt & 1;
+        std::size_t head = 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
+        std::memcpy(buf + inUse, p, head);  // count, options, run count, phonetic size: never split
+        std::size_t optAt = inUse + 2;
+        inUse += head;
+        const Byte* chars = p + head;
+        std::size_t d = 0;
+        while (d < count) {
+            const std::size_t free = RecordBuffer - inUse;
+            std::size_t n8 = std::min<std::size_t>(count - d, free);
+            const std::size_t n16 = std::min<std::size_t>(count - d, free / 2);
+            if (wide) {
+                std::size_t k = 0;
+                while (k < n8 && chars[2 * (d + k) + 1] == 0) ++k;
+                n8 = k;
+            }
+            if (n8 < n16) {
+                std::memcpy(buf + inUse, chars + 2 * d, 2 * n16);
+                buf[optAt] |= 1;
+                inUse += 2 * n16;
+                d += n16;
+            } else {
+                for (std::size_t k = 0; k < n8; ++k) buf[inUse + k] = wide ? chars[2 * (d + k)] : chars[d + k];
+                buf[optAt] &= Byte(~1);
+                inUse += n8;
+                d += n8;
+            }
+            if (d < count) {
+                close();
+                buf[4] = 0;  // the continuing piece's own option byte
+                optAt = 4;
+                inUse = 5;
+            }
+        }
+        const std::size_t charBytes = std::size_t(count) * (wide ? 2 : 1);
+        const std::size_t tail = EntrySize(off) - Str - head - charBytes;
+        plain(chars + charBytes, tail);
+    }
+    StoreWord(buf + 2, Word(inUse - 4));
+    if (stream) WriteChecked(stream, buf, Int64(inUse));
+    return total + Int64(inUse);
+}
+
+void TSST::SaveToStream(TStream* stream) {
+    Emit(stream);
+    WriteExtSST(stream);
+}
+
+Int64 TSST::SSTRecordSize() const { return const_cast<TSST*>(this)->Emit(nullptr); }
+
+namespace {
+void ExtSSTShape(std::size_t entries, std::size_t& perBucket, std::size_t& buckets) {
+    perBucket = std::max<std::size_t>(entries / 128 + 1, 8);
+    buckets = entries == 0 ? 0 : (entries - 1) / perBucket + 1;
+}
+}  // namespace
+
+Int64 TSST::ExtSSTRecordSize() const {
+    std::size_t n, buckets;
+    ExtSSTShape(list_.size(), n, buckets);
+    return 4 + 2 + 8 * Int64(buckets);
+}
+
+void TSST::WriteExtSST(TStream* stream) const {
+    std::size_t n, buckets;
+    ExtSSTShape(list_.size(), n, buckets);
+    std::vector<Byte> b(4 + 2 + 8 * buckets, 0);
+    StoreWord(b.data(), BiffIds::EXTSST);
+    StoreWord(b.data() + 2, Word(2 + 8 * buckets));
+    StoreWord(b.data() + 4, Word(n));
+    for (std::size_t k = 0; k < buckets; ++k) {
+        const Byte* e = pool_.data() + list_[k * n];
+        std::memcpy(b.data() + 6 + 8 * k, e + 4, 4);      // saved stream position
+        std::memcpy(b.data() + 6 + 8 * k + 4, e + 8, 2);  // saved offset in its record
+    }
+    WriteChecked(stream, b.data(), Int64(b.size()));
+}
+
+// ---- LABELSST ---------------------------------------------------------------------------
+TLabelSSTRecord::TLabelSSTRecord(Word id, std::vector<Byte> body) : TCellRecord(id, std::move(body)) {
+    RequireSize(10);
+}
+
+TLabelSSTRecord::TLabelSSTRecord(Word row, Word column, Word xf, TSST* sst)
+    : TCellRecord(BiffIds::LABELSST, 10, row, column, xf), sst_(sst) {}
+
+TLabelSSTRecord::~TLabelSSTRecord() {
+    if (sst_ && entry_ >= 0) sst_->ReleaseRef(Cardinal(entry_));
+}
+
+void TLabelSSTRecord::AttachToSST(TSST* sst) {
+    const Cardinal index = GetCardinalAt(6);
+    if (!sst || index >= Cardinal(sst->Count())) RaiseWorkbook(ErrExcelInvalid);
+    if (sst_ && entry_ >= 0) sst_->ReleaseRef(Cardinal(entry_));
+    sst_ = sst;
+    entry_ = sst->GetItems(int(index));
+    sst->AddRef(Cardinal(entry_));
+}
+
+void TLabelSSTRecord::SaveToStream(TStream* stream) {
+    if (sst_ && entry_ >= 0) SetCardinalAt(6, sst_->SavedIndex(Cardinal(entry_)));
+    TCellRecord::SaveToStream(stream);
+}
+
+TBiffVariant TLabelSSTRecord::GetValue() const { return GetAsString(); }
+
+void TLabelSSTRecord::SetValue(const TBiffVariant& value) { SetAsString(VarToWideStr(value)); }
+
+WideString TLabelSSTRecord::GetAsString() const {
+    if (!sst_ || entry_ < 0) return {};
+    return sst_->EntryText(Cardinal(entry_));
+}
+
+void TLabelSSTRecord::SetAsString(const WideString& text) { SetAsRichString({text, {}}); }
+
+TRichString TLabelSSTRecord::GetAsRichString() const {
+    if (!sst_ || entry_ < 0) return {};
+    return {sst_->EntryText(Cardinal(entry_)), sst_->EntryRuns(Cardinal(entry_))};
+}
+
+void TLabelSSTRecord::SetAsRichString(const TRichString& text) {
+    if (!sst_) RaiseWorkbook(ErrInternal);
+    const Int64 old = entry_;
+    int position = sst_->AddString(text.Value, text.RTFRuns);
+    entry_ = sst_->GetItems(position);
+    if (old >= 0) sst_->ReleaseRef(Cardinal(old));
+}
+
+TBaseRecord* TLabelSSTRecord::DoCopyTo() const {
+    auto* copy = static_cast<TLabelSSTRecord*>(TCellRecord::DoCopyTo());
+    copy->sst_ = sst_;
+    copy->entry_ = entry_;
+    if (sst_ && entry_ >= 0) sst_->AddRef(Cardinal(entry_));
+    return copy;
+}
+
+// ---- LABEL ------------------------------------------------------------------------------
+TBiffVariant TLabelRecord::GetValue() const {
+    const TBaseRecord* r = this;
+    std::size_t pos = 6;
+    return TBiffString(2, r, pos).GetValue();
+}
+
+namespace {
+const TRecordHandler SSTHandlers[] = {
+    {BiffIds::SST, MakeRecord<TSSTRecord>},
+    {BiffIds::LABELSST, MakeRecord<TLabelSSTRecord>},
+    {BiffIds::LABEL, MakeRecord<TLabelRecord>},
+};
+}  // namespace
+
+TRecordHandlerSlice SSTRecordHandlers() { return SliceOf(SSTHandlers); }

@@ -1,0 +1,110 @@
+#pragma once
+// The shared-string table and the text cell records that use it.
+#include <vector>
+
+#include "spreadsheet/UBiffBaseRecords.h"
+
+// SST (0x00FC) as read: total references (32-bit at 0), unique strings (32-bit at 4), then
+// the strings, continued in CONTINUE records.
+class TSSTRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TSSTRecord)
+    TSSTRecord(Word id, std::vector<Byte> body);  // needs both counts
+    Cardinal Count = 0;
+};
+
+// The table in memory: a list of entry offsets into one byte pool. An entry is a 14-byte
+// header (references 32-bit, saved stream position 32-bit, saved offset in its record
+// 16-bit, saved index 32-bit) and the string in stream form with a 2-byte count. Entries stay
+// in the pool for the table's life, so cells hold offsets that survive sorting and pruning.
+class TSST {
+public:
+    static constexpr std::size_t HeaderSize = 14;
+
+    TSST();
+    ~TSST();
+    TSST(const TSST&) = delete;
+    TSST& operator=(const TSST&) = delete;
+
+    // Empties the list (the pool keeps its entries).
+    void Clear();
+    // Appends every string of the record, in file order, with no references.
+    void Load(const TSSTRecord* record);
+    // Sorts the list into entry order (size first, then the raw string bytes).
+    void Sort();
+    bool Find(Cardinal candidate, int& position) const;
+    // Adds one reference to the text with its runs and returns the list position of its
+    // entry. A text longer than 65,535 characters raises ErrStringTooLarge.
+    int AddString(const WideString& text, const TRTFRunList& runs);
+    // Drops every entry that no cell uses.
+    void FixRefs();
+
+    // The SST record with its CONTINUE records, then EXTSST.
+    void SaveToStream(TStream* stream);
+    void WriteExtSST(TStream* stream) const;
+    Int64 SSTRecordSize() const;
+    Int64 ExtSSTRecordSize() const;
+    Int64 TotalSize() const { return SSTRecordSize() + ExtSSTRecordSize(); }
+
+    int Count() const { return int(list_.size()); }
+    Cardinal GetItems(int index) const;
+    void SetItems(int index, Cardinal offset);
+    void Add(Cardinal offset) { list_.push_back(offset); }
+    void Insert(int index, Cardinal offset);
+
+    const Byte* GetEntry(Cardinal offset) const { return pool_.data() + offset; }
+    Cardinal Refs(Cardinal offset) const;
+    void AddRef(Cardinal offset);
+    void ReleaseRef(Cardinal offset);
+    Cardinal SavedIndex(Cardinal offset) const;
+    WideString EntryText(Cardinal offset) const;
+    TRTFRunList EntryRuns(Cardinal offset) const;
+
+private:
+    std::size_t EntrySize(Cardinal offset) const;
+    int CompareEntries(Cardinal a, Cardinal b) const;
+    void QuickSort(int first, int last);
+    Int64 Emit(TStream* stream);
+    Cardinal AppendEntry(const std::vector<Byte>& stringBytes);
+
+    std::vector<Byte> pool_;
+    std::vector<Cardinal> list_;
+};
+
+// LABELSST (0x00FD): row, column, XF, then the 32-bit index into the table.
+class TLabelSSTRecord : public TCellRecord {
+    ZV_BIFF_RECORD(TLabelSSTRecord)
+    TLabelSSTRecord(Word id, std::vector<Byte> body);  // needs the 10-byte body
+    TLabelSSTRecord(Word row, Word column, Word xf, TSST* sst);
+    ~TLabelSSTRecord() override;
+
+    // Binds the cell to the string its index names; an index not in the table raises
+    // ErrExcelInvalid.
+    void AttachToSST(TSST* sst);
+    void SaveToStream(TStream* stream) override;
+
+    TBiffVariant GetValue() const override;
+    void SetValue(const TBiffVariant& value) override;
+    WideString GetAsString() const;
+    void SetAsString(const WideString& text);
+    TRichString GetAsRichString() const;
+    void SetAsRichString(const TRichString& text);
+    AnsiString GetAsRTF() const { return {}; }
+    void SetAsRTF(const AnsiString&) {}
+
+    TSST* SST() const { return sst_; }
+    Int64 EntryOffset() const { return entry_; }
+
+protected:
+    TBaseRecord* DoCopyTo() const override;
+
+private:
+    TSST* sst_ = nullptr;
+    Int64 entry_ = -1;
+};
+
+// LABEL (0x0204): row, column, XF, then the text with a 2-byte count; kept as read.
+class TLabelRecord : public TCellRecord {
+    ZV_BIFF_RECORD(TLabelRecord)
+    using TCellRecord::TCellRecord;
+    TBiffVariant GetValue() const override;
+};

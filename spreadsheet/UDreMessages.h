@@ -1,0 +1,133 @@
+#pragma once
+// Plain value records that the spreadsheet file interface and the record layer exchange.
+#include <variant>
+#include <vector>
+
+#include "platform/rtl/System.h"
+
+// The value of a cell. The platform has no variant type, so the engine keeps its own:
+// unassigned, null, boolean, integer, floating point, 16-bit text or 8-bit (CP949) text.
+struct TVarNull {
+    friend bool operator==(const TVarNull&, const TVarNull&) = default;
+};
+using TBiffVariant = std::variant<std::monostate, TVarNull, bool, Int64, double, WideString, AnsiString>;
+
+inline bool VarIsEmpty(const TBiffVariant& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool VarIsNull(const TBiffVariant& v) { return std::holds_alternative<TVarNull>(v); }
+// The value as text, as the class library converts a variant (numbers in the shortest form
+// that reads back, booleans as "True"/"False", empty and null as "").
+WideString VarToWideStr(const TBiffVariant& v);
+// The value as a number; text that is no number raises EConvertError.
+double VarToDouble(const TBiffVariant& v);
+
+enum TDreFontStyle { flsBold, flsItalic, flsStrikeOut, flsSuperscript, flsSubscript };
+using TDreFontStyles = Byte;  // a set of TDreFontStyle bits
+enum TDreUnderline : Byte { fu_None, fu_Single, fu_Double, fu_SingleAccounting, fu_DoubleAccounting };
+
+struct TDreFont {
+    WideString Name;
+    Integer Size20 = 200;
+    Integer ColorIndex = 0;
+    TDreFontStyles Style = 0;
+    TDreUnderline Underline = fu_None;
+    Byte Family = 0;
+    Byte CharSet = 0;
+};
+
+enum TDreBorderStyle : Byte {
+    fbs_None, fbs_Thin, fbs_Medium, fbs_Dashed, fbs_Dotted, fbs_Thick, fbs_Double, fbs_Hair,
+    fbs_Medium_dashed, fbs_Dash_dot, fbs_Medium_dash_dot, fbs_Dash_dot_dot,
+    fbs_Medium_dash_dot_dot, fbs_Slanted_dash_dot
+};
+struct TDreOneBorder {
+    TDreBorderStyle Style = fbs_None;
+    Integer ColorIndex = 0;
+};
+enum TDreDiagonalBorder : Byte { fdb_None, fdb_DiagDown, fdb_DiagUp, fdb_Both };
+struct TDreBorders {
+    TDreOneBorder Left, Right, Top, Bottom, Diagonal;
+    TDreDiagonalBorder DiagonalStyle = fdb_None;
+};
+using TDrePatternStyle = Byte;  // the fill pattern + 1: 1 no fill, 2 solid
+struct TDreFillPattern {
+    TDrePatternStyle Pattern = 1;
+    Integer FgColorIndex = 0;
+    Integer BgColorIndex = 0;
+};
+enum THDreAlignment : Byte {
+    fha_general, fha_left, fha_center, fha_right, fha_fill, fha_justify, fha_center_across_selection
+};
+enum TVDreAlignment : Byte { fva_top, fva_center, fva_bottom, fva_justify };
+
+struct TDreFormat {
+    TDreFont Font;
+    TDreBorders Borders;
+    WideString Format;
+    TDreFillPattern FillPattern;
+    THDreAlignment HAlignment = fha_general;
+    TVDreAlignment VAlignment = fva_bottom;
+    bool Locked = true;
+    bool Hidden = false;
+    Integer Parent = 0;
+    bool WrapText = false;
+    bool ShrinkToFit = false;
+    Byte Rotation = 0;
+    Byte Indent = 0;
+};
+using PDreFormat = TDreFormat*;
+
+struct TBiffCellValue {
+    TBiffVariant Value;
+    Integer XF = -1;
+    bool IsFormula = false;
+};
+
+// Both ends included.
+struct TBiffCellRange {
+    Integer Left = 0;
+    Integer Top = 0;
+    Integer Right = 0;
+    Integer Bottom = 0;
+    friend bool operator==(const TBiffCellRange&, const TBiffCellRange&) = default;
+};
+
+struct TClientAnchor {
+    Word Flag = 0;
+    Word Col1 = 0, Dx1 = 0, Row1 = 0, Dy1 = 0;
+    Word Col2 = 0, Dx2 = 0, Row2 = 0, Dy2 = 0;
+};
+
+struct TImageProperties {
+    Integer Col1 = 0, dx1 = 0, Row1 = 0, dy1 = 0;
+    Integer Col2 = 0, dx2 = 0, Row2 = 0, dy2 = 0;
+    WideString FileName;
+};
+
+enum TDreAnchorType { at_MoveAndResize, at_MoveAndDontResize, at_DontMoveAndDontResize };
+enum TBiffImgTypes { xli_Emf, xli_Wmf, xli_Jpeg, xli_Png, xli_Bmp, xli_Unknown };
+enum TBiffSheetVisible { sv_Visible, sv_Hidden, sv_VeryHidden };
+
+enum THyperLinkType { hl_URL, hl_LocalFile, hl_UNC, hl_CurrentWorkbook };
+struct THyperLink {
+    THyperLinkType LinkType = hl_URL;
+    WideString Description, TargetFrame, TextMark, Text, Hint;
+};
+
+struct TBiffMargins {
+    long double Left = 0, Top = 0, Right = 0, Bottom = 0, Header = 0, Footer = 0;
+};
+
+struct TRTFRun {
+    Word FirstChar = 0;
+    Word FontIndex = 0;
+    friend bool operator==(const TRTFRun&, const TRTFRun&) = default;
+};
+using TRTFRunList = std::vector<TRTFRun>;
+
+struct TRichString {
+    WideString Value;
+    TRTFRunList RTFRuns;
+};
+
+// Column letters of a 1-based column number ("A", "Z", "AA", ...).
+AnsiString EncodeColumn(int column);

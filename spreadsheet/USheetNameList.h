@@ -1,0 +1,30 @@
+#pragma once
+// The workbook's sheet names, kept unique. An entry is a root and a number; its full name is
+// the root followed by the number when the number is not 0.
+#include <vector>
+
+#include "platform/rtl/System.h"
+
+class TSheetNameList {
+public:
+    // Refuses a name present already ("Sheet name already exists: %s").
+    void Add(const WideString& name);
+    // Registers and returns the root followed by the smallest number that makes it unique
+    // (the root alone when that is free).
+    WideString AddUniqueName(const WideString& root);
+    // A name not in the list raises an exception.
+    void DeleteSheet(const WideString& name);
+    void Rename(const WideString& oldName, const WideString& newName);
+    bool FindFullString(const WideString& name, int& position) const;
+    bool FindRootString(const WideString& root, int& position) const;
+    static WideString GetFullName(const WideString& root, Integer number);
+    int Count() const { return int(items_.size()); }
+    WideString FullName(int index) const { return GetFullName(items_[index].Root, items_[index].Number); }
+
+private:
+    struct TEntry {
+        WideString Root;
+        Integer Number = 0;
+    };
+    std::vector<TEntry> items_;
+};

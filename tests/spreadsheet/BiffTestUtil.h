@@ -1,0 +1,138 @@
+#pragma once
+// Helpers of the record-layer tests: record bytes built by hand, streams over them, running
+// python, and a reading of a whole workbook file through the layer in xlrd_dump.py's form.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/classes/Classes.h"
+#include "spreadsheet/UBiffBaseRecords.h"
+
+namespace bifftest {
+
+using TBytes = std::vector<Byte>;
+
+inline void Append16(TBytes& b, unsigned v) {
+    b.push_back(Byte(v));
+    b.push_back(Byte(v >> 8));
+}
+inline void Append32(TBytes& b, Cardinal v) {
+    for (int i = 0; i < 4; ++i) b.push_back(Byte(v >> (8 * i)));
+}
+inline void AppendBytes(TBytes& b, const TBytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// One record as it stands in the stream.
+inline TBytes Rec(Word id, const TBytes& body) {
+    TBytes b;
+    Append16(b, id);
+    Append16(b, unsigned(body.size()));
+    AppendBytes(b, body);
+    return b;
+}
+
+inline TBytes Concat(std::initializer_list<TBytes> parts) {
+    TBytes b;
+    for (const TBytes& p : parts) AppendBytes(b, p);
+    return b;
+}
+
+inline std::unique_ptr<TMemoryStream> StreamOf(const TBytes& bytes) {
+    auto s = std::make_unique<TMemoryStream>();
+    if (!bytes.empty()) s->WriteBuffer(bytes.data(), Int64(bytes.size()));
+    s->Seek(0, soBeginning);
+    return s;
+}
+
+inline TBytes BytesOf(TMemoryStream& s) { return s.Bytes(); }
+
+// Reads the header at the stream's position and loads the record.
+inline std::unique_ptr<TBaseRecord> Next(TStream* s) {
+    TRecordHeader h;
+    if (!ReadRecordHeader(s, h)) return nullptr;
+    return LoadRecord(s, h);
+}
+
+inline std::unique_ptr<TBaseRecord> Make(Word id, const TBytes& body) { return CreateRecord(id, body); }
+
+inline TBytes Saved(TBaseRecord& r) {
+    TMemoryStream s;
+    r.SaveToStream(&s);
+    return s.Bytes();
+}
+
+inline std::string Utf8(const WideString& w) {
+    std::string u8;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        UInt64 c = w[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
+        if (c < 0x80) u8 += char(c);
+        else if (c < 0x800) u8 += char(0xC0 | c >> 6), u8 += char(0x80 | (c & 0x3F));
+        else if (c < 0x10000)
+            u8 += char(0xE0 | c >> 12), u8 += char(0x80 | (c >> 6 & 0x3F)), u8 += char(0x80 | (c & 0x3F));
+        else
+            u8 += char(0xF0 | c >> 18), u8 += char(0x80 | (c >> 12 & 0x3F)), u8 += char(0x80 | (c >> 6 & 0x3F)),
+                u8 += char(0x80 | (c & 0x3F));
+    }
+    return u8;
+}
+
+// UTF-16LE bytes of a text.
+inline TBytes Utf16(const WideString& w) {
+    TBytes b;
+    for (char16_t c : w) Append16(b, c);
+    return b;
+}
+
+class TTempDir {
+public:
+    TTempDir() {
+        char tmpl[] = "/tmp/zv-biff-XXXXXX";
+        path_ = ::mkdtemp(tmpl);
+    }
+    ~TTempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::string Run(const std::string& cmd, int& status) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    status = ::pclose(p);
+    return out;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> v;
+    std::size_t a = 0, b;
+    while ((b = text.find('\n', a)) != std::string::npos) {
+        if (b > a) v.push_back(text.substr(a, b - a));
+        a = b + 1;
+    }
+    if (a < text.size()) v.push_back(text.substr(a));
+    return v;
+}
+
+inline std::string Fixture(const std::string& name) { return std::string(ZV_TEST_DATA "/") + name; }
+
+// What python3-xlrd reads of the file (tests/spreadsheet/xlrd_dump.py), sorted.
+std::vector<std::string> XlrdDump(const std::string& file, std::string& errors, bool plain = false);
+// The same facts as read through the record layer, sorted.
+std::vector<std::string> LayerDump(const std::string& file);
+
+}  // namespace bifftest

@@ -1,0 +1,272 @@
+// Cell value records, RK numbers, MULRK/MULBLANK split and joined again, and the record
+// lists that join them and keep ROW records by row.
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "BiffTestUtil.h"
+#include "spreadsheet/UBiffBaseRecordLists.h"
+#include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffOtherRecords.h"
+
+using namespace bifftest;
+
+namespace {
+struct TRKCase {
+    Cardinal RK;
+    double Value;
+};
+class RKDecode : public ::testing::TestWithParam<TRKCase> {};
+}  // namespace
+
+TEST_P(RKDecode, GivesTheNumber) { EXPECT_EQ(DecodeRK(GetParam().RK), GetParam().Value); }
+
+INSTANTIATE_TEST_SUITE_P(Values, RKDecode,
+                         ::testing::Values(TRKCase{0x00000002, 0}, TRKCase{0x00000006, 1}, TRKCase{0xFFFFFFFE, -1},
+                                           TRKCase{0x3FF00000, 1.0}, TRKCase{0x3FF00001, 0.01},
+                                           TRKCase{0x000001F7, 1.25}, TRKCase{0x80000002, -536870912.0}));
+
+TEST(RK, EncodingPrefersTheFloatingFormAndFactorOne) {
+    Cardinal rk = 0;
+    ASSERT_TRUE(EncodeRK(1, rk));
+    EXPECT_EQ(rk, 0x3FF00000u);
+    ASSERT_TRUE(EncodeRK(536870912.0 * 4, rk));
+    EXPECT_EQ(rk & 3, 0u);  // the floating form
+    ASSERT_TRUE(EncodeRK(0.1, rk));
+    EXPECT_EQ(rk & 3, 1u);  // not with factor 1: the floating form of 10, divided by 100
+    EXPECT_EQ(DecodeRK(rk), 0.1);
+    ASSERT_TRUE(EncodeRK(123456, rk));
+    EXPECT_EQ(DecodeRK(rk), 123456);
+    ASSERT_TRUE(EncodeRK(-12.34, rk));
+    EXPECT_EQ(DecodeRK(rk), -12.34);
+    EXPECT_FALSE(EncodeRK(1e-320, rk));
+    EXPECT_FALSE(IsRK(0.1234567));
+    EXPECT_FALSE(IsRK(std::ldexp(1.0, 40) + 0.5));
+}
+
+TEST(RK, EveryEncodedNumberReadsBackExactly) {
+    // A number whose hundredfold rounds to a whole number need not come back from the
+    // division by 100; such numbers keep their 8-byte form.
+    int encoded = 0;
+    for (int i = -200000; i <= 200000; i += 7) {
+        for (double scale : {1.0, 0.01, 0.001, 1.0 / 3}) {
+            const double v = i * scale;
+            Cardinal rk;
+            if (EncodeRK(v, rk)) {
+                ++encoded;
+                ASSERT_EQ(DecodeRK(rk), v) << v;
+            }
+        }
+    }
+    EXPECT_GT(encoded, 100000);
+}
+
+TEST(CellRecords, ValuesAndErrors) {
+    TNumberRecord n(1, 2, 15);
+    n.SetValue(TBiffVariant(3.75));
+    EXPECT_EQ(std::get<double>(n.GetValue()), 3.75);
+    EXPECT_EQ(n.DataSize(), 14);
+
+    TRKRecord rk(0, 0, 15);
+    rk.SetValue(TBiffVariant(Int64(42)));
+    EXPECT_EQ(std::get<double>(rk.GetValue()), 42);
+    try {
+        rk.SetValue(TBiffVariant(0.1234567));
+        ADD_FAILURE();
+    } catch (const EWorkbookException& e) {
+        EXPECT_NE(e.Message().find("Invalid cell value"), std::string::npos);
+    }
+    EXPECT_EQ(std::get<double>(rk.GetValue()), 42);  // kept
+
+    TBoolErrRecord be(0, 0, 15);
+    be.SetValue(TBiffVariant(true));
+    EXPECT_EQ(std::get<bool>(be.GetValue()), true);
+    be.SetValue(TBiffVariant(WideString(u"#N/A")));
+    EXPECT_EQ(be.GetByteAt(6), 0x2A);
+    EXPECT_EQ(be.GetByteAt(7), 1);
+    EXPECT_EQ(std::get<WideString>(be.GetValue()), u"#N/A");
+    try {
+        be.SetValue(TBiffVariant(WideString(u"#n/a")));
+        ADD_FAILURE();
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), "Invalid cell error code: \"#n/a\"");
+    }
+    EXPECT_EQ(be.GetByteAt(6), 0x2A);
+    EXPECT_THROW(be.SetValue(TBiffVariant(TVarNull{})), EWorkbookException);
+    EXPECT_THROW(be.SetValue(TBiffVariant(1.5)), EWorkbookException);
+    be.SetByteAt(6, 0x99);  // an unknown code reads as the first error text
+    EXPECT_EQ(std::get<WideString>(be.GetValue()), u"#NULL!");
+
+    TBlankRecord blank(3, 4, 15);
+    EXPECT_TRUE(VarIsEmpty(blank.GetValue()));
+}
+
+TEST(MultipleRecords, MulRKSplitsAndJoinsBack) {
+    TBytes body;
+    Append16(body, 7);  // row
+    Append16(body, 2);  // first column
+    for (Cardinal rk : {0x3FF00000u, 0x00000006u, 0x3FF00001u}) {
+        Append16(body, 15);
+        Append32(body, rk);
+    }
+    Append16(body, 4);  // last column
+    const TBytes stream = Rec(BiffIds::MULRK, body);
+    auto r = Next(StreamOf(stream).get());
+    auto& mul = static_cast<TMulRKRecord&>(*r);
+    TCellRecordList row;
+    while (!mul.Eof()) row.Add(mul.ExtractOneRecord().release());
+    ASSERT_EQ(row.Count(), 3);
+    EXPECT_EQ(row.Items(0)->GetColumn(), 2);
+    EXPECT_EQ(row.Items(2)->GetColumn(), 4);
+    EXPECT_EQ(std::get<double>(row.Items(1)->GetValue()), 1.0);
+    EXPECT_EQ(std::get<double>(row.Items(2)->GetValue()), 0.01);
+
+    TMemoryStream out;
+    row.SaveToStream(&out);
+    EXPECT_EQ(out.Bytes(), stream);  // one MULRK, body 24 bytes
+    EXPECT_EQ(row.GetTotalSize(), 28);
+    // With the range ending at column 3 only the first two cells are written, joined.
+    TMemoryStream part;
+    row.SaveRangeToStream(&part, {0, 0, 3, 65535});
+    EXPECT_EQ(part.Size(), 4 + 18);
+    EXPECT_EQ(row.TotalRangeSize({0, 0, 3, 65535}), 22);
+    EXPECT_EQ(row.TotalRangeSize({0, 8, 255, 9}), 0);  // the row is outside
+}
+
+TEST(MultipleRecords, BlanksJoinOnlyWhenAdjacent) {
+    TCellRecordList apart;
+    apart.Add(new TBlankRecord(0, 3, 15));
+    apart.Add(new TBlankRecord(0, 5, 15));
+    TMemoryStream a;
+    apart.SaveToStream(&a);
+    EXPECT_EQ(a.Bytes(), Concat({Rec(BiffIds::BLANK, {0, 0, 3, 0, 15, 0}), Rec(BiffIds::BLANK, {0, 0, 5, 0, 15, 0})}));
+
+    TCellRecordList next;
+    next.Add(new TBlankRecord(0, 3, 15));
+    next.Add(new TBlankRecord(0, 4, 16));
+    TMemoryStream b;
+    next.SaveToStream(&b);
+    EXPECT_EQ(b.Bytes(), Rec(BiffIds::MULBLANK, {0, 0, 3, 0, 15, 0, 16, 0, 4, 0}));
+
+    // A MULBLANK from a file splits into its cells.
+    auto r = Next(StreamOf(b.Bytes()).get());
+    auto& mul = static_cast<TMulBlankRecord&>(*r);
+    int n = 0;
+    while (!mul.Eof()) {
+        auto cell = mul.ExtractOneRecord();
+        EXPECT_EQ(cell->GetColumn(), 3 + n);
+        EXPECT_EQ(cell->GetXF(), 15 + n);
+        ++n;
+    }
+    EXPECT_EQ(n, 2);
+    EXPECT_THROW(mul.ExtractOneRecord(), EWorkbookException);
+
+    // Different kinds next to each other do not join.
+    TCellRecordList mixed;
+    mixed.Add(new TBlankRecord(0, 0, 15));
+    mixed.Add(new TRKRecord(0, 1, 15));
+    mixed.Add(new TRKRecord(0, 2, 15));
+    EXPECT_EQ(mixed.GetTotalSize(), 10 + 14 + 8);
+}
+
+// ---- Record lists -----------------------------------------------------------------------
+TEST(RecordLists, RunningTotalFollowsAdditionsAndDeletions) {
+    TBaseRecordList list;
+    list.Add(Make(0x0013, {1, 2, 3}).release());
+    list.Add(Make(0x0013, {}).release());
+    EXPECT_EQ(list.GetTotalSize(), 7 + 4);
+    list.Delete(0);
+    EXPECT_EQ(list.GetTotalSize(), 4);
+    TBaseRecordList copy;
+    copy.CopyFrom(&list);
+    copy.CopyFrom(nullptr);
+    EXPECT_EQ(copy.Count(), 1);
+    EXPECT_EQ(copy.GetTotalSize(), 4);
+}
+
+TEST(RecordLists, BoundSheetRenameNeedsAdaptSize) {
+    TBoundSheetRecordList sheets;
+    sheets.Add(new TBoundSheetRecord(0, u"Sheet1"));
+    const Int64 before = sheets.GetTotalSize();
+    sheets.SetSheetName(0, u"학생 명부");
+    EXPECT_EQ(sheets.GetSheetName(0), u"학생 명부");
+    EXPECT_EQ(sheets.GetTotalSize(), sheets.Items(0)->TotalSize());
+    EXPECT_NE(sheets.GetTotalSize(), before);
+    sheets.SetSheetVisible(0, sv_VeryHidden);
+    EXPECT_EQ(sheets.GetSheetVisible(0), sv_VeryHidden);
+    sheets.Items(0)->SetOptionFlags(0x0103);
+    EXPECT_EQ(sheets.GetSheetVisible(0), sv_Visible);  // 3 counts as visible
+    sheets.SetSheetVisible(0, sv_Hidden);
+    EXPECT_EQ(sheets.Items(0)->GetOptionFlags(), 0x0101);
+}
+
+TEST(RecordLists, CellListFindsByColumn) {
+    TCellRecordList row;
+    for (Word c : {9, 2, 5}) row.Add(new TBlankRecord(0, c, 15));
+    EXPECT_FALSE(row.Sorted());
+    int index = -1;
+    EXPECT_TRUE(row.Find(5, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(row.Sorted());
+    EXPECT_FALSE(row.Find(6, index));
+    EXPECT_EQ(index, 2);
+}
+
+TEST(RecordLists, RowsBySlot) {
+    TRowRecordList rows;
+    rows.AddRecord(new TRowRecord(0));
+    rows.AddRecord(new TRowRecord(5));
+    EXPECT_EQ(rows.Count(), 6);
+    for (int r = 1; r <= 4; ++r) EXPECT_FALSE(rows.HasRow(r));
+    EXPECT_TRUE(rows.HasRow(0));
+    EXPECT_TRUE(rows.HasRow(5));
+    try {
+        rows.AddRecord(new TRowRecord(5));
+        ADD_FAILURE();
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), "Duplicated ROW record");
+    }
+    try {
+        rows.Items(3);
+        ADD_FAILURE();
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), "Missing ROW Record for row 3");
+    }
+    EXPECT_EQ(rows.RowHeight(3), 0);
+    EXPECT_TRUE(rows.IsAutoRowHeight(3));
+    EXPECT_EQ(rows.TotalRangeSize({0, 0, 255, 9}), 2 * 20);
+    rows.SetRowHeight(3, 400);
+    EXPECT_EQ(rows.RowHeight(3), 400);
+    EXPECT_FALSE(rows.IsAutoRowHeight(3));
+    EXPECT_EQ(rows.GetTotalSize(), 3 * 20);
+}
+
+TEST(RecordLists, DeletingAndCopyingRowsRenumbersThem) {
+    TSheetInfo info;
+    info.InsertSheet = info.FormulaSheet = 0;
+    TRowRecordList rows;
+    for (int r = 0; r < 10; ++r) rows.AddRecord(new TRowRecord(Word(r)));
+    rows.Items(7)->SetHeight(700);
+    rows.DeleteRows(2, 3, info);
+    EXPECT_EQ(rows.Count(), 7);
+    EXPECT_EQ(rows.Items(4)->GetRow(), 4);
+    EXPECT_EQ(rows.Items(4)->GetHeight(), 700);
+    for (int r = 0; r < rows.Count(); ++r) EXPECT_EQ(rows.Items(r)->GetRow(), r);
+
+    // Two copies of rows 3-4 inserted at row 1: the sources move on and are followed.
+    rows.Items(3)->SetHeight(300);
+    rows.InsertAndCopyRows(3, 4, 1, 2, info);
+    EXPECT_EQ(rows.Count(), 11);
+    for (int r = 0; r < rows.Count(); ++r) EXPECT_EQ(rows.Items(r)->GetRow(), r) << r;
+    EXPECT_EQ(rows.Items(1)->GetHeight(), 300);
+    EXPECT_EQ(rows.Items(3)->GetHeight(), 300);
+    EXPECT_EQ(rows.Items(7)->GetHeight(), 300);  // the source itself, moved down by 4
+    EXPECT_EQ(rows.Items(8)->GetHeight(), 700);
+
+    TBytes gutsBody(8, 0);
+    auto guts = Make(BiffIds::GUTS, gutsBody);
+    rows.Items(6)->SetRowOutlineLevel(3);
+    rows.CalcGuts(static_cast<TGutsRecord*>(guts.get()));
+    EXPECT_EQ(static_cast<TGutsRecord&>(*guts).GetRowLevel(), 4);
+}

@@ -1,0 +1,297 @@
+// Record framing: how the stream is cut into records, what is attached to what, and what a
+// short or malformed record does; reads of bytes across CONTINUE records.
+#include <gtest/gtest.h>
+
+#include "BiffTestUtil.h"
+#include "spreadsheet/UBiffSST.h"
+
+using namespace bifftest;
+
+namespace {
+
+// Loads every record of the stream; each gives "id" (4 hex digits), "+n" for n CONTINUE
+// records and ">id" for a follower, or "!message" when loading it failed (loading goes on
+// with what follows).
+std::vector<std::string> Walk(const TBytes& bytes) {
+    auto s = StreamOf(bytes);
+    std::vector<std::string> out;
+    for (;;) {
+        TRecordHeader h;
+        if (!ReadRecordHeader(s.get(), h)) break;
+        try {
+            std::unique_ptr<TBaseRecord> r = LoadRecord(s.get(), h);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04X", r->Id());
+            std::string line = buf;
+            int n = 0;
+            for (TBaseRecord* c = r->Continue(); c; c = c->Continue()) ++n;
+            if (n) line += "+" + std::to_string(n);
+            if (r->Follower()) {
+                std::snprintf(buf, sizeof buf, ">%04X", r->Follower()->Id());
+                line += buf;
+            }
+            out.push_back(line);
+        } catch (const EWorkbookException& e) {
+            out.push_back("!" + e.Message());
+        }
+    }
+    return out;
+}
+
+TBytes Zeros(std::size_t n) { return TBytes(n, 0); }
+
+struct TStreamCase {
+    const char* Name;
+    TBytes Stream;
+    std::vector<std::string> Expected;
+};
+
+void PrintTo(const TStreamCase& c, std::ostream* os) { *os << c.Name; }
+
+const char* Invalid = "!Error reading Excel records. File invalid";
+
+std::vector<TStreamCase> StreamCases() {
+    TBytes manyContinues = Rec(0x0013, {1});
+    for (int i = 0; i < 100000; ++i) AppendBytes(manyContinues, Rec(BiffIds::CONTINUE, {}));
+    return {
+        {"EmptyRecord", Concat({Rec(0x0013, {}), Rec(BiffIds::EOF_, {})}), {"0013", "000A"}},
+        {"ThreeContinues",
+         Concat({Rec(0x0013, {1, 2}), Rec(BiffIds::CONTINUE, {3}), Rec(BiffIds::CONTINUE, {}),
+                 Rec(BiffIds::CONTINUE, {4, 5}), Rec(BiffIds::EOF_, {})}),
+         {"0013+3", "000A"}},
+        {"TruncatedHeaderAtTheEnd", Concat({Rec(0x0013, {1, 2}), {0x0A, 0x00}}), {"0013"}},
+        {"TruncatedBody", {0x13, 0x00, 10, 0x00, 1, 2, 3}, {Invalid}},
+        {"TruncatedContinueBody", Concat({Rec(0x0013, {1}), {0x3C, 0x00, 5, 0x00, 1}}), {Invalid}},
+        {"OverreadThenNextRecord",
+         Concat({Rec(BiffIds::LABELSST, Zeros(6)), Rec(BiffIds::NUMBER, Zeros(14))}),
+         {"!Record with ID 0xFD is invalid", "0203"}},
+        {"FormulaThenString",
+         Concat({Rec(BiffIds::FORMULA, Zeros(22)), Rec(BiffIds::STRING, {1, 0, 0, 'x'})}),
+         {"0006", "0207"}},
+        {"NumberThenString", Concat({Rec(BiffIds::NUMBER, Zeros(14)), Rec(BiffIds::STRING, {})}), {Invalid}},
+        {"FormulaArrayString",
+         Concat({Rec(BiffIds::FORMULA, Zeros(22)), Rec(BiffIds::ARRAY, Zeros(14)),
+                 Rec(BiffIds::STRING, {1, 0, 0, 'x'})}),
+         {"0006>0221", "0207"}},
+        {"FormulaTable", Concat({Rec(BiffIds::FORMULA, Zeros(22)), Rec(BiffIds::TABLE, Zeros(16))}), {"0006>0236"}},
+        {"ArrayAfterNumber", Concat({Rec(BiffIds::NUMBER, Zeros(14)), Rec(BiffIds::ARRAY, {})}), {Invalid}},
+        {"ScreenTipAfterHyperlink", Concat({Rec(BiffIds::HLINK, Zeros(8)), Rec(BiffIds::SCREENTIP, Zeros(12))}),
+         {"01B8>0800"}},
+        {"ScreenTipAfterNumber", Concat({Rec(BiffIds::NUMBER, Zeros(14)), Rec(BiffIds::SCREENTIP, {})}),
+         {Invalid}},
+        {"StringAfterAContinue",
+         Concat({Rec(BiffIds::FORMULA, Zeros(22)), Rec(BiffIds::CONTINUE, {1}), Rec(BiffIds::STRING, {})}),
+         {Invalid}},
+        {"EncryptedWorkbook", Concat({Rec(BiffIds::FILEPASS, Zeros(6)), Rec(BiffIds::EOF_, {})}),
+         {"!File is password protected", "000A"}},
+        {"LongRunOfContinues", manyContinues, {"0013+100000"}},
+        {"OlderWorkbookVersion", Rec(BiffIds::BOF, {0x00, 0x05, 0x05, 0x00}),
+         {"!Template file is saved with an invalid Excel version"}},
+    };
+}
+
+class RecordStream : public ::testing::TestWithParam<TStreamCase> {};
+
+}  // namespace
+
+TEST_P(RecordStream, LoadsAsExpected) { EXPECT_EQ(Walk(GetParam().Stream), GetParam().Expected); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordStream, ::testing::ValuesIn(StreamCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Bodies too short for their record's fields -----------------------------------------
+namespace {
+struct TShortBody {
+    const char* Name;
+    Word Id;
+    std::size_t Size;
+};
+
+void PrintTo(const TShortBody& c, std::ostream* os) { *os << c.Name; }
+
+class ShortBody : public ::testing::TestWithParam<TShortBody> {};
+}  // namespace
+
+TEST_P(ShortBody, IsRefusedAsAnInvalidRecord) {
+    const TShortBody& c = GetParam();
+    try {
+        auto s = StreamOf(Rec(c.Id, Zeros(c.Size)));
+        Next(s.get());
+        ADD_FAILURE() << "accepted";
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), Format(BiffMessages::ErrWrongExcelRecord, c.Id));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ShortBody,
+                         ::testing::Values(TShortBody{"Row", BiffIds::ROW, 10}, TShortBody{"LabelSST", BiffIds::LABELSST, 6},
+                                           TShortBody{"Number", BiffIds::NUMBER, 8}, TShortBody{"RK", BiffIds::RK, 8},
+                                           TShortBody{"BoolErr", BiffIds::BOOLERR, 6},
+                                           TShortBody{"Blank", BiffIds::BLANK, 4},
+                                           TShortBody{"Label", BiffIds::LABEL, 3},
+                                           TShortBody{"MulRKShort", BiffIds::MULRK, 5},
+                                           TShortBody{"MulRKRagged", BiffIds::MULRK, 11},
+                                           TShortBody{"MulBlankRagged", BiffIds::MULBLANK, 7},
+                                           TShortBody{"Bof", BiffIds::BOF, 2},
+                                           TShortBody{"BoundSheet", BiffIds::BOUNDSHEET, 7},
+                                           TShortBody{"SST", BiffIds::SST, 4}, TShortBody{"Guts", BiffIds::GUTS, 6},
+                                           TShortBody{"Obj", BiffIds::OBJ, 1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(RecordFields, AccessorsStayInsideTheBody) {
+    auto expectInvalid = [](const std::function<void()>& f) {
+        try {
+            f();
+            ADD_FAILURE() << "read outside the body";
+        } catch (const EWorkbookException& e) {
+            EXPECT_NE(e.Message().find("is invalid"), std::string::npos) << e.Message();
+        }
+    };
+    auto w1 = Make(BiffIds::WINDOW1, Zeros(4));
+    expectInvalid([&] { static_cast<TWindow1Record&>(*w1).GetActiveSheet(); });
+    auto dim = Make(BiffIds::DIMENSIONS, Zeros(4));
+    expectInvalid([&] { static_cast<TDimensionsRecord&>(*dim).Dim(); });
+    auto setup = Make(BiffIds::SETUP, Zeros(20));
+    expectInvalid([&] { static_cast<TSetupRecord&>(*setup).GetValue(); });
+    expectInvalid([&] { static_cast<TSetupRecord&>(*setup).GetFooterMargin(); });
+    auto scl = Make(BiffIds::SCL, Zeros(2));
+    expectInvalid([&] { static_cast<TSCLRecord&>(*scl).GetZoom(); });
+    auto margin = Make(0x0026, Zeros(4));
+    expectInvalid([&] { static_cast<TMarginRecord&>(*margin).GetValue(); });
+
+    // A chart sheet's window record is 10 bytes: no zoom field to read or write.
+    auto w2 = Make(BiffIds::WINDOW2, Zeros(10));
+    auto& window = static_cast<TWindow2Record&>(*w2);
+    EXPECT_EQ(window.GetSheetZoom(), 100);
+    window.SetSheetZoom(50);
+    EXPECT_EQ(w2->DataSize(), 10);
+
+    // Strings whose count runs past the body.
+    auto label = Make(BiffIds::LABEL, {0, 0, 0, 0, 0, 0, 50, 0, 0, 'a', 'b'});
+    EXPECT_THROW(static_cast<TCellRecord&>(*label).GetValue(), EWorkbookException);
+    auto header = Make(BiffIds::HEADER, {9, 0, 0, 'a'});
+    EXPECT_THROW(static_cast<TPageHeaderFooterRecord&>(*header).GetText(), EWorkbookException);
+}
+
+// ---- Reading bytes across CONTINUE records -----------------------------------------------
+namespace {
+// A record with the given bodies as its CONTINUE chain.
+std::unique_ptr<TBaseRecord> Chain(const std::vector<TBytes>& bodies) {
+    auto head = Make(0x0013, bodies[0]);
+    TBaseRecord* last = head.get();
+    for (std::size_t i = 1; i < bodies.size(); ++i) {
+        auto c = std::make_unique<TContinueRecord>(BiffIds::CONTINUE, bodies[i]);
+        TContinueRecord* next = c.get();
+        last->AddContinue(std::move(c));
+        last = next;
+    }
+    return head;
+}
+
+struct TReadMemCase {
+    const char* Name;
+    std::vector<TBytes> Bodies;
+    std::size_t Pos, Count;
+    TBytes Expected;     // empty with Fails
+    std::size_t EndRecord, EndPos;
+    bool Fails = false;
+};
+void PrintTo(const TReadMemCase& c, std::ostream* os) { *os << c.Name; }
+class ReadMemCase : public ::testing::TestWithParam<TReadMemCase> {};
+}  // namespace
+
+TEST_P(ReadMemCase, ReadsAcrossTheChain) {
+    const TReadMemCase& c = GetParam();
+    auto head = Chain(c.Bodies);
+    const TBaseRecord* r = head.get();
+    std::size_t pos = c.Pos;
+    TBytes got(c.Count);
+    if (c.Fails) {
+        try {
+            ReadMem(r, pos, c.Count, got.data());
+            ADD_FAILURE() << "no error";
+        } catch (const EWorkbookException& e) {
+            EXPECT_EQ(e.Message(), "Error reading record");
+        }
+        return;
+    }
+    ReadMem(r, pos, c.Count, got.data());
+    EXPECT_EQ(got, c.Expected);
+    std::size_t index = 0;
+    for (const TBaseRecord* x = head.get(); x != r; x = x->Continue()) ++index;
+    EXPECT_EQ(index, c.EndRecord);
+    EXPECT_EQ(pos, c.EndPos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadMemCase,
+    ::testing::Values(
+        TReadMemCase{"InsideTheBody", {{1, 2, 3, 4}}, 1, 2, {2, 3}, 0, 3},
+        TReadMemCase{"ValueStraddlingAContinue", {{0, 0x11, 0x22}, {0x33, 0x44, 9}}, 1, 4, {0x11, 0x22, 0x33, 0x44}, 1, 2},
+        TReadMemCase{"StartingAtTheEndOfTheBody", {{1, 2}, {3, 4}}, 2, 1, {3}, 1, 1},
+        TReadMemCase{"OverEmptyContinues", {{1}, {}, {}, {2, 3}}, 0, 3, {1, 2, 3}, 3, 2},
+        TReadMemCase{"PastTheChain", {{1, 2}, {3}}, 0, 4, {}, 0, 0, true},
+        TReadMemCase{"PositionBeyondTheBody", {{1, 2}}, 3, 1, {}, 0, 0, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Saving -----------------------------------------------------------------------------
+TEST(RecordSaving, WritesRecordsAsHeld) {
+    // An empty record writes only its header.
+    auto empty = Make(0x0013, {});
+    EXPECT_EQ(Saved(*empty), (TBytes{0x13, 0, 0, 0}));
+    EXPECT_EQ(empty->TotalSize(), 4);
+
+    // A record and its three CONTINUE records are written in stream order.
+    const TBytes stream = Concat({Rec(0x0013, {1, 2}), Rec(BiffIds::CONTINUE, {3}), Rec(BiffIds::CONTINUE, {}),
+                                  Rec(BiffIds::CONTINUE, {4, 5})});
+    auto s = StreamOf(stream);
+    auto r = Next(s.get());
+    EXPECT_EQ(Saved(*r), stream);
+    EXPECT_EQ(r->TotalSize(), Int64(stream.size()));
+    EXPECT_EQ(r->TotalSizeNoHeaders(), 5);
+
+    // A deep copy is the same record, CONTINUE chain and follower included.
+    const TBytes withArray = Concat({Rec(BiffIds::FORMULA, Zeros(22)), Rec(BiffIds::ARRAY, {7, 7}),
+                                     Rec(BiffIds::CONTINUE, {8})});
+    auto f = Next(StreamOf(withArray).get());
+    EXPECT_EQ(Saved(*f), withArray);
+    EXPECT_EQ(Saved(*f->CopyTo()), withArray);
+
+    // Index and cache records and a formula's cached string are dropped.
+    for (Word id : {BiffIds::EXTSST, BiffIds::INDEX, BiffIds::DBCELL, Word(0x01C1), BiffIds::STRING}) {
+        auto x = Make(id, {0, 0, 0});
+        EXPECT_TRUE(Saved(*x).empty()) << id;
+        EXPECT_EQ(x->TotalSize(), 0) << id;
+    }
+    // A record of an unknown kind comes back byte for byte.
+    const TBytes unknown = Rec(0x0013, {0xDE, 0xAD, 0xBE, 0xEF});
+    EXPECT_EQ(Saved(*Next(StreamOf(unknown).get())), unknown);
+}
+
+TEST(RecordSaving, SecondContinueOnOneRecordIsRefused) {
+    auto r = Make(0x0013, {1});
+    r->AddContinue(std::make_unique<TContinueRecord>(BiffIds::CONTINUE, TBytes{2}));
+    try {
+        r->AddContinue(std::make_unique<TContinueRecord>(BiffIds::CONTINUE, TBytes{3}));
+        ADD_FAILURE();
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), "Trying to add more than one CONTINUE record to the same record");
+    }
+}
+
+TEST(RecordSaving, ShortWriteIsAnError) {
+    // A stream that takes nothing: every write comes back short.
+    class TFullStream : public TStream {
+    public:
+        Int64 Read(void*, Int64) override { return 0; }
+        Int64 Write(const void*, Int64) override { return 0; }
+        Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+    } full;
+    auto r = Make(0x0013, {1, 2});
+    try {
+        r->SaveToStream(&full);
+        ADD_FAILURE();
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), "Error writing output file");
+    }
+}

@@ -1,0 +1,275 @@
+// The shared-string table: loading across CONTINUE records, references, and writing it
+// split into CONTINUE records by itself, which xlrd must read back.
+#include <gtest/gtest.h>
+
+#include "BiffTestUtil.h"
+#include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffSST.h"
+#include "spreadsheet/UBiffSections.h"
+#include "spreadsheet/WOLE2Stream.h"
+
+using namespace bifftest;
+
+namespace {
+
+// A mix that makes the writer split: short and long, 8-bit, Hangul, and Hangul after a long
+// run of ASCII.
+std::vector<WideString> SampleTexts() {
+    std::vector<WideString> t;
+    const WideString hangul = u"가나다라마바사아자차카타파하";
+    for (int i = 0; i < 700; ++i) {
+        WideString s = u"문자열 ";
+        for (char c : std::to_string(i)) s += char16_t(c);
+        s += WideString(std::size_t(i % 9), hangul[std::size_t(i) % hangul.size()]);
+        t.push_back(s);
+        WideString a = u"text-";
+        for (char c : std::to_string(i * 7)) a += char16_t(c);
+        t.push_back(a);
+    }
+    t.push_back(WideString(9000, u'A'));
+    WideString mixed(6000, u'x');
+    for (int i = 0; i < 300; ++i) mixed += hangul;
+    t.push_back(mixed);
+    t.push_back(u"");
+    t.push_back(u"caf\u00E9 \u00FF");
+    return t;
+}
+
+// Reads SST and its CONTINUE records from the stream into a table, in file order.
+void Reload(TMemoryStream& saved, TSST& sst) {
+    saved.Seek(0, soBeginning);
+    std::unique_ptr<TBaseRecord> r = Next(&saved);
+    ASSERT_EQ(r->Id(), BiffIds::SST);
+    sst.Load(static_cast<TSSTRecord*>(r.get()));
+}
+
+}  // namespace
+
+TEST(SST, LoadsASplitStringAsOneEntry) {
+    // "abcd" 8-bit in the SST record, then "가나" 16-bit in a CONTINUE record.
+    TBytes sst;
+    Append32(sst, 1);
+    Append32(sst, 1);
+    AppendBytes(sst, {6, 0, 0, 'a', 'b', 'c', 'd'});
+    TBytes cont = {1};
+    AppendBytes(cont, Utf16(u"가나"));
+    auto s = StreamOf(Concat({Rec(BiffIds::SST, sst), Rec(BiffIds::CONTINUE, cont)}));
+    std::unique_ptr<TBaseRecord> r = Next(s.get());
+    TSST table;
+    table.Load(static_cast<TSSTRecord*>(r.get()));
+    ASSERT_EQ(table.Count(), 1);
+    const Cardinal e = table.GetItems(0);
+    EXPECT_EQ(table.EntryText(e), u"abcd가나");
+    const Byte* entry = table.GetEntry(e) + TSST::HeaderSize;
+    EXPECT_EQ(entry[2], 1);  // one option byte: 16-bit
+    EXPECT_EQ(LoadWord(entry + 3), u'a');
+    EXPECT_EQ(table.Refs(e), 0u);
+}
+
+TEST(SST, WritesSplitRecordsThatReadBack) {
+    TSST table;
+    const std::vector<WideString> texts = SampleTexts();
+    for (const WideString& t : texts) table.AddString(t, {});
+    TMemoryStream out;
+    table.SaveToStream(&out);
+    EXPECT_EQ(out.Size(), table.TotalSize());
+
+    // Walk the records: SST, CONTINUE..., EXTSST; no body above 8224 bytes.
+    const TBytes& b = out.Bytes();
+    std::size_t at = 0, records = 0;
+    Int64 sstBytes = 0;
+    while (at + 4 <= b.size()) {
+        const Word id = LoadWord(&b[at]), size = LoadWord(&b[at + 2]);
+        EXPECT_LE(size, MaxRecordDataSize);
+        if (id != BiffIds::EXTSST) sstBytes += 4 + size;
+        EXPECT_EQ(id, records == 0 ? BiffIds::SST : (at + 4 + size == b.size() ? BiffIds::EXTSST : BiffIds::CONTINUE));
+        at += 4 + size;
+        ++records;
+    }
+    EXPECT_EQ(at, b.size());
+    EXPECT_GT(records, 5u);
+    EXPECT_EQ(sstBytes, table.SSTRecordSize());
+
+    // Every entry's saved position and offset point at its count field, in one record whose
+    // rest holds the whole string header.
+    for (int i = 0; i < table.Count(); ++i) {
+        const Byte* e = table.GetEntry(table.GetItems(i));
+        const Cardinal pos = LoadCardinal(e + 4);
+        const Word offset = LoadWord(e + 8);
+        const std::size_t recordStart = pos - offset;
+        ASSERT_LT(pos + 3, b.size());
+        const Word recordSize = LoadWord(&b[recordStart + 2]);
+        EXPECT_LE(offset + 3u, 4u + recordSize) << "header split at entry " << i;
+        EXPECT_EQ(LoadWord(&b[pos]), LoadWord(e + TSST::HeaderSize));
+    }
+
+    TSST back;
+    Reload(out, back);
+    ASSERT_EQ(back.Count(), table.Count());
+    for (int i = 0; i < table.Count(); ++i)
+        ASSERT_EQ(back.EntryText(back.GetItems(i)), table.EntryText(table.GetItems(i))) << i;
+}
+
+TEST(SST, XlrdReadsATableWeWrote) {
+    TSST table;
+    const std::vector<WideString> texts = SampleTexts();
+    // Cells of one sheet, one text per row; the table is written before them.
+    std::vector<std::unique_ptr<TLabelSSTRecord>> cells;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        cells.push_back(std::make_unique<TLabelSSTRecord>(Word(i), Word(i % 3), 0, &table));
+        cells.back()->SetAsString(texts[i]);
+    }
+    table.FixRefs();
+
+    TBytes bof = {0x00, 0x06, 0x05, 0x00};
+    bof.resize(16, 0);
+    TBaseRecord globalsBof(BiffIds::BOF, bof);
+    TBoundSheetRecord bound(0, u"시트 하나");
+    TEOFRecord eof(BiffIds::EOF_, {});
+    // Sheet offsets are planned from the sizes, which must match what is written.
+    bound.SetOffset(Cardinal(globalsBof.TotalSize() + bound.TotalSize() + table.TotalSize() + eof.TotalSize()));
+
+    TTempDir tmp;
+    const std::string file = tmp.File("sst.xls");
+    {
+        TOle2Storage doc(file, Ole2_Write);
+        TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
+        globalsBof.SaveToStream(&ws);
+        bound.SaveToStream(&ws);
+        table.SaveToStream(&ws);
+        eof.SaveToStream(&ws);
+        ASSERT_EQ(ws.Position(), Int64(bound.GetOffset()));
+        bof[2] = 0x10;
+        TBaseRecord(BiffIds::BOF, bof).SaveToStream(&ws);
+        for (auto& c : cells) c->SaveToStream(&ws);
+        eof.SaveToStream(&ws);
+        doc.Close();
+    }
+    std::string errors;
+    std::vector<std::string> xlrd = XlrdDump(file, errors, true);
+    ASSERT_TRUE(errors.empty()) << errors;
+    std::vector<std::string> expected = {"S\t0\t" + Utf8(u"시트 하나")};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        expected.push_back("C\t0\t" + std::to_string(i) + "\t" + std::to_string(i % 3) + "\tT\t" + Utf8(texts[i]));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> diff;
+    std::set_symmetric_difference(xlrd.begin(), xlrd.end(), expected.begin(), expected.end(), std::back_inserter(diff));
+    for (std::size_t i = 0; i < diff.size() && i < 5; ++i) ADD_FAILURE() << diff[i].substr(0, 200);
+    EXPECT_EQ(xlrd.size(), expected.size());
+}
+
+TEST(SST, ReferencesFollowTheCells) {
+    TSST table;
+    TLabelSSTRecord a(0, 0, 15, &table), b(1, 0, 15, &table);
+    a.SetAsString(u"같은 글");
+    b.SetAsString(u"같은 글");
+    ASSERT_EQ(a.EntryOffset(), b.EntryOffset());
+    const Cardinal shared = Cardinal(a.EntryOffset());
+    EXPECT_EQ(table.Refs(shared), 2u);
+    EXPECT_EQ(table.Count(), 1);
+    a.SetAsString(u"다른 글");
+    EXPECT_EQ(table.Refs(shared), 1u);
+    b.SetAsString(u"또 다른 글");
+    EXPECT_EQ(table.Refs(shared), 0u);
+    table.FixRefs();
+    EXPECT_EQ(table.Count(), 2);
+    {
+        // A copy shares the entry.
+        std::unique_ptr<TBaseRecord> copy = a.CopyTo();
+        EXPECT_EQ(table.Refs(Cardinal(a.EntryOffset())), 2u);
+        EXPECT_EQ(std::get<WideString>(static_cast<TLabelSSTRecord&>(*copy).GetValue()), u"다른 글");
+    }
+    EXPECT_EQ(table.Refs(Cardinal(a.EntryOffset())), 1u);
+    TRichString rich{u"굵게", {{0, 5}, {1, 6}}};
+    a.SetAsRichString(rich);
+    EXPECT_EQ(a.GetAsRichString().Value, u"굵게");
+    EXPECT_EQ(a.GetAsRichString().RTFRuns, rich.RTFRuns);
+}
+
+TEST(SST, ManyCellsOfOneTextKeepItOnSave) {
+    // 65,536 or more cells with one text ("재학" on every row) must not wrap the count of
+    // references to 0 and lose the text on saving.
+    TSST table;
+    std::vector<std::unique_ptr<TLabelSSTRecord>> cells;
+    for (int i = 0; i < 70000; ++i) {
+        cells.push_back(std::make_unique<TLabelSSTRecord>(Word(i), 0, 15, &table));
+        cells.back()->SetAsString(u"재학");
+    }
+    EXPECT_EQ(table.Refs(table.GetItems(0)), 70000u);
+    table.FixRefs();
+    EXPECT_EQ(table.Count(), 1);
+    TMemoryStream out;
+    table.SaveToStream(&out);
+    EXPECT_EQ(LoadCardinal(out.Bytes().data() + 4), 70000u);  // total references
+}
+
+TEST(SST, LongestTextIsKeptAndLongerRefused) {
+    TSST table;
+    TLabelSSTRecord cell(0, 0, 15, &table);
+    cell.SetAsString(WideString(65535, u'k'));
+    TMemoryStream out;
+    table.SaveToStream(&out);
+    TSST back;
+    Reload(out, back);
+    EXPECT_EQ(back.EntryText(back.GetItems(0)).size(), 65535u);
+    try {
+        cell.SetAsString(WideString(65536, u'k'));
+        ADD_FAILURE() << "a count of 65,536 would be written as 0";
+    } catch (const EWorkbookException& e) {
+        EXPECT_NE(e.Message().find("String too large"), std::string::npos);
+    }
+    EXPECT_EQ(cell.GetAsString().size(), 65535u);  // the cell keeps its text
+}
+
+TEST(SST, WideEntryOfLatinCharactersIsWrittenEightBit) {
+    TBytes sst;
+    Append32(sst, 1);
+    Append32(sst, 1);
+    AppendBytes(sst, {3, 0, 1});
+    AppendBytes(sst, Utf16(u"abc"));
+    auto r = Next(StreamOf(Rec(BiffIds::SST, sst)).get());
+    TSST table;
+    table.Load(static_cast<TSSTRecord*>(r.get()));
+    table.AddRef(table.GetItems(0));
+    TMemoryStream out;
+    table.SaveToStream(&out);
+    EXPECT_EQ(TBytes(out.Bytes().begin() + 12, out.Bytes().begin() + 18), (TBytes{3, 0, 0, 'a', 'b', 'c'}));
+}
+
+TEST(SST, ExtSSTBuckets) {
+    TSST empty;
+    TMemoryStream out;
+    empty.SaveToStream(&out);
+    TBytes expected = Rec(BiffIds::SST, {0, 0, 0, 0, 0, 0, 0, 0});
+    AppendBytes(expected, Rec(BiffIds::EXTSST, {8, 0}));
+    EXPECT_EQ(out.Bytes(), expected);
+
+    TSST table;
+    for (int i = 0; i < 1000; ++i) table.AddString(u"s" + WideString(std::size_t(i % 50), u'x') + char16_t(u'0' + i % 10) + char16_t(0x4E00 + i), {});
+    ASSERT_EQ(table.Count(), 1000);
+    TMemoryStream o2;
+    table.SaveToStream(&o2);
+    const TBytes& b = o2.Bytes();
+    const std::size_t ext = std::size_t(table.SSTRecordSize());
+    EXPECT_EQ(LoadWord(&b[ext]), BiffIds::EXTSST);
+    EXPECT_EQ(LoadWord(&b[ext + 2]), 2 + 8 * 125);
+    EXPECT_EQ(LoadWord(&b[ext + 4]), 8);
+    // Bucket k points at string 8k: its position and its offset in its record.
+    const Byte* e = table.GetEntry(table.GetItems(8 * 3));
+    EXPECT_EQ(LoadCardinal(&b[ext + 6 + 8 * 3]), LoadCardinal(e + 4));
+    EXPECT_EQ(LoadWord(&b[ext + 6 + 8 * 3 + 4]), LoadWord(e + 8));
+}
+
+TEST(SST, IndexBeyondTheTableIsRefused) {
+    TSST table;
+    table.AddString(u"only", {});
+    TBytes body(10, 0);
+    body[6] = 1;
+    auto r = Make(BiffIds::LABELSST, body);
+    try {
+        static_cast<TLabelSSTRecord&>(*r).AttachToSST(&table);
+        ADD_FAILURE();
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), "Error reading Excel records. File invalid");
+    }
+}
