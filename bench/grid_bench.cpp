@@ -1,0 +1,102 @@
+// The staging grid under an import's load: a hidden 65,536 x 20 grid filled through
+// SetCellEx, read back through GetCellEx and cleared. Peak memory is reported as the
+// process's maximum resident set (kilobytes) after each benchmark.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <vector>
+
+#include "grid/DarAvod.h"
+#include "platform/graphics/GuiInit.h"
+
+namespace {
+
+constexpr int Rows = 65536;
+constexpr int Cols = 20;
+
+double PeakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss);
+}
+
+// Texts like those of a school register: a short Korean label and a number.
+const std::vector<AnsiString>& Texts() {
+    static const std::vector<AnsiString> texts = [] {
+        std::vector<AnsiString> t;
+        for (int i = 0; i < 1000; ++i) t.push_back("학생" + IntToStr(i));
+        return t;
+    }();
+    return texts;
+}
+
+std::unique_ptr<ZIzeDavudaVeda> NewStagingGrid() {
+    EnsureGuiApplication();
+    auto g = std::make_unique<ZIzeDavudaVeda>(nullptr);
+    g->SetVisible(false);
+    g->Clear();
+    g->SetRowCount(Rows);
+    g->SetColCount(Cols);
+    return g;
+}
+
+void Fill(ZIzeDavudaVeda& g) {
+    const auto& texts = Texts();
+    std::size_t k = 0;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            g.SetCellEx(c, r, texts[k]);
+            if (++k == texts.size()) k = 0;
+        }
+}
+
+void BM_FillSetCellEx(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = NewStagingGrid();
+        state.ResumeTiming();
+        Fill(*g);
+        benchmark::DoNotOptimize(g.get());
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Rows * Cols);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_ReadBackGetCellEx(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c) bytes += g->GetCellEx(c, r).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * Rows * Cols);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_ClearFilledGrid(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = NewStagingGrid();
+        Fill(*g);
+        state.ResumeTiming();
+        g->Clear();
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Rows * Cols);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+}  // namespace
+
+BENCHMARK(BM_FillSetCellEx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBackGetCellEx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearFilledGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,664 @@
+#include "grid/BaseGrid.h"
+
+#include <algorithm>
+
+#include "grid/DarAvod.h"
+#include "grid/RorArar.h"
+
+// ---- TCellProperties ----------------------------------------------------------------------
+
+TCellProperties::TCellProperties(TBaseGrid* AGrid, int ACol, int ARow)
+    : grid_(AGrid), ownerCol_(ACol), ownerRow_(ARow), wordWrap_(true) {
+    if (grid_) wordWrap_ = grid_->NewCellWordWrap();
+}
+
+void TCellProperties::RepaintOwner() {
+    if (grid_) grid_->RepaintCell(ownerCol_, ownerRow_);
+}
+
+void TCellProperties::SetBrushColor(TColor v) {
+    brushColor_ = v;
+    RepaintOwner();
+}
+
+void TCellProperties::SetBrushColorTo(TColor v) {
+    brushColorTo_ = v;
+    RepaintOwner();
+}
+
+void TCellProperties::SetVAlignment(TVAlignment v) {
+    vAlignment_ = v;
+    RepaintOwner();
+}
+
+void TCellProperties::SetWordWrap(bool v) {
+    wordWrap_ = v;
+    RepaintOwner();
+}
+
+void TCellProperties::Assign(TPersistent* Source) {
+    auto* src = dynamic_cast<TCellProperties*>(Source);
+    if (!src) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    isBaseCell_ = src->isBaseCell_;
+    cellSpanX_ = src->cellSpanX_;
+    cellSpanY_ = src->cellSpanY_;
+    ownerRow_ = src->ownerRow_;
+    ownerCol_ = src->ownerCol_;
+    alignment_ = src->alignment_;
+    borderColor_ = src->borderColor_;
+    borderWidth_ = src->borderWidth_;
+    brushColor_ = src->brushColor_;
+    brushStyle_ = src->brushStyle_;
+    fontColor_ = src->fontColor_;
+    fontStyle_ = src->fontStyle_;
+    fontName_ = src->fontName_;
+    fontSize_ = src->fontSize_;
+    readOnly_ = src->readOnly_;
+    editor_ = src->editor_;
+    vAlignment_ = src->vAlignment_;
+    SetWordWrap(src->wordWrap_);
+    nodeLevel_ = src->nodeLevel_;
+    control_ = src->control_;
+}
+
+TCellProperties* TCellProperties::Clone(int ACol, int ARow) const {
+    auto* p = new TCellProperties(grid_, ACol, ARow);
+    TBaseGrid* g = p->grid_;
+    p->grid_ = nullptr;  // no repaint while copying
+    p->Assign(const_cast<TCellProperties*>(this));
+    p->grid_ = g;
+    p->ownerCol_ = ACol;
+    p->ownerRow_ = ARow;
+    p->brushColorTo_ = brushColorTo_;
+    p->cellObject_ = cellObject_;
+    p->columnCalc_ = columnCalc_;
+    p->graphicObject_ = graphicObject_ ? graphicObject_->Clone() : nullptr;
+    return p;
+}
+
+// ---- TBaseGrid: construction ----------------------------------------------------------------
+
+TBaseGrid::TBaseGrid(TComponent* AOwner) : TStringGrid(AOwner) {
+    TStringGrid::SetGridLineWidth(0);
+    TStringGrid::SetDefaultDrawing(false);
+    SetOptions(Options() + TGridOptions{goDrawFocusSelected});
+    displTextRowLimit_ = TStringGrid::RowCount();
+}
+
+TBaseGrid::~TBaseGrid() {
+    FDestroyingGrid = true;
+    if (undoRedo_ && undoRedo_->Grid() == this) undoRedo_->SetGrid(nullptr);
+    // Every record in the store goes, also those behind the counts.
+    for (int r = 0; r < StoredRows(); ++r) {
+        for (int c = 0; c < StoredCols(r); ++c) {
+            auto* p = dynamic_cast<TCellProperties*>(Objects(c, r));
+            if (!p) continue;
+            SetObjects(c, r, nullptr);
+            delete p->GraphicObject();
+            delete p;
+        }
+    }
+}
+
+void TBaseGrid::Notification(TComponent* AComponent, TOperation Operation) {
+    if (Operation == opRemove && AComponent == undoRedo_) undoRedo_ = nullptr;
+    TStringGrid::Notification(AComponent, Operation);
+}
+
+// ---- Index checks -------------------------------------------------------------------------
+
+void TBaseGrid::CheckCell(int ACol, int ARow) const {
+    // One column or row past the end is part of the store: readers grow the grid that way.
+    if (ACol < 0 || ACol > StoreColCount()) throw EDarAvodError("Invalid column accessed");
+    if (ARow < 0 || ARow > TStringGrid::RowCount()) throw EDarAvodError("Invalid row accessed");
+}
+
+void TBaseGrid::ResolveBase(int ACol, int ARow, int& C, int& R) const {
+    C = ACol;
+    R = ARow;
+    auto* p = dynamic_cast<TCellProperties*>(Objects(ACol, ARow));
+    if (!p || p->IsBaseCell()) return;
+    const int bc = ACol - p->CellSpanX(), br = ARow - p->CellSpanY();
+    // A merge left behind by moved rows must not lead out of the grid.
+    if (bc < 0 || br < 0 || bc > StoreColCount() || br > TStringGrid::RowCount()) return;
+    C = bc;
+    R = br;
+}
+
+// ---- Cell text and objects ------------------------------------------------------------------
+
+AnsiString TBaseGrid::GetCellEx(int ACol, int ARow) {
+    CheckCell(ACol, ARow);
+    int c, r;
+    ResolveBase(ACol, ARow, c, r);
+    AnsiString text = Cells(c, r);
+    if (r < displTextRowLimit_) {
+        GetDisplText(c, r, text);
+        if (OnGetDisplWideText) {
+            WideString w = RorArar::DecodeWideStr(text);
+            GetDisplWideText(c, r, w);
+            text = RorArar::EncodeWideStr(w);
+        }
+    }
+    return text;
+}
+
+void TBaseGrid::SetCellEx(int ACol, int ARow, const AnsiString& Value) {
+    CheckCell(ACol, ARow);
+    if (GetGridObject(ACol, ARow)) {
+        int c, r;
+        ResolveBase(ACol, ARow, c, r);
+        FUpdateCells = false;
+        SetCells(c, r, Value);
+        FUpdateCells = true;
+        if (HandleAllocated()) RepaintCell(ACol, ARow);
+    } else {
+        SetCells(ACol, ARow, Value);
+    }
+    if (lastRowIsFooter_ && ARow == TStringGrid::RowCount() - 1) FloatFooterUpdate();
+}
+
+AnsiString TBaseGrid::GetGridCell(int ACol, int ARow) const {
+    CheckCell(ACol, ARow);
+    return Cells(ACol, ARow);
+}
+
+void TBaseGrid::SetGridCell(int ACol, int ARow, const AnsiString& Value) {
+    CheckCell(ACol, ARow);
+    FUpdateCells = false;
+    SetCells(ACol, ARow, Value);
+    FUpdateCells = true;
+}
+
+TCellProperties* TBaseGrid::GetGridObject(int ACol, int ARow) const {
+    CheckCell(ACol, ARow);
+    return dynamic_cast<TCellProperties*>(Objects(ACol, ARow));
+}
+
+void TBaseGrid::SetGridObject(int ACol, int ARow, TCellProperties* Value) {
+    CheckCell(ACol, ARow);
+    SetObjects(ACol, ARow, Value);
+}
+
+bool TBaseGrid::HasCellProperties(int ACol, int ARow) const {
+    return GetGridObject(ACol, ARow) != nullptr;
+}
+
+TCellProperties* TBaseGrid::GetCellProperties(int ACol, int ARow) {
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    if (!p) {
+        p = new TCellProperties(this, ACol, ARow);
+        SetObjects(ACol, ARow, p);
+    }
+    return p;
+}
+
+void TBaseGrid::SetCellProperties(int ACol, int ARow, TCellProperties* Value) {
+    TCellProperties* old = GetGridObject(ACol, ARow);
+    SetObjects(ACol, ARow, Value);
+    if (old != Value) delete old;
+}
+
+TObject* TBaseGrid::GetObjectEx(int ACol, int ARow) const {
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    return p ? p->CellObject() : nullptr;
+}
+
+void TBaseGrid::SetObjectEx(int ACol, int ARow, TObject* AObject) {
+    const bool empty = GetCellEx(ACol, ARow).empty();
+    if (empty) SetCellEx(ACol, ARow, " ");
+    GetCellProperties(ACol, ARow)->SetCellObject(AObject);
+    if (empty) SetCellEx(ACol, ARow, AnsiString());
+}
+
+TCellGraphic* TBaseGrid::GetGraphicObjectEx(int ACol, int ARow) const {
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    return p ? p->GraphicObject() : nullptr;
+}
+
+void TBaseGrid::SetGraphicObjectEx(int ACol, int ARow, TCellGraphic* AObject) {
+    const bool empty = GetCellEx(ACol, ARow).empty();
+    if (empty) SetCellEx(ACol, ARow, " ");
+    GetCellProperties(ACol, ARow)->SetGraphicObject(AObject);
+    if (empty) SetCellEx(ACol, ARow, AnsiString());
+}
+
+void TBaseGrid::ClearPropRect(int ACol1, int ARow1, int ACol2, int ARow2) {
+    for (int r = ARow1; r <= ARow2; ++r) {
+        for (int c = ACol1; c <= ACol2; ++c) {
+            TCellProperties* p = GetGridObject(c, r);
+            if (!p) continue;
+            SetObjects(c, r, nullptr);
+            delete p;
+        }
+    }
+}
+
+void TBaseGrid::ClearPropRow(int ARow) { ClearPropRect(0, ARow, TStringGrid::ColCount() - 1, ARow); }
+
+void TBaseGrid::ClearPropCell(int ACol, int ARow) { ClearPropRect(ACol, ARow, ACol, ARow); }
+
+void TBaseGrid::ClearProps() {
+    ClearPropRect(0, 0, TStringGrid::ColCount() - 1, TStringGrid::RowCount() - 1);
+}
+
+void TBaseGrid::NilCol(int ACol) {
+    for (int r = 0; r < TStringGrid::RowCount(); ++r) {
+        SetGridObject(ACol, r, nullptr);
+        SetCellEx(ACol, r, AnsiString());
+    }
+}
+
+void TBaseGrid::NilRow(int ARow) {
+    for (int c = 0; c < TStringGrid::ColCount(); ++c) {
+        SetGridObject(c, ARow, nullptr);
+        SetCellEx(c, ARow, AnsiString());
+    }
+}
+
+void TBaseGrid::NilCell(int ACol, int ARow) {
+    SetCellEx(ACol, ARow, AnsiString());
+    SetGridObject(ACol, ARow, nullptr);
+}
+
+void TBaseGrid::CopyCols(int ToCol, int FromCol) {
+    if (ToCol == FromCol) return;
+    for (int r = 0; r < TStringGrid::RowCount(); ++r) {
+        SetGridCell(ToCol, r, GetGridCell(FromCol, r));
+        TCellProperties* src = GetGridObject(FromCol, r);
+        SetCellProperties(ToCol, r, src ? src->Clone(ToCol, r) : nullptr);
+    }
+}
+
+void TBaseGrid::CopyRows(int ToRow, int FromRow) {
+    if (ToRow == FromRow) return;
+    for (int c = 0; c < TStringGrid::ColCount(); ++c) {
+        SetCellEx(c, ToRow, GetCellEx(c, FromRow));
+        TCellProperties* src = GetGridObject(c, FromRow);
+        SetCellProperties(c, ToRow, src ? src->Clone(c, ToRow) : nullptr);
+    }
+}
+
+// ---- Merges ------------------------------------------------------------------------------------
+
+void TBaseGrid::MergeCells(int ACol, int ARow, int NCols, int NRows) {
+    if (NCols < 1 || NRows < 1) return;
+    for (int i = ACol; i < ACol + NCols; ++i) {
+        for (int j = ARow; j < ARow + NRows; ++j) {
+            TCellProperties* p = GetCellProperties(i, j);
+            const bool base = i == ACol && j == ARow;
+            p->SetIsBaseCell(base);
+            p->SetCellSpanX(base ? NCols - 1 : i - ACol);
+            p->SetCellSpanY(base ? NRows - 1 : j - ARow);
+        }
+    }
+    for (int i = ACol; i < ACol + NCols; ++i)
+        for (int j = ARow; j < ARow + NRows; ++j) RepaintCell(i, j);
+}
+
+void TBaseGrid::SplitCells(int ACol, int ARow) {
+    GetCellProperties(ACol, ARow);
+    int bc, br;
+    ResolveBase(ACol, ARow, bc, br);
+    TCellProperties* base = GetGridObject(bc, br);
+    if (!base) return;
+    const int sx = base->CellSpanX(), sy = base->CellSpanY();
+    for (int i = bc; i <= bc + sx; ++i) {
+        for (int j = br; j <= br + sy; ++j) {
+            TCellProperties* p = GetCellProperties(i, j);
+            p->SetIsBaseCell(true);
+            p->SetCellSpanX(-1);
+            p->SetCellSpanY(-1);
+        }
+    }
+    for (int i = bc; i <= bc + sx; ++i)
+        for (int j = br; j <= br + sy; ++j) RepaintCell(i, j);
+}
+
+TPoint TBaseGrid::BaseCell(int ACol, int ARow) const {
+    CheckCell(ACol, ARow);
+    int c, r;
+    ResolveBase(ACol, ARow, c, r);
+    return Point(c, r);
+}
+
+bool TBaseGrid::IsBaseCell(int ACol, int ARow) const {
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    return p ? p->IsBaseCell() : true;
+}
+
+bool TBaseGrid::IsBaseCellEx(int ACol, int ARow, int& BaseCol, int& BaseRow) const {
+    TPoint b = BaseCell(ACol, ARow);
+    BaseCol = b.X;
+    BaseRow = b.Y;
+    return IsBaseCell(ACol, ARow);
+}
+
+bool TBaseGrid::IsMergedCell(int ACol, int ARow) const {
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    return p && (p->CellSpanX() > 0 || p->CellSpanY() > 0);
+}
+
+bool TBaseGrid::IsXMergedCell(int ACol, int ARow) const {
+    if (!GetGridObject(ACol, ARow)) return false;
+    TPoint b = BaseCell(ACol, ARow);
+    TCellProperties* base = GetGridObject(b.X, b.Y);
+    return base && base->CellSpanX() > 0;
+}
+
+bool TBaseGrid::IsYMergedCell(int ACol, int ARow) const {
+    if (!GetGridObject(ACol, ARow)) return false;
+    TPoint b = BaseCell(ACol, ARow);
+    TCellProperties* base = GetGridObject(b.X, b.Y);
+    return base && base->CellSpanY() > 0;
+}
+
+TPoint TBaseGrid::CellSpan(int ACol, int ARow) const {
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    if (!p || p->CellSpanX() == -1 || p->CellSpanY() == -1) return Point(0, 0);
+    TPoint b = BaseCell(ACol, ARow);
+    TCellProperties* base = GetGridObject(b.X, b.Y);
+    if (!base || base->CellSpanX() < 0 || base->CellSpanY() < 0) return Point(0, 0);
+    return Point(base->CellSpanX(), base->CellSpanY());
+}
+
+TPoint TBaseGrid::CellExt(int ACol, int ARow) const {
+    TPoint span = CellSpan(ACol, ARow);
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    if (!p || p->CellSpanX() == -1 || p->CellSpanY() == -1) return Point(0, 0);
+    TPoint b = BaseCell(ACol, ARow);
+    return Point(b.X + span.X - ACol, b.Y + span.Y - ARow);
+}
+
+TGridRect TBaseGrid::FullCell(int ACol, int ARow) const {
+    TPoint b = BaseCell(ACol, ARow);
+    TPoint span = CellSpan(ACol, ARow);
+    return TGridRect{b.X, b.Y, b.X + span.X, b.Y + span.Y};
+}
+
+int TBaseGrid::MinRowSpan(int ARow) const {
+    const int rows = TStringGrid::RowCount();
+    int m = rows;
+    for (int c = 0; c < TStringGrid::ColCount(); ++c) {
+        int y = CellSpan(c, ARow).Y;
+        if (y > 0 && y < m) m = y;
+    }
+    return m;
+}
+
+int TBaseGrid::MaxRowSpan(int ARow) const {
+    int m = 0;
+    for (int c = 0; c < TStringGrid::ColCount(); ++c) m = std::max(m, CellSpan(c, ARow).Y);
+    return m;
+}
+
+bool TBaseGrid::RowSpanIdentical(int ARow1, int ARow2, bool& Shared) const {
+    Shared = false;
+    for (int c = 0; c < TStringGrid::ColCount(); ++c) {
+        if (CellSpan(c, ARow1).Y > 0 && CellSpan(c, ARow2).Y > 0) {
+            Shared = true;
+            if (BaseCell(c, ARow1).Y != BaseCell(c, ARow2).Y) return false;
+        }
+    }
+    return true;
+}
+
+bool TBaseGrid::ColSpanIdentical(int ACol1, int ACol2, bool& Shared) const {
+    Shared = false;
+    for (int r = 0; r < TStringGrid::RowCount(); ++r) {
+        const int x1 = CellSpan(ACol1, r).X, x2 = CellSpan(ACol2, r).X;
+        if (x1 > 0 && x2 > 0) {
+            Shared = true;
+            if (BaseCell(ACol1, r).X != BaseCell(ACol2, r).X) return false;
+        } else if (x1 != x2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Geometry and repainting --------------------------------------------------------------
+
+TRect TBaseGrid::GetCellRect(int ACol, int ARow) const { return CellBounds(ACol, ARow); }
+
+TRect TBaseGrid::CellRect(int ACol, int ARow) const {
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    if (p && (!p->IsBaseCell() || p->CellSpanX() > 0 || p->CellSpanY() > 0)) {
+        TPoint b = BaseCell(ACol, ARow);
+        TCellProperties* base = GetGridObject(b.X, b.Y);
+        const int sx = base ? std::max(0, base->CellSpanX()) : 0;
+        const int sy = base ? std::max(0, base->CellSpanY()) : 0;
+        TRect r1 = GetCellRect(b.X, b.Y), r2 = GetCellRect(b.X + sx, b.Y + sy);
+        TRect u;
+        UnionRect(u, r1, r2);
+        return u;
+    }
+    if (p && p->Control()) return GetCellRect(ACol, ARow);
+    TRect r = TStringGrid::CellRect(ACol, ARow);
+    if (r.Width() <= 0 && r.Height() <= 0) return r;
+    return Bounds(r.Left, r.Top, ColWidths(ACol), RowHeights(ARow));
+}
+
+TSize TBaseGrid::CellSize(int ACol, int ARow) const {
+    TRect r = IsMergedCell(ACol, ARow) || !IsBaseCell(ACol, ARow) ? CellRect(ACol, ARow)
+                                                                  : GetCellRect(ACol, ARow);
+    return TSize{r.Width(), r.Height()};
+}
+
+void TBaseGrid::RepaintCell(int ACol, int ARow) {
+    if (!HandleAllocated() || FDestroyingGrid) return;
+    if (ACol < 0 || ARow < 0 || ACol >= TStringGrid::ColCount() + 1 ||
+        ARow >= TStringGrid::RowCount() + 1)
+        return;
+    TRect r = CellRect(ACol, ARow);
+    if (r.Width() > 0 && r.Height() > 0) InvalidateRect(r);
+}
+
+int TBaseGrid::FixedColsWidth() const {
+    int w = 0;
+    for (int c = 0; c < TStringGrid::FixedCols(); ++c) w += ColWidths(c);
+    return w;
+}
+
+int TBaseGrid::FixedRowsHeight() const {
+    int h = 0;
+    for (int r = 0; r < TStringGrid::FixedRows(); ++r) h += RowHeights(r);
+    return h;
+}
+
+// ---- Properties --------------------------------------------------------------------------------
+
+void TBaseGrid::SetDefaultDrawing(bool Value) {
+    defaultDrawing_ = Value;
+    // The grid always draws its cells itself.
+    TStringGrid::SetDefaultDrawing(false);
+}
+
+void TBaseGrid::SetGridLineWidth(int Value) {
+    gridLineWidth_ = Value;
+    TStringGrid::SetGridLineWidth(0);
+    Invalidate();
+}
+
+void TBaseGrid::SetGridLineColor(TColor Value) {
+    gridLineColor_ = Value;
+    Invalidate();
+}
+
+void TBaseGrid::SetActiveRowShow(bool Value) {
+    activeRowShow_ = Value;
+    Invalidate();
+}
+
+void TBaseGrid::SetActiveRowColor(TColor Value) {
+    activeRowColor_ = Value;
+    Invalidate();
+}
+
+void TBaseGrid::SetUndoRedo(TDarAvodUndoRedo* Value) {
+    if (undoRedo_ == Value) return;
+    if (undoRedo_) undoRedo_->RemoveFreeNotification(this);
+    undoRedo_ = Value;
+    if (Value) {
+        Value->SetGrid(this);
+        // Each clears its reference when the other is freed.
+        Value->FreeNotification(this);
+        FreeNotification(Value);
+    }
+}
+
+// ---- Display-text hooks and drawing ----------------------------------------------------------
+
+void TBaseGrid::GetDisplText(int ACol, int ARow, AnsiString& Value) {
+    if (OnGetDisplText) OnGetDisplText(this, ACol, ARow, Value);
+}
+
+void TBaseGrid::GetDisplWideText(int ACol, int ARow, WideString& Value) {
+    if (OnGetDisplWideText) OnGetDisplWideText(this, ACol, ARow, Value);
+}
+
+void TBaseGrid::Paint() {
+    TStringGrid::Paint();
+    ++paintNumber_;
+}
+
+void TBaseGrid::DrawGridCell(TCanvas* Canvas, int ACol, int ARow, TRect ARect, TGridDrawState) {
+    SetBkMode(Canvas, TRANSPARENT);
+    DrawText(Canvas, GetCellEx(ACol, ARow), -1, &ARect,
+             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+    TCanvas* canvas = Canvas();
+    if (lastRowIsFooter_ && ARow == TStringGrid::RowCount() - 1) {
+        canvas->Brush()->SetColor(Color());
+        canvas->Pen()->SetColor(Color());
+        canvas->FillRect(ARect);
+        return;
+    }
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    if (p && !p->IsBaseCell()) {
+        TPoint b = BaseCell(ACol, ARow);
+        TCellProperties* base = GetGridObject(b.X, b.Y);
+        if (!base || base->PaintNumber() == paintNumber_) return;
+        base->SetPaintNumber(paintNumber_);
+        DrawCell(b.X, b.Y, ARect, AState);
+        return;
+    }
+    if (IsFixed(ACol, ARow)) {
+        AState >> gdSelected;
+        AState << gdFixed;
+    }
+    const bool fixed = AState.Contains(gdFixed);
+    TRect rect = CellRect(ACol, ARow);
+    if (rect.Width() <= 0 && rect.Height() <= 0) rect = ARect;
+
+    const int fixedCols = TStringGrid::FixedCols(), fixedRows = TStringGrid::FixedRows();
+    const int w = ACol >= fixedCols ? FixedColsWidth() : 0;
+    const int h = ARow >= fixedRows ? FixedRowsHeight() : 0;
+    const bool clip = (ACol >= fixedCols && fixedCols > 0 && rect.Left < w) ||
+                      (ARow >= fixedRows && fixedRows > 0 && rect.Top < h);
+    int saved = 0;
+    if (clip) {
+        saved = SaveDC(canvas);
+        IntersectClipRect(canvas, w, h, GridWidth(), GridHeight());
+    }
+
+    canvas->Pen()->SetWidth(1);
+    canvas->SetFont(Font());
+    TColor colorTo = clNone;
+    TAlignment ha = taLeftJustify;
+    TVAlignment va = vtaTop;
+    bool ww = false;
+    GetVisualProperties(ACol, ARow, AState, false, true, true, canvas->Brush(), colorTo,
+                        canvas->Font(), ha, va, ww);
+    canvas->Pen()->SetColor(canvas->Brush()->Color());
+    if (activeRowShow_ && ARow == Row() && ACol != Col()) canvas->Brush()->SetColor(activeRowColor_);
+    if (colorTo == clNone) canvas->Rectangle(rect);
+    else GradientFillRect(canvas, rect, canvas->Brush()->Color(), colorTo, false);
+
+    int lw, h2;
+    if (fixed) {
+        canvas->Pen()->SetColor(clGray);
+        lw = 1;
+        h2 = 1;
+    } else {
+        if (gridLineWidth_ > 0) canvas->Pen()->SetColor(gridLineColor_);
+        lw = gridLineWidth_;
+        h2 = (gridLineWidth_ + 1) / 2;
+    }
+    canvas->Pen()->SetWidth(std::max(lw, 1));
+    const TGridOptions opt = Options();
+    if (lw > 0) {
+        if ((ACol != 0 || !HasNodes()) && ((opt.Contains(goHorzLine) && !fixed) ||
+                                          (opt.Contains(goFixedHorzLine) && fixed))) {
+            canvas->MoveTo(rect.Left - h2 + 1, rect.Bottom - h2);
+            canvas->LineTo(rect.Right - h2 + 1, rect.Bottom - h2);
+        }
+        if ((opt.Contains(goVertLine) && !fixed) || (opt.Contains(goFixedVertLine) && fixed)) {
+            canvas->MoveTo(rect.Right - h2, rect.Bottom - h2);
+            canvas->LineTo(rect.Right - h2, rect.Top - h2);
+        }
+    }
+    const int shrink = fixed ? 1 : gridLineWidth_;
+    InflateRect(rect, -shrink, -shrink);
+    DrawGridCell(canvas, ACol, ARow, rect, AState);
+    if (clip) RestoreDC(canvas, saved);
+}
+
+bool TBaseGrid::SelectCell(int ACol, int ARow) {
+    RepaintCell(Col(), Row());
+    const bool ok = TStringGrid::SelectCell(ACol, ARow);
+    RepaintCell(ACol, ARow);
+    return ok;
+}
+
+// ---- TDarAvodUndoRedo ------------------------------------------------------------------------
+
+TDarAvodUndoRedo::~TDarAvodUndoRedo() {
+    if (grid_ && grid_->UndoRedo() == this) grid_->SetUndoRedo(nullptr);
+}
+
+void TDarAvodUndoRedo::Notification(TComponent* AComponent, TOperation Operation) {
+    if (Operation == opRemove && AComponent == grid_) grid_ = nullptr;
+    TComponent::Notification(AComponent, Operation);
+}
+
+void TDarAvodUndoRedo::RegisterChange(int ACol, int ARow, const AnsiString& OrigValue,
+                                      const AnsiString& Value) {
+    if (MaxLevel > 0 && items_.Count() >= MaxLevel) items_.Delete(0);
+    auto* item = static_cast<TUndoRedoItem*>(items_.Add());
+    item->Col = ACol;
+    item->Row = ARow;
+    item->Value = Value;
+    item->OrigValue = OrigValue;
+    level_ = items_.Count();
+}
+
+void TDarAvodUndoRedo::Undo() {
+    if (!grid_ || level_ <= 0 || level_ > items_.Count()) return;
+    TUndoRedoItem* item = items_.Items(level_ - 1);
+    grid_->SetCellEx(item->Col, item->Row, item->OrigValue);
+    grid_->SetCol(grid_->DisplColIndex(item->Col));
+    grid_->SetRow(item->Row);
+    grid_->RepaintCell(grid_->Col(), item->Row);
+    --level_;
+}
+
+void TDarAvodUndoRedo::Redo() {
+    if (!grid_ || level_ >= items_.Count()) return;
+    ++level_;
+    TUndoRedoItem* item = items_.Items(level_ - 1);
+    grid_->SetCellEx(item->Col, item->Row, item->Value);
+    grid_->SetCol(grid_->DisplColIndex(item->Col));
+    grid_->SetRow(item->Row);
+}
+
+void TDarAvodUndoRedo::Reset() {
+    items_.Clear();
+    // Nothing is left to undo or redo.
+    level_ = 0;
+}

@@ -1,0 +1,625 @@
+#pragma once
+// The string grid ZIzeDavudaVeda. Its data side (construction, cell store, hidden rows and
+// columns, row and column structure, cell objects, settings) is here; files, clipboard,
+// sorting, editors, input and the full painter extend the same class.
+//
+// Index spaces: display rows (Row, RowCount, GetCellEx) and real rows (hidden rows counted);
+// display columns (Col, ColCount) and real columns (the store's columns, hidden ones
+// included). RemapRow/RemapRowInv/RemapCol/RemapColInv convert between them.
+#include <array>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "grid/BaseGrid.h"
+#include "grid/DarAvod_settings.h"
+#include "grid/VekObj.h"
+#include "grid/zegcheck.h"
+
+// ---- Cell objects -------------------------------------------------------------------------
+enum TCellType {
+    ctBitmap, ctIcon, ctNone, ctImageList, ctCheckBox, ctDataCheckBox, ctRotated, ctDataImage,
+    ctNode, ctRadio, ctEmpty, ctImages, ctPicture, ctFilePicture, ctValue, ctProgress,
+    ctComment, ctButton, ctBitButton, ctVirtCheckBox, ctRowCheckBox, ctProgressPie,
+    ctSummary, ctRangeIndicator
+};
+enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
+enum TCellHAlign { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull };
+enum TStretchMode { noStretch, Stretch, StretchWithAspectRatio, Shrink, ShrinkWithAspectRatio };
+
+using TCellVar = std::variant<std::monostate, int, double, AnsiString>;
+
+// The one optional object of a cell (a picture, a check box, a node marker, ...). Kinds
+// that draw colours keep them in CellBitmap and CellIcon as values, not objects.
+class TCellGraphic : public TPersistent {
+public:
+    TCellGraphic() = default;
+    // Frees what the object owns: CellBitmap of the bitmap, radio, picture, file picture
+    // and bit-button kinds when CellCreated, the image list of ctImages always, the icon of
+    // ctIcon when CellCreated.
+    ~TCellGraphic() override;
+    AnsiString ClassName() const override { return "TCellGraphic"; }
+    // Copies the kind and values; not CellBitmap, CellIcon or CellVar.
+    void Assign(TPersistent* Source) override;
+    // An independent copy: owned objects are copied, borrowed ones shared.
+    TCellGraphic* Clone() const;
+
+    TCellType CellType = ctNone;
+    TObject* CellBitmap = nullptr;
+    TObject* CellIcon = nullptr;
+    TCellVAlign CellVAlign = vaTop;
+    TCellHAlign CellHAlign = haLeft;
+    int CellIndex = 0;
+    bool CellTransparent = false;
+    bool CellCreated = false;
+    bool CellBoolean = false;
+    int CellAngle = 0;
+    double CellValue = 0;
+    int CellErrFrom = 0;
+    int CellErrLen = 0;
+    AnsiString CellText;
+    TCellVar CellVar;
+
+private:
+    bool OwnsBitmap() const;
+    bool OwnsIcon() const;
+};
+
+// ---- Hidden rows --------------------------------------------------------------------------
+// One hidden row: its real index, its height and its cells (one string per real column,
+// with the cell's TCellProperties as the string's object).
+class TGridItem : public TCollectionItem {
+public:
+    explicit TGridItem(TCollection* Collection);
+    ~TGridItem() override;
+    AnsiString ClassName() const override { return "TGridItem"; }
+    int Idx() const { return idx_; }
+    void SetIdx(int v) { idx_ = v; }
+    int Height() const { return height_; }
+    void SetHeight(int v) { height_ = v; }
+    TStringList* Items() const { return items_; }
+    // Takes the list over; the item frees it.
+    void SetItems(TStringList* v);
+
+private:
+    int idx_ = 0;
+    int height_ = 0;
+    TStringList* items_;
+};
+
+// ---- Panels below the cells ---------------------------------------------------------------
+class TFooterPanel : public TCustomControl {
+public:
+    explicit TFooterPanel(ZIzeDavudaVeda* AOwner);
+    AnsiString ClassName() const override { return "TFooterPanel"; }
+    int LastHintX = -1;
+
+protected:
+    void Paint() override;
+
+private:
+    ZIzeDavudaVeda* grid_;
+};
+
+class TSearchPanel : public TCustomControl {
+public:
+    explicit TSearchPanel(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TSearchPanel"; }
+    TNotifyEvent OnEditChange, OnForwardClick, OnBackwardClick, OnCloseClick, OnHiLightClick;
+};
+
+// ---- The grid -------------------------------------------------------------------------------
+enum TGridLook { glStandard, glSoft, glClassic, glDOZ, glXP, glListView };
+enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
+enum TScrollType { ssNormal, ssFlat, ssEncarta };
+enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
+enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+enum TGridExportState { esExportStart, esExportNewRow, esExportDone, esExportSelRow, esExportFail };
+
+using TRowUpdateEvent = std::function<void(TObject* Sender, int OldRow, int NewRow)>;
+using TCellsChangedEvent = std::function<void(TObject* Sender, const TRect& R)>;
+using TGetEditorTypeEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TEditorType& AEditor)>;
+using TFilterProgressEvent = std::function<void(TObject* Sender, int Progress)>;
+
+class ZIzeDavudaVeda : public TBaseGrid {
+public:
+    explicit ZIzeDavudaVeda(TComponent* AOwner);
+    ~ZIzeDavudaVeda() override;
+    AnsiString ClassName() const override { return "ZIzeDavudaVeda"; }
+
+    // Copies settings and cells of another ZIzeDavudaVeda; any other source is ignored.
+    void Assign(TPersistent* Source) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void Invalidate() override;
+    void UpdateScrollBars(bool Force);
+    TInplaceEdit* GetInplaceEditor() const { return InplaceEditor(); }
+
+    // ---- Counts, fixed areas, current row ----
+    int GetRowCountEx() const { return TBaseGrid::RowCount(); }
+    void SetRowCountEx(int Value);
+    int GetColCountEx() const { return TBaseGrid::ColCount(); }
+    void SetColCountEx(int Value);
+    int GetFixedRowsEx() const;
+    void SetFixedRowsEx(int Value);
+    int GetFixedColsEx() const;
+    void SetFixedColsEx(int Value);
+    int GetDefRowHeightEx() const { return TBaseGrid::DefaultRowHeight(); }
+    void SetDefRowHeightEx(int Value);
+    int GetFixedColWidth() const { return ColWidths(0); }
+    void SetFixedColWidth(int Value);
+    int GetFixedRowHeight() const { return fixedRowHeight_; }
+    void SetFixedRowHeight(int Value);
+    bool GetWordWrapEx() const { return FWordWrap; }
+    void SetWordWrapEx(bool Value);
+    int GetRowEx() const { return TBaseGrid::Row(); }
+    void SetRowEx(int ARow);
+    // The grid's properties go through the accessors above.
+    int RowCount() const { return GetRowCountEx(); }
+    void SetRowCount(int v) { SetRowCountEx(v); }
+    int ColCount() const { return GetColCountEx(); }
+    void SetColCount(int v) { SetColCountEx(v); }
+    int FixedRows() const { return GetFixedRowsEx(); }
+    void SetFixedRows(int v) { SetFixedRowsEx(v); }
+    int FixedCols() const { return GetFixedColsEx(); }
+    void SetFixedCols(int v) { SetFixedColsEx(v); }
+    int DefaultRowHeight() const { return GetDefRowHeightEx(); }
+    void SetDefaultRowHeight(int v) { SetDefRowHeightEx(v); }
+    int FixedColWidth() const { return GetFixedColWidth(); }
+    int FixedRowHeight() const { return GetFixedRowHeight(); }
+    bool WordWrap() const { return GetWordWrapEx(); }
+    void SetWordWrap(bool v) { SetWordWrapEx(v); }
+    int Row() const { return GetRowEx(); }
+    void SetRow(int v) { SetRowEx(v); }
+    int FixedFooters() const { return fixedFooters_; }
+    void SetFixedFooters(int Value);
+    int FixedRightCols() const { return fixedRightCols_; }
+    void SetFixedRightCols(int Value);
+    ZV_STORED(bool, FixedRowAlways, false);
+    ZV_STORED(bool, FixedColAlways, false);
+    TRowUpdateEvent OnRowUpdate;
+
+    // ---- Inserting, removing, clearing (display rows, store columns) ----
+    virtual void InsertRows(int RowIndex, int RCount);
+    virtual void InsertCols(int ColIndex, int CCount);
+    void AddRow();
+    void AddColumn();
+    virtual void RemoveRows(int RowIndex, int RCount);
+    virtual void RemoveRowsInternal(int RowIndex, int RCount);
+    void IRemoveRows(int RowIndex, int RCount, bool AdjustHidden);
+    // Moves the rows behind up over the removed ones; frees nothing and leaves the real
+    // indexes of hidden rows alone (its caller hides rows).
+    virtual void RemoveRowsEx(int RowIndex, int RCount);
+    virtual void RemoveCols(int ColIndex, int CCount);
+    void RemoveDuplicates(int ACol, bool CaseSensitive);
+    void RemoveSelectedRows();
+    void RemoveUnSelectedRows();
+    virtual void ClearRect(int ACol1, int ARow1, int ACol2, int ARow2);
+    void ClearRows(int RowIndex, int RCount);
+    void ClearCols(int ColIndex, int CCount);
+    void ClearNormalRows(int RowIndex, int RCount);
+    void ClearNormalCols(int ColIndex, int CCount);
+    void ClearNormalCells();
+    void ClearSelection();
+    void Clear();
+    int GetSaveStartCol() const;
+    int GetSaveStartRow() const;
+    int GetSaveEndCol() const;
+    int GetSaveEndRow() const;
+    int GetSaveColCount() const;
+    int GetSaveRowCount() const;
+    virtual void DoCalcFooter(int ACol);
+    virtual void CalcFooter(int ACol) { DoCalcFooter(ACol); }
+    void UpdateFooter();
+    void FloatFooterUpdate() override;
+
+    // ---- Hidden rows and columns (real indexes) ----
+    int RemapRow(int ARow) const;
+    int RemapRowInv(int ARow) const;
+    int RemapCol(int ACol) const;
+    int RemapColInv(int ACol) const;
+    int RealRowIndex(int ARow) const { return RemapRowInv(ARow); }
+    int DisplRowIndex(int ARow) const { return RemapRow(ARow); }
+    int RealColIndex(int ACol) const { return RemapCol(ACol); }
+    int DisplColIndex(int ACol) override { return RemapColInv(ACol); }
+    int GetRealRow() const { return RemapRowInv(Row()); }
+    int GetRealCol() const { return RemapCol(Col()); }
+    bool IsHiddenRow(int ARow) const;
+    int NumHiddenRows() const;
+    int TotalRowCount() const { return RowCount() + NumHiddenRows(); }
+    int GetAllRowCount() const { return TotalRowCount(); }
+    TStringList* HiddenRow(int ARow) const;
+    bool IsHiddenColumn(int ACol) const;
+    int NumHiddenColumns() const { return hiddenColCount_; }
+    int TotalColCount() const { return ColCount() + hiddenColCount_; }
+    int GetAllColCount() const { return TotalColCount(); }
+    bool GetVisibleCol(int ACol) const;
+    void SetVisibleCol(int ACol, bool Value);
+    int GetAllColWidths(int ACol) const;
+    void SetAllColWidths(int ACol, int Width);
+    AnsiString GetCellsEx(int ACol, int ARow);
+    void SetCellsEx(int ACol, int ARow, const AnsiString& Value);
+    TObject* GetObjectsEx(int ACol, int ARow);
+    void SetObjectsEx(int ACol, int ARow, TObject* AObject);
+    void HideRow(int ARow) { HideRows(ARow, ARow); }
+    void HideRows(int FromRow, int ToRow);
+    // Hides the listed real rows in one pass.
+    void HideRowList(TIntList* List);
+    void HideRowsEx(int FromRow, int ToRow);
+    void UnHideRow(int ARow);
+    void UnHideRows(int FromRow, int ToRow);
+    void UnHideRowsAll();
+    void UnHideRowList();
+    void HideSelectedRows();
+    void HideUnSelectedRows();
+    void HideColumn(int ACol) { HideColumns(ACol, ACol); }
+    void HideColumns(int FromCol, int ToCol);
+    void UnHideColumn(int ACol) { UnHideColumns(ACol, ACol); }
+    void UnHideColumns(int FromCol, int ToCol);
+    void UnHideColumnsAll();
+    static constexpr int MaxHiddenColumns = 512;
+
+    // ---- Update lock and notifications ----
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return updateCount_; }
+    virtual void CellsChanged(const TRect& R);
+    virtual void CellsLoaded() { CalcFooter(-1); }
+    void RegisterNotifier(TGridChangeNotifier* Notifier);
+    void UnRegisterNotifier(TGridChangeNotifier* Notifier);
+    virtual void ExportNotification(TGridExportState State, int ARow) {}
+    void CellControlsUpdate();
+    void HideInplaceEdit();
+    TCellsChangedEvent OnCellsChanged;
+
+    // ---- Row and column selection flags ----
+    bool GetRowSelect(int ARow);
+    void SetRowSelect(int ARow, bool Value);
+    bool GetColSelect(int ACol);
+    void SetColSelect(int ACol, bool Value);
+    void SelectToRowSelect(bool All);
+    void ClearRowSelect();
+    int GetRowSelectCount();
+    void HideSelection();
+    void UnHideSelection();
+
+    // ---- Typed values ----
+    int GetInts(int ACol, int ARow);
+    void SetInts(int ACol, int ARow, int Value);
+    double GetFloats(int ACol, int ARow);
+    void SetFloats(int ACol, int ARow, double Value);
+    double GetAllFloats(int ACol, int ARow);
+    ZV_STORED(AnsiString, FloatFormat, "%.2f");
+    double ColumnSum(int ACol, int FromRow, int ToRow);
+    double ColumnAvg(int ACol, int FromRow, int ToRow);
+    double ColumnMin(int ACol, int FromRow, int ToRow);
+    double ColumnMax(int ACol, int FromRow, int ToRow);
+
+    // ---- Headers ----
+    TStringList* ColumnHeaders() const { return columnHeaders_.get(); }
+    void SetColumnHeaders(TStrings* Value);
+    TStringList* RowHeaders() const { return rowHeaders_.get(); }
+    void SetRowHeaders(TStrings* Value);
+    void ClearColumnHeaders();
+    void ShowColumnHeaders();
+    void ClearRowHeaders();
+    void ShowRowHeaders();
+
+    // ---- Cell objects and controls ----
+    TCellGraphic* CreateCellGraphic(int ACol, int ARow);
+    bool FreeCellGraphic(int ACol, int ARow);
+    virtual TCellGraphic* GetCellGraphic(int ACol, int ARow);
+    virtual TCellType GetCellType(int ACol, int ARow);
+    TControl* GetCellControls(int ACol, int ARow);
+    void SetCellControls(int ACol, int ARow, TControl* AControl);
+
+    // ---- Text stream ----
+    void SaveToStream(TStream* S);
+    void LoadFromStream(TStream* S);
+    virtual AnsiString SaveCell(int ACol, int ARow);
+    virtual void LoadCell(int ACol, int ARow, const AnsiString& Value);
+    bool SaveFixedCells = true;
+    bool SaveHiddenCells = false;
+
+    // ---- Filter ----
+    TFilter* Filter() const { return filter_.get(); }
+    void SetFilter(TFilter* Value) { filter_->Assign(Value); }
+    virtual bool MatchFilter(int ARow);
+    void ApplyFilter();
+    bool FilterActive() const { return filterActive_; }
+    void SetFilterActive(bool Value);
+    TFilterProgressEvent OnFilterProgress;
+
+    // ---- Editor kinds ----
+    virtual void GetCellEditor(int ACol, int ARow, TEditorType& AEditor);
+    ZV_STORED(TEditorType, DefaultEditor, edNormal);
+    TGetEditorTypeEvent OnGetEditorType;
+
+    // ---- Settings objects ----
+    TCellNode* CellNode() const { return cellNode_.get(); }
+    TSizeWhileTyping* SizeWhileTyping() const { return sizeWhileTyping_.get(); }
+    TMouseActions* MouseActions() const { return mouseActions_.get(); }
+    TColumnSize* ColumnSize() const { return columnSize_.get(); }
+    TNavigation* Navigation() const { return navigation_.get(); }
+    THTMLSettings* HTMLSettings() const { return htmlSettings_.get(); }
+    TPrintSettings* PrintSettings() const { return printSettings_.get(); }
+    TBackGround* BackGround() const { return backGround_.get(); }
+    void SetBackGround(TBackGround* Value);
+    TBands* Bands() const { return bands_.get(); }
+    TSortSettings* SortSettings() const { return sortSettings_.get(); }
+    TControlLook* ControlLook() const { return controlLook_.get(); }
+    TGrouping* Grouping() const { return grouping_.get(); }
+    TDragDropSettings* DragDropSettings() const { return dragDropSettings_.get(); }
+    TBalloonSettings* Balloon() const { return balloon_.get(); }
+    void SetBalloon(TBalloonSettings* Value) { balloon_->Assign(Value); }
+    TShowModified* ShowModified() const { return showModified_.get(); }
+    void SetShowModified(TShowModified* Value) { showModified_->Assign(Value); }
+    TSearchFooter* SearchFooter() const { return searchFooter_.get(); }
+    TDragScrollOptions* DragScrollOptions() const { return dragScrollOptions_.get(); }
+    void SetDragScrollOptions(TDragScrollOptions* Value) { dragScrollOptions_->Assign(Value); }
+    TFloatingFooter* FloatingFooter() const { return floatingFooter_.get(); }
+    TSortIndexList* SortIndexes() const { return sortIndexes_.get(); }
+    TFooterPanel* FooterPanel() const { return footerPanel_; }
+    TSearchPanel* SearchPanel() const { return searchPanel_; }
+    TControlList* ControlList() const { return controlList_.get(); }
+
+    // ---- Published properties ----
+    ZV_STORED(bool, EnhRowColMove, true);
+    ZV_STORED(bool, EnableHTML, true);
+    ZV_STORED(bool, EnableWheel, true);
+    ZV_STORED(bool, IntelliZoom, true);
+    ZV_STORED(bool, ShowSelection, true);
+    ZV_STORED(bool, ActiveCellShow, false);
+    ZV_STORED(bool, AnchorHint, false);
+    ZV_STORED(bool, AutoThemeAdapt, false);
+    ZV_STORED(bool, AutoNumAlign, false);
+    ZV_STORED(bool, AutoSize, false);
+    ZV_STORED(bool, EnhTextSize, false);
+    ZV_STORED(bool, EditWithTags, false);
+    ZV_STORED(bool, SizeWithForm, false);
+    ZV_STORED(bool, Multilinecells, false);
+    ZV_STORED(bool, EnableBlink, false);
+    ZV_STORED(bool, ExcelStyleDecimalSeparator, false);
+    ZV_STORED(bool, Flat, false);
+    ZV_STORED(bool, SelectionRectangle, false);
+    ZV_STORED(bool, SelectionResizer, false);
+    ZV_STORED(bool, SelectionRTFKeep, false);
+    ZV_STORED(bool, HintShowCells, false);
+    ZV_STORED(bool, HintShowLargeText, false);
+    ZV_STORED(bool, HintShowSizing, false);
+    ZV_STORED(bool, HTMLHint, false);
+    ZV_STORED(bool, URLEdit, false);
+    ZV_STORED(bool, ScrollSynch, false);
+    ZV_STORED(bool, ScrollProportional, false);
+    ZV_STORED(bool, OemConvert, false);
+    ZV_STORED(bool, FixedAsButtons, false);
+    ZV_STORED(bool, Lookup, false);
+    ZV_STORED(bool, LookupCaseSensitive, false);
+    ZV_STORED(bool, LookupHistory, false);
+    ZV_STORED(bool, HideFocusRect, false);
+    ZV_STORED(bool, Hovering, false);
+    ZV_STORED(TColor, ActiveCellColor, clGray);
+    ZV_STORED(TColor, ActiveCellColorTo, clNone);
+    ZV_STORED(TColor, HintColor, clInfoBk);
+    ZV_STORED(TColor, SelectionColor, TColor(0xEACAB6));
+    ZV_STORED(TColor, SelectionColorTo, clNone);
+    ZV_STORED(TColor, SelectionTextColor, clBlack);
+    ZV_STORED(TColor, ScrollColor, clNone);
+    ZV_STORED(TVAlignment, VAlignment, vtaTop);
+    ZV_STORED(TScrollType, ScrollType, ssNormal);
+    ZV_STORED(TScrollHintType, ScrollHints, shNone);
+    ZV_STORED(TIntelliPan, IntelliPan, ipVertical);
+    ZV_STORED(int, ScrollWidth, 17);
+    ZV_STORED(int, MaxEditLength, 0);
+    bool URLShow() const { return urlShow_; }
+    void SetURLShow(bool Value);
+    bool URLFull() const { return urlFull_; }
+    void SetURLFull(bool Value);
+    TColor URLColor() const { return urlColor_; }
+    void SetURLColor(TColor Value);
+    TGridLook Look() const { return look_; }
+    void SetLook(TGridLook Value);
+    TScrollBarAlways ScrollBarAlways() const { return scrollBarAlways_; }
+    void SetScrollBarAlways(TScrollBarAlways Value);
+    bool IntegralHeight() const { return integralHeight_; }
+    void SetIntegralHeight(bool Value);
+    TFont* FixedFont() const { return fixedFont_.get(); }
+    void SetFixedFont(TFont* Value);
+    TFont* ActiveCellFont() const { return activeCellFont_.get(); }
+    void SetActiveCellFont(TFont* Value) { activeCellFont_->Assign(Value); }
+    TStringList* LookupItems() const { return lookupItems_.get(); }
+    void SetLookupItems(TStrings* Value);
+    TComponent* GridImages() const { return gridImages_; }
+    void SetGridImages(TComponent* Value);
+    TComponent* PictureContainer() const { return pictureContainer_; }
+    void SetPictureContainer(TComponent* Value);
+    ZIzeDavudaVedaCheck* CellChecker() const { return cellChecker_; }
+    void SetCellChecker(ZIzeDavudaVedaCheck* Value);
+    TBitmap* RowIndicator() const { return rowIndicator_.get(); }
+    AnsiString Version() const;
+    void SetVersion(const AnsiString&) {}
+    virtual int GetVersionNr() const;
+    virtual AnsiString GetVersionString() const;
+
+    // ---- Painting hooks ----
+    bool IsFixed(int ACol, int ARow) override;
+    bool HasNodes() override { return nodeCount_ > 0; }
+    // Draws the text of the cell's real column, aligned as its properties say.
+    void DrawGridCell(TCanvas* Canvas, int ACol, int ARow, TRect ARect,
+                      TGridDrawState AState) override;
+    void GetVisualProperties(int ACol, int ARow, TGridDrawState& AState, bool Print, bool Select,
+                             bool Remap, TBrush* ABrush, TColor& AColorTo, TFont* AFont,
+                             TAlignment& HA, TVAlignment& VA, bool& WW) override;
+    // The fixed-cell gradient colours, as RGB values.
+    TColor FixedGradientFrom() const { return gradFrom_; }
+    TColor FixedGradientTo() const { return gradTo_; }
+    void SetFixedGradient(TColor From, TColor To);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void DoLoaded() override;
+    void CreateWnd() override;
+    void Resize() override;
+    bool SelectCell(int ACol, int ARow) override;
+    bool CanEditShow() override;
+    TInplaceEdit* CreateEditor() override;
+    int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
+
+    // Raises ColCount by the hidden columns for the life of the object, so that row moves
+    // carry the hidden columns' cells; restores it however the scope ends.
+    class TWithHiddenCols;
+    // BeginUpdate for the life of the object; EndUpdate however the scope ends.
+    class TUpdateScope;
+
+    // Moves the cells (all real columns) and the height of row From into row To.
+    void MoveRowData(int ToRow, int FromRow);
+    void RemoveAllNodes();
+
+    // State that the editing side reads and sets.
+    bool FEditorShowRequest = false;
+    bool FBypassSelectCell = false;
+    bool FSelectionHidden = false;
+    bool FClearKeepsProps = false;
+    int FLastReportedRow = -1;
+    AnsiString FIncrementalSearch;
+
+private:
+    void DeleteStoreRow(int ARow);
+    void AdjustHiddenAfterRemoval(const std::vector<int>& RemovedReal);
+    void InsertHiddenItem(TGridItem* Item);
+    TGridItem* FindHidden(int RealRow) const;
+    TGridItem* HiddenItem(int i) const;
+    TStringList* CopyRowCells(int ARow);
+    void RestoreRowCells(int ARow, TStringList* Items);
+    void FreeHiddenRowProps();
+    void ColumnHeadersChanged(TObject* Sender);
+    void RowHeadersChanged(TObject* Sender);
+    void SearchChanged(TObject* Sender);
+    void BalloonChange(TObject* Sender);
+    void ModifiedChanged(TObject* Sender);
+
+    // Owned sub-objects, in the order they are created.
+    TFooterPanel* footerPanel_ = nullptr;
+    TSearchPanel* searchPanel_ = nullptr;
+    std::unique_ptr<TSearchFooter> searchFooter_;
+    std::unique_ptr<TFloatingFooter> floatingFooter_;
+    std::unique_ptr<TPrintSettings> printSettings_;
+    std::unique_ptr<THTMLSettings> htmlSettings_;
+    std::unique_ptr<TSortSettings> sortSettings_;
+    std::unique_ptr<TDragDropSettings> dragDropSettings_;
+    std::unique_ptr<TDragScrollOptions> dragScrollOptions_;
+    std::unique_ptr<TControlLook> controlLook_;
+    std::unique_ptr<TNavigation> navigation_;
+    std::unique_ptr<TColumnSize> columnSize_;
+    std::unique_ptr<TCellNode> cellNode_;
+    std::unique_ptr<TBands> bands_;
+    std::unique_ptr<TSizeWhileTyping> sizeWhileTyping_;
+    std::unique_ptr<TMouseActions> mouseActions_;
+    std::unique_ptr<TGrouping> grouping_;
+    std::unique_ptr<TStringList> columnHeaders_;
+    std::unique_ptr<TFont> fixedFont_;
+    std::unique_ptr<TFont> activeCellFont_;
+    std::unique_ptr<TStringList> rowHeaders_;
+    std::unique_ptr<TStringList> rowSwapList_;
+    std::unique_ptr<TStringList> lookupItems_;
+    std::vector<bool> rowSelect_;
+    std::vector<bool> colSelect_;
+    std::unique_ptr<TSortIndexList> sortIndexes_;
+    std::unique_ptr<TIntList> unsortedRows_, sortWork_, mergedColumns_, selectedCells_,
+        rowModified_;
+    std::unique_ptr<TBitmap> rowIndicator_;
+    std::unique_ptr<TBackGround> backGround_;
+    std::unique_ptr<TControlList> controlList_;
+    std::unique_ptr<TCollection> hiddenRows_;
+    std::unique_ptr<TFilter> filter_;
+    std::unique_ptr<TBalloonSettings> balloon_;
+    std::unique_ptr<TShowModified> showModified_;
+    std::unique_ptr<TIntList> columnOrder_;
+    std::unique_ptr<TCellGraphic> rowCheckBox_;
+    std::vector<TArrowWindow*> arrows_;
+    TPopupButton* popupButton_ = nullptr;
+    std::vector<TGridChangeNotifier*> notifiers_;
+
+    int updateCount_ = 0;
+    bool redrawPending_ = false;
+    int nodeCount_ = 0;
+    int hiddenColCount_ = 0;
+    std::array<bool, 513> visibleCols_;
+    std::array<Smallint, 513> savedColWidths_{};
+    int fixedFooters_ = 0;
+    int fixedRightCols_ = 0;
+    int savedFixedRows_ = 1;
+    int savedFixedCols_ = 1;
+    int fixedRowHeight_ = 21;
+    bool filterActive_ = false;
+    bool cellControlsUsed_ = false;
+    bool urlShow_ = false;
+    bool urlFull_ = false;
+    TColor urlColor_ = clBlue;
+    TGridLook look_ = glXP;
+    TScrollBarAlways scrollBarAlways_ = saNone;
+    bool integralHeight_ = false;
+    TComponent* gridImages_ = nullptr;
+    TComponent* pictureContainer_ = nullptr;
+    ZIzeDavudaVedaCheck* cellChecker_ = nullptr;
+    TColor gradFrom_ = clWhite;
+    TColor gradTo_;
+    bool themesInUse_ = false;
+    bool comCtl6_ = false;
+    bool loadedOnce_ = false;
+    bool skipNextInvalidate_ = false;
+    TCursor savedCursor_ = crDefault;
+    TGridRect hiddenSelection_{};
+    TNotifyEvent savedFormResize_;
+    bool formResizeInstalled_ = false;
+    int formWidth_ = 0, formHeight_ = 0;
+    int autoSizeMinColWidth_ = 0, autoSizeMaxColWidth_ = 0;
+    int autoSizeMinRowHeight_ = 0, autoSizeMaxRowHeight_ = 0;
+};
+
+class ZIzeDavudaVeda::TWithHiddenCols {
+public:
+    explicit TWithHiddenCols(ZIzeDavudaVeda* Grid) : grid_(Grid), hidden_(Grid->hiddenColCount_) {
+        if (hidden_) grid_->TBaseGrid::SetColCount(grid_->TBaseGrid::ColCount() + hidden_);
+    }
+    ~TWithHiddenCols() {
+        if (hidden_) grid_->TBaseGrid::SetColCount(grid_->TBaseGrid::ColCount() - hidden_);
+    }
+    TWithHiddenCols(const TWithHiddenCols&) = delete;
+    TWithHiddenCols& operator=(const TWithHiddenCols&) = delete;
+
+private:
+    ZIzeDavudaVeda* grid_;
+    int hidden_;
+};
+
+class ZIzeDavudaVeda::TUpdateScope {
+public:
+    explicit TUpdateScope(ZIzeDavudaVeda* Grid) : grid_(Grid) { grid_->BeginUpdate(); }
+    ~TUpdateScope() { grid_->EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    ZIzeDavudaVeda* grid_;
+};
+
+// ---- Unit start-up -------------------------------------------------------------------------
+namespace DarAvod {
+
+// Whether the date and time picker editors can be used; set by Initialize.
+extern bool HasComCtl470;
+// The clipboard format under which grids exchange cells in their binary form.
+extern Word GridCellsClipboardFormat;
+// Major version in the high 16 bits, minor in the low 16 bits; -1 without version data.
+int FileVersionMS(const AnsiString& FileName);
+// Whether a common-controls library of this version offers the date and time picker.
+bool ComCtlVersionSupported(int VersionMS);
+// Accepts the OLE initialisation results 0 and 1; any other raises "OleInitialize failed ($%x)".
+void CheckOleResult(long Result);
+void InitGridOle();
+
+void Initialize();
+void Finalize();
+
+}  // namespace DarAvod

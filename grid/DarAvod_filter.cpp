@@ -1,0 +1,105 @@
+// Filter conditions and their application to the grid's rows.
+#include "grid/DarAvod.h"
+#include "grid/RorArar.h"
+
+// ---- TFilterData ------------------------------------------------------------------------------
+
+void TFilterData::Assign(TPersistent* Source) {
+    auto* src = dynamic_cast<TFilterData*>(Source);
+    if (!src) return;
+    FColumn = src->FColumn;
+    FCondition = src->FCondition;
+    FCaseSensitive = src->FCaseSensitive;
+    FData = src->FData;
+    FPrefix = src->FPrefix;
+    FSuffix = src->FSuffix;
+    FOperation = src->FOperation;
+}
+
+// ---- TFilter ----------------------------------------------------------------------------------
+
+TFilter::TFilter(ZIzeDavudaVeda* AOwner)
+    : TCollection([](TCollection* c) -> TCollectionItem* { return new TFilterData(c); }),
+      grid_(AOwner) {}
+
+TPersistent* TFilter::GetOwner() { return grid_; }
+
+TFilterData* TFilter::Add() { return static_cast<TFilterData*>(TCollection::Add()); }
+
+TFilterData* TFilter::Insert(int) { return Add(); }
+
+TFilterData* TFilter::Items(int Index) const {
+    return static_cast<TFilterData*>(TCollection::Items(Index));
+}
+
+void TFilter::SetItems(int Index, TFilterData* Value) { Items(Index)->Assign(Value); }
+
+TFilterData* TFilter::GetColFilter(int Col) {
+    for (int i = 0; i < Count(); ++i)
+        if (int(Items(i)->Column()) == Col) return Items(i);
+    TFilterData* f = Add();
+    f->SetColumn(Smallint(Col));
+    return f;
+}
+
+// ---- Applying the filter --------------------------------------------------------------------
+
+bool ZIzeDavudaVeda::MatchFilter(int ARow) {
+    bool result = true;
+    for (int i = 0; i < filter_->Count(); ++i) {
+        TFilterData* f = filter_->Items(i);
+        bool match = false;
+        try {
+            const int col = f->Column();
+            AnsiString text = f->Data() == fcNormal ? GetGridCell(col, ARow) : GetCellEx(col, ARow);
+            const AnsiString& prefix = f->Prefix();
+            if (!prefix.empty() && text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+            const AnsiString& suffix = f->Suffix();
+            if (!suffix.empty()) {
+                const std::size_t p = text.find(suffix);
+                if (p != AnsiString::npos && p + suffix.size() == text.size()) text.erase(p);
+            }
+            match = RorArar::MatchStrEx(f->Condition(), text, f->CaseSensitive());
+        } catch (const std::exception&) {
+            match = false;
+        }
+        switch (f->Operation()) {
+            case foSHORT:
+                result = match;
+                if (!match) return false;
+                break;
+            case foNONE: result = match; break;
+            case foAND: result = result && match; break;
+            case foXOR: result = result != match; break;
+            case foOR: result = result || match; break;
+        }
+    }
+    return result;
+}
+
+void ZIzeDavudaVeda::ApplyFilter() {
+    TIntList rejected(0, 0);
+    const int first = TBaseGrid::FixedRows(), last = RowCount() - fixedFooters_ - 1;
+    int lastProgress = -1;
+    for (int r = first; r <= last; ++r) {
+        if (!MatchFilter(r)) rejected.Add(RemapRowInv(r));
+        if (OnFilterProgress && last > first) {
+            const int progress = (r - first) * 100 / (last - first);
+            if (progress != lastProgress) OnFilterProgress(this, progress);
+            lastProgress = progress;
+        }
+    }
+    HideRowList(&rejected);
+}
+
+void ZIzeDavudaVeda::SetFilterActive(bool Value) {
+    if (Value == filterActive_) return;
+    filterActive_ = Value;
+    if (Value) {
+        savedFixedRows_ = TBaseGrid::FixedRows();
+        ApplyFilter();
+    } else {
+        UnHideRowsAll();
+    }
+    CalcFooter(-1);
+}

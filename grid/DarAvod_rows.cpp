@@ -1,0 +1,584 @@
+// Row and column counts, the current row, inserting, removing and clearing, the export
+// range and the footer calculation.
+#include <algorithm>
+#include <set>
+
+#include "grid/DarAvod.h"
+
+namespace {
+const char* const SIndexOutOfRange = "Grid index out of range";
+}
+
+// ---- Counts and fixed areas -----------------------------------------------------------------
+
+void ZIzeDavudaVeda::SetRowCountEx(int Value) {
+    if (TBaseGrid::RowCount() == GetFixedRowsEx() && FFixedRowAlways) UnHideSelection();
+    TBaseGrid::SetRowCount(Value);
+    if (savedFixedRows_ < TBaseGrid::RowCount() && FFixedRowAlways && TBaseGrid::FixedRows() != savedFixedRows_)
+        TBaseGrid::SetFixedRows(savedFixedRows_);
+    SetDisplTextRowLimit(Value);
+    UpdateFooter();
+    UpdateScrollBars(false);
+}
+
+void ZIzeDavudaVeda::SetColCountEx(int Value) {
+    TBaseGrid::SetColCount(Value);
+    if (savedFixedCols_ < TBaseGrid::ColCount() && FFixedColAlways && TBaseGrid::FixedCols() != savedFixedCols_)
+        TBaseGrid::SetFixedCols(savedFixedCols_);
+    UpdateFooter();
+    SetBounds(Left(), Top(), Width(), Height());
+    UpdateScrollBars(false);
+}
+
+int ZIzeDavudaVeda::GetFixedRowsEx() const {
+    const int n = TBaseGrid::FixedRows();
+    return (n == 0 && FFixedRowAlways) ? 1 : n;
+}
+
+void ZIzeDavudaVeda::SetFixedRowsEx(int Value) {
+    TBaseGrid::SetFixedRows(Value);
+    if (!(ComponentState() & csLoading)) savedFixedRows_ = Value;
+}
+
+int ZIzeDavudaVeda::GetFixedColsEx() const {
+    const int n = TBaseGrid::FixedCols();
+    return (n == 0 && FFixedColAlways) ? 1 : n;
+}
+
+void ZIzeDavudaVeda::SetFixedColsEx(int Value) {
+    TBaseGrid::SetFixedCols(Value);
+    if (!(ComponentState() & csLoading)) savedFixedCols_ = Value;
+}
+
+void ZIzeDavudaVeda::SetFixedFooters(int Value) {
+    fixedFooters_ = Value;
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::SetFixedRightCols(int Value) {
+    fixedRightCols_ = Value;
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::SetDefRowHeightEx(int Value) {
+    TBaseGrid::SetDefaultRowHeight(Value);
+    if (ComponentState() & csDesigning) fixedRowHeight_ = Value;
+    floatingFooter_->SetHeight(Value);
+}
+
+void ZIzeDavudaVeda::SetFixedColWidth(int Value) {
+    if ((ComponentState() & csLoading) || Value == DefaultColWidth()) return;
+    for (int c = 0; c < TBaseGrid::FixedCols(); ++c) SetColWidths(c, Value);
+}
+
+void ZIzeDavudaVeda::SetFixedRowHeight(int Value) {
+    fixedRowHeight_ = Value;
+    if (ComponentState() & csLoading) return;
+    if (Value == DefaultRowHeight()) {
+        SetDefRowHeightEx(Value);
+        return;
+    }
+    for (int r = 0; r < TBaseGrid::FixedRows(); ++r) SetRowHeights(r, Value);
+}
+
+void ZIzeDavudaVeda::SetWordWrapEx(bool Value) {
+    FWordWrap = Value;
+    if (updateCount_ == 0) Invalidate();
+}
+
+void ZIzeDavudaVeda::SetRowEx(int ARow) {
+    TBaseGrid::SetRow(ARow);
+    const int cur = TBaseGrid::Row();
+    if (cur != FLastReportedRow && OnRowUpdate && updateCount_ == 0) {
+        const int old = FLastReportedRow;
+        FLastReportedRow = cur;
+        OnRowUpdate(this, old, cur);
+    }
+}
+
+// ---- Inserting --------------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::InsertRows(int RowIndex, int RCount) {
+    if (RCount <= 0) return;
+    if (RowIndex < 0 || RowIndex > RowCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    const int lastCol = TBaseGrid::ColCount() - 1;
+    const int lastWidth = ColWidths(lastCol);
+    {
+        TWithHiddenCols all(this);
+        SetRowCountEx(TBaseGrid::RowCount() + RCount);
+        for (int r = TBaseGrid::RowCount() - 1; r >= RowIndex + RCount; --r) MoveRowData(r, r - RCount);
+        for (int r = RowIndex; r < RowIndex + RCount; ++r) {
+            SetRowHeights(r, TBaseGrid::DefaultRowHeight());
+            NilRow(r);
+        }
+    }
+    SetColWidths(lastCol, lastWidth);
+    if (!FDestroyingGrid) CellsChanged(Rect(0, RowIndex, ColCount() - 1, RowIndex + RCount));
+}
+
+void ZIzeDavudaVeda::InsertCols(int ColIndex, int CCount) {
+    if (CCount <= 0) return;
+    if (ColIndex < 0 || ColIndex > TotalColCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    SetColCountEx(TBaseGrid::ColCount() + CCount);
+    const int total = TBaseGrid::ColCount() + hiddenColCount_;
+    FUpdateCells = false;
+    for (int c = total - 1; c >= ColIndex + CCount; --c) {
+        for (int r = 0; r < TBaseGrid::RowCount(); ++r) {
+            SetCells(c, r, Cells(c - CCount, r));
+            SetObjects(c, r, Objects(c - CCount, r));
+            SetObjects(c - CCount, r, nullptr);
+        }
+        if (c < TBaseGrid::ColCount()) SetColWidths(c, ColWidths(c - CCount));
+        if (c < MaxHiddenColumns) visibleCols_[std::size_t(c)] = GetVisibleCol(c - CCount);
+    }
+    FUpdateCells = true;
+    for (int c = ColIndex; c < ColIndex + CCount; ++c) {
+        if (c < TBaseGrid::ColCount()) SetColWidths(c, DefaultColWidth());
+        if (c < MaxHiddenColumns) visibleCols_[std::size_t(c)] = true;
+        NilCol(c);
+    }
+}
+
+void ZIzeDavudaVeda::AddRow() {
+    if (floatingFooter_->Visible()) {
+        InsertRows(RowCount() - 1, 1);
+        if (floatingFooter_->FooterStyle() == fsFixedLastRow) ClearRows(RowCount() - 2, 1);
+    } else {
+        InsertRows(RowCount(), 1);
+        ClearRows(RowCount() - 1, 1);
+    }
+}
+
+void ZIzeDavudaVeda::AddColumn() { InsertCols(ColCount(), 1); }
+
+// ---- Removing rows -----------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::AdjustHiddenAfterRemoval(const std::vector<int>& RemovedReal) {
+    // Each hidden row moves up by the removed rows that stood before it.
+    for (int i = 0; i < hiddenRows_->Count(); ++i) {
+        TGridItem* item = HiddenItem(i);
+        const int before = int(std::lower_bound(RemovedReal.begin(), RemovedReal.end(), item->Idx()) -
+                               RemovedReal.begin());
+        item->SetIdx(item->Idx() - before);
+    }
+}
+
+void ZIzeDavudaVeda::DeleteStoreRow(int ARow) { DeleteRow(ARow); }
+
+void ZIzeDavudaVeda::RemoveRows(int RowIndex, int RCount) {
+    if (RowCount() < RowIndex || RCount <= 0) return;
+    if (RowIndex < 0 || RowIndex + RCount > RowCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    if (cellControlsUsed_) {
+        for (int i = 0; i < controlList_->Count(); ++i) {
+            TControlItem* it = controlList_->GetControl(i);
+            if (it->Y >= RowIndex + RCount) it->Y -= RCount;
+        }
+    }
+    for (int r = RowIndex; r < RowIndex + RCount; ++r)
+        for (int c = 0; c < TotalColCount(); ++c) {
+            FreeCellGraphic(c, r);
+            SetCellProperties(c, r, nullptr);
+        }
+    const int lastCol = TBaseGrid::ColCount() - 1;
+    const int lastWidth = ColWidths(lastCol);
+    const bool showRequest = FEditorShowRequest;
+    FEditorShowRequest = false;
+    SelectCell(Col(), Row());
+    {
+        TUpdateScope update(this);
+        TWithHiddenCols all(this);
+        const int topRow = TopRow(), row = Row();
+        const bool footerVisible = floatingFooter_->Visible();
+        const int footers = fixedFooters_;
+        struct Restore {
+            ZIzeDavudaVeda* g;
+            bool visible;
+            int footers;
+            ~Restore() {
+                g->floatingFooter_->SetVisible(visible);
+                g->fixedFooters_ = footers;
+            }
+        } restore{this, footerVisible, footers};
+        floatingFooter_->SetVisible(false);
+        if (NumHiddenRows() > 0) {
+            std::vector<int> removed;
+            for (int r = RowIndex; r < RowIndex + RCount; ++r) removed.push_back(RemapRowInv(r));
+            AdjustHiddenAfterRemoval(removed);
+        }
+        for (int i = 0; i < RCount; ++i) {
+            DeleteStoreRow(RowIndex);
+            if (mouseActions_->DisjunctRowSelect() && RowIndex < int(rowSelect_.size()))
+                rowSelect_.erase(rowSelect_.begin() + RowIndex);
+        }
+        const int rows = TBaseGrid::RowCount();
+        if (row < rows - fixedFooters_) {
+            SetRowEx(row);
+            SetTopRow(topRow);
+        } else if (TBaseGrid::FixedRows() < rows - fixedFooters_) {
+            SetRowEx(rows - fixedFooters_ - 1);
+            FSelectionHidden = false;
+        } else {
+            HideSelection();
+            FSelectionHidden = false;
+        }
+    }
+    SetColWidths(lastCol, lastWidth);
+    FEditorShowRequest = showRequest;
+    CellsChanged(Rect(0, RowIndex, ColCount() - 1, RowIndex + RCount));
+    const int vis = VisibleRowCount();
+    if (TopRow() >= RowCount() + TBaseGrid::FixedRows() - vis - 2 && RowCount() - vis - 1 > 0)
+        SetTopRow(RowCount() + TBaseGrid::FixedRows() - vis - 2);
+    if (cellControlsUsed_) CellControlsUpdate();
+}
+
+void ZIzeDavudaVeda::RemoveRowsInternal(int RowIndex, int RCount) {
+    if (RowCount() < RowIndex || RCount <= 0) return;
+    if (RowIndex < 0 || RowIndex + RCount > RowCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    for (int r = RowIndex; r < RowIndex + RCount; ++r)
+        for (int c = 0; c < TotalColCount(); ++c) {
+            FreeCellGraphic(c, r);
+            SetCellProperties(c, r, nullptr);
+        }
+    IRemoveRows(RowIndex, RCount, true);
+}
+
+void ZIzeDavudaVeda::IRemoveRows(int RowIndex, int RCount, bool AdjustHidden) {
+    if (RowCount() < RowIndex || RCount <= 0) return;
+    if (RowIndex < 0 || RowIndex + RCount > RowCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    const bool footerVisible = floatingFooter_->Visible();
+    std::unique_ptr<TUpdateScope> footerUpdate;
+    if (footerVisible) {
+        footerUpdate = std::make_unique<TUpdateScope>(this);
+        floatingFooter_->SetVisible(false);
+    }
+    struct FooterBack {
+        ZIzeDavudaVeda* g;
+        bool visible;
+        ~FooterBack() {
+            if (visible) g->floatingFooter_->SetVisible(true);
+        }
+    } footerBack{this, footerVisible};
+
+    const int lastCol = TBaseGrid::ColCount() - 1;
+    const int lastWidth = ColWidths(lastCol);
+    const bool showRequest = FEditorShowRequest;
+    FEditorShowRequest = false;
+    bool rowSelect = false;
+    int row = 0;
+    {
+        TUpdateScope update(this);
+        TWithHiddenCols all(this);
+        const int topRow = TopRow();
+        row = Row();
+        rowSelect = Options().Contains(goRowSelect);
+        struct OptionsBack {
+            ZIzeDavudaVeda* g;
+            bool rowSelect;
+            bool done = false;
+            ~OptionsBack() {
+                if (rowSelect && !done) g->SetOptions(g->Options() + TGridOptions{goRowSelect});
+            }
+        } optionsBack{this, rowSelect};
+        if (rowSelect) SetOptions(Options() - TGridOptions{goRowSelect});
+        if (HasNodes()) SetCol(1);
+
+        const int rows = TBaseGrid::RowCount();
+        std::vector<int> heights(static_cast<std::size_t>(rows));
+        for (int r = 0; r < rows; ++r) heights[std::size_t(r)] = RowHeights(r);
+
+        if (AdjustHidden && NumHiddenRows() > 0) {
+            std::vector<int> removed;
+            for (int r = RowIndex; r < RowIndex + RCount; ++r) removed.push_back(RemapRowInv(r));
+            AdjustHiddenAfterRemoval(removed);
+        }
+        for (int i = 0; i < RCount; ++i) {
+            DeleteStoreRow(RowIndex);
+            heights.erase(heights.begin() + RowIndex);
+            if (mouseActions_->DisjunctRowSelect() && !mouseActions_->RowSelectPersistent() &&
+                RowIndex < int(rowSelect_.size()))
+                rowSelect_.erase(rowSelect_.begin() + RowIndex);
+        }
+        if (!AdjustHidden) {
+            // Rows hidden by the caller now live in their items: no record stays behind
+            // the count in a second slot.
+            for (int r = TBaseGrid::RowCount(); r < TBaseGrid::RowCount() + RCount; ++r)
+                for (int c = 0; c < StoreColCount(); ++c) SetObjects(c, r, nullptr);
+        }
+        const int left = TBaseGrid::RowCount();
+        if (row < left - fixedFooters_) {
+            SetRowEx(row);
+            SetTopRow(topRow);
+        } else if (TBaseGrid::FixedRows() < left - fixedFooters_) {
+            SetRowEx(left - fixedFooters_ - 1);
+            if (TBaseGrid::FixedRows() >= left - fixedFooters_ || Row() >= left) HideSelection();
+            FSelectionHidden = false;
+        }
+        for (int r = 0; r < left; ++r) SetRowHeights(r, heights[std::size_t(r)]);
+        optionsBack.done = true;
+    }
+    SetColWidths(lastCol, lastWidth);
+    FEditorShowRequest = showRequest;
+
+    CellsChanged(Rect(0, RowIndex, ColCount() - 1, RowIndex + RCount));
+    if (TopRow() >= RowCount() - 1) SetTopRow(RowCount() - 1);
+    if (Row() >= RowCount()) {
+        FBypassSelectCell = true;
+        try {
+            SetRowEx(TBaseGrid::FixedRows());
+        } catch (...) {
+            FBypassSelectCell = false;
+            throw;
+        }
+        FBypassSelectCell = false;
+        if (rowSelect && RowCount() > TBaseGrid::FixedRows())
+            SetOptions(Options() + TGridOptions{goRowSelect});
+        HideSelection();
+        FSelectionHidden = false;
+    } else if (rowSelect) {
+        SetOptions(Options() + TGridOptions{goRowSelect});
+    }
+}
+
+void ZIzeDavudaVeda::RemoveRowsEx(int RowIndex, int RCount) {
+    if (RCount <= 0) return;
+    if (RowIndex < 0 || RowIndex + RCount > RowCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    const int lastCol = TBaseGrid::ColCount() - 1;
+    const int lastWidth = ColWidths(lastCol);
+    const int row = Row(), topRow = TopRow();
+    {
+        TUpdateScope update(this);
+        TWithHiddenCols all(this);
+        const int rows = TBaseGrid::RowCount();
+        for (int r = RowIndex; r < rows; ++r)
+            if (r + RCount < rows) MoveRowData(r, r + RCount);
+        for (int r = rows - RCount; r < rows; ++r)
+            for (int c = 0; c < StoreColCount(); ++c) SetObjects(c, r, nullptr);
+        for (int i = 0; i < RCount; ++i)
+            if (mouseActions_->DisjunctRowSelect() && RowIndex < int(rowSelect_.size()))
+                rowSelect_.erase(rowSelect_.begin() + RowIndex);
+        SetRowCountEx(rows - RCount);
+    }
+    SetColWidths(lastCol, lastWidth);
+    if (row < RowCount()) {
+        SetRowEx(row);
+        SetTopRow(topRow);
+    } else if (TBaseGrid::FixedRows() < RowCount()) {
+        SetRowEx(TBaseGrid::FixedRows());
+        SetTopRow(TBaseGrid::FixedRows());
+    }
+    CellsChanged(Rect(0, RowIndex, ColCount() - 1, RowIndex + RCount));
+}
+
+void ZIzeDavudaVeda::RemoveCols(int ColIndex, int CCount) {
+    if (CCount <= 0) return;
+    if (ColIndex < 0 || ColIndex + CCount > TotalColCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    ClearCols(ColIndex, CCount);
+    int removedHidden = 0;
+    for (int c = ColIndex; c < ColIndex + CCount && c < MaxHiddenColumns; ++c)
+        if (!visibleCols_[std::size_t(c)]) ++removedHidden;
+    {
+        TWithHiddenCols all(this);
+        const int total = TBaseGrid::ColCount();
+        FUpdateCells = false;
+        for (int c = ColIndex; c < total; ++c) {
+            for (int r = 0; r < TBaseGrid::RowCount(); ++r) {
+                SetCells(c, r, Cells(c + CCount, r));
+                SetObjects(c, r, Objects(c + CCount, r));
+                SetObjects(c + CCount, r, nullptr);
+            }
+            if (c + CCount < total) SetColWidths(c, ColWidths(c + CCount));
+            if (c < MaxHiddenColumns) visibleCols_[std::size_t(c)] = GetVisibleCol(c + CCount);
+        }
+        FUpdateCells = true;
+    }
+    // Hidden columns removed with the range leave the hidden count, not the shown one.
+    hiddenColCount_ -= removedHidden;
+    SetColCountEx(TBaseGrid::ColCount() - (CCount - removedHidden));
+    CellsChanged(Rect(ColIndex, 0, ColIndex + CCount, RowCount() - 1));
+}
+
+void ZIzeDavudaVeda::RemoveDuplicates(int ACol, bool CaseSensitive) {
+    TUpdateScope update(this);
+    const int c = RemapCol(ACol);
+    std::set<AnsiString> seen;
+    int r = TBaseGrid::FixedRows();
+    while (r < RowCount() - fixedFooters_) {
+        AnsiString t = GetCellEx(c, r);
+        if (!CaseSensitive) t = AnsiUpperCase(t);
+        if (seen.count(t)) {
+            RemoveRowsInternal(r, 1);
+        } else {
+            seen.insert(t);
+            ++r;
+        }
+    }
+}
+
+void ZIzeDavudaVeda::RemoveSelectedRows() {
+    TUpdateScope update(this);
+    if (!mouseActions_->DisjunctRowSelect()) SelectToRowSelect(true);
+    const bool persistent = mouseActions_->RowSelectPersistent();
+    const bool disjunct = mouseActions_->DisjunctRowSelect();
+    int r = TBaseGrid::FixedRows();
+    while (r < RowCount() - fixedFooters_) {
+        const int flag = persistent ? RemapRowInv(r) : r;
+        const bool sel = disjunct ? GetRowSelect(flag) : (flag < int(rowSelect_.size()) && rowSelect_[std::size_t(flag)]);
+        if (sel) {
+            RemoveRowsInternal(r, 1);
+            if (!disjunct && !persistent && flag < int(rowSelect_.size()))
+                rowSelect_.erase(rowSelect_.begin() + flag);
+        } else {
+            ++r;
+        }
+    }
+    if (!disjunct) rowSelect_.clear();
+}
+
+void ZIzeDavudaVeda::RemoveUnSelectedRows() {
+    TUpdateScope update(this);
+    const bool persistent = mouseActions_->RowSelectPersistent();
+    int r = TBaseGrid::FixedRows();
+    while (r < RowCount() - fixedFooters_) {
+        const int flag = persistent ? RemapRowInv(r) : r;
+        if (!GetRowSelect(flag)) {
+            RemoveRowsInternal(r, 1);
+        } else {
+            ++r;
+        }
+    }
+}
+
+// ---- Clearing -----------------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
+    for (int r = ARow1; r <= ARow2; ++r) {
+        for (int i = ACol1; i <= ACol2; ++i) {
+            if (HasCellProperties(i, r)) {
+                if (FClearKeepsProps) {
+                    NilCell(i, r);
+                } else {
+                    FreeCellGraphic(i, r);
+                    SetCellProperties(i, r, nullptr);
+                }
+            }
+            if (!FDestroyingGrid && !GetCellEx(i, r).empty()) SetCellEx(i, r, AnsiString());
+        }
+    }
+    if (!FDestroyingGrid) CellsChanged(Rect(RemapCol(ACol1), ARow1, RemapCol(ACol2), ARow2));
+}
+
+void ZIzeDavudaVeda::ClearRows(int RowIndex, int RCount) {
+    if (RowCount() > 0 && ColCount() > 0 && RCount > 0)
+        ClearRect(0, RowIndex, ColCount() + hiddenColCount_ - 1, RowIndex + RCount - 1);
+}
+
+void ZIzeDavudaVeda::ClearCols(int ColIndex, int CCount) {
+    if (RowCount() > 0 && ColCount() > 0 && CCount > 0)
+        ClearRect(ColIndex, 0, ColIndex + CCount - 1, RowCount() - 1);
+}
+
+void ZIzeDavudaVeda::ClearNormalRows(int RowIndex, int RCount) {
+    if (RowCount() > 0 && ColCount() > 0 && RCount > 0)
+        ClearRect(TBaseGrid::FixedCols(), RowIndex, ColCount() + hiddenColCount_ - fixedRightCols_ - 1,
+                  RowIndex + RCount - 1);
+}
+
+void ZIzeDavudaVeda::ClearNormalCols(int ColIndex, int CCount) {
+    if (RowCount() > 0 && ColCount() > 0 && CCount > 0)
+        ClearRect(ColIndex, TBaseGrid::FixedRows(), ColIndex + CCount - 1, RowCount() - fixedFooters_ - 1);
+}
+
+void ZIzeDavudaVeda::ClearNormalCells() {
+    if (TBaseGrid::FixedCols() == 0 && HasNodes()) RemoveAllNodes();
+    if (RowCount() > 0 && ColCount() > 0)
+        ClearRect(TBaseGrid::FixedCols(), TBaseGrid::FixedRows(),
+                  ColCount() + hiddenColCount_ - fixedRightCols_ - 1, RowCount() - fixedFooters_ - 1);
+}
+
+void ZIzeDavudaVeda::ClearSelection() {
+    if (mouseActions_->DisjunctRowSelect()) {
+        for (int r = TBaseGrid::FixedRows(); r < RowCount(); ++r) {
+            const int flag = mouseActions_->RowSelectPersistent() ? RemapRowInv(r) : r;
+            if (GetRowSelect(flag)) ClearRows(r, 1);
+        }
+    } else if (mouseActions_->DisjunctColSelect()) {
+        for (int c = TBaseGrid::FixedCols(); c < ColCount(); ++c)
+            if (GetColSelect(c)) ClearCols(c, 1);
+    } else {
+        const TGridRect s = Selection();
+        ClearRect(s.Left, s.Top, s.Right, s.Bottom);
+    }
+}
+
+void ZIzeDavudaVeda::Clear() {
+    if (HasNodes() && !FDestroyingGrid) RemoveAllNodes();
+    if (RowCount() > 0 && ColCount() > 0) ClearRect(0, 0, ColCount() + hiddenColCount_ - 1, RowCount() - 1);
+    FIncrementalSearch.clear();
+}
+
+void ZIzeDavudaVeda::RemoveAllNodes() {
+    // Nodes keep their children among the hidden rows while contracted.
+    UnHideRowsAll();
+    for (int r = 0; r < RowCount(); ++r) {
+        if (GetCellType(0, r) == ctNode) FreeCellGraphic(0, r);
+        if (TCellProperties* p = GetGridObject(0, r)) p->SetNodeLevel(0);
+    }
+    nodeCount_ = 0;
+}
+
+// ---- Export range -----------------------------------------------------------------------------
+
+int ZIzeDavudaVeda::GetSaveStartCol() const { return SaveFixedCells ? 0 : TBaseGrid::FixedCols(); }
+int ZIzeDavudaVeda::GetSaveStartRow() const { return SaveFixedCells ? 0 : TBaseGrid::FixedRows(); }
+int ZIzeDavudaVeda::GetSaveEndCol() const {
+    return SaveFixedCells ? ColCount() - 1 : ColCount() - fixedRightCols_ - 1;
+}
+int ZIzeDavudaVeda::GetSaveEndRow() const {
+    return SaveFixedCells ? RowCount() - 1 : RowCount() - fixedFooters_ - 1;
+}
+int ZIzeDavudaVeda::GetSaveColCount() const {
+    return SaveFixedCells ? ColCount() : ColCount() - TBaseGrid::FixedCols() - fixedRightCols_;
+}
+int ZIzeDavudaVeda::GetSaveRowCount() const {
+    return SaveFixedCells ? RowCount() : RowCount() - TBaseGrid::FixedRows() - fixedFooters_;
+}
+
+// ---- Footer -------------------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::DoCalcFooter(int ACol) {
+    if (!floatingFooter_->Visible() || floatingFooter_->FooterStyle() != fsFixedLastRow) return;
+    if (!floatingFooter_->EnableCalculation()) return;
+    const int first = ACol == -1 ? 0 : ACol;
+    const int last = ACol == -1 ? ColCount() + hiddenColCount_ - 1 : ACol;
+    const int h = floatingFooter_->CalculateHiddenRows() ? NumHiddenRows() : 0;
+    const int L = RowCount() - 1;
+    const int fixedRows = TBaseGrid::FixedRows();
+    for (int c = first; c <= last; ++c) {
+        TCellProperties* p = GetGridObject(c, L);
+        if (!p) continue;
+        switch (p->ColumnCalc()) {
+            case acNONE: SetCellEx(c, L, AnsiString()); break;
+            case acSUM: SetFloats(c, L, ColumnSum(c, fixedRows, RowCount() + h - 2)); break;
+            case acAVG: SetFloats(c, L, ColumnAvg(c, fixedRows, RowCount() + h - 2)); break;
+            case acMIN: SetFloats(c, L, ColumnMin(c, fixedRows, RowCount() + h - 2)); break;
+            case acMAX: SetFloats(c, L, ColumnMax(c, fixedRows, RowCount() + h - 2)); break;
+            case acCOUNT: SetFloats(c, L, RowCount() + h - fixedRows - 1); break;
+            case acSPREAD: break;
+            case acCUSTOM: {
+                AnsiString v;
+                if (floatingFooter_->OnCalcFooter) floatingFooter_->OnCalcFooter(this, c, RowCount() + h - 1, v);
+                SetCellEx(c, L, v);
+                break;
+            }
+        }
+    }
+}
+
+void ZIzeDavudaVeda::UpdateFooter() {
+    if (footerPanel_) footerPanel_->Invalidate();
+}
+
+void ZIzeDavudaVeda::FloatFooterUpdate() {
+    TBaseGrid::FloatFooterUpdate();
+    UpdateFooter();
+}

@@ -1,0 +1,322 @@
+// zv: utf-8 literals
+// TApplication (event loop, released forms, exceptions, message boxes) and TScreen.
+#include <unistd.h>
+
+#include <climits>
+#include <map>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QPixmap>
+#include <QScreen>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/QtBridge.h"
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+TQtDialogService gQtDialogs;
+}
+
+void InitForms() {
+    if (!Screen) Screen = new TScreen(nullptr);
+    if (!Application) Application = new TApplication(nullptr);
+    Application->Initialize();
+}
+
+void DoneForms() {
+    delete Application;
+    Application = nullptr;
+    delete Screen;
+    Screen = nullptr;
+}
+
+// ---- TApplication -------------------------------------------------------------------------
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+    HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
+}
+
+TApplication::~TApplication() {
+    SetDestroying();
+    // Forms go before the application object they belong to.
+    DestroyComponents();
+    released_.clear();
+}
+
+void TApplication::Initialize() {
+    EnsureWidgetApplication();
+    if (initialized_) return;
+    initialized_ = true;
+    // The Qt message box replaces only the default service: one installed before (a
+    // test's scripted dialogs) stays.
+    if (IDialogService* previous = SetDialogService(&gQtDialogs)) SetDialogService(previous);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::FormCreated(TCustomForm* f) {
+    if (!mainForm_ && f) mainForm_ = f;
+}
+
+void TApplication::FormDestroyed(TCustomForm* f) {
+    if (mainForm_ == f) mainForm_ = nullptr;
+    std::erase(released_, f);
+}
+
+void TApplication::Run() {
+    Initialize();
+    if (terminated_) return;
+    running_ = true;
+    if (mainForm_) {
+        try {
+            mainForm_->Show();
+        } catch (...) {
+            HandleEventException(this);
+        }
+    }
+    QEventLoop loop;
+    runLoop_ = &loop;
+    while (!terminated_) loop.exec();
+    runLoop_ = nullptr;
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (runLoop_) runLoop_->quit();
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (QEventLoop* l = Screen->Forms(i)->modalLoop_) l->quit();
+}
+
+void TApplication::ProcessMessages() {
+    EnsureWidgetApplication();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    FreeReleased();
+}
+
+void TApplication::HandleMessage() {
+    EnsureWidgetApplication();
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    if (OnIdle) {
+        try {
+            OnIdle(this);
+        } catch (...) {
+            HandleEventException(this);
+        }
+    }
+}
+
+void TApplication::QueueRelease(TCustomForm* f) {
+    if (std::find(released_.begin(), released_.end(), f) != released_.end()) return;
+    released_.push_back(f);
+    EnsureWidgetApplication();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { if (Application) Application->FreeReleased(); },
+        Qt::QueuedConnection);
+}
+
+void TApplication::FreeReleased() {
+    if (released_.empty()) return;
+    std::vector<TCustomForm*> list = released_;
+    bool kept = false;
+    for (TCustomForm* f : list) {
+        if (std::find(released_.begin(), released_.end(), f) == released_.end()) continue;
+        // A form whose events are still being handled goes on the next turn.
+        if (InDelivery(f) || f->modalLoop_) {
+            kept = true;
+            continue;
+        }
+        std::erase(released_, f);
+        delete f;
+    }
+    if (kept)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { if (Application) Application->FreeReleased(); },
+            Qt::QueuedConnection);
+}
+
+void TApplication::SetTitle(const AnsiString& t) {
+    title_ = t;
+    if (QCoreApplication::instance()) QGuiApplication::setApplicationDisplayName(ToQString(t));
+}
+
+AnsiString TApplication::ExeName() const {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return AnsiString();
+    return cp949::FromUtf8(std::string(buf, std::size_t(n)));
+}
+
+void TApplication::SetHint(const AnsiString& h) {
+    if (h == hint_) return;
+    hint_ = h;
+    if (OnHint) {
+        try {
+            OnHint(this);
+        } catch (...) {
+            HandleEventException(this);
+        }
+    }
+}
+
+void TApplication::CancelHint() {}
+
+void TApplication::HandleException(TObject* Sender) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        HandleException(Sender, e);
+    }
+}
+
+void TApplication::HandleException(TObject* Sender, const std::exception& E) {
+    if (dynamic_cast<const EAbort*>(&E)) return;
+    if (OnException) OnException(Sender, E);
+    else ShowException(E);
+}
+
+void TApplication::ShowException(const std::exception& E) {
+    AnsiString msg = E.what();
+    if (!msg.empty() && Byte(msg.back()) > '.') msg += '.';
+    MessageBox(msg, title_, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, unsigned Flags) {
+    return Dialogs().MessageBox(Text, Caption.empty() ? title_ : Caption, Flags);
+}
+
+void TApplication::Minimize() {
+    if (mainForm_) mainForm_->SetWindowState(wsMinimized);
+}
+
+void TApplication::Restore() {
+    if (mainForm_) mainForm_->SetWindowState(wsNormal);
+}
+
+void TApplication::BringToFront() {
+    if (mainForm_) mainForm_->BringToFront();
+}
+
+bool TApplication::Active() const {
+    return QCoreApplication::instance() && QApplication::activeWindow() != nullptr;
+}
+
+// ---- TScreen ------------------------------------------------------------------------------
+namespace {
+std::map<int, QCursor>& CustomCursors() {
+    static std::map<int, QCursor> m;
+    return m;
+}
+}  // namespace
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+TScreen::~TScreen() {
+    if (Screen == this) Screen = nullptr;
+}
+
+int TScreen::Width() const {
+    EnsureWidgetApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 800;
+}
+
+int TScreen::Height() const {
+    EnsureWidgetApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 600;
+}
+
+TRect TScreen::WorkAreaRect() const {
+    EnsureWidgetApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {0, 0, 800, 600};
+    return FromQRect(s->availableGeometry());
+}
+
+void TScreen::SetCursor(TCursor c) {
+    if (c == cursor_) return;
+    cursor_ = c;
+    EnsureWidgetApplication();
+    if (c == crDefault) {
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    } else if (QGuiApplication::overrideCursor()) {
+        QGuiApplication::changeOverrideCursor(CursorForQt(c));
+    } else {
+        QGuiApplication::setOverrideCursor(CursorForQt(c));
+    }
+}
+
+void TScreen::SetCursors(int Index, const TBitmap* Image, int HotX, int HotY) {
+    EnsureWidgetApplication();
+    if (!Image) {
+        CustomCursors().erase(Index);
+        return;
+    }
+    CustomCursors()[Index] = QCursor(QPixmap::fromImage(BitmapImage(Image)), HotX, HotY);
+}
+
+bool TScreen::HasCursor(int Index) const { return CustomCursors().count(Index) > 0; }
+
+TWinControl* TScreen::ActiveControl() const {
+    return activeForm_ ? activeForm_->ActiveControl() : nullptr;
+}
+
+TCustomForm* TScreen::Forms(int i) const {
+    if (i < 0 || i >= int(forms_.size()))
+        throw EListError(Format("List index out of bounds (%d)", i));
+    return forms_[std::size_t(i)];
+}
+
+TStrings* TScreen::Fonts() {
+    if (!fonts_) {
+        EnsureWidgetApplication();
+        fonts_ = std::make_unique<TStringList>();
+        for (const QString& f : QFontDatabase::families()) fonts_->Add(FromQString(f));
+        fonts_->SetSorted(true);
+    }
+    return fonts_.get();
+}
+
+void TScreen::AddForm(TCustomForm* f) { forms_.push_back(f); }
+
+void TScreen::RemoveForm(TCustomForm* f) {
+    std::erase(forms_, f);
+    if (activeForm_ == f) {
+        activeForm_ = nullptr;
+        if (OnActiveFormChange) OnActiveFormChange(this);
+    }
+}
+
+void TScreen::SetActiveForm(TCustomForm* f) {
+    if (f == activeForm_) {
+        if (f && !f->active_) {
+            f->active_ = true;
+            RunGuarded(f, [f] { f->Activate(); });
+        }
+        return;
+    }
+    TCustomForm* old = activeForm_;
+    activeForm_ = f;
+    if (old && old->active_) {
+        old->active_ = false;
+        RunGuarded(old, [old] { old->Deactivate(); });
+    }
+    if (f && activeForm_ == f && !f->active_) {
+        f->active_ = true;
+        RunGuarded(f, [f] { f->Activate(); });
+    }
+    if (OnActiveFormChange) OnActiveFormChange(this);
+}
+
+QCursor CustomCursorFor(TCursor c, bool& found) {
+    auto it = CustomCursors().find(c);
+    found = it != CustomCursors().end();
+    return found ? it->second : QCursor();
+}

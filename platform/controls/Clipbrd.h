@@ -1,0 +1,67 @@
+#pragma once
+// The clipboard, behind a replaceable service: plain text (CP949) and custom formats
+// registered by name ("ZIzeDavudaVeda Cells").
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+class IClipboardService {
+public:
+    virtual ~IClipboardService() = default;
+    virtual bool HasText() = 0;
+    virtual AnsiString GetText() = 0;  // CP949
+    virtual void SetText(const AnsiString& s) = 0;
+    virtual bool HasFormat(const AnsiString& name) = 0;
+    virtual std::vector<Byte> GetData(const AnsiString& name) = 0;
+    // Puts several formats at once (text and a custom format side by side); an empty
+    // name means the text format.
+    virtual void SetData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) = 0;
+    virtual void Clear() = 0;
+};
+
+// The service in force: the Qt clipboard unless one was installed.
+IClipboardService& ClipboardService();
+IClipboardService* SetClipboardService(IClipboardService* s);  // nullptr restores Qt's
+
+// A clipboard kept in memory (tests, and programs without a display).
+class TMemoryClipboardService : public IClipboardService {
+public:
+    bool HasText() override;
+    AnsiString GetText() override;
+    void SetText(const AnsiString& s) override;
+    bool HasFormat(const AnsiString& name) override;
+    std::vector<Byte> GetData(const AnsiString& name) override;
+    void SetData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) override;
+    void Clear() override;
+
+private:
+    std::vector<std::pair<AnsiString, std::vector<Byte>>> items_;
+};
+
+// Clipboard format numbers: CF_TEXT and the ones RegisterClipboardFormat gives out.
+using TClipboardFormat = unsigned;
+enum : TClipboardFormat { CF_TEXT = 1, CF_BITMAP = 2, CF_OEMTEXT = 7, CF_UNICODETEXT = 13,
+                          CF_HDROP = 15 };
+// A number for a format name, the same for the same name (case-insensitive), from 0xC000.
+TClipboardFormat RegisterClipboardFormat(const AnsiString& name);
+AnsiString ClipboardFormatName(TClipboardFormat f);
+
+class TClipboard {
+public:
+    AnsiString AsText();
+    void SetAsText(const AnsiString& s);
+    bool HasFormat(TClipboardFormat f);
+    std::vector<Byte> GetAsHandle(TClipboardFormat f);
+    void SetAsHandle(TClipboardFormat f, const std::vector<Byte>& data);
+    // Between Open and Close, SetAsText/SetAsHandle collect formats and Close puts them
+    // on the clipboard together.
+    void Open();
+    void Close();
+    void Clear();
+
+private:
+    int openCount_ = 0;
+    std::vector<std::pair<AnsiString, std::vector<Byte>>> pending_;
+};
+
+TClipboard* Clipboard();

@@ -1,0 +1,101 @@
+#pragma once
+// Common controls: the status bar and the progress bar.
+#include "platform/controls/Controls.h"
+
+class TStatusBar;
+
+enum TStatusPanelStyle { psText, psOwnerDraw };
+enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
+
+class TStatusPanel : public TCollectionItem {
+public:
+    explicit TStatusPanel(TCollection* Collection) : TCollectionItem(Collection) {}
+    AnsiString ClassName() const override { return "TStatusPanel"; }
+    const AnsiString& Text() const { return text_; }
+    void SetText(const AnsiString& s);
+    int Width() const { return width_; }
+    void SetWidth(int w);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    TStatusPanelStyle Style() const { return style_; }
+    void SetStyle(TStatusPanelStyle s);
+    TStatusPanelBevel Bevel() const { return bevel_; }
+    void SetBevel(TStatusPanelBevel b);
+    void Assign(TPersistent* Source) override;
+
+private:
+    AnsiString text_;
+    int width_ = 50;
+    TAlignment alignment_ = taLeftJustify;
+    TStatusPanelStyle style_ = psText;
+    TStatusPanelBevel bevel_ = pbLowered;
+};
+
+class TStatusPanels : public TCollection {
+public:
+    explicit TStatusPanels(TStatusBar* StatusBar);
+    AnsiString ClassName() const override { return "TStatusPanels"; }
+    TStatusPanel* Items(int i) const { return static_cast<TStatusPanel*>(TCollection::Items(i)); }
+    TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
+    TStatusBar* StatusBar() const { return statusBar_; }
+
+protected:
+    void Update(TCollectionItem* Item) override;
+
+private:
+    TStatusBar* statusBar_;
+};
+
+using TDrawPanelEvent = std::function<void(TStatusBar* StatusBar, TStatusPanel* Panel,
+                                           const TRect& Rect)>;
+
+// A self-drawn status bar, aligned to the bottom by default. The last panel takes the
+// rest of the width.
+class TStatusBar : public TCustomControl {
+public:
+    explicit TStatusBar(TComponent* AOwner);
+    ~TStatusBar() override;
+    AnsiString ClassName() const override { return "TStatusBar"; }
+    TStatusPanels* Panels() const { return panels_.get(); }
+    bool SimplePanel() const { return simplePanel_; }
+    void SetSimplePanel(bool v);
+    const AnsiString& SimpleText() const { return simpleText_; }
+    void SetSimpleText(const AnsiString& s);
+    bool SizeGrip() const { return sizeGrip_; }
+    void SetSizeGrip(bool v);
+    // The rectangle of panel i in client coordinates.
+    TRect PanelRect(int i) const;
+    TDrawPanelEvent OnDrawPanel;
+
+protected:
+    void Paint() override;
+    virtual void DrawPanel(TStatusPanel* Panel, const TRect& Rect);
+
+private:
+    std::unique_ptr<TStatusPanels> panels_;
+    bool simplePanel_ = false;
+    AnsiString simpleText_;
+    bool sizeGrip_ = true;
+};
+
+class TProgressBar : public TCustomControl {
+public:
+    explicit TProgressBar(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TProgressBar"; }
+    int Min() const { return min_; }
+    void SetMin(int v);
+    int Max() const { return max_; }
+    void SetMax(int v);
+    int Position() const { return position_; }
+    void SetPosition(int v);
+    int Step() const { return step_; }
+    void SetStep(int v) { step_ = v; }
+    void StepIt();
+    void StepBy(int delta);
+
+protected:
+    void Paint() override;
+
+private:
+    int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+};

@@ -1,0 +1,489 @@
+// zv: utf-8 literals
+// TControl: bounds, visibility, font and colour, text, mouse messages, capture.
+#include <QWidget>
+
+#include "platform/graphics/QtBridge.h"
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+
+namespace {
+TControl* gCaptureControl = nullptr;
+}
+
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), color_(clWindow), font_(std::make_unique<TFont>()) {
+    controlStyle_ = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    font_->OnChange = [this](TObject*) { FontChangedCallback(); };
+}
+
+TControl::~TControl() {
+    MarkFreed(this);
+    if (gCaptureControl == this) gCaptureControl = nullptr;
+    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+    if (parent_) parent_->RemoveControl(this);
+    font_->OnChange = nullptr;
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (AParent == parent_) return;
+    if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    if (parent_) parent_->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
+}
+
+// ---- Bounds -------------------------------------------------------------------------------
+bool TControl::CanResize(int& NewWidth, int& NewHeight) {
+    bool ok = true;
+    if (OnCanResize) OnCanResize(this, NewWidth, NewHeight, ok);
+    return ok;
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (AWidth < 0) AWidth = 0;
+    if (AHeight < 0) AHeight = 0;
+    if ((AWidth != width_ || AHeight != height_) && !CanResize(AWidth, AHeight)) {
+        AWidth = width_;
+        AHeight = height_;
+    }
+    if (parent_) {
+        TRect cr = parent_->ClientRect();
+        anchorBaseW_ = cr.Width();
+        anchorBaseH_ = cr.Height();
+    }
+    if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+    bool sizeChanged = AWidth != width_ || AHeight != height_;
+    TRect old = BoundsRect();
+    left_ = ALeft;
+    top_ = ATop;
+    width_ = AWidth;
+    height_ = AHeight;
+    if (!dynamic_cast<TWinControl*>(this) && parent_ && visible_) {
+        parent_->InvalidateRect(old);
+    }
+    BoundsChanged(sizeChanged);
+    if (sizeChanged) {
+        TDeliveryScope guard(this);
+        Resize();
+        if (guard.Freed()) return;
+    }
+    RequestAlign();
+}
+
+void TControl::BoundsChanged(bool sizeChanged) { Invalidate(); }
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
+}
+
+void TControl::RequestAlign() {
+    if (parent_ && (align_ != alNone || !(anchors_ == TAnchors{akLeft, akTop})))
+        parent_->Realign();
+}
+
+TRect TControl::ClientRect() const { return {0, 0, width_, height_}; }
+
+void TControl::SetClientSize(int w, int h) {
+    TRect cr = ClientRect();
+    SetBounds(left_, top_, width_ + (w - cr.Width()), height_ + (h - cr.Height()));
+}
+
+TPoint TControl::ClientOrigin() const {
+    if (!parent_) return {left_, top_};
+    TPoint p = parent_->ClientOrigin();
+    return {p.X + left_, p.Y + top_};
+}
+
+TPoint TControl::ClientToScreen(const TPoint& p) const {
+    TPoint o = ClientOrigin();
+    return {p.X + o.X, p.Y + o.Y};
+}
+
+TPoint TControl::ScreenToClient(const TPoint& p) const {
+    TPoint o = ClientOrigin();
+    return {p.X - o.X, p.Y - o.Y};
+}
+
+// ---- Visibility and state ---------------------------------------------------------------
+void TControl::SetVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    VisibleChanged();
+    Perform(CM_VISIBLECHANGED, v);
+    if (parent_) {
+        if (!dynamic_cast<TWinControl*>(this)) parent_->InvalidateRect(BoundsRect());
+        if (align_ != alNone || !(anchors_ == TAnchors{akLeft, akTop})) parent_->Realign();
+    }
+}
+
+void TControl::Show() { SetVisible(true); }
+void TControl::Hide() { SetVisible(false); }
+
+bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
+
+void TControl::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    EnabledChanged();
+    Perform(CM_ENABLEDCHANGED);
+    Invalidate();
+}
+
+void TControl::SetColor(TColor c) {
+    parentColor_ = false;
+    if (c == color_) return;
+    color_ = c;
+    ColorChanged();
+    Perform(CM_COLORCHANGED);
+    Invalidate();
+}
+
+void TControl::SetParentColor(bool v) {
+    parentColor_ = v;
+    if (v && parent_) ParentColorChanged();
+}
+
+void TControl::ParentColorChanged() {
+    if (!parentColor_ || !parent_) return;
+    if (color_ == parent_->Color()) return;
+    color_ = parent_->Color();
+    ColorChanged();
+    Perform(CM_COLORCHANGED);
+    Invalidate();
+}
+
+void TControl::SetFont(TFont* f) {
+    if (f) font_->Assign(f);
+}
+
+void TControl::SetParentFont(bool v) {
+    parentFont_ = v;
+    if (v && parent_) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!parentFont_ || !parent_) return;
+    fontFromParent_ = true;
+    font_->Assign(parent_->Font());
+    fontFromParent_ = false;
+}
+
+void TControl::FontChangedCallback() {
+    if (!fontFromParent_) parentFont_ = false;
+    FontChanged();
+    Perform(CM_FONTCHANGED);
+}
+
+void TControl::FontChanged() { Invalidate(); }
+
+void TControl::SetText(const AnsiString& s) {
+    if (s == text_) return;
+    text_ = s;
+    TextChanged();
+    Perform(CM_TEXTCHANGED);
+    Invalidate();
+}
+
+void TControl::SetAlign(TAlign a) {
+    if (a == align_) return;
+    align_ = a;
+    switch (a) {
+    case alTop: anchors_ = {akLeft, akTop, akRight}; break;
+    case alBottom: anchors_ = {akLeft, akRight, akBottom}; break;
+    case alLeft: anchors_ = {akLeft, akTop, akBottom}; break;
+    case alRight: anchors_ = {akRight, akTop, akBottom}; break;
+    case alClient: anchors_ = {akLeft, akTop, akRight, akBottom}; break;
+    default: break;
+    }
+    if (parent_) parent_->Realign();
+}
+
+void TControl::SetAnchors(TAnchors a) {
+    anchors_ = a;
+    if (parent_) {
+        TRect cr = parent_->ClientRect();
+        anchorBaseW_ = cr.Width();
+        anchorBaseH_ = cr.Height();
+    }
+}
+
+void TControl::SetCursor(TCursor c) {
+    if (c == cursor_) return;
+    cursor_ = c;
+    if (auto* wc = dynamic_cast<TWinControl*>(this); wc && wc->Widget()) {
+        if (c == crDefault) wc->Widget()->unsetCursor();
+        else wc->Widget()->setCursor(CursorForQt(c));
+    }
+    Perform(CM_CURSORCHANGED);
+}
+
+void TControl::SetHint(const AnsiString& s) {
+    hint_ = s;
+    SetShowHint(showHint_);
+}
+
+void TControl::SetShowHint(bool v) {
+    showHint_ = v;
+    parentShowHint_ = false;
+    if (auto* wc = dynamic_cast<TWinControl*>(this); wc && wc->Widget())
+        wc->Widget()->setToolTip(v ? ToQString(GetShortHint(hint_)) : QString());
+}
+
+AnsiString GetShortHint(const AnsiString& Hint) {
+    std::size_t bar = Hint.find('|');
+    return bar == AnsiString::npos ? Hint : Hint.substr(0, bar);
+}
+
+AnsiString GetLongHint(const AnsiString& Hint) {
+    std::size_t bar = Hint.find('|');
+    return bar == AnsiString::npos ? Hint : Hint.substr(bar + 1);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* m) {
+    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+    popupMenu_ = m;
+    if (m) m->FreeNotification(this);
+}
+
+// ---- Painting ---------------------------------------------------------------------------
+void TControl::Invalidate() {
+    if (parent_ && visible_) parent_->InvalidateRect(BoundsRect());
+}
+
+void TControl::InvalidateRect(const TRect& r) {
+    if (auto* wc = dynamic_cast<TWinControl*>(this)) {
+        if (QWidget* w = wc->Widget()) {
+            TRect ins = wc->NonClientInsets();
+            w->update(r.Left + ins.Left, r.Top + ins.Top, r.Width(), r.Height());
+        }
+        return;
+    }
+    if (parent_ && visible_)
+        parent_->InvalidateRect({r.Left + left_, r.Top + top_, r.Right + left_, r.Bottom + top_});
+}
+
+void TControl::Update() {
+    if (parent_) parent_->Update();
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TControl::BringToFront() {
+    if (!parent_) return;
+    auto& list = parent_->controls_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    list.push_back(this);
+    if (auto* wc = dynamic_cast<TWinControl*>(this); wc && wc->FrameWidget()) wc->FrameWidget()->raise();
+    Invalidate();
+}
+
+void TControl::SendToBack() {
+    if (!parent_) return;
+    auto& list = parent_->controls_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    list.insert(list.begin(), this);
+    if (auto* wc = dynamic_cast<TWinControl*>(this); wc && wc->FrameWidget()) wc->FrameWidget()->lower();
+    Invalidate();
+}
+
+// ---- Messages -----------------------------------------------------------------------------
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage m;
+    m.Msg = Msg;
+    m.WParam = WParam;
+    m.LParam = LParam;
+    WndProc(m);
+    return m.Result;
+}
+
+bool TControl::MouseCapture() const { return gCaptureControl == this; }
+
+void TControl::SetMouseCapture(bool v) {
+    if (v) {
+        gCaptureControl = this;
+        if (parent_ && !dynamic_cast<TWinControl*>(this))
+            TWidgetLink::CaptureControl(parent_) = this;
+    } else if (gCaptureControl == this) {
+        gCaptureControl = nullptr;
+        if (parent_ && TWidgetLink::CaptureControl(parent_) == this)
+            TWidgetLink::CaptureControl(parent_) = nullptr;
+    }
+}
+
+HWND GetCapture() {
+    TControl* c = gCaptureControl;
+    while (c && !dynamic_cast<TWinControl*>(c)) c = c->Parent();
+    if (auto* wc = dynamic_cast<TWinControl*>(c)) return wc->Widget();
+    return nullptr;
+}
+
+HWND SetCapture(HWND h) {
+    HWND old = GetCapture();
+    if (TWinControl* c = FindControl(h)) c->SetMouseCapture(true);
+    return old;
+}
+
+void ReleaseCapture() {
+    if (gCaptureControl) gCaptureControl->SetMouseCapture(false);
+}
+
+void TControl::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
+        break;
+    case WM_LBUTTONUP:
+        if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(false);
+        break;
+    default:
+        break;
+    }
+    Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN: WMMouseButton(Message, mbLeft, true, false); return;
+    case WM_LBUTTONDBLCLK: WMMouseButton(Message, mbLeft, true, true); return;
+    case WM_LBUTTONUP: WMMouseButton(Message, mbLeft, false, false); return;
+    case WM_RBUTTONDOWN: WMMouseButton(Message, mbRight, true, false); return;
+    case WM_RBUTTONDBLCLK: WMMouseButton(Message, mbRight, true, true); return;
+    case WM_RBUTTONUP: WMMouseButton(Message, mbRight, false, false); return;
+    case WM_MBUTTONDOWN: WMMouseButton(Message, mbMiddle, true, false); return;
+    case WM_MBUTTONDBLCLK: WMMouseButton(Message, mbMiddle, true, true); return;
+    case WM_MBUTTONUP: WMMouseButton(Message, mbMiddle, false, false); return;
+    case WM_MOUSEMOVE: WMMouseMove(Message); return;
+    case WM_MOUSEWHEEL: WMMouseWheel(Message); return;
+    case CM_MOUSEENTER:
+        DefaultHandler(Message);
+        // The status bar of the program shows the long hint of what is under the mouse.
+        if (Application && !hint_.empty()) Application->SetHint(GetLongHint(hint_));
+        if (OnMouseEnter) OnMouseEnter(this);
+        return;
+    case CM_MOUSELEAVE:
+        DefaultHandler(Message);
+        if (Application && !hint_.empty()) Application->SetHint(AnsiString());
+        if (OnMouseLeave) OnMouseLeave(this);
+        return;
+    case CM_PARENTFONTCHANGED: ParentFontChanged(); return;
+    case CM_PARENTCOLORCHANGED: ParentColorChanged(); return;
+    case CM_HITTEST: Message.Result = 1; return;
+    default: DefaultHandler(Message); return;
+    }
+}
+
+void TControl::DefaultHandler(TMessage& Message) {}
+
+void TControl::WMMouseButton(TMessage& Message, TMouseButton Button, bool down, bool dbl) {
+    TDeliveryScope guard(this);
+    DefaultHandler(Message);
+    if (guard.Freed()) return;
+    TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);
+    TShiftState shift = KeysToShiftState(Word(m.Keys));
+    if (down) {
+        if (dbl) shift << ssDouble;
+        if (Button == mbLeft && controlStyle_.Contains(csClickEvents)) controlState_ << csClicked;
+        if (dbl && controlStyle_.Contains(csDoubleClicks)) {
+            DblClick();
+            if (guard.Freed()) return;
+        }
+        MouseDown(Button, shift, m.XPos, m.YPos);
+        return;
+    }
+    if (Button == mbLeft && controlState_.Contains(csClicked)) {
+        controlState_ >> csClicked;
+        if (PtInRect(ClientRect(), {m.XPos, m.YPos})) {
+            Click();
+            if (guard.Freed()) return;
+        }
+    }
+    MouseUp(Button, shift, m.XPos, m.YPos);
+    if (guard.Freed()) return;
+    if (Button == mbRight && popupMenu_ && popupMenu_->AutoPopup) {
+        TPoint p = ClientToScreen({m.XPos, m.YPos});
+        bool handled = false;
+        if (OnContextPopup) OnContextPopup(this, {m.XPos, m.YPos}, handled);
+        if (guard.Freed() || handled || !popupMenu_) return;
+        popupMenu_->SetPopupComponent(this);
+        popupMenu_->Popup(p.X, p.Y);
+    }
+}
+
+void TControl::WMMouseMove(TMessage& Message) {
+    TDeliveryScope guard(this);
+    DefaultHandler(Message);
+    if (guard.Freed()) return;
+    TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);
+    MouseMove(KeysToShiftState(Word(m.Keys)), m.XPos, m.YPos);
+}
+
+void TControl::WMMouseWheel(TMessage& Message) {
+    TWMMouseWheel& m = reinterpret_cast<TWMMouseWheel&>(Message);
+    TShiftState shift = KeysToShiftState(Word(m.Keys));
+    if (DoMouseWheel(shift, m.WheelDelta, {m.XPos, m.YPos})) {
+        Message.Result = 1;
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    bool handled = false;
+    if (auto* wc = dynamic_cast<TWinControl*>(this); wc && wc->OnMouseWheel)
+        wc->OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+    if (handled) return true;
+    if (WheelDelta < 0) return DoMouseWheelDown(Shift, MousePos);
+    if (WheelDelta > 0) return DoMouseWheelUp(Shift, MousePos);
+    return false;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    bool handled = false;
+    if (auto* wc = dynamic_cast<TWinControl*>(this); wc && wc->OnMouseWheelDown)
+        wc->OnMouseWheelDown(this, Shift, MousePos, handled);
+    return handled;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    bool handled = false;
+    if (auto* wc = dynamic_cast<TWinControl*>(this); wc && wc->OnMouseWheelUp)
+        wc->OnMouseWheelUp(this, Shift, MousePos, handled);
+    return handled;
+}
+
+// ---- Free functions ---------------------------------------------------------------------
+TCustomForm* GetParentForm(TControl* Control) {
+    TControl* c = Control;
+    while (c && c->Parent()) c = c->Parent();
+    return dynamic_cast<TCustomForm*>(c);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The Qt side of the controls: the widget of a TWinControl, the event filter that turns Qt
+// events into messages, and the bookkeeping that lets a control be freed inside one of its
+// own events. Platform code only.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/controls/Controls.h"
+
+class QScrollBar;
+class QKeyEvent;
+
+// Creates the widget application unless one exists.
+void EnsureWidgetApplication();
+
+// ---- Delivery -----------------------------------------------------------------------------
+// One frame per message delivered from a Qt event (or from a signal). A control freed while
+// a frame names it marks the frame; the code that delivered checks before touching it again.
+struct TDeliveryFrame {
+    TControl* control = nullptr;
+    TMessage* message = nullptr;
+    QEvent* event = nullptr;        // the Qt event behind the message, if any
+    QObject* receiver = nullptr;    // whose event() runs the default handling
+    bool deferQt = false;           // keys: the filter runs Qt's handling after WM_CHAR
+    bool defaultReached = false;
+    bool qtDone = false;
+    bool freed = false;
+    TDeliveryFrame* prev = nullptr;
+};
+
+class TDeliveryScope {
+public:
+    TDeliveryScope(TControl* c, TMessage* m = nullptr, QEvent* e = nullptr,
+                   QObject* receiver = nullptr, bool deferQt = false);
+    ~TDeliveryScope();
+    TDeliveryScope(const TDeliveryScope&) = delete;
+    TDeliveryScope& operator=(const TDeliveryScope&) = delete;
+    bool Freed() const { return frame_.freed; }
+    TDeliveryFrame& Frame() { return frame_; }
+
+private:
+    TDeliveryFrame frame_;
+};
+
+// The innermost frame, and whether any delivery is under way.
+TDeliveryFrame* CurrentDelivery();
+bool DeliveryActive();
+// Marks the frames naming c (called by ~TControl).
+void MarkFreed(TControl* c);
+// True when a frame names c or one of its (windowed) children.
+bool InDelivery(TControl* c);
+
+// Sends m to c->WndProc inside a frame; exceptions go to Application->HandleException.
+// Returns false when c was freed meanwhile.
+bool Deliver(TControl* c, TMessage& m, QEvent* e = nullptr, QObject* receiver = nullptr,
+             bool deferQt = false, bool* defaultReached = nullptr);
+// Runs code for a control from a Qt signal (clicked, textChanged): frame and exception
+// guard. Returns false when the control was freed inside.
+bool RunGuarded(TControl* c, const std::function<void()>& code);
+// Reports an exception caught at the event loop's edge.
+void HandleEventException(TObject* sender);
+
+// ---- Input translation ----------------------------------------------------------------------
+Word VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
+int QtKeyFromVirtualKey(Word vk);
+TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+Word MouseKeysFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+// Keyboard and mouse state as last seen by the filter (GetKeyState).
+void NoteInputState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+void NoteKey(Word vk, bool down);
+
+// ---- The window of a control ----------------------------------------------------------------
+// A plain widget painted by its control (WM_PAINT), with optional window scroll bars and
+// a self-drawn border around the client area.
+class TZvWindow : public QWidget {
+public:
+    TZvWindow(TWinControl* control, QWidget* parent);
+    TWinControl* Control() const { return control_; }
+    void Detach() { control_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    bool focusNextPrevChild(bool) override { return false; }
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    TWinControl* control_;
+};
+
+class TWidgetFilter;
+
+struct TWidgetLink {
+    TWinControl* control = nullptr;
+    QPointer<QWidget> widget;   // the control's window (client area and input)
+    QPointer<QWidget> frame;    // what bounds move (a form's frame; else the widget)
+    // The filters are children of the widgets they watch: Qt may free them first.
+    QPointer<QObject> filter;
+    QPointer<QObject> frameFilter;
+    QPointer<QObject> viewFilter;
+    QScrollBar* bars[2] = {nullptr, nullptr};
+    bool selfDrawn = false;     // painted through PaintHandler rather than by Qt
+    bool destroying = false;
+
+    // Installs the filters and remembers the widgets.
+    void Attach(QWidget* w, QWidget* f);
+    // Cuts every tie to the control and frees the widgets (later, while events run).
+    void Release();
+    // Places or hides the window scroll bars by the control's state.
+    void LayoutScrollBars();
+    void SyncScrollBar(int bar);
+
+    static TWidgetLink* Of(const TWinControl* c) { return c->link_.get(); }
+    static std::unique_ptr<TWidgetLink>& Slot(TWinControl* c) { return c->link_; }
+    // Cached bounds access for the filter (user moved or sized the window).
+    static void SetCachedBounds(TControl* c, int l, int t, int w, int h) {
+        c->left_ = l; c->top_ = t; c->width_ = w; c->height_ = h;
+    }
+    static bool Updating(TWinControl* c) { return c->updatingWidget_; }
+    static TControl*& MouseControl(TWinControl* c) { return c->mouseControl_; }
+    static TControl*& CaptureControl(TWinControl* c) { return c->captureControl_; }
+    static SCROLLINFO& Scroll(TWinControl* c, int bar) { return c->scroll_[bar]; }
+    static bool& ScrollShown(TWinControl* c, int bar) { return c->scrollShown_[bar]; }
+};
+
+// True while w is still the window of a control (a window being freed later is not): the
+// handlers of signals from w's children check it before touching their control.
+inline bool Attached(const QWidget* w) { return w && w->property("zvControl").isValid(); }
+
+// The control whose window a widget is (nullptr for foreign widgets).
+TWinControl* ControlOfWidget(QWidget* w);
+// Widget position of a control's client origin inside its parent's client widget.
+QPoint WidgetPosInParent(const TControl* c);
+// Converts a TCursor to a Qt cursor shape (custom ones through Screen).
+QCursor CursorForQt(TCursor c);
+// A cursor registered with TScreen::SetCursors.
+QCursor CustomCursorFor(TCursor c, bool& found);

@@ -1,0 +1,26 @@
+// The texts of the message dialogs. Kept free of Qt headers so that its literals are CP949.
+#include "platform/controls/Dialogs.h"
+
+std::vector<TMessageBoxButton> MessageBoxButtons(unsigned flags) {
+    const TMessageBoxButton ok{"확인", IDOK}, cancel{"취소", IDCANCEL}, yes{"예", IDYES},
+        no{"아니오", IDNO}, abort{"중단", IDABORT}, retry{"다시 시도", IDRETRY},
+        ignore{"무시", IDIGNORE};
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {retry, cancel};
+    default: return {ok};
+    }
+}
+
+AnsiString MessageDlgCaption(TMsgDlgType t) {
+    switch (t) {
+    case mtWarning: return "Warning";
+    case mtError: return "Error";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirm";
+    default: return AnsiString();
+    }
+}

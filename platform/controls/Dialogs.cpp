@@ -1,0 +1,185 @@
+// zv: utf-8 literals
+// Message boxes and file dialogs through their services; the Qt implementations.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/QtBridge.h"
+
+// ---- Message dialogs ----------------------------------------------------------------------
+void ShowMessage(const AnsiString& Msg) {
+    AnsiString title = Application ? Application->Title() : AnsiString();
+    Dialogs().MessageBox(Msg, title, MB_OK);
+}
+
+int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
+    unsigned flags = MB_OK;
+    auto has = [&](TMsgDlgBtn b) { return Buttons.Contains(b); };
+    if (has(mbYes) && has(mbNo) && has(mbCancel)) flags = MB_YESNOCANCEL;
+    else if (has(mbYes) && has(mbNo)) flags = MB_YESNO;
+    else if (has(mbAbort) && has(mbRetry) && has(mbIgnore)) flags = MB_ABORTRETRYIGNORE;
+    else if (has(mbRetry) && has(mbCancel)) flags = MB_RETRYCANCEL;
+    else if (has(mbOK) && has(mbCancel)) flags = MB_OKCANCEL;
+    switch (DlgType) {
+    case mtWarning: flags |= MB_ICONWARNING; break;
+    case mtError: flags |= MB_ICONERROR; break;
+    case mtInformation: flags |= MB_ICONINFORMATION; break;
+    case mtConfirmation: flags |= MB_ICONQUESTION; break;
+    default: break;
+    }
+    AnsiString caption = MessageDlgCaption(DlgType);
+    if (caption.empty() && Application) caption = Application->Title();
+    switch (Dialogs().MessageBox(Msg, caption, flags)) {
+    case IDOK: return mrOk;
+    case IDCANCEL: return mrCancel;
+    case IDABORT: return mrAbort;
+    case IDRETRY: return mrRetry;
+    case IDIGNORE: return mrIgnore;
+    case IDYES: return mrYes;
+    case IDNO: return mrNo;
+    default: return mrCancel;
+    }
+}
+
+int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+    EnsureWidgetApplication();
+    QMessageBox box;
+    box.setWindowTitle(ToQString(caption));
+    box.setText(ToQString(text));
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    std::vector<TMessageBoxButton> buttons = MessageBoxButtons(flags);
+    std::vector<std::pair<QAbstractButton*, int>> ids;
+    int defIndex = (flags & MB_DEFBUTTON2) ? 1 : 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const TMessageBoxButton& b = buttons[i];
+        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+        if (b.Id == IDCANCEL || b.Id == IDABORT) role = QMessageBox::RejectRole;
+        else if (b.Id == IDNO) role = QMessageBox::NoRole;
+        else if (b.Id == IDYES) role = QMessageBox::YesRole;
+        QPushButton* qb = box.addButton(ToQString(b.Text), role);
+        ids.push_back({qb, b.Id});
+        if (int(i) == defIndex) box.setDefaultButton(qb);
+    }
+    // Escape answers Cancel, or No where there is no Cancel, or the only button.
+    for (auto want : {int(IDCANCEL), int(IDNO), int(IDOK)}) {
+        auto it = std::find_if(ids.begin(), ids.end(), [want](auto& p) { return p.second == want; });
+        if (it != ids.end()) {
+            box.setEscapeButton(it->first);
+            break;
+        }
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& p : ids)
+        if (p.first == clicked) return p.second;
+    return (flags & 0xF) == MB_OK ? IDOK : IDCANCEL;
+}
+
+// ---- File dialogs ---------------------------------------------------------------------------
+std::vector<std::pair<AnsiString, AnsiString>> ParseDialogFilter(const AnsiString& Filter) {
+    std::vector<std::pair<AnsiString, AnsiString>> out;
+    std::vector<AnsiString> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= Filter.size(); ++i) {
+        if (i == Filter.size() || Filter[i] == '|') {
+            parts.push_back(Filter.substr(start, i - start));
+            start = i + 1;
+        } else if (cp949::IsLeadByte(Byte(Filter[i])) && i + 1 < Filter.size()) {
+            ++i;  // a trail byte is never a separator
+        }
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) out.push_back({parts[i], parts[i + 1]});
+    if (parts.size() % 2 == 1 && !parts.back().empty()) out.push_back({parts.back(), parts.back()});
+    return out;
+}
+
+namespace {
+class TQtFileDialogService : public IFileDialogService {
+public:
+    bool Execute(TFileDialogRequest& r) override {
+        EnsureWidgetApplication();
+        QFileDialog dlg;
+        dlg.setWindowTitle(ToQString(r.Title));
+        dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (r.Save) dlg.setFileMode(QFileDialog::AnyFile);
+        else if (r.Options.Contains(ofAllowMultiSelect)) dlg.setFileMode(QFileDialog::ExistingFiles);
+        else if (r.Options.Contains(ofFileMustExist)) dlg.setFileMode(QFileDialog::ExistingFile);
+        else dlg.setFileMode(QFileDialog::AnyFile);
+        if (!r.Options.Contains(ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        QStringList filters;
+        for (auto& [desc, pats] : ParseDialogFilter(r.Filter)) {
+            QString p = ToQString(pats);
+            p.replace(u';', u' ');
+            filters << ToQString(desc) + " (" + p + ")";
+        }
+        if (!filters.isEmpty()) {
+            dlg.setNameFilters(filters);
+            int idx = std::clamp(r.FilterIndex, 1, int(filters.size())) - 1;
+            dlg.selectNameFilter(filters[idx]);
+        }
+        if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQString(r.DefaultExt));
+        if (!r.InitialDir.empty())
+            dlg.setDirectory(QString::fromStdString(ResolvePath(r.InitialDir)));
+        if (!r.FileName.empty()) dlg.selectFile(ToQString(ExtractFileName(r.FileName)));
+        if (dlg.exec() != QDialog::Accepted) return false;
+        r.Files.clear();
+        for (const QString& f : dlg.selectedFiles())
+            r.Files.push_back(NativeToAnsiPath(f.toStdString()));
+        if (r.Files.empty()) return false;
+        r.FileName = r.Files.front();
+        int fi = int(filters.indexOf(dlg.selectedNameFilter()));
+        if (fi >= 0) r.FilterIndex = fi + 1;
+        return true;
+    }
+};
+
+TQtFileDialogService gQtFileDialogs;
+IFileDialogService* gFileDialogs = nullptr;
+}  // namespace
+
+IFileDialogService& FileDialogs() { return gFileDialogs ? *gFileDialogs : gQtFileDialogs; }
+
+IFileDialogService* SetFileDialogService(IFileDialogService* s) {
+    IFileDialogService* old = gFileDialogs ? gFileDialogs : &gQtFileDialogs;
+    gFileDialogs = s;
+    return old;
+}
+
+TOpenDialog::TOpenDialog(TComponent* AOwner)
+    : TComponent(AOwner), files_(std::make_unique<TStringList>()) {}
+
+TOpenDialog::~TOpenDialog() = default;
+
+bool TOpenDialog::DoExecute(bool save) {
+    TFileDialogRequest r;
+    r.Save = save;
+    r.Title = Title;
+    r.Filter = Filter;
+    r.FilterIndex = FilterIndex;
+    r.InitialDir = InitialDir;
+    r.DefaultExt = DefaultExt;
+    r.Options = Options;
+    r.FileName = FileName;
+    if (OnShow) OnShow(this);
+    bool ok = FileDialogs().Execute(r);
+    if (ok) {
+        FileName = r.FileName;
+        FilterIndex = r.FilterIndex;
+        files_->Clear();
+        for (const AnsiString& f : r.Files) files_->Add(f);
+    }
+    if (OnClose) OnClose(this);
+    return ok;
+}
+
+bool TOpenDialog::Execute() { return DoExecute(false); }
+bool TSaveDialog::Execute() { return DoExecute(true); }

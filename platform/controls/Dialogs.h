@@ -1,0 +1,104 @@
+#pragma once
+// Message dialogs and file dialogs. Message boxes go through the dialog service of
+// platform/system/Windows.h, file dialogs through the file-dialog service here; the
+// application installs the Qt ones, tests install scripted ones.
+#include "platform/controls/Controls.h"
+#include "platform/system/Windows.h"
+
+// ---- Message dialogs ----------------------------------------------------------------------
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll,
+                  mbNoToAll, mbYesToAll, mbHelp };
+using TMsgDlgButtons = TFlagSet<TMsgDlgBtn>;
+inline const TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+inline const TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+inline const TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+
+// Shows Msg with an OK button, captioned with the application title.
+void ShowMessage(const AnsiString& Msg);
+// Returns the mrXxx of the button chosen. The buttons map onto the nearest message box
+// (Yes/No/Cancel, OK/Cancel, ...).
+int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+
+// The Qt message box with Korean button texts ("예", "아니오", "확인", "취소"); installed by
+// TApplication::Initialize. Returns IDYES, IDNO, IDOK, IDCANCEL...
+class TQtDialogService : public IDialogService {
+public:
+    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+};
+// The buttons of a message box for the MB_ flags, in order: text (CP949) and the IDxxx it
+// returns ("예" IDYES, "아니오" IDNO, "확인" IDOK, "취소" IDCANCEL, ...).
+struct TMessageBoxButton {
+    AnsiString Text;
+    int Id;
+};
+std::vector<TMessageBoxButton> MessageBoxButtons(unsigned flags);
+// The caption MessageDlg gives each kind ("Confirm", "Error"; none for mtCustom).
+AnsiString MessageDlgCaption(TMsgDlgType t);
+
+// ---- File dialogs -------------------------------------------------------------------------
+enum TOpenOption {
+    ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp,
+    ofNoValidate, ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist,
+    ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn, ofNoTestFileCreate,
+    ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog, ofNoDereferenceLinks,
+    ofEnableIncludeNotify, ofEnableSizing
+};
+using TOpenOptions = TFlagSet<TOpenOption>;
+
+// What a file dialog asks; the service fills FileName/Files and answers true when the
+// user chose.
+struct TFileDialogRequest {
+    bool Save = false;
+    AnsiString Title;
+    AnsiString Filter;  // "Excel 파일 (*.xls)|*.xls|모든 파일 (*.*)|*.*"
+    int FilterIndex = 1;  // 1-based, as the class library counts
+    AnsiString InitialDir;
+    AnsiString DefaultExt;
+    TOpenOptions Options;
+    AnsiString FileName;  // in: proposed name; out: chosen name (CP949)
+    std::vector<AnsiString> Files;  // out: every chosen name
+};
+
+class IFileDialogService {
+public:
+    virtual ~IFileDialogService() = default;
+    virtual bool Execute(TFileDialogRequest& request) = 0;
+};
+IFileDialogService& FileDialogs();
+// Installs a service and returns the previous one (nullptr restores the Qt dialogs).
+IFileDialogService* SetFileDialogService(IFileDialogService* s);
+
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* AOwner);
+    ~TOpenDialog() override;
+    AnsiString ClassName() const override { return "TOpenDialog"; }
+    virtual bool Execute();
+    AnsiString FileName;
+    AnsiString Filter;
+    int FilterIndex = 1;
+    AnsiString InitialDir;
+    AnsiString DefaultExt;
+    AnsiString Title;
+    TOpenOptions Options{ofHideReadOnly, ofEnableSizing};
+    TStrings* Files() const { return files_.get(); }
+    TNotifyEvent OnClose;
+    TNotifyEvent OnShow;
+
+protected:
+    bool DoExecute(bool save);
+
+private:
+    std::unique_ptr<TStringList> files_;
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+    AnsiString ClassName() const override { return "TSaveDialog"; }
+    bool Execute() override;
+};
+
+// Splits a filter "Desc|*.a;*.b|Desc2|*.c" into (description, patterns) pairs.
+std::vector<std::pair<AnsiString, AnsiString>> ParseDialogFilter(const AnsiString& Filter);

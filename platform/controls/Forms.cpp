@@ -1,0 +1,685 @@
+// zv: utf-8 literals
+// TCustomForm: top-level windows, MDI frames and children, modal loops, closing.
+#include <QApplication>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+#include "platform/graphics/QtBridge.h"
+
+// The Qt parts of a form's window.
+struct TFormLink {
+    QMenuBar* menuBar = nullptr;
+    QMdiArea* mdiArea = nullptr;
+    QMdiSubWindow* subWindow = nullptr;
+};
+
+namespace {
+// A form's top-level window: the menu bar on top, the client area below.
+class TZvFormFrame : public QWidget {
+public:
+    explicit TZvFormFrame(TCustomForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
+    void Detach() { form_ = nullptr; }
+    std::function<void()> OnLayout;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (OnLayout) OnLayout();
+    }
+
+private:
+    TCustomForm* form_;
+};
+
+TCustomForm* FindMdiFrame() {
+    if (Application && Application->MainForm() &&
+        Application->MainForm()->FormStyle() == fsMDIForm)
+        return Application->MainForm();
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (Screen->Forms(i)->FormStyle() == fsMDIForm) return Screen->Forms(i);
+    return nullptr;
+}
+}  // namespace
+
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TWinControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)),
+      formLink_(std::make_unique<TFormLink>()) {
+    SetVisible(false);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 320, 240);
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                     csDoubleClicks};
+    if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    SetDestroying();
+    if (destroyedFlag_) *destroyedFlag_ = true;
+    if (modalLoop_) modalLoop_->quit();
+    try {
+        DoDestroy();
+    } catch (...) {
+        HandleEventException(nullptr);
+    }
+    if (Screen) Screen->RemoveForm(this);
+    if (Application) Application->FormDestroyed(this);
+    if (menu_) {
+        menu_->RemoveFreeNotification(this);
+        menu_->AttachTo(nullptr);
+        menu_ = nullptr;
+    }
+    // The children of an MDI frame lose their frame with its window.
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (Screen->Forms(i)->mdiParent_ == this) Screen->Forms(i)->mdiParent_ = nullptr;
+}
+
+void TCustomForm::AfterConstruction() {
+    if (created_) return;
+    created_ = true;
+    DoCreate();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == menu_) menu_ = nullptr;
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+void TCustomForm::DoCreate() {
+    if (OnCreate) OnCreate(this);
+}
+void TCustomForm::DoDestroy() {
+    if (OnDestroy) OnDestroy(this);
+}
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+void TCustomForm::DoClose(TCloseAction& Action) {
+    if (OnClose) OnClose(this, Action);
+}
+void TCustomForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+void TCustomForm::Deactivate() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+void TCustomForm::Paint() {
+    if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::PaintWindow(TCanvas* Canvas) {
+    Canvas->Brush()->SetColor(Color());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->FillRect(ClientRect());
+    Paint();
+}
+
+void TCustomForm::KeyDown(Word& Key, TShiftState Shift) { TWinControl::KeyDown(Key, Shift); }
+
+// ---- The window -------------------------------------------------------------------------------
+QWidget* TCustomForm::CreateWidget(QWidget*) {
+    TWidgetLink* link = TWidgetLink::Of(this);
+    if (formStyle_ == fsMDIChild) {
+        TCustomForm* frame = mdiParent_ ? mdiParent_ : FindMdiFrame();
+        if (!frame) throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+        mdiParent_ = frame;
+        frame->HandleNeeded();
+        auto* client = new TZvWindow(this, nullptr);
+        QMdiSubWindow* sub = frame->formLink_->mdiArea->addSubWindow(client);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        formLink_->subWindow = sub;
+        link->Attach(client, sub);
+        QObject::connect(frame->formLink_->mdiArea, &QMdiArea::subWindowActivated, sub,
+                         [this, sub](QMdiSubWindow* w) {
+                             if (!Attached(sub)) return;
+                             if (w != sub) {
+                                 if (active_) {
+                                     active_ = false;
+                                     RunGuarded(this, [this] { Deactivate(); });
+                                 }
+                                 return;
+                             }
+                             if (!active_) {
+                                 active_ = true;
+                                 RunGuarded(this, [this] { Activate(); });
+                             }
+                         });
+        return client;
+    }
+    auto* frame = new TZvFormFrame(this);
+    auto* client = new TZvWindow(this, frame);
+    link->Attach(client, frame);
+    frame->OnLayout = [this, frame] {
+        if (Attached(frame)) LayoutFrame();
+    };
+    if (formStyle_ == fsMDIForm) {
+        auto* area = new QMdiArea(client);
+        area->setBackground(QBrush(ToQColor(clAppWorkSpace)));
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        formLink_->mdiArea = area;
+    }
+    return client;
+}
+
+int TCustomForm::MenuHeight() const {
+    QMenuBar* bar = formLink_->menuBar;
+    if (!bar || !menu_ || formStyle_ == fsMDIChild) return 0;
+    return bar->sizeHint().height();
+}
+
+void TCustomForm::LayoutFrame() {
+    TWidgetLink* link = TWidgetLink::Of(this);
+    if (!link || !link->widget || formStyle_ == fsMDIChild) return;
+    QWidget* frame = link->frame;
+    int mh = MenuHeight();
+    if (formLink_->menuBar) {
+        formLink_->menuBar->setGeometry(0, 0, frame->width(), mh);
+        formLink_->menuBar->setVisible(mh > 0);
+    }
+    link->widget->setGeometry(0, mh, frame->width(), std::max(0, frame->height() - mh));
+}
+
+void TCustomForm::ApplyWindowFlags() {
+    TWidgetLink* link = TWidgetLink::Of(this);
+    if (!link || !link->frame || formStyle_ == fsMDIChild) return;
+    QWidget* f = link->frame;
+    Qt::WindowFlags flags = Qt::Window;
+    switch (borderStyle_) {
+    case bsNone: flags |= Qt::FramelessWindowHint; break;
+    case bsDialog: flags = Qt::Dialog; break;
+    case bsToolWindow:
+    case bsSizeToolWin: flags = Qt::Tool; break;
+    default: break;
+    }
+    if (borderStyle_ != bsNone) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (borderIcons_.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (borderStyle_ != bsDialog && borderStyle_ != bsToolWindow && borderStyle_ != bsSizeToolWin) {
+            if (borderIcons_.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+            if (borderIcons_.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+        }
+    }
+    if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (f->windowFlags() != flags) {
+        bool shown = f->isVisible();
+        f->setWindowFlags(flags);
+        if (shown) f->show();
+    }
+    bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
+    if (fixed) f->setFixedSize(Width(), Height());
+    else {
+        f->setMinimumSize(0, 0);
+        f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TCustomForm::InitWidget() {
+    TWidgetLink* link = TWidgetLink::Of(this);
+    TWinControl::InitWidget();
+    QWidget* f = link->frame;
+    if (menu_ && formStyle_ != fsMDIChild) {
+        formLink_->menuBar = new QMenuBar(f);
+        menu_->AttachTo(formLink_->menuBar);
+    }
+    updatingWidget_ = true;
+    ApplyWindowFlags();
+    f->move(Left(), Top());
+    f->resize(Width(), Height());
+    updatingWidget_ = false;
+    f->setWindowTitle(ToQString(Caption()));
+    LayoutFrame();
+    if (requestedClientW_ >= 0) {
+        int w = requestedClientW_, h = requestedClientH_;
+        SetClientSize(w, h);
+    }
+    AlignChildren();
+}
+
+void TCustomForm::SaveWidgetState() {
+    if (menu_) menu_->AttachTo(nullptr);
+    formLink_->menuBar = nullptr;
+    formLink_->mdiArea = nullptr;
+    formLink_->subWindow = nullptr;
+}
+
+QWidget* TCustomForm::ClientWidget() const { return Widget(); }
+QWidget* TCustomForm::FrameWidget() const { return TWinControl::FrameWidget(); }
+
+TRect TCustomForm::ClientRect() const {
+    if (!HandleAllocated()) return {0, 0, Width(), Height()};
+    if (formStyle_ == fsMDIChild && formLink_->subWindow) {
+        QMargins m = formLink_->subWindow->contentsMargins();
+        return {0, 0, std::max(0, Width() - m.left() - m.right()),
+                std::max(0, Height() - m.top() - m.bottom())};
+    }
+    return {0, 0, Width(), std::max(0, Height() - MenuHeight())};
+}
+
+TPoint TCustomForm::ClientOrigin() const {
+    if (QWidget* w = Widget()) {
+        QPoint g = w->mapToGlobal(QPoint(0, 0));
+        return {g.x(), g.y()};
+    }
+    return {Left(), Top()};
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (HandleAllocated()) {
+        bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
+        if (fixed && formStyle_ != fsMDIChild) FrameWidget()->setFixedSize(Width(), Height());
+        LayoutFrame();
+    }
+}
+
+void TCustomForm::SetClientSize(int w, int h) {
+    if (!HandleAllocated()) {
+        requestedClientW_ = w;
+        requestedClientH_ = h;
+        SetBounds(Left(), Top(), w, h);
+        return;
+    }
+    requestedClientW_ = requestedClientH_ = -1;
+    TRect cr = ClientRect();
+    SetBounds(Left(), Top(), w + Width() - cr.Width(), h + Height() - cr.Height());
+}
+
+void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
+    TWinControl::AlignControls(AControl, Rect);
+    // An MDI frame's children live in what the aligned controls leave.
+    if (formLink_->mdiArea)
+        formLink_->mdiArea->setGeometry(Rect.Left, Rect.Top, std::max(0, Rect.Width()),
+                                        std::max(0, Rect.Height()));
+}
+
+void TCustomForm::TextChanged() {
+    if (QWidget* f = FrameWidget()) f->setWindowTitle(ToQString(Caption()));
+}
+
+bool TCustomForm::Showing() const {
+    if (!Visible() || !HandleAllocated()) return false;
+    if (formStyle_ == fsMDIChild) return mdiParent_ && mdiParent_->Showing();
+    return true;
+}
+
+void TCustomForm::PaintTo(TCanvas* Canvas, int X, int Y) { TWinControl::PaintTo(Canvas, X, Y); }
+
+// ---- Style and state ----------------------------------------------------------------------
+void TCustomForm::SetFormStyle(TFormStyle s) {
+    if (s == formStyle_) return;
+    if (s == fsMDIChild && position_ == poDesigned) position_ = poDefault;
+    bool wasVisible = Visible();
+    if (HandleAllocated()) DestroyHandle();
+    formStyle_ = s;
+    if (s == fsMDIChild) {
+        mdiParent_ = FindMdiFrame();
+        // An MDI child is always on screen.
+        SetVisible(true);
+    } else if (wasVisible) {
+        TControl::SetVisible(false);
+        SetVisible(true);
+    }
+}
+
+void TCustomForm::SetBorderStyle(TBorderStyle s) {
+    borderStyle_ = s;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons b) {
+    borderIcons_ = b;
+    ApplyWindowFlags();
+}
+
+TWindowState TCustomForm::WindowState() const {
+    if (QWidget* f = FrameWidget(); f && f->isVisible()) {
+        if (f->isMinimized()) return wsMinimized;
+        if (f->isMaximized()) return wsMaximized;
+        return wsNormal;
+    }
+    return windowState_;
+}
+
+void TCustomForm::SetWindowState(TWindowState s) {
+    windowState_ = s;
+    QWidget* f = FrameWidget();
+    if (!f || !Visible()) return;
+    switch (s) {
+    case wsMaximized: f->showMaximized(); break;
+    case wsMinimized: f->showMinimized(); break;
+    default: f->showNormal(); break;
+    }
+}
+
+void TCustomForm::SetMenu(TMainMenu* m) {
+    if (m == menu_) return;
+    if (menu_) {
+        menu_->RemoveFreeNotification(this);
+        menu_->AttachTo(nullptr);
+    }
+    menu_ = m;
+    if (m) m->FreeNotification(this);
+    if (HandleAllocated() && formStyle_ != fsMDIChild) {
+        QWidget* f = FrameWidget();
+        if (m) {
+            if (!formLink_->menuBar) formLink_->menuBar = new QMenuBar(f);
+            m->AttachTo(formLink_->menuBar);
+        }
+        LayoutFrame();
+        AlignChildren();
+    }
+}
+
+bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
+    if (menu_ && menu_->IsShortCut(Key, Shift)) return true;
+    if (formStyle_ == fsMDIChild && mdiParent_) return mdiParent_->IsShortCut(Key, Shift);
+    return false;
+}
+
+void TCustomForm::SetActiveControl(TWinControl* c) {
+    if (c == activeControl_) return;
+    if (c && (c == this || GetParentForm(c) != this))
+        throw EInvalidOperation("Invalid control: not a child of the form");
+    activeControl_ = c;
+    if (c && Visible() && HandleAllocated() && c->HandleAllocated() && c->CanFocus())
+        c->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TCustomForm::FocusControl(TWinControl* c) {
+    if (c == activeControl_) return;
+    TWinControl* old = activeControl_;
+    activeControl_ = c;
+    TDeliveryScope guard(c);
+    if (old) old->Perform(CM_EXIT);
+    if (guard.Freed() || activeControl_ != c) return;
+    c->Perform(CM_ENTER);
+}
+
+// ---- MDI --------------------------------------------------------------------------------------
+int TCustomForm::MDIChildCount() const {
+    if (formStyle_ != fsMDIForm || !Screen) return 0;
+    int n = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* f = Screen->Forms(i);
+        if (f->FormStyle() == fsMDIChild && f->mdiParent_ == this) ++n;
+    }
+    return n;
+}
+
+TCustomForm* TCustomForm::MDIChildren(int i) const {
+    if (formStyle_ == fsMDIForm && Screen) {
+        int n = 0;
+        for (int k = 0; k < Screen->FormCount(); ++k) {
+            TCustomForm* f = Screen->Forms(k);
+            if (f->FormStyle() == fsMDIChild && f->mdiParent_ == this && n++ == i) return f;
+        }
+    }
+    throw EListError(Format("List index out of bounds (%d)", i));
+}
+
+TCustomForm* TCustomForm::ActiveMDIChild() const {
+    if (formStyle_ != fsMDIForm || !formLink_->mdiArea) return nullptr;
+    QMdiSubWindow* sub = formLink_->mdiArea->activeSubWindow();
+    if (!sub) return nullptr;
+    return dynamic_cast<TCustomForm*>(ControlOfWidget(sub->widget()));
+}
+
+void TCustomForm::Cascade() {
+    if (formLink_->mdiArea) formLink_->mdiArea->cascadeSubWindows();
+}
+void TCustomForm::Tile() {
+    if (formLink_->mdiArea) formLink_->mdiArea->tileSubWindows();
+}
+void TCustomForm::Next() {
+    if (formLink_->mdiArea) formLink_->mdiArea->activateNextSubWindow();
+}
+void TCustomForm::Previous() {
+    if (formLink_->mdiArea) formLink_->mdiArea->activatePreviousSubWindow();
+}
+
+// ---- Showing and closing ---------------------------------------------------------------------
+void TCustomForm::PlaceOnShow() {
+    if (placed_) return;
+    placed_ = true;
+    TRect area{0, 0, Screen ? Screen->Width() : 800, Screen ? Screen->Height() : 600};
+    TCustomForm* center = nullptr;
+    switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+        break;
+    case poMainFormCenter:
+        if (Application && Application->MainForm() != this) center = Application->MainForm();
+        break;
+    case poOwnerFormCenter:
+        center = dynamic_cast<TCustomForm*>(Owner());
+        break;
+    default:
+        return;
+    }
+    if (center && center->Visible()) area = center->BoundsRect();
+    SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2,
+              Width(), Height());
+}
+
+void TCustomForm::SetVisible(bool v) {
+    QWidget* f = FrameWidget();
+    if (v == Visible() && (!v || (f && f->isVisible()))) return;
+    if (!v) {
+        TDeliveryScope guard(this);
+        if (Visible()) DoHide();
+        if (guard.Freed()) return;
+        TControl::SetVisible(false);
+        if (QWidget* fr = FrameWidget()) fr->hide();
+        if (Screen && Screen->ActiveForm() == this) Screen->SetActiveForm(nullptr);
+        return;
+    }
+    if (Destroying()) return;
+    HandleNeeded();
+    PlaceOnShow();
+    TDeliveryScope guard(this);
+    TControl::SetVisible(true);
+    DoShow();
+    if (guard.Freed() || !Visible()) return;
+    f = FrameWidget();
+    switch (windowState_) {
+    case wsMaximized: f->showMaximized(); break;
+    case wsMinimized: f->showMinimized(); break;
+    default: f->show(); break;
+    }
+    if (formStyle_ == fsMDIChild) {
+        if (mdiParent_ && mdiParent_->formLink_->mdiArea)
+            mdiParent_->formLink_->mdiArea->setActiveSubWindow(formLink_->subWindow);
+    } else {
+        // Activation (OnActivate, Screen->ActiveForm) follows when the window system
+        // reports it, in the order it happens.
+        f->raise();
+        f->activateWindow();
+    }
+    if (guard.Freed()) return;
+    if (activeControl_ && activeControl_->CanFocus() && activeControl_->Widget())
+        activeControl_->Widget()->setFocus(Qt::OtherFocusReason);
+    else if (!activeControl_)
+        SelectFirst();
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    BringToFront();
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+void TCustomForm::BringToFront() {
+    QWidget* f = FrameWidget();
+    if (!f || !Visible()) return;
+    if (formStyle_ == fsMDIChild) {
+        if (mdiParent_ && mdiParent_->formLink_->mdiArea && formLink_->subWindow)
+            mdiParent_->formLink_->mdiArea->setActiveSubWindow(formLink_->subWindow);
+        return;
+    }
+    f->raise();
+    f->activateWindow();
+}
+
+void TCustomForm::SetFocus() {
+    BringToFront();
+    if (activeControl_ && activeControl_->Widget()) activeControl_->Widget()->setFocus();
+    else if (QWidget* w = Widget()) w->setFocus();
+}
+
+bool TCustomForm::CloseQuery() {
+    if (formStyle_ == fsMDIForm) {
+        for (int i = 0; i < MDIChildCount(); ++i)
+            if (!MDIChildren(i)->CloseQuery()) return false;
+    }
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close() {
+    if (formState_.Contains(fsModal)) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    TDeliveryScope guard(this);
+    if (!CloseQuery() || guard.Freed()) return;
+    TCloseAction action = caHide;
+    if (formStyle_ == fsMDIChild) action = borderIcons_.Contains(biMinimize) ? caMinimize : caNone;
+    DoClose(action);
+    if (guard.Freed() || action == caNone) return;
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: break;
+    }
+}
+
+void TCustomForm::Release() {
+    if (Application) Application->QueueRelease(this);
+}
+
+void TCustomForm::SetModalResult(TModalResult r) {
+    modalResult_ = r;
+    if (r != mrNone && modalLoop_) modalLoop_->quit();
+}
+
+void TCustomForm::CloseModal() {
+    TCloseAction action = caNone;
+    TDeliveryScope guard(this);
+    if (CloseQuery()) {
+        if (guard.Freed()) return;
+        action = caHide;
+        DoClose(action);
+    }
+    if (guard.Freed()) return;
+    if (action == caNone) modalResult_ = mrNone;
+    else if (action == caFree) Release();
+}
+
+int TCustomForm::ShowModal() {
+    if (Visible() || !Enabled() || formState_.Contains(fsModal) || formStyle_ == fsMDIChild)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    EnsureWidgetApplication();
+    HandleNeeded();
+    formState_ << fsModal;
+    modalResult_ = mrNone;
+    bool destroyed = false;
+    destroyedFlag_ = &destroyed;
+    FrameWidget()->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    TModalResult result = mrCancel;
+    try {
+        Show();
+        while (!destroyed) {
+            if (Application && Application->Terminated()) modalResult_ = mrCancel;
+            if (modalResult_ == mrNone) loop.exec();
+            if (destroyed) break;
+            if (Application && Application->Terminated()) modalResult_ = mrCancel;
+            if (modalResult_ != mrNone) {
+                CloseModal();
+                if (destroyed) break;
+                if (modalResult_ != mrNone) break;
+            }
+        }
+    } catch (...) {
+        if (!destroyed) {
+            modalLoop_ = nullptr;
+            destroyedFlag_ = nullptr;
+            formState_ >> fsModal;
+        }
+        throw;
+    }
+    if (destroyed) return mrCancel;
+    result = modalResult_;
+    modalLoop_ = nullptr;
+    destroyedFlag_ = nullptr;
+    formState_ >> fsModal;
+    if (QWidget* f = FrameWidget()) f->setWindowModality(Qt::NonModal);
+    Hide();
+    return result;
+}
+
+// ---- Messages ---------------------------------------------------------------------------------
+void TCustomForm::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_CLOSE:
+        Close();
+        return;
+    case WM_ACTIVATE:
+        if (Message.WParam != WA_INACTIVE) {
+            if (Screen && formStyle_ != fsMDIChild) Screen->SetActiveForm(this);
+        } else if (active_ && formStyle_ != fsMDIChild) {
+            active_ = false;
+            Deactivate();
+        }
+        return;
+    case WM_SIZE:
+        TWinControl::Dispatch(Message);
+        LayoutFrame();
+        return;
+    case CM_DIALOGKEY: {
+        Word key = Word(Message.WParam);
+        TShiftState shift = KeyDataToShiftState(int(Message.LParam));
+        if (!shift.Contains(ssAlt)) {
+            if (key == VK_TAB && !shift.Contains(ssCtrl)) {
+                SelectNext(activeControl_, !shift.Contains(ssShift), true);
+                Message.Result = 1;
+                return;
+            }
+            if ((key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && activeControl_ &&
+                activeControl_->Parent()) {
+                activeControl_->Parent()->SelectNext(activeControl_, key == VK_RIGHT || key == VK_DOWN, false);
+                Message.Result = 1;
+                return;
+            }
+        }
+        TWinControl::Dispatch(Message);
+        return;
+    }
+    default:
+        TWinControl::Dispatch(Message);
+        return;
+    }
+}

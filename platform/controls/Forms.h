@@ -1,0 +1,312 @@
+#pragma once
+// Forms (normal, modal, MDI frame and children), the application object and the screen.
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "platform/controls/Controls.h"
+
+class TMainMenu;
+class QEventLoop;
+struct TFormLink;
+
+// ---- Modal results ------------------------------------------------------------------------
+using TModalResult = int;
+enum : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+    mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+};
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+    poDesktopCenter, poMainFormCenter, poOwnerFormCenter
+};
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TFlagSet<TBorderIcon>;
+enum TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = TFlagSet<TFormStateItem>;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// ---- Forms -------------------------------------------------------------------------------
+// A top-level window: a QMainWindow (menu bar, client area), a QMdiSubWindow for an MDI
+// child, and an MDI frame keeps a QMdiArea in the client area that aligned controls leave.
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent* AOwner);
+    ~TCustomForm() override;
+    AnsiString ClassName() const override { return "TCustomForm"; }
+
+    // Fires OnCreate once. TApplication::CreateForm calls it after the constructor; code
+    // that creates a form with new calls it when the form is built.
+    void AfterConstruction();
+
+    // Show/Hide make the form visible; ShowModal runs a nested event loop until
+    // ModalResult is set and the form agrees to close, and returns ModalResult.
+    void Show();
+    void Hide();
+    virtual int ShowModal();
+    // Asks OnCloseQuery, then OnClose decides: hide, free (later), minimise or stay.
+    void Close();
+    virtual bool CloseQuery();
+    // Frees the form once the events being handled are done.
+    void Release();
+    void BringToFront();
+    void SetFocus() override;
+    bool Active() const { return active_; }
+
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult r);
+    TFormState FormState() const { return formState_; }
+    bool Modal() const { return formState_.Contains(fsModal); }
+
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle s);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition p) { position_ = p; }
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState s);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle s);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons b);
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* m);
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool v) { keyPreview_ = v; }
+    TWinControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TWinControl* c);
+    // Called by a control that received the focus: OnExit of the old, OnEnter of the new.
+    void FocusControl(TWinControl* c);
+    // The form's menu (and an MDI child's frame menu) runs the item with this short cut.
+    bool IsShortCut(Word Key, TShiftState Shift);
+
+    // MDI frame: the children in creation order, the active one.
+    int MDIChildCount() const;
+    TCustomForm* MDIChildren(int i) const;
+    TCustomForm* ActiveMDIChild() const;
+    void Cascade();
+    void Tile();
+    void Next();
+    void Previous();
+
+    TRect ClientRect() const override;
+    TPoint ClientOrigin() const override;
+    bool Showing() const override;
+    void SetVisible(bool v) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void SetClientSize(int w, int h) override;
+    TCanvas* Canvas() const { return canvas_.get(); }
+    void PaintTo(TCanvas* Canvas, int X, int Y) override;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    // Runs from the form's destructor, after the destructors of derived classes: a handler
+    // must not use members of a derived form.
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnPaint;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    // The form's own start: OnCreate after the constructor of the derived form built it.
+    virtual void DoCreate();
+    virtual void DoDestroy();
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+    virtual void Activate();
+    virtual void Deactivate();
+    virtual void Paint();
+    void PaintWindow(TCanvas* Canvas) override;
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+    void SaveWidgetState() override;
+    QWidget* ClientWidget() const override;
+    QWidget* FrameWidget() const override;
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void TextChanged() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    TControlCanvas* OwnCanvas() const override { return canvas_.get(); }
+
+private:
+    friend class TApplication;
+    friend class TScreen;
+    friend class TWinControl;
+    friend struct TFormLink;
+    void PlaceOnShow();
+    void CloseModal();
+    void ApplyWindowFlags();
+    void LayoutFrame();
+    int MenuHeight() const;
+    TModalResult modalResult_ = mrNone;
+    TFormState formState_;
+    TFormStyle formStyle_ = fsNormal;
+    TPosition position_ = poDesigned;
+    TWindowState windowState_ = wsNormal;
+    TBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
+    TMainMenu* menu_ = nullptr;
+    bool keyPreview_ = false;
+    bool active_ = false;
+    bool placed_ = false;
+    bool created_ = false;
+    bool* destroyedFlag_ = nullptr;     // set by the destructor while ShowModal runs
+    int requestedClientW_ = -1, requestedClientH_ = -1;
+    TWinControl* activeControl_ = nullptr;
+    TCustomForm* mdiParent_ = nullptr;
+    QEventLoop* modalLoop_ = nullptr;
+    std::unique_ptr<TControlCanvas> canvas_;
+    std::unique_ptr<TFormLink> formLink_;
+};
+
+class TForm : public TCustomForm {
+public:
+    explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+    AnsiString ClassName() const override { return "TForm"; }
+};
+
+// ---- Application ---------------------------------------------------------------------------
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+using TMessageEvent = std::function<void(TMessage& Msg, bool& Handled)>;
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
+    AnsiString ClassName() const override { return "TApplication"; }
+
+    // Makes sure the Qt application exists and installs the Qt dialog service.
+    void Initialize();
+    // Creates a form with this application as owner, fires its OnCreate, and makes the
+    // first form created the main form.
+    template <class F>
+    F* CreateForm() {
+        Initialize();
+        F* f = new F(this);
+        f->AfterConstruction();
+        FormCreated(f);
+        return f;
+    }
+    template <class F>
+    void CreateForm(F*& Reference) { Reference = CreateForm<F>(); }
+    // Registers a form made elsewhere (the first one becomes the main form).
+    void FormCreated(TCustomForm* f);
+    TCustomForm* MainForm() const { return mainForm_; }
+    void SetMainForm(TCustomForm* f) { mainForm_ = f; }
+
+    // Shows the main form and runs the event loop until Terminate (or the main form closes).
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Handles the pending events and returns.
+    void ProcessMessages();
+    // Waits for one event and handles it.
+    void HandleMessage();
+
+    const AnsiString& Title() const { return title_; }
+    void SetTitle(const AnsiString& t);
+    AnsiString ExeName() const;
+    const AnsiString& Hint() const { return hint_; }
+    void SetHint(const AnsiString& h);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool v) { showHint_ = v; }
+    int HintPause = 500;
+    int HintHidePause = 2500;
+    THintWindowClass HintWindowClass;
+    void CancelHint();
+
+    // Reports an exception caught by the event loop: OnException when set, else ShowException.
+    void HandleException(TObject* Sender);
+    void HandleException(TObject* Sender, const std::exception& E);
+    void ShowException(const std::exception& E);
+    // Through the dialog service in force (platform/system/Windows.h Dialogs()).
+    int MessageBox(const AnsiString& Text, const AnsiString& Caption, unsigned Flags = 0);
+    void Minimize();
+    void Restore();
+    void BringToFront();
+    bool Active() const;
+    HWND Handle() const { return nullptr; }
+
+    TNotifyEvent OnHint;
+    TExceptionEvent OnException;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnIdle;
+    TMessageEvent OnMessage;
+
+    // Frees released forms whose events are done (called from the event loop).
+    void FreeReleased();
+
+private:
+    friend class TCustomForm;
+    void QueueRelease(TCustomForm* f);
+    void FormDestroyed(TCustomForm* f);
+    QEventLoop* runLoop_ = nullptr;
+    TCustomForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool running_ = false;
+    bool initialized_ = false;
+    AnsiString title_;
+    AnsiString hint_;
+    bool showHint_ = true;
+    std::vector<TCustomForm*> released_;
+};
+
+// ---- Screen --------------------------------------------------------------------------------
+class TScreen : public TComponent {
+public:
+    explicit TScreen(TComponent* AOwner);
+    ~TScreen() override;
+    AnsiString ClassName() const override { return "TScreen"; }
+
+    int Width() const;
+    int Height() const;
+    int PixelsPerInch() const { return 96; }
+    TRect WorkAreaRect() const;
+    int WorkAreaWidth() const { return WorkAreaRect().Width(); }
+    int WorkAreaHeight() const { return WorkAreaRect().Height(); }
+
+    // The application-wide cursor (crDefault: each control's own).
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor c);
+    // Custom cursors by index: a picture and its hot spot.
+    void SetCursors(int Index, const TBitmap* Image, int HotX, int HotY);
+    bool HasCursor(int Index) const;
+
+    TCustomForm* ActiveForm() const { return activeForm_; }
+    TWinControl* ActiveControl() const;
+    int FormCount() const { return int(forms_.size()); }
+    TCustomForm* Forms(int i) const;
+    // Names of the installed fonts.
+    TStrings* Fonts();
+    TNotifyEvent OnActiveFormChange;
+    TNotifyEvent OnActiveControlChange;
+
+private:
+    friend class TCustomForm;
+    void AddForm(TCustomForm* f);
+    void RemoveForm(TCustomForm* f);
+    void SetActiveForm(TCustomForm* f);
+    TCursor cursor_ = crDefault;
+    TCustomForm* activeForm_ = nullptr;
+    std::vector<TCustomForm*> forms_;
+    std::unique_ptr<TStringList> fonts_;
+};
+
+// The application and the screen; made by InitForms (WinMain's start-up list), freed by
+// DoneForms. Both exist for the whole run.
+extern TApplication* Application;
+extern TScreen* Screen;
+void InitForms();
+void DoneForms();

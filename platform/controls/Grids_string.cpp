@@ -1,0 +1,249 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/controls/Grids.h"
+
+namespace {
+const char* const SIndexOutOfRange = "Grid index out of range";
+const char* const SInvalidStringGridOp = "Cannot insert or delete rows from grid";
+
+template <class V>
+void MoveItem(V& v, int FromIndex, int ToIndex) {
+    if (FromIndex < ToIndex)
+        std::rotate(v.begin() + FromIndex, v.begin() + FromIndex + 1, v.begin() + ToIndex + 1);
+    else if (FromIndex > ToIndex)
+        std::rotate(v.begin() + ToIndex, v.begin() + FromIndex, v.begin() + FromIndex + 1);
+}
+}  // namespace
+
+// ---- TStringGrid --------------------------------------------------------------------------
+
+TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
+
+TStringGrid::~TStringGrid() = default;
+
+// ---- Cell texts --------------------------------------------------------------------------
+
+TStringGrid::CellText::CellText(CellText&& o) noexcept {
+    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    o.SetInlineLength(0);
+}
+
+TStringGrid::CellText& TStringGrid::CellText::operator=(CellText&& o) noexcept {
+    if (this != &o) {
+        Release();
+        std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+        o.SetInlineLength(0);
+    }
+    return *this;
+}
+
+void TStringGrid::CellText::Release() {
+    if (IsHeap()) delete[] heap_.ptr;
+    SetInlineLength(0);
+}
+
+void TStringGrid::CellText::Assign(const AnsiString& s) {
+    Release();
+    if (s.size() < sizeof bytes_) {
+        std::memcpy(bytes_, s.data(), s.size());
+        SetInlineLength(s.size());
+        return;
+    }
+    char* p = new char[s.size()];
+    std::memcpy(p, s.data(), s.size());
+    heap_.ptr = p;
+    heap_.len = std::uint32_t(s.size());
+    bytes_[15] = char(HeapTag);
+}
+
+// ---- TStringGrid --------------------------------------------------------------------------
+
+void TStringGrid::CheckIndex(int ACol, int ARow) const {
+    if (ACol < 0 || ARow < 0) throw EInvalidGridOperation(SIndexOutOfRange);
+}
+
+TStringGrid::RowData* TStringGrid::RowAt(int ARow) {
+    if (std::size_t(ARow) >= rows_.size()) rows_.resize(std::size_t(ARow) + 1);
+    auto& row = rows_[std::size_t(ARow)];
+    if (!row) row = std::make_unique<RowData>();
+    return row.get();
+}
+
+const TStringGrid::RowData* TStringGrid::FindRow(int ARow) const {
+    if (std::size_t(ARow) >= rows_.size()) return nullptr;
+    return rows_[std::size_t(ARow)].get();
+}
+
+int TStringGrid::StoredCols(int ARow) const {
+    const RowData* row = ARow < 0 ? nullptr : FindRow(ARow);
+    return row ? int(std::max(row->texts.size(), row->objects.size())) : 0;
+}
+
+AnsiString TStringGrid::Cells(int ACol, int ARow) const {
+    CheckIndex(ACol, ARow);
+    const RowData* row = FindRow(ARow);
+    if (!row || std::size_t(ACol) >= row->texts.size()) return AnsiString();
+    const CellText& t = row->texts[std::size_t(ACol)];
+    return AnsiString(t.Data(), t.Size());
+}
+
+void TStringGrid::SetCells(int ACol, int ARow, const AnsiString& Value) {
+    CheckIndex(ACol, ARow);
+    if (Value.empty()) {
+        // Emptying a cell never written needs no storage.
+        const RowData* row = FindRow(ARow);
+        if (!row || std::size_t(ACol) >= row->texts.size()) return;
+    }
+    RowData* row = RowAt(ARow);
+    if (std::size_t(ACol) >= row->texts.size()) {
+        if (row->texts.capacity() == 0) row->texts.reserve(std::size_t(std::max(ColCount(), ACol + 1)));
+        row->texts.resize(std::size_t(ACol) + 1);
+    }
+    row->texts[std::size_t(ACol)].Assign(Value);
+    if (FUpdateCells) InvalidateCell(ACol, ARow);
+}
+
+TObject* TStringGrid::Objects(int ACol, int ARow) const {
+    CheckIndex(ACol, ARow);
+    const RowData* row = FindRow(ARow);
+    if (!row || std::size_t(ACol) >= row->objects.size()) return nullptr;
+    return row->objects[std::size_t(ACol)];
+}
+
+void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
+    CheckIndex(ACol, ARow);
+    if (!Value) {
+        const RowData* row = FindRow(ARow);
+        if (!row || std::size_t(ACol) >= row->objects.size()) return;
+    }
+    RowData* row = RowAt(ARow);
+    if (std::size_t(ACol) >= row->objects.size()) row->objects.resize(std::size_t(ACol) + 1, nullptr);
+    row->objects[std::size_t(ACol)] = Value;
+}
+
+TStrings* TStringGrid::Rows(int ARow) {
+    CheckIndex(0, ARow);
+    auto& p = rowLists_[ARow];
+    if (!p) p = std::make_unique<TStringGridStrings>(this, ARow, true);
+    return p.get();
+}
+
+TStrings* TStringGrid::Cols(int ACol) {
+    CheckIndex(ACol, 0);
+    auto& p = colLists_[ACol];
+    if (!p) p = std::make_unique<TStringGridStrings>(this, ACol, false);
+    return p.get();
+}
+
+void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+    if (DefaultDrawing()) Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, Cells(ACol, ARow));
+    TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
+void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
+    const std::size_t lo = std::size_t(std::min(FromIndex, ToIndex));
+    const std::size_t hi = std::size_t(std::max(FromIndex, ToIndex));
+    for (auto& row : rows_) {
+        if (!row) continue;
+        if (row->texts.size() > lo) {
+            if (row->texts.size() <= hi) row->texts.resize(hi + 1);
+            MoveItem(row->texts, FromIndex, ToIndex);
+        }
+        if (row->objects.size() > lo) {
+            if (row->objects.size() <= hi) row->objects.resize(hi + 1, nullptr);
+            MoveItem(row->objects, FromIndex, ToIndex);
+        }
+    }
+    TDrawGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
+void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
+    const std::size_t lo = std::size_t(std::min(FromIndex, ToIndex));
+    const std::size_t hi = std::size_t(std::max(FromIndex, ToIndex));
+    if (rows_.size() > lo) {
+        if (rows_.size() <= hi) rows_.resize(hi + 1);
+        MoveItem(rows_, FromIndex, ToIndex);
+    }
+    TDrawGrid::RowMoved(FromIndex, ToIndex);
+}
+
+AnsiString TStringGrid::GetEditText(int ACol, int ARow) {
+    AnsiString v = Cells(ACol, ARow);
+    if (OnGetEditText) OnGetEditText(this, ACol, ARow, v);
+    return v;
+}
+
+void TStringGrid::SetEditText(int ACol, int ARow, const AnsiString& Value) {
+    if (Value != Cells(ACol, ARow)) SetCells(ACol, ARow, Value);
+    TDrawGrid::SetEditText(ACol, ARow, Value);
+}
+
+// ---- TStringGridStrings ------------------------------------------------------------------
+
+int TStringGridStrings::Count() const { return isRow_ ? grid_->ColCount() : grid_->RowCount(); }
+
+AnsiString TStringGridStrings::Get(int index) const {
+    return isRow_ ? grid_->Cells(index, index_) : grid_->Cells(index_, index);
+}
+
+void TStringGridStrings::Put(int index, const AnsiString& s) {
+    if (isRow_) grid_->SetCells(index, index_, s);
+    else grid_->SetCells(index_, index, s);
+}
+
+TObject* TStringGridStrings::GetObject(int index) const {
+    return isRow_ ? grid_->Objects(index, index_) : grid_->Objects(index_, index);
+}
+
+void TStringGridStrings::PutObject(int index, TObject* o) {
+    if (isRow_) grid_->SetObjects(index, index_, o);
+    else grid_->SetObjects(index_, index, o);
+}
+
+int TStringGridStrings::Add(const AnsiString& s) { return AddObject(s, nullptr); }
+
+int TStringGridStrings::AddObject(const AnsiString& s, TObject* o) {
+    for (int i = 0; i < Count(); ++i) {
+        if (GetObject(i) == nullptr && Get(i).empty()) {
+            Put(i, s);
+            PutObject(i, o);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TStringGridStrings::Insert(int, const AnsiString&) {
+    throw EInvalidGridOperation(SInvalidStringGridOp);
+}
+
+void TStringGridStrings::Delete(int) { throw EInvalidGridOperation(SInvalidStringGridOp); }
+
+void TStringGridStrings::Clear() {
+    for (int i = 0; i < Count(); ++i) {
+        Put(i, AnsiString());
+        PutObject(i, nullptr);
+    }
+}
+
+void TStringGridStrings::Assign(TPersistent* Source) {
+    auto* src = dynamic_cast<TStrings*>(Source);
+    if (!src) {
+        TStrings::Assign(Source);
+        return;
+    }
+    // Read everything first: the source may be another row or column of the same grid.
+    const int n = Count();
+    std::vector<std::pair<AnsiString, TObject*>> items;
+    for (int i = 0; i < n && i < src->Count(); ++i) items.emplace_back(src->Get(i), src->GetObject(i));
+    for (int i = 0; i < n; ++i) {
+        if (i < int(items.size())) {
+            Put(i, items[std::size_t(i)].first);
+            PutObject(i, items[std::size_t(i)].second);
+        } else {
+            Put(i, AnsiString());
+            PutObject(i, nullptr);
+        }
+    }
+}

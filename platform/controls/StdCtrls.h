@@ -1,0 +1,409 @@
+#pragma once
+// The standard controls: label, edits, buttons, check and radio boxes, combo and list
+// boxes, group box. Windowed ones wrap a native Qt widget; their state is cached in the
+// object while no window exists.
+#include "platform/controls/Controls.h"
+#include "platform/controls/Forms.h"
+
+class TCustomForm;
+
+// ---- TLabel ---------------------------------------------------------------------------------
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+class TCustomLabel : public TGraphicControl {
+public:
+    explicit TCustomLabel(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TCustomLabel"; }
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    TTextLayout Layout() const { return layout_; }
+    void SetLayout(TTextLayout l);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+    bool ShowAccelChar() const { return showAccelChar_; }
+    void SetShowAccelChar(bool v);
+    TWinControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TWinControl* c);
+    void SetText(const AnsiString& s) override;
+
+protected:
+    void Paint() override;
+    void FontChanged() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Resizes to the text when AutoSize (keeping the side the alignment anchors).
+    virtual void AdjustBounds();
+    // Draws the caption with DrawText flags into Rect (DT_CALCRECT measures only).
+    void DoDrawText(TCanvas* Canvas, TRect& Rect, unsigned Flags);
+
+private:
+    bool autoSize_ = true;
+    TAlignment alignment_ = taLeftJustify;
+    TTextLayout layout_ = tlTop;
+    bool transparent_ = false;
+    bool wordWrap_ = false;
+    bool showAccelChar_ = true;
+    TWinControl* focusControl_ = nullptr;
+};
+
+class TLabel : public TCustomLabel {
+public:
+    explicit TLabel(TComponent* AOwner) : TCustomLabel(AOwner) {}
+    AnsiString ClassName() const override { return "TLabel"; }
+};
+
+// ---- Edits ----------------------------------------------------------------------------------
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+class TCustomEdit : public TWinControl {
+public:
+    explicit TCustomEdit(TComponent* AOwner);
+    ~TCustomEdit() override;
+    AnsiString ClassName() const override { return "TCustomEdit"; }
+
+    AnsiString GetText() const override;
+    void SetText(const AnsiString& s) override;
+    // The longest text in CP949 bytes (0: no limit); typing and pasting stop at it, and a
+    // double-byte character is never cut in half.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int v);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v);
+    char PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(char c);
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase c);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle b);
+    bool AutoSelect() const { return autoSelect_; }
+    void SetAutoSelect(bool v) { autoSelect_ = v; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool v) { modified_ = v; }
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool v) { hideSelection_ = v; }
+
+    // Selection as CP949 byte offsets into Text.
+    int SelStart() const;
+    void SetSelStart(int v);
+    int SelLength() const;
+    void SetSelLength(int v);
+    AnsiString SelText() const;
+    void SetSelText(const AnsiString& s);
+    void SelectAll();
+    void ClearSelection();
+    void Clear();
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    void Undo();
+    bool CanUndo() const;
+
+    TNotifyEvent OnChange;
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+    void SaveWidgetState() override;
+    void KeyPress(char& Key) override;
+    void DoEnter() override;
+    bool WantsKey(Word Key, TShiftState Shift) const override;
+    // The text changed (by the user or by code): Modified, then OnChange.
+    virtual void Change();
+    void WidgetTextEdited();
+    // What is allowed into the text: the char-case conversion and the byte limit.
+    AnsiString Conform(const AnsiString& s) const;
+
+private:
+    friend struct TEditLink;
+    int maxLength_ = 0;
+    bool readOnly_ = false;
+    char passwordChar_ = 0;
+    TEditCharCase charCase_ = ecNormal;
+    TBorderStyle borderStyle_ = bsSingle;
+    bool autoSelect_ = true;
+    bool modified_ = false;
+    bool hideSelection_ = true;
+    int selStart_ = 0, selLength_ = 0;
+
+protected:
+    bool settingText_ = false;  // our own change of the widget's text
+};
+
+class TEdit : public TCustomEdit {
+public:
+    explicit TEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
+    AnsiString ClassName() const override { return "TEdit"; }
+};
+
+// A multi-line edit; Lines are CR LF separated in Text.
+class TCustomMemo : public TCustomEdit {
+public:
+    explicit TCustomMemo(TComponent* AOwner);
+    ~TCustomMemo() override;
+    AnsiString ClassName() const override { return "TCustomMemo"; }
+    TStrings* Lines() const;
+    void SetLines(TStrings* s);
+    AnsiString GetText() const override;
+    void SetText(const AnsiString& s) override;
+    TScrollStyle ScrollBars() const { return memoScrollBars_; }
+    void SetScrollBars(TScrollStyle s);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+    bool WantReturns = true;
+    bool WantTabs = false;
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+    void SaveWidgetState() override;
+    bool WantsKey(Word Key, TShiftState Shift) const override;
+
+private:
+    friend class TMemoStrings;
+    friend struct TEditLink;
+    std::unique_ptr<TStrings> lines_;
+    TScrollStyle memoScrollBars_ = ssNone;
+    bool wordWrap_ = true;
+};
+
+class TMemo : public TCustomMemo {
+public:
+    explicit TMemo(TComponent* AOwner) : TCustomMemo(AOwner) {}
+    AnsiString ClassName() const override { return "TMemo"; }
+};
+
+// ---- Buttons --------------------------------------------------------------------------------
+class TButtonControl : public TWinControl {
+public:
+    explicit TButtonControl(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TButtonControl"; }
+
+protected:
+    void InitWidget() override;
+    void TextChanged() override;
+};
+
+class TButton : public TButtonControl {
+public:
+    explicit TButton(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TButton"; }
+    bool Default() const { return default_; }
+    void SetDefault(bool v);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool v) { cancel_ = v; }
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult r) { modalResult_ = r; }
+    // Runs the click: sets the form's ModalResult, then OnClick.
+    void Click() override;
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+
+private:
+    bool default_ = false;
+    bool cancel_ = false;
+    int modalResult_ = 0;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCustomCheckBox : public TButtonControl {
+public:
+    explicit TCustomCheckBox(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TCustomCheckBox"; }
+    bool Checked() const { return State() == cbChecked; }
+    void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
+    TCheckBoxState State() const;
+    void SetState(TCheckBoxState s);
+    bool AllowGrayed() const { return allowGrayed_; }
+    void SetAllowGrayed(bool v);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a) { alignment_ = a; }
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+    void SaveWidgetState() override;
+    // The user toggled the box.
+    virtual void Toggle();
+
+private:
+    friend struct TCheckLink;
+    TCheckBoxState state_ = cbUnchecked;
+    bool allowGrayed_ = false;
+    TAlignment alignment_ = taRightJustify;
+};
+
+class TCheckBox : public TCustomCheckBox {
+public:
+    explicit TCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
+    AnsiString ClassName() const override { return "TCheckBox"; }
+};
+
+// Radio buttons with the same parent exclude each other.
+class TRadioButton : public TButtonControl {
+public:
+    explicit TRadioButton(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TRadioButton"; }
+    bool Checked() const { return checked_; }
+    void SetChecked(bool v);
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+
+private:
+    friend struct TRadioLink;
+    bool checked_ = false;
+};
+
+// ---- Combo and list boxes -----------------------------------------------------------------
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
+                      csOwnerDrawVariable };
+enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
+                           odComboBoxEdit };
+using TOwnerDrawState = TFlagSet<TOwnerDrawStateItem>;
+using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect Rect,
+                                          TOwnerDrawState State)>;
+using TMeasureItemEvent = std::function<void(TWinControl* Control, int Index, int& Height)>;
+
+class TCustomComboBox : public TWinControl {
+public:
+    explicit TCustomComboBox(TComponent* AOwner);
+    ~TCustomComboBox() override;
+    AnsiString ClassName() const override { return "TCustomComboBox"; }
+
+    // The items, each with an object; changes reach the list at once.
+    TStrings* Items() const;
+    void SetItems(TStrings* s);  // copies
+    int ItemIndex() const;
+    void SetItemIndex(int i);
+    TComboBoxStyle Style() const { return style_; }
+    void SetStyle(TComboBoxStyle s);
+    AnsiString GetText() const override;
+    void SetText(const AnsiString& s) override;
+    int DropDownCount() const { return dropDownCount_; }
+    void SetDropDownCount(int v);
+    bool DroppedDown() const;
+    void SetDroppedDown(bool v);
+    bool Sorted() const;
+    void SetSorted(bool v);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int v) { maxLength_ = v; }
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int v) { itemHeight_ = v; }
+    void Clear();
+    void SelectAll();
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+    TDrawItemEvent OnDrawItem;
+    TMeasureItemEvent OnMeasureItem;
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+    void SaveWidgetState() override;
+    virtual void Change();
+    virtual void Select();
+    virtual void DropDown();
+    virtual void CloseUp();
+    void ItemsChanged();
+    bool WantsKey(Word Key, TShiftState Shift) const override;
+
+private:
+    friend class TComboItems;
+    friend struct TComboLink;
+    std::unique_ptr<TStrings> items_;
+    int itemIndex_ = -1;
+    TComboBoxStyle style_ = csDropDown;
+    int dropDownCount_ = 8;
+    int maxLength_ = 0;
+    int itemHeight_ = 16;
+    bool syncing_ = false;
+};
+
+class TComboBox : public TCustomComboBox {
+public:
+    explicit TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
+    AnsiString ClassName() const override { return "TComboBox"; }
+};
+
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+
+class TCustomListBox : public TWinControl {
+public:
+    explicit TCustomListBox(TComponent* AOwner);
+    ~TCustomListBox() override;
+    AnsiString ClassName() const override { return "TCustomListBox"; }
+    TStrings* Items() const;
+    void SetItems(TStrings* s);
+    int ItemIndex() const;
+    void SetItemIndex(int i);
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool v);
+    bool Selected(int i) const;
+    void SetSelected(int i, bool v);
+    int SelCount() const;
+    bool Sorted() const;
+    void SetSorted(bool v);
+    int TopIndex() const;
+    void SetTopIndex(int i);
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int v) { itemHeight_ = v; }
+    TListBoxStyle Style() const { return style_; }
+    void SetStyle(TListBoxStyle s) { style_ = s; }
+    void Clear();
+    int ItemAtPos(const TPoint& p, bool Existing) const;
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+    void SaveWidgetState() override;
+    void ItemsChanged();
+    bool WantsKey(Word Key, TShiftState Shift) const override;
+
+private:
+    friend class TListItems;
+    friend struct TListLink;
+    std::unique_ptr<TStrings> items_;
+    std::vector<bool> selected_;
+    int itemIndex_ = -1;
+    int topIndex_ = 0;
+    bool multiSelect_ = false;
+    int itemHeight_ = 16;
+    TListBoxStyle style_ = lbStandard;
+    bool syncing_ = false;
+};
+
+class TListBox : public TCustomListBox {
+public:
+    explicit TListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+    AnsiString ClassName() const override { return "TListBox"; }
+};
+
+// ---- Group box --------------------------------------------------------------------------
+// A self-drawn etched frame with the caption on its top edge.
+class TCustomGroupBox : public TCustomControl {
+public:
+    explicit TCustomGroupBox(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TCustomGroupBox"; }
+
+protected:
+    void Paint() override;
+    void AdjustClientRect(TRect& Rect) const override;
+    void TextChanged() override;
+};
+
+class TGroupBox : public TCustomGroupBox {
+public:
+    explicit TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
+    AnsiString ClassName() const override { return "TGroupBox"; }
+};

@@ -1,0 +1,403 @@
+// zv: utf-8 literals
+// Combo box and list box: items as string lists bound to the Qt list.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/QtBridge.h"
+
+// ---- Item lists ---------------------------------------------------------------------------------
+class TComboItems : public TStringList {
+public:
+    explicit TComboItems(TCustomComboBox* combo) : combo_(combo) {}
+    AnsiString ClassName() const override { return "TComboBoxStrings"; }
+
+protected:
+    void Changed() override {
+        TStringList::Changed();
+        if (UpdateCount() == 0) combo_->ItemsChanged();
+    }
+
+private:
+    TCustomComboBox* combo_;
+};
+
+class TListItems : public TStringList {
+public:
+    explicit TListItems(TCustomListBox* list) : list_(list) {}
+    AnsiString ClassName() const override { return "TListBoxStrings"; }
+
+protected:
+    void Changed() override {
+        TStringList::Changed();
+        if (UpdateCount() == 0) list_->ItemsChanged();
+    }
+
+private:
+    TCustomListBox* list_;
+};
+
+namespace {
+class TZvComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown, OnCloseUp;
+    void showPopup() override {
+        if (OnDropDown) OnDropDown();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (OnCloseUp) OnCloseUp();
+    }
+};
+}  // namespace
+
+struct TComboLink {
+    static QComboBox* Box(const TCustomComboBox* c) { return static_cast<QComboBox*>(c->Widget()); }
+};
+
+// ---- TCustomComboBox ----------------------------------------------------------------------------
+TCustomComboBox::TCustomComboBox(TComponent* AOwner)
+    : TWinControl(AOwner), items_(std::make_unique<TComboItems>(this)) {
+    controlStyle_ = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight};
+    SetBounds(0, 0, 145, 21);
+    SetColor(clWindow);
+    SetTabStop(true);
+}
+
+TCustomComboBox::~TCustomComboBox() = default;
+
+TStrings* TCustomComboBox::Items() const { return items_.get(); }
+void TCustomComboBox::SetItems(TStrings* s) { items_->Assign(s); }
+
+bool TCustomComboBox::Sorted() const { return static_cast<TStringList*>(items_.get())->Sorted(); }
+void TCustomComboBox::SetSorted(bool v) { static_cast<TStringList*>(items_.get())->SetSorted(v); }
+
+QWidget* TCustomComboBox::CreateWidget(QWidget* ParentWidget) {
+    auto* cb = new TZvComboBox(ParentWidget);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    cb->OnDropDown = [this] { RunGuarded(this, [this] { DropDown(); }); };
+    cb->OnCloseUp = [this] { RunGuarded(this, [this] { CloseUp(); }); };
+    QObject::connect(cb, qOverload<int>(&QComboBox::activated), cb, [this, cb](int i) {
+        if (syncing_) return;
+        RunGuarded(this, [this, cb, i] {
+            itemIndex_ = i;
+            if (cb->isEditable() && cb->lineEdit()) text_ = FromQString(cb->itemText(i));
+            Click();
+            Select();
+        });
+    });
+    return cb;
+}
+
+void TCustomComboBox::InitWidget() {
+    TWinControl::InitWidget();
+    auto* cb = static_cast<QComboBox*>(Widget());
+    syncing_ = true;
+    bool editable = style_ == csDropDown || style_ == csSimple;
+    cb->setEditable(editable);
+    cb->clear();
+    for (int i = 0; i < items_->Count(); ++i) cb->addItem(ToQString(items_->Strings(i)));
+    cb->setMaxVisibleItems(std::max(1, dropDownCount_));
+    cb->setCurrentIndex(itemIndex_);
+    if (editable) {
+        cb->setEditText(ToQString(text_));
+        QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, cb, [this, cb](const QString& t) {
+            if (!Attached(cb) || syncing_) return;
+            RunGuarded(this, [this, t] {
+                text_ = FromQString(t);
+                // Typing clears the selection unless the text is an item.
+                int exact = -1;
+                for (int i = 0; i < items_->Count(); ++i)
+                    if (items_->Strings(i) == text_) exact = i;
+                itemIndex_ = exact;
+                Change();
+            });
+        });
+    }
+    syncing_ = false;
+}
+
+void TCustomComboBox::SaveWidgetState() {
+    if (auto* cb = TComboLink::Box(this)) {
+        itemIndex_ = cb->currentIndex();
+        text_ = FromQString(cb->currentText());
+    }
+}
+
+void TCustomComboBox::ItemsChanged() {
+    if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    auto* cb = TComboLink::Box(this);
+    if (!cb) return;
+    syncing_ = true;
+    QString edit = cb->isEditable() ? cb->currentText() : QString();
+    cb->clear();
+    for (int i = 0; i < items_->Count(); ++i) cb->addItem(ToQString(items_->Strings(i)));
+    cb->setCurrentIndex(itemIndex_);
+    if (cb->isEditable()) cb->setEditText(edit);
+    syncing_ = false;
+}
+
+int TCustomComboBox::ItemIndex() const { return itemIndex_; }
+
+void TCustomComboBox::SetItemIndex(int i) {
+    if (i < -1 || i >= items_->Count()) i = -1;
+    itemIndex_ = i;
+    text_ = i >= 0 ? items_->Strings(i) : AnsiString();
+    if (auto* cb = TComboLink::Box(this)) {
+        syncing_ = true;
+        cb->setCurrentIndex(i);
+        if (cb->isEditable()) cb->setEditText(ToQString(text_));
+        syncing_ = false;
+    }
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle s) {
+    if (s == style_) return;
+    style_ = s;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+AnsiString TCustomComboBox::GetText() const {
+    if (auto* cb = TComboLink::Box(this)) return FromQString(cb->currentText());
+    if (style_ == csDropDownList) return itemIndex_ >= 0 ? items_->Strings(itemIndex_) : AnsiString();
+    return text_;
+}
+
+void TCustomComboBox::SetText(const AnsiString& s) {
+    if (style_ == csDropDownList) {
+        int idx = -1;
+        for (int i = 0; i < items_->Count(); ++i)
+            if (items_->Strings(i) == s) {
+                idx = i;
+                break;
+            }
+        if (idx < 0) idx = items_->IndexOf(s);
+        SetItemIndex(idx);
+        return;
+    }
+    text_ = s;
+    itemIndex_ = -1;
+    for (int i = 0; i < items_->Count(); ++i)
+        if (items_->Strings(i) == s) {
+            itemIndex_ = i;
+            break;
+        }
+    if (auto* cb = TComboLink::Box(this)) {
+        syncing_ = true;
+        cb->setCurrentIndex(itemIndex_);
+        cb->setEditText(ToQString(s));
+        syncing_ = false;
+    }
+    Perform(CM_TEXTCHANGED);
+}
+
+void TCustomComboBox::SetDropDownCount(int v) {
+    dropDownCount_ = v;
+    if (auto* cb = TComboLink::Box(this)) cb->setMaxVisibleItems(std::max(1, v));
+}
+
+bool TCustomComboBox::DroppedDown() const {
+    auto* cb = TComboLink::Box(this);
+    return cb && cb->view() && cb->view()->isVisible();
+}
+
+void TCustomComboBox::SetDroppedDown(bool v) {
+    auto* cb = TComboLink::Box(this);
+    if (!cb) return;
+    if (v) cb->showPopup();
+    else cb->hidePopup();
+}
+
+void TCustomComboBox::Clear() {
+    items_->Clear();
+    SetItemIndex(-1);
+    text_.clear();
+}
+
+void TCustomComboBox::SelectAll() {
+    if (auto* cb = TComboLink::Box(this); cb && cb->lineEdit()) cb->lineEdit()->selectAll();
+}
+
+void TCustomComboBox::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TCustomComboBox::Select() {
+    if (OnSelect) OnSelect(this);
+    else Change();
+}
+
+void TCustomComboBox::DropDown() {
+    if (OnDropDown) OnDropDown(this);
+}
+
+void TCustomComboBox::CloseUp() {
+    if (OnCloseUp) OnCloseUp(this);
+}
+
+bool TCustomComboBox::WantsKey(Word Key, TShiftState Shift) const {
+    switch (Key) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return true;
+    case VK_RETURN: case VK_ESCAPE: return DroppedDown();
+    default: return TWinControl::WantsKey(Key, Shift);
+    }
+}
+
+// ---- TCustomListBox -----------------------------------------------------------------------------
+struct TListLink {
+    static QListWidget* List(const TCustomListBox* c) { return static_cast<QListWidget*>(c->Widget()); }
+};
+
+TCustomListBox::TCustomListBox(TComponent* AOwner)
+    : TWinControl(AOwner), items_(std::make_unique<TListItems>(this)) {
+    SetBounds(0, 0, 121, 97);
+    SetColor(clWindow);
+    SetTabStop(true);
+}
+
+TCustomListBox::~TCustomListBox() = default;
+
+TStrings* TCustomListBox::Items() const { return items_.get(); }
+void TCustomListBox::SetItems(TStrings* s) { items_->Assign(s); }
+
+bool TCustomListBox::Sorted() const { return static_cast<TStringList*>(items_.get())->Sorted(); }
+void TCustomListBox::SetSorted(bool v) { static_cast<TStringList*>(items_.get())->SetSorted(v); }
+
+QWidget* TCustomListBox::CreateWidget(QWidget* ParentWidget) {
+    auto* lw = new QListWidget(ParentWidget);
+    QObject::connect(lw, &QListWidget::currentRowChanged, lw, [this](int row) {
+        if (syncing_) return;
+        RunGuarded(this, [this, row] {
+            itemIndex_ = row;
+            Click();
+        });
+    });
+    return lw;
+}
+
+void TCustomListBox::InitWidget() {
+    TWinControl::InitWidget();
+    auto* lw = static_cast<QListWidget*>(Widget());
+    syncing_ = true;
+    lw->setSelectionMode(multiSelect_ ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+    lw->clear();
+    for (int i = 0; i < items_->Count(); ++i) {
+        lw->addItem(ToQString(items_->Strings(i)));
+        if (multiSelect_ && i < int(selected_.size()) && selected_[std::size_t(i)])
+            lw->item(i)->setSelected(true);
+    }
+    lw->setCurrentRow(itemIndex_);
+    if (topIndex_ > 0 && topIndex_ < lw->count())
+        lw->scrollToItem(lw->item(topIndex_), QAbstractItemView::PositionAtTop);
+    syncing_ = false;
+}
+
+void TCustomListBox::SaveWidgetState() {
+    auto* lw = TListLink::List(this);
+    if (!lw) return;
+    itemIndex_ = lw->currentRow();
+    selected_.assign(std::size_t(lw->count()), false);
+    for (int i = 0; i < lw->count(); ++i) selected_[std::size_t(i)] = lw->item(i)->isSelected();
+    topIndex_ = TopIndex();
+}
+
+void TCustomListBox::ItemsChanged() {
+    if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    selected_.resize(std::size_t(items_->Count()), false);
+    auto* lw = TListLink::List(this);
+    if (!lw) return;
+    syncing_ = true;
+    lw->clear();
+    for (int i = 0; i < items_->Count(); ++i) lw->addItem(ToQString(items_->Strings(i)));
+    lw->setCurrentRow(itemIndex_);
+    syncing_ = false;
+}
+
+int TCustomListBox::ItemIndex() const {
+    if (auto* lw = TListLink::List(this)) return lw->currentRow();
+    return itemIndex_;
+}
+
+void TCustomListBox::SetItemIndex(int i) {
+    if (i < -1 || i >= items_->Count()) i = -1;
+    itemIndex_ = i;
+    if (auto* lw = TListLink::List(this)) {
+        syncing_ = true;
+        lw->setCurrentRow(i);
+        syncing_ = false;
+    }
+}
+
+void TCustomListBox::SetMultiSelect(bool v) {
+    multiSelect_ = v;
+    if (auto* lw = TListLink::List(this))
+        lw->setSelectionMode(v ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool TCustomListBox::Selected(int i) const {
+    if (i < 0 || i >= items_->Count()) throw EListError(Format("List index out of bounds (%d)", i));
+    if (auto* lw = TListLink::List(this)) return lw->item(i)->isSelected();
+    if (!multiSelect_) return i == itemIndex_;
+    return i < int(selected_.size()) && selected_[std::size_t(i)];
+}
+
+void TCustomListBox::SetSelected(int i, bool v) {
+    if (i < 0 || i >= items_->Count()) throw EListError(Format("List index out of bounds (%d)", i));
+    if (!multiSelect_) {
+        if (v) SetItemIndex(i);
+        else if (itemIndex_ == i) SetItemIndex(-1);
+        return;
+    }
+    selected_.resize(std::size_t(items_->Count()), false);
+    selected_[std::size_t(i)] = v;
+    if (auto* lw = TListLink::List(this)) lw->item(i)->setSelected(v);
+}
+
+int TCustomListBox::SelCount() const {
+    if (!multiSelect_) return -1;
+    int n = 0;
+    for (int i = 0; i < items_->Count(); ++i) n += Selected(i) ? 1 : 0;
+    return n;
+}
+
+int TCustomListBox::TopIndex() const {
+    auto* lw = TListLink::List(this);
+    if (!lw) return topIndex_;
+    QListWidgetItem* it = lw->itemAt(2, 2);
+    return it ? lw->row(it) : 0;
+}
+
+void TCustomListBox::SetTopIndex(int i) {
+    topIndex_ = std::max(0, i);
+    if (auto* lw = TListLink::List(this); lw && i >= 0 && i < lw->count())
+        lw->scrollToItem(lw->item(i), QAbstractItemView::PositionAtTop);
+}
+
+void TCustomListBox::Clear() {
+    items_->Clear();
+    itemIndex_ = -1;
+    selected_.clear();
+}
+
+int TCustomListBox::ItemAtPos(const TPoint& p, bool Existing) const {
+    if (auto* lw = TListLink::List(this)) {
+        QListWidgetItem* it = lw->itemAt(p.X, p.Y);
+        if (it) return lw->row(it);
+        return Existing ? -1 : lw->count();
+    }
+    int i = TopIndex() + p.Y / std::max(1, itemHeight_);
+    if (i < items_->Count()) return i;
+    return Existing ? -1 : items_->Count();
+}
+
+bool TCustomListBox::WantsKey(Word Key, TShiftState Shift) const {
+    switch (Key) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return true;
+    default: return TWinControl::WantsKey(Key, Shift);
+    }
+}

@@ -1,0 +1,771 @@
+// zv: utf-8 literals
+// Qt events to messages: the event filter, the delivery frames, key and mouse translation.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QMoveEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/GuiInit.h"
+#include "platform/graphics/QtBridge.h"
+
+// ---- Application object -------------------------------------------------------------------
+void EnsureWidgetApplication() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    SetGuiApplicationFactory([](int& argc, char** argv) { new QApplication(argc, argv); });
+    EnsureGuiApplication();
+}
+
+// ---- Delivery frames ----------------------------------------------------------------------
+namespace {
+TDeliveryFrame* gTop = nullptr;
+}
+
+TDeliveryScope::TDeliveryScope(TControl* c, TMessage* m, QEvent* e, QObject* receiver,
+                               bool deferQt) {
+    frame_.control = c;
+    frame_.message = m;
+    frame_.event = e;
+    frame_.receiver = receiver;
+    frame_.deferQt = deferQt;
+    frame_.prev = gTop;
+    gTop = &frame_;
+}
+
+TDeliveryScope::~TDeliveryScope() { gTop = frame_.prev; }
+
+TDeliveryFrame* CurrentDelivery() { return gTop; }
+bool DeliveryActive() { return gTop != nullptr; }
+
+void MarkFreed(TControl* c) {
+    for (TDeliveryFrame* f = gTop; f; f = f->prev)
+        if (f->control == c) {
+            f->freed = true;
+            f->control = nullptr;
+        }
+}
+
+bool InDelivery(TControl* c) {
+    for (TDeliveryFrame* f = gTop; f; f = f->prev)
+        for (TControl* p = f->control; p; p = p->Parent())
+            if (p == c) return true;
+    return false;
+}
+
+void HandleEventException(TObject* sender) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        if (Application) Application->HandleException(sender, e);
+        else std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        if (Application) Application->HandleException(sender, Exception("Unknown exception"));
+    }
+}
+
+bool Deliver(TControl* c, TMessage& m, QEvent* e, QObject* receiver, bool deferQt,
+             bool* defaultReached) {
+    TDeliveryScope scope(c, &m, e, receiver, deferQt);
+    try {
+        c->WndProc(m);
+    } catch (...) {
+        HandleEventException(scope.Freed() ? nullptr : c);
+    }
+    if (defaultReached) *defaultReached = scope.Frame().defaultReached;
+    // Qt's own handling of the event still runs when the control let it through and
+    // nobody asked for it yet (a handler that never called DefaultHandler eats it).
+    return !scope.Freed();
+}
+
+bool RunGuarded(TControl* c, const std::function<void()>& code) {
+    TDeliveryScope scope(c);
+    try {
+        code();
+    } catch (...) {
+        HandleEventException(scope.Freed() ? nullptr : c);
+    }
+    return !scope.Freed();
+}
+
+// ---- Keyboard and mouse state ---------------------------------------------------------------
+namespace {
+Qt::KeyboardModifiers gMods;
+Qt::MouseButtons gButtons;
+bool gKeyDown[256];
+bool gToggled[256];
+}  // namespace
+
+void NoteInputState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+    gMods = mods;
+    gButtons = buttons;
+}
+
+void NoteKey(Word vk, bool down) {
+    if (vk < 256) {
+        if (down && !gKeyDown[vk]) gToggled[vk] = !gToggled[vk];
+        gKeyDown[vk] = down;
+    }
+}
+
+short GetKeyState(int vk) {
+    bool down = false;
+    switch (vk) {
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: down = gMods & Qt::ShiftModifier; break;
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: down = gMods & Qt::ControlModifier; break;
+    case VK_MENU: case VK_LMENU: case VK_RMENU: down = gMods & Qt::AltModifier; break;
+    case VK_LBUTTON: down = gButtons & Qt::LeftButton; break;
+    case VK_RBUTTON: down = gButtons & Qt::RightButton; break;
+    case VK_MBUTTON: down = gButtons & Qt::MiddleButton; break;
+    default: down = vk >= 0 && vk < 256 && gKeyDown[vk]; break;
+    }
+    short r = down ? short(0x8000) : 0;
+    if (vk >= 0 && vk < 256 && gToggled[vk]) r |= 1;
+    return r;
+}
+
+short GetAsyncKeyState(int vk) { return GetKeyState(vk) & short(0x8000); }
+
+TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+    TShiftState s;
+    if (mods & Qt::ShiftModifier) s << ssShift;
+    if (mods & Qt::ControlModifier) s << ssCtrl;
+    if (mods & Qt::AltModifier) s << ssAlt;
+    if (buttons & Qt::LeftButton) s << ssLeft;
+    if (buttons & Qt::RightButton) s << ssRight;
+    if (buttons & Qt::MiddleButton) s << ssMiddle;
+    return s;
+}
+
+Word MouseKeysFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+    Word k = 0;
+    if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
+TShiftState KeysToShiftState(Word keys) {
+    TShiftState s;
+    if (keys & MK_SHIFT) s << ssShift;
+    if (keys & MK_CONTROL) s << ssCtrl;
+    if (keys & MK_LBUTTON) s << ssLeft;
+    if (keys & MK_RBUTTON) s << ssRight;
+    if (keys & MK_MBUTTON) s << ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) s << ssAlt;
+    return s;
+}
+
+TShiftState KeyDataToShiftState(int keyData) {
+    TShiftState s;
+    if (GetKeyState(VK_SHIFT) < 0) s << ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s << ssCtrl;
+    if (keyData & 0x20000000) s << ssAlt;
+    return s;
+}
+
+TShiftState KeyboardStateToShiftState() {
+    TShiftState s = ShiftFromQt(gMods, gButtons);
+    return s;
+}
+
+// ---- Key codes --------------------------------------------------------------------------
+namespace {
+struct KeyPair {
+    int qt;
+    Word vk;
+};
+const KeyPair kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB}, {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Clear, VK_CLEAR}, {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Pause, VK_PAUSE}, {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Hangul, VK_HANGUL},
+    {Qt::Key_Hangul_Hanja, VK_HANJA}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Down, VK_DOWN}, {Qt::Key_Select, VK_SELECT},
+    {Qt::Key_Printer, VK_PRINT}, {Qt::Key_Execute, VK_EXECUTE}, {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Help, VK_HELP},
+    {Qt::Key_Meta, VK_LWIN}, {Qt::Key_Super_L, VK_LWIN}, {Qt::Key_Super_R, VK_RWIN},
+    {Qt::Key_Menu, VK_APPS}, {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL},
+    {Qt::Key_Semicolon, VK_OEM_1}, {Qt::Key_Colon, VK_OEM_1}, {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Comma, VK_OEM_COMMA}, {Qt::Key_Less, VK_OEM_COMMA},
+    {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Underscore, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Greater, VK_OEM_PERIOD},
+    {Qt::Key_Slash, VK_OEM_2}, {Qt::Key_Question, VK_OEM_2}, {Qt::Key_QuoteLeft, VK_OEM_3},
+    {Qt::Key_AsciiTilde, VK_OEM_3}, {Qt::Key_BracketLeft, VK_OEM_4},
+    {Qt::Key_BraceLeft, VK_OEM_4}, {Qt::Key_Backslash, VK_OEM_5}, {Qt::Key_Bar, VK_OEM_5},
+    {Qt::Key_BracketRight, VK_OEM_6}, {Qt::Key_BraceRight, VK_OEM_6},
+    {Qt::Key_Apostrophe, VK_OEM_7}, {Qt::Key_QuoteDbl, VK_OEM_7},
+    // Shifted digits of the US layout are the digit keys.
+    {Qt::Key_Exclam, '1'}, {Qt::Key_At, '2'}, {Qt::Key_NumberSign, '3'},
+    {Qt::Key_Dollar, '4'}, {Qt::Key_Percent, '5'}, {Qt::Key_AsciiCircum, '6'},
+    {Qt::Key_Ampersand, '7'}, {Qt::Key_Asterisk, '8'}, {Qt::Key_ParenLeft, '9'},
+    {Qt::Key_ParenRight, '0'},
+};
+}  // namespace
+
+Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    if (mods & Qt::KeypadModifier) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) return Word(VK_NUMPAD0 + (key - Qt::Key_0));
+        switch (key) {
+        case Qt::Key_Asterisk: return VK_MULTIPLY;
+        case Qt::Key_Plus: return VK_ADD;
+        case Qt::Key_Minus: return VK_SUBTRACT;
+        case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;
+        case Qt::Key_Slash: return VK_DIVIDE;
+        default: break;
+        }
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return Word('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return Word('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return Word(VK_F1 + (key - Qt::Key_F1));
+    for (const KeyPair& k : kKeys)
+        if (k.qt == key) return k.vk;
+    // A key Qt does not name: use its character when it is a Latin letter or digit.
+    if (text.size() == 1) {
+        QChar ch = text.at(0).toUpper();
+        if ((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')) return Word(ch.unicode());
+    }
+    return 0;
+}
+
+int QtKeyFromVirtualKey(Word vk) {
+    if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+    if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F24) return Qt::Key_F1 + (vk - VK_F1);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return Qt::Key_0 + (vk - VK_NUMPAD0);
+    switch (vk) {
+    case VK_MULTIPLY: return Qt::Key_Asterisk;
+    case VK_ADD: return Qt::Key_Plus;
+    case VK_SUBTRACT: return Qt::Key_Minus;
+    case VK_DECIMAL: return Qt::Key_Period;
+    case VK_DIVIDE: return Qt::Key_Slash;
+    default: break;
+    }
+    for (const KeyPair& k : kKeys)
+        if (k.vk == vk) return k.qt;
+    return 0;
+}
+
+// ---- Widgets ------------------------------------------------------------------------------
+TZvWindow::TZvWindow(TWinControl* control, QWidget* parent) : QWidget(parent), control_(control) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+// Windows gives a window's input to that window only: nothing goes on to the parent.
+void TZvWindow::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void TZvWindow::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+void TZvWindow::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+void TZvWindow::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
+void TZvWindow::keyPressEvent(QKeyEvent* e) { e->accept(); }
+void TZvWindow::keyReleaseEvent(QKeyEvent* e) { e->accept(); }
+
+TWinControl* ControlOfWidget(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        QVariant v = p->property("zvControl");
+        if (v.isValid()) return static_cast<TWinControl*>(v.value<void*>());
+        if (p->isWindow()) break;
+    }
+    return nullptr;
+}
+
+QPoint WidgetPosInParent(const TControl* c) {
+    QPoint p(c->Left(), c->Top());
+    // Children sit in the parent's client area, which starts inside its border.
+    if (TWinControl* parent = c->Parent()) {
+        TRect ins = parent->NonClientInsets();
+        p += QPoint(ins.Left, ins.Top);
+    }
+    return p;
+}
+
+// ---- The filter -------------------------------------------------------------------------
+class TWidgetFilter : public QObject {
+public:
+    TWidgetFilter(TWinControl* c, bool isFrame, QObject* parent, bool isViewport = false)
+        : QObject(parent), control(c), isFrame(isFrame), isViewport(isViewport) {}
+    TWinControl* control;
+    bool isFrame;
+    bool isViewport;  // a scroll area's viewport: only the mouse
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    bool Key(QWidget* w, QKeyEvent* e);
+    bool KeyUp(QWidget* w, QKeyEvent* e);
+    bool InputMethod(QWidget* w, QInputMethodEvent* e);
+    bool Mouse(QWidget* w, QMouseEvent* e);
+    bool Wheel(QWidget* w, QWheelEvent* e);
+    bool Simple(QWidget* w, QEvent* e, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+    bool Passive(QWidget* w, QEvent* e, TMessage& m);
+    // Sends the bytes of text as WM_CHAR; returns the bytes that got through.
+    bool Chars(QWidget* w, QEvent* e, const QString& text, QString& out, bool& allPassed);
+};
+
+namespace {
+// Qt's own handling of an event, run once, bypassing the filters.
+void RunQt(QObject* receiver, QEvent* e) { receiver->event(e); }
+}  // namespace
+
+bool TWidgetFilter::Simple(QWidget* w, QEvent* e, UINT msg, WPARAM wp, LPARAM lp) {
+    TMessage m;
+    m.Msg = msg;
+    m.WParam = wp;
+    m.LParam = lp;
+    return Passive(w, e, m);
+}
+
+bool TWidgetFilter::Passive(QWidget* w, QEvent* e, TMessage& m) {
+    // Qt's own handling (and the other filters) run after the handler, when it reached
+    // DefaultHandler; a control freed meanwhile gets nothing more.
+    bool reached = false;
+    if (!Deliver(control, m, e, w, true, &reached)) return true;
+    if (!e) return true;
+    if (!reached) e->accept();
+    return !reached;
+}
+
+bool TWidgetFilter::Chars(QWidget* w, QEvent* e, const QString& text, QString& out,
+                          bool& allPassed) {
+    AnsiString bytes = FromQString(text);
+    AnsiString kept;
+    allPassed = true;
+    for (unsigned char b : bytes) {
+        TMessage m;
+        m.Msg = WM_CHAR;
+        m.WParam = b;
+        bool reached = false;
+        if (!Deliver(control, m, e, w, true, &reached)) return false;
+        if (!reached || (m.WParam & 0xFF) == 0) {
+            allPassed = false;
+            continue;
+        }
+        if (Byte(m.WParam) != b) allPassed = false;
+        kept += char(Byte(m.WParam));
+    }
+    // A double-byte character that lost one of its bytes is dropped whole.
+    AnsiString clean;
+    for (std::size_t i = 0; i < kept.size();) {
+        if (cp949::IsLeadByte(Byte(kept[i]))) {
+            if (i + 1 < kept.size()) clean += kept.substr(i, 2);
+            i += 2;
+        } else {
+            clean += kept[i++];
+        }
+    }
+    out = ToQString(clean);
+    return true;
+}
+
+bool TWidgetFilter::Key(QWidget* w, QKeyEvent* e) {
+    TWinControl* c = control;
+    NoteInputState(e->modifiers(), QGuiApplication::mouseButtons());
+    Word vk = VirtualKeyFromQt(e->key(), e->modifiers(), e->text());
+    NoteKey(vk, true);
+    int keyData = (e->isAutoRepeat() ? 0x40000000 : 0) |
+                  ((e->modifiers() & Qt::AltModifier) ? 0x20000000 : 0) | 1;
+    e->accept();
+    if (vk) {
+        // The form's turn first: menu short cuts and dialog keys (Tab, Enter, Escape).
+        TMessage cn;
+        cn.Msg = CN_KEYDOWN;
+        cn.WParam = vk;
+        cn.LParam = keyData;
+        if (!Deliver(c, cn)) return true;
+        if (cn.Result) return true;
+    }
+    bool keyDefault = true;
+    if (vk) {
+        TMessage m;
+        m.Msg = (e->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        m.WParam = vk;
+        m.LParam = keyData;
+        if (!Deliver(c, m, e, w, true, &keyDefault)) return true;
+        if (m.WParam == 0) keyDefault = false;
+    }
+    QString text = e->text();
+    bool hasChar = !text.isEmpty() && !(e->modifiers() & Qt::AltModifier) &&
+                   text.at(0).unicode() != 0x7F;
+    QString newText = text;
+    bool charsPassed = true;
+    if (hasChar) {
+        if (!Chars(w, e, text, newText, charsPassed)) return true;
+    }
+    if (!keyDefault && !(hasChar && !newText.isEmpty())) return true;
+    if (keyDefault && (!hasChar || charsPassed)) {
+        RunQt(w, e);
+    } else {
+        QKeyEvent ne(e->type(), keyDefault ? e->key() : Qt::Key_unknown, e->modifiers(),
+                     hasChar ? newText : QString(), e->isAutoRepeat(), e->count());
+        RunQt(w, &ne);
+    }
+    e->accept();
+    return true;
+}
+
+bool TWidgetFilter::KeyUp(QWidget* w, QKeyEvent* e) {
+    NoteInputState(e->modifiers(), QGuiApplication::mouseButtons());
+    Word vk = VirtualKeyFromQt(e->key(), e->modifiers(), e->text());
+    NoteKey(vk, false);
+    e->accept();
+    if (!vk) return false;
+    TMessage m;
+    m.Msg = (e->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP;
+    m.WParam = vk;
+    m.LParam = LPARAM(0xC0000001);
+    bool reached = false;
+    if (!Deliver(control, m, e, w, true, &reached)) return true;
+    if (reached && m.WParam) RunQt(w, e);
+    return true;
+}
+
+bool TWidgetFilter::InputMethod(QWidget* w, QInputMethodEvent* e) {
+    QString commit = e->commitString();
+    if (commit.isEmpty()) return false;
+    QString kept;
+    bool allPassed = true;
+    if (!Chars(w, e, commit, kept, allPassed)) return true;
+    if (allPassed) {
+        RunQt(w, e);
+    } else {
+        QInputMethodEvent ne(e->preeditString(), e->attributes());
+        ne.setCommitString(kept, e->replacementStart(), e->replacementLength());
+        RunQt(w, &ne);
+    }
+    return true;
+}
+
+bool TWidgetFilter::Mouse(QWidget* w, QMouseEvent* e) {
+    TWinControl* c = control;
+    NoteInputState(e->modifiers(), e->buttons());
+    QPoint p = e->position().toPoint();
+    UINT msg = 0;
+    bool dbl = e->type() == QEvent::MouseButtonDblClick;
+    switch (e->type()) {
+    case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        switch (e->button()) {
+        case Qt::LeftButton: msg = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN; break;
+        case Qt::RightButton: msg = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN; break;
+        case Qt::MiddleButton: msg = dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN; break;
+        default: return false;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        switch (e->button()) {
+        case Qt::LeftButton: msg = WM_LBUTTONUP; break;
+        case Qt::RightButton: msg = WM_RBUTTONUP; break;
+        case Qt::MiddleButton: msg = WM_MBUTTONUP; break;
+        default: return false;
+        }
+        break;
+    default: return false;
+    }
+    // Client coordinates: the border of a self-drawn window is outside the client area.
+    TRect nc = {};
+    if (TWidgetLink* l = TWidgetLink::Of(c); l && l->selfDrawn && w == l->widget.data())
+        nc = c->NonClientInsets();
+    TMessage m;
+    m.Msg = msg;
+    m.WParam = MouseKeysFromQt(e->modifiers(), e->buttons());
+    m.LParam = MakeLParam(p.x() - nc.Left, p.y() - nc.Top);
+    return Passive(w, e, m);
+}
+
+bool TWidgetFilter::Wheel(QWidget* w, QWheelEvent* e) {
+    NoteInputState(e->modifiers(), e->buttons());
+    int delta = e->angleDelta().y();
+    if (delta == 0) return false;
+    QPoint g = e->globalPosition().toPoint();
+    TMessage m;
+    m.Msg = WM_MOUSEWHEEL;
+    m.WParam = WPARAM(MouseKeysFromQt(e->modifiers(), e->buttons())) |
+               (WPARAM(Word(Smallint(delta))) << 16);
+    m.LParam = MakeLParam(g.x(), g.y());
+    return Passive(w, e, m);
+}
+
+bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
+    TWinControl* c = control;
+    if (!c || !o->isWidgetType()) return false;
+    TWidgetLink* link = TWidgetLink::Of(c);
+    if (!link || link->destroying) return false;
+    QWidget* w = static_cast<QWidget*>(o);
+    bool sameWidget = link->frame == link->widget;
+
+    if (isViewport) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return Mouse(w, static_cast<QMouseEvent*>(e));
+        case QEvent::Wheel:
+            return Wheel(w, static_cast<QWheelEvent*>(e));
+        default:
+            return false;
+        }
+    }
+
+    if (isFrame && !sameWidget) {
+        // A form's frame: size, position, closing, activation.
+        switch (e->type()) {
+        case QEvent::Resize: {
+            QSize s = static_cast<QResizeEvent*>(e)->size();
+            if (TWidgetLink::Updating(c) || (s.width() == c->Width() && s.height() == c->Height()))
+                return false;
+            return Simple(w, e, WM_SIZE, SIZE_RESTORED, MakeLParam(s.width(), s.height()));
+        }
+        case QEvent::Move: {
+            if (TWidgetLink::Updating(c)) return false;
+            QPoint p = w->pos();
+            if (p.x() == c->Left() && p.y() == c->Top()) return false;
+            return Simple(w, e, WM_MOVE, 0, MakeLParam(p.x(), p.y()));
+        }
+        case QEvent::Close:
+            e->ignore();
+            Simple(w, nullptr, WM_CLOSE);
+            return true;
+        case QEvent::WindowActivate:
+            return Simple(w, e, WM_ACTIVATE, WA_ACTIVE);
+        case QEvent::WindowDeactivate:
+            return Simple(w, e, WM_ACTIVATE, WA_INACTIVE);
+        default:
+            return false;
+        }
+    }
+
+    switch (e->type()) {
+    case QEvent::Paint:
+        return Simple(w, e, WM_PAINT);
+    case QEvent::KeyPress:
+        return Key(w, static_cast<QKeyEvent*>(e));
+    case QEvent::KeyRelease:
+        return KeyUp(w, static_cast<QKeyEvent*>(e));
+    case QEvent::InputMethod:
+        return InputMethod(w, static_cast<QInputMethodEvent*>(e));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return Mouse(w, static_cast<QMouseEvent*>(e));
+    case QEvent::Wheel:
+        return Wheel(w, static_cast<QWheelEvent*>(e));
+    case QEvent::Enter:
+        return Simple(w, e, CM_MOUSEENTER);
+    case QEvent::Leave:
+        return Simple(w, e, CM_MOUSELEAVE);
+    case QEvent::FocusIn:
+        return Simple(w, e, WM_SETFOCUS);
+    case QEvent::FocusOut:
+        return Simple(w, e, WM_KILLFOCUS);
+    case QEvent::Resize: {
+        if (!sameWidget) {
+            // A form's client area changed with its frame: lay the children out again.
+            RunGuarded(c, [c] { c->Realign(); });
+            return false;
+        }
+        QSize s = static_cast<QResizeEvent*>(e)->size();
+        link->LayoutScrollBars();
+        if (TWidgetLink::Updating(c) || (s.width() == c->Width() && s.height() == c->Height()))
+            return false;
+        return Simple(w, e, WM_SIZE, SIZE_RESTORED, MakeLParam(s.width(), s.height()));
+    }
+    case QEvent::Move: {
+        if (!sameWidget || TWidgetLink::Updating(c) || !w->isWindow()) return false;
+        QPoint p = w->pos();
+        if (p.x() == c->Left() && p.y() == c->Top()) return false;
+        return Simple(w, e, WM_MOVE, 0, MakeLParam(p.x(), p.y()));
+    }
+    case QEvent::ContextMenu: {
+        TPopupMenu* pm = c->PopupMenu();
+        if (!pm) return false;
+        auto* ce = static_cast<QContextMenuEvent*>(e);
+        // Right-button handling in TControl shows the menu; Qt's own menu stays away.
+        if (ce->reason() == QContextMenuEvent::Mouse) return true;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- TWidgetLink ------------------------------------------------------------------------
+void TWidgetLink::Attach(QWidget* w, QWidget* f) {
+    widget = w;
+    frame = f ? f : w;
+    w->setProperty("zvControl", QVariant::fromValue<void*>(control));
+    w->setMouseTracking(true);
+    filter = new TWidgetFilter(control, false, w);
+    w->installEventFilter(filter);
+    if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) {
+        viewFilter = new TWidgetFilter(control, false, sa->viewport(), true);
+        sa->viewport()->installEventFilter(viewFilter);
+        sa->viewport()->setMouseTracking(true);
+    }
+    if (frame != widget) {
+        frame->setProperty("zvControl", QVariant::fromValue<void*>(control));
+        frameFilter = new TWidgetFilter(control, true, frame.data());
+        frame->installEventFilter(frameFilter);
+    }
+}
+
+void TWidgetLink::Release() {
+    destroying = true;
+    QWidget* top = frame ? frame.data() : widget.data();
+    for (QObject* f : {filter.data(), frameFilter.data(), viewFilter.data()}) {
+        auto* wf = static_cast<TWidgetFilter*>(f);
+        if (!wf) continue;
+        wf->control = nullptr;
+        if (wf->parent()) wf->parent()->removeEventFilter(wf);
+    }
+    if (widget) {
+        widget->setProperty("zvControl", QVariant());
+        if (auto* zw = dynamic_cast<TZvWindow*>(widget.data())) zw->Detach();
+        QObject::disconnect(widget, nullptr, nullptr, nullptr);
+    }
+    if (frame && frame != widget) {
+        frame->setProperty("zvControl", QVariant());
+        QObject::disconnect(frame, nullptr, nullptr, nullptr);
+    }
+    widget = nullptr;
+    frame = nullptr;
+    filter = frameFilter = viewFilter = nullptr;
+    bars[0] = bars[1] = nullptr;
+    if (!top) return;
+    top->hide();
+    if (DeliveryActive()) {
+        // An event of this window (or of a child) may be on the stack: free it later.
+        top->setParent(nullptr);
+        top->deleteLater();
+    } else {
+        delete top;
+    }
+}
+
+int ScrollBarSize() { return 16; }
+
+void TWidgetLink::SyncScrollBar(int bar) {
+    QScrollBar* sb = bars[bar];
+    if (!sb || !widget) return;
+    const SCROLLINFO& si = Scroll(control, bar);
+    QSignalBlocker block(sb);
+    int page = int(si.nPage);
+    int max = si.nMax - (page > 0 ? page - 1 : 0);
+    if (max < si.nMin) max = si.nMin;
+    sb->setRange(si.nMin, max);
+    sb->setPageStep(page > 0 ? page : 1);
+    sb->setValue(si.nPos);
+}
+
+void TWidgetLink::LayoutScrollBars() {
+    if (!widget || !selfDrawn) return;
+    int sz = ScrollBarSize();
+    QWidget* w = widget;
+    for (int bar = 0; bar < 2; ++bar) {
+        bool shown = ScrollShown(control, bar);
+        if (!shown) {
+            if (bars[bar]) bars[bar]->hide();
+            continue;
+        }
+        if (!bars[bar]) {
+            auto* sb = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, w);
+            sb->setFocusPolicy(Qt::NoFocus);
+            bars[bar] = sb;
+            TWinControl* c = control;
+            UINT msg = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+            QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [c, sb, msg](int action) {
+                if (!Attached(sb->parentWidget())) return;
+                int code = -1;
+                switch (action) {
+                case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+                case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+                case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+                case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+                case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+                case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+                case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+                default: return;
+                }
+                int pos = sb->sliderPosition();
+                // Windows leaves the bar where it was; the control moves it with SetScrollInfo.
+                int old = sb->value();
+                QSignalBlocker block(sb);
+                sb->setSliderPosition(code == SB_THUMBTRACK ? pos : old);
+                TMessage m;
+                m.Msg = msg;
+                m.WParam = WPARAM(Word(code)) | (WPARAM(Word(pos)) << 16);
+                Deliver(c, m);
+            });
+            QObject::connect(sb, &QAbstractSlider::sliderReleased, sb, [c, sb, msg] {
+                if (!Attached(sb->parentWidget())) return;
+                TMessage m;
+                m.Msg = msg;
+                m.WParam = WPARAM(Word(SB_THUMBPOSITION)) | (WPARAM(Word(sb->sliderPosition())) << 16);
+                if (!Deliver(c, m)) return;
+                TMessage end;
+                end.Msg = msg;
+                end.WParam = SB_ENDSCROLL;
+                Deliver(c, end);
+            });
+            SyncScrollBar(bar);
+        }
+        QScrollBar* sb = bars[bar];
+        int wBorder = 0;
+        switch (control->WindowBorder()) {
+        case wbSingle: wBorder = 1; break;
+        case wbSunken3D: wBorder = 2; break;
+        default: break;
+        }
+        int W = w->width(), H = w->height();
+        if (bar == SB_HORZ)
+            sb->setGeometry(wBorder, H - wBorder - sz, W - 2 * wBorder - (ScrollShown(control, SB_VERT) ? sz : 0), sz);
+        else
+            sb->setGeometry(W - wBorder - sz, wBorder, sz, H - 2 * wBorder - (ScrollShown(control, SB_HORZ) ? sz : 0));
+        sb->show();
+    }
+}
+
+QCursor CursorForQt(TCursor c) {
+    if (c > 0) {
+        bool found = false;
+        QCursor custom = CustomCursorFor(c, found);
+        if (found) return custom;
+    }
+    switch (c) {
+    case crNone: return QCursor(Qt::BlankCursor);
+    case crCross: return QCursor(Qt::CrossCursor);
+    case crIBeam: return QCursor(Qt::IBeamCursor);
+    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS: return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE: return QCursor(Qt::SizeHorCursor);
+    case crUpArrow: return QCursor(Qt::UpArrowCursor);
+    case crHourGlass: case crSQLWait: return QCursor(Qt::WaitCursor);
+    case crDrag: case crMultiDrag: return QCursor(Qt::DragCopyCursor);
+    case crNoDrop: case crNo: return QCursor(Qt::ForbiddenCursor);
+    case crHSplit: return QCursor(Qt::SplitHCursor);
+    case crVSplit: return QCursor(Qt::SplitVCursor);
+    case crAppStart: return QCursor(Qt::BusyCursor);
+    case crHelp: return QCursor(Qt::WhatsThisCursor);
+    case crHandPoint: return QCursor(Qt::PointingHandCursor);
+    case crSizeAll: return QCursor(Qt::SizeAllCursor);
+    default: return QCursor(Qt::ArrowCursor);
+    }
+}

@@ -1,0 +1,1013 @@
+// zv: utf-8 literals
+// TWinControl: children, the window made on demand, alignment, focus and keys, scroll bars.
+#include <algorithm>
+
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+#include "platform/graphics/QtBridge.h"
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+    scroll_[0].fMask = scroll_[1].fMask = SIF_ALL;
+    scroll_[0].nMax = scroll_[1].nMax = 100;
+}
+
+TWinControl::~TWinControl() {
+    SetDestroying();
+    MarkFreed(this);
+    // The children go with their parent, as the class library frees them.
+    while (!controls_.empty()) delete controls_.back();
+    if (link_) {
+        link_->Release();
+        link_.reset();
+    }
+}
+
+// ---- Children -----------------------------------------------------------------------------
+TControl* TWinControl::Controls(int index) const {
+    if (index < 0 || index >= int(controls_.size()))
+        throw EListError(Format("List index out of bounds (%d)", index));
+    return controls_[std::size_t(index)];
+}
+
+bool TWinControl::ContainsControl(TControl* c) const {
+    for (; c; c = c->Parent())
+        if (c == this) return true;
+    return false;
+}
+
+void TWinControl::InsertControl(TControl* c) {
+    if (!c || c->parent_ == this) return;
+    if (c == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    controls_.push_back(c);
+    c->parent_ = this;
+    TRect cr = ClientRect();
+    c->anchorBaseW_ = cr.Width();
+    c->anchorBaseH_ = cr.Height();
+    if (c->ParentFont()) c->ParentFontChanged();
+    if (c->ParentColor()) c->ParentColorChanged();
+    if (auto* wc = dynamic_cast<TWinControl*>(c)) {
+        if (HandleAllocated() && wc->Visible()) wc->HandleNeeded();
+    } else {
+        c->Invalidate();
+    }
+    if (c->Align() != alNone || !(c->Anchors() == TAnchors{akLeft, akTop})) Realign();
+    Perform(CM_CONTROLLISTCHANGE, WPARAM(c), 1);
+}
+
+void TWinControl::RemoveControl(TControl* c) {
+    auto it = std::find(controls_.begin(), controls_.end(), c);
+    if (it == controls_.end()) return;
+    if (!Destroying()) Perform(CM_CONTROLLISTCHANGE, WPARAM(c), 0);
+    if (mouseControl_ == c) mouseControl_ = nullptr;
+    if (captureControl_ == c) captureControl_ = nullptr;
+    TRect old = c->BoundsRect();
+    bool wasVisible = c->Visible();
+    controls_.erase(std::find(controls_.begin(), controls_.end(), c));
+    if (auto* wc = dynamic_cast<TWinControl*>(c)) {
+        // A window cannot live without its parent window: the child makes a new one when
+        // it is placed again.
+        if (wc->HandleAllocated()) wc->DestroyHandle();
+        if (TCustomForm* form = GetParentForm(this)) {
+            TWinControl* active = form->ActiveControl();
+            if (active && wc->ContainsControl(active)) form->activeControl_ = nullptr;
+        }
+    }
+    c->parent_ = nullptr;
+    if (!Destroying()) {
+        if (!dynamic_cast<TWinControl*>(c) && wasVisible) InvalidateRect(old);
+        if (c->Align() != alNone) Realign();
+    }
+}
+
+TControl* TWinControl::ControlAtPos(const TPoint& p, bool allowDisabled, bool allowWinControls) {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        TControl* c = *it;
+        bool win = dynamic_cast<TWinControl*>(c) != nullptr;
+        if (win && !allowWinControls) continue;
+        if (!c->Visible() || (!c->Enabled() && !allowDisabled)) continue;
+        if (PtInRect(c->BoundsRect(), p)) return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::NotifyChildren(UINT msg) {
+    std::vector<TControl*> list = controls_;
+    for (TControl* c : list) c->Perform(msg);
+}
+
+// ---- The window -----------------------------------------------------------------------------
+bool TWinControl::HandleAllocated() const { return link_ && link_->widget; }
+
+QWidget* TWinControl::Widget() const { return link_ ? link_->widget.data() : nullptr; }
+QWidget* TWinControl::ClientWidget() const { return Widget(); }
+QWidget* TWinControl::FrameWidget() const {
+    return link_ ? (link_->frame ? link_->frame.data() : link_->widget.data()) : nullptr;
+}
+
+HWND TWinControl::Handle() {
+    HandleNeeded();
+    return Widget();
+}
+
+void TWinControl::HandleNeeded() {
+    if (HandleAllocated()) return;
+    if (parent_) parent_->HandleNeeded();
+    if (HandleAllocated()) return;  // the parent made ours with its children
+    CreateHandle();
+}
+
+QWidget* TWinControl::CreateWidget(QWidget* ParentWidget) {
+    return new TZvWindow(this, ParentWidget);
+}
+
+void TWinControl::CreateWnd() {
+    EnsureWidgetApplication();
+    QWidget* pw = parent_ ? parent_->ClientWidget() : nullptr;
+    link_ = std::make_unique<TWidgetLink>();
+    link_->control = this;
+    controlState_ << csCreating;
+    QWidget* w = CreateWidget(pw);
+    // A form's CreateWidget attaches its frame itself.
+    if (!link_->widget) link_->Attach(w, nullptr);
+    link_->selfDrawn = dynamic_cast<TZvWindow*>(w) != nullptr;
+    InitWidget();
+    controlState_ >> csCreating;
+    for (TControl* c : std::vector<TControl*>(controls_))
+        if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->Visible() && !wc->HandleAllocated())
+            wc->CreateHandle();
+}
+
+void TWinControl::InitWidget() {
+    QWidget* w = link_->widget;
+    QWidget* f = link_->frame ? link_->frame.data() : w;
+    updatingWidget_ = true;
+    if (parent_) {
+        QPoint p = WidgetPosInParent(this);
+        f->setGeometry(p.x(), p.y(), Width(), Height());
+    } else if (f == w) {
+        f->setGeometry(Left(), Top(), Width(), Height());
+    }
+    updatingWidget_ = false;
+    w->setEnabled(Enabled());
+    w->setFont(ToQFont(*Font()));
+    if (!link_->selfDrawn) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, ToQColor(Color()));
+        pal.setColor(QPalette::Text, ToQColor(Font()->Color()));
+        w->setPalette(pal);
+    }
+    if (Cursor() != crDefault) w->setCursor(CursorForQt(Cursor()));
+    if (ShowHint() && !Hint().empty()) w->setToolTip(ToQString(GetShortHint(Hint())));
+    link_->LayoutScrollBars();
+    if (parent_) f->setVisible(Visible());
+}
+
+void TWinControl::DestroyWnd() {
+    for (TControl* c : std::vector<TControl*>(controls_))
+        if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->HandleAllocated()) wc->DestroyHandle();
+    SaveWidgetState();
+    if (link_) {
+        link_->Release();
+        link_.reset();
+    }
+}
+
+void TWinControl::DestroyHandle() {
+    if (!HandleAllocated()) return;
+    controlState_ << csDestroyingHandle;
+    DestroyWnd();
+    controlState_ >> csDestroyingHandle;
+}
+
+void TWinControl::RecreateWnd() {
+    if (!HandleAllocated()) return;
+    DestroyHandle();
+    HandleNeeded();
+}
+
+// ---- Bounds and visibility --------------------------------------------------------------------
+TRect TWinControl::NonClientInsets() const {
+    int b = windowBorder_ == wbSingle ? 1 : windowBorder_ == wbSunken3D ? 2 : 0;
+    TRect r{b, b, b, b};
+    if (scrollShown_[SB_VERT]) r.Right += ScrollBarSize();
+    if (scrollShown_[SB_HORZ]) r.Bottom += ScrollBarSize();
+    return r;
+}
+
+TRect TWinControl::ClientRect() const {
+    TRect ins = NonClientInsets();
+    int w = std::max(0, Width() - ins.Left - ins.Right);
+    int h = std::max(0, Height() - ins.Top - ins.Bottom);
+    return {0, 0, w, h};
+}
+
+TPoint TWinControl::ClientOrigin() const {
+    TRect ins = NonClientInsets();
+    if (QWidget* w = Widget()) {
+        QPoint g = w->mapToGlobal(QPoint(ins.Left, ins.Top));
+        return {g.x(), g.y()};
+    }
+    TPoint p = Parent() ? Parent()->ClientOrigin() : TPoint{0, 0};
+    return {p.X + Left() + ins.Left, p.Y + Top() + ins.Top};
+}
+
+bool TWinControl::Showing() const {
+    if (!Visible()) return false;
+    if (!Parent()) return false;
+    return Parent()->Showing();
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TWinControl::BoundsChanged(bool sizeChanged) {
+    if (QWidget* f = FrameWidget()) {
+        updatingWidget_ = true;
+        if (Parent()) {
+            QPoint p = WidgetPosInParent(this);
+            f->setGeometry(p.x(), p.y(), Width(), Height());
+        } else {
+            f->move(Left(), Top());
+            f->resize(Width(), Height());
+        }
+        updatingWidget_ = false;
+        link_->LayoutScrollBars();
+    }
+    if (sizeChanged) AlignChildren();
+}
+
+void TWinControl::SetVisible(bool v) {
+    if (v == Visible()) return;
+    TControl::SetVisible(v);
+}
+
+void TWinControl::VisibleChanged() {
+    if (Visible() && Parent() && Parent()->HandleAllocated()) HandleNeeded();
+    // Forms show and hide their frames themselves (OnShow comes first).
+    if (QWidget* f = FrameWidget(); f && (Parent() || !dynamic_cast<TCustomForm*>(this)))
+        f->setVisible(Visible());
+}
+
+void TWinControl::EnabledChanged() {
+    if (QWidget* w = Widget()) w->setEnabled(Enabled());
+    NotifyChildren(CM_ENABLEDCHANGED);
+}
+
+void TWinControl::FontChanged() {
+    if (QWidget* w = Widget()) {
+        w->setFont(ToQFont(*Font()));
+        if (!link_->selfDrawn) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Text, ToQColor(Font()->Color()));
+            w->setPalette(pal);
+        }
+    }
+    Invalidate();
+    NotifyChildren(CM_PARENTFONTCHANGED);
+}
+
+void TWinControl::ColorChanged() {
+    if (QWidget* w = Widget(); w && !link_->selfDrawn) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, ToQColor(Color()));
+        w->setPalette(pal);
+    }
+    NotifyChildren(CM_PARENTCOLORCHANGED);
+}
+
+void TWinControl::ParentFontChanged() { TControl::ParentFontChanged(); }
+void TWinControl::ParentColorChanged() { TControl::ParentColorChanged(); }
+
+void TWinControl::TextChanged() {
+    if (QWidget* w = Widget(); w && !Parent()) w->setWindowTitle(ToQString(Text()));
+}
+
+void TWinControl::SetText(const AnsiString& s) { TControl::SetText(s); }
+
+void TWinControl::SetWindowBorder(TWindowBorder b) {
+    if (b == windowBorder_) return;
+    windowBorder_ = b;
+    if (link_) link_->LayoutScrollBars();
+    AlignChildren();
+    Invalidate();
+}
+
+void TWinControl::SetBorderWidth(int v) {
+    if (v < 0) v = 0;
+    if (v == borderWidth_) return;
+    borderWidth_ = v;
+    Realign();
+    Invalidate();
+}
+
+// ---- Alignment ----------------------------------------------------------------------------
+void TWinControl::DisableAlign() { ++alignLevel_; }
+
+void TWinControl::EnableAlign() {
+    if (alignLevel_ > 0 && --alignLevel_ == 0 && alignPending_) Realign();
+}
+
+void TWinControl::Realign() {
+    if (alignLevel_ > 0) {
+        alignPending_ = true;
+        return;
+    }
+    AlignChildren();
+}
+
+void TWinControl::RequestAlign() { TControl::RequestAlign(); }
+
+void TWinControl::AdjustClientRect(TRect& Rect) const {
+    InflateRect(Rect, -borderWidth_, -borderWidth_);
+}
+
+void TWinControl::AlignChildren() {
+    if (controlState_.Contains(csAlignmentNeeded)) return;  // already laying out
+    alignPending_ = false;
+    controlState_ << csAlignmentNeeded;
+    TRect r = ClientRect();
+    AdjustClientRect(r);
+    try {
+        AlignControls(nullptr, r);
+    } catch (...) {
+        controlState_ >> csAlignmentNeeded;
+        throw;
+    }
+    controlState_ >> csAlignmentNeeded;
+}
+
+void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+    TRect cr = ClientRect();
+    // Anchored controls keep their distances to the edges they are anchored to.
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        if (c->Align() != alNone || c->anchorBaseW_ < 0) continue;
+        TAnchors a = c->Anchors();
+        int dw = cr.Width() - c->anchorBaseW_;
+        int dh = cr.Height() - c->anchorBaseH_;
+        if (dw == 0 && dh == 0) continue;
+        int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
+        if (a.Contains(akRight)) {
+            if (a.Contains(akLeft)) w += dw;
+            else l += dw;
+        } else if (!a.Contains(akLeft)) {
+            l += dw / 2;
+        }
+        if (a.Contains(akBottom)) {
+            if (a.Contains(akTop)) h += dh;
+            else t += dh;
+        } else if (!a.Contains(akTop)) {
+            t += dh / 2;
+        }
+        c->SetBounds(l, t, w, h);
+    }
+    static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
+    for (TAlign al : order) {
+        std::vector<TControl*> list;
+        for (TControl* c : controls_)
+            if (c->Align() == al && c->Visible()) list.push_back(c);
+        // Controls keep their order along the edge they are aligned to.
+        std::stable_sort(list.begin(), list.end(), [al](TControl* a, TControl* b) {
+            switch (al) {
+            case alTop: return a->Top() < b->Top();
+            case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
+            case alLeft: return a->Left() < b->Left();
+            case alRight: return a->Left() + a->Width() > b->Left() + b->Width();
+            default: return false;
+            }
+        });
+        for (TControl* c : list) {
+            int w = std::max(0, Rect.Width()), h = std::max(0, Rect.Height());
+            switch (al) {
+            case alTop:
+                c->SetBounds(Rect.Left, Rect.Top, w, c->Height());
+                Rect.Top += c->Height();
+                break;
+            case alBottom:
+                c->SetBounds(Rect.Left, Rect.Bottom - c->Height(), w, c->Height());
+                Rect.Bottom -= c->Height();
+                break;
+            case alLeft:
+                c->SetBounds(Rect.Left, Rect.Top, c->Width(), h);
+                Rect.Left += c->Width();
+                break;
+            case alRight:
+                c->SetBounds(Rect.Right - c->Width(), Rect.Top, c->Width(), h);
+                Rect.Right -= c->Width();
+                break;
+            case alClient:
+                c->SetBounds(Rect.Left, Rect.Top, w, h);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+// ---- Painting ---------------------------------------------------------------------------------
+void TWinControl::Invalidate() {
+    if (QWidget* w = Widget()) w->update();
+}
+
+void TWinControl::Update() {
+    if (QWidget* w = Widget(); w && w->isVisible()) w->repaint();
+}
+
+void TWinControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TWinControl::PaintBorder(QPainter* p) {
+    if (windowBorder_ == wbNone && !(scrollShown_[0] && scrollShown_[1])) return;
+    TCanvas c;
+    c.Attach(p);
+    TRect r{0, 0, Width(), Height()};
+    if (windowBorder_ == wbSunken3D) {
+        DrawEdge(&c, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    } else if (windowBorder_ == wbSingle) {
+        c.Brush()->SetColor(clWindowFrame);
+        c.FrameRect(r);
+        InflateRect(r, -1, -1);
+    }
+    if (scrollShown_[0] && scrollShown_[1]) {
+        // The square where the two bars meet.
+        int sz = ScrollBarSize();
+        c.Brush()->SetColor(clBtnFace);
+        c.FillRect({r.Right - sz, r.Bottom - sz, r.Right, r.Bottom});
+    }
+    c.Detach();
+}
+
+void TWinControl::PaintWindow(TCanvas* Canvas) {
+    Canvas->Brush()->SetColor(Color());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->FillRect(ClientRect());
+}
+
+namespace {
+void ResetCanvasState(TCanvas* c) {
+    TCanvas::State& s = c->DCState();
+    s.Clip.clear();
+    s.ClipSet = false;
+    s.WindowOrg = {};
+    s.ViewportOrg = {};
+    c->SavedStates().clear();
+}
+}  // namespace
+
+void TWinControl::PaintControls(TCanvas* Canvas, TControl* First) {
+    QPainter* p = Canvas->Painter();
+    if (!p) return;
+    bool started = First == nullptr;
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        if (!started) {
+            started = c == First;
+            if (!started) continue;
+        }
+        auto* g = dynamic_cast<TGraphicControl*>(c);
+        if (!g || !g->Visible() || g->Width() <= 0 || g->Height() <= 0) continue;
+        p = Canvas->Painter();
+        g->PaintTo(Canvas, g->Left(), g->Top());
+    }
+}
+
+void TGraphicControl::PaintTo(TCanvas* Canvas, int X, int Y) {
+    QPainter* p = Canvas->Painter();
+    if (!p) return;
+    p->save();
+    p->translate(X, Y);
+    p->setClipRect(0, 0, Width(), Height(), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    ResetCanvasState(canvas_.get());
+    canvas_->Attach(p);
+    try {
+        Paint();
+    } catch (...) {
+        canvas_->Detach();
+        p->restore();
+        throw;
+    }
+    canvas_->Detach();
+    p->restore();
+}
+
+void TWinControl::PaintHandler(TMessage& Message) {
+    QWidget* w = Widget();
+    if (!w) return;
+    QPainter p(w);
+    PaintBorder(&p);
+    TRect ins = NonClientInsets();
+    TRect cr = ClientRect();
+    p.translate(ins.Left, ins.Top);
+    p.setClipRect(0, 0, cr.Width(), cr.Height());
+    TCanvas passing;
+    TCanvas* canvas = OwnCanvas();
+    if (!canvas) canvas = &passing;
+    ResetCanvasState(canvas);
+    canvas->Attach(&p);
+    controlState_ << csCustomPaint;
+    try {
+        PaintWindow(canvas);
+        PaintControls(canvas, nullptr);
+    } catch (...) {
+        controlState_ >> csCustomPaint;
+        canvas->Detach();
+        throw;
+    }
+    controlState_ >> csCustomPaint;
+    canvas->Detach();
+}
+
+void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
+    QPainter* p = Canvas->Painter();
+    if (!p) return;
+    if (HandleAllocated() && !link_->selfDrawn) {
+        // A native widget draws itself.
+        p->save();
+        Widget()->render(p, QPoint(X, Y));
+        p->restore();
+        return;
+    }
+    p->save();
+    p->translate(X, Y);
+    p->setClipRect(0, 0, Width(), Height(), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    PaintBorder(p);
+    TRect ins = NonClientInsets();
+    TRect cr = ClientRect();
+    p->translate(ins.Left, ins.Top);
+    p->setClipRect(0, 0, cr.Width(), cr.Height(), Qt::IntersectClip);
+    TCanvas passing;
+    TCanvas* canvas = OwnCanvas();
+    if (!canvas) canvas = &passing;
+    ResetCanvasState(canvas);
+    canvas->Attach(p);
+    try {
+        PaintWindow(canvas);
+        PaintControls(canvas, nullptr);
+    } catch (...) {
+        canvas->Detach();
+        p->restore();
+        throw;
+    }
+    canvas->Detach();
+    p->restore();
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        auto* wc = dynamic_cast<TWinControl*>(c);
+        if (wc && wc->Visible())
+            wc->PaintTo(Canvas, X + ins.Left + wc->Left(), Y + ins.Top + wc->Top());
+    }
+}
+
+// ---- Scroll bars ------------------------------------------------------------------------------
+void TWinControl::SetWindowScrollBars(TScrollStyle s) {
+    if (s == scrollBars_) return;
+    scrollBars_ = s;
+    for (int bar = 0; bar < 2; ++bar) {
+        bool allowed = s == ssBoth || (bar == SB_HORZ ? s == ssHorizontal : s == ssVertical);
+        if (!allowed) ShowScrollBar(bar, false);
+        else {
+            const SCROLLINFO& si = scroll_[bar];
+            bool needed = si.nMax > si.nMin &&
+                          (si.nPage == 0 || int(si.nPage) <= si.nMax - si.nMin);
+            ShowScrollBar(bar, needed);
+        }
+    }
+}
+
+bool TWinControl::GetScrollInfo(int Bar, SCROLLINFO& si) const {
+    if (Bar != SB_HORZ && Bar != SB_VERT) return false;
+    const SCROLLINFO& s = scroll_[Bar];
+    if (si.fMask & SIF_RANGE) {
+        si.nMin = s.nMin;
+        si.nMax = s.nMax;
+    }
+    if (si.fMask & SIF_PAGE) si.nPage = s.nPage;
+    if (si.fMask & SIF_POS) si.nPos = s.nPos;
+    if (si.fMask & SIF_TRACKPOS) {
+        si.nTrackPos = s.nPos;
+        if (link_ && link_->bars[Bar]) si.nTrackPos = link_->bars[Bar]->sliderPosition();
+    }
+    return true;
+}
+
+int TWinControl::SetScrollInfo(int Bar, const SCROLLINFO& si, bool Redraw) {
+    if (Bar != SB_HORZ && Bar != SB_VERT) return 0;
+    SCROLLINFO& s = scroll_[Bar];
+    if (si.fMask & SIF_RANGE) {
+        s.nMin = si.nMin;
+        s.nMax = std::max(si.nMin, si.nMax);
+    }
+    if (si.fMask & SIF_PAGE) s.nPage = si.nPage;
+    if (si.fMask & SIF_POS) s.nPos = si.nPos;
+    // The position stays where a page still fits.
+    int maxPos = s.nMax - (s.nPage > 0 ? int(s.nPage) - 1 : 0);
+    s.nPos = std::clamp(s.nPos, s.nMin, std::max(s.nMin, maxPos));
+    if (si.fMask & (SIF_RANGE | SIF_PAGE)) {
+        bool allowed = scrollBars_ == ssBoth ||
+                       (Bar == SB_HORZ ? scrollBars_ == ssHorizontal : scrollBars_ == ssVertical);
+        bool needed = s.nMax > s.nMin && (s.nPage == 0 || int(s.nPage) <= s.nMax - s.nMin);
+        if (si.fMask & SIF_DISABLENOSCROLL) needed = true;
+        ShowScrollBar(Bar, allowed && needed);
+    }
+    if (link_) link_->SyncScrollBar(Bar);
+    ScrollBarChanged(Bar);
+    return s.nPos;
+}
+
+void TWinControl::ShowScrollBar(int Bar, bool Show) {
+    if (Bar == SB_BOTH) {
+        ShowScrollBar(SB_HORZ, Show);
+        ShowScrollBar(SB_VERT, Show);
+        return;
+    }
+    if (Bar != SB_HORZ && Bar != SB_VERT) return;
+    if (scrollShown_[Bar] == Show) return;
+    scrollShown_[Bar] = Show;
+    if (link_) {
+        link_->LayoutScrollBars();
+        link_->SyncScrollBar(Bar);
+    }
+    // The client area changed: lay the children out again and repaint.
+    AlignChildren();
+    Invalidate();
+}
+
+// ---- Focus ----------------------------------------------------------------------------------
+bool TWinControl::CanFocus() const {
+    const TControl* c = this;
+    for (; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return true;
+}
+
+bool TWinControl::Focused() const {
+    QWidget* w = Widget();
+    return w && w->hasFocus();
+}
+
+void TWinControl::SetFocus() {
+    TCustomForm* form = GetParentForm(this);
+    if (form && form != this) {
+        if (!form->Visible() || !form->HandleAllocated()) {
+            // Not on screen yet: it gets the focus when the form is shown.
+            form->SetActiveControl(this);
+            return;
+        }
+        form->FocusControl(this);
+    }
+    if (QWidget* w = Widget()) w->setFocus(Qt::OtherFocusReason);
+}
+
+int TWinControl::TabOrder() const {
+    if (!Parent()) return -1;
+    int i = 0;
+    for (TControl* c : Parent()->controls_) {
+        if (c == this) return i;
+        if (dynamic_cast<TWinControl*>(c)) ++i;
+    }
+    return -1;
+}
+
+void TWinControl::SetTabOrder(int v) {
+    if (!Parent()) return;
+    auto& list = Parent()->controls_;
+    std::vector<TControl*> wins;
+    for (TControl* c : list)
+        if (dynamic_cast<TWinControl*>(c)) wins.push_back(c);
+    auto it = std::find(wins.begin(), wins.end(), this);
+    if (it == wins.end()) return;
+    wins.erase(it);
+    v = std::clamp(v, 0, int(wins.size()));
+    wins.insert(wins.begin() + v, this);
+    // Keep the graphic controls where they were; reorder the windowed ones among themselves.
+    std::size_t k = 0;
+    for (auto& c : list)
+        if (dynamic_cast<TWinControl*>(c)) c = wins[k++];
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) {
+    for (TControl* c : controls_) {
+        if (auto* wc = dynamic_cast<TWinControl*>(c)) {
+            list.push_back(wc);
+            wc->GetTabOrderList(list);
+        }
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward,
+                                          bool CheckTabStop, bool CheckParent) {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    if (list.empty()) return nullptr;
+    int n = int(list.size());
+    int start = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[std::size_t(i)] == CurControl) start = i;
+    if (start < 0) start = GoForward ? n - 1 : 0;
+    int i = start;
+    for (int k = 0; k < n; ++k) {
+        i = GoForward ? (i + 1) % n : (i - 1 + n) % n;
+        TWinControl* c = list[std::size_t(i)];
+        if (c == CurControl) break;
+        if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus())
+            return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+    if (TWinControl* c = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop))
+        c->SetFocus();
+}
+
+void TWinControl::SelectFirst() {
+    if (TWinControl* c = FindNextControl(nullptr, true, true, false)) c->SetFocus();
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+bool TWinControl::WantsKey(Word Key, TShiftState Shift) const {
+    LRESULT code = const_cast<TWinControl*>(this)->Perform(WM_GETDLGCODE);
+    if (code & DLGC_WANTALLKEYS) return true;
+    switch (Key) {
+    case VK_TAB: return code & DLGC_WANTTAB;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return code & DLGC_WANTARROWS;
+    case VK_RETURN: case VK_ESCAPE: case VK_EXECUTE: case VK_CANCEL: return false;
+    default: return true;
+    }
+}
+
+namespace {
+bool IsDialogKey(Word k) {
+    switch (k) {
+    case VK_TAB: case VK_RETURN: case VK_ESCAPE: case VK_LEFT: case VK_RIGHT: case VK_UP:
+    case VK_DOWN: case VK_EXECUTE: case VK_CANCEL:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+void TWinControl::WndProc(TMessage& Message) {
+    UINT msg = Message.Msg;
+    if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) {
+        // Graphic children get the mouse where they are (or while they hold it).
+        TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);
+        TPoint p{m.XPos, m.YPos};
+        TControl* target = nullptr;
+        if (captureControl_ && captureControl_->Parent() == this) target = captureControl_;
+        else if (TControl* c = ControlAtPos(p, false); c && !dynamic_cast<TWinControl*>(c)) target = c;
+        if (msg == WM_MOUSEMOVE && target != mouseControl_) {
+            TControl* old = mouseControl_;
+            mouseControl_ = target;
+            TDeliveryScope guard(this);
+            if (old) old->Perform(CM_MOUSELEAVE);
+            if (guard.Freed()) return;
+            if (target && mouseControl_ == target) target->Perform(CM_MOUSEENTER);
+            if (guard.Freed()) return;
+            if (target != mouseControl_) return;
+        }
+        if (target) {
+            TMessage sub = Message;
+            TWMMouse& sm = reinterpret_cast<TWMMouse&>(sub);
+            sm.XPos = Smallint(p.X - target->Left());
+            sm.YPos = Smallint(p.Y - target->Top());
+            target->WndProc(sub);
+            Message.Result = sub.Result;
+            return;
+        }
+    } else if (msg == CM_MOUSELEAVE && mouseControl_) {
+        TControl* old = mouseControl_;
+        mouseControl_ = nullptr;
+        TDeliveryScope guard(this);
+        old->Perform(CM_MOUSELEAVE);
+        if (guard.Freed()) return;
+    }
+    TControl::WndProc(Message);
+}
+
+void TWinControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_PAINT:
+        if (link_ && link_->selfDrawn) {
+            PaintHandler(Message);
+            return;
+        }
+        DefaultHandler(Message);
+        return;
+    case WM_SIZE: {
+        TWMSize& m = reinterpret_cast<TWMSize&>(Message);
+        DefaultHandler(Message);
+        if (QWidget* f = FrameWidget()) {
+            TWidgetLink::SetCachedBounds(this, Left(), Top(), f->width(), f->height());
+            (void)m;
+        }
+        if (link_) link_->LayoutScrollBars();
+        TDeliveryScope guard(this);
+        AlignChildren();
+        if (guard.Freed()) return;
+        Resize();
+        return;
+    }
+    case WM_MOVE: {
+        TWMMove& m = reinterpret_cast<TWMMove&>(Message);
+        TWidgetLink::SetCachedBounds(this, m.XPos, m.YPos, Width(), Height());
+        DefaultHandler(Message);
+        return;
+    }
+    case WM_SETFOCUS: {
+        TDeliveryScope guard(this);
+        DefaultHandler(Message);
+        if (guard.Freed()) return;
+        if (TCustomForm* form = GetParentForm(this); form && form != this) form->FocusControl(this);
+        return;
+    }
+    case CN_KEYDOWN: {
+        TWMKey& k = reinterpret_cast<TWMKey&>(Message);
+        Word vk = k.CharCode;
+        TShiftState shift = KeyDataToShiftState(k.KeyData);
+        Message.Result = 1;
+        TCustomForm* form = GetParentForm(this);
+        if (form && form->IsShortCut(vk, shift)) return;
+        if (IsDialogKey(vk) && !WantsKey(vk, shift) && form &&
+            form->Perform(CM_DIALOGKEY, vk, k.KeyData) != 0)
+            return;
+        Message.Result = 0;
+        return;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        TWMKey& k = reinterpret_cast<TWMKey&>(Message);
+        TShiftState shift = KeyDataToShiftState(k.KeyData);
+        TDeliveryScope guard(this);
+        TCustomForm* form = GetParentForm(this);
+        if (form && form != this && form->KeyPreview()) {
+            Word key = k.CharCode;
+            static_cast<TWinControl*>(form)->KeyDown(key, shift);
+            if (guard.Freed()) return;
+            k.CharCode = key;
+            if (key == 0) return;
+        }
+        Word key = k.CharCode;
+        KeyDown(key, shift);
+        if (guard.Freed()) return;
+        k.CharCode = key;
+        if (key != 0) DefaultHandler(Message);
+        return;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        TWMKey& k = reinterpret_cast<TWMKey&>(Message);
+        TShiftState shift = KeyDataToShiftState(k.KeyData);
+        TDeliveryScope guard(this);
+        TCustomForm* form = GetParentForm(this);
+        if (form && form != this && form->KeyPreview()) {
+            Word key = k.CharCode;
+            static_cast<TWinControl*>(form)->KeyUp(key, shift);
+            if (guard.Freed()) return;
+            k.CharCode = key;
+            if (key == 0) return;
+        }
+        Word key = k.CharCode;
+        KeyUp(key, shift);
+        if (guard.Freed()) return;
+        k.CharCode = key;
+        if (key != 0) DefaultHandler(Message);
+        return;
+    }
+    case WM_CHAR: {
+        TWMKey& k = reinterpret_cast<TWMKey&>(Message);
+        TDeliveryScope guard(this);
+        TCustomForm* form = GetParentForm(this);
+        if (form && form != this && form->KeyPreview()) {
+            char ch = char(k.CharCode);
+            static_cast<TWinControl*>(form)->KeyPress(ch);
+            if (guard.Freed()) return;
+            k.CharCode = Byte(ch);
+            if (ch == 0) return;
+        }
+        char ch = char(k.CharCode);
+        KeyPress(ch);
+        if (guard.Freed()) return;
+        k.CharCode = Byte(ch);
+        if (ch != 0) DefaultHandler(Message);
+        return;
+    }
+    case CM_ENTER: DoEnter(); return;
+    case CM_EXIT: DoExit(); return;
+    case CM_DIALOGKEY: {
+        // Offer the key to the children (default and cancel buttons answer).
+        for (TControl* c : std::vector<TControl*>(controls_)) {
+            if (c->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0) {
+                Message.Result = 1;
+                return;
+            }
+        }
+        return;
+    }
+    case WM_GETDLGCODE:
+        Message.Result = 0;
+        return;
+    default:
+        TControl::Dispatch(Message);
+        return;
+    }
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+    TDeliveryFrame* f = CurrentDelivery();
+    for (; f; f = f->prev)
+        if (f->message == &Message) break;
+    if (!f || !f->event || f->qtDone) return;
+    if (f->deferQt) {
+        f->defaultReached = true;
+        return;
+    }
+    f->qtDone = true;
+    f->defaultReached = true;
+    if (f->receiver) f->receiver->event(f->event);
+}
+
+// ---- Windows-style calls ------------------------------------------------------------------
+TWinControl* FindControl(HWND h) {
+    if (!h) return nullptr;
+    QWidget* w = static_cast<QWidget*>(h);
+    QVariant v = w->property("zvControl");
+    if (!v.isValid()) return nullptr;
+    return static_cast<TWinControl*>(v.value<void*>());
+}
+
+LRESULT SendMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TWinControl* c = FindControl(h);
+    if (!c) return 0;
+    return c->Perform(Msg, WParam, LParam);
+}
+
+bool PostMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (!h) return false;
+    QPointer<QWidget> w = static_cast<QWidget*>(h);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [w, Msg, WParam, LParam] {
+            if (!w) return;
+            TWinControl* c = FindControl(w.data());
+            if (!c) return;
+            TMessage m;
+            m.Msg = Msg;
+            m.WParam = WParam;
+            m.LParam = LParam;
+            Deliver(c, m);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+TPoint GetCursorPos() {
+    QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+void SetCursorPos(int X, int Y) { QCursor::setPos(X, Y); }
+
+HWND GetFocus() { return QApplication::focusWidget(); }
+
+HWND SetFocus(HWND h) {
+    HWND old = GetFocus();
+    if (TWinControl* c = FindControl(h)) c->SetFocus();
+    return old;
+}
+
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
+    QWidget* w = QApplication::widgetAt(QPoint(Pos.X, Pos.Y));
+    TWinControl* c = ControlOfWidget(w);
+    if (!c) return nullptr;
+    TPoint p = c->ScreenToClient(Pos);
+    if (TControl* g = c->ControlAtPos(p, AllowDisabled)) return g;
+    return c;
+}

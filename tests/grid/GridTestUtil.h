@@ -1,0 +1,44 @@
+#pragma once
+// Helpers for the grid tests: a grid that counts its repaints, and cell labels.
+#include <gtest/gtest.h>
+
+#include "grid/DarAvod.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/GuiInit.h"
+
+namespace gridtest {
+
+// Most grids are never shown; fonts still want the application object, and the few
+// windowed tests want the widget application.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { InitForms(); }
+};
+
+class CountingGrid : public ZIzeDavudaVeda {
+public:
+    explicit CountingGrid(TComponent* owner = nullptr) : ZIzeDavudaVeda(owner) {}
+    void Invalidate() override {
+        ++invalidations;
+        ZIzeDavudaVeda::Invalidate();
+    }
+    void Repaint() override {
+        ++repaints;
+        ZIzeDavudaVeda::Repaint();
+    }
+    int invalidations = 0;
+    int repaints = 0;
+    void ResetCounts() { invalidations = repaints = 0; }
+    using ZIzeDavudaVeda::StoreColCount;
+};
+
+// "c:r", the label every filled cell gets.
+inline AnsiString Label(int c, int r) { return IntToStr(c) + ":" + IntToStr(r); }
+
+// Fills every cell of the store (hidden columns included) with its label.
+inline void FillLabels(ZIzeDavudaVeda& g) {
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.TotalColCount(); ++c) g.SetCellEx(c, r, Label(c, r));
+}
+
+}  // namespace gridtest

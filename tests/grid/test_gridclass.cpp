@@ -1,0 +1,247 @@
+// The string grid class as a whole: defaults, lifecycle, Assign, the text stream, undo.
+#include "GridTestUtil.h"
+#include "platform/controls/Forms.h"
+
+namespace {
+
+using gridtest::Label;
+
+TEST(GridClass, PublishedDefaults) {
+    ZIzeDavudaVeda g(nullptr);
+    EXPECT_EQ(g.ColCount(), 5);
+    EXPECT_EQ(g.RowCount(), 10);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.FixedCols(), 1);
+    EXPECT_EQ(g.DefaultRowHeight(), 21);
+    EXPECT_EQ(g.FixedRowHeight(), 21);
+    EXPECT_EQ(g.FloatFormat(), "%.2f");
+    EXPECT_EQ(g.Look(), glXP);
+    EXPECT_EQ(g.Version(), "3.3.0.1");
+    g.SetVersion("9.9");
+    EXPECT_EQ(g.Version(), "3.3.0.1");
+    EXPECT_EQ(g.Width(), 400);
+    EXPECT_EQ(g.Height(), 250);
+    EXPECT_TRUE(g.WordWrap() && g.EnableHTML() && g.ShowSelection() && g.EnhRowColMove());
+    EXPECT_FALSE(g.FilterActive() || g.AutoSize() || g.URLShow() || g.IntegralHeight());
+    EXPECT_EQ(g.SelectionColor(), TColor(0xEACAB6));
+    EXPECT_EQ(g.URLColor(), clBlue);
+    EXPECT_EQ(g.ActiveCellColor(), clGray);
+    EXPECT_EQ(g.DefaultEditor(), edNormal);
+    EXPECT_EQ(g.FixedFont()->Name(), "Tahoma");
+    EXPECT_EQ(g.FixedFont()->Style(), TFontStyles(fsBold));
+    EXPECT_EQ(g.GridLineWidth(), 1);
+    EXPECT_EQ(g.GridLineColor(), TColor(0xC0C0C0));
+    EXPECT_FALSE(g.DefaultDrawing());
+    EXPECT_TRUE(g.Options().Contains(goDrawFocusSelected));
+    EXPECT_EQ(g.FixedGradientFrom(), clWhite);
+    EXPECT_EQ(g.FixedGradientTo(), TColor(ColorToRGB(clBtnFace)));
+    EXPECT_FALSE(g.HandleAllocated());
+}
+
+TEST(GridClass, IntegralHeightTrimsToWholeRows) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(2);
+    g.SetIntegralHeight(true);
+    g.SetBounds(0, 0, 400, 100);
+    EXPECT_EQ(g.Height(), 88);
+}
+
+TEST(GridClass, LoadedMovesAlwaysShowEditorToNavigation) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetOptions(g.Options() + TGridOptions{goAlwaysShowEditor, goEditing});
+    g.ColumnHeaders()->Add("A\\nB");
+    g.Loaded();
+    EXPECT_FALSE(g.Options().Contains(goAlwaysShowEditor));
+    EXPECT_TRUE(g.Navigation()->AlwaysEdit());
+    EXPECT_EQ(g.GetCellEx(0, 0), "A\rB");
+}
+
+TEST(GridClass, HeadersShorterListsAndRowHeaders) {
+    ZIzeDavudaVeda g(nullptr);
+    TStringList h;
+    h.Add("a");
+    h.Add("b");
+    h.Add("c");
+    g.SetColumnHeaders(&h);
+    EXPECT_EQ(g.GetCellEx(2, 0), "c");
+    TStringList shorter;
+    shorter.Add("x");
+    g.SetColumnHeaders(&shorter);
+    EXPECT_EQ(g.GetCellEx(0, 0), "x");
+    EXPECT_EQ(g.GetCellEx(2, 0), "");
+    g.SetRowHeaders(&h);
+    g.SetRowHeaders(&shorter);  // at run time the older headers below stay
+    EXPECT_EQ(g.GetCellEx(0, 1), "b");
+}
+
+TEST(GridClass, AssignCopiesSettingsAndCellsOnlyFromItsOwnClass) {
+    ZIzeDavudaVeda src(nullptr), dst(nullptr);
+    src.SetColCount(3);
+    src.SetRowCount(4);
+    src.SetCellEx(1, 1, "a");
+    src.SetCellEx(2, 3, "b,c");
+    src.SetCellEx(2, 1, "x\r\ny");
+    src.SetColWidths(2, 99);
+    src.Navigation()->SetAllowInsertRow(true);
+    src.Bands()->SetActive(true);
+    src.SetMultilinecells(false);
+    dst.SetMultilinecells(true);
+    dst.Assign(&src);
+    EXPECT_EQ(dst.ColCount(), 3);
+    EXPECT_EQ(dst.RowCount(), 4);
+    EXPECT_EQ(dst.GetCellEx(1, 1), "a");
+    EXPECT_EQ(dst.GetCellEx(2, 3), "b,c");
+    EXPECT_EQ(dst.GetCellEx(2, 1), "x\r\ny");
+    EXPECT_EQ(dst.ColWidths(2), 99);
+    EXPECT_TRUE(dst.Navigation()->AllowInsertRow());
+    EXPECT_TRUE(dst.Bands()->Active());
+
+    TStringGrid plain(nullptr);
+    plain.SetCells(1, 1, "zzz");
+    dst.Assign(&plain);
+    EXPECT_EQ(dst.GetCellEx(1, 1), "a");
+}
+
+TEST(GridClass, TextStreamFormat) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(2);
+    g.SetCellEx(1, 1, "a");
+    g.SetCellEx(2, 1, "b,c");
+    g.SaveFixedCells = false;
+    TMemoryStream ms;
+    g.SaveToStream(&ms);
+    const AnsiString text(reinterpret_cast<const char*>(ms.Bytes().data()), ms.Bytes().size());
+    EXPECT_EQ(text, "2,1\r\ncw 0,64\r\ncw 1,64\r\ncw 2,64\r\n0,0,a\r\n1,0,b,c\r\n");
+
+    ZIzeDavudaVeda h(nullptr);
+    h.SaveFixedCells = false;
+    TStringStream in(text + "trailing\r\nmore");
+    h.LoadFromStream(&in);
+    EXPECT_EQ(h.ColCount(), 3);
+    EXPECT_EQ(h.RowCount(), 2);
+    EXPECT_EQ(h.GetCellEx(1, 1), "a");
+    EXPECT_EQ(h.GetCellEx(2, 1), "b,c");
+    EXPECT_EQ(in.Position(), Int64(text.size()));  // left at the first foreign line
+}
+
+TEST(GridClass, FormResizeHandlersChain) {
+    TForm form(nullptr);
+    int formCalls = 0;
+    form.OnResize = [&](TObject*) { ++formCalls; };
+    auto* a = new ZIzeDavudaVeda(&form);
+    auto* b = new ZIzeDavudaVeda(&form);
+    a->SetSizeWithForm(true);
+    b->SetSizeWithForm(true);
+    const int aw = a->Width(), bw = b->Width();
+    form.SetBounds(form.Left(), form.Top(), form.Width() + 30, form.Height() + 10);
+    if (formCalls == 0) form.OnResize(&form);  // a form without a window may not fire it
+    EXPECT_EQ(formCalls, 1);
+    EXPECT_EQ(a->Width(), aw + 30);
+    EXPECT_EQ(b->Width(), bw + 30);
+    delete b;
+    delete a;
+    formCalls = 0;
+    form.OnResize(&form);
+    EXPECT_EQ(formCalls, 1);
+}
+
+TEST(GridClass, UndoRedoThroughTheGrid) {
+    ZIzeDavudaVeda g(nullptr);
+    TDarAvodUndoRedo undo(nullptr);
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo.CanRedo());
+    undo.Undo();
+    g.SetUndoRedo(&undo);
+    EXPECT_EQ(undo.Grid(), &g);
+    g.SetCellEx(2, 3, "c");
+    undo.RegisterChange(2, 3, "a", "b");
+    undo.RegisterChange(2, 3, "b", "c");
+    undo.Undo();
+    EXPECT_EQ(g.GetCellEx(2, 3), "b");
+    EXPECT_EQ(undo.Level(), 1);
+    undo.Undo();
+    EXPECT_EQ(g.GetCellEx(2, 3), "a");
+    undo.Redo();
+    EXPECT_EQ(g.GetCellEx(2, 3), "b");
+    EXPECT_EQ(g.Row(), 3);
+    undo.RegisterChange(1, 1, "", "z");
+    EXPECT_FALSE(undo.CanRedo());
+    undo.Reset();
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo.CanRedo());
+
+    TDarAvodUndoRedo limited(nullptr);
+    limited.MaxLevel = 2;
+    for (const char* v : {"1", "2", "3"}) limited.RegisterChange(1, 1, "", v);
+    ASSERT_EQ(limited.Items()->Count(), 2);
+    EXPECT_EQ(limited.Items()->Items(0)->Value, "2");
+}
+
+TEST(GridClass, UndoComponentFreedFirstClearsTheLink) {
+    ZIzeDavudaVeda g(nullptr);
+    auto* undo = new TDarAvodUndoRedo(nullptr);
+    g.SetUndoRedo(undo);
+    delete undo;
+    EXPECT_EQ(g.UndoRedo(), nullptr);
+}
+
+TEST(GridClass, DateCellsNeedThePicker) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetOptions(g.Options() + TGridOptions{goEditing});
+    g.SetCellEx(1, 1, "2025-01-02");
+    g.GetCellProperties(1, 1)->SetEditor(edDateEdit);
+    const bool saved = DarAvod::HasComCtl470;
+    DarAvod::HasComCtl470 = false;
+    g.ShowEditor();
+    EXPECT_TRUE(g.GetInplaceEditor() == nullptr || !g.GetInplaceEditor()->Visible());
+    EXPECT_EQ(g.GetCellEx(1, 1), "2025-01-02");
+    g.HideEditor();
+    DarAvod::HasComCtl470 = true;
+    g.ShowEditor();
+    ASSERT_NE(g.GetInplaceEditor(), nullptr);
+    EXPECT_EQ(g.GetInplaceEditor()->Text(), "2025-01-02");
+    g.HideEditor();
+    DarAvod::HasComCtl470 = saved;
+}
+
+TEST(GridClass, TypedValues) {
+    ZIzeDavudaVeda g(nullptr);
+    const std::pair<const char*, int> ints[] = {{"", 0}, {"-", 0}, {"42", 42}, {"  -7", -7},
+                                                {"$1F", 31}, {"0x10", 16}, {"x10", 16}};
+    for (const auto& [text, v] : ints) {
+        g.SetCellEx(1, 1, text);
+        EXPECT_EQ(g.GetInts(1, 1), v) << text;
+    }
+    g.SetCellEx(1, 1, "12a");
+    try {
+        g.GetInts(1, 1);
+        FAIL();
+    } catch (const EDarAvodError& e) {
+        EXPECT_EQ(e.Message(), "Cell does not contain integer value");
+    }
+    const std::pair<const char*, double> floats[] = {{"1,234.50", 1234.5}, {"(12)", -12}, {"abc", 0}};
+    for (const auto& [text, v] : floats) {
+        g.SetCellEx(1, 1, text);
+        EXPECT_DOUBLE_EQ(g.GetFloats(1, 1), v) << text;
+    }
+    g.SetCellEx(1, 1, "1.2.3");
+    EXPECT_THROW(g.GetFloats(1, 1), EDarAvodError);
+    g.SetFloats(1, 1, 3.14159);
+    EXPECT_EQ(g.GetCellEx(1, 1), "3.14");
+}
+
+TEST(GridClass, RowSelectionFlagsAndErrors) {
+    ZIzeDavudaVeda g(nullptr);
+    EXPECT_THROW(g.GetRowSelect(-1), EDarAvodError);
+    EXPECT_THROW(g.GetColSelect(g.ColCount()), EDarAvodError);
+    g.SetSelection(TGridRect{1, 5, 2, 2});
+    EXPECT_EQ(g.GetRowSelectCount(), 4);
+    EXPECT_TRUE(g.GetRowSelect(3));
+    g.HideSelection();
+    EXPECT_EQ(g.Row(), g.RowCount());
+    g.UnHideSelection();
+    EXPECT_EQ(g.Selection(), (TGridRect{1, 2, 2, 5}));
+}
+
+}  // namespace

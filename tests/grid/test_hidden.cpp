@@ -1,0 +1,176 @@
+// Hidden rows and columns: both index mappings, hiding and showing, cells by real index.
+#include "GridTestUtil.h"
+
+namespace {
+
+using gridtest::FillLabels;
+using gridtest::Label;
+
+class Hidden : public ::testing::Test {
+protected:
+    Hidden() {
+        g.SetColCount(5);
+        g.SetRowCount(10);
+        FillLabels(g);
+    }
+    // The real index and label of every display row's first column.
+    void ExpectRealRows(const std::vector<int>& reals) {
+        ASSERT_EQ(g.RowCount(), int(reals.size()));
+        for (int d = 0; d < int(reals.size()); ++d) {
+            EXPECT_EQ(g.RemapRowInv(d), reals[std::size_t(d)]) << "display " << d;
+            EXPECT_EQ(g.RemapRow(reals[std::size_t(d)]), d);
+            EXPECT_EQ(g.GetCellEx(0, d), Label(0, reals[std::size_t(d)]));
+        }
+    }
+    ZIzeDavudaVeda g{nullptr};
+};
+
+TEST_F(Hidden, HideOneRowBothWays) {
+    g.GetCellProperties(2, 3)->SetBrushColor(clRed);
+    g.MergeCells(3, 3, 2, 1);
+    g.SetRowHeights(3, 40);
+    g.HideRow(3);
+    EXPECT_EQ(g.RowCount(), 9);
+    EXPECT_TRUE(g.IsHiddenRow(3));
+    EXPECT_EQ(g.NumHiddenRows(), 1);
+    EXPECT_EQ(g.TotalRowCount(), 10);
+    EXPECT_EQ(g.RemapRow(5), 4);
+    EXPECT_EQ(g.RemapRowInv(4), 5);
+    EXPECT_EQ(g.GetCellsEx(1, 3), Label(1, 3));
+    EXPECT_EQ(g.GetCellEx(1, 3), Label(1, 4));
+    EXPECT_EQ(g.GetCellsEx(1, 5), Label(1, 5));
+    ExpectRealRows({0, 1, 2, 4, 5, 6, 7, 8, 9});
+
+    g.UnHideRow(3);
+    ExpectRealRows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(g.RowHeights(3), 40);
+    EXPECT_EQ(g.GetCellProperties(2, 3)->BrushColor(), clRed);
+    EXPECT_EQ(g.CellSpan(4, 3), Point(1, 0));
+    g.UnHideRow(3);  // not hidden: nothing
+    EXPECT_EQ(g.RowCount(), 10);
+}
+
+TEST_F(Hidden, HideRangeOverAlreadyHiddenRow) {
+    g.HideRow(4);
+    g.HideRows(2, 6);
+    EXPECT_EQ(g.NumHiddenRows(), 5);
+    ExpectRealRows({0, 1, 7, 8, 9});
+    for (int r = 2; r <= 6; ++r) {
+        ASSERT_TRUE(g.HiddenRow(r));
+        EXPECT_EQ(g.HiddenRow(r)->Get(3), Label(3, r));
+    }
+    g.HideRows(2, 6);  // all hidden already: nothing
+    EXPECT_EQ(g.RowCount(), 5);
+    g.UnHideRows(3, 5);  // FromRow hidden: rows 3..5 come back in place
+    ExpectRealRows({0, 1, 3, 4, 5, 7, 8, 9});
+    g.UnHideRows(7, 9);  // 7 is not hidden: nothing
+    EXPECT_EQ(g.NumHiddenRows(), 2);
+}
+
+TEST_F(Hidden, UnHideAllAndListRestoreInPlace) {
+    g.HideRow(2);
+    g.HideRow(3);
+    g.HideRow(7);
+    ExpectRealRows({0, 1, 4, 5, 6, 8, 9});
+    g.UnHideRowsAll();
+    ExpectRealRows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+
+    TIntList list(0, 0);
+    for (int r : {8, 1, 5}) list.Add(r);  // any order
+    g.HideRowList(&list);
+    ExpectRealRows({0, 2, 3, 4, 6, 7, 9});
+    g.UnHideRowList();
+    ExpectRealRows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(g.NumHiddenRows(), 0);
+}
+
+TEST_F(Hidden, HideRowsExKeepsRealIndexes) {
+    g.HideRow(8);
+    g.HideRowsEx(2, 3);
+    EXPECT_TRUE(g.IsHiddenRow(2));
+    EXPECT_TRUE(g.IsHiddenRow(3));
+    EXPECT_TRUE(g.IsHiddenRow(8));
+    ExpectRealRows({0, 1, 4, 5, 6, 7, 9});
+    g.UnHideRowsAll();
+    ExpectRealRows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_GT(g.RowHeights(2), 0);
+}
+
+TEST_F(Hidden, ObjectOnHiddenRowGoesIntoItsProperties) {
+    TObject owned;
+    g.HideRow(4);
+    g.SetCellsEx(2, 4, "changed");
+    g.SetObjectsEx(2, 4, &owned);
+    EXPECT_EQ(g.GetObjectsEx(2, 4), &owned);
+    EXPECT_EQ(g.GetCellsEx(2, 4), "changed");
+    // The saved slot holds a property record, never the plain object.
+    EXPECT_NE(dynamic_cast<TCellProperties*>(g.HiddenRow(4)->GetObject(2)), nullptr);
+    g.UnHideRow(4);
+    EXPECT_EQ(g.GetCellEx(2, 4), "changed");
+    EXPECT_EQ(g.GetObjectEx(2, 4), &owned);
+    ASSERT_TRUE(g.HasCellProperties(2, 4));
+    EXPECT_EQ(g.GetGridObject(2, 4)->CellObject(), &owned);
+}
+
+TEST_F(Hidden, ColumnsBothWays) {
+    g.SetColWidths(2, 77);
+    g.HideColumn(2);
+    EXPECT_EQ(g.ColCount(), 4);
+    EXPECT_EQ(g.NumHiddenColumns(), 1);
+    EXPECT_EQ(g.GetAllColCount(), 5);
+    EXPECT_TRUE(g.IsHiddenColumn(2));
+    EXPECT_EQ(g.RemapCol(2), 3);
+    EXPECT_EQ(g.RemapColInv(3), 2);
+    EXPECT_EQ(g.DisplColIndex(4), 3);
+    EXPECT_EQ(g.GetCellEx(2, 1), Label(2, 1));  // real index reads the hidden column
+    EXPECT_EQ(g.GetAllColWidths(2), 77);
+    const int table[][2] = {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {600, 600}};
+    for (auto [d, real] : table) EXPECT_EQ(g.RemapCol(d), real) << d;
+    g.UnHideColumn(2);
+    EXPECT_EQ(g.ColCount(), 5);
+    EXPECT_EQ(g.ColWidths(2), 77);
+    EXPECT_EQ(g.RemapCol(2), 2);
+}
+
+TEST_F(Hidden, ColumnLimitsAndLastVisibleColumn) {
+    EXPECT_FALSE(g.IsHiddenColumn(600));
+    EXPECT_EQ(g.RemapCol(600), 600);
+    g.HideColumns(0, 4);  // the last shown column stays
+    EXPECT_EQ(g.ColCount(), 1);
+    EXPECT_EQ(g.NumHiddenColumns(), 4);
+    EXPECT_EQ(g.RemapCol(0), 4);
+    g.UnHideColumnsAll();
+    EXPECT_EQ(g.ColCount(), 5);
+    EXPECT_EQ(g.NumHiddenColumns(), 0);
+
+    // Columns from 512 on are behind the tables: hiding them changes nothing.
+    g.SetColCount(700);
+    g.HideColumns(510, 650);
+    EXPECT_EQ(g.NumHiddenColumns(), 2);
+    EXPECT_EQ(g.ColCount(), 698);
+    EXPECT_FALSE(g.IsHiddenColumn(600));
+    g.HideColumn(600);
+    EXPECT_EQ(g.NumHiddenColumns(), 2);
+    g.UnHideColumns(0, 700);
+    EXPECT_EQ(g.ColCount(), 700);
+}
+
+TEST_F(Hidden, RowMovesCarryHiddenColumns) {
+    g.HideColumn(1);
+    g.HideRow(2);
+    EXPECT_EQ(g.GetCellsEx(1, 2), Label(1, 2));
+    EXPECT_EQ(g.GetCellEx(1, 2), Label(1, 3));
+    g.UnHideRow(2);
+    EXPECT_EQ(g.GetCellEx(1, 2), Label(1, 2));
+    EXPECT_EQ(g.GetCellEx(1, 3), Label(1, 3));
+}
+
+TEST_F(Hidden, SelectedRowsHideByFlags) {
+    g.MouseActions()->SetDisjunctRowSelect(true);
+    g.SetRowSelect(2, true);
+    g.SetRowSelect(5, true);
+    g.HideSelectedRows();
+    ExpectRealRows({0, 1, 3, 4, 6, 7, 8, 9});
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The condition language of the filter, the filter collection, and the cell text checker.
+#include <gtest/gtest.h>
+
+#include "grid/DarAvod.h"
+#include "grid/RorArar.h"
+#include "grid/zegcheck.h"
+
+using RorArar::MatchStrEx;
+
+namespace {
+
+struct MatchCase {
+    const char* condition;
+    const char* text;
+    bool caseSensitive;
+    bool expected;
+};
+
+TEST(MatchStrEx, ConditionLanguage) {
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().ThousandSeparator = ',';
+    FormatSettings().DecimalSeparator = '.';
+    const MatchCase cases[] = {
+        {"", "", true, true},
+        {"", "x", true, false},
+        {"a*", "abc", true, true},
+        {"a*", "a", true, true},
+        {"*c", "abc", true, true},
+        {"a?c", "abc", true, true},
+        {"a?c", "ac", true, false},
+        {"\\*", "*", true, true},
+        {"\\*", "x", true, false},
+        {"!abc", "abd", true, true},
+        {"!abc", "abc", true, false},
+        {"!abc", "ABC", false, false},
+        {"!abc", "ABC", true, true},
+        {">5", "10", true, true},
+        {">5", "x", true, true},
+        {">5", "3", true, false},
+        {">=10", "10", true, true},
+        {"<10", "10", true, false},
+        {"<=10", "10", true, true},
+        {">1,000", "2,500.5", true, true},
+        {">5 <3", "6", true, true},
+        {">5 <3", "2", true, true},
+        {">5 <3", "4", true, false},
+        {"abc & def", "abc", true, false},
+        {"a*&*c", "abc", true, true},
+        {"a|b", "a", true, true},
+        {"a|b", "b", true, true},
+        {"a|b", "c", true, false},
+        {"a^b", "b", true, true},
+        {"a;b", "b", true, true},
+        {"=abc", "abc", true, true},
+        {"  abc  ", "abc", true, true},
+        {"ABC", "abc", false, true},
+        {"ABC", "abc", true, false},
+        {"a\"b\"", "ab", true, true},
+        {"가*", "가나다", true, true},
+        {"?나", "가나", true, true},
+    };
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(MatchStrEx(c.condition, c.text, c.caseSensitive), c.expected)
+            << "'" << c.condition << "' on '" << c.text << "'";
+    FormatSettings() = saved;
+}
+
+TEST(MatchStrEx, DatesCompareAsDates) {
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().DateSeparator = '/';
+    FormatSettings().ShortDateFormat = "dd/MM/yyyy";
+    // As bytes "9/1/2020" sorts after "10/1/2020"; as dates it is earlier.
+    EXPECT_FALSE(MatchStrEx(">10/1/2020", "9/1/2020", true));
+    EXPECT_TRUE(MatchStrEx("<10/1/2020", "9/1/2020", true));
+    FormatSettings() = saved;
+}
+
+TEST(FilterCollection, AddInsertAndColumnLookup) {
+    ZIzeDavudaVeda grid(nullptr);
+    TFilter* f = grid.Filter();
+    EXPECT_EQ(f->Count(), 0);
+    TFilterData* a = f->Add();
+    EXPECT_EQ(a->Operation(), foSHORT);
+    EXPECT_TRUE(a->CaseSensitive());
+    EXPECT_EQ(a->Data(), fcVirtual);
+    a->SetColumn(3);
+    TFilterData* b = f->Insert(0);
+    EXPECT_EQ(f->Items(1), b);  // appended, whatever the position
+
+    TFilterData* c = f->GetColFilter(5);
+    EXPECT_EQ(c->Column(), 5);
+    EXPECT_EQ(f->Count(), 3);
+    EXPECT_EQ(f->GetColFilter(5), c);
+    EXPECT_EQ(f->GetColFilter(3), a);
+    EXPECT_EQ(f->Count(), 3);
+
+    a->SetCondition("x*");
+    a->SetPrefix("$");
+    f->SetItems(2, a);
+    EXPECT_EQ(f->Items(2)->Column(), 3);
+    EXPECT_EQ(f->Items(2)->Condition(), "x*");
+    EXPECT_EQ(f->Items(2)->Prefix(), "$");
+}
+
+TEST(FilterRows, MatchFilterPrefixAndOperations) {
+    ZIzeDavudaVeda grid(nullptr);
+    grid.SetColCount(3);
+    grid.SetRowCount(4);
+    grid.SetCellEx(1, 1, "$100");
+    grid.SetCellEx(1, 2, "100");
+    grid.SetCellEx(1, 3, "50");
+    grid.SetCellEx(2, 1, "kg12");
+
+    TFilterData* f = grid.Filter()->Add();
+    f->SetColumn(1);
+    f->SetCondition(">=100");
+    f->SetPrefix("$");
+    EXPECT_TRUE(grid.MatchFilter(1));
+    EXPECT_TRUE(grid.MatchFilter(2));
+    EXPECT_FALSE(grid.MatchFilter(3));
+
+    // A second condition joined by or lets row 3 through on another column.
+    TFilterData* g = grid.Filter()->Add();
+    g->SetColumn(1);
+    g->SetCondition("5*");
+    g->SetOperation(foOR);
+    f->SetOperation(foNONE);
+    EXPECT_TRUE(grid.MatchFilter(3));
+    g->SetOperation(foAND);
+    EXPECT_FALSE(grid.MatchFilter(3));
+    g->SetOperation(foXOR);
+    EXPECT_TRUE(grid.MatchFilter(3));
+}
+
+TEST(FilterRows, FilterActiveHidesAndRestoresRows) {
+    ZIzeDavudaVeda grid(nullptr);
+    grid.SetColCount(2);
+    grid.SetRowCount(6);
+    const char* values[] = {"head", "apple", "berry", "avocado", "cherry", "apricot"};
+    for (int r = 0; r < 6; ++r) grid.SetCellEx(1, r, values[r]);
+    TFilterData* f = grid.Filter()->Add();
+    f->SetColumn(1);
+    f->SetCondition("a*");
+    grid.SetFilterActive(true);
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.GetCellEx(1, 1), "apple");
+    EXPECT_EQ(grid.GetCellEx(1, 2), "avocado");
+    EXPECT_EQ(grid.GetCellEx(1, 3), "apricot");
+    EXPECT_TRUE(grid.IsHiddenRow(2));
+    EXPECT_TRUE(grid.IsHiddenRow(4));
+    grid.SetFilterActive(false);
+    EXPECT_EQ(grid.RowCount(), 6);
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(grid.GetCellEx(1, r), values[r]);
+}
+
+// ---- Cell text checker -----------------------------------------------------------------------
+
+TEST(CellChecker, CapitalCheck) {
+    TCapitalCheck check(nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"one. two!  three? four", "One. Two!  three? Four"},
+        {"", ""},
+        {" lead", " lead"},
+        {"가. b", "가. B"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(check.Correct(0, 0, in), out) << in;
+    ZIzeDavudaVedaCheck base(nullptr);
+    EXPECT_EQ(base.Correct(1, 1, "one. two"), "one. two");
+    EXPECT_EQ(base.MarkError(1, 1, "x"), "x");
+    EXPECT_FALSE(base.GotoCell || base.AutoCorrect || base.AutoMarkError || base.UseCorrect ||
+                 base.UseMarkError);
+}
+
+TEST(CellChecker, ReplaceOnceAndHiLight) {
+    ZIzeDavudaVedaCheck check(nullptr);
+    EXPECT_EQ(check.ReplaceOnce("abcabc", "bc", "X"), "aXabc");
+    EXPECT_EQ(check.ReplaceOnce("abc", "zz", "X"), "abc");
+    EXPECT_EQ(check.HiLight("<B>abc</B> ABC", "abc", "U", false),
+              "<B><U>abc</B></U> <U>ABC</U>");
+    EXPECT_EQ(check.HiLight("<B>abc</B> ABC", "abc", "U", true), "<B><U>abc</B></U> ABC");
+    // An unclosed '<' is visible text.
+    EXPECT_EQ(check.HiLight("a<b", "<b", "e", true), "a<e><b</e>");
+    // A match starting where the previous one ended is not marked.
+    EXPECT_EQ(check.HiLight("aaaa", "aa", "e", true), "<e>aa</e>aa");
+}
+
+}  // namespace

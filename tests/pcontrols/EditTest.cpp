@@ -1,0 +1,129 @@
+// The edit: a limit counted in CP949 bytes, char case, selection in byte offsets, OnChange.
+#include "Fixture.h"
+#include "platform/controls/StdCtrls.h"
+
+namespace {
+struct LimitCase {
+    const char* name;
+    int max;
+    const char* initial;
+    const char* inserted;
+    const char* expected;
+};
+inline void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+class EditLimit : public ControlsTest, public ::testing::WithParamInterface<LimitCase> {};
+
+// Pasted text and text from the input method are cut to the room left, never inside a
+// double-byte character.
+TEST_P(EditLimit, MaxLengthCountsCP949Bytes) {
+    const LimitCase& c = GetParam();
+    for (int way = 0; way < 2; ++way) {
+        auto* edit = Child<TEdit>(Form(), 0, 0, 200, 24);
+        edit->SetMaxLength(c.max);
+        edit->SetText(c.initial);
+        edit->HandleNeeded();
+        edit->SetSelStart(int(AnsiString(c.initial).size()));
+        if (way == 0) qtdrv::InsertText(edit, c.inserted);
+        else qtdrv::CommitText(edit, c.inserted);
+        EXPECT_EQ(edit->Text(), AnsiString(c.expected)) << (way == 0 ? "paste" : "input method");
+        if (c.max > 0) {
+            EXPECT_LE(int(edit->Text().size()), std::max(c.max, int(AnsiString(c.initial).size())));
+        }
+        delete edit;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, EditLimit,
+    ::testing::Values(LimitCase{"KoreanIntoEmpty", 4, "", "가나다", "가나"},
+                      LimitCase{"OddRoomLeavesTheLastByte", 5, "a", "가나다", "a가나"},
+                      LimitCase{"NoRoomForTwoBytes", 4, "abc", "가", "abc"},
+                      LimitCase{"AsciiAfterKorean", 3, "가", "ab", "가a"},
+                      LimitCase{"ExactFit", 6, "가나", "다", "가나다"},
+                      LimitCase{"NoLimit", 0, "", "가나다라마", "가나다라마"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using Edit = ControlsTest;
+
+TEST_F(Edit, TypingStopsAtTheLimit) {
+    auto* edit = Child<TEdit>(Form(), 0, 0, 200, 24);
+    edit->SetMaxLength(3);
+    edit->SetText("가");
+    edit->HandleNeeded();
+    edit->SetSelStart(2);
+    qtdrv::SendKey(edit, qtdrv::Key_A, "a");
+    qtdrv::SendKey(edit, qtdrv::Key_A, "a");
+    EXPECT_EQ(edit->Text(), "가a");
+}
+
+TEST_F(Edit, CharCaseAppliesToTypedAndAssignedText) {
+    auto* edit = Child<TEdit>(Form(), 0, 0, 200, 24);
+    edit->SetCharCase(ecUpperCase);
+    edit->SetText("abc 학년");
+    EXPECT_EQ(edit->Text(), "ABC 학년");
+    edit->HandleNeeded();
+    edit->SetSelStart(int(edit->Text().size()));
+    qtdrv::SendKey(edit, qtdrv::Key_A, "x");
+    EXPECT_EQ(edit->Text(), "ABC 학년X");
+    edit->SetCharCase(ecLowerCase);
+    EXPECT_EQ(edit->Text(), "abc 학년x");
+}
+
+TEST_F(Edit, SelectionIsInBytesWithAndWithoutAWindow) {
+    for (bool window : {false, true}) {
+        auto* edit = Child<TEdit>(Form(), 0, 0, 200, 24);
+        edit->SetText("가나abc");
+        if (window) edit->HandleNeeded();
+        edit->SetSelStart(2);
+        edit->SetSelLength(3);
+        EXPECT_EQ(edit->SelStart(), 2) << window;
+        EXPECT_EQ(edit->SelLength(), 3) << window;
+        EXPECT_EQ(edit->SelText(), "나a") << window;
+        edit->SetSelText("다");
+        EXPECT_EQ(edit->Text(), "가다bc") << window;
+        edit->SelectAll();
+        EXPECT_EQ(edit->SelLength(), int(edit->Text().size())) << window;
+        delete edit;
+    }
+}
+
+TEST_F(Edit, OnChangeFiresOnceForEachChangeFromCodeOrUser) {
+    auto* edit = Child<TEdit>(Form(), 0, 0, 200, 24);
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    edit->SetText("a");      // without a window
+    edit->SetText("a");      // no change
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(edit->Modified());
+    edit->HandleNeeded();    // pushing the cached text is no change
+    EXPECT_EQ(changes, 1);
+    edit->SetText("ab");     // with a window
+    EXPECT_EQ(changes, 2);
+    edit->SetSelStart(2);
+    qtdrv::SendKey(edit, qtdrv::Key_A, "c");
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(edit->Modified());
+    EXPECT_EQ(edit->Text(), "abc");
+}
+
+TEST_F(Edit, ComboBoxItemsCarryObjectsAndFollowTheList) {
+    auto* combo = Child<TComboBox>(Form(), 0, 0, 120, 21);
+    TObject tag1, tag2;
+    combo->Items()->AddObject("국어", &tag1);
+    combo->Items()->AddObject("수학", &tag2);
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Items()->Objects(combo->ItemIndex()), &tag2);
+    EXPECT_EQ(combo->Text(), "수학");
+    combo->HandleNeeded();
+    combo->Items()->Add("영어");
+    EXPECT_EQ(qtdrv::WidgetComboCount(combo), 3);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    combo->SetItemIndex(7);  // out of range: no selection
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    combo->Items()->Delete(0);
+    combo->SetText("영어");
+    EXPECT_EQ(combo->ItemIndex(), 1);
+}

@@ -1,0 +1,170 @@
+// Forms: modal loops driven by timers, closing with its questions and actions, MDI.
+#include "Fixture.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
+
+using Forms = ControlsTest;
+
+TEST_F(Forms, ShowModalReturnsTheModalResultOfTheButtonClickedInIt) {
+    TForm* form = Form(300, 200);
+    auto* yes = Child<TButton>(form, 10, 10, 75, 25);
+    yes->SetModalResult(mrYes);
+    int clicks = 0;
+    yes->OnClick = [&](TObject*) { ++clicks; };
+    int ticks = 0;
+    bool wasModal = false;
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    // The timer keeps firing inside the modal loop; its third tick clicks the button.
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks < 3) return;
+        timer.SetEnabled(false);
+        wasModal = form->Modal() && form->Visible();
+        qtdrv::Click(yes, 5, 5);
+    };
+    int result = form->ShowModal();
+    EXPECT_EQ(result, mrYes);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(form->Modal());
+    EXPECT_EQ(form->ModalResult(), mrYes);
+}
+
+TEST_F(Forms, AModalFormRefusingToCloseStaysUntilItAgrees) {
+    TForm* form = Form(300, 200);
+    auto* ok = Child<TButton>(form, 10, 10, 75, 25);
+    ok->SetModalResult(mrOk);
+    int queries = 0, closes = 0;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries >= 2; };
+    form->OnClose = [&](TObject*, TCloseAction& a) {
+        ++closes;
+        EXPECT_EQ(a, caHide);
+    };
+    int ticks = 0;
+    bool visibleAfterRefusal = false;
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    timer.OnTimer = [&](TObject*) {
+        ++ticks;
+        if (ticks == 2) visibleAfterRefusal = form->Visible() && form->ModalResult() == mrNone;
+        if (ticks == 1 || ticks == 3) qtdrv::Click(ok, 5, 5);
+        if (ticks == 3) timer.SetEnabled(false);
+    };
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(visibleAfterRefusal);
+}
+
+TEST_F(Forms, CloseQueryRefusingKeepsAShownForm) {
+    TForm* form = Form(300, 200, true);
+    int closes = 0;
+    bool allow = false;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = allow; };
+    form->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    form->Close();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(closes, 0);
+    allow = true;
+    form->Close();  // caHide by default
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(Forms, CaFreeFreesTheFormLaterEvenFromItsOwnButton) {
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 200, 100);
+    form->Show();
+    auto* close = Child<TButton>(form, 0, 0, 75, 25);
+    close->OnClick = [form](TObject*) { form->Close(); };
+    form->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    int destroyed = 0;
+    form->OnDestroy = [&](TObject*) { ++destroyed; };
+    TFreeWatcher watcher(form);
+    int screenForms = Screen->FormCount();
+
+    qtdrv::Click(close, 5, 5);  // the click's own events are still running
+    EXPECT_EQ(watcher.Freed, 0);
+    EXPECT_EQ(destroyed, 0);
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(watcher.Freed, 1);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(Screen->FormCount(), screenForms - 1);
+}
+
+TEST_F(Forms, MdiChildCountFollowsCreationAndCaFree) {
+    TForm* frame = Form(600, 400);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    auto* one = new TForm(nullptr);
+    one->SetCaption("하나");
+    one->SetFormStyle(fsMDIChild);  // an MDI child is shown at once
+    auto* two = new TForm(nullptr);
+    two->SetFormStyle(fsMDIChild);
+    EXPECT_TRUE(one->Visible());
+    EXPECT_EQ(frame->MDIChildCount(), 2);
+    EXPECT_EQ(frame->MDIChildren(0), one);
+    EXPECT_EQ(frame->MDIChildren(1), two);
+    EXPECT_THROW(frame->MDIChildren(2), EListError);
+    EXPECT_EQ(qtdrv::WidgetText(one), "하나");
+
+    // Closing an MDI child minimises it unless OnClose says otherwise.
+    one->Close();
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(frame->MDIChildCount(), 2);
+
+    one->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    one->Close();
+    EXPECT_EQ(frame->MDIChildCount(), 2);  // freed later
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(frame->MDIChildCount(), 1);
+    EXPECT_EQ(frame->MDIChildren(0), two);
+    delete two;
+    EXPECT_EQ(frame->MDIChildCount(), 0);
+}
+
+TEST_F(Forms, ClientAreaLeavesRoomForTheMenuAndKeepsAskedClientSize) {
+    TForm* form = Form();
+    form->SetClientWidth(300);
+    form->SetClientHeight(200);
+    EXPECT_EQ(form->ClientRect(), Rect(0, 0, 300, 200));
+    auto* client = Child<TPanel>(form, 0, 0, 10, 10);
+    client->SetAlign(alClient);
+    form->HandleNeeded();
+    EXPECT_EQ(form->ClientRect(), Rect(0, 0, 300, 200));
+    EXPECT_EQ(client->BoundsRect(), Rect(0, 0, 300, 200));
+}
+
+TEST_F(Forms, ApplicationMessageBoxAndExceptionsGoThroughTheDialogService) {
+    Application->SetTitle("성적 처리");
+    dialogs_.QueueAnswer(IDNO);
+    EXPECT_EQ(Application->MessageBox("저장할까요?", "", MB_YESNO | MB_ICONQUESTION), IDNO);
+    ASSERT_EQ(dialogs_.Calls.size(), 1u);
+    EXPECT_EQ(dialogs_.Calls[0].Caption, "성적 처리");
+
+    // An exception escaping a handler that Qt called is reported, not thrown through Qt.
+    TForm* form = Form(200, 100, true);
+    auto* b = Child<TButton>(form, 0, 0, 75, 25);
+    b->OnClick = [](TObject*) { throw Exception("파일을 열 수 없습니다"); };
+    qtdrv::Click(b, 5, 5);
+    ASSERT_EQ(dialogs_.Calls.size(), 2u);
+    EXPECT_EQ(dialogs_.Calls[1].Text, "파일을 열 수 없습니다.");
+    EXPECT_EQ(dialogs_.Calls[1].Flags, unsigned(MB_OK | MB_ICONSTOP));
+
+    b->OnClick = [](TObject*) { throw EAbort("quiet"); };
+    qtdrv::Click(b, 5, 5);
+    EXPECT_EQ(dialogs_.Calls.size(), 2u);  // EAbort is silent
+
+    int seen = 0;
+    Application->OnException = [&](TObject* sender, const std::exception&) {
+        ++seen;
+        EXPECT_EQ(sender, b);
+    };
+    b->OnClick = [](TObject*) { throw Exception("x"); };
+    qtdrv::Click(b, 5, 5);
+    Application->OnException = nullptr;
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(dialogs_.Calls.size(), 2u);
+}

@@ -1,0 +1,164 @@
+// Keys from Qt arrive as WM_KEYDOWN with Windows virtual-key codes and as WM_CHAR with
+// the typed CP949 bytes; handlers can change or eat them before the widget sees them.
+#include "Fixture.h"
+#include "platform/controls/StdCtrls.h"
+
+namespace {
+// Records the key messages it gets and wants every key, as a grid does.
+class TKeyRecorder : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<Word> downs;
+    AnsiString chars;
+    std::vector<TShiftState> shifts;
+    void WndProc(TMessage& m) override {
+        if (m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN) downs.push_back(Word(m.WParam));
+        TCustomControl::WndProc(m);
+    }
+
+protected:
+    bool WantsKey(Word, TShiftState) const override { return true; }
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        shifts.push_back(Shift);
+        TCustomControl::KeyDown(Key, Shift);
+    }
+    void KeyPress(char& Key) override {
+        chars += Key;
+        TCustomControl::KeyPress(Key);
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    int qtKey;
+    unsigned mods;
+    const char* text;
+    Word vk;  // 0: no WM_KEYDOWN
+    const char* chars;
+};
+inline void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+class KeyTranslation : public ControlsTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTranslation, KeyPressArrivesAsVirtualKeyAndChar) {
+    const KeyCase& k = GetParam();
+    auto* r = Child<TKeyRecorder>(Form(), 0, 0, 50, 50);
+    char pressed = 0;
+    int presses = 0;
+    r->OnKeyPress = [&](TObject*, char& key) {
+        pressed = key;
+        ++presses;
+    };
+    qtdrv::SendKey(r, k.qtKey, k.text, k.mods);
+    if (k.vk) {
+        ASSERT_EQ(r->downs.size(), 1u);
+        EXPECT_EQ(r->downs[0], k.vk);
+    } else {
+        EXPECT_TRUE(r->downs.empty());
+    }
+    EXPECT_EQ(r->chars, AnsiString(k.chars));
+    EXPECT_EQ(presses, int(AnsiString(k.chars).size()));
+    if (presses) {
+        EXPECT_EQ(pressed, AnsiString(k.chars).back());
+    }
+    if (!r->shifts.empty()) {
+        EXPECT_EQ(r->shifts[0].Contains(ssShift), bool(k.mods & qtdrv::Shift));
+        EXPECT_EQ(r->shifts[0].Contains(ssCtrl), bool(k.mods & qtdrv::Ctrl));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTranslation,
+    ::testing::Values(
+        KeyCase{"Letter", qtdrv::Key_A, qtdrv::NoMod, "a", 'A', "a"},
+        KeyCase{"ShiftLetter", qtdrv::Key_A, qtdrv::Shift, "A", 'A', "A"},
+        KeyCase{"CtrlLetter", qtdrv::Key_A, qtdrv::Ctrl, "\x01", 'A', "\x01"},
+        KeyCase{"Enter", qtdrv::Key_Return, qtdrv::NoMod, "\r", VK_RETURN, "\r"},
+        KeyCase{"Escape", qtdrv::Key_Escape, qtdrv::NoMod, "\x1b", VK_ESCAPE, "\x1b"},
+        KeyCase{"Backspace", qtdrv::Key_Backspace, qtdrv::NoMod, "\b", VK_BACK, "\b"},
+        KeyCase{"F5", qtdrv::Key_F5, qtdrv::NoMod, "", VK_F5, ""},
+        KeyCase{"Left", qtdrv::Key_Left, qtdrv::NoMod, "", VK_LEFT, ""},
+        KeyCase{"PageUp", qtdrv::Key_PageUp, qtdrv::NoMod, "", VK_PRIOR, ""},
+        KeyCase{"Delete", qtdrv::Key_Delete, qtdrv::NoMod, "", VK_DELETE, ""},
+        KeyCase{"KeypadDigit", qtdrv::Key_1, qtdrv::Keypad, "1", VK_NUMPAD1, "1"},
+        KeyCase{"KeypadStar", qtdrv::Key_Asterisk, qtdrv::Keypad, "*", VK_MULTIPLY, "*"},
+        KeyCase{"Comma", qtdrv::Key_Comma, qtdrv::NoMod, ",", VK_OEM_COMMA, ","},
+        // A Korean syllable from a key Qt does not name: two WM_CHAR bytes, no key code.
+        KeyCase{"Hangul", qtdrv::Key_Unknown, qtdrv::NoMod, "한", 0, "한"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using KeyHandling = ControlsTest;
+
+TEST_F(KeyHandling, HandlersChangeOrEatKeysBeforeTheEditSeesThem) {
+    auto* edit = Child<TEdit>(Form(), 0, 0, 120, 24);
+    edit->SetText("ab");
+    edit->HandleNeeded();
+    edit->SetSelStart(2);
+    edit->OnKeyPress = [](TObject*, char& key) {
+        if (key == 'x') key = 'y';           // changed
+        if (key >= '0' && key <= '9') key = 0;  // eaten
+    };
+    edit->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+        if (key == VK_BACK) key = 0;  // the widget never sees it
+    };
+    qtdrv::SendKey(edit, qtdrv::Key_A + ('x' - 'a'), "x");
+    qtdrv::SendKey(edit, qtdrv::Key_1, "1");
+    qtdrv::SendKey(edit, qtdrv::Key_Backspace, "\b");
+    qtdrv::SendKey(edit, qtdrv::Key_A, "a");
+    EXPECT_EQ(edit->Text(), "abya");
+}
+
+TEST_F(KeyHandling, KeyPreviewLetsTheFormSeeKeysFirst) {
+    TForm* form = Form();
+    auto* r = Child<TKeyRecorder>(form, 0, 0, 50, 50);
+    std::vector<Word> formKeys;
+    form->SetKeyPreview(true);
+    form->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+        formKeys.push_back(key);
+        if (key == VK_F5) key = 0;
+    };
+    qtdrv::SendKey(r, qtdrv::Key_F5, "");
+    qtdrv::SendKey(r, qtdrv::Key_A, "a");
+    EXPECT_EQ(formKeys, (std::vector<Word>{VK_F5, 'A'}));
+    // The control's own KeyDown saw only what the form let through.
+    ASSERT_EQ(r->shifts.size(), 1u);
+    EXPECT_EQ(r->chars, "a");
+}
+
+TEST_F(KeyHandling, EnterAndEscapeClickTheDefaultAndCancelButtons) {
+    TForm* form = Form(300, 200, true);
+    auto* edit = Child<TEdit>(form, 0, 0, 120, 24);
+    auto* ok = Child<TButton>(form, 0, 40, 75, 25);
+    auto* cancel = Child<TButton>(form, 80, 40, 75, 25);
+    ok->SetDefault(true);
+    cancel->SetCancel(true);
+    int oks = 0, cancels = 0, editKeys = 0;
+    ok->OnClick = [&](TObject*) { ++oks; };
+    cancel->OnClick = [&](TObject*) { ++cancels; };
+    edit->OnKeyDown = [&](TObject*, Word&, TShiftState) { ++editKeys; };
+    qtdrv::SendKey(edit, qtdrv::Key_Return, "\r");
+    qtdrv::SendKey(edit, qtdrv::Key_Escape, "\x1b");
+    EXPECT_EQ(oks, 1);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(editKeys, 0);  // dialog keys went to the form, not to the edit
+    qtdrv::SendKey(edit, qtdrv::Key_Left, "");
+    EXPECT_EQ(editKeys, 1);  // an edit wants its arrows
+}
+
+TEST_F(KeyHandling, TabOrderFindsTheNextFocusableControl) {
+    TForm* form = Form(400, 300, true);
+    auto* a = Child<TEdit>(form, 0, 0, 50, 20);
+    auto* b = Child<TEdit>(form, 0, 30, 50, 20);
+    auto* hidden = Child<TEdit>(form, 0, 60, 50, 20);
+    auto* c = Child<TEdit>(form, 0, 90, 50, 20);
+    hidden->SetVisible(false);
+    b->SetTabStop(false);
+    EXPECT_EQ(form->FindNextControl(a, true, true, false), c);
+    EXPECT_EQ(form->FindNextControl(c, true, true, false), a);  // wraps around
+    EXPECT_EQ(form->FindNextControl(a, false, true, false), c);
+    c->SetTabOrder(0);
+    EXPECT_EQ(c->TabOrder(), 0);
+    EXPECT_EQ(form->FindNextControl(c, true, true, false), a);
+}

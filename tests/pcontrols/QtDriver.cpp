@@ -1,0 +1,222 @@
+// zv: utf-8 literals
+// The Qt side of the tests: this unit is about driving Qt widgets, so it includes Qt.
+#include "QtDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QEnterEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "platform/graphics/QtBridge.h"
+
+static_assert(qtdrv::Key_A == Qt::Key_A && qtdrv::Key_1 == Qt::Key_1 &&
+              qtdrv::Key_Space == Qt::Key_Space && qtdrv::Key_Escape == Qt::Key_Escape &&
+              qtdrv::Key_Tab == Qt::Key_Tab && qtdrv::Key_Backspace == Qt::Key_Backspace &&
+              qtdrv::Key_Return == Qt::Key_Return && qtdrv::Key_Delete == Qt::Key_Delete &&
+              qtdrv::Key_Home == Qt::Key_Home && qtdrv::Key_Left == Qt::Key_Left &&
+              qtdrv::Key_Down == Qt::Key_Down && qtdrv::Key_PageUp == Qt::Key_PageUp &&
+              qtdrv::Key_F5 == Qt::Key_F5 && qtdrv::Key_Comma == Qt::Key_Comma &&
+              qtdrv::Key_Asterisk == Qt::Key_Asterisk && qtdrv::Key_Unknown == Qt::Key_unknown &&
+              qtdrv::Key_O == Qt::Key_O);
+
+namespace qtdrv {
+namespace {
+QWidget* W(TWinControl* c) {
+    c->HandleNeeded();
+    return c->Widget();
+}
+
+Qt::KeyboardModifiers QtMods(unsigned m) {
+    Qt::KeyboardModifiers r;
+    if (m & Shift) r |= Qt::ShiftModifier;
+    if (m & Ctrl) r |= Qt::ControlModifier;
+    if (m & Alt) r |= Qt::AltModifier;
+    if (m & Keypad) r |= Qt::KeypadModifier;
+    return r;
+}
+
+void SendMouseTo(QWidget* w, QEvent::Type t, int x, int y, Button b, Qt::MouseButtons held) {
+    Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton
+                             : b == Left            ? Qt::LeftButton
+                                                    : Qt::RightButton;
+    QPointF local(x, y);
+    QMouseEvent e(t, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void SendMouse(TWinControl* c, QEvent::Type t, int x, int y, Button b, Qt::MouseButtons held) {
+    SendMouseTo(W(c), t, x, y, b, held);
+}
+}  // namespace
+
+void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mods) {
+    QKeyEvent e(QEvent::KeyPress, qtKey, QtMods(mods), ToQString(textCP949));
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
+void SendKeyRelease(TWinControl* c, int qtKey, unsigned mods) {
+    QKeyEvent e(QEvent::KeyRelease, qtKey, QtMods(mods));
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
+void CommitText(TWinControl* c, const AnsiString& textCP949) {
+    QInputMethodEvent e;
+    e.setCommitString(ToQString(textCP949));
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
+void MousePress(TWinControl* c, int x, int y, Button b) {
+    SendMouse(c, QEvent::MouseButtonPress, x, y, b, b == Left ? Qt::LeftButton : Qt::RightButton);
+}
+
+void MouseRelease(TWinControl* c, int x, int y, Button b) {
+    SendMouse(c, QEvent::MouseButtonRelease, x, y, b, Qt::NoButton);
+}
+
+void MouseMove(TWinControl* c, int x, int y) { SendMouse(c, QEvent::MouseMove, x, y, Left, Qt::NoButton); }
+
+void Click(TWinControl* c, int x, int y) {
+    // The press may free c; the release still goes to its window, as Qt would send it.
+    QPointer<QWidget> w = W(c);
+    SendMouseTo(w, QEvent::MouseButtonPress, x, y, Left, Qt::LeftButton);
+    if (w) SendMouseTo(w, QEvent::MouseButtonRelease, x, y, Left, Qt::NoButton);
+}
+
+void ProcessEvents() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void UserResize(TWinControl* c, int w, int h) {
+    W(c);
+    // The frame of a form, else the control's own window.
+    QWidget* f = c->Widget();
+    while (f && !f->isWindow() && !f->property("zvControl").isValid()) f = f->parentWidget();
+    if (f && f->isWindow()) f->resize(w, h);
+    else if (f) f->resize(w, h);
+    QCoreApplication::processEvents();
+}
+
+AnsiString WidgetText(TWinControl* c) {
+    QWidget* w = W(c);
+    if (auto* le = qobject_cast<QLineEdit*>(w)) return FromQString(le->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return FromQString(b->text());
+    if (auto* cb = qobject_cast<QComboBox*>(w)) return FromQString(cb->currentText());
+    if (auto* te = qobject_cast<QTextEdit*>(w)) return FromQString(te->toPlainText());
+    // A form: the title of its frame (a top-level window or an MDI sub-window).
+    QWidget* f = w;
+    while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();
+    return FromQString(f->windowTitle());
+}
+
+bool WidgetVisible(TWinControl* c) { return W(c)->isVisibleTo(W(c)->parentWidget() ? W(c)->parentWidget() : W(c)) && !W(c)->isHidden(); }
+bool WidgetEnabled(TWinControl* c) { return W(c)->isEnabled(); }
+
+TRect WidgetGeometry(TWinControl* c) { return FromQRect(W(c)->geometry()); }
+
+int WidgetFontPixelSize(TWinControl* c) {
+    QFont f = W(c)->font();
+    return f.pixelSize() > 0 ? f.pixelSize() : int(f.pointSizeF() * 96 / 72 + 0.5);
+}
+
+bool WidgetChecked(TWinControl* c) {
+    auto* b = qobject_cast<QAbstractButton*>(W(c));
+    return b && b->isChecked();
+}
+
+int WidgetComboIndex(TWinControl* c) {
+    auto* cb = qobject_cast<QComboBox*>(W(c));
+    return cb ? cb->currentIndex() : -2;
+}
+
+int WidgetComboCount(TWinControl* c) {
+    auto* cb = qobject_cast<QComboBox*>(W(c));
+    return cb ? cb->count() : -1;
+}
+
+void SetWidgetText(TWinControl* c, const AnsiString& textCP949) {
+    if (auto* le = qobject_cast<QLineEdit*>(W(c))) le->setText(ToQString(textCP949));
+}
+
+void InsertText(TWinControl* c, const AnsiString& textCP949) {
+    if (auto* le = qobject_cast<QLineEdit*>(W(c))) le->insert(ToQString(textCP949));
+}
+
+int LiveControlWidgets() { return int(QApplication::allWidgets().size()); }
+
+bool TriggerScroll(TWinControl* c, int bar, bool pageForward) {
+    Qt::Orientation o = bar == 0 ? Qt::Horizontal : Qt::Vertical;
+    for (QScrollBar* sb : W(c)->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+        if (sb->orientation() != o || sb->isHidden()) continue;
+        sb->triggerAction(pageForward ? QAbstractSlider::SliderPageStepAdd
+                                      : QAbstractSlider::SliderSingleStepSub);
+        return true;
+    }
+    return false;
+}
+
+void Grab(TWinControl* c, TBitmap& out) {
+    QPixmap pm = W(c)->grab();
+    SetBitmapImage(&out, pm.toImage());
+}
+
+bool ChooseFromOpenPopup(int index) {
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!m || index < 0 || index >= m->actions().size()) return false;
+    QAction* a = m->actions()[index];
+    a->trigger();
+    m->hide();
+    return true;
+}
+
+bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == ToQString(buttonTextCP949)) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+void MouseEnter(TWinControl* c) {
+    QWidget* w = W(c);
+    QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void MouseLeave(TWinControl* c) {
+    QEvent e(QEvent::Leave);
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
+bool ActionExists(TMenuItem* i) { return i->Action() != nullptr; }
+bool ActionEnabled(TMenuItem* i) { return i->Action() && i->Action()->isEnabled(); }
+bool ActionVisible(TMenuItem* i) { return i->Action() && i->Action()->isVisible(); }
+bool ActionChecked(TMenuItem* i) { return i->Action() && i->Action()->isChecked(); }
+AnsiString ActionText(TMenuItem* i) { return i->Action() ? FromQString(i->Action()->text()) : AnsiString(); }
+void TriggerAction(TMenuItem* i) {
+    if (i->Action()) i->Action()->trigger();
+}
+
+int MenuBarActionCount(TCustomForm* f) {
+    if (!f->Menu() || !f->Menu()->MenuBar()) return -1;
+    return int(f->Menu()->MenuBar()->actions().size());
+}
+
+}  // namespace qtdrv

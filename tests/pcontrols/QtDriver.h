@@ -1,0 +1,87 @@
+#pragma once
+// Drives controls the way Qt delivers input: synthesized Qt events sent to a control's
+// window, and a look at what its widget holds. The test files stay free of Qt headers
+// (and so keep CP949 literals); only QtDriver.cpp talks to Qt.
+#include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+
+namespace qtdrv {
+
+// Qt key codes the tests type (checked against Qt's own in QtDriver.cpp).
+constexpr int Key_A = 0x41;
+constexpr int Key_1 = 0x31;
+constexpr int Key_Space = 0x20;
+constexpr int Key_Escape = 0x01000000;
+constexpr int Key_Tab = 0x01000001;
+constexpr int Key_Backspace = 0x01000003;
+constexpr int Key_Return = 0x01000004;
+constexpr int Key_Delete = 0x01000007;
+constexpr int Key_Home = 0x01000010;
+constexpr int Key_Left = 0x01000012;
+constexpr int Key_Down = 0x01000015;
+constexpr int Key_PageUp = 0x01000016;
+constexpr int Key_F5 = 0x01000034;
+constexpr int Key_Comma = 0x2c;
+constexpr int Key_Asterisk = 0x2a;
+constexpr int Key_Unknown = 0x01ffffff;
+constexpr int Key_O = 0x4f;
+
+enum Mods : unsigned { NoMod = 0, Shift = 1, Ctrl = 2, Alt = 4, Keypad = 8 };
+enum Button { Left, Right };
+
+// The widget that receives input for c (its handle is made when missing).
+void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mods = NoMod);
+void SendKeyRelease(TWinControl* c, int qtKey, unsigned mods = NoMod);
+// Text committed by an input method (how Korean is typed).
+void CommitText(TWinControl* c, const AnsiString& textCP949);
+// Mouse at (x, y) in the widget's coordinates.
+void MousePress(TWinControl* c, int x, int y, Button b = Left);
+void MouseRelease(TWinControl* c, int x, int y, Button b = Left);
+void MouseMove(TWinControl* c, int x, int y);
+void Click(TWinControl* c, int x, int y);
+
+// Runs the pending events, the deferred deletions included.
+void ProcessEvents();
+// Resizes the window of a control as a user would (through Qt).
+void UserResize(TWinControl* c, int w, int h);
+
+// What the widget holds.
+AnsiString WidgetText(TWinControl* c);  // QLineEdit, buttons, window title
+bool WidgetVisible(TWinControl* c);
+bool WidgetEnabled(TWinControl* c);
+TRect WidgetGeometry(TWinControl* c);
+int WidgetFontPixelSize(TWinControl* c);
+bool WidgetChecked(TWinControl* c);
+int WidgetComboIndex(TWinControl* c);
+int WidgetComboCount(TWinControl* c);
+// Sets the text of an edit's widget directly (as typing would leave it).
+void SetWidgetText(TWinControl* c, const AnsiString& textCP949);
+// Inserts text at the cursor as a paste does.
+void InsertText(TWinControl* c, const AnsiString& textCP949);
+// How many widgets exist that were made for controls (not yet deleted).
+int LiveControlWidgets();
+
+// Runs a scroll bar action on the window scroll bar of c (bar 0 horizontal, 1 vertical):
+// a page down (or right) when pageForward, else a line up (or left).
+bool TriggerScroll(TWinControl* c, int bar, bool pageForward);
+// Renders the control's window (through its paint events) into a bitmap.
+void Grab(TWinControl* c, TBitmap& out);
+
+// Chooses entry index of the pop-up menu open now and closes it; false when none is open.
+bool ChooseFromOpenPopup(int index);
+// Clicks the button with this text on the message box open now; false when none is open.
+bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949);
+// Sends the mouse entering and leaving a control's window.
+void MouseEnter(TWinControl* c);
+void MouseLeave(TWinControl* c);
+
+// The QAction of a menu item.
+bool ActionExists(TMenuItem* i);
+bool ActionEnabled(TMenuItem* i);
+bool ActionVisible(TMenuItem* i);
+bool ActionChecked(TMenuItem* i);
+AnsiString ActionText(TMenuItem* i);
+void TriggerAction(TMenuItem* i);
+int MenuBarActionCount(TCustomForm* f);
+
+}  // namespace qtdrv
