@@ -4,6 +4,24 @@
 #include "app/Main.h"
 #include "app/YearFolder.h"
 #include "app/ZvCommon.h"
+#include "app/cardform1.h"
+#include "app/cardform10.h"
+#include "app/cardform19.h"
+#include "app/cardform31.h"
+#include "app/cardform4.h"
+#include "app/cardform41.h"
+#include "app/cardform42.h"
+#include "app/cardform52.h"
+#include "app/cardform53.h"
+#include "app/cardform54.h"
+#include "app/cardform55.h"
+#include "app/cardform59.h"
+#include "app/cardform6.h"
+#include "app/cardform64.h"
+#include "app/cardform65.h"
+#include "app/cardform66.h"
+#include "app/cardform7.h"
+#include "app/databaseconectunit.h"
 #include "platform/system/Windows.h"
 
 TMainForm* MainForm = nullptr;
@@ -77,11 +95,38 @@ void StartUpYearAndFolders(const AnsiString& programFile) {
 int WinMain(const AnsiString& programFile) {
     RunUnitStartUps();
     if (!AcquireSingleInstance()) return 0;
+    SetProgramFile(programFile);
     try {
-        StartUpYearAndFolders(programFile);
-        RefreshCardConfig();
+        InitForms();
+        Application->Initialize();
+        Application->SetTitle("zevuvirovuv");
+        // The main window's creation runs the whole start-up, the log-in included.
+        Application->CreateForm<TMainForm>();
+        Application->CreateForm<Tcardform>();
+        Application->CreateForm<Tcardform19>();
+        Application->CreateForm<Tcardform31>();
+        Application->CreateForm<Tcardform41>();
+        Application->CreateForm<Tcardform42>();
+        Application->CreateForm<Tcardform55>();
+        Application->CreateForm<Tcardform6>();
+        Application->CreateForm<Tcardform7>();
+        Application->CreateForm<Tcardform4>();
+        Application->CreateForm<Tcardform10>();
+        Application->CreateForm<Tcardform65>();
+        // A second log-in dialog, never shown: its creation swaps a downloaded launcher in.
+        Application->CreateForm<Tdatabaseconectform>();
+        Application->CreateForm<Tcardform59>();
+        Application->CreateForm<Tcardform64>();
+        Application->CreateForm<Tcardform53>();
+        Application->CreateForm<Tcardform54>();
+        Application->CreateForm<Tcardform52>();
+        Application->CreateForm<Tcardform66>();
+        Application->Run();
+        // The forms go now; the main window's destruction may start the launcher again.
+        DoneForms();
     } catch (const Exception& e) {
-        MessageBox(nullptr, e.Message(), "zevuvirovuv", MB_OK | MB_ICONERROR);
+        if (Application) Application->ShowException(e);
+        else MessageBox(nullptr, e.Message(), "zevuvirovuv", MB_OK | MB_ICONSTOP);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/classes/IniFiles.h"
+#include "platform/controls/ExtCtrls.h"
 
 AnsiString SubjectNameTable[4][SubjectCodeCount];
 int SubjectLastCode[4] = {};
@@ -74,4 +75,15 @@ AnsiString DecodePassword(const AnsiString& stored) {
         typed += char(b);
     }
     return typed;
+}
+
+// ---- Web navigation ---------------------------------------------------------------------
+
+void NavigateWithPost(TWebBrowser* browser, const AnsiString& url, const AnsiString& postData) {
+    if (!browser) return;
+    // The platform's browser view makes plain requests only: no headers of ours, no post
+    // data. The program's one caller posts nothing, which is the same request; a page that
+    // needs post data cannot be had that way, and the view is left as it was.
+    if (!postData.empty()) return;
+    browser->Navigate(url);
 }

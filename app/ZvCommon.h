@@ -3,6 +3,8 @@
 // their keys, defaults and the stored form of the password.
 #include "platform/rtl/SysUtils.h"
 
+class TWebBrowser;
+
 // ---- Subject table ------------------------------------------------------------------------
 constexpr int SubjectCodeCount = 100;
 // [grade 1-3][subject code 0-99] = the subject's name (row 0 is never filled).
@@ -100,3 +102,8 @@ AnsiString CheckPasswordInput(const AnsiString& typed);
 AnsiString EncodePassword(const AnsiString& typed);
 // 15 subtracted from every byte, up to the first byte that becomes zero.
 AnsiString DecodePassword(const AnsiString& stored);
+
+// ---- Web navigation ---------------------------------------------------------------------
+// Navigates browser to url; postData (its bytes) would go as post data, which the
+// platform's browser view cannot send: a navigation with post data does nothing.
+void NavigateWithPost(TWebBrowser* browser, const AnsiString& url, const AnsiString& postData);

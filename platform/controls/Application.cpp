@@ -288,10 +288,11 @@ void TScreen::AddForm(TCustomForm* f) { forms_.push_back(f); }
 
 void TScreen::RemoveForm(TCustomForm* f) {
     std::erase(forms_, f);
-    if (activeForm_ == f) {
-        activeForm_ = nullptr;
-        if (OnActiveFormChange) OnActiveFormChange(this);
-    }
+    const bool wasActive = activeForm_ == f;
+    if (wasActive) activeForm_ = nullptr;
+    // An MDI child leaving changes the frame's active child too; menus that follow the
+    // children count only what is left.
+    if ((wasActive || f->FormStyle() == fsMDIChild) && OnActiveFormChange) OnActiveFormChange(this);
 }
 
 void TScreen::SetActiveForm(TCustomForm* f) {

@@ -172,6 +172,10 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         formLink_->mdiArea = area;
+        // A change of the active MDI child is an active-form change for those who follow it.
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow*) {
+            if (Screen && Screen->OnActiveFormChange) Screen->OnActiveFormChange(Screen);
+        });
     }
     return client;
 }
@@ -628,6 +632,8 @@ int TCustomForm::ShowModal() {
             modalLoop_ = nullptr;
             destroyedFlag_ = nullptr;
             formState_ >> fsModal;
+            Hide();
+            if (QWidget* f = FrameWidget()) f->setWindowModality(Qt::NonModal);
         }
         throw;
     }
@@ -636,8 +642,10 @@ int TCustomForm::ShowModal() {
     modalLoop_ = nullptr;
     destroyedFlag_ = nullptr;
     formState_ >> fsModal;
-    if (QWidget* f = FrameWidget()) f->setWindowModality(Qt::NonModal);
+    // Hide while still modal: Qt keeps counting a window that turns non-modal while shown
+    // as modal, and the rest of the application would stay blocked.
     Hide();
+    if (QWidget* f = FrameWidget()) f->setWindowModality(Qt::NonModal);
     return result;
 }
 

@@ -68,7 +68,11 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner)
     SetTabStop(true);
 }
 
-TCustomComboBox::~TCustomComboBox() = default;
+// The list widget reports selection changes while it goes away; drop it while this is
+// still a combo box.
+TCustomComboBox::~TCustomComboBox() {
+    if (HandleAllocated()) DestroyHandle();
+}
 
 TStrings* TCustomComboBox::Items() const { return items_.get(); }
 void TCustomComboBox::SetItems(TStrings* s) { items_->Assign(s); }

@@ -1,4 +1,6 @@
 // The entry sequence, the single-instance guard and the main unit's shared state.
+#include "app/TableTemplates.h"
+#include "app/databaseconectunit.h"
 #include "tests/app/AppTestFixture.h"
 
 namespace {
@@ -27,22 +29,38 @@ TEST_F(StartUp, ASecondCopyIsRefusedWhileTheFirstRuns) {
         << "the refused copy must not keep the lock";
 }
 
+// WinMain runs the whole program: the log-in (scripted: it takes the year the dialog
+// selected, or the one given) and the message loop, which the script ends at once.
+void RunProgram(const AnsiString& programFile, const char* year = nullptr) {
+    SetLogInScript([year](Tdatabaseconectform& d) {
+        if (year) d.VekComboBox1->SetItemIndex(d.VekComboBox1->Items()->IndexOf(year));
+        d.SpeedButton1Click(nullptr);
+        Application->Terminate();
+    });
+    EXPECT_EQ(WinMain(programFile), 0);
+    SetLogInScript(nullptr);
+}
+
 TEST_F(StartUp, TheFirstCopyTakesTheLockAndPreparesTheYear) {
     dir.Write("ini/VEDiv.ini", "[year]\r\nyearkind=2010\r\n");
     dir.Write("ini/ReaderSet.ini", "[Set]\r\nReader=9\r\n");
-    dir.Write("ini/school.dbf", "template school");
-    dir.Write("2009data/school.dbf", "school of 2009");
+    templates::WriteAll(dir.AnsiPath() + "ini\\");
+    dir.MakeDir("2009data");
+    templates::WriteAll(dir.AnsiPath() + "2009data\\");
+    std::remove(dir.File("2009data/carduser.dbf").c_str());
     dir.Write("cardconfig.dat", "cards");
+    InitForms();  // before the scripted boxes: the application installs its own
     zvtest::TScriptedDialogs dialogs;
 
-    EXPECT_EQ(WinMain(dir.AnsiPath() + "zevuvirovuv"), 0);
+    RunProgram(dir.AnsiPath() + "zevuvirovuv");
 
     EXPECT_TRUE(dialogs.Calls.empty());
     EXPECT_EQ(ProcessingYear, 2010);
     EXPECT_EQ(ProgramFolder, dir.AnsiPath());
     EXPECT_EQ(IniFolder, dir.AnsiPath() + "ini\\");
     EXPECT_EQ(DataFolder, dir.AnsiPath() + "2010data\\");
-    EXPECT_EQ(dir.Read("2010data/school.dbf"), "school of 2009");
+    EXPECT_EQ(dir.Read("2010data/school.dbf"), dir.Read("2009data/school.dbf"));
+    EXPECT_EQ(dir.Read("2010data/carduser.dbf"), dir.Read("ini/carduser.dbf"));
     EXPECT_EQ(dir.Read("ini/ReaderSet2009.ini"), "[Set]\r\nReader=9\r\n");
     EXPECT_EQ(dir.Read("ini/cardconfig.dbf"), "cards");
     zvtest::TLockHolderProcess second("zevuvirovuv");
@@ -51,15 +69,16 @@ TEST_F(StartUp, TheFirstCopyTakesTheLockAndPreparesTheYear) {
 
 TEST_F(StartUp, AYearThatIsNotANumberLeavesTheDefaultAndGoesOn) {
     dir.Write("ini/VEDiv.ini", "[year]\r\nyearkind=20l0\r\n");
-    dir.Write("ini/school.dbf", "template school");
+    templates::WriteAll(dir.AnsiPath() + "ini\\");
+    InitForms();
     zvtest::TScriptedDialogs dialogs;
 
-    EXPECT_EQ(WinMain(dir.AnsiPath() + "zevuvirovuv"), 0);
+    RunProgram(dir.AnsiPath() + "zevuvirovuv", "2009");
 
     EXPECT_TRUE(dialogs.Calls.empty());
     EXPECT_EQ(ProcessingYear, 2009);
     EXPECT_EQ(DataFolder, dir.AnsiPath() + "2009data\\");
-    EXPECT_EQ(dir.Read("2009data/school.dbf"), "template school");
+    EXPECT_EQ(dir.Read("2009data/school.dbf"), dir.Read("ini/school.dbf"));
 }
 
 TEST_F(StartUp, TheYearSettingIsReadOnlyWhenItNamesAYear) {
