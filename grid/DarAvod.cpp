@@ -1,5 +1,5 @@
 // ZIzeDavudaVeda: construction, destruction, window and loading, Assign, sizing, the
-// property setters of the grid itself, and the grid unit's start-up.
+// handlers of its settings objects, and the grid unit's start-up.
 #include "grid/DarAvod.h"
 
 #include <algorithm>
@@ -399,89 +399,6 @@ void ZIzeDavudaVeda::Invalidate() {
         return;
     }
     TBaseGrid::Invalidate();
-}
-
-// ---- Property setters ------------------------------------------------------------------------
-
-void ZIzeDavudaVeda::SetURLShow(bool Value) {
-    urlShow_ = Value;
-    Invalidate();
-}
-
-void ZIzeDavudaVeda::SetURLFull(bool Value) {
-    urlFull_ = Value;
-    if (urlShow_) Invalidate();
-}
-
-void ZIzeDavudaVeda::SetURLColor(TColor Value) {
-    urlColor_ = Value;
-    if (urlShow_) Invalidate();
-}
-
-void ZIzeDavudaVeda::SetLook(TGridLook Value) {
-    if (look_ == Value) return;
-    look_ = Value;
-    Invalidate();
-    if (!(ComponentState() & csLoading)) UpdateFooter();
-}
-
-void ZIzeDavudaVeda::SetScrollBarAlways(TScrollBarAlways Value) {
-    scrollBarAlways_ = Value;
-    UpdateScrollBars(true);
-}
-
-void ZIzeDavudaVeda::SetIntegralHeight(bool Value) {
-    integralHeight_ = Value;
-    SetBounds(Left(), Top(), Width(), Height());
-}
-
-void ZIzeDavudaVeda::SetFixedFont(TFont* Value) {
-    fixedFont_->Assign(Value);
-    Invalidate();
-}
-
-void ZIzeDavudaVeda::SetLookupItems(TStrings* Value) {
-    if (Value) lookupItems_->Assign(Value);
-}
-
-void ZIzeDavudaVeda::SetGridImages(TComponent* Value) {
-    if (gridImages_ == Value) return;
-    if (gridImages_) gridImages_->RemoveFreeNotification(this);
-    gridImages_ = Value;
-    if (Value) Value->FreeNotification(this);
-}
-
-void ZIzeDavudaVeda::SetPictureContainer(TComponent* Value) {
-    if (pictureContainer_) pictureContainer_->RemoveFreeNotification(this);
-    pictureContainer_ = Value;
-    if (Value) Value->FreeNotification(this);
-}
-
-void ZIzeDavudaVeda::SetCellChecker(ZIzeDavudaVedaCheck* Value) {
-    if (cellChecker_) cellChecker_->RemoveFreeNotification(this);
-    cellChecker_ = Value;
-    if (Value) Value->FreeNotification(this);
-}
-
-void ZIzeDavudaVeda::SetBackGround(TBackGround* Value) {
-    backGround_->Assign(Value);
-    Invalidate();
-}
-
-void ZIzeDavudaVeda::SetFixedGradient(TColor From, TColor To) {
-    gradFrom_ = TColor(ColorToRGB(From));
-    gradTo_ = TColor(ColorToRGB(To));
-    Invalidate();
-}
-
-int ZIzeDavudaVeda::GetVersionNr() const { return (3 << 24) + (3 << 16) + (0 << 8) + 1; }
-
-AnsiString ZIzeDavudaVeda::GetVersionString() const { return Version(); }
-
-AnsiString ZIzeDavudaVeda::Version() const {
-    const unsigned v = unsigned(GetVersionNr());
-    return IntToStr((v >> 24) & 0xFF) + "." + IntToStr((v >> 16) & 0xFF) + "." +
-           IntToStr((v >> 8) & 0xFF) + "." + IntToStr(v & 0xFF);
 }
 
 // ---- Handlers of the settings objects --------------------------------------------------------

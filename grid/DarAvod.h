@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "grid/BaseGrid.h"
+#include "grid/DarAvod_events.h"
 #include "grid/DarAvod_settings.h"
 #include "grid/VekObj.h"
 #include "grid/zegcheck.h"
@@ -116,13 +117,7 @@ enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 enum TGridExportState { esExportStart, esExportNewRow, esExportDone, esExportSelRow, esExportFail };
 
-using TRowUpdateEvent = std::function<void(TObject* Sender, int OldRow, int NewRow)>;
-using TCellsChangedEvent = std::function<void(TObject* Sender, const TRect& R)>;
-using TGetEditorTypeEvent =
-    std::function<void(TObject* Sender, int ACol, int ARow, TEditorType& AEditor)>;
-using TFilterProgressEvent = std::function<void(TObject* Sender, int Progress)>;
-
-class ZIzeDavudaVeda : public TBaseGrid {
+class ZIzeDavudaVeda : public TBaseGrid, public TDarAvodEvents {
 public:
     explicit ZIzeDavudaVeda(TComponent* AOwner);
     ~ZIzeDavudaVeda() override;
@@ -177,7 +172,6 @@ public:
     void SetFixedRightCols(int Value);
     ZV_STORED(bool, FixedRowAlways, false);
     ZV_STORED(bool, FixedColAlways, false);
-    TRowUpdateEvent OnRowUpdate;
 
     // ---- Inserting, removing, clearing (display rows, store columns) ----
     virtual void InsertRows(int RowIndex, int RCount);
@@ -270,7 +264,6 @@ public:
     virtual void ExportNotification(TGridExportState State, int ARow) {}
     void CellControlsUpdate();
     void HideInplaceEdit();
-    TCellsChangedEvent OnCellsChanged;
 
     // ---- Row and column selection flags ----
     bool GetRowSelect(int ARow);
@@ -323,41 +316,55 @@ public:
 
     // ---- Filter ----
     TFilter* Filter() const { return filter_.get(); }
-    void SetFilter(TFilter* Value) { filter_->Assign(Value); }
+    void SetFilter(TFilter* Value);
     virtual bool MatchFilter(int ARow);
     void ApplyFilter();
     bool FilterActive() const { return filterActive_; }
     void SetFilterActive(bool Value);
-    TFilterProgressEvent OnFilterProgress;
 
     // ---- Editor kinds ----
     virtual void GetCellEditor(int ACol, int ARow, TEditorType& AEditor);
     ZV_STORED(TEditorType, DefaultEditor, edNormal);
-    TGetEditorTypeEvent OnGetEditorType;
 
     // ---- Settings objects ----
+    // The grid owns each of them. A setter copies every published value of the given object
+    // into the grid's own (the caller keeps its object); nil is ignored.
     TCellNode* CellNode() const { return cellNode_.get(); }
+    void SetCellNode(TCellNode* Value);
     TSizeWhileTyping* SizeWhileTyping() const { return sizeWhileTyping_.get(); }
+    void SetSizeWhileTyping(TSizeWhileTyping* Value);
     TMouseActions* MouseActions() const { return mouseActions_.get(); }
+    void SetMouseActions(TMouseActions* Value);
     TColumnSize* ColumnSize() const { return columnSize_.get(); }
+    void SetColumnSize(TColumnSize* Value);
     TNavigation* Navigation() const { return navigation_.get(); }
+    void SetNavigation(TNavigation* Value);
     THTMLSettings* HTMLSettings() const { return htmlSettings_.get(); }
+    void SetHTMLSettings(THTMLSettings* Value);
     TPrintSettings* PrintSettings() const { return printSettings_.get(); }
+    void SetPrintSettings(TPrintSettings* Value);
     TBackGround* BackGround() const { return backGround_.get(); }
     void SetBackGround(TBackGround* Value);
     TBands* Bands() const { return bands_.get(); }
+    void SetBands(TBands* Value);
     TSortSettings* SortSettings() const { return sortSettings_.get(); }
+    void SetSortSettings(TSortSettings* Value);
     TControlLook* ControlLook() const { return controlLook_.get(); }
+    void SetControlLook(TControlLook* Value);
     TGrouping* Grouping() const { return grouping_.get(); }
+    void SetGrouping(TGrouping* Value);
     TDragDropSettings* DragDropSettings() const { return dragDropSettings_.get(); }
+    void SetDragDropSettings(TDragDropSettings* Value);
     TBalloonSettings* Balloon() const { return balloon_.get(); }
-    void SetBalloon(TBalloonSettings* Value) { balloon_->Assign(Value); }
+    void SetBalloon(TBalloonSettings* Value);
     TShowModified* ShowModified() const { return showModified_.get(); }
-    void SetShowModified(TShowModified* Value) { showModified_->Assign(Value); }
+    void SetShowModified(TShowModified* Value);
     TSearchFooter* SearchFooter() const { return searchFooter_.get(); }
+    void SetSearchFooter(TSearchFooter* Value);
     TDragScrollOptions* DragScrollOptions() const { return dragScrollOptions_.get(); }
-    void SetDragScrollOptions(TDragScrollOptions* Value) { dragScrollOptions_->Assign(Value); }
+    void SetDragScrollOptions(TDragScrollOptions* Value);
     TFloatingFooter* FloatingFooter() const { return floatingFooter_.get(); }
+    void SetFloatingFooter(TFloatingFooter* Value);
     TSortIndexList* SortIndexes() const { return sortIndexes_.get(); }
     TFooterPanel* FooterPanel() const { return footerPanel_; }
     TSearchPanel* SearchPanel() const { return searchPanel_; }
@@ -426,7 +433,7 @@ public:
     TFont* FixedFont() const { return fixedFont_.get(); }
     void SetFixedFont(TFont* Value);
     TFont* ActiveCellFont() const { return activeCellFont_.get(); }
-    void SetActiveCellFont(TFont* Value) { activeCellFont_->Assign(Value); }
+    void SetActiveCellFont(TFont* Value);
     TStringList* LookupItems() const { return lookupItems_.get(); }
     void SetLookupItems(TStrings* Value);
     TComponent* GridImages() const { return gridImages_; }
@@ -436,6 +443,13 @@ public:
     ZIzeDavudaVedaCheck* CellChecker() const { return cellChecker_; }
     void SetCellChecker(ZIzeDavudaVedaCheck* Value);
     TBitmap* RowIndicator() const { return rowIndicator_.get(); }
+    void SetRowIndicator(TBitmap* Value);
+    // The cursor property: the setter also remembers the cursor as the normal one, to which
+    // the grid returns after its sizing and hover cursors.
+    TCursor GetCursorEx() const { return Cursor(); }
+    void SetCursorEx(TCursor Value);
+    void SetCursor(TCursor Value) { SetCursorEx(Value); }
+    TCursor NormalCursor() const { return normalCursor_; }
     AnsiString Version() const;
     void SetVersion(const AnsiString&) {}
     virtual int GetVersionNr() const;
@@ -492,6 +506,8 @@ private:
     TStringList* CopyRowCells(int ARow);
     void RestoreRowCells(int ARow, TStringList* Items);
     void FreeHiddenRowProps();
+    // Drops the free notification of a component the grid no longer references at all.
+    void ReleaseReference(TComponent* Old);
     void ColumnHeadersChanged(TObject* Sender);
     void RowHeadersChanged(TObject* Sender);
     void SearchChanged(TObject* Sender);
@@ -569,6 +585,7 @@ private:
     bool loadedOnce_ = false;
     bool skipNextInvalidate_ = false;
     TCursor savedCursor_ = crDefault;
+    TCursor normalCursor_ = crDefault;
     TGridRect hiddenSelection_{};
     TNotifyEvent savedFormResize_;
     bool formResizeInstalled_ = false;

@@ -55,6 +55,9 @@ void TGraphic::AssignTo(TPersistent* Dest) {
 struct TBitmap::Impl {
     QImage image;
     bool alphaDirty = false;  // 32-bit scan lines were handed out
+    // A size with one side 0 has no image but is kept, so SetWidth then SetHeight works.
+    int emptyWidth = 0;
+    int emptyHeight = 0;
 };
 
 namespace {
@@ -144,8 +147,12 @@ void SetBitmapImage(TBitmap* bitmap, const QImage& img) {
     bitmap->Changed();
 }
 
-int TBitmap::Width() const { return impl_->image.width(); }
-int TBitmap::Height() const { return impl_->image.height(); }
+int TBitmap::Width() const {
+    return impl_->image.isNull() ? impl_->emptyWidth : impl_->image.width();
+}
+int TBitmap::Height() const {
+    return impl_->image.isNull() ? impl_->emptyHeight : impl_->image.height();
+}
 bool TBitmap::Empty() const { return impl_->image.isNull(); }
 void TBitmap::SetWidth(int v) { SetSize(v, Height()); }
 void TBitmap::SetHeight(int v) { SetSize(Width(), v); }
@@ -167,6 +174,8 @@ void TBitmap::SetSize(int width, int height) {
         }
     }
     impl_->image = img;
+    impl_->emptyWidth = img.isNull() ? width : 0;
+    impl_->emptyHeight = img.isNull() ? height : 0;
     Changed();
 }
 
@@ -233,6 +242,8 @@ void TBitmap::Assign(TPersistent* Source) {
         BitmapImage(this);
         pixelFormat_ = b->pixelFormat_;
         impl_->image = src.copy();
+        impl_->emptyWidth = b->impl_->emptyWidth;
+        impl_->emptyHeight = b->impl_->emptyHeight;
         transparentColor_ = b->transparentColor_;
         transparentMode_ = b->transparentMode_;
         TGraphic::SetTransparent(b->Transparent());
@@ -268,6 +279,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
     pixelFormat_ = pf;
     if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_RGB32);
     impl_->image = img.convertToFormat(QtFormat(pf)).copy();
+    impl_->emptyWidth = impl_->emptyHeight = 0;
     FixAlpha(impl_->image);
     Changed();
 }

@@ -6,27 +6,11 @@ namespace {
 
 using gridtest::Label;
 
-TEST(GridClass, PublishedDefaults) {
+// What the constructor sets beyond the published defaults (those are in test_published).
+TEST(GridClass, ConstructorState) {
     ZIzeDavudaVeda g(nullptr);
-    EXPECT_EQ(g.ColCount(), 5);
-    EXPECT_EQ(g.RowCount(), 10);
-    EXPECT_EQ(g.FixedRows(), 1);
-    EXPECT_EQ(g.FixedCols(), 1);
-    EXPECT_EQ(g.DefaultRowHeight(), 21);
-    EXPECT_EQ(g.FixedRowHeight(), 21);
-    EXPECT_EQ(g.FloatFormat(), "%.2f");
-    EXPECT_EQ(g.Look(), glXP);
-    EXPECT_EQ(g.Version(), "3.3.0.1");
-    g.SetVersion("9.9");
-    EXPECT_EQ(g.Version(), "3.3.0.1");
     EXPECT_EQ(g.Width(), 400);
     EXPECT_EQ(g.Height(), 250);
-    EXPECT_TRUE(g.WordWrap() && g.EnableHTML() && g.ShowSelection() && g.EnhRowColMove());
-    EXPECT_FALSE(g.FilterActive() || g.AutoSize() || g.URLShow() || g.IntegralHeight());
-    EXPECT_EQ(g.SelectionColor(), TColor(0xEACAB6));
-    EXPECT_EQ(g.URLColor(), clBlue);
-    EXPECT_EQ(g.ActiveCellColor(), clGray);
-    EXPECT_EQ(g.DefaultEditor(), edNormal);
     EXPECT_EQ(g.FixedFont()->Name(), "Tahoma");
     EXPECT_EQ(g.FixedFont()->Style(), TFontStyles(fsBold));
     EXPECT_EQ(g.GridLineWidth(), 1);

@@ -117,3 +117,18 @@ TEST(Rects, IntersectUnionAndPoints) {
     EXPECT_TRUE(PtInRect(Rect(0, 0, 10, 10), Point(9, 9)));
     EXPECT_FALSE(PtInRect(Rect(0, 0, 10, 10), Point(10, 5)));
 }
+
+TEST(GraphicsObjects, BitmapSizeSetOneSideAtATime) {
+    TBitmap b;
+    b.SetWidth(5);
+    EXPECT_TRUE(b.Empty());
+    b.SetHeight(6);
+    EXPECT_EQ(b.Width(), 5);
+    EXPECT_EQ(b.Height(), 6);
+    EXPECT_FALSE(b.Empty());
+    TBitmap c;
+    c.SetHeight(3);
+    c.Assign(&b);
+    EXPECT_EQ(c.Width(), 5);
+    EXPECT_EQ(c.Height(), 6);
+}
