@@ -1,6 +1,7 @@
 #pragma once
 // What the card-type sample forms share: their frame and their pictures, each of which
-// closes the form on a click, a double click or the release of a mouse button.
+// closes the form on a click, a double click or the release of a mouse button; and the
+// showing of a card type's sample.
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 
@@ -13,3 +14,20 @@ void SetUpCardForm(TForm* form, const AnsiString& name, const AnsiString& captio
 // A centred picture of the ini folder on the form; height is used when aligned to the top.
 TImage* AddCardPicture(TForm* form, const AnsiString& name, const AnsiString& file, TAlign align,
                        bool stretch, int height = 0);
+
+// What the program knows of a card type's sample.
+enum class TCardSample {
+    NotSetUp,   // not a card type the program is set up for
+    NoPicture,  // set up, but without a sample picture
+    Picture,    // one of the eighteen sample forms
+};
+TCardSample CardSampleOf(int cardType);
+
+// A new instance of the sample form of a card type with a picture (owned by AOwner, not yet
+// constructed through AfterConstruction); nullptr for the others.
+TForm* CreateCardSampleForm(int cardType, TComponent* AOwner);
+
+// The school form's "카드종류별 카드이미지보기": the sample of the card type as a modal dialog,
+// made for the showing and freed after it; for a card type without one, a beep and the
+// message saying why.
+void ShowCardSample(int cardType);

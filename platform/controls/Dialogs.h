@@ -36,6 +36,11 @@ std::vector<TMessageBoxButton> MessageBoxButtons(unsigned flags);
 // The caption MessageDlg gives each kind ("Confirm", "Error"; none for mtCustom).
 AnsiString MessageDlgCaption(TMsgDlgType t);
 
+// The system's default sound (MessageBeep(MB_OK)). A handler set for tests is called in its
+// place; nullptr brings the real sound back.
+void MessageBeep(unsigned Type);
+void SetMessageBeepHandler(std::function<void(unsigned Type)> Handler);
+
 // ---- File dialogs -------------------------------------------------------------------------
 enum TOpenOption {
     ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp,

@@ -1,6 +1,7 @@
 #pragma once
 // Timer, panel, image, bevel, paint box and the web browser view.
 #include "platform/controls/Controls.h"
+#include "platform/controls/StdCtrls.h"
 
 class QTimer;
 struct TWebLink;
@@ -95,6 +96,50 @@ private:
     TBevelStyle style_ = bsLowered;
 };
 
+// ---- Radio groups -------------------------------------------------------------------------
+// A group box holding one radio button per item, laid out top to bottom in Columns columns.
+class TCustomRadioGroup : public TCustomGroupBox {
+public:
+    explicit TCustomRadioGroup(TComponent* AOwner);
+    ~TCustomRadioGroup() override;
+    AnsiString ClassName() const override { return "TCustomRadioGroup"; }
+    // The captions; changing them remakes the buttons (the checked index stays when it is
+    // still an item).
+    TStrings* Items() const { return items_.get(); }
+    void SetItems(TStrings* v);  // copies
+    // The checked item, -1 for none; a value past the last item checks the last one.
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int v);
+    int Columns() const { return columns_; }
+    void SetColumns(int v);  // 1 to 16
+    int ButtonCount() const { return int(buttons_.size()); }
+    TRadioButton* Buttons(int Index) const;
+
+protected:
+    // OnClick follows a change of ItemIndex by the user or by code.
+    virtual bool CanModify() { return true; }
+    void Resize() override;
+    void FontChanged() override;
+    void EnabledChanged() override;
+
+private:
+    friend class TRadioGroupStrings;
+    void UpdateButtons();
+    void ArrangeButtons();
+    void ButtonClicked(int Index);
+    std::unique_ptr<TStrings> items_;
+    std::vector<TRadioButton*> buttons_;
+    int itemIndex_ = -1;
+    int columns_ = 1;
+    bool updating_ = false;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+public:
+    explicit TRadioGroup(TComponent* AOwner) : TCustomRadioGroup(AOwner) {}
+    AnsiString ClassName() const override { return "TRadioGroup"; }
+};
+
 // ---- Images ---------------------------------------------------------------------------------
 class TImage : public TGraphicControl {
 public:
@@ -148,6 +193,9 @@ public:
     ~TWebBrowser() override;
     AnsiString ClassName() const override { return "TWebBrowser"; }
     void Navigate(const AnsiString& URL);
+    // Web addresses with PostData are posted (Headers: "Name: value" lines separated by
+    // CR LF); a local file ignores both.
+    void Navigate(const AnsiString& URL, const AnsiString& PostData, const AnsiString& Headers);
     // The address shown (after Navigate; the file:// form for local files).
     const AnsiString& LocationURL() const { return locationURL_; }
     // The HTML last loaded (UTF-8 as read); empty before the first page.

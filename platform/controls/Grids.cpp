@@ -523,7 +523,15 @@ void TCustomGrid::ShowEditor() {
 
 void TCustomGrid::ShowEditorChar(char Ch) {
     ShowEditor();
-    if (inplaceEdit_ && inplacePos_.X >= 0) inplaceEdit_->SetText(AnsiString(1, Ch));
+    if (!inplaceEdit_ || inplacePos_.X < 0) return;
+    if (inplaceEdit_->IsMasked()) {
+        // The character is typed over the whole cell, through the mask.
+        inplaceEdit_->SelectAll();
+        inplaceEdit_->Perform(WM_CHAR, Byte(Ch));
+    } else {
+        inplaceEdit_->SetText(AnsiString(1, Ch));
+        inplaceEdit_->SetModified(true);
+    }
 }
 
 void TCustomGrid::HideEditor() {
@@ -544,8 +552,9 @@ void TCustomGrid::UpdateText() {
     if (!inplaceEdit_ || inplacePos_.X < 0) return;
     const AnsiString text = inplaceEdit_->Text();
     if (text == inplaceStart_) return;
-    inplaceStart_ = text;
+    // Taken as written only once the cell accepted it: a refused text is offered again.
     SetEditText(inplacePos_.X, inplacePos_.Y, text);
+    inplaceStart_ = text;
 }
 
 void TCustomGrid::InvalidateEditor() {
@@ -747,7 +756,9 @@ void TCustomGrid::KeyPress(char& Key) {
         Key = 0;
         return;
     }
-    if (options_.Contains(goEditing) && !editorMode_ && static_cast<unsigned char>(Key) >= 32 &&
+    // The editor may be hidden in editor mode (after a move): a key opens it again.
+    const bool editorShown = editorMode_ && inplaceEdit_ && inplacePos_.X >= 0;
+    if (options_.Contains(goEditing) && !editorShown && static_cast<unsigned char>(Key) >= 32 &&
         CanEditAcceptKey(Key) && CanEditModify()) {
         ShowEditorChar(Key);
         Key = 0;
@@ -976,4 +987,10 @@ AnsiString TCustomDrawGrid::GetEditText(int ACol, int ARow) {
 
 void TCustomDrawGrid::SetEditText(int ACol, int ARow, const AnsiString& Value) {
     if (OnSetEditText) OnSetEditText(this, ACol, ARow, Value);
+}
+
+AnsiString TCustomDrawGrid::GetEditMask(int ACol, int ARow) {
+    AnsiString v;
+    if (OnGetEditMask) OnGetEditMask(this, ACol, ARow, v);
+    return v;
 }

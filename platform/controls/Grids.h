@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/controls/Controls.h"
+#include "platform/controls/Mask.h"
 #include "platform/controls/StdCtrls.h"
 
 ZV_DECLARE_EXCEPTION(EInvalidGridOperation, Exception);
@@ -44,15 +45,16 @@ struct TGridRect {
 
 class TCustomGrid;
 
-// The text editor that a grid shows over its current cell.
-class TInplaceEdit : public TCustomEdit {
+// The text editor that a grid shows over its current cell; it follows the cell's edit mask
+// (GetEditMask).
+class TInplaceEdit : public TCustomMaskEdit {
 public:
     explicit TInplaceEdit(TComponent* AOwner);
     AnsiString ClassName() const override { return "TInplaceEdit"; }
 
     TCustomGrid* Grid() const { return grid_; }
     void SetGrid(TCustomGrid* g) { grid_ = g; }
-    // Reads the current cell's edit text from the grid.
+    // Reads the current cell's edit mask and edit text from the grid.
     virtual void UpdateContents();
     // Places the editor on a cell rectangle (client coordinates of the grid) and shows it.
     void Move(const TRect& Loc);
@@ -62,6 +64,8 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;
+    // A cell may be left with its mask unfilled; the grid's owner checks what it takes.
+    bool ValidateOnExit() const override { return false; }
 
 private:
     TCustomGrid* grid_ = nullptr;
@@ -175,6 +179,8 @@ protected:
     virtual void TopLeftChanged();
     virtual AnsiString GetEditText(int ACol, int ARow) { return AnsiString(); }
     virtual void SetEditText(int ACol, int ARow, const AnsiString& Value) {}
+    // The edit mask of a cell (Mask.h); "" edits it unmasked.
+    virtual AnsiString GetEditMask(int ACol, int ARow) { return AnsiString(); }
     virtual int GetEditLimit() { return 0; }
     virtual bool CanEditShow();
     virtual bool CanEditModify() { return true; }
@@ -262,6 +268,7 @@ public:
 
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
+    TGetEditEvent OnGetEditMask;
     TGetEditEvent OnGetEditText;
     TSetEditEvent OnSetEditText;
     TMovedEvent OnColumnMoved;
@@ -274,6 +281,7 @@ protected:
     void RowMoved(int FromIndex, int ToIndex) override;
     AnsiString GetEditText(int ACol, int ARow) override;
     void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
+    AnsiString GetEditMask(int ACol, int ARow) override;
 };
 
 class TDrawGrid : public TCustomDrawGrid {

@@ -1,8 +1,8 @@
 // The grid's inplace editor: an edit over the current cell that hands the navigation keys
-// back to its grid.
+// back to its grid, and takes the cell's edit mask.
 #include "platform/controls/Grids.h"
 
-TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
     SetTabStop(false);
     SetVisible(false);
     SetBorderStyle(bsNone);
@@ -10,7 +10,12 @@ TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
 
 void TInplaceEdit::UpdateContents() {
     if (!grid_) return;
+    // The mask first: the cell's text is then shown through it.
+    SetEditMask(AnsiString());
+    SetText(AnsiString());
+    SetEditMask(grid_->GetEditMask(grid_->Col(), grid_->Row()));
     SetText(grid_->GetEditText(grid_->Col(), grid_->Row()));
+    SetModified(false);
 }
 
 void TInplaceEdit::Move(const TRect& Loc) {
@@ -19,7 +24,11 @@ void TInplaceEdit::Move(const TRect& Loc) {
 }
 
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
-    TCustomEdit::KeyDown(Key, Shift);
+    if (grid_ && (Key == VK_DELETE || Key == VK_BACK) && !grid_->CanEditModify()) {
+        Key = 0;
+        return;
+    }
+    TCustomMaskEdit::KeyDown(Key, Shift);
     if (!grid_) return;
     switch (Key) {
         case VK_UP:
@@ -42,10 +51,16 @@ void TInplaceEdit::KeyPress(char& Key) {
         grid_->KeyPress(Key);
         return;
     }
-    TCustomEdit::KeyPress(Key);
+    // A key that changes the text asks the grid first (a data grid puts its record into Edit).
+    const Byte k = Byte(Key);
+    if (grid_ && (k >= 0x20 || k == 0x08 || k == 0x16 || k == 0x18) && !grid_->CanEditModify()) {
+        Key = 0;
+        return;
+    }
+    TCustomMaskEdit::KeyPress(Key);
 }
 
 void TInplaceEdit::DoExit() {
-    TCustomEdit::DoExit();
+    TCustomMaskEdit::DoExit();
     if (grid_) grid_->UpdateText();
 }

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QValidator>
 
 #include "platform/controls/ControlsQt.h"
@@ -487,8 +488,39 @@ void TCustomMemo::SetLines(TStrings* s) { lines_->Assign(s); }
 
 QWidget* TCustomMemo::CreateWidget(QWidget* ParentWidget) {
     auto* te = new QPlainTextEdit(ParentWidget);
-    QObject::connect(te, &QPlainTextEdit::textChanged, te, [this] {
-        if (TEditLink::Setting(this)) return;
+    auto prev = std::make_shared<QString>();
+    QObject::connect(te, &QPlainTextEdit::textChanged, te, [this, te, prev] {
+        if (TEditLink::Setting(this)) {
+            *prev = te->toPlainText();
+            return;
+        }
+        QString s = te->toPlainText();
+        // MaxLength counts CP949 bytes (a line break as CR LF): what was typed or pasted is
+        // cut to fit, never a double-byte character in half.
+        const int max = MaxLength();
+        auto bytes = [](const QString& q) { return CP949Bytes(q) + int(q.count(QChar('\n'))); };
+        const QString before = *prev;
+        if (max > 0 && bytes(s) > max) {
+            int pre = 0;
+            while (pre < s.size() && pre < prev->size() && s[pre] == (*prev)[pre]) ++pre;
+            int suf = 0;
+            while (suf < s.size() - pre && suf < prev->size() - pre &&
+                   s[s.size() - 1 - suf] == (*prev)[prev->size() - 1 - suf])
+                ++suf;
+            QString head = s.left(pre), tail = s.right(suf);
+            QString ins = s.mid(pre, s.size() - pre - suf);
+            while (!ins.isEmpty() && bytes(head) + bytes(ins) + bytes(tail) > max) ins.chop(1);
+            s = head + ins + tail;
+            settingText_ = true;
+            te->setPlainText(s);
+            QTextCursor c = te->textCursor();
+            c.setPosition(int(head.size() + ins.size()));
+            te->setTextCursor(c);
+            settingText_ = false;
+            *prev = s;
+            if (s == before) return;
+        }
+        *prev = s;
         WidgetTextEdited();
     });
     return te;

@@ -263,6 +263,8 @@ private:
 };
 
 // ---- Combo and list boxes -----------------------------------------------------------------
+enum : UINT { CB_GETDROPPEDWIDTH = 0x015F, CB_SETDROPPEDWIDTH = 0x0160 };
+
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
                       csOwnerDrawVariable };
 enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
@@ -297,8 +299,13 @@ public:
     void SetMaxLength(int v) { maxLength_ = v; }
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int v) { itemHeight_ = v; }
+    // Width of the dropped-down list in pixels; 0 (or less than the box) makes it as wide
+    // as the box. CB_SETDROPPEDWIDTH sets it too, CB_GETDROPPEDWIDTH reads the width used.
+    int DropDownWidth() const { return dropDownWidth_; }
+    void SetDropDownWidth(int v);
     void Clear();
     void SelectAll();
+    void WndProc(TMessage& Message) override;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
@@ -327,7 +334,9 @@ private:
     int dropDownCount_ = 8;
     int maxLength_ = 0;
     int itemHeight_ = 16;
+    int dropDownWidth_ = 0;
     bool syncing_ = false;
+    void ApplyDropDownWidth();
 };
 
 class TComboBox : public TCustomComboBox {

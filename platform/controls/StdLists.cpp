@@ -106,6 +106,7 @@ void TCustomComboBox::InitWidget() {
     cb->clear();
     for (int i = 0; i < items_->Count(); ++i) cb->addItem(ToQString(items_->Strings(i)));
     cb->setMaxVisibleItems(std::max(1, dropDownCount_));
+    ApplyDropDownWidth();
     cb->setCurrentIndex(itemIndex_);
     if (editable) {
         cb->setEditText(ToQString(text_));
@@ -197,6 +198,30 @@ void TCustomComboBox::SetText(const AnsiString& s) {
         syncing_ = false;
     }
     Perform(CM_TEXTCHANGED);
+}
+
+void TCustomComboBox::SetDropDownWidth(int v) {
+    dropDownWidth_ = std::max(0, v);
+    ApplyDropDownWidth();
+}
+
+void TCustomComboBox::ApplyDropDownWidth() {
+    // The list is at least as wide as the box; a wider drop-down width widens it.
+    if (auto* cb = TComboLink::Box(this); cb && cb->view()) cb->view()->setMinimumWidth(dropDownWidth_);
+}
+
+void TCustomComboBox::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case CB_SETDROPPEDWIDTH:
+        SetDropDownWidth(int(Message.WParam));
+        Message.Result = std::max(dropDownWidth_, Width());
+        return;
+    case CB_GETDROPPEDWIDTH:
+        Message.Result = std::max(dropDownWidth_, Width());
+        return;
+    default:
+        TWinControl::WndProc(Message);
+    }
 }
 
 void TCustomComboBox::SetDropDownCount(int v) {

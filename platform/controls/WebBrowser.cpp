@@ -95,7 +95,10 @@ void TWebBrowser::Failed(const AnsiString& url, int status) {
     if (OnNavigateError) OnNavigateError(this, url, status);
 }
 
-void TWebBrowser::Navigate(const AnsiString& URL) {
+void TWebBrowser::Navigate(const AnsiString& URL) { Navigate(URL, AnsiString(), AnsiString()); }
+
+void TWebBrowser::Navigate(const AnsiString& URL, const AnsiString& PostData,
+                           const AnsiString& Headers) {
     AnsiString url = Trim(URL);
     Stop();
     if (IsWebAddress(url)) {
@@ -106,7 +109,26 @@ void TWebBrowser::Navigate(const AnsiString& URL) {
         QNetworkRequest req{QUrl(ToQString(url))};
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         req.setTransferTimeout(15000);
-        QNetworkReply* reply = web_->net->get(req);
+        // "Name: value" lines; the bytes go as they are (the page decides their code page).
+        std::size_t at = 0;
+        while (at < Headers.size()) {
+            std::size_t end = Headers.find('\n', at);
+            if (end == AnsiString::npos) end = Headers.size();
+            AnsiString line = Trim(Headers.substr(at, end - at));
+            at = end + 1;
+            std::size_t colon = line.find(':');
+            if (colon == AnsiString::npos || colon == 0) continue;
+            req.setRawHeader(QByteArray::fromStdString(Trim(line.substr(0, colon))),
+                             QByteArray::fromStdString(Trim(line.substr(colon + 1))));
+        }
+        QNetworkReply* reply = nullptr;
+        if (PostData.empty()) {
+            reply = web_->net->get(req);
+        } else {
+            if (!req.hasRawHeader("Content-Type"))
+                req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+            reply = web_->net->post(req, QByteArray::fromStdString(PostData));
+        }
         web_->reply = reply;
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, url] {
             reply->deleteLater();

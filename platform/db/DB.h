@@ -343,8 +343,17 @@ public:
     TDataSetNotifyEvent OnNewRecord;
     TFilterRecordEvent OnFilterRecord;
 
-    // The record bytes fields read: the edit buffer while editing, else the current record.
+    // The record bytes fields read: the edit buffer while editing, else the current record
+    // (or the display record, below).
     const char* ActiveBuffer() const;
+
+    // For data-aware grids, which show many records at once without moving the cursor: the
+    // physical record numbers (from 1) of the visible records in order, and the record the
+    // fields read while one of them is painted (0: the current record again; the current
+    // record while editing shows its edit buffer).
+    std::vector<int> VisibleRecNos() const;
+    int DisplayRecNo() const { return displayRec_ + 1; }
+    void SetDisplayRecNo(int recNo);
 
 protected:
     // Opens the record store; raises when it cannot.
@@ -391,4 +400,5 @@ private:
     int disableCount_ = 0;
     bool pendingChange_ = false;
     std::vector<TDataSource*> sources_;
+    int displayRec_ = -1;
 };

@@ -278,6 +278,7 @@ void TDataSet::Close() {
     fields_.items_.clear();
     filter_.reset();
     store_.reset();
+    displayRec_ = -1;
     StoreClosed();
     cur_ = -1;
     bof_ = eof_ = true;
@@ -324,7 +325,22 @@ int TDataSet::NextVisible(int from, int step) const {
     return -1;
 }
 
+std::vector<int> TDataSet::VisibleRecNos() const {
+    std::vector<int> out;
+    if (!Active()) return out;
+    for (int i = NextVisible(-1, 1); i >= 0; i = NextVisible(i, 1)) out.push_back(i + 1);
+    return out;
+}
+
+void TDataSet::SetDisplayRecNo(int recNo) {
+    int i = recNo - 1;
+    displayRec_ = (store_ && i >= 0 && i < store_->RecordCount()) ? i : -1;
+}
+
 const char* TDataSet::ActiveBuffer() const {
+    if (displayRec_ >= 0 && store_ && displayRec_ < store_->RecordCount() &&
+        !(state_ == dsEdit && displayRec_ == cur_))
+        return store_->Record(displayRec_);
     if (state_ == dsEdit || state_ == dsInsert) return buffer_.data();
     if (!store_ || cur_ < 0 || cur_ >= store_->RecordCount()) return nullptr;
     return store_->Record(cur_);

@@ -1,0 +1,164 @@
+// A data-aware edit over a table on a temporary dBase file: it shows the current record,
+// typing puts the table into Edit, leaving or posting writes the file.
+#include <gtest/gtest.h>
+
+#include "DbcFixture.h"
+#include "platform/controls/DBCtrls.h"
+
+namespace {
+
+constexpr int Key_End = 0x01000011;  // Qt's End key
+
+class DBEditTest : public DbControlsTest {
+protected:
+    void Bind(const AnsiString& field) {
+        Form(400, 300, true);
+        table_ = OpenTable(Form());
+        source_ = new TDataSource(Form());
+        source_->SetDataSet(table_);
+        edit_ = Child<TDBEdit>(Form(), 10, 10, 150, 21);
+        edit_->SetDataSource(source_);
+        edit_->SetDataField(field);
+        edit_->SetFocus();
+    }
+    TTable* table_ = nullptr;
+    TDataSource* source_ = nullptr;
+    TDBEdit* edit_ = nullptr;
+};
+
+TEST_F(DBEditTest, ShowsTheCurrentRecordAndFollowsScrolling) {
+    Bind("NAME");
+    EXPECT_EQ(edit_->Text(), "김철수");
+    EXPECT_EQ(qtdrv::WidgetText(edit_), "김철수");
+    EXPECT_EQ(edit_->MaxLength(), 10);  // the field's width in bytes
+    table_->Next();
+    EXPECT_EQ(edit_->Text(), "이영희");
+    table_->Last();
+    EXPECT_EQ(edit_->Text(), "박민수");
+    table_->Close();
+    EXPECT_EQ(edit_->Text(), "");
+    EXPECT_EQ(edit_->Field(), nullptr);
+    table_->Open();
+    EXPECT_EQ(edit_->Text(), "김철수");
+    // A field that is not there shows nothing and takes nothing.
+    edit_->SetDataField("NOPE");
+    EXPECT_EQ(edit_->Text(), "");
+    EXPECT_EQ(edit_->Field(), nullptr);
+}
+
+TEST_F(DBEditTest, TypingEditsLeavingWritesAndPostStoresInTheFile) {
+    Bind("NAME");
+    EXPECT_EQ(table_->State(), dsBrowse);
+    qtdrv::SendKey(edit_, Key_End, "");
+    qtdrv::SendKey(edit_, qtdrv::Key_A, "a");
+    EXPECT_EQ(table_->State(), dsEdit);
+    EXPECT_EQ(edit_->Text(), "김철수a");
+    // Not in the field until the edit is left.
+    EXPECT_EQ(table_->FieldByName("NAME")->AsString(), "김철수");
+    edit_->Perform(CM_EXIT);
+    EXPECT_EQ(table_->FieldByName("NAME")->AsString(), "김철수a");
+    EXPECT_EQ(Stored("NAME")[0], "김철수");  // not posted yet
+    table_->Post();
+    EXPECT_EQ(Stored("NAME"), (std::vector<AnsiString>{"김철수a", "이영희", "박민수"}));
+}
+
+TEST_F(DBEditTest, PostTakesTheTextOfTheEditNotYetLeft) {
+    Bind("NAME");
+    table_->Next();
+    qtdrv::SendKey(edit_, qtdrv::Key_Home, "");
+    qtdrv::CommitText(edit_, "새");  // typed through the input method
+    EXPECT_EQ(table_->State(), dsEdit);
+    table_->Post();
+    EXPECT_EQ(Stored("NAME")[1], "새이영희");
+    // Scrolling away posts as well.
+    qtdrv::CommitText(edit_, "X");
+    table_->Next();
+    EXPECT_EQ(Stored("NAME")[1], "새X이영희");
+    EXPECT_EQ(edit_->Text(), "박민수");
+}
+
+TEST_F(DBEditTest, TypingStopsAtTheFieldWidthInBytes) {
+    Bind("ZIP");  // C 7
+    qtdrv::SetWidgetText(edit_, "");
+    qtdrv::CommitText(edit_, "가나다라");
+    EXPECT_EQ(edit_->Text(), "가나다");  // 6 bytes; the fourth character would not fit
+    table_->Post();
+    EXPECT_EQ(Stored("ZIP")[0], "가나다");
+}
+
+TEST_F(DBEditTest, AFieldSetByCodeReplacesWhatWasTyped) {
+    Bind("NAME");
+    qtdrv::SendKey(edit_, Key_End, "");
+    qtdrv::SendKey(edit_, qtdrv::Key_Space, " ");
+    qtdrv::SendKey(edit_, qtdrv::Key_A, "a");
+    table_->FieldByName("NAME")->SetAsString("홍길동");
+    EXPECT_EQ(edit_->Text(), "홍길동");
+    edit_->Perform(CM_EXIT);  // nothing pending: the assignment stays
+    table_->Post();
+    EXPECT_EQ(Stored("NAME")[0], "홍길동");
+}
+
+TEST_F(DBEditTest, EscapeDropsWhatWasTyped) {
+    Bind("NAME");
+    qtdrv::SendKey(edit_, Key_End, "");
+    qtdrv::SendKey(edit_, qtdrv::Key_A, "a");
+    qtdrv::SendKey(edit_, qtdrv::Key_Escape, "");
+    EXPECT_EQ(edit_->Text(), "김철수");
+    edit_->Perform(CM_EXIT);
+    table_->Post();
+    EXPECT_EQ(Stored("NAME")[0], "김철수");
+}
+
+TEST_F(DBEditTest, ANumberFieldRefusesTextThatIsNoNumber) {
+    Bind("NUM");
+    qtdrv::SendKey(edit_, Key_End, "");
+    qtdrv::SendKey(edit_, qtdrv::Key_A, "x");
+    EXPECT_THROW(edit_->Perform(CM_EXIT), EConvertError);
+    EXPECT_EQ(table_->FieldByName("NUM")->AsInteger(), 1);
+    qtdrv::SetWidgetText(edit_, "42");
+    edit_->Perform(CM_EXIT);
+    table_->Post();
+    EXPECT_EQ(Stored("NUM")[0], "42");
+}
+
+TEST_F(DBEditTest, ReadOnlyEditsAndReadOnlyDatasetsTakeNoTyping) {
+    Bind("NAME");
+    edit_->SetReadOnly(true);
+    qtdrv::SendKey(edit_, qtdrv::Key_A, "a");
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(edit_->Text(), "김철수");
+    edit_->SetReadOnly(false);
+    // Without AutoEdit the record stays in browse mode and the key is dropped.
+    source_->AutoEdit = false;
+    qtdrv::SendKey(edit_, qtdrv::Key_A, "a");
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(edit_->Text(), "김철수");
+    // A query's result is read-only.
+    source_->AutoEdit = true;
+    auto* q = new TQuery(Form());
+    q->SetDatabaseName(folder_->AnsiPath());
+    q->SQL()->Add("SELECT NAME FROM pupil ORDER BY NAME");
+    q->Open();
+    source_->SetDataSet(q);
+    EXPECT_EQ(edit_->Text(), "김철수");
+    qtdrv::SendKey(edit_, qtdrv::Key_A, "a");
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(edit_->Text(), "김철수");
+}
+
+TEST_F(DBEditTest, FreeingTheSourceOrTheEditLeavesNoDanglingLink) {
+    Bind("NAME");
+    delete source_;
+    EXPECT_EQ(edit_->DataSource(), nullptr);
+    EXPECT_EQ(edit_->Text(), "");
+    source_ = new TDataSource(Form());
+    source_->SetDataSet(table_);
+    edit_->SetDataSource(source_);
+    EXPECT_EQ(edit_->Text(), "김철수");
+    delete edit_;
+    edit_ = nullptr;
+    table_->Next();  // no control is told any more
+    EXPECT_EQ(table_->FieldByName("NAME")->AsString(), "이영희");
+}
+
+}  // namespace

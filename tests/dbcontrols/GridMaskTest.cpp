@@ -1,0 +1,77 @@
+// The string grid's inplace editor follows the cell's edit mask (OnGetEditMask).
+#include <gtest/gtest.h>
+
+#include "platform/controls/Grids.h"
+#include "tests/pcontrols/Fixture.h"
+
+namespace {
+
+class GridMask : public ControlsTest {
+protected:
+    TStringGrid* Grid() {
+        auto* g = Child<TStringGrid>(Form(), 0, 0, 380, 200);
+        g->SetColCount(4);
+        g->SetRowCount(4);
+        g->SetOptions(g->Options() + TGridOptions{goEditing});
+        // Column 1: a status digit; column 2: a postal code with its dash kept.
+        g->OnGetEditMask = [](TObject*, int ACol, int, AnsiString& Value) {
+            if (ACol == 1) Value = "0;0;";
+            else if (ACol == 2) Value = "000-000;1;";
+        };
+        return g;
+    }
+    static void Type(TWinControl* c, const AnsiString& s) {
+        for (char ch : s) c->Perform(WM_CHAR, Byte(ch));
+    }
+};
+
+TEST_F(GridMask, TypedCellsKeepTheMaskedText) {
+    TStringGrid* g = Grid();
+    g->SetCol(2);
+    g->SetRow(1);
+    // The first key opens the editor over the whole cell, through the mask.
+    g->Perform(WM_CHAR, '1');
+    TInplaceEdit* ed = g->InplaceEditor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->EditMask(), "000-000;1;");
+    Type(ed, "23x45");
+    EXPECT_EQ(ed->EditText(), "123-45_");
+    g->SetRow(2);  // leaving the cell writes it
+    EXPECT_EQ(g->Cells(2, 1), "123-45");
+    // The status column takes one digit; the editor's mask follows the column.
+    g->SetCol(1);
+    g->Perform(WM_CHAR, '3');
+    EXPECT_EQ(g->InplaceEditor()->EditMask(), "0;0;");
+    Type(g->InplaceEditor(), "4");  // no place left
+    g->SetRow(3);
+    EXPECT_EQ(g->Cells(1, 2), "3");
+}
+
+TEST_F(GridMask, VisitingACellWithoutTypingLeavesItsText) {
+    TStringGrid* g = Grid();
+    g->SetCells(1, 1, "편입학");  // a code shown as its word
+    g->SetCol(1);
+    g->SetRow(1);
+    g->ShowEditor();
+    EXPECT_EQ(g->InplaceEditor()->EditText(), "_");
+    g->SetRow(2);
+    EXPECT_EQ(g->Cells(1, 1), "편입학");
+    // An empty postal code cell stays empty, not "   -".
+    g->SetCol(2);
+    g->ShowEditor();
+    g->SetRow(3);
+    EXPECT_EQ(g->Cells(2, 2), "");
+}
+
+TEST_F(GridMask, CellsWithoutAMaskEditPlainly) {
+    TStringGrid* g = Grid();
+    g->SetCol(3);
+    g->SetRow(1);
+    g->Perform(WM_CHAR, 'a');
+    EXPECT_FALSE(g->InplaceEditor()->IsMasked());
+    EXPECT_EQ(g->InplaceEditor()->Text(), "a");
+    g->SetRow(2);
+    EXPECT_EQ(g->Cells(3, 1), "a");
+}
+
+}  // namespace
