@@ -1,0 +1,266 @@
+// The processing rules form: every choice into school.dbf and VEDiv.ini, reopening with
+// them, the thresholds, the month mapping and settings it cannot read.
+#include <algorithm>
+
+#include "app/SchoolRecord.h"
+#include "app/churiruleunit.h"
+#include "platform/classes/IniFiles.h"
+#include "tests/setupforms/SetupFixture.h"
+
+namespace setuptest {
+namespace {
+
+class RulesForm : public SetupFormsTest {
+protected:
+    void SetUp() override {
+        SetupFormsTest::SetUp();
+        SpecialFormulaD = SpecialFormulaE = 0;  // as at program start
+    }
+    // Changes a field of the year's school record behind the form's back.
+    void PutSchoolField(const char* field, const AnsiString& text) {
+        TTable t(nullptr);
+        t.SetDatabaseName(DataFolder);
+        t.SetTableName(school::kTableName);
+        t.Open();
+        school::WriteText(&t, field, text);
+        t.Post();
+    }
+    void Save(Tchuriruleform* f) {
+        dialogs->Calls.clear();
+        formstest::ClickControl(f->SpeedButton2);
+        ASSERT_EQ(dialogs->Calls.size(), 1u);
+        EXPECT_EQ(dialogs->Calls[0].Text, "저장이 완료되었습니다");
+        EXPECT_EQ(dialogs->Calls[0].Caption, "사용자확인");
+        EXPECT_EQ(dialogs->Calls[0].Flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    }
+    void CloseForm(Tchuriruleform* f) {
+        formstest::ClickControl(f->SpeedButton1);
+        EXPECT_TRUE(Freed(f));
+    }
+    std::vector<AnsiString> MessagesContaining(const AnsiString& part) const {
+        std::vector<AnsiString> found;
+        for (const AnsiString& t : MessageTexts())
+            if (t.find(part) != AnsiString::npos) found.push_back(t);
+        return found;
+    }
+};
+
+struct TListCase {
+    TComboBox* Tchuriruleform::*List;
+    const char* Field;
+    int Position;
+};
+
+const TListCase ListCases[] = {
+    {&Tchuriruleform::ComboBox3, "KONG", 4},     {&Tchuriruleform::ComboBox2, "ILL", 10},
+    {&Tchuriruleform::ComboBox1, "SAGO", 1},     {&Tchuriruleform::ComboBox15, "SANGGO", 7},
+    {&Tchuriruleform::ComboBox4, "MUDAN", 2},    {&Tchuriruleform::ComboBox13, "ETC", 9},
+    {&Tchuriruleform::ComboBox5, "SPC", 19},     {&Tchuriruleform::ComboBox8, "ALLKONG", 17},
+    {&Tchuriruleform::ComboBox9, "ALLILL", 8},   {&Tchuriruleform::ComboBox6, "ALLETC", 3},
+    {&Tchuriruleform::ComboBox10, "SANG1", 1},   {&Tchuriruleform::ComboBox11, "SANG2", 2},
+    {&Tchuriruleform::ComboBox12, "SANG3", 1},   {&Tchuriruleform::ComboBox14, "SANG4", 1},
+};
+
+struct TSpinCase {
+    TCSpinEdit* Tchuriruleform::*Spin;
+    const char* Field;
+    const char* Typed;
+    int Stored;
+};
+
+// Only the first three (1 and 4) or two (2 and 3) characters count; 100 at most.
+const TSpinCase SpinCases[] = {
+    {&Tchuriruleform::CSpinEdit1, "SANG1J", "150", 100},
+    {&Tchuriruleform::CSpinEdit2, "SANG2J", "100", 10},
+    {&Tchuriruleform::CSpinEdit3, "SANG3J", "7", 7},
+    {&Tchuriruleform::CSpinEdit4, "SANG4J", "100", 100},
+};
+
+TEST_F(RulesForm, SavesEveryChoiceAndReopensWithThem) {
+    Start();
+    auto* f = Open<Tchuriruleform>();
+    EXPECT_EQ(f->Caption(), "처리기준 및 고사명칭 설정작업");
+    EXPECT_EQ(f->ComboBox3->Items()->Count(), school::kAbsenceRuleCount);
+    EXPECT_EQ(f->ComboBox8->Items()->Count(), school::kWholeAbsenceRuleCount);
+    EXPECT_EQ(f->ComboBox17->Items()->Count(), school::kSpecialFormulaCount);
+    EXPECT_EQ(f->Edit1->Text(), "1학기 중간고사") << "an empty name shows its default";
+
+    for (const TListCase& c : ListCases) Choose(f->*c.List, c.Position);
+    Choose(f->ComboBox7, 10);   // formula B
+    Choose(f->ComboBox16, 5);   // formula C
+    Choose(f->ComboBox17, 12);  // formula D
+    Choose(f->ComboBox18, 3);   // formula E
+    f->CheckBox1->SetChecked(true);
+    f->CheckBox2->SetChecked(true);
+    for (const TSpinCase& c : SpinCases) (f->*c.Spin)->SetText(c.Typed);
+    f->Edit1->SetText("  1학기 중간평가 ");
+    f->Edit9->SetText("2학기 평어");
+    EXPECT_EQ(SchoolField("KONG"), "0") << "nothing reaches the file before a button";
+
+    Save(f);
+    for (const TListCase& c : ListCases) EXPECT_EQ(SchoolField(c.Field), IntToStr(c.Position)) << c.Field;
+    EXPECT_EQ(SchoolField("BIGO"), "1005");
+    EXPECT_EQ(SchoolField("BG"), "1");
+    EXPECT_EQ(SchoolField("SM"), "1");
+    for (const TSpinCase& c : SpinCases) EXPECT_EQ(SchoolField(c.Field), IntToStr(c.Stored)) << c.Field;
+    EXPECT_EQ(SchoolField("GOSA1"), "1학기 중간평가");
+    EXPECT_EQ(SchoolField("GOSA9"), "2학기 평어");
+    EXPECT_EQ(SchoolField("GOSA2"), "1학기 기말고사");
+    EXPECT_EQ(Setting("spcd", "spcdtype"), "12");
+    EXPECT_EQ(Setting("spce", "spcetype"), "3");
+
+    // Still editing after the save: a later change reaches the file with 닫기.
+    Choose(f->ComboBox3, 6);
+    CloseForm(f);
+    EXPECT_EQ(SchoolField("KONG"), "6");
+
+    SpecialFormulaD = SpecialFormulaE = 0;  // as in a new run: D and E come from the file
+    f = Open<Tchuriruleform>();
+    for (const TListCase& c : ListCases) {
+        if (c.Field == AnsiString("KONG")) continue;
+        EXPECT_EQ((f->*c.List)->ItemIndex(), c.Position) << c.Field;
+    }
+    EXPECT_EQ(f->ComboBox3->ItemIndex(), 6);
+    EXPECT_EQ(f->ComboBox7->ItemIndex(), 10);
+    EXPECT_EQ(f->ComboBox16->ItemIndex(), 5);
+    EXPECT_EQ(f->ComboBox17->ItemIndex(), 12);
+    EXPECT_EQ(f->ComboBox18->ItemIndex(), 3);
+    EXPECT_TRUE(f->CheckBox1->Checked());
+    EXPECT_TRUE(f->CheckBox2->Checked());
+    for (const TSpinCase& c : SpinCases) EXPECT_EQ((f->*c.Spin)->Value(), c.Stored) << c.Field;
+    EXPECT_EQ(f->Edit1->Text(), "1학기 중간평가");
+    EXPECT_EQ(f->Edit9->Text(), "2학기 평어");
+}
+
+TEST_F(RulesForm, ClosingTheWindowKeepsTheChoicesAsTheCloseButtonDoes) {
+    Start();
+    auto* f = Open<Tchuriruleform>();
+    Choose(f->ComboBox2, 3);
+    Choose(f->ComboBox18, 9);
+    f->Close();
+    EXPECT_TRUE(Freed(f));
+    EXPECT_EQ(SchoolField("ILL"), "3");
+    EXPECT_EQ(Setting("spce", "spcetype"), "9");
+}
+
+TEST_F(RulesForm, AnEmptyThresholdShowsAndStoresTheLowestValue) {
+    Start();
+    PutSchoolField(school::SANG1J, "");
+    PutSchoolField(school::SANG3J, "250");
+    auto* f = Open<Tchuriruleform>();
+    EXPECT_EQ(f->CSpinEdit1->Value(), 1);
+    EXPECT_EQ(f->CSpinEdit3->Value(), 99) << "brought into its bounds";
+    Save(f);
+    EXPECT_EQ(SchoolField("SANG1J"), "1");
+    EXPECT_EQ(SchoolField("SANG3J"), "99");
+}
+
+TEST_F(RulesForm, TheMonthMappingSwitch) {
+    Start();
+    auto* f = Open<Tchuriruleform>();
+    // Opening with the mapping off writes it off.
+    EXPECT_EQ(Setting("회차", "이름"), "false");
+    for (const char* key : {"중간고사", "기말고사"}) {
+        EXPECT_EQ(Setting("1학기", key), "-1");
+        EXPECT_EQ(Setting("2학기", key), "-1");
+    }
+    TComboBox* months[] = {f->ComboBox19, f->ComboBox20, f->ComboBox21, f->ComboBox22};
+    for (TComboBox* m : months) {
+        ASSERT_EQ(m->Items()->Count(), 12);
+        EXPECT_EQ(m->Items()->Strings(0), " 1월 고사");
+        EXPECT_EQ(m->Items()->Strings(11), "12월 고사");
+        EXPECT_EQ(m->DropDownCount(), 12);
+        EXPECT_FALSE(m->Visible());
+    }
+
+    f->CheckBox3->SetChecked(true);
+    EXPECT_EQ(Setting("회차", "이름"), "true");
+    for (TComboBox* m : months) EXPECT_TRUE(m->Visible());
+    const int chosen[] = {2, 6, 8, 11};
+    for (int k = 0; k < 4; ++k) Choose(months[k], chosen[k]);
+    EXPECT_EQ(Setting("1학기", "중간고사"), "2") << "written at once";
+    EXPECT_EQ(Setting("1학기", "기말고사"), "6");
+    EXPECT_EQ(Setting("2학기", "중간고사"), "8");
+    EXPECT_EQ(Setting("2학기", "기말고사"), "11");
+    CloseForm(f);
+
+    f = Open<Tchuriruleform>();
+    EXPECT_TRUE(f->CheckBox3->Checked());
+    TComboBox* reopened[] = {f->ComboBox19, f->ComboBox20, f->ComboBox21, f->ComboBox22};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(reopened[k]->Visible());
+        EXPECT_EQ(reopened[k]->ItemIndex(), chosen[k]);
+    }
+
+    f->CheckBox3->SetChecked(false);
+    EXPECT_EQ(Setting("회차", "이름"), "false");
+    EXPECT_EQ(Setting("1학기", "중간고사"), "-1");
+    EXPECT_EQ(Setting("2학기", "기말고사"), "-1");
+    for (TComboBox* m : reopened) EXPECT_FALSE(m->Visible());
+}
+
+TEST_F(RulesForm, FormulaSettingsThatAreNoFormulaOpenWithTheCurrentChoice) {
+    Start();
+    struct Case {
+        const char* D;
+        const char* E;
+        int Before;  // the run's formula D before opening
+        int ShownD, ShownE;
+    } cases[] = {
+        {"abc", "x1", 0, 0, 0},
+        {"25", "-1", 4, 4, 0},
+        {" 7 ", "3", 0, 7, 3},
+        {"", "", 4, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.D) + "/" + c.E);
+        dir.Write("ini/VEDiv.ini", std::string("[spcd]\r\nspcdtype=") + c.D + "\r\n[spce]\r\nspcetype=" + c.E +
+                                       "\r\n[회차]\r\n이름=true\r\n[1학기]\r\n중간고사=4\r\n");
+        SpecialFormulaD = c.Before;
+        SpecialFormulaE = 0;
+        dialogs->Calls.clear();
+        auto* f = Open<Tchuriruleform>();
+        EXPECT_EQ(f->ComboBox17->ItemIndex(), c.ShownD);
+        EXPECT_EQ(f->ComboBox18->ItemIndex(), c.ShownE);
+        // The rest of the loading went on.
+        EXPECT_EQ(f->ComboBox19->Items()->Count(), 12);
+        EXPECT_TRUE(f->CheckBox3->Checked());
+        EXPECT_EQ(f->ComboBox19->ItemIndex(), 4);
+        EXPECT_TRUE(MessageTexts().empty());
+        CloseForm(f);
+        EXPECT_EQ(Setting("spcd", "spcdtype"), IntToStr(c.ShownD)) << "closing writes what was shown";
+    }
+}
+
+TEST_F(RulesForm, FormulaDOutlivesTheFormForTheRun) {
+    Start();
+    auto* f = Open<Tchuriruleform>();
+    Choose(f->ComboBox17, 6);
+    CloseForm(f);
+    EXPECT_EQ(Setting("spcd", "spcdtype"), "6");
+    TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").EraseSection("spcd");
+    f = Open<Tchuriruleform>();
+    EXPECT_EQ(f->ComboBox17->ItemIndex(), 6);
+}
+
+TEST_F(RulesForm, WithoutTheSchoolRecordTheSettingsStillLoadAndNothingIsReportedSaved) {
+    Start();
+    dir.Write("ini/VEDiv.ini", "[회차]\r\n이름=true\r\n[2학기]\r\n기말고사=9\r\n");
+    std::remove(dir.File("2012data/school.dbf").c_str());
+    auto* f = Open<Tchuriruleform>();
+    EXPECT_FALSE(MessagesContaining("school.dbf").empty()) << "the engine's message";
+    EXPECT_EQ(f->ComboBox22->ItemIndex(), 9);
+    EXPECT_TRUE(f->CheckBox3->Checked());
+    Choose(f->ComboBox3, 2);  // nothing to write into, nothing raised
+    dialogs->Calls.clear();
+    try {
+        formstest::ClickControl(f->SpeedButton2);
+    } catch (const std::exception&) {
+        // The event loop would show it.
+    }
+    EXPECT_TRUE(MessagesContaining("저장이 완료되었습니다").empty());
+    EXPECT_FALSE(dir.Exists("2012data/school.dbf"));
+}
+
+}  // namespace
+}  // namespace setuptest
