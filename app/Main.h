@@ -109,15 +109,16 @@ public:
     void Timer2Timer(TObject* Sender);
     void Timer3Timer(TObject* Sender);
 
-    // The menu's commands, in menu order; their work comes with the forms and modules
-    // they start.
+    // The menu's commands, in menu order (named as the menu items are), and the tool
+    // buttons'. N3, N8, N141 (score entry) and N56, N22, N87, N57 (imports) open the forms
+    // of the score files and imports, which come with those forms.
     void N1Click(TObject* Sender);
     void N2Click(TObject* Sender);
-    void N3Click(TObject* Sender);
+    void N161Click(TObject* Sender);
     void N4Click(TObject* Sender);
     void N5Click(TObject* Sender);
     void N7Click(TObject* Sender);
-    void N8Click(TObject* Sender);
+    void N162Click(TObject* Sender);
     void N10Click(TObject* Sender);
     void N11Click(TObject* Sender);
     void N12Click(TObject* Sender);
@@ -127,14 +128,14 @@ public:
     void N16Click(TObject* Sender);
     void N18Click(TObject* Sender);
     void N19Click(TObject* Sender);
-    void N20Click(TObject* Sender);
+    void N56Click(TObject* Sender);
     void N21Click(TObject* Sender);
-    void N22Click(TObject* Sender);
-    void N24Click(TObject* Sender);
+    void N163Click(TObject* Sender);
+    void N87Click(TObject* Sender);
     void N25Click(TObject* Sender);
-    void N27Click(TObject* Sender);
+    void N22Click(TObject* Sender);
     void N28Click(TObject* Sender);
-    void N29Click(TObject* Sender);
+    void N57Click(TObject* Sender);
     void N30Click(TObject* Sender);
     void N32Click(TObject* Sender);
     void N33Click(TObject* Sender);
@@ -149,13 +150,13 @@ public:
     void N44Click(TObject* Sender);
     void N45Click(TObject* Sender);
     void N48Click(TObject* Sender);
-    void N49Click(TObject* Sender);
-    void N51Click(TObject* Sender);
-    void N52Click(TObject* Sender);
+    void N3Click(TObject* Sender);
+    void N8Click(TObject* Sender);
+    void N141Click(TObject* Sender);
     void N54Click(TObject* Sender);
     void N55Click(TObject* Sender);
-    void N56Click(TObject* Sender);
-    void N57Click(TObject* Sender);
+    void N164Click(TObject* Sender);
+    void N165Click(TObject* Sender);
     void N58Click(TObject* Sender);
     void N60Click(TObject* Sender);
     void N62Click(TObject* Sender);
@@ -214,7 +215,7 @@ public:
     void N136Click(TObject* Sender);
     void N137Click(TObject* Sender);
     void N139Click(TObject* Sender);
-    void N141Click(TObject* Sender);
+    void N167Click(TObject* Sender);
     void N142Click(TObject* Sender);
     void N143Click(TObject* Sender);
     void N144Click(TObject* Sender);

@@ -1,6 +1,17 @@
-// The main menu: every item in menu order with its caption, visibility and handler.
+// The main menu and the tool bar: every item in menu order with its caption, visibility
+// and command. Most commands start one of the suite's modules and return at once; the
+// others open the program's own forms, web pages, documents or the calculator.
 #include "app/Main.h"
+#include "app/STD.h"
+#include "app/StuClearU.h"
 #include "app/ZvCommon.h"
+#include "app/churiruleunit.h"
+#include "app/databaseconectunit.h"
+#include "app/pwdchgunit.h"
+#include "app/school.h"
+#include "app/yearset1.h"
+#include "platform/classes/Classes.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/system/Windows.h"
 
 namespace {
@@ -18,12 +29,12 @@ const TMenuSpec MenuSpecs[] = {
     {0, "기초작업", "MenuBasic", true, true, nullptr},
     {1, "처리년도입력", "N1", false, true, &TMainForm::N1Click},
     {1, "전년도 카드 설정 복사", "N2", false, true, &TMainForm::N2Click},
-    {1, "학교기본자료", "N3", true, true, &TMainForm::N3Click},
+    {1, "학교기본자료", "N161", true, true, &TMainForm::N161Click},
     {1, "학생기본자료", "N4", true, true, &TMainForm::N4Click},
     {1, "과목명입력", "N5", true, true, &TMainForm::N5Click},
     {1, "[교무업무(CS)] 출력파일 읽어오기", "N6", false, false, nullptr},
     {2, "학적사항 텍스트파일 읽기", "N7", true, true, &TMainForm::N7Click},
-    {2, "인적사항 텍스트파일 읽기", "N8", true, true, &TMainForm::N8Click},
+    {2, "인적사항 텍스트파일 읽기", "N162", true, true, &TMainForm::N162Click},
     {1, "-", "N9", true, true, nullptr},
     {1, "사용자정의OMR카드 환경설정", "N10", true, true, &TMainForm::N10Click},
     {1, "처리기준 및 고사명칭 설정", "N11", true, true, &TMainForm::N11Click},
@@ -36,16 +47,16 @@ const TMenuSpec MenuSpecs[] = {
     {1, "끝내기", "N18", true, true, &TMainForm::N18Click},
     {0, "나이스 호환작업", "MenuNeis", true, true, nullptr},
     {1, "교과목정보 가져오기 ", "N19", true, true, &TMainForm::N19Click},
-    {1, "학적인적파일 읽어오기", "N20", true, true, &TMainForm::N20Click},
+    {1, "학적인적파일 읽어오기", "N56", true, true, &TMainForm::N56Click},
     {1, "카드리딩CSV파일 읽어오기", "N21", true, true, &TMainForm::N21Click},
-    {1, "정답배점파일(엑셀) 읽어오기", "N22", true, true, &TMainForm::N22Click},
+    {1, "정답배점파일(엑셀) 읽어오기", "N163", true, true, &TMainForm::N163Click},
     {1, "수행평가파일 읽어오기", "N23", true, true, nullptr},
-    {2, "과목별-전학급파일", "N24", true, true, &TMainForm::N24Click},
+    {2, "과목별-전학급파일", "N87", true, true, &TMainForm::N87Click},
     {2, "학급별-전과목파일", "N25", true, true, &TMainForm::N25Click},
     {1, "지필평가파일 읽어오기", "N26", true, true, nullptr},
-    {2, "과목별-전학급파일", "N27", true, true, &TMainForm::N27Click},
+    {2, "과목별-전학급파일", "N22", true, true, &TMainForm::N22Click},
     {2, "학급별-전과목파일", "N28", true, true, &TMainForm::N28Click},
-    {1, "학기말성적파일 읽어오기", "N29", false, true, &TMainForm::N29Click},
+    {1, "학기말성적파일 읽어오기", "N57", false, true, &TMainForm::N57Click},
     {1, "전과목/전학생 성적일람표파일 읽어오기", "N30", true, true, &TMainForm::N30Click},
     {1, "-", "N31", true, true, nullptr},
     {1, "지필-정답/배점카드파일 만들기", "N32", true, true, &TMainForm::N32Click},
@@ -66,16 +77,16 @@ const TMenuSpec MenuSpecs[] = {
     {1, "-", "N46", true, true, nullptr},
     {1, "결시학생입력", "N47", true, true, nullptr},
     {2, "결시점수컴퓨터계산", "N48", true, true, &TMainForm::N48Click},
-    {2, "결시종류및결시점수입력", "N49", true, true, &TMainForm::N49Click},
+    {2, "결시종류및결시점수입력", "N3", true, true, &TMainForm::N3Click},
     {2, "손상파일복구", "N50", false, false, nullptr},
-    {1, "전입생지필점수입력", "N51", true, true, &TMainForm::N51Click},
-    {1, "특기생지필점수-수작업입력", "N52", true, true, &TMainForm::N52Click},
+    {1, "전입생지필점수입력", "N8", true, true, &TMainForm::N8Click},
+    {1, "특기생지필점수-수작업입력", "N141", true, true, &TMainForm::N141Click},
     {1, "-", "N53", true, true, nullptr},
     {1, "수행평가불러오기", "N54", true, true, &TMainForm::N54Click},
     {1, "수행평가-병합", "N55", true, true, &TMainForm::N55Click},
-    {1, "수행도우미텍스트파일변환", "N56", false, true, &TMainForm::N56Click},
+    {1, "수행도우미텍스트파일변환", "N164", false, true, &TMainForm::N164Click},
     {0, "처리하기", "MenuProcess", true, true, nullptr},
-    {1, "자료추출하기", "N57", true, true, &TMainForm::N57Click},
+    {1, "자료추출하기", "N165", true, true, &TMainForm::N165Click},
     {1, "자료변환하기", "N58", true, true, &TMainForm::N58Click},
     {1, "-", "N59", true, true, nullptr},
     {1, "고사별 종합처리", "N60", true, true, &TMainForm::N60Click},
@@ -105,7 +116,7 @@ const TMenuSpec MenuSpecs[] = {
     {1, "신입생 성적처리", "N84", true, true, &TMainForm::N84Click},
     {1, "-", "N85", true, true, nullptr},
     {1, "재학생 학급편성", "N86", true, true, &TMainForm::N86Click},
-    {1, "-", "N87", false, false, nullptr},
+    {1, "-", "N166", false, false, nullptr},
     {1, "수작업교 점수계산작업", "N88", false, true, &TMainForm::N88Click},
     {1, "고사합산처리", "N89", false, false, &TMainForm::N89Click},
     {1, "-", "N90", true, true, nullptr},
@@ -160,7 +171,7 @@ const TMenuSpec MenuSpecs[] = {
     {1, "-", "N138", true, true, nullptr},
     {1, "재시험 병합 처리용", "N139", true, true, &TMainForm::N139Click},
     {1, "-", "N140", true, true, nullptr},
-    {1, "국가수준 학업성취도평가용 파일만들기", "N141", true, true, &TMainForm::N141Click},
+    {1, "국가수준 학업성취도평가용 파일만들기", "N167", true, true, &TMainForm::N167Click},
     {1, "충남교육청 학업성취도평가보고용 파일만들기", "N142", true, true, &TMainForm::N142Click},
     {1, "원격A/S신청", "N143", true, true, &TMainForm::N143Click},
     {1, "E-mail 전송", "N144", false, true, &TMainForm::N144Click},
@@ -215,9 +226,205 @@ void TMainForm::BuildMenu() {
     Objection_Viewer = find("Objection_Viewer");
 }
 
+namespace {
+
+// The module runs on its own: nothing waits for it, and a module that does not start is
+// not reported (the suite's installer puts them all in place).
+void StartModule(const AnsiString& file, const AnsiString& argument = "") {
+    WinExec(argument.empty() ? file : file + " " + argument, SW_SHOWNORMAL);
+}
+
+// The modules that live in the program folder's bin folder.
+AnsiString BinModule(const char* file) { return AnsiString(".\\bin\\") + file; }
+
+void OpenAddress(TMainForm* form, const AnsiString& address) {
+    ShellExecute(form->Handle(), "open", address, "", "", SW_SHOW);
+}
+
+// The own-form pattern: an open child of the class comes to the front, else a new one
+// is made (it shows itself as an MDI child and frees itself when closed).
+template <class F>
+F* OpenChildForm(TMainForm* frame) {
+    for (int i = 0; i < frame->MDIChildCount(); ++i) {
+        if (auto* open = dynamic_cast<F*>(frame->MDIChildren(i))) {
+            open->Show();
+            open->BringToFront();
+            return open;
+        }
+    }
+    auto* form = new F(Application);
+    form->AfterConstruction();
+    if (!form->Visible()) form->Show();
+    return form;
+}
+
+const char* const ReaderNewModule = "OmrReader.exe";          // in bin
+const char* const ReaderOldCardModule = "CardReaderOld.exe";
+const char* const ReaderOldListeningModule = "ListeningOld.exe";
+const char* const ReaderOldListening8Module = "ListeningOld8.exe";  // reader type 8
+const char* const ReaderSchoolList = "ini\\Reader_new_List.txt";
+
+// Whether the school still works with the older reader modules: a line of the school list
+// occurs in its name.
+bool UsesOldReaderModules() {
+    const AnsiString list = ProgramFolder + ReaderSchoolList;
+    if (!FileExists(list)) return false;
+    TStringList lines;
+    lines.LoadFromFile(list);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const AnsiString line = lines.Strings(i);
+        if (!line.empty() && SchoolName.find(line) != AnsiString::npos) return true;
+    }
+    return false;
+}
+
+// "카드리더작업" and "듣기평가작업".
+void StartReaderWork(bool listening) {
+    if (SchoolName.empty()) {
+        ShowMessage("학교 정보를 입력 후 실행해 주십시요.!");
+        return;
+    }
+    if (UsesOldReaderModules()) {
+        if (!listening) StartModule(ReaderOldCardModule);
+        else StartModule(ReaderType == 8 ? ReaderOldListening8Module : ReaderOldListeningModule);
+        return;
+    }
+    if (FileExists(ProgramFolder + "bin\\" + ReaderNewModule))
+        StartModule(BinModule(ReaderNewModule), listening ? "2" : "1");
+}
+
+}  // namespace
+
+// ---- "기초작업" --------------------------------------------------------------------------------
+// "처리년도입력": the form may change the year.
+void TMainForm::N1Click(TObject*) {
+    OpenChildForm<TyearsetForm1>(this);
+    SetYearCaption();
+}
+void TMainForm::N2Click(TObject*) { StartModule("CardSetCopy.exe"); }
+void TMainForm::N161Click(TObject*) { OpenChildForm<TschoolForm1>(this); }
+void TMainForm::N4Click(TObject*) { OpenChildForm<TstdForm1>(this); }
+void TMainForm::N5Click(TObject*) { StartModule("SubjectName.exe"); }
+void TMainForm::N7Click(TObject*) { StartModule("CsRecordText.exe"); }
+void TMainForm::N162Click(TObject*) { StartModule("CsPersonText.exe"); }
+void TMainForm::N10Click(TObject*) { StartModule("OmrCardSetup.exe"); }
+void TMainForm::N11Click(TObject*) { OpenChildForm<Tchuriruleform>(this); }
+void TMainForm::N12Click(TObject*) { StartModule("ScoreRatio.exe"); }
+void TMainForm::N13Click(TObject*) { StartModule("PerformStatus.exe"); }
+void TMainForm::N14Click(TObject*) { StartModule("HomeTeacher.exe"); }
+void TMainForm::N15Click(TObject*) { StartModule("SubjectTeacher.exe"); }
+// "학생기본자료 초기화": always a new modal dialog.
+void TMainForm::N16Click(TObject*) {
+    auto* dialog = new TStuClearF(Application);
+    dialog->AfterConstruction();
+    dialog->ShowModal();  // frees itself on closing
+}
 // "끝내기": the close question follows.
 void TMainForm::N18Click(TObject*) { Close(); }
-void TMainForm::VekToolButton4Click(TObject*) { Close(); }
+
+// ---- "나이스 호환작업" -------------------------------------------------------------------------
+void TMainForm::N19Click(TObject*) { StartModule("NeisSubject.exe", "tavo"); }
+// The import forms below come with the score files and imports.
+void TMainForm::N56Click(TObject*) {}
+void TMainForm::N21Click(TObject*) { StartModule("CardCsvRead.exe"); }
+void TMainForm::N163Click(TObject*) { StartModule("AnswerKeyExcel.exe"); }
+void TMainForm::N87Click(TObject*) {}
+void TMainForm::N25Click(TObject*) { StartModule("NeisPerformClass.exe"); }
+void TMainForm::N22Click(TObject*) {}
+void TMainForm::N28Click(TObject*) { StartModule("NeisWrittenClass.exe"); }
+void TMainForm::N57Click(TObject*) {}
+void TMainForm::N30Click(TObject*) { StartModule("NeisScoreList.exe"); }
+void TMainForm::N32Click(TObject*) { StartModule("MakeAnswerKeyCard.exe"); }
+void TMainForm::N33Click(TObject*) { StartModule("MakeAnswerCard.exe"); }
+void TMainForm::N34Click(TObject*) { StartModule("MakeWrittenScoreCard.exe"); }
+void TMainForm::N35Click(TObject*) { StartModule("MakePerformScoreCard.exe"); }
+void TMainForm::N36Click(TObject*) { StartModule("MakeSemesterFile.exe"); }
+void TMainForm::N38Click(TObject*) { StartModule("ReadAnswerCard.exe"); }
+void TMainForm::N39Click(TObject*) { StartModule("ReadScoreCard.exe"); }
+
+// ---- "입력하기" -------------------------------------------------------------------------------
+void TMainForm::N40Click(TObject*) { StartModule("ClassLoad.exe"); }
+void TMainForm::N41Click(TObject*) { StartModule("RawFileLoad.exe"); }
+void TMainForm::N43Click(TObject*) { StartReaderWork(false); }
+void TMainForm::N44Click(TObject*) { StartReaderWork(true); }
+void TMainForm::N45Click(TObject*) { StartModule("PersonCardRead.exe"); }
+void TMainForm::N48Click(TObject*) { StartModule("AbsenceScoreCalc.exe"); }
+// The score-entry forms below come with the score files and imports.
+void TMainForm::N3Click(TObject*) {}
+void TMainForm::N8Click(TObject*) {}
+void TMainForm::N141Click(TObject*) {}
+void TMainForm::N54Click(TObject*) { StartModule("PerformLoad.exe"); }
+void TMainForm::N55Click(TObject*) { StartModule("PerformMerge.exe"); }
+void TMainForm::N164Click(TObject*) { StartModule("PerformHelperText.exe"); }
+
+// ---- "처리하기" -------------------------------------------------------------------------------
+void TMainForm::N165Click(TObject*) { StartModule("DataExtract.exe"); }
+void TMainForm::N58Click(TObject*) { StartModule("DataConvert.exe"); }
+void TMainForm::N60Click(TObject*) { StartModule("ExamTotal.exe"); }
+void TMainForm::N62Click(TObject*) { StartModule("WrittenPerformSum.exe"); }
+void TMainForm::N63Click(TObject*) { StartModule("WrittenPerformTotal.exe"); }
+void TMainForm::N64Click(TObject*) { StartModule("SkillScore.exe"); }
+void TMainForm::N65Click(TObject*) { StartModule("SkillScoreCustom.exe"); }
+void TMainForm::N67Click(TObject*) { StartModule("RecordPersonConvert.exe"); }
+void TMainForm::N68Click(TObject*) { StartModule("RecordScoreConvert.exe"); }
+void TMainForm::N70Click(TObject*) { StartModule("CsPersonConvert.exe"); }
+void TMainForm::N71Click(TObject*) { StartModule("CsScoreConvert.exe"); }
+void TMainForm::N72Click(TObject*) { StartModule("CsPerformConvert.exe"); }
+void TMainForm::N74Click(TObject*) { StartModule("AwardData.exe"); }
+void TMainForm::N76Click(TObject*) { StartModule("MockSelection.exe"); }
+void TMainForm::N78Click(TObject*) { StartModule("MockCsat.exe"); }
+void TMainForm::N80Click(TObject*) { StartModule("Achievement.exe"); }
+void TMainForm::N82Click(TObject*) { StartModule("UlsanAdmission.exe"); }
+void TMainForm::N84Click(TObject*) { StartModule("FreshmanScore.exe"); }
+void TMainForm::N86Click(TObject*) { StartModule("ClassAssign.exe"); }
+void TMainForm::N88Click(TObject*) { StartModule("ManualScoreCalc.exe"); }
+void TMainForm::N89Click(TObject*) { StartModule("ExamSum.exe"); }
+void TMainForm::N91Click(TObject*) { StartModule("LevelClassAssign.exe"); }
+void TMainForm::N95Click(TObject*) { StartModule("ScoreTextConvert.exe"); }
+void TMainForm::N96Click(TObject*) { StartModule("RecordTextConvert.exe"); }
+void TMainForm::N97Click(TObject*) { StartModule("ExcelConvert.exe"); }
+
+// ---- "인쇄하기" -------------------------------------------------------------------------------
+void TMainForm::N101Click(TObject*) { StartModule("PrintClassScores.exe"); }
+void TMainForm::N102Click(TObject*) { StartModule("PrintSubjectScores.exe"); }
+void TMainForm::N103Click(TObject*) { StartModule("PrintClassSlips.exe"); }
+void TMainForm::N104Click(TObject*) { StartModule("PrintGradeStatistics.exe"); }
+void TMainForm::N105Click(TObject*) { StartModule("PrintMonthlyReport.exe"); }
+void TMainForm::N106Click(TObject*) { StartModule("PrintCumulativeReport.exe"); }
+void TMainForm::N107Click(TObject*) { StartModule("PrintNoticeDeviation.exe"); }
+void TMainForm::N108Click(TObject*) { StartModule("PrintNotice.exe"); }
+void TMainForm::N109Click(TObject*) { StartModule("PrintClassRanks.exe"); }
+void TMainForm::N110Click(TObject*) { StartModule("PrintClassRankPercent.exe"); }
+void TMainForm::N111Click(TObject*) { StartModule("PrintSubjectRankRoll.exe"); }
+void TMainForm::N112Click(TObject*) { StartModule("PrintGradeRankRoll.exe"); }
+void TMainForm::N113Click(TObject*) { StartModule("PrintClassAreas.exe"); }
+void TMainForm::N114Click(TObject*) { StartModule("PrintSemesterScores.exe"); }
+void TMainForm::N115Click(TObject*) { StartModule("PrintSemesterDeviation.exe"); }
+void TMainForm::N116Click(TObject*) { StartModule("PrintSubjectProgress.exe"); }
+void TMainForm::N117Click(TObject*) { StartModule("PrintAverageProgress.exe"); }
+void TMainForm::N119Click(TObject*) { StartModule("PrintMissingScores.exe"); }
+void TMainForm::N120Click(TObject*) { StartModule("PrintAbsenceScores.exe"); }
+void TMainForm::N121Click(TObject*) { StartModule("PrintSubjectMinMax.exe"); }
+void TMainForm::N122Click(TObject*) { StartModule("PrintTransferScores.exe"); }
+void TMainForm::N123Click(TObject*) { StartModule("PrintSkillResults.exe"); }
+void TMainForm::N125Click(TObject*) { StartModule("PrintRecordSupplement.exe"); }
+void TMainForm::N126Click(TObject*) { StartModule("PrintEnvelopes.exe"); }
+void TMainForm::N128Click(TObject*) { StartModule("PrintClassRoll.exe"); }
+void TMainForm::N129Click(TObject*) { StartModule("PrintGradeRoll.exe"); }
+void TMainForm::N130Click(TObject*) { StartModule("PrintNameOrder.exe"); }
+void TMainForm::N131Click(TObject*) { StartModule("PrintPersonalData.exe"); }
+void TMainForm::N132Click(TObject*) { StartModule("PrintCertificate.exe"); }
+void TMainForm::N133Click(TObject*) { StartModule("PrintHandRecord.exe"); }
+void TMainForm::N135Click(TObject*) { StartModule("PrintOfficeDistribution.exe"); }
+
+// ---- "기타" -----------------------------------------------------------------------------------
+void TMainForm::N136Click(TObject*) { StartModule("MarchNational.exe", "0"); }
+void TMainForm::N137Click(TObject*) { StartModule("MarchNational.exe", "2"); }
+void TMainForm::N139Click(TObject*) { StartModule("RetestMerge.exe"); }
+void TMainForm::N167Click(TObject*) { StartModule("NationalAchievementFile.exe"); }
+void TMainForm::N142Click(TObject*) { StartModule("ChungnamAchievementFile.exe"); }
+void TMainForm::N143Click(TObject*) { OpenAddress(this, RemoteSupportDownload); }
+void TMainForm::N144Click(TObject*) { StartModule("EmailSend.exe"); }
 
 // "업데이트다시하기": the launcher redoes its whole update once the program has ended.
 void TMainForm::N145Click(TObject*) {
@@ -228,129 +435,30 @@ void TMainForm::N145Click(TObject*) {
     WinExec(LauncherFile, SW_SHOWNORMAL);
 }
 
-// The commands below open the program's forms and start the suite's modules; they come
-// with those forms and modules.
-void TMainForm::N1Click(TObject*) {}
-void TMainForm::N2Click(TObject*) {}
-void TMainForm::N3Click(TObject*) {}
-void TMainForm::N4Click(TObject*) {}
-void TMainForm::N5Click(TObject*) {}
-void TMainForm::N7Click(TObject*) {}
-void TMainForm::N8Click(TObject*) {}
-void TMainForm::N10Click(TObject*) {}
-void TMainForm::N11Click(TObject*) {}
-void TMainForm::N12Click(TObject*) {}
-void TMainForm::N13Click(TObject*) {}
-void TMainForm::N14Click(TObject*) {}
-void TMainForm::N15Click(TObject*) {}
-void TMainForm::N16Click(TObject*) {}
-void TMainForm::N19Click(TObject*) {}
-void TMainForm::N20Click(TObject*) {}
-void TMainForm::N21Click(TObject*) {}
-void TMainForm::N22Click(TObject*) {}
-void TMainForm::N24Click(TObject*) {}
-void TMainForm::N25Click(TObject*) {}
-void TMainForm::N27Click(TObject*) {}
-void TMainForm::N28Click(TObject*) {}
-void TMainForm::N29Click(TObject*) {}
-void TMainForm::N30Click(TObject*) {}
-void TMainForm::N32Click(TObject*) {}
-void TMainForm::N33Click(TObject*) {}
-void TMainForm::N34Click(TObject*) {}
-void TMainForm::N35Click(TObject*) {}
-void TMainForm::N36Click(TObject*) {}
-void TMainForm::N38Click(TObject*) {}
-void TMainForm::N39Click(TObject*) {}
-void TMainForm::N40Click(TObject*) {}
-void TMainForm::N41Click(TObject*) {}
-void TMainForm::N43Click(TObject*) {}
-void TMainForm::N44Click(TObject*) {}
-void TMainForm::N45Click(TObject*) {}
-void TMainForm::N48Click(TObject*) {}
-void TMainForm::N49Click(TObject*) {}
-void TMainForm::N51Click(TObject*) {}
-void TMainForm::N52Click(TObject*) {}
-void TMainForm::N54Click(TObject*) {}
-void TMainForm::N55Click(TObject*) {}
-void TMainForm::N56Click(TObject*) {}
-void TMainForm::N57Click(TObject*) {}
-void TMainForm::N58Click(TObject*) {}
-void TMainForm::N60Click(TObject*) {}
-void TMainForm::N62Click(TObject*) {}
-void TMainForm::N63Click(TObject*) {}
-void TMainForm::N64Click(TObject*) {}
-void TMainForm::N65Click(TObject*) {}
-void TMainForm::N67Click(TObject*) {}
-void TMainForm::N68Click(TObject*) {}
-void TMainForm::N70Click(TObject*) {}
-void TMainForm::N71Click(TObject*) {}
-void TMainForm::N72Click(TObject*) {}
-void TMainForm::N74Click(TObject*) {}
-void TMainForm::N76Click(TObject*) {}
-void TMainForm::N78Click(TObject*) {}
-void TMainForm::N80Click(TObject*) {}
-void TMainForm::N82Click(TObject*) {}
-void TMainForm::N84Click(TObject*) {}
-void TMainForm::N86Click(TObject*) {}
-void TMainForm::N88Click(TObject*) {}
-void TMainForm::N89Click(TObject*) {}
-void TMainForm::N91Click(TObject*) {}
-void TMainForm::N95Click(TObject*) {}
-void TMainForm::N96Click(TObject*) {}
-void TMainForm::N97Click(TObject*) {}
-void TMainForm::N101Click(TObject*) {}
-void TMainForm::N102Click(TObject*) {}
-void TMainForm::N103Click(TObject*) {}
-void TMainForm::N104Click(TObject*) {}
-void TMainForm::N105Click(TObject*) {}
-void TMainForm::N106Click(TObject*) {}
-void TMainForm::N107Click(TObject*) {}
-void TMainForm::N108Click(TObject*) {}
-void TMainForm::N109Click(TObject*) {}
-void TMainForm::N110Click(TObject*) {}
-void TMainForm::N111Click(TObject*) {}
-void TMainForm::N112Click(TObject*) {}
-void TMainForm::N113Click(TObject*) {}
-void TMainForm::N114Click(TObject*) {}
-void TMainForm::N115Click(TObject*) {}
-void TMainForm::N116Click(TObject*) {}
-void TMainForm::N117Click(TObject*) {}
-void TMainForm::N119Click(TObject*) {}
-void TMainForm::N120Click(TObject*) {}
-void TMainForm::N121Click(TObject*) {}
-void TMainForm::N122Click(TObject*) {}
-void TMainForm::N123Click(TObject*) {}
-void TMainForm::N125Click(TObject*) {}
-void TMainForm::N126Click(TObject*) {}
-void TMainForm::N128Click(TObject*) {}
-void TMainForm::N129Click(TObject*) {}
-void TMainForm::N130Click(TObject*) {}
-void TMainForm::N131Click(TObject*) {}
-void TMainForm::N132Click(TObject*) {}
-void TMainForm::N133Click(TObject*) {}
-void TMainForm::N135Click(TObject*) {}
-void TMainForm::N136Click(TObject*) {}
-void TMainForm::N137Click(TObject*) {}
-void TMainForm::N139Click(TObject*) {}
-void TMainForm::N141Click(TObject*) {}
-void TMainForm::N142Click(TObject*) {}
-void TMainForm::N143Click(TObject*) {}
-void TMainForm::N144Click(TObject*) {}
-void TMainForm::N148Click(TObject*) {}
-void TMainForm::N149Click(TObject*) {}
-void TMainForm::N150Click(TObject*) {}
-void TMainForm::N151Click(TObject*) {}
-void TMainForm::N152Click(TObject*) {}
-void TMainForm::N153Click(TObject*) {}
-void TMainForm::N155Click(TObject*) {}
-void TMainForm::N156Click(TObject*) {}
-void TMainForm::N157Click(TObject*) {}
-void TMainForm::N158Click(TObject*) {}
-void TMainForm::N159Click(TObject*) {}
-void TMainForm::N160Click(TObject*) {}
-void TMainForm::OMR1Click(TObject*) {}
-void TMainForm::Objection_ViewerClick(TObject*) {}
-void TMainForm::VekToolButton1Click(TObject*) {}
-void TMainForm::VekToolButton3Click(TObject*) {}
-void TMainForm::VekToolButton6Click(TObject*) {}
-void TMainForm::VekToolButton5Click(TObject*) {}
+void TMainForm::N148Click(TObject*) { StartModule("DataBackup.exe"); }
+void TMainForm::N149Click(TObject*) { StartModule("DataRestore.exe"); }
+void TMainForm::N150Click(TObject*) { OpenAddress(this, MakerSite); }
+void TMainForm::N151Click(TObject*) { OpenAddress(this, AnsiString(MakerSite) + "/help/tavo/index.htm"); }
+void TMainForm::N152Click(TObject*) { OpenChildForm<Tpwdchgform>(this); }
+void TMainForm::N153Click(TObject*) { StartModule("calc.exe"); }
+void TMainForm::N155Click(TObject*) { StartModule("DmSend.exe"); }
+void TMainForm::N156Click(TObject*) { StartModule("CardCounter.exe"); }
+void TMainForm::N157Click(TObject*) { StartModule(BinModule("SurveyCardRead.exe")); }
+void TMainForm::N158Click(TObject*) {
+    if (FileExists(ProgramFolder + "bin\\SurveyScanRead.exe"))
+        StartModule(BinModule("SurveyScanRead.exe"), "2");
+}
+void TMainForm::N159Click(TObject*) { StartModule("GyeonggiAchievementPrint.exe"); }
+void TMainForm::N160Click(TObject*) { StartModule("UlsanAdmissionPrint.exe"); }
+void TMainForm::OMR1Click(TObject*) {
+    const AnsiString module = ProgramFolder + "bin\\ImageScanUpload.exe";
+    if (FileExists(module)) StartModule("\"" + module + "\"");
+}
+void TMainForm::Objection_ViewerClick(TObject*) { StartModule(BinModule("ObjectionViewer.exe")); }
+
+// ---- The tool bar -----------------------------------------------------------------------------
+void TMainForm::VekToolButton1Click(TObject*) { StartReaderWork(false); }
+void TMainForm::VekToolButton3Click(TObject*) { StartReaderWork(true); }
+void TMainForm::VekToolButton6Click(TObject* Sender) { N33Click(Sender); }
+void TMainForm::VekToolButton5Click(TObject* Sender) { N60Click(Sender); }
+void TMainForm::VekToolButton4Click(TObject*) { Close(); }

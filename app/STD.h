@@ -1,0 +1,109 @@
+#pragma once
+// The student register form: the register of one class (80 numbers) typed or corrected in a
+// grid and saved to student.dbf; from here the user also starts the NEIS register import
+// and the clearing of a grade's register.
+#include <vector>
+
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Grids.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/db/DBTables.h"
+
+class TstdForm1 : public TForm {
+public:
+    // An MDI child of the main window; it shows itself and frees itself when closed. The
+    // caller runs AfterConstruction once it is built.
+    explicit TstdForm1(TComponent* AOwner);
+    ~TstdForm1() override;
+    AnsiString ClassName() const override { return "TstdForm1"; }
+
+    // Grid columns (row r is number r).
+    enum : int {
+        colNumber = 0, colName, colStatus, colJumin, colSex, colOrinum, colSkill, colNeisnum,
+        colZip, colJuso, colBohoja, colCount
+    };
+    static constexpr int RowCount = 81;
+
+    TPanel* Panel2;  // the top bar
+    TLabel* Label1;  // "학년"
+    TComboBox* ComboBox2;
+    TLabel* Label2;  // "학반"
+    TComboBox* ComboBox3;
+    TSpeedButton* SpeedButton1;  // "닫기"
+    TSpeedButton* SpeedButton2;  // "저장"
+    TSpeedButton* SpeedButton5;  // "나이스 학적 불러오기"
+    TSpeedButton* SpeedButton4;  // "학적 초기화"
+    TSpeedButton* SpeedButton3;  // "분반파일에서 과년도학적가져오기", never shown
+    TPanel* Panel1;  // the input hint of the column
+    TStringGrid* StringGrid1;
+    TTable* Table2;
+    TQuery* Query1;
+
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void ComboBox2Change(TObject* Sender);
+    void ComboBox3Change(TObject* Sender);
+    void BitBtn1Click(TObject* Sender);
+    void SpeedButton1Click(TObject* Sender);
+    void SpeedButton2Click(TObject* Sender);
+    void SpeedButton4Click(TObject* Sender);
+    void SpeedButton5Click(TObject* Sender);
+    void StringGrid1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void StringGrid1GetEditMask(TObject* Sender, int ACol, int ARow, AnsiString& Value);
+    void StringGrid1SelectCell(TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void StringGrid1DrawCell(TObject* Sender, int ACol, int ARow, const TRect& Rect,
+                             TGridDrawState State);
+
+    // The grade's classes into the class list (the first one selected); it becomes the
+    // current grade, and the selected class the current class (0 when there is none).
+    void FillClassList(int grade);
+    // The class's records into the grid; what it shows is then the unsaved-free state.
+    void LoadClass(int grade, int cls);
+    // Writes the grid into the current class's slots. False when there is no class to save
+    // (nothing written). Typed digit codes are saved as the codes they stand for, and a
+    // named row without status or type is saved as "재학" / "일반학생", as Enter shows it.
+    bool SaveClass();
+    // Codes typed as digits become their words; other unknown texts become empty.
+    void ShowCodeWords();
+    // A named row's empty status and type become "1" (재학, 일반학생).
+    void FillDefaults();
+    // Whether the grid holds changes not yet in student.dbf (the open editor included).
+    bool Modified();
+
+    int CurrentGrade() const { return currentGrade_; }
+    int CurrentClass() const { return currentClass_; }
+    // Numbers of the last save whose slot had no record: they were not saved.
+    const std::vector<int>& UnsavedNumbers() const { return unsaved_; }
+
+protected:
+    void DoCreate() override;
+
+private:
+    void BuildForm();
+    void ClearGrid();
+    // The cell as it is saved: a masked cell without a digit is empty.
+    AnsiString CellValue(int col, int row) const;
+    std::vector<AnsiString> Snapshot() const;
+    // Saves when the grid holds changes; true when nothing is left unsaved.
+    bool SaveIfModified();
+    // Puts the lists back on the class the grid holds (a change that could not save).
+    void SelectShownClass();
+    void CommitEditor();
+    void ReportSave();
+
+    int currentGrade_ = 1;
+    int currentClass_ = 1;
+    bool activated_ = false;  // the first activation has run
+    int busy_ = 0;            // inside a load or save: activation changes wait
+    std::vector<AnsiString> loaded_;  // the grid as last loaded or saved
+    std::vector<int> unsaved_;
+};
+
+// The input-hint texts of the columns, as the bottom panel shows them (96 bytes, padded).
+AnsiString StdColumnHint(int col);

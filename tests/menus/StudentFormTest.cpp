@@ -1,0 +1,515 @@
+// The student register form: loading a class, typing codes and names, saving, and what
+// happens to typed changes when the class, the grade or the form is left.
+#include "app/STD.h"
+#include "app/StuClearU.h"
+#include "app/StudentTable.h"
+#include "app/pwdchgunit.h"
+#include "platform/db/DBTables.h"
+#include "tests/forms/FormsFixture.h"
+#include "tests/pcontrols/QtDriver.h"
+
+namespace formstest {
+namespace {
+
+constexpr int KeyUp = 0x01000013;
+constexpr int KeyRight = 0x01000014;
+
+struct TSlot {
+    AnsiString Name;
+    int Status = 0, Sex = 0, Type = 0;
+    AnsiString Jumin, Orinum, Neisnum, Zip, Juso, Bohoja;
+};
+
+class RegisterForm : public FormsTest {
+protected:
+    using G = TstdForm1;
+
+    // Grade 1 has three classes, grade 2 two, grade 3 none unless given.
+    TMainForm* Start(int classes1 = 3, int classes2 = 2, int classes3 = 0) {
+        WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", classes1, classes2, classes3);
+        main = StartUp(PickYearAndOk(2012));
+        main->Show();
+        Application->ProcessMessages();
+        dialogs->Calls.clear();
+        return main;
+    }
+    AnsiString Data() const { return dir.AnsiPath() + "2012data\\"; }
+
+    void Put(int grade, int cls, int number, const TSlot& s) {
+        TTable t(nullptr);
+        t.SetDatabaseName(Data());
+        t.SetTableName(student::kTableName);
+        t.Open();
+        ASSERT_TRUE(student::LocateSlot(&t, grade, cls, number));
+        t.Edit();
+        t.FieldByName(student::NAME)->SetAsString(s.Name);
+        t.FieldByName(student::JAEHAK)->SetAsInteger(s.Status);
+        t.FieldByName(student::SEX)->SetAsInteger(s.Sex);
+        t.FieldByName(student::SKILL)->SetAsInteger(s.Type);
+        t.FieldByName(student::JUMIN)->SetAsString(s.Jumin);
+        t.FieldByName(student::ZIP)->SetAsString(s.Zip);
+        t.FieldByName(student::JUSO)->SetAsString(s.Juso);
+        t.Post();
+        t.Close();
+    }
+    TSlot Get(int grade, int cls, int number) {
+        TTable t(nullptr);
+        t.SetDatabaseName(Data());
+        t.SetTableName(student::kTableName);
+        t.Open();
+        TSlot s;
+        EXPECT_TRUE(student::LocateSlot(&t, grade, cls, number));
+        s.Name = t.FieldByName(student::NAME)->AsString();
+        s.Status = t.FieldByName(student::JAEHAK)->AsInteger();
+        s.Sex = t.FieldByName(student::SEX)->AsInteger();
+        s.Type = t.FieldByName(student::SKILL)->AsInteger();
+        s.Jumin = t.FieldByName(student::JUMIN)->AsString();
+        s.Orinum = t.FieldByName(student::ORINUM)->AsString();
+        s.Neisnum = t.FieldByName(student::NEISNUM)->AsString();
+        s.Zip = t.FieldByName(student::ZIP)->AsString();
+        s.Juso = t.FieldByName(student::JUSO)->AsString();
+        s.Bohoja = t.FieldByName(student::BOHOJA)->AsString();
+        t.Close();
+        return s;
+    }
+
+    // Opens the form from the menu and waits for its first load.
+    TstdForm1* Open() {
+        main->N4Click(nullptr);
+        TstdForm1* form = nullptr;
+        RunUntil([&] {
+            form = dynamic_cast<TstdForm1*>(main->ActiveMDIChild());
+            return form != nullptr;
+        });
+        return form;
+    }
+    static AnsiString Cell(TstdForm1* f, int c, int r) { return f->StringGrid1->Cells(c, r); }
+    // Where the keyboard's input goes: the editor while it is open, else the grid.
+    static TWinControl* KeyTarget(TstdForm1* f) {
+        TStringGrid* g = f->StringGrid1;
+        return g->EditorMode() && g->InplaceEditor() ? static_cast<TWinControl*>(g->InplaceEditor())
+                                                     : static_cast<TWinControl*>(g);
+    }
+    // Types ASCII text into the current cell as the keyboard does.
+    static void Type(TstdForm1* f, const AnsiString& text) {
+        for (char ch : text) {
+            const int key = ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
+            qtdrv::SendKey(KeyTarget(f), key, AnsiString(1, ch));
+        }
+    }
+    static void Key(TstdForm1* f, int qtKey) {
+        qtdrv::SendKey(KeyTarget(f), qtKey, qtKey == qtdrv::Key_Return ? "\r" : "");
+    }
+    static void ChooseClass(TstdForm1* f, int cls) {
+        f->ComboBox3->SetItemIndex(cls - 1);
+        f->ComboBox3Change(f->ComboBox3);
+    }
+    static void ChooseGrade(TstdForm1* f, int grade) {
+        f->ComboBox2->SetItemIndex(grade - 1);
+        f->ComboBox2Change(f->ComboBox2);
+    }
+
+    TMainForm* main = nullptr;
+};
+
+TEST_F(RegisterForm, TheFirstActivationShowsGradeOneClassOneWithCodesAsWords) {
+    Start();
+    Put(1, 1, 1, {"김하나", 1, 2, 3, "900101-2345678", "", "", "123-456", "서울"});
+    Put(1, 1, 80, {"박끝", 8, 1, 0});
+    Put(1, 1, 7, {"이상함", 12, 5, 9});
+    Put(1, 2, 1, {"다른반", 1, 1, 1});
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+
+    EXPECT_EQ(f->Caption(), "학생기본자료");
+    EXPECT_FALSE(main->Webpanel->Visible());
+    EXPECT_EQ(f->ComboBox2->Text(), "1");
+    EXPECT_EQ(f->ComboBox3->Items()->Count(), 3);
+    EXPECT_EQ(f->ComboBox3->Text(), "1");
+    EXPECT_EQ(f->Panel1->Caption(), "[입력방식]  네글자 이내의 한글로 입력합니다. ");
+    const std::vector<AnsiString> row1 = {"김하나", "재학", "900101-2345678", "여", "", "특기생B", "", "123-456", "서울", ""};
+    for (int c = G::colName; c < G::colCount; ++c) EXPECT_EQ(Cell(f, c, 1), row1[std::size_t(c - 1)]) << c;
+    EXPECT_EQ(Cell(f, G::colStatus, 80), "전출");
+    EXPECT_EQ(Cell(f, G::colSkill, 80), "");
+    EXPECT_EQ(Cell(f, G::colSex, 80), "남");
+    // Codes outside the lists show empty.
+    EXPECT_EQ(Cell(f, G::colStatus, 7), "");
+    EXPECT_EQ(Cell(f, G::colSex, 7), "");
+    EXPECT_EQ(Cell(f, G::colSkill, 7), "");
+    EXPECT_EQ(Cell(f, G::colName, 2), "");
+    EXPECT_EQ(Cell(f, G::colNumber, 9), "  9");
+    EXPECT_EQ(Cell(f, G::colNumber, 80), " 80");
+    EXPECT_FALSE(f->Modified());
+}
+
+struct TSaveCase {
+    const char* Label;
+    std::vector<std::pair<int, AnsiString>> Cells;  // column, text as left in the grid
+    TSlot Stored;
+    const char* StatusShown;
+};
+
+TEST_F(RegisterForm, WhatIsLeftInTheGridIsSavedAsTheCodesItStandsFor) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    const TSaveCase cases[] = {
+        {"digits left by mouse or Tab", {{1, "가나"}, {2, "3"}, {4, "1"}, {6, "2"}}, {"가나", 3, 1, 2}, "편입학"},
+        {"a name alone", {{1, "다라"}}, {"다라", 1, 0, 1}, "재학"},
+        {"withdrawn keeps no type", {{1, "마바"}, {2, "자퇴"}, {6, "특기생A"}}, {"마바", 7, 0, 0}, "자퇴"},
+        {"withdrawn as a digit", {{1, "사아"}, {2, "9"}, {6, "3"}}, {"사아", 9, 0, 0}, "유예"},
+        {"codes out of the lists", {{1, "자차"}, {2, "12"}, {4, "3"}, {6, "7"}}, {"자차", 0, 0, 0}, ""},
+        {"words", {{1, "카타"}, {2, "복학"}, {4, "여"}, {6, "특기생E"}}, {"카타", 5, 2, 6}, "복학"},
+        {"empty masks", {{1, "파하"}, {3, "      -"}, {8, "   -"}}, {"파하", 1, 0, 1, "", "", "", ""}, "재학"},
+        {"texts", {{1, "김"}, {3, "900101-1234567"}, {5, "12345678"}, {7, "1234567890"}, {8, "123-456"},
+                   {9, "서울시 중구"}, {10, "김보호"}},
+         {"김", 1, 0, 1, "900101-1234567", "12345678", "1234567890", "123-456", "서울시 중구", "김보호"}, "재학"},
+    };
+    int row = 1;
+    for (const TSaveCase& c : cases) {
+        for (const auto& [col, text] : c.Cells) f->StringGrid1->SetCells(col, row, text);
+        ++row;
+    }
+    EXPECT_TRUE(f->Modified());
+    ClickControl(f->SpeedButton2);
+    ASSERT_EQ(dialogs->Calls.size(), 1u);
+    EXPECT_EQ(dialogs->Calls[0].Text, "저장이 완료되었습니다");
+    EXPECT_EQ(dialogs->Calls[0].Caption, "사용자확인");
+    EXPECT_EQ(dialogs->Calls[0].Flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_FALSE(f->Modified());
+
+    row = 1;
+    for (const TSaveCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TSlot s = Get(1, 1, row);
+        EXPECT_EQ(s.Name, c.Stored.Name);
+        EXPECT_EQ(s.Status, c.Stored.Status);
+        EXPECT_EQ(s.Sex, c.Stored.Sex);
+        EXPECT_EQ(s.Type, c.Stored.Type);
+        EXPECT_EQ(s.Jumin, c.Stored.Jumin);
+        EXPECT_EQ(s.Orinum, c.Stored.Orinum);
+        EXPECT_EQ(s.Neisnum, c.Stored.Neisnum);
+        EXPECT_EQ(s.Zip, c.Stored.Zip);
+        EXPECT_EQ(s.Juso, c.Stored.Juso);
+        EXPECT_EQ(s.Bohoja, c.Stored.Bohoja);
+        EXPECT_EQ(Cell(f, G::colStatus, row), c.StatusShown) << "the grid shows what was saved";
+        ++row;
+    }
+    EXPECT_EQ(Get(1, 2, 1).Name, "") << "other classes are left alone";
+}
+
+TEST_F(RegisterForm, EnterTurnsTheTypedDigitIntoItsWordAndMovesDown) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    TStringGrid* g = f->StringGrid1;
+
+    g->FocusCell(G::colName, 4, true);
+    Type(f, "Kim");
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(Cell(f, G::colName, 4), "Kim");
+    EXPECT_EQ(Cell(f, G::colStatus, 4), "재학") << "a named row takes its defaults";
+    EXPECT_EQ(Cell(f, G::colSkill, 4), "일반학생");
+    EXPECT_EQ(g->Row(), 5);
+
+    g->FocusCell(G::colStatus, 4, true);
+    Type(f, "3");
+    EXPECT_TRUE(g->EditorMode());
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(Cell(f, G::colStatus, 4), "편입학");
+    EXPECT_EQ(g->Row(), 5);
+    EXPECT_EQ(g->Col(), G::colStatus);
+    EXPECT_FALSE(g->EditorMode());
+
+    // Up from the editor does the same and moves up.
+    g->FocusCell(G::colSkill, 4, true);
+    Type(f, "2");
+    Key(f, KeyUp);
+    EXPECT_EQ(Cell(f, G::colSkill, 4), "특기생A");
+    EXPECT_EQ(g->Row(), 3);
+
+    // The status mask takes one digit, nothing else.
+    g->FocusCell(G::colStatus, 10, true);
+    Type(f, "x");
+    Type(f, "8");
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(Cell(f, G::colStatus, 10), "전출");
+
+    // On the last row Enter stays.
+    g->FocusCell(G::colName, 80, true);
+    Type(f, "End");
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(g->Row(), 80);
+    EXPECT_EQ(Cell(f, G::colStatus, 80), "재학");
+
+    // A postal code typed through its mask keeps the dash.
+    g->FocusCell(G::colZip, 4, true);
+    Type(f, "123456");
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(Cell(f, G::colZip, 4), "123-456");
+
+    ClickControl(f->SpeedButton2);
+    const TSlot s = Get(1, 1, 4);
+    EXPECT_EQ(s.Name, "Kim");
+    EXPECT_EQ(s.Status, 3);
+    EXPECT_EQ(s.Type, 2);
+    EXPECT_EQ(s.Zip, "123-456");
+    EXPECT_EQ(Get(1, 1, 10).Status, 8);
+}
+
+TEST_F(RegisterForm, AKoreanNameTypedOverACellKeepsEveryCharacter) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->FocusCell(G::colName, 3, true);
+    for (const char* ch : {"박", "영", "희"}) qtdrv::SendKey(KeyTarget(f), 0, ch);
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(Cell(f, G::colName, 3), "박영희");
+    // In a column of digits it is refused whole.
+    f->StringGrid1->FocusCell(G::colStatus, 3, true);
+    qtdrv::SendKey(KeyTarget(f), 0, "박");
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(Cell(f, G::colStatus, 3), "재학");
+}
+
+TEST_F(RegisterForm, TextStillInTheEditorIsSavedToo) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->FocusCell(G::colName, 2, true);
+    Type(f, "Lee");
+    ASSERT_TRUE(f->StringGrid1->EditorMode());
+    ClickControl(f->SpeedButton2);
+    EXPECT_EQ(Get(1, 1, 2).Name, "Lee");
+    EXPECT_EQ(Get(1, 1, 2).Status, 1);
+}
+
+TEST_F(RegisterForm, ANameLongerThanItsFieldCannotBeTyped) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->FocusCell(G::colBohoja, 1, true);
+    Type(f, "abcdefghijKLM");
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(Cell(f, G::colBohoja, 1), "abcdefghij") << "what shows is what the 10-byte field keeps";
+}
+
+TEST_F(RegisterForm, ChangingTheClassOrTheGradeSavesTheTypedChangesFirst) {
+    Start();
+    Put(1, 2, 1, {"둘째반", 1, 1, 1});
+    Put(2, 1, 1, {"이학년", 2, 2, 1});
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+
+    f->StringGrid1->SetCells(G::colName, 3, "새학생");
+    ChooseClass(f, 2);
+    EXPECT_EQ(Get(1, 1, 3).Name, "새학생");
+    EXPECT_EQ(Get(1, 1, 3).Status, 1);
+    EXPECT_EQ(Cell(f, G::colName, 1), "둘째반");
+    EXPECT_EQ(Cell(f, G::colName, 3), "");
+    EXPECT_EQ(f->CurrentClass(), 2);
+    EXPECT_TRUE(dialogs->Calls.empty()) << "nothing to ask: the change is kept";
+
+    f->StringGrid1->SetCells(G::colName, 4, "넷째");
+    ChooseGrade(f, 2);
+    EXPECT_EQ(Get(1, 2, 4).Name, "넷째");
+    EXPECT_EQ(f->CurrentGrade(), 2);
+    EXPECT_EQ(f->ComboBox3->Items()->Count(), 2);
+    EXPECT_EQ(Cell(f, G::colName, 1), "이학년");
+    EXPECT_EQ(Cell(f, G::colStatus, 1), "전입");
+
+    // An unchanged class is not written again.
+    Put(2, 1, 1, {"밖에서", 1, 1, 1});
+    ChooseClass(f, 2);
+    EXPECT_EQ(Get(2, 1, 1).Name, "밖에서");
+
+    ChooseGrade(f, 1);
+    ChooseClass(f, 1);
+    EXPECT_EQ(Cell(f, G::colName, 3), "새학생");
+}
+
+TEST_F(RegisterForm, ActivationKeepsUnsavedEditsAndOtherwiseShowsTheRegisterAsItIsNow) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    ChooseClass(f, 2);
+
+    f->StringGrid1->SetCells(G::colName, 5, "입력중");
+    f->FormActivate(f);
+    EXPECT_EQ(Cell(f, G::colName, 5), "입력중");
+    EXPECT_TRUE(f->Modified());
+
+    ClickControl(f->SpeedButton2);
+    Put(1, 2, 6, {"가져옴", 2, 1, 1});
+    f->FormActivate(f);
+    EXPECT_EQ(f->CurrentClass(), 2) << "the class shown stays";
+    EXPECT_EQ(Cell(f, G::colName, 5), "입력중");
+    EXPECT_EQ(Cell(f, G::colName, 6), "가져옴");
+}
+
+TEST_F(RegisterForm, GoingOverToAnotherChildFormSaves) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->SetCells(G::colName, 8, "옮김");
+    main->N152Click(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<Tpwdchgform*>(main->ActiveMDIChild()) != nullptr; }));
+    EXPECT_EQ(Get(1, 1, 8).Name, "옮김");
+
+    main->N4Click(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return main->ActiveMDIChild() == f; }));
+    EXPECT_EQ(main->MDIChildCount(), 2);
+    EXPECT_EQ(Cell(f, G::colName, 8), "옮김");
+}
+
+TEST_F(RegisterForm, TheCloseButtonSavesAndTheReopenedFormShowsIt) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->SetCells(G::colName, 12, "닫으며");
+    f->StringGrid1->SetCells(G::colSex, 12, "2");
+    ClickControl(f->SpeedButton1);
+    EXPECT_TRUE(RunUntil([&] { return main->MDIChildCount() == 0; })) << "the form frees itself";
+    EXPECT_TRUE(main->Webpanel->Visible());
+    EXPECT_TRUE(dialogs->Calls.empty());
+    EXPECT_EQ(Get(1, 1, 12).Name, "닫으며");
+    EXPECT_EQ(Get(1, 1, 12).Sex, 2);
+
+    f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Cell(f, G::colName, 12), "닫으며");
+    EXPECT_EQ(Cell(f, G::colSex, 12), "여");
+}
+
+TEST_F(RegisterForm, ClosingTheProgramSavesTheOpenForm) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->SetCells(G::colName, 20, "끝까지");
+    dialogs->QueueAnswer(IDNO);
+    main->Close();
+    EXPECT_EQ(Get(1, 1, 20).Name, "끝까지");
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"모든작업을 종료하시겠습니까?"});
+}
+
+TEST_F(RegisterForm, WithoutAClassNothingIsSavedAndNoSuccessIsReported) {
+    Start(0, 2, 0);
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ComboBox3->Items()->Count(), 0);
+    EXPECT_EQ(f->CurrentClass(), 0);
+    f->StringGrid1->SetCells(G::colName, 1, "어디에");
+    ClickControl(f->SpeedButton2);
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"저장할 학급이 없습니다."});
+    EXPECT_EQ(Get(1, 1, 1).Name, "");
+}
+
+TEST_F(RegisterForm, SlotsWithoutARecordAreReportedInsteadOfASuccess) {
+    Start();
+    {
+        TTable t(nullptr);
+        t.SetDatabaseName(Data());
+        t.SetTableName(student::kTableName);
+        t.Open();
+        for (int n : {5, 6}) {
+            ASSERT_TRUE(student::LocateSlot(&t, 1, 3, n));
+            t.Delete();
+        }
+        t.Close();
+    }
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    ChooseClass(f, 3);
+    f->StringGrid1->SetCells(G::colName, 4, "있음");
+    f->StringGrid1->SetCells(G::colName, 5, "없음");
+    f->StringGrid1->SetCells(G::colZip, 6, "   -");  // an empty mask holds nothing
+    ClickControl(f->SpeedButton2);
+    ASSERT_EQ(dialogs->Calls.size(), 1u);
+    EXPECT_EQ(dialogs->Calls[0].Caption, "저장에러");
+    EXPECT_NE(dialogs->Calls[0].Text.find(": 5"), AnsiString::npos) << dialogs->Calls[0].Text;
+    EXPECT_EQ(dialogs->Calls[0].Text.find("6"), AnsiString::npos);
+    EXPECT_EQ(f->UnsavedNumbers(), std::vector<int>{5});
+    EXPECT_EQ(Get(1, 3, 4).Name, "있음");
+}
+
+TEST_F(RegisterForm, TheHiddenColumnIsNeverEnteredAndEachColumnShowsItsHint) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    TStringGrid* g = f->StringGrid1;
+    g->FocusCell(G::colStatus, 2, true);
+    Key(f, KeyRight);
+    EXPECT_EQ(g->Col(), G::colSex);
+    Key(f, qtdrv::Key_Left);
+    EXPECT_EQ(g->Col(), G::colStatus);
+    g->SetCol(G::colJumin);
+    EXPECT_EQ(g->Col(), G::colStatus);
+
+    g->FocusCell(G::colOrinum, 2, true);
+    const AnsiString hint = f->Panel1->Caption();
+    EXPECT_EQ(hint.size(), 96u);
+    EXPECT_EQ(hint.rfind("[입력방식]  C/S고유번호는", 0), 0u);
+    g->FocusCell(G::colSkill, 2, true);
+    EXPECT_EQ(f->Panel1->Caption().size(), 100u);
+
+    // Shown, the column's number gives the sex on Enter.
+    g->SetColWidths(G::colJumin, 110);
+    const std::pair<const char*, const char*> cases[] = {
+        {"900101-1234567", "남"}, {"900101-2234567", "여"}, {"050101-3234567", ""}, {"", ""}};
+    for (const auto& [jumin, sex] : cases) {
+        g->SetCells(G::colJumin, 30, jumin);
+        g->SetCells(G::colSex, 30, "여");
+        g->FocusCell(G::colJumin, 30, true);
+        Key(f, qtdrv::Key_Return);
+        EXPECT_EQ(Cell(f, G::colSex, 30), sex) << jumin;
+    }
+}
+
+TEST_F(RegisterForm, TheGridPaintsItsColumnsInTwoColoursAndTheCurrentCellInNavy) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    TStringGrid* g = f->StringGrid1;
+    g->FocusCell(G::colName, 2, true);
+    TBitmap bmp(g->Width(), g->Height(), pf24bit);
+    g->PaintTo(bmp.Canvas(), 0, 0);
+    auto at = [&](int c, int r) {
+        const TRect rc = g->CellRect(c, r);
+        return bmp.Canvas()->Pixels(rc.Right - 2, rc.Bottom - 2);
+    };
+    EXPECT_EQ(at(G::colName, 2), TColor(0x800000));
+    EXPECT_EQ(at(G::colName, 3), TColor(0xFEFEF1));
+    EXPECT_EQ(at(G::colStatus, 3), TColor(0xFDE8C1));
+    EXPECT_EQ(at(G::colSex, 3), TColor(0xFDE8C1));
+    EXPECT_EQ(at(G::colOrinum, 3), TColor(0xFEFEF1));
+    EXPECT_EQ(ColorDistance(at(G::colNumber, 3), TColor(0xD8D8D8)), 0);
+}
+
+TEST_F(RegisterForm, TheClearingButtonSavesFirstAndShowsTheRegisterAfter) {
+    Start();
+    Put(1, 1, 1, {"그대로", 1, 1, 1});
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->SetCells(G::colName, 2, "먼저저장");
+    bool shown = false;
+    TTimer closer(nullptr);
+    closer.SetInterval(20);
+    closer.SetOnTimer([&](TObject*) {
+        if (!StuClearF || !StuClearF->Modal()) return;
+        shown = true;
+        // Meanwhile another writer changes the register.
+        Put(1, 1, 1, {"바뀜", 1, 1, 1});
+        ClickControl(StuClearF->Button_Close);
+    });
+    closer.SetEnabled(true);
+    ClickControl(f->SpeedButton4);
+    closer.SetEnabled(false);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Get(1, 1, 2).Name, "먼저저장");
+    EXPECT_EQ(Cell(f, G::colName, 1), "바뀜") << "reloaded after the dialog";
+    EXPECT_EQ(Cell(f, G::colName, 2), "먼저저장");
+}
+
+}  // namespace
+}  // namespace formstest
