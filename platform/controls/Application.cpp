@@ -56,6 +56,15 @@ void TApplication::Initialize() {
     // test's scripted dialogs) stays.
     if (IDialogService* previous = SetDialogService(&gQtDialogs)) SetDialogService(previous);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Screen->ActiveControl follows the focus; the hook is made once per Qt application
+    // and serves whichever screen object exists when the focus moves.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app->property("zvFocusHook").isValid()) {
+        app->setProperty("zvFocusHook", true);
+        QObject::connect(qApp, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+            if (Screen) Screen->FocusMoved(ControlOfWidget(now));
+        });
+    }
 }
 
 void TApplication::FormCreated(TCustomForm* f) {
@@ -264,8 +273,27 @@ void TScreen::SetCursors(int Index, const TBitmap* Image, int HotX, int HotY) {
 
 bool TScreen::HasCursor(int Index) const { return CustomCursors().count(Index) > 0; }
 
-TWinControl* TScreen::ActiveControl() const {
-    return activeForm_ ? activeForm_->ActiveControl() : nullptr;
+void TScreen::FocusMoved(TWinControl* c) {
+    // Focus leaving for a window that is not a control's (another program, a message box)
+    // keeps the last control, as the focus comes back to it.
+    if (!c || c == activeControl_) return;
+    // Windows of a form being freed pass the focus among themselves: nothing to report.
+    for (TControl* p = c; p; p = p->Parent())
+        if (p->Destroying()) return;
+    if (activeControl_) activeControl_->RemoveFreeNotification(this);
+    activeControl_ = c;
+    c->FreeNotification(this);
+    if (!OnActiveControlChange) return;
+    try {
+        OnActiveControlChange(this);
+    } catch (...) {
+        HandleEventException(this);
+    }
+}
+
+void TScreen::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == activeControl_) activeControl_ = nullptr;
 }
 
 TCustomForm* TScreen::Forms(int i) const {

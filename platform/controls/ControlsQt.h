@@ -51,6 +51,11 @@ void MarkFreed(TControl* c);
 // True when a frame names c or one of its (windowed) children.
 bool InDelivery(TControl* c);
 
+// Qt's own handling of a mouse message sent from code (Perform) to a control with a native
+// widget, as a Windows control's window procedure handles one: WM_LBUTTONDOWN and
+// WM_LBUTTONUP click a button, a press takes the focus. Self-drawn windows have none.
+void NativeMouseDefault(TWinControl* c, const TMessage& m);
+
 // Sends m to c->WndProc inside a frame; exceptions go to Application->HandleException.
 // Returns false when c was freed meanwhile.
 bool Deliver(TControl* c, TMessage& m, QEvent* e = nullptr, QObject* receiver = nullptr,

@@ -39,6 +39,25 @@ private:
     TCustomForm* form_;
 };
 
+// Runs a handler when the sub-window's state is about to change (the new state is set,
+// the sub-window has not laid itself out for it yet).
+class TMdiStateWatch : public QObject {
+public:
+    TMdiStateWatch(QMdiSubWindow* sub, std::function<void()> handler)
+        : QObject(sub), handler_(std::move(handler)) {
+        sub->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange) handler_();
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
 TCustomForm* FindMdiFrame() {
     if (Application && Application->MainForm() &&
         Application->MainForm()->FormStyle() == fsMDIForm)
@@ -143,6 +162,16 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         formLink_->subWindow = sub;
         link->Attach(client, sub);
+        // The window state follows the user's buttons. A fixed child's size limits give way
+        // before the sub-window maximises or minimises, and return once it is back.
+        new TMdiStateWatch(sub, [this, sub] {
+            if (!Attached(sub) || !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+                return;
+            FollowSubWindowState();
+        });
+        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [this, sub] {
+            if (Attached(sub)) FollowSubWindowState();
+        });
         QObject::connect(frame->formLink_->mdiArea, &QMdiArea::subWindowActivated, sub,
                          [this, sub](QMdiSubWindow* w) {
                              if (!Attached(sub)) return;
@@ -198,22 +227,34 @@ void TCustomForm::LayoutFrame() {
     link->widget->setGeometry(0, mh, frame->width(), std::max(0, frame->height() - mh));
 }
 
+void TCustomForm::FollowSubWindowState() {
+    QWidget* sub = formLink_->subWindow;
+    if (!sub) return;
+    windowState_ = sub->isMinimized() ? wsMinimized : sub->isMaximized() ? wsMaximized : wsNormal;
+    ApplyWindowFlags();
+}
+
 void TCustomForm::ApplyWindowFlags() {
     TWidgetLink* link = TWidgetLink::Of(this);
-    if (!link || !link->frame || formStyle_ == fsMDIChild) return;
+    if (!link || !link->frame) return;
     QWidget* f = link->frame;
-    Qt::WindowFlags flags = Qt::Window;
-    switch (borderStyle_) {
-    case bsNone: flags |= Qt::FramelessWindowHint; break;
-    case bsDialog: flags = Qt::Dialog; break;
-    case bsToolWindow:
-    case bsSizeToolWin: flags = Qt::Tool; break;
-    default: break;
+    const bool mdiChild = formStyle_ == fsMDIChild;
+    const bool dialogLike = borderStyle_ == bsDialog || borderStyle_ == bsToolWindow ||
+                            borderStyle_ == bsSizeToolWin;
+    bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
+    Qt::WindowFlags flags = mdiChild ? Qt::SubWindow : Qt::Window;
+    if (!mdiChild) {
+        if (borderStyle_ == bsDialog) flags = Qt::Dialog;
+        else if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) flags = Qt::Tool;
     }
-    if (borderStyle_ != bsNone) {
+    if (borderStyle_ == bsNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        // Only the buttons of BorderIcons: a sub-window without biSystemMenu has no close
+        // button, so the form's own closing checks are the only way out.
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (borderIcons_.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (borderStyle_ != bsDialog && borderStyle_ != bsToolWindow && borderStyle_ != bsSizeToolWin) {
+        if (!dialogLike) {
             if (borderIcons_.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
             if (borderIcons_.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
         }
@@ -222,9 +263,12 @@ void TCustomForm::ApplyWindowFlags() {
     if (f->windowFlags() != flags) {
         bool shown = f->isVisible();
         f->setWindowFlags(flags);
-        if (shown) f->show();
+        if (shown && !f->isVisible()) f->show();
     }
-    bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
+    // A fixed MDI child still maximises into its frame and minimises to its title: the
+    // limits hold only in the normal state.
+    if (mdiChild && fixed && (windowState_ != wsNormal || f->isMaximized() || f->isMinimized()))
+        fixed = false;
     if (fixed) f->setFixedSize(Width(), Height());
     else {
         f->setMinimumSize(0, 0);
@@ -286,7 +330,8 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (HandleAllocated()) {
         bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
-        if (fixed && formStyle_ != fsMDIChild) FrameWidget()->setFixedSize(Width(), Height());
+        if (formStyle_ == fsMDIChild) ApplyWindowFlags();
+        else if (fixed) FrameWidget()->setFixedSize(Width(), Height());
         LayoutFrame();
     }
 }
@@ -363,6 +408,7 @@ void TCustomForm::SetWindowState(TWindowState s) {
     windowState_ = s;
     QWidget* f = FrameWidget();
     if (!f || !Visible()) return;
+    if (formStyle_ == fsMDIChild) ApplyWindowFlags();
     switch (s) {
     case wsMaximized: f->showMaximized(); break;
     case wsMinimized: f->showMinimized(); break;

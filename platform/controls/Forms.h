@@ -147,6 +147,8 @@ private:
     void PlaceOnShow();
     void CloseModal();
     void ApplyWindowFlags();
+    // An MDI child's sub-window changed its state (the user's buttons).
+    void FollowSubWindowState();
     void LayoutFrame();
     int MenuHeight() const;
     TModalResult modalResult_ = mrNone;
@@ -285,7 +287,9 @@ public:
     bool HasCursor(int Index) const;
 
     TCustomForm* ActiveForm() const { return activeForm_; }
-    TWinControl* ActiveControl() const;
+    // The control whose window has the keyboard focus (the last one while the focus is
+    // outside the program's windows); OnActiveControlChange follows each change.
+    TWinControl* ActiveControl() const { return activeControl_; }
     int FormCount() const { return int(forms_.size()); }
     TCustomForm* Forms(int i) const;
     // Names of the installed fonts.
@@ -293,13 +297,20 @@ public:
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     friend class TCustomForm;
+    friend class TApplication;
     void AddForm(TCustomForm* f);
     void RemoveForm(TCustomForm* f);
     void SetActiveForm(TCustomForm* f);
+    // The focus moved to the window of c (nullptr: to no window of a control).
+    void FocusMoved(TWinControl* c);
     TCursor cursor_ = crDefault;
     TCustomForm* activeForm_ = nullptr;
+    TWinControl* activeControl_ = nullptr;
     std::vector<TCustomForm*> forms_;
     std::unique_ptr<TStringList> fonts_;
 };

@@ -1,11 +1,15 @@
 // zv: utf-8 literals
 // Label, edits and memo, buttons, check and radio boxes, group box.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QValidator>
 
 #include "platform/controls/ControlsQt.h"
@@ -15,19 +19,6 @@
 
 namespace {
 int CP949Bytes(const QString& s) { return int(FromQString(s).size()); }
-
-// Byte offset in CP949 text -> character index.
-int CharIndexOfByte(const AnsiString& s, int byteOffset) {
-    int chars = 0;
-    std::size_t i = 0;
-    while (i < s.size() && int(i) < byteOffset) {
-        i += cp949::IsLeadByte(Byte(s[i])) && i + 1 < s.size() ? 2 : 1;
-        ++chars;
-    }
-    return chars;
-}
-
-int ByteOffsetOfChar(const QString& s, int charIndex) { return CP949Bytes(s.left(charIndex)); }
 }  // namespace
 
 // ---- TCustomLabel -----------------------------------------------------------------------------
@@ -151,13 +142,122 @@ void TCustomLabel::AdjustBounds() {
 }
 
 // ---- TCustomEdit ------------------------------------------------------------------------------
-// What the edit's validator needs of it.
-struct TEditLink {
+// What the edit's validator and the memo's widget need of the edit.
+struct TEditWidgetLink {
     static bool Setting(const TCustomEdit* e) { return e->settingText_; }
     static AnsiString Conform(const TCustomEdit* e, const AnsiString& s) { return e->Conform(s); }
+    // Puts the selection kept while there was no window onto the new widget.
+    static void RestoreSelection(TCustomEdit* e);
 };
 
 namespace {
+// The window of an edit: a line edit, or a memo's text edit (plain or rich). Positions are
+// character indexes into the widget's text, where a memo's line break is one '\n' (CR LF
+// in Text).
+class TEditWidget {
+public:
+    explicit TEditWidget(QWidget* w)
+        : line_(qobject_cast<QLineEdit*>(w)), plain_(qobject_cast<QPlainTextEdit*>(w)),
+          rich_(qobject_cast<QTextEdit*>(w)) {}
+    explicit operator bool() const { return line_ || plain_ || rich_; }
+    QLineEdit* Line() const { return line_; }
+    bool MultiLine() const { return plain_ || rich_; }
+
+    QString Text() const {
+        if (line_) return line_->text();
+        return plain_ ? plain_->toPlainText() : rich_->toPlainText();
+    }
+    // The selection as [start, end), whichever side the cursor is on.
+    void Selection(int& start, int& end) const {
+        if (line_) {
+            if (line_->hasSelectedText()) {
+                start = line_->selectionStart();
+                end = line_->selectionEnd();
+            } else {
+                start = end = line_->cursorPosition();
+            }
+            return;
+        }
+        QTextCursor c = Cursor();
+        start = c.selectionStart();
+        end = c.selectionEnd();
+    }
+    // Selects [start, end) with the cursor at end; start == end only places the cursor.
+    void Select(int start, int end) {
+        if (line_) {
+            if (end > start) line_->setSelection(start, end - start);
+            else line_->setCursorPosition(start);
+            return;
+        }
+        QTextCursor c = Cursor();
+        const int last = std::max(0, c.document()->characterCount() - 1);
+        c.setPosition(std::clamp(start, 0, last));
+        c.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
+        if (plain_) plain_->setTextCursor(c);
+        else rich_->setTextCursor(c);
+    }
+    // Replaces the selection as a paste does (the edit's limits apply).
+    void Insert(const QString& s) {
+        if (line_) line_->insert(s);
+        else if (plain_) plain_->insertPlainText(s);
+        else rich_->insertPlainText(s);
+    }
+    void SelectAll() {
+        if (line_) line_->selectAll();
+        else if (plain_) plain_->selectAll();
+        else rich_->selectAll();
+    }
+    void SetReadOnly(bool v) {
+        if (line_) line_->setReadOnly(v);
+        else if (plain_) plain_->setReadOnly(v);
+        else rich_->setReadOnly(v);
+    }
+    void SetFramed(bool v) {
+        if (line_) line_->setFrame(v);
+        else if (QFrame* f = plain_ ? static_cast<QFrame*>(plain_) : rich_)
+            f->setFrameShape(v ? QFrame::StyledPanel : QFrame::NoFrame);
+    }
+    void Undo() {
+        if (line_) line_->undo();
+        else if (plain_) plain_->undo();
+        else rich_->undo();
+    }
+    bool CanUndo() const {
+        if (line_) return line_->isUndoAvailable();
+        return (plain_ ? plain_->document() : rich_->document())->isUndoAvailable();
+    }
+
+private:
+    QTextCursor Cursor() const { return plain_ ? plain_->textCursor() : rich_->textCursor(); }
+    QLineEdit* line_;
+    QPlainTextEdit* plain_;
+    QTextEdit* rich_;
+};
+
+// CP949 bytes of the first chars of a widget's text; with crlf a '\n' stands for CR LF.
+int ByteOffsetOfChar(const QString& s, int charIndex, bool crlf) {
+    QString head = s.left(charIndex);
+    return CP949Bytes(head) + (crlf ? int(head.count(QChar('\n'))) : 0);
+}
+
+// The widget's character index of a byte offset into Text; an offset inside a double-byte
+// character (or, with crlf, between CR and LF) moves past it.
+int CharIndexOfByte(const AnsiString& s, int byteOffset, bool crlf) {
+    int chars = 0;
+    std::size_t i = 0;
+    while (i < s.size() && int(i) < byteOffset) {
+        if (crlf && s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') i += 2;
+        else i += cp949::IsLeadByte(Byte(s[i])) && i + 1 < s.size() ? 2 : 1;
+        ++chars;
+    }
+    return chars;
+}
+
+// Text as a memo's widget holds it: one '\n' for every CR LF (or lone CR or LF).
+QString WidgetLines(const AnsiString& s) {
+    return ToQString(StringReplace(StringReplace(s, "\r\n", "\n", rfReplaceAll), "\r", "\n", rfReplaceAll));
+}
+
 // Applies the char case and the CP949 byte limit to what the user types or pastes: the
 // inserted part is cut to fit, as the Windows edit control does.
 class TEditValidator : public QValidator {
@@ -165,7 +265,7 @@ public:
     TEditValidator(TCustomEdit* edit, QObject* parent) : QValidator(parent), edit_(edit) {}
     mutable QString prev;
     State validate(QString& input, int& pos) const override {
-        if (!edit_ || TEditLink::Setting(edit_)) return Acceptable;
+        if (!edit_ || TEditWidgetLink::Setting(edit_)) return Acceptable;
         QString s = input;
         if (edit_->CharCase() == ecUpperCase) s = s.toUpper();
         else if (edit_->CharCase() == ecLowerCase) s = s.toLower();
@@ -223,9 +323,19 @@ QWidget* TCustomEdit::CreateWidget(QWidget* ParentWidget) {
     return le;
 }
 
+void TEditWidgetLink::RestoreSelection(TCustomEdit* e) {
+    TEditWidget ew(e->Widget());
+    if (!ew) return;
+    const bool crlf = ew.MultiLine();
+    int start = CharIndexOfByte(e->text_, e->selStart_, crlf);
+    int end = CharIndexOfByte(e->text_, e->selStart_ + e->selLength_, crlf);
+    ew.Select(start, end);
+}
+
 void TCustomEdit::InitWidget() {
     TWinControl::InitWidget();
-    auto* le = static_cast<QLineEdit*>(Widget());
+    QLineEdit* le = TEditWidget(Widget()).Line();
+    if (!le) return;
     settingText_ = true;
     le->setText(ToQString(text_));
     if (auto* v = dynamic_cast<TEditValidator*>(const_cast<QValidator*>(le->validator())))
@@ -234,32 +344,29 @@ void TCustomEdit::InitWidget() {
     le->setReadOnly(readOnly_);
     le->setEchoMode(passwordChar_ ? QLineEdit::Password : QLineEdit::Normal);
     le->setFrame(borderStyle_ != bsNone);
-    int start = CharIndexOfByte(text_, selStart_);
-    int len = CharIndexOfByte(text_, selStart_ + selLength_) - start;
-    if (len > 0) le->setSelection(start, len);
-    else le->setCursorPosition(start);
+    TEditWidgetLink::RestoreSelection(this);
 }
 
 void TCustomEdit::SaveWidgetState() {
-    auto* le = static_cast<QLineEdit*>(Widget());
-    if (!le) return;
-    QString t = le->text();
-    text_ = FromQString(t);
-    int start = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
-    int len = le->hasSelectedText() ? int(le->selectedText().size()) : 0;
-    selStart_ = ByteOffsetOfChar(t, start);
-    selLength_ = ByteOffsetOfChar(t, start + len) - selStart_;
+    TEditWidget ew(Widget());
+    if (!ew) return;
+    text_ = GetText();
+    const QString t = ew.Text();
+    int start = 0, end = 0;
+    ew.Selection(start, end);
+    selStart_ = ByteOffsetOfChar(t, start, ew.MultiLine());
+    selLength_ = ByteOffsetOfChar(t, end, ew.MultiLine()) - selStart_;
 }
 
 AnsiString TCustomEdit::GetText() const {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) return FromQString(le->text());
+    if (QLineEdit* le = TEditWidget(Widget()).Line()) return FromQString(le->text());
     return text_;
 }
 
 void TCustomEdit::SetText(const AnsiString& s) {
     if (s == GetText()) return;
     AnsiString v = Conform(s);
-    if (auto* le = static_cast<QLineEdit*>(Widget())) {
+    if (QLineEdit* le = TEditWidget(Widget()).Line()) {
         settingText_ = true;
         le->setText(ToQString(v));
         settingText_ = false;
@@ -286,12 +393,12 @@ void TCustomEdit::SetMaxLength(int v) { maxLength_ = v < 0 ? 0 : v; }
 
 void TCustomEdit::SetReadOnly(bool v) {
     readOnly_ = v;
-    if (auto* le = static_cast<QLineEdit*>(Widget())) le->setReadOnly(v);
+    if (TEditWidget ew(Widget()); ew) ew.SetReadOnly(v);
 }
 
 void TCustomEdit::SetPasswordChar(char c) {
     passwordChar_ = c;
-    if (auto* le = static_cast<QLineEdit*>(Widget()))
+    if (QLineEdit* le = TEditWidget(Widget()).Line())
         le->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
 }
 
@@ -306,56 +413,61 @@ void TCustomEdit::SetCharCase(TEditCharCase c) {
 
 void TCustomEdit::SetBorderStyle(TBorderStyle b) {
     borderStyle_ = b;
-    if (auto* le = static_cast<QLineEdit*>(Widget())) le->setFrame(b != bsNone);
+    if (TEditWidget ew(Widget()); ew) ew.SetFramed(b != bsNone);
 }
 
 int TCustomEdit::SelStart() const {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) {
-        int start = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
-        return ByteOffsetOfChar(le->text(), start);
-    }
-    return selStart_;
+    TEditWidget ew(Widget());
+    if (!ew) return selStart_;
+    int start = 0, end = 0;
+    ew.Selection(start, end);
+    return ByteOffsetOfChar(ew.Text(), start, ew.MultiLine());
 }
 
 void TCustomEdit::SetSelStart(int v) {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) {
-        le->setCursorPosition(CharIndexOfByte(GetText(), v));
+    TEditWidget ew(Widget());
+    if (!ew) {
+        selStart_ = std::clamp(v, 0, int(text_.size()));
+        selLength_ = 0;
         return;
     }
-    selStart_ = std::clamp(v, 0, int(text_.size()));
-    selLength_ = 0;
+    int at = CharIndexOfByte(GetText(), std::max(0, v), ew.MultiLine());
+    ew.Select(at, at);
 }
 
 int TCustomEdit::SelLength() const {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) {
-        if (!le->hasSelectedText()) return 0;
-        QString t = le->text();
-        int start = le->selectionStart();
-        return ByteOffsetOfChar(t, start + int(le->selectedText().size())) - ByteOffsetOfChar(t, start);
-    }
-    return selLength_;
+    TEditWidget ew(Widget());
+    if (!ew) return selLength_;
+    int start = 0, end = 0;
+    ew.Selection(start, end);
+    const QString t = ew.Text();
+    return ByteOffsetOfChar(t, end, ew.MultiLine()) - ByteOffsetOfChar(t, start, ew.MultiLine());
 }
 
 void TCustomEdit::SetSelLength(int v) {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) {
-        AnsiString t = GetText();
-        int startByte = SelStart();
-        int start = CharIndexOfByte(t, startByte);
-        int end = CharIndexOfByte(t, startByte + std::max(0, v));
-        le->setSelection(start, end - start);
+    TEditWidget ew(Widget());
+    if (!ew) {
+        selLength_ = std::clamp(v, 0, int(text_.size()) - selStart_);
         return;
     }
-    selLength_ = std::clamp(v, 0, int(text_.size()) - selStart_);
+    int start = 0, end = 0;
+    ew.Selection(start, end);
+    const int startByte = ByteOffsetOfChar(ew.Text(), start, ew.MultiLine());
+    ew.Select(start, CharIndexOfByte(GetText(), startByte + std::max(0, v), ew.MultiLine()));
 }
 
 AnsiString TCustomEdit::SelText() const {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) return FromQString(le->selectedText());
-    return text_.substr(std::size_t(selStart_), std::size_t(selLength_));
+    TEditWidget ew(Widget());
+    if (!ew) return text_.substr(std::size_t(selStart_), std::size_t(selLength_));
+    int start = 0, end = 0;
+    ew.Selection(start, end);
+    AnsiString s = FromQString(ew.Text().mid(start, end - start));
+    return ew.MultiLine() ? StringReplace(s, "\n", "\r\n", rfReplaceAll) : s;
 }
 
 void TCustomEdit::SetSelText(const AnsiString& s) {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) {
-        le->insert(ToQString(s));
+    if (TEditWidget ew(Widget()); ew) {
+        ew.Insert(ew.MultiLine() ? WidgetLines(s) : ToQString(s));
         return;
     }
     AnsiString t = text_;
@@ -367,8 +479,8 @@ void TCustomEdit::SetSelText(const AnsiString& s) {
 }
 
 void TCustomEdit::SelectAll() {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) {
-        le->selectAll();
+    if (TEditWidget ew(Widget()); ew) {
+        ew.SelectAll();
         return;
     }
     selStart_ = 0;
@@ -395,18 +507,20 @@ void TCustomEdit::PasteFromClipboard() {
 }
 
 void TCustomEdit::Undo() {
-    if (auto* le = static_cast<QLineEdit*>(Widget())) le->undo();
+    if (TEditWidget ew(Widget()); ew) ew.Undo();
 }
 
 bool TCustomEdit::CanUndo() const {
-    auto* le = static_cast<QLineEdit*>(Widget());
-    return le && le->isUndoAvailable();
+    TEditWidget ew(Widget());
+    return ew && ew.CanUndo();
 }
 
 void TCustomEdit::KeyPress(char& Key) { TWinControl::KeyPress(Key); }
 
 void TCustomEdit::DoEnter() {
-    if (autoSelect_ && !ControlState().Contains(csLButtonDown)) SelectAll();
+    // A memo keeps its caret where it was; a single-line edit selects its text.
+    if (autoSelect_ && !ControlState().Contains(csLButtonDown) && !TEditWidget(Widget()).MultiLine())
+        SelectAll();
     TWinControl::DoEnter();
 }
 
@@ -490,7 +604,7 @@ QWidget* TCustomMemo::CreateWidget(QWidget* ParentWidget) {
     auto* te = new QPlainTextEdit(ParentWidget);
     auto prev = std::make_shared<QString>();
     QObject::connect(te, &QPlainTextEdit::textChanged, te, [this, te, prev] {
-        if (TEditLink::Setting(this)) {
+        if (TEditWidgetLink::Setting(this)) {
             *prev = te->toPlainText();
             return;
         }
@@ -530,32 +644,31 @@ void TCustomMemo::InitWidget() {
     TWinControl::InitWidget();
     auto* te = static_cast<QPlainTextEdit*>(Widget());
     settingText_ = true;
-    te->setPlainText(ToQString(StringReplace(text_, "\r\n", "\n", rfReplaceAll)));
+    te->setPlainText(WidgetLines(text_));
     settingText_ = false;
     te->setReadOnly(ReadOnly());
+    te->setFrameShape(BorderStyle() == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
     te->setLineWrapMode(wordWrap_ ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     bool h = memoScrollBars_ == ssHorizontal || memoScrollBars_ == ssBoth;
     bool v = memoScrollBars_ == ssVertical || memoScrollBars_ == ssBoth;
     te->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     te->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    TEditWidgetLink::RestoreSelection(this);
 }
 
-void TCustomMemo::SaveWidgetState() {
-    if (Widget()) text_ = GetText();
-}
+void TCustomMemo::SaveWidgetState() { TCustomEdit::SaveWidgetState(); }
 
 AnsiString TCustomMemo::GetText() const {
-    if (auto* te = static_cast<QPlainTextEdit*>(Widget()))
+    if (auto* te = qobject_cast<QPlainTextEdit*>(Widget()))
         return StringReplace(FromQString(te->toPlainText()), "\n", "\r\n", rfReplaceAll);
     return text_;
 }
 
 void TCustomMemo::SetText(const AnsiString& s) {
     if (s == GetText()) return;
-    if (auto* te = static_cast<QPlainTextEdit*>(Widget())) {
+    if (auto* te = qobject_cast<QPlainTextEdit*>(Widget())) {
         settingText_ = true;
-        AnsiString n = StringReplace(StringReplace(s, "\r\n", "\n", rfReplaceAll), "\r", "\n", rfReplaceAll);
-        te->setPlainText(ToQString(n));
+        te->setPlainText(WidgetLines(s));
         settingText_ = false;
     }
     text_ = s;
@@ -569,7 +682,7 @@ void TCustomMemo::SetScrollBars(TScrollStyle s) {
 
 void TCustomMemo::SetWordWrap(bool v) {
     wordWrap_ = v;
-    if (auto* te = static_cast<QPlainTextEdit*>(Widget()))
+    if (auto* te = qobject_cast<QPlainTextEdit*>(Widget()))
         te->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 

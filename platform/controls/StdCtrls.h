@@ -117,7 +117,7 @@ protected:
     AnsiString Conform(const AnsiString& s) const;
 
 private:
-    friend struct TEditLink;
+    friend struct TEditWidgetLink;
     int maxLength_ = 0;
     bool readOnly_ = false;
     char passwordChar_ = 0;
@@ -163,7 +163,7 @@ protected:
 
 private:
     friend class TMemoStrings;
-    friend struct TEditLink;
+    friend struct TEditWidgetLink;
     std::unique_ptr<TStrings> lines_;
     TScrollStyle memoScrollBars_ = ssNone;
     bool wordWrap_ = true;

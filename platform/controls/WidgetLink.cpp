@@ -295,6 +295,65 @@ QPoint WidgetPosInParent(const TControl* c) {
     return p;
 }
 
+// ---- Mouse messages sent from code ---------------------------------------------------------
+namespace {
+// The event NativeMouseDefault is sending: the filters let it through to Qt untouched.
+QEvent* gNativeEvent = nullptr;
+}  // namespace
+
+void NativeMouseDefault(TWinControl* c, const TMessage& m) {
+    TWidgetLink* link = TWidgetLink::Of(c);
+    if (!link || link->selfDrawn || link->destroying || !link->widget) return;
+    QEvent::Type type = QEvent::MouseButtonPress;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (m.Msg) {
+    case WM_MOUSEMOVE: type = QEvent::MouseMove; break;
+    case WM_LBUTTONDOWN: button = Qt::LeftButton; break;
+    case WM_RBUTTONDOWN: button = Qt::RightButton; break;
+    case WM_MBUTTONDOWN: button = Qt::MiddleButton; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
+    case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
+    case WM_MBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::MiddleButton; break;
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
+    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
+    case WM_MBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::MiddleButton; break;
+    default: return;
+    }
+    const Word keys = LoWord(m.WParam);
+    Qt::MouseButtons held;
+    if (keys & MK_LBUTTON) held |= Qt::LeftButton;
+    if (keys & MK_RBUTTON) held |= Qt::RightButton;
+    if (keys & MK_MBUTTON) held |= Qt::MiddleButton;
+    if (type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(button);
+    else if (button != Qt::NoButton) held |= button;
+    Qt::KeyboardModifiers mods;
+    if (keys & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (keys & MK_CONTROL) mods |= Qt::ControlModifier;
+
+    QPointer<QWidget> w = link->widget.data();
+    QPoint p(Smallint(LoWord(std::uintptr_t(m.LParam))), Smallint(HiWord(std::uintptr_t(m.LParam))));
+    // A press takes the focus first, as Qt does for the mouse of the window system.
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease && w->isEnabled() &&
+        (w->focusPolicy() & Qt::ClickFocus) && !w->hasFocus()) {
+        w->setFocus(Qt::MouseFocusReason);
+        if (!w || !Attached(w)) return;
+    }
+    QPointer<QWidget> target = w.data();
+    if (auto* sa = qobject_cast<QAbstractScrollArea*>(w.data())) {
+        target = sa->viewport();
+        p = target->mapFrom(w.data(), p);
+    }
+    QMouseEvent e(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, held, mods);
+    // The message went to this control only: an unhandled event goes no further up.
+    const bool propagated = !target->testAttribute(Qt::WA_NoMousePropagation);
+    target->setAttribute(Qt::WA_NoMousePropagation, true);
+    QEvent* outer = gNativeEvent;
+    gNativeEvent = &e;
+    QCoreApplication::sendEvent(target, &e);
+    gNativeEvent = outer;
+    if (target && propagated) target->setAttribute(Qt::WA_NoMousePropagation, false);
+}
+
 // ---- The filter -------------------------------------------------------------------------
 class TWidgetFilter : public QObject {
 public:
@@ -502,6 +561,7 @@ bool TWidgetFilter::Wheel(QWidget* w, QWheelEvent* e) {
 }
 
 bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
+    if (e == gNativeEvent) return false;
     TWinControl* c = control;
     if (!c || !o->isWidgetType()) return false;
     TWidgetLink* link = TWidgetLink::Of(c);

@@ -944,7 +944,13 @@ void TWinControl::DefaultHandler(TMessage& Message) {
     TDeliveryFrame* f = CurrentDelivery();
     for (; f; f = f->prev)
         if (f->message == &Message) break;
-    if (!f || !f->event || f->qtDone) return;
+    if (!f || !f->event) {
+        // Sent from code: the native widget handles the mouse as its window would.
+        if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK)
+            NativeMouseDefault(this, Message);
+        return;
+    }
+    if (f->qtDone) return;
     if (f->deferQt) {
         f->defaultReached = true;
         return;

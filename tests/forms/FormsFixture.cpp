@@ -7,6 +7,7 @@
 #include "app/SchoolRecord.h"
 #include "app/TableTemplates.h"
 #include "platform/classes/Registry.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtl/DateTime.h"
@@ -106,6 +107,9 @@ void WriteGlyph(const std::string& nativePath, TColor color) {
 }
 
 void ClickControl(TControl* c) {
+    // A button with a native window (push, check and radio buttons) is clicked by that
+    // window, as a user's click is; it needs one to be clicked at all.
+    if (auto* b = dynamic_cast<TButtonControl*>(c)) b->HandleNeeded();
     const LPARAM at = MakeLParam(c->Width() / 2, c->Height() / 2);
     c->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
     c->Perform(WM_LBUTTONUP, 0, at);

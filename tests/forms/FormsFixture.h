@@ -28,7 +28,9 @@ void WriteSchoolRecord(const AnsiString& folder, const AnsiString& name, int cla
 void WriteSolidJpeg(const std::string& nativePath, int width, int height, TColor color);
 void WriteGlyph(const std::string& nativePath, TColor color);
 
-// A left click at the middle of a control, as the mouse gives it.
+// A left click at the middle of a control, as the mouse gives it: a speed button or a
+// self-drawn control gets the mouse messages, a push, check or radio button's window
+// takes the press and the release (and the focus) and clicks.
 void ClickControl(TControl* c);
 
 // Per-channel distance of two colours (JPEG pictures come back a little off).

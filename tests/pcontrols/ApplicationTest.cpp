@@ -209,3 +209,42 @@ TEST_F(App, TheScreenKnowsTheActiveForm) {
     EXPECT_GT(Screen->Width(), 0);
     EXPECT_GT(Screen->FormCount(), 0);
 }
+
+// Screen->ActiveControl is the control with the focus, however the focus moved there (from
+// code, Tab, a click); OnActiveControlChange fires once per change, after the form's
+// OnEnter, and a freed control never stays the active one.
+TEST_F(App, TheScreenFollowsTheFocusedControl) {
+    TForm* form = Form(300, 200, true);
+    auto* a = Child<TEdit>(form, 0, 0, 100, 24);
+    auto* b = Child<TEdit>(form, 0, 30, 100, 24);
+    auto* c = Child<TButton>(form, 0, 60, 75, 25);
+    qtdrv::ProcessEvents();
+    std::vector<TWinControl*> seen;
+    TWinControl* enteredFirst = nullptr;
+    b->OnEnter = [&](TObject*) { enteredFirst = Screen->ActiveControl(); };
+    Screen->OnActiveControlChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, Screen);
+        seen.push_back(Screen->ActiveControl());
+    };
+
+    a->SetFocus();
+    EXPECT_EQ(Screen->ActiveControl(), a);
+    seen.clear();
+    b->SetFocus();
+    b->SetFocus();  // no change: nothing fires
+    qtdrv::SendKey(b, qtdrv::Key_Tab, "\t");
+    a->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));  // a press takes the focus
+    a->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+    EXPECT_EQ(seen, (std::vector<TWinControl*>{b, c, a}));
+    EXPECT_EQ(Screen->ActiveControl(), a);
+    EXPECT_EQ(enteredFirst, a) << "OnEnter runs before the screen follows";
+
+    b->SetFocus();
+    EXPECT_EQ(Screen->ActiveControl(), b);
+    seen.clear();
+    delete b;  // the focus leaves with it
+    qtdrv::ProcessEvents();
+    EXPECT_NE(Screen->ActiveControl(), b);
+    for (TWinControl* s : seen) EXPECT_NE(s, b);
+    Screen->OnActiveControlChange = nullptr;
+}

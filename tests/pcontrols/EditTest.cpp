@@ -127,3 +127,56 @@ TEST_F(Edit, ComboBoxItemsCarryObjectsAndFollowTheList) {
     combo->SetText("영어");
     EXPECT_EQ(combo->ItemIndex(), 1);
 }
+
+// A memo's selection is in CP949 byte offsets into Text, where each line break is CR LF:
+// with or without a window, and kept while the window is made again.
+TEST_F(Edit, MemoSelectionCountsBytesAndCrLf) {
+    for (bool window : {false, true}) {
+        auto* memo = Child<TMemo>(Form(), 0, 0, 200, 100);
+        memo->SetText("가나\r\nab\r\n다");
+        if (window) memo->HandleNeeded();
+        memo->SetSelStart(2);
+        memo->SetSelLength(5);  // 나 CR LF a
+        EXPECT_EQ(memo->SelStart(), 2) << window;
+        EXPECT_EQ(memo->SelLength(), 5) << window;
+        EXPECT_EQ(memo->SelText(), "나\r\na") << window;
+
+        memo->SetSelStart(10);  // after the second line break
+        memo->SetSelLength(2);
+        EXPECT_EQ(memo->SelText(), "다") << window;
+        if (window) {
+            memo->SetScrollBars(ssVertical);  // a new window keeps the selection
+            EXPECT_EQ(memo->SelStart(), 10);
+            EXPECT_EQ(memo->SelLength(), 2);
+        }
+
+        memo->SetSelStart(2);
+        memo->SetSelLength(5);
+        memo->SetSelText("라\r\n");
+        EXPECT_EQ(memo->Text(), "가라\r\nb\r\n다") << window;
+        EXPECT_EQ(memo->Lines()->Count(), 3) << window;
+        EXPECT_EQ(memo->SelStart(), 6) << window;  // the caret after what was put in
+        memo->SelectAll();
+        EXPECT_EQ(memo->SelStart(), 0) << window;
+        EXPECT_EQ(memo->SelLength(), int(memo->Text().size())) << window;
+        delete memo;
+    }
+}
+
+// Entering a memo leaves its caret where it was; an edit selects all of its text.
+TEST_F(Edit, OnlyASingleLineEditSelectsAllOnEnter) {
+    TForm* form = Form(300, 200, true);
+    auto* memo = Child<TMemo>(form, 0, 0, 200, 100);
+    auto* edit = Child<TEdit>(form, 0, 110, 200, 24);
+    memo->SetText("가나\r\nab");
+    edit->SetText("가나ab");
+    qtdrv::ProcessEvents();  // the form becomes the active window
+    memo->SetSelStart(4);
+    edit->SetSelStart(4);
+    memo->SetFocus();
+    edit->SetFocus();
+    EXPECT_EQ(memo->SelStart(), 4);
+    EXPECT_EQ(memo->SelLength(), 0);
+    EXPECT_EQ(edit->SelStart(), 0);
+    EXPECT_EQ(edit->SelLength(), 6);
+}

@@ -168,3 +168,138 @@ TEST_F(Forms, ApplicationMessageBoxAndExceptionsGoThroughTheDialogService) {
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(dialogs_.Calls.size(), 2u);
 }
+
+// An MDI child's sub-window shows only the buttons of its BorderIcons, and its border
+// style decides whether the user can size it. Closing through the title bar needs the
+// system menu: without it, the form's own closing checks are the only way out.
+namespace {
+struct BorderCase {
+    const char* name;
+    TBorderStyle style;
+    TBorderIcons icons;
+    bool close, minimize, maximize, sizeable, frameless;
+};
+inline void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.name; }
+}  // namespace
+
+class MdiChildBorder : public ControlsTest, public ::testing::WithParamInterface<BorderCase> {};
+
+TEST_P(MdiChildBorder, TheSubWindowOffersOnlyItsBorderIcons) {
+    const BorderCase& c = GetParam();
+    TForm* frame = Form(640, 480);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    auto* child = new TForm(nullptr);
+    child->SetBorderStyle(c.style);
+    child->SetBorderIcons(c.icons);
+    child->SetBounds(0, 0, 300, 200);
+    int queries = 0;
+    child->OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++queries;
+        canClose = false;
+    };
+    child->SetFormStyle(fsMDIChild);
+    qtdrv::ProcessEvents();
+
+    qtdrv::TSubWindowLook look;
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+    EXPECT_TRUE(look.visible);
+    EXPECT_EQ(look.close, c.close);
+    EXPECT_EQ(look.minimize, c.minimize);
+    EXPECT_EQ(look.maximize, c.maximize);
+    EXPECT_EQ(look.sizeable, c.sizeable);
+    EXPECT_EQ(look.frameless, c.frameless);
+
+    // The user's click on the title bar's close button asks the form; where there is no
+    // button, the same click asks nothing.
+    if (!c.frameless) {
+        qtdrv::ClickSubWindowButton(child, qtdrv::CloseButton);
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(queries, c.close ? 1 : 0);
+        EXPECT_TRUE(child->Visible());
+    }
+
+    // Set on a child already on screen, the icons change its buttons at once.
+    child->SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
+    child->SetBorderIcons(c.icons);
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+    EXPECT_TRUE(look.visible);
+    EXPECT_EQ(look.close, c.close);
+    EXPECT_EQ(look.maximize, c.maximize);
+    delete child;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Borders, MdiChildBorder,
+    ::testing::Values(
+        BorderCase{"AllIcons", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true, true, true, true, false},
+        BorderCase{"NoIcons", bsSizeable, {}, false, false, false, true, false},
+        BorderCase{"MinimizeWithoutSystemMenu", bsSizeable, {biMinimize}, false, true, false, true, false},
+        BorderCase{"SystemMenuOnFixedBorder", bsSingle, {biSystemMenu}, true, false, false, false, false},
+        BorderCase{"DialogHasNoMinMax", bsDialog, {biSystemMenu, biMinimize, biMaximize}, true, false, false, false, false},
+        BorderCase{"DialogWithoutIcons", bsDialog, {}, false, false, false, false, false},
+        BorderCase{"NoBorder", bsNone, {biSystemMenu}, false, false, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fixed-border child without icons (as the school form is) still fills the frame when
+// it is maximised: the fixed border only keeps the user from sizing it.
+TEST_F(Forms, AFixedMdiChildStillMaximises) {
+    TForm* frame = Form(640, 480);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    auto* child = new TForm(nullptr);
+    child->SetBorderStyle(bsDialog);
+    child->SetBorderIcons({});
+    child->SetBounds(0, 0, 200, 150);
+    child->SetFormStyle(fsMDIChild);
+    child->SetWindowState(wsMaximized);
+    qtdrv::ProcessEvents();
+    qtdrv::TSubWindowLook look;
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+    EXPECT_EQ(child->WindowState(), wsMaximized);
+    EXPECT_GT(look.areaWidth, 200);
+    EXPECT_EQ(look.width, look.areaWidth);
+    EXPECT_FALSE(look.close);
+    // Restored, it is back to its own size and fixed again.
+    child->SetWindowState(wsNormal);
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+    EXPECT_EQ(look.width, 200);
+    EXPECT_EQ(child->Width(), 200);
+    EXPECT_FALSE(look.sizeable);
+    delete child;
+}
+
+// The user's minimise and maximise buttons work on a fixed child too; restored, it has its
+// own size and is fixed again.
+TEST_F(Forms, AFixedMdiChildMinimisesAndMaximisesFromItsButtons) {
+    TForm* frame = Form(640, 480);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    auto* child = new TForm(nullptr);
+    child->SetBorderStyle(bsSingle);
+    child->SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
+    child->SetBounds(0, 0, 200, 150);
+    child->SetFormStyle(fsMDIChild);
+    qtdrv::ProcessEvents();
+    qtdrv::ClickSubWindowButton(child, qtdrv::MinimizeButton);
+    qtdrv::ProcessEvents();
+    qtdrv::TSubWindowLook look;
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+    EXPECT_EQ(child->WindowState(), wsMinimized);
+    EXPECT_LT(look.height, 150);
+    child->SetWindowState(wsNormal);
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+    EXPECT_EQ(child->WindowState(), wsNormal);
+    EXPECT_EQ(look.width, 200);
+    EXPECT_EQ(look.height, 150);
+    EXPECT_FALSE(look.sizeable);
+
+    qtdrv::ClickSubWindowButton(child, qtdrv::MaximizeButton);
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+    EXPECT_EQ(child->WindowState(), wsMaximized);
+    EXPECT_EQ(look.width, look.areaWidth);
+    delete child;
+}

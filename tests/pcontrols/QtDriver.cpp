@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QEnterEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -17,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -203,6 +206,62 @@ void MouseEnter(TWinControl* c) {
 void MouseLeave(TWinControl* c) {
     QEvent e(QEvent::Leave);
     QCoreApplication::sendEvent(W(c), &e);
+}
+
+namespace {
+QMdiSubWindow* SubWindowOf(TCustomForm* child) {
+    for (QWidget* w = W(child); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
+    return nullptr;
+}
+
+// The system-menu entry of the sub-window with this (untranslated) text.
+bool MenuEntryShown(QMdiSubWindow* sub, const char* text) {
+    for (QAction* a : sub->systemMenu()->actions())
+        if (a->text() == QLatin1String(text)) return a->isVisible() && a->isEnabled();
+    return false;
+}
+}  // namespace
+
+bool SubWindowLook(TCustomForm* child, TSubWindowLook& out) {
+    QMdiSubWindow* sub = SubWindowOf(child);
+    if (!sub) return false;
+    out.close = MenuEntryShown(sub, "&Close");
+    out.minimize = MenuEntryShown(sub, "Mi&nimize");
+    out.maximize = MenuEntryShown(sub, "Ma&ximize");
+    out.frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
+    // A frameless sub-window has no border to drag.
+    out.sizeable = !out.frameless && sub->minimumSize() != sub->maximumSize();
+    out.visible = sub->isVisible();
+    out.width = sub->width();
+    out.height = sub->height();
+    out.areaWidth = sub->mdiArea() ? sub->mdiArea()->viewport()->width() : 0;
+    return true;
+}
+
+void ClickSubWindowButton(TCustomForm* child, SubWindowButton button) {
+    QMdiSubWindow* sub = SubWindowOf(child);
+    if (!sub) return;
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    const Qt::WindowFlags wanted = button == CloseButton      ? Qt::WindowSystemMenuHint
+                                   : button == MinimizeButton ? Qt::WindowMinimizeButtonHint
+                                                              : Qt::WindowMaximizeButtonHint;
+    const QStyle::SubControl part = button == CloseButton      ? QStyle::SC_TitleBarCloseButton
+                                    : button == MinimizeButton ? QStyle::SC_TitleBarMinButton
+                                                               : QStyle::SC_TitleBarMaxButton;
+    opt.titleBarFlags = sub->windowFlags() | wanted | Qt::WindowTitleHint;
+    opt.titleBarState = sub->windowState();
+    opt.subControls = QStyle::SC_All;
+    opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    QPoint p = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub).center();
+    QPointer<QMdiSubWindow> guard(sub);
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), sub->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sub, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), sub->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    if (guard) QCoreApplication::sendEvent(sub, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), sub->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    if (guard) QCoreApplication::sendEvent(sub, &release);
 }
 
 bool ActionExists(TMenuItem* i) { return i->Action() != nullptr; }

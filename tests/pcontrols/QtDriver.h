@@ -75,6 +75,20 @@ bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949);
 void MouseEnter(TWinControl* c);
 void MouseLeave(TWinControl* c);
 
+// What an MDI child's sub-window offers the user: its title-bar buttons and system-menu
+// entries as Qt's sub-window shows them, and its width against the frame's MDI area.
+struct TSubWindowLook {
+    bool close = false, minimize = false, maximize = false, sizeable = false;
+    bool frameless = false, visible = false;
+    int width = 0, height = 0, areaWidth = 0;
+};
+// False when the form has no sub-window.
+bool SubWindowLook(TCustomForm* child, TSubWindowLook& out);
+// Clicks the middle of where a button of the child's title bar sits (or would sit if the
+// sub-window had it), with the mouse moving there first as a user's does.
+enum SubWindowButton { CloseButton, MinimizeButton, MaximizeButton };
+void ClickSubWindowButton(TCustomForm* child, SubWindowButton button);
+
 // The QAction of a menu item.
 bool ActionExists(TMenuItem* i);
 bool ActionEnabled(TMenuItem* i);
