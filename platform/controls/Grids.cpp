@@ -521,15 +521,18 @@ void TCustomGrid::ShowEditor() {
     if (Focused()) inplaceEdit_->SetFocus();
 }
 
-void TCustomGrid::ShowEditorChar(char Ch) {
+void TCustomGrid::ShowEditorChar(char Ch) { ShowEditorText(AnsiString(1, Ch)); }
+
+void TCustomGrid::ShowEditorText(const AnsiString& Chars) {
     ShowEditor();
     if (!inplaceEdit_ || inplacePos_.X < 0) return;
     if (inplaceEdit_->IsMasked()) {
         // The character is typed over the whole cell, through the mask.
         inplaceEdit_->SelectAll();
-        inplaceEdit_->Perform(WM_CHAR, Byte(Ch));
+        for (char c : Chars) inplaceEdit_->Perform(WM_CHAR, Byte(c));
     } else {
-        inplaceEdit_->SetText(AnsiString(1, Ch));
+        inplaceEdit_->SetText(Chars);
+        inplaceEdit_->SetSelStart(int(Chars.size()));
         inplaceEdit_->SetModified(true);
     }
 }
@@ -756,10 +759,24 @@ void TCustomGrid::KeyPress(char& Key) {
         Key = 0;
         return;
     }
+    // A Korean character typed over a closed editor comes as two WM_CHARs: the editor
+    // opens with both bytes, never with half a character.
+    if (pendingLead_) {
+        const AnsiString ch{pendingLead_, Key};
+        pendingLead_ = 0;
+        Key = 0;
+        ShowEditorText(ch);
+        return;
+    }
     // The editor may be hidden in editor mode (after a move): a key opens it again.
     const bool editorShown = editorMode_ && inplaceEdit_ && inplacePos_.X >= 0;
     if (options_.Contains(goEditing) && !editorShown && static_cast<unsigned char>(Key) >= 32 &&
         CanEditAcceptKey(Key) && CanEditModify()) {
+        if (cp949::IsLeadByte(Byte(Key))) {
+            pendingLead_ = Key;
+            Key = 0;
+            return;
+        }
         ShowEditorChar(Key);
         Key = 0;
     }

@@ -152,6 +152,8 @@ public:
     void ShowEditor();
     void HideEditor();
     void ShowEditorChar(char Ch);
+    // Opens the editor with a typed character: one byte, or both bytes of a Korean one.
+    void ShowEditorText(const AnsiString& Chars);
     // Writes the editor's text into its cell (SetEditText) when it differs from what the
     // editor was given.
     void UpdateText();
@@ -247,6 +249,7 @@ private:
     TInplaceEdit* inplaceEdit_ = nullptr;
     TGridCoord inplacePos_{-1, -1};
     AnsiString inplaceStart_;  // the cell's edit text when the editor took it
+    char pendingLead_ = 0;     // first byte of a Korean character typed over a closed editor
     // Column or row sizing in progress.
     int sizingIndex_ = -1;
     int sizingPos_ = 0;

@@ -75,3 +75,27 @@ TEST_F(GridMask, CellsWithoutAMaskEditPlainly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Korean character typed over a closed editor arrives as two WM_CHARs (lead, trail);
+// the editor must open with the whole character.
+class GridKorean : public ControlsTest {};
+
+TEST_F(GridKorean, TypingOverAClosedCellKeepsBothBytes) {
+    auto* g = Child<TStringGrid>(Form(), 0, 0, 380, 200);
+    g->SetColCount(3);
+    g->SetRowCount(3);
+    g->SetOptions(g->Options() + TGridOptions{goEditing});
+    g->SetCol(1);
+    g->SetRow(1);
+    const AnsiString kim = "김";
+    ASSERT_EQ(kim.size(), 2u);
+    for (char ch : kim) g->Perform(WM_CHAR, Byte(ch));
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    EXPECT_EQ(g->InplaceEditor()->Text(), kim);
+    g->SetRow(2);  // leaving the cell writes it
+    EXPECT_EQ(g->Cells(1, 1), kim);
+}
+
+}  // namespace
