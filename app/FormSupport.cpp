@@ -1,6 +1,7 @@
 #include "app/FormSupport.h"
 
 #include "app/Main.h"
+#include "skin/Zo_controls.h"
 
 AnsiString PictureFile(const AnsiString& name) {
     return ExtractFilePath(ProgramFile()) + "ini\\" + name;
@@ -39,4 +40,63 @@ void SetUniqueName(TComponent* c, const AnsiString& name) {
     for (int n = 1; owner && owner->FindComponent(candidate) && owner->FindComponent(candidate) != c; ++n)
         candidate = name + "_" + IntToStr(n);
     c->SetName(candidate);
+}
+
+TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const AnsiString& caption, int left,
+                  int top, const AnsiString& name) {
+    auto* l = new TLabel(owner);
+    if (!name.empty()) l->SetName(name);
+    l->SetParent(parent);
+    l->SetLeft(left);
+    l->SetTop(top);
+    l->SetCaption(caption);  // sizes the label to its text
+    return l;
+}
+
+TGroupBox* MakeGroup(TComponent* owner, TWinControl* parent, const AnsiString& name,
+                     const AnsiString& caption, int left, int top, int width, int height) {
+    auto* g = new TGroupBox(owner);
+    g->SetName(name);
+    g->SetParent(parent);
+    g->SetBounds(left, top, width, height);
+    g->SetCaption(caption);
+    return g;
+}
+
+TComboBox* MakeList(TComponent* owner, TWinControl* parent, const AnsiString& name, int left,
+                    int top, int width) {
+    auto* c = new TComboBox(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetStyle(csDropDownList);
+    c->SetBounds(left, top, width, 21);
+    return c;
+}
+
+TButton* MakeButton(TComponent* owner, TWinControl* parent, const AnsiString& name,
+                    const AnsiString& caption, int left, int top, int width) {
+    auto* b = new TButton(owner);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetBounds(left, top, width, 25);
+    b->SetCaption(caption);
+    return b;
+}
+
+TZoSkinButton* MakeSkinButton(TForm* form, const AnsiString& name, const WideString& caption,
+                              int left, int top, int width, int height) {
+    auto* b = new TZoSkinButton(form);
+    b->SetName(name);
+    b->SetParent(form);
+    b->SetBounds(left, top, width, height);
+    b->SetCaption(caption);
+    b->SetPerformance(kspDoubleBuffer);
+    b->SetTransparent(false);
+    b->SetBlackAndWhiteGlyph(false);
+    b->SetState(kbsNormal);
+    b->SetWordWrap(false);
+    b->SetShowCaption(true);
+    b->SetShowGlyph(true);
+    b->SetSkinObject("Button");
+    return b;
 }

@@ -1,10 +1,16 @@
 #pragma once
-// What the forms share: their pictures and their names.
+// What the forms share: their pictures, their names and the small controls they build.
 //
 // The pictures the forms show (log-in banner, tool bar, card samples) are files of the
 // program folder's ini folder, drawn for the program at build time. A missing or damaged
 // picture leaves its control empty: they are decoration, never a reason to stop.
+#include <cstddef>
+
+#include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
+
+class TForm;
+class TZoSkinButton;
 
 // The picture's path: the ini folder beside the program file.
 AnsiString PictureFile(const AnsiString& name);
@@ -16,3 +22,27 @@ bool LoadGlyph(TBitmap* b, const AnsiString& name);
 // Names a form as its class names it, or "name_1", "name_2"... when another component of
 // its owner already has the name (a second instance of a form class).
 void SetUniqueName(TComponent* c, const AnsiString& name);
+
+// ---- Controls -------------------------------------------------------------------------------
+// Each is owned by owner (the form) and shown on parent.
+
+// A label at (left, top), sized to its caption; named only when name is given.
+TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const AnsiString& caption, int left,
+                  int top, const AnsiString& name = "");
+TGroupBox* MakeGroup(TComponent* owner, TWinControl* parent, const AnsiString& name,
+                     const AnsiString& caption, int left, int top, int width, int height);
+// A drop-down list one may only choose from.
+TComboBox* MakeList(TComponent* owner, TWinControl* parent, const AnsiString& name, int left,
+                    int top, int width);
+TButton* MakeButton(TComponent* owner, TWinControl* parent, const AnsiString& name,
+                    const AnsiString& caption, int left, int top, int width);
+// A skinned push button on the form with the forms' stored look: double-buffered, opaque,
+// caption and glyph shown, the skin's "Button" element.
+TZoSkinButton* MakeSkinButton(TForm* form, const AnsiString& name, const WideString& caption,
+                              int left, int top, int width, int height);
+
+// Adds the texts to the list, in order.
+template <std::size_t N>
+void Fill(TCustomComboBox* list, const char* const (&texts)[N]) {
+    for (const char* t : texts) list->Items()->Add(t);
+}

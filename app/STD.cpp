@@ -162,28 +162,11 @@ void TstdForm1::BuildForm() {
     Panel2->SetHeight(41);
     Panel2->SetCaption("");
 
-    auto label = [this](const char* name, const AnsiString& caption, int left) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(Panel2);
-        l->SetLeft(left);
-        l->SetTop(14);
-        l->SetCaption(caption);
-        return l;
-    };
-    auto combo = [this](const char* name, int left) {
-        auto* c = new TComboBox(this);
-        c->SetName(name);
-        c->SetParent(Panel2);
-        c->SetStyle(csDropDownList);
-        c->SetBounds(left, 10, 56, 21);
-        return c;
-    };
-    Label1 = label("Label1", "학년", 12);
-    ComboBox2 = combo("ComboBox2", 44);
+    Label1 = MakeLabel(this, Panel2, "학년", 12, 14, "Label1");
+    ComboBox2 = MakeList(this, Panel2, "ComboBox2", 44, 10, 56);
     for (const char* g : {"1", "2", "3"}) ComboBox2->Items()->Add(g);
-    Label2 = label("Label2", "학반", 116);
-    ComboBox3 = combo("ComboBox3", 148);
+    Label2 = MakeLabel(this, Panel2, "학반", 116, 14, "Label2");
+    ComboBox3 = MakeList(this, Panel2, "ComboBox3", 148, 10, 56);
     ComboBox3->SetDropDownCount(20);
     ComboBox2->OnChange = [this](TObject* s) { ComboBox2Change(s); };
     ComboBox3->OnChange = [this](TObject* s) { ComboBox3Change(s); };
@@ -352,6 +335,15 @@ void TstdForm1::SelectShownClass() {
     currentClass_ = cls;
 }
 
+void TstdForm1::SaveBeforeSwitch() {
+    try {
+        if (SaveIfModified()) ReportSave();
+    } catch (...) {
+        SelectShownClass();
+        throw;
+    }
+}
+
 void TstdForm1::BitBtn1Click(TObject*) {
     currentGrade_ = StrToIntDef(ComboBox2->Text(), 0);
     currentClass_ = StrToIntDef(ComboBox3->Text(), 0);
@@ -361,24 +353,14 @@ void TstdForm1::BitBtn1Click(TObject*) {
 void TstdForm1::ComboBox2Change(TObject*) {
     const int grade = ComboBox2->ItemIndex() + 1;
     if (grade < 1) return;
-    try {
-        if (SaveIfModified()) ReportSave();
-    } catch (...) {
-        SelectShownClass();
-        throw;
-    }
+    SaveBeforeSwitch();
     FillClassList(grade);
     BitBtn1Click(this);
 }
 
 // The class's typed changes are saved before another class is shown.
 void TstdForm1::ComboBox3Change(TObject*) {
-    try {
-        if (SaveIfModified()) ReportSave();
-    } catch (...) {
-        SelectShownClass();
-        throw;
-    }
+    SaveBeforeSwitch();
     BitBtn1Click(this);
 }
 

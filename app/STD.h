@@ -94,6 +94,9 @@ private:
     bool SaveIfModified();
     // Puts the lists back on the class the grid holds (a change that could not save).
     void SelectShownClass();
+    // Saves the shown class before the lists switch to another; when the save fails, the
+    // lists go back to the shown class and the error goes on.
+    void SaveBeforeSwitch();
     void CommitEditor();
     void ReportSave();
 

@@ -49,21 +49,6 @@ bool SameBytes(const AnsiString& a, const AnsiString& b) {
     }
 }
 
-TZoSkinButton* MakeButton(TForm* form, const AnsiString& name, const WideString& caption, int left,
-                          int top) {
-    auto* b = new TZoSkinButton(form);
-    b->SetName(name);
-    b->SetParent(form);
-    b->SetBounds(left, top, 110, 28);
-    b->SetCaption(caption);
-    b->SetPerformance(kspDoubleBuffer);
-    b->SetTransparent(false);
-    b->SetState(kbsNormal);
-    b->SetShowCaption(true);
-    b->SetSkinObject("Button");
-    return b;
-}
-
 }  // namespace
 
 void SetBackupCopyForTesting(TBackupCopy copy) { BackupCopy() = std::move(copy); }
@@ -86,11 +71,7 @@ void TStuClearF::BuildForm() {
     SetColor(clWhite);
     SetClientSize(430, 220);
 
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetName("GroupBox1");
-    GroupBox1->SetParent(this);
-    GroupBox1->SetBounds(16, 12, 398, 64);
-    GroupBox1->SetCaption("[ 조건 선택 ]");
+    GroupBox1 = MakeGroup(this, this, "GroupBox1", "[ 조건 선택 ]", 16, 12, 398, 64);
 
     Label1 = new TLabel(this);
     Label1->SetName("Label1");
@@ -116,8 +97,8 @@ void TStuClearF::BuildForm() {
     Label3->SetBounds(20, 114, 400, 16);
     Label3->SetCaption("※                    초기화를 진행 하시면 자료는 복구가 되지 않습니다. ");
 
-    Button_Clear = MakeButton(this, "Button_Clear", u"초기화 시작", 90, 166);
-    Button_Close = MakeButton(this, "Button_Close", u"닫   기", 230, 166);
+    Button_Clear = MakeSkinButton(this, "Button_Clear", u"초기화 시작", 90, 166, 110, 28);
+    Button_Close = MakeSkinButton(this, "Button_Close", u"닫   기", 230, 166, 110, 28);
     Button_Clear->OnClick = [this](TObject* s) { Button_ClearClick(s); };
     Button_Close->OnClick = [this](TObject* s) { Button_CloseClick(s); };
 

@@ -14,40 +14,6 @@ namespace {
 const TIniInt* const MonthKeys[4] = {&iniSem1Midterm, &iniSem1Final, &iniSem2Midterm, &iniSem2Final};
 constexpr int MonthCount = 12;
 
-template <std::size_t N>
-void Fill(TComboBox* list, const char* const (&texts)[N]) {
-    for (const char* t : texts) list->Items()->Add(t);
-}
-
-TLabel* MakeLabel(TForm* form, TWinControl* parent, const AnsiString& caption, int left, int top) {
-    auto* l = new TLabel(form);
-    l->SetParent(parent);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    return l;
-}
-
-TGroupBox* MakeGroup(TForm* form, TWinControl* parent, const AnsiString& name,
-                     const AnsiString& caption, int left, int top, int width, int height) {
-    auto* g = new TGroupBox(form);
-    g->SetName(name);
-    g->SetParent(parent);
-    g->SetBounds(left, top, width, height);
-    g->SetCaption(caption);
-    return g;
-}
-
-TComboBox* MakeList(TForm* form, TWinControl* parent, const AnsiString& name, int left, int top,
-                    int width) {
-    auto* c = new TComboBox(form);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetStyle(csDropDownList);
-    c->SetBounds(left, top, width, 21);
-    return c;
-}
-
 // The position of a stored code, or -1 (no choice shown) outside the list.
 int ListPosition(int code, int count) { return code >= 0 && code < count ? code : -1; }
 

@@ -38,33 +38,6 @@ constexpr const char* SharedMemLocation = "SHAREDMEMLOCATION";
 constexpr const char* SharedMemSize = "SHAREDMEMSIZE";
 constexpr const char* SharedMemValue = "4096";
 
-TLabel* MakeLabel(TForm* form, const AnsiString& caption, int left, int top) {
-    auto* l = new TLabel(form);
-    l->SetParent(form);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);  // sizes the label to its text
-    return l;
-}
-
-TZoSkinButton* MakeButton(TForm* form, const AnsiString& name, const WideString& caption,
-                          int left, int top, int width) {
-    auto* b = new TZoSkinButton(form);
-    b->SetName(name);
-    b->SetParent(form);
-    b->SetBounds(left, top, width, 25);
-    b->SetCaption(caption);
-    b->SetPerformance(kspDoubleBuffer);
-    b->SetTransparent(false);
-    b->SetBlackAndWhiteGlyph(false);
-    b->SetState(kbsNormal);
-    b->SetWordWrap(false);
-    b->SetShowCaption(true);
-    b->SetShowGlyph(true);
-    b->SetSkinObject("Button");
-    return b;
-}
-
 }  // namespace
 
 void ResetDatabaseEngineCheck() { g_engineInstallerOffered = false; }
@@ -93,14 +66,14 @@ void Tdatabaseconectform::BuildForm() {
     Image1->SetStretch(true);
     LoadPicture(Image1->Picture(), "login.jpg");
 
-    Label1 = MakeLabel(this, "처리년도:", 30, 108);
+    Label1 = MakeLabel(this, this, "처리년도:", 30, 108);
     VekComboBox1 = new TVekComboBox(this);
     VekComboBox1->SetName("VekComboBox1");
     VekComboBox1->SetParent(this);
     VekComboBox1->SetStyle(csDropDownList);
     VekComboBox1->SetBounds(120, 104, 120, 21);
 
-    Label2 = MakeLabel(this, "사용자암호:", 30, 140);
+    Label2 = MakeLabel(this, this, "사용자암호:", 30, 140);
     Edit1 = new TEdit(this);
     Edit1->SetName("Edit1");
     Edit1->SetParent(this);
@@ -111,14 +84,14 @@ void Tdatabaseconectform::BuildForm() {
     Edit1->SetText("");
     Edit1->OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { Edit1KeyDown(s, k, sh); };
 
-    Label3 = MakeLabel(this, "초기 암호는 존재 하지 않습니다.", 30, 172);
-    Label4 = MakeLabel(this, "암호를 설정하시려면 기타->암호설정하기 에서", 30, 190);
-    Label5 = MakeLabel(this, "암호를 지정하시기 바랍니다.", 30, 208);
+    Label3 = MakeLabel(this, this, "초기 암호는 존재 하지 않습니다.", 30, 172);
+    Label4 = MakeLabel(this, this, "암호를 설정하시려면 기타->암호설정하기 에서", 30, 190);
+    Label5 = MakeLabel(this, this, "암호를 지정하시기 바랍니다.", 30, 208);
 
-    SpeedButton1 = MakeButton(this, "SpeedButton1", u"확인", 260, 102, 110);
-    SpeedButton2 = MakeButton(this, "SpeedButton2", u"종료", 260, 134, 110);
-    SeSkinButton3 = MakeButton(this, "SeSkinButton3", u"원격 A/S 신청", 30, 246, 165);
-    SeSkinButton4 = MakeButton(this, "SeSkinButton4", u"메신저 A/S 신청", 205, 246, 165);
+    SpeedButton1 = MakeSkinButton(this, "SpeedButton1", u"확인", 260, 102, 110, 25);
+    SpeedButton2 = MakeSkinButton(this, "SpeedButton2", u"종료", 260, 134, 110, 25);
+    SeSkinButton3 = MakeSkinButton(this, "SeSkinButton3", u"원격 A/S 신청", 30, 246, 165, 25);
+    SeSkinButton4 = MakeSkinButton(this, "SeSkinButton4", u"메신저 A/S 신청", 205, 246, 165, 25);
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
     SeSkinButton3->OnClick = [this](TObject* s) { SeSkinButton3Click(s); };

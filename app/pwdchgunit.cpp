@@ -11,15 +11,6 @@ const char* const MismatchText = "새 암호와 확인된 암호가 일치하지
 const char* const MismatchCaption = "암호 불일치!";
 const char* const SaveErrorCaption = "저장에러";
 
-TLabel* MakeLabel(TWinControl* parent, const AnsiString& caption, int left, int top) {
-    auto* l = new TLabel(parent);
-    l->SetParent(parent);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    return l;
-}
-
 TEdit* MakeEdit(TForm* form, const AnsiString& name, int top) {
     auto* e = new TEdit(form);
     e->SetName(name);
@@ -68,16 +59,16 @@ void Tpwdchgform::BuildForm() {
     Panel1->Font()->SetStyle(fsBold);
     Panel1->SetCaption("암호는 영문자 또는 숫자로 10자 이내");
 
-    Label1 = MakeLabel(this, "모든 내용이 입력되어야 저장버튼이 활성화됩니다.", 16, 40);
-    Label2 = MakeLabel(this, "새암호 입력후 반드시 엔터키를 쳐주시기 바랍니다.", 16, 58);
+    Label1 = MakeLabel(this, this, "모든 내용이 입력되어야 저장버튼이 활성화됩니다.", 16, 40);
+    Label2 = MakeLabel(this, this, "새암호 입력후 반드시 엔터키를 쳐주시기 바랍니다.", 16, 58);
 
-    Label3 = MakeLabel(this, "새암호", 20, 90);
+    Label3 = MakeLabel(this, this, "새암호", 20, 90);
     ed_pwd1 = MakeEdit(this, "ed_pwd1", 86);
-    Label4 = MakeLabel(this, "새암호확인", 20, 120);
+    Label4 = MakeLabel(this, this, "새암호확인", 20, 120);
     ed_pwd2 = MakeEdit(this, "ed_pwd2", 116);
-    Label5 = MakeLabel(this, "사용자 이름:", 20, 150);
+    Label5 = MakeLabel(this, this, "사용자 이름:", 20, 150);
     ed_username = MakeEdit(this, "ed_username", 146);
-    Label6 = MakeLabel(this, "사용자 설명:", 20, 180);
+    Label6 = MakeLabel(this, this, "사용자 설명:", 20, 180);
     ed_userexplain = MakeEdit(this, "ed_userexplain", 176);
     for (TEdit* e : {ed_pwd1, ed_pwd2}) {
         e->SetCharCase(ecLowerCase);
@@ -89,16 +80,7 @@ void Tpwdchgform::BuildForm() {
     LoadGlyph(SpeedButton2->Glyph(), "tb_exit.bmp");
     SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", "저장", "저장하기|패스워드를 저장합니다", 158);
 
-    SeSkinButton1 = new TZoSkinButton(this);
-    SeSkinButton1->SetName("SeSkinButton1");
-    SeSkinButton1->SetParent(this);
-    SeSkinButton1->SetBounds(112, 212, 180, 25);
-    SeSkinButton1->SetCaption(u"암호 사용 안함");
-    SeSkinButton1->SetPerformance(kspDoubleBuffer);
-    SeSkinButton1->SetTransparent(false);
-    SeSkinButton1->SetState(kbsNormal);
-    SeSkinButton1->SetShowCaption(true);
-    SeSkinButton1->SetSkinObject("Button");
+    SeSkinButton1 = MakeSkinButton(this, "SeSkinButton1", u"암호 사용 안함", 112, 212, 180, 25);
 
     ed_pwd1->OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { ed_pwd1KeyDown(s, k, sh); };
     ed_pwd1->OnKeyPress = [this](TObject* s, char& k) { ed_pwd1KeyPress(s, k); };

@@ -49,32 +49,6 @@ constexpr std::size_t kVicePrincipalBytes = 18;
 
 AnsiString VEDivFile() { return IniFolder + VEDivIniName; }
 
-TLabel* MakeLabel(TForm* form, TWinControl* parent, const AnsiString& caption, int left, int top,
-                  const AnsiString& name = "") {
-    auto* l = new TLabel(form);
-    if (!name.empty()) l->SetName(name);
-    l->SetParent(parent);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    return l;
-}
-
-TComboBox* MakeList(TForm* form, TWinControl* parent, const AnsiString& name, int left, int top,
-                    int width) {
-    auto* c = new TComboBox(form);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetStyle(csDropDownList);
-    c->SetBounds(left, top, width, 21);
-    return c;
-}
-
-template <std::size_t N>
-void Fill(TCustomComboBox* list, const char* const (&texts)[N]) {
-    for (const char* t : texts) list->Items()->Add(t);
-}
-
 TDBEdit* MakeDBEdit(TForm* form, TWinControl* parent, const AnsiString& name, TDataSource* source,
                     const char* field, int left, int top, int width) {
     auto* e = new TDBEdit(form);
@@ -84,16 +58,6 @@ TDBEdit* MakeDBEdit(TForm* form, TWinControl* parent, const AnsiString& name, TD
     e->SetDataSource(source);
     e->SetDataField(field);
     return e;
-}
-
-TButton* MakeButton(TForm* form, TWinControl* parent, const AnsiString& name,
-                    const AnsiString& caption, int left, int top, int width) {
-    auto* b = new TButton(form);
-    b->SetName(name);
-    b->SetParent(parent);
-    b->SetBounds(left, top, width, 25);
-    b->SetCaption(caption);
-    return b;
 }
 
 // Region 0 (nothing chosen) and an empty field are no postal code; anything else that is no
@@ -232,11 +196,7 @@ void TschoolForm1::BuildForm() {
     Label17->Font()->SetColor(clRed);
 
     // The school.
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetName("GroupBox1");
-    GroupBox1->SetParent(this);
-    GroupBox1->SetBounds(10, 46, 590, 250);
-    GroupBox1->SetCaption("학교 기본자료");
+    GroupBox1 = MakeGroup(this, this, "GroupBox1", "학교 기본자료", 10, 46, 590, 250);
     MakeLabel(this, GroupBox1, "학교명", 14, 27);
     DBEdit1 = MakeDBEdit(this, GroupBox1, "DBEdit1", DataSource1, school::SNAME, 100, 24, 250);
     BitBtn3 = MakeButton(this, GroupBox1, "BitBtn3", "학교명 검색", 358, 22, 110);
@@ -261,11 +221,7 @@ void TschoolForm1::BuildForm() {
     DBEdit6 = MakeDBEdit(this, GroupBox1, "DBEdit6", DataSource1, school::GAM, 100, 200, 200);
 
     // Classes and ranks.
-    GroupBox2 = new TGroupBox(this);
-    GroupBox2->SetName("GroupBox2");
-    GroupBox2->SetParent(this);
-    GroupBox2->SetBounds(10, 304, 590, 100);
-    GroupBox2->SetCaption("끝반 및 처리기준 설정");
+    GroupBox2 = MakeGroup(this, this, "GroupBox2", "끝반 및 처리기준 설정", 10, 304, 590, 100);
     TCSpinEdit** spins[] = {&CSpinEdit1, &CSpinEdit2, &CSpinEdit3};
     const char* const grades[] = {"1학년", "2학년", "3학년"};
     for (int i = 0; i < 3; ++i) {
@@ -284,11 +240,7 @@ void TschoolForm1::BuildForm() {
     ComboBox2->Items()->Add("평균기준");
 
     // Cards and the reader.
-    GroupBox3 = new TGroupBox(this);
-    GroupBox3->SetName("GroupBox3");
-    GroupBox3->SetParent(this);
-    GroupBox3->SetBounds(10, 412, 590, 280);
-    GroupBox3->SetCaption("카드 및 카드리더기 설정");
+    GroupBox3 = MakeGroup(this, this, "GroupBox3", "카드 및 카드리더기 설정", 10, 412, 590, 280);
     MakeLabel(this, GroupBox3, "사용카드종류", 14, 27);
     ComboBox1 = MakeList(this, GroupBox3, "ComboBox1", 120, 24, 300);
     for (int n = 1; n <= school::kCardTypeCount; ++n) ComboBox1->Items()->Add(school::CardTypeText(n));

@@ -21,20 +21,12 @@ void TyearsetForm1::BuildForm() {
     Label1->SetBounds(24, 16, 200, 16);
     Label1->SetCaption("처리년도를 설정하세요");
 
-    ComboBox1 = new TComboBox(this);
-    ComboBox1->SetName("ComboBox1");
-    ComboBox1->SetParent(this);
-    ComboBox1->SetStyle(csDropDownList);
-    ComboBox1->SetBounds(24, 44, 120, 21);
+    ComboBox1 = MakeList(this, this, "ComboBox1", 24, 44, 120);
     for (int year = FirstListedYear; year <= LastListedYear; ++year)
         ComboBox1->Items()->Add(IntToStr(year) + "년도");
     ComboBox1->SetDropDownCount(ComboBox1->Items()->Count());
 
-    BitBtn1 = new TButton(this);
-    BitBtn1->SetName("BitBtn1");
-    BitBtn1->SetParent(this);
-    BitBtn1->SetBounds(160, 42, 75, 25);
-    BitBtn1->SetCaption("설정");
+    BitBtn1 = MakeButton(this, this, "BitBtn1", "설정", 160, 42, 75);
     BitBtn1->OnClick = [this](TObject* s) { BitBtn1Click(s); };
 
     OnCreate = [this](TObject* s) { FormCreate(s); };

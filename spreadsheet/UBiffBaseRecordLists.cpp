@@ -1,5 +1,6 @@
 #include "spreadsheet/UBiffBaseRecordLists.h"
 
+#include "spreadsheet/SortedFind.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 
 using namespace BiffMessages;
@@ -38,24 +39,11 @@ void TBaseRowColRecordList::Sort() {
 
 bool TBaseRowColRecordList::Find(Integer column, int& index) {
     if (!sorted_) Sort();
-    int lo = 0, hi = Count() - 1;
-    bool found = false;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        TBaseRowColRecord* r = Items(mid);
-        Integer c = r ? r->GetColumn() : -1;
-        if (c < column) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (c == column) {
-                found = true;
-                lo = mid;
-            }
-        }
-    }
-    index = lo;
-    return found;
+    return SortedFind(Count(), index, [&](int i) {
+        TBaseRowColRecord* r = Items(i);
+        const Integer c = r ? r->GetColumn() : -1;
+        return c < column ? -1 : c == column ? 0 : 1;
+    });
 }
 
 void TBaseRowColRecordList::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "spreadsheet/SortedFind.h"
 #include "spreadsheet/UBiffBaseRecords_p.h"
 #include "spreadsheet/UBiffStrings.h"
 
@@ -132,23 +133,8 @@ void TSST::Sort() {
 }
 
 bool TSST::Find(Cardinal candidate, int& position) const {
-    int lo = 0, hi = int(list_.size()) - 1;
-    bool found = false;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int c = CompareEntries(list_[mid], candidate);
-        if (c < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (c == 0) {
-                found = true;
-                lo = mid;
-            }
-        }
-    }
-    position = lo;
-    return found;
+    return SortedFind(int(list_.size()), position,
+                      [&](int i) { return CompareEntries(list_[std::size_t(i)], candidate); });
 }
 
 int TSST::AddString(const WideString& text, const TRTFRunList& runs) {

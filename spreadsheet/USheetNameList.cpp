@@ -1,6 +1,7 @@
 #include "spreadsheet/USheetNameList.h"
 
 #include "spreadsheet/BiffMessages.h"
+#include "spreadsheet/SortedFind.h"
 
 using namespace BiffMessages;
 
@@ -11,25 +12,10 @@ int CompareNames(const WideString& a, const WideString& b) {
     return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 
+// Finds key among the count names keyOf(0), keyOf(1)... (sorted by CompareNames).
 template <class KeyOf>
 bool Search(int count, const WideString& key, int& position, KeyOf keyOf) {
-    int lo = 0, hi = count - 1;
-    bool found = false;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int c = CompareNames(keyOf(mid), key);
-        if (c < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (c == 0) {
-                found = true;
-                lo = mid;
-            }
-        }
-    }
-    position = lo;
-    return found;
+    return SortedFind(count, position, [&](int i) { return CompareNames(keyOf(i), key); });
 }
 }  // namespace
 

@@ -31,6 +31,15 @@ struct ErrorMgr {
 // far as it goes, as other viewers do.
 void Silent(j_common_ptr) {}
 
+// Sets err up to jump back on errors and to ignore warnings; the result is the codec's err.
+// The setjmp itself stays in each caller: the frame it marks must still exist at the jump.
+jpeg_error_mgr* UseErrorMgr(ErrorMgr* err) {
+    jpeg_std_error(&err->pub);
+    err->pub.error_exit = ErrorExit;
+    err->pub.output_message = Silent;
+    return &err->pub;
+}
+
 [[noreturn]] void RaiseJpeg(int code) { RaiseFmt<EJPEG>("JPEG error #%d", code); }
 
 constexpr long long kMaxPixels = 1LL << 28;  // refuses absurd dimensions before allocating
@@ -41,9 +50,7 @@ struct Header {
 
 bool ReadHeaderRaw(const Byte* data, std::size_t size, Header* h, ErrorMgr* err) {
     jpeg_decompress_struct cinfo;
-    cinfo.err = jpeg_std_error(&err->pub);
-    err->pub.error_exit = ErrorExit;
-    err->pub.output_message = Silent;
+    cinfo.err = UseErrorMgr(err);
     if (setjmp(err->jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -63,9 +70,7 @@ bool ReadHeaderRaw(const Byte* data, std::size_t size, Header* h, ErrorMgr* err)
 int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPixels* out,
               ErrorMgr* err) {
     jpeg_decompress_struct cinfo;
-    cinfo.err = jpeg_std_error(&err->pub);
-    err->pub.error_exit = ErrorExit;
-    err->pub.output_message = Silent;
+    cinfo.err = UseErrorMgr(err);
     if (setjmp(err->jump)) {
         jpeg_destroy_decompress(&cinfo);
         return 1;
@@ -118,9 +123,7 @@ int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPix
 bool EncodeRaw(const TJPEGPixels* px, int quality, bool progressive, Byte** buf,
                unsigned long* size, ErrorMgr* err) {
     jpeg_compress_struct cinfo;
-    cinfo.err = jpeg_std_error(&err->pub);
-    err->pub.error_exit = ErrorExit;
-    err->pub.output_message = Silent;
+    cinfo.err = UseErrorMgr(err);
     if (setjmp(err->jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;

@@ -1,4 +1,5 @@
 // Number <-> text conversions.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -125,11 +126,32 @@ void RoundTo(Decimal& d, int count) {
     TrimZeros(d);
 }
 
+// The text of a value without digits (NaN, the infinities); nullptr for a finite value.
+const char* NonFiniteText(double v) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+    return nullptr;
+}
+
+// The value rounded to `precision` significant digits, precision first brought into 1..18.
+Decimal Significant(double v, int& precision) {
+    precision = std::clamp(precision, 1, 18);
+    Decimal d = ToDecimal(v);
+    RoundTo(d, precision);
+    return d;
+}
+
+// The exponent's magnitude, padded with zeros to at least minDigits digits.
+AnsiString ExponentDigits(int e, int minDigits) {
+    AnsiString digits = std::to_string(e < 0 ? -e : e);
+    if (int(digits.size()) < minDigits) digits.insert(0, std::size_t(minDigits) - digits.size(), '0');
+    return digits;
+}
+
 }  // namespace
 
 AnsiString FixedText(double v, int decimals) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+    if (const char* text = NonFiniteText(v)) return text;
     if (decimals < 0) decimals = 0;
     if (decimals > 40) decimals = 40;
     Decimal d = ToDecimal(v);
@@ -156,12 +178,8 @@ AnsiString FixedText(double v, int decimals) {
 }
 
 AnsiString GeneralText(double v, int precision, int minExpDigits) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
-    if (precision < 1) precision = 1;
-    if (precision > 18) precision = 18;
-    Decimal d = ToDecimal(v);
-    RoundTo(d, precision);
+    if (const char* text = NonFiniteText(v)) return text;
+    Decimal d = Significant(v, precision);
     if (d.digits.empty()) return "0";
     const std::string& digits = d.digits;
     const int exponent = d.exponent;
@@ -175,9 +193,7 @@ AnsiString GeneralText(double v, int precision, int minExpDigits) {
         int e = exponent - 1;
         out += 'E';
         if (e < 0) out += '-';
-        AnsiString ed = std::to_string(e < 0 ? -e : e);
-        if (int(ed.size()) < minExpDigits) out.append(minExpDigits - ed.size(), '0');
-        out += ed;
+        out += ExponentDigits(e, minExpDigits);
     } else if (exponent <= 0) {
         out += "0.";
         out.append(-exponent, '0');
@@ -194,12 +210,8 @@ AnsiString GeneralText(double v, int precision, int minExpDigits) {
 }
 
 AnsiString ExponentText(double v, int precision, int minExpDigits) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
-    if (precision < 1) precision = 1;
-    if (precision > 18) precision = 18;
-    Decimal d = ToDecimal(v);
-    RoundTo(d, precision);
+    if (const char* text = NonFiniteText(v)) return text;
+    Decimal d = Significant(v, precision);
     AnsiString out = d.negative && !d.digits.empty() ? "-" : "";
     std::string digits = d.digits.empty() ? "0" : d.digits;
     digits.resize(std::size_t(precision), '0');
@@ -211,9 +223,7 @@ AnsiString ExponentText(double v, int precision, int minExpDigits) {
     int e = d.digits.empty() ? 0 : d.exponent - 1;
     out += 'E';
     out += e < 0 ? '-' : '+';
-    AnsiString ed = std::to_string(e < 0 ? -e : e);
-    if (int(ed.size()) < minExpDigits) out.append(minExpDigits - ed.size(), '0');
-    out += ed;
+    out += ExponentDigits(e, minExpDigits);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Counted.h"
 #include "platform/classes/Classes.h"
 
 namespace {
@@ -18,15 +19,6 @@ protected:
     void Notify(void* p, TListNotification action) override {
         events.emplace_back(p, action == lnAdded ? 'a' : action == lnExtracted ? 'e' : 'd');
     }
-};
-
-class Counted : public TObject {
-public:
-    explicit Counted(int* freed) : freed_(freed) {}
-    ~Counted() override { ++*freed_; }
-
-private:
-    int* freed_;
 };
 
 }  // namespace

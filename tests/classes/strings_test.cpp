@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Counted.h"
 #include "TempFolder.h"
 #include "platform/classes/Classes.h"
 
@@ -19,15 +20,6 @@ void Fill(TStrings& s, const std::vector<AnsiString>& items) {
     s.Clear();
     for (const AnsiString& x : items) s.Add(x);
 }
-
-class Counted : public TObject {
-public:
-    explicit Counted(int* freed) : freed_(freed) {}
-    ~Counted() override { ++*freed_; }
-
-private:
-    int* freed_;
-};
 
 }  // namespace
 

@@ -2,24 +2,17 @@
 // Helpers of the database tests: files, a fixed clock and running outside programs.
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/db/DBTables.h"
+#include "tests/support/TestSupport.h"
 
 namespace dbtest {
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using zvtest::ReadFileBytes;
+using zvtest::TRun;
 
 inline std::string DataFile(const std::string& name) {
     return std::string(ZV_TEST_DATA) + "/" + name;
@@ -45,21 +38,8 @@ private:
     }
 };
 
-struct TRun {
-    int Status = -1;
-    std::string Output;  // stdout and stderr
-};
-
-inline TRun RunCommand(const std::string& command) {
-    TRun r;
-    std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Output.append(buf, n);
-    r.Status = ::pclose(p);
-    return r;
-}
+// Runs a command with its errors in the output.
+inline TRun RunCommand(const std::string& command) { return zvtest::RunCommand(command + " 2>&1"); }
 
 inline bool HaveProgram(const std::string& path) {
     return ::access(path.c_str(), X_OK) == 0;

@@ -27,9 +27,9 @@ std::vector<std::vector<AnsiString>> TypesRecords() {
 // The files of make_golden.py are written from the format alone; ours must match them.
 TEST(DbfFormat, BuildMatchesGoldenFiles) {
     EXPECT_EQ(ToString(TDbfFile::Build(TypesLayout(), TypesRecords(), EncodeDate(2010, 3, 2))),
-              ReadBytes(DataFile("golden_types.dbf")));
+              ReadFileBytes(DataFile("golden_types.dbf")));
     EXPECT_EQ(ToString(TDbfFile::Build({DbfField("ID", 'N', 3), DbfField("TXT", 'C', 4)}, {}, EncodeDate(2010, 3, 2))),
-              ReadBytes(DataFile("golden_empty.dbf")));
+              ReadFileBytes(DataFile("golden_empty.dbf")));
 }
 
 // Editing two fields, appending a record and deleting one through the dataset touches
@@ -37,7 +37,7 @@ TEST(DbfFormat, BuildMatchesGoldenFiles) {
 // before the end marker, the record count and the last-update date.
 TEST(DbfFormat, EditsAppendAndDeleteMatchGoldenFile) {
     zvtest::TTempProgramFolder dir;
-    dir.Write("types.dbf", ReadBytes(DataFile("golden_types.dbf")));
+    dir.Write("types.dbf", ReadFileBytes(DataFile("golden_types.dbf")));
     TFixedDate today(2011, 4, 5);
     auto t = OpenTable(dir.AnsiPath(), "types.dbf");
     t->SetRecNo(2);
@@ -59,7 +59,7 @@ TEST(DbfFormat, EditsAppendAndDeleteMatchGoldenFile) {
     t->SetRecNo(3);
     t->Delete();
     t->Close();
-    EXPECT_EQ(dir.Read("types.dbf"), ReadBytes(DataFile("golden_edited.dbf")));
+    EXPECT_EQ(dir.Read("types.dbf"), ReadFileBytes(DataFile("golden_edited.dbf")));
 }
 
 TEST(DbfFormat, CreateWritesATableTheDatasetReads) {
@@ -78,7 +78,7 @@ TEST(DbfFormat, CreateWritesATableTheDatasetReads) {
 
 TEST(DbfFormat, FieldValuesReadBack) {
     zvtest::TTempProgramFolder dir;
-    dir.Write("types.dbf", ReadBytes(DataFile("golden_types.dbf")));
+    dir.Write("types.dbf", ReadFileBytes(DataFile("golden_types.dbf")));
     auto t = OpenTable(dir.AnsiPath(), "TYPES.DBF");
     ASSERT_EQ(t->FieldCount(), 6);
     EXPECT_EQ(t->FieldByName("name")->AsString(), "홍길동");
@@ -109,7 +109,7 @@ TEST(DbfFormat, FieldValuesReadBack) {
 // A numeric field of spaces or of NUL bytes is blank, whoever wrote it.
 TEST(DbfFormat, NumericFieldOfSpacesOrNulsIsBlank) {
     zvtest::TTempProgramFolder dir;
-    std::string bytes = ReadBytes(DataFile("golden_types.dbf"));
+    std::string bytes = ReadFileBytes(DataFile("golden_types.dbf"));
     const std::size_t rec1 = 32 + 32 * 6 + 1;  // header length
     const std::size_t numOffset = rec1 + 1 + 10 + 5;
     bytes.replace(numOffset, 5, std::string(5, '\0'));
@@ -215,7 +215,7 @@ TEST(DbfFormat, CreateTableFromFieldDescriptors) {
     EXPECT_FALSE(t.Exists());
     t.CreateTable({DbfField("ID", 'N', 3), DbfField("TXT", 'C', 4)});
     EXPECT_TRUE(t.Exists());
-    EXPECT_EQ(dir.Read("empty.dbf"), ReadBytes(DataFile("golden_empty.dbf")));
+    EXPECT_EQ(dir.Read("empty.dbf"), ReadFileBytes(DataFile("golden_empty.dbf")));
     t.Open();
     EXPECT_TRUE(t.IsEmpty());
     EXPECT_TRUE(t.Eof() && t.Bof());

@@ -339,7 +339,7 @@ struct TDamageCase {
 
 TEST(TableErrors, DamagedTablesSayWhatIsWrong) {
     zvtest::TTempProgramFolder dir;
-    const std::string good = ReadBytes(DataFile("golden_types.dbf"));
+    const std::string good = ReadFileBytes(DataFile("golden_types.dbf"));
     const TDamageCase cases[] = {
         {"short file", [](std::string& b) { b.resize(20); }, "shorter than a table header"},
         {"version byte", [](std::string& b) { b[0] = 0x30; }, "not a dBase III table"},
@@ -374,7 +374,7 @@ TEST(TableErrors, DamagedTablesSayWhatIsWrong) {
 // logical, a language driver byte.
 TEST(TableInterop, ReadsATableWrittenByPythonDbf) {
     zvtest::TTempProgramFolder dir;
-    dir.Write("pydbf.dbf", ReadBytes(DataFile("pydbf_written.dbf")));
+    dir.Write("pydbf.dbf", ReadFileBytes(DataFile("pydbf_written.dbf")));
     auto t = OpenTable("", "pydbf.dbf");
     ASSERT_EQ(t->RecordCount(), 3);
     EXPECT_EQ(t->FieldByName("NAME")->AsString(), "홍길동");

@@ -4,17 +4,20 @@
 
 namespace {
 
+// 10 x 20 cells of 40 x 20 pixels in a 200 x 100 grid without border or scroll bars.
+void LayOut(TStringGrid& s) {
+    s.SetBounds(0, 0, 200, 100);
+    s.SetBorderStyle(bsNone);
+    s.SetScrollBars(ssNone);
+    s.SetDefaultColWidth(40);
+    s.SetDefaultRowHeight(20);
+    s.SetColCount(10);
+    s.SetRowCount(20);
+}
+
 class PlatformGrid : public ::testing::Test {
 protected:
-    PlatformGrid() {
-        s.SetBounds(0, 0, 200, 100);
-        s.SetBorderStyle(bsNone);
-        s.SetScrollBars(ssNone);
-        s.SetDefaultColWidth(40);
-        s.SetDefaultRowHeight(20);
-        s.SetColCount(10);
-        s.SetRowCount(20);
-    }
+    PlatformGrid() { LayOut(s); }
     TStringGrid s{nullptr};
 };
 
@@ -72,13 +75,7 @@ struct KeyGrid : TStringGrid {
 
 TEST(PlatformKeys, KeysMoveTheCurrentCell) {
     KeyGrid s(nullptr);
-    s.SetBounds(0, 0, 200, 100);
-    s.SetBorderStyle(bsNone);
-    s.SetScrollBars(ssNone);
-    s.SetDefaultColWidth(40);
-    s.SetDefaultRowHeight(20);
-    s.SetColCount(10);
-    s.SetRowCount(20);
+    LayOut(s);
     struct Case {
         Word key;
         TShiftState shift;

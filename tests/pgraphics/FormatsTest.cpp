@@ -1,10 +1,7 @@
 // BMP, JPEG and picture files: round trips and damaged data.
-#include <cstdio>
-#include <filesystem>
-#include <unistd.h>
-
 #include "PaintFixture.h"
 #include "platform/graphics/Jpeg.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -26,19 +23,6 @@ void ExpectNear(TColor got, TColor want, int tolerance) {
     EXPECT_NEAR(GetGValue(g), GetGValue(w), tolerance) << std::hex << g << " vs " << w;
     EXPECT_NEAR(GetBValue(g), GetBValue(w), tolerance) << std::hex << g << " vs " << w;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/pgraphicsXXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    AnsiString File(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
@@ -167,7 +151,7 @@ TEST_F(FormatsTest, BitmapStreamRoundTrip) {
 }
 
 TEST_F(FormatsTest, PictureChoosesTheClassByExtension) {
-    TempDir dir;
+    zvtest::TTempDir dir;
     TBitmap src;
     Quadrants(src);
     src.SaveToFile(dir.File("q.bmp"));

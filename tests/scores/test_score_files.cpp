@@ -1,21 +1,14 @@
 // Score files: layout byte for byte, slots, patching, reading and the refused writes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "platform/db/DBTables.h"
 #include "scores/ScoreFiles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string Golden(const char* name) {
-    return ReadFile(std::string(ZV_TEST_DATA) + "/" + name);
+    return zvtest::ReadFileBytes(std::string(ZV_TEST_DATA) + "/" + name);
 }
 
 std::string Bytes(const std::vector<char>& v) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "scores/ScoreFiles.h"
@@ -13,17 +12,9 @@ namespace {
 const char* const kPython = "/usr/bin/python3";
 
 std::string RunPython(const std::string& script, int& status) {
-    std::FILE* p = ::popen((std::string("PYTHONIOENCODING=utf-8 ") + kPython + " " + script + " 2>&1").c_str(), "r");
-    std::string out;
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
+    zvtest::TRun r = zvtest::RunCommand(std::string("PYTHONIOENCODING=utf-8 ") + kPython + " " + script + " 2>&1");
+    status = r.Status;
+    return r.Output;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

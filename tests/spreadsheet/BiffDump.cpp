@@ -15,12 +15,10 @@
 namespace bifftest {
 
 std::vector<std::string> XlrdDump(const std::string& file, std::string& errors, bool plain) {
-    int status = 0;
-    std::string out = Run("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlrd_dump.py '" + file + "'" +
-                              (plain ? " --plain" : "") + " 2>&1",
-                          status);
-    if (status != 0) errors = out;
-    std::vector<std::string> v = Lines(out);
+    const zvtest::TRun r = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlrd_dump.py '" +
+                                              file + "'" + (plain ? " --plain" : "") + " 2>&1");
+    if (r.Status != 0) errors = r.Output;
+    std::vector<std::string> v = Lines(r.Output);
     std::sort(v.begin(), v.end());
     return v;
 }

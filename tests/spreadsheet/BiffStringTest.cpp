@@ -9,18 +9,6 @@ using namespace bifftest;
 
 namespace {
 
-std::unique_ptr<TBaseRecord> Chain(const std::vector<TBytes>& bodies) {
-    auto head = Make(0x0013, bodies[0]);
-    TBaseRecord* last = head.get();
-    for (std::size_t i = 1; i < bodies.size(); ++i) {
-        auto c = std::make_unique<TContinueRecord>(BiffIds::CONTINUE, bodies[i]);
-        TContinueRecord* next = c.get();
-        last->AddContinue(std::move(c));
-        last = next;
-    }
-    return head;
-}
-
 TBytes Cat(TBytes a, const TBytes& b) {
     AppendBytes(a, b);
     return a;

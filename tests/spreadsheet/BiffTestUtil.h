@@ -1,16 +1,13 @@
 #pragma once
-// Helpers of the record-layer tests: record bytes built by hand, streams over them, running
-// python, and a reading of a whole workbook file through the layer in xlrd_dump.py's form.
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+// Helpers of the record-layer tests: record bytes built by hand, streams over them, CONTINUE
+// chains, and a reading of a whole workbook file through the layer in xlrd_dump.py's form.
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/classes/Classes.h"
 #include "spreadsheet/UBiffBaseRecords.h"
+#include "tests/support/TestSupport.h"
 
 namespace bifftest {
 
@@ -58,6 +55,19 @@ inline std::unique_ptr<TBaseRecord> Next(TStream* s) {
 
 inline std::unique_ptr<TBaseRecord> Make(Word id, const TBytes& body) { return CreateRecord(id, body); }
 
+// A record (id 0x0013) with the given bodies: the first its own, the others its CONTINUE chain.
+inline std::unique_ptr<TBaseRecord> Chain(const std::vector<TBytes>& bodies) {
+    auto head = Make(0x0013, bodies[0]);
+    TBaseRecord* last = head.get();
+    for (std::size_t i = 1; i < bodies.size(); ++i) {
+        auto c = std::make_unique<TContinueRecord>(BiffIds::CONTINUE, bodies[i]);
+        TContinueRecord* next = c.get();
+        last->AddContinue(std::move(c));
+        last = next;
+    }
+    return head;
+}
+
 inline TBytes Saved(TBaseRecord& r) {
     TMemoryStream s;
     r.SaveToStream(&s);
@@ -87,35 +97,7 @@ inline TBytes Utf16(const WideString& w) {
     return b;
 }
 
-class TTempDir {
-public:
-    TTempDir() {
-        char tmpl[] = "/tmp/zv-biff-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline std::string Run(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
+using zvtest::TTempDir;
 
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> v;

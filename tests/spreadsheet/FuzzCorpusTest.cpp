@@ -11,10 +11,7 @@ TEST(FuzzCorpus, EveryInputIsReadOrRefusedCleanly) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ZV_SOURCE_DIR "/fuzz/corpus")) {
         if (!entry.is_regular_file()) continue;
-        const bifftest::TBytes bytes = [&] {
-            std::ifstream f(entry.path(), std::ios::binary);
-            return bifftest::TBytes(std::istreambuf_iterator<char>(f), {});
-        }();
+        const auto bytes = zvtest::ReadFileBytes<bifftest::TBytes>(entry.path().string());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_NO_THROW(ZvFuzzBiffInput(bytes.data(), bytes.size()));
         ++files;

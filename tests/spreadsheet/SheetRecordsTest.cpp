@@ -189,10 +189,9 @@ TEST(GlobalsRecords, BofBoundSheetCodeNameGuts) {
 }
 
 TEST(Palette, StandardColoursAreXlrds) {
-    int status = 0;
-    std::string out = bifftest::Run("/usr/bin/python3 -c 'import xlrd.formatting as f\n"
-                          "for c in f.excel_default_palette_b8: print(\"%d %d %d\" % c)'",
-                          status);
+    const std::string out = zvtest::RunCommand("/usr/bin/python3 -c 'import xlrd.formatting as f\n"
+                                               "for c in f.excel_default_palette_b8: print(\"%d %d %d\" % c)'")
+                                .Output;
     std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 56u) << out;
     TPaletteRecord palette;

@@ -39,7 +39,7 @@ void WriteSampleTree(TOle2Storage& doc) {
 TEST(Ole2Storage, AFileThatIsNoCompoundDocumentIsNamed) {
     TTempDir tmp;
     const std::string file = tmp.File("plain.xls");
-    stgtest::WriteFileBytes(file, {'a', ',', 'b', '\n'});
+    zvtest::WriteFileBytes(file, std::string("a,b\n"));
     try {
         TOle2Storage doc(file, Ole2_Read);
         ADD_FAILURE();

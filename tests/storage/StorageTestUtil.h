@@ -1,9 +1,6 @@
 #pragma once
-// Helpers of the storage tests: patterned bytes, a temporary folder, running python, and a
+// Helpers of the storage tests: patterned bytes, olefile's reading of a document, and a
 // small independent parser of the document layout that the malformed cases patch.
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "platform/storage/StructuredStorage.h"
+#include "tests/support/TestSupport.h"
 
 namespace stgtest {
 
@@ -24,47 +22,7 @@ inline std::vector<Byte> Pattern(std::size_t n, unsigned seed) {
     return v;
 }
 
-class TTempDir {
-public:
-    TTempDir() {
-        char tmpl[] = "/tmp/zv-storage-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-inline std::vector<Byte> ReadFileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<Byte>(std::istreambuf_iterator<char>(f), {});
-}
-
-inline void WriteFileBytes(const std::string& path, const std::vector<Byte>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// Runs a shell command and returns what it printed; status gets its exit status.
-inline std::string Run(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
+using zvtest::TTempDir;
 
 struct TDumped {
     std::map<std::string, std::vector<Byte>> Streams;  // UTF-8 path -> bytes
@@ -76,10 +34,9 @@ struct TDumped {
 inline TDumped OlefileDump(const std::string& file, const std::string& outDir) {
     TDumped d;
     std::filesystem::create_directories(outDir);
-    int status = 0;
-    d.Output = Run("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/storage/olefile_dump.py '" + file + "' '" +
-                       outDir + "' 2>&1",
-                   status);
+    d.Output = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/storage/olefile_dump.py '" + file +
+                                  "' '" + outDir + "' 2>&1")
+                   .Output;
     std::ifstream listing(outDir + "/listing.txt");
     std::string line;
     while (std::getline(listing, line)) {
@@ -91,7 +48,7 @@ inline TDumped OlefileDump(const std::string& file, const std::string& outDir) {
             a = b + 1;
         }
         f.push_back(line.substr(a));
-        if (f[0] == "S") d.Streams[f[1]] = ReadFileBytes(outDir + "/" + f[3] + ".bin");
+        if (f[0] == "S") d.Streams[f[1]] = zvtest::ReadFileBytes<std::vector<Byte>>(outDir + "/" + f[3] + ".bin");
         else d.Storages.push_back(f[1]);
     }
     return d;

@@ -156,7 +156,7 @@ TEST(StructuredStorage, BigFileUsesDifatSectorsBothWays) {
         doc->CreateStream(u"Small")->WriteBuffer(small.data(), Int64(small.size()));
         doc->Commit();
     }
-    std::vector<Byte> img = ReadFileBytes(file);
+    std::vector<Byte> img = zvtest::ReadFileBytes<std::vector<Byte>>(file);
     EXPECT_GT(Get32(img, 0x2C), 109u);  // FAT sectors
     EXPECT_GE(Get32(img, 0x48), 1u);    // DIFAT sectors
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,14 +14,43 @@ namespace fs = std::filesystem;
 
 namespace zvtest {
 
-TTempProgramFolder::TTempProgramFolder() {
+namespace {
+
+// A new folder under $TMPDIR (or /tmp); empty, with a test failure, when none could be made.
+std::string MakeTempFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zv-test-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
-        return;
+        return {};
     }
-    path_ = fs::canonical(pattern).string();
+    return fs::canonical(pattern).string();
+}
+
+void RemoveFolder(const std::string& path) {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+}
+
+}  // namespace
+
+TRun RunCommand(const std::string& command) {
+    TRun r;
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Output.append(buf, n);
+    r.Status = ::pclose(p);
+    return r;
+}
+
+TTempDir::TTempDir() : path_(MakeTempFolder()) {}
+
+TTempDir::~TTempDir() { RemoveFolder(path_); }
+
+TTempProgramFolder::TTempProgramFolder() : path_(MakeTempFolder()) {
+    if (path_.empty()) return;
     previousDir_ = fs::current_path().string();
     fs::current_path(path_);
 }
@@ -29,7 +58,7 @@ TTempProgramFolder::TTempProgramFolder() {
 TTempProgramFolder::~TTempProgramFolder() {
     std::error_code ec;
     if (!previousDir_.empty()) fs::current_path(previousDir_, ec);
-    if (!path_.empty()) fs::remove_all(path_, ec);
+    RemoveFolder(path_);
 }
 
 AnsiString TTempProgramFolder::AnsiPath() const {
@@ -39,15 +68,10 @@ AnsiString TTempProgramFolder::AnsiPath() const {
 void TTempProgramFolder::Write(const std::string& rel, const std::string& bytes) const {
     const fs::path p = File(rel);
     fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) ADD_FAILURE() << "cannot write " << p;
+    if (!WriteFileBytes(p.string(), bytes)) ADD_FAILURE() << "cannot write " << p;
 }
 
-std::string TTempProgramFolder::Read(const std::string& rel) const {
-    std::ifstream in(File(rel), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string TTempProgramFolder::Read(const std::string& rel) const { return ReadFileBytes(File(rel)); }
 
 bool TTempProgramFolder::Exists(const std::string& rel) const {
     std::error_code ec;

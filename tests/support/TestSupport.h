@@ -1,7 +1,9 @@
 #pragma once
-// Helpers shared by the test areas: a throw-away program folder, and scripted stand-ins
-// for the dialog and process services that record what the code asked for.
+// Helpers shared by the test areas: throw-away folders, file bytes, running a command, and
+// scripted stand-ins for the dialog and process services that record what the code asked for.
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -10,6 +12,48 @@
 #include "platform/system/Windows.h"
 
 namespace zvtest {
+
+// The file's bytes, in a std::string or a vector of bytes; empty when it is missing.
+template <class Bytes = std::string>
+Bytes ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the bytes (a std::string or a vector of bytes) over the file; false when that failed.
+template <class Bytes>
+bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+struct TRun {
+    int Status = -1;     // as pclose gives it; -1 when the command could not start
+    std::string Output;  // its standard output
+};
+
+// Runs a shell command and collects what it prints. Its errors go to the test's own output
+// unless the command sends them along itself ("2>&1").
+TRun RunCommand(const std::string& command);
+
+// A fresh folder under the system's temporary folder, removed with its contents when the
+// object goes; the working folder stays as it is.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    // The folder, without a trailing slash.
+    const std::string& Path() const { return path_; }
+    // A path below the folder; name uses '/'.
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
 
 // A fresh folder under the system's temporary folder that is the working folder while the
 // object lives; the previous working folder comes back and the folder is removed after.
