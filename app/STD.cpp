@@ -87,7 +87,6 @@ protected:
         TStringGrid::KeyDown(Key, Shift);
     }
     void KeyPress(char& Key) override {
-        if (KoreanStartsEditor(Key)) return;
         if (Key != '\r') {
             TStringGrid::KeyPress(Key);
             return;
@@ -104,34 +103,7 @@ protected:
     }
 
 private:
-    // A Korean character typed over a cell comes as two bytes; the editor opens with both
-    // (the grid alone would open it with the first byte and lose the second).
-    bool KoreanStartsEditor(char& Key) {
-        const bool editorShown = EditorMode() && InplaceEditor() && InplaceEditor()->Visible();
-        if (pendingLead_) {
-            const AnsiString ch{pendingLead_, Key};
-            pendingLead_ = 0;
-            Key = 0;
-            if (editorShown || !Options().Contains(goEditing)) return true;
-            ShowEditor();
-            if (TInplaceEdit* e = InplaceEditor()) {
-                e->SetText(ch);
-                e->SetSelStart(int(ch.size()));
-                e->SetModified(true);
-            }
-            return true;
-        }
-        if (!editorShown && Options().Contains(goEditing) && cp949::IsLeadByte(Byte(Key)) &&
-            GetEditMask(Col(), Row()).empty()) {
-            pendingLead_ = Key;
-            Key = 0;
-            return true;
-        }
-        return false;
-    }
-
     bool enterSeen_ = false;
-    char pendingLead_ = 0;
 };
 
 }  // namespace
