@@ -1,4 +1,4 @@
-// Score files made here, read by dbfread.
+// Score files made here, read by dbfread and by LibreOffice.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -89,4 +89,54 @@ TEST(ScoreInterop, DbfreadReadsScoreFilesMadeHere) {
     out = RunPython("read.py 2014data/g-1-02.dbf nul 79", status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(Lines(out), (std::vector<std::string>{"80", "1|80" + std::string(54, '|')}));
+}
+
+namespace {
+
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        else if (c == ',' && !quoted) out.emplace_back();
+        else out.back() += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+// LibreOffice reads a performance file made here as a table: its NUL-filled empty numbers
+// come out blank and the Korean item name intact (62 is its code for code page 949).
+TEST(ScoreInterop, LibreOfficeReadsScoreFilesMadeHere) {
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    zvtest::TTempProgramFolder dir;
+    dir.MakeDir("2014data");
+    const AnsiString perf = PerformanceScoreFileName(2014, 3, 1, 2);
+    CreateScoreFile(PerformanceScoreFile, perf, 1);
+    {
+        TScoreFile f(PerformanceScoreFile, perf, TScoreFile::smReadWrite);
+        f.WriteItemName(1, "말하기");
+        f.WriteNumber(1, 2, "ITEM1", 17.5);
+    }
+    const std::string cmd = std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                            "/profile --headless --infilter=dBase:62" +
+                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,UTF8' --outdir " +
+                            dir.Path() + "/out " + dir.Path() + "/2014data/c03-1-02.dbf 2>&1";
+    zvtest::TRun r = zvtest::RunCommand(cmd);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const std::vector<std::string> lines = Lines(dir.Read("out/c03-1-02.csv"));
+    ASSERT_EQ(lines.size(), 81u);  // the field row and 80 slots
+    EXPECT_NE(lines[1].find(cp949::ToUtf8("말하기")), std::string::npos) << lines[1];
+    // Fields: BAN, BUN, CHONG, AVER, ITEM1..ITEM20, ITEMNAME.
+    const std::vector<std::string> slot2 = CsvFields(lines[2]);
+    ASSERT_EQ(slot2.size(), 25u) << lines[2];
+    EXPECT_EQ(slot2[0], "1");
+    EXPECT_EQ(slot2[1], "2");
+    EXPECT_DOUBLE_EQ(std::stod(slot2[4]), 17.5) << lines[2];
+    const std::vector<std::string> slot80 = CsvFields(lines[80]);
+    ASSERT_EQ(slot80.size(), 25u) << lines[80];
+    EXPECT_EQ(slot80[1], "80");
+    for (std::size_t i = 2; i < 24; ++i) EXPECT_EQ(slot80[i], "") << "field " << i;
 }
