@@ -862,40 +862,26 @@ void TWinControl::Dispatch(TMessage& Message) {
         return;
     }
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        TWMKey& k = reinterpret_cast<TWMKey&>(Message);
-        TShiftState shift = KeyDataToShiftState(k.KeyData);
-        TDeliveryScope guard(this);
-        TCustomForm* form = GetParentForm(this);
-        if (form && form != this && form->KeyPreview()) {
-            Word key = k.CharCode;
-            static_cast<TWinControl*>(form)->KeyDown(key, shift);
-            if (guard.Freed()) return;
-            k.CharCode = key;
-            if (key == 0) return;
-        }
-        Word key = k.CharCode;
-        KeyDown(key, shift);
-        if (guard.Freed()) return;
-        k.CharCode = key;
-        if (key != 0) DefaultHandler(Message);
-        return;
-    }
+    case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP: {
+        // The form sees the key first when it previews keys; either may eat it.
+        const bool down = Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN;
+        void (TWinControl::*handler)(Word&, TShiftState) =
+            down ? &TWinControl::KeyDown : &TWinControl::KeyUp;
         TWMKey& k = reinterpret_cast<TWMKey&>(Message);
         TShiftState shift = KeyDataToShiftState(k.KeyData);
         TDeliveryScope guard(this);
         TCustomForm* form = GetParentForm(this);
         if (form && form != this && form->KeyPreview()) {
             Word key = k.CharCode;
-            static_cast<TWinControl*>(form)->KeyUp(key, shift);
+            (static_cast<TWinControl*>(form)->*handler)(key, shift);
             if (guard.Freed()) return;
             k.CharCode = key;
             if (key == 0) return;
         }
         Word key = k.CharCode;
-        KeyUp(key, shift);
+        (this->*handler)(key, shift);
         if (guard.Freed()) return;
         k.CharCode = key;
         if (key != 0) DefaultHandler(Message);
