@@ -247,7 +247,7 @@ void TstdForm1::FormShow(TObject*) {
 void TstdForm1::FormActivate(TObject*) {
     if (busy_) return;
     if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(false);
-    if (activated_ && Modified()) return;
+    if (activated_ && !loadFailed_ && Modified()) return;
     {
         TBusy busy(busy_);
         Table2->Close();
@@ -368,10 +368,12 @@ void TstdForm1::LoadClass(int grade, int cls) {
     } catch (...) {
         Query1->Close();
         loaded_ = Snapshot();
+        loadFailed_ = true;
         throw;
     }
     Query1->Close();
     loaded_ = Snapshot();
+    loadFailed_ = false;
 }
 
 void TstdForm1::ShowCodeWords() {
@@ -435,7 +437,8 @@ bool TstdForm1::SaveIfModified() {
 
 bool TstdForm1::SaveClass() {
     unsaved_.clear();
-    if (currentClass_ <= 0) return false;
+    // Rows a failed load left empty would be written over the class's students.
+    if (currentClass_ <= 0 || loadFailed_) return false;
     CommitEditor();
     // What is saved is what Enter would show: codes as words, a named row's defaults.
     FillDefaults();

@@ -105,6 +105,8 @@ private:
     bool activated_ = false;  // the first activation has run
     int busy_ = 0;            // inside a load or save: activation changes wait
     std::vector<AnsiString> loaded_;  // the grid as last loaded or saved
+    // The last load of the class did not finish: the grid does not hold its records.
+    bool loadFailed_ = false;
     std::vector<int> unsaved_;
 };
 

@@ -238,6 +238,7 @@ void Tchuriruleform::BuildForm() {
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     SetFormStyle(fsMDIChild);
     SetWindowState(wsMaximized);
@@ -454,6 +455,22 @@ void Tchuriruleform::SpeedButton1Click(TObject*) {
     PostAndCloseTable();
     WriteFormulasDE();
     Close();
+}
+
+// Closing the program ends this form without its OnClose: the choices are stored here,
+// and the record stays open for editing in case the program is not closed after all.
+void Tchuriruleform::FormCloseQuery(TObject*, bool& CanClose) {
+    try {
+        if (Table1->Active() && Table1->State() == dsEdit) {
+            Table1->Post();
+            Table1->Edit();
+        }
+        WriteFormulasDE();
+    } catch (const std::exception&) {
+        CanClose = false;
+        if (!Application) throw;
+        Application->HandleException(this);
+    }
 }
 
 // The window's own close box (the platform's MDI frame always shows one) keeps the choices

@@ -82,6 +82,7 @@ public:
 
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);

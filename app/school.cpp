@@ -362,6 +362,7 @@ void TschoolForm1::BuildForm() {
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     SetFormStyle(fsMDIChild);
     SetWindowState(wsMaximized);
@@ -649,18 +650,31 @@ void TschoolForm1::SpeedButton1Click(TObject*) {
     Close();
 }
 
+void TschoolForm1::PostOnClosing() {
+    if (!loaded_ || !Table1->Active()) return;
+    school::WriteCode(Table1, school::ONEEND, CSpinEdit1->Value());
+    school::WriteCode(Table1, school::TWOEND, CSpinEdit2->Value());
+    school::WriteCode(Table1, school::THREEEND, CSpinEdit3->Value());
+    if (ComboBox1->ItemIndex() >= 0) school::WriteCode(Table1, school::CTYPE, ComboBox1->ItemIndex() + 1);
+    Table1->Post();
+}
+
+// Closing the program ends this form without its OnClose: what it holds is stored here.
+void TschoolForm1::FormCloseQuery(TObject*, bool& CanClose) {
+    try {
+        PostOnClosing();
+    } catch (const std::exception&) {
+        CanClose = false;
+        if (!Application) throw;
+        Application->HandleException(this);
+    }
+}
+
 void TschoolForm1::FormClose(TObject*, TCloseAction& Action) {
     closing_ = true;
     Action = caFree;
     try {
-        if (loaded_ && Table1->Active()) {
-            school::WriteCode(Table1, school::ONEEND, CSpinEdit1->Value());
-            school::WriteCode(Table1, school::TWOEND, CSpinEdit2->Value());
-            school::WriteCode(Table1, school::THREEEND, CSpinEdit3->Value());
-            if (ComboBox1->ItemIndex() >= 0)
-                school::WriteCode(Table1, school::CTYPE, ComboBox1->ItemIndex() + 1);
-            Table1->Post();
-        }
+        PostOnClosing();
     } catch (const std::exception& e) {
         Application->ShowException(e);
         Table1->Cancel();

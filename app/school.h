@@ -83,6 +83,7 @@ public:
 
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
@@ -119,6 +120,7 @@ public:
     bool Loaded() const { return loaded_; }
 
 private:
+    void PostOnClosing();
     void BuildForm();
     void ShowSearchList();
     void ShowSwitchPicture();

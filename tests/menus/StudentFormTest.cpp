@@ -1,5 +1,7 @@
 // The student register form: loading a class, typing codes and names, saving, and what
 // happens to typed changes when the class, the grade or the form is left.
+#include <fstream>
+
 #include "app/STD.h"
 #include "app/StuClearU.h"
 #include "app/StudentTable.h"
@@ -391,6 +393,43 @@ TEST_F(RegisterForm, ClosingTheProgramSavesTheOpenForm) {
     EXPECT_EQ(Get(1, 1, 20).Name, "끝까지");
     EXPECT_FALSE(Application->Terminated());
     EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"모든작업을 종료하시겠습니까?"});
+}
+
+// A module of the suite may be rewriting the register while a class is loaded: a load that
+// fails leaves rows empty that are not, and they must not be saved over the students.
+TEST_F(RegisterForm, AClassThatFailedToLoadIsNotWrittenOver) {
+    Start();
+    Put(1, 2, 1, {"첫째", 1, 1, 1});
+    Put(1, 2, 2, {"둘째", 1, 2, 1});
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+
+    const std::string file = dir.File("2012data/student.dbf");
+    const std::string good = dir.Read("2012data/student.dbf");
+    auto rewriteInPlace = [&](const std::string& bytes) {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    std::string damaged = good;
+    damaged[0] = '\0';
+    rewriteInPlace(damaged);
+    EXPECT_ANY_THROW(ChooseClass(f, 2));
+    rewriteInPlace(good);
+    EXPECT_EQ(f->CurrentClass(), 2);
+
+    f->StringGrid1->SetCells(G::colName, 1, "새이름");
+    dialogs->Calls.clear();
+    ClickControl(f->SpeedButton2);
+    for (const AnsiString& t : MessageTexts()) EXPECT_NE(t, "저장이 완료되었습니다");
+    EXPECT_EQ(Get(1, 2, 1).Name, "첫째");
+    EXPECT_EQ(Get(1, 2, 2).Name, "둘째");
+    EXPECT_EQ(Get(1, 2, 2).Sex, 2);
+
+    // Closing does not write the class either; the register is as it was.
+    dialogs->Calls.clear();
+    ClickControl(f->SpeedButton1);
+    EXPECT_TRUE(RunUntil([&] { return main->MDIChildCount() == 0; }));
+    EXPECT_EQ(Get(1, 2, 2).Name, "둘째");
 }
 
 TEST_F(RegisterForm, WithoutAClassNothingIsSavedAndNoSuccessIsReported) {

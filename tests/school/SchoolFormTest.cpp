@@ -113,6 +113,23 @@ TEST_F(SchoolTest, ClosingStoresTheClassesAndCardTypeWithoutSaving) {
     EXPECT_FALSE(dir.Exists("ini/ReaderSet.ini")) << "only saving writes the reader settings";
 }
 
+// Closing the program asks the open form before it ends it without its close event.
+TEST_F(SchoolTest, ClosingTheProgramStoresWhatTheOpenFormHolds) {
+    SetFields({{school::SNAME, "노을예시중학교"}, {school::ZIP, "15"}, {school::ONEEND, "3"},
+               {school::CTYPE, "1"}, {school::GITA, "1"}});
+    TschoolForm1* f = Open();
+    ASSERT_TRUE(f->Loaded());
+    f->CSpinEdit1->SetValue(5);
+    Choose(f->ComboBox1, 6);
+    Choose(f->ComboBox2, 1);
+    ASSERT_TRUE(frame->CloseQuery());
+    delete f;  // the program's end frees its forms as they are
+    EXPECT_EQ(Field(school::ONEEND), "5");
+    EXPECT_EQ(Field(school::CTYPE), "7");
+    EXPECT_EQ(Field(school::GITA), "2");
+    EXPECT_EQ(Field(school::ZIP), "15");
+}
+
 struct ReaderCase {
     const char* Name;
     const char* Settings;  // the [Set] lines; nullptr: no settings file

@@ -143,6 +143,26 @@ TEST_F(RulesForm, ClosingTheWindowKeepsTheChoicesAsTheCloseButtonDoes) {
     EXPECT_EQ(Setting("spce", "spcetype"), "9");
 }
 
+// Closing the program ends the form without its close event: the choices must be on disk
+// by then, and the form must go on working when the user does not close after all.
+TEST_F(RulesForm, ClosingTheProgramStoresTheChoicesOfTheOpenForm) {
+    Start();
+    auto* f = Open<Tchuriruleform>();
+    Choose(f->ComboBox2, 3);
+    Choose(f->ComboBox18, 9);
+    dialogs->QueueAnswer(IDNO);
+    main->Close();
+    EXPECT_EQ(MessagesContaining("모든작업을 종료하시겠습니까?").size(), 1u);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_EQ(SchoolField("ILL"), "3");
+    EXPECT_EQ(Setting("spce", "spcetype"), "9");
+
+    Choose(f->ComboBox3, 4);
+    CloseForm(f);
+    EXPECT_EQ(SchoolField("KONG"), "4");
+    EXPECT_EQ(SchoolField("ILL"), "3");
+}
+
 TEST_F(RulesForm, AnEmptyThresholdShowsAndStoresTheLowestValue) {
     Start();
     PutSchoolField(school::SANG1J, "");
