@@ -1,6 +1,7 @@
 #include "scores/ScoreFiles.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -198,7 +199,8 @@ AnsiString ScoreNumberText(TScoreFileKind kind, const TScoreField& field, double
         n = std::snprintf(buf, sizeof buf, "%*.2f", field.Length, value + 0.0001);
     else
         n = std::snprintf(buf, sizeof buf, "%*.*f", field.Length, field.Decimals, value);
-    if (n < 0 || n > field.Length || !(value == value))
+    // "%8.4f" of an infinity is "     inf", which fits the width but is no score.
+    if (n < 0 || n > field.Length || !std::isfinite(value))
         RaiseFmt<EScoreFileError>("The value %s does not fit field '%s' (%d bytes) of the %s", AnsiString(buf),
                                   field.Name, field.Length, AnsiString(KindName(kind)));
     return AnsiString(buf, std::size_t(n));

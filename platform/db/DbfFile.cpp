@@ -155,6 +155,9 @@ bool EncodeNumber(char* p, const TDbfFieldDef& f, double v) {
     if (!std::isfinite(v)) return false;
     char buf[400];
     int n = std::snprintf(buf, sizeof buf, "%*.*f", f.Length, f.Decimals, v);
+    // Text cut short by the buffer is wider than any field (a header may declare up to 255
+    // decimals); it must not be parsed past the buffer below.
+    if (n < 0 || n >= int(sizeof buf)) return false;
     // A value that rounds to zero is stored without its sign ("-0.0" would read as zero
     // anyway, and could not fit a field one byte wider than "0.0").
     double back = 0;

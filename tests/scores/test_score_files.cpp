@@ -1,6 +1,8 @@
 // Score files: layout byte for byte, slots, patching, reading and the refused writes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/db/DBTables.h"
 #include "scores/ScoreFiles.h"
 #include "tests/support/TestSupport.h"
@@ -199,6 +201,10 @@ TEST_F(ScoreFolder, WritesThatDoNotFitAreRefused) {
         {"1000 in %8.4f", [&] { f.WriteNumber(1, 1, "GEK", 1000); }},
         {"999.99999 rounds to 1000", [&] { f.WriteNumber(1, 1, "JU", 999.99999); }},
         {"-100 in %8.4f", [&] { f.WriteNumber(1, 1, "TSUM", -100); }},
+        // A score divided by zero: "%8.4f" prints "     inf" in exactly eight bytes.
+        {"infinity", [&] { f.WriteNumber(1, 1, "HAPSAN", std::numeric_limits<double>::infinity()); }},
+        {"-infinity in a run", [&] { f.WriteNumbers(1, 1, "EIN", {1, -std::numeric_limits<double>::infinity()}); }},
+        {"not a number", [&] { f.WriteNumber(1, 1, "SIL", std::numeric_limits<double>::quiet_NaN()); }},
         {"code of two digits", [&] { f.WriteCode(1, 1, "EABS", 10); }},
         {"class beyond the header", [&] { f.WriteNumber(13, 1, "GEK", 50); }},
         {"class 30 of a 12-class file", [&] { f.WriteCode(30, 80, "EABS", 1); }},
