@@ -51,24 +51,40 @@ ProfileLine ParseProfileLine(std::string text) {
 ProfileDocument ProfileDocument::Load(const std::string& nativePath) {
     ProfileDocument doc;
     int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return doc;
+    if (fd < 0) {
+        // Only a file that is not there reads as empty; one that cannot be read must not be
+        // replaced by a rewrite of what little was seen.
+        doc.complete = errno == ENOENT || errno == ENOTDIR;
+        return doc;
+    }
     std::string data;
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) doc.complete = false;
         if (n <= 0) break;
         data.append(buf, std::size_t(n));
     }
     ::close(fd);
+    // A UTF-8 byte order mark stays in the first line's text but is not part of its name.
+    const std::string bom = "\xEF\xBB\xBF";
+    const bool hasBom = data.compare(0, bom.size(), bom) == 0;
     std::size_t start = 0;
     while (start < data.size()) {
-        std::size_t nl = data.find('\n', start);
-        std::size_t end = nl == std::string::npos ? data.size() : nl;
-        std::size_t stop = end;
-        if (stop > start && data[stop - 1] == '\r') --stop;
-        doc.lines.push_back(ParseProfileLine(data.substr(start, stop - start)));
-        start = end + 1;
+        // CR LF, LF and a lone CR each end a line.
+        std::size_t end = data.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = data.size();
+        std::size_t next = end + 1;
+        if (end < data.size() && data[end] == '\r' && next < data.size() && data[next] == '\n') ++next;
+        if (start == 0 && hasBom) {
+            ProfileLine line = ParseProfileLine(data.substr(bom.size(), end - bom.size()));
+            line.text.insert(0, bom);
+            doc.lines.push_back(std::move(line));
+        } else {
+            doc.lines.push_back(ParseProfileLine(data.substr(start, end - start)));
+        }
+        start = next;
     }
     return doc;
 }
@@ -252,6 +268,7 @@ ProfileDocument LoadIni(const TCustomIniFile& ini) {
 }
 
 void SaveIni(const TCustomIniFile& ini, const ProfileDocument& doc) {
+    if (!doc.complete) WriteFailed(ini, "The file cannot be read.");
     int err = zv_classes::WriteFileReplacing(ResolvePath(ini.FileName()), doc.Serialize());
     if (err != 0) WriteFailed(ini, SysErrorMessage(err));
 }

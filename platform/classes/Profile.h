@@ -24,7 +24,7 @@ ProfileLine ParseProfileLine(std::string text);
 
 class ProfileDocument {
 public:
-    // A missing or unreadable file reads as an empty document. CR LF and LF both end lines.
+    // A missing or unreadable file reads as an empty document. CR LF, LF and a lone CR end lines.
     static ProfileDocument Load(const std::string& nativePath);
     // Every line ends with CR LF.
     std::string Serialize() const;
@@ -43,6 +43,8 @@ public:
     bool RemoveSections(const std::function<bool(const std::string&)>& pred);
 
     std::vector<ProfileLine> lines;
+    // False when an existing file could not be read whole: it must not be written back.
+    bool complete = true;
 };
 
 }  // namespace zv_classes

@@ -46,6 +46,7 @@ void MakeStoreFolder(const std::string& file) {
 }
 
 bool SaveStore(const ProfileDocument& doc) {
+    if (!doc.complete) return false;
     std::string path = StorePath();
     MakeStoreFolder(path);
     return zv_classes::WriteFileReplacing(path, doc.Serialize()) == 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,9 @@ Int64 TMemoryStream::Read(void* buffer, Int64 count) {
 
 Int64 TMemoryStream::Write(const void* buffer, Int64 count) {
     if (pos_ < 0 || count <= 0) return 0;
+    // A position near the top of the 64-bit range: the end would wrap and the copy land
+    // outside the block.
+    if (count > INT64_MAX - pos_) return 0;
     Int64 end = pos_ + count;
     if (end > Size()) {
         // Grow geometrically so that many small writes stay linear; a gap left by a seek

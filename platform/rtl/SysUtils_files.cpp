@@ -58,18 +58,23 @@ std::string JoinNative(const std::string& dir, const std::string& name) {
 }
 
 // The entry of folder dir whose name equals name without regard to ASCII case: the exact
-// name when it exists, else the first such entry in byte order; empty when none.
-std::string MatchEntry(const std::string& dir, const std::string& name) {
-    if (Exists(JoinNative(dir, name))) return name;
+// name when it exists, else the first such entry in byte order; empty when none. Where more
+// components follow (wantDir), a folder goes before a file of the same name in other case.
+std::string MatchEntry(const std::string& dir, const std::string& name, bool wantDir) {
+    const bool exact = Exists(JoinNative(dir, name));
+    if (exact && (!wantDir || IsDir(JoinNative(dir, name)))) return name;
     DIR* d = opendir(dir.c_str());
-    if (!d) return {};
-    std::string best;
+    if (!d) return exact ? name : std::string();
+    std::string best, bestDir;
     while (dirent* e = readdir(d)) {
         std::string entry = e->d_name;
-        if (SameNameNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+        if (!SameNameNoCase(entry, name)) continue;
+        if (best.empty() || entry < best) best = entry;
+        if (wantDir && (bestDir.empty() || entry < bestDir) && IsDir(JoinNative(dir, entry))) bestDir = entry;
     }
     closedir(d);
-    return best;
+    if (!bestDir.empty()) return bestDir;
+    return exact ? name : best;
 }
 
 std::string ParentOf(const std::string& native) {
@@ -215,10 +220,11 @@ std::string ResolvePath(const AnsiString& path) {
 
     std::string out = "/";
     bool missing = false;
-    for (const Part& part : parts) {
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const Part& part = parts[k];
         std::string name = part.name;
         if (!part.real && !missing) {
-            std::string match = MatchEntry(out, name);
+            std::string match = MatchEntry(out, name, k + 1 < parts.size());
             if (match.empty()) missing = true;  // the rest cannot exist: kept as given
             else name = match;
         }

@@ -40,6 +40,12 @@ int CompareLocale(const AnsiString& a, const AnsiString& b, bool caseSensitive) 
     if (caseSensitive)
         for (std::size_t i = 0; i < n; ++i)
             if (wa[i] != wb[i]) return IsLowerLetter(wa[i]) ? -1 : 1;
+    // Bytes outside the code page all read as U+FFFD: their own bytes decide, so that two
+    // different texts never tie (a sorted list would take one for the other).
+    if (a != b && std::find(wa.begin(), wa.end(), u'\uFFFD') != wa.end()) {
+        int d = caseSensitive ? CompareBytes(a, b) : CompareBytes(cp949::Upper(a), cp949::Upper(b));
+        return d < 0 ? -1 : d > 0 ? 1 : 0;
+    }
     return 0;
 }
 

@@ -161,6 +161,14 @@ TEST_F(IniFileTest, UnknownLinesKeptAndNewKeysPlaced) {
          "[a]\r\nx=1\r\n; keep\r\nY=2\r\n",
          [](TIniFile& i) { i.DeleteKey("a", "y"); },
          "[a]\r\nx=1\r\n; keep\r\n"},
+        {"CR-only line ends: every line is seen, the other keys stay",
+         "[a]\rx=1\r[b]\ry=2\r",
+         [](TIniFile& i) { i.WriteString("a", "x", "9"); },
+         "[a]\r\nx=9\r\n[b]\r\ny=2\r\n"},
+        {"UTF-8 byte order mark: the first section is found and the mark kept",
+         "\xEF\xBB\xBF[a]\r\nx=1\r\n",
+         [](TIniFile& i) { i.WriteString("a", "y", "2"); },
+         "\xEF\xBB\xBF[a]\r\nx=1\r\ny=2\r\n"},
         {"unchanged value leaves the file as it was",
          "[a]\nx=1\n",
          [](TIniFile& i) { i.WriteString("a", "x", "1"); },
@@ -172,6 +180,30 @@ TEST_F(IniFileTest, UnknownLinesKeptAndNewKeysPlaced) {
         c.edit(ini);
         EXPECT_EQ(ReadFile("u.ini"), c.after) << c.what;
     }
+}
+
+TEST_F(IniFileTest, ReadsCrOnlyAndByteOrderMarkFiles) {
+    WriteFile("cr.ini", "[a]\rx=1\r\r[b]\ry=2");
+    WriteFile("bom.ini", "\xEF\xBB\xBF[a]\r\nx=1\r\n");
+    TIniFile cr("cr.ini"), bom("bom.ini");
+    EXPECT_EQ(cr.ReadString("a", "x", "none"), "1");
+    EXPECT_EQ(cr.ReadString("b", "y", "none"), "2");
+    EXPECT_EQ(bom.ReadString("a", "x", "none"), "1");
+    TStringList list;
+    bom.ReadSections(&list);
+    EXPECT_EQ(Items(list), (std::vector<AnsiString>{"a"}));
+}
+
+// A file that exists but cannot be read must not be replaced by the one key written.
+TEST_F(IniFileTest, UnreadableFileIsNotOverwritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    const std::string original = "[a]\r\nx=1\r\n[b]\r\ny=2\r\n";
+    WriteFile("w.ini", original);
+    ::chmod(Native("w.ini").c_str(), 0200);
+    TIniFile ini("w.ini");
+    EXPECT_THROW(ini.WriteString("a", "x", "2"), EIniFileException);
+    ::chmod(Native("w.ini").c_str(), 0600);
+    EXPECT_EQ(ReadFile("w.ini"), original);
 }
 
 TEST_F(IniFileTest, SectionListings) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -94,6 +95,17 @@ TEST(MemoryStream, SeekBeyondEndThenWriteLeavesZeros) {
     m.SetPosition(0);
     for (int i = 0; i < 10; ++i) m.WriteBuffer(big.data(), Int64(big.size()));
     EXPECT_EQ(m.Size(), 1000000);
+}
+
+TEST(MemoryStream, WriteAtAPositionNearTheTopOfTheRangeFails) {
+    TMemoryStream m;
+    m.WriteBuffer("ab", 2);
+    for (Int64 at : {INT64_MAX, INT64_MAX - 1}) {
+        m.Seek(at, soBeginning);
+        EXPECT_EQ(m.Write("wxyz", 4), 0) << at;
+        EXPECT_THROW(m.WriteBuffer("wxyz", 4), EWriteError) << at;
+    }
+    EXPECT_EQ(m.Size(), 2);
 }
 
 TEST(StringStream, PositionStaysInsideTheText) {

@@ -100,6 +100,13 @@ TEST(StringList, DuplicatesOnASortedList) {
         }
         EXPECT_EQ(list.Count(), c.count) << int(c.dup);
     }
+    // Texts that differ only in bytes outside the code page are not duplicates.
+    TStringList odd;
+    odd.SetSorted(true);
+    odd.Duplicates = dupError;
+    odd.Add("x\x80");
+    EXPECT_NO_THROW(odd.Add("x\xFF"));
+    EXPECT_EQ(odd.IndexOf("x\xFF"), 1);
     // An unsorted list takes duplicates whatever Duplicates says.
     TStringList plain;
     plain.Duplicates = dupError;

@@ -77,6 +77,19 @@ TEST_F(FilesTest, ResolvePathMatchesEachComponentWithoutCase) {
     EXPECT_EQ(NativeToAnsiPath(root_ + "/" + kFolderU8), NativeToAnsiPath(root_) + "\\한글폴더");
 }
 
+// Names that differ only in case can both exist here: a folder on the way to a file must
+// not be taken for a file of the same name.
+TEST_F(FilesTest, ResolvePathPrefersAFolderWhereMoreFollows) {
+    Make("Data");                // a file
+    Make("data/x.ini", "dir");   // and a folder in other case
+    Make("Ini/a.txt");
+    EXPECT_EQ(ResolvePath("DATA\\x.ini"), root_ + "/data/x.ini");
+    EXPECT_TRUE(FileExists("DATA\\X.INI"));
+    EXPECT_EQ(ResolvePath("DATA"), root_ + "/Data");  // the last component: byte order
+    EXPECT_EQ(ResolvePath("Data\\x.ini"), root_ + "/data/x.ini");
+    EXPECT_EQ(ResolvePath("ini\\A.TXT"), root_ + "/Ini/a.txt");
+}
+
 TEST_F(FilesTest, KoreanNamesOpenThroughCodePagePaths) {
     Make(kFolderU8 + "/" + kFileU8, "korean");
     EXPECT_TRUE(FileExists("한글폴더\\학생.dbf"));

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -142,4 +149,49 @@ TEST(Format, DecimalSeparatorFromSettings) {
     EXPECT_EQ(FloatToStr(0.25), "0,25");
     EXPECT_DOUBLE_EQ(StrToFloat("0,25"), 0.25);
     FormatSettings() = saved;
+}
+
+// Widths, precisions and the '-' flag on signed integers and text, drawn with a fixed seed
+// and checked against the C library (integers) and against whole characters
+// (CP949 text: a precision never keeps half of one, padding counts bytes).
+TEST(Format, WidthsAndPrecisionsAgainstAModel) {
+    std::mt19937 rng(20240305);
+    const std::vector<AnsiString> pieces = {"a", "Z", "%", " ", "가", "한", "\x81\x41", "\xA1\xA1"};
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 3000; ++round) {
+        const int width = pick(-1, 12), precision = pick(-1, 10);
+        const bool left = pick(0, 1) == 1;
+        AnsiString spec = AnsiString("%") + (left ? "-" : "");
+        if (width >= 0) spec += std::to_string(width);
+        if (precision >= 0) spec += "." + std::to_string(precision);
+
+        const Int64 magnitudes[] = {0, 7, 42, 99999, INT32_MAX, INT64_MAX};
+        Int64 v = magnitudes[pick(0, 5)] - pick(0, 1);
+        if (pick(0, 1)) v = v == INT64_MAX ? INT64_MIN : -v;
+        char c[64];
+        // C prints no digit for zero at precision 0; here a number always shows a digit.
+        AnsiString cspec = AnsiString("%") + (left ? "-" : "");
+        if (width >= 0) cspec += std::to_string(width);
+        if (precision >= 0) cspec += "." + std::to_string(std::max(precision, 1));
+        std::snprintf(c, sizeof c, (cspec + "lld").c_str(), static_cast<long long>(v));
+        EXPECT_EQ(Format(spec + "d", v), c) << spec << "d " << v;
+
+        std::vector<std::size_t> sizes;  // byte length of each character
+        AnsiString text;
+        for (int k = pick(0, 6); k > 0; --k) {
+            const AnsiString& p = pieces[std::size_t(pick(0, int(pieces.size()) - 1))];
+            text += p;
+            sizes.push_back(p.size());
+        }
+        AnsiString body;
+        std::size_t kept = 0;
+        for (std::size_t n : sizes) {
+            if (precision >= 0 && kept + n > std::size_t(precision)) break;
+            kept += n;
+        }
+        body = text.substr(0, kept);
+        if (width > int(body.size()))
+            body = left ? body + AnsiString(width - body.size(), ' ') : AnsiString(width - body.size(), ' ') + body;
+        EXPECT_EQ(Format(spec + "s", text), body) << spec << "s [" << cp949::ToUtf8(text) << "]";
+    }
 }

@@ -53,6 +53,23 @@ TEST(Text, Comparisons) {
     EXPECT_TRUE(AnsiSameText("Kim 학생", "KIM 학생"));
 }
 
+// Bytes the code page cannot decode must not make different texts compare equal.
+TEST(Text, LocaleComparisonsKeepUndecodableBytesApart) {
+    struct Case {
+        AnsiString a, b;
+    } const cases[] = {{"\x80", "\xFF"}, {"x\x80y", "x\xFFy"}, {"\xC9", "\xFE"}, {"a\x80", "A\xFF"}};
+    for (const Case& c : cases) {
+        EXPECT_NE(AnsiCompareStr(c.a, c.b), 0) << cp949::ToUtf8(c.a);
+        EXPECT_NE(AnsiCompareText(c.a, c.b), 0) << cp949::ToUtf8(c.a);
+        EXPECT_EQ(AnsiCompareStr(c.a, c.b), -AnsiCompareStr(c.b, c.a));
+        EXPECT_EQ(AnsiCompareText(c.a, c.b), -AnsiCompareText(c.b, c.a));
+        EXPECT_FALSE(AnsiSameText(c.a, c.b));
+    }
+    // Case still does not count where it did not.
+    EXPECT_EQ(AnsiCompareText("a\x80", "A\x80"), 0);
+    EXPECT_EQ(AnsiCompareText("\xA3\xE1", "\xA3\xC1"), 0);  // full-width a and A
+}
+
 TEST(Text, Quoting) {
     EXPECT_EQ(QuotedStr("it's"), "'it''s'");
     EXPECT_EQ(AnsiQuotedStr("a\"b", '"'), "\"a\"\"b\"");
