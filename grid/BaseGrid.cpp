@@ -124,6 +124,11 @@ void TBaseGrid::ResolveBase(int ACol, int ARow, int& C, int& R) const {
     const int bc = ACol - p->CellSpanX(), br = ARow - p->CellSpanY();
     // A merge left behind by moved rows must not lead out of the grid.
     if (bc < 0 || br < 0 || bc > StoreColCount() || br > TStringGrid::RowCount()) return;
+    // Removed, inserted or hidden rows and columns leave covered cells whose offsets lead to
+    // another cell; only a base cell whose merge reaches back here owns this cell's text.
+    auto* base = dynamic_cast<TCellProperties*>(Objects(bc, br));
+    if (!base || !base->IsBaseCell() || base->CellSpanX() < ACol - bc || base->CellSpanY() < ARow - br)
+        return;
     C = bc;
     R = br;
 }
@@ -426,7 +431,9 @@ TRect TBaseGrid::GetCellRect(int ACol, int ARow) const { return CellBounds(ACol,
 
 TRect TBaseGrid::CellRect(int ACol, int ARow) const {
     TCellProperties* p = GetGridObject(ACol, ARow);
-    if (p && (!p->IsBaseCell() || p->CellSpanX() > 0 || p->CellSpanY() > 0)) {
+    // A covered cell whose merge is gone is measured as a plain one.
+    const bool orphan = p && !p->IsBaseCell() && BaseCell(ACol, ARow) == Point(ACol, ARow);
+    if (p && !orphan && (!p->IsBaseCell() || p->CellSpanX() > 0 || p->CellSpanY() > 0)) {
         TPoint b = BaseCell(ACol, ARow);
         TCellProperties* base = GetGridObject(b.X, b.Y);
         const int sx = base ? std::max(0, base->CellSpanX()) : 0;
@@ -540,8 +547,10 @@ void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
         return;
     }
     TCellProperties* p = GetGridObject(ACol, ARow);
-    if (p && !p->IsBaseCell()) {
-        TPoint b = BaseCell(ACol, ARow);
+    // A covered cell whose merge is gone (BaseCell gives the cell itself) draws as a plain one.
+    const TPoint cover = p && !p->IsBaseCell() ? BaseCell(ACol, ARow) : Point(ACol, ARow);
+    if (cover.X != ACol || cover.Y != ARow) {
+        const TPoint b = cover;
         TCellProperties* base = GetGridObject(b.X, b.Y);
         if (!base || base->PaintNumber() == paintNumber_) return;
         base->SetPaintNumber(paintNumber_);

@@ -193,6 +193,10 @@ void ZIzeDavudaVeda::HideRows(int FromRow, int ToRow) {
     const int displayFrom = RemapRow(toHide.front());
     if (displayFrom < 0 || displayFrom + int(toHide.size()) > RowCount())
         throw EDarAvodError("Invalid row accessed");
+    // The row count never drops below 1: hiding every row would leave the last one both
+    // in the store and in its item.
+    if (int(toHide.size()) >= RowCount()) toHide.resize(std::size_t(RowCount() - 1));
+    if (toHide.empty()) return;
     for (std::size_t k = 0; k < toHide.size(); ++k) {
         const int disp = displayFrom + int(k);
         auto* item = static_cast<TGridItem*>(hiddenRows_->Add());
@@ -223,6 +227,11 @@ void ZIzeDavudaVeda::HideRowList(TIntList* List) {
         if (d < 0 || d >= RowCount()) throw EDarAvodError("Invalid row accessed");
         disp.push_back(d);
         keep.push_back(real);
+    }
+    // One row stays shown, as in HideRows.
+    if (int(disp.size()) >= RowCount()) {
+        disp.resize(std::size_t(RowCount() - 1));
+        keep.resize(disp.size());
     }
     if (disp.empty()) return;
     const int rows = RowCount();
@@ -260,8 +269,14 @@ void ZIzeDavudaVeda::HideRowList(TIntList* List) {
 void ZIzeDavudaVeda::HideRowsEx(int FromRow, int ToRow) {
     if (ToRow < FromRow || FindHidden(FromRow)) return;
     const int displayFrom = RemapRow(FromRow);
-    const int n = ToRow - FromRow + 1;
+    int n = ToRow - FromRow + 1;
     if (displayFrom < 0 || displayFrom + n > RowCount()) throw EDarAvodError("Invalid row accessed");
+    // One row stays shown, as in HideRows.
+    if (n >= RowCount()) {
+        n = RowCount() - 1;
+        ToRow = FromRow + n - 1;
+    }
+    if (n <= 0) return;
     for (int d = FromRow; d <= ToRow; ++d) {
         auto* item = static_cast<TGridItem*>(hiddenRows_->Add());
         item->SetItems(CopyRowCells(displayFrom + d - FromRow));
@@ -362,7 +377,9 @@ void ZIzeDavudaVeda::HideSelectedRows() {
         const int flagRow = mouseActions_->RowSelectPersistent() ? RemapRowInv(r) : r;
         if (GetRowSelect(flagRow)) {
             const int real = RemapRowInv(r);
+            const int before = RowCount();
             HideRows(real, real);
+            if (RowCount() == before) ++r;  // the last row shown stays
         } else {
             ++r;
         }
@@ -376,7 +393,9 @@ void ZIzeDavudaVeda::HideUnSelectedRows() {
         const int flagRow = mouseActions_->RowSelectPersistent() ? RemapRowInv(r) : r;
         if (!GetRowSelect(flagRow)) {
             const int real = RemapRowInv(r);
+            const int before = RowCount();
             HideRows(real, real);
+            if (RowCount() == before) ++r;  // the last row shown stays
         } else {
             ++r;
         }

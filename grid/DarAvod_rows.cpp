@@ -132,6 +132,12 @@ void ZIzeDavudaVeda::InsertCols(int ColIndex, int CCount) {
         if (c < MaxHiddenColumns) visibleCols_[std::size_t(c)] = GetVisibleCol(c - CCount);
     }
     FUpdateCells = true;
+    // Hidden rows keep their cells by real column: they take the new columns too.
+    for (int i = 0; i < hiddenRows_->Count(); ++i) {
+        TStringList* items = HiddenItem(i)->Items();
+        if (ColIndex > items->Count()) continue;
+        for (int k = 0; k < CCount; ++k) items->Insert(ColIndex, AnsiString());
+    }
     for (int c = ColIndex; c < ColIndex + CCount; ++c) {
         if (c < TBaseGrid::ColCount()) SetColWidths(c, DefaultColWidth());
         if (c < MaxHiddenColumns) visibleCols_[std::size_t(c)] = true;
@@ -373,6 +379,19 @@ void ZIzeDavudaVeda::RemoveCols(int ColIndex, int CCount) {
     if (CCount <= 0) return;
     if (ColIndex < 0 || ColIndex + CCount > TotalColCount()) throw EInvalidGridOperation(SIndexOutOfRange);
     ClearCols(ColIndex, CCount);
+    // Hidden rows lose the same columns, and the records saved for them.
+    for (int i = 0; i < hiddenRows_->Count(); ++i) {
+        TStringList* items = HiddenItem(i)->Items();
+        for (int k = std::min(ColIndex + CCount, items->Count()) - 1; k >= ColIndex; --k) {
+            if (auto* p = dynamic_cast<TCellProperties*>(items->GetObject(k))) {
+                TCellGraphic* graphic = p->GraphicObject();
+                if (graphic && graphic->CellType != ctVirtCheckBox && graphic->CellType != ctRowCheckBox)
+                    delete graphic;
+                delete p;
+            }
+            items->Delete(k);
+        }
+    }
     int removedHidden = 0;
     for (int c = ColIndex; c < ColIndex + CCount && c < MaxHiddenColumns; ++c)
         if (!visibleCols_[std::size_t(c)]) ++removedHidden;

@@ -103,6 +103,51 @@ TEST_F(CellStore, CoveredCellsReadAndWriteTheirBase) {
         }
 }
 
+// Rows removed or inserted inside a merge leave covered cells whose offsets now lead to
+// an unrelated cell: they must not read or write that cell's text.
+TEST_F(CellStore, BrokenMergeRemnantsKeepTheirOwnText) {
+    enum Op { RemoveBaseRow, RemoveMiddleRow, InsertInside, HideBaseRow };
+    for (Op op : {RemoveBaseRow, RemoveMiddleRow, InsertInside, HideBaseRow}) {
+        SCOPED_TRACE(int(op));
+        ZIzeDavudaVeda h(nullptr);
+        h.SetColCount(5);
+        h.SetRowCount(10);
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c < 5; ++c) h.SetCellEx(c, r, Label(c, r));
+        h.MergeCells(1, 3, 2, 3);  // rows 3..5, columns 1..2
+        switch (op) {
+            case RemoveBaseRow: h.RemoveRows(3, 1); break;
+            case RemoveMiddleRow: h.RemoveRows(4, 1); break;
+            case InsertInside: h.InsertRows(4, 1); break;
+            case HideBaseRow: h.HideRow(3); break;
+        }
+        // Every cell outside the merge's old rows still shows its own label, and writing
+        // any cell changes only that cell or the base of a merge that reaches it.
+        for (int r = 0; r < h.RowCount(); ++r)
+            for (int c = 0; c < 5; ++c) {
+                const TPoint b = h.BaseCell(c, r);
+                if (b.X == c && b.Y == r) {
+                    if (h.IsBaseCell(c, r)) continue;
+                    // A covered cell left without its merge is measured as a plain cell,
+                    // not over its stale offsets.
+                    const TRect cr = h.CellRect(c, r);
+                    EXPECT_LE(cr.Width(), h.ColWidths(c)) << c << ":" << r;
+                    EXPECT_LE(cr.Height(), h.RowHeights(r)) << c << ":" << r;
+                    continue;
+                }
+                TCellProperties* base = h.GetGridObject(b.X, b.Y);
+                ASSERT_NE(base, nullptr) << c << ":" << r;
+                EXPECT_TRUE(base->IsBaseCell());
+                EXPECT_GE(b.X + base->CellSpanX(), c) << c << ":" << r;
+                EXPECT_GE(b.Y + base->CellSpanY(), r) << c << ":" << r;
+            }
+        EXPECT_EQ(h.GetCellEx(1, 2), Label(1, 2));
+        for (int r = 3; r < 6; ++r) h.SetCellEx(2, r, "w");
+        EXPECT_EQ(h.GetCellEx(1, 2), Label(1, 2));
+        EXPECT_EQ(h.GetCellEx(2, 2), Label(2, 2));
+    }
+}
+
 TEST_F(CellStore, SingleCellMergeAndSplitOfPlainCell) {
     g.MergeCells(2, 2, 1, 1);
     EXPECT_TRUE(g.HasCellProperties(2, 2));

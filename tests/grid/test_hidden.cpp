@@ -96,6 +96,41 @@ TEST_F(Hidden, HideRowsExKeepsRealIndexes) {
     EXPECT_GT(g.RowHeights(2), 0);
 }
 
+// The grid never has fewer than one row, so hiding every row keeps the last one shown;
+// otherwise that row's records would sit both in the store and in a hidden item.
+TEST_F(Hidden, HidingEveryRowKeepsTheLastShown) {
+    enum Kind { Range, List, Ex, Unselected };
+    for (Kind kind : {Range, List, Ex, Unselected}) {
+        SCOPED_TRACE(int(kind));
+        ZIzeDavudaVeda h(nullptr);
+        h.SetColCount(3);
+        h.SetRowCount(4);
+        h.SetFixedRows(0);
+        FillLabels(h);
+        for (int r = 0; r < 4; ++r) h.GetCellProperties(1, r)->SetFontSize(10 + r);
+        TIntList list(0, 0);
+        switch (kind) {
+            case Range: h.HideRows(0, 3); break;
+            case List:
+                for (int r = 0; r < 4; ++r) list.Add(r);
+                h.HideRowList(&list);
+                break;
+            case Ex: h.HideRowsEx(0, 3); break;
+            case Unselected: h.HideUnSelectedRows(); break;  // nothing selected
+        }
+        EXPECT_EQ(h.RowCount(), 1);
+        EXPECT_EQ(h.NumHiddenRows(), 3);
+        EXPECT_EQ(h.GetCellEx(0, 0), Label(0, h.RemapRowInv(0)));
+        h.UnHideRowsAll();
+        ASSERT_EQ(h.RowCount(), 4);
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(h.GetCellEx(2, r), Label(2, r));
+            ASSERT_TRUE(h.HasCellProperties(1, r));
+            EXPECT_EQ(h.GetGridObject(1, r)->FontSize(), 10 + r);
+        }
+    }
+}
+
 TEST_F(Hidden, ObjectOnHiddenRowGoesIntoItsProperties) {
     TObject owned;
     g.HideRow(4);
