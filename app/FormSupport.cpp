@@ -1,5 +1,7 @@
 #include "app/FormSupport.h"
 
+#include "platform/controls/Forms.h"
+
 #include "app/Main.h"
 #include "skin/Zo_controls.h"
 
@@ -99,4 +101,14 @@ TZoSkinButton* MakeSkinButton(TForm* form, const AnsiString& name, const WideStr
     b->SetShowGlyph(true);
     b->SetSkinObject("Button");
     return b;
+}
+
+void SaveBeforeClosing(TObject* form, bool& CanClose, const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const std::exception&) {
+        CanClose = false;
+        if (!Application) throw;
+        Application->HandleException(form);
+    }
 }

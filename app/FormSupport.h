@@ -5,6 +5,7 @@
 // program folder's ini folder, drawn for the program at build time. A missing or damaged
 // picture leaves its control empty: they are decoration, never a reason to stop.
 #include <cstddef>
+#include <functional>
 
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -46,3 +47,7 @@ template <std::size_t N>
 void Fill(TCustomComboBox* list, const char* const (&texts)[N]) {
     for (const char* t : texts) list->Items()->Add(t);
 }
+
+// A form's answer to "may the program close?": runs save; when it fails, the close is
+// refused and the error shown, so nothing the form holds is dropped.
+void SaveBeforeClosing(TObject* form, bool& CanClose, const std::function<void()>& save);

@@ -277,13 +277,9 @@ void TstdForm1::FormDeactivate(TObject*) {
 
 void TstdForm1::FormCloseQuery(TObject*, bool& CanClose) {
     if (!activated_) return;
-    try {
+    SaveBeforeClosing(this, CanClose, [this] {
         if (SaveIfModified()) ReportSave();
-    } catch (const std::exception&) {
-        CanClose = false;
-        if (!Application) throw;
-        Application->HandleException(this);
-    }
+    });
 }
 
 void TstdForm1::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }

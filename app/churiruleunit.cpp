@@ -460,17 +460,13 @@ void Tchuriruleform::SpeedButton1Click(TObject*) {
 // Closing the program ends this form without its OnClose: the choices are stored here,
 // and the record stays open for editing in case the program is not closed after all.
 void Tchuriruleform::FormCloseQuery(TObject*, bool& CanClose) {
-    try {
+    SaveBeforeClosing(this, CanClose, [this] {
         if (Table1->Active() && Table1->State() == dsEdit) {
             Table1->Post();
             Table1->Edit();
         }
         WriteFormulasDE();
-    } catch (const std::exception&) {
-        CanClose = false;
-        if (!Application) throw;
-        Application->HandleException(this);
-    }
+    });
 }
 
 // The window's own close box (the platform's MDI frame always shows one) keeps the choices

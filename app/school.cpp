@@ -661,13 +661,7 @@ void TschoolForm1::PostOnClosing() {
 
 // Closing the program ends this form without its OnClose: what it holds is stored here.
 void TschoolForm1::FormCloseQuery(TObject*, bool& CanClose) {
-    try {
-        PostOnClosing();
-    } catch (const std::exception&) {
-        CanClose = false;
-        if (!Application) throw;
-        Application->HandleException(this);
-    }
+    SaveBeforeClosing(this, CanClose, [this] { PostOnClosing(); });
 }
 
 void TschoolForm1::FormClose(TObject*, TCloseAction& Action) {
