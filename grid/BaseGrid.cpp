@@ -1,6 +1,7 @@
 #include "grid/BaseGrid.h"
 
 #include <algorithm>
+#include <set>
 
 #include "grid/DarAvod.h"
 #include "grid/RorArar.h"
@@ -280,7 +281,8 @@ void TBaseGrid::CopyCols(int ToCol, int FromCol) {
 
 void TBaseGrid::CopyRows(int ToRow, int FromRow) {
     if (ToRow == FromRow) return;
-    for (int c = 0; c < TStringGrid::ColCount(); ++c) {
+    // Every real column: hidden columns keep their cells in the store too.
+    for (int c = 0; c < StoreColCount(); ++c) {
         SetCellEx(c, ToRow, GetCellEx(c, FromRow));
         TCellProperties* src = GetGridObject(c, FromRow);
         SetCellProperties(c, ToRow, src ? src->Clone(c, ToRow) : nullptr);
@@ -305,22 +307,110 @@ void TBaseGrid::MergeCells(int ACol, int ARow, int NCols, int NRows) {
 }
 
 void TBaseGrid::SplitCells(int ACol, int ARow) {
-    GetCellProperties(ACol, ARow);
-    int bc, br;
-    ResolveBase(ACol, ARow, bc, br);
-    TCellProperties* base = GetGridObject(bc, br);
-    if (!base) return;
-    const int sx = base->CellSpanX(), sy = base->CellSpanY();
-    for (int i = bc; i <= bc + sx; ++i) {
-        for (int j = br; j <= br + sy; ++j) {
-            TCellProperties* p = GetCellProperties(i, j);
-            p->SetIsBaseCell(true);
-            p->SetCellSpanX(-1);
-            p->SetCellSpanY(-1);
-        }
+    TCellProperties* own = GetCellProperties(ACol, ARow);
+    TPoint b;
+    TCellProperties* base = MergeBase(ACol, ARow, b);
+    if (!base) {
+        // A plain cell, or what is left of a merge whose base went: only this cell.
+        SetPlainCell(own);
+        RepaintCell(ACol, ARow);
+        return;
     }
-    for (int i = bc; i <= bc + sx; ++i)
-        for (int j = br; j <= br + sy; ++j) RepaintCell(i, j);
+    // A span left longer than the store must not stop the split half-way.
+    const int lastCol = std::min(b.X + base->CellSpanX(), StoreColCount() - 1);
+    const int lastRow = std::min(b.Y + base->CellSpanY(), TStringGrid::RowCount() - 1);
+    for (int i = b.X; i <= lastCol; ++i)
+        for (int j = b.Y; j <= lastRow; ++j) SetPlainCell(GetCellProperties(i, j));
+    for (int i = b.X; i <= lastCol; ++i)
+        for (int j = b.Y; j <= lastRow; ++j) RepaintCell(i, j);
+}
+
+void TBaseGrid::SetPlainCell(TCellProperties* P) {
+    P->SetIsBaseCell(true);
+    P->SetCellSpanX(-1);
+    P->SetCellSpanY(-1);
+}
+
+TCellProperties* TBaseGrid::MergeBase(int ACol, int ARow, TPoint& Base) const {
+    Base = Point(ACol, ARow);
+    TCellProperties* p = GetGridObject(ACol, ARow);
+    if (!p || p->CellSpanX() < 0 || p->CellSpanY() < 0) return nullptr;
+    if (p->IsBaseCell()) return p;
+    int c, r;
+    ResolveBase(ACol, ARow, c, r);
+    if (c == ACol && r == ARow) return nullptr;
+    Base = Point(c, r);
+    return GetGridObject(c, r);
+}
+
+void TBaseGrid::ShrinkMergesForRemoval(int ARow, int RCount) {
+    const int cols = StoreColCount(), rows = TStringGrid::RowCount();
+    const int last = std::min(ARow + RCount, rows) - 1;
+    // Every merge that loses rows has a cell in the removed rows.
+    std::set<std::pair<int, int>> bases;
+    for (int r = ARow; r <= last; ++r)
+        for (int c = 0; c < cols; ++c) {
+            TPoint b;
+            TCellProperties* base = MergeBase(c, r, b);
+            if (base && base->CellSpanY() > 0) bases.insert({b.X, b.Y});
+        }
+    for (auto [bc, br] : bases) {
+        TCellProperties* base = GetGridObject(bc, br);
+        const int lastCol = std::min(bc + base->CellSpanX(), cols - 1);
+        const int lastRow = std::min(br + base->CellSpanY(), rows - 1);
+        const bool baseGoes = br >= ARow;
+        // Rows above the removed ones keep their offsets; those below move up.
+        const int gone = std::min(last, lastRow) - std::max(ARow, br) + 1;
+        for (int r = last + 1; r <= lastRow; ++r)
+            for (int c = bc; c <= lastCol; ++c) {
+                TCellProperties* p = GetGridObject(c, r);
+                if (!p || p->IsBaseCell()) continue;
+                int pc, pr;
+                ResolveBase(c, r, pc, pr);
+                if (pc != bc || pr != br) continue;
+                if (baseGoes) SetPlainCell(p);
+                else p->SetCellSpanY(p->CellSpanY() - gone);
+            }
+        if (!baseGoes) base->SetCellSpanY(base->CellSpanY() - gone);
+    }
+}
+
+void TBaseGrid::GrowMergesForInsertion(int ARow, int RCount) {
+    const int cols = StoreColCount(), rows = TStringGrid::RowCount();
+    const int below = ARow + RCount;  // the old row ARow
+    if (RCount <= 0 || below >= rows) return;
+    // A merge the new rows fall into has a covered cell in the row below them whose base
+    // stands above them; its offsets still count from the old row.
+    std::set<std::pair<int, int>> bases;
+    for (int c = 0; c < cols; ++c) {
+        TCellProperties* p = GetGridObject(c, below);
+        if (!p || p->IsBaseCell() || p->CellSpanX() < 0 || p->CellSpanY() < 1) continue;
+        const int bc = c - p->CellSpanX(), br = ARow - p->CellSpanY();
+        if (bc < 0 || br < 0) continue;
+        TCellProperties* base = GetGridObject(bc, br);
+        if (base && base->IsBaseCell() && base->CellSpanX() >= p->CellSpanX() &&
+            base->CellSpanY() >= p->CellSpanY())
+            bases.insert({bc, br});
+    }
+    for (auto [bc, br] : bases) {
+        TCellProperties* base = GetGridObject(bc, br);
+        const int lastCol = std::min(bc + base->CellSpanX(), cols - 1);
+        const int lastRow = std::min(br + base->CellSpanY() + RCount, rows - 1);
+        for (int r = below; r <= lastRow; ++r)
+            for (int c = bc; c <= lastCol; ++c) {
+                TCellProperties* p = GetGridObject(c, r);
+                if (p && !p->IsBaseCell() && c - p->CellSpanX() == bc && r - RCount - p->CellSpanY() == br)
+                    p->SetCellSpanY(p->CellSpanY() + RCount);
+            }
+        for (int r = ARow; r < below; ++r)
+            for (int c = bc; c <= lastCol; ++c) {
+                TCellProperties* p = GetCellProperties(c, r);
+                p->SetIsBaseCell(false);
+                p->SetCellSpanX(c - bc);
+                p->SetCellSpanY(r - br);
+            }
+        base->SetCellSpanY(base->CellSpanY() + RCount);
+    }
 }
 
 TPoint TBaseGrid::BaseCell(int ACol, int ARow) const {
@@ -332,7 +422,7 @@ TPoint TBaseGrid::BaseCell(int ACol, int ARow) const {
 
 bool TBaseGrid::IsBaseCell(int ACol, int ARow) const {
     TCellProperties* p = GetGridObject(ACol, ARow);
-    return p ? p->IsBaseCell() : true;
+    return !p || p->IsBaseCell() || BaseCell(ACol, ARow) == Point(ACol, ARow);
 }
 
 bool TBaseGrid::IsBaseCellEx(int ACol, int ARow, int& BaseCol, int& BaseRow) const {
@@ -343,44 +433,41 @@ bool TBaseGrid::IsBaseCellEx(int ACol, int ARow, int& BaseCol, int& BaseRow) con
 }
 
 bool TBaseGrid::IsMergedCell(int ACol, int ARow) const {
-    TCellProperties* p = GetGridObject(ACol, ARow);
-    return p && (p->CellSpanX() > 0 || p->CellSpanY() > 0);
+    TPoint b;
+    TCellProperties* base = MergeBase(ACol, ARow, b);
+    return base && (base->CellSpanX() > 0 || base->CellSpanY() > 0);
 }
 
 bool TBaseGrid::IsXMergedCell(int ACol, int ARow) const {
-    if (!GetGridObject(ACol, ARow)) return false;
-    TPoint b = BaseCell(ACol, ARow);
-    TCellProperties* base = GetGridObject(b.X, b.Y);
+    TPoint b;
+    TCellProperties* base = MergeBase(ACol, ARow, b);
     return base && base->CellSpanX() > 0;
 }
 
 bool TBaseGrid::IsYMergedCell(int ACol, int ARow) const {
-    if (!GetGridObject(ACol, ARow)) return false;
-    TPoint b = BaseCell(ACol, ARow);
-    TCellProperties* base = GetGridObject(b.X, b.Y);
+    TPoint b;
+    TCellProperties* base = MergeBase(ACol, ARow, b);
     return base && base->CellSpanY() > 0;
 }
 
 TPoint TBaseGrid::CellSpan(int ACol, int ARow) const {
-    TCellProperties* p = GetGridObject(ACol, ARow);
-    if (!p || p->CellSpanX() == -1 || p->CellSpanY() == -1) return Point(0, 0);
-    TPoint b = BaseCell(ACol, ARow);
-    TCellProperties* base = GetGridObject(b.X, b.Y);
+    TPoint b;
+    TCellProperties* base = MergeBase(ACol, ARow, b);
     if (!base || base->CellSpanX() < 0 || base->CellSpanY() < 0) return Point(0, 0);
     return Point(base->CellSpanX(), base->CellSpanY());
 }
 
 TPoint TBaseGrid::CellExt(int ACol, int ARow) const {
-    TPoint span = CellSpan(ACol, ARow);
-    TCellProperties* p = GetGridObject(ACol, ARow);
-    if (!p || p->CellSpanX() == -1 || p->CellSpanY() == -1) return Point(0, 0);
-    TPoint b = BaseCell(ACol, ARow);
+    TPoint b;
+    if (!MergeBase(ACol, ARow, b)) return Point(0, 0);
+    const TPoint span = CellSpan(ACol, ARow);
     return Point(b.X + span.X - ACol, b.Y + span.Y - ARow);
 }
 
 TGridRect TBaseGrid::FullCell(int ACol, int ARow) const {
-    TPoint b = BaseCell(ACol, ARow);
-    TPoint span = CellSpan(ACol, ARow);
+    TPoint b;
+    MergeBase(ACol, ARow, b);
+    const TPoint span = CellSpan(ACol, ARow);
     return TGridRect{b.X, b.Y, b.X + span.X, b.Y + span.Y};
 }
 
@@ -400,29 +487,30 @@ int TBaseGrid::MaxRowSpan(int ARow) const {
     return m;
 }
 
-bool TBaseGrid::RowSpanIdentical(int ARow1, int ARow2, bool& Shared) const {
-    Shared = false;
+bool TBaseGrid::RowSpanIdentical(int ARow1, int ARow2) const {
+    // Rows that share no vertical merge are not in the same merges.
+    bool shared = false;
     for (int c = 0; c < TStringGrid::ColCount(); ++c) {
         if (CellSpan(c, ARow1).Y > 0 && CellSpan(c, ARow2).Y > 0) {
-            Shared = true;
+            shared = true;
             if (BaseCell(c, ARow1).Y != BaseCell(c, ARow2).Y) return false;
         }
     }
-    return true;
+    return shared;
 }
 
-bool TBaseGrid::ColSpanIdentical(int ACol1, int ACol2, bool& Shared) const {
-    Shared = false;
+bool TBaseGrid::ColSpanIdentical(int ACol1, int ACol2) const {
+    bool shared = false;
     for (int r = 0; r < TStringGrid::RowCount(); ++r) {
         const int x1 = CellSpan(ACol1, r).X, x2 = CellSpan(ACol2, r).X;
         if (x1 > 0 && x2 > 0) {
-            Shared = true;
+            shared = true;
             if (BaseCell(ACol1, r).X != BaseCell(ACol2, r).X) return false;
         } else if (x1 != x2) {
             return false;
         }
     }
-    return true;
+    return shared;
 }
 
 // ---- Geometry and repainting --------------------------------------------------------------
@@ -432,13 +520,9 @@ TRect TBaseGrid::GetCellRect(int ACol, int ARow) const { return CellBounds(ACol,
 TRect TBaseGrid::CellRect(int ACol, int ARow) const {
     TCellProperties* p = GetGridObject(ACol, ARow);
     // A covered cell whose merge is gone is measured as a plain one.
-    const bool orphan = p && !p->IsBaseCell() && BaseCell(ACol, ARow) == Point(ACol, ARow);
-    if (p && !orphan && (!p->IsBaseCell() || p->CellSpanX() > 0 || p->CellSpanY() > 0)) {
-        TPoint b = BaseCell(ACol, ARow);
-        TCellProperties* base = GetGridObject(b.X, b.Y);
-        const int sx = base ? std::max(0, base->CellSpanX()) : 0;
-        const int sy = base ? std::max(0, base->CellSpanY()) : 0;
-        TRect r1 = GetCellRect(b.X, b.Y), r2 = GetCellRect(b.X + sx, b.Y + sy);
+    if (IsMergedCell(ACol, ARow)) {
+        const TGridRect m = FullCell(ACol, ARow);
+        TRect r1 = GetCellRect(m.Left, m.Top), r2 = GetCellRect(m.Right, m.Bottom);
         TRect u;
         UnionRect(u, r1, r2);
         return u;

@@ -171,8 +171,10 @@ public:
     TGridRect FullCell(int ACol, int ARow) const;
     int MinRowSpan(int ARow) const;
     int MaxRowSpan(int ARow) const;
-    bool RowSpanIdentical(int ARow1, int ARow2, bool& Shared) const;
-    bool ColSpanIdentical(int ACol1, int ACol2, bool& Shared) const;
+    // True when the two rows share a vertical merge and lie in the same ones.
+    bool RowSpanIdentical(int ARow1, int ARow2) const;
+    // True when the two columns share a horizontal merge and lie in the same ones.
+    bool ColSpanIdentical(int ACol1, int ACol2) const;
 
     // ---- Geometry and repainting ----
     TRect GetCellRect(int ACol, int ARow) const;
@@ -234,10 +236,19 @@ protected:
     // The base cell of a covered cell; the cell itself when it is not covered or when its
     // offsets lead outside the grid.
     void ResolveBase(int ACol, int ARow, int& C, int& R) const;
+    // The base record of the merge that holds the cell, Base its cell; nullptr for a plain
+    // cell (Base the cell itself), a covered cell whose base no longer reaches it included.
+    TCellProperties* MergeBase(int ACol, int ARow, TPoint& Base) const;
+    // Before rows ARow..ARow+RCount-1 leave the store: a merge that loses rows shrinks to
+    // those it still covers; what is left of a merge whose base goes becomes plain cells.
+    void ShrinkMergesForRemoval(int ARow, int RCount);
+    // After RCount rows were inserted at ARow: a merge they fall into covers them too.
+    void GrowMergesForInsertion(int ARow, int RCount);
     bool FWordWrap = true;  // word-wrap value of new cell properties
     bool FDestroyingGrid = false;
 
 private:
+    static void SetPlainCell(TCellProperties* P);
     bool defaultDrawing_ = false;
     int gridLineWidth_ = 1;
     TColor gridLineColor_ = 0xC0C0C0;

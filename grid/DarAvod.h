@@ -494,15 +494,24 @@ protected:
     bool FBypassSelectCell = false;
     bool FSelectionHidden = false;
     bool FClearKeepsProps = false;
+    bool FRestoringRows = false;  // hidden rows coming back: InsertRows leaves merges alone
     int FLastReportedRow = -1;
     AnsiString FIncrementalSearch;
 
 private:
     void DeleteStoreRow(int ARow);
+    // Every real column's width (the saved one of a hidden column), and back.
+    std::vector<int> RealColWidths() const;
+    void SetRealColWidths(const std::vector<int>& Widths);
+    // Frees a cell's record and its cell graphic; a row's over all real columns.
+    void FreeCellRecord(int ACol, int ARow);
+    void FreeRowRecords(int ARow);
     void AdjustHiddenAfterRemoval(const std::vector<int>& RemovedReal);
     void InsertHiddenItem(TGridItem* Item);
     TGridItem* FindHidden(int RealRow) const;
     TGridItem* HiddenItem(int i) const;
+    // The real rows of FromRow..ToRow not hidden yet, at most all shown rows but one.
+    std::vector<int> RowsToHide(int FromRow, int ToRow) const;
     TStringList* CopyRowCells(int ARow);
     void RestoreRowCells(int ARow, TStringList* Items);
     void FreeHiddenRowProps();

@@ -56,8 +56,10 @@ bool ZIzeDavudaVeda::MatchFilter(int ARow) {
             if (!prefix.empty() && text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
             const AnsiString& suffix = f->Suffix();
             if (!suffix.empty()) {
-                const std::size_t p = text.find(suffix);
-                if (p != AnsiString::npos && p + suffix.size() == text.size()) text.erase(p);
+                // Whole characters only: a double-byte suffix can show up across two
+                // characters earlier in the text.
+                const int p = AnsiPos(suffix, text);
+                if (p > 0 && std::size_t(p - 1) + suffix.size() == text.size()) text.erase(std::size_t(p - 1));
             }
             match = RorArar::MatchStrEx(f->Condition(), text, f->CaseSensitive());
         } catch (const std::exception&) {

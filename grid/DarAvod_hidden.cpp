@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/DarAvod.h"
+#include "platform/rtl/ScopeExit.h"
 
 TGridItem* ZIzeDavudaVeda::HiddenItem(int i) const {
     return static_cast<TGridItem*>(hiddenRows_->Items(i));
@@ -183,12 +184,11 @@ void ZIzeDavudaVeda::MoveRowData(int ToRow, int FromRow) {
 
 // ---- Hiding rows ------------------------------------------------------------------------------
 
-void ZIzeDavudaVeda::HideRows(int FromRow, int ToRow) {
-    if (ToRow < FromRow) return;
+std::vector<int> ZIzeDavudaVeda::RowsToHide(int FromRow, int ToRow) const {
     std::vector<int> toHide;
     for (int d = FromRow; d <= ToRow; ++d)
         if (!IsHiddenRow(d)) toHide.push_back(d);
-    if (toHide.empty()) return;
+    if (toHide.empty()) return toHide;
     // The rows still shown in the range are consecutive display rows.
     const int displayFrom = RemapRow(toHide.front());
     if (displayFrom < 0 || displayFrom + int(toHide.size()) > RowCount())
@@ -196,7 +196,14 @@ void ZIzeDavudaVeda::HideRows(int FromRow, int ToRow) {
     // The row count never drops below 1: hiding every row would leave the last one both
     // in the store and in its item.
     if (int(toHide.size()) >= RowCount()) toHide.resize(std::size_t(RowCount() - 1));
+    return toHide;
+}
+
+void ZIzeDavudaVeda::HideRows(int FromRow, int ToRow) {
+    if (ToRow < FromRow) return;
+    const std::vector<int> toHide = RowsToHide(FromRow, ToRow);
     if (toHide.empty()) return;
+    const int displayFrom = RemapRow(toHide.front());
     for (std::size_t k = 0; k < toHide.size(); ++k) {
         const int disp = displayFrom + int(k);
         auto* item = static_cast<TGridItem*>(hiddenRows_->Add());
@@ -268,22 +275,18 @@ void ZIzeDavudaVeda::HideRowList(TIntList* List) {
 
 void ZIzeDavudaVeda::HideRowsEx(int FromRow, int ToRow) {
     if (ToRow < FromRow || FindHidden(FromRow)) return;
-    const int displayFrom = RemapRow(FromRow);
-    int n = ToRow - FromRow + 1;
-    if (displayFrom < 0 || displayFrom + n > RowCount()) throw EDarAvodError("Invalid row accessed");
-    // One row stays shown, as in HideRows.
-    if (n >= RowCount()) {
-        n = RowCount() - 1;
-        ToRow = FromRow + n - 1;
-    }
-    if (n <= 0) return;
-    for (int d = FromRow; d <= ToRow; ++d) {
+    // Rows of the range hidden already keep their items; each other row is recorded under
+    // its own real index.
+    const std::vector<int> toHide = RowsToHide(FromRow, ToRow);
+    if (toHide.empty()) return;
+    const int displayFrom = RemapRow(toHide.front());
+    for (std::size_t k = 0; k < toHide.size(); ++k) {
         auto* item = static_cast<TGridItem*>(hiddenRows_->Add());
-        item->SetItems(CopyRowCells(displayFrom + d - FromRow));
-        item->SetIdx(d);
+        item->SetItems(CopyRowCells(displayFrom + int(k)));
+        item->SetIdx(toHide[k]);
         InsertHiddenItem(item);
     }
-    RemoveRowsEx(displayFrom, n);
+    RemoveRowsEx(displayFrom, int(toHide.size()));
     CellControlsUpdate();
 }
 
@@ -292,6 +295,7 @@ void ZIzeDavudaVeda::HideRowsEx(int FromRow, int ToRow) {
 void ZIzeDavudaVeda::UnHideRow(int ARow) {
     TGridItem* item = FindHidden(ARow);
     if (item) {
+        TFlagScope<bool> restoring(FRestoringRows, true);
         const int d = RemapRow(ARow);
         InsertRows(d, 1);
         RestoreRowCells(d, item->Items());
@@ -308,6 +312,7 @@ void ZIzeDavudaVeda::UnHideRows(int FromRow, int ToRow) {
         const int idx = HiddenItem(i)->Idx();
         if (idx >= FromRow && idx <= ToRow) rows.push_back(idx);
     }
+    TFlagScope<bool> restoring(FRestoringRows, true);
     for (int idx : rows) {
         TGridItem* item = FindHidden(idx);
         if (!item) continue;
@@ -349,6 +354,8 @@ void ZIzeDavudaVeda::UnHideRowList() {
         std::vector<int> heights(static_cast<std::size_t>(oldRows));
         for (int r = 0; r < oldRows; ++r) heights[std::size_t(r)] = RowHeights(r);
         SetRowCountEx(oldRows + hidden);
+        // Rows kept behind a lowered count are written over: their records go first.
+        for (int r = oldRows; r < oldRows + hidden; ++r) FreeRowRecords(r);
         int item = hidden - 1;
         int old = oldRows - 1;
         for (int r = TBaseGrid::RowCount() - 1; r >= 0; --r) {

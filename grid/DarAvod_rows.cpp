@@ -105,13 +105,18 @@ void ZIzeDavudaVeda::InsertRows(int RowIndex, int RCount) {
     const int lastWidth = ColWidths(lastCol);
     {
         TWithHiddenCols all(this);
-        SetRowCountEx(TBaseGrid::RowCount() + RCount);
+        const int rows = TBaseGrid::RowCount();
+        SetRowCountEx(rows + RCount);
+        // Rows kept behind a lowered count are written over below: their records go first.
+        for (int r = rows; r < rows + RCount; ++r) FreeRowRecords(r);
         for (int r = TBaseGrid::RowCount() - 1; r >= RowIndex + RCount; --r) MoveRowData(r, r - RCount);
         for (int r = RowIndex; r < RowIndex + RCount; ++r) {
             SetRowHeights(r, TBaseGrid::DefaultRowHeight());
             NilRow(r);
         }
     }
+    // A row shown again takes its own saved cells, merge offsets included.
+    if (!FRestoringRows) GrowMergesForInsertion(RowIndex, RCount);
     SetColWidths(lastCol, lastWidth);
     if (!FDestroyingGrid) CellsChanged(Rect(0, RowIndex, ColCount() - 1, RowIndex + RCount));
 }
@@ -119,8 +124,13 @@ void ZIzeDavudaVeda::InsertRows(int RowIndex, int RCount) {
 void ZIzeDavudaVeda::InsertCols(int ColIndex, int CCount) {
     if (CCount <= 0) return;
     if (ColIndex < 0 || ColIndex > TotalColCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    std::vector<int> widths = RealColWidths();
+    widths.insert(widths.begin() + ColIndex, std::size_t(CCount), DefaultColWidth());
     SetColCountEx(TBaseGrid::ColCount() + CCount);
     const int total = TBaseGrid::ColCount() + hiddenColCount_;
+    // Columns kept behind a lowered count are written over below: their records go first.
+    for (int c = total - CCount; c < total; ++c)
+        for (int r = 0; r < TBaseGrid::RowCount(); ++r) FreeCellRecord(c, r);
     FUpdateCells = false;
     for (int c = total - 1; c >= ColIndex + CCount; --c) {
         for (int r = 0; r < TBaseGrid::RowCount(); ++r) {
@@ -128,7 +138,6 @@ void ZIzeDavudaVeda::InsertCols(int ColIndex, int CCount) {
             SetObjects(c, r, Objects(c - CCount, r));
             SetObjects(c - CCount, r, nullptr);
         }
-        if (c < TBaseGrid::ColCount()) SetColWidths(c, ColWidths(c - CCount));
         if (c < MaxHiddenColumns) visibleCols_[std::size_t(c)] = GetVisibleCol(c - CCount);
     }
     FUpdateCells = true;
@@ -139,10 +148,10 @@ void ZIzeDavudaVeda::InsertCols(int ColIndex, int CCount) {
         for (int k = 0; k < CCount; ++k) items->Insert(ColIndex, AnsiString());
     }
     for (int c = ColIndex; c < ColIndex + CCount; ++c) {
-        if (c < TBaseGrid::ColCount()) SetColWidths(c, DefaultColWidth());
         if (c < MaxHiddenColumns) visibleCols_[std::size_t(c)] = true;
         NilCol(c);
     }
+    SetRealColWidths(widths);
 }
 
 void ZIzeDavudaVeda::AddRow() {
@@ -156,6 +165,26 @@ void ZIzeDavudaVeda::AddRow() {
 }
 
 void ZIzeDavudaVeda::AddColumn() { InsertCols(ColCount(), 1); }
+
+std::vector<int> ZIzeDavudaVeda::RealColWidths() const {
+    std::vector<int> widths;
+    for (int c = 0; c < TotalColCount(); ++c) widths.push_back(GetAllColWidths(c));
+    return widths;
+}
+
+void ZIzeDavudaVeda::SetRealColWidths(const std::vector<int>& Widths) {
+    const int n = std::min(int(Widths.size()), TotalColCount());
+    for (int c = 0; c < n; ++c) SetAllColWidths(c, Widths[std::size_t(c)]);
+}
+
+void ZIzeDavudaVeda::FreeCellRecord(int ACol, int ARow) {
+    FreeCellGraphic(ACol, ARow);
+    SetCellProperties(ACol, ARow, nullptr);
+}
+
+void ZIzeDavudaVeda::FreeRowRecords(int ARow) {
+    for (int c = 0; c < StoreColCount(); ++c) FreeCellRecord(c, ARow);
+}
 
 // ---- Removing rows -----------------------------------------------------------------------------
 
@@ -180,11 +209,8 @@ void ZIzeDavudaVeda::RemoveRows(int RowIndex, int RCount) {
             if (it->Y >= RowIndex + RCount) it->Y -= RCount;
         }
     }
-    for (int r = RowIndex; r < RowIndex + RCount; ++r)
-        for (int c = 0; c < TotalColCount(); ++c) {
-            FreeCellGraphic(c, r);
-            SetCellProperties(c, r, nullptr);
-        }
+    ShrinkMergesForRemoval(RowIndex, RCount);
+    for (int r = RowIndex; r < RowIndex + RCount; ++r) FreeRowRecords(r);
     const int lastCol = TBaseGrid::ColCount() - 1;
     const int lastWidth = ColWidths(lastCol);
     const bool showRequest = FEditorShowRequest;
@@ -240,11 +266,8 @@ void ZIzeDavudaVeda::RemoveRows(int RowIndex, int RCount) {
 void ZIzeDavudaVeda::RemoveRowsInternal(int RowIndex, int RCount) {
     if (RowCount() < RowIndex || RCount <= 0) return;
     if (RowIndex < 0 || RowIndex + RCount > RowCount()) throw EInvalidGridOperation(SIndexOutOfRange);
-    for (int r = RowIndex; r < RowIndex + RCount; ++r)
-        for (int c = 0; c < TotalColCount(); ++c) {
-            FreeCellGraphic(c, r);
-            SetCellProperties(c, r, nullptr);
-        }
+    ShrinkMergesForRemoval(RowIndex, RCount);
+    for (int r = RowIndex; r < RowIndex + RCount; ++r) FreeRowRecords(r);
     IRemoveRows(RowIndex, RCount, true);
 }
 
@@ -378,6 +401,8 @@ void ZIzeDavudaVeda::RemoveRowsEx(int RowIndex, int RCount) {
 void ZIzeDavudaVeda::RemoveCols(int ColIndex, int CCount) {
     if (CCount <= 0) return;
     if (ColIndex < 0 || ColIndex + CCount > TotalColCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    std::vector<int> widths = RealColWidths();
+    widths.erase(widths.begin() + ColIndex, widths.begin() + ColIndex + CCount);
     ClearCols(ColIndex, CCount);
     // Hidden rows lose the same columns, and the records saved for them.
     for (int i = 0; i < hiddenRows_->Count(); ++i) {
@@ -405,14 +430,26 @@ void ZIzeDavudaVeda::RemoveCols(int ColIndex, int CCount) {
                 SetObjects(c, r, Objects(c + CCount, r));
                 SetObjects(c + CCount, r, nullptr);
             }
-            if (c + CCount < total) SetColWidths(c, ColWidths(c + CCount));
             if (c < MaxHiddenColumns) visibleCols_[std::size_t(c)] = GetVisibleCol(c + CCount);
         }
         FUpdateCells = true;
     }
     // Hidden columns removed with the range leave the hidden count, not the shown one.
     hiddenColCount_ -= removedHidden;
-    SetColCountEx(TBaseGrid::ColCount() - (CCount - removedHidden));
+    int shown = TBaseGrid::ColCount() - (CCount - removedHidden);
+    if (shown < 1 && hiddenColCount_ > 0) {
+        // The grid always shows a column: the first hidden one that is left comes back
+        // rather than an empty column that is not in the store.
+        for (int c = 0; c < MaxHiddenColumns; ++c)
+            if (!visibleCols_[std::size_t(c)]) {
+                visibleCols_[std::size_t(c)] = true;
+                --hiddenColCount_;
+                shown = 1;
+                break;
+            }
+    }
+    SetColCountEx(shown);
+    SetRealColWidths(widths);
     CellsChanged(Rect(ColIndex, 0, ColIndex + CCount, RowCount() - 1));
 }
 
@@ -476,8 +513,10 @@ void ZIzeDavudaVeda::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
                 if (FClearKeepsProps) {
                     NilCell(i, r);
                 } else {
-                    FreeCellGraphic(i, r);
-                    SetCellProperties(i, r, nullptr);
+                    // A merge that loses a record goes whole: the cells left outside the
+                    // range become plain, none stays under a base that no longer covers it.
+                    if (IsMergedCell(i, r)) SplitCells(i, r);
+                    FreeCellRecord(i, r);
                 }
             }
             if (!FDestroyingGrid && !GetCellEx(i, r).empty()) SetCellEx(i, r, AnsiString());

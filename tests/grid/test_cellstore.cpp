@@ -148,6 +148,105 @@ TEST_F(CellStore, BrokenMergeRemnantsKeepTheirOwnText) {
     }
 }
 
+// Every merge query gives one answer for what a row change leaves of a merge: the merge's
+// rectangle for its cells, a plain cell for every other.
+TEST(MergeAfterRowChanges, AllQueriesAgree) {
+    enum Op { Remove, RemoveInternal, Insert };
+    struct Case {
+        const char* name;
+        Op op;
+        int row, n;
+        TGridRect merge;  // afterwards; Left -1: no merge is left
+    } cases[] = {
+        {"remove a middle row", Remove, 3, 1, {1, 2, 2, 3}},
+        {"remove the last row", RemoveInternal, 4, 1, {1, 2, 2, 3}},
+        {"remove the covered rows", Remove, 3, 2, {1, 2, 2, 2}},
+        {"remove rows through the end", RemoveInternal, 4, 3, {1, 2, 2, 3}},
+        {"remove the base row", Remove, 2, 1, {-1, 0, 0, 0}},
+        {"remove rows through the base", RemoveInternal, 1, 2, {-1, 0, 0, 0}},
+        {"remove a row above", Remove, 0, 1, {1, 1, 2, 3}},
+        {"insert inside", Insert, 3, 2, {1, 2, 2, 6}},
+        {"insert before the last row", Insert, 4, 1, {1, 2, 2, 5}},
+        {"insert at the base row", Insert, 2, 1, {1, 3, 2, 5}},
+        {"insert below", Insert, 5, 1, {1, 2, 2, 4}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ZIzeDavudaVeda g(nullptr);
+        g.SetColCount(4);
+        g.SetRowCount(9);
+        gridtest::FillLabels(g);
+        g.MergeCells(1, 2, 2, 3);  // columns 1..2, rows 2..4
+        switch (k.op) {
+            case Remove: g.RemoveRows(k.row, k.n); break;
+            case RemoveInternal: g.RemoveRowsInternal(k.row, k.n); break;
+            case Insert: g.InsertRows(k.row, k.n); break;
+        }
+        const TGridRect& m = k.merge;
+        const AnsiString baseText = Label(1, 2);
+        for (int r = 0; r < g.RowCount(); ++r)
+            for (int c = 0; c < g.ColCount(); ++c) {
+                SCOPED_TRACE(std::to_string(c) + ":" + std::to_string(r));
+                const bool in = m.Left >= 0 && c >= m.Left && c <= m.Right && r >= m.Top && r <= m.Bottom;
+                ASSERT_EQ(g.IsMergedCell(c, r), in);
+                if (in) {
+                    EXPECT_EQ(g.BaseCell(c, r), Point(m.Left, m.Top));
+                    EXPECT_EQ(g.IsBaseCell(c, r), c == m.Left && r == m.Top);
+                    EXPECT_EQ(g.CellSpan(c, r), Point(m.Right - m.Left, m.Bottom - m.Top));
+                    EXPECT_EQ(g.CellExt(c, r), Point(m.Right - c, m.Bottom - r));
+                    EXPECT_EQ(g.FullCell(c, r), m);
+                    EXPECT_EQ(g.IsYMergedCell(c, r), m.Bottom > m.Top);
+                    EXPECT_TRUE(g.IsXMergedCell(c, r));
+                    EXPECT_EQ(g.GetCellEx(c, r), baseText);
+                } else {
+                    EXPECT_EQ(g.BaseCell(c, r), Point(c, r));
+                    EXPECT_TRUE(g.IsBaseCell(c, r));
+                    EXPECT_EQ(g.CellSpan(c, r), Point(0, 0));
+                    EXPECT_EQ(g.CellExt(c, r), Point(0, 0));
+                    EXPECT_EQ(g.FullCell(c, r), (TGridRect{c, r, c, r}));
+                    EXPECT_FALSE(g.IsXMergedCell(c, r));
+                    EXPECT_FALSE(g.IsYMergedCell(c, r));
+                    EXPECT_EQ(g.GetCellEx(c, r), g.GetGridCell(c, r));
+                }
+            }
+        // Splitting any of its cells ends the merge whole.
+        if (m.Left >= 0) {
+            g.SplitCells(m.Right, m.Bottom);
+            for (int r = 0; r < g.RowCount(); ++r)
+                for (int c = 0; c < g.ColCount(); ++c) EXPECT_FALSE(g.IsMergedCell(c, r)) << c << ":" << r;
+        }
+    }
+}
+
+TEST(MergeAfterRowChanges, SplitStaysInsideTheStoreAndItsOwnMerge) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(5);
+    g.SetRowCount(10);
+    // A merge cut by a lowered row count: its span reaches past the grid.
+    g.MergeCells(1, 6, 2, 4);
+    g.SetRowCount(8);
+    EXPECT_NO_THROW(g.SplitCells(2, 7));
+    for (int r = 6; r < 8; ++r)
+        for (int c = 1; c <= 2; ++c) EXPECT_FALSE(g.IsMergedCell(c, r)) << c << ":" << r;
+
+    // A hidden base row leaves covered cells whose offsets reach the merge below: splitting
+    // one of them must not split that merge.
+    ZIzeDavudaVeda h(nullptr);
+    h.SetColCount(5);
+    h.SetRowCount(10);
+    h.MergeCells(1, 3, 2, 3);  // rows 3..5
+    h.MergeCells(1, 6, 3, 2);  // rows 6..7
+    h.HideRow(3);              // old rows 4, 5 now at 3, 4; the second merge at 5..6
+    ASSERT_FALSE(h.IsMergedCell(2, 4));
+    h.SplitCells(2, 4);
+    EXPECT_FALSE(h.IsMergedCell(2, 4));
+    for (int r = 5; r <= 6; ++r)
+        for (int c = 1; c <= 3; ++c) {
+            EXPECT_TRUE(h.IsMergedCell(c, r)) << c << ":" << r;
+            EXPECT_EQ(h.FullCell(c, r), (TGridRect{1, 5, 3, 6}));
+        }
+}
+
 TEST_F(CellStore, SingleCellMergeAndSplitOfPlainCell) {
     g.MergeCells(2, 2, 1, 1);
     EXPECT_TRUE(g.HasCellProperties(2, 2));
@@ -204,16 +303,19 @@ TEST_F(CellStore, FooterRowWritesRefreshTheFooter) {
 }
 
 TEST_F(CellStore, RowSpanIdentical) {
-    bool shared = true;
-    EXPECT_TRUE(g.RowSpanIdentical(1, 2, shared));
-    EXPECT_FALSE(shared);
+    // Rows or columns that share no merge are not identical, even when no merge differs.
+    EXPECT_FALSE(g.RowSpanIdentical(1, 2));
+    EXPECT_FALSE(g.ColSpanIdentical(4, 5));
     g.MergeCells(1, 1, 1, 3);
-    EXPECT_TRUE(g.RowSpanIdentical(1, 3, shared));
-    EXPECT_TRUE(shared);
+    EXPECT_TRUE(g.RowSpanIdentical(1, 3));
     g.MergeCells(1, 4, 1, 2);  // rows 3 and 4 lie in different vertical merges
-    EXPECT_FALSE(g.RowSpanIdentical(3, 4, shared));
-    EXPECT_TRUE(g.ColSpanIdentical(4, 5, shared));
-    EXPECT_FALSE(shared);
+    EXPECT_FALSE(g.RowSpanIdentical(3, 4));
+    EXPECT_FALSE(g.RowSpanIdentical(5, 6));  // row 6 is in no merge
+    EXPECT_FALSE(g.ColSpanIdentical(4, 5));
+    g.MergeCells(3, 6, 3, 1);
+    EXPECT_TRUE(g.ColSpanIdentical(4, 5));
+    g.MergeCells(2, 7, 2, 1);  // columns 2..3 on row 7: column 4 is plain there
+    EXPECT_FALSE(g.ColSpanIdentical(3, 4));
 }
 
 TEST_F(CellStore, CopiedRowsAndColumnsOwnTheirRecords) {

@@ -190,6 +190,81 @@ TEST_F(Hidden, ColumnLimitsAndLastVisibleColumn) {
     EXPECT_EQ(g.ColCount(), 700);
 }
 
+// Widths belong to real columns: inserting or removing columns, shown or hidden, moves
+// every width with its own column, and a hidden column comes back as wide as it was.
+TEST(HiddenColumns, WidthsMoveWithTheirColumns) {
+    struct Case {
+        const char* name;
+        std::vector<int> hide;
+        bool insert;
+        int at, n;
+    } cases[] = {
+        {"remove before a hidden column", {4}, false, 1, 1},
+        {"remove a hidden column", {2}, false, 2, 1},
+        {"remove across a hidden column", {3}, false, 2, 2},
+        {"remove after a hidden column", {1}, false, 3, 1},
+        {"insert before a hidden column", {4}, true, 1, 2},
+        {"insert between hidden columns", {1, 3}, true, 2, 1},
+        {"insert behind the last column", {5}, true, 6, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ZIzeDavudaVeda g(nullptr);
+        g.SetColCount(6);
+        std::vector<int> widths;
+        for (int c = 0; c < 6; ++c) {
+            widths.push_back(101 + 10 * c);
+            g.SetColWidths(c, widths.back());
+        }
+        for (int c : k.hide) g.HideColumn(c);
+        if (k.insert) {
+            g.InsertCols(k.at, k.n);
+            widths.insert(widths.begin() + k.at, std::size_t(k.n), g.DefaultColWidth());
+        } else {
+            g.RemoveCols(k.at, k.n);
+            widths.erase(widths.begin() + k.at, widths.begin() + k.at + k.n);
+        }
+        ASSERT_EQ(g.TotalColCount(), int(widths.size()));
+        for (int c = 0; c < g.TotalColCount(); ++c) EXPECT_EQ(g.GetAllColWidths(c), widths[std::size_t(c)]) << c;
+        g.UnHideColumnsAll();
+        ASSERT_EQ(g.ColCount(), int(widths.size()));
+        for (int c = 0; c < g.ColCount(); ++c) EXPECT_EQ(g.ColWidths(c), widths[std::size_t(c)]) << c;
+    }
+}
+
+TEST(HiddenColumns, RemovingTheLastShownColumnShowsAHiddenOne) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(3);
+    FillLabels(g);
+    g.SetColWidths(2, 90);
+    g.HideColumns(1, 3);
+    ASSERT_EQ(g.ColCount(), 1);
+    g.RemoveCols(0, 1);
+    // Three real columns are left; one of them is shown, none is made up.
+    EXPECT_EQ(g.TotalColCount(), 3);
+    EXPECT_EQ(g.ColCount(), 1);
+    EXPECT_EQ(g.NumHiddenColumns(), 2);
+    EXPECT_EQ(g.RemapCol(0), 0);
+    EXPECT_EQ(g.GetCellEx(0, 1), Label(1, 1));
+    g.UnHideColumnsAll();
+    ASSERT_EQ(g.ColCount(), 3);
+    EXPECT_EQ(g.GetCellEx(2, 1), Label(3, 1));
+    EXPECT_EQ(g.ColWidths(1), 90);
+}
+
+TEST_F(Hidden, HideRowsExOverAHiddenRowKeepsTheOrder) {
+    g.HideRow(3);
+    g.HideRowsEx(1, 4);
+    ExpectRealRows({0, 5, 6, 7, 8, 9});
+    for (int r = 1; r <= 4; ++r) {
+        ASSERT_TRUE(g.HiddenRow(r)) << r;
+        EXPECT_EQ(g.HiddenRow(r)->Get(2), Label(2, r));
+    }
+    g.UnHideRowsAll();
+    ExpectRealRows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+}
+
 TEST_F(Hidden, RowMovesCarryHiddenColumns) {
     g.HideColumn(1);
     g.HideRow(2);

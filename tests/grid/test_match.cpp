@@ -132,6 +132,33 @@ TEST(FilterRows, MatchFilterPrefixAndOperations) {
     EXPECT_TRUE(grid.MatchFilter(3));
 }
 
+TEST(FilterRows, SuffixIsFoundOnCharacterBoundaries) {
+    ZIzeDavudaVeda grid(nullptr);
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    TFilterData* f = grid.Filter()->Add();
+    f->SetColumn(1);
+    f->SetSuffix("가");
+    struct Case {
+        const char* text;
+        const char* condition;
+        bool match;
+    } cases[] = {
+        // The bytes of "가" also stand across "같" and the ideographic space before the
+        // real suffix; only the whole character at the end counts.
+        {"같　가", "같　", true},
+        {"100가", "100", true},
+        {"가100", "가100", true},
+        {"각", "각", true},  // "각" starts with the lead byte of "가" but is not it
+        {"같　", "같", false},
+    };
+    for (const Case& k : cases) {
+        grid.SetCellEx(1, 1, k.text);
+        f->SetCondition(k.condition);
+        EXPECT_EQ(grid.MatchFilter(1), k.match) << k.text;
+    }
+}
+
 TEST(FilterRows, FilterActiveHidesAndRestoresRows) {
     ZIzeDavudaVeda grid(nullptr);
     grid.SetColCount(2);

@@ -74,6 +74,49 @@ TEST_F(Rows, ShrinkingKeepsCellsAndPropertiesForLater) {
     EXPECT_EQ(g.DisplTextRowLimit(), 10);
 }
 
+// Records kept behind a lowered count, or made one row past it, belong to the grid: rows
+// or columns moved over them free them, and the grid frees the rest. Their cell graphics
+// count the frees.
+int freedGraphics = 0;
+struct CountedGraphic : TCellGraphic {
+    ~CountedGraphic() override { ++freedGraphics; }
+};
+
+TEST(RowRecords, RecordsBehindTheCountAreFreedOnce) {
+    enum Op { InsertRows, UnHideRow, UnHideRowList, PastTheCount, InsertCols };
+    for (Op op : {InsertRows, UnHideRow, UnHideRowList, PastTheCount, InsertCols}) {
+        SCOPED_TRACE(int(op));
+        freedGraphics = 0;
+        {
+            ZIzeDavudaVeda g(nullptr);
+            g.SetColCount(6);
+            g.SetRowCount(6);
+            if (op == UnHideRow || op == UnHideRowList) g.HideRow(1);
+            const int rows = g.RowCount();
+            if (op == PastTheCount) {
+                g.SetGraphicObjectEx(1, rows, new CountedGraphic);
+                g.SetGraphicObjectEx(2, rows, new CountedGraphic);
+            } else if (op == InsertCols) {
+                g.SetGraphicObjectEx(4, 2, new CountedGraphic);
+                g.SetGraphicObjectEx(5, 3, new CountedGraphic);
+                g.SetColCount(4);
+            } else {
+                g.SetGraphicObjectEx(1, rows - 2, new CountedGraphic);
+                g.SetGraphicObjectEx(2, rows - 1, new CountedGraphic);
+                g.SetRowCount(rows - 2);
+            }
+            switch (op) {
+                case InsertRows: g.InsertRows(1, 2); break;
+                case UnHideRow: g.UnHideRow(1); break;
+                case UnHideRowList: g.UnHideRowList(); break;
+                case PastTheCount: g.InsertRows(2, 1); break;
+                case InsertCols: g.InsertCols(1, 2); break;
+            }
+        }
+        EXPECT_EQ(freedGraphics, 2);
+    }
+}
+
 TEST_F(Rows, ImportSequenceOnAHiddenGrid) {
     g.SetVisible(false);
     g.Clear();
