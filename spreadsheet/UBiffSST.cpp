@@ -259,8 +259,16 @@ Int64 TSST::Emit(TStream* stream) {
             }
         }
         const std::size_t charBytes = std::size_t(count) * (wide ? 2 : 1);
-        const std::size_t tail = EntrySize(off) - Str - head - charBytes;
-        plain(chars + charBytes, tail);
+        const Byte* tail = chars + charBytes;
+        if (opt & 8) {
+            // Readers take a formatting run's 4 bytes from one record: a run that does not
+            // fit whole starts the next CONTINUE record.
+            for (Word k = 0, runs = LoadWord(p + 3); k < runs; ++k, tail += 4) {
+                if (RecordBuffer - inUse < 4) close();
+                plain(tail, 4);
+            }
+        }
+        plain(tail, EntrySize(off) - Str - std::size_t(tail - p));
     }
     StoreWord(buf + 2, Word(inUse - 4));
     if (stream) WriteChecked(stream, buf, Int64(inUse));

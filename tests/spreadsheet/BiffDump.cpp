@@ -14,9 +14,10 @@
 
 namespace bifftest {
 
-std::vector<std::string> XlrdDump(const std::string& file, std::string& errors, bool plain) {
+std::vector<std::string> XlrdDump(const std::string& file, std::string& errors, bool plain, bool runs) {
     const zvtest::TRun r = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlrd_dump.py '" +
-                                              file + "'" + (plain ? " --plain" : "") + " 2>&1");
+                                              file + "'" + (plain ? " --plain" : "") + (runs ? " --runs" : "") +
+                                              " 2>&1");
     if (r.Status != 0) errors = r.Output;
     std::vector<std::string> v = Lines(r.Output);
     std::sort(v.begin(), v.end());

@@ -112,8 +112,9 @@ inline std::vector<std::string> Lines(const std::string& text) {
 
 inline std::string Fixture(const std::string& name) { return std::string(ZV_TEST_DATA "/") + name; }
 
-// What python3-xlrd reads of the file (tests/spreadsheet/xlrd_dump.py), sorted.
-std::vector<std::string> XlrdDump(const std::string& file, std::string& errors, bool plain = false);
+// What python3-xlrd reads of the file (tests/spreadsheet/xlrd_dump.py), sorted; with runs,
+// the texts' formatting runs too.
+std::vector<std::string> XlrdDump(const std::string& file, std::string& errors, bool plain = false, bool runs = false);
 // The same facts as read through the record layer, sorted.
 std::vector<std::string> LayerDump(const std::string& file);
 

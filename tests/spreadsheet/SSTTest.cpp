@@ -43,6 +43,37 @@ void Reload(TMemoryStream& saved, TSST& sst) {
     sst.Load(static_cast<TSSTRecord*>(r.get()));
 }
 
+// Writes a workbook of one sheet whose cells use the table; the table is written before them.
+void WriteOneSheet(const std::string& file, TSST& table, std::vector<std::unique_ptr<TLabelSSTRecord>>& cells) {
+    TBytes bof = {0x00, 0x06, 0x05, 0x00};
+    bof.resize(16, 0);
+    TBaseRecord globalsBof(BiffIds::BOF, bof);
+    TBoundSheetRecord bound(0, u"시트 하나");
+    TEOFRecord eof(BiffIds::EOF_, {});
+    // Sheet offsets are planned from the sizes, which must match what is written.
+    bound.SetOffset(Cardinal(globalsBof.TotalSize() + bound.TotalSize() + table.TotalSize() + eof.TotalSize()));
+    TOle2Storage doc(file, Ole2_Write);
+    TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
+    globalsBof.SaveToStream(&ws);
+    bound.SaveToStream(&ws);
+    table.SaveToStream(&ws);
+    eof.SaveToStream(&ws);
+    ASSERT_EQ(ws.Position(), Int64(bound.GetOffset()));
+    bof[2] = 0x10;
+    TBaseRecord(BiffIds::BOF, bof).SaveToStream(&ws);
+    for (auto& c : cells) c->SaveToStream(&ws);
+    eof.SaveToStream(&ws);
+    doc.Close();
+}
+
+void ExpectSameLines(const std::vector<std::string>& got, std::vector<std::string> expected) {
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> diff;
+    std::set_symmetric_difference(got.begin(), got.end(), expected.begin(), expected.end(), std::back_inserter(diff));
+    for (std::size_t i = 0; i < diff.size() && i < 5; ++i) ADD_FAILURE() << diff[i].substr(0, 200);
+    EXPECT_EQ(got.size(), expected.size());
+}
+
 }  // namespace
 
 TEST(SST, LoadsASplitStringAsOneEntry) {
@@ -110,52 +141,66 @@ TEST(SST, WritesSplitRecordsThatReadBack) {
         ASSERT_EQ(back.EntryText(back.GetItems(i)), table.EntryText(table.GetItems(i))) << i;
 }
 
+
 TEST(SST, XlrdReadsATableWeWrote) {
     TSST table;
     const std::vector<WideString> texts = SampleTexts();
-    // Cells of one sheet, one text per row; the table is written before them.
     std::vector<std::unique_ptr<TLabelSSTRecord>> cells;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         cells.push_back(std::make_unique<TLabelSSTRecord>(Word(i), Word(i % 3), 0, &table));
         cells.back()->SetAsString(texts[i]);
     }
     table.FixRefs();
-
-    TBytes bof = {0x00, 0x06, 0x05, 0x00};
-    bof.resize(16, 0);
-    TBaseRecord globalsBof(BiffIds::BOF, bof);
-    TBoundSheetRecord bound(0, u"시트 하나");
-    TEOFRecord eof(BiffIds::EOF_, {});
-    // Sheet offsets are planned from the sizes, which must match what is written.
-    bound.SetOffset(Cardinal(globalsBof.TotalSize() + bound.TotalSize() + table.TotalSize() + eof.TotalSize()));
-
     TTempDir tmp;
     const std::string file = tmp.File("sst.xls");
-    {
-        TOle2Storage doc(file, Ole2_Write);
-        TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
-        globalsBof.SaveToStream(&ws);
-        bound.SaveToStream(&ws);
-        table.SaveToStream(&ws);
-        eof.SaveToStream(&ws);
-        ASSERT_EQ(ws.Position(), Int64(bound.GetOffset()));
-        bof[2] = 0x10;
-        TBaseRecord(BiffIds::BOF, bof).SaveToStream(&ws);
-        for (auto& c : cells) c->SaveToStream(&ws);
-        eof.SaveToStream(&ws);
-        doc.Close();
-    }
+    WriteOneSheet(file, table, cells);
     std::string errors;
     std::vector<std::string> xlrd = XlrdDump(file, errors, true);
     ASSERT_TRUE(errors.empty()) << errors;
     std::vector<std::string> expected = {"S\t0\t" + Utf8(u"시트 하나")};
     for (std::size_t i = 0; i < texts.size(); ++i)
         expected.push_back("C\t0\t" + std::to_string(i) + "\t" + std::to_string(i % 3) + "\tT\t" + Utf8(texts[i]));
-    std::sort(expected.begin(), expected.end());
-    std::vector<std::string> diff;
-    std::set_symmetric_difference(xlrd.begin(), xlrd.end(), expected.begin(), expected.end(), std::back_inserter(diff));
-    for (std::size_t i = 0; i < diff.size() && i < 5; ++i) ADD_FAILURE() << diff[i].substr(0, 200);
-    EXPECT_EQ(xlrd.size(), expected.size());
+    ExpectSameLines(xlrd, expected);
+}
+
+// Readers take each 4-byte formatting run from one record: whatever room is left before a
+// record's end, no run is cut in two.
+TEST(SST, RunsReachingARecordsEndAreNotSplit) {
+    for (int gap = 0; gap <= 4; ++gap) {
+        SCOPED_TRACE(gap);
+        TSST table;
+        std::vector<std::unique_ptr<TLabelSSTRecord>> cells;
+        // The first string fills the SST record but for the next one's header and 8108
+        // characters; the rest of those fill its CONTINUE record up to `gap` bytes.
+        const WideString filler(100, u'f');
+        WideString text;
+        for (int i = 0; i < 8108 + 8223 - gap; ++i) text += char16_t(u'a' + i % 26);
+        const TRichString rich{text, {{0, 1}, {5, 2}, {Word(text.size() - 1), 3}}};
+        cells.push_back(std::make_unique<TLabelSSTRecord>(0, 0, 0, &table));
+        cells.back()->SetAsString(filler);
+        cells.push_back(std::make_unique<TLabelSSTRecord>(1, 0, 0, &table));
+        cells.back()->SetAsRichString(rich);
+        table.FixRefs();
+
+        TMemoryStream out;
+        table.SaveToStream(&out);
+        EXPECT_EQ(out.Size(), table.TotalSize());
+        TSST back;
+        Reload(out, back);
+        ASSERT_EQ(back.Count(), 2);
+        EXPECT_EQ(back.EntryText(back.GetItems(1)), text);
+        EXPECT_EQ(back.EntryRuns(back.GetItems(1)), rich.RTFRuns);
+
+        TTempDir tmp;
+        const std::string file = tmp.File("runs.xls");
+        WriteOneSheet(file, table, cells);
+        std::string errors;
+        std::vector<std::string> xlrd = XlrdDump(file, errors, true, true);
+        ASSERT_TRUE(errors.empty()) << errors.substr(0, 2000);
+        ExpectSameLines(xlrd, {"S\t0\t" + Utf8(u"시트 하나"), "C\t0\t0\t0\tT\t" + Utf8(filler),
+                               "C\t0\t1\t0\tT\t" + Utf8(text),
+                               "R\t0\t1\t0\t0:1 5:2 " + std::to_string(text.size() - 1) + ":3"});
+    }
 }
 
 TEST(SST, ReferencesFollowTheCells) {

@@ -5,6 +5,7 @@ S<TAB>sheet<TAB>name                      a sheet, by index
 C<TAB>sheet<TAB>row<TAB>col<TAB>kind<TAB>value
     kind T text, N number ('%.17g'), B boolean (0/1), E error text, K blank
 M<TAB>sheet<TAB>first row<TAB>last row<TAB>first col<TAB>last col   a merged range
+R<TAB>sheet<TAB>row<TAB>col<TAB>first char:font ...   a text's formatting runs (--runs)
 """
 import sys
 
@@ -14,7 +15,8 @@ import xlrd
 def main():
     # --plain: without formatting (for hand-made workbooks that carry no XF records).
     plain = '--plain' in sys.argv[2:]
-    book = xlrd.open_workbook(sys.argv[1], formatting_info=not plain)
+    runs = '--runs' in sys.argv[2:]
+    book = xlrd.open_workbook(sys.argv[1], formatting_info=not plain or runs)
     out = []
     for si in range(book.nsheets):
         sh = book.sheet_by_index(si)
@@ -36,6 +38,9 @@ def main():
                 else:
                     v = ('K', '')
                 out.append('C\t%d\t%d\t%d\t%s\t%s' % (si, r, c, v[0], v[1]))
+        if runs:
+            for (r, c), runlist in sorted(sh.rich_text_runlist_map.items()):
+                out.append('R\t%d\t%d\t%d\t%s' % (si, r, c, ' '.join('%d:%d' % run for run in runlist)))
         for (rlo, rhi, clo, chi) in ([] if plain else sh.merged_cells):
             out.append('M\t%d\t%d\t%d\t%d\t%d' % (si, rlo, rhi - 1, clo, chi - 1))
     sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
