@@ -1,5 +1,7 @@
-// Random sequences of row and column operations checked against a plain model of the
-// texts: shown rows in display order, hidden rows by real index.
+// Random sequences of row, column, merge and cell-property operations checked against a
+// plain model after every step: shown rows in display order, hidden rows by real index,
+// texts, brush colours, column widths by real column, merges as rectangles, and the rows
+// kept behind a lowered row count.
 #include <algorithm>
 #include <random>
 #include <string>
@@ -9,17 +11,37 @@
 
 namespace {
 
+struct CellModel {
+    std::string text;
+    TColor color = clNone;
+    bool operator==(const CellModel&) const = default;
+};
+using RowModel = std::vector<CellModel>;
+
 struct HiddenRowModel {
     int idx;
-    std::vector<std::string> cells;
+    RowModel cells;
+};
+
+// Store columns, display rows, inclusive.
+struct MergeModel {
+    int l, t, r, b;
+    bool Has(int c, int d) const { return c >= l && c <= r && d >= t && d <= b; }
+    bool HasRow(int d) const { return d >= t && d <= b; }
+    bool HasCol(int c) const { return c >= l && c <= r; }
 };
 
 struct Model {
-    std::vector<std::vector<std::string>> shown;
+    std::vector<RowModel> shown;
     std::vector<HiddenRowModel> hidden;  // ascending idx
     std::vector<bool> colVisible;
+    std::vector<int> widths;  // by real column
+    std::vector<MergeModel> merges;
+    // Rows kept behind a lowered count, as long as nothing has written over them.
+    std::vector<RowModel> behind;
 
     int Cols() const { return int(colVisible.size()); }
+    RowModel EmptyRow() const { return RowModel(std::size_t(Cols())); }
     int RemapRow(int real) const {
         int r = real;
         for (const auto& h : hidden)
@@ -43,32 +65,100 @@ struct Model {
         auto it = std::find_if(hidden.begin(), hidden.end(), [&](const auto& x) { return x.idx > h.idx; });
         hidden.insert(it, std::move(h));
     }
+    const MergeModel* MergeAt(int c, int d) const {
+        for (const auto& m : merges)
+            if (m.Has(c, d)) return &m;
+        return nullptr;
+    }
+    bool RowInMerge(int d) const {
+        return std::any_of(merges.begin(), merges.end(), [&](const auto& m) { return m.HasRow(d); });
+    }
+    bool RowsFree(int from, int to) const {
+        for (int d = from; d <= to; ++d)
+            if (RowInMerge(d)) return false;
+        return true;
+    }
+    bool ColInMerge(int c) const {
+        return std::any_of(merges.begin(), merges.end(), [&](const auto& m) { return m.HasCol(c); });
+    }
+    void DropMergesIf(auto pred) { std::erase_if(merges, pred); }
+
+    // Display rows d..d+n-1 leave: a merge whose base goes is gone, one that loses covered
+    // rows shrinks, those below move up.
+    void RowsRemoved(int d, int n) {
+        DropMergesIf([&](const MergeModel& m) { return m.t >= d && m.t < d + n; });
+        for (auto& m : merges) {
+            if (m.t < d && m.b >= d) m.b -= std::min(m.b, d + n - 1) - d + 1;
+            else if (m.t >= d + n) m.t -= n, m.b -= n;
+        }
+        // A merge shrunk to its base cell is a plain cell.
+        DropMergesIf([](const MergeModel& m) { return m.l == m.r && m.t == m.b; });
+        shown.erase(shown.begin() + d, shown.begin() + d + n);
+    }
+    // n rows come in before display row d; grow says whether a merge they fall into takes them.
+    void RowsInserted(int d, int n, bool grow) {
+        for (auto& m : merges) {
+            if (m.t < d && d <= m.b) {
+                EXPECT_TRUE(grow) << "a row shown again inside a merge";
+                m.b += n;
+            } else if (m.t >= d) {
+                m.t += n, m.b += n;
+            }
+        }
+    }
+    void HideShown(int d) {
+        HiddenRowModel h{RemapRowInv(d), shown[std::size_t(d)]};
+        RowsRemoved(d, 1);
+        AddHidden(std::move(h));
+    }
+    void ShowHidden(int i) {
+        HiddenRowModel h = hidden[std::size_t(i)];
+        hidden.erase(hidden.begin() + i);
+        const int d = RemapRow(h.idx);
+        RowsInserted(d, 1, false);
+        shown.insert(shown.begin() + d, h.cells);
+    }
 };
+
+TColor ColorOf(TObject* o) {
+    auto* p = dynamic_cast<TCellProperties*>(o);
+    return p ? p->BrushColor() : clNone;
+}
 
 class RandomOps : public ::testing::TestWithParam<unsigned> {
 protected:
-    void Check(const ZIzeDavudaVeda& g, const Model& m, int step) {
+    void Check(ZIzeDavudaVeda& g, const Model& m, int step) {
         ASSERT_EQ(g.RowCount(), int(m.shown.size())) << "step " << step;
         ASSERT_EQ(g.NumHiddenRows(), int(m.hidden.size())) << "step " << step;
         ASSERT_EQ(g.TotalColCount(), m.Cols()) << "step " << step;
         for (int d = 0; d < int(m.shown.size()); ++d) {
             ASSERT_EQ(g.RemapRowInv(d), m.RemapRowInv(d)) << "step " << step << " display " << d;
-            for (int c = 0; c < m.Cols(); ++c)
-                ASSERT_EQ(g.Cells(c, d), m.shown[std::size_t(d)][std::size_t(c)])
-                    << "step " << step << " cell " << c << ":" << d;
+            for (int c = 0; c < m.Cols(); ++c) {
+                const CellModel& cell = m.shown[std::size_t(d)][std::size_t(c)];
+                ASSERT_EQ(g.Cells(c, d), cell.text) << "step " << step << " cell " << c << ":" << d;
+                ASSERT_EQ(ColorOf(g.Objects(c, d)), cell.color) << "step " << step << " cell " << c << ":" << d;
+                CheckMerge(g, m, c, d);
+                if (HasFatalFailure()) {
+                    ADD_FAILURE() << "step " << step << " cell " << c << ":" << d;
+                    return;
+                }
+            }
         }
         for (const auto& h : m.hidden) {
             ASSERT_TRUE(g.IsHiddenRow(h.idx)) << "step " << step;
             TStringList* items = g.HiddenRow(h.idx);
             for (int c = 0; c < m.Cols(); ++c) {
                 const std::string got = c < items->Count() ? items->Get(c) : std::string();
-                ASSERT_EQ(got, h.cells[std::size_t(c)]) << "step " << step << " hidden " << c << ":" << h.idx;
+                ASSERT_EQ(got, h.cells[std::size_t(c)].text) << "step " << step << " hidden " << c << ":" << h.idx;
+                const TColor color = c < items->Count() ? ColorOf(items->GetObject(c)) : clNone;
+                ASSERT_EQ(color, h.cells[std::size_t(c)].color) << "step " << step << " hidden " << c << ":" << h.idx;
             }
         }
         int dc = 0;
         for (int c = 0; c < m.Cols(); ++c) {
             ASSERT_EQ(g.IsHiddenColumn(c), !m.colVisible[std::size_t(c)]) << "step " << step;
             ASSERT_EQ(g.RemapColInv(c), dc) << "step " << step << " col " << c;
+            ASSERT_EQ(g.GetAllColWidths(c), m.widths[std::size_t(c)]) << "step " << step << " col " << c;
             if (m.colVisible[std::size_t(c)]) {
                 ASSERT_EQ(g.RemapCol(dc), c) << "step " << step;
                 ++dc;
@@ -76,160 +166,312 @@ protected:
         }
         ASSERT_EQ(g.ColCount(), dc) << "step " << step;
     }
+
+    // Every merge query agrees with the model's rectangles.
+    void CheckMerge(ZIzeDavudaVeda& g, const Model& m, int c, int d) {
+        const MergeModel* k = m.MergeAt(c, d);
+        ASSERT_EQ(g.IsMergedCell(c, d), k != nullptr);
+        if (!k) {
+            ASSERT_EQ(g.BaseCell(c, d), Point(c, d));
+            ASSERT_TRUE(g.IsBaseCell(c, d));
+            ASSERT_EQ(g.CellSpan(c, d), Point(0, 0));
+            ASSERT_EQ(g.CellExt(c, d), Point(0, 0));
+            ASSERT_EQ(g.GetCellEx(c, d), m.shown[std::size_t(d)][std::size_t(c)].text);
+            return;
+        }
+        ASSERT_EQ(g.FullCell(c, d), (TGridRect{k->l, k->t, k->r, k->b}));
+        ASSERT_EQ(g.IsBaseCell(c, d), c == k->l && d == k->t);
+        ASSERT_EQ(g.CellExt(c, d), Point(k->r - c, k->b - d));
+        ASSERT_EQ(g.IsXMergedCell(c, d), k->r > k->l);
+        ASSERT_EQ(g.IsYMergedCell(c, d), k->b > k->t);
+        ASSERT_EQ(g.GetCellEx(c, d), m.shown[std::size_t(k->t)][std::size_t(k->l)].text);
+    }
 };
 
 TEST_P(RandomOps, MatchModel) {
     std::mt19937 rng(GetParam());
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const TColor colors[] = {clRed, clBlue, clGreen, clYellow};
 
     ZIzeDavudaVeda g(nullptr);
     g.SetColCount(6);
     g.SetRowCount(12);
     Model m;
     m.colVisible.assign(6, true);
-    m.shown.assign(12, std::vector<std::string>(6));
+    m.shown.assign(12, m.EmptyRow());
     int serial = 0;
+    auto next = [&] { return "t" + std::to_string(serial++); };
+    for (int c = 0; c < 6; ++c) {
+        m.widths.push_back(50 + 7 * c);
+        g.SetColWidths(c, m.widths.back());
+    }
     for (int r = 0; r < 12; ++r)
         for (int c = 0; c < 6; ++c) {
-            const std::string t = "t" + std::to_string(serial++);
+            const std::string t = next();
             g.SetCellEx(c, r, t);
-            m.shown[std::size_t(r)][std::size_t(c)] = t;
+            m.shown[std::size_t(r)][std::size_t(c)].text = t;
         }
     Check(g, m, -1);
 
-    for (int step = 0; step < 400; ++step) {
-        const int op = pick(0, 10);
+    for (int step = 0; step < 500; ++step) {
+        const int op = pick(0, 21);
+        const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
+        bool keepsBehind = false;  // the operation leaves the rows behind the count alone
         switch (op) {
             case 0: {  // write a cell by real row, hidden or shown
                 const int real = pick(0, total - 1), c = pick(0, m.Cols() - 1);
-                const std::string t = "t" + std::to_string(serial++);
+                const std::string t = next();
                 g.SetCellsEx(c, real, t);
                 const int h = m.FindHidden(real);
-                if (h >= 0) m.hidden[std::size_t(h)].cells[std::size_t(c)] = t;
-                else m.shown[std::size_t(m.RemapRow(real))][std::size_t(c)] = t;
+                if (h >= 0) {
+                    m.hidden[std::size_t(h)].cells[std::size_t(c)].text = t;
+                } else {
+                    const int d = m.RemapRow(real);
+                    const MergeModel* k = m.MergeAt(c, d);
+                    // A covered cell writes its base.
+                    m.shown[std::size_t(k ? k->t : d)][std::size_t(k ? k->l : c)].text = t;
+                }
+                keepsBehind = true;
                 break;
             }
-            case 1: {  // hide a shown row
-                if (m.shown.size() <= 3) break;
-                const int d = pick(1, int(m.shown.size()) - 1);
-                const int real = m.RemapRowInv(d);
-                g.HideRow(real);
-                m.AddHidden({real, m.shown[std::size_t(d)]});
-                m.shown.erase(m.shown.begin() + d);
+            case 1: {  // hide a shown row outside the merges
+                if (rows <= 4) break;
+                const int d = pick(1, rows - 1);
+                if (m.RowInMerge(d)) break;
+                g.HideRow(m.RemapRowInv(d));
+                m.HideShown(d);
                 break;
             }
             case 2: {  // show a hidden row
                 if (m.hidden.empty()) break;
                 const int i = pick(0, int(m.hidden.size()) - 1);
-                HiddenRowModel h = m.hidden[std::size_t(i)];
-                g.UnHideRow(h.idx);
-                m.hidden.erase(m.hidden.begin() + i);
-                const int d = m.RemapRow(h.idx);
-                m.shown.insert(m.shown.begin() + d, h.cells);
+                g.UnHideRow(m.hidden[std::size_t(i)].idx);
+                m.ShowHidden(i);
                 break;
             }
             case 3: {  // hide a list of rows
-                if (m.shown.size() <= 5) break;
+                if (rows <= 6) break;
+                const int d1 = pick(1, rows - 1), d2 = pick(1, rows - 1);
+                if (m.RowInMerge(d1) || m.RowInMerge(d2)) break;
                 TIntList list(0, 0);
-                std::vector<int> reals;
-                for (int k = 0; k < 2; ++k) {
-                    const int real = m.RemapRowInv(pick(1, int(m.shown.size()) - 1));
-                    list.Add(real);
-                    if (std::find(reals.begin(), reals.end(), real) == reals.end()) reals.push_back(real);
-                }
+                list.Add(m.RemapRowInv(d1));
+                list.Add(m.RemapRowInv(d2));
                 g.HideRowList(&list);
-                std::sort(reals.rbegin(), reals.rend());
-                for (int real : reals) {
-                    const int d = m.RemapRow(real);
-                    auto cells = m.shown[std::size_t(d)];
-                    m.shown.erase(m.shown.begin() + d);
-                    m.AddHidden({real, cells});
-                }
+                m.HideShown(std::max(d1, d2));
+                if (d1 != d2) m.HideShown(std::min(d1, d2));
                 break;
             }
             case 4: {  // show every hidden row
-                if (pick(0, 1)) {
-                    g.UnHideRowList();
-                } else {
-                    g.UnHideRowsAll();
-                }
-                while (!m.hidden.empty()) {
-                    HiddenRowModel h = m.hidden.front();
-                    m.hidden.erase(m.hidden.begin());
-                    const int d = m.RemapRow(h.idx);
-                    m.shown.insert(m.shown.begin() + d, h.cells);
-                }
+                if (pick(0, 1)) g.UnHideRowList();
+                else g.UnHideRowsAll();
+                while (!m.hidden.empty()) m.ShowHidden(0);
                 break;
             }
             case 5: {  // remove shown rows
-                if (m.shown.size() <= 5) break;
-                const int d = pick(1, int(m.shown.size()) - 3);
+                if (rows <= 5) break;
+                const int d = pick(1, rows - 3);
                 const int n = pick(1, 2);
                 std::vector<int> removed;
                 for (int k = 0; k < n; ++k) removed.push_back(m.RemapRowInv(d + k));
                 if (pick(0, 1)) g.RemoveRows(d, n);
                 else g.RemoveRowsInternal(d, n);
-                for (auto& h : m.hidden) {
-                    const int before = int(std::count_if(removed.begin(), removed.end(), [&](int x) { return x < h.idx; }));
-                    h.idx -= before;
-                }
-                m.shown.erase(m.shown.begin() + d, m.shown.begin() + d + n);
+                for (auto& h : m.hidden)
+                    h.idx -= int(std::count_if(removed.begin(), removed.end(), [&](int x) { return x < h.idx; }));
+                m.RowsRemoved(d, n);
                 break;
             }
             case 6: {  // insert empty rows (hidden rows keep their indexes)
-                if (!m.hidden.empty() || m.shown.size() > 30) break;
-                const int d = pick(1, int(m.shown.size()));
+                if (!m.hidden.empty() || rows > 30) break;
+                const int d = pick(1, rows);
                 const int n = pick(1, 2);
                 g.InsertRows(d, n);
-                m.shown.insert(m.shown.begin() + d, std::size_t(n), std::vector<std::string>(std::size_t(m.Cols())));
+                m.RowsInserted(d, n, true);
+                m.shown.insert(m.shown.begin() + d, std::size_t(n), m.EmptyRow());
                 break;
             }
             case 7: {  // hide or show a column
-                const int c = pick(1, m.Cols() - 1);
+                const int c = pick(0, m.Cols() - 1);
                 if (m.colVisible[std::size_t(c)]) {
-                    if (g.ColCount() <= 3) break;
+                    if (g.ColCount() <= 2) break;
                     g.HideColumn(c);
                     m.colVisible[std::size_t(c)] = false;
                 } else {
                     g.UnHideColumn(c);
                     m.colVisible[std::size_t(c)] = true;
                 }
+                keepsBehind = true;
                 break;
             }
-            case 8: {  // remove a store column, shown or hidden
-                if (g.ColCount() <= 3) break;
-                const int c = pick(1, m.Cols() - 1);
+            case 8: {  // remove a store column, shown or hidden; merges over it end
+                if (m.Cols() <= 2) break;
+                const int c = pick(0, m.Cols() - 1);
                 g.RemoveCols(c, 1);
                 for (auto& row : m.shown) row.erase(row.begin() + c);
                 for (auto& h : m.hidden) h.cells.erase(h.cells.begin() + c);
                 m.colVisible.erase(m.colVisible.begin() + c);
+                m.widths.erase(m.widths.begin() + c);
+                m.DropMergesIf([&](const MergeModel& k) { return k.HasCol(c); });
+                for (auto& k : m.merges)
+                    if (k.l > c) --k.l, --k.r;
+                // The grid always shows a column.
+                if (std::find(m.colVisible.begin(), m.colVisible.end(), true) == m.colVisible.end())
+                    m.colVisible[0] = true;
                 break;
             }
-            case 9: {  // insert a store column
+            case 9: {  // insert a store column; a merge it would cut is split first
                 if (m.Cols() > 10) break;
-                const int c = pick(1, m.Cols());
+                const int c = pick(0, m.Cols());
+                for (const auto& k : m.merges)
+                    if (k.l < c && c <= k.r) g.SplitCells(k.l, k.t);
+                m.DropMergesIf([&](const MergeModel& k) { return k.l < c && c <= k.r; });
                 g.InsertCols(c, 1);
-                for (auto& row : m.shown) row.insert(row.begin() + c, std::string());
-                for (auto& h : m.hidden) h.cells.insert(h.cells.begin() + c, std::string());
+                for (auto& row : m.shown) row.insert(row.begin() + c, CellModel{});
+                for (auto& h : m.hidden) h.cells.insert(h.cells.begin() + c, CellModel{});
                 m.colVisible.insert(m.colVisible.begin() + c, true);
+                m.widths.insert(m.widths.begin() + c, g.DefaultColWidth());
+                for (auto& k : m.merges)
+                    if (k.l >= c) ++k.l, ++k.r;
                 break;
             }
-            case 10: {  // clear some shown rows
-                const int d = pick(0, int(m.shown.size()) - 1);
+            case 10: {  // clear a shown row: its merges end
+                const int d = pick(0, rows - 1);
                 g.ClearRows(d, 1);
-                for (auto& s : m.shown[std::size_t(d)]) s.clear();
+                m.shown[std::size_t(d)] = m.EmptyRow();
+                m.DropMergesIf([&](const MergeModel& k) { return k.HasRow(d); });
+                keepsBehind = true;
+                break;
+            }
+            case 11:
+            case 12: {  // merge a free rectangle of rows that are consecutive real rows
+                const int w = pick(1, 3), h = pick(1, 3);
+                if (w * h < 2 || w > m.Cols() || h > rows) break;
+                const int l = pick(0, m.Cols() - w), t = pick(0, rows - h);
+                const MergeModel n{l, t, l + w - 1, t + h - 1};
+                if (m.RemapRowInv(n.b) - m.RemapRowInv(n.t) != h - 1) break;
+                const bool overlaps = std::any_of(m.merges.begin(), m.merges.end(), [&](const MergeModel& o) {
+                    return o.l <= n.r && n.l <= o.r && o.t <= n.b && n.t <= o.b;
+                });
+                if (overlaps) break;
+                g.MergeCells(n.l, n.t, w, h);
+                m.merges.push_back(n);
+                keepsBehind = true;
+                break;
+            }
+            case 13: {  // split the merge of a cell, or a plain cell
+                const int c = pick(0, m.Cols() - 1), d = pick(0, rows - 1);
+                g.SplitCells(c, d);
+                m.DropMergesIf([&](const MergeModel& k) { return k.Has(c, d); });
+                keepsBehind = true;
+                break;
+            }
+            case 14: {  // colour a cell, now and then one row past the count
+                const int c = pick(0, m.Cols() - 1);
+                const TColor color = colors[pick(0, 3)];
+                if (pick(0, 4) == 0) {
+                    g.GetCellProperties(c, rows)->SetBrushColor(color);
+                    break;
+                }
+                const int d = pick(0, rows - 1);
+                g.GetCellProperties(c, d)->SetBrushColor(color);
+                m.shown[std::size_t(d)][std::size_t(c)].color = color;
+                keepsBehind = true;
+                break;
+            }
+            case 15: {  // a real column's width
+                const int c = pick(0, m.Cols() - 1), w = pick(20, 120);
+                g.SetAllColWidths(c, w);
+                m.widths[std::size_t(c)] = w;
+                keepsBehind = true;
+                break;
+            }
+            case 16: {  // move a row where no merge is
+                const int from = pick(0, rows - 1), to = pick(0, rows - 1);
+                if (!m.RowsFree(std::min(from, to), std::max(from, to))) break;
+                g.MoveRow(from, to);
+                RowModel row = m.shown[std::size_t(from)];
+                m.shown.erase(m.shown.begin() + from);
+                m.shown.insert(m.shown.begin() + to, row);
+                keepsBehind = true;
+                break;
+            }
+            case 17: {  // copy a row or a column outside the merges
+                if (pick(0, 1)) {
+                    const int from = pick(0, rows - 1), to = pick(0, rows - 1);
+                    if (m.RowInMerge(from) || m.RowInMerge(to)) break;
+                    g.CopyRows(to, from);
+                    m.shown[std::size_t(to)] = m.shown[std::size_t(from)];
+                } else {
+                    const int from = pick(0, m.Cols() - 1), to = pick(0, m.Cols() - 1);
+                    if (m.ColInMerge(from) || m.ColInMerge(to)) break;
+                    g.CopyCols(to, from);
+                    for (auto& row : m.shown) row[std::size_t(to)] = row[std::size_t(from)];
+                }
+                keepsBehind = true;
+                break;
+            }
+            case 18: {  // lower the row count; merges over the rows that go are split first
+                const int n = pick(1, 3);
+                if (rows - n < 5) break;
+                // Hidden rows behind the cut would have no place to come back to.
+                if (!m.hidden.empty() && m.hidden.back().idx > m.RemapRowInv(rows - n)) break;
+                for (const auto& k : m.merges)
+                    if (k.b >= rows - n) g.SplitCells(k.l, k.t);
+                m.DropMergesIf([&](const MergeModel& k) { return k.b >= rows - n; });
+                g.SetRowCount(rows - n);
+                m.behind.insert(m.behind.begin(), m.shown.end() - n, m.shown.end());
+                m.shown.resize(std::size_t(rows - n));
+                keepsBehind = true;
+                break;
+            }
+            case 19: {  // raise the row count: the rows behind it come back as they were
+                const int n = pick(1, 3);
+                if (rows + n > 34) break;
+                g.SetRowCount(rows + n);
+                if (int(m.behind.size()) >= n) {
+                    m.shown.insert(m.shown.end(), m.behind.begin(), m.behind.begin() + n);
+                    m.behind.erase(m.behind.begin(), m.behind.begin() + n);
+                    keepsBehind = true;
+                } else {
+                    // Rows written over while they were behind the count: start them empty.
+                    g.ClearRows(rows, n);
+                    m.shown.insert(m.shown.end(), std::size_t(n), m.EmptyRow());
+                }
+                break;
+            }
+            case 20: {  // hide a range of real rows, some of them hidden already
+                if (rows <= 7) break;
+                const int d = pick(1, rows - 4), n = pick(1, 3);
+                const int from = m.RemapRowInv(d), to = from + n - 1;
+                if (to >= total) break;
+                std::vector<int> reals;
+                for (int real = from; real <= to; ++real)
+                    if (m.FindHidden(real) < 0) reals.push_back(real);
+                if (!m.RowsFree(d, d + int(reals.size()) - 1)) break;
+                g.HideRowsEx(from, to);
+                for (std::size_t k = reals.size(); k-- > 0;) m.HideShown(m.RemapRow(reals[k]));
+                break;
+            }
+            case 21: {  // clear a rectangle of shown cells: merges through it end
+                const int c1 = pick(0, m.Cols() - 1), c2 = pick(c1, m.Cols() - 1);
+                const int d1 = pick(0, rows - 1), d2 = pick(d1, std::min(rows - 1, d1 + 2));
+                g.ClearRect(c1, d1, c2, d2);
+                for (int d = d1; d <= d2; ++d)
+                    for (int c = c1; c <= c2; ++c) m.shown[std::size_t(d)][std::size_t(c)] = CellModel{};
+                m.DropMergesIf([&](const MergeModel& k) { return k.l <= c2 && c1 <= k.r && k.t <= d2 && d1 <= k.b; });
+                keepsBehind = true;
                 break;
             }
         }
+        if (!keepsBehind) m.behind.clear();
         Check(g, m, step);
-        if (HasFatalFailure()) {
+        if (HasFatalFailure() || HasNonfatalFailure()) {
             ADD_FAILURE() << "op " << op << " at step " << step << " seed " << GetParam();
             return;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOps, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOps, ::testing::Range(1u, 25u));
 
 }  // namespace
