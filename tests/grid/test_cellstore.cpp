@@ -103,8 +103,8 @@ TEST_F(CellStore, CoveredCellsReadAndWriteTheirBase) {
         }
 }
 
-// Rows removed or inserted inside a merge leave covered cells whose offsets now lead to
-// an unrelated cell: they must not read or write that cell's text.
+// Rows removed, inserted or hidden inside a merge: no covered cell is left whose offsets
+// lead to an unrelated cell's text, for reading or writing.
 TEST_F(CellStore, BrokenMergeRemnantsKeepTheirOwnText) {
     enum Op { RemoveBaseRow, RemoveMiddleRow, InsertInside, HideBaseRow };
     for (Op op : {RemoveBaseRow, RemoveMiddleRow, InsertInside, HideBaseRow}) {
