@@ -3,20 +3,25 @@
 #include <variant>
 #include <vector>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/System.h"
 
 // The value of a cell. The platform has no variant type, so the engine keeps its own:
-// unassigned, null, boolean, integer, floating point, 16-bit text or 8-bit (CP949) text.
+// unassigned, null, boolean, integer, floating point, date, 16-bit text or 8-bit (CP949) text.
 struct TVarNull {
     friend bool operator==(const TVarNull&, const TVarNull&) = default;
 };
-using TBiffVariant = std::variant<std::monostate, TVarNull, bool, Int64, double, WideString, AnsiString>;
+using TBiffVariant = std::variant<std::monostate, TVarNull, bool, Int64, double, TDateTime, WideString, AnsiString>;
 
 inline bool VarIsEmpty(const TBiffVariant& v) { return std::holds_alternative<std::monostate>(v); }
 inline bool VarIsNull(const TBiffVariant& v) { return std::holds_alternative<TVarNull>(v); }
-// The value as text, as the class library converts a variant (numbers in the shortest form
-// that reads back, booleans as "True"/"False", empty and null as "").
+// The value as text, as the class library converts a variant (numbers with 15 significant
+// digits, dates as the short date and the long time unless it is midnight, booleans as
+// "True"/"False", empty and null as ""). A date that no calendar day holds (not finite, or
+// outside the years 1-9999) is written as its number.
 WideString VarToWideStr(const TBiffVariant& v);
+// Whether a date-time number falls on a calendar day (finite, years 1-9999).
+bool IsCalendarDate(double v);
 // The value as a number; text that is no number raises EConvertError.
 double VarToDouble(const TBiffVariant& v);
 
@@ -131,3 +136,11 @@ struct TRichString {
 
 // Column letters of a 1-based column number ("A", "Z", "AA", ...).
 AnsiString EncodeColumn(int column);
+
+// The texts of a Boolean cell value, as cells show them.
+inline constexpr const char16_t* TxtTrue = u"TRUE";
+inline constexpr const char16_t* TxtFalse = u"FALSE";
+
+// Replaces every occurrence of oldText by newText, comparing in ASCII upper case, except
+// inside double-quoted parts of the text (each double quote toggles them).
+WideString StringReplaceSkipQuotes(const WideString& text, const WideString& oldText, const WideString& newText);

@@ -1,0 +1,169 @@
+// Our rendering against LibreOffice's: data/formats.csv holds formats x values written by
+// python3-xlwt and saved by LibreOffice headless with every cell as shown (make_formats.sh).
+// LibreOffice ran in English, so the comparison uses English month, day and AM/PM names and
+// "/" as the date separator; the separators and names are the locale's business.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "NumFormatTestUtil.h"
+#include "tests/support/TestSupport.h"
+#include "spreadsheet/UBiffNumFormat.h"
+
+namespace {
+
+// One line of comma-separated fields; a quoted field may hold commas and doubled quotes.
+std::vector<std::string> SplitCsvLine(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') fields.back() += line[++i];
+            else if (c == '"') quoted = false;
+            else fields.back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+struct TCase {
+    WideString Format;
+    TBiffVariant Value;
+    double Number = 0;
+    bool IsNumber = false;
+    std::string Shown;
+};
+
+// Where LibreOffice goes beyond the subset this renderer understands, or where the two
+// programs' conventions differ; such rows are not compared.
+struct TKnownDifference {
+    const char* Why;
+    std::function<bool(const TCase&)> Applies;
+};
+
+bool Holds(const TCase& c, const char16_t* part) { return c.Format.find(part) != WideString::npos; }
+
+const std::vector<TKnownDifference>& KnownDifferences() {
+    static const std::vector<TKnownDifference> list = {
+        {"fractions", [](const TCase& c) { return Holds(c, u"?"); }},
+        {"elapsed hours", [](const TCase& c) { return Holds(c, u"[h]"); }},
+        {"engineering exponent", [](const TCase& c) { return Holds(c, u"##0.0E+0"); }},
+        {"decimal comma of another locale", [](const TCase& c) { return Holds(c, u"mm:ss,0"); }},
+        {"Boolean under a number format", [](const TCase& c) { return std::holds_alternative<bool>(c.Value); }},
+        {"date beyond the year 9999", [](const TCase& c) { return c.Shown == "#FMT"; }},
+        {"time of a date before 1899-12-30",
+         [](const TCase& c) {
+             bool hasDate, hasTime;
+             return c.IsNumber && c.Number < 0 && c.Number != double(Int64(c.Number)) &&
+                    HasXlsDateTime(c.Format, hasDate, hasTime);
+         }},
+        {"time of a value beyond the year 9999", [](const TCase& c) { return c.IsNumber && c.Number > 2958465; }},
+        {"thousands scaling by a trailing comma", [](const TCase& c) { return Holds(c, u",;") || c.Format.back() == u','; }},
+        {"minus sign of a one-section format with text before the digits",
+         [](const TCase& c) {
+             return c.IsNumber && c.Number < 0 && !Holds(c, u";") && c.Format[0] != u'0' && c.Format[0] != u'#';
+         }},
+        {"text cells saved without their format",
+         [](const TCase& c) { return std::holds_alternative<WideString>(c.Value) && Holds(c, u"@\""); }},
+    };
+    return list;
+}
+
+std::vector<TCase> LoadCases() {
+    std::vector<TCase> cases;
+    const std::string text = zvtest::ReadFileBytes(ZV_TEST_DATA "/formats.csv");
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t eol = text.find('\n', at);
+        if (eol == std::string::npos) eol = text.size();
+        std::string line = text.substr(at, eol - at);
+        at = eol + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> f = SplitCsvLine(line);
+        if (f.size() != 3 || f[1].size() < 2) continue;
+        TCase c;
+        c.Format = FromUtf8(f[0]);
+        c.Shown = f[2];
+        const std::string v = f[1].substr(2);
+        if (f[1][0] == 'n') {
+            c.Number = std::stod(v);
+            c.IsNumber = true;
+            c.Value = c.Number;
+        } else if (f[1][0] == 'b') {
+            c.Value = v == "1";
+        } else {
+            c.Value = FromUtf8(v);
+        }
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+class EnglishSettings {
+public:
+    EnglishSettings() : saved_(FormatSettings()) {
+        TFormatSettings& fs = FormatSettings();
+        fs.DateSeparator = '/';
+        fs.TimeAMString = "AM";
+        fs.TimePMString = "PM";
+        const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                "July",    "August",   "September", "October", "November", "December"};
+        const char* days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        for (int i = 0; i < 12; ++i) {
+            fs.LongMonthNames[i] = months[i];
+            fs.ShortMonthNames[i] = AnsiString(months[i], 3);
+        }
+        for (int i = 0; i < 7; ++i) {
+            fs.LongDayNames[i] = days[i];
+            fs.ShortDayNames[i] = AnsiString(days[i], 3);
+        }
+    }
+    ~EnglishSettings() { FormatSettings() = saved_; }
+
+private:
+    TFormatSettings saved_;
+};
+
+}  // namespace
+
+TEST(LibreOfficeCompare, EveryCaseInsideTheSubsetShowsAsLibreOfficeShowsIt) {
+    const std::vector<TCase> cases = LoadCases();
+    ASSERT_GT(cases.size(), 500u) << "formats.csv missing or unreadable";
+    EnglishSettings english;
+    std::map<std::string, int> skipped;
+    int compared = 0;
+    for (const TCase& c : cases) {
+        const TKnownDifference* known = nullptr;
+        for (const TKnownDifference& d : KnownDifferences())
+            if (d.Applies(c)) {
+                known = &d;
+                break;
+            }
+        if (known) {
+            ++skipped[known->Why];
+            continue;
+        }
+        TColor colour = 0;
+        std::string got = ToUtf8(BiffFormatValue(c.Value, c.Format, colour));
+        std::string shown = c.Shown;
+        if (Holds(c, u"_")) {
+            // "_x" stands for the width of x: one blank here, as many as fit there.
+            while (!got.empty() && got.back() == ' ') got.pop_back();
+            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        }
+        if (got != shown)
+            ADD_FAILURE() << "format [" << ToUtf8(c.Format) << "] value [" << ToUtf8(VarToWideStr(c.Value))
+                          << "]: ours [" << got << "], LibreOffice [" << shown << "]";
+        ++compared;
+    }
+    for (const auto& [why, n] : skipped) RecordProperty(why, n);
+    EXPECT_GT(compared, int(cases.size()) / 2);
+}

@@ -1,0 +1,301 @@
+// Values rendered with number formats under the Korean settings of a school PC.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "NumFormatTestUtil.h"
+#include "spreadsheet/UBiffNumFormat.h"
+
+namespace {
+
+constexpr TColor Unchanged = 0x123456;
+constexpr TColor Red = 0x0000FF;
+
+struct TRenderCase {
+    const char16_t* Format;
+    TBiffVariant Value;
+    const char16_t* Expected;
+    TColor Colour = Unchanged;
+};
+
+TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return TDateTime(EncodeDate(y, m, d).Val + EncodeTime(h, n, s, 0).Val);
+}
+double Time(int h, int n, int s) { return EncodeTime(h, n, s, 0).Val; }
+
+std::string Show(const WideString& w) { return ToUtf8(w); }
+
+void Check(const std::vector<TRenderCase>& cases) {
+    for (const TRenderCase& c : cases) {
+        TColor colour = Unchanged;
+        const WideString got = BiffFormatValue(c.Value, c.Format, colour);
+        EXPECT_EQ(Show(got), Show(c.Expected)) << "format [" << Show(c.Format) << "] value ["
+                                               << Show(VarToWideStr(c.Value)) << "]";
+        EXPECT_EQ(colour, c.Colour) << "format [" << Show(c.Format) << "]";
+    }
+}
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+TEST(BiffFormatValue, SectionsSignsLiteralsAndFallbacks) {
+    Check({
+        {u"0.00", 3.14159, u"3.14"},
+        {u"0.00", -3.14159, u"-3.14"},
+        {u"#,##0;[Red]-#,##0", -1234.0, u"-1,234", Red},
+        {u"#,##0;[Red]-#,##0", 1234.0, u"1,234"},
+        {u"#,##0;[Red]-#,##0", Int64(-1234), u"-1,234", Red},
+        {u"0;-0;\"zero\"", 0.0, u"zero"},
+        {u"0;-0;\"zero\"", Int64(0), u"zero"},
+        {u"0;-0", 0.0, u"0"},
+        {u"0;(0)", -7.0, u"(7)"},
+        {u"0%", 0.25, u"25%"},
+        {u"[$USD-409] #,##0.00", 5.0, u"USD 5.00"},
+        {u"[$USD]0", 5.0, u"USD5"},
+        {u"[$USD] 0", 5.0, u"USD 5"},
+        {u"General", 1234.5, u"1234.5"},
+        {u"General", 0.1 + 0.2, u"0.3"},
+        {u"# ?/?", 0.5, u"0.5"},
+        {u"", 3.5, u"3.5"},
+        {u"", Int64(1234567890123), u"1234567890123"},
+        {u"\\#0", 12.0, u"#12"},
+        {u"*x0", 12.0, u"x12"},
+        {u"\"Total \"0.0", 2.25, u"Total 2.3"},
+        {u"0.00E+00", 1234.5, u"1.23E+03"},
+        {u"0.00E+00", 0.000123, u"1.23E-04"},
+        {u"0_", 5.0, u"5"},           // "_" with nothing after it is no step: plain text
+        {u"0\\", 5.0, u"5"},          // a trailing escape shows nothing
+        {u"0\"open", 5.0, u"5open"},  // an unclosed quote runs to the end
+        {u"[$USD", 5.0, u"5"},        // no "]": plain text
+        {u"0;-0;;@", 0.0, u""},       // an empty zero section shows nothing
+        {u"0;\"minus\"", -3.0, u"minus"},
+        {u"0;G", -3.0, u"3"},  // the negative section falls back to the value it was given
+        {u"0;G", Int64(-3), u"3"},
+    });
+}
+
+TEST(BiffFormatValue, TextBooleanAndEmptyValues) {
+    Check({
+        {u"@", WideString(u"abc"), u"abc"},
+        {u"0.00", WideString(u"abc"), u"abc"},
+        {u"0.00", AnsiString("abc"), u"abc"},
+        {u"0;0;0;\"<\"@\">\"", WideString(u"x"), u"<x>"},
+        {u"0;0;0", WideString(u"x"), u"x"},
+        {u"\"(\"@\")\"", WideString(u"x"), u"(x)"},
+        {u"@?", WideString(u"x"), u"x"},
+        {u"0.00", true, u"TRUE"},
+        {u"0.00", false, u"FALSE"},
+        {u"@", true, u"TRUE"},
+        {u"", true, u"True"},
+        {u"0.00", TBiffVariant(), u""},
+        {u"0.00", TVarNull{}, u""},
+    });
+}
+
+TEST(BiffFormatValue, DatesAndTimes) {
+    const TDateTime march1 = At(2009, 3, 1);
+    Check({
+        {u"yyyy-mm-dd", march1, u"2009-03-01"},
+        {u"yyyy-mm-dd", march1.Val, u"2009-03-01"},
+        {u"yyyy-mm-dd", Int64(39873), u"2009-03-01"},
+        {u"h:mm AM/PM", Time(18, 0, 0), u"6:00 오후"},
+        {u"h:mm am/pm", Time(6, 5, 0), u"6:05 오전"},
+        {u"h:mm AM/PM", 0.0, u"12:00 오전"},
+        {u"h:mm AM/PM", 0.5, u"12:00 오후"},
+        {u"hh:mm AM/PM", Time(23, 59, 0), u"11:59 오후"},
+        {u"h:mm \"AM/PM\"", Time(18, 0, 0), u"18:00 AM/PM"},  // quoted: no marker
+        {u"hAMPM", Time(13, 0, 0), u"1오후"},
+        {u"dd h:mm AM/PM", At(2009, 3, 1, 0, 30), u"01 12:30 오전"},  // the day stays
+        {u"yyyy-mm-dd h AM/PM", TDateTime(-1.75), u"1899-12-29 6 오후"},
+        {u"mm:ss", Time(0, 0, 30), u"00:30"},
+        {u"m:ss", Time(1, 2, 3), u"2:03"},
+        {u"mm \"min\"", Time(1, 2, 3), u"12 min"},  // no seconds after it: the month (of 1899-12-30)
+        {u"mmm:ss", march1, u"3월:00"},
+        {u"h:mm", Time(13, 5, 9), u"13:05"},
+        {u"[h]:mm:ss", Time(1, 2, 3), u":02:03"},
+        {u"yyyy-mm-dd;yyyy", TDateTime(-5), u"###################"},
+        {u"yyyy-mm-dd", TDateTime(-1), u"1899-12-29"},
+        {u"", march1, u"2009-03-01"},
+        {u"", At(2009, 3, 1, 18, 0), u"2009-03-01 오후 6:00:00"},
+        {u"0.00", march1, u"39873.00"},
+        // No calendar day holds these: the section shows the plain text.
+        {u"yyyy-mm-dd", NaN, u"NAN"},
+        {u"yyyy-mm-dd", Inf, u"INF"},
+        {u"hh:mm", 1e10, u"10000000000"},
+        {u"yyyy-mm-dd", -700000.0, u"-700000"},
+        {u"\"on \"yyyy", TDateTime(3e6), u"3000000"},
+        {u"", TDateTime(NaN), u"NAN"},
+    });
+}
+
+TEST(BiffFormatValue, KoreanFormats) {
+    Check({
+        {u"yyyy\"년\" m\"월\" d\"일\"", At(2024, 3, 5), u"2024년 3월 5일"},
+        {u"[$₩-412]#,##0", 1234567.0, u"₩1,234,567"},
+        {u"[$₩-412]#,##0;[Red][$₩-412]-#,##0", -1500.0, u"₩-1,500", Red},
+        {u"@\"점\"", WideString(u"95"), u"95점"},
+        {u"0\"점\"", 95.0, u"95점"},
+        {u"0.0%", 0.125, u"12.5%"},
+        {u"0.0%", 0.1234, u"12.3%"},
+        {u"#,##0.00 _$", 1234.5, u"1,234.50  "},
+        {u"yyyy\"년\" m\"월\" d\"일\";\"이전\"", TDateTime(-3), u"###################"},
+        {u"yyyy\"년\" m\"월\" d\"일\";\"이전\"", -3.0, u"이전"},
+        {u"yyyy-mm-dd dddd", At(2024, 3, 5), u"2024-03-05 화요일"},
+        {u"mmmm d\"일\" (ddd)", At(2024, 3, 5), u"3월 5일 (화)"},
+        {u"mmmm d일", At(2024, 3, 5), u"2024-03-05"},  // unquoted Hangul: plain text
+    });
+}
+
+TEST(BiffFormatValue, OnlyALeadingColourNameSetsTheColour) {
+    Check({
+        {u"[Red]0", 5.0, u"5", Red},
+        {u"[Blue]0;[Red]-0", 5.0, u"5", 0xFF0000},
+        {u"[Blue]0;[Red]-0", -5.0, u"-5", Red},
+        {u"0;[Red]-0", 5.0, u"5"},
+        {u"[Black]0", 5.0, u"5", 0},
+        {u"[Green]0", 5.0, u"5", 0x008000},
+        {u"[Cyan]0", 5.0, u"5", 0xFFFF00},
+        {u"[Magenta]0", 5.0, u"5", 0xFF00FF},
+        {u"[White]0", 5.0, u"5", 0xFFFFFF},
+        {u"[Yellow]0", 5.0, u"5", 0x00FFFF},
+        {u"[red]0", 5.0, u"5"},
+        {u"[Color10]0", 5.0, u"5"},
+        {u"0[Red]", 5.0, u"5"},
+        {u"[Blue][Red]0", 5.0, u"5", 0xFF0000},
+        {u"[>=100]0", 5.0, u"5"},
+        {u"\"[Red]\"0", 5.0, u"[Red]5"},
+        {u"0;0;0;[Green]@", WideString(u"t"), u"t", 0x008000},
+        {u"[Red]0.00", true, u"TRUE"},
+        {u"[Red]G", 5.0, u"5", Red},  // set before the section fell back
+    });
+}
+
+// The built-in formats of a workbook, each with a few values.
+TEST(BiffFormatValue, BuiltInFormats) {
+    const double t = Time(13, 5, 9);
+    Check({
+        {u"", 1234.5, u"1234.5"},
+        {u"0", 1234.5, u"1235"},
+        {u"0", -2.5, u"-3"},
+        {u"0.00", 1234.5678, u"1234.57"},
+        {u"0.00", 0.0, u"0.00"},
+        {u"#,##0", 1234567.891, u"1,234,568"},
+        {u"#,##0", -1234.5, u"-1,235"},
+        {u"#,##0.00", 1234.5678, u"1,234.57"},
+        {u"#,##0.00", 0.5, u"0.50"},
+        {u"0%", 1.0, u"100%"},
+        {u"0%", -0.125, u"-13%"},
+        {u"0.00%", 0.5, u"50.00%"},
+        {u"0.00%", 0.0123, u"1.23%"},
+        {u"0.00E+00", 0.0, u"0.00E+00"},
+        {u"0.00E+00", -98765.0, u"-9.88E+04"},
+        {u"?/?", 0.5, u"0.5"},
+        {u"# ?\?/?\?", 1.25, u"1.25"},
+        {u"dd/mm/YYYY", 39873.0, u"01-03-2009"},
+        {u"dd/mm/YYYY", At(2024, 12, 25), u"25-12-2024"},
+        {u"DD-MMM-YY", 39873.0, u"01-3월-09"},
+        {u"DD-MMM", 39873.0, u"01-3월"},
+        {u"MMM-YY", 39873.0, u"3월-09"},
+        {u"h:mm AM/PM", 0.75, u"6:00 오후"},
+        {u"h:mm AM/PM", 39873.25, u"6:00 오전"},
+        {u"h:mm:ss AM/PM", 0.0, u"12:00:00 오전"},
+        {u"h:mm:ss AM/PM", t, u"1:05:09 오후"},
+        {u"hh:mm", 0.75, u"18:00"},
+        {u"hh:mm", t, u"13:05"},
+        {u"hh:mm:ss", t, u"13:05:09"},
+        {u"hh:mm:ss", 39873.0, u"00:00:00"},
+        {u"dd/mm/YYYY hh:mm", 39873.75, u"01-03-2009 18:00"},
+        {u"dd/mm/YYYY hh:mm", At(2024, 3, 5, 8, 7), u"05-03-2024 08:07"},
+        {u"#,##0 _$;-#,##0 _$", 1234.5, u"1,235  "},
+        {u"#,##0 _$;-#,##0 _$", -1234.5, u"-1,235  "},
+        {u"#,##0 _$;-#,##0 _$", 0.0, u"0  "},
+        {u"#,##0 _$;[Red]-#,##0 _$", 1234.5, u"1,235  "},
+        {u"#,##0 _$;[Red]-#,##0 _$", -1234.5, u"-1,235  ", Red},
+        {u"#,##0.00 _$;-#,##0.00 _$", 1234.5, u"1,234.50  "},
+        {u"#,##0.00 _$;-#,##0.00 _$", -0.5, u"-0.50  "},
+        {u"#,##0.00 _$;[Red]-#,##0.00 _$", 1234.5, u"1,234.50  "},
+        {u"#,##0.00 _$;[Red]-#,##0.00 _$", -1234.5, u"-1,234.50  ", Red},
+        {u"mm:ss", Time(0, 0, 30), u"00:30"},
+        {u"mm:ss", t, u"05:09"},
+        {u"[h]:mm:ss", t, u":05:09"},
+        {u"mm:ss,0", Time(0, 0, 30), u"00:300"},
+        {u"##0.0E+0", 1234.5, u"123.5E+1"},
+        {u"##0.0E+0", 0.25, u"250.0E-3"},
+        {u"@", 1234.5, u"1234.5"},
+        {u"@", WideString(u"abc"), u"abc"},
+    });
+}
+
+TEST(HasXlsDateTime, ReportsTheDateAndTimeOfTheSectionUsed) {
+    struct TCase {
+        const char16_t* Format;
+        bool Date, Time;
+    };
+    const TCase cases[] = {
+        {u"", false, false},
+        {u"0", false, false},
+        {u"0.00", false, false},
+        {u"#,##0", false, false},
+        {u"#,##0.00", false, false},
+        {u"0%", false, false},
+        {u"0.00%", false, false},
+        {u"0.00E+00", false, false},
+        {u"?/?", false, false},
+        {u"# ?\?/?\?", false, false},
+        {u"dd/mm/YYYY", true, false},
+        {u"DD-MMM-YY", true, false},
+        {u"DD-MMM", true, false},
+        {u"MMM-YY", true, false},
+        {u"h:mm AM/PM", false, true},
+        {u"h:mm:ss AM/PM", false, true},
+        {u"hh:mm", false, true},
+        {u"hh:mm:ss", false, true},
+        {u"dd/mm/YYYY hh:mm", true, true},
+        {u"#,##0 _$;-#,##0 _$", false, false},
+        {u"#,##0 _$;[Red]-#,##0 _$", false, false},
+        {u"#,##0.00 _$;-#,##0.00 _$", false, false},
+        {u"#,##0.00 _$;[Red]-#,##0.00 _$", false, false},
+        {u"mm:ss", false, true},
+        {u"[h]:mm:ss", false, true},
+        {u"mm:ss,0", false, true},
+        {u"##0.0E+0", false, false},
+        {u"@", false, false},
+        {u"yyyy-mm-dd", true, false},
+        {u"yyyy\"년\" m\"월\" d\"일\"", true, false},
+        {u"General", false, false},
+        {u"c", true, false},
+        {u"\"dd\"0", false, false},
+        {u"0;yyyy", false, false},  // 10 takes the first section
+        {u"yyyy;0", true, false},
+        {u"mmmm", true, false},
+        {u"ss", false, true},
+    };
+    for (const TCase& c : cases) {
+        bool date = !c.Date, time = !c.Time;
+        EXPECT_EQ(HasXlsDateTime(c.Format, date, time), c.Date || c.Time) << Show(c.Format);
+        EXPECT_EQ(date, c.Date) << Show(c.Format);
+        EXPECT_EQ(time, c.Time) << Show(c.Format);
+    }
+}
+
+TEST(StringReplaceSkipQuotes, ReplacesOutsideQuotesInAnyCase) {
+    struct TCase {
+        const char16_t *Text, *Old, *New, *Expected;
+    };
+    const TCase cases[] = {
+        {u"h:mm AM/PM", u"AM/PM", u"AMPM", u"h:mm AMPM"},
+        {u"h:mm am/pm", u"AM/PM", u"AMPM", u"h:mm AMPM"},
+        {u"h \"AM/PM\" am/Pm", u"AM/PM", u"AMPM", u"h \"AM/PM\" AMPM"},
+        {u"\"a\"b\"c\"b", u"B", u"x", u"\"a\"x\"c\"x"},
+        {u"\"open b", u"b", u"x", u"\"open b"},
+        {u"한글am/pm", u"AM/PM", u"오후", u"한글오후"},
+        {u"aaa", u"aa", u"b", u"ba"},
+        {u"abc", u"", u"x", u"abc"},
+        {u"am/p", u"AM/PM", u"x", u"am/p"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Show(StringReplaceSkipQuotes(c.Text, c.Old, c.New)), Show(c.Expected)) << Show(c.Text);
+}

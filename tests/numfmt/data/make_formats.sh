@@ -1,0 +1,52 @@
+#!/bin/sh
+# Makes formats.csv: a workbook of number formats x values written by python3-xlwt, saved
+# by LibreOffice headless as CSV with every cell as shown. Each row holds the format text,
+# the value (n: number, b: boolean, s: text) and LibreOffice's text of the value under the
+# format. Run from anywhere; writes beside this script.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+/usr/bin/python3 - "$tmp/formats.xls" <<'PY'
+import sys, xlwt
+formats = [
+    # the built-in texts
+    '0', '0.00', '#,##0', '#,##0.00', '0%', '0.00%', '0.00E+00', '?/?', '# ??/??',
+    'dd/mm/YYYY', 'DD-MMM-YY', 'DD-MMM', 'MMM-YY', 'h:mm AM/PM', 'h:mm:ss AM/PM',
+    'hh:mm', 'hh:mm:ss', 'dd/mm/YYYY hh:mm',
+    '#,##0 _$;-#,##0 _$', '#,##0 _$;[Red]-#,##0 _$',
+    '#,##0.00 _$;-#,##0.00 _$', '#,##0.00 _$;[Red]-#,##0.00 _$',
+    'mm:ss', '[h]:mm:ss', 'mm:ss,0', '##0.0E+0', '@',
+    # more number and date texts
+    '#,##0;[Red]-#,##0', '0;-0;"zero"', '0;-0', '0.0%', '#,##0.00 _$',
+    'yyyy-mm-dd', 'yyyy"\ub144" m"\uc6d4" d"\uc77c"', '[$\u20a9-412]#,##0',
+    '[$USD-409] #,##0.00', '[$USD]0', 'General', '# ?/?', '0.00;(0.00)',
+    '"Total "0.0', '\\#0', '[Blue]0.00', '0.000', '#.##', '00000', '#,##0,',
+    'yy/m/d', 'd-mmm', 'mmmm', 'h:mm', 'hh:mm:ss', 'h" h "mm" m"', 'mm/dd hh:mm',
+    '0"\uc810"', '@"\uc810"', '0;;;@',
+]
+values = [0, 1, 10, 0.25, 3.14159, -3.14159, 1234.5678, -1234.5678, 0.5, 1234567.891,
+          39873, 39873.75, 0.75, 30 / 86400.0, 0.0001234, 45000.999, 1e10, True, 'abc']
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('formats')
+r = 0
+for f in formats:
+    style = xlwt.easyxf(num_format_str=f)
+    for v in values:
+        ws.write(r, 0, f)
+        if isinstance(v, bool):
+            ws.write(r, 1, 'b:%d' % v)
+        elif isinstance(v, str):
+            ws.write(r, 1, 's:' + v)
+        else:
+            ws.write(r, 1, 'n:' + repr(float(v)))
+        ws.write(r, 2, v, style)
+        r += 1
+wb.save(sys.argv[1])
+PY
+
+soffice --headless -env:UserInstallation=file://$tmp/lo-prof \
+    --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true' \
+    --outdir "$tmp" "$tmp/formats.xls" >/dev/null 2>&1
+cp "$tmp/formats.csv" "$here/formats.csv"
