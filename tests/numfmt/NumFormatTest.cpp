@@ -63,14 +63,16 @@ TEST(BiffFormatValue, SectionsSignsLiteralsAndFallbacks) {
         {u"", Int64(1234567890123), u"1234567890123"},
         {u"\\#0", 12.0, u"#12"},
         {u"*x0", 12.0, u"x12"},
+        {u"(0)\u00B4", 12.0, u"(12)\u00B4"},
+        {u"0\u00FF", 12.5, u"12.5"},  // above the sets: plain text
         {u"\"Total \"0.0", 2.25, u"Total 2.3"},
         {u"0.00E+00", 1234.5, u"1.23E+03"},
         {u"0.00E+00", 0.000123, u"1.23E-04"},
-        {u"0_", 5.0, u"5"},           // "_" with nothing after it is no step: plain text
-        {u"0\\", 5.0, u"5"},          // a trailing escape shows nothing
-        {u"0\"open", 5.0, u"5open"},  // an unclosed quote runs to the end
-        {u"[$USD", 5.0, u"5"},        // no "]": plain text
-        {u"0;-0;;@", 0.0, u""},       // an empty zero section shows nothing
+        {u"0_", 5.25, u"5.25"},  // "_" with nothing after it is no step: plain text
+        {u"0\\", 5.25, u"5"},  // a trailing escape shows nothing
+        {u"0\"open", 5.25, u"5open"},  // an unclosed quote runs to the end
+        {u"[$USD", 5.25, u"5.25"},  // no "]": plain text
+        {u"0;-0;;@", 0.0, u""},  // an empty zero section shows nothing
         {u"0;\"minus\"", -3.0, u"minus"},
         {u"0;G", -3.0, u"3"},  // the negative section falls back to the value it was given
         {u"0;G", Int64(-3), u"3"},
