@@ -198,15 +198,21 @@ private:
         return true;
     }
 
+    // A run without a digit placeholder shows no number: its characters stand as they are,
+    // so the comma of "mmmm d, yyyy" is not taken for a grouping switch and lost.
     void NumberStep() {
+        const std::size_t start = pos_;
         AnsiString pattern;
         double v = number_;
+        bool digits = false;
         while (pos_ < end_ && IsNumberCode(f_[pos_])) {
             if (f_[pos_] == u'%') v *= 100;
+            digits = digits || f_[pos_] == u'0' || f_[pos_] == u'#';
             pattern += char(f_[pos_]);
             ++pos_;
         }
-        if (!pattern.empty()) result_ += cp949::ToWide(FormatFloat(pattern, v));
+        if (digits) result_ += cp949::ToWide(FormatFloat(pattern, v));
+        else result_.append(f_, start, pos_ - start);
     }
 
     const WideString& f_;

@@ -50,6 +50,10 @@ struct TKnownDifference {
 };
 
 bool Holds(const TCase& c, const char16_t* part) { return c.Format.find(part) != WideString::npos; }
+bool ShowsDateOrTime(const TCase& c) {
+    bool hasDate, hasTime;
+    return HasXlsDateTime(c.Format, hasDate, hasTime);
+}
 
 const std::vector<TKnownDifference>& KnownDifferences() {
     static const std::vector<TKnownDifference> list = {
@@ -61,15 +65,15 @@ const std::vector<TKnownDifference>& KnownDifferences() {
         {"date beyond the year 9999", [](const TCase& c) { return c.Shown == "#FMT"; }},
         {"time of a date before 1899-12-30",
          [](const TCase& c) {
-             bool hasDate, hasTime;
-             return c.IsNumber && c.Number < 0 && c.Number != double(Int64(c.Number)) &&
-                    HasXlsDateTime(c.Format, hasDate, hasTime);
+             return c.IsNumber && c.Number < 0 && c.Number != double(Int64(c.Number)) && ShowsDateOrTime(c);
          }},
-        {"time of a value beyond the year 9999", [](const TCase& c) { return c.IsNumber && c.Number > 2958465; }},
+        {"time of a value beyond the year 9999",
+         [](const TCase& c) { return c.IsNumber && c.Number > 2958465 && ShowsDateOrTime(c); }},
         {"thousands scaling by a trailing comma", [](const TCase& c) { return Holds(c, u",;") || c.Format.back() == u','; }},
         {"minus sign of a one-section format with text before the digits",
          [](const TCase& c) {
-             return c.IsNumber && c.Number < 0 && !Holds(c, u";") && c.Format[0] != u'0' && c.Format[0] != u'#';
+             return c.IsNumber && c.Number < 0 && !Holds(c, u";") && c.Format[0] != u'0' && c.Format[0] != u'#' &&
+                    !ShowsDateOrTime(c);
          }},
         {"text cells saved without their format",
          [](const TCase& c) { return std::holds_alternative<WideString>(c.Value) && Holds(c, u"@\""); }},

@@ -117,6 +117,8 @@ TEST(BiffFormatValue, DatesAndTimes) {
         {u"mm \"min\"", Time(1, 2, 3), u"12 min"},  // no seconds after it: the month (of 1899-12-30)
         {u"mmm:ss", march1, u"3월:00"},
         {u"h:mm", Time(13, 5, 9), u"13:05"},
+        {u"mmmm d, yyyy", At(2024, 3, 5), u"3월 5, 2024"},
+        {u"yyyy E+ -%", At(2024, 3, 5), u"2024 E+ -%"},
         {u"[h]:mm:ss", Time(1, 2, 3), u":02:03"},
         {u"yyyy-mm-dd;yyyy", TDateTime(-5), u"###################"},
         {u"yyyy-mm-dd", TDateTime(-1), u"1899-12-29"},
