@@ -13,6 +13,7 @@
 class TDataSet;
 class TDataSource;
 class TField;
+struct TLookupFieldDef;
 
 enum TFieldType {
     ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
@@ -20,6 +21,9 @@ enum TFieldType {
 };
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// fkLookup: a field that holds nothing of the record; it shows a field of another dataset.
+enum TFieldKind { fkData, fkLookup };
 
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;  // a set of TLocateOption bits
@@ -72,6 +76,15 @@ public:
     TField(TDataSet* dataSet, int index, const TDbfFieldDef& def);
     AnsiString ClassName() const override;
 
+    TFieldKind FieldKind() const { return lookup_ ? fkLookup : fkData; }
+    // A lookup field's value: the result field of the lookup dataset's record whose key
+    // fields hold the values of this dataset's key fields; empty when none matches. It
+    // cannot be written.
+    TDataSet* LookupDataSet() const;
+    AnsiString KeyFields() const;
+    AnsiString LookupKeyFields() const;
+    AnsiString LookupResultField() const;
+
     TDataSet* DataSet() const { return dataSet_; }
     const AnsiString& FieldName() const { return def_.Name; }
     int FieldNo() const { return index_ + 1; }
@@ -105,6 +118,9 @@ public:
     void Clear();
 
 private:
+    friend class TDataSet;
+    struct LookupState;
+    void MakeLookup(const TLookupFieldDef& def);
     const char* Data() const;  // nullptr when there is no current record
     void Store(const char* bytes);
     [[noreturn]] void RangeError(const AnsiString& value) const;
@@ -113,6 +129,18 @@ private:
     int index_;
     TDbfFieldDef def_;
     TFieldType type_;
+    std::shared_ptr<LookupState> lookup_;
+};
+
+// A lookup field a dataset adds to its fields each time it opens (a text field of Size
+// bytes named FieldName). KeyFields and LookupKeyFields name fields separated by ';'.
+struct TLookupFieldDef {
+    AnsiString FieldName;
+    int Size = 20;
+    AnsiString KeyFields;
+    TDataSet* LookupDataSet = nullptr;
+    AnsiString LookupKeyFields;
+    AnsiString LookupResultField;
 };
 
 // The class library's field kinds; all of them are TField underneath.
@@ -311,6 +339,9 @@ public:
     TDBValue FieldValues(const AnsiString& name) const { return FieldByName(name)->Value(); }
     void SetFieldValues(const AnsiString& name, const TDBValue& v) { FieldByName(name)->SetValue(v); }
     void GetFieldNames(TStrings* list) const;
+    // The fields named in names (separated by ';'); raises EDatabaseError for a name
+    // that is not a field.
+    std::vector<TField*> GetFieldList(const AnsiString& names) const;
 
     // Searches the visible records from the first for the one whose key fields (names
     // separated by ';') hold the key values, and makes it current. loPartialKey: a text
@@ -323,6 +354,16 @@ public:
     bool Locate(const AnsiString& keyField, const T& keyValue, TLocateOptions options) {
         return Locate(keyField, std::vector<TDBValue>{TDBValue(keyValue)}, options);
     }
+    // The result field of the first visible record whose key fields hold the key values
+    // (matched as Locate does without options); null when none does. The cursor stays.
+    TDBValue Lookup(const AnsiString& keyFields, const std::vector<TDBValue>& keyValues,
+                    const AnsiString& resultField);
+
+    // Adds a lookup field (the dataset must be closed); it is among the fields from the next
+    // opening on, after the record's fields. Opening the dataset opens the lookup dataset.
+    // The lookup dataset must outlive this one, or be dropped with RemoveLookupFields.
+    void AddLookupField(const TLookupFieldDef& def);
+    void RemoveLookupFields();
 
     // A filter in the local SQL's condition syntax ("HAK = '1' and BAN = '2'").
     const AnsiString& Filter() const { return filterText_; }
@@ -371,6 +412,9 @@ private:
     struct FilterState;
 
     void SetFieldData(TField* field, const char* bytes);
+    // The index of the first visible record matching the keys, -1 when none does.
+    int FindRecord(const AnsiString& keyFields, const std::vector<TDBValue>& keyValues,
+                   TLocateOptions options) const;
     void SetState(TDataSetState s);
     void DataEvent(TDataEvent event, TField* field = nullptr);
     void Scrolled();
@@ -401,4 +445,5 @@ private:
     bool pendingChange_ = false;
     std::vector<TDataSource*> sources_;
     int displayRec_ = -1;
+    std::vector<TLookupFieldDef> lookupDefs_;
 };

@@ -233,6 +233,41 @@ void TDataSet::BuildFields() {
         }
         fields_.items_.push_back(std::move(f));
     }
+    for (const TLookupFieldDef& d : lookupDefs_) {
+        const int index = int(fields_.items_.size());
+        auto f = std::make_unique<TStringField>(this, index, DbfField(d.FieldName, 'C', d.Size));
+        f->MakeLookup(d);
+        fields_.items_.push_back(std::move(f));
+    }
+}
+
+void TDataSet::AddLookupField(const TLookupFieldDef& def) {
+    CheckInactive();
+    if (!def.LookupDataSet || def.LookupDataSet == this)
+        RaiseFmt<EDatabaseError>("%s: Lookup field '%s' needs another dataset to look in", DisplayName(),
+                                 def.FieldName);
+    if (def.Size < 1 || def.Size > 254)
+        RaiseFmt<EDatabaseError>("%s: Lookup field '%s' cannot hold %d bytes", DisplayName(), def.FieldName,
+                                 Int64(def.Size));
+    lookupDefs_.push_back(def);
+}
+
+void TDataSet::RemoveLookupFields() {
+    CheckInactive();
+    lookupDefs_.clear();
+}
+
+std::vector<TField*> TDataSet::GetFieldList(const AnsiString& names) const {
+    std::vector<TField*> out;
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        std::size_t end = names.find(';', start);
+        if (end == AnsiString::npos) end = names.size();
+        AnsiString name = Trim(names.substr(start, end - start));
+        if (!name.empty() || end < names.size()) out.push_back(FieldByName(name));
+        start = end + 1;
+    }
+    return out;
 }
 
 void TDataSet::CompileFilter() {
@@ -249,6 +284,8 @@ void TDataSet::CompileFilter() {
 void TDataSet::Open() {
     if (Active()) return;
     if (BeforeOpen) BeforeOpen(this);
+    // A lookup field reads its dataset whenever this one shows a record.
+    for (const TLookupFieldDef& d : lookupDefs_) d.LookupDataSet->Open();
     std::shared_ptr<TRecordStore> store = OpenStore();
     store_ = store;
     try {
@@ -347,6 +384,7 @@ const char* TDataSet::ActiveBuffer() const {
 }
 
 void TDataSet::SetFieldData(TField* field, const char* bytes) {
+    if (field->FieldKind() != fkData) RaiseFmt<EDatabaseError>("Field '%s' cannot be modified", field->FieldName());
     if (state_ != dsEdit && state_ != dsInsert)
         RaiseFmt<EDatabaseError>("%s: Dataset not in edit or insert mode", DisplayName());
     if (!bytes) return;
@@ -659,20 +697,45 @@ bool TDataSet::Locate(const AnsiString& keyFields, const std::vector<TDBValue>& 
                       TLocateOptions options) {
     CheckActive();
     CheckBrowseMode();
+    const int i = FindRecord(keyFields, keyValues, options);
+    if (i < 0) return false;
+    if (BeforeScroll) BeforeScroll(this);
+    cur_ = i;
+    bof_ = eof_ = false;
+    Scrolled();
+    return true;
+}
+
+TDBValue TDataSet::Lookup(const AnsiString& keyFields, const std::vector<TDBValue>& keyValues,
+                          const AnsiString& resultField) {
+    CheckActive();
+    TField* result = FieldByName(resultField);
+    const int i = FindRecord(keyFields, keyValues, 0);
+    if (i < 0) return TDBValue();
+    const int saved = displayRec_;
+    displayRec_ = i;
+    TDBValue v;
+    try {
+        v = result->Value();
+    } catch (...) {
+        displayRec_ = saved;
+        throw;
+    }
+    displayRec_ = saved;
+    return v;
+}
+
+int TDataSet::FindRecord(const AnsiString& keyFields, const std::vector<TDBValue>& keyValues,
+                         TLocateOptions options) const {
     const bool ci = options & loCaseInsensitive;
     const bool partial = options & loPartialKey;
     std::vector<TKey> keys;
-    std::size_t start = 0;
-    while (start <= keyFields.size()) {
-        std::size_t end = keyFields.find(';', start);
-        if (end == AnsiString::npos) end = keyFields.size();
-        AnsiString name = Trim(keyFields.substr(start, end - start));
-        if (!name.empty() || end < keyFields.size()) {
-            TKey k;
-            k.Def = &FieldByName(name)->Def();
-            keys.push_back(k);
-        }
-        start = end + 1;
+    for (TField* f : GetFieldList(keyFields)) {
+        if (f->FieldKind() != fkData)
+            RaiseFmt<EDatabaseError>("%s: Lookup field '%s' cannot be a key", DisplayName(), f->FieldName());
+        TKey k;
+        k.Def = &f->Def();
+        keys.push_back(k);
     }
     if (keys.empty()) RaiseFmt<EDatabaseError>("%s: Locate needs at least one key field", DisplayName());
     if (keys.size() != keyValues.size())
@@ -713,7 +776,7 @@ bool TDataSet::Locate(const AnsiString& keyFields, const std::vector<TDBValue>& 
             }
             break;
         }
-        if (k.Impossible) return false;
+        if (k.Impossible) return -1;
     }
 
     auto matches = [&](const char* rec) {
@@ -758,12 +821,7 @@ bool TDataSet::Locate(const AnsiString& keyFields, const std::vector<TDBValue>& 
     const int count = store_->RecordCount();
     for (int i = 0; i < count; ++i) {
         const char* rec = store_->Record(i);
-        if (rec[0] == '*' || !matches(rec) || !Visible(i)) continue;
-        if (BeforeScroll) BeforeScroll(this);
-        cur_ = i;
-        bof_ = eof_ = false;
-        Scrolled();
-        return true;
+        if (rec[0] != '*' && matches(rec) && Visible(i)) return i;
     }
-    return false;
+    return -1;
 }

@@ -128,8 +128,23 @@ AnsiString NumberText(double v, bool whole) {
 
 }  // namespace
 
+struct TField::LookupState {
+    TLookupFieldDef Def;
+    std::vector<char> Buffer;  // the value as a text field holds it
+};
+
 TField::TField(TDataSet* dataSet, int index, const TDbfFieldDef& def)
     : dataSet_(dataSet), index_(index), def_(def), type_(TypeOf(def)) {}
+
+void TField::MakeLookup(const TLookupFieldDef& def) {
+    lookup_ = std::make_shared<LookupState>();
+    lookup_->Def = def;
+}
+
+TDataSet* TField::LookupDataSet() const { return lookup_ ? lookup_->Def.LookupDataSet : nullptr; }
+AnsiString TField::KeyFields() const { return lookup_ ? lookup_->Def.KeyFields : AnsiString(); }
+AnsiString TField::LookupKeyFields() const { return lookup_ ? lookup_->Def.LookupKeyFields : AnsiString(); }
+AnsiString TField::LookupResultField() const { return lookup_ ? lookup_->Def.LookupResultField : AnsiString(); }
 
 AnsiString TField::ClassName() const {
     switch (type_) {
@@ -145,7 +160,20 @@ AnsiString TField::ClassName() const {
 
 const char* TField::Data() const {
     const char* rec = dataSet_ ? dataSet_->ActiveBuffer() : nullptr;
-    return rec ? rec + def_.Offset : nullptr;
+    if (!lookup_) return rec ? rec + def_.Offset : nullptr;
+    // Computed for the record the dataset shows now (a grid paints many in turn).
+    TDataSet* target = lookup_->Def.LookupDataSet;
+    if (!rec || !target || !target->Active()) return nullptr;
+    std::vector<TDBValue> keys;
+    for (TField* f : dataSet_->GetFieldList(lookup_->Def.KeyFields)) {
+        keys.push_back(f->Value());
+        if (keys.back().IsNull()) return nullptr;
+    }
+    const TDBValue v = target->Lookup(lookup_->Def.LookupKeyFields, keys, lookup_->Def.LookupResultField);
+    if (v.IsNull()) return nullptr;
+    lookup_->Buffer.assign(std::size_t(def_.Length), ' ');
+    dbf::EncodeText(lookup_->Buffer.data(), def_.Length, v.AsString());
+    return lookup_->Buffer.data();
 }
 
 bool TField::IsNull() const {
