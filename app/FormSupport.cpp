@@ -3,6 +3,7 @@
 #include "platform/controls/Forms.h"
 
 #include "app/Main.h"
+#include "platform/controls/Messages.h"
 #include "skin/Zo_controls.h"
 
 AnsiString PictureFile(const AnsiString& name) {
@@ -111,4 +112,37 @@ void SaveBeforeClosing(TObject* form, bool& CanClose, const std::function<void()
         if (!Application) throw;
         Application->HandleException(form);
     }
+}
+
+void TCommandGrid::KeyDown(Word& Key, TShiftState Shift) {
+    enterSeen_ = Key == VK_RETURN;
+    TStringGrid::KeyDown(Key, Shift);
+}
+
+void TCommandGrid::KeyPress(char& Key) {
+    if (Key != '\r') {
+        TStringGrid::KeyPress(Key);
+        return;
+    }
+    if (enterSeen_) {  // the grid's own Enter: OnKeyDown ran already
+        enterSeen_ = false;
+        Key = 0;
+        return;
+    }
+    // Enter typed in the editor: the editor gives its text back, then the command.
+    TStringGrid::KeyPress(Key);
+    Word k = VK_RETURN;
+    if (OnKeyDown) OnKeyDown(this, k, TShiftState());
+}
+
+void DrawStripedCell(TStringGrid* grid, int ACol, int ARow, const TRect& Rect) {
+    if (ACol < grid->FixedCols() || ARow < grid->FixedRows()) return;
+    TCanvas* canvas = grid->Canvas();
+    const bool current = ACol == grid->Col() && ARow == grid->Row();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(current ? TColor(0x800000) : ACol % 2 ? TColor(0xFEFEF1) : TColor(0xFDE8C1));
+    canvas->FillRect(Rect);
+    canvas->Font()->SetColor(current ? clHighlightText : clWindowText);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->TextOut(Rect.Left, Rect.Top, grid->Cells(ACol, ARow));
 }

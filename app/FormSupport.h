@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 
@@ -41,6 +42,24 @@ TButton* MakeButton(TComponent* owner, TWinControl* parent, const AnsiString& na
 // caption and glyph shown, the skin's "Button" element.
 TZoSkinButton* MakeSkinButton(TForm* form, const AnsiString& name, const WideString& caption,
                               int left, int top, int width, int height);
+
+// A string grid whose OnKeyDown takes Enter as a command, also when Enter is typed in the open
+// editor (the editor's text is the cell's by then); the grid's own Enter runs it once.
+class TCommandGrid : public TStringGrid {
+public:
+    explicit TCommandGrid(TComponent* AOwner) : TStringGrid(AOwner) {}
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+
+private:
+    bool enterSeen_ = false;
+};
+
+// The score grids' cell look: odd columns pale, even columns light blue, the current cell
+// navy with light text; the text at the cell's top left. Fixed cells are left to the grid.
+void DrawStripedCell(TStringGrid* grid, int ACol, int ARow, const TRect& Rect);
 
 // Adds the texts to the list, in order.
 template <std::size_t N>

@@ -110,8 +110,8 @@ public:
     void Timer3Timer(TObject* Sender);
 
     // The menu's commands, in menu order (named as the menu items are), and the tool
-    // buttons'. N3, N8, N141 (score entry) and N56, N22, N87, N57 (imports) open the forms
-    // of the score files and imports, which come with those forms.
+    // buttons'. N56, N22, N87, N57 (imports) open the forms of the imports, which come
+    // with those forms.
     void N1Click(TObject* Sender);
     void N2Click(TObject* Sender);
     void N161Click(TObject* Sender);

@@ -23,6 +23,9 @@
 #include "app/cardform7.h"
 #include "app/databaseconectunit.h"
 #include "platform/system/Windows.h"
+#include "scores/junipsengunit.h"
+#include "scores/skjumipunit.h"
+#include "scores/spcin.h"
 
 TMainForm* MainForm = nullptr;
 int ProcessingYear = 2009;
@@ -63,6 +66,9 @@ void ResetMainState() {
 void RunUnitStartUps() {
     ResetMainState();
     ClearSubjectTable();
+    StartUpSkjumipUnit();
+    StartUpJunipsengUnit();
+    StartUpSpcinUnit();
 }
 
 bool AcquireSingleInstance() {

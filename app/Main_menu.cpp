@@ -13,6 +13,9 @@
 #include "platform/classes/Classes.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/system/Windows.h"
+#include "scores/junipsengunit.h"
+#include "scores/skjumipunit.h"
+#include "scores/spcin.h"
 
 namespace {
 
@@ -349,10 +352,9 @@ void TMainForm::N43Click(TObject*) { StartReaderWork(false); }
 void TMainForm::N44Click(TObject*) { StartReaderWork(true); }
 void TMainForm::N45Click(TObject*) { StartModule("PersonCardRead.exe"); }
 void TMainForm::N48Click(TObject*) { StartModule("AbsenceScoreCalc.exe"); }
-// The score-entry forms below come with the score files and imports.
-void TMainForm::N3Click(TObject*) {}
-void TMainForm::N8Click(TObject*) {}
-void TMainForm::N141Click(TObject*) {}
+void TMainForm::N3Click(TObject*) { ksjumipform = OpenChildForm<Tksjumipform>(this); }
+void TMainForm::N8Click(TObject*) { junipsengform = OpenChildForm<Tjunipsengform>(this); }
+void TMainForm::N141Click(TObject*) { spcinForm = OpenChildForm<TspcinForm>(this); }
 void TMainForm::N54Click(TObject*) { StartModule("PerformLoad.exe"); }
 void TMainForm::N55Click(TObject*) { StartModule("PerformMerge.exe"); }
 void TMainForm::N164Click(TObject*) { StartModule("PerformHelperText.exe"); }

@@ -62,9 +62,9 @@ struct TBusy {
 
 // The register's grid: the cell's field bounds the typing; Enter is a command (normalise
 // the codes, next row) also when it comes from the editor; the hidden column is skipped.
-class TStdGrid : public TStringGrid {
+class TStdGrid : public TCommandGrid {
 public:
-    explicit TStdGrid(TComponent* AOwner) : TStringGrid(AOwner) {}
+    explicit TStdGrid(TComponent* AOwner) : TCommandGrid(AOwner) {}
 
 protected:
     int GetEditLimit() override {
@@ -72,7 +72,6 @@ protected:
         return c >= 0 && c < TstdForm1::colCount ? Columns[c].EditLimit : 0;
     }
     void KeyDown(Word& Key, TShiftState Shift) override {
-        enterSeen_ = Key == VK_RETURN;
         if ((Key == VK_RIGHT || Key == VK_LEFT) && Shift.Empty()) {
             const int step = Key == VK_RIGHT ? 1 : -1;
             auto hidden = [this](int c) { return c >= FixedCols() && c < ColCount() && ColWidths(c) < 0; };
@@ -84,26 +83,8 @@ protected:
                 return;
             }
         }
-        TStringGrid::KeyDown(Key, Shift);
+        TCommandGrid::KeyDown(Key, Shift);
     }
-    void KeyPress(char& Key) override {
-        if (Key != '\r') {
-            TStringGrid::KeyPress(Key);
-            return;
-        }
-        if (enterSeen_) {  // the grid's own Enter: OnKeyDown ran already
-            enterSeen_ = false;
-            Key = 0;
-            return;
-        }
-        // Enter typed in the editor: the editor gives its text back, then the command.
-        TStringGrid::KeyPress(Key);
-        Word k = VK_RETURN;
-        if (OnKeyDown) OnKeyDown(this, k, TShiftState());
-    }
-
-private:
-    bool enterSeen_ = false;
 };
 
 }  // namespace
@@ -555,13 +536,5 @@ void TstdForm1::StringGrid1SelectCell(TObject*, int ACol, int, bool& CanSelect) 
 }
 
 void TstdForm1::StringGrid1DrawCell(TObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
-    if (ACol < StringGrid1->FixedCols() || ARow < StringGrid1->FixedRows()) return;
-    TCanvas* canvas = StringGrid1->Canvas();
-    const bool current = ACol == StringGrid1->Col() && ARow == StringGrid1->Row();
-    canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(current ? TColor(0x800000) : ACol % 2 ? TColor(0xFEFEF1) : TColor(0xFDE8C1));
-    canvas->FillRect(Rect);
-    canvas->Font()->SetColor(current ? clHighlightText : clWindowText);
-    canvas->Brush()->SetStyle(bsClear);
-    canvas->TextOut(Rect.Left, Rect.Top, StringGrid1->Cells(ACol, ARow));
+    DrawStripedCell(StringGrid1, ACol, ARow, Rect);
 }

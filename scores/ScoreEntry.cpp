@@ -1,0 +1,434 @@
+#include "scores/ScoreEntry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/FormSupport.h"
+#include "app/Main.h"
+#include "app/TableTemplates.h"
+#include "app/ZvCommon.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Messages.h"
+
+// ---- State and texts ------------------------------------------------------------------------
+TScoreEntryState::TScoreEntryState(int columns)
+    : LoadedCells(std::size_t(columns), std::vector<AnsiString>(ScoreGridRows)) {
+    Reset();
+}
+
+void TScoreEntryState::Reset() {
+    GradeText = "1";
+    ClassText = "00";
+    NumberText.clear();
+    SavedClassIndex = 0;
+    SkipNextCheck = 1;
+    ZeroLoaded();
+}
+
+void TScoreEntryState::ZeroLoaded() {
+    for (auto& col : LoadedCells) std::fill(col.begin(), col.end(), AnsiString());
+}
+
+bool ScoreTextPresent(const AnsiString& text) {
+    const AnsiString t = Trim(text);
+    return !t.empty() && static_cast<signed char>(t[0]) > ' ' && t[0] != '.';
+}
+
+AnsiString FormatScoreText(const AnsiString& text) {
+    const AnsiString t = Trim(text);
+    AnsiString copy;
+    for (std::size_t i = 0; i < t.size() && i < 10; ++i)
+        if (t[i] != ' ') copy += t[i];
+    if (!ScoreTextPresent(copy)) return "";
+    return Format(" %6.2f ", std::atof(copy.c_str()));
+}
+
+AnsiString ShowStoredScore(double value) {
+    return Format(" %6.2f ", value + 0.00001);
+}
+
+std::vector<AnsiString> ClassItems(int count) {
+    std::vector<AnsiString> items;
+    for (int k = 1; k <= count; ++k) items.push_back(k < 10 ? "0" + IntToStr(k) : IntToStr(k));
+    return items;
+}
+
+int GosaMonth(const AnsiString& text, int fallback) {
+    int month = 0;
+    return TryStrToInt(Trim(text), month) && month >= 1 && month <= 12 ? month : fallback;
+}
+
+std::unique_ptr<TScoreFile> OpenSlotFile(const TScoreSlot& slot, int exam, int code, TScoreFile::TMode mode) {
+    const AnsiString path = ExamScoreFileName(ProcessingYear, exam, slot.Grade, code);
+    if (!slot.Valid() || !FileExists(path)) return nullptr;
+    auto file = std::make_unique<TScoreFile>(ExamScoreFile, path, mode);
+    if (slot.Class > file->ClassCount()) return nullptr;
+    return file;
+}
+
+// ---- The form -------------------------------------------------------------------------------
+namespace {
+
+TPanel* MakePanel(TForm* form, const char* name, TAlign align, int size) {
+    auto* p = new TPanel(form);
+    p->SetName(name);
+    p->SetParent(form);
+    p->SetAlign(align);
+    if (align == alLeft) p->SetWidth(size);
+    else p->SetHeight(size);
+    p->SetCaption("");
+    return p;
+}
+
+}  // namespace
+
+TScoreEntryForm::TScoreEntryForm(TComponent* AOwner, TScoreEntryState& state, const TLayout& layout)
+    : TForm(AOwner), state_(state) {
+    BuildForm(layout);
+}
+
+TScoreEntryForm::~TScoreEntryForm() = default;
+
+void TScoreEntryForm::DoCreate() {
+    try {
+        TForm::DoCreate();
+    } catch (const std::exception&) {
+        if (!Application) throw;
+        Application->HandleException(this);
+    }
+    SetFormStyle(fsMDIChild);
+}
+
+void TScoreEntryForm::BuildForm(const TLayout& layout) {
+    SetUniqueName(this, layout.Name);
+    SetCaption(layout.Caption);
+    SetWindowState(wsMaximized);
+    SetBounds(0, 0, 1000, 640);
+    Font()->SetName("굴림체");
+    Font()->SetCharset(HANGEUL_CHARSET);
+    Font()->SetStyle(fsBold);
+    Font()->SetHeight(-13);
+
+    Panel1 = MakePanel(this, "Panel1", alTop, 41);
+    int left = 8;
+    auto list = [&](TLabel*& label, TComboBox*& box, const char* labelName, const char* boxName,
+                    const AnsiString& caption, int width) {
+        label = MakeLabel(this, Panel1, caption, left, 14, labelName);
+        box = MakeList(this, Panel1, boxName, left + 44, 10, width);
+        box->SetItemHeight(16);
+        left += 44 + width + 16;
+    };
+    if (!layout.ExamItems.empty()) {
+        list(Label1, ComboBox1, "Label1", "ComboBox1", "고사:", 100);
+        for (const char* item : layout.ExamItems) ComboBox1->Items()->Add(item);
+        ComboBox1->SetDropDownCount(12);
+    }
+    list(Label3, ComboBox3, "Label3", "ComboBox3", "학년:", 50);
+    for (const char* g : {"1", "2", "3"}) ComboBox3->Items()->Add(g);
+    list(Label4, ComboBox4, "Label4", "ComboBox4", "학반:", 50);
+    ComboBox4->SetDropDownCount(20);
+
+    auto button = [&](const char* name, const char* caption) {
+        auto* b = new TSpeedButton(this);
+        b->SetName(name);
+        b->SetParent(Panel1);
+        b->SetBounds(left, 6, 70, 29);
+        b->SetFlat(true);
+        b->SetCaption(caption);
+        left += 74;
+        return b;
+    };
+    SpeedButton4 = button("SpeedButton4", "닫기");
+    SpeedButton5 = button("SpeedButton5", "저장");
+    SpeedButton5->SetHint("저장|현작업을 저장합니다");
+    SpeedButton5->SetShowHint(true);
+    SpeedButton4->OnClick = [this](TObject* s) { SpeedButton4Click(s); };
+
+    Panel3 = MakePanel(this, "Panel3", alTop, 22);
+    Panel3->SetColor(clInfoBk);
+    Panel3->SetAlignment(taLeftJustify);
+    Panel2 = MakePanel(this, "Panel2", alBottom, 50);
+    Panel2->SetAlignment(taLeftJustify);
+    if (layout.WithLabel5) Label5 = MakeLabel(this, Panel2, "", 12, 18, "Label5");
+
+    Table1 = new TTable(this);
+    Table1->SetName("Table1");
+    Query1 = new TQuery(this);
+    Query1->SetName("Query1");
+    DataSource2 = new TDataSource(this);
+    DataSource2->SetName("DataSource2");
+    DataSource2->SetDataSet(Query1);
+
+    DBGrid1 = new TDBGrid(this);
+    DBGrid1->SetName("DBGrid1");
+    DBGrid1->SetParent(this);
+    DBGrid1->SetAlign(alLeft);
+    DBGrid1->SetWidth(150);
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->SetOptions(DBGrid1->Options() << dgRowSelect << dgTitles);
+    DBGrid1->SetDataSource(DataSource2);
+    auto column = [this](const char* field, const char* title, int width, TColor color) {
+        TColumn* c = DBGrid1->Columns()->Add();
+        c->SetFieldName(field);
+        c->Title()->SetCaption(title);
+        c->Title()->SetColor(clSilver);
+        c->SetWidth(width);
+        c->SetColor(color);
+    };
+    column("BUN", "번호", 37, TColor(15597310));
+    column("NAME", "성 명", 73, TColor(16576767));
+    DBGrid1->OnCellClick = [this](TColumn* c) { DBGrid1CellClick(c); };
+
+    Panel4 = MakePanel(this, "Panel4", alLeft, 4);
+
+    StringGrid1 = new TCommandGrid(this);
+    StringGrid1->SetName("StringGrid1");
+    StringGrid1->SetParent(this);
+    StringGrid1->SetAlign(alClient);
+    columns_ = layout.Columns;
+    StringGrid1->SetColCount(int(columns_.size()));
+    StringGrid1->SetRowCount(2);
+    StringGrid1->SetFixedRows(1);
+    StringGrid1->SetFixedCols(layout.FixedCols);
+    StringGrid1->SetDefaultRowHeight(18);
+    StringGrid1->SetFixedColor(TColor(14211288));
+    StringGrid1->SetColor(clInfoBk);
+    StringGrid1->SetOptions(StringGrid1->Options() >> goEditing);
+    SetUpGridColumns();
+    StringGrid1->OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { StringGrid1KeyDown(s, k, sh); };
+    StringGrid1->OnDrawCell = [this](TObject* s, int c, int r, const TRect& rect, TGridDrawState st) {
+        StringGrid1DrawCell(s, c, r, rect, st);
+    };
+
+    if (layout.WithButton1) {
+        Button1 = MakeButton(this, this, "Button1", "Button1", 0, 0, 75);
+        Button1->SetVisible(false);
+        Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    }
+
+    SetActiveControl(StringGrid1);
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+}
+
+void TScoreEntryForm::SetUpGridColumns() {
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        StringGrid1->SetColWidths(c, columns_[std::size_t(c)].Width);
+        StringGrid1->SetCells(c, 0, columns_[std::size_t(c)].Title);
+    }
+    StringGrid1->SetOptions(StringGrid1->Options() << goDrawFocusSelected);
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
+void TScoreEntryForm::ShowHint(const AnsiString& text) {
+    if (Label5) Label5->SetCaption(text);
+    else Panel2->SetCaption(text);
+}
+
+void TScoreEntryForm::ShowWebPanel(bool visible) {
+    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(visible);
+}
+
+// ---- Grade, class and student ---------------------------------------------------------------
+void TScoreEntryForm::RememberClass() { state_.SavedClassIndex = ComboBox4->ItemIndex(); }
+
+void TScoreEntryForm::RestoreClass(int index) {
+    ComboBox4->SetItemIndex(index);
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
+void TScoreEntryForm::FillClassCombo(const AnsiString& grade) {
+    RememberClass();
+    const int g = grade == "1" || grade == "2" || grade == "3" ? grade[0] - '0' : 0;
+    const int count = g ? std::clamp(ClassCounts[g], 0, kScoreMaxClasses) : 0;
+    if (count > 0) {
+        ComboBox4->Items()->Clear();
+        for (const AnsiString& item : ClassItems(count)) ComboBox4->Items()->Add(item);
+        ComboBox4->SetItemIndex(0);
+    }
+    // The list keeps its position; one beyond the new list selects nothing.
+    RestoreClass(state_.SavedClassIndex);
+    state_.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
+}
+
+void TScoreEntryForm::OpenStudents(const AnsiString& grade, const AnsiString& cls) {
+    Query1->Close();
+    Query1->ParamByName("hak")->SetAsInteger(LeadingInt(grade));
+    Query1->ParamByName("ban")->SetAsInteger(LeadingInt(cls));
+    Query1->Open();
+}
+
+TScoreSlot TScoreEntryForm::SlotOf(int exam) const {
+    return TScoreSlot{exam, LeadingInt(state_.GradeText), LeadingInt(state_.ClassText), LeadingInt(state_.NumberText)};
+}
+
+void TScoreEntryForm::LoadSharedSubjects() {
+    ClearSubjectTable();
+    SetProcessingYear(ProcessingYear);
+    Table1->Close();
+    Table1->SetDatabaseName(DataFolder);
+    Table1->SetTableName(templates::subname::kTableName);
+    Table1->Open();
+    for (Table1->First(); !Table1->Eof(); Table1->Next()) {
+        const int grade = LeadingInt(Table1->FieldByName(templates::subname::HAK)->AsString());
+        const int code = LeadingInt(Table1->FieldByName(templates::subname::GCODE)->AsString());
+        if (grade < 1 || grade > 3 || code < 0 || code >= SubjectCodeCount) continue;
+        SubjectNameTable[grade][code] = Table1->FieldByName(templates::subname::GAMOK)->AsString();
+        SubjectLastCode[grade] = code;
+    }
+    Table1->Close();
+}
+
+AnsiString TScoreEntryForm::CurrentNumber() const {
+    if (!Query1->Active() || Query1->IsEmpty()) return "";
+    return Query1->FieldByName("BUN")->AsString();
+}
+
+// ---- Subject rows ---------------------------------------------------------------------------
+void TScoreEntryForm::ClearRows(int first, int last) {
+    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+        for (int c = first; c <= last; ++c) StringGrid1->SetCells(c, r, "");
+    state_.ZeroLoaded();
+}
+
+void TScoreEntryForm::FillSubjectRowsFor(const TScoreSlot& slot) {
+    ClearRows(0, StringGrid1->ColCount() - 1);
+    filled_ = slot;
+    int j = 1;
+    if (slot.Grade >= 1 && slot.Grade <= 3) {
+        const int last = std::min(SubjectLastCode[slot.Grade], SubjectCodeCount - 1);
+        for (int code = 0; code <= last && j < ScoreGridRows; ++code) {
+            const AnsiString& name = SubjectNameTable[slot.Grade][code];
+            if (name.empty()) continue;
+            const AnsiString codeText = Format("%2d", code);
+            state_.LoadedCells[0][std::size_t(j)] = codeText;
+            state_.LoadedCells[1][std::size_t(j)] = name;
+            StringGrid1->SetCells(0, j, codeText);
+            StringGrid1->SetCells(1, j, name);
+            if (slot.Valid()) ReadRow(j, code);
+            ++j;
+        }
+    }
+    StringGrid1->SetRowCount(std::max(j, 2));
+    SetEditing(slot.Valid());
+}
+
+int TScoreEntryForm::RowCode(int row) const {
+    const AnsiString t = Trim(StringGrid1->Cells(0, row));
+    return t.empty() ? -1 : StrToIntDef(t, -1);
+}
+
+void TScoreEntryForm::SetEditing(bool on) {
+    TGridOptions o = StringGrid1->Options();
+    if (on) o << goEditing;
+    else o >> goEditing;
+    StringGrid1->SetOptions(o);
+}
+
+void TScoreEntryForm::FormatScoreCell(int col, int row) {
+    StringGrid1->SetCells(col, row, FormatScoreText(StringGrid1->Cells(col, row)));
+}
+
+// ---- The change check -----------------------------------------------------------------------
+void TScoreEntryForm::SaveRows(int mode) {
+    CommitEditor();
+    bool changed = false;
+    for (int c = firstCompared_; c <= lastCompared_; ++c) {
+        for (int r = 1; r <= DataRows(); ++r) {
+            if (IsNumberColumn(c)) FormatScoreCell(c, r);
+            if (state_.LoadedCells[std::size_t(c)][std::size_t(r)] != StringGrid1->Cells(c, r)) changed = true;
+        }
+    }
+    if (state_.SkipNextCheck == 1) {
+        state_.SkipNextCheck = 2;
+        changed = false;
+    }
+    if (changed && filled_.Valid()) {
+        if (mode == 0 && Application->MessageBox("변경된 내용을 저장하시겠습니까?", "사용자 알림",
+                                                 MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+            // Declined: the typed rows go, so the check that follows asks nothing again.
+            for (int c = firstCompared_; c <= lastCompared_; ++c)
+                for (int r = 1; r <= DataRows(); ++r)
+                    StringGrid1->SetCells(c, r, state_.LoadedCells[std::size_t(c)][std::size_t(r)]);
+            return;
+        }
+        PrepareSave();
+        const TScoreSlot slot = filled_;
+        WriteAllRows(slot, true);
+        Refill(slot);
+    } else if (mode == 1) {
+        Application->MessageBox("바뀐내용이 없습니다", "사용자알림", MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void TScoreEntryForm::WriteAllRows(const TScoreSlot& slot, bool report) {
+    std::vector<AnsiString> failed;
+    for (int r = 1; r <= DataRows(); ++r) {
+        const int code = RowCode(r);
+        if (code < 0) continue;
+        try {
+            WriteRow(r, code, slot);
+        } catch (const std::exception&) {
+            failed.push_back(Trim(StringGrid1->Cells(1, r)));
+        }
+    }
+    if (!failed.empty()) ReportUnsaved(failed);
+    else if (report) Application->MessageBox("저장을 완료하였습니다", "사용자알림", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TScoreEntryForm::ReportUnsaved(const std::vector<AnsiString>& subjects) {
+    AnsiString names;
+    for (const AnsiString& s : subjects) names += (names.empty() ? "" : ", ") + s;
+    Application->MessageBox("다음 과목은 점수파일에 저장하지 못했습니다: " + names, "사용자알림",
+                            MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---- Handlers -------------------------------------------------------------------------------
+void TScoreEntryForm::CommitEditor() {
+    if (StringGrid1->EditorMode()) StringGrid1->HideEditor();
+    else StringGrid1->UpdateText();
+}
+
+void TScoreEntryForm::MoveDown() {
+    const int row = StringGrid1->Row();
+    if (row < StringGrid1->RowCount() - 1) StringGrid1->FocusCell(StringGrid1->Col(), row + 1, true);
+}
+
+void TScoreEntryForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+void TScoreEntryForm::FormCloseQuery(TObject*, bool& CanClose) {
+    SaveBeforeClosing(this, CanClose, [this] { SaveRows(0); });
+    state_.SkipNextCheck = 1;
+}
+
+void TScoreEntryForm::SpeedButton4Click(TObject*) {
+    ShowWebPanel(true);
+    Close();
+}
+
+void TScoreEntryForm::Button1Click(TObject*) {
+    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
+    CommitEditor();
+    for (int c = firstCompared_; c <= lastCompared_; ++c)
+        if (IsNumberColumn(c))
+            for (int r = 1; r <= DataRows(); ++r) FormatScoreCell(c, r);
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
+void TScoreEntryForm::StringGrid1KeyDown(TObject*, Word& Key, TShiftState) {
+    if (Key == VK_DELETE) {
+        StringGrid1->SetCells(StringGrid1->Col(), StringGrid1->Row(), "");
+        MoveDown();
+    } else if (Key == VK_RETURN) {
+        Button1Click(this);
+        MoveDown();
+    }
+}
+
+void TScoreEntryForm::DBGrid1CellClick(TColumn*) {
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
+void TScoreEntryForm::StringGrid1DrawCell(TObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
+    DrawStripedCell(StringGrid1, ACol, ARow, Rect);
+}

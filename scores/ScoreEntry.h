@@ -1,0 +1,176 @@
+#pragma once
+// What the three score-entry forms share: their layout (choice lists, student list, subject
+// grid), choosing grade, class and student, the subject rows, the painting and keys of the
+// grid, and the change check that asks before typed rows are dropped.
+//
+// The grid keeps the slot (examination, grade, class, number) it was filled for: every save
+// writes there, whatever the lists show by then. A class without listed students has no slot:
+// nothing is read or written for it.
+#include <vector>
+
+#include "platform/controls/Buttons.h"
+#include "platform/controls/DBGrids.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Grids.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/db/DBTables.h"
+#include "scores/ScoreFiles.h"
+
+constexpr int ScoreGridRows = 100;  // rows 1-99 hold subjects
+
+// The state a form class keeps for the whole run; a reopened form finds it as it was left.
+struct TScoreEntryState {
+    explicit TScoreEntryState(int columns);
+    // Back to the program's start values.
+    void Reset();
+    void ZeroLoaded();
+
+    AnsiString GradeText;
+    AnsiString ClassText;
+    AnsiString NumberText;
+    int SavedClassIndex = 0;
+    int SkipNextCheck = 1;
+    // [column][row]: each cell's text as last read from the score files.
+    std::vector<std::vector<AnsiString>> LoadedCells;
+};
+
+// The slot a grid was filled for. Number 0: no student, so no slot.
+struct TScoreSlot {
+    int Exam = 0;
+    int Grade = 0;
+    int Class = 0;
+    int Number = 0;
+    bool Valid() const { return Grade >= 1 && Class >= 1 && Number >= 1 && Number <= kScoreSlotsPerClass; }
+};
+
+// The number-cell rule: the trimmed text's first ten characters without spaces, read as a
+// number and shown as " %6.2f "; empty unless it starts with a character above the space
+// (a signed byte) other than '.'.
+AnsiString FormatScoreText(const AnsiString& text);
+// Whether a cell holds a number as the rule above reads it.
+bool ScoreTextPresent(const AnsiString& text);
+// " %6.2f " of value + 0.00001: how a stored score is shown.
+AnsiString ShowStoredScore(double value);
+// The grade's class list items: "01" ... "09", "10", ...
+std::vector<AnsiString> ClassItems(int count);
+// The examination month of a gosakind text; a text that is not a month 1-12 gives fallback.
+int GosaMonth(const AnsiString& text, int fallback);
+
+// One subject's examination file opened for the grid's slot: Open gives nullptr when the
+// file is missing, or when the slot's class lies beyond the classes the file holds (such a
+// slot has no data and is never written). A file that is there but cannot be opened raises.
+std::unique_ptr<TScoreFile> OpenSlotFile(const TScoreSlot& slot, int exam, int code, TScoreFile::TMode mode);
+
+class TScoreEntryForm : public TForm {
+public:
+    ~TScoreEntryForm() override;
+
+    TPanel* Panel1;
+    TLabel* Label1 = nullptr;  // "고사:", with the examination list
+    TComboBox* ComboBox1 = nullptr;
+    TLabel* Label3;
+    TComboBox* ComboBox3;  // grade
+    TLabel* Label4;
+    TComboBox* ComboBox4;  // class
+    TSpeedButton* SpeedButton4;  // "닫기"
+    TSpeedButton* SpeedButton5;  // "저장"
+    TPanel* Panel3;
+    TDBGrid* DBGrid1;
+    TPanel* Panel4;
+    TStringGrid* StringGrid1;
+    TPanel* Panel2;
+    TLabel* Label5 = nullptr;
+    TTable* Table1;
+    TQuery* Query1;
+    TDataSource* DataSource2;
+    TButton* Button1 = nullptr;
+
+    void RememberClass();
+    void RestoreClass(int index);
+    void FillClassCombo(const AnsiString& grade);
+    void OpenStudents(const AnsiString& grade, const AnsiString& cls);
+    void FormatScoreCell(int col, int row);
+
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void SpeedButton4Click(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    virtual void DBGrid1CellClick(TColumn* Column);
+    void StringGrid1DrawCell(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State);
+    // Delete empties the current cell, Enter normalises every number cell; both then go one
+    // row down.
+    virtual void StringGrid1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+    const TScoreSlot& FilledSlot() const { return filled_; }
+    TScoreEntryState& State() const { return state_; }
+
+protected:
+    struct TColumnSpec {
+        const char* Title;
+        int Width;
+    };
+    struct TLayout {
+        const char* Name;
+        const char* Caption;
+        std::vector<const char*> ExamItems;  // none: no examination list
+        bool WithLabel5 = true;              // else the hint is Panel2's caption
+        bool WithButton1 = true;
+        std::vector<TColumnSpec> Columns;
+        int FixedCols = 0;
+    };
+    TScoreEntryForm(TComponent* AOwner, TScoreEntryState& state, const TLayout& layout);
+    // FormCreate, then the form shows itself as an MDI child (which activates it): the
+    // activation finds what the creation set up.
+    void DoCreate() override;
+    void BuildForm(const TLayout& layout);
+    // Titles and widths into the grid (activation does it again, as the form's design does).
+    void SetUpGridColumns();
+    void ShowHint(const AnsiString& text);
+
+    // ---- Subject rows ----
+    // Empties the data cells of columns first-last (all rows) and zeroes LoadedCells.
+    void ClearRows(int first, int last);
+    // The rows of the grade's subjects from the shared subject table, each read for the slot
+    // with ReadRow; a slot without a student shows the subjects without scores.
+    void FillSubjectRowsFor(const TScoreSlot& slot);
+    virtual void ReadRow(int row, int code) {}
+    // The subject code a row was filled with (0 for an empty row).
+    int RowCode(int row) const;
+    int DataRows() const { return StringGrid1->RowCount() - 1; }
+    void SetEditing(bool on);
+    // The slot of GradeText, ClassText and NumberText for the examination.
+    TScoreSlot SlotOf(int exam) const;
+    // The shared subject table from subname.dbf of the year's data folder, which is rebuilt
+    // first. Records outside grades 1-3 and codes 0-99 are skipped.
+    void LoadSharedSubjects();
+    // The current student's BUN as text ("" when the list is empty).
+    AnsiString CurrentNumber() const;
+
+    // ---- The change check ----
+    // Columns compared with LoadedCells; all of them hold numbers unless IsNumberColumn says.
+    int firstCompared_ = 0;
+    int lastCompared_ = -1;
+    virtual bool IsNumberColumn(int col) const { return true; }
+    // Turns shown texts into what a save writes (absence labels into digits).
+    virtual void PrepareSave() {}
+    // Writes one row into the slot. Raises when the row cannot be written (the file is there
+    // but cannot be opened or written, or a value does not fit its field).
+    virtual void WriteRow(int row, int code, const TScoreSlot& slot) = 0;
+    // Mode 0 asks first (another selection is about to be shown); mode 1 is the save button.
+    void SaveRows(int mode);
+    // Writes every row; names the subjects that could not be written, else reports success.
+    void WriteAllRows(const TScoreSlot& slot, bool report);
+    void ReportUnsaved(const std::vector<AnsiString>& subjects);
+    // The grid shows what the score files now hold for the slot.
+    virtual void Refill(const TScoreSlot& slot) = 0;
+
+    void CommitEditor();
+    void MoveDown();
+    void ShowWebPanel(bool visible);
+
+    TScoreEntryState& state_;
+    TScoreSlot filled_;
+    std::vector<TColumnSpec> columns_;
+    bool closing_ = false;
+};

@@ -1,0 +1,334 @@
+#include "scores/skjumipunit.h"
+
+#include <cstdlib>
+
+#include "app/Main.h"
+#include "app/ZvCommon.h"
+#include "platform/controls/Messages.h"
+#include "platform/system/Windows.h"
+
+const char* const AbsenceLabels[10] = {"", "  공결", "  병결", " 사고결", "  상고", " 미인정", " 기타결", "", "", ""};
+const char* const AbsenceLegend = "1=공결/2=병결/3=사고결/4=상고/5=미인정/6=기타결";
+
+Tksjumipform* ksjumipform = nullptr;
+
+namespace {
+
+const char* const NoFile = "과목자료無";
+const char* const NotRead = "내용없음";
+const char* const Sat = "응시";
+const char* const DecimalsHint = "소수점 이하는 두자리까지 입력이 가능합니다";
+const char* const WrongEntry = "1에서 6사이의 숫자를 입력하세요";
+
+// A label of the table, " 무단결" included.
+bool IsAbsenceLabel(const AnsiString& text) {
+    if (text == " 무단결") return true;
+    for (int d = 1; d <= 6; ++d)
+        if (text == AbsenceLabels[d]) return true;
+    return false;
+}
+
+// A cell's absence code: its digit, or the code of the label it still shows.
+int CellCode(const AnsiString& cell) {
+    const AnsiString t = Trim(cell);
+    if (t.size() == 1 && t[0] >= '1' && t[0] <= '6') return t[0] - '0';
+    return AbsenceCodeOf(t);
+}
+
+bool IsDigitEntry(const AnsiString& cell) {
+    return cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6';
+}
+
+}  // namespace
+
+double ComputeHapsan(int h, int t, double e, double s, double gek, double ju, double sil) {
+    const bool written = h >= 1 && h <= 5;
+    const bool performance = t >= 1 && t <= 5;
+    if (written && performance) return e + s;
+    if (performance) return gek + ju + s;
+    if (written) return sil == 0 ? e + s : e + sil;
+    return 0;
+}
+
+TAbsenceEntryState& AbsenceEntryState() {
+    static TAbsenceEntryState state;
+    return state;
+}
+
+void StartUpSkjumipUnit() {
+    AbsenceEntryState().Reset();
+    AbsenceEntryState().ExamText = IntToStr(GosaMonthAbsentee);
+}
+
+// ---- The form -------------------------------------------------------------------------------
+Tksjumipform::Tksjumipform(TComponent* AOwner)
+    : TScoreEntryForm(AOwner, AbsenceEntryState(),
+                      TLayout{"ksjumipform",
+                              "결시 점수 입력 \"수작업\"",
+                              {" 1월 고사", " 2월 고사", " 3월 고사", " 4월 고사", " 5월 고사", " 6월 고사",
+                               " 7월 고사", " 8월 고사", " 9월 고사", "10월 고사", "11월 고사", "12월 고사"},
+                              true,
+                              true,
+                              {{"코드", 40},
+                               {"   과 목 명", 110},
+                               {"리딩상태", 80},
+                               {"지필결시종류", 79},
+                               {"지필인정점", 79},
+                               {"수행결시종류", 79},
+                               {"수행인정점", 79}},
+                              3}) {
+    firstCompared_ = colWrittenKind;
+    lastCompared_ = colPerformance;
+    Query1->SQL()->Add(
+        "select HAK, BAN, BUN, NAME, JAEHAK from \"student.dbf\" Student where JAEHAK <> '0' and JAEHAK <> '' "
+        "and HAK = :hak and BAN = :ban order by BUN");
+    ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
+    ComboBox3->OnChange = [this](TObject* s) { ComboBox3Change(s); };
+    ComboBox4->OnChange = [this](TObject* s) { ComboBox4Change(s); };
+    DataSource2->OnDataChange = [this](TObject* s, TField* f) { DataSource2DataChange(s, f); };
+    SpeedButton5->OnClick = [this](TObject* s) { SpeedButton5Click(s); };
+    StringGrid1->OnSelectCell = [this](TObject* s, int c, int r, bool& can) { StringGrid1SelectCell(s, c, r, can); };
+    StringGrid1->OnClick = [this](TObject* s) { StringGrid1Click(s); };
+    StringGrid1->OnKeyUp = [this](TObject* s, Word& k, TShiftState sh) { StringGrid1KeyUp(s, k, sh); };
+    StringGrid1->OnGetEditMask = [this](TObject* s, int c, int r, AnsiString& v) { StringGrid1GetEditMask(s, c, r, v); };
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    ksjumipform = this;
+}
+
+Tksjumipform::~Tksjumipform() {
+    if (ksjumipform == this) ksjumipform = nullptr;
+}
+
+void Tksjumipform::FormCreate(TObject*) {
+    LoadSharedSubjects();
+    GosaKindText = ReadIni(VEDivIniFile, iniGosaKind);
+    const int month = GosaMonth(GosaKindText, GosaMonthAbsentee);
+    ComboBox1->SetItemIndex(month - 1);
+    ComboBox3->SetItemIndex(0);
+    ComboBox4->SetItemIndex(0);
+    auto& st = AbsenceEntryState();
+    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
+    st.ExamText = IntToStr(ComboBox1->ItemIndex() + 1);
+    st.ClassText = IntToStr(ComboBox4->ItemIndex() + 1);
+}
+
+// Every activation starts again at class 01 of the chosen grade, from what the files hold.
+void Tksjumipform::FormActivate(TObject*) {
+    ShowWebPanel(false);
+    Label5->SetCaption("");
+    Query1->Close();
+    Query1->SetDatabaseName(DataFolder);
+    auto& st = AbsenceEntryState();
+    RestoreClass(0);
+    FillClassCombo(st.GradeText);
+    ComboBox4->SetItemIndex(0);
+    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
+    OpenStudents(st.GradeText, st.ClassText);
+    FillSubjectRows(st.GradeText);
+    SetUpGridColumns();
+}
+
+// ---- Selection ------------------------------------------------------------------------------
+void Tksjumipform::ComboBox1Change(TObject*) {
+    auto& st = AbsenceEntryState();
+    RememberClass();
+    RestoreClass(st.SavedClassIndex);
+    SaveRows(0);
+    st.ExamText = IntToStr(ComboBox1->ItemIndex() + 1);
+    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
+    FillClassCombo(st.GradeText);
+    OpenStudents(st.GradeText, st.ClassText);
+    FillSubjectRows(st.GradeText);
+    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
+void Tksjumipform::ComboBox3Change(TObject*) {
+    auto& st = AbsenceEntryState();
+    RememberClass();
+    RestoreClass(st.SavedClassIndex);
+    SaveRows(0);
+    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
+    FillClassCombo(st.GradeText);
+    OpenStudents(st.GradeText, st.ClassText);
+    FillSubjectRows(st.GradeText);
+    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
+void Tksjumipform::ComboBox4Change(TObject*) {
+    auto& st = AbsenceEntryState();
+    SaveRows(0);
+    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
+    OpenStudents(st.GradeText, st.ClassText);
+    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
+void Tksjumipform::DataSource2DataChange(TObject*, TField*) {
+    auto& st = AbsenceEntryState();
+    SaveRows(0);
+    st.NumberText = CurrentNumber();
+    if (st.NumberText.empty()) {
+        Panel3->SetCaption(ComboBox1->Text() + "    " + ComboBox3->Text() + "학년    " + ComboBox4->Text() +
+                           "반    학생 자료가 없습니다!");
+    } else {
+        Panel3->SetCaption(ComboBox1->Text() + "    " + ComboBox3->Text() + "학년    " + ComboBox4->Text() +
+                           "반    " + "번호: " + st.NumberText + "    " + "성명: " +
+                           Query1->FieldByName("NAME")->AsString());
+    }
+    FillSubjectRows(st.GradeText);
+}
+
+// ---- Rows -----------------------------------------------------------------------------------
+void Tksjumipform::FillSubjectRows(const AnsiString& grade) {
+    const auto& st = AbsenceEntryState();
+    TScoreSlot slot = SlotOf(LeadingInt(st.ExamText));
+    slot.Grade = LeadingInt(grade);
+    Fill(slot);
+}
+
+void Tksjumipform::Refill(const TScoreSlot& slot) { Fill(slot); }
+
+void Tksjumipform::Fill(const TScoreSlot& slot) {
+    FillSubjectRowsFor(slot);
+    ShowAbsenceLabels();
+}
+
+void Tksjumipform::ReadAbsenceRecord(int row, int code) {
+    auto& loaded = AbsenceEntryState().LoadedCells;
+    AnsiString cells[colCount];
+    cells[colStatus] = NoFile;
+    try {
+        if (auto f = OpenSlotFile(filled_, filled_.Exam, code, TScoreFile::smRead)) {
+            const int cls = filled_.Class, number = filled_.Number;
+            AnsiString read[colCount];
+            read[colWrittenKind] = AbsenceLabels[f->ReadCode(cls, number, "EABS")];
+            read[colPerformanceKind] = AbsenceLabels[f->ReadCode(cls, number, "SILABS")];
+            read[colStatus] = static_cast<signed char>(f->ReadMarker(cls, number)) < '0' ? NotRead : Sat;
+            for (int c : {int(colWritten), int(colPerformance)}) {
+                const char* field = c == colWritten ? "EIN" : "SILIN";
+                const double value = f->ReadNumber(cls, number, field);
+                if (f->IsFilled(cls, number, field) && value >= 0) read[c] = ShowStoredScore(value);
+            }
+            for (int c = colStatus; c < colCount; ++c) cells[c] = read[c];
+        }
+    } catch (const std::exception&) {
+        // A file that cannot be read shows as having no data.
+    }
+    for (int c = colStatus; c < colCount; ++c) {
+        StringGrid1->SetCells(c, row, cells[c]);
+        loaded[std::size_t(c)][std::size_t(row)] = cells[c];
+    }
+}
+
+void Tksjumipform::ShowAbsenceLabels() {
+    for (int r = 1; r <= DataRows(); ++r) {
+        for (int c : {int(colWrittenKind), int(colPerformanceKind)}) {
+            const AnsiString cell = StringGrid1->Cells(c, r);
+            if (IsDigitEntry(cell)) StringGrid1->SetCells(c, r, AbsenceLabels[cell[0] - '0']);
+            const AnsiString now = StringGrid1->Cells(c, r);
+            if (IsAbsenceLabel(now) || Trim(now).empty()) continue;
+            StringGrid1->SetCells(c, r, "");
+            Application->MessageBox(WrongEntry, "사용자확인", MB_OK | MB_ICONEXCLAMATION);
+            if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+            return;
+        }
+    }
+}
+
+void Tksjumipform::UpdateEditing(int, int row) {
+    if (row < 1) row = 1;
+    const AnsiString status = row < StringGrid1->RowCount() ? StringGrid1->Cells(colStatus, row) : AnsiString();
+    SetEditing(filled_.Valid() && (status == NotRead || status == Sat));
+}
+
+void Tksjumipform::AbsenceLabelsToCodes() {
+    for (int r = 1; r <= DataRows(); ++r) {
+        for (int c : {int(colWrittenKind), int(colPerformanceKind)}) {
+            const AnsiString cell = StringGrid1->Cells(c, r);
+            if (IsDigitEntry(cell)) continue;
+            const int code = IsAbsenceLabel(cell) ? AbsenceCodeOf(cell) : 0;
+            StringGrid1->SetCells(c, r, code ? IntToStr(code) : AnsiString());
+        }
+    }
+}
+
+void Tksjumipform::WriteAbsenceRecord(int row, int code, const TScoreSlot& slot) {
+    FormatScoreCell(colWritten, row);
+    FormatScoreCell(colPerformance, row);
+    auto f = OpenSlotFile(slot, slot.Exam, code, TScoreFile::smReadWrite);
+    if (!f) return;
+    const int cls = slot.Class, number = slot.Number;
+    const double gek = f->ReadNumber(cls, number, "GEK");
+    const double ju = f->ReadNumber(cls, number, "JU");
+    const double sil = f->ReadNumber(cls, number, "SIL");
+    auto cell = [&](int c) { return StringGrid1->Cells(c, row); };
+    const int h = CellCode(cell(colWrittenKind));
+    const int t = CellCode(cell(colPerformanceKind));
+    const bool hasE = ScoreTextPresent(cell(colWritten));
+    const bool hasS = ScoreTextPresent(cell(colPerformance));
+    const double e = hasE ? std::atof(Trim(cell(colWritten)).c_str()) : 0;
+    const double s = hasS ? std::atof(Trim(cell(colPerformance)).c_str()) : 0;
+
+    // Every text is made, and checked against its field, before anything is written.
+    auto number8 = [](const char* field, bool present, double value) {
+        return present ? ScoreNumberText(ExamScoreFile, ScoreFileField(ExamScoreFile, field), value)
+                       : AnsiString(8, '\0');
+    };
+    const AnsiString eabs(1, h ? char('0' + h) : '\0');
+    const AnsiString silabs(1, t ? char('0' + t) : '\0');
+    const AnsiString ein = number8("EIN", hasE, e);
+    const AnsiString silin = number8("SILIN", hasS, s);
+    const bool withHapsan = hasE || hasS || h != 0 || t != 0;
+    const AnsiString hapsan = withHapsan ? number8("HAPSAN", true, ComputeHapsan(h, t, e, s, gek, ju, sil)) : "";
+    f->WriteRaw(cls, number, "EABS", eabs);
+    f->WriteRaw(cls, number, "SILABS", silabs);
+    f->WriteRaw(cls, number, "EIN", ein);
+    f->WriteRaw(cls, number, "SILIN", silin);
+    if (withHapsan) f->WriteRaw(cls, number, "HAPSAN", hapsan);
+}
+
+// ---- The grid -------------------------------------------------------------------------------
+void Tksjumipform::ShowColumnHint(int col) {
+    Label5->SetCaption(col == colWrittenKind || col == colPerformanceKind ? AbsenceLegend : DecimalsHint);
+}
+
+void Tksjumipform::StringGrid1SelectCell(TObject*, int ACol, int ARow, bool&) {
+    CurCol = ACol;
+    CurRow = ARow;
+    ShowColumnHint(ACol);
+}
+
+void Tksjumipform::StringGrid1Click(TObject*) {
+    CurCol = StringGrid1->Col();
+    CurRow = StringGrid1->Row();
+    UpdateEditing(CurCol, CurRow);
+    ShowAbsenceLabels();
+}
+
+void Tksjumipform::StringGrid1KeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+    CurCol = StringGrid1->Col();
+    CurRow = StringGrid1->Row();
+    if (Key == VK_DELETE) TScoreEntryForm::StringGrid1KeyDown(Sender, Key, Shift);
+    UpdateEditing(CurCol, CurRow);
+    ShowAbsenceLabels();
+    if (Key == VK_RETURN) TScoreEntryForm::StringGrid1KeyDown(Sender, Key, Shift);
+}
+
+void Tksjumipform::StringGrid1KeyUp(TObject*, Word&, TShiftState) { ShowColumnHint(CurCol); }
+
+void Tksjumipform::StringGrid1GetEditMask(TObject*, int ACol, int ARow, AnsiString& Value) {
+    CurCol = ACol;
+    CurRow = ARow;
+    if (ACol == colWrittenKind || ACol == colPerformanceKind) Value = "0;0;";
+    else if (ACol == colWritten || ACol == colPerformance) Value = " 000.00;1;_";
+}
+
+void Tksjumipform::DBGrid1CellClick(TColumn* Column) {
+    TScoreEntryForm::DBGrid1CellClick(Column);
+    Label5->SetCaption(AbsenceLegend);
+}
+
+void Tksjumipform::SpeedButton5Click(TObject*) { SaveRows(1); }

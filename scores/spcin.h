@@ -1,0 +1,64 @@
+#pragma once
+// The special-skill students' form: for one examination, grade, class and student, per
+// subject, the stored written scores and the combined written score the student is to have;
+// Enter splits the typed score into the addition SPC, a raised JU and TSUM.
+#include "scores/ScoreEntry.h"
+
+constexpr int SpecialSubjectCodes = 30;
+
+struct TSpecialEntryState : TScoreEntryState {
+    TSpecialEntryState() : TScoreEntryState(15) {}
+    int ExamNumber = 4;
+    // [grade 1-3][code 1-30]: subjects whose short code has two characters or more.
+    AnsiString ShortCodes[4][SpecialSubjectCodes + 1];
+    AnsiString Names[4][SpecialSubjectCodes + 1];
+};
+TSpecialEntryState& SpecialEntryState();
+void StartUpSpcinUnit();
+
+// The split of a typed combined score e over the stored gek, ju and spc: the student's own
+// written score is gek + ju - spc. Fails (false) when e is below it.
+struct TSplitScores {
+    double Ju = 0, Spc = 0, Tsum = 0;
+};
+bool SplitCombinedScores(double gek, double ju, double spc, double e, TSplitScores& out);
+
+class TspcinForm : public TScoreEntryForm {
+public:
+    explicit TspcinForm(TComponent* AOwner);
+    ~TspcinForm() override;
+    AnsiString ClassName() const override { return "TspcinForm"; }
+
+    enum : int { colCode, colName, colGek, colJu, colSil, colSpc, colTsum, colRead, colTyped, colCount };
+
+    TTable* spctype;
+
+    void FormCreate(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void ComboBox1Change(TObject* Sender);
+    void ComboBox3Change(TObject* Sender);
+    void ComboBox4Change(TObject* Sender);
+    void DataSource2DataChange(TObject* Sender, TField* Field);
+    void FillSubjectRows(const AnsiString& grade);
+    void ReadScoreRecord(int row, int code);
+    void SplitCombinedScore(int row);
+    void SaveScores(int mode);
+    void StringGrid1SelectCell(TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void StringGrid1Click(TObject* Sender);
+    void StringGrid1KeyDown(TObject* Sender, Word& Key, TShiftState Shift) override;
+    void StringGrid1GetEditMask(TObject* Sender, int ACol, int ARow, AnsiString& Value);
+    void SpeedButton5Click(TObject* Sender);
+    // Closing saves the typed rows as a selection change does.
+    void FormCloseQuery(TObject* Sender, bool& CanClose) override;
+
+protected:
+    void ReadRow(int row, int code) override { ReadScoreRecord(row, code); }
+    void WriteRow(int row, int code, const TScoreSlot& slot) override;
+    void Refill(const TScoreSlot& slot) override {}
+
+private:
+    void ShowNobody();
+    void EditableIn(int row);
+};
+
+extern TspcinForm* spcinForm;
