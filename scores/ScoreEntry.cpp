@@ -394,11 +394,16 @@ void TScoreEntryForm::MoveDown() {
     if (row < StringGrid1->RowCount() - 1) StringGrid1->FocusCell(StringGrid1->Col(), row + 1, true);
 }
 
-void TScoreEntryForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+// The next form of the class checks its first rows against nothing it read itself: its
+// first check asks nothing. Set only once the form really goes, so that rows typed after a
+// close that did not happen (the program stayed open) are still asked about.
+void TScoreEntryForm::FormClose(TObject*, TCloseAction& Action) {
+    Action = caFree;
+    state_.SkipNextCheck = 1;
+}
 
 void TScoreEntryForm::FormCloseQuery(TObject*, bool& CanClose) {
     SaveBeforeClosing(this, CanClose, [this] { SaveRows(0); });
-    state_.SkipNextCheck = 1;
 }
 
 void TScoreEntryForm::SpeedButton4Click(TObject*) {

@@ -145,10 +145,13 @@ void Tjunipsengform::FillSubjectRows(const AnsiString&) {
 
 void Tjunipsengform::ReadTransferScores(int row, int code) {
     auto& loaded = TransferEntryState().LoadedCells;
+    unsigned& readable = readable_[std::size_t(row)];
+    readable = 0;
     for (int m = 1; m <= 12; ++m) {
         AnsiString text;
         try {
             if (auto f = OpenSlotFile(filled_, m, code, TScoreFile::smRead)) {
+                readable |= 1u << m;
                 if (f->IsFilled(filled_.Class, filled_.Number, "JERNIP"))
                     text = ShowStoredScore(f->ReadNumber(filled_.Class, filled_.Number, "JERNIP"));
             }
@@ -163,6 +166,7 @@ void Tjunipsengform::ReadTransferScores(int row, int code) {
 void Tjunipsengform::WriteTransferScores(int row, int code, const TScoreSlot& slot) {
     bool failed = false;
     for (int m = 1; m <= 12; ++m) {
+        if (!(readable_[std::size_t(row)] & (1u << m))) continue;
         try {
             auto f = OpenSlotFile(slot, m, code, TScoreFile::smReadWrite);
             if (!f) continue;

@@ -37,6 +37,8 @@ protected:
 
 private:
     void ShowNobody();
+    // [row]: bit m set when month m's file could be read for the row; only those are written.
+    std::vector<unsigned> readable_ = std::vector<unsigned>(ScoreGridRows, 0);
 };
 
 extern Tjunipsengform* junipsengform;

@@ -258,6 +258,8 @@ void Tksjumipform::AbsenceLabelsToCodes() {
 void Tksjumipform::WriteAbsenceRecord(int row, int code, const TScoreSlot& slot) {
     FormatScoreCell(colWritten, row);
     FormatScoreCell(colPerformance, row);
+    // A subject the row could not read is not touched (its cells could not be edited).
+    if (StringGrid1->Cells(colStatus, row) == NoFile) return;
     auto f = OpenSlotFile(slot, slot.Exam, code, TScoreFile::smReadWrite);
     if (!f) return;
     const int cls = slot.Class, number = slot.Number;

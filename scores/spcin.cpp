@@ -9,6 +9,7 @@
 #include "app/ZvCommon.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Messages.h"
+#include "platform/rtl/Cp949.h"
 
 TspcinForm* spcinForm = nullptr;
 
@@ -19,6 +20,11 @@ const char* const NotRead = "읽지않음";
 const char* const Nobody = "특기생의 자료가 없습니다!";
 const char* const TooLow = "기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다.";
 const char* const ScoreFields[] = {"GEK", "JU", "SIL", "SPC", "TSUM"};  // columns 2-6
+
+// Characters, not bytes: a Korean short code of one syllable is one character.
+bool HasTwoCharacters(const AnsiString& text) {
+    return !text.empty() && cp949::CharLength(text, 0) < text.size();
+}
 
 double CellNumber(const AnsiString& text) {
     return std::atof(Trim(text).c_str());
@@ -119,7 +125,7 @@ void TspcinForm::FormCreate(TObject*) {
         const int grade = LeadingInt(Table1->FieldByName(subname::HAK)->AsString());
         const int code = LeadingInt(Table1->FieldByName(subname::GCODE)->AsString());
         const AnsiString shortCode = Table1->FieldByName(subname::KGCODE)->AsString();
-        if (grade < 1 || grade > 3 || code < 1 || code > SpecialSubjectCodes || shortCode.size() < 2) continue;
+        if (grade < 1 || grade > 3 || code < 1 || code > SpecialSubjectCodes || !HasTwoCharacters(shortCode)) continue;
         st.ShortCodes[grade][code] = shortCode;
         st.Names[grade][code] = Table1->FieldByName(subname::GAMOK)->AsString();
     }
@@ -223,7 +229,7 @@ void TspcinForm::FillSubjectRows(const AnsiString&) {
     }
     int j = 1;
     for (int code = 1; code <= SpecialSubjectCodes; ++code) {
-        if (st.ShortCodes[slot.Grade][code].size() < 2) continue;
+        if (st.ShortCodes[slot.Grade][code].empty()) continue;
         const AnsiString codeText = Format("%2d", code);
         StringGrid1->SetCells(colCode, j, codeText);
         StringGrid1->SetCells(colName, j, st.Names[slot.Grade][code]);

@@ -9,6 +9,9 @@
 #include "app/school.h"
 #include "app/yearset1.h"
 #include "platform/controls/Menus.h"
+#include "scores/junipsengunit.h"
+#include "scores/skjumipunit.h"
+#include "scores/spcin.h"
 #include "tests/forms/FormsFixture.h"
 
 namespace formstest {
@@ -207,12 +210,42 @@ TEST_F(MenuCommands, EveryItemWithACommandIsAccountedFor) {
     EXPECT_EQ(bound, known);
 }
 
-TEST_F(MenuCommands, TheScoreAndImportItemsWaitForTheirForms) {
+TEST_F(MenuCommands, TheScoreEntryItemsOpenTheirFormOnce) {
+    TMainForm* form = Start();
+    const struct {
+        const char* Name;
+        const char* Path;
+        const char* FormClass;
+        TCustomForm* (*Pointer)();  // the unit's form pointer
+    } items[] = {
+        {"N3", "입력하기 > 결시학생입력 > 결시종류및결시점수입력", "Tksjumipform",
+         []() -> TCustomForm* { return ksjumipform; }},
+        {"N8", "입력하기 > 전입생지필점수입력", "Tjunipsengform", []() -> TCustomForm* { return junipsengform; }},
+        {"N141", "입력하기 > 특기생지필점수-수작업입력", "TspcinForm", []() -> TCustomForm* { return spcinForm; }},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.Name);
+        TMenuItem* menuItem = Item(form, item.Name);
+        ASSERT_NE(menuItem, nullptr);
+        EXPECT_EQ(Path(menuItem), item.Path);
+        Run(menuItem);
+        TCustomForm* opened = form->ActiveMDIChild();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->ClassName(), item.FormClass);
+        EXPECT_EQ(item.Pointer(), opened);
+        // Chosen again, the open form comes to the front; no second one is made.
+        const int children = form->MDIChildCount();
+        Run(menuItem);
+        EXPECT_EQ(form->MDIChildCount(), children);
+        EXPECT_EQ(form->ActiveMDIChild(), opened);
+    }
+    EXPECT_EQ(form->MDIChildCount(), 3);
+    EXPECT_TRUE(Started().empty());
+}
+
+TEST_F(MenuCommands, TheImportItemsWaitForTheirForms) {
     TMainForm* form = Start();
     const std::pair<const char*, const char*> items[] = {
-        {"N3", "입력하기 > 결시학생입력 > 결시종류및결시점수입력"},
-        {"N8", "입력하기 > 전입생지필점수입력"},
-        {"N141", "입력하기 > 특기생지필점수-수작업입력"},
         {"N56", "나이스 호환작업 > 학적인적파일 읽어오기"},
         {"N22", "나이스 호환작업 > 지필평가파일 읽어오기 > 과목별-전학급파일"},
         {"N87", "나이스 호환작업 > 수행평가파일 읽어오기 > 과목별-전학급파일"},

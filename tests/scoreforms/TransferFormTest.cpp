@@ -1,0 +1,124 @@
+// The transfer students' form: the twelve months of each subject, what a save writes, and a
+// class without transfer students.
+#include "scores/junipsengunit.h"
+#include "scores/skjumipunit.h"
+#include "tests/scoreforms/ScoreFormsFixture.h"
+
+namespace scoreformstest {
+namespace {
+
+using F = Tjunipsengform;
+const std::string Spaces8(8, ' ');
+
+class TransferForm : public ScoreFormsTest {
+protected:
+    // Grade 1: 국어 (01) and 수학 (02); months 3 and 5 have files, month 4 none. Class 1 has
+    // a student who stayed (1) and one who came in (2); class 2 only one who stayed.
+    void SetUpYear() {
+        StartYear(3, 2, 1);
+        Subjects({{"1", "1", "kk", "국어"}, {"1", "2", "kk", "수학"}});
+        Students({{1, 1, 1, "김재학", 1}, {1, 1, 4, "이전입", 2}, {1, 2, 1, "박재학", 1}});
+        for (int code : {1, 2})
+            for (int month : {3, 5}) MakeScoreFile(month, 1, code);
+    }
+    F* Open() { return OpenForm<F>(&TMainForm::N8Click); }
+    static AnsiString Cell(F* f, int month, int row) { return f->StringGrid1->Cells(month + 1, row); }
+    static void Put(F* f, int month, int row, const AnsiString& text) { f->StringGrid1->SetCells(month + 1, row, text); }
+};
+
+TEST_F(TransferForm, ShowsTheTransferredScoreOfEveryMonthThatHasAFile) {
+    SetUpYear();
+    PutField(3, 1, 1, 1, 4, "JERNIP", " 78.5000");
+    PutField(5, 1, 1, 1, 4, "JERNIP", "        ");
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Caption(), "전입생지필점수입력");
+    EXPECT_EQ(f->Panel3->Caption(), "전입생    1학년    01반    번호: 4    성명: 이전입");
+    EXPECT_EQ(f->Label5->Caption(), "소숫점 이하는 두자리까지 입력이 가능합니다.");
+    EXPECT_EQ(f->StringGrid1->Cells(2, 0), " 1월");
+    EXPECT_EQ(f->StringGrid1->Cells(13, 0), "12월");
+    EXPECT_EQ(Cell(f, 3, 1), Shown(78.5));
+    EXPECT_EQ(Cell(f, 4, 1), "");
+    EXPECT_EQ(Cell(f, 5, 1), "");
+    EXPECT_EQ(f->StringGrid1->Cells(1, 2), "수학");
+    EXPECT_EQ(f->FilledSlot().Number, 4);
+    EXPECT_TRUE(dialogs->Calls.empty());
+}
+
+TEST_F(TransferForm, SaveStoresTheScoreInPlaceOfTheStudentsOwnAndSkipsMonthsWithoutAFile) {
+    SetUpYear();
+    PutField(3, 1, 1, 1, 4, "GEK", " 40.0000");
+    PutField(3, 1, 1, 1, 4, "JU", " 45.0000");
+    PutField(3, 1, 1, 1, 4, "TSUM", " 85.0000");
+    PutField(5, 1, 1, 1, 4, "GEK", " 30.0000");
+    PutField(5, 1, 1, 1, 4, "JERNIP", " 66.0000");
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Put(f, 3, 1, "90");
+    Put(f, 4, 1, "80");  // no file for month 4: nothing to save it in
+    Put(f, 5, 1, "");    // emptied
+    f->SpeedButton5Click(nullptr);
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"저장을 완료하였습니다"});
+    for (const char* field : {"GEK", "JU", "SIL", "SPC", "TSUM"})
+        EXPECT_EQ(Field(3, 1, 1, 1, 4, field), Spaces8) << field;
+    EXPECT_EQ(Field(3, 1, 1, 1, 4, "JERNIP"), Stored(90));
+    EXPECT_EQ(Field(5, 1, 1, 1, 4, "JERNIP"), Spaces8);
+    EXPECT_EQ(Field(5, 1, 1, 1, 4, "GEK"), " 30.0000") << "an emptied month leaves the student's own scores";
+    EXPECT_FALSE(dir.Exists(ScoreFileRel(4, 1, 1)));
+    EXPECT_EQ(Cell(f, 3, 1), Shown(90));
+    EXPECT_EQ(Cell(f, 4, 1), "") << "the grid shows what the files hold";
+
+    dialogs->Calls.clear();
+    f->SpeedButton5Click(nullptr);
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"바뀐내용이 없습니다"});
+}
+
+TEST_F(TransferForm, AClassWithoutTransferStudentsShowsTheMessageLineAndAsksNothing) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Put(f, 3, 1, "55");
+    dialogs->QueueAnswer(IDOK);
+    setuptest::Choose(f->ComboBox4, 1);
+    EXPECT_EQ(Field(3, 1, 1, 1, 4, "JERNIP"), Stored(55)) << "the rows went to the student they were typed for";
+    EXPECT_EQ(f->Panel3->Caption(), "해당자료(전입,편입학,재입학,복학생)가 없습니다!");
+    EXPECT_EQ(f->State().NumberText, "00");
+    EXPECT_FALSE(f->StringGrid1->Options().Contains(goEditing));
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(Cell(f, m, 1), "");
+    const std::string before = ScoreFileBytes(3, 1, 1);
+    dialogs->Calls.clear();
+    Put(f, 3, 1, "44");
+    setuptest::Choose(f->ComboBox4, 2);
+    f->SpeedButton5Click(nullptr);
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"바뀐내용이 없습니다"});
+    EXPECT_EQ(ScoreFileBytes(3, 1, 1), before);
+}
+
+TEST_F(TransferForm, ReturningToTheFormStartsAgainAtGradeOneClassOne) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    setuptest::Choose(f->ComboBox4, 1);
+    auto* other = OpenForm<Tksjumipform>(&TMainForm::N3Click);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(static_cast<TCustomForm*>(other), static_cast<TCustomForm*>(f));
+    f->Show();
+    ASSERT_TRUE(RunUntil([&] { return main->ActiveMDIChild() == f; }));
+    EXPECT_EQ(f->ComboBox4->Text(), "01");
+    EXPECT_EQ(f->FilledSlot().Number, 4);
+}
+
+TEST_F(TransferForm, DbfreadReadsTheSavedScores) {
+    SetUpYear();
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is missing";
+    PutField(3, 1, 1, 1, 4, "GEK", " 40.0000");
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Put(f, 3, 1, "92.25");
+    f->SpeedButton5Click(nullptr);
+    // BAN|BUN|GEK|JU|SIL|SPC|TSUM|EABS|SILABS|EIN|SILIN|HAPSAN|JERNIP|DAB
+    EXPECT_EQ(DbfreadRows(3, 1, 1, {3}), std::vector<std::string>{"1|4|||||||||||92.25|"});
+}
+
+}  // namespace
+}  // namespace scoreformstest
