@@ -279,6 +279,46 @@ void TScoreEntryForm::LoadSharedSubjects() {
     Table1->Close();
 }
 
+AnsiString TScoreEntryForm::ListClassText() const {
+    return ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
+}
+
+void TScoreEntryForm::RestartAtFirstClass() {
+    RestoreClass(0);
+    FillClassCombo(state_.GradeText);
+    ComboBox4->SetItemIndex(0);
+    state_.ClassText = ListClassText();
+    OpenStudents(state_.GradeText, state_.ClassText);
+    FillSubjectRows(state_.GradeText);
+    SetUpGridColumns();
+}
+
+void TScoreEntryForm::ShowChosenGrade() {
+    state_.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
+    FillClassCombo(state_.GradeText);
+    state_.ClassText = ListClassText();
+    OpenStudents(state_.GradeText, state_.ClassText);
+    if (!Query1->IsEmpty()) FillSubjectRows(state_.GradeText);
+    else state_.ZeroLoaded();
+    FocusGrid();
+}
+
+void TScoreEntryForm::ShowChosenClass() {
+    state_.ClassText = ListClassText();
+    OpenStudents(state_.GradeText, state_.ClassText);
+    FocusGrid();
+}
+
+AnsiString TScoreEntryForm::StudentLine(const AnsiString& head) const {
+    return head + "    " + ComboBox3->Text() + "학년    " + ComboBox4->Text() + "반    " + "번호: " +
+           CurrentNumber() + "    " + "성명: " + Query1->FieldByName("NAME")->AsString();
+}
+
+void TScoreEntryForm::FocusGrid() {
+    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
 AnsiString TScoreEntryForm::CurrentNumber() const {
     if (!Query1->Active() || Query1->IsEmpty()) return "";
     return Query1->FieldByName("BUN")->AsString();

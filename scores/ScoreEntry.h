@@ -90,6 +90,8 @@ public:
     void RestoreClass(int index);
     void FillClassCombo(const AnsiString& grade);
     void OpenStudents(const AnsiString& grade, const AnsiString& cls);
+    // The grid's rows for the grade, the student and the form's examination.
+    virtual void FillSubjectRows(const AnsiString& grade) = 0;
     void FormatScoreCell(int col, int row);
 
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -164,6 +166,19 @@ protected:
     void ReportUnsaved(const std::vector<AnsiString>& subjects);
     // The grid shows what the score files now hold for the slot.
     virtual void Refill(const TScoreSlot& slot) = 0;
+
+    // ---- Choosing ----
+    // The class list's text, "00" when it shows nothing.
+    AnsiString ListClassText() const;
+    // Activation: the grade's class 01 and its first student, then the grid's columns.
+    void RestartAtFirstClass();
+    // The grade of the list, its classes and the chosen class's students.
+    void ShowChosenGrade();
+    // The class of the list and its students.
+    void ShowChosenClass();
+    // "...    1학년    01반    번호: 3    성명: ..." for the current student.
+    AnsiString StudentLine(const AnsiString& head) const;
+    void FocusGrid();
 
     void CommitEditor();
     void MoveDown();

@@ -65,40 +65,23 @@ void Tjunipsengform::FormActivate(TObject*) {
     ShowWebPanel(false);
     Query1->Close();
     Query1->SetDatabaseName(DataFolder);
-    auto& st = TransferEntryState();
     ComboBox3->SetItemIndex(0);
-    st.GradeText = "1";
-    RestoreClass(0);
-    FillClassCombo(st.GradeText);
-    ComboBox4->SetItemIndex(0);
-    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
-    OpenStudents(st.GradeText, st.ClassText);
-    FillSubjectRows(st.GradeText);
-    SetUpGridColumns();
+    TransferEntryState().GradeText = "1";
+    RestartAtFirstClass();
     Label5->SetCaption("소숫점 이하는 두자리까지 입력이 가능합니다.");
 }
 
 void Tjunipsengform::ComboBox3Change(TObject*) {
-    auto& st = TransferEntryState();
     RememberClass();
-    RestoreClass(st.SavedClassIndex);
+    RestoreClass(TransferEntryState().SavedClassIndex);
     SaveRows(0);
-    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
-    FillClassCombo(st.GradeText);
-    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
-    OpenStudents(st.GradeText, st.ClassText);
-    if (!Query1->IsEmpty()) FillSubjectRows(st.GradeText);
-    else st.ZeroLoaded();
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+    ShowChosenGrade();
 }
 
 void Tjunipsengform::ComboBox4Change(TObject*) {
-    auto& st = TransferEntryState();
-    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
+    TransferEntryState().GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
     SaveRows(0);
-    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
-    OpenStudents(st.GradeText, st.ClassText);
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+    ShowChosenClass();
 }
 
 void Tjunipsengform::DataSource2DataChange(TObject*, TField*) {
@@ -110,9 +93,7 @@ void Tjunipsengform::DataSource2DataChange(TObject*, TField*) {
         return;
     }
     st.NumberText = CurrentNumber();
-    Panel3->SetCaption(AnsiString(student::IsTransferType(status) ? StatusWords[status - 2] : "") + "    " +
-                       ComboBox3->Text() + "학년    " + ComboBox4->Text() + "반    " + "번호: " + st.NumberText +
-                       "    " + "성명: " + Query1->FieldByName("NAME")->AsString());
+    Panel3->SetCaption(StudentLine(student::IsTransferType(status) ? StatusWords[status - 2] : ""));
     FillSubjectRows(st.GradeText);
 }
 

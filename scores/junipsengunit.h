@@ -24,7 +24,7 @@ public:
     void ComboBox3Change(TObject* Sender);
     void ComboBox4Change(TObject* Sender);
     void DataSource2DataChange(TObject* Sender, TField* Field);
-    void FillSubjectRows(const AnsiString& grade);
+    void FillSubjectRows(const AnsiString& grade) override;
     void ReadTransferScores(int row, int code);
     void WriteTransferScores(int row, int code, const TScoreSlot& slot);
     void StringGrid1GetEditMask(TObject* Sender, int ACol, int ARow, AnsiString& Value);

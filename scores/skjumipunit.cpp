@@ -119,65 +119,39 @@ void Tksjumipform::FormActivate(TObject*) {
     Label5->SetCaption("");
     Query1->Close();
     Query1->SetDatabaseName(DataFolder);
-    auto& st = AbsenceEntryState();
-    RestoreClass(0);
-    FillClassCombo(st.GradeText);
-    ComboBox4->SetItemIndex(0);
-    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
-    OpenStudents(st.GradeText, st.ClassText);
-    FillSubjectRows(st.GradeText);
-    SetUpGridColumns();
+    RestartAtFirstClass();
 }
 
 // ---- Selection ------------------------------------------------------------------------------
 void Tksjumipform::ComboBox1Change(TObject*) {
-    auto& st = AbsenceEntryState();
     RememberClass();
-    RestoreClass(st.SavedClassIndex);
+    RestoreClass(AbsenceEntryState().SavedClassIndex);
     SaveRows(0);
-    st.ExamText = IntToStr(ComboBox1->ItemIndex() + 1);
-    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
-    FillClassCombo(st.GradeText);
-    OpenStudents(st.GradeText, st.ClassText);
-    FillSubjectRows(st.GradeText);
-    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+    AbsenceEntryState().ExamText = IntToStr(ComboBox1->ItemIndex() + 1);
+    ShowChosenGrade();
 }
 
 void Tksjumipform::ComboBox3Change(TObject*) {
-    auto& st = AbsenceEntryState();
     RememberClass();
-    RestoreClass(st.SavedClassIndex);
+    RestoreClass(AbsenceEntryState().SavedClassIndex);
     SaveRows(0);
-    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
-    FillClassCombo(st.GradeText);
-    OpenStudents(st.GradeText, st.ClassText);
-    FillSubjectRows(st.GradeText);
-    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+    ShowChosenGrade();
 }
 
 void Tksjumipform::ComboBox4Change(TObject*) {
-    auto& st = AbsenceEntryState();
     SaveRows(0);
-    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
-    OpenStudents(st.GradeText, st.ClassText);
-    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+    ShowChosenClass();
 }
 
 void Tksjumipform::DataSource2DataChange(TObject*, TField*) {
     auto& st = AbsenceEntryState();
     SaveRows(0);
     st.NumberText = CurrentNumber();
-    if (st.NumberText.empty()) {
+    if (st.NumberText.empty())
         Panel3->SetCaption(ComboBox1->Text() + "    " + ComboBox3->Text() + "학년    " + ComboBox4->Text() +
                            "반    학생 자료가 없습니다!");
-    } else {
-        Panel3->SetCaption(ComboBox1->Text() + "    " + ComboBox3->Text() + "학년    " + ComboBox4->Text() +
-                           "반    " + "번호: " + st.NumberText + "    " + "성명: " +
-                           Query1->FieldByName("NAME")->AsString());
-    }
+    else
+        Panel3->SetCaption(StudentLine(ComboBox1->Text()));
     FillSubjectRows(st.GradeText);
 }
 

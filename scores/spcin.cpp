@@ -140,47 +140,30 @@ void TspcinForm::FormCreate(TObject*) {
 
 void TspcinForm::FormActivate(TObject*) {
     ShowWebPanel(false);
-    auto& st = SpecialEntryState();
     Query1->Close();
     spctype->Close();
     spctype->SetDatabaseName(DataFolder);
     spctype->SetTableName(templates::spctype::kTableName);
     Query1->SetDatabaseName(DataFolder);
     ComboBox3->SetItemIndex(0);
-    st.GradeText = "1";
-    RestoreClass(0);
-    FillClassCombo(st.GradeText);
-    ComboBox4->SetItemIndex(0);
-    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
-    OpenStudents(st.GradeText, st.ClassText);
-    FillSubjectRows(st.GradeText);
-    SetUpGridColumns();
+    SpecialEntryState().GradeText = "1";
+    RestartAtFirstClass();
 }
 
 // ---- Selection ------------------------------------------------------------------------------
 void TspcinForm::ComboBox3Change(TObject*) {
-    auto& st = SpecialEntryState();
     SaveScores(0);
     ClearRows(colCode, colTyped);
     RememberClass();
-    RestoreClass(st.SavedClassIndex);
-    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
-    FillClassCombo(st.GradeText);
-    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
-    OpenStudents(st.GradeText, st.ClassText);
-    if (!Query1->IsEmpty()) FillSubjectRows(st.GradeText);
-    else st.ZeroLoaded();
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+    RestoreClass(SpecialEntryState().SavedClassIndex);
+    ShowChosenGrade();
 }
 
 void TspcinForm::ComboBox4Change(TObject*) {
-    auto& st = SpecialEntryState();
     SaveScores(0);
     ClearRows(colCode, colTyped);
-    st.GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
-    st.ClassText = ComboBox4->Text().empty() ? AnsiString("00") : ComboBox4->Text();
-    OpenStudents(st.GradeText, st.ClassText);
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+    SpecialEntryState().GradeText = IntToStr(ComboBox3->ItemIndex() + 1);
+    ShowChosenClass();
 }
 
 void TspcinForm::ComboBox1Change(TObject* Sender) {
@@ -197,9 +180,7 @@ void TspcinForm::DataSource2DataChange(TObject*, TField*) {
     }
     const int skill = Query1->FieldByName("SKILL")->AsInteger();
     st.NumberText = CurrentNumber();
-    Panel3->SetCaption((student::IsSpecialSkill(skill) ? student::TypeWord(skill) : AnsiString()) + "    " +
-                       ComboBox3->Text() + "학년    " + ComboBox4->Text() + "반    " + "번호: " + st.NumberText +
-                       "    " + "성명: " + Query1->FieldByName("NAME")->AsString());
+    Panel3->SetCaption(StudentLine(student::IsSpecialSkill(skill) ? student::TypeWord(skill) : AnsiString()));
     FillSubjectRows(st.GradeText);
 }
 

@@ -39,7 +39,7 @@ public:
     void ComboBox3Change(TObject* Sender);
     void ComboBox4Change(TObject* Sender);
     void DataSource2DataChange(TObject* Sender, TField* Field);
-    void FillSubjectRows(const AnsiString& grade);
+    void FillSubjectRows(const AnsiString& grade) override;
     void ReadScoreRecord(int row, int code);
     void SplitCombinedScore(int row);
     void SaveScores(int mode);

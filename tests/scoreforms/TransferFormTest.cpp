@@ -73,6 +73,27 @@ TEST_F(TransferForm, SaveStoresTheScoreInPlaceOfTheStudentsOwnAndSkipsMonthsWith
     EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"바뀐내용이 없습니다"});
 }
 
+TEST_F(TransferForm, EnterShowsEveryScoreWithTwoDecimalsAndDeleteEmptiesTheCell) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    TStringGrid* g = f->StringGrid1;
+    g->FocusCell(4, 1, true);
+    Put(f, 3, 1, "085.5");
+    Put(f, 5, 2, "7");
+    setuptest::PressKey(g, VK_RETURN);
+    EXPECT_EQ(Cell(f, 3, 1), Shown(85.5));
+    EXPECT_EQ(Cell(f, 5, 2), Shown(7));
+    EXPECT_EQ(g->Row(), 2);
+    setuptest::PressKey(g, VK_RETURN);
+    EXPECT_EQ(g->Row(), 2) << "the last row stays";
+    g->FocusCell(4, 1, true);
+    setuptest::PressKey(g, VK_DELETE);
+    EXPECT_EQ(Cell(f, 3, 1), "");
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_TRUE(dialogs->Calls.empty());
+}
+
 TEST_F(TransferForm, AClassWithoutTransferStudentsShowsTheMessageLineAndAsksNothing) {
     SetUpYear();
     F* f = Open();
