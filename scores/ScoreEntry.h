@@ -18,6 +18,8 @@
 #include "scores/ScoreFiles.h"
 
 constexpr int ScoreGridRows = 100;  // rows 1-99 hold subjects
+// The edit mask of a score cell: a space, three digits, the point and two digits.
+inline constexpr const char* ScoreEditMask = " 000.00;1;_";
 
 // The state a form class keeps for the whole run; a reopened form finds it as it was left.
 struct TScoreEntryState {

@@ -11,7 +11,6 @@ namespace {
 
 const char* const StatusWords[] = {"전입생", "편입학", "재입학", "복학생"};  // JAEHAK 2-5
 const char* const Nobody = "해당자료(전입,편입학,재입학,복학생)가 없습니다!";
-const char* const ScoreMask = " 000.00;1;_";
 
 }  // namespace
 
@@ -169,7 +168,7 @@ void Tjunipsengform::WriteTransferScores(int row, int code, const TScoreSlot& sl
 }
 
 void Tjunipsengform::StringGrid1GetEditMask(TObject*, int ACol, int, AnsiString& Value) {
-    if (ACol >= FirstMonthCol && ACol <= FirstMonthCol + 11) Value = ScoreMask;
+    if (ACol >= FirstMonthCol && ACol <= FirstMonthCol + 11) Value = ScoreEditMask;
 }
 
 void Tjunipsengform::SpeedButton5Click(TObject*) { SaveRows(1); }

@@ -299,7 +299,7 @@ void Tksjumipform::StringGrid1GetEditMask(TObject*, int ACol, int ARow, AnsiStri
     CurCol = ACol;
     CurRow = ARow;
     if (ACol == colWrittenKind || ACol == colPerformanceKind) Value = "0;0;";
-    else if (ACol == colWritten || ACol == colPerformance) Value = " 000.00;1;_";
+    else if (ACol == colWritten || ACol == colPerformance) Value = ScoreEditMask;
 }
 
 void Tksjumipform::DBGrid1CellClick(TColumn* Column) {

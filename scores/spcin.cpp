@@ -313,7 +313,7 @@ void TspcinForm::StringGrid1KeyDown(TObject*, Word& Key, TShiftState) {
 }
 
 void TspcinForm::StringGrid1GetEditMask(TObject*, int ACol, int, AnsiString& Value) {
-    if (ACol == colTyped) Value = " 000.00;1;_";
+    if (ACol == colTyped) Value = ScoreEditMask;
 }
 
 void TspcinForm::SpeedButton5Click(TObject*) { SaveScores(1); }
