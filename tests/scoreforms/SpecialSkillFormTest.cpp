@@ -159,6 +159,23 @@ TEST_F(SpecialSkillForm, TheMonthComesFromTheSettingAndThenFromTheLastUse) {
     EXPECT_EQ(f->ComboBox1->Text(), "9월고사") << "a month that is no month keeps the last one";
 }
 
+TEST_F(SpecialSkillForm, ARowWhoseScoresDoNotFitIsRefusedAndNamed) {
+    SetUpYear();
+    PutField(4, 1, 1, 1, 2, "GEK", "-50.0000");
+    PutField(4, 1, 1, 1, 2, "JU", "900.0000");
+    PutField(4, 1, 2, 1, 2, "DAB", "1");
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Enter(f, 1, " 999.00");
+    EXPECT_EQ(Cell(f, F::colJu, 1), "1049.0000") << "JU would need nine bytes";
+    Enter(f, 2, " 020.00");
+    const std::string before = ScoreFileBytes(4, 1, 1);
+    f->SpeedButton5Click(nullptr);
+    EXPECT_EQ(ScoreFileBytes(4, 1, 1), before) << "nothing of the row, no field run over";
+    EXPECT_EQ(Field(4, 1, 2, 1, 2, "TSUM"), " 20.0000") << "the other subjects are written";
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"다음 과목은 점수파일에 저장하지 못했습니다: 국어"});
+}
+
 TEST_F(SpecialSkillForm, AClassWithoutSpecialSkillStudentsHasNoRowsToSave) {
     SetUpYear();
     Students({{1, 2, 1, "정일반", 1, 1}});
