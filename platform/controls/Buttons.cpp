@@ -159,6 +159,58 @@ void TSpeedButton::Dispatch(TMessage& Message) {
     TGraphicControl::Dispatch(Message);
 }
 
+void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, const TPoint& Offset,
+                      const AnsiString& Caption, TButtonLayout Layout, int Margin, int Spacing,
+                      const TSize& GlyphSize, TPoint& GlyphPos, TRect& TextBounds) {
+    const TPoint room{Client.Width(), Client.Height()};
+    TextBounds = TRect(0, 0, room.X, 0);
+    if (!Caption.empty()) DrawText(Canvas, Caption, -1, &TextBounds, DT_CALCRECT);
+    else TextBounds = TRect(0, 0, 0, 0);
+    const TPoint text{TextBounds.Width(), TextBounds.Height()};
+    const bool across = Layout == blGlyphLeft || Layout == blGlyphRight;
+    TPoint glyphPos, textPos;
+    if (across) {
+        glyphPos.Y = (room.Y - GlyphSize.cy + 1) / 2;
+        textPos.Y = (room.Y - text.Y + 1) / 2;
+    } else {
+        glyphPos.X = (room.X - GlyphSize.cx + 1) / 2;
+        textPos.X = (room.X - text.X + 1) / 2;
+    }
+    if (text.X == 0 || GlyphSize.cx == 0) Spacing = 0;
+    // Along the axis: the room, the glyph and the caption measured in that direction.
+    const int along = across ? room.X : room.Y;
+    const int glyph = across ? GlyphSize.cx : GlyphSize.cy;
+    const int caption = across ? text.X : text.Y;
+    if (Margin == -1 && Spacing == -1) {
+        Margin = (along - glyph - caption) / 3;
+        Spacing = Margin;
+    } else if (Margin == -1) {
+        Margin = (along - glyph - Spacing - caption + 1) / 2;
+    } else if (Spacing == -1) {
+        Spacing = (along - Margin - glyph - caption) / 2;
+    }
+    switch (Layout) {
+    case blGlyphLeft:
+        glyphPos.X = Margin;
+        textPos.X = glyphPos.X + GlyphSize.cx + Spacing;
+        break;
+    case blGlyphRight:
+        glyphPos.X = room.X - Margin - GlyphSize.cx;
+        textPos.X = glyphPos.X - Spacing - text.X;
+        break;
+    case blGlyphTop:
+        glyphPos.Y = Margin;
+        textPos.Y = glyphPos.Y + GlyphSize.cy + Spacing;
+        break;
+    case blGlyphBottom:
+        glyphPos.Y = room.Y - Margin - GlyphSize.cy;
+        textPos.Y = glyphPos.Y - Spacing - text.Y;
+        break;
+    }
+    GlyphPos = {glyphPos.X + Client.Left + Offset.X, glyphPos.Y + Client.Top + Offset.Y};
+    OffsetRect(TextBounds, textPos.X + Client.Left + Offset.X, textPos.Y + Client.Top + Offset.Y);
+}
+
 void TSpeedButton::Paint() {
     TCanvas* c = Canvas();
     TRect r = ClientRect();
@@ -185,41 +237,21 @@ void TSpeedButton::Paint() {
     }
     AnsiString caption = Caption();
     c->SetFont(Font());
-    TSize ts{0, 0};
-    if (!caption.empty()) ts = c->TextExtent(StripHotkey(caption));
-    int spacing = (gw > 0 && !caption.empty()) ? spacing_ : 0;
-    bool horizontal = layout_ == blGlyphLeft || layout_ == blGlyphRight;
-    int totalW = horizontal ? gw + spacing + ts.cx : std::max(gw, ts.cx);
-    int totalH = horizontal ? std::max(gh, ts.cy) : gh + spacing + ts.cy;
-    int x0, y0;
-    if (margin_ < 0) {
-        x0 = (r.Width() - totalW) / 2;
-        y0 = (r.Height() - totalH) / 2;
-    } else {
-        x0 = layout_ == blGlyphRight ? r.Width() - margin_ - totalW : margin_;
-        y0 = layout_ == blGlyphBottom ? r.Height() - margin_ - totalH : margin_;
-        if (horizontal) y0 = (r.Height() - totalH) / 2;
-        else x0 = (r.Width() - totalW) / 2;
-    }
-    int gx = x0, gy = y0, tx = x0, ty = y0;
-    switch (layout_) {
-    case blGlyphLeft: gy = y0 + (totalH - gh) / 2; tx = x0 + gw + spacing; ty = y0 + (totalH - ts.cy) / 2; break;
-    case blGlyphRight: tx = x0; ty = y0 + (totalH - ts.cy) / 2; gx = x0 + ts.cx + spacing; gy = y0 + (totalH - gh) / 2; break;
-    case blGlyphTop: gx = x0 + (totalW - gw) / 2; tx = x0 + (totalW - ts.cx) / 2; ty = y0 + gh + spacing; break;
-    case blGlyphBottom: tx = x0 + (totalW - ts.cx) / 2; ty = y0; gx = x0 + (totalW - gw) / 2; gy = y0 + ts.cy + spacing; break;
-    }
+    TPoint glyphPos;
+    TRect tr;
+    CalcButtonLayout(c, r, {offset, offset}, caption, layout_, margin_, spacing_, {gw, gh},
+                     glyphPos, tr);
     if (gw > 0) {
         int index = 0;
         if (!Enabled()) index = 1;
         else if (state_ == bsDown) index = 2;
         else if (state_ == bsExclusive || down_) index = 3;
         if (index >= numGlyphs_) index = 0;
-        TransparentBlt(c, gx + offset, gy + offset, gw, gh, glyph_->Canvas(), index * gw, 0, gw, gh,
+        TransparentBlt(c, glyphPos.X, glyphPos.Y, gw, gh, glyph_->Canvas(), index * gw, 0, gw, gh,
                        ColorToRGB(glyph_->TransparentColor()));
     }
     if (!caption.empty()) {
         c->Brush()->SetStyle(bsClear);
-        TRect tr{tx + offset, ty + offset, tx + offset + ts.cx, ty + offset + ts.cy};
         if (!Enabled()) {
             OffsetRect(tr, 1, 1);
             c->Font()->SetColor(clBtnHighlight);

@@ -7,6 +7,13 @@ enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 using TNumGlyphs = int;
 
+// Where a button puts its glyph and caption inside Client: across the layout axis both are
+// centred; along it Margin and Spacing place them, -1 sharing the free room out evenly.
+// The caption is measured with the canvas font; both results are moved by Offset.
+void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, const TPoint& Offset,
+                      const AnsiString& Caption, TButtonLayout Layout, int Margin, int Spacing,
+                      const TSize& GlyphSize, TPoint& GlyphPos, TRect& TextBounds);
+
 class TSpeedButton : public TGraphicControl {
 public:
     explicit TSpeedButton(TComponent* AOwner);

@@ -28,7 +28,63 @@ TControl::~TControl() {
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
+    if (Operation != opRemove) return;
+    if (AComponent == popupMenu_) popupMenu_ = nullptr;
+    // A freed action has already let go of its links.
+    if (actionLink_ && (!actionLink_->Action() || AComponent == actionLink_->Action()))
+        actionLink_.reset();
+}
+
+// ---- Actions ------------------------------------------------------------------------------
+TBasicAction* TControl::Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+
+void TControl::SetAction(TBasicAction* Value) {
+    if (Value && Value == Action()) return;
+    if (TBasicAction* old = Action()) old->RemoveFreeNotification(this);
+    if (!Value) {
+        actionLink_.reset();
+        return;
+    }
+    if (!actionLink_) actionLink_.reset(GetActionLinkClass()(this));
+    actionLink_->SetAction(Value);
+    Value->FreeNotification(this);
+    ActionChange(Value, (ComponentState() & csLoading) != 0);
+}
+
+TControlActionLinkClass TControl::GetActionLinkClass() const { return &TControlActionLink::Create; }
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* a = dynamic_cast<TCustomAction*>(Sender);
+    if (!a) return;
+    if (!CheckDefaults || Caption().empty()) SetCaption(a->Caption());
+    if (!CheckDefaults || Enabled()) SetEnabled(a->Enabled());
+    if (!CheckDefaults || hint_.empty()) SetHint(a->Hint());
+    if (!CheckDefaults || Visible()) SetVisible(a->Visible());
+}
+
+bool TControlActionLink::IsCaptionLinked() {
+    return TActionLink::IsCaptionLinked() && client_->Caption() == CustomAction()->Caption();
+}
+bool TControlActionLink::IsEnabledLinked() {
+    return TActionLink::IsEnabledLinked() && client_->Enabled() == CustomAction()->Enabled();
+}
+bool TControlActionLink::IsHintLinked() {
+    return TActionLink::IsHintLinked() && client_->Hint() == CustomAction()->Hint();
+}
+bool TControlActionLink::IsVisibleLinked() {
+    return TActionLink::IsVisibleLinked() && client_->Visible() == CustomAction()->Visible();
+}
+void TControlActionLink::SetCaption(const AnsiString& Value) {
+    if (IsCaptionLinked()) client_->SetCaption(Value);
+}
+void TControlActionLink::SetEnabled(bool Value) {
+    if (IsEnabledLinked()) client_->SetEnabled(Value);
+}
+void TControlActionLink::SetHint(const AnsiString& Value) {
+    if (IsHintLinked()) client_->SetHint(Value);
+}
+void TControlActionLink::SetVisible(bool Value) {
+    if (IsVisibleLinked()) client_->SetVisible(Value);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -439,6 +495,7 @@ void TControl::WMMouseWheel(TMessage& Message) {
 
 void TControl::Click() {
     if (OnClick) OnClick(this);
+    else if (actionLink_) actionLink_->Execute(this);
 }
 
 void TControl::DblClick() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/classes/Classes.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Graphics.h"
 
@@ -73,7 +74,11 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TControlCanvas;
+class TControl;
+class TControlActionLink;
 struct TWidgetLink;
+// Makes the link a control class keeps to its action.
+using TControlActionLinkClass = TControlActionLink* (*)(TControl* Client);
 
 // ---- TControl ------------------------------------------------------------------------------
 class TControl : public TComponent {
@@ -149,6 +154,10 @@ public:
     void SetParentShowHint(bool v) { parentShowHint_ = v; }
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* m);
+    // The action the control shows and runs on a click without an OnClick handler.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* Value);
+    TControlActionLink* ActionLink() const { return actionLink_.get(); }
 
     TControlStyle ControlStyle() const { return controlStyle_; }
     void SetControlStyle(TControlStyle s) { controlStyle_ = s; }
@@ -212,6 +221,10 @@ protected:
     virtual void BoundsChanged(bool sizeChanged);
     virtual void RequestAlign();
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    virtual TControlActionLinkClass GetActionLinkClass() const;
+    // The action's states become the control's: all of them, or with CheckDefaults only
+    // those the control still has at their defaults.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
 
     // Mouse message handlers; WndProc sends them here through Dispatch.
     void WMMouseButton(TMessage& Message, TMouseButton Button, bool down, bool dbl);
@@ -242,10 +255,32 @@ private:
     bool showHint_ = false;
     bool parentShowHint_ = true;
     TPopupMenu* popupMenu_ = nullptr;
+    std::unique_ptr<TControlActionLink> actionLink_;
     // The parent's client size when the bounds were last set: anchors keep the distances
     // to the edges named in Anchors when the parent's client area changes.
     int anchorBaseW_ = -1, anchorBaseH_ = -1;
     friend struct TWidgetLink;
+};
+
+// The link of a control to its action: a state is linked while the control shows the
+// action's value.
+class TControlActionLink : public TActionLink {
+public:
+    explicit TControlActionLink(TControl* AClient) : TActionLink(AClient), client_(AClient) {}
+    AnsiString ClassName() const override { return "TControlActionLink"; }
+    static TControlActionLink* Create(TControl* Client) { return new TControlActionLink(Client); }
+
+    bool IsCaptionLinked() override;
+    bool IsEnabledLinked() override;
+    bool IsHintLinked() override;
+    bool IsVisibleLinked() override;
+    void SetCaption(const AnsiString& Value) override;
+    void SetEnabled(bool Value) override;
+    void SetHint(const AnsiString& Value) override;
+    void SetVisible(bool Value) override;
+
+protected:
+    TControl* client_;
 };
 
 // ---- TWinControl ---------------------------------------------------------------------------
@@ -264,6 +299,8 @@ public:
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl);
     bool ContainsControl(TControl* c) const;
+    // Sends Message to each child in turn until one answers with a non-zero Result.
+    void Broadcast(TMessage& Message);
     // The visible control under p (client coordinates): graphic children first, as Windows
     // lets them sit on top of their windowed siblings only when not covered.
     TControl* ControlAtPos(const TPoint& p, bool allowDisabled, bool allowWinControls = false);
@@ -465,6 +502,21 @@ protected:
     QWidget* CreateWidget(QWidget* ParentWidget) override;
 };
 using THintWindowClass = std::function<THintWindow*(TComponent* AOwner)>;
+
+// Tells whether the control was freed while the guard lived: code that runs a control's
+// event handlers checks it before touching the control again.
+class TControlFreeGuard {
+public:
+    explicit TControlFreeGuard(TControl* Control);
+    ~TControlFreeGuard();
+    TControlFreeGuard(const TControlFreeGuard&) = delete;
+    TControlFreeGuard& operator=(const TControlFreeGuard&) = delete;
+    bool Freed() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // ---- Free functions -----------------------------------------------------------------------
 // The form that holds the control (nullptr when none).

@@ -13,6 +13,13 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/QtBridge.h"
+#include "platform/rtl/Cp949.h"
+
+bool IsAccel(Word VK, const AnsiString& Str) {
+    AnsiString key = GetHotkey(Str);
+    if (key.size() != 1 || VK > 0xFF) return false;
+    return cp949::Upper(key) == cp949::Upper(AnsiString(1, char(VK)));
+}
 
 // The Qt parts of a form's window.
 struct TFormLink {

@@ -32,6 +32,10 @@ using TFormState = TFlagSet<TFormStateItem>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+// True when the caption's accelerator ('&' marker) is the character VK, case-insensitively;
+// a double-byte accelerator never matches.
+bool IsAccel(Word VK, const AnsiString& Str);
+
 // ---- Forms -------------------------------------------------------------------------------
 // A top-level window: a QMainWindow (menu bar, client area), a QMdiSubWindow for an MDI
 // child, and an MDI frame keeps a QMdiArea in the client area that aligned controls leave.

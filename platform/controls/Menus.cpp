@@ -82,23 +82,44 @@ TShortCut TextToShortCut(const AnsiString& Text) {
     return 0;
 }
 
-AnsiString StripHotkey(const AnsiString& Text) {
-    AnsiString r;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
+namespace {
+// Walks a caption character by character (never splitting a double-byte one) with the
+// '&' markers taken out; Emit(character, marked) returns false to stop.
+template <class F>
+void WalkHotkeys(const AnsiString& Text, F Emit) {
+    for (std::size_t i = 0; i < Text.size();) {
+        bool marked = false;
         if (Text[i] == '&') {
             if (i + 1 < Text.size() && Text[i + 1] == '&') {
-                r += '&';
-                ++i;
+                if (!Emit(AnsiString("&"), false)) return;
+                i += 2;
+                continue;
             }
-            continue;
+            marked = true;
+            if (++i == Text.size()) return;
         }
-        if (cp949::IsLeadByte(Byte(Text[i])) && i + 1 < Text.size()) {
-            r += Text.substr(i, 2);
-            ++i;
-            continue;
-        }
-        r += Text[i];
+        std::size_t n = cp949::CharLength(Text, i);
+        if (!Emit(Text.substr(i, n), marked)) return;
+        i += n;
     }
+}
+}  // namespace
+
+AnsiString StripHotkey(const AnsiString& Text) {
+    AnsiString r;
+    WalkHotkeys(Text, [&](const AnsiString& ch, bool) {
+        r += ch;
+        return true;
+    });
+    return r;
+}
+
+AnsiString GetHotkey(const AnsiString& Text) {
+    AnsiString r;
+    WalkHotkeys(Text, [&](const AnsiString& ch, bool marked) {
+        if (marked) r = ch;
+        return !marked;
+    });
     return r;
 }
 

@@ -19,6 +19,8 @@ AnsiString ShortCutToText(TShortCut ShortCut);
 TShortCut TextToShortCut(const AnsiString& Text);
 // Removes the '&' accelerator markers ("&&" stays one '&').
 AnsiString StripHotkey(const AnsiString& Text);
+// The character marked by the first lone '&' (one or two bytes), empty when none.
+AnsiString GetHotkey(const AnsiString& Text);
 
 class TMenu;
 

@@ -86,6 +86,8 @@ enum : UINT {
     CM_SYSCOLORCHANGE, CM_TABSTOPCHANGED, CM_CONTROLLISTCHANGE, CM_CHILDKEY, CM_HINTSHOW,
     CM_RECREATEWND, CM_INVALIDATE, CM_SYSFONTCHANGED, CM_CONTROLCHANGE, CM_CHANGED,
     CM_BORDERCHANGED, CM_MOUSEWHEEL,
+    // The visual style or the desktop's palette changed; sent after WM_THEMECHANGED.
+    CM_THEMECHANGED = 0xB035,
     // A windowed control's notifications, reflected back to it by its parent.
     CN_BASE = 0xBC00,
     CN_COMMAND = CN_BASE + WM_COMMAND, CN_NOTIFY = CN_BASE + WM_NOTIFY,

@@ -56,6 +56,14 @@ void MarkFreed(TControl* c) {
         }
 }
 
+struct TControlFreeGuard::Impl {
+    explicit Impl(TControl* c) : scope(c) {}
+    TDeliveryScope scope;
+};
+TControlFreeGuard::TControlFreeGuard(TControl* Control) : impl_(std::make_unique<Impl>(Control)) {}
+TControlFreeGuard::~TControlFreeGuard() = default;
+bool TControlFreeGuard::Freed() const { return impl_->scope.Freed(); }
+
 bool InDelivery(TControl* c) {
     for (TDeliveryFrame* f = gTop; f; f = f->prev)
         for (TControl* p = f->control; p; p = p->Parent())
@@ -653,6 +661,17 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
         if (p.x() == c->Left() && p.y() == c->Top()) return false;
         return Simple(w, e, WM_MOVE, 0, MakeLParam(p.x(), p.y()));
     }
+    case QEvent::ThemeChange:
+    case QEvent::ApplicationPaletteChange:
+        // Every widget hears of it; the top-level control passes it down its children once.
+        if (!c->Parent()) {
+            TMessage theme;
+            theme.Msg = WM_THEMECHANGED;
+            TMessage notice;
+            notice.Msg = CM_THEMECHANGED;
+            if (Deliver(c, theme)) Deliver(c, notice);
+        }
+        return false;
     case QEvent::ContextMenu: {
         TPopupMenu* pm = c->PopupMenu();
         if (!pm) return false;

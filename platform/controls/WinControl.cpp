@@ -95,6 +95,15 @@ TControl* TWinControl::ControlAtPos(const TPoint& p, bool allowDisabled, bool al
     return nullptr;
 }
 
+void TWinControl::Broadcast(TMessage& Message) {
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        // A child freed by an earlier one's handler is skipped.
+        if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
+        c->WndProc(Message);
+        if (Message.Result != 0) return;
+    }
+}
+
 void TWinControl::NotifyChildren(UINT msg) {
     std::vector<TControl*> list = controls_;
     for (TControl* c : list) c->Perform(msg);
@@ -858,6 +867,11 @@ void TWinControl::Dispatch(TMessage& Message) {
         if (IsDialogKey(vk) && !WantsKey(vk, shift) && form &&
             form->Perform(CM_DIALOGKEY, vk, k.KeyData) != 0)
             return;
+        // Alt with a letter or digit is a dialog character: a caption's accelerator.
+        if (shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && form &&
+            ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) &&
+            form->Perform(CM_DIALOGCHAR, vk, k.KeyData) != 0)
+            return;
         Message.Result = 0;
         return;
     }
@@ -907,16 +921,16 @@ void TWinControl::Dispatch(TMessage& Message) {
     }
     case CM_ENTER: DoEnter(); return;
     case CM_EXIT: DoExit(); return;
-    case CM_DIALOGKEY: {
-        // Offer the key to the children (default and cancel buttons answer).
-        for (TControl* c : std::vector<TControl*>(controls_)) {
-            if (c->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0) {
-                Message.Result = 1;
-                return;
-            }
-        }
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+        // Offer the key to the children: default and cancel buttons answer keys, controls
+        // with an accelerator in their caption answer characters.
+        Broadcast(Message);
         return;
-    }
+    case WM_THEMECHANGED:
+    case CM_THEMECHANGED:
+        NotifyChildren(Message.Msg);
+        return;
     case WM_GETDLGCODE:
         Message.Result = 0;
         return;

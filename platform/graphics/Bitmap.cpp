@@ -2,6 +2,8 @@
 // TGraphic, TBitmap and the Qt-read raster pictures.
 #include <QBuffer>
 
+#include <map>
+
 #include "platform/graphics/GdiInternal.h"
 
 // ---- TGraphic ---------------------------------------------------------------------------
@@ -254,6 +256,24 @@ void TBitmap::Assign(TPersistent* Source) {
 }
 
 void TBitmap::AssignTo(TPersistent* Dest) { TGraphic::AssignTo(Dest); }
+
+namespace {
+std::map<AnsiString, AnsiString>& BitmapResources() {
+    static std::map<AnsiString, AnsiString> table;
+    return table;
+}
+}  // namespace
+
+void RegisterBitmapResource(const AnsiString& Name, const AnsiString& BmpData) {
+    BitmapResources()[AnsiUpperCase(Name)] = BmpData;
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE, const AnsiString& ResName) {
+    auto it = BitmapResources().find(AnsiUpperCase(ResName));
+    if (it == BitmapResources().end()) throw EResNotFound(Format("Resource %s not found", ResName));
+    TStringStream stream(it->second);
+    LoadFromStream(&stream);
+}
 
 void TBitmap::LoadFromStream(TStream* stream) {
     // The file header says how long the bitmap is, so one embedded in a larger stream is

@@ -1,5 +1,8 @@
 // TCanvas: GDI drawing semantics over a QPainter.
 #include <algorithm>
+#include <cmath>
+
+#include <QPainterPath>
 
 #include "platform/graphics/GdiInternal.h"
 #include "platform/graphics/GuiInit.h"
@@ -253,6 +256,36 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
         if (!gdi::ApplyPen(p, *pen_)) p->setPen(Qt::NoPen);
         if (brush || p->pen().style() != Qt::NoPen)
             p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    }
+    Changed();
+}
+
+void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    Normalize(x1, x2);
+    Normalize(y1, y2);
+    if (x2 - x1 < 2 || y2 - y1 < 2) return;
+    Changing();
+    if (QPainter* p = Painter()) {
+        // Qt measures arcs by the ellipse's parameter angle; a ray's direction becomes that
+        // angle once both axes are scaled to the unit circle.
+        const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+        const double a = (x2 - x1) / 2.0, b = (y2 - y1) / 2.0;
+        auto angle = [&](int x, int y) {
+            double deg = std::atan2(-(y - cy) / b, (x - cx) / a) * 180.0 / M_PI;
+            return deg < 0 ? deg + 360.0 : deg;
+        };
+        double start = angle(x3, y3);
+        double span = angle(x4, y4) - start;
+        if (span <= 0) span += 360.0;
+        QRectF box(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+        QPainterPath path;
+        path.moveTo(box.center());
+        path.arcTo(box, start, span);
+        path.closeSubpath();
+        p->setBrush(Qt::NoBrush);
+        bool brush = gdi::ApplyBrush(p, this);
+        if (!gdi::ApplyPen(p, *pen_)) p->setPen(Qt::NoPen);
+        if (brush || p->pen().style() != Qt::NoPen) p->drawPath(path);
     }
     Changed();
 }

@@ -19,6 +19,11 @@ class TGraphic;
 ZV_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 ZV_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
 ZV_DECLARE_EXCEPTION(EOutOfResources, Exception);
+ZV_DECLARE_EXCEPTION(EResNotFound, Exception);
+
+// The program module, where its named bitmaps live.
+using HINSTANCE = void*;
+inline HINSTANCE const HInstance = nullptr;
 
 // ---- Colours ----------------------------------------------------------------------------
 // $00BBGGRR: red in the low byte. A colour with the high bit set is a system colour
@@ -304,6 +309,9 @@ public:
     void RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    // The wedge of the ellipse in (x1, y1)-(x2, y2) running counter-clockwise from the ray
+    // towards (x3, y3) to the ray towards (x4, y4); the whole ellipse when both rays meet.
+    void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void FillRect(const TRect& r);   // Brush only
     void FrameRect(const TRect& r);  // one pixel of Brush.Color inside r
     void DrawFocusRect(const TRect& r);
@@ -476,6 +484,9 @@ public:
     // valid" for anything else.
     void LoadFromStream(TStream* stream) override;
     void SaveToStream(TStream* stream) override;
+    // A bitmap registered under the name (case-insensitive) with RegisterBitmapResource;
+    // raises EResNotFound "Resource %s not found" for an unknown name.
+    void LoadFromResourceName(HINSTANCE Instance, const AnsiString& ResName);
     void Draw(TCanvas* canvas, const TRect& r) override;
     TGraphic* CreateNew() const override { return new TBitmap(); }
     void Dormant() {}
@@ -497,6 +508,10 @@ private:
     TColor transparentColor_ = clDefault;
     TTransparentMode transparentMode_ = tmAuto;
 };
+
+// Adds a named bitmap (the bytes of a BMP file) to the program module; a later one of the
+// same name replaces it. The units that bring pictures register them at start-up.
+void RegisterBitmapResource(const AnsiString& Name, const AnsiString& BmpData);
 
 // A raster picture read and written by Qt (PNG, ICO): holds the file's bytes for saving
 // unchanged and the decoded image for drawing.

@@ -65,6 +65,11 @@ void SendMouse(TWinControl* c, QEvent::Type t, int x, int y, Button b, Qt::Mouse
 }
 }  // namespace
 
+void ThemeChanged(TWinControl* c, bool palette) {
+    QEvent e(palette ? QEvent::ApplicationPaletteChange : QEvent::ThemeChange);
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
 void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mods) {
     QKeyEvent e(QEvent::KeyPress, qtKey, QtMods(mods), ToQString(textCP949));
     QCoreApplication::sendEvent(W(c), &e);

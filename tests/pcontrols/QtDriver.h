@@ -74,6 +74,8 @@ bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949);
 // Sends the mouse entering and leaving a control's window.
 void MouseEnter(TWinControl* c);
 void MouseLeave(TWinControl* c);
+// Tells a control's window that the desktop's theme or its palette changed, as Qt does.
+void ThemeChanged(TWinControl* c, bool palette);
 
 // What an MDI child's sub-window offers the user: its title-bar buttons and system-menu
 // entries as Qt's sub-window shows them, and its width against the frame's MDI area.

@@ -190,3 +190,23 @@ TEST_F(FormatsTest, RegisteredFormatsCanBeWithdrawn) {
     EXPECT_FALSE(TPicture::SupportsClipboardFormat(0xC123));
     EXPECT_TRUE(bool(TPicture::FileFormatFactory("bmp")));
 }
+
+TEST_F(FormatsTest, NamedBitmapsLoadByNameAndAnUnknownNameRaises) {
+    TBitmap made(5, 3, pf24bit);
+    made.Canvas()->SetPixels(4, 2, clBlue);
+    TStringStream s;
+    made.SaveToStream(&s);
+    RegisterBitmapResource("FORMATSTEST_GLYPH", s.DataString());
+    TBitmap b;
+    b.LoadFromResourceName(HInstance, "FormatsTest_Glyph");
+    EXPECT_EQ(b.Width(), 5);
+    EXPECT_EQ(b.Height(), 3);
+    EXPECT_EQ(b.Canvas()->Pixels(4, 2), clBlue);
+    try {
+        b.LoadFromResourceName(HInstance, "FORMATSTEST_MISSING");
+        FAIL() << "no exception";
+    } catch (const EResNotFound& e) {
+        EXPECT_STREQ(e.what(), "Resource FORMATSTEST_MISSING not found");
+    }
+    EXPECT_EQ(b.Width(), 5);  // a failed load leaves the bitmap as it was
+}

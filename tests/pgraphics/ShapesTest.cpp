@@ -259,3 +259,33 @@ TEST_F(ShapesTest, ScanLineIsBgrAndChecked) {
     TBitmap mono(8, 8, pf1bit);
     EXPECT_THROW(mono.ScanLine(0), EInvalidGraphicOperation);
 }
+
+TEST_F(ShapesTest, PieRunsCounterClockwiseFromTheFirstRay) {
+    // Bitmap 60 x 40; a 40 x 40 circle centred at (20, 20).
+    struct Case {
+        const char* name;
+        TPoint from, to;
+        bool upperRight, upperLeft, lowerLeft, lowerRight;
+    } cases[] = {
+        {"twelve to three, the short way round", {20, 0}, {40, 20}, false, true, true, true},
+        {"three to twelve", {40, 20}, {20, 0}, true, false, false, false},
+        {"nine to three", {0, 20}, {40, 20}, false, false, true, true},
+        {"rays meet: the whole ellipse", {20, 0}, {20, 0}, true, true, true, true},
+        // Only the rays' directions count, not where the points lie.
+        {"far points", {400, 20}, {20, -300}, true, false, false, false},
+    };
+    for (const Case& k : cases) {
+        c->Brush()->SetColor(clWhite);
+        c->FillRect(TRect(0, 0, 60, 40));
+        c->Brush()->SetColor(clRed);
+        c->Pen()->SetColor(clBlack);
+        c->Pie(0, 0, 41, 41, k.from.X, k.from.Y, k.to.X, k.to.Y);
+        EXPECT_EQ(At(30, 10) == clRed, k.upperRight) << k.name;
+        EXPECT_EQ(At(10, 10) == clRed, k.upperLeft) << k.name;
+        EXPECT_EQ(At(10, 30) == clRed, k.lowerLeft) << k.name;
+        EXPECT_EQ(At(30, 30) == clRed, k.lowerRight) << k.name;
+        EXPECT_EQ(At(45, 20), clWhite) << k.name;
+    }
+    // The outline is the pen's: the twelve o'clock end of the last arc.
+    EXPECT_EQ(At(20, 0), clBlack);
+}

@@ -1,0 +1,82 @@
+// Actions and their links.
+#include "platform/controls/ActnList.h"
+
+#include <algorithm>
+
+// ---- TBasicActionLink -------------------------------------------------------------------
+TBasicActionLink::~TBasicActionLink() { SetAction(nullptr); }
+
+void TBasicActionLink::SetAction(TBasicAction* Value) {
+    if (Value == action_) return;
+    if (action_) std::erase(action_->clients_, this);
+    action_ = Value;
+    if (action_) action_->clients_.push_back(this);
+}
+
+bool TBasicActionLink::Execute(TComponent* Target) {
+    if (!action_) return false;
+    action_->SetActionComponent(Target);
+    return action_->Execute();
+}
+
+// ---- TBasicAction -----------------------------------------------------------------------
+TBasicAction::~TBasicAction() {
+    for (TBasicActionLink* link : clients_) link->action_ = nullptr;
+    clients_.clear();
+}
+
+bool TBasicAction::Execute() {
+    if (!OnExecute) return false;
+    OnExecute(this);
+    return true;
+}
+
+void TBasicAction::Change() {
+    if (OnChange) OnChange(this);
+}
+
+// ---- TCustomAction ----------------------------------------------------------------------
+namespace {
+// A new value goes to the links before the action stores it: each link compares its
+// client with the value the action still holds.
+template <class T, class Offer>
+bool SetState(T& field, const T& value, const std::vector<TBasicActionLink*>& clients, Offer offer) {
+    if (field == value) return false;
+    for (TBasicActionLink* link : clients)
+        if (auto* al = dynamic_cast<TActionLink*>(link)) offer(al);
+    field = value;
+    return true;
+}
+}  // namespace
+
+void TCustomAction::SetCaption(const AnsiString& Value) {
+    if (SetState(caption_, Value, Clients(), [&](TActionLink* l) { l->SetCaption(Value); })) Change();
+}
+
+void TCustomAction::SetChecked(bool Value) {
+    if (SetState(checked_, Value, Clients(), [&](TActionLink* l) { l->SetChecked(Value); })) Change();
+}
+
+void TCustomAction::SetEnabled(bool Value) {
+    if (SetState(enabled_, Value, Clients(), [&](TActionLink* l) { l->SetEnabled(Value); })) Change();
+}
+
+void TCustomAction::SetGroupIndex(int Value) {
+    if (SetState(groupIndex_, Value, Clients(), [&](TActionLink* l) { l->SetGroupIndex(Value); })) Change();
+}
+
+void TCustomAction::SetHint(const AnsiString& Value) {
+    if (SetState(hint_, Value, Clients(), [&](TActionLink* l) { l->SetHint(Value); })) Change();
+}
+
+void TCustomAction::SetVisible(bool Value) {
+    if (SetState(visible_, Value, Clients(), [&](TActionLink* l) { l->SetVisible(Value); })) Change();
+}
+
+// ---- TActionLink ------------------------------------------------------------------------
+bool TActionLink::IsCaptionLinked() { return CustomAction() != nullptr; }
+bool TActionLink::IsCheckedLinked() { return CustomAction() != nullptr; }
+bool TActionLink::IsEnabledLinked() { return CustomAction() != nullptr; }
+bool TActionLink::IsGroupIndexLinked() { return CustomAction() != nullptr; }
+bool TActionLink::IsHintLinked() { return CustomAction() != nullptr; }
+bool TActionLink::IsVisibleLinked() { return CustomAction() != nullptr; }
