@@ -5,7 +5,10 @@
 // All texts are CP949 byte strings; positions are 1-based as in the rest of the grid.
 #include "platform/rtl/SysUtils.h"
 #include "platform/classes/Classes.h"
+#include "platform/controls/Messages.h"
 #include "platform/graphics/Graphics.h"
+
+class TWinControl;
 
 namespace RorArar {
 
@@ -89,6 +92,41 @@ void MakeFragment(AnsiString& Html);
 bool MatchStrEx(const AnsiString& Condition, const AnsiString& Text, bool CaseSensitive);
 bool MatchStr(const AnsiString& Pattern, const AnsiString& Text, bool CaseSensitive);
 bool Matches(const AnsiString& Pattern, const AnsiString& Text);
+
+// ---- Drawing (the small figures of grid cells and grid controls) -------------------------
+// Bands of colour from FromColor to ToColor, left to right or top to bottom, each one pixel
+// wider than its share; ToColor clNone fills the rectangle with FromColor.
+void DrawGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, int Steps, const TRect& R,
+                  bool Horizontal);
+// The colour Position steps into a gradient over End - Start steps (Position counts from 0).
+TColor GradientAt(TColor FromColor, TColor ToColor, int Start, int End, int Position);
+// A progress bar: the done part in Color with TextColor, the rest in ColorTo with TextColorTo,
+// the text centred over both. With a Format the value is formatted and the percentage is
+// (Value - Min) of Max; without one the text is "Value%" and Value the percentage.
+void DrawProgressLin(TCanvas* Canvas, TRect R, TColor Color, TColor TextColor, TColor ColorTo,
+                     TColor TextColorTo, int Value, int MarginX, int MarginY, int Min, int Max,
+                     const AnsiString& Format, TColor BorderColor, bool Printing);
+// A circle with a slice in Color running clockwise from twelve o'clock.
+void DrawProgressPie(TCanvas* Canvas, const TRect& R, TColor Color, int Percent, bool Printing);
+// A bar from the centre, left for negative and right for positive values of -Range..Range.
+void DrawRangeIndicator(TCanvas* Canvas, TRect R, int Value, int Range, bool ShowValue,
+                        TColor NegativeColor, TColor PositiveColor);
+// A red zig-zag under ErrLen bytes of Text from byte ErrFrom (1-based), measured with the
+// canvas font; a range past the text marks just after its end.
+void DrawErrorLines(TWinControl* Parent, TCanvas* Canvas, const AnsiString& Text, const TRect& R,
+                    int OffsetY, int ErrFrom, int ErrLen);
+// The drop-down button of a combo box at the right end of R.
+void DrawComboButton(TCanvas* Canvas, HWND Window, const TRect& R, bool Themed);
+// Bitmap at R's top-left corner, unscaled, its top-left pixel's colour shown as BackColor.
+void DrawBitmapTransp(TCanvas* Canvas, TBitmap* Bitmap, TColor BackColor, const TRect& R);
+// The same with a named bitmap of the program; EResNotFound when there is none.
+void DrawBitmapResourceTransp(TCanvas* Canvas, TColor BackColor, const TRect& R,
+                              const AnsiString& ResourceName);
+// Layered windows do not exist here: both answer true and change nothing.
+bool DynaLink_UpdateLayeredWindow(HWND hwnd, HDC hdcDst, TPoint* pptDst, TSize* psize,
+                                  HDC hdcSrc, TPoint* pptSrc, COLORREF crKey,
+                                  BLENDFUNCTION* pblend, DWORD dwFlags);
+bool DynaLink_SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, Byte bAlpha, DWORD dwFlags);
 
 // Run-once start-up and shut-down of the unit.
 void Initialize();

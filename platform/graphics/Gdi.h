@@ -103,6 +103,14 @@ bool DrawFocusRect(TCanvas* dc, const TRect* rect);
 // rect comes back shrunk by width.
 void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);
 
+// How a layered window blends its picture with what lies below.
+struct BLENDFUNCTION {
+    Byte BlendOp = 0;
+    Byte BlendFlags = 0;
+    Byte SourceConstantAlpha = 255;
+    Byte AlphaFormat = 0;
+};
+
 struct TRIVERTEX {
     int x = 0;
     int y = 0;
