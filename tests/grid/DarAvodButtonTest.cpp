@@ -135,6 +135,8 @@ struct MouseCase {
     bool down0, down1;
 };
 
+void PrintTo(const MouseCase& k, std::ostream* os) { *os << k.name; }
+
 class MouseTest : public ButtonTest, public ::testing::WithParamInterface<MouseCase> {};
 
 TEST_P(MouseTest, StateMachine) {
@@ -221,9 +223,10 @@ TEST_F(ButtonTest, DropDownMenuIsForgottenWhenFreed) {
 TEST_F(ButtonTest, ButtonFreedByItsOwnClickIsNotTouchedAfterwards) {
     TDarAvodButton* b = Button();
     bool freed = false;
+    // The handler itself lives in the button: nothing of it is touched after the delete.
     b->OnClick = [&](TObject* s) {
-        delete s;
         freed = true;
+        delete s;
     };
     ClickAt(b);
     EXPECT_TRUE(freed);

@@ -47,6 +47,8 @@ struct GradientCase {
     std::vector<std::pair<TPoint, TColor>> expected;
 };
 
+void PrintTo(const GradientCase& k, std::ostream* os) { *os << k.name; }
+
 class GradientTest : public DrawTest, public ::testing::WithParamInterface<GradientCase> {};
 
 TEST_P(GradientTest, BandsAndOverlap) {
@@ -114,6 +116,8 @@ struct ProgressCase {
     int doneRight;  // where the done colour ends, relative to the bar's left edge
 };
 
+void PrintTo(const ProgressCase& k, std::ostream* os) { *os << k.name; }
+
 class ProgressTest : public DrawTest, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(ProgressTest, FillsItsShareAndStaysInside) {
@@ -164,6 +168,8 @@ struct PieCase {
     int percent;
     bool upperRight, lowerRight, lowerLeft, upperLeft;
 };
+
+void PrintTo(const PieCase& k, std::ostream* os) { *os << k.percent << "%"; }
 
 class PieTest : public DrawTest, public ::testing::WithParamInterface<PieCase> {};
 
