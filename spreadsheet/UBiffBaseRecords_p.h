@@ -35,3 +35,6 @@ TRecordHandlerSlice PaletteRecordHandlers();       // UBiffPalette.cpp
 TRecordHandlerSlice SSTRecordHandlers();           // UBiffSST.cpp
 TRecordHandlerSlice CellRecordHandlers();          // UBiffCellRecords.cpp
 TRecordHandlerSlice RangeRecordHandlers();         // UBiffRangeRecords.cpp
+TRecordHandlerSlice XFRecordHandlers();            // UBiffXF.cpp
+TRecordHandlerSlice ColInfoRecordHandlers();       // UBiffColInfo.cpp
+TRecordHandlerSlice KeptFormulaRecordHandlers();   // UBiffKeptFormula.cpp

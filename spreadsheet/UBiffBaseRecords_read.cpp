@@ -18,7 +18,8 @@ const TFactoryTable& Factories() {
         const TRecordHandlerSlice slices[] = {
             FramingRecordHandlers(), SheetSettingRecordHandlers(), SectionRecordHandlers(),
             OtherRecordHandlers(),   PaletteRecordHandlers(),      SSTRecordHandlers(),
-            CellRecordHandlers(),    RangeRecordHandlers(),
+            CellRecordHandlers(),    RangeRecordHandlers(),        XFRecordHandlers(),
+            ColInfoRecordHandlers(), KeptFormulaRecordHandlers(),
         };
         for (const TRecordHandlerSlice& s : slices)
             for (std::size_t i = 0; i < s.Count; ++i) (*t)[s.Items[i].Id] = s.Items[i].Create;

@@ -1,0 +1,125 @@
+#include "spreadsheet/UBiffRecords.h"
+
+using namespace BiffMessages;
+
+TWorkbook::TWorkbook() = default;
+
+TWorkbook::~TWorkbook() { Clear(); }
+
+void TWorkbook::Clear() {
+    // Sheets first: their text cells hold references into the globals' shared strings.
+    sheets_.Clear();
+    globals_.Clear();
+}
+
+void TWorkbook::LoadFromStream(TStream* stream) {
+    Clear();
+    stream->Seek(0, soBeginning);
+    bool globalsRead = false;
+    for (;;) {
+        TRecordHeader h;
+        if (!ReadRecordHeader(stream, h) || h.Id == 0) break;
+        std::unique_ptr<TBaseRecord> r = LoadRecord(stream, h);
+        if (r->Id() == BiffIds::EOF_) continue;
+        if (r->Id() != BiffIds::BOF) RaiseWorkbook(ErrExcelInvalid);
+        std::unique_ptr<TBOFRecord> bof(static_cast<TBOFRecord*>(r.release()));
+        const Word type = bof->GetBOFType();
+        if (type == 0x0005) {
+            if (globalsRead) RaiseWorkbook(ErrExcelInvalid);
+            globals_.LoadFromStream(stream, std::move(bof), &globals_.SST());
+            globalsRead = true;
+            continue;
+        }
+        TSheet* sheet = type == 0x0010   ? static_cast<TSheet*>(new TWorkSheet(&globals_))
+                        : type == 0x0020 ? static_cast<TSheet*>(new TDreChart(&globals_))
+                                         : static_cast<TSheet*>(new TDreUnsupportedSheet(&globals_));
+        sheets_.Add(sheet);
+        sheet->LoadFromStream(stream, std::move(bof), &globals_.SST());
+    }
+    // Sections are matched to the sheet directory by order; the two must agree.
+    if (!globalsRead || globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
+    globals_.SST().Sort();
+}
+
+void TWorkbook::FixBoundSheetsOffset() {
+    globals_.SST().FixRefs();
+    if (globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
+    Int64 offset = globals_.TotalSize();
+    for (int i = 0; i < sheets_.Count(); ++i) {
+        globals_.SheetSetOffset(i, Cardinal(offset));
+        offset += sheets_.GetItems(i)->TotalSize();
+    }
+}
+
+void TWorkbook::SaveToStream(TStream* stream) {
+    FixBoundSheetsOffset();
+    int firstVisible = -1;
+    for (int i = sheets_.Count() - 1; i >= 0; --i) {
+        if (globals_.GetSheetVisible(i) == sv_Visible) firstVisible = i;
+        else if (sheets_.GetItems(i)->GetSelected()) RaiseWorkbook(ErrNoVisibleSheetSelected);
+    }
+    if (firstVisible < 0) RaiseWorkbook(ErrNoVisibleSheet);
+    globals_.SetFirstSheetVisible(firstVisible);
+    globals_.SaveToStream(stream);
+    for (int i = 0; i < sheets_.Count(); ++i) sheets_.GetItems(i)->SaveToStream(stream);
+}
+
+Int64 TWorkbook::TotalSize() {
+    FixBoundSheetsOffset();
+    Int64 n = globals_.TotalSize();
+    for (int i = 0; i < sheets_.Count(); ++i) n += sheets_.GetItems(i)->TotalSize();
+    return n;
+}
+
+void TWorkbook::SaveRangeToStream(TStream* stream, Integer sheetIndex, const TBiffCellRange& range) {
+    CheckSheet(sheetIndex);
+    globals_.SST().FixRefs();
+    if (globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
+    globals_.SheetSetOffset(sheetIndex, Cardinal(globals_.TotalRangeSize(sheetIndex, range)));
+    globals_.SaveRangeToStream(stream, sheetIndex, range);
+    sheets_.GetItems(sheetIndex)->SaveRangeToStream(stream, sheetIndex, range);
+}
+
+void TWorkbook::CheckSheet(Integer index) const {
+    if (index < 0 || index >= sheets_.Count()) RaiseWorkbook(ErrInvalidSheetNo, index, 0, sheets_.Count() - 1);
+}
+
+bool TWorkbook::IsWorksheet(Integer index) const {
+    CheckSheet(index);
+    return dynamic_cast<TWorkSheet*>(sheets_.GetItems(index)) != nullptr;
+}
+
+TWorkSheet* TWorkbook::GetWorkSheets(Integer index) const {
+    CheckSheet(index);
+    return dynamic_cast<TWorkSheet*>(sheets_.GetItems(index));
+}
+
+void TWorkbook::SetActiveSheet(Integer index) {
+    CheckSheet(index);
+    for (int i = 0; i < sheets_.Count(); ++i) sheets_.GetItems(i)->SetSelected(false);
+    globals_.SetActiveSheet(index);
+    sheets_.GetItems(index)->SetSelected(true);
+}
+
+void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer count) {
+    if (copyFrom >= sheets_.Count()) RaiseWorkbook(ErrInvalidSheetNo, copyFrom, -1, sheets_.Count() - 1);
+    if (beforeSheet < 0 || beforeSheet > sheets_.Count())
+        RaiseWorkbook(ErrInvalidSheetNo, beforeSheet, 0, sheets_.Count());
+    if (count < 0 || count > 255) RaiseWorkbook(ErrTooManyEntries, count, 255);
+    if (copyFrom < 0) RaiseWorkbook(ErrNotImplemented);  // needs the empty-sheet template
+    const TSheet* source = sheets_.GetItems(copyFrom);
+    // Every copy is made before anything changes, so a failing copy changes nothing.
+    std::vector<std::unique_ptr<TSheet>> copies;
+    for (int k = 0; k < count; ++k) copies.push_back(TSheet::CopyTo(source));
+    globals_.InsertSheets(copyFrom, beforeSheet, globals_.GetSheetOptionFlags(copyFrom), WideString(u"Sheet"),
+                          Byte(count));
+    for (auto& c : copies) sheets_.Insert(beforeSheet, c.release());
+}
+
+void TWorkbook::DeleteSheets(Integer first, Integer count) {
+    if (first < 0 || first > sheets_.Count()) RaiseWorkbook(ErrInvalidSheetNo, first, 0, sheets_.Count());
+    count = std::max(0, std::min(count, sheets_.Count() - first));
+    globals_.DeleteSheets(first, count);
+    for (int i = 0; i < count; ++i) sheets_.Delete(first);
+    if (sheets_.Count() > 0 && GetActiveSheet() >= sheets_.Count()) SetActiveSheet(sheets_.Count() - 1);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The workbook stream in memory: the globals and the sheets, read and written whole, with
+// the edits that touch every sheet at once.
+#include "spreadsheet/UBiffSheet.h"
+#include "spreadsheet/UBiffWorkbookGlobals.h"
+
+class TSheetList : public TBaseList {
+public:
+    AnsiString ClassName() const override { return "TSheetList"; }
+    TSheet* GetItems(int i) const { return static_cast<TSheet*>(TList::Items(i)); }
+    int Add(TSheet* sheet) { return TList::Add(sheet); }
+    void Insert(int i, TSheet* sheet) { TList::Insert(i, sheet); }
+};
+
+class TWorkbook : public TObject {
+public:
+    TWorkbook();
+    ~TWorkbook() override;
+    AnsiString ClassName() const override { return "TWorkbook"; }
+
+    // Clears the model and reads a whole workbook stream from its start.
+    void LoadFromStream(TStream* stream);
+    void SaveToStream(TStream* stream);
+    // A workbook of that range of that sheet only.
+    void SaveRangeToStream(TStream* stream, Integer sheetIndex, const TBiffCellRange& range);
+    // What SaveToStream writes, without writing it.
+    Int64 TotalSize();
+
+    TWorkbookGlobals& Globals() { return globals_; }
+    TSheetList& Sheets() { return sheets_; }
+    int SheetCount() const { return sheets_.Count(); }
+    bool IsWorksheet(Integer index) const;
+    TWorkSheet* GetWorkSheets(Integer index) const;
+    Integer GetActiveSheet() const { return globals_.GetActiveSheet(); }
+    void SetActiveSheet(Integer index);
+
+    // count sheets before beforeSheet: copies of copyFrom, or new empty worksheets when
+    // copyFrom is negative (a worksheet made from the empty-sheet template).
+    void InsertSheets(Integer copyFrom, Integer beforeSheet, Integer count);
+    void DeleteSheets(Integer first, Integer count);
+
+private:
+    void Clear();
+    void FixBoundSheetsOffset();
+    void CheckSheet(Integer index) const;
+    TWorkbookGlobals globals_;
+    TSheetList sheets_;
+};

@@ -1,0 +1,686 @@
+#include "spreadsheet/UBiffSheet.h"
+
+#include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffKeptFormula.h"
+#include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffSST.h"
+#include "spreadsheet/UBiffWorkbookGlobals.h"
+
+using namespace BiffMessages;
+
+void CheckRow(Integer row) {
+    if (row < 0 || row > 65535) RaiseWorkbook(ErrInvalidRow, row);
+}
+void CheckColumn(Integer column) {
+    if (column < 0 || column > 255) RaiseWorkbook(ErrInvalidCol, column);
+}
+
+namespace {
+constexpr Word MARGIN_FIRST = 0x0026, MARGIN_LAST = 0x0029, PRINTGRIDLINES = 0x002B;
+
+bool IsCellBlockRecord(Word id) {
+    switch (id) {
+    case BiffIds::DIMENSIONS:
+    case BiffIds::ROW:
+    case BiffIds::FORMULA:
+    case BiffIds::NUMBER:
+    case BiffIds::RK:
+    case BiffIds::LABELSST:
+    case BiffIds::LABEL:
+    case BiffIds::BLANK:
+    case BiffIds::BOOLERR:
+    case BiffIds::MULRK:
+    case BiffIds::MULBLANK: return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+// ---- TCellList --------------------------------------------------------------------------
+void TCellList::AddRecord(TCellRecord* record) {
+    const int row = record->GetRow();
+    while (Count() <= row) TList::Add(new TCellRecordList);
+    Row(row)->Add(record);
+}
+
+void TCellList::FinishLoad() {
+    for (int r = 0; r < Count(); ++r) {
+        TCellRecordList* list = Row(r);
+        list->Sort();  // stable: of two records for one cell, the later one comes last
+        for (int i = list->Count() - 1; i > 0; --i)
+            if (list->Items(i)->GetColumn() == list->Items(i - 1)->GetColumn()) list->Delete(i - 1);
+    }
+}
+
+TCellRecord* TCellList::Find(int row, int column) const {
+    TCellRecordList* list = Row(row);
+    int i;
+    if (!list || !list->Find(column, i)) return nullptr;
+    return list->Items(i);
+}
+
+// ---- TCells -----------------------------------------------------------------------------
+TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo) : globals_(globals), colInfo_(colInfo) {}
+
+void TCells::AddCell(std::unique_ptr<TCellRecord> record) { cells_.AddRecord(record.release()); }
+
+void TCells::AddMultipleCells(TMultipleValueRecord& record) {
+    while (!record.Eof()) cells_.AddRecord(record.ExtractOneRecord().release());
+}
+
+void TCells::AddRow(std::unique_ptr<TRowRecord> record) { rows_.AddRecord(record.release()); }
+
+void TCells::Clear() {
+    cells_.Clear();
+    rows_.Clear();
+}
+
+void TCells::CopyFrom(const TCells& other) {
+    Clear();
+    for (int r = 0; r < other.rows_.Count(); ++r) {
+        if (other.rows_.HasRow(r)) {
+            rows_.AddRecord(static_cast<TRowRecord*>(other.rows_.Items(r)->CopyTo().release()));
+        }
+    }
+    for (int r = 0; r < other.cells_.Count(); ++r) {
+        TCellRecordList* from = other.cells_.Row(r);
+        for (int i = 0; i < from->Count(); ++i)
+            cells_.AddRecord(static_cast<TCellRecord*>(from->Items(i)->CopyTo().release()));
+    }
+}
+
+void TCells::GetValue(int row, int column, TBiffCellValue& value) const {
+    CheckRow(row);
+    CheckColumn(column);
+    value = TBiffCellValue{};
+    if (TCellRecord* cell = cells_.Find(row, column)) {
+        value.XF = cell->GetXF();
+        value.IsFormula = cell->Id() == BiffIds::FORMULA;
+        value.Value = cell->GetValue();
+    }
+}
+
+Word TCells::DefaultXF(int row, int column) const {
+    if (rows_.HasRow(row) && rows_.Items(row)->IsFormatted()) return rows_.Items(row)->GetXF();
+    if (TColInfo* c = colInfo_->Column(column)) return c->XF;
+    return 15;
+}
+
+void TCells::SetValue(int row, int column, const TBiffCellValue& value) {
+    CheckRow(row);
+    CheckColumn(column);
+    rows_.AddRow(row);
+    const Word defaultXF = DefaultXF(row, column);
+    TCellRecordList* list = cells_.Row(row);
+    int index = 0;
+    const bool exists = list && list->Find(column, index);
+    Word xf = exists ? list->Items(index)->GetXF() : defaultXF;
+    if (value.XF >= 0) xf = Word(value.XF);
+
+    std::unique_ptr<TCellRecord> made;
+    const Word r = Word(row), c = Word(column);
+    const TBiffVariant& v = value.Value;
+    if (std::holds_alternative<bool>(v)) {
+        made = std::make_unique<TBoolErrRecord>(r, c, xf);
+    } else if (std::holds_alternative<Int64>(v) || std::holds_alternative<double>(v)) {
+        if (IsRK(VarToDouble(v))) made = std::make_unique<TRKRecord>(r, c, xf);
+        else made = std::make_unique<TNumberRecord>(r, c, xf);
+    } else if ((std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v)) &&
+               !VarToWideStr(v).empty()) {
+        made = std::make_unique<TLabelSSTRecord>(r, c, xf, &globals_->SST());
+    } else if (xf != defaultXF) {
+        made = std::make_unique<TBlankRecord>(r, c, xf);
+    }
+    if (made) made->SetValue(v);  // before anything changes: a refused value leaves the cell
+
+    if (exists) list->Delete(index);
+    TRowRecord* rowRecord = rows_.Items(row);
+    if (exists && !made) {
+        if (list->Count() > 0) {
+            rowRecord->SetMinCol(list->Items(0)->GetColumn());
+            rowRecord->SetMaxCol(Word(list->Items(list->Count() - 1)->GetColumn() + 1));
+        } else if (rowRecord->IsModified()) {
+            rowRecord->SetMinCol(0);
+            rowRecord->SetMaxCol(0);
+        } else {
+            rows_.SetItems(row, nullptr);
+        }
+    }
+    // Trim empty, unmodified rows at the end of the sheet.
+    for (int last = rows_.Count() - 1; last >= 0; --last) {
+        if (made && last <= row) break;
+        TRowRecord* rr = rows_.HasRow(last) ? rows_.Items(last) : nullptr;
+        if (rr && rr->IsModified()) break;
+        if (cells_.Row(last) && cells_.Row(last)->Count() > 0) break;
+        rows_.Delete(last);
+        if (last < cells_.Count()) cells_.Delete(last);
+    }
+    if (!made) return;
+    rowRecord = rows_.Items(row);
+    if (rowRecord->GetMaxCol() < column + 1) rowRecord->SetMaxCol(Word(column + 1));
+    if (rowRecord->GetMinCol() > column) rowRecord->SetMinCol(Word(column));
+    if (list && list == cells_.Row(row)) list->Insert(index, made.release());
+    else cells_.AddRecord(made.release());
+}
+
+TBiffCellRange TCells::CalcUsedRange() const {
+    const int rows = std::max(rows_.Count(), cells_.Count());
+    int top = rows, bottom = -1, left = 256, right = -1;
+    for (int r = 0; r < rows; ++r) {
+        bool used = false;
+        if (rows_.HasRow(r)) {
+            const TRowRecord* rr = rows_.Items(r);
+            used = true;
+            if (rr->GetMaxCol() > 0) {
+                left = std::min<int>(left, rr->GetMinCol());
+                right = std::max<int>(right, rr->GetMaxCol() - 1);
+            }
+        }
+        if (TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) {
+            used = true;
+            if (!list->Sorted()) list->Sort();
+            left = std::min<int>(left, list->Items(0)->GetColumn());
+            right = std::max<int>(right, list->Items(list->Count() - 1)->GetColumn());
+        }
+        if (used) {
+            top = std::min(top, r);
+            bottom = r;
+        }
+    }
+    if (right < 0) left = right = 0;
+    return TBiffCellRange{std::min(left, right), top, right, bottom};
+}
+
+Int64 TCells::Walk(TStream* stream, const TBiffCellRange& range) const {
+    if (stream) {
+        Byte b[18];
+        StoreWord(b, BiffIds::DIMENSIONS);
+        StoreWord(b + 2, 14);
+        StoreCardinal(b + 4, Cardinal(range.Top));
+        StoreCardinal(b + 8, Cardinal(range.Bottom + 1));
+        StoreWord(b + 12, Word(range.Left));
+        StoreWord(b + 14, Word(range.Right + 1));
+        StoreWord(b + 16, 0);
+        WriteChecked(stream, b, 18);
+    }
+    Int64 total = DimensionsSize;
+    const int rows = std::max(rows_.Count(), cells_.Count());
+    const int last = std::min(range.Bottom, rows - 1);
+    for (int block = std::max(range.Top, 0); block <= last; block += 32) {
+        const int end = std::min(block + 31, last);
+        for (int r = block; r <= end; ++r) {
+            if (!rows_.HasRow(r)) continue;
+            TRowRecord* rr = rows_.Items(r);
+            if (stream) rr->SaveRangeToStream(stream, range.Left, range.Right);
+            total += rr->TotalSize();
+        }
+        for (int r = block; r <= end; ++r) {
+            TCellRecordList* list = cells_.Row(r);
+            if (!list || list->Count() == 0) continue;
+            if (!list->Sorted()) list->Sort();
+            if (stream) list->SaveRangeToStream(stream, range);
+            total += list->TotalRangeSize(range);
+        }
+    }
+    return total;
+}
+
+void TCells::SaveToStream(TStream* stream) const { Walk(stream, CalcUsedRange()); }
+void TCells::SaveRangeToStream(TStream* stream, const TBiffCellRange& range) const { Walk(stream, range); }
+Int64 TCells::TotalSize() const { return Walk(nullptr, CalcUsedRange()); }
+Int64 TCells::TotalRangeSize(const TBiffCellRange& range) const { return Walk(nullptr, range); }
+
+// ---- TRangeList -------------------------------------------------------------------------
+void TRangeList::CopyFrom(const TRangeList& other) {
+    Clear();
+    for (int i = 0; i < other.Count(); ++i) TList::Add(TRangeEntry::CopyTo(other.Items(i)).release());
+}
+void TRangeList::SaveToStream(TStream* stream) const {
+    for (int i = 0; i < Count(); ++i) Items(i)->SaveToStream(stream);
+}
+void TRangeList::SaveRangeToStream(TStream* stream, const TBiffCellRange& range) const {
+    for (int i = 0; i < Count(); ++i) Items(i)->SaveRangeToStream(stream, range);
+}
+Int64 TRangeList::TotalSize() const {
+    Int64 n = 0;
+    for (int i = 0; i < Count(); ++i) n += Items(i)->TotalSize();
+    return n;
+}
+Int64 TRangeList::TotalRangeSize(const TBiffCellRange& range) const {
+    Int64 n = 0;
+    for (int i = 0; i < Count(); ++i) n += Items(i)->TotalRangeSize(range);
+    return n;
+}
+
+// ---- TSheet -----------------------------------------------------------------------------
+TSheet::TSheet(TWorkbookGlobals* globals) : globals_(globals) {}
+
+TSheet::~TSheet() = default;
+
+void TSheet::Clear() {
+    TBaseSection::Clear();
+    codeName_.reset();
+    loadedDimensions_.clear();
+    ForgetCache();
+}
+
+void TSheet::ForgetCache() {
+    window2_ = nullptr;
+    scl_ = nullptr;
+    guts_ = nullptr;
+    header_ = footer_ = printGridLines_ = setup_ = wsBool_ = nullptr;
+    for (TBaseRecord*& m : margins_) m = nullptr;
+}
+
+void TSheet::OfferToCache(TBaseRecord* r) {
+    const Word id = r->Id();
+    switch (id) {
+    case BiffIds::WINDOW2: window2_ = static_cast<TWindow2Record*>(r); break;
+    case BiffIds::SCL: scl_ = static_cast<TSCLRecord*>(r); break;
+    case BiffIds::GUTS: guts_ = static_cast<TGutsRecord*>(r); break;
+    case BiffIds::HEADER: header_ = r; break;
+    case BiffIds::FOOTER: footer_ = r; break;
+    case PRINTGRIDLINES: printGridLines_ = r; break;
+    case BiffIds::SETUP: setup_ = r; break;
+    case BiffIds::WSBOOL: wsBool_ = r; break;
+    default:
+        if (id >= MARGIN_FIRST && id <= MARGIN_LAST) margins_[id - MARGIN_FIRST] = r;
+        break;
+    }
+}
+
+Int64 TSheet::TotalSize() const { return TBaseSection::TotalSize() + (codeName_ ? codeName_->TotalSize() : 0); }
+
+Int64 TSheet::TotalRangeSize(Integer, const TBiffCellRange&) const { return TSheet::TotalSize(); }
+
+std::unique_ptr<TSheet> TSheet::CopyTo(const TSheet* sheet) {
+    if (!sheet) return nullptr;
+    return std::unique_ptr<TSheet>(sheet->DoCopyTo());
+}
+
+void TSheet::CopyBase(TSheet& copy) const {
+    if (bof_) copy.bof_.reset(static_cast<TBOFRecord*>(bof_->CopyTo().release()));
+    if (eof_) copy.eof_.reset(static_cast<TEOFRecord*>(eof_->CopyTo().release()));
+}
+
+std::unique_ptr<TBaseRecord> TSheet::NextRecord(TStream* stream) const {
+    TRecordHeader h;
+    if (!ReadRecordHeader(stream, h)) RaiseWorkbook(ErrExcelInvalid);
+    return LoadRecord(stream, h);
+}
+
+Integer TSheet::GetSheetZoom() const {
+    if (scl_) return scl_->GetZoom();
+    return 100;
+}
+
+void TSheet::SetSheetZoom(Integer zoom) {
+    if (!scl_) const_cast<TSheet*>(this)->AddZoomRecord();
+    if (scl_) scl_->SetZoom(zoom);
+}
+
+bool TSheet::GetSelected() const { return window2_ && window2_->GetSelected(); }
+
+void TSheet::SetSelected(bool selected) {
+    if (window2_) window2_->SetSelected(selected);
+}
+
+// ---- Chart and other sheets -------------------------------------------------------------
+void TRecordSheet::Clear() {
+    TSheet::Clear();
+    records_.Clear();
+}
+
+void TRecordSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) {
+    Clear();
+    for (;;) {
+        std::unique_ptr<TBaseRecord> r = NextRecord(stream);
+        OfferToCache(r.get());
+        const Word id = r->Id();
+        if (id == BiffIds::LABELSST) static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(sst);
+        if (id == BiffIds::BOF) RaiseWorkbook(ErrExcelInvalid);
+        if (dynamic_cast<TIgnoreRecord*>(r.get())) continue;
+        if (id == BiffIds::DIMENSIONS) {
+            loadedDimensions_ = r->Data();
+        } else if (id == BiffIds::EOF_) {
+            eof_.reset(static_cast<TEOFRecord*>(r.release()));
+            break;
+        } else if (id == BiffIds::CODENAME) {
+            codeName_.reset(static_cast<TCodeNameRecord*>(r.release()));
+        } else {
+            records_.Add(r.release());
+        }
+    }
+    bof_ = std::move(bof);
+}
+
+void TRecordSheet::SaveToStream(TStream* stream) {
+    if (!bof_ || !eof_) RaiseWorkbook(ErrSectionNotLoaded);
+    bof_->SaveToStream(stream);
+    records_.SaveToStream(stream);
+    if (codeName_) codeName_->SaveToStream(stream);
+    eof_->SaveToStream(stream);
+}
+
+Int64 TRecordSheet::TotalSize() const { return TSheet::TotalSize() + records_.GetTotalSize(); }
+
+Int64 TRecordSheet::TotalRangeSize(Integer, const TBiffCellRange&) const { return TotalSize(); }
+
+void TRecordSheet::CopyRecords(TRecordSheet& copy) const {
+    CopyBase(copy);
+    copy.records_.CopyFrom(&records_);
+    for (int i = 0; i < copy.records_.Count(); ++i) copy.OfferToCache(copy.records_.Items(i));
+}
+
+TSheet* TDreChart::DoCopyTo() const {
+    auto* copy = new TDreChart(globals_);
+    CopyRecords(*copy);
+    return copy;
+}
+
+void TDreChart::AddZoomRecord() {
+    auto r = std::make_unique<TSCLRecord>(100);
+    scl_ = r.get();
+    records_.Add(r.release());
+}
+
+TSheet* TDreUnsupportedSheet::DoCopyTo() const {
+    auto* copy = new TDreUnsupportedSheet(globals_);
+    CopyRecords(*copy);
+    return copy;
+}
+
+// ---- TWorkSheet -------------------------------------------------------------------------
+TWorkSheet::TWorkSheet(TWorkbookGlobals* globals) : TSheet(globals), cells_(globals, &colInfo_) {}
+
+TWorkSheet::~TWorkSheet() { TWorkSheet::Clear(); }
+
+void TWorkSheet::Clear() {
+    TSheet::Clear();
+    cells_.Clear();
+    ranges_.Clear();
+    leading_.Clear();
+    middle_.Clear();
+    trailing_.Clear();
+    colInfo_.Clear();
+    defRowHeight_ = 255;
+    defColWidth_ = DefColWidthAdapt * 10;
+}
+
+void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof, TBaseRecordList& target) const {
+    // An embedded chart after its OBJ: kept whole, up to its own EOF.
+    int depth = 1;
+    target.Add(bof.release());
+    while (depth > 0) {
+        std::unique_ptr<TBaseRecord> r = NextRecord(stream);
+        if (r->Id() == BiffIds::BOF) ++depth;
+        if (r->Id() == BiffIds::EOF_) --depth;
+        target.Add(r.release());
+    }
+}
+
+void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) {
+    Clear();
+    TBaseRecordList* target = &leading_;
+    TCellRecord* lastFormula = nullptr;
+    Integer localWidth = 8;
+    bool standardSeen = false;
+    Word previous = 0;
+    for (;;) {
+        std::unique_ptr<TBaseRecord> r = NextRecord(stream);
+        const Word id = r->Id();
+        const Word before = previous;
+        previous = id;
+        if (id == BiffIds::WINDOW2) target = &trailing_;
+        else if (target == &leading_ && IsCellBlockRecord(id)) target = &middle_;
+        OfferToCache(r.get());
+        if (id == BiffIds::FORMULA) lastFormula = static_cast<TCellRecord*>(r.get());
+        if (id == BiffIds::DEFCOLWIDTH) {
+            const Word w = static_cast<TDefColWidthRecord*>(r.get())->Width();
+            if (!standardSeen || w != 8) {
+                localWidth = w;
+                defColWidth_ = w * DefColWidthAdapt;
+            }
+        }
+        if (id == BiffIds::STANDARDWIDTH && localWidth == 8) {
+            standardSeen = true;
+            defColWidth_ = static_cast<TStandardWidthRecord*>(r.get())->Width();
+        }
+        if (id == BiffIds::DEFAULTROWHEIGHT) defRowHeight_ = static_cast<TDefRowHeightRecord*>(r.get())->Height();
+        if (id == BiffIds::LABELSST) static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(sst);
+        if (id == BiffIds::BOF) {
+            if (before != BiffIds::OBJ) RaiseWorkbook(ErrExcelInvalid);
+            LoadEmbedded(stream, std::move(r), *target);
+            continue;
+        }
+        if (dynamic_cast<TIgnoreRecord*>(r.get())) continue;
+        switch (id) {
+        case BiffIds::DIMENSIONS: loadedDimensions_ = r->Data(); break;
+        case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
+        case BiffIds::FORMULA:
+        case BiffIds::NUMBER:
+        case BiffIds::RK:
+        case BiffIds::LABELSST:
+        case BiffIds::LABEL:
+        case BiffIds::BLANK:
+        case BiffIds::BOOLERR:
+            cells_.AddCell(std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.release())));
+            break;
+        case BiffIds::MULRK:
+        case BiffIds::MULBLANK: cells_.AddMultipleCells(static_cast<TMultipleValueRecord&>(*r)); break;
+        case BiffIds::ROW: cells_.AddRow(std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(r.release()))); break;
+        case BiffIds::MERGEDCELLS: {
+            auto merged = std::make_unique<TMergedCells>();
+            merged->LoadFromStream(stream, std::move(r));
+            ranges_.Add(merged.release());
+            break;
+        }
+        case BiffIds::SHRFMLA:
+        case BiffIds::STRING: {
+            auto* kept = dynamic_cast<TKeptFormulaRecord*>(lastFormula);
+            if (!kept) RaiseWorkbook(ErrExcelInvalid);
+            // A STRING stands alone in the stream; a record of the formula's class would
+            // drop it on saving, so it is kept by the formula that owns it.
+            if (id == BiffIds::SHRFMLA) kept->TakeShared(std::move(r));
+            else kept->TakeString(std::move(r));
+            break;
+        }
+        case BiffIds::EOF_: eof_.reset(static_cast<TEOFRecord*>(r.release())); break;
+        case BiffIds::CODENAME: codeName_.reset(static_cast<TCodeNameRecord*>(r.release())); break;
+        default: target->Add(r.release()); break;
+        }
+        if (eof_) break;
+    }
+    cells_.FinishLoad();
+    bof_ = std::move(bof);
+}
+
+Int64 TWorkSheet::Walk(TStream* stream, const TBiffCellRange* range) {
+    if (!bof_ || !eof_) RaiseWorkbook(ErrSectionNotLoaded);
+    Int64 n = 0;
+    auto list = [&](TBaseRecordList& l) {
+        if (stream) l.SaveToStream(stream);
+        n += l.GetTotalSize();
+    };
+    if (stream) bof_->SaveToStream(stream);
+    n += bof_->TotalSize();
+    if (stream && !range && guts_ && guts_->RecalcNeeded) {
+        cells_.Rows().CalcGuts(guts_);
+        colInfo_.CalcGuts(guts_);
+        guts_->RecalcNeeded = false;
+    }
+    list(leading_);
+    if (range) {
+        if (stream) colInfo_.SaveRangeToStream(stream, *range);
+        n += colInfo_.TotalRangeSize(*range);
+        if (stream) cells_.SaveRangeToStream(stream, *range);
+        n += cells_.TotalRangeSize(*range);
+    } else {
+        if (stream) colInfo_.SaveToStream(stream);
+        n += colInfo_.TotalSize();
+        if (stream) cells_.SaveToStream(stream);
+        n += cells_.TotalSize();
+    }
+    // Drawings and notes are kept as read, and written whole with a range too.
+    list(middle_);
+    list(trailing_);
+    if (range) {
+        if (stream) ranges_.SaveRangeToStream(stream, *range);
+        n += ranges_.TotalRangeSize(*range);
+    } else {
+        if (stream) ranges_.SaveToStream(stream);
+        n += ranges_.TotalSize();
+    }
+    if (codeName_) {
+        if (stream) codeName_->SaveToStream(stream);
+        n += codeName_->TotalSize();
+    }
+    if (stream) eof_->SaveToStream(stream);
+    n += eof_->TotalSize();
+    return n;
+}
+
+void TWorkSheet::SaveToStream(TStream* stream) { Walk(stream, nullptr); }
+
+void TWorkSheet::SaveRangeToStream(TStream* stream, Integer, const TBiffCellRange& range) { Walk(stream, &range); }
+
+Int64 TWorkSheet::TotalSize() const { return const_cast<TWorkSheet*>(this)->Walk(nullptr, nullptr); }
+
+Int64 TWorkSheet::TotalRangeSize(Integer, const TBiffCellRange& range) const {
+    return const_cast<TWorkSheet*>(this)->Walk(nullptr, &range);
+}
+
+TSheet* TWorkSheet::DoCopyTo() const {
+    auto copy = std::make_unique<TWorkSheet>(globals_);
+    CopyBase(*copy);
+    copy->leading_.CopyFrom(&leading_);
+    copy->middle_.CopyFrom(&middle_);
+    copy->trailing_.CopyFrom(&trailing_);
+    copy->colInfo_.CopyFrom(colInfo_);
+    copy->cells_.CopyFrom(cells_);
+    copy->ranges_.CopyFrom(ranges_);
+    copy->defRowHeight_ = defRowHeight_;
+    copy->defColWidth_ = defColWidth_;
+    for (int i = 0; i < copy->leading_.Count(); ++i) copy->OfferToCache(copy->leading_.Items(i));
+    for (int i = 0; i < copy->trailing_.Count(); ++i) copy->OfferToCache(copy->trailing_.Items(i));
+    if (copy->window2_) copy->window2_->SetSelected(false);
+    return copy.release();
+}
+
+void TWorkSheet::AddZoomRecord() {
+    // Right after WINDOW2, when the trailing records hold more than it.
+    if (trailing_.Count() < 2) return;
+    auto r = std::make_unique<TSCLRecord>(100);
+    scl_ = r.get();
+    trailing_.Insert(1, r.release());
+}
+
+// ---- Worksheet settings -----------------------------------------------------------------
+Integer TWorkSheet::GetColWidth(Integer column) const {
+    CheckColumn(column);
+    if (TColInfo* c = colInfo_.Column(column)) return c->Width;
+    return defColWidth_;
+}
+
+void TWorkSheet::SetColWidth(Integer column, Word width) {
+    CheckColumn(column);
+    TColInfo* c = colInfo_.Column(column);
+    if (!c) {
+        int i;
+        colInfo_.Find(column, i);
+        c = new TColInfo(Word(column), width, 15, 0);
+        colInfo_.Insert(i, c);
+    }
+    c->Width = width;
+}
+
+bool TWorkSheet::GetColHidden(Integer column) const {
+    CheckColumn(column);
+    TColInfo* c = colInfo_.Column(column);
+    return c && c->IsHidden();
+}
+
+void TWorkSheet::SetColHidden(Integer column, bool hidden) {
+    CheckColumn(column);
+    TColInfo* c = colInfo_.Column(column);
+    if (!c) {
+        if (!hidden) return;
+        SetColWidth(column, Word(defColWidth_));
+        c = colInfo_.Column(column);
+    }
+    c->Options = Word(hidden ? c->Options | 1 : c->Options & ~1);
+}
+
+Integer TWorkSheet::GetRowHeight(Integer row) const {
+    CheckRow(row);
+    if (!cells_.Rows().HasRow(row)) return defRowHeight_;
+    return cells_.Rows().RowHeight(row);
+}
+
+void TWorkSheet::SetRowHeight(Integer row, Word height) {
+    CheckRow(row);
+    cells_.Rows().SetRowHeight(row, height);
+}
+
+bool TWorkSheet::GetRowHidden(Integer row) const {
+    CheckRow(row);
+    return cells_.Rows().HasRow(row) && cells_.Rows().Items(row)->IsHidden();
+}
+
+void TWorkSheet::SetRowHidden(Integer row, bool hidden) {
+    CheckRow(row);
+    if (!hidden && !cells_.Rows().HasRow(row)) return;
+    cells_.Rows().AddRow(row);
+    cells_.Rows().Items(row)->Hide(hidden);
+}
+
+void TWorkSheet::MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) {
+    if (firstRow > lastRow) std::swap(firstRow, lastRow);
+    if (firstCol > lastCol) std::swap(firstCol, lastCol);
+    TMergedCells* lastGroup = nullptr;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < ranges_.Count(); ++i) {
+            auto* m = dynamic_cast<TMergedCells*>(ranges_.Items(i));
+            if (!m) continue;
+            const Integer r1 = firstRow, c1 = firstCol, r2 = lastRow, c2 = lastCol;
+            m->PreMerge(firstRow, firstCol, lastRow, lastCol);
+            if (r1 != firstRow || c1 != firstCol || r2 != lastRow || c2 != lastCol) changed = true;
+            lastGroup = m;
+        }
+    }
+    if (!lastGroup) {
+        lastGroup = new TMergedCells;
+        ranges_.Add(lastGroup);
+    }
+    lastGroup->MergeCells(firstRow, firstCol, lastRow, lastCol);
+}
+
+void TWorkSheet::UnMergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) {
+    for (int i = 0; i < ranges_.Count(); ++i)
+        if (auto* m = dynamic_cast<TMergedCells*>(ranges_.Items(i))) m->UnMergeCells(firstRow, firstCol, lastRow, lastCol);
+}
+
+bool TWorkSheet::CellMergedBounds(Integer row, Integer col, TBiffCellRange& range) const {
+    for (int i = 0; i < ranges_.Count(); ++i)
+        if (auto* m = dynamic_cast<TMergedCells*>(ranges_.Items(i)); m && m->CheckCell(row, col, range)) return true;
+    range = TBiffCellRange{col, row, col, row};
+    return false;
+}
+
+int TWorkSheet::MergedCount() const {
+    int n = 0;
+    for (int i = 0; i < ranges_.Count(); ++i)
+        if (auto* m = dynamic_cast<TMergedCells*>(ranges_.Items(i))) n += m->MergedCount();
+    return n;
+}
+
+TBiffCellRange TWorkSheet::MergedCell(int index) const {
+    for (int i = 0; i < ranges_.Count(); ++i) {
+        auto* m = dynamic_cast<TMergedCells*>(ranges_.Items(i));
+        if (!m) continue;
+        if (index < m->MergedCount()) return m->MergedCell(index);
+        index -= m->MergedCount();
+    }
+    RaiseWorkbook(ErrXlsIndexOutBounds, index, "MergedCell", 0, MergedCount() - 1);
+}

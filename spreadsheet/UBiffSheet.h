@@ -1,0 +1,220 @@
+#pragma once
+// Sheets of a workbook: worksheets with their cells, rows, column settings, merged cells and
+// window settings; chart sheets and other sheets kept record for record.
+#include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffColInfo.h"
+#include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffRangeRecords.h"
+#include "spreadsheet/UBiffSections.h"
+
+class TWorkbookGlobals;
+class TGutsRecord;
+class TKeptFormulaRecord;
+
+// The cells of a worksheet by row, each row's records in column order.
+class TCellList : public TBaseList {
+public:
+    AnsiString ClassName() const override { return "TCellList"; }
+    // The row's list, or none for a row beyond the list.
+    TCellRecordList* Row(int row) const {
+        return row >= 0 && row < Count() ? static_cast<TCellRecordList*>(TList::Items(row)) : nullptr;
+    }
+    // Appends the record to its row (rows are made as needed); the list takes it.
+    void AddRecord(TCellRecord* record);
+    // Sorts every row by column; of two records for one cell the later one stays.
+    void FinishLoad();
+    TCellRecord* Find(int row, int column) const;
+};
+
+class TCells {
+public:
+    TCells(TWorkbookGlobals* globals, TColInfoList* colInfo);
+    void AddCell(std::unique_ptr<TCellRecord> record);
+    void AddMultipleCells(TMultipleValueRecord& record);
+    void AddRow(std::unique_ptr<TRowRecord> record);
+    void FinishLoad() { cells_.FinishLoad(); }
+    void Clear();
+    void CopyFrom(const TCells& other);
+
+    void GetValue(int row, int column, TBiffCellValue& value) const;
+    void SetValue(int row, int column, const TBiffCellValue& value);
+
+    // The used rows and columns: the rows that have a ROW record or cells, the columns of
+    // their ROW records and cells; an empty sheet gives rows 0..-1 and column 0.
+    TBiffCellRange CalcUsedRange() const;
+    // DIMENSIONS, then ROW records and cells in blocks of 32 rows.
+    void SaveToStream(TStream* stream) const;
+    void SaveRangeToStream(TStream* stream, const TBiffCellRange& range) const;
+    Int64 TotalSize() const;
+    Int64 TotalRangeSize(const TBiffCellRange& range) const;
+    static constexpr Int64 DimensionsSize = 18;
+
+    TRowRecordList& Rows() { return rows_; }
+    const TRowRecordList& Rows() const { return rows_; }
+    TCellList& Cells() { return cells_; }
+    const TCellList& Cells() const { return cells_; }
+
+private:
+    Int64 Walk(TStream* stream, const TBiffCellRange& range) const;
+    Word DefaultXF(int row, int column) const;
+    TWorkbookGlobals* globals_;
+    TColInfoList* colInfo_;
+    TRowRecordList rows_;
+    TCellList cells_;
+};
+
+// Merged-cell groups in load order.
+class TRangeList : public TBaseList {
+public:
+    AnsiString ClassName() const override { return "TRangeList"; }
+    TRangeEntry* Items(int i) const { return static_cast<TRangeEntry*>(TList::Items(i)); }
+    void CopyFrom(const TRangeList& other);
+    void SaveToStream(TStream* stream) const;
+    void SaveRangeToStream(TStream* stream, const TBiffCellRange& range) const;
+    Int64 TotalSize() const;
+    Int64 TotalRangeSize(const TBiffCellRange& range) const;
+};
+
+class TSheet : public TBaseSection {
+public:
+    explicit TSheet(TWorkbookGlobals* globals);
+    ~TSheet() override;
+    AnsiString ClassName() const override { return "TSheet"; }
+    void Clear() override;
+    Int64 TotalSize() const override;
+    Int64 TotalRangeSize(Integer sheetIndex, const TBiffCellRange& range) const override;
+    // A deep copy of a loaded sheet.
+    static std::unique_ptr<TSheet> CopyTo(const TSheet* sheet);
+
+    TWindow2Record* Window2() const { return window2_; }
+    TSCLRecord* Zoom() const { return scl_; }
+    TGutsRecord* Guts() const { return guts_; }
+    Integer GetSheetZoom() const;
+    void SetSheetZoom(Integer zoom);
+    bool GetSelected() const;
+    void SetSelected(bool selected);
+    TCodeNameRecord* CodeName() const { return codeName_.get(); }
+
+protected:
+    virtual TSheet* DoCopyTo() const = 0;
+    virtual void AddZoomRecord() = 0;
+    // Remembers the single records the settings read and change.
+    void OfferToCache(TBaseRecord* record);
+    void ForgetCache();
+    void CopyBase(TSheet& copy) const;
+    // Reads one record of the section; none when the stream ends (a cut-short section).
+    std::unique_ptr<TBaseRecord> NextRecord(TStream* stream) const;
+
+    TWorkbookGlobals* globals_;
+    std::unique_ptr<TCodeNameRecord> codeName_;
+    std::vector<Byte> loadedDimensions_;
+    TWindow2Record* window2_ = nullptr;
+    TSCLRecord* scl_ = nullptr;
+    TGutsRecord* guts_ = nullptr;
+    TBaseRecord* header_ = nullptr;
+    TBaseRecord* footer_ = nullptr;
+    TBaseRecord* printGridLines_ = nullptr;
+    TBaseRecord* margins_[4] = {};
+    TBaseRecord* setup_ = nullptr;
+    TBaseRecord* wsBool_ = nullptr;
+};
+
+// A chart sheet or a sheet of another kind: its records in order, written back as read.
+class TRecordSheet : public TSheet {
+public:
+    using TSheet::TSheet;
+    AnsiString ClassName() const override { return "TRecordSheet"; }
+    void Clear() override;
+    Int64 TotalSize() const override;
+    Int64 TotalRangeSize(Integer sheetIndex, const TBiffCellRange& range) const override;
+    void LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) override;
+    void SaveToStream(TStream* stream) override;
+    void SaveRangeToStream(TStream* stream, Integer, const TBiffCellRange&) override { SaveToStream(stream); }
+    TBaseRecordList& Records() { return records_; }
+
+protected:
+    void CopyRecords(TRecordSheet& copy) const;
+    TBaseRecordList records_;
+};
+
+class TDreChart : public TRecordSheet {
+public:
+    using TRecordSheet::TRecordSheet;
+    AnsiString ClassName() const override { return "TDreChart"; }
+
+protected:
+    TSheet* DoCopyTo() const override;
+    void AddZoomRecord() override;
+};
+
+class TDreUnsupportedSheet : public TRecordSheet {
+public:
+    using TRecordSheet::TRecordSheet;
+    AnsiString ClassName() const override { return "TDreUnsupportedSheet"; }
+
+protected:
+    TSheet* DoCopyTo() const override;
+    void AddZoomRecord() override {}
+};
+
+class TWorkSheet : public TSheet {
+public:
+    // Engine-wide factor from a DEFCOLWIDTH width in characters to 1/256 character units.
+    static constexpr Integer DefColWidthAdapt = 293;
+
+    explicit TWorkSheet(TWorkbookGlobals* globals);
+    ~TWorkSheet() override;
+    AnsiString ClassName() const override { return "TWorkSheet"; }
+    void Clear() override;
+    Int64 TotalSize() const override;
+    Int64 TotalRangeSize(Integer sheetIndex, const TBiffCellRange& range) const override;
+    void LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) override;
+    void SaveToStream(TStream* stream) override;
+    void SaveRangeToStream(TStream* stream, Integer sheetIndex, const TBiffCellRange& range) override;
+
+    TCells& Cells() { return cells_; }
+    const TCells& Cells() const { return cells_; }
+    TColInfoList& ColInfo() { return colInfo_; }
+    TRangeList& Ranges() { return ranges_; }
+    TBaseRecordList& LeadingRecords() { return leading_; }
+    TBaseRecordList& TrailingRecords() { return trailing_; }
+    Integer DefRowHeight() const { return defRowHeight_; }
+    Integer DefColWidth() const { return defColWidth_; }
+
+    // Settings; rows outside 0..65535 raise ErrInvalidRow, columns outside 0..255 ErrInvalidCol.
+    Integer GetColWidth(Integer column) const;
+    void SetColWidth(Integer column, Word width);
+    bool GetColHidden(Integer column) const;
+    void SetColHidden(Integer column, bool hidden);
+    Integer GetRowHeight(Integer row) const;
+    void SetRowHeight(Integer row, Word height);
+    bool GetRowHidden(Integer row) const;
+    void SetRowHidden(Integer row, bool hidden);
+    void MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol);
+    void UnMergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol);
+    bool CellMergedBounds(Integer row, Integer col, TBiffCellRange& range) const;
+    int MergedCount() const;
+    TBiffCellRange MergedCell(int index) const;
+
+protected:
+    TSheet* DoCopyTo() const override;
+    void AddZoomRecord() override;
+
+private:
+    // Writes (with a stream) or counts the section.
+    Int64 Walk(TStream* stream, const TBiffCellRange* range);
+    void LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof, TBaseRecordList& target) const;
+
+    TBaseRecordList leading_;
+    // Records kept between the cells and the window settings (drawings, notes), in order.
+    TBaseRecordList middle_;
+    TBaseRecordList trailing_;
+    TColInfoList colInfo_;
+    TCells cells_;
+    TRangeList ranges_;
+    Integer defRowHeight_ = 255;
+    Integer defColWidth_ = DefColWidthAdapt * 10;
+};
+
+void CheckRow(Integer row);
+void CheckColumn(Integer column);

@@ -1,0 +1,189 @@
+#include "spreadsheet/UBiffWorkbookGlobals.h"
+
+#include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffPalette.h"
+
+using namespace BiffMessages;
+
+// ---- TBoundSheetList --------------------------------------------------------------------
+void TBoundSheetList::CheckIndex(int index) const {
+    if (index < 0 || index >= Count()) RaiseWorkbook(ErrInvalidSheetNo, index, 0, Count() - 1);
+}
+
+void TBoundSheetList::Add(std::unique_ptr<TBoundSheetRecord> record) {
+    names_.Add(record->GetSheetName());
+    records_.Add(record.release());
+}
+
+void TBoundSheetList::DeleteSheet(int index) {
+    CheckIndex(index);
+    names_.DeleteSheet(records_.GetSheetName(index));
+    records_.Delete(index);
+}
+
+void TBoundSheetList::InsertSheet(int position, Word optionFlags, const WideString& name) {
+    const WideString unique = names_.AddUniqueName(name);
+    records_.Insert(position, new TBoundSheetRecord(optionFlags, unique));
+}
+
+void TBoundSheetList::Clear() {
+    names_ = TSheetNameList();
+    records_.Clear();
+}
+
+void TBoundSheetList::Rename(int index, const WideString& name) {
+    CheckIndex(index);
+    names_.Rename(records_.GetSheetName(index), name);
+    records_.SetSheetName(index, name);
+}
+
+void TBoundSheetList::SaveRangeToStream(TStream* stream, int index) {
+    CheckIndex(index);
+    records_.Items(index)->SaveToStream(stream);
+}
+
+Int64 TBoundSheetList::TotalRangeSize(int index) const {
+    CheckIndex(index);
+    return records_.Items(index)->TotalSize();
+}
+
+// ---- TWorkbookGlobals -------------------------------------------------------------------
+TWorkbookGlobals::TWorkbookGlobals() = default;
+
+TWorkbookGlobals::~TWorkbookGlobals() { TWorkbookGlobals::Clear(); }
+
+void TWorkbookGlobals::Clear() {
+    TBaseSection::Clear();
+    others_.Clear();
+    formulaRecords_.Clear();
+    drawingGroup_.Clear();
+    boundSheets_.Clear();
+    xf_.Clear();
+    fonts_.Clear();
+    formats_.Clear();
+    sst_.Clear();
+    window1_ = nullptr;
+    palette_ = nullptr;
+    palettePos_ = 0;
+    hasMacros_ = false;
+    codeName_.clear();
+}
+
+void TWorkbookGlobals::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST*) {
+    Clear();
+    for (;;) {
+        TRecordHeader h;
+        if (!ReadRecordHeader(stream, h)) RaiseWorkbook(ErrExcelInvalid);
+        std::unique_ptr<TBaseRecord> r = LoadRecord(stream, h);
+        const Word id = r->Id();
+        if (id == BiffIds::XF && xf_.Count() == 0) others_.Add(new TSubListRecord(&xf_));
+        if (id == BiffIds::FONT && fonts_.Count() == 0) others_.Add(new TSubListRecord(&fonts_));
+        if (id == BiffIds::FORMAT && formats_.Count() == 0) others_.Add(new TSubListRecord(&formats_));
+        if (id == BiffIds::XF || id == BiffIds::STYLE) palettePos_ = others_.Count();
+        if (id == BiffIds::OBPROJ) hasMacros_ = true;
+        if (id == BiffIds::CODENAME) codeName_ = static_cast<TCodeNameRecord*>(r.get())->GetSheetName();
+        if (id == BiffIds::BOF) RaiseWorkbook(ErrExcelInvalid);
+
+        if (dynamic_cast<TIgnoreRecord*>(r.get())) continue;
+        switch (id) {
+        case BiffIds::BOUNDSHEET:
+            boundSheets_.Add(std::unique_ptr<TBoundSheetRecord>(static_cast<TBoundSheetRecord*>(r.release())));
+            break;
+        case BiffIds::XF: xf_.Add(r.release()); break;
+        case BiffIds::FONT: fonts_.Add(r.release()); break;
+        case BiffIds::FORMAT: formats_.Add(static_cast<TFormatRecord*>(r.release())); break;
+        case BiffIds::EOF_: eof_.reset(static_cast<TEOFRecord*>(r.release())); break;
+        case BiffIds::SST: sst_.Load(static_cast<TSSTRecord*>(r.get())); break;
+        case BiffIds::NAME:
+        case BiffIds::SUPBOOK:
+        case BiffIds::EXTERNNAME:
+        case BiffIds::EXTERNSHEET: formulaRecords_.Add(r.release()); break;
+        case BiffIds::MSODRAWINGGROUP: drawingGroup_.Add(r.release()); break;
+        default:
+            if (id == BiffIds::PALETTE) palette_ = static_cast<TPaletteRecord*>(r.get());
+            if (id == BiffIds::WINDOW1) window1_ = static_cast<TWindow1Record*>(r.get());
+            others_.Add(r.release());
+            break;
+        }
+        if (eof_) break;
+    }
+    bof_ = std::move(bof);
+}
+
+void TWorkbookGlobals::SaveToStream(TStream* stream) {
+    if (!bof_ || !eof_) RaiseWorkbook(ErrSectionNotLoaded);
+    bof_->SaveToStream(stream);
+    others_.SaveToStream(stream);
+    boundSheets_.SaveToStream(stream);
+    formulaRecords_.SaveToStream(stream);
+    drawingGroup_.SaveToStream(stream);
+    sst_.SaveToStream(stream);
+    eof_->SaveToStream(stream);
+}
+
+void TWorkbookGlobals::SaveRangeToStream(TStream* stream, Integer sheetIndex, const TBiffCellRange&) {
+    if (!bof_ || !eof_) RaiseWorkbook(ErrSectionNotLoaded);
+    bof_->SaveToStream(stream);
+    others_.SaveToStream(stream);
+    boundSheets_.SaveRangeToStream(stream, sheetIndex);
+    formulaRecords_.SaveToStream(stream);
+    sst_.SaveToStream(stream);
+    eof_->SaveToStream(stream);
+}
+
+Int64 TWorkbookGlobals::TotalSize() const {
+    return TBaseSection::TotalSize() + sst_.TotalSize() + boundSheets_.TotalSize() + others_.GetTotalSize() +
+           formulaRecords_.GetTotalSize() + drawingGroup_.GetTotalSize() + xf_.GetTotalSize() +
+           fonts_.GetTotalSize() + formats_.GetTotalSize();
+}
+
+Int64 TWorkbookGlobals::TotalRangeSize(Integer sheetIndex, const TBiffCellRange&) const {
+    return TBaseSection::TotalSize() + sst_.TotalSize() + boundSheets_.TotalRangeSize(sheetIndex) +
+           others_.GetTotalSize() + formulaRecords_.GetTotalSize() + xf_.GetTotalSize() + fonts_.GetTotalSize() +
+           formats_.GetTotalSize();
+}
+
+Word TWorkbookGlobals::GetSheetOptionFlags(int index) const {
+    return boundSheets_.Records().Items(index)->GetOptionFlags();
+}
+
+void TWorkbookGlobals::SheetSetOffset(int index, Cardinal offset) {
+    boundSheets_.Records().Items(index)->SetOffset(offset);
+}
+
+Integer TWorkbookGlobals::GetActiveSheet() const { return window1_ ? window1_->GetActiveSheet() : 0; }
+
+void TWorkbookGlobals::SetActiveSheet(Integer index) {
+    if (window1_) window1_->SetActiveSheet(Word(index));
+}
+
+void TWorkbookGlobals::SetFirstSheetVisible(Integer index) {
+    if (window1_) window1_->SetFirstSheetVisible(Word(index));
+}
+
+LongWord TWorkbookGlobals::GetColorPalette(Integer index) const {
+    return palette_ ? palette_->GetColor(index) : StandardPalette(index);
+}
+
+void TWorkbookGlobals::SetColorPalette(Integer index, LongWord colour) {
+    if (!palette_) {
+        auto p = std::make_unique<TPaletteRecord>();
+        others_.Insert(std::min(palettePos_, others_.Count()), p.get());
+        palette_ = p.release();
+    }
+    palette_->SetColor(index, colour);
+}
+
+void TWorkbookGlobals::InsertSheets(Integer, Integer dest, Word optionFlags, const WideString& name, Byte count) {
+    for (int i = 0; i < count; ++i) boundSheets_.InsertSheet(dest, optionFlags, name);
+}
+
+void TWorkbookGlobals::DeleteSheets(Integer first, Integer count) {
+    if (hasMacros_) RaiseWorkbook(ErrCantDeleteSheetWithMacros);
+    for (int i = 0; i < count && first < boundSheets_.Count(); ++i) boundSheets_.DeleteSheet(first);
+}
+
+TDreFormat TWorkbookGlobals::GetFormat(int xf) const {
+    if (xf < 0 || xf >= xf_.Count()) return TDreFormat{};
+    return xf_.Items(xf)->DreFormat(&fonts_, &formats_);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The workbook globals: the first substream of a workbook, with the sheet directory, fonts,
+// number and cell formats, the palette, the window settings and the shared strings; every
+// record it does not interpret is kept in file order and written back.
+#include "spreadsheet/UBiffSST.h"
+#include "spreadsheet/UBiffSections.h"
+#include "spreadsheet/UBiffXF.h"
+#include "spreadsheet/USheetNameList.h"
+
+class TPaletteRecord;
+
+class TBoundSheetList {
+public:
+    // Registers the record's name (a name already present raises ErrDuplicatedSheetName) and
+    // takes the record.
+    void Add(std::unique_ptr<TBoundSheetRecord> record);
+    void DeleteSheet(int index);
+    void InsertSheet(int position, Word optionFlags, const WideString& name);
+    void Clear();
+    int Count() const { return records_.Count(); }
+    void SaveToStream(TStream* stream) { records_.SaveToStream(stream); }
+    // The one record of the sheet; an index outside the sheets raises ErrInvalidSheetNo.
+    void SaveRangeToStream(TStream* stream, int index);
+    Int64 TotalSize() const { return records_.GetTotalSize(); }
+    Int64 TotalRangeSize(int index) const;
+    void Rename(int index, const WideString& name);
+    TBoundSheetRecordList& Records() { return records_; }
+    const TBoundSheetRecordList& Records() const { return records_; }
+
+private:
+    void CheckIndex(int index) const;
+    TSheetNameList names_;
+    TBoundSheetRecordList records_;
+};
+
+class TWorkbookGlobals : public TBaseSection {
+public:
+    TWorkbookGlobals();
+    ~TWorkbookGlobals() override;
+    AnsiString ClassName() const override { return "TWorkbookGlobals"; }
+
+    void Clear() override;
+    Int64 TotalSize() const override;
+    Int64 TotalRangeSize(Integer sheetIndex, const TBiffCellRange& range) const override;
+    // Reads up to and including the EOF; the globals load their own shared strings.
+    void LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) override;
+    void SaveToStream(TStream* stream) override;
+    void SaveRangeToStream(TStream* stream, Integer sheetIndex, const TBiffCellRange& range) override;
+
+    int GetSheetCount() const { return boundSheets_.Count(); }
+    WideString GetSheetName(int index) const { return boundSheets_.Records().GetSheetName(index); }
+    void SetSheetName(int index, const WideString& name) { boundSheets_.Rename(index, name); }
+    TBiffSheetVisible GetSheetVisible(int index) const { return boundSheets_.Records().GetSheetVisible(index); }
+    void SetSheetVisible(int index, TBiffSheetVisible v) { boundSheets_.Records().SetSheetVisible(index, v); }
+    Word GetSheetOptionFlags(int index) const;
+    void SheetSetOffset(int index, Cardinal offset);
+    Integer GetActiveSheet() const;
+    void SetActiveSheet(Integer index);
+    void SetFirstSheetVisible(Integer index);
+    LongWord GetColorPalette(Integer index) const;
+    void SetColorPalette(Integer index, LongWord colour);
+    void InsertSheets(Integer source, Integer dest, Word optionFlags, const WideString& name, Byte count);
+    void DeleteSheets(Integer first, Integer count);
+
+    TSST& SST() { return sst_; }
+    TXFRecordList& XF() { return xf_; }
+    TFontRecordList& Fonts() { return fonts_; }
+    TFormatRecordList& Formats() { return formats_; }
+    const TXFRecordList& XF() const { return xf_; }
+    const TFontRecordList& Fonts() const { return fonts_; }
+    const TFormatRecordList& Formats() const { return formats_; }
+    TBaseRecordList& OtherRecords() { return others_; }
+    // Defined names and references to sheets and other workbooks, kept in file order until
+    // the formula layer reads them.
+    TBaseRecordList& FormulaRecords() { return formulaRecords_; }
+    bool HasMacros() const { return hasMacros_; }
+    WideString CodeName() const { return codeName_; }
+    TDreFormat GetFormat(int xf) const;
+
+private:
+    TSST sst_;
+    TBoundSheetList boundSheets_;
+    TBaseRecordList others_;
+    TBaseRecordList formulaRecords_;
+    TBaseRecordList drawingGroup_;  // kept as read until drawings are read
+    TXFRecordList xf_;
+    TFontRecordList fonts_;
+    TFormatRecordList formats_;
+    TWindow1Record* window1_ = nullptr;
+    TPaletteRecord* palette_ = nullptr;
+    int palettePos_ = 0;
+    bool hasMacros_ = false;
+    WideString codeName_;
+};

@@ -1,0 +1,139 @@
+// Workbook files read into the model and written back: python3-xlrd (with formatting) and
+// python3-olefile read the same from both, a second save gives the same bytes, every sheet
+// offset of the directory points at its BOF, and the sizes the model computes without a
+// stream are the bytes it writes.
+#include <gtest/gtest.h>
+
+#include "BiffTestUtil.h"
+#include "spreadsheet/BiffBaseTemplateStore.h"
+#include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffRecords.h"
+
+using namespace bifftest;
+
+namespace {
+
+std::string XlrdFull(const std::string& file) {
+    const zvtest::TRun r =
+        zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlrd_full.py '" + file + "' 2>&1");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    return r.Output;
+}
+
+// The file's other streams and its workbook stream.
+struct TOpened {
+    TBiffStorageList Others;
+    TMemoryStream Workbook;
+};
+
+void Open(const std::string& file, TOpened& o) {
+    TOle2Storage doc(file, Ole2_Read);
+    o.Others.LoadStorage(&doc, false);
+    TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
+    std::vector<Byte> b(std::size_t(ws.Size()));
+    if (!b.empty()) ws.ReadBuffer(b.data(), Int64(b.size()));
+    o.Workbook.WriteBuffer(b.data(), Int64(b.size()));
+    o.Workbook.Seek(0, soBeginning);
+}
+
+// Positions of the top-level BOF records of a workbook stream (embedded charts skipped).
+std::vector<Int64> SectionStarts(const TBytes& bytes) {
+    std::vector<Int64> at;
+    std::size_t pos = 0;
+    int depth = 0;
+    while (pos + 4 <= bytes.size()) {
+        const Word id = Word(bytes[pos] | bytes[pos + 1] << 8);
+        const Word size = Word(bytes[pos + 2] | bytes[pos + 3] << 8);
+        if (id == BiffIds::BOF) {
+            if (depth == 0) at.push_back(Int64(pos));
+            ++depth;
+        } else if (id == BiffIds::EOF_) {
+            --depth;
+        }
+        pos += 4 + size;
+    }
+    return at;
+}
+
+// Saves the model and checks that every computed size is what was written.
+TBytes SaveChecked(TWorkbook& wb) {
+    const Int64 predicted = wb.TotalSize();
+    TMemoryStream out;
+    wb.SaveToStream(&out);
+    TBytes bytes = out.Bytes();
+    EXPECT_EQ(predicted, Int64(bytes.size()));
+    const std::vector<Int64> starts = SectionStarts(bytes);
+    EXPECT_EQ(starts.size(), std::size_t(wb.SheetCount() + 1));
+    if (starts.size() != std::size_t(wb.SheetCount() + 1)) return bytes;
+    EXPECT_EQ(starts[0], 0);
+    EXPECT_EQ(wb.Globals().TotalSize(), starts.size() > 1 ? starts[1] : Int64(bytes.size()));
+    for (int i = 0; i < wb.SheetCount(); ++i) {
+        const Int64 end = i + 2 < int(starts.size()) ? starts[i + 2] : Int64(bytes.size());
+        EXPECT_EQ(wb.Sheets().GetItems(i)->TotalSize(), end - starts[i + 1]) << "sheet " << i;
+    }
+    return bytes;
+}
+
+// Reads the BOUNDSHEET offsets of a saved stream.
+std::vector<Int64> DirectoryOffsets(const TBytes& bytes) {
+    std::vector<Int64> v;
+    std::size_t pos = 0;
+    while (pos + 4 <= bytes.size()) {
+        const Word id = Word(bytes[pos] | bytes[pos + 1] << 8);
+        const Word size = Word(bytes[pos + 2] | bytes[pos + 3] << 8);
+        if (id == BiffIds::BOUNDSHEET) v.push_back(Int64(LoadCardinal(&bytes[pos + 4])));
+        if (id == BiffIds::EOF_) break;
+        pos += 4 + size;
+    }
+    return v;
+}
+
+void WriteFile(const std::string& path, const TBiffStorageList& others, const TBytes& workbook) {
+    TOle2Storage doc(path, Ole2_Write);
+    for (int i = 0; i < others.Count(); ++i) others.Items(i)->SaveToDoc(&doc);
+    {
+        TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
+        ws.WriteBuffer(workbook.data(), Int64(workbook.size()));
+    }
+    doc.Close();
+}
+
+}  // namespace
+
+class WorkbookRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WorkbookRoundTrip, SavedFileReadsTheSame) {
+    const std::string file = Fixture(GetParam());
+    TOpened o;
+    Open(file, o);
+    TWorkbook wb;
+    wb.LoadFromStream(&o.Workbook);
+    const TBytes first = SaveChecked(wb);
+
+    std::vector<Int64> starts = SectionStarts(first);
+    starts.erase(starts.begin());
+    EXPECT_EQ(DirectoryOffsets(first), starts);
+
+    TTempDir dir;
+    const std::string saved = dir.Path() + "/saved.xls";
+    WriteFile(saved, o.Others, first);
+    const std::string original = XlrdFull(file);
+    EXPECT_NE(original.find("\nC\t"), std::string::npos) << "the comparison must cover cells";
+    EXPECT_EQ(XlrdFull(saved), original);
+
+    TOpened again;
+    Open(saved, again);
+    TWorkbook wb2;
+    wb2.LoadFromStream(&again.Workbook);
+    EXPECT_TRUE(SaveChecked(wb2) == first) << "a second save differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WorkbookRoundTrip,
+                         ::testing::Values("xlwt_formats.xls", "xlwt_korean.xls", "xlwt_long_sst.xls", "lo_csv.xls",
+                                           "lo_rows.xls"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
