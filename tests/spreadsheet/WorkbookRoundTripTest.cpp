@@ -3,6 +3,9 @@
 // offset of the directory points at its BOF, and the sizes the model computes without a
 // stream are the bytes it writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "BiffTestUtil.h"
 #include "spreadsheet/BiffBaseTemplateStore.h"
@@ -100,23 +103,43 @@ void WriteFile(const std::string& path, const TBiffStorageList& others, const TB
 
 }  // namespace
 
-class WorkbookRoundTrip : public ::testing::TestWithParam<const char*> {};
+const char* const RoundTripFixtures[] = {"xlwt_formats.xls", "lo_objects.xls", "xlwt_korean.xls",
+                                         "xlwt_long_sst.xls", "lo_csv.xls",     "lo_rows.xls"};
 
-TEST_P(WorkbookRoundTrip, SavedFileReadsTheSame) {
-    const std::string file = Fixture(GetParam());
+// Loads the file and writes the model back into a file of its own, with the file's other
+// streams.
+TBytes LoadAndSave(const std::string& file, const std::string& saved) {
     TOpened o;
     Open(file, o);
     TWorkbook wb;
     wb.LoadFromStream(&o.Workbook);
-    const TBytes first = SaveChecked(wb);
+    TBytes bytes = SaveChecked(wb);
+    WriteFile(saved, o.Others, bytes);
+    return bytes;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string s;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        std::fclose(f);
+    }
+    return s;
+}
+
+class WorkbookRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WorkbookRoundTrip, SavedFileReadsTheSame) {
+    const std::string file = Fixture(GetParam());
+    TTempDir dir;
+    const std::string saved = dir.Path() + "/saved.xls";
+    const TBytes first = LoadAndSave(file, saved);
 
     std::vector<Int64> starts = SectionStarts(first);
     starts.erase(starts.begin());
     EXPECT_EQ(DirectoryOffsets(first), starts);
-
-    TTempDir dir;
-    const std::string saved = dir.Path() + "/saved.xls";
-    WriteFile(saved, o.Others, first);
     const std::string original = XlrdFull(file);
     EXPECT_NE(original.find("\nC\t"), std::string::npos) << "the comparison must cover cells";
     EXPECT_EQ(XlrdFull(saved), original);
@@ -129,11 +152,34 @@ TEST_P(WorkbookRoundTrip, SavedFileReadsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WorkbookRoundTrip,
-                         ::testing::Values("xlwt_formats.xls", "xlwt_korean.xls", "xlwt_long_sst.xls", "lo_csv.xls",
-                                           "lo_rows.xls"),
+                         ::testing::ValuesIn(RoundTripFixtures),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;
                          });
+
+// LibreOffice converts a file and the same file written back to the same flat ODS.
+TEST(WorkbookRoundTrip, LibreOfficeReadsTheSame) {
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    TTempDir dir;
+    std::string files;
+    for (const char* name : RoundTripFixtures) {
+        const std::string stem = dir.Path() + "/" + std::string(name, std::strlen(name) - 4);
+        ASSERT_EQ(zvtest::RunCommand("cp '" + Fixture(name) + "' '" + stem + ".xls'").Status, 0);
+        LoadAndSave(Fixture(name), stem + "_saved.xls");
+        files += " '" + stem + ".xls' '" + stem + "_saved.xls'";
+    }
+    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                                              "/profile --headless --convert-to fods --outdir " + dir.Path() +
+                                              "/out" + files + " 2>&1");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    for (const char* name : RoundTripFixtures) {
+        const std::string stem = dir.Path() + "/out/" + std::string(name, std::strlen(name) - 4);
+        const std::string original = ReadAll(stem + ".fods");
+        ASSERT_FALSE(original.empty()) << name << ": " << r.Output;
+        EXPECT_TRUE(ReadAll(stem + "_saved.fods") == original) << name;
+    }
+}

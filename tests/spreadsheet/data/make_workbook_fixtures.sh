@@ -68,3 +68,74 @@ ws3.write(0, 0, 'hidden sheet')
 ws3.visibility = 1
 wb.save(out + '/xlwt_formats.xls')
 PY
+
+# LibreOffice from flat ODS: a note, a link, a picture, a conditional format, a name, an
+# outline group, shared and text formulas, Korean text.
+/usr/bin/python3 - "$tmp" <<'PY'
+import sys, zlib, struct, base64
+tmp = sys.argv[1]
+
+def png(w, h):
+    rows = b''.join(b'\0' + b''.join(bytes([(x * 40) % 256, (y * 60) % 256, 128]) for x in range(w)) for y in range(h))
+    def chunk(t, d):
+        return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+picture = base64.b64encode(png(6, 4)).decode()
+rows = []
+for i in range(1, 9):
+    rows.append('<table:table-row><table:table-cell office:value-type="float" office:value="%d"><text:p>%d</text:p></table:table-cell>'
+                '<table:table-cell table:style-name="cond" office:value-type="float" office:value="%d"><text:p>%d</text:p></table:table-cell>'
+                '<table:table-cell table:formula="of:=[.A%d]*[.B%d]+1"/>'
+                '<table:table-cell table:formula="of:=&quot;학생 &quot;&amp;[.A%d]" office:value-type="string"/>'
+                '</table:table-row>' % (i, i, i * 10, i * 10, i, i, i))
+fods = '''<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:dc="http://purl.org/dc/elements/1.1/"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:styles>
+ <style:style style:name="Good" style:family="table-cell" style:parent-style-name="Default">
+  <style:table-cell-properties fo:background-color="#ccffcc"/>
+ </style:style>
+</office:styles>
+<office:automatic-styles>
+ <style:style style:name="cond" style:family="table-cell" style:parent-style-name="Default">
+  <style:map style:condition="cell-content()&gt;40" style:apply-style-name="Good" style:base-cell-address="Sheet1.B1"/>
+ </style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+<table:table table:name="점수표">
+ <table:table-column table:number-columns-repeated="4"/>
+ <table:table-row>
+  <table:table-cell office:value-type="string"><text:p>이름과 점수</text:p>
+   <office:annotation><dc:creator>교사</dc:creator><text:p>메모 내용</text:p></office:annotation>
+  </table:table-cell>
+  <table:table-cell office:value-type="string"><text:p><text:a xlink:href="https://example.org/grades">성적 링크</text:a></text:p></table:table-cell>
+  <table:table-cell>
+   <draw:frame draw:name="그림" svg:width="2cm" svg:height="1.5cm" svg:x="0.2cm" svg:y="0.1cm">
+    <draw:image><office:binary-data>%s</office:binary-data></draw:image>
+   </draw:frame>
+  </table:table-cell>
+ </table:table-row>
+ <table:table-row-group>
+ %s
+ </table:table-row-group>
+</table:table>
+<table:named-expressions>
+ <table:named-range table:name="Scores" table:base-cell-address="$점수표.$B$2" table:cell-range-address="$점수표.$B$2:.$B$9"/>
+</table:named-expressions>
+</office:spreadsheet></office:body></office:document>
+''' % (picture, '\n'.join(rows))
+open(tmp + '/lo_objects.fods', 'w', encoding='utf-8').write(fods)
+PY
+(cd "$tmp" && soffice --headless -env:UserInstallation=file://$tmp/profile --convert-to xls:"MS Excel 97" lo_objects.fods >/dev/null 2>&1)
+cp "$tmp/lo_objects.xls" "$here/lo_objects.xls"
