@@ -1,0 +1,370 @@
+// The workbook model on streams built here: what the globals and sheets keep and where,
+// cells without ROW records, repeated cells and column settings, embedded charts and records
+// the model does not know, and the checks that refuse a stream or an argument.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "BiffTestUtil.h"
+#include "spreadsheet/WOLE2Stream.h"
+#include "spreadsheet/UBiffPalette.h"
+#include "spreadsheet/UBiffRecords.h"
+
+using namespace bifftest;
+
+namespace {
+
+TBytes Bof(Word type) {
+    TBytes b;
+    Append16(b, 0x0600);
+    Append16(b, type);
+    Append32(b, 0);
+    Append32(b, 0);
+    Append32(b, 0);
+    return Rec(BiffIds::BOF, b);
+}
+TBytes Eof() { return Rec(BiffIds::EOF_, {}); }
+
+TBytes BoundSheet(const char* name, Word flags = 0) {
+    TBytes b;
+    Append32(b, 0);
+    Append16(b, flags);
+    b.push_back(Byte(std::strlen(name)));
+    b.push_back(0);
+    for (const char* p = name; *p; ++p) b.push_back(Byte(*p));
+    return Rec(BiffIds::BOUNDSHEET, b);
+}
+
+TBytes Window1(Word active = 0) {
+    TBytes b(18, 0);
+    b[10] = Byte(active);
+    b[14] = 1;
+    return Rec(BiffIds::WINDOW1, b);
+}
+
+TBytes Window2(Word options = 0x06B6) {
+    TBytes b;
+    Append16(b, options);
+    b.resize(18, 0);
+    return Rec(BiffIds::WINDOW2, b);
+}
+
+TBytes Font(const char* name, Word height = 200) {
+    TBytes b;
+    Append16(b, height);
+    Append16(b, 0);
+    Append16(b, 0x7FFF);
+    Append16(b, 400);
+    Append16(b, 0);
+    b.push_back(0), b.push_back(0), b.push_back(0), b.push_back(0);
+    b.push_back(Byte(std::strlen(name)));
+    b.push_back(0);
+    for (const char* p = name; *p; ++p) b.push_back(Byte(*p));
+    return Rec(BiffIds::FONT, b);
+}
+
+TBytes Xf() {
+    TBytes b(20, 0);
+    b[8] = 0, b[9] = 0xFC;
+    return Rec(BiffIds::XF, b);
+}
+
+TBytes Number(Word row, Word col, double v, Word xf = 15) {
+    TBytes b;
+    Append16(b, row);
+    Append16(b, col);
+    Append16(b, xf);
+    UInt64 bits;
+    std::memcpy(&bits, &v, 8);
+    Append32(b, Cardinal(bits));
+    Append32(b, Cardinal(bits >> 32));
+    return Rec(BiffIds::NUMBER, b);
+}
+
+TBytes Row(Word row, Word first, Word last) {
+    TBytes b;
+    Append16(b, row);
+    Append16(b, first);
+    Append16(b, last);
+    Append16(b, 255);
+    Append16(b, 0);
+    Append16(b, 0);
+    Append16(b, 0x0100);
+    Append16(b, 15);
+    return Rec(BiffIds::ROW, b);
+}
+
+TBytes Dimensions(Cardinal r1, Cardinal r2, Word c1, Word c2) {
+    TBytes b;
+    Append32(b, r1);
+    Append32(b, r2);
+    Append16(b, c1);
+    Append16(b, c2);
+    Append16(b, 0);
+    return Rec(BiffIds::DIMENSIONS, b);
+}
+
+TBytes ColInfo(Word first, Word last, Word width, Word options = 0) {
+    TBytes b;
+    Append16(b, first);
+    Append16(b, last);
+    Append16(b, width);
+    Append16(b, 15);
+    Append16(b, options);
+    Append16(b, 0);
+    return Rec(BiffIds::COLINFO, b);
+}
+
+// Globals with 21 XF records (cells use XF 15) and the given sheets.
+TBytes Globals(std::initializer_list<const char*> sheets) {
+    TBytes g = Concat({Bof(0x0005), Window1()});
+    for (int i = 0; i < 5; ++i) AppendBytes(g, Font("Arial"));
+    for (int i = 0; i < 21; ++i) AppendBytes(g, Xf());
+    for (const char* s : sheets) AppendBytes(g, BoundSheet(s));
+    AppendBytes(g, Eof());
+    return g;
+}
+
+TBytes Sheet(const TBytes& body) { return Concat({Bof(0x0010), body, Window2(), Eof()}); }
+
+std::unique_ptr<TWorkbook> Load(const TBytes& stream) {
+    auto s = StreamOf(stream);
+    auto wb = std::make_unique<TWorkbook>();
+    wb->LoadFromStream(s.get());
+    return wb;
+}
+
+TBytes Save(TWorkbook& wb) {
+    TMemoryStream out;
+    wb.SaveToStream(&out);
+    EXPECT_EQ(wb.TotalSize(), out.Size());
+    return out.Bytes();
+}
+
+int CountRecords(const TBytes& bytes, Word id) {
+    int n = 0;
+    for (std::size_t pos = 0; pos + 4 <= bytes.size(); pos += 4 + (bytes[pos + 2] | bytes[pos + 3] << 8))
+        if ((bytes[pos] | bytes[pos + 1] << 8) == id) ++n;
+    return n;
+}
+
+double NumberAt(TWorkbook& wb, int sheet, int row, int col) {
+    TBiffCellValue v;
+    wb.GetWorkSheets(sheet)->Cells().GetValue(row, col, v);
+    const double* d = std::get_if<double>(&v.Value);
+    return d ? *d : -1;
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message().c_str();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(WorkbookModel, CellsWithoutRowRecordsLoadCountAndSaveWithoutRowRecords) {
+    auto wb = Load(Concat({Globals({"A"}), Sheet(Concat({Number(3, 2, 1.5), Number(7, 5, 2.5)}))}));
+    EXPECT_EQ(NumberAt(*wb, 0, 3, 2), 1.5);
+    EXPECT_EQ(NumberAt(*wb, 0, 7, 5), 2.5);
+    EXPECT_EQ(wb->GetWorkSheets(0)->Cells().CalcUsedRange(), (TBiffCellRange{2, 3, 5, 7}));
+    const TBytes saved = Save(*wb);
+    EXPECT_EQ(CountRecords(saved, BiffIds::ROW), 0);
+    auto again = Load(saved);
+    EXPECT_EQ(NumberAt(*again, 0, 7, 5), 2.5);
+
+    TTempDir dir;
+    {
+        TOle2Storage doc(dir.File("norows.xls"), Ole2_Write);
+        TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
+        ws.WriteBuffer(saved.data(), Int64(saved.size()));
+    }
+    std::string errors;
+    std::vector<std::string> facts = XlrdDump(dir.File("norows.xls"), errors, true);
+    ASSERT_TRUE(errors.empty()) << errors;
+    EXPECT_NE(std::find(facts.begin(), facts.end(), "C\t0\t7\t5\tN\t2.5"), facts.end());
+}
+
+TEST(WorkbookModel, LaterRecordOfOneCellWins) {
+    auto wb = Load(Concat({Globals({"A"}), Sheet(Concat({Row(0, 0, 3), Number(0, 2, 1), Number(0, 0, 5),
+                                                          Number(0, 2, 9)}))}));
+    EXPECT_EQ(NumberAt(*wb, 0, 0, 2), 9);
+    EXPECT_EQ(wb->GetWorkSheets(0)->Cells().Cells().Row(0)->Count(), 2);
+    EXPECT_EQ(CountRecords(Save(*wb), BiffIds::NUMBER), 2);
+}
+
+TEST(WorkbookModel, ColumnSettingsOnePerColumnLaterReplaces) {
+    auto wb = Load(Concat({Globals({"A"}), Sheet(Concat({ColInfo(0, 65535, 1000), ColInfo(3, 4, 2000, 1)}))}));
+    TWorkSheet* ws = wb->GetWorkSheets(0);
+    EXPECT_EQ(ws->ColInfo().Count(), 257);
+    EXPECT_EQ(ws->GetColWidth(2), 1000);
+    EXPECT_EQ(ws->GetColWidth(4), 2000);
+    EXPECT_TRUE(ws->GetColHidden(3));
+    // Written back as runs of equal neighbours: 0-2, 3-4, 5-256.
+    EXPECT_EQ(CountRecords(Save(*wb), BiffIds::COLINFO), 3);
+}
+
+TEST(WorkbookModel, StreamShapesThatLoad) {
+    const TBytes globals = Globals({"A", "B"});
+    const TBytes sheet = Sheet(Number(0, 0, 1));
+    const struct {
+        const char* Name;
+        TBytes Stream;
+    } cases[] = {
+        {"ends right after a section", Concat({globals, sheet, sheet})},
+        {"padding of id 0", Concat({globals, sheet, sheet, TBytes(16, 0)})},
+        {"stray EOF between sections", Concat({globals, Eof(), sheet, Eof(), sheet})},
+        {"short DIMENSIONS", Concat({globals, Sheet(Rec(BiffIds::DIMENSIONS, {1, 0})), sheet})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TWorkbook> wb;
+        ASSERT_NO_THROW(wb = Load(c.Stream));
+        EXPECT_EQ(wb->SheetCount(), 2);
+        EXPECT_NO_THROW(Save(*wb));
+    }
+}
+
+TEST(WorkbookModel, StreamShapesThatAreRefused) {
+    const TBytes globals = Globals({"A", "B"});
+    const TBytes sheet = Sheet(Number(0, 0, 1));
+    const struct {
+        const char* Name;
+        TBytes Stream;
+        const char* Message;
+    } cases[] = {
+        {"record between sections", Concat({globals, sheet, Number(0, 0, 1), sheet}), BiffMessages::ErrExcelInvalid},
+        {"fewer sections than sheets", Concat({globals, sheet}), BiffMessages::ErrExcelInvalid},
+        {"more sections than sheets", Concat({globals, sheet, sheet, sheet}), BiffMessages::ErrExcelInvalid},
+        {"sheet cut short", Concat({globals, sheet, Bof(0x0010), Number(0, 0, 1)}), BiffMessages::ErrExcelInvalid},
+        {"BOF inside a sheet", Concat({globals, sheet, Bof(0x0010), Bof(0x0020), Eof(), Eof()}),
+         BiffMessages::ErrExcelInvalid},
+        {"STRING without a formula", Concat({globals, sheet, Sheet(Rec(BiffIds::STRING, {0, 0, 0}))}),
+         BiffMessages::ErrExcelInvalid},
+        {"short XF", Concat({Bof(0x0005), Rec(BiffIds::XF, TBytes(18, 0)), Eof()}), "Record with ID 0xE0 is invalid"},
+        {"short FONT", Concat({Bof(0x0005), Rec(BiffIds::FONT, TBytes(15, 0)), Eof()}),
+         "Record with ID 0x31 is invalid"},
+        {"short FORMAT", Concat({Bof(0x0005), Rec(BiffIds::FORMAT, TBytes(4, 0)), Eof()}),
+         "Record with ID 0x41E is invalid"},
+        {"short COLINFO", Concat({globals, Sheet(Rec(BiffIds::COLINFO, TBytes(8, 0))), sheet}),
+         "Record with ID 0x7D is invalid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(MessageOf([&] { Load(c.Stream); }), c.Message);
+    }
+}
+
+TEST(WorkbookModel, EmbeddedChartAndUnknownRecordsWrittenBackAsRead) {
+    const TBytes obj = Rec(BiffIds::OBJ, {0x15, 0, 0x12, 0, 5, 0, 1, 0, 0x11, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const TBytes chart = Concat({Bof(0x0020), Rec(0x1001, {1, 0}), Rec(0x1033, {}), Rec(0x1034, {}), Eof()});
+    const TBytes sheet = Concat({Bof(0x0010), Rec(0x0999, {1, 2, 3}), Dimensions(0, 1, 0, 1), Row(0, 0, 1),
+                                 Number(0, 0, 4), Rec(BiffIds::MSODRAWING, {9, 9, 9, 9}), obj, chart,
+                                 Window2(), Rec(0x0998, {7}), Eof()});
+    const TBytes globals = Globals({"A"});
+    auto wb = Load(Concat({globals, sheet}));
+    const TBytes saved = Save(*wb);
+    ASSERT_GE(saved.size(), sheet.size());
+    // The sheet is the tail of the saved stream.
+    EXPECT_TRUE(TBytes(saved.end() - Int64(sheet.size()), saved.end()) == sheet);
+    EXPECT_EQ(Int64(saved.size() - sheet.size()), wb->Globals().TotalSize());
+}
+
+TEST(WorkbookModel, RowsAndColumnsOutsideTheSheetAreRefused) {
+    auto wb = Load(Concat({Globals({"A"}), Sheet(Number(0, 0, 1))}));
+    TWorkSheet* ws = wb->GetWorkSheets(0);
+    TBiffCellValue v;
+    const struct {
+        std::function<void()> Call;
+        const char* Message;
+    } cases[] = {
+        {[&] { ws->Cells().GetValue(65536, 0, v); }, "Invalid Row (65536)"},
+        {[&] { ws->Cells().GetValue(-1, 0, v); }, "Invalid Row (-1)"},
+        {[&] { ws->Cells().GetValue(0, 256, v); }, "Invalid Column (256)"},
+        {[&] { ws->Cells().SetValue(0, 256, v); }, "Invalid Column (256)"},
+        {[&] { ws->SetColWidth(300, 10); }, "Invalid Column (300)"},
+        {[&] { ws->SetRowHeight(70000, 10); }, "Invalid Row (70000)"},
+        {[&] { ws->SetRowHidden(-5, true); }, "Invalid Row (-5)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageOf(c.Call), c.Message);
+    ws->Cells().GetValue(5, 5, v);
+    EXPECT_TRUE(VarIsEmpty(v.Value));
+    EXPECT_EQ(v.XF, -1);
+}
+
+TEST(WorkbookModel, SettingValuesChoosesTheRecord) {
+    const struct {
+        TBiffVariant Value;
+        Integer XF;
+        Word Id;  // 0: no record
+    } cases[] = {
+        {1.0, -1, BiffIds::RK},
+        {0.123456789, -1, BiffIds::NUMBER},
+        {Int64(7), -1, BiffIds::RK},
+        {WideString(u"abc"), -1, BiffIds::LABELSST},
+        {WideString(), -1, 0},
+        {true, -1, BiffIds::BOOLERR},
+        {TBiffVariant{}, -1, 0},
+        {TBiffVariant{}, 20, BiffIds::BLANK},
+    };
+    for (const auto& c : cases) {
+        auto wb = Load(Concat({Globals({"A"}), Sheet(Concat({Row(0, 0, 1), Number(0, 0, 1)}))}));
+        TCells& cells = wb->GetWorkSheets(0)->Cells();
+        cells.SetValue(2, 5, TBiffCellValue{c.Value, c.XF, false});
+        TCellRecord* r = cells.Cells().Find(2, 5);
+        EXPECT_EQ(r ? r->Id() : 0, c.Id);
+        if (c.Id == 0) {
+            // At the end of the sheet the row made for the value is trimmed away again.
+            EXPECT_FALSE(cells.Rows().HasRow(2));
+            continue;
+        }
+        EXPECT_EQ(cells.Rows().Items(2)->GetMinCol(), 0);
+        EXPECT_EQ(cells.Rows().Items(2)->GetMaxCol(), 6);
+        TBiffCellValue back;
+        cells.GetValue(2, 5, back);
+        if (c.Id != BiffIds::BLANK) EXPECT_EQ(VarToWideStr(back.Value), VarToWideStr(c.Value));
+        auto again = Load(Save(*wb));
+        again->GetWorkSheets(0)->Cells().GetValue(2, 5, back);
+        EXPECT_EQ(back.XF, c.XF < 0 ? 15 : c.XF);
+    }
+}
+
+TEST(WorkbookModel, ClearingTheLastCellTrimsEmptyRows) {
+    auto wb = Load(Concat({Globals({"A"}), Sheet(Concat({Row(0, 0, 1), Row(1, 0, 0), Row(2, 0, 0), Row(3, 1, 2),
+                                                          Number(0, 0, 1), Number(3, 1, 2)}))}));
+    TCells& cells = wb->GetWorkSheets(0)->Cells();
+    cells.SetValue(3, 1, TBiffCellValue{});
+    EXPECT_EQ(cells.Rows().Count(), 1);
+    EXPECT_EQ(cells.CalcUsedRange(), (TBiffCellRange{0, 0, 0, 0}));
+}
+
+TEST(WorkbookModel, DeletingSheetsStopsAtTheLastAndKeepsAnActiveSheet) {
+    auto wb = Load(Concat({Globals({"A", "B", "C"}), Sheet(Number(0, 0, 1)), Sheet(Number(0, 0, 2)),
+                           Sheet(Number(0, 0, 3))}));
+    wb->SetActiveSheet(2);
+    wb->DeleteSheets(1, 10);
+    EXPECT_EQ(wb->SheetCount(), 1);
+    EXPECT_EQ(wb->Globals().GetSheetCount(), 1);
+    EXPECT_EQ(wb->GetActiveSheet(), 0);
+    EXPECT_EQ(MessageOf([&] { wb->DeleteSheets(2, 1); }), "Sheet number \"2\" invalid. Must be between 0 and 1");
+    auto again = Load(Save(*wb));
+    EXPECT_EQ(NumberAt(*again, 0, 0, 0), 1);
+}
+
+TEST(WorkbookModel, CopiedSheetsGetUniqueNamesAndTheirOwnCells) {
+    auto wb = Load(Concat({Globals({"Sheet"}), Sheet(Number(1, 1, 5))}));
+    wb->InsertSheets(0, 1, 2);
+    ASSERT_EQ(wb->SheetCount(), 3);
+    // Each copy goes in at the same place, pushing the one before it on.
+    EXPECT_EQ(wb->Globals().GetSheetName(1), u"Sheet2");
+    EXPECT_EQ(wb->Globals().GetSheetName(2), u"Sheet1");
+    wb->GetWorkSheets(2)->Cells().SetValue(1, 1, TBiffCellValue{7.0, -1, false});
+    auto again = Load(Save(*wb));
+    EXPECT_EQ(NumberAt(*again, 0, 1, 1), 5);
+    EXPECT_EQ(NumberAt(*again, 2, 1, 1), 7);
+    EXPECT_FALSE(again->Sheets().GetItems(2)->GetSelected());
+}
