@@ -7,6 +7,7 @@
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffPalette.h"
+#include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/UBiffRangeRecords.h"
 #include "spreadsheet/UBiffSST.h"
 #include "spreadsheet/UBiffSections.h"
@@ -123,6 +124,37 @@ void WalkRecords(TStream* stream) {
     kept.clear();
 }
 
+// Loads the workbook model, reads every cell and format, saves it, and loads what it saved;
+// the size computed without a stream must be what the save writes.
+void ExerciseModel(TStream* stream) {
+    TWorkbook wb;
+    try {
+        wb.LoadFromStream(stream);
+    } catch (const Exception&) {
+        return;
+    }
+    try {
+        for (int x = 0; x < wb.Globals().XF().Count() && x < 200; ++x) wb.Globals().GetFormat(x);
+        for (int i = 0; i < wb.SheetCount(); ++i) {
+            TWorkSheet* ws = wb.GetWorkSheets(i);
+            if (!ws) continue;
+            const TBiffCellRange used = ws->Cells().CalcUsedRange();
+            for (int r = used.Top; r <= used.Bottom && r < used.Top + 200; ++r)
+                for (int c = used.Left; c <= used.Right; ++c) {
+                    TBiffCellValue v;
+                    ws->Cells().GetValue(r, c, v);
+                }
+        }
+        const Int64 predicted = wb.TotalSize();
+        TMemoryStream out;
+        wb.SaveToStream(&out);
+        if (out.Size() != predicted) __builtin_trap();
+        TWorkbook again;
+        again.LoadFromStream(&out);
+    } catch (const Exception&) {
+    }
+}
+
 void WalkDocument(TOle2Storage& doc, int depth) {
     DOzOleDirInfoArray list;
     doc.GetDirectories(list);
@@ -134,6 +166,7 @@ void WalkDocument(TOle2Storage& doc, int depth) {
         } else if (e.DirType == STGTY_STREAM && e.Name == BiffMessages::WorkbookStrS) {
             TOle2Stream s(&doc, e.Name);
             WalkRecords(&s);
+            ExerciseModel(&s);
         }
     }
 }
@@ -146,6 +179,7 @@ int ZvFuzzBiffInput(const std::uint8_t* data, std::size_t size) {
     input.Seek(0, soBeginning);
     if (!StgIsStorageMemory(data, size)) {
         WalkRecords(&input);
+        ExerciseModel(&input);
         return 0;
     }
     try {

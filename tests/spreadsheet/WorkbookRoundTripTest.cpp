@@ -183,3 +183,47 @@ TEST(WorkbookRoundTrip, LibreOfficeReadsTheSame) {
         EXPECT_TRUE(ReadAll(stem + "_saved.fods") == original) << name;
     }
 }
+
+// Edits made through the model read back in xlrd as made.
+TEST(WorkbookRoundTrip, EditsReadBackInXlrd) {
+    TOpened o;
+    Open(Fixture("xlwt_formats.xls"), o);
+    TWorkbook wb;
+    wb.LoadFromStream(&o.Workbook);
+    TWorkSheet* ws = wb.GetWorkSheets(0);
+    ws->Cells().SetValue(20, 0, TBiffCellValue{WideString(u"새 값"), -1, false});
+    ws->Cells().SetValue(20, 1, TBiffCellValue{42.5, -1, false});
+    ws->Cells().SetValue(0, 0, TBiffCellValue{true, -1, false});  // over a text cell, keeping its format
+    ws->Cells().SetValue(1, 1, TBiffCellValue{});                 // cleared, its format stays as a blank
+    ws->SetColWidth(2, 5000);
+    ws->SetColHidden(6, true);
+    ws->SetRowHeight(21, 500);
+    ws->SetRowHidden(22, true);
+    ws->MergeCells(22, 0, 23, 3);
+    wb.Globals().SetColorPalette(2, 0x00332211);
+    wb.InsertSheets(1, 3, 1);
+    wb.GetWorkSheets(3)->Cells().SetValue(0, 0, TBiffCellValue{WideString(u"사본"), -1, false});
+    TTempDir dir;
+    WriteFile(dir.File("edited.xls"), o.Others, SaveChecked(wb));
+    const std::string facts = XlrdFull(dir.File("edited.xls"));
+    const std::string original = XlrdFull(Fixture("xlwt_formats.xls"));
+    auto has = [&](const std::string& fact) { return facts.find(fact) != std::string::npos; };
+    // Facts in UTF-8, as the script prints them (narrow literals here are CP949).
+    const std::string expected[] = {
+        "C\t0\t20\t0\t1\t" + Utf8(u"새 값") + "\t",
+        "C\t0\t20\t1\t2\t42.5\t",
+        "C\t0\t0\t0\t4\t1\tfont=" + Utf8(u"굴림") + "/280/1/1/0/0/10/0",
+        "C\t0\t1\t1\t6\t\tfont=Arial/200/0/0/1/1/32767/0",
+        "L\t0\t2\tw=5000 hidden=0",
+        "L\t0\t6\tw=2930 hidden=1",
+        "R\t0\t21\th=500 hidden=0",
+        "R\t0\t22\th=255 hidden=1",
+        "M\t0\t(22, 24, 0, 4)",
+        "(10, (17, 34, 51))",
+        "S\t3\tSheet\tvis=0",
+        "C\t3\t0\t0\t1\t" + Utf8(u"사본") + "\t",
+        "C\t3\t1\t0\t2\t0\t",  // the copy keeps the source's cells
+    };
+    for (const std::string& fact : expected) EXPECT_TRUE(has(fact)) << fact;
+    EXPECT_EQ(original.find(Utf8(u"사본")), std::string::npos);
+}
