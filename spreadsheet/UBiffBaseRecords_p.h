@@ -38,3 +38,4 @@ TRecordHandlerSlice RangeRecordHandlers();         // UBiffRangeRecords.cpp
 TRecordHandlerSlice XFRecordHandlers();            // UBiffXF.cpp
 TRecordHandlerSlice ColInfoRecordHandlers();       // UBiffColInfo.cpp
 TRecordHandlerSlice KeptFormulaRecordHandlers();   // UBiffKeptFormula.cpp
+TRecordHandlerSlice PageBreakRecordHandlers();     // UBiffPageBreaks.cpp

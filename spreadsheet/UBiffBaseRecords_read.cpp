@@ -19,7 +19,7 @@ const TFactoryTable& Factories() {
             FramingRecordHandlers(), SheetSettingRecordHandlers(), SectionRecordHandlers(),
             OtherRecordHandlers(),   PaletteRecordHandlers(),      SSTRecordHandlers(),
             CellRecordHandlers(),    RangeRecordHandlers(),        XFRecordHandlers(),
-            ColInfoRecordHandlers(), KeptFormulaRecordHandlers(),
+            ColInfoRecordHandlers(), KeptFormulaRecordHandlers(), PageBreakRecordHandlers(),
         };
         for (const TRecordHandlerSlice& s : slices)
             for (std::size_t i = 0; i < s.Count; ++i) (*t)[s.Items[i].Id] = s.Items[i].Create;

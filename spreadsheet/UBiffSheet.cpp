@@ -399,6 +399,8 @@ void TWorkSheet::Clear() {
     TSheet::Clear();
     cells_.Clear();
     ranges_.Clear();
+    hBreaks_.Clear();
+    vBreaks_.Clear();
     leading_.Clear();
     middle_.Clear();
     trailing_.Clear();
@@ -457,6 +459,8 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         switch (id) {
         case BiffIds::DIMENSIONS: loadedDimensions_ = r->Data(); break;
         case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
+        case BiffIds::HORIZONTALPAGEBREAKS: hBreaks_.AddRecord(std::move(r)); break;
+        case BiffIds::VERTICALPAGEBREAKS: vBreaks_.AddRecord(std::move(r)); break;
         case BiffIds::FORMULA:
         case BiffIds::NUMBER:
         case BiffIds::RK:
@@ -511,11 +515,17 @@ Int64 TWorkSheet::Walk(TStream* stream, const TBiffCellRange* range) {
     }
     list(leading_);
     if (range) {
+        if (stream) hBreaks_.SaveRangeToStream(stream, *range);
+        if (stream) vBreaks_.SaveRangeToStream(stream, *range);
+        n += hBreaks_.TotalRangeSize(*range) + vBreaks_.TotalRangeSize(*range);
         if (stream) colInfo_.SaveRangeToStream(stream, *range);
         n += colInfo_.TotalRangeSize(*range);
         if (stream) cells_.SaveRangeToStream(stream, *range);
         n += cells_.TotalRangeSize(*range);
     } else {
+        if (stream) hBreaks_.SaveToStream(stream);
+        if (stream) vBreaks_.SaveToStream(stream);
+        n += hBreaks_.TotalSize() + vBreaks_.TotalSize();
         if (stream) colInfo_.SaveToStream(stream);
         n += colInfo_.TotalSize();
         if (stream) cells_.SaveToStream(stream);
@@ -557,6 +567,8 @@ TSheet* TWorkSheet::DoCopyTo() const {
     copy->middle_.CopyFrom(&middle_);
     copy->trailing_.CopyFrom(&trailing_);
     copy->colInfo_.CopyFrom(colInfo_);
+    copy->hBreaks_.CopyFrom(hBreaks_);
+    copy->vBreaks_.CopyFrom(vBreaks_);
     copy->cells_.CopyFrom(cells_);
     copy->ranges_.CopyFrom(ranges_);
     copy->defRowHeight_ = defRowHeight_;

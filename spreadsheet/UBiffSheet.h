@@ -4,6 +4,7 @@
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffColInfo.h"
 #include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffPageBreaks.h"
 #include "spreadsheet/UBiffRangeRecords.h"
 #include "spreadsheet/UBiffSections.h"
 
@@ -176,6 +177,8 @@ public:
     const TCells& Cells() const { return cells_; }
     TColInfoList& ColInfo() { return colInfo_; }
     TRangeList& Ranges() { return ranges_; }
+    THPageBreakList& HPageBreaks() { return hBreaks_; }
+    TVPageBreakList& VPageBreaks() { return vBreaks_; }
     TBaseRecordList& LeadingRecords() { return leading_; }
     TBaseRecordList& TrailingRecords() { return trailing_; }
     Integer DefRowHeight() const { return defRowHeight_; }
@@ -209,6 +212,8 @@ private:
     // Records kept between the cells and the window settings (drawings, notes), in order.
     TBaseRecordList middle_;
     TBaseRecordList trailing_;
+    THPageBreakList hBreaks_;
+    TVPageBreakList vBreaks_;
     TColInfoList colInfo_;
     TCells cells_;
     TRangeList ranges_;
