@@ -39,3 +39,4 @@ TRecordHandlerSlice XFRecordHandlers();            // UBiffXF.cpp
 TRecordHandlerSlice ColInfoRecordHandlers();       // UBiffColInfo.cpp
 TRecordHandlerSlice KeptFormulaRecordHandlers();   // UBiffKeptFormula.cpp
 TRecordHandlerSlice PageBreakRecordHandlers();     // UBiffPageBreaks.cpp
+TRecordHandlerSlice CondFmtRecordHandlers();       // UBiffCondFmt.cpp

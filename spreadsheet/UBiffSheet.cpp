@@ -1,6 +1,7 @@
 #include "spreadsheet/UBiffSheet.h"
 
 #include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffCondFmt.h"
 #include "spreadsheet/UBiffKeptFormula.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffSST.h"
@@ -477,6 +478,12 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
             auto merged = std::make_unique<TMergedCells>();
             merged->LoadFromStream(stream, std::move(r));
             ranges_.Add(merged.release());
+            break;
+        }
+        case BiffIds::CONDFMT: {
+            auto format = std::make_unique<TCondFmt>();
+            format->LoadFromStream(stream, std::move(r));
+            ranges_.Add(format.release());
             break;
         }
         case BiffIds::SHRFMLA:

@@ -1,0 +1,94 @@
+#include "spreadsheet/UBiffCondFmt.h"
+
+#include "spreadsheet/UBiffBaseRecords_p.h"
+
+using namespace BiffMessages;
+
+namespace {
+constexpr const char* ErrInvalidCondFmt = "Invalid conditional format record";
+}
+
+TCFRecord::TCFRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+    RequireSize(6);
+    RequireSize(6 + std::size_t(Formula1Size()) + Formula2Size());
+}
+
+TCondFmt::TCondFmt() : TRangeEntry(FixedPart) {}
+
+void TCondFmt::LoadFromStream(TStream* stream, std::unique_ptr<TBaseRecord> firstRecord) {
+    list_->Clear();
+    conditions_.Clear();
+    firstRecord->GetWordAt(10);  // the fixed part must be there
+    options_ = firstRecord->GetWordAt(2);
+    bounds_ = TRangeRec{firstRecord->GetWordAt(4), firstRecord->GetWordAt(6), firstRecord->GetWordAt(8),
+                        firstRecord->GetWordAt(10)};
+    list_->Load(firstRecord.get(), FixedPart);
+    const int count = firstRecord->GetWordAt(0);
+    for (int i = 0; i < count; ++i) {
+        TRecordHeader h;
+        if (!ReadRecordHeader(stream, h)) RaiseWorkbook(ErrExcelInvalid);
+        std::unique_ptr<TBaseRecord> r = LoadRecord(stream, h);
+        if (r->Id() != BiffIds::CF) RaiseWorkbook(ErrInvalidCondFmt);
+        conditions_.Add(r.release());
+    }
+}
+
+void TCondFmt::SaveHeader(TStream* stream, Word bodySize) const {
+    Byte b[16];
+    StoreWord(b, BiffIds::CONDFMT);
+    StoreWord(b + 2, bodySize);
+    StoreWord(b + 4, Word(conditions_.Count()));
+    StoreWord(b + 6, options_);
+    StoreWord(b + 8, bounds_.R1);
+    StoreWord(b + 10, bounds_.R2);
+    StoreWord(b + 12, bounds_.C1);
+    StoreWord(b + 14, bounds_.C2);
+    WriteChecked(stream, b, 16);
+}
+
+void TCondFmt::SaveToStream(TStream* stream) {
+    const int n = list_->Count();
+    if (n == 0) return;
+    for (int r = 0; r < list_->RepeatCountR(n); ++r) {
+        SaveHeader(stream, Word(list_->RecordSizeR(r, n)));
+        list_->SaveToStreamR(stream, r);
+        conditions_.SaveToStream(stream);
+    }
+}
+
+void TCondFmt::SaveRangeToStream(TStream* stream, const TBiffCellRange& range) {
+    const int n = list_->CountRangeRecords(range);
+    if (n == 0) return;
+    for (int r = 0; r < list_->RepeatCountR(n); ++r) {
+        SaveHeader(stream, Word(list_->RecordSizeR(r, n)));
+        list_->SaveRangeToStreamR(stream, r, range, n);
+        conditions_.SaveToStream(stream);
+    }
+}
+
+Int64 TCondFmt::TotalSize() const {
+    const int n = list_->Count();
+    if (n == 0) return 0;
+    return list_->TotalSizeR(n) + list_->RepeatCountR(n) * conditions_.GetTotalSize();
+}
+
+Int64 TCondFmt::TotalRangeSize(const TBiffCellRange& range) const {
+    const int n = list_->CountRangeRecords(range);
+    if (n == 0) return 0;
+    return list_->TotalSizeR(n) + list_->RepeatCountR(n) * conditions_.GetTotalSize();
+}
+
+TRangeEntry* TCondFmt::DoCopyTo() const {
+    auto* copy = new TCondFmt;
+    copy->options_ = options_;
+    copy->bounds_ = bounds_;
+    copy->list_->CopyFrom(*list_);
+    copy->conditions_.CopyFrom(&conditions_);
+    return copy;
+}
+
+namespace {
+const TRecordHandler CondFmtHandlers[] = {{BiffIds::CF, MakeRecord<TCFRecord>}};
+}  // namespace
+
+TRecordHandlerSlice CondFmtRecordHandlers() { return SliceOf(CondFmtHandlers); }

@@ -1,0 +1,44 @@
+#pragma once
+// Conditional formats: a CONDFMT record with the cell ranges it applies to and the CF
+// records of its conditions, kept as a range entry of the worksheet.
+#include "spreadsheet/UBiffBaseRecordLists.h"
+#include "spreadsheet/UBiffRangeRecords.h"
+
+namespace BiffIds {
+constexpr Word CONDFMT = 0x01B0, CF = 0x01B1;
+}
+
+// CF: condition type, operator, the sizes of its two formulas, a format block, then the
+// formulas at the end of the body.
+class TCFRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TCFRecord)
+    TCFRecord(Word id, std::vector<Byte> body);  // the formulas must fit the body
+    Byte ConditionType() const { return GetByteAt(0); }
+    Byte Operator() const { return GetByteAt(1); }
+    Word Formula1Size() const { return GetWordAt(2); }
+    Word Formula2Size() const { return GetWordAt(4); }
+};
+
+class TCondFmt : public TRangeEntry {
+public:
+    static constexpr Word FixedPart = 12;  // CF count, flags, bounding range
+
+    TCondFmt();
+    AnsiString ClassName() const override { return "TCondFmt"; }
+    // Takes the CONDFMT record's ranges and reads its CF records from the stream.
+    void LoadFromStream(TStream* stream, std::unique_ptr<TBaseRecord> firstRecord) override;
+    void SaveToStream(TStream* stream) override;
+    void SaveRangeToStream(TStream* stream, const TBiffCellRange& range) override;
+    Int64 TotalSize() const override;
+    Int64 TotalRangeSize(const TBiffCellRange& range) const override;
+    int ConditionCount() const { return conditions_.Count(); }
+
+protected:
+    TRangeEntry* DoCopyTo() const override;
+
+private:
+    void SaveHeader(TStream* stream, Word bodySize) const;
+    Word options_ = 0;
+    TRangeRec bounds_;
+    TBaseRecordList conditions_;
+};
