@@ -40,3 +40,4 @@ TRecordHandlerSlice ColInfoRecordHandlers();       // UBiffColInfo.cpp
 TRecordHandlerSlice KeptFormulaRecordHandlers();   // UBiffKeptFormula.cpp
 TRecordHandlerSlice PageBreakRecordHandlers();     // UBiffPageBreaks.cpp
 TRecordHandlerSlice CondFmtRecordHandlers();       // UBiffCondFmt.cpp
+TRecordHandlerSlice ChartRecordHandlers();         // UBiffChart.cpp

@@ -20,7 +20,7 @@ const TFactoryTable& Factories() {
             OtherRecordHandlers(),   PaletteRecordHandlers(),      SSTRecordHandlers(),
             CellRecordHandlers(),    RangeRecordHandlers(),        XFRecordHandlers(),
             ColInfoRecordHandlers(), KeptFormulaRecordHandlers(), PageBreakRecordHandlers(),
-            CondFmtRecordHandlers(),
+            CondFmtRecordHandlers(), ChartRecordHandlers(),
         };
         for (const TRecordHandlerSlice& s : slices)
             for (std::size_t i = 0; i < s.Count; ++i) (*t)[s.Items[i].Id] = s.Items[i].Create;

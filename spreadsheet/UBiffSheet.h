@@ -2,6 +2,7 @@
 // Sheets of a workbook: worksheets with their cells, rows, column settings, merged cells and
 // window settings; chart sheets and other sheets kept record for record.
 #include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffChart.h"
 #include "spreadsheet/UBiffColInfo.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffPageBreaks.h"
@@ -131,11 +132,11 @@ public:
     void LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) override;
     void SaveToStream(TStream* stream) override;
     void SaveRangeToStream(TStream* stream, Integer, const TBiffCellRange&) override { SaveToStream(stream); }
-    TBaseRecordList& Records() { return records_; }
+    TChartRecordList& Records() { return records_; }
 
 protected:
     void CopyRecords(TRecordSheet& copy) const;
-    TBaseRecordList records_;
+    TChartRecordList records_;
 };
 
 class TDreChart : public TRecordSheet {

@@ -263,6 +263,9 @@ TEST(WorkbookModel, StreamShapesThatAreRefused) {
          "Record with ID 0x1B1 is invalid"},
         {"page breaks beyond their body", Concat({globals, Sheet(Rec(0x001B, {2, 0, 1, 0, 0, 0, 255, 0})), sheet}),
          "Record with ID 0x1B is invalid"},
+        {"AI formula beyond its body",
+         Concat({globals, sheet, Bof(0x0020), Rec(0x1051, {1, 2, 0, 0, 0, 0, 9, 0, 1, 2}), Window2(), Eof()}),
+         "Record with ID 0x1051 is invalid"},
         {"short COLINFO", Concat({globals, Sheet(Rec(BiffIds::COLINFO, TBytes(8, 0))), sheet}),
          "Record with ID 0x7D is invalid"},
     };
@@ -380,4 +383,26 @@ TEST(WorkbookModel, CopiedSheetsGetUniqueNamesAndTheirOwnCells) {
     EXPECT_EQ(NumberAt(*again, 0, 1, 1), 5);
     EXPECT_EQ(NumberAt(*again, 2, 1, 1), 7);
     EXPECT_FALSE(again->Sheets().GetItems(2)->GetSelected());
+}
+
+TEST(WorkbookModel, ChartAndOtherSheetsWrittenBackRecordForRecord) {
+    const TBytes ai = Rec(0x1051, {1, 2, 0, 0, 0, 0, 3, 0, 0x3A, 0, 0});
+    const TBytes chart = Concat({Bof(0x0020), Rec(0x1002, TBytes(16, 1)), ai, Rec(0x1033, {}), ai,
+                                 Rec(BiffIds::WINDOW2, TBytes(10, 0)), Rec(0x1034, {}), Eof()});
+    const TBytes macro = Concat({Bof(0x0040), Rec(0x0222, {1, 2, 3}), Rec(BiffIds::CONTINUE, {4}), Eof()});
+    const TBytes globals = Globals({"Chart", "Macro"});
+    auto wb = Load(Concat({globals, chart, macro}));
+    ASSERT_EQ(wb->SheetCount(), 2);
+    EXPECT_FALSE(wb->IsWorksheet(0));
+    auto* c = dynamic_cast<TDreChart*>(wb->Sheets().GetItems(0));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Records().AICount(), 2);
+    EXPECT_EQ(c->GetSheetZoom(), 100);
+    EXPECT_NE(dynamic_cast<TDreUnsupportedSheet*>(wb->Sheets().GetItems(1)), nullptr);
+    const TBytes saved = Save(*wb);
+    const TBytes sheets = Concat({chart, macro});
+    ASSERT_GE(saved.size(), sheets.size());
+    EXPECT_TRUE(TBytes(saved.end() - Int64(sheets.size()), saved.end()) == sheets);
+    c->Records().Delete(1);
+    EXPECT_EQ(c->Records().AICount(), 1);
 }
