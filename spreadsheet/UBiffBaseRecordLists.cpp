@@ -28,6 +28,16 @@ void TBaseRecordList::CopyFrom(const TBaseRecordList* other) {
 
 // ---- TBaseRowColRecordList --------------------------------------------------------------
 void TBaseRowColRecordList::Sort() {
+    // Records loaded in file order are mostly in column order already.
+    bool ordered = true;
+    for (int i = 1; i < Count() && ordered; ++i) {
+        TBaseRowColRecord *x = Items(i - 1), *y = Items(i);
+        ordered = x && y && x->GetColumn() <= y->GetColumn();
+    }
+    if (ordered) {
+        sorted_ = true;
+        return;
+    }
     TList::Sort([](void* a, void* b) {
         auto* x = static_cast<TBaseRowColRecord*>(AsRecord(a));
         auto* y = static_cast<TBaseRowColRecord*>(AsRecord(b));

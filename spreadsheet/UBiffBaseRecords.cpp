@@ -87,14 +87,6 @@ Byte TBaseRecord::GetByteAt(std::size_t pos) const {
     if (pos >= data_.size()) Invalid();
     return data_[pos];
 }
-Word TBaseRecord::GetWordAt(std::size_t pos) const {
-    if (pos > data_.size() || data_.size() - pos < 2) Invalid();
-    return LoadWord(data_.data() + pos);
-}
-Cardinal TBaseRecord::GetCardinalAt(std::size_t pos) const {
-    if (pos > data_.size() || data_.size() - pos < 4) Invalid();
-    return LoadCardinal(data_.data() + pos);
-}
 double TBaseRecord::GetDoubleAt(std::size_t pos) const {
     if (pos > data_.size() || data_.size() - pos < 8) Invalid();
     UInt64 bits = UInt64(LoadCardinal(data_.data() + pos)) |

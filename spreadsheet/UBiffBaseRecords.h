@@ -80,8 +80,16 @@ public:
 
     // Fields of the body; one outside it raises "Record with ID 0x%x is invalid".
     Byte GetByteAt(std::size_t pos) const;
-    Word GetWordAt(std::size_t pos) const;
-    Cardinal GetCardinalAt(std::size_t pos) const;
+    // Inline: cell lookups and joins read row and column words of every record.
+    Word GetWordAt(std::size_t pos) const {
+        if (pos > data_.size() || data_.size() - pos < 2) Invalid();
+        return Word(data_[pos] | data_[pos + 1] << 8);
+    }
+    Cardinal GetCardinalAt(std::size_t pos) const {
+        if (pos > data_.size() || data_.size() - pos < 4) Invalid();
+        return Cardinal(data_[pos]) | Cardinal(data_[pos + 1]) << 8 | Cardinal(data_[pos + 2]) << 16 |
+               Cardinal(data_[pos + 3]) << 24;
+    }
     double GetDoubleAt(std::size_t pos) const;
     void SetByteAt(std::size_t pos, Byte v);
     void SetWordAt(std::size_t pos, Word v);

@@ -12,9 +12,18 @@ void TWorkbook::Clear() {
     globals_.Clear();
 }
 
-void TWorkbook::LoadFromStream(TStream* stream) {
+void TWorkbook::LoadFromStream(TStream* source) {
     Clear();
-    stream->Seek(0, soBeginning);
+    source->Seek(0, soBeginning);
+    // Records are read a few bytes at a time, with a look at the next header after each:
+    // from memory, not through the document's sector chains.
+    TMemoryStream copy;
+    TStream* stream = source;
+    if (!dynamic_cast<TMemoryStream*>(source)) {
+        copy.LoadFromStream(source);
+        copy.Seek(0, soBeginning);
+        stream = &copy;
+    }
     bool globalsRead = false;
     for (;;) {
         TRecordHeader h;

@@ -40,7 +40,12 @@ bool IsCellBlockRecord(Word id) {
 // ---- TCellList --------------------------------------------------------------------------
 void TCellList::AddRecord(TCellRecord* record) {
     const int row = record->GetRow();
-    while (Count() <= row) TList::Add(new TCellRecordList);
+    while (Count() <= row) {
+        // Rows tend to be alike: room for as many cells as the row before.
+        auto* list = new TCellRecordList;
+        if (Count() > 0) list->SetCapacity(Row(Count() - 1)->Count());
+        TList::Add(list);
+    }
     Row(row)->Add(record);
 }
 

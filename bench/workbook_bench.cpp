@@ -1,0 +1,160 @@
+// Opening a 65,536 x 10 workbook into the model and reading every cell, against python3-xlrd
+// (open_workbook and row_values of every row, timed inside python, best of 3) and the C
+// converter xls2csv converting the same file (best of 3), all in the same run. The file is
+// made once with python3-xlwt in the temporary folder.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "spreadsheet/UBiffRecords.h"
+#include "spreadsheet/WOLE2Stream.h"
+
+namespace {
+
+// <chrono> cannot be compiled for the CP949 execution character set.
+double Now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+const std::string& Workbook() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() / "zv_workbook_bench_65536x10.xls").string();
+        if (!std::filesystem::exists(p)) {
+            const std::string tmp = p + ".part";
+            const std::string cmd =
+                "/usr/bin/python3 - '" + tmp + "' <<'PY'\n"
+                "import sys, datetime, xlwt\n"
+                "wb = xlwt.Workbook(encoding='utf-8')\n"
+                "ws = wb.add_sheet('rows')\n"
+                "date = xlwt.easyxf(num_format_str='yyyy-mm-dd')\n"
+                // Hangul as escapes: narrow literals here are CP949, python reads UTF-8.
+                "status = ['\\uc7ac\\ud559', '\\uc7ac\\ud559\\uc544\\ub2d8', '\\uc804\\ucd9c', '\\ud734\\ud559']\n"
+                "day = datetime.date(2026, 3, 2)\n"
+                "for r in range(65536):\n"
+                "    ws.write(r, 0, '\\ud559\\uc0dd %d' % r)\n"
+                "    ws.write(r, 1, r)\n"
+                "    ws.write(r, 2, r * 3 + 1)\n"
+                "    ws.write(r, 3, r / 7.0)\n"
+                "    ws.write(r, 4, status[r % 4])\n"
+                "    ws.write(r, 5, r % 2 == 0)\n"
+                "    ws.write(r, 6, r * 0.25 - 100)\n"
+                "    ws.write(r, 7, day + datetime.timedelta(days=r % 365), date)\n"
+                "    ws.write(r, 8, '\\ubc18 %d' % (r % 12))\n"
+                "    ws.write(r, 9, -r)\n"
+                "wb.save(sys.argv[1])\n"
+                "PY\n";
+            if (std::system(cmd.c_str()) != 0) return std::string();
+            std::filesystem::rename(tmp, p);
+        }
+        return p;
+    }();
+    return path;
+}
+
+double BestOfCommand(const std::string& cmd, int runs) {
+    double best = 0;
+    for (int i = 0; i < runs; ++i) {
+        const double t0 = Now();
+        if (std::system(cmd.c_str()) != 0) return 0;
+        const double d = Now() - t0;
+        if (i == 0 || d < best) best = d;
+    }
+    return best;
+}
+
+double XlrdSeconds(const std::string& file) {
+    const std::string cmd =
+        "/usr/bin/python3 -c \"\n"
+        "import sys, time, xlrd\n"
+        "best = None\n"
+        "for i in range(3):\n"
+        "    t = time.perf_counter()\n"
+        "    b = xlrd.open_workbook(sys.argv[1])\n"
+        "    s = b.sheet_by_index(0)\n"
+        "    for r in range(s.nrows):\n"
+        "        s.row_values(r)\n"
+        "    d = time.perf_counter() - t\n"
+        "    best = d if best is None or d < best else best\n"
+        "print(best)\n"
+        "\" '" + file + "'";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    double seconds = 0;
+    if (p) {
+        if (std::fscanf(p, "%lf", &seconds) != 1) seconds = 0;
+        ::pclose(p);
+    }
+    return seconds;
+}
+
+long ReadModel(const std::string& file, TWorkbook& wb, double& loaded) {
+    const double t0 = Now();
+    TOle2Storage doc(file, Ole2_Read);
+    TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
+    wb.LoadFromStream(&ws);
+    loaded = Now() - t0;
+    long cells = 0;
+    TWorkSheet* sheet = wb.GetWorkSheets(0);
+    const TBiffCellRange used = sheet->Cells().CalcUsedRange();
+    TBiffCellValue v;
+    for (int r = used.Top; r <= used.Bottom; ++r)
+        for (int c = used.Left; c <= used.Right; ++c) {
+            sheet->Cells().GetValue(r, c, v);
+            benchmark::DoNotOptimize(v);
+            ++cells;
+        }
+    return cells;
+}
+
+void BM_LoadWorkbookAndReadEveryCell(benchmark::State& state) {
+    const std::string& file = Workbook();
+    if (file.empty()) {
+        state.SkipWithError("python3-xlwt could not make the workbook");
+        return;
+    }
+    // ZV_BENCH_NO_PEERS: ours alone, for profiling.
+    const bool peers = !std::getenv("ZV_BENCH_NO_PEERS");
+    static const double xlrd = peers ? XlrdSeconds(file) : 0;
+    static const double xls2csv =
+        peers && std::filesystem::exists("/usr/bin/xls2csv") ? BestOfCommand("/usr/bin/xls2csv '" + file + "' >/dev/null", 3)
+                                                    : 0;
+    double best = 0, save = 0, load = 0;
+    long cells = 0;
+    bool first = true;
+    for (auto _ : state) {
+        TWorkbook wb;
+        const double t0 = Now();
+        double loaded = 0;
+        cells = ReadModel(file, wb, loaded);
+        const double d = Now() - t0;
+        if (first || d < best) best = d, load = loaded;
+        TMemoryStream out;
+        const double s0 = Now();
+        wb.SaveToStream(&out);
+        const double sd = Now() - s0;
+        if (first || sd < save) save = sd;
+        first = false;
+    }
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    state.counters["cells"] = double(cells);
+    state.counters["ours_ms"] = best * 1000;
+    state.counters["load_ms"] = load * 1000;
+    state.counters["save_ms"] = save * 1000;
+    state.counters["xlrd_ms"] = xlrd * 1000;
+    state.counters["xls2csv_ms"] = xls2csv * 1000;
+    state.counters["xlrd_over_ours"] = best > 0 ? xlrd / best : 0;
+    state.counters["xls2csv_over_ours"] = best > 0 ? xls2csv / best : 0;
+    state.counters["peak_rss_mb"] = double(use.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_LoadWorkbookAndReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
