@@ -115,13 +115,13 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
     if (beforeSheet < 0 || beforeSheet > sheets_.Count())
         RaiseWorkbook(ErrInvalidSheetNo, beforeSheet, 0, sheets_.Count());
     if (count < 0 || count > 255) RaiseWorkbook(ErrTooManyEntries, count, 255);
-    if (copyFrom < 0) RaiseWorkbook(ErrNotImplemented);  // needs the empty-sheet template
-    const TSheet* source = sheets_.GetItems(copyFrom);
-    // Every copy is made before anything changes, so a failing copy changes nothing.
+    const TSheet* source = copyFrom >= 0 ? sheets_.GetItems(copyFrom) : nullptr;
+    // Every sheet is made before anything changes, so a failing copy changes nothing.
     std::vector<std::unique_ptr<TSheet>> copies;
-    for (int k = 0; k < count; ++k) copies.push_back(TSheet::CopyTo(source));
-    globals_.InsertSheets(copyFrom, beforeSheet, globals_.GetSheetOptionFlags(copyFrom), WideString(u"Sheet"),
-                          Byte(count));
+    for (int k = 0; k < count; ++k)
+        copies.push_back(source ? TSheet::CopyTo(source) : std::make_unique<TWorkSheet>(&globals_, &globals_.SST()));
+    globals_.InsertSheets(copyFrom, beforeSheet, source ? globals_.GetSheetOptionFlags(copyFrom) : Word(0),
+                          WideString(u"Sheet"), Byte(count));
     for (auto& c : copies) sheets_.Insert(beforeSheet, c.release());
 }
 

@@ -397,7 +397,60 @@ TSheet* TDreUnsupportedSheet::DoCopyTo() const {
 }
 
 // ---- TWorkSheet -------------------------------------------------------------------------
+namespace {
+// The empty worksheet that new sheets are made from: a worksheet substream of 24 records.
+std::vector<Byte> EmptyWorksheet() {
+    std::vector<Byte> b;
+    auto rec = [&](Word id, std::initializer_list<Byte> body) {
+        const std::size_t at = b.size();
+        b.resize(at + 4);
+        StoreWord(&b[at], id);
+        StoreWord(&b[at + 2], Word(body.size()));
+        b.insert(b.end(), body);
+    };
+    rec(BiffIds::BOF, {0x00, 0x06, 0x10, 0x00, 0x38, 0x13, 0xCD, 0x07, 0xC1, 0xC0, 0, 0, 0x06, 0x03, 0, 0});
+    rec(0x000D, {1, 0});                                   // CALCMODE
+    rec(0x000C, {100, 0});                                 // CALCCOUNT
+    rec(0x000F, {1, 0});                                   // REFMODE
+    rec(0x0011, {0, 0});                                   // ITERATION
+    rec(0x0010, {0xFC, 0xA9, 0xF1, 0xD2, 0x4D, 0x62, 0x50, 0x3F});  // DELTA 0.001
+    rec(0x005F, {1, 0});                                   // SAVERECALC
+    rec(0x002A, {0, 0});                                   // PRINTHEADERS
+    rec(PRINTGRIDLINES, {0, 0});
+    rec(0x0082, {1, 0});                                   // GRIDSET
+    rec(BiffIds::GUTS, {0, 0, 0, 0, 0, 0, 0, 0});
+    rec(BiffIds::DEFAULTROWHEIGHT, {0, 0, 0xFF, 0});
+    rec(BiffIds::WSBOOL, {0xC1, 0x04});
+    rec(BiffIds::HEADER, {});
+    rec(BiffIds::FOOTER, {});
+    rec(0x0083, {0, 0});                                   // HCENTER
+    rec(0x0084, {0, 0});                                   // VCENTER
+    rec(BiffIds::SETUP, {0, 0, 0xFF, 0, 1, 0, 1, 0, 1, 0, 4, 0, 0, 0, 0, 0,  //
+                         0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 0, 0});
+    rec(BiffIds::DEFCOLWIDTH, {8, 0});
+    rec(BiffIds::DIMENSIONS, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    rec(BiffIds::WINDOW2, {0xB6, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    rec(0x001D, {3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});  // SELECTION
+    rec(0x00EF, {0, 0, 0x37, 0, 0, 0});                   // PHONETIC
+    rec(BiffIds::EOF_, {});
+    return b;
+}
+const bool EmptyWorksheetRegistered = (RegisterResource("DREEMPTYWSHEET", EmptyWorksheet()), true);
+}  // namespace
+
 TWorkSheet::TWorkSheet(TWorkbookGlobals* globals) : TSheet(globals), cells_(globals, &colInfo_) {}
+
+TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, TSST* sst) : TWorkSheet(globals) { LoadTemplate(sst); }
+
+void TWorkSheet::LoadTemplate(TSST* sst) {
+    TResourceStream s("DREEMPTYWSHEET");
+    s.Seek(4, soBeginning);
+    std::vector<Byte> body(16);
+    s.ReadBuffer(body.data(), 16);
+    LoadFromStream(&s, std::make_unique<TBOFRecord>(BiffIds::BOF, std::move(body)), sst);
+}
+
+void TWorkSheet::ClearValues(TSST* sst) { LoadTemplate(sst); }
 
 TWorkSheet::~TWorkSheet() { TWorkSheet::Clear(); }
 

@@ -165,7 +165,11 @@ public:
     static constexpr Integer DefColWidthAdapt = 293;
 
     explicit TWorkSheet(TWorkbookGlobals* globals);
+    // A new empty worksheet made from the program's empty-sheet template.
+    TWorkSheet(TWorkbookGlobals* globals, TSST* sst);
     ~TWorkSheet() override;
+    // Empties the sheet and loads the template again.
+    void ClearValues(TSST* sst);
     AnsiString ClassName() const override { return "TWorkSheet"; }
     void Clear() override;
     Int64 TotalSize() const override;
@@ -207,6 +211,7 @@ protected:
 private:
     // Writes (with a stream) or counts the section.
     Int64 Walk(TStream* stream, const TBiffCellRange* range);
+    void LoadTemplate(TSST* sst);
     void LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof, TBaseRecordList& target) const;
 
     TBaseRecordList leading_;

@@ -322,6 +322,18 @@ private:
 };
 
 
+// The program's RCDATA resources: a table of named byte blocks that units fill at start-up
+// (RegisterResource), read through a TResourceStream, which holds a copy of the bytes.
+ZV_DECLARE_EXCEPTION(EResNotFound, Exception);
+void RegisterResource(const AnsiString& name, std::vector<Byte> bytes);
+
+class TResourceStream : public TMemoryStream {
+public:
+    // A name that no unit registered raises EResNotFound "Resource %s not found".
+    explicit TResourceStream(const AnsiString& name);
+    AnsiString ClassName() const override { return "TResourceStream"; }
+};
+
 enum : Word {
     fmOpenRead = 0x0000, fmOpenWrite = 0x0001, fmOpenReadWrite = 0x0002,
     fmShareCompat = 0x0000, fmShareExclusive = 0x0010, fmShareDenyWrite = 0x0020,

@@ -406,3 +406,51 @@ TEST(WorkbookModel, ChartAndOtherSheetsWrittenBackRecordForRecord) {
     c->Records().Delete(1);
     EXPECT_EQ(c->Records().AICount(), 1);
 }
+
+TEST(WorkbookModel, NewSheetsComeFromTheEmptySheetTemplate) {
+    EXPECT_THROW(TResourceStream("NO SUCH RESOURCE"), EResNotFound);
+    TResourceStream t("DREEMPTYWSHEET");
+    EXPECT_EQ(t.Size(), 243);
+
+    auto wb = Load(Concat({Globals({"A"}), Sheet(Number(0, 0, 1))}));
+    wb->InsertSheets(-1, 0, 1);
+    ASSERT_EQ(wb->SheetCount(), 2);
+    EXPECT_EQ(wb->Globals().GetSheetName(0), u"Sheet");
+    TWorkSheet* ws = wb->GetWorkSheets(0);
+    EXPECT_EQ(ws->DefColWidth(), 2344);
+    EXPECT_EQ(ws->DefRowHeight(), 255);
+    EXPECT_EQ(ws->GetSheetZoom(), 100);
+    EXPECT_EQ(ws->LeadingRecords().Count(), 18);
+    TMemoryStream out;
+    ws->SaveToStream(&out);
+    EXPECT_EQ(out.Size(), ws->TotalSize());
+    const TBytes b = out.Bytes();
+    std::vector<Word> ids;
+    for (std::size_t pos = 0; pos + 4 <= b.size(); pos += 4 + LoadWord(&b[pos + 2])) ids.push_back(LoadWord(&b[pos]));
+    const std::vector<Word> expected = {BiffIds::BOF, 0x0D, 0x0C, 0x0F, 0x11, 0x10, 0x5F, 0x2A, 0x2B, 0x82,
+                                        BiffIds::GUTS, BiffIds::DEFAULTROWHEIGHT, BiffIds::WSBOOL, BiffIds::HEADER,
+                                        BiffIds::FOOTER, 0x83, 0x84, BiffIds::SETUP, BiffIds::DEFCOLWIDTH,
+                                        BiffIds::DIMENSIONS, BiffIds::WINDOW2, 0x1D, 0xEF, BiffIds::EOF_};
+    EXPECT_EQ(ids, expected);
+    // DIMENSIONS of an empty sheet: rows 0 to 0, columns 0 to 1.
+    std::size_t at = 0;
+    for (std::size_t i = 0; ids[i] != BiffIds::DIMENSIONS; ++i) at += 4 + LoadWord(&b[at + 2]);
+    EXPECT_TRUE(TBytes(b.begin() + Int64(at) + 4, b.begin() + Int64(at) + 18) ==
+                (TBytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    ws->SetSheetZoom(150);
+    EXPECT_EQ(ws->GetSheetZoom(), 150);
+    EXPECT_EQ(ws->TrailingRecords().Items(1)->Id(), BiffIds::SCL);
+
+    TTempDir dir;
+    const TBytes saved = Save(*wb);
+    {
+        TOle2Storage doc(dir.File("new.xls"), Ole2_Write);
+        TOle2Stream s(&doc, WideString(BiffMessages::WorkbookStrS));
+        s.WriteBuffer(saved.data(), Int64(saved.size()));
+    }
+    std::string errors;
+    std::vector<std::string> facts = XlrdDump(dir.File("new.xls"), errors, true);
+    ASSERT_TRUE(errors.empty()) << errors;
+    EXPECT_NE(std::find(facts.begin(), facts.end(), "S\t0\tSheet"), facts.end());
+    EXPECT_NE(std::find(facts.begin(), facts.end(), "C\t1\t0\t0\tN\t1"), facts.end());
+}
