@@ -3,10 +3,10 @@
 // The workbook is made once with python3-xlwt in the temporary folder.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdio>
-#include <filesystem>
 #include <string>
+
+#include "BenchUtil.h"
 
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffSST.h"
@@ -14,39 +14,21 @@
 
 namespace {
 
-// <chrono> cannot be compiled for the CP949 execution character set; the monotonic clock
-// serves as well.
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 const std::string& Workbook() {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "zv_biff_bench_65536.xls").string();
-        if (!std::filesystem::exists(p)) {
-            const std::string tmp = p + ".part";
-            const std::string cmd =
-                "/usr/bin/python3 - '" + tmp + "' <<'PY'\n"
-                "import sys, xlwt\n"
-                "wb = xlwt.Workbook(encoding='utf-8')\n"
-                "ws = wb.add_sheet('rows')\n"
-                // Hangul as escapes: narrow literals here are CP949, python reads UTF-8.
-                "status = ['\\uc7ac\\ud559', '\\uc7ac\\ud559\\uc544\\ub2d8', '\\uc804\\ucd9c', '\\ud734\\ud559']\n"
-                "for r in range(65536):\n"
-                "    ws.write(r, 0, '\\ud559\\uc0dd %d' % r)\n"
-                "    ws.write(r, 1, r)\n"
-                "    ws.write(r, 2, r * 3 + 1)\n"
-                "    ws.write(r, 3, r / 7.0)\n"
-                "    ws.write(r, 4, status[r % 4])\n"
-                "wb.save(sys.argv[1])\n"
-                "PY\n";
-            if (std::system(cmd.c_str()) != 0) return std::string();
-            std::filesystem::rename(tmp, p);
-        }
-        return p;
-    }();
+    static const std::string path = zvbench::MadeOnce(
+        "zv_biff_bench_65536.xls",
+        "import sys, xlwt\n"
+        "wb = xlwt.Workbook(encoding='utf-8')\n"
+        "ws = wb.add_sheet('rows')\n"
+        // Hangul as escapes: narrow literals here are CP949, python reads UTF-8.
+        "status = ['\\uc7ac\\ud559', '\\uc7ac\\ud559\\uc544\\ub2d8', '\\uc804\\ucd9c', '\\ud734\\ud559']\n"
+        "for r in range(65536):\n"
+        "    ws.write(r, 0, '\\ud559\\uc0dd %d' % r)\n"
+        "    ws.write(r, 1, r)\n"
+        "    ws.write(r, 2, r * 3 + 1)\n"
+        "    ws.write(r, 3, r / 7.0)\n"
+        "    ws.write(r, 4, status[r % 4])\n"
+        "wb.save(sys.argv[1])\n");
     return path;
 }
 
@@ -136,9 +118,9 @@ void BM_ReadRecordsAndSharedStrings(benchmark::State& state) {
     TCounts n;
     double total = 0;
     for (auto _ : state) {
-        const double t0 = Now();
+        const double t0 = zvbench::Now();
         n = ReadAll(file);
-        total += Now() - t0;
+        total += zvbench::Now() - t0;
     }
     const double ours = total / double(state.iterations());
     state.counters["records"] = double(n.Records);

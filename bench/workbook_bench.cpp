@@ -7,63 +7,47 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
+
+#include "BenchUtil.h"
 
 #include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/WOLE2Stream.h"
 
 namespace {
 
-// <chrono> cannot be compiled for the CP949 execution character set.
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 const std::string& Workbook() {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "zv_workbook_bench_65536x10.xls").string();
-        if (!std::filesystem::exists(p)) {
-            const std::string tmp = p + ".part";
-            const std::string cmd =
-                "/usr/bin/python3 - '" + tmp + "' <<'PY'\n"
-                "import sys, datetime, xlwt\n"
-                "wb = xlwt.Workbook(encoding='utf-8')\n"
-                "ws = wb.add_sheet('rows')\n"
-                "date = xlwt.easyxf(num_format_str='yyyy-mm-dd')\n"
-                // Hangul as escapes: narrow literals here are CP949, python reads UTF-8.
-                "status = ['\\uc7ac\\ud559', '\\uc7ac\\ud559\\uc544\\ub2d8', '\\uc804\\ucd9c', '\\ud734\\ud559']\n"
-                "day = datetime.date(2026, 3, 2)\n"
-                "for r in range(65536):\n"
-                "    ws.write(r, 0, '\\ud559\\uc0dd %d' % r)\n"
-                "    ws.write(r, 1, r)\n"
-                "    ws.write(r, 2, r * 3 + 1)\n"
-                "    ws.write(r, 3, r / 7.0)\n"
-                "    ws.write(r, 4, status[r % 4])\n"
-                "    ws.write(r, 5, r % 2 == 0)\n"
-                "    ws.write(r, 6, r * 0.25 - 100)\n"
-                "    ws.write(r, 7, day + datetime.timedelta(days=r % 365), date)\n"
-                "    ws.write(r, 8, '\\ubc18 %d' % (r % 12))\n"
-                "    ws.write(r, 9, -r)\n"
-                "wb.save(sys.argv[1])\n"
-                "PY\n";
-            if (std::system(cmd.c_str()) != 0) return std::string();
-            std::filesystem::rename(tmp, p);
-        }
-        return p;
-    }();
+    static const std::string path = zvbench::MadeOnce(
+        "zv_workbook_bench_65536x10.xls",
+        "import sys, datetime, xlwt\n"
+        "wb = xlwt.Workbook(encoding='utf-8')\n"
+        "ws = wb.add_sheet('rows')\n"
+        "date = xlwt.easyxf(num_format_str='yyyy-mm-dd')\n"
+        // Hangul as escapes: narrow literals here are CP949, python reads UTF-8.
+        "status = ['\\uc7ac\\ud559', '\\uc7ac\\ud559\\uc544\\ub2d8', '\\uc804\\ucd9c', '\\ud734\\ud559']\n"
+        "day = datetime.date(2026, 3, 2)\n"
+        "for r in range(65536):\n"
+        "    ws.write(r, 0, '\\ud559\\uc0dd %d' % r)\n"
+        "    ws.write(r, 1, r)\n"
+        "    ws.write(r, 2, r * 3 + 1)\n"
+        "    ws.write(r, 3, r / 7.0)\n"
+        "    ws.write(r, 4, status[r % 4])\n"
+        "    ws.write(r, 5, r % 2 == 0)\n"
+        "    ws.write(r, 6, r * 0.25 - 100)\n"
+        "    ws.write(r, 7, day + datetime.timedelta(days=r % 365), date)\n"
+        "    ws.write(r, 8, '\\ubc18 %d' % (r % 12))\n"
+        "    ws.write(r, 9, -r)\n"
+        "wb.save(sys.argv[1])\n");
     return path;
 }
 
 double BestOfCommand(const std::string& cmd, int runs) {
     double best = 0;
     for (int i = 0; i < runs; ++i) {
-        const double t0 = Now();
+        const double t0 = zvbench::Now();
         if (std::system(cmd.c_str()) != 0) return 0;
-        const double d = Now() - t0;
+        const double d = zvbench::Now() - t0;
         if (i == 0 || d < best) best = d;
     }
     return best;
@@ -94,11 +78,11 @@ double XlrdSeconds(const std::string& file) {
 }
 
 long ReadModel(const std::string& file, TWorkbook& wb, double& loaded) {
-    const double t0 = Now();
+    const double t0 = zvbench::Now();
     TOle2Storage doc(file, Ole2_Read);
     TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
     wb.LoadFromStream(&ws);
-    loaded = Now() - t0;
+    loaded = zvbench::Now() - t0;
     long cells = 0;
     TWorkSheet* sheet = wb.GetWorkSheets(0);
     const TBiffCellRange used = sheet->Cells().CalcUsedRange();
@@ -129,15 +113,15 @@ void BM_LoadWorkbookAndReadEveryCell(benchmark::State& state) {
     bool first = true;
     for (auto _ : state) {
         TWorkbook wb;
-        const double t0 = Now();
+        const double t0 = zvbench::Now();
         double loaded = 0;
         cells = ReadModel(file, wb, loaded);
-        const double d = Now() - t0;
+        const double d = zvbench::Now() - t0;
         if (first || d < best) best = d, load = loaded;
         TMemoryStream out;
-        const double s0 = Now();
+        const double s0 = zvbench::Now();
         wb.SaveToStream(&out);
-        const double sd = Now() - s0;
+        const double sd = zvbench::Now() - s0;
         if (first || sd < save) save = sd;
         first = false;
     }

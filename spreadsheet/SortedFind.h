@@ -24,3 +24,19 @@ bool SortedFind(int count, int& position, CompareAt compareAt) {
     position = lo;
     return found;
 }
+
+// The span of the count sorted items whose keys (keyAt(i), unique) lie in lo..hi: its first
+// position and its length, 0 when no key lies there.
+template <class KeyAt>
+void SortedSpan(int count, long lo, long hi, int& first, int& length, KeyAt keyAt) {
+    auto against = [&](long key) {
+        return [&keyAt, key](int i) {
+            const long k = long(keyAt(i));
+            return k < key ? -1 : k == key ? 0 : 1;
+        };
+    };
+    int last;
+    SortedFind(count, first, against(lo));
+    if (!SortedFind(count, last, against(hi))) --last;
+    length = last >= first ? last - first + 1 : 0;
+}

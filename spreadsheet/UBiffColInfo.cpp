@@ -84,15 +84,7 @@ void TColInfoList::SaveToStream(TStream* stream) const { Walk(stream, 0, Count()
 Int64 TColInfoList::TotalSize() const { return Walk(nullptr, 0, Count()); }
 
 void TColInfoList::IncludedRange(const TBiffCellRange& range, int& first, int& count) const {
-    int lo, hi;
-    Find(range.Left, lo);
-    if (!Find(range.Right, hi)) --hi;  // the last entry at or before the right column
-    if (lo >= Count() || hi < lo) {
-        first = count = 0;
-        return;
-    }
-    first = lo;
-    count = hi - lo + 1;
+    SortedSpan(Count(), range.Left, range.Right, first, count, [&](int i) { return Items(i)->Column; });
 }
 
 void TColInfoList::SaveRangeToStream(TStream* stream, const TBiffCellRange& range) const {

@@ -97,11 +97,7 @@ Int64 TPageBreakList::Walk(TStream* stream, int first, int count) const {
 
 void TPageBreakList::Included(const TBiffCellRange& range, int& first, int& count) const {
     const Integer lo = vertical_ ? range.Left : range.Top, hi = vertical_ ? range.Right : range.Bottom;
-    int a, b;
-    Find(lo, a);
-    if (!Find(hi, b)) --b;
-    first = a;
-    count = b >= a ? b - a + 1 : 0;
+    SortedSpan(Count(), lo, hi, first, count, [&](int i) { return items_[std::size_t(i)].Position; });
 }
 
 void TPageBreakList::SaveRangeToStream(TStream* stream, const TBiffCellRange& range) const {

@@ -19,20 +19,28 @@ void CheckColumn(Integer column) {
 namespace {
 constexpr Word MARGIN_FIRST = 0x0026, MARGIN_LAST = 0x0029, PRINTGRIDLINES = 0x002B;
 
-bool IsCellBlockRecord(Word id) {
+// A record of one cell.
+bool IsSingleCellRecord(Word id) {
     switch (id) {
-    case BiffIds::DIMENSIONS:
-    case BiffIds::ROW:
     case BiffIds::FORMULA:
     case BiffIds::NUMBER:
     case BiffIds::RK:
     case BiffIds::LABELSST:
     case BiffIds::LABEL:
     case BiffIds::BLANK:
-    case BiffIds::BOOLERR:
+    case BiffIds::BOOLERR: return true;
+    default: return false;
+    }
+}
+
+// A record of the cell block, which starts with DIMENSIONS.
+bool IsCellBlockRecord(Word id) {
+    switch (id) {
+    case BiffIds::DIMENSIONS:
+    case BiffIds::ROW:
     case BiffIds::MULRK:
     case BiffIds::MULBLANK: return true;
-    default: return false;
+    default: return IsSingleCellRecord(id);
     }
 }
 }  // namespace
@@ -520,15 +528,6 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
         case BiffIds::HORIZONTALPAGEBREAKS: hBreaks_.AddRecord(std::move(r)); break;
         case BiffIds::VERTICALPAGEBREAKS: vBreaks_.AddRecord(std::move(r)); break;
-        case BiffIds::FORMULA:
-        case BiffIds::NUMBER:
-        case BiffIds::RK:
-        case BiffIds::LABELSST:
-        case BiffIds::LABEL:
-        case BiffIds::BLANK:
-        case BiffIds::BOOLERR:
-            cells_.AddCell(std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.release())));
-            break;
         case BiffIds::MULRK:
         case BiffIds::MULBLANK: cells_.AddMultipleCells(static_cast<TMultipleValueRecord&>(*r)); break;
         case BiffIds::ROW: cells_.AddRow(std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(r.release()))); break;
@@ -556,7 +555,10 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         }
         case BiffIds::EOF_: eof_.reset(static_cast<TEOFRecord*>(r.release())); break;
         case BiffIds::CODENAME: codeName_.reset(static_cast<TCodeNameRecord*>(r.release())); break;
-        default: target->Add(r.release()); break;
+        default:
+            if (IsSingleCellRecord(id)) cells_.AddCell(std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.release())));
+            else target->Add(r.release());
+            break;
         }
         if (eof_) break;
     }
