@@ -139,8 +139,10 @@ void TCells::SetValue(int row, int column, const TBiffCellValue& value) {
     } else if (std::holds_alternative<Int64>(v) || std::holds_alternative<double>(v)) {
         if (IsRK(VarToDouble(v))) made = std::make_unique<TRKRecord>(r, c, xf);
         else made = std::make_unique<TNumberRecord>(r, c, xf);
-    } else if ((std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v)) &&
-               !VarToWideStr(v).empty()) {
+    } else if (std::holds_alternative<TDateTime>(v) ||
+               ((std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v)) &&
+                !VarToWideStr(v).empty())) {
+        // A date is stored as its text.
         made = std::make_unique<TLabelSSTRecord>(r, c, xf, &globals_->SST());
     } else if (xf != defaultXF) {
         made = std::make_unique<TBlankRecord>(r, c, xf);
@@ -443,7 +445,7 @@ std::vector<Byte> EmptyWorksheet() {
     rec(BiffIds::EOF_, {});
     return b;
 }
-const bool EmptyWorksheetRegistered = (RegisterResource("DREEMPTYWSHEET", EmptyWorksheet()), true);
+const bool EmptyWorksheetRegistered = (RegisterResource("DREEMPTYWSHEET", RT_RCDATA, EmptyWorksheet()), true);
 }  // namespace
 
 TWorkSheet::TWorkSheet(TWorkbookGlobals* globals) : TSheet(globals), cells_(globals, &colInfo_) {}
@@ -451,7 +453,7 @@ TWorkSheet::TWorkSheet(TWorkbookGlobals* globals) : TSheet(globals), cells_(glob
 TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, TSST* sst) : TWorkSheet(globals) { LoadTemplate(sst); }
 
 void TWorkSheet::LoadTemplate(TSST* sst) {
-    TResourceStream s("DREEMPTYWSHEET");
+    TResourceStream s("DREEMPTYWSHEET", RT_RCDATA);
     s.Seek(4, soBeginning);
     std::vector<Byte> body(16);
     s.ReadBuffer(body.data(), 16);

@@ -322,15 +322,18 @@ private:
 };
 
 
-// The program's RCDATA resources: a table of named byte blocks that units fill at start-up
-// (RegisterResource), read through a TResourceStream, which holds a copy of the bytes.
+// The program's resources: a table of named byte blocks of a type (RT_RCDATA, RT_BITMAP)
+// that units fill at start-up (RegisterResource), read through a TResourceStream, which holds
+// a copy of the bytes. Names are case-insensitive.
 ZV_DECLARE_EXCEPTION(EResNotFound, Exception);
-void RegisterResource(const AnsiString& name, std::vector<Byte> bytes);
+inline constexpr const char* RT_RCDATA = "RCDATA";
+inline constexpr const char* RT_BITMAP = "BITMAP";
+void RegisterResource(const AnsiString& name, const AnsiString& type, std::vector<Byte> bytes);
 
 class TResourceStream : public TMemoryStream {
 public:
-    // A name that no unit registered raises EResNotFound "Resource %s not found".
-    explicit TResourceStream(const AnsiString& name);
+    // A name that no unit registered for the type raises EResNotFound "Resource %s not found".
+    TResourceStream(const AnsiString& name, const AnsiString& type);
     AnsiString ClassName() const override { return "TResourceStream"; }
 };
 

@@ -6,7 +6,7 @@
 namespace {
 struct TTable {
     std::mutex Lock;
-    std::map<AnsiString, std::vector<Byte>> Items;
+    std::map<std::pair<AnsiString, AnsiString>, std::vector<Byte>> Items;  // by type and name
 };
 TTable& Table() {
     static TTable table;
@@ -14,18 +14,18 @@ TTable& Table() {
 }
 }  // namespace
 
-void RegisterResource(const AnsiString& name, std::vector<Byte> bytes) {
+void RegisterResource(const AnsiString& name, const AnsiString& type, std::vector<Byte> bytes) {
     TTable& t = Table();
     std::lock_guard<std::mutex> hold(t.Lock);
-    t.Items[name] = std::move(bytes);
+    t.Items[{AnsiUpperCase(type), AnsiUpperCase(name)}] = std::move(bytes);
 }
 
-TResourceStream::TResourceStream(const AnsiString& name) {
+TResourceStream::TResourceStream(const AnsiString& name, const AnsiString& type) {
     TTable& t = Table();
     std::vector<Byte> bytes;
     {
         std::lock_guard<std::mutex> hold(t.Lock);
-        auto it = t.Items.find(name);
+        auto it = t.Items.find({AnsiUpperCase(type), AnsiUpperCase(name)});
         if (it == t.Items.end()) RaiseFmt<EResNotFound>("Resource %s not found", name);
         bytes = it->second;
     }

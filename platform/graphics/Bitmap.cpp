@@ -257,21 +257,12 @@ void TBitmap::Assign(TPersistent* Source) {
 
 void TBitmap::AssignTo(TPersistent* Dest) { TGraphic::AssignTo(Dest); }
 
-namespace {
-std::map<AnsiString, AnsiString>& BitmapResources() {
-    static std::map<AnsiString, AnsiString> table;
-    return table;
-}
-}  // namespace
-
 void RegisterBitmapResource(const AnsiString& Name, const AnsiString& BmpData) {
-    BitmapResources()[AnsiUpperCase(Name)] = BmpData;
+    RegisterResource(Name, RT_BITMAP, std::vector<Byte>(BmpData.begin(), BmpData.end()));
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE, const AnsiString& ResName) {
-    auto it = BitmapResources().find(AnsiUpperCase(ResName));
-    if (it == BitmapResources().end()) throw EResNotFound(Format("Resource %s not found", ResName));
-    TStringStream stream(it->second);
+    TResourceStream stream(ResName, RT_BITMAP);
     LoadFromStream(&stream);
 }
 

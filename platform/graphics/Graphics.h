@@ -19,7 +19,6 @@ class TGraphic;
 ZV_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 ZV_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
 ZV_DECLARE_EXCEPTION(EOutOfResources, Exception);
-ZV_DECLARE_EXCEPTION(EResNotFound, Exception);
 
 // The program module, where its named bitmaps live.
 using HINSTANCE = void*;

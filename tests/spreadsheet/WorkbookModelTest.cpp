@@ -324,6 +324,7 @@ TEST(WorkbookModel, SettingValuesChoosesTheRecord) {
         {WideString(u"abc"), -1, BiffIds::LABELSST},
         {WideString(), -1, 0},
         {true, -1, BiffIds::BOOLERR},
+        {TDateTime(46083.0), -1, BiffIds::LABELSST},
         {TBiffVariant{}, -1, 0},
         {TBiffVariant{}, 20, BiffIds::BLANK},
     };
@@ -343,6 +344,7 @@ TEST(WorkbookModel, SettingValuesChoosesTheRecord) {
         TBiffCellValue back;
         cells.GetValue(2, 5, back);
         if (c.Id != BiffIds::BLANK) EXPECT_EQ(VarToWideStr(back.Value), VarToWideStr(c.Value));
+        if (std::holds_alternative<TDateTime>(c.Value)) EXPECT_FALSE(VarToWideStr(back.Value).empty());
         auto again = Load(Save(*wb));
         again->GetWorkSheets(0)->Cells().GetValue(2, 5, back);
         EXPECT_EQ(back.XF, c.XF < 0 ? 15 : c.XF);
@@ -408,8 +410,9 @@ TEST(WorkbookModel, ChartAndOtherSheetsWrittenBackRecordForRecord) {
 }
 
 TEST(WorkbookModel, NewSheetsComeFromTheEmptySheetTemplate) {
-    EXPECT_THROW(TResourceStream("NO SUCH RESOURCE"), EResNotFound);
-    TResourceStream t("DREEMPTYWSHEET");
+    EXPECT_THROW(TResourceStream("NO SUCH RESOURCE", RT_RCDATA), EResNotFound);
+    EXPECT_THROW(TResourceStream("DREEMPTYWSHEET", RT_BITMAP), EResNotFound);
+    TResourceStream t("dreEmptyWSheet", RT_RCDATA);
     EXPECT_EQ(t.Size(), 243);
 
     auto wb = Load(Concat({Globals({"A"}), Sheet(Number(0, 0, 1))}));
