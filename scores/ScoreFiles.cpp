@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/db/DbfFile.h"
+#include "platform/rtl/Bytes.h"
+#include "platform/rtl/FileLock.h"
+
 namespace {
 
 struct TFieldDecl {
@@ -61,15 +65,6 @@ const char* KindName(TScoreFileKind kind) {
     return "score file";
 }
 
-void Put16(char* p, unsigned v) {
-    p[0] = char(v & 0xFF);
-    p[1] = char((v >> 8) & 0xFF);
-}
-
-unsigned Get16(const char* p) {
-    return unsigned(Byte(p[0])) | unsigned(Byte(p[1])) << 8;
-}
-
 }  // namespace
 
 const std::vector<TScoreField>& ScoreFileFields(TScoreFileKind kind) {
@@ -120,23 +115,12 @@ std::vector<char> ScoreFileImage(TScoreFileKind kind, int classCount) {
     const int records = classCount * kScoreSlotsPerClass;
     std::vector<char> out(std::size_t(headerLen) + std::size_t(records) * std::size_t(recLen), '\0');
     char* h = out.data();
-    // The last-update date is fixed at 1999-03-03, as every copy of the suite writes it.
-    h[0] = 0x03;
-    h[1] = 0x63;
-    h[2] = 0x03;
-    h[3] = 0x03;
-    Put16(h + 4, unsigned(records));
-    Put16(h + 8, unsigned(headerLen));
-    Put16(h + 10, unsigned(recLen));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        char* d = h + 32 + 32 * i;
-        std::memcpy(d, fields[i].Name.data(), fields[i].Name.size());
-        d[11] = fields[i].Type;
-        if (kind == PerformanceScoreFile && i == 0) d[12] = 0x01;
-        d[16] = char(fields[i].Length);
-        d[17] = char(fields[i].Decimals);
-    }
-    h[headerLen - 1] = 0x0D;
+    std::vector<TDbfFieldDef> defs;
+    for (const TScoreField& f : fields) defs.push_back(TDbfFieldDef{f.Name, f.Type, f.Length, f.Decimals, f.Offset});
+    // The last-update date is fixed at 1999-03-03, as every copy of the suite writes it; the
+    // performance file carries a flag in its first descriptor.
+    dbf::WriteHeader(h, defs, Cardinal(records), recLen, EncodeDate(1999, 3, 3),
+                     kind == PerformanceScoreFile ? 0x01 : 0x00);
     const char filler = kind == ExamScoreFile ? ' ' : '\0';
     for (int i = 0; i < records; ++i) {
         char* r = h + headerLen + std::size_t(i) * std::size_t(recLen);
@@ -152,18 +136,12 @@ std::vector<char> ScoreFileImage(TScoreFileKind kind, int classCount) {
 bool CreateScoreFile(TScoreFileKind kind, const AnsiString& path, int classCount) {
     if (FileExists(path)) return false;
     std::vector<char> image = ScoreFileImage(kind, classCount);
-    std::FILE* f = OpenStreamFile(path, "wb");
-    if (!f) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, SysErrorMessage(errno));
-    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        DeleteFile(path);
-        RaiseFmt<EScoreFileError>("Cannot write the score file \"%s\": %s", path, SysErrorMessage(err));
-    }
+    // Written beside the target, synced and renamed into place without replacing a file
+    // another process made meanwhile: a kill leaves no half file that could neither be
+    // opened nor created again.
+    int err = tempfile::Write(ResolvePath(path), image.data(), image.size(), -1, false);
+    if (err == EEXIST && FileExists(path)) return false;
+    if (err != 0) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, SysErrorMessage(err));
     return true;
 }
 
@@ -215,9 +193,9 @@ TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
     bool ok = std::fread(h, 1, 32, file_) == 32;
     long size = -1;
     if (ok && std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
-    const unsigned count = ok ? Get16(h + 4) | Get16(h + 6) << 16 : 0;
-    const unsigned headerLen = ok ? Get16(h + 8) : 0;
-    const unsigned recLen = ok ? Get16(h + 10) : 0;
+    const unsigned count = ok ? le::Load32(h + 4) : 0;
+    const unsigned headerLen = ok ? le::Load16(h + 8) : 0;
+    const unsigned recLen = ok ? le::Load16(h + 10) : 0;
     AnsiString problem;
     if (!ok) problem = "it is shorter than a header";
     else if (h[0] != 0x03 || int(headerLen) != ScoreHeaderLength(kind) || int(recLen) != ScoreRecordLength(kind))

@@ -7,7 +7,12 @@ namespace zv_classes {
 // Writes bytes to a temporary file in the folder of nativePath and renames it over
 // nativePath, so that a crash leaves either the old or the new file, never half of one.
 // An existing file keeps its permissions; a symbolic link keeps pointing at the file it
-// names. A missing folder is not created. Returns 0, or the errno of the failure.
+// names. A missing folder is not created. Temporary files of nativePath that a killed
+// writer left are removed once the write succeeds. Returns 0, or the errno of the failure.
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes);
+
+// What a read-modify-write of nativePath locks (TFileLock) so that a second process cannot
+// slip its own rewrite in between: the file's folder, since every write replaces the file.
+std::string RewriteLockPath(const std::string& nativePath);
 
 }  // namespace zv_classes

@@ -9,6 +9,8 @@
 
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Profile.h"
+#include "platform/rtl/FileLock.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace zv_classes {
 
@@ -98,12 +100,35 @@ std::string ProfileDocument::Serialize() const {
     return r;
 }
 
+namespace {
+
+std::string KeyOf(int header, const std::string& name) {
+    return std::to_string(header) + ":" + cp949::Upper(name);
+}
+
+}  // namespace
+
+const ProfileDocument::Index& ProfileDocument::Indexed() const {
+    if (index_) return *index_;
+    auto index = std::make_shared<Index>();
+    int header = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine& l = lines[i];
+        if (l.kind == ProfileLine::Section) {
+            header = int(i);
+            index->sections.emplace(cp949::Upper(l.name), header);
+        } else if (l.kind == ProfileLine::Key && header >= 0) {
+            index->keys.emplace(KeyOf(header, l.name), int(i));
+        }
+    }
+    index_ = std::move(index);
+    return *index_;
+}
+
 int ProfileDocument::FindSection(const std::string& section) const {
-    std::string name = TrimBlanks(section);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].kind == ProfileLine::Section && SameProfileName(lines[i].name, name))
-            return int(i);
-    return -1;
+    const auto& sections = Indexed().sections;
+    auto it = sections.find(cp949::Upper(TrimBlanks(section)));
+    return it == sections.end() ? -1 : it->second;
 }
 
 int ProfileDocument::SectionEnd(int header) const {
@@ -114,29 +139,15 @@ int ProfileDocument::SectionEnd(int header) const {
 
 int ProfileDocument::FindKey(int header, const std::string& key) const {
     if (header < 0) return -1;
-    std::string name = TrimBlanks(key);
-    int end = SectionEnd(header);
-    for (int i = header + 1; i < end; ++i)
-        if (lines[std::size_t(i)].kind == ProfileLine::Key &&
-            SameProfileName(lines[std::size_t(i)].name, name))
-            return i;
-    return -1;
+    const auto& keys = Indexed().keys;
+    auto it = keys.find(KeyOf(header, TrimBlanks(key)));
+    return it == keys.end() ? -1 : it->second;
 }
-
-namespace {
-
-void AddUnique(std::vector<std::string>& names, const std::string& name) {
-    for (const std::string& n : names)
-        if (SameProfileName(n, name)) return;
-    names.push_back(name);
-}
-
-}  // namespace
 
 std::vector<std::string> ProfileDocument::SectionNames() const {
     std::vector<std::string> names;
     for (const ProfileLine& l : lines)
-        if (l.kind == ProfileLine::Section) AddUnique(names, l.name);
+        if (l.kind == ProfileLine::Section && FindSection(l.name) == int(&l - lines.data())) names.push_back(l.name);
     return names;
 }
 
@@ -145,13 +156,15 @@ std::vector<std::string> ProfileDocument::KeyNames(int header) const {
     if (header < 0) return names;
     int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (lines[std::size_t(i)].kind == ProfileLine::Key) AddUnique(names, lines[std::size_t(i)].name);
+        if (lines[std::size_t(i)].kind == ProfileLine::Key && FindKey(header, lines[std::size_t(i)].name) == i)
+            names.push_back(lines[std::size_t(i)].name);
     return names;
 }
 
 bool ProfileDocument::AddSection(const std::string& section) {
     if (FindSection(section) >= 0) return false;
     // A new section goes to the end of the file, after a blank line.
+    Changed();
     if (!lines.empty() && !TrimBlanks(lines.back().text).empty())
         lines.push_back(ParseProfileLine(std::string()));
     lines.push_back(ParseProfileLine("[" + TrimBlanks(section) + "]"));
@@ -169,6 +182,7 @@ bool ProfileDocument::Set(const std::string& section, const std::string& key,
         // The key keeps its spelling in the file; only the value is replaced.
         std::size_t eq = line.text.find('=');
         line = ParseProfileLine(line.text.substr(0, eq + 1) + value);
+        Changed();
         return true;
     }
     // A new key goes after the last key of its section, ahead of the comments and blank
@@ -178,6 +192,7 @@ bool ProfileDocument::Set(const std::string& section, const std::string& key,
     for (int i = header + 1; i < end; ++i)
         if (lines[std::size_t(i)].kind == ProfileLine::Key) at = i + 1;
     lines.insert(lines.begin() + at, ParseProfileLine(TrimBlanks(key) + "=" + value));
+    Changed();
     return true;
 }
 
@@ -186,6 +201,7 @@ bool ProfileDocument::RemoveKey(const std::string& section, const std::string& k
     bool changed = false;
     for (int k = FindKey(header, key); k >= 0; k = FindKey(header, key)) {
         lines.erase(lines.begin() + k);
+        Changed();
         changed = true;
     }
     return changed;
@@ -197,12 +213,20 @@ bool ProfileDocument::RemoveSections(const std::function<bool(const std::string&
     while (i < lines.size()) {
         if (lines[i].kind == ProfileLine::Section && pred(lines[i].name)) {
             lines.erase(lines.begin() + long(i), lines.begin() + SectionEnd(int(i)));
+            Changed();
             changed = true;
         } else {
             ++i;
         }
     }
     return changed;
+}
+
+void FillStrings(TStrings* list, const std::vector<std::string>& items) {
+    list->BeginUpdate();
+    auto end = ScopeExit([&] { list->EndUpdate(); });
+    list->Clear();
+    for (const std::string& item : items) list->Add(item);
 }
 
 }  // namespace zv_classes
@@ -267,9 +291,16 @@ ProfileDocument LoadIni(const TCustomIniFile& ini) {
     RaiseFmt<EIniFileException>("Unable to write to %s. %s", ini.FileName(), reason);
 }
 
-void SaveIni(const TCustomIniFile& ini, const ProfileDocument& doc) {
+// Reads the file, lets change edit it and writes it back when it changed, all under the
+// folder's lock, so that a second process's rewrite cannot come between and be lost.
+void RewriteIni(const TCustomIniFile& ini, const std::function<bool(ProfileDocument&)>& change) {
+    const std::string path = ResolvePath(ini.FileName());
+    TFileLock lock(zv_classes::RewriteLockPath(path));
+    if (lock.Busy()) WriteFailed(ini, "Another program keeps the file locked.");
+    ProfileDocument doc = ProfileDocument::Load(path);
+    if (!change(doc)) return;
     if (!doc.complete) WriteFailed(ini, "The file cannot be read.");
-    int err = zv_classes::WriteFileReplacing(ResolvePath(ini.FileName()), doc.Serialize());
+    int err = zv_classes::WriteFileReplacing(path, doc.Serialize());
     if (err != 0) WriteFailed(ini, SysErrorMessage(err));
 }
 
@@ -306,61 +337,36 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
     CheckNames(*this, section, &ident);
     if (value.find_first_of(AnsiString("\r\n\0", 3)) != AnsiString::npos)
         WriteFailed(*this, Format("The value of \"%s\" holds a line break.", ident));
-    ProfileDocument doc = LoadIni(*this);
-    if (doc.Set(section, ident, value)) SaveIni(*this, doc);
+    RewriteIni(*this, [&](ProfileDocument& doc) { return doc.Set(section, ident, value); });
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStrings* idents) {
     ProfileDocument doc = LoadIni(*this);
-    idents->BeginUpdate();
-    try {
-        idents->Clear();
-        for (const std::string& k : doc.KeyNames(doc.FindSection(section))) idents->Add(k);
-    } catch (...) {
-        idents->EndUpdate();
-        throw;
-    }
-    idents->EndUpdate();
+    zv_classes::FillStrings(idents, doc.KeyNames(doc.FindSection(section)));
 }
 
 void TIniFile::ReadSections(TStrings* sections) {
-    ProfileDocument doc = LoadIni(*this);
-    sections->BeginUpdate();
-    try {
-        sections->Clear();
-        for (const std::string& s : doc.SectionNames()) sections->Add(s);
-    } catch (...) {
-        sections->EndUpdate();
-        throw;
-    }
-    sections->EndUpdate();
+    zv_classes::FillStrings(sections, LoadIni(*this).SectionNames());
 }
 
 void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* values) {
     ProfileDocument doc = LoadIni(*this);
     int header = doc.FindSection(section);
-    values->BeginUpdate();
-    try {
-        values->Clear();
-        for (const std::string& k : doc.KeyNames(header))
-            values->Add(k + "=" + Unquote(doc.lines[std::size_t(doc.FindKey(header, k))].value));
-    } catch (...) {
-        values->EndUpdate();
-        throw;
-    }
-    values->EndUpdate();
+    std::vector<std::string> items;
+    for (const std::string& k : doc.KeyNames(header))
+        items.push_back(k + "=" + Unquote(doc.lines[std::size_t(doc.FindKey(header, k))].value));
+    zv_classes::FillStrings(values, items);
 }
 
 void TIniFile::EraseSection(const AnsiString& section) {
-    ProfileDocument doc = LoadIni(*this);
     AnsiString name = zv_classes::TrimBlanks(section);
-    if (doc.RemoveSections([&](const std::string& s) { return SameProfileName(s, name); }))
-        SaveIni(*this, doc);
+    RewriteIni(*this, [&](ProfileDocument& doc) {
+        return doc.RemoveSections([&](const std::string& s) { return SameProfileName(s, name); });
+    });
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
-    ProfileDocument doc = LoadIni(*this);
-    if (doc.RemoveKey(section, ident)) SaveIni(*this, doc);
+    RewriteIni(*this, [&](ProfileDocument& doc) { return doc.RemoveKey(section, ident); });
 }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {

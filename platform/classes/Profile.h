@@ -3,8 +3,12 @@
 // by TIniFile and the registry's store. Lines keep their text, so a rewrite changes only
 // the lines that were edited.
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/classes/Classes.h"
 
 namespace zv_classes {
 
@@ -21,6 +25,8 @@ bool SameProfileName(const std::string& a, const std::string& b);
 // Without surrounding spaces and tabs.
 std::string TrimBlanks(const std::string& s);
 ProfileLine ParseProfileLine(std::string text);
+// Replaces a list's lines with items inside one BeginUpdate/EndUpdate.
+void FillStrings(TStrings* list, const std::vector<std::string>& items);
 
 class ProfileDocument {
 public:
@@ -42,9 +48,21 @@ public:
     // Removes every section whose name satisfies pred, with all its lines.
     bool RemoveSections(const std::function<bool(const std::string&)>& pred);
 
+    // Changed only through the members above, which keep the index in step.
     std::vector<ProfileLine> lines;
     // False when an existing file could not be read whole: it must not be written back.
     bool complete = true;
+
+private:
+    // Upper-cased names to their first line, built on the first lookup after a change, so
+    // that reading every key of a large section stays linear.
+    struct Index {
+        std::unordered_map<std::string, int> sections;
+        std::unordered_map<std::string, int> keys;  // "<header>:<NAME>"
+    };
+    const Index& Indexed() const;
+    void Changed() { index_.reset(); }
+    mutable std::shared_ptr<Index> index_;
 };
 
 }  // namespace zv_classes

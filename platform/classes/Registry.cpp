@@ -11,6 +11,7 @@
 
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Profile.h"
+#include "platform/rtl/FileLock.h"
 
 using zv_classes::ProfileDocument;
 using zv_classes::SameProfileName;
@@ -45,11 +46,20 @@ void MakeStoreFolder(const std::string& file) {
         ::mkdir(file.substr(0, i).c_str(), 0777);
 }
 
-bool SaveStore(const ProfileDocument& doc) {
-    if (!doc.complete) return false;
-    std::string path = StorePath();
+enum TRewrite { rwUnchanged, rwSaved, rwFailed };
+
+// Reads the store, lets change edit it and writes it back when it changed, under the
+// folder's lock: every program of the suite shares the file, and a rewrite that came
+// between would be lost. A lock held past the wait raises instead of writing.
+TRewrite RewriteStore(const std::function<bool(ProfileDocument&)>& change) {
+    const std::string path = StorePath();
     MakeStoreFolder(path);
-    return zv_classes::WriteFileReplacing(path, doc.Serialize()) == 0;
+    TFileLock lock(zv_classes::RewriteLockPath(path));
+    if (lock.Busy()) throw ERegistryException("Another program keeps the registry locked");
+    ProfileDocument doc = ProfileDocument::Load(path);
+    if (!change(doc)) return rwUnchanged;
+    if (!doc.complete || zv_classes::WriteFileReplacing(path, doc.Serialize()) != 0) return rwFailed;
+    return rwSaved;
 }
 
 AnsiString RootName(HKEY root) {
@@ -212,11 +222,12 @@ static KeyRef Resolve(HKEY rootKey, bool open, HKEY openRoot, const AnsiString& 
 
 bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     KeyRef ref = Resolve(RootKey, open_, openRoot_, currentPath_, key);
-    ProfileDocument doc = ProfileDocument::Load(StorePath());
-    if (!KeyIn(doc, ref.root, ref.parts)) {
-        if (!canCreate) return false;
-        doc.AddSection(SectionOf(ref.root, ref.parts));
-        if (!SaveStore(doc)) return false;
+    if (!canCreate) {
+        if (!KeyIn(ProfileDocument::Load(StorePath()), ref.root, ref.parts)) return false;
+    } else if (RewriteStore([&](ProfileDocument& doc) {
+                   return !KeyIn(doc, ref.root, ref.parts) && doc.AddSection(SectionOf(ref.root, ref.parts));
+               }) == rwFailed) {
+        return false;
     }
     open_ = true;
     readOnly_ = false;
@@ -249,10 +260,10 @@ bool TRegistry::KeyExists(const AnsiString& key) {
 bool TRegistry::DeleteKey(const AnsiString& key) {
     KeyRef ref = Resolve(RootKey, open_, openRoot_, currentPath_, key);
     if (ref.parts.empty()) return false;  // a root key cannot go
-    ProfileDocument doc = ProfileDocument::Load(StorePath());
     AnsiString section = SectionOf(ref.root, ref.parts);
-    if (!doc.RemoveSections([&](const std::string& s) { return InKey(s, section); })) return false;
-    return SaveStore(doc);
+    return RewriteStore([&](ProfileDocument& doc) {
+               return doc.RemoveSections([&](const std::string& s) { return InKey(s, section); });
+           }) == rwSaved;
 }
 
 bool TRegistry::ValueExists(const AnsiString& name) {
@@ -264,10 +275,9 @@ bool TRegistry::ValueExists(const AnsiString& name) {
 
 bool TRegistry::DeleteValue(const AnsiString& name) {
     if (!open_ || readOnly_) return false;
-    ProfileDocument doc = ProfileDocument::Load(StorePath());
-    if (!doc.RemoveKey(SectionOf(openRoot_, SplitPath(currentPath_)), ValueLineName(name)))
-        return false;
-    return SaveStore(doc);
+    AnsiString section = SectionOf(openRoot_, SplitPath(currentPath_));
+    return RewriteStore([&](ProfileDocument& doc) { return doc.RemoveKey(section, ValueLineName(name)); }) ==
+           rwSaved;
 }
 
 namespace {
@@ -311,8 +321,8 @@ namespace {
 void PutValue(bool writable, HKEY root, const AnsiString& path, const AnsiString& name,
               const AnsiString& raw) {
     if (!writable) RaiseFmt<ERegistryException>("Failed to set data for '%s'", name);
-    ProfileDocument doc = ProfileDocument::Load(StorePath());
-    if (doc.Set(SectionOf(root, SplitPath(path)), ValueLineName(name), raw) && !SaveStore(doc))
+    AnsiString section = SectionOf(root, SplitPath(path));
+    if (RewriteStore([&](ProfileDocument& doc) { return doc.Set(section, ValueLineName(name), raw); }) == rwFailed)
         RaiseFmt<ERegistryException>("Failed to set data for '%s'", name);
 }
 
@@ -352,18 +362,6 @@ AnsiString UnescapeName(const std::string& s) {
     return r;
 }
 
-void Fill(TStrings* names, const std::vector<AnsiString>& items) {
-    names->BeginUpdate();
-    try {
-        names->Clear();
-        for (const AnsiString& n : items) names->Add(n);
-    } catch (...) {
-        names->EndUpdate();
-        throw;
-    }
-    names->EndUpdate();
-}
-
 // Immediate subkeys of the key whose section is `key`, each once, in file order.
 std::vector<AnsiString> SubKeys(const ProfileDocument& doc, const AnsiString& key) {
     std::vector<AnsiString> escaped;
@@ -389,14 +387,14 @@ void TRegistry::GetValueNames(TStrings* names) {
         for (const std::string& n : doc.KeyNames(doc.FindSection(SectionOf(openRoot_, SplitPath(currentPath_)))))
             items.push_back(n == "@" ? AnsiString() : UnescapeName(n));
     }
-    Fill(names, items);
+    zv_classes::FillStrings(names, items);
 }
 
 void TRegistry::GetKeyNames(TStrings* names) {
     std::vector<AnsiString> items;
     if (open_)
         items = SubKeys(ProfileDocument::Load(StorePath()), SectionOf(openRoot_, SplitPath(currentPath_)));
-    Fill(names, items);
+    zv_classes::FillStrings(names, items);
 }
 
 bool TRegistry::HasSubKeys() {
@@ -454,7 +452,7 @@ void TRegistryIniFile::ReadSectionValues(const AnsiString& section, TStrings* va
     std::vector<AnsiString> items;
     for (int i = 0; i < names.Count(); ++i)
         items.push_back(names.Get(i) + "=" + ReadString(section, names.Get(i), AnsiString()));
-    Fill(values, items);
+    zv_classes::FillStrings(values, items);
 }
 
 void TRegistryIniFile::EraseSection(const AnsiString& section) {

@@ -13,81 +13,42 @@
 
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Classes.h"
+#include "platform/rtl/FileLock.h"
 
 namespace zv_classes {
 
 namespace {
 
-// The process's file-creation mask, read without changing it (umask() can only set it).
-mode_t CurrentUmask() {
-    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, f) != nullptr)
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(f);
-        if (found) return mode_t(mask);
+// A symbolic link is followed, so that the file it names is the one replaced.
+std::string ReplacedFile(const std::string& nativePath) {
+    struct stat st {};
+    if (::lstat(nativePath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char buf[PATH_MAX];
+        if (::realpath(nativePath.c_str(), buf) != nullptr) return buf;
     }
-    mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
+    return nativePath;
 }
 
 }  // namespace
 
+std::string RewriteLockPath(const std::string& nativePath) {
+    std::string target = ReplacedFile(nativePath);
+    std::size_t slash = target.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : target.substr(0, slash);
+}
+
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {
-    std::string target = nativePath;
+    const std::string target = ReplacedFile(nativePath);
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char buf[PATH_MAX];
-        if (::realpath(target.c_str(), buf) != nullptr) target = buf;
-    }
     bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists) {
         if (S_ISDIR(st.st_mode)) return EISDIR;
         // Renaming over a read-only file would succeed; the file's own protection decides.
+        if ((st.st_mode & 0222) == 0) return EACCES;
         if (::access(target.c_str(), W_OK) != 0) return errno;
     }
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode = 0666 & ~CurrentUmask();
-    }
-    std::size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return errno;
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return err;
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += std::size_t(n);
-    }
-    if (::fchmod(fd, mode) != 0) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return err;
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return err;
-    }
-    return 0;
+    return tempfile::Write(target, bytes.data(), bytes.size(), exists ? int(st.st_mode & 07777) : -1, true);
 }
 
 }  // namespace zv_classes

@@ -5,6 +5,7 @@
 
 #include "platform/db/DB.h"
 #include "platform/db/LocalSql.h"
+#include "platform/rtl/ScopeExit.h"
 
 struct TDataSet::FilterState {
     std::unique_ptr<localsql::TExpr> Expr;
@@ -288,15 +289,14 @@ void TDataSet::Open() {
     for (const TLookupFieldDef& d : lookupDefs_) d.LookupDataSet->Open();
     std::shared_ptr<TRecordStore> store = OpenStore();
     store_ = store;
-    try {
-        BuildFields();
-        CompileFilter();
-    } catch (...) {
+    auto undo = ScopeExit([&] {
         fields_.items_.clear();
         store_.reset();
         filter_.reset();
-        throw;
-    }
+    });
+    BuildFields();
+    CompileFilter();
+    undo.Release();
     modified_ = false;
     cur_ = NextVisible(-1, 1);
     bof_ = true;
@@ -332,20 +332,10 @@ bool TDataSet::Visible(int index) const {
     if (OnFilterRecord) {
         // The handler reads the candidate through the fields.
         auto* self = const_cast<TDataSet*>(this);
-        int saved = self->cur_;
-        TDataSetState savedState = self->state_;
-        self->cur_ = index;
-        self->state_ = dsBrowse;
+        TFlagScope<int> current(self->cur_, index);
+        TFlagScope<TDataSetState> state(self->state_, dsBrowse);
         bool accept = true;
-        try {
-            OnFilterRecord(self, accept);
-        } catch (...) {
-            self->cur_ = saved;
-            self->state_ = savedState;
-            throw;
-        }
-        self->cur_ = saved;
-        self->state_ = savedState;
+        OnFilterRecord(self, accept);
         return accept;
     }
     return true;
@@ -802,7 +792,8 @@ int TDataSet::FindRecord(const AnsiString& keyFields, const std::vector<TDBValue
                     double v;
                     if (k.Def->Type == 'L') v = std::strchr("TtYy", *p) ? 1 : 0;
                     else {
-                        AnsiString digits(p, 8);
+                        AnsiString digits(p, std::size_t(k.Def->Length));
+                        if (digits.size() != 8) return false;
                         TDateTime d;
                         if (!TryEncodeDate(std::atoi(digits.substr(0, 4).c_str()), std::atoi(digits.substr(4, 2).c_str()),
                                            std::atoi(digits.substr(6, 2).c_str()), d))

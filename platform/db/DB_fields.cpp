@@ -255,7 +255,7 @@ TDateTime TField::AsDateTime() const {
     if (!p) return TDateTime();
     switch (def_.Type) {
     case 'D': {
-        if (dbf::IsBlank(p, 8)) return TDateTime();
+        if (def_.Length != 8 || dbf::IsBlank(p, 8)) return TDateTime();
         auto num = [&](int from, int n) {
             int v = 0;
             for (int i = 0; i < n; ++i) {
@@ -377,7 +377,7 @@ void TField::SetAsDateTime(TDateTime v) {
         DecodeDate(v, y, m, d);
         char tmp[16];
         std::snprintf(tmp, sizeof tmp, "%04u%02u%02u", unsigned(y), unsigned(m), unsigned(d));
-        std::memcpy(buf.data(), tmp, 8);
+        dbf::EncodeFromText(buf.data(), def_, tmp);
         break;
     }
     case 'C': dbf::EncodeText(buf.data(), def_.Length, DateToStr(v)); break;

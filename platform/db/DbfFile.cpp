@@ -12,30 +12,16 @@
 #include <map>
 #include <utility>
 
+#include "platform/rtl/Bytes.h"
+#include "platform/rtl/FileLock.h"
+#include "platform/rtl/ScopeExit.h"
+
 namespace {
 
 const int kMaxFields = 255;
 
 bool IsFieldNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-unsigned Get16(const char* p) {
-    return unsigned(Byte(p[0])) | unsigned(Byte(p[1])) << 8;
-}
-
-unsigned Get32(const char* p) {
-    return Get16(p) | Get16(p + 2) << 16;
-}
-
-void Put16(char* p, unsigned v) {
-    p[0] = char(v & 0xFF);
-    p[1] = char((v >> 8) & 0xFF);
-}
-
-void Put32(char* p, unsigned v) {
-    Put16(p, v & 0xFFFF);
-    Put16(p + 2, v >> 16);
 }
 
 void PutDate(char* p, TDateTime date) {
@@ -201,6 +187,8 @@ void EncodeFromText(char* p, const TDbfFieldDef& f, const AnsiString& text) {
         return;
     }
     case 'D': {
+        if (f.Length != 8)
+            RaiseFmt<EDatabaseError>("Field '%s': a date field is 8 bytes wide, not %d", f.Name, Int64(f.Length));
         AnsiString t = Trim(text);
         if (t.empty()) {
             EncodeBlank(p, 8);
@@ -286,7 +274,8 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
     auto& files = OpenFiles();
     auto it = files.find(id);
     if (it != files.end()) {
-        if (auto shared = it->second.lock()) {
+        auto shared = it->second.lock();
+        if (shared && !shared->closed_) {
             shared->Refresh();
             return shared;
         }
@@ -315,6 +304,24 @@ void TDbfFile::RememberStat() {
     }
 }
 
+struct TDbfFile::Layout {
+    std::vector<TDbfFieldDef> Fields;
+    int HeaderLength = 0;
+    int RecordLength = 0;
+    int RecordCount = 0;
+
+    bool SameRecords(const Layout& o) const {
+        if (HeaderLength != o.HeaderLength || RecordLength != o.RecordLength || Fields.size() != o.Fields.size())
+            return false;
+        for (std::size_t i = 0; i < Fields.size(); ++i) {
+            const TDbfFieldDef &a = Fields[i], &b = o.Fields[i];
+            if (!SameText(a.Name, b.Name) || a.Type != b.Type || a.Length != b.Length || a.Decimals != b.Decimals)
+                return false;
+        }
+        return true;
+    }
+};
+
 void TDbfFile::Load() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
@@ -330,24 +337,48 @@ void TDbfFile::Load() {
         got += std::size_t(n);
     }
     data.resize(got);
+    // A damaged file raises here and leaves the view as it was.
+    Layout layout = Parse(data);
+    if (!fields_.empty()) {
+        Layout current{fields_, headerLength_, recordLength_, recordCount_};
+        if (!layout.SameRecords(current)) {
+            // The datasets' fields and edit buffers are cut to the old records; none of them
+            // may read or write the new ones through this view.
+            CloseView();
+            RaiseFmt<EDBEngineError>(
+                "Table \"%s\" was rewritten by another program with a different record layout; open it again",
+                name_);
+        }
+    }
     image_.swap(data);
+    fields_ = std::move(layout.Fields);
+    headerLength_ = layout.HeaderLength;
+    recordLength_ = layout.RecordLength;
+    recordCount_ = layout.RecordCount;
     statSize_ = Int64(st.st_size);
     statMtime_ = MtimeNs(st);
-    Parse();
 }
 
-void TDbfFile::Parse() {
-    const std::size_t size = image_.size();
-    const char* h = image_.data();
+void TDbfFile::CloseView() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    closed_ = true;
+    recordCount_ = 0;
+}
+
+TDbfFile::Layout TDbfFile::Parse(const std::vector<char>& image) const {
+    const std::size_t size = image.size();
+    const char* h = image.data();
     if (size < 32) Damaged(Format("the file is only %d bytes long, shorter than a table header", Int64(size)));
     if ((Byte(h[0]) & 0x07) != 0x03)
         Damaged(Format("it is not a dBase III table (first byte 0x%02X)", Int64(Byte(h[0]))));
-    unsigned count = Get32(h + 4);
-    unsigned headerLen = Get16(h + 8);
-    unsigned recLen = Get16(h + 10);
+    unsigned count = le::Load32(h + 4);
+    unsigned headerLen = le::Load16(h + 8);
+    unsigned recLen = le::Load16(h + 10);
     if (headerLen < 33 || headerLen > size)
         Damaged(Format("the header length %d does not fit the file of %d bytes", Int64(headerLen), Int64(size)));
-    std::vector<TDbfFieldDef> fields;
+    Layout layout;
+    std::vector<TDbfFieldDef>& fields = layout.Fields;
     std::size_t pos = 32;
     bool terminated = false;
     while (pos < headerLen) {
@@ -370,6 +401,9 @@ void TDbfFile::Parse() {
         if (f.Type != 'C' && f.Type != 'N' && f.Type != 'D' && f.Type != 'L')
             Damaged(Format("field '%s' has the unsupported type 0x%02X", f.Name, Int64(Byte(d[11]))));
         if (f.Length == 0) Damaged(Format("field '%s' has length 0", f.Name));
+        // Dates are read and written as eight digits.
+        if (f.Type == 'D' && f.Length != 8)
+            Damaged(Format("the date field '%s' is %d bytes wide instead of 8", f.Name, Int64(f.Length)));
         fields.push_back(f);
         pos += 32;
     }
@@ -387,30 +421,18 @@ void TDbfFile::Parse() {
         UInt64 whole = (size - headerLen) / recLen;
         Damaged(Format("the file ends after %d of its %u records", Int64(whole), UInt64(count)));
     }
-    fields_ = std::move(fields);
-    headerLength_ = int(headerLen);
-    recordLength_ = int(recLen);
-    recordCount_ = int(count);
+    layout.HeaderLength = int(headerLen);
+    layout.RecordLength = int(recLen);
+    layout.RecordCount = int(count);
+    return layout;
 }
 
 void TDbfFile::Refresh() {
+    if (closed_) return;
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
     if (Int64(st.st_size) == statSize_ && MtimeNs(st) == statMtime_) return;
-    // Changed by someone else: read it again, keeping the old image when the new one is bad.
-    std::vector<char> old = image_;
-    auto oldFields = fields_;
-    int oh = headerLength_, orl = recordLength_, oc = recordCount_;
-    try {
-        Load();
-    } catch (...) {
-        image_.swap(old);
-        fields_ = std::move(oldFields);
-        headerLength_ = oh;
-        recordLength_ = orl;
-        recordCount_ = oc;
-        throw;
-    }
+    Load();
 }
 
 const char* TDbfFile::Record(int index) const {
@@ -437,6 +459,32 @@ void TDbfFile::WriteAt(Int64 pos, const char* data, std::size_t n) {
     std::memcpy(image_.data() + pos, data, n);
 }
 
+void TDbfFile::ReadAt(Int64 pos, char* data, std::size_t n) const {
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd_, data + done, n - done, off_t(pos + Int64(done)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0)
+            RaiseFmt<EDBEngineError>("Cannot read table \"%s\": %s", name_,
+                                     r == 0 ? AnsiString("the file is shorter than its records") : SysErrorMessage(errno));
+        done += std::size_t(r);
+    }
+}
+
+std::unique_ptr<TFileLock> TDbfFile::LockForChange() {
+    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+    auto lock = std::make_unique<TFileLock>(fd_);
+    if (!lock->Locked())
+        RaiseFmt<EDBEngineError>("Table \"%s\" is locked by another program; nothing was written", name_);
+    // What others wrote before the lock was had: a changed layout closes the view and
+    // raises, a changed record count (read from the header itself) is picked up.
+    Refresh();
+    char count[4];
+    ReadAt(4, count, 4);
+    if (int(le::Load32(count)) != recordCount_) Load();
+    return lock;
+}
+
 // The header's last-update date, written only when it changes.
 void TDbfFile::Touch() {
     char d[3];
@@ -444,36 +492,41 @@ void TDbfFile::Touch() {
     if (std::memcmp(image_.data() + 1, d, 3) != 0) WriteAt(1, d, 3);
 }
 
-void TDbfFile::WriteFields(int index, const char* rec, const std::vector<int>& fields) {
+void TDbfFile::CheckRecord(int index) const {
     if (index < 0 || index >= recordCount_)
         RaiseFmt<EDBEngineError>("Table \"%s\": record %d does not exist", name_, Int64(index) + 1);
+}
+
+void TDbfFile::WriteFields(int index, const char* rec, const std::vector<int>& fields) {
+    CheckRecord(index);
     if (fields.empty()) return;
-    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
-    std::vector<int> sorted = fields;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    const Int64 base = headerLength_ + Int64(index) * recordLength_;
-    // Adjacent fields go out in one write.
-    std::size_t i = 0;
-    while (i < sorted.size()) {
-        const TDbfFieldDef& first = fields_.at(std::size_t(sorted[i]));
-        int from = first.Offset;
-        int to = from + first.Length;
-        std::size_t j = i + 1;
-        while (j < sorted.size() && fields_.at(std::size_t(sorted[j])).Offset == to) {
-            to += fields_[std::size_t(sorted[j])].Length;
-            ++j;
-        }
-        WriteAt(base + from, rec + from, std::size_t(to - from));
-        i = j;
+    auto lock = LockForChange();
+    CheckRecord(index);
+    int from = recordLength_, to = 0;
+    for (int i : fields) {
+        const TDbfFieldDef& f = fields_.at(std::size_t(i));
+        from = std::min(from, f.Offset);
+        to = std::max(to, f.Offset + f.Length);
     }
+    // One write of the changed span, so that a kill cannot leave half a Post. The fields
+    // between the changed ones are taken from the file as it is now, under the lock:
+    // another program may have changed them since this record was read.
+    const Int64 base = headerLength_ + Int64(index) * recordLength_;
+    std::vector<char> span(std::size_t(to - from));
+    ReadAt(base + from, span.data(), span.size());
+    for (int i : fields) {
+        const TDbfFieldDef& f = fields_[std::size_t(i)];
+        std::memcpy(span.data() + (f.Offset - from), rec + f.Offset, std::size_t(f.Length));
+    }
+    WriteAt(base + from, span.data(), span.size());
     Touch();
     RememberStat();
 }
 
 void TDbfFile::WriteDeleted(int index, bool deleted) {
-    if (index < 0 || index >= recordCount_)
-        RaiseFmt<EDBEngineError>("Table \"%s\": record %d does not exist", name_, Int64(index) + 1);
+    CheckRecord(index);
+    auto lock = LockForChange();
+    CheckRecord(index);
     char flag = deleted ? '*' : ' ';
     WriteAt(headerLength_ + Int64(index) * recordLength_, &flag, 1);
     Touch();
@@ -481,43 +534,67 @@ void TDbfFile::WriteDeleted(int index, bool deleted) {
 }
 
 int TDbfFile::Append(const char* rec) {
-    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+    auto lock = LockForChange();
     if (recordCount_ == 0x7FFFFFFF) RaiseFmt<EDBEngineError>("Table \"%s\" is full", name_);
     const Int64 pos = headerLength_ + Int64(recordCount_) * recordLength_;
+    // A failed append (a full disk) leaves the file exactly as it was, so that readers
+    // that read to its end see no half record.
+    const std::size_t oldSize = image_.size();
+    const std::vector<char> oldHead(image_.begin(), image_.begin() + 8);
+    const std::vector<char> oldTail(image_.begin() + std::min<std::size_t>(std::size_t(pos), oldSize), image_.end());
+    auto restore = ScopeExit([&] {
+        if (::ftruncate(fd_, off_t(oldSize)) == 0) {
+            image_.resize(oldSize);
+            std::memcpy(image_.data() + (oldSize - oldTail.size()), oldTail.data(), oldTail.size());
+            (void)::pwrite(fd_, oldTail.data(), oldTail.size(), off_t(oldSize - oldTail.size()));
+        }
+        std::memcpy(image_.data(), oldHead.data(), oldHead.size());
+        (void)::pwrite(fd_, oldHead.data(), oldHead.size(), 0);
+        RememberStat();
+    });
     // The record and the end marker first, then the count that makes the record valid.
     std::vector<char> buf(rec, rec + recordLength_);
     buf[0] = ' ';
     buf.push_back(0x1A);
     WriteAt(pos, buf.data(), buf.size());
-    char count[4];
-    Put32(count, unsigned(recordCount_ + 1));
-    WriteAt(4, count, 4);
-    ++recordCount_;
     Touch();
+    char count[4];
+    le::Store32(count, Cardinal(recordCount_ + 1));
+    WriteAt(4, count, 4);
+    restore.Release();
+    ++recordCount_;
     RememberStat();
     return recordCount_ - 1;
+}
+
+void dbf::WriteHeader(char* out, const std::vector<TDbfFieldDef>& fields, Cardinal recordCount, int recordLength,
+                      TDateTime lastUpdate, Byte firstFieldFlag) {
+    const std::size_t headerLen = HeaderLength(int(fields.size()));
+    std::memset(out, 0, headerLen);
+    out[0] = 0x03;
+    PutDate(out + 1, lastUpdate);
+    le::Store32(out + 4, recordCount);
+    le::Store16(out + 8, Word(headerLen));
+    le::Store16(out + 10, Word(recordLength));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        char* d = out + 32 + 32 * i;
+        std::memcpy(d, fields[i].Name.data(), std::min<std::size_t>(fields[i].Name.size(), 10));
+        d[11] = fields[i].Type;
+        if (i == 0) d[12] = char(firstFieldFlag);
+        d[16] = char(Byte(fields[i].Length));
+        d[17] = char(Byte(fields[i].Decimals));
+    }
+    out[headerLen - 1] = 0x0D;
 }
 
 std::vector<char> TDbfFile::Build(std::vector<TDbfFieldDef> fields,
                                   const std::vector<std::vector<AnsiString>>& records,
                                   TDateTime lastUpdate) {
     const int recLen = dbf::LayOut(fields);
-    const std::size_t headerLen = 32 + 32 * fields.size() + 1;
+    const std::size_t headerLen = dbf::HeaderLength(int(fields.size()));
     std::vector<char> out(headerLen + records.size() * std::size_t(recLen) + 1, '\0');
     char* h = out.data();
-    h[0] = 0x03;
-    PutDate(h + 1, lastUpdate);
-    Put32(h + 4, unsigned(records.size()));
-    Put16(h + 8, unsigned(headerLen));
-    Put16(h + 10, unsigned(recLen));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        char* d = h + 32 + 32 * i;
-        std::memcpy(d, fields[i].Name.data(), fields[i].Name.size());
-        d[11] = fields[i].Type;
-        d[16] = char(Byte(fields[i].Length));
-        d[17] = char(Byte(fields[i].Decimals));
-    }
-    h[headerLen - 1] = 0x0D;
+    dbf::WriteHeader(h, fields, Cardinal(records.size()), recLen, lastUpdate);
     for (std::size_t r = 0; r < records.size(); ++r) {
         char* rec = h + headerLen + r * std::size_t(recLen);
         rec[0] = ' ';
@@ -538,31 +615,10 @@ std::vector<char> TDbfFile::Build(std::vector<TDbfFieldDef> fields,
 void TDbfFile::Create(const AnsiString& path, const std::vector<TDbfFieldDef>& fields,
                       const std::vector<std::vector<AnsiString>>& records) {
     std::vector<char> bytes = Build(fields, records, Date());
-    std::string native = ResolvePath(path);
-    // A new file beside the target, renamed over it: a failed write leaves the old table.
-    std::string tmp = native + ".tmpXXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(errno));
-    ::fchmod(fd, 0644);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            int err = errno;
-            ::close(fd);
-            ::unlink(name.data());
-            RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(err));
-        }
-        done += std::size_t(w);
-    }
-    if (::close(fd) != 0 || ::rename(name.data(), native.c_str()) != 0) {
-        int err = errno;
-        ::unlink(name.data());
-        RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(err));
-    }
+    // Through a synced file beside the target, renamed over it: a failed write or a kill
+    // leaves the old table.
+    int err = tempfile::Write(ResolvePath(path), bytes.data(), bytes.size(), 0644, true);
+    if (err != 0) RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(err));
 }
 
 // ---- TMemoryStore -------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include "platform/db/DBErrors.h"
 
+class TFileLock;
+
 // One field descriptor. Type is 'C' (text), 'N' (number as right-aligned text), 'D'
 // (date as YYYYMMDD) or 'L' (logical); 'F' is read as 'N'.
 struct TDbfFieldDef {
@@ -27,6 +29,14 @@ namespace dbf {
 // Sets every Offset and returns the record length (1 + the field lengths). Raises
 // EDatabaseError for a descriptor a dBase III table cannot hold.
 int LayOut(std::vector<TDbfFieldDef>& fields);
+
+// Bytes of the header of a table of n fields (descriptors and terminator included).
+inline std::size_t HeaderLength(int n) { return 32 + 32 * std::size_t(n) + 1; }
+// Writes the header and field descriptors of laid-out fields into out (HeaderLength bytes):
+// the last-update date, the record count and length, and a flag byte in the first
+// descriptor (byte 12) that some writers set.
+void WriteHeader(char* out, const std::vector<TDbfFieldDef>& fields, Cardinal recordCount, int recordLength,
+                 TDateTime lastUpdate, Byte firstFieldFlag = 0);
 
 // Text of a C field: up to the first NUL, trailing blanks removed.
 AnsiString DecodeText(const char* p, int len);
@@ -108,11 +118,19 @@ public:
     TDateTime LastUpdate() const;
 
 private:
-    struct Key;
+    struct Layout;
     TDbfFile(AnsiString name, std::string nativePath);
+    // Reads the whole file again. A damaged file raises and keeps the view; a file whose
+    // record layout changed closes the view (no records, nothing writable) and raises.
     void Load();
-    void Parse();
+    Layout Parse(const std::vector<char>& image) const;
+    void CloseView();
+    // The table's lock (flock) for one change, with the view brought up to date under it;
+    // raises when it is read-only or another process holds the lock too long.
+    std::unique_ptr<TFileLock> LockForChange();
+    void CheckRecord(int index) const;
     void WriteAt(Int64 pos, const char* data, std::size_t n);
+    void ReadAt(Int64 pos, char* data, std::size_t n) const;
     void Touch();
     void RememberStat();
     [[noreturn]] void Damaged(const AnsiString& what) const;
@@ -121,6 +139,7 @@ private:
     std::string native_;
     int fd_ = -1;
     bool writable_ = false;
+    bool closed_ = false;
     std::vector<char> image_;
     std::vector<TDbfFieldDef> fields_;
     int headerLength_ = 0;

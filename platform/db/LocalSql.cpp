@@ -43,6 +43,13 @@ public:
     [[noreturn]] void Fail(const AnsiString& detail) const {
         throw EDatabaseError(Format("Invalid %s (%s): %s", context_, detail, OneLine(s_)));
     }
+    // For statements that may be huge: only their start is quoted.
+    [[noreturn]] void FailQuotingStart(const AnsiString& detail) const {
+        const std::size_t kQuoted = 60;
+        AnsiString start = OneLine(cp949::CutToWidth(s_, kQuoted));
+        if (s_.size() > kQuoted) start += "...";
+        throw EDatabaseError(Format("Invalid %s (%s): %s", context_, detail, start));
+    }
 
     std::vector<TToken> Run() {
         std::vector<TToken> out;
@@ -290,9 +297,27 @@ private:
 
     std::unique_ptr<TExpr> Condition() { return OrExpr(); }
 
+    // The parser, the binding and the evaluation recurse once per level of a condition's
+    // tree; deep or long conditions are refused before they can run the stack out.
+    static constexpr int kMaxNesting = 200;     // parentheses and NOTs open at once
+    static constexpr int kMaxOperators = 1000;  // AND, OR and NOT in one statement
+    struct TNestingScope {
+        TParser& P;
+        explicit TNestingScope(TParser& p) : P(p) {
+            if (++P.nesting_ > kMaxNesting)
+                P.lexer_.FailQuotingStart(Format("conditions nested more than %d deep", kMaxNesting));
+        }
+        ~TNestingScope() { --P.nesting_; }
+    };
+    void CountOperator() {
+        if (++operators_ > kMaxOperators)
+            lexer_.FailQuotingStart(Format("more than %d AND, OR and NOT operators", kMaxOperators));
+    }
+
     std::unique_ptr<TExpr> OrExpr() {
         auto l = AndExpr();
         while (AcceptKeyword("OR")) {
+            CountOperator();
             auto e = std::make_unique<TExpr>();
             e->Op = TExpr::Or;
             e->Left = std::move(l);
@@ -305,6 +330,7 @@ private:
     std::unique_ptr<TExpr> AndExpr() {
         auto l = NotExpr();
         while (AcceptKeyword("AND")) {
+            CountOperator();
             auto e = std::make_unique<TExpr>();
             e->Op = TExpr::And;
             e->Left = std::move(l);
@@ -316,6 +342,8 @@ private:
 
     std::unique_ptr<TExpr> NotExpr() {
         if (AcceptKeyword("NOT")) {
+            CountOperator();
+            TNestingScope nested(*this);
             auto e = std::make_unique<TExpr>();
             e->Op = TExpr::Not;
             e->Left = NotExpr();
@@ -328,6 +356,7 @@ private:
     std::unique_ptr<TExpr> Predicate() {
         if (IsSymbol("(")) {
             Take();
+            TNestingScope nested(*this);
             auto e = Condition();
             if (!AcceptSymbol(")")) Fail("')' expected" + Found());
             return e;
@@ -428,6 +457,8 @@ private:
     TLexer lexer_;
     std::vector<TToken> toks_;
     std::size_t pos_ = 0;
+    int nesting_ = 0;
+    int operators_ = 0;
 };
 
 // ---- Values -------------------------------------------------------------------------------
@@ -536,7 +567,8 @@ TValue FieldValue(const TDbfFieldDef& f, const char* rec) {
         if (dbf::DecodeNumber(p, f.Length, v.Num)) v.Kind = TValue::Number;
         break;
     case 'D':
-        if (!dbf::IsBlank(p, 8) && TextToDate(AnsiString(p, 8), v.Num)) v.Kind = TValue::Date;
+        if (!dbf::IsBlank(p, f.Length) && TextToDate(AnsiString(p, std::size_t(f.Length)), v.Num))
+            v.Kind = TValue::Date;
         break;
     case 'L':
         if (*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y') {

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/FileLock.h"
 
 namespace {
 
@@ -313,6 +314,11 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
             errno = EEXIST;
             return false;
         }
+        // Renaming over a read-only file would succeed; Windows refuses to copy onto one.
+        if ((dstSt.st_mode & 0222) == 0 || access(dst.c_str(), W_OK) != 0) {
+            errno = EACCES;
+            return false;
+        }
     }
     int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -321,8 +327,8 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
     close(in);
     if (!ok) return false;
 
-    std::string tmp = JoinNative(ParentOf(dst), "." + BaseOf(dst) + ".XXXXXX");
-    int out = mkstemp(tmp.data());
+    std::string tmp;
+    int out = tempfile::CreateBeside(dst, tmp);
     if (out < 0) return false;
     ok = WriteAll(out, data.data(), data.size()) && fsync(out) == 0;
     if (ok) {
@@ -330,14 +336,18 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
         timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
         futimens(out, times);
     }
-    if (close(out) != 0) ok = false;
+    // Renamed while still open, so that its lock keeps a cleaner from taking it first.
     if (ok) ok = MoveInto(tmp, dst, failIfExists);
     if (!ok) {
         int saved = errno;
         unlink(tmp.c_str());
+        close(out);
         errno = saved;
+        return false;
     }
-    return ok;
+    close(out);
+    tempfile::RemoveStale(dst);
+    return true;
 }
 
 Int64 FileSize(const AnsiString& path) {

@@ -1,0 +1,153 @@
+#include "platform/rtl/FileLock.h"
+
+#include "platform/rtl/System.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+TFileLock::TFileLock(int fd, int waitMs) : fd_(fd) {
+    Acquire(waitMs);
+}
+
+TFileLock::TFileLock(const std::string& nativePath, int waitMs) {
+    fd_ = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    owned_ = fd_ >= 0;
+    Acquire(waitMs);
+}
+
+TFileLock::~TFileLock() {
+    if (locked_) ::flock(fd_, LOCK_UN);
+    if (owned_) ::close(fd_);
+}
+
+void TFileLock::Acquire(int waitMs) {
+    if (fd_ < 0) return;
+    // <chrono> cannot be compiled with the program's narrow character set.
+    auto nowMs = [] {
+        timespec ts {};
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        return Int64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    };
+    const Int64 until = nowMs() + waitMs;
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            locked_ = true;
+            return;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return;
+        if (nowMs() >= until) {
+            busy_ = true;
+            return;
+        }
+        timespec pause {0, 5 * 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+namespace tempfile {
+namespace {
+
+void SplitPath(const std::string& target, std::string& dir, std::string& base) {
+    std::size_t slash = target.rfind('/');
+    dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    base = slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+}  // namespace
+
+int CreateBeside(const std::string& target, std::string& tmpPath) {
+    std::string dir, base;
+    SplitPath(target, dir, base);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        tmpPath = (dir == "." ? std::string() : dir) + "." + base + ".XXXXXX";
+        int fd = ::mkstemp(tmpPath.data());
+        if (fd < 0) return -1;
+        // A cleaner may have taken the file between mkstemp and flock: it is then gone (or
+        // another file) and a fresh name is tried.
+        struct stat mine {}, named {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::stat(tmpPath.c_str(), &named) == 0 &&
+            mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+void RemoveStale(const std::string& target) {
+    std::string dir, base;
+    SplitPath(target, dir, base);
+    const std::string prefix = "." + base + ".";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string path = (dir == "." ? std::string() : dir) + name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+// The process's file-creation mask, read without changing it (umask() can only set it).
+mode_t CurrentUmask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return mode_t(mask);
+    }
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace) {
+    std::string tmp;
+    int fd = CreateBeside(target, tmp);
+    if (fd < 0) return errno;
+    // Renamed while still open: the lock keeps a cleaner from taking the file first.
+    auto fail = [&](int err) {
+        ::unlink(tmp.c_str());
+        ::close(fd);
+        return err;
+    };
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
+        done += std::size_t(n);
+    }
+    const mode_t bits = mode >= 0 ? mode_t(mode) : mode_t(0666 & ~CurrentUmask());
+    if (::fchmod(fd, bits) != 0 || ::fsync(fd) != 0) return fail(errno);
+    if (replace) {
+        if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+    } else if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return fail(errno);
+        // File systems without the flag: a hard link fails on an existing name as well.
+        if (::link(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+        ::unlink(tmp.c_str());
+    }
+    ::close(fd);
+    RemoveStale(target);
+    return 0;
+}
+
+}  // namespace tempfile

@@ -1,0 +1,47 @@
+#pragma once
+// Between processes that rewrite the same files: an advisory lock (flock) held for the
+// length of a read-modify-write, and the temporary files a whole-file rewrite goes through.
+#include <cstddef>
+#include <string>
+
+class TFileLock {
+public:
+    // Long enough for any one rewrite of ours; a holder past it is stuck or not ours.
+    static constexpr int kWaitMs = 3000;
+    // Locks an open file; the descriptor stays the caller's.
+    explicit TFileLock(int fd, int waitMs = kWaitMs);
+    // Opens a file or folder for reading and locks it. A path that cannot be opened is
+    // neither locked nor Busy: there is nothing to keep another writer from.
+    explicit TFileLock(const std::string& nativePath, int waitMs = kWaitMs);
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+
+    bool Locked() const { return locked_; }
+    // Another process held the lock for the whole wait.
+    bool Busy() const { return busy_; }
+
+private:
+    void Acquire(int waitMs);
+    int fd_ = -1;
+    bool owned_ = false;
+    bool locked_ = false;
+    bool busy_ = false;
+};
+
+namespace tempfile {
+
+// Creates ".name.XXXXXX" in the folder of target and returns its descriptor (-1 and errno
+// on failure). The file stays locked while the descriptor is open, which tells a live
+// writer's file from one a killed writer left.
+int CreateBeside(const std::string& target, std::string& tmpPath);
+// Removes the temporary files of target that no live writer holds.
+void RemoveStale(const std::string& target);
+// Writes a whole file through a temporary file beside it, synced and then renamed into
+// place, so that a crash leaves the old file or the new one and never part of one. mode:
+// the new file's permissions (-1: what a plain create would give it under the umask). With
+// replace false an existing file is kept and EEXIST returned. Once the file is in place,
+// the temporaries killed writers left are removed. Returns 0 or the errno of the failure.
+int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace);
+
+}  // namespace tempfile
