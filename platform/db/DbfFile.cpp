@@ -431,7 +431,13 @@ void TDbfFile::Refresh() {
     if (closed_) return;
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
-    if (Int64(st.st_size) == statSize_ && MtimeNs(st) == statMtime_) return;
+    // Times are kept to a clock tick only: a rewrite of the same size within one tick is
+    // caught by its header.
+    std::vector<char> header(static_cast<std::size_t>(headerLength_));
+    if (Int64(st.st_size) == statSize_ && MtimeNs(st) == statMtime_ &&
+        ::pread(fd_, header.data(), header.size(), 0) == ssize_t(header.size()) &&
+        std::memcmp(header.data(), image_.data(), header.size()) == 0)
+        return;
     Load();
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -264,4 +265,26 @@ TEST(Paths, ProgramPathInWindowsForm) {
     EXPECT_EQ(ExtractFileName(exe), "test_rtl");
     EXPECT_TRUE(FileExists(exe));
     EXPECT_GE(ParamCount(), 0);
+}
+
+TEST_F(FilesTest, CopyFileOntoAReadOnlyTargetFailsAndKeepsIt) {
+    Make("src.dbf", "source");
+    Make("ro.dbf", "kept");
+    ASSERT_EQ(chmod("ro.dbf", 0444), 0);
+    for (bool failIfExists : {false, true}) {
+        EXPECT_FALSE(CopyFile("src.dbf", "RO.DBF", failIfExists));
+        EXPECT_EQ(Read("ro.dbf"), "kept");
+        struct stat st {};
+        ASSERT_EQ(stat("ro.dbf", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"src.dbf", "ro.dbf"}));
+}
+
+TEST_F(FilesTest, CopyFileRemovesTheTemporaryCopiesAKilledCopyLeft) {
+    Make("src.dbf", "source");
+    Make(".dst.dbf.x1y2z3", "half a copy");
+    Make(".dst.dbf.keepme!", "not a temporary copy");
+    EXPECT_TRUE(CopyFile("src.dbf", "dst.dbf", false));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"src.dbf", "dst.dbf", ".dst.dbf.keepme!"}));
 }

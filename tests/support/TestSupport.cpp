@@ -162,4 +162,48 @@ void TLockHolderProcess::Kill() {
     pid_ = -1;
 }
 
+pid_t StartChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 100;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        // No destructors or exit handlers of the parent's objects run in the child.
+        ::_exit(code);
+    }
+    if (pid < 0) ADD_FAILURE() << "fork failed";
+    return pid;
+}
+
+int WaitChild(pid_t pid) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void KillChildAfter(pid_t pid, int microseconds) {
+    if (pid <= 0) return;
+    ::usleep(useconds_t(microseconds));
+    ::kill(pid, SIGKILL);
+    WaitChild(pid);
+}
+
+int ReplayCorpus(const std::string& folder, int (*entry)(const std::uint8_t*, std::size_t)) {
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        const auto bytes = ReadFileBytes<std::vector<std::uint8_t>>(e.path().string());
+        SCOPED_TRACE(e.path().filename().string());
+        EXPECT_NO_THROW(entry(bytes.data(), bytes.size()));
+        ++files;
+    }
+    return files;
+}
+
 }  // namespace zvtest

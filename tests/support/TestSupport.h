@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the test areas: throw-away folders, file bytes, running a command, and
 // scripted stand-ins for the dialog and process services that record what the code asked for.
+#include <cstdint>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/types.h>
@@ -152,6 +154,18 @@ private:
     pid_t pid_ = -1;
     bool holds_ = false;
 };
+
+// Runs body in a child process (fork); the child ends with body's result, or 100 when it
+// threw. For tests of several processes at once and of processes killed mid-write.
+pid_t StartChild(const std::function<int()>& body);
+// Waits for a child: its exit code, or 128 + the signal that ended it.
+int WaitChild(pid_t pid);
+// Kills a child with SIGKILL after the given microseconds and reaps it.
+void KillChildAfter(pid_t pid, int microseconds);
+
+// Feeds every file of a fuzz corpus folder to a fuzz target's entry (fuzz/FuzzEntries.h),
+// each a test failure when it throws; returns the number of files.
+int ReplayCorpus(const std::string& folder, int (*entry)(const std::uint8_t*, std::size_t));
 
 // Polls until pred() is true or about ten seconds passed: for waiting on other processes,
 // never for measuring time.

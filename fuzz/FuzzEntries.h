@@ -1,0 +1,20 @@
+#pragma once
+// The entries of the file readers' fuzz targets; the corpus replay tests of the normal
+// build call them too. Each reads the input as its reader's file and exercises what the
+// program does with one. Errors of the readers are expected and swallowed; anything else
+// (a crash, a sanitizer report, a broken invariant thrown as std::logic_error) is a finding.
+#include <cstddef>
+#include <cstdint>
+
+// A dBase table: every field of every record as each type, Locate, a query, an Edit/Post.
+int ZvFuzzDbfInput(const std::uint8_t* data, std::size_t size);
+// The first byte picks statement or filter; the rest is its text, run over a small table.
+int ZvFuzzLocalSqlInput(const std::uint8_t* data, std::size_t size);
+// An INI file: everything read, one key written, no other key changed.
+int ZvFuzzIniInput(const std::uint8_t* data, std::size_t size);
+// A compound document: every storage, every stream read to its end.
+int ZvFuzzStorageInput(const std::uint8_t* data, std::size_t size);
+// A score file of each kind: opened, every slot's fields read, one slot written.
+int ZvFuzzScoreInput(const std::uint8_t* data, std::size_t size);
+// A program file's version data.
+int ZvFuzzVersionInput(const std::uint8_t* data, std::size_t size);

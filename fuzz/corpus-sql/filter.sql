@@ -1,0 +1,1 @@
+HAK = '1' and NOT (SCORE > 50 or BIRTH IS NOT NULL) and NAME NOT LIKE '_i%'

@@ -1,0 +1,1 @@
+UPDATE "t.dbf" a SET HAK = :h, OK = 'T' WHERE a.NAME = :n OR BIRTH IS NULL;

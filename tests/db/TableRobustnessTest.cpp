@@ -1,0 +1,251 @@
+// Tables under damaged headers, other programs rewriting them, second writers, kills and a
+// full disk.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "platform/db/DBTables.h"
+#include "platform/db/LocalSql.h"
+#include "tests/db/DbTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+using namespace dbtest;
+
+namespace {
+
+// Two fields with a wide one between them: a Post of A and B changes bytes that are not
+// next to each other.
+std::vector<TDbfFieldDef> SpreadLayout() {
+    return {DbfField("A", 'C', 10), DbfField("PAD", 'C', 200), DbfField("B", 'C', 10), DbfField("N", 'N', 6)};
+}
+
+class TableFixture : public ::testing::Test {
+protected:
+    void SetUp() override { TDbfFile::Create("t.dbf", SpreadLayout(), {{"0", "pad", "0", "0"}}); }
+    std::unique_ptr<TTable> Open() { return OpenTable(dir.AnsiPath(), "t.dbf"); }
+    std::string Bytes() const { return dir.Read("t.dbf"); }
+    // Replaces the file's bytes in place, as another program writing the same file would.
+    void RewriteInPlace(const std::string& bytes) const {
+        int fd = ::open(dir.File("t.dbf").c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+
+    zvtest::TTempProgramFolder dir;
+};
+
+}  // namespace
+
+TEST(TableDamage, ADateFieldOfAnotherWidthIsRefusedNamingTheFileAndField) {
+    zvtest::TTempProgramFolder dir;
+    for (int width : {1, 4, 7, 9, 20}) {
+        // Laid out as text, then declared a date of the text's width.
+        std::vector<char> bytes = TDbfFile::Build({DbfField("NAME", 'C', 6), DbfField("BIRTH", 'C', width)},
+                                                  {{"kim", "20240101"}}, EncodeDate(2024, 1, 1));
+        bytes[32 + 32 + 11] = 'D';
+        dir.Write("d.dbf", ToString(bytes));
+        try {
+            auto t = OpenTable(dir.AnsiPath(), "d.dbf");
+            ADD_FAILURE() << "opened a date field of width " << width << ": " << t->FieldByName("BIRTH")->AsString();
+        } catch (const EDBEngineError& e) {
+            EXPECT_NE(e.Message().find("d.dbf"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("BIRTH"), std::string::npos) << e.Message();
+        }
+    }
+}
+
+TEST(TableDamage, NoFieldRoutineWritesPastADateFieldNarrowerThanADate) {
+    for (int width : {1, 4, 7}) {
+        std::vector<char> field(std::size_t(width), 'x');
+        TDbfFieldDef def = DbfField("D", 'D', width);
+        for (const char* text : {"20240101", "", "2024-01-01"})
+            EXPECT_THROW(dbf::EncodeFromText(field.data(), def, text), EDatabaseError) << width << " " << text;
+        EXPECT_EQ(std::string(field.begin(), field.end()), std::string(std::size_t(width), 'x'));
+    }
+}
+
+TEST_F(TableFixture, AnotherLayoutWrittenOverAnOpenTableClosesItsViewAndWritesNothing) {
+    auto first = Open();
+    first->Edit();
+    first->FieldByName("A")->SetAsString("mine");
+    // Another program writes a table of shorter records under the same name.
+    std::vector<char> other =
+        TDbfFile::Build({DbfField("X", 'C', 3)}, {{"x1"}, {"x2"}, {"x3"}}, EncodeDate(2024, 1, 1));
+    RewriteInPlace(ToString(other));
+    for (int round = 0; round < 2; ++round) {
+        // A second dataset opening the shared file, then the first refreshing or posting.
+        if (round == 0) {
+            EXPECT_THROW(Open(), EDBEngineError);
+        } else {
+            try {
+                first->Post();
+                ADD_FAILURE() << "posted into a changed layout";
+            } catch (const EDBEngineError& e) {
+                EXPECT_NE(e.Message().find("t.dbf"), std::string::npos) << e.Message();
+            }
+        }
+        EXPECT_EQ(Bytes(), ToString(other));
+    }
+    EXPECT_THROW(first->Refresh(), EDatabaseError);
+    first->Cancel();
+    EXPECT_EQ(first->RecordCount(), 0);
+    EXPECT_TRUE(first->FieldByName("A")->AsString().empty());
+    // Opened again, the table shows its new layout.
+    auto again = Open();
+    EXPECT_EQ(again->RecordCount(), 3);
+    EXPECT_EQ(again->FieldByName("X")->AsString(), "x1");
+}
+
+TEST_F(TableFixture, APostReadsTheFieldsBetweenItsChangesAgainUnderTheLock) {
+    auto t = Open();
+    t->Edit();
+    t->FieldByName("A")->SetAsString("a1");
+    t->FieldByName("B")->SetAsString("b1");
+    // Meanwhile another program changes PAD, which lies between A and B.
+    std::string bytes = Bytes();
+    const std::size_t pad = std::size_t(TDbfFile::Open("t.dbf")->HeaderLength()) + 11;
+    bytes.replace(pad, 5, "other");
+    RewriteInPlace(bytes);
+    t->Post();
+    auto fresh = Open();
+    EXPECT_EQ(fresh->FieldByName("A")->AsString(), "a1");
+    EXPECT_EQ(fresh->FieldByName("PAD")->AsString(), "other");
+    EXPECT_EQ(fresh->FieldByName("B")->AsString(), "b1");
+}
+
+TEST_F(TableFixture, ALockHeldElsewhereRaisesInsteadOfWriting) {
+    auto t = Open();
+    const std::string before = Bytes();
+    int holder = ::open(dir.File("t.dbf").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    for (bool append : {false, true}) {
+        if (append) t->Append();
+        else t->Edit();
+        t->FieldByName("A")->SetAsString("late");
+        EXPECT_THROW(t->Post(), EDBEngineError) << append;
+        t->Cancel();
+        EXPECT_EQ(Bytes(), before);
+    }
+    ::close(holder);
+    t->Edit();
+    t->FieldByName("A")->SetAsString("now");
+    t->Post();
+    EXPECT_EQ(Open()->FieldByName("A")->AsString(), "now");
+}
+
+TEST_F(TableFixture, TwoProcessesAppendingLoseNoRecord) {
+    const int kPerWriter = 40;
+    std::vector<pid_t> writers;
+    for (int w = 1; w <= 2; ++w)
+        writers.push_back(zvtest::StartChild([&, w] {
+            auto t = Open();
+            for (int i = 0; i < kPerWriter; ++i) {
+                t->Append();
+                t->FieldByName("A")->SetAsString("w" + std::to_string(w));
+                t->FieldByName("N")->SetAsInteger(i);
+                t->Post();
+            }
+            return 0;
+        }));
+    for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
+    auto t = Open();
+    std::set<std::string> seen;
+    for (t->First(); !t->Eof(); t->Next())
+        seen.insert(t->FieldByName("A")->AsString() + ":" + t->FieldByName("N")->AsString());
+    EXPECT_EQ(t->RecordCount(), 1 + 2 * kPerWriter);
+    EXPECT_EQ(seen.size(), std::size_t(1 + 2 * kPerWriter));
+}
+
+TEST_F(TableFixture, AKilledPostLeavesTheRecordWhollyOldOrWhollyNew) {
+    // A child posts A and B with the same number over and over; it is killed at varying
+    // moments and the record must never hold two different numbers.
+    for (int kill = 0; kill < 40; ++kill) {
+        pid_t child = zvtest::StartChild([&] {
+            auto t = Open();
+            for (int i = 0;; ++i) {
+                t->Edit();
+                t->FieldByName("A")->SetAsString(std::to_string(i));
+                t->FieldByName("B")->SetAsString(std::to_string(i));
+                t->Post();
+            }
+            return 0;
+        });
+        zvtest::KillChildAfter(child, 2000 + (kill * 997) % 15000);
+        auto t = Open();
+        ASSERT_EQ(t->FieldByName("A")->AsString(), t->FieldByName("B")->AsString()) << "kill " << kill;
+    }
+}
+
+TEST_F(TableFixture, AnAppendOnAFullDiskLeavesTheFileAsItWas) {
+    const std::string before = Bytes();
+    for (int room : {0, 1, 100, 215}) {
+        pid_t child = zvtest::StartChild([&] {
+            auto t = Open();
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{rlim_t(before.size()) + rlim_t(room), RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+            t->Append();
+            t->FieldByName("A")->SetAsString("full");
+            try {
+                t->Post();
+            } catch (const EDBEngineError&) {
+                return 0;
+            }
+            return 1;
+        });
+        EXPECT_EQ(zvtest::WaitChild(child), 0) << room;
+        EXPECT_EQ(Bytes(), before) << room;
+    }
+}
+
+TEST(TableCreation, LeavesNoTemporaryFileAndRemovesThoseAKilledWriterLeft) {
+    zvtest::TTempProgramFolder dir;
+    dir.Write(".t.dbf.k1ll3d", "half a table");
+    TDbfFile::Create("t.dbf", SpreadLayout(), {});
+    EXPECT_FALSE(dir.Exists(".t.dbf.k1ll3d"));
+    EXPECT_EQ(OpenTable(dir.AnsiPath(), "t.dbf")->RecordCount(), 0);
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) entries += e.path().filename() != "t.dbf";
+    EXPECT_EQ(entries, 0);
+}
+
+TEST(LocalSqlDepth, DeeplyNestedConditionsAreRefusedQuotingTheirStart) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    const std::vector<std::string> conditions = {
+        repeat("(", 50000) + "A = 1" + repeat(")", 50000),
+        repeat("NOT ", 50000) + "A = 1",
+        repeat("NOT (", 20000) + "A = 1" + repeat(")", 20000),
+        "A = 1" + repeat(" AND A = 1", 50000),
+        "A = 1" + repeat(" OR (A = 1", 5000) + repeat(")", 5000),
+    };
+    for (const std::string& c : conditions) {
+        for (bool statement : {true, false}) {
+            SCOPED_TRACE(c.substr(0, 20) + (statement ? " (statement)" : " (filter)"));
+            try {
+                if (statement) localsql::Parse("SELECT * FROM t WHERE " + c);
+                else localsql::ParseCondition(c);
+                ADD_FAILURE() << "accepted";
+            } catch (const EDatabaseError& e) {
+                EXPECT_LT(e.Message().size(), 300u);
+                EXPECT_NE(e.Message().find(statement ? "SELECT * FROM t WHERE" : c.substr(0, 10)), std::string::npos)
+                    << e.Message();
+            }
+        }
+    }
+    // Nesting as deep as people write it still works.
+    EXPECT_NO_THROW(localsql::ParseCondition(repeat("(", 50) + "A = 1" + repeat(")", 50) +
+                                             repeat(" AND NOT A = 2", 100)));
+}
