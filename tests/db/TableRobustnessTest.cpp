@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <set>
 
 #include "platform/db/DBTables.h"
@@ -143,11 +144,16 @@ TEST_F(TableFixture, ALockHeldElsewhereRaisesInsteadOfWriting) {
 }
 
 TEST_F(TableFixture, TwoProcessesAppendingLoseNoRecord) {
-    const int kPerWriter = 40;
+    const int kPerWriter = 200;
+    // Both start at one moment, so that their appends interleave.
+    timespec start {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    start.tv_nsec += 50 * 1000000;
     std::vector<pid_t> writers;
     for (int w = 1; w <= 2; ++w)
         writers.push_back(zvtest::StartChild([&, w] {
             auto t = Open();
+            ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &start, nullptr);
             for (int i = 0; i < kPerWriter; ++i) {
                 t->Append();
                 t->FieldByName("A")->SetAsString("w" + std::to_string(w));
@@ -166,9 +172,10 @@ TEST_F(TableFixture, TwoProcessesAppendingLoseNoRecord) {
 }
 
 TEST_F(TableFixture, AKilledPostLeavesTheRecordWhollyOldOrWhollyNew) {
-    // A child posts A and B with the same number over and over; it is killed at varying
-    // moments and the record must never hold two different numbers.
-    for (int kill = 0; kill < 40; ++kill) {
+    // A child posts A and B with the same number over and over; it is killed at moments
+    // spread over some milliseconds, and the record must never hold two numbers.
+    int torn = 0;
+    for (int kill = 0; kill < 150; ++kill) {
         pid_t child = zvtest::StartChild([&] {
             auto t = Open();
             for (int i = 0;; ++i) {
@@ -179,10 +186,11 @@ TEST_F(TableFixture, AKilledPostLeavesTheRecordWhollyOldOrWhollyNew) {
             }
             return 0;
         });
-        zvtest::KillChildAfter(child, 2000 + (kill * 997) % 15000);
+        zvtest::KillChildAfter(child, 1000 + (kill * 997) % 5000);
         auto t = Open();
-        ASSERT_EQ(t->FieldByName("A")->AsString(), t->FieldByName("B")->AsString()) << "kill " << kill;
+        torn += t->FieldByName("A")->AsString() != t->FieldByName("B")->AsString();
     }
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(TableFixture, AnAppendOnAFullDiskLeavesTheFileAsItWas) {

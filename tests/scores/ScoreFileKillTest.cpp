@@ -12,10 +12,10 @@ TEST(ScoreFileKill, AKilledCreationLeavesNoFileOrAWholeOne) {
     const AnsiString path = ExamScoreFileName(2014, 1, 3, 7);
     const std::size_t whole = ScoreFileImage(ExamScoreFile, kScoreMaxClasses).size();
     int partial = 0;
-    for (int kill = 0; kill < 40; ++kill) {
+    for (int kill = 0; kill < 150; ++kill) {
         DeleteFile(path);
         pid_t child = zvtest::StartChild([&] { return CreateScoreFile(ExamScoreFile, path, kScoreMaxClasses) ? 0 : 1; });
-        zvtest::KillChildAfter(child, 200 + (kill * 331) % 3000);
+        zvtest::KillChildAfter(child, (kill * 331) % 4000);
         if (FileExists(path)) {
             partial += dir.Read("2014data/01-3-07.dbf").size() != whole;
             EXPECT_NO_THROW(TScoreFile(ExamScoreFile, path, TScoreFile::smRead)) << "kill " << kill;
