@@ -111,7 +111,7 @@ void TBaseGrid::Notification(TComponent* AComponent, TOperation Operation) {
 
 // ---- Index checks -------------------------------------------------------------------------
 
-void TBaseGrid::CheckCell(int ACol, int ARow) const {
+void TBaseGrid::CheckCellIndex(int ACol, int ARow) const {
     // One column or row past the end is part of the store: readers grow the grid that way.
     if (ACol < 0 || ACol > StoreColCount()) throw EDarAvodError("Invalid column accessed");
     if (ARow < 0 || ARow > TStringGrid::RowCount()) throw EDarAvodError("Invalid row accessed");
@@ -137,7 +137,7 @@ void TBaseGrid::ResolveBase(int ACol, int ARow, int& C, int& R) const {
 // ---- Cell text and objects ------------------------------------------------------------------
 
 AnsiString TBaseGrid::GetCellEx(int ACol, int ARow) {
-    CheckCell(ACol, ARow);
+    CheckCellIndex(ACol, ARow);
     int c, r;
     ResolveBase(ACol, ARow, c, r);
     AnsiString text = Cells(c, r);
@@ -153,7 +153,7 @@ AnsiString TBaseGrid::GetCellEx(int ACol, int ARow) {
 }
 
 void TBaseGrid::SetCellEx(int ACol, int ARow, const AnsiString& Value) {
-    CheckCell(ACol, ARow);
+    CheckCellIndex(ACol, ARow);
     if (GetGridObject(ACol, ARow)) {
         int c, r;
         ResolveBase(ACol, ARow, c, r);
@@ -168,24 +168,24 @@ void TBaseGrid::SetCellEx(int ACol, int ARow, const AnsiString& Value) {
 }
 
 AnsiString TBaseGrid::GetGridCell(int ACol, int ARow) const {
-    CheckCell(ACol, ARow);
+    CheckCellIndex(ACol, ARow);
     return Cells(ACol, ARow);
 }
 
 void TBaseGrid::SetGridCell(int ACol, int ARow, const AnsiString& Value) {
-    CheckCell(ACol, ARow);
+    CheckCellIndex(ACol, ARow);
     FUpdateCells = false;
     SetCells(ACol, ARow, Value);
     FUpdateCells = true;
 }
 
 TCellProperties* TBaseGrid::GetGridObject(int ACol, int ARow) const {
-    CheckCell(ACol, ARow);
+    CheckCellIndex(ACol, ARow);
     return dynamic_cast<TCellProperties*>(Objects(ACol, ARow));
 }
 
 void TBaseGrid::SetGridObject(int ACol, int ARow, TCellProperties* Value) {
-    CheckCell(ACol, ARow);
+    CheckCellIndex(ACol, ARow);
     SetObjects(ACol, ARow, Value);
 }
 
@@ -414,7 +414,7 @@ void TBaseGrid::GrowMergesForInsertion(int ARow, int RCount) {
 }
 
 TPoint TBaseGrid::BaseCell(int ACol, int ARow) const {
-    CheckCell(ACol, ARow);
+    CheckCellIndex(ACol, ARow);
     int c, r;
     ResolveBase(ACol, ARow, c, r);
     return Point(c, r);
@@ -731,9 +731,17 @@ void TDarAvodUndoRedo::RegisterChange(int ACol, int ARow, const AnsiString& Orig
     level_ = items_.Count();
 }
 
+void TDarAvodUndoRedo::CheckTarget(const TUndoRedoItem* Item) const {
+    // Rows or columns removed since the change: refuse before writing anything.
+    const int d = grid_->DisplColIndex(Item->Col);
+    if (Item->Col < 0 || Item->Row < 0 || d < 0 || d >= grid_->ColCount() || Item->Row >= grid_->RowCount())
+        throw EInvalidGridOperation("Grid index out of range");
+}
+
 void TDarAvodUndoRedo::Undo() {
     if (!grid_ || level_ <= 0 || level_ > items_.Count()) return;
     TUndoRedoItem* item = items_.Items(level_ - 1);
+    CheckTarget(item);
     grid_->SetCellEx(item->Col, item->Row, item->OrigValue);
     grid_->SetCol(grid_->DisplColIndex(item->Col));
     grid_->SetRow(item->Row);
@@ -742,9 +750,10 @@ void TDarAvodUndoRedo::Undo() {
 }
 
 void TDarAvodUndoRedo::Redo() {
-    if (!grid_ || level_ >= items_.Count()) return;
+    if (!grid_ || level_ >= items_.Count() || level_ < 0) return;
+    TUndoRedoItem* item = items_.Items(level_);
+    CheckTarget(item);
     ++level_;
-    TUndoRedoItem* item = items_.Items(level_ - 1);
     grid_->SetCellEx(item->Col, item->Row, item->Value);
     grid_->SetCol(grid_->DisplColIndex(item->Col));
     grid_->SetRow(item->Row);

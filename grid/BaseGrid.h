@@ -232,7 +232,7 @@ protected:
     // Real columns in the store: the string grid adds its hidden columns.
     virtual int StoreColCount() const { return ColCount(); }
     // Raises EDarAvodError for a cell outside the store.
-    void CheckCell(int ACol, int ARow) const;
+    void CheckCellIndex(int ACol, int ARow) const;
     // The base cell of a covered cell; the cell itself when it is not covered or when its
     // offsets lead outside the grid.
     void ResolveBase(int ACol, int ARow, int& C, int& R) const;
@@ -305,6 +305,8 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Raises "Grid index out of range" when the item's cell is no longer in the grid.
+    void CheckTarget(const TUndoRedoItem* Item) const;
     TUndoRedoCollection items_;
     TBaseGrid* grid_ = nullptr;
     int level_ = 0;

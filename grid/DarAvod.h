@@ -14,6 +14,7 @@
 #include "grid/BaseGrid.h"
 #include "grid/DarAvod_events.h"
 #include "grid/DarAvod_settings.h"
+#include "grid/MiniHtml.h"
 #include "grid/VekObj.h"
 #include "grid/zegcheck.h"
 
@@ -253,6 +254,21 @@ public:
     void UnHideColumnsAll();
     static constexpr int MaxHiddenColumns = 512;
 
+    // ---- Moves and swaps (display positions; the real rows and columns shown there move) ----
+    // The first column move records the column order (SetColumnOrder).
+    void MoveColumn(int FromIndex, int ToIndex);
+    void MoveRow(int FromIndex, int ToIndex);
+    void SwapColumns(int ACol1, int ACol2);
+    void SwapRows(int ARow1, int ARow2);
+    // Entry i: the column shown at i before any move.
+    TIntList* ColumnOrder() const { return columnOrder_.get(); }
+    void SetColumnOrder();
+    // Moves the columns back into the recorded order; a list that is no permutation of the
+    // current columns is left alone.
+    void ResetColumnOrder();
+    // Joins ACol2's texts onto ACol1's (store columns) and removes ACol2.
+    void MergeCols(int ACol1, int ACol2, const AnsiString& Separator);
+
     // ---- Update lock and notifications ----
     void BeginUpdate();
     void EndUpdate();
@@ -297,6 +313,51 @@ public:
     void ShowColumnHeaders();
     void ClearRowHeaders();
     void ShowRowHeaders();
+
+    // ---- Cell attributes (store column, display row) ----
+    // Reading a cell without properties gives the default and creates nothing, except
+    // GetReadOnly and GetWordWraps; writing creates them and repaints the cell.
+    TColor GetColors(int ACol, int ARow);
+    void SetColors(int ACol, int ARow, TColor Value);
+    TColor GetColorsTo(int ACol, int ARow);
+    void SetColorsTo(int ACol, int ARow, TColor Value);
+    TColor GetFontColors(int ACol, int ARow);
+    void SetFontColors(int ACol, int ARow, TColor Value);
+    TFontStyles GetFontStyles(int ACol, int ARow);
+    void SetFontStyles(int ACol, int ARow, TFontStyles Value);
+    AnsiString GetFontNames(int ACol, int ARow);
+    void SetFontNames(int ACol, int ARow, const AnsiString& Value);
+    int GetFontSizes(int ACol, int ARow);
+    void SetFontSizes(int ACol, int ARow, int Value);
+    TAlignment GetAlignments(int ACol, int ARow);
+    void SetAlignments(int ACol, int ARow, TAlignment Value);
+    bool GetReadOnly(int ACol, int ARow);
+    void SetReadOnly(int ACol, int ARow, bool Value);
+    bool GetWordWraps(int ACol, int ARow);
+    void SetWordWraps(int ACol, int ARow, bool Value);
+    // Over the real columns from FixedCols on, hidden ones included. clNone frees the
+    // cells' properties instead (attributes, merges, objects and control links).
+    void SetRowColor(int ARow, TColor AColor);
+    void SetRowColorTo(int ARow, TColor AColor);
+    void SetRowFontColor(int ARow, TColor AColor);
+    void RepaintRow(int ARow);
+
+    // ---- Current cell and text forms ----
+    // The current cell (its base cell when covered), mapped to its store column once.
+    virtual AnsiString GetCurrentCell();
+    virtual void SetCurrentCell(const AnsiString& Value);
+    virtual void SetEditCell(const AnsiString& Value);
+    AnsiString GetStrippedCell(int ACol, int ARow);
+    WideString GetWideCells(int ACol, int ARow);
+    // Writes the cell's own slot raw, also on a covered cell.
+    void SetWideCells(int ACol, int ARow, const WideString& Value);
+    bool IsWideCell(int ACol, int ARow);
+    // The first shown cell, row by row, whose stored text is S; ACol is its store column.
+    bool IsCell(const AnsiString& S, int& ACol, int& ARow);
+    // Display column and row.
+    bool IsSelected(int ACol, int ARow);
+    // The selected cells: TAB between cells, CR LF between rows, nothing after the last.
+    AnsiString SelectedText();
 
     // ---- Cell objects and controls ----
     TCellGraphic* CreateCellGraphic(int ACol, int ARow);
@@ -500,6 +561,14 @@ protected:
 
 private:
     void DeleteStoreRow(int ARow);
+    void RepaintStoreCell(int ACol, int ARow);
+    void SetRowAttribute(int ARow, TColor AColor, void (TCellProperties::*Setter)(TColor));
+    void CurrentStoreCell(int& ACol, int& ARow) const;
+    // Drops the list entries and cell links of a control that is being freed.
+    void ForgetCellControl(TComponent* AControl);
+    // Moves (or, with Swap, exchanges) a real column with its cells, hidden rows' saved
+    // cells, visible flag and width.
+    void MoveStoreColumn(int FromReal, int ToReal, bool Swap);
     // Every real column's width (the saved one of a hidden column), and back.
     std::vector<int> RealColWidths() const;
     void SetRealColWidths(const std::vector<int>& Widths);

@@ -14,6 +14,8 @@ void ZIzeDavudaVeda::SetCellControls(int ACol, int ARow, TControl* AControl) {
         if (i >= 0) controlList_->RemoveControl(i);
         controlList_->AddControl(ACol, ARow, AControl);
         GetCellProperties(ACol, ARow)->SetControl(AControl);
+        // A control freed while placed must leave the list (see Notification).
+        AControl->FreeNotification(this);
         AControl->SetParent(this);
         TRect r = CellRect(DisplColIndex(ACol), ARow);
         AControl->SetBounds(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
@@ -46,6 +48,17 @@ void ZIzeDavudaVeda::CellControlsUpdate() {
         TRect r = CellRect(dc, it->Y);
         it->Control->SetBounds(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
         it->Control->SetVisible(true);
+    }
+}
+
+void ZIzeDavudaVeda::ForgetCellControl(TComponent* AControl) {
+    for (int i = controlList_->Count() - 1; i >= 0; --i) {
+        TControlItem* it = controlList_->GetControl(i);
+        if (it->Control != AControl) continue;
+        if (it->X >= 0 && it->Y >= 0 && it->X <= StoreColCount() && it->Y <= TBaseGrid::RowCount())
+            if (TCellProperties* p = GetGridObject(it->X, it->Y))
+                if (p->Control() == AControl) p->SetControl(nullptr);
+        controlList_->RemoveControl(i);
     }
 }
 

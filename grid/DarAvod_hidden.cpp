@@ -43,12 +43,13 @@ int ZIzeDavudaVeda::RemapRowInv(int ARow) const {
 }
 
 int ZIzeDavudaVeda::RemapCol(int ACol) const {
-    if (ACol >= MaxHiddenColumns || hiddenColCount_ == 0) return ACol;
+    if (hiddenColCount_ == 0 || ACol < 0) return ACol;
     int seen = -1;
     for (int c = 0; c < MaxHiddenColumns; ++c) {
         if (visibleCols_[std::size_t(c)] && ++seen == ACol) return c;
     }
-    return 0;
+    // Columns from 512 on are never hidden: they follow the table's shown columns.
+    return MaxHiddenColumns + (ACol - (seen + 1));
 }
 
 int ZIzeDavudaVeda::RemapColInv(int ACol) const {

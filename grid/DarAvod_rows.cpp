@@ -101,6 +101,13 @@ void ZIzeDavudaVeda::SetRowEx(int ARow) {
 void ZIzeDavudaVeda::InsertRows(int RowIndex, int RCount) {
     if (RCount <= 0) return;
     if (RowIndex < 0 || RowIndex > RowCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    // Hidden rows keep their neighbours: those at or behind the new rows move down with
+    // them. A row shown again takes back its own place and moves nobody.
+    if (!FRestoringRows && NumHiddenRows() > 0) {
+        const int real = RemapRowInv(RowIndex);
+        for (int i = 0; i < hiddenRows_->Count(); ++i)
+            if (HiddenItem(i)->Idx() >= real) HiddenItem(i)->SetIdx(HiddenItem(i)->Idx() + RCount);
+    }
     const int lastCol = TBaseGrid::ColCount() - 1;
     const int lastWidth = ColWidths(lastCol);
     {
@@ -124,6 +131,9 @@ void ZIzeDavudaVeda::InsertRows(int RowIndex, int RCount) {
 void ZIzeDavudaVeda::InsertCols(int ColIndex, int CCount) {
     if (CCount <= 0) return;
     if (ColIndex < 0 || ColIndex > TotalColCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    // Only the first 512 columns can be hidden: one pushed past them is shown first.
+    for (int c = std::max(ColIndex, MaxHiddenColumns - CCount); c < MaxHiddenColumns; ++c)
+        if (IsHiddenColumn(c)) UnHideColumn(c);
     std::vector<int> widths = RealColWidths();
     widths.insert(widths.begin() + ColIndex, std::size_t(CCount), DefaultColWidth());
     SetColCountEx(TBaseGrid::ColCount() + CCount);

@@ -159,7 +159,8 @@ TEST_F(Hidden, ColumnsBothWays) {
     EXPECT_EQ(g.DisplColIndex(4), 3);
     EXPECT_EQ(g.GetCellEx(2, 1), Label(2, 1));  // real index reads the hidden column
     EXPECT_EQ(g.GetAllColWidths(2), 77);
-    const int table[][2] = {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {600, 600}};
+    // Display columns past the grid's end count on from the last real column.
+    const int table[][2] = {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {600, 601}};
     for (auto [d, real] : table) EXPECT_EQ(g.RemapCol(d), real) << d;
     g.UnHideColumn(2);
     EXPECT_EQ(g.ColCount(), 5);
@@ -183,6 +184,11 @@ TEST_F(Hidden, ColumnLimitsAndLastVisibleColumn) {
     g.HideColumns(510, 650);
     EXPECT_EQ(g.NumHiddenColumns(), 2);
     EXPECT_EQ(g.ColCount(), 698);
+    // Display and real columns past the tables stay two apart, both ways.
+    for (auto [d, real] : {std::pair{509, 509}, {510, 512}, {511, 513}, {697, 699}}) {
+        EXPECT_EQ(g.RemapCol(d), real) << d;
+        EXPECT_EQ(g.RemapColInv(real), d) << real;
+    }
     EXPECT_FALSE(g.IsHiddenColumn(600));
     g.HideColumn(600);
     EXPECT_EQ(g.NumHiddenColumns(), 2);

@@ -207,8 +207,8 @@ TEST(CellChecker, ReplaceOnceAndHiLight) {
     EXPECT_EQ(check.HiLight("<B>abc</B> ABC", "abc", "U", true), "<B><U>abc</B></U> ABC");
     // An unclosed '<' is visible text.
     EXPECT_EQ(check.HiLight("a<b", "<b", "e", true), "a<e><b</e>");
-    // A match starting where the previous one ended is not marked.
-    EXPECT_EQ(check.HiLight("aaaa", "aa", "e", true), "<e>aa</e>aa");
+    // A match starting where the previous one ended is marked too.
+    EXPECT_EQ(check.HiLight("aaaa", "aa", "e", true), "<e>aa</e><e>aa</e>");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Random sequences of row, column, merge and cell-property operations checked against a
+// Random sequences of row, column, merge, move, swap and cell-property operations checked against a
 // plain model after every step: shown rows in display order, hidden rows by real index,
 // texts, brush colours, column widths by real column, merges as rectangles, and the rows
 // kept behind a lowered row count.
@@ -105,6 +105,26 @@ struct Model {
                 m.t += n, m.b += n;
             }
         }
+    }
+    // The real column shown at display column d.
+    int RealCol(int d) const {
+        for (int c = 0; c < Cols(); ++c)
+            if (colVisible[std::size_t(c)] && d-- == 0) return c;
+        return -1;
+    }
+    // Real column From moves to real place To with its cells, flag and width.
+    void MoveCol(int From, int To) {
+        auto move = [&](auto& v) {
+            auto x = v[std::size_t(From)];
+            v.erase(v.begin() + From);
+            v.insert(v.begin() + To, x);
+        };
+        for (auto& row : shown) move(row);
+        for (auto& h : hidden) move(h.cells);
+        move(widths);
+        std::vector<char> vis(colVisible.begin(), colVisible.end());
+        move(vis);
+        colVisible.assign(vis.begin(), vis.end());
     }
     void HideShown(int d) {
         HiddenRowModel h{RemapRowInv(d), shown[std::size_t(d)]};
@@ -214,7 +234,7 @@ TEST_P(RandomOps, MatchModel) {
     Check(g, m, -1);
 
     for (int step = 0; step < 500; ++step) {
-        const int op = pick(0, 21);
+        const int op = pick(0, 24);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
@@ -281,11 +301,14 @@ TEST_P(RandomOps, MatchModel) {
                 m.RowsRemoved(d, n);
                 break;
             }
-            case 6: {  // insert empty rows (hidden rows keep their indexes)
-                if (!m.hidden.empty() || rows > 30) break;
+            case 6: {  // insert empty rows: hidden rows at or behind them move down with them
+                if (rows > 30) break;
                 const int d = pick(1, rows);
                 const int n = pick(1, 2);
+                const int real = m.RemapRowInv(d);
                 g.InsertRows(d, n);
+                for (auto& h : m.hidden)
+                    if (h.idx >= real) h.idx += n;
                 m.RowsInserted(d, n, true);
                 m.shown.insert(m.shown.begin() + d, std::size_t(n), m.EmptyRow());
                 break;
@@ -388,7 +411,13 @@ TEST_P(RandomOps, MatchModel) {
             case 16: {  // move a row where no merge is
                 const int from = pick(0, rows - 1), to = pick(0, rows - 1);
                 if (!m.RowsFree(std::min(from, to), std::max(from, to))) break;
+                // The row takes the real place of the target; hidden rows keep their neighbours.
+                const int rf = m.RemapRowInv(from), rt = m.RemapRowInv(to);
                 g.MoveRow(from, to);
+                for (auto& h : m.hidden) {
+                    if (rf < rt && h.idx > rf && h.idx <= rt) --h.idx;
+                    if (rf > rt && h.idx >= rt && h.idx < rf) ++h.idx;
+                }
                 RowModel row = m.shown[std::size_t(from)];
                 m.shown.erase(m.shown.begin() + from);
                 m.shown.insert(m.shown.begin() + to, row);
@@ -459,6 +488,39 @@ TEST_P(RandomOps, MatchModel) {
                 for (int d = d1; d <= d2; ++d)
                     for (int c = c1; c <= c2; ++c) m.shown[std::size_t(d)][std::size_t(c)] = CellModel{};
                 m.DropMergesIf([&](const MergeModel& k) { return k.l <= c2 && c1 <= k.r && k.t <= d2 && d1 <= k.b; });
+                keepsBehind = true;
+                break;
+            }
+            case 22: {  // move a shown column by display position, outside the merges
+                const int shownCols = int(std::count(m.colVisible.begin(), m.colVisible.end(), true));
+                const int from = pick(0, shownCols - 1), to = pick(0, shownCols - 1);
+                const int rf = m.RealCol(from), rt = m.RealCol(to);
+                bool free = true;
+                for (int c = std::min(rf, rt); c <= std::max(rf, rt); ++c) free = free && !m.ColInMerge(c);
+                if (!free) break;
+                g.MoveColumn(from, to);
+                m.MoveCol(rf, rt);
+                keepsBehind = true;
+                break;
+            }
+            case 23: {  // swap two shown columns by display position
+                const int shownCols = int(std::count(m.colVisible.begin(), m.colVisible.end(), true));
+                const int a = pick(0, shownCols - 1), b = pick(0, shownCols - 1);
+                const int ra = m.RealCol(a), rb = m.RealCol(b);
+                if (m.ColInMerge(ra) || m.ColInMerge(rb)) break;
+                g.SwapColumns(a, b);
+                auto swapIn = [&](RowModel& row) { std::swap(row[std::size_t(ra)], row[std::size_t(rb)]); };
+                for (auto& row : m.shown) swapIn(row);
+                for (auto& h : m.hidden) swapIn(h.cells);
+                std::swap(m.widths[std::size_t(ra)], m.widths[std::size_t(rb)]);
+                keepsBehind = true;
+                break;
+            }
+            case 24: {  // swap two shown rows outside the merges
+                const int a = pick(0, rows - 1), b = pick(0, rows - 1);
+                if (m.RowInMerge(a) || m.RowInMerge(b)) break;
+                g.SwapRows(a, b);
+                std::swap(m.shown[std::size_t(a)], m.shown[std::size_t(b)]);
                 keepsBehind = true;
                 break;
             }

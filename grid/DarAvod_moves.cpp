@@ -1,0 +1,200 @@
+// Moving and swapping whole rows and columns, the recorded column order and joining two
+// columns. Callers give display positions; the work is done on the real rows and columns
+// shown there, so hidden columns, their saved widths and hidden rows keep their places.
+#include <algorithm>
+
+#include "grid/DarAvod.h"
+#include "platform/rtl/ScopeExit.h"
+
+namespace {
+const char* const SIndexOutOfRange = "Grid index out of range";
+
+// Where index I ends up when the entry at From moves to To.
+int MovedIndex(int I, int From, int To) {
+    if (I == From) return To;
+    if (From < To && I > From && I <= To) return I - 1;
+    if (From > To && I >= To && I < From) return I + 1;
+    return I;
+}
+
+template <typename T>
+void MoveEntry(std::vector<T>& V, int From, int To) {
+    if (From < To)
+        std::rotate(V.begin() + From, V.begin() + From + 1, V.begin() + To + 1);
+    else
+        std::rotate(V.begin() + To, V.begin() + From, V.begin() + From + 1);
+}
+}  // namespace
+
+// ---- Columns ----------------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::MoveStoreColumn(int FromReal, int ToReal, bool Swap) {
+    const int lo = std::min(FromReal, ToReal), hi = std::max(FromReal, ToReal);
+    auto moveSlots = [&](std::vector<AnsiString>& t, std::vector<TObject*>& o) {
+        if (Swap) {
+            std::swap(t.front(), t.back());
+            std::swap(o.front(), o.back());
+        } else {
+            MoveEntry(t, FromReal - lo, ToReal - lo);
+            MoveEntry(o, FromReal - lo, ToReal - lo);
+        }
+    };
+    std::vector<int> widths = RealColWidths();
+    std::vector<bool> visible(widths.size());
+    for (std::size_t c = 0; c < visible.size(); ++c) visible[c] = GetVisibleCol(int(c));
+    if (Swap) {
+        std::swap(widths[std::size_t(lo)], widths[std::size_t(hi)]);
+    } else {
+        MoveEntry(widths, FromReal, ToReal);
+        std::vector<char> v(visible.begin(), visible.end());
+        MoveEntry(v, FromReal, ToReal);
+        visible.assign(v.begin(), v.end());
+    }
+    {
+        TWithHiddenCols all(this);
+        FUpdateCells = false;
+        for (int r = 0; r < TBaseGrid::RowCount(); ++r) {
+            std::vector<AnsiString> t;
+            std::vector<TObject*> o;
+            for (int c = lo; c <= hi; ++c) {
+                t.push_back(Cells(c, r));
+                o.push_back(Objects(c, r));
+                SetObjects(c, r, nullptr);
+            }
+            moveSlots(t, o);
+            for (int c = lo; c <= hi; ++c) {
+                SetCells(c, r, t[std::size_t(c - lo)]);
+                SetObjects(c, r, o[std::size_t(c - lo)]);
+            }
+        }
+        FUpdateCells = true;
+    }
+    // Hidden rows keep their cells by real column as well.
+    for (int i = 0; i < hiddenRows_->Count(); ++i) {
+        TStringList* items = HiddenItem(i)->Items();
+        while (items->Count() <= hi) items->Add(AnsiString());
+        std::vector<AnsiString> t;
+        std::vector<TObject*> o;
+        for (int c = lo; c <= hi; ++c) {
+            t.push_back(items->Get(c));
+            o.push_back(items->GetObject(c));
+        }
+        moveSlots(t, o);
+        for (int c = lo; c <= hi; ++c) {
+            items->Put(c, t[std::size_t(c - lo)]);
+            items->PutObject(c, o[std::size_t(c - lo)]);
+        }
+    }
+    for (int c = lo; c <= hi && c < MaxHiddenColumns; ++c) visibleCols_[std::size_t(c)] = visible[std::size_t(c)];
+    SetRealColWidths(widths);
+}
+
+void ZIzeDavudaVeda::MoveColumn(int FromIndex, int ToIndex) {
+    if (FromIndex < 0 || ToIndex < 0 || FromIndex >= ColCount() || ToIndex >= ColCount())
+        throw EInvalidGridOperation(SIndexOutOfRange);
+    if (FromIndex == ToIndex) return;
+    if (columnOrder_->Count() == 0) SetColumnOrder();
+    HideInplaceEdit();
+    const int col = Col();
+    MoveStoreColumn(RemapCol(FromIndex), RemapCol(ToIndex), false);
+    if (FromIndex < columnOrder_->Count() && ToIndex < columnOrder_->Count()) {
+        const int entry = columnOrder_->GetInteger(FromIndex);
+        columnOrder_->Delete(FromIndex);
+        columnOrder_->Insert(ToIndex, entry);
+    }
+    sortSettings_->SetColumn(MovedIndex(sortSettings_->Column(), FromIndex, ToIndex));
+    {
+        TFlagScope<bool> bypass(FBypassSelectCell, true);
+        SetCol(MovedIndex(col, FromIndex, ToIndex));
+    }
+    TDrawGrid::ColumnMoved(FromIndex, ToIndex);
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::SwapColumns(int ACol1, int ACol2) {
+    if (ACol1 < 0 || ACol2 < 0 || ACol1 >= ColCount() || ACol2 >= ColCount())
+        throw EInvalidGridOperation(SIndexOutOfRange);
+    if (ACol1 == ACol2) return;
+    MoveStoreColumn(RemapCol(ACol1), RemapCol(ACol2), true);
+    if (sortSettings_->Column() == ACol1)
+        sortSettings_->SetColumn(ACol2);
+    else if (sortSettings_->Column() == ACol2)
+        sortSettings_->SetColumn(ACol1);
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::SetColumnOrder() {
+    columnOrder_->Clear();
+    for (int c = 0; c < ColCount(); ++c) columnOrder_->Add(c);
+}
+
+void ZIzeDavudaVeda::ResetColumnOrder() {
+    // A list recorded for another column count, or changed by hand, is no order to go back to.
+    const int n = ColCount();
+    if (columnOrder_->Count() != n) return;
+    std::vector<bool> seen(std::size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        const int v = columnOrder_->GetInteger(i);
+        if (v < 0 || v >= n || seen[std::size_t(v)]) return;
+        seen[std::size_t(v)] = true;
+    }
+    bool moved = true;
+    while (moved) {
+        moved = false;
+        for (int i = 0; i < n; ++i) {
+            const int target = columnOrder_->GetInteger(i);
+            if (target < i) {
+                MoveColumn(i, target);
+                moved = true;
+            }
+        }
+    }
+}
+
+void ZIzeDavudaVeda::MergeCols(int ACol1, int ACol2, const AnsiString& Separator) {
+    if (ACol1 == ACol2) return;  // joining a column to itself would remove it
+    for (int r = TBaseGrid::FixedRows(); r < RowCount(); ++r)
+        SetCellEx(ACol1, r, Trim(GetCellEx(ACol1, r) + Separator + GetCellEx(ACol2, r)));
+    RemoveCols(ACol2, 1);
+}
+
+// ---- Rows -------------------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::MoveRow(int FromIndex, int ToIndex) {
+    if (FromIndex < 0 || ToIndex < 0 || FromIndex >= RowCount() || ToIndex >= RowCount())
+        throw EInvalidGridOperation(SIndexOutOfRange);
+    if (FromIndex == ToIndex) return;
+    // The row takes the real place of the one shown at the target; hidden rows between
+    // the two places move by one so that each keeps its shown neighbours.
+    const int rf = RemapRowInv(FromIndex), rt = RemapRowInv(ToIndex);
+    for (int i = 0; i < hiddenRows_->Count(); ++i) {
+        TGridItem* it = HiddenItem(i);
+        if (rf < rt && it->Idx() > rf && it->Idx() <= rt) it->SetIdx(it->Idx() - 1);
+        if (rf > rt && it->Idx() >= rt && it->Idx() < rf) it->SetIdx(it->Idx() + 1);
+    }
+    // The store's rows carry all their real columns.
+    TBaseGrid::MoveRow(FromIndex, ToIndex);
+}
+
+void ZIzeDavudaVeda::SwapRows(int ARow1, int ARow2) {
+    if (ARow1 < 0 || ARow2 < 0 || ARow1 >= RowCount() || ARow2 >= RowCount())
+        throw EInvalidGridOperation(SIndexOutOfRange);
+    if (ARow1 == ARow2) return;
+    {
+        TWithHiddenCols all(this);
+        FUpdateCells = false;
+        for (int c = 0; c < TBaseGrid::ColCount(); ++c) {
+            const AnsiString t = Cells(c, ARow1);
+            TObject* o = Objects(c, ARow1);
+            SetCells(c, ARow1, Cells(c, ARow2));
+            SetObjects(c, ARow1, Objects(c, ARow2));
+            SetCells(c, ARow2, t);
+            SetObjects(c, ARow2, o);
+        }
+        FUpdateCells = true;
+    }
+    const int h = RowHeights(ARow1);
+    SetRowHeights(ARow1, RowHeights(ARow2));
+    SetRowHeights(ARow2, h);
+    Invalidate();
+}
