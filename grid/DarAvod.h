@@ -269,6 +269,29 @@ public:
     // Joins ACol2's texts onto ACol1's (store columns) and removes ACol2.
     void MergeCols(int ACol1, int ACol2, const AnsiString& Separator);
 
+    // ---- Row nodes (rows are real indexes, queries take display rows) ----
+    // A shown row of the grid only; a node already on the row is replaced.
+    void AddNode(int ARow, int Span);
+    void AddSummary(int ARow);
+    void RemoveNode(int ARow);
+    bool IsNode(int ARow);
+    bool IsSummary(int ARow);
+    bool GetNodeState(int ARow);
+    void SetNodeState(int ARow, bool Contracted);
+    int GetNodeLevel(int ARow);
+    int GetNodeSpan(int ARow);
+    void SetNodeSpan(int ARow, int Span);
+    void UpdateNodeSpan(int ARow, int Delta);
+    void ExpandNode(int ARow);
+    void ContractNode(int ARow);
+    void ExpandAll();
+    void ContractAll();
+    int GetParentRow(int ARow);
+    void InsertNormalRow(int ARow);
+    void RemoveNormalRow(int ARow);
+    int NodeIndent(int ARow) override;
+    int NodeCount() const { return nodeCount_; }
+
     // ---- Update lock and notifications ----
     void BeginUpdate();
     void EndUpdate();
@@ -561,6 +584,11 @@ protected:
 
 private:
     void DeleteStoreRow(int ARow);
+    // The node object of a display row, nullptr for other rows.
+    TCellGraphic* NodeObject(int ARow);
+    void AddNodeLevel(int ARow, int Delta);
+    // The real row just past a node's rows.
+    int NodeEndReal(int ARow, int Span);
     void RepaintStoreCell(int ACol, int ARow);
     void SetRowAttribute(int ARow, TColor AColor, void (TCellProperties::*Setter)(TColor));
     void CurrentStoreCell(int& ACol, int& ARow) const;

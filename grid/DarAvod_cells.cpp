@@ -76,6 +76,8 @@ bool ZIzeDavudaVeda::FreeCellGraphic(int ACol, int ARow) {
     TCellGraphic* g = p ? p->GraphicObject() : nullptr;
     if (!g) return false;
     p->SetGraphicObject(nullptr);
+    // A node row that loses its marker is a node no more.
+    if (g->CellType == ctNode && ACol == 0 && nodeCount_ > 0) --nodeCount_;
     if (g->CellType != ctVirtCheckBox && g->CellType != ctRowCheckBox) delete g;
     return true;
 }

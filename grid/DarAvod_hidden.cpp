@@ -308,21 +308,29 @@ void ZIzeDavudaVeda::UnHideRow(int ARow) {
 
 void ZIzeDavudaVeda::UnHideRows(int FromRow, int ToRow) {
     if (!IsHiddenRow(FromRow)) return;
-    std::vector<int> rows;
+    // Items are kept in real-index order: a run of consecutive real indexes comes back
+    // with one insertion, so a large node opens in time linear in its rows.
+    std::vector<TGridItem*> items;
     for (int i = 0; i < hiddenRows_->Count(); ++i) {
-        const int idx = HiddenItem(i)->Idx();
-        if (idx >= FromRow && idx <= ToRow) rows.push_back(idx);
+        TGridItem* it = HiddenItem(i);
+        if (it->Idx() >= FromRow && it->Idx() <= ToRow) items.push_back(it);
     }
     TFlagScope<bool> restoring(FRestoringRows, true);
-    for (int idx : rows) {
-        TGridItem* item = FindHidden(idx);
-        if (!item) continue;
-        const int d = RemapRow(idx);
-        InsertRows(d, 1);
-        RestoreRowCells(d, item->Items());
-        if (item->Height() > 0) SetRowHeights(d, item->Height());
-        delete item;
-        if (idx == FromRow && cellControlsUsed_) {
+    std::size_t k = 0;
+    while (k < items.size()) {
+        std::size_t end = k + 1;
+        while (end < items.size() && items[end]->Idx() == items[end - 1]->Idx() + 1) ++end;
+        const int d = RemapRow(items[k]->Idx());
+        const int n = int(end - k);
+        InsertRows(d, n);
+        for (std::size_t j = k; j < end; ++j) {
+            const int row = d + int(j - k);
+            RestoreRowCells(row, items[j]->Items());
+            if (items[j]->Height() > 0) SetRowHeights(row, items[j]->Height());
+        }
+        const bool first = items[k]->Idx() == FromRow;
+        for (std::size_t j = k; j < end; ++j) delete items[j];
+        if (first && cellControlsUsed_) {
             int ci = controlList_->ControlIndex(1, d);
             if (ci >= 0) {
                 TControl* ctl = controlList_->GetControl(ci)->Control;
@@ -331,6 +339,7 @@ void ZIzeDavudaVeda::UnHideRows(int FromRow, int ToRow) {
                 ctl->SetVisible(true);
             }
         }
+        k = end;
     }
     CellControlsUpdate();
 }

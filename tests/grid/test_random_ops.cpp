@@ -234,7 +234,7 @@ TEST_P(RandomOps, MatchModel) {
     Check(g, m, -1);
 
     for (int step = 0; step < 500; ++step) {
-        const int op = pick(0, 24);
+        const int op = pick(0, 25);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
@@ -522,6 +522,29 @@ TEST_P(RandomOps, MatchModel) {
                 g.SwapRows(a, b);
                 std::swap(m.shown[std::size_t(a)], m.shown[std::size_t(b)]);
                 keepsBehind = true;
+                break;
+            }
+            case 25: {  // fold and open a node over shown and hidden rows, then drop it
+                if (rows < 4) break;
+                const int d = pick(1, rows - 2), span = pick(2, 5);
+                const int real = m.RemapRowInv(d);
+                if (real + span > total) break;
+                bool free = true;
+                for (int k = d; k < rows && m.RemapRowInv(k) < real + span; ++k) free = free && !m.RowInMerge(k);
+                if (!free) break;
+                g.AddNode(real, span);
+                g.ContractNode(real);
+                for (int k = rows - 1; k > d; --k)
+                    if (m.RemapRowInv(k) < real + span && int(m.shown.size()) > 1) m.HideShown(k);
+                Check(g, m, step);
+                if (HasFatalFailure()) break;
+                g.ExpandNode(real);
+                for (int i = int(m.hidden.size()) - 1; i >= 0; --i) {
+                    const int idx = m.hidden[std::size_t(i)].idx;
+                    if (idx > real && idx < real + span) m.ShowHidden(i);
+                }
+                g.RemoveNode(real);
+                EXPECT_EQ(g.NodeCount(), 0);
                 break;
             }
         }
