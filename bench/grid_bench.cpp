@@ -94,8 +94,23 @@ void BM_ClearFilledGrid(benchmark::State& state) {
     state.counters["peak_rss_kb"] = PeakRssKb();
 }
 
+// One node over 30,000 rows of the filled grid folded and opened again.
+void BM_NodeContractExpand(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    g->AddNode(100, 30000);
+    for (auto _ : state) {
+        g->ContractNode(100);
+        g->ExpandNode(100);
+    }
+    if (g->NumHiddenRows() != 0 || g->RowCount() != Rows) state.SkipWithError("node did not open whole");
+    state.SetItemsProcessed(state.iterations() * 30000);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
 }  // namespace
 
+BENCHMARK(BM_NodeContractExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillSetCellEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBackGetCellEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearFilledGrid)->Unit(benchmark::kMillisecond);

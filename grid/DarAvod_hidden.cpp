@@ -17,11 +17,12 @@ TGridItem* ZIzeDavudaVeda::FindHidden(int RealRow) const {
 }
 
 void ZIzeDavudaVeda::InsertHiddenItem(TGridItem* Item) {
-    // Items come from Add(); move the new one to its place in real-index order.
-    int pos = 0;
-    while (pos < hiddenRows_->Count() && HiddenItem(pos) != Item && HiddenItem(pos)->Idx() < Item->Idx())
-        ++pos;
-    Item->SetIndex(pos);
+    // Items come from Add(), at the end; move the new one back to its place in real-index
+    // order. Rows hidden in ascending order stay where they are added.
+    const int last = hiddenRows_->Count() - 1;
+    int pos = last;
+    while (pos > 0 && HiddenItem(pos - 1)->Idx() > Item->Idx()) --pos;
+    if (pos != last) Item->SetIndex(pos);
 }
 
 // ---- Index conversion -------------------------------------------------------------------------
@@ -329,7 +330,8 @@ void ZIzeDavudaVeda::UnHideRows(int FromRow, int ToRow) {
             if (items[j]->Height() > 0) SetRowHeights(row, items[j]->Height());
         }
         const bool first = items[k]->Idx() == FromRow;
-        for (std::size_t j = k; j < end; ++j) delete items[j];
+        // From the last: each item leaves the collection's end rather than its middle.
+        for (std::size_t j = end; j-- > k;) delete items[j];
         if (first && cellControlsUsed_) {
             int ci = controlList_->ControlIndex(1, d);
             if (ci >= 0) {
