@@ -45,6 +45,13 @@ public:
     void Assign(TPersistent* Source) override;
     // An independent copy: owned objects are copied, borrowed ones shared.
     TCellGraphic* Clone() const;
+    // ctRotated with the angle brought into 0..360 (360 stays 360).
+    void SetAngle(Smallint Angle);
+    // The size a W x H picture takes in a cell by the stretch mode (CellAngle) and the
+    // padding (CellIndex); a zero or negative side counts as ratio 1.
+    TPoint PictureSize(int W, int H, int CellWidth, int CellHeight) const;
+    // PictureSize of the object's picture; 0,0 for other kinds.
+    TPoint GetPictureSize(int CellWidth, int CellHeight, bool HasText) const;
 
     TCellType CellType = ctNone;
     TObject* CellBitmap = nullptr;
@@ -387,6 +394,68 @@ public:
     bool FreeCellGraphic(int ACol, int ARow);
     virtual TCellGraphic* GetCellGraphic(int ACol, int ARow);
     virtual TCellType GetCellType(int ACol, int ARow);
+    bool RemoveCellGraphic(int ACol, int ARow, TCellType Kind);
+    bool HasDataCell(int ACol, int ARow);
+    bool HasStaticEdit(int ACol, int ARow);
+    void AddCheckBox(int ACol, int ARow, bool State, bool Data);
+    void RemoveCheckBox(int ACol, int ARow);
+    bool HasCheckBox(int ACol, int ARow);
+    bool HasDataCheckBox(int ACol, int ARow);
+    bool GetCheckBoxState(int ACol, int ARow, bool& State);
+    bool SetCheckBoxState(int ACol, int ARow, bool State);
+    void CheckAll(int ACol);
+    void UnCheckAll(int ACol);
+    virtual bool ToggleCheck(int ACol, int ARow, bool FromClick);
+    bool ToggleCheckBox(int ACol, int ARow);
+    bool IsInCheckBox(int ACol, int ARow, int X, int Y);
+    // Options stay the caller's; CreateRadio's list belongs to the cell.
+    void AddRadio(int ACol, int ARow, int Direction, int Default, TStrings* Options);
+    TStringList* CreateRadio(int ACol, int ARow, int Direction, int Default);
+    bool GetRadioIdx(int ACol, int ARow, int& Index);
+    bool SetRadioIdx(int ACol, int ARow, int Index);
+    TStrings* GetRadioStrings(int ACol, int ARow);
+    bool IsRadio(int ACol, int ARow);
+    // The next option into the cell; a group without options is left alone.
+    void ToggleRadio(int ACol, int ARow, bool FromClick);
+    bool RemoveRadio(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctRadio); }
+    void AddButton(int ACol, int ARow, int Width, int Height, const AnsiString& Caption,
+                   TCellHAlign HAlign, TCellVAlign VAlign);
+    // Display column.
+    void SetButtonText(int ACol, int ARow, const AnsiString& Caption);
+    void PushButton(int ACol, int ARow, bool Pressed);
+    bool HasButton(int ACol, int ARow);
+    bool RemoveButton(int ACol, int ARow);
+    void AddMarker(int ACol, int ARow, int From, int Len);
+    void RemoveMarker(int ACol, int ARow);
+    void RemoveAllMarkers();
+    void GetMarker(int ACol, int ARow, int& From, int& Len);
+    void AddComment(int ACol, int ARow, const AnsiString& Comment);
+    void AddColorComment(int ACol, int ARow, const AnsiString& Comment, TColor Color);
+    bool IsComment(int ACol, int ARow, AnsiString& Comment);
+    bool RemoveComment(int ACol, int ARow);
+    void RemoveAllComments();
+    void AddRotated(int ACol, int ARow, Smallint Angle, const AnsiString& Text);
+    void SetRotated(int ACol, int ARow, Smallint Angle);
+    bool IsRotated(int ACol, int ARow, int& Angle);
+    bool RemoveRotated(int ACol, int ARow);
+    virtual TPoint GetCellGraphicSize(int ACol, int ARow);
+
+    // ---- Cell-attribute hooks: the grid's rule, then the event ----
+    virtual AnsiString GetCheckTrue(int ACol, int ARow);
+    virtual AnsiString GetCheckFalse(int ACol, int ARow);
+    virtual bool HasCombo(int ACol, int ARow);
+    // CanEdit: whether the cell (its merge's base) may be edited.
+    virtual void GetCellReadOnly(int ACol, int ARow, bool& CanEdit);
+    virtual void GetCellFixed(int ACol, int ARow, bool& AIsFixed);
+    virtual void GetCellAlign(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
+    virtual void GetCellHint(int ACol, int ARow, AnsiString& AHint);
+    virtual void GetCellWordWrap(int ACol, int ARow, bool& WordWrap);
+    virtual void GetCellPassword(int ACol, int ARow, bool& IsPassword);
+    virtual void QueryAddRow(bool& CanAdd);
+    virtual void QueryInsertRow(int ARow, bool& CanInsert);
+    ZV_STORED(AnsiString, CheckTrue, "Y");
+    ZV_STORED(AnsiString, CheckFalse, "N");
+
     TControl* GetCellControls(int ACol, int ARow);
     void SetCellControls(int ACol, int ARow, TControl* AControl);
 
@@ -584,6 +653,7 @@ protected:
 
 private:
     void DeleteStoreRow(int ARow);
+    TCellType BaseCellType(int ACol, int ARow);
     // The node object of a display row, nullptr for other rows.
     TCellGraphic* NodeObject(int ARow);
     void AddNodeLevel(int ARow, int Delta);
