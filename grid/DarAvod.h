@@ -334,6 +334,42 @@ public:
     double ColumnMin(int ACol, int FromRow, int ToRow);
     double ColumnMax(int ACol, int FromRow, int ToRow);
 
+    // ---- Marks, checks and fills (store columns, display rows) ----
+    // An area is checked whole before any cell changes: a reversed one is empty and does
+    // nothing, one outside the grid raises EDarAvodError.
+    AnsiString HilightText(bool DoCase, const AnsiString& Text, const AnsiString& Hi);
+    AnsiString UnHilightText(const AnsiString& Text);
+    AnsiString MarkText(bool DoCase, const AnsiString& Text, const AnsiString& Mark);
+    AnsiString UnMarkText(const AnsiString& Text);
+    void MarkCells(const AnsiString& Text, const AnsiString& Tag, bool DoCase, int FromCol, int FromRow,
+                   int ToCol, int ToRow);
+    void UnMarkCells(const AnsiString& Tag, int FromCol, int FromRow, int ToCol, int ToRow);
+    void HilightInCell(bool DoCase, int ACol, int ARow, const AnsiString& Text);
+    void HilightInCol(bool Fixed, bool DoCase, int ACol, const AnsiString& Text);
+    void HilightInRow(bool Fixed, bool DoCase, int ARow, const AnsiString& Text);
+    void HilightInGrid(bool Fixed, bool DoCase, const AnsiString& Text);
+    void UnHilightInCell(int ACol, int ARow);
+    void UnHilightInCol(bool Fixed, int ACol);
+    void UnHilightInRow(bool Fixed, int ARow);
+    void UnHilightInGrid(bool Fixed);
+    void MarkInCell(bool DoCase, int ACol, int ARow, const AnsiString& Text);
+    void MarkInCol(bool Fixed, bool DoCase, int ACol, const AnsiString& Text);
+    void MarkInRow(bool Fixed, bool DoCase, int ARow, const AnsiString& Text);
+    void MarkInGrid(bool Fixed, bool DoCase, const AnsiString& Text);
+    void UnMarkInCell(int ACol, int ARow);
+    void UnMarkInCol(bool Fixed, int ACol);
+    void UnMarkInRow(bool Fixed, int ARow);
+    void UnMarkInGrid(bool Fixed);
+    // Runs the cell checker: true when the text stayed as it was (always without a checker).
+    bool CheckCell(int ACol, int ARow);
+    bool CheckCells(int FromCol, int FromRow, int ToCol, int ToRow);
+    bool CheckCol(bool Fixed, int ACol);
+    bool CheckRow(bool Fixed, int ARow);
+    bool CheckGrid(bool Fixed);
+    void TextFill(bool Fixed, const AnsiString& Text);
+    void RandomFill(bool Fixed, int Max);
+    void LinearFill(bool Fixed);
+
     // ---- Headers ----
     TStringList* ColumnHeaders() const { return columnHeaders_.get(); }
     void SetColumnHeaders(TStrings* Value);
@@ -653,6 +689,18 @@ protected:
 
 private:
     void DeleteStoreRow(int ARow);
+    struct TArea {
+        int FromCol, FromRow, ToCol, ToRow;
+    };
+    // False for an empty area; raises for one that leaves the grid.
+    bool CheckArea(int FromCol, int FromRow, int ToCol, int ToRow) const;
+    TArea ColArea(bool Fixed, int ACol) const;
+    TArea RowArea(bool Fixed, int ARow) const;
+    TArea GridArea(bool Fixed) const;
+    void MarkArea(const TArea& A, const AnsiString& Tag, bool DoCase, const AnsiString& Text);
+    void UnMarkArea(const TArea& A, const AnsiString& Tag);
+    template <typename F>
+    void FillArea(bool Fixed, F Value);
     TCellType BaseCellType(int ACol, int ARow);
     // The node object of a display row, nullptr for other rows.
     TCellGraphic* NodeObject(int ARow);

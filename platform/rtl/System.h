@@ -46,3 +46,6 @@ struct TRect {
 inline TPoint Point(int x, int y) { return {x, y}; }
 inline TRect Rect(int l, int t, int r, int b) { return {l, t, r, b}; }
 inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
+
+// A random integer from 0 to Range - 1; 0 when Range is 0 or below.
+int Random(int Range);
