@@ -709,6 +709,55 @@ bool TBaseGrid::SelectCell(int ACol, int ARow) {
     return ok;
 }
 
+// ---- Keyboard and wheel over merges -------------------------------------------------------
+
+void TBaseGrid::SelectBaseCell() {
+    const int c = StoreCol(Col());
+    if (!HasCellProperties(c, Row())) return;
+    const TPoint b = BaseCell(c, Row());
+    const int dc = DisplColIndex(b.X);
+    if (dc != Col()) SetCol(dc);
+    if (b.Y != Row()) SetRow(b.Y);
+}
+
+void TBaseGrid::KeyDown(Word& Key, TShiftState Shift) {
+    const int c = StoreCol(Col()), r = Row();
+    TCellProperties* p = HasCellProperties(c, r) ? GetGridObject(c, r) : nullptr;
+    if (Key == VK_NEXT && lastRowIsFooter_ && RowCount() > 1 &&
+        RowCount() == VisibleRowCount() + TopRow() - FixedRows() + 1)
+        SetRow(RowCount() - 2);
+    if (p) {
+        const TPoint b = BaseCell(c, r);
+        const TPoint span = CellSpan(b.X, b.Y);
+        const int bx = DisplColIndex(b.X);
+        // From a covered cell, Left and Up start at the base cell, so that the move that
+        // follows lands just before the merge.
+        if (Key == VK_LEFT && bx < Col() && FixedCols() < Col() && bx > 0) SetCol(bx);
+        if (Key == VK_UP && b.Y < r && FixedRows() < r && b.Y > 0) SetRow(b.Y);
+        // Right and Down start at the merge's far edge and land on the first cell behind it.
+        if (Key == VK_RIGHT && bx + span.X >= Col() && Col() < ColCount() - 1 && bx < ColCount() - 1)
+            SetCol(std::min(bx + span.X, ColCount() - 1));
+        if (Key == VK_DOWN && b.Y + span.Y >= r && r < RowCount() - 1 && b.Y < RowCount() - 1)
+            SetRow(std::min(b.Y + span.Y, RowCount() - 1));
+    }
+    TStringGrid::KeyDown(Key, Shift);
+    SelectBaseCell();
+}
+
+bool TBaseGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    const bool done = TStringGrid::DoMouseWheelDown(Shift, MousePos);
+    if (VisibleRowCount() < Row() - TopRow() && Row() < RowCount() - 1 && lastRowIsFooter_)
+        SetTopRow(TopRow() + 1);
+    SelectBaseCell();
+    return done;
+}
+
+bool TBaseGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    const bool done = TStringGrid::DoMouseWheelUp(Shift, MousePos);
+    SelectBaseCell();
+    return done;
+}
+
 // ---- TDarAvodUndoRedo ------------------------------------------------------------------------
 
 TDarAvodUndoRedo::~TDarAvodUndoRedo() {

@@ -223,12 +223,20 @@ public:
                                      bool Select, bool Remap, TBrush* ABrush, TColor& AColorTo,
                                      TFont* AFont, TAlignment& HA, TVAlignment& VA, bool& WW) {}
     virtual int DisplColIndex(int ACol) { return ACol; }
+    // The store column shown at display column ACol.
+    virtual int StoreCol(int ACol) const { return ACol; }
+    // Moves the current cell onto the base cell of the merge it lies in.
+    void SelectBaseCell();
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Paint() override;
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     bool SelectCell(int ACol, int ARow) override;
+    // Arrow keys and the wheel never leave the current cell inside a merge.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     // Real columns in the store: the string grid adds its hidden columns.
     virtual int StoreColCount() const { return ColCount(); }
     // Raises EDarAvodError for a cell outside the store.

@@ -224,6 +224,7 @@ public:
     int DisplRowIndex(int ARow) const { return RemapRow(ARow); }
     int RealColIndex(int ACol) const { return RemapCol(ACol); }
     int DisplColIndex(int ACol) override { return RemapColInv(ACol); }
+    int StoreCol(int ACol) const override { return RemapCol(ACol); }
     int GetRealRow() const { return RemapRowInv(Row()); }
     int GetRealCol() const { return RemapCol(Col()); }
     bool IsHiddenRow(int ARow) const;
