@@ -274,6 +274,16 @@ public:
     // Moves the columns back into the recorded order; a list that is no permutation of the
     // current columns is left alone.
     void ResetColumnOrder();
+    // Runs of equal texts become merges; without MainMerge only inside the vertical merges
+    // the rows share already. A one-cell run of a row becomes a base cell with spans 0.
+    void MergeColumnCells(int ACol, bool MainMerge);
+    void MergeRowCells(int ARow, bool MainMerge);
+    void SplitColumnCells(int ACol);
+    void SplitRowCells(int ARow);
+    void SplitAllCells();
+    // Running numbers from 1 on the first non-fixed row or column.
+    void AutoNumberCol(int ACol);
+    void AutoNumberRow(int ARow);
     // Joins ACol2's texts onto ACol1's (store columns) and removes ACol2.
     void MergeCols(int ACol1, int ACol2, const AnsiString& Separator);
 

@@ -198,3 +198,85 @@ void ZIzeDavudaVeda::SwapRows(int ARow1, int ARow2) {
     SetRowHeights(ARow2, h);
     Invalidate();
 }
+
+// ---- Merging equal neighbours, numbering ------------------------------------------------------
+
+void ZIzeDavudaVeda::MergeColumnCells(int ACol, bool MainMerge) {
+    const int last = RowCount() - fixedFooters_ - 1;
+    int start = TBaseGrid::FixedRows(), n = 1;
+    auto close = [&] {
+        if (n > 1) MergeCells(ACol, start, 1, n);
+    };
+    for (int r = start + 1; r <= last; ++r) {
+        const bool ends = GetCellEx(ACol, r) != GetCellEx(ACol, r - 1) || (!MainMerge && !RowSpanIdentical(r, r - 1));
+        if (ends) {
+            close();
+            start = r;
+            n = 1;
+        } else {
+            ++n;
+        }
+    }
+    close();
+}
+
+void ZIzeDavudaVeda::MergeRowCells(int ARow, bool MainMerge) {
+    const int last = ColCount() - fixedRightCols_ - 1;
+    int start = TBaseGrid::FixedCols(), n = 0;
+    for (int c = start + 1; c <= last; ++c) {
+        const bool ends = GetCellEx(c, ARow) != GetCellEx(c - 1, ARow) || (!MainMerge && !ColSpanIdentical(c, c - 1));
+        if (ends) {
+            // A run of one cell becomes a base cell with spans 0.
+            MergeCells(start, ARow, n + 1, 1);
+            start = c;
+            n = 0;
+        } else {
+            ++n;
+        }
+    }
+    // The last run ends like every other, one cell long or not.
+    if (start <= last) MergeCells(start, ARow, n + 1, 1);
+}
+
+void ZIzeDavudaVeda::SplitColumnCells(int ACol) {
+    int r = 0;
+    while (r < RowCount() - fixedFooters_ - 1) {
+        if (IsYMergedCell(ACol, r)) {
+            const int span = CellSpan(ACol, r).Y;
+            SplitCells(ACol, r);
+            r += span + 1;
+        } else {
+            ++r;
+        }
+    }
+}
+
+void ZIzeDavudaVeda::SplitRowCells(int ARow) {
+    int c = 0;
+    while (c < ColCount() - fixedRightCols_ - 1) {
+        if (IsMergedCell(c, ARow) && CellSpan(c, ARow).X >= 0) {
+            const int span = CellSpan(c, ARow).X;
+            SplitCells(c, ARow);
+            c += span + 1;
+        } else {
+            ++c;
+        }
+    }
+}
+
+void ZIzeDavudaVeda::SplitAllCells() {
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < TotalColCount(); ++c)
+            if (IsMergedCell(c, r)) SplitCells(c, r);
+}
+
+void ZIzeDavudaVeda::AutoNumberCol(int ACol) {
+    if (RowCount() <= 0) return;
+    for (int r = TBaseGrid::FixedRows(); r < RowCount() - fixedFooters_; ++r)
+        SetInts(ACol, r, r - TBaseGrid::FixedRows() + 1);
+}
+
+void ZIzeDavudaVeda::AutoNumberRow(int ARow) {
+    for (int c = TBaseGrid::FixedCols(); c < ColCount() - fixedRightCols_; ++c)
+        SetInts(c, ARow, c - TBaseGrid::FixedCols() + 1);
+}

@@ -210,3 +210,56 @@ TEST(Undo, ChangeWhoseCellIsGoneRaisesBeforeWriting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EqualNeighbours, MergeAndSplit) {
+    struct Case {
+        std::vector<const char*> texts;  // rows 1.. of column 1
+        std::vector<std::pair<int, int>> merges;  // first row, rows
+    };
+    const Case cases[] = {
+        {{"a", "a", "b", "b", "b"}, {{1, 2}, {3, 3}}},
+        {{"a", "b", "c"}, {}},
+        {{"a", "a", "a"}, {{1, 3}}},
+    };
+    for (const Case& k : cases) {
+        ZIzeDavudaVeda g(nullptr);
+        g.SetColCount(3);
+        g.SetRowCount(int(k.texts.size()) + 1);
+        for (std::size_t i = 0; i < k.texts.size(); ++i) g.SetCellEx(1, int(i) + 1, k.texts[i]);
+        g.MergeColumnCells(1, true);
+        int merged = 0;
+        for (int r = 1; r < g.RowCount(); ++r)
+            if (g.IsBaseCell(1, r) && g.IsYMergedCell(1, r)) ++merged;
+        EXPECT_EQ(merged, int(k.merges.size())) << k.texts.size();
+        for (auto [top, rows] : k.merges) EXPECT_EQ(g.CellSpan(1, top).Y, rows - 1) << top;
+        g.SplitColumnCells(1);
+        for (int r = 0; r < g.RowCount(); ++r) EXPECT_FALSE(g.IsMergedCell(1, r)) << r;
+    }
+
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(4);
+    for (int c = 1; c < 4; ++c) g.SetCellEx(c, 1, Label(c, 1));
+    g.MergeRowCells(1, true);
+    for (int c = 1; c < 4; ++c) {
+        EXPECT_TRUE(g.HasCellProperties(c, 1)) << c;
+        EXPECT_EQ(g.CellSpan(c, 1), Point(0, 0)) << c;
+    }
+}
+
+TEST(EqualNeighbours, NumbersStartAtOneBelowTheFixedRows) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(6);
+    g.SetFixedFooters(1);
+    g.AutoNumberCol(2);
+    EXPECT_EQ(g.GetCellEx(2, 0), "");
+    for (int r = 1; r < 5; ++r) EXPECT_EQ(g.GetInts(2, r), r) << r;
+    EXPECT_EQ(g.GetCellEx(2, 5), "");
+    g.AutoNumberRow(3);
+    EXPECT_EQ(g.GetCellEx(0, 3), "");
+    for (int c = 1; c < 4; ++c) EXPECT_EQ(g.GetInts(c, 3), c) << c;
+}
+
+}  // namespace
