@@ -671,7 +671,7 @@ void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
     canvas->Pen()->SetColor(canvas->Brush()->Color());
     if (activeRowShow_ && ARow == Row() && ACol != Col()) canvas->Brush()->SetColor(activeRowColor_);
     if (colorTo == clNone) canvas->Rectangle(rect);
-    else GradientFillRect(canvas, rect, canvas->Brush()->Color(), colorTo, false);
+    else RorArar::DrawGradient(canvas, canvas->Brush()->Color(), colorTo, 64, rect, false);
 
     int lw, h2;
     if (fixed) {
