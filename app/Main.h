@@ -40,7 +40,10 @@ void ResetMainState();
 
 // ---- Start-up -----------------------------------------------------------------------------
 // Start-up steps of the units, in their fixed order; WinMain runs it before its own steps.
+// Start-ups may nest (a test fixture around WinMain): each is balanced by a shut-down.
 void RunUnitStartUps();
+// The units' shut-down steps, in the reverse order.
+void RunUnitShutDowns();
 
 // Takes the lock "zevuvirovuv" for the rest of the process. When another copy holds it,
 // shows "이미 실행되어 있습니다." and returns false.

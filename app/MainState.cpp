@@ -1,4 +1,5 @@
 // The main unit's shared state and the program's start-up steps.
+#include <iterator>
 #include <memory>
 
 #include "app/Main.h"
@@ -22,6 +23,8 @@
 #include "app/cardform66.h"
 #include "app/cardform7.h"
 #include "app/databaseconectunit.h"
+#include "grid/DarAvod.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
 #include "scores/junipsengunit.h"
 #include "scores/skjumipunit.h"
@@ -63,12 +66,36 @@ void ResetMainState() {
     ReaderType = 1;
 }
 
-void RunUnitStartUps() {
+namespace {
+struct TUnitStep {
+    void (*StartUp)();
+    void (*ShutDown)();
+};
+
+void StartMainUnit() {
     ResetMainState();
     ClearSubjectTable();
     StartUpSkjumipUnit();
     StartUpJunipsengUnit();
     StartUpSpcinUnit();
+}
+
+// The units in start-up order; they shut down in reverse. A unit whose start-up does
+// nothing has no entry.
+constexpr TUnitStep UnitSteps[] = {
+    {DarAvod::Initialize, DarAvod::Finalize},
+    {StartMainUnit, nullptr},
+};
+}  // namespace
+
+void RunUnitStartUps() {
+    for (const TUnitStep& step : UnitSteps)
+        if (step.StartUp) step.StartUp();
+}
+
+void RunUnitShutDowns() {
+    for (auto step = std::rbegin(UnitSteps); step != std::rend(UnitSteps); ++step)
+        if (step->ShutDown) step->ShutDown();
 }
 
 bool AcquireSingleInstance() {
@@ -100,6 +127,7 @@ void StartUpYearAndFolders(const AnsiString& programFile) {
 
 int WinMain(const AnsiString& programFile) {
     RunUnitStartUps();
+    auto shutDown = ScopeExit([] { RunUnitShutDowns(); });
     if (!AcquireSingleInstance()) return 0;
     SetProgramFile(programFile);
     try {

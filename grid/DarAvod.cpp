@@ -8,6 +8,7 @@
 #include "grid/Vekxpvs.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
+#include "platform/rtl/RunOnce.h"
 #include "platform/system/Windows.h"
 
 // ---- TCellGraphic -------------------------------------------------------------------------
@@ -425,7 +426,7 @@ bool HasComCtl470 = false;
 Word GridCellsClipboardFormat = 0;
 
 namespace {
-int runOnce = 0;
+TRunOnce runOnce;
 }
 
 int FileVersionMS(const AnsiString& FileName) {
@@ -452,8 +453,7 @@ void InitGridOle() {
 }
 
 void Initialize() {
-    if (runOnce != 0) return;
-    runOnce = -1;
+    if (!runOnce.Start()) return;
     InitGridOle();
     // There is no common-controls library here; the toolkit's own date and time editor
     // stands in for its picker, so the in-place date and time editors are available.
@@ -462,8 +462,10 @@ void Initialize() {
 }
 
 void Finalize() {
-    if (runOnce != -1) return;
-    runOnce = 0;
+    if (!runOnce.Stop()) return;
+    // Back to the state before start-up, as a later start-up expects to find it.
+    HasComCtl470 = false;
+    GridCellsClipboardFormat = 0;
 }
 
 }  // namespace DarAvod

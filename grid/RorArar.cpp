@@ -603,18 +603,4 @@ void MakeFragment(AnsiString& Html) {
     Html = header(headerLen, endHtml, startFrag, endFrag) + Doctype + Head + fragment + Tail;
 }
 
-// ---- Start-up ---------------------------------------------------------------------------
-
-namespace {
-int runOnce = 0;
-}
-
-void Initialize() {
-    if (runOnce++ != 0) return;
-}
-
-void Finalize() {
-    if (runOnce == 0 || --runOnce != 0) return;
-}
-
 }  // namespace RorArar

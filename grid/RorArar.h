@@ -128,8 +128,4 @@ bool DynaLink_UpdateLayeredWindow(HWND hwnd, HDC hdcDst, TPoint* pptDst, TSize* 
                                   BLENDFUNCTION* pblend, DWORD dwFlags);
 bool DynaLink_SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, Byte bAlpha, DWORD dwFlags);
 
-// Run-once start-up and shut-down of the unit.
-void Initialize();
-void Finalize();
-
 }  // namespace RorArar

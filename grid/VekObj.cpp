@@ -102,18 +102,6 @@ void TSortIndexList::ToggleIndex(int ColumnIndex) {
     SetInteger(i, int(std::uint32_t(GetInteger(i)) ^ DescendingBit));
 }
 
-// ---- Start-up ---------------------------------------------------------------------------
-
-namespace VekObj {
-namespace {
-int runOnce = 0;
-}
-void Initialize() { ++runOnce; }
-void Finalize() {
-    if (runOnce > 0) --runOnce;
-}
-}  // namespace VekObj
-
 // ---- TFilePicture -----------------------------------------------------------------------
 
 void TFilePicture::Assign(TPersistent* Source) {

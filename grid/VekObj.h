@@ -307,6 +307,4 @@ bool IsWinXPOrLater();
 // 1 "NormalColor", 2 "HomeStead", 3 "Metallic"; 0 without active visual styles or for
 // any other scheme.
 int XPColorScheme();
-void Initialize();
-void Finalize();
 }  // namespace VekObj

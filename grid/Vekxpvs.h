@@ -25,11 +25,7 @@ extern TDrawThemeBackground DrawThemeBackground;
 extern TIsThemeActive IsThemeActive;
 extern TGetCurrentThemeName GetCurrentThemeName;
 
-// True once the library was loaded and bound.
+// True once the library was loaded and bound; it never is here.
 bool ThemeLibLoaded();
-
-// Run-once start-up and shut-down.
-void Initialize();
-void Finalize();
 
 }  // namespace Vekxpvs

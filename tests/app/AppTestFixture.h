@@ -18,6 +18,7 @@ protected:
     void TearDown() override {
         ReleaseSingleInstance();
         TNamedMutex::SetLockFolderForTesting("");
+        RunUnitShutDowns();
         ResetMainState();
     }
     zvtest::TTempProgramFolder dir;

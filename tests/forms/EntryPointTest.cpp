@@ -1,4 +1,6 @@
 // The entry point: the forms in their order, the message loop, and the end of the run.
+#include "grid/DarAvod.h"
+#include "platform/controls/Clipbrd.h"
 #include "tests/forms/FormsFixture.h"
 
 namespace formstest {
@@ -47,6 +49,37 @@ TEST_F(EntryPoint, WinMainCreatesTheFormsInOrderAndRunsUntilTheProgramEnds) {
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_TRUE(haltCodes.empty());
     EXPECT_TRUE(MessageTexts().empty());
+}
+
+// The grid unit is started by the program's own path, not by a test: its clipboard format
+// is registered and date cells are edited in place while the program runs.
+TEST_F(EntryPoint, WinMainStartsTheUnitsAndShutsThemDown) {
+    RunUnitShutDowns();  // undo the fixture's start-up
+    ASSERT_EQ(DarAvod::GridCellsClipboardFormat, 0);
+    WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 1, 1, 1);
+    Word format = 0;
+    AnsiString editorText;
+    SetLogInScript([&](Tdatabaseconectform& d) {
+        format = DarAvod::GridCellsClipboardFormat;
+        ZIzeDavudaVeda g(nullptr);
+        g.SetOptions(g.Options() + TGridOptions{goEditing});
+        g.SetCellEx(1, 1, "2025-01-02");
+        g.GetCellProperties(1, 1)->SetEditor(edDateEdit);
+        g.ShowEditor();
+        if (g.GetInplaceEditor() && g.GetInplaceEditor()->Visible()) editorText = g.GetInplaceEditor()->Text();
+        g.HideEditor();
+        PickYearAndOk(2012)(d);
+        Application->Terminate();
+    });
+
+    EXPECT_EQ(WinMain(dir.AnsiPath() + "zevuvirovuv"), 0);
+
+    EXPECT_NE(format, 0);
+    EXPECT_EQ(format, Word(RegisterClipboardFormat("ZIzeDavudaVeda Cells")));
+    EXPECT_EQ(editorText, "2025-01-02") << "the date cell opens its editor";
+    EXPECT_EQ(DarAvod::GridCellsClipboardFormat, 0) << "shut down when WinMain returns";
+    EXPECT_FALSE(DarAvod::HasComCtl470);
+    EXPECT_TRUE(haltCodes.empty());
 }
 
 TEST_F(EntryPoint, ASecondCopyOpensNoWindow) {

@@ -160,6 +160,7 @@ void FormsTest::TearDown() {
     ReleaseSingleInstance();
     TRegistry::SetStorePathForTesting("");
     TNamedMutex::SetLockFolderForTesting("");
+    RunUnitShutDowns();
     ResetMainState();
 }
 

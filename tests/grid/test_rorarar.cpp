@@ -285,13 +285,4 @@ TEST(RorArarClipboard, MakeFragmentIsUtf8AndCountsItsBytes) {
     EXPECT_EQ(h.size(), 307u);
 }
 
-TEST(RorArarStartup, RunOnce) {
-    Initialize();
-    Initialize();
-    Finalize();
-    Finalize();
-    Finalize();
-    SUCCEED();
-}
-
 }  // namespace

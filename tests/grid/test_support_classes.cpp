@@ -129,13 +129,11 @@ TEST(FilePicture, MeasuresAndCopies) {
 }
 
 TEST(VisualStyles, LibraryAbsentEverythingClassic) {
-    Vekxpvs::Initialize();
     EXPECT_FALSE(Vekxpvs::ThemeLibLoaded());
     EXPECT_EQ(Vekxpvs::IsThemeActive, nullptr);
     EXPECT_EQ(Vekxpvs::OpenThemeData, nullptr);
     EXPECT_EQ(Vekxpvs::GetCurrentThemeName, nullptr);
     EXPECT_EQ(VekObj::XPColorScheme(), 0);
-    Vekxpvs::Finalize();
 }
 
 // ---- Grid unit start-up --------------------------------------------------------------------------
@@ -166,6 +164,25 @@ TEST(GridUnitStartup, RegistersClipboardFormatOnce) {
     EXPECT_EQ(DarAvod::GridCellsClipboardFormat, first);
     DarAvod::Finalize();
     DarAvod::Finalize();
+}
+
+// Start-ups nest; only the shut-down that balances the first one undoes it, and a shut-down
+// too many does not leave the next start-up believing it already ran.
+TEST(GridUnitStartup, NestedStartUpsShutDownOnce) {
+    DarAvod::Initialize();
+    DarAvod::Initialize();
+    DarAvod::Finalize();
+    EXPECT_NE(DarAvod::GridCellsClipboardFormat, 0) << "one start-up still open";
+    EXPECT_TRUE(DarAvod::HasComCtl470);
+    DarAvod::Finalize();
+    EXPECT_EQ(DarAvod::GridCellsClipboardFormat, 0);
+    EXPECT_FALSE(DarAvod::HasComCtl470);
+    DarAvod::Finalize();
+    DarAvod::Initialize();
+    EXPECT_NE(DarAvod::GridCellsClipboardFormat, 0);
+    EXPECT_TRUE(DarAvod::HasComCtl470);
+    DarAvod::Finalize();
+    EXPECT_EQ(DarAvod::GridCellsClipboardFormat, 0);
 }
 
 }  // namespace
