@@ -13,14 +13,6 @@ bool HasChar(const AnsiString& s, char c) { return s.find(c) != AnsiString::npos
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char UpAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-char LowAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-// Length in bytes of the character starting at s[i].
-std::size_t CharLen(const AnsiString& s, std::size_t i) {
-    return (cp949::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
-
 // Whole decimal number with an optional sign, as the date texts hold them.
 bool WholeNumber(const AnsiString& s, int& out) {
     AnsiString t = Trim(s);
@@ -415,7 +407,7 @@ AnsiString ShiftCase(const AnsiString& s) {
     const int len = int(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        std::size_t n = CharLen(s, i);
+        std::size_t n = cp949::CharLength(s, i);
         if (n == 2) {
             // A double-byte character is copied whole; it starts no word.
             r.append(s, i, 2);
@@ -424,7 +416,7 @@ AnsiString ShiftCase(const AnsiString& s) {
             continue;
         }
         char c = s[i];
-        c = wordStart ? UpAscii(c) : LowAscii(c);
+        c = wordStart ? cp949::UpperAscii(c) : cp949::LowerAscii(c);
         r += c;
         ++i;
         const int pos = int(i);  // 1-based position of the character just written
@@ -448,7 +440,7 @@ AnsiString ShiftCase(const AnsiString& s) {
 void StringToPassword(AnsiString& s, char Ch) {
     AnsiString r;
     r.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) r += Ch;
+    for (std::size_t i = 0; i < s.size(); i += cp949::CharLength(s, i)) r += Ch;
     s = r;
 }
 
@@ -489,7 +481,7 @@ int VarCharPos(char Ch, const AnsiString& s, int& Pos) {
 
 int VarCharPosNC(char Ch, const AnsiString& s, int& Pos) {
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (UpAscii(s[i]) == Ch) {
+        if (cp949::UpperAscii(s[i]) == Ch) {
             Pos = int(i) + 1;
             return Pos;
         }

@@ -122,7 +122,7 @@ bool Wildcard(const AnsiString& p, std::size_t pi, const AnsiString& t, std::siz
             std::vector<std::size_t> starts;
             for (std::size_t k = ti; k < t.size();) {
                 starts.push_back(k);
-                k += (cp949::IsLeadByte(static_cast<unsigned char>(t[k])) && k + 1 < t.size()) ? 2 : 1;
+                k += cp949::CharLength(t, k);
             }
             starts.push_back(t.size());
             ok = false;
@@ -139,7 +139,7 @@ bool Wildcard(const AnsiString& p, std::size_t pi, const AnsiString& t, std::siz
                 ok = false;
                 break;
             }
-            ti += (cp949::IsLeadByte(static_cast<unsigned char>(t[ti])) && ti + 1 < t.size()) ? 2 : 1;
+            ti += cp949::CharLength(t, ti);
             ++pi;
             continue;
         }

@@ -21,9 +21,7 @@ AnsiString TCapitalCheck::Correct(int, int, const AnsiString& S) {
     char before2 = '.', before1 = ' ';
     for (char& c : r) {
         char orig = c;
-        if (before1 == ' ' && (before2 == '.' || before2 == '!' || before2 == '?') && c >= 'a' &&
-            c <= 'z')
-            c = char(c - 32);
+        if (before1 == ' ' && (before2 == '.' || before2 == '!' || before2 == '?')) c = cp949::UpperAscii(c);
         before2 = before1;
         before1 = orig;
     }

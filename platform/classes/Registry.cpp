@@ -81,7 +81,7 @@ AnsiString EscapeName(const AnsiString& s) {
     AnsiString r;
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (cp949::IsLeadByte(c) && i + 1 < s.size()) {
+        if (cp949::CharLength(s, i) == 2) {
             r.append(s, i, 2);
             ++i;
             continue;

@@ -9,10 +9,7 @@
 namespace {
 
 // Offset of the byte after the character at i (a double-byte character is one).
-std::size_t NextChar(const AnsiString& s, std::size_t i) {
-    if (cp949::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) return i + 2;
-    return i + 1;
-}
+std::size_t NextChar(const AnsiString& s, std::size_t i) { return i + cp949::CharLength(s, i); }
 
 // Position of separator c outside double-byte characters, or npos.
 std::size_t FindSeparator(const AnsiString& s, char c) {

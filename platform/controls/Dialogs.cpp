@@ -93,7 +93,7 @@ std::vector<std::pair<AnsiString, AnsiString>> ParseDialogFilter(const AnsiStrin
         if (i == Filter.size() || Filter[i] == '|') {
             parts.push_back(Filter.substr(start, i - start));
             start = i + 1;
-        } else if (cp949::IsLeadByte(Byte(Filter[i])) && i + 1 < Filter.size()) {
+        } else if (cp949::CharLength(Filter, i) == 2) {
             ++i;  // a trail byte is never a separator
         }
     }

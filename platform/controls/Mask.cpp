@@ -28,7 +28,7 @@ TMaskSections SplitMask(const AnsiString& m) {
             parts.back() += m[++i];
             continue;
         }
-        if (parts.size() == 1 && IsLead(c) && i + 1 < m.size()) {
+        if (parts.size() == 1 && cp949::CharLength(m, i) == 2) {
             parts.back() += c;
             parts.back() += m[++i];
             continue;
@@ -140,8 +140,8 @@ bool TEditMaskEngine::Accepts(int Pos, char Ch) const {
 char TEditMaskEngine::Convert(int Pos, char Ch) const {
     if (Pos < 0 || Pos >= Length()) return Ch;
     int c = places_[std::size_t(Pos)].Case;
-    if (c > 0 && Ch >= 'a' && Ch <= 'z') return char(Ch - 'a' + 'A');
-    if (c < 0 && Ch >= 'A' && Ch <= 'Z') return char(Ch - 'A' + 'a');
+    if (c > 0) return cp949::UpperAscii(Ch);
+    if (c < 0) return cp949::LowerAscii(Ch);
     return Ch;
 }
 
@@ -407,7 +407,7 @@ void TCustomMaskEdit::MaskDelete(bool Backward) {
     auto blankChar = [&](int p) {
         // The whole character goes: both bytes of a double-byte one.
         std::size_t s = cp949::CharStart(d, std::size_t(p));
-        bool dbl = IsLead(d[s]) && s + 1 < d.size();
+        bool dbl = cp949::CharLength(d, s) == 2;
         d[s] = engine_.BlankChar();
         if (dbl) d[s + 1] = engine_.BlankChar();
         return int(s);

@@ -247,7 +247,7 @@ int CharIndexOfByte(const AnsiString& s, int byteOffset, bool crlf) {
     std::size_t i = 0;
     while (i < s.size() && int(i) < byteOffset) {
         if (crlf && s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') i += 2;
-        else i += cp949::IsLeadByte(Byte(s[i])) && i + 1 < s.size() ? 2 : 1;
+        else i += cp949::CharLength(s, i);
         ++chars;
     }
     return chars;

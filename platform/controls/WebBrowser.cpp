@@ -27,7 +27,7 @@ namespace {
 // HTML bytes to UTF-8: pages that declare a Korean code page are CP949, the rest UTF-8.
 std::string HtmlToUtf8(const std::string& bytes, const std::string& headerCharset) {
     std::string probe = headerCharset + " " + bytes.substr(0, 4096);
-    for (char& c : probe) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : probe) c = cp949::LowerAscii(c);
     bool korean = false;
     for (const char* cs : {"euc-kr", "ks_c_5601", "cp949", "windows-949", "x-windows-949", "uhc"}) {
         std::size_t at = probe.find(cs);

@@ -74,7 +74,7 @@ public:
                         break;
                     }
                     // A double-byte character may have a quote as its second byte.
-                    if (cp949::IsLeadByte(Byte(s_[j])) && j + 1 < n) {
+                    if (cp949::CharLength(s_, j) == 2) {
                         t.Text += s_[j];
                         t.Text += s_[j + 1];
                         j += 2;
@@ -99,7 +99,7 @@ public:
             } else if (IsIdentStart(c)) {
                 std::size_t j = i;
                 while (j < n && IsIdentChar(Byte(s_[j]))) {
-                    if (cp949::IsLeadByte(Byte(s_[j])) && j + 1 < n) ++j;
+                    if (cp949::CharLength(s_, j) == 2) ++j;
                     ++j;
                 }
                 t.Kind = TToken::Ident;
@@ -649,9 +649,7 @@ TTri Not(TTri t) {
 
 // ---- LIKE ---------------------------------------------------------------------------------
 bool LikeMatch(const AnsiString& text, const AnsiString& pattern, bool ci) {
-    auto clen = [](const AnsiString& s, std::size_t i) -> std::size_t {
-        return (cp949::IsLeadByte(Byte(s[i])) && i + 1 < s.size()) ? 2 : 1;
-    };
+    auto clen = [](const AnsiString& s, std::size_t i) { return cp949::CharLength(s, i); };
     auto fold = [ci](char c) -> char {
         return (ci && c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
     };
@@ -709,7 +707,7 @@ std::vector<AnsiString> ParamNames(const AnsiString& sql) {
         if (c == '\'' || c == '"') {
             std::size_t j = i + 1;
             while (j < n && sql[j] != c) {
-                if (cp949::IsLeadByte(Byte(sql[j])) && j + 1 < n) ++j;
+                if (cp949::CharLength(sql, j) == 2) ++j;
                 ++j;
             }
             i = j + 1;
@@ -724,7 +722,7 @@ std::vector<AnsiString> ParamNames(const AnsiString& sql) {
             i = j;
             continue;
         }
-        if (cp949::IsLeadByte(Byte(c)) && i + 1 < n) ++i;
+        if (cp949::CharLength(sql, i) == 2) ++i;
         ++i;
     }
     return out;

@@ -206,7 +206,7 @@ AnsiString Upper(const AnsiString& s) {
     AnsiString r = s;
     for (std::size_t i = 0; i < r.size();) {
         std::size_t n = CharLength(r, i);
-        if (n == 1 && r[i] >= 'a' && r[i] <= 'z') r[i] = static_cast<char>(r[i] - 'a' + 'A');
+        if (n == 1) r[i] = UpperAscii(r[i]);
         i += n;
     }
     return r;
@@ -216,7 +216,7 @@ AnsiString Lower(const AnsiString& s) {
     AnsiString r = s;
     for (std::size_t i = 0; i < r.size();) {
         std::size_t n = CharLength(r, i);
-        if (n == 1 && r[i] >= 'A' && r[i] <= 'Z') r[i] = static_cast<char>(r[i] - 'A' + 'a');
+        if (n == 1) r[i] = LowerAscii(r[i]);
         i += n;
     }
     return r;

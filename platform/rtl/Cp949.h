@@ -27,6 +27,10 @@ std::size_t CharStart(const AnsiString& s, std::size_t pos);
 // True when byte index i (0-based) is the trailing byte of a double-byte character.
 bool IsTrailByteAt(const AnsiString& s, std::size_t i);
 
+// ASCII case of one byte; every other byte stays as it is.
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 // Upper/lower case of the ASCII letters only; double-byte characters are left whole
 // (their trailing bytes can look like ASCII letters).
 AnsiString Upper(const AnsiString& s);

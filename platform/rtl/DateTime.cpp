@@ -72,9 +72,7 @@ AnsiString Number(int v, int minDigits) {
 bool StartsWithNoCase(const AnsiString& s, std::size_t i, const char* word) {
     for (std::size_t k = 0; word[k]; ++k) {
         if (i + k >= s.size()) return false;
-        char c = s[i + k];
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        if (c != word[k]) return false;
+        if (cp949::UpperAscii(s[i + k]) != word[k]) return false;
     }
     return true;
 }
@@ -107,7 +105,7 @@ public:
                 continue;
             }
             const char starter = fmt[i];
-            char token = starter >= 'a' && starter <= 'z' ? char(starter - 'a' + 'A') : starter;
+            char token = cp949::UpperAscii(starter);
             if (token >= 'A' && token <= 'Z') {
                 if (token == 'M' && lastToken == 'H') token = 'N';
                 lastToken = token;
@@ -391,7 +389,7 @@ bool TryStrToDate(const AnsiString& s, TDateTime& out) {
                 quote = c;
                 continue;
             }
-            char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+            char u = cp949::UpperAscii(c);
             if (!found && (u == 'Y' || u == 'M' || u == 'D')) {
                 found = true;
                 if (u == 'M') order[0] = 'M', order[1] = 'D', order[2] = 'Y';

@@ -157,7 +157,7 @@ AnsiString FormatArgs(const AnsiString& fmt, const std::vector<TFormatArg>& args
         }
         if (i >= n) InvalidFormat(fmt);
         spec.type = fmt[i++];
-        if (spec.type >= 'A' && spec.type <= 'Z') spec.type = char(spec.type - 'A' + 'a');
+        spec.type = cp949::LowerAscii(spec.type);
 
         switch (spec.type) {
             case 'd': {

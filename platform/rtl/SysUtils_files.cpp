@@ -21,10 +21,7 @@ namespace {
 bool SameNameNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
+        if (cp949::LowerAscii(a[i]) != cp949::LowerAscii(b[i])) return false;
     }
     return true;
 }

@@ -4,6 +4,8 @@
 #include "grid/DarAvod.h"
 #include "grid/RorArar.h"
 #include "grid/zegcheck.h"
+#include "platform/classes/Classes.h"
+#include "platform/db/LocalSql.h"
 
 using RorArar::MatchStrEx;
 
@@ -209,6 +211,41 @@ TEST(CellChecker, ReplaceOnceAndHiLight) {
     EXPECT_EQ(check.HiLight("a<b", "<b", "e", true), "a<e><b</e>");
     // A match starting where the previous one ended is marked too.
     EXPECT_EQ(check.HiLight("aaaa", "aa", "e", true), "<e>aa</e><e>aa</e>");
+}
+
+// A lead byte whose next byte cannot trail it is a character of its own: it never swallows
+// the wildcard, separator or letter after it. 0xC8 cannot take 'a' as its second byte;
+// 0x81 can, so "\x81" "a" stays one character.
+TEST(StrayLeadByte, NeverSwallowsTheNextCharacter) {
+    auto yes = [](bool b) { return AnsiString(b ? "yes" : "no"); };
+    auto items = [](const AnsiString& commaText) {
+        TStringList l;
+        l.SetCommaText(commaText);
+        AnsiString r;
+        for (int i = 0; i < l.Count(); ++i) r += "[" + l.Strings(i) + "]";
+        return r;
+    };
+    auto nameAndValue = [](const AnsiString& line) {
+        TStringList l;
+        l.Add(line);
+        return l.Names(0) + "|" + l.ValueFromIndex(0);
+    };
+    struct Case {
+        const char* what;
+        AnsiString got, expected;
+    };
+    const Case cases[] = {
+        {"LIKE, lead byte before %", yes(localsql::LikeMatch("\xB0" "123", "\xB0%", false)), "yes"},
+        {"LIKE, _ over a stray lead byte", yes(localsql::LikeMatch("\xC8" "a", "_a", false)), "yes"},
+        {"LIKE, _ over a whole character", yes(localsql::LikeMatch("\x81" "a", "_a", false)), "no"},
+        {"string list, lead byte before a", items("\xC8" "a,b"), "[\xC8" "a][b]"},
+        {"string list, lead byte before the closing quote", items("\"\xC8\",a"), "[\xC8][a]"},
+        {"string list, lead byte before =", nameAndValue("\xC8=a"), "\xC8|a"},
+        {"grid wildcard, ? over a stray lead byte", yes(RorArar::Matches("?a", "\xC8" "a")), "yes"},
+        {"grid wildcard, * before a", yes(RorArar::Matches("*a", "\xC8" "a")), "yes"},
+        {"grid wildcard, ? over a whole character", yes(RorArar::Matches("?a", "\x81" "a")), "no"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
 }  // namespace
