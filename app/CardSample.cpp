@@ -25,28 +25,38 @@
 
 const char* const CardSampleCaption = "카드 이미지 (빨간부분은 앤드카드 표시 부분임)";
 
-void SetUpCardForm(TForm* form, const AnsiString& name, const AnsiString& caption, int width,
-                   int height) {
-    SetUniqueName(form, name);
-    form->SetCaption(caption);
-    form->SetBorderStyle(bsSingle);
-    form->SetBorderIcons({});
-    form->SetPosition(poScreenCenter);
-    form->SetBounds(0, 0, width, height);
+TCardSampleForm::TCardSampleForm(TComponent* AOwner, const AnsiString& name,
+                                 const AnsiString& caption, int width, int height)
+    : TForm(AOwner) {
+    SetUniqueName(this, name);
+    SetCaption(caption);
+    SetBorderStyle(bsSingle);
+    SetBorderIcons({});
+    SetPosition(poScreenCenter);
+    SetBounds(0, 0, width, height);
 }
 
-TImage* AddCardPicture(TForm* form, const AnsiString& name, const AnsiString& file, TAlign align,
-                       bool stretch, int height) {
-    auto* image = new TImage(form);
+TImage* TCardSampleForm::AddPicture(const AnsiString& name, const AnsiString& file,
+                                    TAlign align, bool stretch, int height) {
+    auto* image = new TImage(this);
     image->SetName(name);
-    image->SetParent(form);
+    image->SetParent(this);
     if (align == alTop) image->SetHeight(height);
     image->SetAlign(align);
     image->SetCenter(true);
     image->SetStretch(stretch);
     LoadPicture(image->Picture(), file);
+    image->OnClick = [this](TObject* s) { Image1Click(s); };
+    image->OnDblClick = [this](TObject* s) { Image1DblClick(s); };
+    image->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image1MouseUp(s, b, sh, x, y);
+    };
     return image;
 }
+
+void TCardSampleForm::Image1Click(TObject*) { Close(); }
+void TCardSampleForm::Image1DblClick(TObject*) { Close(); }
+void TCardSampleForm::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Close(); }
 
 namespace {
 // Card types the program is set up for but has no sample of.

@@ -8,12 +8,23 @@
 // The caption of most card samples: the red parts are the end-card marks.
 extern const char* const CardSampleCaption;
 
-// Caption, outer size, no border icons (the pictures close the form), centred.
-void SetUpCardForm(TForm* form, const AnsiString& name, const AnsiString& caption, int width,
-                   int height);
-// A centred picture of the ini folder on the form; height is used when aligned to the top.
-TImage* AddCardPicture(TForm* form, const AnsiString& name, const AnsiString& file, TAlign align,
+// A card type's sample: a fixed frame without border icons, centred, and pictures that close
+// it. Each sample form sets its caption, size and pictures.
+class TCardSampleForm : public TForm {
+public:
+    TImage* Image1 = nullptr;
+
+    void Image1Click(TObject* Sender);
+    void Image1DblClick(TObject* Sender);
+    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+protected:
+    TCardSampleForm(TComponent* AOwner, const AnsiString& name, const AnsiString& caption,
+                    int width, int height);
+    // A centred picture of the ini folder; height is used when aligned to the top.
+    TImage* AddPicture(const AnsiString& name, const AnsiString& file, TAlign align,
                        bool stretch, int height = 0);
+};
 
 // What the program knows of a card type's sample.
 enum class TCardSample {

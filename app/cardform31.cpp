@@ -1,17 +1,6 @@
 #include "app/cardform31.h"
 
-#include "app/CardSample.h"
-
-Tcardform31::Tcardform31(TComponent* AOwner) : TForm(AOwner) {
-    SetUpCardForm(this, "cardform31", CardSampleCaption, 588, 266);
-    Image1 = AddCardPicture(this, "Image1", "card31.jpg", alClient, false);
-    Image1->OnClick = [this](TObject* s) { Image1Click(s); };
-    Image1->OnDblClick = [this](TObject* s) { Image1DblClick(s); };
-    Image1->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image1MouseUp(s, b, sh, x, y);
-    };
+Tcardform31::Tcardform31(TComponent* AOwner)
+    : TCardSampleForm(AOwner, "cardform31", CardSampleCaption, 588, 266) {
+    Image1 = AddPicture("Image1", "card31.jpg", alClient, false);
 }
-
-void Tcardform31::Image1Click(TObject*) { Close(); }
-void Tcardform31::Image1DblClick(TObject*) { Close(); }
-void Tcardform31::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Close(); }

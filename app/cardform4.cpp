@@ -1,17 +1,6 @@
 #include "app/cardform4.h"
 
-#include "app/CardSample.h"
-
-Tcardform4::Tcardform4(TComponent* AOwner) : TForm(AOwner) {
-    SetUpCardForm(this, "cardform4", CardSampleCaption, 547, 266);
-    Image1 = AddCardPicture(this, "Image1", "card03.jpg", alTop, false, 227);
-    Image1->OnClick = [this](TObject* s) { Image1Click(s); };
-    Image1->OnDblClick = [this](TObject* s) { Image1DblClick(s); };
-    Image1->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image1MouseUp(s, b, sh, x, y);
-    };
+Tcardform4::Tcardform4(TComponent* AOwner)
+    : TCardSampleForm(AOwner, "cardform4", CardSampleCaption, 547, 266) {
+    Image1 = AddPicture("Image1", "card03.jpg", alTop, false, 227);
 }
-
-void Tcardform4::Image1Click(TObject*) { Close(); }
-void Tcardform4::Image1DblClick(TObject*) { Close(); }
-void Tcardform4::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Close(); }

@@ -1,16 +1,9 @@
 #pragma once
 // The sample of a card type's answer card; a click on the picture closes it.
-#include "platform/controls/ExtCtrls.h"
-#include "platform/controls/Forms.h"
+#include "app/CardSample.h"
 
-class Tcardform6 : public TForm {
+class Tcardform6 : public TCardSampleForm {
 public:
     explicit Tcardform6(TComponent* AOwner);
     AnsiString ClassName() const override { return "Tcardform6"; }
-
-    TImage* Image1;
-
-    void Image1Click(TObject* Sender);
-    void Image1DblClick(TObject* Sender);
-    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 };

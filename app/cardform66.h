@@ -1,16 +1,9 @@
 #pragma once
 // The sample of a card type's answer card; a click on the picture closes it.
-#include "platform/controls/ExtCtrls.h"
-#include "platform/controls/Forms.h"
+#include "app/CardSample.h"
 
-class Tcardform66 : public TForm {
+class Tcardform66 : public TCardSampleForm {
 public:
     explicit Tcardform66(TComponent* AOwner);
     AnsiString ClassName() const override { return "Tcardform66"; }
-
-    TImage* Image1;
-
-    void Image1Click(TObject* Sender);
-    void Image1DblClick(TObject* Sender);
-    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 };

@@ -1,17 +1,6 @@
 #include "app/cardform7.h"
 
-#include "app/CardSample.h"
-
-Tcardform7::Tcardform7(TComponent* AOwner) : TForm(AOwner) {
-    SetUpCardForm(this, "cardform7", CardSampleCaption, 588, 266);
-    Image1 = AddCardPicture(this, "Image1", "card07.jpg", alClient, true);
-    Image1->OnClick = [this](TObject* s) { Image1Click(s); };
-    Image1->OnDblClick = [this](TObject* s) { Image1DblClick(s); };
-    Image1->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image1MouseUp(s, b, sh, x, y);
-    };
+Tcardform7::Tcardform7(TComponent* AOwner)
+    : TCardSampleForm(AOwner, "cardform7", CardSampleCaption, 588, 266) {
+    Image1 = AddPicture("Image1", "card07.jpg", alClient, true);
 }
-
-void Tcardform7::Image1Click(TObject*) { Close(); }
-void Tcardform7::Image1DblClick(TObject*) { Close(); }
-void Tcardform7::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Close(); }
