@@ -2,6 +2,18 @@
 // The Qt side of the controls: the widget of a TWinControl, the event filter that turns Qt
 // events into messages, and the bookkeeping that lets a control be freed inside one of its
 // own events. Platform code only.
+//
+// How a native control keeps Qt out of its header (TCustomEdit in StdCtrls.cpp is the model):
+// - Its state lives in plain members. Setters only cache while there is no window, and push
+//   the one value to the widget when there is.
+// - CreateWidget makes the Qt widget and connects its signals; InitWidget pushes every cached
+//   value onto the new widget; SaveWidgetState pulls back what the user may have changed
+//   (text, selection, check state) before the widget goes, so a new window shows it again.
+// - What Qt-side code needs of the control's private members goes through one friend link
+//   struct per control (TEditWidgetLink), declared in the header, defined in the source.
+// - Code that works on the widget sits in an adaptor class in the source's anonymous
+//   namespace (TEditWidget), so the control's methods stay short and one-line-per-widget.
+// - Changes made by the control itself are not echoed back as events (a setting flag).
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
