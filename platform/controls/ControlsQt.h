@@ -12,7 +12,7 @@
 // - What Qt-side code needs of the control's private members goes through one friend link
 //   struct per control (TEditWidgetLink), declared in the header, defined in the source.
 // - Code that works on the widget sits in an adaptor class in the source's anonymous
-//   namespace (TEditWidget), so the control's methods stay short and one-line-per-widget.
+//   namespace (TEditWidget), so the control's methods stay short whatever the widget is.
 // - Changes made by the control itself are not echoed back as events (a setting flag).
 #include <QObject>
 #include <QPointer>
