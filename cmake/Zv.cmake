@@ -9,14 +9,27 @@ endfunction()
 
 # Qt's QObject headers pull in <chrono>, whose C++20 "\u00b5s" suffix has no CP949 byte.
 # A source that includes them carries the line "// zv: utf-8 literals" and compiles with
-# UTF-8 literals; it keeps its narrow literals ASCII (Korean texts live in Qt-free sources).
-function(zv_qt_sources_utf8)
+# UTF-8 literals; it keeps its narrow literals ASCII (Korean texts live in Qt-free sources),
+# which the build checks (zv_checkliterals) whenever such a source changes.
+add_executable(zv_checkliterals ${PROJECT_SOURCE_DIR}/tools/check_literals.cpp)
+
+function(zv_qt_sources_utf8 target)
+  set(marked)
   foreach(src IN LISTS ARGN)
     file(STRINGS ${src} marker REGEX "^// zv: utf-8 literals")
     if(marker)
       set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fexec-charset=UTF-8)
+      list(APPEND marked ${src})
     endif()
   endforeach()
+  if(marked)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.literals-checked)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND zv_checkliterals ${stamp} ${marked}
+      DEPENDS zv_checkliterals ${marked}
+      COMMENT "Checking the literals of ${target}'s UTF-8 sources" VERBATIM)
+    target_sources(${target} PRIVATE ${stamp})
+  endif()
 endfunction()
 
 # zv_library(name DEPS a b c): a static library of every .cpp in the calling folder.
@@ -27,7 +40,7 @@ function(zv_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     zv_target_options(${name})
-    zv_qt_sources_utf8(${srcs})
+    zv_qt_sources_utf8(${name} ${srcs})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
@@ -46,7 +59,7 @@ function(zv_test name)
   endif()
   add_executable(${name} ${srcs})
   zv_target_options(${name})
-  zv_qt_sources_utf8(${srcs})
+  zv_qt_sources_utf8(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}"
