@@ -11,12 +11,12 @@ constexpr int MaxDepth = 256;
 Cardinal ReadCardinal(TStream* stream) {
     Byte b[4];
     stream->ReadBuffer(b, 4);
-    return LoadCardinal(b);
+    return le::Load32(b);
 }
 
 void WriteCardinal(TStream* stream, Cardinal v) {
     Byte b[4];
-    StoreCardinal(b, v);
+    le::Store32(b, v);
     stream->WriteBuffer(b, 4);
 }
 

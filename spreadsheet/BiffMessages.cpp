@@ -11,22 +11,22 @@ void CheckField(const std::vector<Byte>& body, std::size_t pos, std::size_t widt
 
 Word GetWord(const std::vector<Byte>& body, std::size_t pos) {
     CheckField(body, pos, 2);
-    return LoadWord(body.data() + pos);
+    return le::Load16(body.data() + pos);
 }
 
 Cardinal GetCardinal(const std::vector<Byte>& body, std::size_t pos) {
     CheckField(body, pos, 4);
-    return LoadCardinal(body.data() + pos);
+    return le::Load32(body.data() + pos);
 }
 
 void SetWord(std::vector<Byte>& body, std::size_t pos, Word value) {
     CheckField(body, pos, 2);
-    StoreWord(body.data() + pos, value);
+    le::Store16(body.data() + pos, value);
 }
 
 void SetCardinal(std::vector<Byte>& body, std::size_t pos, Cardinal value) {
     CheckField(body, pos, 4);
-    StoreCardinal(body.data() + pos, value);
+    le::Store32(body.data() + pos, value);
 }
 
 void IncCardinal(std::vector<Byte>& body, std::size_t pos, Integer amount) {
@@ -109,7 +109,7 @@ Int64 GetSimpleString(bool wordLength, const std::vector<Byte>& body, std::size_
     CheckField(body, h.CharsAt, std::size_t(h.Count) * (wide ? 2 : 1));
     text.resize(h.Count);
     const Byte* p = body.data() + h.CharsAt;
-    for (Word i = 0; i < h.Count; ++i) text[i] = wide ? char16_t(LoadWord(p + 2 * i)) : char16_t(p[i]);
+    for (Word i = 0; i < h.Count; ++i) text[i] = wide ? char16_t(le::Load16(p + 2 * i)) : char16_t(p[i]);
     return GetStrLen(wordLength, body, pos, externalLength, length);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/rtl/Bytes.h"
 #include "platform/rtl/SysUtils.h"
 
 // The engine's base exception; every failure of the record layer raises one.
@@ -98,22 +99,6 @@ void IncByte(std::vector<Byte>& body, std::size_t pos, Integer amount, Integer m
 void IncMax(Word& value, Integer amount, Integer maximum);
 // Adds and clamps to minimum..maximum.
 void IncMaxMin(Word& value, Integer amount, Integer maximum, Integer minimum);
-
-// Unchecked little-endian access to buffers the caller has sized.
-inline Word LoadWord(const Byte* p) { return Word(p[0] | p[1] << 8); }
-inline Cardinal LoadCardinal(const Byte* p) {
-    return Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16 | Cardinal(p[3]) << 24;
-}
-inline void StoreWord(Byte* p, Word v) {
-    p[0] = Byte(v);
-    p[1] = Byte(v >> 8);
-}
-inline void StoreCardinal(Byte* p, Cardinal v) {
-    p[0] = Byte(v);
-    p[1] = Byte(v >> 8);
-    p[2] = Byte(v >> 16);
-    p[3] = Byte(v >> 24);
-}
 
 // ---- Strings ----------------------------------------------------------------------------
 // Size in bytes of the BIFF8 string at the position (header, characters, runs, phonetic

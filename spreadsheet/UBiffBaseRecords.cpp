@@ -49,8 +49,8 @@ void TBaseRecord::AddFollower(std::unique_ptr<TBaseRecord> record) {
 
 void TBaseRecord::WriteHeaderAndBody(TStream* stream) const {
     Byte h[4];
-    StoreWord(h, id_);
-    StoreWord(h + 2, Word(data_.size()));
+    le::Store16(h, id_);
+    le::Store16(h + 2, Word(data_.size()));
     WriteChecked(stream, h, 4);
     WriteChecked(stream, data_.data(), Int64(data_.size()));
 }
@@ -89,11 +89,7 @@ Byte TBaseRecord::GetByteAt(std::size_t pos) const {
 }
 double TBaseRecord::GetDoubleAt(std::size_t pos) const {
     if (pos > data_.size() || data_.size() - pos < 8) Invalid();
-    UInt64 bits = UInt64(LoadCardinal(data_.data() + pos)) |
-                  UInt64(LoadCardinal(data_.data() + pos + 4)) << 32;
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
+    return le::LoadDouble(data_.data() + pos);
 }
 void TBaseRecord::SetByteAt(std::size_t pos, Byte v) {
     if (pos >= data_.size()) Invalid();
@@ -101,18 +97,15 @@ void TBaseRecord::SetByteAt(std::size_t pos, Byte v) {
 }
 void TBaseRecord::SetWordAt(std::size_t pos, Word v) {
     if (pos > data_.size() || data_.size() - pos < 2) Invalid();
-    StoreWord(data_.data() + pos, v);
+    le::Store16(data_.data() + pos, v);
 }
 void TBaseRecord::SetCardinalAt(std::size_t pos, Cardinal v) {
     if (pos > data_.size() || data_.size() - pos < 4) Invalid();
-    StoreCardinal(data_.data() + pos, v);
+    le::Store32(data_.data() + pos, v);
 }
 void TBaseRecord::SetDoubleAt(std::size_t pos, double v) {
     if (pos > data_.size() || data_.size() - pos < 8) Invalid();
-    UInt64 bits;
-    std::memcpy(&bits, &v, 8);
-    StoreCardinal(data_.data() + pos, Cardinal(bits));
-    StoreCardinal(data_.data() + pos + 4, Cardinal(bits >> 32));
+    le::StoreDouble(data_.data() + pos, v);
 }
 
 // ---- Small records ----------------------------------------------------------------------

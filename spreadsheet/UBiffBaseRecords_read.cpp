@@ -52,8 +52,8 @@ std::unique_ptr<TBaseRecord> CreateRecord(Word id, std::vector<Byte> body) {
 bool ReadRecordHeader(TStream* stream, TRecordHeader& header) {
     Byte h[4];
     if (stream->Read(h, 4) != 4) return false;
-    header.Id = LoadWord(h);
-    header.Size = LoadWord(h + 2);
+    header.Id = le::Load16(h);
+    header.Size = le::Load16(h + 2);
     return true;
 }
 
@@ -69,7 +69,7 @@ std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& he
             if (got > 0) stream->Seek(-got, soCurrent);
             return record;
         }
-        TRecordHeader next{LoadWord(h), LoadWord(h + 2)};
+        TRecordHeader next{le::Load16(h), le::Load16(h + 2)};
         switch (next.Id) {
         case BiffIds::CONTINUE: {
             std::unique_ptr<TBaseRecord> c = ReadOne(stream, next);
@@ -167,7 +167,7 @@ void ReadStr(const TBaseRecord*& record, std::size_t& pos, AnsiString& s8, WideS
         const Byte* p = record->Data().data() + pos;
         const std::size_t chars = take / width;
         if (width == 2) {
-            for (std::size_t i = 0; i < chars; ++i) s16[done + i] = char16_t(LoadWord(p + 2 * i));
+            for (std::size_t i = 0; i < chars; ++i) s16[done + i] = char16_t(le::Load16(p + 2 * i));
         } else if (!(resultFlags & 1)) {
             std::memcpy(&s8[done], p, chars);
         } else {

@@ -18,12 +18,12 @@ bool Joinable(const TCellRecord* a, const TCellRecord* b, Word size, Integer las
 
 void PutWord(TStream* s, Word v) {
     Byte b[2];
-    StoreWord(b, v);
+    le::Store16(b, v);
     WriteChecked(s, b, 2);
 }
 void PutCardinal(TStream* s, Cardinal v) {
     Byte b[4];
-    StoreCardinal(b, v);
+    le::Store32(b, v);
     WriteChecked(s, b, 4);
 }
 }  // namespace

@@ -37,16 +37,16 @@ void MoveLines(Word& first, Word& last, Integer pos, Integer count, Integer boun
 
 void PutWord(TStream* s, Word v) {
     Byte b[2];
-    StoreWord(b, v);
+    le::Store16(b, v);
     WriteChecked(s, b, 2);
 }
 
 void PutRect(TStream* s, const TRangeRec& r) {
     Byte b[8];
-    StoreWord(b, r.R1);
-    StoreWord(b + 2, r.R2);
-    StoreWord(b + 4, r.C1);
-    StoreWord(b + 6, r.C2);
+    le::Store16(b, r.R1);
+    le::Store16(b + 2, r.R2);
+    le::Store16(b + 4, r.C1);
+    le::Store16(b + 6, r.C2);
     WriteChecked(s, b, 8);
 }
 
@@ -64,14 +64,14 @@ TRangeValuesList::TRangeValuesList(Word fixedPartSize) : fixed_(fixedPartSize) {
 void TRangeValuesList::Load(const TBaseRecord* record, std::size_t pos) {
     Byte b[8];
     ReadMem(record, pos, 2, b);
-    const Word n = LoadWord(b);
+    const Word n = le::Load16(b);
     if (UInt64(n) * 8 > UInt64(record->DataSize() - std::min<std::size_t>(pos, record->DataSize())) &&
         UInt64(n) * 8 > BytesLeft(record, pos))
         RaiseWorkbook(ErrReadingRecord);
     items_.reserve(items_.size() + n);
     for (Word i = 0; i < n; ++i) {
         ReadMem(record, pos, 8, b);
-        items_.push_back({LoadWord(b), LoadWord(b + 2), LoadWord(b + 4), LoadWord(b + 6)});
+        items_.push_back({le::Load16(b), le::Load16(b + 2), le::Load16(b + 4), le::Load16(b + 6)});
     }
 }
 

@@ -28,49 +28,49 @@ Cardinal TSST::GetItems(int index) const { return list_.at(std::size_t(index)); 
 void TSST::SetItems(int index, Cardinal offset) { list_.at(std::size_t(index)) = offset; }
 void TSST::Insert(int index, Cardinal offset) { list_.insert(list_.begin() + index, offset); }
 
-Cardinal TSST::Refs(Cardinal offset) const { return LoadCardinal(pool_.data() + offset); }
-void TSST::AddRef(Cardinal offset) { StoreCardinal(pool_.data() + offset, Refs(offset) + 1); }
+Cardinal TSST::Refs(Cardinal offset) const { return le::Load32(pool_.data() + offset); }
+void TSST::AddRef(Cardinal offset) { le::Store32(pool_.data() + offset, Refs(offset) + 1); }
 void TSST::ReleaseRef(Cardinal offset) {
     Cardinal r = Refs(offset);
-    if (r > 0) StoreCardinal(pool_.data() + offset, r - 1);
+    if (r > 0) le::Store32(pool_.data() + offset, r - 1);
 }
-Cardinal TSST::SavedIndex(Cardinal offset) const { return LoadCardinal(pool_.data() + offset + 10); }
+Cardinal TSST::SavedIndex(Cardinal offset) const { return le::Load32(pool_.data() + offset + 10); }
 
 std::size_t TSST::EntrySize(Cardinal offset) const {
     const Byte* p = pool_.data() + offset + Str;
-    const Word count = LoadWord(p);
+    const Word count = le::Load16(p);
     const Byte opt = p[2];
     std::size_t n = Str + 3 + std::size_t(count) * ((opt & 1) ? 2 : 1);
     std::size_t at = 3;
     if (opt & 8) {
-        n += 2 + 4 * std::size_t(LoadWord(p + at));
+        n += 2 + 4 * std::size_t(le::Load16(p + at));
         at += 2;
     }
-    if (opt & 4) n += 4 + std::size_t(LoadCardinal(p + at));
+    if (opt & 4) n += 4 + std::size_t(le::Load32(p + at));
     return n;
 }
 
 WideString TSST::EntryText(Cardinal offset) const {
     const Byte* p = pool_.data() + offset + Str;
-    const Word count = LoadWord(p);
+    const Word count = le::Load16(p);
     const Byte opt = p[2];
     std::size_t at = 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
     WideString w(count, u'\0');
     for (Word i = 0; i < count; ++i)
-        w[i] = (opt & 1) ? char16_t(LoadWord(p + at + 2 * i)) : char16_t(p[at + i]);
+        w[i] = (opt & 1) ? char16_t(le::Load16(p + at + 2 * i)) : char16_t(p[at + i]);
     return w;
 }
 
 TRTFRunList TSST::EntryRuns(Cardinal offset) const {
     const Byte* p = pool_.data() + offset + Str;
-    const Word count = LoadWord(p);
+    const Word count = le::Load16(p);
     const Byte opt = p[2];
     TRTFRunList runs;
     if (!(opt & 8)) return runs;
-    const Word n = LoadWord(p + 3);
+    const Word n = le::Load16(p + 3);
     std::size_t at = 5 + ((opt & 4) ? 4 : 0) + std::size_t(count) * ((opt & 1) ? 2 : 1);
     for (Word i = 0; i < n; ++i)
-        runs.push_back({LoadWord(p + at + 4 * i), LoadWord(p + at + 4 * i + 2)});
+        runs.push_back({le::Load16(p + at + 4 * i), le::Load16(p + at + 4 * i + 2)});
     return runs;
 }
 
@@ -184,23 +184,23 @@ Int64 TSST::Emit(TStream* stream) {
     for (std::size_t i = 0; i < list_.size(); ++i) {
         Cardinal r = Refs(list_[i]);
         if (r == 0) RaiseWorkbook(ErrRefsShouldBePositive);
-        if (stream) StoreCardinal(pool_.data() + list_[i] + 10, Cardinal(i));
+        if (stream) le::Store32(pool_.data() + list_[i] + 10, Cardinal(i));
         refSum += r;
     }
     Byte buf[RecordBuffer];
-    StoreWord(buf, BiffIds::SST);
-    StoreCardinal(buf + 4, Cardinal(refSum));
-    StoreCardinal(buf + 8, Cardinal(list_.size()));
+    le::Store16(buf, BiffIds::SST);
+    le::Store32(buf + 4, Cardinal(refSum));
+    le::Store32(buf + 8, Cardinal(list_.size()));
     std::size_t inUse = 12;
     Int64 recordStart = stream ? stream->Position() : 0;
     Int64 total = 0;
 
     auto close = [&] {
-        StoreWord(buf + 2, Word(inUse - 4));
+        le::Store16(buf + 2, Word(inUse - 4));
         if (stream) WriteChecked(stream, buf, Int64(inUse));
         recordStart += Int64(inUse);
         total += Int64(inUse);
-        StoreWord(buf, BiffIds::CONTINUE);
+        le::Store16(buf, BiffIds::CONTINUE);
         buf[4] = buf[5] = 0;
         inUse = 4;
     };
@@ -218,11 +218,11 @@ Int64 TSST::Emit(TStream* stream) {
     for (Cardinal off : list_) {
         if (RecordBuffer - inUse < 32) close();
         if (stream) {
-            StoreCardinal(pool_.data() + off + 4, Cardinal(recordStart + Int64(inUse)));
-            StoreWord(pool_.data() + off + 8, Word(inUse));
+            le::Store32(pool_.data() + off + 4, Cardinal(recordStart + Int64(inUse)));
+            le::Store16(pool_.data() + off + 8, Word(inUse));
         }
         const Byte* p = pool_.data() + off + Str;
-        const Word count = LoadWord(p);
+        const Word count = le::Load16(p);
         const Byte opt = p[2];
         const bool wide = opt & 1;
         std::size_t head = 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
@@ -263,14 +263,14 @@ Int64 TSST::Emit(TStream* stream) {
         if (opt & 8) {
             // Readers take a formatting run's 4 bytes from one record: a run that does not
             // fit whole starts the next CONTINUE record.
-            for (Word k = 0, runs = LoadWord(p + 3); k < runs; ++k, tail += 4) {
+            for (Word k = 0, runs = le::Load16(p + 3); k < runs; ++k, tail += 4) {
                 if (RecordBuffer - inUse < 4) close();
                 plain(tail, 4);
             }
         }
         plain(tail, EntrySize(off) - Str - std::size_t(tail - p));
     }
-    StoreWord(buf + 2, Word(inUse - 4));
+    le::Store16(buf + 2, Word(inUse - 4));
     if (stream) WriteChecked(stream, buf, Int64(inUse));
     return total + Int64(inUse);
 }
@@ -299,9 +299,9 @@ void TSST::WriteExtSST(TStream* stream) const {
     std::size_t n, buckets;
     ExtSSTShape(list_.size(), n, buckets);
     std::vector<Byte> b(4 + 2 + 8 * buckets, 0);
-    StoreWord(b.data(), BiffIds::EXTSST);
-    StoreWord(b.data() + 2, Word(2 + 8 * buckets));
-    StoreWord(b.data() + 4, Word(n));
+    le::Store16(b.data(), BiffIds::EXTSST);
+    le::Store16(b.data() + 2, Word(2 + 8 * buckets));
+    le::Store16(b.data() + 4, Word(n));
     for (std::size_t k = 0; k < buckets; ++k) {
         const Byte* e = pool_.data() + list_[k * n];
         std::memcpy(b.data() + 6 + 8 * k, e + 4, 4);      // saved stream position

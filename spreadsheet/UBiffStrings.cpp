@@ -8,15 +8,15 @@ TBiffString::TBiffString(int countWidth, const TBaseRecord*& record, std::size_t
     : CountWidth(countWidth) {
     Byte b[4] = {0, 0, 0, 0};
     ReadMem(record, pos, countWidth == 1 ? 1 : 2, b);
-    Count = countWidth == 1 ? b[0] : LoadWord(b);
+    Count = countWidth == 1 ? b[0] : le::Load16(b);
     ReadMem(record, pos, 1, &OptionFlags);
     if (OptionFlags & 8) {
         ReadMem(record, pos, 2, b);
-        RunCount = LoadWord(b);
+        RunCount = le::Load16(b);
     }
     if (OptionFlags & 4) {
         ReadMem(record, pos, 4, b);
-        FarEastSize = LoadCardinal(b);
+        FarEastSize = le::Load32(b);
     }
     AnsiString s8;
     WideString s16;

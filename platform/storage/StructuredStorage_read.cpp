@@ -3,6 +3,7 @@
 // sector it has seen before, and all offsets are 64-bit.
 #include <cstring>
 
+#include "platform/rtl/Bytes.h"
 #include "platform/storage/StructuredStorage_p.h"
 
 namespace stg_detail {
@@ -10,11 +11,6 @@ namespace stg_detail {
 namespace {
 
 const Byte Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-Cardinal Get32(const Byte* p) {
-    return Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16 | Cardinal(p[3]) << 24;
-}
-Word Get16(const Byte* p) { return Word(p[0] | p[1] << 8); }
 
 [[noreturn]] void Corrupt(const AnsiString& what) {
     Fail(stgCorrupt, "Invalid compound document: " + what);
@@ -86,15 +82,15 @@ void TReader::Run() {
         Fail(stgNotCompound, "Not a compound document");
     if (img.size() < 512) Corrupt("the header is cut short");
     const Byte* h = img.data();
-    Word major = Get16(h + 0x1A);
-    Word byteOrder = Get16(h + 0x1C);
-    Word shift = Get16(h + 0x1E);
-    Word miniShift = Get16(h + 0x20);
+    Word major = le::Load16(h + 0x1A);
+    Word byteOrder = le::Load16(h + 0x1C);
+    Word shift = le::Load16(h + 0x1E);
+    Word miniShift = le::Load16(h + 0x20);
     if (byteOrder != 0xFFFE) Corrupt("bad byte-order mark");
     if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)))
         Corrupt(Format("unsupported version %d with sector shift %d", int(major), int(shift)));
     if (miniShift != 6) Corrupt(Format("unsupported mini sector shift %d", int(miniShift)));
-    if (Get32(h + 0x38) != MiniStreamCutoff) Corrupt("unsupported mini stream cutoff");
+    if (le::Load32(h + 0x38) != MiniStreamCutoff) Corrupt("unsupported mini stream cutoff");
     d_.SectorSize = 1u << shift;
     if (img.size() < d_.SectorSize) Corrupt("the file ends inside its header sector");
     d_.SectorCount = (UInt64(img.size()) - d_.SectorSize + d_.SectorSize - 1) / d_.SectorSize;
@@ -103,22 +99,22 @@ void TReader::Run() {
     d_.Walk = 0;
 
     ReadFat(h);
-    std::vector<TRawEntry> raw = ReadDirectory(Get32(h + 0x30));
+    std::vector<TRawEntry> raw = ReadDirectory(le::Load32(h + 0x30));
     BuildTree(raw);
-    ReadMiniStream(raw[0], Get32(h + 0x3C), Get32(h + 0x40));
+    ReadMiniStream(raw[0], le::Load32(h + 0x3C), le::Load32(h + 0x40));
 }
 
 void TReader::ReadFat(const Byte* h) {
-    Cardinal fatCount = Get32(h + 0x2C);
-    Cardinal firstDifat = Get32(h + 0x44);
-    Cardinal difatCount = Get32(h + 0x48);
+    Cardinal fatCount = le::Load32(h + 0x2C);
+    Cardinal firstDifat = le::Load32(h + 0x44);
+    Cardinal difatCount = le::Load32(h + 0x48);
     if (fatCount > d_.SectorCount) Corrupt("more FAT sectors than the file holds");
     if (difatCount > d_.SectorCount) Corrupt("more DIFAT sectors than the file holds");
 
     std::vector<Cardinal> fatSectors;
     fatSectors.reserve(fatCount);
     for (unsigned i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
-        fatSectors.push_back(Get32(h + 0x4C + 4 * i));
+        fatSectors.push_back(le::Load32(h + 0x4C + 4 * i));
     // The DIFAT chain is linked through its own sectors, not through the FAT.
     const unsigned perDifat = d_.SectorSize / 4 - 1;
     Cardinal s = firstDifat;
@@ -135,15 +131,15 @@ void TReader::ReadFat(const Byte* h) {
         seen[s] = true;
         const Byte* p = FullSector(s, "DIFAT");
         for (unsigned i = 0; i < perDifat && fatSectors.size() < fatCount; ++i)
-            fatSectors.push_back(Get32(p + 4 * i));
-        s = Get32(p + 4 * perDifat);
+            fatSectors.push_back(le::Load32(p + 4 * i));
+        s = le::Load32(p + 4 * perDifat);
     }
 
     const unsigned perSector = d_.SectorSize / 4;
     d_.Fat.reserve(std::size_t(fatCount) * perSector);
     for (Cardinal fs : fatSectors) {
         const Byte* p = FullSector(fs, "FAT");
-        for (unsigned i = 0; i < perSector; ++i) d_.Fat.push_back(Get32(p + 4 * i));
+        for (unsigned i = 0; i < perSector; ++i) d_.Fat.push_back(le::Load32(p + 4 * i));
     }
 }
 
@@ -159,19 +155,19 @@ std::vector<TRawEntry> TReader::ReadDirectory(Cardinal first) {
             TRawEntry e;
             e.Type = p[0x42];
             if (e.Type != etUnused) {
-                Word nameLen = Get16(p + 0x40);
+                Word nameLen = le::Load16(p + 0x40);
                 if (nameLen < 2 || nameLen > 64 || nameLen % 2 != 0)
                     Corrupt(Format("directory entry %u has a bad name length %d",
                                    UInt64(raw.size()), int(nameLen)));
                 for (unsigned c = 0; c + 1 < nameLen / 2u; ++c)
-                    e.Name.push_back(char16_t(Get16(p + 2 * c)));
-                e.Left = Get32(p + 0x44);
-                e.Right = Get32(p + 0x48);
-                e.Child = Get32(p + 0x4C);
-                e.Start = Get32(p + 0x74);
-                e.Size = Get32(p + 0x78);
+                    e.Name.push_back(char16_t(le::Load16(p + 2 * c)));
+                e.Left = le::Load32(p + 0x44);
+                e.Right = le::Load32(p + 0x48);
+                e.Child = le::Load32(p + 0x4C);
+                e.Start = le::Load32(p + 0x74);
+                e.Size = le::Load32(p + 0x78);
                 // Version 3 keeps only 32 bits of the size; the high word may hold anything.
-                if (d_.SectorSize == 4096) e.Size |= UInt64(Get32(p + 0x7C)) << 32;
+                if (d_.SectorSize == 4096) e.Size |= UInt64(le::Load32(p + 0x7C)) << 32;
             }
             raw.push_back(std::move(e));
         }
@@ -259,7 +255,7 @@ void TReader::ReadMiniStream(const TRawEntry& root, Cardinal firstMiniFat, Cardi
         d_.MiniFat.reserve(chain.size() * perSector);
         for (Cardinal s : chain) {
             const Byte* p = FullSector(s, "mini FAT");
-            for (unsigned i = 0; i < perSector; ++i) d_.MiniFat.push_back(Get32(p + 4 * i));
+            for (unsigned i = 0; i < perSector; ++i) d_.MiniFat.push_back(le::Load32(p + 4 * i));
         }
     }
 }

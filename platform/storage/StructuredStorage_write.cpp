@@ -2,6 +2,7 @@
 // directory, mini FAT, mini stream, then the large streams in directory order.
 #include <cstring>
 
+#include "platform/rtl/Bytes.h"
 #include "platform/storage/StructuredStorage_p.h"
 
 namespace stg_detail {
@@ -12,17 +13,6 @@ constexpr unsigned SS = 512;
 constexpr unsigned PerFat = SS / 4;
 constexpr unsigned PerDifat = SS / 4 - 1;
 constexpr unsigned HeaderDifat = 109;
-
-void Put32(Byte* p, Cardinal v) {
-    p[0] = Byte(v);
-    p[1] = Byte(v >> 8);
-    p[2] = Byte(v >> 16);
-    p[3] = Byte(v >> 24);
-}
-void Put16(Byte* p, Word v) {
-    p[0] = Byte(v);
-    p[1] = Byte(v >> 8);
-}
 
 UInt64 CeilDiv(UInt64 a, UInt64 b) { return (a + b - 1) / b; }
 
@@ -137,54 +127,54 @@ std::vector<Byte> TDocument::Serialize() const {
     Byte* h = img.data();
     const Byte sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::memcpy(h, sig, 8);
-    Put16(h + 0x18, 0x003E);
-    Put16(h + 0x1A, 3);
-    Put16(h + 0x1C, 0xFFFE);
-    Put16(h + 0x1E, 9);
-    Put16(h + 0x20, 6);
-    Put32(h + 0x2C, Cardinal(fatSectors));
-    Put32(h + 0x30, firstDir);
-    Put32(h + 0x38, MiniStreamCutoff);
-    Put32(h + 0x3C, miniFatSectors ? firstMiniFat : ENDOFCHAIN);
-    Put32(h + 0x40, Cardinal(miniFatSectors));
-    Put32(h + 0x44, difatSectors ? firstDifat : ENDOFCHAIN);
-    Put32(h + 0x48, Cardinal(difatSectors));
+    le::Store16(h + 0x18, 0x003E);
+    le::Store16(h + 0x1A, 3);
+    le::Store16(h + 0x1C, 0xFFFE);
+    le::Store16(h + 0x1E, 9);
+    le::Store16(h + 0x20, 6);
+    le::Store32(h + 0x2C, Cardinal(fatSectors));
+    le::Store32(h + 0x30, firstDir);
+    le::Store32(h + 0x38, MiniStreamCutoff);
+    le::Store32(h + 0x3C, miniFatSectors ? firstMiniFat : ENDOFCHAIN);
+    le::Store32(h + 0x40, Cardinal(miniFatSectors));
+    le::Store32(h + 0x44, difatSectors ? firstDifat : ENDOFCHAIN);
+    le::Store32(h + 0x48, Cardinal(difatSectors));
     for (unsigned i = 0; i < HeaderDifat; ++i)
-        Put32(h + 0x4C + 4 * i, i < fatSectors ? Cardinal(i) : FREESECT);
+        le::Store32(h + 0x4C + 4 * i, i < fatSectors ? Cardinal(i) : FREESECT);
 
     // DIFAT sectors list the FAT sectors past the first 109.
     for (UInt64 d = 0; d < difatSectors; ++d) {
         Byte* p = sector(firstDifat + d);
         for (unsigned i = 0; i < PerDifat; ++i) {
             UInt64 f = HeaderDifat + d * PerDifat + i;
-            Put32(p + 4 * i, f < fatSectors ? Cardinal(f) : FREESECT);
+            le::Store32(p + 4 * i, f < fatSectors ? Cardinal(f) : FREESECT);
         }
-        Put32(p + 4 * PerDifat, d + 1 < difatSectors ? Cardinal(firstDifat + d + 1) : ENDOFCHAIN);
+        le::Store32(p + 4 * PerDifat, d + 1 < difatSectors ? Cardinal(firstDifat + d + 1) : ENDOFCHAIN);
     }
     for (std::size_t k = 0; k < fat.size(); ++k)
-        Put32(sector(k / PerFat) + 4 * (k % PerFat), fat[k]);
+        le::Store32(sector(k / PerFat) + 4 * (k % PerFat), fat[k]);
 
     // Directory; the unused entries that fill the last sector have no siblings or child.
     for (UInt64 k = 0; k < dirSectors * (SS / DirEntrySize); ++k) {
         Byte* p = sector(firstDir + k / (SS / DirEntrySize)) + (k % (SS / DirEntrySize)) * DirEntrySize;
         if (k >= n) {
-            Put32(p + 0x44, NOSTREAM);
-            Put32(p + 0x48, NOSTREAM);
-            Put32(p + 0x4C, NOSTREAM);
+            le::Store32(p + 0x44, NOSTREAM);
+            le::Store32(p + 0x48, NOSTREAM);
+            le::Store32(p + 0x4C, NOSTREAM);
             continue;
         }
         const TNode& node = Nodes[e[k].Node];
         const WideString& name = k == 0 ? WideString(u"Root Entry") : node.Name;
-        for (std::size_t c = 0; c < name.size(); ++c) Put16(p + 2 * c, Word(name[c]));
-        Put16(p + 0x40, Word((name.size() + 1) * 2));
+        for (std::size_t c = 0; c < name.size(); ++c) le::Store16(p + 2 * c, Word(name[c]));
+        le::Store16(p + 0x40, Word((name.size() + 1) * 2));
         p[0x42] = k == 0 ? etRoot : node.Type;
         p[0x43] = k == 0 ? 1 : e[k].Color;
-        Put32(p + 0x44, e[k].Left);
-        Put32(p + 0x48, e[k].Right);
-        Put32(p + 0x4C, e[k].Child);
+        le::Store32(p + 0x44, e[k].Left);
+        le::Store32(p + 0x48, e[k].Right);
+        le::Store32(p + 0x4C, e[k].Child);
         bool hasData = k == 0 || node.Type == etStream;
-        Put32(p + 0x74, hasData ? e[k].Start : 0);
-        Put32(p + 0x78, hasData ? Cardinal(e[k].Size) : 0);
+        le::Store32(p + 0x74, hasData ? e[k].Start : 0);
+        le::Store32(p + 0x78, hasData ? Cardinal(e[k].Size) : 0);
     }
 
     // Mini FAT and mini stream, then the large streams.
@@ -209,7 +199,7 @@ std::vector<Byte> TDocument::Serialize() const {
         }
     }
     for (std::size_t k = 0; k < miniFat.size(); ++k)
-        Put32(sector(firstMiniFat + k / PerFat) + 4 * (k % PerFat), miniFat[k]);
+        le::Store32(sector(firstMiniFat + k / PerFat) + 4 * (k % PerFat), miniFat[k]);
     return img;
 }
 

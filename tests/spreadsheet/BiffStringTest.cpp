@@ -129,7 +129,7 @@ TEST(BiffString, BuiltFromText) {
 TEST(BiffString, TextLongerThanItsCountCanHoldIsRefusedNotWrapped) {
     TBiffString longest(2, false, WideString(65535, u'z'));
     TBytes b = longest.Bytes();
-    EXPECT_EQ(LoadWord(b.data()), 65535);
+    EXPECT_EQ(le::Load16(b.data()), 65535);
     EXPECT_EQ(b.size(), 65535u + 3);
     try {
         TBiffString(2, false, WideString(65536, u'z'));

@@ -55,11 +55,11 @@ TEST(MergedCells, WritesAtMost1027RectanglesPerRecord) {
     const TBytes& b = out.Bytes();
     ASSERT_EQ(b.size(), 8236u);
     EXPECT_EQ(m.TotalSize(), 8236);
-    EXPECT_EQ(LoadWord(&b[2]), 8218);
-    EXPECT_EQ(LoadWord(&b[4]), 1027);
-    EXPECT_EQ(LoadWord(&b[8222 + 2]), 10);
-    EXPECT_EQ(LoadWord(&b[8222 + 4]), 1);
-    EXPECT_EQ(LoadWord(&b[8222 + 6]), 2054);  // the last rectangle's first row
+    EXPECT_EQ(le::Load16(&b[2]), 8218);
+    EXPECT_EQ(le::Load16(&b[4]), 1027);
+    EXPECT_EQ(le::Load16(&b[8222 + 2]), 10);
+    EXPECT_EQ(le::Load16(&b[8222 + 4]), 1);
+    EXPECT_EQ(le::Load16(&b[8222 + 6]), 2054);  // the last rectangle's first row
 
     // Read back, the two records give the same rectangles.
     auto s = StreamOf(b);
@@ -190,6 +190,6 @@ TEST(RangeValuesList, ContinuedRecordSizes) {
     TMemoryStream out;
     l.SaveToStreamC(&out);
     EXPECT_EQ(out.Size() + 12 + 4, l.TotalSizeC());  // the caller writes the header and fixed part
-    EXPECT_EQ(LoadWord(&out.Bytes()[2 + 8 * 1026]), BiffIds::CONTINUE);
-    EXPECT_EQ(LoadWord(&out.Bytes()[2 + 8 * 1026 + 2]), 32);
+    EXPECT_EQ(le::Load16(&out.Bytes()[2 + 8 * 1026]), BiffIds::CONTINUE);
+    EXPECT_EQ(le::Load16(&out.Bytes()[2 + 8 * 1026 + 2]), 32);
 }

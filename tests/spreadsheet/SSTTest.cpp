@@ -93,7 +93,7 @@ TEST(SST, LoadsASplitStringAsOneEntry) {
     EXPECT_EQ(table.EntryText(e), u"abcd가나");
     const Byte* entry = table.GetEntry(e) + TSST::HeaderSize;
     EXPECT_EQ(entry[2], 1);  // one option byte: 16-bit
-    EXPECT_EQ(LoadWord(entry + 3), u'a');
+    EXPECT_EQ(le::Load16(entry + 3), u'a');
     EXPECT_EQ(table.Refs(e), 0u);
 }
 
@@ -110,7 +110,7 @@ TEST(SST, WritesSplitRecordsThatReadBack) {
     std::size_t at = 0, records = 0;
     Int64 sstBytes = 0;
     while (at + 4 <= b.size()) {
-        const Word id = LoadWord(&b[at]), size = LoadWord(&b[at + 2]);
+        const Word id = le::Load16(&b[at]), size = le::Load16(&b[at + 2]);
         EXPECT_LE(size, MaxRecordDataSize);
         if (id != BiffIds::EXTSST) sstBytes += 4 + size;
         EXPECT_EQ(id, records == 0 ? BiffIds::SST : (at + 4 + size == b.size() ? BiffIds::EXTSST : BiffIds::CONTINUE));
@@ -125,13 +125,13 @@ TEST(SST, WritesSplitRecordsThatReadBack) {
     // rest holds the whole string header.
     for (int i = 0; i < table.Count(); ++i) {
         const Byte* e = table.GetEntry(table.GetItems(i));
-        const Cardinal pos = LoadCardinal(e + 4);
-        const Word offset = LoadWord(e + 8);
+        const Cardinal pos = le::Load32(e + 4);
+        const Word offset = le::Load16(e + 8);
         const std::size_t recordStart = pos - offset;
         ASSERT_LT(pos + 3, b.size());
-        const Word recordSize = LoadWord(&b[recordStart + 2]);
+        const Word recordSize = le::Load16(&b[recordStart + 2]);
         EXPECT_LE(offset + 3u, 4u + recordSize) << "header split at entry " << i;
-        EXPECT_EQ(LoadWord(&b[pos]), LoadWord(e + TSST::HeaderSize));
+        EXPECT_EQ(le::Load16(&b[pos]), le::Load16(e + TSST::HeaderSize));
     }
 
     TSST back;
@@ -245,7 +245,7 @@ TEST(SST, ManyCellsOfOneTextKeepItOnSave) {
     EXPECT_EQ(table.Count(), 1);
     TMemoryStream out;
     table.SaveToStream(&out);
-    EXPECT_EQ(LoadCardinal(out.Bytes().data() + 4), 70000u);  // total references
+    EXPECT_EQ(le::Load32(out.Bytes().data() + 4), 70000u);  // total references
 }
 
 TEST(SST, LongestTextIsKeptAndLongerRefused) {
@@ -296,13 +296,13 @@ TEST(SST, ExtSSTBuckets) {
     table.SaveToStream(&o2);
     const TBytes& b = o2.Bytes();
     const std::size_t ext = std::size_t(table.SSTRecordSize());
-    EXPECT_EQ(LoadWord(&b[ext]), BiffIds::EXTSST);
-    EXPECT_EQ(LoadWord(&b[ext + 2]), 2 + 8 * 125);
-    EXPECT_EQ(LoadWord(&b[ext + 4]), 8);
+    EXPECT_EQ(le::Load16(&b[ext]), BiffIds::EXTSST);
+    EXPECT_EQ(le::Load16(&b[ext + 2]), 2 + 8 * 125);
+    EXPECT_EQ(le::Load16(&b[ext + 4]), 8);
     // Bucket k points at string 8k: its position and its offset in its record.
     const Byte* e = table.GetEntry(table.GetItems(8 * 3));
-    EXPECT_EQ(LoadCardinal(&b[ext + 6 + 8 * 3]), LoadCardinal(e + 4));
-    EXPECT_EQ(LoadWord(&b[ext + 6 + 8 * 3 + 4]), LoadWord(e + 8));
+    EXPECT_EQ(le::Load32(&b[ext + 6 + 8 * 3]), le::Load32(e + 4));
+    EXPECT_EQ(le::Load16(&b[ext + 6 + 8 * 3 + 4]), le::Load16(e + 8));
 }
 
 TEST(SST, IndexBeyondTheTableIsRefused) {

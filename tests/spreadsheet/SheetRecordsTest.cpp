@@ -40,8 +40,8 @@ TEST(RowRecord, RangeSaveKeepsItsColumnsAfterwards) {
     row.SetMaxCol(12);
     TMemoryStream out;
     row.SaveRangeToStream(&out, 5, 8);
-    EXPECT_EQ(LoadWord(&out.Bytes()[4 + 2]), 5);
-    EXPECT_EQ(LoadWord(&out.Bytes()[4 + 4]), 9);
+    EXPECT_EQ(le::Load16(&out.Bytes()[4 + 2]), 5);
+    EXPECT_EQ(le::Load16(&out.Bytes()[4 + 4]), 9);
     EXPECT_EQ(row.GetMinCol(), 2);
     EXPECT_EQ(row.GetMaxCol(), 12);
 }

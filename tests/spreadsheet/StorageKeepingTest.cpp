@@ -60,7 +60,7 @@ TEST(Ole2Storage, ReadsAWorkbookFile) {
     Byte b[4];
     EXPECT_EQ(s.Read(b, 0), 0);
     EXPECT_EQ(s.Read(b, 4), 4);
-    EXPECT_EQ(LoadWord(b), BiffIds::BOF);
+    EXPECT_EQ(le::Load16(b), BiffIds::BOF);
     EXPECT_THROW(TOle2Stream(&doc, u"Missing"), EStorageError);
     EXPECT_THROW(doc.CdDown(u"Missing"), EStorageError);
 }
