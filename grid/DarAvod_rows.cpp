@@ -4,6 +4,7 @@
 #include <set>
 
 #include "grid/DarAvod.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 const char* const SIndexOutOfRange = "Grid index out of range";
@@ -361,14 +362,10 @@ void ZIzeDavudaVeda::IRemoveRows(int RowIndex, int RCount, bool AdjustHidden) {
     CellsChanged(Rect(0, RowIndex, ColCount() - 1, RowIndex + RCount));
     if (TopRow() >= RowCount() - 1) SetTopRow(RowCount() - 1);
     if (Row() >= RowCount()) {
-        FBypassSelectCell = true;
-        try {
+        {
+            TFlagScope<bool> bypass(FBypassSelectCell, true);
             SetRowEx(TBaseGrid::FixedRows());
-        } catch (...) {
-            FBypassSelectCell = false;
-            throw;
         }
-        FBypassSelectCell = false;
         if (rowSelect && RowCount() > TBaseGrid::FixedRows())
             SetOptions(Options() + TGridOptions{goRowSelect});
         HideSelection();

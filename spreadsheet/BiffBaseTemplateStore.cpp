@@ -1,6 +1,7 @@
 #include "spreadsheet/BiffBaseTemplateStore.h"
 
 #include "spreadsheet/BiffMessages.h"
+#include "platform/rtl/ScopeExit.h"
 
 using namespace BiffMessages;
 
@@ -46,13 +47,8 @@ void TBiffStorage::SaveToDoc(TOle2Storage* document) const {
         s.WriteBuffer(Data->Memory(), Data->Size());
     } else if (Children->Count() > 0) {
         document->CdDown(name, true);
-        try {
-            for (int i = 0; i < Children->Count(); ++i) Children->Items(i)->SaveToDoc(document);
-        } catch (...) {
-            document->CdUp();
-            throw;
-        }
-        document->CdUp();
+        auto up = ScopeExit([&] { document->CdUp(); });
+        for (int i = 0; i < Children->Count(); ++i) Children->Items(i)->SaveToDoc(document);
     }
 }
 
@@ -85,13 +81,8 @@ void TBiffStorageList::LoadStorage(TOle2Storage* document, bool includeWorkbook)
             Add(s);
             s->Name = cp949::FromWide(e.Name);
             s->DocName = e.Name;
-            try {
-                s->Children->LoadStorage(document, true);
-            } catch (...) {
-                document->CdUp();
-                throw;
-            }
-            document->CdUp();
+            auto up = ScopeExit([&] { document->CdUp(); });
+            s->Children->LoadStorage(document, true);
         } else if (e.DirType == STGTY_STREAM) {
             if (!includeWorkbook && e.Name == WorkbookStrS) continue;
             TOle2Stream stream(document, e.Name);

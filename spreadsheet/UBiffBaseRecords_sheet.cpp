@@ -5,6 +5,7 @@
 
 #include "spreadsheet/UBiffBaseRecords_p.h"
 #include "spreadsheet/UBiffStrings.h"
+#include "platform/rtl/ScopeExit.h"
 
 using namespace BiffMessages;
 
@@ -41,15 +42,11 @@ void TRowRecord::SaveRangeToStream(TStream* stream, Integer firstColumn, Integer
     const Word minCol = GetMinCol(), maxCol = GetMaxCol();
     if (minCol < firstColumn) SetMinCol(Word(firstColumn));
     if (maxCol > lastColumn + 1) SetMaxCol(Word(lastColumn + 1));
-    try {
-        SaveToStream(stream);
-    } catch (...) {
+    auto restore = ScopeExit([&] {
         SetMinCol(minCol);
         SetMaxCol(maxCol);
-        throw;
-    }
-    SetMinCol(minCol);
-    SetMaxCol(maxCol);
+    });
+    SaveToStream(stream);
 }
 
 // ---- Windows ----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Field data links and the data-aware edit.
 #include "platform/controls/DBCtrls.h"
+#include "platform/rtl/ScopeExit.h"
 
 // ---- TFieldDataLink -------------------------------------------------------------------------
 void TFieldDataLink::SetFieldName(const AnsiString& v) {
@@ -137,14 +138,10 @@ void TDBEdit::ActiveChange() {
 void TDBEdit::DataChange() {
     TField* f = Field();
     AnsiString text = f ? f->AsString() : AnsiString();
-    loading_ = true;
-    try {
+    {
+        TFlagScope<bool> loading(loading_, true);
         SetText(text);
-    } catch (...) {
-        loading_ = false;
-        throw;
     }
-    loading_ = false;
     SetModified(false);
 }
 

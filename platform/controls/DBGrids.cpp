@@ -1,6 +1,7 @@
 // The data grid: columns, the link to the dataset, rows that follow its records, editing
 // through the base grid's inplace editor, and painting.
 #include "platform/controls/DBGrids.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
 
@@ -447,8 +448,8 @@ void TCustomDBGrid::SetSelectedField(TField* v) {
 
 void TCustomDBGrid::LayoutChanged() {
     if (layoutLock_ > 0) return;
-    ++layoutLock_;
-    try {
+    {
+        TFlagScope<int> lock(layoutLock_, layoutLock_ + 1);
         if (columns_->State() == csDefault) columns_->RebuildColumns();
         ReadRows();
         const int visibleCols = FieldCount();
@@ -464,11 +465,7 @@ void TCustomDBGrid::LayoutChanged() {
             SetColWidths(col++, c->Width());
         }
         if (visibleCols == 0) SetColWidths(IndicatorOffset(), DefaultColWidth());
-    } catch (...) {
-        --layoutLock_;
-        throw;
     }
-    --layoutLock_;
     SyncRowToRecord();
     Invalidate();
 }
@@ -478,16 +475,10 @@ void TCustomDBGrid::ReadRows() {
     rows_ = ds ? ds->VisibleRecNos() : std::vector<int>();
     if (ds && ds->State() == dsInsert) rows_.push_back(0);
     const int rowCount = TitleOffset() + std::max<int>(1, int(rows_.size()));
-    ++layoutLock_;
-    try {
-        if (RowCount() <= TitleOffset()) SetRowCount(TitleOffset() + 1);
-        if (FixedRows() != TitleOffset()) SetFixedRows(TitleOffset());
-        SetRowCount(rowCount);
-    } catch (...) {
-        --layoutLock_;
-        throw;
-    }
-    --layoutLock_;
+    TFlagScope<int> lock(layoutLock_, layoutLock_ + 1);
+    if (RowCount() <= TitleOffset()) SetRowCount(TitleOffset() + 1);
+    if (FixedRows() != TitleOffset()) SetFixedRows(TitleOffset());
+    SetRowCount(rowCount);
 }
 
 int TCustomDBGrid::CurrentDataRow() const {
@@ -506,14 +497,8 @@ void TCustomDBGrid::SyncRowToRecord() {
     if (r < 0) return;
     const int gr = DataRowToGridRow(r);
     if (gr == Row() || gr >= RowCount()) return;
-    moving_ = true;
-    try {
-        MoveColRow(std::max(Col(), FixedCols()), gr, true, true);
-    } catch (...) {
-        moving_ = false;
-        throw;
-    }
-    moving_ = false;
+    TFlagScope<bool> moving(moving_, true);
+    MoveColRow(std::max(Col(), FixedCols()), gr, true, true);
 }
 
 void TCustomDBGrid::ColWidthsChanged() {
@@ -638,18 +623,11 @@ bool TCustomDBGrid::SelectCell(int ACol, int ARow) {
         if (ds && r >= 0 && r < int(rows_.size())) {
             if (EditorMode()) UpdateText();
             const int rec = rows_[std::size_t(r)];
-            moving_ = true;
-            try {
-                if (rec == 0) {
-                    // The row of the record being inserted: it is current already.
-                } else {
-                    ds->SetRecNo(rec);
-                }
-            } catch (...) {
-                moving_ = false;
-                throw;
+            {
+                TFlagScope<bool> moving(moving_, true);
+                // The row of the record being inserted is current already.
+                if (rec != 0) ds->SetRecNo(rec);
             }
-            moving_ = false;
             // The post may have changed the rows; the target must still be one.
             if (ARow >= RowCount() || CurrentDataRow() != r) return false;
         }

@@ -10,6 +10,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/QtBridge.h"
+#include "platform/rtl/ScopeExit.h"
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
     scroll_[0].fMask = scroll_[1].fMask = SIF_ALL;
@@ -340,15 +341,10 @@ void TWinControl::AlignChildren() {
     if (controlState_.Contains(csAlignmentNeeded)) return;  // already laying out
     alignPending_ = false;
     controlState_ << csAlignmentNeeded;
+    auto done = ScopeExit([&] { controlState_ >> csAlignmentNeeded; });
     TRect r = ClientRect();
     AdjustClientRect(r);
-    try {
-        AlignControls(nullptr, r);
-    } catch (...) {
-        controlState_ >> csAlignmentNeeded;
-        throw;
-    }
-    controlState_ >> csAlignmentNeeded;
+    AlignControls(nullptr, r);
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
@@ -495,15 +491,11 @@ void TGraphicControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     p->setClipRect(0, 0, Width(), Height(), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     ResetCanvasState(canvas_.get());
     canvas_->Attach(p);
-    try {
-        Paint();
-    } catch (...) {
+    auto detach = ScopeExit([&] {
         canvas_->Detach();
         p->restore();
-        throw;
-    }
-    canvas_->Detach();
-    p->restore();
+    });
+    Paint();
 }
 
 void TWinControl::PaintHandler(TMessage& Message) {
@@ -521,16 +513,12 @@ void TWinControl::PaintHandler(TMessage& Message) {
     ResetCanvasState(canvas);
     canvas->Attach(&p);
     controlState_ << csCustomPaint;
-    try {
-        PaintWindow(canvas);
-        PaintControls(canvas, nullptr);
-    } catch (...) {
+    auto detach = ScopeExit([&] {
         controlState_ >> csCustomPaint;
         canvas->Detach();
-        throw;
-    }
-    controlState_ >> csCustomPaint;
-    canvas->Detach();
+    });
+    PaintWindow(canvas);
+    PaintControls(canvas, nullptr);
 }
 
 void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
@@ -556,16 +544,14 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     if (!canvas) canvas = &passing;
     ResetCanvasState(canvas);
     canvas->Attach(p);
-    try {
+    {
+        auto detach = ScopeExit([&] {
+            canvas->Detach();
+            p->restore();
+        });
         PaintWindow(canvas);
         PaintControls(canvas, nullptr);
-    } catch (...) {
-        canvas->Detach();
-        p->restore();
-        throw;
     }
-    canvas->Detach();
-    p->restore();
     for (TControl* c : std::vector<TControl*>(controls_)) {
         auto* wc = dynamic_cast<TWinControl*>(c);
         if (wc && wc->Visible())
