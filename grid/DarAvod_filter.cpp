@@ -7,13 +7,7 @@
 void TFilterData::Assign(TPersistent* Source) {
     auto* src = dynamic_cast<TFilterData*>(Source);
     if (!src) return;
-    FColumn = src->FColumn;
-    FCondition = src->FCondition;
-    FCaseSensitive = src->FCaseSensitive;
-    FData = src->FData;
-    FPrefix = src->FPrefix;
-    FSuffix = src->FSuffix;
-    FOperation = src->FOperation;
+    V = src->V;
 }
 
 // ---- TFilter ----------------------------------------------------------------------------------

@@ -1,4 +1,10 @@
 // The grid's settings objects: defaults, setter effects, Assign.
+#include <functional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "GridTestUtil.h"
 
 namespace {
@@ -186,5 +192,197 @@ TEST(Settings, FloatingFooterMarksTheLastRow) {
     EXPECT_FALSE(g.LastRowIsFooter());
     EXPECT_EQ(g.FloatingFooter()->ColumnCalc(1), acNONE);
 }
+
+// ---- Assign keeps every value ---------------------------------------------------------------
+// A value that differs from whatever the object holds: the copy must carry it.
+template <class T>
+T Other(const T& v) {
+    if constexpr (std::is_same_v<T, bool>) return !v;
+    else if constexpr (std::is_same_v<T, AnsiString>) return v + "x";
+    else if constexpr (std::is_enum_v<T>) return T(int(v) == 0 ? 1 : 0);
+    else return T(v + 3);
+}
+
+template <class S>
+struct TValueRow {
+    const char* name;
+    std::function<void(S&)> change;
+    std::function<bool(S&, S&)> same;
+};
+
+#define ROW(Name)                                                          \
+    TValueRow<S> {                                                         \
+        #Name, [](S& s) { s.Set##Name(Other(s.Name())); },                 \
+            [](S& a, S& b) { return a.Name() == b.Name(); }                \
+    }
+
+// Every value of src is set away from its default; after dst.Assign(&src) each one is the
+// source's, except those the class leaves to the receiver.
+template <class S>
+void CheckAssign(S& src, S& dst, const std::vector<TValueRow<S>>& rows,
+                 const std::set<std::string>& kept) {
+    for (const auto& r : rows) r.change(src);
+    dst.Assign(&src);
+    for (const auto& r : rows)
+        EXPECT_EQ(r.same(dst, src), !kept.count(r.name)) << src.ClassName() << "." << r.name;
+}
+
+TEST(Settings, AssignKeepsEveryValue) {
+    {
+        using S = TCellNode;
+        S src(nullptr), dst(nullptr);
+        CheckAssign<S>(src, dst, {
+            ROW(Color), ROW(ExpandOne), ROW(NodeColor), ROW(NodeType), ROW(NodeIndent),
+            ROW(ShowTree), ROW(ShowTreeFull), ROW(TreeColor)}, {});
+    }
+    {
+        using S = TMouseActions;
+        S src(nullptr), dst(nullptr);
+        CheckAssign<S>(src, dst, {
+            ROW(AllColumnSize), ROW(AllRowSize), ROW(AllSelect),
+            ROW(AutoSizeColOnDblClick), ROW(CaretPositioning), ROW(CheckAllCheck),
+            ROW(ColSelect), ROW(DirectComboDrop), ROW(DirectDateDrop), ROW(DirectEdit),
+            ROW(FixedColsEdit), ROW(FixedRowsEdit), ROW(MoveRowOnNodeClick),
+            ROW(NoAutoRangeScroll), ROW(NodeAllExpandContract),
+            ROW(NoScrollOnPartialRow), ROW(PreciseCheckBoxCheck),
+            ROW(RangeSelectAndEdit), ROW(RowSelect), ROW(RowSelectPersistent),
+            ROW(SelectOnRightClick), ROW(SizeFixedCol), ROW(SizeFixedRow),
+            ROW(WheelIncrement), ROW(WheelAction), ROW(HotmailRowSelect),
+            ROW(DisjunctRowSelect), ROW(DisjunctColSelect), ROW(DisjunctCellSelect)},
+                       {"HotmailRowSelect", "SizeFixedRow"});
+    }
+    {
+        using S = TNavigation;
+        S src, dst;
+        CheckAssign<S>(src, dst, {
+            ROW(AllowInsertRow), ROW(AllowDeleteRow), ROW(AdvanceOnEnter),
+            ROW(AdvanceInsert), ROW(AutoGotoWhenSorted), ROW(AutoGotoIncremental),
+            ROW(AutoComboDropSize), ROW(AdvanceDirection), ROW(AllowClipboardShortCuts),
+            ROW(AllowSmartClipboard), ROW(AllowRTFClipboard), ROW(AllowFmtClipboard),
+            ROW(AllowClipboardAlways), ROW(AllowClipboardRowGrow),
+            ROW(AllowClipboardColGrow), ROW(AdvanceAuto), ROW(AllowCtrlEnter),
+            ROW(AlwaysEdit), ROW(AppendOnArrowDown), ROW(CopyHTMLTagsToClipboard),
+            ROW(CursorWalkEditor), ROW(EditSelectAll), ROW(HomeEndKey),
+            ROW(ImproveMaskSel), ROW(InsertPosition), ROW(KeepHorizScroll),
+            ROW(LineFeedOnEnter), ROW(MoveRowOnSort), ROW(SkipFixedCells),
+            ROW(TabAdvanceDirection), ROW(TabToNextAtEnd)}, {});
+    }
+    {
+        using S = THTMLSettings;
+        S src, dst;
+        CheckAssign<S>(src, dst, {
+            ROW(BorderSize), ROW(CellSpacing), ROW(CellPadding), ROW(SaveColor),
+            ROW(SaveFonts), ROW(FooterFile), ROW(HeaderFile), ROW(TableStyle),
+            ROW(PrefixTag), ROW(SuffixTag), ROW(Width), ROW(XHTML),
+            ROW(ConvertSpecialChars), ROW(AutoPreview), ROW(NonBreakingText)}, {});
+    }
+    {
+        using S = TPrintSettings;
+        S src(nullptr), dst(nullptr);
+        CheckAssign<S>(src, dst, {
+            ROW(FooterSize), ROW(HeaderSize), ROW(LeftSize), ROW(RightSize),
+            ROW(ColumnSpacing), ROW(RowSpacing), ROW(TitleSpacing),
+            ROW(PageNumberOffset), ROW(MaxPagesOffset), ROW(FixedWidth),
+            ROW(FixedHeight), ROW(Time), ROW(Date), ROW(PageNr), ROW(Title),
+            ROW(DateFormat), ROW(PageNumSep), ROW(TitleText), ROW(PagePrefix),
+            ROW(PageSuffix), ROW(JobName), ROW(Borders), ROW(BorderStyle),
+            ROW(Centered), ROW(UseDisplayFont), ROW(RepeatFixedRows),
+            ROW(RepeatFixedCols), ROW(UseFixedHeight), ROW(UseFixedWidth),
+            ROW(NoAutoSize), ROW(NoAutoSizeRow), ROW(PrintGraphics),
+            ROW(UseDefaultOrientation), ROW(Orientation), ROW(FitToPage)}, {});
+    }
+    {
+        using S = TBackGround;
+        S src(nullptr), dst(nullptr);
+        CheckAssign<S>(src, dst, {
+            ROW(Top), ROW(Left), ROW(Display), ROW(Cells), ROW(Color), ROW(ColorTo)}, {});
+    }
+    {
+        using S = TBands;
+        S src(nullptr), dst(nullptr);
+        CheckAssign<S>(src, dst, {
+            ROW(Print), ROW(Active), ROW(PrimaryColor), ROW(PrimaryLength),
+            ROW(SecondaryColor), ROW(SecondaryLength)}, {});
+    }
+    {
+        using S = TSortSettings;
+        S src(nullptr), dst(nullptr);
+        CheckAssign<S>(src, dst, {
+            ROW(AutoSortForGrouping), ROW(AutoColumnMerge), ROW(Column), ROW(IndexShow),
+            ROW(IndexColor), ROW(Full), ROW(SingleColumn), ROW(IgnoreBlanks),
+            ROW(BlankPos), ROW(AutoFormat), ROW(Direction), ROW(InitSortDirection),
+            ROW(FixedCols), ROW(NormalCellsOnly), ROW(UndoSort), ROW(Show), ROW(Row)}, {});
+    }
+    {
+        using S = TControlLook;
+        S src(nullptr), dst(nullptr);
+        CheckAssign<S>(src, dst, {
+            ROW(CheckAlwaysActive), ROW(RadioAlwaysActive), ROW(ProgressBorderColor),
+            ROW(Color), ROW(CommentColor), ROW(FixedGradientFrom), ROW(FixedGradientTo),
+            ROW(CheckSize), ROW(RadioSize), ROW(ControlStyle),
+            ROW(DropDownAlwaysVisible), ROW(FlatButton), ROW(NoDisabledCheckRadioLook),
+            ROW(NoDisabledButtonLook), ROW(ProgressMarginX), ROW(ProgressMarginY),
+            ROW(ProgressXP)},
+                       {"FixedGradientFrom", "FixedGradientTo", "DropDownAlwaysVisible", "FlatButton",
+                        "NoDisabledCheckRadioLook", "NoDisabledButtonLook", "ProgressXP"});
+    }
+    {
+        using S = TGrouping;
+        S src, dst;
+        CheckAssign<S>(src, dst, {
+            ROW(HeaderColor), ROW(HeaderColorTo), ROW(HeaderTextColor),
+            ROW(HeaderUnderline), ROW(HeaderLineColor), ROW(HeaderLineWidth),
+            ROW(SummaryColor), ROW(SummaryColorTo), ROW(SummaryTextColor),
+            ROW(SummaryLine), ROW(SummaryLineColor), ROW(SummaryLineWidth),
+            ROW(MergeHeader), ROW(MergeSummary), ROW(Summary)},
+                       {"HeaderLineColor", "HeaderLineWidth", "SummaryLineColor", "SummaryLineWidth", "Summary"});
+    }
+    {
+        using S = TBalloonSettings;
+        S src, dst;
+        CheckAssign<S>(src, dst, {
+            ROW(AutoHideDelay), ROW(BackgroundColor), ROW(InitialDelay),
+            ROW(ReshowDelay), ROW(TextColor), ROW(Transparency), ROW(Enable)},
+                       {"Transparency"});
+    }
+    {
+        using S = TShowModified;
+        S src, dst;
+        CheckAssign<S>(src, dst, {
+            ROW(Enabled), ROW(Color)}, {});
+    }
+    {
+        using S = TSearchFooter;
+        S src(nullptr), dst(nullptr);
+        CheckAssign<S>(src, dst, {
+            ROW(AutoSearch), ROW(SearchActiveColumnOnly), ROW(SearchColumn), ROW(Color),
+            ROW(ColorTo), ROW(FindNextCaption), ROW(FindPrevCaption),
+            ROW(HighLightCaption), ROW(HintClose), ROW(HintFindNext), ROW(HintFindPrev),
+            ROW(HintHighlight), ROW(MatchCaseCaption), ROW(ShowClose),
+            ROW(ShowFindNext), ROW(ShowFindPrev), ROW(ShowHighLight),
+            ROW(ShowMatchCase), ROW(Visible), ROW(AutoThemeAdapt)},
+                       {"AutoSearch", "AutoThemeAdapt"});
+    }
+    {
+        using S = TDragScrollDelays;
+        S src, dst;
+        CheckAssign<S>(src, dst, {
+            ROW(InitialDelay), ROW(RepeatDelay)}, {});
+    }
+    {
+        using S = TDragScrollMargins;
+        S src, dst;
+        CheckAssign<S>(src, dst, {
+            ROW(TopMargin), ROW(BottomMargin), ROW(LeftMargin), ROW(RightMargin)}, {});
+    }
+    {
+        using S = TDragScrollOptions;
+        S src, dst;
+        CheckAssign<S>(src, dst, {
+            ROW(Active)}, {});
+    }
+}
+
+#undef ROW
 
 }  // namespace
