@@ -189,6 +189,7 @@ TEST(Component, NamesAreIdentifiersAndUniquePerOwner) {
     EXPECT_EQ(owner.FindComponent("button1"), a);
     auto* c = new TComponent(&other);
     EXPECT_NO_THROW(c->SetName("Button1"));  // another owner
+    EXPECT_EQ(c->Name(), "Button1");
     EXPECT_THROW(owner.InsertComponent(c), EComponentError);
     EXPECT_EQ(c->Owner(), &other);
     EXPECT_EQ(owner.FindComponent(""), nullptr);

@@ -49,6 +49,7 @@ TEST_P(StreamKinds, ReadPastEndIsShortAndReadBufferRaises) {
     }
     s->SetPosition(0);
     EXPECT_NO_THROW(s->ReadBuffer(buf, 6));
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
     EXPECT_EQ(s->Size(), 6);
 }
 

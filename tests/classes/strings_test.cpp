@@ -112,6 +112,7 @@ TEST(StringList, DuplicatesOnASortedList) {
     plain.Duplicates = dupError;
     plain.Add("a");
     EXPECT_NO_THROW(plain.Add("a"));
+    EXPECT_EQ(plain.Count(), 2);
 }
 
 TEST(StringList, ChangingASortedListInPlaceIsRefused) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/db/DBTables.h"
-#include "tests/pcontrols/Fixture.h"
+#include "tests/support/ControlsFixture.h"
 
 class DbControlsTest : public ControlsTest {
 protected:

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls/Mask.h"
-#include "tests/pcontrols/Fixture.h"
+#include "tests/support/ControlsFixture.h"
 
 namespace {
 
@@ -179,11 +179,13 @@ TEST_F(MaskEdit, ValidateRefusesAPartlyFilledRequiredMaskOnly) {
     Type(e, "3456");
     EXPECT_TRUE(e->MaskComplete());
     EXPECT_NO_THROW(e->Perform(CM_EXIT));
+    EXPECT_EQ(e->EditText(), "123-456");
     // Cleared of everything: empty, not incomplete.
     e->SelectAll();
     e->Perform(WM_KEYDOWN, VK_DELETE);
     EXPECT_EQ(e->Text(), "   -");
     EXPECT_NO_THROW(e->Perform(CM_EXIT));
+    EXPECT_EQ(e->Text(), "   -");
 }
 
 TEST_F(MaskEdit, DoubleByteCharactersTakeTwoPlacesWhole) {

@@ -1,7 +1,7 @@
 // The memo: lines, and typing that stops at MaxLength in CP949 bytes.
 #include <gtest/gtest.h>
 
-#include "tests/pcontrols/Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace {

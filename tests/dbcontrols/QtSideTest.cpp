@@ -16,7 +16,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Ime.h"
 #include "platform/controls/Spin.h"
-#include "tests/pcontrols/Fixture.h"
+#include "tests/support/ControlsFixture.h"
 
 namespace {
 

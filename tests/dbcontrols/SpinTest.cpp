@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls/Spin.h"
-#include "tests/pcontrols/Fixture.h"
+#include "tests/support/ControlsFixture.h"
 
 namespace {
 

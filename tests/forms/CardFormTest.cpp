@@ -3,7 +3,7 @@
 #include "app/cardform4.h"
 #include "app/cardform53.h"
 #include "app/cardform6.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

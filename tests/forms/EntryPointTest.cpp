@@ -1,7 +1,7 @@
 // The entry point: the forms in their order, the message loop, and the end of the run.
 #include "grid/DarAvod.h"
 #include "platform/controls/Clipbrd.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

@@ -1,6 +1,6 @@
 // The launcher's version check and swap, the log-in's swap of a downloaded launcher, and
 // the command that makes the launcher redo its update.
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

@@ -3,7 +3,7 @@
 #include "app/SchoolRecord.h"
 #include "platform/classes/Registry.h"
 #include "platform/rtl/DateTime.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

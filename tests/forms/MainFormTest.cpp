@@ -2,7 +2,7 @@
 #include "app/TableTemplates.h"
 #include "platform/controls/Menus.h"
 #include "platform/rtl/DateTime.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

@@ -3,7 +3,7 @@
 #include "controls/VekPanel.h"
 #include "controls/VekToolBtn.h"
 #include "skin/Zo_controls.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

@@ -12,7 +12,7 @@
 #include "scores/junipsengunit.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

@@ -7,8 +7,8 @@
 #include "app/StudentTable.h"
 #include "app/pwdchgunit.h"
 #include "platform/db/DBTables.h"
-#include "tests/forms/FormsFixture.h"
-#include "tests/pcontrols/QtDriver.h"
+#include "tests/support/FormsFixture.h"
+#include "tests/support/QtDriver.h"
 
 namespace formstest {
 namespace {

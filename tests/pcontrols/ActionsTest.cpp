@@ -2,7 +2,7 @@
 #include <functional>
 #include <map>
 
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"

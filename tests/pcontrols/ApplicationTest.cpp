@@ -1,5 +1,5 @@
 // The application's event loop, the main form, hints and pop-up menus.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"

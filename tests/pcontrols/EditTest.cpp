@@ -1,5 +1,5 @@
 // The edit: a limit counted in CP949 bytes, char case, selection in byte offsets, OnChange.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace {

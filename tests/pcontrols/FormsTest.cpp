@@ -1,5 +1,5 @@
 // Forms: modal loops driven by timers, closing with its questions and actions, MDI.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 

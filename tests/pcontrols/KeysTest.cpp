@@ -1,6 +1,6 @@
 // Keys from Qt arrive as WM_KEYDOWN with Windows virtual-key codes and as WM_CHAR with
 // the typed CP949 bytes; handlers can change or eat them before the widget sees them.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace {

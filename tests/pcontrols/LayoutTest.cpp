@@ -1,5 +1,5 @@
 // Aligned and anchored children, laid out by their parent without any window.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"

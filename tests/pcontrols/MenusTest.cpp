@@ -1,5 +1,5 @@
 // Menu items as objects and as the QActions of the form's menu bar; short cuts.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 

@@ -1,6 +1,6 @@
 // Mouse messages sent from code reach a native widget as a Windows control's window takes
 // them: a press and a release over a button click it, once, with the focus moving to it.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 

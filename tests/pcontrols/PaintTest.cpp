@@ -1,5 +1,5 @@
 // Self-drawn controls painted into a bitmap, with and without a window.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"

@@ -1,6 +1,6 @@
 // Message dialogs, file dialogs and the clipboard through their replaceable services, and
 // the web view on local pages.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"

@@ -1,6 +1,6 @@
 // A control's window made on demand: state cached before it exists, kept when it goes,
 // controls freed inside their own events, and bounds changes that are not echoed back.
-#include "Fixture.h"
+#include "tests/support/ControlsFixture.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/school.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace schooltest {
 

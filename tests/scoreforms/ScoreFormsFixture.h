@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "scores/ScoreEntry.h"
-#include "tests/setupforms/SetupFixture.h"
+#include "tests/support/SetupFixture.h"
 
 namespace scoreformstest {
 

@@ -1,7 +1,7 @@
 // The password form: setting, changing and removing the password, and what it refuses.
 #include "app/pwdchgunit.h"
 #include "app/databaseconectunit.h"
-#include "tests/setupforms/SetupFixture.h"
+#include "tests/support/SetupFixture.h"
 
 namespace setuptest {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/SchoolRecord.h"
 #include "app/churiruleunit.h"
 #include "platform/classes/IniFiles.h"
-#include "tests/setupforms/SetupFixture.h"
+#include "tests/support/SetupFixture.h"
 
 namespace setuptest {
 namespace {

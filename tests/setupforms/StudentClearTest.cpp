@@ -6,7 +6,7 @@
 #include "app/StuClearU.h"
 #include "app/StudentTable.h"
 #include "platform/rtl/DateTime.h"
-#include "tests/setupforms/SetupFixture.h"
+#include "tests/support/SetupFixture.h"
 
 namespace setuptest {
 namespace {

@@ -1,7 +1,7 @@
 // The processing-year form: the year it shows, sets and saves, and the folder it seeds.
 #include "app/TableTemplates.h"
 #include "app/yearset1.h"
-#include "tests/setupforms/SetupFixture.h"
+#include "tests/support/SetupFixture.h"
 
 namespace setuptest {
 namespace {

@@ -110,7 +110,7 @@ TEST(BiffString, BuiltFromText) {
     EXPECT_EQ(three.TotalSize(), 16);
     EXPECT_EQ(three.Bytes().size(), 16u);
 
-    EXPECT_NO_THROW(TBiffString(1, false, WideString(255, u'x')));
+    EXPECT_NO_THROW(EXPECT_EQ(TBiffString(1, false, WideString(255, u'x')).TotalSize(), 1 + 1 + 255));
     try {
         TBiffString(1, false, WideString(256, u'x'));
         ADD_FAILURE();

@@ -155,7 +155,7 @@ TEST(GlobalsRecords, BofBoundSheetCodeNameGuts) {
     latin.SetSheetName(u"A much longer name");
     EXPECT_EQ(latin.GetSheetName(), u"A much longer name");
     EXPECT_EQ(latin.GetOptionFlags(), 1);
-    EXPECT_NO_THROW(TBoundSheetRecord(0, WideString(255, u'n')));
+    EXPECT_NO_THROW(EXPECT_EQ(TBoundSheetRecord(0, WideString(255, u'n')).GetSheetName(), WideString(255, u'n')));
     try {
         TBoundSheetRecord(0, WideString(256, u'n'));
         ADD_FAILURE();
@@ -233,6 +233,8 @@ TEST(SheetNameList, KeepsNamesUnique) {
         EXPECT_EQ(e.Message(), "Sheet name already exists: Sheet1");
     }
     EXPECT_NO_THROW(names.Add(u"sheet1"));  // letter case counts
+    int posLower;
+    EXPECT_TRUE(names.FindFullString(u"sheet1", posLower));
     names.Add(u"Sheet10");
     int pos2, pos10;
     ASSERT_TRUE(names.FindFullString(u"Sheet2", pos2));

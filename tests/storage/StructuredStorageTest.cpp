@@ -248,10 +248,11 @@ std::vector<Byte> DifatCycleDocument() {
 }
 
 // Opens the document and reads every element, as a reader of kept streams does.
-void ReadEverything(const std::vector<Byte>& img) {
+TDumped ReadEverything(const std::vector<Byte>& img) {
     auto doc = StgOpenStorageOnMemory(img);
     TDumped d;
     Collect(*doc, "", d);
+    return d;
 }
 
 struct TMalformed {
@@ -358,7 +359,11 @@ class MalformedDocument : public ::testing::TestWithParam<TMalformed> {};
 }  // namespace
 
 TEST(StructuredStorage, BaseDocumentOfTheMalformedCasesIsSound) {
-    EXPECT_NO_THROW(ReadEverything(BaseDocument()));
+    TDumped d;
+    EXPECT_NO_THROW(d = ReadEverything(BaseDocument()));
+    EXPECT_EQ(d.Streams["Big"], Pattern(10 * 512, 1));
+    EXPECT_EQ(d.Streams["Small"], Pattern(150, 2));
+    EXPECT_EQ(d.Streams["Sub/Inner"], Pattern(40, 3));
 }
 
 TEST_P(MalformedDocument, FailsWithAnError) {

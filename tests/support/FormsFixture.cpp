@@ -1,4 +1,4 @@
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // zv: utf-8 literals
 // The Qt side of the tests: this unit is about driving Qt widgets, so it includes Qt.
-#include "QtDriver.h"
+#include "tests/support/QtDriver.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,7 +2,7 @@
 // The setup forms run on the main window of a started program in a folder of their own.
 #include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace setuptest {
 

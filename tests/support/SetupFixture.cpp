@@ -1,4 +1,4 @@
-#include "tests/setupforms/SetupFixture.h"
+#include "tests/support/SetupFixture.h"
 
 #include "app/SchoolRecord.h"
 #include "platform/classes/IniFiles.h"
