@@ -64,14 +64,14 @@ Int64 TColInfoList::Walk(TStream* stream, int first, int count) const {
             ++last;
         if (stream) {
             Byte b[16];
-            StoreWord(b, BiffIds::COLINFO);
-            StoreWord(b + 2, 12);
-            StoreWord(b + 4, head->Column);
-            StoreWord(b + 6, Items(last)->Column);
-            StoreWord(b + 8, head->Width);
-            StoreWord(b + 10, head->XF);
-            StoreWord(b + 12, head->Options);
-            StoreWord(b + 14, 0);
+            le::Store16(b, BiffIds::COLINFO);
+            le::Store16(b + 2, 12);
+            le::Store16(b + 4, head->Column);
+            le::Store16(b + 6, Items(last)->Column);
+            le::Store16(b + 8, head->Width);
+            le::Store16(b + 10, head->XF);
+            le::Store16(b + 12, head->Options);
+            le::Store16(b + 14, 0);
             WriteChecked(stream, b, 16);
         }
         total += 16;

@@ -35,14 +35,14 @@ void TCondFmt::LoadFromStream(TStream* stream, std::unique_ptr<TBaseRecord> firs
 
 void TCondFmt::SaveHeader(TStream* stream, Word bodySize) const {
     Byte b[16];
-    StoreWord(b, BiffIds::CONDFMT);
-    StoreWord(b + 2, bodySize);
-    StoreWord(b + 4, Word(conditions_.Count()));
-    StoreWord(b + 6, options_);
-    StoreWord(b + 8, bounds_.R1);
-    StoreWord(b + 10, bounds_.R2);
-    StoreWord(b + 12, bounds_.C1);
-    StoreWord(b + 14, bounds_.C2);
+    le::Store16(b, BiffIds::CONDFMT);
+    le::Store16(b + 2, bodySize);
+    le::Store16(b + 4, Word(conditions_.Count()));
+    le::Store16(b + 6, options_);
+    le::Store16(b + 8, bounds_.R1);
+    le::Store16(b + 10, bounds_.R2);
+    le::Store16(b + 12, bounds_.C1);
+    le::Store16(b + 14, bounds_.C2);
     WriteChecked(stream, b, 16);
 }
 

@@ -11,8 +11,8 @@ namespace {
 // formula, so it goes out as a plain record of its bytes.
 void SaveWhole(const TBaseRecord& r, TStream* stream) {
     Byte h[4];
-    StoreWord(h, r.Id());
-    StoreWord(h + 2, r.DataSize());
+    le::Store16(h, r.Id());
+    le::Store16(h + 2, r.DataSize());
     WriteChecked(stream, h, 4);
     WriteChecked(stream, r.Data().data(), r.DataSize());
     if (r.Continue()) r.Continue()->SaveToStream(stream);

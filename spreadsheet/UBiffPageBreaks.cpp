@@ -79,14 +79,14 @@ Int64 TPageBreakList::Walk(TStream* stream, int first, int count) const {
         const std::size_t size = 6 + 6 * std::size_t(n);
         if (stream) {
             std::vector<Byte> b(size);
-            StoreWord(&b[0], id);
-            StoreWord(&b[2], Word(size - 4));
-            StoreWord(&b[4], Word(n));
+            le::Store16(&b[0], id);
+            le::Store16(&b[2], Word(size - 4));
+            le::Store16(&b[4], Word(n));
             for (int k = 0; k < n; ++k) {
                 const TPageBreak& e = items_[std::size_t(start + k)];
-                StoreWord(&b[6 + 6 * k], e.Position);
-                StoreWord(&b[8 + 6 * k], e.First);
-                StoreWord(&b[10 + 6 * k], e.Last);
+                le::Store16(&b[6 + 6 * k], e.Position);
+                le::Store16(&b[8 + 6 * k], e.First);
+                le::Store16(&b[10 + 6 * k], e.Last);
             }
             WriteChecked(stream, b.data(), Int64(size));
         }

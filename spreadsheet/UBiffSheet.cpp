@@ -210,13 +210,13 @@ TBiffCellRange TCells::CalcUsedRange() const {
 Int64 TCells::Walk(TStream* stream, const TBiffCellRange& range) const {
     if (stream) {
         Byte b[18];
-        StoreWord(b, BiffIds::DIMENSIONS);
-        StoreWord(b + 2, 14);
-        StoreCardinal(b + 4, Cardinal(range.Top));
-        StoreCardinal(b + 8, Cardinal(range.Bottom + 1));
-        StoreWord(b + 12, Word(range.Left));
-        StoreWord(b + 14, Word(range.Right + 1));
-        StoreWord(b + 16, 0);
+        le::Store16(b, BiffIds::DIMENSIONS);
+        le::Store16(b + 2, 14);
+        le::Store32(b + 4, Cardinal(range.Top));
+        le::Store32(b + 8, Cardinal(range.Bottom + 1));
+        le::Store16(b + 12, Word(range.Left));
+        le::Store16(b + 14, Word(range.Right + 1));
+        le::Store16(b + 16, 0);
         WriteChecked(stream, b, 18);
     }
     Int64 total = DimensionsSize;
@@ -414,8 +414,8 @@ std::vector<Byte> EmptyWorksheet() {
     auto rec = [&](Word id, std::initializer_list<Byte> body) {
         const std::size_t at = b.size();
         b.resize(at + 4);
-        StoreWord(&b[at], id);
-        StoreWord(&b[at + 2], Word(body.size()));
+        le::Store16(&b[at], id);
+        le::Store16(&b[at + 2], Word(body.size()));
         b.insert(b.end(), body);
     };
     rec(BiffIds::BOF, {0x00, 0x06, 0x10, 0x00, 0x38, 0x13, 0xCD, 0x07, 0xC1, 0xC0, 0, 0, 0x06, 0x03, 0, 0});

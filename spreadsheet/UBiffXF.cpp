@@ -62,14 +62,14 @@ TFontRecord::TFontRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std:
 TFontRecord::TFontRecord(const TDreFont& font) : TBaseRecord(BiffIds::FONT, {}) {
     const TBiffString name(1, true, font.Name);
     std::vector<Byte> b(14);
-    StoreWord(&b[0], Word(font.Size20));
+    le::Store16(&b[0], Word(font.Size20));
     Word options = 0;
     if (font.Style & (1 << flsItalic)) options |= 2;
     if (font.Style & (1 << flsStrikeOut)) options |= 8;
-    StoreWord(&b[2], options);
-    StoreWord(&b[4], Word(font.ColorIndex + 7));
-    StoreWord(&b[6], (font.Style & (1 << flsBold)) ? 700 : 400);
-    StoreWord(&b[8], (font.Style & (1 << flsSubscript)) ? 2 : (font.Style & (1 << flsSuperscript)) ? 1 : 0);
+    le::Store16(&b[2], options);
+    le::Store16(&b[4], Word(font.ColorIndex + 7));
+    le::Store16(&b[6], (font.Style & (1 << flsBold)) ? 700 : 400);
+    le::Store16(&b[8], (font.Style & (1 << flsSubscript)) ? 2 : (font.Style & (1 << flsSuperscript)) ? 1 : 0);
     static const Byte underline[] = {0, 1, 2, 0x21, 0x22};
     b[10] = font.Underline <= fu_DoubleAccounting ? underline[font.Underline] : 0;
     b[11] = font.Family;
@@ -123,7 +123,7 @@ TFormatRecord::TFormatRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, 
 
 TFormatRecord::TFormatRecord(const WideString& text, Word formatId) : TBaseRecord(BiffIds::FORMAT, {}) {
     std::vector<Byte> b(2);
-    StoreWord(&b[0], formatId);
+    le::Store16(&b[0], formatId);
     const std::vector<Byte> s = TBiffString(2, false, text).Bytes();
     b.insert(b.end(), s.begin(), s.end());
     SetData(std::move(b));

@@ -236,7 +236,7 @@ std::vector<Word> SavedIds(TWorkbookGlobals& g) {
     EXPECT_EQ(out.Size(), g.TotalSize());
     const TBytes b = out.Bytes();
     std::vector<Word> ids;
-    for (std::size_t pos = 0; pos + 4 <= b.size(); pos += 4 + LoadWord(&b[pos + 2])) ids.push_back(LoadWord(&b[pos]));
+    for (std::size_t pos = 0; pos + 4 <= b.size(); pos += 4 + le::Load16(&b[pos + 2])) ids.push_back(le::Load16(&b[pos]));
     return ids;
 }
 

@@ -429,7 +429,7 @@ TEST(WorkbookModel, NewSheetsComeFromTheEmptySheetTemplate) {
     EXPECT_EQ(out.Size(), ws->TotalSize());
     const TBytes b = out.Bytes();
     std::vector<Word> ids;
-    for (std::size_t pos = 0; pos + 4 <= b.size(); pos += 4 + LoadWord(&b[pos + 2])) ids.push_back(LoadWord(&b[pos]));
+    for (std::size_t pos = 0; pos + 4 <= b.size(); pos += 4 + le::Load16(&b[pos + 2])) ids.push_back(le::Load16(&b[pos]));
     const std::vector<Word> expected = {BiffIds::BOF, 0x0D, 0x0C, 0x0F, 0x11, 0x10, 0x5F, 0x2A, 0x2B, 0x82,
                                         BiffIds::GUTS, BiffIds::DEFAULTROWHEIGHT, BiffIds::WSBOOL, BiffIds::HEADER,
                                         BiffIds::FOOTER, 0x83, 0x84, BiffIds::SETUP, BiffIds::DEFCOLWIDTH,
@@ -437,7 +437,7 @@ TEST(WorkbookModel, NewSheetsComeFromTheEmptySheetTemplate) {
     EXPECT_EQ(ids, expected);
     // DIMENSIONS of an empty sheet: rows 0 to 0, columns 0 to 1.
     std::size_t at = 0;
-    for (std::size_t i = 0; ids[i] != BiffIds::DIMENSIONS; ++i) at += 4 + LoadWord(&b[at + 2]);
+    for (std::size_t i = 0; ids[i] != BiffIds::DIMENSIONS; ++i) at += 4 + le::Load16(&b[at + 2]);
     EXPECT_TRUE(TBytes(b.begin() + Int64(at) + 4, b.begin() + Int64(at) + 18) ==
                 (TBytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
     ws->SetSheetZoom(150);

@@ -84,7 +84,7 @@ std::vector<Int64> DirectoryOffsets(const TBytes& bytes) {
     while (pos + 4 <= bytes.size()) {
         const Word id = Word(bytes[pos] | bytes[pos + 1] << 8);
         const Word size = Word(bytes[pos + 2] | bytes[pos + 3] << 8);
-        if (id == BiffIds::BOUNDSHEET) v.push_back(Int64(LoadCardinal(&bytes[pos + 4])));
+        if (id == BiffIds::BOUNDSHEET) v.push_back(Int64(le::Load32(&bytes[pos + 4])));
         if (id == BiffIds::EOF_) break;
         pos += 4 + size;
     }
