@@ -653,6 +653,13 @@ bool TransparentBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int 
     }
     if (!surf) return false;
     QImage copy = surf->copy();
+    // A 32-bit RGB surface is opaque whatever its alpha bytes hold (a pixel surface's
+    // alpha): the keyed copy ignores them.
+    if (copy.format() == QImage::Format_RGB32)
+        for (int j = 0; j < copy.height(); ++j) {
+            auto* l = reinterpret_cast<QRgb*>(copy.scanLine(j));
+            for (int i = 0; i < copy.width(); ++i) l[i] |= 0xFF000000u;
+        }
     QPoint o = Offset(src);
     return gdi::TransparentImage(dst, x, y, w, h, copy, QRect(sx + o.x(), sy + o.y(), sw, sh),
                                  gdi::ToQRgb(Resolve(key)));

@@ -5,14 +5,6 @@
 
 namespace {
 
-// Windows MulDiv: a * b / c rounded half away from zero.
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
-    long long n = (long long)a * b;
-    long long q = (std::llabs(n) + std::llabs((long long)c) / 2) / std::llabs((long long)c);
-    return int(((n < 0) != (c < 0)) ? -q : q);
-}
-
 struct FaceMap {
     const char* face;    // Windows face name, CP949
     const char* family;  // installed family

@@ -515,3 +515,6 @@ AnsiString FormatFloat(const AnsiString& fmt, double v) {
     if (v < 0 && body.find_first_of("123456789") != AnsiString::npos) body = "-" + body;
     return body;
 }
+
+// The default rounding mode is to nearest with ties to even, which Round promises.
+Int64 Round(double x) { return Int64(std::nearbyint(x)); }

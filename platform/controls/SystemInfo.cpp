@@ -1,0 +1,115 @@
+// zv: utf-8 literals
+// System parameters, metrics and monitors over Qt's screens.
+#include "platform/controls/SystemInfo.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <climits>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/Forms.h"
+
+namespace {
+
+TRect FromQ(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// Monitor handles are 1 + the screen's index, so a handle stays a plain value.
+QScreen* ScreenOf(HMONITOR m) {
+    EnsureWidgetApplication();
+    auto list = QGuiApplication::screens();
+    auto i = reinterpret_cast<std::intptr_t>(m) - 1;
+    return i >= 0 && i < list.size() ? list[int(i)] : nullptr;
+}
+
+HMONITOR HandleOf(int index) { return reinterpret_cast<HMONITOR>(std::intptr_t(index) + 1); }
+
+Int64 Overlap(const TRect& a, const TRect& b) {
+    Int64 w = Int64(std::min(a.Right, b.Right)) - std::max(a.Left, b.Left);
+    Int64 h = Int64(std::min(a.Bottom, b.Bottom)) - std::max(a.Top, b.Top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+Int64 Distance(const TRect& r, TPoint p) {
+    Int64 dx = p.X < r.Left ? Int64(r.Left) - p.X : (p.X >= r.Right ? Int64(p.X) - r.Right + 1 : 0);
+    Int64 dy = p.Y < r.Top ? Int64(r.Top) - p.Y : (p.Y >= r.Bottom ? Int64(p.Y) - r.Bottom + 1 : 0);
+    return dx * dx + dy * dy;
+}
+
+int PrimaryIndex() {
+    auto list = QGuiApplication::screens();
+    int i = list.indexOf(QGuiApplication::primaryScreen());
+    return i < 0 ? 0 : i;
+}
+
+// The screen that overlaps the rectangle most; with none, the nearest to it (flags).
+HMONITOR FromRect(const TRect& r, DWORD flags) {
+    EnsureWidgetApplication();
+    auto list = QGuiApplication::screens();
+    if (list.isEmpty()) return nullptr;
+    int best = -1;
+    Int64 bestArea = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        Int64 a = Overlap(FromQ(list[i]->geometry()), r);
+        if (a > bestArea) bestArea = a, best = i;
+    }
+    if (best >= 0) return HandleOf(best);
+    if (flags == MONITOR_DEFAULTTONULL) return nullptr;
+    if (flags == MONITOR_DEFAULTTOPRIMARY) return HandleOf(PrimaryIndex());
+    TPoint centre{int((Int64(r.Left) + r.Right) / 2), int((Int64(r.Top) + r.Bottom) / 2)};
+    Int64 bestDist = LLONG_MAX;
+    for (int i = 0; i < list.size(); ++i) {
+        Int64 d = Distance(FromQ(list[i]->geometry()), centre);
+        if (d < bestDist) bestDist = d, best = i;
+    }
+    return HandleOf(best);
+}
+
+}  // namespace
+
+bool SystemParametersInfo(unsigned action, unsigned, void* pvParam, unsigned) {
+    if (!pvParam) return false;
+    switch (action) {
+    case SPI_GETKEYBOARDDELAY: *static_cast<int*>(pvParam) = 1; return true;
+    case SPI_GETKEYBOARDSPEED: *static_cast<int*>(pvParam) = 31; return true;
+    case SPI_GETWORKAREA: {
+        *static_cast<TRect*>(pvParam) = Screen ? Screen->WorkAreaRect() : TScreen(nullptr).WorkAreaRect();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+int GetSystemMetrics(int index) {
+    EnsureWidgetApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    switch (index) {
+    case SM_CXSCREEN: return s ? s->geometry().width() : 800;
+    case SM_CYSCREEN: return s ? s->geometry().height() : 600;
+    case SM_CMONITORS: return int(QGuiApplication::screens().size());
+    default: return 0;
+    }
+}
+
+HMONITOR MonitorFromRect(const TRect* rect, DWORD flags) {
+    return rect ? FromRect(*rect, flags) : nullptr;
+}
+
+HMONITOR MonitorFromPoint(TPoint pt, DWORD flags) {
+    return FromRect({pt.X, pt.Y, pt.X + 1, pt.Y + 1}, flags);
+}
+
+HMONITOR MonitorFromWindow(HWND hWnd, DWORD flags) {
+    TWinControl* c = FindControl(hWnd);
+    if (!c) return flags == MONITOR_DEFAULTTONULL ? nullptr : FromRect({0, 0, 1, 1}, MONITOR_DEFAULTTOPRIMARY);
+    TPoint tl = c->ClientToScreen({0, 0});
+    return FromRect(Bounds(tl.X, tl.Y, std::max(c->Width(), 1), std::max(c->Height(), 1)), flags);
+}
+
+bool GetMonitorInfo(HMONITOR monitor, TMonitorInfo* info) {
+    QScreen* s = ScreenOf(monitor);
+    if (!s || !info || info->cbSize != 40) return false;
+    info->rcMonitor = FromQ(s->geometry());
+    info->rcWork = FromQ(s->availableGeometry());
+    info->dwFlags = s == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// System parameters, metrics and monitors, as the platform reports them: the classic
+// keyboard settings, and the monitors from the screens the windowing system has.
+#include "platform/controls/Messages.h"
+#include "platform/rtl/System.h"
+
+// ---- System parameters ------------------------------------------------------------------
+enum : unsigned { SPI_GETKEYBOARDSPEED = 10, SPI_GETKEYBOARDDELAY = 22, SPI_GETWORKAREA = 48 };
+// Keyboard delay 1 and speed 31 (into an int), the work area (into a TRect); false for any
+// other action or a null pointer.
+bool SystemParametersInfo(unsigned action, unsigned param, void* pvParam, unsigned winIni);
+inline bool SystemParametersInfoA(unsigned action, unsigned param, void* pvParam,
+                                  unsigned winIni) {
+    return SystemParametersInfo(action, param, pvParam, winIni);
+}
+
+// ---- System metrics ---------------------------------------------------------------------
+enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CMONITORS = 80 };
+int GetSystemMetrics(int index);  // 0 for an index it does not know
+
+// ---- Monitors ---------------------------------------------------------------------------
+// A monitor is a screen of the windowing system; the primary one carries MONITORINFOF_PRIMARY.
+using HMONITOR = void*;
+enum : DWORD { MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1, MONITOR_DEFAULTTONEAREST = 2 };
+enum : DWORD { MONITORINFOF_PRIMARY = 1 };
+struct TMonitorInfo {
+    DWORD cbSize = 40;
+    TRect rcMonitor;
+    TRect rcWork;
+    DWORD dwFlags = 0;
+};
+HMONITOR MonitorFromRect(const TRect* rect, DWORD flags);
+HMONITOR MonitorFromPoint(TPoint pt, DWORD flags);
+HMONITOR MonitorFromWindow(HWND hWnd, DWORD flags);
+// False for an unknown monitor or a record of the wrong size.
+bool GetMonitorInfo(HMONITOR monitor, TMonitorInfo* info);
+inline bool GetMonitorInfoA(HMONITOR monitor, TMonitorInfo* info) {
+    return GetMonitorInfo(monitor, info);
+}
