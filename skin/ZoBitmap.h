@@ -79,6 +79,32 @@ public:
     // Name and AlphaBlend).
     void Assign(TPersistent* Source) override;
 
+    // Shapes, gradients and text. Lines, ellipses, rounded rectangles, polygons and text
+    // go through the canvas and leave the pixels they touch opaque; frames, bevels,
+    // halftones, gradients and turned text are computed on the pixels.
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y, TKColor colour);
+    void DrawLine(const TRect& r, TKColor colour);
+    void DrawEdge(const TRect& r, TKColor topLeft, TKColor bottomRight);
+    void DrawBevel(const TRect& r, TKColor colour, int width, bool lowered);
+    void DrawRect(const TRect& r, TKColor colour) { DrawEdge(r, colour, colour); }
+    void DrawFocusRect(const TRect& r, TKColor colour);
+    void DrawRoundRect(const TRect& r, int radius, TKColor colour);
+    void DrawEllipse(const TRect& r, TKColor colour);
+    void FillEllipse(const TRect& r, TKColor colour);
+    void FillRoundRect(const TRect& r, int radius, TKColor colour);
+    void FillHalftoneRect(const TRect& r, TKColor c1, TKColor c2);
+    void FillGradientRect(const TRect& r, TKColor c1, TKColor c2, bool vertical);
+    void FillRadialGradientRect(const TRect& r, TKColor c1, TKColor c2, TPoint centre);
+    void DrawPolygon(const TPoint* points, int highIndex, TKColor colour);
+    void FillPolygon(const TPoint* points, int highIndex, TKColor colour);
+    void FillHalftonePolygon(const TPoint* points, int highIndex, TKColor c1, TKColor c2);
+    int TextWidth(const AnsiString& text, unsigned flags = 0);
+    int TextHeight(const AnsiString& text);
+    int DrawText(const AnsiString& text, TRect& r, unsigned format);
+    void DrawText(const AnsiString& text, int x, int y);
+    void DrawVerticalText(const AnsiString& text, const TRect& r, unsigned format, bool clockwise);
+
     TZoBitmapLink* GetBitmapLink(const TRect& r);
     TZoBitmapLink* GetBitmapLink(const AnsiString& rectText);
 

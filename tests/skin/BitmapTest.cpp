@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics/GuiInit.h"
+#include "platform/controls/Forms.h"
 #include "platform/rtl/Bytes.h"
 #include "skin/ZoBitmap.h"
 #include "skin/ZoThemes.h"
@@ -14,7 +14,7 @@ namespace {
 
 class ZoBitmapTest : public ::testing::Test {
 protected:
-    void SetUp() override { EnsureGuiApplication(); }
+    void SetUp() override { InitForms(); }
     // A w x h bitmap whose pixel (x, y) is Cell(x, y): every source pixel recognisable.
     static void Fill(TZoBitmap& b, int w, int h) {
         b.SetSize(w, h);
