@@ -12,9 +12,6 @@ namespace RorArar {
 
 namespace {
 
-// Halves go to the even neighbour, as the design's rounding does.
-int Round(double v) { return int(std::nearbyint(v)); }
-
 void PenAndBrush(TCanvas* Canvas, TColor Color) {
     Canvas->Brush()->SetColor(Color);
     Canvas->Pen()->SetColor(Color);
