@@ -222,7 +222,13 @@ void TZoBitmap::Draw(TCanvas* dc, const TRect& dst, const TRect& src, bool trans
 void TZoBitmap::SoftwareKeyedDraw(TCanvas* dc, const TRect& dst, const TRect& src) {
     TZoBitmap temp;
     temp.SetSize(dst.Width(), dst.Height());
-    BitBlt(temp.Canvas(), 0, 0, dst.Width(), dst.Height(), dc, dst.Left, dst.Top, SRCCOPY);
+    // A surface that cannot be read back (a window outside its paint) takes the keyed copy
+    // directly rather than a background of undefined pixels.
+    if (!BitBlt(temp.Canvas(), 0, 0, dst.Width(), dst.Height(), dc, dst.Left, dst.Top, SRCCOPY)) {
+        KeyedCopy(dc, dst.Left, dst.Top, dst.Width(), dst.Height(), Canvas(), src.Left, src.Top,
+                  src.Width(), src.Height(), ckTransparent);
+        return;
+    }
     StepCopy(bits_, width_, height_, src, temp.bits_, temp.width_, temp.height_,
              {0, 0, dst.Width(), dst.Height()},
              [](TKColor s, TKColor& o) { if (!IsKeyPixel(s)) o = s; });

@@ -102,31 +102,27 @@ WideString FormatStr(HDC dc, const WideString& text, int width) {
     return result + dots;
 }
 
-TRect RectVCenter(TRect& r, const TRect& bounds) {
-    const int w = RectWidth(r), h = RectHeight(r);
-    r.Left = bounds.Left;
-    r.Top = bounds.Top + (RectHeight(bounds) - h) / 2;
-    r.Right = r.Left + w;
-    r.Bottom = r.Top + h;
+namespace {
+
+// Moves r, keeping its size, to the given top-left corner.
+TRect& Place(TRect& r, int left, int top) {
+    r = {left, top, left + RectWidth(r), top + RectHeight(r)};
     return r;
+}
+
+}  // namespace
+
+TRect RectVCenter(TRect& r, const TRect& bounds) {
+    return Place(r, bounds.Left, bounds.Top + (RectHeight(bounds) - RectHeight(r)) / 2);
 }
 
 TRect RectHCenter(TRect& r, const TRect& bounds) {
-    const int w = RectWidth(r), h = RectHeight(r);
-    r.Left = bounds.Left + (RectWidth(bounds) - w) / 2;
-    r.Top = bounds.Top;
-    r.Right = r.Left + w;
-    r.Bottom = r.Top + h;
-    return r;
+    return Place(r, bounds.Left + (RectWidth(bounds) - RectWidth(r)) / 2, bounds.Top);
 }
 
 TRect RectCenter(TRect& r, const TRect& bounds) {
-    const int w = RectWidth(r), h = RectHeight(r);
-    r.Left = bounds.Left + (RectWidth(bounds) - w) / 2;
-    r.Top = bounds.Top + (RectHeight(bounds) - h) / 2;
-    r.Right = r.Left + w;
-    r.Bottom = r.Top + h;
-    return r;
+    return Place(r, bounds.Left + (RectWidth(bounds) - RectWidth(r)) / 2,
+                 bounds.Top + (RectHeight(bounds) - RectHeight(r)) / 2);
 }
 
 bool PointInPolygon(TPoint p, const std::vector<TPoint>& points) {

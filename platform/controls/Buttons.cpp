@@ -163,9 +163,9 @@ void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, const TPoint& Offset
                       const AnsiString& Caption, TButtonLayout Layout, int Margin, int Spacing,
                       const TSize& GlyphSize, TPoint& GlyphPos, TRect& TextBounds) {
     const TPoint room{Client.Width(), Client.Height()};
-    TextBounds = TRect(0, 0, room.X, 0);
+    TextBounds = TRect{0, 0, room.X, 0};
     if (!Caption.empty()) DrawText(Canvas, Caption, -1, &TextBounds, DT_CALCRECT);
-    else TextBounds = TRect(0, 0, 0, 0);
+    else TextBounds = TRect{0, 0, 0, 0};
     const TPoint text{TextBounds.Width(), TextBounds.Height()};
     const bool across = Layout == blGlyphLeft || Layout == blGlyphRight;
     TPoint glyphPos, textPos;

@@ -74,16 +74,7 @@ public:
     explicit TBitmapCanvas(TBitmap* b) : bitmap_(b) {}
 
 protected:
-    void CreateHandle() override {
-        QImage& img = bitmap_->GetImpl()->image;
-        if (img.isNull()) return;
-        auto* p = new QPainter;
-        if (!p->begin(&img)) {
-            delete p;
-            return;
-        }
-        SetOwnedPainter(p);
-    }
+    void CreateHandle() override { CanvasAccess::PaintOn(this, bitmap_->GetImpl()->image); }
     QImage* SurfaceImage() override {
         QImage& img = bitmap_->GetImpl()->image;
         return img.isNull() ? nullptr : &img;

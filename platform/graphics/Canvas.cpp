@@ -74,6 +74,16 @@ void TCanvas::FreeHandle() {
     ownsPainter_ = false;
 }
 
+void CanvasAccess::PaintOn(TCanvas* c, QImage& img) {
+    if (img.isNull()) return;
+    auto* p = new QPainter;
+    if (!p->begin(&img)) {
+        delete p;
+        return;
+    }
+    c->SetOwnedPainter(p);
+}
+
 void TCanvas::SetOwnedPainter(QPainter* p) {
     FreeHandle();
     painter_ = p;

@@ -18,6 +18,8 @@ struct CanvasAccess {
     static const QFontMetrics& Metrics(TCanvas* c);
     // The clip an attached painter came with, in the canvas's device coordinates.
     static bool BaseClip(TCanvas* c, QRegion& r);
+    // Begins painting on the image, the canvas owning the painter (no-op on a null image).
+    static void PaintOn(TCanvas* c, QImage& img);
 };
 
 namespace gdi {

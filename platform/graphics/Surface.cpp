@@ -65,16 +65,7 @@ public:
     TDibSection* Surface() const { return surface_; }
 
 protected:
-    void CreateHandle() override {
-        QImage& img = surface_->GetImpl()->painted;
-        if (img.isNull()) return;
-        auto* p = new QPainter;
-        if (!p->begin(&img)) {
-            delete p;
-            return;
-        }
-        SetOwnedPainter(p);
-    }
+    void CreateHandle() override { CanvasAccess::PaintOn(this, surface_->GetImpl()->painted); }
     QImage* SurfaceImage() override {
         QImage& img = surface_->GetImpl()->read;
         return img.isNull() ? nullptr : &img;

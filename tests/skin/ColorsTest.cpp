@@ -141,6 +141,12 @@ TEST(Colors, ConstantsAndKey) {
     EXPECT_EQ(ckGray, 0xFF7F7F7Fu);
     EXPECT_TRUE(IsKeyPixel(0xFF7F007F));
     EXPECT_FALSE(IsKeyPixel(0x007F0080));
+    // Start-up takes three of them from the system colours, opaque.
+    InitSystemKColors();
+    EXPECT_EQ(ckBtnFace, KColor(TColor(ColorToRGB(clBtnFace)), 255));
+    EXPECT_EQ(ckWindow, KColor(TColor(ColorToRGB(clWindow)), 255));
+    EXPECT_EQ(ckBtnShadow, KColor(TColor(ColorToRGB(clBtnShadow)), 255));
+    EXPECT_EQ(ckMenu, 0xFFEDEDEEu);
 }
 
 TEST(Themes, BindingCountsAndStaysAbsent) {
