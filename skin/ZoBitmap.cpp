@@ -390,8 +390,9 @@ void TZoBitmap::LoadFromStream(TStream* s) {
     Byte head[8];
     s->ReadBuffer(head, 8);
     const int w = int(le::Load32(head)), h = int(le::Load32(head + 4));
-    // The size comes from a file: checked against what the stream holds before allocating.
-    if (w > 0 && h > 0 && Int64(w) * h > (s->Size() - s->Position()) / 4)
+    // The size comes from a file: checked against what the stream holds before allocating,
+    // also when a negative size (whose pixels are not read) would allocate its absolute value.
+    if (std::llabs(Int64(w)) * std::llabs(Int64(h)) > (s->Size() - s->Position()) / 4)
         throw EReadError("Stream read error");
     SetSize(w, h);
     if (width_ != w || height_ != h) return;

@@ -21,7 +21,7 @@ def pcx(xmax, ymax, bpl, enc, data, version=5, palette=True):
 seeds = {
     "record-face": b"\x00" + record(b"Face", 3, 2, bytes(range(24))),
     "record-two": b"\x00" + record(b"A", 1, 1, b"\x7f\x00\x7f\x00") + record(b"", 0, 0, b""),
-    "record-negative": b"\x00" + record(b"n", -2, 2, b""),
+    "record-negative": b"\x00" + record(b"n", -2, 2, b"\x01" * 16),
     "record-short": b"\x00" + record(b"s", 2, 2, b"\x01" * 15),
     "pcx-rle": b"\x01" + pcx(2, 1, 4, 1, [0xC4, 5, 1, 2, 0xC2, 200]),
     "pcx-raw": b"\x01" + pcx(3, 2, 2, 0, [1, 2, 3, 4]),

@@ -109,6 +109,7 @@ TEST_F(ZoBitmapTest, RecordCountsBeyondTheStreamRaise) {
         record(0, "", 2, 2, 15),              // pixels one byte short
         record(0, "", 0x10000, 0x10000, 16),  // W x H x 4 beyond 32 bits
         record(0, "", 0x7FFFFFFF, 0x7FFFFFFF, 0),
+        record(1, "s", 2, 0xD4000002, 12),    // a negative height still sizes the bitmap
     };
     for (const auto& r : bad) {
         SCOPED_TRACE(r.size());
@@ -119,15 +120,16 @@ TEST_F(ZoBitmapTest, RecordCountsBeyondTheStreamRaise) {
         EXPECT_THROW(b.LoadFromStream(&m), EReadError);
         EXPECT_TRUE(b.Empty());
     }
-    // A negative width sizes the bitmap but reads no pixels: the next record follows.
+    // A negative width sizes the bitmap (when the stream could hold its pixels) but reads
+    // no pixels: what follows is read as the next record.
     TMemoryStream m;
-    auto r = record(1, "n", Cardinal(-2), 2, 0);
+    auto r = record(1, "n", Cardinal(-2), 2, 16);
     m.Write(r.data(), Int64(r.size()));
     m.SetPosition(0);
     TZoBitmap b;
     b.LoadFromStream(&m);
     EXPECT_EQ(b.Width(), 2);
-    EXPECT_EQ(m.Position(), m.Size());
+    EXPECT_EQ(m.Position(), m.Size() - 16);
 }
 
 TEST_F(ZoBitmapTest, WholeBitmapOperations) {
