@@ -124,6 +124,10 @@ int LeadingInt(const AnsiString& s);
 // 15 significant digits, as the class library prints it ("0.3" for 0.1 + 0.2; "1E15",
 // "1E-5" in exponent form), with the settings' decimal separator.
 AnsiString FloatToStr(double v);
+// FloatToStr with a chosen number of significant digits (1-18); digits is the exponent's
+// least width.
+enum TFloatFormat { ffGeneral };
+AnsiString FloatToStrF(double v, TFloatFormat format, int precision, int digits);
 // Raises EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const AnsiString& s);
 double StrToFloatDef(const AnsiString& s, double def);

@@ -296,6 +296,10 @@ int LeadingInt(const AnsiString& s) {
 // prints a Double: 0.1 + 0.2 reads "0.3", 1E15 and 1E-5 use the exponent.
 AnsiString FloatToStr(double v) { return WithSeparator(rtl_detail::GeneralText(v, 15, 0)); }
 
+AnsiString FloatToStrF(double v, TFloatFormat, int precision, int digits) {
+    return WithSeparator(rtl_detail::GeneralText(v, precision, digits));
+}
+
 bool TryStrToFloat(const AnsiString& s, double& out) {
     const char sep = FormatSettings().DecimalSeparator;
     std::size_t i = 0, n = s.size();

@@ -1,0 +1,75 @@
+#pragma once
+// The formula encoder: formula text such as =SUM(A1:B2)*2 becomes a BIFF8 token array in
+// reverse Polish order. Recursive descent, one procedure per precedence level, each emitting
+// its operator after its operands; spaces are kept as space attributes so that the printer
+// gives the text back as typed. The result is checked by printing it once.
+#include <vector>
+
+#include "spreadsheet/BiffFormulaMessages.h"
+
+class TParseString {
+public:
+    TParseString(const WideString& formulaText, TFormulaContext& context);
+
+    // Parses the whole text; any fault raises with the message that names it.
+    void Parse();
+    // Bytes CopyToPtr writes: the 16-bit length and the tokens.
+    Integer TotalSize() const { return Integer(TokenData.size()) + 2; }
+    // The buffer must hold TotalSize bytes from offset.
+    void CopyToPtr(std::vector<Byte>& buffer, std::size_t offset) const;
+
+private:
+    struct TWhiteSpace {
+        Byte Count;
+        Byte Kind;  // 0 before an operand or operator, 2 before "(", 4 before ")"
+    };
+
+    bool PeekChar(char16_t& c) const;
+    bool PeekCharWs(char16_t& c) const;
+    void NextChar();
+    void SkipWhiteSpace();
+    void UndoSkipWhiteSpace(Integer position);
+    void PopWhiteSpace();
+    void AddParsed(std::initializer_list<Byte> bytes, bool popWhiteSpace = true);
+    void AddParsed(const std::vector<Byte>& bytes, bool popWhiteSpace = true);
+
+    void Expression();
+    void ComTerm();
+    void AndTerm();
+    void AddTerm();
+    void MulTerm();
+    void ExpTerm();
+    void PerTerm();
+    void NegTerm();
+    void RefTerm();
+    void Factor();
+    void GetNumber();
+    void GetString();
+    void GetError();
+    bool GetReference();
+    void GetAlpha();
+    void GetFormula(const WideString& name);
+    void GetQuotedRef3d();
+    void GetRef3d(const WideString& sheets);
+
+    struct TOneRef {
+        Integer Row = 0, Col = 0;  // 1-based; 0 when not read
+        bool ColAbs = false, RowAbs = false, HasDigits = false;
+        Integer Dollars = 0;
+    };
+    TOneRef GetOneReference();
+    static bool IsCell(const TOneRef& r);
+    static Word ColField(Integer col, bool colAbs, bool rowAbs);
+
+    [[noreturn]] void Fail(const char* message);
+    [[noreturn]] void FailChar(char16_t c);
+    [[noreturn]] void FailId(const WideString& id);
+
+    Integer Position = 1;
+    WideString FormulaText;
+    std::vector<Byte> TokenData;
+    TFormulaContext& Context;
+    std::vector<TWhiteSpace> WhiteSpace;
+    TFmReturnType CurrentClass = fmValue;
+    Integer FunctionDepth = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Moving the references inside a stored token array, so that formulas keep pointing at the
+// same cells when rows or columns are inserted or deleted, a formula is copied, a sheet is
+// copied, or a shared formula becomes a cell's own. One pass, token by token; references
+// pushed out of the sheet or into deleted cells become #REF! tokens.
+//
+// data[start, end) is the token area; it changes in place, and only when the whole walk
+// succeeds: a token the walk cannot pass raises ETokenException and leaves it as it was.
+#include <vector>
+
+#include "spreadsheet/BiffFormulaMessages.h"
+
+// Rows rowDelta at rowPos (negative: deleted), columns colDelta at colPos, and a copy by
+// copyRowDelta and copyColDelta. With relativeOnly the copy moves relative fields only.
+void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer rowPos,
+                              Integer rowDelta, Integer copyRowDelta, Integer colPos, Integer colDelta,
+                              Integer copyColDelta, const TSheetInfo& sheetInfo, bool relativeOnly);
+// A sheet copied: 3-D references to the formula sheet are pointed at the insertion sheet.
+void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo);
+// A shared formula's relative tokens made into those of the cell at row and column.
+void ArrangeSharedFormulas(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer row, Integer col);
