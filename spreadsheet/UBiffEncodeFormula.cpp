@@ -69,8 +69,10 @@ void TParseString::SkipWhiteSpace() {
     if (PeekChar(c)) WhiteSpace.push_back({count, Byte(c == u'(' ? 2 : c == u')' ? 4 : 0)});
 }
 
+// The spaces skipped are read again by whatever comes next, so nothing is emitted for them.
 void TParseString::UndoSkipWhiteSpace(Integer position) {
-    PopWhiteSpace();
+    if (WhiteSpace.empty()) RaiseWorkbook(ErrWhiteSpaceStackEmpty);
+    WhiteSpace.pop_back();
     Position = position;
 }
 
@@ -81,8 +83,6 @@ void TParseString::PopWhiteSpace() {
     if (ws.Count != 0) TokenData.insert(TokenData.end(), {0x19, 0x40, ws.Kind, ws.Count});
 }
 
-// The white space discarded by UndoSkipWhiteSpace must not reach the tokens, so popping is
-// separate from appending.
 void TParseString::AddParsed(std::initializer_list<Byte> bytes, bool popWhiteSpace) {
     if (popWhiteSpace) PopWhiteSpace();
     TokenData.insert(TokenData.end(), bytes);
