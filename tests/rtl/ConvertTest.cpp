@@ -87,6 +87,14 @@ TEST(FloatToStr, FifteenDigitsAsTheClassLibraryPrints) {
     for (auto& [v, text] : cases) EXPECT_EQ(FloatToStr(v), text) << v;
 }
 
+TEST(FloatToStr, GeneralFormWithAChosenPrecision) {
+    const std::tuple<double, int, const char*> cases[] = {
+        {0.1 + 0.2, 15, "0.3"}, {0.1 + 0.2, 17, "0.30000000000000004"}, {2.0 / 3.0, 4, "0.6667"},
+        {123456.0, 3, "1.23E5"}, {1e16 + 2, 17, "10000000000000002"},
+    };
+    for (auto& [v, precision, text] : cases) EXPECT_EQ(FloatToStrF(v, ffGeneral, precision, 0), text) << v;
+}
+
 TEST(StrToFloat, AcceptsPlainNumbersOnly) {
     const std::pair<const char*, double> good[] = {
         {"1.5", 1.5}, {"  -2.25 ", -2.25}, {"+3", 3}, {".5", 0.5}, {"5.", 5}, {"1e3", 1000}, {"1.5E-2", 0.015},

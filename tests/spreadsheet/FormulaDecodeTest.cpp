@@ -173,3 +173,38 @@ TEST(DecodeTokens, TokensOfEveryClassPrintAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FunctionTable, EntriesStandAtTheirNumbers) {
+    for (Integer i = 0; i <= MaxFunctionIndex; ++i) EXPECT_EQ(FuncNameArray[i].Index, i);
+    const std::pair<Integer, const char16_t*> names[] = {
+        {4, u"SUM"}, {108, u"SET.VALUE  2"}, {195, u"DSTDEVP"}, {199, u"DCOUNTA"}, {202, u" 202 "},
+        {215, u"DBCS"}, {255, u"EXTERN.CALL"}, {380, u"ISHYPERLINK"}};
+    for (const auto& [i, name] : names) EXPECT_EQ(U8(WideString(FuncNameArray[i].Name)), U8(name)) << i;
+    // Classes that decide how arguments are encoded.
+    EXPECT_EQ(FuncNameArray[4].ParamType, fmRef);
+    EXPECT_EQ(FuncNameArray[0].ParamType, fmValue);     // COUNT
+    EXPECT_EQ(FuncNameArray[213].ParamType, fmRef);     // ROUNDDOWN
+    EXPECT_EQ(FuncNameArray[212].ParamType, fmValue);   // ROUNDUP
+    EXPECT_EQ(FuncNameArray[228].ParamType, fmArray);   // SUMPRODUCT
+    EXPECT_TRUE(FuncNameArray[102].MixedParams);        // VLOOKUP
+    EXPECT_EQ(FuncNameArray[195].ArgCount, 3);
+    EXPECT_EQ(FuncNameArray[215].ArgCount, 1);
+    int volatileCount = 0;
+    for (const auto& f : FuncNameArray) volatileCount += f.Volatile;
+    EXPECT_EQ(volatileCount, 5);
+}
+
+TEST(FunctionTable, NumbersPrintWithTheDigitsTheyNeed) {
+    const std::pair<double, const char*> cases[] = {
+        {0.1, "0.1"}, {1.5, "1.5"}, {-2.25, "-2.25"}, {0.1 + 0.2, "0.30000000000000004"}, {1.0 / 3, "0.3333333333333333"},
+        {1e15, "1E15"}, {1e16 + 2, "10000000000000002"}, {123456789012345678.0, "1.2345678901234568E17"},
+        {1e-5, "1E-5"}, {5e-324, "4.94065645841247E-324"}, {65536, "65536"}};
+    for (const auto& [v, text] : cases) {
+        EXPECT_EQ(U8(FmFloatToStr(v)), text);
+        EXPECT_EQ(FmStrToFloat(FmFloatToStr(v)), v) << text;
+    }
+}
+
+}  // namespace
