@@ -1,5 +1,7 @@
 #include "spreadsheet/UBiffEncodeFormula.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "spreadsheet/UBiffFormulaParser.h"
@@ -144,49 +146,24 @@ void TParseString::ComTerm() {
     }
 }
 
-void TParseString::AndTerm() {
-    AddTerm();
+// A left-associative level: operands of the next level joined by the level's operators.
+void TParseString::BinaryLevel(void (TParseString::*next)(), std::initializer_list<std::pair<char16_t, Byte>> ops) {
+    (this->*next)();
     char16_t c;
-    while (PeekCharWs(c) && c == u'&') {
+    while (PeekCharWs(c)) {
+        const auto op = std::find_if(ops.begin(), ops.end(), [c](const auto& o) { return o.first == c; });
+        if (op == ops.end()) return;
         SkipWhiteSpace();
         NextChar();
-        AddTerm();
-        AddParsed({0x08});
+        (this->*next)();
+        AddParsed({op->second});
     }
 }
 
-void TParseString::AddTerm() {
-    MulTerm();
-    char16_t c;
-    while (PeekCharWs(c) && (c == u'+' || c == u'-')) {
-        SkipWhiteSpace();
-        NextChar();
-        MulTerm();
-        AddParsed({Byte(c == u'+' ? 0x03 : 0x04)});
-    }
-}
-
-void TParseString::MulTerm() {
-    ExpTerm();
-    char16_t c;
-    while (PeekCharWs(c) && (c == u'*' || c == u'/')) {
-        SkipWhiteSpace();
-        NextChar();
-        ExpTerm();
-        AddParsed({Byte(c == u'*' ? 0x05 : 0x06)});
-    }
-}
-
-void TParseString::ExpTerm() {
-    PerTerm();
-    char16_t c;
-    while (PeekCharWs(c) && c == u'^') {
-        SkipWhiteSpace();
-        NextChar();
-        PerTerm();
-        AddParsed({0x07});
-    }
-}
+void TParseString::AndTerm() { BinaryLevel(&TParseString::AddTerm, {{u'&', 0x08}}); }
+void TParseString::AddTerm() { BinaryLevel(&TParseString::MulTerm, {{u'+', 0x03}, {u'-', 0x04}}); }
+void TParseString::MulTerm() { BinaryLevel(&TParseString::ExpTerm, {{u'*', 0x05}, {u'/', 0x06}}); }
+void TParseString::ExpTerm() { BinaryLevel(&TParseString::PerTerm, {{u'^', 0x07}}); }
 
 void TParseString::PerTerm() {
     NegTerm();

@@ -3,6 +3,7 @@
 // reverse Polish order. Recursive descent, one procedure per precedence level, each emitting
 // its operator after its operands; spaces are kept as space attributes so that the printer
 // gives the text back as typed. The result is checked by printing it once.
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/BiffFormulaMessages.h"
@@ -33,6 +34,7 @@ private:
     void AddParsed(std::initializer_list<Byte> bytes, bool popWhiteSpace = true);
     void AddParsed(const std::vector<Byte>& bytes, bool popWhiteSpace = true);
 
+    void BinaryLevel(void (TParseString::*next)(), std::initializer_list<std::pair<char16_t, Byte>> ops);
     void Expression();
     void ComTerm();
     void AndTerm();
