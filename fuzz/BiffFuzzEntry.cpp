@@ -5,6 +5,7 @@
 #include "spreadsheet/BiffBaseTemplateStore.h"
 #include "spreadsheet/UBiffBaseRecordLists.h"
 #include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffFormulaRecords.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffPalette.h"
 #include "spreadsheet/UBiffRecords.h"
@@ -87,6 +88,15 @@ void Exercise(TBaseRecord& r, TSST& sst, TStream* stream, TMemoryStream& out) {
     case BiffIds::DIMENSIONS:
         static_cast<TDimensionsRecord&>(r).Dim();
         break;
+    case BiffIds::NAME: {
+        auto& n = static_cast<TNameRecord&>(r);
+        n.Name();
+        n.SetR2(n.GetR1() + 1);
+        TSheetInfo info;
+        info.InsertSheet = info.FormulaSheet = 0;
+        n.ArrangeInsertRowsAndCols(1, -2, 1, 3, info);
+        break;
+    }
     case BiffIds::SETUP:
         static_cast<TSetupRecord&>(r).GetScale();
         break;

@@ -41,3 +41,4 @@ TRecordHandlerSlice KeptFormulaRecordHandlers();   // UBiffKeptFormula.cpp
 TRecordHandlerSlice PageBreakRecordHandlers();     // UBiffPageBreaks.cpp
 TRecordHandlerSlice CondFmtRecordHandlers();       // UBiffCondFmt.cpp
 TRecordHandlerSlice ChartRecordHandlers();         // UBiffChart.cpp
+TRecordHandlerSlice FormulaRecordHandlers();       // UBiffFormulaRecords.cpp
