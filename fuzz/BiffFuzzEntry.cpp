@@ -10,6 +10,7 @@
 #include "spreadsheet/UBiffPalette.h"
 #include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/UBiffRangeRecords.h"
+#include "spreadsheet/UBiffReferences.h"
 #include "spreadsheet/UBiffSST.h"
 #include "spreadsheet/UBiffSections.h"
 #include "spreadsheet/WOLE2Stream.h"
@@ -95,6 +96,17 @@ void Exercise(TBaseRecord& r, TSST& sst, TStream* stream, TMemoryStream& out) {
         TSheetInfo info;
         info.InsertSheet = info.FormulaSheet = 0;
         n.ArrangeInsertRowsAndCols(1, -2, 1, 3, info);
+        break;
+    }
+    case 0x01AE: {  // SUPBOOK
+        auto& b = static_cast<TSupBookRecord&>(r);
+        b.BookName();
+        b.SheetName(0, [](Integer) { return WideString(u"Sheet1"); });
+        break;
+    }
+    case 0x0017: {  // EXTERNSHEET
+        TReferences refs;
+        refs.AddExternRef(r);
         break;
     }
     case BiffIds::SETUP:

@@ -42,3 +42,4 @@ TRecordHandlerSlice PageBreakRecordHandlers();     // UBiffPageBreaks.cpp
 TRecordHandlerSlice CondFmtRecordHandlers();       // UBiffCondFmt.cpp
 TRecordHandlerSlice ChartRecordHandlers();         // UBiffChart.cpp
 TRecordHandlerSlice FormulaRecordHandlers();       // UBiffFormulaRecords.cpp
+TRecordHandlerSlice ReferenceRecordHandlers();     // UBiffReferences.cpp

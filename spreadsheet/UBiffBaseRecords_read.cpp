@@ -21,7 +21,7 @@ const TFactoryTable& Factories() {
             CellRecordHandlers(),    RangeRecordHandlers(),        XFRecordHandlers(),
             ColInfoRecordHandlers(), KeptFormulaRecordHandlers(), PageBreakRecordHandlers(),
             CondFmtRecordHandlers(), ChartRecordHandlers(),
-            FormulaRecordHandlers(),
+            FormulaRecordHandlers(), ReferenceRecordHandlers(),
         };
         for (const TRecordHandlerSlice& s : slices)
             for (std::size_t i = 0; i < s.Count; ++i) (*t)[s.Items[i].Id] = s.Items[i].Create;

@@ -9,6 +9,7 @@
 #include "BiffTestUtil.h"
 #include "FormulaTestUtil.h"
 #include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffReferences.h"
 #include "spreadsheet/UBiffTokenArray.h"
 #include "spreadsheet/WOLE2Stream.h"
 
@@ -20,9 +21,21 @@ namespace {
 
 using TCellKey = std::tuple<int, int, int>;  // sheet, row, column
 
+// The fake's sheets and names, with the file's own references behind 3-D and tNameX tokens.
+struct TFileContext : TFakeContext {
+    TReferences References;
+    WideString GetSheetName(Word externSheet) override {
+        return References.GetSheetName(externSheet, [this](Integer s) { return Sheets.at(std::size_t(s)); });
+    }
+    WideString GetName(Integer externSheet, Word index) override {
+        if (externSheet < 0) return TFakeContext::GetName(-1, index);
+        return References.GetName(Word(externSheet), index, [this](Word i) { return TFakeContext::GetName(-1, i); });
+    }
+};
+
 // The workbook's references, names and formula cells, read record by record.
 struct TFormulaFile {
-    TFakeContext Context;
+    TFileContext Context;
     std::map<TCellKey, TBytes> Formulas;                 // FORMULA bodies
     std::map<TCellKey, TBytes> Shared;                   // SHRFMLA bodies by master cell
 
@@ -31,14 +44,12 @@ struct TFormulaFile {
         TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
         Context.Sheets.clear();
         Context.Names.clear();
-        Context.Books.clear();
-        std::vector<Integer> bookOf;  // SUPBOOK index -> Books index (0 for this workbook)
         int sheet = -1;
         TCellKey last{};
         TRecordHeader h;
         while (ReadRecordHeader(&ws, h)) {
             std::unique_ptr<TBaseRecord> r = LoadRecord(&ws, h);
-            const TBytes& b = r->Data();
+            const TBytes b = r->Data();
             switch (h.Id) {
             case BiffIds::BOF:
                 if (GetWord(b, 2) == 0x0010) ++sheet;
@@ -46,36 +57,15 @@ struct TFormulaFile {
             case BiffIds::BOUNDSHEET:
                 Context.Sheets.push_back(static_cast<TBoundSheetRecord&>(*r).GetSheetName());
                 break;
-            case 0x01AE: {  // SUPBOOK
-                if (b.size() == 4 && GetWord(b, 2) == 0x0401) {
-                    bookOf.push_back(0);
-                    if (Context.Books.empty()) Context.Books.push_back({});
-                    break;
-                }
-                if (Context.Books.empty()) Context.Books.push_back({});
-                TFakeContext::TBook book;
-                if (!(b.size() == 4 && GetWord(b, 2) == 0x3A01)) {
-                    std::size_t at = 2;
-                    at += std::size_t(GetSimpleString(true, b, at, false, 0, book.Name));
-                    for (Word i = 0; i < GetWord(b, 0); ++i) {
-                        WideString s;
-                        at += std::size_t(GetSimpleString(true, b, at, false, 0, s));
-                        book.Sheets.push_back(s);
-                    }
-                }
-                bookOf.push_back(Integer(Context.Books.size()));
-                Context.Books.push_back(book);
+            case 0x01AE:
+                Context.References.AddSupBook(
+                    std::unique_ptr<TSupBookRecord>(static_cast<TSupBookRecord*>(r.release())));
                 break;
-            }
-            case 0x0023: {  // EXTERNNAME, of the last SUPBOOK
-                WideString name;
-                GetSimpleString(false, b, 6, false, 0, name);
-                if (!bookOf.empty() && bookOf.back() != 0) Context.Books[std::size_t(bookOf.back())].Names.push_back(name);
+            case 0x0023:  // EXTERNNAME
+                Context.References.AddExternName(std::move(r));
                 break;
-            }
             case 0x0017:  // EXTERNSHEET
-                for (Word i = 0; i < GetWord(b, 0); ++i)
-                    Context.Refs.push_back({bookOf.at(GetWord(b, 2 + 6 * i)), GetWord(b, 4 + 6 * i), GetWord(b, 6 + 6 * i)});
+                Context.References.AddExternRef(*r);
                 break;
             case 0x0018: {  // NAME
                 WideString name;
@@ -183,9 +173,7 @@ TEST(FormulaInterop, FixturesHoldWhatTheCasesAreAbout) {
     EXPECT_FALSE(lo.Shared.empty());
     EXPECT_FALSE(lo.Context.Arrays.empty());
     EXPECT_FALSE(lo.Context.Names.empty());
-    bool addIn = false;
-    for (const auto& book : lo.Context.Books) addIn = addIn || (book.Name.empty() && !book.Names.empty());
-    EXPECT_TRUE(addIn);
+    EXPECT_GE(lo.Context.References.ExternRefCount(), 3);
     bool spaces = false;
     for (const auto& [key, body] : lo.Formulas)
         for (std::size_t i = 22; i + 1 < body.size(); ++i) spaces = spaces || (body[i] == 0x19 && body[i + 1] == 0x40);
