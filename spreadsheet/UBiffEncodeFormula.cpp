@@ -264,22 +264,29 @@ void TParseString::GetNumber() {
     }
 }
 
-void TParseString::GetString() {
-    SkipWhiteSpace();
-    char16_t c;
-    if (!PeekChar(c) || c != u'"') RaiseWorkbook(ErrNotAString);
+// The text between the quote at the position and the next lone one; two quotes in a row
+// stand for one.
+WideString TParseString::GetQuoted(char16_t quote) {
     NextChar();
     WideString text;
     for (;;) {
+        char16_t c;
         if (!PeekChar(c)) Fail(ErrUnterminatedString);
         NextChar();
-        if (c == u'"') {
+        if (c == quote) {
             char16_t d;
-            if (!PeekChar(d) || d != u'"') break;
+            if (!PeekChar(d) || d != quote) return text;
             NextChar();
         }
         text += c;
     }
+}
+
+void TParseString::GetString() {
+    SkipWhiteSpace();
+    char16_t c;
+    if (!PeekChar(c) || c != u'"') RaiseWorkbook(ErrNotAString);
+    const WideString text = GetQuoted(c);
     std::vector<Byte> token{0x17};
     const std::vector<Byte> s = TBiffString(1, false, text).Bytes();
     token.insert(token.end(), s.begin(), s.end());
@@ -450,19 +457,7 @@ void TParseString::GetQuotedRef3d() {
     SkipWhiteSpace();
     char16_t c = 0;
     if (!PeekChar(c) || c != u'\'') FailChar(c);
-    NextChar();
-    WideString sheets;
-    for (;;) {
-        if (!PeekChar(c)) Fail(ErrUnterminatedString);
-        NextChar();
-        if (c == u'\'') {
-            char16_t d;
-            if (!PeekChar(d) || d != u'\'') break;
-            NextChar();
-        }
-        sheets += c;
-    }
-    GetRef3d(sheets);
+    GetRef3d(GetQuoted(c));
 }
 
 void TParseString::GetRef3d(const WideString& sheets) {

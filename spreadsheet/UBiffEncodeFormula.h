@@ -46,6 +46,7 @@ private:
     void RefTerm();
     void Factor();
     void GetNumber();
+    WideString GetQuoted(char16_t quote);
     void GetString();
     void GetError();
     bool GetReference();

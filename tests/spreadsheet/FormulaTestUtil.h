@@ -142,14 +142,8 @@ inline std::string Hex(const TBytes& b) {
 
 inline TBytes FromHex(const std::string& hex) {
     TBytes b;
-    for (std::size_t i = 0; i + 1 < hex.size() + 1 && i < hex.size();) {
-        if (hex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        b.push_back(Byte(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
+    for (std::size_t i = 0; i < hex.size(); i += hex[i] == ' ' ? 1 : 2)
+        if (hex[i] != ' ') b.push_back(Byte(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return b;
 }
 
