@@ -1,5 +1,7 @@
 #include "spreadsheet/UBiffReferences.h"
 
+#include "platform/rtl/Bytes.h"
+
 #include "spreadsheet/UBiffBaseRecords_p.h"
 
 using namespace BiffMessages;
@@ -113,12 +115,12 @@ void TReferences::AddExternRef(const TBaseRecord& externSheet) {
     std::size_t pos = 0;
     Byte b[6];
     ReadMem(r, pos, 2, b);
-    const Word count = LoadWord(b);
+    const Word count = le::Load16(b);
     // The count is checked against what the record holds before anything is kept.
     if (UInt64(count) * 6 > BytesLeft(r, pos)) RaiseWorkbook(ErrExcelInvalid);
     for (Word i = 0; i < count; ++i) {
         ReadMem(r, pos, 6, b);
-        refs_.push_back({LoadWord(b), LoadWord(b + 2), LoadWord(b + 4)});
+        refs_.push_back({le::Load16(b), le::Load16(b + 2), le::Load16(b + 4)});
     }
 }
 
