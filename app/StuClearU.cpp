@@ -83,7 +83,6 @@ void TStuClearF::BuildForm() {
     ComboBox_Hak->SetName("ComboBox_Hak");
     ComboBox_Hak->SetParent(GroupBox1);
     ComboBox_Hak->SetStyle(csDropDownList);
-    ComboBox_Hak->SetFlat(true);
     ComboBox_Hak->SetBounds(80, 26, 120, 21);
 
     Label2 = new TLabel(this);

@@ -72,6 +72,7 @@ void Tdatabaseconectform::BuildForm() {
     VekComboBox1->SetParent(this);
     VekComboBox1->SetStyle(csDropDownList);
     VekComboBox1->SetBounds(120, 104, 120, 21);
+    VekComboBox1->SetButtonWidth(18);
 
     Label2 = MakeLabel(this, this, "사용자암호:", 30, 140);
     Edit1 = new TEdit(this);

@@ -262,6 +262,7 @@ void TschoolForm1::BuildForm() {
     ComboBox6->SetBounds(120, 88, 300, 21);
     Fill(ComboBox6, ReaderNames);
     ComboBox6->SetDropDownCount(15);
+    ComboBox6->SetColorEx(clInfoBk);
     MakeLabel(this, GroupBox3, "통신포트", 14, 123);
     ComboBox7 = MakeList(this, GroupBox3, "ComboBox7", 120, 120, 90);
     for (const char* p : {"COM1", "COM2", "COM3", "COM4"}) ComboBox7->Items()->Add(p);

@@ -264,6 +264,10 @@ private:
 
 // ---- Combo and list boxes -----------------------------------------------------------------
 enum : UINT { CB_GETDROPPEDWIDTH = 0x015F, CB_SETDROPPEDWIDTH = 0x0160 };
+// Notification codes in the high word of CN_COMMAND's WParam. The combo box also sends
+// WM_NCPAINT with a canvas on its window (WParam, an HDC) after each paint, so a derived
+// control can draw its own frame and button over the box.
+enum : Word { CBN_DROPDOWN = 7, CBN_CLOSEUP = 8 };
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
                       csOwnerDrawVariable };

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/StdCtrls.h"
@@ -43,7 +44,11 @@ namespace {
 class TZvComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
-    std::function<void()> OnDropDown, OnCloseUp;
+    std::function<void()> OnDropDown, OnCloseUp, OnPainted;
+    void paintEvent(QPaintEvent* e) override {
+        QComboBox::paintEvent(e);
+        if (OnPainted) OnPainted();
+    }
     void showPopup() override {
         if (OnDropDown) OnDropDown();
         QComboBox::showPopup();
@@ -83,8 +88,18 @@ void TCustomComboBox::SetSorted(bool v) { static_cast<TStringList*>(items_.get()
 QWidget* TCustomComboBox::CreateWidget(QWidget* ParentWidget) {
     auto* cb = new TZvComboBox(ParentWidget);
     cb->setInsertPolicy(QComboBox::NoInsert);
-    cb->OnDropDown = [this] { RunGuarded(this, [this] { DropDown(); }); };
-    cb->OnCloseUp = [this] { RunGuarded(this, [this] { CloseUp(); }); };
+    cb->OnDropDown = [this] { RunGuarded(this, [this] { Perform(CN_COMMAND, WPARAM(CBN_DROPDOWN) << 16); }); };
+    cb->OnCloseUp = [this] { RunGuarded(this, [this] { Perform(CN_COMMAND, WPARAM(CBN_CLOSEUP) << 16); }); };
+    // After Qt has drawn the box, the control may draw its own frame and button over it.
+    cb->OnPainted = [this, cb] {
+        RunGuarded(this, [this, cb] {
+            QPainter p(cb);
+            TCanvas canvas;
+            canvas.Attach(&p);
+            Perform(WM_NCPAINT, WPARAM(static_cast<HDC>(&canvas)));
+            canvas.Detach();
+        });
+    };
     QObject::connect(cb, qOverload<int>(&QComboBox::activated), cb, [this, cb](int i) {
         if (syncing_) return;
         RunGuarded(this, [this, cb, i] {
@@ -218,6 +233,10 @@ void TCustomComboBox::WndProc(TMessage& Message) {
         return;
     case CB_GETDROPPEDWIDTH:
         Message.Result = std::max(dropDownWidth_, Width());
+        return;
+    case CN_COMMAND:
+        if (Message.WParamHi() == CBN_DROPDOWN) DropDown();
+        else if (Message.WParamHi() == CBN_CLOSEUP) CloseUp();
         return;
     default:
         TWinControl::WndProc(Message);

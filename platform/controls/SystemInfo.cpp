@@ -86,6 +86,7 @@ int GetSystemMetrics(int index) {
     case SM_CXSCREEN: return s ? s->geometry().width() : 800;
     case SM_CYSCREEN: return s ? s->geometry().height() : 600;
     case SM_CMONITORS: return int(QGuiApplication::screens().size());
+    case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;  // the classic scroll bar
     default: return 0;
     }
 }

@@ -15,7 +15,7 @@ inline bool SystemParametersInfoA(unsigned action, unsigned param, void* pvParam
 }
 
 // ---- System metrics ---------------------------------------------------------------------
-enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CMONITORS = 80 };
+enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CMONITORS = 80 };
 int GetSystemMetrics(int index);  // 0 for an index it does not know
 
 // ---- Monitors ---------------------------------------------------------------------------

@@ -202,12 +202,12 @@ TEST_F(Painting, TheComboBoxKeepsItsDropWidth) {
     auto* c = new TVekComboBox(&form);
     c->SetParent(&form);
     c->SetWidth(120);
-    EXPECT_EQ(c->EffectiveDropWidth(), 120);
+    EXPECT_EQ(c->Perform(CB_GETDROPPEDWIDTH), 120);
     c->SetDropWidth(310);
     EXPECT_EQ(c->DropWidth(), 310);
-    EXPECT_EQ(c->EffectiveDropWidth(), 310);
+    EXPECT_EQ(c->Perform(CB_GETDROPPEDWIDTH), 310) << "the list opens 310 wide at once";
     c->SetDropWidth(0);
-    EXPECT_EQ(c->EffectiveDropWidth(), 120);
+    EXPECT_EQ(c->Perform(CB_GETDROPPEDWIDTH), 310) << "0 sends nothing: the list keeps its width";
     c->Items()->AddObject("2010", reinterpret_cast<TObject*>(std::intptr_t(2010)));
     c->Items()->AddObject("2011", reinterpret_cast<TObject*>(std::intptr_t(2011)));
     c->SetStyle(csDropDownList);
