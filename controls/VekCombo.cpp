@@ -2,6 +2,7 @@
 
 #include "platform/controls/SystemInfo.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/rtl/Version.h"
 
 namespace {
 // No visual-style library exists here, so the button and its border take the classic path.
@@ -32,11 +33,7 @@ void TVekCustomCombo::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation == opRemove && AComponent == label_) label_ = nullptr;
 }
 
-AnsiString TVekCustomCombo::Version() const {
-    const int v = GetVersionNr();
-    return IntToStr((v >> 24) & 0xFF) + "." + IntToStr((v >> 16) & 0xFF) + "." +
-           IntToStr((v >> 8) & 0xFF) + "." + IntToStr(v & 0xFF);
-}
+AnsiString TVekCustomCombo::Version() const { return VersionText(GetVersionNr()); }
 
 int TVekCustomCombo::GetVersionNr() const { return (1 << 24) | (2 << 16); }
 

@@ -2,6 +2,7 @@
 // settings objects (copied into the grid's own), the references to other components, the
 // cursor and the version.
 #include "grid/DarAvod.h"
+#include "platform/rtl/Version.h"
 
 // ---- Switches ---------------------------------------------------------------------------------
 
@@ -282,8 +283,4 @@ int ZIzeDavudaVeda::GetVersionNr() const { return (3 << 24) + (3 << 16) + (0 << 
 
 AnsiString ZIzeDavudaVeda::GetVersionString() const { return Version(); }
 
-AnsiString ZIzeDavudaVeda::Version() const {
-    const unsigned v = unsigned(GetVersionNr());
-    return IntToStr((v >> 24) & 0xFF) + "." + IntToStr((v >> 16) & 0xFF) + "." +
-           IntToStr((v >> 8) & 0xFF) + "." + IntToStr(v & 0xFF);
-}
+AnsiString ZIzeDavudaVeda::Version() const { return VersionText(GetVersionNr()); }
