@@ -168,4 +168,61 @@ bool TransparentBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int 
                     int sw, int sh, COLORREF key);
 bool InvertRect(TCanvas* dc, const TRect* rect);
 
-// ==== 32-bit pixel surfaces, polygon and data regions, MulDiv =====================
+// ==== 32-bit pixel surfaces, polygon and data regions, MulDiv ============================
+// Multiplies into 64 bits and divides, rounding half away from zero; -1 when c is 0 or the
+// result does not fit 32 bits.
+int MulDiv(int a, int b, int c);
+
+enum : int { ALTERNATE = 1, WINDING = 2 };
+// The pixels inside the polygon by the fill mode; nullptr for fewer than 3 points.
+HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode);
+
+// Region data: a 32-byte header, then nCount rectangles of 16 bytes.
+struct RGNDATAHEADER {
+    DWORD dwSize = 32;
+    DWORD iType = 1;  // RDH_RECTANGLES
+    DWORD nCount = 0;
+    DWORD nRgnSize = 0;
+    TRect rcBound;
+};
+static_assert(sizeof(RGNDATAHEADER) == 32);
+// The union of the data's rectangles; nullptr for a bad header or data shorter than
+// its count. The transform must be null.
+HRGN ExtCreateRegion(const void* xform, DWORD size, const void* data);
+
+// Width x Height pixels of four bytes B, G, R, A, rows Width x 4 bytes apart, top row first,
+// in the platform's own memory block. Canvas() paints on that same memory (nothing copies it),
+// so pixel writes and drawing calls always see one picture. Drawing calls leave the pixels
+// they touch opaque; the copies from this canvas to another ignore the alpha byte.
+class TDibSection {
+public:
+    // A size that cannot be allocated leaves Bits() null.
+    TDibSection(int width, int height);
+    ~TDibSection();
+    TDibSection(const TDibSection&) = delete;
+    TDibSection& operator=(const TDibSection&) = delete;
+    std::uint32_t* Bits() const { return bits_.get(); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TCanvas* Canvas();
+
+    struct Impl;
+    Impl* GetImpl() const { return impl_.get(); }
+
+private:
+    std::unique_ptr<std::uint32_t[]> bits_;
+    int width_ = 0;
+    int height_ = 0;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+struct DIBSECTIONINFO {
+    std::uint32_t* Bits = nullptr;
+    int Width = 0;
+    int Height = 0;     // rows run top-down
+    int BitCount = 32;
+};
+// True when the canvas paints on a TDibSection; fills in its pixels and size.
+bool GetDibSection(TCanvas* dc, DIBSECTIONINFO* info);
+// ==== end of pixel surfaces =============================================================
