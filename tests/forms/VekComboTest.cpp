@@ -1,7 +1,7 @@
 // The flat combo box: button width, label placement, drop width, list events, focus and
 // disabled colours, and its frame read back from a bitmap.
 #include "controls/VekCombo.h"
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

@@ -16,14 +16,6 @@ TEST(FuzzCorpus, FormulaInputsAreReadOrRefusedCleanly) {
         {"corpus-formula-encode", ZvFuzzFormulaEncode},
         {"corpus-token-shift", ZvFuzzTokenShift},
     };
-    for (const auto& [folder, entry] : targets) {
-        int files = 0;
-        for (const auto& e : std::filesystem::directory_iterator(std::string(ZV_SOURCE_DIR "/fuzz/") + folder)) {
-            const auto bytes = zvtest::ReadFileBytes<bifftest::TBytes>(e.path().string());
-            SCOPED_TRACE(e.path().string());
-            EXPECT_NO_THROW(entry(bytes.data(), bytes.size()));
-            ++files;
-        }
-        EXPECT_GE(files, 3) << folder;
-    }
+    for (const auto& [folder, entry] : targets)
+        EXPECT_GE(zvtest::ReplayCorpus(std::string(ZV_SOURCE_DIR "/fuzz/") + folder, entry), 3) << folder;
 }
