@@ -128,10 +128,15 @@ void StartUpYearAndFolders(const AnsiString& programFile) {
 int WinMain(const AnsiString& programFile) {
     RunUnitStartUps();
     auto shutDown = ScopeExit([] { RunUnitShutDowns(); });
-    if (!AcquireSingleInstance()) return 0;
+    // The application object first, without any window: the second copy's box is then a
+    // box on the screen, not a line on standard error.
+    InitForms();
+    if (!AcquireSingleInstance()) {
+        DoneForms();
+        return 0;
+    }
     SetProgramFile(programFile);
     try {
-        InitForms();
         Application->Initialize();
         Application->SetTitle("zevuvirovuv");
         // The main window's creation runs the whole start-up, the log-in included.

@@ -152,7 +152,6 @@ void TApplication::FreeReleased() {
 
 void TApplication::SetTitle(const AnsiString& t) {
     title_ = t;
-    if (QCoreApplication::instance()) QGuiApplication::setApplicationDisplayName(ToQString(t));
 }
 
 AnsiString TApplication::ExeName() const {

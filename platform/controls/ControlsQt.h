@@ -25,6 +25,10 @@ class QKeyEvent;
 
 // Creates the widget application unless one exists.
 void EnsureWidgetApplication();
+// The style every control is drawn with (made once with the widget application).
+void InstallPlatformStyle();
+// The dynamic property of an edit's widget that holds its password character.
+inline constexpr const char* PasswordCharProperty = "zvPasswordChar";
 
 // ---- Delivery -----------------------------------------------------------------------------
 // One frame per message delivered from a Qt event (or from a signal). A control freed while

@@ -342,6 +342,7 @@ void TCustomEdit::InitWidget() {
         v->prev = le->text();
     settingText_ = false;
     le->setReadOnly(readOnly_);
+    le->setProperty(PasswordCharProperty, int(Byte(passwordChar_)));
     le->setEchoMode(passwordChar_ ? QLineEdit::Password : QLineEdit::Normal);
     le->setFrame(borderStyle_ != bsNone);
     TEditWidgetLink::RestoreSelection(this);
@@ -398,8 +399,12 @@ void TCustomEdit::SetReadOnly(bool v) {
 
 void TCustomEdit::SetPasswordChar(char c) {
     passwordChar_ = c;
-    if (QLineEdit* le = TEditWidget(Widget()).Line())
-        le->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+    if (QLineEdit* le = TEditWidget(Widget()).Line()) {
+        le->setProperty(PasswordCharProperty, int(Byte(c)));
+        // The echo character is taken when the mode changes.
+        le->setEchoMode(QLineEdit::Normal);
+        if (c) le->setEchoMode(QLineEdit::Password);
+    }
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase c) {

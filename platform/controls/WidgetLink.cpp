@@ -25,6 +25,7 @@ void EnsureWidgetApplication() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     SetGuiApplicationFactory([](int& argc, char** argv) { new QApplication(argc, argv); });
     EnsureGuiApplication();
+    InstallPlatformStyle();
 }
 
 // ---- Delivery frames ----------------------------------------------------------------------

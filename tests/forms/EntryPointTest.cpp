@@ -82,13 +82,36 @@ TEST_F(EntryPoint, WinMainStartsTheUnitsAndShutsThemDown) {
     EXPECT_TRUE(haltCodes.empty());
 }
 
-TEST_F(EntryPoint, ASecondCopyOpensNoWindow) {
+// The box of a second copy must reach the screen: the application (which brings the
+// window system's message box) exists when it is asked for, and no form does.
+class TBoxMoment : public IDialogService {
+public:
+    explicit TBoxMoment(IDialogService& next) : next_(next), previous_(SetDialogService(this)) {}
+    ~TBoxMoment() override { SetDialogService(previous_); }
+    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
+        applicationReady = Application != nullptr;
+        formsAtBox = Screen ? Screen->FormCount() : -1;
+        return next_.MessageBox(text, caption, flags);
+    }
+    bool applicationReady = false;
+    int formsAtBox = -1;
+
+private:
+    IDialogService& next_;
+    IDialogService* previous_;
+};
+
+TEST_F(EntryPoint, ASecondCopyShowsItsBoxAndOpensNoWindow) {
     zvtest::TLockHolderProcess first("zevuvirovuv");
     ASSERT_TRUE(first.Holds());
     SetLogInScript([&](Tdatabaseconectform&) { ADD_FAILURE() << "the log-in showed"; });
+    DoneForms();  // as at the program's start: no application yet
+    TBoxMoment moment(*dialogs);
     EXPECT_EQ(WinMain(dir.AnsiPath() + "zevuvirovuv"), 0);
     EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"이미 실행되어 있습니다."});
-    EXPECT_EQ(Screen->FormCount(), 0);
+    EXPECT_TRUE(moment.applicationReady);
+    EXPECT_EQ(moment.formsAtBox, 0);
+    EXPECT_EQ(Application, nullptr);
     EXPECT_TRUE(first.Running());
 }
 

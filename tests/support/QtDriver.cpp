@@ -3,6 +3,7 @@
 #include "tests/support/QtDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -129,6 +130,38 @@ AnsiString WidgetText(TWinControl* c) {
     QWidget* f = w;
     while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();
     return FromQString(f->windowTitle());
+}
+
+AnsiString WindowSystemTitle(TWinControl* c) {
+    QWidget* f = W(c);
+    while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();
+    QString title = f->windowTitle();
+    if (qobject_cast<QMdiSubWindow*>(f)) return FromQString(title);
+    // Qt's rule for top-level titles: a display name set by the program is appended.
+    const QString shown = QGuiApplication::applicationDisplayName();
+    if (shown != QCoreApplication::applicationName() && !title.endsWith(shown))
+        title += QString::fromUtf8(" \xe2\x80\x94 ") + shown;
+    return FromQString(title);
+}
+
+AnsiString WidgetDisplayText(TWinControl* c) {
+    auto* le = qobject_cast<QLineEdit*>(W(c));
+    return le ? FromQString(le->displayText()) : AnsiString();
+}
+
+int ComboDropDownRows(TWinControl* c) {
+    auto* cb = qobject_cast<QComboBox*>(W(c));
+    if (!cb) return -1;
+    cb->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* view = cb->view();
+    const QRect shown = view->viewport()->rect();
+    int rows = 0;
+    for (int i = 0; i < cb->count(); ++i)
+        if (shown.contains(view->visualRect(cb->model()->index(i, 0)))) ++rows;
+    cb->hidePopup();
+    QApplication::processEvents();
+    return rows;
 }
 
 bool WidgetVisible(TWinControl* c) { return W(c)->isVisibleTo(W(c)->parentWidget() ? W(c)->parentWidget() : W(c)) && !W(c)->isHidden(); }

@@ -47,6 +47,14 @@ void UserResize(TWinControl* c, int w, int h);
 
 // What the widget holds.
 AnsiString WidgetText(TWinControl* c);  // QLineEdit, buttons, window title
+// The form's title as the window system gets it: an MDI sub-window's title, or a top-level
+// window's title the way the toolkit hands it to the display (it appends the application's
+// display name when one is set).
+AnsiString WindowSystemTitle(TWinControl* c);
+// What an edit's box shows (a password box: its echo characters).
+AnsiString WidgetDisplayText(TWinControl* c);
+// Drops a combo box's list down and counts the rows it shows whole; -1 for no list.
+int ComboDropDownRows(TWinControl* c);
 bool WidgetVisible(TWinControl* c);
 bool WidgetEnabled(TWinControl* c);
 TRect WidgetGeometry(TWinControl* c);
