@@ -13,6 +13,7 @@
 #include "app/ZvCommon.h"
 #include "app/databaseconectunit.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/rtl/Bytes.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/system/Windows.h"
 
@@ -91,12 +92,21 @@ void SetConnectionCheck(std::function<bool()> check) { ConnectionCheck() = std::
 
 // ---- The launcher ------------------------------------------------------------------------
 AnsiString ReadFileVersion(const AnsiString& fileName, const AnsiString& key) {
-    // The platform gives the fixed file version of the version data, which is what the
-    // "FileVersion" string carries in the launcher's resources.
-    if (!SameText(key, "FileVersion")) return "";
-    TFileVersion v;
-    if (!GetFileVersion(fileName, v)) return "";
-    return Format("%d.%d.%d.%d", int(v.Major), int(v.Minor), int(v.Release), int(v.Build));
+    std::vector<Byte> info;
+    if (!GetFileVersionInfo(fileName, info)) return "";
+    const Byte* value = nullptr;
+    unsigned bytes = 0;
+    // The first translation names the string table that is read.
+    if (!VerQueryValue(info, "\\VarFileInfo\\Translation", value, bytes) || bytes < 4) return "";
+    const AnsiString table = IntToHex(le::Load16(value), 4) + IntToHex(le::Load16(value + 2), 4);
+    if (!VerQueryValue(info, "\\StringFileInfo\\" + table + "\\" + key, value, bytes)) return "";
+    WideString text;
+    for (unsigned at = 0; at + 2 <= bytes; at += 2) {
+        const char16_t c = le::Load16(value + at);
+        if (c == 0) break;
+        text += c;
+    }
+    return cp949::FromWide(text);
 }
 
 TLauncherFileOps DefaultLauncherFileOps() {

@@ -1,8 +1,10 @@
-// The fixed file version of a Windows program file, read from its version resource. The
-// file is untrusted: every offset and count read from it is checked before use.
+// The version data of a Windows program file, read from its version resource, and the
+// values in it (the fixed part, the translations, the string tables). The file is
+// untrusted: every offset and count read from it is checked before use.
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/Bytes.h"
 #include "platform/system/Windows.h"
 
 namespace {
@@ -30,13 +32,13 @@ public:
     bool U16(UInt64 offset, Word& v) const {
         Byte b[2];
         if (!Read(offset, b, 2)) return false;
-        v = Word(b[0] | b[1] << 8);
+        v = le::Load16(b);
         return true;
     }
     bool U32(UInt64 offset, DWORD& v) const {
         Byte b[4];
         if (!Read(offset, b, 4)) return false;
-        v = DWORD(b[0]) | DWORD(b[1]) << 8 | DWORD(b[2]) << 16 | DWORD(b[3]) << 24;
+        v = le::Load32(b);
         return true;
     }
 
@@ -47,16 +49,15 @@ private:
 
 // Little-endian reads inside a buffer; false past its end.
 struct TBuffer {
-    std::vector<Byte> bytes;
+    const std::vector<Byte>& bytes;
     bool U16(UInt64 offset, Word& v) const {
         if (offset > bytes.size() || bytes.size() - offset < 2) return false;
-        v = Word(bytes[offset] | bytes[offset + 1] << 8);
+        v = le::Load16(&bytes[offset]);
         return true;
     }
     bool U32(UInt64 offset, DWORD& v) const {
         if (offset > bytes.size() || bytes.size() - offset < 4) return false;
-        v = DWORD(bytes[offset]) | DWORD(bytes[offset + 1]) << 8 |
-            DWORD(bytes[offset + 2]) << 16 | DWORD(bytes[offset + 3]) << 24;
+        v = le::Load32(&bytes[offset]);
         return true;
     }
 };
@@ -135,9 +136,48 @@ bool ReadSections(const TFileBytes& file, std::vector<TSection>& sections, DWORD
     return true;
 }
 
+// A node of the version data: length, value length, type, key, then the value and the
+// children, each on a 4-byte boundary.
+struct TNode {
+    UInt64 Start = 0, End = 0, ValueStart = 0, ValueBytes = 0, Children = 0;
+    WideString Key;
+};
+
+UInt64 Align4(UInt64 v) { return (v + 3) & ~UInt64(3); }
+
+bool ReadNode(const TBuffer& info, UInt64 start, UInt64 limit, TNode& node) {
+    Word length = 0, valueLength = 0, type = 0;
+    if (!info.U16(start, length) || !info.U16(start + 2, valueLength) || !info.U16(start + 4, type))
+        return false;
+    if (length < 6 || start + length > limit) return false;
+    node.Start = start;
+    node.End = start + length;
+    node.Key.clear();
+    UInt64 at = start + 6;
+    for (;; at += 2) {
+        Word c = 0;
+        if (at + 2 > node.End || !info.U16(at, c)) return false;
+        if (c == 0) break;
+        node.Key += char16_t(c);
+    }
+    node.ValueStart = std::min(Align4(at + 2), node.End);
+    // Text values count their characters, binary ones their bytes.
+    const UInt64 bytes = type == 1 ? 2 * UInt64(valueLength) : valueLength;
+    node.ValueBytes = std::min(bytes, node.End - node.ValueStart);
+    node.Children = std::min(Align4(node.ValueStart + bytes), node.End);
+    return true;
+}
+
+bool SameKey(const WideString& a, const WideString& b) {
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
+               return fold(x) == fold(y);
+           });
+}
+
 }  // namespace
 
-bool GetFileVersion(const AnsiString& fileName, TFileVersion& out) {
+bool GetFileVersionInfo(const AnsiString& fileName, std::vector<Byte>& data) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenStreamFile(fileName, "rb"),
                                                       &std::fclose);
     if (!f) return false;
@@ -151,9 +191,9 @@ bool GetFileVersion(const AnsiString& fileName, TFileVersion& out) {
     if (!RvaToFile(sections, rsrcRva, treeOffset, treeBytes)) return false;
     if (treeOffset >= file.Size()) return false;
     treeBytes = std::min({treeBytes, file.Size() - treeOffset, MaxResourceBytes});
-    TBuffer tree;
-    tree.bytes.resize(treeBytes);
-    if (!file.Read(treeOffset, tree.bytes.data(), treeBytes)) return false;
+    std::vector<Byte> treeBuffer(treeBytes);
+    if (!file.Read(treeOffset, treeBuffer.data(), treeBytes)) return false;
+    const TBuffer tree{treeBuffer};
 
     // Type RT_VERSION, then the first name, then the first language.
     DWORD level = 0;
@@ -167,23 +207,56 @@ bool GetFileVersion(const AnsiString& fileName, TFileVersion& out) {
 
     UInt64 dataOffset = 0, dataAvailable = 0;
     if (!RvaToFile(sections, dataRva, dataOffset, dataAvailable)) return false;
-    TBuffer info;
     // VS_VERSIONINFO counts its length in a WORD.
-    info.bytes.resize(std::min<UInt64>({dataSize, dataAvailable, 0xFFFF}));
-    if (!file.Read(dataOffset, info.bytes.data(), info.bytes.size())) return false;
+    std::vector<Byte> bytes(std::min<UInt64>({dataSize, dataAvailable, 0xFFFF}));
+    if (!file.Read(dataOffset, bytes.data(), bytes.size())) return false;
 
-    Word length = 0, valueLength = 0;
-    if (!info.U16(0, length) || !info.U16(2, valueLength)) return false;
-    static const char key[] = "VS_VERSION_INFO";
-    for (UInt64 i = 0; i < sizeof key; ++i) {  // the key and its terminating zero
-        Word c = 0;
-        if (!info.U16(6 + 2 * i, c) || c != Word(Byte(key[i]))) return false;
+    TNode root;
+    if (!ReadNode(TBuffer{bytes}, 0, bytes.size(), root) || root.Key != u"VS_VERSION_INFO")
+        return false;
+    bytes.resize(root.End);
+    data = std::move(bytes);
+    return true;
+}
+
+bool VerQueryValue(const std::vector<Byte>& data, const AnsiString& subBlock, const Byte*& value,
+                   unsigned& bytes) {
+    const TBuffer info{data};
+    TNode node;
+    if (!ReadNode(info, 0, data.size(), node)) return false;
+    std::size_t at = 0;
+    while (at < subBlock.size()) {
+        std::size_t end = subBlock.find('\\', at);
+        if (end == AnsiString::npos) end = subBlock.size();
+        const WideString key = cp949::ToWide(subBlock.substr(at, end - at));
+        at = end + 1;
+        if (key.empty()) continue;
+        // Children follow one another; each starts past the last, so the walk ends.
+        bool found = false;
+        TNode child;
+        for (UInt64 c = node.Children; c < node.End; c = Align4(child.End)) {
+            if (!ReadNode(info, c, node.End, child)) return false;
+            if (SameKey(child.Key, key)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+        node = child;
     }
-    const UInt64 fixed = (6 + 2 * sizeof key + 3) & ~UInt64(3);
-    if (valueLength < 52 || fixed + 52 > length || fixed + 52 > info.bytes.size()) return false;
-    DWORD signature = 0, ms = 0, ls = 0;
-    if (!info.U32(fixed, signature) || signature != FixedInfoSignature) return false;
-    if (!info.U32(fixed + 8, ms) || !info.U32(fixed + 12, ls)) return false;
+    value = data.data() + node.ValueStart;
+    bytes = unsigned(node.ValueBytes);
+    return true;
+}
+
+bool GetFileVersion(const AnsiString& fileName, TFileVersion& out) {
+    std::vector<Byte> info;
+    if (!GetFileVersionInfo(fileName, info)) return false;
+    const Byte* fixed = nullptr;
+    unsigned bytes = 0;
+    if (!VerQueryValue(info, "\\", fixed, bytes) || bytes < 52) return false;
+    if (le::Load32(fixed) != FixedInfoSignature) return false;
+    const DWORD ms = le::Load32(fixed + 8), ls = le::Load32(fixed + 12);
     out.Major = Word(ms >> 16);
     out.Minor = Word(ms & 0xFFFF);
     out.Release = Word(ls >> 16);

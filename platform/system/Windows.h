@@ -99,3 +99,11 @@ struct TFileVersion {
 // directory, RT_VERSION, VS_FIXEDFILEINFO). False when the file is missing, is not a
 // program file, is damaged or carries no version data; out is then left alone.
 bool GetFileVersion(const AnsiString& fileName, TFileVersion& out);
+// The whole version data (the VS_VERSION_INFO block) of a program file; false as above.
+bool GetFileVersionInfo(const AnsiString& fileName, std::vector<Byte>& data);
+// A value of version data by its path of keys, matched without regard to case: "\" the
+// fixed part, "\VarFileInfo\Translation" the language and code page pairs,
+// "\StringFileInfo\041204B0\FileVersion" a text (UTF-16, ended by a zero where the data
+// has one). value points into data; bytes is its size, cut at its block's end.
+bool VerQueryValue(const std::vector<Byte>& data, const AnsiString& subBlock, const Byte*& value,
+                   unsigned& bytes);

@@ -9,13 +9,40 @@ using Launcher = FormsTest;
 
 const std::string NewLauncher = "new launcher";
 
-TEST_F(Launcher, ReadFileVersionGivesTheFileVersionOrNothing) {
-    dir.Write("a.exe", ProgramFileWithVersion(11, 0, 0, 1));
-    dir.Write("b.exe", ProgramFileWithVersion(10, 2, 30, 4000));
-    dir.Write("c.exe", "MZ but nothing more");
-    EXPECT_EQ(ReadFileVersion(dir.AnsiPath() + "a.exe", "FileVersion"), "11.0.0.1");
-    EXPECT_EQ(ReadFileVersion(dir.AnsiPath() + "b.exe", "FileVersion"), "10.2.30.4000");
-    EXPECT_EQ(ReadFileVersion(dir.AnsiPath() + "c.exe", "FileVersion"), "");
+// A launcher whose "FileVersion" text is not its fixed version numbers.
+std::string LauncherWithText(Word major, Word minor, const std::u16string& text,
+                             Word language = 0x0412, Word codePage = 0x04B0) {
+    zvtest::TVersionStrings strings;
+    strings.Language = language;
+    strings.CodePage = codePage;
+    strings.Values = {{"CompanyName", u"maker"}, {"FileVersion", text}, {"ProductVersion", u"9.9"}};
+    return zvtest::ProgramFileWithVersionInfo(zvtest::VersionInfoBlock(major, minor, 0, 1, &strings));
+}
+
+TEST_F(Launcher, ReadFileVersionGivesTheStringOfTheFirstTranslation) {
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Key;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"string differs from the numbers", LauncherWithText(10, 9, u"11.0.0.1"), "FileVersion", "11.0.0.1"},
+        {"numbers are the expected ones", LauncherWithText(11, 0, u"10.2.30.4000"), "FileVersion", "10.2.30.4000"},
+        {"another key", LauncherWithText(11, 0, u"1"), "CompanyName", "maker"},
+        {"keys match without case", LauncherWithText(11, 0, u"7.1"), "fileversion", "7.1"},
+        {"English table", LauncherWithText(1, 0, u"1.2", 0x0409, 0x04E4), "FileVersion", "1.2"},
+        {"Korean text", LauncherWithText(1, 0, u"\uBC84\uC804 3"), "FileVersion", "버전 3"},
+        {"no such key", LauncherWithText(11, 0, u"11.0.0.1"), "FileDescription", ""},
+        {"fixed part only", zvtest::ProgramFileWithVersionInfo(zvtest::VersionInfoBlock(11, 0, 0, 1)),
+         "FileVersion", ""},
+        {"not a program", "MZ but nothing more", "FileVersion", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dir.Write("a.exe", c.Bytes);
+        EXPECT_EQ(ReadFileVersion(dir.AnsiPath() + "a.exe", c.Key), c.Expected);
+    }
     EXPECT_EQ(ReadFileVersion(dir.AnsiPath() + "missing.exe", "FileVersion"), "");
 }
 
@@ -65,6 +92,21 @@ TEST_F(LauncherCheck, AnotherVersionIsSwappedAndTheProgramRestartsTheLauncher) {
     ASSERT_EQ(processes->WinExecCalls.size(), 1u);
     EXPECT_EQ(processes->WinExecCalls[0].CmdLine, "rovezo.exe");
     EXPECT_EQ(processes->WinExecCalls[0].Show, SW_SHOWNORMAL);
+}
+
+TEST_F(LauncherCheck, TheDecisionFollowsTheVersionStringNotTheNumbers) {
+    const std::string expectedText = LauncherWithText(10, 9, u"11.0.0.1");
+    dir.Write("rovezo.exe", expectedText);
+    dir.Write("rovezo_new.exe", NewLauncher);
+    TMainForm* form = Start();
+    form->Timer2Timer(form->Timer2);
+    EXPECT_FALSE(form->LauncherRestartPending);
+    EXPECT_EQ(dir.Read("rovezo.exe"), expectedText);
+
+    dir.Write("rovezo.exe", LauncherWithText(11, 0, u"10.0.0.7"));
+    form->Timer2Timer(form->Timer2);
+    EXPECT_TRUE(form->LauncherRestartPending);
+    EXPECT_EQ(dir.Read("rovezo.exe"), NewLauncher);
 }
 
 TEST_F(LauncherCheck, NothingHappensWithoutBothFiles) {

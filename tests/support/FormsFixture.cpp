@@ -14,63 +14,14 @@
 
 namespace formstest {
 
-namespace {
-void Put16(std::string& b, std::size_t at, unsigned v) {
-    if (b.size() < at + 2) b.resize(at + 2, '\0');
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
-void Put32(std::string& b, std::size_t at, unsigned v) {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
-}  // namespace
-
 std::string ProgramFileWithVersion(Word major, Word minor, Word release, Word build) {
-    std::string b(0x400, '\0');
-    b[0] = 'M';
-    b[1] = 'Z';
-    Put32(b, 0x3C, 0x40);
-    b.replace(0x40, 4, std::string("PE\0\0", 4));
-    const std::size_t coff = 0x44, optional = coff + 20, optionalSize = 96 + 16 * 8;
-    Put16(b, coff, 0x14C);
-    Put16(b, coff + 2, 1);  // one section
-    Put16(b, coff + 16, optionalSize);
-    Put16(b, optional, 0x10B);
-    Put32(b, optional + 92, 16);
-    const unsigned rva = 0x1000, raw = 0x200;
-    Put32(b, optional + 96 + 2 * 8, rva);  // the resource directory
-    Put32(b, optional + 96 + 2 * 8 + 4, 0x100);
-    const std::size_t section = optional + optionalSize;
-    b.replace(section, 8, std::string(".rsrc\0\0\0", 8));
-    Put32(b, section + 8, 0x200);
-    Put32(b, section + 12, rva);
-    Put32(b, section + 16, 0x200);
-    Put32(b, section + 20, raw);
-    // Type 16 (version) -> name 1 -> language 0x412 -> the data.
-    Put16(b, raw + 14, 1);
-    Put32(b, raw + 16, 16);
-    Put32(b, raw + 20, 0x80000000u | 0x18);
-    Put16(b, raw + 0x18 + 14, 1);
-    Put32(b, raw + 0x28, 1);
-    Put32(b, raw + 0x2C, 0x80000000u | 0x30);
-    Put16(b, raw + 0x30 + 14, 1);
-    Put32(b, raw + 0x40, 0x412);
-    Put32(b, raw + 0x44, 0x48);
-    const std::size_t info = 0x58;
-    Put32(b, raw + 0x48, rva + info);
-    Put32(b, raw + 0x4C, 92);
-    // VS_VERSIONINFO: length, value length, type, key, then the fixed part at offset 40.
-    const std::size_t vi = raw + info;
-    Put16(b, vi, 92);
-    Put16(b, vi + 2, 52);
-    const char key[] = "VS_VERSION_INFO";
-    for (std::size_t i = 0; i < sizeof key; ++i) Put16(b, vi + 6 + 2 * i, Byte(key[i]));
-    Put32(b, vi + 40, 0xFEEF04BDu);
-    Put32(b, vi + 44, 0x10000);
-    Put32(b, vi + 48, unsigned(major) << 16 | minor);
-    Put32(b, vi + 52, unsigned(release) << 16 | build);
-    return b;
+    // The string the launcher's resources carry beside the numbers, made the same way.
+    const std::string text = std::to_string(major) + "." + std::to_string(minor) + "." +
+                             std::to_string(release) + "." + std::to_string(build);
+    zvtest::TVersionStrings strings;
+    strings.Values = {{"CompanyName", u"maker"}, {"FileVersion", std::u16string(text.begin(), text.end())}};
+    return zvtest::ProgramFileWithVersionInfo(
+        zvtest::VersionInfoBlock(major, minor, release, build, &strings));
 }
 
 void WriteSchoolRecord(const AnsiString& folder, const AnsiString& name, int classes1,

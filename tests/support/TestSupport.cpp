@@ -206,4 +206,105 @@ int ReplayCorpus(const std::string& folder, int (*entry)(const std::uint8_t*, st
     return files;
 }
 
+// ---- Program files with version data ---------------------------------------------------
+namespace {
+void Put16(std::string& b, std::size_t at, unsigned v) {
+    if (b.size() < at + 2) b.resize(at + 2, '\0');
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+void Put32(std::string& b, std::size_t at, unsigned v) {
+    Put16(b, at, v & 0xFFFF);
+    Put16(b, at + 2, v >> 16);
+}
+void Pad4(std::string& b) { b.resize((b.size() + 3) & ~std::size_t(3), '\0'); }
+
+// One node: length, value length (characters for text), type, key, value, children.
+std::string Node(const std::u16string& key, const std::string& value, unsigned valueLength,
+                 bool text, const std::string& children) {
+    std::string n(6, '\0');
+    for (char16_t c : key + u'\0') Put16(n, n.size(), c);
+    Pad4(n);
+    n += value;
+    if (!children.empty()) {
+        Pad4(n);
+        n += children;
+    }
+    Put16(n, 0, unsigned(n.size()));
+    Put16(n, 2, valueLength);
+    Put16(n, 4, text ? 1 : 0);
+    return n;
+}
+}  // namespace
+
+std::string VersionInfoBlock(Word major, Word minor, Word release, Word build,
+                             const TVersionStrings* strings) {
+    std::string fixed(52, '\0');
+    Put32(fixed, 0, 0xFEEF04BDu);
+    Put32(fixed, 4, 0x10000);
+    Put32(fixed, 8, unsigned(major) << 16 | minor);
+    Put32(fixed, 12, unsigned(release) << 16 | build);
+    std::string children;
+    if (strings) {
+        std::string table;
+        for (const auto& [key, text] : strings->Values) {
+            std::string value;
+            for (char16_t c : text + u'\0') Put16(value, value.size(), c);
+            Pad4(table);
+            table += Node(std::u16string(key.begin(), key.end()), value, unsigned(text.size() + 1), true, "");
+        }
+        char name[9];
+        std::snprintf(name, sizeof name, "%04X%04X", unsigned(strings->Language), unsigned(strings->CodePage));
+        const std::string tableName = name;
+        children += Node(u"StringFileInfo", "",
+                         0, true, Node(std::u16string(tableName.begin(), tableName.end()), "", 0, true, table));
+        Pad4(children);
+        std::string pair;
+        Put16(pair, 0, strings->Language);
+        Put16(pair, 2, strings->CodePage);
+        children += Node(u"VarFileInfo", "", 0, true, Node(u"Translation", pair, 4, false, ""));
+    }
+    return Node(u"VS_VERSION_INFO", fixed, 52, false, children);
+}
+
+std::string ProgramFileWithVersionInfo(const std::string& block) {
+    const unsigned rva = 0x1000, raw = 0x200, info = 0x58;
+    std::string b(raw + info, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, 0x40);
+    b.replace(0x40, 4, std::string("PE\0\0", 4));
+    const std::size_t coff = 0x44, optional = coff + 20, optionalSize = 96 + 16 * 8;
+    Put16(b, coff, 0x14C);
+    Put16(b, coff + 2, 1);  // one section
+    Put16(b, coff + 16, optionalSize);
+    Put16(b, optional, 0x10B);
+    Put32(b, optional + 92, 16);
+    const unsigned sectionSize = unsigned((info + block.size() + 0x1FF) & ~0x1FFu);
+    Put32(b, optional + 96 + 2 * 8, rva);  // the resource directory
+    Put32(b, optional + 96 + 2 * 8 + 4, sectionSize);
+    const std::size_t section = optional + optionalSize;
+    b.replace(section, 8, std::string(".rsrc\0\0\0", 8));
+    Put32(b, section + 8, sectionSize);
+    Put32(b, section + 12, rva);
+    Put32(b, section + 16, sectionSize);
+    Put32(b, section + 20, raw);
+    // Type 16 (version) -> name 1 -> language 0x412 -> the data.
+    Put16(b, raw + 14, 1);
+    Put32(b, raw + 16, 16);
+    Put32(b, raw + 20, 0x80000000u | 0x18);
+    Put16(b, raw + 0x18 + 14, 1);
+    Put32(b, raw + 0x28, 1);
+    Put32(b, raw + 0x2C, 0x80000000u | 0x30);
+    Put16(b, raw + 0x30 + 14, 1);
+    Put32(b, raw + 0x40, 0x412);
+    Put32(b, raw + 0x44, 0x48);
+    Put32(b, raw + 0x48, rva + info);
+    Put32(b, raw + 0x4C, unsigned(block.size()));
+    b.resize(raw + info);
+    b += block;
+    b.resize(raw + sectionSize, '\0');
+    return b;
+}
+
 }  // namespace zvtest

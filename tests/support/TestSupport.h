@@ -167,6 +167,19 @@ void KillChildAfter(pid_t pid, int microseconds);
 // each a test failure when it throws; returns the number of files.
 int ReplayCorpus(const std::string& folder, int (*entry)(const std::uint8_t*, std::size_t));
 
+// ---- Program files with version data ---------------------------------------------------
+// Version data as a program file's resources hold it: the fixed part with the file version,
+// then, when strings are given, a string table for the translation (language, code page)
+// and the translation list naming it.
+struct TVersionStrings {
+    Word Language = 0x0412, CodePage = 0x04B0;
+    std::vector<std::pair<std::string, std::u16string>> Values;  // ASCII key, text
+};
+std::string VersionInfoBlock(Word major, Word minor, Word release, Word build,
+                             const TVersionStrings* strings = nullptr);
+// A minimal program file (one resource section) whose version resource is the block.
+std::string ProgramFileWithVersionInfo(const std::string& block);
+
 // Polls until pred() is true or about ten seconds passed: for waiting on other processes,
 // never for measuring time.
 template <class Pred>

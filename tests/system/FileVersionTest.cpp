@@ -211,4 +211,72 @@ TEST_F(FileVersionTest, EveryTruncationBeforeTheFixedPartGivesNoVersion) {
     }
 }
 
+// The values inside the version data: looked up by their paths of keys.
+class VersionValues : public FileVersionTest {
+protected:
+    void SetUp() override {
+        zvtest::TVersionStrings strings;
+        strings.Values = {{"CompanyName", u"maker"}, {"FileVersion", u"11.0.0.1"}};
+        dir.Write("prog.exe", zvtest::ProgramFileWithVersionInfo(zvtest::VersionInfoBlock(10, 9, 8, 7, &strings)));
+        ASSERT_TRUE(GetFileVersionInfo("prog.exe", info));
+    }
+    // The value as text (UTF-16 code units up to a zero), or "<none>".
+    std::string Text(const std::vector<Byte>& data, const AnsiString& path) {
+        const Byte* v = nullptr;
+        unsigned n = 0;
+        if (!VerQueryValue(data, path, v, n)) return "<none>";
+        EXPECT_GE(v, data.data());
+        EXPECT_LE(v + n, data.data() + data.size());
+        std::string t;
+        for (unsigned i = 0; i + 1 < n && (v[i] || v[i + 1]); i += 2) t += char(v[i]);
+        return t;
+    }
+    std::vector<Byte> info;
+};
+
+TEST_F(VersionValues, PathsOfKeysFindTheirValues) {
+    struct TCase {
+        const char* Path;
+        const char* Text;
+    } cases[] = {
+        {"\\StringFileInfo\\041204B0\\FileVersion", "11.0.0.1"},
+        {"\\StringFileInfo\\041204b0\\companyname", "maker"},
+        {"\\StringFileInfo\\040904B0\\FileVersion", "<none>"},
+        {"\\StringFileInfo\\041204B0\\ProductVersion", "<none>"},
+        {"\\StringFileInfo\\041204B0\\FileVersion\\More", "<none>"},
+        {"\\Nothing", "<none>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(info, c.Path), c.Text) << c.Path;
+
+    const Byte* v = nullptr;
+    unsigned n = 0;
+    ASSERT_TRUE(VerQueryValue(info, "\\VarFileInfo\\Translation", v, n));
+    ASSERT_EQ(n, 4u);
+    EXPECT_EQ(v[0] | v[1] << 8, 0x0412);
+    EXPECT_EQ(v[2] | v[3] << 8, 0x04B0);
+    ASSERT_TRUE(VerQueryValue(info, "\\", v, n));
+    EXPECT_EQ(n, 52u);
+    TFileVersion fixed;
+    ASSERT_TRUE(GetFileVersion("prog.exe", fixed));
+    EXPECT_EQ(fixed, (TFileVersion{10, 9, 8, 7}));
+}
+
+TEST_F(VersionValues, CutOrDamagedDataNeverLeadsOutside) {
+    for (std::size_t n = 0; n < info.size(); ++n) {
+        std::vector<Byte> cut(info.begin(), info.begin() + std::ptrdiff_t(n));
+        const std::string t = Text(cut, "\\StringFileInfo\\041204B0\\FileVersion");
+        EXPECT_TRUE(t == "<none>" || std::string("11.0.0.1").rfind(t, 0) == 0) << "length " << n << ": " << t;
+    }
+    // Every length field set to zero and to its largest value, one at a time.
+    for (std::size_t at = 0; at + 1 < info.size(); at += 2) {
+        for (Word value : {Word(0), Word(0xFFFF)}) {
+            std::vector<Byte> bad = info;
+            bad[at] = Byte(value);
+            bad[at + 1] = Byte(value >> 8);
+            Text(bad, "\\StringFileInfo\\041204B0\\FileVersion");
+            Text(bad, "\\VarFileInfo\\Translation");
+        }
+    }
+}
+
 }  // namespace
