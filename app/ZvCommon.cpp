@@ -81,9 +81,10 @@ AnsiString DecodePassword(const AnsiString& stored) {
 
 void NavigateWithPost(TWebBrowser* browser, const AnsiString& url, const AnsiString& postData) {
     if (!browser) return;
-    // The platform's browser view makes plain requests only: no headers of ours, no post
-    // data. The program's one caller posts nothing, which is the same request; a page that
-    // needs post data cannot be had that way, and the view is left as it was.
-    if (!postData.empty()) return;
-    browser->Navigate(url);
+    const AnsiString headers =
+        "Content-Type: application/x-www-form-urlencoded\r\n"
+        "Accept-Language: ko\r\n"
+        "Accept-Encoding: gzip, deflate\r\n";
+    // The post bytes as they are; none makes a plain request.
+    browser->Navigate(url, postData, headers);
 }

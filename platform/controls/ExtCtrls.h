@@ -194,7 +194,7 @@ public:
     AnsiString ClassName() const override { return "TWebBrowser"; }
     void Navigate(const AnsiString& URL);
     // Web addresses with PostData are posted (Headers: "Name: value" lines separated by
-    // CR LF); a local file ignores both.
+    // CR LF; a page coded as gzip or deflate is decoded); a local file ignores both.
     void Navigate(const AnsiString& URL, const AnsiString& PostData, const AnsiString& Headers);
     // The address shown (after Navigate; the file:// form for local files).
     const AnsiString& LocationURL() const { return locationURL_; }

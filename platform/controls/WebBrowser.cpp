@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
+#include <zlib.h>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/ExtCtrls.h"
@@ -35,6 +36,37 @@ std::string HtmlToUtf8(const std::string& bytes, const std::string& headerCharse
     }
     if (!korean) return bytes;
     return cp949::ToUtf8(bytes);
+}
+
+// A body sent gzip- or deflate-coded (the network layer leaves it coded once the request
+// names its encodings itself). Deflate comes zlib-wrapped or raw, depending on the server.
+bool Decode(const QByteArray& coding, const QByteArray& in, std::string& out) {
+    const QByteArray c = coding.trimmed().toLower();
+    if (c.isEmpty() || c == "identity") {
+        out.assign(in.constData(), std::size_t(in.size()));
+        return true;
+    }
+    if (c != "gzip" && c != "x-gzip" && c != "deflate") return false;
+    for (int windowBits : {15 + 32, -15}) {
+        z_stream z{};
+        if (inflateInit2(&z, windowBits) != Z_OK) return false;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        out.clear();
+        char buf[16384];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            rc = inflate(&z, Z_NO_FLUSH);
+            out.append(buf, sizeof buf - z.avail_out);
+            if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short: keep what came
+        }
+        inflateEnd(&z);
+        if (rc == Z_STREAM_END || (rc == Z_BUF_ERROR && !out.empty())) return true;
+        if (c != "deflate") return false;
+    }
+    return false;
 }
 
 bool IsWebAddress(const AnsiString& u) {
@@ -139,9 +171,13 @@ void TWebBrowser::Navigate(const AnsiString& URL, const AnsiString& PostData,
                 RunGuarded(this, [this, url, status] { Failed(url, status ? status : -1); });
                 return;
             }
-            QByteArray body = reply->readAll();
+            std::string body;
+            if (!Decode(reply->rawHeader("Content-Encoding"), reply->readAll(), body)) {
+                RunGuarded(this, [this, url] { Failed(url, -1); });
+                return;
+            }
             std::string ct = reply->header(QNetworkRequest::ContentTypeHeader).toString().toStdString();
-            std::string html = HtmlToUtf8(std::string(body.constData(), std::size_t(body.size())), ct);
+            std::string html = HtmlToUtf8(body, ct);
             RunGuarded(this, [this, html, url] {
                 busy_ = false;
                 ShowDocument(html, url);
