@@ -375,7 +375,8 @@ void TstdForm1::ShowCodeWords() {
 
 void TstdForm1::FillDefaults() {
     for (int r = 1; r <= Numbers; ++r) {
-        if (StringGrid1->Cells(colName, r).empty()) continue;
+        // A row nobody typed into keeps what the register holds, "no status" included.
+        if (!RowTyped(r) || StringGrid1->Cells(colName, r).empty()) continue;
         if (StringGrid1->Cells(colStatus, r).empty()) StringGrid1->SetCells(colStatus, r, "1");
         if (StringGrid1->Cells(colSkill, r).empty()) StringGrid1->SetCells(colSkill, r, "1");
     }
@@ -400,6 +401,14 @@ std::vector<AnsiString> TstdForm1::Snapshot() const {
         }
     }
     return cells;
+}
+
+bool TstdForm1::RowTyped(int row) const {
+    const std::size_t width = colCount - 1, at = std::size_t(row - 1) * width;
+    if (row < 1 || at + width > loaded_.size()) return true;
+    for (int c = colName; c < colCount; ++c)
+        if (CellValue(c, row) != loaded_[at + std::size_t(c - colName)]) return true;
+    return false;
 }
 
 bool TstdForm1::Modified() {
@@ -431,6 +440,8 @@ bool TstdForm1::SaveClass() {
     using namespace student;
     try {
         for (int r = 1; r <= Numbers; ++r) {
+            // Untouched rows stay as stored: their codes may be ones the grid cannot show.
+            if (!RowTyped(r)) continue;
             auto cell = [&](int c) { return StringGrid1->Cells(c, r); };
             if (!Table2->Locate(kSlotKey, {TDBValue(currentGrade_), TDBValue(currentClass_), TDBValue(r)},
                                 TLocateOptions())) {

@@ -65,13 +65,14 @@ public:
     void FillClassList(int grade);
     // The class's records into the grid; what it shows is then the unsaved-free state.
     void LoadClass(int grade, int cls);
-    // Writes the grid into the current class's slots. False when there is no class to save
-    // (nothing written). Typed digit codes are saved as the codes they stand for, and a
-    // named row without status or type is saved as "재학" / "일반학생", as Enter shows it.
+    // Writes the rows typed into since the class was loaded or saved into the current
+    // class's slots. False when there is no class to save (nothing written). Typed digit
+    // codes are saved as the codes they stand for, and a named typed row without status or
+    // type is saved as "재학" / "일반학생", as Enter shows it.
     bool SaveClass();
     // Codes typed as digits become their words; other unknown texts become empty.
     void ShowCodeWords();
-    // A named row's empty status and type become "1" (재학, 일반학생).
+    // A typed named row's empty status and type become "1" (재학, 일반학생).
     void FillDefaults();
     // Whether the grid holds changes not yet in student.dbf (the open editor included).
     bool Modified();
@@ -90,6 +91,8 @@ private:
     // The cell as it is saved: a masked cell without a digit is empty.
     AnsiString CellValue(int col, int row) const;
     std::vector<AnsiString> Snapshot() const;
+    // Whether the row differs from the class as loaded or last saved.
+    bool RowTyped(int row) const;
     // Saves when the grid holds changes; true when nothing is left unsaved.
     bool SaveIfModified();
     // Puts the lists back on the class the grid holds (a change that could not save).

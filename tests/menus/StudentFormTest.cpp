@@ -1,6 +1,8 @@
 // The student register form: loading a class, typing codes and names, saving, and what
 // happens to typed changes when the class, the grade or the form is left.
 #include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "app/STD.h"
 #include "app/StuClearU.h"
@@ -198,6 +200,57 @@ TEST_F(RegisterForm, WhatIsLeftInTheGridIsSavedAsTheCodesItStandsFor) {
         ++row;
     }
     EXPECT_EQ(Get(1, 2, 1).Name, "") << "other classes are left alone";
+}
+
+// The class's records as another program reads them: dbfread's raw field bytes of numbers
+// 1-5 of grade 1, class 1, one line each.
+std::string RawClassRows(const std::string& table) {
+    const std::string script =
+        "import dbfread, sys\n"
+        "for r in dbfread.DBF(sys.argv[1], raw=True):\n"
+        "    if int(r['HAK']) == 1 and int(r['BAN']) == 1 and int(r['BUN']) <= 5:\n"
+        "        print(int(r['BUN']), repr([r[k] for k in ('NAME', 'JAEHAK', 'SEX', 'SKILL', 'JUMIN')]))\n";
+    const zvtest::TRun run = zvtest::RunCommand("/usr/bin/python3 -c \"" + script + "\" " + table + " 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    return run.Output;
+}
+
+TEST_F(RegisterForm, SavingWritesTheTypedRowsOnlyAndLeavesTheOthersAsStored) {
+    if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+    Start();
+    Put(1, 1, 1, {"가나", 0, 0, 0});  // no status, no type: a row of an earlier program
+    Put(1, 1, 2, {"다라", 7, 1, 2});  // withdrawn, yet with a type
+    Put(1, 1, 3, {"마바", 1, 3, 1});  // a sex code the grid cannot show
+    Put(1, 1, 5, {"사아", 0, 2, 0});
+    const std::string table = dir.File("2012data/student.dbf");
+    const std::string before = RawClassRows(table);
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+
+    f->StringGrid1->FocusCell(G::colName, 4, true);
+    Type(f, "Lee");
+    Key(f, qtdrv::Key_Return);
+    EXPECT_EQ(Cell(f, G::colStatus, 1), "") << "a row nobody typed into takes no defaults";
+    EXPECT_EQ(Cell(f, G::colStatus, 4), "재학");
+    f->StringGrid1->SetCells(G::colSkill, 5, "3");  // left by the mouse: still a typed row
+    ClickControl(f->SpeedButton2);
+
+    const std::string after = RawClassRows(table);
+    auto line = [](const std::string& rows, int bun) {
+        std::istringstream in(rows);
+        std::string l;
+        while (std::getline(in, l))
+            if (l.rfind(std::to_string(bun) + " ", 0) == 0) return l;
+        return std::string();
+    };
+    for (int bun : {1, 2, 3}) EXPECT_EQ(line(after, bun), line(before, bun)) << "number " << bun;
+    EXPECT_EQ(line(after, 4), "4 [b'Lee                 ', b' 1', b' 0', b' 1', b'              ']");
+    // A typed row takes the defaults it lacked; its name is written back as it was.
+    std::string five = line(before, 5);
+    const std::string codes = "b' 0', b' 2', b' 0'";
+    ASSERT_NE(five.find(codes), std::string::npos) << five;
+    five.replace(five.find(codes), codes.size(), "b' 1', b' 2', b' 3'");
+    EXPECT_EQ(line(after, 5), five);
 }
 
 TEST_F(RegisterForm, EnterTurnsTheTypedDigitIntoItsWordAndMovesDown) {
