@@ -52,15 +52,6 @@ bool HasDefaultRoute() {
 const char* const UpdateCheckWindowTitle = "업데이트체크";
 const char* const OnlinePagePath = "/rovezo/home/";
 
-TCustomForm* FindTopLevelForm(const AnsiString& title) {
-    if (!Screen) return nullptr;
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-        TCustomForm* f = Screen->Forms(i);
-        if (f->FormStyle() != fsMDIChild && f->Caption() == title) return f;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- Start-up services --------------------------------------------------------------------
@@ -357,8 +348,9 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
     }
     switch (Application->MessageBox("모든작업을 종료하시겠습니까?", "reveded", MB_YESNO | MB_ICONQUESTION)) {
     case IDYES:
-        if (TCustomForm* updateCheck = FindTopLevelForm(UpdateCheckWindowTitle))
-            PostMessage(updateCheck->Handle(), WM_QUIT, 0, 0);
+        // The launcher's window, when it runs: another program's window of the display.
+        if (HWND updateCheck = FindWindow(nullptr, UpdateCheckWindowTitle))
+            PostMessage(updateCheck, WM_QUIT, 0, 0);
         CanClose = true;
         break;
     case IDNO:

@@ -21,6 +21,17 @@ TScreen* Screen = nullptr;
 
 namespace {
 TQtDialogService gQtDialogs;
+
+// Other programs' windows are those of the X server the program shows on; other displays
+// (offscreen) offer no list.
+void InstallDisplayWindows() {
+    static std::unique_ptr<IDisplayWindows> x11;
+    if (x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    x11 = OpenX11DisplayWindows("");
+    if (!x11) return;
+    // A list installed before (a test's) stays.
+    if (IDisplayWindows* previous = SetDisplayWindows(x11.get())) SetDisplayWindows(previous);
+}
 }
 
 void InitForms() {
@@ -55,6 +66,7 @@ void TApplication::Initialize() {
     // The Qt message box replaces only the default service: one installed before (a
     // test's scripted dialogs) stays.
     if (IDialogService* previous = SetDialogService(&gQtDialogs)) SetDialogService(previous);
+    InstallDisplayWindows();
     QApplication::setQuitOnLastWindowClosed(false);
     // Screen->ActiveControl follows the focus; the hook is made once per Qt application
     // and serves whichever screen object exists when the focus moves.

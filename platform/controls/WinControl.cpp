@@ -11,6 +11,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/graphics/QtBridge.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/system/Windows.h"
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
     scroll_[0].fMask = scroll_[1].fMask = SIF_ALL;
@@ -963,6 +964,8 @@ LRESULT SendMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 bool PostMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (!h) return false;
+    // Another program's window: the quit and close messages are its close request.
+    if (IsDisplayWindow(h)) return (Msg == WM_QUIT || Msg == WM_CLOSE) && RequestDisplayWindowClose(h);
     QPointer<QWidget> w = static_cast<QWidget*>(h);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -90,6 +90,32 @@ private:
     bool alreadyExisted_ = false;
 };
 
+// ---- Top-level windows of the display ----------------------------------------------------
+// The display's top-level windows, other programs' included. The service in force finds
+// nothing until the windowing layer installs the list of an X11 display; offscreen there
+// is none, as on a machine where the window looked for does not run.
+class IDisplayWindows {
+public:
+    virtual ~IDisplayWindows() = default;
+    // The first top-level window whose title is title (CP949); 0 when there is none.
+    virtual DWORD Find(const AnsiString& title) = 0;
+    // Asks the window to close as its window system does (WM_DELETE_WINDOW); false when
+    // the request could not be delivered.
+    virtual bool RequestClose(DWORD window) = 0;
+};
+IDisplayWindows& DisplayWindows();
+IDisplayWindows* SetDisplayWindows(IDisplayWindows* s);  // returns the previous one
+// The list of an X11 display (":22"; "" for $DISPLAY); nullptr when it cannot be opened.
+std::unique_ptr<IDisplayWindows> OpenX11DisplayWindows(const std::string& display);
+
+// The top-level window titled windowName (className must be null: the display keeps no
+// Windows class names); nullptr when there is none. The handle stays valid for the run.
+void* FindWindow(const char* className, const AnsiString& windowName);
+// Whether a handle came from FindWindow.
+bool IsDisplayWindow(void* handle);
+// The close request for such a window (what a quit or close message to it becomes).
+bool RequestDisplayWindowClose(void* handle);
+
 // ---- File version data ------------------------------------------------------------------
 struct TFileVersion {
     Word Major = 0, Minor = 0, Release = 0, Build = 0;

@@ -157,35 +157,38 @@ TEST_F(MainWindow, ActivationRereadsTheSchoolRecordAndNoticesItGone) {
     EXPECT_EQ(haltCodes, std::vector<int>{0});
 }
 
-// A window of another part of the suite that ends when it receives the quit message.
-class TUpdateCheckForm : public TForm {
+// The display with the launcher's window "업데이트체크" open: records the close requests.
+class TLauncherDisplay : public IDisplayWindows {
 public:
-    explicit TUpdateCheckForm(TComponent* owner) : TForm(owner) { SetCaption("업데이트체크"); }
-    void Dispatch(TMessage& m) override {
-        if (m.Msg == WM_QUIT) ++quits;
-        TForm::Dispatch(m);
+    TLauncherDisplay() : previous_(SetDisplayWindows(this)) {}
+    ~TLauncherDisplay() override { SetDisplayWindows(previous_); }
+    DWORD Find(const AnsiString& title) override { return title == "업데이트체크" ? 0x2a00007 : 0; }
+    bool RequestClose(DWORD window) override {
+        closed.push_back(window);
+        return true;
     }
-    int quits = 0;
+    std::vector<DWORD> closed;
+
+private:
+    IDisplayWindows* previous_;
 };
 
 TEST_F(MainWindow, ClosingAsksAndNoKeepsTheProgramRunning) {
     WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 1, 1, 1);
     TMainForm* form = StartUp(PickYearAndOk(2012));
-    auto* updateCheck = new TUpdateCheckForm(Application);
-    updateCheck->AfterConstruction();
-    updateCheck->HandleNeeded();
+    TLauncherDisplay display;
     dialogs->Calls.clear();
 
     dialogs->QueueAnswer(IDNO);
     form->Close();
     Application->ProcessMessages();
     EXPECT_FALSE(Application->Terminated());
-    EXPECT_EQ(updateCheck->quits, 0);
+    EXPECT_TRUE(display.closed.empty());
 
     dialogs->QueueAnswer(IDYES);
     form->Close();
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_TRUE(RunUntil([&] { return updateCheck->quits == 1; }));
+    EXPECT_EQ(display.closed, std::vector<DWORD>{0x2a00007}) << "the launcher's window is asked to close";
 
     ASSERT_EQ(dialogs->Calls.size(), 2u);
     for (const auto& call : dialogs->Calls) {
@@ -193,6 +196,22 @@ TEST_F(MainWindow, ClosingAsksAndNoKeepsTheProgramRunning) {
         EXPECT_EQ(call.Caption, "reveded");
         EXPECT_EQ(call.Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
     }
+}
+
+TEST_F(MainWindow, WithoutTheLaunchersWindowClosingAsksNothingElse) {
+    WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 1, 1, 1);
+    TMainForm* form = StartUp(PickYearAndOk(2012));
+    // A form of this program with the same title is no launcher: offscreen, the display
+    // lists no windows at all.
+    auto* own = new TForm(Application);
+    own->SetCaption("업데이트체크");
+    own->Show();
+    dialogs->Calls.clear();
+    dialogs->QueueAnswer(IDYES);
+    form->Close();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(FindWindow(nullptr, "업데이트체크"), nullptr);
+    EXPECT_EQ(dialogs->Calls.size(), 1u);
 }
 
 TEST_F(MainWindow, TheClockShowsTheLongDateAndTime) {
