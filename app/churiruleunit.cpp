@@ -148,16 +148,17 @@ void Tchuriruleform::BuildForm() {
         *edits[k] = e;
         top += 28;
     }
-    GroupBox5 = MakeGroup(this, GroupBox4, "GroupBox5", " [                 ] ", 278, 12, 184, 130);
+    GroupBox5 = MakeGroup(this, GroupBox4, "GroupBox5", " [                 ] ", 278, 12, 184, 150);
+    // Below the caption, inside the frame: on the frame line the box would be cut.
     CheckBox3 = new TCheckBox(this);
     CheckBox3->SetName("CheckBox3");
     CheckBox3->SetParent(GroupBox5);
-    CheckBox3->SetBounds(10, 0, 120, 18);
+    CheckBox3->SetBounds(10, 18, 160, 18);
     CheckBox3->SetCaption("회차 지정 사용");
     TComboBox** months[4] = {&ComboBox19, &ComboBox20, &ComboBox21, &ComboBox22};
     for (int k = 0; k < 4; ++k) {
-        MakeLabel(this, GroupBox5, "->", 10, 15 + 28 * k);
-        *months[k] = MakeList(this, GroupBox5, "ComboBox" + IntToStr(19 + k), 34, 12 + 28 * k, 130);
+        MakeLabel(this, GroupBox5, "->", 10, 43 + 26 * k);
+        *months[k] = MakeList(this, GroupBox5, "ComboBox" + IntToStr(19 + k), 34, 40 + 26 * k, 130);
         (*months[k])->SetDropDownCount(MonthCount);
     }
 

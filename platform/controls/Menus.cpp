@@ -154,6 +154,10 @@ struct TMenuBuilder {
                 a = m->menuAction();
                 // Opening a sub-menu clicks its item, which may update the entries first.
                 QObject::connect(m, &QMenu::aboutToShow, m, [c] { RunGuarded(nullptr, [c] { c->Click(); }); });
+                // The hint of the item last under the mouse goes with the menu.
+                QObject::connect(m, &QMenu::aboutToHide, m, [] {
+                    if (Application) Application->SetHint("");
+                });
             } else if (c->IsLine()) {
                 a = new QAction(target);
                 a->setSeparator(true);

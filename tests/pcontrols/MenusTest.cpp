@@ -59,6 +59,23 @@ TEST_F(Menus, ItemStateReachesTheQActions) {
     EXPECT_EQ(file->Count(), 3);
 }
 
+TEST_F(Menus, AnItemsHintShowsWhileItsMenuIsOpenAndGoesWithIt) {
+    TForm* form = Form(300, 200);
+    auto* menu = new TMainMenu(form);
+    TMenuItem* file = Item(form, menu->Items(), "기초작업");
+    TMenuItem* open = Item(form, file, "학교기본자료");
+    open->SetHint("학교 기본 자료를 입력합니다");
+    form->SetMenu(menu);
+    form->HandleNeeded();
+    std::vector<AnsiString> shown;
+    Application->OnHint = [&](TObject*) { shown.push_back(Application->Hint()); };
+    qtdrv::HoverAction(open);
+    qtdrv::OpenAndCloseSubMenu(file);
+    Application->OnHint = nullptr;
+    EXPECT_EQ(shown, (std::vector<AnsiString>{"학교 기본 자료를 입력합니다", ""}));
+    EXPECT_EQ(Application->Hint(), "");
+}
+
 TEST_F(Menus, ShortCutsRunFromTheFocusedControlsForm) {
     TForm* form = Form(300, 200, true);
     auto* menu = new TMainMenu(form);

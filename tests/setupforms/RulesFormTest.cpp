@@ -175,6 +175,23 @@ TEST_F(RulesForm, AnEmptyThresholdShowsAndStoresTheLowestValue) {
     EXPECT_EQ(SchoolField("SANG3J"), "99");
 }
 
+TEST_F(RulesForm, TheMappingSwitchSitsWholeInsideItsGroup) {
+    Start();
+    auto* f = Open<Tchuriruleform>();
+    TGroupBox* group = f->GroupBox5;
+    const TRect box = f->CheckBox3->BoundsRect();
+    EXPECT_EQ(f->CheckBox3->Parent(), group);
+    EXPECT_GE(box.Top, group->Canvas()->TextHeight("0")) << "below the caption and its frame line";
+    EXPECT_GE(box.Left, 2);
+    EXPECT_LE(box.Right, group->Width() - 2);
+    f->CheckBox3->SetChecked(true);
+    for (TComboBox* list : {f->ComboBox19, f->ComboBox20, f->ComboBox21, f->ComboBox22}) {
+        const TRect r = list->BoundsRect();
+        EXPECT_GE(r.Top, box.Bottom) << list->Name();
+        EXPECT_LE(r.Bottom, group->Height() - 2) << list->Name();
+    }
+}
+
 TEST_F(RulesForm, TheMonthMappingSwitch) {
     Start();
     auto* f = Open<Tchuriruleform>();

@@ -307,6 +307,19 @@ bool ActionEnabled(TMenuItem* i) { return i->Action() && i->Action()->isEnabled(
 bool ActionVisible(TMenuItem* i) { return i->Action() && i->Action()->isVisible(); }
 bool ActionChecked(TMenuItem* i) { return i->Action() && i->Action()->isChecked(); }
 AnsiString ActionText(TMenuItem* i) { return i->Action() ? FromQString(i->Action()->text()) : AnsiString(); }
+void HoverAction(TMenuItem* i) {
+    if (QAction* a = i->Action()) a->hover();
+}
+
+void OpenAndCloseSubMenu(TMenuItem* parent) {
+    QAction* a = parent->Action();
+    if (!a || !a->menu()) return;
+    a->menu()->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    a->menu()->hide();
+    QApplication::processEvents();
+}
+
 void TriggerAction(TMenuItem* i) {
     if (i->Action()) i->Action()->trigger();
 }

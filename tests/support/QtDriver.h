@@ -106,6 +106,9 @@ bool ActionVisible(TMenuItem* i);
 bool ActionChecked(TMenuItem* i);
 AnsiString ActionText(TMenuItem* i);
 void TriggerAction(TMenuItem* i);
+// The mouse over an item; a sub-menu opened and closed again.
+void HoverAction(TMenuItem* i);
+void OpenAndCloseSubMenu(TMenuItem* parent);
 int MenuBarActionCount(TCustomForm* f);
 
 }  // namespace qtdrv
