@@ -42,6 +42,19 @@ int ReaderType = 1;
 namespace {
 // Held until the process ends; the kernel drops it then, crash included.
 std::unique_ptr<TNamedMutex> g_instanceLock;
+
+// The program's icon, drawn here: a grade sheet with a navy band and its rows.
+void SetProgramIcon() {
+    TBitmap sheet(32, 32, pf24bit);
+    TCanvas* c = sheet.Canvas();
+    c->Brush()->SetColor(TColor(RGB(0, 0, 128)));
+    c->FillRect({0, 0, 32, 32});
+    c->Brush()->SetColor(clWhite);
+    c->FillRect({5, 9, 27, 29});
+    c->Brush()->SetColor(TColor(RGB(70, 110, 200)));
+    for (int y = 12; y < 28; y += 4) c->FillRect({8, y, 24, y + 2});
+    Application->Icon()->Assign(&sheet);
+}
 }  // namespace
 
 void SetProcessingYear(int year) {
@@ -139,6 +152,7 @@ int WinMain(const AnsiString& programFile) {
     try {
         Application->Initialize();
         Application->SetTitle("zevuvirovuv");
+        SetProgramIcon();
         // The main window's creation runs the whole start-up, the log-in included.
         Application->CreateForm<TMainForm>();
         Application->CreateForm<Tcardform>();

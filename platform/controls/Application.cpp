@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QPixmap>
 #include <QScreen>
 
@@ -48,8 +49,17 @@ void DoneForms() {
 }
 
 // ---- TApplication -------------------------------------------------------------------------
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+namespace {
+void ApplyIcon(const TIcon* icon) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QApplication::setWindowIcon(icon->Empty() ? QIcon() : QIcon(QPixmap::fromImage(RasterImage(icon))));
+}
+}  // namespace
+
+TApplication::TApplication(TComponent* AOwner)
+    : TComponent(AOwner), icon_(std::make_unique<TIcon>()) {
     HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
+    icon_->OnChange = [this](TObject*) { ApplyIcon(icon_.get()); };
 }
 
 TApplication::~TApplication() {
@@ -67,6 +77,7 @@ void TApplication::Initialize() {
     // test's scripted dialogs) stays.
     if (IDialogService* previous = SetDialogService(&gQtDialogs)) SetDialogService(previous);
     InstallDisplayWindows();
+    ApplyIcon(icon_.get());
     QApplication::setQuitOnLastWindowClosed(false);
     // Screen->ActiveControl follows the focus; the hook is made once per Qt application
     // and serves whichever screen object exists when the focus moves.

@@ -222,6 +222,8 @@ public:
 
     const AnsiString& Title() const { return title_; }
     void SetTitle(const AnsiString& t);
+    // The program's icon, shown by its windows' title bars (MDI children's included).
+    TIcon* Icon() const { return icon_.get(); }
     AnsiString ExeName() const;
     const AnsiString& Hint() const { return hint_; }
     void SetHint(const AnsiString& h);
@@ -264,6 +266,7 @@ private:
     bool running_ = false;
     bool initialized_ = false;
     AnsiString title_;
+    std::unique_ptr<TIcon> icon_;
     AnsiString hint_;
     bool showHint_ = true;
     std::vector<TCustomForm*> released_;

@@ -243,6 +243,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A fixed-border child without icons (as the school form is) still fills the frame when
 // it is maximised: the fixed border only keeps the user from sizing it.
+TEST_F(Forms, MdiChildrenShowTheProgramsIcon) {
+    TBitmap picture(32, 32, pf24bit);
+    picture.Canvas()->Brush()->SetColor(TColor(RGB(200, 20, 30)));
+    picture.Canvas()->FillRect({0, 0, 32, 32});
+    Application->Icon()->Assign(&picture);
+    TForm* frame = Form(640, 480);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    auto* child = new TForm(nullptr);
+    child->SetBounds(0, 0, 200, 150);
+    child->SetFormStyle(fsMDIChild);
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(qtdrv::SubWindowIconColor(child), TColor(RGB(200, 20, 30)));
+    delete child;
+    Application->Icon()->Assign(nullptr);
+}
+
 TEST_F(Forms, AFixedMdiChildStillMaximises) {
     TForm* frame = Form(640, 480);
     frame->SetFormStyle(fsMDIForm);

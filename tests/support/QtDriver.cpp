@@ -261,6 +261,16 @@ bool MenuEntryShown(QMdiSubWindow* sub, const char* text) {
 }
 }  // namespace
 
+TColor SubWindowIconColor(TCustomForm* child) {
+    QWidget* w = W(child);
+    while (w && !qobject_cast<QMdiSubWindow*>(w)) w = w->parentWidget();
+    if (!w) return clNone;
+    const QImage icon = w->windowIcon().pixmap(16, 16).toImage();
+    if (icon.isNull()) return clNone;
+    const QColor c = icon.pixelColor(8, 8);
+    return TColor(RGB(c.red(), c.green(), c.blue()));
+}
+
 bool SubWindowLook(TCustomForm* child, TSubWindowLook& out) {
     QMdiSubWindow* sub = SubWindowOf(child);
     if (!sub) return false;

@@ -94,6 +94,8 @@ struct TSubWindowLook {
 };
 // False when the form has no sub-window.
 bool SubWindowLook(TCustomForm* child, TSubWindowLook& out);
+// The colour at the middle of the icon an MDI child's title bar shows; clNone for none.
+TColor SubWindowIconColor(TCustomForm* child);
 // Clicks the middle of where a button of the child's title bar sits (or would sit if the
 // sub-window had it), with the mouse moving there first as a user's does.
 enum SubWindowButton { CloseButton, MinimizeButton, MaximizeButton };
