@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/system/Windows.h"
 
@@ -92,22 +93,28 @@ bool CloseRequested(xcb_connection_t* c, xcb_window_t w) {
 }
 
 TEST(DisplayWindows, TheLauncherWindowIsFoundByItsTitleAndAskedToClose) {
-    TXvfb server;
-    if (server.Display().empty()) GTEST_SKIP() << "no Xvfb to run a display on";
+    // Servers started at the same moment may both claim one number: the loser's number
+    // takes no connection, and a new server is started.
+    std::unique_ptr<TXvfb> server;
     xcb_connection_t* other = nullptr;
-    for (int i = 0; i < 200; ++i) {  // the server may still be setting up its socket
-        other = xcb_connect(server.Display().c_str(), nullptr);
-        if (!xcb_connection_has_error(other)) break;
-        xcb_disconnect(other);
-        other = nullptr;
-        ::usleep(10000);
+    for (int attempt = 0; attempt < 5 && !other; ++attempt) {
+        server = std::make_unique<TXvfb>();
+        if (server->Display().empty()) GTEST_SKIP() << "no Xvfb to run a display on";
+        for (int i = 0; i < 200 && !other; ++i) {
+            other = xcb_connect(server->Display().c_str(), nullptr);
+            if (xcb_connection_has_error(other)) {
+                xcb_disconnect(other);
+                other = nullptr;
+                ::usleep(10000);
+            }
+        }
     }
-    ASSERT_NE(other, nullptr) << server.Display();
+    ASSERT_NE(other, nullptr) << server->Display();
     const xcb_window_t launcher = MakeWindow(other, "\xEC\x97\x85\xEB\x8D\xB0\xEC\x9D\xB4\xED\x8A\xB8\xEC\xB2\xB4\xED\x81\xAC", "");
     const xcb_window_t old = MakeWindow(other, "", "Update Check");
     MakeWindow(other, "\xEC\x97\x85\xEB\x8D\xB0\xEC\x9D\xB4\xED\x8A\xB8", "");  // a title that only starts alike
 
-    std::unique_ptr<IDisplayWindows> list = OpenX11DisplayWindows(server.Display());
+    std::unique_ptr<IDisplayWindows> list = OpenX11DisplayWindows(server->Display());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Find("업데이트체크"), launcher);
     EXPECT_EQ(list->Find("Update Check"), old) << "a window with only the old title property";
