@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "tests/forms/FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

@@ -5,8 +5,8 @@
 #include "app/pwdchgunit.h"
 #include "app/school.h"
 #include "app/yearset1.h"
-#include "tests/forms/FormsFixture.h"
-#include "tests/pcontrols/QtDriver.h"
+#include "tests/support/FormsFixture.h"
+#include "tests/support/QtDriver.h"
 
 namespace formstest {
 namespace {
