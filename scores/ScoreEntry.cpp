@@ -8,6 +8,7 @@
 #include "app/TableTemplates.h"
 #include "app/ZvCommon.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/Ime.h"
 #include "platform/controls/Messages.h"
 
 // ---- State and texts ------------------------------------------------------------------------
@@ -116,6 +117,7 @@ void TScoreEntryForm::BuildForm(const TLayout& layout) {
         label = MakeLabel(this, Panel1, caption, left, 14, labelName);
         box = MakeList(this, Panel1, boxName, left + 44, 10, width);
         box->SetItemHeight(16);
+        SetImeMode(box, IME_MODE_HANGUL);
         left += 44 + width + 16;
     };
     if (!layout.ExamItems.empty()) {

@@ -1,6 +1,7 @@
 // What the three score-entry forms share: the number-cell rule, the combined score and the
 // split of a special-skill score, the class lists, the subject table, the grid's colours.
 #include "app/ZvCommon.h"
+#include "platform/controls/Ime.h"
 #include "scores/junipsengunit.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
@@ -108,6 +109,7 @@ TEST_F(SharedParts, ClassListsFollowTheGradesClassCounts) {
     auto* f = OpenForm<Tksjumipform>(&TMainForm::N3Click);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->ComboBox4->Items()->Count(), 12);
+    for (TComboBox* box : {f->ComboBox3, f->ComboBox4}) EXPECT_EQ(GetImeMode(box), IME_MODE_HANGUL);
     EXPECT_EQ(f->ComboBox4->Items()->Strings(0), "01");
     EXPECT_EQ(f->ComboBox4->Items()->Strings(11), "12");
     EXPECT_EQ(f->ComboBox4->Text(), "01");
