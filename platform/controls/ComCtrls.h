@@ -1,6 +1,9 @@
 #pragma once
-// Common controls: the status bar and the progress bar.
+// Common controls: the status bar, the progress bar and the animation.
+#include <memory>
+
 #include "platform/controls/Controls.h"
+#include "platform/graphics/Graphics.h"
 
 class TStatusBar;
 
@@ -98,4 +101,49 @@ protected:
 
 private:
     int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+};
+
+// ---- TAnimate -------------------------------------------------------------------------------
+// A silent animation: one of the system's common ones, drawn here, or a file of frames. No
+// video decoder is at hand, so an animation file is a film strip: a picture whose frames
+// stand side by side, each as wide as the picture is tall (the program's "Progress.vi" is
+// one, drawn by the build). A file that is no such picture raises "Cannot open AVI".
+enum TCommonAVI { aviNone, aviFindFile, aviCopyFile };
+
+class TAnimate : public TCustomControl {
+public:
+    explicit TAnimate(TComponent* AOwner);
+    ~TAnimate() override;
+    AnsiString ClassName() const override { return "TAnimate"; }
+
+    TCommonAVI CommonAVI() const { return commonAVI_; }
+    // Plays a common animation instead of a file (aviNone: none); the control takes its size.
+    void SetCommonAVI(TCommonAVI v);
+    const AnsiString& FileName() const { return fileName_; }
+    // Opens the file ("" closes it); the control takes the frame's size.
+    void SetFileName(const AnsiString& v);
+    bool Active() const { return active_; }
+    // Starts (from the first frame) or stops playing; without frames it stays inactive.
+    void SetActive(bool v);
+    int FrameCount() const { return frameCount_; }
+    int FrameWidth() const { return frameWidth_; }
+    int FrameHeight() const { return frameHeight_; }
+    // The frame shown now.
+    int CurrentFrame() const { return frame_; }
+    TNotifyEvent OnStart;
+    TNotifyEvent OnStop;
+
+protected:
+    void Paint() override;
+
+private:
+    void Reset();
+    void NextFrame();
+    void DrawCommon(TCanvas* c);
+    TCommonAVI commonAVI_ = aviNone;
+    AnsiString fileName_;
+    std::unique_ptr<TBitmap> strip_;
+    class TTimer* timer_ = nullptr;
+    bool active_ = false;
+    int frameCount_ = 0, frameWidth_ = 0, frameHeight_ = 0, frame_ = 0;
 };

@@ -1,0 +1,67 @@
+#include "platform/system/ComObj.h"
+
+namespace {
+
+class TNoAutomation : public IAutomationService {
+public:
+    Variant CreateOleObject(const AnsiString&) override {
+        throw EOleSysError(InvalidClassString, CO_E_CLASSSTRING);
+    }
+};
+
+TNoAutomation g_none;
+IAutomationService* g_service = &g_none;
+
+}  // namespace
+
+IAutomationService& Automation() { return *g_service; }
+
+IAutomationService* SetAutomationService(IAutomationService* s) {
+    IAutomationService* previous = g_service == &g_none ? nullptr : g_service;
+    g_service = s ? s : &g_none;
+    return previous;
+}
+
+Variant CreateOleObject(const AnsiString& progId) { return Automation().CreateOleObject(progId); }
+
+bool Variant::IsObject() const {
+    const auto* p = std::get_if<std::shared_ptr<IOleObject>>(&value_);
+    return p && *p;
+}
+
+AnsiString Variant::AsString() const {
+    if (IsEmpty()) return "";
+    if (const auto* d = std::get_if<double>(&value_)) return FloatToStr(*d);
+    if (const auto* b = std::get_if<bool>(&value_)) return *b ? "True" : "False";
+    if (const auto* s = std::get_if<AnsiString>(&value_)) return *s;
+    throw EOleError("Variant is an automation object, not a text");
+}
+
+int Variant::AsInteger() const {
+    if (IsEmpty()) return 0;
+    if (const auto* d = std::get_if<double>(&value_)) return int(*d);
+    if (const auto* b = std::get_if<bool>(&value_)) return *b ? -1 : 0;
+    if (const auto* s = std::get_if<AnsiString>(&value_)) return StrToInt(*s);
+    throw EOleError("Variant is an automation object, not a number");
+}
+
+IOleObject& Variant::Object() const {
+    if (!IsObject()) throw EOleError("Variant does not reference an automation object");
+    return *std::get<std::shared_ptr<IOleObject>>(value_);
+}
+
+Variant Variant::OlePropertyGet(const AnsiString& name, const std::vector<Variant>& args) const {
+    return Object().Invoke(name, IOleObject::ckGet, args);
+}
+
+void Variant::OlePropertySet(const AnsiString& name, const Variant& value) const {
+    Object().Invoke(name, IOleObject::ckSet, {value});
+}
+
+Variant Variant::OleFunction(const AnsiString& name, const std::vector<Variant>& args) const {
+    return Object().Invoke(name, IOleObject::ckMethod, args);
+}
+
+void Variant::OleProcedure(const AnsiString& name, const std::vector<Variant>& args) const {
+    Object().Invoke(name, IOleObject::ckMethod, args);
+}
