@@ -1,0 +1,108 @@
+#include "scores/ImportStaging.h"
+
+#include "grid/DarAvod.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/system/ComObj.h"
+
+void CutImportLine(const AnsiString& line, TImportFields& out) {
+    for (auto& s : out.Slots) s.clear();
+    out.Count = 0;
+    AnsiString field;
+    for (char ch : line) {
+        if (ch != '\t') {
+            field += ch;
+            continue;
+        }
+        if (out.Count + 1 < ImportFieldSlots) out.Slots[++out.Count] = std::move(field);
+        field.clear();
+    }
+    // The line is cut as if one more tab followed it.
+    if (out.Count + 1 < ImportFieldSlots) out.Slots[++out.Count] = std::move(field);
+}
+
+void ReadWorkbookIntoGrid(ZIzeDavudaVeda*, const AnsiString&) {
+    throw EInvalidOperation("The workbook engine cannot read files yet");
+}
+
+namespace {
+
+// Reads the file's used range through one spreadsheet program into the grid. False when the
+// used range is too small for this program to be used (the file is then for the engine).
+bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiString& openName,
+                        const AnsiString& fileName, int minRows) {
+    Variant app = CreateOleObject(progId);
+    try {
+        app.OlePropertyGet("WorkBooks").OleProcedure("Open", {openName});
+        Variant book = app.OlePropertyGet("ActiveWorkBook");
+        Variant sheet = book.OlePropertyGet("ActiveSheet");
+        Variant used = sheet.OlePropertyGet("UsedRange");
+        const int rows = used.OlePropertyGet("Rows").OlePropertyGet("Count").AsInteger();
+        const int cols = used.OlePropertyGet("Columns").OlePropertyGet("Count").AsInteger();
+        const bool fill = rows > minRows;
+        if (fill) {
+            s.Grid->SetRowCountEx(rows + 1);
+            s.Grid->SetColCountEx(cols + 1);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c)
+                    s.Grid->SetCellEx(c, r, sheet.OlePropertyGet("Cells", {r + 1, c + 1}).OlePropertyGet("Value").AsString());
+        } else {
+            s.ReadWorkbook(s.Grid, fileName);
+        }
+        book.OleProcedure("Close", {0});
+        app.OleProcedure("Quit");
+        return true;
+    } catch (...) {
+        // A program that was started is told to end before the next way is tried.
+        try {
+            app.OleProcedure("Quit");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, const TImportRowFilter& filter) {
+    TImportStaging s = staging;
+    if (!s.ReadWorkbook) s.ReadWorkbook = ReadWorkbookIntoGrid;
+    if (s.Animate) {
+        s.Animate->SetVisible(true);
+        s.Animate->SetActive(true);
+    }
+    if (s.Form) s.Form->SetCaption(s.CaptionPrefix + ExtractFileName(s.CaptionFile));
+    s.Grid->Clear();
+
+    const AnsiString openName = s.UpperCaseOpenName ? AnsiUpperCase(fileName) : fileName;
+    bool read = false;
+    try {
+        read = ReadThroughProgram(s, "excel.application", openName, fileName, 0);
+    } catch (const std::exception&) {
+    }
+    if (!read) {
+        s.Grid->Clear();
+        try {
+            read = ReadThroughProgram(s, "HCell.application", openName, fileName, s.SecondProgramMinRows);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!read) {
+        // The engine reads the name as the dialog gave it.
+        s.Grid->Clear();
+        s.ReadWorkbook(s.Grid, fileName);
+    }
+
+    const int rows = s.Grid->GetRowCountEx(), cols = s.Grid->GetColCountEx();
+    TImportFields fields;
+    AnsiString line;
+    for (int r = 0; r < rows; ++r) {
+        line.clear();
+        for (int c = 0; c < cols; ++c) {
+            line += s.Grid->GetCellEx(c, r);
+            line += '\t';
+        }
+        CutImportLine(line, fields);
+        filter(fields);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The import forms' way of reading a spreadsheet file: the cells of its active sheet go into
+// the form's hidden staging grid, every staging row becomes one line of tab-separated texts,
+// and every line is cut into numbered fields that the form's row filter looks at.
+//
+// The cells come from a spreadsheet program driven by automation, "excel.application" first,
+// then "HCell.application"; when neither can be driven, the project's workbook engine reads
+// the file. A line keeps at most 49 fields (slots 1-49); fields past them are dropped.
+#include <functional>
+
+#include "platform/rtl/SysUtils.h"
+
+class TAnimate;
+class TForm;
+class ZIzeDavudaVeda;
+
+inline constexpr int ImportFieldSlots = 50;  // slot 0 is never used
+
+// The fields of one line: Slots[1] .. Slots[Count]; every other slot is empty.
+struct TImportFields {
+    AnsiString Slots[ImportFieldSlots];
+    int Count = 0;
+};
+using TImportRowFilter = std::function<void(const TImportFields&)>;
+
+// Cuts a line at its tabs, as if one more tab ended it: a line with n tabs gives n + 1
+// fields (a staging row of N cells, each followed by its tab, N + 1 fields, the last empty).
+// Fields past slot 49 are dropped.
+void CutImportLine(const AnsiString& line, TImportFields& out);
+
+struct TImportStaging {
+    TForm* Form = nullptr;           // its caption names the file being read
+    ZIzeDavudaVeda* Grid = nullptr;  // the staging grid, never shown
+    TAnimate* Animate = nullptr;     // made visible and started; the form stops it
+    AnsiString CaptionPrefix;        // "학적인적 읽어오기 파일명 => ", ...
+    AnsiString CaptionFile;          // the dialog's (first) file name
+    // The written-score import hands the spreadsheet program the upper-cased name.
+    bool UpperCaseOpenName = false;
+    // The second program fills the staging grid only when its used range has more rows
+    // than this (the student-record import: 4); otherwise the engine reads the file.
+    int SecondProgramMinRows = 0;
+    // The engine's reading of a file into the staging grid (sheet row r + 1, column c + 1
+    // into cell (c, r)); it raises what the engine raises. Default: ReadWorkbookIntoGrid.
+    std::function<void(ZIzeDavudaVeda*, const AnsiString&)> ReadWorkbook;
+};
+
+// The project's workbook engine reads the file's first sheet into the grid, formulas by their
+// cached values.
+void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName);
+
+// Reads the file into the staging grid and hands its lines, as fields, to the filter in line
+// order. What the engine raises (a file that is no readable workbook) goes to the caller.
+void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, const TImportRowFilter& filter);

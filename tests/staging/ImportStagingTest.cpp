@@ -1,0 +1,185 @@
+// The import forms' sheet reading: which program reads the file and in what order, what the
+// programs are told, and how the staging rows become fields.
+#include <gtest/gtest.h>
+
+#include "grid/DarAvod.h"
+#include "platform/controls/ComCtrls.h"
+#include "scores/ImportStaging.h"
+#include "tests/support/ControlsFixture.h"
+#include "tests/support/ScriptedSpreadsheet.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<AnsiString>>;
+using zvtest::TScriptedSpreadsheets;
+
+// What the engine stand-in reads: the sheet of every file.
+struct TEngine {
+    Rows Sheet;
+    std::vector<AnsiString> Files;
+    void operator()(ZIzeDavudaVeda* g, const AnsiString& f) {
+        Files.push_back(f);
+        g->SetRowCountEx(int(Sheet.size()));
+        g->SetColCountEx(Sheet.empty() ? 0 : int(Sheet[0].size()));
+        for (size_t r = 0; r < Sheet.size(); ++r)
+            for (size_t c = 0; c < Sheet[r].size(); ++c) g->SetCellEx(int(c), int(r), Sheet[r][c]);
+    }
+};
+
+std::vector<std::vector<Variant>> SheetOf(const Rows& rows) {
+    std::vector<std::vector<Variant>> out;
+    for (const auto& r : rows) out.emplace_back(r.begin(), r.end());
+    return out;
+}
+
+class Staging : public ControlsTest {
+protected:
+    // Reads the file; the lines' fields (slots 1..Count) as the filter saw them.
+    Rows Read(TImportStaging s, const AnsiString& file = "C:\\neistext\\a.xls") {
+        s.Grid = &grid;
+        s.ReadWorkbook = [this](ZIzeDavudaVeda* g, const AnsiString& f) { engine(g, f); };
+        Rows lines;
+        ImportSheetRows(s, file, [&](const TImportFields& f) {
+            EXPECT_TRUE(f.Slots[0].empty());
+            for (int p = f.Count + 1; p < ImportFieldSlots; ++p) EXPECT_TRUE(f.Slots[p].empty()) << p;
+            lines.emplace_back(f.Slots + 1, f.Slots + 1 + f.Count);
+        });
+        return lines;
+    }
+    ZIzeDavudaVeda grid{nullptr};
+    TScriptedSpreadsheets programs;
+    TEngine engine;
+};
+
+TEST_F(Staging, ProgramsAreAskedInOrderAndEachReaderFillsTheLines) {
+    const Rows sheet = {{"재학", "1", "x"}, {"", "2", ""}, {"a", "", "c"}};
+    const Rows engineSheet = {{"e1", "e2"}, {"", ""}};
+    struct Case {
+        const char* Name;
+        std::vector<const char*> Installed;  // ProgIDs answering
+        const char* ExcelFailAt;
+        int MinRows;
+        std::vector<AnsiString> Asked;
+        std::vector<AnsiString> Calls;
+        bool EngineRead;
+    } cases[] = {
+        {"first program", {"excel.application", "HCell.application"}, "", 0,
+         {"excel.application"},
+         {"excel.application: Open(F)", "excel.application: Close(0)", "excel.application: Quit()"}, false},
+        {"second program", {"HCell.application"}, "", 0,
+         {"excel.application", "HCell.application"},
+         {"HCell.application: Open(F)", "HCell.application: Close(0)", "HCell.application: Quit()"}, false},
+        {"first fails midway: told to quit, the second reads", {"excel.application", "HCell.application"},
+         "Cells", 0, {"excel.application", "HCell.application"},
+         {"excel.application: Open(F)", "excel.application: Quit()", "HCell.application: Open(F)",
+          "HCell.application: Close(0)", "HCell.application: Quit()"}, false},
+        {"second program, used range too small: the engine reads", {"HCell.application"}, "", 4,
+         {"excel.application", "HCell.application"},
+         {"HCell.application: Open(F)", "HCell.application: Close(0)", "HCell.application: Quit()"}, true},
+        {"no program", {}, "", 0, {"excel.application", "HCell.application"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        programs.Programs.clear();
+        programs.Asked.clear();
+        programs.Calls.clear();
+        engine = TEngine{engineSheet, {}};
+        for (const char* id : c.Installed)
+            programs.Programs[LowerCase(id)] = {SheetOf(sheet), SameText(id, "excel.application") ? c.ExcelFailAt : ""};
+        TImportStaging s;
+        s.SecondProgramMinRows = c.MinRows;
+        const Rows lines = Read(s, "F");
+        EXPECT_EQ(programs.Asked, c.Asked);
+        EXPECT_EQ(programs.Calls, c.Calls);
+        if (c.EngineRead) {
+            EXPECT_EQ(engine.Files, std::vector<AnsiString>{"F"});
+            // The engine's grid has the sheet's size: one field per column and the empty last.
+            EXPECT_EQ(lines, (Rows{{"e1", "e2", ""}, {"", "", ""}}));
+        } else {
+            EXPECT_TRUE(engine.Files.empty());
+            // One empty row and column more than the used range.
+            EXPECT_EQ(grid.GetRowCountEx(), 4);
+            EXPECT_EQ(grid.GetColCountEx(), 4);
+            EXPECT_EQ(lines, (Rows{{"재학", "1", "x", "", ""}, {"", "2", "", "", ""}, {"a", "", "c", "", ""},
+                                   {"", "", "", "", ""}}));
+        }
+    }
+}
+
+TEST_F(Staging, ProgramValuesBecomeTextsAndCellsKeepTheirTabs) {
+    programs.Programs["excel.application"] = {{{Variant(3.5), Variant(), Variant("a\tb"), Variant(true)}}, ""};
+    const Rows lines = Read({});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (Rows::value_type{"3.5", "", "a", "b", "True", "", ""}));
+}
+
+TEST_F(Staging, TheSpreadsheetProgramGetsTheUpperCasedNameAndTheEngineTheChosenOne) {
+    programs.Programs["hcell.application"] = {{{Variant("x")}}, ""};
+    TImportStaging s;
+    s.UpperCaseOpenName = true;
+    s.SecondProgramMinRows = 4;
+    Read(s, "c:\\neistext\\jp.xls");
+    EXPECT_EQ(programs.Calls.front(), "HCell.application: Open(C:\\NEISTEXT\\JP.XLS)");
+    EXPECT_EQ(engine.Files, std::vector<AnsiString>{"c:\\neistext\\jp.xls"});
+}
+
+TEST_F(Staging, AWideSheetKeepsFortyNineFieldsAndNothingBeyond) {
+    Rows wide(1);
+    for (int c = 0; c < 60; ++c) wide[0].push_back(IntToStr(c + 1));
+    programs.Programs["excel.application"] = {SheetOf(wide), ""};
+    const Rows lines = Read({});
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[0].size(), 49u);
+    EXPECT_EQ(lines[0].front(), "1");
+    EXPECT_EQ(lines[0].back(), "49");
+}
+
+TEST_F(Staging, AnEngineFailureReachesTheCallerAndNoLineTheFilter) {
+    TImportStaging s;
+    s.Grid = &grid;
+    s.ReadWorkbook = [](ZIzeDavudaVeda*, const AnsiString&) { throw Exception("File is password protected"); };
+    int lines = 0;
+    EXPECT_THROW(ImportSheetRows(s, "a.xls", [&](const TImportFields&) { ++lines; }), Exception);
+    EXPECT_EQ(lines, 0);
+}
+
+TEST_F(Staging, TheFormNamesTheFileAndTheAnimationRuns) {
+    TForm* form = Form();
+    auto* anim = new TAnimate(form);
+    anim->SetParent(form);
+    anim->SetVisible(false);
+    anim->SetCommonAVI(aviCopyFile);
+    programs.Programs["excel.application"] = {{{Variant("x")}}, ""};
+    TImportStaging s;
+    s.Form = form;
+    s.Animate = anim;
+    s.CaptionPrefix = "지필성적 읽어오기 파일명 => ";
+    s.CaptionFile = "C:\\neistext\\2학년 국어.xls";
+    Read(s);
+    EXPECT_EQ(form->Caption(), "지필성적 읽어오기 파일명 => 2학년 국어.xls");
+    EXPECT_TRUE(anim->Visible());
+    EXPECT_TRUE(anim->Active());
+}
+
+TEST(ImportLine, TabsEndFieldsAndTheLineEndsOneMore) {
+    struct Case {
+        AnsiString Line;
+        std::vector<AnsiString> Fields;
+    } cases[] = {
+        {"", {""}},
+        {"abc", {"abc"}},
+        {"\t", {"", ""}},
+        {"a\tb\t", {"a", "b", ""}},
+        {"a\t\t\tc", {"a", "", "", "c"}},
+        {"홍길동\t서울시 중구\t", {"홍길동", "서울시 중구", ""}},
+    };
+    TImportFields f;
+    f.Slots[7] = "left over";
+    for (const auto& c : cases) {
+        CutImportLine(c.Line, f);
+        EXPECT_EQ(std::vector<AnsiString>(f.Slots + 1, f.Slots + 1 + f.Count), c.Fields) << c.Line;
+        for (int p = f.Count + 1; p < ImportFieldSlots; ++p) EXPECT_TRUE(f.Slots[p].empty());
+    }
+}
+
+}  // namespace
