@@ -8,6 +8,7 @@
 #include "app/StudentTable.h"
 #include "platform/controls/Ime.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
 
 namespace {
@@ -188,6 +189,12 @@ void TstdForm1::BuildForm() {
         StringGrid1DrawCell(s, c, r, rect, st);
     };
 
+    Animate1 = new TAnimate(this);
+    Animate1->SetName("Animate1");
+    Animate1->SetParent(this);
+    Animate1->SetVisible(false);
+    Animate1->SetCommonAVI(aviFindFile);
+
     Table2 = new TTable(this);
     Table2->SetName("Table2");
     Query1 = new TQuery(this);
@@ -229,6 +236,16 @@ void TstdForm1::FormActivate(TObject*) {
     if (busy_) return;
     if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(false);
     if (activated_ && !loadFailed_ && Modified()) return;
+    // The search animation plays over the grid while the class loads.
+    Animate1->SetBounds((ClientWidth() - Animate1->Width()) / 2, (ClientHeight() - Animate1->Height()) / 2,
+                        Animate1->Width(), Animate1->Height());
+    Animate1->BringToFront();
+    Animate1->SetVisible(true);
+    Animate1->SetActive(true);
+    auto stop = ScopeExit([&] {
+        Animate1->SetActive(false);
+        Animate1->SetVisible(false);
+    });
     {
         TBusy busy(busy_);
         Table2->Close();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Grids.h"
@@ -38,6 +39,7 @@ public:
     TSpeedButton* SpeedButton3;  // "분반파일에서 과년도학적가져오기", never shown
     TPanel* Panel1;  // the input hint of the column
     TStringGrid* StringGrid1;
+    TAnimate* Animate1;  // the search animation while a class loads on activation
     TTable* Table2;
     TQuery* Query1;
 

@@ -603,5 +603,24 @@ TEST_F(RegisterForm, TheClearingButtonSavesFirstAndShowsTheRegisterAfter) {
     EXPECT_EQ(Cell(f, G::colName, 2), "먼저저장");
 }
 
+TEST_F(RegisterForm, TheSearchAnimationPlaysWhileAClassLoadsOnActivation) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Animate1->CommonAVI(), aviFindFile);
+    EXPECT_FALSE(f->Animate1->Visible());
+    EXPECT_FALSE(f->Animate1->Active());
+    Put(1, 1, 1, {"새이름", 1, 1, 1});
+    bool shownWhenStarted = false;
+    AnsiString shownWhenStopped;
+    f->Animate1->OnStart = [&](TObject*) { shownWhenStarted = f->Animate1->Visible(); };
+    f->Animate1->OnStop = [&](TObject*) { shownWhenStopped = Cell(f, G::colName, 1); };
+    f->FormActivate(f);
+    EXPECT_TRUE(shownWhenStarted);
+    EXPECT_EQ(shownWhenStopped, "새이름") << "stopped once the class was loaded";
+    EXPECT_FALSE(f->Animate1->Visible());
+    EXPECT_FALSE(f->Animate1->Active());
+}
+
 }  // namespace
 }  // namespace formstest
