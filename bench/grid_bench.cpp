@@ -108,8 +108,22 @@ void BM_NodeContractExpand(benchmark::State& state) {
     state.counters["peak_rss_kb"] = PeakRssKb();
 }
 
+// Every column of the filled grid sized to its widest text.
+void BM_AutoSizeColumns(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    for (auto _ : state) {
+        for (int c = 0; c < Cols; ++c) g->SetColWidths(c, 1);
+        g->AutoSizeColumns(true, 0);
+    }
+    if (g->ColWidths(Cols - 1) <= 1) state.SkipWithError("columns were not sized");
+    state.SetItemsProcessed(state.iterations() * Rows * Cols);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
 }  // namespace
 
+BENCHMARK(BM_AutoSizeColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeContractExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillSetCellEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBackGetCellEx)->Unit(benchmark::kMillisecond);

@@ -518,15 +518,19 @@ bool TBaseGrid::ColSpanIdentical(int ACol1, int ACol2) const {
 TRect TBaseGrid::GetCellRect(int ACol, int ARow) const { return CellBounds(ACol, ARow); }
 
 TRect TBaseGrid::CellRect(int ACol, int ARow) const {
-    TCellProperties* p = GetGridObject(ACol, ARow);
+    const int c = StoreCol(ACol);
     // A covered cell whose merge is gone is measured as a plain one.
-    if (IsMergedCell(ACol, ARow)) {
-        const TGridRect m = FullCell(ACol, ARow);
-        TRect r1 = GetCellRect(m.Left, m.Top), r2 = GetCellRect(m.Right, m.Bottom);
+    if (IsMergedCell(c, ARow)) {
+        const TGridRect m = FullCell(c, ARow);
+        // Hidden columns at the merge's right end are not shown: stop at the last shown one.
+        const int left = DisplColIndex(m.Left);
+        const int right = std::max(left, DisplColIndex(m.Right + 1) - 1);
+        TRect r1 = GetCellRect(left, m.Top), r2 = GetCellRect(right, m.Bottom);
         TRect u;
         UnionRect(u, r1, r2);
         return u;
     }
+    TCellProperties* p = GetGridObject(c, ARow);
     if (p && p->Control()) return GetCellRect(ACol, ARow);
     TRect r = TStringGrid::CellRect(ACol, ARow);
     if (r.Width() <= 0 && r.Height() <= 0) return r;
@@ -534,8 +538,9 @@ TRect TBaseGrid::CellRect(int ACol, int ARow) const {
 }
 
 TSize TBaseGrid::CellSize(int ACol, int ARow) const {
-    TRect r = IsMergedCell(ACol, ARow) || !IsBaseCell(ACol, ARow) ? CellRect(ACol, ARow)
-                                                                  : GetCellRect(ACol, ARow);
+    const int c = StoreCol(ACol);
+    TRect r = IsMergedCell(c, ARow) || !IsBaseCell(c, ARow) ? CellRect(ACol, ARow)
+                                                            : GetCellRect(ACol, ARow);
     return TSize{r.Width(), r.Height()};
 }
 
@@ -558,6 +563,40 @@ int TBaseGrid::FixedRowsHeight() const {
     int h = 0;
     for (int r = 0; r < TStringGrid::FixedRows(); ++r) h += RowHeights(r);
     return h;
+}
+
+void TBaseGrid::RepaintFixedMergedCols() {
+    if (TStringGrid::FixedRows() <= 0) return;
+    const int last = std::min(LeftCol() + VisibleColCount(), TStringGrid::ColCount() - 1);
+    for (int c = LeftCol(); c <= last; ++c)
+        for (int r = 0; r < TStringGrid::FixedRows(); ++r)
+            if (IsMergedCell(StoreCol(c), r)) RepaintCell(c, r);
+}
+
+void TBaseGrid::RepaintFixedMergedRows() {
+    if (TStringGrid::FixedCols() <= 0) return;
+    const int last = std::min(TopRow() + VisibleRowCount(), TStringGrid::RowCount() - 1);
+    for (int r = TopRow(); r <= last; ++r)
+        for (int c = 0; c < TStringGrid::FixedCols(); ++c)
+            if (IsMergedCell(StoreCol(c), r)) RepaintCell(c, r);
+}
+
+void TBaseGrid::TopLeftChanged() {
+    TStringGrid::TopLeftChanged();
+    RepaintFixedMergedRows();
+    RepaintFixedMergedCols();
+}
+
+bool TBaseGrid::InSizeZone(int X, int Y) const {
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (cell.X < 0 || cell.Y < 0) return false;
+    const TRect r = CellRect(cell.X, cell.Y);
+    bool in = false;
+    if (cell.Y <= TStringGrid::FixedRows() && Options().Contains(goColSizing))
+        in = std::abs(X - r.Left) < 4 || std::abs(X - r.Right) < 4;
+    if (cell.X <= TStringGrid::FixedCols() && Options().Contains(goRowSizing))
+        in = std::abs(Y - r.Top) < 4 || std::abs(Y - r.Bottom) < 4;
+    return in;
 }
 
 // ---- Properties --------------------------------------------------------------------------------
@@ -630,15 +669,16 @@ void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
         canvas->FillRect(ARect);
         return;
     }
-    TCellProperties* p = GetGridObject(ACol, ARow);
+    const int sc = StoreCol(ACol);
+    TCellProperties* p = GetGridObject(sc, ARow);
     // A covered cell whose merge is gone (BaseCell gives the cell itself) draws as a plain one.
-    const TPoint cover = p && !p->IsBaseCell() ? BaseCell(ACol, ARow) : Point(ACol, ARow);
-    if (cover.X != ACol || cover.Y != ARow) {
+    const TPoint cover = p && !p->IsBaseCell() ? BaseCell(sc, ARow) : Point(sc, ARow);
+    if (cover.X != sc || cover.Y != ARow) {
         const TPoint b = cover;
         TCellProperties* base = GetGridObject(b.X, b.Y);
         if (!base || base->PaintNumber() == paintNumber_) return;
         base->SetPaintNumber(paintNumber_);
-        DrawCell(b.X, b.Y, ARect, AState);
+        DrawCell(DisplColIndex(b.X), b.Y, ARect, AState);
         return;
     }
     if (IsFixed(ACol, ARow)) {

@@ -178,12 +178,20 @@ public:
 
     // ---- Geometry and repainting ----
     TRect GetCellRect(int ACol, int ARow) const;
-    // A merge's whole rectangle for any of its cells.
+    // Display column. A merge's whole rectangle for any of its cells (the merge read from
+    // the real column shown there).
     TRect CellRect(int ACol, int ARow) const;
     TSize CellSize(int ACol, int ARow) const;
     void RepaintCell(int ACol, int ARow);
     int FixedColsWidth() const;
     int FixedRowsHeight() const;
+    // Repaint the merged cells of the fixed rows over the columns shown, and of the fixed
+    // columns over the rows shown.
+    void RepaintFixedMergedCols();
+    void RepaintFixedMergedRows();
+    // Whether a client point lies within 3 pixels of a border that the fixed row (columns)
+    // or the fixed column (rows) lets the user drag.
+    bool InSizeZone(int X, int Y) const;
 
     // ---- Properties ----
     bool DefaultDrawing() const { return defaultDrawing_; }
@@ -222,7 +230,7 @@ public:
     virtual void GetVisualProperties(int ACol, int ARow, TGridDrawState& AState, bool Print,
                                      bool Select, bool Remap, TBrush* ABrush, TColor& AColorTo,
                                      TFont* AFont, TAlignment& HA, TVAlignment& VA, bool& WW) {}
-    virtual int DisplColIndex(int ACol) { return ACol; }
+    virtual int DisplColIndex(int ACol) const { return ACol; }
     // The store column shown at display column ACol.
     virtual int StoreCol(int ACol) const { return ACol; }
     // Moves the current cell onto the base cell of the merge it lies in.
@@ -237,6 +245,8 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    // Scrolled merges of the fixed area are painted again whole.
+    void TopLeftChanged() override;
     // Real columns in the store: the string grid adds its hidden columns.
     virtual int StoreColCount() const { return ColCount(); }
     // Raises EDarAvodError for a cell outside the store.

@@ -223,7 +223,7 @@ public:
     int RealRowIndex(int ARow) const { return RemapRowInv(ARow); }
     int DisplRowIndex(int ARow) const { return RemapRow(ARow); }
     int RealColIndex(int ACol) const { return RemapCol(ACol); }
-    int DisplColIndex(int ACol) override { return RemapColInv(ACol); }
+    int DisplColIndex(int ACol) const override { return RemapColInv(ACol); }
     int StoreCol(int ACol) const override { return RemapCol(ACol); }
     int GetRealRow() const { return RemapRowInv(Row()); }
     int GetRealCol() const { return RemapCol(Col()); }
@@ -286,6 +286,31 @@ public:
     void AutoNumberRow(int ARow);
     // Joins ACol2's texts onto ACol1's (store columns) and removes ACol2.
     void MergeCols(int ACol1, int ACol2, const AnsiString& Separator);
+    // The row exchange of the sorts: the sort column's cells alone with SingleColumn, else
+    // whole rows with their heights, selection flags (when rows move on sort) and the
+    // followed current row.
+    virtual void SortSwapRows(int ARow1, int ARow2);
+
+    // ---- Sizing to the cells (display columns and rows) ----
+    // Measured in the fixed font for fixed cells, else the grid's, as GetCellColor leaves
+    // it, plus the text offset; results pass the auto-size limits (Loaded sets a minimum
+    // column width of 10 and a minimum row height of DefaultRowHeight).
+    void AutoSizeCells(bool DoFixed, int ExtraWidth, int ExtraHeight);
+    void AutoSizeColumns(bool DoFixed, int Extra);
+    void AutoSizeCol(int ACol) { SizeToWidth(ACol, false); }
+    void SizeToWidth(int ACol, bool GrowOnly);
+    void AutoSizeRows(bool DoFixed, int Extra);
+    void AutoSizeRow(int ARow) { SizeToHeight(ARow, false); }
+    void SizeToHeight(int ARow, bool GrowOnly);
+    void SizeToLines(int ARow, int Lines, int Extra);
+    // Width and height of a cell's text (store column) in the canvas font; WordWrap wraps
+    // it at the column's width less the text offset. Mini-HTML is measured stripped.
+    TPoint GetCellTextSize(int ACol, int ARow, bool WordWrap);
+    // 1 unless Multilinecells; else the most text lines among the row's cells.
+    int MaxLinesInRow(int ARow);
+    virtual void UpdateAutoColSize(int ACol, int& Width);
+    TPoint XYOffset() const { return xyOffset_; }
+    void SetXYOffset(TPoint Value) { xyOffset_ = Value; }
 
     // ---- Row nodes (rows are real indexes, queries take display rows) ----
     // A shown row of the grid only; a node already on the row is replaced.
@@ -500,6 +525,9 @@ public:
     virtual void GetCellPassword(int ACol, int ARow, bool& IsPassword);
     virtual void QueryAddRow(bool& CanAdd);
     virtual void QueryInsertRow(int ARow, bool& CanInsert);
+    // Store column: the active cell's headers, the cell's own colours and font, the event.
+    virtual void GetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush,
+                              TFont* AFont);
     ZV_STORED(AnsiString, CheckTrue, "Y");
     ZV_STORED(AnsiString, CheckFalse, "N");
 
@@ -675,6 +703,9 @@ protected:
     void CreateWnd() override;
     void Resize() override;
     bool SelectCell(int ACol, int ARow) override;
+    // OnColumnSize and OnRowSize may refuse the sizing a press would start.
+    void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                         int& SizingOfs) override;
     bool CanEditShow() override;
     TInplaceEdit* CreateEditor() override;
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
@@ -696,6 +727,7 @@ protected:
     bool FClearKeepsProps = false;
     bool FRestoringRows = false;  // hidden rows coming back: InsertRows leaves merges alone
     int FLastReportedRow = -1;
+    int FSortRow = -1;  // the current row, followed through a sort
     AnsiString FIncrementalSearch;
 
 private:
@@ -719,6 +751,8 @@ private:
     // The real row just past a node's rows.
     int NodeEndReal(int ARow, int Span);
     void RepaintStoreCell(int ACol, int ARow);
+    // Puts the cell's measuring font on the canvas; true when the font was set anew.
+    bool MeasureFont(int ACol, int ARow, bool Fixed);
     void SetRowAttribute(int ARow, TColor AColor, void (TCellProperties::*Setter)(TColor));
     void CurrentStoreCell(int& ACol, int& ARow) const;
     // Drops the list entries and cell links of a control that is being freed.
@@ -827,6 +861,8 @@ private:
     int formWidth_ = 0, formHeight_ = 0;
     int autoSizeMinColWidth_ = 0, autoSizeMaxColWidth_ = 0;
     int autoSizeMinRowHeight_ = 0, autoSizeMaxRowHeight_ = 0;
+    TPoint xyOffset_{2, 2};
+    int measureFont_ = -1;  // the plain font on the canvas for measuring: 0 grid, 1 fixed
 };
 
 class ZIzeDavudaVeda::TWithHiddenCols {

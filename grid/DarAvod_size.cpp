@@ -1,0 +1,240 @@
+// Sizing columns and rows to their cells, the row exchange of the sorts and the colour hook
+// that measuring shares with painting. Sizing walks display columns and reads each cell
+// from the real column shown there.
+#include <algorithm>
+#include <unordered_map>
+
+#include "grid/DarAvod.h"
+#include "grid/RorArar.h"
+
+namespace {
+bool HasLineBreak(const AnsiString& S) { return S.find_first_of("\r\n") != AnsiString::npos; }
+}  // namespace
+
+void ZIzeDavudaVeda::GetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush,
+                                  TFont* AFont) {
+    if (FActiveCellShow) {
+        const bool rowHeader = TBaseGrid::FixedCols() > 0 && RemapColInv(ACol) == 0 && ARow == Row();
+        const bool colHeader = TBaseGrid::FixedRows() > 0 && ARow == 0 && RemapColInv(ACol) == Col();
+        if (rowHeader || colHeader) {
+            AFont->Assign(activeCellFont_.get());
+            ABrush->SetColor(FActiveCellColor);
+        }
+    }
+    if (HasCellProperties(ACol, ARow)) {
+        TCellProperties* p = GetGridObject(ACol, ARow);
+        if (p->BrushColor() != clNone) ABrush->SetColor(p->BrushColor());
+        if (p->FontColor() != clNone) AFont->SetColor(p->FontColor());
+        if (p->FontStyle() != TFontStyles()) AFont->SetStyle(p->FontStyle());
+        if (p->FontSize() != 0) AFont->SetSize(p->FontSize());
+        if (!p->FontName().empty()) AFont->SetName(p->FontName());
+    }
+    if (OnGetCellColor) OnGetCellColor(this, ARow, ACol, AState, ABrush, AFont);
+}
+
+void ZIzeDavudaVeda::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                                     int& SizingOfs) {
+    TBaseGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs);
+    // Probe just left of and just above the point: the column or row whose border it is.
+    TGridCoord c = MouseCoord(X - 6, Y);
+    if (c.X >= 0 && c.Y >= 0 && c.Y < TBaseGrid::FixedRows() && OnColumnSize) {
+        bool allow = true;
+        OnColumnSize(this, c.X, allow);
+        if (!allow) State = gsNormal;
+    }
+    c = MouseCoord(X, Y - 6);
+    if (c.X >= 0 && c.Y >= 0 && c.X < TBaseGrid::FixedCols() && OnRowSize) {
+        bool allow = true;
+        OnRowSize(this, c.Y, allow);
+        if (!allow) State = gsNormal;
+    }
+}
+
+void ZIzeDavudaVeda::UpdateAutoColSize(int ACol, int& Width) {
+    if (OnUpdateColumnSize) OnUpdateColumnSize(this, ACol, Width);
+}
+
+bool ZIzeDavudaVeda::MeasureFont(int ACol, int ARow, bool Fixed) {
+    // Most cells measure in the plain grid or fixed font: the canvas keeps it between them.
+    const bool plain = !HasCellProperties(ACol, ARow) && !OnGetCellColor && !FActiveCellShow;
+    const int kind = Fixed ? 1 : 0;
+    if (plain && measureFont_ == kind) return false;
+    TCanvas* cv = Canvas();
+    cv->Font()->Assign(Fixed ? fixedFont_.get() : Font());
+    GetCellColor(ACol, ARow, TGridDrawState(), cv->Brush(), cv->Font());
+    measureFont_ = plain ? kind : -1;
+    return true;
+}
+
+TPoint ZIzeDavudaVeda::GetCellTextSize(int ACol, int ARow, bool WordWrap) {
+    AnsiString s = GetCellEx(ACol, ARow);
+    if (s.empty()) return Point(0, 0);
+    if (FEnableHTML && s.find("</") != AnsiString::npos) s = HTMLStrip(s);
+    TCanvas* cv = Canvas();
+    if (!WordWrap && !HasLineBreak(s)) {
+        const TSize e = cv->TextExtent(s);
+        return Point(e.cx, e.cy);
+    }
+    const int dc = RemapColInv(ACol);
+    const int w = WordWrap && dc >= 0 ? std::max(1, ColWidths(dc) - 2 * xyOffset_.X) : 0x7FFF;
+    TRect r = Rect(0, 0, w, 0);
+    DrawText(cv, s, -1, &r, DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : 0u));
+    return Point(r.Width(), r.Height());
+}
+
+int ZIzeDavudaVeda::MaxLinesInRow(int ARow) {
+    if (!FMultilinecells) return 1;
+    int most = 1;
+    for (int c = 0; c < ColCount(); ++c)
+        most = std::max(most, RorArar::LinesInText(GetCellEx(RemapCol(c), ARow), true));
+    return most;
+}
+
+void ZIzeDavudaVeda::SizeToWidth(int ACol, bool GrowOnly) {
+    const int c = RemapCol(ACol);
+    const int lw = GridLineWidth();
+    measureFont_ = -1;
+    int widest = 0;
+    // Columns repeat their texts (names, marks): each text is measured once per font.
+    std::unordered_map<AnsiString, int> plainWidths[2];
+    for (int i = 0; i < RowCount(); ++i) {
+        if (IsXMergedCell(c, i)) continue;
+        const TPoint g = GetCellGraphicSize(c, i);
+        if (g.X || g.Y) measureFont_ = -1;  // measuring a graphic may set the canvas font
+        MeasureFont(c, i, ACol < TBaseGrid::FixedCols() || i < TBaseGrid::FixedRows());
+        int w = g.X;
+        if (measureFont_ >= 0) {
+            auto& known = plainWidths[measureFont_];
+            auto [it, added] = known.try_emplace(GetCellEx(c, i), 0);
+            if (added) it->second = GetCellTextSize(c, i, false).X;
+            w += it->second;
+        } else {
+            w += GetCellTextSize(c, i, false).X;
+        }
+        TCellGraphic* gr = GetCellGraphic(c, i);
+        if (gr && gr->CellVAlign == vaFull) w = g.X - 2 * lw - xyOffset_.X - 2;
+        widest = std::max(widest, w);
+    }
+    measureFont_ = -1;
+    int width = 2 * lw + widest + xyOffset_.X + 2;
+    if (GrowOnly && ColWidths(ACol) >= width) return;
+    UpdateAutoColSize(ACol, width);
+    SetColWidths(ACol, RorArar::CheckLimits(width, autoSizeMinColWidth_, autoSizeMaxColWidth_));
+}
+
+void ZIzeDavudaVeda::SizeToHeight(int ARow, bool GrowOnly) {
+    const int lw = GridLineWidth();
+    measureFont_ = -1;
+    int highest = 0;
+    for (int i = 0; i < ColCount(); ++i) {
+        const int c = RemapCol(i);
+        if (IsYMergedCell(c, ARow)) continue;
+        int h = 0;
+        if (IsBaseCell(c, ARow)) {
+            const TPoint g = GetCellGraphicSize(c, ARow);
+            if (g.X || g.Y) measureFont_ = -1;
+            MeasureFont(c, ARow, ARow < TBaseGrid::FixedRows() || i < TBaseGrid::FixedCols());
+            h = g.Y + GetCellTextSize(c, ARow, FWordWrap).Y;
+            if (TCellGraphic* gr = GetCellGraphic(c, ARow)) {
+                if (gr->CellVAlign == vaFull) h = g.Y - 2 * lw - xyOffset_.Y - 2;
+                if (gr->CellType == ctCheckBox || gr->CellType == ctDataCheckBox)
+                    h = DefaultRowHeight();
+            }
+        }
+        highest = std::max(highest, h);
+    }
+    measureFont_ = -1;
+    const int height = 2 * lw + highest + xyOffset_.Y;
+    if (GrowOnly && RowHeights(ARow) >= height) return;
+    SetRowHeights(ARow, RorArar::CheckLimits(height, autoSizeMinRowHeight_, autoSizeMaxRowHeight_));
+}
+
+void ZIzeDavudaVeda::SizeToLines(int ARow, int Lines, int Extra) {
+    TCanvas* cv = Canvas();
+    cv->SetFont(Font());
+    measureFont_ = -1;
+    const int h = cv->TextHeight("gh");
+    SetRowHeights(ARow, RorArar::CheckLimits(Extra + Lines * (h + h / 8), autoSizeMinRowHeight_,
+                                             autoSizeMaxRowHeight_));
+}
+
+void ZIzeDavudaVeda::AutoSizeColumns(bool DoFixed, int Extra) {
+    for (int c = DoFixed ? 0 : TBaseGrid::FixedCols(); c < ColCount(); ++c) {
+        AutoSizeCol(c);
+        if (Extra != 0)
+            SetColWidths(c, RorArar::CheckLimits(ColWidths(c) + Extra, autoSizeMinColWidth_,
+                                                 autoSizeMaxColWidth_));
+    }
+}
+
+void ZIzeDavudaVeda::AutoSizeRows(bool DoFixed, int Extra) {
+    if (RowCount() == 0) return;
+    ExportNotification(esExportStart, -1);
+    for (int r = DoFixed ? 0 : TBaseGrid::FixedRows(); r < RowCount(); ++r) {
+        ExportNotification(esExportNewRow, r);
+        if (FWordWrap) {
+            AutoSizeRow(r);
+            if (Extra != 0)
+                SetRowHeights(r, RorArar::CheckLimits(RowHeights(r) + Extra, autoSizeMinRowHeight_,
+                                                      autoSizeMaxRowHeight_));
+        } else {
+            SizeToLines(r, MaxLinesInRow(r), Extra);
+        }
+    }
+    ExportNotification(esExportDone, -1);
+}
+
+void ZIzeDavudaVeda::AutoSizeCells(bool DoFixed, int ExtraWidth, int ExtraHeight) {
+    TUpdateScope update(this);
+    measureFont_ = -1;
+    for (int i = DoFixed ? 0 : TBaseGrid::FixedCols(); i < ColCount(); ++i) {
+        const int c = RemapCol(i);
+        int w = 0;
+        for (int j = DoFixed ? 0 : TBaseGrid::FixedRows(); j < RowCount(); ++j) {
+            const TPoint g = GetCellGraphicSize(c, j);
+            if (g.X || g.Y) measureFont_ = -1;
+            MeasureFont(c, j, i < TBaseGrid::FixedCols() || j < TBaseGrid::FixedRows());
+            const TPoint t = GetCellTextSize(c, j, false);
+            const int width = t.X + g.X + ExtraWidth + xyOffset_.X;
+            const int height = t.Y + g.Y + ExtraHeight + xyOffset_.Y;
+            if (!IsXMergedCell(c, j) && width > w) {
+                const int d = RorArar::CheckLimits(width, autoSizeMinColWidth_, autoSizeMaxColWidth_);
+                if (d > w) {
+                    SetColWidths(i, d);
+                    w = d;
+                }
+            }
+            if (!IsYMergedCell(c, j) && height > RowHeights(j)) {
+                const int e = RorArar::CheckLimits(height, autoSizeMinRowHeight_, autoSizeMaxRowHeight_);
+                if (e > RowHeights(j)) SetRowHeights(j, e);
+            }
+        }
+    }
+    measureFont_ = -1;
+}
+
+void ZIzeDavudaVeda::SortSwapRows(int ARow1, int ARow2) {
+    if (ARow1 < sortWork_->Count() && ARow2 < sortWork_->Count() && ARow1 >= 0 && ARow2 >= 0) {
+        const int t = sortWork_->GetInteger(ARow1);
+        sortWork_->SetInteger(ARow1, sortWork_->GetInteger(ARow2));
+        sortWork_->SetInteger(ARow2, t);
+    }
+    if (sortSettings_->SingleColumn()) {
+        const int c = sortSettings_->Column();
+        const AnsiString t = GetCellEx(c, ARow1);
+        TCellProperties* o = GetGridObject(c, ARow1);
+        SetCellEx(c, ARow1, GetCellEx(c, ARow2));
+        SetGridObject(c, ARow1, GetGridObject(c, ARow2));
+        SetCellEx(c, ARow2, t);
+        SetGridObject(c, ARow2, o);
+        return;
+    }
+    SwapRows(ARow1, ARow2);
+    if (mouseActions_->DisjunctRowSelect() && navigation_->MoveRowOnSort()) {
+        const bool s1 = GetRowSelect(ARow1);
+        SetRowSelect(ARow1, GetRowSelect(ARow2));
+        SetRowSelect(ARow2, s1);
+    }
+    if (FSortRow == ARow1) FSortRow = ARow2;
+    else if (FSortRow == ARow2) FSortRow = ARow1;
+}
