@@ -18,3 +18,5 @@ int ZvFuzzStorageInput(const std::uint8_t* data, std::size_t size);
 int ZvFuzzScoreInput(const std::uint8_t* data, std::size_t size);
 // A program file's version data.
 int ZvFuzzVersionInput(const std::uint8_t* data, std::size_t size);
+// A picture file: decoded, its GIF frames walked, extracted and drawn.
+int ZvFuzzPictureInput(const std::uint8_t* data, std::size_t size);

@@ -328,12 +328,17 @@ private:
 ZV_DECLARE_EXCEPTION(EResNotFound, Exception);
 inline constexpr const char* RT_RCDATA = "RCDATA";
 inline constexpr const char* RT_BITMAP = "BITMAP";
+// A numbered resource is registered under "#" and its number, the name the system gives it.
 void RegisterResource(const AnsiString& name, const AnsiString& type, std::vector<Byte> bytes);
+// Whether a unit registered the name for the type.
+bool FindResource(const AnsiString& name, const AnsiString& type);
 
 class TResourceStream : public TMemoryStream {
 public:
     // A name that no unit registered for the type raises EResNotFound "Resource %s not found".
     TResourceStream(const AnsiString& name, const AnsiString& type);
+    // The resource numbered id.
+    TResourceStream(int id, const AnsiString& type);
     AnsiString ClassName() const override { return "TResourceStream"; }
 };
 

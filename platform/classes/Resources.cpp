@@ -20,6 +20,15 @@ void RegisterResource(const AnsiString& name, const AnsiString& type, std::vecto
     t.Items[{AnsiUpperCase(type), AnsiUpperCase(name)}] = std::move(bytes);
 }
 
+bool FindResource(const AnsiString& name, const AnsiString& type) {
+    TTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.Lock);
+    return t.Items.count({AnsiUpperCase(type), AnsiUpperCase(name)}) != 0;
+}
+
+TResourceStream::TResourceStream(int id, const AnsiString& type)
+    : TResourceStream("#" + IntToStr(id), type) {}
+
 TResourceStream::TResourceStream(const AnsiString& name, const AnsiString& type) {
     TTable& t = Table();
     std::vector<Byte> bytes;

@@ -173,6 +173,10 @@ bool InvertRect(TCanvas* dc, const TRect* rect);
 // result does not fit 32 bits.
 int MulDiv(int a, int b, int c);
 
+// Every canvas here is 96 dots per inch; other indexes answer 0.
+enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
+int GetDeviceCaps(TCanvas* dc, int index);
+
 enum : int { ALTERNATE = 1, WINDING = 2 };
 // The pixels inside the polygon by the fill mode; nullptr for fewer than 3 points.
 HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode);

@@ -6,6 +6,10 @@
 
 #include "platform/graphics/GdiInternal.h"
 
+int GetDeviceCaps(TCanvas*, int index) {
+    return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
+}
+
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
     Int64 p = Int64(a) * b;

@@ -205,3 +205,22 @@ TEST_F(FileStreamTest, MemoryStreamFilesRoundTrip) {
     EXPECT_THROW(back.LoadFromFile("none.bin"), EFOpenError);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"m.bin"}));  // no temporary file left
 }
+
+TEST(ResourceStream, ByNameAndByNumber) {
+    RegisterResource("#301", RT_RCDATA, {1, 2, 3});
+    RegisterResource("Logo", RT_RCDATA, {9});
+    const struct { const char* name; bool found; Int64 size; } cases[] = {
+        {"#301", true, 3}, {"LOGO", true, 1}, {"logo", true, 1}, {"#302", false, 0}, {"Logo2", false, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindResource(c.name, RT_RCDATA), c.found) << c.name;
+        EXPECT_FALSE(FindResource(c.name, RT_BITMAP)) << c.name;
+        if (c.found) EXPECT_EQ(TResourceStream(c.name, RT_RCDATA).Size(), c.size) << c.name;
+        else EXPECT_THROW(TResourceStream(c.name, RT_RCDATA), EResNotFound) << c.name;
+    }
+    TResourceStream byNumber(301, RT_RCDATA);
+    Byte b[3] = {};
+    EXPECT_EQ(byNumber.Read(b, 3), 3);
+    EXPECT_EQ(b[2], 3);
+    EXPECT_THROW(TResourceStream(302, RT_RCDATA), EResNotFound);
+}
