@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks share: a monotonic clock and workbook files made once by a python
 // script in the temporary folder.
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -27,6 +28,34 @@ inline std::string MadeOnce(const std::string& name, const std::string& script) 
         std::filesystem::rename(tmp, p);
     }
     return p;
+}
+
+// python3-xlrd opening the file (with its formatting when asked) and reading every row of the
+// first sheet, timed inside python, best of 3; 0 when python fails.
+inline double XlrdSeconds(const std::string& file, bool formattingInfo = false) {
+    const std::string cmd = std::string("/usr/bin/python3 -c \"\n"
+                                        "import sys, time, xlrd\n"
+                                        "best = None\n"
+                                        "for i in range(3):\n"
+                                        "    t = time.perf_counter()\n"
+                                        "    b = xlrd.open_workbook(sys.argv[1], formatting_info=") +
+                            (formattingInfo ? "True" : "False") +
+                            ")\n"
+                            "    s = b.sheet_by_index(0)\n"
+                            "    for r in range(s.nrows):\n"
+                            "        s.row_values(r)\n"
+                            "    d = time.perf_counter() - t\n"
+                            "    best = d if best is None or d < best else best\n"
+                            "print(best)\n"
+                            "\" '" +
+                            file + "'";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    double seconds = 0;
+    if (p) {
+        if (std::fscanf(p, "%lf", &seconds) != 1) seconds = 0;
+        ::pclose(p);
+    }
+    return seconds;
 }
 
 }  // namespace zvbench

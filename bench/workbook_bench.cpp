@@ -53,30 +53,6 @@ double BestOfCommand(const std::string& cmd, int runs) {
     return best;
 }
 
-double XlrdSeconds(const std::string& file) {
-    const std::string cmd =
-        "/usr/bin/python3 -c \"\n"
-        "import sys, time, xlrd\n"
-        "best = None\n"
-        "for i in range(3):\n"
-        "    t = time.perf_counter()\n"
-        "    b = xlrd.open_workbook(sys.argv[1])\n"
-        "    s = b.sheet_by_index(0)\n"
-        "    for r in range(s.nrows):\n"
-        "        s.row_values(r)\n"
-        "    d = time.perf_counter() - t\n"
-        "    best = d if best is None or d < best else best\n"
-        "print(best)\n"
-        "\" '" + file + "'";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    double seconds = 0;
-    if (p) {
-        if (std::fscanf(p, "%lf", &seconds) != 1) seconds = 0;
-        ::pclose(p);
-    }
-    return seconds;
-}
-
 long ReadModel(const std::string& file, TWorkbook& wb, double& loaded) {
     const double t0 = zvbench::Now();
     TOle2Storage doc(file, Ole2_Read);
@@ -104,7 +80,7 @@ void BM_LoadWorkbookAndReadEveryCell(benchmark::State& state) {
     }
     // ZV_BENCH_NO_PEERS: ours alone, for profiling.
     const bool peers = !std::getenv("ZV_BENCH_NO_PEERS");
-    static const double xlrd = peers ? XlrdSeconds(file) : 0;
+    static const double xlrd = peers ? zvbench::XlrdSeconds(file) : 0;
     static const double xls2csv =
         peers && std::filesystem::exists("/usr/bin/xls2csv") ? BestOfCommand("/usr/bin/xls2csv '" + file + "' >/dev/null", 3)
                                                     : 0;

@@ -20,3 +20,9 @@ int ZvFuzzScoreInput(const std::uint8_t* data, std::size_t size);
 int ZvFuzzVersionInput(const std::uint8_t* data, std::size_t size);
 // A picture file: decoded, its GIF frames walked, extracted and drawn.
 int ZvFuzzPictureInput(const std::uint8_t* data, std::size_t size);
+// Workbook bytes as a .xls file: its sheet names listed and its first sheets imported into a
+// grid with every import switch on.
+int ZvFuzzXlsImportInput(const std::uint8_t* data, std::size_t size);
+// The first byte picks the delimiter; the rest is delimited text read into a new workbook
+// (general, text and skipped columns) and written out again.
+int ZvFuzzTextDelimInput(const std::uint8_t* data, std::size_t size);

@@ -144,3 +144,11 @@ inline constexpr const char16_t* TxtFalse = u"FALSE";
 // Replaces every occurrence of oldText by newText, comparing in ASCII upper case, except
 // inside double-quoted parts of the text (each double quote toggles them).
 WideString StringReplaceSkipQuotes(const WideString& text, const WideString& oldText, const WideString& newText);
+
+// Messages of the import and export component and the file object.
+namespace DreMessages {
+inline constexpr const char* ErrNoZIzeGrid = "There is no ZIzeDavudaVeda assigned to this component";
+inline constexpr const char* ErrInvalidSheetName = "Invalid sheet name: \"%s\"";
+inline constexpr const char* ErrNoOpenFile = "There is no open file";
+inline constexpr const char* ErrCantFindFile = "Can't find the file \"%s\"";
+}  // namespace DreMessages

@@ -17,6 +17,7 @@ struct TFormatSettings {
     char TimeSeparator = ':';
     char DecimalSeparator = '.';
     char ThousandSeparator = ',';
+    char ListSeparator = ',';  // between the fields of a delimited text
     AnsiString ShortDateFormat;  // "yyyy-MM-dd"
     AnsiString LongDateFormat;   // "yyyy'년' M'월' d'일' dddd"
     AnsiString ShortTimeFormat;  // "tt h:mm"

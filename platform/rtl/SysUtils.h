@@ -181,6 +181,10 @@ std::string ResolvePath(const AnsiString& path);
 AnsiString NativeToAnsiPath(const std::string& native);
 
 bool FileExists(const AnsiString& path);       // ordinary files only
+// The path search of a file: the name as given (relative names against the working
+// folder), then, when the name has no extension, the name with defaultExt appended. The
+// path found, or "" when neither is a file.
+AnsiString SearchPathExt(const AnsiString& name, const AnsiString& defaultExt);
 bool DirectoryExists(const AnsiString& path);
 bool CreateDir(const AnsiString& path);
 bool ForceDirectories(const AnsiString& path);

@@ -242,6 +242,13 @@ bool FileExists(const AnsiString& path) {
     return !native.empty() && IsRegular(native);
 }
 
+AnsiString SearchPathExt(const AnsiString& name, const AnsiString& defaultExt) {
+    if (name.empty()) return AnsiString();
+    if (FileExists(name)) return name;
+    if (ExtractFileExt(name).empty() && FileExists(name + defaultExt)) return name + defaultExt;
+    return AnsiString();
+}
+
 bool DirectoryExists(const AnsiString& path) {
     std::string native = ResolvePath(path);
     return !native.empty() && IsDir(native);

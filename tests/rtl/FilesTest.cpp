@@ -140,6 +140,16 @@ TEST_F(FilesTest, ExistenceAndFolders) {
     EXPECT_FALSE(fs::exists(root_ + "/Data/a.txt"));
 }
 
+TEST_F(FilesTest, SearchPathExtAddsTheDefaultExtensionOnlyToANameWithoutOne) {
+    Make("Data/book.xls");
+    Make("Data/notes.txt");
+    const std::pair<const char*, const char*> cases[] = {
+        {"data\\BOOK.xls", "data\\BOOK.xls"}, {"data\\book", "data\\book.xls"}, {"data\\notes", ""},
+        {"data\\notes.txt", "data\\notes.txt"}, {"data\\book.dat", ""}, {"", ""},
+    };
+    for (auto [name, found] : cases) EXPECT_EQ(SearchPathExt(name, ".xls"), found) << name;
+}
+
 TEST_F(FilesTest, CopyFileHasWindowsSemantics) {
     Make("src.dbf", "source");
     Make("Dst.DBF", "target");

@@ -1,0 +1,42 @@
+// The grid import's fuzz entries: workbook bytes imported through the component into a
+// grid, and delimited text read into a sheet and written out again.
+#include "FuzzEntries.h"
+#include "FuzzInputFile.h"
+#include "spreadsheet/BiffAdapter.h"
+#include "spreadsheet/DarAvodExcel.h"
+
+int ZvFuzzXlsImportInput(const std::uint8_t* data, std::size_t size) {
+    const AnsiString file = zvfuzz::InputFile("in.xls", data, size);
+    ZIzeDavudaVeda grid(nullptr);
+    TDarAvodExcelIO io(nullptr);
+    io.SezIzeDavudaVeda(&grid);
+    io.SetGridStartRow(0);
+    io.SetGridStartCol(0);
+    // Every switch on, so that formats, properties and outline nodes are read as well.
+    io.Options()->ImportCellProperties = true;
+    try {
+        io.LoadSheetNames(file);
+        for (int sheet = 1; sheet <= io.GetSheetNamesCount() && sheet <= 4; ++sheet) io.XLSImport(file, sheet);
+    } catch (const Exception&) {
+    }
+    return 0;
+}
+
+int ZvFuzzTextDelimInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const char delimiters[] = {',', ';', '\t', '|'};
+    const char delimiter = delimiters[data[0] % 4];
+    TMemoryStream in;
+    in.WriteBuffer(data + 1, Int64(size - 1));
+    in.Seek(0, soBeginning);
+    try {
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        LoadFromTextDelim(&in, book, delimiter, 1, 1, {xct_general, xct_text, xct_skip});
+        TMemoryStream out;
+        SaveAsTextDelim(&out, book, delimiter);
+    } catch (const Exception&) {
+    }
+    return 0;
+}

@@ -1,0 +1,267 @@
+#include "spreadsheet/BiffAdapter.h"
+
+#include "platform/rtl/SysUtils.h"
+
+using namespace BiffMessages;
+
+TBiffFile::TBiffFile(TBiffAdapter* adapter) : adapter_(adapter) {}
+TBiffFile::~TBiffFile() = default;
+
+void TBiffFile::Connect() { workbook_ = std::make_unique<TWorkbook>(); }
+void TBiffFile::Disconnect() { workbook_.reset(); }
+
+TWorkbook& TBiffFile::Workbook() const {
+    if (!workbook_) RaiseWorkbook(DreMessages::ErrNoOpenFile);
+    return *workbook_;
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+void TBiffFile::OpenFile(const AnsiString& fileName) { Open(fileName, nullptr); }
+void TBiffFile::LoadFromStream(TStream* stream) { Open(AnsiString(), stream); }
+
+void TBiffFile::Open(const AnsiString& fileName, TStream* stream) {
+    TWorkbook& wb = Workbook();
+    otherStreams_ = nullptr;
+    ownStreams_.reset();
+    if (adapter_ && adapter_->TemplateStore()) {
+        TBiffStorageList* list = adapter_->TemplateStore()->GetStorages(fileName);
+        TMemoryStream* ws = list->GetStream(WorkbookStrS);
+        ws->Seek(0, soBeginning);
+        wb.LoadFromStream(ws);
+        otherStreams_ = list;
+    } else {
+        auto own = std::make_unique<TBiffStorageList>();
+        AnsiString path;
+        if (!Trim(fileName).empty()) {
+            path = SearchPathExt(fileName, ".xls");
+            if (path.empty()) RaiseWorkbook(DreMessages::ErrCantFindFile, fileName);
+        }
+        TOle2Storage document(path, Ole2_Read, path.empty() ? stream : nullptr);
+        own->LoadStorage(&document, false);
+        {
+            TOle2Stream ws(&document, WorkbookStrS);
+            wb.LoadFromStream(&ws);
+        }
+        ownStreams_ = std::move(own);
+        otherStreams_ = ownStreams_.get();
+    }
+    activeSheet_ = wb.GetActiveSheet() + 1;
+}
+
+// ---- Saving -------------------------------------------------------------------------------
+
+void TBiffFile::SaveAsXls(const AnsiString& fileName, TStream* stream) {
+    TWorkbook& wb = Workbook();
+    TOle2Storage document(fileName, Ole2_Write, stream);
+    if (otherStreams_)
+        for (int i = 0; i < otherStreams_->Count(); ++i)
+            if (otherStreams_->Items(i)->Name != "Workbook") otherStreams_->Items(i)->SaveToDoc(&document);
+    {
+        TOle2Stream ws(&document, WorkbookStrS);
+        wb.SaveToStream(&ws);
+    }
+    document.Close();
+}
+
+// ---- Sheets -------------------------------------------------------------------------------
+
+TSheet& TBiffFile::ActiveSheet() const {
+    TWorkbook& wb = Workbook();
+    if (activeSheet_ < 1 || activeSheet_ > wb.SheetCount())
+        RaiseWorkbook(ErrXlsIndexOutBounds, activeSheet_, "ActiveSheet", 1, wb.SheetCount());
+    return *wb.Sheets().GetItems(activeSheet_ - 1);
+}
+
+TWorkSheet* TBiffFile::ActiveWorkSheet() const { return dynamic_cast<TWorkSheet*>(&ActiveSheet()); }
+
+Integer TBiffFile::SheetCount() { return Workbook().SheetCount(); }
+
+WideString TBiffFile::GetActiveSheetName() {
+    ActiveSheet();
+    return Workbook().Globals().GetSheetName(activeSheet_ - 1);
+}
+
+void TBiffFile::SetActiveSheetName(const WideString& name) {
+    ActiveSheet();
+    Workbook().Globals().SetSheetName(activeSheet_ - 1, name);
+}
+
+void TBiffFile::SelectSheet(Integer sheet) { Workbook().SetActiveSheet(sheet - 1); }
+
+bool TBiffFile::IsWorksheet(Integer sheet) { return Workbook().IsWorksheet(sheet - 1); }
+
+void TBiffFile::DeleteSheet(Integer count) {
+    TWorkbook& wb = Workbook();
+    ActiveSheet();
+    if (count >= wb.SheetCount()) RaiseWorkbook(ErrNoVisibleSheet);
+    wb.DeleteSheets(activeSheet_ - 1, count);
+    if (activeSheet_ > wb.SheetCount()) activeSheet_ = wb.SheetCount();
+}
+
+Integer TBiffFile::GetSheetZoom() { return ActiveSheet().GetSheetZoom(); }
+
+void TBiffFile::SetSheetZoom(Integer zoom) {
+    if (TWorkSheet* ws = ActiveWorkSheet()) ws->SetSheetZoom(zoom);
+}
+
+// ---- Extent -------------------------------------------------------------------------------
+// Rows and columns count when a ROW record or a cell names them: writers that leave out ROW
+// records still give the sheet its whole extent.
+
+Integer TBiffFile::MaxRow() {
+    TWorkSheet* ws = ActiveWorkSheet();
+    return ws ? ws->Cells().CalcUsedRange().Bottom + 1 : 0;
+}
+
+Integer TBiffFile::MaxCol() {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return 0;
+    const TBiffCellRange used = ws->Cells().CalcUsedRange();
+    return used.Bottom < 0 ? 0 : used.Right + 1;
+}
+
+bool TBiffFile::IsEmptyRow(Integer row) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws || row < 1) return true;
+    const TCells& cells = ws->Cells();
+    if (cells.Rows().HasRow(row - 1)) return false;
+    const TCellRecordList* list = cells.Cells().Row(row - 1);
+    return !list || list->Count() == 0;
+}
+
+// ---- Cells --------------------------------------------------------------------------------
+
+TBiffCellValue TBiffFile::GetCellValueX(Integer row, Integer col) {
+    TBiffCellValue v;
+    if (TWorkSheet* ws = ActiveWorkSheet()) ws->Cells().GetValue(row - 1, col - 1, v);
+    return v;
+}
+
+void TBiffFile::SetCellValue(Integer row, Integer col, const TBiffVariant& value) {
+    SetCellValueX(row, col, TBiffCellValue{value, -1, false});
+}
+
+void TBiffFile::SetCellValueX(Integer row, Integer col, const TBiffCellValue& value) {
+    if (TWorkSheet* ws = ActiveWorkSheet()) ws->Cells().SetValue(row - 1, col - 1, value);
+}
+
+WideString TBiffFile::GetCellFormula(Integer, Integer) {
+    ActiveSheet();
+    return WideString();
+}
+
+void TBiffFile::SetCellFormula(Integer, Integer, const WideString&) { RaiseWorkbook(ErrNotImplemented); }
+
+// ---- Formats ------------------------------------------------------------------------------
+
+void TBiffFile::SetCellFormat(Integer row, Integer col, Integer xf) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return;
+    TBiffCellValue v;
+    ws->Cells().GetValue(row - 1, col - 1, v);
+    v.XF = xf;
+    ws->Cells().SetValue(row - 1, col - 1, v);
+}
+
+Integer TBiffFile::GetRowFormat(Integer row) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return 0;
+    CheckRow(row - 1);
+    const TRowRecordList& rows = ws->Cells().Rows();
+    if (!rows.HasRow(row - 1) || !rows.Items(row - 1)->IsFormatted()) return -1;
+    return rows.Items(row - 1)->GetXF();
+}
+
+Integer TBiffFile::GetColumnFormat(Integer col) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return -1;
+    CheckColumn(col - 1);
+    const TColInfo* c = ws->ColInfo().Column(col - 1);
+    return c ? c->XF : -1;
+}
+
+Integer TBiffFile::FormatListCount() { return Workbook().Globals().XF().Count(); }
+
+TDreFormat TBiffFile::GetFormatList(Integer index) {
+    const TWorkbookGlobals& g = Workbook().Globals();
+    return g.GetFormat(index >= 0 && index < g.XF().Count() ? index : 0);
+}
+
+Integer TBiffFile::AddFormat(const TDreFormat& format) {
+    TWorkbookGlobals& g = Workbook().Globals();
+    auto xf = std::make_unique<TXFRecord>(format, &g.Fonts(), &g.Formats());
+    int index = 0;
+    if (g.XF().FindFormat(xf.get(), index)) return index;
+    return g.XF().Add(xf.release());
+}
+
+LongWord TBiffFile::GetColorPalette(Byte index) {
+    const Integer entry = Integer(index & 127) - 1;
+    if (entry < 0 || entry > 55) return 0;
+    return Workbook().Globals().GetColorPalette(entry);
+}
+
+// ---- Rows and columns ---------------------------------------------------------------------
+
+Integer TBiffFile::GetColumnWidth(Integer col) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    return ws ? ws->GetColWidth(col - 1) : 0;
+}
+
+void TBiffFile::SetColumnWidth(Integer col, Integer width) {
+    if (TWorkSheet* ws = ActiveWorkSheet()) ws->SetColWidth(col - 1, Word(width));
+}
+
+Integer TBiffFile::GetRowHeight(Integer row) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    return ws ? ws->GetRowHeight(row - 1) : 0;
+}
+
+void TBiffFile::SetRowHeight(Integer row, Integer height) {
+    if (TWorkSheet* ws = ActiveWorkSheet()) ws->SetRowHeight(row - 1, Word(height));
+}
+
+Integer TBiffFile::GetDefaultColWidth() {
+    TWorkSheet* ws = ActiveWorkSheet();
+    return ws ? ws->DefColWidth() : 10;
+}
+
+Integer TBiffFile::GetDefaultRowHeight() {
+    TWorkSheet* ws = ActiveWorkSheet();
+    return ws ? ws->DefRowHeight() : 255;
+}
+
+Integer TBiffFile::GetRowOutlineLevel(Integer row) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return 0;
+    CheckRow(row - 1);
+    const TRowRecordList& rows = ws->Cells().Rows();
+    return rows.HasRow(row - 1) ? rows.Items(row - 1)->GetOptions() & 7 : 0;
+}
+
+// ---- Merged cells -------------------------------------------------------------------------
+
+TBiffCellRange TBiffFile::GetCellMergedBounds(Integer row, Integer col) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return TBiffCellRange{col, row, col, row};
+    TBiffCellRange r;
+    ws->CellMergedBounds(row - 1, col - 1, r);
+    return TBiffCellRange{r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+}
+
+void TBiffFile::MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) {
+    if (TWorkSheet* ws = ActiveWorkSheet()) ws->MergeCells(firstRow - 1, firstCol - 1, lastRow - 1, lastCol - 1);
+}
+
+// ---- Adapter ------------------------------------------------------------------------------
+
+void TBiffAdapter::SetTemplateStore(TBiffBaseTemplateStore* store) {
+    templateStore_ = store;
+    if (store) store->FreeNotification(this);
+}
+
+void TBiffAdapter::Notification(TComponent* AComponent, TOperation Operation) {
+    TWorkbookAdapter::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == templateStore_) templateStore_ = nullptr;
+}

@@ -1,0 +1,187 @@
+// Typed text into cells, dates read from text, and delimited text read into and written from
+// the active sheet.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/rtl/Cp949.h"
+#include "platform/rtl/SysUtils.h"
+#include "spreadsheet/BiffAdapter.h"
+#include "spreadsheet/UBiffNumFormat.h"
+
+namespace {
+
+// Thousands separators go only when they stand at every fourth place from the right of the
+// integer part; a separator anywhere else leaves the text as typed.
+AnsiString WithoutThousands(const AnsiString& s, const TFormatSettings& fs) {
+    const std::size_t dp = s.find(fs.DecimalSeparator);
+    const AnsiString integer = s.substr(0, dp);
+    if (dp != AnsiString::npos && s.find(fs.ThousandSeparator, dp) != AnsiString::npos) return s;
+    if (!s.empty() && s[0] == fs.ThousandSeparator) return s;
+    for (std::size_t k = 4; k <= integer.size(); k += 4)
+        if (integer[integer.size() - k] != fs.ThousandSeparator) return s;
+    AnsiString r;
+    for (char c : s)
+        if (c != fs.ThousandSeparator) r += c;
+    return r;
+}
+
+// Optional sign, digits, the decimal separator and digits, an optional exponent.
+bool IsLocaleNumber(const AnsiString& s, char decimal) {
+    std::size_t i = 0, digits = 0;
+    const auto isDigit = [&](std::size_t at) { return at < s.size() && std::isdigit(Byte(s[at])); };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    for (; isDigit(i); ++i) ++digits;
+    if (i < s.size() && s[i] == decimal)
+        for (++i; isDigit(i); ++i) ++digits;
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (!isDigit(i)) return false;
+        while (isDigit(i)) ++i;
+    }
+    return i == s.size();
+}
+
+// A text of whole numbers between dots ("1.5", "1.2.3") is a number, never a time.
+bool IsDottedNumber(const AnsiString& text) {
+    std::vector<AnsiString> parts;
+    std::size_t at = 0;
+    const AnsiString t = text + ".";
+    for (std::size_t dot; (dot = t.find('.', at)) != AnsiString::npos; at = dot + 1) parts.push_back(t.substr(at, dot - at));
+    const auto whole = [](const AnsiString& p) {
+        return !p.empty() && std::all_of(p.begin(), p.end(), [](char c) { return std::isdigit(Byte(c)); });
+    };
+    return parts.size() >= 2 && whole(parts[0]) && whole(parts[1]);
+}
+
+}  // namespace
+
+bool DreTryStrToDateTime(const WideString& text, TDateTime& value, WideString& format, bool& hasDate, bool& hasTime,
+                         const WideString& dateFormat, const WideString& timeFormat) {
+    const TFormatSettings& fs = FormatSettings();
+    const WideString datePattern = dateFormat.empty() ? cp949::ToWide(fs.ShortDateFormat) : dateFormat;
+    const WideString timePattern =
+        StringReplaceSkipQuotes(timeFormat.empty() ? cp949::ToWide(fs.ShortTimeFormat) : timeFormat, u"AMPM", u"AM/PM");
+    const AnsiString s = cp949::FromWide(text);
+    TDateTime v;
+    if (!TryStrToDateTime(s, v)) return false;
+    if (Int64(v.Val) == 0 && IsDottedNumber(s)) return false;
+    const auto holds = [&](std::initializer_list<char> chars) {
+        return std::any_of(chars.begin(), chars.end(), [&](char c) { return s.find(c) != AnsiString::npos; });
+    };
+    hasDate = holds({'.', '/', '-', fs.DateSeparator}) && Int64(v.Val) > 0;
+    hasTime = holds({':', fs.TimeSeparator});
+    if (!hasDate && !hasTime) return false;
+    value = v;
+    format.clear();
+    if (hasDate) format = datePattern;
+    if (hasTime) format += (format.empty() ? WideString() : WideString(u" ")) + timePattern;
+    return true;
+}
+
+// ---- Typed text -------------------------------------------------------------------------------
+
+void TBiffFile::SetCellString(Integer row, Integer col, const WideString& text, const WideString& dateFormat,
+                              const WideString& timeFormat) {
+    SetCellString(row, col, text, nullptr, dateFormat, timeFormat);
+}
+
+void TBiffFile::SetCellString(Integer row, Integer col, const WideString& text, PDreFormat format,
+                              const WideString& dateFormat, const WideString& timeFormat) {
+    const TFormatSettings& fs = FormatSettings();
+    const AnsiString s = cp949::FromWide(text);
+    const AnsiString plain = WithoutThousands(s, fs);
+    if (IsLocaleNumber(plain, fs.DecimalSeparator)) {
+        AnsiString dotted = plain;
+        std::replace(dotted.begin(), dotted.end(), fs.DecimalSeparator, '.');
+        if (double d; TryStrToFloat(dotted, d) || TryStrToFloat(plain, d)) return SetCellValueAndFmt(row, col, d, format);
+    }
+    if (UpperCase(s) == "FALSE") return SetCellValueAndFmt(row, col, false, format);
+    if (UpperCase(s) == "TRUE") return SetCellValueAndFmt(row, col, true, format);
+    TDateTime when;
+    WideString pattern;
+    bool hasDate = false, hasTime = false;
+    if (DreTryStrToDateTime(text, when, pattern, hasDate, hasTime, dateFormat, timeFormat)) {
+        TDreFormat f = format ? *format : GetFormatList(GetCellFormat(row, col));
+        f.Format = pattern;
+        return SetCellValueAndFmt(row, col, double(when), &f);
+    }
+    SetCellValueAndFmt(row, col, text, format);
+}
+
+void TBiffFile::SetCellValueAndFmt(Integer row, Integer col, const TBiffVariant& value, PDreFormat format) {
+    if (format) SetCellValueX(row, col, TBiffCellValue{value, AddFormat(*format), false});
+    else SetCellValue(row, col, value);
+}
+
+// ---- Delimited text -------------------------------------------------------------------------
+
+void LoadFromTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter, Integer firstRow, Integer firstCol,
+                       const std::vector<XLSColumnImportTypes>& columnTypes) {
+    std::vector<Byte> bytes(std::size_t(std::max<Int64>(stream->Size() - stream->Position(), 0)));
+    if (!bytes.empty()) bytes.resize(std::size_t(stream->Read(bytes.data(), Int64(bytes.size()))));
+    std::size_t pos = 0;
+    Integer row = firstRow, col = firstCol;
+    const auto store = [&](const AnsiString& field) {
+        const std::size_t kind = std::size_t(col - firstCol);
+        const WideString w = cp949::ToWide(field);
+        const XLSColumnImportTypes type = kind < columnTypes.size() ? columnTypes[kind] : xct_general;
+        if (type == xct_text) workbook.SetCellValue(row, col, w);
+        else if (type == xct_general) workbook.SetCellString(row, col, w, WideString(), WideString());
+    };
+    while (pos < bytes.size()) {
+        const char c = char(bytes[pos]);
+        if (c == '"') {
+            AnsiString field;
+            for (++pos; pos < bytes.size(); ++pos) {
+                if (bytes[pos] != '"') {
+                    field += char(bytes[pos]);
+                } else if (pos + 1 < bytes.size() && bytes[pos + 1] == '"') {
+                    field += '"';
+                    ++pos;
+                } else {
+                    ++pos;
+                    break;
+                }
+            }
+            store(field);
+        } else if (c == delimiter) {
+            ++pos;
+            ++col;
+        } else if (c == '\n') {
+            ++pos;
+            ++row;
+            col = firstCol;
+        } else if (c == '\r') {
+            ++pos;
+        } else {
+            const std::size_t start = pos;
+            while (pos < bytes.size() && char(bytes[pos]) != delimiter && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
+            store(AnsiString(reinterpret_cast<const char*>(&bytes[start]), pos - start));
+        }
+    }
+}
+
+void SaveRangeAsTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter, const TBiffCellRange& range) {
+    for (Integer r = range.Top; r <= range.Bottom; ++r) {
+        AnsiString line;
+        for (Integer c = range.Left; c <= range.Right; ++c) {
+            TColor colour = 0;
+            AnsiString text = cp949::FromWide(
+                BiffFormatValue(workbook.GetCellValue(r, c), workbook.GetFormatList(workbook.GetCellFormat(r, c)).Format, colour));
+            if (text.find_first_of(AnsiString{delimiter, '"', '\n', '\r'}) != AnsiString::npos) {
+                AnsiString quoted = "\"";
+                for (char ch : text) quoted += ch == '"' ? AnsiString("\"\"") : AnsiString(1, ch);
+                text = quoted + "\"";
+            }
+            line += text;
+            line += c < range.Right ? AnsiString(1, delimiter) : AnsiString("\r\n");
+        }
+        if (!line.empty()) stream->WriteBuffer(line.data(), Int64(line.size()));
+    }
+}
+
+void SaveAsTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter) {
+    SaveRangeAsTextDelim(stream, workbook, delimiter, TBiffCellRange{1, 1, workbook.MaxCol(), workbook.MaxRow()});
+}

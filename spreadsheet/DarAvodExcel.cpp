@@ -1,0 +1,298 @@
+#include "spreadsheet/DarAvodExcel.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+#include "spreadsheet/BiffAdapter.h"
+#include "spreadsheet/BiffMessages.h"
+#include "spreadsheet/UBiffNumFormat.h"
+
+using namespace DreMessages;
+
+namespace {
+
+// Sizes round halves to even, as every size of the import does.
+int Scaled(long double size, long double unit, long double zoom) { return int(Round(double(size / unit * zoom))); }
+
+// A palette colour for an index of 1..55, else the fallback.
+TColor PaletteColour(TWorkbookFile& wb, Integer index, TColor fallback) {
+    return index >= 1 && index <= 55 ? TColor(wb.GetColorPalette(Byte(index))) : fallback;
+}
+
+TColor BackgroundColour(TWorkbookFile& wb, const TDreFormat& f) {
+    const TColor white = 0xFFFFFF;
+    if (f.FillPattern.Pattern == 1) return white;
+    return PaletteColour(wb, f.FillPattern.FgColorIndex, white);
+}
+
+bool IsText(const TBiffVariant& v) {
+    return std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v);
+}
+
+// However a call ends, its file object is closed and disconnected; failures of either are
+// not the caller's concern.
+void CloseQuietly(TWorkbookFile& wb) {
+    try {
+        wb.CloseFile();
+    } catch (...) {
+    }
+    try {
+        wb.Disconnect();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+// ---- Options --------------------------------------------------------------------------------
+
+void TZEGIOOptions::Assign(TPersistent* Source) {
+    if (auto* o = dynamic_cast<TZEGIOOptions*>(Source)) {
+        ImportCellProperties = o->ImportCellProperties;
+        ImportCellFormats = o->ImportCellFormats;
+        ImportCellSizes = o->ImportCellSizes;
+        ImportImages = o->ImportImages;
+    }
+}
+
+// ---- Component ------------------------------------------------------------------------------
+
+TDarAvodExcelIO::TDarAvodExcelIO(TComponent* AOwner)
+    : TComponent(AOwner), options_(std::make_unique<TZEGIOOptions>()) {}
+
+TDarAvodExcelIO::~TDarAvodExcelIO() = default;
+
+void TDarAvodExcelIO::SezIzeDavudaVeda(ZIzeDavudaVeda* Grid) {
+    grid_ = Grid;
+    if (Grid) Grid->FreeNotification(this);
+}
+
+void TDarAvodExcelIO::SetAdapter(TWorkbookAdapter* Adapter) {
+    adapter_ = Adapter;
+    if (Adapter) Adapter->FreeNotification(this);
+}
+
+void TDarAvodExcelIO::SetZoom(int v) { zoom_ = std::clamp(v, 10, 400); }
+
+void TDarAvodExcelIO::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == adapter_) adapter_ = nullptr;
+    if (AComponent == grid_) grid_ = nullptr;
+}
+
+std::unique_ptr<TWorkbookFile> TDarAvodExcelIO::MakeFile() {
+    if (adapter_) return std::unique_ptr<TWorkbookFile>(adapter_->GetWorkbook());
+    return std::make_unique<TBiffFile>();
+}
+
+void TDarAvodExcelIO::OpenByExtension(TWorkbookFile& Workbook, const AnsiString& FileName) {
+    const AnsiString ext = UpperCase(ExtractFileExt(FileName));
+    if (ext != ".CSV" && ext != ".TXT") return Workbook.OpenFile(FileName);
+    TFileStream text(FileName, fmOpenRead);
+    Workbook.NewFile(3);
+    LoadFromTextDelim(&text, Workbook, ext == ".CSV" ? FormatSettings().ListSeparator : '\t', 1, 1, {});
+}
+
+// ---- Import driver --------------------------------------------------------------------------
+
+void TDarAvodExcelIO::XLSImport(const AnsiString& FileName) { Import(FileName, -1, WideString()); }
+
+void TDarAvodExcelIO::XLSImport(const AnsiString& FileName, const WideString& SheetName) {
+    if (SheetName.empty()) throw Exception(Format(ErrInvalidSheetName, AnsiString()));
+    Import(FileName, 0, SheetName);
+}
+
+void TDarAvodExcelIO::XLSImport(const AnsiString& FileName, int SheetNumber) {
+    Import(FileName, SheetNumber, WideString());
+}
+
+void TDarAvodExcelIO::Import(const AnsiString& FileName, int SheetNumber, const WideString& SheetName) {
+    ZIzeDavudaVeda* grid = CurrentGrid();
+    if (!grid) throw Exception(ErrNoZIzeGrid);
+
+    std::unique_ptr<TWorkbookFile> wb = MakeFile();
+    auto close = ScopeExit([&] { CloseQuietly(*wb); });
+    wb->Connect();
+    OpenByExtension(*wb, FileName);
+
+    const AnsiString wanted = UpperCase(cp949::FromWide(SheetName));
+    const int count = wb->SheetCount();
+    sheetNames_.assign(std::size_t(std::max(count, 0)), WideString());
+    sheetTotal_ = count;
+    for (int i = 1; i <= count; ++i) {
+        sheetNumber_ = i;
+        wb->SetActiveSheet(i);
+        sheetNames_[std::size_t(i - 1)] = wb->GetActiveSheetName();
+        if (!SheetName.empty() && wanted == UpperCase(cp949::FromWide(sheetNames_[std::size_t(i - 1)])))
+            SheetNumber = i;
+    }
+
+    sheetNumber_ = 1;
+    sheetTotal_ = 1;
+    if (!SheetName.empty() && SheetNumber < 1)
+        throw Exception(Format(ErrInvalidSheetName, cp949::FromWide(SheetName)));
+    if (SheetNumber < 1) SheetNumber = 1;
+    if (SheetNumber > count)
+        throw Exception(Format(BiffMessages::ErrXlsIndexOutBounds, SheetNumber, "ActiveSheet", 1, count));
+    wb->SetActiveSheet(SheetNumber);
+    wb->SelectSheet(SheetNumber);
+    wb->ParseComments();
+    ImportSheet(*wb);
+    grid->SetVAlignment(vtaBottom);
+}
+
+void TDarAvodExcelIO::LoadSheetNames(const AnsiString& FileName) {
+    std::unique_ptr<TWorkbookFile> wb = MakeFile();
+    auto close = ScopeExit([&] { CloseQuietly(*wb); });
+    wb->Connect();
+    OpenByExtension(*wb, FileName);
+    const int count = wb->SheetCount();
+    sheetTotal_ = count;
+    sheetNames_.assign(std::size_t(std::max(count, 0)), WideString());
+    for (int i = 1; i <= count; ++i) {
+        wb->SetActiveSheet(i);
+        sheetNames_[std::size_t(i - 1)] = wb->GetActiveSheetName();
+    }
+}
+
+// ---- One sheet ------------------------------------------------------------------------------
+
+void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
+    ZIzeDavudaVeda& grid = *CurrentGrid();
+    const TZEGIOOptions& opt = *options_;
+    const long double z = (ZoomSaved ? std::clamp(wb.GetSheetZoom(), 10, 400) : zoom_) / 100.0L;
+    const int rowShift = gridStartRow_ - xlsStartRow_;
+    const int colShift = gridStartCol_ - xlsStartCol_;
+
+    grid.Clear();
+    const int maxRow = wb.MaxRow();
+    const int maxCol = wb.MaxCol();
+    if (AutoResizeGrid) {
+        if (grid.GetFixedRowsEx() < maxRow + rowShift + 1) grid.SetRowCountEx(maxRow + rowShift + 1);
+        if (grid.GetFixedColsEx() < maxCol + colShift + 1) grid.SetColCountEx(maxCol + colShift + 1);
+    }
+    if (opt.ImportCellSizes) {
+        grid.SetDefRowHeightEx(Scaled(wb.GetDefaultRowHeight(), RowMult, z));
+        grid.SetDefaultColWidth(Scaled(wb.GetDefaultColWidth(), ColMult, z));
+    }
+
+    const int lastRow = std::min(maxRow, grid.GetRowCountEx() - rowShift - 1);
+    const int lastCol = std::min(maxCol, grid.GetColCountEx() - colShift - 1);
+
+    for (int r = xlsStartRow_; r <= lastRow; ++r) {
+        const int gr = r + rowShift;
+        if (opt.ImportCellSizes) grid.SetRowHeights(gr, Scaled(wb.GetRowHeight(r), RowMult, z));
+        const int rowXF = wb.GetRowFormat(r);
+        if (rowXF >= 0 && opt.ImportCellProperties) {
+            const TDreFormat f = wb.GetFormatList(rowXF);
+            grid.SetRowColor(gr, BackgroundColour(wb, f));
+            if (f.Font.ColorIndex >= 1 && f.Font.ColorIndex <= 55)
+                grid.SetRowFontColor(gr, PaletteColour(wb, f.Font.ColorIndex, clBlack));
+        }
+    }
+    if (opt.ImportCellSizes)
+        for (int c = xlsStartCol_; c <= lastCol; ++c) grid.SetColWidths(c + colShift, Scaled(wb.GetColumnWidth(c), ColMult, z));
+
+    for (int r = xlsStartRow_; r <= lastRow; ++r) {
+        const int gr = r + rowShift;
+        const int rowXF = wb.GetRowFormat(r);
+        for (int c = xlsStartCol_; c <= lastCol; ++c) {
+            const int gc = c + colShift;
+            int xf = wb.GetCellFormat(r, c);
+            if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);
+            if (xf < 0) xf = 15;
+            const TDreFormat fmt = wb.GetFormatList(xf);
+
+            const TBiffCellRange merged = wb.GetCellMergedBounds(r, c);
+            if (merged.Left != c || merged.Top != r) continue;
+            if (merged.Right > c || merged.Bottom > r) {
+                // Held inside the grid: a merge may reach past the rows and columns read.
+                const int spanX = std::min(merged.Right - merged.Left + 1, grid.GetColCountEx() - gc);
+                const int spanY = std::min(merged.Bottom - merged.Top + 1, grid.GetRowCountEx() - gr);
+                if (spanX > 1 || spanY > 1) grid.MergeCells(gc, gr, spanX, spanY);
+            }
+
+            if (opt.ImportCellProperties) {
+                grid.SetFontColors(gc, gr, PaletteColour(wb, fmt.Font.ColorIndex, clBlack));
+                grid.SetFontSizes(gc, gr, int(fmt.Font.Size20 / 20.0L * z));
+                grid.SetFontNames(gc, gr, cp949::FromWide(fmt.Font.Name));
+                TFontStyles styles = grid.GetFontStyles(gc, gr);
+                if (fmt.Font.Style & (1 << flsBold)) styles |= fsBold;
+                if (fmt.Font.Style & (1 << flsItalic)) styles |= fsItalic;
+                if (fmt.Font.Style & (1 << flsStrikeOut)) styles |= fsStrikeOut;
+                if (fmt.Font.Underline != fu_None) styles |= fsUnderline;
+                grid.SetFontStyles(gc, gr, styles);
+                grid.SetColors(gc, gr, BackgroundColour(wb, fmt));
+                if (fmt.Rotation >= 1 && fmt.Rotation <= 90) grid.SetRotated(gc, gr, Smallint(fmt.Rotation));
+                else if (fmt.Rotation >= 91 && fmt.Rotation <= 180) grid.SetRotated(gc, gr, Smallint(90 - fmt.Rotation));
+            }
+
+            TBiffVariant value = wb.GetCellValue(r, c);
+            if (opt.ImportFormulas) {
+                const WideString formula = wb.GetCellFormula(r, c);
+                if (!formula.empty() && formula[0] == u'=') value = formula;
+            }
+            if (opt.ImportCellProperties) {
+                TAlignment a = taRightJustify;
+                if (fmt.HAlignment == fha_left) a = taLeftJustify;
+                else if (fmt.HAlignment == fha_center) a = taCenter;
+                else if (fmt.HAlignment == fha_right) a = taRightJustify;
+                else if (std::holds_alternative<bool>(value)) a = taCenter;
+                else if (IsText(value)) a = taLeftJustify;
+                grid.SetAlignments(gc, gr, a);
+            }
+
+            TColor colour = grid.GetFontColors(gc, gr);
+            const WideString text = BiffFormatValue(value, fmt.Format, colour);
+            if (opt.ImportCellProperties) grid.SetFontColors(gc, gr, colour);
+
+            if (opt.ImportCellFormats) {
+                if (UseUnicode) {
+                    WideString w;
+                    for (char16_t ch : text) {
+                        if (ch == u'\n') w += u'\r';
+                        w += ch;
+                    }
+                    grid.SetWideCells(gc, gr, w);
+                } else {
+                    grid.SetCellEx(gc, gr, AdjustLineBreaks(cp949::FromWide(text)));
+                }
+            } else if (std::holds_alternative<Int64>(value)) {
+                grid.SetInts(gc, gr, int(std::get<Int64>(value)));
+            } else if (std::holds_alternative<double>(value)) {
+                bool hasDate = false, hasTime = false;
+                // The grid has no date or time cells yet: those show their display text.
+                if (HasXlsDateTime(fmt.Format, hasDate, hasTime)) grid.SetCellEx(gc, gr, cp949::FromWide(text));
+                else grid.SetFloats(gc, gr, std::get<double>(value));
+            } else if (UseUnicode) {
+                grid.SetWideCells(gc, gr, text);
+            } else {
+                grid.SetCellEx(gc, gr, cp949::FromWide(text));
+            }
+        }
+        if (OnProgress) OnProgress(this, sheetNumber_, sheetTotal_, r - xlsStartRow_, lastRow - xlsStartRow_);
+    }
+    if (opt.ImportCellProperties) ImportNodes(wb, lastRow);
+}
+
+// Rows of one outline level that follow each other become a node on the row above them.
+void TDarAvodExcelIO::ImportNodes(TWorkbookFile& wb, int lastRow) {
+    ZIzeDavudaVeda& grid = *CurrentGrid();
+    for (int level = 1; level <= 7; ++level) {
+        int r = xlsStartRow_;
+        while (r <= lastRow) {
+            if (wb.GetRowOutlineLevel(r) != level) {
+                ++r;
+                continue;
+            }
+            int end = r + 1;
+            while (end <= lastRow && wb.GetRowOutlineLevel(end) >= level) ++end;
+            const int gr = r - 1 + gridStartRow_ - xlsStartRow_;
+            if (end - r >= 2 && gr >= 0 && gr < grid.GetRowCountEx()) grid.AddNode(gr, end - r + 1);
+            r = end;
+        }
+    }
+}

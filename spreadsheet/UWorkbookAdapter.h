@@ -1,0 +1,83 @@
+#pragma once
+// The spreadsheet file interface: what the grid import and export and the delimited-text
+// reader ask of an open workbook. Sheets, rows and columns are numbered from 1; the active
+// sheet is the one every sheet operation works on. A sheet that is no worksheet answers the
+// neutral values its implementation names and changes nothing.
+#include "platform/classes/Classes.h"
+#include "spreadsheet/UDreMessages.h"
+
+class TWorkbookFile : public TObject {
+public:
+    AnsiString ClassName() const override { return "TWorkbookFile"; }
+
+    // ---- File ----
+    virtual void Connect() = 0;
+    virtual void Disconnect() = 0;
+    virtual void OpenFile(const AnsiString& fileName) = 0;
+    virtual void LoadFromStream(TStream* stream) = 0;
+    virtual void NewFile(Byte sheetCount) = 0;
+    virtual void CloseFile() = 0;
+
+    // ---- Sheets ----
+    virtual Integer SheetCount() = 0;
+    virtual Integer GetActiveSheet() = 0;
+    virtual void SetActiveSheet(Integer sheet) = 0;
+    virtual WideString GetActiveSheetName() = 0;
+    virtual void SetActiveSheetName(const WideString& name) = 0;
+    virtual void SelectSheet(Integer sheet) = 0;
+    virtual bool IsWorksheet(Integer sheet) = 0;
+    virtual void DeleteSheet(Integer count) = 0;
+    virtual Integer GetSheetZoom() = 0;
+    virtual void SetSheetZoom(Integer zoom) = 0;
+    virtual void ParseComments() = 0;
+
+    // ---- Extent ----
+    virtual Integer MaxRow() = 0;
+    virtual Integer MaxCol() = 0;
+    virtual bool IsEmptyRow(Integer row) = 0;
+
+    // ---- Cells ----
+    virtual TBiffVariant GetCellValue(Integer row, Integer col) = 0;
+    virtual void SetCellValue(Integer row, Integer col, const TBiffVariant& value) = 0;
+    virtual TBiffCellValue GetCellValueX(Integer row, Integer col) = 0;
+    virtual void SetCellValueX(Integer row, Integer col, const TBiffCellValue& value) = 0;
+    virtual WideString GetCellFormula(Integer row, Integer col) = 0;
+    virtual void SetCellFormula(Integer row, Integer col, const WideString& formula) = 0;
+    // Text typed into a cell: a number, a Boolean, a date or time (with a date-time format),
+    // else the text itself.
+    virtual void SetCellString(Integer row, Integer col, const WideString& text, const WideString& dateFormat,
+                               const WideString& timeFormat) = 0;
+    virtual void SetCellString(Integer row, Integer col, const WideString& text, PDreFormat format,
+                               const WideString& dateFormat, const WideString& timeFormat) = 0;
+
+    // ---- Formats ----
+    virtual Integer GetCellFormat(Integer row, Integer col) = 0;
+    virtual void SetCellFormat(Integer row, Integer col, Integer xf) = 0;
+    virtual Integer GetRowFormat(Integer row) = 0;
+    virtual Integer GetColumnFormat(Integer col) = 0;
+    virtual Integer FormatListCount() = 0;
+    virtual TDreFormat GetFormatList(Integer index) = 0;
+    virtual Integer AddFormat(const TDreFormat& format) = 0;
+    virtual LongWord GetColorPalette(Byte index) = 0;
+
+    // ---- Rows and columns ----
+    virtual Integer GetColumnWidth(Integer col) = 0;
+    virtual void SetColumnWidth(Integer col, Integer width) = 0;
+    virtual Integer GetRowHeight(Integer row) = 0;
+    virtual void SetRowHeight(Integer row, Integer height) = 0;
+    virtual Integer GetDefaultColWidth() = 0;
+    virtual Integer GetDefaultRowHeight() = 0;
+    virtual Integer GetRowOutlineLevel(Integer row) = 0;
+
+    // ---- Merged cells ----
+    virtual TBiffCellRange GetCellMergedBounds(Integer row, Integer col) = 0;
+    virtual void MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) = 0;
+};
+
+// A component that hands out file objects, owned by the caller.
+class TWorkbookAdapter : public TComponent {
+public:
+    using TComponent::TComponent;
+    AnsiString ClassName() const override { return "TWorkbookAdapter"; }
+    virtual TWorkbookFile* GetWorkbook() = 0;
+};

@@ -1,0 +1,418 @@
+// The grid import component and the workbook file object under it: fixtures made by xlwt and
+// LibreOffice imported into a grid and compared cell by cell with python3-xlrd's reading;
+// workbooks edited through the file object and imported again for the component's rules;
+// the file object's own rules and its neutral answers on a sheet that is no worksheet.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "BiffTestUtil.h"
+#include "platform/rtl/Cp949.h"
+#include "platform/rtl/SysUtils.h"
+#include "spreadsheet/BiffAdapter.h"
+#include "spreadsheet/DarAvodExcel.h"
+
+using namespace bifftest;
+
+namespace {
+
+// Hands the file object one workbook stream, whatever name it is asked for.
+class TOneWorkbookStore : public TBiffBaseTemplateStore {
+public:
+    explicit TOneWorkbookStore(const TBytes& workbook) : TBiffBaseTemplateStore(nullptr) {
+        auto* s = new TBiffStorage();
+        s->Name = "Workbook";
+        s->Data = std::make_unique<TMemoryStream>();
+        s->Data->WriteBuffer(workbook.data(), Int64(workbook.size()));
+        list_.Add(s);
+    }
+    TBiffStorageList* GetStorages(const AnsiString&) override { return &list_; }
+    bool IsUpToDate() override { return true; }
+    void Refresh() override {}
+
+private:
+    TBiffStorageList list_;
+};
+
+// A fixture opened through the file object, to be edited and imported from memory.
+struct TEditable {
+    TBiffFile File;
+    explicit TEditable(const std::string& fixture) {
+        File.Connect();
+        File.OpenFile(Fixture(fixture));
+    }
+    TBytes Saved() {
+        TMemoryStream s;
+        File.GetTWorkbook()->SaveToStream(&s);
+        return s.Bytes();
+    }
+};
+
+// An import component bound to a grid, set as the import forms set theirs.
+struct TImport {
+    ZIzeDavudaVeda Grid{nullptr};
+    TDarAvodExcelIO IO{nullptr};
+    std::unique_ptr<TOneWorkbookStore> Store;
+    std::unique_ptr<TBiffAdapter> Adapter;
+    TImport() {
+        IO.SezIzeDavudaVeda(&Grid);
+        IO.SetGridStartRow(0);
+        IO.SetGridStartCol(0);
+        IO.Options()->ImportFormulas = false;
+    }
+    // Later imports read this workbook stream, whatever file they name.
+    void From(const TBytes& workbook) {
+        Store = std::make_unique<TOneWorkbookStore>(workbook);
+        Adapter = std::make_unique<TBiffAdapter>(nullptr);
+        Adapter->SetTemplateStore(Store.get());
+        IO.SetAdapter(Adapter.get());
+    }
+    std::string Text(int col, int row) { return Utf8(cp949::ToWide(Grid.GetCellEx(col, row))); }
+};
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(nothing raised)";
+}
+
+// ---- Fixtures against xlrd --------------------------------------------------------------
+
+struct TInteropCase {
+    const char* File;
+    int Sheet;           // from 0
+    const char* XlrdOf;  // the file xlrd reads: the one before its ROW records were removed
+};
+
+class GridImportInterop : public ::testing::TestWithParam<TInteropCase> {};
+
+TEST_P(GridImportInterop, EveryCellShowsWhatXlrdReads) {
+    const TInteropCase& c = GetParam();
+    const zvtest::TRun xlrd = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlrd_display.py '" +
+                                                 Fixture(c.XlrdOf) + "' " + std::to_string(c.Sheet) + " 2>&1");
+    ASSERT_EQ(xlrd.Status, 0) << xlrd.Output;
+
+    TImport im;
+    im.IO.XLSImport(Fixture(c.File), c.Sheet + 1);
+
+    std::map<std::pair<int, int>, std::string> shown;
+    for (const std::string& line : Lines(xlrd.Output)) {
+        std::vector<std::string> f;
+        for (std::size_t at = 0;;) {
+            const std::size_t tab = line.find('\t', at);
+            f.push_back(line.substr(at, tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        if (f[0] == "D") {
+            EXPECT_EQ(im.Grid.GetRowCountEx(), std::stoi(f[1]));
+            EXPECT_EQ(im.Grid.GetColCountEx(), std::stoi(f[2]));
+        } else if (f[0] == "C") {
+            shown[{std::stoi(f[1]), std::stoi(f[2])}] = f[3];
+        } else if (f[0] == "M") {
+            const int r1 = std::stoi(f[1]), r2 = std::stoi(f[2]), c1 = std::stoi(f[3]), c2 = std::stoi(f[4]);
+            const TCellProperties* p = im.Grid.GetGridObject(c1, r1);
+            ASSERT_NE(p, nullptr) << line;
+            EXPECT_TRUE(p->IsBaseCell()) << line;
+            EXPECT_EQ(p->CellSpanX(), c2 - c1) << line;
+            EXPECT_EQ(p->CellSpanY(), r2 - r1) << line;
+        }
+    }
+    for (int r = 0; r < im.Grid.GetRowCountEx(); ++r)
+        for (int col = 0; col < im.Grid.GetColCountEx(); ++col) {
+            // The grid shows a merge's text in each of its cells.
+            if (!im.Grid.IsBaseCell(col, r)) continue;
+            std::string text = im.Text(col, r);
+            for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\\n");
+            const auto it = shown.find({r, col});
+            EXPECT_EQ(text, it == shown.end() ? std::string() : it->second) << "row " << r << ", column " << col;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GridImportInterop,
+                         ::testing::Values(TInteropCase{"import_xlwt.xls", 0, "import_xlwt.xls"},
+                                           TInteropCase{"import_xlwt.xls", 1, "import_xlwt.xls"},
+                                           TInteropCase{"import_lo.xls", 0, "import_lo.xls"},
+                                           TInteropCase{"import_lo.xls", 1, "import_lo.xls"},
+                                           TInteropCase{"import_xlwt_norow.xls", 0, "import_xlwt.xls"},
+                                           TInteropCase{"import_xlwt_norow.xls", 1, "import_xlwt.xls"},
+                                           TInteropCase{"import_lo_norow.xls", 0, "import_lo.xls"},
+                                           TInteropCase{"import_lo_norow.xls", 1, "import_lo.xls"}));
+
+// ---- The component's rules, on workbooks edited through the file object ------------------
+
+// The workbook stream with the numerator of every SCL record replaced.
+TBytes WithZoomNumerator(TBytes bytes, Word numerator) {
+    for (std::size_t pos = 0; pos + 4 <= bytes.size();) {
+        const Word id = Word(bytes[pos] | bytes[pos + 1] << 8), size = Word(bytes[pos + 2] | bytes[pos + 3] << 8);
+        if (id == 0x00A0) bytes[pos + 4] = Byte(numerator), bytes[pos + 5] = Byte(numerator >> 8);
+        pos += 4 + size;
+    }
+    return bytes;
+}
+
+TEST(GridImport, SizesTheGridToTheUsedCellsFromA1) {
+    TEditable book("import_xlwt.xls");
+    book.File.SetActiveSheet(2);
+    book.File.SetCellValue(12, 5, WideString(u"끝"));
+    TImport im;
+    im.From(book.Saved());
+    im.IO.XLSImport("any.xls", 2);
+    EXPECT_EQ(im.Grid.GetRowCountEx(), 12);
+    EXPECT_EQ(im.Grid.GetColCountEx(), 5);
+    EXPECT_EQ(im.Text(0, 0), "second");
+    EXPECT_EQ(im.Text(1, 2), "42");
+    EXPECT_EQ(im.Text(4, 11), Utf8(u"끝"));
+}
+
+TEST(GridImport, ReadsFromXlsStartRowAndColumnOn) {
+    TImport im;
+    im.IO.SetXlsStartRow(3);
+    im.IO.SetXlsStartCol(2);
+    im.IO.XLSImport(Fixture("import_xlwt.xls"));
+    EXPECT_EQ(im.Grid.GetRowCountEx(), 8);  // rows 3..10
+    EXPECT_EQ(im.Grid.GetColCountEx(), 4);  // columns B..E
+    EXPECT_EQ(im.Text(0, 0), "87.46");
+    EXPECT_EQ(im.Text(3, 0), "2026-03-02");
+}
+
+TEST(GridImport, ASheetSmallerThanTheFixedRowsKeepsTheRowCount) {
+    TImport im;
+    im.Grid.SetRowCountEx(30);
+    im.Grid.SetFixedRowsEx(20);
+    im.Grid.SetCellEx(0, 25, "old");
+    im.IO.XLSImport(Fixture("import_xlwt.xls"), 2);
+    EXPECT_EQ(im.Grid.GetRowCountEx(), 30);
+    EXPECT_EQ(im.Text(0, 25), "");
+    EXPECT_EQ(im.Text(0, 0), "second");
+}
+
+TEST(GridImport, MergesAreHeldInsideTheGrid) {
+    TEditable book("import_xlwt.xls");
+    book.File.SetActiveSheet(2);
+    book.File.MergeCells(2, 2, 40, 9);
+    TImport im;
+    im.From(book.Saved());
+    im.IO.AutoResizeGrid = false;
+    im.Grid.SetRowCountEx(4);
+    im.Grid.SetColCountEx(3);
+    im.IO.XLSImport("any.xls", 2);
+    const TCellProperties* p = im.Grid.GetGridObject(1, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsBaseCell());
+    EXPECT_EQ(p->CellSpanX(), 1);  // columns 1..2 of 3
+    EXPECT_EQ(p->CellSpanY(), 2);  // rows 1..3 of 4
+    EXPECT_EQ(im.Text(1, 2), "");   // B3 lies inside the merge
+}
+
+TEST(GridImport, TheSheetsZoomIsHeldBetween10And400) {
+    struct TCase {
+        Word Numerator;  // over 100
+        int RowHeight;   // the default 255 twentieths at that zoom, in pixels
+    } const cases[] = {{100, 17}, {150, 26}, {1000, 68}, {400, 68}, {5, 2}, {10, 2}};
+    TEditable book("import_lo.xls");
+    book.File.SetSheetZoom(150);
+    const TBytes saved = book.Saved();
+    for (const TCase& c : cases) {
+        TImport im;
+        im.From(WithZoomNumerator(saved, c.Numerator));
+        im.IO.XLSImport("any.xls", 1);
+        EXPECT_EQ(im.Grid.GetDefRowHeightEx(), c.RowHeight) << c.Numerator;
+    }
+}
+
+TEST(GridImport, TextKeepsItsLineBreaks) {
+    TImport im;
+    im.IO.XLSImport(Fixture("import_lo.xls"));
+    EXPECT_EQ(im.Grid.GetCellEx(2, 6), cp949::FromWide(u"줄\r\n바꿈"));
+    im.IO.UseUnicode = true;
+    im.IO.XLSImport(Fixture("import_lo.xls"));
+    EXPECT_EQ(im.Grid.GetWideCells(2, 6), u"줄\r\n바꿈");
+}
+
+TEST(GridImport, SheetsAreChosenByNumberOrByName) {
+    struct TCase {
+        std::function<void(TDarAvodExcelIO&, const AnsiString&)> Call;
+        const char* Message;  // empty: imports the second sheet
+    } const cases[] = {
+        {[](TDarAvodExcelIO& io, const AnsiString& f) { io.XLSImport(f, 2); }, ""},
+        {[](TDarAvodExcelIO& io, const AnsiString& f) { io.XLSImport(f, WideString(u"sHEET2")); }, ""},
+        {[](TDarAvodExcelIO& io, const AnsiString& f) { io.XLSImport(f, 5); },
+         "The index \"5\" of the property \"ActiveSheet\" is not in the range 1-2"},
+        {[](TDarAvodExcelIO& io, const AnsiString& f) { io.XLSImport(f, WideString(u"없음")); },
+         "Invalid sheet name: \"없음\""},
+        {[](TDarAvodExcelIO& io, const AnsiString& f) { io.XLSImport(f, WideString()); }, "Invalid sheet name: \"\""},
+    };
+    for (const TCase& c : cases) {
+        TImport im;
+        const std::string message = MessageOf([&] { c.Call(im.IO, Fixture("import_xlwt.xls")); });
+        if (*c.Message) {
+            EXPECT_EQ(message, c.Message);
+            continue;
+        }
+        EXPECT_EQ(message, "(nothing raised)");
+        EXPECT_EQ(im.Text(0, 0), "second");
+        ASSERT_EQ(im.IO.GetSheetNamesCount(), 2);
+        EXPECT_EQ(im.IO.GetSheetNames(0), u"성적");
+    }
+}
+
+TEST(GridImport, FailuresBeforeAndWhileOpening) {
+    TDarAvodExcelIO unbound(nullptr);
+    EXPECT_EQ(MessageOf([&] { unbound.XLSImport(Fixture("import_xlwt.xls")); }),
+              "There is no ZIzeDavudaVeda assigned to this component");
+    TImport im;
+    im.Grid.SetCellEx(0, 0, "kept");
+    EXPECT_EQ(MessageOf([&] { im.IO.XLSImport("/nonexistent/book.xls"); }),
+              "Can't find the file \"/nonexistent/book.xls\"");
+    EXPECT_EQ(im.Text(0, 0), "kept");
+}
+
+TEST(GridImport, PropertySettersHoldTheirRanges) {
+    TDarAvodExcelIO io(nullptr);
+    EXPECT_EQ(io.GridStartRow(), 1);
+    io.SetGridStartRow(-3);
+    io.SetGridStartCol(0);
+    io.SetXlsStartCol(0);
+    io.SetXlsStartRow(-1);
+    EXPECT_EQ(io.GridStartRow(), 1);
+    EXPECT_EQ(io.GridStartCol(), 0);
+    EXPECT_EQ(io.XlsStartCol(), 1);
+    EXPECT_EQ(io.XlsStartRow(), 1);
+    for (auto [given, held] : {std::pair{5, 10}, {10, 10}, {250, 250}, {400, 400}, {1000, 400}}) {
+        io.SetZoom(given);
+        EXPECT_EQ(io.Zoom(), held) << given;
+    }
+}
+
+TEST(GridImport, OptionsAssignCopiesTheImportSwitchesOnly) {
+    TZEGIOOptions a, b;
+    a.ImportCellProperties = true;
+    a.ImportCellFormats = false;
+    a.ImportCellSizes = false;
+    a.ImportImages = false;
+    a.ImportFormulas = false;
+    b.Assign(&a);
+    EXPECT_TRUE(b.ImportCellProperties);
+    EXPECT_FALSE(b.ImportCellFormats);
+    EXPECT_FALSE(b.ImportCellSizes);
+    EXPECT_FALSE(b.ImportImages);
+    EXPECT_TRUE(b.ImportFormulas);
+}
+
+// ---- The file object ----------------------------------------------------------------------
+
+TEST(BiffFile, PaletteEntriesOneTo56OnlyTheRestIsBlack) {
+    TEditable book("import_xlwt.xls");
+    const std::pair<int, LongWord> cases[] = {{1, 0x000000}, {2, 0xFFFFFF}, {3, 0x0000FF}, {130, 0xFFFFFF},
+                                              {0, 0},        {57, 0},        {127, 0},        {128, 0}};
+    for (auto [index, colour] : cases) EXPECT_EQ(book.File.GetColorPalette(Byte(index)), colour) << index;
+}
+
+TEST(BiffFile, AnActiveSheetOutsideTheSheetsRaisesTheIndexMessage) {
+    const std::function<void(TBiffFile&)> calls[] = {
+        [](TBiffFile& f) { f.MaxRow(); },          [](TBiffFile& f) { f.GetCellValue(1, 1); },
+        [](TBiffFile& f) { f.DeleteSheet(1); },    [](TBiffFile& f) { f.GetActiveSheetName(); },
+        [](TBiffFile& f) { f.GetSheetZoom(); },
+    };
+    for (int active : {0, 3}) {
+        for (const auto& call : calls) {
+            TEditable book("import_xlwt.xls");
+            book.File.SetActiveSheet(active);
+            EXPECT_EQ(MessageOf([&] { call(book.File); }),
+                      "The index \"" + std::to_string(active) + "\" of the property \"ActiveSheet\" is not in the range 1-2");
+            EXPECT_EQ(book.File.SheetCount(), 2);
+        }
+    }
+}
+
+TEST(BiffFile, DeleteSheetKeepsOneSheetAndAnActiveOne) {
+    TEditable book("import_xlwt.xls");
+    book.File.SetActiveSheet(2);
+    EXPECT_EQ(MessageOf([&] { book.File.DeleteSheet(2); }), "There are not visible sheets on the file");
+    book.File.DeleteSheet(1);
+    EXPECT_EQ(book.File.SheetCount(), 1);
+    EXPECT_EQ(book.File.GetActiveSheet(), 1);
+    EXPECT_EQ(book.File.GetActiveSheetName(), u"성적");
+}
+
+TEST(BiffFile, CellsFormatsAndExtent) {
+    TEditable book("import_xlwt_norow.xls");
+    TBiffFile& f = book.File;
+    EXPECT_TRUE(VarIsEmpty(f.GetCellValue(40, 3)));
+    EXPECT_EQ(f.GetCellFormat(40, 3), -1);
+    EXPECT_EQ(f.GetFormatList(100000).Font.Name, f.GetFormatList(0).Font.Name);
+    EXPECT_EQ(f.GetFormatList(-1).Format, f.GetFormatList(0).Format);
+    EXPECT_EQ(f.GetFormatList(f.GetCellFormat(3, 2)).Format, u"0.00");
+    // Without ROW records the cells alone give the extent.
+    EXPECT_EQ(f.MaxRow(), 10);
+    EXPECT_EQ(f.MaxCol(), 5);
+    EXPECT_FALSE(f.IsEmptyRow(3));
+    EXPECT_TRUE(f.IsEmptyRow(6));
+    EXPECT_TRUE(f.IsEmptyRow(11));
+    const TBiffCellRange header = f.GetCellMergedBounds(1, 3);
+    EXPECT_EQ(header, (TBiffCellRange{1, 1, 5, 1}));
+    EXPECT_EQ(f.GetCellMergedBounds(4, 4), (TBiffCellRange{4, 4, 4, 4}));
+}
+
+TEST(BiffFile, ANameWithoutExtensionFindsTheXlsFile) {
+    zvtest::TTempDir dir;
+    zvtest::WriteFileBytes(dir.File("book.xls"), zvtest::ReadFileBytes(Fixture("import_lo.xls")));
+    TBiffFile f;
+    f.Connect();
+    f.OpenFile(dir.File("book"));
+    EXPECT_EQ(f.SheetCount(), 2);
+    EXPECT_EQ(MessageOf([&] { f.OpenFile(dir.File("other")); }),
+              "Can't find the file \"" + dir.File("other") + "\"");
+}
+
+// A workbook whose only sheet is a chart.
+TBytes ChartOnlyWorkbook() {
+    TBytes bof5, bof20, window1(18, 0), bound;
+    for (TBytes* b : {&bof5, &bof20}) {
+        Append16(*b, 0x0600);
+        Append16(*b, b == &bof5 ? 0x0005 : 0x0020);
+        b->resize(16, 0);
+    }
+    window1[14] = 1;
+    Append32(bound, 0);
+    Append16(bound, 0x0200);
+    for (Byte c : TBytes{5, 0, 'C', 'h', 'a', 'r', 't'}) bound.push_back(c);
+    return Concat({Rec(BiffIds::BOF, bof5), Rec(BiffIds::WINDOW1, window1), Rec(BiffIds::BOUNDSHEET, bound),
+                   Rec(BiffIds::EOF_, {}), Rec(BiffIds::BOF, bof20), Rec(BiffIds::EOF_, {})});
+}
+
+TEST(BiffFile, ASheetThatIsNoWorksheetGivesNeutralValues) {
+    TOneWorkbookStore store(ChartOnlyWorkbook());
+    TBiffAdapter adapter(nullptr);
+    adapter.SetTemplateStore(&store);
+    std::unique_ptr<TWorkbookFile> f(adapter.GetWorkbook());
+    f->Connect();
+    f->OpenFile("chart.xls");
+    ASSERT_EQ(f->SheetCount(), 1);
+    EXPECT_FALSE(f->IsWorksheet(1));
+    f->SetCellValue(1, 1, 5.0);
+    const std::pair<const char*, std::function<Integer()>> answers[] = {
+        {"MaxRow 0", [&] { return f->MaxRow(); }},
+        {"MaxCol 0", [&] { return f->MaxCol(); }},
+        {"cell format -1", [&] { return f->GetCellFormat(1, 1) + 1; }},
+        {"row format 0", [&] { return f->GetRowFormat(1); }},
+        {"column format -1", [&] { return f->GetColumnFormat(1) + 1; }},
+        {"width 0", [&] { return f->GetColumnWidth(1); }},
+        {"height 0", [&] { return f->GetRowHeight(1); }},
+        {"default width 10", [&] { return f->GetDefaultColWidth() - 10; }},
+        {"default height 255", [&] { return f->GetDefaultRowHeight() - 255; }},
+        {"outline 0", [&] { return f->GetRowOutlineLevel(1); }},
+        {"zoom 100", [&] { return f->GetSheetZoom() - 100; }},
+        {"formula empty", [&] { return Integer(f->GetCellFormula(1, 1).size()); }},
+        {"value empty", [&] { return Integer(!VarIsEmpty(f->GetCellValue(1, 1))); }},
+        {"row empty", [&] { return Integer(!f->IsEmptyRow(1)); }},
+        {"merge the cell", [&] { return Integer(!(f->GetCellMergedBounds(2, 3) == TBiffCellRange{3, 2, 3, 2})); }},
+    };
+    for (const auto& [what, answer] : answers) EXPECT_EQ(answer(), 0) << what;
+}
+
+}  // namespace
