@@ -1,6 +1,7 @@
 #include "spreadsheet/DarAvodExcel.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
@@ -196,6 +197,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     if (opt.ImportCellSizes)
         for (int c = xlsStartCol_; c <= lastCol; ++c) grid.SetColWidths(c + colShift, Scaled(wb.GetColumnWidth(c), ColMult, z));
 
+    std::unordered_map<int, TDreFormat> formats;
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
         const int rowXF = wb.GetRowFormat(r);
@@ -204,7 +206,10 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             int xf = wb.GetCellFormat(r, c);
             if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);
             if (xf < 0) xf = 15;
-            const TDreFormat fmt = wb.GetFormatList(xf);
+            // Cells share a few formats: each is read once per sheet.
+            auto known = formats.find(xf);
+            if (known == formats.end()) known = formats.emplace(xf, wb.GetFormatList(xf)).first;
+            const TDreFormat& fmt = known->second;
 
             const TBiffCellRange merged = wb.GetCellMergedBounds(r, c);
             if (merged.Left != c || merged.Top != r) continue;
