@@ -271,6 +271,39 @@ TEST(GridImport, FailuresBeforeAndWhileOpening) {
     EXPECT_EQ(im.Text(0, 0), "kept");
 }
 
+TEST(GridImport, CellPropertiesFollowTheCellFormats) {
+    TImport im;
+    im.IO.Options()->ImportCellProperties = true;
+    im.IO.ZoomSaved = false;
+    std::vector<std::pair<int, int>> progress;
+    im.IO.OnProgress = [&](TObject*, int sheet, int sheets, int row, int rows) {
+        EXPECT_EQ(sheet, 1);
+        EXPECT_EQ(sheets, 1);
+        progress.push_back({row, rows});
+    };
+    im.IO.XLSImport(Fixture("xlwt_formats.xls"));
+    ZIzeDavudaVeda& g = im.Grid;
+    // Row 0: 14-point bold italic red; row 1: centred, underlined, struck out; row 3: dark
+    // blue on light yellow; row 5: turned by 45 degrees.
+    EXPECT_EQ(g.GetFontStyles(0, 0) & (fsBold | fsItalic), TFontStyles(fsBold | fsItalic));
+    EXPECT_EQ(g.GetFontColors(0, 0), TColor(0x0000FF));
+    EXPECT_EQ(g.GetFontSizes(0, 0), 14);
+    EXPECT_EQ(g.GetFontNames(0, 0), cp949::FromWide(u"굴림"));
+    EXPECT_EQ(g.GetAlignments(0, 1), taCenter);
+    EXPECT_EQ(g.GetFontStyles(0, 1) & (fsUnderline | fsStrikeOut), TFontStyles(fsUnderline | fsStrikeOut));
+    EXPECT_EQ(g.GetColors(0, 3), TColor(0x99FFFF));
+    EXPECT_EQ(g.GetFontColors(0, 3), TColor(0x800000));
+    int angle = 0;
+    EXPECT_TRUE(g.IsRotated(0, 5, angle));
+    EXPECT_EQ(angle, 45);
+    // General alignment goes by the value: text left, numbers right.
+    EXPECT_EQ(g.GetAlignments(0, 2), taLeftJustify);
+    EXPECT_EQ(g.GetAlignments(1, 2), taRightJustify);
+    ASSERT_EQ(int(progress.size()), g.GetRowCountEx());
+    EXPECT_EQ(progress.front(), std::make_pair(0, g.GetRowCountEx() - 1));
+    EXPECT_EQ(progress.back(), std::make_pair(g.GetRowCountEx() - 1, g.GetRowCountEx() - 1));
+}
+
 TEST(GridImport, PropertySettersHoldTheirRanges) {
     TDarAvodExcelIO io(nullptr);
     EXPECT_EQ(io.GridStartRow(), 1);
