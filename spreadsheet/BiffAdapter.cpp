@@ -64,6 +64,30 @@ void TBiffFile::SaveAsXls(const AnsiString& fileName, TStream* stream) {
     document.Close();
 }
 
+// ---- Pasting ------------------------------------------------------------------------------
+
+void TBiffFile::PasteFromStream(Integer row, Integer col, TStream* stream) {
+    if (!ActiveWorkSheet()) return;
+    TBiffFile source;
+    source.Connect();
+    source.LoadFromStream(stream);
+    if (source.SheetCount() < 1 || !source.IsWorksheet(1)) return;
+    source.SetActiveSheet(1);
+    const TBiffCellRange used = source.ActiveWorkSheet()->Cells().CalcUsedRange();
+    const Integer xfCount = source.FormatListCount();
+    for (Integer r = used.Top; r <= used.Bottom; ++r)
+        for (Integer c = used.Left; c <= used.Right; ++c) {
+            // The sheet ends at row 65536 and column 256: what would land past it is left out.
+            const Integer toRow = row + r - used.Top, toCol = col + c - used.Left;
+            if (toRow < 1 || toRow > 65536 || toCol < 1 || toCol > 256) continue;
+            TBiffCellValue v = source.GetCellValueX(r + 1, c + 1);
+            if (v.XF < 0 && VarIsEmpty(v.Value)) continue;
+            // An XF the source does not have reads as its XF 0.
+            v.XF = AddFormat(source.GetFormatList(v.XF >= 0 && v.XF < xfCount ? v.XF : 0));
+            SetCellValueX(toRow, toCol, v);
+        }
+}
+
 // ---- Sheets -------------------------------------------------------------------------------
 
 TSheet& TBiffFile::ActiveSheet() const {

@@ -89,6 +89,18 @@ public:
     TBiffCellRange GetCellMergedBounds(Integer row, Integer col) override;
     void MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) override;
 
+    // Copies the used cells of the first sheet of the workbook (a compound document) in the
+    // stream so that its top-left cell lands at (row, col) of the active worksheet; each
+    // cell's format is found among this workbook's or added.
+    void PasteFromStream(Integer row, Integer col, TStream* stream);
+    // The range (columns 1..MaxCol, rows 1..MaxRow without one) onto the clipboard as a
+    // "Biff8" workbook and as tab-separated text; an invalid range puts nothing there.
+    // These three use the clipboard service and are linked with the grid import.
+    void CopyToClipboard();
+    void CopyToClipboard(const TBiffCellRange& range);
+    // "Biff8" data when the clipboard holds some, else its text as tab-separated text.
+    void PasteFromClipboard(Integer row, Integer col);
+
     TWorkbook* GetTWorkbook() const { return workbook_.get(); }
 
 private:

@@ -7,7 +7,9 @@
 #include <map>
 
 #include "BiffTestUtil.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/DarAvodExcel.h"
@@ -400,6 +402,45 @@ TEST(BiffFile, ANameWithoutExtensionFindsTheXlsFile) {
     EXPECT_EQ(f.SheetCount(), 2);
     EXPECT_EQ(MessageOf([&] { f.OpenFile(dir.File("other")); }),
               "Can't find the file \"" + dir.File("other") + "\"");
+}
+
+TEST(BiffFile, Biff8ClipboardCarriesARangeWithItsFormatsAndPastesItClipped) {
+    TMemoryClipboardService memory;
+    IClipboardService* previous = SetClipboardService(&memory);
+    auto restore = ScopeExit([&] { SetClipboardService(previous); });
+
+    TBiffFile empty;
+    empty.Connect();
+    empty.NewFile(1);
+    empty.CopyToClipboard();  // an empty sheet: no range, nothing copied
+    EXPECT_FALSE(memory.HasText());
+    EXPECT_FALSE(memory.HasFormat("Biff8"));
+
+    TEditable book("import_xlwt.xls");
+    book.File.CopyToClipboard(TBiffCellRange{2, 3, 4, 4});  // B3:D4
+    EXPECT_TRUE(memory.HasFormat("Biff8"));
+    EXPECT_EQ(memory.GetText(), "87.46\t12,346\t88%\r\n92.50\t1,234,567\t50%\r\n");
+
+    TBiffFile& target = empty;
+    target.PasteFromClipboard(2, 2);
+    target.PasteFromClipboard(65535, 255);  // only the top-left 2 x 2 fits
+    struct TCase {
+        Integer Row, Col;
+        double Value;
+        const char16_t* Format;
+    } const cases[] = {{2, 2, 87.456, u"0.00"},       {2, 3, 12345.6, u"#,##0"},        {3, 4, 0.5, u"0%"},
+                       {65535, 255, 87.456, u"0.00"}, {65536, 256, 1234567, u"#,##0"}};
+    for (const TCase& c : cases) {
+        EXPECT_EQ(VarToDouble(target.GetCellValue(c.Row, c.Col)), c.Value) << c.Row << "," << c.Col;
+        EXPECT_EQ(target.GetFormatList(target.GetCellFormat(c.Row, c.Col)).Format, c.Format) << c.Row << "," << c.Col;
+    }
+
+    // A cell whose XF the source does not have takes the source's XF 0.
+    book.File.SetCellValueX(1, 1, TBiffCellValue{5.0, 500, false});
+    book.File.CopyToClipboard(TBiffCellRange{1, 1, 1, 1});
+    target.PasteFromClipboard(10, 1);
+    EXPECT_EQ(VarToDouble(target.GetCellValue(10, 1)), 5.0);
+    EXPECT_EQ(target.GetCellFormat(10, 1), target.AddFormat(book.File.GetFormatList(0)));
 }
 
 // A workbook whose only sheet is a chart.
