@@ -360,7 +360,7 @@ TPoint ZIzeDavudaVeda::GetCellGraphicSize(int ACol, int ARow) {
     const bool hasText = !GetCellEx(ACol, ARow).empty();
     const bool besideX = g->CellHAlign == haBeforeText || g->CellHAlign == haAfterText;
     const bool besideY = g->CellVAlign == vaUnderText || g->CellVAlign == vaAboveText;
-    TPoint size(0, 0);
+    TPoint size{0, 0};
     switch (g->CellType) {
         case ctCheckBox: case ctDataCheckBox: case ctVirtCheckBox: case ctRowCheckBox:
             size = Point(controlLook_->CheckSize(), controlLook_->CheckSize());
