@@ -48,7 +48,8 @@ public:
     // When set, the file objects come from it; otherwise each call makes its own.
     void SetAdapter(TWorkbookAdapter* Adapter);
 
-    // The active sheet of the file (a .xls workbook, a .csv or .txt text).
+    // The first sheet of the file: a workbook, or by the extension (any case) a .csv text
+    // separated by the locale's list separator or a .txt text separated by tabs.
     void XLSImport(const AnsiString& FileName);
     // The sheet of that name, compared in ASCII upper case; "Invalid sheet name" when the
     // name is empty or no sheet bears it.
