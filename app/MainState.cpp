@@ -26,7 +26,9 @@
 #include "grid/DarAvod.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
+#include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
+#include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
 
@@ -91,6 +93,8 @@ void StartMainUnit() {
     StartUpSkjumipUnit();
     StartUpJunipsengUnit();
     StartUpSpcinUnit();
+    StartUpJpcopyUnit();
+    StartUpShcopyUnit();
 }
 
 // The units in start-up order; they shut down in reverse. A unit whose start-up does

@@ -13,7 +13,9 @@
 #include "platform/classes/Classes.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/system/Windows.h"
+#include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
+#include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
 
@@ -331,9 +333,9 @@ void TMainForm::N19Click(TObject*) { StartModule("NeisSubject.exe", "tavo"); }
 void TMainForm::N56Click(TObject*) {}
 void TMainForm::N21Click(TObject*) { StartModule("CardCsvRead.exe"); }
 void TMainForm::N163Click(TObject*) { StartModule("AnswerKeyExcel.exe"); }
-void TMainForm::N87Click(TObject*) {}
+void TMainForm::N87Click(TObject*) { shcopyform1 = OpenChildForm<Tshcopyform1>(this); }
 void TMainForm::N25Click(TObject*) { StartModule("NeisPerformClass.exe"); }
-void TMainForm::N22Click(TObject*) {}
+void TMainForm::N22Click(TObject*) { jpcopyform1 = OpenChildForm<Tjpcopyform1>(this); }
 void TMainForm::N28Click(TObject*) { StartModule("NeisWrittenClass.exe"); }
 void TMainForm::N57Click(TObject*) {}
 void TMainForm::N30Click(TObject*) { StartModule("NeisScoreList.exe"); }

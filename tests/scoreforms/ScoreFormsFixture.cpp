@@ -93,8 +93,12 @@ bool ScoreFormsTest::HaveDbfread() {
 }
 
 std::vector<std::string> ScoreFormsTest::DbfreadRows(int exam, int grade, int code, const std::vector<int>& records) {
+    return DbfreadRowsOf(ScoreFileRel(exam, grade, code), records);
+}
+
+std::vector<std::string> ScoreFormsTest::DbfreadRowsOf(const std::string& rel, const std::vector<int>& records) {
     dir.Write("read.py", kReader);
-    std::string command = std::string(kPython) + " read.py " + ScoreFileRel(exam, grade, code);
+    std::string command = std::string(kPython) + " read.py " + rel;
     for (int r : records) command += " " + std::to_string(r);
     const zvtest::TRun run = zvtest::RunCommand(command);
     std::vector<std::string> lines;

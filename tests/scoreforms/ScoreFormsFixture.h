@@ -52,6 +52,8 @@ protected:
     // Runs python3 with dbfread on a score file; the rows (fields joined by '|') of the
     // record indexes asked for. Empty when dbfread cannot be run.
     std::vector<std::string> DbfreadRows(int exam, int grade, int code, const std::vector<int>& records);
+    // The same for any table of the program folder (rel uses '/').
+    std::vector<std::string> DbfreadRowsOf(const std::string& rel, const std::vector<int>& records);
     bool HaveDbfread();
 };
 

@@ -1,0 +1,361 @@
+#include "scores/ClassSheetImport.h"
+
+#include <algorithm>
+
+#include "app/FormSupport.h"
+#include "app/Main.h"
+#include "app/TableTemplates.h"
+#include "app/ZvCommon.h"
+#include "platform/controls/Ime.h"
+#include "platform/rtl/Cp949.h"
+#include "scores/ScoreEntry.h"
+#include "scores/ScoreFiles.h"
+
+namespace {
+
+const char* const ExamItems[12] = {"1월고사", "2월고사", "3월고사", "4월고사",  "5월고사",  "6월고사",
+                                   "7월고사", "8월고사", "9월고사", "10월고사", "11월고사", "12월고사"};
+const char* const DialogTitle = "보고서형태유지를 해제한 후 액셀파일로 저장하여 읽어옵니다.";
+const char* const LoadFilter = "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*";
+const int NameBytes = 19;
+const int ShortCodeBytes = 9;
+
+// Whole characters only: a trailing byte never starts a match.
+bool Contains(const AnsiString& text, const AnsiString& part) { return AnsiPos(part, text) > 0; }
+
+TPanel* MakePanel(TForm* form, const char* name, TAlign align, int height) {
+    auto* p = new TPanel(form);
+    p->SetName(name);
+    p->SetParent(form);
+    p->SetAlign(align);
+    p->SetHeight(height);
+    p->SetCaption("");
+    return p;
+}
+
+}  // namespace
+
+// ---- State ----------------------------------------------------------------------------------
+void TClassImportState::Reset() {
+    Exam = StartExam;
+    Grade = 1;
+    GradeIndex = 0;
+    SubjectCode = 0;
+    SubjectIndex = 0;
+    for (auto& row : Names) std::fill(std::begin(row), std::end(row), AnsiString());
+    for (auto& row : ShortCodes) std::fill(std::begin(row), std::end(row), AnsiString());
+    Codes.clear();
+}
+
+int TitleGrade(const AnsiString& text) {
+    for (int grade = 1; grade <= 3; ++grade) {
+        const AnsiString word = IntToStr(grade) + "학년";
+        for (std::size_t at = text.find(word); at != AnsiString::npos; at = text.find(word, at + 1)) {
+            const bool afterDigit = at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9';
+            if (!afterDigit && !cp949::IsTrailByteAt(text, at)) return grade;
+        }
+    }
+    return 0;
+}
+
+// ---- The cells a save takes -----------------------------------------------------------------
+std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid) {
+    std::vector<TSheetScoreCell> cells;
+    int headerRow = 0;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        const AnsiString label = grid->Cells(0, r);
+        const std::size_t slash = label.find('/');
+        const bool labelled = slash != AnsiString::npos;
+        if (!labelled && r > 10 && Contains(Trim(label), "번호")) headerRow = r;
+        for (int c = 1; c < grid->ColCount(); ++c) {
+            TSheetScoreCell cell{c, r, 0, 0, Trim(grid->Cells(c, r))};
+            if (cell.Text.empty()) continue;
+            if (labelled) {
+                cell.Class = LeadingInt(label);
+                cell.Number = slash < 5 ? LeadingInt(label.substr(slash + 1)) : 0;
+            } else {
+                cell.Number = LeadingInt(label);
+                cell.Class = LeadingInt(grid->Cells(c, headerRow));
+            }
+            if (cell.Class < 1 || cell.Class > kScoreMaxClasses) continue;
+            if (cell.Number < 1 || cell.Number > kScoreSlotsPerClass) continue;
+            cells.push_back(cell);
+        }
+    }
+    return cells;
+}
+
+void TImportSaveReport::Show(const AnsiString& doneText) const {
+    if (Clean()) {
+        Application->MessageBox(doneText, "사용자 확인", MB_OK);
+        return;
+    }
+    AnsiString text;
+    if (!FileFailed.empty())
+        text = "점수파일을 만들거나 열 수 없어 저장하지 못했습니다.\r\n" + FileFailed;
+    else
+        text = Format("저장하지 못한 값이 있습니다.\r\n저장한 값: %d건", Written);
+    if (BeyondClasses) text += Format("\r\n점수파일의 학급수를 넘는 반의 값: %d건", BeyondClasses);
+    if (TooWide) text += Format("\r\n자리수가 맞지 않는 값: %d건", TooWide);
+    if (!TableFailed.empty()) text += "\r\n" + TableFailed;
+    Application->MessageBox(text, "사용자 확인", MB_OK | MB_ICONWARNING);
+}
+
+// ---- The form -------------------------------------------------------------------------------
+TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportState& state, const TLayout& layout)
+    : TForm(AOwner), state_(state), layout_(layout) {
+    SetUniqueName(this, layout.Name);
+    SetCaption(layout.Caption);
+    SetWindowState(wsMaximized);
+    SetBounds(0, 0, 1000, 640);
+    Font()->SetName("굴림체");
+    Font()->SetCharset(HANGEUL_CHARSET);
+    Font()->SetHeight(-13);
+
+    Panel1 = MakePanel(this, "Panel1", alTop, 62);
+    int left = 8;
+    auto button = [&](const char* name, const char* caption) {
+        auto* b = new TSpeedButton(this);
+        b->SetName(name);
+        b->SetParent(Panel1);
+        b->SetBounds(left, 6, 70, 29);
+        b->SetFlat(true);
+        b->SetCaption(caption);
+        left += 74;
+        return b;
+    };
+    SpeedButton1 = button("SpeedButton1", "닫기");
+    SpeedButton2 = button("SpeedButton2", "불러오기");
+    SpeedButton3 = button("SpeedButton3", "저장하기");
+    Label3 = MakeLabel(this, Panel1, "작업파일:", 8, 42, "Label3");
+    Label4 = MakeLabel(this, Panel1, "", 80, 42, "Label4");
+    Label4->Font()->SetColor(clRed);
+
+    GroupBox1 = MakeGroup(this, Panel1, "GroupBox1", "복사대상", left + 8, 0, 560, 58);
+    int boxLeft = 8;
+    auto list = [&](TLabel*& label, TComboBox*& box, const char* labelName, const char* boxName,
+                    const char* caption, int width) {
+        label = MakeLabel(this, GroupBox1, caption, boxLeft, 24, labelName);
+        box = MakeList(this, GroupBox1, boxName, boxLeft + 36, 20, width);
+        boxLeft += 36 + width + 12;
+    };
+    list(Label5, ComboBox1, "Label5", "ComboBox1", "고사", 90);
+    Fill(ComboBox1, ExamItems);
+    ComboBox1->SetDropDownCount(12);
+    list(Label1, ComboBox3, "Label1", "ComboBox3", "학년", 50);
+    for (const char* g : {"1", "2", "3"}) ComboBox3->Items()->Add(g);
+    list(Label2, ComboBox4, "Label2", "ComboBox4", "과목", 120);
+    ComboBox4->SetDropDownCount(15);
+
+    Panel3 = MakePanel(this, "Panel3", alBottom, 24);
+    Panel3->SetAlignment(taLeftJustify);
+    Panel3->SetCaption(layout.Hint);
+
+    StringGrid1 = new TStringGrid(this);
+    StringGrid1->SetName("StringGrid1");
+    StringGrid1->SetParent(this);
+    StringGrid1->SetAlign(alClient);
+    StringGrid1->SetColor(clInfoBk);
+    StringGrid1->SetColCount(31);
+    StringGrid1->SetRowCount(81);
+    StringGrid1->SetFixedRows(1);
+    StringGrid1->SetFixedCols(1);
+    StringGrid1->SetDefaultColWidth(40);
+    StringGrid1->SetOptions(StringGrid1->Options() << goColSizing << goDrawFocusSelected);
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->SetName("OpenDialog1");
+    OpenDialog1->DefaultExt = "xls";
+    OpenDialog1->FileName = "*.xls";
+    OpenDialog1->Filter = "NEIS 출력액셀 파일|*.xls";
+    OpenDialog1->Title = DialogTitle;
+    OpenDialog1->Options = TOpenOptions{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
+
+    Query1 = new TQuery(this);
+    Query1->SetName("Query1");
+
+    SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
+    SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
+    ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
+    ComboBox3->OnChange = [this](TObject* s) { ComboBox3Change(s); };
+    ComboBox4->OnChange = [this](TObject* s) { ComboBox4Change(s); };
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    SetActiveControl(StringGrid1);
+}
+
+TClassSheetImportForm::~TClassSheetImportForm() = default;
+
+void TClassSheetImportForm::DoCreate() {
+    try {
+        TForm::DoCreate();
+    } catch (const std::exception&) {
+        if (!Application) throw;
+        Application->HandleException(this);
+    }
+    SetFormStyle(fsMDIChild);
+}
+
+void TClassSheetImportForm::FormCreate(TObject*) {
+    SetImeMode(this, IME_MODE_HANGUL);
+    GosaKindText = ReadIni(VEDivIniFile, iniGosaKind);
+    // A setting that is no month keeps the examination the run last used.
+    state_.Exam = GosaMonth(GosaKindText, state_.Exam);
+    ComboBox1->SetItemIndex(state_.Exam - 1);
+    ComboBox4->Items()->Clear();
+    ComboBox3->SetItemIndex(0);
+    state_.GradeIndex = 0;
+    state_.Grade = LeadingInt(ComboBox3->Text());
+    LoadSubjects();
+
+    StringGrid1->SetCells(0, 0, " 번호");
+    for (int i = 1; i <= kScoreMaxClasses; ++i) StringGrid1->SetCells(i, 0, Format(" %2d반", i));
+    for (int i = 1; i <= kScoreSlotsPerClass; ++i) StringGrid1->SetCells(0, i, Format("  %2d", i));
+    StringGrid1->SetColWidths(0, 60);
+    for (int i = 1; i <= kScoreMaxClasses; ++i) StringGrid1->SetColWidths(i, 40);
+    OpenDialog1->InitialDir = Format(".\\%4ddata", ProcessingYear);
+}
+
+void TClassSheetImportForm::ShowWebPanel(bool visible) {
+    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(visible);
+}
+
+void TClassSheetImportForm::FormActivate(TObject*) {
+    ShowWebPanel(false);
+    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+}
+
+void TClassSheetImportForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+void TClassSheetImportForm::SpeedButton1Click(TObject*) {
+    ShowWebPanel(true);
+    Close();
+}
+
+void TClassSheetImportForm::ComboBox1Change(TObject*) { state_.Exam = ComboBox1->ItemIndex() + 1; }
+
+void TClassSheetImportForm::ComboBox3Change(TObject*) {
+    state_.GradeIndex = ComboBox3->ItemIndex();
+    state_.Grade = LeadingInt(ComboBox3->Text());
+    LoadSubjects();
+}
+
+void TClassSheetImportForm::ComboBox4Change(TObject*) {
+    const int i = ComboBox4->ItemIndex();
+    if (i < 0 || i >= int(state_.Codes.size())) return;
+    state_.SubjectIndex = i;
+    state_.SubjectCode = state_.Codes[std::size_t(i)];
+}
+
+void TClassSheetImportForm::LoadSubjects() {
+    Query1->Close();
+    Query1->SQL()->Clear();
+    Query1->SetDatabaseName(DataFolder);
+    Query1->SQL()->Add("Select * from subname.dbf kname where kname.gamok <> '' and kname.kgcode <> '' ");
+    Query1->Open();
+    using namespace templates::subname;
+    for (Query1->First(); !Query1->Eof(); Query1->Next()) {
+        const int grade = LeadingInt(Trim(Query1->FieldByName(HAK)->AsString()));
+        const int code = LeadingInt(Trim(Query1->FieldByName(GCODE)->AsString()));
+        // Rows the tables have no place for are left out; long texts are cut on whole characters.
+        if (grade < 1 || grade > 3 || code < 1 || code > kImportSubjectCodes) continue;
+        state_.Names[grade][code] = cp949::CutToWidth(Trim(Query1->FieldByName(GAMOK)->AsString()), NameBytes);
+        state_.ShortCodes[grade][code] =
+            cp949::CutToWidth(Trim(Query1->FieldByName(KGCODE)->AsString()), ShortCodeBytes);
+    }
+    Query1->Close();
+
+    ComboBox4->Items()->Clear();
+    state_.Codes.clear();
+    const int grade = std::clamp(state_.Grade, 1, 3);
+    for (int code = 1; code <= kImportSubjectCodes; ++code) {
+        if (state_.ShortCodes[grade][code].empty()) continue;
+        ComboBox4->Items()->Add(state_.Names[grade][code]);
+        state_.Codes.push_back(code);
+    }
+    // A grade without subjects has none to save into.
+    if (state_.Codes.empty()) {
+        state_.SubjectCode = 0;
+        return;
+    }
+    state_.SubjectIndex = std::clamp(state_.SubjectIndex, 0, int(state_.Codes.size()) - 1);
+    ComboBox4->SetItemIndex(state_.SubjectIndex);
+    state_.SubjectCode = state_.Codes[std::size_t(state_.SubjectIndex)];
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+void TClassSheetImportForm::SpeedButton2Click(TObject*) {
+    OpenDialog1->Filter = LoadFilter;
+    OpenDialog1->InitialDir = ".\\neistext";
+    if (!OpenDialog1->Execute()) return;
+    const AnsiString name = OpenDialog1->FileName;
+    if (name.empty()) return;
+    if (layout_.CheckExtension && !Contains(LowerCase(name), ".xls")) {
+        Application->MessageBox("엑셀파일만 지원합니다.", "사용자 확인", MB_OK);
+        return;
+    }
+    StartRows();
+    Label4->SetCaption(ExtractFileName(name));
+    SetCaption(layout_.CaptionPrefix + ExtractFileName(name));
+    if (ReadSheet) ReadSheet(*this, UpperCase(name));
+    FinishRows();
+}
+
+void TClassSheetImportForm::StartRows() {
+    for (int r = 0; r < StringGrid1->RowCount(); ++r)
+        for (int c = 0; c < StringGrid1->ColCount(); ++c)
+            if (r > 0 || c > 1) StringGrid1->SetCells(c, r, "");
+    rowsTaken_ = 0;
+    widestRow_ = 0;
+}
+
+void TClassSheetImportForm::FilterRow(const std::vector<AnsiString>& fields) {
+    if (fields.empty()) return;
+    const AnsiString& f1 = fields[0];
+    if (Contains(f1, "학년도")) {
+        if (const int grade = TitleGrade(f1)) ComboBox3->SetItemIndex(grade - 1);
+        ComboBox3Change(ComboBox3);
+    }
+    if (Contains(f1, "교과목")) {
+        for (int i = 0; i < ComboBox4->Items()->Count(); ++i) {
+            const AnsiString item = ComboBox4->Items()->Strings(i);
+            if (!item.empty() && Contains(f1, item)) ComboBox4->SetItemIndex(i);
+        }
+        ComboBox4Change(ComboBox4);
+        SubjectLine(f1);
+    }
+    const int first = LeadingInt(f1);
+    if ((first >= 1 && first <= 60) || Contains(f1, "번호")) {
+        const int n = int(fields.size());
+        widestRow_ = std::max(widestRow_, n);
+        // The heading line keeps the grid's own " 번호".
+        for (int p = rowsTaken_ == 0 ? 2 : 1; p <= n; ++p)
+            StringGrid1->SetCells(p - 1, rowsTaken_, fields[std::size_t(p - 1)]);
+        ++rowsTaken_;
+    }
+}
+
+void TClassSheetImportForm::FinishRows() {
+    StringGrid1->SetRowCount(std::max(rowsTaken_, 1));
+    StringGrid1->SetColCount(std::max(widestRow_, 1));
+}
+
+// ---- Saving ---------------------------------------------------------------------------------
+bool TClassSheetImportForm::ReadyToSave(const AnsiString& question) {
+    if (OpenDialog1->FileName == "*.xls") {
+        MessageBeep(0);
+        Application->MessageBox("먼저 파일을 불러오세요", "사용자 확인", MB_OK);
+        return false;
+    }
+    if (ComboBox4->ItemIndex() < 0 || state_.Codes.empty()) {
+        MessageBeep(0);
+        Application->MessageBox("저장할 과목이 없습니다. 과목을 등록한 후 다시 처리하세요.", "사용자 확인",
+                                MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (Application->MessageBox(question, "사용자 확인", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    state_.SubjectIndex = ComboBox4->ItemIndex();
+    state_.SubjectCode = state_.Codes[std::size_t(state_.SubjectIndex)];
+    return true;
+}

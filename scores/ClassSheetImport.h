@@ -1,0 +1,134 @@
+#pragma once
+// What the written-score and the performance-assessment imports share: a subject's list of
+// every class as the national system exports it (rows by student number, columns by class),
+// read into a grid of numbers by classes, the examination, grade and subject it is for, and
+// the walk over the grid's filled cells that a save writes.
+#include <functional>
+#include <vector>
+
+#include "platform/controls/Buttons.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Grids.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/db/DBTables.h"
+
+constexpr int kImportSubjectCodes = 30;
+
+// What an import unit keeps for the whole run, whichever instance of its form is open.
+struct TClassImportState {
+    explicit TClassImportState(int startExam) : StartExam(startExam) { Reset(); }
+    // Back to the program's start values.
+    void Reset();
+
+    int StartExam;
+    int Exam = 5;          // 1-12
+    int Grade = 1;         // 1-3
+    int GradeIndex = 0;    // the grade list's position
+    int SubjectCode = 0;   // 0: the grade has no subject to save into
+    int SubjectIndex = 0;  // the subject list's remembered position
+    // [grade 1-3][code 1-30]: names (at most 19 bytes) and short codes (at most 9 bytes) from
+    // subname.dbf; a load adds to them and never empties them.
+    AnsiString Names[4][kImportSubjectCodes + 1];
+    AnsiString ShortCodes[4][kImportSubjectCodes + 1];
+    // The subject code of each item of the subject list.
+    std::vector<int> Codes;
+};
+
+// The grade a title line names: the first of "1학년", "2학년", "3학년" in that order that the
+// text holds as a word of its own, not as the end of a year ("2012학년도" names no grade).
+// 0 when none.
+int TitleGrade(const AnsiString& text);
+
+// One filled cell of a loaded grid, with the slot its row label and class heading give.
+struct TSheetScoreCell {
+    int Col = 0, Row = 0;
+    int Class = 0, Number = 0;
+    AnsiString Text;  // trimmed
+};
+// The grid's filled cells, rows 1 on and columns 1 on, in row order, whose slot is class
+// 1-30 and number 1-80. A label holding "/" within its first five bytes names class and
+// number itself (3/12); otherwise the number is the label's and the class the heading's of
+// row 0, or of the last row from 11 on whose label holds "번호" (a second group of classes).
+std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid);
+
+// What a save could not write; the forms say so instead of reporting success.
+struct TImportSaveReport {
+    int Written = 0;
+    AnsiString FileFailed;  // the score file that could not be made or opened
+    int BeyondClasses = 0;  // classes the score file has no records for
+    int TooWide = 0;        // values that do not fit their field
+    AnsiString TableFailed;  // why a table the save changes could not be changed
+    bool Clean() const { return FileFailed.empty() && TableFailed.empty() && BeyondClasses == 0 && TooWide == 0; }
+    // The closing message: done when clean, else what was left out and why.
+    void Show(const AnsiString& doneText) const;
+};
+
+class TClassSheetImportForm : public TForm {
+public:
+    ~TClassSheetImportForm() override;
+
+    TPanel* Panel1;
+    TSpeedButton* SpeedButton1;  // "닫기"
+    TSpeedButton* SpeedButton2;  // "불러오기"
+    TSpeedButton* SpeedButton3;  // "저장하기"
+    TLabel* Label3;              // "작업파일:"
+    TLabel* Label4;              // the loaded file's name
+    TGroupBox* GroupBox1;        // "복사대상"
+    TLabel* Label5;
+    TComboBox* ComboBox1;  // examination
+    TLabel* Label1;
+    TComboBox* ComboBox3;  // grade
+    TLabel* Label2;
+    TComboBox* ComboBox4;  // subject
+    TStringGrid* StringGrid1;
+    TPanel* Panel3;
+    TOpenDialog* OpenDialog1;
+    TQuery* Query1;
+
+    AnsiString GosaKindText;  // the setting as read at creation
+
+    void FormCreate(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void SpeedButton1Click(TObject* Sender);
+    void SpeedButton2Click(TObject* Sender);
+    void ComboBox1Change(TObject* Sender);
+    void ComboBox3Change(TObject* Sender);
+    void ComboBox4Change(TObject* Sender);
+    void LoadSubjects();
+
+    // The row filter: fields 1 to n of one line of the sheet (fields[0] is field 1).
+    void FilterRow(const std::vector<AnsiString>& fields);
+    // Before the lines: the grid emptied but for (0, 0) and (1, 0). After them: the grid
+    // sized to the lines taken and the widest of them.
+    void StartRows();
+    void FinishRows();
+    // Reads the chosen file's lines into the filter; set by the sheet reader.
+    std::function<void(TClassSheetImportForm& form, const AnsiString& fileName)> ReadSheet;
+
+    TClassImportState& State() const { return state_; }
+
+protected:
+    struct TLayout {
+        const char* Name;
+        const char* Caption;
+        const char* CaptionPrefix;  // of the form's caption while a file is read
+        const char* Hint;           // the bottom line: where the list comes from
+        bool CheckExtension;        // a name without ".xls" is refused
+    };
+    TClassSheetImportForm(TComponent* AOwner, TClassImportState& state, const TLayout& layout);
+    void DoCreate() override;
+    void ShowWebPanel(bool visible);
+    // A subject line's first field, after the subject list followed it.
+    virtual void SubjectLine(const AnsiString& field) {}
+    // The save's common start: a file loaded, a subject to save into, the question answered
+    // Yes. question is asked with the caption "사용자 확인".
+    bool ReadyToSave(const AnsiString& question);
+
+    TClassImportState& state_;
+    TLayout layout_;
+    int rowsTaken_ = 0;
+    int widestRow_ = 0;
+};

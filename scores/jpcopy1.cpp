@@ -1,0 +1,115 @@
+#include "scores/jpcopy1.h"
+
+#include <cstdlib>
+
+#include "app/FormSupport.h"
+#include "app/Main.h"
+#include "app/TableTemplates.h"
+#include "app/ZvCommon.h"
+#include "scores/ScoreFiles.h"
+
+Tjpcopyform1* jpcopyform1 = nullptr;
+
+TClassImportState& JpcopyState() {
+    static TClassImportState state(GosaMonthWrittenScores);
+    return state;
+}
+
+void StartUpJpcopyUnit() { JpcopyState().Reset(); }
+
+namespace {
+
+bool StartsWithDigit(const AnsiString& t) { return !t.empty() && t[0] >= '0' && t[0] <= '9'; }
+
+// Patches one filled cell into its slot; what does not fit is counted, never half written.
+void WriteCell(TScoreFile& file, const TSheetScoreCell& cell, TImportSaveReport& report) {
+    if (cell.Class > file.ClassCount()) {
+        ++report.BeyondClasses;
+        return;
+    }
+    if (!StartsWithDigit(cell.Text)) {
+        file.WriteCode(cell.Class, cell.Number, "EABS", AbsenceCodeOf(cell.Text));
+        ++report.Written;
+        return;
+    }
+    AnsiString score;
+    try {
+        score = ScoreNumberText(ExamScoreFile, ScoreFileField(ExamScoreFile, "JU"), std::atof(cell.Text.c_str()));
+    } catch (const EScoreFileError&) {
+        ++report.TooWide;
+        return;
+    }
+    file.WriteNumber(cell.Class, cell.Number, "GEK", 0);
+    file.WriteRaw(cell.Class, cell.Number, "JU", score);
+    file.WriteRaw(cell.Class, cell.Number, "TSUM", score);
+    file.WriteMarker(cell.Class, cell.Number, '1');
+    ++report.Written;
+}
+
+}  // namespace
+
+Tjpcopyform1::Tjpcopyform1(TComponent* AOwner)
+    : TClassSheetImportForm(AOwner, JpcopyState(),
+                            TLayout{"jpcopyform1", "NEIS  출력파일 읽어오기 => 지필평가성적 읽어오기",
+                                    "지필성적 읽어오기 파일명 => ",
+                                    "교무/학사-성적-지필평가조회-지필평가교과목별일람표조회-전체학급조회하여 "
+                                    "보고서형태유지를 해제후 액셀파일로 저장한 파일을  읽어온다.",
+                                    false}) {
+    const int left = GroupBox1->Left() + GroupBox1->Width() + 12;
+    Label6 = MakeLabel(this, Panel1, "저장시 기존 카드리딩 데이터가 모두 삭제됩니다.", left, 12, "Label6");
+    Label7 = MakeLabel(this, Panel1, "보관이 필요한 경우 데이터폴더를 백업하십시요.", left, 32, "Label7");
+    Label6->Font()->SetColor(clRed);
+    Table1 = new TTable(this);
+    Table1->SetName("Table1");
+    SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
+    jpcopyform1 = this;
+}
+
+Tjpcopyform1::~Tjpcopyform1() {
+    if (jpcopyform1 == this) jpcopyform1 = nullptr;
+}
+
+void Tjpcopyform1::SpeedButton3Click(TObject*) {
+    auto& st = State();
+    st.Grade = LeadingInt(ComboBox3->Text());
+    if (!ReadyToSave(Format("자료변환이 이상이 없고 저장할 대상이 %s %d학년 %s 과목이 맞습니까?", ComboBox1->Text(),
+                            st.Grade, ComboBox4->Text())))
+        return;
+
+    TImportSaveReport report;
+    const AnsiString path = ExamScoreFileName(ProcessingYear, st.Exam, st.Grade, st.SubjectCode);
+    try {
+        CreateScoreFile(ExamScoreFile, path, ClassCounts[st.Grade]);
+        TScoreFile file(ExamScoreFile, path, TScoreFile::smReadWrite);
+        for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(file, cell, report);
+    } catch (const EScoreFileError&) {
+        report.FileFailed = path;
+    }
+
+    // The answer key of the examination: default totals when it has none.
+    using namespace templates;
+    try {
+        ResetAnswerKey(st);
+    } catch (const std::exception& e) {
+        report.TableFailed = AnsiString("정답자료(dab.dbf)를 고치지 못했습니다: ") + e.what();
+    }
+    report.Show("저장이 모두 끝났습니다.");
+}
+
+void Tjpcopyform1::ResetAnswerKey(const TClassImportState& st) {
+    using namespace templates;
+    Table1->Close();
+    Table1->SetDatabaseName(DataFolder);
+    Table1->SetTableName(dab::kTableName);
+    Table1->Open();
+    if (Table1->Locate(dab::kKey, {TDBValue(st.Grade), TDBValue(st.Exam), TDBValue(st.SubjectCode)}, loPartialKey) &&
+        LeadingInt(Trim(Table1->FieldByName(dab::TSUM)->AsString())) < 0.1) {
+        Table1->Edit();
+        for (int k = 1; k <= 50; ++k) Table1->FieldByName(dab::AnswerField(k))->SetAsString("");
+        Table1->FieldByName(dab::GEK)->SetAsString("0");
+        Table1->FieldByName(dab::JU)->SetAsString("100");
+        Table1->FieldByName(dab::TSUM)->SetAsString("100");
+        Table1->Post();
+    }
+    Table1->Close();
+}

@@ -1,0 +1,143 @@
+#include "scores/shcopy1.h"
+
+#include <cstdlib>
+
+#include "app/FormSupport.h"
+#include "app/Main.h"
+#include "app/ZvCommon.h"
+#include "platform/rtl/Cp949.h"
+#include "scores/ScoreFiles.h"
+
+Tshcopyform1* shcopyform1 = nullptr;
+
+TClassImportState& ShcopyState() {
+    static TClassImportState state(GosaMonthPerformance);
+    return state;
+}
+
+void StartUpShcopyUnit() { ShcopyState().Reset(); }
+
+AnsiString PerformanceItemName(const AnsiString& field) {
+    AnsiString text = field;
+    const int p = AnsiPos("영역", text);
+    // Bytes 1 to p + 6 become spaces, and the rest of a character the last of them starts.
+    std::size_t end = std::min(text.size(), std::size_t(p + 6));
+    while (end < text.size() && cp949::IsTrailByteAt(text, end)) ++end;
+    for (std::size_t i = 0; i < end; ++i) text[i] = ' ';
+    const int full = AnsiPos("영역만점", text);
+    if (full > 0) text.resize(std::size_t(full - 1));
+    return Trim(text);
+}
+
+bool PerformanceCellValue(const AnsiString& text, double& value) {
+    if (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '(')) return false;
+    AnsiString number = text;
+    if (number[0] == '(') number[0] = '0';
+    value = std::atof(number.c_str());
+    return true;
+}
+
+namespace {
+
+AnsiString ItemField(int k) { return Format("ITEM%d", k); }
+
+// Patches item k of one filled cell's slot, then the slot's total and mean of the items that
+// are filled afterwards (both emptied when none is).
+void WriteCell(TScoreFile& file, int k, const TSheetScoreCell& cell, TImportSaveReport& report) {
+    if (cell.Class > file.ClassCount()) {
+        ++report.BeyondClasses;
+        return;
+    }
+    const int cls = cell.Class, number = cell.Number;
+    double value = 0;
+    if (PerformanceCellValue(cell.Text, value)) {
+        AnsiString text;
+        try {
+            text = ScoreNumberText(PerformanceScoreFile, ScoreFileField(PerformanceScoreFile, ItemField(k)), value);
+        } catch (const EScoreFileError&) {
+            ++report.TooWide;
+            return;
+        }
+        file.WriteRaw(cls, number, ItemField(k), text);
+    } else {
+        file.ClearField(cls, number, ItemField(k), '\0');
+    }
+    double sum = 0;
+    int filled = 0;
+    for (int i = 1; i <= kPerformanceItems; ++i) {
+        if (!file.IsFilled(cls, number, ItemField(i))) continue;
+        sum += file.ReadNumber(cls, number, ItemField(i));
+        ++filled;
+    }
+    if (filled == 0) {
+        file.ClearField(cls, number, "CHONG", '\0');
+        file.ClearField(cls, number, "AVER", '\0');
+    } else {
+        try {
+            file.WriteNumbers(cls, number, "CHONG", {sum, sum / filled});
+        } catch (const EScoreFileError&) {
+            ++report.TooWide;
+            return;
+        }
+    }
+    ++report.Written;
+}
+
+}  // namespace
+
+Tshcopyform1::Tshcopyform1(TComponent* AOwner)
+    : TClassSheetImportForm(AOwner, ShcopyState(),
+                            TLayout{"shcopyform1", "NEIS  출력파일 읽어오기 => 수행평가성적 읽어오기",
+                                    "수행평가 읽어오기 파일명 => ",
+                                    "교무/학사-성적-수행평가조회-수행평가교과목별일람표조회-전체학급조회하여 "
+                                    "보고서형태유지를 해제후 액셀파일로 저장한 파일을  읽어온다.",
+                                    true}) {
+    GroupBox1->SetWidth(GroupBox1->Width() + 300);
+    int left = ComboBox4->Left() + ComboBox4->Width() + 12;
+    Label6 = MakeLabel(this, GroupBox1, "항목위치", left, 24, "Label6");
+    ComboBox2 = MakeList(this, GroupBox1, "ComboBox2", left + 64, 20, 50);
+    for (int i = 1; i <= kPerformanceItems; ++i) ComboBox2->Items()->Add(IntToStr(i));
+    ComboBox2->SetDropDownCount(20);
+    left += 64 + 50 + 12;
+    Label7 = MakeLabel(this, GroupBox1, "항목이름", left, 24, "Label7");
+    Edit1 = new TEdit(this);
+    Edit1->SetName("Edit1");
+    Edit1->SetParent(GroupBox1);
+    Edit1->SetBounds(left + 64, 20, 110, 21);
+    Edit1->SetText("");
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
+    shcopyform1 = this;
+}
+
+Tshcopyform1::~Tshcopyform1() {
+    if (shcopyform1 == this) shcopyform1 = nullptr;
+}
+
+void Tshcopyform1::FormCreate(TObject* Sender) {
+    TClassSheetImportForm::FormCreate(Sender);
+    ComboBox2->SetItemIndex(0);
+}
+
+void Tshcopyform1::SubjectLine(const AnsiString& field) { Edit1->SetText(PerformanceItemName(field)); }
+
+void Tshcopyform1::SpeedButton3Click(TObject*) {
+    auto& st = State();
+    st.Grade = LeadingInt(ComboBox3->Text());
+    const int item = ComboBox2->ItemIndex() + 1;
+    if (!ReadyToSave(Format("자료변환이 이상이 없고 저장할 대상이 %s %d학년 %s %2d번항목(%s)이 맞습니까?",
+                            ComboBox1->Text(), st.Grade, ComboBox4->Text(), item, Edit1->Text())))
+        return;
+
+    TImportSaveReport report;
+    const AnsiString path = PerformanceScoreFileName(ProcessingYear, st.Exam, st.Grade, st.SubjectCode);
+    try {
+        CreateScoreFile(PerformanceScoreFile, path, ClassCounts[st.Grade]);
+        TScoreFile file(PerformanceScoreFile, path, TScoreFile::smReadWrite);
+        for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(file, item, cell, report);
+        file.WriteItemName(item, Trim(Edit1->Text()));
+    } catch (const EScoreFileError&) {
+        report.FileFailed = path;
+    }
+    report.Show("저장이 모두 끝났습니다.");
+}

@@ -1,0 +1,82 @@
+#include "tests/scoreforms/ImportFormsFixture.h"
+
+#include <sstream>
+
+namespace scoreformstest {
+
+bool TScriptedFileDialogs::Execute(TFileDialogRequest& r) {
+    Asked.push_back(r);
+    if (Names.empty()) return false;
+    r.FileName = Names.front();
+    r.Files = {Names.front()};
+    Names.erase(Names.begin());
+    return true;
+}
+
+void ImportFormsTest::SetUp() {
+    ScoreFormsTest::SetUp();
+    SetMessageBeepHandler([this](unsigned) { ++beeps; });
+}
+
+void ImportFormsTest::TearDown() {
+    SetMessageBeepHandler(nullptr);
+    ScoreFormsTest::TearDown();
+}
+
+void ImportFormsTest::StartGrade2() {
+    StartYear(3, 12, 1);
+    Subjects({{"2", "1", "kor", "국어"},
+              {"2", "2", "mat", "수학"},
+              {"2", "5", "eng", "영어"},
+              {"2", "6", "enc", "영어회화"},
+              {"1", "3", "sci", "과학"}});
+}
+
+void ImportFormsTest::LoadLines(TClassSheetImportForm* f, const std::vector<std::string>& lines, const AnsiString& name) {
+    f->ReadSheet = [lines](TClassSheetImportForm& form, const AnsiString&) {
+        for (const std::string& line : lines) {
+            std::vector<AnsiString> fields;
+            std::string field;
+            for (char ch : line + "\t\t") {
+                if (ch == '\t') {
+                    fields.push_back(field);
+                    field.clear();
+                } else {
+                    field += ch;
+                }
+            }
+            form.FilterRow(fields);
+        }
+    };
+    files.Names.push_back(name);
+    f->SpeedButton2Click(nullptr);
+}
+
+std::string ImportFormsTest::FieldOf(TScoreFileKind kind, const AnsiString& path, int cls, int number,
+                                     const AnsiString& field) const {
+    const TScoreField& f = ScoreFileField(kind, field);
+    std::string rel = path.substr(2);
+    for (char& ch : rel)
+        if (ch == '\\') ch = '/';
+    const std::string bytes = dir.Read(rel);
+    const auto at = std::size_t(ScoreSlotOffset(kind, cls, number, f.Offset));
+    return at + std::size_t(f.Length) <= bytes.size() ? bytes.substr(at, std::size_t(f.Length)) : "<beyond>";
+}
+
+std::vector<std::string> ImportFormsTest::ReadBack(const AnsiString& path, const std::vector<int>& records) {
+    std::string rel = path.substr(2);
+    for (char& ch : rel)
+        if (ch == '\\') ch = '/';
+    return DbfreadRowsOf(rel, records);
+}
+
+void ImportFormsTest::CloseForm(TClassSheetImportForm* f) {
+    formstest::ClickControl(f->SpeedButton1);
+    EXPECT_TRUE(Freed(f));
+}
+
+AnsiString ImportFormsTest::LastMessage() const {
+    return dialogs->Calls.empty() ? AnsiString() : dialogs->Calls.back().Text;
+}
+
+}  // namespace scoreformstest

@@ -1,0 +1,56 @@
+#pragma once
+// The class-sheet imports on a started program: a scripted file dialog, a sheet given as
+// lines of tab-separated cells, and the score files and dab.dbf read back.
+#include <string>
+#include <vector>
+
+#include "platform/controls/Dialogs.h"
+#include "scores/ClassSheetImport.h"
+#include "scores/ScoreFiles.h"
+#include "tests/scoreforms/ScoreFormsFixture.h"
+
+namespace scoreformstest {
+
+// Installs itself as the file-dialog service; every dialog takes the next queued name
+// (cancelled when none is queued) and is recorded.
+class TScriptedFileDialogs : public IFileDialogService {
+public:
+    TScriptedFileDialogs() : previous_(SetFileDialogService(this)) {}
+    ~TScriptedFileDialogs() override { SetFileDialogService(previous_); }
+    bool Execute(TFileDialogRequest& r) override;
+    std::vector<AnsiString> Names;
+    std::vector<TFileDialogRequest> Asked;
+
+private:
+    IFileDialogService* previous_;
+};
+
+class ImportFormsTest : public ScoreFormsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Grade 2 of 12 classes; its subjects 국어 (01), 수학 (02), 영어 (05), 영어회화 (06).
+    void StartGrade2();
+    // Loads the lines (cells joined by tabs) as the sheet of a chosen file: the form's
+    // reader gets them as the staging cuts them, each line with one empty field more.
+    void LoadLines(TClassSheetImportForm* f, const std::vector<std::string>& lines,
+                   const AnsiString& name = "C:\\neistext\\list.xls");
+    // Yes to the question, then the save button's handler.
+    template <class F>
+    void SaveYes(F* f) {
+        dialogs->QueueAnswer(IDYES);
+        f->SpeedButton3Click(nullptr);
+    }
+    // A field of a slot of a score file, as the file holds it ("<beyond>" past its end).
+    std::string FieldOf(TScoreFileKind kind, const AnsiString& path, int cls, int number, const AnsiString& field) const;
+    // The rows of records of a file read by dbfread ('|' between fields).
+    std::vector<std::string> ReadBack(const AnsiString& path, const std::vector<int>& records);
+    AnsiString LastMessage() const;
+    // Closes the form with its 닫기 button and waits until it is gone.
+    void CloseForm(TClassSheetImportForm* f);
+
+    TScriptedFileDialogs files;
+    int beeps = 0;
+};
+
+}  // namespace scoreformstest

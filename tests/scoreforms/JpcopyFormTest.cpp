@@ -1,0 +1,222 @@
+// The written-score import: a subject's list of every class read into the grid, the save
+// into the examination score file and dab.dbf, and what a save cannot write.
+#include <filesystem>
+
+#include "app/TableTemplates.h"
+#include "scores/jpcopy1.h"
+#include "tests/scoreforms/ImportFormsFixture.h"
+
+namespace scoreformstest {
+namespace {
+
+using F = Tjpcopyform1;
+
+// A list of 12 classes in two groups: classes 1-6 for numbers 1-12, then a second heading
+// line (grid row 13) with classes 7-12 for numbers 1-3; one row labelled 3/12.
+std::vector<std::string> WrittenScoreSheet() {
+    std::vector<std::string> lines = {
+        "2012학년도 1학기 2학년 지필평가 교과목별 일람표\t\t\t\t\t\t",
+        "\t\t\t\t\t\t",
+        "교과목 : 수학  고사 : 1학기 중간\t\t\t\t\t\t",
+        "번호\t1반\t2반\t3반\t4반\t5반\t6반",
+    };
+    for (int n = 1; n <= 12; ++n) {
+        std::string line = std::to_string(n);
+        for (int c = 1; c <= 6; ++c) line += "\t" + std::to_string(60 + n + c) + ".5";
+        lines.push_back(line);
+    }
+    lines[4 + 11] = "12\t72.5\t73.5\t85\t병결\t무단결\t";  // number 12: class 3 85, class 4 and 5 absent
+    lines.push_back("\t\t\t\t\t\t");
+    lines.push_back("번호\t7반\t8반\t9반\t10반\t11반\t12반");
+    lines.push_back("1\t91\t92\t93\t94\t95\t96.25");
+    lines.push_back("2\t\t81\t\t\t\t");
+    lines.push_back("3/12\t\t\t\t\t\t77");  // class 3, number 12 wherever it stands
+    lines.push_back("담임 확인\t\t\t\t\t\t");
+    return lines;
+}
+
+class WrittenScoreImport : public ImportFormsTest {
+protected:
+    F* Open() { return OpenForm<F>(&TMainForm::N22Click); }
+    static AnsiString Path(int code = 2) { return ExamScoreFileName(Year, 5, 2, code); }
+    std::string At(int cls, int number, const char* field, int code = 2) const {
+        return FieldOf(ExamScoreFile, Path(code), cls, number, field);
+    }
+    // dab.dbf with a record of grade 2, examination 5 per subject code and total.
+    void AnswerKey(const std::vector<std::pair<int, AnsiString>>& totals) {
+        std::vector<std::vector<AnsiString>> rows;
+        for (const auto& [code, total] : totals) {
+            std::vector<AnsiString> row = {"2", "5", IntToStr(code)};
+            row.resize(3 + 50, "1");
+            for (const char* v : {"20", "30"}) row.push_back(total.empty() ? AnsiString() : AnsiString(v));
+            row.push_back(total);
+            rows.push_back(row);
+        }
+        TDbfFile::Create(DataFolder + templates::dab::kTableName, templates::dab::Layout(), rows);
+    }
+};
+
+TEST_F(WrittenScoreImport, TheSheetBecomesTheGridAndTheTitleLinesChooseGradeAndSubject) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ComboBox1->Text(), "5월고사");
+    EXPECT_EQ(f->StringGrid1->Cells(30, 0), " 30반");
+    EXPECT_EQ(f->StringGrid1->Cells(0, 80), "  80");
+    LoadLines(f, WrittenScoreSheet());
+    ASSERT_EQ(files.Asked.size(), 1u);
+    EXPECT_EQ(files.Asked[0].InitialDir, ".\\neistext");
+    EXPECT_EQ(files.Asked[0].Filter, "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*");
+    EXPECT_EQ(f->Label4->Caption(), "list.xls");
+    EXPECT_EQ(f->Caption(), "지필성적 읽어오기 파일명 => list.xls");
+    EXPECT_EQ(f->ComboBox3->Text(), "2");
+    EXPECT_EQ(f->ComboBox4->Text(), "수학");
+    // Heading, 12 numbers, second heading, 3 rows; 7 cells and the empty last field.
+    EXPECT_EQ(f->StringGrid1->RowCount(), 17);
+    EXPECT_EQ(f->StringGrid1->ColCount(), 8);
+    EXPECT_EQ(f->StringGrid1->Cells(0, 0), " 번호");
+    EXPECT_EQ(f->StringGrid1->Cells(3, 0), "3반");
+    EXPECT_EQ(f->StringGrid1->Cells(3, 12), "85");
+    EXPECT_EQ(f->StringGrid1->Cells(0, 13), "번호");
+    EXPECT_EQ(f->StringGrid1->Cells(0, 16), "3/12");
+}
+
+TEST_F(WrittenScoreImport, SaveWritesScoresAbsencesAndTheAnswerKeysDefaults) {
+    StartGrade2();
+    AnswerKey({{2, ""}, {5, "50"}});
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    LoadLines(f, WrittenScoreSheet());
+    SaveYes(f);
+    ASSERT_GE(dialogs->Calls.size(), 2u);
+    EXPECT_EQ(dialogs->Calls[0].Text, "자료변환이 이상이 없고 저장할 대상이 5월고사 2학년 수학 과목이 맞습니까?");
+    EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+    EXPECT_EQ(dir.Read(ScoreFileRel(5, 2, 2)).size(), 481u + 960u * 129u);
+
+    struct Case {
+        int cls, number;
+        const char *gek, *ju, *eabs, *marker;
+    } cases[] = {
+        {1, 1, "  0.0000", " 62.5000", " ", "1"},
+        {6, 11, "  0.0000", " 77.5000", " ", "1"},
+        {3, 12, "  0.0000", " 77.0000", " ", "1"},  // the 3/12 row came after the 85
+        {4, 12, "        ", "        ", "2", " "},  // 병결
+        {5, 12, "        ", "        ", "5", " "},  // 무단결
+        {8, 1, "  0.0000", " 92.0000", " ", "1"},   // second group: column 2 is class 8
+        {12, 1, "  0.0000", " 96.2500", " ", "1"},
+        {8, 2, "  0.0000", " 81.0000", " ", "1"},
+        {7, 2, "        ", "        ", " ", " "},
+        {2, 13, "        ", "        ", " ", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.cls << " number " << c.number);
+        EXPECT_EQ(At(c.cls, c.number, "GEK"), c.gek);
+        EXPECT_EQ(At(c.cls, c.number, "JU"), c.ju);
+        EXPECT_EQ(At(c.cls, c.number, "TSUM"), c.ju);
+        EXPECT_EQ(At(c.cls, c.number, "EABS"), c.eabs);
+        EXPECT_EQ(At(c.cls, c.number, "DAB").substr(0, 1), c.marker);
+    }
+
+    TTable t(nullptr);
+    t.SetDatabaseName(DataFolder);
+    t.SetTableName(templates::dab::kTableName);
+    t.Open();
+    ASSERT_TRUE(t.Locate(templates::dab::kKey, {TDBValue(2), TDBValue(5), TDBValue(2)}, 0));
+    EXPECT_EQ(t.FieldByName("GEK")->AsString(), "0");
+    EXPECT_EQ(t.FieldByName("JU")->AsString(), "100");
+    EXPECT_EQ(t.FieldByName("TSUM")->AsString(), "100");
+    EXPECT_EQ(t.FieldByName("P01")->AsString(), "");
+    ASSERT_TRUE(t.Locate(templates::dab::kKey, {TDBValue(2), TDBValue(5), TDBValue(5)}, 0));
+    EXPECT_EQ(t.FieldByName("TSUM")->AsString(), "50");  // had a total: left alone
+    EXPECT_EQ(t.FieldByName("P01")->AsString(), "1");
+    t.Close();
+
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, GEK, JU, SIL, SPC, TSUM, EABS of class 3, number 12 and class 4, number 12.
+    const auto rows = ReadBack(Path(), {2 * 80 + 11, 3 * 80 + 11});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("3|12|0.0|77.0|||77.0||", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("4|12||||||2|", 0), 0u) << rows[1];
+}
+
+// A save that cannot write everything says what it left out, and never that all is done.
+TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
+    StartGrade2();
+    struct Case {
+        const char* what;
+        int fileClasses;  // -1: none made; -2: a folder stands in the file's place
+        std::vector<std::string> lines;
+        const char* reportPart;
+    } cases[] = {
+        {"class beyond the file", 3, {"번호\t1반\t7반", "1\t50\t60"}, "학급수를 넘는 반의 값: 1건"},
+        {"value too wide", -1, {"번호\t1반\t2반", "1\t1000\t60"}, "자리수가 맞지 않는 값: 1건"},
+        {"file cannot be made", -2, {"번호\t1반", "1\t50"}, "점수파일을 만들거나 열 수 없어"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fileClasses >= 0) MakeScoreFile(5, 2, 2, c.fileClasses);
+        if (c.fileClasses == -2) dir.MakeDir(ScoreFileRel(5, 2, 2));
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        f->ComboBox3->SetItemIndex(1);
+        f->ComboBox3Change(nullptr);
+        f->ComboBox4->SetItemIndex(1);
+        LoadLines(f, c.lines);
+        dialogs->Calls.clear();
+        SaveYes(f);
+        EXPECT_NE(LastMessage().find(c.reportPart), std::string::npos) << LastMessage();
+        EXPECT_NE(LastMessage(), "저장이 모두 끝났습니다.");
+        if (c.fileClasses == 3) EXPECT_EQ(dir.Read(ScoreFileRel(5, 2, 2)).size(), 481u + 240u * 129u);
+        if (c.fileClasses == -1) EXPECT_EQ(At(2, 1, "JU"), " 60.0000");
+        CloseForm(f);
+        std::filesystem::remove(dir.File(ScoreFileRel(5, 2, 2)));
+    }
+}
+
+TEST_F(WrittenScoreImport, ASaveWithoutALoadedFileOrWithoutASubjectWritesNothing) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    SaveYes(f);
+    EXPECT_EQ(LastMessage(), "먼저 파일을 불러오세요");
+    EXPECT_EQ(beeps, 1);
+    LoadLines(f, {"2012학년도 3학년 일람표", "번호\t1반", "1\t50"});
+    EXPECT_EQ(f->ComboBox3->Text(), "3");
+    EXPECT_EQ(f->ComboBox4->Items()->Count(), 0);
+    dialogs->Calls.clear();
+    SaveYes(f);
+    EXPECT_EQ(beeps, 2);
+    ASSERT_EQ(dialogs->Calls.size(), 1u);  // no question: refused at once
+    EXPECT_NE(LastMessage().find("저장할 과목이 없습니다"), std::string::npos);
+    EXPECT_FALSE(dir.IsDir(Format("%ddata/05-3-00.dbf", Year)) || dir.Exists(Format("%ddata/05-3-00.dbf", Year)));
+}
+
+TEST_F(WrittenScoreImport, TheExaminationSettingIsUsedOnlyWhenItIsAMonth) {
+    StartGrade2();
+    struct Case {
+        const char* setting;
+        const char* shown;
+    } cases[] = {{"9", "9월고사"}, {"abc", "9월고사"}, {"13", "9월고사"}, {"", "9월고사"}, {"3", "3월고사"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        WriteIni(VEDivIniFile, iniGosaKind, c.setting);
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->ComboBox1->Text(), c.shown);
+        EXPECT_EQ(f->StringGrid1->Cells(1, 0), "  1반");  // built whatever the setting
+        CloseForm(f);
+    }
+}
+
+TEST_F(WrittenScoreImport, ASubjectLineNamingTwoSubjectsChoosesTheLaterInTheList) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    LoadLines(f, {"2012학년도 2학년", "교과목 : 영어회화", "번호\t1반"});
+    EXPECT_EQ(f->ComboBox4->Text(), "영어회화");
+    LoadLines(f, {"교과목 : 영어", "번호\t1반"});
+    EXPECT_EQ(f->ComboBox4->Text(), "영어");
+}
+
+}  // namespace
+}  // namespace scoreformstest
