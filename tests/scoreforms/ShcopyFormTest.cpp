@@ -1,0 +1,133 @@
+// The performance-assessment import: the item name from the subject line, the score texts,
+// and the save of one item with each student's total and mean of the items filled.
+#include "scores/shcopy1.h"
+#include "tests/scoreforms/ImportFormsFixture.h"
+
+namespace scoreformstest {
+namespace {
+
+using F = Tshcopyform1;
+const std::string Nul8(8, '\0');
+
+TEST(PerformanceImport, TheItemNameFollowsTheAreaMarkerOnWholeCharacters) {
+    const struct {
+        const char* field;
+        const char* name;
+    } cases[] = {
+        {"교과목 : 국어 영역 : 말하기 영역만점 : 20", "말하기"},
+        {"교과목 : 국어 영역:말하기 영역만점 : 20", "하기"},  // the third byte after the marker starts 말
+        {"교과목 : 과학 영역 : 실험 보고서", "실험 보고서"},
+        {"교과목 : 국어", ": 국어"},  // no marker: the first six bytes go
+        {"X교과목 국어", "국어"},    // ... and the rest of the character the sixth starts
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PerformanceItemName(c.field), c.name) << c.field;
+}
+
+TEST(PerformanceImport, AScoreTextStartsWithADigitOrAParenthesis) {
+    const struct {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {{"12", true, 12}, {"9.5", true, 9.5}, {"(12)", true, 12}, {"0", true, 0},
+                 {"결석", false, 0}, {".5", false, 0}, {"-3", false, 0}};
+    for (const auto& c : cases) {
+        double v = -1;
+        EXPECT_EQ(PerformanceCellValue(c.text, v), c.number) << c.text;
+        if (c.number) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+}
+
+class PerformanceImportForm : public ImportFormsTest {
+protected:
+    F* Open() { return OpenForm<F>(&TMainForm::N87Click); }
+    static AnsiString Path() { return PerformanceScoreFileName(Year, 5, 2, 1); }
+    std::string At(int cls, int number, const AnsiString& field) const {
+        return FieldOf(PerformanceScoreFile, Path(), cls, number, field);
+    }
+    // Loads a list of classes 1-3 and saves it as item k.
+    void SaveItem(F* f, int k, const std::vector<std::string>& rows) {
+        std::vector<std::string> lines = {"2012학년도 1학기 2학년 수행평가 일람표",
+                                          "교과목 : 국어 영역 : 말하기 영역만점 : 20", "번호\t1반\t2반\t3반"};
+        lines.insert(lines.end(), rows.begin(), rows.end());
+        LoadLines(f, lines);
+        f->ComboBox2->SetItemIndex(k - 1);
+        SaveYes(f);
+    }
+};
+
+TEST_F(PerformanceImportForm, SavesTheItemWithTotalMeanAndName) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ComboBox2->Text(), "1");
+    SaveItem(f, 1, {"1\t10\t(12)\t결석", "2\t7\t\t", "3/15\t\t\t20"});
+    EXPECT_EQ(f->ComboBox4->Text(), "국어");
+    EXPECT_EQ(f->Edit1->Text(), "말하기");
+    ASSERT_GE(dialogs->Calls.size(), 2u);
+    EXPECT_EQ(dialogs->Calls[0].Text, "자료변환이 이상이 없고 저장할 대상이 5월고사 2학년 국어  1번항목(말하기)이 맞습니까?");
+    EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+    EXPECT_EQ(dir.Read(Format("%ddata/c05-2-01.dbf", Year)).size(), 833u + 960u * 201u);
+
+    f->Edit1->SetText("발표");
+    SaveItem(f, 2, {"1\t9.5\t8\t5", "2\t결석\t\t"});
+    EXPECT_EQ(f->Edit1->Text(), "말하기");  // the load set it again
+    f->Edit1->SetText("토론 및 발표");
+    SaveYes(f);  // the same list again, item 2 named anew
+
+    const struct {
+        int cls, number;
+        std::string item1, item2, chong, aver;
+    } cases[] = {
+        {1, 1, "   10.00", "    9.50", "   19.50", "    9.75"},
+        {2, 1, "   12.00", "    8.00", "   20.00", "   10.00"},
+        {3, 1, Nul8, "    5.00", "    5.00", "    5.00"},  // an absence note empties its item
+        {1, 2, "    7.00", Nul8, "    7.00", "    7.00"},  // emptied after being filled: recomputed
+        {3, 15, "   20.00", Nul8, "   20.00", "   20.00"},
+        {2, 2, Nul8, Nul8, Nul8, Nul8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.cls << " number " << c.number);
+        EXPECT_EQ(At(c.cls, c.number, "ITEM1"), c.item1);
+        EXPECT_EQ(At(c.cls, c.number, "ITEM2"), c.item2);
+        EXPECT_EQ(At(c.cls, c.number, "CHONG"), c.chong);
+        EXPECT_EQ(At(c.cls, c.number, "AVER"), c.aver);
+    }
+    EXPECT_EQ(At(1, 1, "ITEMNAME"), "말하기              ");
+    EXPECT_EQ(At(1, 2, "ITEMNAME"), "토론 및 발표        ");
+
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, CHONG, AVER, ITEM1, ITEM2, ... of class 1, numbers 1 and 2.
+    const auto rows = ReadBack(Path(), {0, 1});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("1|1|19.5|9.75|10.0|9.5|", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("1|2|7.0|7.0|7.0||", 0), 0u) << rows[1];
+}
+
+TEST_F(PerformanceImportForm, EmptyingTheLastFilledItemEmptiesTotalAndMean) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    SaveItem(f, 4, {"1\t15"});
+    EXPECT_EQ(At(1, 1, "CHONG"), "   15.00");
+    SaveItem(f, 4, {"1\t병결"});
+    EXPECT_EQ(At(1, 1, "ITEM4"), Nul8);
+    EXPECT_EQ(At(1, 1, "CHONG"), Nul8);
+    EXPECT_EQ(At(1, 1, "AVER"), Nul8);
+}
+
+TEST_F(PerformanceImportForm, ANameThatIsNoWorkbookIsRefusedBeforeAnythingChanges) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    SaveItem(f, 1, {"1\t10"});
+    dialogs->Calls.clear();
+    files.Names.push_back("C:\\neistext\\list.csv");
+    f->SpeedButton2Click(nullptr);
+    EXPECT_EQ(LastMessage(), "엑셀파일만 지원합니다.");
+    EXPECT_EQ(f->StringGrid1->Cells(1, 1), "10");
+    EXPECT_EQ(f->Label4->Caption(), "list.xls");
+}
+
+}  // namespace
+}  // namespace scoreformstest
