@@ -6,8 +6,11 @@
 #include "app/Main.h"
 #include "app/TableTemplates.h"
 #include "app/ZvCommon.h"
+#include "grid/DarAvod.h"
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/Ime.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
 #include "scores/ScoreEntry.h"
 #include "scores/ScoreFiles.h"
 
@@ -174,6 +177,17 @@ TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportSta
     Query1 = new TQuery(this);
     Query1->SetName("Query1");
 
+    ZIzeDavudaVeda1 = new ZIzeDavudaVeda(this);
+    ZIzeDavudaVeda1->SetName("ZIzeDavudaVeda1");
+    ZIzeDavudaVeda1->SetVisible(false);
+    ZIzeDavudaVeda1->SetParent(this);
+    Animate1 = new TAnimate(this);
+    Animate1->SetName("Animate1");
+    Animate1->SetParent(this);
+    Animate1->SetCommonAVI(aviCopyFile);
+    Animate1->SetBounds(300, 200, Animate1->Width(), Animate1->Height());
+    Animate1->SetVisible(false);
+
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
     ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
@@ -297,9 +311,16 @@ void TClassSheetImportForm::SpeedButton2Click(TObject*) {
     }
     StartRows();
     Label4->SetCaption(ExtractFileName(name));
-    SetCaption(layout_.CaptionPrefix + ExtractFileName(name));
-    if (ReadSheet) ReadSheet(*this, UpperCase(name));
-    FinishRows();
+    // A file the engine cannot read ends the load with its message; the grid is sized all the same.
+    auto finish = ScopeExit([this] { FinishRows(); });
+    TImportStaging staging;
+    staging.Form = this;
+    staging.Grid = ZIzeDavudaVeda1;
+    staging.Animate = Animate1;
+    staging.CaptionPrefix = layout_.CaptionPrefix;
+    staging.CaptionFile = name;
+    staging.UpperCaseOpenName = true;
+    ImportSheetRows(staging, name, [this](const TImportFields& fields) { FilterRow(fields); });
 }
 
 void TClassSheetImportForm::StartRows() {
@@ -310,9 +331,9 @@ void TClassSheetImportForm::StartRows() {
     widestRow_ = 0;
 }
 
-void TClassSheetImportForm::FilterRow(const std::vector<AnsiString>& fields) {
-    if (fields.empty()) return;
-    const AnsiString& f1 = fields[0];
+void TClassSheetImportForm::FilterRow(const TImportFields& fields) {
+    if (fields.Count < 1) return;
+    const AnsiString& f1 = fields.Slots[1];
     if (Contains(f1, "학년도")) {
         if (const int grade = TitleGrade(f1)) ComboBox3->SetItemIndex(grade - 1);
         ComboBox3Change(ComboBox3);
@@ -327,11 +348,11 @@ void TClassSheetImportForm::FilterRow(const std::vector<AnsiString>& fields) {
     }
     const int first = LeadingInt(f1);
     if ((first >= 1 && first <= 60) || Contains(f1, "번호")) {
-        const int n = int(fields.size());
+        const int n = fields.Count;
         widestRow_ = std::max(widestRow_, n);
         // The heading line keeps the grid's own " 번호".
         for (int p = rowsTaken_ == 0 ? 2 : 1; p <= n; ++p)
-            StringGrid1->SetCells(p - 1, rowsTaken_, fields[std::size_t(p - 1)]);
+            StringGrid1->SetCells(p - 1, rowsTaken_, fields.Slots[p]);
         ++rowsTaken_;
     }
 }
@@ -339,6 +360,8 @@ void TClassSheetImportForm::FilterRow(const std::vector<AnsiString>& fields) {
 void TClassSheetImportForm::FinishRows() {
     StringGrid1->SetRowCount(std::max(rowsTaken_, 1));
     StringGrid1->SetColCount(std::max(widestRow_, 1));
+    Animate1->SetActive(false);
+    Animate1->SetVisible(false);
 }
 
 // ---- Saving ---------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 // every class as the national system exports it (rows by student number, columns by class),
 // read into a grid of numbers by classes, the examination, grade and subject it is for, and
 // the walk over the grid's filled cells that a save writes.
-#include <functional>
 #include <vector>
 
 #include "platform/controls/Buttons.h"
@@ -13,6 +12,10 @@
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
+#include "scores/ImportStaging.h"
+
+class TAnimate;
+class ZIzeDavudaVeda;
 
 constexpr int kImportSubjectCodes = 30;
 
@@ -86,6 +89,8 @@ public:
     TPanel* Panel3;
     TOpenDialog* OpenDialog1;
     TQuery* Query1;
+    ZIzeDavudaVeda* ZIzeDavudaVeda1;  // the staging grid, never shown
+    TAnimate* Animate1;               // the file-copy animation while a file is read
 
     AnsiString GosaKindText;  // the setting as read at creation
 
@@ -99,14 +104,12 @@ public:
     void ComboBox4Change(TObject* Sender);
     void LoadSubjects();
 
-    // The row filter: fields 1 to n of one line of the sheet (fields[0] is field 1).
-    void FilterRow(const std::vector<AnsiString>& fields);
+    // The row filter: slots 1 to Count of one line of the sheet.
+    void FilterRow(const TImportFields& fields);
     // Before the lines: the grid emptied but for (0, 0) and (1, 0). After them: the grid
-    // sized to the lines taken and the widest of them.
+    // sized to the lines taken and the widest of them, the animation stopped.
     void StartRows();
     void FinishRows();
-    // Reads the chosen file's lines into the filter; set by the sheet reader.
-    std::function<void(TClassSheetImportForm& form, const AnsiString& fileName)> ReadSheet;
 
     TClassImportState& State() const { return state_; }
 

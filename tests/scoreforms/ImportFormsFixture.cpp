@@ -33,21 +33,24 @@ void ImportFormsTest::StartGrade2() {
 }
 
 void ImportFormsTest::LoadLines(TClassSheetImportForm* f, const std::vector<std::string>& lines, const AnsiString& name) {
-    f->ReadSheet = [lines](TClassSheetImportForm& form, const AnsiString&) {
-        for (const std::string& line : lines) {
-            std::vector<AnsiString> fields;
-            std::string field;
-            for (char ch : line + "\t\t") {
-                if (ch == '\t') {
-                    fields.push_back(field);
-                    field.clear();
-                } else {
-                    field += ch;
-                }
+    std::vector<std::vector<Variant>> sheet;
+    std::size_t width = 0;
+    for (const std::string& line : lines) {
+        std::vector<Variant> row;
+        std::string cell;
+        for (char ch : line + "\t") {
+            if (ch != '\t') {
+                cell += ch;
+                continue;
             }
-            form.FilterRow(fields);
+            row.emplace_back(AnsiString(cell));
+            cell.clear();
         }
-    };
+        width = std::max(width, row.size());
+        sheet.push_back(row);
+    }
+    for (auto& row : sheet) row.resize(width, Variant(AnsiString()));
+    programs.Programs["excel.application"].Sheet = sheet;
     files.Names.push_back(name);
     f->SpeedButton2Click(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "scores/ClassSheetImport.h"
 #include "scores/ScoreFiles.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
+#include "tests/support/ScriptedSpreadsheet.h"
 
 namespace scoreformstest {
 
@@ -31,8 +32,8 @@ protected:
     void TearDown() override;
     // Grade 2 of 12 classes; its subjects 국어 (01), 수학 (02), 영어 (05), 영어회화 (06).
     void StartGrade2();
-    // Loads the lines (cells joined by tabs) as the sheet of a chosen file: the form's
-    // reader gets them as the staging cuts them, each line with one empty field more.
+    // Loads the lines (cells joined by tabs) as the used range of a chosen file, which a
+    // scripted spreadsheet program answers; rows are padded to the widest.
     void LoadLines(TClassSheetImportForm* f, const std::vector<std::string>& lines,
                    const AnsiString& name = "C:\\neistext\\list.xls");
     // Yes to the question, then the save button's handler.
@@ -50,6 +51,7 @@ protected:
     void CloseForm(TClassSheetImportForm* f);
 
     TScriptedFileDialogs files;
+    zvtest::TScriptedSpreadsheets programs;
     int beeps = 0;
 };
 

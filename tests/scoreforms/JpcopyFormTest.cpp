@@ -71,9 +71,11 @@ TEST_F(WrittenScoreImport, TheSheetBecomesTheGridAndTheTitleLinesChooseGradeAndS
     EXPECT_EQ(f->Caption(), "지필성적 읽어오기 파일명 => list.xls");
     EXPECT_EQ(f->ComboBox3->Text(), "2");
     EXPECT_EQ(f->ComboBox4->Text(), "수학");
-    // Heading, 12 numbers, second heading, 3 rows; 7 cells and the empty last field.
+    EXPECT_EQ(programs.Calls.front(), "excel.application: Open(C:\\NEISTEXT\\LIST.XLS)");
+    // Heading, 12 numbers, second heading, 3 rows; the used range's 7 columns, the staging's
+    // empty one and the empty field after the last tab.
     EXPECT_EQ(f->StringGrid1->RowCount(), 17);
-    EXPECT_EQ(f->StringGrid1->ColCount(), 8);
+    EXPECT_EQ(f->StringGrid1->ColCount(), 9);
     EXPECT_EQ(f->StringGrid1->Cells(0, 0), " 번호");
     EXPECT_EQ(f->StringGrid1->Cells(3, 0), "3반");
     EXPECT_EQ(f->StringGrid1->Cells(3, 12), "85");
