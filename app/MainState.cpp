@@ -28,6 +28,7 @@
 #include "platform/system/Windows.h"
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
+#include "scores/malcopy1.h"
 #include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
@@ -95,6 +96,7 @@ void StartMainUnit() {
     StartUpSpcinUnit();
     StartUpJpcopyUnit();
     StartUpShcopyUnit();
+    StartUpMalcopyUnit();
 }
 
 // The units in start-up order; they shut down in reverse. A unit whose start-up does

@@ -15,6 +15,7 @@
 #include "platform/system/Windows.h"
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
+#include "scores/malcopy1.h"
 #include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
@@ -337,7 +338,7 @@ void TMainForm::N87Click(TObject*) { shcopyform1 = OpenChildForm<Tshcopyform1>(t
 void TMainForm::N25Click(TObject*) { StartModule("NeisPerformClass.exe"); }
 void TMainForm::N22Click(TObject*) { jpcopyform1 = OpenChildForm<Tjpcopyform1>(this); }
 void TMainForm::N28Click(TObject*) { StartModule("NeisWrittenClass.exe"); }
-void TMainForm::N57Click(TObject*) {}
+void TMainForm::N57Click(TObject*) { malcopyform1 = OpenChildForm<Tmalcopyform1>(this); }
 void TMainForm::N30Click(TObject*) { StartModule("NeisScoreList.exe"); }
 void TMainForm::N32Click(TObject*) { StartModule("MakeAnswerKeyCard.exe"); }
 void TMainForm::N33Click(TObject*) { StartModule("MakeAnswerCard.exe"); }

@@ -73,11 +73,6 @@ std::vector<std::string> ImportFormsTest::ReadBack(const AnsiString& path, const
     return DbfreadRowsOf(rel, records);
 }
 
-void ImportFormsTest::CloseForm(TClassSheetImportForm* f) {
-    formstest::ClickControl(f->SpeedButton1);
-    EXPECT_TRUE(Freed(f));
-}
-
 AnsiString ImportFormsTest::LastMessage() const {
     return dialogs->Calls.empty() ? AnsiString() : dialogs->Calls.back().Text;
 }

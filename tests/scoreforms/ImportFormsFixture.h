@@ -48,7 +48,11 @@ protected:
     std::vector<std::string> ReadBack(const AnsiString& path, const std::vector<int>& records);
     AnsiString LastMessage() const;
     // Closes the form with its 닫기 button and waits until it is gone.
-    void CloseForm(TClassSheetImportForm* f);
+    template <class F>
+    void CloseForm(F* f) {
+        formstest::ClickControl(f->SpeedButton1);
+        EXPECT_TRUE(Freed(f));
+    }
 
     TScriptedFileDialogs files;
     zvtest::TScriptedSpreadsheets programs;

@@ -1,0 +1,221 @@
+// The semester-grade import: the sheet read through the workbook engine, its lines into the
+// three grids, the subject mapping, and the save into the semester-grade files.
+#include "grid/DarAvod.h"
+#include "scores/malcopy1.h"
+#include "tests/scoreforms/ImportFormsFixture.h"
+
+namespace scoreformstest {
+namespace {
+
+using F = Tmalcopyform1;
+const std::string FixtureDir = ZV_SOURCE_DIR "/tests/scoreforms/fixtures-natimport/";
+
+TEST(SemesterImport, AchievementLevels) {
+    const struct {
+        const char *achievement, *subject;
+        int year, grade, level;
+    } cases[] = {
+        {"A", "음악", 2012, 1, 5},  {"B", "미술", 2012, 1, 3},  {"C", "체육", 2013, 1, 1},
+        {"D", "음악", 2012, 1, 0},  {"AB", "음악", 2012, 1, 3}, {"A", "국어", 2012, 1, 5},
+        {"B", "국어", 2012, 1, 4},  {"E", "국어", 2012, 1, 1},  {"수", "국어", 2011, 1, 5},
+        {"수", "국어", 2012, 2, 5}, {"우", "국어", 2012, 3, 4}, {"가", "음악", 2012, 2, 1},
+        {"우수", "음악", 2012, 2, 5}, {"보통", "국어", 2011, 1, 3}, {"미흡", "체육", 2012, 3, 1},
+        {"수+", "국어", 2012, 2, 0}, {"A", "국어", 2011, 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AchievementLevel(c.achievement, c.subject, c.year, c.grade), c.level)
+            << c.achievement << " " << c.subject << " " << c.year << " " << c.grade;
+}
+
+TEST(SemesterImport, RankTexts) {
+    const struct {
+        const char* text;
+        int rank, ties, count;
+    } cases[] = {{"5(2)/30", 5, 2, 30}, {"5/30", 5, 1, 30}, {"5", 5, 1, 0}, {"", 0, 1, 0},
+                 {"5           (3)/30", 5, 0, 30}, {"7(12)/400", 7, 12, 400}};
+    for (const auto& c : cases) {
+        const TRankText r = ParseRankText(c.text);
+        EXPECT_EQ(r.Rank, c.rank) << c.text;
+        EXPECT_EQ(r.Ties, c.ties) << c.text;
+        EXPECT_EQ(r.Count, c.count) << c.text;
+    }
+}
+
+TEST(SemesterImport, SubjectLookupNames) {
+    const struct {
+        const char *subject, *name;
+    } cases[] = {{"기술·가정", "기술가정"}, {"진로[재량]", "진로"}, {"국어", "국어"}, {"[재량]", "[재량]"},
+                 {"한문 [재량]", "한문 "}};
+    for (const auto& c : cases) EXPECT_EQ(LookupSubjectName(c.subject), c.name) << c.subject;
+}
+
+// Both producers' files read alike: the used range from its first row and column, numbers
+// in their formats, cells under a merge empty.
+TEST(SemesterImport, SheetLinesAreTheUsedRangeAsDisplayed) {
+    for (const char* file : {"semester3_xlwt.xls", "semester3_lo.xls"}) {
+        SCOPED_TRACE(file);
+        const std::vector<AnsiString> lines = SheetTextLines(NativeToAnsiPath(FixtureDir + file));
+        ASSERT_EQ(lines.size(), 15u);
+        EXPECT_EQ(lines[0], "가나중학교\t\t\t\t\t\t\t\t\t\t");
+        EXPECT_EQ(lines[2], "학기말성적종합일람표\t\t\t\t\t\t\t\t\t\t");
+        EXPECT_EQ(lines[4], "2012학년도 1학기 2학년 3반 학기말성적 \t\t\t\t\t\t\t\t\t\t");
+        EXPECT_EQ(lines[7], "\t1\t김하나\t점수\t85.5\t90\t\t\t\t77\t88");
+        EXPECT_EQ(lines[10], "\t2\t이두리\t점수\t70\t66.25\t\t\t\t59\t91");
+        EXPECT_EQ(lines[12], "\t\t\t석차\t20/30\t25/30\t\t\t\t28/30\t2/30");
+    }
+}
+
+class SemesterImportForm : public ImportFormsTest {
+protected:
+    F* Open() { return OpenForm<F>(&TMainForm::N57Click); }
+    void SetUpYear() {
+        StartYear(3, 12, 1);
+        Subjects({{"2", "1", "kor", "국어"},   {"2", "2", "mat", "수학"},   {"2", "3", "mus", "음악"},
+                  {"2", "4", "art", "미술"},   {"2", "5", "phy", "체육"},   {"2", "6", "tec", "기술가정"},
+                  {"2", "7", "car", "진로"},   {"1", "1", "kor", "국어"},   {"1", "2", "mat", "수학"},
+                  {"1", "6", "tec", "기술가정"}});
+    }
+    // Copies the fixture into the program folder and loads it.
+    void Load(F* f, const std::string& fixture) {
+        dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(FixtureDir + fixture));
+        files.Names.push_back(".\\neistext\\" + fixture);
+        f->SpeedButton2Click(nullptr);
+    }
+    std::string At(int grade, int code, int cls, int number, const AnsiString& field) const {
+        return FieldOf(SemesterGradeFile, SemesterGradeFileName(Year, grade, code), cls, number, field);
+    }
+};
+
+TEST_F(SemesterImportForm, ThreeLinesPerStudentFromBothProducers) {
+    SetUpYear();
+    for (const char* fixture : {"semester3_xlwt.xls", "semester3_lo.xls"}) {
+        SCOPED_TRACE(fixture);
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->StringGrid1->GetCellEx(1, 0), "NEIS과목");
+        EXPECT_EQ(f->StringGrid1->GetCellEx(0, 81), "  80");
+        f->ComboBox3->SetItemIndex(1);  // grade 2 chosen before the load: three lines per student
+        f->ComboBox3Change(nullptr);
+        Load(f, fixture);
+        EXPECT_EQ(f->Caption(), AnsiString("학기말성적 읽어오기 파일명 => ") + fixture);
+        EXPECT_EQ(f->ComboBox3->Text(), "2");
+        EXPECT_EQ(f->ComboBox4->Text(), "3");
+        EXPECT_EQ(f->ComboBox1->Text(), "1학기고사");
+        EXPECT_EQ(f->StringGrid1->GetRowCountEx(), 4);
+        const char* mapped[] = {"1-국어", "2-수학", "3-음악", "4-미술", "5-체육", "6-기술가정", "7-진로"};
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(f->StringGrid1->GetCellEx(c + 2, 1), mapped[c]) << c;
+        EXPECT_EQ(f->StringGrid1->GetCellEx(7, 0), "기술·가정");
+        EXPECT_EQ(f->StringGrid1->GetCellEx(1, 2), "김하나");
+        EXPECT_EQ(f->StringGrid2->GetCellEx(2, 2), "우");
+        EXPECT_EQ(f->StringGrid3->GetCellEx(2, 2), "5(2)/30");
+        EXPECT_EQ(f->StringGrid1->GetCellEx(5, 3), "");  // empty achievement: score emptied
+
+        dialogs->Calls.clear();
+        SaveYes(f);
+        ASSERT_EQ(dialogs->Calls.size(), 2u);
+        EXPECT_EQ(dialogs->Calls[0].Text, "저장할 학반이 1학기고사 2학년 3반이 맞습니까?");
+        EXPECT_NE(LastMessage().find("저장이 모두 끝났습니다."), std::string::npos) << LastMessage();
+        CloseForm(f);
+    }
+    const struct {
+        int code, number;
+        const char *hab, *py, *grd, *dong, *mem;
+    } cases[] = {
+        {1, 1, " 85.5000", "4", "  5", "  2", " 30"}, {1, 2, " 70.0000", "3", " 20", "  1", " 30"},
+        {2, 2, " 66.2500", "2", " 25", "  1", " 30"}, {3, 1, "  0.0000", "5", "  0", "  1", "  0"},
+        {4, 1, "  0.0000", "3", "  0", "  1", "  0"}, {5, 2, "  0.0000", "5", "  0", "  1", "  0"},
+        {6, 2, " 59.0000", "1", " 28", "  1", " 30"}, {7, 2, " 91.0000", "5", "  2", "  1", " 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " number " << c.number);
+        EXPECT_EQ(At(2, c.code, 3, c.number, "ONEHAB"), c.hab);
+        EXPECT_EQ(At(2, c.code, 3, c.number, "ONEJUM"), c.hab);
+        EXPECT_EQ(At(2, c.code, 3, c.number, "ONEPY"), c.py);
+        EXPECT_EQ(At(2, c.code, 3, c.number, "ONEGRD"), c.grd);
+        EXPECT_EQ(At(2, c.code, 3, c.number, "ONEDONG"), c.dong);
+        EXPECT_EQ(At(2, c.code, 3, c.number, "ONEMEM"), c.mem);
+        EXPECT_EQ(At(2, c.code, 3, c.number, "TWOHAB"), std::string(8, '\0'));
+    }
+    // 미술 of student 2 had no achievement: not written.
+    EXPECT_EQ(At(2, 4, 3, 2, "ONEPY"), std::string(1, '\0'));
+
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, ONEHAB, ONEJUM, ONEPY, TWOHAB, ... of class 3, number 1 in 국어.
+    const auto rows = ReadBack(SemesterGradeFileName(Year, 2, 1), {160});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("3|1|85.5|85.5|4|", 0), 0u) << rows[0];
+}
+
+TEST_F(SemesterImportForm, TwoLinesPerStudentTheSecondSemesterAndAnUnmappedColumn) {
+    SetUpYear();
+    for (const char* fixture : {"semester2_xlwt.xls", "semester2_lo.xls"}) {
+        SCOPED_TRACE(fixture);
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        Load(f, fixture);
+        EXPECT_EQ(f->ComboBox3->Text(), "1");
+        EXPECT_EQ(f->ComboBox4->Text(), "2");
+        EXPECT_EQ(f->ComboBox1->Text(), "2학기고사");
+        EXPECT_EQ(f->StringGrid1->GetRowCountEx(), 4);
+        EXPECT_EQ(f->StringGrid1->GetCellEx(4, 1), "6-기술가정");
+        EXPECT_EQ(f->StringGrid3->GetCellEx(3, 3), "9/28");
+        f->StringGrid1->SetCellEx(3, 1, "0-설정안됨");  // the user drops 수학's mapping
+        dialogs->Calls.clear();
+        SaveYes(f);
+        ASSERT_EQ(dialogs->Calls.size(), 3u);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(dialogs->Calls[1].Text,
+                  "수학 과목이 지정되어 있지 않아 수학 과목은 변환되지 않았습니다.\r\n 수학 과목을 등록(지정)한 후 "
+                  "다시 처리하시기 바랍니다.");
+        CloseForm(f);
+        beeps = 0;
+    }
+    EXPECT_EQ(At(1, 1, 2, 1, "TWOHAB"), " 95.0000");
+    EXPECT_EQ(At(1, 1, 2, 1, "TWOGRD"), "  1");
+    EXPECT_EQ(At(1, 1, 2, 2, "TWODONG"), "  2");
+    EXPECT_EQ(At(1, 6, 2, 1, "TWOHAB"), " 60.0000");
+    EXPECT_EQ(At(1, 6, 2, 2, "TWOHAB"), std::string(8, '\0'));
+    EXPECT_FALSE(dir.Exists(Format("%ddata/g-1-02.dbf", Year)));
+}
+
+TEST_F(SemesterImportForm, AQuoteInASubjectIsTextAndWideValuesAreRoundedOrReported) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->ComboBox3->SetItemIndex(1);
+    f->ComboBox3Change(nullptr);
+    files.Names.push_back("x.xls");  // a load chose a file
+    ASSERT_TRUE(f->OpenDialog1->Execute());
+    f->ParseLines({"2012학년도 1학기 2학년 3반 ", "번호\t성명\t교과목\t국'어\t국어\t수학",
+                   "1\t가\t점수\t80\t66.123456\t1000", "\t\t성취도\t수\t수\t수", "\t\t석차\t1/30\t1/3000\t1/30"});
+    EXPECT_EQ(f->StringGrid1->GetCellEx(2, 1), "0-설정안됨");  // no such subject, no SQL error
+    dialogs->Calls.clear();
+    SaveYes(f);
+    ASSERT_GE(dialogs->Calls.size(), 3u);
+    const AnsiString report = LastMessage();
+    EXPECT_NE(report.find("저장하지 못한 자료가 있습니다"), std::string::npos) << report;
+    EXPECT_NE(report.find("국어: 1명"), std::string::npos) << report;  // count 3000 does not fit
+    EXPECT_NE(report.find("수학: 1명"), std::string::npos) << report;  // 1000 does not fit
+    EXPECT_EQ(At(2, 1, 3, 1, "ONEHAB"), std::string(8, '\0'));
+    f->StringGrid3->SetCellEx(3, 2, "1/30");
+    SaveYes(f);
+    EXPECT_EQ(At(2, 1, 3, 1, "ONEHAB"), " 66.1235");
+}
+
+TEST_F(SemesterImportForm, AFileTheEngineCannotReadLeavesTheGrids) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Load(f, "semester2_lo.xls");
+    dir.Write("neistext/broken.xls", "not a workbook");
+    files.Names.push_back(".\\neistext\\broken.xls");
+    dialogs->Calls.clear();
+    f->SpeedButton2Click(nullptr);
+    ASSERT_EQ(dialogs->Calls.size(), 1u);
+    EXPECT_NE(LastMessage().find("broken.xls"), std::string::npos) << LastMessage();
+    EXPECT_EQ(f->StringGrid1->GetCellEx(1, 2), "박세나");
+    EXPECT_FALSE(f->Animate1->Visible());
+}
+
+}  // namespace
+}  // namespace scoreformstest
