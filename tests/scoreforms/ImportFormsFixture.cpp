@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "scores/malcopy1.h"
+
 namespace scoreformstest {
 
 bool TScriptedFileDialogs::Execute(TFileDialogRequest& r) {
@@ -11,6 +13,12 @@ bool TScriptedFileDialogs::Execute(TFileDialogRequest& r) {
     r.Files = {Names.front()};
     Names.erase(Names.begin());
     return true;
+}
+
+std::vector<std::string> FixtureLines(const std::string& name) {
+    std::vector<std::string> lines;
+    for (const AnsiString& line : SheetTextLines(NativeToAnsiPath(NatImportFixtures + name))) lines.push_back(line);
+    return lines;
 }
 
 void ImportFormsTest::SetUp() {

@@ -26,6 +26,11 @@ private:
     IFileDialogService* previous_;
 };
 
+// The national-system export fixtures and their script.
+inline const std::string NatImportFixtures = ZV_SOURCE_DIR "/tests/scoreforms/fixtures-natimport/";
+// A fixture's used range as the workbook engine displays it, one tab-joined line per row.
+std::vector<std::string> FixtureLines(const std::string& name);
+
 class ImportFormsTest : public ScoreFormsTest {
 protected:
     void SetUp() override;

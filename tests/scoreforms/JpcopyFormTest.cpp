@@ -142,6 +142,31 @@ TEST_F(WrittenScoreImport, SaveWritesScoresAbsencesAndTheAnswerKeysDefaults) {
 }
 
 // A save that cannot write everything says what it left out, and never that all is done.
+// The exports of both producers, answered by the spreadsheet program as the engine shows them.
+TEST_F(WrittenScoreImport, TheFixtureFilesReachTheScoreFile) {
+    StartGrade2();
+    for (const char* fixture : {"written_xlwt.xls", "written_lo.xls"}) {
+        SCOPED_TRACE(fixture);
+        std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        LoadLines(f, FixtureLines(fixture));
+        EXPECT_EQ(f->ComboBox4->Text(), "수학");
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+        EXPECT_EQ(At(1, 1, "JU"), " 62.5000");
+        EXPECT_EQ(At(3, 12, "TSUM"), " 77.0000");
+        EXPECT_EQ(At(4, 12, "EABS"), "2");
+        EXPECT_EQ(At(12, 1, "JU"), " 96.2500");
+        EXPECT_EQ(At(8, 2, "JU"), " 81.0000");
+        CloseForm(f);
+    }
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    const auto rows = ReadBack(Path(), {11 * 80 + 0});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("12|1|0.0|96.25|||96.25||", 0), 0u) << rows[0];
+}
+
 TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
     StartGrade2();
     struct Case {

@@ -8,7 +8,7 @@ namespace scoreformstest {
 namespace {
 
 using F = Tmalcopyform1;
-const std::string FixtureDir = ZV_SOURCE_DIR "/tests/scoreforms/fixtures-natimport/";
+const std::string& FixtureDir = NatImportFixtures;
 
 TEST(SemesterImport, AchievementLevels) {
     const struct {

@@ -104,6 +104,27 @@ TEST_F(PerformanceImportForm, SavesTheItemWithTotalMeanAndName) {
     EXPECT_EQ(rows[1].rfind("1|2|7.0|7.0|7.0||", 0), 0u) << rows[1];
 }
 
+TEST_F(PerformanceImportForm, TheFixtureFilesReachThePerformanceFile) {
+    StartGrade2();
+    for (const char* fixture : {"performance_xlwt.xls", "performance_lo.xls"}) {
+        SCOPED_TRACE(fixture);
+        std::remove(dir.File(Format("%ddata/c05-2-01.dbf", Year)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        LoadLines(f, FixtureLines(fixture));
+        EXPECT_EQ(f->Edit1->Text(), "말하기");
+        f->ComboBox2->SetItemIndex(2);
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+        EXPECT_EQ(At(2, 1, "ITEM3"), "   12.00");
+        EXPECT_EQ(At(3, 1, "ITEM3"), Nul8);
+        EXPECT_EQ(At(1, 2, "AVER"), "    7.50");
+        EXPECT_EQ(At(3, 15, "CHONG"), "   20.00");
+        EXPECT_EQ(At(1, 3, "ITEMNAME"), "말하기              ");
+        CloseForm(f);
+    }
+}
+
 TEST_F(PerformanceImportForm, EmptyingTheLastFilledItemEmptiesTotalAndMean) {
     StartGrade2();
     F* f = Open();
