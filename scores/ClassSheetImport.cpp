@@ -309,10 +309,13 @@ void TClassSheetImportForm::SpeedButton2Click(TObject*) {
         Application->MessageBox("엑셀파일만 지원합니다.", "사용자 확인", MB_OK);
         return;
     }
-    StartRows();
     Label4->SetCaption(ExtractFileName(name));
-    // A file the engine cannot read ends the load with its message; the grid is sized all the same.
-    auto finish = ScopeExit([this] { FinishRows(); });
+    // A file that cannot be read ends the load with its message and leaves the grid as it was.
+    rowsStarted_ = false;
+    auto stop = ScopeExit([this] {
+        Animate1->SetActive(false);
+        Animate1->SetVisible(false);
+    });
     TImportStaging staging;
     staging.Form = this;
     staging.Grid = ZIzeDavudaVeda1;
@@ -321,17 +324,21 @@ void TClassSheetImportForm::SpeedButton2Click(TObject*) {
     staging.CaptionFile = name;
     staging.UpperCaseOpenName = true;
     ImportSheetRows(staging, name, [this](const TImportFields& fields) { FilterRow(fields); });
+    if (!rowsStarted_) StartRows();
+    FinishRows();
 }
 
 void TClassSheetImportForm::StartRows() {
     for (int r = 0; r < StringGrid1->RowCount(); ++r)
         for (int c = 0; c < StringGrid1->ColCount(); ++c)
             if (r > 0 || c > 1) StringGrid1->SetCells(c, r, "");
+    rowsStarted_ = true;
     rowsTaken_ = 0;
     widestRow_ = 0;
 }
 
 void TClassSheetImportForm::FilterRow(const TImportFields& fields) {
+    if (!rowsStarted_) StartRows();
     if (fields.Count < 1) return;
     const AnsiString& f1 = fields.Slots[1];
     if (Contains(f1, "학년도")) {
@@ -360,8 +367,6 @@ void TClassSheetImportForm::FilterRow(const TImportFields& fields) {
 void TClassSheetImportForm::FinishRows() {
     StringGrid1->SetRowCount(std::max(rowsTaken_, 1));
     StringGrid1->SetColCount(std::max(widestRow_, 1));
-    Animate1->SetActive(false);
-    Animate1->SetVisible(false);
 }
 
 // ---- Saving ---------------------------------------------------------------------------------

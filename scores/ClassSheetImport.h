@@ -106,8 +106,8 @@ public:
 
     // The row filter: slots 1 to Count of one line of the sheet.
     void FilterRow(const TImportFields& fields);
-    // Before the lines: the grid emptied but for (0, 0) and (1, 0). After them: the grid
-    // sized to the lines taken and the widest of them, the animation stopped.
+    // Before the first line: the grid emptied but for (0, 0) and (1, 0). After the lines:
+    // the grid sized to the lines taken and the widest of them.
     void StartRows();
     void FinishRows();
 
@@ -132,6 +132,7 @@ protected:
 
     TClassImportState& state_;
     TLayout layout_;
+    bool rowsStarted_ = false;
     int rowsTaken_ = 0;
     int widestRow_ = 0;
 };

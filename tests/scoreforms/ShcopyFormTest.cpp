@@ -1,5 +1,6 @@
 // The performance-assessment import: the item name from the subject line, the score texts,
 // and the save of one item with each student's total and mean of the items filled.
+#include "platform/controls/ComCtrls.h"
 #include "scores/shcopy1.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
 
@@ -148,6 +149,16 @@ TEST_F(PerformanceImportForm, ANameThatIsNoWorkbookIsRefusedBeforeAnythingChange
     EXPECT_EQ(LastMessage(), "엑셀파일만 지원합니다.");
     EXPECT_EQ(f->StringGrid1->Cells(1, 1), "10");
     EXPECT_EQ(f->Label4->Caption(), "list.xls");
+
+    // No program answers and the engine cannot read the file: its error ends the load and
+    // the grid keeps the sheet before.
+    programs.Programs.clear();
+    dir.Write("neistext/broken.xls", "not a workbook");
+    files.Names.push_back(".\\neistext\\broken.xls");
+    EXPECT_THROW(f->SpeedButton2Click(nullptr), std::exception);
+    EXPECT_EQ(f->StringGrid1->Cells(1, 1), "10");
+    EXPECT_EQ(f->StringGrid1->RowCount(), 2);
+    EXPECT_FALSE(f->Animate1->Visible());
 }
 
 }  // namespace
