@@ -374,6 +374,8 @@ void Tmalcopyform1::MapSubject(int col, int row, const AnsiString& subject) {
 
 void Tmalcopyform1::SpeedButton2Click(TObject*) {
     SettingsYear();
+    // Like the other imports, the dialog starts where the exports are kept.
+    OpenDialog1->InitialDir = ".\\neistext";
     if (!OpenDialog1->Execute()) return;
     const AnsiString name = OpenDialog1->FileName;
     if (!Contains(LowerCase(name), ".xls")) {

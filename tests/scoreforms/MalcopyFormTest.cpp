@@ -98,6 +98,7 @@ TEST_F(SemesterImportForm, ThreeLinesPerStudentFromBothProducers) {
         f->ComboBox3Change(nullptr);
         Load(f, fixture);
         EXPECT_EQ(f->Caption(), AnsiString("학기말성적 읽어오기 파일명 => ") + fixture);
+        EXPECT_EQ(files.Asked.back().InitialDir, ".\\neistext");
         EXPECT_EQ(f->ComboBox3->Text(), "2");
         EXPECT_EQ(f->ComboBox4->Text(), "3");
         EXPECT_EQ(f->ComboBox1->Text(), "1학기고사");
