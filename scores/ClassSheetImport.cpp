@@ -104,37 +104,113 @@ void TImportSaveReport::Show(const AnsiString& doneText) const {
     Application->MessageBox(text, "사용자 확인", MB_OK | MB_ICONWARNING);
 }
 
-// ---- The form -------------------------------------------------------------------------------
-TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportState& state, const TLayout& layout)
-    : TForm(AOwner), state_(state), layout_(layout) {
-    SetUniqueName(this, layout.Name);
-    SetCaption(layout.Caption);
+bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, TImportSaveReport& report,
+                      AnsiString& text) {
+    try {
+        text = ScoreNumberText(kind, ScoreFileField(kind, field), value);
+        return true;
+    } catch (const EScoreFileError&) {
+        ++report.TooWide;
+        return false;
+    }
+}
+
+// ---- The frame of the import forms ----------------------------------------------------------
+TImportForm::TImportForm(TComponent* AOwner, const char* name, const char* caption, int topHeight, const char* hint)
+    : TForm(AOwner) {
+    SetUniqueName(this, name);
+    SetCaption(caption);
     SetWindowState(wsMaximized);
     SetBounds(0, 0, 1000, 640);
     Font()->SetName("굴림체");
     Font()->SetCharset(HANGEUL_CHARSET);
     Font()->SetHeight(-13);
 
-    Panel1 = MakePanel(this, "Panel1", alTop, 62);
+    Panel1 = MakePanel(this, "Panel1", alTop, topHeight);
     int left = 8;
-    auto button = [&](const char* name, const char* caption) {
+    auto button = [&](const char* buttonName, const char* buttonCaption) {
         auto* b = new TSpeedButton(this);
-        b->SetName(name);
+        b->SetName(buttonName);
         b->SetParent(Panel1);
         b->SetBounds(left, 6, 70, 29);
         b->SetFlat(true);
-        b->SetCaption(caption);
+        b->SetCaption(buttonCaption);
         left += 74;
         return b;
     };
     SpeedButton1 = button("SpeedButton1", "닫기");
     SpeedButton2 = button("SpeedButton2", "불러오기");
     SpeedButton3 = button("SpeedButton3", "저장하기");
+    buttonsRight_ = left;
+
+    Panel3 = MakePanel(this, "Panel3", alBottom, 24);
+    Panel3->SetAlignment(taLeftJustify);
+    Panel3->SetCaption(hint);
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->SetName("OpenDialog1");
+    OpenDialog1->DefaultExt = "xls";
+    OpenDialog1->FileName = "*.xls";
+    OpenDialog1->Filter = "NEIS 출력액셀 파일|*.xls";
+    OpenDialog1->Title = DialogTitle;
+    OpenDialog1->Options = TOpenOptions{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
+
+    Animate1 = new TAnimate(this);
+    Animate1->SetName("Animate1");
+    Animate1->SetParent(this);
+    Animate1->SetCommonAVI(aviCopyFile);
+    Animate1->SetBounds(300, 200, Animate1->Width(), Animate1->Height());
+    Animate1->SetVisible(false);
+
+    SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+void TImportForm::DoCreate() {
+    try {
+        TForm::DoCreate();
+    } catch (const std::exception&) {
+        if (!Application) throw;
+        Application->HandleException(this);
+    }
+    SetFormStyle(fsMDIChild);
+}
+
+void TImportForm::ShowWebPanel(bool visible) {
+    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(visible);
+}
+
+void TImportForm::FormActivate(TObject*) {
+    ShowWebPanel(false);
+    if (MainGrid()->CanFocus()) MainGrid()->SetFocus();
+}
+
+void TImportForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+void TImportForm::SpeedButton1Click(TObject*) {
+    ShowWebPanel(true);
+    Close();
+}
+
+void TImportForm::StartAnimation() {
+    Animate1->SetVisible(true);
+    Animate1->SetActive(true);
+}
+
+void TImportForm::StopAnimation() {
+    Animate1->SetActive(false);
+    Animate1->SetVisible(false);
+}
+
+// ---- The class-sheet form -------------------------------------------------------------------
+TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportState& state, const TLayout& layout)
+    : TImportForm(AOwner, layout.Name, layout.Caption, 62, layout.Hint), state_(state), layout_(layout) {
     Label3 = MakeLabel(this, Panel1, "작업파일:", 8, 42, "Label3");
     Label4 = MakeLabel(this, Panel1, "", 80, 42, "Label4");
     Label4->Font()->SetColor(clRed);
 
-    GroupBox1 = MakeGroup(this, Panel1, "GroupBox1", "복사대상", left + 8, 0, 560, 58);
+    GroupBox1 = MakeGroup(this, Panel1, "GroupBox1", "복사대상", buttonsRight_ + 8, 0, 560, 58);
     int boxLeft = 8;
     auto list = [&](TLabel*& label, TComboBox*& box, const char* labelName, const char* boxName,
                     const char* caption, int width) {
@@ -150,10 +226,6 @@ TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportSta
     list(Label2, ComboBox4, "Label2", "ComboBox4", "과목", 120);
     ComboBox4->SetDropDownCount(15);
 
-    Panel3 = MakePanel(this, "Panel3", alBottom, 24);
-    Panel3->SetAlignment(taLeftJustify);
-    Panel3->SetCaption(layout.Hint);
-
     StringGrid1 = new TStringGrid(this);
     StringGrid1->SetName("StringGrid1");
     StringGrid1->SetParent(this);
@@ -166,14 +238,6 @@ TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportSta
     StringGrid1->SetDefaultColWidth(40);
     StringGrid1->SetOptions(StringGrid1->Options() << goColSizing << goDrawFocusSelected);
 
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetName("OpenDialog1");
-    OpenDialog1->DefaultExt = "xls";
-    OpenDialog1->FileName = "*.xls";
-    OpenDialog1->Filter = "NEIS 출력액셀 파일|*.xls";
-    OpenDialog1->Title = DialogTitle;
-    OpenDialog1->Options = TOpenOptions{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
-
     Query1 = new TQuery(this);
     Query1->SetName("Query1");
 
@@ -181,35 +245,17 @@ TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportSta
     ZIzeDavudaVeda1->SetName("ZIzeDavudaVeda1");
     ZIzeDavudaVeda1->SetVisible(false);
     ZIzeDavudaVeda1->SetParent(this);
-    Animate1 = new TAnimate(this);
-    Animate1->SetName("Animate1");
-    Animate1->SetParent(this);
-    Animate1->SetCommonAVI(aviCopyFile);
-    Animate1->SetBounds(300, 200, Animate1->Width(), Animate1->Height());
-    Animate1->SetVisible(false);
+    Animate1->BringToFront();
 
-    SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
     ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
     ComboBox3->OnChange = [this](TObject* s) { ComboBox3Change(s); };
     ComboBox4->OnChange = [this](TObject* s) { ComboBox4Change(s); };
     OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnActivate = [this](TObject* s) { FormActivate(s); };
-    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     SetActiveControl(StringGrid1);
 }
 
 TClassSheetImportForm::~TClassSheetImportForm() = default;
-
-void TClassSheetImportForm::DoCreate() {
-    try {
-        TForm::DoCreate();
-    } catch (const std::exception&) {
-        if (!Application) throw;
-        Application->HandleException(this);
-    }
-    SetFormStyle(fsMDIChild);
-}
 
 void TClassSheetImportForm::FormCreate(TObject*) {
     SetImeMode(this, IME_MODE_HANGUL);
@@ -229,22 +275,6 @@ void TClassSheetImportForm::FormCreate(TObject*) {
     StringGrid1->SetColWidths(0, 60);
     for (int i = 1; i <= kScoreMaxClasses; ++i) StringGrid1->SetColWidths(i, 40);
     OpenDialog1->InitialDir = Format(".\\%4ddata", ProcessingYear);
-}
-
-void TClassSheetImportForm::ShowWebPanel(bool visible) {
-    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(visible);
-}
-
-void TClassSheetImportForm::FormActivate(TObject*) {
-    ShowWebPanel(false);
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
-}
-
-void TClassSheetImportForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
-
-void TClassSheetImportForm::SpeedButton1Click(TObject*) {
-    ShowWebPanel(true);
-    Close();
 }
 
 void TClassSheetImportForm::ComboBox1Change(TObject*) { state_.Exam = ComboBox1->ItemIndex() + 1; }
@@ -312,10 +342,7 @@ void TClassSheetImportForm::SpeedButton2Click(TObject*) {
     Label4->SetCaption(ExtractFileName(name));
     // A file that cannot be read ends the load with its message and leaves the grid as it was.
     rowsStarted_ = false;
-    auto stop = ScopeExit([this] {
-        Animate1->SetActive(false);
-        Animate1->SetVisible(false);
-    });
+    auto stop = ScopeExit([this] { StopAnimation(); });
     TImportStaging staging;
     staging.Form = this;
     staging.Grid = ZIzeDavudaVeda1;

@@ -12,6 +12,7 @@
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
+#include "scores/ScoreFiles.h"
 #include "scores/ImportStaging.h"
 
 class TAnimate;
@@ -56,6 +57,12 @@ struct TSheetScoreCell {
 // row 0, or of the last row from 11 on whose label holds "번호" (a second group of classes).
 std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid);
 
+// The text of a value for a field of the kind; false, and the value counted as too wide in
+// the report, when it does not fit.
+struct TImportSaveReport;
+bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, TImportSaveReport& report,
+                      AnsiString& text);
+
 // What a save could not write; the forms say so instead of reporting success.
 struct TImportSaveReport {
     int Written = 0;
@@ -68,14 +75,38 @@ struct TImportSaveReport {
     void Show(const AnsiString& doneText) const;
 };
 
-class TClassSheetImportForm : public TForm {
+// What every import form has: an MDI child that hides the main window's web panel while it
+// is active, the flat buttons "닫기", "불러오기", "저장하기" on its top panel, the hint panel at
+// its bottom, the open dialog of the exports and the file-copy animation.
+class TImportForm : public TForm {
 public:
-    ~TClassSheetImportForm() override;
-
     TPanel* Panel1;
     TSpeedButton* SpeedButton1;  // "닫기"
     TSpeedButton* SpeedButton2;  // "불러오기"
     TSpeedButton* SpeedButton3;  // "저장하기"
+    TPanel* Panel3;
+    TOpenDialog* OpenDialog1;
+    TAnimate* Animate1;
+
+    void FormActivate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void SpeedButton1Click(TObject* Sender);
+
+protected:
+    TImportForm(TComponent* AOwner, const char* name, const char* caption, int topHeight, const char* hint);
+    void DoCreate() override;
+    void ShowWebPanel(bool visible);
+    void StartAnimation();
+    void StopAnimation();
+    // The grid that activation focuses.
+    virtual TWinControl* MainGrid() const = 0;
+    int buttonsRight_ = 0;  // the top panel's first free x after the buttons
+};
+
+class TClassSheetImportForm : public TImportForm {
+public:
+    ~TClassSheetImportForm() override;
+
     TLabel* Label3;              // "작업파일:"
     TLabel* Label4;              // the loaded file's name
     TGroupBox* GroupBox1;        // "복사대상"
@@ -86,18 +117,12 @@ public:
     TLabel* Label2;
     TComboBox* ComboBox4;  // subject
     TStringGrid* StringGrid1;
-    TPanel* Panel3;
-    TOpenDialog* OpenDialog1;
     TQuery* Query1;
     ZIzeDavudaVeda* ZIzeDavudaVeda1;  // the staging grid, never shown
-    TAnimate* Animate1;               // the file-copy animation while a file is read
 
     AnsiString GosaKindText;  // the setting as read at creation
 
     void FormCreate(TObject* Sender);
-    void FormActivate(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action);
-    void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
     void ComboBox1Change(TObject* Sender);
     void ComboBox3Change(TObject* Sender);
@@ -122,8 +147,7 @@ protected:
         bool CheckExtension;        // a name without ".xls" is refused
     };
     TClassSheetImportForm(TComponent* AOwner, TClassImportState& state, const TLayout& layout);
-    void DoCreate() override;
-    void ShowWebPanel(bool visible);
+    TWinControl* MainGrid() const override { return StringGrid1; }
     // A subject line's first field, after the subject list followed it.
     virtual void SubjectLine(const AnsiString& field) {}
     // The save's common start: a file loaded, a subject to save into, the question answered

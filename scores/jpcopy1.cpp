@@ -33,12 +33,7 @@ void WriteCell(TScoreFile& file, const TSheetScoreCell& cell, TImportSaveReport&
         return;
     }
     AnsiString score;
-    try {
-        score = ScoreNumberText(ExamScoreFile, ScoreFileField(ExamScoreFile, "JU"), std::atof(cell.Text.c_str()));
-    } catch (const EScoreFileError&) {
-        ++report.TooWide;
-        return;
-    }
+    if (!ImportNumberText(ExamScoreFile, "JU", std::atof(cell.Text.c_str()), report, score)) return;
     file.WriteNumber(cell.Class, cell.Number, "GEK", 0);
     file.WriteRaw(cell.Class, cell.Number, "JU", score);
     file.WriteRaw(cell.Class, cell.Number, "TSUM", score);

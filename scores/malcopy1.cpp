@@ -138,36 +138,11 @@ AnsiString LookupSubjectName(const AnsiString& subject) {
 }
 
 // ---- The form -------------------------------------------------------------------------------
-Tmalcopyform1::Tmalcopyform1(TComponent* AOwner) : TForm(AOwner) {
-    SetUniqueName(this, "malcopyform1");
-    SetCaption("REVU  출력파일 읽어오기 => 학기말성적 읽어오기");
-    SetWindowState(wsMaximized);
-    SetBounds(0, 0, 1000, 640);
-    Font()->SetName("굴림체");
-    Font()->SetCharset(HANGEUL_CHARSET);
-    Font()->SetHeight(-13);
-
-    Panel1 = new TPanel(this);
-    Panel1->SetName("Panel1");
-    Panel1->SetParent(this);
-    Panel1->SetAlign(alTop);
-    Panel1->SetHeight(41);
-    Panel1->SetCaption("");
-    int left = 8;
-    auto button = [&](const char* name, const char* caption) {
-        auto* b = new TSpeedButton(this);
-        b->SetName(name);
-        b->SetParent(Panel1);
-        b->SetBounds(left, 6, 70, 29);
-        b->SetFlat(true);
-        b->SetCaption(caption);
-        left += 74;
-        return b;
-    };
-    SpeedButton1 = button("SpeedButton1", "닫기");
-    SpeedButton2 = button("SpeedButton2", "불러오기");
-    SpeedButton3 = button("SpeedButton3", "저장하기");
-    left += 8;
+Tmalcopyform1::Tmalcopyform1(TComponent* AOwner)
+    : TImportForm(AOwner, "malcopyform1", "REVU  출력파일 읽어오기 => 학기말성적 읽어오기", 41,
+                  "교무/학사-성적-성적조회-학기말성적종합일람표조회에서 학급별로 조회하여 액셀파일로 저장한 파일을  "
+                  "읽어온다.") {
+    int left = buttonsRight_ + 8;
     auto list = [&](TLabel*& label, TComboBox*& box, const char* labelName, const char* boxName, const char* caption,
                     int width) {
         label = MakeLabel(this, Panel1, caption, left, 14, labelName);
@@ -182,15 +157,6 @@ Tmalcopyform1::Tmalcopyform1(TComponent* AOwner) : TForm(AOwner) {
     Label4 = MakeLabel(this, Panel1, "", left, 14, "Label4");
     Label4->Font()->SetColor(clRed);
 
-    Panel3 = new TPanel(this);
-    Panel3->SetName("Panel3");
-    Panel3->SetParent(this);
-    Panel3->SetAlign(alBottom);
-    Panel3->SetHeight(24);
-    Panel3->SetAlignment(taLeftJustify);
-    Panel3->SetCaption(
-        "교무/학사-성적-성적조회-학기말성적종합일람표조회에서 학급별로 조회하여 액셀파일로 저장한 파일을  읽어온다.");
-
     StringGrid1 = MakeGrid("StringGrid1", true);
     StringGrid2 = MakeGrid("StringGrid2", false);
     StringGrid3 = MakeGrid("StringGrid3", false);
@@ -201,33 +167,17 @@ Tmalcopyform1::Tmalcopyform1(TComponent* AOwner) : TForm(AOwner) {
     };
     StringGrid1->OnHasComboBox = [this](TObject* s, int c, int r, bool& has) { StringGrid1HasComboBox(s, c, r, has); };
 
-    Animate1 = new TAnimate(this);
-    Animate1->SetName("Animate1");
-    Animate1->SetParent(this);
-    Animate1->SetCommonAVI(aviCopyFile);
-    Animate1->SetBounds(300, 200, Animate1->Width(), Animate1->Height());
-    Animate1->SetVisible(false);
-
+    Animate1->BringToFront();
     Query1 = new TQuery(this);
     Query1->SetName("Query1");
     Table1 = new TTable(this);
     Table1->SetName("Table1");
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetName("OpenDialog1");
-    OpenDialog1->DefaultExt = "xls";
-    OpenDialog1->FileName = "*.xls";
-    OpenDialog1->Filter = "NEIS 출력액셀 파일|*.xls";
-    OpenDialog1->Title = "보고서형태유지를 해제한 후 액셀파일로 저장하여 읽어옵니다.";
-    OpenDialog1->Options = TOpenOptions{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
 
-    SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
     ComboBox3->OnChange = [this](TObject* s) { ComboBox3Change(s); };
     ComboBox4->OnChange = [this](TObject* s) { ComboBox4Change(s); };
     OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnActivate = [this](TObject* s) { FormActivate(s); };
-    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     SetActiveControl(StringGrid1);
     malcopyform1 = this;
 }
@@ -253,15 +203,7 @@ ZIzeDavudaVeda* Tmalcopyform1::MakeGrid(const char* name, bool visible) {
     return g;
 }
 
-void Tmalcopyform1::DoCreate() {
-    try {
-        TForm::DoCreate();
-    } catch (const std::exception&) {
-        if (!Application) throw;
-        Application->HandleException(this);
-    }
-    SetFormStyle(fsMDIChild);
-}
+TWinControl* Tmalcopyform1::MainGrid() const { return StringGrid1; }
 
 int Tmalcopyform1::SettingsYear() const { return StrToIntDef(Trim(ReadIni(VEDivIniFile, iniYearKind)), 0); }
 
@@ -294,22 +236,6 @@ void Tmalcopyform1::FormCreate(TObject*) {
         for (int i = 1; i <= StudentRows; ++i) g->SetCellEx(0, i + 1, Format("  %2d", i));
     }
     ComboBox1->SetItemIndex(month > 8 ? 1 : 0);
-}
-
-void Tmalcopyform1::ShowWebPanel(bool visible) {
-    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(visible);
-}
-
-void Tmalcopyform1::FormActivate(TObject*) {
-    ShowWebPanel(false);
-    if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
-}
-
-void Tmalcopyform1::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
-
-void Tmalcopyform1::SpeedButton1Click(TObject*) {
-    ShowWebPanel(true);
-    Close();
 }
 
 void Tmalcopyform1::ComboBox3Change(TObject*) {
@@ -382,12 +308,8 @@ void Tmalcopyform1::SpeedButton2Click(TObject*) {
         Application->MessageBox("엑셀파일만 지원합니다.", "사용자 확인", MB_OK);
         return;
     }
-    Animate1->SetVisible(true);
-    Animate1->SetActive(true);
-    auto stop = ScopeExit([this] {
-        Animate1->SetActive(false);
-        Animate1->SetVisible(false);
-    });
+    StartAnimation();
+    auto stop = ScopeExit([this] { StopAnimation(); });
     SetCaption("학기말성적 읽어오기 파일명 => " + ExtractFileName(name));
     Label4->SetCaption(ExtractFileName(name));
     // The file is read first: one the engine cannot read leaves the grids as they were.
@@ -485,12 +407,8 @@ void Tmalcopyform1::SpeedButton3Click(TObject*) {
     if (Application->MessageBox(Format("저장할 학반이 %d학기고사 %d학년 %d반이 맞습니까?", semester, st.Grade, st.Class),
                                 "사용자 확인", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    Animate1->SetVisible(true);
-    Animate1->SetActive(true);
-    auto stop = ScopeExit([this] {
-        Animate1->SetActive(false);
-        Animate1->SetVisible(false);
-    });
+    StartAnimation();
+    auto stop = ScopeExit([this] { StopAnimation(); });
     StringGrid1->SetRowEx(0);
 
     const AnsiString prefix = semester == 1 ? "ONE" : "TWO";
@@ -548,8 +466,7 @@ void Tmalcopyform1::SpeedButton3Click(TObject*) {
         }
     }
     stop.Release();
-    Animate1->SetActive(false);
-    Animate1->SetVisible(false);
+    StopAnimation();
     if (!failed.empty()) {
         AnsiString text = Format("저장하지 못한 자료가 있습니다 (저장한 학생 %d건).", written);
         for (const AnsiString& f : failed) text += "\r\n" + f;

@@ -5,15 +5,9 @@
 // every student's score, achievement level and rank into the semester-grade files.
 #include <vector>
 
-#include "platform/controls/Buttons.h"
-#include "platform/controls/Dialogs.h"
-#include "platform/controls/ExtCtrls.h"
-#include "platform/controls/Forms.h"
-#include "platform/controls/StdCtrls.h"
 #include "grid/BaseGrid.h"
-#include "platform/db/DBTables.h"
+#include "scores/ClassSheetImport.h"
 
-class TAnimate;
 class ZIzeDavudaVeda;
 
 // The unit's choices for the whole run.
@@ -42,16 +36,12 @@ TRankText ParseRankText(const AnsiString& text);
 // The name a sheet subject is looked up by: "기술..." as "기술가정", "name[재량]" as name.
 AnsiString LookupSubjectName(const AnsiString& subject);
 
-class Tmalcopyform1 : public TForm {
+class Tmalcopyform1 : public TImportForm {
 public:
     explicit Tmalcopyform1(TComponent* AOwner);
     ~Tmalcopyform1() override;
     AnsiString ClassName() const override { return "Tmalcopyform1"; }
 
-    TPanel* Panel1;
-    TSpeedButton* SpeedButton1;  // "닫기"
-    TSpeedButton* SpeedButton2;  // "불러오기"
-    TSpeedButton* SpeedButton3;  // "저장하기"
     TLabel* Label1;
     TComboBox* ComboBox3;  // grade
     TLabel* Label2;
@@ -62,11 +52,8 @@ public:
     ZIzeDavudaVeda* StringGrid1;  // scores, shown
     ZIzeDavudaVeda* StringGrid2;  // achievements
     ZIzeDavudaVeda* StringGrid3;  // ranks
-    TPanel* Panel3;
-    TAnimate* Animate1;
     TQuery* Query1;
     TTable* Table1;
-    TOpenDialog* OpenDialog1;
 
     AnsiString GosaKindText;
     // The items the mapping cell's drop-down list offers, as the editor type built them.
@@ -74,9 +61,6 @@ public:
     int MappingDropDownCount = 0;
 
     void FormCreate(TObject* Sender);
-    void FormActivate(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action);
-    void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
     void SpeedButton3Click(TObject* Sender);
     void ComboBox3Change(TObject* Sender);
@@ -89,12 +73,11 @@ public:
     void ParseLines(const std::vector<AnsiString>& lines);
 
 protected:
-    void DoCreate() override;
+    TWinControl* MainGrid() const override;
 
 private:
     ZIzeDavudaVeda* MakeGrid(const char* name, bool visible);
     void FillClassBox(int grade);
-    void ShowWebPanel(bool visible);
     void MapSubject(int col, int row, const AnsiString& subject);
     int SettingsYear() const;
 };

@@ -52,12 +52,7 @@ void WriteCell(TScoreFile& file, int k, const TSheetScoreCell& cell, TImportSave
     double value = 0;
     if (PerformanceCellValue(cell.Text, value)) {
         AnsiString text;
-        try {
-            text = ScoreNumberText(PerformanceScoreFile, ScoreFileField(PerformanceScoreFile, ItemField(k)), value);
-        } catch (const EScoreFileError&) {
-            ++report.TooWide;
-            return;
-        }
+        if (!ImportNumberText(PerformanceScoreFile, ItemField(k), value, report, text)) return;
         file.WriteRaw(cls, number, ItemField(k), text);
     } else {
         file.ClearField(cls, number, ItemField(k), '\0');
