@@ -203,6 +203,29 @@ TEST_F(SemesterImportForm, AQuoteInASubjectIsTextAndWideValuesAreRoundedOrReport
     EXPECT_EQ(At(2, 1, 3, 1, "ONEHAB"), " 66.1235");
 }
 
+TEST_F(SemesterImportForm, TheMappingCellsOfferTheGradesSubjects) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->ComboBox3->SetItemIndex(1);
+    const struct {
+        int col, row;
+        bool combo;
+        TEditorType editor;
+    } cases[] = {{2, 1, true, edComboEdit}, {1, 1, false, edComboEdit}, {2, 2, false, edNormal}, {0, 1, false, edNormal}};
+    for (const auto& c : cases) {
+        bool has = !c.combo;
+        f->StringGrid1HasComboBox(nullptr, c.col, c.row, has);
+        EXPECT_EQ(has, c.combo) << c.col << "," << c.row;
+        TEditorType editor = edNormal;
+        f->StringGrid1GetEditorType(nullptr, c.col, c.row, editor);
+        EXPECT_EQ(editor, c.editor) << c.col << "," << c.row;
+    }
+    const std::vector<AnsiString> items = {"1-국어", "2-수학", "3-음악", "4-미술", "5-체육", "6-기술가정", "7-진로", "0-설정안됨"};
+    EXPECT_EQ(f->MappingItems, items);
+    EXPECT_EQ(f->MappingDropDownCount, 8);
+}
+
 TEST_F(SemesterImportForm, AFileTheEngineCannotReadLeavesTheGrids) {
     SetUpYear();
     F* f = Open();
