@@ -9,7 +9,10 @@
 #include "app/school.h"
 #include "app/yearset1.h"
 #include "platform/controls/Menus.h"
+#include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
+#include "scores/malcopy1.h"
+#include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
 #include "tests/support/FormsFixture.h"
@@ -222,6 +225,12 @@ TEST_F(MenuCommands, TheScoreEntryItemsOpenTheirFormOnce) {
          []() -> TCustomForm* { return ksjumipform; }},
         {"N8", "입력하기 > 전입생지필점수입력", "Tjunipsengform", []() -> TCustomForm* { return junipsengform; }},
         {"N141", "입력하기 > 특기생지필점수-수작업입력", "TspcinForm", []() -> TCustomForm* { return spcinForm; }},
+        {"N22", "나이스 호환작업 > 지필평가파일 읽어오기 > 과목별-전학급파일", "Tjpcopyform1",
+         []() -> TCustomForm* { return jpcopyform1; }},
+        {"N87", "나이스 호환작업 > 수행평가파일 읽어오기 > 과목별-전학급파일", "Tshcopyform1",
+         []() -> TCustomForm* { return shcopyform1; }},
+        {"N57", "나이스 호환작업 > 학기말성적파일 읽어오기", "Tmalcopyform1",
+         []() -> TCustomForm* { return malcopyform1; }},
     };
     for (const auto& item : items) {
         SCOPED_TRACE(item.Name);
@@ -239,17 +248,15 @@ TEST_F(MenuCommands, TheScoreEntryItemsOpenTheirFormOnce) {
         EXPECT_EQ(form->MDIChildCount(), children);
         EXPECT_EQ(form->ActiveMDIChild(), opened);
     }
-    EXPECT_EQ(form->MDIChildCount(), 3);
+    EXPECT_EQ(form->MDIChildCount(), 6);
     EXPECT_TRUE(Started().empty());
+    EXPECT_EQ(Item(form, "N57")->Visible(), false);
 }
 
 TEST_F(MenuCommands, TheImportItemsWaitForTheirForms) {
     TMainForm* form = Start();
     const std::pair<const char*, const char*> items[] = {
         {"N56", "나이스 호환작업 > 학적인적파일 읽어오기"},
-        {"N22", "나이스 호환작업 > 지필평가파일 읽어오기 > 과목별-전학급파일"},
-        {"N87", "나이스 호환작업 > 수행평가파일 읽어오기 > 과목별-전학급파일"},
-        {"N57", "나이스 호환작업 > 학기말성적파일 읽어오기"},
     };
     for (const auto& [name, path] : items) {
         SCOPED_TRACE(name);
@@ -260,7 +267,6 @@ TEST_F(MenuCommands, TheImportItemsWaitForTheirForms) {
     }
     EXPECT_EQ(form->MDIChildCount(), 0);
     EXPECT_TRUE(Started().empty());
-    EXPECT_EQ(Item(form, "N57")->Visible(), false);
 }
 
 TEST_F(MenuCommands, WebPagesAndTheRemoteSupportDownloadOpenThroughTheShell) {
