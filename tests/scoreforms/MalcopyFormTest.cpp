@@ -203,6 +203,40 @@ TEST_F(SemesterImportForm, AQuoteInASubjectIsTextAndWideValuesAreRoundedOrReport
     EXPECT_EQ(At(2, 1, 3, 1, "ONEHAB"), " 66.1235");
 }
 
+// Three lines per student from 2012 on when the grade chosen before the load is above 1; the
+// title line does not change it, and one on the fifth line or later shifts the fields by one.
+TEST_F(SemesterImportForm, LinesPerStudentFollowTheSettingsYearAndTheChosenGrade) {
+    SetUpYear();
+    const struct {
+        const char* year;
+        int gradeIndex;
+        bool late;  // title on the fifth line
+        int rows;
+    } cases[] = {{"2011", 1, false, 2 + 3}, {"2012", 0, false, 2 + 3}, {"2012", 1, false, 2 + 2},
+                 {"2013", 2, true, 2 + 2}, {"2011", 2, true, 2 + 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.year << " grade " << c.gradeIndex + 1 << (c.late ? " late" : ""));
+        WriteIni(VEDivIniFile, iniYearKind, c.year);
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        f->ComboBox3->SetItemIndex(c.gradeIndex);
+        const std::string pad = c.late ? "\t" : "";
+        std::vector<AnsiString> lines;
+        if (c.late)
+            for (int i = 0; i < 4; ++i) lines.push_back("");
+        lines.push_back("2012학년도 1학기 1학년 ");
+        lines.push_back(pad + "번호\t성명\t교과목\t국어");
+        for (int n = 1; n <= 6; ++n) lines.push_back(pad + std::to_string(n) + "\t이름\t점수\t" + std::to_string(60 + n));
+        f->ParseLines(lines);
+        EXPECT_EQ(f->StringGrid1->GetRowCountEx(), c.rows);
+        EXPECT_EQ(f->StringGrid1->GetCellEx(2, 0), "국어");
+        // Counted in threes, a list of score lines only folds two students into one row.
+        EXPECT_EQ(f->StringGrid1->GetCellEx(0, 2), c.rows == 5 ? "1" : "2");
+        EXPECT_EQ(f->ComboBox3->Text(), "1");  // the title chose grade 1 after the count was fixed
+        CloseForm(f);
+    }
+}
+
 TEST_F(SemesterImportForm, TheMappingCellsOfferTheGradesSubjects) {
     SetUpYear();
     F* f = Open();
