@@ -5,17 +5,12 @@
 // the walk over the grid's filled cells that a save writes.
 #include <vector>
 
-#include "platform/controls/Buttons.h"
-#include "platform/controls/Dialogs.h"
-#include "platform/controls/ExtCtrls.h"
-#include "platform/controls/Forms.h"
 #include "platform/controls/Grids.h"
-#include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
-#include "scores/ScoreFiles.h"
+#include "scores/ImportForm.h"
 #include "scores/ImportStaging.h"
+#include "scores/ScoreFiles.h"
 
-class TAnimate;
 class ZIzeDavudaVeda;
 
 constexpr int kImportSubjectCodes = 30;
@@ -73,34 +68,6 @@ struct TImportSaveReport {
     bool Clean() const { return FileFailed.empty() && TableFailed.empty() && BeyondClasses == 0 && TooWide == 0; }
     // The closing message: done when clean, else what was left out and why.
     void Show(const AnsiString& doneText) const;
-};
-
-// What every import form has: an MDI child that hides the main window's web panel while it
-// is active, the flat buttons "닫기", "불러오기", "저장하기" on its top panel, the hint panel at
-// its bottom, the open dialog of the exports and the file-copy animation.
-class TImportForm : public TForm {
-public:
-    TPanel* Panel1;
-    TSpeedButton* SpeedButton1;  // "닫기"
-    TSpeedButton* SpeedButton2;  // "불러오기"
-    TSpeedButton* SpeedButton3;  // "저장하기"
-    TPanel* Panel3;
-    TOpenDialog* OpenDialog1;
-    TAnimate* Animate1;
-
-    void FormActivate(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action);
-    void SpeedButton1Click(TObject* Sender);
-
-protected:
-    TImportForm(TComponent* AOwner, const char* name, const char* caption, int topHeight, const char* hint);
-    void DoCreate() override;
-    void ShowWebPanel(bool visible);
-    void StartAnimation();
-    void StopAnimation();
-    // The grid that activation focuses.
-    virtual TWinControl* MainGrid() const = 0;
-    int buttonsRight_ = 0;  // the top panel's first free x after the buttons
 };
 
 class TClassSheetImportForm : public TImportForm {

@@ -1,0 +1,109 @@
+#include "scores/ImportForm.h"
+
+#include "app/FormSupport.h"
+#include "app/Main.h"
+#include "platform/controls/ComCtrls.h"
+
+namespace {
+
+const char* const DialogTitle = "보고서형태유지를 해제한 후 액셀파일로 저장하여 읽어옵니다.";
+
+TPanel* MakePanel(TForm* form, const char* name, TAlign align, int height) {
+    auto* p = new TPanel(form);
+    p->SetName(name);
+    p->SetParent(form);
+    p->SetAlign(align);
+    p->SetHeight(height);
+    p->SetCaption("");
+    return p;
+}
+
+}  // namespace
+
+TImportForm::TImportForm(TComponent* AOwner, const char* name, const char* caption, int topHeight, const char* hint)
+    : TForm(AOwner) {
+    SetUniqueName(this, name);
+    SetCaption(caption);
+    SetWindowState(wsMaximized);
+    SetBounds(0, 0, 1000, 640);
+    Font()->SetName("굴림체");
+    Font()->SetCharset(HANGEUL_CHARSET);
+    Font()->SetHeight(-13);
+
+    Panel1 = MakePanel(this, "Panel1", alTop, topHeight);
+    int left = 8;
+    auto button = [&](const char* buttonName, const char* buttonCaption) {
+        auto* b = new TSpeedButton(this);
+        b->SetName(buttonName);
+        b->SetParent(Panel1);
+        b->SetBounds(left, 6, 70, 29);
+        b->SetFlat(true);
+        b->SetCaption(buttonCaption);
+        left += 74;
+        return b;
+    };
+    SpeedButton1 = button("SpeedButton1", "닫기");
+    SpeedButton2 = button("SpeedButton2", "불러오기");
+    SpeedButton3 = button("SpeedButton3", "저장하기");
+    buttonsRight_ = left;
+
+    Panel3 = MakePanel(this, "Panel3", alBottom, 24);
+    Panel3->SetAlignment(taLeftJustify);
+    Panel3->SetCaption(hint);
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->SetName("OpenDialog1");
+    OpenDialog1->DefaultExt = "xls";
+    OpenDialog1->FileName = "*.xls";
+    OpenDialog1->Filter = "NEIS 출력액셀 파일|*.xls";
+    OpenDialog1->Title = DialogTitle;
+    OpenDialog1->Options = TOpenOptions{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
+
+    Animate1 = new TAnimate(this);
+    Animate1->SetName("Animate1");
+    Animate1->SetParent(this);
+    Animate1->SetCommonAVI(aviCopyFile);
+    Animate1->SetBounds(300, 200, Animate1->Width(), Animate1->Height());
+    Animate1->SetVisible(false);
+
+    SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+void TImportForm::DoCreate() {
+    try {
+        TForm::DoCreate();
+    } catch (const std::exception&) {
+        if (!Application) throw;
+        Application->HandleException(this);
+    }
+    SetFormStyle(fsMDIChild);
+}
+
+void TImportForm::ShowWebPanel(bool visible) {
+    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(visible);
+}
+
+void TImportForm::FormActivate(TObject*) {
+    ShowWebPanel(false);
+    if (MainGrid()->CanFocus()) MainGrid()->SetFocus();
+}
+
+void TImportForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+void TImportForm::SpeedButton1Click(TObject*) {
+    ShowWebPanel(true);
+    Close();
+}
+
+void TImportForm::StartAnimation() {
+    Animate1->SetVisible(true);
+    Animate1->SetActive(true);
+}
+
+void TImportForm::StopAnimation() {
+    Animate1->SetActive(false);
+    Animate1->SetVisible(false);
+}
+
