@@ -55,6 +55,7 @@ inline constexpr const char* ErrNotImplemented = "Not implemented";
 inline constexpr const char* ErrInvalidRow = "Invalid Row (%d)";
 inline constexpr const char* ErrInvalidCol = "Invalid Column (%d)";
 inline constexpr const char* ErrInvalidCopyArgs = "Ivalid arguments to call InsertAndCopyRows";
+inline constexpr const char* ErrShrFmlaNotFound = "Can't find Shared Formula";
 inline constexpr const char* ErrNoVisibleSheetSelected = "To save this file, you must select a visible sheet";
 inline constexpr const char* ErrNoVisibleSheet = "There are not visible sheets on the file";
 inline constexpr const char* BaseSheetName = "Sheet";

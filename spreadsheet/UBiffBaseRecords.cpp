@@ -140,6 +140,13 @@ void TBaseRowColRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOff
     SetColumn(Word(GetColumn() + colOffset));
 }
 
+void TCellRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                           const TSheetInfo& sheetInfo) {
+    TBaseRowColRecord::ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+    if (sheetInfo.InsertSheet < 0 || sheetInfo.InsertSheet != sheetInfo.FormulaSheet) return;
+    if (GetColumn() >= colPos) IncWord(data_, 2, colCount, 255);
+}
+
 TCellRecord::TCellRecord(Word id, Word size, Word row, Word column, Word xf)
     : TBaseRowColRecord(id, std::vector<Byte>(std::max<Word>(size, 6), 0)) {
     SetRow(row);

@@ -174,6 +174,9 @@ class TCellRecord : public TBaseRowColRecord {
     TCellRecord(Word id, Word size, Word row, Word column, Word xf);
     Word GetXF() const { return GetWordAt(4); }
     void SetXF(Word xf) { SetWordAt(4, xf); }
+    // Moves the row and, unlike other row records, the column too.
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo) override;
 
     virtual TBiffVariant GetValue() const { return {}; }
     virtual void SetValue(const TBiffVariant&) {}

@@ -37,7 +37,6 @@ TRecordHandlerSlice CellRecordHandlers();          // UBiffCellRecords.cpp
 TRecordHandlerSlice RangeRecordHandlers();         // UBiffRangeRecords.cpp
 TRecordHandlerSlice XFRecordHandlers();            // UBiffXF.cpp
 TRecordHandlerSlice ColInfoRecordHandlers();       // UBiffColInfo.cpp
-TRecordHandlerSlice KeptFormulaRecordHandlers();   // UBiffKeptFormula.cpp
 TRecordHandlerSlice PageBreakRecordHandlers();     // UBiffPageBreaks.cpp
 TRecordHandlerSlice CondFmtRecordHandlers();       // UBiffCondFmt.cpp
 TRecordHandlerSlice ChartRecordHandlers();         // UBiffChart.cpp

@@ -19,7 +19,7 @@ const TFactoryTable& Factories() {
             FramingRecordHandlers(), SheetSettingRecordHandlers(), SectionRecordHandlers(),
             OtherRecordHandlers(),   PaletteRecordHandlers(),      SSTRecordHandlers(),
             CellRecordHandlers(),    RangeRecordHandlers(),        XFRecordHandlers(),
-            ColInfoRecordHandlers(), KeptFormulaRecordHandlers(), PageBreakRecordHandlers(),
+            ColInfoRecordHandlers(), PageBreakRecordHandlers(),
             CondFmtRecordHandlers(), ChartRecordHandlers(),
             FormulaRecordHandlers(), ReferenceRecordHandlers(),
         };

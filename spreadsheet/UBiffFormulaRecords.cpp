@@ -3,6 +3,8 @@
 #include "spreadsheet/BiffFormulaMessages.h"
 #include "spreadsheet/SortedFind.h"
 #include "spreadsheet/UBiffBaseRecords_p.h"
+#include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffStrings.h"
 #include "spreadsheet/UBiffTokenArray.h"
 
 using namespace BiffMessages;
@@ -14,6 +16,9 @@ constexpr Integer MaxNameSheet = 251;
 const TRecordHandler FormulaHandlers[] = {
     {BiffIds::NAME, MakeRecord<TNameRecord>},
     {BiffIds::SHRFMLA, MakeRecord<TShrFmlaRecord>},
+    {BiffIds::FORMULA, MakeRecord<TFormulaRecord>},
+    {BiffIds::ARRAY, MakeRecord<TArrayRecord>},
+    {BiffIds::TABLE, MakeRecord<TTableRecord>},
 };
 }  // namespace
 
@@ -130,4 +135,182 @@ bool TShrFmlaRecordList::Find(Cardinal key, int& index) {
         const Cardinal k = Items(i)->Key;
         return k < key ? -1 : k == key ? 0 : 1;
     });
+}
+
+// ---- TABLE ------------------------------------------------------------------------------
+
+TTableRecord::TTableRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+    RequireSize(16);
+    SetByteAt(6, GetByteAt(6) | 0x03);  // always calculate, calculate on open
+}
+
+void TTableRecord::Move(Integer rowFrom, Integer rowDelta, Integer colFrom, Integer colDelta) {
+    // Checked first, written after: a range pushed out of the sheet changes nothing.
+    std::vector<Byte> b = data_;
+    for (std::size_t at : {0, 2})
+        if (GetWordAt(at) != 0xFFFF && GetWordAt(at) >= rowFrom) IncWord(b, at, rowDelta, 65535);
+    for (std::size_t at : {4, 5})
+        if (GetByteAt(at) != 0xFF && GetByteAt(at) >= colFrom) IncByte(b, at, colDelta, 255);
+    for (std::size_t at : {8, 12}) {
+        Integer row = GetWordAt(at), col = GetWordAt(at + 2);
+        bool out = false;
+        if (row != 0xFFFF && row >= rowFrom) {
+            row += rowDelta;
+            out = row < 0 || row > 65535;
+        }
+        if ((col & 0xFF) != 0xFF && (col & 0xFF) >= colFrom) {
+            col += colDelta;
+            out = out || col < 0 || col > 255;
+        }
+        ::SetWord(b, at, out ? 0xFFFF : Word(row));
+        ::SetWord(b, at + 2, out ? 0xFFFF : Word(col));
+    }
+    SetData(std::move(b));
+}
+
+void TTableRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) { Move(0, rowOffset, 0, colOffset); }
+
+void TTableRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount) {
+    Move(rowPos, rowCount, colPos, colCount);
+}
+
+// ---- FORMULA ----------------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t FormulaTokens = 22;
+constexpr Word CalcOnOpen = 0x0002;
+
+TBiffVariant StoredResult(const TBaseRecord& r) {
+    if (r.GetWordAt(12) != 0xFFFF) return r.GetDoubleAt(6);
+    switch (r.GetByteAt(6)) {
+    case 0:  // text: the STRING record that follows brings it
+    case 3: return WideString();
+    case 1: return r.GetByteAt(8) == 1;
+    case 2: {
+        WideString e = TBoolErrRecord::ErrcodeToString(r.GetByteAt(8));
+        if (e.empty()) return {};
+        return e;
+    }
+    default: return {};
+    }
+}
+
+// A STRING record is dropped when it stands alone in a list; the formula that owns it
+// writes it through the plain record's save.
+Int64 WholeSize(const TBaseRecord* r) { return r ? r->TBaseRecord::TotalSize() : 0; }
+}  // namespace
+
+TFormulaRecord::TFormulaRecord(Word id, std::vector<Byte> body) : TCellRecord(id, std::move(body)) {
+    RequireSize(FormulaTokens);
+    RequireSize(FormulaTokens + TokenLength());
+    value_ = StoredResult(*this);
+    SetWordAt(14, GetWordAt(14) | CalcOnOpen);
+}
+
+TFormulaRecord::TFormulaRecord(Word row, Word column, Word xf, const std::vector<Byte>& tokens,
+                               const TBiffVariant& value)
+    : TCellRecord(BiffIds::FORMULA, Word(20 + tokens.size()), row, column, xf) {
+    std::copy(tokens.begin(), tokens.end(), data_.begin() + 20);
+    if (std::holds_alternative<bool>(value)) {
+        SetByteAt(6, 1);
+        SetByteAt(8, std::get<bool>(value) ? 1 : 0);
+        SetWordAt(12, 0xFFFF);
+        value_ = value;
+    } else if (std::holds_alternative<Int64>(value) || std::holds_alternative<double>(value) ||
+               std::holds_alternative<TDateTime>(value)) {
+        SetDoubleAt(6, VarToDouble(value));
+        value_ = VarToDouble(value);
+    } else {
+        SetWordAt(14, CalcOnOpen);
+    }
+}
+
+TFormulaRecord::~TFormulaRecord() = default;
+
+const TBaseRecord* TFormulaRecord::ArrayRecord() const {
+    return Follower() && Follower()->Id() == BiffIds::ARRAY ? Follower() : nullptr;
+}
+
+TTableRecord* TFormulaRecord::TableRecord() const {
+    return Follower() && Follower()->Id() == BiffIds::TABLE ? static_cast<TTableRecord*>(Follower()) : nullptr;
+}
+
+void TFormulaRecord::SetStringRecord(std::unique_ptr<TBaseRecord> record) {
+    const TBaseRecord* r = record.get();
+    std::size_t pos = 0;
+    value_ = TBiffString(2, r, pos).GetValue();
+    // Written back only while the stored result says "text".
+    if (GetWordAt(12) == 0xFFFF && GetByteAt(6) == 0) string_ = std::move(record);
+}
+
+bool TFormulaRecord::IsExp(Cardinal& key) const {
+    if (TokenLength() != 5 || DataSize() < 27 || GetByteAt(FormulaTokens) != 0x01) return false;
+    key = Cardinal(GetWordAt(25)) << 16 | GetWordAt(23);
+    return true;
+}
+
+template <class F>
+std::vector<Byte> TFormulaRecord::Walked(std::vector<Byte> body, F walk) const {
+    try {
+        walk(body, FormulaTokens, FormulaTokens + GetWord(body, 20));
+    } catch (const ETokenException& e) {
+        RaiseWorkbook(BiffFormulaMessages::ErrBadFormula, GetRow() + 1, GetColumn() + 1, e.Token);
+    }
+    return body;
+}
+
+void TFormulaRecord::TakeTokens(std::vector<Byte> body) {
+    if (body == data_) return;
+    // Other tokens, another result: what the file said is no longer the formula's value.
+    body[6] = 2;
+    std::fill(body.begin() + 7, body.begin() + 12, 0);
+    ::SetWord(body, 12, 0xFFFF);
+    ::SetWord(body, 14, GetWordAt(14) | CalcOnOpen);
+    string_.reset();
+    SetData(std::move(body));
+}
+
+void TFormulaRecord::MixShared(const std::vector<Byte>& sharedBody) {
+    std::vector<Byte> body(data_.begin(), data_.begin() + 20);
+    if (sharedBody.size() < 10) RaiseWorkbook(ErrExcelInvalid);
+    body.insert(body.end(), sharedBody.begin() + 8, sharedBody.end());
+    const Integer row = GetRow(), col = GetColumn();
+    // The same formula written out for this cell: the stored result still holds.
+    SetData(Walked(std::move(body), [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
+        ArrangeSharedFormulas(d, a, b, row, col);
+    }));
+}
+
+void TFormulaRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                              const TSheetInfo& sheetInfo) {
+    std::vector<Byte> body = Walked(data_, [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
+        ::ArrangeInsertRowsAndCols(d, a, b, rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false);
+    });
+    const bool ownSheet = sheetInfo.InsertSheet == sheetInfo.FormulaSheet;
+    if (TableRecord() && ownSheet) TableRecord()->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount);
+    TakeTokens(std::move(body));
+    TCellRecord::ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+}
+
+void TFormulaRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
+    std::vector<Byte> body = Walked(data_, [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
+        ::ArrangeInsertRowsAndCols(d, a, b, 0, 0, rowOffset, 0, 0, colOffset, TSheetInfo{}, true);
+    });
+    if (TableRecord()) TableRecord()->ArrangeCopyRowsAndCols(rowOffset, colOffset);
+    TakeTokens(std::move(body));
+    TCellRecord::ArrangeCopyRowsAndCols(rowOffset, colOffset);
+}
+
+void TFormulaRecord::SaveToStream(TStream* stream) {
+    TBaseRecord::SaveToStream(stream);  // with its ARRAY or TABLE record
+    if (string_) string_->TBaseRecord::SaveToStream(stream);
+}
+
+Int64 TFormulaRecord::TotalSize() const { return TBaseRecord::TotalSize() + WholeSize(string_.get()); }
+
+TBaseRecord* TFormulaRecord::DoCopyTo() const {
+    auto* copy = static_cast<TFormulaRecord*>(TBaseRecord::DoCopyTo());
+    copy->value_ = value_;
+    copy->string_ = CopyTo(string_.get());
+    return copy;
 }

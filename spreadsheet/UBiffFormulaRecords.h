@@ -84,3 +84,72 @@ public:
 private:
     bool sorted_ = true;
 };
+
+// ARRAY (0x0221): the range of an array formula and its tokens; kept by the master cell.
+class TArrayRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TArrayRecord)
+    using TBaseRecord::TBaseRecord;
+};
+
+// TABLE (0x0236): the range of a data table (16-bit rows at 0 and 2, 8-bit columns at 4 and
+// 5), options at 6, the row input cell (8, 10) and the column input cell (12, 14).
+class TTableRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TTableRecord)
+    TTableRecord(Word id, std::vector<Byte> body);  // needs 16 bytes; marks it to calculate
+    void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount);
+
+private:
+    void Move(Integer rowFrom, Integer rowDelta, Integer colFrom, Integer colDelta);
+};
+
+// FORMULA (0x0006): row, column, XF, the cached result (8 bytes at 6), options (16-bit at 14,
+// bit 1: calculate on open), reserved, token length (16-bit at 20), tokens from 22, then the
+// extra data of array constants.
+//
+// The result read from the file is kept and written back, with its STRING record, while the
+// tokens stay as read; a walk that changes them resets it to "not calculated" (error code 0),
+// so that a reader that does not calculate never shows a stale value.
+class TFormulaRecord : public TCellRecord {
+    ZV_BIFF_RECORD(TFormulaRecord)
+    TFormulaRecord(Word id, std::vector<Byte> body);  // needs 22 bytes and the tokens it announces
+    // A new formula: tokens holds the 16-bit length and the tokens. A number or boolean value
+    // is stored as the result; any other leaves it to be calculated on open.
+    TFormulaRecord(Word row, Word column, Word xf, const std::vector<Byte>& tokens, const TBiffVariant& value);
+    ~TFormulaRecord() override;
+
+    TBiffVariant GetValue() const override { return value_; }
+    void SetFormulaValue(const TBiffVariant& value) { value_ = value; }
+    Word TokenLength() const { return GetWordAt(20); }
+
+    // The ARRAY or TABLE record that follows the formula in the stream (its follower).
+    void SetArrayRecord(std::unique_ptr<TBaseRecord> record) { AddFollower(std::move(record)); }
+    const TBaseRecord* ArrayRecord() const;
+    TTableRecord* TableRecord() const;
+    // The STRING record of a text result: its text becomes the cached value.
+    void SetStringRecord(std::unique_ptr<TBaseRecord> record);
+
+    // True when the tokens are only a tExp; key is the master cell, column * 65536 + row.
+    bool IsExp(Cardinal& key) const;
+    // Takes the shared formula's tokens (from its body's offset 8) as the cell's own.
+    void MixShared(const std::vector<Byte>& sharedBody);
+
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo) override;
+    void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) override;
+
+    void SaveToStream(TStream* stream) override;
+    Int64 TotalSize() const override;
+
+protected:
+    TBaseRecord* DoCopyTo() const override;
+
+private:
+    // Runs a walk over a copy of the tokens; a token it cannot pass raises ErrBadFormula.
+    template <class F>
+    std::vector<Byte> Walked(std::vector<Byte> body, F walk) const;
+    void TakeTokens(std::vector<Byte> body);
+
+    TBiffVariant value_;
+    std::unique_ptr<TBaseRecord> string_;
+};

@@ -13,6 +13,9 @@ constexpr std::size_t EntriesPerRecord = 1370;  // 8220 bytes
 
 const TRecordHandler ReferenceHandlers[] = {
     {SupBookId, MakeRecord<TSupBookRecord>},
+    {ExternSheetId, MakeRecord<TExternSheetRecord>},
+    {BiffIds::EXTERNNAME, MakeRecord<TExternNameRecord>},
+    {0x0223, MakeRecord<TExternNameRecord>},  // the older id some writers use
 };
 
 // 1-based index into count items.
@@ -208,6 +211,7 @@ void TReferences::Clear() {
 }
 
 void TReferences::SaveToStream(TStream* stream) {
+    if (supBooks_.Count() == 0 && refs_.empty()) return;
     for (int i = 0; i < supBooks_.Count(); ++i) supBooks_.Items(i)->SaveToStream(stream);
     std::size_t done = 0;
     do {
@@ -225,6 +229,7 @@ void TReferences::SaveToStream(TStream* stream) {
 }
 
 Int64 TReferences::TotalSize() const {
+    if (supBooks_.Count() == 0 && refs_.empty()) return 0;
     Int64 n = 0;
     for (int i = 0; i < supBooks_.Count(); ++i) n += supBooks_.Items(i)->TotalSize();
     const Int64 entries = Int64(refs_.size());

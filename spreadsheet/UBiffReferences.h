@@ -39,6 +39,18 @@ private:
     TBaseRecordList names_;
 };
 
+// EXTERNNAME (0x0023): a name of another book or an add-in function, kept as read.
+class TExternNameRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TExternNameRecord)
+    using TBaseRecord::TBaseRecord;
+};
+
+// EXTERNSHEET (0x0017): read into the references' table, which writes it anew.
+class TExternSheetRecord : public TBaseRecord {
+    ZV_BIFF_RECORD(TExternSheetRecord)
+    using TBaseRecord::TBaseRecord;
+};
+
 struct TExternRef {
     Word SupBook = 0;
     Word FirstSheet = 0;  // 0xFFFF: a deleted sheet
@@ -73,6 +85,7 @@ public:
     void InsertSheets(Integer firstSheet, Integer count);
 
     void Clear();
+    // Nothing for a workbook without SUPBOOK records or entries.
     void SaveToStream(TStream* stream);
     Int64 TotalSize() const;
 

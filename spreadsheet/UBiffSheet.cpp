@@ -2,7 +2,9 @@
 
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffCondFmt.h"
-#include "spreadsheet/UBiffKeptFormula.h"
+#include "spreadsheet/UBiffEncodeFormula.h"
+#include "spreadsheet/UBiffFormulaParser.h"
+#include "spreadsheet/UBiffFormulaRecords.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffSST.h"
 #include "spreadsheet/UBiffWorkbookGlobals.h"
@@ -73,8 +75,73 @@ TCellRecord* TCellList::Find(int row, int column) const {
     return list->Items(i);
 }
 
+void TCellList::FixFormulas(TShrFmlaRecordList& shared) {
+    if (shared.Count() == 0) return;
+    for (int r = 0; r < Count(); ++r) {
+        TCellRecordList* list = Row(r);
+        for (int i = 0; i < list->Count(); ++i) {
+            if (list->Items(i)->Id() != BiffIds::FORMULA) continue;
+            auto* f = static_cast<TFormulaRecord*>(list->Items(i));
+            Cardinal key;
+            int at;
+            if (!f->IsExp(key) || !shared.Find(key, at)) continue;
+            const Int64 before = f->TotalSize();
+            f->MixShared(shared.Items(at)->Data());
+            list->AdaptSize(f->TotalSize() - before);
+        }
+    }
+}
+
+WideString TCellList::GetName(Integer externSheet, Word index) {
+    const TNameRecordList& names = globals_->Names();
+    auto defined = [&](Word i) {
+        if (i < 1 || i > names.Count()) RaiseWorkbook(ErrXlsIndexOutBounds, i, "Name", 1, names.Count());
+        return names.Items(i - 1)->Name();
+    };
+    if (externSheet < 0) return defined(index);
+    return globals_->References().GetName(Word(externSheet), index, defined);
+}
+
+WideString TCellList::GetSheetName(Word externSheet) {
+    TWorkbookGlobals* g = globals_;
+    return g->References().GetSheetName(externSheet, [g](Integer s) {
+        return s >= 0 && s < g->GetSheetCount() ? g->GetSheetName(s) : WideString();
+    });
+}
+
+const TBaseRecord* TCellList::Follower(Word row, Word col, bool table) {
+    if (row >= Count()) RaiseWorkbook(ErrInvalidRow, row);
+    TCellRecord* cell = Find(row, col);
+    if (!cell || cell->Id() != BiffIds::FORMULA) RaiseWorkbook(ErrShrFmlaNotFound);
+    auto* f = static_cast<TFormulaRecord*>(cell);
+    const TBaseRecord* r = table ? static_cast<const TBaseRecord*>(f->TableRecord()) : f->ArrayRecord();
+    if (!r) RaiseWorkbook(BiffFormulaMessages::ErrBadFormula, row, col, 1);
+    return r;
+}
+
+std::vector<Byte> TCellList::ArrayFormula(Word row, Word col) { return Follower(row, col, false)->Data(); }
+std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(row, col, true)->Data(); }
+
+bool TCellList::FindSheet(const WideString& name, Integer& index) {
+    auto upper = [](WideString s) {
+        for (char16_t& c : s)
+            if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+        return s;
+    };
+    const WideString wanted = upper(name);
+    for (index = 0; index < globals_->GetSheetCount(); ++index)
+        if (upper(globals_->GetSheetName(index)) == wanted) return true;
+    index = -1;
+    return false;
+}
+
+Integer TCellList::AddExternSheet(Integer firstSheet, Integer lastSheet) {
+    return globals_->References().AddSheet(globals_->GetSheetCount(), firstSheet, lastSheet);
+}
+
 // ---- TCells -----------------------------------------------------------------------------
-TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo) : globals_(globals), colInfo_(colInfo) {}
+TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)
+    : globals_(globals), colInfo_(colInfo), cells_(globals) {}
 
 void TCells::AddCell(std::unique_ptr<TCellRecord> record) { cells_.AddRecord(record.release()); }
 
@@ -120,15 +187,17 @@ Word TCells::DefaultXF(int row, int column) const {
     return 15;
 }
 
+Word TCells::CellXF(int row, int column, Word defaultXF) const {
+    TCellRecord* cell = cells_.Find(row, column);
+    return cell ? cell->GetXF() : defaultXF;
+}
+
 void TCells::SetValue(int row, int column, const TBiffCellValue& value) {
     CheckRow(row);
     CheckColumn(column);
     rows_.AddRow(row);
     const Word defaultXF = DefaultXF(row, column);
-    TCellRecordList* list = cells_.Row(row);
-    int index = 0;
-    const bool exists = list && list->Find(column, index);
-    Word xf = exists ? list->Items(index)->GetXF() : defaultXF;
+    Word xf = CellXF(row, column, defaultXF);
     if (value.XF >= 0) xf = Word(value.XF);
 
     std::unique_ptr<TCellRecord> made;
@@ -148,7 +217,40 @@ void TCells::SetValue(int row, int column, const TBiffCellValue& value) {
         made = std::make_unique<TBlankRecord>(r, c, xf);
     }
     if (made) made->SetValue(v);  // before anything changes: a refused value leaves the cell
+    Replace(row, column, std::move(made));
+}
 
+WideString TCells::GetFormula(int row, int column) {
+    CheckRow(row);
+    CheckColumn(column);
+    TCellRecord* cell = cells_.Find(row, column);
+    if (!cell || cell->Id() != BiffIds::FORMULA) return WideString();
+    return RPNToString(cell->Data(), 22, cells_);
+}
+
+void TCells::AssignFormulaX(int row, int column, const WideString& text, const TBiffVariant& value) {
+    CheckRow(row);
+    CheckColumn(column);
+    std::vector<Byte> tokens;
+    if (!text.empty()) {
+        // Parsed before anything changes: text that does not parse leaves the sheet as it was.
+        TParseString parser(text, cells_);
+        parser.Parse();
+        tokens.resize(std::size_t(parser.TotalSize()));
+        parser.CopyToPtr(tokens, 0);
+    }
+    rows_.AddRow(row);
+    std::unique_ptr<TCellRecord> made;
+    if (!text.empty())
+        made = std::make_unique<TFormulaRecord>(Word(row), Word(column), CellXF(row, column, DefaultXF(row, column)),
+                                                tokens, value);
+    Replace(row, column, std::move(made));
+}
+
+void TCells::Replace(int row, int column, std::unique_ptr<TCellRecord> made) {
+    TCellRecordList* list = cells_.Row(row);
+    int index = 0;
+    const bool exists = list && list->Find(column, index);
     if (exists) list->Delete(index);
     TRowRecord* rowRecord = rows_.Items(row);
     if (exists && !made) {
@@ -493,7 +595,8 @@ void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof,
 void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) {
     Clear();
     TBaseRecordList* target = &leading_;
-    TCellRecord* lastFormula = nullptr;
+    TFormulaRecord* lastFormula = nullptr;
+    TShrFmlaRecordList shared;
     Integer localWidth = 8;
     bool standardSeen = false;
     Word previous = 0;
@@ -505,7 +608,7 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         if (id == BiffIds::WINDOW2) target = &trailing_;
         else if (target == &leading_ && IsCellBlockRecord(id)) target = &middle_;
         OfferToCache(r.get());
-        if (id == BiffIds::FORMULA) lastFormula = static_cast<TCellRecord*>(r.get());
+        if (id == BiffIds::FORMULA) lastFormula = static_cast<TFormulaRecord*>(r.get());
         if (id == BiffIds::DEFCOLWIDTH) {
             const Word w = static_cast<TDefColWidthRecord*>(r.get())->Width();
             if (!standardSeen || w != 8) {
@@ -545,16 +648,21 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
             ranges_.Add(format.release());
             break;
         }
-        case BiffIds::SHRFMLA:
-        case BiffIds::STRING: {
-            auto* kept = dynamic_cast<TKeptFormulaRecord*>(lastFormula);
-            if (!kept) RaiseWorkbook(ErrExcelInvalid);
-            // A STRING stands alone in the stream; a record of the formula's class would
-            // drop it on saving, so it is kept by the formula that owns it.
-            if (id == BiffIds::SHRFMLA) kept->TakeShared(std::move(r));
-            else kept->TakeString(std::move(r));
+        case BiffIds::SHRFMLA: {
+            if (!lastFormula) RaiseWorkbook(ErrExcelInvalid);
+            auto* s = static_cast<TShrFmlaRecord*>(r.release());
+            s->Key = Cardinal(lastFormula->GetColumn()) << 16 | lastFormula->GetRow();
+            shared.Add(s);
             break;
         }
+        case BiffIds::STRING:
+            if (!lastFormula) RaiseWorkbook(ErrExcelInvalid);
+            lastFormula->SetStringRecord(std::move(r));
+            break;
+        case BiffIds::ARRAY:
+            if (!lastFormula) RaiseWorkbook(ErrExcelInvalid);
+            lastFormula->SetArrayRecord(std::move(r));
+            break;
         case BiffIds::EOF_: eof_.reset(static_cast<TEOFRecord*>(r.release())); break;
         case BiffIds::CODENAME: codeName_.reset(static_cast<TCodeNameRecord*>(r.release())); break;
         default:
@@ -565,6 +673,7 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         if (eof_) break;
     }
     cells_.FinishLoad();
+    cells_.Cells().FixFormulas(shared);
     bof_ = std::move(bof);
 }
 

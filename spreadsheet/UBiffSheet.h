@@ -1,6 +1,7 @@
 #pragma once
 // Sheets of a workbook: worksheets with their cells, rows, column settings, merged cells and
 // window settings; chart sheets and other sheets kept record for record.
+#include "spreadsheet/BiffFormulaMessages.h"
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffChart.h"
 #include "spreadsheet/UBiffColInfo.h"
@@ -11,11 +12,13 @@
 
 class TWorkbookGlobals;
 class TGutsRecord;
-class TKeptFormulaRecord;
+class TShrFmlaRecordList;
 
-// The cells of a worksheet by row, each row's records in column order.
-class TCellList : public TBaseList {
+// The cells of a worksheet by row, each row's records in column order. It is the context its
+// formulas print and parse in: names, sheet references, array and table bodies.
+class TCellList : public TBaseList, public TFormulaContext {
 public:
+    explicit TCellList(TWorkbookGlobals* globals) : globals_(globals) {}
     AnsiString ClassName() const override { return "TCellList"; }
     // The row's list, or none for a row beyond the list.
     TCellRecordList* Row(int row) const {
@@ -26,6 +29,23 @@ public:
     // Sorts every row by column; of two records for one cell the later one stays.
     void FinishLoad();
     TCellRecord* Find(int row, int column) const;
+    // Shared formulas become the tokens of the cells that point at them.
+    void FixFormulas(TShrFmlaRecordList& shared);
+
+    WideString GetName(Integer externSheet, Word index) override;
+    WideString GetSheetName(Word externSheet) override;
+    // The ARRAY (TABLE) body of the formula at the cell; a row outside the list raises
+    // ErrInvalidRow, a formula without one ErrBadFormula, a cell that is no formula
+    // ErrShrFmlaNotFound.
+    std::vector<Byte> ArrayFormula(Word row, Word col) override;
+    std::vector<Byte> TableFormula(Word row, Word col) override;
+    // Letters a-z compare as A-Z.
+    bool FindSheet(const WideString& name, Integer& index) override;
+    Integer AddExternSheet(Integer firstSheet, Integer lastSheet) override;
+
+private:
+    const TBaseRecord* Follower(Word row, Word col, bool table);
+    TWorkbookGlobals* globals_;
 };
 
 class TCells {
@@ -40,6 +60,12 @@ public:
 
     void GetValue(int row, int column, TBiffCellValue& value) const;
     void SetValue(int row, int column, const TBiffCellValue& value);
+    // The formula text of the cell, empty for a cell that is no formula.
+    WideString GetFormula(int row, int column);
+    // A formula with a cached value for readers that do not calculate; an empty text clears
+    // the cell. Text that does not parse raises and leaves the cell as it was.
+    void AssignFormulaX(int row, int column, const WideString& text, const TBiffVariant& value);
+    void SetFormula(int row, int column, const WideString& text) { AssignFormulaX(row, column, text, {}); }
 
     // The used rows and columns: the rows that have a ROW record or cells, the columns of
     // their ROW records and cells; an empty sheet gives rows 0..-1 and column 0.
@@ -59,6 +85,11 @@ public:
 private:
     Int64 Walk(TStream* stream, const TBiffCellRange& range) const;
     Word DefaultXF(int row, int column) const;
+    // The XF a new record of the cell takes: the existing cell's, else the default.
+    Word CellXF(int row, int column, Word defaultXF) const;
+    // Puts the record in the cell's place (none: empties it), keeping the row's used columns
+    // and trimming empty rows at the end of the sheet.
+    void Replace(int row, int column, std::unique_ptr<TCellRecord> made);
     TWorkbookGlobals* globals_;
     TColInfoList* colInfo_;
     TRowRecordList rows_;

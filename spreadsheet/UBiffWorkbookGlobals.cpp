@@ -55,7 +55,8 @@ TWorkbookGlobals::~TWorkbookGlobals() { TWorkbookGlobals::Clear(); }
 void TWorkbookGlobals::Clear() {
     TBaseSection::Clear();
     others_.Clear();
-    formulaRecords_.Clear();
+    references_.Clear();
+    names_.Clear();
     drawingGroup_.Clear();
     boundSheets_.Clear();
     xf_.Clear();
@@ -94,10 +95,13 @@ void TWorkbookGlobals::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecor
         case BiffIds::FORMAT: formats_.Add(static_cast<TFormatRecord*>(r.release())); break;
         case BiffIds::EOF_: eof_.reset(static_cast<TEOFRecord*>(r.release())); break;
         case BiffIds::SST: sst_.Load(static_cast<TSSTRecord*>(r.get())); break;
-        case BiffIds::NAME:
+        case BiffIds::NAME: names_.Add(r.release()); break;
         case BiffIds::SUPBOOK:
+            references_.AddSupBook(std::unique_ptr<TSupBookRecord>(static_cast<TSupBookRecord*>(r.release())));
+            break;
         case BiffIds::EXTERNNAME:
-        case BiffIds::EXTERNSHEET: formulaRecords_.Add(r.release()); break;
+        case 0x0223: references_.AddExternName(std::move(r)); break;
+        case BiffIds::EXTERNSHEET: references_.AddExternRef(*r); break;
         case BiffIds::MSODRAWINGGROUP: drawingGroup_.Add(r.release()); break;
         default:
             if (id == BiffIds::PALETTE) palette_ = static_cast<TPaletteRecord*>(r.get());
@@ -115,7 +119,8 @@ void TWorkbookGlobals::SaveToStream(TStream* stream) {
     bof_->SaveToStream(stream);
     others_.SaveToStream(stream);
     boundSheets_.SaveToStream(stream);
-    formulaRecords_.SaveToStream(stream);
+    references_.SaveToStream(stream);
+    names_.SaveToStream(stream);
     drawingGroup_.SaveToStream(stream);
     sst_.SaveToStream(stream);
     eof_->SaveToStream(stream);
@@ -126,20 +131,21 @@ void TWorkbookGlobals::SaveRangeToStream(TStream* stream, Integer sheetIndex, co
     bof_->SaveToStream(stream);
     others_.SaveToStream(stream);
     boundSheets_.SaveRangeToStream(stream, sheetIndex);
-    formulaRecords_.SaveToStream(stream);
+    references_.SaveToStream(stream);
+    names_.SaveToStream(stream);
     sst_.SaveToStream(stream);
     eof_->SaveToStream(stream);
 }
 
 Int64 TWorkbookGlobals::TotalSize() const {
     return TBaseSection::TotalSize() + sst_.TotalSize() + boundSheets_.TotalSize() + others_.GetTotalSize() +
-           formulaRecords_.GetTotalSize() + drawingGroup_.GetTotalSize() + xf_.GetTotalSize() +
+           references_.TotalSize() + names_.GetTotalSize() + drawingGroup_.GetTotalSize() + xf_.GetTotalSize() +
            fonts_.GetTotalSize() + formats_.GetTotalSize();
 }
 
 Int64 TWorkbookGlobals::TotalRangeSize(Integer sheetIndex, const TBiffCellRange&) const {
     return TBaseSection::TotalSize() + sst_.TotalSize() + boundSheets_.TotalRangeSize(sheetIndex) +
-           others_.GetTotalSize() + formulaRecords_.GetTotalSize() + xf_.GetTotalSize() + fonts_.GetTotalSize() +
+           others_.GetTotalSize() + references_.TotalSize() + names_.GetTotalSize() + xf_.GetTotalSize() + fonts_.GetTotalSize() +
            formats_.GetTotalSize();
 }
 
@@ -175,11 +181,21 @@ void TWorkbookGlobals::SetColorPalette(Integer index, LongWord colour) {
 }
 
 void TWorkbookGlobals::InsertSheets(Integer, Integer dest, Word optionFlags, const WideString& name, Byte count) {
+    // 3-D references and sheet names follow their sheets.
+    references_.InsertSheets(dest, count);
+    names_.ArrangeInsertSheets(dest, count);
     for (int i = 0; i < count; ++i) boundSheets_.InsertSheet(dest, optionFlags, name);
 }
 
 void TWorkbookGlobals::DeleteSheets(Integer first, Integer count) {
     if (hasMacros_) RaiseWorkbook(ErrCantDeleteSheetWithMacros);
+    count = std::max(0, std::min(count, boundSheets_.Count() - first));
+    references_.InsertSheets(first, -count);
+    for (int i = names_.Count() - 1; i >= 0; --i) {
+        const Integer sheet = names_.Items(i)->RangeSheet();
+        if (sheet >= first && sheet < first + count) names_.Delete(i);
+        else names_.Items(i)->ArrangeInsertSheets(first, -count);
+    }
     for (int i = 0; i < count && first < boundSheets_.Count(); ++i) boundSheets_.DeleteSheet(first);
 }
 

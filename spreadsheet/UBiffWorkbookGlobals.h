@@ -2,6 +2,8 @@
 // The workbook globals: the first substream of a workbook, with the sheet directory, fonts,
 // number and cell formats, the palette, the window settings and the shared strings; every
 // record it does not interpret is kept in file order and written back.
+#include "spreadsheet/UBiffFormulaRecords.h"
+#include "spreadsheet/UBiffReferences.h"
 #include "spreadsheet/UBiffSST.h"
 #include "spreadsheet/UBiffSections.h"
 #include "spreadsheet/UBiffXF.h"
@@ -70,9 +72,12 @@ public:
     const TFontRecordList& Fonts() const { return fonts_; }
     const TFormatRecordList& Formats() const { return formats_; }
     TBaseRecordList& OtherRecords() { return others_; }
-    // Defined names and references to sheets and other workbooks, kept in file order until
-    // the formula layer reads them.
-    TBaseRecordList& FormulaRecords() { return formulaRecords_; }
+    // References to sheets and other workbooks, and the defined names; written after the
+    // sheet directory in that order.
+    TReferences& References() { return references_; }
+    const TReferences& References() const { return references_; }
+    TNameRecordList& Names() { return names_; }
+    const TNameRecordList& Names() const { return names_; }
     bool HasMacros() const { return hasMacros_; }
     WideString CodeName() const { return codeName_; }
     TDreFormat GetFormat(int xf) const;
@@ -81,7 +86,8 @@ private:
     TSST sst_;
     TBoundSheetList boundSheets_;
     TBaseRecordList others_;
-    TBaseRecordList formulaRecords_;
+    TReferences references_;
+    TNameRecordList names_;
     TBaseRecordList drawingGroup_;  // kept as read until drawings are read
     TXFRecordList xf_;
     TFontRecordList fonts_;

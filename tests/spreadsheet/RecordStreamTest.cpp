@@ -238,7 +238,9 @@ TEST(RecordSaving, WritesRecordsAsHeld) {
     EXPECT_EQ(r->TotalSizeNoHeaders(), 5);
 
     // A deep copy is the same record, CONTINUE chain and follower included.
-    const TBytes withArray = Concat({Rec(BiffIds::FORMULA, Zeros(22)), Rec(BiffIds::ARRAY, {7, 7}),
+    TBytes formula = Zeros(22);
+    formula[14] = 2;  // calculate on open, which a loaded formula always gets
+    const TBytes withArray = Concat({Rec(BiffIds::FORMULA, formula), Rec(BiffIds::ARRAY, {7, 7}),
                                      Rec(BiffIds::CONTINUE, {8})});
     auto f = Next(StreamOf(withArray).get());
     EXPECT_EQ(Saved(*f), withArray);
