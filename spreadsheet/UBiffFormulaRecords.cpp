@@ -186,11 +186,12 @@ TBiffVariant StoredResult(const TBaseRecord& r) {
     case 0:  // text: the STRING record that follows brings it
     case 3: return WideString();
     case 1: return r.GetByteAt(8) == 1;
-    case 2: {
-        WideString e = TBoolErrRecord::ErrcodeToString(r.GetByteAt(8));
-        if (e.empty()) return {};
-        return e;
-    }
+    case 2:
+        switch (r.GetByteAt(8)) {
+        case 0x00: case 0x07: case 0x0F: case 0x17: case 0x1D: case 0x24: case 0x2A:
+            return TBoolErrRecord::ErrcodeToString(r.GetByteAt(8));
+        default: return {};  // no error a formula can give
+        }
     default: return {};
     }
 }

@@ -15,6 +15,7 @@
 
 using namespace bifftest;
 using formulatest::TFakeContext;
+using formulatest::Normalised;
 using formulatest::U8;
 
 namespace {
@@ -117,22 +118,6 @@ std::vector<std::pair<TCellKey, std::string>> Parsed(const std::string& text) {
 
 std::vector<std::pair<TCellKey, std::string>> Listed(const std::string& file) {
     return Parsed(zvtest::ReadFileBytes(file));
-}
-
-// xlrd and the printer differ in form only: xlrd quotes fewer sheet names, prints 3-D single
-// cells as one-cell areas, numbers as floats, drops spaces and names add-in calls its way.
-std::string Normalised(std::string t) {
-    static const std::regex quote("'"), space(" "), oneCell(R"((\$?[A-Z]+\$?[0-9]+):\1(?![0-9]))"),
-        wholeNumber(R"((^|[^A-Z0-9$.])([0-9]+)\.0(?![0-9]))"), addIn(R"re(CALL_ADDIN\("([A-Z.]+)",)re"),
-        externCall(R"(EXTERN\.CALL\(([A-Z.]+),)");
-    if (!t.empty() && t[0] == '=') t.erase(0, 1);
-    t = std::regex_replace(t, quote, "");
-    t = std::regex_replace(t, space, "");
-    t = std::regex_replace(t, oneCell, "$1");
-    t = std::regex_replace(t, wholeNumber, "$1$2");
-    t = std::regex_replace(t, addIn, "$1(");
-    t = std::regex_replace(t, externCall, "$1(");
-    return t;
 }
 
 class FormulaInterop : public ::testing::TestWithParam<const char*> {};

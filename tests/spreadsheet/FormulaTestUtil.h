@@ -3,6 +3,7 @@
 // names of other books, ARRAY and TABLE bodies by cell. Helpers turn text into tokens and
 // back through it.
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,22 @@ inline TBytes FromHex(const std::string& hex) {
     for (std::size_t i = 0; i < hex.size(); i += hex[i] == ' ' ? 1 : 2)
         if (hex[i] != ' ') b.push_back(Byte(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return b;
+}
+
+// xlrd and the printer differ in form only: xlrd quotes fewer sheet names, prints 3-D single
+// cells as one-cell areas, numbers as floats, drops spaces and names add-in calls its way.
+inline std::string Normalised(std::string t) {
+    static const std::regex quote("'"), space(" "), oneCell(R"((\$?[A-Z]+\$?[0-9]+):\1(?![0-9]))"),
+        wholeNumber(R"((^|[^A-Z0-9$.])([0-9]+)\.0(?![0-9]))"), addIn(R"re(CALL_ADDIN\("([A-Z.]+)",)re"),
+        externCall(R"(EXTERN\.CALL\(([A-Z.]+),)");
+    if (!t.empty() && t[0] == '=') t.erase(0, 1);
+    t = std::regex_replace(t, quote, "");
+    t = std::regex_replace(t, space, "");
+    t = std::regex_replace(t, oneCell, "$1");
+    t = std::regex_replace(t, wholeNumber, "$1$2");
+    t = std::regex_replace(t, addIn, "$1(");
+    t = std::regex_replace(t, externCall, "$1(");
+    return t;
 }
 
 }  // namespace formulatest

@@ -1,0 +1,337 @@
+// Formula cells of the workbook model: the results read from the file, kept while the tokens
+// stay and reset when they change; formula text read and written through a sheet's cells;
+// round trips through python3-xlrd and LibreOffice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "FormulaTestUtil.h"
+#include "WorkbookTestUtil.h"
+#include "spreadsheet/UBiffFormulaRecords.h"
+
+using namespace bifftest;
+using formulatest::Normalised;
+using formulatest::U8;
+
+namespace {
+
+const TBytes ResetResult = {2, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+const TBytes RefA5 = {0x24, 4, 0, 0x00, 0xC0};  // tRef A5, row and column relative
+
+TBytes FormulaBody(const TBytes& result, const TBytes& tokens) {
+    TBytes b;
+    Append16(b, 0);   // row
+    Append16(b, 1);   // column
+    Append16(b, 15);  // XF
+    AppendBytes(b, result);
+    Append16(b, 0);
+    Append32(b, 0);
+    Append16(b, unsigned(tokens.size()));
+    AppendBytes(b, tokens);
+    return b;
+}
+
+TBytes Slice(const TBytes& b, std::size_t at, std::size_t n) {
+    return TBytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
+}
+
+TFormulaRecord& AsFormula(TBaseRecord& r) { return dynamic_cast<TFormulaRecord&>(r); }
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(no error)";
+}
+
+struct TResultCase {
+    const char* Name;
+    TBytes Result;
+    TBytes String;  // a STRING record's body, or none
+    TBiffVariant Expected;
+};
+
+const TResultCase ResultCases[] = {
+    {"number", {0, 0, 0, 0, 0, 0, 0x0C, 0x40}, {}, 3.5},
+    {"true", {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, {}, true},
+    {"error", {2, 0, 7, 0, 0, 0, 0xFF, 0xFF}, {}, WideString(u"#DIV/0!")},
+    {"text", {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {3, 0, 0, 'a', 'b', 'c'}, WideString(u"abc")},
+    {"Hangul text", {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {1, 0, 1, 0x6D, 0xAD}, WideString(u"국")},
+    {"empty text", {3, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {}, WideString()},
+    {"unknown error code", {2, 0, 0x63, 0, 0, 0, 0xFF, 0xFF}, {}, TBiffVariant{}},
+};
+
+// A loaded formula keeps the result the file holds, and its STRING record, marked to be
+// calculated on open; so does a copy.
+TEST(FormulaCells, StoredResultsAreReadAndWrittenBack) {
+    for (const TResultCase& c : ResultCases) {
+        SCOPED_TRACE(c.Name);
+        auto r = Make(BiffIds::FORMULA, FormulaBody(c.Result, RefA5));
+        if (!c.String.empty()) AsFormula(*r).SetStringRecord(Make(BiffIds::STRING, c.String));
+        EXPECT_EQ(AsFormula(*r).GetValue(), c.Expected);
+        const TBytes saved = Saved(*r);
+        EXPECT_EQ(Int64(saved.size()), r->TotalSize());
+        EXPECT_EQ(Slice(saved, 4 + 6, 8), c.Result);
+        EXPECT_EQ(saved[4 + 14] & 2, 2) << "calculate on open";
+        const TBytes string = c.String.empty() ? TBytes{} : Rec(BiffIds::STRING, c.String);
+        EXPECT_EQ(Slice(saved, saved.size() - string.size(), string.size()), string);
+        auto copy = r->CopyTo();
+        EXPECT_EQ(static_cast<TCellRecord&>(*copy).GetValue(), c.Expected);
+        EXPECT_EQ(Saved(*copy), saved);
+    }
+}
+
+// Tokens that a move changes no longer match the stored result: it becomes "not calculated"
+// and the STRING record goes. Moves that leave the tokens alone keep both.
+TEST(FormulaCells, ChangedTokensResetTheStoredResult) {
+    const TBytes text = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    TSheetInfo own;
+    own.InsertSheet = own.FormulaSheet = 0;
+    TSheetInfo other = own;
+    other.InsertSheet = 1;
+    struct TCase {
+        const char* Name;
+        std::function<void(TFormulaRecord&)> Edit;
+        bool Changes;
+    } cases[] = {
+        {"rows inserted below the reference", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(9, 2, 0, 0, own); }, false},
+        {"rows inserted on another sheet", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(0, 2, 0, 0, other); }, false},
+        {"rows inserted above the reference", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(2, 1, 0, 0, own); }, true},
+        {"the referenced row deleted", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(4, -1, 0, 0, own); }, true},
+        {"copied one row down", [&](TFormulaRecord& f) { f.ArrangeCopyRowsAndCols(1, 0); }, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = Make(BiffIds::FORMULA, FormulaBody(text, RefA5));
+        AsFormula(*r).SetStringRecord(Make(BiffIds::STRING, {3, 0, 0, 'a', 'b', 'c'}));
+        const TBytes before = Saved(*r);
+        c.Edit(AsFormula(*r));
+        const TBytes after = Saved(*r);
+        EXPECT_EQ(Int64(after.size()), r->TotalSize());
+        if (!c.Changes) {
+            EXPECT_EQ(Slice(after, 8, after.size() - 8), Slice(before, 8, before.size() - 8));
+            continue;
+        }
+        EXPECT_EQ(Slice(after, 4 + 6, 8), ResetResult);
+        EXPECT_EQ(after.size(), before.size() - Rec(BiffIds::STRING, {3, 0, 0, 'a', 'b', 'c'}).size());
+    }
+}
+
+// A TABLE record moves with the cells of its own sheet; an input cell pushed off the sheet
+// becomes "none" (0xFFFF) and a range pushed off is refused without change.
+TEST(FormulaCells, TableRecordsMoveWithTheirCells) {
+    TBytes body = {2, 0, 3, 0, 1, 2, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    TTableRecord t(BiffIds::TABLE, body);
+    EXPECT_EQ(t.GetByteAt(6), 3) << "calculated always and on open";
+    t.ArrangeInsertRowsAndCols(3, 2, 0, 0);
+    EXPECT_EQ(t.GetWordAt(0), 2);
+    EXPECT_EQ(t.GetWordAt(2), 5);
+    t.ArrangeCopyRowsAndCols(1, 1);
+    EXPECT_EQ(Slice(t.Data(), 0, 6), (TBytes{3, 0, 6, 0, 2, 3}));
+    EXPECT_EQ(t.GetWordAt(8), 2) << "the row input cell follows the copy";
+    EXPECT_EQ(t.GetWordAt(12), 0xFFFF) << "no column input cell stays none";
+    t.ArrangeCopyRowsAndCols(-3, 0);
+    EXPECT_EQ(t.GetWordAt(8), 0xFFFF) << "pushed above the sheet";
+    const TBytes held = t.Data();
+    EXPECT_EQ(MessageOf([&] { t.ArrangeInsertRowsAndCols(0, 65535, 0, 0); }),
+              "Too many entries for this kind of record (65538 out of a maximum of 65535)");
+    EXPECT_EQ(t.Data(), held);
+}
+
+struct TLoaded {
+    TOpened File;
+    TWorkbook Book;
+    explicit TLoaded(const std::string& path) {
+        Open(path, File);
+        Book.LoadFromStream(&File.Workbook);
+    }
+    TCells& Cells(int sheet) { return Book.GetWorkSheets(sheet)->Cells(); }
+    // Saved and loaded again.
+    void Reload() {
+        TBytes bytes = SaveChecked(Book);
+        auto s = StreamOf(bytes);
+        Book.LoadFromStream(s.get());
+    }
+};
+
+// Formula text written into cells reads back the same, also after a save; sheet references
+// that the workbook lacks are added to its references (a file without any gets them too).
+TEST(FormulaCells, FormulasWrittenReadBackAfterASave) {
+    struct TCase {
+        const char* File;
+        const char16_t* Text;
+    } cases[] = {
+        {"lo_formulas.xls", u"=SUM(A1:B3)*2"},
+        {"lo_formulas.xls", u"='Other'!A1+'국어 점수'!B2"},
+        {"lo_formulas.xls", u"=SUM('Other:국어 점수'!A1:B2)"},
+        {"lo_formulas.xls", u"=IF(A1>0,\"큰 \"\"값\"\"\",#N/A)"},
+        {"xlwt_formats.xls", u"='Zoomed'!A1*2"},
+        {"xlwt_formats.xls", u"=SUM('서식:숨김'!$B$1:B3)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(U8(c.Text));
+        TLoaded wb(Fixture(c.File));
+        wb.Cells(0).SetFormula(30, 7, c.Text);
+        EXPECT_EQ(U8(wb.Cells(0).GetFormula(30, 7)), U8(c.Text));
+        wb.Reload();
+        EXPECT_EQ(U8(wb.Cells(0).GetFormula(30, 7)), U8(c.Text));
+        TBiffCellValue v;
+        wb.Cells(0).GetValue(30, 7, v);
+        EXPECT_TRUE(v.IsFormula);
+    }
+}
+
+// The result given with a formula is stored for readers that do not calculate: numbers and
+// booleans as such; anything else leaves the formula to be calculated on open.
+TEST(FormulaCells, AssignedResultsAreStored) {
+    struct TCase {
+        TBiffVariant Value;
+        TBytes Result;
+        Word Options;
+    } cases[] = {
+        {42.5, {0, 0, 0, 0, 0, 0x40, 0x45, 0x40}, 0},
+        {Int64(3), {0, 0, 0, 0, 0, 0, 0x08, 0x40}, 0},
+        {true, {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, 0},
+        {WideString(u"text"), TBytes(8, 0), 2},
+        {TBiffVariant{}, TBytes(8, 0), 2},
+    };
+    TLoaded wb(Fixture("xlwt_formats.xls"));
+    TCells& cells = wb.Cells(0);
+    for (const TCase& c : cases) {
+        cells.AssignFormulaX(30, 1, u"=A1+1", c.Value);
+        const TCellRecord* cell = cells.Cells().Find(30, 1);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(Slice(cell->Data(), 6, 8), c.Result);
+        EXPECT_EQ(cell->GetWordAt(14), c.Options);
+    }
+    cells.SetFormula(30, 1, u"");
+    EXPECT_EQ(cells.Cells().Find(30, 1), nullptr) << "an empty text clears the cell";
+}
+
+TEST(FormulaCells, RefusalsLeaveTheCellAsItWas) {
+    TLoaded wb(Fixture("lo_formulas.xls"));
+    TCells& cells = wb.Cells(0);
+    TCellList& list = cells.Cells();
+    const WideString before = cells.GetFormula(0, 1);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(MessageOf([&] { cells.SetFormula(0, 1, u"=SUM(A1"); }),
+              "Missing closing parentheses on formula: \"=SUM(A1\"");
+    EXPECT_EQ(MessageOf([&] { cells.SetFormula(0, 1, u"='Nowhere'!A1"); }), "Invalid sheet: Nowhere");
+    EXPECT_EQ(cells.GetFormula(0, 1), before);
+    EXPECT_EQ(MessageOf([&] { cells.GetFormula(65536, 0); }), "Invalid Row (65536)");
+    EXPECT_EQ(MessageOf([&] { cells.SetFormula(0, 256, u"=1"); }), "Invalid Column (256)");
+    EXPECT_EQ(cells.GetFormula(0, 0), WideString()) << "a number is no formula";
+    EXPECT_EQ(MessageOf([&] { list.ArrayFormula(0, 0); }), "Can't find Shared Formula");
+    EXPECT_EQ(MessageOf([&] { list.TableFormula(0, 1); }), "Formula at Row 0, column 1 is not supported. Token Id: 0x 1");
+    EXPECT_EQ(MessageOf([&] { list.ArrayFormula(60000, 0); }), "Invalid Row (60000)");
+    EXPECT_FALSE(list.ArrayFormula(0, 3).empty()) << "the array formula's master cell";
+    Integer index = 7;
+    EXPECT_TRUE(list.FindSheet(u"other", index));
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(list.FindSheet(u"국어 점수", index));
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(list.FindSheet(u"Others", index));
+    EXPECT_EQ(index, -1);
+}
+
+// Formulas of other programs print their source text through the model, before and after
+// the model has written the workbook back (shared formulas are then the cells' own).
+TEST(FormulaCells, LoadedFormulasPrintTheirSourceText) {
+    for (const char* name : {"lo_formulas", "xlwt_formulas"}) {
+        SCOPED_TRACE(name);
+        TLoaded wb(Fixture(std::string(name) + ".xls"));
+        const std::string listed = zvtest::ReadFileBytes(Fixture(std::string(name) + ".txt"));
+        for (int pass = 0; pass < 2; ++pass) {
+            int compared = 0;
+            for (const std::string& line : Lines(listed)) {
+                const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+                const int sheet = std::stoi(line.substr(0, a)), row = std::stoi(line.substr(a + 1, b - a - 1)),
+                          col = std::stoi(line.substr(b + 1, c - b - 1));
+                EXPECT_EQ(U8(wb.Cells(sheet).GetFormula(row, col)), line.substr(c + 1)) << line;
+                ++compared;
+            }
+            EXPECT_GE(compared, 10);
+            wb.Reload();
+        }
+    }
+}
+
+// The formulas of the round-trip table, written here and by python3-xlwt over the same
+// values: xlrd decompiles every one of ours to the same text and reads the results given
+// with them; LibreOffice computes the same values for both files.
+struct TRoundTripFormula {
+    Word Row, Col;
+    const char16_t* Text;
+};
+const TRoundTripFormula RoundTripFormulas[] = {
+    {0, 2, u"=A1+B1*2"},
+    {1, 2, u"=SUM(A1:B3)"},
+    {2, 2, u"=AVERAGE(A1:A6)"},
+    {3, 2, u"=IF(A1>1,\"big\",\"small\")"},
+    {4, 2, u"=A1&\"x\"\"y\""},
+    {5, 2, u"=-A2^2+50%"},
+    {6, 2, u"=ROUND(B2/3,2)"},
+    {7, 2, u"='Other'!A1*3"},
+    {8, 2, u"=SUM('Other'!$A$1:$A$3)"},  // xlrd cannot decompile relative 3-D areas
+    {9, 2, u"=LEN(\"가나다\")"},
+    {10, 2, u"=A1>=2"},
+    {11, 2, u"=1/0"},
+    {12, 2, u"=MAX(A1:B6)-MIN($A$1:B6)"},
+    {13, 2, u"=NOT(TRUE)"},
+    {14, 2, u"=A7"},
+    {15, 2, u"=(1+2)*3-4/2"},
+};
+
+std::string CsvOf(const std::string& dir, const std::string& name) { return ReadAll(dir + "/out/" + name + ".csv"); }
+
+TEST(FormulaCells, RoundTripThroughXlrdAndLibreOffice) {
+    const char* const soffice = "/usr/bin/soffice";
+    TTempDir dir;
+    {
+        std::ofstream list(dir.Path() + "/formulas.txt", std::ios::binary);
+        for (const TRoundTripFormula& f : RoundTripFormulas)
+            list << f.Row << '\t' << f.Col << '\t' << U8(f.Text).substr(1) << '\n';
+    }
+    const zvtest::TRun made = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlwt_twin.py '" +
+                                                 dir.Path() + "/formulas.txt' '" + dir.Path() + "' 2>&1");
+    ASSERT_EQ(made.Status, 0) << made.Output;
+
+    TLoaded wb(dir.Path() + "/base.xls");
+    TCells& cells = wb.Cells(0);
+    for (const TRoundTripFormula& f : RoundTripFormulas) cells.SetFormula(f.Row, f.Col, f.Text);
+    cells.AssignFormulaX(16, 2, u"=A1*4", 99.0);  // not what it gives: readers that calculate show 4
+    cells.AssignFormulaX(17, 2, u"=A1>0", true);
+    WriteFile(dir.Path() + "/ours.xls", wb.File.Others, SaveChecked(wb.Book));
+
+    const zvtest::TRun xl = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlrd_formulas.py '" +
+                                               dir.Path() + "/ours.xls' 2>&1");
+    ASSERT_EQ(xl.Status, 0) << xl.Output;
+    for (const TRoundTripFormula& f : RoundTripFormulas) {
+        const std::string line = "0\t" + std::to_string(f.Row) + "\t" + std::to_string(f.Col) + "\t";
+        const std::size_t at = xl.Output.find(line);
+        ASSERT_NE(at, std::string::npos) << U8(f.Text);
+        const std::size_t from = at + line.size();
+        EXPECT_EQ(Normalised(xl.Output.substr(from, xl.Output.find('\n', from) - from)), Normalised(U8(f.Text)));
+    }
+    const std::string facts = XlrdFull(dir.Path() + "/ours.xls");
+    EXPECT_NE(facts.find("C\t0\t16\t2\t2\t99\t"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("C\t0\t17\t2\t4\t1\t"), std::string::npos) << facts;
+
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                                              "/profile --headless --convert-to csv --outdir " + dir.Path() + "/out '" +
+                                              dir.Path() + "/ours.xls' '" + dir.Path() + "/twin.xls' 2>&1");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const std::string ours = CsvOf(dir.Path(), "ours"), twin = CsvOf(dir.Path(), "twin");
+    ASSERT_FALSE(twin.empty()) << r.Output;
+    const std::vector<std::string> a = Lines(ours), b = Lines(twin);
+    ASSERT_GE(a.size(), std::size(RoundTripFormulas));
+    for (std::size_t i = 0; i < std::size(RoundTripFormulas); ++i) EXPECT_EQ(a[i], b[i]) << "row " << i;
+    ASSERT_GE(a.size(), 17u);
+    EXPECT_EQ(a[16], ",,4") << "calculated anew, not the result given";
+}
+
+}  // namespace
