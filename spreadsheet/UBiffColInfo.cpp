@@ -104,3 +104,27 @@ const TRecordHandler ColInfoHandlers[] = {{BiffIds::COLINFO, MakeRecord<TColInfo
 }  // namespace
 
 TRecordHandlerSlice ColInfoRecordHandlers() { return SliceOf(ColInfoHandlers); }
+
+Integer TColInfoList::LastMovedColumn(Integer position, Integer count) const {
+    int end = Count();
+    // The closing run: equal neighbours, one column apart, up to the sheet's last column.
+    if (end > 0 && Items(end - 1)->Column >= LastColumn) {
+        while (end > 1 && Items(end - 2)->Column + 1 == Items(end - 1)->Column &&
+               Items(end - 2)->IsEqual(*Items(end - 1)))
+            --end;
+        if (end > 0 && Items(end - 1)->Column <= position) return -1;
+        --end;
+    }
+    if (end == 0 || Items(end - 1)->Column < position) return -1;
+    return Items(end - 1)->Column + count;
+}
+
+void TColInfoList::InsertCols(Integer position, Integer count) {
+    for (int i = Count() - 1; i >= 0; --i) {
+        TColInfo* c = Items(i);
+        if (c->Column < position) break;
+        const Integer moved = Integer(c->Column) + count;
+        if (moved < position || moved > LastColumn) Delete(i);
+        else c->Column = Word(moved);
+    }
+}

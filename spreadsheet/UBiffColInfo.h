@@ -43,6 +43,12 @@ public:
     // The column's settings, or none.
     TColInfo* Column(Integer column) const;
     void CopyFrom(const TColInfoList& other);
+    // The last column a setting pushed right by count columns from position would reach, not
+    // counting a run of equal settings out to column 256 (writers use it for every further
+    // column; it only loses what passes the end); -1 when nothing moves.
+    Integer LastMovedColumn(Integer position, Integer count) const;
+    // Columns inserted at position (count < 0: deleted); settings past the sheet are dropped.
+    void InsertCols(Integer position, Integer count);
     void CalcGuts(TGutsRecord* guts) const;
 
     void SaveToStream(TStream* stream) const;

@@ -132,3 +132,46 @@ void TWorkbook::DeleteSheets(Integer first, Integer count) {
     for (int i = 0; i < count; ++i) sheets_.Delete(first);
     if (sheets_.Count() > 0 && GetActiveSheet() >= sheets_.Count()) SetActiveSheet(sheets_.Count() - 1);
 }
+
+TSheetInfo TWorkbook::SheetInfo(Integer insertSheet, Integer formulaSheet) {
+    TSheetInfo info;
+    info.InsertSheet = insertSheet;
+    info.FormulaSheet = formulaSheet;
+    TReferences* refs = &globals_.References();
+    info.GetSheet = [refs](Word ref) { return refs->GetSheet(ref); };
+    info.SetSheet = [refs](Integer sheet) { return refs->SetSheet(sheet); };
+    return info;
+}
+
+void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Integer lastRow, Integer destRow,
+                                         Integer rowCount, Integer firstCol, Integer lastCol, Integer destCol,
+                                         Integer colCount) {
+    // In 64 bits: a count times a span must not wrap into the sheet.
+    auto bad = [](Integer first, Integer last, Integer dest, Integer count, Integer limit) {
+        return last < first || first < 0 || last > limit || (first < dest && dest <= last) || dest < 0 ||
+               count < 0 || Int64(dest) + Int64(count) * (Int64(last) - first + 1) > limit;
+    };
+    if (bad(firstRow, lastRow, destRow, rowCount, 65535) || bad(firstCol, lastCol, destCol, colCount, 255))
+        RaiseWorkbook(ErrInvalidCopyArgs);
+    CheckSheet(sheet);
+    const Integer rows = rowCount * (lastRow - firstRow + 1), cols = colCount * (lastCol - firstCol + 1);
+    // The sheet itself first: it refuses before anything moves.
+    sheets_.GetItems(sheet)->InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rowCount, firstCol, lastCol,
+                                                      destCol, colCount, SheetInfo(sheet, sheet));
+    for (int i = 0; i < sheets_.Count(); ++i)
+        if (i != sheet) sheets_.GetItems(i)->ArrangeInsertRowsAndCols(destRow, rows, destCol, cols, SheetInfo(sheet, i));
+    globals_.Names().ArrangeInsertRowsAndCols(destRow, rows, destCol, cols, SheetInfo(sheet, -1));
+}
+
+void TWorkbook::DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, Integer col, Integer colCount) {
+    CheckSheet(sheet);
+    if (rowCount > 0) CheckRow(row);
+    if (colCount > 0) CheckColumn(col);
+    // Lines past the sheet's end are none to delete.
+    rowCount = std::clamp(rowCount, 0, 65535 - std::max(row, 0));
+    colCount = std::clamp(colCount, 0, 256 - std::max(col, 0));
+    sheets_.GetItems(sheet)->DeleteRowsAndCols(row, rowCount, col, colCount, SheetInfo(sheet, sheet));
+    for (int i = 0; i < sheets_.Count(); ++i)
+        if (i != sheet) sheets_.GetItems(i)->ArrangeInsertRowsAndCols(row, -rowCount, col, -colCount, SheetInfo(sheet, i));
+    globals_.Names().ArrangeInsertRowsAndCols(row, -rowCount, col, -colCount, SheetInfo(sheet, -1));
+}

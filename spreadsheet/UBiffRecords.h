@@ -39,7 +39,17 @@ public:
     void InsertSheets(Integer copyFrom, Integer beforeSheet, Integer count);
     void DeleteSheets(Integer first, Integer count);
 
+    // Inserts rowCount copies of rows firstRow..lastRow at destRow and colCount copies of
+    // columns firstCol..lastCol at destCol (a count of 0 copies nothing); formulas of every
+    // sheet and the defined names follow. Arguments outside the sheet raise
+    // ErrInvalidCopyArgs, and an insertion that would push anything off the sheet
+    // ErrTooManyEntries, before anything changes.
+    void InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
+                                  Integer firstCol, Integer lastCol, Integer destCol, Integer colCount);
+    void DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, Integer col, Integer colCount);
+
 private:
+    TSheetInfo SheetInfo(Integer insertSheet, Integer formulaSheet);
     void Clear();
     void FixBoundSheetsOffset();
     void CheckSheet(Integer index) const;

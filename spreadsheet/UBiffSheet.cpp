@@ -92,6 +92,11 @@ void TCellList::FixFormulas(TShrFmlaRecordList& shared) {
     }
 }
 
+void TCellList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                         const TSheetInfo& sheetInfo) {
+    for (int r = 0; r < Count(); ++r) Row(r)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+}
+
 WideString TCellList::GetName(Integer externSheet, Word index) {
     const TNameRecordList& names = globals_->Names();
     auto defined = [&](Word i) {
@@ -279,6 +284,115 @@ void TCells::Replace(int row, int column, std::unique_ptr<TCellRecord> made) {
     if (rowRecord->GetMinCol() > column) rowRecord->SetMinCol(Word(column));
     if (list && list == cells_.Row(row)) list->Insert(index, made.release());
     else cells_.AddRecord(made.release());
+}
+
+void TCells::DeleteRows(int first, int count, const TSheetInfo& sheetInfo) {
+    if (count <= 0 || first < 0) return;
+    rows_.DeleteRows(first, count, sheetInfo);
+    for (int r = std::min(first + count, cells_.Count()) - 1; r >= first; --r) cells_.Delete(r);
+    cells_.ArrangeInsertRowsAndCols(first, -count, 0, 0, sheetInfo);
+}
+
+void TCells::DeleteCols(int first, int count, const TSheetInfo& sheetInfo) {
+    if (count <= 0 || first < 0) return;
+    for (int r = 0; r < cells_.Count(); ++r) {
+        TCellRecordList* list = cells_.Row(r);
+        for (int i = list->Count() - 1; i >= 0; --i)
+            if (list->Items(i)->GetColumn() >= first && list->Items(i)->GetColumn() < first + count) list->Delete(i);
+    }
+    cells_.ArrangeInsertRowsAndCols(0, 0, first, -count, sheetInfo);
+    ArrangeCols();
+}
+
+namespace {
+std::unique_ptr<TCellRecord> CopyOf(const TCellRecord* cell) {
+    return std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(TBaseRecord::CopyTo(cell).release()));
+}
+}  // namespace
+
+void TCells::InsertAndCopyRows(int first, int last, int dest, int count, const TSheetInfo& sheetInfo,
+                               bool onlyFormulas) {
+    if (count <= 0 || last < first) return;
+    const int inserted = (last - first + 1) * count;
+    rows_.InsertAndCopyRows(first, last, dest, count, sheetInfo);
+    cells_.ArrangeInsertRowsAndCols(dest, inserted, 0, 0, sheetInfo);
+    int at = dest;
+    for (int k = 0; k < count; ++k) {
+        for (int src = first; src <= last; ++src, ++at) {
+            // Sources at or after the destination have been pushed on by the rows inserted.
+            const int from = src >= dest ? src + (at - dest) : src;
+            auto list = std::make_unique<TCellRecordList>();
+            if (TCellRecordList* source = cells_.Row(from)) {
+                for (int i = 0; i < source->Count(); ++i) {
+                    const TCellRecord* cell = source->Items(i);
+                    if (onlyFormulas && cell->Id() != BiffIds::FORMULA) continue;
+                    std::unique_ptr<TCellRecord> copy = CopyOf(cell);
+                    copy->ArrangeCopyRowsAndCols(at - copy->GetRow(), 0);
+                    list->Add(copy.release());
+                }
+            }
+            while (cells_.Count() < at) cells_.TList::Add(new TCellRecordList);
+            cells_.TList::Insert(at, list.release());
+        }
+    }
+}
+
+void TCells::InsertAndCopyCols(int first, int last, int dest, int count, const TSheetInfo& sheetInfo,
+                               bool onlyFormulas) {
+    if (count <= 0 || last < first) return;
+    const int inserted = (last - first + 1) * count;
+    cells_.ArrangeInsertRowsAndCols(0, 0, dest, inserted, sheetInfo);
+    const int shift = dest <= first ? inserted : 0;
+    int at = dest;
+    for (int k = 0; k < count; ++k) {
+        for (int src = first; src <= last; ++src, ++at) {
+            for (int r = 0; r < cells_.Count(); ++r) {
+                TCellRecordList* list = cells_.Row(r);
+                int i;
+                if (!list->Find(src + shift, i)) continue;
+                const TCellRecord* cell = list->Items(i);
+                if (onlyFormulas && cell->Id() != BiffIds::FORMULA) continue;
+                std::unique_ptr<TCellRecord> copy = CopyOf(cell);
+                copy->ArrangeCopyRowsAndCols(0, at - copy->GetColumn());
+                list->Find(at, i);
+                list->Insert(i, copy.release());
+            }
+        }
+    }
+    ArrangeCols();
+}
+
+void TCells::ArrangeCols() {
+    for (int r = 0; r < rows_.Count(); ++r) {
+        if (!rows_.HasRow(r)) continue;
+        TRowRecord* row = rows_.Items(r);
+        TCellRecordList* list = cells_.Row(r);
+        if (list && list->Count() > 0) {
+            if (!list->Sorted()) list->Sort();
+            row->SetMinCol(list->Items(0)->GetColumn());
+            row->SetMaxCol(Word(list->Items(list->Count() - 1)->GetColumn() + 1));
+        } else {
+            row->SetMinCol(0);
+            row->SetMaxCol(0);
+        }
+    }
+}
+
+Integer TCells::LastRowFrom(Integer position) const {
+    for (int r = std::max(rows_.Count(), cells_.Count()) - 1; r >= position; --r)
+        if (rows_.HasRow(r) || (cells_.Row(r) && cells_.Row(r)->Count() > 0)) return r;
+    return -1;
+}
+
+Integer TCells::LastColFrom(Integer position) const {
+    Integer last = -1;
+    for (int r = 0; r < cells_.Count(); ++r) {
+        TCellRecordList* list = cells_.Row(r);
+        if (list->Count() == 0) continue;
+        if (!list->Sorted()) list->Sort();
+        last = std::max<Integer>(last, list->Items(list->Count() - 1)->GetColumn());
+    }
+    return last >= position ? last : -1;
 }
 
 TBiffCellRange TCells::CalcUsedRange() const {
@@ -763,6 +877,68 @@ void TWorkSheet::AddZoomRecord() {
     auto r = std::make_unique<TSCLRecord>(100);
     scl_ = r.get();
     trailing_.Insert(1, r.release());
+}
+
+// ---- Row and column edits ---------------------------------------------------------------
+void TWorkSheet::CheckRoom(Integer position, Int64 count, bool columns) const {
+    const Integer limit = columns ? 255 : 65535;
+    Integer last = columns ? cells_.LastColFrom(position) : cells_.LastRowFrom(position);
+    for (int i = 0; i < ranges_.Count(); ++i) {
+        const TRangeValuesList& l = ranges_.Items(i)->RangeValuesList();
+        for (int j = 0; j < l.Count(); ++j) {
+            const Integer end = columns ? l.Items(j).C2 : l.Items(j).R2;
+            if (end >= position) last = std::max(last, end);
+        }
+    }
+    const TPageBreakList& breaks = columns ? static_cast<const TPageBreakList&>(vBreaks_) : hBreaks_;
+    if (breaks.Count() > 0 && breaks.Items(breaks.Count() - 1).Position >= position)
+        last = std::max<Integer>(last, breaks.Items(breaks.Count() - 1).Position);
+    if (columns) last = std::max<Integer>(last, colInfo_.LastMovedColumn(position, 0));
+    if (last >= 0 && last + count > limit) RaiseWorkbook(ErrTooManyEntries, Int64(last) + count, limit);
+}
+
+void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
+                                          Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
+                                          const TSheetInfo& sheetInfo) {
+    const Int64 rows = rowCount > 0 ? Int64(lastRow - firstRow + 1) * rowCount : 0;
+    const Int64 cols = colCount > 0 ? Int64(lastCol - firstCol + 1) * colCount : 0;
+    if (rows > 0) CheckRoom(destRow, rows, false);
+    if (cols > 0) CheckRoom(destCol, cols, true);
+    if (rows > 0) {
+        cells_.InsertAndCopyRows(firstRow, lastRow, destRow, rowCount, sheetInfo, false);
+        for (int i = 0; i < ranges_.Count(); ++i)
+            ranges_.Items(i)->InsertAndCopyRowsOrCols(firstRow, lastRow, destRow, rowCount, sheetInfo, false);
+        hBreaks_.InsertRows(destRow, Integer(rows));
+    }
+    if (cols > 0) {
+        cells_.InsertAndCopyCols(firstCol, lastCol, destCol, colCount, sheetInfo, false);
+        for (int i = 0; i < ranges_.Count(); ++i)
+            ranges_.Items(i)->InsertAndCopyRowsOrCols(firstCol, lastCol, destCol, colCount, sheetInfo, true);
+        vBreaks_.InsertCols(destCol, Integer(cols));
+        colInfo_.InsertCols(destCol, Integer(cols));
+    }
+}
+
+void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
+                                   const TSheetInfo& sheetInfo) {
+    if (rowCount > 0) {
+        cells_.DeleteRows(row, rowCount, sheetInfo);
+        for (int i = 0; i < ranges_.Count(); ++i)
+            ranges_.Items(i)->DeleteRowsOrCols(Word(row), Word(rowCount), sheetInfo, false);
+        hBreaks_.DeleteRows(row, rowCount);
+    }
+    if (colCount > 0) {
+        cells_.DeleteCols(col, colCount, sheetInfo);
+        for (int i = 0; i < ranges_.Count(); ++i)
+            ranges_.Items(i)->DeleteRowsOrCols(Word(col), Word(colCount), sheetInfo, true);
+        vBreaks_.DeleteCols(col, colCount);
+        colInfo_.InsertCols(col, -colCount);
+    }
+}
+
+void TWorkSheet::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                          const TSheetInfo& sheetInfo) {
+    cells_.Cells().ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
 // ---- Worksheet settings -----------------------------------------------------------------

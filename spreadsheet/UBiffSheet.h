@@ -31,6 +31,10 @@ public:
     TCellRecord* Find(int row, int column) const;
     // Shared formulas become the tokens of the cells that point at them.
     void FixFormulas(TShrFmlaRecordList& shared);
+    // Every record moves for rows and columns inserted (negative counts: deleted), and every
+    // formula's references with them.
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo);
 
     WideString GetName(Integer externSheet, Word index) override;
     WideString GetSheetName(Word externSheet) override;
@@ -66,6 +70,19 @@ public:
     // the cell. Text that does not parse raises and leaves the cell as it was.
     void AssignFormulaX(int row, int column, const WideString& text, const TBiffVariant& value);
     void SetFormula(int row, int column, const WideString& text) { AssignFormulaX(row, column, text, {}); }
+
+    // Rows and columns deleted, or count copies of first..last inserted at dest (copies of
+    // the formula cells only, with onlyFormulas); cells, ROW records and formula references
+    // follow. The caller has checked that nothing passes the sheet.
+    void DeleteRows(int first, int count, const TSheetInfo& sheetInfo);
+    void DeleteCols(int first, int count, const TSheetInfo& sheetInfo);
+    void InsertAndCopyRows(int first, int last, int dest, int count, const TSheetInfo& sheetInfo, bool onlyFormulas);
+    void InsertAndCopyCols(int first, int last, int dest, int count, const TSheetInfo& sheetInfo, bool onlyFormulas);
+    // Each ROW record's used columns from its cells.
+    void ArrangeCols();
+    // The last row (column) at or after position that holds a cell or ROW record; -1 when none.
+    Integer LastRowFrom(Integer position) const;
+    Integer LastColFrom(Integer position) const;
 
     // The used rows and columns: the rows that have a ROW record or cells, the columns of
     // their ROW records and cells; an empty sheet gives rows 0..-1 and column 0.
@@ -127,6 +144,16 @@ public:
     bool GetSelected() const;
     void SetSelected(bool selected);
     TCodeNameRecord* CodeName() const { return codeName_.get(); }
+
+    // Row and column edits of this sheet; sheets without cells keep their records.
+    virtual void InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
+                                          Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
+                                          const TSheetInfo& sheetInfo) {}
+    virtual void DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
+                                   const TSheetInfo& sheetInfo) {}
+    // Rows and columns inserted (deleted) in another sheet: references to it follow.
+    virtual void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                          const TSheetInfo& sheetInfo) {}
 
 protected:
     virtual TSheet* DoCopyTo() const = 0;
@@ -209,6 +236,16 @@ public:
     void SaveToStream(TStream* stream) override;
     void SaveRangeToStream(TStream* stream, Integer sheetIndex, const TBiffCellRange& range) override;
 
+    // Anything that an insertion would push past row 65535 or column 255 refuses the whole
+    // edit with ErrTooManyEntries before anything moves.
+    void InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
+                                  Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
+                                  const TSheetInfo& sheetInfo) override;
+    void DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
+                           const TSheetInfo& sheetInfo) override;
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo) override;
+
     TCells& Cells() { return cells_; }
     const TCells& Cells() const { return cells_; }
     TColInfoList& ColInfo() { return colInfo_; }
@@ -243,6 +280,7 @@ private:
     // Writes (with a stream) or counts the section.
     Int64 Walk(TStream* stream, const TBiffCellRange* range);
     void LoadTemplate(TSST* sst);
+    void CheckRoom(Integer position, Int64 count, bool columns) const;
     void LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof, TBaseRecordList& target) const;
 
     TBaseRecordList leading_;

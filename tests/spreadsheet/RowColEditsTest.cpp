@@ -1,0 +1,198 @@
+// Rows and columns deleted, inserted and copied through the workbook: the refusals that come
+// before anything moves, and the cells, formulas, merges, page breaks and column settings
+// that follow, read back by python3-xlrd and calculated by LibreOffice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "FormulaTestUtil.h"
+#include "WorkbookTestUtil.h"
+
+using namespace bifftest;
+using formulatest::U8;
+
+namespace {
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(no error)";
+}
+
+// A two-sheet workbook by python3-xlwt: Data holds 1..6 in A1:A6, 10..60 in B1:B6 and a text
+// in A7; Other holds 100..600 in A1:A6.
+struct TBase {
+    TTempDir Dir;
+    TOpened File;
+    TWorkbook Book;
+    TBase() {
+        std::ofstream(Dir.Path() + "/none.txt").close();
+        const zvtest::TRun made = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR
+                                                     "/tests/spreadsheet/xlwt_twin.py '" +
+                                                     Dir.Path() + "/none.txt' '" + Dir.Path() + "' 2>&1");
+        EXPECT_EQ(made.Status, 0) << made.Output;
+        Open(Dir.Path() + "/base.xls", File);
+        Book.LoadFromStream(&File.Workbook);
+    }
+    TWorkSheet& Sheet(int i) { return *Book.GetWorkSheets(i); }
+    TBytes Saved() {
+        TMemoryStream s;
+        Book.SaveToStream(&s);
+        return s.Bytes();
+    }
+};
+
+TEST(RowColEdits, ArgumentsAreCheckedBeforeAnythingChanges) {
+    TBase wb;
+    const TBytes before = wb.Saved();
+    const std::string badArgs = "Ivalid arguments to call InsertAndCopyRows";
+    struct TCase {
+        const char* Name;
+        std::function<void(TWorkbook&)> Edit;
+        std::string Message;
+    } cases[] = {
+        {"last row before the first", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 3, 2, 5, 1, 0, 0, 0, 0); }, badArgs},
+        {"destination inside the rows", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 1, 3, 3, 1, 0, 0, 0, 0); }, badArgs},
+        {"negative copy count", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 1, 1, 5, -1, 0, 0, 0, 0); }, badArgs},
+        {"copies past the last row", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 0, 1, 10, 32763, 0, 0, 0, 0); }, badArgs},
+        {"copies times span past 32 bits", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 0, 65535, 70000, 65536, 0, 0, 0, 0); }, badArgs},
+        {"columns past the last column", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 1, 2, 3, 127); }, badArgs},
+        {"negative destination column", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 1, 1, -1, 1); }, badArgs},
+        {"no such sheet", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(2, 0, 0, 1, 1, 0, 0, 0, 0); },
+         "Sheet number \"2\" invalid. Must be between 0 and 1"},
+        {"deleting on no such sheet", [](TWorkbook& b) { b.DeleteRowsAndCols(5, 0, 1, 0, 0); },
+         "Sheet number \"5\" invalid. Must be between 0 and 1"},
+        {"deleting below the sheet", [](TWorkbook& b) { b.DeleteRowsAndCols(0, 65536, 1, 0, 0); }, "Invalid Row (65536)"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(MessageOf([&] { c.Edit(wb.Book); }), c.Message) << c.Name;
+        EXPECT_TRUE(wb.Saved() == before) << c.Name;
+    }
+    // The destination right after the copied rows is outside them.
+    EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 1, 3, 4, 1, 0, 0, 0, 0); }), "(no error)");
+}
+
+// What an insertion would push past the sheet's last row or column refuses it whole.
+TEST(RowColEdits, InsertionsThatWouldPushThingsOffTheSheetAreRefused) {
+    const std::string tooMany = "Too many entries for this kind of record (65536 out of a maximum of 65535)";
+    const std::string tooManyCols = "Too many entries for this kind of record (256 out of a maximum of 255)";
+    struct TCase {
+        const char* Name;
+        std::function<void(TWorkSheet&)> Fill;
+        bool Columns;
+        std::string Message;
+    } cases[] = {
+        {"a cell in the last row", [](TWorkSheet& s) { s.Cells().SetValue(65535, 0, {1.0, -1, false}); }, false, tooMany},
+        {"a ROW record in the last row", [](TWorkSheet& s) { s.SetRowHeight(65535, 400); }, false, tooMany},
+        {"a merge down to the last row", [](TWorkSheet& s) { s.MergeCells(65534, 0, 65535, 1); }, false, tooMany},
+        {"a break above the last row", [](TWorkSheet& s) { s.HPageBreaks().AddBreak(65535); }, false, tooMany},
+        {"a cell in the last column", [](TWorkSheet& s) { s.Cells().SetValue(0, 255, {1.0, -1, false}); }, true, tooManyCols},
+        {"a merge out to the last column", [](TWorkSheet& s) { s.MergeCells(0, 254, 0, 255); }, true, tooManyCols},
+        {"a break left of the last column", [](TWorkSheet& s) { s.VPageBreaks().AddBreak(255); }, true, tooManyCols},
+        {"a width of the last column", [](TWorkSheet& s) { s.SetColWidth(255, 900); }, true, tooManyCols},
+    };
+    for (const TCase& c : cases) {
+        TBase wb;
+        c.Fill(wb.Sheet(0));
+        const TBytes before = wb.Saved();
+        EXPECT_EQ(MessageOf([&] {
+                      if (c.Columns) wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 0, 0, 1, 1);
+                      else wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 1, 1, 0, 0, 0, 0);
+                  }),
+                  c.Message)
+            << c.Name;
+        EXPECT_TRUE(wb.Saved() == before) << c.Name;
+    }
+    // LibreOffice writes one setting for the columns from its last used one to column 256:
+    // it stands for every further column and only loses what passes the end.
+    TOpened o;
+    Open(Fixture("lo_csv.xls"), o);
+    TWorkbook lo;
+    lo.LoadFromStream(&o.Workbook);
+    TWorkSheet& s = *lo.GetWorkSheets(0);
+    const Integer width4 = s.GetColWidth(4), rest = s.GetColWidth(255);
+    ASSERT_NE(width4, rest);
+    lo.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(s.GetColWidth(5), width4);
+    EXPECT_EQ(s.GetColWidth(255), rest);
+    SaveChecked(lo);
+}
+
+// The edit sequence of the round trip, with the formulas it must leave and the values
+// LibreOffice must calculate for them.
+struct TFormulaAfter {
+    Word Row, Col;
+    const char16_t* Before;
+    const char16_t* After;
+    const char* Csv;
+};
+const TFormulaAfter EditedFormulas[] = {
+    // Placed at rows 10-15 of column D; after the edits at rows 10-15 of column E.
+    {10, 3, u"=SUM(A1:A6)", u"=SUM(A1:A6)", "19"},
+    {11, 3, u"=A3*2", u"=#REF!*2", "#REF!"},
+    {12, 3, u"=B6+A1", u"=B6+A1", "61"},
+    {13, 3, u"='Other'!A2", u"='Other'!A2", "200"},
+    {14, 3, u"=SUM(B1:B3)", u"=SUM(B1:B3)", "40"},
+    {15, 3, u"=SUM($A$2:A4)", u"=SUM($A$3:A4)", "6"},
+};
+
+std::vector<std::vector<std::string>> CsvCells(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : Lines(csv)) {
+        rows.emplace_back();
+        std::size_t from = 0;
+        for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+            rows.back().push_back(line.substr(from, comma - from));
+        rows.back().push_back(line.substr(from));
+    }
+    return rows;
+}
+
+// Row 3 deleted, row 1 copied in after row 1, column B copied in before column C: cells,
+// formulas of both sheets, a merge and a column width follow.
+TEST(RowColEdits, EditsReadBackInXlrdAndLibreOffice) {
+    TBase wb;
+    TWorkSheet& data = wb.Sheet(0);
+    for (const TFormulaAfter& f : EditedFormulas) data.Cells().SetFormula(f.Row, f.Col, f.Before);
+    wb.Sheet(1).Cells().SetFormula(0, 1, u"='Data'!A4");
+    data.MergeCells(7, 0, 8, 1);
+    data.SetColWidth(3, 5000);
+    data.HPageBreaks().AddBreak(20);
+
+    wb.Book.DeleteRowsAndCols(0, 2, 1, 0, 0);
+    wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 1, 1, 0, 0, 0, 0);
+    wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 1, 1, 2, 1);
+
+    for (const TFormulaAfter& f : EditedFormulas)
+        EXPECT_EQ(U8(data.Cells().GetFormula(f.Row, 4)), U8(f.After)) << U8(f.Before);
+    EXPECT_EQ(U8(wb.Sheet(1).Cells().GetFormula(0, 1)), "='Data'!A4");
+    EXPECT_TRUE(data.HPageBreaks().HasPageBreak(20));
+
+    WriteFile(wb.Dir.Path() + "/edited.xls", wb.File.Others, SaveChecked(wb.Book));
+    const std::string facts = XlrdFull(wb.Dir.Path() + "/edited.xls");
+    const std::string expected[] = {
+        "C\t0\t0\t0\t2\t1\t", "C\t0\t1\t0\t2\t1\t", "C\t0\t2\t0\t2\t2\t", "C\t0\t3\t0\t2\t4\t",
+        "C\t0\t3\t2\t2\t40\t",  // the copied column
+        "C\t0\t6\t0\t1\ttext\t", "M\t0\t(7, 9, 0, 2)", "L\t0\t4\tw=5000",
+    };
+    for (const std::string& fact : expected) EXPECT_NE(facts.find(fact), std::string::npos) << fact;
+
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + wb.Dir.Path() +
+                                              "/profile --headless --convert-to csv --outdir " + wb.Dir.Path() +
+                                              "/out '" + wb.Dir.Path() + "/edited.xls' 2>&1");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const auto cells = CsvCells(ReadAll(wb.Dir.Path() + "/out/edited.csv"));
+    for (const TFormulaAfter& f : EditedFormulas) {
+        ASSERT_GT(cells.size(), f.Row);
+        ASSERT_GT(cells[f.Row].size(), 4u);
+        EXPECT_EQ(cells[f.Row][4], f.Csv) << U8(f.After);
+    }
+}
+
+}  // namespace
