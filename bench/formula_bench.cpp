@@ -1,12 +1,16 @@
 // 65,536 formulas, one per row of a sheet: printing them from tokens as a shared formula
-// expands into each cell (what reading a LibreOffice-made sheet costs per formula), and
-// encoding their texts (what assigning a formula to each cell costs).
+// expands into each cell, and encoding their texts; then the same through the workbook
+// model: GetFormula of every formula cell of a LibreOffice-made sheet (shared formulas,
+// made once in the temporary folder from a flat ODS) and AssignFormulaX of 65,536 formulas.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
+#include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/UBiffTokenArray.h"
+#include "spreadsheet/WOLE2Stream.h"
 #include "tests/spreadsheet/FormulaTestUtil.h"
 
 namespace {
@@ -51,6 +55,79 @@ void BM_EncodeFormulas(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_EncodeFormulas)->Unit(benchmark::kMillisecond);
+
+// Column D of every row: =SUM(A:C of the row)*2+IF(A>0,1,0), which LibreOffice writes as
+// shared formulas.
+const char* const kMakeSheet = R"PY(
+import os, subprocess, sys, tempfile
+out = sys.argv[1]
+d = tempfile.mkdtemp()
+rows = []
+for r in range(1, 65537):
+    rows.append('<table:table-row><table:table-cell office:value-type="float" office:value="%d"/>'
+                '<table:table-cell office:value-type="float" office:value="%d"/>'
+                '<table:table-cell office:value-type="float" office:value="1"/>'
+                '<table:table-cell table:formula="of:=SUM([.A%d:.C%d])*2+IF([.A%d]&gt;0;1;0)"/>'
+                '</table:table-row>' % (r, 2 * r, r, r, r))
+doc = ('<?xml version="1.0" encoding="UTF-8"?>'
+       '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+       'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+       'xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" '
+       'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
+       '<office:body><office:spreadsheet><table:table table:name="Data">'
+       + ''.join(rows) + '</table:table></office:spreadsheet></office:body></office:document>')
+src = os.path.join(d, 'formulas.fods')
+open(src, 'w').write(doc)
+subprocess.check_call(['/usr/bin/soffice', '-env:UserInstallation=file://' + d + '/profile', '--headless',
+                       '--convert-to', 'xls', '--outdir', d, src], stdout=subprocess.DEVNULL)
+os.rename(os.path.join(d, 'formulas.xls'), out)
+)PY";
+
+bool LoadWorkbook(const std::string& path, TWorkbook& wb) {
+    if (path.empty()) return false;
+    TOle2Storage doc(path, Ole2_Read);
+    TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
+    TMemoryStream m;
+    m.LoadFromStream(&ws);
+    wb.LoadFromStream(&m);
+    return true;
+}
+
+void BM_GetFormulaOfLibreOfficeSheet(benchmark::State& state) {
+    TWorkbook wb;
+    if (!LoadWorkbook(zvbench::MadeOnce("zv_bench_formulas_lo.xls", kMakeSheet), wb)) {
+        state.SkipWithError("LibreOffice could not make the workbook");
+        return;
+    }
+    TCells& cells = wb.GetWorkSheets(0)->Cells();
+    if (cells.GetFormula(kRows - 1, 3).empty()) {
+        state.SkipWithError("the sheet lacks its formulas");
+        return;
+    }
+    for (auto _ : state)
+        for (int row = 0; row < kRows; ++row) benchmark::DoNotOptimize(cells.GetFormula(row, 3));
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GetFormulaOfLibreOfficeSheet)->Unit(benchmark::kMillisecond);
+
+void BM_AssignFormulaX(benchmark::State& state) {
+    TWorkbook wb;
+    if (!LoadWorkbook(zvbench::MadeOnce("zv_bench_formulas_lo.xls", kMakeSheet), wb)) {
+        state.SkipWithError("LibreOffice could not make the workbook");
+        return;
+    }
+    std::vector<WideString> texts;
+    for (int row = 0; row < kRows; ++row) {
+        const std::string r = std::to_string(row + 1);
+        const std::string t = "=SUM(A" + r + ":C" + r + ")*2+B" + r + "-IF(D" + r + ">0,\"yes\",\"no\")";
+        texts.push_back(WideString(t.begin(), t.end()));
+    }
+    TCells& cells = wb.GetWorkSheets(0)->Cells();
+    for (auto _ : state)
+        for (int row = 0; row < kRows; ++row) cells.AssignFormulaX(row, 5, texts[std::size_t(row)], double(row));
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_AssignFormulaX)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
