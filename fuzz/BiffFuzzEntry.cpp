@@ -146,8 +146,9 @@ void WalkRecords(TStream* stream) {
     kept.clear();
 }
 
-// Loads the workbook model, reads every cell and format, saves it, and loads what it saved;
-// the size computed without a stream must be what the save writes.
+// Loads the workbook model, reads every cell, format and formula, copies and deletes rows and
+// columns, saves it, and loads what it saved; the size computed without a stream must be what
+// the save writes.
 void ExerciseModel(TStream* stream) {
     TWorkbook wb;
     try {
@@ -165,7 +166,20 @@ void ExerciseModel(TStream* stream) {
                 for (int c = used.Left; c <= used.Right; ++c) {
                     TBiffCellValue v;
                     ws->Cells().GetValue(r, c, v);
+                    if (!v.IsFormula) continue;
+                    try {
+                        ws->Cells().GetFormula(r, c);
+                    } catch (const Exception&) {
+                    }
                 }
+        }
+        // Row and column edits move every formula's tokens; refused edits leave the model whole.
+        if (wb.SheetCount() > 0 && wb.IsWorksheet(0)) {
+            try {
+                wb.InsertAndCopyRowsAndCols(0, 0, 1, 3, 1, 0, 1, 2, 1);
+                wb.DeleteRowsAndCols(0, 1, 1, 0, 1);
+            } catch (const Exception&) {
+            }
         }
         const Int64 predicted = wb.TotalSize();
         TMemoryStream out;

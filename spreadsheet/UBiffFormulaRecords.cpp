@@ -137,6 +137,28 @@ bool TShrFmlaRecordList::Find(Cardinal key, int& index) {
     });
 }
 
+// ---- ARRAY ------------------------------------------------------------------------------
+
+TArrayRecord::TArrayRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+    RequireSize(14);
+    RequireSize(14 + std::size_t(GetWordAt(12)));
+}
+
+void TArrayRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                            const TSheetInfo& sheetInfo) {
+    std::vector<Byte> b = data_;
+    ::ArrangeInsertRowsAndCols(b, 14, 14 + GetWordAt(12), rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false);
+    if (sheetInfo.InsertSheet == sheetInfo.FormulaSheet) MoveRangeHeader(b, rowPos, rowCount, colPos, colCount);
+    SetData(std::move(b));
+}
+
+void TArrayRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
+    std::vector<Byte> b = data_;
+    ::ArrangeInsertRowsAndCols(b, 14, 14 + GetWordAt(12), 0, 0, rowOffset, 0, 0, colOffset, TSheetInfo{}, true);
+    MoveRangeHeader(b, 0, rowOffset, 0, colOffset);
+    SetData(std::move(b));
+}
+
 // ---- TABLE ------------------------------------------------------------------------------
 
 TTableRecord::TTableRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
@@ -144,13 +166,19 @@ TTableRecord::TTableRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, st
     SetByteAt(6, GetByteAt(6) | 0x03);  // always calculate, calculate on open
 }
 
+void MoveRangeHeader(std::vector<Byte>& b, Integer rowFrom, Integer rowDelta, Integer colFrom, Integer colDelta) {
+    std::vector<Byte> moved = b;
+    for (std::size_t at : {0, 2})
+        if (GetWord(b, at) != 0xFFFF && GetWord(b, at) >= rowFrom) IncWord(moved, at, rowDelta, 65535);
+    for (std::size_t at : {4, 5})
+        if (b.at(at) != 0xFF && b[at] >= colFrom) IncByte(moved, at, colDelta, 255);
+    b = std::move(moved);
+}
+
 void TTableRecord::Move(Integer rowFrom, Integer rowDelta, Integer colFrom, Integer colDelta) {
     // Checked first, written after: a range pushed out of the sheet changes nothing.
     std::vector<Byte> b = data_;
-    for (std::size_t at : {0, 2})
-        if (GetWordAt(at) != 0xFFFF && GetWordAt(at) >= rowFrom) IncWord(b, at, rowDelta, 65535);
-    for (std::size_t at : {4, 5})
-        if (GetByteAt(at) != 0xFF && GetByteAt(at) >= colFrom) IncByte(b, at, colDelta, 255);
+    MoveRangeHeader(b, rowFrom, rowDelta, colFrom, colDelta);
     for (std::size_t at : {8, 12}) {
         Integer row = GetWordAt(at), col = GetWordAt(at + 2);
         bool out = false;
@@ -228,8 +256,8 @@ TFormulaRecord::TFormulaRecord(Word row, Word column, Word xf, const std::vector
 
 TFormulaRecord::~TFormulaRecord() = default;
 
-const TBaseRecord* TFormulaRecord::ArrayRecord() const {
-    return Follower() && Follower()->Id() == BiffIds::ARRAY ? Follower() : nullptr;
+TArrayRecord* TFormulaRecord::ArrayRecord() const {
+    return Follower() && Follower()->Id() == BiffIds::ARRAY ? static_cast<TArrayRecord*>(Follower()) : nullptr;
 }
 
 TTableRecord* TFormulaRecord::TableRecord() const {
@@ -287,6 +315,13 @@ void TFormulaRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, 
     std::vector<Byte> body = Walked(data_, [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
         ::ArrangeInsertRowsAndCols(d, a, b, rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false);
     });
+    if (ArrayRecord()) {
+        try {
+            ArrayRecord()->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+        } catch (const ETokenException& e) {
+            RaiseWorkbook(BiffFormulaMessages::ErrBadFormula, GetRow() + 1, GetColumn() + 1, e.Token);
+        }
+    }
     const bool ownSheet = sheetInfo.InsertSheet == sheetInfo.FormulaSheet;
     if (TableRecord() && ownSheet) TableRecord()->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount);
     TakeTokens(std::move(body));
@@ -297,6 +332,13 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset
     std::vector<Byte> body = Walked(data_, [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
         ::ArrangeInsertRowsAndCols(d, a, b, 0, 0, rowOffset, 0, 0, colOffset, TSheetInfo{}, true);
     });
+    if (ArrayRecord()) {
+        try {
+            ArrayRecord()->ArrangeCopyRowsAndCols(rowOffset, colOffset);
+        } catch (const ETokenException& e) {
+            RaiseWorkbook(BiffFormulaMessages::ErrBadFormula, GetRow() + 1, GetColumn() + 1, e.Token);
+        }
+    }
     if (TableRecord()) TableRecord()->ArrangeCopyRowsAndCols(rowOffset, colOffset);
     TakeTokens(std::move(body));
     TCellRecord::ArrangeCopyRowsAndCols(rowOffset, colOffset);

@@ -85,14 +85,25 @@ private:
     bool sorted_ = true;
 };
 
-// ARRAY (0x0221): the range of an array formula and its tokens; kept by the master cell.
+// The cell range at the start of an ARRAY or TABLE body: 16-bit first and last row at 0
+// and 2, 8-bit first and last column at 4 and 5. Lines at or after rowFrom (colFrom) grow by
+// the delta; one pushed off the sheet raises ErrTooManyEntries and changes nothing.
+void MoveRangeHeader(std::vector<Byte>& body, Integer rowFrom, Integer rowDelta, Integer colFrom, Integer colDelta);
+
+// ARRAY (0x0221): the range of an array formula, options, and its tokens (length at 12,
+// tokens from 14); kept by the master cell.
 class TArrayRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TArrayRecord)
-    using TBaseRecord::TBaseRecord;
+    TArrayRecord(Word id, std::vector<Byte> body);  // needs the tokens it announces
+    // The range and the references move with the cells; a token the walk cannot pass raises
+    // ETokenException and changes nothing.
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo);
+    void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
 };
 
-// TABLE (0x0236): the range of a data table (16-bit rows at 0 and 2, 8-bit columns at 4 and
-// 5), options at 6, the row input cell (8, 10) and the column input cell (12, 14).
+// TABLE (0x0236): the range of a data table, options at 6, the row input cell (8, 10) and
+// the column input cell (12, 14).
 class TTableRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TTableRecord)
     TTableRecord(Word id, std::vector<Byte> body);  // needs 16 bytes; marks it to calculate
@@ -124,7 +135,7 @@ class TFormulaRecord : public TCellRecord {
 
     // The ARRAY or TABLE record that follows the formula in the stream (its follower).
     void SetArrayRecord(std::unique_ptr<TBaseRecord> record) { AddFollower(std::move(record)); }
-    const TBaseRecord* ArrayRecord() const;
+    TArrayRecord* ArrayRecord() const;
     TTableRecord* TableRecord() const;
     // The STRING record of a text result: its text becomes the cached value.
     void SetStringRecord(std::unique_ptr<TBaseRecord> record);

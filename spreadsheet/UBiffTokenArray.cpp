@@ -124,7 +124,8 @@ void MoveReference(std::vector<Byte>& w, std::size_t pos, bool area, bool threeD
     }
 }
 
-// The table formula's own input cell moves with the sheet; it has no error form.
+// The cell a tExp or tTbl names (the master of its formula) moves with the sheet; it has no
+// error form.
 void MoveTable(std::vector<Byte>& w, std::size_t pos, const TWalk& p) {
     const TSheetInfo& info = *p.Info;
     if (info.InsertSheet != info.FormulaSheet || p.SharedRow > 0 || p.SharedCol > 0 || p.SheetMode) return;
@@ -170,6 +171,7 @@ void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWa
             case 0x21: length = 3; break;
             case 0x22: length = 4; break;
             case 0x1F: length = 9; break;
+            case 0x01:  // tExp: the master cell of an array or shared formula
             case 0x02: length = 5; break;
             case 0x29: length = 3; break;  // tMemFunc: its sub-expression's tokens follow and are walked
             case 0x20: length = 8; break;
@@ -198,7 +200,7 @@ void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWa
             }
         }
         v.Need(pos, length, raw);
-        if (id == 0x02) MoveTable(w, pos, p);
+        if (id == 0x01 || id == 0x02) MoveTable(w, pos, p);
         if (ref) MoveReference(w, pos, area, threeD, p);
         pos += length;
     }

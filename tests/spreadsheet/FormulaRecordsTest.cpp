@@ -71,9 +71,9 @@ TEST(NameRecord, TokensMoveAndFaultsNameTheName) {
     name->ArrangeInsertRowsAndCols(2, 3, 0, 0, info);
     EXPECT_EQ(name->GetR1(), 7);
     EXPECT_EQ(name->GetR2(), 12);
-    auto bad = NameOf(NameBody("Bad", 0, formulatest::FromHex("01 00 00 00 00")));
+    auto bad = NameOf(NameBody("Bad", 0, formulatest::FromHex("26 00 00 00 00 00 00")));
     EXPECT_EQ(formulatest::MessageOf([&] { bad->ArrangeInsertRowsAndCols(2, 3, 0, 0, info); }),
-              "Error in Worksheet name: \"Bad\". Token Id: 0x 1");
+              "Error in Worksheet name: \"Bad\". Token Id: 0x26");
 }
 
 TEST(NameRecord, FollowsItsSheet) {

@@ -240,7 +240,7 @@ TEST(RecordSaving, WritesRecordsAsHeld) {
     // A deep copy is the same record, CONTINUE chain and follower included.
     TBytes formula = Zeros(22);
     formula[14] = 2;  // calculate on open, which a loaded formula always gets
-    const TBytes withArray = Concat({Rec(BiffIds::FORMULA, formula), Rec(BiffIds::ARRAY, {7, 7}),
+    const TBytes withArray = Concat({Rec(BiffIds::FORMULA, formula), Rec(BiffIds::ARRAY, Zeros(14)),
                                      Rec(BiffIds::CONTINUE, {8})});
     auto f = Next(StreamOf(withArray).get());
     EXPECT_EQ(Saved(*f), withArray);

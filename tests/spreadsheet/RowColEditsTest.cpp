@@ -122,6 +122,27 @@ TEST(RowColEdits, InsertionsThatWouldPushThingsOffTheSheetAreRefused) {
     SaveChecked(lo);
 }
 
+// An array formula's cells point at their master cell, whose ARRAY record holds the range and
+// the tokens: all of them move together.
+TEST(RowColEdits, ArrayFormulasMoveWhole) {
+    TOpened o;
+    Open(Fixture("lo_formulas.xls"), o);
+    TWorkbook wb;
+    wb.LoadFromStream(&o.Workbook);
+    auto cells = [&]() -> TCells& { return wb.GetWorkSheets(0)->Cells(); };
+    ASSERT_EQ(U8(cells().GetFormula(1, 3)), "{=A1:A2*10}");
+    wb.InsertAndCopyRowsAndCols(0, 40, 40, 0, 1, 0, 0, 0, 0);  // an empty row copied in at the top
+    wb.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 30, 30, 0, 1);  // and an empty column at the left
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(U8(cells().GetFormula(1, 4)), "{=B2:B3*10}");
+        EXPECT_EQ(U8(cells().GetFormula(2, 4)), "{=B2:B3*10}");
+        EXPECT_EQ(U8(cells().GetFormula(1, 2)), "=B2*2");
+        TBytes bytes = SaveChecked(wb);
+        auto s = StreamOf(bytes);
+        wb.LoadFromStream(s.get());
+    }
+}
+
 // The edit sequence of the round trip, with the formulas it must leave and the values
 // LibreOffice must calculate for them.
 struct TFormulaAfter {

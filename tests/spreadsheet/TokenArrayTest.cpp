@@ -78,17 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ShiftReferences, TokensTheWalkCannotPassLeaveTheArrayAsItWas) {
     TFakeContext ctx;
-    // tRef A6, then a tExp: the reference must not move when the walk gives up.
-    TBytes data = WithLength(FromHex("24 05 00 00 C0 01 00 00 00 00 03"));
+    // tRef A6, then a tMemArea: the reference must not move when the walk gives up.
+    TBytes data = WithLength(FromHex("24 05 00 00 C0 26 00 00 00 00 00 00 03"));
     const TBytes before = data;
     try {
         ArrangeInsertRowsAndCols(data, 2, data.size(), 5, 2, 0, 0, 0, 0, InfoOf(ctx, 0, 0), true);
         ADD_FAILURE() << "no exception";
     } catch (const ETokenException& e) {
-        EXPECT_EQ(e.Token, 1);
-        EXPECT_EQ(std::string(e.Message()), "Error reading formula, Token Id: 0x 1 is not supported");
+        EXPECT_EQ(e.Token, 0x26);
+        EXPECT_EQ(std::string(e.Message()), "Error reading formula, Token Id: 0x26 is not supported");
     }
     EXPECT_EQ(data, before);
+    // A tExp names its master cell, which moves with the rows like any cell.
+    TBytes exp = WithLength(FromHex("01 05 00 03 00"));
+    ArrangeInsertRowsAndCols(exp, 2, exp.size(), 5, 2, 0, 0, 0, 0, InfoOf(ctx, 0, 0), true);
+    EXPECT_EQ(exp, WithLength(FromHex("01 07 00 03 00")));
     for (const char* tokens : {"26 00 00 00 00 00 00", "18", "00", "24 05 00 00", "17 09 00 41", "19 04 03 00 00 00"}) {
         TBytes d = WithLength(FromHex(tokens));
         EXPECT_THROW(ArrangeInsertRowsAndCols(d, 2, d.size(), 5, 2, 0, 0, 0, 0, InfoOf(ctx, 0, 0), true),
