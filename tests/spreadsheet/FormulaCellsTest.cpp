@@ -12,6 +12,7 @@
 
 using namespace bifftest;
 using formulatest::Normalised;
+using formulatest::MessageOf;
 using formulatest::U8;
 
 namespace {
@@ -37,15 +38,6 @@ TBytes Slice(const TBytes& b, std::size_t at, std::size_t n) {
 }
 
 TFormulaRecord& AsFormula(TBaseRecord& r) { return dynamic_cast<TFormulaRecord&>(r); }
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no error)";
-}
 
 struct TResultCase {
     const char* Name;

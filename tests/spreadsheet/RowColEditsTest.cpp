@@ -10,18 +10,10 @@
 #include "WorkbookTestUtil.h"
 
 using namespace bifftest;
+using formulatest::MessageOf;
 using formulatest::U8;
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no error)";
-}
 
 // A two-sheet workbook by python3-xlwt: Data holds 1..6 in A1:A6, 10..60 in B1:B6 and a text
 // in A7; Other holds 100..600 in A1:A6.
@@ -73,7 +65,7 @@ TEST(RowColEdits, ArgumentsAreCheckedBeforeAnythingChanges) {
         EXPECT_TRUE(wb.Saved() == before) << c.Name;
     }
     // The destination right after the copied rows is outside them.
-    EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 1, 3, 4, 1, 0, 0, 0, 0); }), "(no error)");
+    EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 1, 3, 4, 1, 0, 0, 0, 0); }), "");
 }
 
 // What an insertion would push past the sheet's last row or column refuses it whole.
