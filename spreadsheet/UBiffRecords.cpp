@@ -143,6 +143,17 @@ TSheetInfo TWorkbook::SheetInfo(Integer insertSheet, Integer formulaSheet) {
     return info;
 }
 
+void TWorkbook::CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount) {
+    for (int i = 0; i < sheets_.Count(); ++i)
+        if (const TWorkSheet* ws = GetWorkSheets(i))
+            ws->Cells().Cells().CheckArrange(rowPos, rowCount, colPos, colCount, SheetInfo(sheet, i));
+    const TNameRecordList& names = globals_.Names();
+    for (int i = 0; i < names.Count(); ++i) {
+        std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(names.Items(i));
+        static_cast<TNameRecord&>(*copy).ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, SheetInfo(sheet, -1));
+    }
+}
+
 void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Integer lastRow, Integer destRow,
                                          Integer rowCount, Integer firstCol, Integer lastCol, Integer destCol,
                                          Integer colCount) {
@@ -155,6 +166,7 @@ void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Intege
         RaiseWorkbook(ErrInvalidCopyArgs);
     CheckSheet(sheet);
     const Integer rows = rowCount * (lastRow - firstRow + 1), cols = colCount * (lastCol - firstCol + 1);
+    CheckFormulaMoves(sheet, destRow, rows, destCol, cols);
     // The sheet itself first: it refuses before anything moves.
     sheets_.GetItems(sheet)->InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rowCount, firstCol, lastCol,
                                                       destCol, colCount, SheetInfo(sheet, sheet));
@@ -170,6 +182,7 @@ void TWorkbook::DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, 
     // Lines past the sheet's end are none to delete.
     rowCount = std::clamp(rowCount, 0, 65535 - std::max(row, 0));
     colCount = std::clamp(colCount, 0, 256 - std::max(col, 0));
+    CheckFormulaMoves(sheet, row, -rowCount, col, -colCount);
     sheets_.GetItems(sheet)->DeleteRowsAndCols(row, rowCount, col, colCount, SheetInfo(sheet, sheet));
     for (int i = 0; i < sheets_.Count(); ++i)
         if (i != sheet) sheets_.GetItems(i)->ArrangeInsertRowsAndCols(row, -rowCount, col, -colCount, SheetInfo(sheet, i));

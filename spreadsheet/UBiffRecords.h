@@ -50,6 +50,8 @@ public:
 
 private:
     TSheetInfo SheetInfo(Integer insertSheet, Integer formulaSheet);
+    // Raises what moving the formulas and names would raise, before anything moves.
+    void CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount);
     void Clear();
     void FixBoundSheetsOffset();
     void CheckSheet(Integer index) const;

@@ -97,6 +97,22 @@ void TCellList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integ
     for (int r = 0; r < Count(); ++r) Row(r)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
+void TCellList::CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                             const TSheetInfo& sheetInfo) const {
+    const bool ownSheet = sheetInfo.InsertSheet == sheetInfo.FormulaSheet;
+    auto deleted = [](Integer v, Integer pos, Integer count) { return count < 0 && v >= pos && v < pos - count; };
+    for (int r = 0; r < Count(); ++r) {
+        if (ownSheet && deleted(r, rowPos, rowCount)) continue;
+        TCellRecordList* list = Row(r);
+        for (int i = 0; i < list->Count(); ++i) {
+            const TCellRecord* cell = list->Items(i);
+            if (cell->Id() != BiffIds::FORMULA || (ownSheet && deleted(cell->GetColumn(), colPos, colCount))) continue;
+            std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(cell);
+            static_cast<TCellRecord&>(*copy).ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+        }
+    }
+}
+
 WideString TCellList::GetName(Integer externSheet, Word index) {
     const TNameRecordList& names = globals_->Names();
     auto defined = [&](Word i) {

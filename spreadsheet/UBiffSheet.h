@@ -35,6 +35,10 @@ public:
     // formula's references with them.
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo);
+    // Raises what ArrangeInsertRowsAndCols would raise for a formula, changing nothing;
+    // formulas in the rows and columns that a negative count deletes are not asked.
+    void CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                      const TSheetInfo& sheetInfo) const;
 
     WideString GetName(Integer externSheet, Word index) override;
     WideString GetSheetName(Word externSheet) override;

@@ -123,6 +123,15 @@ TEST(RowColEdits, ArrayFormulasMoveWhole) {
     wb.LoadFromStream(&o.Workbook);
     auto cells = [&]() -> TCells& { return wb.GetWorkSheets(0)->Cells(); };
     ASSERT_EQ(U8(cells().GetFormula(1, 3)), "{=A1:A2*10}");
+    // Deleting the master's row would leave the other cell of the array pointing nowhere:
+    // refused before anything moves.
+    TMemoryStream before;
+    wb.SaveToStream(&before);
+    EXPECT_EQ(MessageOf([&] { wb.DeleteRowsAndCols(0, 0, 1, 0, 0); }),
+              "Formula at Row 2, column 4 is not supported. Token Id: 0x 1");
+    TMemoryStream after;
+    wb.SaveToStream(&after);
+    EXPECT_TRUE(after.Bytes() == before.Bytes());
     wb.InsertAndCopyRowsAndCols(0, 40, 40, 0, 1, 0, 0, 0, 0);  // an empty row copied in at the top
     wb.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 30, 30, 0, 1);  // and an empty column at the left
     for (int pass = 0; pass < 2; ++pass) {
