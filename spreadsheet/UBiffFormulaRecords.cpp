@@ -344,6 +344,12 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset
     TCellRecord::ArrangeCopyRowsAndCols(rowOffset, colOffset);
 }
 
+void TFormulaRecord::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
+    TakeTokens(Walked(data_, [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
+        ::ArrangeInsertSheets(d, a, b, sheetInfo);
+    }));
+}
+
 void TFormulaRecord::SaveToStream(TStream* stream) {
     TBaseRecord::SaveToStream(stream);  // with its ARRAY or TABLE record
     if (string_) string_->TBaseRecord::SaveToStream(stream);

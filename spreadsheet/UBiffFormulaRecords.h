@@ -148,6 +148,9 @@ class TFormulaRecord : public TCellRecord {
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo) override;
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) override;
+    // On a copied sheet: 3-D references to the source (the formula sheet) point at the copy
+    // (the insertion sheet).
+    void ArrangeCopySheet(const TSheetInfo& sheetInfo);
 
     void SaveToStream(TStream* stream) override;
     Int64 TotalSize() const override;

@@ -123,6 +123,10 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
     globals_.InsertSheets(copyFrom, beforeSheet, source ? globals_.GetSheetOptionFlags(copyFrom) : Word(0),
                           WideString(u"Sheet"), Byte(count));
     for (auto& c : copies) sheets_.Insert(beforeSheet, c.release());
+    if (!source) return;
+    // The source's index after the insertion; the copies stand at beforeSheet onwards.
+    const Integer from = copyFrom >= beforeSheet ? copyFrom + count : copyFrom;
+    for (int k = 0; k < count; ++k) sheets_.GetItems(beforeSheet + k)->ArrangeCopySheet(SheetInfo(beforeSheet + k, from));
 }
 
 void TWorkbook::DeleteSheets(Integer first, Integer count) {

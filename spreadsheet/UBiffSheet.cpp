@@ -957,6 +957,16 @@ void TWorkSheet::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Inte
     cells_.Cells().ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
+void TWorkSheet::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
+    TCellList& cells = cells_.Cells();
+    for (int r = 0; r < cells.Count(); ++r) {
+        TCellRecordList* list = cells.Row(r);
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->Id() == BiffIds::FORMULA)
+                static_cast<TFormulaRecord*>(list->Items(i))->ArrangeCopySheet(sheetInfo);
+    }
+}
+
 // ---- Worksheet settings -----------------------------------------------------------------
 Integer TWorkSheet::GetColWidth(Integer column) const {
     CheckColumn(column);

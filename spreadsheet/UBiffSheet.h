@@ -158,6 +158,8 @@ public:
     // Rows and columns inserted (deleted) in another sheet: references to it follow.
     virtual void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                           const TSheetInfo& sheetInfo) {}
+    // This sheet is a new copy: its references to the source sheet point at itself.
+    virtual void ArrangeCopySheet(const TSheetInfo& sheetInfo) {}
 
 protected:
     virtual TSheet* DoCopyTo() const = 0;
@@ -249,6 +251,7 @@ public:
                            const TSheetInfo& sheetInfo) override;
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo) override;
+    void ArrangeCopySheet(const TSheetInfo& sheetInfo) override;
 
     TCells& Cells() { return cells_; }
     const TCells& Cells() const { return cells_; }

@@ -144,6 +144,23 @@ TEST(RowColEdits, ArrayFormulasMoveWhole) {
     }
 }
 
+// A copied sheet's references to its source point at the copy; other sheets' references
+// keep their sheets wherever the copies go in.
+TEST(RowColEdits, CopiedSheetsReferToThemselves) {
+    for (Integer before : {0, 2}) {
+        TBase wb;
+        wb.Sheet(1).Cells().SetFormula(0, 1, u"='Other'!A2*2");
+        wb.Sheet(0).Cells().SetFormula(0, 3, u"='Other'!A1");
+        wb.Book.InsertSheets(1, before, 1);
+        const Integer copy = before, data = before == 0 ? 1 : 0, other = before == 0 ? 2 : 1;
+        const std::string name = U8(wb.Book.Globals().GetSheetName(copy));
+        EXPECT_EQ(U8(wb.Sheet(copy).Cells().GetFormula(0, 1)), "='" + name + "'!A2*2") << before;
+        EXPECT_EQ(U8(wb.Sheet(other).Cells().GetFormula(0, 1)), "='Other'!A2*2") << before;
+        EXPECT_EQ(U8(wb.Sheet(data).Cells().GetFormula(0, 3)), "='Other'!A1") << before;
+        SaveChecked(wb.Book);
+    }
+}
+
 // The edit sequence of the round trip, with the formulas it must leave and the values
 // LibreOffice must calculate for them.
 struct TFormulaAfter {
