@@ -142,6 +142,8 @@ WideString TReferences::GetSheetName(Word index, const TSheetNameOf& localName) 
     const TExternRef& e = ExternRef(index);
     if (e.SupBook >= supBooks_.Count()) RaiseWorkbook(ErrExcelInvalid);
     const auto* book = static_cast<const TSupBookRecord*>(supBooks_.Items(e.SupBook));
+    // A deleted sheet: without a prefix the reference would read as one to the formula's own.
+    if (book->IsLocal() && (e.FirstSheet == 0xFFFF || e.LastSheet == 0xFFFF)) return WideString(u"#REF!");
     WideString sheets = book->SheetName(e.FirstSheet, localName);
     if (e.LastSheet != e.FirstSheet) sheets += u":" + book->SheetName(e.LastSheet, localName);
     WideString text;

@@ -72,7 +72,8 @@ public:
     // raises ErrXlsIndexOutBounds with "Sheet Reference".
     Integer GetSheet(Word index) const;
     // The prefix a 3-D reference prints: 'Sheet1'!, 'Sheet1:Sheet3'!, 'C:\dir\[book.xls]Data'!,
-    // or nothing for a book without sheets (add-ins). Quotes in names are doubled.
+    // or nothing for a book without sheets (add-ins); #REF! for a deleted sheet of this
+    // workbook. Quotes in names are doubled.
     WideString GetSheetName(Word index, const TSheetNameOf& localName) const;
     // The name a tNameX token prints: the EXTERNNAME of the entry's book; for this workbook,
     // the defined name.

@@ -161,6 +161,15 @@ TEST(RowColEdits, CopiedSheetsReferToThemselves) {
     }
 }
 
+// References to a deleted sheet print as #REF!, not as references to the formula's own sheet.
+TEST(RowColEdits, ReferencesToDeletedSheetsPrintAsErrors) {
+    TBase wb;
+    wb.Sheet(0).Cells().SetFormula(0, 3, u"='Other'!A1+A1");
+    wb.Book.DeleteSheets(1, 1);
+    EXPECT_EQ(U8(wb.Sheet(0).Cells().GetFormula(0, 3)), "=#REF!A1+A1");
+    SaveChecked(wb.Book);
+}
+
 // The edit sequence of the round trip, with the formulas it must leave and the values
 // LibreOffice must calculate for them.
 struct TFormulaAfter {
