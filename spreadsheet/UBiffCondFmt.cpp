@@ -78,6 +78,18 @@ Int64 TCondFmt::TotalRangeSize(const TBiffCellRange& range) const {
     return list_->TotalSizeR(n) + list_->RepeatCountR(n) * conditions_.GetTotalSize();
 }
 
+void TCondFmt::ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
+                                        const TSheetInfo& sheetInfo) {
+    TRangeEntry::ArrangeInsertRowsAndCols(row, rowCount, col, colCount, sheetInfo);
+    if (list_->Count() == 0) return;
+    TRangeRec b = list_->Items(0);
+    for (int i = 1; i < list_->Count(); ++i) {
+        const TRangeRec& r = list_->Items(i);
+        b = TRangeRec{std::min(b.R1, r.R1), std::max(b.R2, r.R2), std::min(b.C1, r.C1), std::max(b.C2, r.C2)};
+    }
+    bounds_ = b;
+}
+
 TRangeEntry* TCondFmt::DoCopyTo() const {
     auto* copy = new TCondFmt;
     copy->options_ = options_;

@@ -32,6 +32,10 @@ public:
     Int64 TotalSize() const override;
     Int64 TotalRangeSize(const TBiffCellRange& range) const override;
     int ConditionCount() const { return conditions_.Count(); }
+    // The ranges move, and the bounding range written in the header follows them.
+    void ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
+                                  const TSheetInfo& sheetInfo) override;
+    TRangeRec Bounds() const { return bounds_; }
 
 protected:
     TRangeEntry* DoCopyTo() const override;

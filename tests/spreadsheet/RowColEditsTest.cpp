@@ -8,6 +8,7 @@
 
 #include "FormulaTestUtil.h"
 #include "WorkbookTestUtil.h"
+#include "spreadsheet/UBiffCondFmt.h"
 
 using namespace bifftest;
 using formulatest::MessageOf;
@@ -159,6 +160,27 @@ TEST(RowColEdits, CopiedSheetsReferToThemselves) {
         EXPECT_EQ(U8(wb.Sheet(data).Cells().GetFormula(0, 3)), "='Other'!A1") << before;
         SaveChecked(wb.Book);
     }
+}
+
+// A conditional format's ranges move with the rows, and so does the bounding range its
+// header carries.
+TEST(RowColEdits, ConditionalFormatsFollowTheRows) {
+    TOpened o;
+    Open(Fixture("lo_objects.xls"), o);
+    TWorkbook wb;
+    wb.LoadFromStream(&o.Workbook);
+    TCondFmt* format = nullptr;
+    int sheet = 0;
+    for (; sheet < wb.SheetCount() && !format; ++sheet)
+        if (TWorkSheet* ws = wb.GetWorkSheets(sheet))
+            for (int i = 0; i < ws->Ranges().Count() && !format; ++i) format = dynamic_cast<TCondFmt*>(ws->Ranges().Items(i));
+    ASSERT_TRUE(format);
+    const TRangeRec before = format->Bounds();
+    ASSERT_EQ(format->RangeValuesList().Items(0).R1, before.R1);
+    wb.InsertAndCopyRowsAndCols(sheet - 1, 300, 300, 0, 2, 0, 0, 0, 0);
+    EXPECT_EQ(format->Bounds(), (TRangeRec{Word(before.R1 + 2), Word(before.R2 + 2), before.C1, before.C2}));
+    EXPECT_EQ(format->RangeValuesList().Items(0).R1, before.R1 + 2);
+    SaveChecked(wb);
 }
 
 // References to a deleted sheet print as #REF!, not as references to the formula's own sheet.
