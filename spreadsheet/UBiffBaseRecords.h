@@ -70,6 +70,8 @@ public:
     std::unique_ptr<TBaseRecord> CopyTo() const { return CopyTo(this); }
     // Attaches a CONTINUE record (owned); a second one raises ErrInvalidContinue.
     void AddContinue(std::unique_ptr<TContinueRecord> record);
+    // Hands over the CONTINUE chain (none when there is none).
+    std::unique_ptr<TContinueRecord> DetachContinue() { return std::move(continue_); }
     // Keeps a record that belongs to this one; written after the CONTINUE chain.
     virtual void AddFollower(std::unique_ptr<TBaseRecord> record);
 

@@ -48,6 +48,8 @@ void TWorkbook::LoadFromStream(TStream* source) {
     // Sections are matched to the sheet directory by order; the two must agree.
     if (!globalsRead || globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
     globals_.SST().Sort();
+    // Pictures are held by pointer, so the store may take its search order now.
+    globals_.DrawingGroup().SortStore();
 }
 
 void TWorkbook::FixBoundSheetsOffset() {

@@ -680,7 +680,8 @@ std::vector<Byte> EmptyWorksheet() {
 const bool EmptyWorksheetRegistered = (RegisterResource("DREEMPTYWSHEET", RT_RCDATA, EmptyWorksheet()), true);
 }  // namespace
 
-TWorkSheet::TWorkSheet(TWorkbookGlobals* globals) : TSheet(globals), cells_(globals, &colInfo_) {}
+TWorkSheet::TWorkSheet(TWorkbookGlobals* globals)
+    : TSheet(globals), cells_(globals, &colInfo_), drawing_(globals ? &globals->DrawingGroup() : nullptr, globals) {}
 
 TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, TSST* sst) : TWorkSheet(globals) { LoadTemplate(sst); }
 
@@ -705,6 +706,7 @@ void TWorkSheet::Clear() {
     leading_.Clear();
     middle_.Clear();
     trailing_.Clear();
+    drawing_.Clear();
     colInfo_.Clear();
     defRowHeight_ = 255;
     defColWidth_ = DefColWidthAdapt * 10;
@@ -793,6 +795,11 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
             if (!lastFormula) RaiseWorkbook(ErrExcelInvalid);
             lastFormula->SetArrayRecord(std::move(r));
             break;
+        case BiffIds::MSODRAWING:
+            // The drawing reads its shapes' OBJ and TXO records itself and is written here.
+            drawing_.LoadFromStream(stream, std::move(r), sst);
+            target->Add(new TDrawingStandIn(&drawing_));
+            break;
         case BiffIds::EOF_: eof_.reset(static_cast<TEOFRecord*>(r.release())); break;
         case BiffIds::CODENAME: codeName_.reset(static_cast<TCodeNameRecord*>(r.release())); break;
         default:
@@ -839,7 +846,8 @@ Int64 TWorkSheet::Walk(TStream* stream, const TBiffCellRange* range) {
         if (stream) cells_.SaveToStream(stream);
         n += cells_.TotalSize();
     }
-    // Drawings and notes are kept as read, and written whole with a range too.
+    // The drawing is written where it was read (its stand-in), whole with a range too.
+    n += drawing_.TotalSize();
     list(middle_);
     list(trailing_);
     if (range) {
@@ -879,6 +887,10 @@ TSheet* TWorkSheet::DoCopyTo() const {
     copy->vBreaks_.CopyFrom(vBreaks_);
     copy->cells_.CopyFrom(cells_);
     copy->ranges_.CopyFrom(ranges_);
+    copy->drawing_.CopyFrom(drawing_);
+    for (TBaseRecordList* l : {&copy->leading_, &copy->middle_})
+        for (int i = 0; i < l->Count(); ++i)
+            if (auto* standIn = dynamic_cast<TDrawingStandIn*>(l->Items(i))) standIn->Retarget(&copy->drawing_);
     copy->defRowHeight_ = defRowHeight_;
     copy->defColWidth_ = defColWidth_;
     for (int i = 0; i < copy->leading_.Count(); ++i) copy->OfferToCache(copy->leading_.Items(i));

@@ -5,6 +5,7 @@
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffChart.h"
 #include "spreadsheet/UBiffColInfo.h"
+#include "spreadsheet/UBiffOdraw.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffPageBreaks.h"
 #include "spreadsheet/UBiffRangeRecords.h"
@@ -263,6 +264,8 @@ public:
     TBaseRecordList& TrailingRecords() { return trailing_; }
     Integer DefRowHeight() const { return defRowHeight_; }
     Integer DefColWidth() const { return defColWidth_; }
+    // Pictures, comment boxes and other shapes; row and column changes move them through it.
+    TDrawing& Drawing() { return drawing_; }
 
     // Settings; rows outside 0..65535 raise ErrInvalidRow, columns outside 0..255 ErrInvalidCol.
     Integer GetColWidth(Integer column) const;
@@ -299,6 +302,7 @@ private:
     TColInfoList colInfo_;
     TCells cells_;
     TRangeList ranges_;
+    TDrawing drawing_;
     Integer defRowHeight_ = 255;
     Integer defColWidth_ = DefColWidthAdapt * 10;
 };

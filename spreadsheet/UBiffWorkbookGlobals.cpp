@@ -102,7 +102,7 @@ void TWorkbookGlobals::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecor
         case BiffIds::EXTERNNAME:
         case 0x0223: references_.AddExternName(std::move(r)); break;
         case BiffIds::EXTERNSHEET: references_.AddExternRef(*r); break;
-        case BiffIds::MSODRAWINGGROUP: drawingGroup_.Add(r.release()); break;
+        case BiffIds::MSODRAWINGGROUP: drawingGroup_.LoadFromStream(stream, std::move(r)); break;
         default:
             if (id == BiffIds::PALETTE) palette_ = static_cast<TPaletteRecord*>(r.get());
             if (id == BiffIds::WINDOW1) window1_ = static_cast<TWindow1Record*>(r.get());
@@ -139,7 +139,7 @@ void TWorkbookGlobals::SaveRangeToStream(TStream* stream, Integer sheetIndex, co
 
 Int64 TWorkbookGlobals::TotalSize() const {
     return TBaseSection::TotalSize() + sst_.TotalSize() + boundSheets_.TotalSize() + others_.GetTotalSize() +
-           references_.TotalSize() + names_.GetTotalSize() + drawingGroup_.GetTotalSize() + xf_.GetTotalSize() +
+           references_.TotalSize() + names_.GetTotalSize() + drawingGroup_.TotalSize() + xf_.GetTotalSize() +
            fonts_.GetTotalSize() + formats_.GetTotalSize();
 }
 

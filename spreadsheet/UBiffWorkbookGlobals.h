@@ -3,6 +3,7 @@
 // number and cell formats, the palette, the window settings and the shared strings; every
 // record it does not interpret is kept in file order and written back.
 #include "spreadsheet/UBiffFormulaRecords.h"
+#include "spreadsheet/UBiffOdraw.h"
 #include "spreadsheet/UBiffReferences.h"
 #include "spreadsheet/UBiffSST.h"
 #include "spreadsheet/UBiffSections.h"
@@ -79,6 +80,7 @@ public:
     TNameRecordList& Names() { return names_; }
     const TNameRecordList& Names() const { return names_; }
     bool HasMacros() const { return hasMacros_; }
+    TDrawingGroup& DrawingGroup() { return drawingGroup_; }
     WideString CodeName() const { return codeName_; }
     TDreFormat GetFormat(int xf) const;
 
@@ -88,7 +90,7 @@ private:
     TBaseRecordList others_;
     TReferences references_;
     TNameRecordList names_;
-    TBaseRecordList drawingGroup_;  // kept as read until drawings are read
+    TDrawingGroup drawingGroup_;
     TXFRecordList xf_;
     TFontRecordList fonts_;
     TFormatRecordList formats_;

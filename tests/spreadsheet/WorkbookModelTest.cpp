@@ -278,8 +278,11 @@ TEST(WorkbookModel, StreamShapesThatAreRefused) {
 TEST(WorkbookModel, EmbeddedChartAndUnknownRecordsWrittenBackAsRead) {
     const TBytes obj = Rec(BiffIds::OBJ, {0x15, 0, 0x12, 0, 5, 0, 1, 0, 0x11, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     const TBytes chart = Concat({Bof(0x0020), Rec(0x1001, {1, 0}), Rec(0x1033, {}), Rec(0x1034, {}), Eof()});
+    // A drawing whose one shape ends in its client data: the OBJ and its chart follow.
+    const TBytes drawing = {0x0F, 0, 0x02, 0xF0, 16, 0, 0, 0, 0x0F, 0, 0x04, 0xF0, 8, 0, 0, 0,
+                            0,    0, 0x11, 0xF0, 0,  0, 0, 0};
     const TBytes sheet = Concat({Bof(0x0010), Rec(0x0999, {1, 2, 3}), Dimensions(0, 1, 0, 1), Row(0, 0, 1),
-                                 Number(0, 0, 4), Rec(BiffIds::MSODRAWING, {9, 9, 9, 9}), obj, chart,
+                                 Number(0, 0, 4), Rec(BiffIds::MSODRAWING, drawing), obj, chart,
                                  Window2(), Rec(0x0998, {7}), Eof()});
     const TBytes globals = Globals({"A"});
     auto wb = Load(Concat({globals, sheet}));
