@@ -577,7 +577,6 @@ TOdrawSPRecord::~TOdrawSPRecord() {
 
 TOdrawRecord* TOdrawSPRecord::DoCopyTo(TOdrawDwgCache* dwg, Integer rowOffset, Integer colOffset) {
     auto* copy = static_cast<TOdrawSPRecord*>(TOdrawDataRecord::DoCopyTo(dwg, rowOffset, colOffset));
-    if (dwg && dwg->ShapeCache) dwg->ShapeCache->Add(copy);
     if (auto* shape = dynamic_cast<TOdrawSpContainerRecord*>(copy->ParentRecord)) shape->ShapeRecord = copy;
     if (dwg == DrawingCache && dwg && dwg->DgRecord) copy->Set32(0, dwg->DgRecord->IncMaxShapeId());
     return copy;
@@ -665,7 +664,6 @@ bool TOdrawClientAnchorRecord::AllowDelete(Integer firstRow, Integer lastRow, In
 
 TOdrawRecord* TOdrawClientAnchorRecord::DoCopyTo(TOdrawDwgCache* dwg, Integer rowOffset, Integer colOffset) {
     auto* copy = static_cast<TOdrawClientAnchorRecord*>(TOdrawDataRecord::DoCopyTo(dwg, rowOffset, colOffset));
-    if (dwg && dwg->AnchorCache) dwg->AnchorCache->Add(copy);
     if (auto* shape = dynamic_cast<TOdrawSpContainerRecord*>(copy->ParentRecord)) shape->AnchorRecord = copy;
     TClientAnchor a = copy->GetAnchor();
     a.Row1 = Word(a.Row1 + rowOffset);
@@ -722,7 +720,6 @@ void TOdrawClientDataRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer ro
 
 TOdrawRecord* TOdrawClientDataRecord::DoCopyTo(TOdrawDwgCache* dwg, Integer rowOffset, Integer colOffset) {
     auto* copy = static_cast<TOdrawClientDataRecord*>(TOdrawDataRecord::DoCopyTo(dwg, rowOffset, colOffset));
-    if (dwg && dwg->ObjCache) dwg->ObjCache->Add(copy);
     if (ObjectData) {
         std::unique_ptr<TBaseClientData> data = ObjectData->CopyTo();
         if (dwg == DrawingCache && dwg) data->ArrangeId(dwg->LastObjId);
