@@ -74,6 +74,7 @@ public:
     std::unique_ptr<TContinueRecord> DetachContinue() { return std::move(continue_); }
     // Keeps a record that belongs to this one; written after the CONTINUE chain.
     virtual void AddFollower(std::unique_ptr<TBaseRecord> record);
+    std::unique_ptr<TBaseRecord> TakeFollower() { return std::move(follower_); }
 
     // Header, body, CONTINUE chain, follower. A short write raises ErrCantWrite.
     virtual void SaveToStream(TStream* stream);

@@ -42,3 +42,5 @@ TRecordHandlerSlice CondFmtRecordHandlers();       // UBiffCondFmt.cpp
 TRecordHandlerSlice ChartRecordHandlers();         // UBiffChart.cpp
 TRecordHandlerSlice FormulaRecordHandlers();       // UBiffFormulaRecords.cpp
 TRecordHandlerSlice ReferenceRecordHandlers();     // UBiffReferences.cpp
+TRecordHandlerSlice HyperLinkRecordHandlers();     // UBiffHyperLink.cpp
+TRecordHandlerSlice NoteRecordHandlers();          // UBiffNotes.cpp

@@ -21,7 +21,8 @@ const TFactoryTable& Factories() {
             CellRecordHandlers(),    RangeRecordHandlers(),        XFRecordHandlers(),
             ColInfoRecordHandlers(), PageBreakRecordHandlers(),
             CondFmtRecordHandlers(), ChartRecordHandlers(),
-            FormulaRecordHandlers(), ReferenceRecordHandlers(),
+            FormulaRecordHandlers(), ReferenceRecordHandlers(), HyperLinkRecordHandlers(),
+            NoteRecordHandlers(),
         };
         for (const TRecordHandlerSlice& s : slices)
             for (std::size_t i = 0; i < s.Count; ++i) (*t)[s.Items[i].Id] = s.Items[i].Create;

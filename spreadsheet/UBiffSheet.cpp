@@ -706,6 +706,8 @@ void TWorkSheet::Clear() {
     leading_.Clear();
     middle_.Clear();
     trailing_.Clear();
+    notes_.Clear();
+    hlinks_.Clear();
     drawing_.Clear();
     colInfo_.Clear();
     defRowHeight_ = 255;
@@ -800,6 +802,8 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
             drawing_.LoadFromStream(stream, std::move(r), sst);
             target->Add(new TDrawingStandIn(&drawing_));
             break;
+        case BiffIds::NOTE: notes_.AddRecord(static_cast<TNoteRecord*>(r.release())); break;
+        case BiffIds::HLINK: hlinks_.Add(static_cast<THLinkRecord*>(r.release())); break;
         case BiffIds::EOF_: eof_.reset(static_cast<TEOFRecord*>(r.release())); break;
         case BiffIds::CODENAME: codeName_.reset(static_cast<TCodeNameRecord*>(r.release())); break;
         default:
@@ -811,6 +815,7 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
     }
     cells_.FinishLoad();
     cells_.Cells().FixFormulas(shared);
+    notes_.FixDwgIds(&drawing_);
     bof_ = std::move(bof);
 }
 
@@ -849,13 +854,20 @@ Int64 TWorkSheet::Walk(TStream* stream, const TBiffCellRange* range) {
     // The drawing is written where it was read (its stand-in), whole with a range too.
     n += drawing_.TotalSize();
     list(middle_);
+    // Notes after the drawing that holds their shapes.
+    if (stream) notes_.SaveToStream(stream);
+    n += notes_.TotalSize();
     list(trailing_);
     if (range) {
         if (stream) ranges_.SaveRangeToStream(stream, *range);
         n += ranges_.TotalRangeSize(*range);
+        if (stream) hlinks_.SaveRangeToStream(stream, *range);
+        n += hlinks_.TotalRangeSize(*range);
     } else {
         if (stream) ranges_.SaveToStream(stream);
         n += ranges_.TotalSize();
+        if (stream) hlinks_.SaveToStream(stream);
+        n += hlinks_.TotalSize();
     }
     if (codeName_) {
         if (stream) codeName_->SaveToStream(stream);
@@ -888,6 +900,8 @@ TSheet* TWorkSheet::DoCopyTo() const {
     copy->cells_.CopyFrom(cells_);
     copy->ranges_.CopyFrom(ranges_);
     copy->drawing_.CopyFrom(drawing_);
+    copy->notes_.CopyFrom(notes_, &copy->drawing_);
+    copy->hlinks_.CopyFrom(hlinks_);
     for (TBaseRecordList* l : {&copy->leading_, &copy->middle_})
         for (int i = 0; i < l->Count(); ++i)
             if (auto* standIn = dynamic_cast<TDrawingStandIn*>(l->Items(i))) standIn->Retarget(&copy->drawing_);

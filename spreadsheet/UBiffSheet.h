@@ -5,6 +5,8 @@
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffChart.h"
 #include "spreadsheet/UBiffColInfo.h"
+#include "spreadsheet/UBiffHyperLink.h"
+#include "spreadsheet/UBiffNotes.h"
 #include "spreadsheet/UBiffOdraw.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffPageBreaks.h"
@@ -266,6 +268,8 @@ public:
     Integer DefColWidth() const { return defColWidth_; }
     // Pictures, comment boxes and other shapes; row and column changes move them through it.
     TDrawing& Drawing() { return drawing_; }
+    TNoteList& Notes() { return notes_; }
+    THLinkList& HyperLinks() { return hlinks_; }
 
     // Settings; rows outside 0..65535 raise ErrInvalidRow, columns outside 0..255 ErrInvalidCol.
     Integer GetColWidth(Integer column) const;
@@ -303,6 +307,8 @@ private:
     TCells cells_;
     TRangeList ranges_;
     TDrawing drawing_;
+    TNoteList notes_;
+    THLinkList hlinks_;
     Integer defRowHeight_ = 255;
     Integer defColWidth_ = DefColWidthAdapt * 10;
 };

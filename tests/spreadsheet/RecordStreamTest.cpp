@@ -75,7 +75,7 @@ std::vector<TStreamCase> StreamCases() {
          {"0006>0221", "0207"}},
         {"FormulaTable", Concat({Rec(BiffIds::FORMULA, Zeros(22)), Rec(BiffIds::TABLE, Zeros(16))}), {"0006>0236"}},
         {"ArrayAfterNumber", Concat({Rec(BiffIds::NUMBER, Zeros(14)), Rec(BiffIds::ARRAY, {})}), {Invalid}},
-        {"ScreenTipAfterHyperlink", Concat({Rec(BiffIds::HLINK, Zeros(8)), Rec(BiffIds::SCREENTIP, Zeros(12))}),
+        {"ScreenTipAfterHyperlink", Concat({Rec(BiffIds::HLINK, Zeros(32)), Rec(BiffIds::SCREENTIP, Zeros(12))}),
          {"01B8>0800"}},
         {"ScreenTipAfterNumber", Concat({Rec(BiffIds::NUMBER, Zeros(14)), Rec(BiffIds::SCREENTIP, {})}),
          {Invalid}},

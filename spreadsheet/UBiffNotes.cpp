@@ -1,0 +1,119 @@
+#include "spreadsheet/UBiffNotes.h"
+
+#include <algorithm>
+
+#include "spreadsheet/UBiffBaseRecords_p.h"
+#include "spreadsheet/UBiffOdraw.h"
+
+using namespace BiffMessages;
+
+TNoteRecord::TNoteRecord(Word id, std::vector<Byte> body) : TBaseRowColRecord(id, std::move(body)) { RequireSize(8); }
+
+TNoteRecord::TNoteRecord(Integer row, Integer column, const WideString& text, TDrawing* drawing,
+                         const TImageProperties& props)
+    : TBaseRowColRecord(BiffIds::NOTE, std::vector<Byte>(10, 0)) {
+    if (row < 0 || row > 0xFFFF) RaiseWorkbook(ErrXlsIndexOutBounds, row, "Row", 0, 0xFFFF);
+    if (column < 0 || column > 0xFF) RaiseWorkbook(ErrXlsIndexOutBounds, column, "Column", 0, 0xFF);
+    SetRow(Word(row));
+    SetColumn(Word(column));
+    TOdrawClientDataRecord* shape = drawing->AddNewComment(props);
+    SetWordAt(6, shape->ObjId());
+    drawing_ = drawing;
+    hasShape_ = true;
+    SetText(text);
+}
+
+void TNoteRecord::FixDwgIds(TDrawing* drawing, std::vector<Word>& taken) {
+    drawing_ = drawing;
+    const Word id = ObjId();
+    hasShape_ = id != 0 && drawing->FindObjId(id) && std::find(taken.begin(), taken.end(), id) == taken.end();
+    if (hasShape_) taken.push_back(id);
+}
+
+TOdrawClientDataRecord* TNoteRecord::Shape() const {
+    return drawing_ && hasShape_ ? drawing_->FindObjId(ObjId()) : nullptr;
+}
+
+namespace {
+TOdrawClientTextBoxRecord* TextBoxOf(TOdrawClientDataRecord* shape) {
+    if (!shape || !shape->ParentRecord) return nullptr;
+    const TOdrawRecordList& children = shape->ParentRecord->Children;
+    for (int i = 0; i < children.Count(); ++i)
+        if (auto* t = dynamic_cast<TOdrawClientTextBoxRecord*>(children.Items(i))) return t;
+    return nullptr;
+}
+}  // namespace
+
+WideString TNoteRecord::GetText() const {
+    TOdrawClientTextBoxRecord* box = TextBoxOf(Shape());
+    return box ? box->GetValue() : WideString();
+}
+
+void TNoteRecord::SetText(const WideString& text) {
+    if (TOdrawClientTextBoxRecord* box = TextBoxOf(Shape())) box->SetValue(text);
+}
+
+// ---- The sheet's notes --------------------------------------------------------------------
+void TNoteList::AddRecord(TNoteRecord* note) {
+    std::unique_ptr<TNoteRecord> owned(note);
+    const int row = note->GetRow();
+    if (row >= Count()) SetCount(row + 1);
+    if (!Row(row)) TList::SetItems(row, static_cast<TObject*>(new TBaseRowColRecordList));
+    int i;
+    Row(row)->Find(note->GetColumn(), i);
+    Row(row)->Insert(i, owned.release());
+}
+
+TNoteRecord* TNoteList::AddNewComment(Integer row, Integer column, const WideString& text, TDrawing* drawing,
+                                      const TImageProperties& props) {
+    auto note = std::make_unique<TNoteRecord>(row, column, text, drawing, props);
+    TNoteRecord* result = note.get();
+    AddRecord(note.release());
+    return result;
+}
+
+void TNoteList::FixDwgIds(TDrawing* drawing) {
+    std::vector<Word> taken;
+    for (int r = 0; r < Count(); ++r)
+        if (TBaseRowColRecordList* l = Row(r))
+            for (int i = 0; i < l->Count(); ++i) static_cast<TNoteRecord*>(l->Items(i))->FixDwgIds(drawing, taken);
+}
+
+void TNoteList::CopyFrom(const TNoteList& other, TDrawing* drawing) {
+    for (int r = 0; r < other.Count(); ++r)
+        if (TBaseRowColRecordList* l = other.Row(r))
+            for (int i = 0; i < l->Count(); ++i)
+                AddRecord(static_cast<TNoteRecord*>(TBaseRecord::CopyTo(l->Items(i)).release()));
+    FixDwgIds(drawing);
+}
+
+TNoteRecord* TNoteList::Find(Integer row, Integer column) const {
+    TBaseRowColRecordList* l = Row(row);
+    int i;
+    return l && l->Find(column, i) ? static_cast<TNoteRecord*>(l->Items(i)) : nullptr;
+}
+
+int TNoteList::NoteCount() const {
+    int n = 0;
+    for (int r = 0; r < Count(); ++r)
+        if (Row(r)) n += Row(r)->Count();
+    return n;
+}
+
+void TNoteList::SaveToStream(TStream* stream) const {
+    for (int r = 0; r < Count(); ++r)
+        if (Row(r)) Row(r)->SaveToStream(stream);
+}
+
+Int64 TNoteList::TotalSize() const {
+    Int64 n = 0;
+    for (int r = 0; r < Count(); ++r)
+        if (Row(r)) n += Row(r)->GetTotalSize();
+    return n;
+}
+
+namespace {
+const TRecordHandler NoteHandlers[] = {{BiffIds::NOTE, MakeRecord<TNoteRecord>}};
+}  // namespace
+
+TRecordHandlerSlice NoteRecordHandlers() { return SliceOf(NoteHandlers); }

@@ -1,0 +1,47 @@
+#pragma once
+// Cell comments: NOTE records, each tied to the drawing shape that holds its text box by the
+// shape's object id. A note looks its shape up in the drawing whenever it needs it, so a
+// shape freed by the drawing leaves no pointer behind.
+#include "spreadsheet/UBiffBaseRecordLists.h"
+
+class TDrawing;
+class TOdrawClientDataRecord;
+
+class TNoteRecord : public TBaseRowColRecord {
+    ZV_BIFF_RECORD(TNoteRecord)
+    TNoteRecord(Word id, std::vector<Byte> body);  // refuses a body under 8 bytes
+    // A new note: its comment shape is made in the drawing, placed by the properties.
+    TNoteRecord(Integer row, Integer column, const WideString& text, TDrawing* drawing,
+                const TImageProperties& props);
+    Word ObjId() const { return GetWordAt(6); }
+    // Finds the note's shape after loading: the shape whose object id is the note's, unless
+    // another note took it.
+    void FixDwgIds(TDrawing* drawing, std::vector<Word>& taken);
+    // The shape's client data record, or none.
+    TOdrawClientDataRecord* Shape() const;
+    WideString GetText() const;
+    void SetText(const WideString& text);
+
+private:
+    TDrawing* drawing_ = nullptr;
+    bool hasShape_ = false;
+};
+
+// The notes of a sheet by row, each row's notes in column order.
+class TNoteList : public TBaseList {
+public:
+    AnsiString ClassName() const override { return "TNoteList"; }
+    TBaseRowColRecordList* Row(int row) const {
+        return row >= 0 && row < Count() ? static_cast<TBaseRowColRecordList*>(TList::Items(row)) : nullptr;
+    }
+    void AddRecord(TNoteRecord* note);
+    TNoteRecord* AddNewComment(Integer row, Integer column, const WideString& text, TDrawing* drawing,
+                               const TImageProperties& props);
+    void FixDwgIds(TDrawing* drawing);
+    // Copies of the other sheet's notes, tied to the copy of its drawing.
+    void CopyFrom(const TNoteList& other, TDrawing* drawing);
+    TNoteRecord* Find(Integer row, Integer column) const;
+    int NoteCount() const;
+    void SaveToStream(TStream* stream) const;
+    Int64 TotalSize() const;
+};
