@@ -146,6 +146,31 @@ void WalkRecords(TStream* stream) {
     kept.clear();
 }
 
+// Reads every picture, note and link of the sheet; a malformed link may refuse, nothing may
+// crash.
+void ExerciseDrawing(TWorkSheet& ws) {
+    TDrawing& d = ws.Drawing();
+    for (int i = 0; i < d.DrawingCount() && i < 50; ++i) {
+        try {
+            TMemoryStream picture;
+            TBiffImgTypes type;
+            d.GetDrawingFromStream(i, &picture, type);
+        } catch (const Exception&) {
+        }
+        d.GetAnchor(i);
+        d.GetDrawingName(i);
+    }
+    for (int r = 0; r < ws.Notes().Count() && r < 200; ++r)
+        if (TBaseRowColRecordList* l = ws.Notes().Row(r))
+            for (int i = 0; i < l->Count(); ++i) static_cast<TNoteRecord*>(l->Items(i))->GetText();
+    for (int i = 0; i < ws.HyperLinks().Count(); ++i) {
+        try {
+            ws.HyperLinks().Items(i)->GetProperties();
+        } catch (const Exception&) {
+        }
+    }
+}
+
 // Loads the workbook model, reads every cell, format and formula, copies and deletes rows and
 // columns, saves it, and loads what it saved; the size computed without a stream must be what
 // the save writes.
@@ -172,6 +197,7 @@ void ExerciseModel(TStream* stream) {
                     } catch (const Exception&) {
                     }
                 }
+            ExerciseDrawing(*ws);
         }
         // Row and column edits move every formula's tokens; refused edits leave the model whole.
         if (wb.SheetCount() > 0 && wb.IsWorksheet(0)) {
