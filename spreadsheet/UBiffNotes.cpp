@@ -87,6 +87,43 @@ void TNoteList::CopyFrom(const TNoteList& other, TDrawing* drawing) {
     FixDwgIds(drawing);
 }
 
+void TNoteList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                         const TSheetInfo& info) {
+    if (info.InsertSheet < 0 || info.InsertSheet != info.FormulaSheet) return;
+    std::vector<TNoteRecord*> all;
+    for (int r = 0; r < Count(); ++r)
+        if (TBaseRowColRecordList* l = Row(r)) {
+            l->OwnsObjects = false;
+            for (int i = 0; i < l->Count(); ++i) all.push_back(static_cast<TNoteRecord*>(l->Items(i)));
+            l->OwnsObjects = true;
+        }
+    auto moved = [](Integer x, Integer pos, Integer count) { return x >= pos ? x + count : x; };
+    auto deleted = [](Integer x, Integer pos, Integer count) { return count < 0 && x >= pos && x < pos - count; };
+    for (TNoteRecord* n : all) {
+        if (deleted(n->GetRow(), rowPos, rowCount) || deleted(n->GetColumn(), colPos, colCount)) continue;
+        const Integer row = moved(n->GetRow(), rowPos, rowCount), col = moved(n->GetColumn(), colPos, colCount);
+        if (row > 0xFFFF) RaiseWorkbook(ErrTooManyEntries, row, 0xFFFF);
+        if (col > 0xFF) RaiseWorkbook(ErrTooManyEntries, col, 0xFF);
+    }
+    // Taken out of their rows, then put back where they now are.
+    for (int r = 0; r < Count(); ++r)
+        if (TBaseRowColRecordList* l = Row(r)) {
+            l->OwnsObjects = false;
+            l->Clear();
+            l->OwnsObjects = true;
+        }
+    for (TNoteRecord* n : all) {
+        if (deleted(n->GetRow(), rowPos, rowCount) || deleted(n->GetColumn(), colPos, colCount)) {
+            if (TOdrawClientDataRecord* shape = n->Shape()) n->Drawing()->RemoveShape(shape);
+            delete n;
+            continue;
+        }
+        n->SetRow(Word(moved(n->GetRow(), rowPos, rowCount)));
+        n->SetColumn(Word(moved(n->GetColumn(), colPos, colCount)));
+        AddRecord(n);
+    }
+}
+
 TNoteRecord* TNoteList::Find(Integer row, Integer column) const {
     TBaseRowColRecordList* l = Row(row);
     int i;

@@ -19,6 +19,7 @@ class TNoteRecord : public TBaseRowColRecord {
     void FixDwgIds(TDrawing* drawing, std::vector<Word>& taken);
     // The shape's client data record, or none.
     TOdrawClientDataRecord* Shape() const;
+    TDrawing* Drawing() const { return drawing_; }
     WideString GetText() const;
     void SetText(const WideString& text);
 
@@ -41,6 +42,10 @@ public:
     // Copies of the other sheet's notes, tied to the copy of its drawing.
     void CopyFrom(const TNoteList& other, TDrawing* drawing);
     TNoteRecord* Find(Integer row, Integer column) const;
+    // Notes move with inserted rows and columns (negative counts delete); a note in deleted
+    // cells goes with its comment shape. A move past the sheet is refused before anything moves.
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& info);
     int NoteCount() const;
     void SaveToStream(TStream* stream) const;
     Int64 TotalSize() const;

@@ -75,14 +75,14 @@ public:
     // Comments: the new shape's client data record.
     TOdrawClientDataRecord* AddNewComment(const TImageProperties& props);
     TOdrawClientDataRecord* FindObjId(Word objId) const;
+    // Removes the shape holding the record from the patriarch.
+    void RemoveShape(TOdrawRecord* record);
     void CreateBasicDrawingInfo();
     TOdrawDwgCache& Cache() { return cache_; }
     TOdrawContainerRecord* Container() const { return container_.get(); }
 
 private:
     TOdrawOPTRecord* Picture(Integer index) const;
-    // Removes the shape holding the record from the patriarch.
-    void RemoveShape(TOdrawRecord* record);
     void DeleteAnchored(Integer firstRow, Integer lastRow, Integer firstCol, Integer lastCol);
     void CopyPass(Integer firstRow, Integer lastRow, Integer firstCol, Integer lastCol, Integer rowOffset,
                   Integer colOffset);

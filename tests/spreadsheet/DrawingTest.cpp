@@ -715,3 +715,23 @@ TEST(Assertions, CarryTheirSourcePosition) {
         EXPECT_EQ(e.Message().rfind("Index out of range (DrawingTest.cpp, line ", 0), 0u);
     }
 }
+
+TEST(DrawingAnchors, CopiedRowsAndDeletedColumns) {
+    TGroupFixture g;
+    TDrawing d(&g.group, nullptr);
+    TImageProperties p;
+    p.Row1 = 2, p.Row2 = 3, p.Col1 = 4, p.Col2 = 5;
+    d.AddImage({1, 2}, xli_Png, p, at_MoveAndResize);
+    TSheetInfo info;
+    info.InsertSheet = info.FormulaSheet = 0;
+    // Rows 2-3 copied twice at row 10: the picture below the insertion stays, two copies follow.
+    d.InsertAndCopyRowsAndCols(2, 3, 10, 2, 0, -1, 0, 0, info);
+    ASSERT_EQ(d.DrawingCount(), 3);
+    EXPECT_EQ(d.GetAnchor(1).Row1, 10);
+    EXPECT_EQ(d.GetAnchor(2).Row1, 12);
+    EXPECT_EQ(d.Cache().OPTCache->Items(0)->PictureRefs[0]->References(), 3u);
+    // Columns 4-5 deleted: every copy lies inside them and goes.
+    d.DeleteCols(4, 2, info);
+    EXPECT_EQ(d.DrawingCount(), 0);
+    EXPECT_EQ(g.group.GetRecordCache()->BStoreRecord->Children.Count(), 0);
+}

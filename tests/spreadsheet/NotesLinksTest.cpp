@@ -194,3 +194,28 @@ TEST(Notes, ShapesFoundByObjectIdOncePerShape) {
     EXPECT_EQ(notes.Find(1, 0)->Shape(), nullptr);
     EXPECT_EQ(notes.Find(2, 0)->Shape(), nullptr);
 }
+
+TEST(Notes, MoveWithRowsAndGoWithDeletedOnes) {
+    TDrawingGroup group;
+    TDrawing drawing(&group, nullptr);
+    TNoteList notes;
+    TImageProperties p;
+    p.Col2 = p.Row2 = 1;
+    for (Integer row : {2, 10, 12}) notes.AddNewComment(row, 1, u"n", &drawing, p);
+    TSheetInfo info;
+    info.InsertSheet = info.FormulaSheet = 0;
+    notes.ArrangeInsertRowsAndCols(5, 3, 0, 0, info);
+    EXPECT_TRUE(notes.Find(2, 1));
+    EXPECT_TRUE(notes.Find(13, 1));
+    EXPECT_TRUE(notes.Find(15, 1));
+    // Rows 13 and 14 go: the note on 13 goes with its shape, the one on 15 comes up to 13.
+    const Word goneId = notes.Find(13, 1)->ObjId();
+    notes.ArrangeInsertRowsAndCols(13, -2, 0, 0, info);
+    EXPECT_EQ(notes.NoteCount(), 2);
+    EXPECT_TRUE(notes.Find(13, 1));
+    EXPECT_FALSE(drawing.FindObjId(goneId));
+    EXPECT_EQ(notes.Find(13, 1)->GetText(), u"n");
+    EXPECT_EQ(MessageOf([&] { notes.ArrangeInsertRowsAndCols(0, 65530, 0, 0, info); }),
+              "Too many entries for this kind of record (65543 out of a maximum of 65535)");
+    EXPECT_TRUE(notes.Find(2, 1));
+}
