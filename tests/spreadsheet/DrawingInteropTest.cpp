@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "BiffTestUtil.h"
+#include "WorkbookTestUtil.h"
 #include "platform/graphics/GuiInit.h"
 #include "platform/graphics/Jpeg.h"
 #include "spreadsheet/BiffBaseTemplateStore.h"
@@ -53,33 +54,20 @@ std::string Md5Hex(const TBytes& b) {
 }
 
 struct TFile {
-    TBiffStorageList Others;
+    TOpened File;
     TWorkbook Book;
 };
 
 void Load(const std::string& path, TFile& f) {
-    TOle2Storage doc(path, Ole2_Read);
-    f.Others.LoadStorage(&doc, false);
-    TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
-    TMemoryStream m;
-    TBytes b(std::size_t(ws.Size()));
-    ws.ReadBuffer(b.data(), Int64(b.size()));
-    m.WriteBuffer(b.data(), Int64(b.size()));
-    m.Seek(0, soBeginning);
-    f.Book.LoadFromStream(&m);
+    Open(path, f.File);
+    f.Book.LoadFromStream(&f.File.Workbook);
 }
 
 void Save(const std::string& path, TFile& f) {
     TMemoryStream out;
     f.Book.SaveToStream(&out);
     ASSERT_EQ(out.Size(), f.Book.TotalSize());
-    TOle2Storage doc(path, Ole2_Write);
-    for (int i = 0; i < f.Others.Count(); ++i) f.Others.Items(i)->SaveToDoc(&doc);
-    {
-        TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
-        ws.WriteBuffer(out.Bytes().data(), out.Size());
-    }
-    doc.Close();
+    WriteFile(path, f.File.Others, out.Bytes());
 }
 
 bool Convert(const zvtest::TTempDir& dir, const std::string& file, const std::string& to, const std::string& outDir) {

@@ -7,23 +7,17 @@
 #include <functional>
 
 #include "BiffTestUtil.h"
+#include "FormulaTestUtil.h"
 #include "platform/rtl/Assert.h"
 #include "spreadsheet/UBiffClientData.h"
 #include "spreadsheet/UBiffMD5.h"
 #include "spreadsheet/UBiffOdraw.h"
 
 using namespace bifftest;
+using formulatest::MessageOf;
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 // Office drawing records.
 TBytes Atom(Word pre, Word type, const TBytes& body) {

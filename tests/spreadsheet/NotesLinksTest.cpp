@@ -6,21 +6,15 @@
 #include <functional>
 
 #include "BiffTestUtil.h"
+#include "FormulaTestUtil.h"
 #include "spreadsheet/UBiffHyperLink.h"
 #include "spreadsheet/UBiffNotes.h"
 #include "spreadsheet/UBiffOdraw.h"
 
 using namespace bifftest;
+using formulatest::MessageOf;
 
 namespace {
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 THyperLink Link(THyperLinkType type, const WideString& text, const WideString& description = u"",
                 const WideString& mark = u"", const WideString& tip = u"", const WideString& frame = u"") {
