@@ -177,3 +177,26 @@ TEST(DrawingInterop, WrittenHereReadByThePeers) {
     h.Book.SaveToStream(&twice);
     EXPECT_EQ(once.Bytes(), twice.Bytes());
 }
+
+TEST(DrawingInterop, LibreOfficeFileReadAsItsOwnExportShowsIt) {
+    // A file LibreOffice made from a flat ODS: a picture, a Hangul note, a link.
+    zvtest::TTempDir dir;
+    TFile f;
+    Load(Fixture("lo_objects.xls"), f);
+    TWorkSheet* ws = f.Book.GetWorkSheets(0);
+    ASSERT_EQ(ws->Drawing().DrawingCount(), 1);
+    TMemoryStream picture;
+    TBiffImgTypes type;
+    ws->Drawing().GetDrawingFromStream(0, &picture, type);
+    EXPECT_EQ(type, xli_Png);
+    ASSERT_TRUE(Convert(dir, Fixture("lo_objects.xls"), "xlsx", dir.Path()));
+    const std::string xlsx = dir.File("lo_objects.xlsx");
+    const zvtest::TRun media = zvtest::RunCommand(Peer + "media '" + xlsx + "' 0");
+    EXPECT_EQ(media.Output, Md5Hex(picture.Bytes()) + "\n");
+    const TClientAnchor a = ws->Drawing().GetAnchor(0);
+    const zvtest::TRun anchors = zvtest::RunCommand(Peer + "anchors '" + xlsx + "'");
+    EXPECT_EQ(anchors.Output, std::to_string(a.Col1) + " " + std::to_string(a.Row1) + " " + std::to_string(a.Col2) + " " +
+                                  std::to_string(a.Row2) + "\n");
+    EXPECT_EQ(ws->Notes().Find(0, 0)->GetText(), u"메모 내용");
+    EXPECT_EQ(ws->HyperLinks().Items(0)->GetProperties().Text, u"https://example.org/grades");
+}

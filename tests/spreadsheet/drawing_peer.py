@@ -33,3 +33,14 @@ elif sys.argv[1] == 'media':
     sums = [hashlib.md5(z.read(n)).hexdigest() for n in names]
     sums += ['jpeg-prefix ' + hashlib.md5(z.read(n)[:int(sys.argv[3])]).hexdigest() for n in names if n.endswith('.jpeg')]
     print('\n'.join(sorted(sums)))
+elif sys.argv[1] == 'anchors':
+    # from/to cells of every picture of the first drawing part: "col row col row"
+    import re
+    z = zipfile.ZipFile(sys.argv[2])
+    xml = z.read('xl/drawings/drawing1.xml').decode()
+    for a in re.findall(r'<xdr:twoCellAnchor.*?</xdr:twoCellAnchor>', xml, re.S):
+        if '<xdr:pic>' not in a:
+            continue
+        f = re.search(r'<xdr:from><xdr:col>(\d+)</xdr:col>.*?<xdr:row>(\d+)</xdr:row>', a, re.S)
+        t = re.search(r'<xdr:to><xdr:col>(\d+)</xdr:col>.*?<xdr:row>(\d+)</xdr:row>', a, re.S)
+        print(f.group(1), f.group(2), t.group(1), t.group(2))
