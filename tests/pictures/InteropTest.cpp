@@ -22,7 +22,7 @@ int DisposalNumber(const std::string& name) {
 
 TEST(PictureInterop, GifFramesAsIdentifyReportsThem) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-    EnsureGuiApplication();
+    InitForms();
     for (const char* name : {"loop3.gif", "once2.gif"}) {
         const std::string file = std::string(ZV_TEST_DATA) + "/" + name;
         std::istringstream report(
@@ -50,7 +50,7 @@ TEST(PictureInterop, GifFramesAsIdentifyReportsThem) {
 
 TEST(PictureInterop, AJpegSavesBackByteForByte) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-    EnsureGuiApplication();
+    InitForms();
     zvtest::TTempDir dir;
     const std::string file = dir.Path() + "/g.jpg";
     ASSERT_EQ(zvtest::RunCommand("convert -size 30x20 gradient:red-blue -quality 85 '" + file + "'").Status, 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/GuiInit.h"
+#include "platform/controls/Forms.h"
 #include "platform/rtl/Bytes.h"
 #include "tests/support/TestSupport.h"
 
@@ -116,7 +116,7 @@ inline void LoadBytes(TGraphic* g, const std::vector<Byte>& bytes) {
 // A white bitmap to draw on.
 struct Sheet {
     explicit Sheet(int w = 80, int h = 60) {
-        EnsureGuiApplication();
+        InitForms();  // the windowing layer's application, made once for every test here
         bmp.SetPixelFormat(pf24bit);
         bmp.SetSize(w, h);
         bmp.Canvas()->Brush()->SetColor(clWhite);

@@ -6,7 +6,7 @@
 #include "tests/pictures/PictureFixture.h"
 
 TEST(PictureFuzzCorpus, EveryInputRunsThrough) {
-    EnsureGuiApplication();
+    InitForms();
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ZV_SOURCE_DIR "/fuzz/corpus-picture")) {
         const auto bytes = pictest::ReadBytes(entry.path().string());

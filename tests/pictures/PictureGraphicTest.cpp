@@ -81,7 +81,7 @@ TEST(GifFrames, TimesTransparencyAndDisposalPerFrame) {
 }
 
 TEST(GifFrames, ExtractionShowsFrameKAtItsOwnRectangle) {
-    EnsureGuiApplication();
+    InitForms();
     const struct {
         int frame;
         int left, top, width, height;  // offsets and decoded size
