@@ -263,6 +263,13 @@ void FillPolygon(TCanvas* c, const std::vector<TPoint>& points, TColor colour) {
     c->Polygon(points);
 }
 
+void DrawIcon(TCanvas* c, const TRect& r, TIcon* icon) {
+    if (!icon || icon->Empty()) return;
+    TRect box{0, 0, 16, 16};
+    box = RectCenter(box, r);
+    c->Draw(box.Left, box.Top, icon);
+}
+
 void FillHalftonePolygon(TCanvas* c, const std::vector<TPoint>& points, TColor c1, TColor c2) {
     auto pattern = HalftoneBitmap(c1, c2);
     c->Brush()->SetBitmap(pattern.get());

@@ -55,6 +55,8 @@ void FillHalftoneRect(TCanvas* c, TRect r, TColor c1, TColor c2);
 void DrawPolygon(TCanvas* c, const std::vector<TPoint>& points, TColor colour);
 void FillPolygon(TCanvas* c, const std::vector<TPoint>& points, TColor colour);
 void FillHalftonePolygon(TCanvas* c, const std::vector<TPoint>& points, TColor c1, TColor c2);
+// The icon at its own size from the top-left of a 16 x 16 box centred in r; nothing without one.
+void DrawIcon(TCanvas* c, const TRect& r, TIcon* icon);
 int DrawText(TCanvas* c, const WideString& text, TRect& r, unsigned flags);
 void DrawText(TCanvas* c, const WideString& text, int x, int y);
 int TextWidth(TCanvas* c, const WideString& text, unsigned flags);

@@ -254,3 +254,41 @@ TEST_F(ZoDrawTest, PlasmaRunsBetweenItsColours) {
 }
 
 }  // namespace
+
+TEST(ZoDrawIcon, CentresASixteenPixelBoxAndDrawsTheIconAtItsOwnSize) {
+    InitForms();
+    auto iconOf = [](int size) {
+        TBitmap face(size, size, pf32bit);
+        face.Canvas()->Brush()->SetColor(clRed);
+        face.Canvas()->FillRect(TRect{0, 0, size, size});
+        auto icon = std::make_unique<TIcon>();
+        icon->Assign(&face);
+        return icon;
+    };
+    const struct { int size; TRect r; TRect painted; } cases[] = {
+        {16, {0, 0, 40, 30}, {12, 7, 28, 23}},
+        {16, {10, 10, 20, 20}, {7, 7, 23, 23}},   // a box larger than the rectangle
+        {32, {0, 0, 40, 40}, {12, 12, 40, 40}},   // the icon's own size from the box's corner
+        {0, {0, 0, 40, 30}, {}},                   // no icon: nothing
+    };
+    for (const auto& c : cases) {
+        TBitmap sheet(40, 40, pf24bit);
+        sheet.Canvas()->Brush()->SetColor(clWhite);
+        sheet.Canvas()->FillRect(TRect{0, 0, 40, 40});
+        auto icon = c.size ? iconOf(c.size) : nullptr;
+        DrawIcon(sheet.Canvas(), c.r, icon.get());
+        TRect box{};
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (sheet.Canvas()->Pixels(x, y) == clRed) {
+                    if (box.Right == 0) box = {x, y, x + 1, y + 1};
+                    box.Left = std::min(box.Left, x);
+                    box.Right = std::max(box.Right, x + 1);
+                    box.Bottom = std::max(box.Bottom, y + 1);
+                }
+        EXPECT_EQ(box.Left, c.painted.Left) << c.size;
+        EXPECT_EQ(box.Top, c.painted.Top) << c.size;
+        EXPECT_EQ(box.Right, c.painted.Right) << c.size;
+        EXPECT_EQ(box.Bottom, c.painted.Bottom) << c.size;
+    }
+}
