@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/controls/Clipbrd.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -552,6 +553,12 @@ void TZoBitmap::Assign(TPersistent* Source) {
 }
 
 void TZoBitmap::AssignTo(TPersistent* Dest) {
+    if (auto* clipboard = dynamic_cast<TClipboard*>(Dest)) {
+        TBitmap copy;
+        AssignTo(&copy);
+        clipboard->Assign(&copy);
+        return;
+    }
     TBitmap* b = dynamic_cast<TBitmap*>(Dest);
     if (auto* p = dynamic_cast<TPicture*>(Dest)) b = p->Bitmap();
     if (!b) {

@@ -2,7 +2,9 @@
 // The clipboard service (Qt's or one kept in memory) and TClipboard on top of it.
 #include <map>
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -11,6 +13,9 @@
 #include "platform/graphics/QtBridge.h"
 
 namespace {
+// The name CF_BITMAP is filed under; the Qt clipboard carries it as an image.
+const char* const kPictureName = "CF_BITMAP";
+
 // A custom format travels under a MIME type made from its name.
 QString MimeFor(const AnsiString& name) {
     return QStringLiteral("application/x-qt-windows-mime;value=\"") + ToQString(name) + u'"';
@@ -30,18 +35,30 @@ public:
     void SetText(const AnsiString& s) override { Board()->setText(ToQString(s)); }
     bool HasFormat(const AnsiString& name) override {
         const QMimeData* md = Board()->mimeData();
+        if (SameText(name, kPictureName)) return md && md->hasImage();
         return md && md->hasFormat(MimeFor(name));
     }
     std::vector<Byte> GetData(const AnsiString& name) override {
         const QMimeData* md = Board()->mimeData();
         if (!md) return {};
-        QByteArray b = md->data(MimeFor(name));
+        QByteArray b;
+        if (SameText(name, kPictureName)) {
+            // Other programs' pictures arrive as images: handed on as a BMP file.
+            QImage img = qvariant_cast<QImage>(md->imageData());
+            QBuffer buf(&b);
+            buf.open(QIODevice::WriteOnly);
+            if (img.isNull() || !img.save(&buf, "BMP")) return {};
+        } else {
+            b = md->data(MimeFor(name));
+        }
         return std::vector<Byte>(b.begin(), b.end());
     }
     void SetData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) override {
         auto* md = new QMimeData;
         for (auto& [name, data] : items) {
             if (name.empty()) md->setText(ToQString(AnsiString(data.begin(), data.end())));
+            else if (SameText(name, kPictureName))
+                md->setImageData(QImage::fromData(data.data(), int(data.size()), "BMP"));
             else md->setData(MimeFor(name), QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
         }
         Board()->setMimeData(md);
@@ -124,6 +141,25 @@ AnsiString ClipboardFormatName(TClipboardFormat f) {
 
 // ---- TClipboard -------------------------------------------------------------------------------
 AnsiString TClipboard::AsText() { return ClipboardService().GetText(); }
+
+void TClipboard::Assign(TPersistent* Source) {
+    TBitmap* bitmap = dynamic_cast<TBitmap*>(Source);
+    std::unique_ptr<TBitmap> drawn;
+    TGraphic* graphic = dynamic_cast<TGraphic*>(Source);
+    if (auto* picture = dynamic_cast<TPicture*>(Source)) graphic = picture->Graphic();
+    if (!bitmap && graphic) {
+        drawn = std::make_unique<TBitmap>();
+        drawn->Assign(graphic);
+        bitmap = drawn.get();
+    }
+    if (!bitmap) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    TMemoryStream m;
+    bitmap->SaveToStream(&m);
+    SetAsHandle(CF_BITMAP, m.Bytes());
+}
 
 void TClipboard::SetAsText(const AnsiString& s) {
     SetAsHandle(CF_TEXT, std::vector<Byte>(s.begin(), s.end()));

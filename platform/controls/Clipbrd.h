@@ -1,8 +1,10 @@
 #pragma once
-// The clipboard, behind a replaceable service: plain text (CP949) and custom formats
-// registered by name ("ZIzeDavudaVeda Cells").
+// The clipboard, behind a replaceable service: plain text (CP949), a picture (CF_BITMAP,
+// carried as the bytes of a BMP file) and custom formats registered by name
+// ("ZIzeDavudaVeda Cells").
 #include <vector>
 
+#include "platform/classes/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
 class IClipboardService {
@@ -46,8 +48,12 @@ enum : TClipboardFormat { CF_TEXT = 1, CF_BITMAP = 2, CF_OEMTEXT = 7, CF_UNICODE
 TClipboardFormat RegisterClipboardFormat(const AnsiString& name);
 AnsiString ClipboardFormatName(TClipboardFormat f);
 
-class TClipboard {
+class TClipboard : public TPersistent {
 public:
+    AnsiString ClassName() const override { return "TClipboard"; }
+    // A bitmap or a picture goes on the clipboard as CF_BITMAP; other objects put
+    // themselves there (AssignTo) or raise EConvertError.
+    void Assign(TPersistent* Source) override;
     AnsiString AsText();
     void SetAsText(const AnsiString& s);
     bool HasFormat(TClipboardFormat f);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Bytes.h"
 #include "skin/ZoBitmap.h"
@@ -479,3 +480,31 @@ TEST_F(ZoBitmapTest, ListFindsByNameIgnoringCase) {
 }
 
 }  // namespace
+
+TEST_F(ZoBitmapTest, GoesToTheClipboardAsAPicture) {
+    TZoBitmap a;
+    a.SetSize(3, 2);
+    const TKColor pixels[] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFFFFFFF, 0xFF000000};
+    for (int i = 0; i < 6; ++i) a.SetPixel(i % 3, i / 3, pixels[i]);
+    TMemoryClipboardService memory;
+    for (IClipboardService* service : {static_cast<IClipboardService*>(&memory),
+                                       static_cast<IClipboardService*>(nullptr)}) {
+        SetClipboardService(service);  // nullptr: the Qt clipboard
+        Clipboard()->Assign(&a);
+        ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP)) << (service ? "memory" : "Qt");
+        const std::vector<Byte> bytes = Clipboard()->GetAsHandle(CF_BITMAP);
+        TMemoryStream m;
+        m.WriteBuffer(bytes.data(), Int64(bytes.size()));
+        m.SetPosition(0);
+        TBitmap back;
+        back.LoadFromStream(&m);
+        ASSERT_EQ(back.Width(), 3);
+        ASSERT_EQ(back.Height(), 2);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(ColorToRGB(back.Canvas()->Pixels(i % 3, i / 3)), KColorToColor(pixels[i]))
+                << (service ? "memory " : "Qt ") << i;
+    }
+    SetClipboardService(nullptr);
+    TStringList notAPicture;
+    EXPECT_THROW(Clipboard()->Assign(&notAPicture), EConvertError);
+}
