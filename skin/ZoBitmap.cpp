@@ -512,7 +512,10 @@ void TZoBitmap::LoadFromPcxStream(TStream* s) {
                 row[out++] = b;
             }
         }
-        std::fill(row.begin() + std::ptrdiff_t(out), row.end(), Byte(0));
+        // Only the bytes drawn are cleared: a line may be 16M bytes long while the data ran
+        // out long before, and clearing whole lines took minutes.
+        if (out < std::size_t(copy))
+            std::fill(row.begin() + std::ptrdiff_t(out), row.begin() + copy, Byte(0));
         TKColor* px = GetPixelPtr(0, y);
         for (int x = 0; x < width; ++x) px[x] = palette[x < copy ? row[std::size_t(x)] : 0];
     }
