@@ -936,6 +936,17 @@ void TWorkSheet::CheckRoom(Integer position, Int64 count, bool columns) const {
     if (breaks.Count() > 0 && breaks.Items(breaks.Count() - 1).Position >= position)
         last = std::max<Integer>(last, breaks.Items(breaks.Count() - 1).Position);
     if (columns) last = std::max<Integer>(last, colInfo_.LastMovedColumn(position, 0));
+    // Notes and links move with their cells; pictures' anchors are held inside the sheet.
+    for (int r = 0; r < notes_.Count(); ++r)
+        if (TBaseRowColRecordList* l = notes_.Row(r))
+            for (int i = 0; i < l->Count(); ++i) {
+                const Integer end = columns ? static_cast<TNoteRecord*>(l->Items(i))->GetColumn() : r;
+                if (end >= position) last = std::max(last, end);
+            }
+    for (int i = 0; i < hlinks_.Count(); ++i) {
+        const Integer end = columns ? hlinks_.Items(i)->LastCol() : hlinks_.Items(i)->LastRow();
+        if (end >= position) last = std::max(last, end);
+    }
     if (last >= 0 && last + count > limit) RaiseWorkbook(ErrTooManyEntries, Int64(last) + count, limit);
 }
 
@@ -951,6 +962,9 @@ void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Int
         for (int i = 0; i < ranges_.Count(); ++i)
             ranges_.Items(i)->InsertAndCopyRowsOrCols(firstRow, lastRow, destRow, rowCount, sheetInfo, false);
         hBreaks_.InsertRows(destRow, Integer(rows));
+        notes_.ArrangeInsertRowsAndCols(destRow, Integer(rows), 0, 0, sheetInfo);
+        for (int i = 0; i < hlinks_.Count(); ++i)
+            hlinks_.Items(i)->ArrangeInsertRange({0, destRow, 255, destRow + lastRow - firstRow}, rowCount, 0, sheetInfo);
     }
     if (cols > 0) {
         cells_.InsertAndCopyCols(firstCol, lastCol, destCol, colCount, sheetInfo, false);
@@ -958,7 +972,12 @@ void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Int
             ranges_.Items(i)->InsertAndCopyRowsOrCols(firstCol, lastCol, destCol, colCount, sheetInfo, true);
         vBreaks_.InsertCols(destCol, Integer(cols));
         colInfo_.InsertCols(destCol, Integer(cols));
+        notes_.ArrangeInsertRowsAndCols(0, 0, destCol, Integer(cols), sheetInfo);
+        for (int i = 0; i < hlinks_.Count(); ++i)
+            hlinks_.Items(i)->ArrangeInsertRange({destCol, 0, destCol + lastCol - firstCol, 65535}, 0, colCount, sheetInfo);
     }
+    drawing_.InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rows > 0 ? rowCount : 0, firstCol, lastCol, destCol,
+                                      cols > 0 ? colCount : 0, sheetInfo);
 }
 
 void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
@@ -968,6 +987,9 @@ void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, I
         for (int i = 0; i < ranges_.Count(); ++i)
             ranges_.Items(i)->DeleteRowsOrCols(Word(row), Word(rowCount), sheetInfo, false);
         hBreaks_.DeleteRows(row, rowCount);
+        notes_.ArrangeInsertRowsAndCols(row, -rowCount, 0, 0, sheetInfo);
+        hlinks_.DeleteRange({0, row, 255, row + rowCount - 1}, 1, 0, sheetInfo);
+        drawing_.DeleteRows(row, rowCount, sheetInfo);
     }
     if (colCount > 0) {
         cells_.DeleteCols(col, colCount, sheetInfo);
@@ -975,6 +997,9 @@ void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, I
             ranges_.Items(i)->DeleteRowsOrCols(Word(col), Word(colCount), sheetInfo, true);
         vBreaks_.DeleteCols(col, colCount);
         colInfo_.InsertCols(col, -colCount);
+        notes_.ArrangeInsertRowsAndCols(0, 0, col, -colCount, sheetInfo);
+        hlinks_.DeleteRange({col, 0, col + colCount - 1, 65535}, 0, 1, sheetInfo);
+        drawing_.DeleteCols(col, colCount, sheetInfo);
     }
 }
 

@@ -266,3 +266,70 @@ TEST(RowColEdits, EditsReadBackInXlrdAndLibreOffice) {
 }
 
 }  // namespace
+
+// Notes, links and pictures move with the rows and columns of their sheet, and what was in
+// deleted rows goes with them.
+TEST(RowColEdits, NotesLinksAndPicturesFollowTheCells) {
+    TOpened o;
+    Open(Fixture("lo_objects.xls"), o);
+    TWorkbook wb;
+    wb.LoadFromStream(&o.Workbook);
+    int sheet = 0;
+    while (sheet < wb.SheetCount() && !(wb.IsWorksheet(sheet) && wb.GetWorkSheets(sheet)->Notes().NoteCount() > 0)) ++sheet;
+    ASSERT_LT(sheet, wb.SheetCount());
+    TWorkSheet& ws = *wb.GetWorkSheets(sheet);
+    ASSERT_GT(ws.HyperLinks().Count(), 0);
+    ASSERT_GT(ws.Drawing().DrawingCount(), 0);
+    TNoteRecord* note = nullptr;
+    for (int r = 0; r < ws.Notes().Count() && !note; ++r)
+        if (TBaseRowColRecordList* l = ws.Notes().Row(r); l && l->Count() > 0) note = static_cast<TNoteRecord*>(l->Items(0));
+    ASSERT_TRUE(note);
+    const Integer noteRow = note->GetRow(), noteCol = note->GetColumn();
+    const Integer linkRow = ws.HyperLinks().Items(0)->FirstRow(), linkCol = ws.HyperLinks().Items(0)->FirstCol();
+    const TClientAnchor anchor = ws.Drawing().GetAnchor(0);
+
+    // Two empty rows and one empty column inserted before everything.
+    wb.InsertAndCopyRowsAndCols(sheet, 1000, 1000, 0, 2, 200, 200, 0, 1);
+    EXPECT_TRUE(ws.Notes().Find(noteRow + 2, noteCol + 1));
+    EXPECT_EQ(ws.HyperLinks().Items(0)->FirstRow(), linkRow + 2);
+    EXPECT_EQ(ws.HyperLinks().Items(0)->FirstCol(), linkCol + 1);
+    EXPECT_EQ(ws.Drawing().GetAnchor(0).Row1, anchor.Row1 + 2);
+    EXPECT_EQ(ws.Drawing().GetAnchor(0).Col1, anchor.Col1 + 1);
+
+    // Taken out again: everything is back where it was, also after a save and a reload.
+    wb.DeleteRowsAndCols(sheet, 0, 2, 0, 1);
+    const TBytes saved = SaveChecked(wb);
+    TWorkbook again;
+    again.LoadFromStream(StreamOf(saved).get());
+    TWorkSheet& back = *again.GetWorkSheets(sheet);
+    EXPECT_TRUE(back.Notes().Find(noteRow, noteCol));
+    EXPECT_EQ(back.HyperLinks().Items(0)->FirstRow(), linkRow);
+    EXPECT_EQ(back.HyperLinks().Items(0)->FirstCol(), linkCol);
+    EXPECT_EQ(back.Drawing().GetAnchor(0).Row1, anchor.Row1);
+
+    // The note's and the link's rows deleted: both go.
+    const int links = back.HyperLinks().Count();
+    again.DeleteRowsAndCols(sheet, noteRow, 1, 0, 0);
+    EXPECT_FALSE(back.Notes().Find(noteRow, noteCol));
+    if (linkRow != noteRow) again.DeleteRowsAndCols(sheet, linkRow - (linkRow > noteRow), 1, 0, 0);
+    EXPECT_EQ(back.HyperLinks().Count(), links - 1);
+    SaveChecked(again);
+}
+
+// A note or link that an insertion would push past the sheet refuses it before anything moves.
+TEST(RowColEdits, NotesAndLinksRefuseBeingPushedOffTheSheet) {
+    TOpened o;
+    Open(Fixture("lo_objects.xls"), o);
+    TWorkbook wb;
+    wb.LoadFromStream(&o.Workbook);
+    int sheet = 0;
+    while (sheet < wb.SheetCount() && !(wb.IsWorksheet(sheet) && wb.GetWorkSheets(sheet)->Notes().NoteCount() > 0)) ++sheet;
+    ASSERT_LT(sheet, wb.SheetCount());
+    TMemoryStream before;
+    wb.SaveToStream(&before);
+    const Integer linkRow = wb.GetWorkSheets(sheet)->HyperLinks().Items(0)->LastRow();
+    EXPECT_NE(MessageOf([&] { wb.InsertAndCopyRowsAndCols(sheet, 65535, 65535, 0, 65535 - linkRow + 1, 0, 0, 0, 0); }), "");
+    TMemoryStream after;
+    wb.SaveToStream(&after);
+    EXPECT_EQ(before.Bytes(), after.Bytes());
+}
