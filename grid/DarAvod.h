@@ -332,6 +332,17 @@ public:
     int GetParentRow(int ARow);
     void InsertNormalRow(int ARow);
     void RemoveNormalRow(int ARow);
+    // Real row: a row inserted at its display position + Offset, or the row removed, inside
+    // the node that holds it; the node and its ancestors widen or narrow and open.
+    void InsertChildRow(int ARow, int Offset);
+    void RemoveChildRow(int ARow);
+    // Tree-line shape of a display row: 0 node row, 2 when the next row lies as deep or
+    // deeper, 1 otherwise (also the last row above the footers).
+    int GetNodeSpanType(int ARow);
+    // Whether client x position X falls on the display row's node glyph.
+    bool InNodeRect(int ARow, int X);
+    // Brings a cell into view, centred, when it is not shown.
+    void ScrollInView(int ACol, int ARow);
     int NodeIndent(int ARow) override;
     int NodeCount() const { return nodeCount_; }
 

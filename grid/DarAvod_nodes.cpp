@@ -225,3 +225,91 @@ void ZIzeDavudaVeda::RemoveNormalRow(int ARow) {
     // RemoveRowsInternal moves the hidden rows behind the removed one itself.
     RemoveRowsInternal(RemapRow(ARow), 1);
 }
+
+void ZIzeDavudaVeda::InsertChildRow(int ARow, int Offset) {
+    if (ARow < 0 || ARow >= TotalRowCount() || IsHiddenRow(ARow)) return;
+    int parent = GetParentRow(RemapRow(ARow));
+    int level = 1;
+    const int parentReal = parent >= 0 ? RemapRowInv(parent) : -1;
+    // The parent and every ancestor of a lower level take the new row into their spans.
+    auto widen = [&](int Node) {
+        if (GetNodeSpan(Node) > 0) UpdateNodeSpan(Node, 1);
+        const int real = RemapRowInv(Node);
+        ExpandNode(real);
+        return RemapRow(real);
+    };
+    if (parent >= 0) {
+        parent = widen(parent);
+        level = GetNodeLevel(parent);
+        int current = level, last = parent;
+        while (current > 1) {
+            const int up = GetParentRow(last);
+            // GetParentRow answers a node itself when it has no ancestor.
+            if (up < TBaseGrid::FixedRows() || up == last) break;
+            if (GetNodeLevel(up) < current) {
+                last = widen(up);
+                current = GetNodeLevel(last);
+            } else {
+                last = up;
+            }
+        }
+    }
+    // InsertRows moves the hidden rows behind the new one itself.
+    const int at = RemapRow(ARow) + Offset;
+    InsertRows(at, 1);
+    if (parentReal >= 0) GetCellProperties(0, at)->SetNodeLevel(level);
+}
+
+void ZIzeDavudaVeda::RemoveChildRow(int ARow) {
+    if (ARow < 0 || ARow >= TotalRowCount() || IsHiddenRow(ARow)) return;
+    int b = GetParentRow(RemapRow(ARow));
+    if (b >= 0) {
+        const int level = GetNodeLevel(b);
+        if (GetNodeSpan(b) > 1) UpdateNodeSpan(b, -1);
+        while (true) {
+            const int real = RemapRowInv(b);
+            ExpandNode(real);
+            b = RemapRow(real);
+            if (GetNodeLevel(b) <= 1) break;
+            const int up = GetParentRow(b);
+            if (up < 0 || up == b || GetNodeLevel(up) >= level) break;
+            b = up;
+            if (GetNodeSpan(b) > 1) UpdateNodeSpan(b, -1);
+        }
+    }
+    // RemoveRowsInternal moves the hidden rows behind the removed one itself.
+    RemoveRowsInternal(RemapRow(ARow), 1);
+}
+
+int ZIzeDavudaVeda::GetNodeSpanType(int ARow) {
+    if (IsNode(ARow)) return 0;
+    if (ARow == RowCount() - fixedFooters_ - 1) return 1;
+    if (ARow < 0 || ARow + 1 >= RowCount() || !HasCellProperties(0, ARow + 1)) return 1;
+    const int own = HasCellProperties(0, ARow) ? GetGridObject(0, ARow)->NodeLevel() : 0;
+    return GetGridObject(0, ARow + 1)->NodeLevel() >= own ? 2 : 1;
+}
+
+bool ZIzeDavudaVeda::InNodeRect(int ARow, int X) {
+    if (ARow < 0 || ARow >= RowCount() || !HasCellProperties(0, ARow)) return false;
+    const int level = GetGridObject(0, ARow)->NodeLevel();
+    const int indent = cellNode_->NodeIndent();
+    return (level - 1) * indent < X && X < level * indent;
+}
+
+void ZIzeDavudaVeda::ScrollInView(int ACol, int ARow) {
+    if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
+    const int visCols = VisibleColCount(), visRows = VisibleRowCount();
+    int left = LeftCol(), top = TopRow();
+    if (ACol < left || ACol >= left + visCols) {
+        SetCol(ACol);
+        left = std::max(TBaseGrid::FixedCols(), ACol - visCols / 2);
+    }
+    if (ARow < top || ARow >= top + visRows) {
+        SetRow(ARow);
+        top = std::max(TBaseGrid::FixedRows(), ARow - visRows / 2);
+    }
+    left = std::min(left, ColCount() + TBaseGrid::FixedCols() - visCols);
+    top = std::min(top, RowCount() + TBaseGrid::FixedRows() - visRows);
+    SetLeftCol(left);
+    SetTopRow(top);
+}

@@ -168,4 +168,91 @@ TEST_F(Nodes, NormalRowsKeepHiddenRowsInStep) {
     EXPECT_EQ(g.GetCellEx(1, 6), Label(1, 6));
 }
 
+TEST_F(Nodes, ChildRowsWidenAndNarrowTheirNodes) {
+    g.AddNode(1, 5);  // rows 1-5
+    g.AddNode(2, 2);  // rows 2-3 inside
+    g.AddNode(7, 2);  // rows 7-8, contracted: real 8 hidden
+    g.ContractNode(7);
+    g.InsertChildRow(3, 1);  // below row 3: the inner node and the outer one widen
+    EXPECT_EQ(g.GetNodeSpan(2), 3);
+    EXPECT_EQ(g.GetNodeSpan(1), 6);
+    EXPECT_EQ(g.GetCellEx(1, 4), "");
+    EXPECT_EQ(g.GetGridObject(0, 4)->NodeLevel(), 2);
+    EXPECT_EQ(g.GetCellEx(1, 5), Label(1, 4));
+    // The folded node below moved with its hidden row, once.
+    EXPECT_TRUE(g.IsHiddenRow(9));
+    g.ExpandNode(8);
+    EXPECT_EQ(g.GetCellEx(1, 9), Label(1, 8));
+    EXPECT_EQ(g.RowCount(), 11);
+
+    g.ContractNode(8);
+    g.RemoveChildRow(4);
+    EXPECT_EQ(g.GetNodeSpan(2), 2);
+    EXPECT_EQ(g.GetNodeSpan(1), 5);
+    EXPECT_EQ(g.GetCellEx(1, 4), Label(1, 4));
+    EXPECT_TRUE(g.IsHiddenRow(8));
+    g.ExpandNode(7);
+    for (int r = 0; r < 10; ++r) EXPECT_EQ(g.GetCellEx(2, r), Label(2, r)) << r;
+
+    // Just under a folded node's row: a row of the outer node, behind the folded rows.
+    g.ContractNode(2);
+    g.InsertChildRow(2, 1);
+    EXPECT_EQ(g.GetNodeSpan(1), 6);
+    EXPECT_TRUE(g.GetNodeState(2));
+    EXPECT_EQ(g.GetCellEx(1, 3), "");
+    g.ExpandNode(2);
+    EXPECT_EQ(g.NumHiddenRows(), 0);
+    EXPECT_EQ(g.GetCellEx(1, 3), Label(1, 3));
+    EXPECT_EQ(g.GetCellEx(1, 4), "");
+    g.RemoveChildRow(4);
+    EXPECT_EQ(g.GetNodeSpan(1), 5);
+
+    // Outside every node a child row is a plain row of level 0.
+    g.InsertChildRow(9, 0);
+    EXPECT_FALSE(g.HasCellProperties(0, 9));
+    EXPECT_EQ(g.GetCellEx(1, 10), Label(1, 9));
+}
+
+TEST_F(Nodes, SpanTypesAndGlyphArea) {
+    g.SetFixedFooters(1);
+    g.AddNode(1, 4);
+    g.AddNode(2, 2);
+    struct Case {
+        int row, type;
+    };
+    // 3 ends the inner node (row 4 is shallower), 4 the outer one; 0 leads into a node;
+    // 8 is the last row above the footer.
+    const Case cases[] = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {0, 2}, {8, 1}};
+    for (const Case& k : cases) EXPECT_EQ(g.GetNodeSpanType(k.row), k.type) << k.row;
+    g.AddNode(5, 2);
+    EXPECT_EQ(g.GetNodeSpanType(4), 2);  // a node as deep follows
+
+    const int indent = g.CellNode()->NodeIndent();
+    struct Hit {
+        int row, x;
+        bool in;
+    };
+    const Hit hits[] = {{1, 1, true},          {1, indent - 1, true}, {1, indent, false},
+                        {3, indent + 1, true}, {3, indent - 1, false}, {0, 1, false}};
+    for (const Hit& h : hits) EXPECT_EQ(g.InNodeRect(h.row, h.x), h.in) << h.row << " x " << h.x;
+}
+
+TEST(NodesView, ScrollInViewCentresAHiddenCellAndKeepsAShownOne) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(30);
+    g.SetRowCount(200);
+    g.SetBounds(0, 0, 300, 200);
+    const int left = g.LeftCol(), top = g.TopRow();
+    g.ScrollInView(2, 2);
+    EXPECT_EQ(g.LeftCol(), left);
+    EXPECT_EQ(g.TopRow(), top);
+    g.ScrollInView(20, 120);
+    EXPECT_EQ(g.Col(), 20);
+    EXPECT_EQ(g.Row(), 120);
+    EXPECT_EQ(g.TopRow(), 120 - g.VisibleRowCount() / 2);
+    EXPECT_EQ(g.LeftCol(), 20 - g.VisibleColCount() / 2);
+    g.ScrollInView(5, 500);  // outside the grid
+    EXPECT_EQ(g.Row(), 120);
+}
+
 }  // namespace
