@@ -364,8 +364,17 @@ public:
     bool GetColSelect(int ACol);
     void SetColSelect(int ACol, bool Value);
     void SelectToRowSelect(bool All);
+    void SelectToColSelect(bool All);
     void ClearRowSelect();
+    void ClearColSelect();
     int GetRowSelectCount();
+    int GetColSelectCount();
+    // Without disjunct selection these set the grid's selection; with it, the flags.
+    void SelectRows(int ARow, int Count);
+    void SelectCols(int ACol, int Count);
+    // (ToCol, ToRow) becomes the current cell.
+    void SelectRange(int FromCol, int ToCol, int FromRow, int ToRow);
+    // Only the selection leaves the grid; Col and Row stay on their cell.
     void HideSelection();
     void UnHideSelection();
 
@@ -375,6 +384,18 @@ public:
     double GetFloats(int ACol, int ARow);
     void SetFloats(int ACol, int ARow, double Value);
     double GetAllFloats(int ACol, int ARow);
+    // Dates of 0 and below are written only with WriteZeroDates; reading lets the
+    // conversion error through.
+    void SetDates(int ACol, int ARow, TDateTime Value);
+    TDateTime GetDates(int ACol, int ARow);
+    void SetTimes(int ACol, int ARow, TDateTime Value);
+    TDateTime GetTimes(int ACol, int ARow);
+    ZV_STORED(bool, WriteZeroDates, true);
+    bool GetRowModified(int ARow) const;
+    void SetRowModified(int ARow, bool Value);
+    // The last print layout, columns 0 to 511; others raise EDarAvodError.
+    int GetPrintColWidth(int ACol) const;
+    int GetPrintColOffset(int ACol) const;
     ZV_STORED(AnsiString, FloatFormat, "%.2f");
     double ColumnSum(int ACol, int FromRow, int ToRow);
     double ColumnAvg(int ACol, int FromRow, int ToRow);
@@ -454,6 +475,9 @@ public:
     void SetRowColorTo(int ARow, TColor AColor);
     void SetRowFontColor(int ARow, TColor AColor);
     void RepaintRow(int ARow);
+    void RepaintCol(int ACol);
+    // Cell rectangle; the whole grid when a corner is scrolled out of view.
+    void RepaintRect(const TGridRect& R);
 
     // ---- Current cell and text forms ----
     // The current cell (its base cell when covered), mapped to its store column once.
@@ -522,6 +546,10 @@ public:
     bool IsRotated(int ACol, int ARow, int& Angle);
     bool RemoveRotated(int ACol, int ARow);
     virtual TPoint GetCellGraphicSize(int ACol, int ARow);
+    // The printed size of a cell's object in a cell of the given size; pictures are
+    // divided by Scale. No full-cell adjustment.
+    virtual TPoint GetPrintGraphicSize(int ACol, int ARow, int CellWidth, int CellHeight,
+                                       double Scale);
 
     // ---- Cell-attribute hooks: the grid's rule, then the event ----
     virtual AnsiString GetCheckTrue(int ACol, int ARow);
@@ -539,6 +567,8 @@ public:
     // Store column: the active cell's headers, the cell's own colours and font, the event.
     virtual void GetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush,
                               TFont* AFont);
+    // Display row: the grouping lines under node rows and over summary rows, then the event.
+    virtual void GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
     ZV_STORED(AnsiString, CheckTrue, "Y");
     ZV_STORED(AnsiString, CheckFalse, "N");
 
@@ -762,6 +792,8 @@ private:
     // The real row just past a node's rows.
     int NodeEndReal(int ARow, int Span);
     void RepaintStoreCell(int ACol, int ARow);
+    // The object's own size on screen, before vaFull and haFull take the cell's.
+    TPoint ScreenObjectSize(TCellGraphic* g, int ACol, int ARow);
     // Puts the cell's measuring font on the canvas; true when the font was set anew.
     bool MeasureFont(int ACol, int ARow, bool Fixed);
     void SetRowAttribute(int ARow, TColor AColor, void (TCellProperties::*Setter)(TColor));
@@ -842,6 +874,8 @@ private:
     int hiddenColCount_ = 0;
     std::array<bool, 513> visibleCols_;
     std::array<Smallint, 513> savedColWidths_{};
+    std::array<int, 513> printColWidths_{};
+    std::array<int, 513> printColOffsets_{};
     int fixedFooters_ = 0;
     int fixedRightCols_ = 0;
     int savedFixedRows_ = 1;

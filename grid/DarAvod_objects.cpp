@@ -357,6 +357,37 @@ bool ZIzeDavudaVeda::RemoveRotated(int ACol, int ARow) { return RemoveCellGraphi
 TPoint ZIzeDavudaVeda::GetCellGraphicSize(int ACol, int ARow) {
     TCellGraphic* g = GetCellGraphic(ACol, ARow);
     if (!g) return Point(0, 0);
+    TPoint size = ScreenObjectSize(g, ACol, ARow);
+    if (g->CellVAlign == vaFull || g->CellHAlign == haFull) {
+        const TRect r = CellRect(DisplColIndex(ACol), ARow);
+        if (g->CellVAlign == vaFull) size.Y = r.Height();
+        if (g->CellHAlign == haFull) size.X = r.Width();
+    }
+    return size;
+}
+
+TPoint ZIzeDavudaVeda::GetPrintGraphicSize(int ACol, int ARow, int CellWidth, int CellHeight,
+                                           double Scale) {
+    TCellGraphic* g = GetCellGraphic(ACol, ARow);
+    if (!g) return Point(0, 0);
+    switch (g->CellType) {
+        case ctBitmap: case ctIcon: {
+            auto* pic = dynamic_cast<TGraphic*>(g->CellType == ctBitmap ? g->CellBitmap : g->CellIcon);
+            return pic ? Point(pic->Width(), pic->Height()) : Point(0, 0);
+        }
+        case ctPicture: case ctFilePicture: {
+            const TPoint p = g->GetPictureSize(CellWidth, CellHeight, !GetCellEx(ACol, ARow).empty());
+            if (Scale <= 0) return p;
+            return Point(int(std::lround(p.X / Scale)), int(std::lround(p.Y / Scale)));
+        }
+        case ctProgress: return Point(ColWidths(DisplColIndex(ACol)), RowHeights(ARow));
+        case ctButton: case ctBitButton:
+            return Point(g->CellIndex & 0xFFFF, (g->CellIndex >> 16) & 0xFFFF);
+        default: return ScreenObjectSize(g, ACol, ARow);
+    }
+}
+
+TPoint ZIzeDavudaVeda::ScreenObjectSize(TCellGraphic* g, int ACol, int ARow) {
     const bool hasText = !GetCellEx(ACol, ARow).empty();
     const bool besideX = g->CellHAlign == haBeforeText || g->CellHAlign == haAfterText;
     const bool besideY = g->CellVAlign == vaUnderText || g->CellVAlign == vaAboveText;
@@ -392,15 +423,24 @@ TPoint ZIzeDavudaVeda::GetCellGraphicSize(int ACol, int ARow) {
         case ctProgressPie: size = Point(20, 20); break;
         default: break;
     }
-    if (g->CellVAlign == vaFull || g->CellHAlign == haFull) {
-        const TRect r = CellRect(DisplColIndex(ACol), ARow);
-        if (g->CellVAlign == vaFull) size.Y = r.Height();
-        if (g->CellHAlign == haFull) size.X = r.Width();
-    }
     return size;
 }
 
 // ---- Cell-attribute hooks ---------------------------------------------------------------------
+
+void ZIzeDavudaVeda::GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders) {
+    if (ACol != 0 && grouping_->HeaderUnderline() && IsNode(ARow)) {
+        Borders = TCellBorders{cbBottom};
+        APen->SetColor(grouping_->HeaderLineColor());
+        APen->SetWidth(grouping_->HeaderLineWidth());
+    }
+    if (ACol != 0 && grouping_->SummaryLine() && IsSummary(ARow)) {
+        Borders = TCellBorders{cbTop};
+        APen->SetColor(grouping_->SummaryLineColor());
+        APen->SetWidth(grouping_->SummaryLineWidth());
+    }
+    if (OnGetCellBorder) OnGetCellBorder(this, ARow, ACol, APen, Borders);
+}
 
 AnsiString ZIzeDavudaVeda::GetCheckTrue(int ACol, int ARow) {
     AnsiString v = FCheckTrue;

@@ -134,7 +134,8 @@ int ZIzeDavudaVeda::GetRowSelectCount() {
 
 void ZIzeDavudaVeda::HideSelection() {
     hiddenSelection_ = Selection();
-    SetSelection(TGridRect{ColCount(), RowCount(), ColCount(), RowCount()});
+    // Only the selection leaves the grid: Col and Row stay on a cell of it.
+    ParkSelection(TGridRect{ColCount(), RowCount(), ColCount(), RowCount()});
     FSelectionHidden = true;
 }
 
@@ -142,7 +143,9 @@ void ZIzeDavudaVeda::UnHideSelection() {
     if (hiddenSelection_.Left < ColCount() && hiddenSelection_.Top < RowCount() &&
         hiddenSelection_.Left >= 0 && hiddenSelection_.Top >= 0 &&
         hiddenSelection_.Right < ColCount() && hiddenSelection_.Bottom < RowCount()) {
-        SetSelection(hiddenSelection_);
+        // Unparked, the selection is the remembered one unless the cells moved meanwhile.
+        UnParkSelection();
+        if (Selection() != hiddenSelection_) SetSelection(hiddenSelection_);
     } else {
         int c = TBaseGrid::FixedCols(), r = TBaseGrid::FixedRows();
         if (c >= ColCount()) c = FFixedColAlways ? 0 : ColCount() - 1;
@@ -150,4 +153,66 @@ void ZIzeDavudaVeda::UnHideSelection() {
         SetSelection(TGridRect{c, r, c, r});
     }
     FSelectionHidden = false;
+}
+
+void ZIzeDavudaVeda::SelectToColSelect(bool All) {
+    const TGridRect s = Selection();
+    for (int c = TBaseGrid::FixedCols(); c < ColCount(); ++c) {
+        const bool in = c >= s.Left && c <= s.Right;
+        if (c >= int(colSelect_.size())) colSelect_.resize(std::size_t(c) + 1, false);
+        if (All) colSelect_[std::size_t(c)] = in;
+        else if (in) colSelect_[std::size_t(c)] = true;
+    }
+}
+
+void ZIzeDavudaVeda::ClearColSelect() {
+    for (std::size_t i = 0; i < colSelect_.size(); ++i)
+        if (colSelect_[i] && int(i) < ColCount()) InvalidateCol(int(i));
+    colSelect_.assign(colSelect_.size(), false);
+}
+
+int ZIzeDavudaVeda::GetColSelectCount() {
+    return int(std::count(colSelect_.begin(), colSelect_.end(), true));
+}
+
+void ZIzeDavudaVeda::SelectRows(int ARow, int Count) {
+    if (!mouseActions_->DisjunctRowSelect()) {
+        SetSelection(TGridRect{TBaseGrid::FixedCols(), ARow, ColCount() - 1, ARow + Count - 1});
+        return;
+    }
+    for (int r = ARow; r < ARow + Count; ++r) {
+        if (r < 0 || r >= RowCount()) continue;
+        SetRowSelect(mouseActions_->RowSelectPersistent() ? RemapRowInv(r) : r, true);
+    }
+}
+
+void ZIzeDavudaVeda::SelectCols(int ACol, int Count) {
+    if (!mouseActions_->DisjunctColSelect()) {
+        SetSelection(TGridRect{ACol, TBaseGrid::FixedRows(), ACol + Count - 1, RowCount() - 1});
+        return;
+    }
+    for (int c = std::max(ACol, 0); c < ACol + Count && c < ColCount(); ++c) SetColSelect(c, true);
+}
+
+void ZIzeDavudaVeda::SelectRange(int FromCol, int ToCol, int FromRow, int ToRow) {
+    SetCol(ToCol);
+    SetRow(ToRow);
+    SetSelection(TGridRect{FromCol, FromRow, ToCol, ToRow});
+}
+
+void ZIzeDavudaVeda::RepaintCol(int ACol) {
+    if (!HandleAllocated() || ACol < 0 || ACol >= ColCount()) return;
+    InvalidateCol(ACol);
+}
+
+void ZIzeDavudaVeda::RepaintRect(const TGridRect& R) {
+    if (R.Left < 0 || R.Top < 0 || R.Right < 0 || R.Bottom < 0 || !HandleAllocated()) return;
+    const TRect a = CellRect(R.Left, R.Top), b = CellRect(R.Right, R.Bottom);
+    if (a.Width() <= 0 || b.Width() <= 0) {
+        Invalidate();
+        return;
+    }
+    TRect u;
+    UnionRect(u, a, b);
+    InvalidateRect(u);
 }

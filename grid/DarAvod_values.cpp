@@ -177,3 +177,39 @@ void ZIzeDavudaVeda::ShowRowHeaders() {
 void ZIzeDavudaVeda::ColumnHeadersChanged(TObject*) { ShowColumnHeaders(); }
 
 void ZIzeDavudaVeda::RowHeadersChanged(TObject*) { ShowRowHeaders(); }
+
+// ---- Dates and times ----------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::SetDates(int ACol, int ARow, TDateTime Value) {
+    SetCellEx(ACol, ARow, Value > 0 || FWriteZeroDates ? DateToStr(Value) : AnsiString());
+}
+
+TDateTime ZIzeDavudaVeda::GetDates(int ACol, int ARow) { return StrToDate(GetCellEx(ACol, ARow)); }
+
+void ZIzeDavudaVeda::SetTimes(int ACol, int ARow, TDateTime Value) {
+    SetCellEx(ACol, ARow, TimeToStr(Value));
+}
+
+TDateTime ZIzeDavudaVeda::GetTimes(int ACol, int ARow) { return StrToTime(GetCellEx(ACol, ARow)); }
+
+// ---- Row-modified flags and the print layout ------------------------------------------------------
+
+bool ZIzeDavudaVeda::GetRowModified(int ARow) const {
+    return ARow >= 0 && ARow < rowModified_->Count() && rowModified_->GetInteger(ARow) == 1;
+}
+
+void ZIzeDavudaVeda::SetRowModified(int ARow, bool Value) {
+    if (ARow < 0) return;
+    while (rowModified_->Count() <= ARow) rowModified_->Insert(rowModified_->Count(), 0);
+    rowModified_->SetInteger(ARow, Value ? 1 : 0);
+}
+
+int ZIzeDavudaVeda::GetPrintColWidth(int ACol) const {
+    if (ACol < 0 || ACol >= MaxHiddenColumns) throw EDarAvodError("Columns is not in valid range");
+    return printColWidths_[std::size_t(ACol)];
+}
+
+int ZIzeDavudaVeda::GetPrintColOffset(int ACol) const {
+    if (ACol < 0 || ACol >= MaxHiddenColumns) throw EDarAvodError("Columns is not in valid range");
+    return printColOffsets_[std::size_t(ACol)];
+}

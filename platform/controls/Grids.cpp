@@ -339,6 +339,7 @@ void TCustomGrid::MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show) {
         if (!options_.Contains(goAlwaysShowEditor)) HideEdit();
     }
     current_ = {ACol, ARow};
+    parked_ = false;
     if (MoveAnchor || !options_.Contains(goRangeSelect)) anchor_ = current_;
     if (options_.Contains(goRowSelect)) anchor_.X = colCount_ - 1;
     if (Show) ClampInView();
@@ -347,6 +348,7 @@ void TCustomGrid::MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show) {
 }
 
 TGridRect TCustomGrid::Selection() const {
+    if (parked_) return parkedSelection_;
     TGridRect r{std::min(current_.X, anchor_.X), std::min(current_.Y, anchor_.Y),
                 std::max(current_.X, anchor_.X), std::max(current_.Y, anchor_.Y)};
     if (options_.Contains(goRowSelect)) {
@@ -356,7 +358,20 @@ TGridRect TCustomGrid::Selection() const {
     return r;
 }
 
+void TCustomGrid::ParkSelection(const TGridRect& Value) {
+    parked_ = true;
+    parkedSelection_ = Value;
+    InvalidateGrid();
+}
+
+void TCustomGrid::UnParkSelection() {
+    if (!parked_) return;
+    parked_ = false;
+    InvalidateGrid();
+}
+
 void TCustomGrid::SetSelection(const TGridRect& Value) {
+    parked_ = false;
     anchor_ = {Value.Left, Value.Top};
     current_ = {Value.Right, Value.Bottom};
     InvalidateGrid();

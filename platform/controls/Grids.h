@@ -114,6 +114,11 @@ public:
     void FocusCell(int ACol, int ARow, bool MoveAnchor);
     TGridRect Selection() const;
     void SetSelection(const TGridRect& Value);
+    // Shows Value as the selection (outside the grid: nothing selected) while the current
+    // cell stays where it is, until the selection or the current cell is set again.
+    void ParkSelection(const TGridRect& Value);
+    void UnParkSelection();
+    bool SelectionParked() const { return parked_; }
     int TopRow() const { return topLeft_.Y; }
     void SetTopRow(int Value);
     int LeftCol() const { return topLeft_.X; }
@@ -240,6 +245,8 @@ private:
     TGridCoord current_{1, 1};
     TGridCoord anchor_{1, 1};
     TGridCoord topLeft_{1, 1};
+    bool parked_ = false;
+    TGridRect parkedSelection_{};
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
                           goRangeSelect};
     TScrollStyle scrollBars_ = ssBoth;

@@ -222,8 +222,20 @@ TEST(GridClass, RowSelectionFlagsAndErrors) {
     g.SetSelection(TGridRect{1, 5, 2, 2});
     EXPECT_EQ(g.GetRowSelectCount(), 4);
     EXPECT_TRUE(g.GetRowSelect(3));
+    const int col = g.Col(), row = g.Row();
     g.HideSelection();
-    EXPECT_EQ(g.Row(), g.RowCount());
+    // Only the selection leaves the grid; the current cell stays on its cell.
+    EXPECT_EQ(g.Selection(), (TGridRect{g.ColCount(), g.RowCount(), g.ColCount(), g.RowCount()}));
+    EXPECT_EQ(g.Col(), col);
+    EXPECT_EQ(g.Row(), row);
+    EXPECT_FALSE(g.GetRowSelect(3));
+    g.UnHideSelection();
+    EXPECT_EQ(g.Selection(), (TGridRect{1, 2, 2, 5}));
+    EXPECT_EQ(g.Row(), row);
+    // A move while hidden ends the hiding; showing again brings the remembered one back.
+    g.HideSelection();
+    g.SetRow(1);
+    EXPECT_EQ(g.Selection(), (TGridRect{2, 1, 2, 1}));
     g.UnHideSelection();
     EXPECT_EQ(g.Selection(), (TGridRect{1, 2, 2, 5}));
 }

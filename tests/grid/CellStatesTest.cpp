@@ -1,0 +1,139 @@
+// Dates and times in cells, selection flags and ranges, row-modified flags, the print
+// layout lookups, the border hook and printed object sizes.
+#include "GridTestUtil.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+TEST(CellStates, DatesAndTimesRoundTripAndZeroDates) {
+    ZIzeDavudaVeda g(nullptr);
+    const TDateTime day = EncodeDate(2009, 3, 1);
+    g.SetDates(1, 1, day + 0.75);  // the date part only
+    EXPECT_EQ(g.GetCellEx(1, 1), DateToStr(day));
+    EXPECT_DOUBLE_EQ(g.GetDates(1, 1), day);
+    g.SetTimes(2, 1, EncodeTime(13, 5, 0, 0));
+    EXPECT_NEAR(g.GetTimes(2, 1), EncodeTime(13, 5, 0, 0), 1e-9);
+
+    g.SetDates(1, 2, 0);
+    EXPECT_EQ(g.GetCellEx(1, 2), DateToStr(0));
+    g.SetWriteZeroDates(false);
+    g.SetDates(1, 2, 0);
+    EXPECT_EQ(g.GetCellEx(1, 2), "");
+    g.SetDates(1, 2, -3);
+    EXPECT_EQ(g.GetCellEx(1, 2), "");
+    EXPECT_THROW(g.GetDates(1, 2), EConvertError);
+    g.SetCellEx(1, 3, "no date");
+    EXPECT_THROW(g.GetDates(1, 3), EConvertError);
+    EXPECT_THROW(g.GetTimes(1, 3), EConvertError);
+}
+
+TEST(CellStates, SelectingRowsAndColumns) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(6);
+    g.SetRowCount(8);
+    g.SelectRows(2, 3);
+    EXPECT_EQ(g.Selection(), (TGridRect{1, 2, 5, 4}));
+    EXPECT_EQ(g.GetRowSelectCount(), 3);
+    g.SelectCols(2, 2);
+    EXPECT_EQ(g.Selection(), (TGridRect{2, 1, 3, 7}));
+    g.SelectToColSelect(false);
+    EXPECT_EQ(g.GetColSelectCount(), 2);
+    g.SelectRange(1, 2, 3, 5);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 5);
+    EXPECT_EQ(g.Selection(), (TGridRect{1, 3, 2, 5}));
+    g.SelectToColSelect(true);  // column 3 left the selection
+    EXPECT_TRUE(g.GetColSelect(1));
+    EXPECT_TRUE(g.GetColSelect(2));
+    EXPECT_FALSE(g.GetColSelect(3));
+    g.ClearColSelect();
+    EXPECT_EQ(g.GetColSelectCount(), 0);
+
+    // Disjunct: flags instead of the selection; rows past the grid are left out.
+    g.MouseActions()->SetDisjunctRowSelect(true);
+    g.MouseActions()->SetDisjunctColSelect(true);
+    g.SelectRows(6, 5);
+    EXPECT_EQ(g.GetRowSelectCount(), 2);
+    EXPECT_TRUE(g.GetRowSelect(7));
+    g.SelectCols(4, 9);
+    EXPECT_EQ(g.GetColSelectCount(), 2);
+    EXPECT_EQ(g.Selection(), (TGridRect{1, 3, 2, 5}));
+}
+
+TEST(CellStates, RowModifiedFlagsAndPrintLayout) {
+    ZIzeDavudaVeda g(nullptr);
+    EXPECT_FALSE(g.GetRowModified(40));
+    g.SetRowModified(40, true);
+    EXPECT_TRUE(g.GetRowModified(40));
+    EXPECT_FALSE(g.GetRowModified(39));
+    g.SetRowModified(40, false);
+    EXPECT_FALSE(g.GetRowModified(40));
+    for (int c : {-1, 512, 700}) {
+        EXPECT_THROW(g.GetPrintColWidth(c), EDarAvodError) << c;
+        EXPECT_THROW(g.GetPrintColOffset(c), EDarAvodError) << c;
+    }
+    EXPECT_EQ(g.GetPrintColWidth(511), 0);
+}
+
+TEST(CellStates, BorderHookDrawsGroupLines) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(8);
+    g.AddNode(2, 2);
+    g.AddSummary(5);
+    g.Grouping()->SetHeaderUnderline(true);
+    g.Grouping()->SetSummaryLine(true);
+    g.Grouping()->SetSummaryLineColor(clRed);
+    struct Case {
+        int col, row;
+        TCellBorders borders;
+        TColor pen;
+    };
+    const Case cases[] = {
+        {1, 2, TCellBorders{cbBottom}, g.Grouping()->HeaderLineColor()},
+        {0, 2, TCellBorders{}, clBlack},  // column 0 holds the glyph
+        {1, 5, TCellBorders{cbTop}, clRed},
+        {1, 3, TCellBorders{}, clBlack},
+    };
+    for (const Case& k : cases) {
+        TPen pen;
+        pen.SetColor(clBlack);
+        TCellBorders b;
+        g.GetCellBorder(k.col, k.row, &pen, b);
+        EXPECT_EQ(b, k.borders) << k.col << "," << k.row;
+        EXPECT_EQ(pen.Color(), k.pen) << k.col << "," << k.row;
+    }
+    int fired = 0;
+    g.OnGetCellBorder = [&](TObject*, int ARow, int ACol, TPen*, TCellBorders& B) {
+        ++fired;
+        EXPECT_EQ(ARow, 2);
+        EXPECT_EQ(ACol, 1);
+        B = TCellBorders{cbLeft};
+    };
+    TPen pen;
+    TCellBorders b;
+    g.GetCellBorder(1, 2, &pen, b);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(b, TCellBorders{cbLeft});
+}
+
+TEST(CellStates, PrintedObjectSizes) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(5);
+    g.SetRowCount(5);
+    g.SetCellEx(1, 1, "text");
+    g.AddButton(1, 1, 40, 20, "Go", haLeft, vaFull);
+    // On screen a button under text takes no room and vaFull takes the row; printed,
+    // the packed size counts.
+    EXPECT_EQ(g.GetPrintGraphicSize(1, 1, 100, 50, 1), Point(40, 20));
+    g.AddCheckBox(2, 1, false, false);
+    EXPECT_EQ(g.GetPrintGraphicSize(2, 1, 100, 50, 2), g.GetCellGraphicSize(2, 1));
+    g.CreateCellGraphic(3, 1)->CellType = ctProgress;
+    g.SetColWidths(3, 70);
+    EXPECT_EQ(g.GetPrintGraphicSize(3, 1, 10, 10, 1), Point(70, g.RowHeights(1)));
+    g.CreateCellGraphic(4, 1)->CellType = ctProgressPie;
+    EXPECT_EQ(g.GetPrintGraphicSize(4, 1, 10, 10, 1), Point(20, 20));
+    EXPECT_EQ(g.GetPrintGraphicSize(1, 2, 10, 10, 1), Point(0, 0));
+}
+
+}  // namespace
