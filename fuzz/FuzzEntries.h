@@ -26,3 +26,5 @@ int ZvFuzzXlsImportInput(const std::uint8_t* data, std::size_t size);
 // The first byte picks the delimiter; the rest is delimited text read into a new workbook
 // (general, text and skipped columns) and written out again.
 int ZvFuzzTextDelimInput(const std::uint8_t* data, std::size_t size);
+// An RTF document: its plain text, written back as RTF and read again to the same text.
+int ZvFuzzRtfInput(const std::uint8_t* data, std::size_t size);

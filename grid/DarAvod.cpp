@@ -147,6 +147,7 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
 
     footerPanel_ = new TFooterPanel(this);
     searchPanel_ = new TSearchPanel(this);
+    richEdit_ = new TVekRichEdit(this);
     searchFooter_ = std::make_unique<TSearchFooter>(this);
     searchFooter_->OnChange = [this](TObject* s) { SearchChanged(s); };
     floatingFooter_ = std::make_unique<TFloatingFooter>(this);

@@ -17,6 +17,7 @@
 #include "grid/MiniHtml.h"
 #include "grid/VekObj.h"
 #include "grid/zegcheck.h"
+#include "platform/controls/RichEdit.h"
 
 // ---- Cell objects -------------------------------------------------------------------------
 enum TCellType {
@@ -115,6 +116,13 @@ public:
     explicit TSearchPanel(TComponent* AOwner);
     AnsiString ClassName() const override { return "TSearchPanel"; }
     TNotifyEvent OnEditChange, OnForwardClick, OnBackwardClick, OnCloseClick, OnHiLightClick;
+};
+
+// The grid's rich edit: rich-text cells pass through it for their plain text.
+class TVekRichEdit : public TRichEdit {
+public:
+    using TRichEdit::TRichEdit;
+    AnsiString ClassName() const override { return "TVekRichEdit"; }
 };
 
 // ---- The grid -------------------------------------------------------------------------------
@@ -493,8 +501,15 @@ public:
     bool IsCell(const AnsiString& S, int& ACol, int& ARow);
     // Display column and row.
     bool IsSelected(int ACol, int ARow);
-    // The selected cells: TAB between cells, CR LF between rows, nothing after the last.
+    // The selected cells: TAB between cells, CR LF between rows, nothing after the last;
+    // rich-text cells give their plain text.
     AnsiString SelectedText();
+    // Rich-text cells (store column): the cell's document into the rich edit (cleared for an
+    // empty cell), the rich edit's document as text, and into the cell.
+    void CellToRich(int ACol, int ARow, TRichEdit* RichEdit);
+    AnsiString RichToString(TRichEdit* RichEdit);
+    void RichToCell(int ACol, int ARow, TRichEdit* RichEdit);
+    TVekRichEdit* RichEdit() const { return richEdit_; }
 
     // ---- Cell objects and controls ----
     TCellGraphic* CreateCellGraphic(int ACol, int ARow);
@@ -829,6 +844,7 @@ private:
     // Owned sub-objects, in the order they are created.
     TFooterPanel* footerPanel_ = nullptr;
     TSearchPanel* searchPanel_ = nullptr;
+    TVekRichEdit* richEdit_ = nullptr;
     std::unique_ptr<TSearchFooter> searchFooter_;
     std::unique_ptr<TFloatingFooter> floatingFooter_;
     std::unique_ptr<TPrintSettings> printSettings_;

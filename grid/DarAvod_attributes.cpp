@@ -188,8 +188,36 @@ AnsiString ZIzeDavudaVeda::SelectedText() {
         if (i > 0) text += "\r\n";
         for (int c = s.Left; c <= s.Right; ++c) {
             if (c > s.Left) text += '\t';
-            text += GetCellEx(RemapCol(c), rows[i]);
+            const AnsiString cell = GetCellEx(RemapCol(c), rows[i]);
+            if (cell.find("{\\") == AnsiString::npos) {
+                text += cell;
+                continue;
+            }
+            CellToRich(RemapCol(c), rows[i], richEdit_);
+            AnsiString plain = richEdit_->Lines()->Text();
+            if (plain.size() >= 2) plain.resize(plain.size() - 2);  // the last line's CR LF
+            text += plain;
         }
     }
     return text;
+}
+
+void ZIzeDavudaVeda::CellToRich(int ACol, int ARow, TRichEdit* RichEdit) {
+    const AnsiString t = GetCellEx(ACol, ARow);
+    if (t.empty()) {
+        RichEdit->Clear();
+        return;
+    }
+    TStringStream s(t);
+    RichEdit->LoadFromStream(&s);
+}
+
+AnsiString ZIzeDavudaVeda::RichToString(TRichEdit* RichEdit) {
+    TStringStream s;
+    RichEdit->SaveToStream(&s);
+    return s.DataString();
+}
+
+void ZIzeDavudaVeda::RichToCell(int ACol, int ARow, TRichEdit* RichEdit) {
+    SetCellEx(ACol, ARow, RichToString(RichEdit));
 }

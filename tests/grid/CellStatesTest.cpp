@@ -136,4 +136,29 @@ TEST(CellStates, PrintedObjectSizes) {
     EXPECT_EQ(g.GetPrintGraphicSize(1, 2, 10, 10, 1), Point(0, 0));
 }
 
+TEST(CellStates, RichTextCells) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(4);
+    g.SetCellEx(1, 1, "{\\rtf1\\ansi {\\b 국어}\\tab 90\\par 비고}");
+    g.SetCellEx(2, 1, "plain");
+    g.SetCellEx(1, 2, "{\\rtf1 x}");
+    g.SetSelection(TGridRect{1, 1, 2, 2});
+    EXPECT_EQ(g.SelectedText(), "국어\t90\r\n비고\tplain\r\nx\t");
+
+    TRichEdit edit(nullptr);
+    g.CellToRich(1, 1, &edit);
+    EXPECT_EQ(edit.Lines()->Get(1), "비고");
+    g.RichToCell(3, 3, &edit);  // the document itself, formatting kept
+    EXPECT_EQ(g.GetCellEx(3, 3), g.GetCellEx(1, 1));
+    edit.Lines()->Put(1, "새 비고");
+    g.RichToCell(3, 3, &edit);
+    AnsiString text;
+    ASSERT_TRUE(rtf::ReadPlainText(g.GetCellEx(3, 3), text));
+    EXPECT_EQ(text, "국어\t90\r\n새 비고");
+    g.CellToRich(0, 3, &edit);  // an empty cell empties the rich edit
+    EXPECT_EQ(edit.Lines()->Count(), 0);
+    EXPECT_EQ(g.RichToString(&edit), "");
+}
+
 }  // namespace

@@ -1,0 +1,19 @@
+// The rich edit's RTF reader and writer.
+#include <stdexcept>
+
+#include "FuzzEntries.h"
+#include "platform/controls/RichEdit.h"
+
+int ZvFuzzRtfInput(const std::uint8_t* data, std::size_t size) {
+    const AnsiString doc(reinterpret_cast<const char*>(data), size);
+    AnsiString text;
+    if (!rtf::ReadPlainText(doc, text)) return 0;
+    // The writer keeps lines, tabs and printable text; what it drops never comes back.
+    AnsiString again;
+    if (!rtf::ReadPlainText(rtf::WritePlainText(text), again))
+        throw std::logic_error("a written document does not read as RTF");
+    AnsiString twice;
+    rtf::ReadPlainText(rtf::WritePlainText(again), twice);
+    if (twice != again) throw std::logic_error("writing and reading again changed the text");
+    return 0;
+}

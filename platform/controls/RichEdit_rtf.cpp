@@ -1,0 +1,300 @@
+// Reading RTF documents for their plain text and writing plain text as RTF. The reader is
+// one loop over the bytes with an explicit group stack, so no document can run it out of
+// stack, and it caps the stack's depth.
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "platform/controls/RichEdit.h"
+#include "platform/rtl/Cp949.h"
+
+namespace rtf {
+namespace {
+
+// Destinations whose content is never text.
+bool SkippedDestination(std::string_view w) {
+    static const std::string_view words[] = {
+        "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "footer",
+        "headerf", "footerf", "headerl", "headerr", "footerl", "footerr", "listtable",
+        "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata",
+        "colorschememapping", "latentstyles", "datastore", "fldinst", "revtbl", "filetbl",
+        "pgdsctbl", "bkmkstart", "bkmkend", "listtext", "pntext", "pntxta", "pntxtb",
+        "template", "userprops", "docvar", "private", "nonshppict", "shpinst", "sp", "atnid",
+        "atnauthor", "annotation", "footnote", "xe", "tc", "txe", "mmathPr", "operator",
+        "author", "title", "subject", "keywords", "comment", "doccomm", "company",
+    };
+    for (std::string_view d : words)
+        if (d == w) return true;
+    return false;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One character of a code page other than 949: ASCII as it is, the upper half taken as the
+// Latin-1 character of the same number (what the Western code pages mostly hold there).
+AnsiString ByteOfCodePage(unsigned char b, int CodePage) {
+    if (CodePage == 949 || b < 0x80) return AnsiString(1, char(b));
+    return cp949::FromWide(WideString(1, char16_t(b)));
+}
+
+struct TGroupState {
+    bool skip = false;    // inside a destination that gives no text
+    bool fontTable = false;
+    int uc = 1;           // fallback characters after \uN
+    int font = -1;
+};
+
+class TReader {
+public:
+    explicit TReader(const AnsiString& In) : in_(In) {}
+
+    AnsiString Run() {
+        stack_.push_back(TGroupState{});
+        while (pos_ < in_.size()) {
+            const char c = in_[pos_];
+            if (c == '{') {
+                ++pos_;
+                OpenGroup();
+            } else if (c == '}') {
+                ++pos_;
+                if (depth_ == 0 && overflow_ == 0) break;  // the document's own group ends
+                CloseGroup();
+            } else if (c == '\\') {
+                ++pos_;
+                ControlWord();
+            } else {
+                ++pos_;
+                if (c == '\r' || c == '\n') continue;
+                Character(AnsiString(1, c));
+            }
+        }
+        return out_;
+    }
+
+private:
+    TGroupState& State() { return stack_.back(); }
+    bool Skipping() const { return overflow_ > 0 || stack_.back().skip; }
+
+    void OpenGroup() {
+        pendingSkip_ = 0;
+        if (overflow_ > 0 || int(stack_.size()) >= MaxDepth) {
+            ++overflow_;
+            return;
+        }
+        stack_.push_back(stack_.back());
+        ++depth_;
+        groupStart_ = true;
+    }
+
+    void CloseGroup() {
+        pendingSkip_ = 0;
+        groupStart_ = false;
+        if (overflow_ > 0) {
+            --overflow_;
+            return;
+        }
+        if (stack_.size() > 1) {
+            stack_.pop_back();
+            --depth_;
+        }
+    }
+
+    // Text of the document: dropped inside destinations and while fallback bytes of a
+    // \uN are being skipped.
+    void Character(const AnsiString& s) {
+        groupStart_ = false;
+        if (pendingSkip_ > 0) {
+            --pendingSkip_;
+            return;
+        }
+        if (State().fontTable) return;
+        if (!Skipping()) out_ += s;
+    }
+
+    void ControlWord() {
+        if (pos_ >= in_.size()) return;
+        const char c = in_[pos_];
+        const bool atStart = groupStart_;
+        groupStart_ = false;
+        if (!IsLetter(c)) {
+            ++pos_;
+            ControlSymbol(c, atStart);
+            return;
+        }
+        const std::size_t start = pos_;
+        while (pos_ < in_.size() && IsLetter(in_[pos_]) && pos_ - start < 32) ++pos_;
+        const std::string_view word(in_.data() + start, pos_ - start);
+        bool hasParam = false;
+        long param = 0;
+        bool neg = false;
+        if (pos_ < in_.size() && in_[pos_] == '-') {
+            neg = true;
+            ++pos_;
+        }
+        std::size_t digits = 0;
+        while (pos_ < in_.size() && in_[pos_] >= '0' && in_[pos_] <= '9') {
+            if (digits < 10) param = param * 10 + (in_[pos_] - '0');
+            ++digits;
+            ++pos_;
+        }
+        hasParam = digits > 0;
+        if (neg) param = -param;
+        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the delimiting space
+        Word(word, hasParam, param, atStart);
+    }
+
+    static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    void ControlSymbol(char c, bool atStart) {
+        switch (c) {
+            case '\\': case '{': case '}': Character(AnsiString(1, c)); break;
+            case '~': Character(" "); break;
+            case '_': Character("-"); break;
+            case '\t': Character("\t"); break;
+            case '\r': case '\n': Character("\r\n"); break;
+            case '*':
+                if (atStart) State().skip = true;
+                break;
+            case '\'': {
+                const int hi = pos_ < in_.size() ? HexValue(in_[pos_]) : -1;
+                const int lo = pos_ + 1 < in_.size() ? HexValue(in_[pos_ + 1]) : -1;
+                if (hi < 0 || lo < 0) break;
+                pos_ += 2;
+                Character(ByteOfCodePage(static_cast<unsigned char>(hi * 16 + lo), CodePage()));
+                break;
+            }
+            default: break;  // \- optional hyphen, \| and the rest: no text
+        }
+    }
+
+    int CodePage() const {
+        const auto f = fontCharset_.find(stack_.back().font);
+        if (f != fontCharset_.end() && f->second == 129) return 949;
+        return codePage_;
+    }
+
+    void Word(std::string_view w, bool hasParam, long param, bool atStart) {
+        if (atStart && (w == "fonttbl")) {
+            State().fontTable = true;
+            return;
+        }
+        if (atStart && SkippedDestination(w)) {
+            State().skip = true;
+            return;
+        }
+        if (State().fontTable) {
+            if (w == "f" && hasParam) tableFont_ = int(param);
+            else if (w == "fcharset" && hasParam) fontCharset_[tableFont_] = int(param);
+            return;
+        }
+        if (w == "bin" && hasParam) {
+            if (param > 0) pos_ += std::min<std::size_t>(std::size_t(param), in_.size() - pos_);
+            return;
+        }
+        if (w == "ansicpg" && hasParam) {
+            codePage_ = int(param);
+            return;
+        }
+        if (w == "f" && hasParam) {
+            State().font = int(param);
+            return;
+        }
+        if (w == "uc" && hasParam) {
+            State().uc = param < 0 ? 0 : int(std::min<long>(param, 16));
+            return;
+        }
+        if (w == "u" && hasParam) {
+            const int skip = State().uc;
+            Character(Unicode(param));
+            pendingSkip_ = skip;
+            return;
+        }
+        if (w == "par" || w == "line" || w == "row" || w == "page" || w == "sect") {
+            Character("\r\n");
+            return;
+        }
+        if (w == "tab" || w == "cell") {
+            Character("\t");
+            return;
+        }
+        if (w == "emdash" || w == "endash") Character("-");
+        else if (w == "bullet") Character(Unicode(0x2022));
+        else if (w == "lquote" || w == "rquote") Character("'");
+        else if (w == "ldblquote" || w == "rdblquote") Character("\"");
+        else if (pendingSkip_ > 0) --pendingSkip_;  // another control word counts as one
+    }
+
+    static AnsiString Unicode(long n) {
+        if (n < 0) n += 65536;
+        if (n <= 0 || n > 0xFFFF || (n >= 0xD800 && n <= 0xDFFF)) return "?";
+        if (n < 0x80) return AnsiString(1, char(n));
+        return cp949::FromWide(WideString(1, char16_t(n)));
+    }
+
+    const AnsiString& in_;
+    std::size_t pos_ = 0;
+    std::vector<TGroupState> stack_;
+    int depth_ = 0;
+    int overflow_ = 0;  // groups opened past MaxDepth, skipped by counting
+    int pendingSkip_ = 0;
+    bool groupStart_ = false;
+    int codePage_ = 949;
+    int tableFont_ = -1;
+    std::map<int, int> fontCharset_;
+    AnsiString out_;
+};
+
+}  // namespace
+
+bool ReadPlainText(const AnsiString& Rtf, AnsiString& Text) {
+    std::size_t i = 0;
+    while (i < Rtf.size() && (Rtf[i] == ' ' || Rtf[i] == '\r' || Rtf[i] == '\n' || Rtf[i] == '\t')) ++i;
+    if (Rtf.compare(i, 5, "{\\rtf") != 0) return false;
+    const AnsiString body = Rtf.substr(i + 1);
+    Text = TReader(body).Run();
+    return true;
+}
+
+AnsiString WritePlainText(const AnsiString& Text) {
+    AnsiString out =
+        "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\r\n"
+        "\\uc2\\pard\\f0\\fs18 ";
+    for (std::size_t i = 0; i < Text.size();) {
+        const unsigned char b = static_cast<unsigned char>(Text[i]);
+        if (b == '\r' || b == '\n') {
+            out += "\\par\r\n";
+            i += (b == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ? 2 : 1;
+            continue;
+        }
+        const std::size_t n = cp949::CharLength(Text, i);
+        if (n == 2) {
+            const WideString w = cp949::ToWide(Text.substr(i, 2));
+            const int code = w.size() == 1 ? int(w[0]) : '?';
+            out += "\\u" + std::to_string(code > 0x7FFF ? code - 65536 : code);
+            static const char hex[] = "0123456789abcdef";
+            for (std::size_t k = 0; k < 2; ++k) {
+                const unsigned char x = static_cast<unsigned char>(Text[i + k]);
+                out += "\\'";
+                out += hex[x >> 4];
+                out += hex[x & 15];
+            }
+            i += 2;
+            continue;
+        }
+        if (b == '\\' || b == '{' || b == '}') out += '\\';
+        if (b == '\t') out += "\\tab ";
+        else if (b >= 0x20 && b < 0x80) out += char(b);
+        ++i;
+    }
+    out += "\r\n}";
+    return out;
+}
+
+}  // namespace rtf
