@@ -19,6 +19,8 @@
 #include "grid/zegcheck.h"
 #include "platform/controls/RichEdit.h"
 
+class TCustomImageList;
+
 // ---- Cell objects -------------------------------------------------------------------------
 enum TCellType {
     ctBitmap, ctIcon, ctNone, ctImageList, ctCheckBox, ctDataCheckBox, ctRotated, ctDataImage,
@@ -51,6 +53,8 @@ public:
     // The size a W x H picture takes in a cell by the stretch mode (CellAngle) and the
     // padding (CellIndex); a zero or negative side counts as ratio 1.
     TPoint PictureSize(int W, int H, int CellWidth, int CellHeight) const;
+    // The colour a progress or pie object keeps as a value in CellBitmap or CellIcon.
+    static TColor ColorOf(const TObject* Ref);
     // PictureSize of the object's picture; 0,0 for other kinds.
     TPoint GetPictureSize(int CellWidth, int CellHeight, bool HasText) const;
 
@@ -560,6 +564,53 @@ public:
     void SetRotated(int ACol, int ARow, Smallint Angle);
     bool IsRotated(int ACol, int ARow, int& Angle);
     bool RemoveRotated(int ACol, int ARow);
+    // Pictures: Add keeps the caller's object, Create makes one the cell owns.
+    void AddBitmap(int ACol, int ARow, TBitmap* Bitmap, bool Transparent, TCellHAlign HAlign,
+                   TCellVAlign VAlign);
+    TBitmap* CreateBitmap(int ACol, int ARow, bool Transparent, TCellHAlign HAlign, TCellVAlign VAlign);
+    TBitmap* GetBitmap(int ACol, int ARow);
+    bool RemoveBitmap(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctBitmap); }
+    void AddIcon(int ACol, int ARow, TIcon* Icon, TCellHAlign HAlign, TCellVAlign VAlign);
+    TIcon* CreateIcon(int ACol, int ARow, TCellHAlign HAlign, TCellVAlign VAlign);
+    bool RemoveIcon(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctIcon); }
+    void AddPicture(int ACol, int ARow, TPicture* Picture, bool Transparent, TStretchMode StretchMode,
+                    int Padding, TCellHAlign HAlign, TCellVAlign VAlign);
+    TPicture* CreatePicture(int ACol, int ARow, bool Transparent, TStretchMode StretchMode,
+                            int Padding, TCellHAlign HAlign, TCellVAlign VAlign);
+    TPicture* GetPicture(int ACol, int ARow);
+    bool RemovePicture(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctPicture); }
+    void AddFilePicture(int ACol, int ARow, TFilePicture* Picture, bool Transparent,
+                        TStretchMode StretchMode, int Padding, TCellHAlign HAlign, TCellVAlign VAlign);
+    TFilePicture* CreateFilePicture(int ACol, int ARow, bool Transparent, TStretchMode StretchMode,
+                                    int Padding, TCellHAlign HAlign, TCellVAlign VAlign);
+    TFilePicture* GetFilePicture(int ACol, int ARow);
+    bool RemoveFilePicture(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctFilePicture); }
+    // GridImages pictures; these do nothing while GridImages is not assigned.
+    void AddImageIdx(int ACol, int ARow, int Index, TCellHAlign HAlign, TCellVAlign VAlign);
+    bool GetImageIdx(int ACol, int ARow, int& Index);
+    bool RemoveImageIdx(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctImageList); }
+    // The image shown is the one numbered by the cell's text.
+    void AddDataImage(int ACol, int ARow, int Index, TCellHAlign HAlign, TCellVAlign VAlign);
+    bool HasDataImage(int ACol, int ARow);
+    bool RemoveDataImage(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctDataImage); }
+    // A list of image indexes the cell owns, side by side for Direction 0, else stacked;
+    // a change to it repaints the cell.
+    TIntList* AddMultiImage(int ACol, int ARow, int Direction, TCellHAlign HAlign, TCellVAlign VAlign);
+    TIntList* GetCellImages(int ACol, int ARow);
+    bool RemoveMultiImage(int ACol, int ARow);
+    // Sort key of image sorting: the index of an image-list cell, the identity of a bitmap's
+    // or icon's object; -1 otherwise.
+    int GetCellImageIdx(int ACol, int ARow);
+    // Progress bars show the cell's integer; Ex and Formatted give the text colours too.
+    void AddProgress(int ACol, int ARow, TColor Color, TColor BkColor);
+    void AddProgressEx(int ACol, int ARow, TColor Color, TColor TextColor, TColor BkColor,
+                       TColor BkTextColor);
+    void AddProgressFormatted(int ACol, int ARow, TColor Color, TColor TextColor, TColor BkColor,
+                              TColor BkTextColor, const AnsiString& Format, int Min, int Max);
+    bool RemoveProgress(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctProgress); }
+    void AddProgressPie(int ACol, int ARow, TColor Color, int Value);
+    void SetProgressPie(int ACol, int ARow, int Value);
+    bool RemoveProgressPie(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctProgressPie); }
     virtual TPoint GetCellGraphicSize(int ACol, int ARow);
     // The printed size of a cell's object in a cell of the given size; pictures are
     // divided by Scale. No full-cell adjustment.
@@ -807,6 +858,10 @@ private:
     // The real row just past a node's rows.
     int NodeEndReal(int ARow, int Span);
     void RepaintStoreCell(int ACol, int ARow);
+    TCustomImageList* ImageList() const;
+    TCellGraphic* AddGraphicOf(int ACol, int ARow, TCellType Kind, TCellHAlign HAlign, TCellVAlign VAlign);
+    // CellBitmap of a cell object of that kind, nullptr otherwise.
+    TObject* GraphicOf(int ACol, int ARow, TCellType Kind);
     // The object's own size on screen, before vaFull and haFull take the cell's.
     TPoint ScreenObjectSize(TCellGraphic* g, int ACol, int ARow);
     // Puts the cell's measuring font on the canvas; true when the font was set anew.

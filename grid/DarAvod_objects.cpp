@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "grid/DarAvod.h"
+#include "platform/controls/ImgList.h"
 
 // ---- TCellGraphic -----------------------------------------------------------------------------
 
@@ -380,6 +381,9 @@ TPoint ZIzeDavudaVeda::GetPrintGraphicSize(int ACol, int ARow, int CellWidth, in
             if (Scale <= 0) return p;
             return Point(int(std::lround(p.X / Scale)), int(std::lround(p.Y / Scale)));
         }
+        case ctDataImage:
+            if (TCustomImageList* images = ImageList()) return Point(images->Width(), images->Height());
+            return Point(0, 0);
         case ctProgress: return Point(ColWidths(DisplColIndex(ACol)), RowHeights(ARow));
         case ctButton: case ctBitButton:
             return Point(g->CellIndex & 0xFFFF, (g->CellIndex >> 16) & 0xFFFF);
@@ -420,6 +424,26 @@ TPoint ZIzeDavudaVeda::ScreenObjectSize(TCellGraphic* g, int ACol, int ARow) {
             size = g->GetPictureSize(cell.cx, cell.cy, hasText);
             break;
         }
+        case ctBitmap: case ctIcon: {
+            auto* pic = dynamic_cast<TGraphic*>(g->CellType == ctBitmap ? g->CellBitmap : g->CellIcon);
+            if (pic && (besideX || !hasText)) size.X = pic->Width();
+            if (pic && (besideY || !hasText)) size.Y = pic->Height();
+            break;
+        }
+        case ctImageList: case ctDataImage:
+            if (TCustomImageList* images = ImageList()) {
+                if (besideX || !hasText) size.X = images->Width();
+                if (besideY || !hasText) size.Y = images->Height();
+            }
+            break;
+        case ctImages:
+            if (TCustomImageList* images = ImageList()) {
+                auto* list = dynamic_cast<TIntList*>(g->CellBitmap);
+                const int n = list ? list->Count() : 0;
+                size = g->CellBoolean ? Point(n * images->Width(), images->Height())
+                                      : Point(images->Width(), n * images->Height());
+            }
+            break;
         case ctProgressPie: size = Point(20, 20); break;
         default: break;
     }

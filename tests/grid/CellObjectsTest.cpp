@@ -1,5 +1,6 @@
 // Cell objects by kind, check-box and radio logic, picture sizes and the hooks' defaults.
 #include "GridTestUtil.h"
+#include "platform/controls/ImgList.h"
 
 namespace {
 
@@ -222,6 +223,107 @@ TEST(CellObjects, HookDefaultsAndEvents) {
     g.OnHasComboBox = [](TObject*, int c, int, bool& has) { has = c == 2; };
     EXPECT_TRUE(g.HasCombo(2, 1));
     EXPECT_FALSE(g.HasCombo(1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PictureCells, SizesOwnershipAndImageIndexes) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(6);
+    g.SetRowCount(6);
+    TBitmap shared;
+    shared.SetWidth(30);
+    shared.SetHeight(12);
+    g.AddBitmap(1, 1, &shared, true, haLeft, vaTop);
+    g.AddBitmap(2, 1, &shared, false, haBeforeText, vaTop);
+    g.SetCellEx(2, 1, "text");
+    TBitmap* own = g.CreateBitmap(3, 1, false, haLeft, vaTop);
+    own->SetWidth(8);
+    own->SetHeight(9);
+    TIcon* icon = g.CreateIcon(4, 1, haLeft, vaTop);
+    struct Case {
+        int col, row;
+        TPoint size;
+    };
+    const Case sizes[] = {
+        {1, 1, Point(30, 12)},
+        {2, 1, Point(30, 0)},  // beside the text it takes width, under it no height
+        {3, 1, Point(8, 9)},
+        {4, 1, Point(icon->Width(), icon->Height())},
+    };
+    for (const Case& k : sizes) EXPECT_EQ(g.GetCellGraphicSize(k.col, k.row), k.size) << k.col;
+    EXPECT_EQ(g.GetBitmap(1, 1), &shared);
+    EXPECT_EQ(g.GetBitmap(4, 1), nullptr);
+    EXPECT_EQ(g.GetCellImageIdx(1, 1), g.GetCellImageIdx(2, 1));  // one bitmap, one key
+    EXPECT_NE(g.GetCellImageIdx(1, 1), g.GetCellImageIdx(3, 1));
+    EXPECT_TRUE(g.RemoveBitmap(1, 1));
+    EXPECT_FALSE(g.RemoveBitmap(1, 1));
+    EXPECT_EQ(shared.Width(), 30);  // the caller's stays the caller's
+    EXPECT_TRUE(g.RemoveIcon(4, 1));
+    EXPECT_FALSE(g.RemoveBitmap(4, 1));
+
+    // Image operations need GridImages.
+    g.AddImageIdx(1, 2, 3, haLeft, vaTop);
+    EXPECT_EQ(g.GetCellGraphic(1, 2), nullptr);
+    EXPECT_EQ(g.AddMultiImage(2, 2, 0, haLeft, vaTop), nullptr);
+    TCustomImageList images(20, 10);
+    g.SetGridImages(&images);
+    g.AddImageIdx(1, 2, 3, haLeft, vaTop);
+    int index = -1;
+    EXPECT_TRUE(g.GetImageIdx(1, 2, index));
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(g.GetCellImageIdx(1, 2), 3);
+    EXPECT_EQ(g.GetCellGraphicSize(1, 2), Point(20, 10));
+    TIntList* list = g.AddMultiImage(2, 2, 0, haLeft, vaTop);
+    ASSERT_NE(list, nullptr);
+    list->Add(0);
+    list->Add(1);
+    list->Add(2);
+    EXPECT_EQ(g.GetCellImages(2, 2), list);
+    EXPECT_EQ(g.GetCellGraphicSize(2, 2), Point(60, 10));
+    g.AddMultiImage(3, 2, 1, haLeft, vaTop)->Add(0);
+    EXPECT_EQ(g.GetCellGraphicSize(3, 2), Point(20, 10));
+    g.SetCellEx(4, 2, "2");
+    g.AddDataImage(4, 2, 0, haLeft, vaTop);
+    g.MergeCells(4, 2, 2, 1);
+    EXPECT_TRUE(g.HasDataImage(5, 2));  // through the merge's base
+    EXPECT_TRUE(g.HasDataCell(5, 2));
+    EXPECT_EQ(g.GetPrintGraphicSize(4, 2, 5, 5, 1), Point(20, 10));
+    EXPECT_TRUE(g.RemoveMultiImage(2, 2));
+    g.SetGridImages(nullptr);
+    EXPECT_FALSE(g.GetImageIdx(1, 2, index));
+}
+
+TEST(PictureCells, ProgressAndPieKeepTheirColours) {
+    ZIzeDavudaVeda g(nullptr);
+    g.AddProgress(1, 1, clRed, clWhite);
+    TCellGraphic* p = g.GetCellGraphic(1, 1);
+    EXPECT_EQ(p->CellType, ctProgress);
+    EXPECT_EQ(TCellGraphic::ColorOf(p->CellBitmap), clRed);
+    EXPECT_EQ(TCellGraphic::ColorOf(p->CellIcon), clWhite);
+    EXPECT_FALSE(p->CellBoolean);
+    g.AddProgressFormatted(2, 1, clBlue, clYellow, clBlack, clLime, "%d%%", 10, 50);
+    p = g.GetCellGraphic(2, 1);
+    EXPECT_TRUE(p->CellBoolean);
+    EXPECT_EQ(TColor(p->CellIndex), clYellow);
+    EXPECT_EQ(TColor(p->CellAngle), clLime);
+    EXPECT_EQ(p->CellErrFrom, 10);
+    EXPECT_EQ(p->CellErrLen, 50);
+    EXPECT_EQ(p->CellText, "%d%%");
+    // Copies share the colour values; nothing is owned.
+    std::unique_ptr<TCellGraphic> copy(p->Clone());
+    EXPECT_EQ(TCellGraphic::ColorOf(copy->CellBitmap), clBlue);
+
+    g.AddProgressPie(3, 1, clGreen, 40);
+    g.SetProgressPie(3, 1, 75);
+    EXPECT_EQ(g.GetCellGraphic(3, 1)->CellAngle, 75);
+    g.SetProgressPie(1, 1, 75);  // not a pie: left alone
+    EXPECT_EQ(g.GetCellGraphic(1, 1)->CellAngle, 0);
+    EXPECT_TRUE(g.RemoveProgress(1, 1));
+    EXPECT_FALSE(g.RemoveProgressPie(2, 1));
+    EXPECT_TRUE(g.RemoveProgressPie(3, 1));
 }
 
 }  // namespace
