@@ -760,31 +760,35 @@ void TBaseGrid::SelectBaseCell() {
     if (b.Y != Row()) SetRow(b.Y);
 }
 
-void TBaseGrid::KeyDown(Word& Key, TShiftState Shift) {
+void TBaseGrid::StepToMergeEdge(Word Key) {
     const int c = StoreCol(Col()), r = Row();
-    TCellProperties* p = HasCellProperties(c, r) ? GetGridObject(c, r) : nullptr;
+    if (!HasCellProperties(c, r)) return;
+    const TPoint b = BaseCell(c, r);
+    const TPoint span = CellSpan(b.X, b.Y);
+    const int bx = DisplColIndex(b.X);
+    // From a covered cell, Left and Up start at the base cell, so that the move that
+    // follows lands just before the merge.
+    if (Key == VK_LEFT && bx < Col() && FixedCols() < Col() && bx > 0) SetCol(bx);
+    if (Key == VK_UP && b.Y < r && FixedRows() < r && b.Y > 0) SetRow(b.Y);
+    // Right and Down start at the merge's far edge and land on the first cell behind it.
+    if (Key == VK_RIGHT && bx + span.X >= Col() && Col() < ColCount() - 1 && bx < ColCount() - 1)
+        SetCol(std::min(bx + span.X, ColCount() - 1));
+    if (Key == VK_DOWN && b.Y + span.Y >= r && r < RowCount() - 1 && b.Y < RowCount() - 1)
+        SetRow(std::min(b.Y + span.Y, RowCount() - 1));
+}
+
+void TBaseGrid::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_NEXT && lastRowIsFooter_ && RowCount() > 1 &&
         RowCount() == VisibleRowCount() + TopRow() - FixedRows() + 1)
         SetRow(RowCount() - 2);
-    if (p) {
-        const TPoint b = BaseCell(c, r);
-        const TPoint span = CellSpan(b.X, b.Y);
-        const int bx = DisplColIndex(b.X);
-        // From a covered cell, Left and Up start at the base cell, so that the move that
-        // follows lands just before the merge.
-        if (Key == VK_LEFT && bx < Col() && FixedCols() < Col() && bx > 0) SetCol(bx);
-        if (Key == VK_UP && b.Y < r && FixedRows() < r && b.Y > 0) SetRow(b.Y);
-        // Right and Down start at the merge's far edge and land on the first cell behind it.
-        if (Key == VK_RIGHT && bx + span.X >= Col() && Col() < ColCount() - 1 && bx < ColCount() - 1)
-            SetCol(std::min(bx + span.X, ColCount() - 1));
-        if (Key == VK_DOWN && b.Y + span.Y >= r && r < RowCount() - 1 && b.Y < RowCount() - 1)
-            SetRow(std::min(b.Y + span.Y, RowCount() - 1));
-    }
+    StepToMergeEdge(Key);
     TStringGrid::KeyDown(Key, Shift);
     SelectBaseCell();
 }
 
 bool TBaseGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    // As the Down key: from a merge the wheel goes on below it, never back onto its base.
+    StepToMergeEdge(VK_DOWN);
     const bool done = TStringGrid::DoMouseWheelDown(Shift, MousePos);
     if (VisibleRowCount() < Row() - TopRow() && Row() < RowCount() - 1 && lastRowIsFooter_)
         SetTopRow(TopRow() + 1);

@@ -245,6 +245,9 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    // Before an arrow key's (or the wheel's) own move: from inside a merge, to the edge the
+    // move then leaves it by.
+    void StepToMergeEdge(Word Key);
     // Scrolled merges of the fixed area are painted again whole.
     void TopLeftChanged() override;
     // Real columns in the store: the string grid adds its hidden columns.

@@ -316,7 +316,8 @@ public:
     void SizeToHeight(int ARow, bool GrowOnly);
     void SizeToLines(int ARow, int Lines, int Extra);
     // Width and height of a cell's text (store column) in the canvas font; WordWrap wraps
-    // it at the column's width less the text offset. Mini-HTML is measured stripped.
+    // it at the column's width less the text offset. Mini-HTML is measured stripped,
+    // rich text by its plain text.
     TPoint GetCellTextSize(int ACol, int ARow, bool WordWrap);
     // 1 unless Multilinecells; else the most text lines among the row's cells.
     int MaxLinesInRow(int ARow);

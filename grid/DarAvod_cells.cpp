@@ -157,5 +157,13 @@ void ZIzeDavudaVeda::DrawGridCell(TCanvas* Canvas, int ACol, int ARow, TRect ARe
     }
     InflateRect(ARect, -2, -2);
     SetBkMode(Canvas, TRANSPARENT);
-    DrawText(Canvas, GetCellEx(c, ARow), -1, &ARect, flags);
+    AnsiString text = GetCellEx(c, ARow);
+    // A rich-text cell shows its plain text, line by line.
+    if (text.compare(0, 5, "{\\rtf") == 0) {
+        CellToRich(c, ARow, richEdit_);
+        text = richEdit_->Lines()->Text();
+        if (text.size() >= 2) text.resize(text.size() - 2);
+        flags &= ~unsigned(DT_SINGLELINE | DT_VCENTER | DT_BOTTOM);
+    }
+    DrawText(Canvas, text, -1, &ARect, flags);
 }

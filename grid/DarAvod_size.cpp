@@ -69,7 +69,13 @@ bool ZIzeDavudaVeda::MeasureFont(int ACol, int ARow, bool Fixed) {
 TPoint ZIzeDavudaVeda::GetCellTextSize(int ACol, int ARow, bool WordWrap) {
     AnsiString s = GetCellEx(ACol, ARow);
     if (s.empty()) return Point(0, 0);
-    if (FEnableHTML && s.find("</") != AnsiString::npos) s = HTMLStrip(s);
+    if (s.compare(0, 5, "{\\rtf") == 0) {
+        CellToRich(ACol, ARow, richEdit_);
+        s = richEdit_->Lines()->Text();
+        if (s.size() >= 2) s.resize(s.size() - 2);
+    } else if (FEnableHTML && s.find("</") != AnsiString::npos) {
+        s = HTMLStrip(s);
+    }
     TCanvas* cv = Canvas();
     if (!WordWrap && !HasLineBreak(s)) {
         const TSize e = cv->TextExtent(s);

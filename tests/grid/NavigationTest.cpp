@@ -8,6 +8,8 @@ class KeyGrid : public ZIzeDavudaVeda {
 public:
     using ZIzeDavudaVeda::ZIzeDavudaVeda;
     void Press(Word Key) { KeyDown(Key, TShiftState{}); }
+    void WheelDown() { DoMouseWheelDown(TShiftState{}, TPoint()); }
+    void WheelUp() { DoMouseWheelUp(TShiftState{}, TPoint()); }
 };
 
 TEST(Navigation, ArrowsStepOverAMerge) {
@@ -41,6 +43,25 @@ TEST(Navigation, ArrowsStepOverAMerge) {
         g.Press(k.key);
         EXPECT_EQ(g.Col(), k.toCol) << k.col << "," << k.row << " key " << k.key;
         EXPECT_EQ(g.Row(), k.toRow) << k.col << "," << k.row << " key " << k.key;
+    }
+}
+
+TEST(Navigation, WheelPassesAMergeBothWays) {
+    KeyGrid g(nullptr);
+    g.SetColCount(5);
+    g.SetRowCount(8);
+    g.MergeCells(2, 2, 2, 3);  // rows 2-4
+    g.SetCol(2);
+    g.SetRow(1);
+    const int down[] = {2, 5, 6};
+    for (int row : down) {
+        g.WheelDown();
+        EXPECT_EQ(g.Row(), row);
+    }
+    const int up[] = {5, 2, 1};
+    for (int row : up) {
+        g.WheelUp();
+        EXPECT_EQ(g.Row(), row);
     }
 }
 
