@@ -861,6 +861,9 @@ private:
     void RepaintStoreCell(int ACol, int ARow);
     TCustomImageList* ImageList() const;
     TCellGraphic* AddGraphicOf(int ACol, int ARow, TCellType Kind, TCellHAlign HAlign, TCellVAlign VAlign);
+    TCellGraphic* AddPictureOf(int ACol, int ARow, TCellType Kind, TObject* Picture, bool Transparent,
+                               TStretchMode StretchMode, int Padding, TCellHAlign HAlign,
+                               TCellVAlign VAlign);
     // CellBitmap of a cell object of that kind, nullptr otherwise.
     TObject* GraphicOf(int ACol, int ARow, TCellType Kind);
     // The object's own size on screen, before vaFull and haFull take the cell's.

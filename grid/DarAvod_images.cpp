@@ -67,21 +67,28 @@ TIcon* ZIzeDavudaVeda::CreateIcon(int ACol, int ARow, TCellHAlign HAlign, TCellV
     return icon;
 }
 
-void ZIzeDavudaVeda::AddPicture(int ACol, int ARow, TPicture* Picture, bool Transparent,
-                                TStretchMode StretchMode, int Padding, TCellHAlign HAlign,
-                                TCellVAlign VAlign) {
-    TCellGraphic* g = AddGraphicOf(ACol, ARow, ctPicture, HAlign, VAlign);
+TCellGraphic* ZIzeDavudaVeda::AddPictureOf(int ACol, int ARow, TCellType Kind, TObject* Picture,
+                                           bool Transparent, TStretchMode StretchMode, int Padding,
+                                           TCellHAlign HAlign, TCellVAlign VAlign) {
+    TCellGraphic* g = AddGraphicOf(ACol, ARow, Kind, HAlign, VAlign);
     g->CellBitmap = Picture;
     g->CellTransparent = Transparent;
     g->CellAngle = StretchMode;
     g->CellIndex = Padding;
+    return g;
+}
+
+void ZIzeDavudaVeda::AddPicture(int ACol, int ARow, TPicture* Picture, bool Transparent,
+                                TStretchMode StretchMode, int Padding, TCellHAlign HAlign,
+                                TCellVAlign VAlign) {
+    AddPictureOf(ACol, ARow, ctPicture, Picture, Transparent, StretchMode, Padding, HAlign, VAlign);
 }
 
 TPicture* ZIzeDavudaVeda::CreatePicture(int ACol, int ARow, bool Transparent, TStretchMode StretchMode,
                                         int Padding, TCellHAlign HAlign, TCellVAlign VAlign) {
     auto* p = new TPicture();
-    AddPicture(ACol, ARow, p, Transparent, StretchMode, Padding, HAlign, VAlign);
-    GetGraphicObjectEx(ACol, ARow)->CellCreated = true;
+    AddPictureOf(ACol, ARow, ctPicture, p, Transparent, StretchMode, Padding, HAlign, VAlign)
+        ->CellCreated = true;
     return p;
 }
 
@@ -92,19 +99,15 @@ TPicture* ZIzeDavudaVeda::GetPicture(int ACol, int ARow) {
 void ZIzeDavudaVeda::AddFilePicture(int ACol, int ARow, TFilePicture* Picture, bool Transparent,
                                     TStretchMode StretchMode, int Padding, TCellHAlign HAlign,
                                     TCellVAlign VAlign) {
-    TCellGraphic* g = AddGraphicOf(ACol, ARow, ctFilePicture, HAlign, VAlign);
-    g->CellBitmap = Picture;
-    g->CellTransparent = Transparent;
-    g->CellAngle = StretchMode;
-    g->CellIndex = Padding;
+    AddPictureOf(ACol, ARow, ctFilePicture, Picture, Transparent, StretchMode, Padding, HAlign, VAlign);
 }
 
 TFilePicture* ZIzeDavudaVeda::CreateFilePicture(int ACol, int ARow, bool Transparent,
                                                 TStretchMode StretchMode, int Padding,
                                                 TCellHAlign HAlign, TCellVAlign VAlign) {
     auto* p = new TFilePicture();
-    AddFilePicture(ACol, ARow, p, Transparent, StretchMode, Padding, HAlign, VAlign);
-    GetGraphicObjectEx(ACol, ARow)->CellCreated = true;
+    AddPictureOf(ACol, ARow, ctFilePicture, p, Transparent, StretchMode, Padding, HAlign, VAlign)
+        ->CellCreated = true;
     return p;
 }
 

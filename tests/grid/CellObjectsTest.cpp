@@ -263,6 +263,14 @@ TEST(PictureCells, SizesOwnershipAndImageIndexes) {
     EXPECT_EQ(shared.Width(), 30);  // the caller's stays the caller's
     EXPECT_TRUE(g.RemoveIcon(4, 1));
     EXPECT_FALSE(g.RemoveBitmap(4, 1));
+    TPicture* pic = g.CreatePicture(5, 1, false, StretchWithAspectRatio, 2, haLeft, vaTop);
+    EXPECT_EQ(g.GetPicture(5, 1), pic);
+    EXPECT_EQ(g.GetFilePicture(5, 1), nullptr);
+    EXPECT_EQ(g.GetCellGraphic(5, 1)->CellAngle, StretchWithAspectRatio);
+    EXPECT_EQ(g.GetCellGraphic(5, 1)->CellIndex, 2);
+    EXPECT_TRUE(g.GetCellGraphic(5, 1)->CellCreated);
+    EXPECT_FALSE(g.RemoveFilePicture(5, 1));
+    EXPECT_TRUE(g.RemovePicture(5, 1));
 
     // Image operations need GridImages.
     g.AddImageIdx(1, 2, 3, haLeft, vaTop);
