@@ -16,6 +16,7 @@
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
 #include "scores/malcopy1.h"
+#include "scores/nesinallcopy1.h"
 #include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
@@ -331,7 +332,7 @@ void TMainForm::N18Click(TObject*) { Close(); }
 // ---- "나이스 호환작업" -------------------------------------------------------------------------
 void TMainForm::N19Click(TObject*) { StartModule("NeisSubject.exe", "tavo"); }
 // The import forms below come with the score files and imports.
-void TMainForm::N56Click(TObject*) {}
+void TMainForm::N56Click(TObject*) { neisallcopyform1 = OpenChildForm<Tneisallcopyform1>(this); }
 void TMainForm::N21Click(TObject*) { StartModule("CardCsvRead.exe"); }
 void TMainForm::N163Click(TObject*) { StartModule("AnswerKeyExcel.exe"); }
 void TMainForm::N87Click(TObject*) { shcopyform1 = OpenChildForm<Tshcopyform1>(this); }

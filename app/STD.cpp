@@ -10,6 +10,7 @@
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
+#include "scores/nesinallcopy1.h"
 
 namespace {
 
@@ -528,10 +529,13 @@ void TstdForm1::SpeedButton4Click(TObject*) {
     BitBtn1Click(this);
 }
 
-// The NEIS register import comes with the score files and imports; what the grid holds is
-// saved first, as the import rewrites the grade.
+// A new import form on every press; what the grid holds is saved first, as the import
+// rewrites the grade.
 void TstdForm1::SpeedButton5Click(TObject*) {
     if (SaveIfModified()) ReportSave();
+    neisallcopyform1 = new Tneisallcopyform1(Application);
+    neisallcopyform1->AfterConstruction();
+    if (!neisallcopyform1->Visible()) neisallcopyform1->Show();
 }
 
 // ---- The grid ---------------------------------------------------------------------------------

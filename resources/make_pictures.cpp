@@ -1,7 +1,9 @@
 // zv_makepictures <folder>: draws the pictures the forms show into the program folder's ini
-// folder: the log-in banner, the tool bar's background and glyphs, and the answer-card
-// samples of the card types. Everything is drawn here, with the program's own canvas.
+// folder: the log-in banner, the tool bar's background and glyphs, the answer-card samples
+// of the card types and the import's progress animation. Everything is drawn here, with the
+// program's own canvas.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -282,6 +284,38 @@ void DrawCards() {
     for (const TCard& card : cards) DrawCard(card);
 }
 
+// ---- The import's progress animation -------------------------------------------------------
+// A film strip (frames side by side, each as wide as the strip is tall) that the animation
+// control plays: a sheet in the middle of a ring of dots whose bright dot goes round.
+void DrawProgressStrip() {
+    constexpr int kFrames = 12, kSize = 64, kDots = 12;
+    TBitmap bmp(kFrames * kSize, kSize, pf24bit);
+    TCanvas* c = bmp.Canvas();
+    Fill(c, {0, 0, kFrames * kSize, kSize}, clBtnFace);
+    for (int f = 0; f < kFrames; ++f) {
+        const int x0 = f * kSize, cx = x0 + kSize / 2, cy = kSize / 2;
+        c->Pen()->SetColor(clBlack);
+        c->Brush()->SetColor(clWhite);
+        c->Rectangle(cx - 10, cy - 13, cx + 10, cy + 13);
+        c->Pen()->SetColor(TColor(RGB(40, 110, 60)));
+        for (int line = 0; line < 5; ++line) {
+            c->MoveTo(cx - 7, cy - 9 + line * 4);
+            c->LineTo(cx + 7 - (line == 4 ? 6 : 0), cy - 9 + line * 4);
+        }
+        for (int d = 0; d < kDots; ++d) {
+            const double a = 2 * M_PI * d / kDots;
+            const int dx = cx + int(std::lround(24 * std::sin(a))), dy = cy - int(std::lround(24 * std::cos(a)));
+            const int age = (f - d + kDots) % kDots;  // 0: the bright dot
+            const int shade = std::min(230, 40 + age * 18);
+            c->Pen()->SetColor(TColor(RGB(shade, shade, 255)));
+            c->Brush()->SetColor(TColor(RGB(shade, shade, 255)));
+            const int r = age == 0 ? 4 : 3;
+            c->Ellipse(dx - r, dy - r, dx + r + 1, dy + r + 1);
+        }
+    }
+    bmp.SaveToFile(Target("Progress.vi"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,6 +331,7 @@ int main(int argc, char** argv) {
         DrawToolBarBackground();
         DrawGlyphs();
         DrawCards();
+        DrawProgressStrip();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zv_makepictures: %s\n", e.what());
         return 1;

@@ -43,7 +43,8 @@ Variant TScriptedSpreadsheets::CreateOleObject(const AnsiString& progId) {
     const AnsiString id = progId;
     auto log = [this, id](const AnsiString& what) { Calls.push_back(id + ": " + what); };
     const AnsiString* failAt = &p.FailAt;
-    const auto* sheet = &p.Sheet;
+    // The sheet of the file opened last.
+    auto opened = std::make_shared<const std::vector<std::vector<Variant>>*>(&p.Sheet);
     auto make = [failAt] { return std::make_shared<TMembers>(failAt); };
 
     auto count = [make](int n) {
@@ -51,14 +52,15 @@ Variant TScriptedSpreadsheets::CreateOleObject(const AnsiString& progId) {
         o->Add("Count", [n](auto&) { return Variant(n); });
         return Variant(std::shared_ptr<IOleObject>(o));
     };
-    const int rows = int(sheet->size());
-    const int cols = rows ? int((*sheet)[0].size()) : 0;
     auto used = make();
-    used->Add("Rows", [count, rows](auto&) { return count(rows); });
-    used->Add("Columns", [count, cols](auto&) { return count(cols); });
+    used->Add("Rows", [count, opened](auto&) { return count(int((*opened)->size())); });
+    used->Add("Columns", [count, opened](auto&) {
+        return count((*opened)->empty() ? 0 : int((**opened)[0].size()));
+    });
     auto ws = make();
     ws->Add("UsedRange", [used](auto&) { return Variant(std::shared_ptr<IOleObject>(used)); });
-    ws->Add("Cells", [make, sheet](const std::vector<Variant>& a) {
+    ws->Add("Cells", [make, opened](const std::vector<Variant>& a) {
+        const auto* sheet = *opened;
         const int r = a.at(0).AsInteger() - 1, c = a.at(1).AsInteger() - 1;
         Variant v;
         if (r >= 0 && r < int(sheet->size()) && c >= 0 && c < int((*sheet)[r].size())) v = (*sheet)[r][c];
@@ -70,7 +72,12 @@ Variant TScriptedSpreadsheets::CreateOleObject(const AnsiString& progId) {
     wb->Add("ActiveSheet", [ws](auto&) { return Variant(std::shared_ptr<IOleObject>(ws)); });
     wb->Add("Close", [log](const std::vector<Variant>& a) { log("Close(" + ArgText(a) + ")"); return Variant(); });
     auto books = make();
-    books->Add("Open", [log](const std::vector<Variant>& a) { log("Open(" + ArgText(a) + ")"); return Variant(); });
+    books->Add("Open", [log, opened, &p](const std::vector<Variant>& a) {
+        log("Open(" + ArgText(a) + ")");
+        auto f = p.Files.find(a.at(0).AsString());
+        *opened = f == p.Files.end() ? &p.Sheet : &f->second;
+        return Variant();
+    });
     auto app = make();
     app->Add("WorkBooks", [books](auto&) { return Variant(std::shared_ptr<IOleObject>(books)); });
     app->Add("ActiveWorkBook", [wb](auto&) { return Variant(std::shared_ptr<IOleObject>(wb)); });

@@ -1,6 +1,6 @@
 #pragma once
-// A scripted automation service: each program it knows (by ProgID) opens any file as one
-// sheet given by the test; every other ProgID is refused as the platform refuses it. It
+// A scripted automation service: each program it knows (by ProgID) opens a file as the sheet
+// the test gave for it; every other ProgID is refused as the platform refuses it. It
 // records the ProgIDs asked for and the member calls made, so a test sees the order.
 #include <map>
 #include <memory>
@@ -13,8 +13,10 @@ namespace zvtest {
 class TScriptedSpreadsheets : public IAutomationService {
 public:
     struct TProgram {
-        // The used range, row by row (every row as wide as the first).
+        // The used range, row by row (every row as wide as the first), of any file opened.
         std::vector<std::vector<Variant>> Sheet;
+        // The used range of a file by the name Open gets; it takes the place of Sheet.
+        std::map<AnsiString, std::vector<std::vector<Variant>>> Files;
         // The member whose call raises (e.g. "Open", "Cells"); empty: none does.
         AnsiString FailAt;
     };

@@ -1,0 +1,414 @@
+// The NEIS student-record import: register lists loaded through the form's buttons with
+// scripted dialogs, saved into student.dbf, and the table read back with python3-dbfread.
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "app/STD.h"
+#include "app/StudentTable.h"
+#include "platform/db/DBTables.h"
+#include "platform/db/DbfFile.h"
+#include "scores/nesinallcopy1.h"
+#include "tests/support/FormsFixture.h"
+#include "tests/support/QtDriver.h"
+#include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/ScriptedSpreadsheet.h"
+
+namespace formstest {
+namespace {
+
+using F = Tneisallcopyform1;
+using Sheet = std::vector<std::vector<Variant>>;
+
+const std::string Fixtures = ZV_TEST_DATA;
+
+struct TSlot {
+    AnsiString Name;
+    int Status = 0, Sex = 0, Type = 0;
+    AnsiString Jumin, Orinum, Zip, Juso, Gita;
+};
+
+// A fixture's first sheet as python3-xlrd reads it: texts as texts, numbers as numbers, as a
+// spreadsheet program hands its cells to automation.
+Sheet XlrdSheet(const std::string& file) {
+    const auto run = zvtest::RunCommand(
+        "/usr/bin/python3 -c \"import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "    print('\\t'.join(('N%r' % c.value) if c.ctype == 2 else ('T' + str(c.value)) for c in s.row(r)))\n"
+        "\" '" + file + "'");
+    Sheet sheet;
+    std::istringstream in(run.Output);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<Variant> row;
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t tab = line.find('\t', start);
+            const std::string cell = line.substr(start, tab - start);
+            if (cell.empty() || cell[0] == 'T')
+                row.emplace_back(cp949::FromUtf8(cell.empty() ? "" : cell.substr(1)));
+            else
+                row.emplace_back(std::stod(cell.substr(1)));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        sheet.push_back(std::move(row));
+    }
+    return sheet;
+}
+
+class StudentImport : public FormsTest {
+protected:
+    void Start() {
+        WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 3, 2, 0);
+        main = StartUp(PickYearAndOk(2012));
+        main->Show();
+        Application->ProcessMessages();
+        dialogs->Calls.clear();
+    }
+    AnsiString Data() const { return dir.AnsiPath() + "2012data\\"; }
+    std::string StudentFile() const { return dir.File("2012data/student.dbf"); }
+
+    F* Open() {
+        main->N56Click(nullptr);
+        F* form = nullptr;
+        RunUntil([&] {
+            form = dynamic_cast<F*>(main->ActiveMDIChild());
+            return form != nullptr;
+        });
+        return form;
+    }
+    // The spreadsheet program answers with the fixtures as xlrd reads them.
+    void ProgramReads(std::initializer_list<const char*> files) {
+        auto& p = programs.Programs["excel.application"];
+        for (const char* f : files) p.Files[Name(f)] = XlrdSheet(Fixtures + "/" + f);
+    }
+    static AnsiString Name(const char* fixture) { return AnsiString("C:\\neistext\\") + fixture; }
+    // Loads the files through the load button.
+    void Load(F* f, std::vector<AnsiString> names) {
+        files.QueueChoice(std::move(names));
+        f->SpeedButton2Click(f->SpeedButton2);
+    }
+    void SaveAndExpect(F* f, const AnsiString& message) {
+        dialogs->Calls.clear();
+        f->SpeedButton3Click(f->SpeedButton3);
+        ASSERT_EQ(dialogs->Calls.size(), 1u);
+        EXPECT_EQ(dialogs->Calls[0].Text, message);
+        EXPECT_EQ(dialogs->Calls[0].Caption, "사용자 확인");
+    }
+    // Puts rows into the grid as a load leaves them, so that the save's rules are seen alone.
+    void Rows(F* f, const std::vector<std::vector<AnsiString>>& rows) {
+        f->OpenDialog1->FileName = "C:\\neistext\\x.xls";
+        f->StringGrid1->SetRowCount(int(rows.size()) + 1);
+        f->StringGrid1->SetColCount(F::colCount);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c) f->StringGrid1->SetCells(int(c), int(r) + 1, rows[r][c]);
+    }
+
+    void Put(int grade, int cls, int number, const TSlot& s) {
+        TTable t(nullptr);
+        t.SetDatabaseName(Data());
+        t.SetTableName(student::kTableName);
+        t.Open();
+        ASSERT_TRUE(student::LocateSlot(&t, grade, cls, number));
+        t.Edit();
+        t.FieldByName(student::NAME)->SetAsString(s.Name);
+        t.FieldByName(student::JAEHAK)->SetAsInteger(s.Status);
+        t.FieldByName(student::SEX)->SetAsInteger(s.Sex);
+        t.FieldByName(student::SKILL)->SetAsInteger(s.Type);
+        t.FieldByName(student::JUMIN)->SetAsString(s.Jumin);
+        t.FieldByName(student::ORINUM)->SetAsString(s.Orinum);
+        t.FieldByName(student::ZIP)->SetAsString(s.Zip);
+        t.FieldByName(student::JUSO)->SetAsString(s.Juso);
+        t.FieldByName(student::GITA)->SetAsString(s.Gita);
+        t.Post();
+    }
+    // dbfread's reading of student.dbf: "HAK BAN BUN|NAME|JAEHAK|JUMIN|SEX|SKILL|ORINUM|ZIP|
+    // JUSO|GITA" for every record with a name or a status (UTF-8 turned back into CP949).
+    std::vector<AnsiString> Dbfread() {
+        const auto run = zvtest::RunCommand(
+            "/usr/bin/python3 -c \"import sys\n"
+            "from dbfread import DBF, FieldParser\n"
+            "class P(FieldParser):\n"
+            "    def parseN(self, field, data):\n"
+            "        s = data.strip(b' \\\\0')\n"
+            "        return s.decode() if s else ''\n"
+            "for r in DBF(sys.argv[1], encoding='cp949', parserclass=P, char_decode_errors='strict'):\n"
+            "    if r['NAME'] or r['JAEHAK'] or r['JUMIN'] or r['ORINUM']:\n"
+            "        print('%s %s %s|' % (r['HAK'], r['BAN'], r['BUN']) + '|'.join(str(r[k]) for k in "
+            "('NAME','JAEHAK','JUMIN','SEX','SKILL','ORINUM','ZIP','JUSO','GITA')))\n"
+            "\" '" + StudentFile() + "'");
+        EXPECT_EQ(run.Status, 0);
+        std::vector<AnsiString> rows;
+        std::istringstream in(run.Output);
+        for (std::string line; std::getline(in, line);) rows.push_back(cp949::FromUtf8(line));
+        return rows;
+    }
+    int RecordCount() {
+        auto t = TDbfFile::Open(Data() + "student.dbf");
+        return t->RecordCount();
+    }
+
+    TMainForm* main = nullptr;
+    zvtest::TScriptedFileDialogs files;
+    zvtest::TScriptedSpreadsheets programs;
+};
+
+TEST(NeisChangeType, TheFirstTextFoundGivesTheCode) {
+    struct Case {
+        const char* Change;
+        int Code;
+    } cases[] = {
+        {"편입학", 3}, {"재입학", 4}, {"입학", 1}, {"재취학", 1}, {"취학", 1}, {"퇴학", 7}, {"면제", 8},
+        {"전입(입학)", 2}, {"  복학 ", 5}, {"휴학", 6}, {"전학", 8}, {"유예", 9}, {"자퇴", 7}, {"전출", 8}, {"", 8},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NeisChangeTypeCode(c.Change), c.Code) << c.Change;
+}
+
+TEST_F(StudentImport, TwoClassFilesLoadIntoTheGridAndSaveIntoTheRegister) {
+    Start();
+    Put(1, 1, 1, {"옛이름", 1, 2, 3, "900101-2345678", "A1", "999-999", "옛주소입니다", "2011.03.02"});
+    Put(1, 3, 7, {"떠난학생", 8, 1, 1, "", "B2"});
+    Put(2, 1, 1, {"이학년", 1, 1, 1, "", "", "", "", "2011.03.02"});
+    ProgramReads({"register_1_1.xls", "register_1_2.xls"});
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(main->Webpanel->Visible());
+    EXPECT_EQ(f->StringGrid1->Cells(F::colJuso, 0), "주소");
+
+    Load(f, {Name("register_1_1.xls"), Name("register_1_2.xls")});
+    ASSERT_EQ(files.Requests.size(), 1u);
+    EXPECT_EQ(files.Requests[0].InitialDir, ".\\neistext");
+    EXPECT_EQ(files.Requests[0].Filter, "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*");
+    EXPECT_TRUE(files.Requests[0].Options.Contains(ofAllowMultiSelect));
+    EXPECT_EQ(f->Caption(), "학적인적 읽어오기 파일명 => register_1_1.xls");
+    // The title, caption, header and closing lines are left out; the name's merged neighbour
+    // is squeezed out and a missing postal code keeps its column.
+    ASSERT_EQ(f->StringGrid1->RowCount(), 10);
+    EXPECT_EQ(f->StringGrid1->FixedRows(), 0);
+    const std::vector<AnsiString> row2 = {"재학", "전입", "2012.04.10", "1", "1", "2", "이나래", "", "서울특별시 중구 태평로 2"};
+    for (int c = 0; c < F::colCount; ++c) EXPECT_EQ(f->StringGrid1->Cells(c, 2), row2[std::size_t(c)]) << c;
+    EXPECT_EQ(f->StringGrid1->Cells(F::colName, 9), "장하늘");
+    EXPECT_EQ(f->StringGrid1->Cells(F::colNumber, 9), "80");
+    EXPECT_TRUE(MessageTexts().empty());
+
+    SaveAndExpect(f, "저장이 완료되었습니다.");
+    const std::vector<AnsiString> expected = {
+        "1 1 1|김가람|1||0|1||135-080|서울특별시 강남구 역삼동 1|2012.03.02",
+        "1 1 2|이나래|2||0|1|||서울특별시 중구 태평로 2|2012.04.10",
+        "1 1 3|박다솜|3||0|1||||2012.05.01",
+        "1 1 4|최라온|8||0|1||100-011|서울특별시 중구 명동 4|2012.06.01",
+        "1 1 5|정마루|1||0|1||100-012|서울특별시 중구 명동 5|2012.03.02",
+        "1 2 1|강바다|1||0|1||121-010|서울특별시 마포구 아현동 1|2012.03.02",
+        "1 2 2|조사랑|7||0|1||121-011|서울특별시 마포구 공덕동 2|2012.07.01",
+        "1 2 3|윤아라|4||0|1||121-012|서울특별시 마포구 도화동 3|2012.09.01",
+        "1 2 80|장하늘|1||0|1||121-013|서울특별시 마포구 신수동 80|2012.03.02",
+        "2 1 1|이학년|1||1|1||||2011.03.02",
+    };
+    EXPECT_EQ(Dbfread(), expected);
+    EXPECT_EQ(RecordCount(), student::kSlotCount);
+}
+
+TEST_F(StudentImport, ALaterListChoiceKeepsTheWorkbookAndRefusesTheOther) {
+    Start();
+    ProgramReads({"register_1_2.xls"});
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Load(f, {Name("register_1_2.xls"), "C:\\neistext\\list.txt", Name("register_1_1.xls")});
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"엑셀파일만 지원합니다."});
+    EXPECT_EQ(f->KeptRows(), 4) << "the workbook before the refused name, nothing after";
+    EXPECT_EQ(f->StringGrid1->RowCount(), 5);
+    // A second extension still holds ".xls".
+    dialogs->Calls.clear();
+    programs.Programs["excel.application"].Files["C:\\neistext\\a.XLS.bak"] = XlrdSheet(Fixtures + "/register_1_1.xls");
+    Load(f, {"C:\\neistext\\a.XLS.bak"});
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(f->KeptRows(), 5);
+}
+
+TEST_F(StudentImport, ALoadThatKeepsNothingLeavesTheHeaderAndTheSaveRefusesWithoutAGrade) {
+    Start();
+    Put(1, 1, 1, {"그대로", 1, 1, 1});
+    programs.Programs["excel.application"].Sheet = {{Variant("학적현황조회"), Variant()}, {Variant("재학생"), Variant("x")}};
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Load(f, {Name("empty.xls")});
+    EXPECT_EQ(f->StringGrid1->RowCount(), 1);
+    EXPECT_EQ(f->StringGrid1->ColCount(), 1);
+    EXPECT_EQ(f->StringGrid1->Cells(0, 0), "재학구분");
+    SaveAndExpect(f, "첫 줄의 학년이 1~3이 아니어서 저장하지 않았습니다.");
+    EXPECT_EQ(Dbfread(), std::vector<AnsiString>{"1 1 1|그대로|1||1|1||||"}) << "nothing cleared";
+}
+
+TEST_F(StudentImport, ASaveBeforeAnyLoadBeepsAndWritesNothing) {
+    Start();
+    Put(1, 1, 1, {"그대로", 1, 1, 1});
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    int beeps = 0;
+    SetMessageBeepHandler([&](unsigned) { ++beeps; });
+    f->SpeedButton3Click(f->SpeedButton3);
+    SetMessageBeepHandler(nullptr);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"먼저 파일을 불러오세요"});
+    EXPECT_EQ(Dbfread(), std::vector<AnsiString>{"1 1 1|그대로|1||1|1||||"});
+}
+
+TEST_F(StudentImport, TheSavesRowRules) {
+    // status, change, date, grade, class, number, name, zip, address
+    using R = std::vector<AnsiString>;
+    struct Case {
+        const char* Label;
+        std::vector<R> Rows;
+        std::vector<AnsiString> Stored;  // grade 1 as dbfread reads it
+        const char* Message;
+    } cases[] = {
+        {"the later of two enrolled rows stays",
+         {{"재학", "입학", "2012.03.02", "1", "1", "1", "먼저", "111-111", "서울 중구 1"},
+          {"재학", "전입", "2012.04.02", "1", "1", "1", "나중", "222-222", "서울 중구 2"}},
+         {"1 1 1|나중|2||0|1||222-222|서울 중구 2|2012.04.02"}, "저장이 완료되었습니다."},
+        {"a leaving row dated before the slot's stored change is skipped",
+         {{"재학", "전입", "2012.05.01", "1", "1", "1", "지금", "", ""},
+          {"재학아님", "전출", "2012.04.01", "1", "1", "1", "예전", "", ""}},
+         {"1 1 1|지금|2||0|1||||2012.05.01"}, "저장이 완료되었습니다."},
+        {"a leaving row over an empty stored date is written",
+         {{"재학아님", "전출", "2012.04.01", "1", "1", "1", "떠남", "", ""}},
+         {"1 1 1|떠남|8||0|1||||2012.04.01"}, "저장이 완료되었습니다."},
+        {"an entry dated like the stored change is not written again",
+         {{"재학", "입학", "2012.03.02", "1", "1", "1", "입학생", "", ""},
+          {"재학아님", "입학", "2012.03.02", "1", "1", "1", "두번째", "", ""}},
+         {"1 1 1|입학생|1||0|1||||2012.03.02"}, "저장이 완료되었습니다."},
+        {"postal codes from 3 bytes, addresses from 5",
+         {{"재학", "입학", "d", "1", "1", "1", "가가", "12", "서울"},
+          {"재학", "입학", "d", "1", "1", "2", "나나", "123", "서울시"}},
+         {"1 1 1|가가|1||0|1||||d", "1 1 2|나나|1||0|1||123|서울시|d"}, "저장이 완료되었습니다."},
+        {"rows without a name, a number or a slot are skipped",
+         {{"재학", "입학", "d", "1", "1", "1", "A", "", ""},
+          {"재학", "입학", "d", "1", "0", "2", "번호없음", "", ""},
+          {"재학", "입학", "d", "1", "31", "1", "없는반", "", ""},
+          {"재학", "입학", "d", "1", "1", "x", "글자", "", ""}},
+         {}, "저장된 내용이 없습니다."},
+    };
+    Start();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Put(1, 1, 1, {"옛사람", 1, 1, 1, "900101-1234567"});
+        Rows(f, c.Rows);
+        SaveAndExpect(f, c.Message);
+        EXPECT_EQ(Dbfread(), c.Stored);
+    }
+}
+
+TEST_F(StudentImport, AClearingNeverAddsRecordsAndSkipsSlotsWithoutOne) {
+    Start();
+    // A register that lacks class 1's numbers 41-80 of grade 1.
+    auto records = student::TemplateRecords();
+    records.erase(records.begin() + 40, records.begin() + 80);
+    TDbfFile::Create(Data() + "student.dbf", student::Layout(), records);
+    Put(1, 1, 2, {"지울사람", 1, 1, 1});
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Rows(f, {{"재학", "입학", "d", "1", "1", "1", "새사람", "", ""}, {"재학", "입학", "d", "1", "1", "50", "자리없음", "", ""}});
+    SaveAndExpect(f, "저장이 완료되었습니다.");
+    EXPECT_EQ(RecordCount(), student::kSlotCount - 40);
+    EXPECT_EQ(Dbfread(), std::vector<AnsiString>{"1 1 1|새사람|1||0|1||||d"});
+}
+
+TEST_F(StudentImport, ARegisterThatCannotBeOpenedOrWrittenIsReportedNeverAsSaved) {
+    Start();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Rows(f, {{"재학", "입학", "d", "1", "1", "1", "새사람", "", ""}});
+    ASSERT_EQ(std::remove(StudentFile().c_str()), 0);
+    dialogs->Calls.clear();
+    f->SpeedButton3Click(f->SpeedButton3);
+    ASSERT_EQ(dialogs->Calls.size(), 1u);
+    EXPECT_EQ(dialogs->Calls[0].Text.rfind("학적파일(student.dbf)을 열 수 없어 저장하지 않았습니다.\n", 0), 0u);
+
+    // A register whose status field cannot hold a code: the write fails midway.
+    auto layout = student::Layout();
+    for (auto& d : layout)
+        if (d.Name == student::JAEHAK) {
+            d.Type = 'D';
+            d.Length = 8;
+        }
+    TDbfFile::Create(Data() + "student.dbf", layout, student::TemplateRecords());
+    dialogs->Calls.clear();
+    f->SpeedButton3Click(f->SpeedButton3);
+    ASSERT_EQ(dialogs->Calls.size(), 1u);
+    EXPECT_EQ(dialogs->Calls[0].Text.rfind("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n", 0), 0u);
+}
+
+TEST_F(StudentImport, TheAnimationFilePlaysAsProgressAviAndGoesBackToItsName) {
+    Start();
+    const std::string vi = "ini/Progress.vi", avi = "ini/Progress.avi";
+    struct Case {
+        const char* Label;
+        bool Vi, Avi;    // present before the load
+        bool Plays;
+    } cases[] = {
+        {"the build's file", true, false, true},
+        {"no file: no animation, the load goes on", false, false, false},
+        {"both names taken: neither is replaced", true, true, true},
+    };
+    const std::string strip = zvtest::ReadFileBytes(std::string(ZV_BINARY_DIR) + "/program/ini/Progress.vi");
+    ASSERT_FALSE(strip.empty()) << "the build puts Progress.vi into the program folder";
+    programs.Programs["excel.application"].Sheet = XlrdSheet(Fixtures + "/register_1_1.xls");
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::remove(dir.File(vi).c_str());
+        std::remove(dir.File(avi).c_str());
+        if (c.Vi) dir.Write(vi, strip);
+        if (c.Avi) dir.Write(avi, strip + "other");
+        bool aviWhileOpen = false, playing = false;
+        files.WhileOpen = [&] { aviWhileOpen = dir.Exists(avi); };
+        programs.Programs["excel.application"].FailAt = "";
+        files.QueueChoice({Name("register_1_1.xls")});
+        f->Animate1->OnStart = [&](TObject*) { playing = f->Animate1->Visible(); };
+        f->SpeedButton2Click(f->SpeedButton2);
+        EXPECT_EQ(aviWhileOpen, c.Vi || c.Avi);
+        EXPECT_EQ(playing, c.Plays);
+        EXPECT_EQ(f->KeptRows(), 5);
+        EXPECT_FALSE(f->Animate1->Active());
+        EXPECT_FALSE(f->Animate1->Visible());
+        EXPECT_EQ(f->Animate1->FileName(), "");
+        EXPECT_EQ(dir.Exists(vi), c.Vi || c.Avi);
+        if (c.Avi) {
+            EXPECT_EQ(dir.Read(avi), strip + "other");
+            EXPECT_EQ(dir.Read(vi), strip);
+        } else {
+            EXPECT_FALSE(dir.Exists(avi));
+        }
+    }
+}
+
+TEST_F(StudentImport, TheMenuBringsTheOpenFormForwardAndTheRegisterButtonMakesANewOne) {
+    Start();
+    auto count = [&] {
+        int n = 0;
+        for (int i = 0; i < main->MDIChildCount(); ++i) n += dynamic_cast<F*>(main->MDIChildren(i)) != nullptr;
+        return n;
+    };
+    F* first = Open();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Open(), first);
+    EXPECT_EQ(count(), 1);
+    main->N4Click(nullptr);
+    TstdForm1* reg = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (reg = dynamic_cast<TstdForm1*>(main->ActiveMDIChild())) != nullptr; }));
+    reg->SpeedButton5Click(reg->SpeedButton5);
+    reg->SpeedButton5Click(reg->SpeedButton5);
+    EXPECT_EQ(count(), 3);
+    EXPECT_NE(neisallcopyform1, first);
+    // Closing shows the web panel again and frees the form.
+    F* last = neisallcopyform1;
+    last->SpeedButton1Click(last->SpeedButton1);
+    EXPECT_TRUE(RunUntil([&] { return count() == 2; }));
+}
+
+}  // namespace
+}  // namespace formstest

@@ -1,0 +1,144 @@
+"""Makes the student-register lists the NEIS import tests read: one grade's register status
+list, exported per class in the national system's report layout (title, merged header cells,
+blank rows, the name cell merged over two columns).
+
+register_1_1.xls         class 1, written by python3-xlwt
+register_1_2.xls         class 2, written by LibreOffice from a flat ODS
+register_1_2_norows.xls  the same file with its ROW records taken out (olefile, same
+                         stream size: the bytes freed are zeros after the last record)
+
+Run with /usr/bin/python3 in this folder; needs python3-xlwt, python3-olefile and soffice.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+
+import olefile
+import xlwt
+
+HEADER = ['재학구분', '학적변동', '변동일자', '학년', '반', '번호', '성명', '', '우편번호', '주소']
+
+# status, change, date, grade, class, number, name, postal code, address
+CLASS1 = [
+    ('재학', '입학', '2012.03.02', 1, 1, 1, '김가람', '135-080', '서울특별시 강남구 역삼동 1'),
+    ('재학', '전입', '2012.04.10', 1, 1, 2, '이나래', '', '서울특별시 중구 태평로 2'),
+    ('재학', '편입학', '2012.05.01', 1, 1, 3, '박다솜', '12', '부산'),
+    ('재학아님', '전출', '2012.06.01', 1, 1, 4, '최라온', '100-011', '서울특별시 중구 명동 4'),
+    ('재학', '입학', '2012.03.02', 1, 1, 5, '정마루', '100-012', '서울특별시 중구 명동 5'),
+]
+CLASS2 = [
+    ('재학', '입학', '2012.03.02', 1, 2, 1, '강바다', '121-010', '서울특별시 마포구 아현동 1'),
+    ('재학아님', '자퇴', '2012.07.01', 1, 2, 2, '조사랑', '121-011', '서울특별시 마포구 공덕동 2'),
+    ('재학', '재입학', '2012.09.01', 1, 2, 3, '윤아라', '121-012', '서울특별시 마포구 도화동 3'),
+    ('재학', '입학', '2012.03.02', 1, 2, 80, '장하늘', '121-013', '서울특별시 마포구 신수동 80'),
+]
+
+
+def rows_of(klass, students):
+    """The sheet as rows of cells (None for an empty cell): title, blank, caption, header,
+    the students with a blank row after the third, and a closing line."""
+    rows = [['학적현황조회'] + [None] * 9, [None] * 10,
+            ['2012학년도 1학년 %d반' % klass] + [None] * 9, HEADER[:]]
+    for i, s in enumerate(students):
+        rows.append([s[0], s[1], s[2], s[3], s[4], s[5], s[6], None, s[7] or None, s[8]])
+        if i == 2:
+            rows.append([None] * 10)
+    rows.append(['계', '%d명' % len(students)] + [None] * 8)
+    return rows
+
+
+def write_xlwt(path, klass, students):
+    book = xlwt.Workbook(encoding='utf-8')
+    sh = book.add_sheet('학적현황')
+    rows = rows_of(klass, students)
+    sh.write_merge(0, 0, 0, 9, rows[0][0])
+    for r, row in enumerate(rows[1:], start=1):
+        for c, v in enumerate(row):
+            if c == 6 and r >= 3 and v is not None:
+                sh.write_merge(r, r, 6, 7, v)
+            elif c == 7 and r >= 3:
+                continue
+            elif v is not None:
+                sh.write(r, c, v)
+    book.save(path)
+
+
+def fods(klass, students):
+    def cell(v, span=1):
+        attrs = ' table:number-columns-spanned="%d"' % span if span > 1 else ''
+        if v is None:
+            return '<table:table-cell%s/>' % attrs
+        if isinstance(v, int):
+            return ('<table:table-cell office:value-type="float" office:value="%d"%s><text:p>%d</text:p>'
+                    '</table:table-cell>' % (v, attrs, v))
+        return '<table:table-cell office:value-type="string"%s><text:p>%s</text:p></table:table-cell>' % (attrs, v)
+
+    body = []
+    for r, row in enumerate(rows_of(klass, students)):
+        cells = []
+        c = 0
+        while c < 10:
+            if r == 0 and c == 0:
+                cells.append(cell(row[0], 10) + '<table:covered-table-cell table:number-columns-repeated="9"/>')
+                c = 10
+                continue
+            if c == 6 and r >= 3 and row[6] is not None:
+                cells.append(cell(row[6], 2) + '<table:covered-table-cell/>')
+                c = 8
+                continue
+            cells.append(cell(row[c]))
+            c += 1
+        body.append('<table:table-row>%s</table:table-row>' % ''.join(cells))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+            'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
+            '<office:body><office:spreadsheet><table:table table:name="학적현황">'
+            '<table:table-column table:number-columns-repeated="10"/>%s'
+            '</table:table></office:spreadsheet></office:body></office:document>' % ''.join(body))
+
+
+def write_libreoffice(path, klass, students):
+    work = tempfile.mkdtemp()
+    try:
+        src = os.path.join(work, 'list.fods')
+        with open(src, 'w', encoding='utf-8') as f:
+            f.write(fods(klass, students))
+        subprocess.run(['soffice', '-env:UserInstallation=file://' + work + '/profile', '--headless',
+                        '--convert-to', 'xls:MS Excel 97', '--outdir', work, src],
+                       check=True, stdout=subprocess.DEVNULL)
+        shutil.copy(os.path.join(work, 'list.xls'), path)
+    finally:
+        shutil.rmtree(work)
+
+
+def without_rows(src, dst):
+    """The workbook with every ROW record (0x0208) taken out of the Workbook stream."""
+    ole = olefile.OleFileIO(src)
+    data = ole.openstream('Workbook').read()
+    ole.close()
+    out = bytearray()
+    pos = 0
+    while pos + 4 <= len(data):
+        rid, size = struct.unpack_from('<HH', data, pos)
+        if rid != 0x0208:
+            out += data[pos:pos + 4 + size]
+        pos += 4 + size
+    out += data[pos:]
+    removed = len(data) - len(out)
+    assert removed > 0, 'no ROW records'
+    out += b'\0' * removed
+    # The sheets' BOUNDSHEET offsets point before the ROW records, so they stay right.
+    shutil.copy(src, dst)
+    ole = olefile.OleFileIO(dst, write_mode=True)
+    ole.write_stream('Workbook', bytes(out))
+    ole.close()
+
+
+if __name__ == '__main__':
+    write_xlwt('register_1_1.xls', 1, CLASS1)
+    write_libreoffice('register_1_2.xls', 2, CLASS2)
+    without_rows('register_1_2.xls', 'register_1_2_norows.xls')
