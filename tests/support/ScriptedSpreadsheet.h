@@ -15,10 +15,10 @@ public:
     struct TProgram {
         // The used range, row by row (every row as wide as the first), of any file opened.
         std::vector<std::vector<Variant>> Sheet;
-        // The used range of a file by the name Open gets; it takes the place of Sheet.
-        std::map<AnsiString, std::vector<std::vector<Variant>>> Files;
         // The member whose call raises (e.g. "Open", "Cells"); empty: none does.
         AnsiString FailAt;
+        // The used range of a file by the name Open gets; it takes the place of Sheet.
+        std::map<AnsiString, std::vector<std::vector<Variant>>> Files;
     };
     TScriptedSpreadsheets();
     ~TScriptedSpreadsheets() override;

@@ -1,0 +1,65 @@
+// The student-record import of a 400-row grade (10 classes of 40) into student.dbf: the load
+// through the form's button and the save, with the file dialog and the spreadsheet program
+// scripted (the program answers the grade's list as a sheet) and the messages recorded.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "app/Main.h"
+#include "app/StudentTable.h"
+#include "platform/controls/Forms.h"
+#include "platform/db/DbfFile.h"
+#include "scores/nesinallcopy1.h"
+#include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/ScriptedSpreadsheet.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::vector<std::vector<Variant>> GradeList(int classes, int perClass) {
+    std::vector<std::vector<Variant>> rows;
+    auto blank = [] { return std::vector<Variant>(10); };
+    rows.push_back(blank());
+    rows[0][0] = Variant("학적현황조회");
+    rows.push_back(blank());
+    rows.push_back({"재학구분", "학적변동", "변동일자", "학년", "반", "번호", "성명", Variant(), "우편번호", "주소"});
+    for (int c = 1; c <= classes; ++c)
+        for (int n = 1; n <= perClass; ++n)
+            rows.push_back({n % 10 == 0 ? "재학아님" : "재학", n % 10 == 0 ? "전출" : "입학", "2012.03.02", 1, c, n,
+                            Format("학생%.2d%.2d", c, n), Variant(), "135-080",
+                            Format("서울특별시 강남구 역삼동 %d-%d", c, n)});
+    return rows;
+}
+
+void BM_LoadAndSaveAGradeOf400(benchmark::State& state) {
+    zvtest::TTempProgramFolder dir;
+    InitForms();
+    {
+        zvtest::TScriptedDialogs dialogs;
+        zvtest::TScriptedFileDialogs files;
+        zvtest::TScriptedSpreadsheets programs;
+        programs.Programs["excel.application"].Sheet = GradeList(10, 40);
+        SetProgramFolder(dir.AnsiPath());
+        SetProcessingYear(2012);
+        ForceDirectories(DataFolder);
+        TDbfFile::Create(DataFolder + student::kTableName, student::Layout(), student::TemplateRecords());
+        TForm* frame = Application->CreateForm<TForm>();
+        frame->SetFormStyle(fsMDIForm);
+        auto* form = new Tneisallcopyform1(Application);
+        form->AfterConstruction();
+        for (auto _ : state) {
+            files.QueueChoice({"C:\\neistext\\grade1.xls"});
+            form->SpeedButton2Click(nullptr);
+            form->SpeedButton3Click(nullptr);
+        }
+        if (form->KeptRows() != 400 || dialogs.Calls.empty() || dialogs.Calls.back().Text != "저장이 완료되었습니다.")
+            state.SkipWithError("the import did not save the grade");
+    }
+    DoneForms();
+}
+BENCHMARK(BM_LoadAndSaveAGradeOf400)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
