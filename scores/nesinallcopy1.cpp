@@ -96,6 +96,7 @@ void Tneisallcopyform1::BuildForm() {
     HelpPanel->SetAlign(alBottom);
     HelpPanel->SetHeight(80);
     HelpPanel->CaptionBar()->SetText(":: 참 고 사 항");
+    HelpPanel->CaptionBar()->SetVisible(true);
     HelpText = new TLabel(this);
     HelpText->SetName("HelpText");
     HelpText->SetParent(HelpPanel);

@@ -12,6 +12,7 @@
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
 #include "scores/malcopy1.h"
+#include "scores/nesinallcopy1.h"
 #include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
@@ -265,7 +266,9 @@ TEST_F(MenuCommands, TheImportItemsWaitForTheirForms) {
         EXPECT_EQ(Path(item), path);
         Run(item);
     }
-    EXPECT_EQ(form->MDIChildCount(), 0);
+    // The student-record import opens its form.
+    ASSERT_EQ(form->MDIChildCount(), 1);
+    EXPECT_NE(dynamic_cast<Tneisallcopyform1*>(form->MDIChildren(0)), nullptr);
     EXPECT_TRUE(Started().empty());
 }
 

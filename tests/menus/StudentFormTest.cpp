@@ -40,21 +40,10 @@ protected:
     AnsiString Data() const { return dir.AnsiPath() + "2012data\\"; }
 
     void Put(int grade, int cls, int number, const TSlot& s) {
-        TTable t(nullptr);
-        t.SetDatabaseName(Data());
-        t.SetTableName(student::kTableName);
-        t.Open();
-        ASSERT_TRUE(student::LocateSlot(&t, grade, cls, number));
-        t.Edit();
-        t.FieldByName(student::NAME)->SetAsString(s.Name);
-        t.FieldByName(student::JAEHAK)->SetAsInteger(s.Status);
-        t.FieldByName(student::SEX)->SetAsInteger(s.Sex);
-        t.FieldByName(student::SKILL)->SetAsInteger(s.Type);
-        t.FieldByName(student::JUMIN)->SetAsString(s.Jumin);
-        t.FieldByName(student::ZIP)->SetAsString(s.Zip);
-        t.FieldByName(student::JUSO)->SetAsString(s.Juso);
-        t.Post();
-        t.Close();
+        PutStudentFields(Data(), grade, cls, number,
+                         {{student::NAME, s.Name}, {student::JAEHAK, IntToStr(s.Status)}, {student::SEX, IntToStr(s.Sex)},
+                          {student::SKILL, IntToStr(s.Type)}, {student::JUMIN, s.Jumin}, {student::ZIP, s.Zip},
+                          {student::JUSO, s.Juso}});
     }
     TSlot Get(int grade, int cls, int number) {
         TTable t(nullptr);

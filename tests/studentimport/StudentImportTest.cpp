@@ -89,13 +89,16 @@ protected:
         files.QueueChoice(std::move(names));
         f->SpeedButton2Click(f->SpeedButton2);
     }
-    void SaveAndExpect(F* f, const AnsiString& message) {
+    // Saves; the one message the save ends with.
+    AnsiString SaveMessage(F* f) {
         dialogs->Calls.clear();
         f->SpeedButton3Click(f->SpeedButton3);
-        ASSERT_EQ(dialogs->Calls.size(), 1u);
-        EXPECT_EQ(dialogs->Calls[0].Text, message);
+        EXPECT_EQ(dialogs->Calls.size(), 1u);
+        if (dialogs->Calls.empty()) return "";
         EXPECT_EQ(dialogs->Calls[0].Caption, "사용자 확인");
+        return dialogs->Calls[0].Text;
     }
+    void SaveAndExpect(F* f, const AnsiString& message) { EXPECT_EQ(SaveMessage(f), message); }
     // Puts rows into the grid as a load leaves them, so that the save's rules are seen alone.
     void Rows(F* f, const std::vector<std::vector<AnsiString>>& rows) {
         f->OpenDialog1->FileName = "C:\\neistext\\x.xls";
@@ -106,22 +109,10 @@ protected:
     }
 
     void Put(int grade, int cls, int number, const TSlot& s) {
-        TTable t(nullptr);
-        t.SetDatabaseName(Data());
-        t.SetTableName(student::kTableName);
-        t.Open();
-        ASSERT_TRUE(student::LocateSlot(&t, grade, cls, number));
-        t.Edit();
-        t.FieldByName(student::NAME)->SetAsString(s.Name);
-        t.FieldByName(student::JAEHAK)->SetAsInteger(s.Status);
-        t.FieldByName(student::SEX)->SetAsInteger(s.Sex);
-        t.FieldByName(student::SKILL)->SetAsInteger(s.Type);
-        t.FieldByName(student::JUMIN)->SetAsString(s.Jumin);
-        t.FieldByName(student::ORINUM)->SetAsString(s.Orinum);
-        t.FieldByName(student::ZIP)->SetAsString(s.Zip);
-        t.FieldByName(student::JUSO)->SetAsString(s.Juso);
-        t.FieldByName(student::GITA)->SetAsString(s.Gita);
-        t.Post();
+        PutStudentFields(Data(), grade, cls, number,
+                         {{student::NAME, s.Name}, {student::JAEHAK, IntToStr(s.Status)}, {student::SEX, IntToStr(s.Sex)},
+                          {student::SKILL, IntToStr(s.Type)}, {student::JUMIN, s.Jumin}, {student::ORINUM, s.Orinum},
+                          {student::ZIP, s.Zip}, {student::JUSO, s.Juso}, {student::GITA, s.Gita}});
     }
     // dbfread's reading of student.dbf: "HAK BAN BUN|NAME|JAEHAK|JUMIN|SEX|SKILL|ORINUM|ZIP|
     // JUSO|GITA" for every record with a name or a status (UTF-8 turned back into CP949).
@@ -322,10 +313,7 @@ TEST_F(StudentImport, ARegisterThatCannotBeOpenedOrWrittenIsReportedNeverAsSaved
     ASSERT_NE(f, nullptr);
     Rows(f, {{"재학", "입학", "d", "1", "1", "1", "새사람", "", ""}});
     ASSERT_EQ(std::remove(StudentFile().c_str()), 0);
-    dialogs->Calls.clear();
-    f->SpeedButton3Click(f->SpeedButton3);
-    ASSERT_EQ(dialogs->Calls.size(), 1u);
-    EXPECT_EQ(dialogs->Calls[0].Text.rfind("학적파일(student.dbf)을 열 수 없어 저장하지 않았습니다.\n", 0), 0u);
+    EXPECT_EQ(SaveMessage(f).rfind("학적파일(student.dbf)을 열 수 없어 저장하지 않았습니다.\n", 0), 0u);
 
     // A register whose status field cannot hold a code: the write fails midway.
     auto layout = student::Layout();
@@ -335,10 +323,7 @@ TEST_F(StudentImport, ARegisterThatCannotBeOpenedOrWrittenIsReportedNeverAsSaved
             d.Length = 8;
         }
     TDbfFile::Create(Data() + "student.dbf", layout, student::TemplateRecords());
-    dialogs->Calls.clear();
-    f->SpeedButton3Click(f->SpeedButton3);
-    ASSERT_EQ(dialogs->Calls.size(), 1u);
-    EXPECT_EQ(dialogs->Calls[0].Text.rfind("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n", 0), 0u);
+    EXPECT_EQ(SaveMessage(f).rfind("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n", 0), 0u);
 }
 
 TEST_F(StudentImport, TheAnimationFilePlaysAsProgressAviAndGoesBackToItsName) {

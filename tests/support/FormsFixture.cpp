@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/SchoolRecord.h"
+#include "app/StudentTable.h"
 #include "app/TableTemplates.h"
 #include "platform/classes/Registry.h"
 #include "platform/controls/StdCtrls.h"
@@ -55,6 +56,18 @@ void WriteGlyph(const std::string& nativePath, TColor color) {
     bmp.Canvas()->Brush()->SetColor(color);
     bmp.Canvas()->FillRect({12, 12, 36, 36});
     bmp.SaveToFile(NativeToAnsiPath(nativePath));
+}
+
+void PutStudentFields(const AnsiString& dataFolder, int grade, int cls, int number,
+                      const std::vector<std::pair<const char*, AnsiString>>& fields) {
+    TTable t(nullptr);
+    t.SetDatabaseName(dataFolder);
+    t.SetTableName(student::kTableName);
+    t.Open();
+    ASSERT_TRUE(student::LocateSlot(&t, grade, cls, number));
+    t.Edit();
+    for (const auto& [name, value] : fields) t.FieldByName(name)->SetAsString(value);
+    t.Post();
 }
 
 void ClickControl(TControl* c) {

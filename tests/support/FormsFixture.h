@@ -24,6 +24,10 @@ std::string ProgramFileWithVersion(Word major, Word minor, Word release, Word bu
 void WriteSchoolRecord(const AnsiString& folder, const AnsiString& name, int classes1,
                        int classes2, int classes3, int readerType = 1);
 
+// Sets fields of a slot's record in the folder's student.dbf (the record must be there).
+void PutStudentFields(const AnsiString& dataFolder, int grade, int cls, int number,
+                      const std::vector<std::pair<const char*, AnsiString>>& fields);
+
 // A JPEG of one colour, and a glyph BMP: a square of colour on the see-through magenta.
 void WriteSolidJpeg(const std::string& nativePath, int width, int height, TColor color);
 void WriteGlyph(const std::string& nativePath, TColor color);
