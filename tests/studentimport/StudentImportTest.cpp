@@ -371,6 +371,23 @@ TEST_F(StudentImport, TheAnimationFilePlaysAsProgressAviAndGoesBackToItsName) {
     }
 }
 
+TEST_F(StudentImport, AFileTheEngineCannotReadIsReportedAndEndsTheLoad) {
+    Start();
+    dir.Write("neistext/bad.xls", "this is no workbook");
+    dir.Write("ini/Progress.vi", zvtest::ReadFileBytes(std::string(ZV_BINARY_DIR) + "/program/ini/Progress.vi"));
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Load(f, {dir.AnsiPath() + "neistext\\bad.xls"});
+    ASSERT_EQ(dialogs->Calls.size(), 1u);
+    EXPECT_EQ(dialogs->Calls[0].Flags & MB_ICONSTOP, unsigned(MB_ICONSTOP));
+    EXPECT_EQ(programs.Asked, (std::vector<AnsiString>{"excel.application", "HCell.application"}));
+    EXPECT_EQ(f->KeptRows(), 0);
+    EXPECT_EQ(f->StringGrid1->RowCount(), 1);
+    EXPECT_FALSE(f->Animate1->Visible());
+    EXPECT_TRUE(dir.Exists("ini/Progress.vi"));
+    EXPECT_FALSE(dir.Exists("ini/Progress.avi"));
+}
+
 TEST_F(StudentImport, TheMenuBringsTheOpenFormForwardAndTheRegisterButtonMakesANewOne) {
     Start();
     auto count = [&] {
