@@ -92,7 +92,9 @@ void TAnimate::SetActive(bool v) {
     active_ = v;
     frame_ = 0;
     timer_->SetEnabled(v);
-    Invalidate();
+    // Painted at once: the caller often goes on with work that keeps the event loop waiting.
+    if (v && HandleAllocated() && Visible()) Repaint();
+    else Invalidate();
     if (v && OnStart) OnStart(this);
     if (!v && OnStop) OnStop(this);
 }
