@@ -99,7 +99,9 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, 
     for (int r = 0; r < rows; ++r) {
         line.clear();
         for (int c = 0; c < cols; ++c) {
-            line += s.Grid->GetCellEx(c, r);
+            // The stored text: a cell under a merge is empty, as a spreadsheet program gives it,
+            // not a copy of the merge's text.
+            line += s.Grid->GetGridCell(c, r);
             line += '\t';
         }
         CutImportLine(line, fields);

@@ -134,6 +134,21 @@ TEST_F(Staging, AWideSheetKeepsFortyNineFieldsAndNothingBeyond) {
     EXPECT_EQ(lines[0].back(), "49");
 }
 
+TEST_F(Staging, AMergedCellGivesItsTextOnceAndTheCellsUnderItAreEmpty) {
+    TImportStaging s;
+    s.Grid = &grid;
+    s.ReadWorkbook = [](ZIzeDavudaVeda* g, const AnsiString&) {
+        g->SetRowCountEx(1);
+        g->SetColCountEx(3);
+        g->SetCellEx(0, 0, "김가람");
+        g->MergeCells(0, 0, 2, 1);
+        g->SetCellEx(2, 0, "135-080");
+    };
+    Rows lines;
+    ImportSheetRows(s, "a.xls", [&](const TImportFields& f) { lines.emplace_back(f.Slots + 1, f.Slots + 1 + f.Count); });
+    EXPECT_EQ(lines, (Rows{{"김가람", "", "135-080", ""}}));
+}
+
 TEST_F(Staging, AnEngineFailureReachesTheCallerAndNoLineTheFilter) {
     TImportStaging s;
     s.Grid = &grid;
