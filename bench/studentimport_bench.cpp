@@ -1,12 +1,14 @@
 // The student-record import of a 400-row grade (10 classes of 40) into student.dbf: the load
-// through the form's button and the save, with the file dialog and the spreadsheet program
-// scripted (the program answers the grade's list as a sheet) and the messages recorded.
+// through the form's button and the save, the file dialog scripted and the messages recorded.
+// Read by the workbook engine from the grade's .xls file (written by python3-xlwt), and, for
+// comparison, handed over by a scripted spreadsheet program.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
 #include "app/Main.h"
+#include "bench/BenchUtil.h"
 #include "app/StudentTable.h"
 #include "platform/controls/Forms.h"
 #include "platform/db/DbfFile.h"
@@ -32,14 +34,39 @@ std::vector<std::vector<Variant>> GradeList(int classes, int perClass) {
     return rows;
 }
 
+const char* const GradeScript = R"(
+import sys, xlwt
+b = xlwt.Workbook(encoding='utf-8')
+s = b.add_sheet('학적현황')
+s.write_merge(0, 0, 0, 9, '학적현황조회')
+for c, h in enumerate(['재학구분', '학적변동', '변동일자', '학년', '반', '번호', '성명', '', '우편번호', '주소']):
+    s.write(2, c, h)
+r = 3
+for k in range(1, 11):
+    for n in range(1, 41):
+        left = n % 10 == 0
+        for c, v in enumerate(['재학아님' if left else '재학', '전출' if left else '입학', '2012.03.02', 1, k, n,
+                               '학생%02d%02d' % (k, n), '', '135-080', '서울특별시 강남구 역삼동 %d-%d' % (k, n)]):
+            if v != '':
+                s.write(r, c, v)
+        r += 1
+b.save(sys.argv[1])
+)";
+
+// state.range(0): 1 the engine reads the file, 0 a scripted program hands the sheet over.
 void BM_LoadAndSaveAGradeOf400(benchmark::State& state) {
+    const std::string xls = zvbench::MadeOnce("zv-grade400.xls", GradeScript);
+    if (xls.empty()) {
+        state.SkipWithError("python3-xlwt could not write the grade's file");
+        return;
+    }
     zvtest::TTempProgramFolder dir;
     InitForms();
     {
         zvtest::TScriptedDialogs dialogs;
         zvtest::TScriptedFileDialogs files;
         zvtest::TScriptedSpreadsheets programs;
-        programs.Programs["excel.application"].Sheet = GradeList(10, 40);
+        if (state.range(0) == 0) programs.Programs["excel.application"].Sheet = GradeList(10, 40);
         SetProgramFolder(dir.AnsiPath());
         SetProcessingYear(2012);
         ForceDirectories(DataFolder);
@@ -49,7 +76,7 @@ void BM_LoadAndSaveAGradeOf400(benchmark::State& state) {
         auto* form = new Tneisallcopyform1(Application);
         form->AfterConstruction();
         for (auto _ : state) {
-            files.QueueChoice({"C:\\neistext\\grade1.xls"});
+            files.QueueChoice({NativeToAnsiPath(xls)});
             form->SpeedButton2Click(nullptr);
             form->SpeedButton3Click(nullptr);
         }
@@ -58,7 +85,7 @@ void BM_LoadAndSaveAGradeOf400(benchmark::State& state) {
     }
     DoneForms();
 }
-BENCHMARK(BM_LoadAndSaveAGradeOf400)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadAndSaveAGradeOf400)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "scores/ImportStaging.h"
 
 #include "grid/DarAvod.h"
+#include "spreadsheet/DarAvodExcel.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/system/ComObj.h"
@@ -21,8 +22,16 @@ void CutImportLine(const AnsiString& line, TImportFields& out) {
     if (out.Count + 1 < ImportFieldSlots) out.Slots[++out.Count] = std::move(field);
 }
 
-void ReadWorkbookIntoGrid(ZIzeDavudaVeda*, const AnsiString&) {
-    throw EInvalidOperation("The workbook engine cannot read files yet");
+void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName) {
+    TDarAvodExcelIO io(nullptr);
+    io.UseUnicode = false;
+    io.SetGridStartRow(0);
+    io.SetGridStartCol(0);
+    // A summed score must arrive as its value, as a spreadsheet program gives it, not as
+    // formula text that a save would store as an absence code.
+    io.Options()->ImportFormulas = false;
+    io.SezIzeDavudaVeda(grid);
+    io.XLSImport(fileName);
 }
 
 namespace {

@@ -176,6 +176,18 @@ TEST_F(Staging, TheFormNamesTheFileAndTheAnimationRuns) {
     EXPECT_TRUE(anim->Active());
 }
 
+TEST_F(Staging, WithoutAProgramTheEngineReadsTheFileAndFormulasGiveTheirValues) {
+    TImportStaging s;
+    s.Grid = &grid;
+    Rows lines;
+    ImportSheetRows(s, NativeToAnsiPath(std::string(ZV_TEST_DATA) + "/summed.xls"),
+                    [&](const TImportFields& f) { lines.emplace_back(f.Slots + 1, f.Slots + 1 + f.Count); });
+    EXPECT_EQ(programs.Asked, (std::vector<AnsiString>{"excel.application", "HCell.application"}));
+    EXPECT_EQ(lines, (Rows{{"성명", "지필", "수행", "합계", ""},
+                           {"김가람", "70", "25", "95", ""},
+                           {"이나래", "60.5", "30", "90.5", ""}}));
+}
+
 TEST(ImportLine, TabsEndFieldsAndTheLineEndsOneMore) {
     struct Case {
         AnsiString Line;

@@ -200,6 +200,33 @@ TEST_F(StudentImport, TwoClassFilesLoadIntoTheGridAndSaveIntoTheRegister) {
     EXPECT_EQ(RecordCount(), student::kSlotCount);
 }
 
+TEST_F(StudentImport, TheWorkbookEngineReadsTheClassFilesAsTheSpreadsheetProgramDoes) {
+    Start();
+    // xlwt's file, and LibreOffice's with and without its ROW records.
+    for (const char* second : {"register_1_2.xls", "register_1_2_norows.xls"}) {
+        SCOPED_TRACE(second);
+        dialogs->Calls.clear();
+        dir.MakeDir("neistext");
+        for (const char* f : {"register_1_1.xls", second})
+            dir.Write(std::string("neistext/") + f, zvtest::ReadFileBytes(Fixtures + "/" + f));
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        Load(f, {dir.AnsiPath() + "neistext\\register_1_1.xls", dir.AnsiPath() + "neistext\\" + second});
+        EXPECT_TRUE(MessageTexts().empty());
+        ASSERT_EQ(f->KeptRows(), 9);
+        const std::vector<AnsiString> row2 = {"재학", "전입", "2012.04.10", "1", "1", "2", "이나래", "", "서울특별시 중구 태평로 2"};
+        for (int c = 0; c < F::colCount; ++c) EXPECT_EQ(f->StringGrid1->Cells(c, 2), row2[std::size_t(c)]) << c;
+        EXPECT_EQ(f->StringGrid1->Cells(F::colNumber, 9), "80");
+        SaveAndExpect(f, "저장이 완료되었습니다.");
+        const auto rows = Dbfread();
+        ASSERT_EQ(rows.size(), 9u);
+        EXPECT_EQ(rows[1], "1 1 2|이나래|2||0|1|||서울특별시 중구 태평로 2|2012.04.10");
+        EXPECT_EQ(rows[8], "1 2 80|장하늘|1||0|1||121-013|서울특별시 마포구 신수동 80|2012.03.02");
+        f->SpeedButton1Click(f->SpeedButton1);
+        RunUntil([&] { return main->MDIChildCount() == 0; });
+    }
+}
+
 TEST_F(StudentImport, ALaterListChoiceKeepsTheWorkbookAndRefusesTheOther) {
     Start();
     ProgramReads({"register_1_2.xls"});
