@@ -34,19 +34,20 @@ std::vector<std::vector<Variant>> GradeList(int classes, int perClass) {
     return rows;
 }
 
+// Korean texts as escapes: the source's literals are compiled to CP949, python reads UTF-8.
 const char* const GradeScript = R"(
 import sys, xlwt
 b = xlwt.Workbook(encoding='utf-8')
-s = b.add_sheet('학적현황')
-s.write_merge(0, 0, 0, 9, '학적현황조회')
-for c, h in enumerate(['재학구분', '학적변동', '변동일자', '학년', '반', '번호', '성명', '', '우편번호', '주소']):
+s = b.add_sheet('\ud559\uc801\ud604\ud669')
+s.write_merge(0, 0, 0, 9, '\ud559\uc801\ud604\ud669\uc870\ud68c')
+for c, h in enumerate(['\uc7ac\ud559\uad6c\ubd84', '\ud559\uc801\ubcc0\ub3d9', '\ubcc0\ub3d9\uc77c\uc790', '\ud559\ub144', '\ubc18', '\ubc88\ud638', '\uc131\uba85', '', '\uc6b0\ud3b8\ubc88\ud638', '\uc8fc\uc18c']):
     s.write(2, c, h)
 r = 3
 for k in range(1, 11):
     for n in range(1, 41):
         left = n % 10 == 0
-        for c, v in enumerate(['재학아님' if left else '재학', '전출' if left else '입학', '2012.03.02', 1, k, n,
-                               '학생%02d%02d' % (k, n), '', '135-080', '서울특별시 강남구 역삼동 %d-%d' % (k, n)]):
+        for c, v in enumerate(['\uc7ac\ud559\uc544\ub2d8' if left else '\uc7ac\ud559', '\uc804\ucd9c' if left else '\uc785\ud559', '2012.03.02', 1, k, n,
+                               '\ud559\uc0dd%02d%02d' % (k, n), '', '135-080', '\uc11c\uc6b8\ud2b9\ubcc4\uc2dc \uac15\ub0a8\uad6c \uc5ed\uc0bc\ub3d9 %d-%d' % (k, n)]):
             if v != '':
                 s.write(r, c, v)
         r += 1
