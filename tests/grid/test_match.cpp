@@ -204,9 +204,10 @@ TEST(CellChecker, ReplaceOnceAndHiLight) {
     ZIzeDavudaVedaCheck check(nullptr);
     EXPECT_EQ(check.ReplaceOnce("abcabc", "bc", "X"), "aXabc");
     EXPECT_EQ(check.ReplaceOnce("abc", "zz", "X"), "abc");
+    // Both highlight tags go before the tags that stand where they are put.
     EXPECT_EQ(check.HiLight("<B>abc</B> ABC", "abc", "U", false),
-              "<B><U>abc</B></U> <U>ABC</U>");
-    EXPECT_EQ(check.HiLight("<B>abc</B> ABC", "abc", "U", true), "<B><U>abc</B></U> ABC");
+              "<U><B>abc</U></B> <U>ABC</U>");
+    EXPECT_EQ(check.HiLight("<B>abc</B> ABC", "abc", "U", true), "<U><B>abc</U></B> ABC");
     // An unclosed '<' is visible text.
     EXPECT_EQ(check.HiLight("a<b", "<b", "e", true), "a<e><b</e>");
     // A match starting where the previous one ended is marked too.
