@@ -39,6 +39,20 @@ AnsiString ReplaceAllNoCase(AnsiString s, const AnsiString& what, const AnsiStri
     }
 }
 
+// Every what (upper case) removed, found in any case, including those a removal forms.
+AnsiString RemoveAllNoCase(AnsiString s, const AnsiString& what) {
+    if (what.empty()) return s;
+    AnsiString upper = cp949::Upper(s);
+    const std::size_t n = what.size();
+    for (std::size_t from = 0;;) {
+        const std::size_t p = upper.find(what, from);
+        if (p == AnsiString::npos) return s;
+        s.erase(p, n);
+        upper.erase(p, n);
+        from = p >= n - 1 ? p - (n - 1) : 0;  // a new one starts at most n - 1 bytes back
+    }
+}
+
 // Tags cut out, nothing else changed.
 AnsiString CutTags(AnsiString v) {
     AnsiString visible;
@@ -84,8 +98,8 @@ AnsiString HiLight(const AnsiString& Text, const AnsiString& Hi, const AnsiStrin
 }
 
 AnsiString UnHiLight(const AnsiString& Text, const AnsiString& Tag) {
-    AnsiString r = ReplaceAllNoCase(Text, "<" + AnsiUpperCase(Tag) + ">", "");
-    return ReplaceAllNoCase(r, "</" + AnsiUpperCase(Tag) + ">", "");
+    AnsiString r = RemoveAllNoCase(Text, "<" + AnsiUpperCase(Tag) + ">");
+    return RemoveAllNoCase(r, "</" + AnsiUpperCase(Tag) + ">");
 }
 
 bool HTMLDrawEx(TCanvas* Canvas, const AnsiString& Text, TRect& Rect, TCustomImageList* Images,
