@@ -28,3 +28,6 @@ int ZvFuzzXlsImportInput(const std::uint8_t* data, std::size_t size);
 int ZvFuzzTextDelimInput(const std::uint8_t* data, std::size_t size);
 // An RTF document: its plain text, written back as RTF and read again to the same text.
 int ZvFuzzRtfInput(const std::uint8_t* data, std::size_t size);
+// A mini-HTML text: measured, hit-tested and drawn; stripped, highlighted and its controls
+// walked and rewritten.
+int ZvFuzzMiniHtmlInput(const std::uint8_t* data, std::size_t size);

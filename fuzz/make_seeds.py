@@ -46,3 +46,19 @@ ini = {
 }
 for name, data in ini.items():
     write('fuzz/corpus-ini', name, data)
+
+# Mini-HTML texts: the first byte holds the switches and the point.
+minihtml = {
+    'styles.html': b'\x01<B>bold</B> <I>it</I> <U>u</U> <S>s</S> <SHAD>sh</SHAD> <E>err</E> <BLINK>b</BLINK> <HI>hi</HI> <Z>z</Z>',
+    'fonts.html': b'\x00<FONT face="Arial" color="#FF00" bgcolor="clYellow" size=5>f</FONT><FONT size="99999999999">x</FONT>',
+    'lists.html': b'\x11<UL><LI>one<LI>two<UL><LI>deep</UL></UL></UL>\r\nend\n<HR><SUB>2</SUB><SUP>3</SUP>',
+    'anchors.html': b'\x03a <A href="Page" title="T">link</A> <ADDRESS href="x">y</ADDRESS><A href="open',
+    'paragraph.html': b'\x15<BODY bgcolor="clSilver"><P align="right" indent="9" bgcolor="#0000FF">r</P><IND x="30">i<R a="90">rot</R>',
+    'pictures.html': b'\x2b<A href="p"><IMG src="IDX:0" alt="IDX:1" align="middle"></A><IMG src="IDX:9"><IMG src="x://y" width=5 height=5>',
+    'controls.html': b'\xc2<CONTROL TYPE="EDIT" ID="a" VALUE="&lt;v&gt;" WIDTH="40"><CONTROL TYPE="COMBO" ID="c" WIDTH="99999999999"><CONTROL TYPE="BUTTON" ID="b" VALUE="Go" WIDTH="30"><CONTROL TYPE="CHECK" ID="k" VALUE="true" WIDTH="1.5"',
+    'entities.html': b'\x00&amp;quot;&sect;&permil;&reg;&copy;&para;&trade;&euro;&nbsp;&lt;b&gt;<#1>&',
+    'korean.html': '\x01<A href="\ud559\uc0dd.htm">\ud559\uc0dd</A> <IMG src="\ud30c\uc77c">\ud55c<'.encode('cp949'),
+    'unclosed.html': b'\x00a<b',
+}
+for name, data in minihtml.items():
+    write('fuzz/corpus-minihtml', name, data)

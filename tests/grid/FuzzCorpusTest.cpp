@@ -1,0 +1,9 @@
+// The mini-HTML fuzz target's corpus, replayed in every build.
+#include <gtest/gtest.h>
+
+#include "fuzz/FuzzEntries.h"
+#include "tests/support/TestSupport.h"
+
+TEST(FuzzCorpus, MiniHtmlTextsLayOutAndHighlightsComeOff) {
+    EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-minihtml", ZvFuzzMiniHtmlInput), 10);
+}
