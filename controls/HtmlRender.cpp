@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/controls/ImgList.h"
+#include "platform/controls/ShellIcons.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -88,6 +89,7 @@ struct Flow {
     bool shadow = false;
     bool error = false;
     bool paraColor = false;
+    int unrotated = 0;  // the font's orientation before R
     int align = 0;  // 0 left, 1 right, 2 centre
     int indent = 0;
     // colours put back by closing tags (clNone: the brush was clear)
@@ -349,7 +351,8 @@ void Engine::TextRun(AnsiString run, LineGeom& g) {
         TRect pr = Rect(pen_, line_.Top, line_.Right, line_.Bottom - g.sub - g.textOffset);
         if (supOn_) pr.Bottom -= g.sup;
         if (subOn_) pr.Bottom += g.sub;
-        const unsigned drawFlags = P.Panel ? flags_ & ~unsigned(DT_EXTERNALLEADING) : flags_;
+        unsigned drawFlags = P.Panel ? flags_ & ~unsigned(DT_EXTERNALLEADING) : flags_;
+        if (c_->Font()->Orientation()) drawFlags |= DT_NOCLIP;  // turned text leaves the line
         if (f_.shadow) {
             const TColor keep = c_->Font()->Color();
             c_->Font()->SetColor(P.ShadowColor);
@@ -413,6 +416,7 @@ void Engine::Tag(AnsiString& text, LineGeom& g) {
                 else style(fsUnderline, false);
                 break;
             case 'Z': f_.hidden = false; break;
+            case 'R': font->SetOrientation(f_.unrotated); break;
             default: break;
         }
         return;
@@ -489,6 +493,16 @@ void Engine::Tag(AnsiString& text, LineGeom& g) {
                 ended_ = true;
             }
             break;
+        case 'R': {
+            // R a="degrees": the keyword in any case; whole turns dropped.
+            const std::size_t k = written.find_first_of("aA");
+            const int degrees = k == AnsiString::npos
+                                    ? 0
+                                    : LeadingInt(QuotedAfter(written, written, written.substr(k, 1).c_str()), 0);
+            f_.unrotated = font->Orientation();
+            font->SetOrientation(degrees % 360 * 10);
+            break;
+        }
         case 'Z': f_.hidden = true; break;
         default: break;
     }
@@ -688,6 +702,22 @@ void Engine::Picture(const AnsiString& upper, const AnsiString& written, LineGeo
                 c_->StretchDraw(Rect(pen_, line_.Top, pen_ + int(P.Images->Width() * P.PrintScale + 0.5),
                                      line_.Top + int(P.Images->Height() * P.PrintScale + 0.5)),
                                 &bmp);
+            }
+        }
+    }
+    if (usrc.rfind("SSYS:", 0) == 0 || usrc.rfind("LSYS:", 0) == 0) {
+        // A path shows the desktop's icon of it; a number (the system image list) nothing.
+        const AnsiString path = src.substr(5);
+        int number = 0;
+        TPngImage icon;
+        if (!path.empty() && !WholeNumber(path, number) && GetShellIcon(path, usrc[0] == 'L', &icon)) {
+            w = MulDiv(icon.Width(), dpiX, 96);
+            h = MulDiv(icon.Height(), dpiY, 96);
+            if (Drawing()) {
+                const double scale = P.Printing ? P.PrintScale : 1.0;
+                c_->StretchDraw(Rect(pen_, line_.Top, pen_ + int(icon.Width() * scale + 0.5),
+                                     line_.Top + int(icon.Height() * scale + 0.5)),
+                                &icon);
             }
         }
     }

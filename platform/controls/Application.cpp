@@ -196,7 +196,6 @@ void TApplication::SetHint(const AnsiString& h) {
     }
 }
 
-void TApplication::CancelHint() {}
 
 void TApplication::HandleException(TObject* Sender) {
     try {

@@ -287,8 +287,6 @@ void TControl::SetHint(const AnsiString& s) {
 void TControl::SetShowHint(bool v) {
     showHint_ = v;
     parentShowHint_ = false;
-    if (auto* wc = dynamic_cast<TWinControl*>(this); wc && wc->Widget())
-        wc->Widget()->setToolTip(v ? ToQString(GetShortHint(hint_)) : QString());
 }
 
 AnsiString GetShortHint(const AnsiString& Hint) {
@@ -393,6 +391,7 @@ void ReleaseCapture() {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    if (Application) Application->HintMouseMessage(this, Message);
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -503,6 +503,20 @@ protected:
 };
 using THintWindowClass = std::function<THintWindow*(TComponent* AOwner)>;
 
+// What CM_HINTSHOW hands the control under the resting pointer (LParam points to it): the
+// control may change any field, or answer non-zero to show no hint.
+struct THintInfo {
+    TControl* HintControl = nullptr;
+    TPoint HintPos;        // screen coordinates of the hint window's top-left corner
+    int HintMaxWidth = 0;  // the wrapping width handed to CalcHintRect
+    TColor HintColor = clInfoBk;
+    TRect CursorRect;      // client coordinates: the hint goes when the pointer leaves it
+    TPoint CursorPos;      // client coordinates
+    int HideTimeout = 0;   // milliseconds; 0 or below: until the pointer leaves
+    AnsiString HintStr;
+    void* HintData = nullptr;
+};
+
 // Tells whether the control was freed while the guard lived: code that runs a control's
 // event handlers checks it before touching the control again.
 class TControlFreeGuard {

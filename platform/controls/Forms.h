@@ -186,6 +186,8 @@ public:
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 using TMessageEvent = std::function<void(TMessage& Msg, bool& Handled)>;
 
+class TTimer;
+
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* AOwner);
@@ -232,7 +234,15 @@ public:
     int HintPause = 500;
     int HintHidePause = 2500;
     THintWindowClass HintWindowClass;
+    // The pointer resting HintPause ms on a control with ShowHint and a Hint (its own or a
+    // parent's) shows the short hint in a window of HintWindowClass, after the control's
+    // CM_HINTSHOW; the window goes on a button press, when the pointer leaves the cursor
+    // rectangle, after the hide timeout, or by CancelHint. Controls call HintMouseMessage
+    // with their mouse messages.
+    void HintMouseMessage(TControl* Control, const TMessage& Message);
     void CancelHint();
+    // The window of the hint on show (nullptr before the first one).
+    THintWindow* HintWindow() const { return hintWindow_; }
 
     // Reports an exception caught by the event loop: OnException when set, else ShowException.
     void HandleException(TObject* Sender);
@@ -270,6 +280,17 @@ private:
     AnsiString hint_;
     bool showHint_ = true;
     std::vector<TCustomForm*> released_;
+    // hints
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void ShowHintNow();
+    void SetHintControl(TControl* c);
+    TControl* hintControl_ = nullptr;
+    THintWindow* hintWindow_ = nullptr;
+    TTimer* hintTimer_ = nullptr;
+    TTimer* hideTimer_ = nullptr;
+    TRect hintCursorRect_;  // screen coordinates, while a hint shows
+    TPoint hintPoint_;      // the pointer at the last move, screen coordinates
+    bool hintShown_ = false;
 };
 
 // ---- Screen --------------------------------------------------------------------------------

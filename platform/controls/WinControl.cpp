@@ -173,7 +173,6 @@ void TWinControl::InitWidget() {
         w->setPalette(pal);
     }
     if (Cursor() != crDefault) w->setCursor(CursorForQt(Cursor()));
-    if (ShowHint() && !Hint().empty()) w->setToolTip(ToQString(GetShortHint(Hint())));
     link_->LayoutScrollBars();
     if (parent_) f->setVisible(Visible());
 }

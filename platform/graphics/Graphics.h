@@ -184,6 +184,10 @@ public:
     void SetPitch(TFontPitch v);
     int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(int v) { pixelsPerInch_ = v; }
+    // Text drawn turned counter-clockwise by this many tenths of a degree about its
+    // top-left corner (a font's escapement and orientation); 0 draws it level.
+    int Orientation() const { return orientation_; }
+    void SetOrientation(int v);
 
     // The installed family drawing uses for a Windows face name.
     static AnsiString MapFaceName(const AnsiString& faceName);
@@ -196,6 +200,7 @@ private:
     TFontCharset charset_ = DEFAULT_CHARSET;
     TFontPitch pitch_ = fpDefault;
     int pixelsPerInch_ = 96;
+    int orientation_ = 0;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };

@@ -63,6 +63,7 @@ void TFont::Assign(TPersistent* Source) {
         style_ = f->style_;
         charset_ = f->charset_;
         pitch_ = f->pitch_;
+        orientation_ = f->orientation_;
         Changed();
         return;
     }
@@ -100,6 +101,13 @@ void TFont::SetStyle(TFontStyles v) {
 void TFont::SetCharset(TFontCharset v) {
     if (v == charset_) return;
     charset_ = v;
+    Changed();
+}
+
+void TFont::SetOrientation(int v) {
+    v %= 3600;
+    if (v == orientation_) return;
+    orientation_ = v;
     Changed();
 }
 

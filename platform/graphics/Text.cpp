@@ -14,6 +14,14 @@ void TextLine(TCanvas* c, QPainter* p, int x, int y, const QString& s, int under
     if (s.isEmpty()) return;
     p->setFont(f);
     p->setPen(Rgb(st.TextColor));
+    if (const int tenths = c->Font()->Orientation()) {
+        p->save();
+        p->translate(x, y);
+        p->rotate(-tenths / 10.0);
+        p->drawText(QPoint(0, fm.ascent()), s);
+        p->restore();
+        return;
+    }
     p->drawText(QPoint(x, y + fm.ascent()), s);
     if (underlineAt >= 0 && underlineAt < s.size()) {
         int ux = x + fm.horizontalAdvance(s.left(underlineAt));

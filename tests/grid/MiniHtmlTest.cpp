@@ -218,6 +218,16 @@ TEST(MiniHtmlMeasure, PicturesFromTheImageList) {
     h.images = nullptr;
     h.Run("<IMG src=\"IDX:0\">");
     EXPECT_EQ(h.width, 0);
+    // The desktop's icons of files and folders; a system image list number shows nothing.
+    const AnsiString here = ZV_SOURCE_DIR;
+    const struct { AnsiString src; int size; } icons[] = {
+        {"SSYS:" + here, 16}, {"LSYS:" + here, 32}, {"ssys:" + here + "/README.md", 16},
+        {"SSYS:nothing-here.txt", 16}, {"SSYS:3", 0}, {"SSYS:", 0},
+    };
+    for (const auto& k : icons) {
+        h.Run("<IMG src=\"" + k.src + "\">");
+        EXPECT_EQ(h.width, k.size) << k.src;
+    }
     // An item that does not fit waits for the next line.
     h.images = &list;
     h.Run("abc<IMG src=\"IDX:0\">", Rect(0, 0, h.W("abc") + 10, 200));
@@ -431,4 +441,45 @@ TEST(MiniHtmlDraw, PicturesAndAltPictures) {
     EXPECT_TRUE(over.Run(text));  // a picture inside an anchor is a hot spot
     EXPECT_EQ(over.anchor, "P");
     EXPECT_EQ(ColorToRGB(over.At(5, 5)), ColorToRGB(clBlue));  // ALT shown under the point
+}
+
+TEST(MiniHtmlDraw, RotatedTextTurnsUp) {
+    const AnsiString word = "MMMMMMMM";
+    Html level;
+    const int gh = level.Gh();
+    level.Run(word, Rect(0, 100, 400, 200));
+    Html turned;
+    turned.Run("<R a=\"90\">" + word + "</R>", Rect(0, 100, 400, 200));
+    const TRect along = Rect(level.W("MM"), 100, 400, 100 + gh);
+    const TRect above = Rect(0, 40, gh + 4, 100);
+    EXPECT_GT(level.Ink(along), 0);
+    EXPECT_EQ(level.Ink(above), 0);
+    EXPECT_EQ(turned.Ink(along), 0);
+    EXPECT_GT(turned.Ink(above), 0);
+    EXPECT_EQ(turned.c->Font()->Orientation(), 0);  // the font comes back level
+}
+
+TEST(MiniHtmlPanel, TheDialectsDifferences) {
+    Html h;
+    const int gh = h.Gh();
+    THtmlDrawParams p;
+    p.Panel = true;
+    p.MeasureOnly = true;
+    THtmlDrawResult r;
+    RenderMiniHtml(h.c, "a&amp;b", Rect(0, 0, 400, 200), p, r);
+    EXPECT_EQ(r.PlainText, "a&&b");
+    EXPECT_EQ(r.MeasuredWidth, h.W("a&b"));  // "&&" is drawn as one '&'
+    RenderMiniHtml(h.c, "a<CONTROL TYPE=\"EDIT\" WIDTH=\"50\">b", Rect(0, 0, 400, 200), p, r);
+    EXPECT_EQ(r.MeasuredWidth, h.W("ab"));  // no inline controls in panels
+    p.LineSpacing = 4;
+    RenderMiniHtml(h.c, "one<BR>two", Rect(0, 0, 400, 200), p, r);
+    EXPECT_EQ(r.MeasuredHeight, 2 * gh + 8);
+
+    // Any first quoted value is the reference, as written.
+    p.MeasureOnly = false;
+    p.HitTestOnly = true;
+    p.PointX = 4;
+    p.PointY = gh / 2;
+    EXPECT_TRUE(RenderMiniHtml(h.c, "<A name=\"Mixed Case\">go</A>", Rect(0, 0, 400, 200), p, r));
+    EXPECT_EQ(r.AnchorAtPoint, "Mixed Case");
 }
