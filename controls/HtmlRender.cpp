@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "controls/PictureContainer.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/ShellIcons.h"
 #include "platform/rtl/Cp949.h"
@@ -145,7 +146,7 @@ private:
     void CloseAnchor(LineGeom& g);
     void Font(const AnsiString& upper);
     void CloseFont();
-    void Body(const AnsiString& upper);
+    void Body(const AnsiString& upper, const AnsiString& written);
     void Paragraph(const AnsiString& upper, LineGeom& g);
     void ListItem();
     void Picture(const AnsiString& upper, const AnsiString& written, LineGeom& g);
@@ -431,7 +432,7 @@ void Engine::Tag(AnsiString& text, LineGeom& g) {
                 if (mode_ == Mode::Layout) R.PlainText += '\r';
             } else if (n == 'L') {
                 if (!P.BlinkVisible) font->SetColor(background_);
-            } else if (n == 'O') Body(upper);
+            } else if (n == 'O') Body(upper, written);
             break;
         case 'C':
             if (!P.Panel) Control(written, g);
@@ -611,8 +612,21 @@ void Engine::CloseFont() {
     }
 }
 
-void Engine::Body(const AnsiString& upper) {
+void Engine::Body(const AnsiString& upper, const AnsiString& written) {
     if (!Drawing() || (P.Panel && P.DrawSelected)) return;
+    // BACKGROUND tiles a named or addressed picture over the rectangle.
+    const AnsiString back = QuotedAfter(upper, P.Panel ? written : upper, "BACKGROUND");
+    THTMLPicture* pic = back.empty() ? nullptr : FindHTMLPicture(back, P.PictureContainer, P.PictureCache);
+    if (pic && !pic->Empty() && pic->Width() > 0 && pic->Height() > 0) {
+        HRGN clip = CreateRectRgn(rect_.Left, rect_.Top, rect_.Right, rect_.Bottom);
+        SaveDC(c_);
+        SelectClipRgn(c_, clip);
+        for (int y = rect_.Top; y < rect_.Bottom; y += pic->Height())
+            for (int x = rect_.Left; x < rect_.Right; x += pic->Width())
+                pic->Draw(c_, Rect(x, y, x + pic->Width(), y + pic->Height()));
+        RestoreDC(c_, -1);
+        DeleteObject(clip);
+    }
     const AnsiString bg = QuotedAfter(upper, upper, "BGCOLOR");
     if (upper.find("BGCOLOR") == AnsiString::npos) return;
     TColor colour = background_;
@@ -721,8 +735,31 @@ void Engine::Picture(const AnsiString& upper, const AnsiString& written, LineGeo
             }
         }
     }
-    (void)width;
-    (void)height;
+    if (THTMLPicture* pic = FindHTMLPicture(src, P.PictureContainer, P.PictureCache); pic && !pic->Empty()) {
+        const bool stretched = width >= 1 && height >= 1;
+        const int pw = stretched ? width : pic->GetMaxWidth(), ph = stretched ? height : pic->GetMaxHeight();
+        if (Drawing()) {
+            if (!stretched) {
+                const bool animated = pic->GetFrameCount() > 1;
+                if (animated && !P.Panel && background_ != clNone) {
+                    // What an earlier frame left must not show through this one.
+                    const TColor keepPen = c_->Pen()->Color(), keepBrush = BrushColor();
+                    c_->Pen()->SetColor(background_);
+                    SetBrushColor(background_);
+                    c_->FillRect(Rect(pen_, line_.Top, pen_ + pw, line_.Top + ph));
+                    c_->Pen()->SetColor(keepPen);
+                    SetBrushColor(keepBrush);
+                }
+                const int dx = animated ? pic->FrameLeft() : 0, dy = animated ? pic->FrameTop() : 0;
+                pic->Draw(c_, Rect(pen_ + dx, line_.Top + dy, pen_ + dx + pw, line_.Top + dy + ph));
+            } else {
+                pic->SetStretch(true);
+                pic->Draw(c_, Rect(pen_, line_.Top, pen_ + width, line_.Top + height));
+            }
+        }
+        w = MulDiv(pw, dpiX, 96);
+        h = MulDiv(ph, dpiY, 96);
+    }
     const int x = P.PointX - line_.Left, y = P.PointY;
     if (f_.inAnchor && x > lineWidth_ && x < lineWidth_ + w && y > line_.Top && y < line_.Top + h) {
         hotSpot_ = true;

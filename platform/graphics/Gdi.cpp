@@ -778,17 +778,6 @@ void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, 
     ++rect.Right;
 }
 
-int GetDeviceCaps(TCanvas* dc, int index) {
-    if (!dc) return 0;
-    switch (index) {
-        case LOGPIXELSX:
-        case LOGPIXELSY: return dc->Font()->PixelsPerInch();
-        case HORZRES: return dc->DeviceSize().cx;
-        case VERTRES: return dc->DeviceSize().cy;
-        default: return 0;
-    }
-}
-
 bool DrawFocusRect(TCanvas* dc, const TRect* rect) {
     if (!dc || !rect || IsRectEmpty(*rect)) return false;
     QPainter* p = dc->Painter();

@@ -101,10 +101,6 @@ inline bool DrawFrameControl(TCanvas* dc, TRect& rect, unsigned type, unsigned s
 }
 
 bool DrawFocusRect(TCanvas* dc, const TRect* rect);
-
-enum : int { HORZRES = 8, VERTRES = 10, LOGPIXELSX = 88, LOGPIXELSY = 90 };
-// Resolution (pixels per inch, from the canvas font's) and surface size; 0 for other indexes.
-int GetDeviceCaps(TCanvas* dc, int index);
 // Top and left lines in topColor, bottom and right in bottomColor, width rings inward;
 // rect comes back shrunk by width.
 void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);

@@ -2,8 +2,12 @@
 // into a bitmap, and the dialect's preparation of the text.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "controls/PictureContainer.h"
 #include "grid/MiniHtml.h"
 #include "platform/graphics/GuiInit.h"
 
@@ -25,7 +29,7 @@ struct Html {
                           selected, blink, false, wrap, pressed, 1.0, clBlue, clNone, clNone,
                           clGray, anchor, plain, focused, title, width, height, anchors,
                           anchorIndex, anchorRect, controlRect, controlID, controlValue,
-                          controlType, nullptr, nullptr, nullptr);
+                          controlType, cache, container, nullptr);
     }
     int W(const AnsiString& s) { return c->TextWidth(s); }
     int Gh() { return c->TextHeight("gh"); }
@@ -54,6 +58,8 @@ struct Html {
     TBitmap bmp;
     TCanvas* c = nullptr;
     TCustomImageList* images = nullptr;
+    THTMLPictureCache* cache = nullptr;
+    TPictureContainer* container = nullptr;
     int px = -1, py = -1, focus = -1, hover = 0;
     bool hitTest = false, measure = false, selected = false, blink = true, wrap = false,
          pressed = false;
@@ -482,4 +488,54 @@ TEST(MiniHtmlPanel, TheDialectsDifferences) {
     p.PointY = gh / 2;
     EXPECT_TRUE(RenderMiniHtml(h.c, "<A name=\"Mixed Case\">go</A>", Rect(0, 0, 400, 200), p, r));
     EXPECT_EQ(r.AnchorAtPoint, "Mixed Case");
+}
+
+TEST(MiniHtmlDraw, PicturesFromTheContainerAndFromFiles) {
+    char folder[] = "/tmp/zv-minihtml-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const AnsiString file = AnsiString(folder) + "/red.bmp";
+    {
+        EnsureGuiApplication();
+        TBitmap red(12, 8, pf24bit);
+        red.Canvas()->Brush()->SetColor(clRed);
+        red.Canvas()->FillRect(Rect(0, 0, 12, 8));
+        red.SaveToFile(file);
+    }
+    TPictureContainer box(nullptr);
+    TPictureItem* item = box.Items()->Add();
+    item->SetName("Logo");
+    item->Picture()->LoadFromFile(file);
+    THTMLPictureCache cache;
+    struct Case { AnsiString text; int width, height; TPoint red; };
+    const Case cases[] = {
+        {"<IMG src=\"logo\">", 12, 8, {6, 4}},  // the container, any case
+        {"<IMG src=\"file://" + file + "\">", 12, 8, {6, 4}},
+        {"<IMG src=\"logo\" width=\"24\" height=\"16\">", 24, 16, {20, 12}},
+        {"<IMG src=\"logo\" width=\"24\">", 12, 8, {6, 4}},  // both or neither
+        {"<IMG src=\"other\">", 0, -1, {-1, -1}},
+        {"<IMG src=\"file:///no/such.bmp\">", 0, -1, {-1, -1}},
+    };
+    for (const Case& k : cases) {
+        Html h;
+        h.container = &box;
+        h.cache = &cache;
+        h.Run(k.text);
+        EXPECT_EQ(h.width, k.width) << k.text;
+        if (k.height > 0) {
+            EXPECT_EQ(h.height, std::max(k.height, h.Gh())) << k.text;
+            EXPECT_EQ(ColorToRGB(h.At(k.red.X, k.red.Y)), ColorToRGB(clRed)) << k.text;
+        }
+    }
+    EXPECT_EQ(cache.Count(), 2);  // each address loaded once, found again after
+    Html again;
+    again.cache = &cache;
+    again.Run("<IMG src=\"FILE://" + file + "\">");
+    EXPECT_EQ(cache.Count(), 2);
+
+    Html body;
+    body.container = &box;
+    body.Run("<BODY background=\"LOGO\">x", Rect(0, 0, 100, 50));
+    EXPECT_EQ(ColorToRGB(body.At(97, 45)), ColorToRGB(clRed));   // tiled to the corner
+    EXPECT_EQ(ColorToRGB(body.At(150, 45)), ColorToRGB(clWhite));  // and clipped there
+    std::filesystem::remove_all(folder);
 }
