@@ -3,6 +3,8 @@
 #include "platform/controls/Forms.h"
 
 #include "app/Main.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Messages.h"
 #include "skin/Zo_controls.h"
 
@@ -145,4 +147,27 @@ void DrawStripedCell(TStringGrid* grid, int ACol, int ARow, const TRect& Rect) {
     canvas->Font()->SetColor(current ? clHighlightText : clWindowText);
     canvas->Brush()->SetStyle(bsClear);
     canvas->TextOut(Rect.Left, Rect.Top, grid->Cells(ACol, ARow));
+}
+
+TPanel* MakePanel(TForm* form, const char* name, TAlign align, int size) {
+    auto* p = new TPanel(form);
+    p->SetName(name);
+    p->SetParent(form);
+    p->SetAlign(align);
+    if (align == alLeft || align == alRight) p->SetWidth(size);
+    else p->SetHeight(size);
+    p->SetCaption("");
+    return p;
+}
+
+TSpeedButton* MakeBarButton(TForm* form, TWinControl* parent, const char* name, const char* caption,
+                            int& left) {
+    auto* b = new TSpeedButton(form);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetBounds(left, 6, 70, 29);
+    b->SetFlat(true);
+    b->SetCaption(caption);
+    left += 74;
+    return b;
 }

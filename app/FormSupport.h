@@ -12,6 +12,8 @@
 #include "platform/graphics/Graphics.h"
 
 class TForm;
+class TPanel;
+class TSpeedButton;
 class TZoSkinButton;
 
 // The picture's path: the ini folder beside the program file.
@@ -38,6 +40,12 @@ TComboBox* MakeList(TComponent* owner, TWinControl* parent, const AnsiString& na
                     int top, int width);
 TButton* MakeButton(TComponent* owner, TWinControl* parent, const AnsiString& name,
                     const AnsiString& caption, int left, int top, int width);
+// A captionless panel on the form, aligned; size is its width for alLeft and alRight, else its
+// height.
+TPanel* MakePanel(TForm* form, const char* name, TAlign align, int size);
+// A flat tool-bar button of the score forms (70 x 29 at left, 6); left moves past it.
+TSpeedButton* MakeBarButton(TForm* form, TWinControl* parent, const char* name, const char* caption,
+                            int& left);
 // A skinned push button on the form with the forms' stored look: double-buffered, opaque,
 // caption and glyph shown, the skin's "Button" element.
 TZoSkinButton* MakeSkinButton(TForm* form, const AnsiString& name, const WideString& caption,

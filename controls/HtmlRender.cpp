@@ -499,7 +499,7 @@ void Engine::Tag(AnsiString& text, LineGeom& g) {
             const std::size_t k = written.find_first_of("aA");
             const int degrees = k == AnsiString::npos
                                     ? 0
-                                    : LeadingInt(QuotedAfter(written, written, written.substr(k, 1).c_str()), 0);
+                                    : LeadingIntOr(QuotedAfter(written, written, written.substr(k, 1).c_str()), 0);
             f_.unrotated = font->Orientation();
             font->SetOrientation(degrees % 360 * 10);
             break;
@@ -597,7 +597,7 @@ void Engine::Font(const AnsiString& upper) {
         if (eq != AnsiString::npos) v.erase(0, eq + 1);
         const std::size_t q = v.find('"');
         if (q != AnsiString::npos) v.erase(0, q + 1);
-        const int size = LeadingInt(v, 0);
+        const int size = LeadingIntOr(v, 0);
         if (size > 0) font->SetSize(MarkupFontSize(size));
     }
 }
@@ -649,7 +649,7 @@ void Engine::Paragraph(const AnsiString& upper, LineGeom& g) {
         if (align.find("CENTER") != AnsiString::npos) f_.align = 2;
     }
     if (upper.find("INDENT") != AnsiString::npos)
-        f_.indent = LeadingInt(QuotedAfter(upper, upper, "INDENT"), 0);
+        f_.indent = LeadingIntOr(QuotedAfter(upper, upper, "INDENT"), 0);
     if (upper.find("BGCOLOR") == AnsiString::npos || !Drawing()) return;
     const TColor colour = HTMLColorValue(QuotedAfter(upper, upper, "BGCOLOR"), clNone);
     f_.paraColor = true;
@@ -698,13 +698,13 @@ void Engine::Picture(const AnsiString& upper, const AnsiString& written, LineGeo
     AnsiString src = P.Panel ? QuotedAfter(upper, written, "SRC") : QuotedAfter(upper, upper, "SRC");
     if (upper.find("ALT") != AnsiString::npos && f_.pictureCount == pictureAtPoint_)
         src = QuotedAfter(upper, upper, "ALT");
-    const int width = LeadingInt(QuotedAfter(upper, upper, "WIDTH"), 0);
-    const int height = LeadingInt(QuotedAfter(upper, upper, "HEIGHT"), 0);
+    const int width = LeadingIntOr(QuotedAfter(upper, upper, "WIDTH"), 0);
+    const int height = LeadingIntOr(QuotedAfter(upper, upper, "HEIGHT"), 0);
     int w = 0, h = 0;
     const int dpiX = GetDeviceCaps(c_, LOGPIXELSX), dpiY = GetDeviceCaps(c_, LOGPIXELSY);
     const AnsiString usrc = cp949::Upper(src);
     if (usrc.rfind("IDX:", 0) == 0) {
-        const int index = LeadingInt(src.substr(4), -1);
+        const int index = LeadingIntOr(src.substr(4), -1);
         if (P.Images && index >= 0 && index < P.Images->Count()) {
             w = MulDiv(P.Images->Width(), dpiX, 96);
             h = MulDiv(P.Images->Height(), dpiY, 96);
@@ -944,16 +944,12 @@ THtmlControlTag ParseControlTag(const AnsiString& Tag) {
     return t;
 }
 
-int LeadingInt(const AnsiString& s, int Def) {
+int LeadingIntOr(const AnsiString& s, int Def) {
     std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;  // as LeadingInt skips
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
     if (i >= s.size() || s[i] < '0' || s[i] > '9') return Def;
-    long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-        v = std::min<long long>(v * 10 + (s[i] - '0'), INT_MAX);  // held at the bound
-    return int(neg ? -v : v);
+    return LeadingInt(s);
 }
 
 bool WholeNumber(const AnsiString& s, int& v) {
@@ -962,6 +958,6 @@ bool WholeNumber(const AnsiString& s, int& v) {
     if (i >= s.size()) return false;
     for (std::size_t k = i; k < s.size(); ++k)
         if (s[k] < '0' || s[k] > '9') return false;
-    v = LeadingInt(s, 0);
+    v = LeadingIntOr(s, 0);
     return true;
 }

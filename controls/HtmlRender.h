@@ -83,9 +83,9 @@ struct THtmlControlTag {
     AnsiString Prop;
 };
 THtmlControlTag ParseControlTag(const AnsiString& Tag);
-// The leading whole number of s (spaces and a sign allowed), held within int; Def when
+// The leading whole number of s (blanks and a sign allowed), held within int; Def when
 // there is none.
-int LeadingInt(const AnsiString& s, int Def = 0);
+int LeadingIntOr(const AnsiString& s, int Def);
 // True when s is a whole number (sign allowed) and sets v, held within int.
 bool WholeNumber(const AnsiString& s, int& v);
 

@@ -8,15 +8,6 @@ namespace {
 
 const char* const DialogTitle = "보고서형태유지를 해제한 후 액셀파일로 저장하여 읽어옵니다.";
 
-TPanel* MakePanel(TForm* form, const char* name, TAlign align, int height) {
-    auto* p = new TPanel(form);
-    p->SetName(name);
-    p->SetParent(form);
-    p->SetAlign(align);
-    p->SetHeight(height);
-    p->SetCaption("");
-    return p;
-}
 
 }  // namespace
 
@@ -32,16 +23,7 @@ TImportForm::TImportForm(TComponent* AOwner, const char* name, const char* capti
 
     Panel1 = MakePanel(this, "Panel1", alTop, topHeight);
     int left = 8;
-    auto button = [&](const char* buttonName, const char* buttonCaption) {
-        auto* b = new TSpeedButton(this);
-        b->SetName(buttonName);
-        b->SetParent(Panel1);
-        b->SetBounds(left, 6, 70, 29);
-        b->SetFlat(true);
-        b->SetCaption(buttonCaption);
-        left += 74;
-        return b;
-    };
+    auto button = [&](const char* name, const char* caption) { return MakeBarButton(this, Panel1, name, caption, left); };
     SpeedButton1 = button("SpeedButton1", "닫기");
     SpeedButton2 = button("SpeedButton2", "불러오기");
     SpeedButton3 = button("SpeedButton3", "저장하기");

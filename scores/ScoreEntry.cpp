@@ -68,21 +68,6 @@ std::unique_ptr<TScoreFile> OpenSlotFile(const TScoreSlot& slot, int exam, int c
 }
 
 // ---- The form -------------------------------------------------------------------------------
-namespace {
-
-TPanel* MakePanel(TForm* form, const char* name, TAlign align, int size) {
-    auto* p = new TPanel(form);
-    p->SetName(name);
-    p->SetParent(form);
-    p->SetAlign(align);
-    if (align == alLeft) p->SetWidth(size);
-    else p->SetHeight(size);
-    p->SetCaption("");
-    return p;
-}
-
-}  // namespace
-
 TScoreEntryForm::TScoreEntryForm(TComponent* AOwner, TScoreEntryState& state, const TLayout& layout)
     : TForm(AOwner), state_(state) {
     BuildForm(layout);
@@ -130,16 +115,7 @@ void TScoreEntryForm::BuildForm(const TLayout& layout) {
     list(Label4, ComboBox4, "Label4", "ComboBox4", "학반:", 50);
     ComboBox4->SetDropDownCount(20);
 
-    auto button = [&](const char* name, const char* caption) {
-        auto* b = new TSpeedButton(this);
-        b->SetName(name);
-        b->SetParent(Panel1);
-        b->SetBounds(left, 6, 70, 29);
-        b->SetFlat(true);
-        b->SetCaption(caption);
-        left += 74;
-        return b;
-    };
+    auto button = [&](const char* name, const char* caption) { return MakeBarButton(this, Panel1, name, caption, left); };
     SpeedButton4 = button("SpeedButton4", "닫기");
     SpeedButton5 = button("SpeedButton5", "저장");
     SpeedButton5->SetHint("저장|현작업을 저장합니다");

@@ -97,9 +97,9 @@ TEST(MiniHtmlPrepare, ColoursAndNumbers) {
     for (const auto& k : colours) EXPECT_EQ(HTMLColorValue(k.value, clAqua), k.want) << k.value;
     const struct { const char* s; int def; int want; } ints[] = {
         {"12", 0, 12}, {" -3px", 0, -3}, {"+7", 0, 7}, {"x1", 5, 5}, {"", 5, 5},
-        {"99999999999999999999", 0, 2147483647}, {"-99999999999", 0, -2147483647},
+        {"99999999999999999999", 0, 2147483647}, {"-99999999999", 0, -2147483647 - 1},
     };
-    for (const auto& k : ints) EXPECT_EQ(LeadingInt(k.s, k.def), k.want) << k.s;
+    for (const auto& k : ints) EXPECT_EQ(LeadingIntOr(k.s, k.def), k.want) << k.s;
     int v = 0;
     EXPECT_TRUE(WholeNumber("40", v));
     EXPECT_EQ(v, 40);
