@@ -101,6 +101,7 @@ void TScoreEntryForm::BuildForm(const TLayout& layout) {
                     const AnsiString& caption, int width) {
         label = MakeLabel(this, Panel1, caption, left, 14, labelName);
         box = MakeList(this, Panel1, boxName, left + 44, 10, width);
+        box->SetStyle(csOwnerDrawFixed);
         box->SetItemHeight(16);
         SetImeMode(box, IME_MODE_HANGUL);
         left += 44 + width + 16;

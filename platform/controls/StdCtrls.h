@@ -301,8 +301,11 @@ public:
     void SetSorted(bool v);
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int v) { maxLength_ = v; }
+    // Owner-drawn styles: every row of the list is ItemHeight tall (csOwnerDrawVariable
+    // asks OnMeasureItem) and painted by DrawItem on Canvas, the box's own field too.
     int ItemHeight() const { return itemHeight_; }
-    void SetItemHeight(int v) { itemHeight_ = v; }
+    void SetItemHeight(int v);
+    TCanvas* Canvas() const { return canvas_.get(); }
     // Width of the dropped-down list in pixels; 0 (or less than the box) makes it as wide
     // as the box. CB_SETDROPPEDWIDTH sets it too, CB_GETDROPPEDWIDTH reads the width used.
     int DropDownWidth() const { return dropDownWidth_; }
@@ -326,6 +329,8 @@ protected:
     virtual void Select();
     virtual void DropDown();
     virtual void CloseUp();
+    // OnDrawItem when assigned; else the brush fills Rect and the item's text follows.
+    virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
     void ItemsChanged();
     bool WantsKey(Word Key, TShiftState Shift) const override;
 
@@ -333,6 +338,7 @@ private:
     friend class TComboItems;
     friend struct TComboLink;
     std::unique_ptr<TStrings> items_;
+    std::unique_ptr<TControlCanvas> canvas_;
     int itemIndex_ = -1;
     TComboBoxStyle style_ = csDropDown;
     int dropDownCount_ = 8;
@@ -341,6 +347,7 @@ private:
     int dropDownWidth_ = 0;
     bool syncing_ = false;
     void ApplyDropDownWidth();
+    bool OwnerDrawn() const { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
 };
 
 class TComboBox : public TCustomComboBox {

@@ -1,13 +1,16 @@
 // zv: utf-8 literals
 // Combo box and list box: items as string lists bound to the Qt list.
+#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QStylePainter>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/QtBridge.h"
+#include "platform/rtl/ScopeExit.h"
 
 // ---- Item lists ---------------------------------------------------------------------------------
 class TComboItems : public TStringList {
@@ -45,8 +48,21 @@ class TZvComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::function<void()> OnDropDown, OnCloseUp, OnPainted;
+    // Set for owner-drawn styles: paints the box's field (its rect) after the frame and button.
+    std::function<void(QPainter*, const QRect&)> OnPaintField;
     void paintEvent(QPaintEvent* e) override {
-        QComboBox::paintEvent(e);
+        if (OnPaintField) {
+            QStylePainter painter(this);
+            QStyleOptionComboBox opt;
+            initStyleOption(&opt);
+            opt.currentText.clear();
+            opt.currentIcon = QIcon();
+            painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+            OnPaintField(&painter, style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                           QStyle::SC_ComboBoxEditField, this));
+        } else {
+            QComboBox::paintEvent(e);
+        }
         if (OnPainted) OnPainted();
     }
     void showPopup() override {
@@ -62,11 +78,58 @@ public:
 
 struct TComboLink {
     static QComboBox* Box(const TCustomComboBox* c) { return static_cast<QComboBox*>(c->Widget()); }
+
+    // One row (Index -1: the box's field without a selection) on the box's canvas, with the
+    // colours of the state, as the system prepares them before asking the owner.
+    static void Paint(TCustomComboBox* c, QPainter* p, int Index, const TRect& Rect,
+                      TOwnerDrawState State) {
+        TCanvas* canvas = c->canvas_.get();
+        canvas->Attach(p);
+        auto detach = ScopeExit([&] { canvas->Detach(); });
+        canvas->Font()->Assign(c->Font());
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(c->Color());
+        if (State.Contains(odSelected)) {
+            canvas->Brush()->SetColor(clHighlight);
+            canvas->Font()->SetColor(clHighlightText);
+        }
+        if (Index < 0 || Index >= c->items_->Count()) canvas->FillRect(Rect);
+        else c->DrawItem(Index, Rect, State);
+    }
+
+    static int RowHeight(TCustomComboBox* c, int Index) {
+        int h = c->itemHeight_;
+        if (c->style_ == csOwnerDrawVariable && c->OnMeasureItem) c->OnMeasureItem(c, Index, h);
+        return std::max(1, h);
+    }
 };
+
+namespace {
+// The rows of an owner-drawn list.
+class TOwnerDrawRows : public QAbstractItemDelegate {
+public:
+    TOwnerDrawRows(TCustomComboBox* combo, QObject* parent) : QAbstractItemDelegate(parent), combo_(combo) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+        TOwnerDrawState state;
+        if (opt.state & QStyle::State_Selected) state << odSelected << odFocused;
+        if (!(opt.state & QStyle::State_Enabled)) state << odDisabled;
+        RunGuarded(combo_, [&] { TComboLink::Paint(combo_, p, index.row(), FromQRect(opt.rect), state); });
+    }
+    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+        int h = 1;
+        RunGuarded(combo_, [&] { h = TComboLink::RowHeight(combo_, index.row()); });
+        return QSize(opt.rect.width(), h);
+    }
+
+private:
+    TCustomComboBox* combo_;
+};
+}  // namespace
 
 // ---- TCustomComboBox ----------------------------------------------------------------------------
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner), items_(std::make_unique<TComboItems>(this)) {
+    : TWinControl(AOwner), items_(std::make_unique<TComboItems>(this)),
+      canvas_(std::make_unique<TControlCanvas>(this)) {
     controlStyle_ = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight};
     SetBounds(0, 0, 145, 21);
     SetColor(clWindow);
@@ -114,10 +177,19 @@ QWidget* TCustomComboBox::CreateWidget(QWidget* ParentWidget) {
 
 void TCustomComboBox::InitWidget() {
     TWinControl::InitWidget();
-    auto* cb = static_cast<QComboBox*>(Widget());
+    auto* cb = static_cast<TZvComboBox*>(Widget());
     syncing_ = true;
     bool editable = style_ == csDropDown || style_ == csSimple;
     cb->setEditable(editable);
+    if (OwnerDrawn()) {
+        cb->setItemDelegate(new TOwnerDrawRows(this, cb));
+        cb->OnPaintField = [this, cb](QPainter* p, const QRect& r) {
+            TOwnerDrawState state{odComboBoxEdit};
+            if (cb->hasFocus() && !DroppedDown()) state << odSelected << odFocused;
+            if (!cb->isEnabled()) state << odDisabled;
+            RunGuarded(this, [&] { TComboLink::Paint(this, p, itemIndex_, FromQRect(r), state); });
+        };
+    }
     cb->clear();
     for (int i = 0; i < items_->Count(); ++i) cb->addItem(ToQString(items_->Strings(i)));
     cb->setMaxVisibleItems(std::max(1, dropDownCount_));
@@ -175,6 +247,20 @@ void TCustomComboBox::SetItemIndex(int i) {
     }
 }
 
+void TCustomComboBox::SetItemHeight(int v) {
+    itemHeight_ = v;
+    if (auto* cb = TComboLink::Box(this); cb && OwnerDrawn()) cb->view()->doItemsLayout();
+}
+
+void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
+    if (OnDrawItem) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    canvas_->FillRect(Rect);
+    canvas_->TextOut(Rect.Left + 2, Rect.Top, items_->Strings(Index));
+}
+
 void TCustomComboBox::SetStyle(TComboBoxStyle s) {
     if (s == style_) return;
     style_ = s;
@@ -183,12 +269,13 @@ void TCustomComboBox::SetStyle(TComboBoxStyle s) {
 
 AnsiString TCustomComboBox::GetText() const {
     if (auto* cb = TComboLink::Box(this)) return FromQString(cb->currentText());
-    if (style_ == csDropDownList) return itemIndex_ >= 0 ? items_->Strings(itemIndex_) : AnsiString();
+    if (style_ != csDropDown && style_ != csSimple)
+        return itemIndex_ >= 0 ? items_->Strings(itemIndex_) : AnsiString();
     return text_;
 }
 
 void TCustomComboBox::SetText(const AnsiString& s) {
-    if (style_ == csDropDownList) {
+    if (style_ != csDropDown && style_ != csSimple) {
         int idx = -1;
         for (int i = 0; i < items_->Count(); ++i)
             if (items_->Strings(i) == s) {

@@ -6,6 +6,7 @@
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
+#include "tests/support/QtDriver.h"
 
 namespace scoreformstest {
 namespace {
@@ -101,6 +102,30 @@ TEST_F(SharedParts, TheSubjectTableKeepsTableOrderAndSkipsWhatDoesNotFit) {
     EXPECT_EQ(f->StringGrid1->RowCount(), 3);
     EXPECT_EQ(f->StringGrid1->Cells(0, 1), " 1");
     EXPECT_EQ(f->StringGrid1->Cells(1, 2), "둘");
+}
+
+// The lists draw their own rows, 16 pixels each: the chosen item on the highlight colour,
+// the next from y 16 on the window colour, each with its text.
+TEST_F(SharedParts, ListsDrawFixedRowsOfSixteen) {
+    StartYear(12, 8, 0);
+    Subjects({{"1", "1", "kk", "국어"}});
+    auto* f = OpenForm<Tksjumipform>(&TMainForm::N3Click);
+    ASSERT_NE(f, nullptr);
+    for (TComboBox* box : {f->ComboBox1, f->ComboBox3, f->ComboBox4}) {
+        SCOPED_TRACE(box->Name().c_str());
+        box->SetItemIndex(0);
+        TBitmap shot;
+        qtdrv::GrabComboDropDown(box, shot);
+        ASSERT_GE(shot.Height(), 32);
+        for (auto [top, ground] : {std::pair{0, clHighlight}, std::pair{16, clWindow}}) {
+            EXPECT_EQ(shot.Canvas()->Pixels(1, top), ColorToRGB(ground)) << top;
+            EXPECT_EQ(shot.Canvas()->Pixels(1, top + 15), ColorToRGB(ground)) << top;
+            bool ink = false;
+            for (int y = top; y < top + 16; ++y)
+                for (int x = 2; x < 30; ++x) ink = ink || shot.Canvas()->Pixels(x, y) != ColorToRGB(ground);
+            EXPECT_TRUE(ink) << top;
+        }
+    }
 }
 
 TEST_F(SharedParts, ClassListsFollowTheGradesClassCounts) {

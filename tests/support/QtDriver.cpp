@@ -164,6 +164,16 @@ int ComboDropDownRows(TWinControl* c) {
     return rows;
 }
 
+void GrabComboDropDown(TWinControl* c, TBitmap& out) {
+    auto* cb = qobject_cast<QComboBox*>(W(c));
+    if (!cb) return;
+    cb->showPopup();
+    QApplication::processEvents();
+    SetBitmapImage(&out, cb->view()->viewport()->grab().toImage());
+    cb->hidePopup();
+    QApplication::processEvents();
+}
+
 bool WidgetVisible(TWinControl* c) { return W(c)->isVisibleTo(W(c)->parentWidget() ? W(c)->parentWidget() : W(c)) && !W(c)->isHidden(); }
 bool WidgetEnabled(TWinControl* c) { return W(c)->isEnabled(); }
 

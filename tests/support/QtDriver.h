@@ -55,6 +55,9 @@ AnsiString WindowSystemTitle(TWinControl* c);
 AnsiString WidgetDisplayText(TWinControl* c);
 // Drops a combo box's list down and counts the rows it shows whole; -1 for no list.
 int ComboDropDownRows(TWinControl* c);
+// Drops a combo box's list down, renders its rows into a bitmap (in the rows' coordinates)
+// and closes it again.
+void GrabComboDropDown(TWinControl* c, TBitmap& out);
 bool WidgetVisible(TWinControl* c);
 bool WidgetEnabled(TWinControl* c);
 TRect WidgetGeometry(TWinControl* c);
