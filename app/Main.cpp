@@ -234,13 +234,14 @@ void TMainForm::BuildToolBar() {
         auto* b = new TVekToolButton(this);
         b->SetName(spec.Name);
         b->SetParent(VekPanel1);
-        b->SetBounds(left, 4, 50, 50);
-        left += 56;
+        b->SetBounds(left, 4, 108, 53);
+        left += 108;
         const AnsiString base = spec.Picture;
         LoadGlyph(b->Glyph(), base + ".bmp");
         LoadGlyph(b->GlyphHot(), base + "_hot.bmp");
         LoadGlyph(b->GlyphDown(), base + "_down.bmp");
         LoadGlyph(b->GlyphDisabled(), base + "_disabled.bmp");
+        b->SetCaption("");
         b->SetAutoThemeAdapt(false);
         b->SetHint(spec.Hint);
         b->SetShowHint(true);

@@ -1,56 +1,50 @@
 #pragma once
-// A flat tool button: no frame until the mouse is over it; one picture per state (normal,
-// hot, pressed, disabled), each falling back to the normal one when empty.
-#include <memory>
+// The tool bar's button, and a button that repeats its click while held down.
+#include "controls/GlyphButton.h"
 
-#include "platform/controls/Controls.h"
+class TTimer;
 
-enum TVekToolButtonState { tbsUp, tbsHot, tbsDown, tbsDisabled };
+using TVekToolButtonStyle = TGlyphButtonStyle;
 
-class TVekToolButton : public TGraphicControl {
+// Eight looks (the eighth is the tool bar's own), the 16-band gradient and no visual-style
+// frame; the state machine, layout and glyphs are the shared glyph button's.
+class TVekToolButton : public TVekGlyphButton {
 public:
-    explicit TVekToolButton(TComponent* AOwner);
-    ~TVekToolButton() override;
+    explicit TVekToolButton(TComponent* AOwner) : TVekGlyphButton(AOwner) {}
     AnsiString ClassName() const override { return "TVekToolButton"; }
     AnsiString Version() const { return "1.2.1.0"; }
 
-    // Each setter keeps a copy.
-    TBitmap* Glyph() const { return glyph_.get(); }
-    void SetGlyph(TBitmap* b);
-    TBitmap* GlyphHot() const { return glyphHot_.get(); }
-    void SetGlyphHot(TBitmap* b);
-    TBitmap* GlyphDown() const { return glyphDown_.get(); }
-    void SetGlyphDown(TBitmap* b);
-    TBitmap* GlyphDisabled() const { return glyphDisabled_.get(); }
-    void SetGlyphDisabled(TBitmap* b);
+protected:
+    TControlActionLinkClass GetActionLinkClass() const override;
+};
 
-    // The face while the mouse is over the button, and while it is pressed.
-    TColor ColorHot() const { return colorHot_; }
-    void SetColorHot(TColor c);
-    TColor ColorDown() const { return colorDown_; }
-    void SetColorDown(TColor c);
-    // Following the desktop theme's colours; the program turns it off.
-    bool AutoThemeAdapt() const { return autoThemeAdapt_; }
-    void SetAutoThemeAdapt(bool v) { autoThemeAdapt_ = v; }
+class TVekToolButtonActionLink : public TVekGlyphButtonActionLink {
+public:
+    using TVekGlyphButtonActionLink::TVekGlyphButtonActionLink;
+    AnsiString ClassName() const override { return "TVekToolButtonActionLink"; }
+    static TControlActionLink* Create(TControl* Client) { return new TVekToolButtonActionLink(Client); }
+};
 
-    // The state drawn now.
-    TVekToolButtonState State() const;
-    // The picture drawn for a state: its own, or Glyph when that one is empty.
-    TBitmap* GlyphFor(TVekToolButtonState s) const;
+// Clicks once on release, and while held inside also after InitRepeatPause and then every
+// RepeatPause milliseconds.
+class TVekRepeatButton : public TVekToolButton {
+public:
+    explicit TVekRepeatButton(TComponent* AOwner) : TVekToolButton(AOwner) {}
+    AnsiString ClassName() const override { return "TVekRepeatButton"; }
+    int InitRepeatPause() const { return initRepeatPause_; }
+    void SetInitRepeatPause(int Value) { initRepeatPause_ = Value; }
+    int RepeatPause() const { return repeatPause_; }
+    void SetRepeatPause(int Value) { repeatPause_ = Value; }
+    // Made on the first press; owned by the button.
+    TTimer* RepeatTimer() const { return timer_; }
 
 protected:
-    void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void Dispatch(TMessage& Message) override;
 
 private:
-    void Assign(std::unique_ptr<TBitmap>& slot, TBitmap* b);
-    std::unique_ptr<TBitmap> glyph_, glyphHot_, glyphDown_, glyphDisabled_;
-    TColor colorHot_ = TColor(13289415);
-    TColor colorDown_ = TColor(14210002);
-    bool autoThemeAdapt_ = false;
-    bool mouseIn_ = false;
-    bool pressed_ = false;
+    void TimerExpired();
+    int initRepeatPause_ = 400;
+    int repeatPause_ = 100;
+    TTimer* timer_ = nullptr;
 };

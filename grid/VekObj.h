@@ -4,6 +4,7 @@
 // placed in cells, and the visual-style colour scheme queries.
 #include <functional>
 
+#include "controls/GlyphButton.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/ExtCtrls.h"
@@ -144,161 +145,33 @@ public:
 };
 
 // ---- The grid's glyph button ----------------------------------------------------------
-enum TDarAvodButtonStyle { tasButton, tasCheck };
+using TDarAvodButtonStyle = TGlyphButtonStyle;
 
-// A window-less push or toggle button with a glyph, a caption, two-colour gradients for its
-// normal, hot, pressed and checked looks, an optional drop-down part at its right end and
-// colour presets that follow the visual-style colour scheme. Buttons of one GroupIndex
-// under one parent act as radio buttons.
-class TDarAvodButton : public TGraphicControl {
+// The grid's glyph button: seven looks, the grid's gradient, a visual-style frame when asked.
+class TDarAvodButton : public TVekGlyphButton {
 public:
-    explicit TDarAvodButton(TComponent* AOwner);
-    ~TDarAvodButton() override;
+    explicit TDarAvodButton(TComponent* AOwner) : TVekGlyphButton(AOwner) {}
     AnsiString ClassName() const override { return "TDarAvodButton"; }
-
-    bool AllowAllUp() const { return allowAllUp_; }
-    void SetAllowAllUp(bool Value);
-    bool AutoThemeAdapt() const { return autoThemeAdapt_; }
-    void SetAutoThemeAdapt(bool Value);
     bool AutoXPStyle() const { return autoXPStyle_; }
     void SetAutoXPStyle(bool Value) { autoXPStyle_ = Value; }
-    TColor BorderColor() const { return borderColor_; }
-    void SetBorderColor(TColor Value);
-    TColor BorderDownColor() const { return borderDownColor_; }
-    void SetBorderDownColor(TColor Value) { borderDownColor_ = Value; }
-    TColor BorderHotColor() const { return borderHotColor_; }
-    void SetBorderHotColor(TColor Value) { borderHotColor_ = Value; }
-    TColor ColorTo() const { return colorTo_; }
-    void SetColorTo(TColor Value);
-    TColor ColorDown() const { return colorDown_; }
-    void SetColorDown(TColor Value) { colorDown_ = Value; }
-    TColor ColorDownTo() const { return colorDownTo_; }
-    void SetColorDownTo(TColor Value) { colorDownTo_ = Value; }
-    TColor ColorHot() const { return colorHot_; }
-    void SetColorHot(TColor Value) { colorHot_ = Value; }
-    TColor ColorHotTo() const { return colorHotTo_; }
-    void SetColorHotTo(TColor Value) { colorHotTo_ = Value; }
-    TColor ColorChecked() const { return colorChecked_; }
-    void SetColorChecked(TColor Value);
-    TColor ColorCheckedTo() const { return colorCheckedTo_; }
-    void SetColorCheckedTo(TColor Value);
-    int GroupIndex() const { return groupIndex_; }
-    void SetGroupIndex(int Value);
-    bool Down() const { return down_; }
-    void SetDown(bool Value);
-    bool DropDownButton() const { return dropDownButton_; }
-    void SetDropDownButton(bool Value);
-    TPopupMenu* DropDownMenu() const { return dropDownMenu_; }
-    void SetDropDownMenu(TPopupMenu* Value);
-    bool Flat() const { return flat_; }
-    void SetFlat(bool Value);
-    // The glyphs are copies; the bottom-left pixel gives a glyph's transparent colour.
-    TBitmap* Glyph() const { return glyph_.get(); }
-    void SetGlyph(TBitmap* Value);
-    TBitmap* GlyphHot() const { return glyphHot_.get(); }
-    void SetGlyphHot(TBitmap* Value);
-    TBitmap* GlyphDown() const { return glyphDown_.get(); }
-    void SetGlyphDown(TBitmap* Value);
-    TBitmap* GlyphDisabled() const { return glyphDisabled_.get(); }
-    void SetGlyphDisabled(TBitmap* Value);
-    TButtonLayout Layout() const { return layout_; }
-    void SetLayout(TButtonLayout Value);
-    int Margin() const { return margin_; }
-    void SetMargin(int Value);
-    bool Rounded() const { return rounded_; }
-    void SetRounded(bool Value);
-    bool Shaded() const { return shaded_; }
-    void SetShaded(bool Value);
-    bool ShowCaption() const { return showCaption_; }
-    void SetShowCaption(bool Value);
-    int Spacing() const { return spacing_; }
-    void SetSpacing(int Value);
-    TDarAvodButtonStyle Style() const { return style_; }
-    void SetStyle(TDarAvodButtonStyle Value);
-
-    TNotifyEvent OnDropDown;
-
-    // Colour presets 0 to 6; any other number does nothing.
-    void SetLook(int Preset);
-    // The preset of the current colour scheme.
-    void ThemeAdapt();
-    // Rebuilds the grey silhouette drawn under a hot glyph.
-    void GenerateShade();
-    TBitmap* ShadeGlyph() const { return shade_.get(); }
-
-    TButtonState State() const { return state_; }
-    bool Hot() const { return hot_; }
-    void Click() override;
 
 protected:
-    void DoLoaded() override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-    void WndProc(TMessage& Message) override;
-    void Paint() override;
     TControlActionLinkClass GetActionLinkClass() const override;
-    void Dispatch(TMessage& Message) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseMove(TShiftState Shift, int X, int Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void DblClick() override;
+    int LookCount() const override { return 7; }
+    void DrawGradient(TCanvas* Canvas, TColor From, TColor To, const TRect& R) override;
+    int ColorScheme() const override;
+    bool DrawStyledFrame(TCanvas* Canvas, TRect& R, bool Pushed) override;
+    bool GlyphInCornerWithoutCaption() const override { return true; }
 
 private:
-    void UpdateExclusive();
-    void UpdateTracking();
-    void MouseEnter();
-    void MouseLeave();
-    // Fills R from Color to ColorTo (plainly when ColorTo is clNone) with an outline in
-    // Border unless that is clNone.
-    void Fill(TRect R, TColor Color, TColor ColorTo, TColor Border);
-    void DrawGlyphAndCaption(TRect R, TPoint Offset, TButtonState State);
-    static void CopyGlyph(TBitmap* Target, TBitmap* Source);
-
-    bool allowAllUp_ = false;
-    bool autoThemeAdapt_ = false;
     bool autoXPStyle_ = false;
-    TColor borderColor_ = clNone;
-    TColor borderDownColor_ = clNone;
-    TColor borderHotColor_ = clNone;
-    TColor colorTo_ = clNone;
-    TColor colorDown_ = TColor(0xD8D3D2);
-    TColor colorDownTo_ = clNone;
-    TColor colorHot_ = TColor(0xCAC7C7);
-    TColor colorHotTo_ = clNone;
-    TColor colorChecked_ = clGray;
-    TColor colorCheckedTo_ = clNone;
-    int groupIndex_ = 0;
-    bool down_ = false;
-    bool dropDownButton_ = false;
-    TPopupMenu* dropDownMenu_ = nullptr;
-    bool flat_ = true;
-    std::unique_ptr<TBitmap> glyph_, glyphHot_, glyphDown_, glyphDisabled_, shade_;
-    TButtonLayout layout_ = blGlyphLeft;
-    int margin_ = -1;
-    bool rounded_ = false;
-    bool shaded_ = true;
-    bool showCaption_ = true;
-    int spacing_ = 4;
-    TDarAvodButtonStyle style_ = tasButton;
-    TButtonState state_ = bsUp;
-    bool hot_ = false;
-    bool dragging_ = false;
 };
 
-// Ties a TDarAvodButton to an action: caption, checked state (as Down) and group index.
-class TDarAvodButtonActionLink : public TControlActionLink {
+class TDarAvodButtonActionLink : public TVekGlyphButtonActionLink {
 public:
-    explicit TDarAvodButtonActionLink(TControl* AClient);
+    using TVekGlyphButtonActionLink::TVekGlyphButtonActionLink;
     AnsiString ClassName() const override { return "TDarAvodButtonActionLink"; }
     static TControlActionLink* Create(TControl* Client) { return new TDarAvodButtonActionLink(Client); }
-
-    // The caption's test and change are the control link's.
-    bool IsCheckedLinked() override;
-    bool IsGroupIndexLinked() override;
-    void SetChecked(bool Value) override;
-    void SetGroupIndex(int Value) override;
-
-protected:
-    TDarAvodButton* button_;
 };
 
 namespace VekObj {

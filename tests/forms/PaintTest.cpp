@@ -174,10 +174,10 @@ TEST_F(Painting, TheToolButtonShowsThePictureOfItsState) {
 
     Paint(panel);
     EXPECT_EQ(At(30, 30), normal);
-    EXPECT_EQ(At(8, 8), Sys(clWhite)) << "flat, and the glyph's magenta is see-through";
+    EXPECT_EQ(At(8, 8), Sys(clBtnFace)) << "the face in the button's Color, through the glyph's magenta";
 
     b->Perform(CM_MOUSEENTER);
-    EXPECT_EQ(b->State(), tbsHot);
+    EXPECT_TRUE(b->Hot());
     Paint(panel);
     EXPECT_EQ(At(30, 30), hot);
     EXPECT_EQ(At(8, 8), TColor(13289415));
@@ -192,8 +192,8 @@ TEST_F(Painting, TheToolButtonShowsThePictureOfItsState) {
     EXPECT_EQ(clicks, 1);
 
     b->SetEnabled(false);
-    EXPECT_EQ(b->State(), tbsDisabled);
     Paint(panel);
+    EXPECT_EQ(b->State(), bsDisabled);
     EXPECT_EQ(At(30, 30), normal) << "no disabled picture: the normal one";
 }
 
@@ -228,11 +228,15 @@ TEST_F(Painting, TheMainWindowShowsItsToolBarStatusBarAndWebPanel) {
     Paint(form);
     const TPoint panel = {form->VekPanel1->Left(), form->VekPanel1->Top()};
     EXPECT_EQ(form->VekPanel1->Height(), 58);
-    EXPECT_LE(ColorDistance(At(panel.X + 500, panel.Y + 30), toolbar), 12) << "the stretched background";
+    const TControl* last = form->VekToolButton4;
+    EXPECT_LE(ColorDistance(At(panel.X + last->Left() + last->Width() + 20, panel.Y + 30), toolbar), 12)
+        << "the stretched background";
     const TControl* b1 = form->VekToolButton1;
-    EXPECT_EQ(At(panel.X + b1->Left() + 25, panel.Y + b1->Top() + 25), glyph);
-    EXPECT_LE(ColorDistance(At(panel.X + b1->Left() + 3, panel.Y + b1->Top() + 3), toolbar), 12)
-        << "the glyph's corner lets the background through";
+    EXPECT_EQ(b1->Width(), 108);
+    EXPECT_EQ(b1->Height(), 53);
+    EXPECT_EQ(At(panel.X + b1->Left() + b1->Width() / 2, panel.Y + b1->Top() + b1->Height() / 2), glyph);
+    EXPECT_EQ(At(panel.X + b1->Left() + 3, panel.Y + b1->Top() + 3), Sys(clBtnFace))
+        << "the glyph's corner lets the button's face through";
     const TControl* status = form->StatusBar;
     EXPECT_EQ(status->Top() + status->Height(), form->ClientHeight());
     EXPECT_EQ(At(status->Left() + 2, status->Top() + status->Height() / 2), Sys(clBtnFace));
