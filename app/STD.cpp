@@ -348,9 +348,11 @@ void TstdForm1::LoadClass(int grade, int cls) {
     ClearGrid();
     try {
         Query1->Open();
+        StepAnimations();
         if (!Query1->IsEmpty()) {
             Query1->First();
             while (!Query1->Eof()) {
+                StepAnimations();
                 const int r = Query1->FieldByName(student::BUN)->AsInteger();
                 if (r >= 1 && r <= Numbers) {
                     for (int c = colName; c < colCount; ++c)

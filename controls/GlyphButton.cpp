@@ -254,7 +254,7 @@ TControlActionLinkClass TVekGlyphButton::GetActionLinkClass() const {
 }
 
 void TVekGlyphButton::WndProc(TMessage& Message) {
-    if (autoThemeAdapt_ && (Message.Msg == WM_THEMECHANGED || Message.Msg == CM_THEMECHANGED))
+    if (autoThemeAdapt_ && (Message.Msg == WM_THEMECHANGED || Message.Msg == CM_SYSFONTCHANGED))
         ThemeAdapt();
     TGraphicControl::WndProc(Message);
 }

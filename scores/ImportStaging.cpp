@@ -31,6 +31,7 @@ void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName) {
     // formula text that a save would store as an absence code.
     io.Options()->ImportFormulas = false;
     io.SezIzeDavudaVeda(grid);
+    io.OnProgress = [](TObject*, int, int, int, int) { StepAnimations(); };
     io.XLSImport(fileName);
 }
 
@@ -52,9 +53,11 @@ bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiS
         if (fill) {
             s.Grid->SetRowCountEx(rows + 1);
             s.Grid->SetColCountEx(cols + 1);
-            for (int r = 0; r < rows; ++r)
+            for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < cols; ++c)
                     s.Grid->SetCellEx(c, r, sheet.OlePropertyGet("Cells", {r + 1, c + 1}).OlePropertyGet("Value").AsString());
+                StepAnimations();
+            }
         } else {
             s.ReadWorkbook(s.Grid, fileName);
         }
@@ -115,5 +118,6 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, 
         }
         CutImportLine(line, fields);
         filter(fields);
+        StepAnimations();
     }
 }

@@ -1,5 +1,7 @@
 // The animation control: the common animations drawn here frame by frame, and film strips.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
@@ -21,6 +23,12 @@ void Sheet(TCanvas* c, int x, int y, int w, int h) {
     }
 }
 
+// The animations playing now, for StepAnimations.
+std::vector<TAnimate*>& Playing() {
+    static std::vector<TAnimate*> playing;
+    return playing;
+}
+
 void Folder(TCanvas* c, int x, int y) {
     c->Pen()->SetColor(clBlack);
     c->Brush()->SetColor(TColor(RGB(255, 220, 90)));
@@ -39,7 +47,7 @@ TAnimate::TAnimate(TComponent* AOwner) : TCustomControl(AOwner) {
     timer_->SetOnTimer([this](TObject*) { NextFrame(); });
 }
 
-TAnimate::~TAnimate() = default;
+TAnimate::~TAnimate() { std::erase(Playing(), this); }
 
 void TAnimate::Reset() {
     SetActive(false);
@@ -91,7 +99,10 @@ void TAnimate::SetActive(bool v) {
     }
     active_ = v;
     frame_ = 0;
+    shownMs_ = GetTickCount64();
     timer_->SetEnabled(v);
+    if (v) Playing().push_back(this);
+    else std::erase(Playing(), this);
     // Painted at once: the caller often goes on with work that keeps the event loop waiting.
     if (v && HandleAllocated() && Visible()) Repaint();
     else Invalidate();
@@ -102,7 +113,23 @@ void TAnimate::SetActive(bool v) {
 void TAnimate::NextFrame() {
     if (!active_ || frameCount_ == 0) return;
     frame_ = (frame_ + 1) % frameCount_;
+    shownMs_ = GetTickCount64();
     Invalidate();
+}
+
+void TAnimate::CatchUp(UInt64 Now) {
+    if (Now - shownMs_ < kFrameMs) return;
+    NextFrame();
+    if (HandleAllocated() && Showing()) Update();
+}
+
+void StepAnimations() {
+    if (Playing().empty()) return;
+    const UInt64 now = GetTickCount64();
+    // A copy: painting may run code that stops an animation.
+    const std::vector<TAnimate*> playing = Playing();
+    for (TAnimate* a : playing)
+        if (std::find(Playing().begin(), Playing().end(), a) != Playing().end()) a->CatchUp(now);
 }
 
 void TAnimate::Paint() {

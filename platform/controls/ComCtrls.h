@@ -137,8 +137,10 @@ protected:
     void Paint() override;
 
 private:
+    friend void StepAnimations();
     void Reset();
     void NextFrame();
+    void CatchUp(UInt64 Now);
     void DrawCommon(TCanvas* c);
     TCommonAVI commonAVI_ = aviNone;
     AnsiString fileName_;
@@ -146,4 +148,11 @@ private:
     class TTimer* timer_ = nullptr;
     bool active_ = false;
     int frameCount_ = 0, frameWidth_ = 0, frameHeight_ = 0, frame_ = 0;
+    UInt64 shownMs_ = 0;  // when the current frame was shown (GetTickCount64)
 };
+
+// Gives every playing animation the frame that is due and paints it at once. The system
+// plays animations beside the program's work; here one thread does both, so loops that keep
+// the event loop waiting (loading rows) call this now and then. Cheap: a clock read when no
+// frame is due, and never more than the animation's own frame rate.
+void StepAnimations();

@@ -30,6 +30,23 @@ void InstallPlatformStyle();
 // The dynamic property of an edit's widget that holds its password character.
 inline constexpr const char* PasswordCharProperty = "zvPasswordChar";
 
+// ---- Modal windows ------------------------------------------------------------------------
+// Nothing but the program activates its windows when no window manager runs: a modal
+// window takes the keyboard once it shows, and for the scope's life; at its end the window
+// and the widget that had the keyboard before get it back, as the system gives an owner
+// window its activation back when a modal box closes.
+class TModalActivation {
+public:
+    explicit TModalActivation(QWidget* modal);
+    ~TModalActivation();
+    TModalActivation(const TModalActivation&) = delete;
+    TModalActivation& operator=(const TModalActivation&) = delete;
+
+private:
+    QPointer<QWidget> window_, focus_;
+    QPointer<QObject> watcher_;
+};
+
 // ---- Delivery -----------------------------------------------------------------------------
 // One frame per message delivered from a Qt event (or from a signal). A control freed while
 // a frame names it marks the frame; the code that delivered checks before touching it again.

@@ -77,7 +77,10 @@ int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& capti
             break;
         }
     }
-    box.exec();
+    {
+        TModalActivation activation(&box);
+        box.exec();
+    }
     QAbstractButton* clicked = box.clickedButton();
     for (auto& p : ids)
         if (p.first == clicked) return p.second;

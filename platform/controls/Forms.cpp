@@ -654,11 +654,52 @@ void TCustomForm::CloseModal() {
     else if (action == caFree) Release();
 }
 
+// ---- Modal activation -------------------------------------------------------------------------
+namespace {
+class TActivateOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            w->raise();
+            w->activateWindow();
+        }
+        return false;
+    }
+};
+
+QWidget* ActiveProgramWindow() {
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    // Nothing active (no window manager gave it): the form the program last saw active.
+    TCustomForm* f = Screen ? Screen->ActiveForm() : nullptr;
+    return f && f->Widget() ? f->Widget()->window() : nullptr;
+}
+}  // namespace
+
+TModalActivation::TModalActivation(QWidget* modal)
+    : window_(ActiveProgramWindow()), focus_(QApplication::focusWidget()) {
+    if (!focus_ && window_) focus_ = window_->focusWidget();
+    if (!modal) return;
+    auto* watcher = new TActivateOnShow(modal);
+    modal->installEventFilter(watcher);
+    watcher_ = watcher;
+}
+
+TModalActivation::~TModalActivation() {
+    delete watcher_.data();
+    if (!window_ || !window_->isVisible()) return;
+    window_->activateWindow();
+    if (focus_ && focus_->window() == window_ && focus_->isVisible() && focus_->isEnabled())
+        focus_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 int TCustomForm::ShowModal() {
     if (Visible() || !Enabled() || formState_.Contains(fsModal) || formStyle_ == fsMDIChild)
         throw EInvalidOperation("Cannot make a visible window modal");
     EnsureWidgetApplication();
     HandleNeeded();
+    TModalActivation activation(FrameWidget());
     formState_ << fsModal;
     modalResult_ = mrNone;
     bool destroyed = false;

@@ -306,6 +306,9 @@ public:
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int v);
     TCanvas* Canvas() const { return canvas_.get(); }
+    // A closed owner-drawn box is as tall as its field (ItemHeight) and its frame; the height
+    // asked for is ignored, as the system sizes such a box itself.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     // Width of the dropped-down list in pixels; 0 (or less than the box) makes it as wide
     // as the box. CB_SETDROPPEDWIDTH sets it too, CB_GETDROPPEDWIDTH reads the width used.
     int DropDownWidth() const { return dropDownWidth_; }

@@ -249,7 +249,19 @@ void TCustomComboBox::SetItemIndex(int i) {
 
 void TCustomComboBox::SetItemHeight(int v) {
     itemHeight_ = v;
-    if (auto* cb = TComboLink::Box(this); cb && OwnerDrawn()) cb->view()->doItemsLayout();
+    if (!OwnerDrawn()) return;
+    SetBounds(Left(), Top(), Width(), Height());
+    if (auto* cb = TComboLink::Box(this)) cb->view()->doItemsLayout();
+}
+
+namespace {
+// The field's frame: a 2-pixel sunken edge and a pixel of padding above and below.
+constexpr int ComboFieldFrame = 6;
+}
+
+void TCustomComboBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (OwnerDrawn()) AHeight = std::max(1, itemHeight_) + ComboFieldFrame;
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
@@ -264,6 +276,7 @@ void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Sta
 void TCustomComboBox::SetStyle(TComboBoxStyle s) {
     if (s == style_) return;
     style_ = s;
+    SetBounds(Left(), Top(), Width(), Height());
     if (HandleAllocated()) RecreateWnd();
 }
 

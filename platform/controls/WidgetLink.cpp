@@ -664,13 +664,14 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::ThemeChange:
     case QEvent::ApplicationPaletteChange:
+    case QEvent::ApplicationFontChange:
         // Every widget hears of it; the top-level control passes it down its children once.
         if (!c->Parent()) {
             TMessage theme;
             theme.Msg = WM_THEMECHANGED;
             TMessage notice;
-            notice.Msg = CM_THEMECHANGED;
-            if (Deliver(c, theme)) Deliver(c, notice);
+            notice.Msg = CM_SYSFONTCHANGED;
+            if (e->type() == QEvent::ApplicationFontChange || Deliver(c, theme)) Deliver(c, notice);
         }
         return false;
     case QEvent::ContextMenu: {

@@ -914,7 +914,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         Broadcast(Message);
         return;
     case WM_THEMECHANGED:
-    case CM_THEMECHANGED:
+    case CM_SYSFONTCHANGED:
         NotifyChildren(Message.Msg);
         return;
     case WM_GETDLGCODE:

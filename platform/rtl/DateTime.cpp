@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/System.h"
 
 namespace {
 
@@ -279,6 +280,13 @@ TFormatSettings::TFormatSettings()
 TFormatSettings& FormatSettings() {
     static TFormatSettings settings;
     return settings;
+}
+
+// <chrono> cannot be compiled with the program's narrow character set.
+UInt64 GetTickCount64() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return UInt64(ts.tv_sec) * 1000 + UInt64(ts.tv_nsec) / 1000000;
 }
 
 void SetClockForTesting(TDateTime (*clock)()) { g_clock.store(clock); }

@@ -29,13 +29,7 @@ TFileLock::~TFileLock() {
 
 void TFileLock::Acquire(int waitMs) {
     if (fd_ < 0) return;
-    // <chrono> cannot be compiled with the program's narrow character set.
-    auto nowMs = [] {
-        timespec ts {};
-        ::clock_gettime(CLOCK_MONOTONIC, &ts);
-        return Int64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    };
-    const Int64 until = nowMs() + waitMs;
+    const Int64 until = Int64(GetTickCount64()) + waitMs;
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             locked_ = true;
@@ -43,7 +37,7 @@ void TFileLock::Acquire(int waitMs) {
         }
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return;
-        if (nowMs() >= until) {
+        if (Int64(GetTickCount64()) >= until) {
             busy_ = true;
             return;
         }

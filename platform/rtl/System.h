@@ -50,6 +50,9 @@ inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
 // A random integer from 0 to Range - 1; 0 when Range is 0 or below.
 int Random(int Range);
 
+// Milliseconds of a monotonic clock (since boot), for measuring intervals.
+UInt64 GetTickCount64();
+
 // ---- Rounding ---------------------------------------------------------------------------
 // Round to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 Int64 Round(double x);

@@ -421,7 +421,7 @@ TEST_F(ButtonTest, AcceleratorClicksAShownEnabledButton) {
 
 TEST_F(ButtonTest, ThemeChangeAppliesTheSchemePresetWhenAsked) {
     TDarAvodButton* b = Button();
-    for (UINT msg : {UINT(WM_THEMECHANGED), UINT(CM_THEMECHANGED)}) {
+    for (UINT msg : {UINT(WM_THEMECHANGED), UINT(CM_SYSFONTCHANGED)}) {
         b->SetAutoThemeAdapt(false);
         b->SetLook(2);
         b->Perform(msg);

@@ -185,7 +185,9 @@ TEST_F(DialogCharTest, AltWithALetterIsOfferedToTheFormsControls) {
 
 using ThemeTest = ControlsTest;
 
-TEST_F(ThemeTest, ThemeAndPaletteChangesReachEveryControlOnce) {
+// A style or palette change gives WM_THEMECHANGED and then the system notice; a font change
+// only the notice.
+TEST_F(ThemeTest, ThemeAndFontChangesReachEveryControlOnce) {
     TForm* f = Form(300, 200, true);
     auto* top = Child<TListener>(f, 0, 0, 10, 10);
     auto* panel = Child<TPanel>(f, 0, 40, 100, 50);
@@ -198,8 +200,14 @@ TEST_F(ThemeTest, ThemeAndPaletteChangesReachEveryControlOnce) {
         qtdrv::ThemeChanged(panel, palette);
         for (TListener* l : {top, inside}) {
             EXPECT_EQ(l->Got[WM_THEMECHANGED], round) << palette;
-            EXPECT_EQ(l->Got[CM_THEMECHANGED], round) << palette;
+            EXPECT_EQ(l->Got[CM_SYSFONTCHANGED], round) << palette;
         }
+    }
+    qtdrv::SystemFontChanged(f);
+    qtdrv::SystemFontChanged(panel);
+    for (TListener* l : {top, inside}) {
+        EXPECT_EQ(l->Got[WM_THEMECHANGED], 2);
+        EXPECT_EQ(l->Got[CM_SYSFONTCHANGED], 3);
     }
 }
 

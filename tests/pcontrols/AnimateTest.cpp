@@ -115,4 +115,59 @@ TEST_F(Animate, CommonFramesDiffer) {
     }
 }
 
+// Counts the frames it paints.
+class TCountingAnimate : public TAnimate {
+public:
+    using TAnimate::TAnimate;
+    std::vector<int> Painted;
+
+protected:
+    void Paint() override {
+        Painted.push_back(CurrentFrame());
+        TAnimate::Paint();
+    }
+};
+
+// A load that keeps the event loop waiting still moves the animation: the loop's calls give
+// it each due frame, painted at once, never faster than its own frame rate. A stopped or
+// freed animation is left alone.
+TEST_F(Animate, BlockingWorkMovesItThroughStepAnimations) {
+    Form(400, 300, true);
+    auto* a = new TCountingAnimate(Form());
+    a->SetParent(Form());
+    a->SetCommonAVI(aviFindFile);
+    a->HandleNeeded();
+    qtdrv::ProcessEvents();
+    auto* stopped = Make();
+    stopped->SetTop(100);
+    stopped->SetCommonAVI(aviCopyFile);
+    stopped->SetActive(true);
+    stopped->SetActive(false);
+    auto* freed = Make();
+    freed->SetTop(200);
+    freed->SetCommonAVI(aviCopyFile);
+    freed->SetActive(true);
+    delete freed;
+
+    a->SetActive(true);
+    a->Painted.clear();
+    const UInt64 start = GetTickCount64();
+    int calls = 0;
+    while (GetTickCount64() - start < 400) {
+        StepAnimations();
+        ++calls;
+    }
+    const UInt64 elapsed = GetTickCount64() - start;
+    EXPECT_GT(calls, 1000);
+    EXPECT_GE(a->CurrentFrame(), 2);
+    EXPECT_LE(UInt64(a->CurrentFrame()), elapsed / 80 + 1);
+    ASSERT_FALSE(a->Painted.empty());
+    EXPECT_EQ(a->Painted.back(), a->CurrentFrame()) << "each frame painted when it came";
+    EXPECT_EQ(stopped->CurrentFrame(), 0);
+    a->SetActive(false);
+    const int frame = a->CurrentFrame();
+    StepAnimations();
+    EXPECT_EQ(a->CurrentFrame(), frame);
+}
+
 }  // namespace

@@ -134,3 +134,36 @@ TEST_F(OwnerDrawCombo, FieldAndDefaultDrawing) {
     EXPECT_TRUE(inkIn(0, clHighlight));
     EXPECT_TRUE(inkIn(16, clWindow));
 }
+
+// A closed owner-drawn box is its field (ItemHeight) in its frame, whatever height it was
+// given, also after the item height or the style changes; other styles keep their height.
+TEST_F(OwnerDrawCombo, ClosedBoxTakesItsHeightFromTheItemHeight) {
+    struct Case {
+        TComboBoxStyle Style;
+        int ItemHeight;
+        int Expected;
+    };
+    for (const Case& c : {Case{csOwnerDrawFixed, 16, 22}, Case{csOwnerDrawFixed, 24, 30},
+                          Case{csOwnerDrawVariable, 13, 19}, Case{csDropDownList, 16, 21},
+                          Case{csDropDown, 30, 21}}) {
+        SCOPED_TRACE(testing::Message() << c.Style << " " << c.ItemHeight);
+        auto* combo = Child<TComboBox>(Form(), 10, 10, 120, 21);
+        combo->SetStyle(c.Style);
+        combo->SetItemHeight(c.ItemHeight);
+        EXPECT_EQ(combo->Height(), c.Expected);
+        combo->SetBounds(10, 40, 90, 50);
+        EXPECT_EQ(combo->Height(), c.Style == csDropDownList || c.Style == csDropDown ? 50 : c.Expected);
+        combo->SetHeight(c.Expected);
+        combo->HandleNeeded();
+        EXPECT_EQ(qtdrv::WidgetGeometry(combo).Height(), c.Expected);
+        delete combo;
+    }
+    auto* combo = Child<TComboBox>(Form(), 10, 10, 120, 21);
+    combo->SetItemHeight(16);
+    combo->HandleNeeded();
+    combo->SetStyle(csOwnerDrawFixed);
+    EXPECT_EQ(combo->Height(), 22);
+    EXPECT_EQ(qtdrv::WidgetGeometry(combo).Height(), 22);
+    combo->SetItemHeight(20);
+    EXPECT_EQ(qtdrv::WidgetGeometry(combo).Height(), 26);
+}

@@ -204,3 +204,33 @@ TEST_F(Services, WebBrowserShowsLocalPagesInTheirCodePage) {
     EXPECT_FALSE(web->Busy());
     EXPECT_NE(qtdrv::WidgetText(web).find("교무"), AnsiString::npos);  // the last page stays
 }
+
+// Nothing but the program activates its windows (no window manager): the box takes the
+// keyboard when it opens, and the control that had it gets it back when the box closes.
+TEST_F(Services, TheQtMessageBoxTakesTheKeyboardAndGivesItBack) {
+    TQtDialogService qt;
+    IDialogService* previous = SetDialogService(&qt);
+    TForm* f = Form(300, 200, true);
+    Child<TEdit>(f, 10, 10, 100, 20);
+    auto* second = Child<TEdit>(f, 10, 40, 100, 20);
+    second->SetFocus();
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(second->Focused());
+    for (int round = 0; round < 2; ++round) {
+        bool boxActive = false, answered = false;
+        TTimer timer(nullptr);
+        timer.SetInterval(5);
+        timer.OnTimer = [&](TObject*) {
+            timer.SetEnabled(false);
+            boxActive = qtdrv::MessageBoxIsActive();
+            answered = qtdrv::AnswerOpenMessageBox("확인");
+        };
+        Application->MessageBox("점수를 확인하세요.", "알림", MB_OK);
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(boxActive) << round;
+        qtdrv::ProcessEvents();
+        EXPECT_TRUE(second->Focused()) << round;
+        EXPECT_EQ(Screen->ActiveForm(), f) << round;
+    }
+    SetDialogService(previous);
+}

@@ -71,6 +71,11 @@ void ThemeChanged(TWinControl* c, bool palette) {
     QCoreApplication::sendEvent(W(c), &e);
 }
 
+void SystemFontChanged(TWinControl* c) {
+    QEvent e(QEvent::ApplicationFontChange);
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
 void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mods) {
     QKeyEvent e(QEvent::KeyPress, qtKey, QtMods(mods), ToQString(textCP949));
     QCoreApplication::sendEvent(W(c), &e);
@@ -243,6 +248,11 @@ bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949) {
             return true;
         }
     return false;
+}
+
+bool MessageBoxIsActive() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box && QApplication::activeWindow() == box;
 }
 
 void MouseEnter(TWinControl* c) {

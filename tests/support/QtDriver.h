@@ -82,11 +82,15 @@ void Grab(TWinControl* c, TBitmap& out);
 bool ChooseFromOpenPopup(int index);
 // Clicks the button with this text on the message box open now; false when none is open.
 bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949);
+// Whether a message box is open and is the active window (it has the keyboard).
+bool MessageBoxIsActive();
 // Sends the mouse entering and leaving a control's window.
 void MouseEnter(TWinControl* c);
 void MouseLeave(TWinControl* c);
 // Tells a control's window that the desktop's theme or its palette changed, as Qt does.
 void ThemeChanged(TWinControl* c, bool palette);
+// Tells a control's window that the application's (the desktop's) font changed.
+void SystemFontChanged(TWinControl* c);
 
 // What an MDI child's sub-window offers the user: its title-bar buttons and system-menu
 // entries as Qt's sub-window shows them, and its width against the frame's MDI area.
