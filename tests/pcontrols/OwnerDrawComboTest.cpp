@@ -167,3 +167,42 @@ TEST_F(OwnerDrawCombo, ClosedBoxTakesItsHeightFromTheItemHeight) {
     combo->SetItemHeight(20);
     EXPECT_EQ(qtdrv::WidgetGeometry(combo).Height(), 26);
 }
+
+// A plain drop-down list gives its rows the height its font's glyphs need: the Korean text
+// and the brackets of neighbouring rows never touch, so each row's ink is a band of its own.
+TEST(ComboRows, KoreanTextOfNeighbouringRowsDoesNotTouch) {
+    InitForms();
+    zvtest::TScriptedDialogs dialogs;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    form.Font()->SetName("굴림체");
+    form.Font()->SetStyle(TFontStyles(fsBold));
+    for (int size : {8, 9, 12}) {
+        SCOPED_TRACE(size);
+        auto* combo = new TComboBox(&form);
+        combo->SetParent(&form);
+        combo->SetBounds(10, 10, 300, 21);
+        combo->Font()->SetSize(size);
+        combo->SetStyle(csDropDownList);
+        combo->SetDropDownCount(6);
+        for (const char* s : {"1(본사 30문항,50문항 공용)", "2(본사 30문항전용)", "4(울산지역-40문항반쉬트지)",
+                              "6(부산주노카드)", "7(부산한명48문항카드)", "11(모다40문항카드)"})
+            combo->Items()->Add(s);
+        combo->HandleNeeded();
+        TBitmap shot;
+        qtdrv::GrabComboDropDown(combo, shot);
+        TCanvas* c = shot.Canvas();
+        int bands = 0;
+        bool inked = false;
+        for (int y = 0; y < shot.Height(); ++y) {
+            const TColor ground = c->Pixels(shot.Width() - 3, y);
+            bool ink = false;
+            // Right of the frame the current row may carry.
+            for (int x = 3; x < 200 && !ink; ++x) ink = c->Pixels(x, y) != ground;
+            if (ink && !inked) ++bands;
+            inked = ink;
+        }
+        EXPECT_EQ(bands, 6);
+        delete combo;
+    }
+}

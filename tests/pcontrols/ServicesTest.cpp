@@ -222,14 +222,20 @@ TEST_F(Services, TheQtMessageBoxTakesTheKeyboardAndGivesItBack) {
         timer.SetInterval(5);
         timer.OnTimer = [&](TObject*) {
             timer.SetEnabled(false);
-            boxActive = qtdrv::MessageBoxIsActive();
+            // The window system reports the activation in its own time.
+            boxActive = zvtest::WaitFor([] {
+                qtdrv::ProcessEvents();
+                return qtdrv::MessageBoxIsActive();
+            });
             answered = qtdrv::AnswerOpenMessageBox("확인");
         };
         Application->MessageBox("점수를 확인하세요.", "알림", MB_OK);
         EXPECT_TRUE(answered);
         EXPECT_TRUE(boxActive) << round;
-        qtdrv::ProcessEvents();
-        EXPECT_TRUE(second->Focused()) << round;
+        EXPECT_TRUE(zvtest::WaitFor([&] {
+            qtdrv::ProcessEvents();
+            return second->Focused();
+        })) << round;
         EXPECT_EQ(Screen->ActiveForm(), f) << round;
     }
     SetDialogService(previous);
