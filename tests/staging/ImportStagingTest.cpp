@@ -1,6 +1,7 @@
 // The import forms' sheet reading: which program reads the file and in what order, what the
 // programs are told, and how the staging rows become fields.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "grid/DarAvod.h"
 #include "platform/controls/ComCtrls.h"
@@ -174,6 +175,23 @@ TEST_F(Staging, TheFormNamesTheFileAndTheAnimationRuns) {
     EXPECT_EQ(form->Caption(), "지필성적 읽어오기 파일명 => 2학년 국어.xls");
     EXPECT_TRUE(anim->Visible());
     EXPECT_TRUE(anim->Active());
+}
+
+// Rows that keep the event loop waiting (here 40 ms each) still move the animation.
+TEST_F(Staging, TheAnimationMovesWhileTheRowsLoad) {
+    TForm* form = Form(400, 300, true);
+    auto* anim = new TAnimate(form);
+    anim->SetParent(form);
+    anim->SetVisible(false);
+    anim->SetCommonAVI(aviCopyFile);
+    engine.Sheet = Rows(6, {"a", "b"});
+    TImportStaging s;
+    s.Form = form;
+    s.Animate = anim;
+    s.Grid = &grid;
+    s.ReadWorkbook = [this](ZIzeDavudaVeda* g, const AnsiString& f) { engine(g, f); };
+    ImportSheetRows(s, "a.xls", [](const TImportFields&) { ::usleep(40000); });
+    EXPECT_GE(anim->CurrentFrame(), 2);
 }
 
 TEST_F(Staging, WithoutAProgramTheEngineReadsTheFileAndFormulasGiveTheirValues) {
