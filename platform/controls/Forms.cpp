@@ -50,14 +50,21 @@ private:
 // the sub-window has not laid itself out for it yet).
 class TMdiStateWatch : public QObject {
 public:
+    static constexpr const char* MaximiseNext = "zvMaximiseNext";
     TMdiStateWatch(QMdiSubWindow* sub, std::function<void()> handler)
         : QObject(sub), handler_(std::move(handler)) {
         sub->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::WindowStateChange) handler_();
+        // A maximised child that goes leaves the frame in its maximised mode: the child
+        // activated next is maximised (the toolkit only does so while the old one is active).
+        if (e->type() == QEvent::Hide) {
+            auto* sub = static_cast<QMdiSubWindow*>(o);
+            if (sub->isMaximized() && sub->mdiArea()) sub->mdiArea()->setProperty(MaximiseNext, true);
+        }
         return false;
     }
 
@@ -209,7 +216,11 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         formLink_->mdiArea = area;
         // A change of the active MDI child is an active-form change for those who follow it.
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow*) {
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [area](QMdiSubWindow* w) {
+            if (w && area->property(TMdiStateWatch::MaximiseNext).toBool()) {
+                area->setProperty(TMdiStateWatch::MaximiseNext, false);
+                if (w->isVisible() && !w->isMaximized() && !w->isMinimized()) w->showMaximized();
+            }
             if (Screen && Screen->OnActiveFormChange) Screen->OnActiveFormChange(Screen);
         });
     }

@@ -320,3 +320,32 @@ TEST_F(Forms, AFixedMdiChildMinimisesAndMaximisesFromItsButtons) {
     EXPECT_EQ(look.width, look.areaWidth);
     delete child;
 }
+
+// The frame stays in its maximised mode: a maximised child opened over another maximised one
+// and then freed leaves the one below maximised, as the program's forms expect.
+TEST_F(Forms, ClosingAMaximisedChildLeavesTheNextOneMaximised) {
+    TForm* frame = Form(640, 480);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    auto child = [] {
+        auto* f = new TForm(nullptr);
+        f->SetBounds(0, 0, 300, 200);
+        f->SetFormStyle(fsMDIChild);
+        f->SetWindowState(wsMaximized);
+        qtdrv::ProcessEvents();
+        return f;
+    };
+    TForm* below = child();
+    TForm* over = child();
+    EXPECT_EQ(over->WindowState(), wsMaximized);
+    over->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    over->Close();
+    qtdrv::ProcessEvents();
+    ASSERT_EQ(frame->MDIChildCount(), 1);
+    EXPECT_EQ(frame->ActiveMDIChild(), below);
+    EXPECT_EQ(below->WindowState(), wsMaximized);
+    qtdrv::TSubWindowLook look;
+    ASSERT_TRUE(qtdrv::SubWindowLook(below, look));
+    EXPECT_EQ(look.width, look.areaWidth);
+    delete below;
+}
