@@ -170,13 +170,6 @@ void TBiffFile::SetCellValueX(Integer row, Integer col, const TBiffCellValue& va
     if (TWorkSheet* ws = ActiveWorkSheet()) ws->Cells().SetValue(row - 1, col - 1, value);
 }
 
-WideString TBiffFile::GetCellFormula(Integer, Integer) {
-    ActiveSheet();
-    return WideString();
-}
-
-void TBiffFile::SetCellFormula(Integer, Integer, const WideString&) { RaiseWorkbook(ErrNotImplemented); }
-
 // ---- Formats ------------------------------------------------------------------------------
 
 void TBiffFile::SetCellFormat(Integer row, Integer col, Integer xf) {
