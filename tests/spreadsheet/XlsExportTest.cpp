@@ -8,6 +8,7 @@
 
 #include "BiffTestUtil.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/graphics/GuiInit.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/SysUtils.h"
@@ -251,4 +252,59 @@ TEST(XlsExport, CellRules) {
         const auto hit = std::find_if(f.begin(), f.end(), [&](const std::string& l) { return l.rfind(std::string(want) + "\t", 0) == 0; });
         EXPECT_NE(hit, f.end()) << want << "\n" << Facts(f);
     }
+}
+
+// A cell picture goes out as a JPEG in its cell and a comment as a note beside it; the
+// import brings both back to their cells. A node's rows get its outline level.
+TEST(XlsExport, PicturesCommentsAndNodesComeBack) {
+    EnsureGuiApplication();
+    zvtest::TTempDir dir;
+    TExport ex;
+    ZIzeDavudaVeda& g = ex.Grid;
+    g.SetColCountEx(4);
+    g.SetRowCountEx(8);
+    g.SetColWidths(1, 80);
+    g.SetRowHeights(1, 40);
+    TPicture* picture = g.CreatePicture(1, 1, false, noStretch, 0, haLeft, vaTop);
+    TBitmap bitmap;
+    bitmap.SetSize(40, 30);
+    bitmap.Canvas()->Brush()->SetColor(clGreen);
+    bitmap.Canvas()->FillRect(Rect(0, 0, 40, 30));
+    picture->SetBitmap(&bitmap);
+    g.SetCellEx(2, 2, "noted");
+    g.AddComment(2, 2, "메모 내용");
+    g.AddNode(3, 3);
+    ex.IO.XLSExport(dir.File("objects.xls"));
+
+    const std::set<std::string> f = SheetFacts(Xlrd(dir.File("objects.xls")), 0);
+    EXPECT_TRUE(f.count("N\t2\t2\t" + Utf8(u"메모 내용"))) << Facts(f);
+    // The node row's level counts the node itself: the two rows under it get level 1.
+    ASSERT_EQ(g.GetNodeLevel(3), 1);
+    EXPECT_TRUE(f.count("O\t4\t1")) << Facts(f);
+    EXPECT_TRUE(f.count("O\t5\t1")) << Facts(f);
+    EXPECT_FALSE(f.count("O\t3\t1")) << Facts(f);
+
+    TBiffFile back;
+    back.Connect();
+    back.OpenFile(dir.File("objects.xls"));
+    ASSERT_EQ(back.GetPicturesCount(-1), 1);
+    TMemoryStream bytes;
+    TBiffImgTypes type;
+    TClientAnchor at;
+    back.GetPicture(-1, 0, &bytes, type, at);
+    EXPECT_EQ(type, xli_Jpeg);
+    EXPECT_EQ(at.Col1, 2);
+    EXPECT_EQ(at.Row1, 2);
+    long double w = 0, h = 0;
+    CalcImgDimentions(back, at, w, h);
+    EXPECT_NEAR(double(w), 40, 1.5);
+    EXPECT_NEAR(double(h), 30, 1.5);
+
+    TExport im;
+    im.IO.Options()->ImportCellProperties = true;
+    im.IO.XLSImport(dir.File("objects.xls"));
+    EXPECT_NE(im.Grid.GetPicture(1, 1), nullptr);
+    AnsiString comment;
+    ASSERT_TRUE(im.Grid.IsComment(2, 2, comment));
+    EXPECT_EQ(comment, "메모 내용");
 }
