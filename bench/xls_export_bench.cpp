@@ -50,13 +50,7 @@ double XlwtSeconds(const std::string& scratch) {
                             "    d = time.perf_counter() - t\n"
                             "    best = d if best is None or d < best else best\n"
                             "print(best)\nPY\n";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    double seconds = 0;
-    if (p) {
-        if (std::fscanf(p, "%lf", &seconds) != 1) seconds = 0;
-        ::pclose(p);
-    }
-    return seconds;
+    return zvbench::PrintedSeconds(cmd);
 }
 
 void BM_XLSExportOfAHiddenGrid(benchmark::State& state) {

@@ -33,9 +33,11 @@ bool IsText(const TBiffVariant& v) {
     return std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v);
 }
 
+}  // namespace
+
 // However a call ends, its file object is closed and disconnected; failures of either are
 // not the caller's concern.
-void CloseQuietly(TWorkbookFile& wb) {
+void TDarAvodExcelIO::CloseQuietly(TWorkbookFile& wb) {
     try {
         wb.CloseFile();
     } catch (...) {
@@ -45,8 +47,6 @@ void CloseQuietly(TWorkbookFile& wb) {
     } catch (...) {
     }
 }
-
-}  // namespace
 
 // ---- Pictures -------------------------------------------------------------------------------
 

@@ -129,6 +129,7 @@ private:
     // Opens the file by its extension into the connected file object.
     void OpenByExtension(TWorkbookFile& Workbook, const AnsiString& FileName);
     std::unique_ptr<TWorkbookFile> MakeFile();
+    static void CloseQuietly(TWorkbookFile& Workbook);
     void ImportSheet(TWorkbookFile& Workbook);
     void ImportPictures(TWorkbookFile& Workbook, long double Zoom);
     void ExportSheet(TWorkbookFile& Workbook);

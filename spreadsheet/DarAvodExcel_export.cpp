@@ -42,17 +42,6 @@ WideString BreaksFromTags(const WideString& s) {
 
 Integer NearestColour(TWorkbookFile& wb, TColor colour) { return MatchNearestColor(wb, LongWord(ColorToRGB(colour))); }
 
-void CloseQuietly(TWorkbookFile& wb) {
-    try {
-        wb.CloseFile();
-    } catch (...) {
-    }
-    try {
-        wb.Disconnect();
-    } catch (...) {
-    }
-}
-
 // What the cells above and to the left left for the next cell: a bottom border under the
 // column, a right border before it.
 struct TBorderMemory {

@@ -36,15 +36,6 @@ std::string Facts(const std::set<std::string>& facts) {
     return s;
 }
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(nothing raised)";
-}
-
 // A component bound to a grid, starting at grid cell (0, 0) as the program's forms do.
 struct TExport {
     ZIzeDavudaVeda Grid{nullptr};
@@ -184,7 +175,7 @@ TEST(XlsExport, AFailedExportLeavesTheFileAsItWas) {
         FillScores(ex.Grid);
         ex.Grid.SetCellEx(3, 3, "=SUM(B3:");  // refused by the formula parser, half-way through
         ex.IO.Options()->ExportOverwrite = c.Mode;
-        EXPECT_NE(MessageOf([&] { ex.IO.XLSExport(file, c.Sheet); }), "(nothing raised)");
+        EXPECT_THROW(ex.IO.XLSExport(file, c.Sheet), Exception);
         EXPECT_EQ(zvtest::ReadFileBytes(file), zvtest::ReadFileBytes(Fixture("import_lo.xls")));
         const zvtest::TRun ls = zvtest::RunCommand("ls -A '" + dir.Path() + "'");
         EXPECT_EQ(ls.Output, "import_lo.xls\n");
