@@ -299,3 +299,45 @@ TEST(XlsExport, PicturesCommentsAndNodesComeBack) {
     ASSERT_TRUE(im.Grid.IsComment(2, 2, comment));
     EXPECT_EQ(comment, "메모 내용");
 }
+
+// The file object's save: each format the adapter names, in number order, into the file or
+// stream the events give; a file the name event names must not exist yet.
+TEST(XlsExport, SaveWritesEachFormatOnce) {
+    zvtest::TTempDir dir;
+    TBiffAdapter adapter(nullptr);
+    adapter.SaveFormat = (1 << snCSVComma) | (1 << snTabDelimited);
+    std::unique_ptr<TWorkbookFile> f(adapter.GetWorkbook());
+    f->Connect();
+    f->NewFile(1);
+    f->SetCellValue(1, 1, WideString(u"a,b"));
+    f->SetCellValue(1, 2, 2.5);
+    std::vector<Integer> asked;
+    const TOnGetFileNameEvent name = [&](TObject*, Integer format, AnsiString& file) {
+        asked.push_back(format);
+        file = dir.File(format == snCSVComma ? "book.csv" : "book.txt");
+    };
+    f->Save(false, "", name, {}, nullptr);
+    EXPECT_EQ(asked, (std::vector<Integer>{snCSVComma, snTabDelimited}));
+    EXPECT_EQ(zvtest::ReadFileBytes(dir.File("book.csv")), "\"a,b\",2.5\r\n");
+    EXPECT_EQ(zvtest::ReadFileBytes(dir.File("book.txt")), "a,b\t2.5\r\n");
+    EXPECT_THROW(f->Save(false, "", name, {}, nullptr), Exception);  // the files exist now
+    try {
+        f->Save(false, "", name, {}, nullptr);
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Can't write to file \"" + dir.File("book.csv") + "\". Check it is not in use by another user");
+    }
+}
+
+TEST(XlsExport, ShownWhenAsked) {
+    zvtest::TTempDir dir;
+    zvtest::TRecordingProcesses processes;
+    TExport ex;
+    FillScores(ex.Grid);
+    ex.IO.XLSExport(dir.File("quiet.xls"));
+    ex.IO.Options()->ExportShowInExcel = true;
+    ex.IO.XLSExport(dir.File("shown.xls"));
+    ASSERT_EQ(processes.ShellExecuteCalls.size(), 1u);
+    EXPECT_EQ(processes.ShellExecuteCalls[0].Verb, "open");
+    EXPECT_EQ(processes.ShellExecuteCalls[0].File, dir.File("shown.xls"));
+    EXPECT_EQ(processes.ShellExecuteCalls[0].Show, SW_SHOWNORMAL);
+}
