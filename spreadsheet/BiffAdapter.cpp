@@ -175,6 +175,11 @@ void TBiffFile::SetCellValueX(Integer row, Integer col, const TBiffCellValue& va
 void TBiffFile::SetCellFormat(Integer row, Integer col, Integer xf) {
     TWorkSheet* ws = ActiveWorkSheet();
     if (!ws) return;
+    // A cell keeps its record, so a formula stays a formula; an empty cell gets a blank one.
+    CheckRow(row - 1);
+    CheckColumn(col - 1);
+    if (TCellRecord* cell = ws->Cells().Cells().Find(row - 1, col - 1); cell && xf >= 0 && xf <= 0xFFFF)
+        return cell->SetXF(Word(xf));
     TBiffCellValue v;
     ws->Cells().GetValue(row - 1, col - 1, v);
     v.XF = xf;

@@ -79,6 +79,7 @@ public:
     void SetCellValueAndFmt(Integer row, Integer col, const TBiffVariant& value, PDreFormat format);
 
     Integer GetCellFormat(Integer row, Integer col) override { return GetCellValueX(row, col).XF; }
+    // The cell keeps its record and kind (a formula stays a formula); an empty cell becomes blank.
     void SetCellFormat(Integer row, Integer col, Integer xf) override;
     Integer GetRowFormat(Integer row) override;
     Integer GetColumnFormat(Integer col) override;

@@ -341,3 +341,34 @@ TEST(XlsExport, ShownWhenAsked) {
     EXPECT_EQ(processes.ShellExecuteCalls[0].File, dir.File("shown.xls"));
     EXPECT_EQ(processes.ShellExecuteCalls[0].Show, SW_SHOWNORMAL);
 }
+
+// Without ExportCellFormats texts stay texts and "=" still starts a formula; with UseUnicode
+// the cells' wide texts are written.
+TEST(XlsExport, TextsAsTheyStandAndWideTexts) {
+    zvtest::TTempDir dir;
+    TExport ex;
+    ZIzeDavudaVeda& g = ex.Grid;
+    g.SetColCountEx(3);
+    g.SetRowCountEx(1);
+    g.SetFixedRowsEx(0);
+    g.SetFixedColsEx(0);
+    g.SetCellEx(0, 0, "1.5");
+    g.SetCellEx(1, 0, "TRUE");
+    g.SetCellEx(2, 0, "=1+2");
+    ex.IO.Options()->ExportCellFormats = false;
+    ex.IO.Options()->ExportFormulas = false;
+    ex.IO.XLSExport(dir.File("texts.xls"));
+    std::set<std::string> f = SheetFacts(Xlrd(dir.File("texts.xls")), 0);
+    EXPECT_TRUE(f.count("C\t0\t0\t1\t1.5")) << Facts(f);
+    EXPECT_TRUE(f.count("C\t0\t1\t1\tTRUE")) << Facts(f);
+    TBiffFile back;
+    back.Connect();
+    back.OpenFile(dir.File("texts.xls"));
+    EXPECT_EQ(Utf8(back.GetCellFormula(1, 3)), "=1+2");
+
+    g.SetWideCells(0, 0, u"\u00e9\u00e8 \uD55C\uAE00");
+    ex.IO.UseUnicode = true;
+    ex.IO.XLSExport(dir.File("wide.xls"));
+    f = SheetFacts(Xlrd(dir.File("wide.xls")), 0);
+    EXPECT_TRUE(f.count("C\t0\t0\t1\t" + Utf8(u"\u00e9\u00e8 \uD55C\uAE00"))) << Facts(f);
+}
