@@ -266,3 +266,15 @@ TEST(PictureGeometry, NearestPaletteColour) {
     }
     EXPECT_EQ(book.File.GetColorPalette(Byte(MatchNearestColor(book.File, 0x0000F0))), 0x0000FFu);  // near red
 }
+
+// A ROW record may name any last column: the sheet's extent stays within its 256 columns, so
+// the import cannot be made to build a grid of 65,536 columns.
+TEST(GridImportObjects, ExtentHeldToTheSheet) {
+    TBook book;
+    book.File.SetCellValue(4, 2, WideString(u"x"));
+    TRowRecordList& rows = book.File.GetTWorkbook()->GetWorkSheets(0)->Cells().Rows();
+    rows.AddRow(3);
+    rows.Items(3)->SetMaxCol(0xFFFF);
+    EXPECT_EQ(book.File.MaxCol(), 256);
+    EXPECT_EQ(book.File.MaxRow(), 4);
+}
