@@ -45,6 +45,14 @@ struct TExport {
         IO.SetGridStartRow(0);
         IO.SetGridStartCol(0);
     }
+    // A grid of that size without fixed rows or columns.
+    ZIzeDavudaVeda& Plain(int cols, int rows) {
+        Grid.SetColCountEx(cols);
+        Grid.SetRowCountEx(rows);
+        Grid.SetFixedRowsEx(0);
+        Grid.SetFixedColsEx(0);
+        return Grid;
+    }
 };
 
 // A small grid of Korean text, numbers, a merged header and a formula.
@@ -211,11 +219,7 @@ TEST(XlsExport, AskedBeforeOverwritingOnlyWhenToldTo) {
 TEST(XlsExport, CellRules) {
     zvtest::TTempDir dir;
     TExport ex;
-    ZIzeDavudaVeda& g = ex.Grid;
-    g.SetColCountEx(3);
-    g.SetRowCountEx(4);
-    g.SetFixedRowsEx(0);
-    g.SetFixedColsEx(0);
+    ZIzeDavudaVeda& g = ex.Plain(3, 4);
     g.SetCellEx(0, 0, "1");
     g.SetCellEx(0, 1, "2");
     g.SetCellEx(0, 2, "=SUM(A1:A2)");
@@ -347,11 +351,7 @@ TEST(XlsExport, ShownWhenAsked) {
 TEST(XlsExport, TextsAsTheyStandAndWideTexts) {
     zvtest::TTempDir dir;
     TExport ex;
-    ZIzeDavudaVeda& g = ex.Grid;
-    g.SetColCountEx(3);
-    g.SetRowCountEx(1);
-    g.SetFixedRowsEx(0);
-    g.SetFixedColsEx(0);
+    ZIzeDavudaVeda& g = ex.Plain(3, 1);
     g.SetCellEx(0, 0, "1.5");
     g.SetCellEx(1, 0, "TRUE");
     g.SetCellEx(2, 0, "=1+2");
