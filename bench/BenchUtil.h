@@ -30,6 +30,17 @@ inline std::string MadeOnce(const std::string& name, const std::string& script) 
     return p;
 }
 
+// Runs the shell command and reads the number of seconds it prints; 0 when it fails.
+inline double PrintedSeconds(const std::string& cmd) {
+    FILE* p = ::popen(cmd.c_str(), "r");
+    double seconds = 0;
+    if (p) {
+        if (std::fscanf(p, "%lf", &seconds) != 1) seconds = 0;
+        ::pclose(p);
+    }
+    return seconds;
+}
+
 // python3-xlrd opening the file (with its formatting when asked) and reading every row of the
 // first sheet, timed inside python, best of 3; 0 when python fails.
 inline double XlrdSeconds(const std::string& file, bool formattingInfo = false) {
@@ -49,13 +60,7 @@ inline double XlrdSeconds(const std::string& file, bool formattingInfo = false) 
                             "print(best)\n"
                             "\" '" +
                             file + "'";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    double seconds = 0;
-    if (p) {
-        if (std::fscanf(p, "%lf", &seconds) != 1) seconds = 0;
-        ::pclose(p);
-    }
-    return seconds;
+    return PrintedSeconds(cmd);
 }
 
 }  // namespace zvbench

@@ -431,7 +431,7 @@ void TVekGlyphButton::DrawGradient(TCanvas* Canvas, TColor From, TColor To, cons
         Canvas->Brush()->SetColor(band);
         Canvas->Pen()->SetColor(band);
         const int top = R.Top + int(std::lround(i * step));
-        Canvas->Rectangle(TRect(R.Left, top, R.Right, top + int(std::lround(step)) + 1));
+        Canvas->Rectangle(TRect{R.Left, top, R.Right, top + int(std::lround(step)) + 1});
     }
 }
 

@@ -244,7 +244,7 @@ void TVekCustomCombo::WndProc(TMessage& Message) {
         if (guard.Freed()) return;
         const Word code = Message.WParamHi();
         if (code != CBN_DROPDOWN && code != CBN_CLOSEUP) return;
-        InvalidateRect(TRect(ClientWidth() - buttonWidth_, 0, ClientWidth(), ClientHeight()));
+        InvalidateRect(TRect{ClientWidth() - buttonWidth_, 0, ClientWidth(), ClientHeight()});
         if (code == CBN_CLOSEUP && OnDropUp) OnDropUp(this);
         return;
     }
@@ -267,9 +267,9 @@ bool TVekCustomCombo::PaintsFrame() const {
 }
 
 void TVekCustomCombo::DrawButton(TCanvas* dc) {
-    TRect r(0, 0, Width(), Height());
+    TRect r{0, 0, Width(), Height()};
     r.Left += ClientWidth() - buttonWidth_;
-    r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
     unsigned state = DFCS_SCROLLCOMBOBOX | DFCS_FLAT;
     if (!Enabled()) state |= DFCS_INACTIVE;
     if (DroppedDown() && MouseButtonDown()) state |= DFCS_PUSHED;
@@ -287,7 +287,7 @@ void TVekCustomCombo::DrawBorders(TCanvas* dc) {
 }
 
 void TVekCustomCombo::DrawControlBorder(TCanvas* dc) {
-    TRect r(0, 0, Width(), Height());
+    TRect r{0, 0, Width(), Height()};
     if (focusBorderColor_ != clNone) {
         if (!focused_) return;
         dc->Brush()->SetColor(focusBorderColor_);
@@ -301,7 +301,7 @@ void TVekCustomCombo::DrawControlBorder(TCanvas* dc) {
     auto frame = [&](TColor c) {
         dc->Brush()->SetColor(c);
         dc->FrameRect(r);
-        r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+        r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
     };
     if (border3D) {
         DrawEdge(dc, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
@@ -323,15 +323,15 @@ void TVekCustomCombo::DrawControlBorder(TCanvas* dc) {
 void TVekCustomCombo::DrawButtonBorder(TCanvas* dc) {
     const int cw = ClientWidth(), ch = ClientHeight();
     ExcludeClipRect(dc, cw - buttonWidth_ + 4, 4, cw - 4, ch - 4);
-    TRect r(0, 0, Width(), Height());
+    TRect r{0, 0, Width(), Height()};
     r.Left += cw - buttonWidth_ - 2;
-    r = TRect(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2);
+    r = TRect{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
     const bool designing = ComponentState() & csDesigning;
     const bool raised = designing ? Enabled() : (hot_ || (Screen && Screen->ActiveControl() == this));
     if (raised) {
         DrawEdge(dc, r, etched_ ? EDGE_ETCHED : EDGE_RAISED, BF_RECT | (DroppedDown() ? BF_FLAT : 0u));
     } else {
-        r = TRect(r.Left, r.Top + 1, r.Right - 1, r.Bottom - 1);
+        r = TRect{r.Left, r.Top + 1, r.Right - 1, r.Bottom - 1};
         dc->Brush()->SetColor(clBtnFace);
         dc->FillRect(r);
     }

@@ -1,5 +1,6 @@
 // The grid import's fuzz entries: workbook bytes imported through the component into a
-// grid, and delimited text read into a sheet and written out again.
+// grid (and a small grid exported into a sheet of the same file), and delimited text read
+// into a sheet and written out again.
 #include "FuzzEntries.h"
 #include "FuzzInputFile.h"
 #include "spreadsheet/BiffAdapter.h"
@@ -18,6 +19,14 @@ int ZvFuzzXlsImportInput(const std::uint8_t* data, std::size_t size) {
         io.LoadSheetNames(file);
         for (int sheet = 1; sheet <= io.GetSheetNamesCount() && sheet <= 4; ++sheet) io.XLSImport(file, sheet);
     } catch (const Exception&) {
+    }
+    // What was imported goes out again, into a new sheet of the file read; large grids are
+    // left out to keep each run short.
+    if (Int64(grid.GetRowCountEx()) * grid.GetColCountEx() <= 4096) {
+        try {
+            io.XLSExport(file, u"fuzz", 1, 1);
+        } catch (const Exception&) {
+        }
     }
     return 0;
 }

@@ -175,7 +175,7 @@ void DrawErrorLines(TWinControl* /*Parent*/, TCanvas* Canvas, const AnsiString& 
 }
 
 void DrawComboButton(TCanvas* Canvas, HWND Window, const TRect& R, bool Themed) {
-    TRect b(R.Right - 18, R.Top + 1, R.Right - 2, R.Bottom - 1);
+    TRect b{R.Right - 18, R.Top + 1, R.Right - 2, R.Bottom - 1};
     if (Themed && Vekxpvs::OpenThemeData) {
         Vekxpvs::HTHEME theme = Vekxpvs::OpenThemeData(Window, u"combobox");
         Vekxpvs::DrawThemeBackground(theme, Canvas, 1, 1, &b, nullptr);
@@ -190,7 +190,7 @@ void DrawBitmapTransp(TCanvas* Canvas, TBitmap* Bitmap, TColor BackColor, const 
     const int w = Bitmap->Width(), h = Bitmap->Height();
     TBitmap tmp(w, h);
     tmp.Canvas()->Brush()->SetColor(BackColor);
-    tmp.Canvas()->FillRect(TRect(0, 0, w, h));
+    tmp.Canvas()->FillRect(TRect{0, 0, w, h});
     const COLORREF key = ColorToRGB(Bitmap->Canvas()->Pixels(0, 0));
     TransparentBlt(tmp.Canvas(), 0, 0, w, h, Bitmap->Canvas(), 0, 0, w, h, key);
     Canvas->Draw(R.Left, R.Top, &tmp);

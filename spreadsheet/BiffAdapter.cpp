@@ -1,5 +1,7 @@
 #include "spreadsheet/BiffAdapter.h"
 
+#include <algorithm>
+
 #include "platform/rtl/SysUtils.h"
 
 using namespace BiffMessages;
@@ -133,16 +135,18 @@ void TBiffFile::SetSheetZoom(Integer zoom) {
 // Rows and columns count when a ROW record or a cell names them: writers that leave out ROW
 // records still give the sheet its whole extent.
 
+// A ROW record's column fields come from the file as they are: the extent is held to the
+// sheet's 65536 rows and 256 columns.
 Integer TBiffFile::MaxRow() {
     TWorkSheet* ws = ActiveWorkSheet();
-    return ws ? ws->Cells().CalcUsedRange().Bottom + 1 : 0;
+    return ws ? std::min(ws->Cells().CalcUsedRange().Bottom + 1, 65536) : 0;
 }
 
 Integer TBiffFile::MaxCol() {
     TWorkSheet* ws = ActiveWorkSheet();
     if (!ws) return 0;
     const TBiffCellRange used = ws->Cells().CalcUsedRange();
-    return used.Bottom < 0 ? 0 : used.Right + 1;
+    return used.Bottom < 0 ? 0 : std::min(used.Right + 1, 256);
 }
 
 bool TBiffFile::IsEmptyRow(Integer row) {
@@ -170,18 +174,16 @@ void TBiffFile::SetCellValueX(Integer row, Integer col, const TBiffCellValue& va
     if (TWorkSheet* ws = ActiveWorkSheet()) ws->Cells().SetValue(row - 1, col - 1, value);
 }
 
-WideString TBiffFile::GetCellFormula(Integer, Integer) {
-    ActiveSheet();
-    return WideString();
-}
-
-void TBiffFile::SetCellFormula(Integer, Integer, const WideString&) { RaiseWorkbook(ErrNotImplemented); }
-
 // ---- Formats ------------------------------------------------------------------------------
 
 void TBiffFile::SetCellFormat(Integer row, Integer col, Integer xf) {
     TWorkSheet* ws = ActiveWorkSheet();
     if (!ws) return;
+    // A cell keeps its record, so a formula stays a formula; an empty cell gets a blank one.
+    CheckRow(row - 1);
+    CheckColumn(col - 1);
+    if (TCellRecord* cell = ws->Cells().Cells().Find(row - 1, col - 1); cell && xf >= 0 && xf <= 0xFFFF)
+        return cell->SetXF(Word(xf));
     TBiffCellValue v;
     ws->Cells().GetValue(row - 1, col - 1, v);
     v.XF = xf;

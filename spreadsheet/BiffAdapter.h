@@ -7,6 +7,7 @@
 
 #include "spreadsheet/BiffBaseTemplateStore.h"
 #include "spreadsheet/UBiffRecords.h"
+#include "spreadsheet/UDreRowComments.h"
 #include "spreadsheet/UWorkbookAdapter.h"
 
 class TBiffAdapter;
@@ -31,6 +32,12 @@ public:
     // A compound document on the file, or on the stream when one is given: the streams read
     // with the workbook, then the workbook itself.
     void SaveAsXls(const AnsiString& fileName, TStream* stream);
+    // The active sheet as delimited text onto the stream, or else into a new file.
+    void SaveAsTextDelimited(const AnsiString& fileName, TStream* stream, char delimiter);
+    // The workbook, and the text formats the adapter's SaveFormat names (only the workbook
+    // without an adapter), in the order of their numbers.
+    void Save(bool AutoClose, const AnsiString& fileName, const TOnGetFileNameEvent& onGetFileName,
+              const TOnGetOutStreamEvent& onGetOutStream, TStream* stream) override;
 
     Integer SheetCount() override;
     Integer GetActiveSheet() override { return activeSheet_; }
@@ -41,6 +48,8 @@ public:
     void SelectSheet(Integer sheet) override;
     bool IsWorksheet(Integer sheet) override;
     void DeleteSheet(Integer count) override;
+    void InsertAndCopySheets(Integer copyFrom, Integer insertBefore, Byte count) override;
+    void ClearSheet() override;
     Integer GetSheetZoom() override;
     void SetSheetZoom(Integer zoom) override;
     void ParseComments() override {}
@@ -53,10 +62,12 @@ public:
     void SetCellValue(Integer row, Integer col, const TBiffVariant& value) override;
     TBiffCellValue GetCellValueX(Integer row, Integer col) override;
     void SetCellValueX(Integer row, Integer col, const TBiffCellValue& value) override;
-    // Formula cells are read for their cached result until the formula layer prints them:
-    // the text is empty for every cell, and setting a formula raises "Not implemented".
+    // The formula text with its "=", empty for any other cell or sheet kind. Setting parses
+    // the text first: text that does not parse raises and leaves the cell as it was.
     WideString GetCellFormula(Integer row, Integer col) override;
     void SetCellFormula(Integer row, Integer col, const WideString& formula) override;
+    // With a cached value for readers that do not calculate.
+    void SetCellFormulaX(Integer row, Integer col, const WideString& formula, const TBiffVariant& value) override;
     // Thousands separators are dropped only where they stand at every fourth place of the
     // integer part; a date or time keeps the format (or the cell's present one) with the
     // date and time patterns as its number format.
@@ -68,6 +79,7 @@ public:
     void SetCellValueAndFmt(Integer row, Integer col, const TBiffVariant& value, PDreFormat format);
 
     Integer GetCellFormat(Integer row, Integer col) override { return GetCellValueX(row, col).XF; }
+    // The cell keeps its record and kind (a formula stays a formula); an empty cell becomes blank.
     void SetCellFormat(Integer row, Integer col, Integer xf) override;
     Integer GetRowFormat(Integer row) override;
     Integer GetColumnFormat(Integer col) override;
@@ -85,9 +97,28 @@ public:
     Integer GetDefaultColWidth() override;
     Integer GetDefaultRowHeight() override;
     Integer GetRowOutlineLevel(Integer row) override;
+    // Each row of the range, none when the last is before the first; the level is held in 0..7.
+    void SetRowOutlineLevel(Integer firstRow, Integer lastRow, Integer level) override;
 
     TBiffCellRange GetCellMergedBounds(Integer row, Integer col) override;
     void MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) override;
+
+    // Rebuilds the pictures by row of the active sheet.
+    void BeginSheet() override { ParsePictures(); }
+    void ParsePictures();
+    Integer GetPicturesCount(Integer row) override;
+    // An index outside the row's (or the sheet's) pictures raises the "ImageIndex" index
+    // message.
+    void GetPicture(Integer row, Integer index, TStream* stream, TBiffImgTypes& type, TClientAnchor& anchor) override;
+    void AddImage(const std::vector<Byte>& data, TBiffImgTypes type, const TImageProperties& props,
+                  TDreAnchorType anchorType) override;
+
+    // An index outside the row's comments reads as empty text and column 1.
+    Integer GetCommentsCount(Integer row) override;
+    WideString GetCommentText(Integer row, Integer index) override;
+    Integer GetCommentColumn(Integer row, Integer index) override;
+    WideString GetCellComment(Integer row, Integer col) override;
+    void SetCellComment(Integer row, Integer col, const WideString& text, const TImageProperties& props) override;
 
     // Copies the used cells of the first sheet of the workbook (a compound document) in the
     // stream so that its top-left cell lands at (row, col) of the active worksheet; each
@@ -111,12 +142,15 @@ private:
     TSheet& ActiveSheet() const;
     // The active sheet when it is a worksheet, else none.
     TWorkSheet* ActiveWorkSheet() const;
+    // The drawing index of the picture, from the row's list when row > 0.
+    Integer DrawingIndex(TWorkSheet& ws, Integer row, Integer index) const;
 
     TBiffAdapter* adapter_;
     Integer activeSheet_ = 1;
     std::unique_ptr<TWorkbook> workbook_;
     TBiffStorageList* otherStreams_ = nullptr;
     std::unique_ptr<TBiffStorageList> ownStreams_;
+    TRowComments picturesByRow_;
 };
 
 // ---- Dates and delimited text ----
@@ -141,9 +175,31 @@ void SaveRangeAsTextDelim(TStream* stream, TWorkbookFile& workbook, char delimit
 // Columns 1..MaxCol and rows 1..MaxRow of the active sheet.
 void SaveAsTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter);
 
+// ---- Colours and picture geometry ----
+
+// Pixels per unit of row heights (twentieths of a point) and column widths (1/256 of a
+// character).
+inline constexpr long double RowMult = 15;
+inline constexpr long double ColMult = 256.0L / 7;
+
+// The palette index 1..55 nearest to the colour (summed squared byte distances; the lowest
+// index wins a tie).
+Integer MatchNearestColor(TWorkbookFile& workbook, LongWord colour);
+// A picture's size in pixels from its anchor (cells counted from 1).
+void CalcImgDimentions(TWorkbookFile& workbook, const TClientAnchor& anchor, long double& width, long double& height);
+// The anchor (cells counted from 1) of a picture of that size in pixels whose top-left
+// corner lies the offsets (pixels) right of and below the top-left corner of (row, col).
+// The walk ends at the sheet's last row and column: past them the picture is shifted back.
+TImageProperties CalcImgCells(TWorkbookFile* workbook, Integer row, Integer col, Integer yOffset, Integer xOffset,
+                              long double height, long double width);
+
+enum TWorkbookSaveFormatNative { snXLS, snCSVComma, snCSVSemiColon, snTabDelimited };
+
 class TBiffAdapter : public TWorkbookAdapter {
 public:
     using TWorkbookAdapter::TWorkbookAdapter;
+    // A set of TWorkbookSaveFormatNative bits.
+    Byte SaveFormat = 1 << snXLS;
     AnsiString ClassName() const override { return "TBiffAdapter"; }
     TWorkbookFile* GetWorkbook() override { return new TBiffFile(this); }
     TBiffBaseTemplateStore* TemplateStore() const { return templateStore_; }

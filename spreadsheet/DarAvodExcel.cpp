@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/graphics/Jpeg.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -32,9 +33,11 @@ bool IsText(const TBiffVariant& v) {
     return std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v);
 }
 
+}  // namespace
+
 // However a call ends, its file object is closed and disconnected; failures of either are
 // not the caller's concern.
-void CloseQuietly(TWorkbookFile& wb) {
+void TDarAvodExcelIO::CloseQuietly(TWorkbookFile& wb) {
     try {
         wb.CloseFile();
     } catch (...) {
@@ -45,7 +48,22 @@ void CloseQuietly(TWorkbookFile& wb) {
     }
 }
 
-}  // namespace
+// ---- Pictures -------------------------------------------------------------------------------
+
+std::unique_ptr<TGraphic> SaveImgStreamToGraphic(TStream* Stream, TBiffImgTypes ImageType) {
+    std::unique_ptr<TGraphic> graphic;
+    if (ImageType == xli_Jpeg) {
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->SetPerformance(jpBestQuality);
+        graphic = std::move(jpeg);
+    } else if (ImageType == xli_Bmp) {
+        graphic = std::make_unique<TBitmap>();
+    } else {
+        return nullptr;
+    }
+    graphic->LoadFromStream(Stream);
+    return graphic;
+}
 
 // ---- Options --------------------------------------------------------------------------------
 
@@ -67,7 +85,14 @@ TDarAvodExcelIO::~TDarAvodExcelIO() = default;
 
 void TDarAvodExcelIO::SezIzeDavudaVeda(ZIzeDavudaVeda* Grid) {
     grid_ = Grid;
+    workbook_ = nullptr;
     if (Grid) Grid->FreeNotification(this);
+}
+
+void TDarAvodExcelIO::SetDarAvodWorkbook(TDarAvodWorkbook* Workbook) {
+    workbook_ = Workbook;
+    grid_ = nullptr;
+    if (Workbook) Workbook->FreeNotification(this);
 }
 
 void TDarAvodExcelIO::SetAdapter(TWorkbookAdapter* Adapter) {
@@ -82,6 +107,7 @@ void TDarAvodExcelIO::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation != opRemove) return;
     if (AComponent == adapter_) adapter_ = nullptr;
     if (AComponent == grid_) grid_ = nullptr;
+    if (AComponent == workbook_) workbook_ = nullptr;
 }
 
 std::unique_ptr<TWorkbookFile> TDarAvodExcelIO::MakeFile() {
@@ -99,7 +125,10 @@ void TDarAvodExcelIO::OpenByExtension(TWorkbookFile& Workbook, const AnsiString&
 
 // ---- Import driver --------------------------------------------------------------------------
 
-void TDarAvodExcelIO::XLSImport(const AnsiString& FileName) { Import(FileName, -1, WideString()); }
+void TDarAvodExcelIO::XLSImport(const AnsiString& FileName) {
+    Import(FileName, -1, WideString());
+    if (workbook_) workbook_->SetActiveSheet(0);
+}
 
 void TDarAvodExcelIO::XLSImport(const AnsiString& FileName, const WideString& SheetName) {
     if (SheetName.empty()) throw Exception(Format(ErrInvalidSheetName, AnsiString()));
@@ -111,6 +140,7 @@ void TDarAvodExcelIO::XLSImport(const AnsiString& FileName, int SheetNumber) {
 }
 
 void TDarAvodExcelIO::Import(const AnsiString& FileName, int SheetNumber, const WideString& SheetName) {
+    const bool workbookMode = workbook_ && SheetNumber < 0 && SheetName.empty();
     ZIzeDavudaVeda* grid = CurrentGrid();
     if (!grid) throw Exception(ErrNoZIzeGrid);
 
@@ -118,6 +148,10 @@ void TDarAvodExcelIO::Import(const AnsiString& FileName, int SheetNumber, const 
     auto close = ScopeExit([&] { CloseQuietly(*wb); });
     wb->Connect();
     OpenByExtension(*wb, FileName);
+    if (workbookMode) {
+        workbook_->SetActiveSheet(0);
+        workbook_->GetSheets()->Clear();
+    }
 
     const AnsiString wanted = UpperCase(cp949::FromWide(SheetName));
     const int count = wb->SheetCount();
@@ -129,7 +163,15 @@ void TDarAvodExcelIO::Import(const AnsiString& FileName, int SheetNumber, const 
         sheetNames_[std::size_t(i - 1)] = wb->GetActiveSheetName();
         if (!SheetName.empty() && wanted == UpperCase(cp949::FromWide(sheetNames_[std::size_t(i - 1)])))
             SheetNumber = i;
+        if (workbookMode) {
+            workbook_->GetSheets()->Add()->SetName(cp949::FromWide(sheetNames_[std::size_t(i - 1)]));
+            workbook_->SetActiveSheet(i - 1);
+            wb->ParseComments();
+            ImportSheet(*wb);
+            CurrentGrid()->SetVAlignment(vtaBottom);
+        }
     }
+    if (workbookMode) return;
 
     sheetNumber_ = 1;
     sheetTotal_ = 1;
@@ -179,6 +221,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         grid.SetDefRowHeightEx(Scaled(wb.GetDefaultRowHeight(), RowMult, z));
         grid.SetDefaultColWidth(Scaled(wb.GetDefaultColWidth(), ColMult, z));
     }
+
+    if (opt.ImportImages) ImportPictures(wb, z);
 
     const int lastRow = std::min(maxRow, grid.GetRowCountEx() - rowShift - 1);
     const int lastCol = std::min(maxCol, grid.GetColCountEx() - colShift - 1);
@@ -265,22 +309,101 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 } else {
                     grid.SetCellEx(gc, gr, AdjustLineBreaks(cp949::FromWide(text)));
                 }
-            } else if (std::holds_alternative<Int64>(value)) {
+            } else if (std::holds_alternative<Int64>(value) && std::get<Int64>(value) >= INT32_MIN &&
+                       std::get<Int64>(value) <= INT32_MAX) {
                 grid.SetInts(gc, gr, int(std::get<Int64>(value)));
-            } else if (std::holds_alternative<double>(value)) {
+            } else if (std::holds_alternative<Int64>(value) || std::holds_alternative<double>(value)) {
+                const double number = std::holds_alternative<double>(value) ? std::get<double>(value)
+                                                                            : double(std::get<Int64>(value));
                 bool hasDate = false, hasTime = false;
-                // The grid has no date or time cells yet: those show their display text.
-                if (HasXlsDateTime(fmt.Format, hasDate, hasTime)) grid.SetCellEx(gc, gr, cp949::FromWide(text));
-                else grid.SetFloats(gc, gr, std::get<double>(value));
+                HasXlsDateTime(fmt.Format, hasDate, hasTime);
+                if (hasDate && !hasTime) grid.SetDates(gc, gr, TDateTime(number));
+                else if (hasTime && !hasDate) grid.SetTimes(gc, gr, TDateTime(number));
+                else if (hasDate) grid.SetCellEx(gc, gr, cp949::FromWide(text));
+                else grid.SetFloats(gc, gr, number);
+            } else if (std::holds_alternative<TDateTime>(value)) {
+                grid.SetDates(gc, gr, std::get<TDateTime>(value));
             } else if (UseUnicode) {
                 grid.SetWideCells(gc, gr, text);
             } else {
                 grid.SetCellEx(gc, gr, cp949::FromWide(text));
             }
         }
+        if (opt.ImportCellProperties)
+            for (int k = 0; k < wb.GetCommentsCount(r); ++k) {
+                // Held inside the grid, as merges are.
+                const int gc = wb.GetCommentColumn(r, k) + colShift;
+                if (gc >= 0 && gc < grid.GetColCountEx() && wb.GetCommentColumn(r, k) >= xlsStartCol_)
+                    grid.AddComment(gc, gr, cp949::FromWide(wb.GetCommentText(r, k)));
+            }
         if (OnProgress) OnProgress(this, sheetNumber_, sheetTotal_, r - xlsStartRow_, lastRow - xlsStartRow_);
     }
     if (opt.ImportCellProperties) ImportNodes(wb, lastRow);
+}
+
+// Each picture goes into the cell its anchor mostly covers, merged over the cells it spans,
+// as a bitmap of its size in the sheet. Anchors that are reversed, empty or past the sheet
+// are skipped; a picture that cannot be read, decoded or drawn, or whose bitmap would pass
+// MaxImportPicturePixels, is dropped. The cell is merged only for a picture that was made.
+void TDarAvodExcelIO::ImportPictures(TWorkbookFile& wb, long double z) {
+    ZIzeDavudaVeda& grid = *CurrentGrid();
+    const int rowShift = gridStartRow_ - xlsStartRow_;
+    const int colShift = gridStartCol_ - xlsStartCol_;
+    for (int k = 0; k < wb.GetPicturesCount(-1); ++k) {
+        TMemoryStream data;
+        TBiffImgTypes type = xli_Unknown;
+        TClientAnchor a;
+        try {
+            wb.GetPicture(-1, k, &data, type, a);
+        } catch (const Exception&) {
+            continue;
+        }
+        if (a.Col1 < 1 || a.Row1 < 1 || a.Col2 > 256) continue;
+        if (a.Col2 < a.Col1 || a.Row2 < a.Row1) continue;
+        if ((a.Col2 == a.Col1 && a.Dx2 <= a.Dx1) || (a.Row2 == a.Row1 && a.Dy2 <= a.Dy1)) continue;
+
+        // Made before the grid is touched: a picture that cannot be made changes nothing.
+        std::unique_ptr<TGraphic> decoded;
+        Int64 w = 0, h = 0;
+        try {
+            long double width = 0, height = 0;
+            CalcImgDimentions(wb, a, width, height);
+            w = Round(double(width * z)), h = Round(double(height * z));
+            if (w < 1 || h < 1 || w * h > MaxImportPicturePixels) continue;
+            data.Seek(0, soBeginning);
+            decoded = SaveImgStreamToGraphic(&data, type);
+        } catch (const Exception&) {
+            continue;
+        }
+        if (!decoded || decoded->Empty()) continue;
+
+        const int col = a.Col1 + (a.Dx1 > 512 ? 1 : 0);
+        const int row = a.Row1 + (a.Dy1 > 127 ? 1 : 0);
+        if (AutoResizeGrid) {
+            const int cols = a.Col2 + colShift + 2, rows = a.Row2 + rowShift + 2;
+            if (grid.GetColCountEx() < cols && grid.GetFixedColsEx() < cols) grid.SetColCountEx(cols);
+            if (grid.GetRowCountEx() < rows && grid.GetFixedRowsEx() < rows) grid.SetRowCountEx(rows);
+        }
+        if (a.Row1 < xlsStartRow_ || a.Col1 < xlsStartCol_ || grid.GetColCountEx() < a.Col2 + colShift ||
+            grid.GetRowCountEx() < a.Row2 + rowShift)
+            continue;
+        const int gc = col + colShift, gr = row + rowShift;
+        if (gc >= grid.GetColCountEx() || gr >= grid.GetRowCountEx()) continue;
+
+        TPicture* picture = grid.CreatePicture(gc, gr, false, noStretch, 0, haLeft, vaTop);
+        try {
+            TBitmap bitmap;
+            bitmap.SetSize(int(w), int(h));
+            bitmap.Canvas()->StretchDraw(Rect(0, 0, int(w), int(h)), decoded.get());
+            picture->SetBitmap(&bitmap);
+        } catch (const Exception&) {
+            grid.RemovePicture(gc, gr);
+            continue;
+        }
+        const int spanX = std::min(a.Col2 - col + 1, grid.GetColCountEx() - gc);
+        const int spanY = std::min(a.Row2 - row + 1, grid.GetRowCountEx() - gr);
+        if (spanX > 1 || spanY > 1) grid.MergeCells(gc, gr, std::max(spanX, 1), std::max(spanY, 1));
+    }
 }
 
 // Rows of one outline level that follow each other become a node on the row above them.

@@ -10,8 +10,16 @@
 #include <memory>
 #include <vector>
 
-#include "grid/DarAvod.h"
-#include "spreadsheet/UWorkbookAdapter.h"
+#include "grid/DarAvodWorkbook.h"
+#include "spreadsheet/BiffAdapter.h"
+
+// A stored picture decoded: JPEG and bitmap pictures; none for any other type.
+std::unique_ptr<TGraphic> SaveImgStreamToGraphic(TStream* Stream, TBiffImgTypes ImageType);
+
+// The most pixels an imported picture's bitmap may have (64 MB at four bytes a pixel).
+inline constexpr Int64 MaxImportPicturePixels = Int64(1) << 24;
+
+enum TOverwriteMode { omNever, omAlways, omWarn };
 
 class TZEGIOOptions : public TPersistent {
 public:
@@ -25,31 +33,55 @@ public:
     bool ImportCellFormats = true;
     bool ImportCellProperties = false;
     bool ImportCellSizes = true;
+    bool ExportFormulas = true;
+    bool ExportCellFormats = true;
+    bool ExportCellProperties = true;
+    bool ExportCellSizes = true;
+    bool ExportHiddenColumns = false;
+    bool ExportWordWrapped = false;
+    bool ExportHTMLTags = true;
+    bool ExportShowInExcel = false;
+    bool ExportHardBorders = false;
+    TOverwriteMode ExportOverwrite = omNever;
+    AnsiString ExportOverwriteMessage = DreMessages::DefaultOverwriteMessage;
 };
 
 using TZEGIOProgressEvent =
     std::function<void(TObject* Sender, int SheetNum, int SheetTot, int RowNum, int RowTot)>;
+using TDreFormatCellEvent =
+    std::function<void(ZIzeDavudaVeda* Sender, int GridCol, int GridRow, int XlsCol, int XlsRow,
+                       const WideString& Value, WideString& DateFormat, WideString& TimeFormat)>;
+using TDreFormatCellGenericEvent =
+    std::function<void(ZIzeDavudaVeda* Sender, int GridCol, int GridRow, int XlsCol, int XlsRow,
+                       const WideString& Value, TDreFormat& Format)>;
+
+// The first sheet, counted from 1, named exactly Name (letter case counts); it leaves that
+// sheet, or the last one looked at, active.
+bool FindSheet(TWorkbookFile& Workbook, const WideString& Name, int& Index);
 
 class TDarAvodExcelIO : public TComponent {
 public:
-    // Pixels per unit of the file's row heights (twentieths of a point) and column widths
-    // (1/256 of a character).
-    static constexpr long double RowMult = 15;
-    static constexpr long double ColMult = 256.0L / 7;
+    static constexpr long double RowMult = ::RowMult;
+    static constexpr long double ColMult = ::ColMult;
 
     explicit TDarAvodExcelIO(TComponent* AOwner);
     ~TDarAvodExcelIO() override;
     AnsiString ClassName() const override { return "TDarAvodExcelIO"; }
 
     ZIzeDavudaVeda* GetZIzeDavudaVeda() const { return grid_; }
+    // Binding a grid unbinds the workbook control, and the other way round.
     void SezIzeDavudaVeda(ZIzeDavudaVeda* Grid);
-    // The grid that receives the data.
-    ZIzeDavudaVeda* CurrentGrid() const { return grid_; }
+    TDarAvodWorkbook* GetDarAvodWorkbook() const { return workbook_; }
+    void SetDarAvodWorkbook(TDarAvodWorkbook* Workbook);
+    // The grid that receives the data: the workbook control's current grid when one is
+    // bound, else the grid.
+    ZIzeDavudaVeda* CurrentGrid() const { return workbook_ ? workbook_->Grid() : grid_; }
     // When set, the file objects come from it; otherwise each call makes its own.
     void SetAdapter(TWorkbookAdapter* Adapter);
 
-    // The first sheet of the file: a workbook, or by the extension (any case) a .csv text
-    // separated by the locale's list separator or a .txt text separated by tabs.
+    // The first sheet of the file (every sheet, one per control sheet, when a workbook
+    // control is bound): a workbook, or by the extension (any case) a .csv text separated by
+    // the locale's list separator or a .txt text separated by tabs.
     void XLSImport(const AnsiString& FileName);
     // The sheet of that name, compared in ASCII upper case; "Invalid sheet name" when the
     // name is empty or no sheet bears it.
@@ -57,6 +89,13 @@ public:
     // The sheet of that number, from 1; past the last sheet raises the "ActiveSheet" index
     // message.
     void XLSImport(const AnsiString& FileName, int SheetNumber);
+    // Writes the grid into the sheet SheetName of the file: a new file, or one sheet of an
+    // existing one (found by name and emptied, else inserted at SheetPos, after the last
+    // sheet when SheetPos is outside the sheets) with the others kept. SelectSheet becomes
+    // the file's selected sheet. An existing file is replaced only once the whole workbook
+    // is written: a failed export leaves it as it was.
+    void XLSExport(const AnsiString& FileName, const WideString& SheetName = WideString(), int SheetPos = -1,
+                   int SelectSheet = 1);
     // Fills the sheet names of the file without importing anything.
     void LoadSheetNames(const AnsiString& FileName);
     WideString GetSheetNames(int Index) const { return sheetNames_.at(std::size_t(Index)); }
@@ -77,7 +116,10 @@ public:
     int Zoom() const { return zoom_; }
     void SetZoom(int v);
     TZEGIOOptions* Options() const { return options_.get(); }
+    WideString DateFormat, TimeFormat;
     TZEGIOProgressEvent OnProgress;
+    TDreFormatCellEvent OnDateTimeFormat;
+    TDreFormatCellGenericEvent OnCellFormat;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -87,10 +129,15 @@ private:
     // Opens the file by its extension into the connected file object.
     void OpenByExtension(TWorkbookFile& Workbook, const AnsiString& FileName);
     std::unique_ptr<TWorkbookFile> MakeFile();
+    static void CloseQuietly(TWorkbookFile& Workbook);
     void ImportSheet(TWorkbookFile& Workbook);
+    void ImportPictures(TWorkbookFile& Workbook, long double Zoom);
+    void ExportSheet(TWorkbookFile& Workbook);
+    void ExportImage(TWorkbookFile& Workbook, int Col, int Row, int XlsCol, int XlsRow);
     void ImportNodes(TWorkbookFile& Workbook, int LastRow);
 
     ZIzeDavudaVeda* grid_ = nullptr;
+    TDarAvodWorkbook* workbook_ = nullptr;
     TWorkbookAdapter* adapter_ = nullptr;
     std::vector<WideString> sheetNames_;
     int gridStartCol_ = 1;

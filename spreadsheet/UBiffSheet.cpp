@@ -851,8 +851,15 @@ Int64 TWorkSheet::Walk(TStream* stream, const TBiffCellRange* range) {
         if (stream) cells_.SaveToStream(stream);
         n += cells_.TotalSize();
     }
-    // The drawing is written where it was read (its stand-in), whole with a range too.
+    // The drawing is written where it was read (its stand-in), whole with a range too; one
+    // made for a sheet that had none goes before the window settings.
     n += drawing_.TotalSize();
+    const auto standIn = [](const TBaseRecordList& l) {
+        for (int i = 0; i < l.Count(); ++i)
+            if (dynamic_cast<const TDrawingStandIn*>(l.Items(i))) return true;
+        return false;
+    };
+    if (stream && !standIn(leading_) && !standIn(middle_)) drawing_.SaveToStream(stream);
     list(middle_);
     // Notes after the drawing that holds their shapes.
     if (stream) notes_.SaveToStream(stream);

@@ -151,4 +151,6 @@ inline constexpr const char* ErrNoZIzeGrid = "There is no ZIzeDavudaVeda assigne
 inline constexpr const char* ErrInvalidSheetName = "Invalid sheet name: \"%s\"";
 inline constexpr const char* ErrNoOpenFile = "There is no open file";
 inline constexpr const char* ErrCantFindFile = "Can't find the file \"%s\"";
+inline constexpr const char* ErrFileInUse = "Can't write to file \"%s\". Check it is not in use by another user";
+inline constexpr const char* DefaultOverwriteMessage = "File %s already exists\rOk to overwrite ?";
 }  // namespace DreMessages

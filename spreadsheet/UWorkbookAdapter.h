@@ -3,8 +3,15 @@
 // reader ask of an open workbook. Sheets, rows and columns are numbered from 1; the active
 // sheet is the one every sheet operation works on. A sheet that is no worksheet answers the
 // neutral values its implementation names and changes nothing.
+#include <functional>
+
 #include "platform/classes/Classes.h"
 #include "spreadsheet/UDreMessages.h"
+
+// Asked for the target of each format a save writes (0 the workbook, 1 comma-separated, 2
+// semicolon-separated, 3 tab-separated text).
+using TOnGetFileNameEvent = std::function<void(TObject* Sender, Integer FileFormat, AnsiString& FileName)>;
+using TOnGetOutStreamEvent = std::function<void(TObject* Sender, Integer FileFormat, TStream*& OutStream)>;
 
 class TWorkbookFile : public TObject {
 public:
@@ -17,6 +24,10 @@ public:
     virtual void LoadFromStream(TStream* stream) = 0;
     virtual void NewFile(Byte sheetCount) = 0;
     virtual void CloseFile() = 0;
+    // Writes each format the file object saves into the stream, else into the stream or
+    // file the events give, else into the file; a file the name event names must not exist.
+    virtual void Save(bool AutoClose, const AnsiString& fileName, const TOnGetFileNameEvent& onGetFileName,
+                      const TOnGetOutStreamEvent& onGetOutStream, TStream* stream) = 0;
 
     // ---- Sheets ----
     virtual Integer SheetCount() = 0;
@@ -27,6 +38,11 @@ public:
     virtual void SelectSheet(Integer sheet) = 0;
     virtual bool IsWorksheet(Integer sheet) = 0;
     virtual void DeleteSheet(Integer count) = 0;
+    // count copies of sheet copyFrom (new empty worksheets when copyFrom < 1) before sheet
+    // insertBefore.
+    virtual void InsertAndCopySheets(Integer copyFrom, Integer insertBefore, Byte count) = 0;
+    // Empties the active worksheet and selects it again.
+    virtual void ClearSheet() = 0;
     virtual Integer GetSheetZoom() = 0;
     virtual void SetSheetZoom(Integer zoom) = 0;
     virtual void ParseComments() = 0;
@@ -43,6 +59,7 @@ public:
     virtual void SetCellValueX(Integer row, Integer col, const TBiffCellValue& value) = 0;
     virtual WideString GetCellFormula(Integer row, Integer col) = 0;
     virtual void SetCellFormula(Integer row, Integer col, const WideString& formula) = 0;
+    virtual void SetCellFormulaX(Integer row, Integer col, const WideString& formula, const TBiffVariant& value) = 0;
     // Text typed into a cell: a number, a Boolean, a date or time (with a date-time format),
     // else the text itself.
     virtual void SetCellString(Integer row, Integer col, const WideString& text, const WideString& dateFormat,
@@ -68,10 +85,34 @@ public:
     virtual Integer GetDefaultColWidth() = 0;
     virtual Integer GetDefaultRowHeight() = 0;
     virtual Integer GetRowOutlineLevel(Integer row) = 0;
+    virtual void SetRowOutlineLevel(Integer firstRow, Integer lastRow, Integer level) = 0;
 
     // ---- Merged cells ----
     virtual TBiffCellRange GetCellMergedBounds(Integer row, Integer col) = 0;
     virtual void MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) = 0;
+
+    // ---- Pictures ----
+    // A row above 0 counts the pictures anchored in that row (after BeginSheet), else all
+    // of the sheet's, by drawing index from 0.
+    virtual void BeginSheet() = 0;
+    virtual Integer GetPicturesCount(Integer row) = 0;
+    // The picture's bytes into the stream (when one is given), its type and its anchor with
+    // cells counted from 1.
+    virtual void GetPicture(Integer row, Integer index, TStream* stream, TBiffImgTypes& type,
+                            TClientAnchor& anchor) = 0;
+    // Cells of the properties counted from 1.
+    virtual void AddImage(const std::vector<Byte>& data, TBiffImgTypes type, const TImageProperties& props,
+                          TDreAnchorType anchorType) = 0;
+
+    // ---- Comments ----
+    // A row's comments in column order, counted from 0.
+    virtual Integer GetCommentsCount(Integer row) = 0;
+    virtual WideString GetCommentText(Integer row, Integer index) = 0;
+    virtual Integer GetCommentColumn(Integer row, Integer index) = 0;
+    virtual WideString GetCellComment(Integer row, Integer col) = 0;
+    // Replaces the cell's comment text, deletes the comment for an empty text, or adds a
+    // comment box placed by the properties (cells counted from 1).
+    virtual void SetCellComment(Integer row, Integer col, const WideString& text, const TImageProperties& props) = 0;
 };
 
 // A component that hands out file objects, owned by the caller.

@@ -469,6 +469,10 @@ TEST(BiffFile, ASheetThatIsNoWorksheetGivesNeutralValues) {
     ASSERT_EQ(f->SheetCount(), 1);
     EXPECT_FALSE(f->IsWorksheet(1));
     f->SetCellValue(1, 1, 5.0);
+    f->SetCellFormula(1, 2, u"=1+1");
+    f->SetCellComment(1, 1, u"note", TImageProperties{2, 0, 1, 0, 4, 0, 4, 0, u""});
+    f->SetRowOutlineLevel(1, 3, 2);
+    f->BeginSheet();
     const std::pair<const char*, std::function<Integer()>> answers[] = {
         {"MaxRow 0", [&] { return f->MaxRow(); }},
         {"MaxCol 0", [&] { return f->MaxCol(); }},
@@ -485,6 +489,10 @@ TEST(BiffFile, ASheetThatIsNoWorksheetGivesNeutralValues) {
         {"value empty", [&] { return Integer(!VarIsEmpty(f->GetCellValue(1, 1))); }},
         {"row empty", [&] { return Integer(!f->IsEmptyRow(1)); }},
         {"merge the cell", [&] { return Integer(!(f->GetCellMergedBounds(2, 3) == TBiffCellRange{3, 2, 3, 2})); }},
+        {"pictures 0", [&] { return f->GetPicturesCount(-1) + f->GetPicturesCount(1); }},
+        {"comments 0", [&] { return f->GetCommentsCount(1); }},
+        {"comment empty", [&] { return Integer(f->GetCommentText(1, 0).size() + f->GetCellComment(1, 1).size()); }},
+        {"comment column 1", [&] { return f->GetCommentColumn(1, 0) - 1; }},
     };
     for (const auto& [what, answer] : answers) EXPECT_EQ(answer(), 0) << what;
 }
