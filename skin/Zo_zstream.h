@@ -6,7 +6,11 @@
 
 #include "platform/classes/Classes.h"
 
+// The colour constants clNone and clDefault are the platform's: these are qualified.
+namespace Zo_zstream {
 enum TCompressionLevel { clNone, clFastest, clDefault, clMax };
+}
+using Zo_zstream::TCompressionLevel;
 
 ZV_DECLARE_EXCEPTION(EZlibError, Exception);
 ZV_DECLARE_EXCEPTION(ECompressionError, EZlibError);

@@ -51,7 +51,7 @@ std::string Compressed(const std::string& body, TCompressionLevel level) {
 
 TEST(ZStream, EachLevelInflatesToTheBodyAndPositionCountsInput) {
     const std::string body = Sample(50000);
-    for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
+    for (TCompressionLevel level : {Zo_zstream::clNone, Zo_zstream::clFastest, Zo_zstream::clDefault, Zo_zstream::clMax}) {
         SCOPED_TRACE(int(level));
         TStringStream dest;
         int progress = 0;
@@ -64,21 +64,21 @@ TEST(ZStream, EachLevelInflatesToTheBodyAndPositionCountsInput) {
             EXPECT_EQ(z.Position(), Int64(body.size()));
         }
         EXPECT_EQ(Inflate(dest.DataString()), body);
-        if (level == clNone) {
+        if (level == Zo_zstream::clNone) {
             EXPECT_GE(progress, 1);  // one per 8,192-byte block written out
         }
     }
 }
 
 TEST(ZStream, EmptyCompressionStreamIsACompleteZlibStream) {
-    const std::string z = Compressed("", clMax);
+    const std::string z = Compressed("", Zo_zstream::clMax);
     EXPECT_EQ(z.size(), 8u);  // header, empty final block, Adler-32
     EXPECT_EQ(Inflate(z), "");
 }
 
 TEST(ZStream, CompressionStreamRefusesReadsAndSeeks) {
     TStringStream dest;
-    TCompressionStream z(clDefault, &dest);
+    TCompressionStream z(Zo_zstream::clDefault, &dest);
     char c;
     EXPECT_THROW(z.Read(&c, 1), ECompressionError);
     EXPECT_THROW(z.Seek(1, soCurrent), ECompressionError);
@@ -92,7 +92,7 @@ TEST(ZStream, CompressionKeepsItsPlaceWhenOthersMoveTheDestination) {
     TStringStream dest("HEAD");
     dest.Seek(0, soEnd);
     {
-        TCompressionStream z(clNone, &dest);
+        TCompressionStream z(Zo_zstream::clNone, &dest);
         z.WriteBuffer(body.data(), 10000);
         dest.SetPosition(0);  // somebody else looks at the head meanwhile
         z.WriteBuffer(body.data() + 10000, 20000);
