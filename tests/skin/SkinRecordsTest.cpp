@@ -7,6 +7,7 @@
 #include "platform/rtl/Cp949.h"
 #include "skin/ZoSkinObjects2.h"
 #include "skin/ZoUtils.h"
+#include "tests/skin/SkinTestUtil.h"
 
 namespace {
 
@@ -17,39 +18,6 @@ protected:
         ZoSkinObjectsStartUp();
     }
 };
-
-// Every published property set away from its construction value, through the table.
-void Dress(TZoSkinObject* o, int seed) {
-    TZoPropList props;
-    o->GetPublished(props);
-    int n = seed;
-    for (const TZoPropInfo* p : props) {
-        ++n;
-        switch (p->Kind) {
-            case pkInteger: p->SetOrd(o, n * 3); break;
-            case pkEnum: p->SetOrd(o, n % p->NameCount); break;
-            case pkBoolean: p->SetOrd(o, n % 2); break;
-            case pkColor: p->SetOrd(o, n % 3 ? 0x00123456 + n : int(clBtnFace)); break;
-            case pkString: p->SetStr(o, "Str" + IntToStr(n)); break;
-            case pkFont: {
-                auto* f = static_cast<TFont*>(p->GetObj(o));
-                f->SetName(n % 2 ? "Tahoma" : "\xB1\xBC\xB8\xB2");
-                f->SetHeight(-n);
-                f->SetColor(clRed);
-                f->SetStyle(fsBold | fsUnderline);
-                f->SetPitch(n % 2 ? fpFixed : fpDefault);
-                break;
-            }
-            case pkLink: {
-                auto* l = static_cast<TZoBitmapLink*>(p->GetObj(o));
-                l->Name = "bmp" + IntToStr(n);
-                l->Rect = {n, n + 1, n + 20, n + 30};
-                break;
-            }
-        }
-    }
-    o->Tag = seed;
-}
 
 std::string Binary(TZoSkinObject* o) {
     TMemoryStream m;
@@ -95,13 +63,13 @@ TEST_F(SkinRecords, EveryClassRoundTripsInBothRecords) {
         std::unique_ptr<TZoSkinObject> o(cls->Create(nullptr));
         EXPECT_EQ(o->ClassName(), cls->Name);
         o->SetName("E" + IntToStr(int(i)));
-        Dress(o.get(), int(i) * 7);
+        skintest::Dress(o.get(), int(i) * 7);
         // Two children, one of them with a child of its own.
         TZoSkinObject* a = RegObjects()[(i + 3) % 17]->Create(o.get());
         a->SetName("A");
-        Dress(a, 100);
+        skintest::Dress(a, 100);
         TZoSkinObject* deep = RegObjects()[(i + 5) % 17]->Create(a);
-        Dress(deep, 200);
+        skintest::Dress(deep, 200);
         RegObjects()[(i + 9) % 17]->Create(o.get())->SetName("B");
         o->SetCharset(DEFAULT_CHARSET);  // readers always set it
         const std::string bin = Binary(o.get());
