@@ -55,10 +55,11 @@ void ReadElements(TZoSkinSource* src, TStream* s, Loader load) {
     }
 }
 
+// The count and the records agree even while the source is changing.
 template <class Saver>
 void WriteElements(TZoSkinSource* src, TStream* s, Saver save) {
-    WriteCount(s, src->GetCount());
-    for (int i = 0; i < src->GetCount(); ++i) save(s, src->GetObject(i));
+    WriteCount(s, Integer(src->Objects().size()));
+    for (TZoSkinObject* o : src->Objects()) save(s, o);
 }
 
 }  // namespace

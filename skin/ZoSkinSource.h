@@ -101,6 +101,8 @@ public:
     TZoSkinObject* GetObjectByName(const AnsiString& name) const;
     TZoSkinObject* GetForm() const;
     TZoBitmapList* Bitmaps() { return &bitmaps_; }
+    // The elements whatever Changing says: what the writers save.
+    const std::vector<TZoSkinObject*>& Objects() const { return objects_; }
     void ReplaceBitmap(TZoBitmap* oldBitmap, TZoBitmap* newBitmap);
     // Shifts by the difference to the hue the skin carries now.
     void SetDeltaHue(int value);

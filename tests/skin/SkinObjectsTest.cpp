@@ -394,6 +394,104 @@ TEST_F(SkinObjects, EachStateChoosesItsLook) {
     }
 }
 
+TEST_F(SkinObjects, FramesAndCaptionButtonsDrawByTheirState) {
+    NineCells();
+    TZoBitmap canvas;
+    canvas.SetSize(20, 20);
+    auto cellRect = [](int cx, int cy) { return TRect{cx * 10, cy * 10, cx * 10 + 10, cy * 10 + 10}; };
+    TZoFormBitmapSkinObject frame(nullptr);
+    Link(frame.Bitmap.get(), cellRect(0, 0));
+    Link(frame.InactiveBitmap.get(), cellRect(1, 1));
+    TZoSysButtonSkinObject sysButton(nullptr);
+    Link(sysButton.Bitmap.get(), cellRect(0, 0));
+    Link(sysButton.BitmapHover.get(), cellRect(1, 0));
+    Link(sysButton.BitmapDown.get(), cellRect(2, 0));
+    TZoSystemButton button(nullptr);
+    Link(button.Bitmap.get(), cellRect(0, 0));
+    Link(button.ActiveBitmap.get(), cellRect(0, 2));
+    Link(button.BitmapHot.get(), cellRect(1, 2));
+    // BitmapPressed not assigned: pressed draws Bitmap with the active look off.
+    auto* glyph = new TZoTextObject(&button);
+    glyph->SetBoundsRect({0, 0, 4, 4});
+    const struct {
+        TZoSkinObject* o;
+        bool active;
+        ZoSkinObjects::TZoButtonState state;
+        TKColor expect;
+    } cases[] = {
+        {&frame, true, bsNormal, Cell(0, 0)},      {&frame, false, bsNormal, Cell(1, 1)},
+        {&sysButton, true, bsNormal, Cell(0, 0)},  {&sysButton, true, bsHover, Cell(1, 0)},
+        {&sysButton, true, bsDown, Cell(2, 0)},    {&button, true, bsNormal, Cell(0, 2)},
+        {&button, true, bsHover, Cell(1, 2)},      {&button, true, bsDown, Cell(0, 0)},
+        {&button, false, bsNormal, Cell(0, 0)},
+    };
+    for (const auto& c : cases) {
+        c.o->SetBitmaps(&list);
+        c.o->AfterLoad();
+        c.o->SetBoundsRect({0, 0, 20, 20});
+        c.o->SetActive(c.active);
+        if (auto* b = dynamic_cast<TZoSysButtonSkinObject*>(c.o)) b->ButtonState = c.state;
+        if (auto* b = dynamic_cast<TZoSystemButton*>(c.o)) b->ButtonState = c.state;
+        canvas.Clear(ckWhite);
+        c.o->Draw(canvas.Canvas());
+        EXPECT_EQ(Px(canvas, 15, 15), c.expect) << c.o->ClassName() << " " << c.active << " " << int(c.state);
+        if (c.o == &button) {
+            EXPECT_TRUE(button.Active() == c.active);  // put back after drawing
+            EXPECT_EQ(glyph->State(), ssNormal);
+        }
+    }
+    // The box: nine pieces too, without children.
+    TZoBitmapBoxObject box(nullptr);
+    Link(box.Bitmap.get(), {0, 0, 30, 30});
+    box.SetBitmaps(&list);
+    box.AfterLoad();
+    box.MarginLeft = box.MarginTop = box.MarginRight = box.MarginBottom = 10;
+    box.SetBoundsRect({0, 0, 20, 20});
+    auto* inside = new TZoSkinObject(&box);
+    inside->Color = clBlack;
+    inside->SetBoundsRect({0, 0, 20, 20});
+    canvas.Clear(ckWhite);
+    box.Draw(canvas.Canvas());
+    EXPECT_EQ(Px(canvas, 0, 0), Cell(0, 0));
+    EXPECT_EQ(Px(canvas, 19, 19), Cell(2, 2));
+}
+
+TEST_F(SkinObjects, BitmapRegionsFollowTheKey) {
+    TZoBitmap* b = NineCells();
+    b->SetPixel(0, 0, ckTransparent);  // a see-through corner
+    for (bool masked : {true, false}) {
+        TZoBitmapObject o(nullptr);
+        Link(o.Bitmap.get(), {0, 0, 30, 30});
+        o.SetBitmaps(&list);
+        o.AfterLoad();
+        o.Masked = masked;
+        o.TileStyle = tsCenter;
+        o.SetBoundsRect({100, 50, 130, 80});
+        auto* child = new TZoSkinObject(&o);
+        child->Align = saTopRight;
+        child->SetBoundsRect({120, 50, 125, 55});
+        HRGN r = o.CreateRegion();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(PtInRegion(r, 100, 50), !masked);
+        EXPECT_TRUE(PtInRegion(r, 101, 50));
+        EXPECT_TRUE(PtInRegion(r, 129, 79));
+        EXPECT_FALSE(PtInRegion(r, 130, 80));
+        DeleteObject(r);
+        // Drawn aside to shape it, the element and its corner child are back where they were.
+        EXPECT_EQ(o.GetBoundsRect(), (TRect{100, 50, 130, 80}));
+        EXPECT_EQ(child->GetBoundsRect(), (TRect{120, 50, 125, 55}));
+    }
+    TZoBitmapSkinObject client(nullptr);
+    Link(client.Bitmap.get(), {0, 0, 30, 30});
+    client.SetBitmaps(&list);
+    client.AfterLoad();
+    client.Kind = skClient;
+    client.SetBoundsRect({0, 0, 30, 30});
+    HRGN r = client.CreateRegion();
+    EXPECT_TRUE(PtInRegion(r, 0, 0));  // the client is a plain rectangle
+    DeleteObject(r);
+}
+
 TEST_F(SkinObjects, CaptionButtonsFollowWindowStateAndBorderIcons) {
     TDecoratedControl control(nullptr);
     TRecordingDecorator form(nullptr);

@@ -261,6 +261,10 @@ TEST_F(SkinSource, ChangingHidesElementsAndReplaceBitmapRelinks) {
     EXPECT_EQ(src.GetObject(0), nullptr);
     EXPECT_EQ(src.GetForm(), nullptr);
     EXPECT_EQ(src.GetObjectByName("button"), nullptr);
+    // Written while changing: the count and the records still agree.
+    TZoSkinSource copy(nullptr);
+    Read(copy, "uskn", Saved(src, "uskn"));
+    EXPECT_EQ(copy.GetCount(), 2);
     src.Changing = false;
     EXPECT_NE(src.GetObjectByName("button"), nullptr);
     EXPECT_EQ(src.GetObject(2), nullptr);
