@@ -475,6 +475,10 @@ void ApplyCaptionButtonState(TZoSkinObject* button, TZoAction action, TZoState s
         if (n.action == action && !form->BorderIcons.Contains(n.icon)) button->Visible = false;
 }
 
+void CloseForm(TZoSkinObject* button) {
+    if (TZoCustomForm* form = button->GetSkinForm()) form->Close();
+}
+
 bool RunCaptionAction(TZoSkinObject* button, TZoAction action) {
     TZoCustomForm* form = button->GetSkinForm();
     if (!form) return false;

@@ -284,26 +284,68 @@ public:
     std::unique_ptr<TFont> ActiveFont;
 };
 
-class TZoSystemButton : public TZoActiveBitmap {
+namespace zoskin {
+void ApplyCaptionButtonState(TZoSkinObject* button, TZoAction action, TZoState state);
+bool RunCaptionAction(TZoSkinObject* button, TZoAction action);
+// Closes the button's form decorator, when there is one.
+void CloseForm(TZoSkinObject* button);
+}  // namespace zoskin
+
+// A caption button on either base: hidden by the window state and the border icons, pressed
+// while the left button is held over it, its action run on release over it.
+template <class Base>
+class TZoCaptionButton : public Base {
+public:
+    explicit TZoCaptionButton(TComponent* AOwner) : Base(AOwner) { this->Kind = skSysButton; }
+    void SetState(TZoState state) override {
+        Base::SetState(state);
+        zoskin::ApplyCaptionButtonState(this, Action, state);
+    }
+    void MouseHover() override {
+        ButtonState = ShiftState.Contains(ssLeft) ? ZoSkinObjects::bsDown : ZoSkinObjects::bsHover;
+        this->Invalidate();
+    }
+    void MouseLeave() override {
+        ButtonState = ZoSkinObjects::bsNormal;
+        this->Invalidate();
+    }
+    void MouseDown(TMouseButton button, int, int) override {
+        if (button != mbLeft) return;
+        ButtonState = ZoSkinObjects::bsDown;
+        this->Invalidate();
+    }
+    // The application would show its hint at the button here; elements carry no hint text.
+    void MouseMove(TShiftState shift, int, int) override {
+        if (ButtonState == ZoSkinObjects::bsDown && shift.Contains(ssLeft)) this->Invalidate();
+        ShiftState = shift;
+    }
+    void MouseUp(TMouseButton button, int, int) override {
+        const bool act = button == mbLeft && ButtonState == ZoSkinObjects::bsDown;
+        ShiftState = TShiftState();
+        if (!act) return;
+        ButtonState = ZoSkinObjects::bsHover;
+        this->Invalidate();
+        DoAction();
+    }
+    void MouseDouble(TMouseButton button, int, int) override {
+        if (button == mbLeft && Action == sbaSysMenu) zoskin::CloseForm(this);
+    }
+    virtual void DoAction() { zoskin::RunCaptionAction(this, Action); }
+
+    TZoAction Action = sbaNone;
+    ZoSkinObjects::TZoButtonState ButtonState = ZoSkinObjects::bsNormal;
+    TShiftState ShiftState;
+};
+
+class TZoSystemButton : public TZoCaptionButton<TZoActiveBitmap> {
 public:
     explicit TZoSystemButton(TComponent* AOwner);
     ZO_SKIN_CLASS(TZoSystemButton);
-    void SetState(TZoState state) override;
     void AfterLoad() override;
     void Draw(TCanvas* canvas) override;
-    void MouseHover() override;
-    void MouseLeave() override;
-    void MouseDown(TMouseButton button, int x, int y) override;
-    void MouseMove(TShiftState shift, int x, int y) override;
-    void MouseUp(TMouseButton button, int x, int y) override;
-    void MouseDouble(TMouseButton button, int x, int y) override;
-    void DoAction();
     void SetChildState(TZoState state);
-    TZoAction Action = sbaNone;
     std::unique_ptr<TZoBitmapLink> BitmapHot;
     std::unique_ptr<TZoBitmapLink> BitmapPressed;
-    ZoSkinObjects::TZoButtonState ButtonState = ZoSkinObjects::bsNormal;
-    TShiftState ShiftState;
 };
 
 class TZoButtonObject : public TZoBitmapObject {
@@ -333,8 +375,6 @@ private:
 namespace zoskin {
 // Caption-button rules: visibility by window state and border icons, the action on the
 // form decorator, the mouse's state machine.
-void ApplyCaptionButtonState(TZoSkinObject* button, TZoAction action, TZoState state);
-bool RunCaptionAction(TZoSkinObject* button, TZoAction action);
 void DrawSysMenuIcon(TZoSkinObject* button, TCanvas* canvas);
 std::unique_ptr<TZoBitmapLink> NewLink();
 std::unique_ptr<TFont> NewFont();
@@ -347,12 +387,6 @@ void DrawPiece(TCanvas* canvas, TZoBitmap* image, const TRect& src, const TRect&
 HRGN ShapedRegion(TZoSkinObject* obj);
 void DrawNinePieces(TZoSkinObject* o, TCanvas* canvas, TZoBitmapLink* link, TscTileStyle tile,
                     TscTileStyle border, bool centreMask, bool borderMask, bool angleMask);
-void CaptionMouseDown(TZoSkinObject* o, ZoSkinObjects::TZoButtonState& state, TMouseButton b);
-void CaptionMouseMove(TZoSkinObject* o, ZoSkinObjects::TZoButtonState& state, TShiftState& kept,
-                      TShiftState shift);
-bool CaptionMouseUp(TZoSkinObject* o, ZoSkinObjects::TZoButtonState& state, TShiftState& kept,
-                    TMouseButton b);
-void CaptionMouseHover(TZoSkinObject* o, ZoSkinObjects::TZoButtonState& state, TShiftState kept);
 std::unique_ptr<TZoBitmapLink>* StateLink(TZoState s, std::unique_ptr<TZoBitmapLink>& focused,
                                           std::unique_ptr<TZoBitmapLink>& hot,
                                           std::unique_ptr<TZoBitmapLink>& disabled,

@@ -117,14 +117,7 @@ ZO_PUBLISHED(TZoSysButtonSkinObject, TZoBitmapSkinObject,
              ZO_P_STR(TZoSysButtonSkinObject, RollPanel))
 
 TZoSysButtonSkinObject::TZoSysButtonSkinObject(TComponent* AOwner)
-    : TZoBitmapSkinObject(AOwner), BitmapHover(NewLink()), BitmapDown(NewLink()) {
-    Kind = skSysButton;
-}
-
-void TZoSysButtonSkinObject::SetState(TZoState state) {
-    TZoBitmapSkinObject::SetState(state);
-    ApplyCaptionButtonState(this, Action, state);
-}
+    : TZoCaptionButton(AOwner), BitmapHover(NewLink()), BitmapDown(NewLink()) {}
 
 void TZoSysButtonSkinObject::AfterLoad() {
     TZoBitmapSkinObject::AfterLoad();
@@ -148,30 +141,8 @@ void TZoSysButtonSkinObject::Draw(TCanvas* canvas) {
     }
 }
 
-void TZoSysButtonSkinObject::MouseHover() { CaptionMouseHover(this, ButtonState, ShiftState); }
-void TZoSysButtonSkinObject::MouseLeave() {
-    ButtonState = ZoSkinObjects::bsNormal;
-    Invalidate();
-}
-void TZoSysButtonSkinObject::MouseDown(TMouseButton button, int, int) {
-    CaptionMouseDown(this, ButtonState, button);
-}
-void TZoSysButtonSkinObject::MouseMove(TShiftState shift, int, int) {
-    CaptionMouseMove(this, ButtonState, ShiftState, shift);
-}
-void TZoSysButtonSkinObject::MouseUp(TMouseButton button, int, int) {
-    if (CaptionMouseUp(this, ButtonState, ShiftState, button)) DoAction();
-}
-void TZoSysButtonSkinObject::MouseDouble(TMouseButton button, int, int) {
-    if (button == mbLeft && Action == sbaSysMenu)
-        if (TZoCustomForm* f = GetSkinForm()) f->Close();
-}
-
 void TZoSysButtonSkinObject::DoAction() {
-    if (Action != sbaRollPanel) {
-        RunCaptionAction(this, Action);
-        return;
-    }
+    if (Action != sbaRollPanel) return TZoCaptionButton::DoAction();
     TComponent* root = this;
     while (root->Owner()) root = root->Owner();
     auto* top = dynamic_cast<TZoSkinObject*>(root);

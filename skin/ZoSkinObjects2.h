@@ -35,26 +35,17 @@ public:
     std::unique_ptr<TZoBitmapLink> InactiveBitmap;
 };
 
-class TZoSysButtonSkinObject : public TZoBitmapSkinObject {
+class TZoSysButtonSkinObject : public TZoCaptionButton<TZoBitmapSkinObject> {
 public:
     explicit TZoSysButtonSkinObject(TComponent* AOwner);
     ZO_SKIN_CLASS(TZoSysButtonSkinObject);
-    void SetState(TZoState state) override;
     void AfterLoad() override;
     void Draw(TCanvas* canvas) override;
-    void MouseHover() override;
-    void MouseLeave() override;
-    void MouseDown(TMouseButton button, int x, int y) override;
-    void MouseMove(TShiftState shift, int x, int y) override;
-    void MouseUp(TMouseButton button, int x, int y) override;
-    void MouseDouble(TMouseButton button, int x, int y) override;
-    void DoAction();
-    TZoAction Action = sbaNone;
+    // sbaRollPanel rolls the roll panel named RollPanel under the root element.
+    void DoAction() override;
     std::unique_ptr<TZoBitmapLink> BitmapHover;
     std::unique_ptr<TZoBitmapLink> BitmapDown;
     AnsiString RollPanel;
-    ZoSkinObjects::TZoButtonState ButtonState = ZoSkinObjects::bsNormal;
-    TShiftState ShiftState;
 };
 
 class TZoActiveSkinObject : public TZoSkinObject {

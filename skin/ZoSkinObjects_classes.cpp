@@ -188,14 +188,7 @@ ZO_PUBLISHED(TZoSystemButton, TZoActiveBitmap, ZO_P_ENUM(TZoSystemButton, Action
              ZO_P_LINK(TZoSystemButton, BitmapHot), ZO_P_LINK(TZoSystemButton, BitmapPressed))
 
 TZoSystemButton::TZoSystemButton(TComponent* AOwner)
-    : TZoActiveBitmap(AOwner), BitmapHot(NewLink()), BitmapPressed(NewLink()) {
-    Kind = skSysButton;
-}
-
-void TZoSystemButton::SetState(TZoState state) {
-    TZoActiveBitmap::SetState(state);
-    ApplyCaptionButtonState(this, Action, state);
-}
+    : TZoCaptionButton(AOwner), BitmapHot(NewLink()), BitmapPressed(NewLink()) {}
 
 void TZoSystemButton::AfterLoad() {
     TZoActiveBitmap::AfterLoad();
@@ -236,56 +229,6 @@ void TZoSystemButton::Draw(TCanvas* canvas) {
     } back{this, look, swap};
     TZoActiveBitmap::Draw(canvas);
 }
-
-namespace zoskin {
-// The caption buttons' mouse: pressed while the left button is held over them, the action
-// on release over them.
-void CaptionMouseDown(TZoSkinObject* o, ZoSkinObjects::TZoButtonState& state, TMouseButton b) {
-    if (b != mbLeft) return;
-    state = ZoSkinObjects::bsDown;
-    o->Invalidate();
-}
-void CaptionMouseMove(TZoSkinObject* o, ZoSkinObjects::TZoButtonState& state, TShiftState& kept,
-                      TShiftState shift) {
-    // Otherwise the application's hint would show at the button; the application here has
-    // no hint by position yet, and elements carry no hint text.
-    if (state == ZoSkinObjects::bsDown && shift.Contains(ssLeft)) o->Invalidate();
-    kept = shift;
-}
-bool CaptionMouseUp(TZoSkinObject* o, ZoSkinObjects::TZoButtonState& state, TShiftState& kept,
-                    TMouseButton b) {
-    bool act = false;
-    if (b == mbLeft && state == ZoSkinObjects::bsDown) {
-        state = ZoSkinObjects::bsHover;
-        o->Invalidate();
-        act = true;
-    }
-    kept = TShiftState();
-    return act;
-}
-void CaptionMouseHover(TZoSkinObject* o, ZoSkinObjects::TZoButtonState& state, TShiftState kept) {
-    state = kept.Contains(ssLeft) ? ZoSkinObjects::bsDown : ZoSkinObjects::bsHover;
-    o->Invalidate();
-}
-}  // namespace zoskin
-
-void TZoSystemButton::MouseHover() { CaptionMouseHover(this, ButtonState, ShiftState); }
-void TZoSystemButton::MouseLeave() {
-    ButtonState = ZoSkinObjects::bsNormal;
-    Invalidate();
-}
-void TZoSystemButton::MouseDown(TMouseButton button, int, int) { CaptionMouseDown(this, ButtonState, button); }
-void TZoSystemButton::MouseMove(TShiftState shift, int, int) {
-    CaptionMouseMove(this, ButtonState, ShiftState, shift);
-}
-void TZoSystemButton::MouseUp(TMouseButton button, int, int) {
-    if (CaptionMouseUp(this, ButtonState, ShiftState, button)) DoAction();
-}
-void TZoSystemButton::MouseDouble(TMouseButton button, int, int) {
-    if (button == mbLeft && Action == sbaSysMenu)
-        if (TZoCustomForm* f = GetSkinForm()) f->Close();
-}
-void TZoSystemButton::DoAction() { RunCaptionAction(this, Action); }
 
 void TZoSystemButton::Assign(TPersistent* Source) {
     TZoActiveBitmap::Assign(Source);

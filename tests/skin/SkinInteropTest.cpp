@@ -57,13 +57,7 @@ std::unique_ptr<TZoSkinObject> FromBinary(const AnsiString& cls, const std::stri
 }
 
 std::string Inflated(const std::string& file) {
-    const std::string z = zvtest::ReadFileBytes<std::string>(file).substr(4);
-    void* out = nullptr;
-    Int64 n = 0;
-    DecompressBuf(z.data(), Int64(z.size()), 0, out, n);
-    std::string s(static_cast<char*>(out), std::size_t(n));
-    std::free(out);
-    return s;
+    return skintest::Inflate(zvtest::ReadFileBytes<std::string>(file).substr(4));
 }
 
 }  // namespace

@@ -47,6 +47,20 @@ std::string Record(const AnsiString& cls, const std::string& body) {
     return s.DataString();
 }
 
+// A binary record of a plain element whose "Objects" data is given.
+std::string WithObjects(const std::string& data) {
+    TStringStream s;
+    TWriter w(&s);
+    w.WriteSignature();
+    w.WriteStr("TZoSkinObject");
+    w.WriteStr("");
+    w.WritePropName("Objects");
+    w.WriteBinary(data.data(), Int64(data.size()));
+    w.WriteListEnd();
+    w.WriteListEnd();
+    return Record("TZoSkinObject", s.DataString());
+}
+
 }  // namespace
 
 TEST_F(SkinRecords, EveryClassRoundTripsInBothRecords) {
@@ -139,33 +153,21 @@ TEST_F(SkinRecords, StringTagsAndTheObjectsWord) {
     EXPECT_EQ(back->Font()->Name(), "\xB1\xBC\xB8\xB2");
 
     // The word: children in binary records with the flag bits, in text records without.
-    auto withObjects = [](const std::string& data) {
-        TStringStream s;
-        TWriter w(&s);
-        w.WriteSignature();
-        w.WriteStr("TZoSkinObject");
-        w.WriteStr("");
-        w.WritePropName("Objects");
-        w.WriteBinary(data.data(), Int64(data.size()));
-        w.WriteListEnd();
-        w.WriteListEnd();
-        return Record("TZoSkinObject", s.DataString());
-    };
     auto word = [](Cardinal w) {
         std::string s(4, '\0');
         le::Store32(s.data(), w);
         return s;
     };
-    EXPECT_EQ(Load(withObjects(word(0x000F0000)), LoadSkinObjectBinary)->GetCount(), 0);
-    EXPECT_EQ(Load(withObjects(word(0)), LoadSkinObjectBinary)->GetCount(), 0);
-    EXPECT_EQ(Load(withObjects(word(0xFFFFFFFF)), LoadSkinObjectBinary)->GetCount(), 0);
+    EXPECT_EQ(Load(WithObjects(word(0x000F0000)), LoadSkinObjectBinary)->GetCount(), 0);
+    EXPECT_EQ(Load(WithObjects(word(0)), LoadSkinObjectBinary)->GetCount(), 0);
+    EXPECT_EQ(Load(WithObjects(word(0xFFFFFFFF)), LoadSkinObjectBinary)->GetCount(), 0);
     TZoSkinObject child(nullptr);
     const std::string textChild = Text(&child);
-    EXPECT_EQ(Load(withObjects(word(1) + textChild), LoadSkinObjectBinary)->GetCount(), 1);
+    EXPECT_EQ(Load(WithObjects(word(1) + textChild), LoadSkinObjectBinary)->GetCount(), 1);
     const std::string binChild = Binary(&child);
-    EXPECT_EQ(Load(withObjects(word(0x000F0002) + binChild + binChild), LoadSkinObjectBinary)->GetCount(), 2);
+    EXPECT_EQ(Load(WithObjects(word(0x000F0002) + binChild + binChild), LoadSkinObjectBinary)->GetCount(), 2);
     // A count beyond the bytes left is refused before anything is made.
-    EXPECT_THROW(Load(withObjects(word(0x000FFFFF) + binChild), LoadSkinObjectBinary), EReadError);
+    EXPECT_THROW(Load(WithObjects(word(0x000FFFFF) + binChild), LoadSkinObjectBinary), EReadError);
 }
 
 TEST_F(SkinRecords, UnknownClassesAreSkippedAndTheNextRecordsRead) {
@@ -198,16 +200,7 @@ TEST_F(SkinRecords, MalformedRecordsRaise) {
     std::string data(4, '\0');
     le::Store32(data.data(), 0x000F0002);
     data += Binary(&x) + Binary(&y);
-    TStringStream stream;
-    TWriter w(&stream);
-    w.WriteSignature();
-    w.WriteStr("TZoSkinObject");
-    w.WriteStr("");
-    w.WritePropName("Objects");
-    w.WriteBinary(data.data(), Int64(data.size()));
-    w.WriteListEnd();
-    w.WriteListEnd();
-    EXPECT_THROW(Load(Record("TZoSkinObject", stream.DataString()), LoadSkinObjectBinary), EComponentError);
+    EXPECT_THROW(Load(WithObjects(data), LoadSkinObjectBinary), EComponentError);
     const struct {
         std::string bytes;
         const char* what;

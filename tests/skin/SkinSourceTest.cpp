@@ -12,6 +12,7 @@
 #include "skin/ZoSkinObjects2.h"
 #include "skin/ZoUtils.h"
 #include "skin/Zo_zstream.h"
+#include "tests/skin/SkinTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,14 +25,7 @@ protected:
     }
 };
 
-std::string Inflate(const std::string& z) {
-    void* out = nullptr;
-    Int64 n = 0;
-    DecompressBuf(z.data(), Int64(z.size()), 0, out, n);
-    std::string s(static_cast<char*>(out), std::size_t(n));
-    std::free(out);
-    return s;
-}
+using skintest::Inflate;
 
 std::string Saved(TZoSkinSource& src, const char* ext) {
     std::unique_ptr<TZoSkinFilter> f(GetSkinFilterByFileName(AnsiString("x.") + ext)->Create());

@@ -1,6 +1,10 @@
 #pragma once
 // Helpers the skin tests share.
+#include <cstdlib>
+#include <string>
+
 #include "skin/ZoSkinObjects.h"
+#include "skin/Zo_zstream.h"
 
 namespace skintest {
 
@@ -37,5 +41,15 @@ inline void Dress(TZoSkinObject* o, int seed) {
     o->Tag = seed;
 }
 
+
+// A whole zlib stream inflated by DecompressBuf.
+inline std::string Inflate(const std::string& z) {
+    void* out = nullptr;
+    Int64 n = 0;
+    DecompressBuf(z.data(), Int64(z.size()), 0, out, n);
+    std::string s(static_cast<char*>(out), std::size_t(n));
+    std::free(out);
+    return s;
+}
 
 }  // namespace skintest
