@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr Int64 kMaxOut = Int64(64) << 20;
+constexpr Int64 kMaxOut = Int64(16) << 20;
 
 void Started() {
     static bool done = false;
@@ -45,6 +45,8 @@ int ZvFuzzSkinFileInput(const std::uint8_t* data, std::size_t size) {
                 TZoSkinSource src(nullptr);
                 std::unique_ptr<TZoSkinFilter> f(GetSkinFilterByFileName(kExt[data[0] % 8])->Create());
                 f->SetSkinSource(&src);
+                // A body of hundreds of megabytes is refused all the same, only later.
+                if (auto* z = dynamic_cast<TZoSkinFilterCompressed*>(f.get())) z->MaxBody = kMaxOut;
                 TStringStream s(body);
                 f->ReadSkin(&s);
                 src.CheckingObject();

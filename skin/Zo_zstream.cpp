@@ -136,11 +136,17 @@ Int64 TDecompressionStream::Read(void* Buffer, Int64 Count) {
                 FStrmPos = FStrm->Position();
                 Progress(this);
             }
+            const uInt inBefore = FZRec.avail_in, outBefore = FZRec.avail_out;
+            const int code = DCheck(inflate(&FZRec, Z_NO_FLUSH));
             // The end of the zlib data: whatever follows it in the source is not ours.
-            if (DCheck(inflate(&FZRec, Z_NO_FLUSH)) == Z_STREAM_END) {
+            if (code == Z_STREAM_END) {
                 FEnded = true;
                 break;
             }
+            // A stream that asks for a preset dictionary, or any other call that moves
+            // nothing, would be repeated forever.
+            if (code == Z_NEED_DICT || (FZRec.avail_in == inBefore && FZRec.avail_out == outBefore))
+                throw EDecompressionError("error");
         }
         const Int64 done = piece - FZRec.avail_out;
         p += done;

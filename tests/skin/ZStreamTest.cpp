@@ -148,6 +148,28 @@ TEST(ZStream, CorruptDataRaisesError) {
     }
 }
 
+TEST(ZStream, AStreamWantingADictionaryFailsInsteadOfLooping) {
+    z_stream z{};
+    const Byte dict[] = "a preset dictionary";
+    deflateInit(&z, 9);
+    deflateSetDictionary(&z, dict, sizeof dict);
+    std::string body = Sample(2000), out(4000, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(body.data());
+    z.avail_in = uInt(body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    TStringStream src(out);
+    TDecompressionStream d(&src);
+    char buf[100];
+    EXPECT_THROW(d.Read(buf, sizeof buf), EDecompressionError);
+    void* block = nullptr;
+    Int64 n = 0;
+    EXPECT_THROW(DecompressBuf(out.data(), Int64(out.size()), 0, block, n), EDecompressionError);
+}
+
 TEST(ZStream, DecompressionSeekRules) {
     const std::string body = Sample(20000);
     TStringStream src(Deflate(body));
