@@ -65,6 +65,7 @@ void BuildSampleSkin(TZoSkinSource* source) {
         glyphs->DrawLine({i * 16 + 4, 4, i * 16 + 12, 12}, 0xFFFFFFFF);
     }
 
+    // Children are laid out by their alignment, so the copies fit any size.
     auto* b = Make<TZoSkinObject>(nullptr, "Button", skNone, saNone, {0, 0, 75, 25});
     b->Color = clNone;
     auto* face = Make<TZoButtonObject>(b, "Face", skNone, saClient, {0, 0, 75, 25});
@@ -73,7 +74,9 @@ void BuildSampleSkin(TZoSkinSource* source) {
     SetLink(face->BitmapPressed, "button", {80, 0, 120, 24});
     SetLink(face->BitmapDisabled, "button", {120, 0, 160, 24});
     face->MarginLeft = face->MarginTop = face->MarginRight = face->MarginBottom = 3;
-    auto* text = Make<TZoTextObject>(b, "Text", skNone, saNone, {0, 0, 75, 25});
+    auto* text = Make<TZoTextObject>(b, "Text", skNone, saClient, {0, 0, 75, 25});
+    text->Color = clNone;
+    text->TextAlign = ZoSkinObjects::taCenter;
     text->Font()->SetColor(clBlack);
     text->FontHot->SetColor(clNavy);
     text->FontPressed->SetColor(clWhite);
@@ -88,33 +91,43 @@ void BuildSampleSkin(TZoSkinSource* source) {
     form->MarginRight = 4;
     form->MarginTop = 24;
     form->MarginBottom = 4;
-    auto* caption = Make<TZoSkinObject>(form, "Caption", skCaption, saNone, {4, 4, 296, 24});
+    // The frame's edges stay the bitmap's: see-through spacers take them.
+    const struct {
+        const char* name;
+        TZoKind kind;
+        TZoAlign align;
+        TRect size;
+    } edges[] = {{"TopEdge", skTop, saMostTop, {0, 0, 0, 4}}, {"BottomEdge", skBottom, saMostBottom, {0, 0, 0, 4}},
+                 {"LeftEdge", skLeft, saMostLeft, {0, 0, 4, 0}}, {"RightEdge", skRight, saMostRight, {0, 0, 4, 0}}};
+    for (const auto& e : edges) Make<TZoSkinObject>(form, e.name, e.kind, e.align, e.size)->Color = clNone;
+    auto* caption = Make<TZoSkinObject>(form, "Caption", skCaption, saTop, {0, 0, 0, 20});
     caption->Color = clNone;
-    auto* title = Make<TZoSkinObject>(caption, "Title", skTitle, saNone, {4, 4, 200, 24});
-    title->Color = clNone;
-    title->Font()->SetColor(clWhite);
-    title->TextMarginLeft = 4;
     const struct {
         const char* name;
         TZoAction action;
-        int left;
-    } buttons[] = {{"Close", sbaClose, 276}, {"Max", sbaMaximize, 258}, {"Restore", sbaRestore, 258},
-                   {"Min", sbaMinimize, 240}, {"Roll", sbaRollPanel, 222}};
+    } buttons[] = {{"Close", sbaClose}, {"Max", sbaMaximize}, {"Restore", sbaRestore}, {"Min", sbaMinimize},
+                   {"Roll", sbaRollPanel}};
     for (const auto& cb : buttons) {
-        auto* sb = Make<TZoSysButtonSkinObject>(form, cb.name, skSysButton, saTopRight,
-                                                {cb.left, 6, cb.left + 16, 22});
+        auto* sb = Make<TZoSysButtonSkinObject>(caption, cb.name, skSysButton, saRight, {0, 0, 18, 0});
         sb->Action = cb.action;
+        sb->TileStyle = tsCenter;
         SetLink(sb->Bitmap, "caption", {0, 0, 16, 16});
         SetLink(sb->BitmapHover, "caption", {16, 0, 32, 16});
         SetLink(sb->BitmapDown, "caption", {32, 0, 48, 16});
         if (cb.action == sbaRollPanel) sb->RollPanel = "Panel";
     }
-    auto* panel = Make<TZoRollPanelObject>(form, "Panel", skNone, saNone, {4, 24, 84, 196});
+    auto* title = Make<TZoSkinObject>(caption, "Title", skTitle, saClient, {0, 0, 0, 0});
+    title->Color = clNone;
+    title->Font()->SetColor(clWhite);
+    title->Font()->SetStyle(fsBold);
+    title->TextMarginLeft = 4;
+    auto* panel = Make<TZoRollPanelObject>(form, "Panel", skNone, saLeft, {0, 0, 80, 0});
     panel->Color = 0x00E0D0C0;
     panel->RollKind = rkRight;
     panel->RollValue = 8;
-    auto* client = Make<TZoSkinObject>(form, "Client", skClient, saNone, {84, 24, 296, 196});
+    auto* client = Make<TZoSkinObject>(form, "Client", skClient, saClient, {0, 0, 0, 0});
     client->Color = clBtnFace;
+    form->SetBoundsRect({0, 0, 300, 200});
     source->Add(form);
 
     // As a read skin holds them: the magenta corners are the transparent key.
