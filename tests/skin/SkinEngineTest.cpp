@@ -241,3 +241,30 @@ TEST_F(SkinEngine, ControlsHearOfTheEngineBeforeItsSourceGoes) {
     delete engine;
     EXPECT_EQ(watcher.ElementsSeen, 2);
 }
+
+TEST_F(SkinEngine, LoadedAnnouncesAStoredSkinAndTakesTheListItem) {
+    TZoSkinEngine stored(nullptr);
+    BuildSampleSkin(stored.Source());
+    TMemoryStream m;
+    stored.WriteSkinStream(&m);
+    m.SetPosition(0);
+    TZoSkinEngine engine(nullptr);
+    int afters = 0;
+    engine.OnAfterChange = [&](TObject*) { ++afters; };
+    engine.SetComponentState(csLoading);
+    engine.ReadSkinStream(&m);
+    engine.Loaded();
+    EXPECT_EQ(afters, 1);
+    // With a list and an index, the item replaces the stored skin once loaded.
+    TZoSkinList list(nullptr);
+    TZoSkinStream* item = list.Skins()->Add();
+    BuildSampleSkin(item->Source());
+    item->Source()->SkinName = "from the list";
+    TZoSkinEngine second(nullptr);
+    second.SetComponentState(csLoading);
+    second.SetSkinList(&list);
+    second.SetSkinIndex(0);
+    second.Loaded();
+    EXPECT_EQ(second.Source()->SkinName, "from the list");
+    EXPECT_EQ(second.SkinIndex(), 0);
+}
