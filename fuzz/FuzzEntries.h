@@ -31,3 +31,7 @@ int ZvFuzzRtfInput(const std::uint8_t* data, std::size_t size);
 // A mini-HTML text: measured, hit-tested and drawn; stripped, highlighted and its controls
 // walked and rewritten.
 int ZvFuzzMiniHtmlInput(const std::uint8_t* data, std::size_t size);
+// Byte 0 picks the reader: 0-3 a skin file of the layout "uskn", "kskn", "xskn", "mskn"
+// (loaded, its elements copied, drawn and shaped, saved again); 4 the decompression stream;
+// 5 DecompressBuf; 6 the text form of a component stream and back; 7 a binary element record.
+int ZvFuzzSkinFileInput(const std::uint8_t* data, std::size_t size);

@@ -663,6 +663,13 @@ TZoBitmap* TZoBitmapList::GetBitmapByName(const AnsiString& name) const {
     return nullptr;
 }
 
+bool TZoBitmapList::Replace(TZoBitmap* oldBitmap, TZoBitmap* newBitmap) {
+    auto it = std::find(items_.begin(), items_.end(), oldBitmap);
+    if (it == items_.end()) return false;
+    *it = newBitmap;
+    return true;
+}
+
 TZoBitmapLink* TZoBitmapList::GetBitmapLink(TZoBitmap* bitmap, const TRect& r) const {
     if (std::find(items_.begin(), items_.end(), bitmap) == items_.end()) return nullptr;
     return bitmap->GetBitmapLink(r);

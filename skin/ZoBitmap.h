@@ -170,6 +170,8 @@ public:
     virtual void Clear();
     int Count() const { return int(items_.size()); }
     void Add(TZoBitmap* b) { items_.push_back(b); }
+    // Puts newBitmap in oldBitmap's place (neither is freed); false when oldBitmap is not here.
+    bool Replace(TZoBitmap* oldBitmap, TZoBitmap* newBitmap);
     TZoBitmap* GetBitmap(int index) const;
     TZoBitmap* GetBitmapByName(const AnsiString& name) const;
     TZoBitmapLink* GetBitmapLink(TZoBitmap* bitmap, const TRect& r) const;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/graphics/GdiInternal.h"
+#include "platform/rtl/Bytes.h"
 
 // ---- TGraphic ---------------------------------------------------------------------------
 void TGraphic::Changed() {
@@ -257,6 +258,10 @@ void TBitmap::LoadFromResourceName(HINSTANCE, const AnsiString& ResName) {
     LoadFromStream(&stream);
 }
 
+namespace {
+QImage ReadBmp16(const QByteArray& data);
+}
+
 void TBitmap::LoadFromStream(TStream* stream) {
     // The file header says how long the bitmap is, so one embedded in a larger stream is
     // read exactly.
@@ -272,11 +277,17 @@ void TBitmap::LoadFromStream(TStream* stream) {
     data.resize(qsizetype(14 + rest));
     if (rest > 0) stream->ReadBuffer(data.data() + 14, rest);
     QImage img;
-    if (data.size() < 30 || !img.loadFromData(data, "BMP") || img.isNull())
-        throw EInvalidGraphic("Bitmap image is not valid");
+    if (data.size() >= 30 && Byte(data[28]) == 16 && Byte(data[29]) == 0)
+        img = ReadBmp16(data);
+    else if (data.size() < 30 || !img.loadFromData(data, "BMP"))
+        img = QImage();
+    if (img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
     int bits = Byte(data[28]) | (Byte(data[29]) << 8);
+    // 16 bits: 5-5-5 unless bit fields say otherwise.
+    const bool fields = data.size() >= 34 && Byte(data[30]) == 3;
     TPixelFormat pf = bits == 1 ? pf1bit : bits == 4 ? pf4bit : bits == 8 ? pf8bit
-                    : bits == 16 ? pf16bit : bits == 24 ? pf24bit : bits == 32 ? pf32bit : pfDevice;
+                    : bits == 16 ? (fields ? pf16bit : pf15bit) : bits == 24 ? pf24bit
+                    : bits == 32 ? pf32bit : pfDevice;
     BitmapImage(this);
     pixelFormat_ = pf;
     if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_RGB32);
@@ -286,9 +297,102 @@ void TBitmap::LoadFromStream(TStream* stream) {
     Changed();
 }
 
+namespace {
+
+// 16-bit BMPs: 5-6-5 with its bit-field masks written after the header, or 5-5-5 plain;
+// rows bottom-up, padded to four bytes.
+QByteArray Bmp16(const QImage& src, bool rgb565) {
+    const QImage img = src.convertToFormat(QImage::Format_RGB32);
+    const int w = img.width(), h = img.height();
+    const int stride = (w * 2 + 3) & ~3;
+    const int headers = 14 + 40 + (rgb565 ? 12 : 0);
+    QByteArray out(headers + stride * h, '\0');
+    auto* p = reinterpret_cast<Byte*>(out.data());
+    p[0] = 'B';
+    p[1] = 'M';
+    le::Store32(p + 2, Cardinal(out.size()));
+    le::Store32(p + 10, Cardinal(headers));
+    le::Store32(p + 14, 40);
+    le::Store32(p + 18, Cardinal(w));
+    le::Store32(p + 22, Cardinal(h));
+    le::Store16(p + 26, 1);
+    le::Store16(p + 28, 16);
+    le::Store32(p + 30, rgb565 ? 3 : 0);  // BI_BITFIELDS or BI_RGB
+    le::Store32(p + 34, Cardinal(stride * h));
+    le::Store32(p + 38, 3780);
+    le::Store32(p + 42, 3780);
+    if (rgb565) {
+        le::Store32(p + 54, 0xF800);
+        le::Store32(p + 58, 0x07E0);
+        le::Store32(p + 62, 0x001F);
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        Byte* row = p + headers + std::ptrdiff_t(h - 1 - y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const unsigned r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            const Word v = rgb565 ? Word((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+                                  : Word((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+            le::Store16(row + 2 * x, v);
+        }
+    }
+    return out;
+}
+
+// A channel of a 16-bit pixel widened to 8 bits over its full range (31 -> 255), so that
+// colours near a key stay near it.
+unsigned Widen(unsigned v, Cardinal mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1)) ++shift;
+    const Cardinal max = mask >> shift;
+    return unsigned(((v & mask) >> shift) * 255u + max / 2) / max;
+}
+
+// 16-bit BMPs: 5-5-5 plain, or any bit fields (after the 40-byte header or inside a larger
+// one); rows bottom-up or, with a negative height, top-down. A null image when malformed.
+QImage ReadBmp16(const QByteArray& data) {
+    const auto* p = reinterpret_cast<const Byte*>(data.constData());
+    const Int64 n = data.size();
+    if (n < 54) return {};
+    const Cardinal offBits = le::Load32(p + 10), headerSize = le::Load32(p + 14);
+    const int w = int(le::Load32(p + 18)), rawH = int(le::Load32(p + 22));
+    const Cardinal compression = le::Load32(p + 30);
+    if (headerSize < 40 || w <= 0 || rawH == 0 || rawH == INT32_MIN || w > 0x8000 ||
+        std::abs(rawH) > 0x8000)
+        return {};
+    const int h = std::abs(rawH);
+    Cardinal masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (compression == 3) {
+        if (n < 14 + 40 + 12) return {};
+        for (int i = 0; i < 3; ++i) masks[i] = le::Load32(p + 54 + 4 * i) & 0xFFFF;
+    } else if (compression != 0) {
+        return {};
+    }
+    const Int64 stride = (Int64(w) * 2 + 3) & ~Int64(3);
+    if (Int64(offBits) + stride * h > n) return {};
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const Byte* row = p + offBits + stride * (rawH > 0 ? h - 1 - y : y);
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const unsigned v = le::Load16(row + 2 * x);
+            line[x] = qRgb(int(Widen(v, masks[0])), int(Widen(v, masks[1])), int(Widen(v, masks[2])));
+        }
+    }
+    return img;
+}
+
+}  // namespace
+
 void TBitmap::SaveToStream(TStream* stream) {
     QImage img = BitmapImage(this);
     if (img.isNull()) return;  // an empty bitmap writes nothing, as the class library does
+    if (pixelFormat_ == pf15bit || pixelFormat_ == pf16bit) {
+        const QByteArray data = Bmp16(img, pixelFormat_ == pf16bit);
+        stream->WriteBuffer(data.constData(), data.size());
+        return;
+    }
     switch (pixelFormat_) {
         case pf1bit: img = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither); break;
         case pf4bit:

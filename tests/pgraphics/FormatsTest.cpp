@@ -1,6 +1,7 @@
 // BMP, JPEG and picture files: round trips and damaged data.
 #include "PaintFixture.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/rtl/Bytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -148,6 +149,42 @@ TEST_F(FormatsTest, BitmapStreamRoundTrip) {
     junk.SetPosition(0);
     TBitmap b;
     EXPECT_THROW(b.LoadFromStream(&junk), EInvalidGraphic);
+}
+
+TEST_F(FormatsTest, SixteenBitBitmapsKeepFiveOrSixBitsPerChannel) {
+    const struct {
+        TPixelFormat pf;
+        int compression, size;
+        COLORREF expect;  // RGB(0x12, 0x34, 0x56) cut to the channel widths, widened again
+    } cases[] = {{pf16bit, 3, 14 + 40 + 12 + 8 * 3, RGB(2 * 255 / 31, 13 * 255 / 63, 10 * 255 / 31)},
+                 {pf15bit, 0, 14 + 40 + 8 * 3, RGB(2 * 255 / 31, 6 * 255 / 31, 10 * 255 / 31)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.pf));
+        TBitmap src(3, 3, pf24bit);  // odd width: each row padded from 6 to 8 bytes
+        src.Canvas()->Brush()->SetColor(clWhite);
+        src.Canvas()->FillRect(Rect(0, 0, 3, 3));
+        src.Canvas()->SetPixels(0, 0, TColor(RGB(0x12, 0x34, 0x56)));
+        src.Canvas()->SetPixels(2, 2, clRed);
+        src.SetPixelFormat(c.pf);
+        TMemoryStream m;
+        src.SaveToStream(&m);
+        ASSERT_EQ(m.Size(), c.size);
+        const Byte* p = static_cast<const Byte*>(m.Memory());
+        EXPECT_EQ(p[28], 16);
+        EXPECT_EQ(p[30], c.compression);
+        if (c.pf == pf16bit) {
+            EXPECT_EQ(le::Load32(p + 54), 0xF800u);
+            EXPECT_EQ(le::Load32(p + 58), 0x07E0u);
+            EXPECT_EQ(le::Load32(p + 62), 0x001Fu);
+        }
+        m.SetPosition(0);
+        TBitmap back;
+        back.LoadFromStream(&m);
+        EXPECT_EQ(back.PixelFormat(), c.pf);
+        ExpectNear(back.Canvas()->Pixels(0, 0), TColor(c.expect), 1);
+        EXPECT_EQ(back.Canvas()->Pixels(2, 2), clRed);
+        EXPECT_EQ(back.Canvas()->Pixels(1, 1), clWhite);
+    }
 }
 
 TEST_F(FormatsTest, PictureChoosesTheClassByExtension) {

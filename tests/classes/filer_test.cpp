@@ -1,0 +1,209 @@
+// The component stream's values and its text form: the tags chosen for strings and
+// integers, the text's quoting, cuts and hex blocks, and the way back.
+#include <gtest/gtest.h>
+
+#include "platform/classes/Filer.h"
+#include "platform/rtl/Cp949.h"
+
+namespace {
+
+std::string Bytes(const std::function<void(TWriter&)>& write) {
+    TStringStream s;
+    TWriter w(&s);
+    write(w);
+    return s.DataString();
+}
+
+// A one-object stream with the given properties written by f.
+std::string Stream(const std::function<void(TWriter&)>& props, const AnsiString& name = "Elem") {
+    return Bytes([&](TWriter& w) {
+        w.WriteSignature();
+        w.WriteStr("TThing");
+        w.WriteStr(name);
+        props(w);
+        w.WriteListEnd();
+        w.WriteListEnd();
+    });
+}
+
+std::string ToText(const std::string& binary) {
+    TStringStream in(binary), out;
+    ObjectBinaryToText(&in, &out);
+    return out.DataString();
+}
+
+std::string ToBinary(const std::string& text) {
+    TStringStream in(text), out;
+    ObjectTextToBinary(&in, &out);
+    return out.DataString();
+}
+
+const AnsiString kGulim = "\xB1\xBC\xB8\xB2";  // 굴림 in code page 949
+
+}  // namespace
+
+TEST(Filer, TagsOfIntegersAndStrings) {
+    struct Case {
+        std::function<void(TWriter&)> write;
+        Byte tag;
+        std::size_t size;
+    } cases[] = {
+        {[](TWriter& w) { w.WriteInteger(127); }, vaInt8, 2},
+        {[](TWriter& w) { w.WriteInteger(-129); }, vaInt16, 3},
+        {[](TWriter& w) { w.WriteInteger(40000); }, vaInt32, 5},
+        {[](TWriter& w) { w.WriteInteger(Int64(1) << 40); }, vaInt64, 9},
+        {[](TWriter& w) { w.WriteString(AnsiString(255, 'a')); }, vaString, 257},
+        {[](TWriter& w) { w.WriteString(AnsiString(300, 'a')); }, vaLString, 305},
+        {[](TWriter& w) { w.WriteString(kGulim); }, vaUTF8String, 11},
+        {[](TWriter& w) { w.WriteWideString(u"ab"); }, vaWString, 9},
+        {[](TWriter& w) { w.WriteIdent("True"); }, vaTrue, 1},
+        {[](TWriter& w) { w.WriteIdent("nil"); }, vaNil, 1},
+        {[](TWriter& w) { w.WriteIdent("clWhite"); }, vaIdent, 9},
+    };
+    for (const auto& c : cases) {
+        const std::string b = Bytes(c.write);
+        SCOPED_TRACE(int(c.tag));
+        ASSERT_EQ(b.size(), c.size);
+        EXPECT_EQ(Byte(b[0]), c.tag);
+    }
+    TStringStream s(Bytes([](TWriter& w) { w.WriteString(kGulim); }));
+    EXPECT_EQ(TReader(&s).ReadString(), kGulim);
+}
+
+TEST(Filer, TextFormOfEachValueKind) {
+    const std::string bin = Stream([](TWriter& w) {
+        w.WritePropName("Tag");
+        w.WriteInteger(-5);
+        w.WritePropName("Align");
+        w.WriteIdent("saClient");
+        w.WritePropName("Visible");
+        w.WriteBoolean(false);
+        w.WritePropName("Font.Style");
+        w.WriteSet({"fsBold", "fsItalic"});
+        w.WritePropName("Empty");
+        w.WriteSet({});
+        w.WritePropName("Text");
+        w.WriteString("it's\tok");
+        w.WritePropName("Blank");
+        w.WriteString("");
+        w.WritePropName("Font.Name");
+        w.WriteString(kGulim);
+        w.WritePropName("Small");
+        const Byte four[] = {0x00, 0x00, 0x0F, 0xab};
+        w.WriteBinary(four, 4);
+    });
+    EXPECT_EQ(ToText(bin),
+              "object Elem: TThing\r\n"
+              "  Tag = -5\r\n"
+              "  Align = saClient\r\n"
+              "  Visible = False\r\n"
+              "  Font.Style = [fsBold, fsItalic]\r\n"
+              "  Empty = []\r\n"
+              "  Text = 'it'#39's'#9'ok'\r\n"
+              "  Blank = ''\r\n"
+              "  Font.Name = #44404#47548\r\n"
+              "  Small = {00000FAB}\r\n"
+              "end\r\n");
+    EXPECT_EQ(ToText(Stream([](TWriter&) {}, "")), "object TThing\r\nend\r\n");
+}
+
+TEST(Filer, LongStringsAndBinaryAreCutIntoLines) {
+    // 63 ASCII bytes then a Korean character: the cut at 64 would split it.
+    const AnsiString text = AnsiString(63, 'x') + kGulim + "yz";
+    std::vector<Byte> bin(40);
+    for (std::size_t i = 0; i < bin.size(); ++i) bin[i] = Byte(i);
+    const std::string s = Stream([&](TWriter& w) {
+        w.WritePropName("Text");
+        w.WriteValue(vaLString);  // 1-byte characters, as a reader of 949 text keeps them
+        const Byte len[4] = {Byte(text.size()), 0, 0, 0};
+        w.Stream()->WriteBuffer(len, 4);
+        w.Stream()->WriteBuffer(text.data(), Int64(text.size()));
+        w.WritePropName("Data");
+        w.WriteBinary(bin.data(), Int64(bin.size()));
+        w.WritePropName("Wide");
+        w.WriteWideString(WideString(70, u'w'));
+    });
+    const std::string t = ToText(s);
+    EXPECT_EQ(t,
+              "object Elem: TThing\r\n"
+              "  Text = \r\n"
+              "    '" + AnsiString(63, 'x') + "' +\r\n"
+              "    '" + kGulim + "yz'\r\n"
+              "  Data = {\r\n"
+              "    000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\r\n"
+              "    2021222324252627}\r\n"
+              "  Wide = \r\n"
+              "    '" + AnsiString(64, 'w') + "' +\r\n"
+              "    'wwwwww'\r\n"
+              "end\r\n");
+    // Back: strings joined and in their smallest form, binary whole.
+    TStringStream back(ToBinary(t));
+    TReader r(&back);
+    r.ReadSignature();
+    EXPECT_EQ(r.ReadStr(), "TThing");
+    EXPECT_EQ(r.ReadStr(), "Elem");
+    EXPECT_EQ(r.ReadStr(), "Text");
+    EXPECT_EQ(r.NextValue(), vaUTF8String);  // mostly ASCII: shorter in UTF-8
+    EXPECT_EQ(r.ReadString(), text);
+    EXPECT_EQ(r.ReadStr(), "Data");
+    EXPECT_EQ(r.ReadBinary(), bin);
+    EXPECT_EQ(r.ReadStr(), "Wide");
+    EXPECT_EQ(r.NextValue(), vaString);
+    EXPECT_EQ(r.ReadString(), AnsiString(70, 'w'));
+    EXPECT_TRUE(r.EndOfList());
+}
+
+TEST(Filer, TextReaderChoosesTheSmallestForms) {
+    const std::string b = ToBinary(
+        "object A: TThing\r\n"
+        "  I8 = 100\r\n  I16 = -300\r\n  I32 = 70000\r\n  Hex = $10\r\n"
+        "  S = 'abc'\r\n  L = '" + AnsiString(300, 'q') + "'\r\n"
+        "  U = 'caf'#233#233#233\r\n  W = #54620#44544\r\n  Bin = {0a0B}\r\n"
+        "  nested = (1 'two' three)\r\n"
+        "  object Child: TThing\r\n    X = True\r\n  end\r\n"
+        "end\r\n");
+    TStringStream s(b);
+    TReader r(&s);
+    r.ReadSignature();
+    r.ReadStr();
+    EXPECT_EQ(r.ReadStr(), "A");
+    struct Expect {
+        const char* name;
+        TValueType tag;
+    } props[] = {{"I8", vaInt8}, {"I16", vaInt16}, {"I32", vaInt32}, {"Hex", vaInt8},
+                 {"S", vaString}, {"L", vaLString}, {"U", vaUTF8String}, {"W", vaWString},
+                 {"Bin", vaBinary}, {"nested", vaList}};
+    for (const auto& p : props) {
+        EXPECT_EQ(r.ReadStr(), p.name);
+        EXPECT_EQ(r.NextValue(), p.tag) << p.name;
+        r.SkipValue();
+    }
+    r.ReadListEnd();
+    EXPECT_EQ(r.ReadStr(), "TThing");
+    EXPECT_EQ(r.ReadStr(), "Child");
+}
+
+TEST(Filer, MalformedInputRaises) {
+    const char* texts[] = {
+        "", "object", "object A: \r\nend", "object A: T\r\n  X 1\r\nend",
+        "object A: T\r\n  X = 'open\r\nend", "object A: T\r\n  X = {ABC}\r\nend",
+        "object A: T\r\n  X = #70000\r\nend", "object A: T\r\n  X = 99999999999999999999\r\nend",
+        "object A: T\r\n  X = (1 2\r\n",
+    };
+    for (const char* t : texts) EXPECT_THROW(ToBinary(t), EParserError) << t;
+    AnsiString deep;
+    for (int i = 0; i <= kMaxObjectNesting + 1; ++i) deep += "object A: T\r\n";
+    EXPECT_THROW(ToBinary(deep), EParserError);
+
+    const std::string good = Stream([](TWriter& w) {
+        w.WritePropName("S");
+        w.WriteString(AnsiString(300, 'a'));
+    });
+    for (std::size_t n = 0; n < good.size(); n += 7)
+        EXPECT_THROW(ToText(good.substr(0, n)), EReadError) << n;
+    // A length far beyond the data is refused without reserving it.
+    std::string huge = good;
+    huge[good.find('\x0C') + 4] = '\x7F';
+    EXPECT_THROW(ToText(huge), EReadError);
+    EXPECT_THROW(ToText("TPF1"), EReadError);
+}
