@@ -31,3 +31,6 @@ int ZvFuzzRtfInput(const std::uint8_t* data, std::size_t size);
 // A mini-HTML text: measured, hit-tested and drawn; stripped, highlighted and its controls
 // walked and rewritten.
 int ZvFuzzMiniHtmlInput(const std::uint8_t* data, std::size_t size);
+// Stored GIF raster data: the first four bytes give the frame and the decoder's switches;
+// what it decodes is encoded and decoded back to the same pixels.
+int ZvFuzzLzwInput(const std::uint8_t* data, std::size_t size);

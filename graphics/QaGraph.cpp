@@ -1,0 +1,3 @@
+#include "graphics/QaGraph.h"
+
+TMappingMethod DefaultMappingMethod = mmHistogram;
