@@ -4,6 +4,7 @@
 // methods; the screen's colour depth, zoomed sizes, tiling, and the gradient settings object.
 #include <array>
 
+#include "graphics/qaVclutils.h"
 #include "platform/graphics/Graphics.h"
 
 enum TMappingMethod { mmHistogram, mmQuantize, mmTrunc784, mmTrunc666, mmTripel, mmGrayscale };
@@ -41,3 +42,78 @@ inline constexpr TNearestTable Nearest4 = MakeNearestTable(Levels4);
 inline constexpr TNearestTable Nearest6 = MakeNearestTable(Levels6);
 inline constexpr TNearestTable Nearest7 = MakeNearestTable(Levels7);
 inline constexpr TNearestTable Nearest8 = MakeNearestTable(Levels8);
+
+// One palette entry of a bitmap file.
+struct TRGBQuad {
+    Byte rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
+    friend bool operator==(const TRGBQuad&, const TRGBQuad&) = default;
+};
+
+// Maps a bottom-up 24-bit picture (blue, green, red; rows padded to 4 bytes) into 8-bit
+// indexes (rows padded to 4 bytes, row y where the input's row y was) and a 256-entry
+// palette by the method. Returns the number of palette entries the method used (the box
+// count, 224, 216) or 256. Sizes are 64-bit; the buffers are the caller's.
+int MapTo8Bit(TMappingMethod Method, int Width, int Height, const Byte* Bits24, Byte* Bits8,
+              TRGBQuad* Palette);
+
+TPixelFormat ScreenPixelFormat();
+int ScreenColorCount();
+TPixelFormat GetBitmapPixelFormat(TBitmap* Bitmap);
+// From the number of entries of the bitmap's colour table.
+TPixelFormat GetPaletteBitmapFormat(TBitmap* Bitmap);
+// An uncompressed bitmap file of the bitmap at 1, 4, 8 or 24 bits (8 bits by the method) in
+// a new stream at position 0, the caller's. Raises EInvalidGraphic "Bitmap image is not
+// valid" for an empty bitmap or one too large for a bitmap file; other formats show "Function
+// not yet implemented" and abort.
+TMemoryStream* BitmapToMemoryStream(TBitmap* Bitmap, TPixelFormat PixelFormat, TMappingMethod Method);
+TMemoryStream* BitmapToMemory(TBitmap* Bitmap, int Colors);
+void SaveBitmapToFile(const AnsiString& FileName, TBitmap* Bitmap, int Colors);
+void SetBitmapPixelFormat(TBitmap* Bitmap, TPixelFormat PixelFormat, TMappingMethod Method);
+void GrayscaleBitmap(TBitmap* Bitmap);
+
+// The image size scaled by 0.98 of the ratio that fits it into the maximum, or the maximum
+// itself without keeping proportions; (0, 0) when a size is not positive.
+TPoint ZoomImage(int ImageW, int ImageH, int MaxW, int MaxH, bool Stretch);
+// The graphic repeated from the rectangle's top left corner, clipped to it.
+void TileImage(TCanvas* Canvas, const TRect& Rect, TGraphic* Image);
+
+// A gradient's settings; Draw fills with them whether Visible or not.
+class TQaGradient : public TPersistent {
+public:
+    AnsiString ClassName() const override { return "TQaGradient"; }
+    void Assign(TPersistent* Source) override;
+    void Draw(TCanvas* Canvas, const TRect& Rect);
+
+    struct Values {
+        TColor StartColor = clSilver;
+        TColor EndColor = clGray;
+        TFillDirection Direction = fdTopToBottom;
+        Byte StepCount = 64;
+        bool Visible = false;
+        friend bool operator==(const Values&, const Values&) = default;
+    };
+    TColor StartColor() const { return v_.StartColor; }
+    TColor EndColor() const { return v_.EndColor; }
+    TFillDirection Direction() const { return v_.Direction; }
+    Byte StepCount() const { return v_.StepCount; }
+    bool Visible() const { return v_.Visible; }
+    void SetStartColor(TColor v) { Set(v_.StartColor, v); }
+    void SetEndColor(TColor v) { Set(v_.EndColor, v); }
+    void SetDirection(TFillDirection v) { Set(v_.Direction, v); }
+    void SetStepCount(Byte v) { Set(v_.StepCount, v); }
+    void SetVisible(bool v) { Set(v_.Visible, v); }
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Changed();
+
+private:
+    template <class T>
+    void Set(T& field, T v) {
+        if (field == v) return;
+        field = v;
+        Changed();
+    }
+    Values v_;
+};

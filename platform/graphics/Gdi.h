@@ -173,8 +173,9 @@ bool InvertRect(TCanvas* dc, const TRect* rect);
 // result does not fit 32 bits.
 int MulDiv(int a, int b, int c);
 
-// Every canvas here is 96 dots per inch; other indexes answer 0.
-enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
+// Every canvas here is 96 dots per inch, one plane of 32 bits per pixel; other indexes
+// answer 0.
+enum : int { BITSPIXEL = 12, PLANES = 14, LOGPIXELSX = 88, LOGPIXELSY = 90 };
 int GetDeviceCaps(TCanvas* dc, int index);
 
 enum : int { ALTERNATE = 1, WINDING = 2 };

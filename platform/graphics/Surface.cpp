@@ -7,7 +7,12 @@
 #include "platform/graphics/GdiInternal.h"
 
 int GetDeviceCaps(TCanvas*, int index) {
-    return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
+    switch (index) {
+    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    default: return 0;
+    }
 }
 
 int MulDiv(int a, int b, int c) {

@@ -1,0 +1,360 @@
+#include "graphics/qaVclutils.h"
+
+#include <cerrno>
+#include <ctime>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/utsname.h>
+
+#include "platform/controls/SystemInfo.h"
+#include "platform/graphics/Gdi.h"
+
+TCursor WaitCursor = crHourGlass;
+
+// ---- Geometry and units -------------------------------------------------------------------
+int WidthOf(const TRect& R) { return R.Right - R.Left; }
+int HeightOf(const TRect& R) { return R.Bottom - R.Top; }
+
+bool PointInRect(const TPoint& P, const TRect& R) {
+    return R.Left <= P.X && P.X <= R.Right && R.Top <= P.Y && P.Y <= R.Bottom;
+}
+
+bool PointInPolyRgn(const TPoint& P, std::span<const TPoint> Points) {
+    if (Points.empty()) return false;
+    HRGN rgn = CreatePolygonRgn(Points.data(), int(Points.size()), WINDING);
+    bool in = PtInRegion(rgn, P.X, P.Y);
+    DeleteObject(rgn);
+    return in;
+}
+
+namespace {
+int BaseX() { return Word(GetDialogBaseUnits()); }
+int BaseY() { return Word(GetDialogBaseUnits() >> 16); }
+}  // namespace
+
+int DialogUnitsToPixelsX(int DlgUnits) { return DlgUnits * BaseX() / 4; }
+int DialogUnitsToPixelsY(int DlgUnits) { return DlgUnits * BaseY() / 8; }
+int PixelsToDialogUnitsX(int PixUnits) { return PixUnits * 4 / BaseX(); }
+int PixelsToDialogUnitsY(int PixUnits) { return PixUnits * 8 / BaseY(); }
+
+TRect ScreenWorkArea() {
+    TRect r;
+    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0)) return r;
+    return Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
+COLORREF PaletteColor(TColor Color) { return ColorToRGB(Color) | 0x02000000; }
+
+// ---- Controls -----------------------------------------------------------------------------
+void CenterControl(TControl* Control) {
+    if (!Control) return;
+    int availW, availH;
+    auto* form = dynamic_cast<TCustomForm*>(Control);
+    if (form && form->FormStyle() == fsMDIChild && Application && Application->MainForm()) {
+        availW = Application->MainForm()->ClientWidth();
+        availH = Application->MainForm()->ClientHeight();
+    } else if (form) {
+        availW = Screen ? Screen->Width() : GetSystemMetrics(SM_CXSCREEN);
+        availH = Screen ? Screen->Height() : GetSystemMetrics(SM_CYSCREEN);
+    } else if (TWinControl* parent = Control->Parent()) {
+        parent->HandleNeeded();
+        availW = parent->ClientWidth();
+        availH = parent->ClientHeight();
+    } else {
+        return;
+    }
+    Control->SetBounds(std::max(0, (availW - Control->Width()) / 2), std::max(0, (availH - Control->Height()) / 2),
+                       Control->Width(), Control->Height());
+}
+
+// ---- Messages, errors and libraries -----------------------------------------------------------
+int MsgBox(const AnsiString& Caption, const AnsiString& Text, int Flags) {
+    return Application->MessageBox(Text, Caption, unsigned(Flags));
+}
+
+int MsgDlg(const AnsiString& Msg, TMsgDlgType AType, TMsgDlgButtons AButtons, int HelpCtx) {
+    return MessageDlg(Msg, AType, AButtons, HelpCtx);
+}
+
+void NotImplemented() {
+    if (Screen) Screen->SetCursor(crDefault);
+    MessageDlg("Function not yet implemented", mtInformation, {mbOK}, 0);
+    Abort();
+}
+
+void RaiseWin32Error(int ErrorCode) {
+    if (ErrorCode == 0) return;
+    throw EOSError(Format("System Error.  Code: %d.\r\n%s", ErrorCode, SysErrorMessage(ErrorCode)), ErrorCode);
+}
+
+void CheckWin32(bool Ok) {
+    if (Ok) return;
+    int code = errno;
+    if (code == 0) throw EOSError("A call to an OS function failed");
+    RaiseWin32Error(code);
+}
+
+AnsiString ResStr(const AnsiString& Ident) { return Ident; }
+
+void Beep() { MessageBeep(MB_OK); }
+
+void* LoadDLL(const AnsiString& LibName) {
+    void* h = dlopen(LibName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char* why = dlerror();
+        throw EOSError(Format("System Error.  Code: %d.\r\n%s", 2, AnsiString(why ? why : "")), 2);
+    }
+    return h;
+}
+
+bool RegisterServer(const AnsiString& ModuleName) {
+    // The servers the design registers are Windows libraries; none exists here. The module
+    // is still loaded, so that its failure is reported, and unloaded again.
+    dlclose(LoadDLL(ModuleName));
+    return false;
+}
+
+// ---- Memory blocks ---------------------------------------------------------------------------
+// A block keeps its size in front of the bytes it hands out.
+namespace {
+constexpr Int64 Header = 16;
+Int64& SizeOf(void* block) { return *reinterpret_cast<Int64*>(static_cast<Byte*>(block) - Header); }
+}  // namespace
+
+void* AllocMemo(Int64 Size) {
+    if (Size <= 0) return nullptr;
+    Byte* raw = static_cast<Byte*>(std::calloc(size_t(Size + Header), 1));
+    if (!raw) throw EOutOfMemory("Out of memory");
+    *reinterpret_cast<Int64*>(raw) = Size;
+    return raw + Header;
+}
+
+void* ReallocMemo(void* fpBlock, Int64 Size) {
+    if (!fpBlock) return AllocMemo(Size);
+    if (Size <= 0) {
+        FreeMemo(fpBlock);
+        return nullptr;
+    }
+    Int64 old = SizeOf(fpBlock);
+    Byte* raw = static_cast<Byte*>(std::realloc(static_cast<Byte*>(fpBlock) - Header, size_t(Size + Header)));
+    if (!raw) throw EOutOfMemory("Out of memory");
+    if (Size > old) std::memset(raw + Header + old, 0, size_t(Size - old));
+    *reinterpret_cast<Int64*>(raw) = Size;
+    return raw + Header;
+}
+
+void FreeMemo(void*& fpBlock) {
+    if (!fpBlock) return;
+    std::free(static_cast<Byte*>(fpBlock) - Header);
+    fpBlock = nullptr;
+}
+
+Int64 GetMemoSize(void* fpBlock) { return fpBlock ? SizeOf(fpBlock) : 0; }
+
+bool CompareMem(const void* fpBlock1, const void* fpBlock2, Int64 Size) {
+    return Size <= 0 || std::memcmp(fpBlock1, fpBlock2, size_t(Size)) == 0;
+}
+
+void HugeInc(Byte*& HugePtr, Int64 Amount) { HugePtr += Amount; }
+void HugeDec(Byte*& HugePtr, Int64 Amount) { HugePtr -= Amount; }
+Byte* HugeOffset(Byte* HugePtr, Int64 Amount) { return HugePtr + Amount; }
+void HMemCpy(void* DstPtr, const void* SrcPtr, Int64 Amount) {
+    if (Amount > 0) std::memmove(DstPtr, SrcPtr, size_t(Amount));
+}
+void HugeMove(std::int32_t* Base, Int64 DstIndex, Int64 SrcIndex, Int64 Count) {
+    if (Count > 0) std::memmove(Base + DstIndex, Base + SrcIndex, size_t(Count) * sizeof(std::int32_t));
+}
+
+// ---- Strings ----------------------------------------------------------------------------------
+AnsiString GetEnvVar(const AnsiString& VarName) {
+    const char* v = std::getenv(VarName.c_str());
+    return v ? AnsiString(v) : AnsiString();
+}
+
+namespace {
+
+// The next command-line token from pos: control characters, spaces and pairs of quotes
+// skipped; a quoted run takes spaces and ends at its closing quote or at the text's end.
+AnsiString NextToken(const AnsiString& s, size_t& pos) {
+    for (;;) {
+        while (pos < s.size() && Byte(s[pos]) >= 1 && Byte(s[pos]) <= 32) ++pos;
+        if (pos + 1 < s.size() && s[pos] == '"' && s[pos + 1] == '"') pos += 2;
+        else break;
+    }
+    AnsiString token;
+    while (pos < s.size() && Byte(s[pos]) > 32) {
+        if (s[pos] == '"') {
+            ++pos;
+            while (pos < s.size() && s[pos] != '"') token += s[pos++];
+            if (pos < s.size()) ++pos;
+        } else {
+            token += s[pos++];
+        }
+    }
+    return token;
+}
+
+}  // namespace
+
+void SplitCommandLine(const AnsiString& CmdLine, AnsiString& ExeName, AnsiString& Params) {
+    ExeName.clear();
+    Params.clear();
+    size_t pos = 0;
+    ExeName = NextToken(CmdLine, pos);
+    for (AnsiString t = NextToken(CmdLine, pos); !t.empty(); t = NextToken(CmdLine, pos)) {
+        if (!Params.empty()) Params += ' ';
+        Params += t.find(' ') != AnsiString::npos ? "\"" + t + "\"" : t;
+    }
+}
+
+AnsiString AnsiUpperFirstChar(const AnsiString& S) {
+    if (S.empty()) return S;
+    AnsiString lower = AnsiLowerCase(S);
+    size_t first = cp949::CharLength(lower, 0);
+    return AnsiUpperCase(lower.substr(0, first)) + lower.substr(first);
+}
+
+AnsiString DropT(const AnsiString& S) {
+    return S.size() > 1 && (S[0] == 'T' || S[0] == 't') ? S.substr(1) : S;
+}
+
+// ---- Wait cursor and version ------------------------------------------------------------------
+namespace {
+int waitCount = 0;
+TCursor savedCursor = crDefault;
+}  // namespace
+
+void StartWait() {
+    if (waitCount == 0 && Screen) {
+        savedCursor = Screen->Cursor();
+        Screen->SetCursor(WaitCursor);
+    }
+    ++waitCount;
+}
+
+void StopWait() {
+    if (waitCount <= 0) return;
+    if (--waitCount == 0 && Screen) Screen->SetCursor(savedCursor);
+}
+
+AnsiString GetWindowsVersion() {
+    utsname u{};
+    if (uname(&u) != 0) return "Windows";
+    int major = 0, minor = 0, build = 0;
+    std::sscanf(u.release, "%d.%d.%d", &major, &minor, &build);
+    return Trim(Format("Windows %s %d.%.2d.%.3d %s", AnsiString(u.sysname), major, minor, build, AnsiString()));
+}
+
+namespace {
+Int64 MonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return Int64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+}  // namespace
+
+void Delay(int MSecs) {
+    // A monotonic clock: the design's 32-bit tick count could wrap during the wait.
+    const Int64 start = MonotonicMs();
+    do {
+        if (Application) Application->ProcessMessages();
+    } while (MonotonicMs() - start < MSecs);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
+void GradientFillRect(TCanvas* Canvas, const TRect& ARect, TColor StartColor, TColor EndColor,
+                      TFillDirection Direction, Byte Colors) {
+    if (ARect.Right <= ARect.Left || ARect.Bottom <= ARect.Top) return;
+    if (Colors < 2) {
+        Canvas->Brush()->SetStyle(bsSolid);
+        Canvas->Brush()->SetColor(StartColor);
+        Canvas->FillRect(ARect);
+        return;
+    }
+    const COLORREF s = ColorToRGB(StartColor), e = ColorToRGB(EndColor);
+    const bool forward = Direction == fdTopToBottom || Direction == fdLeftToRight;
+    const bool vertical = Direction == fdTopToBottom || Direction == fdBottomToTop;
+    const COLORREF base = forward ? s : e, other = forward ? e : s;
+    const int delta[3] = {GetRValue(other) - GetRValue(base), GetGValue(other) - GetGValue(base),
+                          GetBValue(other) - GetBValue(base)};
+    const int extent = vertical ? ARect.Height() : ARect.Width();
+    const int n = std::max(2, std::min(int(Colors), extent));
+    const int band = extent / n;
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Pen()->SetMode(pmCopy);
+    Canvas->Brush()->SetStyle(bsSolid);
+    auto bandRect = [&](int from, int thickness) {
+        return vertical ? Rect(ARect.Left, ARect.Top + from, ARect.Right, ARect.Top + from + thickness)
+                        : Rect(ARect.Left + from, ARect.Top, ARect.Left + from + thickness, ARect.Bottom);
+    };
+    if (band > 0) {
+        for (int k = 0; k < n; ++k) {
+            Canvas->Brush()->SetColor(TColor(RGB(Byte(GetRValue(base) + MulDiv(k, delta[0], n - 1)),
+                                                 Byte(GetGValue(base) + MulDiv(k, delta[1], n - 1)),
+                                                 Byte(GetBValue(base) + MulDiv(k, delta[2], n - 1)))));
+            Canvas->FillRect(bandRect(k * band, band));
+        }
+    }
+    if (int rest = extent % n; rest > 0) {
+        Canvas->Brush()->SetColor(forward ? EndColor : StartColor);
+        Canvas->FillRect(bandRect(extent - rest, rest));
+    }
+}
+
+TBitmap* CreateTwoColorsBrushPattern(TColor Color1, TColor Color2) {
+    auto* b = new TBitmap(8, 8, pf24bit);
+    b->Canvas()->Brush()->SetColor(Color1);
+    b->Canvas()->FillRect(Rect(0, 0, 8, 8));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x % 2) == (y % 2)) b->Canvas()->SetPixels(x, y, Color2);
+    return b;
+}
+
+void AssignBitmapCell(TGraphic* Source, TBitmap* Dest, int Cols, int Rows, int Index) {
+    if (!Source || !Dest) return;
+    Cols = std::max(Cols, 1);
+    Rows = std::max(Rows, 1);
+    Index = std::max(Index, 0);
+    const int w = Source->Width() / Cols, h = Source->Height() / Rows;
+    Dest->SetSize(w, h);
+    if (auto* bmp = dynamic_cast<TBitmap*>(Source)) {
+        const int cx = (Index % Cols) * w, cy = (Index / Cols) * h;
+        Dest->Canvas()->CopyRect(Rect(0, 0, w, h), bmp->Canvas(), Rect(cx, cy, cx + w, cy + h));
+        Dest->SetTransparentColor(bmp->TransparentColor());
+    } else {
+        Dest->Canvas()->Brush()->SetColor(clSilver);
+        Dest->Canvas()->FillRect(Rect(0, 0, w, h));
+        Dest->Canvas()->Draw(-(Index % Cols) * w, -(Index / Cols) * h, Source);
+    }
+    Dest->SetTransparent(Source->Transparent());
+}
+
+void DrawCellBitmap(TCustomControl* Control, int, int, TGraphic* Graphic, const TRect& Rect) {
+    Control->Canvas()->Draw((Rect.Left + Rect.Right - Graphic->Width()) / 2,
+                            (Rect.Top + Rect.Bottom - Graphic->Height()) / 2, Graphic);
+}
+
+AnsiString MinimizeText(const AnsiString& Text, TCanvas* Canvas, int MaxWidth) {
+    std::vector<size_t> ends;  // byte offset after each character
+    for (size_t i = 0; i < Text.size();) {
+        i += std::max<size_t>(1, cp949::CharLength(Text, i));
+        ends.push_back(std::min(i, Text.size()));
+    }
+    const int length = int(ends.size());
+    AnsiString result = Text;
+    for (int i = 1; i <= length && Canvas->TextWidth(result) > MaxWidth; ++i) {
+        const int keep = std::max(0, length - i - 1);
+        result = Text.substr(0, keep ? ends[size_t(keep - 1)] : 0) + "...";
+    }
+    return result;
+}
+
+TPoint GetAveCharSize(TCanvas* Canvas) {
+    AnsiString letters;
+    for (char c = 'A'; c <= 'Z'; ++c) letters += c;
+    for (char c = 'a'; c <= 'z'; ++c) letters += c;
+    TSize s = Canvas->TextExtent(letters);
+    return {s.cx / 52, s.cy};
+}

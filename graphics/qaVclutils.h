@@ -1,0 +1,100 @@
+#pragma once
+// Free routines of the graphics utilities: rectangle and dialog-unit arithmetic, centring
+// controls, message boxes and error raising, loading libraries, memory blocks, command-line
+// and string routines, the nested wait cursor and the system's version text; and the drawing
+// half: gradients, check patterns, cells cut out of picture strips and text fitted to cells.
+#include <span>
+
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
+
+// The cursor StartWait shows.
+extern TCursor WaitCursor;
+
+// ---- Geometry and units ------------------------------------------------------------------
+int WidthOf(const TRect& R);
+int HeightOf(const TRect& R);
+// Edges included: a point on the right or bottom edge is inside.
+bool PointInRect(const TPoint& P, const TRect& R);
+// Winding fill of the polygon Points[0..Count-1].
+bool PointInPolyRgn(const TPoint& P, std::span<const TPoint> Points);
+int DialogUnitsToPixelsX(int DlgUnits);
+int DialogUnitsToPixelsY(int DlgUnits);
+int PixelsToDialogUnitsX(int PixUnits);
+int PixelsToDialogUnitsY(int PixUnits);
+// The desktop's work area; (0, 0, screen width, screen height) when the system has none.
+TRect ScreenWorkArea();
+// The colour's RGB value, palette-relative (0x02000000 added).
+COLORREF PaletteColor(TColor Color);
+
+// ---- Controls -----------------------------------------------------------------------------
+// An MDI child in the main form's client area, another form on the screen, a control in its
+// parent's client area; never at a negative position, its size kept.
+void CenterControl(TControl* Control);
+
+// ---- Messages, errors and libraries ---------------------------------------------------------
+int MsgBox(const AnsiString& Caption, const AnsiString& Text, int Flags);
+int MsgDlg(const AnsiString& Msg, TMsgDlgType AType, TMsgDlgButtons AButtons, int HelpCtx);
+// "Function not yet implemented" in an information box, then a silent abort.
+[[noreturn]] void NotImplemented();
+// Nothing for 0; otherwise EOSError "System Error.  Code: %d.\r\n%s".
+void RaiseWin32Error(int ErrorCode);
+// Raises the last system error (errno) when Ok is false.
+void CheckWin32(bool Ok);
+AnsiString ResStr(const AnsiString& Ident);
+void Beep();
+// dlopen; EOSError with the loader's text when the library cannot be loaded.
+void* LoadDLL(const AnsiString& LibName);
+// No library here registers a server: always false, after loading and unloading the module.
+bool RegisterServer(const AnsiString& ModuleName);
+
+// ---- Memory blocks ---------------------------------------------------------------------------
+// Zero-filled blocks that know their size; nullptr for a size of 0 or less.
+void* AllocMemo(Int64 Size);
+void* ReallocMemo(void* fpBlock, Int64 Size);  // new bytes zero-filled
+void FreeMemo(void*& fpBlock);
+Int64 GetMemoSize(void* fpBlock);
+bool CompareMem(const void* fpBlock1, const void* fpBlock2, Int64 Size);
+void HugeInc(Byte*& HugePtr, Int64 Amount);
+void HugeDec(Byte*& HugePtr, Int64 Amount);
+Byte* HugeOffset(Byte* HugePtr, Int64 Amount);
+void HMemCpy(void* DstPtr, const void* SrcPtr, Int64 Amount);
+// Moves Count 32-bit items of Base from SrcIndex to DstIndex (overlap allowed).
+void HugeMove(std::int32_t* Base, Int64 DstIndex, Int64 SrcIndex, Int64 Count);
+
+// ---- Strings ----------------------------------------------------------------------------------
+// The whole value; empty when the variable is not set.
+AnsiString GetEnvVar(const AnsiString& VarName);
+// Token 0 is the program; the others, quoted again when they hold a space, joined by spaces.
+// A quote left open runs to the end of the text.
+void SplitCommandLine(const AnsiString& CmdLine, AnsiString& ExeName, AnsiString& Params);
+AnsiString AnsiUpperFirstChar(const AnsiString& S);
+// Without its leading "T" or "t" when longer than one character.
+AnsiString DropT(const AnsiString& S);
+
+// ---- Wait cursor and version ------------------------------------------------------------------
+void StartWait();
+void StopWait();
+// "Windows NT 6.01.7601 Service Pack 1" on the design's system; here the kernel's name and
+// release from uname in the same format.
+AnsiString GetWindowsVersion();
+// Processes the application's messages for at least MSecs milliseconds.
+void Delay(int MSecs);
+
+// ---- Drawing ------------------------------------------------------------------------------------
+enum TFillDirection { fdTopToBottom, fdBottomToTop, fdLeftToRight, fdRightToLeft };
+// Colors bands (at most one per pixel, at least 2) from StartColor to EndColor; the pixels left
+// over at the far end take the colour of that end.
+void GradientFillRect(TCanvas* Canvas, const TRect& ARect, TColor StartColor, TColor EndColor,
+                      TFillDirection Direction, Byte Colors);
+// An 8 x 8 checkerboard: Color2 where column and row are both even or both odd, else Color1.
+TBitmap* CreateTwoColorsBrushPattern(TColor Color1, TColor Color2);
+// Cell Index of a strip of Cols x Rows cells into Dest (cell size: the strip's size divided).
+void AssignBitmapCell(TGraphic* Source, TBitmap* Dest, int Cols, int Rows, int Index);
+// The graphic centred in the rectangle.
+void DrawCellBitmap(TCustomControl* Control, int ACol, int ARow, TGraphic* Graphic, const TRect& Rect);
+// The text, or as many of its first characters as fit followed by "..."; whole CP949
+// characters are kept.
+AnsiString MinimizeText(const AnsiString& Text, TCanvas* Canvas, int MaxWidth);
+// The average width of the 52 letters and the text height.
+TPoint GetAveCharSize(TCanvas* Canvas);
