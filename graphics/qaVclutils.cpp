@@ -9,6 +9,7 @@
 
 #include "platform/controls/SystemInfo.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/rtl/ScopeExit.h"
 
 TCursor WaitCursor = crHourGlass;
 
@@ -357,4 +358,123 @@ TPoint GetAveCharSize(TCanvas* Canvas) {
     for (char c = 'a'; c <= 'z'; ++c) letters += c;
     TSize s = Canvas->TextExtent(letters);
     return {s.cx / 52, s.cy};
+}
+
+void StretchBltTransparent(TCanvas* DstDC, int DstX, int DstY, int DstW, int DstH, TCanvas* SrcDC, int SrcX,
+                           int SrcY, int SrcW, int SrcH, TColor TransparentColor) {
+    TransparentBlt(DstDC, DstX, DstY, DstW, DstH, SrcDC, SrcX, SrcY, SrcW, SrcH, ColorToRGB(TransparentColor));
+}
+
+void DrawTransparentBitmap(TCanvas* DC, TBitmap* Bitmap, int DstX, int DstY, TColor TransparentColor) {
+    StretchBltTransparent(DC, DstX, DstY, Bitmap->Width(), Bitmap->Height(), Bitmap->Canvas(), 0, 0,
+                          Bitmap->Width(), Bitmap->Height(), TransparentColor);
+}
+
+void StretchBitmapRectTransparent(TCanvas* Dest, int DstX, int DstY, int DstW, int DstH, const TRect& SrcRect,
+                                  TBitmap* Bitmap, TColor TransparentColor) {
+    if (!Dest || !Bitmap || Bitmap->Empty()) return;
+    if (DstW < 1) DstW = Bitmap->Width();
+    if (DstH < 1) DstH = Bitmap->Height();
+    TRect src = SrcRect;
+    if (src.Width() < 1 || src.Height() < 1) src = Rect(0, 0, Bitmap->Width(), Bitmap->Height());
+    TCanvas* from = Bitmap->Canvas();
+    from->Lock();
+    auto unlock = ScopeExit([&] { from->Unlock(); });
+    if (TransparentColor == clNone) {
+        StretchBlt(Dest, DstX, DstY, DstW, DstH, from, src.Left, src.Top, src.Width(), src.Height(), Dest->CopyMode());
+        return;
+    }
+    if (TransparentColor == clDefault)
+        TransparentColor = from->Pixels(0, Bitmap->Height() - 1);
+    // A monochrome bitmap's mask colour is white whatever was asked.
+    if (Bitmap->Monochrome()) TransparentColor = clWhite;
+    StretchBltTransparent(Dest, DstX, DstY, DstW, DstH, from, src.Left, src.Top, src.Width(), src.Height(),
+                          TransparentColor);
+}
+
+void DrawBitmapRectTransparent(TCanvas* Dest, int DstX, int DstY, const TRect& SrcRect, TBitmap* Bitmap,
+                               TColor TransparentColor) {
+    StretchBitmapRectTransparent(Dest, DstX, DstY, SrcRect.Width(), SrcRect.Height(), SrcRect, Bitmap,
+                                 TransparentColor);
+}
+
+void DrawBitmapTransparent(TCanvas* Dest, int DstX, int DstY, TBitmap* Bitmap, TColor TransparentColor) {
+    StretchBitmapRectTransparent(Dest, DstX, DstY, 0, 0, Rect(0, 0, 0, 0), Bitmap, TransparentColor);
+}
+
+TBitmap* CreateDisabledBitmapEx(TBitmap* FOriginal, TColor OutlineColor, TColor BackColor, TColor HighlightColor,
+                                TColor ShadowColor, bool DrawHighlight) {
+    const int w = FOriginal->Width(), h = FOriginal->Height();
+    auto result = std::make_unique<TBitmap>(w, h, pf24bit);
+    TCanvas* src = FOriginal->Canvas();
+    const COLORREF outline = ColorToRGB(OutlineColor);
+    // The mask: true where the picture is drawn (any colour but the outline colour).
+    std::vector<bool> drawn(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) drawn[size_t(y) * w + x] = ColorToRGB(src->Pixels(x, y)) != outline;
+    TCanvas* c = result->Canvas();
+    c->Brush()->SetColor(BackColor);
+    c->FillRect(Rect(0, 0, w, h));
+    auto paint = [&](TColor colour, int dx, int dy) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (drawn[size_t(y) * w + x] && x + dx < w && y + dy < h) c->SetPixels(x + dx, y + dy, colour);
+    };
+    if (DrawHighlight) paint(HighlightColor, 1, 1);
+    paint(ShadowColor, 0, 0);
+    return result.release();
+}
+
+TBitmap* CreateDisabledBitmap(TBitmap* FOriginal, TColor OutlineColor) {
+    return CreateDisabledBitmapEx(FOriginal, OutlineColor, clBtnFace, clBtnHighlight, clBtnShadow, true);
+}
+
+void ShadeRect(TCanvas* DC, const TRect& Rect) {
+    static constexpr Byte rows[8] = {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88};
+    for (int y = Rect.Top; y < Rect.Bottom; ++y)
+        for (int x = Rect.Left; x < Rect.Right; ++x)
+            if (rows[((y % 8) + 8) % 8] & (0x80 >> (((x % 8) + 8) % 8))) SetPixel(DC, x, y, 0);
+}
+
+void WriteText(TCanvas* ACanvas, const TRect& ARect, int DX, int DY, const AnsiString& Text, TAlignment Alignment,
+               bool WordWrap, bool ARightToLeft) {
+    const COLORREF brush = ColorToRGB(ACanvas->Brush()->Color());
+    const bool formatted = WordWrap || Text.find('\r') != AnsiString::npos ||
+                           GetNearestColor(ACanvas, brush) != brush;
+    if (formatted) {
+        // Through a bitmap of the rectangle's size, so that wrapped lines stay inside it.
+        TBitmap area(ARect.Width(), ARect.Height(), pf24bit);
+        TCanvas* c = area.Canvas();
+        c->Font()->Assign(ACanvas->Font());
+        c->Brush()->Assign(ACanvas->Brush());
+        c->Brush()->SetStyle(bsSolid);
+        c->FillRect(Rect(0, 0, ARect.Width(), ARect.Height()));
+        SetBkMode(c, TRANSPARENT);
+        static constexpr unsigned align[3] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+        unsigned flags = align[Alignment] | DT_EXPANDTABS | DT_NOPREFIX;
+        if (WordWrap) flags |= DT_WORDBREAK;
+        if (ARightToLeft) flags |= DT_RTLREADING;
+        TRect r = Rect(DX, DY, ARect.Width() - 1, ARect.Height() - 1);
+        DrawText(c, Text, -1, &r, flags);
+        ACanvas->CopyRect(ARect, c, Rect(0, 0, ARect.Width(), ARect.Height()));
+        return;
+    }
+    int x = ARect.Left + DX;
+    if (Alignment == taRightJustify) x = ARect.Right - ACanvas->TextWidth(Text) - 3;
+    else if (Alignment == taCenter) x = ARect.Left + (ARect.Right - ARect.Left) / 2 - ACanvas->TextWidth(Text) / 2;
+    ACanvas->TextRect(ARect, x, ARect.Top + DY, Text);
+}
+
+void DrawCellTextEx(TCustomControl* Control, int, int, const AnsiString& S, const TRect& ARect, TAlignment Align,
+                    TVertAlignment VertAlign, bool WordWrap, bool ARightToLeft) {
+    TCanvas* c = Control->Canvas();
+    int dy = 2;
+    if (VertAlign == vaCenter) dy = std::max(1, (ARect.Height() - c->TextHeight("W")) / 2);
+    else if (VertAlign == vaBottomJustify) dy = std::max(2, ARect.Height() - c->TextHeight("W"));
+    WriteText(c, ARect, 2, dy, S, Align, WordWrap, ARightToLeft);
+}
+
+void DrawCellText(TCustomControl* Control, int ACol, int ARow, const AnsiString& S, const TRect& ARect,
+                  TAlignment Align, TVertAlignment VertAlign, bool ARightToLeft) {
+    DrawCellTextEx(Control, ACol, ARow, S, ARect, Align, VertAlign, Align == taCenter, ARightToLeft);
 }

@@ -98,3 +98,32 @@ void DrawCellBitmap(TCustomControl* Control, int ACol, int ARow, TGraphic* Graph
 AnsiString MinimizeText(const AnsiString& Text, TCanvas* Canvas, int MaxWidth);
 // The average width of the 52 letters and the text height.
 TPoint GetAveCharSize(TCanvas* Canvas);
+
+// Draws the source rectangle stretched into (X, Y, W, H), leaving the pixels of
+// TransparentColor out. The palette of the design has no use here and is not taken.
+void StretchBltTransparent(TCanvas* DstDC, int DstX, int DstY, int DstW, int DstH, TCanvas* SrcDC, int SrcX,
+                           int SrcY, int SrcW, int SrcH, TColor TransparentColor);
+void DrawTransparentBitmap(TCanvas* DC, TBitmap* Bitmap, int DstX, int DstY, TColor TransparentColor);
+// clNone: drawn as it is; clDefault: the bitmap's bottom-left pixel is transparent. A width
+// or height below 1 takes the bitmap's; an empty source rectangle the whole bitmap.
+void StretchBitmapRectTransparent(TCanvas* Dest, int DstX, int DstY, int DstW, int DstH, const TRect& SrcRect,
+                                  TBitmap* Bitmap, TColor TransparentColor);
+void DrawBitmapRectTransparent(TCanvas* Dest, int DstX, int DstY, const TRect& SrcRect, TBitmap* Bitmap,
+                               TColor TransparentColor);
+void DrawBitmapTransparent(TCanvas* Dest, int DstX, int DstY, TBitmap* Bitmap, TColor TransparentColor);
+// A new bitmap in BackColor with the source's pixels that are not OutlineColor embossed: the
+// highlight one pixel right and down, the shadow over it.
+TBitmap* CreateDisabledBitmapEx(TBitmap* FOriginal, TColor OutlineColor, TColor BackColor, TColor HighlightColor,
+                                TColor ShadowColor, bool DrawHighlight);
+TBitmap* CreateDisabledBitmap(TBitmap* FOriginal, TColor OutlineColor);
+// Darkens one pixel in four along diagonals (pattern rows 0x11, 0x22, 0x44, 0x88).
+void ShadeRect(TCanvas* DC, const TRect& Rect);
+
+enum TVertAlignment { vaTopJustify, vaCenter, vaBottomJustify };
+void WriteText(TCanvas* ACanvas, const TRect& ARect, int DX, int DY, const AnsiString& Text, TAlignment Alignment,
+               bool WordWrap, bool ARightToLeft = false);
+void DrawCellTextEx(TCustomControl* Control, int ACol, int ARow, const AnsiString& S, const TRect& ARect,
+                    TAlignment Align, TVertAlignment VertAlign, bool WordWrap, bool ARightToLeft = false);
+// Word wrap exactly for centred text.
+void DrawCellText(TCustomControl* Control, int ACol, int ARow, const AnsiString& S, const TRect& ARect,
+                  TAlignment Align, TVertAlignment VertAlign, bool ARightToLeft = false);

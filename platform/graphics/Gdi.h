@@ -177,6 +177,9 @@ int MulDiv(int a, int b, int c);
 // answer 0.
 enum : int { BITSPIXEL = 12, PLANES = 14, LOGPIXELSX = 88, LOGPIXELSY = 90 };
 int GetDeviceCaps(TCanvas* dc, int index);
+// The colour the device shows for c: on these 32-bit surfaces c itself (system colours
+// resolved).
+COLORREF GetNearestColor(TCanvas* dc, COLORREF c);
 
 enum : int { ALTERNATE = 1, WINDING = 2 };
 // The pixels inside the polygon by the fill mode; nullptr for fewer than 3 points.

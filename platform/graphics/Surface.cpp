@@ -15,6 +15,8 @@ int GetDeviceCaps(TCanvas*, int index) {
     }
 }
 
+COLORREF GetNearestColor(TCanvas*, COLORREF c) { return ColorToRGB(TColor(c)) & 0xFFFFFF; }
+
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
     Int64 p = Int64(a) * b;

@@ -117,4 +117,90 @@ TEST_F(DrawingTest, AverageCharacterSize) {
     EXPECT_EQ(s.Y, c->TextHeight("W"));
 }
 
+TEST_F(DrawingTest, TransparentBitmapsLeaveTheirKeyColourOut) {
+    // A 4 x 3 bitmap: lime (the key) with a blue pixel at (1, 1), a navy one at (0, 2).
+    TBitmap pic(4, 3, pf24bit);
+    pic.Canvas()->Brush()->SetColor(clLime);
+    pic.Canvas()->FillRect(Rect(0, 0, 4, 3));
+    pic.Canvas()->SetPixels(1, 1, clBlue);
+    struct Case { const char* name; TColor key; TColor at00, at11; };
+    for (const Case& c : {Case{"Key", clLime, clRed, clBlue}, Case{"None", clNone, clLime, clBlue},
+                          Case{"DefaultIsBottomLeft", clDefault, clRed, clBlue}}) {
+        SCOPED_TRACE(c.name);
+        TBitmap* b = Canvas(10, 10);
+        DrawBitmapTransparent(b->Canvas(), 2, 2, &pic, c.key);
+        EXPECT_EQ(b->Canvas()->Pixels(2, 2), c.at00);
+        EXPECT_EQ(b->Canvas()->Pixels(3, 3), c.at11);
+        EXPECT_EQ(b->Canvas()->Pixels(6, 2), clRed);
+    }
+    // Stretched twice: the blue pixel covers 2 x 2, the rest stays.
+    TBitmap* b = Canvas(10, 10);
+    StretchBitmapRectTransparent(b->Canvas(), 0, 0, 8, 6, Rect(0, 0, 0, 0), &pic, clLime);
+    for (TPoint p : {TPoint{2, 2}, TPoint{3, 3}}) EXPECT_EQ(b->Canvas()->Pixels(p.X, p.Y), clBlue);
+    for (TPoint p : {TPoint{1, 1}, TPoint{4, 2}, TPoint{7, 5}}) EXPECT_EQ(b->Canvas()->Pixels(p.X, p.Y), clRed);
+    // A source rectangle: the blue pixel alone.
+    b = Canvas(10, 10);
+    DrawBitmapRectTransparent(b->Canvas(), 5, 5, Rect(1, 1, 3, 3), &pic, clLime);
+    EXPECT_EQ(b->Canvas()->Pixels(5, 5), clBlue);
+    EXPECT_EQ(b->Canvas()->Pixels(6, 6), clRed);
+}
+
+TEST_F(DrawingTest, DisabledBitmapEmbossesTheDrawnPixels) {
+    TBitmap pic(5, 5, pf24bit);
+    pic.Canvas()->Brush()->SetColor(clWhite);
+    pic.Canvas()->FillRect(Rect(0, 0, 5, 5));
+    pic.Canvas()->SetPixels(1, 1, clRed);
+    pic.Canvas()->SetPixels(3, 3, clBlack);
+    std::unique_ptr<TBitmap> d(CreateDisabledBitmapEx(&pic, clWhite, clSilver, clWhite, clGray, true));
+    TCanvas* c = d->Canvas();
+    EXPECT_EQ(c->Pixels(1, 1), clGray);   // shadow over the drawn pixel
+    EXPECT_EQ(c->Pixels(2, 2), clWhite);  // its highlight, one pixel right and down
+    EXPECT_EQ(c->Pixels(3, 3), clGray);
+    EXPECT_EQ(c->Pixels(4, 4), clWhite);
+    EXPECT_EQ(c->Pixels(0, 0), clSilver);
+    EXPECT_EQ(c->Pixels(2, 1), clSilver);
+    std::unique_ptr<TBitmap> flat(CreateDisabledBitmapEx(&pic, clWhite, clSilver, clWhite, clGray, false));
+    EXPECT_EQ(flat->Canvas()->Pixels(2, 2), clSilver);
+}
+
+TEST_F(DrawingTest, ShadeRectDarkensOnePixelInFourAlongDiagonals) {
+    TBitmap* b = Canvas(12, 12);
+    b->Canvas()->Brush()->SetColor(clWhite);
+    b->Canvas()->FillRect(Rect(0, 0, 12, 12));
+    ShadeRect(b->Canvas(), Rect(0, 0, 8, 8));
+    int dark = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) dark += b->Canvas()->Pixels(x, y) == clBlack;
+    EXPECT_EQ(dark, 16);
+    // Row 0 is 0x11: columns 3 and 7; row 1 is 0x22: columns 2 and 6.
+    EXPECT_EQ(b->Canvas()->Pixels(3, 0), clBlack);
+    EXPECT_EQ(b->Canvas()->Pixels(7, 0), clBlack);
+    EXPECT_EQ(b->Canvas()->Pixels(2, 1), clBlack);
+    EXPECT_EQ(b->Canvas()->Pixels(0, 0), clWhite);
+    EXPECT_EQ(b->Canvas()->Pixels(9, 9), clWhite);
+}
+
+TEST_F(DrawingTest, WriteTextWrapsOnlyWhenAsked) {
+    // Dark text on white in a rectangle one word wide and three lines high: wrapped, the
+    // second line has ink; unwrapped, it has none.
+    auto inkOnLine = [&](bool wrap, TAlignment align, int line) {
+        TBitmap* b = Canvas(200, 80);
+        TCanvas* c = b->Canvas();
+        c->Brush()->SetColor(clWhite);
+        c->Font()->SetColor(clBlack);
+        const int lh = c->TextHeight("W");
+        const TRect r = Rect(10, 10, 10 + c->TextWidth("wwww") + 6, 10 + 3 * lh + 4);
+        WriteText(c, r, 2, 2, "wwww wwww wwww", align, wrap);
+        int ink = 0;
+        for (int y = r.Top + 2 + line * lh; y < r.Top + 2 + (line + 1) * lh; ++y)
+            for (int x = r.Left; x < r.Right; ++x) ink += c->Pixels(x, y) != clWhite;
+        EXPECT_EQ(c->Pixels(r.Right + 1, r.Top), clRed);  // nothing outside the rectangle
+        return ink;
+    };
+    EXPECT_GT(inkOnLine(true, taCenter, 0), 0);
+    EXPECT_GT(inkOnLine(true, taCenter, 1), 0);
+    EXPECT_GT(inkOnLine(false, taLeftJustify, 0), 0);
+    EXPECT_EQ(inkOnLine(false, taLeftJustify, 1), 0);
+}
+
 }  // namespace
