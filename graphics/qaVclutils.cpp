@@ -478,3 +478,19 @@ void DrawCellText(TCustomControl* Control, int ACol, int ARow, const AnsiString&
                   TAlignment Align, TVertAlignment VertAlign, bool ARightToLeft) {
     DrawCellTextEx(Control, ACol, ARow, S, ARect, Align, VertAlign, Align == taCenter, ARightToLeft);
 }
+
+void PaintInverseRect(const TPoint& RectOrg, const TPoint& RectEnd) {
+    TScreenCanvas screen;
+    TRect r = Rect(std::min(RectOrg.X, RectEnd.X), std::min(RectOrg.Y, RectEnd.Y), std::max(RectOrg.X, RectEnd.X),
+                   std::max(RectOrg.Y, RectEnd.Y));
+    InvertRect(&screen, &r);
+}
+
+void DrawInvertFrame(const TRect& ScreenRect, int Width) {
+    TScreenCanvas screen;
+    TRect r = ScreenRect;
+    for (int i = 0; i < Width; ++i) {
+        DrawFocusRect(&screen, &r);
+        r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    }
+}

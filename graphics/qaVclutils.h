@@ -7,6 +7,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ScreenCanvas.h"
 
 // The cursor StartWait shows.
 extern TCursor WaitCursor;
@@ -127,3 +128,9 @@ void DrawCellTextEx(TCustomControl* Control, int ACol, int ARow, const AnsiStrin
 // Word wrap exactly for centred text.
 void DrawCellText(TCustomControl* Control, int ACol, int ARow, const AnsiString& S, const TRect& ARect,
                   TAlignment Align, TVertAlignment VertAlign, bool ARightToLeft = false);
+
+// Inverts the rectangle between the two corners on the screen.
+void PaintInverseRect(const TPoint& RectOrg, const TPoint& RectEnd);
+// A focus frame Width times on the screen, one pixel further in each time; drawn again it
+// goes.
+void DrawInvertFrame(const TRect& ScreenRect, int Width);
