@@ -45,6 +45,17 @@ const Image& Picture(const std::string& name) {
     return cache[name] = img;
 }
 
+// The picture as bottom-up 24-bit rows of blue, green, red.
+std::vector<Byte> Dib24(const Image& img) {
+    const Int64 stride = (Int64(img.w) * 3 + 3) / 4 * 4;
+    std::vector<Byte> dib(size_t(stride * img.h), 0);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            for (int c = 0; c < 3; ++c)
+                dib[size_t((img.h - 1 - y) * stride + x * 3 + c)] = img.rgb[size_t((Int64(y) * img.w + x) * 3 + 2 - c)];
+    return dib;
+}
+
 // Mean absolute and RMS error per channel between two top-down RGB pictures.
 void SetErrors(benchmark::State& state, const std::vector<Byte>& a, const std::vector<Byte>& b) {
     if (a.size() != b.size() || a.empty()) {
@@ -73,9 +84,7 @@ void Ours(benchmark::State& state, const std::string& name, TMappingMethod metho
     }
     const int w = img.w, h = img.h;
     const Int64 s24 = (Int64(w) * 3 + 3) / 4 * 4, s8 = (Int64(w) + 3) / 4 * 4;
-    std::vector<Byte> in(size_t(s24 * h));
-    for (int y = 0; y < h; ++y)
-        std::copy_n(img.rgb.begin() + Int64(y) * w * 3, w * 3, in.begin() + (h - 1 - y) * s24);
+    std::vector<Byte> in = Dib24(img);
     std::vector<Byte> out(size_t(s8 * h));
     TRGBQuad pal[256];
     for (auto _ : state) {
@@ -129,9 +138,7 @@ const Frame8& LzwFrame() {
     if (!f.bits.empty()) return f;
     const Image& img = Picture("plasma");
     if (img.rgb.empty()) return f;
-    std::vector<Byte> in(size_t(1024 * 3 * 768));
-    for (int y = 0; y < 768; ++y)
-        std::copy_n(img.rgb.begin() + Int64(y) * 1024 * 3, 1024 * 3, in.begin() + (767 - y) * 1024 * 3);
+    std::vector<Byte> in = Dib24(img);
     f.bits.assign(size_t(1024 * 768), 0);
     TRGBQuad pal[256];
     MapTo8Bit(mmHistogram, 1024, 768, in.data(), f.bits.data(), pal);

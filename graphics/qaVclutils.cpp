@@ -9,6 +9,7 @@
 
 #include "platform/controls/SystemInfo.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/rtl/Bytes.h"
 #include "platform/rtl/ScopeExit.h"
 
 TCursor WaitCursor = crHourGlass;
@@ -493,4 +494,49 @@ void DrawInvertFrame(const TRect& ScreenRect, int Width) {
         DrawFocusRect(&screen, &r);
         r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
     }
+}
+
+// ---- Resources ------------------------------------------------------------------------------
+void ResourceNotFound(const AnsiString& ResID) {
+    throw EResNotFound(Format("Resource %s not found", ResID));
+}
+
+TCursor DefineCursor(HINSTANCE, const AnsiString& ResID) {
+    if (!FindResource(ResID, RT_CURSOR)) ResourceNotFound(ResID);
+    TResourceStream bytes(ResID, RT_CURSOR);
+    TIcon picture;
+    picture.LoadFromStream(&bytes);
+    std::unique_ptr<TBitmap> image(picture.ToBitmap());
+    // The hot spot of the first image, in its directory entry.
+    const std::vector<Byte>& d = bytes.Bytes();
+    const int hotX = d.size() >= 14 ? le::Load16(&d[10]) : 0, hotY = d.size() >= 14 ? le::Load16(&d[12]) : 0;
+    for (int slot = 100; slot <= 32767; ++slot) {
+        if (Screen->HasCursor(slot)) continue;
+        Screen->SetCursors(slot, image.get(), hotX, hotY);
+        return slot;
+    }
+    throw EOutOfResources("Out of system resources");
+}
+
+TBitmap* MakeModuleBitmap(HINSTANCE Module, const AnsiString& ResID) {
+    auto b = std::make_unique<TBitmap>();
+    try {
+        b->LoadFromResourceName(Module, ResID);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    return b.release();
+}
+
+TBitmap* MakeBitmap(const AnsiString& ResID) { return MakeModuleBitmap(HInstance, ResID); }
+TBitmap* MakeBitmapID(Word ResID) { return MakeModuleBitmap(HInstance, "#" + IntToStr(ResID)); }
+
+TBitmap* CreateBitmapFromIcon(TIcon* Icon, TColor BackColor) {
+    auto b = std::make_unique<TBitmap>(Icon->Width(), Icon->Height(), pf24bit);
+    b->Canvas()->Brush()->SetColor(BackColor);
+    b->Canvas()->FillRect(Rect(0, 0, b->Width(), b->Height()));
+    b->Canvas()->Draw(0, 0, Icon);
+    b->SetTransparentColor(BackColor);
+    b->SetTransparent(true);
+    return b.release();
 }

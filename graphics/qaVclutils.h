@@ -134,3 +134,18 @@ void PaintInverseRect(const TPoint& RectOrg, const TPoint& RectEnd);
 // A focus frame Width times on the screen, one pixel further in each time; drawn again it
 // goes.
 void DrawInvertFrame(const TRect& ScreenRect, int Width);
+
+// ---- Resources ------------------------------------------------------------------------------
+// EResNotFound "Resource %s not found".
+[[noreturn]] void ResourceNotFound(const AnsiString& ResID);
+// The cursor resource (a .cur file) into the first screen cursor slot from 100 that still
+// holds the default cursor; returns the slot. EResNotFound for a missing resource,
+// EOutOfResources "Out of system resources" when every slot up to 32767 is taken.
+TCursor DefineCursor(HINSTANCE Instance, const AnsiString& ResID);
+// A new bitmap of the named bitmap resource; nullptr when it cannot be loaded.
+TBitmap* MakeModuleBitmap(HINSTANCE Module, const AnsiString& ResID);
+TBitmap* MakeBitmap(const AnsiString& ResID);
+TBitmap* MakeBitmapID(Word ResID);
+// A new bitmap of the icon's size in BackColor with the icon drawn on it, BackColor its
+// transparent colour.
+TBitmap* CreateBitmapFromIcon(TIcon* Icon, TColor BackColor);

@@ -203,4 +203,48 @@ TEST_F(DrawingTest, WriteTextWrapsOnlyWhenAsked) {
     EXPECT_EQ(inkOnLine(false, taLeftJustify, 1), 0);
 }
 
+// A 2 x 2 cursor file, 32 bits, hot spot (1, 0): red pixels, the AND mask clear.
+std::vector<Byte> TinyCursor() {
+    std::vector<Byte> f = {0, 0, 2, 0, 1, 0,                 // directory: a cursor, one image
+                           2, 2, 0, 0, 1, 0, 0, 0, 64, 0, 0, 0, 22, 0, 0, 0};
+    const Byte header[40] = {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
+    f.insert(f.end(), header, header + 40);
+    for (int i = 0; i < 4; ++i) f.insert(f.end(), {0, 0, 255, 255});  // blue, green, red, alpha
+    f.insert(f.end(), 8, Byte(0));                                    // AND mask rows
+    return f;
+}
+
+TEST_F(DrawingTest, DefineCursorTakesTheNextFreeSlotFrom100) {
+    RegisterResource("GFXTESTCUR", RT_CURSOR, TinyCursor());
+    EXPECT_EQ(DefineCursor(HInstance, "GFXTESTCUR"), 100);
+    EXPECT_EQ(DefineCursor(HInstance, "GFXTESTCUR"), 101);
+    EXPECT_TRUE(Screen->HasCursor(100));
+    EXPECT_FALSE(Screen->HasCursor(102));
+    try {
+        DefineCursor(HInstance, "NOSUCHCURSOR");
+        ADD_FAILURE();
+    } catch (const EResNotFound& e) {
+        EXPECT_EQ(e.Message(), "Resource NOSUCHCURSOR not found");
+    }
+    Screen->SetCursors(100, nullptr, 0, 0);
+    Screen->SetCursors(101, nullptr, 0, 0);
+    EXPECT_EQ(MakeBitmap("NOSUCHBITMAP"), nullptr);
+}
+
+TEST_F(DrawingTest, BitmapFromIconOnItsBackColour) {
+    TIcon icon;
+    TMemoryStream s;
+    std::vector<Byte> f = TinyCursor();
+    f[2] = 1;  // an icon
+    f[10] = 1, f[12] = 32;  // planes, bits
+    s.WriteBuffer(f.data(), Int64(f.size()));
+    s.SetPosition(0);
+    icon.LoadFromStream(&s);
+    std::unique_ptr<TBitmap> b(CreateBitmapFromIcon(&icon, clYellow));
+    EXPECT_EQ(b->Width(), 2);
+    EXPECT_EQ(b->Canvas()->Pixels(1, 1), clRed);
+    EXPECT_EQ(b->TransparentColor(), clYellow);
+    EXPECT_TRUE(b->Transparent());
+}
+
 }  // namespace
