@@ -7,6 +7,9 @@
 
 #include "platform/graphics/Graphics.h"
 
+// Stages of a long picture operation's progress reports.
+enum TProgressStage { psStarting, psRunning, psEnding };
+
 // Damaged GIF data is loaded as far as it goes and flagged instead of raising an error.
 extern bool GIFLoadCorrupted;
 // The clipboard format "GIF Image"; 0 until registered at start-up.

@@ -61,22 +61,19 @@ int Tripel(const Picture& p, TRGBQuad* pal) {
     return 256;
 }
 
-int Trunc666(const Picture& p, TRGBQuad* pal) {
-    for (int i = 216; i < 256; ++i) Entry(pal[i], 128, 128, 128, 128);
-    for (int r = 0; r < 6; ++r)
-        for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b) Entry(pal[r * 36 + g * 6 + b], Levels6[r], Levels6[g], Levels6[b]);
-    p.Map([](int, int, int r, int g, int b) { return Byte(Nearest6[r] * 36 + Nearest6[g] * 6 + Nearest6[b]); });
-    return 216;
-}
-
-int Trunc784(const Picture& p, TRGBQuad* pal) {
-    for (int i = 224; i < 256; ++i) Entry(pal[i], 128, 128, 128, 128);
-    for (int r = 0; r < 7; ++r)
-        for (int g = 0; g < 8; ++g)
-            for (int b = 0; b < 4; ++b) Entry(pal[r * 32 + g * 4 + b], Levels7[r], Levels8[g], Levels4[b]);
-    p.Map([](int, int, int r, int g, int b) { return Byte(Nearest7[r] * 32 + Nearest8[g] * 4 + Nearest4[b]); });
-    return 224;
+// A fixed palette of every combination of the three level scales, red slowest, entries past
+// them gray with 128 in the fourth byte too; each pixel its nearest levels' entry.
+template <size_t R, size_t G, size_t B>
+int Truncate(const Picture& p, TRGBQuad* pal, const std::array<Byte, R>& lr, const TNearestTable& nr,
+             const std::array<Byte, G>& lg, const TNearestTable& ng, const std::array<Byte, B>& lb,
+             const TNearestTable& nb) {
+    constexpr int used = int(R * G * B);
+    for (int i = used; i < 256; ++i) Entry(pal[i], 128, 128, 128, 128);
+    for (size_t r = 0; r < R; ++r)
+        for (size_t g = 0; g < G; ++g)
+            for (size_t b = 0; b < B; ++b) Entry(pal[(r * G + g) * B + b], lr[r], lg[g], lb[b]);
+    p.Map([&](int, int, int r, int g, int b) { return Byte((nr[r] * G + ng[g]) * B + nb[b]); });
+    return used;
 }
 
 // Popularity: the most frequent colours, their bits dropped one at a time (blue, red, green,
@@ -375,8 +372,8 @@ int MapTo8Bit(TMappingMethod Method, int Width, int Height, const Byte* Bits24, 
     switch (Method) {
     case mmHistogram: return Histogram(p, Palette);
     case mmQuantize: return Quantize(p, Palette);
-    case mmTrunc784: return Trunc784(p, Palette);
-    case mmTrunc666: return Trunc666(p, Palette);
+    case mmTrunc784: return Truncate(p, Palette, Levels7, Nearest7, Levels8, Nearest8, Levels4, Nearest4);
+    case mmTrunc666: return Truncate(p, Palette, Levels6, Nearest6, Levels6, Nearest6, Levels6, Nearest6);
     case mmTripel: return Tripel(p, Palette);
     case mmGrayscale: return Grayscale(p, Palette);
     }

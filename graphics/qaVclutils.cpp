@@ -87,7 +87,7 @@ void NotImplemented() {
 
 void RaiseWin32Error(int ErrorCode) {
     if (ErrorCode == 0) return;
-    throw EOSError(Format("System Error.  Code: %d.\r\n%s", ErrorCode, SysErrorMessage(ErrorCode)), ErrorCode);
+    throw EOSError(Format("System Error.  Code: %d.\r\n%s", ErrorCode, SysErrorMessage(ErrorCode)));
 }
 
 void CheckWin32(bool Ok) {
@@ -105,7 +105,7 @@ void* LoadDLL(const AnsiString& LibName) {
     void* h = dlopen(LibName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* why = dlerror();
-        throw EOSError(Format("System Error.  Code: %d.\r\n%s", 2, AnsiString(why ? why : "")), 2);
+        throw EOSError(Format("System Error.  Code: %d.\r\n%s", 2, AnsiString(why ? why : "")));
     }
     return h;
 }
@@ -540,3 +540,93 @@ TBitmap* CreateBitmapFromIcon(TIcon* Icon, TColor BackColor) {
     b->SetTransparent(true);
     return b.release();
 }
+
+void ImageListDrawDisabled(TCustomImageList* Images, TCanvas* Canvas, int X, int Y, int Index, TColor HighlightColor,
+                           TColor GrayColor, bool DrawHighlight) {
+    if (!Images || Index < 0 || Index >= Images->Count()) return;
+    const int w = Images->Width(), h = Images->Height();
+    // The mask: pixels the image covers come out alike on white and on black.
+    TBitmap onWhite(w, h, pf24bit), onBlack(w, h, pf24bit);
+    onWhite.Canvas()->Brush()->SetColor(clWhite);
+    onWhite.Canvas()->FillRect(Rect(0, 0, w, h));
+    onBlack.Canvas()->Brush()->SetColor(clBlack);
+    onBlack.Canvas()->FillRect(Rect(0, 0, w, h));
+    Images->Draw(onWhite.Canvas(), 0, 0, Index);
+    Images->Draw(onBlack.Canvas(), 0, 0, Index);
+    const TColor brush = Canvas->Brush()->Color();
+    auto paint = [&](TColor colour, int dx, int dy) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (onWhite.Canvas()->Pixels(x, y) == onBlack.Canvas()->Pixels(x, y))
+                    SetPixel(Canvas, X + x + dx, Y + y + dy, ColorToRGB(colour));
+    };
+    if (DrawHighlight) paint(HighlightColor, 1, 1);
+    paint(GrayColor, 0, 0);
+    Canvas->Brush()->SetColor(brush);
+}
+
+// ---- Windows -----------------------------------------------------------------------------------
+namespace {
+TCustomForm* FormOf(HWND Wnd) { return Wnd ? dynamic_cast<TCustomForm*>(FindControl(Wnd)) : nullptr; }
+}  // namespace
+
+void CenterWindow(HWND Wnd) {
+    TWinControl* c = Wnd ? FindControl(Wnd) : nullptr;
+    if (!c) return;
+    const int sw = Screen ? Screen->Width() : GetSystemMetrics(SM_CXSCREEN);
+    const int sh = Screen ? Screen->Height() : GetSystemMetrics(SM_CYSCREEN);
+    c->SetBounds(std::max(0, (sw - c->Width()) / 2), std::max(0, (sh - c->Height()) / 2), c->Width(), c->Height());
+}
+
+AnsiString WindowClassName(HWND Wnd) {
+    TWinControl* c = Wnd ? FindControl(Wnd) : nullptr;
+    return c ? c->ClassName().substr(0, 255) : AnsiString();
+}
+
+bool ShowWinNoAnimate(HWND Handle, int CmdShow) {
+    TWinControl* c = Handle ? FindControl(Handle) : nullptr;
+    if (!c) return false;
+    const bool was = c->Visible();
+    TCustomForm* f = dynamic_cast<TCustomForm*>(c);
+    if (CmdShow == SW_HIDE) {
+        f ? f->Hide() : c->Hide();
+    } else {
+        if (f && CmdShow == SW_SHOWMAXIMIZED) f->SetWindowState(wsMaximized);
+        if (f && CmdShow == SW_SHOWNORMAL && f->WindowState() == wsMinimized) f->SetWindowState(wsNormal);
+        f ? f->Show() : c->Show();
+    }
+    return was;
+}
+
+void SwitchToWindow(HWND Wnd, bool Restore) {
+    TCustomForm* f = FormOf(Wnd);
+    if (!f || !f->Enabled()) return;
+    if (Restore && f->Visible() && f->WindowState() != wsMaximized) f->SetWindowState(wsNormal);
+    f->BringToFront();
+    if (Restore && f->Visible()) f->SetFocus();
+}
+
+void ActivateWindow(HWND Wnd) {
+    if (!Wnd) return;
+    ShowWinNoAnimate(Wnd, SW_SHOW);
+    if (TCustomForm* f = FormOf(Wnd)) f->BringToFront();
+}
+
+HWND FindPrevInstance(const AnsiString& MainFormClass, const AnsiString& ATitle) {
+    if ((MainFormClass.empty() && ATitle.empty()) || !Screen) return nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* f = Screen->Forms(i);
+        if ((MainFormClass.empty() || f->ClassName() == MainFormClass) && (ATitle.empty() || f->Caption() == ATitle))
+            return f->Handle();
+    }
+    return nullptr;
+}
+
+bool ActivatePrevInstance(const AnsiString& MainFormClass, const AnsiString& ATitle) {
+    HWND w = FindPrevInstance(MainFormClass, ATitle);
+    if (!w) return false;
+    ActivateWindow(w);
+    return true;
+}
+
+bool IsForegroundTask() { return Screen && Screen->ActiveForm() && Screen->ActiveForm()->Active(); }

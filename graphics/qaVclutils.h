@@ -7,6 +7,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/ScreenCanvas.h"
 
 // The cursor StartWait shows.
@@ -33,12 +34,36 @@ COLORREF PaletteColor(TColor Color);
 // parent's client area; never at a negative position, its size kept.
 void CenterControl(TControl* Control);
 
+// ---- Windows -----------------------------------------------------------------------------------
+// Windows here are this program's own (other programs' are out of reach): a handle is a
+// control's window, found by FindControl; a null or unknown handle does nothing.
+// Centred on the screen, its size kept, without activating it; placed at 0 where it is larger.
+void CenterWindow(HWND Wnd);
+// The class name of the window's control; empty for an unknown window.
+AnsiString WindowClassName(HWND Wnd);
+// Shows (SW_SHOW, SW_SHOWNORMAL), maximises (SW_SHOWMAXIMIZED) or hides (SW_HIDE) the
+// window; there is no show animation to turn off. Returns whether it was visible before.
+bool ShowWinNoAnimate(HWND Handle, int CmdShow);
+// Nothing for a disabled window; otherwise brought to the front (restored first with
+// Restore unless maximised) and focused.
+void SwitchToWindow(HWND Wnd, bool Restore);
+void ActivateWindow(HWND Wnd);
+// The program's form of that class name and caption (an empty one matching any); null when
+// both are empty or none matches.
+HWND FindPrevInstance(const AnsiString& MainFormClass, const AnsiString& ATitle);
+// Activates the form FindPrevInstance finds; false when there is none. Another copy of the
+// program is never found: the single-instance lock keeps it from starting.
+bool ActivatePrevInstance(const AnsiString& MainFormClass, const AnsiString& ATitle);
+// Whether one of the program's forms is active.
+bool IsForegroundTask();
+
 // ---- Messages, errors and libraries ---------------------------------------------------------
 int MsgBox(const AnsiString& Caption, const AnsiString& Text, int Flags);
 int MsgDlg(const AnsiString& Msg, TMsgDlgType AType, TMsgDlgButtons AButtons, int HelpCtx);
 // "Function not yet implemented" in an information box, then a silent abort.
 [[noreturn]] void NotImplemented();
-// Nothing for 0; otherwise EOSError "System Error.  Code: %d.\r\n%s".
+// Nothing for 0; otherwise EOSError "System Error.  Code: %d.\r\n%s" (the platform's
+// EOSError keeps its code in the message only).
 void RaiseWin32Error(int ErrorCode);
 // Raises the last system error (errno) when Ok is false.
 void CheckWin32(bool Ok);
@@ -136,6 +161,8 @@ void PaintInverseRect(const TPoint& RectOrg, const TPoint& RectEnd);
 void DrawInvertFrame(const TRect& ScreenRect, int Width);
 
 // ---- Resources ------------------------------------------------------------------------------
+// The resource type of cursors: the bytes of a .cur file.
+inline constexpr const char* RT_CURSOR = "CURSOR";
 // EResNotFound "Resource %s not found".
 [[noreturn]] void ResourceNotFound(const AnsiString& ResID);
 // The cursor resource (a .cur file) into the first screen cursor slot from 100 that still
@@ -149,3 +176,7 @@ TBitmap* MakeBitmapID(Word ResID);
 // A new bitmap of the icon's size in BackColor with the icon drawn on it, BackColor its
 // transparent colour.
 TBitmap* CreateBitmapFromIcon(TIcon* Icon, TColor BackColor);
+// Image Index of the list as a flat silhouette: HighlightColor one pixel right and down
+// (with DrawHighlight), GrayColor over it, wherever the image is opaque.
+void ImageListDrawDisabled(TCustomImageList* Images, TCanvas* Canvas, int X, int Y, int Index, TColor HighlightColor,
+                           TColor GrayColor, bool DrawHighlight);

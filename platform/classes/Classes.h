@@ -328,7 +328,6 @@ private:
 ZV_DECLARE_EXCEPTION(EResNotFound, Exception);
 inline constexpr const char* RT_RCDATA = "RCDATA";
 inline constexpr const char* RT_BITMAP = "BITMAP";
-inline constexpr const char* RT_CURSOR = "CURSOR";  // the bytes of a .cur file
 // A numbered resource is registered under "#" and its number, the name the system gives it.
 void RegisterResource(const AnsiString& name, const AnsiString& type, std::vector<Byte> bytes);
 // Whether a unit registered the name for the type.

@@ -450,8 +450,6 @@ using TGraphicFactory = std::function<TGraphic*()>;
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
-// Stages of a long picture operation's progress reports.
-enum TProgressStage { psStarting, psRunning, psEnding };
 
 // A device-independent bitmap. pf24bit and pf32bit scan lines are B, G, R (, A) bytes, as
 // in a DIB; other formats are kept as 32-bit pixels and have no ScanLine.

@@ -51,13 +51,7 @@ ZV_DECLARE_EXCEPTION(EFCreateError, EFileStreamError);
 ZV_DECLARE_EXCEPTION(EFOpenError, EFileStreamError);
 ZV_DECLARE_EXCEPTION(EReadError, EStreamError);
 ZV_DECLARE_EXCEPTION(EWriteError, EStreamError);
-// A failure of an operating-system call, with its error code (0 when none was given).
-class EOSError : public Exception {
-public:
-    explicit EOSError(AnsiString message, int errorCode = 0)
-        : Exception(std::move(message)), ErrorCode(errorCode) {}
-    int ErrorCode;
-};
+ZV_DECLARE_EXCEPTION(EOSError, Exception);
 ZV_DECLARE_EXCEPTION(ENotSupportedException, Exception);
 
 // An I/O failure with the operating system's error code.

@@ -247,4 +247,23 @@ TEST_F(DrawingTest, BitmapFromIconOnItsBackColour) {
     EXPECT_TRUE(b->Transparent());
 }
 
+TEST_F(DrawingTest, ImageListImageDrawnDisabledWhereItIsOpaque) {
+    TImageList list(4, 4);
+    TBitmap pic(4, 4, pf24bit);
+    pic.Canvas()->Brush()->SetColor(clFuchsia);
+    pic.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    pic.Canvas()->SetPixels(1, 1, clBlue);
+    pic.Canvas()->SetPixels(2, 1, clYellow);
+    ASSERT_EQ(list.AddMasked(&pic, clFuchsia), 0);
+    TBitmap* b = Canvas(8, 8);
+    ImageListDrawDisabled(&list, b->Canvas(), 2, 2, 0, clWhite, clGray, true);
+    TCanvas* c = b->Canvas();
+    EXPECT_EQ(c->Pixels(3, 3), clGray);
+    EXPECT_EQ(c->Pixels(4, 3), clGray);
+    EXPECT_EQ(c->Pixels(5, 4), clWhite);  // the highlight right and down of the last pixel
+    EXPECT_EQ(c->Pixels(2, 2), clRed);
+    EXPECT_EQ(c->Pixels(3, 4), clRed);
+    ImageListDrawDisabled(&list, b->Canvas(), 2, 2, 5, clWhite, clGray, true);  // no such image
+}
+
 }  // namespace
