@@ -259,6 +259,36 @@ TEST_F(BitmapFileTest, PilAndImageMagickReadOurFilesAsWeDo) {
     }
 }
 
+TEST_F(BitmapFileTest, FormatsByColourCountGrayscaleAndFiles) {
+    TBitmap b(5, 4, pf24bit);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) b.Canvas()->SetPixels(x, y, TColor(RGB(Byte(60 * x), Byte(80 * y), 200)));
+    struct Case { int colours, bits; };
+    for (const Case& c : {Case{2, 1}, Case{16, 4}, Case{17, 8}, Case{256, 8}, Case{257, 24}}) {
+        std::unique_ptr<TMemoryStream> s(BitmapToMemory(&b, c.colours));
+        EXPECT_EQ(le::Load16(&s->Bytes()[28]), c.bits) << c.colours;
+    }
+    // Saved as the format asked; a monochrome bitmap always with two colours.
+    zvtest::TTempDir dir;
+    SaveBitmapToFile(dir.File("b.bmp"), &b, 16);
+    EXPECT_EQ(le::Load16(&zvtest::ReadFileBytes<std::vector<Byte>>(dir.File("b.bmp"))[28]), 4);
+    TBitmap mono(3, 3, pf1bit);
+    SaveBitmapToFile(dir.File("m.bmp"), &mono, 256);
+    EXPECT_EQ(le::Load16(&zvtest::ReadFileBytes<std::vector<Byte>>(dir.File("m.bmp"))[28]), 1);
+
+    GrayscaleBitmap(&b);
+    EXPECT_EQ(b.PixelFormat(), pf8bit);
+    const int v = (77 * 120 + 150 * 160 + 29 * 200) >> 8;
+    EXPECT_EQ(b.Canvas()->Pixels(2, 2), TColor(RGB(Byte(v), Byte(v), Byte(v))));
+    // Already 8 bits: left as it is.
+    b.Canvas()->SetPixels(0, 0, clRed);
+    GrayscaleBitmap(&b);
+    EXPECT_EQ(b.Canvas()->Pixels(0, 0), clRed);
+    EXPECT_EQ(ScreenColorCount(), 0);
+    EXPECT_EQ(GetPaletteBitmapFormat(&b), pf8bit);
+    EXPECT_EQ(GetPaletteBitmapFormat(&mono), pf1bit);
+}
+
 TEST(QaGradient, SettersAssignAndChangeEvents) {
     TQaGradient a, b;
     EXPECT_EQ(a.StartColor(), clSilver);
