@@ -630,3 +630,85 @@ bool ActivatePrevInstance(const AnsiString& MainFormClass, const AnsiString& ATi
 }
 
 bool IsForegroundTask() { return Screen && Screen->ActiveForm() && Screen->ActiveForm()->Active(); }
+
+void MergeForm(TWinControl* AControl, TCustomForm* AForm, TAlign Align, bool Show) {
+    if (!AControl || !AForm) return;
+    AForm->Hide();
+    AForm->DestroyHandle();
+    AForm->SetBorderStyle(bsNone);
+    AForm->SetBorderIcons({});
+    AForm->SetParent(AControl);
+    AControl->DisableAlign();
+    auto enable = ScopeExit([&] { AControl->EnableAlign(); });
+    if (Align != alNone) {
+        AForm->SetAlign(Align);
+    } else {
+        const TRect client = AControl->ClientRect();
+        AForm->SetBounds(AForm->Left() + client.Left, AForm->Top() + client.Top, AForm->Width(), AForm->Height());
+    }
+    AForm->SetVisible(Show);
+}
+
+char* StrPAlloc(const AnsiString& S) {
+    char* p = new char[S.size() + 1];
+    std::memcpy(p, S.c_str(), S.size() + 1);
+    return p;
+}
+
+void StrDispose(char* S) { delete[] S; }
+
+TIcon* CreateIconFromBitmap(TBitmap* Bitmap, TColor TransparentColor) {
+    // An icon file of one 32-bit image whose left-out pixels are clear in colour and mask.
+    if (TransparentColor == clDefault) TransparentColor = Bitmap->TransparentColor();
+    const COLORREF key = ColorToRGB(TransparentColor);
+    const int w = Bitmap->Width(), h = Bitmap->Height();
+    const int maskStride = (w + 31) / 32 * 4;
+    const std::uint32_t imageBytes = std::uint32_t(40 + w * h * 4 + maskStride * h);
+    std::vector<Byte> f(6 + 16 + imageBytes, 0);
+    le::Store16(&f[2], 1);
+    le::Store16(&f[4], 1);
+    f[6] = Byte(w), f[7] = Byte(h);
+    le::Store16(&f[10], 1);
+    le::Store16(&f[12], 32);
+    le::Store32(&f[14], imageBytes);
+    le::Store32(&f[18], 22);
+    Byte* dib = &f[22];
+    le::Store32(dib, 40);
+    le::Store32(dib + 4, std::uint32_t(w));
+    le::Store32(dib + 8, std::uint32_t(2 * h));
+    le::Store16(dib + 12, 1);
+    le::Store16(dib + 14, 32);
+    Byte* px = dib + 40;
+    Byte* mask = px + w * h * 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = ColorToRGB(Bitmap->Canvas()->Pixels(x, y));
+            Byte* p = px + ((h - 1 - y) * w + x) * 4;
+            if (c == key) {
+                mask[(h - 1 - y) * maskStride + x / 8] |= Byte(0x80 >> (x % 8));
+                continue;
+            }
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c), p[3] = 255;
+        }
+    TMemoryStream s;
+    s.WriteBuffer(f.data(), Int64(f.size()));
+    s.SetPosition(0);
+    auto icon = std::make_unique<TIcon>();
+    icon->LoadFromStream(&s);
+    return icon.release();
+}
+
+TIcon* MakeModuleIcon(HINSTANCE, const AnsiString& ResID) {
+    if (!FindResource(ResID, RT_ICON)) return nullptr;
+    try {
+        TResourceStream bytes(ResID, RT_ICON);
+        auto icon = std::make_unique<TIcon>();
+        icon->LoadFromStream(&bytes);
+        return icon.release();
+    } catch (const Exception&) {
+        return nullptr;
+    }
+}
+
+TIcon* MakeIcon(const AnsiString& ResID) { return MakeModuleIcon(HInstance, ResID); }
+TIcon* MakeIconID(Word ResID) { return MakeModuleIcon(HInstance, "#" + IntToStr(ResID)); }

@@ -54,6 +54,9 @@ HWND FindPrevInstance(const AnsiString& MainFormClass, const AnsiString& ATitle)
 // Activates the form FindPrevInstance finds; false when there is none. Another copy of the
 // program is never found: the single-instance lock keeps it from starting.
 bool ActivatePrevInstance(const AnsiString& MainFormClass, const AnsiString& ATitle);
+// Puts the form inside the container as a borderless child: aligned as asked (alNone keeps
+// its place, moved by the container's client origin), then shown or hidden.
+void MergeForm(TWinControl* AControl, TCustomForm* AForm, TAlign Align, bool Show);
 // Whether one of the program's forms is active.
 bool IsForegroundTask();
 
@@ -95,6 +98,9 @@ AnsiString GetEnvVar(const AnsiString& VarName);
 // A quote left open runs to the end of the text.
 void SplitCommandLine(const AnsiString& CmdLine, AnsiString& ExeName, AnsiString& Params);
 AnsiString AnsiUpperFirstChar(const AnsiString& S);
+// A zero-terminated copy, released with StrDispose.
+char* StrPAlloc(const AnsiString& S);
+void StrDispose(char* S);
 // Without its leading "T" or "t" when longer than one character.
 AnsiString DropT(const AnsiString& S);
 
@@ -176,6 +182,15 @@ TBitmap* MakeBitmapID(Word ResID);
 // A new bitmap of the icon's size in BackColor with the icon drawn on it, BackColor its
 // transparent colour.
 TBitmap* CreateBitmapFromIcon(TIcon* Icon, TColor BackColor);
+// A new icon of the bitmap with the pixels of TransparentColor (clDefault: the bitmap's own
+// transparent colour) left out.
+TIcon* CreateIconFromBitmap(TBitmap* Bitmap, TColor TransparentColor);
+// The resource type of icons: the bytes of a .ico file.
+inline constexpr const char* RT_ICON = "ICON";
+// A new icon of the icon resource; nullptr when it cannot be loaded.
+TIcon* MakeModuleIcon(HINSTANCE Module, const AnsiString& ResID);
+TIcon* MakeIcon(const AnsiString& ResID);
+TIcon* MakeIconID(Word ResID);
 // Image Index of the list as a flat silhouette: HighlightColor one pixel right and down
 // (with DrawHighlight), GrayColor over it, wherever the image is opaque.
 void ImageListDrawDisabled(TCustomImageList* Images, TCanvas* Canvas, int X, int Y, int Index, TColor HighlightColor,

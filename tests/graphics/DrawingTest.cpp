@@ -7,6 +7,17 @@
 
 namespace {
 
+// A 2 x 2 cursor file, 32 bits, hot spot (1, 0): red pixels, the AND mask clear.
+std::vector<Byte> TinyCursor() {
+    std::vector<Byte> f = {0, 0, 2, 0, 1, 0,                 // directory: a cursor, one image
+                           2, 2, 0, 0, 1, 0, 0, 0, 64, 0, 0, 0, 22, 0, 0, 0};
+    const Byte header[40] = {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
+    f.insert(f.end(), header, header + 40);
+    for (int i = 0; i < 4; ++i) f.insert(f.end(), {0, 0, 255, 255});  // blue, green, red, alpha
+    f.insert(f.end(), 8, Byte(0));                                    // AND mask rows
+    return f;
+}
+
 class DrawingTest : public ControlsTest {
 protected:
     // A bitmap filled with red around the area the routine draws into.
@@ -203,17 +214,6 @@ TEST_F(DrawingTest, WriteTextWrapsOnlyWhenAsked) {
     EXPECT_EQ(inkOnLine(false, taLeftJustify, 1), 0);
 }
 
-// A 2 x 2 cursor file, 32 bits, hot spot (1, 0): red pixels, the AND mask clear.
-std::vector<Byte> TinyCursor() {
-    std::vector<Byte> f = {0, 0, 2, 0, 1, 0,                 // directory: a cursor, one image
-                           2, 2, 0, 0, 1, 0, 0, 0, 64, 0, 0, 0, 22, 0, 0, 0};
-    const Byte header[40] = {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
-    f.insert(f.end(), header, header + 40);
-    for (int i = 0; i < 4; ++i) f.insert(f.end(), {0, 0, 255, 255});  // blue, green, red, alpha
-    f.insert(f.end(), 8, Byte(0));                                    // AND mask rows
-    return f;
-}
-
 TEST_F(DrawingTest, DefineCursorTakesTheNextFreeSlotFrom100) {
     RegisterResource("GFXTESTCUR", RT_CURSOR, TinyCursor());
     EXPECT_EQ(DefineCursor(HInstance, "GFXTESTCUR"), 100);
@@ -245,6 +245,30 @@ TEST_F(DrawingTest, BitmapFromIconOnItsBackColour) {
     EXPECT_EQ(b->Canvas()->Pixels(1, 1), clRed);
     EXPECT_EQ(b->TransparentColor(), clYellow);
     EXPECT_TRUE(b->Transparent());
+}
+
+TEST_F(DrawingTest, IconsFromBitmapsAndResources) {
+    TBitmap pic(3, 2, pf24bit);
+    pic.Canvas()->Brush()->SetColor(clFuchsia);
+    pic.Canvas()->FillRect(Rect(0, 0, 3, 2));
+    pic.Canvas()->SetPixels(1, 0, clBlue);
+    std::unique_ptr<TIcon> icon(CreateIconFromBitmap(&pic, clDefault));  // bottom-left: fuchsia
+    ASSERT_EQ(icon->Width(), 3);
+    TBitmap* b = Canvas(5, 5);
+    b->Canvas()->Draw(1, 1, icon.get());
+    EXPECT_EQ(b->Canvas()->Pixels(2, 1), clBlue);
+    EXPECT_EQ(b->Canvas()->Pixels(1, 1), clRed);  // left out
+    EXPECT_EQ(b->Canvas()->Pixels(3, 2), clRed);
+
+    std::vector<Byte> ico = TinyCursor();
+    ico[2] = 1, ico[10] = 1, ico[12] = 32;
+    RegisterResource("GFXTESTICON", RT_ICON, ico);
+    std::unique_ptr<TIcon> loaded(MakeIcon("GFXTESTICON"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Width(), 2);
+    EXPECT_EQ(MakeIcon("NOSUCHICON"), nullptr);
+    RegisterResource("#7", RT_ICON, {1, 2, 3});
+    EXPECT_EQ(MakeIconID(7), nullptr);  // not an icon
 }
 
 TEST_F(DrawingTest, ImageListImageDrawnDisabledWhereItIsOpaque) {

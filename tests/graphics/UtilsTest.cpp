@@ -77,6 +77,28 @@ TEST_F(CenterTest, ProgramFormsFoundByClassAndCaptionAndActivated) {
     EXPECT_EQ(f->Width(), 300);
 }
 
+TEST_F(CenterTest, MergedFormBecomesABorderlessChild) {
+    TForm* host = Form(400, 300);
+    auto* panel = Child<TPanel>(host, 0, 0, 300, 200);
+    auto* child = new TForm(host);
+    child->SetBounds(5, 6, 100, 50);
+    MergeForm(panel, child, alNone, true);
+    EXPECT_EQ(child->Parent(), panel);
+    EXPECT_EQ(child->BorderStyle(), bsNone);
+    EXPECT_TRUE(child->Visible());
+    EXPECT_EQ(child->Left(), 5 + panel->ClientRect().Left);
+    auto* filled = new TForm(host);
+    MergeForm(panel, filled, alClient, true);
+    EXPECT_EQ(filled->Align(), alClient);
+    EXPECT_GE(filled->Width(), panel->ClientWidth() - 4);  // inside the panel's bevel
+    EXPECT_LE(filled->Width(), panel->ClientWidth());
+    MergeForm(panel, child, alNone, false);
+    EXPECT_FALSE(child->Visible());
+    char* copy = StrPAlloc("abc");
+    EXPECT_STREQ(copy, "abc");
+    StrDispose(copy);
+}
+
 TEST_F(CenterTest, NotImplementedShowsItsMessageAndAbortsSilently) {
     Screen->SetCursor(crHourGlass);
     EXPECT_THROW(NotImplemented(), EAbort);
