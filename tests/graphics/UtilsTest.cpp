@@ -99,6 +99,15 @@ TEST_F(CenterTest, MergedFormBecomesABorderlessChild) {
     StrDispose(copy);
 }
 
+TEST_F(CenterTest, MessageBoxesTakeCaptionTextAndFlags) {
+    dialogs_.QueueAnswer(IDNO);
+    EXPECT_EQ(MsgBox("Caption", "Text", MB_YESNO), IDNO);
+    ASSERT_EQ(dialogs_.Calls.size(), 1u);
+    EXPECT_EQ(dialogs_.Calls[0].Caption, "Caption");
+    EXPECT_EQ(dialogs_.Calls[0].Text, "Text");
+    EXPECT_EQ(dialogs_.Calls[0].Flags, unsigned(MB_YESNO));
+}
+
 TEST_F(CenterTest, NotImplementedShowsItsMessageAndAbortsSilently) {
     Screen->SetCursor(crHourGlass);
     EXPECT_THROW(NotImplemented(), EAbort);
