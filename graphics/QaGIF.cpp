@@ -298,7 +298,7 @@ void LzwEncode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced, const
         const Int64 stride = DibStride(Pixels.Width, Pixels.BitCount);
         unsigned prefix = 0;
         std::int32_t hash = 0;
-        int pass = 0;
+        int pass = 0, rowsDone = 0;
         for (int y = 0; y < Pixels.Height; y = Interlaced ? NextInterlacedRow(y, Pixels.Height, pass) : y + 1) {
             const Byte* line = Pixels.Bits + Int64(Pixels.Height - 1 - y) * stride;
             for (int x = 0; x < Pixels.Width; ++x) {
@@ -341,9 +341,8 @@ void LzwEncode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced, const
                     std::fill(slots.begin(), slots.end(), Empty);
                 }
             }
-            int after = pass;
-            int next = Interlaced ? NextInterlacedRow(y, Pixels.Height, after) : y + 1;
-            Report(Progress, psRunning, int(Int64(std::min(next, Pixels.Height)) * 100 / Pixels.Height));
+            // Rows done rather than the next row's number, which jumps back between passes.
+            Report(Progress, psRunning, int(Int64(++rowsDone) * 100 / Pixels.Height));
         }
         if (length > 0) out.Write(prefix, codeSize);
         out.Write(end, codeSize);

@@ -269,6 +269,16 @@ TEST(LzwDecode, RunningReportsFollowTheStream) {
     ASSERT_FALSE(percents.empty());
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GE(percents.back(), 99);
+    // The encoder reports each row, interlaced too, rising to 100.
+    std::vector<std::pair<TProgressStage, int>> enc;
+    TMemoryStream s;
+    LzwEncode(&s, f.Pixels(), true, [&](TProgressStage st, Byte p, const AnsiString&) { enc.push_back({st, p}); });
+    ASSERT_EQ(enc.size(), 64u + 2);
+    EXPECT_EQ(enc.front(), std::make_pair(psStarting, 0));
+    EXPECT_EQ(enc.back(), std::make_pair(psEnding, 100));
+    EXPECT_EQ(enc[64].second, 100);
+    EXPECT_TRUE(std::is_sorted(enc.begin() + 1, enc.end() - 1,
+                               [](const auto& a, const auto& b) { return a.second < b.second; }));
 }
 
 TEST(DibImageSize, RefusesHugeDeclaredSizesBeforeAllocating) {
