@@ -35,3 +35,6 @@ int ZvFuzzMiniHtmlInput(const std::uint8_t* data, std::size_t size);
 // (loaded, its elements copied, drawn and shaped, saved again); 4 the decompression stream;
 // 5 DecompressBuf; 6 the text form of a component stream and back; 7 a binary element record.
 int ZvFuzzSkinFileInput(const std::uint8_t* data, std::size_t size);
+// Stored GIF raster data: the first four bytes give the frame and the decoder's switches;
+// what it decodes is encoded and decoded back to the same pixels.
+int ZvFuzzLzwInput(const std::uint8_t* data, std::size_t size);

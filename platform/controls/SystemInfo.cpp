@@ -79,6 +79,8 @@ bool SystemParametersInfo(unsigned action, unsigned, void* pvParam, unsigned) {
     }
 }
 
+long GetDialogBaseUnits() { return 8 | (16L << 16); }
+
 int GetSystemMetrics(int index) {
     EnsureWidgetApplication();
     QScreen* s = QGuiApplication::primaryScreen();

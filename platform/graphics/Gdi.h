@@ -173,9 +173,13 @@ bool InvertRect(TCanvas* dc, const TRect* rect);
 // result does not fit 32 bits.
 int MulDiv(int a, int b, int c);
 
-// Every canvas here is 96 dots per inch; other indexes answer 0.
-enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
+// Every canvas here is 96 dots per inch, one plane of 32 bits per pixel; other indexes
+// answer 0.
+enum : int { BITSPIXEL = 12, PLANES = 14, LOGPIXELSX = 88, LOGPIXELSY = 90 };
 int GetDeviceCaps(TCanvas* dc, int index);
+// The colour the device shows for c: on these 32-bit surfaces c itself (system colours
+// resolved).
+COLORREF GetNearestColor(TCanvas* dc, COLORREF c);
 
 enum : int { ALTERNATE = 1, WINDING = 2 };
 // The pixels inside the polygon by the fill mode; nullptr for fewer than 3 points.

@@ -7,8 +7,15 @@
 #include "platform/graphics/GdiInternal.h"
 
 int GetDeviceCaps(TCanvas*, int index) {
-    return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
+    switch (index) {
+    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    default: return 0;
+    }
 }
+
+COLORREF GetNearestColor(TCanvas*, COLORREF c) { return ColorToRGB(TColor(c)) & 0xFFFFFF; }
 
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;

@@ -1,0 +1,100 @@
+// zv: utf-8 literals
+#include "platform/controls/ScreenCanvas.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GdiInternal.h"
+
+namespace {
+
+class OverlayWidget : public QWidget {
+public:
+    OverlayWidget()
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(0, 0, picture);
+    }
+};
+
+struct Overlay {
+    OverlayWidget* widget = nullptr;
+    QImage screen;  // the copy the drawing started from; null while nothing is drawn
+    int painting = 0;
+};
+Overlay& TheOverlay() {
+    static Overlay o;
+    return o;
+}
+
+QImage GrabScreen(const QRect& g) {
+    QScreen* s = QGuiApplication::primaryScreen();
+    QImage img = s ? s->grabWindow(0).toImage() : QImage();
+    if (img.size() != g.size()) {
+        // A display that cannot be read (the headless one) gives a white screen.
+        img = QImage(g.size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+    }
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+TScreenCanvas::~TScreenCanvas() { FreeHandle(); }
+
+void TScreenCanvas::CreateHandle() {
+    EnsureWidgetApplication();
+    Overlay& o = TheOverlay();
+    if (!o.widget) o.widget = new OverlayWidget;
+    if (o.screen.isNull()) {
+        QScreen* s = QGuiApplication::primaryScreen();
+        const QRect g = s ? s->geometry() : QRect(0, 0, 800, 600);
+        o.screen = GrabScreen(g);
+        o.widget->picture = o.screen.copy();
+        o.widget->setGeometry(g);
+    }
+    ++o.painting;
+    CanvasAccess::PaintOn(this, o.widget->picture);
+}
+
+QImage* TScreenCanvas::SurfaceImage() {
+    Overlay& o = TheOverlay();
+    return o.widget && !o.screen.isNull() ? &o.widget->picture : nullptr;
+}
+
+void TScreenCanvas::FreeHandle() {
+    const bool had = HandleAllocated();
+    TCanvas::FreeHandle();
+    Overlay& o = TheOverlay();
+    if (!had || !o.widget) return;
+    if (--o.painting > 0) return;
+    if (o.widget->picture == o.screen) {
+        o.widget->hide();
+        o.screen = QImage();
+    } else {
+        o.widget->show();
+        o.widget->raise();
+        o.widget->update();
+    }
+}
+
+void TScreenCanvas::SetOrigin(int X, int Y) { SetWindowOrgEx(this, -X, -Y, nullptr); }
+
+bool ScreenOverlayShowing() {
+    const Overlay& o = TheOverlay();
+    return o.widget && o.widget->isVisible();
+}

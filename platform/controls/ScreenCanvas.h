@@ -1,0 +1,25 @@
+#pragma once
+// The screen as a canvas. Other programs' windows are out of reach here, so screen drawing
+// lands on an overlay: a frameless, top-most, input-transparent window over the primary
+// screen, made on first use. Its picture starts as a copy of the screen; once the canvas lets
+// its handle go the overlay shows what was drawn, and it hides again when the picture equals
+// that copy once more (an inverted frame drawn twice), so the screen shows through unchanged.
+#include "platform/graphics/Graphics.h"
+
+class TScreenCanvas : public TCanvas {
+public:
+    TScreenCanvas() = default;
+    ~TScreenCanvas() override;
+    AnsiString ClassName() const override { return "TScreenCanvas"; }
+    // Screen point (X, Y) becomes the canvas's (0, 0).
+    void SetOrigin(int X, int Y);
+    // Ends drawing and shows (or hides) the overlay.
+    void FreeHandle() override;
+
+protected:
+    void CreateHandle() override;
+    QImage* SurfaceImage() override;
+};
+
+// Whether the overlay shows a drawing now.
+bool ScreenOverlayShowing();
