@@ -16,6 +16,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/QtBridge.h"
+#include "platform/rtl/Cp949.h"
 
 namespace {
 int CP949Bytes(const QString& s) { return int(FromQString(s).size()); }
@@ -521,6 +522,108 @@ bool TCustomEdit::CanUndo() const {
 }
 
 void TCustomEdit::KeyPress(char& Key) { TWinControl::KeyPress(Key); }
+
+int TCustomEdit::LineFromChar(int Offset) const {
+    const AnsiString t = GetText();
+    if (Offset < 0) Offset = SelStart();
+    Offset = std::min(Offset, int(t.size()));
+    int line = 0;
+    for (int i = 0; i + 1 < int(t.size()) && i + 1 < Offset; ++i)
+        if (t[std::size_t(i)] == '\r' && t[std::size_t(i) + 1] == '\n') ++line;
+    return line;
+}
+
+int TCustomEdit::LineCount() const { return LineFromChar(int(GetText().size())) + 1; }
+
+namespace {
+// Whether a message came from code (Perform) rather than from a Qt event of the widget.
+bool SentFromCode(const TMessage& m) {
+    for (TDeliveryFrame* f = CurrentDelivery(); f; f = f->prev)
+        if (f->message == &m) return !f->event;
+    return true;
+}
+}  // namespace
+
+void TCustomEdit::TypeFromCode(Byte Ch) {
+    if (readOnly_) {
+        pendingLead_ = 0;
+        return;
+    }
+    const AnsiString t = GetText();
+    if (Ch == 0x08) {
+        pendingLead_ = 0;
+        if (SelLength() == 0) {
+            const int at = SelStart();
+            if (at <= 0) return;
+            const int from = int(cp949::CharStart(t, std::size_t(at - 1)));
+            SetSelStart(from);
+            SetSelLength(at - from);
+        }
+        SetSelText(AnsiString());
+        modified_ = true;
+        return;
+    }
+    if (Ch < 0x20 || Ch == 0x7F) return;
+    AnsiString piece;
+    if (pendingLead_) {
+        piece = AnsiString{pendingLead_, char(Ch)};
+        pendingLead_ = 0;
+    } else if (cp949::IsLeadByte(Ch)) {
+        pendingLead_ = char(Ch);
+        return;
+    } else {
+        piece = AnsiString(1, char(Ch));
+    }
+    if (maxLength_ > 0 && int(t.size()) - SelLength() + int(piece.size()) > maxLength_) return;
+    SetSelText(piece);
+    modified_ = true;
+}
+
+void TCustomEdit::DefaultHandler(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_CHAR:
+        if (SentFromCode(Message)) {
+            TypeFromCode(Byte(Message.WParam));
+            return;
+        }
+        break;
+    case EM_SETSEL: {
+        const int len = int(GetText().size());
+        int a = int(Message.WParam), b = int(Message.LParam);
+        if (a < 0) {
+            SetSelStart(len);
+            return;
+        }
+        if (b < 0 || b > len) b = len;
+        if (a > len) a = len;
+        if (b < a) std::swap(a, b);
+        SetSelStart(a);
+        SetSelLength(b - a);
+        return;
+    }
+    case EM_GETSEL: {
+        const int a = SelStart(), b = a + SelLength();
+        Message.Result = LRESULT((b << 16) | (a & 0xFFFF));
+        return;
+    }
+    case EM_SETPASSWORDCHAR: SetPasswordChar(char(Message.WParam)); return;
+    case EM_LINEFROMCHAR: Message.Result = LineFromChar(int(Message.WParam)); return;
+    case EM_GETLINECOUNT: Message.Result = LineCount(); return;
+    case EM_SETRECTNP:
+        if (Message.LParam) formatRect_ = *reinterpret_cast<const TRect*>(Message.LParam);
+        return;
+    case WM_COPY: CopyToClipboard(); return;
+    case WM_CUT: CutToClipboard(); return;
+    case WM_PASTE:
+        if (SentFromCode(Message)) {
+            PasteFromClipboard();
+            return;
+        }
+        break;
+    default: break;
+    }
+    TWinControl::DefaultHandler(Message);
+}
 
 void TCustomEdit::DoEnter() {
     // A memo keeps its caret where it was; a single-line edit selects its text.

@@ -100,6 +100,18 @@ public:
     void PasteFromClipboard();
     void Undo();
     bool CanUndo() const;
+    // Line of a byte offset into Text (lines end at CR LF), as EM_LINEFROMCHAR answers it;
+    // -1 is the caret's line.
+    int LineFromChar(int Offset) const;
+    int LineCount() const;
+    // The formatting rectangle EM_SETRECTNP set (empty until then).
+    TRect FormatRect() const { return formatRect_; }
+
+    // A message sent from code reaches the edit as it reaches an edit window: WM_CHAR
+    // types (both bytes of a Korean character together), Backspace deletes a whole
+    // character; EM_SETSEL, EM_GETSEL, EM_SETPASSWORDCHAR, EM_LINEFROMCHAR,
+    // EM_GETLINECOUNT, EM_SETRECTNP, WM_COPY, WM_CUT and WM_PASTE are answered.
+    void DefaultHandler(TMessage& Message) override;
 
     TNotifyEvent OnChange;
 
@@ -127,6 +139,9 @@ private:
     bool modified_ = false;
     bool hideSelection_ = true;
     int selStart_ = 0, selLength_ = 0;
+    char pendingLead_ = 0;  // first byte of a Korean character sent from code
+    TRect formatRect_{};
+    void TypeFromCode(Byte Ch);
 
 protected:
     bool settingText_ = false;  // our own change of the widget's text
