@@ -106,6 +106,8 @@ bool ZIzeDavudaVeda::CanEditShow() {
     if (editLock_ || validating_) return false;
     // An open special editor keeps the cell: the text editor never shows over it.
     if (IsSpecialOpen()) return false;
+    // The text editor is hidden by the base grid whenever the current cell moves.
+    if (editorOpen_ && !(InplaceEditor() && InplaceEditor()->Visible())) editorOpen_ = false;
     bool answer = TBaseGrid::CanEditShow();
     if (ComponentState() & csDesigning) return answer;
     int c, r;

@@ -195,8 +195,10 @@ bool TVekInplaceEdit::KeyDownMessage(Word Key, TShiftState Shift) {
         case VK_UP:
         case VK_DOWN: {
             if (Key == VK_UP ? LineFromChar(-1) != 0 : LineFromChar(-1) != LineCount() - 1) return false;
-            TFlagScope<bool> lock(g->editLock_, true);
-            g->SetCurrentCell(Text());
+            {
+                TFlagScope<bool> lock(g->editLock_, true);
+                g->SetCurrentCell(Text());
+            }
             const AnsiString start = g->validateStart_;
             if (!g->ValidateCell(Text())) {
                 SetText(start);
