@@ -903,6 +903,12 @@ bool TGridDatePicker::WantsKey(Word Key, TShiftState Shift) const {
 TGridCheckBox::TGridCheckBox(TComponent* AOwner) : TCheckBox(AOwner), grid_(GridOwner(AOwner)) {}
 
 void TGridCheckBox::KeyDown(Word& Key, TShiftState Shift) {
+    if (Key == VK_SPACE) {
+        // The box is toggled here, once; its window would toggle it again on the release.
+        SetChecked(!Checked());
+        Key = 0;
+        return;
+    }
     const bool leaving = Key == VK_RETURN || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END ||
                          Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN;
     if (!leaving) {
@@ -923,11 +929,18 @@ void TGridCheckBox::KeyDown(Word& Key, TShiftState Shift) {
 
 void TGridCheckBox::KeyPress(char& Key) {
     if (Key == ' ') {
-        SetChecked(!Checked());
         Key = 0;
         return;
     }
     TCheckBox::KeyPress(Key);
+}
+
+void TGridCheckBox::KeyUp(Word& Key, TShiftState Shift) {
+    if (Key == VK_SPACE) {
+        Key = 0;
+        return;
+    }
+    TCheckBox::KeyUp(Key, Shift);
 }
 
 void TGridCheckBox::DoExit() {

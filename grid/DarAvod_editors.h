@@ -181,6 +181,7 @@ public:
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
     void DoExit() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;
 

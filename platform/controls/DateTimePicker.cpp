@@ -2,7 +2,9 @@
 // The date and time picker over the toolkit's date editor.
 #include <cmath>
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QMouseEvent>
 
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ControlsQt.h"
@@ -26,6 +28,7 @@ struct TDateTimePickerLink {
     static QDateTimeEdit* Edit(const TDateTimePicker* p) {
         return qobject_cast<QDateTimeEdit*>(p->Widget());
     }
+    static void Picked(TDateTimePicker* p);
     static void Edited(TDateTimePicker* p, const QDateTime& d) {
         if (p->pushing_) return;
         TDateTime v = FromQt(d);
@@ -90,6 +93,23 @@ void TDateTimePicker::SetDroppedDown(bool Value) {
     if (Value && (kind_ != dtkDate || dateMode_ != dmComboBox)) return;
     if (Value == dropped_) return;
     dropped_ = Value;
+    if (QDateTimeEdit* e = TDateTimePickerLink::Edit(this); e && e->calendarPopup()) {
+        // The toolkit drops its calendar on F4; the key goes to the widget past our filter.
+        QCalendarWidget* cal = e->calendarWidget();
+        if (Value && !(cal && cal->isVisible())) {
+            // The toolkit drops its calendar on a press of the arrow; the press goes to the
+            // widget past our filter.
+            const QPointF at(e->width() - 4, e->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, at, e->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            static_cast<QObject*>(e)->event(&press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, e->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            static_cast<QObject*>(e)->event(&release);
+        } else if (!Value && cal && cal->window() != e->window()) {
+            cal->window()->hide();
+        }
+    }
     if (Value) {
         if (OnDropDown) OnDropDown(this);
     } else if (OnCloseUp) {
@@ -139,11 +159,18 @@ QWidget* TDateTimePicker::CreateWidget(QWidget* ParentWidget) {
     return e;
 }
 
+void TDateTimePickerLink::Picked(TDateTimePicker* p) {
+    // A day clicked in the calendar closes it.
+    if (p->dropped_) p->SetDroppedDown(false);
+}
+
 void TDateTimePicker::InitWidget() {
     TWinControl::InitWidget();
     QDateTimeEdit* e = TDateTimePickerLink::Edit(this);
     if (!e) return;
     e->setCalendarPopup(kind_ == dtkDate && dateMode_ == dmComboBox);
+    if (QCalendarWidget* cal = e->calendarPopup() ? e->calendarWidget() : nullptr)
+        QObject::connect(cal, &QCalendarWidget::clicked, e, [this] { TDateTimePickerLink::Picked(this); });
     e->setDisplayFormat(kind_ == dtkDate ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("HH:mm:ss"));
     PushValue();
 }

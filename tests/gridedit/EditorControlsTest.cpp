@@ -137,7 +137,9 @@ TEST_F(EditGrid, CheckBoxEditorTogglesButNeverChangesTheCell) {
     g->ShowEditor();
     auto* b = g->Editors().CheckBox;
     EXPECT_FALSE(b->Checked());
+    Key(b, VK_SPACE);
     Type(b, " ");
+    b->Perform(WM_KEYUP, VK_SPACE, 0);
     EXPECT_TRUE(b->Checked());
     Key(b, VK_DOWN);
     EXPECT_FALSE(g->EditorOpen());

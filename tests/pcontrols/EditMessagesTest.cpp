@@ -119,3 +119,25 @@ TEST_F(EditMessages, DatePickerKindsFormatDropAndNotify) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control whose key handler recreates its own window (a combo changing its style) lets the
+// rest of that key go: its characters reach no control and nothing crashes.
+TEST_F(EditMessages, AWindowRecreatedInsideItsOwnKeyEndsThatKey) {
+    auto* c = Child<TComboBox>(Form(400, 300, true), 0, 0, 120, 24);
+    c->HandleNeeded();
+    int keys = 0;
+    c->OnKeyDown = [&keys, c](TObject*, Word&, TShiftState) {
+        ++keys;
+        c->SetStyle(c->Style() == csDropDown ? csDropDownList : csDropDown);
+    };
+    qtdrv::SendKey(c, qtdrv::Key_A, "a");
+    qtdrv::SendKeyRelease(c, qtdrv::Key_A);
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(c->Style(), csDropDownList);
+    EXPECT_TRUE(c->HandleAllocated());
+}
+
+}  // namespace
