@@ -859,9 +859,20 @@ public:
     void ControlEnter(int ACol, int ARow, const AnsiString& ControlID, const AnsiString& ControlType,
                       const AnsiString& Value, const TRect& R);
     TWinControl* ActiveCellControl() const { return activeCellControl_; }
+    // The value of a cell's mini-HTML control (empty when none has the ID), and a new value
+    // written into its tag; false when no control has the ID.
+    AnsiString GetCtrlVal(int ACol, int ARow, const AnsiString& CtrlID);
+    bool SetCtrlVal(int ACol, int ARow, const AnsiString& CtrlID, const AnsiString& Value);
     // The inline editor is left: Store writes its value into the control's tag; Tab goes on
     // to the next edit-like control, any other key gives the grid the focus.
     void ControlExit(bool Store, Word Key, TShiftState Shift);
+
+    // The update lock without repainting: StartUpdate counts a level whatever the
+    // visibility, ResetUpdate drops every level; the lock flag is BeginUpdate/EndUpdate.
+    void StartUpdate() { ++updateCount_; }
+    void ResetUpdate() { updateCount_ = 0; }
+    bool GetLockFlag() const { return updateCount_ != 0; }
+    void SetLockFlag(bool Value) { Value ? BeginUpdate() : EndUpdate(); }
 
     // Validation.
     virtual void InitValidate(int ACol, int ARow);
@@ -922,6 +933,9 @@ protected:
     void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
     int GetEditLimit() override { return FMaxEditLength > 0 ? FMaxEditLength : 0; }
     void KeyPress(char& Key) override;
+    // Entering the grid and clicking it start a new validation on the current cell.
+    void DoEnter() override;
+    void Click() override;
     // ==== end ====
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
 
@@ -1097,6 +1111,9 @@ private:
     bool IsSpecialOpen() const { return editorOpen_ && !IsInplaceKind(activeEditor_); }
     // The editor's colour and font for a display cell, as the cell is painted.
     void EditorLook(int ACol, int ARow, TColor& Color, TFont* Font);
+    // The item a pick-only combo shows for Text: its own, else ComboSelection, else the first
+    // (FirstItem set); -1 when the list has no such item.
+    int ComboListIndex(TStrings* Items, const AnsiString& Text, bool& FirstItem) const;
     // Sends the typed start character to the shown editor.
     void DeliverStartChar(TWinControl* Editor);
     // The controls are the grid's components; this holds the pointers to them.

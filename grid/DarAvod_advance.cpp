@@ -269,6 +269,19 @@ void ZIzeDavudaVeda::ControlEnter(int ACol, int ARow, const AnsiString& ControlI
     if (HandleAllocated() && c->CanFocus()) c->SetFocus();
 }
 
+AnsiString ZIzeDavudaVeda::GetCtrlVal(int ACol, int ARow, const AnsiString& CtrlID) {
+    AnsiString v;
+    GetControlValue(GetCellEx(ACol, ARow), CtrlID, v);
+    return v;
+}
+
+bool ZIzeDavudaVeda::SetCtrlVal(int ACol, int ARow, const AnsiString& CtrlID, const AnsiString& Value) {
+    AnsiString text = GetCellEx(ACol, ARow);
+    if (!SetControlValue(text, CtrlID, Value)) return false;
+    SetCellEx(ACol, ARow, text);
+    return true;
+}
+
 void ZIzeDavudaVeda::ControlExit(bool Store, Word Key, TShiftState Shift) {
     TWinControl* c = activeCellControl_;
     if (!c) return;
@@ -280,14 +293,8 @@ void ZIzeDavudaVeda::ControlExit(bool Store, Word Key, TShiftState Shift) {
     c->SetEnabled(false);
     if (cell.X < 0 || cell.Y < 0 || cell.X >= ColCount() || cell.Y >= RowCount()) return;
     const int real = RemapCol(cell.X);
-    if (Store) {
-        AnsiString text = GetGridCell(real, cell.Y);
-        if (SetControlValue(text, id, value)) {
-            SetGridCell(real, cell.Y, text);
-            RepaintStoreCell(real, cell.Y);
-            if (OnControlEditDone) OnControlEditDone(this, cell.Y, real, id, AnsiString(), value);
-        }
-    }
+    if (Store && SetCtrlVal(real, cell.Y, id, value) && OnControlEditDone)
+        OnControlEditDone(this, cell.Y, real, id, AnsiString(), value);
     // Tab goes on to the next edit-like control of the cell; the last one gives the focus back.
     if (Key == VK_TAB && !Shift.Contains(ssShift)) AdvanceHTMLEdit(cell.X, cell.Y, id);
     else if (HandleAllocated() && CanFocus()) SetFocus();

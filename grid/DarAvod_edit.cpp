@@ -148,6 +148,18 @@ void ZIzeDavudaVeda::EditorLook(int ACol, int ARow, TColor& Color, TFont* Font) 
     Color = brush.Color();
 }
 
+int ZIzeDavudaVeda::ComboListIndex(TStrings* Items, const AnsiString& Text, bool& FirstItem) const {
+    FirstItem = false;
+    const int i = Items->IndexOf(Text);
+    if (i >= 0) return i;
+    const int n = Items->Count();
+    if (comboSelection_ < 0) {
+        FirstItem = n > 0;
+        return n > 0 ? 0 : -1;
+    }
+    return comboSelection_ < n ? comboSelection_ : -1;
+}
+
 void ZIzeDavudaVeda::DeliverStartChar(TWinControl* Editor) {
     if (startChar_.empty() || !Editor) return;
     const AnsiString ch = startChar_;
@@ -226,17 +238,7 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             c->SetBounds(rect.Left, rect.Top, w, h);
             bool firstItem = false;
             if (kind == edComboList) {
-                int idx = c->Items()->IndexOf(GetGridCell(real, ARow));
-                if (idx < 0) {
-                    const int n = c->Items()->Count();
-                    if (comboSelection_ < 0) {
-                        idx = n > 0 ? 0 : -1;
-                        firstItem = n > 0;
-                    } else {
-                        idx = comboSelection_ < n ? comboSelection_ : -1;
-                    }
-                }
-                c->SetItemIndex(idx);
+                c->SetItemIndex(ComboListIndex(c->Items(), GetGridCell(real, ARow), firstItem));
             } else {
                 c->SetText(text);
             }
@@ -358,10 +360,8 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             c->SetStyle(kind == edUniComboEdit ? csDropDown : csDropDownList);
             const WideString wide = GetWideCells(real, ARow);
             if (kind == edUniComboList) {
-                int idx = c->Items()->IndexOf(cp949::FromWide(wide));
-                const int n = c->Items()->Count();
-                if (idx < 0) idx = comboSelection_ < 0 ? (n > 0 ? 0 : -1) : (comboSelection_ < n ? comboSelection_ : -1);
-                c->SetItemIndex(idx);
+                bool firstItem = false;
+                c->SetItemIndex(ComboListIndex(c->Items(), cp949::FromWide(wide), firstItem));
             } else {
                 c->SetWideText(wide);
             }
@@ -602,6 +602,17 @@ void ZIzeDavudaVeda::InitValidate(int ACol, int ARow) {
     }
     validateStart_ = GetGridCell(c, ARow);
     validateStartWide_ = GetWideCells(c, ARow);
+}
+
+void ZIzeDavudaVeda::DoEnter() {
+    TBaseGrid::DoEnter();
+    auto init = ScopeExit([this] { InitValidate(Col(), Row()); });
+    SelectCell(Col(), Row());
+}
+
+void ZIzeDavudaVeda::Click() {
+    TBaseGrid::Click();
+    InitValidate(Col(), Row());
 }
 
 namespace {

@@ -412,6 +412,12 @@ bool TabOn(ZIzeDavudaVeda* g, Word Key, TShiftState Shift) {
     return true;
 }
 
+// The end of every leaving key: Tab moves on, any other key goes to DoneInplaceEdit.
+void LeaveCell(ZIzeDavudaVeda* g, Word& Key, TShiftState Shift) {
+    if (!TabOn(g, Key, Shift)) g->DoneInplaceEdit(Key, Shift);
+    Key = 0;
+}
+
 bool WantsLeaving(ZIzeDavudaVeda* g, Word Key) {
     return Key == VK_RETURN || (Key == VK_TAB && g->Options().Contains(goTabs));
 }
@@ -599,12 +605,7 @@ void TGridSpin::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
-    if (TabOn(grid_, Key, Shift)) {
-        Key = 0;
-        return;
-    }
-    grid_->DoneInplaceEdit(Key, Shift);
-    Key = 0;
+    LeaveCell(grid_, Key, Shift);
 }
 
 void TGridSpin::KeyPress(char& Key) {
@@ -678,12 +679,7 @@ void TGridEditBtn::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
-    if (TabOn(grid_, Key, Shift)) {
-        Key = 0;
-        return;
-    }
-    grid_->DoneInplaceEdit(Key, Shift);
-    Key = 0;
+    LeaveCell(grid_, Key, Shift);
 }
 
 void TGridEditBtn::KeyPress(char& Key) {
@@ -758,12 +754,7 @@ void TGridUnitEditBtn::KeyDown(Word& Key, TShiftState Shift) {
             return;
         }
     }
-    if (TabOn(grid_, Key, Shift)) {
-        Key = 0;
-        return;
-    }
-    grid_->DoneInplaceEdit(Key, Shift);
-    Key = 0;
+    LeaveCell(grid_, Key, Shift);
 }
 
 void TGridUnitEditBtn::KeyPress(char& Key) {
@@ -822,12 +813,7 @@ void TGridWideEdit<Base>::KeyDown(Word& Key, TShiftState Shift) {
             return;
         }
     }
-    if (TabOn(grid_, Key, Shift)) {
-        Key = 0;
-        return;
-    }
-    grid_->DoneInplaceEdit(Key, Shift);
-    Key = 0;
+    LeaveCell(grid_, Key, Shift);
 }
 
 template <class Base>
@@ -881,12 +867,7 @@ void TGridDatePicker::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
-    if (TabOn(grid_, Key, Shift)) {
-        Key = 0;
-        return;
-    }
-    grid_->DoneInplaceEdit(Key, Shift);
-    Key = 0;
+    LeaveCell(grid_, Key, Shift);
 }
 
 void TGridDatePicker::DoExit() {

@@ -302,6 +302,11 @@ TEST_F(EditGrid, InlineEditCycleOfAMiniHtmlCell) {
         ASSERT_TRUE(GetControlValue(cell, id, v)) << id;
         EXPECT_EQ(v, want) << id;
     }
+    EXPECT_EQ(g->GetCtrlVal(1, 1, "a"), "16");
+    EXPECT_EQ(g->GetCtrlVal(1, 1, "없음"), "");
+    EXPECT_FALSE(g->SetCtrlVal(1, 1, "없음", "1"));
+    EXPECT_TRUE(g->SetCtrlVal(1, 1, "a", "17"));
+    EXPECT_EQ(g->GetCtrlVal(1, 1, "a"), "17");
     // Esc leaves without storing.
     g->AdvanceHTMLEdit(1, 1, "");
     g->ActiveCellControl()->SetText("버림");
