@@ -72,9 +72,44 @@ TVekInplaceEdit::TVekInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {}
 
 ZIzeDavudaVeda* TVekInplaceEdit::Grid() const { return dynamic_cast<ZIzeDavudaVeda*>(TInplaceEdit::Grid()); }
 
-void TVekInplaceEdit::UpdateContents() {
-    TInplaceEdit::UpdateContents();
+void TVekInplaceEdit::CreateParams(TCreateParams& Params) {
+    TInplaceEdit::CreateParams(Params);
     ZIzeDavudaVeda* g = Grid();
+    if (g && g->Navigation()->AllowCtrlEnter() && (g->Multilinecells() || g->Navigation()->LineFeedOnEnter()))
+        Params.Style |= ES_MULTILINE;
+    if (vAlign_) Params.Style |= ES_RIGHT;
+    if (g && g->ActiveEditor() == edPassword) {
+        Params.Style |= ES_PASSWORD;
+        Params.Style &= ~DWORD(ES_MULTILINE);
+    }
+    if (wordWrap_) Params.Style &= ~DWORD(ES_AUTOHSCROLL);
+    Params.Style |= ES_WANTRETURN;
+}
+
+void TVekInplaceEdit::Restyle() {
+    if (!HandleAllocated()) return;
+    TCreateParams p;
+    CreateParams(p);
+    if (p.Style != EditStyle()) RecreateWnd();
+}
+
+void TVekInplaceEdit::SetVAlign(bool v) {
+    if (v == vAlign_) return;
+    vAlign_ = v;
+    Restyle();
+}
+
+void TVekInplaceEdit::SetWordWrap(bool v) {
+    if (v == wordWrap_) return;
+    wordWrap_ = v;
+    Restyle();
+}
+
+void TVekInplaceEdit::UpdateContents() {
+    ZIzeDavudaVeda* g = Grid();
+    if (g) wordWrap_ = g->WordWrap();
+    Restyle();
+    TInplaceEdit::UpdateContents();
     if (!g) return;
     TColor color = clWindow;
     TFont font;
@@ -82,7 +117,6 @@ void TVekInplaceEdit::UpdateContents() {
     SetColor(color);
     SetFont(&font);
     lengthLimit_ = g->MaxEditLength();
-    wordWrap_ = g->WordWrap();
     lead_ = 0;
     dropTrail_ = false;
     const AnsiString pw = g->PasswordChar();
@@ -137,6 +171,14 @@ void TVekInplaceEdit::WndProc(TMessage& Message) {
             if (dropTrail_) {
                 dropTrail_ = false;
                 return;
+            }
+            if (b == '\r' && g && g->Navigation()->LineFeedOnEnter()) {
+                const TEditorType k = g->ActiveEditor();
+                if (k == edNormal || k == edCapital || k == edMixedCase || k == edLowerCase || k == edUpperCase) {
+                    // A line break straight into the text; the grid hears nothing of it.
+                    DefaultHandler(Message);
+                    return;
+                }
             }
             AnsiString ch(1, char(b));
             if (!FilterChar(ch)) {

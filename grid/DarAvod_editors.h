@@ -17,15 +17,20 @@ public:
     // The longest text in bytes, 0 or less: none; the grid's MaxEditLength, kept whole.
     int LengthLimit() const { return lengthLimit_; }
     void SetLengthLimit(int v) { lengthLimit_ = v; }
+    // Right alignment and word wrap; a change makes the window again with its new style.
     bool VAlign() const { return vAlign_; }
-    void SetVAlign(bool v) { vAlign_ = v; }
+    void SetVAlign(bool v);
     bool WordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool v) { wordWrap_ = v; }
+    void SetWordWrap(bool v);
     bool LookupActive() const { return lookupActive_; }
     void UpdateContents() override;
     void WndProc(TMessage& Message) override;
 
 protected:
+    // Right-aligned with VAlign; one line for passwords, and for cells that take no line
+    // breaks (Multilinecells and LineFeedOnEnter off, or AllowCtrlEnter off); wrapping with
+    // WordWrap; Enter always wanted.
+    void CreateParams(TCreateParams& Params) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
@@ -33,6 +38,7 @@ protected:
     bool WantsKey(Word Key, TShiftState Shift) const override;
 
 private:
+    void Restyle();
     ZIzeDavudaVeda* Grid() const;
     // The character filter of the grid's editor kind; false drops the character.
     bool FilterChar(AnsiString& Ch);

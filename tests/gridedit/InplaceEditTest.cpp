@@ -217,3 +217,49 @@ TEST_F(EditGrid, LosingTheFocusValidatesClosesAndFiresEditingDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cells of several lines get a multi-line editor: Enter breaks the line, Up and Down move
+// inside the text until its first or last line.
+TEST_F(EditGrid, MultiLineCellsTakeLineBreaks) {
+    g->SetMultilinecells(true);
+    g->Navigation()->SetLineFeedOnEnter(true);
+    g->SetCellEx(1, 2, "a");
+    Go(1, 2);
+    g->ShowEditor();
+    TVekInplaceEdit* ed = Inplace();
+    EXPECT_TRUE(ed->EditStyle() & ES_MULTILINE);
+    ed->SetSelStart(1);
+    Key(ed, VK_RETURN);
+    Type(ed, "\rb");
+    EXPECT_EQ(ed->Text(), "a\r\nb");
+    EXPECT_EQ(ed->LineCount(), 2);
+    EXPECT_EQ(g->Row(), 2);
+    Key(ed, VK_UP);  // the caret is on the second line: it stays in the text
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_TRUE(InplaceShown());
+    g->SetRow(3);
+    EXPECT_EQ(g->GetCellEx(1, 2), "a\r\nb");
+    // A password cell is one line whatever the grid says.
+    Kind(edPassword);
+    g->ShowEditor();
+    EXPECT_FALSE(Inplace()->EditStyle() & ES_MULTILINE);
+    EXPECT_TRUE(Inplace()->EditStyle() & ES_PASSWORD);
+    EXPECT_EQ(Inplace()->PasswordChar(), '*');
+}
+
+TEST_F(EditGrid, RightAlignedCellsGiveARightAlignedEditor) {
+    g->SetAlignments(1, 1, taRightJustify);
+    Go(1, 1);
+    g->ShowEditor();
+    EXPECT_TRUE(Inplace()->VAlign());
+    EXPECT_TRUE(Inplace()->EditStyle() & ES_RIGHT);
+    g->SetWordWrap(true);
+    g->SetRow(2);
+    g->ShowEditor();
+    EXPECT_FALSE(Inplace()->VAlign());
+    EXPECT_FALSE(Inplace()->EditStyle() & ES_AUTOHSCROLL);
+}
+
+}  // namespace

@@ -141,3 +141,49 @@ TEST_F(EditMessages, AWindowRecreatedInsideItsOwnKeyEndsThatKey) {
 }
 
 }  // namespace
+
+namespace {
+
+class MultiLineEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    DWORD Extra = ES_MULTILINE | ES_WANTRETURN;
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TEdit::CreateParams(Params);
+        Params.Style |= Extra;
+    }
+};
+
+// An edit that asks for ES_MULTILINE gets a window of several lines; with or without it,
+// Enter breaks the line and the caret's line and the character under a point are answered.
+TEST_F(EditMessages, EditStylesFromCreateParams) {
+    for (bool window : {false, true}) {
+        auto* e = Child<MultiLineEdit>(Form(), 0, 0, 200, 60);
+        if (window) e->HandleNeeded();
+        EXPECT_EQ(e->EditStyle(), DWORD(ES_AUTOHSCROLL | ES_MULTILINE | ES_WANTRETURN));
+        Type(e, "ab\rcd");
+        EXPECT_EQ(e->Text(), "ab\r\ncd") << window;
+        EXPECT_EQ(e->Perform(EM_GETLINECOUNT), 2) << window;
+        EXPECT_EQ(e->LineFromChar(-1), 1) << window;
+        EXPECT_EQ(e->Perform(EM_CHARFROMPOS, 0, 0) & 0xFFFF, 0) << window;
+        e->SetText("첫\r\n둘");
+        EXPECT_EQ(e->Text(), "첫\r\n둘") << window;
+        delete e;
+    }
+    auto* plain = Child<TEdit>(Form(), 0, 0, 200, 24);
+    EXPECT_EQ(plain->EditStyle(), DWORD(ES_AUTOHSCROLL));
+    plain->SetPasswordChar('*');
+    EXPECT_TRUE(plain->EditStyle() & ES_PASSWORD);
+    Type(plain, "a\rb");
+    EXPECT_EQ(plain->Text(), "ab");  // one line: Enter is no character of it
+    plain->SetPasswordChar(0);
+    plain->SetText("가나다");
+    EXPECT_EQ(plain->Perform(EM_CHARFROMPOS, 0, LPARAM((5 << 16) | 1000)) & 0xFFFF, 6);
+    plain->HandleNeeded();
+    EXPECT_EQ(plain->Perform(EM_CHARFROMPOS, 0, LPARAM((5 << 16) | 1000)) & 0xFFFF, 6);
+    EXPECT_EQ(plain->Perform(EM_CHARFROMPOS, 0, LPARAM(5 << 16)) & 0xFFFF, 0);
+}
+
+}  // namespace
