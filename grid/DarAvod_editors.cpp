@@ -317,9 +317,16 @@ void TVekInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
     ZIzeDavudaVeda* g = Grid();
     if (!g) return;
     Complete();
-    if (g->SizeWhileTyping()->Width()) g->SizeToWidth(g->Col(), true);
+    // The cell grows with its text while typing; the editor is laid over the grown cell.
+    if (g->SizeWhileTyping()->Width()) {
+        g->UpdateText();
+        g->SizeToWidth(g->Col(), true);
+        g->InvalidateEditor();
+    }
     if (g->SizeWhileTyping()->Height() && wordWrap_) {
+        g->UpdateText();
         g->AutoSizeRow(g->Row());
+        g->InvalidateEditor();
         if (g->OnEndRowSize) g->OnEndRowSize(g, g->Row());
     }
     if (SelStart() > 0) g->EditProgress(Text(), TPoint{}, SelStart());

@@ -263,3 +263,19 @@ TEST_F(EditGrid, RightAlignedCellsGiveARightAlignedEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditGrid, SizeWhileTypingGrowsTheColumnUnderTheEditor) {
+    g->SizeWhileTyping()->SetWidth(true);
+    g->SetColWidths(1, 30);
+    Go(1, 1);
+    g->ShowEditor();
+    Type(Inplace(), "한글로 쓴 아주 긴 과목 이름");
+    Inplace()->Perform(WM_KEYUP, 'A', 0);
+    EXPECT_GT(g->ColWidths(1), 100);
+    EXPECT_EQ(Inplace()->Width(), g->CellRect(1, 1).Width());
+    EXPECT_TRUE(InplaceShown());
+}
+
+}  // namespace
