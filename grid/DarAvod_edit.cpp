@@ -230,32 +230,37 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             editControl_ = s;
             break;
         }
-        case edComboEdit: case edComboList: {
-            TGridCombo* c = ed.Combo;
+        case edComboEdit: case edComboList: case edUniComboEdit: case edUniComboList: {
+            const bool wide = kind == edUniComboEdit || kind == edUniComboList;
+            TGridCombo* c = wide ? ed.UniCombo : ed.Combo;
+            const bool list = kind == edComboList || kind == edUniComboList;
+            // The narrow combo takes the cell's raw text, the Unicode one its wide text.
+            const AnsiString cellText = wide ? cp949::FromWide(GetWideCells(real, ARow)) : GetGridCell(real, ARow);
             editorOpen_ = true;
             c->SetDroppedDown(false);
-            c->SetStyle(kind == edComboEdit ? csDropDown : csDropDownList);
-            c->SetBounds(rect.Left, rect.Top, w, h);
+            c->SetStyle(list ? csDropDownList : csDropDown);
             bool firstItem = false;
-            if (kind == edComboList) {
-                c->SetItemIndex(ComboListIndex(c->Items(), GetGridCell(real, ARow), firstItem));
-            } else {
-                c->SetText(text);
-            }
+            if (list) c->SetItemIndex(ComboListIndex(c->Items(), cellText, firstItem));
+            else c->SetText(wide ? cellText : text);
+            editStartText_ = c->Text();
             place(c, rect.Left, rect.Top, w, h);
-            const bool flat = look_ == glSoft || look_ == glDOZ || look_ == glXP || look_ == glListView;
-            c->SetFlat(flat);
-            c->SetEtched(flat);
+            if (wide) {
+                c->SetFont(Font());
+            } else {
+                const bool flat = look_ == glSoft || look_ == glDOZ || look_ == glXP || look_ == glListView;
+                c->SetFlat(flat);
+                c->SetEtched(flat);
+            }
             if (navigation_->AutoComboDropSize()) c->SizeDropDownWidth();
             focus(c);
             if (mouseActions_->DirectComboDrop()) c->SetDroppedDown(true);
             editControl_ = c;
-            if (firstItem) {
+            if (firstItem && !wide) {
                 if (OnComboChange) OnComboChange(this, real, ARow, 0, c->Items()->Get(0));
                 if (OnComboObjectChange)
                     OnComboObjectChange(this, real, ARow, 0, c->Items()->Get(0), c->Items()->GetObject(0));
             }
-            DeliverStartChar(c);
+            if (!wide) DeliverStartChar(c);
             break;
         }
         case edEditBtn: case edNumericEditBtn: case edFloatEditBtn: {
@@ -351,27 +356,6 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             focus(e);
             DeliverStartChar(e);
             editControl_ = e;
-            break;
-        }
-        case edUniComboEdit: case edUniComboList: {
-            TGridUniCombo* c = ed.UniCombo;
-            editorOpen_ = true;
-            c->SetDroppedDown(false);
-            c->SetStyle(kind == edUniComboEdit ? csDropDown : csDropDownList);
-            const WideString wide = GetWideCells(real, ARow);
-            if (kind == edUniComboList) {
-                bool firstItem = false;
-                c->SetItemIndex(ComboListIndex(c->Items(), cp949::FromWide(wide), firstItem));
-            } else {
-                c->SetWideText(wide);
-            }
-            editStartText_ = c->Text();
-            place(c, rect.Left, rect.Top, w, h);
-            c->SetFont(Font());
-            if (navigation_->AutoComboDropSize()) c->SizeDropDownWidth();
-            focus(c);
-            if (mouseActions_->DirectComboDrop()) c->SetDroppedDown(true);
-            editControl_ = c;
             break;
         }
         default:
