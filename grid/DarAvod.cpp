@@ -268,8 +268,6 @@ void ZIzeDavudaVeda::FreeHiddenRowProps() {
     hiddenRows_->Clear();
 }
 
-TInplaceEdit* ZIzeDavudaVeda::CreateEditor() { return TBaseGrid::CreateEditor(); }
-
 void ZIzeDavudaVeda::CreateWnd() {
     TBaseGrid::CreateWnd();
     if (!Parent()) return;

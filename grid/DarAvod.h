@@ -20,6 +20,7 @@
 #include "platform/controls/RichEdit.h"
 
 class TCustomImageList;
+struct TGridEditors;
 
 // ---- Cell objects -------------------------------------------------------------------------
 enum TCellType {
@@ -791,6 +792,117 @@ public:
     virtual int GetVersionNr() const;
     virtual AnsiString GetVersionString() const;
 
+    // ==== Editing: editor dispatch, walking after an edit, validation ====================
+    // (DarAvod_edit.cpp, DarAvod_advance.cpp, DarAvod_editors.cpp; the editor controls are
+    // declared in DarAvod_editors.h.) Columns are display columns unless named real.
+    //
+    // An edit opens in CanEditShow: the text inplace editor for the kinds edNormal,
+    // edNumeric..edMixedCase, edPassword, edLowerCase and edUpperCase, else ShowEditControl
+    // puts one of the special editor controls over the cell. Every editor closes through
+    // HideInplaceEdit (HideEditControl writes a special editor's value back) and hands its
+    // leaving keys to DoneInplaceEdit; ValidateCell decides on the value.
+    static bool IsInplaceKind(TEditorType Kind);
+    // The cell's editor kind: DefaultEditor, the cell's own, then OnGetEditorType (real column).
+    TEditorType EditorKindAt(int ACol, int ARow);
+    bool IsEditable(int ACol, int ARow);  // real column
+    bool IsPassword(int ACol, int ARow);
+    void ShowEditControl(int ACol, int ARow);
+    void HideEditControl(int ACol, int ARow);
+    // F2 to the grid, as the key would open the current cell's editor.
+    void ShowCellEdit();
+    void HideCellEdit();
+    virtual void RestoreCache();
+    virtual void UpdateEditingCell(int ACol, int ARow, const AnsiString& Text);  // real column
+    virtual void UpdateOnSelection(const TGridRect& Rect) {}
+    void UpdateActiveCells(int OldCol, int OldRow, int NewRow, int NewCol);
+    // Closes the edit, passes Tab and arrows on to the grid's keys, focuses the grid and
+    // advances on Enter.
+    void DoneInplaceEdit(Word Key, TShiftState Shift);
+    // Moves to the next (previous) cell as Tab does.
+    void TabEdit(bool Backward);
+    // The grid's key handling, for the editors that pass a key on.
+    void GridKeyDown(Word& Key, TShiftState Shift) { KeyDown(Key, Shift); }
+    // Writes a leaving editor's text into the current cell and validates it; false (and the
+    // editor given the cell's text again) when refused.
+    bool WriteAndValidate(TWinControl* Editor);
+    // The button of an edit-button or button editor: OnEllipsClick may change S.
+    void EllipsClick(AnsiString& S);
+    AnsiString PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(const AnsiString& Value) { passwordChar_ = Value; }
+
+    // The combo editor's items, shared by every edComboEdit and edComboList cell.
+    TStrings* ComboItems();
+    void ClearComboString();
+    void AddComboString(const AnsiString& S);
+    void AddComboStringObject(const AnsiString& S, TObject* AObject);
+    bool RemoveComboString(const AnsiString& S);
+    // Indexes outside the list (other than -1) are ignored.
+    void SetComboSelection(int Index);
+    bool SetComboSelectionString(const AnsiString& S);
+    int GetComboCount();
+    int ComboSelection() const { return comboSelection_; }
+
+    // The walk after an edit. A walk over cells that are not editable goes on cell by cell
+    // and stops after one round of the grid: with no editable cell nothing moves.
+    void AdvanceEdit(int ACol, int ARow, bool Force, bool ShowEditor, bool Forward,
+                     bool Recursing = false);
+    virtual void DoAppendRow() { SetRowCount(RowCount() + 1); }
+    // The first non-fixed column shown, and the fixed right columns shown.
+    int FixedColsVis();
+    int NumFixedRightVis();
+    // First non-fixed row whose sort-column cell (stripped, upper-cased) begins with S; -1.
+    int Search(const AnsiString& S);
+    // The inline editors of a mini-HTML cell: the next edit-like control after CurrentID.
+    void AdvanceHTMLEdit(int ACol, int ARow, const AnsiString& CurrentID);
+    // Opens the inline editor over a control of a mini-HTML cell (rectangle in client
+    // coordinates); its value goes back with SetControlValue on exit.
+    void ControlEnter(int ACol, int ARow, const AnsiString& ControlID, const AnsiString& ControlType,
+                      const AnsiString& Value, const TRect& R);
+    TWinControl* ActiveCellControl() const { return activeCellControl_; }
+    // The value of a cell's mini-HTML control (empty when none has the ID), and a new value
+    // written into its tag; false when no control has the ID.
+    AnsiString GetCtrlVal(int ACol, int ARow, const AnsiString& CtrlID);
+    bool SetCtrlVal(int ACol, int ARow, const AnsiString& CtrlID, const AnsiString& Value);
+    // The inline editor is left: Store writes its value into the control's tag; Tab goes on
+    // to the next edit-like control, any other key gives the grid the focus.
+    void ControlExit(bool Store, Word Key, TShiftState Shift);
+
+    // The update lock without repainting: StartUpdate counts a level whatever the
+    // visibility, ResetUpdate drops every level; the lock flag is BeginUpdate/EndUpdate.
+    void StartUpdate() { ++updateCount_; }
+    void ResetUpdate() { updateCount_ = 0; }
+    bool GetLockFlag() const { return updateCount_ != 0; }
+    void SetLockFlag(bool Value) { Value ? BeginUpdate() : EndUpdate(); }
+
+    // Validation.
+    virtual void InitValidate(int ACol, int ARow);
+    virtual bool ValidateCell(const AnsiString& Value);
+    virtual bool ValidateCellWide(const WideString& Value);
+    virtual void UpdateCell(int ACol, int ARow) { CalcFooter(ACol); }
+    AnsiString LastValidatedValue() const { return lastValidated_; }
+
+    // Edit state.
+    TEditorType ActiveEditor() const { return activeEditor_; }
+    bool EditorOpen() const { return editorOpen_; }
+    TWinControl* EditControl() const { return editControl_; }
+    bool EditPending() const { return editPending_; }
+    void SetEditPending(bool v) { editPending_ = v; }
+    bool EditingSuspended() const { return editingSuspended_; }
+    bool EditLock() const { return editLock_; }
+    void SetEditLock(bool v) { editLock_ = v; }
+    bool InAdvance() const { return inAdvance_; }
+    AnsiString CellCache() const { return cellCache_; }
+    // The character typed on the grid that opened the editor: one byte, or both bytes of
+    // a Korean character.
+    AnsiString StartChar() const { return startChar_; }
+    TGridCoord AdvanceOrigin() const { return advanceOrigin_; }
+    // The editor controls, made on first need and owned by the grid.
+    TGridEditors& Editors();
+    // Hooks for descendants.
+    virtual void EditProgress(const AnsiString& Value, TPoint Pos, int CharPos) {}
+    virtual void SetCellSelectMode(bool Value) {}
+    // ==== end of the editing block =====================================================
+
     // ---- Painting hooks ----
     bool IsFixed(int ACol, int ARow) override;
     bool HasNodes() override { return nodeCount_ > 0; }
@@ -816,6 +928,15 @@ protected:
                          int& SizingOfs) override;
     bool CanEditShow() override;
     TInplaceEdit* CreateEditor() override;
+    // ==== Editing (protected) ====
+    AnsiString GetEditText(int ACol, int ARow) override;
+    void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
+    int GetEditLimit() override { return FMaxEditLength > 0 ? FMaxEditLength : 0; }
+    void KeyPress(char& Key) override;
+    // Entering the grid and clicking it start a new validation on the current cell.
+    void DoEnter() override;
+    void Click() override;
+    // ==== end ====
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
 
     // Raises ColCount by the hidden columns for the life of the object, so that row moves
@@ -983,6 +1104,52 @@ private:
     int autoSizeMinRowHeight_ = 0, autoSizeMaxRowHeight_ = 0;
     TPoint xyOffset_{2, 2};
     int measureFont_ = -1;  // the plain font on the canvas for measuring: 0 grid, 1 fixed
+
+    // ==== Editing state ====
+    friend class TVekInplaceEdit;
+    friend struct TGridEditors;
+    bool IsSpecialOpen() const { return editorOpen_ && !IsInplaceKind(activeEditor_); }
+    // The editor's colour and font for a display cell, as the cell is painted.
+    void EditorLook(int ACol, int ARow, TColor& Color, TFont* Font);
+    // The item a pick-only combo shows for Text: its own, else ComboSelection, else the first
+    // (FirstItem set); -1 when the list has no such item.
+    int ComboListIndex(TStrings* Items, const AnsiString& Text, bool& FirstItem) const;
+    // Sends the typed start character to the shown editor.
+    void DeliverStartChar(TWinControl* Editor);
+    // The controls are the grid's components; this holds the pointers to them.
+    struct TEditorsDeleter {
+        void operator()(TGridEditors* p) const;
+    };
+    std::unique_ptr<TGridEditors, TEditorsDeleter> editors_;
+    TEditorType activeEditor_ = edNormal;
+    bool editorOpen_ = false;
+    bool controlShown_ = false;
+    bool controlHiding_ = false;
+    TWinControl* editControl_ = nullptr;
+    AnsiString startChar_;
+    char startLead_ = 0;
+    AnsiString cellCache_;
+    int comboSelection_ = -1;
+    bool editPending_ = false;
+    bool editLock_ = false;
+    bool editingSuspended_ = false;
+    bool inAdvance_ = false;
+    bool validating_ = false;
+    TGridCoord advanceOrigin_{-1, -1};
+    TGridCoord validateCell_{-1, -1};
+    AnsiString validateStart_;
+    WideString validateStartWide_;
+    AnsiString lastValidated_;
+    AnsiString passwordChar_ = "*";
+    // What a special editor was given, so that an untouched editor writes nothing back.
+    AnsiString editStartText_;
+    double editStartValue_ = 0;
+    bool editStartChecked_ = false;
+    TWinControl* activeCellControl_ = nullptr;
+    TGridCoord cellControlCell_{-1, -1};
+    AnsiString cellControlID_;
+    int searchIdle_ = 0;
+    // ==== end ====
 };
 
 class ZIzeDavudaVeda::TWithHiddenCols {

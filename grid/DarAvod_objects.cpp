@@ -488,7 +488,9 @@ void ZIzeDavudaVeda::GetCellReadOnly(int ACol, int ARow, bool& CanEdit) {
     const TPoint b = BaseCell(ACol, ARow);
     if (CanEdit && HasCellProperties(b.X, b.Y)) {
         CanEdit = !GetGridObject(b.X, b.Y)->ReadOnly();
-        if (!Options().Contains(goEditing) && !mouseActions_->RangeSelectAndEdit()) CanEdit = false;
+        // Editing only suspended by a read-only cell still counts as editing.
+        if (!Options().Contains(goEditing) && !mouseActions_->RangeSelectAndEdit() && !editingSuspended_)
+            CanEdit = false;
     }
     if (OnCanEditCell) OnCanEditCell(this, b.Y, b.X, CanEdit);
 }

@@ -35,42 +35,10 @@ void ZIzeDavudaVeda::UnRegisterNotifier(TGridChangeNotifier* Notifier) {
     notifiers_.erase(std::remove(notifiers_.begin(), notifiers_.end(), Notifier), notifiers_.end());
 }
 
-// ---- Selecting and editing the current cell ---------------------------------------------------
-
-bool ZIzeDavudaVeda::SelectCell(int ACol, int ARow) {
-    if (FBypassSelectCell) return true;
-    const bool ok = TBaseGrid::SelectCell(ACol, ARow);
-    if (ok && !(ComponentState() & csLoading) && ARow != FLastReportedRow && OnRowUpdate &&
-        updateCount_ == 0) {
-        const int old = FLastReportedRow;
-        FLastReportedRow = ARow;
-        OnRowUpdate(this, old, ARow);
-    }
-    return ok;
-}
+// ---- The current cell's editor kind -----------------------------------------------------------
 
 void ZIzeDavudaVeda::GetCellEditor(int ACol, int ARow, TEditorType& AEditor) {
     if (OnGetEditorType) OnGetEditorType(this, ACol, ARow, AEditor);
-}
-
-bool ZIzeDavudaVeda::CanEditShow() {
-    FEditorShowRequest = true;
-    const int c = RemapCol(Col());
-    TEditorType editor = FDefaultEditor;
-    if (c >= 0 && Row() >= 0 && c <= StoreColCount() && Row() <= TBaseGrid::RowCount())
-        if (TCellProperties* p = GetGridObject(c, Row())) editor = p->Editor();
-    GetCellEditor(c, Row(), editor);
-    // Without the date and time picker such cells are not edited in place.
-    if ((editor == edDateEdit || editor == edDateEditUpDown || editor == edTimeEdit) &&
-        !DarAvod::HasComCtl470)
-        return false;
-    return TBaseGrid::CanEditShow();
-}
-
-void ZIzeDavudaVeda::HideInplaceEdit() {
-    if (!EditorMode()) return;
-    HideEditor();
-    SelectCell(Col(), Row());
 }
 
 // ---- Selection flags --------------------------------------------------------------------------

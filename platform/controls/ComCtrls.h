@@ -1,9 +1,11 @@
 #pragma once
-// Common controls: the status bar, the progress bar and the animation.
+// Common controls: the status bar, the progress bar, the animation and the date and time
+// picker.
 #include <memory>
 
 #include "platform/controls/Controls.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/DateTime.h"
 
 class TStatusBar;
 
@@ -156,3 +158,64 @@ private:
 // the event loop waiting (loading rows) call this now and then. Cheap: a clock read when no
 // frame is due, and never more than the animation's own frame rate.
 void StepAnimations();
+
+// ---- Date and time picker -----------------------------------------------------------------
+enum TDateTimeKind { dtkDate, dtkTime };
+enum TDTDateMode { dmComboBox, dmUpDown };
+
+// A date or a time in a field; in dmComboBox mode F4 (or Alt+Down) drops a calendar. Each
+// change of the value fires OnChange and sends the parent WM_NOTIFY with DTN_DATETIMECHANGE.
+// The window is the toolkit's date editor.
+class TDateTimePicker : public TWinControl {
+public:
+    explicit TDateTimePicker(TComponent* AOwner);
+    ~TDateTimePicker() override;
+    AnsiString ClassName() const override { return "TDateTimePicker"; }
+
+    TDateTime DateTime() const { return value_; }
+    void SetDateTime(TDateTime Value);
+    // The date part (the time part is kept when setting) and the time part (the date kept).
+    TDateTime Date() const;
+    void SetDate(TDateTime Value);
+    TDateTime Time() const;
+    void SetTime(TDateTime Value);
+    TDateTimeKind Kind() const { return kind_; }
+    void SetKind(TDateTimeKind Value);
+    TDTDateMode DateMode() const { return dateMode_; }
+    void SetDateMode(TDTDateMode Value);
+    // With ShowCheckbox the value may be unchecked (no date); without, it is always checked.
+    bool ShowCheckbox() const { return showCheckbox_; }
+    void SetShowCheckbox(bool Value) { showCheckbox_ = Value; }
+    bool Checked() const { return checked_; }
+    void SetChecked(bool Value) { checked_ = Value; }
+    // FormatDateTime's pattern of the field; empty: the short date or the long time format.
+    AnsiString Format() const { return format_; }
+    void SetFormat(const AnsiString& Value);
+    bool DroppedDown() const { return dropped_; }
+    void SetDroppedDown(bool Value);
+    // The field's text, as Format shows the value.
+    AnsiString GetText() const override;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void InitWidget() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    bool WantsKey(Word Key, TShiftState Shift) const override;
+    virtual void Change();
+
+private:
+    friend struct TDateTimePickerLink;
+    void PushValue();
+    TDateTime value_;
+    TDateTimeKind kind_ = dtkDate;
+    TDTDateMode dateMode_ = dmComboBox;
+    bool showCheckbox_ = false;
+    bool checked_ = true;
+    bool dropped_ = false;
+    bool pushing_ = false;
+    AnsiString format_;
+};

@@ -96,6 +96,20 @@ enum : UINT {
     CN_VSCROLL = CN_BASE + WM_VSCROLL
 };
 
+// Edit messages (offsets are CP949 byte offsets into the text).
+enum : UINT {
+    EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_SETRECTNP = 0x00B4, EM_GETLINECOUNT = 0x00BA,
+    EM_LINEFROMCHAR = 0x00C9, EM_SETPASSWORDCHAR = 0x00CC, EM_CHARFROMPOS = 0x00D7
+};
+// Date and time picker notification (the code of WM_NOTIFY's header).
+enum : int { DTN_DATETIMECHANGE = -759 };
+// The header every WM_NOTIFY carries in its LParam.
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    WPARAM idFrom = 0;
+    int code = 0;
+};
+
 // WM_SIZE kinds, WM_ACTIVATE states, WM_GETDLGCODE answers, mouse key flags.
 enum : int { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 enum : int { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };

@@ -16,6 +16,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/QtBridge.h"
+#include "platform/rtl/Cp949.h"
 
 namespace {
 int CP949Bytes(const QString& s) { return int(FromQString(s).size()); }
@@ -311,7 +312,62 @@ AnsiString TCustomEdit::Conform(const AnsiString& s) const {
     return r;
 }
 
+void TCustomEdit::CreateParams(TCreateParams& Params) {
+    Params.Style = ES_AUTOHSCROLL | (passwordChar_ ? DWORD(ES_PASSWORD) : 0);
+}
+
+DWORD TCustomEdit::EditStyle() const {
+    if (Widget()) return windowStyle_;
+    TCreateParams p;
+    const_cast<TCustomEdit*>(this)->CreateParams(p);
+    return p.Style;
+}
+
+QWidget* TCustomEdit::CreateMultiLineWidget(QWidget* ParentWidget) {
+    auto* te = new QPlainTextEdit(ParentWidget);
+    auto prev = std::make_shared<QString>();
+    QObject::connect(te, &QPlainTextEdit::textChanged, te, [this, te, prev] {
+        if (TEditWidgetLink::Setting(this)) {
+            *prev = te->toPlainText();
+            return;
+        }
+        QString s = te->toPlainText();
+        // MaxLength counts CP949 bytes (a line break as CR LF): what was typed or pasted is
+        // cut to fit, never a double-byte character in half.
+        const int max = MaxLength();
+        auto bytes = [](const QString& q) { return CP949Bytes(q) + int(q.count(QChar('\n'))); };
+        const QString before = *prev;
+        if (max > 0 && bytes(s) > max) {
+            int pre = 0;
+            while (pre < s.size() && pre < prev->size() && s[pre] == (*prev)[pre]) ++pre;
+            int suf = 0;
+            while (suf < s.size() - pre && suf < prev->size() - pre &&
+                   s[s.size() - 1 - suf] == (*prev)[prev->size() - 1 - suf])
+                ++suf;
+            QString head = s.left(pre), tail = s.right(suf);
+            QString ins = s.mid(pre, s.size() - pre - suf);
+            while (!ins.isEmpty() && bytes(head) + bytes(ins) + bytes(tail) > max) ins.chop(1);
+            s = head + ins + tail;
+            settingText_ = true;
+            te->setPlainText(s);
+            QTextCursor c = te->textCursor();
+            c.setPosition(int(head.size() + ins.size()));
+            te->setTextCursor(c);
+            settingText_ = false;
+            *prev = s;
+            if (s == before) return;
+        }
+        *prev = s;
+        WidgetTextEdited();
+    });
+    return te;
+}
+
 QWidget* TCustomEdit::CreateWidget(QWidget* ParentWidget) {
+    TCreateParams params;
+    CreateParams(params);
+    windowStyle_ = params.Style;
+    if (params.Style & ES_MULTILINE) return CreateMultiLineWidget(ParentWidget);
     auto* le = new QLineEdit(ParentWidget);
     auto* v = new TEditValidator(this, le);
     le->setValidator(v);
@@ -334,8 +390,24 @@ void TEditWidgetLink::RestoreSelection(TCustomEdit* e) {
 
 void TCustomEdit::InitWidget() {
     TWinControl::InitWidget();
+    if (auto* te = qobject_cast<QPlainTextEdit*>(Widget()); te && !dynamic_cast<TCustomMemo*>(this)) {
+        settingText_ = true;
+        te->setPlainText(WidgetLines(text_));
+        settingText_ = false;
+        te->setReadOnly(readOnly_);
+        te->setFrameShape(borderStyle_ == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+        te->setLineWrapMode((windowStyle_ & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        te->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        te->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QTextOption o = te->document()->defaultTextOption();
+        o.setAlignment((windowStyle_ & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+        te->document()->setDefaultTextOption(o);
+        TEditWidgetLink::RestoreSelection(this);
+        return;
+    }
     QLineEdit* le = TEditWidget(Widget()).Line();
     if (!le) return;
+    le->setAlignment(((windowStyle_ & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     settingText_ = true;
     le->setText(ToQString(text_));
     if (auto* v = dynamic_cast<TEditValidator*>(const_cast<QValidator*>(le->validator())))
@@ -343,7 +415,7 @@ void TCustomEdit::InitWidget() {
     settingText_ = false;
     le->setReadOnly(readOnly_);
     le->setProperty(PasswordCharProperty, int(Byte(passwordChar_)));
-    le->setEchoMode(passwordChar_ ? QLineEdit::Password : QLineEdit::Normal);
+    le->setEchoMode(passwordChar_ || (windowStyle_ & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
     le->setFrame(borderStyle_ != bsNone);
     TEditWidgetLink::RestoreSelection(this);
 }
@@ -361,6 +433,8 @@ void TCustomEdit::SaveWidgetState() {
 
 AnsiString TCustomEdit::GetText() const {
     if (QLineEdit* le = TEditWidget(Widget()).Line()) return FromQString(le->text());
+    if (auto* te = qobject_cast<QPlainTextEdit*>(Widget()))
+        return StringReplace(FromQString(te->toPlainText()), "\n", "\r\n", rfReplaceAll);
     return text_;
 }
 
@@ -370,6 +444,11 @@ void TCustomEdit::SetText(const AnsiString& s) {
     if (QLineEdit* le = TEditWidget(Widget()).Line()) {
         settingText_ = true;
         le->setText(ToQString(v));
+        settingText_ = false;
+        text_ = v;
+    } else if (auto* te = qobject_cast<QPlainTextEdit*>(Widget())) {
+        settingText_ = true;
+        te->setPlainText(WidgetLines(v));
         settingText_ = false;
         text_ = v;
     } else {
@@ -399,6 +478,9 @@ void TCustomEdit::SetReadOnly(bool v) {
 
 void TCustomEdit::SetPasswordChar(char c) {
     passwordChar_ = c;
+    // The window hides its characters at once (EM_SETPASSWORDCHAR needs no new window).
+    if (c) windowStyle_ |= ES_PASSWORD;
+    else windowStyle_ &= ~DWORD(ES_PASSWORD);
     if (QLineEdit* le = TEditWidget(Widget()).Line()) {
         le->setProperty(PasswordCharProperty, int(Byte(c)));
         // The echo character is taken when the mode changes.
@@ -522,6 +604,143 @@ bool TCustomEdit::CanUndo() const {
 
 void TCustomEdit::KeyPress(char& Key) { TWinControl::KeyPress(Key); }
 
+int TCustomEdit::LineFromChar(int Offset) const {
+    const AnsiString t = GetText();
+    if (Offset < 0) Offset = SelStart();
+    Offset = std::min(Offset, int(t.size()));
+    int line = 0;
+    for (int i = 0; i + 1 < int(t.size()) && i + 1 < Offset; ++i)
+        if (t[std::size_t(i)] == '\r' && t[std::size_t(i) + 1] == '\n') ++line;
+    return line;
+}
+
+int TCustomEdit::LineCount() const { return LineFromChar(int(GetText().size())) + 1; }
+
+int TCustomEdit::CharFromPos(TPoint P) const {
+    if (QLineEdit* le = TEditWidget(Widget()).Line())
+        return ByteOffsetOfChar(le->text(), le->cursorPositionAt(QPoint(P.X, P.Y)), false);
+    if (auto* te = qobject_cast<QPlainTextEdit*>(Widget()))
+        return ByteOffsetOfChar(te->toPlainText(), te->cursorForPosition(QPoint(P.X, P.Y)).position(), true);
+    // No window: the first line measured in the edit's font, from a margin of 2 pixels.
+    TBitmap measure;
+    measure.Canvas()->SetFont(Font());
+    const AnsiString t = GetText();
+    int x = 2;
+    for (std::size_t i = 0; i < t.size();) {
+        if (t[i] == '\r') return int(i);
+        const std::size_t n = cp949::CharLength(t, i);
+        const int w = measure.Canvas()->TextWidth(t.substr(i, n));
+        if (P.X < x + w / 2) return int(i);
+        x += w;
+        i += n;
+    }
+    return int(t.size());
+}
+
+namespace {
+// Whether a message came from code (Perform) rather than from a Qt event of the widget.
+bool SentFromCode(const TMessage& m) {
+    for (TDeliveryFrame* f = CurrentDelivery(); f; f = f->prev)
+        if (f->message == &m) return !f->event;
+    return true;
+}
+}  // namespace
+
+void TCustomEdit::TypeFromCode(Byte Ch) {
+    if (readOnly_) {
+        pendingLead_ = 0;
+        return;
+    }
+    const AnsiString t = GetText();
+    if (Ch == 0x08) {
+        pendingLead_ = 0;
+        if (SelLength() == 0) {
+            const int at = SelStart();
+            if (at <= 0) return;
+            const int from = int(cp949::CharStart(t, std::size_t(at - 1)));
+            SetSelStart(from);
+            SetSelLength(at - from);
+        }
+        SetSelText(AnsiString());
+        modified_ = true;
+        return;
+    }
+    const DWORD style = EditStyle();
+    if (Ch == '\r' && (style & ES_MULTILINE) && (style & ES_WANTRETURN)) {
+        pendingLead_ = 0;
+        if (maxLength_ > 0 && int(t.size()) - SelLength() + 2 > maxLength_) return;
+        SetSelText("\r\n");
+        modified_ = true;
+        return;
+    }
+    if (Ch < 0x20 || Ch == 0x7F) return;
+    AnsiString piece;
+    if (pendingLead_) {
+        piece = AnsiString{pendingLead_, char(Ch)};
+        pendingLead_ = 0;
+    } else if (cp949::IsLeadByte(Ch)) {
+        pendingLead_ = char(Ch);
+        return;
+    } else {
+        piece = AnsiString(1, char(Ch));
+    }
+    if (maxLength_ > 0 && int(t.size()) - SelLength() + int(piece.size()) > maxLength_) return;
+    SetSelText(piece);
+    modified_ = true;
+}
+
+void TCustomEdit::DefaultHandler(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_CHAR:
+        if (SentFromCode(Message)) {
+            TypeFromCode(Byte(Message.WParam));
+            return;
+        }
+        break;
+    case EM_SETSEL: {
+        const int len = int(GetText().size());
+        int a = int(Message.WParam), b = int(Message.LParam);
+        if (a < 0) {
+            SetSelStart(len);
+            return;
+        }
+        if (b < 0 || b > len) b = len;
+        if (a > len) a = len;
+        if (b < a) std::swap(a, b);
+        SetSelStart(a);
+        SetSelLength(b - a);
+        return;
+    }
+    case EM_GETSEL: {
+        const int a = SelStart(), b = a + SelLength();
+        Message.Result = LRESULT((b << 16) | (a & 0xFFFF));
+        return;
+    }
+    case EM_SETPASSWORDCHAR: SetPasswordChar(char(Message.WParam)); return;
+    case EM_CHARFROMPOS: {
+        const int at = CharFromPos(TPoint{Smallint(LoWord(std::uintptr_t(Message.LParam))),
+                                          Smallint(HiWord(std::uintptr_t(Message.LParam)))});
+        Message.Result = LRESULT((LineFromChar(at) << 16) | (at & 0xFFFF));
+        return;
+    }
+    case EM_LINEFROMCHAR: Message.Result = LineFromChar(int(Message.WParam)); return;
+    case EM_GETLINECOUNT: Message.Result = LineCount(); return;
+    case EM_SETRECTNP:
+        if (Message.LParam) formatRect_ = *reinterpret_cast<const TRect*>(Message.LParam);
+        return;
+    case WM_COPY: CopyToClipboard(); return;
+    case WM_CUT: CutToClipboard(); return;
+    case WM_PASTE:
+        if (SentFromCode(Message)) {
+            PasteFromClipboard();
+            return;
+        }
+        break;
+    default: break;
+    }
+    TWinControl::DefaultHandler(Message);
+}
+
 void TCustomEdit::DoEnter() {
     // A memo keeps its caret where it was; a single-line edit selects its text.
     if (autoSelect_ && !ControlState().Contains(csLButtonDown) && !TEditWidget(Widget()).MultiLine())
@@ -532,6 +751,9 @@ void TCustomEdit::DoEnter() {
 bool TCustomEdit::WantsKey(Word Key, TShiftState Shift) const {
     switch (Key) {
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return true;
+    case VK_RETURN:
+        if ((EditStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) return true;
+        return TWinControl::WantsKey(Key, Shift);
     default: return TWinControl::WantsKey(Key, Shift);
     }
 }
@@ -605,45 +827,13 @@ TCustomMemo::~TCustomMemo() = default;
 TStrings* TCustomMemo::Lines() const { return lines_.get(); }
 void TCustomMemo::SetLines(TStrings* s) { lines_->Assign(s); }
 
-QWidget* TCustomMemo::CreateWidget(QWidget* ParentWidget) {
-    auto* te = new QPlainTextEdit(ParentWidget);
-    auto prev = std::make_shared<QString>();
-    QObject::connect(te, &QPlainTextEdit::textChanged, te, [this, te, prev] {
-        if (TEditWidgetLink::Setting(this)) {
-            *prev = te->toPlainText();
-            return;
-        }
-        QString s = te->toPlainText();
-        // MaxLength counts CP949 bytes (a line break as CR LF): what was typed or pasted is
-        // cut to fit, never a double-byte character in half.
-        const int max = MaxLength();
-        auto bytes = [](const QString& q) { return CP949Bytes(q) + int(q.count(QChar('\n'))); };
-        const QString before = *prev;
-        if (max > 0 && bytes(s) > max) {
-            int pre = 0;
-            while (pre < s.size() && pre < prev->size() && s[pre] == (*prev)[pre]) ++pre;
-            int suf = 0;
-            while (suf < s.size() - pre && suf < prev->size() - pre &&
-                   s[s.size() - 1 - suf] == (*prev)[prev->size() - 1 - suf])
-                ++suf;
-            QString head = s.left(pre), tail = s.right(suf);
-            QString ins = s.mid(pre, s.size() - pre - suf);
-            while (!ins.isEmpty() && bytes(head) + bytes(ins) + bytes(tail) > max) ins.chop(1);
-            s = head + ins + tail;
-            settingText_ = true;
-            te->setPlainText(s);
-            QTextCursor c = te->textCursor();
-            c.setPosition(int(head.size() + ins.size()));
-            te->setTextCursor(c);
-            settingText_ = false;
-            *prev = s;
-            if (s == before) return;
-        }
-        *prev = s;
-        WidgetTextEdited();
-    });
-    return te;
+void TCustomMemo::CreateParams(TCreateParams& Params) {
+    TCustomEdit::CreateParams(Params);
+    Params.Style |= ES_MULTILINE | ES_WANTRETURN;
+    if (wordWrap_) Params.Style &= ~DWORD(ES_AUTOHSCROLL);
 }
+
+QWidget* TCustomMemo::CreateWidget(QWidget* ParentWidget) { return CreateMultiLineWidget(ParentWidget); }
 
 void TCustomMemo::InitWidget() {
     TWinControl::InitWidget();

@@ -58,6 +58,15 @@ public:
 // ---- Edits ----------------------------------------------------------------------------------
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
+// The edit styles a window is made with (CreateParams).
+enum : DWORD {
+    ES_LEFT = 0x0000, ES_RIGHT = 0x0002, ES_MULTILINE = 0x0004, ES_PASSWORD = 0x0020,
+    ES_AUTOHSCROLL = 0x0080, ES_WANTRETURN = 0x1000
+};
+struct TCreateParams {
+    DWORD Style = 0;
+};
+
 class TCustomEdit : public TWinControl {
 public:
     explicit TCustomEdit(TComponent* AOwner);
@@ -100,16 +109,39 @@ public:
     void PasteFromClipboard();
     void Undo();
     bool CanUndo() const;
+    // Line of a byte offset into Text (lines end at CR LF), as EM_LINEFROMCHAR answers it;
+    // -1 is the caret's line.
+    int LineFromChar(int Offset) const;
+    int LineCount() const;
+    // The formatting rectangle EM_SETRECTNP set (empty until then).
+    TRect FormatRect() const { return formatRect_; }
+    // The edit styles of the window: those it was made with, or, without a window, those
+    // CreateParams asks for now. ES_MULTILINE makes a multi-line window (CR LF between the
+    // lines of Text), ES_RIGHT aligns right, ES_PASSWORD hides the characters, a multi-line
+    // window without ES_AUTOHSCROLL wraps its lines, ES_WANTRETURN takes Enter as a line break.
+    DWORD EditStyle() const;
+    // The byte offset of the character nearest a client point (EM_CHARFROMPOS's low word).
+    int CharFromPos(TPoint P) const;
+
+    // A message sent from code reaches the edit as it reaches an edit window: WM_CHAR
+    // types (both bytes of a Korean character together), Backspace deletes a whole
+    // character; EM_SETSEL, EM_GETSEL, EM_SETPASSWORDCHAR, EM_LINEFROMCHAR,
+    // EM_GETLINECOUNT, EM_SETRECTNP, WM_COPY, WM_CUT and WM_PASTE are answered.
+    void DefaultHandler(TMessage& Message) override;
 
     TNotifyEvent OnChange;
 
 protected:
+    // The styles the window is to be made with; derived edits add or remove theirs.
+    virtual void CreateParams(TCreateParams& Params);
     QWidget* CreateWidget(QWidget* ParentWidget) override;
     void InitWidget() override;
     void SaveWidgetState() override;
     void KeyPress(char& Key) override;
     void DoEnter() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;
+    // The multi-line window (a memo's, or an edit's with ES_MULTILINE).
+    QWidget* CreateMultiLineWidget(QWidget* ParentWidget);
     // The text changed (by the user or by code): Modified, then OnChange.
     virtual void Change();
     void WidgetTextEdited();
@@ -127,6 +159,10 @@ private:
     bool modified_ = false;
     bool hideSelection_ = true;
     int selStart_ = 0, selLength_ = 0;
+    char pendingLead_ = 0;  // first byte of a Korean character sent from code
+    TRect formatRect_{};
+    DWORD windowStyle_ = 0;  // the styles the window was made with
+    void TypeFromCode(Byte Ch);
 
 protected:
     bool settingText_ = false;  // our own change of the widget's text
@@ -156,6 +192,7 @@ public:
     bool WantTabs = false;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     QWidget* CreateWidget(QWidget* ParentWidget) override;
     void InitWidget() override;
     void SaveWidgetState() override;

@@ -414,6 +414,8 @@ bool TWidgetFilter::Chars(QWidget* w, QEvent* e, const QString& text, QString& o
     AnsiString kept;
     allPassed = true;
     for (unsigned char b : bytes) {
+        // The control may have given its widget up on the way (a style change recreates it).
+        if (!control) return false;
         TMessage m;
         m.Msg = WM_CHAR;
         m.WParam = b;
@@ -455,7 +457,7 @@ bool TWidgetFilter::Key(QWidget* w, QKeyEvent* e) {
         cn.WParam = vk;
         cn.LParam = keyData;
         if (!Deliver(c, cn)) return true;
-        if (cn.Result) return true;
+        if (cn.Result || !control) return true;
     }
     bool keyDefault = true;
     if (vk) {
@@ -464,6 +466,7 @@ bool TWidgetFilter::Key(QWidget* w, QKeyEvent* e) {
         m.WParam = vk;
         m.LParam = keyData;
         if (!Deliver(c, m, e, w, true, &keyDefault)) return true;
+        if (!control) return true;  // the widget was taken from its control meanwhile
         if (m.WParam == 0) keyDefault = false;
     }
     QString text = e->text();
@@ -491,7 +494,7 @@ bool TWidgetFilter::KeyUp(QWidget* w, QKeyEvent* e) {
     Word vk = VirtualKeyFromQt(e->key(), e->modifiers(), e->text());
     NoteKey(vk, false);
     e->accept();
-    if (!vk) return false;
+    if (!vk || !control) return false;
     TMessage m;
     m.Msg = (e->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP;
     m.WParam = vk;

@@ -66,8 +66,8 @@ TEST_F(EntryPoint, WinMainStartsTheUnitsAndShutsThemDown) {
         g.SetCellEx(1, 1, "2025-01-02");
         g.GetCellProperties(1, 1)->SetEditor(edDateEdit);
         g.ShowEditor();
-        if (g.GetInplaceEditor() && g.GetInplaceEditor()->Visible()) editorText = g.GetInplaceEditor()->Text();
-        g.HideEditor();
+        if (g.EditControl()) editorText = g.EditControl()->Text();  // the date picker
+        g.HideInplaceEdit();
         PickYearAndOk(2012)(d);
         Application->Terminate();
     });

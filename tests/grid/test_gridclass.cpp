@@ -183,9 +183,13 @@ TEST(GridClass, DateCellsNeedThePicker) {
     g.HideEditor();
     DarAvod::HasComCtl470 = true;
     g.ShowEditor();
-    ASSERT_NE(g.GetInplaceEditor(), nullptr);
-    EXPECT_EQ(g.GetInplaceEditor()->Text(), "2025-01-02");
-    g.HideEditor();
+    // With the picker the cell opens in it, never in the text editor.
+    ASSERT_NE(g.EditControl(), nullptr);
+    EXPECT_EQ(g.EditControl()->ClassName(), "TGridDatePicker");
+    EXPECT_EQ(g.EditControl()->Text(), "2025-01-02");
+    EXPECT_TRUE(g.GetInplaceEditor() == nullptr || !g.GetInplaceEditor()->Visible());
+    g.HideInplaceEdit();
+    EXPECT_EQ(g.GetCellEx(1, 1), "2025-01-02");
     DarAvod::HasComCtl470 = saved;
 }
 

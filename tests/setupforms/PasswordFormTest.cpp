@@ -1,6 +1,7 @@
 // The password form: setting, changing and removing the password, and what it refuses.
 #include "app/pwdchgunit.h"
 #include "app/databaseconectunit.h"
+#include "platform/rtl/Cp949.h"
 #include "tests/support/SetupFixture.h"
 
 namespace setuptest {
@@ -17,8 +18,11 @@ void Fill(Tpwdchgform* f, const AnsiString& pwd1, const AnsiString& pwd2, const 
     PressKey(f->ed_pwd1, VK_RETURN);
     f->ed_pwd2->SetText(pwd2);
     f->ed_username->SetText(name);
-    f->ed_userexplain->SetText(explain);
-    TypeChar(f->ed_userexplain, 'x');
+    // The last character is typed (an empty box gets a Backspace): typing reaches the text.
+    const std::size_t last = explain.empty() ? 0 : cp949::CharStart(explain, explain.size() - 1);
+    f->ed_userexplain->SetText(explain.substr(0, last));
+    if (explain.empty()) TypeChar(f->ed_userexplain, 0x08);
+    for (char ch : explain.substr(last)) TypeChar(f->ed_userexplain, ch);
 }
 
 // Whether a fresh log-in dialog asks for a password.
@@ -44,9 +48,9 @@ TEST_F(PasswordForm, SetChangeAndRemoveThePassword) {
     f->ed_pwd2->SetText("abc");
     PressKey(f->ed_pwd2, VK_RETURN);
     f->ed_username->SetText("홍길동");
-    f->ed_userexplain->SetText("교무부");
+    f->ed_userexplain->SetText("교무");
     EXPECT_FALSE(f->SpeedButton1->Enabled());
-    TypeChar(f->ed_userexplain, 'x');
+    for (char ch : AnsiString("부")) TypeChar(f->ed_userexplain, ch);
     EXPECT_TRUE(f->SpeedButton1->Enabled()) << "a key in the last box enables 저장";
     dialogs->QueueAnswer(IDOK);
     PressKey(f->ed_userexplain, VK_RETURN);  // Enter there saves

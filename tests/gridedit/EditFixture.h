@@ -1,0 +1,40 @@
+#pragma once
+// A grid with editing on, driven by messages as the keyboard drives it.
+#include <gtest/gtest.h>
+
+#include "grid/DarAvod.h"
+#include "grid/DarAvod_editors.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
+
+class EditGrid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g = new ZIzeDavudaVeda(nullptr);
+        g->SetColCount(5);
+        g->SetRowCount(6);
+        g->SetOptions(g->Options() + TGridOptions{goEditing});
+        SetMessageBeepHandler([this](unsigned) { ++beeps; });
+    }
+    void TearDown() override {
+        SetMessageBeepHandler(nullptr);
+        delete g;
+    }
+    // The kind every cell gets from OnGetEditorType.
+    void Kind(TEditorType k) {
+        g->OnGetEditorType = [k](TObject*, int, int, TEditorType& e) { e = k; };
+    }
+    static void Key(TWinControl* c, Word k) { c->Perform(WM_KEYDOWN, k, 0); }
+    static void Type(TWinControl* c, const AnsiString& s) {
+        for (char ch : s) c->Perform(WM_CHAR, Byte(ch));
+    }
+    TVekInplaceEdit* Inplace() { return dynamic_cast<TVekInplaceEdit*>(g->GetInplaceEditor()); }
+    bool InplaceShown() { return Inplace() && Inplace()->Visible(); }
+    void Go(int c, int r) {
+        g->SetCol(c);
+        g->SetRow(r);
+    }
+
+    ZIzeDavudaVeda* g = nullptr;
+    int beeps = 0;
+};
