@@ -49,6 +49,8 @@ inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
 
 // A random integer from 0 to Range - 1; 0 when Range is 0 or below.
 int Random(int Range);
+// Seeds the random numbers from the clock.
+void Randomize();
 
 // ---- Rounding ---------------------------------------------------------------------------
 // Round to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
