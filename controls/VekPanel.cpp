@@ -30,6 +30,14 @@ TCustomVekPanel::TCustomVekPanel(TComponent* AOwner)
 
 TCustomVekPanel::~TCustomVekPanel() {
     *alive_ = false;
+    // The window goes with the panel here: that is when a saving panel saves its place. A
+    // store that cannot be written loses the place, not the program.
+    if (position_->Save()) {
+        try {
+            SavePosition();
+        } catch (const Exception&) {
+        }
+    }
     if (styler_) styler_->RemoveFreeNotification(this);
 }
 

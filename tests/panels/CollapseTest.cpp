@@ -192,6 +192,19 @@ TEST_F(PanelPosition, StoredAndLoadedOnIniAndRegistry) {
     }
 }
 
+TEST_F(PanelPosition, ASavingPanelSavesWhenItGoes) {
+    const std::string file = dir_.File("auto.ini");
+    TVekPanel* p = NewPanel(21, 22, 70, 80);
+    p->Position()->SetLocation(TPanelPositionLocation::clInifile);
+    p->Position()->SetKey(AnsiString(file));
+    p->Position()->SetSection("Auto");
+    p->Position()->SetSave(true);
+    delete p;
+    TIniFile ini(AnsiString(file.c_str()));
+    EXPECT_EQ(ini.ReadInteger("Auto", "Left", 0), 21);
+    EXPECT_EQ(ini.ReadInteger("Auto", "Height", 0), 80);
+}
+
 TEST_F(PanelPosition, MissingOrDamagedValuesChangeNothing) {
     const std::string file = dir_.File("bad.ini");
     {
