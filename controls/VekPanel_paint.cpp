@@ -70,9 +70,14 @@ void TCustomVekPanel::Paint() {
         PaintPanel(target);
         return;
     }
-    TBitmap buffer(std::max(1, client.Width()), std::max(1, client.Height()), pf24bit);
+    // Only the part that can show: a panel far larger than its window costs no more.
+    TRect visible = client, box;
+    const int clip = GetClipBox(target, &box);
+    if (clip != RGN_ERROR && !IntersectRect(visible, client, box)) return;
+    TBitmap buffer(visible.Width(), visible.Height(), pf24bit);
+    SetWindowOrgEx(buffer.Canvas(), visible.Left, visible.Top, nullptr);
     PaintPanel(buffer.Canvas());
-    target->Draw(0, 0, &buffer);
+    target->Draw(visible.Left, visible.Top, &buffer);
 }
 
 void TCustomVekPanel::PaintPanel(TCanvas* c) {

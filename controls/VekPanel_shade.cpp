@@ -50,6 +50,15 @@ private:
     int r_ = 0, g_ = 0, b_ = 0;
 };
 
+// Regions clip in device coordinates; the band is laid out in logical ones.
+HRGN ToDevice(TCanvas* c, HRGN rgn) {
+    TPoint window, viewport;
+    GetWindowOrgEx(c, &window);
+    GetViewportOrgEx(c, &viewport);
+    OffsetRgn(rgn, viewport.X - window.X, viewport.Y - window.Y);
+    return rgn;
+}
+
 int Bump(int i, int n, int a) {
     if (n == 0) return 128;
     int c = i * 255 / n - 127;
@@ -238,7 +247,7 @@ void TCustomVekPanel::DrawCaptionBkg(TCanvas* Canvas, const TRect& Band) {
         for (int half = 0; half < 2; ++half) {
             HRGN clip = half == 0 ? CreateRoundRectRgn(R.Left, R.Top + h, R.Right, R.Bottom, 32, 32)
                                   : CreateRoundRectRgn(R.Left, R.Top, R.Right, R.Bottom - h, 32, 32);
-            SelectClipRgn(Canvas, clip);
+            SelectClipRgn(Canvas, ToDevice(Canvas, clip));
             Canvas->Pen()->SetColor(half == 0 ? shadow : highlight);
             Canvas->RoundRect(R.Left, R.Top, R.Right, R.Bottom, 32, 32);
             SelectClipRgn(Canvas, nullptr);
@@ -276,7 +285,7 @@ void TCustomVekPanel::DrawCaptionBkg(TCanvas* Canvas, const TRect& Band) {
     }
     }
     SaveDC(Canvas);
-    SelectClipRgn(Canvas, clip);
+    SelectClipRgn(Canvas, ToDevice(Canvas, clip));
     Canvas->Draw(R.Left, R.Top, shade_.get());
     RestoreDC(Canvas, -1);
     DeleteObject(clip);

@@ -238,6 +238,34 @@ TEST_F(PanelPaint, CaptionShapesFrameTheShading) {
     EXPECT_EQ(At(119, 0), Sys(clWhite)) << "rounded on the right";
 }
 
+TEST_F(PanelPaint, APartPaintedAloneMatchesTheWhole) {
+    TVekPanel* p = NewPanel(0, 0, 120, 40);
+    p->SetColor(clWhite);
+    p->SetColorTo(clNavy);
+    p->Caption()->SetVisible(true);
+    p->Caption()->SetColor(TColor(RGB(0, 0, 255)));
+    p->Caption()->SetShadeType(stVShade);
+    p->Caption()->SetShape(csSemiRounded);
+    p->SetText("<b>Some</b> text across the panel");
+    Paint(p);
+    TBitmap whole(120, 40, pf24bit);
+    whole.Canvas()->Draw(0, 0, bmp_.get());
+    for (TRect part : {TRect{70, 0, 120, 40}, TRect{10, 5, 60, 30}}) {
+        TBitmap b(120, 40, pf24bit);
+        b.Canvas()->Brush()->SetColor(TColor(0x123456));
+        b.Canvas()->FillRect({0, 0, 120, 40});
+        IntersectClipRect(b.Canvas(), part.Left, part.Top, part.Right, part.Bottom);
+        p->PaintTo(b.Canvas(), 0, 0);
+        int differ = 0;
+        for (int x = part.Left; x < part.Right; ++x)
+            for (int y = part.Top; y < part.Bottom; ++y)
+                differ += b.Canvas()->Pixels(x, y) != whole.Canvas()->Pixels(x, y);
+        EXPECT_EQ(differ, 0) << part.Left << "," << part.Top;
+        SelectClipRgn(b.Canvas(), nullptr);
+        EXPECT_EQ(b.Canvas()->Pixels(5, 39), TColor(0x123456)) << "outside the part: untouched";
+    }
+}
+
 TEST(PanelGradient, MixAndSteps) {
     EXPECT_EQ(MixPanelColors(TColor(RGB(200, 0, 100)), TColor(RGB(0, 200, 0)), 100),
               TColor(RGB(200, 0, 100)));
