@@ -699,13 +699,15 @@ void Engine::ListItem() {
 }
 
 bool Engine::PlaceItem(int w, int h, LineGeom& g) {
-    if (lineWidth_ + w > line_.Width() && w < line_.Width() && mode_ == Mode::Layout &&
+    // A control may ask for any width: the sums are held within int.
+    const Int64 wide = Int64(lineWidth_) + w;
+    if (wide > line_.Width() && w < line_.Width() && mode_ == Mode::Layout &&
         runsInLine_ + liSeen_ > 0) {
         full_ = true;
         return false;
     }
-    lineWidth_ += w;
-    pen_ += w;
+    lineWidth_ = int(std::clamp<Int64>(wide, INT_MIN / 2, INT_MAX / 2));
+    pen_ = int(std::clamp<Int64>(Int64(pen_) + w, INT_MIN / 2, INT_MAX / 2));
     if (mode_ == Mode::Layout) g.height = std::max(g.height, h);
     endsInSpace_ = false;
     ++runsInLine_;
@@ -799,7 +801,8 @@ void Engine::Control(const AnsiString& written, LineGeom& g) {
     const THtmlControlTag tag = ParseControlTag(written);
     int width = 0;
     if (!WholeNumber(tag.Width, width)) return;  // no WIDTH, or not a whole number
-    width = std::max(0, width);
+    // Wider than any screen shows nothing more, and keeps the edges' sums within int.
+    width = std::clamp(width, 0, 32767);
     const int gh = GhHeight();
     int w = width, h = gh + 6;
     if (tag.Type == "BUTTON") h = 18;
