@@ -634,6 +634,15 @@ void Engine::Body(const AnsiString& upper, const AnsiString& written) {
     else if (bg.find("CL") != AnsiString::npos) colour = HTMLColorNameToColor(AnsiLowerCase(bg));
     else if (bg.find('#') != AnsiString::npos) colour = HexColor(bg);
     if (colour == clNone) return;
+    if (P.Panel && upper.find("BGCOLORTO") != AnsiString::npos) {
+        // The panel's gradient body: left to right unless DIR says otherwise.
+        const TColor to = HTMLColorValue(QuotedAfter(upper, upper, "BGCOLORTO"), clNone);
+        const AnsiString dir = QuotedAfter(upper, upper, "DIR");
+        c_->Pen()->SetColor(colour);
+        DrawSteppedGradient(c_, colour, to, dir.empty() || dir == "H", rect_, 64);
+        c_->Brush()->SetStyle(bsClear);
+        return;
+    }
     SetBrushColor(colour);
     const TColor keep = c_->Pen()->Color();
     c_->Pen()->SetColor(colour);
@@ -653,6 +662,16 @@ void Engine::Paragraph(const AnsiString& upper, LineGeom& g) {
     if (upper.find("BGCOLOR") == AnsiString::npos || !Drawing()) return;
     const TColor colour = HTMLColorValue(QuotedAfter(upper, upper, "BGCOLOR"), clNone);
     f_.paraColor = true;
+    if (P.Panel && upper.find("BGCOLORTO") != AnsiString::npos) {
+        // The band goes on for the paragraph's later lines with what the fill left; the
+        // brush before it is not kept, so closing P brings back an earlier paragraph's.
+        const TColor to = HTMLColorValue(QuotedAfter(upper, upper, "BGCOLORTO"), clNone);
+        c_->Pen()->SetColor(colour);
+        DrawSteppedGradient(c_, colour, to, true,
+                            Rect(rect_.Left, line_.Top, rect_.Right, line_.Bottom + 2), 64);
+        c_->Brush()->SetStyle(bsClear);
+        return;
+    }
     f_.paraBrush = BrushColor();
     if (colour == clNone) return;
     SetBrushColor(colour);
@@ -680,13 +699,15 @@ void Engine::ListItem() {
 }
 
 bool Engine::PlaceItem(int w, int h, LineGeom& g) {
-    if (lineWidth_ + w > line_.Width() && w < line_.Width() && mode_ == Mode::Layout &&
+    // A control may ask for any width: the sums are held within int.
+    const Int64 wide = Int64(lineWidth_) + w;
+    if (wide > line_.Width() && w < line_.Width() && mode_ == Mode::Layout &&
         runsInLine_ + liSeen_ > 0) {
         full_ = true;
         return false;
     }
-    lineWidth_ += w;
-    pen_ += w;
+    lineWidth_ = int(std::clamp<Int64>(wide, INT_MIN / 2, INT_MAX / 2));
+    pen_ = int(std::clamp<Int64>(Int64(pen_) + w, INT_MIN / 2, INT_MAX / 2));
     if (mode_ == Mode::Layout) g.height = std::max(g.height, h);
     endsInSpace_ = false;
     ++runsInLine_;
@@ -780,7 +801,8 @@ void Engine::Control(const AnsiString& written, LineGeom& g) {
     const THtmlControlTag tag = ParseControlTag(written);
     int width = 0;
     if (!WholeNumber(tag.Width, width)) return;  // no WIDTH, or not a whole number
-    width = std::max(0, width);
+    // Wider than any screen shows nothing more, and keeps the edges' sums within int.
+    width = std::clamp(width, 0, 32767);
     const int gh = GhHeight();
     int w = width, h = gh + 6;
     if (tag.Type == "BUTTON") h = 18;
@@ -960,4 +982,59 @@ bool WholeNumber(const AnsiString& s, int& v) {
         if (s[k] < '0' || s[k] > '9') return false;
     v = LeadingIntOr(s, 0);
     return true;
+}
+
+AnsiString HTMLCutTags(AnsiString v) {
+    AnsiString visible;
+    for (;;) {
+        const std::size_t lt = v.find('<');
+        if (lt == AnsiString::npos) break;
+        const std::size_t gt = v.find('>', lt);
+        if (gt == AnsiString::npos) break;
+        visible += v.substr(0, lt);
+        v.erase(0, gt + 1);
+    }
+    return visible + v;
+}
+
+namespace {
+AnsiString ReplaceAllNoCase(AnsiString s, const char* what, const char* with) {
+    const std::size_t n = std::strlen(what), m = std::strlen(with);
+    for (std::size_t from = 0;;) {
+        const std::size_t p = cp949::Upper(s).find(what, from);
+        if (p == AnsiString::npos) return s;
+        s.replace(p, n, with);
+        from = p + m;
+    }
+}
+}  // namespace
+
+AnsiString HTMLStrip(const AnsiString& S) {
+    return HTMLCutTags(ReplaceAllNoCase(ReplaceAllNoCase(S, "<BR>", "\r\n"), "<HR>", "\r\n"));
+}
+
+void DrawSteppedGradient(TCanvas* Canvas, TColor Start, TColor End, bool Horizontal,
+                         const TRect& Rect, int Steps) {
+    if (Steps <= 0) Steps = 1;
+    const COLORREF s = ColorToRGB(Start), e = ColorToRGB(End);
+    const int sr = GetRValue(s), sg = GetGValue(s), sb = GetBValue(s);
+    const int dr = GetRValue(e) - sr, dg = GetGValue(e) - sg, db = GetBValue(e) - sb;
+    const double band = double(Horizontal ? Rect.Width() : Rect.Height()) / Steps;
+    Canvas->Brush()->SetStyle(bsSolid);
+    for (int i = 0; i < Steps; ++i) {
+        const auto step = [&](int d) { return int(Round(double(i) * (double(d) / Steps))); };
+        const TColor c = TColor(RGB(sr + step(dr), sg + step(dg), sb + step(db)));
+        Canvas->Pen()->SetColor(c);
+        Canvas->Brush()->SetColor(c);
+        const int from = int(Round(i * band));
+        TRect r = Rect;
+        if (Horizontal) {
+            r.Left = Rect.Left + from;
+            r.Right = std::min(Rect.Right, r.Left + int(band) + 1);
+        } else {
+            r.Top = Rect.Top + from;
+            r.Bottom = std::min(Rect.Bottom, r.Top + int(band) + 1);
+        }
+        Canvas->FillRect(r);
+    }
 }

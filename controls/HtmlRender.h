@@ -91,3 +91,15 @@ bool WholeNumber(const AnsiString& s, int& v);
 
 // Unit flag: no visual styles here, so inline controls take the classic path.
 inline constexpr bool IsWinXP = true;
+
+// The markup's tags cut out, nothing else changed: a tag runs from '<' to the first '>'
+// after it; a '<' with no '>' after it stays with the rest of the text.
+AnsiString HTMLCutTags(AnsiString S);
+// S with "<BR>" and "<HR>" (any case) as CR LF and every tag removed.
+AnsiString HTMLStrip(const AnsiString& S);
+
+// The stepped two-colour fill: Steps bands (0 counts as 1) from Start to End across
+// (Horizontal) or down the rectangle, each band one pixel longer than its share so no seam
+// shows; the panel's gradients and the panel dialect's BGCOLORTO.
+void DrawSteppedGradient(TCanvas* Canvas, TColor Start, TColor End, bool Horizontal,
+                         const TRect& Rect, int Steps);

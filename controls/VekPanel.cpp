@@ -1,296 +1,253 @@
+// The panel: construction, properties, copying and styling, alignment and messages.
 #include "controls/VekPanel.h"
 
 #include <algorithm>
 
-namespace {
-constexpr int kGripSize = 12;  // the lower right corner that sizes a sizable panel
-constexpr int kButtonMargin = 3;
-}  // namespace
+#include "controls/PictureContainer.h"
+#include "platform/controls/ImgList.h"
 
-// ---- TVekPanelCaption ---------------------------------------------------------------------
-TVekPanelCaption::TVekPanelCaption(TVekPanel* Owner)
-    : owner_(Owner), font_(std::make_unique<TFont>()) {
-    font_->SetColor(clHighlightText);
-    font_->SetStyle(fsBold);
-    font_->OnChange = [this](TObject*) { Changed(); };
-}
-
-TVekPanelCaption::~TVekPanelCaption() = default;
-
-void TVekPanelCaption::Assign(TPersistent* Source) {
-    auto* src = dynamic_cast<TVekPanelCaption*>(Source);
-    if (!src) {
-        TPersistent::Assign(Source);
-        return;
-    }
-    visible_ = src->visible_;
-    text_ = src->text_;
-    height_ = src->height_;
-    color_ = src->color_;
-    colorTo_ = src->colorTo_;
-    minMaxButton_ = src->minMaxButton_;
-    font_->Assign(src->font_.get());
-    Changed();
-}
-
-void TVekPanelCaption::Changed() {
-    if (owner_) owner_->CaptionChanged();
-}
-
-void TVekPanelCaption::SetVisible(bool v) {
-    if (v == visible_) return;
-    visible_ = v;
-    Changed();
-}
-
-void TVekPanelCaption::SetText(const AnsiString& s) {
-    if (s == text_) return;
-    text_ = s;
-    Changed();
-}
-
-void TVekPanelCaption::SetHeight(int v) {
-    v = std::max(0, v);
-    if (v == height_) return;
-    height_ = v;
-    Changed();
-}
-
-void TVekPanelCaption::SetColor(TColor c) {
-    if (c == color_) return;
-    color_ = c;
-    Changed();
-}
-
-void TVekPanelCaption::SetColorTo(TColor c) {
-    if (c == colorTo_) return;
-    colorTo_ = c;
-    Changed();
-}
-
-void TVekPanelCaption::SetFont(TFont* f) { font_->Assign(f); }
-
-void TVekPanelCaption::SetMinMaxButton(bool v) {
-    if (v == minMaxButton_) return;
-    minMaxButton_ = v;
-    Changed();
-}
-
-// ---- TVekPanel ----------------------------------------------------------------------------
-TVekPanel::TVekPanel(TComponent* AOwner)
-    : TCustomControl(AOwner),
+TCustomVekPanel::TCustomVekPanel(TComponent* AOwner)
+    : TCustomPanel(AOwner),
+      caption_(std::make_unique<TPanelCaption>()),
+      statusBar_(std::make_unique<TPanelStatusBar>()),
+      position_(std::make_unique<TPanelPosition>()),
+      autoSize_(std::make_unique<TAutoSize>(this)),
       background_(std::make_unique<TPicture>()),
-      captionBar_(std::make_unique<TVekPanelCaption>(this)) {
-    controlStyle_ << csAcceptsControls << csOpaque;
-    SetColor(clBtnFace);
-    SetBounds(Left(), Top(), 185, 41);
+      pictureCache_(std::make_unique<THTMLPictureCache>()),
+      shade_(std::make_unique<TBitmap>()),
+      alive_(std::make_shared<bool>(true)) {
     background_->OnChange = [this](TObject*) { Invalidate(); };
+    caption_->OnChange = [this](TObject*) { Invalidate(); };
+    caption_->OnShadeChange = [this](TObject*) { ShadeHeader(); };
+    caption_->OnStateChange = [this](TObject*) { StateChange(); };
+    caption_->OnPositionChange = [this](TObject*) { CaptionPositionChanged(); };
+    caption_->Font()->SetName("Tahoma");
+    statusBar_->OnChange = [this](TObject*) { Invalidate(); };
+    Font()->SetName("Tahoma");
+    preCollapsColor_ = Color();
+    SetNonClientHitTest(true);
 }
 
-TVekPanel::~TVekPanel() = default;
+TCustomVekPanel::~TCustomVekPanel() {
+    *alive_ = false;
+    // The window goes with the panel here: that is when a saving panel saves its place. A
+    // store that cannot be written loses the place, not the program.
+    if (position_->Save()) {
+        try {
+            SavePosition();
+        } catch (const Exception&) {
+        }
+    }
+    if (styler_) styler_->RemoveFreeNotification(this);
+}
 
-void TVekPanel::SetBevelInner(TPanelBevel b) {
-    if (b == bevelInner_) return;
-    bevelInner_ = b;
-    Realign();
+AnsiString TCustomVekPanel::GetVersionComp() {
+    const Cardinal v = GetVersionNr();
+    return IntToStr(int(v >> 24)) + "." + IntToStr(int((v >> 16) & 0xFF)) + "." +
+           IntToStr(int((v >> 8) & 0xFF)) + "." + IntToStr(int(v & 0xFF));
+}
+
+// ---- Properties ---------------------------------------------------------------------------
+void TCustomVekPanel::SetText(const AnsiString& s) {
+    htmlText_ = s;
     Invalidate();
+    DoAutoSize();
 }
 
-void TVekPanel::SetBevelOuter(TPanelBevel b) {
-    if (b == bevelOuter_) return;
-    bevelOuter_ = b;
-    Realign();
-    Invalidate();
-}
-
-void TVekPanel::SetBevelWidth(int w) {
-    w = std::max(1, w);
-    if (w == bevelWidth_) return;
-    bevelWidth_ = w;
-    Realign();
-    Invalidate();
-}
-
-void TVekPanel::SetBackground(TPicture* p) {
+void TCustomVekPanel::SetBackground(TPicture* p) {
     background_->Assign(p);
     Invalidate();
 }
 
-void TVekPanel::SetBackgroundPosition(TBackgroundPosition p) {
-    if (p == backgroundPosition_) return;
+void TCustomVekPanel::SetBackgroundPosition(TBackgroundPosition p) {
     backgroundPosition_ = p;
     Invalidate();
 }
 
-void TVekPanel::CaptionChanged() {
-    Realign();
+void TCustomVekPanel::SetImages(TCustomImageList* v) {
+    if (images_) images_->RemoveFreeNotification(this);
+    images_ = v;
+    if (v) v->FreeNotification(this);
     Invalidate();
 }
 
-void TVekPanel::SetCollapsed(bool v) {
-    if (v == collapsed_ || !captionBar_->Visible()) return;
-    collapsed_ = v;
-    if (v) {
-        expandedHeight_ = Height();
-        SetHeight(InsideRect().Top + captionBar_->Height() + (Height() - InsideRect().Bottom));
-    } else {
-        SetHeight(expandedHeight_);
-    }
+void TCustomVekPanel::SetPictureContainer(TPictureContainer* v) {
+    if (pictureContainer_) pictureContainer_->RemoveFreeNotification(this);
+    pictureContainer_ = v;
+    if (v) v->FreeNotification(this);
+}
+
+void TCustomVekPanel::SetStyler(TVekPanelStyler* v) {
+    if (styler_) styler_->RemoveFreeNotification(this);
+    styler_ = v;
+    if (!v) return;
+    v->FreeNotification(this);
+    if (!Loading()) AssignStyle(v->Settings());
+}
+
+void TCustomVekPanel::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomPanel::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == images_) images_ = nullptr;
+    if (AComponent == pictureContainer_) pictureContainer_ = nullptr;
+    if (AComponent == styler_) styler_ = nullptr;
+}
+
+void TCustomVekPanel::CaptionPositionChanged() {
+    DoAutoSize();
+    ShadeHeader();
     Invalidate();
 }
 
-// ---- Geometry -----------------------------------------------------------------------------
-TRect TVekPanel::InsideRect() const {
-    TRect r = ClientRect();
-    const int outer = bevelOuter_ == bvNone ? 0 : bevelWidth_;
-    const int inner = bevelInner_ == bvNone ? 0 : bevelWidth_;
-    InflateRect(r, -(outer + inner), -(outer + inner));
-    return r;
+// ---- Copying and styling --------------------------------------------------------------------
+void TCustomVekPanel::Assign(TPersistent* Source) {
+    auto* s = dynamic_cast<TCustomVekPanel*>(Source);
+    if (!s) throw EInvalidCast("Invalid class typecast");
+    anchorHint_ = s->anchorHint_;
+    autoHideChildren_ = s->autoHideChildren_;
+    SetBackground(s->Background());
+    SetBackgroundPosition(s->backgroundPosition_);
+    SetBevelInner(s->BevelInner());
+    SetBevelOuter(s->BevelOuter());
+    SetBevelWidth(s->BevelWidth());
+    SetBorderColor(s->borderColor_);
+    SetBorderShadow(s->borderShadow_);
+    SetBorderStyle(s->BorderStyle());
+    canMove_ = s->canMove_;
+    SetCanSize(s->canSize_);
+    caption_->Assign(s->Caption());
+    collapsColor_ = s->collapsColor_;
+    collapsDelay_ = s->collapsDelay_;
+    collapsSteps_ = s->collapsSteps_;
+    SetColor(s->Color());
+    SetColorTo(s->colorTo_);
+    SetCursor(s->Cursor());
+    SetEnabled(s->Enabled());
+    TControl::SetFont(s->Font());
+    fixedTop_ = s->fixedTop_;
+    fixedLeft_ = s->fixedLeft_;
+    fixedHeight_ = s->fixedHeight_;
+    fixedWidth_ = s->fixedWidth_;
+    freeOnClose_ = s->freeOnClose_;
+    SetHeight(s->Height());
+    SetHint(s->Hint());
+    hover_ = s->hover_;
+    hoverColor_ = s->hoverColor_;
+    hoverFontColor_ = s->hoverFontColor_;
+    SetImages(s->images_);
+    SetParentColor(s->ParentColor());
+    SetParentFont(s->ParentFont());
+    SetParentShowHint(s->ParentShowHint());
+    SetPictureContainer(s->pictureContainer_);
+    SetPopupMenu(s->PopupMenu());
+    position_->Assign(s->Position());
+    statusBar_->Assign(s->StatusBar());
+    SetShadowColor(s->shadowColor_);
+    SetShadowOffset(s->shadowOffset_);
+    SetShowHint(s->ShowHint());
+    showMoveCursor_ = s->showMoveCursor_;
+    SetTabStop(s->TabStop());
+    Tag = s->Tag;
+    SetText(s->htmlText_);
+    SetTextVAlign(s->textVAlign_);
+    SetURLColor(s->urlColor_);
+    SetVisible(s->Visible());
 }
 
-void TVekPanel::AdjustClientRect(TRect& Rect) const {
-    Rect = InsideRect();
-    InflateRect(Rect, -BorderWidth(), -BorderWidth());
-    if (captionBar_->Visible()) Rect.Top += captionBar_->Height();
-    if (Rect.Bottom < Rect.Top) Rect.Bottom = Rect.Top;
-    if (Rect.Right < Rect.Left) Rect.Right = Rect.Left;
+void TCustomVekPanel::AssignStyle(TVekPanelSettings* Settings) {
+    if (!Settings) return;
+    const TVekPanelSettings::Values& v = Settings->Get();
+    anchorHint_ = v.AnchorHint;
+    autoHideChildren_ = v.AutoHideChildren;
+    SetBevelInner(v.BevelInner);
+    SetBevelOuter(v.BevelOuter);
+    SetBevelWidth(v.BevelWidth);
+    SetBorderColor(v.BorderColor);
+    SetBorderShadow(v.BorderShadow);
+    SetBorderStyle(v.BorderStyle);
+    SetBorderWidth(v.BorderWidth);
+    canMove_ = v.CanMove;
+    SetCanSize(v.CanSize);
+    caption_->Assign(Settings->Caption());
+    SetCollaps(v.Collaps);
+    collapsColor_ = v.CollapsColor;
+    collapsDelay_ = v.CollapsDelay;
+    collapsSteps_ = v.CollapsSteps;
+    SetColor(v.Color);
+    SetColorTo(v.ColorTo);
+    SetCursor(v.Cursor);
+    TControl::SetFont(Settings->Font());
+    fixedTop_ = v.FixedTop;
+    fixedLeft_ = v.FixedLeft;
+    fixedHeight_ = v.FixedHeight;
+    fixedWidth_ = v.FixedWidth;
+    hover_ = v.Hover;
+    hoverColor_ = v.HoverColor;
+    hoverFontColor_ = v.HoverFontColor;
+    SetIndent(v.Indent);
+    SetShadowColor(v.ShadowColor);
+    SetShadowOffset(v.ShadowOffset);
+    SetShowHint(v.ShowHint);
+    showMoveCursor_ = v.ShowMoveCursor;
+    statusBar_->Assign(Settings->StatusBar());
+    SetTextVAlign(v.TextVAlign);
+    SetTopIndent(v.TopIndent);
+    SetURLColor(v.URLColor);
 }
 
-TRect TVekPanel::MinMaxButtonRect() const {
-    if (!captionBar_->Visible() || !captionBar_->MinMaxButton()) return {};
-    const TRect in = InsideRect();
-    const int size = std::max(0, captionBar_->Height() - 2 * kButtonMargin);
-    const int top = in.Top + kButtonMargin;
-    return {in.Right - kButtonMargin - size, top, in.Right - kButtonMargin, top + size};
+void TCustomVekPanel::AssignSettings(TVekPanelSettings* Settings) {
+    if (!Settings) return;
+    AssignStyle(Settings);
+    SetHeight(Settings->Get().Height);
+    SetWidth(Settings->Get().Width);
+    SetHint(Settings->Get().Hint);
 }
 
-// ---- Painting -----------------------------------------------------------------------------
-void TVekPanel::Paint() {
-    TCanvas* c = Canvas();
-    const TRect in = InsideRect();
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(Color());
-    c->FillRect(ClientRect());
-    TRect area = in;
-    if (captionBar_->Visible()) area.Top += captionBar_->Height();
-    if (area.Bottom > area.Top && area.Right > area.Left) PaintBackground(c, area);
-    if (captionBar_->Visible()) PaintCaptionBar(c);
-    PaintBevels(c);
+// ---- Loading, bounds, alignment -------------------------------------------------------------
+void TCustomVekPanel::DoLoaded() {
+    TCustomPanel::DoLoaded();
+    if (position_->Save()) LoadPosition();
+    recordedOrigin_ = ClientOrigin();
+    recordedWidth_ = Width();
+    recordedHeight_ = Height();
+    normalCursor_ = Cursor();
+    preCollapsColor_ = Color();
+    if (styler_) AssignStyle(styler_->Settings());
 }
 
-void TVekPanel::PaintBackground(TCanvas* Canvas, const TRect& Area) {
-    TGraphic* g = background_->Graphic();
-    if (!g || g->Empty()) return;
-    const int w = g->Width(), h = g->Height();
-    if (w <= 0 || h <= 0) return;
-    SaveDC(Canvas);
-    IntersectClipRect(Canvas, Area.Left, Area.Top, Area.Right, Area.Bottom);
-    switch (backgroundPosition_) {
-    case bpStretched:
-        Canvas->StretchDraw(Area, g);
-        break;
-    case bpTiled:
-        for (int y = Area.Top; y < Area.Bottom; y += h)
-            for (int x = Area.Left; x < Area.Right; x += w) Canvas->Draw(x, y, g);
-        break;
-    case bpCenter:
-        Canvas->Draw(Area.Left + (Area.Width() - w) / 2, Area.Top + (Area.Height() - h) / 2, g);
-        break;
-    case bpTopRight:
-        Canvas->Draw(Area.Right - w, Area.Top, g);
-        break;
-    case bpBottomLeft:
-        Canvas->Draw(Area.Left, Area.Bottom - h, g);
-        break;
-    case bpBottomRight:
-        Canvas->Draw(Area.Right - w, Area.Bottom - h, g);
-        break;
-    case bpTopLeft:
-        Canvas->Draw(Area.Left, Area.Top, g);
-        break;
+void TCustomVekPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TControlFreeGuard guard(this);
+    TCustomPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (guard.Freed()) return;
+    if (Width() == lastWidth_ && Height() == lastHeight_) return;
+    for (int i = 0; i < ControlCount(); ++i) Controls(i)->Invalidate();
+    Invalidate();
+    lastWidth_ = Width();
+    lastHeight_ = Height();
+}
+
+void TCustomVekPanel::AlignControls(TControl* AControl, TRect& Rect) {
+    if (caption_->Visible()) {
+        if (caption_->Position() == cpTop) Rect.Top = std::max(Rect.Top, caption_->Height());
+        else Rect.Left = std::max(Rect.Left, caption_->Height());
     }
-    RestoreDC(Canvas, -1);
+    TCustomPanel::AlignControls(AControl, Rect);
 }
 
-void TVekPanel::PaintCaptionBar(TCanvas* Canvas) {
-    const TRect in = InsideRect();
-    TRect bar{in.Left, in.Top, in.Right, std::min(in.Bottom, in.Top + captionBar_->Height())};
-    if (bar.Bottom <= bar.Top) return;
-    if (captionBar_->ColorTo() == clNone) {
-        Canvas->Brush()->SetStyle(bsSolid);
-        Canvas->Brush()->SetColor(captionBar_->Color());
-        Canvas->FillRect(bar);
-    } else {
-        GradientFillRect(Canvas, bar, captionBar_->Color(), captionBar_->ColorTo(), false);
+void TCustomVekPanel::Resize() {
+    Invalidate();
+    // The shading follows the width (a left caption's follows the height).
+    if (shade_->Width() != Width() || caption_->Position() == cpLeft) {
+        if (caption_->ShadeType() != stNormal) ShadeHeader();
     }
-    TRect text = bar;
-    text.Left += 4;
-    const TRect button = MinMaxButtonRect();
-    if (!IsRectEmpty(button)) {
-        text.Right = button.Left - 2;
-        TRect b = button;
-        DrawFrameControl(Canvas, &b, DFC_CAPTION,
-                         collapsed_ ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN);
-    }
-    Canvas->SetFont(captionBar_->Font());
-    Canvas->Brush()->SetStyle(bsClear);
-    DrawText(Canvas, captionBar_->Text(), -1, &text,
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    Canvas->Brush()->SetStyle(bsSolid);
+    TCustomPanel::Resize();
+    DoAutoSize();
 }
 
-void TVekPanel::PaintBevels(TCanvas* Canvas) {
-    TRect r = ClientRect();
-    auto ring = [&](TPanelBevel bevel) {
-        if (bevel == bvNone) return;
-        if (bevel == bvSpace) {
-            InflateRect(r, -bevelWidth_, -bevelWidth_);
-            return;
-        }
-        const TColor top = bevel == bvLowered ? clBtnShadow : clBtnHighlight;
-        const TColor bottom = bevel == bvLowered ? clBtnHighlight : clBtnShadow;
-        Frame3D(Canvas, r, top, bottom, bevelWidth_);
-    };
-    ring(bevelOuter_);
-    ring(bevelInner_);
+void TCustomVekPanel::Synchronize() {
+    if (auto* g = dynamic_cast<TVekPanelGroup*>(Parent())) g->ChildPanelChanged(this);
 }
 
-// ---- Moving, sizing, collapsing ---------------------------------------------------------
-void TVekPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft) return;
-    const TPoint p{X, Y};
-    if (PtInRect(MinMaxButtonRect(), p)) {
-        SetCollapsed(!collapsed_);
-        return;
-    }
-    const TRect in = InsideRect();
-    const bool onCaption = captionBar_->Visible() && Y >= in.Top && Y < in.Top + captionBar_->Height();
-    const bool onGrip = canSize_ && X >= Width() - kGripSize && Y >= Height() - kGripSize;
-    if (onGrip) drag_ = TDrag::Size;
-    else if (canMove_ && (onCaption || !captionBar_->Visible())) drag_ = TDrag::Move;
-    else return;
-    dragStart_ = ClientToScreen(p);
-    dragBounds_ = BoundsRect();
-    SetMouseCapture(true);
-}
-
-void TVekPanel::MouseMove(TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseMove(Shift, X, Y);
-    if (drag_ == TDrag::None) return;
-    const TPoint now = ClientToScreen({X, Y});
-    const int dx = now.X - dragStart_.X, dy = now.Y - dragStart_.Y;
-    if (drag_ == TDrag::Move)
-        SetBounds(dragBounds_.Left + dx, dragBounds_.Top + dy, dragBounds_.Width(),
-                  dragBounds_.Height());
-    else
-        SetBounds(dragBounds_.Left, dragBounds_.Top, std::max(kGripSize, dragBounds_.Width() + dx),
-                  std::max(kGripSize, dragBounds_.Height() + dy));
-}
-
-void TVekPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (Button != mbLeft || drag_ == TDrag::None) return;
-    drag_ = TDrag::None;
-    SetMouseCapture(false);
+void TCustomVekPanel::ShowHideChildren(bool Show) {
+    for (int i = 0; i < ControlCount(); ++i) Controls(i)->SetVisible(Show);
 }

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "FuzzEntries.h"
+#include "controls/VekPanel.h"
 #include "grid/MiniHtml.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/graphics/GuiInit.h"
@@ -36,6 +37,19 @@ int ZvFuzzMiniHtmlInput(const std::uint8_t* data, std::size_t size) {
         if (w < 0 || h <= 0 || count < 0) throw std::logic_error("negative size or count");
     }
 
+    // The panel's dialect over the same engine: measured in a rectangle of width 0 (it
+    // must still end), then drawn with line spacing.
+    for (int pass = 0; pass < 2; ++pass) {
+        AnsiString anchor, plain, focused;
+        int w = 0, h = 0, count = 0, index = 0;
+        TRect anchorRect;
+        DrawPanelHTML(bmp->Canvas(), text, Rect(0, 0, pass == 0 ? 0 : 64, 48), &images, px, py,
+                      -1, 1, 2, flags & 2, pass == 0, false, false, false, flags & 32, wrap, 1.0,
+                      clBlue, clNone, clNone, clGray, anchor, plain, focused, w, h, count, index,
+                      anchorRect, nullptr, nullptr, flags & 4 ? 3 : 0);
+        if (w < 0 || h < 0 || count < 0) throw std::logic_error("negative size or count");
+    }
+    PanelPlainText(text);
     HTMLStrip(text);
     FixMarkup(text);
     FixNonBreaking(text);

@@ -29,16 +29,6 @@ std::size_t VisibleIndex(const AnsiString& S, int k) {
     return S.size();
 }
 
-AnsiString ReplaceAllNoCase(AnsiString s, const AnsiString& what, const AnsiString& with) {
-    std::size_t from = 0;
-    for (;;) {
-        std::size_t p = AnsiUpperCase(s).find(what, from);
-        if (p == AnsiString::npos) return s;
-        s.replace(p, what.size(), with);
-        from = p + with.size();
-    }
-}
-
 // Every what (upper case) removed, found in any case, including those a removal forms.
 AnsiString RemoveAllNoCase(AnsiString s, const AnsiString& what) {
     if (what.empty()) return s;
@@ -53,31 +43,12 @@ AnsiString RemoveAllNoCase(AnsiString s, const AnsiString& what) {
     }
 }
 
-// Tags cut out, nothing else changed.
-AnsiString CutTags(AnsiString v) {
-    AnsiString visible;
-    for (;;) {
-        std::size_t lt = v.find('<');
-        if (lt == AnsiString::npos) break;
-        std::size_t gt = v.find('>', lt);
-        if (gt == AnsiString::npos) break;
-        visible += v.substr(0, lt);
-        v.erase(0, gt + 1);
-    }
-    return visible + v;
-}
-
 }  // namespace
-
-AnsiString HTMLStrip(const AnsiString& S) {
-    AnsiString v = ReplaceAllNoCase(S, "<BR>", "\r\n");
-    return CutTags(ReplaceAllNoCase(v, "<HR>", "\r\n"));
-}
 
 AnsiString HiLight(const AnsiString& Text, const AnsiString& Hi, const AnsiString& Tag, bool DoCase) {
     if (Hi.empty()) return Text;
     // Offsets count the bytes of Text outside its tags (line-break tags included).
-    const AnsiString visible = CutTags(Text);
+    const AnsiString visible = HTMLCutTags(Text);
     const AnsiString hay = DoCase ? visible : AnsiUpperCase(visible);
     const AnsiString needle = DoCase ? Hi : AnsiUpperCase(Hi);
     AnsiString result = Text;

@@ -23,9 +23,6 @@ bool HTMLDrawEx(TCanvas* Canvas, const AnsiString& Text, TRect& Rect, TCustomIma
                 HWND OwnerWindow);
 
 
-// S with "<BR>" and "<HR>" (any case) as CR LF and every tag removed; a "<" with no ">"
-// after it stays with the rest of the text.
-AnsiString HTMLStrip(const AnsiString& S);
 // Text with every occurrence of Hi in its visible text enclosed in <Tag> and </Tag>.
 // Matches start on character boundaries, so no tag splits a double-byte character.
 AnsiString HiLight(const AnsiString& Text, const AnsiString& Hi, const AnsiString& Tag, bool DoCase);

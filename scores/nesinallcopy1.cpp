@@ -95,8 +95,8 @@ void Tneisallcopyform1::BuildForm() {
     HelpPanel->SetParent(this);
     HelpPanel->SetAlign(alBottom);
     HelpPanel->SetHeight(80);
-    HelpPanel->CaptionBar()->SetText(":: 참 고 사 항");
-    HelpPanel->CaptionBar()->SetVisible(true);
+    HelpPanel->Caption()->SetText(":: 참 고 사 항");
+    HelpPanel->Caption()->SetVisible(true);
     HelpText = new TLabel(this);
     HelpText->SetName("HelpText");
     HelpText->SetParent(HelpPanel);

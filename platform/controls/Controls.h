@@ -375,6 +375,14 @@ public:
     void DefaultHandler(TMessage& Message) override;
 
 protected:
+    // A control that answers WM_NCHITTEST itself gets an emulated non-client area (Qt gives
+    // child widgets none): each mouse message first asks WM_NCHITTEST (screen point) and
+    // sends WM_SETCURSOR; a non-client answer sends the WM_NC... form instead, and a left
+    // press on HTCAPTION or a sizing edge runs the move/size loop: WM_ENTERSIZEMOVE, then per
+    // mouse move WM_MOVING or WM_SIZING with the proposed bounds (a TRect* in screen
+    // coordinates, which the handler may change) before they are applied, and
+    // WM_EXITSIZEMOVE on the release.
+    void SetNonClientHitTest(bool v) { ncHitTest_ = v; }
     // Window life: CreateWnd makes the widget (CreateWidget) and pushes the cached state
     // (InitWidget); DestroyWnd pulls state back (SaveWidgetState) and frees the widget.
     virtual void CreateWnd();
@@ -436,6 +444,8 @@ private:
     bool alignPending_ = false;
     SCROLLINFO scroll_[2];
     bool scrollShown_[2] = {false, false};
+    bool ncHitTest_ = false;
+    bool NonClientMouse(TMessage& Message);
     TControl* mouseControl_ = nullptr;    // graphic child under the mouse
     TControl* captureControl_ = nullptr;  // graphic child holding the mouse
 };
@@ -561,5 +571,8 @@ HWND SetCapture(HWND hWnd);
 void ReleaseCapture();
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
+// The pointer's shape over a control until its next WM_SETCURSOR, and the last one set.
+void SetCursorShape(TWinControl* Control, TCursor Cursor);
+TCursor CursorShape();
 // Height of a horizontal and width of a vertical window scroll bar, in pixels.
 int ScrollBarSize();

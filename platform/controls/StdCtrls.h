@@ -467,3 +467,47 @@ public:
     explicit TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
     AnsiString ClassName() const override { return "TGroupBox"; }
 };
+
+// ---- TScrollBar -----------------------------------------------------------------------------
+// A scroll bar drawn by the platform in the classic look: arrow buttons step by SmallChange,
+// the track pages by LargeChange, the thumb is dragged; Position stays within Min ... Max.
+enum TScrollBarKind { sbHorizontal, sbVertical };
+
+class TScrollBar : public TCustomControl {
+public:
+    explicit TScrollBar(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TScrollBar"; }
+    TScrollBarKind Kind() const { return kind_; }
+    void SetKind(TScrollBarKind v);
+    int Position() const { return position_; }
+    void SetPosition(int v);
+    int Min() const { return min_; }
+    void SetMin(int v) { SetParams(position_, v, max_); }
+    int Max() const { return max_; }
+    void SetMax(int v) { SetParams(position_, min_, v); }
+    int PageSize() const { return pageSize_; }
+    void SetPageSize(int v);
+    int LargeChange() const { return largeChange_; }
+    void SetLargeChange(int v) { largeChange_ = v; }
+    int SmallChange() const { return smallChange_; }
+    void SetSmallChange(int v) { smallChange_ = v; }
+    void SetParams(int APosition, int AMin, int AMax);
+
+    TNotifyEvent OnChange;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    int Length() const;     // along the bar
+    int Thickness() const;  // across it
+    TRect ThumbRect() const;
+    int ThumbLength() const;
+    TScrollBarKind kind_ = sbHorizontal;
+    int position_ = 0, min_ = 0, max_ = 100, pageSize_ = 0;
+    int largeChange_ = 1, smallChange_ = 1;
+    int dragOffset_ = -1;  // pointer's distance into the thumb while dragging it
+};

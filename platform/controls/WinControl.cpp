@@ -18,9 +18,56 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
     scroll_[0].nMax = scroll_[1].nMax = 100;
 }
 
+// ---- The emulated non-client area ----------------------------------------------------------
+namespace {
+// The one move/size loop that can run: the control, what it moves, where it started.
+struct TSizeMoveLoop {
+    TWinControl* control = nullptr;
+    int hit = HTNOWHERE;
+    TPoint start;       // screen point of the press
+    TRect startBounds;  // screen rectangle then
+} gSizeMove;
+
+TCursor gCursorShape = crDefault;
+
+bool IsSizingHit(int hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
+
+TCursor CursorForHit(int hit) {
+    switch (hit) {
+    case HTLEFT: case HTRIGHT: return crSizeWE;
+    case HTTOP: case HTBOTTOM: return crSizeNS;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: return crSizeNWSE;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: return crSizeNESW;
+    default: return crDefault;
+    }
+}
+
+// The screen rectangle the loop proposes for the pointer at p.
+TRect ProposedBounds(const TPoint& p) {
+    const int dx = p.X - gSizeMove.start.X, dy = p.Y - gSizeMove.start.Y;
+    TRect r = gSizeMove.startBounds;
+    switch (gSizeMove.hit) {
+    case HTCAPTION: OffsetRect(r, dx, dy); break;
+    case HTLEFT: r.Left += dx; break;
+    case HTRIGHT: r.Right += dx; break;
+    case HTTOP: r.Top += dy; break;
+    case HTBOTTOM: r.Bottom += dy; break;
+    case HTTOPLEFT: r.Left += dx; r.Top += dy; break;
+    case HTTOPRIGHT: r.Right += dx; r.Top += dy; break;
+    case HTBOTTOMLEFT: r.Left += dx; r.Bottom += dy; break;
+    case HTBOTTOMRIGHT: r.Right += dx; r.Bottom += dy; break;
+    default: break;
+    }
+    if (r.Right < r.Left) r.Right = r.Left;
+    if (r.Bottom < r.Top) r.Bottom = r.Top;
+    return r;
+}
+}  // namespace
+
 TWinControl::~TWinControl() {
     SetDestroying();
     MarkFreed(this);
+    if (gSizeMove.control == this) gSizeMove.control = nullptr;
     // The children go with their parent, as the class library frees them.
     while (!controls_.empty()) delete controls_.back();
     if (link_) {
@@ -769,8 +816,60 @@ bool IsDialogKey(Word k) {
 }
 }  // namespace
 
+void SetCursorShape(TWinControl* Control, TCursor Cursor) {
+    gCursorShape = Cursor;
+    if (QWidget* w = Control ? Control->Widget() : nullptr) {
+        if (Cursor == crDefault) w->unsetCursor();
+        else w->setCursor(CursorForQt(Cursor));
+    }
+}
+
+TCursor CursorShape() { return gCursorShape; }
+
+bool TWinControl::NonClientMouse(TMessage& Message) {
+    TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);
+    const TPoint screen = ClientToScreen({m.XPos, m.YPos});
+    TDeliveryScope guard(this);
+    if (gSizeMove.control == this) {
+        if (Message.Msg == WM_MOUSEMOVE) {
+            TRect r = ProposedBounds(screen);
+            const bool moving = gSizeMove.hit == HTCAPTION;
+            Perform(moving ? WM_MOVING : WM_SIZING, moving ? 0 : gSizeMove.hit - HTLEFT + 1,
+                    LPARAM(&r));
+            if (guard.Freed()) return true;
+            const TPoint origin = Parent() ? Parent()->ClientOrigin() : TPoint{0, 0};
+            SetBounds(r.Left - origin.X, r.Top - origin.Y, r.Width(), r.Height());
+        } else if (Message.Msg == WM_LBUTTONUP) {
+            gSizeMove.control = nullptr;
+            SetMouseCapture(false);
+            Perform(WM_EXITSIZEMOVE);
+        }
+        return true;
+    }
+    const int hit = int(Perform(WM_NCHITTEST, 0, MakeLParam(screen.X, screen.Y)));
+    if (guard.Freed()) return true;
+    Perform(WM_SETCURSOR, WPARAM(Widget()), MakeLParam(hit, int(Message.Msg)));
+    if (guard.Freed() || hit == HTCLIENT) return guard.Freed();
+    TMessage nc;
+    nc.Msg = Message.Msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
+    nc.WParam = WPARAM(hit);
+    nc.LParam = MakeLParam(screen.X, screen.Y);
+    WndProc(nc);
+    if (guard.Freed()) return true;
+    if (nc.Msg == WM_NCLBUTTONDOWN && (hit == HTCAPTION || IsSizingHit(hit))) {
+        gSizeMove = {this, hit, screen, Rect(ClientOrigin().X, ClientOrigin().Y,
+                                             ClientOrigin().X + Width(), ClientOrigin().Y + Height())};
+        SetMouseCapture(true);
+        Perform(WM_ENTERSIZEMOVE);
+    }
+    Message.Result = nc.Result;
+    return true;
+}
+
 void TWinControl::WndProc(TMessage& Message) {
     UINT msg = Message.Msg;
+    if (ncHitTest_ && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && NonClientMouse(Message))
+        return;
     if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) {
         // Graphic children get the mouse where they are (or while they hold it).
         TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);
@@ -920,6 +1019,22 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_GETDLGCODE:
         Message.Result = 0;
         return;
+    case WM_NCHITTEST:
+        Message.Result = HTCLIENT;
+        return;
+    case WM_SETREDRAW:
+        // Off: the window keeps its picture until redraw is on again, then repaints whole.
+        if (QWidget* w = Widget()) {
+            w->setUpdatesEnabled(Message.WParam != 0);
+            if (Message.WParam != 0) w->update();
+        }
+        return;
+    case WM_SETCURSOR: {
+        // A sizing edge shows its arrows; elsewhere the control's own cursor.
+        const TCursor c = CursorForHit(Smallint(LoWord(std::uintptr_t(Message.LParam))));
+        SetCursorShape(this, c == crDefault ? Cursor() : c);
+        return;
+    }
     default:
         TControl::Dispatch(Message);
         return;

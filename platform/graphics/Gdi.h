@@ -184,6 +184,9 @@ COLORREF GetNearestColor(TCanvas* dc, COLORREF c);
 enum : int { ALTERNATE = 1, WINDING = 2 };
 // The pixels inside the polygon by the fill mode; nullptr for fewer than 3 points.
 HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode);
+// The rectangle with corners rounded by an ellipse of the given size; empty when the
+// rectangle is.
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseW, int ellipseH);
 
 // Region data: a 32-byte header, then nCount rectangles of 16 bytes.
 struct RGNDATAHEADER {

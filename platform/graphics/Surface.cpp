@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include <QPainterPath>
+#include <algorithm>
+
 #include "platform/graphics/GdiInternal.h"
 
 int GetDeviceCaps(TCanvas*, int index) {
@@ -35,6 +38,19 @@ HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
     auto* rgn = new TRgn;
     rgn->Rects = gdi::FromRegion(
         QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+    return rgn;
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseW, int ellipseH) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    auto* rgn = new TRgn;
+    if (right <= left || bottom <= top) return rgn;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(left, top, right - left, bottom - top), std::abs(ellipseW) / 2.0,
+                        std::abs(ellipseH) / 2.0, Qt::AbsoluteSize);
+    rgn->Rects = gdi::FromRegion(QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill) &
+                                 QRegion(left, top, right - left, bottom - top));
     return rgn;
 }
 

@@ -555,3 +555,10 @@ TDateTime StrToDateTime(const AnsiString& s) {
     if (!TryStrToDateTime(s, dt)) throw EConvertError("'" + s + "' is not a valid date and time");
     return dt;
 }
+
+void Sleep(int Milliseconds) {
+    if (Milliseconds <= 0) return;
+    timespec t{Milliseconds / 1000, long(Milliseconds % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0) {
+    }
+}

@@ -38,6 +38,8 @@ TFormatSettings& FormatSettings();
 void SetClockForTesting(TDateTime (*clock)());
 
 TDateTime Now();
+// Waits the given milliseconds (0 or below: returns at once).
+void Sleep(int Milliseconds);
 TDateTime Date();
 TDateTime Time();
 // Raises EConvertError for an invalid date.

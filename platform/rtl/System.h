@@ -49,6 +49,8 @@ inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
 
 // A random integer from 0 to Range - 1; 0 when Range is 0 or below.
 int Random(int Range);
+// Seeds the random numbers from the clock.
+void Randomize();
 
 // Milliseconds of a monotonic clock (since boot), for measuring intervals.
 UInt64 GetTickCount64();

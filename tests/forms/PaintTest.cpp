@@ -85,9 +85,9 @@ TEST_F(Painting, ThePanelStretchesItsBackgroundAndDrawsItsCaptionBar) {
     p->SetBevelOuter(bvNone);
     p->Background()->LoadFromFile(dir.AnsiPath() + "bg.jpg");
     p->SetBackgroundPosition(bpStretched);
-    p->CaptionBar()->SetVisible(true);
-    p->CaptionBar()->SetColor(clGreen);
-    p->CaptionBar()->SetHeight(20);
+    p->Caption()->SetVisible(true);
+    p->Caption()->SetColor(clGreen);
+    p->Caption()->SetHeight(20);
     auto* child = new TVekPanel(&form);
     child->SetParent(p);
     child->SetAlign(alClient);
@@ -114,25 +114,24 @@ TEST_F(Painting, ThePanelsBevelsAndCollapse) {
     Paint(p);
     EXPECT_EQ(At(0, 0), Sys(clWhite));
 
-    p->CaptionBar()->SetVisible(true);
-    p->CaptionBar()->SetMinMaxButton(true);
-    const TRect button = p->MinMaxButtonRect();
-    ASSERT_FALSE(IsRectEmpty(button));
-    const LPARAM at = MakeLParam(button.Left + 2, button.Top + 2);
+    p->Caption()->SetVisible(true);
+    p->Caption()->SetMinMaxButton(true);
+    const LPARAM at = MakeLParam(48, 4);  // the button at the caption's right end
     p->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
     p->Perform(WM_LBUTTONUP, 0, at);
-    EXPECT_TRUE(p->Collapsed());
-    EXPECT_EQ(p->Height(), p->CaptionBar()->Height());
+    EXPECT_TRUE(p->Collaps());
+    EXPECT_EQ(p->Height(), p->Caption()->Height());
     p->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
     p->Perform(WM_LBUTTONUP, 0, at);
     EXPECT_EQ(p->Height(), 40);
 }
 
-TEST_F(Painting, AMovablePanelFollowsTheMouse) {
+TEST_F(Painting, AMovablePanelFollowsTheMouseByItsCaption) {
     TForm form(nullptr);
     auto* p = new TVekPanel(&form);
     p->SetParent(&form);
     p->SetBounds(10, 10, 60, 40);
+    p->Caption()->SetVisible(true);
     p->SetCanMove(true);
     p->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
     p->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(25, 15));
