@@ -105,6 +105,25 @@ void TNameRecordList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount,
     for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
+void TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count, const TSheetInfo& sheetInfo) {
+    const int existing = Count();
+    std::vector<std::unique_ptr<TBaseRecord>> copies;
+    for (int i = 0; source >= 0 && i < existing; ++i) {
+        const TNameRecord* name = Items(i);
+        const bool belongs = name->RangeSheet() == source ||
+                             (name->RangeSheet() < 0 && sheetInfo.GetSheet &&
+                              name->RefersToSheet(sheetInfo.GetSheet) == sheetInfo.FormulaSheet);
+        for (int k = 0; belongs && k < count; ++k) {
+            copies.push_back(TBaseRecord::CopyTo(name));
+            TSheetInfo info = sheetInfo;
+            info.InsertSheet = dest + k;
+            static_cast<TNameRecord&>(*copies.back()).ArrangeCopySheet(info);
+        }
+    }
+    ArrangeInsertSheets(dest, count);
+    for (auto& c : copies) Add(c.release());
+}
+
 void TNameRecordList::ArrangeInsertSheets(Integer firstSheet, Integer count) {
     for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertSheets(firstSheet, count);
 }

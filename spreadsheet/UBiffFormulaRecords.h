@@ -51,6 +51,11 @@ public:
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo);
     void ArrangeInsertSheets(Integer firstSheet, Integer count);
+    // count sheets inserted at dest. With a source, each name of the source sheet (its own,
+    // or a workbook-wide one whose range is on it) gets count copies, the k-th for sheet
+    // dest + k, appended so that the indexes formulas hold stay; sheetInfo's FormulaSheet is
+    // the source's index after the insertion. The copies are made before anything changes.
+    void InsertSheets(Integer source, Integer dest, Integer count, const TSheetInfo& sheetInfo);
 };
 
 // SHRFMLA (0x04BC): first and last row (16-bit at 0 and 2), first and last column (8-bit at

@@ -2,7 +2,15 @@
 
 using namespace BiffMessages;
 
-TWorkbook::TWorkbook() = default;
+TWorkbook::TWorkbook() {
+    // A formula names the defined names of its own sheet before the workbook's.
+    globals_.SetSheetOf([this](const TFormulaContext* context) {
+        for (int i = 0; i < sheets_.Count(); ++i)
+            if (auto* ws = dynamic_cast<TWorkSheet*>(sheets_.GetItems(i)); ws && &ws->Cells().Cells() == context)
+                return Integer(i);
+        return Integer(-1);
+    });
+}
 
 TWorkbook::~TWorkbook() { Clear(); }
 
@@ -140,13 +148,7 @@ void TWorkbook::DeleteSheets(Integer first, Integer count) {
 }
 
 TSheetInfo TWorkbook::SheetInfo(Integer insertSheet, Integer formulaSheet) {
-    TSheetInfo info;
-    info.InsertSheet = insertSheet;
-    info.FormulaSheet = formulaSheet;
-    TReferences* refs = &globals_.References();
-    info.GetSheet = [refs](Word ref) { return refs->GetSheet(ref); };
-    info.SetSheet = [refs](Integer sheet) { return refs->SetSheet(sheet); };
-    return info;
+    return globals_.SheetInfo(insertSheet, formulaSheet);
 }
 
 void TWorkbook::CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount) {

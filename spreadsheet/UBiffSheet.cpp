@@ -2,6 +2,7 @@
 
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffCondFmt.h"
+#include "spreadsheet/UDreMessages.h"
 #include "spreadsheet/UBiffEncodeFormula.h"
 #include "spreadsheet/UBiffFormulaParser.h"
 #include "spreadsheet/UBiffFormulaRecords.h"
@@ -144,17 +145,14 @@ std::vector<Byte> TCellList::ArrayFormula(Word row, Word col) { return Follower(
 std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(row, col, true)->Data(); }
 
 bool TCellList::FindSheet(const WideString& name, Integer& index) {
-    auto upper = [](WideString s) {
-        for (char16_t& c : s)
-            if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-        return s;
-    };
-    const WideString wanted = upper(name);
+    const WideString wanted = AsciiUpper(name);
     for (index = 0; index < globals_->GetSheetCount(); ++index)
-        if (upper(globals_->GetSheetName(index)) == wanted) return true;
+        if (AsciiUpper(globals_->GetSheetName(index)) == wanted) return true;
     index = -1;
     return false;
 }
+
+Word TCellList::FindName(const WideString& name) { return globals_->FindName(name, globals_->SheetOf(this)); }
 
 Integer TCellList::AddExternSheet(Integer firstSheet, Integer lastSheet) {
     return globals_->References().AddSheet(globals_->GetSheetCount(), firstSheet, lastSheet);

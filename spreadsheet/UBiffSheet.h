@@ -53,6 +53,7 @@ public:
     // Letters a-z compare as A-Z.
     bool FindSheet(const WideString& name, Integer& index) override;
     Integer AddExternSheet(Integer firstSheet, Integer lastSheet) override;
+    Word FindName(const WideString& name) override;
 
 private:
     const TBaseRecord* Follower(Word row, Word col, bool table);

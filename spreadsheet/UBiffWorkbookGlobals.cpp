@@ -2,6 +2,7 @@
 
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffPalette.h"
+#include "spreadsheet/UDreMessages.h"
 
 using namespace BiffMessages;
 
@@ -180,11 +181,22 @@ void TWorkbookGlobals::SetColorPalette(Integer index, LongWord colour) {
     palette_->SetColor(index, colour);
 }
 
-void TWorkbookGlobals::InsertSheets(Integer, Integer dest, Word optionFlags, const WideString& name, Byte count) {
-    // 3-D references and sheet names follow their sheets.
+void TWorkbookGlobals::InsertSheets(Integer source, Integer dest, Word optionFlags, const WideString& name,
+                                    Byte count) {
+    // 3-D references follow their sheets first, so that the names see the sheets' new places.
     references_.InsertSheets(dest, count);
-    names_.ArrangeInsertSheets(dest, count);
+    names_.InsertSheets(source, dest, count, SheetInfo(-1, source < dest ? source : source + count));
     for (int i = 0; i < count; ++i) boundSheets_.InsertSheet(dest, optionFlags, name);
+}
+
+TSheetInfo TWorkbookGlobals::SheetInfo(Integer insertSheet, Integer formulaSheet) {
+    TSheetInfo info;
+    info.InsertSheet = insertSheet;
+    info.FormulaSheet = formulaSheet;
+    TReferences* refs = &references_;
+    info.GetSheet = [refs](Word ref) { return refs->GetSheet(ref); };
+    info.SetSheet = [refs](Integer sheet) { return refs->SetSheet(sheet); };
+    return info;
 }
 
 void TWorkbookGlobals::DeleteSheets(Integer first, Integer count) {
@@ -197,6 +209,18 @@ void TWorkbookGlobals::DeleteSheets(Integer first, Integer count) {
         else names_.Items(i)->ArrangeInsertSheets(first, -count);
     }
     for (int i = 0; i < count && first < boundSheets_.Count(); ++i) boundSheets_.DeleteSheet(first);
+}
+
+Word TWorkbookGlobals::FindName(const WideString& name, Integer sheet) const {
+    const WideString wanted = AsciiUpper(name);
+    Word global = 0;
+    for (int i = 0; i < names_.Count() && i < 0xFFFF; ++i) {
+        const TNameRecord* n = names_.Items(i);
+        if (AsciiUpper(n->Name()) != wanted) continue;
+        if (n->RangeSheet() == -1 && global == 0) global = Word(i + 1);
+        else if (sheet >= 0 && n->RangeSheet() == sheet) return Word(i + 1);
+    }
+    return global;
 }
 
 TDreFormat TWorkbookGlobals::GetFormat(int xf) const {

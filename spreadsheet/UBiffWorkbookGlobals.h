@@ -2,6 +2,9 @@
 // The workbook globals: the first substream of a workbook, with the sheet directory, fonts,
 // number and cell formats, the palette, the window settings and the shared strings; every
 // record it does not interpret is kept in file order and written back.
+#include <functional>
+
+#include "spreadsheet/BiffFormulaMessages.h"
 #include "spreadsheet/UBiffFormulaRecords.h"
 #include "spreadsheet/UBiffOdraw.h"
 #include "spreadsheet/UBiffReferences.h"
@@ -62,7 +65,10 @@ public:
     void SetFirstSheetVisible(Integer index);
     LongWord GetColorPalette(Integer index) const;
     void SetColorPalette(Integer index, LongWord colour);
+    // count sheets at dest; the defined names of source (when not negative) are copied to them.
     void InsertSheets(Integer source, Integer dest, Word optionFlags, const WideString& name, Byte count);
+    // Moves of sheet insertSheet seen by the formulas of formulaSheet, through the references.
+    TSheetInfo SheetInfo(Integer insertSheet, Integer formulaSheet);
     void DeleteSheets(Integer first, Integer count);
 
     TSST& SST() { return sst_; }
@@ -79,6 +85,12 @@ public:
     const TReferences& References() const { return references_; }
     TNameRecordList& Names() { return names_; }
     const TNameRecordList& Names() const { return names_; }
+    // The 1-based index of the defined name that sheet's formulas mean by the text (letters
+    // a-z as A-Z): the sheet's own name first, then a workbook-wide one; 0 when none.
+    Word FindName(const WideString& name, Integer sheet) const;
+    // The sheet whose formulas a context serves, as the workbook tells; -1 when it cannot.
+    void SetSheetOf(std::function<Integer(const TFormulaContext*)> sheetOf) { sheetOf_ = std::move(sheetOf); }
+    Integer SheetOf(const TFormulaContext* context) const { return sheetOf_ ? sheetOf_(context) : -1; }
     bool HasMacros() const { return hasMacros_; }
     TDrawingGroup& DrawingGroup() { return drawingGroup_; }
     WideString CodeName() const { return codeName_; }
@@ -99,4 +111,5 @@ private:
     int palettePos_ = 0;
     bool hasMacros_ = false;
     WideString codeName_;
+    std::function<Integer(const TFormulaContext*)> sheetOf_;
 };

@@ -162,6 +162,8 @@ TEST(FormulaCells, FormulasWrittenReadBackAfterASave) {
         {"lo_formulas.xls", u"=IF(A1>0,\"큰 \"\"값\"\"\",#N/A)"},
         {"xlwt_formats.xls", u"='Zoomed'!A1*2"},
         {"xlwt_formats.xls", u"=SUM('서식:숨김'!$B$1:B3)"},
+        {"lo_formulas.xls", u"=Rate*2"},
+        {"lo_formulas.xls", u"=INDEX({\"a\",\"국어\";TRUE,#N/A},2,1)&SUM({1.5,-2})"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(U8(c.Text));
@@ -174,6 +176,93 @@ TEST(FormulaCells, FormulasWrittenReadBackAfterASave) {
         wb.Cells(0).GetValue(30, 7, v);
         EXPECT_TRUE(v.IsFormula);
     }
+}
+
+std::string CsvOf(const std::string& dir, const std::string& name) { return ReadAll(dir + "/out/" + name + ".csv"); }
+
+// A NAME record of a name on sheet (-1: workbook-wide) whose formula is one 3-D reference.
+std::unique_ptr<TNameRecord> NameOn(const std::string& name, Integer sheet, Word externSheet, Word row) {
+    TBytes b;
+    Append16(b, 0);
+    b.push_back(0);
+    b.push_back(Byte(name.size()));
+    Append16(b, 7);
+    Append16(b, 0);
+    Append16(b, Word(sheet + 1));
+    AppendBytes(b, {0, 0, 0, 0, 0});
+    b.insert(b.end(), name.begin(), name.end());
+    AppendBytes(b, {0x3A, Byte(externSheet), Byte(externSheet >> 8), Byte(row), Byte(row >> 8), 0, 0});
+    return std::make_unique<TNameRecord>(BiffIds::NAME, b);
+}
+
+// The defined name a formula cell's first token points at, 0 for another token.
+Word NameIndexOf(TCells& cells, int row, int col) {
+    const TCellRecord* cell = cells.Cells().Find(row, col);
+    if (!cell || cell->Data().size() < 25 || BaseToken(cell->Data()[22]) != 0x23) return 0;
+    return cell->GetWordAt(23);
+}
+
+// A name in formula text is a defined name: the sheet's own before the workbook's. Copying a
+// sheet gives the copy its own names (and the workbook-wide names whose range is on the
+// source), pointing at the copy; xlrd reads them so, and the original names stay.
+TEST(FormulaCells, DefinedNamesInTextAndInSheetCopies) {
+    TLoaded wb(Fixture("lo_formulas.xls"));
+    TWorkbookGlobals& g = wb.Book.Globals();
+    const int before = g.Names().Count();
+    ASSERT_EQ(g.FindName(u"rate", 0), 1) << "LibreOffice's workbook-wide Rate";
+    TReferences& refs = g.References();
+    g.Names().Add(NameOn("Rate", 1, Word(refs.AddSheet(g.GetSheetCount(), 1, 1)), 1).release());  // Other!A2
+    g.Names().Add(NameOn("Local", 0, Word(refs.AddSheet(g.GetSheetCount(), 0, 0)), 0).release());  // Data!A1
+    const Word localRate = Word(before + 1), local = Word(before + 2);
+
+    wb.Cells(0).SetFormula(12, 2, u"=Rate*2");
+    wb.Cells(1).SetFormula(12, 2, u"=rate*2");
+    wb.Cells(0).SetFormula(13, 2, u"=SUM({1,2;3,4})*Rate+Local");
+    EXPECT_EQ(NameIndexOf(wb.Cells(0), 12, 2), 1);
+    EXPECT_EQ(NameIndexOf(wb.Cells(1), 12, 2), localRate) << "the sheet's own name first";
+    EXPECT_EQ(MessageOf([&] { wb.Cells(1).SetFormula(13, 2, u"=Local"); }),
+              "Unexpected Identifier: \"LOCAL\" on formula \"=Local\"")
+        << "another sheet's name is not seen";
+    EXPECT_EQ(U8(wb.Cells(0).GetFormula(13, 2)), "=SUM({1,2;3,4})*Rate+Local");
+
+    wb.Book.InsertSheets(0, 3, 1);  // Data copied to the end
+    ASSERT_EQ(g.Names().Count(), before + 4) << "Rate (its range is on Data) and Local copied";
+    std::vector<std::pair<Integer, Integer>> scopes;  // range sheet, referred sheet
+    auto getSheet = [&refs](Word r) { return refs.GetSheet(r); };
+    for (int i = 0; i < g.Names().Count(); ++i)
+        scopes.push_back({g.Names().Items(i)->RangeSheet(), g.Names().Items(i)->RefersToSheet(getSheet)});
+    EXPECT_EQ(scopes[0], std::make_pair(-1, 0));
+    EXPECT_EQ(scopes[localRate - 1], std::make_pair(1, 1));
+    EXPECT_EQ(scopes[local - 1], std::make_pair(0, 0));
+    EXPECT_EQ(scopes[std::size_t(before + 2)], std::make_pair(3, 3));
+    EXPECT_EQ(scopes[std::size_t(before + 3)], std::make_pair(3, 3));
+    EXPECT_EQ(U8(wb.Cells(3).GetFormula(13, 2)), "=SUM({1,2;3,4})*Rate+Local");
+    wb.Cells(3).SetFormula(14, 2, u"=Local");
+    EXPECT_EQ(NameIndexOf(wb.Cells(3), 14, 2), before + 4) << "the copy's own Local";
+
+    TTempDir dir;
+    WriteFile(dir.Path() + "/names.xls", wb.File.Others, SaveChecked(wb.Book));
+    const zvtest::TRun r = zvtest::RunCommand(
+        "/usr/bin/python3 -c \"import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1])\n"
+        "for n in b.name_obj_list: print('%s %d %s' % (n.name, n.scope, n.result.value[0].coords if n.result and "
+        "n.result.value else None))\" '" +
+        dir.Path() + "/names.xls' 2>&1");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    for (const char* line : {"Rate -1 (0, 1, 2, 3, 0, 1)", "Rate 1 (1, 2, 1, 2, 0, 1)", "Local 0 (0, 1, 0, 1, 0, 1)",
+                             "Rate 3 (3, 4, 2, 3, 0, 1)", "Local 3 (3, 4, 0, 1, 0, 1)"})
+        EXPECT_NE(r.Output.find(line), std::string::npos) << line << "\n" << r.Output;
+
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                                               "/profile --headless --convert-to csv --outdir " + dir.Path() +
+                                               "/out '" + dir.Path() + "/names.xls' 2>&1");
+    ASSERT_EQ(lo.Status, 0) << lo.Output;
+    const std::vector<std::string> csv = Lines(CsvOf(dir.Path(), "names"));
+    ASSERT_GE(csv.size(), 14u) << lo.Output;
+    EXPECT_EQ(csv[12].rfind(",,6", 0), 0u) << csv[12] << ": Rate is A3, 3";
+    EXPECT_EQ(csv[13].rfind(",,31", 0), 0u) << csv[13] << ": 10 * 3 + A1";
 }
 
 // The result given with a formula is stored for readers that do not calculate: numbers and
@@ -277,7 +366,6 @@ const TRoundTripFormula RoundTripFormulas[] = {
     {15, 2, u"=(1+2)*3-4/2"},
 };
 
-std::string CsvOf(const std::string& dir, const std::string& name) { return ReadAll(dir + "/out/" + name + ".csv"); }
 
 TEST(FormulaCells, RoundTripThroughXlrdAndLibreOffice) {
     const char* const soffice = "/usr/bin/soffice";
