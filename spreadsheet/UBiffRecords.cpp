@@ -1,5 +1,7 @@
 #include "spreadsheet/UBiffRecords.h"
 
+#include "spreadsheet/UBiffCondFmt.h"
+
 using namespace BiffMessages;
 
 TWorkbook::TWorkbook() {
@@ -155,6 +157,11 @@ void TWorkbook::CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCoun
     for (int i = 0; i < sheets_.Count(); ++i)
         if (const TWorkSheet* ws = GetWorkSheets(i))
             ws->Cells().Cells().CheckArrange(rowPos, rowCount, colPos, colCount, SheetInfo(sheet, i));
+    // Conditions refer to their own sheet only.
+    if (TWorkSheet* ws = GetWorkSheets(sheet))
+        for (int i = 0; i < ws->Ranges().Count(); ++i)
+            if (const auto* cf = dynamic_cast<const TCondFmt*>(ws->Ranges().Items(i)))
+                cf->CheckArrange(rowPos, rowCount, colPos, colCount, SheetInfo(sheet, sheet));
     const TNameRecordList& names = globals_.Names();
     for (int i = 0; i < names.Count(); ++i) {
         std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(names.Items(i));

@@ -183,6 +183,59 @@ TEST(RowColEdits, ConditionalFormatsFollowTheRows) {
     SaveChecked(wb);
 }
 
+// A conditional format over A1:A10 whose one condition is the formula tokens.
+std::unique_ptr<TCondFmt> FormatWith(const TBytes& tokens) {
+    TBytes condfmt, cf = {2, 0};
+    for (unsigned w : {1u, 0u, 0u, 9u, 0u, 0u, 1u, 0u, 9u, 0u, 0u}) Append16(condfmt, w);
+    Append16(cf, unsigned(tokens.size()));
+    Append16(cf, 0);
+    AppendBytes(cf, {0xFF, 0x03, 0x3F, 0x00, 0, 0});  // no format blocks
+    AppendBytes(cf, tokens);
+    auto stream = StreamOf(Rec(BiffIds::CF, cf));
+    auto format = std::make_unique<TCondFmt>();
+    format->LoadFromStream(stream.get(), Make(BiffIds::CONDFMT, condfmt));
+    return format;
+}
+
+// The condition's formula (its tokens at the end of the CF record) as saved.
+TBytes ConditionTokens(TCondFmt& format, std::size_t size) {
+    TMemoryStream s;
+    format.SaveToStream(&s);
+    const TBytes b = s.Bytes();
+    return TBytes(b.end() - std::ptrdiff_t(size), b.end());
+}
+
+// The formulas of conditions follow rows and columns as cell formulas do; a token the walk
+// cannot pass refuses the whole edit before anything moves.
+TEST(RowColEdits, ConditionFormulasFollowTheEdits) {
+    const TBytes a5GreaterB3 = {0x44, 4, 0, 0, 0xC0, 0x44, 2, 0, 1, 0x40, 0x0D};  // A5>B$3
+    struct TCase {
+        const char* Name;
+        Integer Row, RowCount, Col, ColCount;
+        TBytes Tokens;
+    } cases[] = {
+        {"two rows at 3", 2, 2, 0, 0, {0x44, 6, 0, 0, 0xC0, 0x44, 4, 0, 1, 0x40, 0x0D}},
+        {"rows below", 10, 5, 0, 0, a5GreaterB3},
+        {"a column at A", 0, 0, 0, 1, {0x44, 4, 0, 1, 0xC0, 0x44, 2, 0, 2, 0x40, 0x0D}},
+        {"row 5 deleted", 4, -1, 0, 0, {0x4A, 4, 0, 0, 0xC0, 0x44, 2, 0, 1, 0x40, 0x0D}},
+    };
+    TBase wb;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto format = FormatWith(a5GreaterB3);
+        format->ArrangeInsertRowsAndCols(c.Row, c.RowCount, c.Col, c.ColCount, wb.Book.Globals().SheetInfo(0, 0));
+        EXPECT_EQ(formulatest::Hex(ConditionTokens(*format, c.Tokens.size())), formulatest::Hex(c.Tokens));
+    }
+
+    TCondFmt* bad = FormatWith({0x44, 4, 0, 0, 0xC0, 0xFF}).release();
+    wb.Sheet(0).Ranges().Add(bad);
+    const TBytes before = wb.Saved();
+    EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 1, 1, 0, 0, 0, 0); }),
+              "Bad Conditional format. Token Id: 0xFF");
+    EXPECT_EQ(MessageOf([&] { wb.Book.DeleteRowsAndCols(0, 0, 1, 0, 0); }), "Bad Conditional format. Token Id: 0xFF");
+    EXPECT_EQ(wb.Saved(), before) << "nothing moved";
+}
+
 // References to a deleted sheet print as #REF!, not as references to the formula's own sheet.
 TEST(RowColEdits, ReferencesToDeletedSheetsPrintAsErrors) {
     TBase wb;
