@@ -182,6 +182,11 @@ void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Intege
     CheckSheet(sheet);
     const Integer rows = rowCount * (lastRow - firstRow + 1), cols = colCount * (lastCol - firstCol + 1);
     CheckFormulaMoves(sheet, destRow, rows, destCol, cols);
+    // The copies' own moves too: a data table's range pushed off the sheet refuses here.
+    if (const TWorkSheet* ws = GetWorkSheets(sheet)) {
+        ws->Cells().Cells().CheckCopies(firstRow, lastRow, destRow, rowCount, false, SheetInfo(sheet, sheet));
+        ws->Cells().Cells().CheckCopies(firstCol, lastCol, destCol, colCount, true, SheetInfo(sheet, sheet));
+    }
     // The sheet itself first: it refuses before anything moves.
     sheets_.GetItems(sheet)->InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rowCount, firstCol, lastCol,
                                                       destCol, colCount, SheetInfo(sheet, sheet));

@@ -114,6 +114,32 @@ void TCellList::CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, I
     }
 }
 
+void TCellList::CheckCopies(Integer first, Integer last, Integer dest, Integer count, bool columns,
+                            const TSheetInfo& sheetInfo) const {
+    if (count <= 0 || last < first) return;
+    const Integer span = last - first + 1, inserted = span * count;
+    for (int r = 0; r < Count(); ++r) {
+        TCellRecordList* list = Row(r);
+        for (int i = 0; i < list->Count(); ++i) {
+            const TCellRecord* cell = list->Items(i);
+            const Integer pos = columns ? cell->GetColumn() : r;
+            if (cell->Id() != BiffIds::FORMULA || pos < first || pos > last) continue;
+            for (Integer k = 0; k < count; ++k) {
+                const Integer at = dest + k * span + (pos - first);
+                std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(cell);
+                auto& copy = static_cast<TCellRecord&>(*made);
+                if (columns) {
+                    copy.ArrangeInsertRowsAndCols(0, 0, dest, inserted, sheetInfo);
+                    copy.ArrangeCopyRowsAndCols(0, at - copy.GetColumn());
+                } else {
+                    copy.ArrangeInsertRowsAndCols(dest, inserted, 0, 0, sheetInfo);
+                    copy.ArrangeCopyRowsAndCols(at - copy.GetRow(), 0);
+                }
+            }
+        }
+    }
+}
+
 WideString TCellList::GetName(Integer externSheet, Word index) {
     const TNameRecordList& names = globals_->Names();
     auto defined = [&](Word i) {

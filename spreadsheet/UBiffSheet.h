@@ -42,6 +42,10 @@ public:
     // formulas in the rows and columns that a negative count deletes are not asked.
     void CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                       const TSheetInfo& sheetInfo) const;
+    // Raises what copying the formulas of rows (columns) first..last count times to dest
+    // would raise, changing nothing: each copy is moved by the insertion and its offset.
+    void CheckCopies(Integer first, Integer last, Integer dest, Integer count, bool columns,
+                     const TSheetInfo& sheetInfo) const;
 
     WideString GetName(Integer externSheet, Word index) override;
     WideString GetSheetName(Word externSheet) override;

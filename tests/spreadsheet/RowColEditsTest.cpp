@@ -9,6 +9,7 @@
 #include "FormulaTestUtil.h"
 #include "WorkbookTestUtil.h"
 #include "spreadsheet/UBiffCondFmt.h"
+#include "spreadsheet/UBiffFormulaRecords.h"
 
 using namespace bifftest;
 using formulatest::MessageOf;
@@ -234,6 +235,24 @@ TEST(RowColEdits, ConditionFormulasFollowTheEdits) {
               "Bad Conditional format. Token Id: 0xFF");
     EXPECT_EQ(MessageOf([&] { wb.Book.DeleteRowsAndCols(0, 0, 1, 0, 0); }), "Bad Conditional format. Token Id: 0xFF");
     EXPECT_EQ(wb.Saved(), before) << "nothing moved";
+}
+
+// A copied data table whose range would run off the sheet is refused before the rows move.
+TEST(RowColEdits, CopiesAreCheckedBeforeAnythingMoves) {
+    TBase wb;
+    auto table = std::make_unique<TFormulaRecord>(10, 3, 15, TBytes{5, 0, 0x02, 10, 0, 3, 0}, TBiffVariant{});
+    TBytes body;
+    for (unsigned w : {10u, 65000u}) Append16(body, w);
+    AppendBytes(body, {3, 4});
+    for (unsigned w : {0u, 0xFFFFu, 0xFFFFu, 0xFFFFu, 0xFFFFu}) Append16(body, w);
+    table->AddFollower(std::make_unique<TTableRecord>(BiffIds::TABLE, body));
+    wb.Sheet(0).Cells().AddCell(std::move(table));
+    const TBytes before = wb.Saved();
+    EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 10, 10, 1000, 1, 0, 0, 0, 0); }),
+              "Too many entries for this kind of record (65991 out of a maximum of 65535)");
+    EXPECT_EQ(wb.Saved(), before) << "nothing moved";
+    wb.Book.InsertAndCopyRowsAndCols(0, 10, 10, 400, 1, 0, 0, 0, 0);
+    EXPECT_TRUE(wb.Sheet(0).Cells().Cells().Find(400, 3)) << "a copy that fits is made";
 }
 
 // References to a deleted sheet print as #REF!, not as references to the formula's own sheet.
