@@ -132,6 +132,12 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
     std::vector<std::unique_ptr<TSheet>> copies;
     for (int k = 0; k < count; ++k)
         copies.push_back(source ? TSheet::CopyTo(source) : std::make_unique<TWorkSheet>(&globals_, &globals_.SST()));
+    // Walked once with nothing to re-point before the directory changes, so that a formula
+    // the walk cannot pass refuses the copy here and not half-way.
+    if (source) {
+        const TSheetInfo trial = SheetInfo(-1, -2);
+        for (auto& c : copies) c->ArrangeCopySheet(trial);
+    }
     globals_.InsertSheets(copyFrom, beforeSheet, source ? globals_.GetSheetOptionFlags(copyFrom) : Word(0),
                           WideString(u"Sheet"), Byte(count));
     for (auto& c : copies) sheets_.Insert(beforeSheet, c.release());

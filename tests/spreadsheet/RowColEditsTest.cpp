@@ -255,6 +255,18 @@ TEST(RowColEdits, CopiesAreCheckedBeforeAnythingMoves) {
     EXPECT_TRUE(wb.Sheet(0).Cells().Cells().Find(400, 3)) << "a copy that fits is made";
 }
 
+// A sheet whose formula the reference walk cannot pass is not copied, and nothing changes.
+TEST(RowColEdits, SheetCopiesAreCheckedBeforeTheDirectoryChanges) {
+    TBase wb;
+    wb.Sheet(0).Cells().AddCell(
+        std::make_unique<TFormulaRecord>(20, 0, 15, TBytes{4, 0, 0x1E, 1, 0, 0xFF}, TBiffVariant{}));
+    const TBytes before = wb.Saved();
+    EXPECT_EQ(MessageOf([&] { wb.Book.InsertSheets(0, 2, 1); }),
+              "Formula at Row 21, column 1 is not supported. Token Id: 0xFF");
+    EXPECT_EQ(wb.Book.SheetCount(), 2);
+    EXPECT_EQ(wb.Saved(), before);
+}
+
 // References to a deleted sheet print as #REF!, not as references to the formula's own sheet.
 TEST(RowColEdits, ReferencesToDeletedSheetsPrintAsErrors) {
     TBase wb;
