@@ -286,6 +286,34 @@ void THLinkList::CopyFrom(const THLinkList& other) {
         Add(static_cast<THLinkRecord*>(TBaseRecord::CopyTo(other.Items(i)).release()));
 }
 
+void THLinkList::InsertAndCopyRange(const TBiffCellRange& source, Integer destRow, Integer destCol,
+                                    Integer rowCount, Integer colCount, const TSheetInfo& info) {
+    const Integer height = source.Bottom - source.Top + 1, width = source.Right - source.Left + 1;
+    const TBiffCellRange at{destCol, destRow, destCol + width - 1, destRow + height - 1};
+    TBiffCellRange moved = source;
+    if (source.Top >= destRow) moved.Top += rowCount * height, moved.Bottom += rowCount * height;
+    if (source.Left >= destCol) moved.Left += colCount * width, moved.Right += colCount * width;
+    std::vector<std::unique_ptr<THLinkRecord>> copies;
+    auto copy = [&copies](const THLinkRecord* link, Integer rowOffset, Integer colOffset) {
+        std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(link);
+        auto* c = static_cast<THLinkRecord*>(made.release());
+        copies.emplace_back(c);
+        const TBiffCellRange r = c->GetCellRange();
+        c->SetCellRange({r.Left + colOffset, r.Top + rowOffset, r.Right + colOffset, r.Bottom + rowOffset});
+    };
+    const int existing = Count();
+    for (int i = 0; i < existing; ++i) Items(i)->ArrangeInsertRange(at, rowCount, colCount, info);
+    for (int i = 0; i < existing; ++i) {
+        const THLinkRecord* link = Items(i);
+        if (link->FirstRow() < moved.Top || link->LastRow() > moved.Bottom || link->FirstCol() < moved.Left ||
+            link->LastCol() > moved.Right)
+            continue;
+        for (Integer k = 0; k < rowCount; ++k) copy(link, destRow + k * height - moved.Top, destCol - moved.Left);
+        for (Integer k = 0; k < colCount; ++k) copy(link, destRow - moved.Top, destCol + k * width - moved.Left);
+    }
+    for (auto& c : copies) Add(c.release());
+}
+
 void THLinkList::SaveToStream(TStream* stream) {
     Sort();
     for (int i = 0; i < Count(); ++i) Items(i)->SaveToStream(stream);

@@ -257,17 +257,21 @@ void TDrawing::CopyPass(Integer firstRow, Integer lastRow, Integer firstCol, Int
 
 void TDrawing::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
                                         Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
-                                        const TSheetInfo& info) {
+                                        const TSheetInfo& info, const TCopyPassHook& afterPass) {
     if (!container_ || !cache_.AnchorCache) return;
     const Integer height = lastRow - firstRow + 1, width = lastCol - firstCol + 1;
     ArrangeInsertRowsAndCols(destRow, rowCount * height, destCol, colCount * width, info);
     // A source after the destination moved with the insertion.
     const Integer rowShift = firstRow >= destRow ? rowCount * height : 0;
     const Integer colShift = firstCol >= destCol ? colCount * width : 0;
-    for (Integer k = 0, target = destRow; k < rowCount; ++k, target += height)
+    for (Integer k = 0, target = destRow; k < rowCount; ++k, target += height) {
         CopyPass(firstRow + rowShift, lastRow + rowShift, 0, 256, target - (firstRow + rowShift), 0);
-    for (Integer k = 0, target = destCol; k < colCount; ++k, target += width)
+        if (afterPass) afterPass({0, firstRow + rowShift, 255, lastRow + rowShift}, target - (firstRow + rowShift), 0);
+    }
+    for (Integer k = 0, target = destCol; k < colCount; ++k, target += width) {
         CopyPass(0, 65536, firstCol + colShift, lastCol + colShift, 0, target - (firstCol + colShift));
+        if (afterPass) afterPass({firstCol + colShift, 0, lastCol + colShift, 65535}, 0, target - (firstCol + colShift));
+    }
 }
 
 // ---- Pictures -----------------------------------------------------------------------------

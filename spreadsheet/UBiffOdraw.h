@@ -54,9 +54,12 @@ public:
     void DeleteCols(Integer first, Integer count, const TSheetInfo& info);
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& info);
+    // After each copy pass, afterPass gets the pass's source cells and offsets while the
+    // shapes copied in it still know their copies (CopyTarget).
+    using TCopyPassHook = std::function<void(const TBiffCellRange& source, Integer rowOffset, Integer colOffset)>;
     void InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
                                   Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
-                                  const TSheetInfo& info);
+                                  const TSheetInfo& info, const TCopyPassHook& afterPass = {});
     void ArrangeCopySheet(const TSheetInfo& info);
 
     // Pictures by index (the picture cache's order); an index out of range fails an assertion.

@@ -987,8 +987,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Int
             ranges_.Items(i)->InsertAndCopyRowsOrCols(firstRow, lastRow, destRow, rowCount, sheetInfo, false);
         hBreaks_.InsertRows(destRow, Integer(rows));
         notes_.ArrangeInsertRowsAndCols(destRow, Integer(rows), 0, 0, sheetInfo);
-        for (int i = 0; i < hlinks_.Count(); ++i)
-            hlinks_.Items(i)->ArrangeInsertRange({0, destRow, 255, destRow + lastRow - firstRow}, rowCount, 0, sheetInfo);
+        hlinks_.InsertAndCopyRange({0, firstRow, 255, lastRow}, destRow, 0, rowCount, 0, sheetInfo);
     }
     if (cols > 0) {
         cells_.InsertAndCopyCols(firstCol, lastCol, destCol, colCount, sheetInfo, false);
@@ -997,11 +996,13 @@ void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Int
         vBreaks_.InsertCols(destCol, Integer(cols));
         colInfo_.InsertCols(destCol, Integer(cols));
         notes_.ArrangeInsertRowsAndCols(0, 0, destCol, Integer(cols), sheetInfo);
-        for (int i = 0; i < hlinks_.Count(); ++i)
-            hlinks_.Items(i)->ArrangeInsertRange({destCol, 0, destCol + lastCol - firstCol, 65535}, 0, colCount, sheetInfo);
+        hlinks_.InsertAndCopyRange({firstCol, 0, lastCol, 65535}, 0, destCol, 0, colCount, sheetInfo);
     }
-    drawing_.InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rows > 0 ? rowCount : 0, firstCol, lastCol, destCol,
-                                      cols > 0 ? colCount : 0, sheetInfo);
+    drawing_.InsertAndCopyRowsAndCols(
+        firstRow, lastRow, destRow, rows > 0 ? rowCount : 0, firstCol, lastCol, destCol, cols > 0 ? colCount : 0,
+        sheetInfo, [this](const TBiffCellRange& source, Integer rowOffset, Integer colOffset) {
+            notes_.CopyRange(source, rowOffset, colOffset);
+        });
 }
 
 void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,

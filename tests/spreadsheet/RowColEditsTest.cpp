@@ -400,6 +400,78 @@ TEST(RowColEdits, NotesLinksAndPicturesFollowTheCells) {
     SaveChecked(again);
 }
 
+// Copied rows and columns copy their notes (each with a comment shape of its own) and links;
+// xlrd reads the copies with the same texts and targets, and a reload ties every copy to its
+// shape.
+TEST(RowColEdits, CopiedCellsCopyTheirNotesAndLinks) {
+    TOpened o;
+    Open(Fixture("lo_objects.xls"), o);
+    TWorkbook wb;
+    wb.LoadFromStream(&o.Workbook);
+    int sheet = 0;
+    while (sheet < wb.SheetCount() && !(wb.IsWorksheet(sheet) && wb.GetWorkSheets(sheet)->Notes().NoteCount() > 0)) ++sheet;
+    ASSERT_LT(sheet, wb.SheetCount());
+    TWorkSheet& ws = *wb.GetWorkSheets(sheet);
+    TNoteRecord* note = nullptr;
+    for (int r = 0; r < ws.Notes().Count() && !note; ++r)
+        if (TBaseRowColRecordList* l = ws.Notes().Row(r); l && l->Count() > 0) note = static_cast<TNoteRecord*>(l->Items(0));
+    ASSERT_TRUE(note);
+    ASSERT_EQ(ws.HyperLinks().Count(), 1);
+    const Integer noteRow = note->GetRow(), noteCol = note->GetColumn();
+    const Integer linkRow = ws.HyperLinks().Items(0)->FirstRow(), linkCol = ws.HyperLinks().Items(0)->FirstCol();
+    const WideString text = note->GetText();
+    const Integer last = std::max(noteRow, linkRow);
+    ASSERT_LT(last, 40);
+
+    wb.InsertAndCopyRowsAndCols(sheet, 0, last, 50, 2, 0, 0, 0, 0);  // rows 0..last twice at 50
+    wb.InsertAndCopyRowsAndCols(sheet, 0, 0, 0, 0, noteCol, noteCol, 10, 1);  // the note's column at K
+    const Integer height = last + 1;
+    std::vector<std::pair<Integer, Integer>> notes = {{noteRow, noteCol},          {noteRow + 50, noteCol},
+                                                      {noteRow + 50 + height, noteCol}, {noteRow, 10},
+                                                      {noteRow + 50, 10},           {noteRow + 50 + height, 10}};
+    std::vector<Word> ids;
+    for (const auto& [r, c] : notes) {
+        SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+        TNoteRecord* n = ws.Notes().Find(r, c);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(U8(n->GetText()), U8(text));
+        ids.push_back(n->ObjId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "every copy has a shape of its own";
+    EXPECT_EQ(ws.Notes().NoteCount(), 6);
+    EXPECT_EQ(ws.HyperLinks().Count(), linkCol == noteCol ? 6 : 3);
+
+    TTempDir dir;
+    const TBytes saved = SaveChecked(wb);
+    WriteFile(dir.Path() + "/copies.xls", o.Others, saved);
+    const zvtest::TRun peer = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR
+                                                 "/tests/spreadsheet/drawing_peer.py xls '" +
+                                                 dir.Path() + "/copies.xls' 2>&1");
+    ASSERT_EQ(peer.Status, 0) << peer.Output;
+    const std::vector<std::string> lines = Lines(peer.Output);
+    const std::string sheetName = U8(wb.Globals().GetSheetName(sheet));
+    for (const auto& [r, c] : notes)
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "note " + sheetName + " " + std::to_string(r) + " " + std::to_string(c) + " " + U8(text)),
+                  lines.end())
+            << r << "," << c << "\n" << peer.Output;
+    int links = 0;
+    for (const std::string& l : lines) links += l.rfind("link ", 0) == 0;
+    EXPECT_EQ(links, ws.HyperLinks().Count()) << peer.Output;
+    const std::string linkAt = "link " + sheetName + " " + std::to_string(linkRow + 50 + height) + " " + std::to_string(linkCol) + " ";
+    EXPECT_NE(peer.Output.find(linkAt), std::string::npos) << peer.Output;
+
+    TWorkbook again;
+    again.LoadFromStream(StreamOf(saved).get());
+    TWorkSheet& back = *again.GetWorkSheets(sheet);
+    for (const auto& [r, c] : notes) {
+        TNoteRecord* n = back.Notes().Find(r, c);
+        ASSERT_TRUE(n && n->Shape()) << r << "," << c;
+        EXPECT_EQ(U8(n->GetText()), U8(text));
+    }
+}
+
 // A note or link that an insertion would push past the sheet refuses it before anything moves.
 TEST(RowColEdits, NotesAndLinksRefuseBeingPushedOffTheSheet) {
     TOpened o;
