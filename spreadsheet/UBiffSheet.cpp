@@ -597,6 +597,138 @@ void TSheet::SetSelected(bool selected) {
     if (window2_) window2_->SetSelected(selected);
 }
 
+// ---- Window and print settings ----------------------------------------------------------
+bool TSheet::GetShowGridLines() const { return !window2_ || window2_->GetShowGridLines(); }
+
+void TSheet::SetShowGridLines(bool show) {
+    if (window2_) window2_->SetShowGridLines(show);
+}
+
+bool TSheet::GetShowGridHeaders() const { return !window2_ || window2_->GetShowGridHeaders(); }
+
+void TSheet::SetShowGridHeaders(bool show) {
+    if (window2_) window2_->SetShowGridHeaders(show);
+}
+
+bool TSheet::GetPrintGridLines() const {
+    auto* r = dynamic_cast<TPrintGridLinesRecord*>(printGridLines_);
+    return !r || r->GetValue();
+}
+
+void TSheet::SetPrintGridLines(bool print) {
+    if (auto* r = dynamic_cast<TPrintGridLinesRecord*>(printGridLines_)) r->SetValue(print);
+}
+
+namespace {
+WideString PageText(TBaseRecord* r) {
+    auto* text = dynamic_cast<TPageHeaderFooterRecord*>(r);
+    return text ? text->GetText() : WideString();
+}
+}  // namespace
+
+WideString TSheet::GetPageHeader() const { return PageText(header_); }
+WideString TSheet::GetPageFooter() const { return PageText(footer_); }
+void TSheet::SetPageHeader(const WideString& text) { SetPageHeaderFooter(header_, text); }
+void TSheet::SetPageFooter(const WideString& text) { SetPageHeaderFooter(footer_, text); }
+
+void TSheet::SetPageHeaderFooter(TBaseRecord* record, const WideString& text) {
+    auto* r = dynamic_cast<TPageHeaderFooterRecord*>(record);
+    if (!r) return;
+    const Int64 before = r->TotalSize();
+    r->SetText(text);
+    LooseRecords().AdaptSize(r->TotalSize() - before);
+}
+
+TBiffMargins TSheet::GetMargins() const {
+    auto margin = [this](int i, double otherwise) {
+        auto* r = dynamic_cast<TMarginRecord*>(margins_[i]);
+        return r ? r->GetValue() : otherwise;
+    };
+    const double side = 1.9 / 2.54, edge = 2.5 / 2.54;
+    TBiffMargins m;
+    m.Left = margin(0, side);
+    m.Right = margin(1, side);
+    m.Top = margin(2, edge);
+    m.Bottom = margin(3, edge);
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) {
+        m.Header = s->GetHeaderMargin();
+        m.Footer = s->GetFooterMargin();
+    }
+    return m;
+}
+
+void TSheet::SetMargins(const TBiffMargins& margins) {
+    const long double values[4] = {margins.Left, margins.Right, margins.Top, margins.Bottom};
+    TBaseRecordList& loose = LooseRecords();
+    for (int i = 0; i < 4; ++i) {
+        if (!margins_[i]) {
+            // After the last margin, VCENTER or DEFAULTROWHEIGHT, as writers order them.
+            int at = loose.Count();
+            for (int k = loose.Count() - 1; k >= 0; --k) {
+                const Word id = loose.Items(k)->Id();
+                if ((id >= MARGIN_FIRST && id <= MARGIN_LAST) || id == 0x0084 || id == BiffIds::DEFAULTROWHEIGHT) {
+                    at = k + 1;
+                    break;
+                }
+            }
+            auto r = std::make_unique<TMarginRecord>(Word(MARGIN_FIRST + i), std::vector<Byte>(8, 0));
+            margins_[i] = r.get();
+            loose.Insert(at, r.release());
+        }
+        static_cast<TMarginRecord*>(margins_[i])->SetValue(double(values[i]));
+    }
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) {
+        s->SetHeaderMargin(double(margins.Header));
+        s->SetFooterMargin(double(margins.Footer));
+    }
+}
+
+Integer TSheet::GetPrintScale() const {
+    auto* s = dynamic_cast<TSetupRecord*>(setup_);
+    return s ? s->GetScale() : 100;
+}
+
+void TSheet::SetPrintScale(Integer scale) {
+    if (scale < 0 || scale > 65535) RaiseWorkbook(ErrXlsIndexOutBounds, scale, "PrintScale", 0, 65535);
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) s->SetScale(Word(scale));
+}
+
+Integer TSheet::GetPrintNumberOfHorizontalPages() const {
+    auto* s = dynamic_cast<TSetupRecord*>(setup_);
+    return s ? s->GetFitWidth() : 1;
+}
+
+void TSheet::SetPrintNumberOfHorizontalPages(Word pages) {
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) s->SetFitWidth(pages);
+}
+
+Integer TSheet::GetPrintNumberOfVerticalPages() const {
+    auto* s = dynamic_cast<TSetupRecord*>(setup_);
+    return s ? s->GetFitHeight() : 1;
+}
+
+void TSheet::SetPrintNumberOfVerticalPages(Word pages) {
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) s->SetFitHeight(pages);
+}
+
+Integer TSheet::GetPrintOptions() const {
+    auto* s = dynamic_cast<TSetupRecord*>(setup_);
+    return s ? s->GetPrintOptions() : 0;
+}
+
+void TSheet::SetPrintOptions(Word options) {
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) s->SetPrintOptions(options);
+}
+
+bool TSheet::GetPrintToFit() const {
+    auto* w = dynamic_cast<TWsBoolRecord*>(wsBool_);
+    return w && w->GetFitToPage();
+}
+
+void TSheet::SetPrintToFit(bool fit) {
+    if (auto* w = dynamic_cast<TWsBoolRecord*>(wsBool_)) w->SetFitToPage(fit);
+}
+
 // ---- Chart and other sheets -------------------------------------------------------------
 void TRecordSheet::Clear() {
     TSheet::Clear();
@@ -1044,6 +1176,55 @@ void TWorkSheet::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
 }
 
 // ---- Worksheet settings -----------------------------------------------------------------
+TColInfo& TWorkSheet::ColumnSettings(Integer column) {
+    if (!colInfo_.Column(column)) {
+        int i;
+        colInfo_.Find(column, i);
+        colInfo_.Insert(i, new TColInfo(Word(column), Word(defColWidth_), 15, 0));
+    }
+    return *colInfo_.Column(column);
+}
+
+// Before DEFAULTROWHEIGHT, where writers put it.
+void TWorkSheet::EnsureGuts() {
+    if (!guts_) {
+        int at = leading_.Count();
+        for (int i = 0; i < leading_.Count(); ++i)
+            if (leading_.Items(i)->Id() == BiffIds::DEFAULTROWHEIGHT) {
+                at = i;
+                break;
+            }
+        auto r = std::make_unique<TGutsRecord>(BiffIds::GUTS, std::vector<Byte>(8, 0));
+        guts_ = r.get();
+        leading_.Insert(at, r.release());
+    }
+    guts_->RecalcNeeded = true;
+}
+
+Integer TWorkSheet::GetColOutlineLevel(Integer column) const {
+    CheckColumn(column);
+    TColInfo* c = colInfo_.Column(column);
+    return c ? c->GetColOutlineLevel() : 0;
+}
+
+void TWorkSheet::SetColOulineLevel(Integer column, Integer level) {
+    CheckColumn(column);
+    EnsureGuts();
+    ColumnSettings(column).SetColOutlineLevel(std::clamp(level, 0, 7));
+}
+
+Integer TWorkSheet::GetRowOutlineLevel(Integer row) const {
+    CheckRow(row);
+    return cells_.Rows().HasRow(row) ? cells_.Rows().Items(row)->GetByteAt(12) & 7 : 0;
+}
+
+void TWorkSheet::SetRowOulineLevel(Integer row, Integer level) {
+    CheckRow(row);
+    EnsureGuts();
+    cells_.Rows().AddRow(row);
+    cells_.Rows().Items(row)->SetRowOutlineLevel(std::clamp(level, 0, 7));
+}
+
 Integer TWorkSheet::GetColWidth(Integer column) const {
     CheckColumn(column);
     if (TColInfo* c = colInfo_.Column(column)) return c->Width;
