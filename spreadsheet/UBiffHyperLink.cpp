@@ -293,25 +293,26 @@ void THLinkList::InsertAndCopyRange(const TBiffCellRange& source, Integer destRo
     TBiffCellRange moved = source;
     if (source.Top >= destRow) moved.Top += rowCount * height, moved.Bottom += rowCount * height;
     if (source.Left >= destCol) moved.Left += colCount * width, moved.Right += colCount * width;
-    std::vector<std::unique_ptr<THLinkRecord>> copies;
-    auto copy = [&copies](const THLinkRecord* link, Integer rowOffset, Integer colOffset) {
-        std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(link);
-        auto* c = static_cast<THLinkRecord*>(made.release());
-        copies.emplace_back(c);
-        const TBiffCellRange r = c->GetCellRange();
-        c->SetCellRange({r.Left + colOffset, r.Top + rowOffset, r.Right + colOffset, r.Bottom + rowOffset});
-    };
-    const int existing = Count();
-    for (int i = 0; i < existing; ++i) Items(i)->ArrangeInsertRange(at, rowCount, colCount, info);
-    for (int i = 0; i < existing; ++i) {
-        const THLinkRecord* link = Items(i);
-        if (link->FirstRow() < moved.Top || link->LastRow() > moved.Bottom || link->FirstCol() < moved.Left ||
-            link->LastCol() > moved.Right)
+    for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertRange(at, rowCount, colCount, info);
+    // The copies land outside the moved source, so later passes do not copy them again.
+    for (Integer k = 0; k < rowCount; ++k) CopyObjectsFrom(*this, moved, destRow + k * height - moved.Top, destCol - moved.Left);
+    for (Integer k = 0; k < colCount; ++k) CopyObjectsFrom(*this, moved, destRow - moved.Top, destCol + k * width - moved.Left);
+}
+
+void THLinkList::CopyObjectsFrom(const THLinkList& other, const TBiffCellRange& range, Integer rowOffset,
+                                 Integer colOffset) {
+    const int count = other.Count();
+    for (int i = 0; i < count; ++i) {
+        const THLinkRecord* link = other.Items(i);
+        if (link->FirstRow() < range.Top || link->LastRow() > range.Bottom || link->FirstCol() < range.Left ||
+            link->LastCol() > range.Right)
             continue;
-        for (Integer k = 0; k < rowCount; ++k) copy(link, destRow + k * height - moved.Top, destCol - moved.Left);
-        for (Integer k = 0; k < colCount; ++k) copy(link, destRow - moved.Top, destCol + k * width - moved.Left);
+        std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(link);
+        auto* copy = static_cast<THLinkRecord*>(made.get());
+        const TBiffCellRange r = copy->GetCellRange();
+        copy->SetCellRange({r.Left + colOffset, r.Top + rowOffset, r.Right + colOffset, r.Bottom + rowOffset});
+        Add(static_cast<THLinkRecord*>(made.release()));
     }
-    for (auto& c : copies) Add(c.release());
 }
 
 void THLinkList::SaveToStream(TStream* stream) {

@@ -42,6 +42,9 @@ public:
     void Add(THLinkRecord* link);
     void Sort();
     void CopyFrom(const THLinkList& other);
+    // Appends a copy, moved by the offsets, of every link of other (this list too) that lies
+    // wholly inside the range; links appended meanwhile are not looked at.
+    void CopyObjectsFrom(const THLinkList& other, const TBiffCellRange& range, Integer rowOffset, Integer colOffset);
     void SaveToStream(TStream* stream);
     void SaveRangeToStream(TStream* stream, const TBiffCellRange& range);
     Int64 TotalSize() const;
