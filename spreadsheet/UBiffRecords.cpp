@@ -206,7 +206,7 @@ void TWorkbook::DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, 
     if (rowCount > 0) CheckRow(row);
     if (colCount > 0) CheckColumn(col);
     // Lines past the sheet's end are none to delete.
-    rowCount = std::clamp(rowCount, 0, 65535 - std::max(row, 0));
+    rowCount = std::clamp(rowCount, 0, 65536 - std::max(row, 0));
     colCount = std::clamp(colCount, 0, 256 - std::max(col, 0));
     CheckFormulaMoves(sheet, row, -rowCount, col, -colCount);
     sheets_.GetItems(sheet)->DeleteRowsAndCols(row, rowCount, col, colCount, SheetInfo(sheet, sheet));

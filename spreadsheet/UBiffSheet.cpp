@@ -1142,7 +1142,7 @@ void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, I
     if (rowCount > 0) {
         cells_.DeleteRows(row, rowCount, sheetInfo);
         for (int i = 0; i < ranges_.Count(); ++i)
-            ranges_.Items(i)->DeleteRowsOrCols(Word(row), Word(rowCount), sheetInfo, false);
+            ranges_.Items(i)->DeleteRowsOrCols(row, rowCount, sheetInfo, false);
         hBreaks_.DeleteRows(row, rowCount);
         notes_.ArrangeInsertRowsAndCols(row, -rowCount, 0, 0, sheetInfo);
         hlinks_.DeleteRange({0, row, 255, row + rowCount - 1}, 1, 0, sheetInfo);
@@ -1151,7 +1151,7 @@ void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, I
     if (colCount > 0) {
         cells_.DeleteCols(col, colCount, sheetInfo);
         for (int i = 0; i < ranges_.Count(); ++i)
-            ranges_.Items(i)->DeleteRowsOrCols(Word(col), Word(colCount), sheetInfo, true);
+            ranges_.Items(i)->DeleteRowsOrCols(col, colCount, sheetInfo, true);
         vBreaks_.DeleteCols(col, colCount);
         colInfo_.InsertCols(col, -colCount);
         notes_.ArrangeInsertRowsAndCols(0, 0, col, -colCount, sheetInfo);

@@ -267,6 +267,35 @@ TEST(RowColEdits, SheetCopiesAreCheckedBeforeTheDirectoryChanges) {
     EXPECT_EQ(wb.Saved(), before);
 }
 
+// The sheet's last row can be deleted, and so can all 65,536 rows at once: cells, merges and
+// formulas pointing there go, and xlrd reads what is left.
+TEST(RowColEdits, TheLastRowAndAllRowsCanBeDeleted) {
+    TBase wb;
+    TWorkSheet& ws = wb.Sheet(0);
+    TBiffCellValue v;
+    v.Value = 7.0;
+    ws.Cells().SetValue(65535, 0, v);
+    ws.Cells().SetValue(65534, 0, v);
+    ws.MergeCells(65535, 1, 65535, 3);
+    ws.Cells().SetFormula(0, 5, u"=A65536+A65535");
+    wb.Book.DeleteRowsAndCols(0, 65535, 1, 0, 0);
+    EXPECT_FALSE(ws.Cells().Cells().Find(65535, 0));
+    EXPECT_TRUE(ws.Cells().Cells().Find(65534, 0));
+    EXPECT_EQ(ws.MergedCount(), 0);
+    EXPECT_EQ(U8(ws.Cells().GetFormula(0, 5)), "=#REF!+A65535");
+    const TBytes saved = SaveChecked(wb.Book);
+    TTempDir dir;
+    WriteFile(dir.Path() + "/last.xls", wb.File.Others, saved);
+    const std::string facts = XlrdFull(dir.Path() + "/last.xls");
+    EXPECT_NE(facts.find("C\t0\t65534\t0\t2\t7\t"), std::string::npos) << facts.substr(0, 2000);
+    EXPECT_EQ(facts.find("C\t0\t65535\t"), std::string::npos);
+
+    wb.Book.DeleteRowsAndCols(0, 0, 65536, 0, 0);
+    EXPECT_EQ(ws.Cells().CalcUsedRange().Bottom, -1) << "no row left";
+    EXPECT_EQ(wb.Sheet(1).Cells().GetFormula(0, 0), WideString());
+    SaveChecked(wb.Book);
+}
+
 // References to a deleted sheet print as #REF!, not as references to the formula's own sheet.
 TEST(RowColEdits, ReferencesToDeletedSheetsPrintAsErrors) {
     TBase wb;
