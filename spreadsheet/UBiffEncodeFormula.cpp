@@ -30,8 +30,8 @@ const struct {
 };
 }  // namespace
 
-TParseString::TParseString(const WideString& formulaText, TFormulaContext& context)
-    : FormulaText(formulaText), Context(context) {}
+TParseString::TParseString(const WideString& formulaText, TFormulaContext& context, TFmReturnType startClass)
+    : FormulaText(formulaText), Context(context), StartClass(startClass) {}
 
 void TParseString::Fail(const char* message) { RaiseWorkbook(message, Narrow(FormulaText)); }
 
@@ -100,7 +100,7 @@ void TParseString::Parse() {
     ExtraData.clear();
     WhiteSpace.clear();
     Position = 1;
-    CurrentClass = fmValue;
+    CurrentClass = StartClass;
     FunctionDepth = 0;
     char16_t c;
     if (!PeekChar(c) || c != _fmStartFormula[0]) Fail(ErrFormulaStart);

@@ -12,7 +12,9 @@
 
 class TParseString {
 public:
-    TParseString(const WideString& formulaText, TFormulaContext& context);
+    // startClass is the class of the operands at the top: values in a cell, references in a
+    // defined name.
+    TParseString(const WideString& formulaText, TFormulaContext& context, TFmReturnType startClass = fmValue);
 
     // Parses the whole text; any fault raises with the message that names it.
     void Parse();
@@ -81,6 +83,7 @@ private:
     std::vector<Byte> ExtraData;
     TFormulaContext& Context;
     std::vector<TWhiteSpace> WhiteSpace;
+    TFmReturnType StartClass = fmValue;
     TFmReturnType CurrentClass = fmValue;
     Integer FunctionDepth = 0;
 };

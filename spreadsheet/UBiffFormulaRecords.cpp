@@ -105,6 +105,12 @@ void TNameRecordList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount,
     for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
+std::vector<Byte> TNameRecord::Formula() const {
+    std::vector<Byte> f{Byte(TokenLength()), Byte(TokenLength() >> 8)};
+    f.insert(f.end(), data_.begin() + std::ptrdiff_t(TokensAt()), data_.end());
+    return f;
+}
+
 void TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count, const TSheetInfo& sheetInfo) {
     const int existing = Count();
     std::vector<std::unique_ptr<TBaseRecord>> copies;

@@ -28,6 +28,8 @@ class TNameRecord : public TBaseRecord {
     void SetC2(Integer v) { SetField(3, v); }
     // The sheet the first 3-D token refers to, through the workbook's references; -1 otherwise.
     Integer RefersToSheet(const std::function<Integer(Word)>& getSheet) const;
+    // The formula as the printer takes it: the token length, the tokens, what follows them.
+    std::vector<Byte> Formula() const;
 
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo);

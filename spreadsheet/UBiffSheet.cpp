@@ -140,23 +140,6 @@ void TCellList::CheckCopies(Integer first, Integer last, Integer dest, Integer c
     }
 }
 
-WideString TCellList::GetName(Integer externSheet, Word index) {
-    const TNameRecordList& names = globals_->Names();
-    auto defined = [&](Word i) {
-        if (i < 1 || i > names.Count()) RaiseWorkbook(ErrXlsIndexOutBounds, i, "Name", 1, names.Count());
-        return names.Items(i - 1)->Name();
-    };
-    if (externSheet < 0) return defined(index);
-    return globals_->References().GetName(Word(externSheet), index, defined);
-}
-
-WideString TCellList::GetSheetName(Word externSheet) {
-    TWorkbookGlobals* g = globals_;
-    return g->References().GetSheetName(externSheet, [g](Integer s) {
-        return s >= 0 && s < g->GetSheetCount() ? g->GetSheetName(s) : WideString();
-    });
-}
-
 const TBaseRecord* TCellList::Follower(Word row, Word col, bool table) {
     if (row >= Count()) RaiseWorkbook(ErrInvalidRow, row);
     TCellRecord* cell = Find(row, col);
@@ -169,20 +152,6 @@ const TBaseRecord* TCellList::Follower(Word row, Word col, bool table) {
 
 std::vector<Byte> TCellList::ArrayFormula(Word row, Word col) { return Follower(row, col, false)->Data(); }
 std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(row, col, true)->Data(); }
-
-bool TCellList::FindSheet(const WideString& name, Integer& index) {
-    const WideString wanted = AsciiUpper(name);
-    for (index = 0; index < globals_->GetSheetCount(); ++index)
-        if (AsciiUpper(globals_->GetSheetName(index)) == wanted) return true;
-    index = -1;
-    return false;
-}
-
-Word TCellList::FindName(const WideString& name) { return globals_->FindName(name, globals_->SheetOf(this)); }
-
-Integer TCellList::AddExternSheet(Integer firstSheet, Integer lastSheet) {
-    return globals_->References().AddSheet(globals_->GetSheetCount(), firstSheet, lastSheet);
-}
 
 // ---- TCells -----------------------------------------------------------------------------
 TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)

@@ -12,6 +12,7 @@
 #include "spreadsheet/UBiffPageBreaks.h"
 #include "spreadsheet/UBiffRangeRecords.h"
 #include "spreadsheet/UBiffSections.h"
+#include "spreadsheet/UBiffWorkbookGlobals.h"
 
 class TWorkbookGlobals;
 class TGutsRecord;
@@ -19,9 +20,9 @@ class TShrFmlaRecordList;
 
 // The cells of a worksheet by row, each row's records in column order. It is the context its
 // formulas print and parse in: names, sheet references, array and table bodies.
-class TCellList : public TBaseList, public TFormulaContext {
+class TCellList : public TBaseList, public TWorkbookFormulaContext {
 public:
-    explicit TCellList(TWorkbookGlobals* globals) : globals_(globals) {}
+    explicit TCellList(TWorkbookGlobals* globals) : TWorkbookFormulaContext(globals) {}
     AnsiString ClassName() const override { return "TCellList"; }
     // The row's list, or none for a row beyond the list.
     TCellRecordList* Row(int row) const {
@@ -47,21 +48,18 @@ public:
     void CheckCopies(Integer first, Integer last, Integer dest, Integer count, bool columns,
                      const TSheetInfo& sheetInfo) const;
 
-    WideString GetName(Integer externSheet, Word index) override;
-    WideString GetSheetName(Word externSheet) override;
     // The ARRAY (TABLE) body of the formula at the cell; a row outside the list raises
     // ErrInvalidRow, a formula without one ErrBadFormula, a cell that is no formula
     // ErrShrFmlaNotFound.
     std::vector<Byte> ArrayFormula(Word row, Word col) override;
     std::vector<Byte> TableFormula(Word row, Word col) override;
-    // Letters a-z compare as A-Z.
-    bool FindSheet(const WideString& name, Integer& index) override;
-    Integer AddExternSheet(Integer firstSheet, Integer lastSheet) override;
-    Word FindName(const WideString& name) override;
+
+protected:
+    // The sheet these cells are on, as the workbook tells.
+    Integer Sheet() override { return globals_->SheetOf(this); }
 
 private:
     const TBaseRecord* Follower(Word row, Word col, bool table);
-    TWorkbookGlobals* globals_;
 };
 
 class TCells {

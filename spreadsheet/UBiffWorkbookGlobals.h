@@ -88,6 +88,11 @@ public:
     // The 1-based index of the defined name that sheet's formulas mean by the text (letters
     // a-z as A-Z): the sheet's own name first, then a workbook-wide one; 0 when none.
     Word FindName(const WideString& name, Integer sheet) const;
+    // A defined name's formula as text, and a new name (of the sheet, or workbook-wide for
+    // -1) from formula text; a name already defined there, text that does not parse or a
+    // sheet that is none raises before anything changes. The new name's index is returned.
+    WideString GetNameFormula(int index);
+    Word AddName(const WideString& name, const WideString& formula, Integer sheet);
     // The sheet whose formulas a context serves, as the workbook tells; -1 when it cannot.
     void SetSheetOf(std::function<Integer(const TFormulaContext*)> sheetOf) { sheetOf_ = std::move(sheetOf); }
     Integer SheetOf(const TFormulaContext* context) const { return sheetOf_ ? sheetOf_(context) : -1; }
@@ -112,4 +117,28 @@ private:
     bool hasMacros_ = false;
     WideString codeName_;
     std::function<Integer(const TFormulaContext*)> sheetOf_;
+};
+
+// Formulas as the workbook sees them: defined names, sheet references and sheets through the
+// globals. A defined name's formula is written and printed in it; the cell list adds the
+// array and table bodies of its cells. Sheet is the sheet whose own names come first.
+class TWorkbookFormulaContext : public TFormulaContext {
+public:
+    explicit TWorkbookFormulaContext(TWorkbookGlobals* globals, Integer sheet = -1) : globals_(globals), sheet_(sheet) {}
+    WideString GetName(Integer externSheet, Word index) override;
+    WideString GetSheetName(Word externSheet) override;
+    // A name's formula belongs to no cell: ErrShrFmlaNotFound.
+    std::vector<Byte> ArrayFormula(Word row, Word col) override;
+    std::vector<Byte> TableFormula(Word row, Word col) override;
+    // Letters a-z compare as A-Z.
+    bool FindSheet(const WideString& name, Integer& index) override;
+    Integer AddExternSheet(Integer firstSheet, Integer lastSheet) override;
+    Word FindName(const WideString& name) override { return globals_->FindName(name, Sheet()); }
+
+protected:
+    virtual Integer Sheet() { return sheet_; }
+    TWorkbookGlobals* globals_;
+
+private:
+    Integer sheet_;
 };

@@ -180,21 +180,6 @@ TEST(FormulaCells, FormulasWrittenReadBackAfterASave) {
 
 std::string CsvOf(const std::string& dir, const std::string& name) { return ReadAll(dir + "/out/" + name + ".csv"); }
 
-// A NAME record of a name on sheet (-1: workbook-wide) whose formula is one 3-D reference.
-std::unique_ptr<TNameRecord> NameOn(const std::string& name, Integer sheet, Word externSheet, Word row) {
-    TBytes b;
-    Append16(b, 0);
-    b.push_back(0);
-    b.push_back(Byte(name.size()));
-    Append16(b, 7);
-    Append16(b, 0);
-    Append16(b, Word(sheet + 1));
-    AppendBytes(b, {0, 0, 0, 0, 0});
-    b.insert(b.end(), name.begin(), name.end());
-    AppendBytes(b, {0x3A, Byte(externSheet), Byte(externSheet >> 8), Byte(row), Byte(row >> 8), 0, 0});
-    return std::make_unique<TNameRecord>(BiffIds::NAME, b);
-}
-
 // The defined name a formula cell's first token points at, 0 for another token.
 Word NameIndexOf(TCells& cells, int row, int col) {
     const TCellRecord* cell = cells.Cells().Find(row, col);
@@ -211,9 +196,7 @@ TEST(FormulaCells, DefinedNamesInTextAndInSheetCopies) {
     const int before = g.Names().Count();
     ASSERT_EQ(g.FindName(u"rate", 0), 1) << "LibreOffice's workbook-wide Rate";
     TReferences& refs = g.References();
-    g.Names().Add(NameOn("Rate", 1, Word(refs.AddSheet(g.GetSheetCount(), 1, 1)), 1).release());  // Other!A2
-    g.Names().Add(NameOn("Local", 0, Word(refs.AddSheet(g.GetSheetCount(), 0, 0)), 0).release());  // Data!A1
-    const Word localRate = Word(before + 1), local = Word(before + 2);
+    const Word localRate = g.AddName(u"Rate", u"='Other'!$A$2", 1), local = g.AddName(u"Local", u"='Data'!$A$1", 0);
 
     wb.Cells(0).SetFormula(12, 2, u"=Rate*2");
     wb.Cells(1).SetFormula(12, 2, u"=rate*2");
@@ -263,6 +246,57 @@ TEST(FormulaCells, DefinedNamesInTextAndInSheetCopies) {
     ASSERT_GE(csv.size(), 14u) << lo.Output;
     EXPECT_EQ(csv[12].rfind(",,6", 0), 0u) << csv[12] << ": Rate is A3, 3";
     EXPECT_EQ(csv[13].rfind(",,31", 0), 0u) << csv[13] << ": 10 * 3 + A1";
+}
+
+// Defined names read and written as formula text through the workbook's own context; a
+// name that formula text could not reach, a second one in one scope or text that does not
+// parse is refused with nothing added. LibreOffice calculates a cell that uses the new name.
+TEST(FormulaCells, DefinedNamesFromText) {
+    TLoaded wb(Fixture("lo_formulas.xls"));
+    TWorkbookGlobals& g = wb.Book.Globals();
+    EXPECT_EQ(U8(g.GetNameFormula(0)), "='Data'!$A$3");
+    const int before = g.Names().Count();
+    const Word bonus = g.AddName(u"Bonus", u"='Other'!$A$2*2+Rate", -1);
+    EXPECT_EQ(bonus, before + 1);
+    EXPECT_EQ(U8(g.GetNameFormula(bonus - 1)), "='Other'!$A$2*2+Rate");
+    const Word local = g.AddName(u"Rate", u"={1,2}", 1);
+    EXPECT_EQ(U8(g.GetNameFormula(local - 1)), "={1,2}");
+    EXPECT_EQ(g.Names().Items(local - 1)->RangeSheet(), 1);
+    struct TCase {
+        const char16_t* Name;
+        const char16_t* Formula;
+        Integer Sheet;
+        const char* Message;
+    } refused[] = {
+        {u"rate", u"=1", -1, "Duplicated name: rate"},
+        {u"A1", u"=1", -1, "Invalid name: A1"},
+        {u"IV65536", u"=1", 0, "Invalid name: IV65536"},
+        {u"Two words", u"=1", -1, "Invalid name: Two words"},
+        {u"", u"=1", -1, "Invalid name: "},
+        {u"TRUE", u"=1", -1, "Invalid name: TRUE"},
+        {u"Fine", u"=SUM(1", -1, "Missing closing parentheses on formula: \"=SUM(1\""},
+        {u"Fine", u"=1", 3, "Sheet number \"3\" invalid. Must be between -1 and 2"},
+    };
+    for (const TCase& c : refused) {
+        EXPECT_EQ(MessageOf([&] { g.AddName(c.Name, c.Formula, c.Sheet); }), c.Message) << U8(c.Name);
+        EXPECT_EQ(g.Names().Count(), before + 2);
+    }
+    EXPECT_EQ(MessageOf([&] { g.GetNameFormula(before + 2); }),
+              "The index \"" + std::to_string(before + 2) + "\" of the property \"Name\" is not in the range 0-" +
+                  std::to_string(before + 1));
+
+    wb.Cells(0).SetFormula(12, 2, u"=Bonus");
+    TTempDir dir;
+    WriteFile(dir.Path() + "/bonus.xls", wb.File.Others, SaveChecked(wb.Book));
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                                               "/profile --headless --convert-to csv --outdir " + dir.Path() +
+                                               "/out '" + dir.Path() + "/bonus.xls' 2>&1");
+    ASSERT_EQ(lo.Status, 0) << lo.Output;
+    const std::vector<std::string> csv = Lines(CsvOf(dir.Path(), "bonus"));
+    ASSERT_GE(csv.size(), 13u) << lo.Output;
+    EXPECT_EQ(csv[12].rfind(",,23", 0), 0u) << csv[12] << ": 10 * 2 + 3";
 }
 
 // The result given with a formula is stored for readers that do not calculate: numbers and
