@@ -350,9 +350,13 @@ class TOdrawBSERecord : public TOdrawDataRecord {
     static void Release(TOdrawBSERecord* entry);
     // Fixed part, picture record header and picture body of a new entry.
     void CopyFromData(const Byte* fixedPart, const Byte* pictureHeader, TStream* picture);
-    // The picture bytes (a DIB with its "BM" file header) and their type.
+    // The picture bytes (a DIB with its "BM" file header, a metafile inflated, a WMF with its
+    // placeable header) and their type.
     void SaveGraphicToStream(TStream* stream, TBiffImgTypes& type) const;
     Integer StorePos = 0;
+
+private:
+    static void SaveMetafile(TStream* stream, TBiffImgTypes type, const Byte* data, Cardinal length);
 };
 
 class TOdrawOPTRecord : public TOdrawDataRecord {
