@@ -111,9 +111,11 @@ std::vector<Byte> TNameRecord::Formula() const {
     return f;
 }
 
-void TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count, const TSheetInfo& sheetInfo) {
+std::vector<TNameRecordList::TNameCopy> TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count,
+                                                                      const TSheetInfo& sheetInfo) {
     const int existing = Count();
     std::vector<std::unique_ptr<TBaseRecord>> copies;
+    std::vector<TNameCopy> made;
     for (int i = 0; source >= 0 && i < existing; ++i) {
         const TNameRecord* name = Items(i);
         const bool belongs = name->RangeSheet() == source ||
@@ -121,6 +123,7 @@ void TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count, 
                               name->RefersToSheet(sheetInfo.GetSheet) == sheetInfo.FormulaSheet);
         for (int k = 0; belongs && k < count; ++k) {
             copies.push_back(TBaseRecord::CopyTo(name));
+            made.push_back({Word(i + 1), Word(existing + copies.size()), dest + k});
             TSheetInfo info = sheetInfo;
             info.InsertSheet = dest + k;
             static_cast<TNameRecord&>(*copies.back()).ArrangeCopySheet(info);
@@ -128,6 +131,7 @@ void TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count, 
     }
     ArrangeInsertSheets(dest, count);
     for (auto& c : copies) Add(c.release());
+    return made;
 }
 
 void TNameRecordList::ArrangeInsertSheets(Integer firstSheet, Integer count) {

@@ -57,7 +57,12 @@ public:
     // or a workbook-wide one whose range is on it) gets count copies, the k-th for sheet
     // dest + k, appended so that the indexes formulas hold stay; sheetInfo's FormulaSheet is
     // the source's index after the insertion. The copies are made before anything changes.
-    void InsertSheets(Integer source, Integer dest, Integer count, const TSheetInfo& sheetInfo);
+    // The copies made: the name copied (1-based), its copy and the sheet the copy is for.
+    struct TNameCopy {
+        Word From, To;
+        Integer Sheet;
+    };
+    std::vector<TNameCopy> InsertSheets(Integer source, Integer dest, Integer count, const TSheetInfo& sheetInfo);
 };
 
 // SHRFMLA (0x04BC): first and last row (16-bit at 0 and 2), first and last column (8-bit at

@@ -138,13 +138,23 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
         const TSheetInfo trial = SheetInfo(-1, -2);
         for (auto& c : copies) c->ArrangeCopySheet(trial);
     }
-    globals_.InsertSheets(copyFrom, beforeSheet, source ? globals_.GetSheetOptionFlags(copyFrom) : Word(0),
-                          WideString(u"Sheet"), Byte(count));
+    const auto names = globals_.InsertSheets(copyFrom, beforeSheet,
+                                             source ? globals_.GetSheetOptionFlags(copyFrom) : Word(0),
+                                             WideString(u"Sheet"), Byte(count));
     for (auto& c : copies) sheets_.Insert(beforeSheet, c.release());
     if (!source) return;
     // The source's index after the insertion; the copies stand at beforeSheet onwards.
     const Integer from = copyFrom >= beforeSheet ? copyFrom + count : copyFrom;
-    for (int k = 0; k < count; ++k) sheets_.GetItems(beforeSheet + k)->ArrangeCopySheet(SheetInfo(beforeSheet + k, from));
+    for (int k = 0; k < count; ++k) {
+        TSheetInfo info = SheetInfo(beforeSheet + k, from);
+        // The copy's formulas name its own copies of the source's names.
+        info.RenameName = [&names, sheet = beforeSheet + k](Word name) {
+            for (const auto& c : names)
+                if (c.From == name && c.Sheet == sheet) return c.To;
+            return name;
+        };
+        sheets_.GetItems(beforeSheet + k)->ArrangeCopySheet(info);
+    }
 }
 
 void TWorkbook::DeleteSheets(Integer first, Integer count) {

@@ -191,12 +191,13 @@ void TWorkbookGlobals::SetColorPalette(Integer index, LongWord colour) {
     palette_->SetColor(index, colour);
 }
 
-void TWorkbookGlobals::InsertSheets(Integer source, Integer dest, Word optionFlags, const WideString& name,
-                                    Byte count) {
+std::vector<TNameRecordList::TNameCopy> TWorkbookGlobals::InsertSheets(Integer source, Integer dest, Word optionFlags,
+                                                                       const WideString& name, Byte count) {
     // 3-D references follow their sheets first, so that the names see the sheets' new places.
     references_.InsertSheets(dest, count);
-    names_.InsertSheets(source, dest, count, SheetInfo(-1, source < dest ? source : source + count));
+    auto copies = names_.InsertSheets(source, dest, count, SheetInfo(-1, source < dest ? source : source + count));
     for (int i = 0; i < count; ++i) boundSheets_.InsertSheet(dest, optionFlags, name);
+    return copies;
 }
 
 TSheetInfo TWorkbookGlobals::SheetInfo(Integer insertSheet, Integer formulaSheet) {

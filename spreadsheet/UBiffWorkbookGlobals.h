@@ -66,7 +66,8 @@ public:
     LongWord GetColorPalette(Integer index) const;
     void SetColorPalette(Integer index, LongWord colour);
     // count sheets at dest; the defined names of source (when not negative) are copied to them.
-    void InsertSheets(Integer source, Integer dest, Word optionFlags, const WideString& name, Byte count);
+    std::vector<TNameRecordList::TNameCopy> InsertSheets(Integer source, Integer dest, Word optionFlags,
+                                                         const WideString& name, Byte count);
     // Moves of sheet insertSheet seen by the formulas of formulaSheet, through the references.
     TSheetInfo SheetInfo(Integer insertSheet, Integer formulaSheet);
     void DeleteSheets(Integer first, Integer count);

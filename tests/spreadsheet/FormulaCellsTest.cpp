@@ -220,6 +220,8 @@ TEST(FormulaCells, DefinedNamesInTextAndInSheetCopies) {
     EXPECT_EQ(scopes[std::size_t(before + 2)], std::make_pair(3, 3));
     EXPECT_EQ(scopes[std::size_t(before + 3)], std::make_pair(3, 3));
     EXPECT_EQ(U8(wb.Cells(3).GetFormula(13, 2)), "=SUM({1,2;3,4})*Rate+Local");
+    EXPECT_EQ(NameIndexOf(wb.Cells(3), 12, 2), before + 3) << "the copy's formulas name the copy's Rate";
+    EXPECT_EQ(NameIndexOf(wb.Cells(0), 12, 2), 1) << "the source's stay";
     wb.Cells(3).SetFormula(14, 2, u"=Local");
     EXPECT_EQ(NameIndexOf(wb.Cells(3), 14, 2), before + 4) << "the copy's own Local";
 
