@@ -122,7 +122,37 @@ void TDrawingGroup::AddDwg() {
 }
 
 void TDrawingGroup::SortStore() {
-    if (cache_.BStoreRecord) cache_.BStoreRecord->Children.Sort();
+    if (cache_.BStoreRecord && !cache_.FixedPositions) cache_.BStoreRecord->Children.Sort();
+}
+
+void TDrawingGroup::AddKeptReferences(const std::vector<Byte>& drawing) {
+    TOdrawBStoreRecord* store = cache_.BStoreRecord;
+    if (!store) return;
+    constexpr std::size_t MaxDepth = 64;
+    const std::size_t n = drawing.size();
+    std::vector<std::size_t> ends;  // of the open containers
+    for (std::size_t pos = 0; pos + 8 <= n;) {
+        while (!ends.empty() && pos >= ends.back()) ends.pop_back();
+        const Word pre = le::Load16(&drawing[pos]), type = le::Load16(&drawing[pos + 2]);
+        const std::size_t body = pos + 8, end = std::min<UInt64>(UInt64(body) + le::Load32(&drawing[pos + 4]), n);
+        if ((pre & 0xF) == 0xF) {
+            if (ends.size() >= MaxDepth) return;
+            ends.push_back(end);
+            pos = body;
+            continue;
+        }
+        if (type == 0xF00B)  // OPT: a property with the picture flag and no complex part names an entry
+            for (std::size_t k = 0, count = pre >> 4; k < count && body + 6 * k + 6 <= end; ++k) {
+                const Word id = le::Load16(&drawing[body + 6 * k]);
+                const Cardinal value = le::Load32(&drawing[body + 6 * k + 2]);
+                if (!(id & 0x8000) && (id & 0x4000) && value >= 1 && value <= Cardinal(store->Children.Count())) {
+                    store->AddRef(Integer(value));
+                    cache_.FixedPositions = true;
+                }
+            }
+        if (end <= pos) return;
+        pos = end;
+    }
 }
 
 // ---- TDrawing: reading and writing --------------------------------------------------------

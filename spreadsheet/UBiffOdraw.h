@@ -22,8 +22,13 @@ public:
     // A container with counters, store, default properties and colours, each added when missing.
     void EnsureDwgGroup();
     void AddDwg();
-    // The store in picture order, so that equal pictures are found by binary search.
+    // The store in picture order, so that equal pictures are found by binary search; not
+    // when kept drawings refer to its positions.
     void SortStore();
+    // The store references of a drawing kept as read (a chart sheet's MSODRAWING bodies, in
+    // order): each entry it names counts one more reference, and the store keeps its order.
+    // A tree that does not read ends the walk; a position outside the store is no reference.
+    void AddKeptReferences(const std::vector<Byte>& drawing);
     TOdrawDwgGroupCache* GetRecordCache() { return &cache_; }
     TOdrawContainerRecord* Container() const { return container_.get(); }
 

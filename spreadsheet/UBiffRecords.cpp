@@ -58,6 +58,18 @@ void TWorkbook::LoadFromStream(TStream* source) {
     // Sections are matched to the sheet directory by order; the two must agree.
     if (!globalsRead || globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
     globals_.SST().Sort();
+    // Chart sheets keep their drawings as read: the store entries they name are counted, and
+    // then keep their places.
+    for (int i = 0; i < sheets_.Count(); ++i)
+        if (auto* kept = dynamic_cast<TRecordSheet*>(sheets_.GetItems(i))) {
+            std::vector<Byte> drawing;
+            for (int k = 0; k < kept->Records().Count(); ++k) {
+                const TBaseRecord* r = kept->Records().Items(k);
+                if (r->Id() != BiffIds::MSODRAWING) continue;
+                for (; r; r = r->Continue()) drawing.insert(drawing.end(), r->Data().begin(), r->Data().end());
+            }
+            globals_.DrawingGroup().AddKeptReferences(drawing);
+        }
     // Pictures are held by pointer, so the store may take its search order now.
     globals_.DrawingGroup().SortStore();
 }

@@ -856,7 +856,7 @@ void TOdrawBSERecord::Release(TOdrawBSERecord* entry) {
     if (!entry) return;
     const Cardinal n = entry->References();
     if (n > 0) entry->Set32(24, n - 1);
-    if (n > 1) return;
+    if (n > 1 || (entry->GroupCache && entry->GroupCache->FixedPositions)) return;
     TOdrawBStoreRecord* store = entry->GroupCache ? entry->GroupCache->BStoreRecord : nullptr;
     if (!store) return;
     const int i = store->Children.IndexOf(static_cast<TObject*>(entry));
@@ -1144,16 +1144,22 @@ Integer TOdrawOPTRecord::AddImg(const std::vector<Byte>& picture, TBiffImgTypes 
     TOdrawBStoreRecord* store = GroupCache ? GroupCache->BStoreRecord : nullptr;
     Assert(store != nullptr, ErrBStoreNil);
     std::unique_ptr<TOdrawBSERecord> entry = ConvertGraphicToBSE(picture, type, GroupCache, DrawingCache);
-    int index;
-    if (!store->Children.Find(entry.get(), index)) {
+    int index = 0;
+    bool found = false;
+    if (GroupCache->FixedPositions)
+        while (index < store->Children.Count() && !(found = store->Children.Items(index)->CompareRec(entry.get()) == 0))
+            ++index;
+    else
+        found = store->Children.Find(entry.get(), index);
+    if (!found) {
         const Integer size = Integer(entry->TotalSizeNoSplit());
         store->Children.Insert(index, entry.release());
         store->Resize(size);
     }
-    auto* found = static_cast<TOdrawBSERecord*>(store->Children.Items(index));
-    found->AddRef();
+    auto* stored = static_cast<TOdrawBSERecord*>(store->Children.Items(index));
+    stored->AddRef();
     if (PictureRefs.empty()) Register();
-    PictureRefs.push_back(found);
+    PictureRefs.push_back(stored);
     PictureRefOffsets.push_back(Cardinal(2));  // a new picture's first property holds it
     return index;
 }

@@ -133,6 +133,9 @@ struct TOdrawDwgCache {
 
 struct TOdrawDwgGroupCache {
     TOdrawBStoreRecord* BStoreRecord = nullptr;
+    // Drawings kept as read (chart sheets) refer to store positions: entries then keep their
+    // places (never sorted, never freed, new ones appended).
+    bool FixedPositions = false;
     TOdrawDggRecord* DggRecord = nullptr;
     // The drawing cache of the group tree's records; it never has caches of its own.
     TOdrawDwgCache GroupDrawing;

@@ -519,6 +519,38 @@ TEST(DrawingPictures, MetafilesAreStoredDeflatedAndComeBackWhole) {
     EXPECT_EQ(MessageOf([&] { bse->SaveGraphicToStream(&out, type); }), "Error reading Excel records. File invalid");
 }
 
+// A drawing kept as read (a chart sheet's) that names store entries: they count its
+// references and the store keeps its order, so the positions it holds stay right when a
+// worksheet's picture goes or another comes. Trees that do not read end the walk quietly.
+TEST(DrawingPictures, KeptDrawingsHoldTheStoreInPlace) {
+    TGroupFixture g(GroupTree({Bse({9, 9, 9}), Bse({1, 2})}));  // picture order would swap them
+    TOdrawBStoreRecord* store = g.group.GetRecordCache()->BStoreRecord;
+    const TOdrawRecord* first = store->Children.Items(0);
+    g.group.AddKeptReferences(SheetTree({Box(0xF004, {Sp(1025), Opt({{0x4104, 2}, {0x4104, 7}, {0xC104, 1}})})}));
+    g.group.SortStore();
+    EXPECT_EQ(store->Children.Items(0), first);
+    EXPECT_EQ(store->Entry(2)->References(), 1u) << "position 7 is none, a complex property no picture";
+
+    TDrawing d(&g.group, nullptr);
+    LoadDrawing(d, Concat({Rec(BiffIds::MSODRAWING,
+                               SheetTree({Box(0xF004, {Sp(1025), Opt({{0x4104, 1}}), Anchor(0, 1, 1, 2, 2), ClientData()})})),
+                           Obj(8, 1)}));
+    d.DeleteImage(0);
+    ASSERT_EQ(store->Children.Count(), 2) << "no longer used, still in its place";
+    EXPECT_EQ(store->Children.Items(0), first);
+    TImageProperties p;
+    p.Row2 = 2, p.Col2 = 2;
+    d.AddImage({0x89, 'P', 'N', 'G'}, xli_Png, p, at_MoveAndResize);
+    ASSERT_EQ(store->Children.Count(), 3);
+    EXPECT_EQ(store->Entry(3)->References(), 1u) << "a new picture comes last";
+
+    TBytes bomb;
+    for (int i = 0; i < 70; ++i) AppendBytes(bomb, {0x0F, 0, 0x04, 0xF0, 0xFF, 0xFF, 0xFF, 0x7F});
+    for (const TBytes& odd : {TBytes{1, 2, 3}, bomb, Atom(0x0033, 0xF00B, {0x04, 0x41})})
+        EXPECT_NO_THROW(g.group.AddKeptReferences(odd));
+    EXPECT_EQ(store->Entry(2)->References(), 1u);
+}
+
 TEST(DrawingPictures, ReferencesAreTheOnesRead) {
     // The file says 7 references; one OPT refers to the entry.
     TBytes entry = Bse({1, 2});
