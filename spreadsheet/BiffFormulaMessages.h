@@ -73,7 +73,7 @@ inline constexpr const char* ErrInvalidNumberOfParams =
     "Invalid number of parameters to function \"%s\": Expected %d and found %d";
 inline constexpr const char* ErrInvalidSheet = "Invalid sheet: %s";
 inline constexpr const char* ErrFormulaInvalid = "Formula can't be evaluated: \"%s\"";
-inline constexpr const char* ErrArrayNotSupported = "Writing array formulas is not yet supported";
+inline constexpr const char* ErrArrayRows = "Array rows must be of the same size on formula: \"%s\"";
 }  // namespace BiffFormulaMessages
 
 // The operand class of a token: added to a reference-class identifier (0x20-0x3F) it gives
@@ -134,6 +134,10 @@ public:
     virtual bool FindSheet(const WideString& name, Integer& index) = 0;
     // The EXTERNSHEET index of the workbook's own sheets first..last, added when missing.
     virtual Integer AddExternSheet(Integer firstSheet, Integer lastSheet) = 0;
+    // The 1-based index of the defined name that formula text means by name (letters a-z
+    // compare as A-Z; a name of the context's own sheet goes before a workbook-wide one);
+    // 0 when there is none.
+    virtual Word FindName(const WideString& name) = 0;
 };
 
 // A token area [Begin, End) of a buffer. Every read is checked against End: a token that

@@ -83,6 +83,8 @@ struct TSheetInfo {
     std::function<Integer(Word aSheetRef)> GetSheet;
     // Sheet index -> external-sheet reference (an entry added when missing).
     std::function<Word(Integer aSheet)> SetSheet;
+    // Sheet copies: a defined name's 1-based index -> that of the copy's own name.
+    std::function<Word(Word aName)> RenameName;
 };
 
 // ---- Field routines ---------------------------------------------------------------------

@@ -1,16 +1,34 @@
 #include "spreadsheet/UBiffCondFmt.h"
 
 #include "spreadsheet/UBiffBaseRecords_p.h"
+#include "spreadsheet/UBiffTokenArray.h"
 
 using namespace BiffMessages;
 
 namespace {
 constexpr const char* ErrInvalidCondFmt = "Invalid conditional format record";
+constexpr const char* ErrBadCondFmt = "Bad Conditional format. Token Id: 0x%2x";
 }
 
 TCFRecord::TCFRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
     RequireSize(6);
     RequireSize(6 + std::size_t(Formula1Size()) + Formula2Size());
+}
+
+// The two formulas stand at the end of the body, after the format blocks.
+void TCFRecord::ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
+                                         const TSheetInfo& sheetInfo) {
+    const std::size_t second = data_.size() - Formula2Size(), first = second - Formula1Size();
+    std::vector<Byte> moved = data_;
+    try {
+        if (Formula1Size() > 0)
+            ::ArrangeInsertRowsAndCols(moved, first, second, row, rowCount, 0, col, colCount, 0, sheetInfo, true);
+        if (Formula2Size() > 0)
+            ::ArrangeInsertRowsAndCols(moved, second, data_.size(), row, rowCount, 0, col, colCount, 0, sheetInfo, true);
+    } catch (const ETokenException& e) {
+        RaiseWorkbook(ErrBadCondFmt, e.Token);
+    }
+    data_ = std::move(moved);
 }
 
 TCondFmt::TCondFmt() : TRangeEntry(FixedPart) {}
@@ -88,6 +106,18 @@ void TCondFmt::ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer c
         b = TRangeRec{std::min(b.R1, r.R1), std::max(b.R2, r.R2), std::min(b.C1, r.C1), std::max(b.C2, r.C2)};
     }
     bounds_ = b;
+    for (int i = 0; i < conditions_.Count(); ++i)
+        if (auto* cf = dynamic_cast<TCFRecord*>(conditions_.Items(i)))
+            cf->ArrangeInsertRowsAndCols(row, rowCount, col, colCount, sheetInfo);
+}
+
+void TCondFmt::CheckArrange(Integer row, Integer rowCount, Integer col, Integer colCount,
+                            const TSheetInfo& sheetInfo) const {
+    for (int i = 0; i < conditions_.Count(); ++i)
+        if (auto* cf = dynamic_cast<const TCFRecord*>(conditions_.Items(i))) {
+            TCFRecord copy(BiffIds::CF, cf->Data());
+            copy.ArrangeInsertRowsAndCols(row, rowCount, col, colCount, sheetInfo);
+        }
 }
 
 TRangeEntry* TCondFmt::DoCopyTo() const {

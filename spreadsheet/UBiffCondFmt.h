@@ -17,6 +17,11 @@ class TCFRecord : public TBaseRecord {
     Byte Operator() const { return GetByteAt(1); }
     Word Formula1Size() const { return GetWordAt(2); }
     Word Formula2Size() const { return GetWordAt(4); }
+    // The references of both formulas follow rows and columns inserted (negative counts:
+    // deleted) on the sheet; a token the walk cannot pass raises "Bad Conditional format"
+    // and leaves the record as it was.
+    void ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
+                                  const TSheetInfo& sheetInfo);
 };
 
 class TCondFmt : public TRangeEntry {
@@ -32,9 +37,12 @@ public:
     Int64 TotalSize() const override;
     Int64 TotalRangeSize(const TBiffCellRange& range) const override;
     int ConditionCount() const { return conditions_.Count(); }
-    // The ranges move, and the bounding range written in the header follows them.
+    // The ranges move, and the bounding range written in the header follows them; so do
+    // the references in the conditions' formulas.
     void ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
                                   const TSheetInfo& sheetInfo) override;
+    // Raises what ArrangeInsertRowsAndCols would raise for a formula, changing nothing.
+    void CheckArrange(Integer row, Integer rowCount, Integer col, Integer colCount, const TSheetInfo& sheetInfo) const;
     TRangeRec Bounds() const { return bounds_; }
 
 protected:

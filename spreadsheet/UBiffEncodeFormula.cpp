@@ -6,6 +6,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "spreadsheet/UBiffFormulaParser.h"
 #include "spreadsheet/UBiffStrings.h"
+#include "spreadsheet/UDreMessages.h"
 
 using namespace BiffFormulaMessages;
 
@@ -17,7 +18,6 @@ bool IsNumber(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsAZ(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsAlpha(char16_t c) { return IsAZ(c) || c == u'\\' || c == u'_'; }
 Integer ATo1(char16_t c) { return (c & ~0x20) - u'A' + 1; }
-char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c; }
 
 AnsiString Narrow(const WideString& w) { return cp949::FromWide(w); }
 
@@ -30,8 +30,8 @@ const struct {
 };
 }  // namespace
 
-TParseString::TParseString(const WideString& formulaText, TFormulaContext& context)
-    : FormulaText(formulaText), Context(context) {}
+TParseString::TParseString(const WideString& formulaText, TFormulaContext& context, TFmReturnType startClass)
+    : FormulaText(formulaText), Context(context), StartClass(startClass) {}
 
 void TParseString::Fail(const char* message) { RaiseWorkbook(message, Narrow(FormulaText)); }
 
@@ -97,9 +97,10 @@ void TParseString::AddParsed(const std::vector<Byte>& bytes, bool popWhiteSpace)
 
 void TParseString::Parse() {
     TokenData.clear();
+    ExtraData.clear();
     WhiteSpace.clear();
     Position = 1;
-    CurrentClass = fmValue;
+    CurrentClass = StartClass;
     FunctionDepth = 0;
     char16_t c;
     if (!PeekChar(c) || c != _fmStartFormula[0]) Fail(ErrFormulaStart);
@@ -119,8 +120,9 @@ void TParseString::Parse() {
 
 void TParseString::CopyToPtr(std::vector<Byte>& buffer, std::size_t offset) const {
     SetWord(buffer, offset, Word(TokenData.size()));
-    if (buffer.size() - offset - 2 < TokenData.size()) RaiseWorkbook(BiffMessages::ErrInternal);
-    std::copy(TokenData.begin(), TokenData.end(), buffer.begin() + std::ptrdiff_t(offset + 2));
+    if (buffer.size() - offset - 2 < TokenData.size() + ExtraData.size()) RaiseWorkbook(BiffMessages::ErrInternal);
+    const auto at = std::copy(TokenData.begin(), TokenData.end(), buffer.begin() + std::ptrdiff_t(offset + 2));
+    std::copy(ExtraData.begin(), ExtraData.end(), at);
 }
 
 // ---- Precedence levels ------------------------------------------------------------------
@@ -219,7 +221,7 @@ void TParseString::Factor() {
     } else if (c == u'"') {
         GetString();
     } else if (c == u'{') {
-        RaiseWorkbook(ErrArrayNotSupported);
+        GetArray();
     } else if (c == u'#') {
         GetError();
     } else if (GetReference()) {
@@ -235,6 +237,19 @@ void TParseString::Factor() {
 
 void TParseString::GetNumber() {
     SkipWhiteSpace();
+    const double value = FmStrToFloat(NumberText());
+    if (value >= 0 && value <= 65535 && value == double(Word(value))) {
+        const Word w = Word(value);
+        AddParsed({0x1E, Byte(w), Byte(w >> 8)});
+    } else {
+        std::vector<Byte> token(9, 0x1F);
+        le::StoreDouble(token.data() + 1, value);
+        AddParsed(token);
+    }
+}
+
+// Digits and "." in any mix, then an optional exponent.
+WideString TParseString::NumberText() {
     WideString text;
     char16_t c;
     while (PeekChar(c) && (IsNumber(c) || c == u'.')) {
@@ -253,15 +268,7 @@ void TParseString::GetNumber() {
             NextChar();
         }
     }
-    const double value = FmStrToFloat(text);
-    if (value >= 0 && value <= 65535 && value == double(Word(value))) {
-        const Word w = Word(value);
-        AddParsed({0x1E, Byte(w), Byte(w >> 8)});
-    } else {
-        std::vector<Byte> token(9, 0x1F);
-        le::StoreDouble(token.data() + 1, value);
-        AddParsed(token);
-    }
+    return text;
 }
 
 // The text between the quote at the position and the next lone one; two quotes in a row
@@ -295,16 +302,95 @@ void TParseString::GetString() {
 
 void TParseString::GetError() {
     SkipWhiteSpace();
+    AddParsed({0x1C, ErrorCode()});
+}
+
+// The code of the error literal at the position, read a character at a time.
+Byte TParseString::ErrorCode() {
     WideString text;
     char16_t c;
     for (;;) {
         if (!PeekChar(c)) FailId(text);
-        text += Upper(c);
+        text += AsciiUpper(c);
         NextChar();
         for (const auto& e : ErrorLiterals)
-            if (text == e.Text) return AddParsed({0x1C, e.Code});
+            if (text == e.Text) return e.Code;
         if (text.size() > LongestErrorLength) FailId(text);
     }
+}
+
+// {1,2;3,4}: columns split by ",", rows by ";", every row as long as the first. The values
+// go into the extra data after the tokens: columns - 1 (8 bits), rows - 1 (16 bits), then
+// each value as a type byte and 8 bytes, or a string with its 16-bit count.
+void TParseString::GetArray() {
+    SkipWhiteSpace();
+    NextChar();  // "{"
+    const std::size_t header = ExtraData.size();
+    ExtraData.insert(ExtraData.end(), {0, 0, 0});
+    Integer cols = 0, rows = 1, col = 0;
+    auto skipSpaces = [this] {
+        char16_t s;
+        while (PeekChar(s) && s == u' ') NextChar();
+    };
+    for (;;) {
+        skipSpaces();
+        GetArrayValue();
+        ++col;
+        skipSpaces();
+        char16_t c;
+        if (!PeekChar(c)) Fail(ErrUnexpectedEof);
+        if (c != u',' && c != u';' && c != _fmCloseArray[0]) FailChar(c);
+        NextChar();
+        if (c == u',') continue;
+        if (rows == 1) cols = col;
+        else if (col != cols) Fail(ErrArrayRows);
+        if (c == _fmCloseArray[0]) break;
+        ++rows;
+        col = 0;
+    }
+    if (cols > 256) RaiseWorkbook(BiffMessages::ErrTooManyEntries, cols, 256);
+    if (rows > 65536) RaiseWorkbook(BiffMessages::ErrTooManyEntries, rows, 65536);
+    ExtraData[header] = Byte(cols - 1);
+    ExtraData[header + 1] = Byte(rows - 1);
+    ExtraData[header + 2] = Byte((rows - 1) >> 8);
+    AddParsed({ClassedToken(0x20, fmArray), 0, 0, 0, 0, 0, 0, 0});
+}
+
+// One value of an array constant: a number (with its sign), a string, TRUE, FALSE or an
+// error literal.
+void TParseString::GetArrayValue() {
+    char16_t c;
+    if (!PeekChar(c)) Fail(ErrUnexpectedEof);
+    std::vector<Byte> value(9, 0);
+    if (c == u'"') {
+        value = {0x02};
+        const std::vector<Byte> s = TBiffString(2, false, GetQuoted(c)).Bytes();
+        value.insert(value.end(), s.begin(), s.end());
+    } else if (c == u'#') {
+        value[0] = 0x10;
+        value[1] = ErrorCode();
+    } else if (IsNumber(c) || c == u'-' || c == u'.') {
+        WideString sign;
+        if (c == u'-') {
+            sign = c;
+            NextChar();
+            if (!PeekChar(c) || !(IsNumber(c) || c == u'.')) FailChar(u'-');
+        }
+        value[0] = 0x01;
+        le::StoreDouble(value.data() + 1, FmStrToFloat(sign + NumberText()));
+    } else if (IsAZ(c)) {
+        WideString id;
+        while (PeekChar(c) && IsAZ(c)) {
+            id += AsciiUpper(c);
+            NextChar();
+        }
+        if (id != _fmTrue && id != _fmFalse) FailId(id);
+        value[0] = 0x04;
+        value[1] = id == _fmTrue ? 1 : 0;
+    } else {
+        FailChar(c);
+    }
+    ExtraData.insert(ExtraData.end(), value.begin(), value.end());
 }
 
 TParseString::TOneRef TParseString::GetOneReference() {
@@ -396,12 +482,14 @@ void TParseString::GetAlpha() {
     WideString id;
     char16_t c;
     while (PeekChar(c) && (IsAlpha(c) || IsNumber(c) || c == u'.' || c == u':')) {
-        id += Upper(c);
+        id += AsciiUpper(c);
         NextChar();
     }
     if (PeekChar(c) && c == u'(') return GetFormula(id);
     if (PeekChar(c) && c == u'!') return GetRef3d(id);
     if (id == _fmTrue || id == _fmFalse) return AddParsed({0x1D, Byte(id == _fmTrue ? 1 : 0)});
+    if (const Word name = Context.FindName(id))
+        return AddParsed({ClassedToken(0x23, CurrentClass), Byte(name), Byte(name >> 8), 0, 0});
     FailId(id);
 }
 

@@ -2,7 +2,9 @@
 // The formula encoder: formula text such as =SUM(A1:B2)*2 becomes a BIFF8 token array in
 // reverse Polish order. Recursive descent, one procedure per precedence level, each emitting
 // its operator after its operands; spaces are kept as space attributes so that the printer
-// gives the text back as typed. The result is checked by printing it once.
+// gives the text back as typed. Array constants ({1,2;3,4}) keep their values in the extra
+// data after the tokens; a defined name becomes a tName. The result is checked by printing
+// it once.
 #include <utility>
 #include <vector>
 
@@ -10,13 +12,16 @@
 
 class TParseString {
 public:
-    TParseString(const WideString& formulaText, TFormulaContext& context);
+    // startClass is the class of the operands at the top: values in a cell, references in a
+    // defined name.
+    TParseString(const WideString& formulaText, TFormulaContext& context, TFmReturnType startClass = fmValue);
 
     // Parses the whole text; any fault raises with the message that names it.
     void Parse();
-    // Bytes CopyToPtr writes: the 16-bit length and the tokens.
-    Integer TotalSize() const { return Integer(TokenData.size()) + 2; }
-    // The buffer must hold TotalSize bytes from offset.
+    // Bytes CopyToPtr writes: the 16-bit length, the tokens and their extra data.
+    Integer TotalSize() const { return Integer(TokenData.size() + ExtraData.size()) + 2; }
+    // The buffer must hold TotalSize bytes from offset. The length counts the tokens only,
+    // as readers expect: the extra data follows them.
     void CopyToPtr(std::vector<Byte>& buffer, std::size_t offset) const;
 
 private:
@@ -46,9 +51,13 @@ private:
     void RefTerm();
     void Factor();
     void GetNumber();
+    WideString NumberText();
+    Byte ErrorCode();
     WideString GetQuoted(char16_t quote);
     void GetString();
     void GetError();
+    void GetArray();
+    void GetArrayValue();
     bool GetReference();
     void GetAlpha();
     void GetFormula(const WideString& name);
@@ -71,8 +80,10 @@ private:
     Integer Position = 1;
     WideString FormulaText;
     std::vector<Byte> TokenData;
+    std::vector<Byte> ExtraData;
     TFormulaContext& Context;
     std::vector<TWhiteSpace> WhiteSpace;
+    TFmReturnType StartClass = fmValue;
     TFmReturnType CurrentClass = fmValue;
     Integer FunctionDepth = 0;
 };

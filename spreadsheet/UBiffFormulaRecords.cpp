@@ -105,6 +105,35 @@ void TNameRecordList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount,
     for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
+std::vector<Byte> TNameRecord::Formula() const {
+    std::vector<Byte> f{Byte(TokenLength()), Byte(TokenLength() >> 8)};
+    f.insert(f.end(), data_.begin() + std::ptrdiff_t(TokensAt()), data_.end());
+    return f;
+}
+
+std::vector<TNameRecordList::TNameCopy> TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count,
+                                                                      const TSheetInfo& sheetInfo) {
+    const int existing = Count();
+    std::vector<std::unique_ptr<TBaseRecord>> copies;
+    std::vector<TNameCopy> made;
+    for (int i = 0; source >= 0 && i < existing; ++i) {
+        const TNameRecord* name = Items(i);
+        const bool belongs = name->RangeSheet() == source ||
+                             (name->RangeSheet() < 0 && sheetInfo.GetSheet &&
+                              name->RefersToSheet(sheetInfo.GetSheet) == sheetInfo.FormulaSheet);
+        for (int k = 0; belongs && k < count; ++k) {
+            copies.push_back(TBaseRecord::CopyTo(name));
+            made.push_back({Word(i + 1), Word(existing + copies.size()), dest + k});
+            TSheetInfo info = sheetInfo;
+            info.InsertSheet = dest + k;
+            static_cast<TNameRecord&>(*copies.back()).ArrangeCopySheet(info);
+        }
+    }
+    ArrangeInsertSheets(dest, count);
+    for (auto& c : copies) Add(c.release());
+    return made;
+}
+
 void TNameRecordList::ArrangeInsertSheets(Integer firstSheet, Integer count) {
     for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertSheets(firstSheet, count);
 }

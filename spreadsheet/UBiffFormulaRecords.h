@@ -28,6 +28,8 @@ class TNameRecord : public TBaseRecord {
     void SetC2(Integer v) { SetField(3, v); }
     // The sheet the first 3-D token refers to, through the workbook's references; -1 otherwise.
     Integer RefersToSheet(const std::function<Integer(Word)>& getSheet) const;
+    // The formula as the printer takes it: the token length, the tokens, what follows them.
+    std::vector<Byte> Formula() const;
 
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo);
@@ -51,6 +53,16 @@ public:
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo);
     void ArrangeInsertSheets(Integer firstSheet, Integer count);
+    // count sheets inserted at dest. With a source, each name of the source sheet (its own,
+    // or a workbook-wide one whose range is on it) gets count copies, the k-th for sheet
+    // dest + k, appended so that the indexes formulas hold stay; sheetInfo's FormulaSheet is
+    // the source's index after the insertion. The copies are made before anything changes.
+    // The copies made: the name copied (1-based), its copy and the sheet the copy is for.
+    struct TNameCopy {
+        Word From, To;
+        Integer Sheet;
+    };
+    std::vector<TNameCopy> InsertSheets(Integer source, Integer dest, Integer count, const TSheetInfo& sheetInfo);
 };
 
 // SHRFMLA (0x04BC): first and last row (16-bit at 0 and 2), first and last column (8-bit at

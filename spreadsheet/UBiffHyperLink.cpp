@@ -286,6 +286,35 @@ void THLinkList::CopyFrom(const THLinkList& other) {
         Add(static_cast<THLinkRecord*>(TBaseRecord::CopyTo(other.Items(i)).release()));
 }
 
+void THLinkList::InsertAndCopyRange(const TBiffCellRange& source, Integer destRow, Integer destCol,
+                                    Integer rowCount, Integer colCount, const TSheetInfo& info) {
+    const Integer height = source.Bottom - source.Top + 1, width = source.Right - source.Left + 1;
+    const TBiffCellRange at{destCol, destRow, destCol + width - 1, destRow + height - 1};
+    TBiffCellRange moved = source;
+    if (source.Top >= destRow) moved.Top += rowCount * height, moved.Bottom += rowCount * height;
+    if (source.Left >= destCol) moved.Left += colCount * width, moved.Right += colCount * width;
+    for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertRange(at, rowCount, colCount, info);
+    // The copies land outside the moved source, so later passes do not copy them again.
+    for (Integer k = 0; k < rowCount; ++k) CopyObjectsFrom(*this, moved, destRow + k * height - moved.Top, destCol - moved.Left);
+    for (Integer k = 0; k < colCount; ++k) CopyObjectsFrom(*this, moved, destRow - moved.Top, destCol + k * width - moved.Left);
+}
+
+void THLinkList::CopyObjectsFrom(const THLinkList& other, const TBiffCellRange& range, Integer rowOffset,
+                                 Integer colOffset) {
+    const int count = other.Count();
+    for (int i = 0; i < count; ++i) {
+        const THLinkRecord* link = other.Items(i);
+        if (link->FirstRow() < range.Top || link->LastRow() > range.Bottom || link->FirstCol() < range.Left ||
+            link->LastCol() > range.Right)
+            continue;
+        std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(link);
+        auto* copy = static_cast<THLinkRecord*>(made.get());
+        const TBiffCellRange r = copy->GetCellRange();
+        copy->SetCellRange({r.Left + colOffset, r.Top + rowOffset, r.Right + colOffset, r.Bottom + rowOffset});
+        Add(static_cast<THLinkRecord*>(made.release()));
+    }
+}
+
 void THLinkList::SaveToStream(TStream* stream) {
     Sort();
     for (int i = 0; i < Count(); ++i) Items(i)->SaveToStream(stream);

@@ -42,10 +42,18 @@ public:
     void Add(THLinkRecord* link);
     void Sort();
     void CopyFrom(const THLinkList& other);
+    // Appends a copy, moved by the offsets, of every link of other (this list too) that lies
+    // wholly inside the range; links appended meanwhile are not looked at.
+    void CopyObjectsFrom(const THLinkList& other, const TBiffCellRange& range, Integer rowOffset, Integer colOffset);
     void SaveToStream(TStream* stream);
     void SaveRangeToStream(TStream* stream, const TBiffCellRange& range);
     Int64 TotalSize() const;
     Int64 TotalRangeSize(const TBiffCellRange& range) const;
+    // The cells of source inserted rowCount times at destRow and colCount times at destCol:
+    // links move with the insertion, and each link wholly inside the (moved) source gets its
+    // copies at the copies of the cells.
+    void InsertAndCopyRange(const TBiffCellRange& source, Integer destRow, Integer destCol, Integer rowCount,
+                            Integer colCount, const TSheetInfo& info);
     // Links wholly inside the deleted cells go; the others move.
     void DeleteRange(const TBiffCellRange& range, Integer rowCount, Integer colCount, const TSheetInfo& info);
 

@@ -87,6 +87,29 @@ void TNoteList::CopyFrom(const TNoteList& other, TDrawing* drawing) {
     FixDwgIds(drawing);
 }
 
+void TNoteList::CopyRange(const TBiffCellRange& source, Integer rowOffset, Integer colOffset) {
+    std::vector<const TNoteRecord*> sources;
+    for (Integer r = std::max(source.Top, 0); r <= source.Bottom && r < Count(); ++r)
+        if (TBaseRowColRecordList* l = Row(r))
+            for (int i = 0; i < l->Count(); ++i)
+                if (l->Items(i)->GetColumn() >= source.Left && l->Items(i)->GetColumn() <= source.Right)
+                    sources.push_back(static_cast<const TNoteRecord*>(l->Items(i)));
+    for (const TNoteRecord* note : sources) {
+        TOdrawClientDataRecord* shape = note->Shape();
+        if (!shape) continue;
+        TOdrawRecord* copied = shape->CopyTarget ? shape->CopyTarget : shape->CopyDwg(rowOffset, colOffset);
+        auto* data = dynamic_cast<TOdrawClientDataRecord*>(copied);
+        if (!data) RaiseWorkbook(ErrBadOdrawRecord);
+        std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(note);
+        auto* copy = static_cast<TNoteRecord*>(made.get());
+        copy->ArrangeCopyRowsAndCols(rowOffset, colOffset);
+        copy->SetWordAt(6, data->ObjId());
+        std::vector<Word> taken;
+        copy->FixDwgIds(note->Drawing(), taken);
+        AddRecord(static_cast<TNoteRecord*>(made.release()));
+    }
+}
+
 void TNoteList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                          const TSheetInfo& info) {
     if (info.InsertSheet < 0 || info.InsertSheet != info.FormulaSheet) return;

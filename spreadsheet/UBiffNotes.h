@@ -42,6 +42,10 @@ public:
     // Copies of the other sheet's notes, tied to the copy of its drawing.
     void CopyFrom(const TNoteList& other, TDrawing* drawing);
     TNoteRecord* Find(Integer row, Integer column) const;
+    // Each note of the source cells gets a copy at the offsets with a copy of its comment
+    // shape (the one the drawing copied in this pass, else a new copy); notes without a
+    // shape are not copied.
+    void CopyRange(const TBiffCellRange& source, Integer rowOffset, Integer colOffset);
     // Notes move with inserted rows and columns (negative counts delete); a note in deleted
     // cells goes with its comment shape. A move past the sheet is refused before anything moves.
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::size_t npos = WideString::npos;
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
 
 bool InSet(char16_t c, const char* set) {
     if (c == 0 || c >= 255) return false;
@@ -18,7 +17,7 @@ bool InSet(char16_t c, const char* set) {
     return false;
 }
 bool IsLiteral(char16_t c) { return InSet(c, " !$&'()<=>^{}~\xB4"); }
-bool IsDateTimeCode(char16_t c) { return InSet(Upper(c), "./:ACDHMNPQSTWY"); }
+bool IsDateTimeCode(char16_t c) { return InSet(AsciiUpper(c), "./:ACDHMNPQSTWY"); }
 bool IsNumberCode(char16_t c) { return InSet(c, "#%+,-.0Ee"); }
 
 struct TColourName {
@@ -33,7 +32,7 @@ constexpr TColourName ColourNames[] = {
 // True when the format text at i reads word (ASCII, any letter case) before end.
 bool MatchesAt(const WideString& f, std::size_t i, std::size_t end, const char* word) {
     for (std::size_t k = 0; word[k]; ++k, ++i)
-        if (i >= end || Upper(f[i]) != char16_t(word[k])) return false;
+        if (i >= end || AsciiUpper(f[i]) != char16_t(word[k])) return false;
     return true;
 }
 
@@ -153,7 +152,7 @@ private:
     // "m" or "mm" with a seconds code next (past separators) means minutes, as in "mm:ss".
     bool SecondsFollow(std::size_t i) const {
         while (i < end_ && (f_[i] == u':' || f_[i] == u'.' || f_[i] == u' ')) ++i;
-        return i < end_ && Upper(f_[i]) == u'S';
+        return i < end_ && AsciiUpper(f_[i]) == u'S';
     }
 
     // False when the value can be no date: the section then shows the plain text.
@@ -161,7 +160,7 @@ private:
         AnsiString pattern;
         bool hasHour = false, hasMarker = false;
         while (pos_ < end_ && IsDateTimeCode(f_[pos_])) {
-            const char16_t c = Upper(f_[pos_]);
+            const char16_t c = AsciiUpper(f_[pos_]);
             if (MatchesAt(f_, pos_, end_, "AMPM")) {
                 pattern += "ampm";
                 hasMarker = true;
@@ -170,7 +169,7 @@ private:
             }
             if (c == u'M') {
                 std::size_t stop = pos_;
-                while (stop < end_ && Upper(f_[stop]) == u'M') ++stop;
+                while (stop < end_ && AsciiUpper(f_[stop]) == u'M') ++stop;
                 const std::size_t count = stop - pos_;
                 if (hourFlag_ || (count <= 2 && SecondsFollow(stop))) {
                     pattern.append(count, 'n');

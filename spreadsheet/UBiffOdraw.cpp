@@ -122,7 +122,37 @@ void TDrawingGroup::AddDwg() {
 }
 
 void TDrawingGroup::SortStore() {
-    if (cache_.BStoreRecord) cache_.BStoreRecord->Children.Sort();
+    if (cache_.BStoreRecord && !cache_.FixedPositions) cache_.BStoreRecord->Children.Sort();
+}
+
+void TDrawingGroup::AddKeptReferences(const std::vector<Byte>& drawing) {
+    TOdrawBStoreRecord* store = cache_.BStoreRecord;
+    if (!store) return;
+    constexpr std::size_t MaxDepth = 64;
+    const std::size_t n = drawing.size();
+    std::vector<std::size_t> ends;  // of the open containers
+    for (std::size_t pos = 0; pos + 8 <= n;) {
+        while (!ends.empty() && pos >= ends.back()) ends.pop_back();
+        const Word pre = le::Load16(&drawing[pos]), type = le::Load16(&drawing[pos + 2]);
+        const std::size_t body = pos + 8, end = std::min<UInt64>(UInt64(body) + le::Load32(&drawing[pos + 4]), n);
+        if ((pre & 0xF) == 0xF) {
+            if (ends.size() >= MaxDepth) return;
+            ends.push_back(end);
+            pos = body;
+            continue;
+        }
+        if (type == 0xF00B)  // OPT: a property with the picture flag and no complex part names an entry
+            for (std::size_t k = 0, count = pre >> 4; k < count && body + 6 * k + 6 <= end; ++k) {
+                const Word id = le::Load16(&drawing[body + 6 * k]);
+                const Cardinal value = le::Load32(&drawing[body + 6 * k + 2]);
+                if (!(id & 0x8000) && (id & 0x4000) && value >= 1 && value <= Cardinal(store->Children.Count())) {
+                    store->AddRef(Integer(value));
+                    cache_.FixedPositions = true;
+                }
+            }
+        if (end <= pos) return;
+        pos = end;
+    }
 }
 
 // ---- TDrawing: reading and writing --------------------------------------------------------
@@ -257,17 +287,21 @@ void TDrawing::CopyPass(Integer firstRow, Integer lastRow, Integer firstCol, Int
 
 void TDrawing::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
                                         Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
-                                        const TSheetInfo& info) {
+                                        const TSheetInfo& info, const TCopyPassHook& afterPass) {
     if (!container_ || !cache_.AnchorCache) return;
     const Integer height = lastRow - firstRow + 1, width = lastCol - firstCol + 1;
     ArrangeInsertRowsAndCols(destRow, rowCount * height, destCol, colCount * width, info);
     // A source after the destination moved with the insertion.
     const Integer rowShift = firstRow >= destRow ? rowCount * height : 0;
     const Integer colShift = firstCol >= destCol ? colCount * width : 0;
-    for (Integer k = 0, target = destRow; k < rowCount; ++k, target += height)
+    for (Integer k = 0, target = destRow; k < rowCount; ++k, target += height) {
         CopyPass(firstRow + rowShift, lastRow + rowShift, 0, 256, target - (firstRow + rowShift), 0);
-    for (Integer k = 0, target = destCol; k < colCount; ++k, target += width)
+        if (afterPass) afterPass({0, firstRow + rowShift, 255, lastRow + rowShift}, target - (firstRow + rowShift), 0);
+    }
+    for (Integer k = 0, target = destCol; k < colCount; ++k, target += width) {
         CopyPass(0, 65536, firstCol + colShift, lastCol + colShift, 0, target - (firstCol + colShift));
+        if (afterPass) afterPass({firstCol + colShift, 0, lastCol + colShift, 65535}, 0, target - (firstCol + colShift));
+    }
 }
 
 // ---- Pictures -----------------------------------------------------------------------------

@@ -22,8 +22,13 @@ public:
     // A container with counters, store, default properties and colours, each added when missing.
     void EnsureDwgGroup();
     void AddDwg();
-    // The store in picture order, so that equal pictures are found by binary search.
+    // The store in picture order, so that equal pictures are found by binary search; not
+    // when kept drawings refer to its positions.
     void SortStore();
+    // The store references of a drawing kept as read (a chart sheet's MSODRAWING bodies, in
+    // order): each entry it names counts one more reference, and the store keeps its order.
+    // A tree that does not read ends the walk; a position outside the store is no reference.
+    void AddKeptReferences(const std::vector<Byte>& drawing);
     TOdrawDwgGroupCache* GetRecordCache() { return &cache_; }
     TOdrawContainerRecord* Container() const { return container_.get(); }
 
@@ -54,9 +59,12 @@ public:
     void DeleteCols(Integer first, Integer count, const TSheetInfo& info);
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& info);
+    // After each copy pass, afterPass gets the pass's source cells and offsets while the
+    // shapes copied in it still know their copies (CopyTarget).
+    using TCopyPassHook = std::function<void(const TBiffCellRange& source, Integer rowOffset, Integer colOffset)>;
     void InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
                                   Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
-                                  const TSheetInfo& info);
+                                  const TSheetInfo& info, const TCopyPassHook& afterPass = {});
     void ArrangeCopySheet(const TSheetInfo& info);
 
     // Pictures by index (the picture cache's order); an index out of range fails an assertion.

@@ -280,7 +280,7 @@ void TRangeEntry::InsertAndCopyRowsOrCols(Integer first, Integer last, Integer d
     else ArrangeInsertRowsAndCols(dest, inserted, 0, 0, sheetInfo);
 }
 
-void TRangeEntry::DeleteRowsOrCols(Word start, Word count, const TSheetInfo& sheetInfo, bool useColumns) {
+void TRangeEntry::DeleteRowsOrCols(Integer start, Integer count, const TSheetInfo& sheetInfo, bool useColumns) {
     if (useColumns) ArrangeInsertRowsAndCols(0, 0, start, -Integer(count), sheetInfo);
     else ArrangeInsertRowsAndCols(start, -Integer(count), 0, 0, sheetInfo);
 }
@@ -328,7 +328,7 @@ Int64 TMergedCells::TotalRangeSize(const TBiffCellRange& range) const {
     return n == 0 ? 0 : list_->TotalSizeR(n);
 }
 
-void TMergedCells::DeleteRowsOrCols(Word start, Word count, const TSheetInfo& sheetInfo, bool useColumns) {
+void TMergedCells::DeleteRowsOrCols(Integer start, Integer count, const TSheetInfo& sheetInfo, bool useColumns) {
     list_->DeleteRows(start, count, false, useColumns);
     TRangeEntry::DeleteRowsOrCols(start, count, sheetInfo, useColumns);
 }

@@ -87,7 +87,7 @@ public:
                                           const TSheetInfo& sheetInfo);
     virtual void InsertAndCopyRowsOrCols(Integer first, Integer last, Integer dest, Integer count,
                                          const TSheetInfo& sheetInfo, bool useColumns);
-    virtual void DeleteRowsOrCols(Word start, Word count, const TSheetInfo& sheetInfo, bool useColumns);
+    virtual void DeleteRowsOrCols(Integer start, Integer count, const TSheetInfo& sheetInfo, bool useColumns);
 
     TRangeValuesList& RangeValuesList() { return *list_; }
     const TRangeValuesList& RangeValuesList() const { return *list_; }
@@ -109,7 +109,7 @@ public:
     Int64 TotalRangeSize(const TBiffCellRange& range) const override;
     void InsertAndCopyRowsOrCols(Integer first, Integer last, Integer dest, Integer count,
                                  const TSheetInfo& sheetInfo, bool useColumns) override;
-    void DeleteRowsOrCols(Word start, Word count, const TSheetInfo& sheetInfo, bool useColumns) override;
+    void DeleteRowsOrCols(Integer start, Integer count, const TSheetInfo& sheetInfo, bool useColumns) override;
 
     void MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol);
     void PreMerge(Integer& firstRow, Integer& firstCol, Integer& lastRow, Integer& lastCol);

@@ -1,8 +1,18 @@
 #include "spreadsheet/UBiffRecords.h"
 
+#include "spreadsheet/UBiffCondFmt.h"
+
 using namespace BiffMessages;
 
-TWorkbook::TWorkbook() = default;
+TWorkbook::TWorkbook() {
+    // A formula names the defined names of its own sheet before the workbook's.
+    globals_.SetSheetOf([this](const TFormulaContext* context) {
+        for (int i = 0; i < sheets_.Count(); ++i)
+            if (auto* ws = dynamic_cast<TWorkSheet*>(sheets_.GetItems(i)); ws && &ws->Cells().Cells() == context)
+                return Integer(i);
+        return Integer(-1);
+    });
+}
 
 TWorkbook::~TWorkbook() { Clear(); }
 
@@ -48,6 +58,18 @@ void TWorkbook::LoadFromStream(TStream* source) {
     // Sections are matched to the sheet directory by order; the two must agree.
     if (!globalsRead || globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
     globals_.SST().Sort();
+    // Chart sheets keep their drawings as read: the store entries they name are counted, and
+    // then keep their places.
+    for (int i = 0; i < sheets_.Count(); ++i)
+        if (auto* kept = dynamic_cast<TRecordSheet*>(sheets_.GetItems(i))) {
+            std::vector<Byte> drawing;
+            for (int k = 0; k < kept->Records().Count(); ++k) {
+                const TBaseRecord* r = kept->Records().Items(k);
+                if (r->Id() != BiffIds::MSODRAWING) continue;
+                for (; r; r = r->Continue()) drawing.insert(drawing.end(), r->Data().begin(), r->Data().end());
+            }
+            globals_.DrawingGroup().AddKeptReferences(drawing);
+        }
     // Pictures are held by pointer, so the store may take its search order now.
     globals_.DrawingGroup().SortStore();
 }
@@ -122,13 +144,29 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
     std::vector<std::unique_ptr<TSheet>> copies;
     for (int k = 0; k < count; ++k)
         copies.push_back(source ? TSheet::CopyTo(source) : std::make_unique<TWorkSheet>(&globals_, &globals_.SST()));
-    globals_.InsertSheets(copyFrom, beforeSheet, source ? globals_.GetSheetOptionFlags(copyFrom) : Word(0),
-                          WideString(u"Sheet"), Byte(count));
+    // Walked once with nothing to re-point before the directory changes, so that a formula
+    // the walk cannot pass refuses the copy here and not half-way.
+    if (source) {
+        const TSheetInfo trial = SheetInfo(-1, -2);
+        for (auto& c : copies) c->ArrangeCopySheet(trial);
+    }
+    const auto names = globals_.InsertSheets(copyFrom, beforeSheet,
+                                             source ? globals_.GetSheetOptionFlags(copyFrom) : Word(0),
+                                             WideString(u"Sheet"), Byte(count));
     for (auto& c : copies) sheets_.Insert(beforeSheet, c.release());
     if (!source) return;
     // The source's index after the insertion; the copies stand at beforeSheet onwards.
     const Integer from = copyFrom >= beforeSheet ? copyFrom + count : copyFrom;
-    for (int k = 0; k < count; ++k) sheets_.GetItems(beforeSheet + k)->ArrangeCopySheet(SheetInfo(beforeSheet + k, from));
+    for (int k = 0; k < count; ++k) {
+        TSheetInfo info = SheetInfo(beforeSheet + k, from);
+        // The copy's formulas name its own copies of the source's names.
+        info.RenameName = [&names, sheet = beforeSheet + k](Word name) {
+            for (const auto& c : names)
+                if (c.From == name && c.Sheet == sheet) return c.To;
+            return name;
+        };
+        sheets_.GetItems(beforeSheet + k)->ArrangeCopySheet(info);
+    }
 }
 
 void TWorkbook::DeleteSheets(Integer first, Integer count) {
@@ -140,19 +178,18 @@ void TWorkbook::DeleteSheets(Integer first, Integer count) {
 }
 
 TSheetInfo TWorkbook::SheetInfo(Integer insertSheet, Integer formulaSheet) {
-    TSheetInfo info;
-    info.InsertSheet = insertSheet;
-    info.FormulaSheet = formulaSheet;
-    TReferences* refs = &globals_.References();
-    info.GetSheet = [refs](Word ref) { return refs->GetSheet(ref); };
-    info.SetSheet = [refs](Integer sheet) { return refs->SetSheet(sheet); };
-    return info;
+    return globals_.SheetInfo(insertSheet, formulaSheet);
 }
 
 void TWorkbook::CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount) {
     for (int i = 0; i < sheets_.Count(); ++i)
         if (const TWorkSheet* ws = GetWorkSheets(i))
             ws->Cells().Cells().CheckArrange(rowPos, rowCount, colPos, colCount, SheetInfo(sheet, i));
+    // Conditions refer to their own sheet only.
+    if (TWorkSheet* ws = GetWorkSheets(sheet))
+        for (int i = 0; i < ws->Ranges().Count(); ++i)
+            if (const auto* cf = dynamic_cast<const TCondFmt*>(ws->Ranges().Items(i)))
+                cf->CheckArrange(rowPos, rowCount, colPos, colCount, SheetInfo(sheet, sheet));
     const TNameRecordList& names = globals_.Names();
     for (int i = 0; i < names.Count(); ++i) {
         std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(names.Items(i));
@@ -173,6 +210,11 @@ void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Intege
     CheckSheet(sheet);
     const Integer rows = rowCount * (lastRow - firstRow + 1), cols = colCount * (lastCol - firstCol + 1);
     CheckFormulaMoves(sheet, destRow, rows, destCol, cols);
+    // The copies' own moves too: a data table's range pushed off the sheet refuses here.
+    if (const TWorkSheet* ws = GetWorkSheets(sheet)) {
+        ws->Cells().Cells().CheckCopies(firstRow, lastRow, destRow, rowCount, false, SheetInfo(sheet, sheet));
+        ws->Cells().Cells().CheckCopies(firstCol, lastCol, destCol, colCount, true, SheetInfo(sheet, sheet));
+    }
     // The sheet itself first: it refuses before anything moves.
     sheets_.GetItems(sheet)->InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rowCount, firstCol, lastCol,
                                                       destCol, colCount, SheetInfo(sheet, sheet));
@@ -186,7 +228,7 @@ void TWorkbook::DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, 
     if (rowCount > 0) CheckRow(row);
     if (colCount > 0) CheckColumn(col);
     // Lines past the sheet's end are none to delete.
-    rowCount = std::clamp(rowCount, 0, 65535 - std::max(row, 0));
+    rowCount = std::clamp(rowCount, 0, 65536 - std::max(row, 0));
     colCount = std::clamp(colCount, 0, 256 - std::max(col, 0));
     CheckFormulaMoves(sheet, row, -rowCount, col, -colCount);
     sheets_.GetItems(sheet)->DeleteRowsAndCols(row, rowCount, col, colCount, SheetInfo(sheet, sheet));

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffCondFmt.h"
+#include "spreadsheet/UDreMessages.h"
 #include "spreadsheet/UBiffEncodeFormula.h"
 #include "spreadsheet/UBiffFormulaParser.h"
 #include "spreadsheet/UBiffFormulaRecords.h"
@@ -113,21 +114,30 @@ void TCellList::CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, I
     }
 }
 
-WideString TCellList::GetName(Integer externSheet, Word index) {
-    const TNameRecordList& names = globals_->Names();
-    auto defined = [&](Word i) {
-        if (i < 1 || i > names.Count()) RaiseWorkbook(ErrXlsIndexOutBounds, i, "Name", 1, names.Count());
-        return names.Items(i - 1)->Name();
-    };
-    if (externSheet < 0) return defined(index);
-    return globals_->References().GetName(Word(externSheet), index, defined);
-}
-
-WideString TCellList::GetSheetName(Word externSheet) {
-    TWorkbookGlobals* g = globals_;
-    return g->References().GetSheetName(externSheet, [g](Integer s) {
-        return s >= 0 && s < g->GetSheetCount() ? g->GetSheetName(s) : WideString();
-    });
+void TCellList::CheckCopies(Integer first, Integer last, Integer dest, Integer count, bool columns,
+                            const TSheetInfo& sheetInfo) const {
+    if (count <= 0 || last < first) return;
+    const Integer span = last - first + 1, inserted = span * count;
+    for (int r = 0; r < Count(); ++r) {
+        TCellRecordList* list = Row(r);
+        for (int i = 0; i < list->Count(); ++i) {
+            const TCellRecord* cell = list->Items(i);
+            const Integer pos = columns ? cell->GetColumn() : r;
+            if (cell->Id() != BiffIds::FORMULA || pos < first || pos > last) continue;
+            for (Integer k = 0; k < count; ++k) {
+                const Integer at = dest + k * span + (pos - first);
+                std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(cell);
+                auto& copy = static_cast<TCellRecord&>(*made);
+                if (columns) {
+                    copy.ArrangeInsertRowsAndCols(0, 0, dest, inserted, sheetInfo);
+                    copy.ArrangeCopyRowsAndCols(0, at - copy.GetColumn());
+                } else {
+                    copy.ArrangeInsertRowsAndCols(dest, inserted, 0, 0, sheetInfo);
+                    copy.ArrangeCopyRowsAndCols(at - copy.GetRow(), 0);
+                }
+            }
+        }
+    }
 }
 
 const TBaseRecord* TCellList::Follower(Word row, Word col, bool table) {
@@ -142,23 +152,6 @@ const TBaseRecord* TCellList::Follower(Word row, Word col, bool table) {
 
 std::vector<Byte> TCellList::ArrayFormula(Word row, Word col) { return Follower(row, col, false)->Data(); }
 std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(row, col, true)->Data(); }
-
-bool TCellList::FindSheet(const WideString& name, Integer& index) {
-    auto upper = [](WideString s) {
-        for (char16_t& c : s)
-            if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-        return s;
-    };
-    const WideString wanted = upper(name);
-    for (index = 0; index < globals_->GetSheetCount(); ++index)
-        if (upper(globals_->GetSheetName(index)) == wanted) return true;
-    index = -1;
-    return false;
-}
-
-Integer TCellList::AddExternSheet(Integer firstSheet, Integer lastSheet) {
-    return globals_->References().AddSheet(globals_->GetSheetCount(), firstSheet, lastSheet);
-}
 
 // ---- TCells -----------------------------------------------------------------------------
 TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)
@@ -573,6 +566,138 @@ void TSheet::SetSelected(bool selected) {
     if (window2_) window2_->SetSelected(selected);
 }
 
+// ---- Window and print settings ----------------------------------------------------------
+bool TSheet::GetShowGridLines() const { return !window2_ || window2_->GetShowGridLines(); }
+
+void TSheet::SetShowGridLines(bool show) {
+    if (window2_) window2_->SetShowGridLines(show);
+}
+
+bool TSheet::GetShowGridHeaders() const { return !window2_ || window2_->GetShowGridHeaders(); }
+
+void TSheet::SetShowGridHeaders(bool show) {
+    if (window2_) window2_->SetShowGridHeaders(show);
+}
+
+bool TSheet::GetPrintGridLines() const {
+    auto* r = dynamic_cast<TPrintGridLinesRecord*>(printGridLines_);
+    return !r || r->GetValue();
+}
+
+void TSheet::SetPrintGridLines(bool print) {
+    if (auto* r = dynamic_cast<TPrintGridLinesRecord*>(printGridLines_)) r->SetValue(print);
+}
+
+namespace {
+WideString PageText(TBaseRecord* r) {
+    auto* text = dynamic_cast<TPageHeaderFooterRecord*>(r);
+    return text ? text->GetText() : WideString();
+}
+}  // namespace
+
+WideString TSheet::GetPageHeader() const { return PageText(header_); }
+WideString TSheet::GetPageFooter() const { return PageText(footer_); }
+void TSheet::SetPageHeader(const WideString& text) { SetPageHeaderFooter(header_, text); }
+void TSheet::SetPageFooter(const WideString& text) { SetPageHeaderFooter(footer_, text); }
+
+void TSheet::SetPageHeaderFooter(TBaseRecord* record, const WideString& text) {
+    auto* r = dynamic_cast<TPageHeaderFooterRecord*>(record);
+    if (!r) return;
+    const Int64 before = r->TotalSize();
+    r->SetText(text);
+    LooseRecords().AdaptSize(r->TotalSize() - before);
+}
+
+TBiffMargins TSheet::GetMargins() const {
+    auto margin = [this](int i, double otherwise) {
+        auto* r = dynamic_cast<TMarginRecord*>(margins_[i]);
+        return r ? r->GetValue() : otherwise;
+    };
+    const double side = 1.9 / 2.54, edge = 2.5 / 2.54;
+    TBiffMargins m;
+    m.Left = margin(0, side);
+    m.Right = margin(1, side);
+    m.Top = margin(2, edge);
+    m.Bottom = margin(3, edge);
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) {
+        m.Header = s->GetHeaderMargin();
+        m.Footer = s->GetFooterMargin();
+    }
+    return m;
+}
+
+void TSheet::SetMargins(const TBiffMargins& margins) {
+    const long double values[4] = {margins.Left, margins.Right, margins.Top, margins.Bottom};
+    TBaseRecordList& loose = LooseRecords();
+    for (int i = 0; i < 4; ++i) {
+        if (!margins_[i]) {
+            // After the last margin, VCENTER or DEFAULTROWHEIGHT, as writers order them.
+            int at = loose.Count();
+            for (int k = loose.Count() - 1; k >= 0; --k) {
+                const Word id = loose.Items(k)->Id();
+                if ((id >= MARGIN_FIRST && id <= MARGIN_LAST) || id == 0x0084 || id == BiffIds::DEFAULTROWHEIGHT) {
+                    at = k + 1;
+                    break;
+                }
+            }
+            auto r = std::make_unique<TMarginRecord>(Word(MARGIN_FIRST + i), std::vector<Byte>(8, 0));
+            margins_[i] = r.get();
+            loose.Insert(at, r.release());
+        }
+        static_cast<TMarginRecord*>(margins_[i])->SetValue(double(values[i]));
+    }
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) {
+        s->SetHeaderMargin(double(margins.Header));
+        s->SetFooterMargin(double(margins.Footer));
+    }
+}
+
+Integer TSheet::GetPrintScale() const {
+    auto* s = dynamic_cast<TSetupRecord*>(setup_);
+    return s ? s->GetScale() : 100;
+}
+
+void TSheet::SetPrintScale(Integer scale) {
+    if (scale < 0 || scale > 65535) RaiseWorkbook(ErrXlsIndexOutBounds, scale, "PrintScale", 0, 65535);
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) s->SetScale(Word(scale));
+}
+
+Integer TSheet::GetPrintNumberOfHorizontalPages() const {
+    auto* s = dynamic_cast<TSetupRecord*>(setup_);
+    return s ? s->GetFitWidth() : 1;
+}
+
+void TSheet::SetPrintNumberOfHorizontalPages(Word pages) {
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) s->SetFitWidth(pages);
+}
+
+Integer TSheet::GetPrintNumberOfVerticalPages() const {
+    auto* s = dynamic_cast<TSetupRecord*>(setup_);
+    return s ? s->GetFitHeight() : 1;
+}
+
+void TSheet::SetPrintNumberOfVerticalPages(Word pages) {
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) s->SetFitHeight(pages);
+}
+
+Integer TSheet::GetPrintOptions() const {
+    auto* s = dynamic_cast<TSetupRecord*>(setup_);
+    return s ? s->GetPrintOptions() : 0;
+}
+
+void TSheet::SetPrintOptions(Word options) {
+    if (auto* s = dynamic_cast<TSetupRecord*>(setup_)) s->SetPrintOptions(options);
+}
+
+bool TSheet::GetPrintToFit() const {
+    auto* w = dynamic_cast<TWsBoolRecord*>(wsBool_);
+    return w && w->GetFitToPage();
+}
+
+void TSheet::SetPrintToFit(bool fit) {
+    if (auto* w = dynamic_cast<TWsBoolRecord*>(wsBool_)) w->SetFitToPage(fit);
+}
+
 // ---- Chart and other sheets -------------------------------------------------------------
 void TRecordSheet::Clear() {
     TSheet::Clear();
@@ -970,8 +1095,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Int
             ranges_.Items(i)->InsertAndCopyRowsOrCols(firstRow, lastRow, destRow, rowCount, sheetInfo, false);
         hBreaks_.InsertRows(destRow, Integer(rows));
         notes_.ArrangeInsertRowsAndCols(destRow, Integer(rows), 0, 0, sheetInfo);
-        for (int i = 0; i < hlinks_.Count(); ++i)
-            hlinks_.Items(i)->ArrangeInsertRange({0, destRow, 255, destRow + lastRow - firstRow}, rowCount, 0, sheetInfo);
+        hlinks_.InsertAndCopyRange({0, firstRow, 255, lastRow}, destRow, 0, rowCount, 0, sheetInfo);
     }
     if (cols > 0) {
         cells_.InsertAndCopyCols(firstCol, lastCol, destCol, colCount, sheetInfo, false);
@@ -980,11 +1104,13 @@ void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Int
         vBreaks_.InsertCols(destCol, Integer(cols));
         colInfo_.InsertCols(destCol, Integer(cols));
         notes_.ArrangeInsertRowsAndCols(0, 0, destCol, Integer(cols), sheetInfo);
-        for (int i = 0; i < hlinks_.Count(); ++i)
-            hlinks_.Items(i)->ArrangeInsertRange({destCol, 0, destCol + lastCol - firstCol, 65535}, 0, colCount, sheetInfo);
+        hlinks_.InsertAndCopyRange({firstCol, 0, lastCol, 65535}, 0, destCol, 0, colCount, sheetInfo);
     }
-    drawing_.InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rows > 0 ? rowCount : 0, firstCol, lastCol, destCol,
-                                      cols > 0 ? colCount : 0, sheetInfo);
+    drawing_.InsertAndCopyRowsAndCols(
+        firstRow, lastRow, destRow, rows > 0 ? rowCount : 0, firstCol, lastCol, destCol, cols > 0 ? colCount : 0,
+        sheetInfo, [this](const TBiffCellRange& source, Integer rowOffset, Integer colOffset) {
+            notes_.CopyRange(source, rowOffset, colOffset);
+        });
 }
 
 void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
@@ -992,7 +1118,7 @@ void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, I
     if (rowCount > 0) {
         cells_.DeleteRows(row, rowCount, sheetInfo);
         for (int i = 0; i < ranges_.Count(); ++i)
-            ranges_.Items(i)->DeleteRowsOrCols(Word(row), Word(rowCount), sheetInfo, false);
+            ranges_.Items(i)->DeleteRowsOrCols(row, rowCount, sheetInfo, false);
         hBreaks_.DeleteRows(row, rowCount);
         notes_.ArrangeInsertRowsAndCols(row, -rowCount, 0, 0, sheetInfo);
         hlinks_.DeleteRange({0, row, 255, row + rowCount - 1}, 1, 0, sheetInfo);
@@ -1001,7 +1127,7 @@ void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, I
     if (colCount > 0) {
         cells_.DeleteCols(col, colCount, sheetInfo);
         for (int i = 0; i < ranges_.Count(); ++i)
-            ranges_.Items(i)->DeleteRowsOrCols(Word(col), Word(colCount), sheetInfo, true);
+            ranges_.Items(i)->DeleteRowsOrCols(col, colCount, sheetInfo, true);
         vBreaks_.DeleteCols(col, colCount);
         colInfo_.InsertCols(col, -colCount);
         notes_.ArrangeInsertRowsAndCols(0, 0, col, -colCount, sheetInfo);
@@ -1026,6 +1152,55 @@ void TWorkSheet::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
 }
 
 // ---- Worksheet settings -----------------------------------------------------------------
+TColInfo& TWorkSheet::ColumnSettings(Integer column) {
+    if (!colInfo_.Column(column)) {
+        int i;
+        colInfo_.Find(column, i);
+        colInfo_.Insert(i, new TColInfo(Word(column), Word(defColWidth_), 15, 0));
+    }
+    return *colInfo_.Column(column);
+}
+
+// Before DEFAULTROWHEIGHT, where writers put it.
+void TWorkSheet::EnsureGuts() {
+    if (!guts_) {
+        int at = leading_.Count();
+        for (int i = 0; i < leading_.Count(); ++i)
+            if (leading_.Items(i)->Id() == BiffIds::DEFAULTROWHEIGHT) {
+                at = i;
+                break;
+            }
+        auto r = std::make_unique<TGutsRecord>(BiffIds::GUTS, std::vector<Byte>(8, 0));
+        guts_ = r.get();
+        leading_.Insert(at, r.release());
+    }
+    guts_->RecalcNeeded = true;
+}
+
+Integer TWorkSheet::GetColOutlineLevel(Integer column) const {
+    CheckColumn(column);
+    TColInfo* c = colInfo_.Column(column);
+    return c ? c->GetColOutlineLevel() : 0;
+}
+
+void TWorkSheet::SetColOulineLevel(Integer column, Integer level) {
+    CheckColumn(column);
+    EnsureGuts();
+    ColumnSettings(column).SetColOutlineLevel(std::clamp(level, 0, 7));
+}
+
+Integer TWorkSheet::GetRowOutlineLevel(Integer row) const {
+    CheckRow(row);
+    return cells_.Rows().HasRow(row) ? cells_.Rows().Items(row)->GetByteAt(12) & 7 : 0;
+}
+
+void TWorkSheet::SetRowOulineLevel(Integer row, Integer level) {
+    CheckRow(row);
+    EnsureGuts();
+    cells_.Rows().AddRow(row);
+    cells_.Rows().Items(row)->SetRowOutlineLevel(std::clamp(level, 0, 7));
+}
+
 Integer TWorkSheet::GetColWidth(Integer column) const {
     CheckColumn(column);
     if (TColInfo* c = colInfo_.Column(column)) return c->Width;

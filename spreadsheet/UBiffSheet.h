@@ -12,6 +12,7 @@
 #include "spreadsheet/UBiffPageBreaks.h"
 #include "spreadsheet/UBiffRangeRecords.h"
 #include "spreadsheet/UBiffSections.h"
+#include "spreadsheet/UBiffWorkbookGlobals.h"
 
 class TWorkbookGlobals;
 class TGutsRecord;
@@ -19,9 +20,9 @@ class TShrFmlaRecordList;
 
 // The cells of a worksheet by row, each row's records in column order. It is the context its
 // formulas print and parse in: names, sheet references, array and table bodies.
-class TCellList : public TBaseList, public TFormulaContext {
+class TCellList : public TBaseList, public TWorkbookFormulaContext {
 public:
-    explicit TCellList(TWorkbookGlobals* globals) : globals_(globals) {}
+    explicit TCellList(TWorkbookGlobals* globals) : TWorkbookFormulaContext(globals) {}
     AnsiString ClassName() const override { return "TCellList"; }
     // The row's list, or none for a row beyond the list.
     TCellRecordList* Row(int row) const {
@@ -42,21 +43,23 @@ public:
     // formulas in the rows and columns that a negative count deletes are not asked.
     void CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                       const TSheetInfo& sheetInfo) const;
+    // Raises what copying the formulas of rows (columns) first..last count times to dest
+    // would raise, changing nothing: each copy is moved by the insertion and its offset.
+    void CheckCopies(Integer first, Integer last, Integer dest, Integer count, bool columns,
+                     const TSheetInfo& sheetInfo) const;
 
-    WideString GetName(Integer externSheet, Word index) override;
-    WideString GetSheetName(Word externSheet) override;
     // The ARRAY (TABLE) body of the formula at the cell; a row outside the list raises
     // ErrInvalidRow, a formula without one ErrBadFormula, a cell that is no formula
     // ErrShrFmlaNotFound.
     std::vector<Byte> ArrayFormula(Word row, Word col) override;
     std::vector<Byte> TableFormula(Word row, Word col) override;
-    // Letters a-z compare as A-Z.
-    bool FindSheet(const WideString& name, Integer& index) override;
-    Integer AddExternSheet(Integer firstSheet, Integer lastSheet) override;
+
+protected:
+    // The sheet these cells are on, as the workbook tells.
+    Integer Sheet() override { return globals_->SheetOf(this); }
 
 private:
     const TBaseRecord* Follower(Word row, Word col, bool table);
-    TWorkbookGlobals* globals_;
 };
 
 class TCells {
@@ -152,6 +155,36 @@ public:
     void SetSelected(bool selected);
     TCodeNameRecord* CodeName() const { return codeName_.get(); }
 
+    // Window and print settings. Without its record a setting reads its default and a
+    // setter does nothing, except the margins, which add their records.
+    bool GetShowGridLines() const;
+    void SetShowGridLines(bool show);
+    bool GetShowGridHeaders() const;
+    void SetShowGridHeaders(bool show);
+    bool GetPrintGridLines() const;
+    void SetPrintGridLines(bool print);
+    WideString GetPageHeader() const;
+    void SetPageHeader(const WideString& text);
+    WideString GetPageFooter() const;
+    void SetPageFooter(const WideString& text);
+    // Inches; 1.9 cm left and right, 2.5 cm top and bottom without records. The header and
+    // footer margins live in SETUP: 0 and not stored without it.
+    TBiffMargins GetMargins() const;
+    void SetMargins(const TBiffMargins& margins);
+    // SETUP: the scale (100 without it or when its printer fields are not valid; outside
+    // 0..65535 raises the index message), pages to fit across and down (1), options (0).
+    Integer GetPrintScale() const;
+    void SetPrintScale(Integer scale);
+    Integer GetPrintNumberOfHorizontalPages() const;
+    void SetPrintNumberOfHorizontalPages(Word pages);
+    Integer GetPrintNumberOfVerticalPages() const;
+    void SetPrintNumberOfVerticalPages(Word pages);
+    Integer GetPrintOptions() const;
+    void SetPrintOptions(Word options);
+    // WSBOOL's fit-to-pages flag.
+    bool GetPrintToFit() const;
+    void SetPrintToFit(bool fit);
+
     // Row and column edits of this sheet; sheets without cells keep their records.
     virtual void InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
                                           Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
@@ -167,6 +200,9 @@ public:
 protected:
     virtual TSheet* DoCopyTo() const = 0;
     virtual void AddZoomRecord() = 0;
+    // The list that holds the page settings, whose running size follows their changes.
+    virtual TBaseRecordList& LooseRecords() = 0;
+    void SetPageHeaderFooter(TBaseRecord* record, const WideString& text);
     // Remembers the single records the settings read and change.
     void OfferToCache(TBaseRecord* record);
     void ForgetCache();
@@ -202,6 +238,7 @@ public:
     TChartRecordList& Records() { return records_; }
 
 protected:
+    TBaseRecordList& LooseRecords() override { return records_; }
     void CopyRecords(TRecordSheet& copy) const;
     TChartRecordList records_;
 };
@@ -285,12 +322,21 @@ public:
     bool CellMergedBounds(Integer row, Integer col, TBiffCellRange& range) const;
     int MergedCount() const;
     TBiffCellRange MergedCell(int index) const;
+    // Outline levels (0..7): setting one makes sure of a GUTS record, marked to have its
+    // depths recomputed on the next save, and adds the column settings or ROW record.
+    Integer GetColOutlineLevel(Integer column) const;
+    void SetColOulineLevel(Integer column, Integer level);
+    Integer GetRowOutlineLevel(Integer row) const;
+    void SetRowOulineLevel(Integer row, Integer level);
 
 protected:
     TSheet* DoCopyTo() const override;
     void AddZoomRecord() override;
+    TBaseRecordList& LooseRecords() override { return leading_; }
 
 private:
+    void EnsureGuts();
+    TColInfo& ColumnSettings(Integer column);
     // Writes (with a stream) or counts the section.
     Int64 Walk(TStream* stream, const TBiffCellRange* range);
     void LoadTemplate(TSST* sst);

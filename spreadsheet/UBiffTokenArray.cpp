@@ -201,6 +201,8 @@ void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWa
         }
         v.Need(pos, length, raw);
         if (id == 0x01 || id == 0x02) MoveTable(w, pos, p);
+        if (id == 0x23 && p.SheetMode && p.Info->RenameName)
+            le::Store16(&w[pos + 1], p.Info->RenameName(le::Load16(&w[pos + 1])));
         if (ref) MoveReference(w, pos, area, threeD, p);
         pos += length;
     }

@@ -15,7 +15,8 @@
 void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer rowPos,
                               Integer rowDelta, Integer copyRowDelta, Integer colPos, Integer colDelta,
                               Integer copyColDelta, const TSheetInfo& sheetInfo, bool relativeOnly);
-// A sheet copied: 3-D references to the formula sheet are pointed at the insertion sheet.
+// A sheet copied: 3-D references to the formula sheet are pointed at the insertion sheet, and
+// defined names at the copy's own (RenameName).
 void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo);
 // A shared formula's relative tokens made into those of the cell at row and column.
 void ArrangeSharedFormulas(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer row, Integer col);

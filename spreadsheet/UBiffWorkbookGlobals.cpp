@@ -2,8 +2,19 @@
 
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffPalette.h"
+#include "spreadsheet/UDreMessages.h"
+
+#include <algorithm>
+
+#include "spreadsheet/UBiffEncodeFormula.h"
+#include "spreadsheet/UBiffFormulaParser.h"
 
 using namespace BiffMessages;
+
+namespace {
+constexpr const char* ErrInvalidName = "Invalid name: %s";
+constexpr const char* ErrDuplicatedName = "Duplicated name: %s";
+}  // namespace
 
 // ---- TBoundSheetList --------------------------------------------------------------------
 void TBoundSheetList::CheckIndex(int index) const {
@@ -180,11 +191,23 @@ void TWorkbookGlobals::SetColorPalette(Integer index, LongWord colour) {
     palette_->SetColor(index, colour);
 }
 
-void TWorkbookGlobals::InsertSheets(Integer, Integer dest, Word optionFlags, const WideString& name, Byte count) {
-    // 3-D references and sheet names follow their sheets.
+std::vector<TNameRecordList::TNameCopy> TWorkbookGlobals::InsertSheets(Integer source, Integer dest, Word optionFlags,
+                                                                       const WideString& name, Byte count) {
+    // 3-D references follow their sheets first, so that the names see the sheets' new places.
     references_.InsertSheets(dest, count);
-    names_.ArrangeInsertSheets(dest, count);
+    auto copies = names_.InsertSheets(source, dest, count, SheetInfo(-1, source < dest ? source : source + count));
     for (int i = 0; i < count; ++i) boundSheets_.InsertSheet(dest, optionFlags, name);
+    return copies;
+}
+
+TSheetInfo TWorkbookGlobals::SheetInfo(Integer insertSheet, Integer formulaSheet) {
+    TSheetInfo info;
+    info.InsertSheet = insertSheet;
+    info.FormulaSheet = formulaSheet;
+    TReferences* refs = &references_;
+    info.GetSheet = [refs](Word ref) { return refs->GetSheet(ref); };
+    info.SetSheet = [refs](Integer sheet) { return refs->SetSheet(sheet); };
+    return info;
 }
 
 void TWorkbookGlobals::DeleteSheets(Integer first, Integer count) {
@@ -199,7 +222,102 @@ void TWorkbookGlobals::DeleteSheets(Integer first, Integer count) {
     for (int i = 0; i < count && first < boundSheets_.Count(); ++i) boundSheets_.DeleteSheet(first);
 }
 
+Word TWorkbookGlobals::FindName(const WideString& name, Integer sheet) const {
+    const WideString wanted = AsciiUpper(name);
+    Word global = 0;
+    for (int i = 0; i < names_.Count() && i < 0xFFFF; ++i) {
+        const TNameRecord* n = names_.Items(i);
+        if (AsciiUpper(n->Name()) != wanted) continue;
+        if (n->RangeSheet() == -1 && global == 0) global = Word(i + 1);
+        else if (sheet >= 0 && n->RangeSheet() == sheet) return Word(i + 1);
+    }
+    return global;
+}
+
+WideString TWorkbookGlobals::GetNameFormula(int index) {
+    if (index < 0 || index >= names_.Count()) RaiseWorkbook(ErrXlsIndexOutBounds, index, "Name", 0, names_.Count() - 1);
+    TWorkbookFormulaContext context(this, names_.Items(index)->RangeSheet());
+    return RPNToString(names_.Items(index)->Formula(), 2, context);
+}
+
+Word TWorkbookGlobals::AddName(const WideString& name, const WideString& formula, Integer sheet) {
+    if (sheet < -1 || sheet >= GetSheetCount()) RaiseWorkbook(ErrInvalidSheetNo, sheet, -1, GetSheetCount() - 1);
+    if (name.empty() || name.size() > 255) RaiseWorkbook(ErrInvalidName, cp949::FromWide(name));
+    for (int i = 0; i < names_.Count(); ++i)
+        if (names_.Items(i)->RangeSheet() == sheet && AsciiUpper(names_.Items(i)->Name()) == AsciiUpper(name))
+            RaiseWorkbook(ErrDuplicatedName, cp949::FromWide(name));
+    TWorkbookFormulaContext context(this, sheet);
+    auto encode = [&context](const WideString& text) {
+        TParseString parser(text, context, fmRef);
+        parser.Parse();
+        std::vector<Byte> tokens(std::size_t(parser.TotalSize()));
+        parser.CopyToPtr(tokens, 0);
+        return tokens;
+    };
+    const std::vector<Byte> tokens = encode(formula);
+
+    const bool wide = std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; });
+    std::vector<Byte> body(14, 0);
+    body[3] = Byte(name.size());
+    body[4] = tokens[0], body[5] = tokens[1];
+    SetWord(body, 8, Word(sheet + 1));
+    body.push_back(wide ? 1 : 0);
+    for (char16_t c : name) {
+        body.push_back(Byte(c));
+        if (wide) body.push_back(Byte(c >> 8));
+    }
+    body.insert(body.end(), tokens.begin() + 2, tokens.end());
+    names_.Add(new TNameRecord(BiffIds::NAME, body));
+    // Formula text must reach the name by its text (not read it as a cell, say), or it could
+    // never be used.
+    const Word index = Word(names_.Count());
+    bool usable = false;
+    try {
+        const std::vector<Byte> t = encode(u"=" + name);
+        usable = t.size() == 7 && BaseToken(t[2]) == 0x23 && GetWord(t, 3) == index;
+    } catch (const Exception&) {
+    }
+    if (!usable) {
+        names_.Delete(index - 1);
+        RaiseWorkbook(ErrInvalidName, cp949::FromWide(name));
+    }
+    return index;
+}
+
 TDreFormat TWorkbookGlobals::GetFormat(int xf) const {
     if (xf < 0 || xf >= xf_.Count()) return TDreFormat{};
     return xf_.Items(xf)->DreFormat(&fonts_, &formats_);
 }
+
+// ---- Formulas of the workbook -----------------------------------------------------------
+WideString TWorkbookFormulaContext::GetName(Integer externSheet, Word index) {
+    const TNameRecordList& names = globals_->Names();
+    auto defined = [&](Word i) {
+        if (i < 1 || i > names.Count()) RaiseWorkbook(ErrXlsIndexOutBounds, i, "Name", 1, names.Count());
+        return names.Items(i - 1)->Name();
+    };
+    if (externSheet < 0) return defined(index);
+    return globals_->References().GetName(Word(externSheet), index, defined);
+}
+
+WideString TWorkbookFormulaContext::GetSheetName(Word externSheet) {
+    TWorkbookGlobals* g = globals_;
+    return g->References().GetSheetName(externSheet, [g](Integer s) {
+        return s >= 0 && s < g->GetSheetCount() ? g->GetSheetName(s) : WideString();
+    });
+}
+
+bool TWorkbookFormulaContext::FindSheet(const WideString& name, Integer& index) {
+    const WideString wanted = AsciiUpper(name);
+    for (index = 0; index < globals_->GetSheetCount(); ++index)
+        if (AsciiUpper(globals_->GetSheetName(index)) == wanted) return true;
+    index = -1;
+    return false;
+}
+
+Integer TWorkbookFormulaContext::AddExternSheet(Integer firstSheet, Integer lastSheet) {
+    return globals_->References().AddSheet(globals_->GetSheetCount(), firstSheet, lastSheet);
+}
+
+std::vector<Byte> TWorkbookFormulaContext::ArrayFormula(Word, Word) { RaiseWorkbook(ErrShrFmlaNotFound); }
+std::vector<Byte> TWorkbookFormulaContext::TableFormula(Word, Word) { RaiseWorkbook(ErrShrFmlaNotFound); }

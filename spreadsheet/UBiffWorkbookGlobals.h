@@ -2,6 +2,9 @@
 // The workbook globals: the first substream of a workbook, with the sheet directory, fonts,
 // number and cell formats, the palette, the window settings and the shared strings; every
 // record it does not interpret is kept in file order and written back.
+#include <functional>
+
+#include "spreadsheet/BiffFormulaMessages.h"
 #include "spreadsheet/UBiffFormulaRecords.h"
 #include "spreadsheet/UBiffOdraw.h"
 #include "spreadsheet/UBiffReferences.h"
@@ -62,7 +65,11 @@ public:
     void SetFirstSheetVisible(Integer index);
     LongWord GetColorPalette(Integer index) const;
     void SetColorPalette(Integer index, LongWord colour);
-    void InsertSheets(Integer source, Integer dest, Word optionFlags, const WideString& name, Byte count);
+    // count sheets at dest; the defined names of source (when not negative) are copied to them.
+    std::vector<TNameRecordList::TNameCopy> InsertSheets(Integer source, Integer dest, Word optionFlags,
+                                                         const WideString& name, Byte count);
+    // Moves of sheet insertSheet seen by the formulas of formulaSheet, through the references.
+    TSheetInfo SheetInfo(Integer insertSheet, Integer formulaSheet);
     void DeleteSheets(Integer first, Integer count);
 
     TSST& SST() { return sst_; }
@@ -79,6 +86,17 @@ public:
     const TReferences& References() const { return references_; }
     TNameRecordList& Names() { return names_; }
     const TNameRecordList& Names() const { return names_; }
+    // The 1-based index of the defined name that sheet's formulas mean by the text (letters
+    // a-z as A-Z): the sheet's own name first, then a workbook-wide one; 0 when none.
+    Word FindName(const WideString& name, Integer sheet) const;
+    // A defined name's formula as text, and a new name (of the sheet, or workbook-wide for
+    // -1) from formula text; a name already defined there, text that does not parse or a
+    // sheet that is none raises before anything changes. The new name's index is returned.
+    WideString GetNameFormula(int index);
+    Word AddName(const WideString& name, const WideString& formula, Integer sheet);
+    // The sheet whose formulas a context serves, as the workbook tells; -1 when it cannot.
+    void SetSheetOf(std::function<Integer(const TFormulaContext*)> sheetOf) { sheetOf_ = std::move(sheetOf); }
+    Integer SheetOf(const TFormulaContext* context) const { return sheetOf_ ? sheetOf_(context) : -1; }
     bool HasMacros() const { return hasMacros_; }
     TDrawingGroup& DrawingGroup() { return drawingGroup_; }
     WideString CodeName() const { return codeName_; }
@@ -99,4 +117,29 @@ private:
     int palettePos_ = 0;
     bool hasMacros_ = false;
     WideString codeName_;
+    std::function<Integer(const TFormulaContext*)> sheetOf_;
+};
+
+// Formulas as the workbook sees them: defined names, sheet references and sheets through the
+// globals. A defined name's formula is written and printed in it; the cell list adds the
+// array and table bodies of its cells. Sheet is the sheet whose own names come first.
+class TWorkbookFormulaContext : public TFormulaContext {
+public:
+    explicit TWorkbookFormulaContext(TWorkbookGlobals* globals, Integer sheet = -1) : globals_(globals), sheet_(sheet) {}
+    WideString GetName(Integer externSheet, Word index) override;
+    WideString GetSheetName(Word externSheet) override;
+    // A name's formula belongs to no cell: ErrShrFmlaNotFound.
+    std::vector<Byte> ArrayFormula(Word row, Word col) override;
+    std::vector<Byte> TableFormula(Word row, Word col) override;
+    // Letters a-z compare as A-Z.
+    bool FindSheet(const WideString& name, Integer& index) override;
+    Integer AddExternSheet(Integer firstSheet, Integer lastSheet) override;
+    Word FindName(const WideString& name) override { return globals_->FindName(name, Sheet()); }
+
+protected:
+    virtual Integer Sheet() { return sheet_; }
+    TWorkbookGlobals* globals_;
+
+private:
+    Integer sheet_;
 };

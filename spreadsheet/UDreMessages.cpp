@@ -43,10 +43,6 @@ AnsiString EncodeColumn(int column) {
     return AnsiString(1, char('A' + column - 1));
 }
 
-namespace {
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
-}  // namespace
-
 WideString StringReplaceSkipQuotes(const WideString& text, const WideString& oldText, const WideString& newText) {
     if (oldText.empty()) return text;
     WideString out;

@@ -141,6 +141,13 @@ AnsiString EncodeColumn(int column);
 inline constexpr const char16_t* TxtTrue = u"TRUE";
 inline constexpr const char16_t* TxtFalse = u"FALSE";
 
+// Letters a-z as A-Z and nothing else: sheet, function and defined names compare so.
+inline char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+inline WideString AsciiUpper(WideString text) {
+    for (char16_t& c : text) c = AsciiUpper(c);
+    return text;
+}
+
 // Replaces every occurrence of oldText by newText, comparing in ASCII upper case, except
 // inside double-quoted parts of the text (each double quote toggles them).
 WideString StringReplaceSkipQuotes(const WideString& text, const WideString& oldText, const WideString& newText);

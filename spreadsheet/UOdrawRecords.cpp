@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/rtl/Assert.h"
+#include "platform/rtl/Deflate.h"
 #include "spreadsheet/UBiffClientData.h"
 #include "spreadsheet/UBiffMD5.h"
 
@@ -855,7 +856,7 @@ void TOdrawBSERecord::Release(TOdrawBSERecord* entry) {
     if (!entry) return;
     const Cardinal n = entry->References();
     if (n > 0) entry->Set32(24, n - 1);
-    if (n > 1) return;
+    if (n > 1 || (entry->GroupCache && entry->GroupCache->FixedPositions)) return;
     TOdrawBStoreRecord* store = entry->GroupCache ? entry->GroupCache->BStoreRecord : nullptr;
     if (!store) return;
     const int i = store->Children.IndexOf(static_cast<TObject*>(entry));
@@ -894,22 +895,114 @@ void TOdrawBSERecord::SaveGraphicToStream(TStream* stream, TBiffImgTypes& type) 
         const Byte header[14] = {'B', 'M'};
         WriteChecked(stream, header, 14);
     }
+    if (type == xli_Emf || type == xli_Wmf) return SaveMetafile(stream, type, Body.data() + 44 + skip, length - skip);
     WriteChecked(stream, Body.data() + 44 + skip, Int64(length - skip));
 }
 
+namespace {
+// The header before a stored metafile: its size, bounds, size in EMU, the size stored and
+// how (0 deflated, 0xFE as is).
+constexpr std::size_t MetafileHeaderSize = 34;
+constexpr Cardinal PlaceableKey = 0x9AC6CDD7;
+constexpr Int64 EmuPerInch = 914400;
+}  // namespace
+
+// A metafile given back as it was added: inflated, a WMF with its placeable header again.
+void TOdrawBSERecord::SaveMetafile(TStream* stream, TBiffImgTypes type, const Byte* data, Cardinal length) {
+    if (length < MetafileHeaderSize) RaiseWorkbook(ErrExcelInvalid);
+    const Cardinal size = le::Load32(data), saved = le::Load32(data + 28);
+    const Byte compression = data[32];
+    if (saved > length - MetafileHeaderSize) RaiseWorkbook(ErrExcelInvalid);
+    const Byte* stored = data + MetafileHeaderSize;
+    std::vector<Byte> plain;
+    if (compression == 0) {
+        // Deflate gives at most about 1,032 bytes for one: a larger size is no metafile of these bytes.
+        if (UInt64(size) > UInt64(saved) * 1032 + 64 || !InflateBytes(stored, saved, size, plain))
+            RaiseWorkbook(ErrExcelInvalid);
+    } else {
+        plain.assign(stored, stored + std::min(saved, size));
+    }
+    if (type == xli_Wmf) {
+        const Integer left = Integer(le::Load32(data + 4)), top = Integer(le::Load32(data + 8));
+        const Integer right = Integer(le::Load32(data + 12)), bottom = Integer(le::Load32(data + 16));
+        const Integer emuWidth = Integer(le::Load32(data + 20));
+        Int64 inch = 1440;
+        if (emuWidth > 0 && right > left) inch = std::clamp<Int64>((Int64(right - left) * EmuPerInch + emuWidth / 2) / emuWidth, 1, 65535);
+        Byte header[22] = {};
+        le::Store32(header, PlaceableKey);
+        le::Store16(header + 6, Word(left));
+        le::Store16(header + 8, Word(top));
+        le::Store16(header + 10, Word(right));
+        le::Store16(header + 12, Word(bottom));
+        le::Store16(header + 14, Word(inch));
+        Word sum = 0;
+        for (int i = 0; i < 10; ++i) sum ^= le::Load16(header + 2 * i);
+        le::Store16(header + 20, sum);
+        WriteChecked(stream, header, 22);
+    }
+    if (!plain.empty()) WriteChecked(stream, plain.data(), Int64(plain.size()));
+}
+
+namespace {
+// The metafile a picture record holds (a WMF without its placeable header), its bounds and
+// its size in EMU, from the header every writer puts first. A WMF without a placeable header
+// tells no size and is refused, as is anything that is no metafile of the type.
+std::vector<Byte> MetafileOf(const std::vector<Byte>& picture, TBiffImgTypes type, Byte header[MetafileHeaderSize]) {
+    const std::size_t n = picture.size();
+    const Byte* p = picture.data();
+    Int64 bounds[4] = {}, width = 0, height = 0;
+    std::vector<Byte> data;
+    if (type == xli_Emf) {
+        if (n < 88 || le::Load32(p) != 1 || le::Load32(p + 40) != 0x464D4520)
+            RaiseWorkbook(ErrNotImplementedRecord, "Metafile picture without its EMF header");
+        for (int i = 0; i < 4; ++i) bounds[i] = Integer(le::Load32(p + 8 + 4 * i));
+        // The frame is in hundredths of a millimetre: 360 EMU each.
+        width = (Int64(Integer(le::Load32(p + 32))) - Integer(le::Load32(p + 24))) * 360;
+        height = (Int64(Integer(le::Load32(p + 36))) - Integer(le::Load32(p + 28))) * 360;
+        data = picture;
+    } else {
+        if (n < 22 + 18 || le::Load32(p) != PlaceableKey || le::Load16(p + 14) == 0)
+            RaiseWorkbook(ErrNotImplementedRecord, "Metafile picture without its placeable header");
+        for (int i = 0; i < 4; ++i) bounds[i] = std::int16_t(le::Load16(p + 6 + 2 * i));
+        const Int64 inch = le::Load16(p + 14);
+        width = (bounds[2] - bounds[0]) * EmuPerInch / inch;
+        height = (bounds[3] - bounds[1]) * EmuPerInch / inch;
+        data.assign(picture.begin() + 22, picture.end());
+    }
+    const std::vector<Byte> packed = DeflateBytes(data.data(), data.size());
+    if (packed.empty() || data.size() > 0x7FFFFFFF) RaiseWorkbook(ErrInternal);
+    le::Store32(header, Cardinal(data.size()));
+    for (int i = 0; i < 4; ++i) le::Store32(header + 4 + 4 * i, Cardinal(bounds[i]));
+    le::Store32(header + 20, Cardinal(std::clamp<Int64>(width, 0, 0x7FFFFFFF)));
+    le::Store32(header + 24, Cardinal(std::clamp<Int64>(height, 0, 0x7FFFFFFF)));
+    le::Store32(header + 28, Cardinal(packed.size()));
+    header[32] = 0;     // deflated
+    header[33] = 0xFE;  // no filter
+    return packed;
+}
+}  // namespace
+
 std::unique_ptr<TOdrawBSERecord> ConvertGraphicToBSE(const std::vector<Byte>& picture, TBiffImgTypes type,
                                                      TOdrawDwgGroupCache* group, TOdrawDwgCache* dwg) {
-    // Metafiles would need their own header and compression; refused rather than stored
-    // without their picture.
-    if (type != xli_Jpeg && type != xli_Png && type != xli_Bmp) RaiseWorkbook(ErrNotImplementedRecord, "Metafile picture");
+    // A picture of no known kind would be stored without its bytes: refused.
+    if (type != xli_Jpeg && type != xli_Png && type != xli_Bmp && type != xli_Emf && type != xli_Wmf)
+        RaiseWorkbook(ErrNotImplementedRecord, "Picture of an unknown kind");
+    const bool metafile = type == xli_Emf || type == xli_Wmf;
+    Byte metaHeader[MetafileHeaderSize] = {};
+    const std::vector<Byte> packed = metafile ? MetafileOf(picture, type, metaHeader) : std::vector<Byte>();
     TMd5Stream md5;
     WriteChecked(&md5, picture.data(), Int64(picture.size()));
     const std::array<Byte, 16> id = md5.GetDigest();
     TMemoryStream b;
     WriteChecked(&b, id.data(), 16);
-    const Byte tag = 0xFF;
-    WriteChecked(&b, &tag, 1);
-    WriteChecked(&b, picture.data(), Int64(picture.size()));
+    if (metafile) {
+        WriteChecked(&b, metaHeader, Int64(MetafileHeaderSize));
+        if (!packed.empty()) WriteChecked(&b, packed.data(), Int64(packed.size()));
+    } else {
+        const Byte tag = 0xFF;
+        WriteChecked(&b, &tag, 1);
+        WriteChecked(&b, picture.data(), Int64(picture.size()));
+    }
     const Int64 blen = b.Size();
     if (blen + 44 > 0x7FFFFFFF) RaiseWorkbook(ErrInternal);
     Byte fixed[36] = {};
@@ -1051,16 +1144,22 @@ Integer TOdrawOPTRecord::AddImg(const std::vector<Byte>& picture, TBiffImgTypes 
     TOdrawBStoreRecord* store = GroupCache ? GroupCache->BStoreRecord : nullptr;
     Assert(store != nullptr, ErrBStoreNil);
     std::unique_ptr<TOdrawBSERecord> entry = ConvertGraphicToBSE(picture, type, GroupCache, DrawingCache);
-    int index;
-    if (!store->Children.Find(entry.get(), index)) {
+    int index = 0;
+    bool found = false;
+    if (GroupCache->FixedPositions)
+        while (index < store->Children.Count() && !(found = store->Children.Items(index)->CompareRec(entry.get()) == 0))
+            ++index;
+    else
+        found = store->Children.Find(entry.get(), index);
+    if (!found) {
         const Integer size = Integer(entry->TotalSizeNoSplit());
         store->Children.Insert(index, entry.release());
         store->Resize(size);
     }
-    auto* found = static_cast<TOdrawBSERecord*>(store->Children.Items(index));
-    found->AddRef();
+    auto* stored = static_cast<TOdrawBSERecord*>(store->Children.Items(index));
+    stored->AddRef();
     if (PictureRefs.empty()) Register();
-    PictureRefs.push_back(found);
+    PictureRefs.push_back(stored);
     PictureRefOffsets.push_back(Cardinal(2));  // a new picture's first property holds it
     return index;
 }

@@ -133,6 +133,9 @@ struct TOdrawDwgCache {
 
 struct TOdrawDwgGroupCache {
     TOdrawBStoreRecord* BStoreRecord = nullptr;
+    // Drawings kept as read (chart sheets) refer to store positions: entries then keep their
+    // places (never sorted, never freed, new ones appended).
+    bool FixedPositions = false;
     TOdrawDggRecord* DggRecord = nullptr;
     // The drawing cache of the group tree's records; it never has caches of its own.
     TOdrawDwgCache GroupDrawing;
@@ -350,9 +353,13 @@ class TOdrawBSERecord : public TOdrawDataRecord {
     static void Release(TOdrawBSERecord* entry);
     // Fixed part, picture record header and picture body of a new entry.
     void CopyFromData(const Byte* fixedPart, const Byte* pictureHeader, TStream* picture);
-    // The picture bytes (a DIB with its "BM" file header) and their type.
+    // The picture bytes (a DIB with its "BM" file header, a metafile inflated, a WMF with its
+    // placeable header) and their type.
     void SaveGraphicToStream(TStream* stream, TBiffImgTypes& type) const;
     Integer StorePos = 0;
+
+private:
+    static void SaveMetafile(TStream* stream, TBiffImgTypes type, const Byte* data, Cardinal length);
 };
 
 class TOdrawOPTRecord : public TOdrawDataRecord {

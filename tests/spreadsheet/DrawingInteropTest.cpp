@@ -15,6 +15,8 @@
 #include "spreadsheet/UBiffMD5.h"
 #include "spreadsheet/UBiffRecords.h"
 
+#include "MetafileSamples.h"
+
 using namespace bifftest;
 
 namespace {
@@ -176,6 +178,48 @@ TEST(DrawingInterop, WrittenHereReadByThePeers) {
     Load(dir.File("resaved.xls"), h);
     h.Book.SaveToStream(&twice);
     EXPECT_EQ(once.Bytes(), twice.Bytes());
+}
+
+// Metafiles added here: LibreOffice's XLSX export holds the EMF as the same bytes and the WMF
+// as its records (the placeable header is what the store keeps as bounds and size); its XLS
+// save reads back here with the same EMF and the WMF drawn into a PNG.
+TEST(DrawingInterop, MetafilesAddedHereShowInLibreOffice) {
+    zvtest::TTempDir dir;
+    const TBytes emf = SmallEmf(), wmf = SmallWmf(), wmfRecords(wmf.begin() + 22, wmf.end());
+    TFile f;
+    Load(Fixture("lo_objects.xls"), f);
+    TWorkSheet* ws = f.Book.GetWorkSheets(0);
+    ASSERT_TRUE(ws);
+    TImageProperties p;
+    p.Row1 = 5, p.Col1 = 5, p.Row2 = 9, p.Col2 = 7;
+    ws->Drawing().AddImage(emf, xli_Emf, p, at_MoveAndResize);
+    p.Row1 = 12, p.Row2 = 15;
+    ws->Drawing().AddImage(wmf, xli_Wmf, p, at_MoveAndResize);
+    const std::string written = dir.File("meta.xls");
+    Save(written, f);
+
+    ASSERT_TRUE(Convert(dir, written, "xlsx", dir.Path()));
+    const zvtest::TRun media = zvtest::RunCommand(Peer + "media '" + dir.File("meta.xlsx") + "' 0");
+    ASSERT_EQ(media.Status, 0);
+    EXPECT_NE(media.Output.find(Md5Hex(emf) + "\n"), std::string::npos) << media.Output;
+    EXPECT_NE(media.Output.find(Md5Hex(wmfRecords) + "\n"), std::string::npos) << media.Output;
+
+    const std::string again = dir.Path() + "/lo";
+    ASSERT_TRUE(Convert(dir, written, "xls:MS Excel 97", again));
+    TFile g;
+    Load(again + "/meta.xls", g);
+    TWorkSheet* back = g.Book.GetWorkSheets(0);
+    std::multiset<std::string> metafiles;
+    int pngs = 0;
+    for (int i = 0; i < back->Drawing().DrawingCount(); ++i) {
+        TMemoryStream out;
+        TBiffImgTypes type;
+        back->Drawing().GetDrawingFromStream(i, &out, type);
+        if (type == xli_Emf || type == xli_Wmf) metafiles.insert(Md5Hex(out.Bytes()));
+        pngs += type == xli_Png;
+    }
+    EXPECT_EQ(metafiles.count(Md5Hex(emf)), 1u);
+    EXPECT_EQ(pngs, 2) << "the fixture's picture, and the WMF as LibreOffice renders it for XLS";
 }
 
 TEST(DrawingInterop, LibreOfficeFileReadAsItsOwnExportShowsIt) {

@@ -8,6 +8,7 @@
 
 #include "BiffTestUtil.h"
 #include "FormulaTestUtil.h"
+#include "MetafileSamples.h"
 #include "platform/rtl/Assert.h"
 #include "spreadsheet/UBiffClientData.h"
 #include "spreadsheet/UBiffMD5.h"
@@ -470,7 +471,84 @@ TEST(DrawingPictures, PictureBytesComeBackByType) {
     TBiffImgTypes type;
     entry->SaveGraphicToStream(&out, type);
     EXPECT_EQ(out.Bytes(), (TBytes{5, 6, 7}));
-    EXPECT_NE(MessageOf([&] { ConvertGraphicToBSE({1}, xli_Emf, g.group.GetRecordCache(), nullptr); }), "");
+}
+
+// Metafiles are stored deflated after the header that gives their bounds and size, and come
+// back as they were given (a WMF with its placeable header); equal ones share one entry.
+// One that tells no size, or a picture of no known kind, is refused.
+TEST(DrawingPictures, MetafilesAreStoredDeflatedAndComeBackWhole) {
+    for (const auto& [type, bytes] : {std::pair{xli_Emf, SmallEmf()}, std::pair{xli_Wmf, SmallWmf()}}) {
+        SCOPED_TRACE(int(type));
+        TGroupFixture g;
+        auto bse = ConvertGraphicToBSE(bytes, type, g.group.GetRecordCache(), nullptr);
+        EXPECT_EQ(bse->Body[0], BiffImgConv[type]);
+        EXPECT_EQ(le::Load16(&bse->Body[38]), BiffBlipHeaderConv[type]);
+        const TBytes body(bse->Body.begin() + 44 + 16, bse->Body.end());
+        const std::size_t plain = type == xli_Wmf ? bytes.size() - 22 : bytes.size();
+        EXPECT_EQ(le::Load32(&body[0]), plain);
+        EXPECT_EQ(le::Load32(&body[20]), type == xli_Wmf ? 1828800u : 1800000u) << "width in EMU";
+        EXPECT_EQ(le::Load32(&body[24]), type == xli_Wmf ? 914400u : 900000u) << "height in EMU";
+        EXPECT_EQ(body[32], 0) << "deflated";
+        EXPECT_EQ(le::Load32(&body[28]), body.size() - 34);
+        TMemoryStream out;
+        TBiffImgTypes back;
+        bse->SaveGraphicToStream(&out, back);
+        EXPECT_EQ(back, type);
+        EXPECT_EQ(out.Bytes(), bytes);
+    }
+    TGroupFixture g;
+    const TBytes wmf = SmallWmf();
+    struct TRefusal {
+        TBiffImgTypes Type;
+        TBytes Bytes;
+        const char* Message;
+    } refusals[] = {
+        {xli_Emf, {1}, "This file has a not implemented kind of record: Metafile picture without its EMF header"},
+        {xli_Wmf, TBytes(wmf.begin() + 22, wmf.end()),
+         "This file has a not implemented kind of record: Metafile picture without its placeable header"},
+        {xli_Unknown, {1, 2, 3}, "This file has a not implemented kind of record: Picture of an unknown kind"},
+    };
+    for (const TRefusal& r : refusals)
+        EXPECT_EQ(MessageOf([&] { ConvertGraphicToBSE(r.Bytes, r.Type, g.group.GetRecordCache(), nullptr); }), r.Message);
+
+    // A stored size the deflated bytes cannot give is a damaged file, not an allocation.
+    auto bse = ConvertGraphicToBSE(SmallEmf(), xli_Emf, g.group.GetRecordCache(), nullptr);
+    le::Store32(&bse->Body[44 + 16], 0x7FFFFFFF);
+    TMemoryStream out;
+    TBiffImgTypes type;
+    EXPECT_EQ(MessageOf([&] { bse->SaveGraphicToStream(&out, type); }), "Error reading Excel records. File invalid");
+}
+
+// A drawing kept as read (a chart sheet's) that names store entries: they count its
+// references and the store keeps its order, so the positions it holds stay right when a
+// worksheet's picture goes or another comes. Trees that do not read end the walk quietly.
+TEST(DrawingPictures, KeptDrawingsHoldTheStoreInPlace) {
+    TGroupFixture g(GroupTree({Bse({9, 9, 9}), Bse({1, 2})}));  // picture order would swap them
+    TOdrawBStoreRecord* store = g.group.GetRecordCache()->BStoreRecord;
+    const TOdrawRecord* first = store->Children.Items(0);
+    g.group.AddKeptReferences(SheetTree({Box(0xF004, {Sp(1025), Opt({{0x4104, 2}, {0x4104, 7}, {0xC104, 1}})})}));
+    g.group.SortStore();
+    EXPECT_EQ(store->Children.Items(0), first);
+    EXPECT_EQ(store->Entry(2)->References(), 1u) << "position 7 is none, a complex property no picture";
+
+    TDrawing d(&g.group, nullptr);
+    LoadDrawing(d, Concat({Rec(BiffIds::MSODRAWING,
+                               SheetTree({Box(0xF004, {Sp(1025), Opt({{0x4104, 1}}), Anchor(0, 1, 1, 2, 2), ClientData()})})),
+                           Obj(8, 1)}));
+    d.DeleteImage(0);
+    ASSERT_EQ(store->Children.Count(), 2) << "no longer used, still in its place";
+    EXPECT_EQ(store->Children.Items(0), first);
+    TImageProperties p;
+    p.Row2 = 2, p.Col2 = 2;
+    d.AddImage({0x89, 'P', 'N', 'G'}, xli_Png, p, at_MoveAndResize);
+    ASSERT_EQ(store->Children.Count(), 3);
+    EXPECT_EQ(store->Entry(3)->References(), 1u) << "a new picture comes last";
+
+    TBytes bomb;
+    for (int i = 0; i < 70; ++i) AppendBytes(bomb, {0x0F, 0, 0x04, 0xF0, 0xFF, 0xFF, 0xFF, 0x7F});
+    for (const TBytes& odd : {TBytes{1, 2, 3}, bomb, Atom(0x0033, 0xF00B, {0x04, 0x41})})
+        EXPECT_NO_THROW(g.group.AddKeptReferences(odd));
+    EXPECT_EQ(store->Entry(2)->References(), 1u);
 }
 
 TEST(DrawingPictures, ReferencesAreTheOnesRead) {

@@ -162,6 +162,8 @@ TEST(FormulaCells, FormulasWrittenReadBackAfterASave) {
         {"lo_formulas.xls", u"=IF(A1>0,\"큰 \"\"값\"\"\",#N/A)"},
         {"xlwt_formats.xls", u"='Zoomed'!A1*2"},
         {"xlwt_formats.xls", u"=SUM('서식:숨김'!$B$1:B3)"},
+        {"lo_formulas.xls", u"=Rate*2"},
+        {"lo_formulas.xls", u"=INDEX({\"a\",\"국어\";TRUE,#N/A},2,1)&SUM({1.5,-2})"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(U8(c.Text));
@@ -174,6 +176,129 @@ TEST(FormulaCells, FormulasWrittenReadBackAfterASave) {
         wb.Cells(0).GetValue(30, 7, v);
         EXPECT_TRUE(v.IsFormula);
     }
+}
+
+std::string CsvOf(const std::string& dir, const std::string& name) { return ReadAll(dir + "/out/" + name + ".csv"); }
+
+// The defined name a formula cell's first token points at, 0 for another token.
+Word NameIndexOf(TCells& cells, int row, int col) {
+    const TCellRecord* cell = cells.Cells().Find(row, col);
+    if (!cell || cell->Data().size() < 25 || BaseToken(cell->Data()[22]) != 0x23) return 0;
+    return cell->GetWordAt(23);
+}
+
+// A name in formula text is a defined name: the sheet's own before the workbook's. Copying a
+// sheet gives the copy its own names (and the workbook-wide names whose range is on the
+// source), pointing at the copy; xlrd reads them so, and the original names stay.
+TEST(FormulaCells, DefinedNamesInTextAndInSheetCopies) {
+    TLoaded wb(Fixture("lo_formulas.xls"));
+    TWorkbookGlobals& g = wb.Book.Globals();
+    const int before = g.Names().Count();
+    ASSERT_EQ(g.FindName(u"rate", 0), 1) << "LibreOffice's workbook-wide Rate";
+    TReferences& refs = g.References();
+    const Word localRate = g.AddName(u"Rate", u"='Other'!$A$2", 1), local = g.AddName(u"Local", u"='Data'!$A$1", 0);
+
+    wb.Cells(0).SetFormula(12, 2, u"=Rate*2");
+    wb.Cells(1).SetFormula(12, 2, u"=rate*2");
+    wb.Cells(0).SetFormula(13, 2, u"=SUM({1,2;3,4})*Rate+Local");
+    EXPECT_EQ(NameIndexOf(wb.Cells(0), 12, 2), 1);
+    EXPECT_EQ(NameIndexOf(wb.Cells(1), 12, 2), localRate) << "the sheet's own name first";
+    EXPECT_EQ(MessageOf([&] { wb.Cells(1).SetFormula(13, 2, u"=Local"); }),
+              "Unexpected Identifier: \"LOCAL\" on formula \"=Local\"")
+        << "another sheet's name is not seen";
+    EXPECT_EQ(U8(wb.Cells(0).GetFormula(13, 2)), "=SUM({1,2;3,4})*Rate+Local");
+
+    wb.Book.InsertSheets(0, 3, 1);  // Data copied to the end
+    ASSERT_EQ(g.Names().Count(), before + 4) << "Rate (its range is on Data) and Local copied";
+    std::vector<std::pair<Integer, Integer>> scopes;  // range sheet, referred sheet
+    auto getSheet = [&refs](Word r) { return refs.GetSheet(r); };
+    for (int i = 0; i < g.Names().Count(); ++i)
+        scopes.push_back({g.Names().Items(i)->RangeSheet(), g.Names().Items(i)->RefersToSheet(getSheet)});
+    EXPECT_EQ(scopes[0], std::make_pair(-1, 0));
+    EXPECT_EQ(scopes[localRate - 1], std::make_pair(1, 1));
+    EXPECT_EQ(scopes[local - 1], std::make_pair(0, 0));
+    EXPECT_EQ(scopes[std::size_t(before + 2)], std::make_pair(3, 3));
+    EXPECT_EQ(scopes[std::size_t(before + 3)], std::make_pair(3, 3));
+    EXPECT_EQ(U8(wb.Cells(3).GetFormula(13, 2)), "=SUM({1,2;3,4})*Rate+Local");
+    EXPECT_EQ(NameIndexOf(wb.Cells(3), 12, 2), before + 3) << "the copy's formulas name the copy's Rate";
+    EXPECT_EQ(NameIndexOf(wb.Cells(0), 12, 2), 1) << "the source's stay";
+    wb.Cells(3).SetFormula(14, 2, u"=Local");
+    EXPECT_EQ(NameIndexOf(wb.Cells(3), 14, 2), before + 4) << "the copy's own Local";
+
+    TTempDir dir;
+    WriteFile(dir.Path() + "/names.xls", wb.File.Others, SaveChecked(wb.Book));
+    const zvtest::TRun r = zvtest::RunCommand(
+        "/usr/bin/python3 -c \"import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1])\n"
+        "for n in b.name_obj_list: print('%s %d %s' % (n.name, n.scope, n.result.value[0].coords if n.result and "
+        "n.result.value else None))\" '" +
+        dir.Path() + "/names.xls' 2>&1");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    for (const char* line : {"Rate -1 (0, 1, 2, 3, 0, 1)", "Rate 1 (1, 2, 1, 2, 0, 1)", "Local 0 (0, 1, 0, 1, 0, 1)",
+                             "Rate 3 (3, 4, 2, 3, 0, 1)", "Local 3 (3, 4, 0, 1, 0, 1)"})
+        EXPECT_NE(r.Output.find(line), std::string::npos) << line << "\n" << r.Output;
+
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                                               "/profile --headless --convert-to csv --outdir " + dir.Path() +
+                                               "/out '" + dir.Path() + "/names.xls' 2>&1");
+    ASSERT_EQ(lo.Status, 0) << lo.Output;
+    const std::vector<std::string> csv = Lines(CsvOf(dir.Path(), "names"));
+    ASSERT_GE(csv.size(), 14u) << lo.Output;
+    EXPECT_EQ(csv[12].rfind(",,6", 0), 0u) << csv[12] << ": Rate is A3, 3";
+    EXPECT_EQ(csv[13].rfind(",,31", 0), 0u) << csv[13] << ": 10 * 3 + A1";
+}
+
+// Defined names read and written as formula text through the workbook's own context; a
+// name that formula text could not reach, a second one in one scope or text that does not
+// parse is refused with nothing added. LibreOffice calculates a cell that uses the new name.
+TEST(FormulaCells, DefinedNamesFromText) {
+    TLoaded wb(Fixture("lo_formulas.xls"));
+    TWorkbookGlobals& g = wb.Book.Globals();
+    EXPECT_EQ(U8(g.GetNameFormula(0)), "='Data'!$A$3");
+    const int before = g.Names().Count();
+    const Word bonus = g.AddName(u"Bonus", u"='Other'!$A$2*2+Rate", -1);
+    EXPECT_EQ(bonus, before + 1);
+    EXPECT_EQ(U8(g.GetNameFormula(bonus - 1)), "='Other'!$A$2*2+Rate");
+    const Word local = g.AddName(u"Rate", u"={1,2}", 1);
+    EXPECT_EQ(U8(g.GetNameFormula(local - 1)), "={1,2}");
+    EXPECT_EQ(g.Names().Items(local - 1)->RangeSheet(), 1);
+    struct TCase {
+        const char16_t* Name;
+        const char16_t* Formula;
+        Integer Sheet;
+        const char* Message;
+    } refused[] = {
+        {u"rate", u"=1", -1, "Duplicated name: rate"},
+        {u"A1", u"=1", -1, "Invalid name: A1"},
+        {u"IV65536", u"=1", 0, "Invalid name: IV65536"},
+        {u"Two words", u"=1", -1, "Invalid name: Two words"},
+        {u"", u"=1", -1, "Invalid name: "},
+        {u"TRUE", u"=1", -1, "Invalid name: TRUE"},
+        {u"Fine", u"=SUM(1", -1, "Missing closing parentheses on formula: \"=SUM(1\""},
+        {u"Fine", u"=1", 3, "Sheet number \"3\" invalid. Must be between -1 and 2"},
+    };
+    for (const TCase& c : refused) {
+        EXPECT_EQ(MessageOf([&] { g.AddName(c.Name, c.Formula, c.Sheet); }), c.Message) << U8(c.Name);
+        EXPECT_EQ(g.Names().Count(), before + 2);
+    }
+    EXPECT_EQ(MessageOf([&] { g.GetNameFormula(before + 2); }),
+              "The index \"" + std::to_string(before + 2) + "\" of the property \"Name\" is not in the range 0-" +
+                  std::to_string(before + 1));
+
+    wb.Cells(0).SetFormula(12, 2, u"=Bonus");
+    TTempDir dir;
+    WriteFile(dir.Path() + "/bonus.xls", wb.File.Others, SaveChecked(wb.Book));
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                                               "/profile --headless --convert-to csv --outdir " + dir.Path() +
+                                               "/out '" + dir.Path() + "/bonus.xls' 2>&1");
+    ASSERT_EQ(lo.Status, 0) << lo.Output;
+    const std::vector<std::string> csv = Lines(CsvOf(dir.Path(), "bonus"));
+    ASSERT_GE(csv.size(), 13u) << lo.Output;
+    EXPECT_EQ(csv[12].rfind(",,23", 0), 0u) << csv[12] << ": 10 * 2 + 3";
 }
 
 // The result given with a formula is stored for readers that do not calculate: numbers and
@@ -277,7 +402,6 @@ const TRoundTripFormula RoundTripFormulas[] = {
     {15, 2, u"=(1+2)*3-4/2"},
 };
 
-std::string CsvOf(const std::string& dir, const std::string& name) { return ReadAll(dir + "/out/" + name + ".csv"); }
 
 TEST(FormulaCells, RoundTripThroughXlrdAndLibreOffice) {
     const char* const soffice = "/usr/bin/soffice";

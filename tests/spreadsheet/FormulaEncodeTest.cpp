@@ -56,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodeCase{u"=A:C", "09 00 45 00 00 FF FF 00 40 02 40"},
         TEncodeCase{u"=$A:$C", "09 00 45 00 00 FF FF 00 00 02 00"},
         TEncodeCase{u"=$2:$4", "09 00 45 01 00 03 00 00 00 FF 00"},
-        TEncodeCase{u"=SUM(2:4)", "0D 00 25 01 00 03 00 00 80 FF 80 42 01 04 00"}));
+        TEncodeCase{u"=SUM(2:4)", "0D 00 25 01 00 03 00 00 80 FF 80 42 01 04 00"},
+        // defined names take the class of their place, as references do
+        TEncodeCase{u"=Rate*2", "09 00 43 02 00 00 00 1E 02 00 05"},
+        TEncodeCase{u"=SUM(total)", "09 00 23 01 00 00 00 42 01 04 00"},
+        // array constants: the token, then after all tokens columns - 1, rows - 1 and the values
+        TEncodeCase{u"={1,2;3,4}", "08 00 60 00 00 00 00 00 00 00 01 01 00 01 00 00 00 00 00 00 F0 3F 01 00 00 00 00 00 "
+                                   "00 00 40 01 00 00 00 00 00 00 08 40 01 00 00 00 00 00 00 10 40"},
+        TEncodeCase{u"={\"a\",TRUE;#N/A,-1.5}", "08 00 60 00 00 00 00 00 00 00 01 01 00 02 01 00 00 61 04 01 00 00 00 "
+                                               "00 00 00 00 10 2A 00 00 00 00 00 00 00 01 00 00 00 00 00 00 F8 BF"},
+        TEncodeCase{u"=SUM({1},{2})", "14 00 60 00 00 00 00 00 00 00 60 00 00 00 00 00 00 00 42 02 04 00 00 00 00 01 00 "
+                                      "00 00 00 00 00 F0 3F 00 00 00 01 00 00 00 00 00 00 00 40"}));
 
 struct TRefusal {
     const char16_t* Text;
@@ -82,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{u"=IW1", "Unexpected Identifier: \"IW1\" on formula \"=IW1\""},
         TRefusal{u"=A0", "Unexpected Identifier: \"A0\" on formula \"=A0\""},
         TRefusal{u"=A65537", "Unexpected Identifier: \"A65537\" on formula \"=A65537\""},
-        TRefusal{u"={1,2}", "Writing array formulas is not yet supported"},
+        TRefusal{u"={1,2;3}", "Array rows must be of the same size on formula: \"={1,2;3}\""},
+        TRefusal{u"={1,}", "Unexpected char \"}\" at pos 5 on formula: \"={1,}\""},
+        TRefusal{u"={1", "Unexpected end of formula: \"={1\""},
+        TRefusal{u"={A1}", "Unexpected Identifier: \"A\" on formula \"={A1}\""},
+        TRefusal{u"={-x}", "Unexpected char \"-\" at pos 4 on formula: \"={-x}\""},
         TRefusal{u"=#FOO", "Unexpected Identifier: \"#FOO\" on formula \"=#FOO\""},
         TRefusal{u"=#NOTANERROR", "Unexpected Identifier: \"#NOTANER\" on formula \"=#NOTANERROR\""},
         TRefusal{u"=A1 ", "Unexpected char \" \" at pos 4 on formula: \"=A1 \""},
@@ -98,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{u"=Sheet1!A", "Unexpected Identifier: \"0, 1\" on formula \"=Sheet1!A\""},
         TRefusal{u"=1.2.3", "'1.2.3' is not a valid floating point value"},
         TRefusal{u"=+1", "Formula can't be evaluated: \"=+1\""},
-        TRefusal{u"=Rate", "Unexpected Identifier: \"RATE\" on formula \"=Rate\""},
+        TRefusal{u"=Rates", "Unexpected Identifier: \"RATES\" on formula \"=Rates\""},
         TRefusal{u"=SUM(1)(", "Unexpected char \"(\" at pos 8 on formula: \"=SUM(1)(\""}));
 
 TEST(EncodeText, LengthLimitIs1023Characters) {
@@ -188,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
         u"=A1", u"=$A1", u"=A$1", u"=$A$1", u"=IV65536", u"=$IV$65536+A1", u"=A1:$B$2", u"=A:C", u"=$A:$C",
         u"=A:$C", u"=$2:$4", u"=2:4", u"=SUM(B:B)", u"=SUM(1:1)",
         u"='Sheet1'!A1", u"='Sheet2'!$B$2:C3", u"='Sheet1:Sheet3'!A1:B2", u"='My Sheet'!A1",
-        u"='\uAD6D\uC5B4'!A1+'\uAD6D\uC5B4'!B1", u"='It''s'!A1", u"=SUM('Sheet2'!A1:A9)"));
+        u"='\uAD6D\uC5B4'!A1+'\uAD6D\uC5B4'!B1", u"='It''s'!A1", u"=SUM('Sheet2'!A1:A9)",
+        // defined names and array constants
+        u"=Rate*2", u"=SUM(Total,Rate)", u"= Total", u"={1,2;3,4}", u"={\"a\"\"b\",TRUE;#DIV/0!,-0.5}",
+        u"=SUM({1,2},{3;4})*Rate", u"={\"\uAD6D\uC5B4\"}"));
 
 // A seeded generator of formula texts in printed form: whatever it builds must come back.
 class TFormulaGenerator {
@@ -235,8 +252,9 @@ private:
             return Sp() + sheets[Pick(4)] + Cell() + (Pick(2) ? u":" + Cell() : WideString());
         }
         case 6: {
-            static const char16_t* constants[] = {u"TRUE", u"FALSE", u"#N/A", u"#REF!", u"#DIV/0!"};
-            return Sp() + constants[Pick(5)];
+            static const char16_t* constants[] = {u"TRUE", u"FALSE", u"#N/A", u"#REF!", u"#DIV/0!", u"Rate",
+                                                  u"Total", u"{1,-2.5;\"x\",FALSE}", u"{#N/A}"};
+            return Sp() + constants[Pick(9)];
         }
         default: {
             if (depth > 3) return Sp() + Cell();

@@ -72,6 +72,11 @@ public:
         Refs.push_back({0, first, last});
         return Integer(Refs.size() - 1);
     }
+    Word FindName(const WideString& name) override {
+        for (std::size_t i = 0; i < Names.size(); ++i)
+            if (Upper(Names[i]) == Upper(name)) return Word(i + 1);
+        return 0;
+    }
     // The sheet of a single-sheet entry of this workbook, -1 otherwise (TSheetInfo.GetSheet).
     Integer SheetOf(Word externSheet) {
         const TRef& r = Ref(externSheet);

@@ -136,6 +136,38 @@ TEST(HyperLinks, ListWritesSortedAndDeletesRanges) {
     EXPECT_EQ(low.FirstRow(), 65530);
 }
 
+// Links wholly inside a range are copied by the offsets, with their tips; a list copying
+// from itself does not copy what it appended; inserting copies of rows and of columns puts
+// a copy of each source link on each copy.
+TEST(HyperLinks, CopiedByRangeAndWithInsertedCopies) {
+    THLinkList list;
+    list.Add(new THLinkRecord({1, 2, 1, 2}, Link(hl_URL, u"http://in", u"", u"", u"tip")));
+    list.Add(new THLinkRecord({1, 2, 3, 2}, Link(hl_URL, u"http://wide")));
+    list.Add(new THLinkRecord({0, 9, 0, 9}, Link(hl_URL, u"http://below")));
+    list.CopyObjectsFrom(list, {0, 0, 2, 5}, 10, 1);
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Items(3)->GetCellRange(), (TBiffCellRange{2, 12, 2, 12}));
+    ASSERT_TRUE(list.Items(3)->ScreenTip());
+    list.CopyObjectsFrom(list, {0, 0, 255, 65535}, 0, 0);
+    EXPECT_EQ(list.Count(), 8) << "each link once, not the ones appended meanwhile";
+
+    THLinkList rows;
+    rows.Add(new THLinkRecord({1, 2, 1, 2}, Link(hl_URL, u"http://a")));
+    rows.Add(new THLinkRecord({1, 9, 1, 9}, Link(hl_URL, u"http://b")));
+    TSheetInfo info;
+    info.InsertSheet = info.FormulaSheet = 0;
+    rows.InsertAndCopyRange({0, 1, 255, 3}, 5, 0, 2, 0, info);  // rows 2-4 twice at row 6
+    std::vector<Integer> at;
+    for (int i = 0; i < rows.Count(); ++i) at.push_back(rows.Items(i)->FirstRow());
+    EXPECT_EQ(at, (std::vector<Integer>{2, 15, 6, 9})) << "b pushed down by the six rows, a copied to rows 6 and 9";
+    THLinkList cols;
+    cols.Add(new THLinkRecord({2, 4, 2, 4}, Link(hl_URL, u"http://c")));
+    cols.InsertAndCopyRange({2, 0, 2, 65535}, 0, 0, 0, 1, info);  // column C before A
+    ASSERT_EQ(cols.Count(), 2);
+    EXPECT_EQ(cols.Items(0)->FirstCol(), 3);
+    EXPECT_EQ(cols.Items(1)->FirstCol(), 0);
+}
+
 TEST(Notes, CommentsWithTheirShapes) {
     TDrawingGroup group;
     TDrawing drawing(&group, nullptr);

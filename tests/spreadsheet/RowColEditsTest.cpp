@@ -9,6 +9,7 @@
 #include "FormulaTestUtil.h"
 #include "WorkbookTestUtil.h"
 #include "spreadsheet/UBiffCondFmt.h"
+#include "spreadsheet/UBiffFormulaRecords.h"
 
 using namespace bifftest;
 using formulatest::MessageOf;
@@ -183,6 +184,118 @@ TEST(RowColEdits, ConditionalFormatsFollowTheRows) {
     SaveChecked(wb);
 }
 
+// A conditional format over A1:A10 whose one condition is the formula tokens.
+std::unique_ptr<TCondFmt> FormatWith(const TBytes& tokens) {
+    TBytes condfmt, cf = {2, 0};
+    for (unsigned w : {1u, 0u, 0u, 9u, 0u, 0u, 1u, 0u, 9u, 0u, 0u}) Append16(condfmt, w);
+    Append16(cf, unsigned(tokens.size()));
+    Append16(cf, 0);
+    AppendBytes(cf, {0xFF, 0x03, 0x3F, 0x00, 0, 0});  // no format blocks
+    AppendBytes(cf, tokens);
+    auto stream = StreamOf(Rec(BiffIds::CF, cf));
+    auto format = std::make_unique<TCondFmt>();
+    format->LoadFromStream(stream.get(), Make(BiffIds::CONDFMT, condfmt));
+    return format;
+}
+
+// The condition's formula (its tokens at the end of the CF record) as saved.
+TBytes ConditionTokens(TCondFmt& format, std::size_t size) {
+    TMemoryStream s;
+    format.SaveToStream(&s);
+    const TBytes b = s.Bytes();
+    return TBytes(b.end() - std::ptrdiff_t(size), b.end());
+}
+
+// The formulas of conditions follow rows and columns as cell formulas do; a token the walk
+// cannot pass refuses the whole edit before anything moves.
+TEST(RowColEdits, ConditionFormulasFollowTheEdits) {
+    const TBytes a5GreaterB3 = {0x44, 4, 0, 0, 0xC0, 0x44, 2, 0, 1, 0x40, 0x0D};  // A5>B$3
+    struct TCase {
+        const char* Name;
+        Integer Row, RowCount, Col, ColCount;
+        TBytes Tokens;
+    } cases[] = {
+        {"two rows at 3", 2, 2, 0, 0, {0x44, 6, 0, 0, 0xC0, 0x44, 4, 0, 1, 0x40, 0x0D}},
+        {"rows below", 10, 5, 0, 0, a5GreaterB3},
+        {"a column at A", 0, 0, 0, 1, {0x44, 4, 0, 1, 0xC0, 0x44, 2, 0, 2, 0x40, 0x0D}},
+        {"row 5 deleted", 4, -1, 0, 0, {0x4A, 4, 0, 0, 0xC0, 0x44, 2, 0, 1, 0x40, 0x0D}},
+    };
+    TBase wb;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto format = FormatWith(a5GreaterB3);
+        format->ArrangeInsertRowsAndCols(c.Row, c.RowCount, c.Col, c.ColCount, wb.Book.Globals().SheetInfo(0, 0));
+        EXPECT_EQ(formulatest::Hex(ConditionTokens(*format, c.Tokens.size())), formulatest::Hex(c.Tokens));
+    }
+
+    TCondFmt* bad = FormatWith({0x44, 4, 0, 0, 0xC0, 0xFF}).release();
+    wb.Sheet(0).Ranges().Add(bad);
+    const TBytes before = wb.Saved();
+    EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 1, 1, 0, 0, 0, 0); }),
+              "Bad Conditional format. Token Id: 0xFF");
+    EXPECT_EQ(MessageOf([&] { wb.Book.DeleteRowsAndCols(0, 0, 1, 0, 0); }), "Bad Conditional format. Token Id: 0xFF");
+    EXPECT_EQ(wb.Saved(), before) << "nothing moved";
+}
+
+// A copied data table whose range would run off the sheet is refused before the rows move.
+TEST(RowColEdits, CopiesAreCheckedBeforeAnythingMoves) {
+    TBase wb;
+    auto table = std::make_unique<TFormulaRecord>(10, 3, 15, TBytes{5, 0, 0x02, 10, 0, 3, 0}, TBiffVariant{});
+    TBytes body;
+    for (unsigned w : {10u, 65000u}) Append16(body, w);
+    AppendBytes(body, {3, 4});
+    for (unsigned w : {0u, 0xFFFFu, 0xFFFFu, 0xFFFFu, 0xFFFFu}) Append16(body, w);
+    table->AddFollower(std::make_unique<TTableRecord>(BiffIds::TABLE, body));
+    wb.Sheet(0).Cells().AddCell(std::move(table));
+    const TBytes before = wb.Saved();
+    EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 10, 10, 1000, 1, 0, 0, 0, 0); }),
+              "Too many entries for this kind of record (65991 out of a maximum of 65535)");
+    EXPECT_EQ(wb.Saved(), before) << "nothing moved";
+    wb.Book.InsertAndCopyRowsAndCols(0, 10, 10, 400, 1, 0, 0, 0, 0);
+    EXPECT_TRUE(wb.Sheet(0).Cells().Cells().Find(400, 3)) << "a copy that fits is made";
+}
+
+// A sheet whose formula the reference walk cannot pass is not copied, and nothing changes.
+TEST(RowColEdits, SheetCopiesAreCheckedBeforeTheDirectoryChanges) {
+    TBase wb;
+    wb.Sheet(0).Cells().AddCell(
+        std::make_unique<TFormulaRecord>(20, 0, 15, TBytes{4, 0, 0x1E, 1, 0, 0xFF}, TBiffVariant{}));
+    const TBytes before = wb.Saved();
+    EXPECT_EQ(MessageOf([&] { wb.Book.InsertSheets(0, 2, 1); }),
+              "Formula at Row 21, column 1 is not supported. Token Id: 0xFF");
+    EXPECT_EQ(wb.Book.SheetCount(), 2);
+    EXPECT_EQ(wb.Saved(), before);
+}
+
+// The sheet's last row can be deleted, and so can all 65,536 rows at once: cells, merges and
+// formulas pointing there go, and xlrd reads what is left.
+TEST(RowColEdits, TheLastRowAndAllRowsCanBeDeleted) {
+    TBase wb;
+    TWorkSheet& ws = wb.Sheet(0);
+    TBiffCellValue v;
+    v.Value = 7.0;
+    ws.Cells().SetValue(65535, 0, v);
+    ws.Cells().SetValue(65534, 0, v);
+    ws.MergeCells(65535, 1, 65535, 3);
+    ws.Cells().SetFormula(0, 5, u"=A65536+A65535");
+    wb.Book.DeleteRowsAndCols(0, 65535, 1, 0, 0);
+    EXPECT_FALSE(ws.Cells().Cells().Find(65535, 0));
+    EXPECT_TRUE(ws.Cells().Cells().Find(65534, 0));
+    EXPECT_EQ(ws.MergedCount(), 0);
+    EXPECT_EQ(U8(ws.Cells().GetFormula(0, 5)), "=#REF!+A65535");
+    const TBytes saved = SaveChecked(wb.Book);
+    TTempDir dir;
+    WriteFile(dir.Path() + "/last.xls", wb.File.Others, saved);
+    const std::string facts = XlrdFull(dir.Path() + "/last.xls");
+    EXPECT_NE(facts.find("C\t0\t65534\t0\t2\t7\t"), std::string::npos) << facts.substr(0, 2000);
+    EXPECT_EQ(facts.find("C\t0\t65535\t"), std::string::npos);
+
+    wb.Book.DeleteRowsAndCols(0, 0, 65536, 0, 0);
+    EXPECT_EQ(ws.Cells().CalcUsedRange().Bottom, -1) << "no row left";
+    EXPECT_EQ(wb.Sheet(1).Cells().GetFormula(0, 0), WideString());
+    SaveChecked(wb.Book);
+}
+
 // References to a deleted sheet print as #REF!, not as references to the formula's own sheet.
 TEST(RowColEdits, ReferencesToDeletedSheetsPrintAsErrors) {
     TBase wb;
@@ -314,6 +427,78 @@ TEST(RowColEdits, NotesLinksAndPicturesFollowTheCells) {
     if (linkRow != noteRow) again.DeleteRowsAndCols(sheet, linkRow - (linkRow > noteRow), 1, 0, 0);
     EXPECT_EQ(back.HyperLinks().Count(), links - 1);
     SaveChecked(again);
+}
+
+// Copied rows and columns copy their notes (each with a comment shape of its own) and links;
+// xlrd reads the copies with the same texts and targets, and a reload ties every copy to its
+// shape.
+TEST(RowColEdits, CopiedCellsCopyTheirNotesAndLinks) {
+    TOpened o;
+    Open(Fixture("lo_objects.xls"), o);
+    TWorkbook wb;
+    wb.LoadFromStream(&o.Workbook);
+    int sheet = 0;
+    while (sheet < wb.SheetCount() && !(wb.IsWorksheet(sheet) && wb.GetWorkSheets(sheet)->Notes().NoteCount() > 0)) ++sheet;
+    ASSERT_LT(sheet, wb.SheetCount());
+    TWorkSheet& ws = *wb.GetWorkSheets(sheet);
+    TNoteRecord* note = nullptr;
+    for (int r = 0; r < ws.Notes().Count() && !note; ++r)
+        if (TBaseRowColRecordList* l = ws.Notes().Row(r); l && l->Count() > 0) note = static_cast<TNoteRecord*>(l->Items(0));
+    ASSERT_TRUE(note);
+    ASSERT_EQ(ws.HyperLinks().Count(), 1);
+    const Integer noteRow = note->GetRow(), noteCol = note->GetColumn();
+    const Integer linkRow = ws.HyperLinks().Items(0)->FirstRow(), linkCol = ws.HyperLinks().Items(0)->FirstCol();
+    const WideString text = note->GetText();
+    const Integer last = std::max(noteRow, linkRow);
+    ASSERT_LT(last, 40);
+
+    wb.InsertAndCopyRowsAndCols(sheet, 0, last, 50, 2, 0, 0, 0, 0);  // rows 0..last twice at 50
+    wb.InsertAndCopyRowsAndCols(sheet, 0, 0, 0, 0, noteCol, noteCol, 10, 1);  // the note's column at K
+    const Integer height = last + 1;
+    std::vector<std::pair<Integer, Integer>> notes = {{noteRow, noteCol},          {noteRow + 50, noteCol},
+                                                      {noteRow + 50 + height, noteCol}, {noteRow, 10},
+                                                      {noteRow + 50, 10},           {noteRow + 50 + height, 10}};
+    std::vector<Word> ids;
+    for (const auto& [r, c] : notes) {
+        SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+        TNoteRecord* n = ws.Notes().Find(r, c);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(U8(n->GetText()), U8(text));
+        ids.push_back(n->ObjId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "every copy has a shape of its own";
+    EXPECT_EQ(ws.Notes().NoteCount(), 6);
+    EXPECT_EQ(ws.HyperLinks().Count(), linkCol == noteCol ? 6 : 3);
+
+    TTempDir dir;
+    const TBytes saved = SaveChecked(wb);
+    WriteFile(dir.Path() + "/copies.xls", o.Others, saved);
+    const zvtest::TRun peer = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR
+                                                 "/tests/spreadsheet/drawing_peer.py xls '" +
+                                                 dir.Path() + "/copies.xls' 2>&1");
+    ASSERT_EQ(peer.Status, 0) << peer.Output;
+    const std::vector<std::string> lines = Lines(peer.Output);
+    const std::string sheetName = U8(wb.Globals().GetSheetName(sheet));
+    for (const auto& [r, c] : notes)
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "note " + sheetName + " " + std::to_string(r) + " " + std::to_string(c) + " " + U8(text)),
+                  lines.end())
+            << r << "," << c << "\n" << peer.Output;
+    int links = 0;
+    for (const std::string& l : lines) links += l.rfind("link ", 0) == 0;
+    EXPECT_EQ(links, ws.HyperLinks().Count()) << peer.Output;
+    const std::string linkAt = "link " + sheetName + " " + std::to_string(linkRow + 50 + height) + " " + std::to_string(linkCol) + " ";
+    EXPECT_NE(peer.Output.find(linkAt), std::string::npos) << peer.Output;
+
+    TWorkbook again;
+    again.LoadFromStream(StreamOf(saved).get());
+    TWorkSheet& back = *again.GetWorkSheets(sheet);
+    for (const auto& [r, c] : notes) {
+        TNoteRecord* n = back.Notes().Find(r, c);
+        ASSERT_TRUE(n && n->Shape()) << r << "," << c;
+        EXPECT_EQ(U8(n->GetText()), U8(text));
+    }
 }
 
 // A note or link that an insertion would push past the sheet refuses it before anything moves.
