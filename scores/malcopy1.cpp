@@ -9,6 +9,7 @@
 #include "app/TableTemplates.h"
 #include "app/ZvCommon.h"
 #include "grid/DarAvod.h"
+#include "grid/DarAvod_editors.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
@@ -260,7 +261,8 @@ void Tmalcopyform1::StringGrid1HasComboBox(TObject*, int ACol, int ARow, bool& H
 
 void Tmalcopyform1::StringGrid1GetEditorType(TObject*, int ACol, int ARow, TEditorType& AEditor) {
     if (ARow == 1 && ACol >= 1) AEditor = edComboEdit;
-    MappingItems.clear();
+    // The grid has one combo editor; its list is rebuilt for the grade chosen now.
+    StringGrid1->ClearComboString();
     Query1->Close();
     Query1->SQL()->Clear();
     Query1->SetDatabaseName(DataFolder);
@@ -268,14 +270,18 @@ void Tmalcopyform1::StringGrid1GetEditorType(TObject*, int ACol, int ARow, TEdit
     Query1->ParamByName("hak")->SetAsInteger(ComboBox3->ItemIndex() + 1);
     Query1->Open();
     using namespace templates::subname;
+    int added = 0;
     for (Query1->First(); !Query1->Eof(); Query1->Next()) {
         const AnsiString name = Trim(Query1->FieldByName(GAMOK)->AsString());
-        if (name.size() > 2)
-            MappingItems.push_back(Format("%d-%s", LeadingInt(Trim(Query1->FieldByName(GCODE)->AsString())), name));
+        if (name.size() > 2) {
+            StringGrid1->AddComboString(
+                Format("%d-%s", LeadingInt(Trim(Query1->FieldByName(GCODE)->AsString())), name));
+            ++added;
+        }
     }
     Query1->Close();
-    MappingItems.push_back(NotMapped);
-    MappingDropDownCount = int(MappingItems.size());
+    StringGrid1->AddComboString(NotMapped);
+    StringGrid1->Editors().Combo->SetDropDownCount(added + 1);
 }
 
 // ---- Loading --------------------------------------------------------------------------------

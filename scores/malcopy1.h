@@ -56,9 +56,6 @@ public:
     TTable* Table1;
 
     AnsiString GosaKindText;
-    // The items the mapping cell's drop-down list offers, as the editor type built them.
-    std::vector<AnsiString> MappingItems;
-    int MappingDropDownCount = 0;
 
     void FormCreate(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);

@@ -1,6 +1,7 @@
 // The semester-grade import: the sheet read through the workbook engine, its lines into the
 // three grids, the subject mapping, and the save into the semester-grade files.
 #include "grid/DarAvod.h"
+#include "grid/DarAvod_editors.h"
 #include "scores/malcopy1.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
 
@@ -256,8 +257,37 @@ TEST_F(SemesterImportForm, TheMappingCellsOfferTheGradesSubjects) {
         EXPECT_EQ(editor, c.editor) << c.col << "," << c.row;
     }
     const std::vector<AnsiString> items = {"1-국어", "2-수학", "3-음악", "4-미술", "5-체육", "6-기술가정", "7-진로", "0-설정안됨"};
-    EXPECT_EQ(f->MappingItems, items);
-    EXPECT_EQ(f->MappingDropDownCount, 8);
+    TGridCombo* combo = f->StringGrid1->Editors().Combo;
+    std::vector<AnsiString> shown;
+    for (int i = 0; i < combo->Items()->Count(); ++i) shown.push_back(combo->Items()->Strings(i));
+    EXPECT_EQ(shown, items);
+    EXPECT_EQ(combo->DropDownCount(), 8);
+}
+
+// A mapping cell edited as the teacher does it: the drop-down editor opens over the cell with
+// the grade's subjects, Down picks the next one, Enter writes it into the cell.
+TEST_F(SemesterImportForm, TheMappingComboEditsTheCell) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Load(f, "semester3_lo.xls");
+    ZIzeDavudaVeda* g = f->StringGrid1;
+    ASSERT_TRUE(g->ControlLook()->DropDownAlwaysVisible());
+    g->SetCellEx(3, 1, "1-국어");
+    g->SetCol(3);
+    g->SetRow(1);
+    g->ShowEditor();
+    ASSERT_TRUE(g->EditorOpen());
+    TGridCombo* combo = g->Editors().Combo;
+    ASSERT_EQ(g->EditControl(), combo);
+    EXPECT_TRUE(combo->Visible());
+    EXPECT_EQ(combo->Text(), "1-국어");
+    EXPECT_EQ(combo->Items()->Strings(combo->Items()->Count() - 1), "0-설정안됨");
+    combo->SetItemIndex(1);
+    combo->Perform(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(g->EditorOpen());
+    EXPECT_EQ(g->GetCellEx(3, 1), combo->Items()->Strings(1));
+    CloseForm(f);
 }
 
 TEST_F(SemesterImportForm, AFileTheEngineCannotReadLeavesTheGrids) {
