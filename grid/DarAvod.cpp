@@ -227,6 +227,8 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
     SetDefRowHeightEx(21);
     FScrollWidth = ScrollBarSize();
 
+    // The flat looks draw their own border over the window's (NCPaintProc).
+    SetNonClientPaint(true);
     themesInUse_ = VekObj::IsWinXPOrLater() && Vekxpvs::IsThemeActive && Vekxpvs::IsThemeActive();
     const int comctl = DarAvod::FileVersionMS("COMCTL32.DLL");
     comCtl6_ = comctl != -1 && ((comctl >> 16) & 0xFF) > 5;
