@@ -963,6 +963,54 @@ public:
     TColor FixedGradientTo() const { return gradTo_; }
     void SetFixedGradient(TColor From, TColor To);
 
+    // ---- Cell graphics ------------------------------------------------------------------
+    // (DarAvod_graphics.cpp.) ACol is the real column, ARow the display row. Painting a
+    // graphic reads what the grid stores and creates nothing; it writes only a button's
+    // offset in its cell (CellValue), which ButtonRect reads.
+    //
+    // The cell's graphic, measured before the text is laid out: its size W x H, whether the
+    // cell's text is drawn beside it and its alignments. nullptr when the cell has none
+    // (W = H = 0, ShowText true, haLeft, vaTop).
+    TCellGraphic* GetGraphicDetails(int ACol, int ARow, int& W, int& H, bool& ShowText,
+                                    TCellHAlign& HAlign, TCellVAlign& VAlign);
+    // The graphic step of DrawGridCell: places Graphic (W x H as GetGraphicDetails gave) in
+    // R, the working rectangle after the tree lines, and draws it. TextWidth is the width
+    // the text step handed on (0 when it measured nothing); HA and VA are the cell's text
+    // alignments; SelRow is the row asked for row selection.
+    void DrawCellGraphic(TCanvas* Canvas, int ACol, int ARow, TGridDrawState AState,
+                         TCellGraphic* Graphic, TRect R, int W, int H, int TextWidth,
+                         TAlignment HA, TVAlignment VA, int SelRow);
+    // Where a W x H graphic of these alignments lies in R beside a text of width S (the
+    // step's own, already raised by 2), the text aligned HA.
+    static TRect GraphicPlace(const TRect& R, int W, int H, int S, TCellHAlign HAlign,
+                              TCellVAlign VAlign, TAlignment HA);
+    // The top-left corner at which Text, turned Angle degrees counter-clockwise about that
+    // corner, sits aligned by VA and HA in R shrunk by 2 px; measured in Canvas's font.
+    TPoint CalcTextPos(TCanvas* Canvas, TRect R, int Angle, TVAlignment VA, TAlignment HA,
+                       const AnsiString& Text);
+    // A check box in P by ControlLook; enabled unless ControlLook forces the enabled look.
+    void DrawCheck(TCanvas* Canvas, const TRect& P, bool Checked, bool Enabled);
+    // The range indicator shows the cell's integer from -Range to Range.
+    void AddRangeIndicator(int ACol, int ARow, int Range, TColor NegColor, TColor PosColor,
+                           bool ShowValue);
+    bool RemoveRangeIndicator(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctRangeIndicator); }
+
+private:
+    // The check, radio and node bitmaps, loaded from the program's bitmaps on first use.
+    struct TGraphicBitmaps;
+    struct TGraphicBitmapsDeleter {
+        void operator()(TGraphicBitmaps* p) const;
+    };
+    std::unique_ptr<TGraphicBitmaps, TGraphicBitmapsDeleter> graphicBitmaps_;
+    TBitmap* GraphicBitmap(const char* Name);
+    // The cell's integer for the kinds that show it; text that is no integer shows as 0.
+    int PaintInt(int ACol, int ARow);
+    void DrawRadioGroup(TCanvas* Canvas, int ACol, int ARow, TGridDrawState AState,
+                        TCellGraphic* Graphic, const TRect& R);
+    void DrawNodeGlyph(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R);
+    void DrawCellButton(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect P);
+    void DrawProgressBar(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void DoLoaded() override;
@@ -1258,6 +1306,9 @@ bool ComCtlVersionSupported(int VersionMS);
 // Accepts the OLE initialisation results 0 and 1; any other raises "OleInitialize failed ($%x)".
 void CheckOleResult(long Result);
 void InitGridOle();
+// Adds the grid's bitmaps (check boxes, radio buttons, node glyphs, filter glyph) to the
+// program's bitmaps by name; once, however often it is called.
+void RegisterGridBitmaps();
 
 void Initialize();
 void Finalize();
