@@ -50,3 +50,5 @@ BENCHMARK(FullRepaint)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
