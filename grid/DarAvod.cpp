@@ -139,6 +139,8 @@ TSearchPanel::TSearchPanel(TComponent* AOwner) : TCustomControl(AOwner) {
 
 ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
     visibleCols_.fill(true);
+    // The painter finds its bitmaps by name, also in a grid made before the unit's start-up.
+    DarAvod::RegisterGridBitmaps();
     gradTo_ = TColor(ColorToRGB(clBtnFace));
     // Every index mapping reads the hidden-row store: it exists before anything else runs.
     hiddenRows_ = std::make_unique<TCollection>(
@@ -227,6 +229,8 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
     SetDefRowHeightEx(21);
     FScrollWidth = ScrollBarSize();
 
+    // The flat looks draw their own border over the window's (NCPaintProc).
+    SetNonClientPaint(true);
     themesInUse_ = VekObj::IsWinXPOrLater() && Vekxpvs::IsThemeActive && Vekxpvs::IsThemeActive();
     const int comctl = DarAvod::FileVersionMS("COMCTL32.DLL");
     comCtl6_ = comctl != -1 && ((comctl >> 16) & 0xFF) > 5;
@@ -454,6 +458,7 @@ void InitGridOle() {
 void Initialize() {
     if (!runOnce.Start()) return;
     InitGridOle();
+    RegisterGridBitmaps();
     // There is no common-controls library here; the toolkit's own date and time editor
     // stands in for its picker, so the in-place date and time editors are available.
     HasComCtl470 = true;

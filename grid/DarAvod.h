@@ -319,7 +319,10 @@ public:
     // Width and height of a cell's text (store column) in the canvas font; WordWrap wraps
     // it at the column's width less the text offset. Mini-HTML is measured stripped,
     // rich text by its plain text.
+    // A rotated cell (ctRotated) gives the box its turned text takes, 12 px of margin included.
     TPoint GetCellTextSize(int ACol, int ARow, bool WordWrap);
+    // The box around a W x H text turned by Angle degrees, with 12 px of margin.
+    static TPoint RotatedTextBox(int W, int H, int Angle);
     // 1 unless Multilinecells; else the most text lines among the row's cells.
     int MaxLinesInRow(int ARow);
     virtual void UpdateAutoColSize(int ACol, int& Width);
@@ -903,10 +906,53 @@ public:
     virtual void SetCellSelectMode(bool Value) {}
     // ==== end of the editing block =====================================================
 
+    // ==== Painting (DarAvod_paint.cpp, DarAvod_cellpaint.cpp) ============================
+    // A paint reads the grid and changes nothing it stores or saves: it makes no cell
+    // properties and writes no text (a button graphic's offset, which ButtonRect reads, aside).
+    //
+    // The cell's alignments, real column: HA in the low byte, VA in the high byte. VA is the
+    // grid's VAlignment; with AutoNumAlign a number goes right; the cell's own alignment
+    // wins over that; OnGetAlignment has the last word.
+    Word GetCellAlignment(int ACol, int ARow);
+    // The text as shown, real column: OnGetFloatFormat may have a number formatted.
+    virtual AnsiString GetFormattedCell(int ACol, int ARow);
+    // The value of a formula cell; this grid computes no formulas and shows the text.
+    virtual AnsiString CalcCell(int ACol, int ARow) { return GetCellEx(ACol, ARow); }
+    // Whether row 0 of a real column shows the filter glyph; never in this grid.
+    virtual bool GetFilter(int ACol) { return false; }
+    // The sort arrow, or the sort index mark, centred near (X, Y); real column.
+    void DrawSortIndicator(TCanvas* Canvas, int ACol, int X, int Y);
+    // A rich-text cell's document drawn into ARect (its plain text, in the cell's font).
+    void RTFPaint(int ACol, int ARow, TCanvas* Canvas, const TRect& ARect);
+    // The client area no cell covers: background gradient or wallpaper.
+    void PaintBackground();
+    void DrawWallPaperFixed(TCanvas* Canvas, const TRect& R);
+    void DrawWallPaperTile(TCanvas* Canvas, const TRect& R);
+    // The flat looks' border over the window's own, on a canvas of the whole window.
+    void NCPaintProc(TCanvas* Canvas);
+    // Colours of the look from the desktop's colour scheme (none here: the classic row).
+    void ThemeAdapt();
+    void SetAutoThemeAdaptEx(bool Value);
+    // Dotted xor lines across the grid while a column (X) or row (Y) is sized; drawing the
+    // same line again removes it.
+    void DrawSizingLine(int X);
+    void DrawSizingLineR(int Y);
+    void SetDOZGradFrom(TColor Value) { SetFixedGradient(Value, gradTo_); }
+    void SetDOZGradTo(TColor Value) { SetFixedGradient(gradFrom_, Value); }
+    void SetSelectionColorEx(TColor Value);
+    void SetSelectionColorToEx(TColor Value);
+    void SetSelectionTextColorEx(TColor Value);
+    void SetShowSelectionEx(bool Value);
+    void SetVAlignmentEx(TVAlignment Value);
+    void SetFlatEx(bool Value);
+    // WM_NCPAINT draws the flat border, WM_THEMECHANGED adapts the colours.
+    void WndProc(TMessage& Message) override;
+    // ==== end of the painting block ======================================================
+
     // ---- Painting hooks ----
     bool IsFixed(int ACol, int ARow) override;
     bool HasNodes() override { return nodeCount_ > 0; }
-    // Draws the text of the cell's real column, aligned as its properties say.
+    // The per-cell painter (DarAvod_cellpaint.cpp); ACol is the display column.
     void DrawGridCell(TCanvas* Canvas, int ACol, int ARow, TRect ARect,
                       TGridDrawState AState) override;
     void GetVisualProperties(int ACol, int ARow, TGridDrawState& AState, bool Print, bool Select,
@@ -917,9 +963,60 @@ public:
     TColor FixedGradientTo() const { return gradTo_; }
     void SetFixedGradient(TColor From, TColor To);
 
+    // ---- Cell graphics ------------------------------------------------------------------
+    // (DarAvod_graphics.cpp.) ACol is the real column, ARow the display row. Painting a
+    // graphic reads what the grid stores and creates nothing; it writes only a button's
+    // offset in its cell (CellValue), which ButtonRect reads.
+    //
+    // The cell's graphic, measured before the text is laid out: its size W x H, whether the
+    // cell's text is drawn beside it and its alignments. nullptr when the cell has none
+    // (W = H = 0, ShowText true, haLeft, vaTop).
+    TCellGraphic* GetGraphicDetails(int ACol, int ARow, int& W, int& H, bool& ShowText,
+                                    TCellHAlign& HAlign, TCellVAlign& VAlign);
+    // The graphic step of DrawGridCell: places Graphic (W x H as GetGraphicDetails gave) in
+    // R, the working rectangle after the tree lines, and draws it. TextWidth is the width
+    // the text step handed on (0 when it measured nothing); HA and VA are the cell's text
+    // alignments; SelRow is the row asked for row selection.
+    void DrawCellGraphic(TCanvas* Canvas, int ACol, int ARow, TGridDrawState AState,
+                         TCellGraphic* Graphic, TRect R, int W, int H, int TextWidth,
+                         TAlignment HA, TVAlignment VA, int SelRow);
+    // Where a W x H graphic of these alignments lies in R beside a text of width S (the
+    // step's own, already raised by 2), the text aligned HA.
+    static TRect GraphicPlace(const TRect& R, int W, int H, int S, TCellHAlign HAlign,
+                              TCellVAlign VAlign, TAlignment HA);
+    // The top-left corner at which Text, turned Angle degrees counter-clockwise about that
+    // corner, sits aligned by VA and HA in R shrunk by 2 px; measured in Canvas's font.
+    TPoint CalcTextPos(TCanvas* Canvas, TRect R, int Angle, TVAlignment VA, TAlignment HA,
+                       const AnsiString& Text);
+    // A check box in P by ControlLook; enabled unless ControlLook forces the enabled look.
+    void DrawCheck(TCanvas* Canvas, const TRect& P, bool Checked, bool Enabled);
+    // The range indicator shows the cell's integer from -Range to Range.
+    void AddRangeIndicator(int ACol, int ARow, int Range, TColor NegColor, TColor PosColor,
+                           bool ShowValue);
+    bool RemoveRangeIndicator(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctRangeIndicator); }
+
+private:
+    // The check, radio and node bitmaps, loaded from the program's bitmaps on first use.
+    struct TGraphicBitmaps;
+    struct TGraphicBitmapsDeleter {
+        void operator()(TGraphicBitmaps* p) const;
+    };
+    std::unique_ptr<TGraphicBitmaps, TGraphicBitmapsDeleter> graphicBitmaps_;
+    TBitmap* GraphicBitmap(const char* Name);
+    // The cell's integer for the kinds that show it; text that is no integer shows as 0.
+    int PaintInt(int ACol, int ARow);
+    void DrawRadioGroup(TCanvas* Canvas, int ACol, int ARow, TGridDrawState AState,
+                        TCellGraphic* Graphic, const TRect& R);
+    void DrawNodeGlyph(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R);
+    void DrawCellButton(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect P);
+    void DrawProgressBar(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void DoLoaded() override;
+    // Paints the cells, the current cell's frame under the editor, then the background.
+    void Paint() override;
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     void CreateWnd() override;
     void Resize() override;
     bool SelectCell(int ACol, int ARow) override;
@@ -960,6 +1057,22 @@ protected:
     AnsiString FIncrementalSearch;
 
 private:
+    // ---- Steps of DrawGridCell (DarAvod_cellpaint.cpp) ----
+    struct TextStepResult {
+        int Width = 0;  // the text's width beside a graphic; 0 when nothing was measured
+    };
+    TextStepResult DrawCellText(TCanvas* Canvas, int ACol, int ARow, int RealCol, int SelRow, TRect R,
+                                const TRect& CellBox, TGridDrawState AState, bool Selected,
+                                TCellGraphic* Graphic, int W, int H, bool ShowText, TCellHAlign GraphicHA,
+                                TAlignment HA, TVAlignment VA, bool WW, TColor PlainBrush, TColor PlainFont);
+    bool SortIndicatorApplies(int RealCol, int ARow);
+    void DrawSortIndicatorAt(TCanvas* Canvas, int RealCol, int X, int Y);
+    void DrawCellWallpaper(TCanvas* Canvas, int ACol, int ARow, int RealCol, const TRect& Cell,
+                           TGridDrawState AState);
+    void DrawSelectionRectangle(TCanvas* Canvas, int ACol, int ARow, const TRect& Cell);
+    void DrawCellBorders(TCanvas* Canvas, int RealCol, int ARow, TRect R);
+    void DrawTreeLines(TCanvas* Canvas, int ARow, TRect R);
+
     void DeleteStoreRow(int ARow);
     struct TArea {
         int FromCol, FromRow, ToCol, ToRow;
@@ -1193,6 +1306,9 @@ bool ComCtlVersionSupported(int VersionMS);
 // Accepts the OLE initialisation results 0 and 1; any other raises "OleInitialize failed ($%x)".
 void CheckOleResult(long Result);
 void InitGridOle();
+// Adds the grid's bitmaps (check boxes, radio buttons, node glyphs, filter glyph) to the
+// program's bitmaps by name; once, however often it is called.
+void RegisterGridBitmaps();
 
 void Initialize();
 void Finalize();

@@ -2,6 +2,7 @@
 // that measuring shares with painting. Sizing walks display columns and reads each cell
 // from the real column shown there.
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "grid/DarAvod.h"
@@ -77,15 +78,29 @@ TPoint ZIzeDavudaVeda::GetCellTextSize(int ACol, int ARow, bool WordWrap) {
         s = HTMLStrip(s);
     }
     TCanvas* cv = Canvas();
+    TPoint size;
     if (!WordWrap && !HasLineBreak(s)) {
         const TSize e = cv->TextExtent(s);
-        return Point(e.cx, e.cy);
+        size = Point(e.cx, e.cy);
+    } else {
+        const int dc = RemapColInv(ACol);
+        const int w = WordWrap && dc >= 0 ? std::max(1, ColWidths(dc) - 2 * xyOffset_.X) : 0x7FFF;
+        TRect r = Rect(0, 0, w, 0);
+        DrawText(cv, s, -1, &r, DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : 0u));
+        size = Point(r.Width(), r.Height());
     }
-    const int dc = RemapColInv(ACol);
-    const int w = WordWrap && dc >= 0 ? std::max(1, ColWidths(dc) - 2 * xyOffset_.X) : 0x7FFF;
-    TRect r = Rect(0, 0, w, 0);
-    DrawText(cv, s, -1, &r, DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : 0u));
-    return Point(r.Width(), r.Height());
+    int angle = 0;
+    if (IsRotated(ACol, ARow, angle)) size = RotatedTextBox(size.X, size.Y, angle);
+    return size;
+}
+
+TPoint ZIzeDavudaVeda::RotatedTextBox(int W, int H, int Angle) {
+    // The box around a W x H text turned by Angle: each side's projections add up (a
+    // difference would shrink the box to nothing at 45 degrees for a square text).
+    const double a = Angle * M_PI / 180.0;
+    const int hs = std::abs(int(std::trunc(H * std::sin(a)))), wc = std::abs(int(std::trunc(W * std::cos(a))));
+    const int hc = std::abs(int(std::trunc(H * std::cos(a)))), ws = std::abs(int(std::trunc(W * std::sin(a))));
+    return Point(hs + wc + 12, hc + ws + 12);
 }
 
 int ZIzeDavudaVeda::MaxLinesInRow(int ARow) {

@@ -112,7 +112,8 @@ void DrawProgressPie(TCanvas* Canvas, const TRect& R, TColor Color, int Percent,
 void DrawRangeIndicator(TCanvas* Canvas, TRect R, int Value, int Range, bool ShowValue,
                         TColor NegativeColor, TColor PositiveColor);
 // A red zig-zag under ErrLen bytes of Text from byte ErrFrom (1-based), measured with the
-// canvas font; a range past the text marks just after its end.
+// canvas font; a range running past the text stops just after its end, one starting outside
+// the text (or of no length) draws nothing.
 void DrawErrorLines(TWinControl* Parent, TCanvas* Canvas, const AnsiString& Text, const TRect& R,
                     int OffsetY, int ErrFrom, int ErrLen);
 // The drop-down button of a combo box at the right end of R.

@@ -151,14 +151,14 @@ void DrawErrorLines(TWinControl* /*Parent*/, TCanvas* Canvas, const AnsiString& 
     // Positions come from the canvas font; a byte position inside a double-byte character
     // stands for the whole character.
     const int len = int(Text.size());
-    ErrFrom = std::max(ErrFrom, 1);
-    ErrLen = std::max(ErrLen, 1);
+    // A marker that starts outside the text marks nothing; one running past its end stops
+    // just after the last character.
+    if (ErrFrom < 1 || ErrFrom > len || ErrLen < 1) return;
     auto xOf = [&](int bytePos) {  // left edge of the character holding byte bytePos (1-based)
         return Canvas->TextWidth(Text.substr(0, cp949::CharStart(Text, std::size_t(bytePos - 1))));
     };
-    const int startX = ErrFrom <= len ? xOf(ErrFrom) : Canvas->TextWidth(Text) + 4;
-    const int endX = ErrFrom + ErrLen <= len ? xOf(ErrFrom + ErrLen - 1)
-                                             : (len > 0 ? xOf(len) : 0) + 4;
+    const int startX = xOf(ErrFrom);
+    const int endX = ErrLen <= len - ErrFrom ? xOf(ErrFrom + ErrLen - 1) : xOf(len) + 4;
     Canvas->Pen()->SetColor(clRed);
     Canvas->Pen()->SetWidth(2);
     const int y = R.Top + OffsetY;

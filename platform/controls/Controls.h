@@ -383,6 +383,10 @@ protected:
     // coordinates, which the handler may change) before they are applied, and
     // WM_EXITSIZEMOVE on the release.
     void SetNonClientHitTest(bool v) { ncHitTest_ = v; }
+    // A control that draws its own frame gets WM_NCPAINT (WParam: a canvas on the whole
+    // window, an HDC) after each paint, to draw over its border and the client's edge.
+    void SetNonClientPaint(bool v) { ncPaint_ = v; }
+    void NonClientPaint(QPainter* Painter);
     // Window life: CreateWnd makes the widget (CreateWidget) and pushes the cached state
     // (InitWidget); DestroyWnd pulls state back (SaveWidgetState) and frees the widget.
     virtual void CreateWnd();
@@ -445,6 +449,7 @@ private:
     SCROLLINFO scroll_[2];
     bool scrollShown_[2] = {false, false};
     bool ncHitTest_ = false;
+    bool ncPaint_ = false;
     bool NonClientMouse(TMessage& Message);
     TControl* mouseControl_ = nullptr;    // graphic child under the mouse
     TControl* captureControl_ = nullptr;  // graphic child holding the mouse

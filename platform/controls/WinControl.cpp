@@ -497,6 +497,14 @@ void TWinControl::PaintBorder(QPainter* p) {
     c.Detach();
 }
 
+void TWinControl::NonClientPaint(QPainter* p) {
+    if (!ncPaint_) return;
+    TCanvas c;
+    c.Attach(p);
+    auto detach = ScopeExit([&] { c.Detach(); });
+    Perform(WM_NCPAINT, WPARAM(static_cast<HDC>(&c)));
+}
+
 void TWinControl::PaintWindow(TCanvas* Canvas) {
     Canvas->Brush()->SetColor(Color());
     Canvas->Brush()->SetStyle(bsSolid);
@@ -559,13 +567,21 @@ void TWinControl::PaintHandler(TMessage& Message) {
     if (!canvas) canvas = &passing;
     ResetCanvasState(canvas);
     canvas->Attach(&p);
-    controlState_ << csCustomPaint;
-    auto detach = ScopeExit([&] {
-        controlState_ >> csCustomPaint;
-        canvas->Detach();
-    });
-    PaintWindow(canvas);
-    PaintControls(canvas, nullptr);
+    {
+        controlState_ << csCustomPaint;
+        auto detach = ScopeExit([&] {
+            controlState_ >> csCustomPaint;
+            canvas->Detach();
+        });
+        PaintWindow(canvas);
+        PaintControls(canvas, nullptr);
+    }
+    if (ncPaint_) {
+        // Over the border and the client's edge, in window coordinates.
+        p.resetTransform();
+        p.setClipping(false);
+        NonClientPaint(&p);
+    }
 }
 
 void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
@@ -598,6 +614,13 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
         });
         PaintWindow(canvas);
         PaintControls(canvas, nullptr);
+    }
+    if (ncPaint_) {
+        p->save();
+        p->translate(X, Y);
+        p->setClipRect(0, 0, Width(), Height(), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        NonClientPaint(p);
+        p->restore();
     }
     for (TControl* c : std::vector<TControl*>(controls_)) {
         auto* wc = dynamic_cast<TWinControl*>(c);

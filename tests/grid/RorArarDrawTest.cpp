@@ -254,10 +254,8 @@ TEST_F(DrawTest, ErrorLinesStartAtTheCharacterAndStayInsideTheText) {
         int shift;  // expected start relative to the first character's
     } cases[] = {
         {"abcdef", 3, 2, ab},
-        {"abcdef", 0, 2, 0},
-        {"abcdef", -4, -1, 0},
-        // Past the end: a short zig-zag 4 pixels after the text.
-        {"abcdef", 9, 3, c->TextWidth("abcdef") + 4},
+        // Running past the end: from its start to just after the text.
+        {"abcdef", 5, 9, c->TextWidth("abcd")},
         // Byte 2 is the middle of the first Korean character: it marks from its start.
         {"가나다", 2, 1, 0},
         {"가나다", 4, 1, c->TextWidth("가")},
@@ -267,9 +265,15 @@ TEST_F(DrawTest, ErrorLinesStartAtTheCharacterAndStayInsideTheText) {
         EXPECT_EQ(lo - refLo, k.shift) << k.text << " from " << k.from;
         EXPECT_GT(hi, lo) << k.text << " from " << k.from;
     }
-    // Beyond the text the mark is short: from its start to past the last character.
-    auto [lo, hi] = firstRed("abcdef", 9, 3);
-    EXPECT_LE(hi - lo, 8);
+    auto [lo, hi] = firstRed("abcdef", 5, 9);
+    EXPECT_LE(hi - refLo, c->TextWidth("abcdef") + 8);
+    // A marker that starts outside the text, or has no length, draws nothing.
+    const struct {
+        const char* text;
+        int from, len;
+    } outside[] = {{"abcdef", 0, 2}, {"abcdef", -4, -1}, {"abcdef", 7, 3}, {"abcdef", 2, 0}, {"", 1, 1}};
+    for (const auto& k : outside)
+        EXPECT_EQ(firstRed(k.text, k.from, k.len).first, -1) << k.text << " from " << k.from << " len " << k.len;
 }
 
 // ---- Combo button and bitmaps -----------------------------------------------------------------

@@ -149,6 +149,9 @@ TEST(StringGridGrid, PaintsMergedCellsOnceWithGridLines) {
     g.MergeCells(1, 1, 2, 2);
     g.GetCellProperties(1, 1)->SetBrushColor(clRed);
     g.SetCellEx(1, 1, "merged");
+    // The current cell shows the selection colour; keep it off the merge.
+    g.SetCol(3);
+    g.SetRow(4);
     TBitmap bmp(300, 200, pf24bit);
     g.PaintTo(bmp.Canvas(), 0, 0);
     const TRect r = g.CellRect(2, 2);

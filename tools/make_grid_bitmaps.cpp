@@ -1,0 +1,217 @@
+// Draws the string grid's small bitmaps (check boxes and radio buttons of the bitmap looks,
+// the leaf and XP node glyphs, the filter glyph) with the program's own canvas and writes
+// them as BMP bytes into a C++ source that the grid library compiles in.
+//   zv_makegridbitmaps <output.cpp>
+// Every picture with see-through parts has the key colour in its corners: the grid draws
+// them with the top-left (or bottom-left) pixel's colour left out.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/GuiInit.h"
+
+namespace {
+
+constexpr TColor Key = TColor(RGB(255, 0, 255));
+
+struct TOutput {
+    AnsiString Name;
+    AnsiString Bytes;
+};
+std::vector<TOutput> g_out;
+
+void Keep(const char* name, TBitmap& bmp) {
+    TStringStream s;
+    bmp.SaveToStream(&s);
+    g_out.push_back({name, s.DataString()});
+}
+
+TBitmap* Blank(TBitmap& bmp, TColor back) {
+    TCanvas* c = bmp.Canvas();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(back);
+    c->FillRect(TRect{0, 0, bmp.Width(), bmp.Height()});
+    return &bmp;
+}
+
+void Line(TCanvas* c, TColor color, int x1, int y1, int x2, int y2) {
+    c->Pen()->SetColor(color);
+    c->Pen()->SetWidth(1);
+    c->MoveTo(x1, y1);
+    c->LineTo(x2, y2);
+}
+
+// Vertical bands from top to bottom inside r.
+void Shade(TCanvas* c, const TRect& r, TColor from, TColor to) {
+    GradientFillRect(c, r, from, to, true);
+}
+
+// The tick of a box whose inside starts at (x, y): three pixels thick, as the bitmap looks
+// draw it.
+void Tick(TCanvas* c, int x, int y, int scale, TColor color) {
+    for (int t = 0; t < 3; ++t) {
+        Line(c, color, x, y + 2 * scale + t, x + 2 * scale, y + 4 * scale + t);
+        Line(c, color, x + 2 * scale, y + 4 * scale + t, x + 6 * scale + 1, y + t - 1);
+    }
+}
+
+// ---- Check boxes ----------------------------------------------------------------------------
+// The DOZ look: 20 x 20, a rounded box with a soft gradient.
+void DozCheck(const char* name, bool checked, bool enabled) {
+    TBitmap bmp(20, 20, pf24bit);
+    TCanvas* c = Blank(bmp, Key)->Canvas();
+    const TColor border = enabled ? TColor(RGB(112, 112, 112)) : TColor(RGB(176, 176, 176));
+    c->Pen()->SetColor(border);
+    c->Brush()->SetColor(enabled ? clWhite : TColor(RGB(236, 236, 236)));
+    c->RoundRect(2, 2, 18, 18, 4, 4);
+    if (enabled) Shade(c, TRect{4, 4, 16, 16}, TColor(RGB(220, 220, 220)), clWhite);
+    if (checked) Tick(c, 5, 6, 1, enabled ? TColor(RGB(40, 40, 40)) : TColor(RGB(160, 160, 160)));
+    Keep(name, bmp);
+}
+
+// The XP look: 16 x 16 with a 13 x 13 box.
+void XPCheck(const char* name, bool checked, bool enabled) {
+    TBitmap bmp(16, 16, pf24bit);
+    TCanvas* c = Blank(bmp, Key)->Canvas();
+    c->Pen()->SetColor(enabled ? TColor(RGB(28, 81, 128)) : TColor(RGB(202, 200, 187)));
+    c->Brush()->SetColor(clWhite);
+    c->Rectangle(1, 1, 14, 14);
+    if (enabled)
+        Shade(c, TRect{2, 2, 13, 13}, TColor(RGB(220, 220, 215)), clWhite);
+    if (checked) Tick(c, 4, 5, 1, enabled ? TColor(RGB(33, 161, 33)) : TColor(RGB(202, 200, 187)));
+    Keep(name, bmp);
+}
+
+// ---- Radio buttons -----------------------------------------------------------------------------
+void Radio(const char* name, bool on, bool enabled, bool xp) {
+    TBitmap bmp(16, 16, pf24bit);
+    TCanvas* c = Blank(bmp, Key)->Canvas();
+    TColor ring = xp ? TColor(RGB(28, 81, 128)) : TColor(RGB(112, 112, 112));
+    if (!enabled) ring = xp ? TColor(RGB(202, 200, 187)) : TColor(RGB(176, 176, 176));
+    c->Pen()->SetColor(ring);
+    c->Brush()->SetColor(enabled ? clWhite : TColor(RGB(236, 236, 236)));
+    c->Ellipse(1, 1, 14, 14);
+    if (enabled) {
+        c->Pen()->SetColor(TColor(RGB(226, 226, 222)));
+        c->Brush()->SetColor(TColor(RGB(236, 236, 232)));
+        c->Ellipse(3, 3, 12, 12);
+    }
+    if (on) {
+        TColor dot = xp ? TColor(RGB(33, 161, 33)) : TColor(RGB(40, 40, 40));
+        if (!enabled) dot = TColor(RGB(170, 170, 170));
+        c->Pen()->SetColor(dot);
+        c->Brush()->SetColor(dot);
+        c->Ellipse(5, 5, 10, 10);
+    }
+    Keep(name, bmp);
+}
+
+// ---- Node glyphs ---------------------------------------------------------------------------------
+// A green leaf with a plus (closed) or a minus (open) on it.
+void Leaf(const char* name, bool closed) {
+    TBitmap bmp(16, 16, pf24bit);
+    TCanvas* c = Blank(bmp, Key)->Canvas();
+    c->Pen()->SetColor(TColor(RGB(46, 110, 40)));
+    c->Brush()->SetColor(closed ? TColor(RGB(120, 190, 90)) : TColor(RGB(170, 220, 140)));
+    c->Polygon({{2, 13}, {3, 6}, {7, 2}, {14, 1}, {13, 8}, {9, 12}});
+    Line(c, TColor(RGB(46, 110, 40)), 1, 15, 6, 10);
+    Line(c, clBlack, 6, 7, 11, 7);
+    if (closed) Line(c, clBlack, 8, 5, 8, 10);
+    Keep(name, bmp);
+}
+
+// The XP tree's 9 x 9 box: a grey frame, a light gradient, a plus or a minus.
+void XPNode(const char* name, bool contracted) {
+    TBitmap bmp(9, 9, pf24bit);
+    TCanvas* c = Blank(bmp, clWhite)->Canvas();
+    Shade(c, TRect{1, 1, 8, 8}, clWhite, TColor(RGB(198, 194, 178)));
+    c->Brush()->SetColor(TColor(RGB(120, 152, 181)));
+    c->FrameRect(TRect{0, 0, 9, 9});
+    Line(c, clBlack, 2, 4, 7, 4);
+    if (contracted) Line(c, clBlack, 4, 2, 4, 7);
+    Keep(name, bmp);
+}
+
+// The filter funnel of a header cell.
+void Filter() {
+    TBitmap bmp(16, 16, pf24bit);
+    TCanvas* c = Blank(bmp, Key)->Canvas();
+    c->Pen()->SetColor(TColor(RGB(64, 64, 64)));
+    c->Brush()->SetColor(TColor(RGB(240, 240, 240)));
+    c->Polygon({{2, 3}, {13, 3}, {9, 8}, {9, 13}, {6, 13}, {6, 8}});
+    Keep("ZEGFILT", bmp);
+}
+
+AnsiString SourceText() {
+    AnsiString s =
+        "// Generated by zv_makegridbitmaps from tools/make_grid_bitmaps.cpp; not to be edited.\n"
+        "#include \"grid/DarAvod.h\"\n\nnamespace {\n";
+    for (std::size_t i = 0; i < g_out.size(); ++i) {
+        s += "const unsigned char bitmap" + IntToStr(int(i)) + "[] = {";
+        const AnsiString& b = g_out[i].Bytes;
+        for (std::size_t k = 0; k < b.size(); ++k) {
+            if (k % 20 == 0) s += "\n   ";
+            s += " " + IntToStr(int(Byte(b[k]))) + ",";
+        }
+        s += "\n};\n";
+    }
+    s += "}  // namespace\n\nnamespace DarAvod {\n\n"
+         "void ForEachGridBitmap(void (*Each)(const char* Name, const unsigned char* Data, unsigned Size)) {\n";
+    for (std::size_t i = 0; i < g_out.size(); ++i)
+        s += "    Each(\"" + g_out[i].Name + "\", bitmap" + IntToStr(int(i)) + ", sizeof bitmap" +
+             IntToStr(int(i)) + ");\n";
+    s += "}\n\n}  // namespace DarAvod\n";
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output.cpp>\n", argv[0]);
+        return 2;
+    }
+    try {
+        EnsureGuiApplication();
+        DozCheck("ZEGCHK01", true, true);
+        DozCheck("ZEGCHK02", false, true);
+        DozCheck("ZEGCHK03", true, false);
+        DozCheck("ZEGCHK04", false, false);
+        XPCheck("ZEGCHK05", true, true);
+        XPCheck("ZEGCHK06", false, true);
+        XPCheck("ZEGCHK07", true, false);
+        XPCheck("ZEGCHK08", false, false);
+        Radio("ZEGRAD01", true, true, false);
+        Radio("ZEGRAD02", false, true, false);
+        Radio("ZEGRAD03", true, false, false);
+        Radio("ZEGRAD04", false, false, false);
+        Radio("ZEGRAD05", true, true, true);
+        Radio("ZEGRAD06", false, true, true);
+        Radio("ZEGRAD07", true, false, true);
+        Radio("ZEGRAD08", false, false, true);
+        Leaf("ZEGLEAFOPEN", false);
+        Leaf("ZEGLEAFCLOSE", true);
+        XPNode("XPNODEC", true);
+        XPNode("XPNODEO", false);
+        Filter();
+
+        const AnsiString text = SourceText();
+        // Written under a temporary name first: a broken run leaves no half source behind.
+        const std::string target = argv[1], temp = target + ".tmp";
+        std::FILE* f = std::fopen(temp.c_str(), "wb");
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+            std::perror(temp.c_str());
+            return 1;
+        }
+        if (std::rename(temp.c_str(), target.c_str()) != 0) {
+            std::perror(target.c_str());
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+        return 1;
+    }
+    return 0;
+}
