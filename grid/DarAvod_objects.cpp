@@ -37,6 +37,9 @@ TPoint TCellGraphic::PictureSize(int W, int H, int CellWidth, int CellHeight) co
 
 TPoint TCellGraphic::GetPictureSize(int CellWidth, int CellHeight, bool) const {
     if (CellType != ctPicture && CellType != ctFilePicture) return Point(0, 0);
+    // A file picture measures by the size stored when its file was named.
+    if (auto* file = dynamic_cast<TFilePicture*>(CellBitmap))
+        return PictureSize(file->Width(), file->Height(), CellWidth, CellHeight);
     auto* pic = dynamic_cast<TPicture*>(CellBitmap);
     if (!pic) return Point(0, 0);
     return PictureSize(pic->Width(), pic->Height(), CellWidth, CellHeight);

@@ -2,6 +2,7 @@
 // canvas and read back at chosen pixels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "grid/RorArar.h"
 #include "platform/controls/ImgList.h"
 #include "platform/graphics/GuiInit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -609,6 +611,27 @@ TEST_F(CellGraphicsTest, FlatNodeShowsPlusWhenContractedAndMinusWhenOpen) {
     };
     EXPECT_TRUE(verticalBar(true));
     EXPECT_FALSE(verticalBar(false));
+}
+
+TEST_F(CellGraphicsTest, FilePictureMeasuresByItsFileAndAVanishedFileLeavesTheCellEmpty) {
+    zvtest::TTempProgramFolder folder;
+    std::unique_ptr<TBitmap> pic(SolidBitmap(7, 5, clGreen));
+    pic->SaveToFile("pic.bmp");
+    TFilePicture* file = g->CreateFilePicture(1, 1, false, noStretch, 0, haLeft, vaTop);
+    file->SetFilename("pic.bmp");
+    int w, h;
+    bool showText;
+    TCellHAlign hal;
+    TCellVAlign val;
+    g->GetGraphicDetails(1, 1, w, h, showText, hal, val);
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 5);
+    Paint(1, 1);
+    EXPECT_EQ(InkBox(c(), Cell, [](TColor t) { return t == clGreen; }), (TRect{11, 11, 18, 16}));
+    ASSERT_EQ(std::remove("pic.bmp"), 0);
+    Clear();
+    EXPECT_NO_THROW(Paint(1, 1));
+    EXPECT_EQ(Ink().Left, -1);
 }
 
 // ---- Nothing is created by painting -----------------------------------------------------------
