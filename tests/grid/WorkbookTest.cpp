@@ -199,3 +199,33 @@ TEST(Workbook, PaintsTheGridAndTheTabs) {
     EXPECT_EQ(w.Grid()->BoundsRect().Bottom, tabs.Top);
     EXPECT_FALSE(w.HandleAllocated());
 }
+
+// On a shown form the control, its tabs and the active sheet's grid get their windows; a
+// sheet's grid gets one when it first shows, with the space above the tabs.
+TEST(Workbook, OnAShownForm) {
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto* w = new TDarAvodWorkbook(form);
+    w->SetParent(form);
+    w->SetAlign(alClient);
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_TRUE(w->HandleAllocated());
+    EXPECT_TRUE(w->TabSet()->HandleAllocated());
+    EXPECT_TRUE(w->Grid()->HandleAllocated());
+    EXPECT_TRUE(w->Grid()->Showing());
+    EXPECT_FALSE(w->GetSheets()->GetItem(1)->Grid()->Showing());
+
+    ClickTab(*w, 1);
+    Application->ProcessMessages();
+    ZIzeDavudaVeda* second = w->Grid();
+    ASSERT_EQ(second, w->GetSheets()->GetItem(1)->Grid());
+    EXPECT_TRUE(second->HandleAllocated());
+    EXPECT_TRUE(second->Showing());
+    EXPECT_FALSE(w->GetSheets()->GetItem(0)->Grid()->Showing());
+    // Inside the control's border of one pixel.
+    EXPECT_EQ(second->BoundsRect(), Rect(1, 1, w->ClientWidth() - 1, w->TabSet()->Top()));
+    EXPECT_EQ(w->TabSet()->BoundsRect().Bottom, w->ClientHeight() - 1);
+    delete form;
+    Application->ProcessMessages();
+}
