@@ -180,6 +180,17 @@ void TDarAvodWorkbook::TabLookChange() {
     tabSet_->SetFont(tabLook_->Font());
 }
 
+void TDarAvodWorkbook::Paint() {
+    TCanvas* c = Canvas();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(Color());
+    c->FillRect(ClientRect());
+    if (BorderWidth() == 0) return;
+    c->Brush()->SetColor(TColor(0xB99D7F));
+    const TRect r = ClientRect();
+    for (int i = 0; i < BorderWidth(); ++i) c->FrameRect(Rect(r.Left + i, r.Top + i, r.Right - i, r.Bottom - i));
+}
+
 AnsiString TDarAvodWorkbook::GetVersion() const {
     const int v = GetVersionNr();
     return Format("%d.%d.%d.%d", (v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);

@@ -4,6 +4,7 @@
 // position, sort column and sizes in a grid of its own, which shows while the sheet is
 // active and is hidden otherwise; a click on a tab asks OnSheetChange, then shows that
 // sheet. The control works the same before it has a window (the import fills it hidden).
+// Its border is a band of BorderWidth pixels inside its bounds.
 #include <memory>
 
 #include "grid/DarAvod.h"
@@ -109,6 +110,10 @@ public:
     static int GetVersionNr() { return (2 << 24) | (8 << 16) | (8 << 8) | 2; }
     AnsiString GetVersion() const;
     void SetVersion(const AnsiString&) {}
+
+protected:
+    // The border band, in the frame's blue-grey; the grid and the tabs cover the rest.
+    void Paint() override;
 
 private:
     friend class TGridSheetCollection;

@@ -196,6 +196,9 @@ TEST(Workbook, PaintsTheGridAndTheTabs) {
     EXPECT_EQ(inside(1), ColorToRGB(clYellow));
     EXPECT_EQ(inside(0), ColorToRGB(clAqua));
     EXPECT_GT(tabs.Top, w.Height() / 2);
+    // The border band around the grid and the tabs.
+    for (const TPoint& p : {Point(0, 40), Point(w.Width() - 1, 40), Point(100, 0), Point(100, w.Height() - 1)})
+        EXPECT_EQ(ColorToRGB(bmp.Canvas()->Pixels(p.X, p.Y)), ColorToRGB(TColor(0xB99D7F))) << p.X << "," << p.Y;
     EXPECT_EQ(w.Grid()->BoundsRect().Bottom, tabs.Top);
     EXPECT_FALSE(w.HandleAllocated());
 }
