@@ -220,12 +220,14 @@ void TDarAvodExcelIO::ExportSheet(TWorkbookFile& wb) {
                 TPen left, top, right, bottom;
                 left.Assign(&pen), top.Assign(&pen), right.Assign(&pen), bottom.Assign(&pen);
                 if (grid.OnGetCellBorderProp) grid.OnGetCellBorderProp(&grid, r, c, &left, &top, &right, &bottom);
+                // Hard borders draw the grid's lines into the file: its vertical lines are the
+                // cells' left and right edges, its horizontal lines their top and bottom.
                 if (opt.ExportHardBorders && grid.GetGridLineWidth() > 0) {
                     const auto hard = [&](TCellBorder b, TPen& p) {
                         if (!cellBorders.Contains(b)) cellBorders << b, p.SetColor(grid.GridLineColor());
                     };
-                    if (grid.Options().Contains(goVertLine)) hard(cbTop, top), hard(cbBottom, bottom);
-                    if (grid.Options().Contains(goHorzLine)) hard(cbLeft, left), hard(cbRight, right);
+                    if (grid.Options().Contains(goVertLine)) hard(cbLeft, left), hard(cbRight, right);
+                    if (grid.Options().Contains(goHorzLine)) hard(cbTop, top), hard(cbBottom, bottom);
                 }
                 const auto thin = [&](TDreOneBorder& b, Integer colour) {
                     b.Style = fbs_Thin;

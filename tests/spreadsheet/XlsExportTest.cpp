@@ -372,3 +372,44 @@ TEST(XlsExport, TextsAsTheyStandAndWideTexts) {
     f = SheetFacts(Xlrd(dir.File("wide.xls")), 0);
     EXPECT_TRUE(f.count("C\t0\t0\t1\t" + Utf8(u"\u00e9\u00e8 \uD55C\uAE00"))) << Facts(f);
 }
+
+// Hard borders write the grid's own lines: its vertical lines become the cells' left and
+// right borders, its horizontal lines their top and bottom, in the grid-line colour.
+TEST(XlsExport, HardBordersFollowTheGridLines) {
+    struct TCase {
+        TGridOptions Lines;
+        bool Hard;
+        bool Sides, TopBottom;
+    };
+    const TCase cases[] = {
+        {TGridOptions{goVertLine}, true, true, false},
+        {TGridOptions{goHorzLine}, true, false, true},
+        {TGridOptions{goVertLine, goHorzLine}, true, true, true},
+        {TGridOptions{}, true, false, false},
+        {TGridOptions{goVertLine, goHorzLine}, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Lines.Contains(goVertLine) << c.Lines.Contains(goHorzLine) << c.Hard);
+        zvtest::TTempDir dir;
+        TExport ex;
+        ZIzeDavudaVeda& g = ex.Plain(3, 3);
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col) g.SetCellEx(col, r, "x");
+        g.SetOptions((g.Options() - TGridOptions{goVertLine, goHorzLine}) + c.Lines);
+        g.SetGridLineWidth(1);
+        g.SetGridLineColor(clRed);
+        ex.IO.Options()->ExportHardBorders = c.Hard;
+        ex.IO.XLSExport(dir.File("lines.xls"));
+
+        TBiffFile back;
+        back.Connect();
+        back.OpenFile(dir.File("lines.xls"));
+        const TDreFormat f = back.GetFormatList(back.GetCellFormat(2, 2));
+        const auto has = [](const TDreOneBorder& b) { return b.Style == fbs_Thin; };
+        EXPECT_EQ(has(f.Borders.Left), c.Sides);
+        EXPECT_EQ(has(f.Borders.Right), c.Sides);
+        EXPECT_EQ(has(f.Borders.Top), c.TopBottom);
+        EXPECT_EQ(has(f.Borders.Bottom), c.TopBottom);
+        if (c.Sides) EXPECT_EQ(back.GetColorPalette(Byte(f.Borders.Left.ColorIndex)), LongWord(0x0000FF));
+    }
+}
