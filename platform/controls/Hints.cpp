@@ -41,6 +41,18 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
     }
 }
 
+void TApplication::SetShowHint(bool v) {
+    if (v == showHint_) return;
+    showHint_ = v;
+    if (v) return;
+    CancelHint();
+    if (hintWindow_) {
+        THintWindow* w = hintWindow_;
+        hintWindow_ = nullptr;
+        delete w;
+    }
+}
+
 void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) {
     if (!Control || Control == hintWindow_) return;
     if (IsButtonDown(Message.Msg)) {
@@ -48,7 +60,11 @@ void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) 
         return;
     }
     if (Message.Msg == CM_MOUSELEAVE) {
-        if (hintControl_ && (Control == hintControl_ || !hintShown_)) CancelHint();
+        if (hintControl_ && (Control == hintControl_ || !hintShown_)) {
+            const bool reshow = hintReshow_ || hintShown_;
+            CancelHint();
+            hintReshow_ = reshow;
+        }
         return;
     }
     if (Message.Msg != WM_MOUSEMOVE) return;
@@ -56,8 +72,10 @@ void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) 
     hintPoint_ = at;
     TControl* target = ShowHint() ? HintControlOf(Control) : nullptr;
     if (target != hintControl_) {
+        const bool reshow = hintReshow_ || hintShown_;
         CancelHint();
         if (!target) return;
+        hintReshow_ = reshow;
         SetHintControl(target);
     } else if (hintShown_) {
         if (!PtInRect(hintCursorRect_, at)) CancelHint();
@@ -75,7 +93,7 @@ void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) 
         });
     }
     hintTimer_->SetEnabled(false);
-    hintTimer_->SetInterval(Cardinal(std::max(HintPause, 1)));
+    hintTimer_->SetInterval(Cardinal(std::max(hintReshow_ ? HintShortPause : HintPause, 1)));
     hintTimer_->SetEnabled(true);
 }
 
@@ -105,6 +123,7 @@ void TApplication::ShowHintNow() {
     hintCursorRect_ = info.CursorRect;
     OffsetRect(hintCursorRect_, origin.X - info.CursorRect.Left, origin.Y - info.CursorRect.Top);
     hintShown_ = true;
+    hintReshow_ = true;
     if (info.HideTimeout > 0) {
         if (!hideTimer_) {
             hideTimer_ = new TTimer(this);
@@ -125,5 +144,6 @@ void TApplication::CancelHint() {
         hintWindow_->ReleaseHandle();
     }
     hintShown_ = false;
+    hintReshow_ = false;
     SetHintControl(nullptr);
 }
