@@ -14,6 +14,13 @@ TControl* HintControlOf(TControl* c) {
     return nullptr;
 }
 
+// True when c lies inside outer (its parent, its parent's parent ...).
+bool Holds(TControl* outer, TControl* c) {
+    for (TControl* p = c ? c->Parent() : nullptr; p; p = p->Parent())
+        if (p == outer) return true;
+    return false;
+}
+
 bool IsButtonDown(UINT msg) {
     return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
            msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
@@ -69,6 +76,10 @@ void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) 
     }
     if (Message.Msg != WM_MOUSEMOVE) return;
     const TPoint at = Control->ClientToScreen(reinterpret_cast<const TWMMouse&>(Message).Pos());
+    // A native control that ignores a move passes it on to its parents: the same point
+    // again, on a control that holds the hint's control, is that one move.
+    if (at == hintPoint_ && hintControl_ && Control != hintControl_ && Holds(Control, hintControl_))
+        return;
     hintPoint_ = at;
     TControl* target = ShowHint() ? HintControlOf(Control) : nullptr;
     if (target != hintControl_) {

@@ -184,3 +184,22 @@ TEST_F(Hints, SwitchingHintsOffDropsTheWindowSoANewClassTakesOver) {
     Application->SetShowHint(false);  // the next test makes its window of the class kept
     Application->SetShowHint(true);
 }
+
+TEST_F(Hints, AMovePassedUpToTheParentKeepsTheHintComing) {
+    // A native control that ignores a move hands it to its parent, at the same point.
+    qtdrv::MouseMove(panel, 5, 5);
+    TWinControl* form = panel->Parent();
+    TMessage m;
+    m.Msg = WM_MOUSEMOVE;
+    m.LParam = MakeLParam(panel->Left() + 5, panel->Top() + 5);
+    Application->HintMouseMessage(form, m);
+    ASSERT_TRUE(zvtest::WaitFor([] {
+        Application->ProcessMessages();
+        return Shown();
+    }));
+    EXPECT_EQ(Application->HintWindow()->Text(), "Short");
+    // A move of its own on the parent, elsewhere, takes the hint away.
+    m.LParam = MakeLParam(panel->Left() + panel->Width() + 20, panel->Top() + 5);
+    Application->HintMouseMessage(form, m);
+    EXPECT_FALSE(Shown());
+}
