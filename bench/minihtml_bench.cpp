@@ -1,5 +1,6 @@
-// Mini-HTML cells measured and drawn through HTMLDrawEx beside the same texts drawn plain
-// with DrawText. Counters report microseconds a cell (10,000 cells an iteration).
+// Mini-HTML cells measured and drawn through HTMLDrawEx beside the same texts, their markup
+// stripped, drawn plain with DrawText. Counters report microseconds a cell (10,000 cells an
+// iteration).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -46,7 +47,9 @@ void Run(benchmark::State& state, bool html, bool measure) {
     EnsureGuiApplication();
     TBitmap bmp(160, 40, pf24bit);
     TCanvas* c = bmp.Canvas();
-    const auto cells = Cells();
+    auto cells = Cells();
+    if (!html)
+        for (AnsiString& s : cells) s = HTMLStrip(s);
     for (auto _ : state) {
         for (const AnsiString& s : cells) {
             if (html) {

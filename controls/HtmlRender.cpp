@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "controls/PictureContainer.h"
 #include "platform/controls/ImgList.h"
@@ -11,6 +14,11 @@
 #include "platform/rtl/SysUtils.h"
 
 namespace {
+
+// (x, y) and the size times Scale, rounded.
+TRect ScaledRect(int x, int y, int w, int h, double Scale) {
+    return Rect(x, y, x + int(std::lround(w * Scale)), y + int(std::lround(h * Scale)));
+}
 
 // ---- Text helpers --------------------------------------------------------------------------
 std::size_t FindNoCase(const AnsiString& upperHay, const char* upperNeedle, std::size_t from = 0) {
@@ -734,9 +742,7 @@ void Engine::Picture(const AnsiString& upper, const AnsiString& written, LineGeo
             } else if (Drawing()) {
                 TBitmap bmp;
                 P.Images->GetBitmap(index, &bmp);
-                c_->StretchDraw(Rect(pen_, line_.Top, pen_ + int(P.Images->Width() * P.PrintScale + 0.5),
-                                     line_.Top + int(P.Images->Height() * P.PrintScale + 0.5)),
-                                &bmp);
+                PrintBitmap(c_, ScaledRect(pen_, line_.Top, bmp.Width(), bmp.Height(), P.PrintScale), &bmp);
             }
         }
     }
@@ -748,11 +754,15 @@ void Engine::Picture(const AnsiString& upper, const AnsiString& written, LineGeo
         if (!path.empty() && !WholeNumber(path, number) && GetShellIcon(path, usrc[0] == 'L', &icon)) {
             w = MulDiv(icon.Width(), dpiX, 96);
             h = MulDiv(icon.Height(), dpiY, 96);
-            if (Drawing()) {
-                const double scale = P.Printing ? P.PrintScale : 1.0;
-                c_->StretchDraw(Rect(pen_, line_.Top, pen_ + int(icon.Width() * scale + 0.5),
-                                     line_.Top + int(icon.Height() * scale + 0.5)),
-                                &icon);
+            if (Drawing() && !P.Printing) {
+                c_->Draw(pen_, line_.Top, &icon);
+            } else if (Drawing()) {
+                // On paper the icon goes opaque, over white, as one bitmap.
+                TBitmap bmp(icon.Width(), icon.Height());
+                bmp.Canvas()->Brush()->SetColor(clWhite);
+                bmp.Canvas()->FillRect(Rect(0, 0, icon.Width(), icon.Height()));
+                bmp.Canvas()->Draw(0, 0, &icon);
+                PrintBitmap(c_, ScaledRect(pen_, line_.Top, icon.Width(), icon.Height(), P.PrintScale), &bmp);
             }
         }
     }
@@ -1037,4 +1047,18 @@ void DrawSteppedGradient(TCanvas* Canvas, TColor Start, TColor End, bool Horizon
         }
         Canvas->FillRect(r);
     }
+}
+
+void PrintBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap) {
+    DWORD infoSize = 0, imageSize = 0;
+    GetDIBSizes(Bitmap, infoSize, imageSize);
+    if (infoSize == 0 || imageSize == 0) return;
+    // Owned buffers: freed on every way out.
+    std::vector<std::uint8_t> info(std::max<std::size_t>(infoSize, sizeof(BITMAPINFO)));
+    std::vector<std::uint8_t> bits(imageSize);
+    if (!GetDIB(Bitmap, nullptr, info.data(), bits.data())) return;
+    const auto* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    StretchDIBits(Canvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), 0, 0,
+                  bi->bmiHeader.biWidth, bi->bmiHeader.biHeight, bits.data(), bi, DIB_RGB_COLORS,
+                  SRCCOPY);
 }

@@ -89,6 +89,10 @@ int LeadingIntOr(const AnsiString& s, int Def);
 // True when s is a whole number (sign allowed) and sets v, held within int.
 bool WholeNumber(const AnsiString& s, int& v);
 
+// Draws the bitmap stretched into Rect through its device-independent form, opaque
+// (SRCCOPY): printed image-list pictures and icons go this way.
+void PrintBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap);
+
 // Unit flag: no visual styles here, so inline controls take the classic path.
 inline constexpr bool IsWinXP = true;
 

@@ -7,8 +7,8 @@
 #include "platform/graphics/GuiInit.h"
 
 // The first byte picks the switches and the point, the rest is the text. The text is laid
-// out three ways (measured, hit-tested, drawn into a small bitmap) and run through the text
-// helpers; a highlight must come off again without a trace.
+// out three ways (measured, hit-tested, drawn into a small bitmap, sometimes as printed) and
+// run through the text helpers; a highlight must come off again without a trace.
 int ZvFuzzMiniHtmlInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     EnsureGuiApplication();
@@ -30,7 +30,8 @@ int ZvFuzzMiniHtmlInput(const std::uint8_t* data, std::size_t size) {
         int w = 0, h = 0, count = 0, index = 0;
         TRect anchorRect, controlRect;
         HTMLDrawEx(bmp->Canvas(), text, r, &images, px, py, flags & 2 ? 0 : -1, 1, 1, pass == 1,
-                   pass == 0, false, flags & 8, flags & 16, flags & 32, wrap, flags & 64, 1.0,
+                   pass == 0, pass == 2 && (flags & 4), flags & 8, flags & 16, flags & 32, wrap,
+                   flags & 64, flags & 4 ? 2.5 : 1.0,
                    clBlue, flags & 4 ? clYellow : clNone, clNone, clGray, anchor, plain, focused,
                    title, w, h, count, index, anchorRect, controlRect, id, value, type, nullptr,
                    nullptr, nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "grid/DarAvod_hint.h"
 #include "grid/RorArar.h"
 #include "grid/Vekxpvs.h"
 #include "platform/controls/Clipbrd.h"
@@ -150,6 +151,7 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
     footerPanel_ = new TFooterPanel(this);
     searchPanel_ = new TSearchPanel(this);
     richEdit_ = new TVekRichEdit(this);
+    htmlHint_ = new THTMLHintWindow(this);
     searchFooter_ = std::make_unique<TSearchFooter>(this);
     searchFooter_->OnChange = [this](TObject* s) { SearchChanged(s); };
     floatingFooter_ = std::make_unique<TFloatingFooter>(this);
@@ -187,6 +189,10 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
     unsortedRows_ = std::make_unique<TIntList>(0, 0);
     sortWork_ = std::make_unique<TIntList>(0, 0);
     mergedColumns_ = std::make_unique<TIntList>(0, 0);
+    mergedColumns_->OnChange = [this](TIntList*, int, int) {
+        UndoColumnMerge();
+        ApplyColumnMerge();
+    };
     selectedCells_ = std::make_unique<TIntList>(0, 0);
     rowModified_ = std::make_unique<TIntList>(0, 0);
     rowIndicator_ = std::make_unique<TBitmap>();

@@ -21,6 +21,7 @@
 
 class TCustomImageList;
 struct TGridEditors;
+class THTMLHintWindow;
 
 // ---- Cell objects -------------------------------------------------------------------------
 enum TCellType {
@@ -949,6 +950,32 @@ public:
     void WndProc(TMessage& Message) override;
     // ==== end of the painting block ======================================================
 
+    // ---- Hints and merges ----
+    // The columns whose equal neighbours are merged down the rows; any change to the list
+    // splits all column merges and applies the list again.
+    TIntList* MergedColumns() const { return mergedColumns_.get(); }
+    // Splits the vertical merges of every column.
+    void UndoColumnMerge();
+    // Merges the listed columns in list order, the first across all rows, the others only
+    // inside the vertical merges the rows already share; entries outside the grid are
+    // skipped.
+    void ApplyColumnMerge();
+    // Steps pixels onto every column width and row height that stays above 0, when the
+    // zoom total stays within -10..10; the total is added to font sizes when sizing cells.
+    void Zoom(int Steps);
+    int ZoomStep() const { return zoomStep_; }
+    // Application-wide: hints are shown in THTMLHintWindow while set, else the plain window.
+    bool UseHTMLHints() const { return useHTMLHints_; }
+    void SetUseHTMLHints(bool Value);
+    // The grid's own mini-HTML hint window, made with the grid.
+    THTMLHintWindow* HTMLHintWindow() const { return htmlHint_; }
+
+private:
+    int zoomStep_ = 0;
+    bool useHTMLHints_ = false;
+    THTMLHintWindow* htmlHint_ = nullptr;  // owned as a component
+
+public:
     // ---- Painting hooks ----
     bool IsFixed(int ACol, int ARow) override;
     bool HasNodes() override { return nodeCount_ > 0; }
@@ -1103,7 +1130,7 @@ private:
     // The object's own size on screen, before vaFull and haFull take the cell's.
     TPoint ScreenObjectSize(TCellGraphic* g, int ACol, int ARow);
     // Puts the cell's measuring font on the canvas; true when the font was set anew.
-    bool MeasureFont(int ACol, int ARow, bool Fixed);
+    bool MeasureFont(int ACol, int ARow, bool Fixed, int ZoomStep = 0);
     void SetRowAttribute(int ARow, TColor AColor, void (TCellProperties::*Setter)(TColor));
     void CurrentStoreCell(int& ACol, int& ARow) const;
     // Drops the list entries and cell links of a control that is being freed.

@@ -1,5 +1,6 @@
 #include "grid/DarAvod_hint.h"
 
+#include "grid/DarAvod.h"
 #include "grid/MiniHtml.h"
 #include "platform/controls/Forms.h"
 
@@ -59,4 +60,21 @@ void THTMLHintWindow::Paint() {
     c->SetFont(Font());
     c->Brush()->SetColor(Color());
     Render(Text(), text, false);
+}
+
+// ---- The grid's switch -------------------------------------------------------------------
+
+void ZIzeDavudaVeda::SetUseHTMLHints(bool Value) {
+    useHTMLHints_ = Value;
+    if (!Application) return;
+    // The window on show was made of the old class: hints off and on again drop it.
+    const bool shown = Application->ShowHint();
+    Application->SetShowHint(false);
+    if (Value)
+        Application->HintWindowClass = [](TComponent* owner) -> THintWindow* {
+            return new THTMLHintWindow(owner);
+        };
+    else
+        Application->HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
+    Application->SetShowHint(shown);
 }

@@ -280,3 +280,20 @@ void ZIzeDavudaVeda::AutoNumberRow(int ARow) {
     for (int c = TBaseGrid::FixedCols(); c < ColCount() - fixedRightCols_; ++c)
         SetInts(c, ARow, c - TBaseGrid::FixedCols() + 1);
 }
+
+// ---- Column merges ------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::UndoColumnMerge() {
+    for (int c = 0; c < ColCount(); ++c) SplitColumnCells(c);
+}
+
+void ZIzeDavudaVeda::ApplyColumnMerge() {
+    bool first = true;
+    for (int i = 0; i < mergedColumns_->Count(); ++i) {
+        const int c = mergedColumns_->GetInteger(i);
+        // The list may name a column removed since it was set.
+        if (c < 0 || c >= ColCount()) continue;
+        MergeColumnCells(c, first);
+        first = false;
+    }
+}

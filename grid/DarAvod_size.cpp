@@ -55,7 +55,7 @@ void ZIzeDavudaVeda::UpdateAutoColSize(int ACol, int& Width) {
     if (OnUpdateColumnSize) OnUpdateColumnSize(this, ACol, Width);
 }
 
-bool ZIzeDavudaVeda::MeasureFont(int ACol, int ARow, bool Fixed) {
+bool ZIzeDavudaVeda::MeasureFont(int ACol, int ARow, bool Fixed, int ZoomStep) {
     // Most cells measure in the plain grid or fixed font: the canvas keeps it between them.
     const bool plain = !HasCellProperties(ACol, ARow) && !OnGetCellColor && !FActiveCellShow;
     const int kind = Fixed ? 1 : 0;
@@ -63,6 +63,7 @@ bool ZIzeDavudaVeda::MeasureFont(int ACol, int ARow, bool Fixed) {
     TCanvas* cv = Canvas();
     cv->Font()->Assign(Fixed ? fixedFont_.get() : Font());
     GetCellColor(ACol, ARow, TGridDrawState(), cv->Brush(), cv->Font());
+    if (ZoomStep != 0) cv->Font()->SetSize(std::max(1, cv->Font()->Size() + ZoomStep));
     measureFont_ = plain ? kind : -1;
     return true;
 }
@@ -122,7 +123,7 @@ void ZIzeDavudaVeda::SizeToWidth(int ACol, bool GrowOnly) {
         if (IsXMergedCell(c, i)) continue;
         const TPoint g = GetCellGraphicSize(c, i);
         if (g.X || g.Y) measureFont_ = -1;  // measuring a graphic may set the canvas font
-        MeasureFont(c, i, ACol < TBaseGrid::FixedCols() || i < TBaseGrid::FixedRows());
+        MeasureFont(c, i, ACol < TBaseGrid::FixedCols() || i < TBaseGrid::FixedRows(), zoomStep_);
         int w = g.X;
         if (measureFont_ >= 0) {
             auto& known = plainWidths[measureFont_];
@@ -154,7 +155,7 @@ void ZIzeDavudaVeda::SizeToHeight(int ARow, bool GrowOnly) {
         if (IsBaseCell(c, ARow)) {
             const TPoint g = GetCellGraphicSize(c, ARow);
             if (g.X || g.Y) measureFont_ = -1;
-            MeasureFont(c, ARow, ARow < TBaseGrid::FixedRows() || i < TBaseGrid::FixedCols());
+            MeasureFont(c, ARow, ARow < TBaseGrid::FixedRows() || i < TBaseGrid::FixedCols(), zoomStep_);
             h = g.Y + GetCellTextSize(c, ARow, FWordWrap).Y;
             if (TCellGraphic* gr = GetCellGraphic(c, ARow)) {
                 if (gr->CellVAlign == vaFull) h = g.Y - 2 * lw - xyOffset_.Y - 2;

@@ -230,8 +230,13 @@ public:
     const AnsiString& Hint() const { return hint_; }
     void SetHint(const AnsiString& h);
     bool ShowHint() const { return showHint_; }
-    void SetShowHint(bool v) { showHint_ = v; }
+    // Turning hints off frees the hint window, so the next one is made of the
+    // HintWindowClass then in force.
+    void SetShowHint(bool v);
     int HintPause = 500;
+    // The pause instead of HintPause when the pointer moves on from a control whose hint
+    // showed to another with a hint (no press, no CancelHint, no hint-less control between).
+    int HintShortPause = 50;
     int HintHidePause = 2500;
     THintWindowClass HintWindowClass;
     // The pointer resting HintPause ms on a control with ShowHint and a Hint (its own or a
@@ -291,6 +296,7 @@ private:
     TRect hintCursorRect_;  // screen coordinates, while a hint shows
     TPoint hintPoint_;      // the pointer at the last move, screen coordinates
     bool hintShown_ = false;
+    bool hintReshow_ = false;  // a hint showed and the pointer went on without a press
 };
 
 // ---- Screen --------------------------------------------------------------------------------

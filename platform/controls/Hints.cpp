@@ -14,6 +14,13 @@ TControl* HintControlOf(TControl* c) {
     return nullptr;
 }
 
+// True when c lies inside outer (its parent, its parent's parent ...).
+bool Holds(TControl* outer, TControl* c) {
+    for (TControl* p = c ? c->Parent() : nullptr; p; p = p->Parent())
+        if (p == outer) return true;
+    return false;
+}
+
 bool IsButtonDown(UINT msg) {
     return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
            msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
@@ -41,6 +48,18 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
     }
 }
 
+void TApplication::SetShowHint(bool v) {
+    if (v == showHint_) return;
+    showHint_ = v;
+    if (v) return;
+    CancelHint();
+    if (hintWindow_) {
+        THintWindow* w = hintWindow_;
+        hintWindow_ = nullptr;
+        delete w;
+    }
+}
+
 void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) {
     if (!Control || Control == hintWindow_) return;
     if (IsButtonDown(Message.Msg)) {
@@ -48,16 +67,26 @@ void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) 
         return;
     }
     if (Message.Msg == CM_MOUSELEAVE) {
-        if (hintControl_ && (Control == hintControl_ || !hintShown_)) CancelHint();
+        if (hintControl_ && (Control == hintControl_ || !hintShown_)) {
+            const bool reshow = hintReshow_ || hintShown_;
+            CancelHint();
+            hintReshow_ = reshow;
+        }
         return;
     }
     if (Message.Msg != WM_MOUSEMOVE) return;
     const TPoint at = Control->ClientToScreen(reinterpret_cast<const TWMMouse&>(Message).Pos());
+    // A native control that ignores a move passes it on to its parents: the same point
+    // again, on a control that holds the hint's control, is that one move.
+    if (at == hintPoint_ && hintControl_ && Control != hintControl_ && Holds(Control, hintControl_))
+        return;
     hintPoint_ = at;
     TControl* target = ShowHint() ? HintControlOf(Control) : nullptr;
     if (target != hintControl_) {
+        const bool reshow = hintReshow_ || hintShown_;
         CancelHint();
         if (!target) return;
+        hintReshow_ = reshow;
         SetHintControl(target);
     } else if (hintShown_) {
         if (!PtInRect(hintCursorRect_, at)) CancelHint();
@@ -75,7 +104,7 @@ void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) 
         });
     }
     hintTimer_->SetEnabled(false);
-    hintTimer_->SetInterval(Cardinal(std::max(HintPause, 1)));
+    hintTimer_->SetInterval(Cardinal(std::max(hintReshow_ ? HintShortPause : HintPause, 1)));
     hintTimer_->SetEnabled(true);
 }
 
@@ -105,6 +134,7 @@ void TApplication::ShowHintNow() {
     hintCursorRect_ = info.CursorRect;
     OffsetRect(hintCursorRect_, origin.X - info.CursorRect.Left, origin.Y - info.CursorRect.Top);
     hintShown_ = true;
+    hintReshow_ = true;
     if (info.HideTimeout > 0) {
         if (!hideTimer_) {
             hideTimer_ = new TTimer(this);
@@ -125,5 +155,6 @@ void TApplication::CancelHint() {
         hintWindow_->ReleaseHandle();
     }
     hintShown_ = false;
+    hintReshow_ = false;
     SetHintControl(nullptr);
 }

@@ -236,4 +236,39 @@ struct DIBSECTIONINFO {
 };
 // True when the canvas paints on a TDibSection; fills in its pixels and size.
 bool GetDibSection(TCanvas* dc, DIBSECTIONINFO* info);
+
+// ---- Device-independent bitmaps ---------------------------------------------------------
+// The form GetDIB gives here is always 32 bits per pixel (B, G, R, unused), rows bottom-up.
+struct BITMAPINFOHEADER {
+    DWORD biSize = 40;
+    std::int32_t biWidth = 0;
+    std::int32_t biHeight = 0;  // above 0: rows bottom-up; below 0: top-down
+    Word biPlanes = 1;
+    Word biBitCount = 32;
+    DWORD biCompression = 0;  // BI_RGB
+    DWORD biSizeImage = 0;
+    std::int32_t biXPelsPerMeter = 0;
+    std::int32_t biYPelsPerMeter = 0;
+    DWORD biClrUsed = 0;
+    DWORD biClrImportant = 0;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    DWORD bmiColors[1] = {0};
+};
+using HPALETTE = void*;
+enum : unsigned { BI_RGB = 0, DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
+// The sizes of the header and of the bits that GetDIB writes for the bitmap; 0 and 0 for
+// an empty bitmap or one whose bits would not fit 32 bits.
+void GetDIBSizes(TBitmap* Bitmap, DWORD& InfoHeaderSize, DWORD& ImageSize);
+// Writes the header (InfoHeaderSize bytes) and the bits (ImageSize bytes); false, nothing
+// written, for an empty bitmap. The palette is not used on these 32-bit surfaces.
+bool GetDIB(TBitmap* Bitmap, HPALETTE Palette, void* BitmapInfo, void* Bits);
+// Draws the source rectangle (sx, sy, sw, sh) of the bits stretched into (x, y, w, h) with
+// the raster operation; for bottom-up bits sy counts from the image's bottom row. Takes
+// uncompressed 24- and 32-bit bits with DIB_RGB_COLORS; returns the number of source rows
+// drawn, 0 for anything else.
+int StretchDIBits(TCanvas* dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                  const void* Bits, const BITMAPINFO* Info, unsigned Usage, DWORD rop);
 // ==== end of pixel surfaces =============================================================

@@ -1,6 +1,7 @@
 // The mini-HTML hint window: its size from the measured text, wrapping and the screen edges.
 #include <gtest/gtest.h>
 
+#include "grid/DarAvod.h"
 #include "grid/DarAvod_hint.h"
 #include "platform/controls/Forms.h"
 
@@ -85,4 +86,22 @@ TEST_F(HintTest, PaintsFrameAndText) {
             red += GetRValue(c) > 180 && GetGValue(c) < 90 && GetBValue(c) < 90;
         }
     EXPECT_GT(red, 0);
+}
+
+TEST(GridHints, TheSwitchSetsTheApplicationsHintWindowClass) {
+    InitForms();
+    ZIzeDavudaVeda grid(nullptr);
+    ASSERT_NE(grid.HTMLHintWindow(), nullptr);  // the grid's own, made with it
+    const THintWindowClass keep = Application->HintWindowClass;
+    const bool shown = Application->ShowHint();
+    for (bool html : {true, false, true}) {
+        grid.SetUseHTMLHints(html);
+        EXPECT_EQ(grid.UseHTMLHints(), html);
+        std::unique_ptr<THintWindow> w(Application->HintWindowClass(nullptr));
+        EXPECT_EQ(w->ClassName(), html ? "THTMLHintWindow" : "THintWindow");
+        EXPECT_EQ(Application->ShowHint(), shown);  // hints stay as they were
+        EXPECT_EQ(Application->HintWindow(), nullptr);  // the old window is gone
+    }
+    grid.SetUseHTMLHints(false);
+    Application->HintWindowClass = keep;
 }

@@ -25,8 +25,8 @@ struct Html {
         c->Font()->SetColor(clBlack);
     }
     bool Run(const AnsiString& text, TRect r = Rect(0, 0, 400, 200)) {
-        return HTMLDrawEx(c, text, r, images, px, py, focus, hover, 1, hitTest, measure, false,
-                          selected, blink, false, wrap, pressed, 1.0, clBlue, clNone, clNone,
+        return HTMLDrawEx(c, text, r, images, px, py, focus, hover, 1, hitTest, measure, printing,
+                          selected, blink, false, wrap, pressed, scale, clBlue, clNone, clNone,
                           clGray, anchor, plain, focused, title, width, height, anchors,
                           anchorIndex, anchorRect, controlRect, controlID, controlValue,
                           controlType, cache, container, nullptr);
@@ -62,7 +62,8 @@ struct Html {
     TPictureContainer* container = nullptr;
     int px = -1, py = -1, focus = -1, hover = 0;
     bool hitTest = false, measure = false, selected = false, blink = true, wrap = false,
-         pressed = false;
+         pressed = false, printing = false;
+    double scale = 1.0;
     AnsiString anchor, plain, focused, title, controlID, controlValue, controlType;
     int width = 0, height = 0, anchors = 0, anchorIndex = 0;
     TRect anchorRect, controlRect;
@@ -92,9 +93,9 @@ TEST(MiniHtmlPrepare, ColoursAndNumbers) {
     const struct { const char* value; TColor want; } colours[] = {
         {"clRed", clRed}, {"CLRED", clRed}, {"#FF0000", clRed}, {"#0000FF", clBlue},
         {"#00FF", clLime}, {"#", clBlack}, {"red", clBlack}, {"clNone", clBlack},
-        {"clInfoBk", clInfoBk}, {"", clAqua},
+        {"clInfoBk", clInfoBk}, {"", clFuchsia},
     };
-    for (const auto& k : colours) EXPECT_EQ(HTMLColorValue(k.value, clAqua), k.want) << k.value;
+    for (const auto& k : colours) EXPECT_EQ(HTMLColorValue(k.value, clFuchsia), k.want) << k.value;
     const struct { const char* s; int def; int want; } ints[] = {
         {"12", 0, 12}, {" -3px", 0, -3}, {"+7", 0, 7}, {"x1", 5, 5}, {"", 5, 5},
         {"99999999999999999999", 0, 2147483647}, {"-99999999999", 0, -2147483647 - 1},
@@ -336,7 +337,7 @@ TEST(MiniHtmlDraw, ColoursBandsAndMarks) {
         {"<FONT color=\"clRed\">MMMM</FONT>", Rect(1, 0, 40, gh), clRed, true},
         {"<FONT color=\"#00FF00\">MMMM</FONT>", Rect(1, 0, 40, gh), clLime, true},
         {"<FONT bgcolor=\"clYellow\">MMMM</FONT>", Rect(1, 0, 10, gh), clYellow, true},
-        {"<P bgcolor=\"clAqua\">a</P>", Rect(300, 0, 400, gh), clAqua, true},
+        {"<P bgcolor=\"clFuchsia\">a</P>", Rect(300, 0, 400, gh), clFuchsia, true},
         {"<BODY bgcolor=\"clSilver\">a", Rect(300, 150, 400, 200), clSilver, true},
         {"<BODY bgcolor=\"#FF0000\">a", Rect(300, 150, 400, 200), clRed, true},
         {"<HI>MMMM</HI>", Rect(1, 0, 10, gh), clHighlight, true},
@@ -538,4 +539,54 @@ TEST(MiniHtmlDraw, PicturesFromTheContainerAndFromFiles) {
     EXPECT_EQ(ColorToRGB(body.At(97, 45)), ColorToRGB(clRed));   // tiled to the corner
     EXPECT_EQ(ColorToRGB(body.At(150, 45)), ColorToRGB(clWhite));  // and clipped there
     std::filesystem::remove_all(folder);
+}
+
+TEST(MiniHtmlDraw, PrintedPicturesAreScaledOpaqueBitmaps) {
+    Html h;
+    TImageList list(4, 4);
+    TBitmap red(4, 4, pf24bit);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    list.Add(&red, nullptr);
+    h.images = &list;
+    h.printing = true;
+    h.scale = 3;
+    h.Run("<IMG src=\"IDX:0\">");
+    // Scaled three times from the line's top-left (the line starts 1 pixel in).
+    EXPECT_EQ(h.Count(Rect(1, 0, 13, 12), clRed), 144);
+    EXPECT_EQ(h.Count(Rect(13, 0, 20, 14), clRed), 0);
+    EXPECT_EQ(h.Count(Rect(0, 12, 20, 16), clRed), 0);
+    // The place it takes in the line stays the list's size.
+    h.measure = true;
+    h.Run("<IMG src=\"IDX:0\">x");
+    EXPECT_EQ(h.width, 4 + h.W("x"));
+
+    // A desktop icon prints over white, scaled, nothing outside its square; on screen it
+    // keeps its own size.
+    const AnsiString icon = "<IMG src=\"SSYS:" + AnsiString(ZV_SOURCE_DIR) + "\">";
+    h.measure = false;
+    h.scale = 2;
+    h.c->Brush()->SetColor(clFuchsia);
+    h.c->FillRect(Rect(0, 0, 400, 200));
+    h.Run(icon);
+    const int printed = h.Count(Rect(0, 0, 400, 200), clFuchsia);
+    EXPECT_EQ(printed, 400 * 200 - 32 * 32);
+    h.printing = false;
+    h.c->FillRect(Rect(0, 0, 400, 200));
+    h.Run(icon);
+    EXPECT_GE(h.Count(Rect(0, 0, 400, 200), clFuchsia), 400 * 200 - 16 * 16);
+    EXPECT_EQ(h.Count(Rect(17, 0, 400, 200), clFuchsia), 383 * 200);
+
+    // The helper itself: a bitmap stretched into any rectangle, nothing for an empty one.
+    TBitmap two(2, 1, pf24bit);
+    two.Canvas()->SetPixels(0, 0, clBlue);
+    two.Canvas()->SetPixels(1, 0, clLime);
+    h.c->FillRect(Rect(0, 0, 400, 200));
+    PrintBitmap(h.c, Rect(10, 10, 30, 15), &two);
+    EXPECT_EQ(h.Count(Rect(10, 10, 20, 15), clBlue), 50);
+    EXPECT_EQ(h.Count(Rect(20, 10, 30, 15), clLime), 50);
+    TBitmap empty;
+    PrintBitmap(h.c, Rect(0, 0, 50, 50), &empty);
+    PrintBitmap(h.c, Rect(0, 0, 50, 50), nullptr);
+    EXPECT_EQ(h.Count(Rect(0, 0, 10, 10), clFuchsia), 100);
 }

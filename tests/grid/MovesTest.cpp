@@ -248,6 +248,52 @@ TEST(EqualNeighbours, MergeAndSplit) {
     }
 }
 
+TEST(EqualNeighbours, MergedColumnListMergesAgainOnEveryChange) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(7);
+    // Column 1 runs a,a,a,b,b,b; column 2 runs x,x,y,y,y,y. A column after the first
+    // merges only inside the merges of those before it.
+    const char* c1[] = {"a", "a", "a", "b", "b", "b"};
+    const char* c2[] = {"x", "x", "y", "y", "y", "y"};
+    for (int r = 1; r < 7; ++r) {
+        g.SetCellEx(1, r, c1[r - 1]);
+        g.SetCellEx(2, r, c2[r - 1]);
+    }
+    auto spans = [&](int col) {
+        std::vector<int> v;
+        for (int r = 1; r < 7; ++r)
+            if (g.IsBaseCell(col, r) && g.IsYMergedCell(col, r)) v.push_back(g.CellSpan(col, r).Y + 1);
+        return v;
+    };
+    g.MergedColumns()->Add(1);
+    EXPECT_EQ(spans(1), (std::vector<int>{3, 3}));
+    EXPECT_EQ(spans(2), (std::vector<int>{}));
+    g.MergedColumns()->Add(2);
+    EXPECT_EQ(spans(1), (std::vector<int>{3, 3}));
+    EXPECT_EQ(spans(2), (std::vector<int>{2, 3}));  // x,x | y alone | y,y,y
+
+    // The first entry alone merges across all rows: column 2 first, then column 1 only
+    // inside column 2's merges.
+    g.MergedColumns()->SetInteger(0, 2);
+    g.MergedColumns()->SetInteger(1, 1);
+    EXPECT_EQ(spans(2), (std::vector<int>{2, 4}));
+    EXPECT_EQ(spans(1), (std::vector<int>{2, 3}));  // a,a | a alone | b,b,b
+
+    // Emptying the list splits every merge; an entry past the grid is skipped.
+    g.MergedColumns()->Delete(1);
+    g.MergedColumns()->Delete(0);
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_FALSE(g.IsMergedCell(c, r)) << c << ":" << r;
+    g.MergedColumns()->Add(9);
+    g.MergedColumns()->Add(1);
+    EXPECT_EQ(spans(1), (std::vector<int>{3, 3}));
+    g.UndoColumnMerge();
+    EXPECT_EQ(spans(1), (std::vector<int>{}));
+    g.ApplyColumnMerge();
+    EXPECT_EQ(spans(1), (std::vector<int>{3, 3}));
+}
+
 TEST(EqualNeighbours, NumbersStartAtOneBelowTheFixedRows) {
     ZIzeDavudaVeda g(nullptr);
     g.SetColCount(4);

@@ -281,3 +281,51 @@ TEST(Sizing, CellRectOfAMergeReadsTheRealColumnShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sizing, ZoomWidensCellsAndSizingMeasuresInTheZoomedFont) {
+    SizeGrid g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(3);
+    g.SetColWidths(0, 2);
+    g.SetColWidths(1, 40);
+    g.SetRowHeights(2, 20);
+    struct Step { int steps, total, col0, col1, row2; };
+    const Step steps[] = {
+        {3, 3, 5, 43, 23},
+        {-4, -1, 1, 39, 19},
+        {-2, -3, 1, 37, 17},  // column 0 would reach 0 or less: left alone
+        {-8, -3, 1, 37, 17},  // the total would pass -10: nothing at all
+        {13, 10, 14, 50, 30},
+        {1, 10, 14, 50, 30},  // past 10
+        {-10, 0, 4, 40, 20},
+    };
+    for (const Step& k : steps) {
+        g.Zoom(k.steps);
+        EXPECT_EQ(g.ZoomStep(), k.total) << k.steps;
+        EXPECT_EQ(g.ColWidths(0), k.col0) << k.steps;
+        EXPECT_EQ(g.ColWidths(1), k.col1) << k.steps;
+        EXPECT_EQ(g.RowHeights(2), k.row2) << k.steps;
+    }
+
+    const AnsiString text = "zoomed measuring text";
+    g.SetCellEx(1, 1, text);
+    g.Font()->SetSize(10);
+    TFont zoomed;
+    zoomed.Assign(g.Font());
+    zoomed.SetSize(14);
+    g.Zoom(4);
+    g.AutoSizeCol(1);
+    EXPECT_EQ(g.ColWidths(1), ColumnFor(g.TextWidth(text, &zoomed)));
+    g.SetWordWrap(false);
+    g.AutoSizeRow(1);
+    EXPECT_EQ(g.RowHeights(1), 2 * 1 + g.TextHeight(&zoomed) + 2);
+
+    // AutoSizeCells measures in the font as it is.
+    g.SetColWidths(1, 1);
+    g.AutoSizeCells(false, 0, 0);
+    EXPECT_EQ(g.ColWidths(1), g.TextWidth(text, g.Font()) + 2);
+}
+
+}  // namespace

@@ -144,3 +144,62 @@ TEST_F(Hints, FreeingTheControlWhileWaitingShowsNothing) {
     }
     EXPECT_FALSE(Shown());
 }
+
+TEST_F(Hints, MovingOnFromAShownHintWaitsOnlyTheShortPause) {
+    THintPanel* other = Child<THintPanel>(Form(), 10, 100, 100, 50);
+    other->SetHint("Other");
+    other->SetShowHint(true);
+    ASSERT_TRUE(RestOn(panel, 5, 5));
+    Application->HintPause = 60000;
+    Application->HintShortPause = 1;
+    ASSERT_TRUE(RestOn(other, 5, 5));
+    EXPECT_EQ(Application->HintWindow()->Text(), "Other");
+
+    // With no hint on show the full pause applies again.
+    Application->CancelHint();
+    qtdrv::MouseMove(panel, 6, 6);
+    for (int i = 0; i < 20; ++i) {
+        Application->ProcessMessages();
+        ::usleep(2000);
+    }
+    EXPECT_FALSE(Shown());
+    Application->HintShortPause = 50;
+}
+
+TEST_F(Hints, SwitchingHintsOffDropsTheWindowSoANewClassTakesOver) {
+    ASSERT_TRUE(RestOn(panel, 5, 5));
+    ASSERT_NE(Application->HintWindow(), nullptr);
+    const THintWindowClass keep = Application->HintWindowClass;
+    Application->HintWindowClass = [](TComponent* owner) {
+        auto* w = new THintWindow(owner);
+        w->SetName("Second");
+        return w;
+    };
+    Application->SetShowHint(false);
+    EXPECT_EQ(Application->HintWindow(), nullptr);
+    Application->SetShowHint(true);
+    ASSERT_TRUE(RestOn(panel, 8, 8));
+    EXPECT_EQ(Application->HintWindow()->Name(), "Second");
+    Application->HintWindowClass = keep;
+    Application->SetShowHint(false);  // the next test makes its window of the class kept
+    Application->SetShowHint(true);
+}
+
+TEST_F(Hints, AMovePassedUpToTheParentKeepsTheHintComing) {
+    // A native control that ignores a move hands it to its parent, at the same point.
+    qtdrv::MouseMove(panel, 5, 5);
+    TWinControl* form = panel->Parent();
+    TMessage m;
+    m.Msg = WM_MOUSEMOVE;
+    m.LParam = MakeLParam(panel->Left() + 5, panel->Top() + 5);
+    Application->HintMouseMessage(form, m);
+    ASSERT_TRUE(zvtest::WaitFor([] {
+        Application->ProcessMessages();
+        return Shown();
+    }));
+    EXPECT_EQ(Application->HintWindow()->Text(), "Short");
+    // A move of its own on the parent, elsewhere, takes the hint away.
+    m.LParam = MakeLParam(panel->Left() + panel->Width() + 20, panel->Top() + 5);
+    Application->HintMouseMessage(form, m);
+    EXPECT_FALSE(Shown());
+}

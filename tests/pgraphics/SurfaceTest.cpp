@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GuiInit.h"
@@ -100,6 +102,83 @@ TEST(Surface, CanvasPaintsOnTheBlockItself) {
     EXPECT_EQ(b.Canvas()->Pixels(4, 2), TColor(0x563412));
     EXPECT_EQ(TDibSection(0, 3).Bits(), nullptr);
     EXPECT_EQ(TDibSection(65536, 65536).Bits(), nullptr);
+}
+
+
+TEST(Surface, DeviceIndependentBitsOutAndBackStretched) {
+    EnsureGuiApplication();
+    // Four colours in a 2 x 2 bitmap: the bits come out bottom-up, four bytes a pixel.
+    TBitmap b(2, 2, pf24bit);
+    const TColor px[2][2] = {{clRed, clLime}, {clBlue, clYellow}};  // [y][x]
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) b.Canvas()->SetPixels(x, y, px[y][x]);
+    DWORD infoSize = 0, imageSize = 0;
+    GetDIBSizes(&b, infoSize, imageSize);
+    ASSERT_EQ(infoSize, 40u);
+    ASSERT_EQ(imageSize, 16u);
+    BITMAPINFO info;
+    std::vector<std::uint8_t> bits(imageSize);
+    ASSERT_TRUE(GetDIB(&b, nullptr, &info, bits.data()));
+    EXPECT_EQ(info.bmiHeader.biWidth, 2);
+    EXPECT_EQ(info.bmiHeader.biHeight, 2);
+    EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+    EXPECT_EQ(bits[0 * 4 + 2], 0);  // the first pixel in memory is the bottom-left: blue
+    EXPECT_EQ(bits[0 * 4 + 0], 255);
+    EXPECT_EQ(bits[3 * 4 + 2], 0);  // the last is the top-right: lime
+    EXPECT_EQ(bits[3 * 4 + 1], 255);
+    EXPECT_EQ(bits[3 * 4 + 0], 0);
+    EXPECT_EQ(bits[1 * 4 + 2], 255);  // bottom-right: yellow
+    EXPECT_EQ(bits[1 * 4 + 1], 255);
+
+    TBitmap out(30, 30, pf24bit);
+    auto at = [&](int x, int y) { return ColorToRGB(out.Canvas()->Pixels(x, y)); };
+    out.Canvas()->Brush()->SetColor(clWhite);
+    out.Canvas()->FillRect(Rect(0, 0, 30, 30));
+    EXPECT_EQ(StretchDIBits(out.Canvas(), 5, 5, 20, 20, 0, 0, 2, 2, bits.data(), &info,
+                            DIB_RGB_COLORS, SRCCOPY), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            EXPECT_EQ(at(5 + 10 * x, 5 + 10 * y), ColorToRGB(px[y][x])) << x << y;
+            EXPECT_EQ(at(14 + 10 * x, 14 + 10 * y), ColorToRGB(px[y][x])) << x << y;
+        }
+    EXPECT_EQ(at(4, 4), ColorToRGB(clWhite));
+    EXPECT_EQ(at(25, 25), ColorToRGB(clWhite));
+    // Bottom-up bits count the source's rows from the bottom: row 0 is the bottom row.
+    StretchDIBits(out.Canvas(), 0, 0, 2, 1, 0, 0, 2, 1, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(at(0, 0), ColorToRGB(clBlue));
+
+    // 24-bit rows padded to four bytes, top-down.
+    const std::uint8_t three[] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};  // red, lime, blue
+    BITMAPINFO t;
+    t.bmiHeader.biWidth = 3;
+    t.bmiHeader.biHeight = -1;
+    t.bmiHeader.biBitCount = 24;
+    EXPECT_EQ(StretchDIBits(out.Canvas(), 0, 29, 3, 1, 0, 0, 3, 1, three, &t, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(at(0, 29), ColorToRGB(clRed));
+    EXPECT_EQ(at(1, 29), ColorToRGB(clLime));
+    EXPECT_EQ(at(2, 29), ColorToRGB(clBlue));
+
+    // What the routine cannot read draws nothing.
+    struct Bad { const char* why; void (*spoil)(BITMAPINFO&); unsigned usage; };
+    const Bad bad[] = {
+        {"palette colours", [](BITMAPINFO&) {}, DIB_PAL_COLORS},
+        {"compressed", [](BITMAPINFO& i) { i.bmiHeader.biCompression = 1; }, DIB_RGB_COLORS},
+        {"8 bits", [](BITMAPINFO& i) { i.bmiHeader.biBitCount = 8; }, DIB_RGB_COLORS},
+        {"no width", [](BITMAPINFO& i) { i.bmiHeader.biWidth = 0; }, DIB_RGB_COLORS},
+        {"no height", [](BITMAPINFO& i) { i.bmiHeader.biHeight = 0; }, DIB_RGB_COLORS},
+        {"short header", [](BITMAPINFO& i) { i.bmiHeader.biSize = 12; }, DIB_RGB_COLORS},
+    };
+    for (const Bad& k : bad) {
+        BITMAPINFO i = info;
+        k.spoil(i);
+        EXPECT_EQ(StretchDIBits(out.Canvas(), 0, 0, 2, 2, 0, 0, 2, 2, bits.data(), &i, k.usage, SRCCOPY), 0)
+            << k.why;
+    }
+    EXPECT_EQ(StretchDIBits(out.Canvas(), 0, 0, 2, 2, 0, 0, 2, 2, nullptr, &info, DIB_RGB_COLORS, SRCCOPY), 0);
+    TBitmap empty;
+    GetDIBSizes(&empty, infoSize, imageSize);
+    EXPECT_EQ(imageSize, 0u);
+    EXPECT_FALSE(GetDIB(&empty, nullptr, &info, bits.data()));
 }
 
 }  // namespace
