@@ -254,6 +254,7 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 ZIzeDavudaVeda::~ZIzeDavudaVeda() {
     FDestroyingGrid = true;
+    StopDragTimer();
     if (formResizeInstalled_) {
         if (auto* form = dynamic_cast<TCustomForm*>(Owner())) form->OnResize = savedFormResize_;
     }
@@ -280,6 +281,10 @@ void ZIzeDavudaVeda::FreeHiddenRowProps() {
 
 void ZIzeDavudaVeda::CreateWnd() {
     TBaseGrid::CreateWnd();
+    if (FScrollType != ssNormal) {
+        FlatInit();
+        FlatUpdate();
+    }
     if (!Parent()) return;
     footerPanel_->SetParent(this);
     footerPanel_->SetVisible(floatingFooter_->Visible());

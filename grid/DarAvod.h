@@ -13,10 +13,12 @@
 
 #include "grid/BaseGrid.h"
 #include "grid/DarAvod_events.h"
+#include "grid/DarAvod_hint.h"
 #include "grid/DarAvod_settings.h"
 #include "grid/MiniHtml.h"
 #include "grid/VekObj.h"
 #include "grid/zegcheck.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/RichEdit.h"
 
 class TCustomImageList;
@@ -328,7 +330,6 @@ public:
     int MaxLinesInRow(int ARow);
     virtual void UpdateAutoColSize(int ACol, int& Width);
     TPoint XYOffset() const { return xyOffset_; }
-    void SetXYOffset(TPoint Value) { xyOffset_ = Value; }
 
     // ---- Row nodes (rows are real indexes, queries take display rows) ----
     // A shown row of the grid only; a node already on the row is replaced.
@@ -717,9 +718,7 @@ public:
     ZV_STORED(bool, EnableWheel, true);
     ZV_STORED(bool, IntelliZoom, true);
     ZV_STORED(bool, ShowSelection, true);
-    ZV_STORED(bool, ActiveCellShow, false);
     ZV_STORED(bool, AnchorHint, false);
-    ZV_STORED(bool, AutoThemeAdapt, false);
     ZV_STORED(bool, AutoNumAlign, false);
     ZV_STORED(bool, AutoSize, false);
     ZV_STORED(bool, EnhTextSize, false);
@@ -738,7 +737,6 @@ public:
     ZV_STORED(bool, HTMLHint, false);
     ZV_STORED(bool, URLEdit, false);
     ZV_STORED(bool, ScrollSynch, false);
-    ZV_STORED(bool, ScrollProportional, false);
     ZV_STORED(bool, OemConvert, false);
     ZV_STORED(bool, FixedAsButtons, false);
     ZV_STORED(bool, Lookup, false);
@@ -746,18 +744,13 @@ public:
     ZV_STORED(bool, LookupHistory, false);
     ZV_STORED(bool, HideFocusRect, false);
     ZV_STORED(bool, Hovering, false);
-    ZV_STORED(TColor, ActiveCellColor, clGray);
-    ZV_STORED(TColor, ActiveCellColorTo, clNone);
     ZV_STORED(TColor, HintColor, clInfoBk);
     ZV_STORED(TColor, SelectionColor, TColor(0xEACAB6));
     ZV_STORED(TColor, SelectionColorTo, clNone);
     ZV_STORED(TColor, SelectionTextColor, clBlack);
-    ZV_STORED(TColor, ScrollColor, clNone);
     ZV_STORED(TVAlignment, VAlignment, vtaTop);
-    ZV_STORED(TScrollType, ScrollType, ssNormal);
     ZV_STORED(TScrollHintType, ScrollHints, shNone);
     ZV_STORED(TIntelliPan, IntelliPan, ipVertical);
-    ZV_STORED(int, ScrollWidth, 17);
     ZV_STORED(int, MaxEditLength, 0);
     bool URLShow() const { return urlShow_; }
     void SetURLShow(bool Value);
@@ -1290,6 +1283,132 @@ private:
     AnsiString cellControlID_;
     int searchIdle_ = 0;
     // ==== end ====
+
+    // ---- Scrolling and sizing -------------------------------------------------------------
+    // (DarAvod_scroll.cpp) Flat and "Encarta" scroll bars through the common-controls flat
+    // scroll-bar functions, proportional thumbs, scroll hints and thumb-synchronous
+    // scrolling, scrolling while something is dragged near the edges, the stretch column,
+    // sizing every column (row) in proportion to the one sized with the mouse, and an open
+    // editor kept on its cell while columns change.
+public:
+    TScrollType ScrollType() const { return FScrollType; }
+    void SetScrollType(TScrollType Value);
+    TColor ScrollColor() const { return FScrollColor; }
+    void SetScrollColor(TColor Value);
+    // Width of the vertical and height of the horizontal flat bar.
+    int ScrollWidth() const { return FScrollWidth; }
+    void SetScrollWidth(int Value);
+    bool ScrollProportional() const { return FScrollProportional; }
+    void SetScrollProportional(bool Value);
+    // The grid keeps the scroll-bar choice in a copy of its own.
+    TScrollStyle GetScrollBarsEx() const { return scrollBarsEx_; }
+    void SetScrollBarsEx(TScrollStyle Value);
+    TScrollStyle ScrollBars() const { return GetScrollBarsEx(); }
+    void SetScrollBars(TScrollStyle Value) { SetScrollBarsEx(Value); }
+
+    // The flat bars, all through the library's functions found by name at each call: a
+    // missing library or function makes the call do nothing.
+    bool FlatScrollBarsActive() const { return flatInit_; }
+    void FlatInit();
+    void FlatDone();
+    int FlatSetScrollInfo(int Bar, const SCROLLINFO& Info, bool Redraw);
+    void FlatSetScrollProp(int Index, int Value, bool Redraw);
+    // Only for a bar that ScrollBars contains.
+    void FlatShowScrollBar(int Bar, bool Show);
+    // Type, colour and width applied; each bar shown (with the standard bar's state) while
+    // rows (columns) lie outside the view, hidden otherwise.
+    void FlatUpdate();
+    // The standard bar's state copied to the flat bar.
+    void UpdateVScrollBar();
+    void UpdateHScrollBar();
+    // Proportional thumbs: the bars run over a 128-step scale whose page shows the part of
+    // the grid's width (height) that fits.
+    void UpdateHScroller();
+    void UpdateVScroller();
+
+    // ACol -1 is the last column; at or beyond ColCount raises EDarAvodError.
+    void StretchColumn(int ACol);
+    void StretchRightColumn() { StretchColumn(ColCount() - 1); }
+    bool StretchDone() const { return stretchDone_; }
+    // Both fire OnUpdateColumnSize, which may give another width.
+    virtual void UpdateColSize(int ACol, int& AWidth);
+    virtual void UpdateColHeaders() {}
+    // The column (row) being sized with the mouse, -1 when none.
+    int SizingCol() const { return sizingCol_; }
+    int SizingRow() const { return sizingRow_; }
+    bool ColWidthsChangedMark() const { return widthsChanged_; }
+    void ClearColWidthsChangedMark() { widthsChanged_ = false; }
+
+    // Drag scrolling: the timer exists only while a drag's pointer lies in a margin.
+    void DragTimerProc(TObject* Sender);
+    TTimer* DragScrollTimer() const { return dragTimer_; }
+    TDragScrollDirection DragScrollDir() const { return dragScrollDir_; }
+    // The hint that follows the thumb while it is dragged (nullptr before the first one).
+    THTMLHintWindow* ScrollHintWindow() const { return scrollHint_; }
+    bool ScrollHintShown() const { return scrollHintShown_; }
+
+    bool ActiveCellShow() const { return FActiveCellShow; }
+    void SetActiveCellShow(bool Value);
+    TColor ActiveCellColor() const { return FActiveCellColor; }
+    void SetActiveCellColor(TColor Value);
+    TColor ActiveCellColorTo() const { return FActiveCellColorTo; }
+    void SetActiveCellColorTo(TColor Value);
+    bool AutoThemeAdapt() const { return FAutoThemeAdapt; }
+    void SetAutoThemeAdapt(bool Value);
+    void SetXYOffset(TPoint Value);
+    // The colour of the column-move arrows (clNone without them).
+    TColor ArrowColor() const;
+    void SetArrowColor(TColor Value);
+
+    bool FActiveCellShow = false;
+    TColor FActiveCellColor = clGray;
+    TColor FActiveCellColorTo = clNone;
+    bool FAutoThemeAdapt = false;
+    TScrollType FScrollType = ssNormal;
+    TColor FScrollColor = clNone;
+    int FScrollWidth = 17;
+    bool FScrollProportional = false;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void SizeChanged(int OldColCount, int OldRowCount) override;
+    void ColWidthsChanged() override;
+    void RowHeightsChanged() override;
+    void UpdateScrollRange() override;
+    // Record (and end) the sizing of a column or row with the mouse.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    void WMScroll(TMessage& Message, bool Horizontal);
+    void ShowScrollHint(bool Horizontal, int Index);
+    void ReleaseScrollHint();
+    bool StretchColumnInRange() const;
+    void ScaleOthers(bool Columns);
+    void StopDragTimer();
+    // Thumb position of the bar's own scale to the first column (row) it shows.
+    int ThumbToIndex(bool Horizontal, int Pos);
+    void ApplyScrollLook();
+    void ProportionalThumb(bool Horizontal);
+    void EndMouseSizing();
+    void KeepEditorOnCell();
+    TScrollStyle scrollBarsEx_ = ssBoth;
+    bool flatInit_ = false;
+    bool stretchDone_ = false;
+    bool widthsChanged_ = false;
+    bool inProportional_ = false;
+    bool inStretch_ = false;
+    TTimer* dragTimer_ = nullptr;  // owned by the grid
+    TDragScrollDirection dragScrollDir_;
+    THTMLHintWindow* scrollHint_ = nullptr;  // owned by the grid
+    bool scrollHintShown_ = false;
+    int sizingCol_ = -1, sizingRow_ = -1;
+    int pendingSizeIndex_ = -1;  // what the last press would size
+    TGridState pendingSizeState_ = gsNormal;
+    // Widths (heights) of every column (row) when sizing began: the others are scaled from
+    // these, never from sizes already rounded.
+    std::vector<int> sizingStart_;
 };
 
 class ZIzeDavudaVeda::TWithHiddenCols {

@@ -78,8 +78,10 @@ void TMouseActions::Assign(TPersistent* Source) {
 TPersistent* TColumnSize::GetOwner() { return grid_; }
 
 void TColumnSize::SetStretch(bool v) {
-    // Stretching a column to the client width belongs to the window side of the grid.
     V.Stretch = v;
+    // A grid on a form stretches at once, while it still has the column named.
+    if (grid_ && grid_->Parent() && V.StretchColumn >= -1 && V.StretchColumn < grid_->ColCount())
+        grid_->StretchColumn(V.StretchColumn);
 }
 
 // ---- TNavigation ---------------------------------------------------------------------------------

@@ -49,6 +49,8 @@ void ZIzeDavudaVeda::CalcSizingState(int X, int Y, TGridState& State, int& Index
         OnRowSize(this, c.Y, allow);
         if (!allow) State = gsNormal;
     }
+    pendingSizeState_ = State;
+    pendingSizeIndex_ = Index;
 }
 
 void ZIzeDavudaVeda::UpdateAutoColSize(int ACol, int& Width) {

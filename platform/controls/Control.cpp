@@ -433,8 +433,33 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_PARENTFONTCHANGED: ParentFontChanged(); return;
     case CM_PARENTCOLORCHANGED: ParentColorChanged(); return;
     case CM_HITTEST: Message.Result = 1; return;
+    case CM_DRAG: CMDrag(Message); return;
     default: DefaultHandler(Message); return;
     }
+}
+
+void TControl::CMDrag(TMessage& Message) {
+    const auto* rec = reinterpret_cast<const TDragRec*>(Message.LParam);
+    Message.Result = 0;
+    if (!rec) return;
+    TDragState state;
+    switch (TDragMessage(Message.WParam)) {
+        case dmDragEnter: state = dsDragEnter; break;
+        case dmDragLeave: state = dsDragLeave; break;
+        case dmDragMove: state = dsDragMove; break;
+        default: DefaultHandler(Message); return;
+    }
+    const TPoint p = ScreenToClient(rec->Pos);
+    bool accept = false;
+    DragOver(rec->Source, p.X, p.Y, state, accept);
+    Message.Result = accept ? 1 : 0;
+}
+
+void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    Accept = false;
+    if (!OnDragOver) return;
+    Accept = true;
+    OnDragOver(this, Source, X, Y, State, Accept);
 }
 
 void TControl::DefaultHandler(TMessage& Message) {}

@@ -72,6 +72,20 @@ using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, 
 
 class TWinControl;
 class TCustomForm;
+class TControl;
+
+// ---- Dragging over controls ------------------------------------------------------------------
+// CM_DRAG carries a TDragMessage in WParam and a TDragRec* in LParam; for enter, move and
+// leave the control answers whether it would accept a drop (Result 1).
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+enum TDragMessage { dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget };
+struct TDragRec {
+    TPoint Pos;  // screen coordinates of the pointer
+    TObject* Source = nullptr;
+    TControl* Target = nullptr;
+};
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
 class TPopupMenu;
 class TControlCanvas;
 class TControl;
@@ -189,6 +203,7 @@ public:
     TNotifyEvent OnResize;
     TCanResizeEvent OnCanResize;
     TContextPopupEvent OnContextPopup;
+    TDragOverEvent OnDragOver;
 
     // The control's own messages, usable by derived classes' Dispatch.
     bool MouseCapture() const;
@@ -207,6 +222,9 @@ protected:
     virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
     virtual void Resize();
     virtual bool CanResize(int& NewWidth, int& NewHeight);
+    // Something dragged is over the control (client coordinates): accepted only when
+    // OnDragOver is assigned and lets it.
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
     virtual void ChangeScale(int M, int D) {}
     // Called when the font, colour, text or enabled state changed (before repainting).
     virtual void FontChanged();
@@ -230,6 +248,7 @@ protected:
     void WMMouseButton(TMessage& Message, TMouseButton Button, bool down, bool dbl);
     void WMMouseMove(TMessage& Message);
     void WMMouseWheel(TMessage& Message);
+    void CMDrag(TMessage& Message);
 
     AnsiString text_;
     TControlStyle controlStyle_;

@@ -25,6 +25,9 @@ class QKeyEvent;
 
 // Creates the widget application unless one exists.
 void EnsureWidgetApplication();
+// Gives a window scroll bar the flat look its control asked for (FlatSB.cpp); a bar of a
+// window without flat bars keeps the platform's look.
+void ApplyFlatScrollBarLook(TWinControl* Control, int Bar, QScrollBar* ScrollBar);
 // The style every control is drawn with (made once with the widget application).
 void InstallPlatformStyle();
 // The dynamic property of an edit's widget that holds its password character.

@@ -218,7 +218,8 @@ protected:
     bool IsCellVisible(int ACol, int ARow) const;
     void MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show);
     void ClampInView();
-    void UpdateScrollRange();
+    // Sets both bars from the counts and the view; derived grids may dress the bars after it.
+    virtual void UpdateScrollRange();
     void HideEdit();
 
     TGridState FGridState = gsNormal;

@@ -87,6 +87,8 @@ enum : UINT {
     CM_SYSCOLORCHANGE, CM_TABSTOPCHANGED, CM_CONTROLLISTCHANGE, CM_CHILDKEY, CM_HINTSHOW,
     CM_RECREATEWND, CM_INVALIDATE, CM_CONTROLCHANGE, CM_CHANGED,
     CM_BORDERCHANGED, CM_MOUSEWHEEL,
+    // Drag and drop between controls: WParam a TDragMessage, LParam a TDragRec* (Controls.h).
+    CM_DRAG = CM_BASE + 47,
     // The desktop's font changed, or its visual style or palette (then after WM_THEMECHANGED).
     CM_SYSFONTCHANGED = 0xB035,
     // A windowed control's notifications, reflected back to it by its parent.

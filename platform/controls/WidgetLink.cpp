@@ -809,6 +809,7 @@ void TWidgetLink::LayoutScrollBars() {
                 Deliver(c, end);
             });
             SyncScrollBar(bar);
+            ApplyFlatScrollBarLook(control, bar, sb);
         }
         QScrollBar* sb = bars[bar];
         int wBorder = 0;
