@@ -124,10 +124,19 @@ std::vector<TNameRecordList::TNameCopy> TNameRecordList::InsertSheets(Integer so
         for (int k = 0; belongs && k < count; ++k) {
             copies.push_back(TBaseRecord::CopyTo(name));
             made.push_back({Word(i + 1), Word(existing + copies.size()), dest + k});
-            TSheetInfo info = sheetInfo;
-            info.InsertSheet = dest + k;
-            static_cast<TNameRecord&>(*copies.back()).ArrangeCopySheet(info);
         }
+    }
+    // Every copy is known before any is moved: a copied name that names another copied name
+    // names that name's copy for the same sheet.
+    for (std::size_t c = 0; c < copies.size(); ++c) {
+        TSheetInfo info = sheetInfo;
+        info.InsertSheet = made[c].Sheet;
+        info.RenameName = [&made, sheet = made[c].Sheet](Word name) {
+            for (const auto& m : made)
+                if (m.From == name && m.Sheet == sheet) return m.To;
+            return name;
+        };
+        static_cast<TNameRecord&>(*copies[c]).ArrangeCopySheet(info);
     }
     ArrangeInsertSheets(dest, count);
     for (auto& c : copies) Add(c.release());
