@@ -1,5 +1,6 @@
 // The record base, its CONTINUE chain and followers, row/column and cell records.
 #include <cstring>
+#include <new>
 
 #include "spreadsheet/UBiffBaseRecordLists.h"
 #include "spreadsheet/UBiffBaseRecords_p.h"
@@ -12,13 +13,74 @@ void WriteChecked(TStream* stream, const void* buffer, Int64 count) {
 }
 
 // ---- TBaseRecord ------------------------------------------------------------------------
-TBaseRecord::TBaseRecord(Word id, std::vector<Byte> body) : data_(std::move(body)), id_(id) {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PoolRecords = false;  // the sanitizer sees each record's life
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool PoolRecords = false;
+#else
+constexpr bool PoolRecords = true;
+#endif
+#else
+constexpr bool PoolRecords = true;
+#endif
+
+// Free lists by size in steps of 16 bytes, filled from 64 KB slabs. Each thread has its own
+// lists; a slab is never given back, so a record freed on another thread is simply reused
+// there.
+class TRecordPool {
+public:
+    static constexpr std::size_t Step = 16, Classes = 16, SlabSize = 64 * 1024;
+
+    void* Get(std::size_t size) {
+        if (!PoolRecords || size == 0 || size > Step * Classes) return ::operator new(size);
+        const std::size_t c = (size - 1) / Step;
+        if (TFree* f = free_[c]) {
+            free_[c] = f->Next;
+            return f;
+        }
+        const std::size_t need = (c + 1) * Step;
+        if (std::size_t(end_ - cursor_) < need) {
+            cursor_ = static_cast<Byte*>(::operator new(SlabSize));
+            end_ = cursor_ + SlabSize;
+        }
+        void* p = cursor_;
+        cursor_ += need;
+        return p;
+    }
+    void Put(void* p, std::size_t size) {
+        if (!p) return;
+        if (!PoolRecords || size == 0 || size > Step * Classes) return ::operator delete(p);
+        const std::size_t c = (size - 1) / Step;
+        free_[c] = new (p) TFree{free_[c]};
+    }
+
+private:
+    struct TFree {
+        TFree* Next;
+    };
+    TFree* free_[Classes] = {};
+    Byte* cursor_ = nullptr;
+    Byte* end_ = nullptr;
+};
+
+thread_local TRecordPool RecordPool;
+
+}  // namespace
+
+void* TBaseRecord::operator new(std::size_t size) { return RecordPool.Get(size); }
+
+void TBaseRecord::operator delete(void* p, std::size_t size) { RecordPool.Put(p, size); }
+
+TBaseRecord::TBaseRecord(Word id, TRecordBody body) : data_(std::move(body)), id_(id) {
     if (data_.size() > 0xFFFF) RaiseWorkbook(ErrTooManyEntries, Int64(data_.size()), 0xFFFF);
 }
 
 TBaseRecord::~TBaseRecord() = default;
 
-TBaseRecord* TBaseRecord::CreateLike(Word id, std::vector<Byte> body) const {
+TBaseRecord* TBaseRecord::CreateLike(Word id, TRecordBody body) const {
     return new TBaseRecord(id, std::move(body));
 }
 
@@ -71,10 +133,26 @@ Int64 TBaseRecord::TotalSizeNoHeaders() const {
            (follower_ ? follower_->TotalSizeNoHeaders() : 0);
 }
 
-void TBaseRecord::SetData(std::vector<Byte> body) {
+void TBaseRecord::SetData(TRecordBody body) {
     if (body.size() > MaxRecordDataSize)
         RaiseWorkbook(ErrTooManyEntries, Int64(body.size()), Int64(MaxRecordDataSize));
     data_ = std::move(body);
+}
+
+void TBaseRecord::IncWordAt(std::size_t pos, Integer amount, Integer maximum) {
+    const Int64 v = Int64(GetWordAt(pos)) + amount;
+    if (v < 0 || v > maximum) RaiseWorkbook(ErrTooManyEntries, v, maximum);
+    SetWordAt(pos, Word(v));
+}
+
+void TBaseRecord::IncByteAt(std::size_t pos, Integer amount, Integer maximum) {
+    const Int64 v = Int64(GetByteAt(pos)) + amount;
+    if (v < 0 || v > maximum) RaiseWorkbook(ErrTooManyEntries, v, maximum);
+    SetByteAt(pos, Byte(v));
+}
+
+void TBaseRecord::IncCardinalAt(std::size_t pos, Integer amount) {
+    SetCardinalAt(pos, Cardinal(GetCardinalAt(pos) + Cardinal(amount)));
 }
 
 void TBaseRecord::Invalid() const { RaiseWorkbook(ErrWrongExcelRecord, id_); }
@@ -122,7 +200,7 @@ void TSubListRecord::SaveToStream(TStream* stream) {
 }
 
 // ---- Row/column and cell records --------------------------------------------------------
-TBaseRowColRecord::TBaseRowColRecord(Word id, std::vector<Byte> body)
+TBaseRowColRecord::TBaseRowColRecord(Word id, TRecordBody body)
     : TBaseRecord(id, std::move(body)) {
     RequireSize(4);
 }
@@ -131,7 +209,7 @@ void TBaseRowColRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCoun
                                                  Integer colCount, const TSheetInfo& sheetInfo) {
     RequireSize(4);
     if (sheetInfo.InsertSheet < 0 || sheetInfo.InsertSheet != sheetInfo.FormulaSheet) return;
-    if (GetRow() >= rowPos) IncWord(data_, 0, rowCount, 0xFFFF);
+    if (GetRow() >= rowPos) IncWordAt(0, rowCount, 0xFFFF);
 }
 
 void TBaseRowColRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
@@ -144,7 +222,7 @@ void TCellRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Int
                                            const TSheetInfo& sheetInfo) {
     TBaseRowColRecord::ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
     if (sheetInfo.InsertSheet < 0 || sheetInfo.InsertSheet != sheetInfo.FormulaSheet) return;
-    if (GetColumn() >= colPos) IncWord(data_, 2, colCount, 255);
+    if (GetColumn() >= colPos) IncWordAt(2, colCount, 255);
 }
 
 TCellRecord::TCellRecord(Word id, Word size, Word row, Word column, Word xf)
@@ -156,7 +234,7 @@ TCellRecord::TCellRecord(Word id, Word size, Word row, Word column, Word xf)
 
 // ---- Dispatch of the framing family ------------------------------------------------------
 namespace {
-TBaseRecord* RefuseEncrypted(Word, std::vector<Byte>&&) { RaiseWorkbook(ErrFileIsPasswordProtected); }
+TBaseRecord* RefuseEncrypted(Word, TRecordBody&&) { RaiseWorkbook(ErrFileIsPasswordProtected); }
 
 const TRecordHandler FramingHandlers[] = {
     {BiffIds::CONTINUE, MakeRecord<TContinueRecord>},

@@ -122,12 +122,12 @@ TEST(FormulaCells, TableRecordsMoveWithTheirCells) {
     EXPECT_EQ(t.GetWordAt(0), 2);
     EXPECT_EQ(t.GetWordAt(2), 5);
     t.ArrangeCopyRowsAndCols(1, 1);
-    EXPECT_EQ(Slice(t.Data(), 0, 6), (TBytes{3, 0, 6, 0, 2, 3}));
+    EXPECT_EQ(Slice(t.Data().ToVector(), 0, 6), (TBytes{3, 0, 6, 0, 2, 3}));
     EXPECT_EQ(t.GetWordAt(8), 2) << "the row input cell follows the copy";
     EXPECT_EQ(t.GetWordAt(12), 0xFFFF) << "no column input cell stays none";
     t.ArrangeCopyRowsAndCols(-3, 0);
     EXPECT_EQ(t.GetWordAt(8), 0xFFFF) << "pushed above the sheet";
-    const TBytes held = t.Data();
+    const TBytes held = t.Data().ToVector();
     EXPECT_EQ(MessageOf([&] { t.ArrangeInsertRowsAndCols(0, 65535, 0, 0); }),
               "Too many entries for this kind of record (65538 out of a maximum of 65535)");
     EXPECT_EQ(t.Data(), held);
@@ -354,7 +354,7 @@ TEST(FormulaCells, AssignedResultsAreStored) {
         cells.AssignFormulaX(30, 1, u"=A1+1", c.Value);
         const TCellRecord* cell = cells.Cells().Find(30, 1);
         ASSERT_TRUE(cell);
-        EXPECT_EQ(Slice(cell->Data(), 6, 8), c.Result);
+        EXPECT_EQ(Slice(cell->Data().ToVector(), 6, 8), c.Result);
         EXPECT_EQ(cell->GetWordAt(14), c.Options);
     }
     cells.SetFormula(30, 1, u"");
