@@ -1,6 +1,5 @@
 // The record base, its CONTINUE chain and followers, row/column and cell records.
 #include <cstring>
-#include <new>
 
 #include "spreadsheet/UBiffBaseRecordLists.h"
 #include "spreadsheet/UBiffBaseRecords_p.h"
@@ -13,67 +12,6 @@ void WriteChecked(TStream* stream, const void* buffer, Int64 count) {
 }
 
 // ---- TBaseRecord ------------------------------------------------------------------------
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool PoolRecords = false;  // the sanitizer sees each record's life
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool PoolRecords = false;
-#else
-constexpr bool PoolRecords = true;
-#endif
-#else
-constexpr bool PoolRecords = true;
-#endif
-
-// Free lists by size in steps of 16 bytes, filled from 64 KB slabs. Each thread has its own
-// lists; a slab is never given back, so a record freed on another thread is simply reused
-// there.
-class TRecordPool {
-public:
-    static constexpr std::size_t Step = 16, Classes = 16, SlabSize = 64 * 1024;
-
-    void* Get(std::size_t size) {
-        if (!PoolRecords || size == 0 || size > Step * Classes) return ::operator new(size);
-        const std::size_t c = (size - 1) / Step;
-        if (TFree* f = free_[c]) {
-            free_[c] = f->Next;
-            return f;
-        }
-        const std::size_t need = (c + 1) * Step;
-        if (std::size_t(end_ - cursor_) < need) {
-            cursor_ = static_cast<Byte*>(::operator new(SlabSize));
-            end_ = cursor_ + SlabSize;
-        }
-        void* p = cursor_;
-        cursor_ += need;
-        return p;
-    }
-    void Put(void* p, std::size_t size) {
-        if (!p) return;
-        if (!PoolRecords || size == 0 || size > Step * Classes) return ::operator delete(p);
-        const std::size_t c = (size - 1) / Step;
-        free_[c] = new (p) TFree{free_[c]};
-    }
-
-private:
-    struct TFree {
-        TFree* Next;
-    };
-    TFree* free_[Classes] = {};
-    Byte* cursor_ = nullptr;
-    Byte* end_ = nullptr;
-};
-
-thread_local TRecordPool RecordPool;
-
-}  // namespace
-
-void* TBaseRecord::operator new(std::size_t size) { return RecordPool.Get(size); }
-
-void TBaseRecord::operator delete(void* p, std::size_t size) { RecordPool.Put(p, size); }
-
 TBaseRecord::TBaseRecord(Word id, TRecordBody body) : data_(std::move(body)), id_(id) {
     if (data_.size() > 0xFFFF) RaiseWorkbook(ErrTooManyEntries, Int64(data_.size()), 0xFFFF);
 }

@@ -58,10 +58,6 @@ public:
     TBaseRecord(Word id, TRecordBody body);
     ~TBaseRecord() override;
     AnsiString ClassName() const override { return "TBaseRecord"; }
-    // A sheet holds a record per cell: records come from a pool of slabs by size (freed
-    // records are reused, the slabs are kept for the next workbook).
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size);
 
     Word Id() const { return id_; }
     Word DataSize() const { return Word(data_.size()); }
