@@ -117,4 +117,17 @@ BENCHMARK(BM_LoadWorkbookAndReadEveryCell)->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// "workbook_bench --once FILE": one load and read of FILE and nothing else, for timing the
+// whole process from outside against a peer's.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--once") {
+        TWorkbook wb;
+        double loaded = 0;
+        std::printf("%ld cells\n", ReadModel(argv[2], wb, loaded));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -12,13 +12,13 @@ void WriteChecked(TStream* stream, const void* buffer, Int64 count) {
 }
 
 // ---- TBaseRecord ------------------------------------------------------------------------
-TBaseRecord::TBaseRecord(Word id, std::vector<Byte> body) : data_(std::move(body)), id_(id) {
+TBaseRecord::TBaseRecord(Word id, TRecordBody body) : data_(std::move(body)), id_(id) {
     if (data_.size() > 0xFFFF) RaiseWorkbook(ErrTooManyEntries, Int64(data_.size()), 0xFFFF);
 }
 
 TBaseRecord::~TBaseRecord() = default;
 
-TBaseRecord* TBaseRecord::CreateLike(Word id, std::vector<Byte> body) const {
+TBaseRecord* TBaseRecord::CreateLike(Word id, TRecordBody body) const {
     return new TBaseRecord(id, std::move(body));
 }
 
@@ -71,10 +71,26 @@ Int64 TBaseRecord::TotalSizeNoHeaders() const {
            (follower_ ? follower_->TotalSizeNoHeaders() : 0);
 }
 
-void TBaseRecord::SetData(std::vector<Byte> body) {
+void TBaseRecord::SetData(TRecordBody body) {
     if (body.size() > MaxRecordDataSize)
         RaiseWorkbook(ErrTooManyEntries, Int64(body.size()), Int64(MaxRecordDataSize));
     data_ = std::move(body);
+}
+
+void TBaseRecord::IncWordAt(std::size_t pos, Integer amount, Integer maximum) {
+    const Int64 v = Int64(GetWordAt(pos)) + amount;
+    if (v < 0 || v > maximum) RaiseWorkbook(ErrTooManyEntries, v, maximum);
+    SetWordAt(pos, Word(v));
+}
+
+void TBaseRecord::IncByteAt(std::size_t pos, Integer amount, Integer maximum) {
+    const Int64 v = Int64(GetByteAt(pos)) + amount;
+    if (v < 0 || v > maximum) RaiseWorkbook(ErrTooManyEntries, v, maximum);
+    SetByteAt(pos, Byte(v));
+}
+
+void TBaseRecord::IncCardinalAt(std::size_t pos, Integer amount) {
+    SetCardinalAt(pos, Cardinal(GetCardinalAt(pos) + Cardinal(amount)));
 }
 
 void TBaseRecord::Invalid() const { RaiseWorkbook(ErrWrongExcelRecord, id_); }
@@ -122,7 +138,7 @@ void TSubListRecord::SaveToStream(TStream* stream) {
 }
 
 // ---- Row/column and cell records --------------------------------------------------------
-TBaseRowColRecord::TBaseRowColRecord(Word id, std::vector<Byte> body)
+TBaseRowColRecord::TBaseRowColRecord(Word id, TRecordBody body)
     : TBaseRecord(id, std::move(body)) {
     RequireSize(4);
 }
@@ -131,7 +147,7 @@ void TBaseRowColRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCoun
                                                  Integer colCount, const TSheetInfo& sheetInfo) {
     RequireSize(4);
     if (sheetInfo.InsertSheet < 0 || sheetInfo.InsertSheet != sheetInfo.FormulaSheet) return;
-    if (GetRow() >= rowPos) IncWord(data_, 0, rowCount, 0xFFFF);
+    if (GetRow() >= rowPos) IncWordAt(0, rowCount, 0xFFFF);
 }
 
 void TBaseRowColRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
@@ -144,7 +160,7 @@ void TCellRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Int
                                            const TSheetInfo& sheetInfo) {
     TBaseRowColRecord::ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
     if (sheetInfo.InsertSheet < 0 || sheetInfo.InsertSheet != sheetInfo.FormulaSheet) return;
-    if (GetColumn() >= colPos) IncWord(data_, 2, colCount, 255);
+    if (GetColumn() >= colPos) IncWordAt(2, colCount, 255);
 }
 
 TCellRecord::TCellRecord(Word id, Word size, Word row, Word column, Word xf)
@@ -156,7 +172,7 @@ TCellRecord::TCellRecord(Word id, Word size, Word row, Word column, Word xf)
 
 // ---- Dispatch of the framing family ------------------------------------------------------
 namespace {
-TBaseRecord* RefuseEncrypted(Word, std::vector<Byte>&&) { RaiseWorkbook(ErrFileIsPasswordProtected); }
+TBaseRecord* RefuseEncrypted(Word, TRecordBody&&) { RaiseWorkbook(ErrFileIsPasswordProtected); }
 
 const TRecordHandler FramingHandlers[] = {
     {BiffIds::CONTINUE, MakeRecord<TContinueRecord>},

@@ -8,6 +8,7 @@
 
 #include "platform/classes/Classes.h"
 #include "spreadsheet/BiffMessages.h"
+#include "spreadsheet/UBiffRecordBody.h"
 #include "spreadsheet/UDreMessages.h"
 
 // BIFF8 keeps record bodies at or under this size on writing; longer data continues in
@@ -45,7 +46,7 @@ public:                                                                       \
     AnsiString ClassName() const override { return #Name; }                   \
                                                                               \
 protected:                                                                    \
-    TBaseRecord* CreateLike(Word id, std::vector<Byte> body) const override { \
+    TBaseRecord* CreateLike(Word id, TRecordBody body) const override {      \
         return new Name(id, std::move(body));                                 \
     }                                                                         \
                                                                               \
@@ -54,13 +55,15 @@ public:
 class TBaseRecord : public TObject {
 public:
     // Loading: the record takes the body. Classes that read fields check the body's size here.
-    TBaseRecord(Word id, std::vector<Byte> body);
+    TBaseRecord(Word id, TRecordBody body);
     ~TBaseRecord() override;
     AnsiString ClassName() const override { return "TBaseRecord"; }
 
     Word Id() const { return id_; }
     Word DataSize() const { return Word(data_.size()); }
-    const std::vector<Byte>& Data() const { return data_; }
+    const TRecordBody& Data() const { return data_; }
+    // Records dropped when read (index and cache records).
+    virtual bool Ignored() const { return false; }
     TContinueRecord* Continue() const { return continue_.get(); }
     // The ARRAY or TABLE record of a formula, the screen tip of a hyperlink.
     TBaseRecord* Follower() const { return follower_.get(); }
@@ -98,17 +101,21 @@ public:
     void SetWordAt(std::size_t pos, Word v);
     void SetCardinalAt(std::size_t pos, Cardinal v);
     void SetDoubleAt(std::size_t pos, double v);
+    // Adds to a field; a result below 0 or above maximum raises "too many entries".
+    void IncWordAt(std::size_t pos, Integer amount, Integer maximum);
+    void IncByteAt(std::size_t pos, Integer amount, Integer maximum);
+    void IncCardinalAt(std::size_t pos, Integer amount);
 
 protected:
-    virtual TBaseRecord* CreateLike(Word id, std::vector<Byte> body) const;
+    virtual TBaseRecord* CreateLike(Word id, TRecordBody body) const;
     virtual TBaseRecord* DoCopyTo() const;
     // Replaces the body; one over the BIFF8 limit is refused (its size would not fit).
-    void SetData(std::vector<Byte> body);
+    void SetData(TRecordBody body);
     void RequireSize(std::size_t minimum) const;
     [[noreturn]] void Invalid() const;
     void WriteHeaderAndBody(TStream* stream) const;
 
-    std::vector<Byte> data_;
+    TRecordBody data_;
 
 private:
     Word id_;
@@ -128,6 +135,7 @@ class TContinueRecord : public TBaseRecord {
 class TIgnoreRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TIgnoreRecord)
     using TBaseRecord::TBaseRecord;
+    bool Ignored() const override { return true; }
     void SaveToStream(TStream*) override {}
     Int64 TotalSize() const override { return 0; }
 };
@@ -150,7 +158,7 @@ public:
     Int64 TotalSize() const override { return 0; }
 
 protected:
-    TBaseRecord* CreateLike(Word, std::vector<Byte>) const override { return new TSubListRecord(subList_); }
+    TBaseRecord* CreateLike(Word, TRecordBody) const override { return new TSubListRecord(subList_); }
 
 private:
     TBaseRecordList* subList_;
@@ -159,7 +167,7 @@ private:
 // A record whose body starts with row (offset 0) and column (offset 2).
 class TBaseRowColRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TBaseRowColRecord)
-    TBaseRowColRecord(Word id, std::vector<Byte> body);  // refuses a body under 4 bytes
+    TBaseRowColRecord(Word id, TRecordBody body);  // refuses a body under 4 bytes
     Word GetRow() const { return GetWordAt(0); }
     void SetRow(Word row) { SetWordAt(0, row); }
     Word GetColumn() const { return GetWordAt(2); }
@@ -202,7 +210,7 @@ bool ReadRecordHeader(TStream* stream, TRecordHeader& header);
 // workbook ErrFileIsPasswordProtected.
 std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& header);
 // A record of the id's class from a body, without reading any stream.
-std::unique_ptr<TBaseRecord> CreateRecord(Word id, std::vector<Byte> body);
+std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body);
 
 // Copies count bytes from the record's body at the position, continuing into its CONTINUE
 // chain; record and position follow the read. With no target it only skips. Running past
@@ -219,7 +227,7 @@ UInt64 BytesLeft(const TBaseRecord* record, std::size_t pos);
 // ---- Rows, windows, page setup ----------------------------------------------------------
 class TRowRecord : public TBaseRowColRecord {
     ZV_BIFF_RECORD(TRowRecord)
-    TRowRecord(Word id, std::vector<Byte> body);  // needs the whole 16-byte body
+    TRowRecord(Word id, TRecordBody body);  // needs the whole 16-byte body
     explicit TRowRecord(Word row);
     Word GetHeight() const { return GetWordAt(6); }
     void SetHeight(Word h) { SetWordAt(6, h); }

@@ -5,7 +5,7 @@
 
 #include "spreadsheet/UBiffBaseRecords.h"
 
-using TRecordFactory = TBaseRecord* (*)(Word id, std::vector<Byte>&& body);
+using TRecordFactory = TBaseRecord* (*)(Word id, TRecordBody&& body);
 
 struct TRecordHandler {
     Word Id;
@@ -18,7 +18,7 @@ struct TRecordHandlerSlice {
 };
 
 template <class T>
-TBaseRecord* MakeRecord(Word id, std::vector<Byte>&& body) {
+TBaseRecord* MakeRecord(Word id, TRecordBody&& body) {
     return new T(id, std::move(body));
 }
 

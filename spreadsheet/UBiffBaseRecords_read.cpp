@@ -32,7 +32,7 @@ const TFactoryTable& Factories() {
 }
 
 std::unique_ptr<TBaseRecord> ReadOne(TStream* stream, const TRecordHeader& header) {
-    std::vector<Byte> body(header.Size);
+    TRecordBody body(header.Size);
     if (header.Size > 0 && stream->Read(body.data(), header.Size) != header.Size)
         RaiseWorkbook(ErrExcelInvalid);
     return CreateRecord(header.Id, std::move(body));
@@ -45,7 +45,7 @@ bool OwnsString(Word id) {
 
 }  // namespace
 
-std::unique_ptr<TBaseRecord> CreateRecord(Word id, std::vector<Byte> body) {
+std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body) {
     TRecordFactory f = Factories()[id];
     if (!f) return std::make_unique<TBaseRecord>(id, std::move(body));
     return std::unique_ptr<TBaseRecord>(f(id, std::move(body)));

@@ -10,7 +10,7 @@
 using namespace BiffMessages;
 
 // ---- ROW --------------------------------------------------------------------------------
-TRowRecord::TRowRecord(Word id, std::vector<Byte> body) : TBaseRowColRecord(id, std::move(body)) {
+TRowRecord::TRowRecord(Word id, TRecordBody body) : TBaseRowColRecord(id, std::move(body)) {
     RequireSize(16);
     SetWordAt(8, 0);
 }

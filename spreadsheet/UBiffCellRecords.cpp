@@ -29,7 +29,7 @@ void PutCardinal(TStream* s, Cardinal v) {
 }  // namespace
 
 // ---- BLANK ------------------------------------------------------------------------------
-TBlankRecord::TBlankRecord(Word id, std::vector<Byte> body) : TCellRecord(id, std::move(body)) { RequireSize(6); }
+TBlankRecord::TBlankRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) { RequireSize(6); }
 TBlankRecord::TBlankRecord(Word row, Word column, Word xf) : TCellRecord(BiffIds::BLANK, 6, row, column, xf) {}
 
 bool TBlankRecord::CanJoinNext(const TCellRecord* next, Integer lastColumn) const {
@@ -50,7 +50,7 @@ void TBlankRecord::SaveLastMul(TStream* stream) {
 }
 
 // ---- NUMBER -----------------------------------------------------------------------------
-TNumberRecord::TNumberRecord(Word id, std::vector<Byte> body) : TCellRecord(id, std::move(body)) { RequireSize(14); }
+TNumberRecord::TNumberRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) { RequireSize(14); }
 TNumberRecord::TNumberRecord(Word row, Word column, Word xf) : TCellRecord(BiffIds::NUMBER, 14, row, column, xf) {}
 
 void TNumberRecord::SetValue(const TBiffVariant& value) { SetDoubleAt(6, VarToDouble(value)); }
@@ -96,7 +96,7 @@ bool IsRK(double number) {
     return EncodeRK(number, rk);
 }
 
-TRKRecord::TRKRecord(Word id, std::vector<Byte> body) : TCellRecord(id, std::move(body)) { RequireSize(10); }
+TRKRecord::TRKRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) { RequireSize(10); }
 TRKRecord::TRKRecord(Word row, Word column, Word xf) : TCellRecord(BiffIds::RK, 10, row, column, xf) {}
 
 TBiffVariant TRKRecord::GetValue() const { return DecodeRK(GetRK()); }
@@ -142,7 +142,7 @@ const TErrCode ErrCodes[] = {
 };
 }  // namespace
 
-TBoolErrRecord::TBoolErrRecord(Word id, std::vector<Byte> body) : TCellRecord(id, std::move(body)) { RequireSize(8); }
+TBoolErrRecord::TBoolErrRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) { RequireSize(8); }
 TBoolErrRecord::TBoolErrRecord(Word row, Word column, Word xf) : TCellRecord(BiffIds::BOOLERR, 8, row, column, xf) {}
 
 WideString TBoolErrRecord::ErrcodeToString(Byte code) {
@@ -175,7 +175,7 @@ void TBoolErrRecord::SetValue(const TBiffVariant& value) {
 }
 
 // ---- MULRK and MULBLANK -----------------------------------------------------------------
-TMulRKRecord::TMulRKRecord(Word id, std::vector<Byte> body) : TMultipleValueRecord(id, std::move(body)) {
+TMulRKRecord::TMulRKRecord(Word id, TRecordBody body) : TMultipleValueRecord(id, std::move(body)) {
     if (DataSize() < 6 || (DataSize() - 6) % 6 != 0) Invalid();
     if (GetColumn() + EntryCount() - 1 > 0xFFFF) Invalid();
 }
@@ -189,7 +189,7 @@ std::unique_ptr<TCellRecord> TMulRKRecord::ExtractOneRecord() {
     return cell;
 }
 
-TMulBlankRecord::TMulBlankRecord(Word id, std::vector<Byte> body) : TMultipleValueRecord(id, std::move(body)) {
+TMulBlankRecord::TMulBlankRecord(Word id, TRecordBody body) : TMultipleValueRecord(id, std::move(body)) {
     if (DataSize() < 6 || (DataSize() - 6) % 2 != 0) Invalid();
     if (GetColumn() + EntryCount() - 1 > 0xFFFF) Invalid();
 }

@@ -5,7 +5,7 @@
 
 class TBlankRecord : public TCellRecord {
     ZV_BIFF_RECORD(TBlankRecord)
-    TBlankRecord(Word id, std::vector<Byte> body);  // needs 6 bytes
+    TBlankRecord(Word id, TRecordBody body);  // needs 6 bytes
     TBlankRecord(Word row, Word column, Word xf);
     bool CanJoinNext(const TCellRecord* next, Integer lastColumn) const override;
     void SaveFirstMul(TStream* stream, Int64 joinedSize) override;
@@ -17,7 +17,7 @@ class TBlankRecord : public TCellRecord {
 
 class TNumberRecord : public TCellRecord {
     ZV_BIFF_RECORD(TNumberRecord)
-    TNumberRecord(Word id, std::vector<Byte> body);  // needs 14 bytes
+    TNumberRecord(Word id, TRecordBody body);  // needs 14 bytes
     TNumberRecord(Word row, Word column, Word xf);
     TBiffVariant GetValue() const override { return GetDoubleAt(6); }
     void SetValue(const TBiffVariant& value) override;
@@ -25,7 +25,7 @@ class TNumberRecord : public TCellRecord {
 
 class TRKRecord : public TCellRecord {
     ZV_BIFF_RECORD(TRKRecord)
-    TRKRecord(Word id, std::vector<Byte> body);  // needs 10 bytes
+    TRKRecord(Word id, TRecordBody body);  // needs 10 bytes
     TRKRecord(Word row, Word column, Word xf);
     TBiffVariant GetValue() const override;
     // A number without an RK form raises ErrInvalidCellValue; the cell keeps its value.
@@ -42,7 +42,7 @@ class TRKRecord : public TCellRecord {
 
 class TBoolErrRecord : public TCellRecord {
     ZV_BIFF_RECORD(TBoolErrRecord)
-    TBoolErrRecord(Word id, std::vector<Byte> body);  // needs 8 bytes
+    TBoolErrRecord(Word id, TRecordBody body);  // needs 8 bytes
     TBoolErrRecord(Word row, Word column, Word xf);
     TBiffVariant GetValue() const override;
     void SetValue(const TBiffVariant& value) override;
@@ -72,7 +72,7 @@ protected:
 // MULRK (0x00BD): row, first column, n × (XF, RK), last column.
 class TMulRKRecord : public TMultipleValueRecord {
     ZV_BIFF_RECORD(TMulRKRecord)
-    TMulRKRecord(Word id, std::vector<Byte> body);  // needs 6 + 6n bytes
+    TMulRKRecord(Word id, TRecordBody body);  // needs 6 + 6n bytes
     int EntryCount() const { return (DataSize() - 6) / 6; }
     bool Eof() const override { return position_ >= EntryCount(); }
     std::unique_ptr<TCellRecord> ExtractOneRecord() override;
@@ -81,7 +81,7 @@ class TMulRKRecord : public TMultipleValueRecord {
 // MULBLANK (0x00BE): row, first column, n × XF, last column.
 class TMulBlankRecord : public TMultipleValueRecord {
     ZV_BIFF_RECORD(TMulBlankRecord)
-    TMulBlankRecord(Word id, std::vector<Byte> body);  // needs 6 + 2n bytes
+    TMulBlankRecord(Word id, TRecordBody body);  // needs 6 + 2n bytes
     int EntryCount() const { return (DataSize() - 6) / 2; }
     bool Eof() const override { return position_ >= EntryCount(); }
     std::unique_ptr<TCellRecord> ExtractOneRecord() override;

@@ -4,7 +4,7 @@
 
 #include "spreadsheet/UBiffBaseRecords_p.h"
 
-TChartAIRecord::TChartAIRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TChartAIRecord::TChartAIRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(8);
     RequireSize(8 + std::size_t(FormulaSize()));
 }

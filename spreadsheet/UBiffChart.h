@@ -10,7 +10,7 @@ constexpr Word CHART_AI = 0x1051;
 // tokens from offset 8.
 class TChartAIRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TChartAIRecord)
-    TChartAIRecord(Word id, std::vector<Byte> body);  // the formula must fit the body
+    TChartAIRecord(Word id, TRecordBody body);  // the formula must fit the body
     Word Flags() const { return GetWordAt(0); }
     Word FormulaSize() const { return GetWordAt(6); }
 };

@@ -6,7 +6,7 @@
 
 using namespace BiffMessages;
 
-TColInfoRecord::TColInfoRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TColInfoRecord::TColInfoRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(10);
 }
 

@@ -8,7 +8,7 @@ class TGutsRecord;
 // COLINFO (0x007D): first column, last column, width, XF, options, reserved.
 class TColInfoRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TColInfoRecord)
-    TColInfoRecord(Word id, std::vector<Byte> body);  // needs the columns, width, XF and options
+    TColInfoRecord(Word id, TRecordBody body);  // needs the columns, width, XF and options
 };
 
 class TColInfo : public TObject {

@@ -10,7 +10,7 @@ constexpr const char* ErrInvalidCondFmt = "Invalid conditional format record";
 constexpr const char* ErrBadCondFmt = "Bad Conditional format. Token Id: 0x%2x";
 }
 
-TCFRecord::TCFRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TCFRecord::TCFRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(6);
     RequireSize(6 + std::size_t(Formula1Size()) + Formula2Size());
 }
@@ -19,7 +19,7 @@ TCFRecord::TCFRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::mov
 void TCFRecord::ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
                                          const TSheetInfo& sheetInfo) {
     const std::size_t second = data_.size() - Formula2Size(), first = second - Formula1Size();
-    std::vector<Byte> moved = data_;
+    std::vector<Byte> moved = data_.ToVector();
     try {
         if (Formula1Size() > 0)
             ::ArrangeInsertRowsAndCols(moved, first, second, row, rowCount, 0, col, colCount, 0, sheetInfo, true);

@@ -12,7 +12,7 @@ constexpr Word CONDFMT = 0x01B0, CF = 0x01B1;
 // formulas at the end of the body.
 class TCFRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TCFRecord)
-    TCFRecord(Word id, std::vector<Byte> body);  // the formulas must fit the body
+    TCFRecord(Word id, TRecordBody body);  // the formulas must fit the body
     Byte ConditionType() const { return GetByteAt(0); }
     Byte Operator() const { return GetByteAt(1); }
     Word Formula1Size() const { return GetWordAt(2); }

@@ -26,14 +26,14 @@ TRecordHandlerSlice FormulaRecordHandlers() { return SliceOf(FormulaHandlers); }
 
 // ---- NAME -------------------------------------------------------------------------------
 
-TNameRecord::TNameRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TNameRecord::TNameRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(15);
     RequireSize(TokensAt() + TokenLength());
 }
 
 WideString TNameRecord::Name() const {
     WideString text;
-    GetSimpleString(false, data_, 14, true, NameLength(), text);
+    GetSimpleString(false, data_.ToVector(), 14, true, NameLength(), text);
     return text;
 }
 
@@ -53,7 +53,7 @@ void TNameRecord::SetField(int i, Integer v) {
     const std::size_t t = TokensAt();
     if (BaseToken(GetByteAt(t)) == 0x3A && TokenLength() >= 7) {
         // The reference becomes an area of that one cell.
-        std::vector<Byte> body = data_;
+        std::vector<Byte> body = data_.ToVector();
         const Word row = GetWordAt(t + 3), col = GetWordAt(t + 5);
         body.insert(body.begin() + std::ptrdiff_t(t + 5), 4, 0);
         body[t] = Byte(body[t] + 1);
@@ -78,7 +78,8 @@ Integer TNameRecord::RefersToSheet(const std::function<Integer(Word)>& getSheet)
 template <class F>
 void TNameRecord::Walk(F walk) {
     try {
-        walk(data_, TokensAt(), TokensAt() + TokenLength());
+        const std::size_t first = TokensAt(), last = first + TokenLength();
+        data_.Edit([&](std::vector<Byte>& d) { walk(d, first, last); });
     } catch (const ETokenException& e) {
         RaiseWorkbook(ErrBadName, cp949::FromWide(Name()), e.Token);
     }
@@ -92,7 +93,7 @@ void TNameRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Int
 }
 
 void TNameRecord::ArrangeInsertSheets(Integer firstSheet, Integer count) {
-    if (RangeSheet() >= 0 && RangeSheet() >= firstSheet) IncWord(data_, 8, count, MaxNameSheet);
+    if (RangeSheet() >= 0 && RangeSheet() >= firstSheet) IncWordAt(8, count, MaxNameSheet);
 }
 
 void TNameRecord::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
@@ -124,10 +125,19 @@ std::vector<TNameRecordList::TNameCopy> TNameRecordList::InsertSheets(Integer so
         for (int k = 0; belongs && k < count; ++k) {
             copies.push_back(TBaseRecord::CopyTo(name));
             made.push_back({Word(i + 1), Word(existing + copies.size()), dest + k});
-            TSheetInfo info = sheetInfo;
-            info.InsertSheet = dest + k;
-            static_cast<TNameRecord&>(*copies.back()).ArrangeCopySheet(info);
         }
+    }
+    // Every copy is known before any is moved: a copied name that names another copied name
+    // names that name's copy for the same sheet.
+    for (std::size_t c = 0; c < copies.size(); ++c) {
+        TSheetInfo info = sheetInfo;
+        info.InsertSheet = made[c].Sheet;
+        info.RenameName = [&made, sheet = made[c].Sheet](Word name) {
+            for (const auto& m : made)
+                if (m.From == name && m.Sheet == sheet) return m.To;
+            return name;
+        };
+        static_cast<TNameRecord&>(*copies[c]).ArrangeCopySheet(info);
     }
     ArrangeInsertSheets(dest, count);
     for (auto& c : copies) Add(c.release());
@@ -140,7 +150,7 @@ void TNameRecordList::ArrangeInsertSheets(Integer firstSheet, Integer count) {
 
 // ---- SHRFMLA ----------------------------------------------------------------------------
 
-TShrFmlaRecord::TShrFmlaRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TShrFmlaRecord::TShrFmlaRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(10);
     RequireSize(10 + std::size_t(GetWordAt(8)));
 }
@@ -168,21 +178,21 @@ bool TShrFmlaRecordList::Find(Cardinal key, int& index) {
 
 // ---- ARRAY ------------------------------------------------------------------------------
 
-TArrayRecord::TArrayRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TArrayRecord::TArrayRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(14);
     RequireSize(14 + std::size_t(GetWordAt(12)));
 }
 
 void TArrayRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                             const TSheetInfo& sheetInfo) {
-    std::vector<Byte> b = data_;
+    std::vector<Byte> b = data_.ToVector();
     ::ArrangeInsertRowsAndCols(b, 14, 14 + GetWordAt(12), rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false);
     if (sheetInfo.InsertSheet == sheetInfo.FormulaSheet) MoveRangeHeader(b, rowPos, rowCount, colPos, colCount);
     SetData(std::move(b));
 }
 
 void TArrayRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
-    std::vector<Byte> b = data_;
+    std::vector<Byte> b = data_.ToVector();
     ::ArrangeInsertRowsAndCols(b, 14, 14 + GetWordAt(12), 0, 0, rowOffset, 0, 0, colOffset, TSheetInfo{}, true);
     MoveRangeHeader(b, 0, rowOffset, 0, colOffset);
     SetData(std::move(b));
@@ -190,7 +200,7 @@ void TArrayRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) 
 
 // ---- TABLE ------------------------------------------------------------------------------
 
-TTableRecord::TTableRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TTableRecord::TTableRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(16);
     SetByteAt(6, GetByteAt(6) | 0x03);  // always calculate, calculate on open
 }
@@ -206,7 +216,7 @@ void MoveRangeHeader(std::vector<Byte>& b, Integer rowFrom, Integer rowDelta, In
 
 void TTableRecord::Move(Integer rowFrom, Integer rowDelta, Integer colFrom, Integer colDelta) {
     // Checked first, written after: a range pushed out of the sheet changes nothing.
-    std::vector<Byte> b = data_;
+    std::vector<Byte> b = data_.ToVector();
     MoveRangeHeader(b, rowFrom, rowDelta, colFrom, colDelta);
     for (std::size_t at : {8, 12}) {
         Integer row = GetWordAt(at), col = GetWordAt(at + 2);
@@ -258,7 +268,7 @@ TBiffVariant StoredResult(const TBaseRecord& r) {
 Int64 WholeSize(const TBaseRecord* r) { return r ? r->TBaseRecord::TotalSize() : 0; }
 }  // namespace
 
-TFormulaRecord::TFormulaRecord(Word id, std::vector<Byte> body) : TCellRecord(id, std::move(body)) {
+TFormulaRecord::TFormulaRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) {
     RequireSize(FormulaTokens);
     RequireSize(FormulaTokens + TokenLength());
     value_ = StoredResult(*this);
@@ -341,7 +351,7 @@ void TFormulaRecord::MixShared(const std::vector<Byte>& sharedBody) {
 
 void TFormulaRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                               const TSheetInfo& sheetInfo) {
-    std::vector<Byte> body = Walked(data_, [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
+    std::vector<Byte> body = Walked(data_.ToVector(), [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
         ::ArrangeInsertRowsAndCols(d, a, b, rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false);
     });
     if (ArrayRecord()) {
@@ -358,7 +368,7 @@ void TFormulaRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, 
 }
 
 void TFormulaRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
-    std::vector<Byte> body = Walked(data_, [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
+    std::vector<Byte> body = Walked(data_.ToVector(), [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
         ::ArrangeInsertRowsAndCols(d, a, b, 0, 0, rowOffset, 0, 0, colOffset, TSheetInfo{}, true);
     });
     if (ArrayRecord()) {
@@ -374,7 +384,7 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset
 }
 
 void TFormulaRecord::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
-    TakeTokens(Walked(data_, [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
+    TakeTokens(Walked(data_.ToVector(), [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
         ::ArrangeInsertSheets(d, a, b, sheetInfo);
     }));
 }

@@ -10,7 +10,7 @@
 // lengths, then at 14 the name's option byte and characters, then the formula's tokens.
 class TNameRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TNameRecord)
-    TNameRecord(Word id, std::vector<Byte> body);  // needs the name and the tokens it announces
+    TNameRecord(Word id, TRecordBody body);  // needs the name and the tokens it announces
     WideString Name() const;
     Byte NameLength() const { return GetByteAt(3); }
     Byte NameOptionFlags() const { return GetByteAt(14); }
@@ -70,7 +70,7 @@ public:
 // cell, column * 65536 + row; it is no part of the body.
 class TShrFmlaRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TShrFmlaRecord)
-    TShrFmlaRecord(Word id, std::vector<Byte> body);  // needs the tokens it announces
+    TShrFmlaRecord(Word id, TRecordBody body);  // needs the tokens it announces
     Word FirstRow() const { return GetWordAt(0); }
     Word LastRow() const { return GetWordAt(2); }
     Byte FirstCol() const { return GetByteAt(4); }
@@ -106,7 +106,7 @@ void MoveRangeHeader(std::vector<Byte>& body, Integer rowFrom, Integer rowDelta,
 // tokens from 14); kept by the master cell.
 class TArrayRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TArrayRecord)
-    TArrayRecord(Word id, std::vector<Byte> body);  // needs the tokens it announces
+    TArrayRecord(Word id, TRecordBody body);  // needs the tokens it announces
     // The range and the references move with the cells; a token the walk cannot pass raises
     // ETokenException and changes nothing.
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
@@ -118,7 +118,7 @@ class TArrayRecord : public TBaseRecord {
 // the column input cell (12, 14).
 class TTableRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TTableRecord)
-    TTableRecord(Word id, std::vector<Byte> body);  // needs 16 bytes; marks it to calculate
+    TTableRecord(Word id, TRecordBody body);  // needs 16 bytes; marks it to calculate
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount);
 
@@ -135,7 +135,7 @@ private:
 // so that a reader that does not calculate never shows a stale value.
 class TFormulaRecord : public TCellRecord {
     ZV_BIFF_RECORD(TFormulaRecord)
-    TFormulaRecord(Word id, std::vector<Byte> body);  // needs 22 bytes and the tokens it announces
+    TFormulaRecord(Word id, TRecordBody body);  // needs 22 bytes and the tokens it announces
     // A new formula: tokens holds the 16-bit length and the tokens. A number or boolean value
     // is stored as the result; any other leaves it to be calculated on open.
     TFormulaRecord(Word row, Word column, Word xf, const std::vector<Byte>& tokens, const TBiffVariant& value);

@@ -96,7 +96,7 @@ void TScreenTipRecord::SetCellRange(const TBiffCellRange& r) {
 }
 
 // ---- Hyperlinks ---------------------------------------------------------------------------
-THLinkRecord::THLinkRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) { RequireSize(32); }
+THLinkRecord::THLinkRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) { RequireSize(32); }
 
 THLinkRecord::THLinkRecord(const TBiffCellRange& range, const THyperLink& link)
     : THLinkRecord(BiffIds::HLINK, std::vector<Byte>(32, 0)) {
@@ -123,7 +123,8 @@ void THLinkRecord::AddFollower(std::unique_ptr<TBaseRecord> record) {
 THyperLink THLinkRecord::GetProperties() const {
     THyperLink link;
     const Cardinal flags = OptionFlags();
-    TReader r(data_, 32);
+    const std::vector<Byte> body = data_.ToVector();
+    TReader r(body, 32);
     if ((flags & 0x14) == 0x14) link.Description = r.Text(2);
     if (flags & 0x80) link.TargetFrame = r.Text(2);
     const bool plain = !(flags & 0x160);

@@ -15,7 +15,7 @@ class TScreenTipRecord : public TBaseRecord {
 
 class THLinkRecord : public TBaseRecord {
     ZV_BIFF_RECORD(THLinkRecord)
-    THLinkRecord(Word id, std::vector<Byte> body);  // refuses a body under 32 bytes
+    THLinkRecord(Word id, TRecordBody body);  // refuses a body under 32 bytes
     THLinkRecord(const TBiffCellRange& range, const THyperLink& link);
     THyperLink GetProperties() const;
     void SetProperties(const THyperLink& link);

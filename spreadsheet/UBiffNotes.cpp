@@ -7,7 +7,7 @@
 
 using namespace BiffMessages;
 
-TNoteRecord::TNoteRecord(Word id, std::vector<Byte> body) : TBaseRowColRecord(id, std::move(body)) { RequireSize(8); }
+TNoteRecord::TNoteRecord(Word id, TRecordBody body) : TBaseRowColRecord(id, std::move(body)) { RequireSize(8); }
 
 TNoteRecord::TNoteRecord(Integer row, Integer column, const WideString& text, TDrawing* drawing,
                          const TImageProperties& props)

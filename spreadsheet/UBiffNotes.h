@@ -9,7 +9,7 @@ class TOdrawClientDataRecord;
 
 class TNoteRecord : public TBaseRowColRecord {
     ZV_BIFF_RECORD(TNoteRecord)
-    TNoteRecord(Word id, std::vector<Byte> body);  // refuses a body under 8 bytes
+    TNoteRecord(Word id, TRecordBody body);  // refuses a body under 8 bytes
     // A new note: its comment shape is made in the drawing, placed by the properties.
     TNoteRecord(Integer row, Integer column, const WideString& text, TDrawing* drawing,
                 const TImageProperties& props);

@@ -113,7 +113,7 @@ public:
     void Retarget(TDrawing* drawing) { drawing_ = drawing; }
 
 protected:
-    TBaseRecord* CreateLike(Word, std::vector<Byte>) const override { return new TDrawingStandIn(drawing_); }
+    TBaseRecord* CreateLike(Word, TRecordBody) const override { return new TDrawingStandIn(drawing_); }
 
 private:
     TDrawing* drawing_;

@@ -5,7 +5,7 @@
 
 using namespace BiffMessages;
 
-TBoundSheetRecord::TBoundSheetRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TBoundSheetRecord::TBoundSheetRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(8);
 }
 
@@ -40,7 +40,7 @@ WideString TCodeNameRecord::GetSheetName() const {
 
 void TCodeNameRecord::SetSheetName(const WideString& name) { SetData(TBiffString(2, false, name).Bytes()); }
 
-TGutsRecord::TGutsRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TGutsRecord::TGutsRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(8);
 }
 
@@ -72,7 +72,7 @@ TBaseRecord* TGutsRecord::DoCopyTo() const {
     return copy.release();
 }
 
-TObjRecord::TObjRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TObjRecord::TObjRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     SubRecordType = GetWordAt(0);
     if (SubRecordType == 0x0015) ObjectType = GetWordAt(4);
 }

@@ -6,7 +6,7 @@
 // as a string with a 1-byte count at 6.
 class TBoundSheetRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TBoundSheetRecord)
-    TBoundSheetRecord(Word id, std::vector<Byte> body);  // needs offset, flags and name header
+    TBoundSheetRecord(Word id, TRecordBody body);  // needs offset, flags and name header
     // A name of 256 characters or more raises ErrInvalidStringRecord.
     TBoundSheetRecord(Word optionFlags, const WideString& name);
     WideString GetSheetName() const;
@@ -35,7 +35,7 @@ class TObProjRecord : public TBaseRecord {
 // before saving.
 class TGutsRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TGutsRecord)
-    TGutsRecord(Word id, std::vector<Byte> body);  // needs the 8-byte body
+    TGutsRecord(Word id, TRecordBody body);  // needs the 8-byte body
     void SetRowLevel(int level);
     void SetColLevel(int level);
     Word GetRowLevel() const { return GetWordAt(4); }
@@ -50,7 +50,7 @@ protected:
 // (0x0015), the object type.
 class TObjRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TObjRecord)
-    TObjRecord(Word id, std::vector<Byte> body);
+    TObjRecord(Word id, TRecordBody body);
     Word SubRecordType = 0;
     Word ObjectType = 0;
 };

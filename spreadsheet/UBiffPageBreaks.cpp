@@ -5,7 +5,7 @@
 
 using namespace BiffMessages;
 
-TPageBreakRecord::TPageBreakRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TPageBreakRecord::TPageBreakRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(2);
     RequireSize(2 + 6 * std::size_t(Count()));
 }

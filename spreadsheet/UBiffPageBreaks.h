@@ -12,7 +12,7 @@ constexpr Word VERTICALPAGEBREAKS = 0x001A, HORIZONTALPAGEBREAKS = 0x001B;
 // HORIZONTALPAGEBREAKS and VERTICALPAGEBREAKS: a count, then 6 bytes per break.
 class TPageBreakRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TPageBreakRecord)
-    TPageBreakRecord(Word id, std::vector<Byte> body);  // the count must fit the body
+    TPageBreakRecord(Word id, TRecordBody body);  // the count must fit the body
     int Count() const { return GetWordAt(0); }
 };
 

@@ -1,8 +1,45 @@
 #include "spreadsheet/UBiffRecords.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "spreadsheet/UBiffCondFmt.h"
 
 using namespace BiffMessages;
+
+namespace {
+
+// The workbook stream read once into memory: records are read a few bytes at a time, with a
+// look at the next header after each, which the document's sector chains would make slow.
+// The buffer is filled by the read itself, so it is never cleared first.
+class TReadBuffer : public TStream {
+public:
+    explicit TReadBuffer(TStream* source) {
+        const Int64 size = std::max<Int64>(0, source->Size() - source->Position());
+        bytes_.reset(new Byte[std::size_t(size)]);
+        size_ = std::max<Int64>(0, source->Read(bytes_.get(), size));
+    }
+    AnsiString ClassName() const override { return "TReadBuffer"; }
+    Int64 Read(void* buffer, Int64 count) override {
+        const Int64 n = std::clamp<Int64>(size_ - pos_, 0, std::max<Int64>(count, 0));
+        if (n > 0) std::memcpy(buffer, bytes_.get() + pos_, std::size_t(n));
+        pos_ += n;
+        return n;
+    }
+    Int64 Write(const void*, Int64) override { return 0; }
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+        const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? pos_ : size_;
+        pos_ = std::max<Int64>(0, base + offset);
+        return pos_;
+    }
+    Int64 Size() override { return size_; }
+
+private:
+    std::unique_ptr<Byte[]> bytes_;
+    Int64 size_ = 0, pos_ = 0;
+};
+
+}  // namespace
 
 TWorkbook::TWorkbook() {
     // A formula names the defined names of its own sheet before the workbook's.
@@ -25,14 +62,11 @@ void TWorkbook::Clear() {
 void TWorkbook::LoadFromStream(TStream* source) {
     Clear();
     source->Seek(0, soBeginning);
-    // Records are read a few bytes at a time, with a look at the next header after each:
-    // from memory, not through the document's sector chains.
-    TMemoryStream copy;
+    std::unique_ptr<TReadBuffer> copy;
     TStream* stream = source;
     if (!dynamic_cast<TMemoryStream*>(source)) {
-        copy.LoadFromStream(source);
-        copy.Seek(0, soBeginning);
-        stream = &copy;
+        copy = std::make_unique<TReadBuffer>(source);
+        stream = copy.get();
     }
     bool globalsRead = false;
     for (;;) {

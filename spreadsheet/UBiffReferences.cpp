@@ -28,7 +28,7 @@ TRecordHandlerSlice ReferenceRecordHandlers() { return SliceOf(ReferenceHandlers
 
 // ---- SUPBOOK ----------------------------------------------------------------------------
 
-TSupBookRecord::TSupBookRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) { RequireSize(4); }
+TSupBookRecord::TSupBookRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) { RequireSize(4); }
 
 TSupBookRecord::TSupBookRecord(Word sheetCount) : TBaseRecord(SupBookId, {0, 0, 0x01, 0x04}) {
     SetWordAt(0, sheetCount);
@@ -37,7 +37,7 @@ TSupBookRecord::TSupBookRecord(Word sheetCount) : TBaseRecord(SupBookId, {0, 0, 
 WideString TSupBookRecord::BookName() const {
     if (DataSize() == 4) return WideString();
     WideString raw;
-    GetSimpleString(true, data_, 2, false, 0, raw);
+    GetSimpleString(true, data_.ToVector(), 2, false, 0, raw);
     if (raw.empty() || raw[0] == 0 || raw[0] == 2) return WideString();
     if (raw[0] != 1) return raw;
     WideString out;
@@ -67,21 +67,22 @@ WideString TSupBookRecord::SheetName(Integer sheet, const TSheetNameOf& localNam
     if (IsLocal()) return localName ? localName(sheet) : WideString();
     std::size_t pos = 2;
     WideString text;
+    const std::vector<Byte> body = data_.ToVector();
     for (Integer i = 0; i <= sheet + 1; ++i)  // the file name, then the sheet names
-        pos += std::size_t(GetSimpleString(true, data_, pos, false, 0, text));
+        pos += std::size_t(GetSimpleString(true, body, pos, false, 0, text));
     return text;
 }
 
 WideString TSupBookRecord::ExternName(Word index) const {
     CheckIndex(index, names_.Count(), "Name");
     WideString text;
-    GetSimpleString(false, names_.Items(index - 1)->Data(), 6, false, 0, text);
+    GetSimpleString(false, names_.Items(index - 1)->Data().ToVector(), 6, false, 0, text);
     return text;
 }
 
 void TSupBookRecord::InsertSheets(Integer count) {
     if (!IsLocal()) RaiseWorkbook(ErrExcelInvalid);
-    IncWord(data_, 0, count, MaxSheets);
+    IncWordAt(0, count, MaxSheets);
 }
 
 void TSupBookRecord::SaveToStream(TStream* stream) {

@@ -13,7 +13,7 @@ using TSheetNameOf = std::function<WideString(Integer sheet)>;
 // add-in functions, or the encoded file name and the sheet names as strings with 16-bit counts.
 class TSupBookRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TSupBookRecord)
-    TSupBookRecord(Word id, std::vector<Byte> body);  // needs 4 bytes
+    TSupBookRecord(Word id, TRecordBody body);  // needs 4 bytes
     explicit TSupBookRecord(Word sheetCount);          // a new local one
     bool IsLocal() const { return DataSize() == 4 && GetWordAt(2) == 0x0401; }
     bool IsAddIn() const { return DataSize() == 4 && GetWordAt(2) == 0x3A01; }

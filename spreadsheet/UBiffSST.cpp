@@ -13,7 +13,7 @@ constexpr std::size_t RecordBuffer = 4 + MaxRecordDataSize;  // 8228
 constexpr std::size_t Str = TSST::HeaderSize;                  // where the string starts
 }  // namespace
 
-TSSTRecord::TSSTRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TSSTRecord::TSSTRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(8);
     Count = GetCardinalAt(4);
 }
@@ -311,7 +311,7 @@ void TSST::WriteExtSST(TStream* stream) const {
 }
 
 // ---- LABELSST ---------------------------------------------------------------------------
-TLabelSSTRecord::TLabelSSTRecord(Word id, std::vector<Byte> body) : TCellRecord(id, std::move(body)) {
+TLabelSSTRecord::TLabelSSTRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) {
     RequireSize(10);
 }
 

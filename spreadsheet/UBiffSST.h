@@ -8,7 +8,7 @@
 // the strings, continued in CONTINUE records.
 class TSSTRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TSSTRecord)
-    TSSTRecord(Word id, std::vector<Byte> body);  // needs both counts
+    TSSTRecord(Word id, TRecordBody body);  // needs both counts
     Cardinal Count = 0;
 };
 
@@ -73,7 +73,7 @@ private:
 // LABELSST (0x00FD): row, column, XF, then the 32-bit index into the table.
 class TLabelSSTRecord : public TCellRecord {
     ZV_BIFF_RECORD(TLabelSSTRecord)
-    TLabelSSTRecord(Word id, std::vector<Byte> body);  // needs the 10-byte body
+    TLabelSSTRecord(Word id, TRecordBody body);  // needs the 10-byte body
     TLabelSSTRecord(Word row, Word column, Word xf, TSST* sst);
     ~TLabelSSTRecord() override;
 

@@ -4,7 +4,7 @@
 
 using namespace BiffMessages;
 
-TBOFRecord::TBOFRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) {
+TBOFRecord::TBOFRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
     RequireSize(4);
     if (GetWordAt(0) != 0x0600) RaiseWorkbook(ErrInvalidVersion);
 }

@@ -10,7 +10,7 @@ class TSST;
 class TBOFRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TBOFRecord)
     // Refuses a body without its version and type, and any version but BIFF8's.
-    TBOFRecord(Word id, std::vector<Byte> body);
+    TBOFRecord(Word id, TRecordBody body);
     Word GetBOFType() const { return GetWordAt(2); }
 };
 

@@ -87,7 +87,7 @@ void TCellList::FixFormulas(TShrFmlaRecordList& shared) {
             int at;
             if (!f->IsExp(key) || !shared.Find(key, at)) continue;
             const Int64 before = f->TotalSize();
-            f->MixShared(shared.Items(at)->Data());
+            f->MixShared(shared.Items(at)->Data().ToVector());
             list->AdaptSize(f->TotalSize() - before);
         }
     }
@@ -150,8 +150,8 @@ const TBaseRecord* TCellList::Follower(Word row, Word col, bool table) {
     return r;
 }
 
-std::vector<Byte> TCellList::ArrayFormula(Word row, Word col) { return Follower(row, col, false)->Data(); }
-std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(row, col, true)->Data(); }
+std::vector<Byte> TCellList::ArrayFormula(Word row, Word col) { return Follower(row, col, false)->Data().ToVector(); }
+std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(row, col, true)->Data().ToVector(); }
 
 // ---- TCells -----------------------------------------------------------------------------
 TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)
@@ -239,7 +239,7 @@ WideString TCells::GetFormula(int row, int column) {
     CheckColumn(column);
     TCellRecord* cell = cells_.Find(row, column);
     if (!cell || cell->Id() != BiffIds::FORMULA) return WideString();
-    return RPNToString(cell->Data(), 22, cells_);
+    return RPNToString(cell->Data().ToVector(), 22, cells_);
 }
 
 void TCells::AssignFormulaX(int row, int column, const WideString& text, const TBiffVariant& value) {
@@ -712,9 +712,9 @@ void TRecordSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> b
         const Word id = r->Id();
         if (id == BiffIds::LABELSST) static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(sst);
         if (id == BiffIds::BOF) RaiseWorkbook(ErrExcelInvalid);
-        if (dynamic_cast<TIgnoreRecord*>(r.get())) continue;
+        if (r->Ignored()) continue;
         if (id == BiffIds::DIMENSIONS) {
-            loadedDimensions_ = r->Data();
+            loadedDimensions_ = r->Data().ToVector();
         } else if (id == BiffIds::EOF_) {
             eof_.reset(static_cast<TEOFRecord*>(r.release()));
             break;
@@ -886,9 +886,9 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
             LoadEmbedded(stream, std::move(r), *target);
             continue;
         }
-        if (dynamic_cast<TIgnoreRecord*>(r.get())) continue;
+        if (r->Ignored()) continue;
         switch (id) {
-        case BiffIds::DIMENSIONS: loadedDimensions_ = r->Data(); break;
+        case BiffIds::DIMENSIONS: loadedDimensions_ = r->Data().ToVector(); break;
         case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
         case BiffIds::HORIZONTALPAGEBREAKS: hBreaks_.AddRecord(std::move(r)); break;
         case BiffIds::VERTICALPAGEBREAKS: vBreaks_.AddRecord(std::move(r)); break;

@@ -96,7 +96,7 @@ void TWorkbookGlobals::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecor
         if (id == BiffIds::CODENAME) codeName_ = static_cast<TCodeNameRecord*>(r.get())->GetSheetName();
         if (id == BiffIds::BOF) RaiseWorkbook(ErrExcelInvalid);
 
-        if (dynamic_cast<TIgnoreRecord*>(r.get())) continue;
+        if (r->Ignored()) continue;
         switch (id) {
         case BiffIds::BOUNDSHEET:
             boundSheets_.Add(std::unique_ptr<TBoundSheetRecord>(static_cast<TBoundSheetRecord*>(r.release())));

@@ -57,7 +57,7 @@ WideString BuiltInFormat(Integer formatId) {
 }
 
 // ---- FONT -------------------------------------------------------------------------------
-TFontRecord::TFontRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) { RequireSize(16); }
+TFontRecord::TFontRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) { RequireSize(16); }
 
 TFontRecord::TFontRecord(const TDreFont& font) : TBaseRecord(BiffIds::FONT, {}) {
     const TBiffString name(1, true, font.Name);
@@ -119,7 +119,7 @@ TDreFont TFontRecord::DreFont() const {
 }
 
 // ---- FORMAT -----------------------------------------------------------------------------
-TFormatRecord::TFormatRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) { RequireSize(5); }
+TFormatRecord::TFormatRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) { RequireSize(5); }
 
 TFormatRecord::TFormatRecord(const WideString& text, Word formatId) : TBaseRecord(BiffIds::FORMAT, {}) {
     std::vector<Byte> b(2);
@@ -136,7 +136,7 @@ WideString TFormatRecord::Value() const {
 }
 
 // ---- XF ---------------------------------------------------------------------------------
-TXFRecord::TXFRecord(Word id, std::vector<Byte> body) : TBaseRecord(id, std::move(body)) { RequireSize(20); }
+TXFRecord::TXFRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) { RequireSize(20); }
 
 TXFRecord::TXFRecord(const TDreFormat& f, TFontRecordList* fonts, TFormatRecordList* formats)
     : TBaseRecord(BiffIds::XF, std::vector<Byte>(20, 0)) {
@@ -213,9 +213,9 @@ TDreFormat TXFRecord::DreFormat(const TFontRecordList* fonts, const TFormatRecor
 
 // ---- Lists ------------------------------------------------------------------------------
 bool TXFRecordList::FindFormat(const TXFRecord* xf, int& index) const {
-    const std::vector<Byte>& want = xf->Data();
+    const TRecordBody& want = xf->Data();
     for (int i = 0; i < Count(); ++i) {
-        const std::vector<Byte>& have = Items(i)->Data();
+        const TRecordBody& have = Items(i)->Data();
         if (have.size() >= want.size() && std::equal(want.begin(), want.end(), have.begin())) {
             index = i;
             return true;

@@ -11,7 +11,7 @@ class TFormatRecordList;
 // set, then the name with a 1-byte count at 14.
 class TFontRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TFontRecord)
-    TFontRecord(Word id, std::vector<Byte> body);  // needs the fields and the name's header
+    TFontRecord(Word id, TRecordBody body);  // needs the fields and the name's header
     // A name of 256 characters or more raises ErrInvalidStringRecord.
     explicit TFontRecord(const TDreFont& font);
     TDreFont DreFont() const;
@@ -27,7 +27,7 @@ class TFontRecord : public TBaseRecord {
 // FORMAT (0x041E): the format id, then its text with a 2-byte count.
 class TFormatRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TFormatRecord)
-    TFormatRecord(Word id, std::vector<Byte> body);  // needs the id and the text's header
+    TFormatRecord(Word id, TRecordBody body);  // needs the id and the text's header
     TFormatRecord(const WideString& text, Word formatId);
     Word FormatId() const { return GetWordAt(0); }
     WideString Value() const;
@@ -36,7 +36,7 @@ class TFormatRecord : public TBaseRecord {
 // XF (0x00E0): one cell format of 20 bytes.
 class TXFRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TXFRecord)
-    TXFRecord(Word id, std::vector<Byte> body);  // needs the 20-byte body
+    TXFRecord(Word id, TRecordBody body);  // needs the 20-byte body
     // Adds the font and the number format to their lists when they are new. A font or
     // format that cannot be added fails the record.
     TXFRecord(const TDreFormat& format, TFontRecordList* fonts, TFormatRecordList* formats);

@@ -97,7 +97,7 @@ std::vector<std::string> LayerDump(const std::string& file) {
         }
         case BiffIds::FORMULA: {
             // The cached result: a number, or a typed value marked by 0xFFFF in bytes 12-13.
-            const std::vector<Byte>& b = rec->Data();
+            const std::vector<Byte> b = rec->Data().ToVector();
             auto* c = static_cast<TBaseRecord*>(rec.get());
             const int row = c->GetWordAt(0), col = c->GetWordAt(2);
             if (b[12] == 0xFF && b[13] == 0xFF) {

@@ -124,7 +124,7 @@ TEST(Formats, FontFieldsRead) {
     EXPECT_EQ(back.Style, f.Style);
     EXPECT_EQ(back.Underline, fu_DoubleAccounting);
 
-    TBytes body = TFontRecord(f).Data();
+    TBytes body = TFontRecord(f).Data().ToVector();
     body[6] = Byte(600 & 0xFF), body[7] = Byte(600 >> 8);
     EXPECT_FALSE(TFontRecord(BiffIds::FONT, body).Style() & (1 << flsBold));
 }
@@ -205,11 +205,11 @@ namespace {
 TBytes Bof5() { return Rec(BiffIds::BOF, {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); }
 
 TBytes GlobalsBody(const TBytes& middle) {
-    TBytes font = TFontRecord(NamedFont(u"Arial")).Data();
+    TBytes font = TFontRecord(NamedFont(u"Arial")).Data().ToVector();
     TBytes g = Concat({Bof5(), Rec(0x0042, {0xB5, 0x04}), Rec(BiffIds::WINDOW1, TBytes(18, 0))});
     for (int i = 0; i < 5; ++i) AppendBytes(g, Rec(BiffIds::FONT, font));
-    AppendBytes(g, Rec(BiffIds::FORMAT, TFormatRecord(u"0.0", 164).Data()));
-    AppendBytes(g, Rec(BiffIds::FORMAT, TFormatRecord(u"0.00", 165).Data()));
+    AppendBytes(g, Rec(BiffIds::FORMAT, TFormatRecord(u"0.0", 164).Data().ToVector()));
+    AppendBytes(g, Rec(BiffIds::FORMAT, TFormatRecord(u"0.00", 165).Data().ToVector()));
     for (int i = 0; i < 20; ++i) AppendBytes(g, Rec(BiffIds::XF, TBytes(20, Byte(i))));
     for (int i = 0; i < 6; ++i) AppendBytes(g, Rec(BiffIds::STYLE, {Byte(0x10 + i), 0x80, 0, 0xFF}));
     AppendBytes(g, middle);

@@ -122,12 +122,12 @@ TEST(FormulaCells, TableRecordsMoveWithTheirCells) {
     EXPECT_EQ(t.GetWordAt(0), 2);
     EXPECT_EQ(t.GetWordAt(2), 5);
     t.ArrangeCopyRowsAndCols(1, 1);
-    EXPECT_EQ(Slice(t.Data(), 0, 6), (TBytes{3, 0, 6, 0, 2, 3}));
+    EXPECT_EQ(Slice(t.Data().ToVector(), 0, 6), (TBytes{3, 0, 6, 0, 2, 3}));
     EXPECT_EQ(t.GetWordAt(8), 2) << "the row input cell follows the copy";
     EXPECT_EQ(t.GetWordAt(12), 0xFFFF) << "no column input cell stays none";
     t.ArrangeCopyRowsAndCols(-3, 0);
     EXPECT_EQ(t.GetWordAt(8), 0xFFFF) << "pushed above the sheet";
-    const TBytes held = t.Data();
+    const TBytes held = t.Data().ToVector();
     EXPECT_EQ(MessageOf([&] { t.ArrangeInsertRowsAndCols(0, 65535, 0, 0); }),
               "Too many entries for this kind of record (65538 out of a maximum of 65535)");
     EXPECT_EQ(t.Data(), held);
@@ -250,6 +250,39 @@ TEST(FormulaCells, DefinedNamesInTextAndInSheetCopies) {
     EXPECT_EQ(csv[13].rfind(",,31", 0), 0u) << csv[13] << ": 10 * 3 + A1";
 }
 
+// A name defined through another of the sheet's names: each copy of the sheet gets a copy
+// of both, and the copy of the first names the copy of the second made for the same sheet.
+TEST(FormulaCells, CopiedNamesNameEachOthersCopies) {
+    TLoaded wb(Fixture("lo_formulas.xls"));
+    TWorkbookGlobals& g = wb.Book.Globals();
+    const Word local = g.AddName(u"Local", u"='Data'!$A$1", 0);
+    const Word twice = g.AddName(u"Twice", u"=Local*2+Rate", 0);
+    auto namesIn = [&](Word name) {  // the name indexes the name's tokens hold
+        std::vector<Word> found;
+        const std::vector<Byte> f = g.Names().Items(name - 1)->Formula();
+        for (std::size_t i = 2; i + 4 < f.size(); ++i)
+            if (BaseToken(f[i]) == 0x23) found.push_back(Word(f[i + 1] | f[i + 2] << 8)), i += 4;
+        return found;
+    };
+    ASSERT_EQ(namesIn(twice), (std::vector<Word>{local, 1}));
+
+    wb.Book.InsertSheets(0, 3, 2);  // Data copied twice, to sheets 3 and 4
+    auto find = [&](const char16_t* name, Integer sheet) -> Word {
+        for (int i = 0; i < g.Names().Count(); ++i)
+            if (g.Names().Items(i)->Name() == name && g.Names().Items(i)->RangeSheet() == sheet) return Word(i + 1);
+        return 0;
+    };
+    EXPECT_EQ(namesIn(twice), (std::vector<Word>{local, 1})) << "the source's name stays";
+    for (Integer sheet : {3, 4}) {
+        const Word copy = find(u"Twice", sheet), localCopy = find(u"Local", sheet);
+        ASSERT_NE(copy, 0) << sheet;
+        ASSERT_NE(localCopy, 0) << sheet;
+        EXPECT_EQ(namesIn(copy), (std::vector<Word>{localCopy, find(u"Rate", sheet)})) << sheet;
+        EXPECT_EQ(U8(g.GetNameFormula(copy - 1)), "=Local*2+Rate") << sheet;
+    }
+    SaveChecked(wb.Book);
+}
+
 // Defined names read and written as formula text through the workbook's own context; a
 // name that formula text could not reach, a second one in one scope or text that does not
 // parse is refused with nothing added. LibreOffice calculates a cell that uses the new name.
@@ -321,7 +354,7 @@ TEST(FormulaCells, AssignedResultsAreStored) {
         cells.AssignFormulaX(30, 1, u"=A1+1", c.Value);
         const TCellRecord* cell = cells.Cells().Find(30, 1);
         ASSERT_TRUE(cell);
-        EXPECT_EQ(Slice(cell->Data(), 6, 8), c.Result);
+        EXPECT_EQ(Slice(cell->Data().ToVector(), 6, 8), c.Result);
         EXPECT_EQ(cell->GetWordAt(14), c.Options);
     }
     cells.SetFormula(30, 1, u"");

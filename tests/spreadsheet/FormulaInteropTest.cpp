@@ -50,7 +50,7 @@ struct TFormulaFile {
         TRecordHeader h;
         while (ReadRecordHeader(&ws, h)) {
             std::unique_ptr<TBaseRecord> r = LoadRecord(&ws, h);
-            const TBytes b = r->Data();
+            const TBytes b = r->Data().ToVector();
             switch (h.Id) {
             case BiffIds::BOF:
                 if (GetWord(b, 2) == 0x0010) ++sheet;
@@ -78,7 +78,7 @@ struct TFormulaFile {
                 last = {sheet, GetWord(b, 0), GetWord(b, 2)};
                 Formulas[last] = b;
                 if (const TBaseRecord* array = r->Follower(); array && array->Id() == BiffIds::ARRAY)
-                    Context.Arrays[{GetWord(b, 0), GetWord(b, 2)}] = array->Data();
+                    Context.Arrays[{GetWord(b, 0), GetWord(b, 2)}] = array->Data().ToVector();
                 break;
             case 0x04BC:  // SHRFMLA, after its master's FORMULA
                 Shared[last] = b;

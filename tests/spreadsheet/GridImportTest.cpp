@@ -374,6 +374,46 @@ TEST(BiffFile, DeleteSheetKeepsOneSheetAndAnActiveOne) {
     EXPECT_EQ(book.File.GetActiveSheetName(), u"성적");
 }
 
+// After BeginSheet a row above 0 picks among the pictures whose anchor starts in that row,
+// in drawing order; a row of 0 or below takes the sheet's drawing index. The list is what
+// BeginSheet found: a picture added later is counted only after the next BeginSheet.
+TEST(BiffFile, PicturesAreFoundByTheRowTheyStartIn) {
+    TBiffFile f;
+    f.Connect();
+    f.NewFile(1);
+    const std::pair<Integer, Byte> added[] = {{2, 10}, {5, 20}, {2, 30}, {7, 40}};  // row, first byte
+    for (auto [row, tag] : added)
+        f.AddImage({tag, 1, 2}, xli_Png, TImageProperties{1, 0, row, 0, 2, 0, row + 1, 0, u""}, at_MoveAndResize);
+    f.BeginSheet();
+    auto firstByte = [&](Integer row, Integer index) {
+        TMemoryStream bytes;
+        TBiffImgTypes type;
+        TClientAnchor at;
+        f.GetPicture(row, index, &bytes, type, at);
+        EXPECT_EQ(type, xli_Png);
+        EXPECT_EQ(at.Row1, row > 0 ? row : at.Row1) << "anchors read with rows from 1";
+        return bytes.Bytes().empty() ? -1 : Integer(bytes.Bytes()[0]);
+    };
+    const struct {
+        Integer Row, Count;
+        std::vector<Integer> Tags;
+    } rows[] = {{2, 2, {10, 30}}, {5, 1, {20}}, {7, 1, {40}}, {1, 0, {}}, {3, 0, {}}, {-1, 4, {10, 20, 30, 40}}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(f.GetPicturesCount(r.Row), r.Count) << r.Row;
+        for (Integer i = 0; i < Integer(r.Tags.size()); ++i) EXPECT_EQ(firstByte(r.Row, i), r.Tags[std::size_t(i)]) << r.Row;
+        EXPECT_EQ(MessageOf([&] { firstByte(r.Row, r.Count); }),
+                  "The index \"" + std::to_string(r.Count) + "\" of the property \"ImageIndex\" is not in the range 0-" +
+                      std::to_string(r.Count - 1))
+            << r.Row;
+    }
+
+    f.AddImage({50}, xli_Png, TImageProperties{1, 0, 5, 0, 2, 0, 6, 0, u""}, at_MoveAndResize);
+    EXPECT_EQ(f.GetPicturesCount(5), 1) << "not until BeginSheet";
+    f.BeginSheet();
+    EXPECT_EQ(f.GetPicturesCount(5), 2);
+    EXPECT_EQ(firstByte(5, 1), 50);
+}
+
 TEST(BiffFile, CellsFormatsAndExtent) {
     TEditable book("import_xlwt_norow.xls");
     TBiffFile& f = book.File;

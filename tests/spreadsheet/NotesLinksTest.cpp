@@ -87,7 +87,7 @@ TEST(HyperLinks, TipsReplacedAndRemoved) {
 
 TEST(HyperLinks, FieldsPastTheBodyAreRefused) {
     THLinkRecord good({0, 0, 0, 0}, Link(hl_URL, u"http://abc", u"desc", u"mark"));
-    const std::vector<Byte> body = good.Data();
+    const std::vector<Byte> body = good.Data().ToVector();
     const struct {
         const char* Name;
         std::vector<Byte> Body;

@@ -1,0 +1,116 @@
+#pragma once
+// The bytes of one record's body. Most records of a sheet are cells of 6 to 20 bytes, and a
+// large sheet has hundreds of thousands of them: bodies up to InlineSize bytes live inside
+// the record itself, so reading a cell costs one allocation, not two. Longer bodies are on
+// the heap. It reads like a vector of bytes and converts to and from one; edits that change
+// the size go through a vector (they are rare and never on the reading path).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/System.h"
+
+class TRecordBody {
+public:
+    static constexpr std::size_t InlineSize = 20;
+    using value_type = Byte;
+    using iterator = Byte*;
+    using const_iterator = const Byte*;
+
+    TRecordBody() = default;
+    // size bytes, their values not set (the reader fills them).
+    explicit TRecordBody(std::size_t size) { Allocate(size); }
+    TRecordBody(std::size_t size, Byte value) {
+        Allocate(size);
+        std::memset(data(), value, size);
+    }
+    TRecordBody(const Byte* first, std::size_t size) {
+        Allocate(size);
+        if (size) std::memcpy(data(), first, size);
+    }
+    TRecordBody(const std::vector<Byte>& v) : TRecordBody(v.data(), v.size()) {}
+    TRecordBody(std::initializer_list<Byte> bytes) : TRecordBody(bytes.begin(), bytes.size()) {}
+    template <class It, class = decltype(*std::declval<It>())>
+    TRecordBody(It first, It last) : TRecordBody(std::vector<Byte>(first, last)) {}
+    TRecordBody(const TRecordBody& o) : TRecordBody(o.data(), o.size()) {}
+    TRecordBody(TRecordBody&& o) noexcept { Take(o); }
+    TRecordBody& operator=(const TRecordBody& o) {
+        if (this != &o) *this = TRecordBody(o);
+        return *this;
+    }
+    TRecordBody& operator=(TRecordBody&& o) noexcept {
+        if (this != &o) {
+            Free();
+            Take(o);
+        }
+        return *this;
+    }
+    TRecordBody& operator=(const std::vector<Byte>& v) { return *this = TRecordBody(v); }
+    ~TRecordBody() { Free(); }
+
+    explicit operator std::vector<Byte>() const { return ToVector(); }
+    std::vector<Byte> ToVector() const { return std::vector<Byte>(begin(), end()); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Byte* data() { return heap_ ? heap_ : small_; }
+    const Byte* data() const { return heap_ ? heap_ : small_; }
+    Byte& operator[](std::size_t i) { return data()[i]; }
+    const Byte& operator[](std::size_t i) const { return data()[i]; }
+    Byte* begin() { return data(); }
+    Byte* end() { return data() + size_; }
+    const Byte* begin() const { return data(); }
+    const Byte* end() const { return data() + size_; }
+
+    // Changes made through a vector of the same bytes, then taken back.
+    template <class F>
+    void Edit(F edit) {
+        std::vector<Byte> v = ToVector();
+        edit(v);
+        *this = TRecordBody(v);
+    }
+    void resize(std::size_t size, Byte value = 0) {
+        Edit([&](std::vector<Byte>& v) { v.resize(size, value); });
+    }
+    template <class It>
+    void insert(const Byte* at, It first, It last) {
+        const std::size_t pos = std::size_t(at - begin());
+        Edit([&](std::vector<Byte>& v) { v.insert(v.begin() + std::ptrdiff_t(pos), first, last); });
+    }
+    void erase(const Byte* first, const Byte* last) {
+        const std::size_t a = std::size_t(first - begin()), b = std::size_t(last - begin());
+        Edit([&](std::vector<Byte>& v) { v.erase(v.begin() + std::ptrdiff_t(a), v.begin() + std::ptrdiff_t(b)); });
+    }
+
+    friend bool operator==(const TRecordBody& a, const TRecordBody& b) {
+        return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const TRecordBody& a, const std::vector<Byte>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    void Allocate(std::size_t size) {
+        size_ = std::uint32_t(size);
+        if (size > InlineSize) heap_ = new Byte[size];
+    }
+    void Free() {
+        delete[] heap_;
+        heap_ = nullptr;
+        size_ = 0;
+    }
+    void Take(TRecordBody& o) {
+        size_ = o.size_;
+        heap_ = o.heap_;
+        // The whole inline array: a fixed-size copy is a few moves, not a call.
+        if (!heap_) std::memcpy(small_, o.small_, InlineSize);
+        o.heap_ = nullptr;
+        o.size_ = 0;
+    }
+
+    Byte* heap_ = nullptr;
+    std::uint32_t size_ = 0;
+    Byte small_[InlineSize];
+};
