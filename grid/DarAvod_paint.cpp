@@ -196,7 +196,9 @@ void ZIzeDavudaVeda::SetAutoThemeAdaptEx(bool Value) {
 void ZIzeDavudaVeda::DrawSizingLine(int X) {
     TCanvas* cv = Canvas();
     TPenKeeper keep(cv);
-    cv->Pen()->SetColor(clBlack);
+    // A black xor pen changes nothing; white inverts what it crosses, and a second draw
+    // inverts it back.
+    cv->Pen()->SetColor(clWhite);
     cv->Pen()->SetStyle(psDot);
     cv->Pen()->SetMode(pmXor);
     cv->Pen()->SetWidth(1);
@@ -208,7 +210,7 @@ void ZIzeDavudaVeda::DrawSizingLine(int X) {
 void ZIzeDavudaVeda::DrawSizingLineR(int Y) {
     TCanvas* cv = Canvas();
     TPenKeeper keep(cv);
-    cv->Pen()->SetColor(clBlack);
+    cv->Pen()->SetColor(clWhite);  // see DrawSizingLine
     cv->Pen()->SetStyle(psDot);
     cv->Pen()->SetMode(pmXor);
     cv->Pen()->SetWidth(1);
