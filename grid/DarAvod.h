@@ -20,6 +20,7 @@
 #include "platform/controls/RichEdit.h"
 
 class TCustomImageList;
+class TTimer;
 struct TGridEditors;
 
 // ---- Cell objects -------------------------------------------------------------------------
@@ -725,7 +726,9 @@ public:
     ZV_STORED(bool, EditWithTags, false);
     ZV_STORED(bool, SizeWithForm, false);
     ZV_STORED(bool, Multilinecells, false);
-    ZV_STORED(bool, EnableBlink, false);
+    bool EnableBlink() const { return FEnableBlink; }
+    void SetEnableBlink(bool Value);  // see Paint state
+    bool FEnableBlink = false;
     ZV_STORED(bool, ExcelStyleDecimalSeparator, false);
     ZV_STORED(bool, Flat, false);
     ZV_STORED(bool, SelectionRectangle, false);
@@ -956,6 +959,10 @@ public:
     // timer flips it while EnableBlink is on (BlinkTick is that part of the tick).
     bool BlinkPhase() const { return blinkPhase_; }
     void BlinkTick();
+    // The grid's 500 ms timer, owned by the grid (so it dies with it); made when blinking is
+    // first switched on, running while EnableBlink is on. Null until then.
+    TTimer* GridTimer() const { return gridTimer_; }
+    void GridTimerTick();
     // Kept by the mouse handling: left button held, an inline HTML BUTTON held, a disjunct
     // selection being dragged. The painter only reads them.
     bool LeftButtonDown() const { return leftButtonDown_; }
@@ -975,6 +982,7 @@ public:
     TGridCoord SelectedCell(int Index) const;
 
 private:
+    TTimer* gridTimer_ = nullptr;
     int zoomOffset_ = 0;
     bool blinkPhase_ = true;
     bool leftButtonDown_ = false;

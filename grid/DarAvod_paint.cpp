@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "grid/DarAvod.h"
+#include "platform/controls/ExtCtrls.h"
 #include "grid/RorArar.h"
 
 namespace {
@@ -170,6 +171,13 @@ void ZIzeDavudaVeda::WndProc(TMessage& Message) {
         return;
     }
     if (Message.Msg == WM_THEMECHANGED && FAutoThemeAdapt) ThemeAdapt();
+    // The pressed looks follow the left button; set before the handlers run, which may free
+    // the grid.
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) leftButtonDown_ = true;
+    if (Message.Msg == WM_LBUTTONUP) {
+        leftButtonDown_ = false;
+        if (htmlButtonDown_) SetHtmlButtonDown(false);
+    }
     TBaseGrid::WndProc(Message);
 }
 
@@ -478,6 +486,23 @@ void ZIzeDavudaVeda::BlinkTick() {
     if (!FEnableBlink) return;
     blinkPhase_ = !blinkPhase_;
     Invalidate();
+}
+
+void ZIzeDavudaVeda::GridTimerTick() { BlinkTick(); }
+
+void ZIzeDavudaVeda::SetEnableBlink(bool Value) {
+    FEnableBlink = Value;
+    if (Value && !gridTimer_) {
+        gridTimer_ = new TTimer(this);
+        gridTimer_->SetInterval(500);
+        gridTimer_->SetOnTimer([this](TObject*) { GridTimerTick(); });
+    }
+    if (gridTimer_) gridTimer_->SetEnabled(Value);
+    if (!Value && !blinkPhase_) {
+        // Switched off in the hidden phase: the text must not stay hidden.
+        blinkPhase_ = true;
+        Invalidate();
+    }
 }
 
 void ZIzeDavudaVeda::SetHtmlButtonDown(bool Value) {

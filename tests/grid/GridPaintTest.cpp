@@ -8,6 +8,7 @@
 #include "grid/DarAvod_editors.h"
 #include "grid/RorArar.h"
 #include "platform/classes/Classes.h"
+#include "platform/controls/ExtCtrls.h"
 #include "tests/grid/GridTestUtil.h"
 
 static ::testing::Environment* const guiEnv =
@@ -637,6 +638,20 @@ TEST(GridPaint, RotatedCellMeasuresItsTurnedText) {
     EXPECT_LT(turned.X, turned.Y);
 }
 
+TEST(GridPaint, RichCellMeasuresInItsFirstCharactersFont) {
+    ZIzeDavudaVeda g(nullptr);
+    const auto size = [&](const char* doc) {
+        g.SetCellEx(1, 1, doc);
+        return g.GetCellTextSize(1, 1, false);
+    };
+    const TPoint small = size("{\\rtf1\\fs16 HHHH}");
+    const TPoint large = size("{\\rtf1\\fs48 HHHH}");
+    EXPECT_GT(large.X, small.X * 2);
+    EXPECT_GT(large.Y, small.Y * 2);
+    // Only the first character's font counts: later runs do not change it.
+    EXPECT_EQ(size("{\\rtf1\\fs16 HH\\fs48 HH}"), small);
+}
+
 }  // namespace
 
 // ---- Rich text, zoom, blink, picked cells, disjunct drags, sizing lines ----------------------
@@ -768,6 +783,45 @@ TEST(GridPaint, BlinkingTextFollowsThePhaseWhileBlinkIsEnabled) {
     EXPECT_EQ(ink(), 0);
     p.g.BlinkTick();
     EXPECT_EQ(ink(), shown);
+}
+
+TEST(GridPaint, LeftButtonFlagFollowsTheButtonAndReleasesTheHtmlButton) {
+    PaintGrid p;
+    const LPARAM at = MAKELPARAM(70, 30);
+    struct Step {
+        UINT msg;
+        bool left;
+    };
+    for (const Step s : {Step{WM_LBUTTONDOWN, true}, Step{WM_MOUSEMOVE, true}, Step{WM_LBUTTONUP, false},
+                         Step{WM_LBUTTONDBLCLK, true}, Step{WM_LBUTTONUP, false}}) {
+        p.g.Perform(s.msg, s.msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+        EXPECT_EQ(p.g.LeftButtonDown(), s.left) << s.msg;
+    }
+    p.g.SetHtmlButtonDown(true);
+    p.g.Perform(WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(p.g.HtmlButtonDown());
+}
+
+TEST(GridPaint, TheGridsTimerDrivesTheBlinkAndStopsWithIt) {
+    auto* g = new gridtest::CountingGrid;
+    EXPECT_EQ(g->GridTimer(), nullptr);  // no timer for a grid that never blinks
+    g->SetEnableBlink(true);
+    TTimer* t = g->GridTimer();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->Enabled());
+    EXPECT_EQ(t->Interval(), 500u);
+    EXPECT_EQ(t->Owner(), g);
+    g->ResetCounts();
+    t->OnTimer(t);
+    EXPECT_FALSE(g->BlinkPhase());
+    EXPECT_EQ(g->invalidations, 1);
+    // Off in the hidden phase: the text shows again and the timer rests.
+    g->SetEnableBlink(false);
+    EXPECT_TRUE(g->BlinkPhase());
+    EXPECT_FALSE(t->Enabled());
+    g->SetEnableBlink(true);
+    EXPECT_EQ(g->GridTimer(), t);
+    delete g;  // the timer goes with its grid
 }
 
 struct PickedCase {
