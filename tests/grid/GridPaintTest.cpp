@@ -787,7 +787,7 @@ TEST(GridPaint, BlinkingTextFollowsThePhaseWhileBlinkIsEnabled) {
 
 TEST(GridPaint, LeftButtonFlagFollowsTheButtonAndReleasesTheHtmlButton) {
     PaintGrid p;
-    const LPARAM at = MAKELPARAM(70, 30);
+    const LPARAM at = MakeLParam(70, 30);
     struct Step {
         UINT msg;
         bool left;
