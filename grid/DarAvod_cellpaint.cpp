@@ -302,8 +302,8 @@ ZIzeDavudaVeda::TextStepResult ZIzeDavudaVeda::DrawCellText(
         TRect anchorRect, controlRect;
         TRect hr = R;
         HTMLDrawEx(Canvas, text, hr, dynamic_cast<TCustomImageList*>(gridImages_), R.Left, R.Top, -1, 0, 1,
-                   false, false, false, false, blinkPhase_, false, !FEnhTextSize, htmlButtonDown_, 0.0, anchor, clNone,
-                   clNone, clGray, anchorHit, plain, focused, title, w, h, anchors, index, anchorRect,
+                   false, false, false, false, blinkPhase_, false, !FEnhTextSize, htmlButtonDown_, 0.0,
+                   anchor, clNone, clNone, clGray, anchorHit, plain, focused, title, w, h, anchors, index, anchorRect,
                    controlRect, id, value, type, nullptr, dynamic_cast<TPictureContainer*>(pictureContainer_),
                    nullptr);
         res.Width = w + 2;

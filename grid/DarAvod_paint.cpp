@@ -341,7 +341,8 @@ void ZIzeDavudaVeda::GetVisualProperties(int ACol, int ARow, TGridDrawState& ASt
             selectionColours();
         }
     }
-    if ((mayShow && !disRow && !disCol && IsSelected(ACol, ARow)) || (dragging && AState.Contains(gdSelected))) {
+    if ((mayShow && !disRow && !disCol && IsSelected(ACol, ARow)) ||
+        (dragging && AState.Contains(gdSelected))) {
         selectionColours();
         AState << gdSelected;
     }

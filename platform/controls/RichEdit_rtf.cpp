@@ -148,7 +148,7 @@ private:
         const auto name = fontName_.find(g.font);
         if (name != fontName_.end()) look.FontName = name->second;
         look.Size = g.halfPoints / 2;
-        look.Color = g.color > 0 && std::size_t(g.color) < colors_.size() ? colors_[std::size_t(g.color)] : clNone;
+        if (g.color > 0 && std::size_t(g.color) < colors_.size()) look.Color = colors_[std::size_t(g.color)];
         look.Style = g.style;
         if (runs_.empty() || runs_.back().FontName != look.FontName || runs_.back().Size != look.Size ||
             runs_.back().Color != look.Color || runs_.back().Style != look.Style)
