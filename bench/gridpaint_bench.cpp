@@ -1,5 +1,6 @@
 // A full repaint of a 1280 x 1024 string grid into a bitmap, in milliseconds per paint:
-// plain text; check boxes, progress bars and nodes; bands under fixed cells of the XP look.
+// plain text; check boxes, progress bars and nodes; bands under fixed cells of the XP look;
+// rich-text documents of two coloured runs in four of the twenty columns.
 #include <benchmark/benchmark.h>
 
 #include "grid/DarAvod.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-enum Kind { PlainText, Graphics, BandsXP };
+enum Kind { PlainText, Graphics, BandsXP, RichText };
 
 void FullRepaint(benchmark::State& state) {
     InitForms();
@@ -31,6 +32,12 @@ void FullRepaint(benchmark::State& state) {
         }
         for (int r = 1; r < g.RowCount(); r += 10) g.AddNode(r, 10);
     }
+    if (kind == RichText) {
+        for (int r = 1; r < g.RowCount(); ++r)
+            for (int c = 4; c < 8; ++c)
+                g.SetCellEx(c, r, "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\fs18\\b " + IntToStr(r) +
+                                      "\\b0\\cf1  " + IntToStr(c) + "}");
+    }
     if (kind == BandsXP) {
         g.SetFixedCols(2);
         g.SetFixedRows(2);
@@ -46,6 +53,7 @@ BENCHMARK(FullRepaint)
     ->Arg(PlainText)
     ->Arg(Graphics)
     ->Arg(BandsXP)
+    ->Arg(RichText)
     ->ArgName("kind")
     ->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,7 @@
 #include "platform/controls/RichEdit.h"
 
 class TCustomImageList;
+class TTimer;
 struct TGridEditors;
 class THTMLHintWindow;
 
@@ -725,7 +726,9 @@ public:
     ZV_STORED(bool, EditWithTags, false);
     ZV_STORED(bool, SizeWithForm, false);
     ZV_STORED(bool, Multilinecells, false);
-    ZV_STORED(bool, EnableBlink, false);
+    bool EnableBlink() const { return FEnableBlink; }
+    void SetEnableBlink(bool Value);  // see Paint state
+    bool FEnableBlink = false;
     ZV_STORED(bool, ExcelStyleDecimalSeparator, false);
     ZV_STORED(bool, Flat, false);
     ZV_STORED(bool, SelectionRectangle, false);
@@ -916,7 +919,7 @@ public:
     virtual bool GetFilter(int ACol) { return false; }
     // The sort arrow, or the sort index mark, centred near (X, Y); real column.
     void DrawSortIndicator(TCanvas* Canvas, int ACol, int X, int Y);
-    // A rich-text cell's document drawn into ARect (its plain text, in the cell's font).
+    // A rich-text cell's document drawn into ARect with its runs' fonts and colours.
     void RTFPaint(int ACol, int ARow, TCanvas* Canvas, const TRect& ARect);
     // The client area no cell covers: background gradient or wallpaper.
     void PaintBackground();
@@ -941,6 +944,46 @@ public:
     void SetFlatEx(bool Value);
     // WM_NCPAINT draws the flat border, WM_THEMECHANGED adapts the colours.
     void WndProc(TMessage& Message) override;
+
+    // ---- Paint state
+    // Font-size offset of painting: Zoom adds Delta when the result stays in -10 .. +10.
+    void Zoom(int Delta);
+    int ZoomOffset() const { return zoomOffset_; }
+    // Blinking mini-HTML text shows while the phase is on; each tick of the grid's 500 ms
+    // timer flips it while EnableBlink is on (BlinkTick is that part of the tick).
+    bool BlinkPhase() const { return blinkPhase_; }
+    void BlinkTick();
+    // The grid's 500 ms timer, owned by the grid (so it dies with it); made when blinking is
+    // first switched on, running while EnableBlink is on. Null until then.
+    TTimer* GridTimer() const { return gridTimer_; }
+    void GridTimerTick();
+    // Kept by the mouse handling: left button held, an inline HTML BUTTON held, a disjunct
+    // selection being dragged. The painter only reads them.
+    bool LeftButtonDown() const { return leftButtonDown_; }
+    void SetLeftButtonDown(bool Value) { leftButtonDown_ = Value; }
+    bool HtmlButtonDown() const { return htmlButtonDown_; }
+    void SetHtmlButtonDown(bool Value);
+    bool DisjunctDragging() const { return disjunctDragging_; }
+    void SetDisjunctDragging(bool Value) { disjunctDragging_ = Value; }
+    // The cells picked one by one under MouseActions.DisjunctCellSelect, in display
+    // coordinates. Adding a cell twice keeps one; cells outside the grid are refused.
+    void AddSelectedCell(int ACol, int ARow);
+    void RemoveSelectedCell(int ACol, int ARow);
+    void ClearSelectedCells();
+    bool IsSelectedCell(int ACol, int ARow) const;
+    int SelectedCellsCount() const { return selectedCells_->Count() / 2; }
+    // Raises EListError for an index outside the list.
+    TGridCoord SelectedCell(int Index) const;
+
+private:
+    TTimer* gridTimer_ = nullptr;
+    int zoomOffset_ = 0;
+    bool blinkPhase_ = true;
+    bool leftButtonDown_ = false;
+    bool htmlButtonDown_ = false;
+    bool disjunctDragging_ = false;
+
+public:
     // ==== end of the painting block ======================================================
 
     // ---- Hints and merges ----

@@ -77,6 +77,7 @@ void ZIzeDavudaVeda::DrawGridCell(TCanvas* Canvas, int ACol, int ARow, TRect ARe
                         HA, VA, WW);
     if (AState.Contains(gdSelected) && !AState.Contains(gdFocused) && FSelectionColor == clNone)
         Canvas->Brush()->SetColor(clHighlight);
+    if (zoomOffset_ != 0) Canvas->Font()->SetSize(std::max(1, Canvas->Font()->Size() + zoomOffset_));
 
     TRect R = ARect;
     int indicatorShift = 0;
@@ -260,7 +261,7 @@ ZIzeDavudaVeda::TextStepResult ZIzeDavudaVeda::DrawCellText(
         }
     }
 
-    if (RealCol >= fixedCols && ARow >= fixedRows) {
+    if (RealCol >= fixedCols && ARow >= fixedRows && !disjunctDragging_) {
         const bool disRow = mouseActions_->DisjunctRowSelect() && !GetRowSelect(SelRow);
         const bool disCol = mouseActions_->DisjunctColSelect() && !GetColSelect(RealCol);
         if (disRow || disCol) {
@@ -301,8 +302,8 @@ ZIzeDavudaVeda::TextStepResult ZIzeDavudaVeda::DrawCellText(
         TRect anchorRect, controlRect;
         TRect hr = R;
         HTMLDrawEx(Canvas, text, hr, dynamic_cast<TCustomImageList*>(gridImages_), R.Left, R.Top, -1, 0, 1,
-                   false, false, false, false, true, false, !FEnhTextSize, false, 0.0, anchor, clNone,
-                   clNone, clGray, anchorHit, plain, focused, title, w, h, anchors, index, anchorRect,
+                   false, false, false, false, blinkPhase_, false, !FEnhTextSize, htmlButtonDown_, 0.0,
+                   anchor, clNone, clNone, clGray, anchorHit, plain, focused, title, w, h, anchors, index, anchorRect,
                    controlRect, id, value, type, nullptr, dynamic_cast<TPictureContainer*>(pictureContainer_),
                    nullptr);
         res.Width = w + 2;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "grid/DarAvod.h"
+#include "platform/controls/ExtCtrls.h"
 #include "grid/RorArar.h"
 
 namespace {
@@ -170,6 +171,13 @@ void ZIzeDavudaVeda::WndProc(TMessage& Message) {
         return;
     }
     if (Message.Msg == WM_THEMECHANGED && FAutoThemeAdapt) ThemeAdapt();
+    // The pressed looks follow the left button; set before the handlers run, which may free
+    // the grid.
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) leftButtonDown_ = true;
+    if (Message.Msg == WM_LBUTTONUP) {
+        leftButtonDown_ = false;
+        if (htmlButtonDown_) SetHtmlButtonDown(false);
+    }
     TBaseGrid::WndProc(Message);
 }
 
@@ -196,7 +204,9 @@ void ZIzeDavudaVeda::SetAutoThemeAdaptEx(bool Value) {
 void ZIzeDavudaVeda::DrawSizingLine(int X) {
     TCanvas* cv = Canvas();
     TPenKeeper keep(cv);
-    cv->Pen()->SetColor(clBlack);
+    // A black xor pen changes nothing; white inverts what it crosses, and a second draw
+    // inverts it back.
+    cv->Pen()->SetColor(clWhite);
     cv->Pen()->SetStyle(psDot);
     cv->Pen()->SetMode(pmXor);
     cv->Pen()->SetWidth(1);
@@ -208,7 +218,7 @@ void ZIzeDavudaVeda::DrawSizingLine(int X) {
 void ZIzeDavudaVeda::DrawSizingLineR(int Y) {
     TCanvas* cv = Canvas();
     TPenKeeper keep(cv);
-    cv->Pen()->SetColor(clBlack);
+    cv->Pen()->SetColor(clWhite);  // see DrawSizingLine
     cv->Pen()->SetStyle(psDot);
     cv->Pen()->SetMode(pmXor);
     cv->Pen()->SetWidth(1);
@@ -316,24 +326,36 @@ void ZIzeDavudaVeda::GetVisualProperties(int ACol, int ARow, TGridDrawState& ASt
         if (FSelectionTextColor != clNone) AFont->SetColor(FSelectionTextColor);
     };
     const bool mayShow = Select && !Print && FShowSelection && !fixed;
+    // While a disjunct selection is dragged, the cells the drag covers (gdSelected from the
+    // base grid) show selected before they join the list.
+    const bool dragging = disjunctDragging_;
     if (mayShow && ACol >= fixedCols && ARow >= fixedRows) {
-        if (disRow && GetRowSelect(selRow)) {
+        const bool dragged = dragging && AState.Contains(gdSelected);
+        const bool rowSel = GetRowSelect(selRow);
+        const bool colSel = GetColSelect(ACol);
+        if (disRow && (((!dragging || ARow != Row()) && rowSel) || (dragged && !rowSel))) {
             AState = TGridDrawState{gdSelected};
             selectionColours();
-        } else if (disCol && GetColSelect(ACol)) {
+        } else if (disCol && (((!dragging || ACol != Col()) && colSel) || (dragged && !colSel))) {
             AState = TGridDrawState{gdSelected};
             selectionColours();
         }
     }
-    if (mayShow && !disRow && !disCol && IsSelected(ACol, ARow)) {
+    if ((mayShow && !disRow && !disCol && IsSelected(ACol, ARow)) ||
+        (dragging && AState.Contains(gdSelected))) {
         selectionColours();
         AState << gdSelected;
     }
-    if (mouseActions_->DisjunctCellSelect() && ACol == Col() && ARow == Row()) {
-        // The current cell shows as selected only through the list of selected cells.
-        AState >> gdSelected;
-        ABrush->SetColor(Color());
-        AFont->SetColor(Font()->Color());
+    if (mouseActions_->DisjunctCellSelect()) {
+        if (IsSelectedCell(ACol, ARow)) {
+            selectionColours();
+            AState << gdSelected;
+        } else if (ACol == Col() && ARow == Row()) {
+            // The current cell shows as selected only through the list of selected cells.
+            AState >> gdSelected;
+            ABrush->SetColor(Color());
+            AFont->SetColor(Font()->Color());
+        }
     }
 
     if (inStore) {
@@ -435,11 +457,7 @@ void ZIzeDavudaVeda::DrawSortIndicator(TCanvas* Canvas, int ACol, int X, int Y) 
 }
 
 void ZIzeDavudaVeda::RTFPaint(int ACol, int ARow, TCanvas* Canvas, const TRect& ARect) {
-    // The rich edit gives the document's plain text; it is drawn in the cell's font, with
-    // the selection's text colour when the cell shows selected.
     CellToRich(ACol, ARow, richEdit_);
-    AnsiString text = richEdit_->Lines()->Text();
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
     const int dc = RemapColInv(ACol);
     const bool focusedCurrent = dc == Col() && ARow == Row() && Focused() &&
                                 !Options().Contains(goDrawFocusSelected);
@@ -447,10 +465,85 @@ void ZIzeDavudaVeda::RTFPaint(int ACol, int ARow, TCanvas* Canvas, const TRect& 
     const bool selected = (IsSelected(dc, ARow) && !focusedCurrent && !mouseActions_->DisjunctRowSelect()) ||
                           (mouseActions_->DisjunctRowSelect() && GetRowSelect(selRow)) ||
                           (mouseActions_->DisjunctColSelect() && GetColSelect(dc));
-    if (selected && !FSelectionRTFKeep) Canvas->Font()->SetColor(FSelectionTextColor);
-    TRect r = ARect;
-    InflateRect(r, -xyOffset_.X, 0);
-    r.Top += xyOffset_.Y;
-    SetBkMode(Canvas, TRANSPARENT);
-    DrawText(Canvas, text, -1, &r, DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL);
+    // Our canvas has no map modes: it is always in device units of 96 dots per inch, so the
+    // margins are XYOffset as they are.
+    richEdit_->SetAllTextColor(selected && !FSelectionRTFKeep ? FSelectionTextColor : clNone);
+    const TRect r(ARect.Left + xyOffset_.X, ARect.Top + xyOffset_.Y, ARect.Right - xyOffset_.X,
+                  ARect.Bottom - xyOffset_.Y);
+    richEdit_->FormatRange(Canvas, r);
+    richEdit_->SetAllTextColor(clNone);
+}
+
+// ---- Paint state ------------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::Zoom(int Delta) {
+    const long next = long(zoomOffset_) + Delta;
+    if (next < -10 || next > 10) return;
+    zoomOffset_ = int(next);
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::BlinkTick() {
+    if (!FEnableBlink) return;
+    blinkPhase_ = !blinkPhase_;
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::GridTimerTick() { BlinkTick(); }
+
+void ZIzeDavudaVeda::SetEnableBlink(bool Value) {
+    FEnableBlink = Value;
+    if (Value && !gridTimer_) {
+        gridTimer_ = new TTimer(this);
+        gridTimer_->SetInterval(500);
+        gridTimer_->SetOnTimer([this](TObject*) { GridTimerTick(); });
+    }
+    if (gridTimer_) gridTimer_->SetEnabled(Value);
+    if (!Value && !blinkPhase_) {
+        // Switched off in the hidden phase: the text must not stay hidden.
+        blinkPhase_ = true;
+        Invalidate();
+    }
+}
+
+void ZIzeDavudaVeda::SetHtmlButtonDown(bool Value) {
+    if (htmlButtonDown_ == Value) return;
+    htmlButtonDown_ = Value;
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::AddSelectedCell(int ACol, int ARow) {
+    if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
+    if (IsSelectedCell(ACol, ARow)) return;
+    selectedCells_->Add(ACol);
+    selectedCells_->Add(ARow);
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::RemoveSelectedCell(int ACol, int ARow) {
+    for (int i = 0; i + 1 < selectedCells_->Count(); i += 2) {
+        if (selectedCells_->GetInteger(i) == ACol && selectedCells_->GetInteger(i + 1) == ARow) {
+            selectedCells_->Delete(i + 1);
+            selectedCells_->Delete(i);
+            Invalidate();
+            return;
+        }
+    }
+}
+
+void ZIzeDavudaVeda::ClearSelectedCells() {
+    if (selectedCells_->Count() == 0) return;
+    selectedCells_->Clear();
+    Invalidate();
+}
+
+bool ZIzeDavudaVeda::IsSelectedCell(int ACol, int ARow) const {
+    for (int i = 0; i + 1 < selectedCells_->Count(); i += 2)
+        if (selectedCells_->GetInteger(i) == ACol && selectedCells_->GetInteger(i + 1) == ARow) return true;
+    return false;
+}
+
+TGridCoord ZIzeDavudaVeda::SelectedCell(int Index) const {
+    if (Index < 0 || Index >= SelectedCellsCount()) RaiseFmt<EListError>("List index out of bounds (%d)", Index);
+    return {selectedCells_->GetInteger(2 * Index), selectedCells_->GetInteger(2 * Index + 1)};
 }

@@ -73,14 +73,22 @@ bool ZIzeDavudaVeda::MeasureFont(int ACol, int ARow, bool Fixed, int ZoomStep) {
 TPoint ZIzeDavudaVeda::GetCellTextSize(int ACol, int ARow, bool WordWrap) {
     AnsiString s = GetCellEx(ACol, ARow);
     if (s.empty()) return Point(0, 0);
+    TCanvas* cv = Canvas();
     if (s.compare(0, 5, "{\\rtf") == 0) {
+        // Measured in the font of the document's first character.
+        std::vector<rtf::TTextRun> runs;
+        if (rtf::ReadRuns(s, runs) && !runs.empty()) {
+            if (!runs[0].FontName.empty()) cv->Font()->SetName(runs[0].FontName);
+            if (runs[0].Size > 0) cv->Font()->SetSize(runs[0].Size);
+            cv->Font()->SetStyle(runs[0].Style);
+            measureFont_ = -1;
+        }
         CellToRich(ACol, ARow, richEdit_);
         s = richEdit_->Lines()->Text();
         if (s.size() >= 2) s.resize(s.size() - 2);
     } else if (FEnableHTML && s.find("</") != AnsiString::npos) {
         s = HTMLStrip(s);
     }
-    TCanvas* cv = Canvas();
     TPoint size;
     if (!WordWrap && !HasLineBreak(s)) {
         const TSize e = cv->TextExtent(s);

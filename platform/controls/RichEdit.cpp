@@ -13,6 +13,7 @@ void TRichEdit::LoadFromStream(TStream* S) {
         loadedRtf_.clear();
         loadedText_.clear();
     }
+    allTextColor_ = clNone;
 }
 
 void TRichEdit::SaveToStream(TStream* S) {
@@ -27,4 +28,5 @@ void TRichEdit::Clear() {
     Lines()->Clear();
     loadedRtf_.clear();
     loadedText_.clear();
+    allTextColor_ = clNone;
 }

@@ -2,6 +2,8 @@
 // A rich edit holds plain text (CP949 lines, as a memo does); it reads RTF documents for
 // their text and writes its text as RTF in code page 949. A document read stays what is
 // saved until the text changes, so a rich cell passed through it keeps its formatting.
+#include <vector>
+
 #include "platform/controls/StdCtrls.h"
 
 namespace rtf {
@@ -15,6 +17,21 @@ constexpr int MaxDepth = 256;
 // skipped. Destinations (font table, pictures, fields' instructions, \*-groups) give no
 // text. False when the bytes are not RTF (they do not open with "{\rtf").
 bool ReadPlainText(const AnsiString& Rtf, AnsiString& Text);
+
+// A stretch of text in one look. Empty FontName, Size 0 and Color clNone leave that part
+// to the control's font.
+struct TTextRun {
+    AnsiString Text;  // CP949; line breaks as CR LF
+    AnsiString FontName;
+    int Size = 0;     // points
+    TColor Color = clNone;
+    TFontStyles Style = 0;
+};
+
+// The text of an RTF document as runs of one font, size, colour and style (\f with the
+// font table's names, \fs, \cf with the colour table, \b, \i, \ul, \strike, \plain);
+// the text is the same as ReadPlainText's. False when the bytes are not RTF.
+bool ReadRuns(const AnsiString& Rtf, std::vector<TTextRun>& Runs);
 
 // An RTF document in code page 949 with Text's lines (CR LF, LF or CR apart) as
 // paragraphs; each Korean character as \uN with its CP949 bytes as the fallback.
@@ -33,7 +50,19 @@ public:
     void SaveToStream(TStream* S);
     void Clear();
 
+    // Renders the document into Rect of Canvas, as a formatted-range print does: each run
+    // in its own font, size, colour and style, lines wrapped at the rectangle's width and
+    // clipped to it; CR LF breaks lines. Text that is no longer the loaded document's
+    // (typed, or plain text loaded) is drawn in the control's Font. The canvas's pen, brush
+    // and font are left as they were.
+    void FormatRange(TCanvas* Canvas, const TRect& Rect);
+    // Gives all text one colour (a select-all with a colour) until the next load or Clear;
+    // clNone returns each run to its own colour.
+    void SetAllTextColor(TColor Value) { allTextColor_ = Value; }
+    TColor AllTextColor() const { return allTextColor_; }
+
 private:
     AnsiString loadedRtf_;
     AnsiString loadedText_;
+    TColor allTextColor_ = clNone;
 };

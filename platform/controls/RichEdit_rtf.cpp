@@ -47,13 +47,22 @@ AnsiString ByteOfCodePage(unsigned char b, int CodePage) {
 struct TGroupState {
     bool skip = false;    // inside a destination that gives no text
     bool fontTable = false;
+    bool colorTable = false;
     int uc = 1;           // fallback characters after \uN
     int font = -1;
+    int halfPoints = 24;  // \fsN; 12 pt unless the document says
+    int color = 0;        // \cfN; 0 is the automatic colour
+    TFontStyles style = 0;
 };
 
 class TReader {
 public:
     explicit TReader(const AnsiString& In) : in_(In) {}
+
+    std::vector<TTextRun> TakeRuns() {
+        Run();
+        return std::move(runs_);
+    }
 
     AnsiString Run() {
         stack_.push_back(TGroupState{});
@@ -114,8 +123,42 @@ private:
             --pendingSkip_;
             return;
         }
-        if (State().fontTable) return;
-        if (!Skipping()) out_ += s;
+        if (Skipping()) return;
+        if (State().fontTable) {
+            if (s == ";") tableName_ = false;
+            else if (tableName_) fontName_[tableFont_] += s;
+            return;
+        }
+        if (State().colorTable) {
+            if (s == ";") {
+                colors_.push_back(colorSet_ ? TColor(red_ | (green_ << 8) | (blue_ << 16)) : clNone);
+                red_ = green_ = blue_ = 0;
+                colorSet_ = false;
+            }
+            return;
+        }
+        out_ += s;
+        AddToRun(s);
+    }
+
+    // Consecutive characters of one look share a run.
+    void AddToRun(const AnsiString& s) {
+        const TGroupState& g = State();
+        TTextRun look;
+        const auto name = fontName_.find(g.font);
+        if (name != fontName_.end()) look.FontName = name->second;
+        look.Size = g.halfPoints / 2;
+        if (g.color > 0 && std::size_t(g.color) < colors_.size()) look.Color = colors_[std::size_t(g.color)];
+        look.Style = g.style;
+        if (runs_.empty() || runs_.back().FontName != look.FontName || runs_.back().Size != look.Size ||
+            runs_.back().Color != look.Color || runs_.back().Style != look.Style)
+            runs_.push_back(look);
+        runs_.back().Text += s;
+    }
+
+    void SetStyle(TFontStyles bit, bool hasParam, long param) {
+        if (hasParam && param == 0) State().style &= ~bit;
+        else State().style |= bit;
     }
 
     void ControlWord() {
@@ -185,12 +228,29 @@ private:
             State().fontTable = true;
             return;
         }
+        if (atStart && w == "colortbl") {
+            State().colorTable = true;
+            return;
+        }
+        if (State().colorTable) {
+            const int v = hasParam ? int(std::clamp<long>(param, 0, 255)) : 0;
+            if (w == "red") red_ = v;
+            else if (w == "green") green_ = v;
+            else if (w == "blue") blue_ = v;
+            else return;
+            colorSet_ = true;
+            return;
+        }
         if (atStart && SkippedDestination(w)) {
             State().skip = true;
             return;
         }
         if (State().fontTable) {
-            if (w == "f" && hasParam) tableFont_ = int(param);
+            if (w == "f" && hasParam) {
+                tableFont_ = int(param);
+                fontName_[tableFont_].clear();
+                tableName_ = true;
+            }
             else if (w == "fcharset" && hasParam) fontCharset_[tableFont_] = int(param);
             return;
         }
@@ -204,6 +264,25 @@ private:
         }
         if (w == "f" && hasParam) {
             State().font = int(param);
+            return;
+        }
+        if (w == "fs" && hasParam) {
+            State().halfPoints = int(std::clamp<long>(param, 2, 3276));
+            return;
+        }
+        if (w == "cf") {
+            State().color = hasParam ? int(std::max<long>(param, 0)) : 0;
+            return;
+        }
+        if (w == "b") return SetStyle(fsBold, hasParam, param);
+        if (w == "i") return SetStyle(fsItalic, hasParam, param);
+        if (w == "strike") return SetStyle(fsStrikeOut, hasParam, param);
+        if (w == "ul") return SetStyle(fsUnderline, hasParam, param);
+        if (w == "ulnone") return SetStyle(fsUnderline, true, 0);
+        if (w == "plain") {
+            State().halfPoints = 24;
+            State().style = 0;
+            State().color = 0;
             return;
         }
         if (w == "uc" && hasParam) {
@@ -248,17 +327,41 @@ private:
     int codePage_ = 949;
     int tableFont_ = -1;
     std::map<int, int> fontCharset_;
+    std::map<int, AnsiString> fontName_;
+    bool tableName_ = false;
+    std::vector<TColor> colors_;
+    int red_ = 0, green_ = 0, blue_ = 0;
+    bool colorSet_ = false;
     AnsiString out_;
+    std::vector<TTextRun> runs_;
 };
 
 }  // namespace
 
-bool ReadPlainText(const AnsiString& Rtf, AnsiString& Text) {
+namespace {
+
+// The document without its outer brace; false when the bytes are not RTF.
+bool Body(const AnsiString& Rtf, AnsiString& Out) {
     std::size_t i = 0;
     while (i < Rtf.size() && (Rtf[i] == ' ' || Rtf[i] == '\r' || Rtf[i] == '\n' || Rtf[i] == '\t')) ++i;
     if (Rtf.compare(i, 5, "{\\rtf") != 0) return false;
-    const AnsiString body = Rtf.substr(i + 1);
+    Out = Rtf.substr(i + 1);
+    return true;
+}
+
+}  // namespace
+
+bool ReadPlainText(const AnsiString& Rtf, AnsiString& Text) {
+    AnsiString body;
+    if (!Body(Rtf, body)) return false;
     Text = TReader(body).Run();
+    return true;
+}
+
+bool ReadRuns(const AnsiString& Rtf, std::vector<TTextRun>& Runs) {
+    AnsiString body;
+    if (!Body(Rtf, body)) return false;
+    Runs = TReader(body).TakeRuns();
     return true;
 }
 

@@ -1,12 +1,14 @@
 // The string grid's painting, checked on pixels of grids painted into bitmaps.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_editors.h"
 #include "grid/RorArar.h"
 #include "platform/classes/Classes.h"
+#include "platform/controls/ExtCtrls.h"
 #include "tests/grid/GridTestUtil.h"
 
 static ::testing::Environment* const guiEnv =
@@ -636,4 +638,330 @@ TEST(GridPaint, RotatedCellMeasuresItsTurnedText) {
     EXPECT_LT(turned.X, turned.Y);
 }
 
+TEST(GridPaint, RichCellMeasuresInItsFirstCharactersFont) {
+    ZIzeDavudaVeda g(nullptr);
+    const auto size = [&](const char* doc) {
+        g.SetCellEx(1, 1, doc);
+        return g.GetCellTextSize(1, 1, false);
+    };
+    const TPoint small = size("{\\rtf1\\fs16 HHHH}");
+    const TPoint large = size("{\\rtf1\\fs48 HHHH}");
+    EXPECT_GT(large.X, small.X * 2);
+    EXPECT_GT(large.Y, small.Y * 2);
+    // Only the first character's font counts: later runs do not change it.
+    EXPECT_EQ(size("{\\rtf1\\fs16 HH\\fs48 HH}"), small);
+}
+
 }  // namespace
+
+// ---- Rich text, zoom, blink, picked cells, disjunct drags, sizing lines ----------------------
+
+namespace {
+
+// Pixels of exactly one colour inside R.
+int CountColour(PaintGrid& p, const TRect& R, TColor Colour) {
+    const COLORREF want = RGBOf(Colour);
+    int n = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+        for (int x = R.Left; x < R.Right; ++x) n += p.At(x, y) == want;
+    return n;
+}
+
+// Pixels strongly of one primary colour (red, green or blue): that channel high, the others
+// low. Antialiased text at small sizes seldom has a pixel of exactly its colour.
+int CountTint(PaintGrid& p, const TRect& R, TColor Primary) {
+    const COLORREF want = RGBOf(Primary);
+    int n = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+        for (int x = R.Left; x < R.Right; ++x) {
+            const COLORREF px = p.At(x, y);
+            bool match = true;
+            for (int shift : {0, 8, 16}) {
+                const unsigned ch = (px >> shift) & 0xFF;
+                match = match && (((want >> shift) & 0xFF) ? ch >= 0xC0 : ch < 0xA0);
+            }
+            n += match;
+        }
+    return n;
+}
+
+// Pixels of a cell that differ from the given background.
+int CountInk(PaintGrid& p, int c, int r, TColor Background) {
+    const TRect rc = p.g.CellRect(c, r);
+    const TRect in = Rect(rc.Left, rc.Top, rc.Right - 1, rc.Bottom - 1);
+    return in.Width() * in.Height() - CountColour(p, in, Background);
+}
+
+}  // namespace
+
+struct RichCase {
+    bool selected;
+    bool keep;
+    TColor present, absent;
+};
+
+class RichCells : public ::testing::TestWithParam<RichCase> {};
+
+TEST_P(RichCells, RunsKeepTheirColourUnlessTheSelectionRecoloursThem) {
+    const RichCase& k = GetParam();
+    PaintGrid p;
+    p.g.SetSelectionColorEx(clYellow);
+    p.g.SetSelectionTextColorEx(clBlue);
+    p.g.SetSelectionRTFKeep(k.keep);
+    p.g.SetCells(2, 2, "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\fs20\\cf1 HHHH}");
+    if (k.selected) p.g.SetSelection(TGridRect{2, 2, 2, 2});
+    else p.g.SetSelection(TGridRect{1, 4, 1, 4});
+    p.Paint();
+    const TRect rc = p.g.CellRect(2, 2);
+    EXPECT_GT(CountTint(p, rc, k.present), 10);
+    EXPECT_EQ(CountTint(p, rc, k.absent), 0);
+    // The runs stay inside their cell: nothing reaches the cell to the right.
+    EXPECT_EQ(CountTint(p, p.g.CellRect(3, 2), k.present), 0);
+    EXPECT_EQ(p.g.RichEdit()->AllTextColor(), clNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RichCells,
+                         ::testing::Values(RichCase{false, false, clRed, clBlue},
+                                           RichCase{true, false, clBlue, clRed},
+                                           RichCase{true, true, clRed, clBlue}));
+
+TEST(GridPaint, RichTextCellShowsItsBoldRunsHeavier) {
+    const auto ink = [](const char* doc) {
+        PaintGrid p;
+        p.g.SetCells(2, 2, doc);
+        p.g.SetSelection(TGridRect{1, 4, 1, 4});
+        p.Paint();
+        return CountInk(p, 2, 2, clWindow);
+    };
+    const int plain = ink("{\\rtf1\\fs20 HHHH}");
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(ink("{\\rtf1\\fs20\\b HHHH}"), plain);
+}
+
+TEST(GridPaint, ZoomStaysWithinTenStepsAndEnlargesTheText) {
+    struct Case {
+        std::vector<int> deltas;
+        int offset;
+    };
+    const Case cases[] = {
+        {{3}, 3}, {{3, -5}, -2}, {{10}, 10}, {{10, 1}, 10}, {{-10, -1}, -10}, {{11}, 0}, {{-11}, 0},
+        {{INT_MAX}, 0}, {{INT_MIN}, 0},
+    };
+    for (const Case& k : cases) {
+        ZIzeDavudaVeda g(nullptr);
+        for (int d : k.deltas) g.Zoom(d);
+        EXPECT_EQ(g.ZoomOffset(), k.offset) << k.deltas.size();
+    }
+    const auto ink = [](int zoom) {
+        PaintGrid p;
+        p.g.SetSelection(TGridRect{1, 4, 1, 4});
+        p.g.SetCells(2, 2, "HH");
+        p.g.Zoom(zoom);
+        p.Paint();
+        return CountInk(p, 2, 2, clWindow);
+    };
+    EXPECT_GT(ink(4), ink(0));
+    EXPECT_LT(ink(-4), ink(0));
+}
+
+TEST(GridPaint, BlinkingTextFollowsThePhaseWhileBlinkIsEnabled) {
+    PaintGrid p;
+    p.g.SetSelection(TGridRect{1, 4, 1, 4});
+    p.g.SetCells(2, 2, "<BLINK>HHHH</BLINK>");
+    const auto ink = [&] {
+        p.Paint();
+        return CountInk(p, 2, 2, clWindow);
+    };
+    EXPECT_TRUE(p.g.BlinkPhase());
+    const int shown = ink();
+    EXPECT_GT(shown, 0);
+    p.g.BlinkTick();  // blink off: the tick changes nothing
+    EXPECT_TRUE(p.g.BlinkPhase());
+    p.g.SetEnableBlink(true);
+    p.g.BlinkTick();
+    EXPECT_FALSE(p.g.BlinkPhase());
+    EXPECT_EQ(ink(), 0);
+    p.g.BlinkTick();
+    EXPECT_EQ(ink(), shown);
+}
+
+TEST(GridPaint, LeftButtonFlagFollowsTheButtonAndReleasesTheHtmlButton) {
+    PaintGrid p;
+    const LPARAM at = MakeLParam(70, 30);
+    struct Step {
+        UINT msg;
+        bool left;
+    };
+    for (const Step s : {Step{WM_LBUTTONDOWN, true}, Step{WM_MOUSEMOVE, true}, Step{WM_LBUTTONUP, false},
+                         Step{WM_LBUTTONDBLCLK, true}, Step{WM_LBUTTONUP, false}}) {
+        p.g.Perform(s.msg, s.msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+        EXPECT_EQ(p.g.LeftButtonDown(), s.left) << s.msg;
+    }
+    p.g.SetHtmlButtonDown(true);
+    p.g.Perform(WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(p.g.HtmlButtonDown());
+}
+
+TEST(GridPaint, TheGridsTimerDrivesTheBlinkAndStopsWithIt) {
+    auto* g = new gridtest::CountingGrid;
+    EXPECT_EQ(g->GridTimer(), nullptr);  // no timer for a grid that never blinks
+    g->SetEnableBlink(true);
+    TTimer* t = g->GridTimer();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->Enabled());
+    EXPECT_EQ(t->Interval(), 500u);
+    EXPECT_EQ(t->Owner(), g);
+    g->ResetCounts();
+    t->OnTimer(t);
+    EXPECT_FALSE(g->BlinkPhase());
+    EXPECT_EQ(g->invalidations, 1);
+    // Off in the hidden phase: the text shows again and the timer rests.
+    g->SetEnableBlink(false);
+    EXPECT_TRUE(g->BlinkPhase());
+    EXPECT_FALSE(t->Enabled());
+    g->SetEnableBlink(true);
+    EXPECT_EQ(g->GridTimer(), t);
+    delete g;  // the timer goes with its grid
+}
+
+struct PickedCase {
+    bool disjunct;
+    std::vector<TGridCoord> picked;
+    TGridCoord current;
+    std::vector<TGridCoord> lime, window;
+};
+
+class PickedCells : public ::testing::TestWithParam<PickedCase> {};
+
+TEST_P(PickedCells, EveryPickedCellPaintsSelected) {
+    const PickedCase& k = GetParam();
+    PaintGrid p;
+    p.g.SetSelectionColorEx(clLime);
+    p.g.MouseActions()->SetDisjunctCellSelect(k.disjunct);
+    p.g.FocusCell(k.current.X, k.current.Y, true);
+    for (const TGridCoord& c : k.picked) p.g.AddSelectedCell(c.X, c.Y);
+    p.Paint();
+    for (const TGridCoord& c : k.lime) EXPECT_EQ(p.Inside(c.X, c.Y), RGBOf(clLime)) << c.X << ":" << c.Y;
+    for (const TGridCoord& c : k.window) EXPECT_EQ(p.Inside(c.X, c.Y), RGBOf(clWindow)) << c.X << ":" << c.Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PickedCells,
+    ::testing::Values(
+        // The current cell outside the list shows unselected.
+        PickedCase{true, {{1, 1}, {3, 2}}, {2, 3}, {{1, 1}, {3, 2}}, {{2, 3}, {2, 2}, {3, 3}}},
+        PickedCase{true, {{2, 3}}, {2, 3}, {{2, 3}}, {{1, 1}}},
+        PickedCase{true, {}, {2, 2}, {}, {{2, 2}, {1, 1}}},
+        // Without disjunct cell selection the list means nothing; the current cell is selected.
+        PickedCase{false, {{3, 3}}, {1, 1}, {{1, 1}}, {{3, 3}}}));
+
+TEST(GridPaint, PickedCellListRefusesOutsideCellsAndDuplicates) {
+    gridtest::CountingGrid g;
+    g.SetColCount(4);
+    g.SetRowCount(5);
+    g.AddSelectedCell(1, 2);
+    g.AddSelectedCell(1, 2);
+    for (const TGridCoord& c : std::vector<TGridCoord>{{-1, 0}, {0, -1}, {4, 0}, {0, 5}, {INT_MIN, INT_MAX}})
+        g.AddSelectedCell(c.X, c.Y);
+    g.AddSelectedCell(3, 4);
+    ASSERT_EQ(g.SelectedCellsCount(), 2);
+    EXPECT_EQ(g.SelectedCell(0), (TGridCoord{1, 2}));
+    EXPECT_EQ(g.SelectedCell(1), (TGridCoord{3, 4}));
+    for (int bad : {-1, 2, INT_MAX, INT_MIN}) EXPECT_THROW(g.SelectedCell(bad), EListError) << bad;
+    EXPECT_FALSE(g.IsSelectedCell(2, 1));  // column and row are not swapped
+    g.ResetCounts();
+    g.RemoveSelectedCell(2, 1);  // not in the list: nothing happens
+    EXPECT_EQ(g.invalidations, 0);
+    g.RemoveSelectedCell(1, 2);
+    EXPECT_EQ(g.SelectedCellsCount(), 1);
+    EXPECT_TRUE(g.IsSelectedCell(3, 4));
+    EXPECT_FALSE(g.IsSelectedCell(1, 2));
+    g.ClearSelectedCells();
+    EXPECT_EQ(g.SelectedCellsCount(), 0);
+    EXPECT_GT(g.invalidations, 0);
+}
+
+TEST(GridPaint, DisjunctRowDragShowsTheDraggedRowsSelected) {
+    struct Case {
+        bool dragging;
+        TColor row2, row3;  // row 2 is row-selected; row 3 lies in the dragged range only
+    };
+    for (const Case k : {Case{false, clLime, clWindow}, Case{true, clLime, clLime}}) {
+        SCOPED_TRACE(k.dragging);
+        PaintGrid p;
+        p.g.SetSelectionColorEx(clLime);
+        p.g.MouseActions()->SetDisjunctRowSelect(true);
+        p.g.SetRowSelect(2, true);
+        p.g.SetSelection(TGridRect{1, 3, 3, 3});
+        p.g.SetDisjunctDragging(k.dragging);
+        p.Paint();
+        EXPECT_EQ(p.Inside(2, 2), RGBOf(k.row2));
+        EXPECT_EQ(p.Inside(2, 3), RGBOf(k.row3));
+        EXPECT_EQ(p.Inside(2, 4), RGBOf(clWindow));
+    }
+}
+
+namespace {
+
+// Draws sizing lines after its paint, as the grid does while a column or row is dragged.
+class SizingGrid : public ZIzeDavudaVeda {
+public:
+    SizingGrid() : ZIzeDavudaVeda(nullptr) {}
+    void Paint() override {
+        ZIzeDavudaVeda::Paint();
+        for (int i = 0; i < times; ++i) {
+            if (vertical) DrawSizingLine(at);
+            else DrawSizingLineR(at);
+        }
+    }
+    bool vertical = true;
+    int at = 0;
+    int times = 0;
+};
+
+}  // namespace
+
+TEST(GridPaint, SizingLinesCrossTheGridAndADoubleDrawRemovesThem) {
+    struct Case {
+        bool vertical;
+        int at;
+    };
+    for (const Case k : {Case{true, 100}, Case{true, 30}, Case{false, 50}, Case{false, 10}}) {
+        SCOPED_TRACE(k.at);
+        const auto paint = [&](int times) {
+            SizingGrid g;
+            g.SetBounds(0, 0, kW, kH);
+            g.SetBorderStyle(bsNone);
+            g.SetScrollBars(ssNone);
+            g.SetColCount(4);
+            g.SetRowCount(5);
+            g.SetDefaultColWidth(60);
+            g.SetDefaultRowHeight(20);
+            g.vertical = k.vertical;
+            g.at = k.at;
+            g.times = times;
+            TBitmap bmp(kW, kH, pf24bit);
+            bmp.Canvas()->Brush()->SetColor(clFuchsia);
+            bmp.Canvas()->FillRect(Rect(0, 0, kW, kH));
+            g.PaintTo(bmp.Canvas(), 0, 0);
+            std::vector<COLORREF> line;
+            const int n = k.vertical ? kH : kW;
+            for (int i = 0; i < n; ++i)
+                line.push_back(k.vertical ? GetPixel(bmp.Canvas(), k.at, i) : GetPixel(bmp.Canvas(), i, k.at));
+            return line;
+        };
+        const std::vector<COLORREF> plain = paint(0), once = paint(1), twice = paint(2);
+        EXPECT_EQ(twice, plain);
+        // Dotted: changed and unchanged pixels alternate along the whole line, also past
+        // the last cell (the grid's own height or width).
+        int changedNear = 0, changedFar = 0, kept = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (once[i] == plain[i]) ++kept;
+            else if (i < plain.size() / 2) ++changedNear;
+            else ++changedFar;
+        }
+        EXPECT_GT(changedNear, 5);
+        EXPECT_GT(changedFar, 5);
+        EXPECT_GT(kept, 5);
+    }
+}

@@ -7,7 +7,9 @@
 
 #include "fuzz/FuzzEntries.h"
 #include "platform/classes/Classes.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/RichEdit.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
 #include "tests/support/TestSupport.h"
 
@@ -119,6 +121,128 @@ std::string Convert(const zvtest::TTempDir& dir, const std::string& args) {
 }
 
 // Calc's RTF import reads the Korean lines we write as the same lines.
+struct RunCase {
+    const char* rtf;
+    std::vector<rtf::TTextRun> runs;
+};
+
+TEST(RichEdit, ReadsRunsOfOneLook) {
+    const RunCase cases[] = {
+        {"{\\rtf1 abc}", {{"abc", "", 12, clNone, 0}}},
+        {"{\\rtf1 a{\\b b}c}", {{"a", "", 12, clNone, 0}, {"b", "", 12, clNone, fsBold}, {"c", "", 12, clNone, 0}}},
+        {"{\\rtf1\\i\\ul x\\ulnone\\i0 y\\b\\strike z\\plain w}",
+         {{"x", "", 12, clNone, fsItalic | fsUnderline},
+          {"y", "", 12, clNone, 0},
+          {"z", "", 12, clNone, fsBold | fsStrikeOut},
+          {"w", "", 12, clNone, 0}}},
+        // Colour table: the first, empty entry is the automatic colour; \cf past the table too.
+        {"{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue128;}\\cf1 r\\cf2 b\\cf0 a\\cf9 n}",
+         {{"r", "", 12, TColor(0x0000FF), 0}, {"b", "", 12, TColor(0x800000), 0}, {"an", "", 12, clNone, 0}}},
+        // Font names from the table, sizes in half points; text across \par stays one run.
+        {"{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fcharset129 Gulim;}}\\f1\\fs40 가\\par\\f0\\fs17 b}",
+         {{"가\r\n", "Gulim", 20, clNone, 0}, {"b", "Arial", 8, clNone, 0}}},
+        // A colour table or font table hidden in a \* group gives nothing.
+        {"{\\rtf1{\\*\\colortbl ;\\red1\\green2\\blue3;}\\cf1 x}", {{"x", "", 12, clNone, 0}}},
+    };
+    for (const RunCase& k : cases) {
+        SCOPED_TRACE(k.rtf);
+        std::vector<rtf::TTextRun> runs;
+        ASSERT_TRUE(rtf::ReadRuns(k.rtf, runs));
+        ASSERT_EQ(runs.size(), k.runs.size());
+        AnsiString joined;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(runs[i].Text, k.runs[i].Text);
+            EXPECT_EQ(runs[i].FontName, k.runs[i].FontName);
+            EXPECT_EQ(runs[i].Size, k.runs[i].Size);
+            EXPECT_EQ(runs[i].Color, k.runs[i].Color);
+            EXPECT_EQ(runs[i].Style, k.runs[i].Style);
+            joined += runs[i].Text;
+        }
+        EXPECT_EQ(joined, Plain(k.rtf));
+    }
+    std::vector<rtf::TTextRun> runs;
+    EXPECT_FALSE(rtf::ReadRuns("plain", runs));
+}
+
+// Pixels of one colour inside R.
+int CountColour(TCanvas* C, const TRect& R, TColor Colour) {
+    const COLORREF want = ColorToRGB(Colour);
+    int n = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+        for (int x = R.Left; x < R.Right; ++x) n += GetPixel(C, x, y) == want;
+    return n;
+}
+
+// Pixels that are not the white background inside R.
+int CountInk(TCanvas* C, const TRect& R) {
+    return R.Width() * R.Height() - CountColour(C, R, clWhite);
+}
+
+struct DrawnEdit {
+    TRichEdit edit{nullptr};
+    TBitmap bmp{200, 60, pf24bit};
+    explicit DrawnEdit(const AnsiString& doc) {
+        InitForms();
+        TStringStream in(doc);
+        edit.LoadFromStream(&in);
+        bmp.Canvas()->Brush()->SetColor(clWhite);
+        bmp.Canvas()->FillRect(Rect(0, 0, 200, 60));
+    }
+    void Draw(const TRect& r) { edit.FormatRange(bmp.Canvas(), r); }
+};
+
+TEST(RichEdit, FormatRangeDrawsEachRunInItsColourInsideTheRectangle) {
+    DrawnEdit d("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\fs36\\cf1 WWW\\cf2 WWW}");
+    const TRect r = Rect(20, 10, 180, 50);
+    d.Draw(r);
+    TCanvas* c = d.bmp.Canvas();
+    // Red first, blue after it, nothing outside the rectangle.
+    const int redLeft = CountColour(c, Rect(20, 10, 100, 50), clRed);
+    const int blueLeft = CountColour(c, Rect(20, 10, 60, 50), clBlue);
+    const int blueRight = CountColour(c, Rect(60, 10, 180, 50), clBlue);
+    EXPECT_GT(redLeft, 20);
+    EXPECT_EQ(blueLeft, 0);
+    EXPECT_GT(blueRight, 20);
+    EXPECT_EQ(CountInk(c, Rect(0, 0, 200, 10)), 0);
+    EXPECT_EQ(CountInk(c, Rect(0, 0, 20, 60)), 0);
+    EXPECT_EQ(CountInk(c, Rect(180, 0, 200, 60)), 0);
+    EXPECT_EQ(CountInk(c, Rect(0, 50, 200, 60)), 0);
+
+    // One colour for all text, until it is taken back.
+    d.bmp.Canvas()->FillRect(Rect(0, 0, 200, 60));
+    d.edit.SetAllTextColor(clLime);
+    d.Draw(r);
+    EXPECT_EQ(CountColour(c, r, clRed) + CountColour(c, r, clBlue), 0);
+    EXPECT_GT(CountColour(c, r, clLime), 40);
+}
+
+TEST(RichEdit, FormatRangeShowsBoldAndSizeAndWrapsAtTheRectangle) {
+    const TRect r = Rect(0, 0, 200, 60);
+    const auto ink = [&](const char* doc) {
+        DrawnEdit d(doc);
+        d.Draw(r);
+        return CountInk(d.bmp.Canvas(), r);
+    };
+    const int plain = ink("{\\rtf1\\fs24 HHHH}");
+    EXPECT_GT(ink("{\\rtf1\\fs24\\b HHHH}"), plain);
+    EXPECT_GT(ink("{\\rtf1\\fs48 HHHH}"), plain * 2);
+
+    // A narrow rectangle breaks the words onto lines below each other.
+    DrawnEdit d("{\\rtf1\\fs20 aaa bbb ccc}");
+    d.Draw(Rect(0, 0, 40, 60));
+    EXPECT_EQ(CountInk(d.bmp.Canvas(), Rect(40, 0, 200, 60)), 0);
+    EXPECT_GT(CountInk(d.bmp.Canvas(), Rect(0, 30, 40, 60)), 0);
+
+    // Text that is not the loaded document's: the control's font and colour.
+    DrawnEdit t("{\\rtf1\\fs24\\cf1 x}");
+    t.edit.Lines()->SetText("WWW");
+    t.edit.Font()->SetColor(clRed);
+    t.edit.Font()->SetSize(24);
+    t.Draw(r);
+    EXPECT_GT(CountColour(t.bmp.Canvas(), r, clRed), 10);
+}
+
 TEST(RichEdit, LibreOfficeCalcReadsWrittenKoreanLines) {
     if (::access(Soffice, X_OK) != 0) GTEST_SKIP() << Soffice << " is not installed";
     zvtest::TTempDir dir;

@@ -1,0 +1,56 @@
+// zv: utf-8 literals
+// Drawing a rich edit's document onto a canvas, run by run. Qt's text document does the
+// line breaking and the mixed fonts; the runs come from our own RTF reader.
+#include <QPainter>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "platform/controls/RichEdit.h"
+#include "platform/graphics/QtBridge.h"
+
+void TRichEdit::FormatRange(TCanvas* Canvas, const TRect& Rect) {
+    if (!Canvas || Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return;
+    QPainter* p = Canvas->Painter();
+    if (!p) return;
+
+    AnsiString text = Lines()->Text();
+    std::vector<rtf::TTextRun> runs;
+    const bool formatted = !loadedRtf_.empty() && text == loadedText_ && rtf::ReadRuns(loadedRtf_, runs);
+    if (!formatted) {
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+        rtf::TTextRun plain;
+        plain.Text = text;
+        plain.Style = Font()->Style();
+        runs.assign(1, plain);
+    }
+
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(ToQFont(*Font()));
+    doc.setTextWidth(Rect.Width());
+    QTextCursor cursor(&doc);
+    for (const rtf::TTextRun& run : runs) {
+        TFont f;
+        f.Assign(Font());
+        if (!run.FontName.empty()) f.SetName(run.FontName);
+        if (run.Size > 0) f.SetSize(run.Size);
+        f.SetStyle(run.Style);
+        const TColor colour = allTextColor_ != clNone ? allTextColor_
+                              : run.Color != clNone  ? run.Color
+                                                     : Font()->Color();
+        QTextCharFormat format;
+        format.setFont(ToQFont(f));
+        format.setForeground(ToQColor(colour));
+        QString s = ToQString(run.Text);
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        s.replace(QChar('\r'), QChar('\n'));
+        cursor.insertText(s, format);
+    }
+
+    p->save();
+    p->setClipRect(ToQRect(Rect), Qt::IntersectClip);
+    p->translate(Rect.Left, Rect.Top);
+    doc.drawContents(p, QRectF(0, 0, Rect.Width(), Rect.Height()));
+    p->restore();
+}
