@@ -946,9 +946,8 @@ public:
     void WndProc(TMessage& Message) override;
 
     // ---- Paint state
-    // Font-size offset of painting: Zoom adds Delta when the result stays in -10 .. +10.
-    void Zoom(int Delta);
-    int ZoomOffset() const { return zoomOffset_; }
+    // Font-size offset of painting: the zoom total (Zoom, below).
+    int ZoomOffset() const { return zoomStep_; }
     // Blinking mini-HTML text shows while the phase is on; each tick of the grid's 500 ms
     // timer flips it while EnableBlink is on (BlinkTick is that part of the tick).
     bool BlinkPhase() const { return blinkPhase_; }
@@ -977,7 +976,6 @@ public:
 
 private:
     TTimer* gridTimer_ = nullptr;
-    int zoomOffset_ = 0;
     bool blinkPhase_ = true;
     bool leftButtonDown_ = false;
     bool htmlButtonDown_ = false;

@@ -77,7 +77,7 @@ void ZIzeDavudaVeda::DrawGridCell(TCanvas* Canvas, int ACol, int ARow, TRect ARe
                         HA, VA, WW);
     if (AState.Contains(gdSelected) && !AState.Contains(gdFocused) && FSelectionColor == clNone)
         Canvas->Brush()->SetColor(clHighlight);
-    if (zoomOffset_ != 0) Canvas->Font()->SetSize(std::max(1, Canvas->Font()->Size() + zoomOffset_));
+    if (zoomStep_ != 0) Canvas->Font()->SetSize(std::max(1, Canvas->Font()->Size() + zoomStep_));
 
     TRect R = ARect;
     int indicatorShift = 0;

@@ -476,13 +476,6 @@ void ZIzeDavudaVeda::RTFPaint(int ACol, int ARow, TCanvas* Canvas, const TRect& 
 
 // ---- Paint state ------------------------------------------------------------------------------
 
-void ZIzeDavudaVeda::Zoom(int Delta) {
-    const long next = long(zoomOffset_) + Delta;
-    if (next < -10 || next > 10) return;
-    zoomOffset_ = int(next);
-    Invalidate();
-}
-
 void ZIzeDavudaVeda::BlinkTick() {
     if (!FEnableBlink) return;
     blinkPhase_ = !blinkPhase_;
