@@ -2,6 +2,8 @@
 // A rich edit holds plain text (CP949 lines, as a memo does); it reads RTF documents for
 // their text and writes its text as RTF in code page 949. A document read stays what is
 // saved until the text changes, so a rich cell passed through it keeps its formatting.
+#include <vector>
+
 #include "platform/controls/StdCtrls.h"
 
 namespace rtf {
@@ -33,7 +35,23 @@ public:
     void SaveToStream(TStream* S);
     void Clear();
 
+    // EM_SETCHARFORMAT (SCF_SELECTION, CFM_OFFSET) sets the vertical offset of the selected
+    // characters, EM_GETCHARFORMAT answers the offset of the first selected one (the one
+    // before the caret when nothing is selected). Typed text takes the offset of the
+    // character before it.
+    void DefaultHandler(TMessage& Message) override;
+    // After each change of the text the edit reports the size its lines ask for: CN_NOTIFY
+    // with EN_REQUESTRESIZE, its client width by the lines' height.
+    TRect RequestedRect();
+
+protected:
+    void Change() override;
+
 private:
     AnsiString loadedRtf_;
     AnsiString loadedText_;
+    // One vertical offset per byte of Text, kept in step with it by Change.
+    std::vector<int> offsets_;
+    AnsiString offsetsText_;
+    void FollowText();
 };
