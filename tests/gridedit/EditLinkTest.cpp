@@ -155,7 +155,9 @@ TEST_P(LinkKeys, EndOrStayInTheEditor) {
     if (k.ends) {
         EXPECT_EQ(g->GetCellEx(2, 2), k.cell);
         // Enter walks on and opens the next cell's editor; the others leave the grid focused.
-        if (k.key != VK_RETURN) EXPECT_FALSE(g->EditorOpen());
+        if (k.key != VK_RETURN) {
+            EXPECT_FALSE(g->EditorOpen());
+        }
     } else {
         EXPECT_TRUE(g->EditorOpen());
         EXPECT_EQ(link->Edit->Text(), "새 값");

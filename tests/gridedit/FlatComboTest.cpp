@@ -158,8 +158,11 @@ TEST_P(ZegComboButton, BorderAndButtonByStyle) {
         EXPECT_EQ(left, kMarker);
         return;
     }
-    if (c.etched) EXPECT_EQ(left, Sys(clBtnShadow));
-    else EXPECT_NE(left, Sys(clBtnShadow));
+    if (c.etched) {
+        EXPECT_EQ(left, Sys(clBtnShadow));
+    } else {
+        EXPECT_NE(left, Sys(clBtnShadow));
+    }
     EXPECT_NE(left, kMarker);
     // The arrow button itself is drawn in the face colour inside its border.
     EXPECT_EQ(At(ButtonLeft() + 2, 5), Sys(clBtnFace));
