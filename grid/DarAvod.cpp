@@ -327,6 +327,7 @@ void ZIzeDavudaVeda::Notification(TComponent* AComponent, TOperation Operation) 
         if (AComponent == gridImages_) gridImages_ = nullptr;
         if (AComponent == pictureContainer_) pictureContainer_ = nullptr;
         if (AComponent == cellChecker_) cellChecker_ = nullptr;
+        if (AComponent == editLink_) editLink_ = nullptr;
         if (controlList_) ForgetCellControl(AComponent);
     }
     TBaseGrid::Notification(AComponent, Operation);

@@ -127,11 +127,108 @@ public:
     TNotifyEvent OnEditChange, OnForwardClick, OnBackwardClick, OnCloseClick, OnHiLightClick;
 };
 
-// The grid's rich edit: rich-text cells pass through it for their plain text.
+// ---- Rich editor and edit link ---------------------------------------------------------------
+class ZIzeDavudaVeda;
+class TForm;
+
+// The grid's rich edit. A grid owns two: a hidden converter rich-text cells pass through for
+// their plain text and size, and the editor of edRichEdit cells. The owner must be a grid
+// (EInvalidCast otherwise).
 class TVekRichEdit : public TRichEdit {
 public:
-    using TRichEdit::TRichEdit;
+    explicit TVekRichEdit(TComponent* AOwner);
     AnsiString ClassName() const override { return "TVekRichEdit"; }
+    // The vertical offset of the selected characters: 0, -40 or +40 twips.
+    void SelNormal() { SelFormat(0); }
+    void SelSubscript() { SelFormat(-40); }
+    void SelSuperscript() { SelFormat(40); }
+    bool IsSelNormal() { return SelOffset() == 0; }
+    bool IsSelSubscript() { return SelOffset() == -40; }
+    bool IsSelSuperscript() { return SelOffset() == 40; }
+    // While locked (the grid loading a cell into it) the editor grows no row.
+    void Lock() { locked_ = true; }
+    void Unlock() { locked_ = false; }
+    bool Locked() const { return locked_; }
+    // Recreates the window, if it has one.
+    void ReCreate();
+    // The size the content last asked for.
+    int ReqWidth() const { return reqWidth_; }
+    int ReqHeight() const { return reqHeight_; }
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override;
+
+private:
+    void SelFormat(int Offset);
+    int SelOffset();
+    void RequestResize(const TRect& R);
+    ZIzeDavudaVeda* grid_;
+    bool locked_ = false;
+    int reqWidth_ = 0, reqHeight_ = 0;
+};
+
+enum TEditStyle { esInplace, esPopup };
+
+// An application's own editor for edCustom cells. The grid creates, places, fills and
+// focuses it through the virtual operations; the editor's key-down event calls EditKeyDown
+// so that the keys that leave a cell go back to the grid. While active, the editor control
+// runs behind the grid's SubclassProc (Tab and arrows reach it); RestoreWinProc undoes that.
+class TEditLink : public TComponent {
+public:
+    explicit TEditLink(TComponent* AOwner) : TComponent(AOwner) {}
+    ~TEditLink() override;
+    AnsiString ClassName() const override { return "TEditLink"; }
+
+    virtual void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    virtual TWinControl* GetEditControl() { return nullptr; }
+    virtual void CreateEditor(TWinControl* AParent) {}
+    virtual void DestroyEditor() {}
+    virtual void SetFocus(bool Value);
+    virtual void SetRect(TRect R);
+    virtual void SetVisible(bool Value);
+    virtual void SetProperties() {}
+    virtual void SetCellProps(TColor AColor, TFont* AFont) {}
+    virtual AnsiString GetEditorValue() { return AnsiString(); }
+    virtual void SetEditorValue(const AnsiString& S) {}
+
+    void EditExit(TObject* Sender);
+    void FormExit(TObject* Sender);
+    void HideEditor();
+    AnsiString GetCellValue();
+    void SetCellValue(const AnsiString& S);
+    TWinControl* GetParent();
+    void RestoreWinProc();
+
+    ZIzeDavudaVeda* Grid() const { return grid_; }
+    void SetGrid(ZIzeDavudaVeda* G) { grid_ = G; }
+    TGridCoord EditCell() const { return editCell_; }
+    void SetEditCell(TGridCoord C) { editCell_ = C; }
+    TForm* PopupForm() const { return popupForm_; }
+    void SetPopupForm(TForm* F) { popupForm_ = F; }
+    bool ForcedExit() const { return forcedExit_; }
+
+    bool WantKeyLeftRight = false;
+    bool WantKeyUpDown = false;
+    bool WantKeyHomeEnd = false;
+    bool WantKeyPriorNext = false;
+    bool WantKeyReturn = false;
+    bool WantKeyEscape = false;
+    TEditStyle EditStyle = esInplace;
+    int PopupWidth = 0, PopupHeight = 0;
+    int Tag = 0;
+    bool AutoPopupWidth = false;
+    int PopupLeft = -1, PopupTop = -1;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    ZIzeDavudaVeda* grid_ = nullptr;
+    TForm* popupForm_ = nullptr;
+    bool forcedExit_ = false;
+    TGridCoord editCell_{-1, -1};
+    TWinControl* subclassed_ = nullptr;  // the control running behind SubclassProc
 };
 
 // ---- The grid -------------------------------------------------------------------------------
@@ -881,6 +978,26 @@ public:
     virtual void UpdateCell(int ACol, int ARow) { CalcFooter(ACol); }
     AnsiString LastValidatedValue() const { return lastValidated_; }
 
+    // ---- Rich editor and edit link (DarAvod_editlink.cpp) ----
+    // The link edCustom cells are edited through; the application assigns it.
+    TEditLink* EditLink() const { return editLink_; }
+    void SetEditLink(TEditLink* Value);
+    // The editor of edRichEdit cells (made on first use); RichEdit() is the converter.
+    TVekRichEdit* InplaceRichEdit();
+    // Set when a link's pop-up form lost the activation: until ClearPopupExit the rich
+    // editor ignores losing the focus.
+    bool PopupExit() const { return popupExit_; }
+    void ClearPopupExit() { popupExit_ = false; }
+    void SetPopupExit() { popupExit_ = true; }
+    // Runs in place of an edit link's control's window procedure: with goTabs, Tab and the
+    // arrows are the control's; the rest goes to the procedure it replaced.
+    void SubclassProc(TMessage& Message);
+    void SetSavedWindowProc(TControl::TWndMethod P) { savedWindowProc_ = std::move(P); }
+    TControl::TWndMethod TakeSavedWindowProc();
+    // Opens and closes the link's editor over the current cell.
+    void ShowEditLink(int ACol, int ARow);
+    void HideEditLink(int ACol, int ARow);
+
     // Edit state.
     TEditorType ActiveEditor() const { return activeEditor_; }
     bool EditorOpen() const { return editorOpen_; }
@@ -1323,6 +1440,13 @@ private:
     TGridCoord cellControlCell_{-1, -1};
     AnsiString cellControlID_;
     int searchIdle_ = 0;
+    // ---- Rich editor and edit link ----
+    friend class TVekRichEdit;
+    friend class TEditLink;
+    TEditLink* editLink_ = nullptr;
+    TVekRichEdit* inplaceRich_ = nullptr;
+    bool popupExit_ = false;
+    TControl::TWndMethod savedWindowProc_;
     // ==== end ====
 
     // ---- Scrolling and sizing -------------------------------------------------------------

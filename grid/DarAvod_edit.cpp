@@ -120,7 +120,7 @@ bool ZIzeDavudaVeda::CanEditShow() {
         // The edit is judged against the cell as it was when the edit began.
         if (validateCell_.X != Col() || validateCell_.Y != Row()) InitValidate(Col(), Row());
         activeEditor_ = EditorKindAt(c, r);
-        if (activeEditor_ == edNone || activeEditor_ == edDataCheckBox || activeEditor_ == edCustom ||
+        if (activeEditor_ == edNone || activeEditor_ == edDataCheckBox || (activeEditor_ == edCustom && !editLink_) ||
             (IsDateKind(activeEditor_) && !DarAvod::HasComCtl470))
             return false;
         editorOpen_ = true;
@@ -329,11 +329,17 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             break;
         }
         case edRichEdit: {
-            TVekRichEdit* re = richEdit_;
+            TVekRichEdit* re = InplaceRichEdit();
             editorOpen_ = true;
+            re->ReCreate();
             re->SetParent(this);
             re->SetBounds(rect.Left, rect.Top, w, h);
-            CellToRich(real, ARow, re);
+            {
+                // Loading the cell is not typing: no row grows from it.
+                re->Lock();
+                auto unlock = ScopeExit([re] { re->Unlock(); });
+                CellToRich(real, ARow, re);
+            }
             re->SetVisible(true);
             re->SetEnabled(true);
             re->SetColor(color);
@@ -358,6 +364,9 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             editControl_ = e;
             break;
         }
+        case edCustom:
+            ShowEditLink(ACol, ARow);
+            break;
         default:
             break;
     }
@@ -432,8 +441,11 @@ void ZIzeDavudaVeda::HideEditControl(int ACol, int ARow) {
             close(ed.UnitEditBtn);
             break;
         case edRichEdit:
-            if (editorOpen_) UpdateEditingCell(real, ARow, RichToString(richEdit_));
-            close(richEdit_);
+            if (editorOpen_) UpdateEditingCell(real, ARow, RichToString(InplaceRichEdit()));
+            close(InplaceRichEdit());
+            break;
+        case edCustom:
+            HideEditLink(ACol, ARow);
             break;
         case edUniEdit: case edUniEditBtn: case edUniMemo: {
             TCustomEdit* e = kind == edUniEdit ? static_cast<TCustomEdit*>(ed.UniEdit)

@@ -161,6 +161,7 @@ void TVekInplaceEdit::WndProc(TMessage& Message) {
     ZIzeDavudaVeda* g = Grid();
     switch (Message.Msg) {
         case WM_CHAR: {
+            if (g && !lead_ && !dropTrail_) KeypadDecimalChar(Message, g->ExcelStyleDecimalSeparator());
             const Byte b = Byte(Message.WParam);
             if (lead_) {
                 // The second byte of a character whose first one passed: never case-mapped.

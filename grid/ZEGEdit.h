@@ -2,26 +2,79 @@
 // The grid set's edits: an edit with a button at its right ("..." by default; F4 presses
 // it too), the same with a unit picked beside the number, and the edits that keep their
 // text as wide strings at their edges (one line, with a button, and a memo).
+#include "platform/controls/Buttons.h"
 #include "platform/controls/StdCtrls.h"
+
+// The button of an edit with button: a speed button that paints itself (raised or sunken
+// when Flat, else as a push button; a glyph centred, the caption at 2,2), and the small
+// window holding it, which fires its OnClick as the button is pressed.
+class TVekSpeedButton : public TSpeedButton {
+public:
+    explicit TVekSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
+    AnsiString ClassName() const override { return "TVekSpeedButton"; }
+    bool IsWinXP = false;
+    // Steers this class's painting only.
+    bool Flat = false;
+    bool MouseOver() const { return mouseOver_; }
+
+protected:
+    void Paint() override;
+    void Dispatch(TMessage& Message) override;
+
+private:
+    bool mouseOver_ = false;
+};
+
+class TZegEditButton : public TWinControl {
+public:
+    explicit TZegEditButton(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TZegEditButton"; }
+    TVekSpeedButton* Button() const { return button_; }
+    AnsiString ButtonCaption() const { return button_->Caption(); }
+    void SetButtonCaption(const AnsiString& Value) { button_->SetCaption(Value); }
+    bool Flat() const { return flat_; }
+    void SetFlat(bool Value);
+    TWinControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TWinControl* Value);
+    // Never narrower than 15; the speed button fills it.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    TNotifyEvent OnClick;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    void AdjustSize(int& W, int& H);
+    void ButtonDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    TVekSpeedButton* button_ = nullptr;
+    TWinControl* focusControl_ = nullptr;
+    bool flat_ = false;
+};
 
 class TZegEditBtn : public TCustomEdit {
 public:
     explicit TZegEditBtn(TComponent* AOwner);
     AnsiString ClassName() const override { return "TZegEditBtn"; }
     AnsiString ButtonCaption() const { return buttonCaption_; }
-    void SetButtonCaption(const AnsiString& Value) { buttonCaption_ = Value; }
+    void SetButtonCaption(const AnsiString& Value);
     int ButtonWidth() const { return buttonWidth_; }
-    void SetButtonWidth(int Value) { buttonWidth_ = Value < 0 ? 0 : Value; }
+    void SetButtonWidth(int Value);
+    // The button at the right end: clicked as it goes down, which runs ClickButton.
+    TZegEditButton* EditButton() const { return button_; }
     // Runs the button: OnClickBtn.
     virtual void ClickButton();
     TNotifyEvent OnClickBtn;
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // The button stands at the right end, one pixel in without a border, five with one.
+    void BoundsChanged(bool sizeChanged) override;
 
 private:
     AnsiString buttonCaption_ = "...";
     int buttonWidth_ = 16;
+    TZegEditButton* button_ = nullptr;
+    void PlaceButton();
 };
 
 class TZegUnitEditBtn : public TZegEditBtn {

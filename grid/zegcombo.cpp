@@ -3,14 +3,163 @@
 
 #include <algorithm>
 
+#include "platform/controls/Forms.h"
+#include "platform/controls/SystemInfo.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/Version.h"
 
-TZEGCustomCombo::TZEGCustomCombo(TComponent* AOwner) : TCustomComboBox(AOwner) {}
+TZEGCustomCombo::TZEGCustomCombo(TComponent* AOwner)
+    : TCustomComboBox(AOwner), buttonWidth_(GetSystemMetrics(SM_CXVSCROLL) + 4),
+      savedColor_(Color()), savedParentColor_(ParentColor()) {}
+
+// The window goes while the whole object is still here: closing the list on the way out
+// calls back into the control.
+TZEGCustomCombo::~TZEGCustomCombo() { DestroyHandle(); }
+
+AnsiString TZEGCustomCombo::Version() const { return VersionText(GetVersionNr()); }
+
+int TZEGCustomCombo::GetVersionNr() const { return (1 << 24) | (2 << 16); }
 
 void TZEGCustomCombo::SetFlat(bool Value) {
     if (Value == flat_) return;
     flat_ = Value;
+    SetCtl3D(!Value);
     Invalidate();
+}
+
+void TZEGCustomCombo::SetButtonWidth(int Value) {
+    if (Value < 14 || Value > 32) return;
+    buttonWidth_ = Value;
+    Invalidate();
+}
+
+void TZEGCustomCombo::SetDropWidth(int Value) {
+    dropWidth_ = Value;
+    if (dropWidth_ > 0) Perform(CB_SETDROPPEDWIDTH, WPARAM(dropWidth_));
+}
+
+bool TZEGCustomCombo::Is3DBorderControl() const {
+    if (ComponentState() & csDesigning) return false;
+    return (mouseIn_ || (Screen && Screen->ActiveControl() == this)) && focusBorder_;
+}
+
+bool TZEGCustomCombo::Is3DBorderButton() const {
+    if (ComponentState() & csDesigning) return Enabled();
+    return mouseIn_ || (Screen && Screen->ActiveControl() == this);
+}
+
+void TZEGCustomCombo::WndProc(TMessage& Message) {
+    const bool designing = ComponentState() & csDesigning;
+    switch (Message.Msg) {
+    case CM_ENTER:
+    case CM_EXIT: {
+        TControlFreeGuard guard(this);
+        TCustomComboBox::WndProc(Message);
+        if (!guard.Freed() && !designing) Invalidate();
+        return;
+    }
+    case CM_MOUSEENTER: {
+        TControlFreeGuard guard(this);
+        TCustomComboBox::WndProc(Message);
+        if (guard.Freed()) return;
+        if (!mouseIn_ && Enabled()) {
+            mouseIn_ = true;
+            Invalidate();
+        }
+        if (autoFocus_ && CanFocus()) SetFocus();
+        return;
+    }
+    case CM_MOUSELEAVE: {
+        TControlFreeGuard guard(this);
+        TCustomComboBox::WndProc(Message);
+        if (guard.Freed()) return;
+        if (mouseIn_ && Enabled()) {
+            mouseIn_ = false;
+            Invalidate();
+        }
+        return;
+    }
+    case CM_ENABLEDCHANGED:
+        if (flat_) {
+            if (!Enabled()) {
+                savedParentColor_ = ParentColor();
+                savedColor_ = Color();
+                SetParentColor(true);
+            } else {
+                SetParentColor(savedParentColor_);
+                SetColor(savedColor_);
+            }
+        }
+        break;
+    case CN_COMMAND: {
+        TControlFreeGuard guard(this);
+        TCustomComboBox::WndProc(Message);
+        if (guard.Freed()) return;
+        const Word code = Message.WParamHi();
+        if (code == CBN_DROPDOWN || code == CBN_CLOSEUP)
+            InvalidateRect(TRect{ClientWidth() - buttonWidth_, 0, ClientWidth(), ClientHeight()});
+        return;
+    }
+    case WM_NCPAINT:
+        TCustomComboBox::WndProc(Message);
+        // The box has painted its content; the flat look goes over it.
+        if (auto* dc = reinterpret_cast<TCanvas*>(Message.WParam); dc && flat_) {
+            if (Style() != csSimple) DrawButton(dc);
+            DrawBorders(dc);
+        }
+        return;
+    default:
+        break;
+    }
+    TCustomComboBox::WndProc(Message);
+}
+
+void TZEGCustomCombo::DrawButton(TCanvas* DC) {
+    TRect r{ClientWidth() - buttonWidth_, 0, Width(), Height()};
+    if (IsWinXP) {
+        // No visual-style library: the themed button falls back to the classic one.
+        r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+        DrawFrameControl(DC, r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_FLAT);
+        return;
+    }
+    r = TRect{r.Left - 2, r.Top + 2, r.Right - 2, r.Bottom};
+    DrawFrameControl(DC, r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_FLAT);
+    ExcludeClipRect(DC, ClientWidth() - buttonWidth_ - 4, 0, ClientWidth() + 2, ClientHeight());
+}
+
+void TZEGCustomCombo::DrawBorders(TCanvas* DC) {
+    SaveDC(DC);
+    SelectClipRgn(DC, nullptr);
+    DrawControlBorder(DC);
+    if (Style() != csSimple) DrawButtonBorder(DC);
+    RestoreDC(DC, -1);
+}
+
+void TZEGCustomCombo::DrawControlBorder(TCanvas* DC) {
+    TRect r{0, 0, Width(), Height()};
+    const bool hot = Is3DBorderControl();
+    const TColor a = hot ? clBtnFace : TColor(ColorToRGB(Parent() ? Parent()->Color() : clBtnFace));
+    auto frame = [&](TColor c) {
+        DC->Brush()->SetColor(c);
+        DC->FrameRect(r);
+        r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    };
+    if (hot) DrawEdge(DC, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    else frame(a);
+    frame(a);
+    DC->Brush()->SetColor(Color());
+    DC->FrameRect(r);
+}
+
+void TZEGCustomCombo::DrawButtonBorder(TCanvas* DC) {
+    if (IsWinXP) return;
+    const int cw = ClientWidth(), ch = ClientHeight();
+    ExcludeClipRect(DC, cw - buttonWidth_ + 4, 4, cw - 4, ch - 4);
+    TRect r{cw - buttonWidth_ - 4, 0, Width(), Height()};
+    r = TRect{r.Left + 2, r.Top + 2, r.Right - 2 + 1, r.Bottom - 2 + 2};
+    DrawEdge(DC, r, etched_ ? EDGE_ETCHED : EDGE_RAISED, BF_RECT);
+    ExcludeClipRect(DC, r.Left, r.Top, r.Right, r.Bottom);
 }
 
 void TZEGCustomCombo::SetEtched(bool Value) {

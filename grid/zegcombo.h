@@ -7,16 +7,30 @@
 class TZEGCustomCombo : public TCustomComboBox {
 public:
     explicit TZEGCustomCombo(TComponent* AOwner);
+    ~TZEGCustomCombo() override;
     AnsiString ClassName() const override { return "TZEGCustomCombo"; }
+    // Flat: the combo paints its own three-line frame and button border over the box;
+    // changing it turns Ctl3D the other way.
     bool Flat() const { return flat_; }
     void SetFlat(bool Value);
     bool Etched() const { return etched_; }
     void SetEtched(bool Value);
+    // The standard box's sunken look; the platform's box has one look, so only kept.
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool Value) { ctl3D_ = Value; }
+    // 14 to 32; other values are ignored.
     int ButtonWidth() const { return buttonWidth_; }
-    void SetButtonWidth(int Value) { buttonWidth_ = Value < 0 ? 0 : Value; }
-    // Width of the dropped list (0: the box's); CB_SETDROPPEDWIDTH of the base.
-    int DropWidth() const { return DropDownWidth(); }
-    void SetDropWidth(int Value) { SetDropDownWidth(Value); }
+    void SetButtonWidth(int Value);
+    bool AutoFocus() const { return autoFocus_; }
+    void SetAutoFocus(bool Value) { autoFocus_ = Value; }
+    // Allows a sunken outer line while the mouse is over the combo or it has the focus.
+    bool FocusBorder() const { return focusBorder_; }
+    void SetFocusBorder(bool Value) { focusBorder_ = Value; }
+    // Button through the visual-style library; never set here, where there is none.
+    bool IsWinXP = false;
+    // Width of the dropped list; above 0 it reaches the list at once, else nothing changes.
+    int DropWidth() const { return dropWidth_; }
+    void SetDropWidth(int Value);
     // The caret and selection of the edit field (CP949 byte offsets), CB_SETEDITSEL's pair.
     int SelStart() const { return selStart_; }
     int SelLength() const { return selLength_; }
@@ -24,12 +38,34 @@ public:
     // The item whose text begins with Prefix (ASCII case ignored unless CaseSensitive); -1.
     int FindPrefix(const AnsiString& Prefix, bool CaseSensitive) const;
     void SetText(const AnsiString& s) override;
+    bool MouseInControl() const { return mouseIn_; }
+    // The look decided by the hot state: sunken outer line, raised button.
+    bool Is3DBorderControl() const;
+    bool Is3DBorderButton() const;
+
+    AnsiString Version() const;
+    void SetVersion(const AnsiString&) {}
+    virtual int GetVersionNr() const;
+
+    void WndProc(TMessage& Message) override;
 
 private:
     bool flat_ = true;
     bool etched_ = false;
-    int buttonWidth_ = 16;
+    bool ctl3D_ = true;
+    int buttonWidth_;
+    bool autoFocus_ = false;
+    bool focusBorder_ = false;
+    int dropWidth_ = 0;
+    bool mouseIn_ = false;
+    TColor savedColor_;
+    bool savedParentColor_;
     int selStart_ = 0, selLength_ = 0;
+    // Drawing onto the canvas the box hands over after its own painting.
+    void DrawButton(TCanvas* DC);
+    void DrawBorders(TCanvas* DC);
+    void DrawControlBorder(TCanvas* DC);
+    void DrawButtonBorder(TCanvas* DC);
 };
 
 class TZEGComboBox : public TZEGCustomCombo {

@@ -89,3 +89,13 @@ void TZegSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
     }
 }
+
+void KeypadDecimalChar(TMessage& Message, bool ExcelStyle) {
+    if (ExcelStyle && Message.Msg == WM_CHAR && Byte(Message.WParam) == '.' && (Message.LParam & (LPARAM(1) << 22)))
+        Message.WParam = Byte(FormatSettings().DecimalSeparator);
+}
+
+void TZegSpinEdit::WndProc(TMessage& Message) {
+    KeypadDecimalChar(Message, excelSep_);
+    TCustomEdit::WndProc(Message);
+}

@@ -6,6 +6,10 @@
 
 enum TSpinType { sptNormal, sptFloat, sptDate, sptTime };
 
+// A WM_CHAR of "." from the numeric keypad (bit 22 of its key data) becomes the locale's
+// decimal separator when ExcelStyle; the main keyboard's period never changes.
+void KeypadDecimalChar(TMessage& Message, bool ExcelStyle);
+
 class TZegSpinEdit : public TCustomEdit {
 public:
     explicit TZegSpinEdit(TComponent* AOwner);
@@ -45,6 +49,8 @@ public:
     // a day for dates, a minute for times.
     virtual void UpClick(TObject* Sender);
     virtual void DownClick(TObject* Sender);
+
+    void WndProc(TMessage& Message) override;
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;

@@ -355,8 +355,13 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
     m.Msg = Msg;
     m.WParam = WParam;
     m.LParam = LParam;
-    WndProc(m);
+    CallWindowProc(m);
     return m.Result;
+}
+
+TControl::TWndMethod TControl::WindowProc() {
+    if (windowProc_) return windowProc_;
+    return [this](TMessage& m) { WndProc(m); };
 }
 
 bool TControl::MouseCapture() const { return gCaptureControl == this; }

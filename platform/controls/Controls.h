@@ -189,6 +189,16 @@ public:
 
     // Sends a message to this control now and returns its Result.
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+    // Where the control's messages enter: WndProc until someone swaps in a procedure of its
+    // own (an editor link subclassing the control), which passes on what it does not handle
+    // to the one it replaced. Setting an empty procedure goes back to WndProc.
+    using TWndMethod = std::function<void(TMessage&)>;
+    TWndMethod WindowProc();
+    void SetWindowProc(TWndMethod Proc) { windowProc_ = std::move(Proc); }
+    void CallWindowProc(TMessage& Message) {
+        if (windowProc_) windowProc_(Message);
+        else WndProc(Message);
+    }
     virtual void WndProc(TMessage& Message);
     virtual void Dispatch(TMessage& Message);
     virtual void DefaultHandler(TMessage& Message);
@@ -258,6 +268,7 @@ protected:
 private:
     friend class TWinControl;
     void FontChangedCallback();
+    TWndMethod windowProc_;
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;

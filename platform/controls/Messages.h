@@ -104,6 +104,15 @@ enum : UINT {
     EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_SETRECTNP = 0x00B4, EM_GETLINECOUNT = 0x00BA,
     EM_LINEFROMCHAR = 0x00C9, EM_SETPASSWORDCHAR = 0x00CC, EM_CHARFROMPOS = 0x00D7
 };
+// Rich edit: character formats (only the vertical offset is kept) and the size request its
+// content makes (CN_NOTIFY with EN_REQUESTRESIZE, LParam a REQRESIZE).
+enum : UINT { EM_GETCHARFORMAT = 0x043A, EM_SETCHARFORMAT = 0x0444 };
+enum : int { SCF_SELECTION = 1, EN_REQUESTRESIZE = 0x0701 };
+enum : DWORD { CFM_OFFSET = 0x10000000 };
+struct CHARFORMAT {
+    DWORD dwMask = 0;
+    int yOffset = 0;  // twips; positive raises the characters
+};
 // Date and time picker notification (the code of WM_NOTIFY's header).
 enum : int { DTN_DATETIMECHANGE = -759 };
 // The header every WM_NOTIFY carries in its LParam.
@@ -111,6 +120,11 @@ struct NMHDR {
     HWND hwndFrom = nullptr;
     WPARAM idFrom = 0;
     int code = 0;
+};
+
+struct REQRESIZE {
+    NMHDR nmhdr;
+    TRect rc;
 };
 
 // WM_NCHITTEST answers; WM_SIZING's edge (WParam).

@@ -60,9 +60,24 @@ public:
     // clNone returns each run to its own colour.
     void SetAllTextColor(TColor Value) { allTextColor_ = Value; }
     TColor AllTextColor() const { return allTextColor_; }
+    // EM_SETCHARFORMAT (SCF_SELECTION, CFM_OFFSET) sets the vertical offset of the selected
+    // characters, EM_GETCHARFORMAT answers the offset of the first selected one (the one
+    // before the caret when nothing is selected). Typed text takes the offset of the
+    // character before it.
+    void DefaultHandler(TMessage& Message) override;
+    // After each change of the text the edit reports the size its lines ask for: CN_NOTIFY
+    // with EN_REQUESTRESIZE, its client width by the lines' height.
+    TRect RequestedRect();
+
+protected:
+    void Change() override;
 
 private:
     AnsiString loadedRtf_;
     AnsiString loadedText_;
     TColor allTextColor_ = clNone;
+    // One vertical offset per byte of Text, kept in step with it by Change.
+    std::vector<int> offsets_;
+    AnsiString offsetsText_;
+    void FollowText();
 };

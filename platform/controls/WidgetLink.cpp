@@ -87,7 +87,7 @@ bool Deliver(TControl* c, TMessage& m, QEvent* e, QObject* receiver, bool deferQ
              bool* defaultReached) {
     TDeliveryScope scope(c, &m, e, receiver, deferQt);
     try {
-        c->WndProc(m);
+        c->CallWindowProc(m);
     } catch (...) {
         HandleEventException(scope.Freed() ? nullptr : c);
     }
@@ -419,6 +419,9 @@ bool TWidgetFilter::Chars(QWidget* w, QEvent* e, const QString& text, QString& o
         TMessage m;
         m.Msg = WM_CHAR;
         m.WParam = b;
+        // Bit 22 of the key data: the key has the keypad's scan codes (its decimal key).
+        if (auto* k = dynamic_cast<QKeyEvent*>(e); k && (k->modifiers() & Qt::KeypadModifier))
+            m.LParam = LPARAM(1) << 22;
         bool reached = false;
         if (!Deliver(control, m, e, w, true, &reached)) return false;
         if (!reached || (m.WParam & 0xFF) == 0) {

@@ -148,7 +148,7 @@ void TWinControl::Broadcast(TMessage& Message) {
     for (TControl* c : std::vector<TControl*>(controls_)) {
         // A child freed by an earlier one's handler is skipped.
         if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
-        c->WndProc(Message);
+        c->CallWindowProc(Message);
         if (Message.Result != 0) return;
     }
 }
@@ -915,7 +915,7 @@ void TWinControl::WndProc(TMessage& Message) {
             TWMMouse& sm = reinterpret_cast<TWMMouse&>(sub);
             sm.XPos = Smallint(p.X - target->Left());
             sm.YPos = Smallint(p.Y - target->Top());
-            target->WndProc(sub);
+            target->CallWindowProc(sub);
             Message.Result = sub.Result;
             return;
         }
