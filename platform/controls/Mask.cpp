@@ -386,7 +386,17 @@ bool TCustomMaskEdit::MaskTypeChar(char Ch) {
         }
         ++p;
     }
-    if (p >= n || !engine_.Accepts(p, Ch)) return false;
+    if (p >= n) return false;
+    if (!engine_.Accepts(p, Ch)) {
+        // A character a place refuses that names a later literal jumps past that literal,
+        // leaving the places between blank: "85.5" in " 000.00" is " 85_.5_", not " 855.__".
+        for (int q = p + 1; q < n; ++q)
+            if (engine_.IsLiteral(q) && engine_.Literal(q) == Ch) {
+                ShowDisplay(d, engine_.NextEditable(q + 1) < n ? q + 1 : n);
+                return true;
+            }
+        return false;
+    }
     for (int q = start; q < start + len; ++q)
         if (!engine_.IsLiteral(q)) d[std::size_t(q)] = engine_.BlankChar();
     // Overwriting one half of a double-byte character blanks the other half.

@@ -10,13 +10,14 @@ class GridMask : public ControlsTest {
 protected:
     TStringGrid* Grid() {
         auto* g = Child<TStringGrid>(Form(), 0, 0, 380, 200);
-        g->SetColCount(4);
+        g->SetColCount(5);
         g->SetRowCount(4);
         g->SetOptions(g->Options() + TGridOptions{goEditing});
-        // Column 1: a status digit; column 2: a postal code with its dash kept.
+        // Column 1: a status digit; column 2: a postal code with its dash kept; column 4: a score.
         g->OnGetEditMask = [](TObject*, int ACol, int, AnsiString& Value) {
             if (ACol == 1) Value = "0;0;";
             else if (ACol == 2) Value = "000-000;1;";
+            else if (ACol == 4) Value = " 000.00;1;_";
         };
         return g;
     }
@@ -45,6 +46,18 @@ TEST_F(GridMask, TypedCellsKeepTheMaskedText) {
     Type(g->InplaceEditor(), "4");  // no place left
     g->SetRow(3);
     EXPECT_EQ(g->Cells(1, 2), "3");
+}
+
+TEST_F(GridMask, ATypedPointJumpsToTheDecimalPlaces) {
+    // A score typed as the teacher writes it, not zero-padded: 85.5 must not become 855.
+    TStringGrid* g = Grid();
+    g->SetCol(4);
+    g->SetRow(1);
+    g->Perform(WM_CHAR, '8');
+    Type(g->InplaceEditor(), "5.5");
+    EXPECT_EQ(g->InplaceEditor()->EditText(), " 85_.5_");
+    g->SetRow(2);
+    EXPECT_EQ(g->Cells(4, 1), " 85 .5");
 }
 
 TEST_F(GridMask, VisitingACellWithoutTypingLeavesItsText) {

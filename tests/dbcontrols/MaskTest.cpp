@@ -154,6 +154,24 @@ TEST_F(MaskEdit, TypingFillsPlacesSkipsLiteralsAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(e->EditText(), "9__-___");
 }
 
+TEST_F(MaskEdit, ACharacterNamingALaterLiteralJumpsPastIt) {
+    // The score cells' mask: typing the point early leaves the hundreds blank.
+    const struct { const char* typed; const char* shown; const char* saved; } cases[] = {
+        {"85.5", " 85_.5_", " 85 .5"},
+        {"085.50", " 085.50", " 085.50"},
+        {"5.", " 5__.__", " 5  ."},
+        {"1x2", " 12_.__", " 12 ."},  // 'x' names no literal: refused
+    };
+    for (const auto& c : cases) {
+        TMaskEdit* e = Edit(" 000.00;1;_");
+        e->SetSelStart(0);
+        Type(e, c.typed);
+        EXPECT_EQ(e->EditText(), c.shown) << c.typed;
+        EXPECT_EQ(e->Text(), c.saved) << c.typed;
+        delete e;
+    }
+}
+
 TEST_F(MaskEdit, TextShowsThroughTheMaskAndSurvivesAMaskChange) {
     TMaskEdit* e = Edit("000-000;0;");
     e->SetText("123456");

@@ -16,6 +16,7 @@ TEST(ScoreText, TheNumberCellRule) {
         {"085.50", "  85.50 "},  {"7", "   7.00 "},       {" 085.50", "  85.50 "},  {"   .  ", ""},
         {"", ""},                {".5", ""},              {" 8 5.5", "  85.50 "},   {"90__.__", "  90.00 "},
         {"점수", ""},            {"12345678901", " 1234567890.00 "}, {"-3", "  -3.00 "}, {"100", " 100.00 "},
+        {" 85 .5", "  85.50 "},  // "85.5" typed through the mask
     };
     for (const auto& [typed, shown] : cases) EXPECT_EQ(FormatScoreText(typed), shown) << '"' << typed << '"';
 }
