@@ -105,13 +105,26 @@ public:
 
     // Rebuilds the pictures by row of the active sheet.
     void BeginSheet() override { ParsePictures(); }
+    void EndSheet() override {}
     void ParsePictures();
     Integer GetPicturesCount(Integer row) override;
     // An index outside the row's (or the sheet's) pictures raises the "ImageIndex" index
-    // message.
+    // message with the range 0..count - 1. The pictures by row follow a deletion; pictures
+    // added or moved since BeginSheet are found in their new rows only after the next one.
+    WideString GetPictureName(Integer row, Integer index) override;
     void GetPicture(Integer row, Integer index, TStream* stream, TBiffImgTypes& type, TClientAnchor& anchor) override;
+    void AssignPicture(Integer row, Integer index, const std::vector<Byte>& data, TBiffImgTypes type) override;
+    // The properties are checked before anything changes.
+    void AssignPicture(Integer row, Integer index, const std::vector<Byte>& data, TBiffImgTypes type,
+                       const TImageProperties& props, TDreAnchorType anchorType) override;
+    void AssignPictureProperties(Integer row, Integer index, const TImageProperties& props,
+                                 TDreAnchorType anchorType) override;
     void AddImage(const std::vector<Byte>& data, TBiffImgTypes type, const TImageProperties& props,
                   TDreAnchorType anchorType) override;
+    // An index outside 0..count - 1 raises the "ImageIndex" index message with the range
+    // 0..count.
+    void DeleteImage(Integer index) override;
+    void ClearImage(Integer index) override;
 
     // An index outside the row's comments reads as empty text and column 1.
     Integer GetCommentsCount(Integer row) override;
@@ -144,6 +157,8 @@ private:
     TWorkSheet* ActiveWorkSheet() const;
     // The drawing index of the picture, from the row's list when row > 0.
     Integer DrawingIndex(TWorkSheet& ws, Integer row, Integer index) const;
+    // A drawing index of DeleteImage and ClearImage.
+    static void CheckImageIndex(TWorkSheet& ws, Integer index);
 
     TBiffAdapter* adapter_;
     Integer activeSheet_ = 1;

@@ -106,6 +106,12 @@ Integer TBiffFile::DrawingIndex(TWorkSheet& ws, Integer row, Integer index) cons
     return drawing;
 }
 
+WideString TBiffFile::GetPictureName(Integer row, Integer index) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return WideString();
+    return ws->Drawing().GetDrawingName(DrawingIndex(*ws, row, index));
+}
+
 void TBiffFile::GetPicture(Integer row, Integer index, TStream* stream, TBiffImgTypes& type, TClientAnchor& anchor) {
     type = xli_Unknown;
     anchor = TClientAnchor();
@@ -125,9 +131,62 @@ TImageProperties FromOne(TImageProperties p) {
 }
 }  // namespace
 
+void TBiffFile::AssignPicture(Integer row, Integer index, const std::vector<Byte>& data, TBiffImgTypes type) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return;
+    ws->Drawing().AssignDrawing(DrawingIndex(*ws, row, index), data, type);
+}
+
+void TBiffFile::AssignPicture(Integer row, Integer index, const std::vector<Byte>& data, TBiffImgTypes type,
+                              const TImageProperties& props, TDreAnchorType anchorType) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return;
+    const Integer i = DrawingIndex(*ws, row, index);
+    const TClientAnchor anchor = PictureAnchor(FromOne(props), anchorType);
+    ws->Drawing().AssignDrawing(i, data, type);
+    ws->Drawing().SetAnchor(i, anchor);
+}
+
+void TBiffFile::AssignPictureProperties(Integer row, Integer index, const TImageProperties& props,
+                                        TDreAnchorType anchorType) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return;
+    const Integer i = DrawingIndex(*ws, row, index);
+    ws->Drawing().SetAnchor(i, PictureAnchor(FromOne(props), anchorType));
+}
+
 void TBiffFile::AddImage(const std::vector<Byte>& data, TBiffImgTypes type, const TImageProperties& props,
                          TDreAnchorType anchorType) {
     if (TWorkSheet* ws = ActiveWorkSheet()) ws->Drawing().AddImage(data, type, FromOne(props), anchorType);
+}
+
+void TBiffFile::CheckImageIndex(TWorkSheet& ws, Integer index) {
+    const Integer count = ws.Drawing().DrawingCount();
+    if (index < 0 || index >= count) RaiseWorkbook(ErrXlsIndexOutBounds, index, "ImageIndex", 0, count);
+}
+
+void TBiffFile::DeleteImage(Integer index) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return;
+    CheckImageIndex(*ws, index);
+    const Integer before = ws->Drawing().DrawingCount();
+    ws->Drawing().DeleteImage(index);
+    // The drawings after the deleted one move up, and so do their entries by row. A picture in
+    // a group goes with its whole group: then the list is read anew.
+    if (ws->Drawing().DrawingCount() != before - 1) return ParsePictures();
+    for (int k = 0; k < picturesByRow_.Count(); ++k) {
+        const TCommentRowPos* entry = picturesByRow_.Entry(k);
+        for (int p = 0; p < entry->Count(); ++p)
+            if (entry->GetItems(p) == index) return picturesByRow_.Delete(entry->Row, p);
+    }
+    for (int k = 0; k < picturesByRow_.Count(); ++k) picturesByRow_.Entry(k)->DecrementAbove(index);
+}
+
+void TBiffFile::ClearImage(Integer index) {
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return;
+    CheckImageIndex(*ws, index);
+    ws->Drawing().ClearImage(index);
 }
 
 // ---- Comments -----------------------------------------------------------------------------

@@ -73,6 +73,13 @@ void CheckPosition(const TImageProperties& p) {
 }
 }  // namespace
 
+TClientAnchor PictureAnchor(const TImageProperties& p, TDreAnchorType anchorType) {
+    CheckPosition(p);
+    const Word flag = anchorType == at_MoveAndDontResize ? 2 : anchorType == at_DontMoveAndDontResize ? 3 : 0;
+    return TClientAnchor{flag,         Word(p.Col1), Word(p.dx1), Word(p.Row1), Word(p.dy1),
+                         Word(p.Col2), Word(p.dx2), Word(p.Row2), Word(p.dy2)};
+}
+
 // ---- TDrawingGroup ------------------------------------------------------------------------
 TDrawingGroup::~TDrawingGroup() { Clear(); }
 
@@ -366,7 +373,7 @@ std::unique_ptr<TOdrawSpContainerRecord> TDrawing::NewShape(Word spPre) {
 
 void TDrawing::AddImage(std::vector<Byte> picture, TBiffImgTypes type, const TImageProperties& props,
                         TDreAnchorType anchorType) {
-    CheckPosition(props);
+    const TClientAnchor anchor = PictureAnchor(props, anchorType);
     if (picture.empty()) {
         picture = EmptyBitmap();
         type = xli_Bmp;
@@ -377,9 +384,6 @@ void TDrawing::AddImage(std::vector<Byte> picture, TBiffImgTypes type, const TIm
     TOdrawDwgGroupCache* g = group_->GetRecordCache();
     std::unique_ptr<TOdrawSpContainerRecord> shape = NewShape(0x04B2);
     shape->AddChild(std::make_unique<TOdrawOPTRecord>(picture, type, props.FileName, g, &cache_, shape.get()));
-    const Word flags[3] = {0, 2, 3};
-    const TClientAnchor anchor{flags[anchorType],  Word(props.Col1), Word(props.dx1), Word(props.Row1), Word(props.dy1),
-                               Word(props.Col2), Word(props.dx2), Word(props.Row2), Word(props.dy2)};
     shape->AddChild(std::make_unique<TOdrawClientAnchorRecord>(anchor, g, &cache_, shape.get()));
     auto data = std::make_unique<TOdrawClientDataRecord>(TOdrawRecordHeader{0, 0xF011, 0}, g, &cache_, shape.get());
     data->AssignClientData(std::make_unique<DOzObj>(cache_.LastObjId));
@@ -389,15 +393,13 @@ void TDrawing::AddImage(std::vector<Byte> picture, TBiffImgTypes type, const TIm
 }
 
 TOdrawClientDataRecord* TDrawing::AddNewComment(const TImageProperties& props) {
-    CheckPosition(props);
+    const TClientAnchor anchor = PictureAnchor(props, at_DontMoveAndDontResize);
     group_->EnsureDwgGroup();
     if (!container_ || !cache_.AnchorCache) CreateBasicDrawingInfo();
     if (!cache_.PatriarchRecord || !cache_.DgRecord) RaiseWorkbook(ErrBadOdrawRecord);
     TOdrawDwgGroupCache* g = group_->GetRecordCache();
     std::unique_ptr<TOdrawSpContainerRecord> shape = NewShape(0x0CA2);
     shape->AddChild(std::make_unique<TOdrawOPTRecord>(TOdrawOPTRecord::TKind::Comment, g, &cache_, shape.get()));
-    const TClientAnchor anchor{3,  Word(props.Col1), Word(props.dx1), Word(props.Row1), Word(props.dy1),
-                               Word(props.Col2), Word(props.dx2), Word(props.Row2), Word(props.dy2)};
     shape->AddChild(std::make_unique<TOdrawClientAnchorRecord>(anchor, g, &cache_, shape.get()));
     auto data = std::make_unique<TOdrawClientDataRecord>(TOdrawRecordHeader{0, 0xF011, 0}, g, &cache_, shape.get());
     data->AssignClientData(std::make_unique<DOzObj>(cache_.LastObjId, 0));

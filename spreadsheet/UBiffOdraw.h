@@ -7,6 +7,11 @@
 class TSST;
 class TWorkbookGlobals;
 
+// The anchor of a picture placed by the properties (cells counted from 0), its flag by the
+// anchor type: 0 moves and sizes with the cells, 2 only moves, 3 neither. A row outside
+// 0..65535 or a column outside 0..255 raises the index message.
+TClientAnchor PictureAnchor(const TImageProperties& props, TDreAnchorType anchorType);
+
 class TDrawingGroup {
 public:
     TDrawingGroup() = default;
@@ -74,6 +79,8 @@ public:
     void GetDrawingFromStream(Integer index, TStream* stream, TBiffImgTypes& type) const;
     WideString GetDrawingName(Integer index) const;
     Integer GetDrawingRow(Integer index) const;
+    // The picture's bytes and type; empty bytes clear it. Bytes the store refuses leave the
+    // picture as it was.
     void AssignDrawing(Integer index, const std::vector<Byte>& picture, TBiffImgTypes type);
     void ClearImage(Integer index);
     void DeleteImage(Integer index);

@@ -1141,10 +1141,19 @@ void TOdrawOPTRecord::SaveToStream(TStream* stream, TBreakList& breaks) {
 }
 
 Integer TOdrawOPTRecord::AddImg(const std::vector<Byte>& picture, TBiffImgTypes type) {
+    Integer index = 0;
+    TOdrawBSERecord* stored = StoreImg(picture, type, index);
+    if (PictureRefs.empty()) Register();
+    PictureRefs.push_back(stored);
+    PictureRefOffsets.push_back(Cardinal(2));  // a new picture's first property holds it
+    return index;
+}
+
+TOdrawBSERecord* TOdrawOPTRecord::StoreImg(const std::vector<Byte>& picture, TBiffImgTypes type, Integer& index) {
     TOdrawBStoreRecord* store = GroupCache ? GroupCache->BStoreRecord : nullptr;
     Assert(store != nullptr, ErrBStoreNil);
     std::unique_ptr<TOdrawBSERecord> entry = ConvertGraphicToBSE(picture, type, GroupCache, DrawingCache);
-    int index = 0;
+    index = 0;
     bool found = false;
     if (GroupCache->FixedPositions)
         while (index < store->Children.Count() && !(found = store->Children.Items(index)->CompareRec(entry.get()) == 0))
@@ -1158,20 +1167,16 @@ Integer TOdrawOPTRecord::AddImg(const std::vector<Byte>& picture, TBiffImgTypes 
     }
     auto* stored = static_cast<TOdrawBSERecord*>(store->Children.Items(index));
     stored->AddRef();
-    if (PictureRefs.empty()) Register();
-    PictureRefs.push_back(stored);
-    PictureRefOffsets.push_back(Cardinal(2));  // a new picture's first property holds it
-    return index;
+    return stored;
 }
 
+// The record stays registered as it is: only its reference changes, after the new entry is
+// in the store, so that a refused picture leaves it whole.
 void TOdrawOPTRecord::ReplaceImg(const std::vector<Byte>& picture, TBiffImgTypes type) {
     if (PictureRefs.size() != 1) RaiseWorkbook(ErrProcessingOdraw);
     TOdrawBSERecord* old = PictureRefs[0];
-    const Cardinal offset = PictureRefOffsets[0];
-    PictureRefs.clear();
-    PictureRefOffsets.clear();
-    AddImg(picture, type);
-    PictureRefOffsets[0] = offset;
+    Integer index = 0;
+    PictureRefs[0] = StoreImg(picture, type, index);
     TOdrawBSERecord::Release(old);
 }
 

@@ -377,6 +377,8 @@ class TOdrawOPTRecord : public TOdrawDataRecord {
     void SaveToStream(TStream* stream, TBreakList& breaks) override;
     // Store index (0-based) of the picture, one more reference on it.
     Integer AddImg(const std::vector<Byte>& picture, TBiffImgTypes type);
+    // The one picture referred to becomes these bytes: their entry (found or added) gains a
+    // reference, the old one loses one. Bytes the store refuses change nothing.
     void ReplaceImg(const std::vector<Byte>& picture, TBiffImgTypes type);
     void ChangeRef(TOdrawBSERecord* entry);
     void GetImageFromStream(TStream* stream, TBiffImgTypes& type) const;
@@ -395,6 +397,8 @@ protected:
 
 private:
     void Register();
+    // The store entry of the bytes, found or added, with one more reference; its index.
+    TOdrawBSERecord* StoreImg(const std::vector<Byte>& picture, TBiffImgTypes type, Integer& index);
     TOdrawSpContainerRecord* RootShape() const;
     bool scanned_ = false;
 };

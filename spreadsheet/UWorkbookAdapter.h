@@ -92,17 +92,31 @@ public:
     virtual void MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) = 0;
 
     // ---- Pictures ----
-    // A row above 0 counts the pictures anchored in that row (after BeginSheet), else all
-    // of the sheet's, by drawing index from 0.
+    // A row above 0 selects among the pictures anchored in that row (as BeginSheet found
+    // them), in drawing order; a row of 0 or below takes the index as the sheet's drawing
+    // index from 0. A sheet that is no worksheet has no pictures: counts 0, an empty name,
+    // no bytes, and the changes do nothing.
     virtual void BeginSheet() = 0;
+    virtual void EndSheet() = 0;
     virtual Integer GetPicturesCount(Integer row) = 0;
+    virtual WideString GetPictureName(Integer row, Integer index) = 0;
     // The picture's bytes into the stream (when one is given), its type and its anchor with
     // cells counted from 1.
     virtual void GetPicture(Integer row, Integer index, TStream* stream, TBiffImgTypes& type,
                             TClientAnchor& anchor) = 0;
+    // New bytes for the picture (empty bytes clear it); with properties it is placed anew too.
+    virtual void AssignPicture(Integer row, Integer index, const std::vector<Byte>& data, TBiffImgTypes type) = 0;
+    virtual void AssignPicture(Integer row, Integer index, const std::vector<Byte>& data, TBiffImgTypes type,
+                               const TImageProperties& props, TDreAnchorType anchorType) = 0;
+    // The properties (cells counted from 1) and the anchor type become the picture's anchor.
+    virtual void AssignPictureProperties(Integer row, Integer index, const TImageProperties& props,
+                                         TDreAnchorType anchorType) = 0;
     // Cells of the properties counted from 1.
     virtual void AddImage(const std::vector<Byte>& data, TBiffImgTypes type, const TImageProperties& props,
                           TDreAnchorType anchorType) = 0;
+    // By drawing index from 0: removes the picture, or leaves it showing an empty bitmap.
+    virtual void DeleteImage(Integer index) = 0;
+    virtual void ClearImage(Integer index) = 0;
 
     // ---- Comments ----
     // A row's comments in column order, counted from 0.

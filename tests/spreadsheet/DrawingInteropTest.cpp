@@ -11,6 +11,7 @@
 #include "WorkbookTestUtil.h"
 #include "platform/graphics/GuiInit.h"
 #include "platform/graphics/Jpeg.h"
+#include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/BiffBaseTemplateStore.h"
 #include "spreadsheet/UBiffMD5.h"
 #include "spreadsheet/UBiffRecords.h"
@@ -243,4 +244,35 @@ TEST(DrawingInterop, LibreOfficeFileReadAsItsOwnExportShowsIt) {
                                   std::to_string(a.Row2) + "\n");
     EXPECT_EQ(ws->Notes().Find(0, 0)->GetText(), u"메모 내용");
     EXPECT_EQ(ws->HyperLinks().Items(0)->GetProperties().Text, u"https://example.org/grades");
+}
+
+// Pictures replaced, moved and deleted through the file object: LibreOffice's XLSX export
+// shows the pictures left, with their bytes and cells, and no longer the one released.
+TEST(DrawingInterop, PicturesChangedThroughTheFileObjectShowInLibreOffice) {
+    zvtest::TTempDir dir;
+    ASSERT_EQ(zvtest::RunCommand(Peer + "pictures '" + dir.Path() + "'").Status, 0);
+    const TBytes pngA = ReadBytes(dir.File("a.png")), pngB = ReadBytes(dir.File("b.png"));
+    TBiffFile f;
+    f.Connect();
+    f.NewFile(1);
+    for (auto [bytes, row] : {std::pair{&pngA, 2}, {&pngB, 6}, {&pngA, 10}})
+        f.AddImage(*bytes, xli_Png, TImageProperties{2, 0, row, 0, 3, 512, row + 2, 128, u""}, at_MoveAndResize);
+    f.BeginSheet();
+    f.AssignPicture(10, 0, pngB, xli_Png);
+    f.AssignPictureProperties(6, 0, TImageProperties{4, 0, 14, 0, 5, 512, 16, 128, u""}, at_MoveAndResize);
+    f.DeleteImage(0);  // the last picture of pngA
+    // The ends lie inside their cells: LibreOffice gives an end on a cell's edge as the cell before.
+    const std::string written = dir.File("changed.xls");
+    f.Save(false, written, {}, {}, nullptr);
+
+    ASSERT_TRUE(Convert(dir, written, "xlsx", dir.Path()));
+    const zvtest::TRun media = zvtest::RunCommand(Peer + "media '" + dir.File("changed.xlsx") + "' 0");
+    ASSERT_EQ(media.Status, 0);
+    EXPECT_NE(media.Output.find(Md5Hex(pngB) + "\n"), std::string::npos) << media.Output;
+    EXPECT_EQ(media.Output.find(Md5Hex(pngA)), std::string::npos) << media.Output;
+    const zvtest::TRun anchors = zvtest::RunCommand(Peer + "anchors '" + dir.File("changed.xlsx") + "'");
+    std::multiset<std::string> cells;
+    std::istringstream lines(anchors.Output);
+    for (std::string line; std::getline(lines, line);) cells.insert(line);
+    EXPECT_EQ(cells, (std::multiset<std::string>{"3 13 4 15", "1 9 2 11"})) << anchors.Output;
 }

@@ -414,6 +414,205 @@ TEST(BiffFile, PicturesAreFoundByTheRowTheyStartIn) {
     EXPECT_EQ(firstByte(5, 1), 50);
 }
 
+// Three pictures added through the file object: PNG bytes told apart by their first byte,
+// anchored in rows 2, 5 and 2, named by their file names.
+struct TPictured {
+    TBiffFile File;
+    TPictured() {
+        File.Connect();
+        File.NewFile(1);
+        const struct {
+            Byte Tag;
+            Integer Row;
+            const char16_t* Name;
+        } added[] = {{10, 2, u"first"}, {20, 5, u"second"}, {30, 2, u"third"}};
+        for (const auto& a : added)
+            File.AddImage({a.Tag, 1, 2}, xli_Png, TImageProperties{1, 0, a.Row, 0, 2, 0, a.Row + 1, 0, a.Name},
+                          at_MoveAndResize);
+        File.BeginSheet();
+    }
+};
+
+// Each picture by drawing index as its first byte (a bitmap as "bmp" and its size), its anchor
+// (cells from 1) and flag, then the store as entries/references.
+std::vector<std::string> PictureState(TBiffFile& f) {
+    std::vector<std::string> out;
+    for (Integer i = 0; i < f.GetPicturesCount(0); ++i) {
+        TMemoryStream bytes;
+        TBiffImgTypes type;
+        TClientAnchor a;
+        f.GetPicture(0, i, &bytes, type, a);
+        const TBytes b = bytes.Bytes();
+        out.push_back((type == xli_Bmp ? "bmp" + std::to_string(b.size()) : std::to_string(b.empty() ? -1 : b[0])) +
+                      " r" + std::to_string(a.Row1) + " c" + std::to_string(a.Col1) + "-" + std::to_string(a.Col2) +
+                      " f" + std::to_string(a.Flag));
+    }
+    const TOdrawBStoreRecord* store = f.GetTWorkbook()->Globals().DrawingGroup().GetRecordCache()->BStoreRecord;
+    Cardinal refs = 0;
+    for (int e = 1; store && e <= store->Children.Count(); ++e) refs += store->Entry(e)->References();
+    out.push_back("store " + std::to_string(store ? store->Children.Count() : 0) + "/" + std::to_string(refs));
+    return out;
+}
+
+// What one picture operation leaves, read at once and again after a save and a reload; an
+// operation that raises changes nothing.
+TEST(BiffFile, PictureOperationsTable) {
+    const TImageProperties moved{3, 100, 9, 50, 4, 200, 11, 20, u""};
+    const std::vector<std::string> start = {"10 r2 c1-2 f0", "20 r5 c1-2 f0", "30 r2 c1-2 f0", "store 3/3"};
+    auto range = [](Integer index, const char* property, Integer last) {
+        return "The index \"" + std::to_string(index) + "\" of the property \"" + property +
+               "\" is not in the range 0-" + std::to_string(last);
+    };
+    const struct TCase {
+        const char* What;
+        std::function<void(TBiffFile&)> Do;
+        std::string Message;  // empty: no error
+        std::vector<std::string> After;
+    } cases[] = {
+        {"row 2, second: drawing 2 replaced, its old entry released",
+         [](TBiffFile& f) { f.AssignPicture(2, 1, {40, 1, 2}, xli_Png); }, "",
+         {"10 r2 c1-2 f0", "20 r5 c1-2 f0", "40 r2 c1-2 f0", "store 3/3"}},
+        {"drawing 1 given drawing 0's bytes shares its entry",
+         [](TBiffFile& f) { f.AssignPicture(0, 1, {10, 1, 2}, xli_Png); }, "",
+         {"10 r2 c1-2 f0", "10 r5 c1-2 f0", "30 r2 c1-2 f0", "store 2/3"}},
+        {"the same bytes again change nothing", [](TBiffFile& f) { f.AssignPicture(-1, 2, {30, 1, 2}, xli_Png); }, "",
+         start},
+        {"empty bytes clear", [](TBiffFile& f) { f.AssignPicture(-1, 0, {}, xli_Png); }, "",
+         {"bmp68 r2 c1-2 f0", "20 r5 c1-2 f0", "30 r2 c1-2 f0", "store 3/3"}},
+        {"with properties: bytes and anchor",
+         [&](TBiffFile& f) { f.AssignPicture(5, 0, {50, 1}, xli_Jpeg, moved, at_DontMoveAndDontResize); }, "",
+         {"10 r2 c1-2 f0", "50 r9 c3-4 f3", "30 r2 c1-2 f0", "store 3/3"}},
+        {"properties, move without resizing",
+         [&](TBiffFile& f) { f.AssignPictureProperties(2, 0, moved, at_MoveAndDontResize); }, "",
+         {"10 r9 c3-4 f2", "20 r5 c1-2 f0", "30 r2 c1-2 f0", "store 3/3"}},
+        {"properties, move and resize",
+         [&](TBiffFile& f) {
+             f.AssignPictureProperties(0, 1, moved, at_DontMoveAndDontResize);
+             f.AssignPictureProperties(0, 1, moved, at_MoveAndResize);
+         },
+         "", {"10 r2 c1-2 f0", "20 r9 c3-4 f0", "30 r2 c1-2 f0", "store 3/3"}},
+        {"delete the first", [](TBiffFile& f) { f.DeleteImage(0); }, "",
+         {"20 r5 c1-2 f0", "30 r2 c1-2 f0", "store 2/2"}},
+        {"delete the last", [](TBiffFile& f) { f.DeleteImage(2); }, "",
+         {"10 r2 c1-2 f0", "20 r5 c1-2 f0", "store 2/2"}},
+        {"clear one of two sharing an entry",
+         [](TBiffFile& f) {
+             f.AssignPicture(0, 2, {10, 1, 2}, xli_Png);
+             f.ClearImage(0);
+         },
+         "", {"bmp68 r2 c1-2 f0", "20 r5 c1-2 f0", "10 r2 c1-2 f0", "store 3/3"}},
+        {"delete: -1", [](TBiffFile& f) { f.DeleteImage(-1); }, range(-1, "ImageIndex", 3), start},
+        {"delete: 3", [](TBiffFile& f) { f.DeleteImage(3); }, range(3, "ImageIndex", 3), start},
+        {"clear: 3", [](TBiffFile& f) { f.ClearImage(3); }, range(3, "ImageIndex", 3), start},
+        {"clear: -1", [](TBiffFile& f) { f.ClearImage(-1); }, range(-1, "ImageIndex", 3), start},
+        {"row 2 has two", [](TBiffFile& f) { f.AssignPicture(2, 2, {40}, xli_Png); }, range(2, "ImageIndex", 1), start},
+        {"row 5 has one", [&](TBiffFile& f) { f.AssignPictureProperties(5, 1, moved, at_MoveAndResize); },
+         range(1, "ImageIndex", 0), start},
+        {"row 3 has none", [](TBiffFile& f) { f.GetPictureName(3, 0); }, range(0, "ImageIndex", -1), start},
+        {"a row past the sheet has none", [](TBiffFile& f) { f.AssignPicture(70000, 0, {40}, xli_Png); },
+         range(0, "ImageIndex", -1), start},
+        {"drawing 3", [](TBiffFile& f) { f.AssignPicture(0, 3, {40}, xli_Png); }, range(3, "ImageIndex", 2), start},
+        {"drawing -1", [](TBiffFile& f) { f.GetPictureName(-5, -1); }, range(-1, "ImageIndex", 2), start},
+        {"a row 0 in the properties is row -1",
+         [](TBiffFile& f) {
+             f.AssignPicture(0, 1, {40}, xli_Png, TImageProperties{1, 0, 0, 0, 2, 0, 1, 0, u""}, at_MoveAndResize);
+         },
+         range(-1, "Row", 65535), start},
+        {"column 257", [](TBiffFile& f) {
+             f.AssignPictureProperties(0, 1, TImageProperties{1, 0, 1, 0, 257, 0, 2, 0, u""}, at_MoveAndResize);
+         },
+         range(256, "Column", 255), start},
+        {"bytes of no known kind", [](TBiffFile& f) { f.AssignPicture(0, 1, {40}, xli_Unknown); },
+         "Picture of an unknown kind", start},
+        {"a WMF without its placeable header",
+         [&](TBiffFile& f) { f.AssignPicture(0, 1, {40}, xli_Wmf, moved, at_MoveAndResize); },
+         "Metafile picture without its placeable header", start},
+    };
+    for (const TCase& c : cases) {
+        TPictured p;
+        const std::string message = MessageOf([&] { c.Do(p.File); });
+        if (c.Message.empty())
+            EXPECT_EQ(message, "(nothing raised)") << c.What;
+        else
+            EXPECT_NE(message.find(c.Message), std::string::npos) << c.What << ": " << message;
+        EXPECT_EQ(PictureState(p.File), c.After) << c.What;
+        TMemoryStream saved;
+        p.File.Save(false, "", {}, {}, &saved);
+        TBiffFile back;
+        back.Connect();
+        saved.SetPosition(0);
+        back.LoadFromStream(&saved);
+        EXPECT_EQ(PictureState(back), c.After) << c.What << ", saved and read again";
+    }
+}
+
+// Row lists after the operations: a deletion takes its entry out and moves the later drawings
+// up; a moved picture stays in the row BeginSheet found it in until the next BeginSheet. The
+// anchor is stored with cells from 0.
+TEST(BiffFile, PicturesByRowFollowTheOperations) {
+    TPictured p;
+    TBiffFile& f = p.File;
+    EXPECT_EQ(f.GetPictureName(2, 0), u"first");
+    EXPECT_EQ(f.GetPictureName(2, 1), u"third");
+    EXPECT_EQ(f.GetPictureName(5, 0), u"second");
+    EXPECT_EQ(f.GetPictureName(0, 1), u"second");
+    f.AssignPicture(2, 1, {40}, xli_Png);
+    EXPECT_EQ(f.GetPictureName(-1, 2), u"third") << "new bytes keep the name";
+
+    f.AssignPictureProperties(5, 0, TImageProperties{3, 100, 9, 50, 4, 200, 11, 20, u""}, at_MoveAndDontResize);
+    const TClientAnchor stored = f.GetTWorkbook()->GetWorkSheets(0)->Drawing().GetAnchor(1);
+    EXPECT_EQ((std::vector<Integer>{stored.Flag, stored.Col1, stored.Dx1, stored.Row1, stored.Dy1, stored.Col2,
+                                    stored.Dx2, stored.Row2, stored.Dy2}),
+              (std::vector<Integer>{2, 2, 100, 8, 50, 3, 200, 10, 20}));
+    EXPECT_EQ(f.GetPicturesCount(5), 1);
+    EXPECT_EQ(f.GetPicturesCount(9), 0);
+    f.BeginSheet();
+    EXPECT_EQ(f.GetPicturesCount(5), 0);
+    EXPECT_EQ(f.GetPictureName(9, 0), u"second");
+
+    f.DeleteImage(0);  // "first", row 2
+    EXPECT_EQ(f.GetPicturesCount(0), 2);
+    EXPECT_EQ(f.GetPicturesCount(2), 1);
+    EXPECT_EQ(f.GetPictureName(2, 0), u"third");
+    EXPECT_EQ(f.GetPictureName(9, 0), u"second");
+    f.ClearImage(1);
+    TMemoryStream bytes;
+    TBiffImgTypes type;
+    TClientAnchor at;
+    f.GetPicture(2, 0, &bytes, type, at);
+    EXPECT_EQ(type, xli_Bmp);
+    TBytes empty(54, 0);  // one white pixel, as an empty picture shows
+    empty[0] = 40, empty[4] = 1, empty[8] = 1, empty[12] = 1, empty[14] = 1;
+    empty[24] = 0x12, empty[25] = 0x0B, empty[28] = 0x12, empty[29] = 0x0B;
+    empty[40] = 0xFF, empty[41] = 0xFF, empty[42] = 0xFF;
+    TBytes expected{'B', 'M'};
+    expected.resize(14, 0);
+    expected.insert(expected.end(), empty.begin(), empty.end());
+    EXPECT_EQ(bytes.Bytes(), expected);
+
+    f.DeleteImage(1);
+    f.DeleteImage(0);
+    EXPECT_EQ(f.GetPicturesCount(0), 0);
+    EXPECT_EQ(f.GetPicturesCount(2), 0);
+    EXPECT_EQ(f.GetPicturesCount(9), 0);
+    EXPECT_EQ(MessageOf([&] { f.DeleteImage(0); }),
+              "The index \"0\" of the property \"ImageIndex\" is not in the range 0-0");
+    EXPECT_EQ(MessageOf([&] { f.GetPictureName(9, 0); }),
+              "The index \"0\" of the property \"ImageIndex\" is not in the range 0--1");
+    f.EndSheet();
+}
+
+// The name LibreOffice gave the fixture's picture (its draw:name).
+TEST(BiffFile, APictureNameFromLibreOffice) {
+    TEditable book("lo_objects.xls");
+    book.File.BeginSheet();
+    ASSERT_EQ(book.File.GetPicturesCount(0), 1);
+    EXPECT_EQ(book.File.GetPictureName(0, 0), u"그림");
+    const TClientAnchor a = book.File.GetTWorkbook()->GetWorkSheets(0)->Drawing().GetAnchor(0);
+    EXPECT_EQ(book.File.GetPicturesCount(a.Row1 + 1), 1);
+    EXPECT_EQ(book.File.GetPictureName(a.Row1 + 1, 0), u"그림");
+}
+
 TEST(BiffFile, CellsFormatsAndExtent) {
     TEditable book("import_xlwt_norow.xls");
     TBiffFile& f = book.File;
@@ -533,6 +732,25 @@ TEST(BiffFile, ASheetThatIsNoWorksheetGivesNeutralValues) {
         {"comments 0", [&] { return f->GetCommentsCount(1); }},
         {"comment empty", [&] { return Integer(f->GetCommentText(1, 0).size() + f->GetCellComment(1, 1).size()); }},
         {"comment column 1", [&] { return f->GetCommentColumn(1, 0) - 1; }},
+        {"picture name empty",
+         [&] { return Integer(f->GetPictureName(-1, 0).size() + f->GetPictureName(1, 5).size()); }},
+        {"no picture", [&] {
+             TMemoryStream bytes;
+             TBiffImgTypes type = xli_Png;
+             TClientAnchor at{1, 1, 1, 1, 1, 1, 1, 1, 1};
+             f->GetPicture(-1, 0, &bytes, type, at);
+             return Integer(bytes.Size()) + Integer(type != xli_Unknown) + at.Flag + at.Row1 + at.Col2;
+         }},
+        {"picture changes do nothing", [&] {
+             f->AssignPicture(-1, 0, {1, 2}, xli_Png);
+             f->AssignPicture(1, 3, {1, 2}, xli_Png, TImageProperties{1, 0, 1, 0, 2, 0, 2, 0, u""}, at_MoveAndResize);
+             f->AssignPictureProperties(-1, 7, TImageProperties{1, 0, 1, 0, 2, 0, 2, 0, u""}, at_DontMoveAndDontResize);
+             f->AddImage({1, 2}, xli_Png, TImageProperties{1, 0, 1, 0, 2, 0, 2, 0, u""}, at_MoveAndResize);
+             f->DeleteImage(0);
+             f->ClearImage(-1);
+             f->EndSheet();
+             return f->GetPicturesCount(-1);
+         }},
     };
     for (const auto& [what, answer] : answers) EXPECT_EQ(answer(), 0) << what;
 }
