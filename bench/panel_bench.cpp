@@ -9,7 +9,8 @@ namespace {
 
 const char* const kKinds[] = {"stNormal", "stNoise", "stDiagShade", "stHShade", "stVShade",
                               "stHBump", "stVBump", "stSoftBump", "stHardBump", "stLMetal",
-                              "stRMetal", "stIRadial", "stORadial", "stHShadeInv", "stVShadeInv"};
+                              "stRMetal", "stIRadial", "stORadial", "stHShadeInv", "stVShadeInv",
+                              "stXPCaption", "stBitmap", "stBitmapRStretch", "stBitmapLStretch"};
 
 void ShadeHeader(benchmark::State& state) {
     EnsureGuiApplication();
@@ -19,7 +20,7 @@ void ShadeHeader(benchmark::State& state) {
     state.SetLabel(kKinds[state.range(0)]);
     for (auto _ : state) panel.ShadeHeader();
 }
-BENCHMARK(ShadeHeader)->DenseRange(stNormal, stVShadeInv)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShadeHeader)->DenseRange(stNormal, stBitmapLStretch)->Unit(benchmark::kMillisecond);
 
 void PaintPanel(benchmark::State& state) {
     EnsureGuiApplication();

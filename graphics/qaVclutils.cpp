@@ -221,6 +221,12 @@ AnsiString DropT(const AnsiString& S) {
     return S.size() > 1 && (S[0] == 'T' || S[0] == 't') ? S.substr(1) : S;
 }
 
+Variant MakeVariant(const std::vector<Variant>& Values) {
+    if (Values.empty()) return Variant::Null();
+    if (Values.size() == 1) return Values.front();
+    return Variant::Array(Values);
+}
+
 // ---- Wait cursor and version ------------------------------------------------------------------
 namespace {
 int waitCount = 0;

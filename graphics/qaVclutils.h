@@ -9,6 +9,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/ScreenCanvas.h"
+#include "platform/system/ComObj.h"
 
 // The cursor StartWait shows.
 extern TCursor WaitCursor;
@@ -103,6 +104,8 @@ char* StrPAlloc(const AnsiString& S);
 void StrDispose(char* S);
 // Without its leading "T" or "t" when longer than one character.
 AnsiString DropT(const AnsiString& S);
+// Two or more values: an array of them; one value: that value; none: null.
+Variant MakeVariant(const std::vector<Variant>& Values);
 
 // ---- Wait cursor and version ------------------------------------------------------------------
 void StartWait();

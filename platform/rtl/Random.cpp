@@ -2,12 +2,16 @@
 #include <ctime>
 #include <random>
 
-#include "platform/rtl/System.h"
+#include "platform/rtl/RandomSource.h"
 
 namespace {
 std::mt19937& Engine() {
     static std::mt19937 engine{std::random_device{}()};
     return engine;
+}
+TRandomizeSource& Source() {
+    static TRandomizeSource source = nullptr;
+    return source;
 }
 }  // namespace
 
@@ -17,7 +21,19 @@ int Random(int Range) {
 }
 
 void Randomize() {
+    if (Source()) {
+        RandSeed(Source()());
+        return;
+    }
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     Engine().seed(std::mt19937::result_type(t.tv_sec * 1000000007LL + t.tv_nsec));
+}
+
+void RandSeed(Cardinal Seed) { Engine().seed(std::mt19937::result_type(Seed)); }
+
+TRandomizeSource SetRandomizeSource(TRandomizeSource Source_) {
+    const TRandomizeSource old = Source();
+    Source() = Source_;
+    return old;
 }

@@ -24,6 +24,23 @@ IAutomationService* SetAutomationService(IAutomationService* s) {
 
 Variant CreateOleObject(const AnsiString& progId) { return Automation().CreateOleObject(progId); }
 
+Variant Variant::Null() {
+    Variant v;
+    v.value_ = TNull{};
+    return v;
+}
+
+Variant Variant::Array(std::vector<Variant> items) {
+    Variant v;
+    v.value_ = std::make_shared<const std::vector<Variant>>(std::move(items));
+    return v;
+}
+
+const std::vector<Variant>& Variant::Items() const {
+    if (!IsArray()) throw EVariantError("Variant is not an array");
+    return *std::get<TItems>(value_);
+}
+
 bool Variant::IsObject() const {
     const auto* p = std::get_if<std::shared_ptr<IOleObject>>(&value_);
     return p && *p;
@@ -34,6 +51,7 @@ AnsiString Variant::AsString() const {
     if (const auto* d = std::get_if<double>(&value_)) return FloatToStr(*d);
     if (const auto* b = std::get_if<bool>(&value_)) return *b ? "True" : "False";
     if (const auto* s = std::get_if<AnsiString>(&value_)) return *s;
+    if (IsNull() || IsArray()) throw EVariantError("Could not convert variant into a text");
     throw EOleError("Variant is an automation object, not a text");
 }
 
@@ -42,6 +60,7 @@ int Variant::AsInteger() const {
     if (const auto* d = std::get_if<double>(&value_)) return int(*d);
     if (const auto* b = std::get_if<bool>(&value_)) return *b ? -1 : 0;
     if (const auto* s = std::get_if<AnsiString>(&value_)) return StrToInt(*s);
+    if (IsNull() || IsArray()) throw EVariantError("Could not convert variant into a number");
     throw EOleError("Variant is an automation object, not a number");
 }
 

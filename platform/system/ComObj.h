@@ -26,11 +26,19 @@ inline constexpr const char* InvalidClassString = "Invalid class string";
 
 class IOleObject;
 
-// A value passed to or returned by an automation member: nothing, a number, a text, a truth
-// value or another automation object.
+// A variant that holds no value of the kind asked for (null, an array).
+class EVariantError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A value passed to or returned by an automation member: nothing, null, a number, a text, a
+// truth value, an array of values or another automation object.
 class Variant {
 public:
     Variant() = default;
+    static Variant Null();
+    static Variant Array(std::vector<Variant> items);
     Variant(int v) : value_(double(v)) {}
     Variant(double v) : value_(v) {}
     Variant(bool v) : value_(v) {}
@@ -39,9 +47,14 @@ public:
     Variant(std::shared_ptr<IOleObject> v) : value_(std::move(v)) {}
 
     bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
+    bool IsNull() const { return std::holds_alternative<TNull>(value_); }
+    bool IsArray() const { return std::holds_alternative<TItems>(value_); }
     bool IsObject() const;
+    // An array's values in order (EVariantError when the value is no array).
+    const std::vector<Variant>& Items() const;
     // The value as text, as the system converts it: empty for nothing, "True"/"False",
-    // numbers as FloatToStr prints them. An object raises EOleError.
+    // numbers as FloatToStr prints them. An object raises EOleError, null or an array
+    // EVariantError.
     AnsiString AsString() const;
     // The value as a whole number; a text must hold one (EConvertError otherwise).
     int AsInteger() const;
@@ -53,8 +66,11 @@ public:
     void OleProcedure(const AnsiString& name, const std::vector<Variant>& args = {}) const;
 
 private:
+    struct TNull {};
+    // Shared and never changed once made, so copies of a variant stay cheap.
+    using TItems = std::shared_ptr<const std::vector<Variant>>;
     IOleObject& Object() const;
-    std::variant<std::monostate, double, bool, AnsiString, std::shared_ptr<IOleObject>> value_;
+    std::variant<std::monostate, double, bool, AnsiString, std::shared_ptr<IOleObject>, TNull, TItems> value_;
 };
 
 // An automation object as a program serves it: members by name. A member it does not have

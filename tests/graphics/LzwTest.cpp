@@ -156,6 +156,54 @@ TEST(LzwEncode, FullSubBlockEdgeLeavesAnEmptyFlush) {
     EXPECT_TRUE(found);
 }
 
+// Follows the encoder's code widths through its output: every code after the first one of
+// a table assigns a table entry; the entry 4094 is followed by the pixel that caused it and
+// the clear code, both at 12 bits, and the next code is a pixel again at 9 bits.
+TEST(LzwEncode, AFullTableWritesThePixelThenTheClearCode) {
+    Frame f(300, 200, 8);
+    std::mt19937 rng(5);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) f.Set(x, y, Byte(rng() % 256));
+    const std::vector<Byte> data = Encode(f, false);
+    std::vector<Byte> bits;
+    for (size_t p = 1; p < data.size() && data[p] != 0; p += data[p] + 1)
+        bits.insert(bits.end(), data.begin() + p + 1, data.begin() + p + 1 + data[p]);
+    size_t at = 0;  // bit position
+    auto read = [&](int width) {
+        unsigned code = 0;
+        for (int i = 0; i < width; ++i, ++at)
+            if (at / 8 < bits.size() && (bits[at / 8] >> (at % 8)) & 1) code |= 1u << i;
+        return code;
+    };
+    int width = 9, last = 257, limit = 512, clears = 0;
+    ASSERT_EQ(read(width), 256u) << "starts with the clear code";
+    bool ended = false;
+    while (!ended && at < bits.size() * 8) {
+        const unsigned c = read(width);
+        ASSERT_NE(c, 256u) << "a clear code only after entry 4094";
+        if (c == 257) {
+            ended = true;
+            break;
+        }
+        ASSERT_LE(int(c), last) << "no code beyond the last assigned one";
+        if (++last == limit) {
+            limit *= 2;
+            ++width;
+        } else if (last >= 4094) {
+            ASSERT_EQ(width, 12);
+            EXPECT_LT(read(12), 256u) << "the pixel as its own code";
+            ASSERT_EQ(read(12), 256u) << "then the clear code";
+            width = 9, last = 257, limit = 512;
+            ++clears;
+            const size_t mark = at;
+            EXPECT_LT(read(9), 256u) << "a fresh table starts with a pixel";
+            at = mark;
+        }
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_GT(clears, 5) << "60,000 noisy pixels fill the table many times";
+}
+
 TEST(LzwDecode, CodeEqualToTheNextFreeOneRepeatsTheOldStringAndItsFirstPixel) {
     // m = 2: clear, 1, then 6 (the next free code) = "1 1", then 7 = "1 1 1".
     std::vector<Byte> d = Pack(2, {{4, 3}, {1, 3}, {6, 3}, {7, 3}, {5, 4}});

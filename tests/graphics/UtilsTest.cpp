@@ -205,6 +205,15 @@ TEST(Strings, CommandLinesAndNames) {
     EXPECT_EQ(DropT("tButton"), "Button");
     EXPECT_EQ(DropT("T"), "T");
     EXPECT_EQ(DropT("Form"), "Form");
+    // One value is that value, not an array of one; none is null.
+    EXPECT_EQ(MakeVariant({Variant("only")}).AsString(), "only");
+    EXPECT_FALSE(MakeVariant({Variant(7)}).IsArray());
+    EXPECT_TRUE(MakeVariant({}).IsNull());
+    const Variant two = MakeVariant({Variant(1), Variant("b")});
+    ASSERT_TRUE(two.IsArray());
+    ASSERT_EQ(two.Items().size(), 2u);
+    EXPECT_EQ(two.Items()[0].AsInteger(), 1);
+    EXPECT_EQ(two.Items()[1].AsString(), "b");
     EXPECT_EQ(AnsiUpperFirstChar("hELLO wORLD"), "Hello world");
     EXPECT_EQ(AnsiUpperFirstChar(""), "");
     EXPECT_EQ(AnsiUpperFirstChar("\xB0\xA1" "ABC"), "\xB0\xA1" "abc");  // a Korean first character stays

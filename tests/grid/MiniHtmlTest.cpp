@@ -280,6 +280,22 @@ TEST(MiniHtmlHit, AnchorsByPoint) {
     EXPECT_EQ(h.anchor, "M");
 }
 
+// Tags are upper-cased by whole CP949 characters: a Korean reference whose trail bytes are
+// ASCII letters comes out whole, only its Latin letters upper-cased.
+TEST(MiniHtmlHit, KoreanReferencesAreUpperCasedWhole) {
+    Html h;
+    h.hitTest = true;
+    h.px = 3;
+    h.py = h.Gh() / 2;
+    const struct { const char* ref; const char* want; } cases[] = {
+        {"똠갵x", "똠갵X"}, {"a걕b", "A걕B"}, {"한글", "한글"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_TRUE(h.Run(AnsiString("<A href=\"") + k.ref + "\">go</A>")) << k.want;
+        EXPECT_EQ(h.anchor, k.want);
+    }
+}
+
 TEST(MiniHtmlHit, AlignedLinesAreTestedWhereTheyAreDrawn) {
     Html h;
     const int gh = h.Gh();

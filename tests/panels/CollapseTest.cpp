@@ -88,6 +88,34 @@ TEST_F(PanelCollapse, FreedDuringItsAnimation) {
     EXPECT_EQ(resizes, 2) << "the animation ended with the panel";
 }
 
+TEST_F(PanelCollapse, ItsFormClosedDuringTheAnimation) {
+    // The form frees itself on closing. Closed between two steps, it is freed only once the
+    // animation has ended (a released form waits while one of its controls is busy), so the
+    // steps never reach freed memory.
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 300, 300);
+    form->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    auto* p = Child<TVekPanel>(form, 0, 0, 100, 200);
+    p->Caption()->SetVisible(true);
+    p->SetCollapsSteps(4);
+    p->SetCollapsDelay(0);
+    TFreeWatcher watchPanel(p), watchForm(form);
+    std::vector<int> heights;
+    int ends = 0;
+    p->OnResize = [&](TObject*) {
+        heights.push_back(p->Height());
+        if (heights.size() == 1) form->Close();
+    };
+    p->OnEndCollapsExpand = [&](TObject*) { ++ends; };
+    p->SetCollaps(true);
+    EXPECT_EQ(watchForm.Freed, 0);
+    EXPECT_EQ(heights, (std::vector<int>{155, 110, 65, 20}));
+    EXPECT_EQ(ends, 1);
+    Application->ProcessMessages();
+    EXPECT_EQ(watchForm.Freed, 1);
+    EXPECT_EQ(watchPanel.Freed, 1);
+}
+
 TEST_F(PanelCollapse, MovedByItsCaptionSizedByItsGrip) {
     TVekPanel* p = NewPanel(10, 10, 100, 80);
     p->Caption()->SetVisible(true);
@@ -126,6 +154,24 @@ TEST_F(PanelCollapse, MovedByItsCaptionSizedByItsGrip) {
     p->SetCollaps(true);
     const TPoint corner = p->ClientToScreen({p->Width() - 1, p->Height() - 1});
     EXPECT_NE(p->Perform(WM_NCHITTEST, 0, MakeLParam(corner.X, corner.Y)), HTBOTTOMRIGHT);
+}
+
+TEST_F(PanelCollapse, AnAnchorInTheCaptionIsFollowedNotMoved) {
+    TVekPanel* p = NewPanel(10, 10, 200, 80);
+    p->Caption()->SetVisible(true);
+    p->Caption()->SetText("<A href=\"cap\">caption link</A>");
+    p->SetCanMove(true);
+    auto hit = [&](int x, int y) {
+        const TPoint s = p->ClientToScreen({x, y});
+        return p->Perform(WM_NCHITTEST, 0, MakeLParam(s.X, s.Y));
+    };
+    EXPECT_EQ(hit(5, 8), HTCLIENT) << "over the anchor";
+    EXPECT_EQ(hit(150, 8), HTCAPTION) << "beside it";
+    AnsiString clicked;
+    p->OnAnchorClick = [&](TObject*, const AnsiString& a) { clicked = a; };
+    Click(p, 5, 8);
+    EXPECT_EQ(clicked, "cap");
+    EXPECT_EQ(p->Left(), 10);
 }
 
 TEST_F(PanelCollapse, MoveCursorWhileOverTheCaption) {

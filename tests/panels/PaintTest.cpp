@@ -1,4 +1,8 @@
 // What a panel paints, read back at chosen pixels; the caption's shading bitmap.
+#include <map>
+#include <set>
+
+#include "platform/rtl/RandomSource.h"
 #include "tests/panels/PanelFixture.h"
 
 using namespace paneltest;
@@ -70,12 +74,15 @@ TEST_F(PanelPaint, StretchedBackgroundCoversTheBorderOrStopsAtTheCaption) {
     EXPECT_EQ(At(40, 5), Sys(clRed));
     EXPECT_EQ(At(40, 19), TColor(RGB(40, 160, 60))) << "from Caption.Height - 2 x BevelWidth";
 
-    // A picture without area is never tiled.
-    TBitmap empty(0, 0, pf24bit);
-    p->Background()->SetGraphic(&empty);
-    p->SetBackgroundPosition(bpTiled);
-    Paint(p);
-    SUCCEED();
+    // A picture without area is never tiled: the paint ends and shows the panel's colour.
+    p->SetColor(clWhite);
+    for (TSize z : {TSize{0, 0}, TSize{4, 0}, TSize{0, 4}}) {
+        TBitmap flat(z.cx, z.cy, pf24bit);
+        p->Background()->SetGraphic(&flat);
+        p->SetBackgroundPosition(bpTiled);
+        Paint(p);
+        EXPECT_EQ(At(40, 40), Sys(clWhite)) << z.cx << "x" << z.cy;
+    }
 }
 
 TEST_F(PanelPaint, CaptionButtonsStatusBarAndGrip) {
@@ -118,6 +125,66 @@ TEST_F(PanelPaint, CaptionButtonsStatusBarAndGrip) {
     EXPECT_EQ(At(40, 10), Sys(clBtnFace)) << "a collapsed caption shows CloseColor";
     // Collapsed: the maximise form, base row 5.
     EXPECT_EQ(At(81, 5), TColor(RGB(255, 255, 255)));
+}
+
+// Loaded glyphs replace the drawn cross and triangle, placed by the caption's and the
+// buttons' sides; the bottom-left pixel is their transparent colour.
+TEST_F(PanelPaint, CaptionButtonGlyphsByPosition) {
+    auto glyph = [](int size, TColor face) {
+        auto b = std::make_unique<TBitmap>(size, size, pf24bit);
+        b->Canvas()->Brush()->SetColor(face);
+        b->Canvas()->FillRect({0, 0, size, size});
+        b->Canvas()->SetPixels(0, size - 1, clLime);
+        return b;
+    };
+    auto closeMax = glyph(8, clRed), closeMin = glyph(8, clBlue);
+    auto minG = glyph(6, clYellow), maxG = glyph(6, clAqua);
+    const struct {
+        TCaptionPosition cap;
+        TCaptionButtonPosition side;
+        TPoint close, minmax;
+    } cases[] = {
+        {cpTop, cbpRight, {92, 2}, {86, 2}},
+        {cpTop, cbpLeft, {0, 2}, {8, 2}},
+        {cpLeft, cbpRight, {2, 0}, {2, 8}},
+        {cpLeft, cbpLeft, {2, 52}, {2, 46}},
+    };
+    for (const auto& k : cases) {
+        TVekPanel* p = NewPanel(0, 0, 100, 60);
+        p->SetColor(clWhite);
+        TPanelCaption* c = p->Caption();
+        c->SetVisible(true);
+        c->SetPosition(k.cap);
+        c->SetButtonPosition(k.side);
+        c->SetColor(clNavy);
+        c->SetCloseButton(true);
+        c->SetMinMaxButton(true);
+        c->SetCloseMaxGlyph(closeMax.get());
+        c->SetCloseMinGlyph(closeMin.get());
+        c->SetMinGlyph(minG.get());
+        c->SetMaxGlyph(maxG.get());
+        const std::string at = std::to_string(k.cap) + "/" + std::to_string(k.side);
+        Paint(p);
+        EXPECT_EQ(At(k.close.X + 3, k.close.Y + 3), Sys(clRed)) << at;
+        EXPECT_NE(At(k.close.X, k.close.Y + 7), Sys(clLime)) << at << ": transparent corner";
+        EXPECT_EQ(At(k.minmax.X + 3, k.minmax.Y + 3), Sys(clYellow)) << at;
+        EXPECT_NE(At(k.minmax.X, k.minmax.Y + 5), Sys(clLime)) << at;
+        // Collapsed: the other two glyphs in the same places (a left caption keeps its height).
+        p->SetCollaps(true);
+        Paint(p);
+        EXPECT_EQ(At(k.close.X + 3, k.close.Y + 3), Sys(clBlue)) << at;
+        EXPECT_EQ(At(k.minmax.X + 3, k.minmax.Y + 3), Sys(clAqua)) << at;
+        delete p;
+    }
+    // One close glyph alone is not enough: the cross is drawn.
+    TVekPanel* p = NewPanel(0, 0, 100, 60);
+    p->Caption()->SetVisible(true);
+    p->Caption()->SetColor(clNavy);
+    p->Caption()->SetCloseButton(true);
+    p->Caption()->SetCloseMaxGlyph(closeMax.get());
+    Paint(p);
+    EXPECT_EQ(At(93, 7), TColor(0xFFFFFF));
+    EXPECT_NE(At(95, 5), Sys(clRed));
 }
 
 TEST_F(PanelPaint, CenteredTextNeverStartsAboveItsArea) {
@@ -207,6 +274,101 @@ TEST_F(PanelPaint, RadialShadesAndTheRandomKindsStayInTheirRange) {
             EXPECT_GE(g, 200 - (31 + 128) / 2);
             EXPECT_LE(g, 200 - 128 / 2);
         }
+}
+
+// A caption too small for a normalising length (1 x 1) takes the caption colour.
+TEST_F(PanelPaint, RadialShadesWithoutALengthTakeTheCaptionColour) {
+    for (TShadeType t : {stIRadial, stORadial}) {
+        TVekPanel* p = NewPanel(0, 0, 1, 40);
+        p->Caption()->SetColor(TColor(RGB(200, 30, 90)));
+        p->Caption()->SetHeight(1);
+        p->Caption()->SetShadeType(t);
+        EXPECT_EQ(p->ShadingBitmap()->Canvas()->Pixels(0, 0), TColor(RGB(200, 30, 90))) << t;
+        delete p;
+    }
+}
+
+// The random kinds re-seed from the clock on every rebuild; with the seed pinned they come
+// out alike, and the two metals stroke different diagonals.
+TEST_F(PanelPaint, RandomKindsAtAFixedSeed) {
+    struct Pin {
+        Pin() : old(SetRandomizeSource([]() -> Cardinal { return 20260401; })) {}
+        ~Pin() { SetRandomizeSource(old); }
+        TRandomizeSource old;
+    };
+    auto pixels = [](TVekPanel* p) {
+        std::vector<TColor> v;
+        TBitmap* s = p->ShadingBitmap();
+        for (int y = 0; y < s->Height(); ++y)
+            for (int x = 0; x < s->Width(); ++x) v.push_back(s->Canvas()->Pixels(x, y));
+        return v;
+    };
+    TVekPanel* p = NewPanel(0, 0, 120, 40);
+    p->Caption()->SetColor(clWhite);
+    p->Caption()->SetHeight(30);
+    std::map<int, std::vector<TColor>> seen;
+    for (TShadeType t : {stNoise, stLMetal, stRMetal}) {
+        Pin pin;
+        p->Caption()->SetShadeType(stNormal);
+        p->Caption()->SetShadeType(t);
+        const std::vector<TColor> first = pixels(p);
+        p->Caption()->SetShadeGrain(p->Caption()->ShadeGrain());  // a rebuild
+        EXPECT_EQ(pixels(p), first) << t;
+        std::set<TColor> distinct(first.begin(), first.end());
+        EXPECT_GT(distinct.size(), 5u) << t << ": a texture, not a fill";
+        for (TColor c : distinct) EXPECT_EQ(Red(c), Blue(c)) << t;
+        seen[t] = first;
+    }
+    EXPECT_NE(seen[stLMetal], seen[stRMetal]);
+    // Unpinned, the noise differs between rebuilds.
+    p->Caption()->SetShadeType(stNoise);
+    const std::vector<TColor> a = pixels(p);
+    p->Caption()->SetShadeGrain(p->Caption()->ShadeGrain());
+    EXPECT_NE(pixels(p), a);
+}
+
+// The plain and bitmap kinds leave the shading bitmap in the caption colour.
+TEST_F(PanelPaint, PlainKindsFillTheShadingWithTheCaptionColour) {
+    TVekPanel* p = NewPanel(0, 0, 60, 40);
+    p->Caption()->SetColor(TColor(RGB(200, 30, 90)));
+    for (TShadeType t : {stNormal, stXPCaption, stBitmap, stBitmapRStretch, stBitmapLStretch}) {
+        p->Caption()->SetShadeType(stHShade);
+        p->Caption()->SetShadeType(t);
+        TBitmap* s = p->ShadingBitmap();
+        for (TPoint at : {TPoint{0, 0}, TPoint{30, 10}, TPoint{59, 19}})
+            EXPECT_EQ(s->Canvas()->Pixels(at.X, at.Y), TColor(RGB(200, 30, 90))) << t;
+    }
+}
+
+// A left-stretched caption bitmap sits at the band's right and its first two columns fill
+// the rest; one wider than the panel sits at the band's left with nothing stretched.
+TEST_F(PanelPaint, LeftStretchedCaptionBitmap) {
+    auto strip = [](int w) {
+        auto b = std::make_unique<TBitmap>(w, 18, pf24bit);
+        b->Canvas()->Brush()->SetColor(clRed);
+        b->Canvas()->FillRect({0, 0, w, 18});
+        b->Canvas()->Brush()->SetColor(clLime);
+        b->Canvas()->FillRect({0, 0, 2, 18});
+        b->Canvas()->Brush()->SetColor(clBlue);
+        b->Canvas()->FillRect({w - 4, 0, w, 18});
+        return b;
+    };
+    TVekPanel* p = NewPanel(0, 0, 100, 40);
+    p->Caption()->SetVisible(true);
+    p->Caption()->SetShadeType(stBitmapLStretch);
+    auto narrow = strip(40);
+    p->Caption()->SetBackground(narrow.get());
+    Paint(p);
+    EXPECT_EQ(At(30, 8), Sys(clLime)) << "the first columns stretched over 0 ... 60";
+    EXPECT_EQ(At(61, 8), Sys(clLime)) << "the bitmap itself from 60";
+    EXPECT_EQ(At(80, 8), Sys(clRed));
+    EXPECT_EQ(At(98, 8), Sys(clBlue));
+    auto wide = strip(200);
+    p->Caption()->SetBackground(wide.get());
+    Paint(p);
+    EXPECT_EQ(At(0, 8), Sys(clLime)) << "at the band's left";
+    EXPECT_EQ(At(50, 8), Sys(clRed));
+    EXPECT_EQ(At(98, 8), Sys(clRed)) << "cut at the panel's edge, not squeezed";
 }
 
 TEST_F(PanelPaint, CaptionShapesFrameTheShading) {

@@ -31,4 +31,23 @@ TEST(Automation, ValuesAsTextAndNumber) {
     EXPECT_THROW(Variant().OlePropertyGet("Count"), EOleError);
 }
 
+TEST(Automation, NullAndArrays) {
+    const Variant n = Variant::Null();
+    EXPECT_TRUE(n.IsNull());
+    EXPECT_FALSE(n.IsEmpty()) << "null is a value, unlike nothing";
+    EXPECT_FALSE(Variant().IsNull());
+    const Variant a = Variant::Array({Variant(1), Variant("two"), Variant::Null()});
+    ASSERT_TRUE(a.IsArray());
+    ASSERT_EQ(a.Items().size(), 3u);
+    EXPECT_EQ(a.Items()[1].AsString(), "two");
+    EXPECT_TRUE(a.Items()[2].IsNull());
+    const Variant copy = a;
+    EXPECT_EQ(copy.Items()[0].AsInteger(), 1);
+    for (const Variant& v : {n, a}) {
+        EXPECT_THROW(v.AsString(), EVariantError);
+        EXPECT_THROW(v.AsInteger(), EVariantError);
+    }
+    EXPECT_THROW(Variant(3).Items(), EVariantError);
+}
+
 }  // namespace
