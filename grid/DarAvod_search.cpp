@@ -239,6 +239,12 @@ void ZIzeDavudaVeda::SearchChanged(TObject*) {
     p->FindPrevButton()->SetHeight(f->ShowFindPrev() ? 23 : 0);
     p->HighlightButton()->SetHeight(f->ShowHighLight() ? 23 : 0);
     p->MatchCaseBox()->SetHeight(f->ShowMatchCase() ? 17 : 0);
+    // The marks are the bar's own markup in the cells' texts: a hidden bar takes them away
+    // rather than leave them for saves and exports with no button left to remove them.
+    if (!f->Visible() && p->HighlightButton()->Down()) {
+        p->HighlightButton()->SetDown(false);
+        UnHilightInGrid(false);
+    }
     p->SetHeight(f->Visible() ? 32 : 0);
     p->SetVisible(f->Visible());
     // The cells' paint area loses or regains the bar's band.

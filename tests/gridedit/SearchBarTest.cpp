@@ -163,11 +163,16 @@ TEST_F(SearchBar, MatchCaseTakesPartInTypingOnly) {
     EXPECT_TRUE(Current() == (TPoint{1, 18}));
 }
 
-TEST_F(SearchBar, CloseHidesTheBar) {
+TEST_F(SearchBar, CloseHidesTheBarAndTakesItsMarksOutOfTheCells) {
+    Type("김");
+    Click(p->HighlightButton());
+    ASSERT_EQ(g->GetCellEx(1, 4), "<hi>김</hi>철수");
     Click(p->CloseButton());
     EXPECT_FALSE(g->SearchFooter()->Visible());
     EXPECT_FALSE(p->Visible());
     EXPECT_EQ(p->Height(), 0);
+    EXPECT_EQ(g->GetCellEx(1, 4), "김철수");
+    EXPECT_FALSE(p->HighlightButton()->Down());
 }
 
 TEST_F(SearchBar, WithoutAutoSearchTypingFindsNothingAndANewTextStartsAtTheTop) {
