@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "grid/DarAvod.h"
@@ -123,6 +124,54 @@ void BM_AutoSizeColumns(benchmark::State& state) {
 
 }  // namespace
 
+// A 65,536 x 20 grid of random texts (Korean names, letters, numbers), made once.
+ZIzeDavudaVeda& RandomGrid() {
+    static std::unique_ptr<ZIzeDavudaVeda> g = [] {
+        auto grid = NewStagingGrid();
+        const std::vector<AnsiString> family{"김", "이", "박", "최", "정", "강", "조", "윤"};
+        const std::vector<AnsiString> given{"민준", "서연", "도윤", "하은", "지호", "수아", "갂", "갵"};
+        std::mt19937 rnd(20260);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                AnsiString t;
+                switch (rnd() % 3) {
+                    case 0: t = family[rnd() % family.size()] + given[rnd() % given.size()]; break;
+                    case 1: t = IntToStr(int(rnd() % 100000)); break;
+                    default:
+                        for (int k = 0, n = 1 + int(rnd() % 12); k < n; ++k) t += char('a' + rnd() % 26);
+                }
+                grid->SetCellEx(c, r, t);
+            }
+        return grid;
+    }();
+    return *g;
+}
+
+// Find of a text no cell holds: every normal cell is read, upper-cased and searched.
+void BM_FindAbsent(benchmark::State& state) {
+    ZIzeDavudaVeda& g = RandomGrid();
+    const TFindParameters params = TFindParameters::FromBits(unsigned(state.range(0)));
+    for (auto _ : state) {
+        const TPoint p = g.Find(TPoint{-1, -1}, "없는이름", params);
+        benchmark::DoNotOptimize(p);
+    }
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_FindWideAbsent(benchmark::State& state) {
+    ZIzeDavudaVeda& g = RandomGrid();
+    for (auto _ : state) {
+        const TPoint p = g.FindWide(TPoint{-1, -1}, u"\uC5C6\uB294\uC774\uB984", {});
+        benchmark::DoNotOptimize(p);
+    }
+}
+
+BENCHMARK(BM_FindAbsent)
+    ->Arg(0)
+    ->Arg(1 << fnMatchCase)
+    ->Arg(1 << fnDirectionLeftRight)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWideAbsent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoSizeColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeContractExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillSetCellEx)->Unit(benchmark::kMillisecond);

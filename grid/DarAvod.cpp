@@ -130,12 +130,6 @@ void TFooterPanel::Paint() {
     Canvas()->FillRect(ClientRect());
 }
 
-TSearchPanel::TSearchPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-    SetAlign(alBottom);
-    SetHeight(0);
-    SetBorderWidth(0);
-}
-
 // ---- Construction -------------------------------------------------------------------------
 
 ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
@@ -150,6 +144,11 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
 
     footerPanel_ = new TFooterPanel(this);
     searchPanel_ = new TSearchPanel(this);
+    searchPanel_->OnEditChange = [this](TObject* s) { SearchEditChange(s); };
+    searchPanel_->OnForwardClick = [this](TObject* s) { SearchForward(s); };
+    searchPanel_->OnBackwardClick = [this](TObject* s) { SearchBackward(s); };
+    searchPanel_->OnExitClick = [this](TObject* s) { SearchExit(s); };
+    searchPanel_->OnHighlightClick = [this](TObject* s) { SearchHighLight(s); };
     richEdit_ = new TVekRichEdit(this);
     htmlHint_ = new THTMLHintWindow(this);
     searchFooter_ = std::make_unique<TSearchFooter>(this);
@@ -419,12 +418,6 @@ void ZIzeDavudaVeda::Invalidate() {
 }
 
 // ---- Handlers of the settings objects --------------------------------------------------------
-
-void ZIzeDavudaVeda::SearchChanged(TObject*) {
-    searchPanel_->SetColor(searchFooter_->Color());
-    searchPanel_->SetHeight(searchFooter_->Visible() ? 32 : 0);
-    searchPanel_->SetVisible(searchFooter_->Visible());
-}
 
 void ZIzeDavudaVeda::BalloonChange(TObject*) {
     // Balloon hints belong to the interactive side; loading sets the value only.

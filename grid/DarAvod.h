@@ -120,11 +120,42 @@ private:
     ZIzeDavudaVeda* grid_;
 };
 
-class TSearchPanel : public TCustomControl {
+// The search bar along the grid's bottom edge: close button, edit, find next, find previous,
+// highlight toggle and match-case box. Its controls exist from construction on, so that the
+// bar is configured and driven the same with or without a window.
+class TSearchPanel : public TCustomPanel {
 public:
     explicit TSearchPanel(TComponent* AOwner);
     AnsiString ClassName() const override { return "TSearchPanel"; }
-    TNotifyEvent OnEditChange, OnForwardClick, OnBackwardClick, OnCloseClick, OnHiLightClick;
+    // The bottom colour of a vertical gradient from Color; clNone fills plainly.
+    TColor ColorTo() const { return colorTo_; }
+    void SetColorTo(TColor Value);
+    TEdit* Edit() const { return edit_; }
+    TDarAvodButton* FindNextButton() const { return findNext_; }
+    TDarAvodButton* FindPrevButton() const { return findPrev_; }
+    TDarAvodButton* HighlightButton() const { return highlight_; }
+    TDarAvodButton* CloseButton() const { return close_; }
+    TCheckBox* MatchCaseBox() const { return matchCase_; }
+    // Copies of the footer's captions and hints.
+    AnsiString FindNextCaption, FindPrevCaption, HighLightCaption, MatchCaseCaption;
+    AnsiString HintClose, HintFindNext, HintFindPrev, HintHighlight;
+    // Each control's hint from the copies, shown only when not empty.
+    void ApplyHints();
+    void EditChange(TObject* Sender);
+    void ForwardClick(TObject* Sender);
+    void BackwardClick(TObject* Sender);
+    void ExitClick(TObject* Sender);
+    void HighlightClick(TObject* Sender);
+    TNotifyEvent OnEditChange, OnForwardClick, OnBackwardClick, OnExitClick, OnHighlightClick;
+
+protected:
+    void Paint() override;
+
+private:
+    TColor colorTo_ = clNone;
+    TEdit* edit_;
+    TDarAvodButton *findNext_, *findPrev_, *close_, *highlight_;
+    TCheckBox* matchCase_;
 };
 
 // ---- Rich editor and edit link ---------------------------------------------------------------
@@ -238,6 +269,13 @@ enum TScrollType { ssNormal, ssFlat, ssEncarta };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 enum TGridExportState { esExportStart, esExportNewRow, esExportDone, esExportSelRow, esExportFail };
+// The options of Find, bit for bit (the search bar builds its sets as numbers from them).
+enum TFindParam {
+    fnMatchCase, fnMatchFull, fnMatchRegular, fnDirectionLeftRight, fnMatchStart, fnFindInCurrentRow,
+    fnFindInCurrentCol, fnIncludeFixed, fnAutoGoto, fnIgnoreHTMLTags, fnBackward,
+    fnIncludeHiddenColumns, fnFindInPresetCol, fnFindInPresetRow
+};
+using TFindParameters = TFlagSet<TFindParam>;
 
 class ZIzeDavudaVeda : public TBaseGrid, public TDarAvodEvents {
 public:
@@ -949,6 +987,26 @@ public:
     int NumFixedRightVis();
     // First non-fixed row whose sort-column cell (stripped, upper-cased) begins with S; -1.
     int Search(const AnsiString& S);
+    // The cell search (DarAvod_search.cpp). Find returns the first matching cell after Start
+    // in scan order, (-1,-1) when none; Start (-1,-1) examines the first cell itself. The scan
+    // never wraps round. A start cell outside the grid, or a restricting current or preset
+    // row or column outside it, finds nothing. Columns are display columns, real ones with
+    // fnIncludeHiddenColumns.
+    TPoint Find(TPoint StartCell, const AnsiString& S, TFindParameters FindParams);
+    // The same over the wide cell texts; fnMatchRegular and fnIgnoreHTMLTags work on the byte
+    // texts, as Find does.
+    TPoint FindWide(TPoint StartCell, const WideString& S, TFindParameters FindParams);
+    // Find from the first cell; FindNext goes on from the cell found last with the same text
+    // and options, and from the first cell again after a miss.
+    TPoint FindFirst(const AnsiString& S, TFindParameters FindParams);
+    TPoint FindNext();
+    // Whether one cell matches the text and options of the last Find.
+    bool MatchCell(int ACol, int ARow, bool Wide);
+    TPoint LastFoundCell() const { return findPos_; }
+    int FindPresetCol() const { return findPresetCol_; }
+    void SetFindPresetCol(int Value) { findPresetCol_ = Value; }
+    int FindPresetRow() const { return findPresetRow_; }
+    void SetFindPresetRow(int Value) { findPresetRow_ = Value; }
     // The inline editors of a mini-HTML cell: the next edit-like control after CurrentID.
     void AdvanceHTMLEdit(int ACol, int ARow, const AnsiString& CurrentID);
     // Opens the inline editor over a control of a mini-HTML cell (rectangle in client
@@ -1309,6 +1367,21 @@ private:
     void ColumnHeadersChanged(TObject* Sender);
     void RowHeadersChanged(TObject* Sender);
     void SearchChanged(TObject* Sender);
+    // The search bar's handlers and the scan behind Find and FindWide.
+    void SearchEditChange(TObject* Sender);
+    void SearchForward(TObject* Sender);
+    void SearchBackward(TObject* Sender);
+    void SearchExit(TObject* Sender);
+    void SearchHighLight(TObject* Sender);
+    void SearchFromBar(bool Backward);
+    void ScrollAfterBarSearch();
+    TPoint FindCell(TPoint StartCell, TFindParameters FindParams, bool Wide);
+    AnsiString findText_;
+    WideString findWideText_;
+    TFindParameters findParams_;
+    TPoint findPos_{-1, -1};
+    int findPresetCol_ = 0;
+    int findPresetRow_ = 0;
     void BalloonChange(TObject* Sender);
     void ModifiedChanged(TObject* Sender);
 

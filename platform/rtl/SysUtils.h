@@ -143,6 +143,8 @@ AnsiString UpperCase(const AnsiString& s);  // ASCII letters only, never trailin
 AnsiString LowerCase(const AnsiString& s);
 AnsiString AnsiUpperCase(const AnsiString& s);  // never touches double-byte characters
 AnsiString AnsiLowerCase(const AnsiString& s);
+// Unicode upper case of each UTF-16 unit (surrogates stay as they are).
+WideString WideUpperCase(const WideString& s);
 int CompareStr(const AnsiString& a, const AnsiString& b);
 int CompareText(const AnsiString& a, const AnsiString& b);  // ASCII case-insensitive
 // Locale order: by character (Hangul in dictionary order), case-insensitively first; for

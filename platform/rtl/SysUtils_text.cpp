@@ -2,6 +2,9 @@
 // byte that looks like an ASCII letter or delimiter is never taken for one.
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -92,6 +95,21 @@ AnsiString UpperCase(const AnsiString& s) { return cp949::Upper(s); }
 AnsiString LowerCase(const AnsiString& s) { return cp949::Lower(s); }
 AnsiString AnsiUpperCase(const AnsiString& s) { return cp949::Upper(s); }
 AnsiString AnsiLowerCase(const AnsiString& s) { return cp949::Lower(s); }
+
+WideString WideUpperCase(const WideString& s) {
+    // The C library's Unicode tables, not the process locale: the program never sets one.
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    WideString r(s);
+    for (char16_t& ch : r) {
+        if (ch >= 0xD800 && ch <= 0xDFFF) continue;
+        if (ch < 0x80) ch = char16_t(cp949::UpperAscii(char(ch)));
+        else if (utf8) {
+            const wint_t u = towupper_l(wint_t(ch), utf8);
+            if (u <= 0xFFFF) ch = char16_t(u);
+        }
+    }
+    return r;
+}
 
 int CompareStr(const AnsiString& a, const AnsiString& b) { return CompareBytes(a, b); }
 

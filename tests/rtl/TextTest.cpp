@@ -85,3 +85,14 @@ TEST(Text, LineBreaksAndFill) {
     EXPECT_EQ(StringOfChar('-', 3), "---");
     EXPECT_EQ(StringOfChar('-', -1), "");
 }
+
+TEST(Text, WideUpperCaseCoversLettersBeyondAscii) {
+    // Escapes: the assertion macros quote their arguments as narrow text, and CP949 has no
+    // e-acute or sharp s.
+    EXPECT_EQ(WideUpperCase(u"abc xyz"), u"ABC XYZ");
+    EXPECT_EQ(WideUpperCase(u"\u00E9 \u00DF \u03C9 \u0436"), u"\u00C9 \u00DF \u03A9 \u0416");  // sharp s stays
+    EXPECT_EQ(WideUpperCase(u"\uFF41\uFF42"), u"\uFF21\uFF22");  // full-width letters of Korean text
+    EXPECT_EQ(WideUpperCase(u"\uAE40a1"), u"\uAE40A1");
+    const WideString pair = u"\xD83D\xDE00";  // a surrogate pair stays whole
+    EXPECT_EQ(WideUpperCase(pair), pair);
+}
