@@ -1,13 +1,21 @@
 // The staging grid under an import's load: a hidden 65,536 x 20 grid filled through
-// SetCellEx, read back through GetCellEx and cleared. Peak memory is reported as the
-// process's maximum resident set (kilobytes) after each benchmark.
+// SetCellEx, read back through GetCellEx and cleared; and the same grid of random rows sorted
+// by a Korean name column (locale order) and by a numeric column and unsorted again, beside
+// python3's sorted() with the same keys on the same rows (timed inside python, best of 3, in
+// the same run). Peak memory is reported as the process's maximum resident set (kilobytes)
+// after each benchmark. Also Find of a text no cell holds over a random grid.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "grid/DarAvod.h"
 #include "platform/graphics/GuiInit.h"
 
@@ -122,6 +130,126 @@ void BM_AutoSizeColumns(benchmark::State& state) {
     state.counters["peak_rss_kb"] = PeakRssKb();
 }
 
+// ---- Sorting ------------------------------------------------------------------------------
+
+// Random rows: column 0 a Korean name (extended syllables included), column 1 a number,
+// the others short Korean or mixed-case texts.
+const std::vector<std::vector<AnsiString>>& SortRows() {
+    static const std::vector<std::vector<AnsiString>> rows = [] {
+        std::mt19937 rng(65536);
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        auto syllables = [&](int n) {
+            WideString w;
+            for (int i = 0; i < n; ++i) w += char16_t(0xAC00 + pick(11172));
+            return cp949::FromWide(w);
+        };
+        static const char* const surnames[] = {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임"};
+        static const char* const words[] = {"kim", "Lee", "PARK", "choi", "a", "Ab"};
+        std::vector<std::vector<AnsiString>> t(Rows, std::vector<AnsiString>(Cols));
+        for (auto& row : t) {
+            row[0] = AnsiString(surnames[pick(10)]) + syllables(2);
+            row[1] = pick(4) ? IntToStr(pick(100000)) : IntToStr(pick(2000) - 1000) + "." + IntToStr(pick(100));
+            for (int c = 2; c < Cols; ++c) row[std::size_t(c)] = pick(2) ? syllables(1 + pick(2)) : AnsiString(words[pick(6)]);
+        }
+        return t;
+    }();
+    return rows;
+}
+
+// Column 1 is numeric, the others compare in the locale order.
+TSortStyle SortStyleOf(int ACol) { return ACol == 1 ? ssNumeric : ssAnsiAlphaCase; }
+
+std::unique_ptr<ZIzeDavudaVeda> NewSortGrid() {
+    auto g = NewStagingGrid();
+    g->SetFixedRows(0);
+    g->SetFixedCols(0);
+    const auto& rows = SortRows();
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) g->SetCellEx(c, r, rows[std::size_t(r)][std::size_t(c)]);
+    g->OnGetFormat = [](TObject*, int ACol, TSortStyle& s, AnsiString&, AnsiString&) { s = SortStyleOf(ACol); };
+    return g;
+}
+
+// python3 sorting the same rows with the same keys (every column from the sort column on,
+// as the grid breaks ties), timed inside python, best of 3; 0 when python fails.
+double PythonSortSeconds(int ACol) {
+    static const std::string file = [] {
+        const std::string p =
+            (std::filesystem::temp_directory_path() / ("zv_grid_sort_bench_" + std::to_string(::getpid()) + ".txt")).string();
+        static const char hex[] = "0123456789abcdef";
+        std::ofstream out(p, std::ios::binary);
+        for (const auto& row : SortRows()) {
+            for (int c = 0; c < Cols; ++c) {
+                if (c) out << '\t';
+                for (unsigned char b : row[std::size_t(c)]) out << hex[b >> 4] << hex[b & 15];
+            }
+            out << '\n';
+        }
+        return p;
+    }();
+    const std::string cmd = "/usr/bin/python3 - '" + file + "' " + std::to_string(ACol) +
+                            " <<'PY'\n"
+                            "import re, sys, time\n"
+                            "col = int(sys.argv[2])\n"
+                            "rows = [[bytes.fromhex(c) for c in l.rstrip('\\n').split('\\t')] for l in open(sys.argv[1])]\n"
+                            "NUM = re.compile(rb'[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?')\n"
+                            "def num(b):\n"
+                            "    t = b.strip(bytes(range(33)))\n"
+                            "    return float(t) if NUM.fullmatch(t) else 0.0\n"
+                            "def text(b):\n"
+                            "    s = b.decode('cp949')\n"
+                            "    return (s.upper(), tuple(c.islower() is False for c in s))\n"
+                            "keys = [num if c == 1 else text for c in range(20)]\n"
+                            "def key(r):\n"
+                            "    return tuple(keys[c](r[c]) for c in range(col, 20))\n"
+                            "best = None\n"
+                            "for i in range(3):\n"
+                            "    t = time.perf_counter()\n"
+                            "    sorted(rows, key=key)\n"
+                            "    d = time.perf_counter() - t\n"
+                            "    best = d if best is None or d < best else best\n"
+                            "print(best)\nPY\n";
+    return zvbench::PrintedSeconds(cmd);
+}
+
+// QSort by column state.range(0); each iteration starts from the random order (QUnSort).
+void BM_QSort(benchmark::State& state) {
+    const int col = int(state.range(0));
+    auto g = NewSortGrid();
+    g->SortSettings()->SetColumn(col);
+    for (auto _ : state) {
+        g->QSort();
+        state.PauseTiming();
+        g->QUnSort();
+        state.ResumeTiming();
+    }
+    g->QSort();
+    for (int r = 1; r < Rows; ++r)
+        if (g->Compare(col, r - 1, r, sdAscending) > 0) {
+            state.SkipWithError("rows out of order");
+            break;
+        }
+    state.SetItemsProcessed(state.iterations() * Rows);
+    if (!std::getenv("ZV_BENCH_NO_PEERS")) state.counters["python_sorted_ms"] = PythonSortSeconds(col) * 1000;
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+// QUnSort of the grid sorted by the Korean column.
+void BM_QUnSort(benchmark::State& state) {
+    auto g = NewSortGrid();
+    g->SortSettings()->SetColumn(0);
+    const AnsiString first = g->GetCellEx(0, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g->QSort();
+        state.ResumeTiming();
+        g->QUnSort();
+    }
+    if (g->GetCellEx(0, 0) != first) state.SkipWithError("order not restored");
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
 }  // namespace
 
 // A 65,536 x 20 grid of random texts (Korean names, letters, numbers), made once.
@@ -172,6 +300,8 @@ BENCHMARK(BM_FindAbsent)
     ->Arg(1 << fnDirectionLeftRight)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindWideAbsent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QUnSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoSizeColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeContractExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillSetCellEx)->Unit(benchmark::kMillisecond);

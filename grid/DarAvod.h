@@ -443,6 +443,57 @@ public:
     // followed current row.
     virtual void SortSwapRows(int ARow1, int ARow2);
 
+    // ---- Sorting rows (DarAvod_sort.cpp); real columns, display rows ----
+    // Rows are exchanged in place through SortSwapRows, never copied out: a sort adds three
+    // temporary rows behind the last (the pivot lives in one) and removes them however it
+    // ends. A sort column or index entry outside the columns raises EDarAvodError before
+    // anything changes. The cross-reference (SortXRef) remembers where each row stood when
+    // it was last reset, for QUnSort.
+    // The style, prefix and suffix a column compares by; OnGetFormat may change them.
+    virtual void GetColFormat(int ACol, TSortStyle& AStyle, AnsiString& APrefix, AnsiString& ASuffix);
+    // -1, 0 or 1: ARow1's cell against ARow2's (1: ARow1 is greater). Direction places blanks.
+    int Compare(int ACol, int ARow1, int ARow2, TSortDirection Direction);
+    // Compare by SortSettings.Direction; with Full a tie goes on to the columns right of ACol.
+    int CompareLine(int ACol, int ARow1, int ARow2);
+    // By sort index entry Index (its own direction), ties going on to the later entries.
+    int CompareLineIndexed(int Index, int ARow1, int ARow2);
+    // Swaps two rows standing in the wrong order for the last sort's direction.
+    bool SortLine(int ACol, int ARow1, int ARow2);
+    // Adjacent swaps until none is needed; no tie-break columns.
+    void SortByColumn(int ACol);
+    // The partitioning of FromRow..ToRow; without a sort's temporary rows they run as QuickSort.
+    void QuickSortRows(int ACol, int FromRow, int ToRow);
+    void QuickSortRowsIndexed(int FirstEntry, int FromRow, int ToRow);
+    // Self-contained: temporary rows and hidden columns around the partitioning only.
+    void QuickSort(int ACol, int FromRow, int ToRow);
+    void QuickSortIndexed(int FromRow, int ToRow);
+    // The whole grid between the fixed rows and the footers, under the update lock.
+    virtual void QSort();
+    virtual void QSortIndexed();
+    // Only the children of each expanded node with two or more children.
+    virtual void QSortGroup();
+    virtual void QSortGroupIndexed();
+    // Puts the rows back where they stood when the cross-reference was last reset.
+    virtual void QUnSort();
+    void InitSortXRef();
+    TIntList* SortXRef() const { return sortWork_.get(); }
+    // Rows FromRow..ToRow back into cross-reference order (PassThrough is unused).
+    void QuickSortRowsRef(int PassThrough, int FromRow, int ToRow);
+    // A click on the sort row over real column ACol: OnCanSort, then sort by it (or by the
+    // sort index with IndexShow; Shift adds the column), undo, OnClickSort.
+    void SortByHeaderClick(int ACol, TShiftState Shift);
+
+private:
+    class TSortRun;
+    void CheckSortColumn(int ACol) const;
+    void CheckSortIndexes() const;
+    void PartitionRows(int ACol, int FirstEntry, bool Indexed, int Low, int High);
+    void QSortGroupInternal(bool Indexed);
+    int sortSign_ = 1;            // +1 ascending, -1 descending: the last run's direction
+    bool sortRowsAdded_ = false;  // a sort's three temporary rows stand behind the last row
+
+public:
+
     // ---- Sizing to the cells (display columns and rows) ----
     // Measured in the fixed font for fixed cells, else the grid's, as GetCellColor leaves
     // it, plus the text offset; results pass the auto-size limits (Loaded sets a minimum

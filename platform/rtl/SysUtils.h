@@ -153,6 +153,8 @@ bool SameText(const AnsiString& a, const AnsiString& b);
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b);
 int AnsiCompareText(const AnsiString& a, const AnsiString& b);
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
+// AnsiCompareText's order on UTF-16 text; characters beyond the BMP by code point.
+int WideCompareText(const WideString& a, const WideString& b);
 // 1-based position of sub in s, 0 when absent. Pos compares bytes; AnsiPos (and
 // StringReplace) only match whole characters, never from a trailing byte.
 int Pos(const AnsiString& sub, const AnsiString& s);

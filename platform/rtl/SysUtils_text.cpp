@@ -29,20 +29,41 @@ char16_t FoldCase(char16_t c) {
 
 bool IsLowerLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xFF41 && c <= 0xFF5A); }
 
+// One character of UTF-16 text at w[i]: a surrogate pair counts as its code point, so that
+// characters beyond the BMP sort after all others, as by code point.
+char32_t CodePointAt(const WideString& w, std::size_t i, std::size_t& units) {
+    const char32_t c = w[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+        units = 2;
+        return 0x10000 + ((c - 0xD800) << 10) + (char32_t(w[i + 1]) - 0xDC00);
+    }
+    units = 1;
+    return c;
+}
+
 // Locale order: characters by code point (Hangul syllables in dictionary order, which the
 // code page's extended syllables do not keep), letters without regard to case first;
 // with caseSensitive a remaining tie puts the lower-case letter first.
-int CompareLocale(const AnsiString& a, const AnsiString& b, bool caseSensitive) {
-    WideString wa = cp949::ToWide(a), wb = cp949::ToWide(b);
-    std::size_t n = std::min(wa.size(), wb.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        char16_t x = FoldCase(wa[i]), y = FoldCase(wb[i]);
-        if (x != y) return x < y ? -1 : 1;
+int CompareWideLocale(const WideString& wa, const WideString& wb, bool caseSensitive) {
+    std::size_t i = 0;
+    while (i < wa.size() && i < wb.size()) {
+        std::size_t na, nb;
+        const char32_t x = CodePointAt(wa, i, na), y = CodePointAt(wb, i, nb);
+        const char32_t fx = x < 0x10000 ? FoldCase(char16_t(x)) : x;
+        const char32_t fy = y < 0x10000 ? FoldCase(char16_t(y)) : y;
+        if (fx != fy) return fx < fy ? -1 : 1;
+        i += na;  // equal code points take as many units
     }
     if (wa.size() != wb.size()) return wa.size() < wb.size() ? -1 : 1;
     if (caseSensitive)
-        for (std::size_t i = 0; i < n; ++i)
-            if (wa[i] != wb[i]) return IsLowerLetter(wa[i]) ? -1 : 1;
+        for (std::size_t k = 0; k < wa.size(); ++k)
+            if (wa[k] != wb[k]) return IsLowerLetter(wa[k]) ? -1 : 1;
+    return 0;
+}
+
+int CompareLocale(const AnsiString& a, const AnsiString& b, bool caseSensitive) {
+    WideString wa = cp949::ToWide(a), wb = cp949::ToWide(b);
+    if (int r = CompareWideLocale(wa, wb, caseSensitive)) return r;
     // Bytes outside the code page all read as U+FFFD: their own bytes decide, so that two
     // different texts never tie (a sorted list would take one for the other).
     if (a != b && std::find(wa.begin(), wa.end(), u'\uFFFD') != wa.end()) {
@@ -124,6 +145,7 @@ bool SameText(const AnsiString& a, const AnsiString& b) {
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b) { return CompareLocale(a, b, true); }
 int AnsiCompareText(const AnsiString& a, const AnsiString& b) { return CompareLocale(a, b, false); }
 bool AnsiSameText(const AnsiString& a, const AnsiString& b) { return AnsiCompareText(a, b) == 0; }
+int WideCompareText(const WideString& a, const WideString& b) { return CompareWideLocale(a, b, false); }
 
 int Pos(const AnsiString& sub, const AnsiString& s) {
     if (sub.empty()) return 0;

@@ -70,6 +70,32 @@ TEST(Text, LocaleComparisonsKeepUndecodableBytesApart) {
     EXPECT_EQ(AnsiCompareText("\xA3\xE1", "\xA3\xC1"), 0);  // full-width a and A
 }
 
+// The wide comparison keeps the narrow one's order for every text the code page holds, and
+// puts characters beyond the BMP (surrogate pairs) after all others, by code point.
+TEST(Text, WideCompareTextFollowsAnsiCompareText) {
+    const AnsiString narrow[] = {"", "a", "B", "abc", "ABC", "abd", "가", "가나", "똠", "김철수", "Kim 학생",
+                                 "KIM 학생", "\xA3\xE1", "\xA3\xC1", "12", "1a"};
+    for (const AnsiString& a : narrow)
+        for (const AnsiString& b : narrow)
+            EXPECT_EQ(WideCompareText(cp949::ToWide(a), cp949::ToWide(b)), AnsiCompareText(a, b))
+                << cp949::ToUtf8(a) << " / " << cp949::ToUtf8(b);
+    struct Case {
+        WideString a, b;
+        int expected;
+    } const cases[] = {
+        {u"\U0001D11E", u"\uFFFD", 1},       // a pair's code point lies above every BMP unit
+        {u"\uE000", u"\U00010000", -1},
+        {u"x\U0001D11E", u"X\U0001D11E", 0},
+        {u"\U0001D11E", u"\U0001D11Ea", -1},  // shorter first on a common start
+        {WideString(1, char16_t(0xD800)), WideString(1, char16_t(0xD800)), 0},  // a lone surrogate: its unit
+        {WideString(1, char16_t(0xD800)), u"\uE000", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WideCompareText(c.a, c.b), c.expected);
+        EXPECT_EQ(WideCompareText(c.b, c.a), -c.expected);
+    }
+}
+
 TEST(Text, Quoting) {
     EXPECT_EQ(QuotedStr("it's"), "'it''s'");
     EXPECT_EQ(AnsiQuotedStr("a\"b", '"'), "\"a\"\"b\"");
