@@ -288,6 +288,15 @@ void TVekInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     lookupActive_ = !(Key == VK_BACK || Key == VK_DELETE);
     if (g) {
         if (Key == VK_RETURN && !g->Navigation()->AllowCtrlEnter()) g->SetEditPending(false);
+        if (Key == VK_RETURN && (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) &&
+            g->SizeWhileTyping()->Height() && g->Multilinecells()) {
+            // The line break being typed needs a line more in the row.
+            const int lines = RorArar::LinesInText(Text() + "\r\n ", true);
+            if (lines < g->MaxLinesInRow(g->Row())) g->AutoSizeRow(g->Row());
+            else g->SizeToLines(g->Row(), lines, 2 * g->XYOffset().Y);
+            g->InvalidateEditor();
+            if (g->OnEndRowSize) g->OnEndRowSize(g, g->Row());
+        }
         const bool plain = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
         const bool walk = g->Navigation()->CursorWalkEditor() && plain && SelLength() == 0 &&
                           ((Key == VK_LEFT && SelStart() == 0) ||
@@ -771,13 +780,6 @@ bool TGridEditBtn::WantsKey(Word Key, TShiftState Shift) const {
 
 TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner) : TZegUnitEditBtn(AOwner), grid_(GridOwner(AOwner)) {
     SetBorderStyle(bsNone);
-}
-
-void TGridUnitEditBtn::ClickButton() {
-    AnsiString s = Text();
-    grid_->EllipsClick(s);
-    SetText(s);
-    SelectAll();
 }
 
 void TGridUnitEditBtn::KeyDown(Word& Key, TShiftState Shift) {
