@@ -348,6 +348,10 @@ DWORD TCustomEdit::EditStyle() const {
 }
 
 QWidget* TCustomEdit::CreateMultiLineWidget(QWidget* ParentWidget) {
+    // A memo makes its window here too: its styles are the window's.
+    TCreateParams params;
+    CreateParams(params);
+    windowStyle_ = params.Style;
     auto* te = new QPlainTextEdit(ParentWidget);
     auto prev = std::make_shared<QString>();
     QObject::connect(te, &QPlainTextEdit::textChanged, te, [this, te, prev] {
@@ -786,7 +790,7 @@ bool TCustomEdit::WantsKey(Word Key, TShiftState Shift) const {
     switch (Key) {
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return true;
     case VK_RETURN:
-        if ((EditStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) return true;
+        if ((EditStyle() & ES_MULTILINE) && ((EditStyle() & ES_WANTRETURN) || Shift.Contains(ssCtrl))) return true;
         return TWinControl::WantsKey(Key, Shift);
     default: return TWinControl::WantsKey(Key, Shift);
     }
@@ -916,7 +920,8 @@ void TCustomMemo::SetWordWrap(bool v) {
 }
 
 bool TCustomMemo::WantsKey(Word Key, TShiftState Shift) const {
-    if (Key == VK_RETURN) return WantReturns;
+    // Ctrl+Enter breaks the line even where Enter belongs to the dialog.
+    if (Key == VK_RETURN) return WantReturns || Shift.Contains(ssCtrl);
     if (Key == VK_TAB) return WantTabs;
     return TCustomEdit::WantsKey(Key, Shift);
 }
