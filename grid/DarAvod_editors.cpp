@@ -529,7 +529,11 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
         }
         if (k == VK_PRIOR || k == VK_NEXT || k == VK_LEFT || k == VK_RIGHT || k == VK_UP || k == VK_DOWN) k = 0;
     }
+    const bool escape = Key == VK_ESCAPE;
+    TControlFreeGuard guard(this);
     grid_->DoneInplaceEdit(k, Shift);
+    // A pick-only list cannot show a text it lacks: Esc gives the cell its text back.
+    if (escape && !guard.Freed()) grid_->RestoreCache();
     Key = 0;
 }
 
@@ -982,6 +986,8 @@ void TGridCheckBox::DoExit() {
 }
 
 bool TGridCheckBox::WantsKey(Word Key, TShiftState Shift) const {
+    // Its leaving keys must reach it: the form would take the arrows for its own moves.
+    if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || (Key >= VK_LEFT && Key <= VK_DOWN)) return true;
     return WantsLeaving(grid_, Key) || TCheckBox::WantsKey(Key, Shift);
 }
 
