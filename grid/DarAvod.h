@@ -1004,8 +1004,11 @@ public:
     // Closes the edit, passes Tab and arrows on to the grid's keys, focuses the grid and
     // advances on Enter.
     void DoneInplaceEdit(Word Key, TShiftState Shift);
-    // Moves to the next (previous) cell as Tab does.
+    // Moves to the next (previous) cell as Tab does; an always-open editor (AlwaysEdit)
+    // then takes the focus back to the grid, which reopens it there.
     void TabEdit(bool Backward);
+    // The current cell's editor, unless the cell holds a check box, radio group or button.
+    void ShowInplaceEdit();
     // The grid's key handling, for the editors that pass a key on.
     void GridKeyDown(Word& Key, TShiftState Shift) { KeyDown(Key, Shift); }
     // Writes a leaving editor's text into the current cell and validates it; false (and the
@@ -1122,6 +1125,8 @@ public:
     // a Korean character.
     AnsiString StartChar() const { return startChar_; }
     TGridCoord AdvanceOrigin() const { return advanceOrigin_; }
+    // What the incremental search has typed so far.
+    AnsiString IncrementalSearch() const { return FIncrementalSearch; }
     // The editor controls, made on first need and owned by the grid.
     TGridEditors& Editors();
     // Hooks for descendants.
@@ -1319,7 +1324,16 @@ protected:
     void KeyPress(char& Key) override;
     // Entering the grid and clicking it start a new validation on the current cell.
     void DoEnter() override;
+    // Not while an editor control is being hidden: the grid never lost the edit.
+    void DoExit() override;
     void Click() override;
+    // The focus arriving: an always-open editor (AlwaysEdit) opens again on an edNormal
+    // cell in view, unless the focus comes from that editor; a pop-up link's exit is let pass.
+    void WMSetFocus(TMessage& Message);
+    // Keys that move end the incremental search; with AlwaysEdit an arrow, or Tab with
+    // goTabs, opens the editor on the cell reached.
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    bool CurrentCellInView() const;
     // ==== end ====
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
 
@@ -1540,6 +1554,7 @@ private:
     bool editorOpen_ = false;
     bool controlShown_ = false;
     bool controlHiding_ = false;
+    bool editFinishing_ = false;  // DoneInplaceEdit runs: DoEnter does nothing
     TWinControl* editControl_ = nullptr;
     AnsiString startChar_;
     char startLead_ = 0;

@@ -489,6 +489,8 @@ void ZIzeDavudaVeda::EllipsClick(AnsiString& S) {
 }
 
 void ZIzeDavudaVeda::DoneInplaceEdit(Word Key, TShiftState Shift) {
+    // The focus comes back to the grid while the edit finishes: no new validation starts.
+    TFlagScope<bool> finishing(editFinishing_, true);
     HideInplaceEdit();
     if (Key == VK_TAB || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) {
         Word k = Key;
@@ -506,6 +508,61 @@ void ZIzeDavudaVeda::DoneInplaceEdit(Word Key, TShiftState Shift) {
 void ZIzeDavudaVeda::TabEdit(bool Backward) {
     Word k = VK_TAB;
     KeyDown(k, Backward ? TShiftState{ssShift} : TShiftState{});
+    // An always-open editor comes back on the new cell as the grid takes the focus.
+    if (navigation_->AlwaysEdit() && HandleAllocated() && CanFocus()) SetFocus();
+}
+
+void ZIzeDavudaVeda::ShowInplaceEdit() {
+    int c, r;
+    ResolveBase(RemapCol(Col()), Row(), c, r);
+    if (c >= 0 && r >= 0 && c < StoreColCount() && r < TBaseGrid::RowCount() && HasStaticEdit(c, r)) return;
+    ShowEditor();
+}
+
+bool ZIzeDavudaVeda::CurrentCellInView() const {
+    return Col() >= LeftCol() && Col() < LeftCol() + VisibleColCount() && Row() >= TopRow() &&
+           Row() < TopRow() + VisibleRowCount();
+}
+
+void ZIzeDavudaVeda::WMSetFocus(TMessage& Message) {
+    // The focus coming back from a link's pop-up form is not an arrival: it is let pass once.
+    if (popupExit_) {
+        popupExit_ = false;
+        return;
+    }
+    TControlFreeGuard guard(this);
+    TBaseGrid::WndProc(Message);
+    if (guard.Freed()) return;
+    const int real = RemapCol(Col());
+    if (HasCheckBox(real, Row())) return;
+    if (inplaceRich_ && inplaceRich_->Visible()) HideInplaceEdit();
+    if (!navigation_->AlwaysEdit() || !CurrentCellInView()) {
+        if ((RowCount() == 1 && FixedRowAlways()) || (ColCount() == 1 && FixedColAlways())) HideSelection();
+        return;
+    }
+    if (TInplaceEdit* ie = InplaceEditor()) {
+        const bool fromEditor = ie->HandleAllocated() && HWND(Message.WParam) == ie->Handle();
+        const bool moving = FGridState == gsRowMoving || FGridState == gsColMoving;
+        if (!fromEditor && !moving && EditorKindAt(real, Row()) == edNormal) {
+            ShowInplaceEdit();
+            Message.Result = 0;
+            return;
+        }
+    } else if (!mouseActions_->DirectEdit() && HasCombo(real, Row())) {
+        ShowInplaceEdit();
+    }
+    if ((RowCount() == 1 && FixedRowAlways()) || (ColCount() == 1 && FixedColAlways())) HideSelection();
+}
+
+void ZIzeDavudaVeda::KeyUp(Word& Key, TShiftState Shift) {
+    if ((Key >= VK_PRIOR && Key <= VK_END) || (Key >= VK_LEFT && Key <= VK_DOWN) || Key == VK_INSERT ||
+        Key == VK_DELETE)
+        FIncrementalSearch.clear();
+    const Word key = Key;
+    TBaseGrid::KeyUp(Key, Shift);
+    if (!navigation_->AlwaysEdit()) return;
+    const bool arrow = key >= VK_LEFT && key <= VK_DOWN;
+    if (arrow || (key == VK_TAB && Options().Contains(goTabs))) ShowInplaceEdit();
 }
 
 bool ZIzeDavudaVeda::WriteAndValidate(TWinControl* Editor) {
@@ -601,9 +658,14 @@ void ZIzeDavudaVeda::InitValidate(int ACol, int ARow) {
 }
 
 void ZIzeDavudaVeda::DoEnter() {
+    if (editFinishing_) return;
     TBaseGrid::DoEnter();
     auto init = ScopeExit([this] { InitValidate(Col(), Row()); });
     SelectCell(Col(), Row());
+}
+
+void ZIzeDavudaVeda::DoExit() {
+    if (!controlHiding_) TBaseGrid::DoExit();
 }
 
 void ZIzeDavudaVeda::Click() {

@@ -288,6 +288,15 @@ void TVekInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     lookupActive_ = !(Key == VK_BACK || Key == VK_DELETE);
     if (g) {
         if (Key == VK_RETURN && !g->Navigation()->AllowCtrlEnter()) g->SetEditPending(false);
+        if (Key == VK_RETURN && (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) &&
+            g->SizeWhileTyping()->Height() && g->Multilinecells()) {
+            // The line break being typed needs a line more in the row.
+            const int lines = RorArar::LinesInText(Text() + "\r\n ", true);
+            if (lines < g->MaxLinesInRow(g->Row())) g->AutoSizeRow(g->Row());
+            else g->SizeToLines(g->Row(), lines, 2 * g->XYOffset().Y);
+            g->InvalidateEditor();
+            if (g->OnEndRowSize) g->OnEndRowSize(g, g->Row());
+        }
         const bool plain = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
         const bool walk = g->Navigation()->CursorWalkEditor() && plain && SelLength() == 0 &&
                           ((Key == VK_LEFT && SelStart() == 0) ||
@@ -520,7 +529,11 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
         }
         if (k == VK_PRIOR || k == VK_NEXT || k == VK_LEFT || k == VK_RIGHT || k == VK_UP || k == VK_DOWN) k = 0;
     }
+    const bool escape = Key == VK_ESCAPE;
+    TControlFreeGuard guard(this);
     grid_->DoneInplaceEdit(k, Shift);
+    // A pick-only list cannot show a text it lacks: Esc gives the cell its text back.
+    if (escape && !guard.Freed()) grid_->RestoreCache();
     Key = 0;
 }
 
@@ -773,13 +786,6 @@ TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner) : TZegUnitEditBtn(AOwner)
     SetBorderStyle(bsNone);
 }
 
-void TGridUnitEditBtn::ClickButton() {
-    AnsiString s = Text();
-    grid_->EllipsClick(s);
-    SetText(s);
-    SelectAll();
-}
-
 void TGridUnitEditBtn::KeyDown(Word& Key, TShiftState Shift) {
     if (!(Key == VK_TAB || Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_PRIOR || Key == VK_NEXT ||
           Key == VK_UP || Key == VK_DOWN)) {
@@ -980,6 +986,8 @@ void TGridCheckBox::DoExit() {
 }
 
 bool TGridCheckBox::WantsKey(Word Key, TShiftState Shift) const {
+    // Its leaving keys must reach it: the form would take the arrows for its own moves.
+    if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || (Key >= VK_LEFT && Key <= VK_DOWN)) return true;
     return WantsLeaving(grid_, Key) || TCheckBox::WantsKey(Key, Shift);
 }
 

@@ -127,7 +127,6 @@ class TGridUnitEditBtn : public TZegUnitEditBtn {
 public:
     explicit TGridUnitEditBtn(TComponent* AOwner);
     AnsiString ClassName() const override { return "TGridUnitEditBtn"; }
-    void ClickButton() override;
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;

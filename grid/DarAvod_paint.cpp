@@ -170,6 +170,15 @@ void ZIzeDavudaVeda::WndProc(TMessage& Message) {
         Message.Result = 0;
         return;
     }
+    if (Message.Msg == WM_SETFOCUS) {
+        WMSetFocus(Message);
+        return;
+    }
+    // An editor control being hidden gives the focus away on the grid's behalf.
+    if (Message.Msg == WM_KILLFOCUS && controlHiding_) {
+        Message.Result = 1;
+        return;
+    }
     if (Message.Msg == WM_THEMECHANGED && FAutoThemeAdapt) ThemeAdapt();
     // The pressed looks follow the left button; set before the handlers run, which may free
     // the grid.

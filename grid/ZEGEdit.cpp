@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/Menus.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
 
@@ -14,6 +15,7 @@ TZegEditBtn::TZegEditBtn(TComponent* AOwner) : TCustomEdit(AOwner) {
     button_->SetButtonCaption(buttonCaption_);
     button_->OnClick = [this](TObject*) { ClickButton(); };
     PlaceButton();
+    SetText("0");
 }
 
 void TZegEditBtn::SetButtonCaption(const AnsiString& Value) {
@@ -26,18 +28,83 @@ void TZegEditBtn::SetButtonWidth(int Value) {
     if (button_) {
         button_->SetWidth(buttonWidth_);
         PlaceButton();
+        SetEditRect();
     }
 }
 
 void TZegEditBtn::BoundsChanged(bool sizeChanged) {
     TCustomEdit::BoundsChanged(sizeChanged);
-    if (sizeChanged) PlaceButton();
+    if (!sizeChanged) return;
+    if (const int least = GetMinHeight(); Height() < least) {
+        SetHeight(least);  // which comes back here with the new size
+        return;
+    }
+    PlaceButton();
+    SetEditRect();
 }
 
 void TZegEditBtn::PlaceButton() {
     if (!button_) return;
     const int k = BorderStyle() == bsNone ? 1 : 5;
     button_->SetBounds(Width() - button_->Width() - k, 0, button_->Width(), std::max(0, Height() - k));
+}
+
+int TZegEditBtn::GetMinHeight() {
+    TBitmap bmp;
+    TCanvas* c = bmp.Canvas();
+    TTextMetric system{}, own{};
+    TFont systemFont;
+    c->SetFont(&systemFont);
+    GetTextMetrics(c, &system);
+    c->SetFont(Font());
+    GetTextMetrics(c, &own);
+    return own.tmHeight + std::min(system.tmHeight, own.tmHeight) / 4;
+}
+
+void TZegEditBtn::SetEditRect() {
+    const int edge = BorderStyle() == bsNone ? 2 : 1;
+    const int buttonW = button_ ? button_->Width() : 0;
+    TRect r{edge, edge, ClientWidth() - buttonW - unitSpace_ - 3, ClientHeight() + 1};
+    Perform(EM_SETRECTNP, 0, LPARAM(&r));
+}
+
+void TZegEditBtn::CreateParams(TCreateParams& Params) {
+    TCustomEdit::CreateParams(Params);
+    // One line whose formatting rectangle stops before the button (Windows needs a
+    // multi-line edit for that; the line edit here takes margins).
+    if (rightAlign_) Params.Style |= ES_RIGHT;
+}
+
+void TZegEditBtn::InitWidget() {
+    TCustomEdit::InitWidget();
+    SetEditRect();
+}
+
+void TZegEditBtn::SetRightAlign(bool Value) {
+    if (Value == rightAlign_) return;
+    rightAlign_ = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TZegEditBtn::SetUnitSpace(int Value) {
+    unitSpace_ = Value;
+    SetEditRect();
+    Invalidate();
+}
+
+void TZegEditBtn::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_CHAR:
+            if (!editorEnabled_) return;
+            break;
+        case WM_PASTE:
+        case WM_CUT:
+            if (!editorEnabled_ || ReadOnly()) return;
+            break;
+        default:
+            break;
+    }
+    TCustomEdit::WndProc(Message);
 }
 
 void TZegEditBtn::ClickButton() {
@@ -53,7 +120,57 @@ void TZegEditBtn::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 TZegUnitEditBtn::TZegUnitEditBtn(TComponent* AOwner)
-    : TZegEditBtn(AOwner), units_(std::make_unique<TStringList>()) {}
+    : TZegEditBtn(AOwner), units_(std::make_unique<TStringList>()) {
+    SetUnitSpace(20);
+    SetRightAlign(true);
+    // The unit is drawn over what the edit painted.
+    SetNonClientPaint(true);
+}
+
+void TZegUnitEditBtn::SetUnitID(const AnsiString& Value) {
+    unitID_ = Value;
+    Invalidate();
+}
+
+void TZegUnitEditBtn::SetUnits(TStringList* Value) {
+    if (Value) units_->Assign(Value);
+}
+
+void TZegUnitEditBtn::ClickButton() {
+    std::vector<TPopupItem> items;
+    for (int i = 1; i <= units_->Count(); ++i) items.push_back(TPopupItem{i, units_->Get(i - 1)});
+    const TPoint at = ClientToScreen(TPoint{ClientWidth() - 15, ClientHeight()});
+    TrackPopupMenu(items, at.X, at.Y, this);
+}
+
+TRect TZegUnitEditBtn::UnitRect() const {
+    const int buttonW = EditButton() ? EditButton()->Width() : 0;
+    const int left = ClientWidth() - (buttonW + UnitSpace() + 3);
+    return TRect{left, 2, left + UnitSpace(), ClientHeight()};
+}
+
+void TZegUnitEditBtn::DrawUnit(TCanvas* Canvas) {
+    if (unitID_.empty()) return;
+    TRect r = UnitRect();
+    Canvas->SetFont(Font());
+    Canvas->Brush()->SetStyle(bsClear);
+    DrawText(Canvas, unitID_, -1, &r, DT_EDITCONTROL);
+}
+
+void TZegUnitEditBtn::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_COMMAND) {
+        // The unit menu's choice; the edit's own notifications are not the menu's.
+        const int id = LoWord(Message.WParam);
+        if (HiWord(Message.WParam) != EN_CHANGE && id >= 1 && id <= units_->Count()) SetUnitID(units_->Get(id - 1));
+        return;
+    }
+    if (Message.Msg == WM_NCPAINT) {
+        TZegEditBtn::WndProc(Message);
+        if (auto* dc = reinterpret_cast<TCanvas*>(Message.WParam)) DrawUnit(dc);
+        return;
+    }
+    TZegEditBtn::WndProc(Message);
+}
 
 WideString TZegUniEdit::WideText() const { return cp949::ToWide(GetText()); }
 void TZegUniEdit::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }

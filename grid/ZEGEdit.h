@@ -63,29 +63,60 @@ public:
     TZegEditButton* EditButton() const { return button_; }
     // Runs the button: OnClickBtn.
     virtual void ClickButton();
+    // Off: typing, cutting and pasting change nothing; only the button sets the value.
+    bool EditorEnabled() const { return editorEnabled_; }
+    void SetEditorEnabled(bool Value) { editorEnabled_ = Value; }
+    // A change makes the window again, right-aligned or not.
+    bool RightAlign() const { return rightAlign_; }
+    void SetRightAlign(bool Value);
+    // The width kept free for a unit between the text and the button.
+    int UnitSpace() const { return unitSpace_; }
+    void SetUnitSpace(int Value);
+    // The control font's height plus a quarter of the smaller of the system font's and its
+    // own: no resize makes the edit lower than that.
+    int GetMinHeight();
+    void WndProc(TMessage& Message) override;
     TNotifyEvent OnClickBtn;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
+    void InitWidget() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
-    // The button stands at the right end, one pixel in without a border, five with one.
+    // The button stands at the right end, one pixel in without a border, five with one;
+    // the text ends before it and the unit space.
     void BoundsChanged(bool sizeChanged) override;
+    // The formatting rectangle: the text stops short of the unit space and the button.
+    void SetEditRect();
 
 private:
     AnsiString buttonCaption_ = "...";
     int buttonWidth_ = 16;
     TZegEditButton* button_ = nullptr;
+    bool editorEnabled_ = true;
+    bool rightAlign_ = false;
+    int unitSpace_ = 0;
     void PlaceButton();
 };
 
+// The number edit with its unit: the button opens a menu of the Units, the chosen one
+// becomes UnitID and is drawn in the unit space before the button.
 class TZegUnitEditBtn : public TZegEditBtn {
 public:
     explicit TZegUnitEditBtn(TComponent* AOwner);
     AnsiString ClassName() const override { return "TZegUnitEditBtn"; }
     AnsiString UnitID() const { return unitID_; }
-    void SetUnitID(const AnsiString& Value) { unitID_ = Value; }
+    void SetUnitID(const AnsiString& Value);
     TStringList* Units() const { return units_.get(); }
+    // Copies the list; nullptr is ignored.
+    void SetUnits(TStringList* Value);
+    // The unit menu: item i (1 ..) is unit i - 1, shown under the button's left part.
+    void ClickButton() override;
+    void WndProc(TMessage& Message) override;
+    // Where UnitID is drawn, in client coordinates.
+    TRect UnitRect() const;
 
 private:
+    void DrawUnit(TCanvas* Canvas);
     AnsiString unitID_;
     std::unique_ptr<TStringList> units_;
 };

@@ -175,6 +175,8 @@ inline bool Attached(const QWidget* w) { return w && w->property("zvControl").is
 
 // The control whose window a widget is (nullptr for foreign widgets).
 TWinControl* ControlOfWidget(QWidget* w);
+// The window a focus message names for a widget: its control's, else the widget itself.
+HWND FocusHandleOf(QWidget* w);
 // Widget position of a control's client origin inside its parent's client widget.
 QPoint WidgetPosInParent(const TControl* c);
 // Converts a TCursor to a Qt cursor shape (custom ones through Screen).

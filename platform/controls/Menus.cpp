@@ -432,3 +432,29 @@ TMenuItem* NewLine(TComponent* AOwner) {
     item->SetCaption("-");
     return item;
 }
+
+namespace {
+TTrackPopupHandler& TrackHandler() {
+    static TTrackPopupHandler h;
+    return h;
+}
+}  // namespace
+
+void SetTrackPopupHandler(TTrackPopupHandler Handler) { TrackHandler() = std::move(Handler); }
+
+int TrackPopupMenu(const std::vector<TPopupItem>& Items, int X, int Y, TWinControl* Owner) {
+    int chosen = 0;
+    // The menu runs its own loop: the owner may be freed before it closes.
+    std::unique_ptr<TControlFreeGuard> guard;
+    if (Owner) guard = std::make_unique<TControlFreeGuard>(Owner);
+    if (TrackHandler()) {
+        chosen = TrackHandler()(Items, TPoint{X, Y});
+    } else {
+        EnsureWidgetApplication();
+        QMenu menu;
+        for (const TPopupItem& item : Items) menu.addAction(ToQString(item.Text))->setData(item.ID);
+        if (QAction* a = menu.exec(QPoint(X, Y))) chosen = a->data().toInt();
+    }
+    if (chosen != 0 && Owner && !guard->Freed()) Owner->Perform(WM_COMMAND, WPARAM(Word(chosen)), 0);
+    return chosen;
+}

@@ -178,3 +178,16 @@ private:
 TMenuItem* NewItem(TComponent* AOwner, const AnsiString& ACaption, TShortCut AShortCut,
                    bool AChecked, bool AEnabled, TNotifyEvent AOnClick, const AnsiString& AName);
 TMenuItem* NewLine(TComponent* AOwner);
+
+// A menu made on the spot from identifiers and texts, shown at a screen point for Owner as
+// TrackPopupMenu shows one: the chosen item reaches Owner as WM_COMMAND (its identifier in
+// the low word, 0 in the high word) once the menu is closed. Answers the identifier, 0 when
+// the menu was left without a choice. The user's choice is a replaceable service: a
+// handler, when set, answers in place of the menu (tests script it).
+struct TPopupItem {
+    int ID = 0;
+    AnsiString Text;
+};
+int TrackPopupMenu(const std::vector<TPopupItem>& Items, int X, int Y, TWinControl* Owner);
+using TTrackPopupHandler = std::function<int(const std::vector<TPopupItem>& Items, TPoint At)>;
+void SetTrackPopupHandler(TTrackPopupHandler Handler);

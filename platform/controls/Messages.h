@@ -108,6 +108,8 @@ enum : UINT {
 // content makes (CN_NOTIFY with EN_REQUESTRESIZE, LParam a REQRESIZE).
 enum : UINT { EM_GETCHARFORMAT = 0x043A, EM_SETCHARFORMAT = 0x0444 };
 enum : int { SCF_SELECTION = 1, EN_REQUESTRESIZE = 0x0701 };
+// An edit's notification in WM_COMMAND's high word: its text changed.
+enum : Word { EN_CHANGE = 0x0300 };
 enum : DWORD { CFM_OFFSET = 0x10000000 };
 struct CHARFORMAT {
     DWORD dwMask = 0;

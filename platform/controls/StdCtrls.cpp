@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -261,6 +262,29 @@ QString WidgetLines(const AnsiString& s) {
 
 // Applies the char case and the CP949 byte limit to what the user types or pastes: the
 // inserted part is cut to fit, as the Windows edit control does.
+// A line edit that lets its control draw over what it painted (WM_NCPAINT).
+class TZvLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    std::function<void()> OnPainted;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QLineEdit::paintEvent(e);
+        if (OnPainted) OnPainted();
+    }
+};
+
+// The formatting rectangle as the line edit's text margins (never negative).
+void ApplyFormatRect(QLineEdit* le, const TRect& r) {
+    if (r.Right <= r.Left && r.Bottom <= r.Top) {
+        le->setTextMargins(0, 0, 0, 0);
+        return;
+    }
+    le->setTextMargins(std::max(0, r.Left), std::max(0, r.Top), std::max(0, le->width() - r.Right),
+                       std::max(0, le->height() - r.Bottom));
+}
+
 class TEditValidator : public QValidator {
 public:
     TEditValidator(TCustomEdit* edit, QObject* parent) : QValidator(parent), edit_(edit) {}
@@ -324,6 +348,10 @@ DWORD TCustomEdit::EditStyle() const {
 }
 
 QWidget* TCustomEdit::CreateMultiLineWidget(QWidget* ParentWidget) {
+    // A memo makes its window here too: its styles are the window's.
+    TCreateParams params;
+    CreateParams(params);
+    windowStyle_ = params.Style;
     auto* te = new QPlainTextEdit(ParentWidget);
     auto prev = std::make_shared<QString>();
     QObject::connect(te, &QPlainTextEdit::textChanged, te, [this, te, prev] {
@@ -368,7 +396,13 @@ QWidget* TCustomEdit::CreateWidget(QWidget* ParentWidget) {
     CreateParams(params);
     windowStyle_ = params.Style;
     if (params.Style & ES_MULTILINE) return CreateMultiLineWidget(ParentWidget);
-    auto* le = new QLineEdit(ParentWidget);
+    auto* le = new TZvLineEdit(ParentWidget);
+    le->OnPainted = [this, le] {
+        RunGuarded(this, [this, le] {
+            QPainter p(le);
+            NonClientPaint(&p);
+        });
+    };
     auto* v = new TEditValidator(this, le);
     le->setValidator(v);
     QObject::connect(le, &QLineEdit::textChanged, le, [this, v](const QString& t) {
@@ -417,6 +451,7 @@ void TCustomEdit::InitWidget() {
     le->setProperty(PasswordCharProperty, int(Byte(passwordChar_)));
     le->setEchoMode(passwordChar_ || (windowStyle_ & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
     le->setFrame(borderStyle_ != bsNone);
+    ApplyFormatRect(le, formatRect_);
     TEditWidgetLink::RestoreSelection(this);
 }
 
@@ -666,7 +701,8 @@ void TCustomEdit::TypeFromCode(Byte Ch) {
         return;
     }
     const DWORD style = EditStyle();
-    if (Ch == '\r' && (style & ES_MULTILINE) && (style & ES_WANTRETURN)) {
+    // Enter breaks the line where the edit wants returns; Ctrl+Enter's line feed always.
+    if ((style & ES_MULTILINE) && ((Ch == '\r' && (style & ES_WANTRETURN)) || Ch == '\n')) {
         pendingLead_ = 0;
         if (maxLength_ > 0 && int(t.size()) - SelLength() + 2 > maxLength_) return;
         SetSelText("\r\n");
@@ -692,7 +728,8 @@ void TCustomEdit::TypeFromCode(Byte Ch) {
 void TCustomEdit::DefaultHandler(TMessage& Message) {
     switch (Message.Msg) {
     case WM_CHAR:
-        if (SentFromCode(Message)) {
+        // The text widget would take a line feed for nothing: the edit breaks the line itself.
+        if (SentFromCode(Message) || (Message.WParam == '\n' && (EditStyle() & ES_MULTILINE))) {
             TypeFromCode(Byte(Message.WParam));
             return;
         }
@@ -727,6 +764,7 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
     case EM_GETLINECOUNT: Message.Result = LineCount(); return;
     case EM_SETRECTNP:
         if (Message.LParam) formatRect_ = *reinterpret_cast<const TRect*>(Message.LParam);
+        if (QLineEdit* le = TEditWidget(Widget()).Line()) ApplyFormatRect(le, formatRect_);
         return;
     case WM_COPY: CopyToClipboard(); return;
     case WM_CUT: CutToClipboard(); return;
@@ -752,7 +790,7 @@ bool TCustomEdit::WantsKey(Word Key, TShiftState Shift) const {
     switch (Key) {
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return true;
     case VK_RETURN:
-        if ((EditStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) return true;
+        if ((EditStyle() & ES_MULTILINE) && ((EditStyle() & ES_WANTRETURN) || Shift.Contains(ssCtrl))) return true;
         return TWinControl::WantsKey(Key, Shift);
     default: return TWinControl::WantsKey(Key, Shift);
     }
@@ -882,7 +920,8 @@ void TCustomMemo::SetWordWrap(bool v) {
 }
 
 bool TCustomMemo::WantsKey(Word Key, TShiftState Shift) const {
-    if (Key == VK_RETURN) return WantReturns;
+    // Ctrl+Enter breaks the line even where Enter belongs to the dialog.
+    if (Key == VK_RETURN) return WantReturns || Shift.Contains(ssCtrl);
     if (Key == VK_TAB) return WantTabs;
     return TCustomEdit::WantsKey(Key, Shift);
 }

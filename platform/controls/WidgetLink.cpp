@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QMoveEvent>
@@ -294,6 +295,13 @@ TWinControl* ControlOfWidget(QWidget* w) {
     return nullptr;
 }
 
+HWND FocusHandleOf(QWidget* w) {
+    if (!w) return nullptr;
+    // A control's inner widget (a combo's line edit) stands for the control's window.
+    if (TWinControl* c = ControlOfWidget(w); c && c->HandleAllocated()) return c->Handle();
+    return w;
+}
+
 QPoint WidgetPosInParent(const TControl* c) {
     QPoint p(c->Left(), c->Top());
     // Children sit in the parent's client area, which starts inside its border.
@@ -473,6 +481,10 @@ bool TWidgetFilter::Key(QWidget* w, QKeyEvent* e) {
         if (m.WParam == 0) keyDefault = false;
     }
     QString text = e->text();
+    // Ctrl+Enter types a line feed, as Windows has it: a multi-line edit takes it as a line
+    // break, and nothing that waits for Enter's carriage return sees it.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier))
+        text = QStringLiteral("\n");
     bool hasChar = !text.isEmpty() && !(e->modifiers() & Qt::AltModifier) &&
                    text.at(0).unicode() != 0x7F;
     QString newText = text;
@@ -647,9 +659,21 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
     case QEvent::Leave:
         return Simple(w, e, CM_MOUSELEAVE);
     case QEvent::FocusIn:
-        return Simple(w, e, WM_SETFOCUS);
-    case QEvent::FocusOut:
-        return Simple(w, e, WM_KILLFOCUS);
+    case QEvent::FocusOut: {
+        // A pop-up (a dropped list, a calendar, a menu) never takes the focus on Windows:
+        // its opening and closing are no focus change for the control.
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+        // As on Windows, the message names the other window: the one the focus came from
+        // (WM_SETFOCUS) or goes to (WM_KILLFOCUS).
+        static QPointer<QWidget> lastLost;
+        if (e->type() == QEvent::FocusOut) {
+            lastLost = w;
+            return Simple(w, e, WM_KILLFOCUS, WPARAM(FocusHandleOf(QApplication::focusWidget())));
+        }
+        QWidget* from = lastLost.data();
+        lastLost = nullptr;
+        return Simple(w, e, WM_SETFOCUS, WPARAM(from && from != w ? FocusHandleOf(from) : nullptr));
+    }
     case QEvent::Resize: {
         if (!sameWidget) {
             // A form's client area changed with its frame: lay the children out again.

@@ -2,6 +2,8 @@
 // and how it paints.
 #include "EditFixture.h"
 #include "grid/ZEGEdit.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
@@ -83,6 +85,173 @@ TEST(VekSpeedButton, PaintsRaisedOrSunkenWhenFlatAndTheCaptionAt2) {
     paint(push);
     EXPECT_EQ(push.Canvas()->Pixels(10, 10), face);
     EXPECT_NE(push.Canvas()->Pixels(19, 19), face) << "the push button's dark edge";
+}
+
+
+// The text stops before the unit space and the button: left and top 2 without a border, 1
+// with one; a change of the unit space moves the end at once.
+TEST(ZegEditBtn, TextAreaEndsBeforeUnitSpaceAndButton) {
+    struct Case {
+        TBorderStyle border;
+        int unitSpace, edge;
+    };
+    for (const Case c : {Case{bsNone, 0, 2}, Case{bsSingle, 0, 1}, Case{bsNone, 20, 2}, Case{bsNone, 35, 2}}) {
+        TZegEditBtn e(nullptr);
+        e.SetBorderStyle(c.border);
+        e.SetBounds(0, 0, 120, 30);
+        e.SetUnitSpace(c.unitSpace);
+        EXPECT_EQ(e.FormatRect(), (TRect{c.edge, c.edge, e.ClientWidth() - 18 - c.unitSpace - 3, e.ClientHeight() + 1}))
+            << c.border << " " << c.unitSpace;
+        e.SetButtonWidth(24);
+        EXPECT_EQ(e.FormatRect().Right, e.ClientWidth() - 24 - c.unitSpace - 3) << "a wider button";
+    }
+    TZegUnitEditBtn u(nullptr);
+    EXPECT_EQ(u.UnitSpace(), 20);
+    EXPECT_TRUE(u.RightAlign());
+    EXPECT_TRUE(u.EditStyle() & ES_RIGHT);
+    TZegEditBtn plain(nullptr);
+    EXPECT_EQ(plain.Text(), "0");
+    EXPECT_FALSE(plain.EditStyle() & ES_RIGHT);
+}
+
+// No resize leaves the edit lower than its font needs; taller heights are kept.
+TEST(ZegEditBtn, NeverLowerThanItsMinimumHeight) {
+    TZegEditBtn e(nullptr);
+    const int least = e.GetMinHeight();
+    EXPECT_GT(least, 8);
+    for (const int h : {1, least - 1, least, least + 10}) {
+        e.SetBounds(0, 0, 100, h);
+        EXPECT_EQ(e.Height(), std::max(h, least)) << h;
+        EXPECT_EQ(e.EditButton()->Height(), e.Height() - 5) << "the button follows " << h;
+    }
+    e.Font()->SetSize(e.Font()->Size() * 2);
+    EXPECT_GT(e.GetMinHeight(), least) << "a larger font needs more";
+}
+
+// EditorEnabled off: typing, cutting and pasting change nothing, the button and F4 still
+// click; ReadOnly stops cut and paste alone.
+TEST(ZegEditBtn, EditorEnabledAndReadOnlyGuardTheText) {
+    TMemoryClipboardService clip;
+    IClipboardService* old = SetClipboardService(&clip);
+    Clipboard()->SetAsText("xy");
+    struct Case {
+        bool editorEnabled, readOnly;
+        const char *typed, *cut, *pasted;
+    };
+    const Case cases[] = {{true, false, "0a", "", "xy"},
+                          {false, false, "0", "0", "0"},
+                          {true, true, "0", "0", "0"}};
+    for (const Case& c : cases) {
+        TZegEditBtn e(nullptr);
+        int clicks = 0;
+        e.OnClickBtn = [&](TObject*) { ++clicks; };
+        e.SetEditorEnabled(c.editorEnabled);
+        e.SetReadOnly(c.readOnly);
+        e.SetSelStart(1);
+        e.Perform(WM_CHAR, 'a', 0);
+        EXPECT_EQ(e.Text(), c.typed) << c.editorEnabled << c.readOnly;
+        e.SetText("0");
+        e.SelectAll();
+        e.Perform(WM_CUT, 0, 0);
+        EXPECT_EQ(e.Text(), c.cut) << c.editorEnabled << c.readOnly;
+        Clipboard()->SetAsText("xy");
+        e.SetText("0");
+        e.SelectAll();
+        e.Perform(WM_PASTE, 0, 0);
+        EXPECT_EQ(e.Text(), c.pasted) << c.editorEnabled << c.readOnly;
+        e.Perform(WM_KEYDOWN, VK_F4, 0);
+        EXPECT_EQ(clicks, 1) << "F4 clicks whatever the text may do";
+    }
+    SetClipboardService(old);
+}
+
+// The unit menu lists the units under the button's left part; the choice becomes UnitID.
+TEST(ZegUnitEditBtn, ButtonOpensTheUnitMenu) {
+    std::vector<TPopupItem> shown;
+    TPoint at{};
+    int answer = 0;
+    SetTrackPopupHandler([&](const std::vector<TPopupItem>& items, TPoint p) {
+        shown = items;
+        at = p;
+        return answer;
+    });
+    TZegUnitEditBtn e(nullptr);
+    e.SetBounds(10, 20, 120, 30);
+    e.SetUnitID("cm");
+    e.ClickButton();
+    EXPECT_TRUE(shown.empty()) << "no units, an empty menu";
+    EXPECT_EQ(e.UnitID(), "cm");
+    TStringList units;
+    for (const char* u : {"kg", "g", "근"}) units.Add(u);
+    e.SetUnits(&units);
+    e.SetUnits(nullptr);
+    ASSERT_EQ(e.Units()->Count(), 3);
+    struct Case {
+        int answer;
+        const char* unit;
+    };
+    for (const Case c : {Case{3, "근"}, Case{0, "근"}, Case{1, "kg"}}) {
+        answer = c.answer;
+        e.Perform(WM_KEYDOWN, VK_F4, 0);
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown[0].ID, 1);
+        EXPECT_EQ(shown[2].ID, 3);
+        EXPECT_EQ(shown[2].Text, "근");
+        EXPECT_EQ(e.UnitID(), c.unit) << c.answer;
+    }
+    EXPECT_EQ(at, e.ClientToScreen(TPoint{e.ClientWidth() - 15, e.ClientHeight()}));
+    e.Perform(WM_COMMAND, WPARAM(2 | (EN_CHANGE << 16)), 0);
+    EXPECT_EQ(e.UnitID(), "kg") << "the edit's own notification is no menu choice";
+    e.Perform(WM_COMMAND, 4, 0);
+    EXPECT_EQ(e.UnitID(), "kg") << "an identifier past the units";
+    SetTrackPopupHandler(nullptr);
+}
+
+// The unit is drawn in its space between the text and the button, nowhere else.
+TEST(ZegUnitEditBtn, DrawsTheUnitInItsSpace) {
+    TZegUnitEditBtn e(nullptr);
+    e.SetBorderStyle(bsNone);
+    e.SetBounds(0, 0, 120, 30);
+    const TRect u = e.UnitRect();
+    EXPECT_EQ(u, (TRect{120 - (18 + 20 + 3), 2, 120 - 18 - 3, 30}));
+    auto inkIn = [](TBitmap& b, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < b.Height(); ++y)
+                if (b.Canvas()->Pixels(x, y) != clWhite) return true;
+        return false;
+    };
+    for (const char* unit : {"", "kg"}) {
+        e.SetUnitID(unit);
+        TBitmap b;
+        b.SetWidth(120);
+        b.SetHeight(30);
+        b.Canvas()->Brush()->SetColor(clWhite);
+        b.Canvas()->FillRect(TRect{0, 0, 120, 30});
+        e.Perform(WM_NCPAINT, WPARAM(static_cast<HDC>(b.Canvas())), 0);
+        EXPECT_EQ(inkIn(b, u.Left, u.Right), *unit != 0) << unit;
+        EXPECT_FALSE(inkIn(b, 0, u.Left)) << unit;
+    }
+}
+
+// In the grid the unit editor's button is the unit menu, and the chosen unit goes into the
+// cell with the number when the edit closes.
+TEST_F(EditGrid, UnitEditorTakesTheChosenUnit) {
+    SetTrackPopupHandler([](const std::vector<TPopupItem>& items, TPoint) { return int(items.size()); });
+    Kind(edUnitEditBtn);
+    auto* e = g->Editors().UnitEditBtn;
+    e->Units()->Add("kg");
+    e->Units()->Add("g");
+    int ellipsis = 0;
+    g->OnEllipsClick = [&](TObject*, int, int, AnsiString&) { ++ellipsis; };
+    g->SetCellEx(1, 1, "12.5kg");
+    Go(1, 1);
+    g->ShowEditor();
+    Key(e, VK_F4);
+    EXPECT_EQ(e->UnitID(), "g");
+    EXPECT_EQ(ellipsis, 0);
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->GetCellEx(1, 1), "12.5g");
+    SetTrackPopupHandler(nullptr);
 }
 
 }  // namespace

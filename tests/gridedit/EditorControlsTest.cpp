@@ -337,4 +337,22 @@ TEST(EditButton, DrawnAtTheRightEndOfTheCell) {
     EXPECT_EQ(EditButtonRect(Rect(0, 0, 10, 20)), Rect(0, 0, 10, 20));
 }
 
+
+// Esc in a pick-only combo whose cell text is none of its items leaves the cell as it was.
+TEST_F(EditGrid, ComboListEscapeKeepsATextTheListLacks) {
+    for (const TEditorType k : {edComboList, edComboEdit}) {
+        Kind(k);
+        g->ClearComboString();
+        for (const char* s : {"국어", "영어"}) g->AddComboString(s);
+        g->SetCellEx(2, 1, "가나1");
+        Go(2, 1);
+        g->ShowEditor();
+        TWinControl* c = g->EditControl();
+        ASSERT_NE(c, nullptr);
+        Key(c, VK_ESCAPE);
+        EXPECT_FALSE(g->EditorOpen()) << k;
+        EXPECT_EQ(g->GetCellEx(2, 1), "가나1") << k;
+    }
+}
+
 }  // namespace

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShiftLetter", qtdrv::Key_A, qtdrv::Shift, "A", 'A', "A"},
         KeyCase{"CtrlLetter", qtdrv::Key_A, qtdrv::Ctrl, "\x01", 'A', "\x01"},
         KeyCase{"Enter", qtdrv::Key_Return, qtdrv::NoMod, "\r", VK_RETURN, "\r"},
+        // Ctrl+Enter types a line feed, as on Windows.
+        KeyCase{"CtrlEnter", qtdrv::Key_Return, qtdrv::Ctrl, "\r", VK_RETURN, "\n"},
         KeyCase{"Escape", qtdrv::Key_Escape, qtdrv::NoMod, "\x1b", VK_ESCAPE, "\x1b"},
         KeyCase{"Backspace", qtdrv::Key_Backspace, qtdrv::NoMod, "\b", VK_BACK, "\b"},
         KeyCase{"F5", qtdrv::Key_F5, qtdrv::NoMod, "", VK_F5, ""},
@@ -161,4 +163,22 @@ TEST_F(KeyHandling, TabOrderFindsTheNextFocusableControl) {
     c->SetTabOrder(0);
     EXPECT_EQ(c->TabOrder(), 0);
     EXPECT_EQ(form->FindNextControl(c, true, true, false), a);
+}
+
+// Ctrl+Enter's line feed breaks the line of a multi-line edit, Enter's return only where
+// the edit wants returns; a one-line edit takes neither.
+TEST_F(KeyHandling, CtrlEnterBreaksTheLineOfAMultiLineEdit) {
+    auto* memo = Child<TMemo>(Form(), 0, 0, 200, 80);
+    memo->WantReturns = false;
+    memo->HandleNeeded();
+    memo->SetText("ab");
+    memo->SetSelStart(1);
+    qtdrv::SendKey(memo, qtdrv::Key_Return, "\r", qtdrv::Ctrl);
+    EXPECT_EQ(memo->Text(), "a\r\nb");
+    auto* edit = Child<TEdit>(Form(), 0, 90, 120, 24);
+    edit->HandleNeeded();
+    edit->SetText("ab");
+    edit->SetSelStart(1);
+    qtdrv::SendKey(edit, qtdrv::Key_Return, "\r", qtdrv::Ctrl);
+    EXPECT_EQ(edit->Text(), "ab");
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QEnterEvent>
@@ -84,6 +85,18 @@ void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mo
 void SendKeyRelease(TWinControl* c, int qtKey, unsigned mods) {
     QKeyEvent e(QEvent::KeyRelease, qtKey, QtMods(mods));
     QCoreApplication::sendEvent(W(c), &e);
+}
+
+void SendFocusEvent(TWinControl* c, bool in, bool popup) {
+    QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut, popup ? Qt::PopupFocusReason : Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
+TRect WidgetTextMargins(TWinControl* c) {
+    auto* le = qobject_cast<QLineEdit*>(W(c));
+    if (!le) return TRect{};
+    const QMargins m = le->textMargins();
+    return TRect{m.left(), m.top(), m.right(), m.bottom()};
 }
 
 void CommitText(TWinControl* c, const AnsiString& textCP949) {

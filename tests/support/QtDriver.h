@@ -34,6 +34,11 @@ void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mo
 void SendKeyRelease(TWinControl* c, int qtKey, unsigned mods = NoMod);
 // Text committed by an input method (how Korean is typed).
 void CommitText(TWinControl* c, const AnsiString& textCP949);
+// The focus arriving at (in) or leaving a control's window as a pop-up opens or closes
+// (popup), or for another reason; the application's focus itself does not move.
+void SendFocusEvent(TWinControl* c, bool in, bool popup);
+// The margins of an edit's line (left, top, right, bottom).
+TRect WidgetTextMargins(TWinControl* c);
 // Mouse at (x, y) in the widget's coordinates.
 void MousePress(TWinControl* c, int x, int y, Button b = Left);
 void MouseRelease(TWinControl* c, int x, int y, Button b = Left);
