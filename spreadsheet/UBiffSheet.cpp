@@ -923,9 +923,11 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
             lastFormula->SetArrayRecord(std::move(r));
             break;
         case BiffIds::MSODRAWING:
-            // The drawing reads its shapes' OBJ and TXO records itself and is written here.
+            // The drawing reads its shapes' OBJ and TXO records itself and is written here;
+            // one read after the window settings goes before them: the notes follow the
+            // drawing, and the sheet's save and copy look for the stand-in there.
             drawing_.LoadFromStream(stream, std::move(r), sst);
-            target->Add(new TDrawingStandIn(&drawing_));
+            (target == &trailing_ ? &middle_ : target)->Add(new TDrawingStandIn(&drawing_));
             break;
         case BiffIds::NOTE: notes_.AddRecord(static_cast<TNoteRecord*>(r.release())); break;
         case BiffIds::HLINK: hlinks_.Add(static_cast<THLinkRecord*>(r.release())); break;

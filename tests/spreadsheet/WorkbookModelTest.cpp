@@ -293,6 +293,30 @@ TEST(WorkbookModel, EmbeddedChartAndUnknownRecordsWrittenBackAsRead) {
     EXPECT_EQ(Int64(saved.size() - sheet.size()), wb->Globals().TotalSize());
 }
 
+// A drawing read after the window settings is written once, before them, where its notes
+// can follow it; a copy of its sheet writes its own drawing.
+TEST(WorkbookModel, DrawingAfterTheWindowSettingsIsWrittenOnceBeforeThem) {
+    const TBytes obj = Rec(BiffIds::OBJ, {0x15, 0, 0x12, 0, 8, 0, 1, 0, 0x11, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const TBytes drawing = {0x0F, 0, 0x02, 0xF0, 16, 0, 0, 0, 0x0F, 0, 0x04, 0xF0, 8, 0, 0, 0,
+                            0,    0, 0x11, 0xF0, 0,  0, 0, 0};
+    const TBytes shape = Concat({Rec(BiffIds::MSODRAWING, drawing), obj});
+    const TBytes sheet = Concat({Bof(0x0010), Dimensions(0, 1, 0, 1), Row(0, 0, 1), Number(0, 0, 4), Window2(),
+                                 shape, Rec(0x0998, {7}), Eof()});
+    auto wb = Load(Concat({Globals({"A"}), sheet}));
+    const TBytes saved = Save(*wb);
+    EXPECT_EQ(CountRecords(saved, BiffIds::MSODRAWING), 1);
+    const TBytes expected = Concat({Bof(0x0010), Dimensions(0, 1, 0, 1), Row(0, 0, 1), Number(0, 0, 4), shape,
+                                    Window2(), Rec(0x0998, {7}), Eof()});
+    ASSERT_GE(saved.size(), expected.size());
+    EXPECT_TRUE(TBytes(saved.end() - Int64(expected.size()), saved.end()) == expected);
+    // The copy outlives the sheet it was made from.
+    wb->InsertSheets(0, 1, 1);
+    wb->DeleteSheets(0, 1);
+    const TBytes copied = Save(*wb);
+    EXPECT_EQ(CountRecords(copied, BiffIds::MSODRAWING), 1);
+    EXPECT_EQ(Load(copied)->SheetCount(), 1);
+}
+
 TEST(WorkbookModel, RowsAndColumnsOutsideTheSheetAreRefused) {
     auto wb = Load(Concat({Globals({"A"}), Sheet(Number(0, 0, 1))}));
     TWorkSheet* ws = wb->GetWorkSheets(0);
