@@ -1,5 +1,6 @@
 #include "spreadsheet/UBiffSST.h"
 
+#include <bit>
 #include <cstring>
 
 #include "spreadsheet/SortedFind.h"
@@ -63,7 +64,11 @@ void TSST::EntryTextInto(Cardinal offset, WideString& text) const {
     const Byte* chars = p + 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
     text.resize(count);
     if (opt & 1) {
-        for (Word i = 0; i < count; ++i) text[i] = char16_t(le::Load16(chars + 2 * i));
+        // The pool keeps 16-bit characters little-endian: on such a machine they copy as they are.
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(text.data(), chars, 2 * std::size_t(count));
+        else
+            for (Word i = 0; i < count; ++i) text[i] = char16_t(le::Load16(chars + 2 * i));
     } else {
         for (Word i = 0; i < count; ++i) text[i] = char16_t(chars[i]);
     }
