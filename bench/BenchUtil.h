@@ -30,6 +30,13 @@ inline std::string MadeOnce(const std::string& name, const std::string& script) 
     return p;
 }
 
+// CPU time of this thread: steadier than the clock on a machine shared with other work.
+inline double ThreadCpu() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Runs the shell command and reads the number of seconds it prints; 0 when it fails.
 inline double PrintedSeconds(const std::string& cmd) {
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -41,26 +48,42 @@ inline double PrintedSeconds(const std::string& cmd) {
     return seconds;
 }
 
-// python3-xlrd opening the file (with its formatting when asked) and reading every row of the
-// first sheet, timed inside python, best of 3; 0 when python fails.
-inline double XlrdSeconds(const std::string& file, bool formattingInfo = false) {
+// Best times of python3-xlrd opening the file (with its formatting when asked) and reading
+// every row of the first sheet, timed inside python, best of 3: by the clock and in CPU time
+// (on a machine shared with other work the clock also counts waiting). 0 when python fails.
+struct TPeerTimes {
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+inline TPeerTimes XlrdTimes(const std::string& file, bool formattingInfo = false) {
     const std::string cmd = std::string("/usr/bin/python3 -c \"\n"
                                         "import sys, time, xlrd\n"
-                                        "best = None\n"
+                                        "best = cpu = None\n"
                                         "for i in range(3):\n"
-                                        "    t = time.perf_counter()\n"
+                                        "    t, c = time.perf_counter(), time.process_time()\n"
                                         "    b = xlrd.open_workbook(sys.argv[1], formatting_info=") +
                             (formattingInfo ? "True" : "False") +
                             ")\n"
                             "    s = b.sheet_by_index(0)\n"
                             "    for r in range(s.nrows):\n"
                             "        s.row_values(r)\n"
-                            "    d = time.perf_counter() - t\n"
+                            "    d, e = time.perf_counter() - t, time.process_time() - c\n"
                             "    best = d if best is None or d < best else best\n"
-                            "print(best)\n"
+                            "    cpu = e if cpu is None or e < cpu else cpu\n"
+                            "print(best, cpu)\n"
                             "\" '" +
                             file + "'";
-    return PrintedSeconds(cmd);
+    TPeerTimes times;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        if (std::fscanf(p, "%lf %lf", &times.Wall, &times.Cpu) != 2) times = {};
+        ::pclose(p);
+    }
+    return times;
+}
+
+inline double XlrdSeconds(const std::string& file, bool formattingInfo = false) {
+    return XlrdTimes(file, formattingInfo).Wall;
 }
 
 }  // namespace zvbench

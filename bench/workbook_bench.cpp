@@ -1,7 +1,8 @@
 // Opening a 65,536 x 10 workbook into the model and reading every cell, against python3-xlrd
 // (open_workbook and row_values of every row, timed inside python, best of 3) and the C
-// converter xls2csv converting the same file (best of 3), all in the same run. The file is
-// made once with python3-xlwt in the temporary folder.
+// converter xls2csv converting the same file (best of 3), all in the same run, by the clock
+// and in CPU time; saving the model is timed too. The file is made once with python3-xlwt in
+// the temporary folder.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -42,13 +43,21 @@ const std::string& Workbook() {
     return path;
 }
 
-double BestOfCommand(const std::string& cmd, int runs) {
-    double best = 0;
+double ChildrenCpu() {
+    rusage use{};
+    getrusage(RUSAGE_CHILDREN, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
+// The best clock and CPU times of the command; zeros when it fails.
+zvbench::TPeerTimes BestOfCommand(const std::string& cmd, int runs) {
+    zvbench::TPeerTimes best;
     for (int i = 0; i < runs; ++i) {
-        const double t0 = zvbench::Now();
-        if (std::system(cmd.c_str()) != 0) return 0;
-        const double d = zvbench::Now() - t0;
-        if (i == 0 || d < best) best = d;
+        const double t0 = zvbench::Now(), c0 = ChildrenCpu();
+        if (std::system(cmd.c_str()) != 0) return {};
+        const double d = zvbench::Now() - t0, c = ChildrenCpu() - c0;
+        if (i == 0 || d < best.Wall) best.Wall = d;
+        if (i == 0 || c < best.Cpu) best.Cpu = c;
     }
     return best;
 }
@@ -80,20 +89,21 @@ void BM_LoadWorkbookAndReadEveryCell(benchmark::State& state) {
     }
     // ZV_BENCH_NO_PEERS: ours alone, for profiling.
     const bool peers = !std::getenv("ZV_BENCH_NO_PEERS");
-    static const double xlrd = peers ? zvbench::XlrdSeconds(file) : 0;
-    static const double xls2csv =
+    static const zvbench::TPeerTimes xlrd = peers ? zvbench::XlrdTimes(file) : zvbench::TPeerTimes{};
+    static const zvbench::TPeerTimes xls2csv =
         peers && std::filesystem::exists("/usr/bin/xls2csv") ? BestOfCommand("/usr/bin/xls2csv '" + file + "' >/dev/null", 3)
-                                                    : 0;
-    double best = 0, save = 0, load = 0;
+                                                             : zvbench::TPeerTimes{};
+    double best = 0, save = 0, load = 0, cpu = 0;
     long cells = 0;
     bool first = true;
     for (auto _ : state) {
         TWorkbook wb;
-        const double t0 = zvbench::Now();
+        const double t0 = zvbench::Now(), c0 = zvbench::ThreadCpu();
         double loaded = 0;
         cells = ReadModel(file, wb, loaded);
-        const double d = zvbench::Now() - t0;
+        const double d = zvbench::Now() - t0, c = zvbench::ThreadCpu() - c0;
         if (first || d < best) best = d, load = loaded;
+        if (first || c < cpu) cpu = c;
         TMemoryStream out;
         const double s0 = zvbench::Now();
         wb.SaveToStream(&out);
@@ -105,12 +115,18 @@ void BM_LoadWorkbookAndReadEveryCell(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &use);
     state.counters["cells"] = double(cells);
     state.counters["ours_ms"] = best * 1000;
+    state.counters["ours_cpu_ms"] = cpu * 1000;
     state.counters["load_ms"] = load * 1000;
     state.counters["save_ms"] = save * 1000;
-    state.counters["xlrd_ms"] = xlrd * 1000;
-    state.counters["xls2csv_ms"] = xls2csv * 1000;
-    state.counters["xlrd_over_ours"] = best > 0 ? xlrd / best : 0;
-    state.counters["xls2csv_over_ours"] = best > 0 ? xls2csv / best : 0;
+    state.counters["xlrd_ms"] = xlrd.Wall * 1000;
+    state.counters["xls2csv_ms"] = xls2csv.Wall * 1000;
+    state.counters["xlrd_over_ours"] = best > 0 ? xlrd.Wall / best : 0;
+    state.counters["xls2csv_over_ours"] = best > 0 ? xls2csv.Wall / best : 0;
+    // The same in CPU time, which waiting for a busy machine does not swell.
+    state.counters["xlrd_cpu_ms"] = xlrd.Cpu * 1000;
+    state.counters["xls2csv_cpu_ms"] = xls2csv.Cpu * 1000;
+    state.counters["xlrd_over_ours_cpu"] = cpu > 0 ? xlrd.Cpu / cpu : 0;
+    state.counters["xls2csv_over_ours_cpu"] = cpu > 0 ? xls2csv.Cpu / cpu : 0;
     state.counters["peak_rss_mb"] = double(use.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_LoadWorkbookAndReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(5);

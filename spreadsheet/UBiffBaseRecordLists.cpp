@@ -49,9 +49,27 @@ void TBaseRowColRecordList::Sort() {
 
 bool TBaseRowColRecordList::Find(Integer column, int& index) {
     if (!sorted_) Sort();
-    return SortedFind(Count(), index, [&](int i) {
-        TBaseRowColRecord* r = Items(i);
-        const Integer c = r ? r->GetColumn() : -1;
+    const int n = Count();
+    void* const* items = List();
+    auto columnAt = [items](int i) -> Integer {
+        const auto* r = static_cast<const TBaseRowColRecord*>(AsRecord(items[i]));
+        return r ? r->GetColumn() : -1;
+    };
+    // A row without gaps holds the column at its distance from the first one. The guess is
+    // taken only when no neighbour has the column too, so it is the record the search finds.
+    if (n > 0 && column >= 0) {
+        const Integer guess = column - columnAt(0);
+        if (guess >= 0 && guess < n) {
+            const int g = int(guess);
+            if (columnAt(g) == column && (g == 0 || columnAt(g - 1) != column) &&
+                (g + 1 == n || columnAt(g + 1) != column)) {
+                index = g;
+                return true;
+            }
+        }
+    }
+    return SortedFind(n, index, [&](int i) {
+        const Integer c = columnAt(i);
         return c < column ? -1 : c == column ? 0 : 1;
     });
 }
@@ -88,6 +106,12 @@ Int64 TBaseRowColRecordList::TotalRangeSize(const TBiffCellRange& range) const {
 }
 
 // ---- TCellRecordList --------------------------------------------------------------------
+void TCellRecordList::Notify(void* Ptr, TListNotification Action) {
+    // No running total to keep: the size is walked, as runs join on saving. Only a record
+    // leaving the list needs the owner's attention.
+    if (Action != lnAdded) TBaseList::Notify(Ptr, Action);
+}
+
 Int64 TCellRecordList::Walk(TStream* stream, const TBiffCellRange& range) const {
     if (Count() == 0) return 0;
     const Integer row = Items(0)->GetRow();

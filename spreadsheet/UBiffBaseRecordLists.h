@@ -40,11 +40,18 @@ class TBaseRowColRecordList : public TBaseRecordList {
 public:
     AnsiString ClassName() const override { return "TBaseRowColRecordList"; }
     TBaseRowColRecord* Items(int i) const { return static_cast<TBaseRowColRecord*>(TBaseRecordList::Items(i)); }
+    // A record appended after a lower column keeps the list sorted (loading appends so).
     int Add(TBaseRowColRecord* r) {
-        sorted_ = false;
+        if (sorted_ && Count() > 0) {
+            const TBaseRowColRecord* last = Items(Count() - 1);
+            sorted_ = r && last && last->GetColumn() < r->GetColumn();
+        } else {
+            sorted_ = Count() == 0 && r;
+        }
         return TBaseRecordList::Add(r);
     }
     void Insert(int i, TBaseRowColRecord* r) { TBaseRecordList::Insert(i, r); }
+    // In column order: sorted, or appended with columns rising (then no column twice).
     bool Sorted() const { return sorted_; }
     // Orders by column and marks the list sorted.
     void Sort();
@@ -57,7 +64,7 @@ public:
     virtual Int64 TotalRangeSize(const TBiffCellRange& range) const;
 
 protected:
-    bool sorted_ = false;
+    bool sorted_ = true;
 };
 
 // The cells of one row in column order.
@@ -69,6 +76,9 @@ public:
     void SaveRangeToStream(TStream* stream, const TBiffCellRange& range) override;
     Int64 GetTotalSize() const override;
     Int64 TotalRangeSize(const TBiffCellRange& range) const override;
+
+protected:
+    void Notify(void* Ptr, TListNotification Action) override;
 
 private:
     Int64 Walk(TStream* stream, const TBiffCellRange& range) const;

@@ -12,11 +12,17 @@ void WriteChecked(TStream* stream, const void* buffer, Int64 count) {
 }
 
 // ---- TBaseRecord ------------------------------------------------------------------------
-TBaseRecord::TBaseRecord(Word id, TRecordBody body) : data_(std::move(body)), id_(id) {
+TBaseRecord::TBaseRecord(Word id, TRecordBody&& body) : data_(std::move(body)), id_(id) {
     if (data_.size() > 0xFFFF) RaiseWorkbook(ErrTooManyEntries, Int64(data_.size()), 0xFFFF);
 }
 
 TBaseRecord::~TBaseRecord() = default;
+
+void TBaseRecord::operator delete(TBaseRecord* p, std::destroying_delete_t) {
+    const bool inArena = p->inArena_;
+    p->~TBaseRecord();
+    if (!inArena) ::operator delete(p);
+}
 
 TBaseRecord* TBaseRecord::CreateLike(Word id, TRecordBody body) const {
     return new TBaseRecord(id, std::move(body));
@@ -138,7 +144,7 @@ void TSubListRecord::SaveToStream(TStream* stream) {
 }
 
 // ---- Row/column and cell records --------------------------------------------------------
-TBaseRowColRecord::TBaseRowColRecord(Word id, TRecordBody body)
+TBaseRowColRecord::TBaseRowColRecord(Word id, TRecordBody&& body)
     : TBaseRecord(id, std::move(body)) {
     RequireSize(4);
 }
@@ -163,16 +169,23 @@ void TCellRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Int
     if (GetColumn() >= colPos) IncWordAt(2, colCount, 255);
 }
 
-TCellRecord::TCellRecord(Word id, Word size, Word row, Word column, Word xf)
-    : TBaseRowColRecord(id, std::vector<Byte>(std::max<Word>(size, 6), 0)) {
-    SetRow(row);
-    SetColumn(column);
-    SetXF(xf);
+namespace {
+// A zero-filled cell body of at least 6 bytes starting with row, column and XF.
+TRecordBody NewCellBody(Word size, Word row, Word column, Word xf) {
+    TRecordBody body(std::max<Word>(size, 6), 0);
+    le::Store16(body.data(), row);
+    le::Store16(body.data() + 2, column);
+    le::Store16(body.data() + 4, xf);
+    return body;
 }
+}  // namespace
+
+TCellRecord::TCellRecord(Word id, Word size, Word row, Word column, Word xf)
+    : TBaseRowColRecord(id, NewCellBody(size, row, column, xf)) {}
 
 // ---- Dispatch of the framing family ------------------------------------------------------
 namespace {
-TBaseRecord* RefuseEncrypted(Word, TRecordBody&&) { RaiseWorkbook(ErrFileIsPasswordProtected); }
+TBaseRecord* RefuseEncrypted(Word, TRecordBody&&, TRecordArena*) { RaiseWorkbook(ErrFileIsPasswordProtected); }
 
 const TRecordHandler FramingHandlers[] = {
     {BiffIds::CONTINUE, MakeRecord<TContinueRecord>},

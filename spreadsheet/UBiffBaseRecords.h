@@ -4,10 +4,14 @@
 // bytes and strings across CONTINUE records, and the small records of rows, windows and
 // page setup that are read and changed in place.
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/Classes.h"
+#include "platform/rtl/Bytes.h"
 #include "spreadsheet/BiffMessages.h"
+#include "spreadsheet/UBiffRecordArena.h"
 #include "spreadsheet/UBiffRecordBody.h"
 #include "spreadsheet/UDreMessages.h"
 
@@ -55,9 +59,26 @@ public:
 class TBaseRecord : public TObject {
 public:
     // Loading: the record takes the body. Classes that read fields check the body's size here.
-    TBaseRecord(Word id, TRecordBody body);
+    TBaseRecord(Word id, TRecordBody&& body);
     ~TBaseRecord() override;
     AnsiString ClassName() const override { return "TBaseRecord"; }
+
+    // A record of class T in the arena, or on the heap without one. delete serves both: it
+    // runs the destructor and gives heap memory back.
+    template <class T, class... Args>
+    static T* NewIn(TRecordArena* arena, Args&&... args) {
+        if (!arena) return new T(std::forward<Args>(args)...);
+        static_assert(alignof(T) <= TRecordArena::Alignment);
+        T* r = new (*arena) T(std::forward<Args>(args)...);
+        static_cast<TBaseRecord*>(r)->inArena_ = true;
+        return r;
+    }
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void* operator new(std::size_t size, TRecordArena& arena) { return arena.Allocate(size); }
+    // For a constructor that raises.
+    static void operator delete(void* p) { ::operator delete(p); }
+    static void operator delete(void*, TRecordArena&) {}
+    static void operator delete(TBaseRecord* p, std::destroying_delete_t);
 
     Word Id() const { return id_; }
     Word DataSize() const { return Word(data_.size()); }
@@ -89,12 +110,11 @@ public:
     // Inline: cell lookups and joins read row and column words of every record.
     Word GetWordAt(std::size_t pos) const {
         if (pos > data_.size() || data_.size() - pos < 2) Invalid();
-        return Word(data_[pos] | data_[pos + 1] << 8);
+        return le::Load16(data_.data() + pos);
     }
     Cardinal GetCardinalAt(std::size_t pos) const {
         if (pos > data_.size() || data_.size() - pos < 4) Invalid();
-        return Cardinal(data_[pos]) | Cardinal(data_[pos + 1]) << 8 | Cardinal(data_[pos + 2]) << 16 |
-               Cardinal(data_[pos + 3]) << 24;
+        return le::Load32(data_.data() + pos);
     }
     double GetDoubleAt(std::size_t pos) const;
     void SetByteAt(std::size_t pos, Byte v);
@@ -119,6 +139,7 @@ protected:
 
 private:
     Word id_;
+    bool inArena_ = false;
     std::unique_ptr<TContinueRecord> continue_;
     std::unique_ptr<TBaseRecord> follower_;
 };
@@ -167,7 +188,7 @@ private:
 // A record whose body starts with row (offset 0) and column (offset 2).
 class TBaseRowColRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TBaseRowColRecord)
-    TBaseRowColRecord(Word id, TRecordBody body);  // refuses a body under 4 bytes
+    TBaseRowColRecord(Word id, TRecordBody&& body);  // refuses a body under 4 bytes
     Word GetRow() const { return GetWordAt(0); }
     void SetRow(Word row) { SetWordAt(0, row); }
     Word GetColumn() const { return GetWordAt(2); }
@@ -190,6 +211,8 @@ class TCellRecord : public TBaseRowColRecord {
                                   const TSheetInfo& sheetInfo) override;
 
     virtual TBiffVariant GetValue() const { return {}; }
+    // The same value, put into a variant that may keep the buffer of a text read before.
+    virtual void GetValueInto(TBiffVariant& value) const { value = GetValue(); }
     virtual void SetValue(const TBiffVariant&) {}
     // Whether this cell and the next one are written as one joined record.
     virtual bool CanJoinNext(const TCellRecord* next, Integer lastColumn) const { return false; }
@@ -208,9 +231,11 @@ bool ReadRecordHeader(TStream* stream, TRecordHeader& header);
 // class and attaches what belongs to it (CONTINUE records, a formula's ARRAY or TABLE
 // record, a hyperlink's screen tip). A short body raises ErrExcelInvalid, an encrypted
 // workbook ErrFileIsPasswordProtected.
-std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& header);
+// With an arena, the record itself (not its CONTINUE records or followers) is made there.
+std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& header,
+                                        TRecordArena* arena = nullptr);
 // A record of the id's class from a body, without reading any stream.
-std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body);
+std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body, TRecordArena* arena = nullptr);
 
 // Copies count bytes from the record's body at the position, continuing into its CONTINUE
 // chain; record and position follow the read. With no target it only skips. Running past

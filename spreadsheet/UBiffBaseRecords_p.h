@@ -5,7 +5,7 @@
 
 #include "spreadsheet/UBiffBaseRecords.h"
 
-using TRecordFactory = TBaseRecord* (*)(Word id, TRecordBody&& body);
+using TRecordFactory = TBaseRecord* (*)(Word id, TRecordBody&& body, TRecordArena* arena);
 
 struct TRecordHandler {
     Word Id;
@@ -18,8 +18,8 @@ struct TRecordHandlerSlice {
 };
 
 template <class T>
-TBaseRecord* MakeRecord(Word id, TRecordBody&& body) {
-    return new T(id, std::move(body));
+TBaseRecord* MakeRecord(Word id, TRecordBody&& body, TRecordArena* arena) {
+    return TBaseRecord::NewIn<T>(arena, id, std::move(body));
 }
 
 template <std::size_t N>

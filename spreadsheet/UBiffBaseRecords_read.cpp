@@ -31,11 +31,11 @@ const TFactoryTable& Factories() {
     return *table;
 }
 
-std::unique_ptr<TBaseRecord> ReadOne(TStream* stream, const TRecordHeader& header) {
+std::unique_ptr<TBaseRecord> ReadOne(TStream* stream, const TRecordHeader& header, TRecordArena* arena) {
     TRecordBody body(header.Size);
     if (header.Size > 0 && stream->Read(body.data(), header.Size) != header.Size)
         RaiseWorkbook(ErrExcelInvalid);
-    return CreateRecord(header.Id, std::move(body));
+    return CreateRecord(header.Id, std::move(body), arena);
 }
 
 bool OwnsString(Word id) {
@@ -45,10 +45,10 @@ bool OwnsString(Word id) {
 
 }  // namespace
 
-std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body) {
+std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body, TRecordArena* arena) {
     TRecordFactory f = Factories()[id];
-    if (!f) return std::make_unique<TBaseRecord>(id, std::move(body));
-    return std::unique_ptr<TBaseRecord>(f(id, std::move(body)));
+    if (!f) return std::unique_ptr<TBaseRecord>(TBaseRecord::NewIn<TBaseRecord>(arena, id, std::move(body)));
+    return std::unique_ptr<TBaseRecord>(f(id, std::move(body), arena));
 }
 
 bool ReadRecordHeader(TStream* stream, TRecordHeader& header) {
@@ -59,8 +59,8 @@ bool ReadRecordHeader(TStream* stream, TRecordHeader& header) {
     return true;
 }
 
-std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& header) {
-    std::unique_ptr<TBaseRecord> record = ReadOne(stream, header);
+std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& header, TRecordArena* arena) {
+    std::unique_ptr<TBaseRecord> record = ReadOne(stream, header, arena);
     // The record the next header is examined against: the head, or the last CONTINUE record.
     // CONTINUE records are read in a loop, so a long run of them costs no stack.
     TBaseRecord* last = record.get();
@@ -74,7 +74,7 @@ std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& he
         TRecordHeader next{le::Load16(h), le::Load16(h + 2)};
         switch (next.Id) {
         case BiffIds::CONTINUE: {
-            std::unique_ptr<TBaseRecord> c = ReadOne(stream, next);
+            std::unique_ptr<TBaseRecord> c = ReadOne(stream, next, nullptr);
             auto* cont = static_cast<TContinueRecord*>(c.release());
             last->AddContinue(std::unique_ptr<TContinueRecord>(cont));
             last = cont;

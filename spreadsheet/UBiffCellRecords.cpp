@@ -100,6 +100,7 @@ TRKRecord::TRKRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body
 TRKRecord::TRKRecord(Word row, Word column, Word xf) : TCellRecord(BiffIds::RK, 10, row, column, xf) {}
 
 TBiffVariant TRKRecord::GetValue() const { return DecodeRK(GetRK()); }
+void TRKRecord::GetValueInto(TBiffVariant& value) const { value = DecodeRK(GetRK()); }
 
 void TRKRecord::SetValue(const TBiffVariant& value) {
     const double d = VarToDouble(value);
@@ -180,10 +181,11 @@ TMulRKRecord::TMulRKRecord(Word id, TRecordBody body) : TMultipleValueRecord(id,
     if (GetColumn() + EntryCount() - 1 > 0xFFFF) Invalid();
 }
 
-std::unique_ptr<TCellRecord> TMulRKRecord::ExtractOneRecord() {
+std::unique_ptr<TCellRecord> TMulRKRecord::ExtractOneRecord(TRecordArena* arena) {
     if (Eof()) RaiseWorkbook(ErrExcelInvalid);
     const std::size_t at = 4 + 6 * std::size_t(position_);
-    auto cell = std::make_unique<TRKRecord>(GetRow(), Word(GetColumn() + position_), GetWordAt(at));
+    std::unique_ptr<TRKRecord> cell(
+        NewIn<TRKRecord>(arena, GetRow(), Word(GetColumn() + position_), GetWordAt(at)));
     cell->SetRK(GetCardinalAt(at + 2));
     ++position_;
     return cell;
@@ -194,10 +196,10 @@ TMulBlankRecord::TMulBlankRecord(Word id, TRecordBody body) : TMultipleValueReco
     if (GetColumn() + EntryCount() - 1 > 0xFFFF) Invalid();
 }
 
-std::unique_ptr<TCellRecord> TMulBlankRecord::ExtractOneRecord() {
+std::unique_ptr<TCellRecord> TMulBlankRecord::ExtractOneRecord(TRecordArena* arena) {
     if (Eof()) RaiseWorkbook(ErrExcelInvalid);
-    auto cell = std::make_unique<TBlankRecord>(GetRow(), Word(GetColumn() + position_),
-                                               GetWordAt(4 + 2 * std::size_t(position_)));
+    std::unique_ptr<TCellRecord> cell(NewIn<TBlankRecord>(arena, GetRow(), Word(GetColumn() + position_),
+                                                          GetWordAt(4 + 2 * std::size_t(position_))));
     ++position_;
     return cell;
 }

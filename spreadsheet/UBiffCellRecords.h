@@ -20,6 +20,7 @@ class TNumberRecord : public TCellRecord {
     TNumberRecord(Word id, TRecordBody body);  // needs 14 bytes
     TNumberRecord(Word row, Word column, Word xf);
     TBiffVariant GetValue() const override { return GetDoubleAt(6); }
+    void GetValueInto(TBiffVariant& value) const override { value = GetDoubleAt(6); }
     void SetValue(const TBiffVariant& value) override;
 };
 
@@ -28,6 +29,7 @@ class TRKRecord : public TCellRecord {
     TRKRecord(Word id, TRecordBody body);  // needs 10 bytes
     TRKRecord(Word row, Word column, Word xf);
     TBiffVariant GetValue() const override;
+    void GetValueInto(TBiffVariant& value) const override;
     // A number without an RK form raises ErrInvalidCellValue; the cell keeps its value.
     void SetValue(const TBiffVariant& value) override;
     Cardinal GetRK() const { return GetCardinalAt(6); }
@@ -62,8 +64,8 @@ public:
     using TCellRecord::TCellRecord;
     AnsiString ClassName() const override { return "TMultipleValueRecord"; }
     virtual bool Eof() const = 0;
-    // The next single cell, owned by the caller.
-    virtual std::unique_ptr<TCellRecord> ExtractOneRecord() = 0;
+    // The next single cell, owned by the caller; made in the arena when one is given.
+    virtual std::unique_ptr<TCellRecord> ExtractOneRecord(TRecordArena* arena = nullptr) = 0;
 
 protected:
     int position_ = 0;
@@ -75,7 +77,7 @@ class TMulRKRecord : public TMultipleValueRecord {
     TMulRKRecord(Word id, TRecordBody body);  // needs 6 + 6n bytes
     int EntryCount() const { return (DataSize() - 6) / 6; }
     bool Eof() const override { return position_ >= EntryCount(); }
-    std::unique_ptr<TCellRecord> ExtractOneRecord() override;
+    std::unique_ptr<TCellRecord> ExtractOneRecord(TRecordArena* arena = nullptr) override;
 };
 
 // MULBLANK (0x00BE): row, first column, n × XF, last column.
@@ -84,5 +86,5 @@ class TMulBlankRecord : public TMultipleValueRecord {
     TMulBlankRecord(Word id, TRecordBody body);  // needs 6 + 2n bytes
     int EntryCount() const { return (DataSize() - 6) / 2; }
     bool Eof() const override { return position_ >= EntryCount(); }
-    std::unique_ptr<TCellRecord> ExtractOneRecord() override;
+    std::unique_ptr<TCellRecord> ExtractOneRecord(TRecordArena* arena = nullptr) override;
 };

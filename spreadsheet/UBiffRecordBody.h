@@ -3,7 +3,9 @@
 // large sheet has hundreds of thousands of them: bodies up to InlineSize bytes live inside
 // the record itself, so reading a cell costs one allocation, not two. Longer bodies are on
 // the heap. It reads like a vector of bytes and converts to and from one; edits that change
-// the size go through a vector (they are rare and never on the reading path).
+// the size go through a vector (they are rare and never on the reading path). A longer
+// body's pointer lives in the inline bytes, so the body takes 24 bytes and a cell record fits
+// a 64-byte allocation.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -55,8 +57,8 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    Byte* data() { return heap_ ? heap_ : small_; }
-    const Byte* data() const { return heap_ ? heap_ : small_; }
+    Byte* data() { return OnHeap() ? Heap() : small_; }
+    const Byte* data() const { return OnHeap() ? Heap() : small_; }
     Byte& operator[](std::size_t i) { return data()[i]; }
     const Byte& operator[](std::size_t i) const { return data()[i]; }
     Byte* begin() { return data(); }
@@ -92,25 +94,31 @@ public:
     }
 
 private:
+    bool OnHeap() const { return size_ > InlineSize; }
+    Byte* Heap() const {
+        Byte* p;
+        std::memcpy(&p, small_, sizeof p);
+        return p;
+    }
     void Allocate(std::size_t size) {
+        if (size > InlineSize) {
+            Byte* p = new Byte[size];
+            std::memcpy(small_, &p, sizeof p);
+        }
         size_ = std::uint32_t(size);
-        if (size > InlineSize) heap_ = new Byte[size];
     }
     void Free() {
-        delete[] heap_;
-        heap_ = nullptr;
+        if (OnHeap()) delete[] Heap();
         size_ = 0;
     }
     void Take(TRecordBody& o) {
+        // The whole inline array, pointer or bytes: a fixed-size copy is a few moves.
+        std::memcpy(small_, o.small_, InlineSize);
         size_ = o.size_;
-        heap_ = o.heap_;
-        // The whole inline array: a fixed-size copy is a few moves, not a call.
-        if (!heap_) std::memcpy(small_, o.small_, InlineSize);
-        o.heap_ = nullptr;
         o.size_ = 0;
     }
 
-    Byte* heap_ = nullptr;
+    alignas(Byte*) Byte small_[InlineSize];
     std::uint32_t size_ = 0;
-    Byte small_[InlineSize];
 };
+static_assert(sizeof(TRecordBody) == 24, "a cell record's body stays small");

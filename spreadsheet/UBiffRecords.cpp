@@ -12,7 +12,7 @@ namespace {
 // The workbook stream read once into memory: records are read a few bytes at a time, with a
 // look at the next header after each, which the document's sector chains would make slow.
 // The buffer is filled by the read itself, so it is never cleared first.
-class TReadBuffer : public TStream {
+class TReadBuffer final : public TStream {
 public:
     explicit TReadBuffer(TStream* source) {
         const Int64 size = std::max<Int64>(0, source->Size() - source->Position());
@@ -21,8 +21,10 @@ public:
     }
     AnsiString ClassName() const override { return "TReadBuffer"; }
     Int64 Read(void* buffer, Int64 count) override {
-        const Int64 n = std::clamp<Int64>(size_ - pos_, 0, std::max<Int64>(count, 0));
-        if (n > 0) std::memcpy(buffer, bytes_.get() + pos_, std::size_t(n));
+        Int64 n = size_ - pos_;
+        if (count < n) n = count;
+        if (n <= 0) return 0;
+        Copy(static_cast<Byte*>(buffer), bytes_.get() + pos_, std::size_t(n));
         pos_ += n;
         return n;
     }
@@ -35,6 +37,20 @@ public:
     Int64 Size() override { return size_; }
 
 private:
+    // Headers and cell bodies are a few bytes: two overlapping fixed-size moves copy them
+    // without a call.
+    static void Copy(Byte* to, const Byte* from, std::size_t n) {
+        if (n >= 8 && n <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            std::memcpy(to, from, n);
+        }
+    }
+
     std::unique_ptr<Byte[]> bytes_;
     Int64 size_ = 0, pos_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "spreadsheet/UBiffSST.h"
 
+#include <bit>
 #include <cstring>
 
 #include "spreadsheet/SortedFind.h"
@@ -51,14 +52,26 @@ std::size_t TSST::EntrySize(Cardinal offset) const {
 }
 
 WideString TSST::EntryText(Cardinal offset) const {
+    WideString w;
+    EntryTextInto(offset, w);
+    return w;
+}
+
+void TSST::EntryTextInto(Cardinal offset, WideString& text) const {
     const Byte* p = pool_.data() + offset + Str;
     const Word count = le::Load16(p);
     const Byte opt = p[2];
-    std::size_t at = 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
-    WideString w(count, u'\0');
-    for (Word i = 0; i < count; ++i)
-        w[i] = (opt & 1) ? char16_t(le::Load16(p + at + 2 * i)) : char16_t(p[at + i]);
-    return w;
+    const Byte* chars = p + 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
+    text.resize(count);
+    if (opt & 1) {
+        // The pool keeps 16-bit characters little-endian: on such a machine they copy as they are.
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(text.data(), chars, 2 * std::size_t(count));
+        else
+            for (Word i = 0; i < count; ++i) text[i] = char16_t(le::Load16(chars + 2 * i));
+    } else {
+        for (Word i = 0; i < count; ++i) text[i] = char16_t(chars[i]);
+    }
 }
 
 TRTFRunList TSST::EntryRuns(Cardinal offset) const {
@@ -82,6 +95,14 @@ Cardinal TSST::AppendEntry(const std::vector<Byte>& stringBytes) {
     return Cardinal(offset);
 }
 
+Cardinal TSST::AppendEntry(const TBiffString& s) {
+    const std::size_t offset = pool_.size();
+    if (offset + Str + UInt64(s.TotalSize()) > 0xFFFFFFFFull) RaiseWorkbook(ErrStringTooLarge, 0, 0);
+    pool_.resize(offset + Str, 0);
+    s.AppendTo(pool_);
+    return Cardinal(offset);
+}
+
 void TSST::Load(const TSSTRecord* record) {
     const TBaseRecord* r = record;
     std::size_t pos = 8;
@@ -93,7 +114,7 @@ void TSST::Load(const TSSTRecord* record) {
     list_.reserve(list_.size() + std::size_t(strings));
     for (Cardinal i = 0; i < record->Count; ++i) {
         TBiffString s(2, r, pos);
-        list_.push_back(AppendEntry(s.Bytes()));
+        list_.push_back(AppendEntry(s));
     }
 }
 
@@ -104,32 +125,51 @@ int TSST::CompareEntries(Cardinal a, Cardinal b) const {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-void TSST::QuickSort(int first, int last) {
-    // The classic list quicksort; recursion only on the left part keeps the depth low.
+namespace {
+// An entry with its size, worked out once for the sort instead of at every comparison.
+struct TSortKey {
+    std::size_t Size;
+    Cardinal Offset;
+};
+
+// The classic list quicksort; recursion only on the left part keeps the depth low. compare
+// orders two keys as CompareEntries orders their entries, so the order comes out the same.
+template <class Compare>
+void QuickSortKeys(std::vector<TSortKey>& keys, int first, int last, const Compare& compare) {
     while (first < last) {
         int i = first, j = last;
-        const Cardinal pivot = list_[std::size_t(first + last) / 2];
+        const TSortKey pivot = keys[std::size_t(first + last) / 2];
         do {
-            while (CompareEntries(list_[i], pivot) < 0) ++i;
-            while (CompareEntries(list_[j], pivot) > 0) --j;
+            while (compare(keys[i], pivot) < 0) ++i;
+            while (compare(keys[j], pivot) > 0) --j;
             if (i <= j) {
-                std::swap(list_[i], list_[j]);
+                std::swap(keys[i], keys[j]);
                 ++i;
                 --j;
             }
         } while (i <= j);
         if (j - first < last - i) {
-            if (first < j) QuickSort(first, j);
+            if (first < j) QuickSortKeys(keys, first, j, compare);
             first = i;
         } else {
-            if (i < last) QuickSort(i, last);
+            if (i < last) QuickSortKeys(keys, i, last, compare);
             last = j;
         }
     }
 }
+}  // namespace
 
 void TSST::Sort() {
-    if (!list_.empty()) QuickSort(0, int(list_.size()) - 1);
+    if (list_.empty()) return;
+    std::vector<TSortKey> keys(list_.size());
+    for (std::size_t i = 0; i < list_.size(); ++i) keys[i] = {EntrySize(list_[i]), list_[i]};
+    const Byte* pool = pool_.data();
+    QuickSortKeys(keys, 0, int(keys.size()) - 1, [pool](const TSortKey& a, const TSortKey& b) {
+        if (a.Size != b.Size) return a.Size < b.Size ? -1 : 1;
+        const int c = std::memcmp(pool + a.Offset + Str, pool + b.Offset + Str, a.Size - Str);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) list_[i] = keys[i].Offset;
 }
 
 bool TSST::Find(Cardinal candidate, int& position) const {
@@ -337,6 +377,13 @@ void TLabelSSTRecord::SaveToStream(TStream* stream) {
 }
 
 TBiffVariant TLabelSSTRecord::GetValue() const { return GetAsString(); }
+
+void TLabelSSTRecord::GetValueInto(TBiffVariant& value) const {
+    auto* text = std::get_if<WideString>(&value);
+    if (!text) text = &value.emplace<WideString>();
+    if (sst_ && entry_ >= 0) sst_->EntryTextInto(Cardinal(entry_), *text);
+    else text->clear();
+}
 
 void TLabelSSTRecord::SetValue(const TBiffVariant& value) { SetAsString(VarToWideStr(value)); }
 

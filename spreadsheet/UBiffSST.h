@@ -6,6 +6,8 @@
 
 // SST (0x00FC) as read: total references (32-bit at 0), unique strings (32-bit at 4), then
 // the strings, continued in CONTINUE records.
+class TBiffString;
+
 class TSSTRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TSSTRecord)
     TSSTRecord(Word id, TRecordBody body);  // needs both counts
@@ -57,14 +59,15 @@ public:
     void ReleaseRef(Cardinal offset);
     Cardinal SavedIndex(Cardinal offset) const;
     WideString EntryText(Cardinal offset) const;
+    void EntryTextInto(Cardinal offset, WideString& text) const;
     TRTFRunList EntryRuns(Cardinal offset) const;
 
 private:
     std::size_t EntrySize(Cardinal offset) const;
     int CompareEntries(Cardinal a, Cardinal b) const;
-    void QuickSort(int first, int last);
     Int64 Emit(TStream* stream);
     Cardinal AppendEntry(const std::vector<Byte>& stringBytes);
+    Cardinal AppendEntry(const TBiffString& s);
 
     std::vector<Byte> pool_;
     std::vector<Cardinal> list_;
@@ -83,6 +86,7 @@ class TLabelSSTRecord : public TCellRecord {
     void SaveToStream(TStream* stream) override;
 
     TBiffVariant GetValue() const override;
+    void GetValueInto(TBiffVariant& value) const override;
     void SetValue(const TBiffVariant& value) override;
     WideString GetAsString() const;
     void SetAsString(const WideString& text);

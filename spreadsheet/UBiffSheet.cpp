@@ -63,6 +63,8 @@ void TCellList::AddRecord(TCellRecord* record) {
 void TCellList::FinishLoad() {
     for (int r = 0; r < Count(); ++r) {
         TCellRecordList* list = Row(r);
+        // Nothing sorts while loading: a row still sorted was appended with columns rising.
+        if (list->Sorted()) continue;
         list->Sort();  // stable: of two records for one cell, the later one comes last
         for (int i = list->Count() - 1; i > 0; --i)
             if (list->Items(i)->GetColumn() == list->Items(i - 1)->GetColumn()) list->Delete(i - 1);
@@ -86,9 +88,7 @@ void TCellList::FixFormulas(TShrFmlaRecordList& shared) {
             Cardinal key;
             int at;
             if (!f->IsExp(key) || !shared.Find(key, at)) continue;
-            const Int64 before = f->TotalSize();
             f->MixShared(shared.Items(at)->Data().ToVector());
-            list->AdaptSize(f->TotalSize() - before);
         }
     }
 }
@@ -160,7 +160,7 @@ TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)
 void TCells::AddCell(std::unique_ptr<TCellRecord> record) { cells_.AddRecord(record.release()); }
 
 void TCells::AddMultipleCells(TMultipleValueRecord& record) {
-    while (!record.Eof()) cells_.AddRecord(record.ExtractOneRecord().release());
+    while (!record.Eof()) cells_.AddRecord(record.ExtractOneRecord(&arena_).release());
 }
 
 void TCells::AddRow(std::unique_ptr<TRowRecord> record) { rows_.AddRecord(record.release()); }
@@ -187,11 +187,12 @@ void TCells::CopyFrom(const TCells& other) {
 void TCells::GetValue(int row, int column, TBiffCellValue& value) const {
     CheckRow(row);
     CheckColumn(column);
-    value = TBiffCellValue{};
     if (TCellRecord* cell = cells_.Find(row, column)) {
         value.XF = cell->GetXF();
         value.IsFormula = cell->Id() == BiffIds::FORMULA;
-        value.Value = cell->GetValue();
+        cell->GetValueInto(value.Value);
+    } else {
+        value = TBiffCellValue{};
     }
 }
 
@@ -544,10 +545,11 @@ void TSheet::CopyBase(TSheet& copy) const {
     if (eof_) copy.eof_.reset(static_cast<TEOFRecord*>(eof_->CopyTo().release()));
 }
 
-std::unique_ptr<TBaseRecord> TSheet::NextRecord(TStream* stream) const {
+std::unique_ptr<TBaseRecord> TSheet::NextRecord(TStream* stream, TRecordArena* cellArena) const {
     TRecordHeader h;
     if (!ReadRecordHeader(stream, h)) RaiseWorkbook(ErrExcelInvalid);
-    return LoadRecord(stream, h);
+    const bool cell = IsSingleCellRecord(h.Id) || h.Id == BiffIds::ROW;
+    return LoadRecord(stream, h, cell ? cellArena : nullptr);
 }
 
 Integer TSheet::GetSheetZoom() const {
@@ -860,7 +862,7 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
     bool standardSeen = false;
     Word previous = 0;
     for (;;) {
-        std::unique_ptr<TBaseRecord> r = NextRecord(stream);
+        std::unique_ptr<TBaseRecord> r = NextRecord(stream, &cells_.Arena());
         const Word id = r->Id();
         const Word before = previous;
         previous = id;

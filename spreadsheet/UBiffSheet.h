@@ -108,6 +108,9 @@ public:
     const TRowRecordList& Rows() const { return rows_; }
     TCellList& Cells() { return cells_; }
     const TCellList& Cells() const { return cells_; }
+    // Where loading makes the cell and ROW records it hands to AddCell, AddMultipleCells and
+    // AddRow. Records deleted later leave their memory here until the sheet goes.
+    TRecordArena& Arena() { return arena_; }
 
 private:
     Int64 Walk(TStream* stream, const TBiffCellRange& range) const;
@@ -119,6 +122,8 @@ private:
     void Replace(int row, int column, std::unique_ptr<TCellRecord> made);
     TWorkbookGlobals* globals_;
     TColInfoList* colInfo_;
+    // Before the lists: it outlives the records they hold.
+    TRecordArena arena_;
     TRowRecordList rows_;
     TCellList cells_;
 };
@@ -208,7 +213,8 @@ protected:
     void ForgetCache();
     void CopyBase(TSheet& copy) const;
     // Reads one record of the section; none when the stream ends (a cut-short section).
-    std::unique_ptr<TBaseRecord> NextRecord(TStream* stream) const;
+    // Cell and ROW records are made in the cell arena when one is given.
+    std::unique_ptr<TBaseRecord> NextRecord(TStream* stream, TRecordArena* cellArena = nullptr) const;
 
     TWorkbookGlobals* globals_;
     std::unique_ptr<TCodeNameRecord> codeName_;

@@ -62,9 +62,14 @@ Int64 TBiffString::TotalSize() const {
 }
 
 std::vector<Byte> TBiffString::Bytes() const {
-    if (CountWidth != 1 && CountWidth != 2) RaiseWorkbook(ErrInvalidStrLenLength);
     std::vector<Byte> out;
     out.reserve(std::size_t(TotalSize()));
+    AppendTo(out);
+    return out;
+}
+
+void TBiffString::AppendTo(std::vector<Byte>& out) const {
+    if (CountWidth != 1 && CountWidth != 2) RaiseWorkbook(ErrInvalidStrLenLength);
     out.push_back(Byte(Count));
     if (CountWidth == 2) out.push_back(Byte(Count >> 8));
     out.push_back(OptionFlags);
@@ -75,16 +80,14 @@ std::vector<Byte> TBiffString::Bytes() const {
     if (HasFarInfo())
         for (int i = 0; i < 4; ++i) out.push_back(Byte(FarEastSize >> (8 * i)));
     if (OptionFlags & 1) {
-        for (char16_t c : Chars16) {
-            out.push_back(Byte(c));
-            out.push_back(Byte(c >> 8));
-        }
+        const std::size_t at = out.size();
+        out.resize(at + 2 * Chars16.size());
+        for (std::size_t i = 0; i < Chars16.size(); ++i) le::Store16(out.data() + at + 2 * i, Word(Chars16[i]));
     } else {
         out.insert(out.end(), Chars8.begin(), Chars8.end());
     }
     if (HasRichText()) out.insert(out.end(), Runs.begin(), Runs.end());
     if (HasFarInfo()) out.insert(out.end(), FarEast.begin(), FarEast.end());
-    return out;
 }
 
 void TBiffString::SaveToStream(TStream* stream) const {

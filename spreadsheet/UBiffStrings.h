@@ -23,6 +23,8 @@ public:
     Int64 TotalSize() const;
     // The string in stream form; a count width other than 1 or 2 raises ErrInvalidStrLenLength.
     std::vector<Byte> Bytes() const;
+    // The same bytes appended to out.
+    void AppendTo(std::vector<Byte>& out) const;
     void SaveToStream(TStream* stream) const;
     // Writes the stream form into the buffer at the offset (the buffer must hold it).
     void CopyToPtr(std::vector<Byte>& buffer, std::size_t offset) const;

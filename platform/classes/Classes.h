@@ -116,11 +116,21 @@ public:
     void SetCount(int n);  // new slots are nullptr
     int Capacity() const { return int(items_.capacity()); }
     void SetCapacity(int n);
-    void* Items(int i) const;
+    // Inline: the engine's record lists read items in their inner loops.
+    void* Items(int i) const {
+        if (unsigned(i) >= items_.size()) CheckIndex(i, Count());
+        return items_[std::size_t(i)];
+    }
     void SetItems(int i, void* p);
     void* Get(int i) const { return Items(i); }
+    // The items in order, Count() of them, valid until the list changes.
+    void* const* List() const { return items_.data(); }
     void Put(int i, void* p) { SetItems(i, p); }
-    int Add(void* p);
+    int Add(void* p) {
+        items_.push_back(p);
+        if (p != nullptr) Notify(p, lnAdded);
+        return Count() - 1;
+    }
     void Insert(int i, void* p);
     virtual void Delete(int i);
     int Remove(void* p);

@@ -26,11 +26,6 @@ void TList::SetCapacity(int n) {
     items_.reserve(std::size_t(n));
 }
 
-void* TList::Items(int i) const {
-    CheckIndex(i, Count());
-    return items_[std::size_t(i)];
-}
-
 void TList::SetItems(int i, void* p) {
     CheckIndex(i, Count());
     void* old = items_[std::size_t(i)];
@@ -38,12 +33,6 @@ void TList::SetItems(int i, void* p) {
     items_[std::size_t(i)] = p;
     if (old != nullptr) Notify(old, lnDeleted);
     if (p != nullptr) Notify(p, lnAdded);
-}
-
-int TList::Add(void* p) {
-    items_.push_back(p);
-    if (p != nullptr) Notify(p, lnAdded);
-    return Count() - 1;
 }
 
 void TList::Insert(int i, void* p) {

@@ -9,6 +9,8 @@
 #include "spreadsheet/UBiffBaseRecordLists.h"
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffSST.h"
+#include "spreadsheet/SortedFind.h"
 
 using namespace bifftest;
 
@@ -211,6 +213,89 @@ TEST(RecordLists, CellListFindsByColumn) {
     EXPECT_TRUE(row.Sorted());
     EXPECT_FALSE(row.Find(6, index));
     EXPECT_EQ(index, 2);
+}
+
+// Rows as loading appends them (columns rising, with gaps) and as edits leave them (one
+// column twice): the quick look at the column's likely place must meet the record the
+// binary search meets, found or not.
+TEST(RecordLists, FindMeetsWhatTheSearchMeets) {
+    const std::vector<std::vector<Word>> rows = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 4, 5}, {0, 2, 2}, {0, 1, 1, 3}, {1, 1, 1, 1},
+        {0, 5, 6, 7}, {4}, {0, 0}, {2, 3, 3, 4, 5}, {}};
+    for (const std::vector<Word>& columns : rows) {
+        TCellRecordList row;
+        for (Word c : columns) row.Insert(row.Count(), new TBlankRecord(0, c, 15));
+        row.Sort();
+        for (Integer column = -1; column <= 11; ++column) {
+            int expected = -1, index = -1;
+            const bool found = SortedFind(int(columns.size()), expected, [&](int i) {
+                return columns[i] < column ? -1 : columns[i] == column ? 0 : 1;
+            });
+            ASSERT_EQ(row.Find(column, index), found) << "column " << column << " of " << columns.size();
+            EXPECT_EQ(index, expected) << "column " << column << " of " << columns.size();
+        }
+    }
+}
+
+TEST(RecordLists, AppendingInRisingColumnsKeepsARowSorted) {
+    TCellRecordList row;
+    EXPECT_TRUE(row.Sorted());
+    for (Word c : {1, 4, 7}) row.Add(new TBlankRecord(0, c, 15));
+    EXPECT_TRUE(row.Sorted());
+    row.Add(new TBlankRecord(0, 7, 15));  // the same column again
+    EXPECT_FALSE(row.Sorted());
+    row.Sort();
+    row.Add(new TBlankRecord(0, 3, 15));
+    EXPECT_FALSE(row.Sorted());
+}
+
+// ---- Record bodies and the cell arena ---------------------------------------------------
+TEST(RecordBody, LongBodiesSurviveMovesCopiesAndEdits) {
+    TBytes bytes(40);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = Byte(i * 7 + 1);
+    TRecordBody body(bytes);
+    TRecordBody moved(std::move(body));
+    EXPECT_TRUE(body.empty());
+    EXPECT_EQ(moved, bytes);
+    TRecordBody copy(moved);
+    copy[0] = 99;
+    EXPECT_EQ(moved, bytes);
+    EXPECT_EQ(copy[0], 99);
+    moved.resize(12);  // from the heap into the record
+    EXPECT_EQ(moved, TBytes(bytes.begin(), bytes.begin() + 12));
+    moved.resize(30, 5);  // and back
+    EXPECT_EQ(moved[11], bytes[11]);
+    EXPECT_EQ(moved[29], 5);
+    copy = moved;
+    EXPECT_EQ(copy, moved);
+    TRecordBody small{1, 2, 3};
+    small = std::move(copy);
+    EXPECT_EQ(small, moved);
+}
+
+TEST(RecordArena, RecordsMadeThereAreDestroyedOnDelete) {
+    TSST table;
+    const int position = table.AddString(u"학생", {});
+    const Cardinal entry = table.GetItems(position);
+    EXPECT_EQ(table.Refs(entry), 1u);
+    TRecordArena arena;
+    for (TRecordArena* where : {&arena, static_cast<TRecordArena*>(nullptr)}) {
+        TBytes body(10, 0);
+        body[6] = Byte(position);
+        auto* cell = TBaseRecord::NewIn<TLabelSSTRecord>(where, BiffIds::LABELSST, TRecordBody(body));
+        cell->AttachToSST(&table);
+        EXPECT_EQ(table.Refs(entry), 2u);
+        EXPECT_EQ(std::get<WideString>(cell->GetValue()), u"학생");
+        TObject* object = cell;
+        delete object;  // through the base, as the lists delete
+        EXPECT_EQ(table.Refs(entry), 1u);
+    }
+    // A body too long for the record itself is on the heap even when the record is not.
+    std::unique_ptr<TBaseRecord> wide(TBaseRecord::NewIn<TBaseRecord>(&arena, Word(0x0013), TRecordBody(300, 7)));
+    EXPECT_EQ(wide->DataSize(), 300);
+    EXPECT_EQ(wide->Data()[299], 7);
+    // A constructor that refuses leaves nothing behind.
+    EXPECT_THROW(TBaseRecord::NewIn<TRKRecord>(&arena, BiffIds::RK, TRecordBody(4, 0)), EWorkbookException);
 }
 
 TEST(RecordLists, RowsBySlot) {

@@ -197,6 +197,15 @@ TEST(WorkbookModel, LaterRecordOfOneCellWins) {
     EXPECT_EQ(CountRecords(Save(*wb), BiffIds::NUMBER), 2);
 }
 
+TEST(WorkbookModel, LaterRecordOfOneCellWinsWhenTheyFollowEachOther) {
+    auto wb = Load(Concat({Globals({"A"}), Sheet(Concat({Row(0, 0, 3), Number(0, 0, 5), Number(0, 2, 1),
+                                                          Number(0, 2, 9)}))}));
+    EXPECT_EQ(NumberAt(*wb, 0, 0, 2), 9);
+    EXPECT_EQ(NumberAt(*wb, 0, 0, 0), 5);
+    EXPECT_EQ(wb->GetWorkSheets(0)->Cells().Cells().Row(0)->Count(), 2);
+    EXPECT_EQ(CountRecords(Save(*wb), BiffIds::NUMBER), 2);
+}
+
 TEST(WorkbookModel, ColumnSettingsOnePerColumnLaterReplaces) {
     auto wb = Load(Concat({Globals({"A"}), Sheet(Concat({ColInfo(0, 65535, 1000), ColInfo(3, 4, 2000, 1)}))}));
     TWorkSheet* ws = wb->GetWorkSheets(0);
