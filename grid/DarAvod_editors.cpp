@@ -72,6 +72,13 @@ TVekInplaceEdit::TVekInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {}
 
 ZIzeDavudaVeda* TVekInplaceEdit::Grid() const { return dynamic_cast<ZIzeDavudaVeda*>(TInplaceEdit::Grid()); }
 
+void TVekInplaceEdit::VisibleChanged() {
+    TInplaceEdit::VisibleChanged();
+    ZIzeDavudaVeda* g = Grid();
+    if (!Visible() && g && g->editorOpen_ && !g->controlShown_ && ZIzeDavudaVeda::IsInplaceKind(g->activeEditor_))
+        g->editorOpen_ = false;
+}
+
 void TVekInplaceEdit::CreateParams(TCreateParams& Params) {
     TInplaceEdit::CreateParams(Params);
     ZIzeDavudaVeda* g = Grid();

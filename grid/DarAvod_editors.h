@@ -36,6 +36,8 @@ protected:
     void KeyPress(char& Key) override;
     void Change() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;
+    // The base grid hides this editor on its own (Enter, a move): the text edit is over then.
+    void VisibleChanged() override;
 
 private:
     void Restyle();

@@ -229,6 +229,8 @@ void TVekSpeedButton::Dispatch(TMessage& Message) {
 }
 
 TZegEditButton::TZegEditButton(TComponent* AOwner) : TWinControl(AOwner) {
+    // A press on the button must not take the focus from the edit (a grid's editor would close).
+    SetClickFocus(false);
     SetControlStyle(ControlStyle() - TControlStyle{csAcceptsControls, csSetCaption} +
                     TControlStyle{csFramed, csOpaque});
     button_ = new TVekSpeedButton(this);

@@ -1,10 +1,66 @@
 #pragma once
 // The grid set's spin edit: an integer, a number, a time or a date in an edit, stepped by
 // its arrows (Up and Down, or UpClick and DownClick) within its limits.
+#include "platform/controls/Buttons.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/DateTime.h"
 
+class TTimer;
+
 enum TSpinType { sptNormal, sptFloat, sptDate, sptTime };
+enum TSpinDirection { spVertical, spHorizontal };
+enum TButtonDirection { bdLeft, bdRight, bdUp, bdDown };
+
+// One arrow of a spin: clicks on release, and while held also after 400 ms and then every
+// 100 ms. Up and down arrows are speed buttons with their glyph; left and right draw as
+// scroll arrows.
+class TVekTimerSpeedButton : public TSpeedButton {
+public:
+    explicit TVekTimerSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
+    AnsiString ClassName() const override { return "TVekTimerSpeedButton"; }
+    TButtonDirection ButtonDirection = bdUp;
+    bool IsWinXP = false;
+    TTimer* RepeatTimer() const { return timer_; }
+    // The repeat timer's expiry: a further click while the arrow is still held.
+    void TimerExpired();
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    TTimer* timer_ = nullptr;
+};
+
+// The pair of arrows beside a spin edit.
+class TZegSpinButton : public TWinControl {
+public:
+    explicit TZegSpinButton(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TZegSpinButton"; }
+    TVekTimerSpeedButton* UpButton() const { return up_; }
+    TVekTimerSpeedButton* DownButton() const { return down_; }
+    TSpinDirection Direction() const { return direction_; }
+    void SetDirection(TSpinDirection Value);
+    TWinControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TWinControl* Value);
+    // Vertical: at least 15 wide, the down arrow overlapping the up one by a pixel;
+    // horizontal: at least 20 wide, the down (left) arrow first.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    TNotifyEvent OnUpClick;
+    TNotifyEvent OnDownClick;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    void AdjustSize(int& W, int& H);
+    void ArrowDown(TObject* Sender, TMouseButton Button);
+    TVekTimerSpeedButton* up_ = nullptr;
+    TVekTimerSpeedButton* down_ = nullptr;
+    TWinControl* focusControl_ = nullptr;
+    TSpinDirection direction_ = spVertical;
+};
 
 // A WM_CHAR of "." from the numeric keypad (bit 22 of its key data) becomes the locale's
 // decimal separator when ExcelStyle; the main keyboard's period never changes.
@@ -51,12 +107,21 @@ public:
     virtual void DownClick(TObject* Sender);
 
     void WndProc(TMessage& Message) override;
+    // The arrows at the right end; they run UpClick and DownClick.
+    TZegSpinButton* SpinButton() const { return button_; }
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
+    void InitWidget() override;
+    void BoundsChanged(bool sizeChanged) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void Step(int Dir);
+    void PlaceButton();
+    // The text stops short of the arrows.
+    void SetEditRect();
+    TZegSpinButton* button_ = nullptr;
     TSpinType spinType_ = sptNormal;
     int minValue_ = 0, maxValue_ = 0, increment_ = 1;
     double minFloat_ = 0, maxFloat_ = 0, incFloat_ = 1;

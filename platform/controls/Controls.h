@@ -345,6 +345,11 @@ public:
 
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool v) { tabStop_ = v; }
+    // Whether a mouse press on the control's own window gives it the focus (set before the
+    // window exists). Off for a part of another control that hands the focus on itself, as a
+    // plain window of the system never takes the focus for a click.
+    bool ClickFocus() const { return clickFocus_; }
+    void SetClickFocus(bool v) { clickFocus_ = v; }
     int TabOrder() const;
     void SetTabOrder(int v);
     virtual bool CanFocus() const;
@@ -471,6 +476,7 @@ private:
     std::vector<TControl*> controls_;
     std::unique_ptr<TWidgetLink> link_;
     bool tabStop_ = false;
+    bool clickFocus_ = true;
     TWindowBorder windowBorder_ = wbNone;
     TScrollStyle scrollBars_ = ssNone;
     int borderWidth_ = 0;

@@ -935,6 +935,22 @@ TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
 void TButtonControl::InitWidget() {
     TWinControl::InitWidget();
     if (auto* b = qobject_cast<QAbstractButton*>(Widget())) b->setText(ToQString(Caption()));
+    ApplyBackground();
+}
+
+void TButtonControl::ColorChanged() {
+    TWinControl::ColorChanged();
+    ApplyBackground();
+}
+
+void TButtonControl::ApplyBackground() {
+    QWidget* w = Widget();
+    if (!w || !opaque_) return;
+    QPalette pal = w->palette();
+    // A button's ground is its background role (Button), not Window.
+    pal.setColor(w->backgroundRole(), ToQColor(Color()));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
 }
 
 void TButtonControl::TextChanged() {
@@ -984,6 +1000,7 @@ void TButton::Dispatch(TMessage& Message) {
 }
 
 TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
+    opaque_ = true;
     SetBounds(0, 0, 97, 17);
 }
 
@@ -1031,6 +1048,7 @@ void TCustomCheckBox::SetAllowGrayed(bool v) {
 void TCustomCheckBox::Toggle() { Click(); }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
+    opaque_ = true;
     SetBounds(0, 0, 113, 17);
 }
 

@@ -221,6 +221,13 @@ public:
 protected:
     void InitWidget() override;
     void TextChanged() override;
+    void ColorChanged() override;
+    // A check box or radio button fills its rectangle with Color, as the system's do: what
+    // lies under it (a grid cell's text) must not show through its caption.
+    bool opaque_ = false;
+
+private:
+    void ApplyBackground();
 };
 
 class TButton : public TButtonControl {

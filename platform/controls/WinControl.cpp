@@ -193,6 +193,7 @@ void TWinControl::CreateWnd() {
     // A form's CreateWidget attaches its frame itself.
     if (!link_->widget) link_->Attach(w, nullptr);
     link_->selfDrawn = dynamic_cast<TZvWindow*>(w) != nullptr;
+    if (link_->selfDrawn && !clickFocus_) w->setFocusPolicy(Qt::NoFocus);
     InitWidget();
     controlState_ >> csCreating;
     for (TControl* c : std::vector<TControl*>(controls_))

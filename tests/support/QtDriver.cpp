@@ -193,6 +193,7 @@ void GrabComboDropDown(TWinControl* c, TBitmap& out) {
 }
 
 bool WidgetVisible(TWinControl* c) { return W(c)->isVisibleTo(W(c)->parentWidget() ? W(c)->parentWidget() : W(c)) && !W(c)->isHidden(); }
+bool WidgetTakesClickFocus(TWinControl* c) { return (W(c)->focusPolicy() & Qt::ClickFocus) != 0; }
 bool WidgetEnabled(TWinControl* c) { return W(c)->isEnabled(); }
 
 TRect WidgetGeometry(TWinControl* c) { return FromQRect(W(c)->geometry()); }

@@ -64,6 +64,8 @@ int ComboDropDownRows(TWinControl* c);
 // and closes it again.
 void GrabComboDropDown(TWinControl* c, TBitmap& out);
 bool WidgetVisible(TWinControl* c);
+// Whether a mouse press on the control's window gives that window the focus.
+bool WidgetTakesClickFocus(TWinControl* c);
 bool WidgetEnabled(TWinControl* c);
 TRect WidgetGeometry(TWinControl* c);
 int WidgetFontPixelSize(TWinControl* c);
