@@ -206,7 +206,18 @@ void TZegUniEdit::DefaultHandler(TMessage& Message) {
 
 void TZegUniEdit::CreateWnd() {
     TCustomEdit::CreateWnd();
-    CreateWideWindow(this);
+    creating_ = true;
+    try {
+        CreateWideWindow(this);
+    } catch (...) {
+        creating_ = false;
+        throw;
+    }
+    creating_ = false;
+}
+
+void TZegUniEdit::Change() {
+    if (!creating_) TCustomEdit::Change();
 }
 
 void TZegUniEdit::DestroyWnd() {

@@ -141,6 +141,11 @@ public:
 protected:
     void CreateWnd() override;
     void DestroyWnd() override;
+    // Quiet while a new window gets its text back: the text did not change.
+    void Change() override;
+
+private:
+    bool creating_ = false;
 };
 
 class TZegUniEditBtn : public TZegEditBtn {

@@ -41,6 +41,11 @@ TEST_F(UniEditTest, TextOutsideTheCodePageSurvivesANewWindow) {
     EXPECT_TRUE(IsWideWindow(e));
     EXPECT_EQ(e->WideText(), text);
     EXPECT_EQ(GetWindowTextW(e), text);
+    int changes = 0;
+    e->OnChange = [&](TObject*) { ++changes; };
+    e->RecreateWnd();
+    EXPECT_EQ(changes, 0) << "a new window is no change of text";
+    EXPECT_EQ(e->WideText(), text);
     e->DestroyHandle();
     EXPECT_EQ(e->WideText(), text);  // kept while there is no window
     e->SetWideText(kOutside);
