@@ -63,7 +63,9 @@ void TWideStrings::InsertObject(int index, const WideString& s, TObject* o) {
 void TWideStrings::AddStrings(TStrings* s) {
     BeginUpdate();
     try {
-        for (int i = 0; i < s->Count(); ++i) AddObject(cp949::ToWide(s->Get(i)), s->GetObject(i));
+        // The list's own 8-bit view grows as it is added: what it held at the start.
+        const int n = s->Count();
+        for (int i = 0; i < n; ++i) AddObject(cp949::ToWide(s->Get(i)), s->GetObject(i));
     } catch (...) {
         EndUpdate();
         throw;

@@ -83,7 +83,9 @@ public:
     void SetCommaText(const WideString& s);
 
     TStrings* AnsiStrings() const { return ansi_.get(); }
-    void SetAnsiStrings(TStrings* Value) { ansi_->Assign(Value); }
+    void SetAnsiStrings(TStrings* Value) {
+        if (Value != ansi_.get()) ansi_->Assign(Value);
+    }
     unsigned Language() const { return language_; }
     virtual void SetLanguage(unsigned Value) { language_ = Value; }
 

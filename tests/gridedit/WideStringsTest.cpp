@@ -167,6 +167,16 @@ TEST(WideStringsTest, AssignsToAndFromEightBitListsAndEquals) {
     EXPECT_TRUE(copy.Equals(&w));
     copy.Put(1, u"ABC");
     EXPECT_FALSE(copy.Equals(&w));  // case counts
+    // The list's own view, added to or assigned to the list, neither loops nor empties it.
+    TWideStringList self;
+    self.Add(u"\u0E01");
+    self.Add(u"b");
+    self.AddStrings(self.AnsiStrings());
+    EXPECT_EQ(self.Count(), 4);
+    self.SetAnsiStrings(self.AnsiStrings());
+    EXPECT_EQ(self.Count(), 4);
+    self.AddStrings(&self);
+    EXPECT_EQ(self.Count(), 8);
     TComponent notAList(nullptr);
     EXPECT_THROW(w.Assign(&notAList), EConvertError);
 }
