@@ -357,7 +357,9 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             if (kind == edUniEditBtn) place(e, rect.Left, rect.Top, w, h);
             else place(e, rect.Left + o.X + 2, rect.Top + o.Y + 2, w - 2 * o.X - 2, h - 2 * o.Y - 2);
             e->SetFont(Font());
-            e->SetText(cp949::FromWide(GetWideCells(real, ARow)));
+            // The one-line edit keeps the cell's UTF-16 text as it is.
+            if (kind == edUniEdit) ed.UniEdit->SetWideText(GetWideCells(real, ARow));
+            else e->SetText(cp949::FromWide(GetWideCells(real, ARow)));
             editStartText_ = e->Text();
             focus(e);
             DeliverStartChar(e);
@@ -451,7 +453,13 @@ void ZIzeDavudaVeda::HideEditControl(int ACol, int ARow) {
             TCustomEdit* e = kind == edUniEdit ? static_cast<TCustomEdit*>(ed.UniEdit)
                              : kind == edUniMemo ? static_cast<TCustomEdit*>(ed.UniMemo)
                                                  : static_cast<TCustomEdit*>(ed.UniEditBtn);
-            if (editorOpen_ && e->Text() != editStartText_) SetWideCells(real, ARow, cp949::ToWide(e->Text()));
+            if (kind == edUniEdit) {
+                // Compared wide: two texts outside the code page read alike in 8 bits.
+                if (editorOpen_ && ed.UniEdit->WideText() != GetWideCells(real, ARow))
+                    SetWideCells(real, ARow, ed.UniEdit->WideText());
+            } else if (editorOpen_ && e->Text() != editStartText_) {
+                SetWideCells(real, ARow, cp949::ToWide(e->Text()));
+            }
             close(e);
             break;
         }

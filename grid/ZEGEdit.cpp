@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "grid/ZegUni.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
@@ -172,8 +173,58 @@ void TZegUnitEditBtn::WndProc(TMessage& Message) {
     TZegEditBtn::WndProc(Message);
 }
 
-WideString TZegUniEdit::WideText() const { return cp949::ToWide(GetText()); }
-void TZegUniEdit::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }
+TZegUniEdit::TZegUniEdit(TComponent* AOwner) : TCustomEdit(AOwner) { Font()->SetCharset(OEM_CHARSET); }
+
+TZegUniEdit::~TZegUniEdit() { UnhookWideWindow(this); }
+
+WideString TZegUniEdit::WideText() const { return ReadWideWindowText(const_cast<TZegUniEdit*>(this)); }
+void TZegUniEdit::SetWideText(const WideString& Value) { WriteWideWindowText(this, Value); }
+
+WideString TZegUniEdit::WideSelText() const {
+    auto* self = const_cast<TZegUniEdit*>(this);
+    if (!IsWideWindow(self)) return cp949::ToWide(SelText());
+    int start = 0, end = 0;
+    GetSelW(self, start, end);
+    return GetWindowTextW(self).substr(std::size_t(start), std::size_t(end - start));
+}
+
+void TZegUniEdit::SetWideSelText(const WideString& Value) {
+    if (IsWideWindow(this)) ReplaceSelW(this, Value);
+    else SetSelText(cp949::FromWide(Value));
+}
+
+void TZegUniEdit::SetText(const AnsiString& s) {
+    TCustomEdit::SetText(s);
+    if (!IsWideWindow(this)) CaptionHolderOf(this, WideString())->Caption = cp949::ToWide(GetText());
+}
+
+void TZegUniEdit::DefaultHandler(TMessage& Message) {
+    // The default handling types the real character the key handlers saw as 255.
+    if (Message.Msg == WM_CHAR && IsWideWindow(this)) RestoreCharMessage(Message);
+    TCustomEdit::DefaultHandler(Message);
+}
+
+void TZegUniEdit::CreateWnd() {
+    TCustomEdit::CreateWnd();
+    creating_ = true;
+    try {
+        CreateWideWindow(this);
+    } catch (...) {
+        creating_ = false;
+        throw;
+    }
+    creating_ = false;
+}
+
+void TZegUniEdit::Change() {
+    if (!creating_) TCustomEdit::Change();
+}
+
+void TZegUniEdit::DestroyWnd() {
+    ReleaseWideWindow(this);
+    TCustomEdit::DestroyWnd();
+}
+
 WideString TZegUniEditBtn::WideText() const { return cp949::ToWide(GetText()); }
 void TZegUniEditBtn::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }
 WideString TZegUniMemo::WideText() const { return cp949::ToWide(GetText()); }

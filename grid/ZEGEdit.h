@@ -121,12 +121,31 @@ private:
     std::unique_ptr<TStringList> units_;
 };
 
+// The single-line edit whose text is wide: its window keeps UTF-16 text, a typed character
+// above 255 reaches OnKeyPress as 255 and the window as itself, and the text outlives the
+// window (RecreateWnd).
 class TZegUniEdit : public TCustomEdit {
 public:
-    explicit TZegUniEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
+    explicit TZegUniEdit(TComponent* AOwner);
+    ~TZegUniEdit() override;
     AnsiString ClassName() const override { return "TZegUniEdit"; }
     WideString WideText() const;
+    // CM_TEXTCHANGED only when the text changes.
     void SetWideText(const WideString& Value);
+    WideString WideSelText() const;
+    void SetWideSelText(const WideString& Value);
+    // The 8-bit text; without a window the kept wide text follows it.
+    void SetText(const AnsiString& s) override;
+    void DefaultHandler(TMessage& Message) override;
+
+protected:
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    // Quiet while a new window gets its text back: the text did not change.
+    void Change() override;
+
+private:
+    bool creating_ = false;
 };
 
 class TZegUniEditBtn : public TZegEditBtn {

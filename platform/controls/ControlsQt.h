@@ -102,6 +102,20 @@ bool RunGuarded(TControl* c, const std::function<void()>& code);
 // Reports an exception caught at the event loop's edge.
 void HandleEventException(TObject* sender);
 
+// While a wide window's WM_IME_COMPOSITION is handled: the text ImmGetCompositionStringW
+// gives as the window's result string.
+class TImeResultScope {
+public:
+    TImeResultScope(HWND Window, const WideString& Text);
+    ~TImeResultScope();
+    TImeResultScope(const TImeResultScope&) = delete;
+    TImeResultScope& operator=(const TImeResultScope&) = delete;
+
+private:
+    void* prev_;
+    void* own_;
+};
+
 // ---- Input translation ----------------------------------------------------------------------
 Word VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
 int QtKeyFromVirtualKey(Word vk);

@@ -5,6 +5,10 @@
 #include <QInputMethod>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/controls/ControlsQt.h"
 #include "platform/controls/Ime.h"
 
 namespace {
@@ -50,3 +54,36 @@ int GetImeMode(const TWinControl* Control) {
     TImeModeHolder* h = FindHolder(Control);
     return h ? h->Mode : 0;
 }
+
+// ---- The composition result ---------------------------------------------------------------
+namespace {
+struct TCompositionResult {
+    HWND window = nullptr;
+    WideString text;
+};
+TCompositionResult* gResult = nullptr;
+}  // namespace
+
+TImeResultScope::TImeResultScope(HWND Window, const WideString& Text) : prev_(gResult) {
+    auto* r = new TCompositionResult{Window, Text};
+    gResult = r;
+    own_ = r;
+}
+
+TImeResultScope::~TImeResultScope() {
+    delete static_cast<TCompositionResult*>(own_);
+    gResult = static_cast<TCompositionResult*>(prev_);
+}
+
+HIMC ImmGetContext(HWND Handle) { return FindControl(Handle) ? Handle : nullptr; }
+
+int ImmGetCompositionStringW(HIMC Context, DWORD Index, void* Buf, DWORD BufLen) {
+    if (!Context || LPARAM(Index) != GCS_RESULTSTR || !gResult || gResult->window != Context) return 0;
+    const DWORD bytes = DWORD(gResult->text.size() * sizeof(char16_t));
+    if (!Buf) return int(bytes);
+    const DWORD n = std::min(bytes, BufLen) / DWORD(sizeof(char16_t)) * DWORD(sizeof(char16_t));
+    std::memcpy(Buf, gResult->text.data(), n);
+    return int(n);
+}
+
+BOOL ImmReleaseContext(HWND, HIMC) { return 1; }

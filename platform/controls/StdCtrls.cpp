@@ -150,6 +150,8 @@ struct TEditWidgetLink {
     static AnsiString Conform(const TCustomEdit* e, const AnsiString& s) { return e->Conform(s); }
     // Puts the selection kept while there was no window onto the new widget.
     static void RestoreSelection(TCustomEdit* e);
+    // The window sets its text: no echo, then OnChange as for any change.
+    static void SetWidgetText(TCustomEdit* e, const QString& q);
 };
 
 namespace {
@@ -725,9 +727,54 @@ void TCustomEdit::TypeFromCode(Byte Ch) {
     modified_ = true;
 }
 
+void TCustomEdit::TypeWideFromCode(char16_t Ch) {
+    TEditWidget ew(Widget());
+    if (!ew || readOnly_) {
+        pendingHigh_ = 0;
+        return;
+    }
+    if (QChar::isHighSurrogate(Ch)) {
+        pendingHigh_ = Ch;
+        return;
+    }
+    QString piece;
+    if (QChar::isLowSurrogate(Ch)) {
+        // Half a pair is no character: a low half without its high half is dropped.
+        if (!pendingHigh_) return;
+        piece = QString(QChar(pendingHigh_)) + QChar(Ch);
+        pendingHigh_ = 0;
+    } else {
+        pendingHigh_ = 0;
+        const DWORD style = EditStyle();
+        if (Ch == 0x08) {
+            int start = 0, end = 0;
+            ew.Selection(start, end);
+            if (start == end) {
+                if (start == 0) return;
+                const QString t = ew.Text();
+                start = end - 1;
+                if (start > 0 && t[start].isLowSurrogate() && t[start - 1].isHighSurrogate()) --start;
+                ew.Select(start, end);
+            }
+            ew.Insert(QString());
+            modified_ = true;
+            return;
+        }
+        if ((style & ES_MULTILINE) && ((Ch == '\r' && (style & ES_WANTRETURN)) || Ch == '\n')) piece = QStringLiteral("\n");
+        else if (Ch < 0x20 || Ch == 0x7F) return;
+        else piece = QString(QChar(Ch));
+    }
+    ew.Insert(piece);
+    modified_ = true;
+}
+
 void TCustomEdit::DefaultHandler(TMessage& Message) {
     switch (Message.Msg) {
     case WM_CHAR:
+        if (SentFromCode(Message) && IsWideWindow(this)) {
+            TypeWideFromCode(char16_t(Message.WParam & 0xFFFF));
+            return;
+        }
         // The text widget would take a line feed for nothing: the edit breaks the line itself.
         if (SentFromCode(Message) || (Message.WParam == '\n' && (EditStyle() & ES_MULTILINE))) {
             TypeFromCode(Byte(Message.WParam));
@@ -794,6 +841,92 @@ bool TCustomEdit::WantsKey(Word Key, TShiftState Shift) const {
         return TWinControl::WantsKey(Key, Shift);
     default: return TWinControl::WantsKey(Key, Shift);
     }
+}
+
+// ---- Wide windows ---------------------------------------------------------------------------
+namespace {
+constexpr const char* WideWindowProperty = "zvWideWindow";
+
+// A memo's widget holds '\n' where its text has CR LF: positions move by one per break.
+int WideOffsetOfChar(const QString& s, int charIndex, bool crlf) {
+    return charIndex + (crlf ? int(s.left(charIndex).count(QChar('\n'))) : 0);
+}
+
+int CharOfWideOffset(const QString& s, int offset, bool crlf) {
+    if (!crlf) return std::clamp(offset, 0, int(s.size()));
+    int chars = 0;
+    for (int o = 0; chars < s.size() && o < offset; ++chars) o += s[chars] == QChar('\n') ? 2 : 1;
+    return chars;
+}
+
+QString WidgetTextOfWide(const WideString& w, bool multiLine) {
+    QString q = ToQString(w);
+    if (multiLine) q.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    return q;
+}
+}  // namespace
+
+void SetWideWindow(TWinControl* Control) {
+    if (QWidget* w = Control ? Control->Widget() : nullptr) w->setProperty(WideWindowProperty, true);
+}
+
+bool IsWideWindow(const TWinControl* Control) {
+    QWidget* w = Control ? Control->Widget() : nullptr;
+    return w && w->property(WideWindowProperty).toBool();
+}
+
+WideString GetWindowTextW(TWinControl* Control) {
+    TEditWidget ew(Control ? Control->Widget() : nullptr);
+    if (!ew) return WideString();
+    QString t = ew.Text();
+    if (ew.MultiLine()) t.replace(QChar('\n'), QStringLiteral("\r\n"));
+    return t.toStdU16String();
+}
+
+void SetWindowTextW(TWinControl* Control, const WideString& Text) {
+    auto* e = dynamic_cast<TCustomEdit*>(Control);
+    TEditWidget ew(Control ? Control->Widget() : nullptr);
+    if (!e || !ew) return;
+    const QString q = WidgetTextOfWide(Text, ew.MultiLine());
+    TEditWidgetLink::SetWidgetText(e, q);
+}
+
+void TEditWidgetLink::SetWidgetText(TCustomEdit* e, const QString& q) {
+    e->settingText_ = true;
+    if (QLineEdit* le = TEditWidget(e->Widget()).Line()) {
+        le->setText(q);
+        if (auto* v = dynamic_cast<TEditValidator*>(const_cast<QValidator*>(le->validator()))) v->prev = le->text();
+    } else if (auto* te = qobject_cast<QPlainTextEdit*>(e->Widget())) {
+        te->setPlainText(q);
+    }
+    e->settingText_ = false;
+    e->text_ = e->GetText();
+    e->modified_ = false;
+    e->Change();
+}
+
+void GetSelW(TWinControl* Control, int& Start, int& End) {
+    Start = End = 0;
+    TEditWidget ew(Control ? Control->Widget() : nullptr);
+    if (!ew) return;
+    int a = 0, b = 0;
+    ew.Selection(a, b);
+    const QString t = ew.Text();
+    Start = WideOffsetOfChar(t, a, ew.MultiLine());
+    End = WideOffsetOfChar(t, b, ew.MultiLine());
+}
+
+void SetSelW(TWinControl* Control, int Start, int End) {
+    TEditWidget ew(Control ? Control->Widget() : nullptr);
+    if (!ew) return;
+    const QString t = ew.Text();
+    ew.Select(CharOfWideOffset(t, Start, ew.MultiLine()), CharOfWideOffset(t, End, ew.MultiLine()));
+}
+
+void ReplaceSelW(TWinControl* Control, const WideString& Text) {
+    TEditWidget ew(Control ? Control->Widget() : nullptr);
+    if (!ew) return;
+    ew.Insert(WidgetTextOfWide(Text, ew.MultiLine()));
 }
 
 // ---- TCustomMemo ------------------------------------------------------------------------------

@@ -162,11 +162,31 @@ private:
     char pendingLead_ = 0;  // first byte of a Korean character sent from code
     TRect formatRect_{};
     DWORD windowStyle_ = 0;  // the styles the window was made with
+    char16_t pendingHigh_ = 0;  // first half of a surrogate pair sent to a wide window
     void TypeFromCode(Byte Ch);
+    void TypeWideFromCode(char16_t Ch);
 
 protected:
     bool settingText_ = false;  // our own change of the widget's text
 };
+
+// ---- Wide windows ---------------------------------------------------------------------------
+// A wide window keeps UTF-16 text and gets it whole: characters typed into it reach its
+// control as one WM_CHAR per UTF-16 unit (the unit in WParam's low word), text committed by
+// the input method first as WM_IME_COMPOSITION with GCS_RESULTSTR (unhandled, it comes as
+// characters), and a WM_CHAR sent from code to an edit's wide window types that unit.
+// The mark is the window's: a window made again is 8-bit until marked again.
+void SetWideWindow(TWinControl* Control);
+bool IsWideWindow(const TWinControl* Control);
+// An edit window's text and selection in UTF-16 units (a memo's line breaks as CR LF);
+// without a window, empty and nothing.
+WideString GetWindowTextW(TWinControl* Control);
+// As the window sets its own text: the edit's OnChange follows; Modified is cleared.
+void SetWindowTextW(TWinControl* Control, const WideString& Text);
+void GetSelW(TWinControl* Control, int& Start, int& End);
+void SetSelW(TWinControl* Control, int Start, int End);
+// Replaces the selection as typing would (the edit's limits apply).
+void ReplaceSelW(TWinControl* Control, const WideString& Text);
 
 class TEdit : public TCustomEdit {
 public:

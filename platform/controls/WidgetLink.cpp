@@ -18,6 +18,8 @@
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Ime.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/graphics/GuiInit.h"
 #include "platform/graphics/QtBridge.h"
 
@@ -391,6 +393,8 @@ private:
     bool Passive(QWidget* w, QEvent* e, TMessage& m);
     // Sends the bytes of text as WM_CHAR; returns the bytes that got through.
     bool Chars(QWidget* w, QEvent* e, const QString& text, QString& out, bool& allPassed);
+    // The same for a wide window: one WM_CHAR per UTF-16 unit.
+    bool WideChars(QWidget* w, QEvent* e, const QString& text, QString& out, bool& allPassed);
 };
 
 namespace {
@@ -418,6 +422,7 @@ bool TWidgetFilter::Passive(QWidget* w, QEvent* e, TMessage& m) {
 
 bool TWidgetFilter::Chars(QWidget* w, QEvent* e, const QString& text, QString& out,
                           bool& allPassed) {
+    if (IsWideWindow(control)) return WideChars(w, e, text, out, allPassed);
     AnsiString bytes = FromQString(text);
     AnsiString kept;
     allPassed = true;
@@ -450,6 +455,41 @@ bool TWidgetFilter::Chars(QWidget* w, QEvent* e, const QString& text, QString& o
         }
     }
     out = ToQString(clean);
+    return true;
+}
+
+bool TWidgetFilter::WideChars(QWidget* w, QEvent* e, const QString& text, QString& out,
+                              bool& allPassed) {
+    QString kept;
+    allPassed = true;
+    for (QChar u : text) {
+        if (!control) return false;
+        TMessage m;
+        m.Msg = WM_CHAR;
+        m.WParam = u.unicode();
+        if (auto* k = dynamic_cast<QKeyEvent*>(e); k && (k->modifiers() & Qt::KeypadModifier))
+            m.LParam = LPARAM(1) << 22;
+        bool reached = false;
+        if (!Deliver(control, m, e, w, true, &reached)) return false;
+        const char16_t got = char16_t(m.WParam & 0xFFFF);
+        if (!reached || got == 0) {
+            allPassed = false;
+            continue;
+        }
+        if (got != u.unicode()) allPassed = false;
+        kept += QChar(got);
+    }
+    // A surrogate pair that lost one of its halves is dropped whole.
+    QString clean;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept[i].isHighSurrogate() && i + 1 < kept.size() && kept[i + 1].isLowSurrogate()) {
+            clean += kept[i];
+            clean += kept[++i];
+        } else if (!kept[i].isSurrogate()) {
+            clean += kept[i];
+        }
+    }
+    out = clean;
     return true;
 }
 
@@ -523,6 +563,23 @@ bool TWidgetFilter::KeyUp(QWidget* w, QKeyEvent* e) {
 bool TWidgetFilter::InputMethod(QWidget* w, QInputMethodEvent* e) {
     QString commit = e->commitString();
     if (commit.isEmpty()) return false;
+    if (IsWideWindow(control)) {
+        // The committed text is offered whole first; a handler that takes it types it itself.
+        TMessage m;
+        m.Msg = WM_IME_COMPOSITION;
+        m.LParam = GCS_RESULTSTR;
+        bool reached = false;
+        {
+            TImeResultScope result(control->Widget(), commit.toStdU16String());
+            if (!Deliver(control, m, e, w, true, &reached)) return true;
+        }
+        if (!reached) {
+            QInputMethodEvent ne(e->preeditString(), e->attributes());
+            RunQt(w, &ne);
+            return true;
+        }
+        if (!control) return true;
+    }
     QString kept;
     bool allPassed = true;
     if (!Chars(w, e, commit, kept, allPassed)) return true;

@@ -1,5 +1,6 @@
 #include "platform/rtl/DateTime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
@@ -326,6 +327,22 @@ TDateTime EncodeDate(int year, int month, int day) {
     TDateTime dt;
     if (!TryEncodeDate(year, month, day, dt)) throw EConvertError("Invalid argument to date encode");
     return dt;
+}
+
+TDateTime IncMonth(TDateTime dt, int months) {
+    Word y, m, d;
+    DecodeDate(dt, y, m, d);
+    if (y == 0) throw EConvertError("Invalid argument to date encode");
+    // Months counted from year 0 so that negative counts cross years with one division.
+    const Int64 total = Int64(y) * 12 + (m - 1) + months;
+    const Int64 ny = total >= 0 ? total / 12 : -((-total + 11) / 12);
+    const int nm = int(total - ny * 12) + 1;
+    if (ny < 1 || ny > 9999) throw EConvertError("Invalid argument to date encode");
+    const int nd = std::min<int>(d, DaysInMonth(int(ny), nm));
+    const double day = EncodeDate(int(ny), nm, nd).Val;
+    // The time of day is the fraction's size on either side of the epoch.
+    const double time = std::fabs(dt.Val - std::trunc(dt.Val));
+    return TDateTime(day >= 0 ? day + time : day - time);
 }
 
 TDateTime EncodeTime(int hour, int min, int sec, int msec) {

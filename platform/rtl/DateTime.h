@@ -51,6 +51,9 @@ void DecodeTime(TDateTime dt, Word& hour, Word& min, Word& sec, Word& msec);
 int DayOfWeek(TDateTime dt);  // 1 = Sunday
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
+// Moves a date by whole months (back for a negative count), keeping the time of day; a day
+// past the new month's end becomes its last day. Raises EConvertError outside years 1..9999.
+TDateTime IncMonth(TDateTime dt, int months = 1);
 
 // The class library's date-time patterns: c d dd ddd dddd ddddd dddddd m mm mmm mmmm
 // yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm / : 'quoted' "quoted"; letters in any

@@ -200,3 +200,38 @@ TEST_F(DateTimeTest, StrToTimeAndDateTimeReadWhatTheFormattersWrite) {
     EXPECT_EQ(FormatDateTime("hh:nn", StrToDateTime("9:30")), "09:30");
     EXPECT_THROW(StrToDateTime("2024-03-05 25:00"), EConvertError);
 }
+
+TEST_F(DateTimeTest, IncMonthCutsTheDayToTheMonthsEnd) {
+    struct Case {
+        int y, m, d, months, ey, em, ed;
+    };
+    const Case cases[] = {
+        {2024, 1, 31, 1, 2024, 2, 29},    // leap February
+        {2023, 1, 31, 1, 2023, 2, 28},    // common February
+        {2024, 3, 31, -1, 2024, 2, 29},   // back into a shorter month
+        {2024, 1, 15, -1, 2023, 12, 15},  // back across the year
+        {2024, 12, 31, 1, 2025, 1, 31},   // forward across the year
+        {2024, 5, 31, -15, 2023, 2, 28},  // more than a year back
+        {2024, 2, 29, 12, 2025, 2, 28},   // a year on from a leap day
+        {2024, 8, 31, 0, 2024, 8, 31},
+        {2000, 1, 1, -24, 1998, 1, 1},
+        {1899, 12, 30, -1, 1899, 11, 30},  // before the epoch
+    };
+    for (const Case& c : cases) {
+        Word y, m, d;
+        DecodeDate(IncMonth(EncodeDate(c.y, c.m, c.d), c.months), y, m, d);
+        EXPECT_EQ(std::make_tuple(int(y), int(m), int(d)), std::make_tuple(c.ey, c.em, c.ed))
+            << c.y << "-" << c.m << "-" << c.d << " + " << c.months;
+    }
+}
+
+TEST_F(DateTimeTest, IncMonthKeepsTheTimeOfDayAndRefusesYearsOutOfRange) {
+    const TDateTime moved = IncMonth(Afternoon(), 1);  // 2024-04-05 15:07:09.045
+    EXPECT_NEAR(moved.Val, EncodeDate(2024, 4, 5).Val + EncodeTime(15, 7, 9, 45).Val, 1e-9);
+    const TDateTime early = TDateTime(EncodeDate(1899, 12, 1).Val - 0.25);  // 1899-12-01 06:00
+    Word h, mi, s, ms;
+    DecodeTime(IncMonth(early, -1), h, mi, s, ms);
+    EXPECT_EQ(h, 6);
+    EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+    EXPECT_THROW(IncMonth(EncodeDate(1, 1, 31), -1), EConvertError);
+}

@@ -82,6 +82,17 @@ void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mo
     QCoreApplication::sendEvent(W(c), &e);
 }
 
+void SendKeyWide(TWinControl* c, int qtKey, const WideString& text) {
+    QKeyEvent e(QEvent::KeyPress, qtKey, Qt::NoModifier, QString::fromStdU16String(text));
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
+void CommitTextWide(TWinControl* c, const WideString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(QString::fromStdU16String(text));
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
 void SendKeyRelease(TWinControl* c, int qtKey, unsigned mods) {
     QKeyEvent e(QEvent::KeyRelease, qtKey, QtMods(mods));
     QCoreApplication::sendEvent(W(c), &e);

@@ -34,6 +34,9 @@ void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mo
 void SendKeyRelease(TWinControl* c, int qtKey, unsigned mods = NoMod);
 // Text committed by an input method (how Korean is typed).
 void CommitText(TWinControl* c, const AnsiString& textCP949);
+// The same with UTF-16 text (characters that code page 949 lacks).
+void SendKeyWide(TWinControl* c, int qtKey, const WideString& text);
+void CommitTextWide(TWinControl* c, const WideString& text);
 // The focus arriving at (in) or leaving a control's window as a pop-up opens or closes
 // (popup), or for another reason; the application's focus itself does not move.
 void SendFocusEvent(TWinControl* c, bool in, bool popup);

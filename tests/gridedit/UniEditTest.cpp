@@ -1,0 +1,205 @@
+// The wide edit: UTF-16 text through typing, the input method, code and a new window.
+#include "tests/support/ControlsFixture.h"
+#include "grid/DarAvod.h"
+#include "grid/DarAvod_editors.h"
+#include "grid/ZEGEdit.h"
+#include "grid/ZegUni.h"
+#include "platform/controls/Ime.h"
+#include "platform/controls/StdCtrls.h"
+
+namespace {
+
+class UniEditTest : public ControlsTest {
+protected:
+    TZegUniEdit* Edit() {
+        auto* e = Child<TZegUniEdit>(Form(), 10, 10, 200, 24);
+        e->HandleNeeded();
+        return e;
+    }
+    // Counts what reaches the edit's message chain from now on (in front of its hook).
+    void Watch(TZegUniEdit* e) {
+        TControl::TWndMethod prev = e->WindowProc();
+        e->SetWindowProc([this, prev](TMessage& m) {
+            if (m.Msg == WM_CHAR) chars.push_back(char16_t(m.WParam & 0xFFFF));
+            if (m.Msg == CM_TEXTCHANGED) ++textChanged;
+            prev(m);
+        });
+    }
+    std::vector<char16_t> chars;
+    int textChanged = 0;
+};
+
+const WideString kOutside = u"\u0E01\u0151";  // Thai ko kai and o with double acute
+
+TEST_F(UniEditTest, TextOutsideTheCodePageSurvivesANewWindow) {
+    TZegUniEdit* e = Edit();
+    const WideString text = kOutside + u"학교";
+    e->SetWideText(text);
+    EXPECT_TRUE(IsWideWindow(e));
+    EXPECT_EQ(e->WideText(), text);
+    e->RecreateWnd();
+    EXPECT_TRUE(IsWideWindow(e));
+    EXPECT_EQ(e->WideText(), text);
+    EXPECT_EQ(GetWindowTextW(e), text);
+    int changes = 0;
+    e->OnChange = [&](TObject*) { ++changes; };
+    e->RecreateWnd();
+    EXPECT_EQ(changes, 0) << "a new window is no change of text";
+    EXPECT_EQ(e->WideText(), text);
+    e->DestroyHandle();
+    EXPECT_EQ(e->WideText(), text);  // kept while there is no window
+    e->SetWideText(kOutside);
+    e->HandleNeeded();
+    EXPECT_EQ(GetWindowTextW(e), kOutside);
+}
+
+TEST_F(UniEditTest, TextSetBeforeTheFirstWindowReachesIt) {
+    auto* e = Child<TZegUniEdit>(Form(), 10, 10, 200, 24);
+    e->SetText("학생");
+    EXPECT_EQ(e->WideText(), WideString(u"학생"));
+    e->SetWideText(kOutside);
+    EXPECT_EQ(e->WideText(), kOutside);
+    e->HandleNeeded();
+    EXPECT_EQ(e->WideText(), kOutside);
+    EXPECT_EQ(e->Font()->Charset(), OEM_CHARSET);
+}
+
+TEST_F(UniEditTest, TypedCharactersReachOnKeyPressAs255AndTheWindowWhole) {
+    TZegUniEdit* e = Edit();
+    std::vector<Byte> seen;
+    e->OnKeyPress = [&](TObject*, char& k) { seen.push_back(Byte(k)); };
+    Watch(e);
+    struct Case {
+        WideString typed;
+        std::vector<Byte> keyPress;
+    };
+    const Case cases[] = {
+        {u"\u0E01", {255}},
+        {u"\uD55C", {255}},          // a Hangul syllable
+        {u"a", {'a'}},
+        {u"\u00E9", {0xE9}},         // below 256: itself
+        {u"\U0001F600", {255, 255}},  // one WM_CHAR per UTF-16 unit
+    };
+    WideString all;
+    for (const Case& c : cases) {
+        seen.clear();
+        chars.clear();
+        qtdrv::SendKeyWide(e, qtdrv::Key_Unknown, c.typed);
+        all += c.typed;
+        EXPECT_EQ(seen, c.keyPress);
+        EXPECT_EQ(chars.size(), c.typed.size());
+        EXPECT_EQ(e->WideText(), all);
+    }
+}
+
+TEST_F(UniEditTest, AKeyPressHandlerCanRefuseOrReplaceTheCharacter) {
+    TZegUniEdit* e = Edit();
+    e->OnKeyPress = [](TObject*, char& k) {
+        if (Byte(k) == 255) k = 0;
+        else if (k == 'x') k = 'y';
+    };
+    qtdrv::SendKeyWide(e, qtdrv::Key_Unknown, u"\u0E01");
+    qtdrv::SendKeyWide(e, qtdrv::Key_Unknown, u"\U0001F600");  // both halves refused
+    qtdrv::SendKeyWide(e, qtdrv::Key_Unknown, u"x");
+    EXPECT_EQ(e->WideText(), WideString(u"y"));
+}
+
+TEST_F(UniEditTest, CommittedInputMethodTextArrivesAsThatManyWideCharacters) {
+    TZegUniEdit* e = Edit();
+    std::vector<Byte> seen;
+    e->OnKeyPress = [&](TObject*, char& k) { seen.push_back(Byte(k)); };
+    Watch(e);
+    const WideString committed = u"\uD55C\u0E01a\u0151";
+    qtdrv::CommitTextWide(e, committed);
+    EXPECT_EQ(chars, std::vector<char16_t>(committed.begin(), committed.end()));
+    EXPECT_EQ(seen, (std::vector<Byte>{255, 255, 'a', 255}));
+    EXPECT_EQ(e->WideText(), committed);
+    // Outside the composition message there is no result string.
+    EXPECT_EQ(ImmGetCompositionStringW(ImmGetContext(e->Handle()), DWORD(GCS_RESULTSTR), nullptr, 0), 0);
+}
+
+TEST_F(UniEditTest, SettingTheSameTextSendsNoTextChanged) {
+    TZegUniEdit* e = Edit();
+    int changes = 0;
+    e->OnChange = [&](TObject*) { ++changes; };
+    Watch(e);
+    e->SetWideText(kOutside);
+    EXPECT_EQ(textChanged, 1);
+    EXPECT_EQ(changes, 1);
+    e->SetWideText(kOutside);
+    EXPECT_EQ(textChanged, 1);
+    EXPECT_EQ(changes, 1);
+    e->SetWideText(u"\u0151");
+    EXPECT_EQ(textChanged, 2);
+}
+
+TEST_F(UniEditTest, CharactersSentFromCodeTypeWideUnitsAndBackspaceTakesAWholePair) {
+    TZegUniEdit* e = Edit();
+    for (char16_t u : WideString(u"\u0E01\U0001F600b")) e->Perform(WM_CHAR, u);
+    EXPECT_EQ(e->WideText(), WideString(u"\u0E01\U0001F600b"));
+    e->Perform(WM_CHAR, 0xDE00);  // a low half alone is no character
+    e->Perform(WM_CHAR, 8);
+    e->Perform(WM_CHAR, 8);
+    EXPECT_EQ(e->WideText(), WideString(u"\u0E01"));
+    e->SetReadOnly(true);
+    e->Perform(WM_CHAR, 0x0151);
+    EXPECT_EQ(e->WideText(), WideString(u"\u0E01"));
+}
+
+TEST_F(UniEditTest, SelectedTextIsWide) {
+    TZegUniEdit* e = Edit();
+    e->SetWideText(u"a\u0E01\u0151z");
+    SetSelW(e, 1, 3);
+    EXPECT_EQ(e->WideSelText(), WideString(u"\u0E01\u0151"));
+    e->SetWideSelText(u"\uD55C");
+    EXPECT_EQ(e->WideText(), WideString(u"a\uD55Cz"));
+}
+
+TEST_F(UniEditTest, TheGridsUnicodeEditorKeepsTheCellsWideText) {
+    auto* g = Child<ZIzeDavudaVeda>(Form(), 0, 0, 300, 200);
+    g->SetOptions(g->Options() + TGridOptions{goEditing});
+    g->OnGetEditorType = [](TObject*, int, int, TEditorType& k) { k = edUniEdit; };
+    g->HandleNeeded();
+    g->SetWideCells(1, 1, kOutside);
+    g->SetCol(1);
+    g->SetRow(1);
+    g->ShowEditor();
+    auto* ed = dynamic_cast<TGridUniEdit*>(g->EditControl());
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(ed->HandleAllocated());
+    EXPECT_EQ(ed->WideText(), kOutside);
+    qtdrv::CommitTextWide(ed, u"\uD55C");
+    const WideString typed = ed->WideText();
+    EXPECT_NE(typed.find(u'\uD55C'), WideString::npos);
+    ed->Perform(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(g->GetWideCells(1, 1), typed);
+}
+
+TEST(WideCharMessages, NarrowAndRestore) {
+    struct Case {
+        WPARAM in, narrowed, restored;
+    };
+    const Case cases[] = {
+        {0x0E01, 0x0E0100FF, 0x0E01},
+        {'a', 'a', 'a'},
+        {0xFF, 0xFF, 0xFF},
+        {0x0100, 0x010000FF, 0x0100},
+        {0x00410102, 0x00410102, 0x0102},  // a high word already taken: left alone, then cleared
+    };
+    for (const Case& c : cases) {
+        TMessage m;
+        m.Msg = WM_CHAR;
+        m.WParam = c.in;
+        NarrowCharMessage(m);
+        EXPECT_EQ(m.WParam, c.narrowed) << std::hex << c.in;
+        RestoreCharMessage(m);
+        EXPECT_EQ(m.WParam, c.restored) << std::hex << c.in;
+    }
+    TMessage other;
+    other.Msg = WM_KEYDOWN;
+    other.WParam = 0x0E01;
+    NarrowCharMessage(other);
+    EXPECT_EQ(other.WParam, WPARAM(0x0E01));
+}
+
+}  // namespace
