@@ -33,6 +33,10 @@ struct TTextRun {
 // the text is the same as ReadPlainText's. False when the bytes are not RTF.
 bool ReadRuns(const AnsiString& Rtf, std::vector<TTextRun>& Runs);
 
+// An RTF document in code page 949 holding Runs in their looks, each in a group of its
+// own; ReadRuns gives them back (runs of one look next to each other come back as one).
+AnsiString WriteRuns(const std::vector<TTextRun>& Runs);
+
 // An RTF document in code page 949 with Text's lines (CR LF, LF or CR apart) as
 // paragraphs; each Korean character as \uN with its CP949 bytes as the fallback.
 AnsiString WritePlainText(const AnsiString& Text);
@@ -47,13 +51,19 @@ public:
     void LoadFromStream(TStream* S);
     // Writes the document read last while Lines still hold its text, else Lines as RTF;
     // nothing for empty Lines.
+    // Once the text has changed, the loaded document's looks are written with it (see Runs).
     void SaveToStream(TStream* S);
     void Clear();
+    // The text as runs of the loaded document's looks. The looks follow the text as it is
+    // edited: typed text takes the look of the character before it, so editing a rich cell
+    // keeps its formatting. False when no RTF document is loaded, or text sharing neither
+    // end with it replaced it.
+    bool Runs(std::vector<rtf::TTextRun>& Out);
 
     // Renders the document into Rect of Canvas, as a formatted-range print does: each run
     // in its own font, size, colour and style, lines wrapped at the rectangle's width and
-    // clipped to it; CR LF breaks lines. Text that is no longer the loaded document's
-    // (typed, or plain text loaded) is drawn in the control's Font. The canvas's pen, brush
+    // clipped to it; CR LF breaks lines. Edited text keeps the looks (see Runs); text that
+    // replaced the document whole, or plain text loaded, is drawn in the control's Font. The canvas's pen, brush
     // and font are left as they were.
     void FormatRange(TCanvas* Canvas, const TRect& Rect);
     // Gives all text one colour (a select-all with a colour) until the next load or Clear;
@@ -71,6 +81,7 @@ public:
 
 protected:
     void Change() override;
+    void InitWidget() override;
 
 private:
     AnsiString loadedRtf_;
@@ -79,5 +90,12 @@ private:
     // One vertical offset per byte of Text, kept in step with it by Change.
     std::vector<int> offsets_;
     AnsiString offsetsText_;
+    // The loaded document's looks (runs without text) and one look index per byte of
+    // looksText_, kept in step with the text by FollowText.
+    std::vector<rtf::TTextRun> looks_;
+    std::vector<int> looksOf_;
+    AnsiString looksText_;
     void FollowText();
+    // Gives the widget's characters their looks, so the editor shows what the cell paints.
+    void ShowLooks();
 };

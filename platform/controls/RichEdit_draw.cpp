@@ -2,6 +2,7 @@
 // Drawing a rich edit's document onto a canvas, run by run. Qt's text document does the
 // line breaking and the mixed fonts; the runs come from our own RTF reader.
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,7 +17,7 @@ void TRichEdit::FormatRange(TCanvas* Canvas, const TRect& Rect) {
 
     AnsiString text = Lines()->Text();
     std::vector<rtf::TTextRun> runs;
-    const bool formatted = !loadedRtf_.empty() && text == loadedText_ && rtf::ReadRuns(loadedRtf_, runs);
+    const bool formatted = !loadedRtf_.empty() && text == loadedText_ ? rtf::ReadRuns(loadedRtf_, runs) : Runs(runs);
     if (!formatted) {
         if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
         rtf::TTextRun plain;
@@ -53,4 +54,51 @@ void TRichEdit::FormatRange(TCanvas* Canvas, const TRect& Rect) {
     p->translate(Rect.Left, Rect.Top);
     doc.drawContents(p, QRectF(0, 0, Rect.Width(), Rect.Height()));
     p->restore();
+}
+
+namespace {
+
+QTextCharFormat LookFormat(const rtf::TTextRun& Run, TFont* Base) {
+    TFont f;
+    f.Assign(Base);
+    if (!Run.FontName.empty()) f.SetName(Run.FontName);
+    if (Run.Size > 0) f.SetSize(Run.Size);
+    f.SetStyle(Run.Style);
+    QTextCharFormat format;
+    format.setFont(ToQFont(f));
+    if (Run.Color != clNone) format.setForeground(ToQColor(Run.Color));
+    return format;
+}
+
+}  // namespace
+
+void TRichEdit::ShowLooks() {
+    auto* te = qobject_cast<QPlainTextEdit*>(Widget());
+    std::vector<rtf::TTextRun> runs;
+    if (!te || !Runs(runs)) return;
+    QTextDocument* doc = te->document();
+    const int end = std::max(0, doc->characterCount() - 1);
+    // Formatting is not typing: the memo must not take it for an edit.
+    settingText_ = true;
+    QTextCursor cursor(doc);
+    int pos = 0;
+    for (const rtf::TTextRun& run : runs) {
+        QString s = ToQString(run.Text);
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const int from = std::min(pos, end), to = std::min(pos + int(s.size()), end);
+        pos += int(s.size());
+        if (from >= to) continue;
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(LookFormat(run, Font()));
+    }
+    // What is typed at the caret takes the look before it, as the runs do.
+    QTextCursor caret = te->textCursor();
+    te->setCurrentCharFormat(caret.charFormat());
+    settingText_ = false;
+}
+
+void TRichEdit::InitWidget() {
+    TCustomMemo::InitWidget();
+    ShowLooks();
 }

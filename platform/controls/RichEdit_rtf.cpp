@@ -365,10 +365,11 @@ bool ReadRuns(const AnsiString& Rtf, std::vector<TTextRun>& Runs) {
     return true;
 }
 
-AnsiString WritePlainText(const AnsiString& Text) {
-    AnsiString out =
-        "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\r\n"
-        "\\uc2\\pard\\f0\\fs18 ";
+namespace {
+
+// Text's characters as RTF: Korean ones as \uN with their CP949 bytes as the fallback
+// (\uc2), line breaks as \par.
+void AppendText(AnsiString& out, const AnsiString& Text) {
     for (std::size_t i = 0; i < Text.size();) {
         const unsigned char b = static_cast<unsigned char>(Text[i]);
         if (b == '\r' || b == '\n') {
@@ -395,6 +396,61 @@ AnsiString WritePlainText(const AnsiString& Text) {
         if (b == '\t') out += "\\tab ";
         else if (b >= 0x20 && b < 0x80) out += char(b);
         ++i;
+    }
+}
+
+}  // namespace
+
+AnsiString WritePlainText(const AnsiString& Text) {
+    AnsiString out =
+        "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\r\n"
+        "\\uc2\\pard\\f0\\fs18 ";
+    AppendText(out, Text);
+    out += "\r\n}";
+    return out;
+}
+
+AnsiString WriteRuns(const std::vector<TTextRun>& Runs) {
+    std::vector<AnsiString> fonts{"Gulim"};
+    std::vector<TColor> colors;
+    for (const TTextRun& r : Runs) {
+        if (!r.FontName.empty() && std::find(fonts.begin(), fonts.end(), r.FontName) == fonts.end())
+            fonts.push_back(r.FontName);
+        if (r.Color != clNone && std::find(colors.begin(), colors.end(), r.Color) == colors.end())
+            colors.push_back(r.Color);
+    }
+    AnsiString out = "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl";
+    for (std::size_t f = 0; f < fonts.size(); ++f) {
+        out += "{\\f" + std::to_string(f) + "\\fnil\\fcharset129 ";
+        AppendText(out, fonts[f]);
+        out += ";}";
+    }
+    out += "}";
+    // Entry 0 is the automatic colour; a run's \cfN counts from 1.
+    if (!colors.empty()) {
+        out += "{\\colortbl ;";
+        for (TColor c : colors) {
+            const unsigned v = unsigned(c);
+            out += "\\red" + std::to_string(v & 0xFF) + "\\green" + std::to_string((v >> 8) & 0xFF) +
+                   "\\blue" + std::to_string((v >> 16) & 0xFF) + ";";
+        }
+        out += "}";
+    }
+    out += "\r\n\\uc2\\pard";
+    for (const TTextRun& r : Runs) {
+        out += "{";
+        if (!r.FontName.empty())
+            out += "\\f" + std::to_string(std::find(fonts.begin(), fonts.end(), r.FontName) - fonts.begin());
+        if (r.Size > 0) out += "\\fs" + std::to_string(r.Size * 2);
+        if (r.Color != clNone)
+            out += "\\cf" + std::to_string(std::find(colors.begin(), colors.end(), r.Color) - colors.begin() + 1);
+        if (r.Style & fsBold) out += "\\b";
+        if (r.Style & fsItalic) out += "\\i";
+        if (r.Style & fsUnderline) out += "\\ul";
+        if (r.Style & fsStrikeOut) out += "\\strike";
+        out += " ";
+        AppendText(out, r.Text);
+        out += "}";
     }
     out += "\r\n}";
     return out;

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "EditFixture.h"
+#include "platform/rtl/ScopeExit.h"
+#include "tests/support/QtDriver.h"
 
 namespace {
 
@@ -394,6 +396,73 @@ TEST_F(EditGrid, UpInTheRichEditorWithoutWordWrapMovesToTheCellAbove) {
     EXPECT_EQ(g->Row(), 3);
     EXPECT_TRUE(re->Visible());
     g->HideInplaceEdit();
+}
+
+// The runs of a stored rich cell, read back.
+std::vector<rtf::TTextRun> StoredRuns(ZIzeDavudaVeda* g, int c, int r) {
+    std::vector<rtf::TTextRun> runs;
+    EXPECT_TRUE(rtf::ReadRuns(g->GetCellEx(c, r), runs)) << g->GetCellEx(c, r);
+    return runs;
+}
+
+AnsiString BoldText(const std::vector<rtf::TTextRun>& runs) {
+    AnsiString bold;
+    for (const rtf::TTextRun& run : runs)
+        if (run.Style & fsBold) bold += run.Text;
+    return bold;
+}
+
+AnsiString AllText(const std::vector<rtf::TTextRun>& runs) {
+    AnsiString all;
+    for (const rtf::TTextRun& run : runs) all += run.Text;
+    return all;
+}
+
+TEST_F(EditGrid, TypingInTheRichEditorKeepsTheCellsFormatting) {
+    Kind(edRichEdit);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 300);
+    g->SetParent(&form);
+    // The fixture frees the grid, not the form.
+    auto unparent = ScopeExit([this] { g->SetParent(nullptr); });
+    g->SetBounds(0, 0, 400, 200);
+    form.Show();
+    g->SetCellEx(1, 1, "{\\rtf1\\ansi\\ansicpg949 보통 \\b 굵게\\b0  끝\\i 기울임\\i0}");
+    Go(1, 1);
+    g->ShowEditor();
+    TVekRichEdit* re = g->InplaceRichEdit();
+    ASSERT_EQ(g->EditControl(), re);
+    ASSERT_EQ(re->Text(), "보통 굵게 끝기울임");
+    // The editor shows the bold word bold, not plain.
+    EXPECT_EQ(qtdrv::WidgetCharStyle(re, 3), TFontStyles(fsBold));  // the bold word's first
+    EXPECT_EQ(qtdrv::WidgetCharStyle(re, 1), TFontStyles(0));
+    EXPECT_EQ(qtdrv::WidgetCharStyle(re, 7), TFontStyles(fsItalic));
+
+    re->SetSelStart(int(re->Text().size()));
+    re->SetSelLength(0);
+    qtdrv::SendKey(re, qtdrv::Key_A, "x");
+    ASSERT_EQ(re->Text(), "보통 굵게 끝기울임x");
+    g->HideInplaceEdit();
+    std::vector<rtf::TTextRun> runs = StoredRuns(g, 1, 1);
+    EXPECT_EQ(AllText(runs), "보통 굵게 끝기울임x");
+    EXPECT_EQ(BoldText(runs), "굵게");
+    AnsiString italic;
+    for (const rtf::TTextRun& run : runs)
+        if (run.Style & fsItalic) italic += run.Text;
+    // The typed character takes the look before it.
+    EXPECT_EQ(italic, "기울임x");
+
+    // A line break typed in the editor is stored, and the bold word stays bold.
+    Go(1, 1);
+    g->ShowEditor();
+    ASSERT_EQ(re->Text(), "보통 굵게 끝기울임x");
+    re->SetSelStart(2);
+    re->SetSelLength(0);
+    qtdrv::SendKey(re, qtdrv::Key_Return, "\r");
+    g->HideInplaceEdit();
+    runs = StoredRuns(g, 1, 1);
+    EXPECT_EQ(AllText(runs), "보\r\n통 굵게 끝기울임x");
+    EXPECT_EQ(BoldText(runs), "굵게");
 }
 
 }  // namespace

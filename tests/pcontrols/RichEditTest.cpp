@@ -78,6 +78,52 @@ TEST(RichEdit, WrittenDocumentsReadBack) {
     }
 }
 
+TEST(RichEdit, WrittenRunsReadBackInTheirLooks) {
+    std::vector<rtf::TTextRun> runs(3);
+    runs[0].Text = "보통 {x}\\";
+    runs[0].Size = 12;
+    runs[1].Text = "굵게";
+    runs[1].FontName = "Arial";
+    runs[1].Size = 14;
+    runs[1].Color = clRed;
+    runs[1].Style = fsBold | fsUnderline;
+    runs[2].Text = "\r\n끝\t";
+    runs[2].Size = 12;
+    runs[2].Color = clBlue;
+    runs[2].Style = fsItalic | fsStrikeOut;
+    std::vector<rtf::TTextRun> back;
+    const AnsiString doc = rtf::WriteRuns(runs);
+    ASSERT_TRUE(rtf::ReadRuns(doc, back)) << doc;
+    ASSERT_EQ(back.size(), runs.size()) << doc;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(back[i].Text, runs[i].Text) << i;
+        EXPECT_EQ(back[i].FontName, runs[i].FontName) << i;
+        EXPECT_EQ(back[i].Size, runs[i].Size) << i;
+        EXPECT_EQ(back[i].Color, runs[i].Color) << i;
+        EXPECT_EQ(back[i].Style, runs[i].Style) << i;
+    }
+}
+
+TEST(RichEdit, EditedTextKeepsTheLooksAroundIt) {
+    TRichEdit edit(nullptr);
+    TStringStream in("{\\rtf1\\ansi 보통 \\b 굵게\\b0  끝}");
+    edit.LoadFromStream(&in);
+    ASSERT_EQ(edit.Text(), "보통 굵게 끝");
+    // Typed inside the bold word: bold; at the end: the look before it.
+    edit.SetText("보통 굵가게 끝");
+    edit.SetText("보통 굵가게 끝!");
+    TStringStream out;
+    edit.SaveToStream(&out);
+    std::vector<rtf::TTextRun> runs;
+    ASSERT_TRUE(rtf::ReadRuns(out.DataString(), runs)) << out.DataString();
+    ASSERT_EQ(runs.size(), 3u) << out.DataString();
+    EXPECT_EQ(runs[0].Text, "보통 ");
+    EXPECT_EQ(runs[1].Text, "굵가게");
+    EXPECT_EQ(runs[1].Style, TFontStyles(fsBold));
+    EXPECT_EQ(runs[2].Text, " 끝!");
+    EXPECT_EQ(runs[2].Style, TFontStyles(0));
+}
+
 TEST(RichEdit, KeepsTheDocumentItReadUntilTheTextChanges) {
     TRichEdit edit(nullptr);
     const AnsiString doc = "{\\rtf1\\ansi{\\b 굵은} 글자\\par 둘째}";

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -176,6 +177,16 @@ AnsiString WindowSystemTitle(TWinControl* c) {
 AnsiString WidgetDisplayText(TWinControl* c) {
     auto* le = qobject_cast<QLineEdit*>(W(c));
     return le ? FromQString(le->displayText()) : AnsiString();
+}
+
+TFontStyles WidgetCharStyle(TWinControl* c, int at) {
+    auto* te = qobject_cast<QPlainTextEdit*>(W(c));
+    if (!te) return 0;
+    QTextCursor cursor(te->document());
+    cursor.setPosition(at + 1);  // a cursor's format is the character's before it
+    const QFont f = cursor.charFormat().font();
+    return (f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) | (f.underline() ? fsUnderline : 0) |
+           (f.strikeOut() ? fsStrikeOut : 0);
 }
 
 int ComboDropDownRows(TWinControl* c) {

@@ -61,6 +61,9 @@ AnsiString WidgetText(TWinControl* c);  // QLineEdit, buttons, window title
 AnsiString WindowSystemTitle(TWinControl* c);
 // What an edit's box shows (a password box: its echo characters).
 AnsiString WidgetDisplayText(TWinControl* c);
+// The style a memo's widget gives the character at index at (in characters, a line break
+// one).
+TFontStyles WidgetCharStyle(TWinControl* c, int at);
 // Drops a combo box's list down and counts the rows it shows whole; -1 for no list.
 int ComboDropDownRows(TWinControl* c);
 // Drops a combo box's list down, renders its rows into a bitmap (in the rows' coordinates)
