@@ -242,7 +242,9 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             bool firstItem = false;
             if (list) c->SetItemIndex(ComboListIndex(c->Items(), cellText, firstItem));
             else c->SetText(wide ? cellText : text);
-            editStartText_ = c->Text();
+            // The Unicode combo writes back only a change from the cell, and a list that had to
+            // pick its first item has changed it.
+            editStartText_ = wide ? cellText : c->Text();
             place(c, rect.Left, rect.Top, w, h);
             if (wide) {
                 c->SetFont(Font());

@@ -195,6 +195,18 @@ TEST_F(EditGrid, ComboListSelectsFirstItemOnceAndFiresTheChange) {
     g->HideInplaceEdit();
 }
 
+TEST_F(EditGrid, UnicodeComboListSelectsFirstItemForATextNotInIt) {
+    Kind(edUniComboList);
+    for (const char* s : {"가", "나"}) g->AddComboString(s);
+    Go(1, 1);
+    g->SetCellEx(1, 1, "없음");
+    g->ShowEditor();
+    EXPECT_EQ(g->Editors().UniCombo->ItemIndex(), 0);
+    EXPECT_EQ(g->Editors().UniCombo->Text(), "가");
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->GetWideCells(1, 1), u"\uAC00");  // 가
+}
+
 TEST_F(EditGrid, ComboSelectionNeverLeavesTheList) {
     Kind(edComboList);
     g->SetComboSelection(0);  // no items yet
