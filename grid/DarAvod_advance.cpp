@@ -206,8 +206,10 @@ void ZIzeDavudaVeda::KeyPress(char& Key) {
 int ZIzeDavudaVeda::Search(const AnsiString& S) {
     const int col = sortSettings_->Show() ? sortSettings_->Column() : 1;
     if (col < 0 || col >= ColCount()) return -1;
+    if (RowCount() <= 1) return -1;
     const AnsiString key = cp949::Upper(S);
-    for (int r = TBaseGrid::FixedRows(); r < RowCount() - fixedFooters_; ++r) {
+    // Fixed footer rows are looked in too: a typed name finds a total row labelled with it.
+    for (int r = TBaseGrid::FixedRows(); r < RowCount(); ++r) {
         const AnsiString cell = cp949::Upper(HTMLStrip(GetGridCell(RemapCol(col), r)));
         if (cell.compare(0, key.size(), key) == 0) return r;
     }

@@ -334,6 +334,12 @@ TEST(IncrementalSearch, LooksInColumnOneOrTheSortColumnFromTheStart) {
     g.SortSettings()->SetShow(true);
     g.SortSettings()->SetColumn(2);
     EXPECT_EQ(g.Search("KA"), 2);
+    // Fixed footer rows are looked in as well.
+    g.SortSettings()->SetShow(false);
+    g.SetRowCount(5);
+    g.SetCellEx(1, 4, "Total");
+    g.SetFixedFooters(1);
+    EXPECT_EQ(g.Search("TOT"), 4);
     g.SetRowCount(1);
     EXPECT_EQ(g.Search("K"), -1);
 }
