@@ -1,9 +1,7 @@
 // zv: utf-8 literals
 // Ctrl+Enter in a multi-line cell: a line break, and the row grows by the line being typed.
-#include <QGuiApplication>
-
 #include "EditFixture.h"
-#include "platform/controls/ControlsQt.h"
+#include "platform/testing/QtDriver.h"
 
 namespace {
 
@@ -17,14 +15,14 @@ protected:
         g->SizeWhileTyping()->SetHeight(true);
     }
     void TearDown() override {
-        NoteInputState(Qt::NoModifier, Qt::NoButton);
+        qtdrv::HoldModifiers(qtdrv::NoMod);
         EditGrid::TearDown();
     }
     // Ctrl (or Shift) held as a key goes down in the editor.
-    void KeyWith(Qt::KeyboardModifiers mods, Word key) {
-        NoteInputState(mods, Qt::NoButton);
+    void KeyWith(unsigned mods, Word key) {
+        qtdrv::HoldModifiers(mods);
         Key(Inplace(), key);
-        NoteInputState(Qt::NoModifier, Qt::NoButton);
+        qtdrv::HoldModifiers(qtdrv::NoMod);
     }
 };
 
@@ -39,7 +37,7 @@ TEST_F(CtrlEnter, GrowsTheRowByTheLineBeingTyped) {
     ASSERT_TRUE(InplaceShown());
     ASSERT_TRUE(Inplace()->EditStyle() & ES_MULTILINE);
     Type(Inplace(), "one");
-    KeyWith(Qt::ControlModifier, VK_RETURN);
+    KeyWith(qtdrv::Ctrl, VK_RETURN);
     EXPECT_TRUE(InplaceShown()) << "Ctrl+Enter does not leave the cell";
     const int two = g->RowHeights(2);
     EXPECT_GT(two, plain);
@@ -47,7 +45,7 @@ TEST_F(CtrlEnter, GrowsTheRowByTheLineBeingTyped) {
     Inplace()->Perform(WM_CHAR, '\n', 0);
     Type(Inplace(), "two");
     EXPECT_EQ(Inplace()->Text(), "one\r\ntwo");
-    KeyWith(Qt::ShiftModifier, VK_RETURN);
+    KeyWith(qtdrv::Shift, VK_RETURN);
     EXPECT_GT(g->RowHeights(2), two) << "a third line";
     EXPECT_EQ(sized.size(), 2u);
 }
@@ -57,11 +55,11 @@ TEST_F(CtrlEnter, GrowsOnlyWithItsSettings) {
     struct Case {
         const char* name;
         bool multiline, sizeHeight;
-        Qt::KeyboardModifiers mods;
+        unsigned mods;
     };
-    const Case cases[] = {{"no Multilinecells", false, true, Qt::ControlModifier},
-                          {"no SizeWhileTyping.Height", true, false, Qt::ControlModifier},
-                          {"plain Enter", true, true, Qt::NoModifier}};
+    const Case cases[] = {{"no Multilinecells", false, true, qtdrv::Ctrl},
+                          {"no SizeWhileTyping.Height", true, false, qtdrv::Ctrl},
+                          {"plain Enter", true, true, qtdrv::NoMod}};
     for (const Case& c : cases) {
         TearDown();
         SetUp();

@@ -4,7 +4,7 @@
 
 #include "EditFixture.h"
 #include "platform/rtl/ScopeExit.h"
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 
 namespace {
 

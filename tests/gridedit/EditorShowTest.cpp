@@ -1,6 +1,6 @@
 // What the grid shows and reports while an editor is open and after it closed.
 #include "EditFixture.h"
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {

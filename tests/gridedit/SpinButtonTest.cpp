@@ -5,7 +5,7 @@
 #include "grid/zegspin.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/graphics/Graphics.h"
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 
 namespace {
 

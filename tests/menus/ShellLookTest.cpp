@@ -6,7 +6,7 @@
 #include "app/school.h"
 #include "app/yearset1.h"
 #include "tests/support/FormsFixture.h"
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 
 namespace formstest {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/pwdchgunit.h"
 #include "platform/db/DBTables.h"
 #include "tests/support/FormsFixture.h"
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 
 namespace formstest {
 namespace {

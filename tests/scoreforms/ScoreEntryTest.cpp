@@ -6,7 +6,7 @@
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 
 namespace scoreformstest {
 namespace {

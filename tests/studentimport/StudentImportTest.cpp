@@ -10,7 +10,7 @@
 #include "platform/db/DbfFile.h"
 #include "scores/nesinallcopy1.h"
 #include "tests/support/FormsFixture.h"
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedSpreadsheet.h"
 

@@ -4,7 +4,7 @@
 // freed at the end of each test.
 #include <gtest/gtest.h>
 
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 #include "platform/controls/Forms.h"
 #include "tests/support/TestSupport.h"
 

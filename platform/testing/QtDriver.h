@@ -29,6 +29,9 @@ constexpr int Key_O = 0x4f;
 enum Mods : unsigned { NoMod = 0, Shift = 1, Ctrl = 2, Alt = 4, Keypad = 8 };
 enum Button { Left, Right };
 
+// The modifier keys the platform takes as held down (as GetKeyState answers them) until the
+// next call: NoMod releases them.
+void HoldModifiers(unsigned mods);
 // The widget that receives input for c (its handle is made when missing).
 void SendKey(TWinControl* c, int qtKey, const AnsiString& textCP949, unsigned mods = NoMod);
 void SendKeyRelease(TWinControl* c, int qtKey, unsigned mods = NoMod);

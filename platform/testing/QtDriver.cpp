@@ -1,6 +1,6 @@
 // zv: utf-8 literals
 // The Qt side of the tests: this unit is about driving Qt widgets, so it includes Qt.
-#include "tests/support/QtDriver.h"
+#include "platform/testing/QtDriver.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "platform/controls/ControlsQt.h"
 #include "platform/graphics/QtBridge.h"
 
 static_assert(qtdrv::Key_A == Qt::Key_A && qtdrv::Key_1 == Qt::Key_1 &&
@@ -67,6 +68,8 @@ void SendMouse(TWinControl* c, QEvent::Type t, int x, int y, Button b, Qt::Mouse
     SendMouseTo(W(c), t, x, y, b, held);
 }
 }  // namespace
+
+void HoldModifiers(unsigned mods) { NoteInputState(QtMods(mods), Qt::NoButton); }
 
 void ThemeChanged(TWinControl* c, bool palette) {
     QEvent e(palette ? QEvent::ApplicationPaletteChange : QEvent::ThemeChange);
