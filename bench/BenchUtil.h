@@ -48,6 +48,20 @@ inline double PrintedSeconds(const std::string& cmd) {
     return seconds;
 }
 
+// Seconds python3 takes for one statement, timed inside python, best of 3: the script gets
+// args on its command line, runs setup once, then times the statement. 0 when python fails.
+inline double PythonBestOf3(const std::string& args, const std::string& setup, const std::string& timed) {
+    return PrintedSeconds("/usr/bin/python3 - " + args + " <<'PY'\n" + setup +
+                          "import time\n"
+                          "best = None\n"
+                          "for i in range(3):\n"
+                          "    t = time.perf_counter()\n"
+                          "    " + timed + "\n"
+                          "    d = time.perf_counter() - t\n"
+                          "    best = d if best is None or d < best else best\n"
+                          "print(best)\nPY\n");
+}
+
 // Best times of python3-xlrd opening the file (with its formatting when asked) and reading
 // every row of the first sheet, timed inside python, best of 3: by the clock and in CPU time
 // (on a machine shared with other work the clock also counts waiting). 0 when python fails.

@@ -187,29 +187,21 @@ double PythonSortSeconds(int ACol) {
         }
         return p;
     }();
-    const std::string cmd = "/usr/bin/python3 - '" + file + "' " + std::to_string(ACol) +
-                            " <<'PY'\n"
-                            "import re, sys, time\n"
-                            "col = int(sys.argv[2])\n"
-                            "rows = [[bytes.fromhex(c) for c in l.rstrip('\\n').split('\\t')] for l in open(sys.argv[1])]\n"
-                            "NUM = re.compile(rb'[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?')\n"
-                            "def num(b):\n"
-                            "    t = b.strip(bytes(range(33)))\n"
-                            "    return float(t) if NUM.fullmatch(t) else 0.0\n"
-                            "def text(b):\n"
-                            "    s = b.decode('cp949')\n"
-                            "    return (s.upper(), tuple(c.islower() is False for c in s))\n"
-                            "keys = [num if c == 1 else text for c in range(20)]\n"
-                            "def key(r):\n"
-                            "    return tuple(keys[c](r[c]) for c in range(col, 20))\n"
-                            "best = None\n"
-                            "for i in range(3):\n"
-                            "    t = time.perf_counter()\n"
-                            "    sorted(rows, key=key)\n"
-                            "    d = time.perf_counter() - t\n"
-                            "    best = d if best is None or d < best else best\n"
-                            "print(best)\nPY\n";
-    return zvbench::PrintedSeconds(cmd);
+    return zvbench::PythonBestOf3("'" + file + "' " + std::to_string(ACol),
+                                  "import re, sys\n"
+                                  "col = int(sys.argv[2])\n"
+                                  "rows = [[bytes.fromhex(c) for c in l.rstrip('\\n').split('\\t')] for l in open(sys.argv[1])]\n"
+                                  "NUM = re.compile(rb'[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?')\n"
+                                  "def num(b):\n"
+                                  "    t = b.strip(bytes(range(33)))\n"
+                                  "    return float(t) if NUM.fullmatch(t) else 0.0\n"
+                                  "def text(b):\n"
+                                  "    s = b.decode('cp949')\n"
+                                  "    return (s.upper(), tuple(c.islower() is False for c in s))\n"
+                                  "keys = [num if c == 1 else text for c in range(20)]\n"
+                                  "def key(r):\n"
+                                  "    return tuple(keys[c](r[c]) for c in range(col, 20))\n",
+                                  "sorted(rows, key=key)");
 }
 
 // QSort by column state.range(0); each iteration starts from the random order (QUnSort).

@@ -42,15 +42,7 @@ const std::string& Source() {
 }
 
 double XlwtSeconds(const std::string& scratch) {
-    const std::string cmd = "/usr/bin/python3 - '" + scratch + "' <<'PY'\n" + Rows +
-                            "best = None\n"
-                            "for i in range(3):\n"
-                            "    t = time.perf_counter()\n"
-                            "    write(sys.argv[1])\n"
-                            "    d = time.perf_counter() - t\n"
-                            "    best = d if best is None or d < best else best\n"
-                            "print(best)\nPY\n";
-    return zvbench::PrintedSeconds(cmd);
+    return zvbench::PythonBestOf3("'" + scratch + "'", Rows, "write(sys.argv[1])");
 }
 
 void BM_XLSExportOfAHiddenGrid(benchmark::State& state) {

@@ -1440,6 +1440,8 @@ private:
     void SearchHighLight(TObject* Sender);
     void SearchFromBar(bool Backward);
     void ScrollAfterBarSearch();
+    // The search texts of a Find, in both forms, upper-cased unless the case must match.
+    void SetFindTexts(const AnsiString& Bytes, const WideString& Wide, TFindParameters FindParams);
     TPoint FindCell(TPoint StartCell, TFindParameters FindParams, bool Wide);
     AnsiString findText_;
     WideString findWideText_;

@@ -44,21 +44,20 @@ bool ZIzeDavudaVeda::MatchCell(int ACol, int ARow, bool Wide) {
 
 // ---- The scan -----------------------------------------------------------------------------------
 
-TPoint ZIzeDavudaVeda::Find(TPoint StartCell, const AnsiString& S, TFindParameters FindParams) {
+void ZIzeDavudaVeda::SetFindTexts(const AnsiString& Bytes, const WideString& Wide, TFindParameters FindParams) {
     const bool matchCase = FindParams.Contains(fnMatchCase);
     findParams_ = FindParams;
-    findText_ = matchCase ? S : AnsiUpperCase(S);
-    const WideString w = cp949::ToWide(S);
-    findWideText_ = matchCase ? w : WideUpperCase(w);
+    findText_ = matchCase ? Bytes : AnsiUpperCase(Bytes);
+    findWideText_ = matchCase ? Wide : WideUpperCase(Wide);
+}
+
+TPoint ZIzeDavudaVeda::Find(TPoint StartCell, const AnsiString& S, TFindParameters FindParams) {
+    SetFindTexts(S, cp949::ToWide(S), FindParams);
     return FindCell(StartCell, FindParams, false);
 }
 
 TPoint ZIzeDavudaVeda::FindWide(TPoint StartCell, const WideString& S, TFindParameters FindParams) {
-    const bool matchCase = FindParams.Contains(fnMatchCase);
-    findParams_ = FindParams;
-    findWideText_ = matchCase ? S : WideUpperCase(S);
-    const AnsiString b = cp949::FromWide(S);
-    findText_ = matchCase ? b : AnsiUpperCase(b);
+    SetFindTexts(cp949::FromWide(S), S, FindParams);
     return FindCell(StartCell, FindParams, true);
 }
 
