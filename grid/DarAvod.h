@@ -884,6 +884,9 @@ private:
     std::vector<TGroupLevel> groupLevels_;
     int filterFixedRows_ = 1;
     void ColorGroupRow(int ARow, int ValueCol, bool Header);
+    // InsertRows of one row in front of each listed row (ascending, repeats allowed), in one
+    // pass; for a grid without hidden rows or merges among the moved rows.
+    void InsertRowsBefore(const std::vector<int>& Rows);
 
 public:
 

@@ -34,6 +34,33 @@ void ZIzeDavudaVeda::ColorGroupRow(int ARow, int ValueCol, bool Header) {
     }
 }
 
+void ZIzeDavudaVeda::InsertRowsBefore(const std::vector<int>& Rows) {
+    if (Rows.empty()) return;
+    const int lastCol = TBaseGrid::ColCount() - 1;
+    const int lastWidth = ColWidths(lastCol);
+    {
+        TWithHiddenCols all(this);
+        const int rows = TBaseGrid::RowCount();
+        const int added = int(Rows.size());
+        SetRowCountEx(rows + added);
+        // Rows kept behind a lowered count are written over below: their records go first.
+        for (int r = rows; r < rows + added; ++r) FreeRowRecords(r);
+        int dest = rows + added - 1, src = rows - 1, next = added - 1;
+        while (next >= 0) {
+            if (Rows[std::size_t(next)] > src) {
+                SetRowHeights(dest, TBaseGrid::DefaultRowHeight());
+                NilRow(dest);
+                --next;
+            } else {
+                MoveRowData(dest, src--);
+            }
+            --dest;
+        }
+    }
+    SetColWidths(lastCol, lastWidth);
+    CellsChanged(Rect(0, Rows.front(), ColCount() - 1, RowCount() - 1));
+}
+
 void ZIzeDavudaVeda::SetGroupColumn(int ACol) {
     if (ACol == -1) UnGroup();
     else if (ACol > 0) Group(ACol);
@@ -74,11 +101,26 @@ void ZIzeDavudaVeda::Group(int ACol) {
     }
     groupLevels_.assign(1, main);
 
-    // From the bottom up, so that the rows above keep their places while rows go in.
     const bool summary = grouping_->Summary();
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        if (summary) InsertRows(run->First + run->Length, 1);
-        InsertRows(run->First, 1);
+    // A merge the new rows fall into grows over them, row by row; otherwise all rows go in
+    // in one pass.
+    bool merged = false;
+    for (int r = fixedRows; r <= last && !merged; ++r)
+        for (int c = 0; c < TotalColCount() && !merged; ++c) merged = IsMergedCell(c, r);
+    if (merged) {
+        // From the bottom up, so that the rows above keep their places while rows go in.
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            if (summary) InsertRows(run->First + run->Length, 1);
+            InsertRows(run->First, 1);
+        }
+    } else {
+        std::vector<int> before;
+        for (const TRun& run : runs) {
+            before.push_back(run.First);
+            if (summary) before.push_back(run.First + run.Length);
+        }
+        std::sort(before.begin(), before.end());
+        InsertRowsBefore(before);
     }
     // The column goes before the nodes: a group on column 0 takes that column's cells along.
     RemoveCols(ACol, 1);

@@ -165,6 +165,19 @@ TEST_F(Grouping, UnmergedHeadersColourTheWholeRow) {
     EXPECT_FALSE(g.IsMergedCell(1, 1));
 }
 
+TEST_F(Grouping, MergedDataCellsTakeTheRowByRowPath) {
+    ZIzeDavudaVeda plain(nullptr);
+    Fill(plain);
+    plain.Group(2);
+    g.MergeCells(3, 2, 2, 1);  // sex and score of 이서연
+    const Snapshot start = Snap(g);
+    g.Group(2);
+    EXPECT_EQ(Layout(g), Layout(plain));
+    EXPECT_EQ(g.CellSpan(2, 3).X, 1);
+    g.UnGroup();
+    ExpectSame(Snap(g), start);
+}
+
 TEST_F(Grouping, AutoSortBringsEqualValuesTogether) {
     g.SortSettings()->SetAutoSortForGrouping(true);
     g.Group(3);
