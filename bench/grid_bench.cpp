@@ -286,6 +286,98 @@ void BM_FindWideAbsent(benchmark::State& state) {
     }
 }
 
+namespace {
+
+// ---- Filtering and grouping ----
+
+// The filled staging grid with a filter on column 1 that lets about one row in nine through,
+// switched on (timed) and off again.
+void BM_ApplyFilter(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    TFilterData* f = g->Filter()->Add();
+    f->SetColumn(1);
+    f->SetCondition("학생1*");
+    int shown = 0;
+    for (auto _ : state) {
+        g->SetFilterActive(true);
+        state.PauseTiming();
+        shown = g->RowCount();
+        g->SetFilterActive(false);
+        state.ResumeTiming();
+    }
+    if (shown <= 1 || shown >= Rows || g->RowCount() != Rows) state.SkipWithError("filter did not apply");
+    state.counters["rows_shown"] = shown;
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+// 65,536 rows under a header row, 6 columns: a name, a class key of 1,000 values in random
+// order, four scores.
+constexpr int GroupCols = 6;
+constexpr int Groups = 1000;
+
+std::unique_ptr<ZIzeDavudaVeda> NewGroupGrid() {
+    EnsureGuiApplication();
+    auto g = std::make_unique<ZIzeDavudaVeda>(nullptr);
+    g->SetVisible(false);
+    g->SetColCount(GroupCols);
+    g->SetRowCount(Rows + 1);
+    g->SetFixedRows(1);
+    g->SetFixedCols(1);
+    std::mt19937 rnd(77);
+    for (int r = 1; r <= Rows; ++r) {
+        g->SetCellEx(1, r, Texts()[std::size_t(r) % Texts().size()]);
+        g->SetCellEx(2, r, "반" + IntToStr(1000 + int(rnd() % Groups)));
+        for (int c = 3; c < GroupCols; ++c) g->SetCellEx(c, r, IntToStr(int(rnd() % 100)));
+    }
+    return g;
+}
+
+// Sorting included: AutoSortForGrouping is on.
+void BM_Group(benchmark::State& state) {
+    auto g = NewGroupGrid();
+    for (auto _ : state) {
+        g->Group(2);
+        state.PauseTiming();
+        if (g->NodeCount() != Groups) state.SkipWithError("wrong number of groups");
+        g->UnGroup();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_GroupSum(benchmark::State& state) {
+    auto g = NewGroupGrid();
+    g->Grouping()->SetSummary(state.range(0) != 0);
+    g->Group(2);
+    for (auto _ : state) g->GroupSum(2);
+    if (g->RowCount() != Rows + 1 + Groups * (state.range(0) ? 2 : 1)) state.SkipWithError("wrong layout");
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_UnGroup(benchmark::State& state) {
+    auto g = NewGroupGrid();
+    for (auto _ : state) {
+        state.PauseTiming();
+        g->Group(2);
+        state.ResumeTiming();
+        g->UnGroup();
+    }
+    if (g->RowCount() != Rows + 1 || g->NodeCount() != 0) state.SkipWithError("not ungrouped");
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ApplyFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Group)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupSum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnGroup)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FindAbsent)
     ->Arg(0)
     ->Arg(1 << fnMatchCase)

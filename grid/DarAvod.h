@@ -850,6 +850,45 @@ public:
     void ApplyFilter();
     bool FilterActive() const { return filterActive_; }
     void SetFilterActive(bool Value);
+    void FilterRow(int ARow);
+
+    // ---- Grouping (DarAvod_group.cpp; store columns, display rows) ----
+    // Group sorts on the column, puts a node row over each run of equal values (and a summary
+    // row after it with Grouping.Summary) and takes the column out; SubGroup splits every
+    // group again by a further column. Both check everything first and change nothing for a
+    // column outside the grid or below FixedCols, a grid without normal rows, or (Group) rows
+    // hidden by other means. UnGroup first undoes the sub-groups.
+    int GroupColumn() const { return groupLevels_.empty() ? -1 : groupLevels_.back().Col; }
+    void SetGroupColumn(int ACol);
+    virtual void Group(int ACol);
+    virtual void UnGroup();
+    virtual void SubGroup(int ACol);
+    virtual void SubUnGroup(int ACol);
+    // Kind: 1 sum, 2 average, 3 minimum, 4 maximum, 5 count, into each group's header row (its
+    // summary row with Grouping.Summary); other kinds write nothing. Answers RowCount.
+    int GroupCalc(int ACol, int Kind);
+    int GroupSum(int ACol) { return GroupCalc(ACol, 1); }
+    int GroupAvg(int ACol) { return GroupCalc(ACol, 2); }
+    int GroupMin(int ACol) { return GroupCalc(ACol, 3); }
+    int GroupMax(int ACol) { return GroupCalc(ACol, 4); }
+    int GroupCount(int ACol) { return GroupCalc(ACol, 5); }
+
+private:
+    // One grouping level: the main group (its column was removed; width and row-0 text kept
+    // for UnGroup), then each sub-group column in the order made.
+    struct TGroupLevel {
+        int Col;
+        int Width;
+        AnsiString Header;
+    };
+    std::vector<TGroupLevel> groupLevels_;
+    int filterFixedRows_ = 1;
+    void ColorGroupRow(int ARow, int ValueCol, bool Header);
+    // InsertRows of one row in front of each listed row (ascending, repeats allowed), in one
+    // pass; for a grid without hidden rows or merges among the moved rows.
+    void InsertRowsBefore(const std::vector<int>& Rows);
+
+public:
 
     // ---- Editor kinds ----
     virtual void GetCellEditor(int ACol, int ARow, TEditorType& AEditor);

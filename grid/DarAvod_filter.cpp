@@ -43,21 +43,24 @@ bool ZIzeDavudaVeda::MatchFilter(int ARow) {
     for (int i = 0; i < filter_->Count(); ++i) {
         TFilterData* f = filter_->Items(i);
         bool match = false;
-        try {
-            const int col = f->Column();
-            AnsiString text = f->Data() == fcNormal ? GetGridCell(col, ARow) : GetCellEx(col, ARow);
-            const AnsiString& prefix = f->Prefix();
-            if (!prefix.empty() && text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
-            const AnsiString& suffix = f->Suffix();
-            if (!suffix.empty()) {
-                // Whole characters only: a double-byte suffix can show up across two
-                // characters earlier in the text.
-                const int p = AnsiPos(suffix, text);
-                if (p > 0 && std::size_t(p - 1) + suffix.size() == text.size()) text.erase(std::size_t(p - 1));
+        const int col = f->Column();
+        // A condition on a column the grid does not have matches no row.
+        if (col >= 0 && col < StoreColCount()) {
+            try {
+                AnsiString text = f->Data() == fcNormal ? GetGridCell(col, ARow) : GetCellEx(col, ARow);
+                const AnsiString& prefix = f->Prefix();
+                if (!prefix.empty() && text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+                const AnsiString& suffix = f->Suffix();
+                if (!suffix.empty()) {
+                    // Whole characters only: a double-byte suffix can show up across two
+                    // characters earlier in the text.
+                    const int p = AnsiPos(suffix, text);
+                    if (p > 0 && std::size_t(p - 1) + suffix.size() == text.size()) text.erase(std::size_t(p - 1));
+                }
+                match = RorArar::MatchStrEx(f->Condition(), text, f->CaseSensitive());
+            } catch (const std::exception&) {
+                match = false;
             }
-            match = RorArar::MatchStrEx(f->Condition(), text, f->CaseSensitive());
-        } catch (const std::exception&) {
-            match = false;
         }
         switch (f->Operation()) {
             case foSHORT:
@@ -73,29 +76,46 @@ bool ZIzeDavudaVeda::MatchFilter(int ARow) {
     return result;
 }
 
+void ZIzeDavudaVeda::FilterRow(int ARow) {
+    if (!MatchFilter(ARow)) HideRow(RemapRowInv(ARow));
+}
+
 void ZIzeDavudaVeda::ApplyFilter() {
     TIntList rejected(0, 0);
     const int first = TBaseGrid::FixedRows(), last = RowCount() - fixedFooters_ - 1;
-    int lastProgress = -1;
+    const int total = last - first + 1;
+    Smallint progress = 0;
     for (int r = first; r <= last; ++r) {
         if (!MatchFilter(r)) rejected.Add(RemapRowInv(r));
-        if (OnFilterProgress && last > first) {
-            const int progress = (r - first) * 100 / (last - first);
-            if (progress != lastProgress) OnFilterProgress(this, progress);
-            lastProgress = progress;
+        if (OnFilterProgress && total > 0) {
+            progress = Smallint(((r - first + 1) * 200LL + total) / (2LL * total));
+            OnFilterProgress(this, progress);
         }
     }
+    // Nothing is hidden until every row has been tested: a failing test leaves the grid whole.
     HideRowList(&rejected);
+    if (OnFilterProgress && total > 0) OnFilterProgress(this, progress);
 }
 
 void ZIzeDavudaVeda::SetFilterActive(bool Value) {
-    if (Value == filterActive_) return;
-    filterActive_ = Value;
-    if (Value) {
-        savedFixedRows_ = TBaseGrid::FixedRows();
-        ApplyFilter();
-    } else {
-        UnHideRowsAll();
+    if (Value != filterActive_) {
+        if (Value) {
+            filterFixedRows_ = TBaseGrid::FixedRows();
+            {
+                TUpdateScope update(this);
+                ApplyFilter();
+            }
+            // Set only once the rows are hidden: a filter that raises leaves it off.
+            filterActive_ = true;
+            FSelectionHidden = false;
+        } else {
+            filterActive_ = false;
+            UnHideRowList();
+            // Hiding every normal row can take the fixed rows with the row count.
+            if (TBaseGrid::FixedRows() != filterFixedRows_ && filterFixedRows_ < RowCount())
+                TBaseGrid::SetFixedRows(filterFixedRows_);
+            if (FSelectionHidden) UnHideSelection();
+        }
     }
     CalcFooter(-1);
 }

@@ -88,15 +88,20 @@ double ZIzeDavudaVeda::GetAllFloats(int ACol, int ARow) { return CellNumber(GetC
 
 namespace {
 // Walks the numeric cells of a column: display rows while the range stays among them,
-// real rows (hidden ones included) once it reaches beyond.
+// real rows (hidden ones included) once it reaches beyond. Cells covered by a merge count
+// through their base only; while the grid is grouped, node and summary rows hold no data.
 template <class F>
 void ForEachNumber(ZIzeDavudaVeda* g, int ACol, int FromRow, int ToRow, F f) {
     g->ExportNotification(esExportStart, -1);
     const bool real = ToRow >= g->RowCount();
+    const bool grouped = g->GroupColumn() != -1;
     const int first = real ? g->RemapRowInv(FromRow) : FromRow;
     for (int r = first; r <= ToRow; ++r) {
+        if (!real && grouped && (g->IsNode(r) || g->IsSummary(r))) continue;
         g->ExportNotification(esExportNewRow, r);
         try {
+            const int d = real ? g->RemapRow(r) : r;
+            if (d >= 0 && d < g->RowCount() && !(real && g->IsHiddenRow(r)) && !g->IsBaseCell(ACol, d)) continue;
             const AnsiString t = real ? g->GetCellsEx(ACol, r) : g->GetCellEx(ACol, r);
             if (RorArar::RemoveSeps(t).empty()) continue;
             f(CellNumber(t));
