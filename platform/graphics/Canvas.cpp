@@ -65,6 +65,8 @@ bool CanvasAccess::BaseClip(TCanvas* c, QRegion& r) {
     return true;
 }
 
+const QTransform& CanvasAccess::BaseTransform(TCanvas* c) { return c->cache_->baseTransform; }
+
 void TCanvas::FreeHandle() {
     if (painter_ && ownsPainter_) {
         painter_->end();
@@ -123,7 +125,15 @@ QPainter* TCanvas::Painter() {
         p->setClipRegion(r, cache_->hasBaseClip ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     QPoint o = gdi::Offset(this);
-    p->translate(o.x(), o.y());
+    if (gdi::Scaled(this)) {
+        // Shapes take the scale and y flip from the painter; text and pictures convert
+        // their own points so that they stay upright (see gdi::UseDevice).
+        QTransform t = gdi::LogicalToDevice(this);
+        p->setWorldTransform(t, true);
+        o = QPoint(qRound(t.dx()), qRound(t.dy()));
+    } else {
+        p->translate(o.x(), o.y());
+    }
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -300,7 +310,19 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     Changed();
 }
 
-void TCanvas::FillRect(const TRect& r) {
+namespace {
+
+// A metric mode's rectangles have their top above their bottom: the same area as the
+// rectangle with the two swapped.
+TRect Upright(TCanvas* c, TRect r) {
+    if (gdi::Scaled(c) && r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+    return r;
+}
+
+}  // namespace
+
+void TCanvas::FillRect(const TRect& rect) {
+    const TRect r = Upright(this, rect);
     if (IsRectEmpty(r)) return;
     Changing();
     if (QPainter* p = Painter(); p && gdi::ApplyBrush(p, this)) {
@@ -310,7 +332,8 @@ void TCanvas::FillRect(const TRect& r) {
     Changed();
 }
 
-void TCanvas::FrameRect(const TRect& r) {
+void TCanvas::FrameRect(const TRect& rect) {
+    const TRect r = Upright(this, rect);
     if (IsRectEmpty(r)) return;
     Changing();
     if (QPainter* p = Painter(); p && gdi::ApplyBrush(p, this)) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPaintEngine>
+
 #include "platform/graphics/GdiInternal.h"
 
 namespace gdi {
@@ -11,6 +13,32 @@ QPoint Offset(TCanvas* c) {
     const auto& s = c->DCState();
     return {s.ViewportOrg.X - s.WindowOrg.X, s.ViewportOrg.Y - s.WindowOrg.Y};
 }
+
+bool Scaled(TCanvas* c) { return c->DCState().MapMode == MM_LOMETRIC; }
+
+QTransform LogicalToDevice(TCanvas* c) {
+    const auto& s = c->DCState();
+    double sx = 1, sy = 1;
+    if (s.MapMode == MM_LOMETRIC) {
+        sx = c->Resolution().X / 254.0;
+        sy = -c->Resolution().Y / 254.0;
+    }
+    return QTransform(sx, 0, 0, sy, s.ViewportOrg.X - s.WindowOrg.X * sx,
+                      s.ViewportOrg.Y - s.WindowOrg.Y * sy);
+}
+
+QPoint ToDevice(TCanvas* c, int x, int y) {
+    if (!Scaled(c)) return QPoint(x, y) + Offset(c);
+    return LogicalToDevice(c).map(QPointF(x, y)).toPoint();
+}
+
+QRect ToDevice(TCanvas* c, int x, int y, int w, int h) {
+    if (!Scaled(c)) return QRect(QPoint(x, y) + Offset(c), QSize(w, h));
+    QPoint a = ToDevice(c, x, y), b = ToDevice(c, x + w, y + h);
+    return QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
+}
+
+void UseDevice(TCanvas* c, QPainter* p) { p->setWorldTransform(CanvasAccess::BaseTransform(c)); }
 
 namespace {
 constexpr int kHuge = 1 << 24;
@@ -239,6 +267,13 @@ bool UsesPattern(unsigned code) { return ((code >> 4) ^ code) & 0x0F; }
 
 bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect srcRect,
               DWORD rop) {
+    // In a metric mode the rectangle becomes device pixels first: a picture is never
+    // flipped by the y-up mapping, only by spans whose device signs differ.
+    const bool scaled = Scaled(dst);
+    if (scaled) {
+        QRect d = ToDevice(dst, x, y, w, h);
+        x = d.x(), y = d.y(), w = d.width(), h = d.height();
+    }
     if (w == 0 || h == 0) return true;
     unsigned code = (rop >> 16) & 0xFF;
     bool useS = UsesSource(code), useD = UsesDest(code), useP = UsesPattern(code);
@@ -276,6 +311,7 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
     }
     QPainter* p = dst->Painter();
     if (!p) return false;
+    if (scaled) UseDevice(dst, p);
     CanvasAccess::Changing(dst);
     QRect target(x, y, w, h);
     bool done = true;
@@ -285,7 +321,7 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
     } else if (code == 0x00 || code == 0xFF) {
         p->fillRect(target, code ? Qt::white : Qt::black);
     } else if (QImage* surf = CanvasAccess::Surface(dst)) {
-        QPoint o = Offset(dst);
+        QPoint o = scaled ? QPoint() : Offset(dst);
         QRect dev = target.translated(o);
         QImage D = useD ? Crop(*surf, dev) : QImage(w, h, QImage::Format_RGB32);
         QRgb solid = 0;
@@ -326,7 +362,24 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
             case PATINVERT: mode = QPainter::RasterOp_SourceXorDestination; pattern = true; break;
             default: done = false; mode = QPainter::CompositionMode_SourceOver; break;
         }
-        if (done) {
+        const bool rasterOps = p->paintEngine() &&
+                               p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+        if (done && !pattern && !rasterOps &&
+            (rop == SRCINVERT || rop == SRCPAINT || rop == SRCAND)) {
+            // A printer cannot combine with what it has put on the page. The masked
+            // pictures these serve (a mask, then the colours inverted or painted over it)
+            // come out right when the pixels that leave the page unchanged are left out:
+            // black for XOR and OR, white for AND.
+            const QRgb keep = rop == SRCAND ? 0xFFFFFF : 0;
+            QImage K = S.convertToFormat(QImage::Format_ARGB32);
+            for (int j = 0; j < K.height(); ++j) {
+                auto* l = reinterpret_cast<QRgb*>(K.scanLine(j));
+                for (int i = 0; i < K.width(); ++i)
+                    if ((l[i] & 0xFFFFFF) == keep) l[i] = 0;
+            }
+            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p->drawImage(target.topLeft(), K);
+        } else if (done) {
             if (pattern) {
                 ApplyBrush(p, dst);
                 p->setCompositionMode(mode);
@@ -346,6 +399,11 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
 
 bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& src,
                       QRect srcRect, QRgb key, bool useKey) {
+    const bool scaled = Scaled(dst);
+    if (scaled) {
+        QRect d = ToDevice(dst, x, y, w, h).normalized();
+        x = d.x(), y = d.y(), w = d.width(), h = d.height();
+    }
     if (w <= 0 || h <= 0 || srcRect.isEmpty() || src.isNull()) return true;
     QImage S(srcRect.size(), QImage::Format_ARGB32);
     S.fill(Qt::transparent);
@@ -366,6 +424,7 @@ bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& sr
     if (S.size() != QSize(w, h)) S = S.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QPainter* p = dst->Painter();
     if (!p) return false;
+    if (scaled) UseDevice(dst, p);
     CanvasAccess::Changing(dst);
     p->drawImage(QPoint(x, y), S);
     CanvasAccess::Changed(dst);
@@ -441,9 +500,16 @@ int OffsetRgn(HRGN rgn, int dx, int dy) {
 int IntersectClipRect(TCanvas* dc, int left, int top, int right, int bottom) {
     if (!dc) return RGN_ERROR;
     auto& s = dc->DCState();
-    QRect r = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
-    if (right <= left || bottom <= top) r = QRect();
-    r.translate(Offset(dc));
+    QRect r;
+    if (gdi::Scaled(dc)) {
+        // y up: a logical rectangle's top is above its bottom on the page.
+        r = gdi::ToDevice(dc, left, top, right - left, bottom - top).normalized();
+        if (right == left || bottom == top) r = QRect();
+    } else {
+        r = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
+        if (right <= left || bottom <= top) r = QRect();
+        r.translate(Offset(dc));
+    }
     s.Clip = gdi::FromRegion(gdi::DeviceClip(dc) & QRegion(r));
     s.ClipSet = true;
     return RegionKind(s.Clip);
@@ -453,7 +519,9 @@ int ExcludeClipRect(TCanvas* dc, int left, int top, int right, int bottom) {
     if (!dc) return RGN_ERROR;
     auto& s = dc->DCState();
     QRegion base = gdi::DeviceClip(dc);
-    if (right > left && bottom > top)
+    if (gdi::Scaled(dc))
+        base -= QRegion(gdi::ToDevice(dc, left, top, right - left, bottom - top).normalized());
+    else if (right > left && bottom > top)
         base -= QRegion(QRect(left, top, right - left, bottom - top).translated(Offset(dc)));
     s.Clip = gdi::FromRegion(base);
     s.ClipSet = true;
@@ -480,8 +548,16 @@ int GetClipBox(TCanvas* dc, TRect* r) {
     if (CanvasAccess::BaseClip(dc, base)) reg &= base;
     else if (size.cx > 0 || size.cy > 0) reg &= QRegion(0, 0, size.cx, size.cy);
     else if (!dc->DCState().ClipSet) reg = QRegion();
-    QRect box = reg.boundingRect().translated(-Offset(dc));
-    *r = reg.isEmpty() ? TRect{} : FromQRect(box);
+    QRect box = reg.boundingRect();
+    if (gdi::Scaled(dc)) {
+        // The device box's corners in logical units: top above bottom when y is up.
+        TPoint pts[2] = {{box.left(), box.top()}, {box.right() + 1, box.bottom() + 1}};
+        DPtoLP(dc, pts, 2);
+        *r = reg.isEmpty() ? TRect{} : TRect{pts[0].X, pts[0].Y, pts[1].X, pts[1].Y};
+    } else {
+        box.translate(-Offset(dc));
+        *r = reg.isEmpty() ? TRect{} : FromQRect(box);
+    }
     int n = reg.rectCount();
     return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -519,6 +595,34 @@ bool SetViewportOrgEx(TCanvas* dc, int x, int y, TPoint* old) {
     if (!dc) return false;
     if (old) *old = dc->DCState().ViewportOrg;
     dc->DCState().ViewportOrg = {x, y};
+    return true;
+}
+
+int SetMapMode(TCanvas* dc, int mode) {
+    if (!dc || (mode != MM_TEXT && mode != MM_LOMETRIC)) return 0;
+    int old = dc->DCState().MapMode;
+    dc->DCState().MapMode = mode;
+    return old;
+}
+
+int GetMapMode(TCanvas* dc) { return dc ? dc->DCState().MapMode : 0; }
+
+bool LPtoDP(TCanvas* dc, TPoint* points, int count) {
+    if (!dc || !points || count < 0) return false;
+    for (int i = 0; i < count; ++i) {
+        QPoint d = gdi::ToDevice(dc, points[i].X, points[i].Y);
+        points[i] = {d.x(), d.y()};
+    }
+    return true;
+}
+
+bool DPtoLP(TCanvas* dc, TPoint* points, int count) {
+    if (!dc || !points || count < 0) return false;
+    QTransform inv = gdi::LogicalToDevice(dc).inverted();
+    for (int i = 0; i < count; ++i) {
+        QPoint l = inv.map(QPointF(points[i].X, points[i].Y)).toPoint();
+        points[i] = {l.x(), l.y()};
+    }
     return true;
 }
 
@@ -590,7 +694,7 @@ COLORREF GetPixel(TCanvas* dc, int x, int y) {
         surf = CanvasAccess::Surface(dc);
     }
     if (!surf) return CLR_INVALID;
-    QPoint d = QPoint(x, y) + Offset(dc);
+    QPoint d = gdi::ToDevice(dc, x, y);
     if (!surf->rect().contains(d) || !gdi::DeviceClip(dc).contains(d)) return CLR_INVALID;
     QRgb c = surf->pixel(d);
     return RGB(Byte(qRed(c)), Byte(qGreen(c)), Byte(qBlue(c)));
@@ -601,8 +705,13 @@ COLORREF SetPixel(TCanvas* dc, int x, int y, COLORREF c) {
     QPainter* p = dc->Painter();
     if (!p) return CLR_INVALID;
     c = Resolve(c);
+    QPoint d(x, y);
+    if (gdi::Scaled(dc)) {
+        d = gdi::ToDevice(dc, x, y);
+        gdi::UseDevice(dc, p);
+    }
     p->setCompositionMode(QPainter::CompositionMode_Source);
-    p->fillRect(QRect(x, y, 1, 1), gdi::Rgb(c));
+    p->fillRect(QRect(d, QSize(1, 1)), gdi::Rgb(c));
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return c;
 }

@@ -173,10 +173,20 @@ bool InvertRect(TCanvas* dc, const TRect* rect);
 // result does not fit 32 bits.
 int MulDiv(int a, int b, int c);
 
-// Every canvas here is 96 dots per inch, one plane of 32 bits per pixel; other indexes
-// answer 0.
-enum : int { BITSPIXEL = 12, PLANES = 14, LOGPIXELSX = 88, LOGPIXELSY = 90 };
+// One plane of 32 bits per pixel at the canvas's resolution (96 dots per inch but on a
+// printer); HORZRES/VERTRES are the surface's size in pixels. Other indexes answer 0.
+enum : int { HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, LOGPIXELSX = 88,
+             LOGPIXELSY = 90 };
 int GetDeviceCaps(TCanvas* dc, int index);
+
+// Mapping modes. MM_TEXT: one logical unit a pixel, y down. MM_LOMETRIC: one unit 0.1 mm
+// at the canvas's resolution, y up; text stays upright and font heights are logical units.
+// Origins apply in both (device = (logical - window origin) x scale + viewport origin).
+enum : int { MM_TEXT = 1, MM_LOMETRIC = 2 };
+int SetMapMode(TCanvas* dc, int mode);  // the previous mode; 0 for an unknown one
+int GetMapMode(TCanvas* dc);
+bool LPtoDP(TCanvas* dc, TPoint* points, int count);
+bool DPtoLP(TCanvas* dc, TPoint* points, int count);
 // The colour the device shows for c: on these 32-bit surfaces c itself (system colours
 // resolved).
 COLORREF GetNearestColor(TCanvas* dc, COLORREF c);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QTransform>
 #include <QPainter>
 #include <QRegion>
 
@@ -18,14 +19,27 @@ struct CanvasAccess {
     static const QFontMetrics& Metrics(TCanvas* c);
     // The clip an attached painter came with, in the canvas's device coordinates.
     static bool BaseClip(TCanvas* c, QRegion& r);
+    // The transform an attached painter came with (identity for an owned one).
+    static const QTransform& BaseTransform(TCanvas* c);
     // Begins painting on the image, the canvas owning the painter (no-op on a null image).
     static void PaintOn(TCanvas* c, QImage& img);
 };
 
 namespace gdi {
 
-// Logical to device: device = logical + Offset.
+// Logical to device in MM_TEXT: device = logical + Offset.
 QPoint Offset(TCanvas* c);
+// True in a metric mapping mode, where logical units are not pixels.
+bool Scaled(TCanvas* c);
+// Logical to device in any mapping mode (before an attached painter's own transform).
+QTransform LogicalToDevice(TCanvas* c);
+QPoint ToDevice(TCanvas* c, int x, int y);
+// The device pixels of the logical rectangle from (x, y) spanning (w, h); the spans keep
+// their signs (y up makes a logical downward span positive).
+QRect ToDevice(TCanvas* c, int x, int y, int w, int h);
+// Points the painter at device pixels (an attached painter's own transform kept), for
+// drawing that converted its coordinates itself.
+void UseDevice(TCanvas* c, QPainter* p);
 // The clip in device coordinates; unclipped gives a rectangle far larger than any surface.
 QRegion DeviceClip(TCanvas* c);
 QRegion ToRegion(const std::vector<TRect>& rects);

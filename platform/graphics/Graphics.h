@@ -374,8 +374,13 @@ public:
         bool ClipSet = false;
         TPoint WindowOrg;
         TPoint ViewportOrg;
+        int MapMode = 1;  // MM_TEXT
     };
     State& DCState() { return state_; }
+    // Dots per inch of the surface (GetDeviceCaps' LOGPIXELSX/Y and the metric mapping
+    // modes): 96 unless the device says otherwise (a printer).
+    TPoint Resolution() const { return resolution_; }
+    void SetResolution(TPoint dpi) { resolution_ = dpi; }
     std::vector<State>& SavedStates() { return saved_; }
 
 protected:
@@ -403,6 +408,7 @@ private:
     bool ownsPainter_ = false;
     State state_;
     std::vector<State> saved_;
+    TPoint resolution_{96, 96};
     struct Cache;  // Qt objects derived from the state
     std::unique_ptr<Cache> cache_;
 };

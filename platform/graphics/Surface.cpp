@@ -9,9 +9,12 @@
 
 #include "platform/graphics/GdiInternal.h"
 
-int GetDeviceCaps(TCanvas*, int index) {
+int GetDeviceCaps(TCanvas* dc, int index) {
     switch (index) {
-    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case LOGPIXELSX: return dc ? dc->Resolution().X : 96;
+    case LOGPIXELSY: return dc ? dc->Resolution().Y : 96;
+    case HORZRES: return dc ? dc->DeviceSize().cx : 0;
+    case VERTRES: return dc ? dc->DeviceSize().cy : 0;
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     default: return 0;

@@ -1,11 +1,34 @@
 // Text on a canvas: DrawText with its flags, ExtTextOut and measuring.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/graphics/GdiInternal.h"
 
 namespace gdi {
 
+namespace {
+void TextLineAt(TCanvas* c, QPainter* p, int x, int y, const QString& s, int underlineAt);
+}
+
 void TextLine(TCanvas* c, QPainter* p, int x, int y, const QString& s, int underlineAt) {
+    if (!Scaled(c)) {
+        TextLineAt(c, p, x, y, s, underlineAt);
+        return;
+    }
+    // The glyphs go down the page from the mapped point at the mapping's size, never
+    // through its y flip (which would mirror them).
+    QTransform t = LogicalToDevice(c);
+    QPointF a = t.map(QPointF(x, y));
+    p->save();
+    p->setWorldTransform(QTransform(std::abs(t.m11()), 0, 0, std::abs(t.m22()), a.x(), a.y()) *
+                         CanvasAccess::BaseTransform(c));
+    TextLineAt(c, p, 0, 0, s, underlineAt);
+    p->restore();
+}
+
+namespace {
+
+void TextLineAt(TCanvas* c, QPainter* p, int x, int y, const QString& s, int underlineAt) {
     const QFont& f = CanvasAccess::Font(c);
     const QFontMetrics& fm = CanvasAccess::Metrics(c);
     const auto& st = c->DCState();
@@ -30,6 +53,8 @@ void TextLine(TCanvas* c, QPainter* p, int x, int y, const QString& s, int under
         p->fillRect(QRect(ux, uy, uw, std::max(1, int(fm.lineWidth()))), Rgb(st.TextColor));
     }
 }
+
+}  // namespace
 
 }  // namespace gdi
 
@@ -192,31 +217,39 @@ int DrawTextQ(TCanvas* dc, QString text, TRect* rect, unsigned fmt) {
             }
         }
 
+    // With y up (a metric mode) lines go towards smaller y and heights come back negative.
+    const int dir = gdi::Scaled(dc) && gdi::LogicalToDevice(dc).m22() < 0 ? -1 : 1;
     int total = lineH * int(lines.size());
     if (fmt & DT_CALCRECT) {
         int maxW = 0;
         for (const auto& l : lines) maxW = std::max(maxW, fm.horizontalAdvance(l.text));
         rect->Right = rect->Left + maxW;
-        rect->Bottom = rect->Top + total;
-        return total;
+        rect->Bottom = rect->Top + dir * total;
+        return dir * total;
     }
 
     int y = rect->Top;
-    if (single && (fmt & DT_VCENTER)) y = (rect->Top + rect->Bottom - lineH) / 2;
-    else if (single && (fmt & DT_BOTTOM)) y = rect->Bottom - lineH;
-    int result = (single && (fmt & (DT_VCENTER | DT_BOTTOM))) ? y - rect->Top + lineH : total;
+    if (single && (fmt & DT_VCENTER)) y = (rect->Top + rect->Bottom - dir * lineH) / 2;
+    else if (single && (fmt & DT_BOTTOM)) y = rect->Bottom - dir * lineH;
+    int result = (single && (fmt & (DT_VCENTER | DT_BOTTOM))) ? (y - rect->Top) + dir * lineH
+                                                              : dir * total;
 
     QPainter* p = dc->Painter();
     if (!p) return result;
     CanvasAccess::Changing(dc);
-    if (!(fmt & DT_NOCLIP)) p->setClipRect(ToQRect(*rect), Qt::IntersectClip);
+    if (!(fmt & DT_NOCLIP)) {
+        QRect clip = ToQRect(*rect);
+        if (dir < 0)
+            clip = QRect(QPoint(rect->Left, rect->Bottom), QPoint(rect->Right - 1, rect->Top - 1));
+        p->setClipRect(clip, Qt::IntersectClip);
+    }
     for (const auto& l : lines) {
         int w = fm.horizontalAdvance(l.text);
         int x = rect->Left;
         if (fmt & DT_CENTER) x = (rect->Left + rect->Right - w) / 2;
         else if (fmt & DT_RIGHT) x = rect->Right - w;
         gdi::TextLine(dc, p, x, y, l.text, l.underline);
-        y += lineH;
+        y += dir * lineH;
     }
     CanvasAccess::Changed(dc);
     return result;
@@ -247,9 +280,17 @@ bool ExtTextOutQ(TCanvas* dc, int x, int y, unsigned options, const TRect* rect,
     QPainter* p = dc->Painter();
     if (!p) return false;
     CanvasAccess::Changing(dc);
-    if (rect && (options & ETO_OPAQUE) && !IsRectEmpty(*rect))
-        p->fillRect(ToQRect(*rect), gdi::Rgb(dc->DCState().BkColor));
-    if (rect && (options & ETO_CLIPPED)) p->setClipRect(ToQRect(*rect), Qt::IntersectClip);
+    QRect r;
+    if (rect) {
+        // A metric mode's rectangle has its top above its bottom: take it either way up.
+        r = QRect(QPoint(std::min(rect->Left, rect->Right), std::min(rect->Top, rect->Bottom)),
+                  QPoint(std::max(rect->Left, rect->Right) - 1,
+                         std::max(rect->Top, rect->Bottom) - 1));
+        if (!gdi::Scaled(dc)) r = ToQRect(*rect);
+    }
+    if (rect && (options & ETO_OPAQUE) && !r.isEmpty())
+        p->fillRect(r, gdi::Rgb(dc->DCState().BkColor));
+    if (rect && (options & ETO_CLIPPED)) p->setClipRect(r, Qt::IntersectClip);
     gdi::TextLine(dc, p, x, y, s);
     CanvasAccess::Changed(dc);
     return true;
