@@ -697,7 +697,11 @@ void ZIzeDavudaVeda::LoadAtPointFromBinStream(const TPoint& P, TStream* S) {
         const int col = int(c), row = int(r);
         SetCellEx(col, row, cell.Text);
         if (!cell.Props) continue;
-        GetCellProperties(col, row)->Assign(cell.Props.get());
+        TCellProperties* props = GetCellProperties(col, row);
+        props->Assign(cell.Props.get());
+        // The record repaints the cell it now belongs to, not the one it was written from.
+        props->SetOwnerCol(col);
+        props->SetOwnerRow(row);
         if (!cell.Graphic) continue;
         TCellGraphic* g = CreateCellGraphic(col, row);
         g->Assign(cell.Graphic.get());
