@@ -464,6 +464,11 @@ bool HasObjectRecord(TCellType T) {
 }  // namespace
 
 void ZIzeDavudaVeda::SaveRectToBinStream(const TRect& R, TStream* S) {
+    // A rectangle beyond the cells raises before anything is written.
+    if (R.Left <= R.Right && R.Top <= R.Bottom) {
+        CheckCellIndex(R.Left, R.Top);
+        CheckCellIndex(R.Right, R.Bottom);
+    }
     TGridPropIO header;
     header.ColCount = R.Right - R.Left + 1;
     header.RowCount = R.Bottom - R.Top + 1;

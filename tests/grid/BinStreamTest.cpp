@@ -423,6 +423,16 @@ TEST_F(BinStream, HeaderOnlyStreams) {
     EXPECT_EQ(b.ColWidths(2), 33);
 }
 
+TEST_F(BinStream, RectanglesBeyondTheCellsRaiseBeforeWriting) {
+    a.SetColCount(3);
+    a.SetRowCount(3);
+    for (const TRect& r : {Rect(-1, 0, 1, 1), Rect(0, -1, 1, 1), Rect(0, 0, 9, 1), Rect(0, 0, 1, 9)}) {
+        TStringStream s;
+        EXPECT_THROW(a.SaveRectToBinStream(r, &s), EDarAvodError) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+        EXPECT_EQ(s.Size(), 0);
+    }
+}
+
 TEST_F(BinStream, OneTrailingByteIsIgnored) {
     a.SetColCount(2);
     a.SetRowCount(2);
