@@ -333,5 +333,37 @@ BENCHMARK(BM_NodeContractExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillSetCellEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBackGetCellEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearFilledGrid)->Unit(benchmark::kMillisecond);
+// The binary grid stream of a filled staging grid: saved to memory, and loaded into a grid
+// (the loading grid is cleared and resized by the full-grid header each time).
+void BM_BinStreamSave(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    Int64 bytes = 0;
+    for (auto _ : state) {
+        TMemoryStream m;
+        g->SaveToBinStream(&m);
+        bytes = m.Size();
+    }
+    state.counters["stream_bytes"] = double(bytes);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_BinStreamLoad(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    TMemoryStream m;
+    g->SaveToBinStream(&m);
+    auto target = NewStagingGrid();
+    for (auto _ : state) {
+        m.SetPosition(0);
+        target->LoadFromBinStream(&m);
+    }
+    if (target->GetCellEx(Cols - 1, Rows - 1) != g->GetCellEx(Cols - 1, Rows - 1)) state.SkipWithError("load differs");
+    state.counters["stream_bytes"] = double(m.Size());
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+BENCHMARK(BM_BinStreamSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinStreamLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkbookSheetSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

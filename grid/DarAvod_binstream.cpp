@@ -464,6 +464,11 @@ bool HasObjectRecord(TCellType T) {
 }  // namespace
 
 void ZIzeDavudaVeda::SaveRectToBinStream(const TRect& R, TStream* S) {
+    // A rectangle beyond the cells raises before anything is written.
+    if (R.Left <= R.Right && R.Top <= R.Bottom) {
+        CheckCellIndex(R.Left, R.Top);
+        CheckCellIndex(R.Right, R.Bottom);
+    }
     TGridPropIO header;
     header.ColCount = R.Right - R.Left + 1;
     header.RowCount = R.Bottom - R.Top + 1;
@@ -697,7 +702,11 @@ void ZIzeDavudaVeda::LoadAtPointFromBinStream(const TPoint& P, TStream* S) {
         const int col = int(c), row = int(r);
         SetCellEx(col, row, cell.Text);
         if (!cell.Props) continue;
-        GetCellProperties(col, row)->Assign(cell.Props.get());
+        TCellProperties* props = GetCellProperties(col, row);
+        props->Assign(cell.Props.get());
+        // The record repaints the cell it now belongs to, not the one it was written from.
+        props->SetOwnerCol(col);
+        props->SetOwnerRow(row);
         if (!cell.Graphic) continue;
         TCellGraphic* g = CreateCellGraphic(col, row);
         g->Assign(cell.Graphic.get());

@@ -357,6 +357,38 @@ TEST_F(BinStream, PartialStreamsLandRelativeToTheirFirstCell) {
     }
 }
 
+TEST_F(BinStream, PlacedRecordsBelongToTheirNewCell) {
+    a.SetColCount(4);
+    a.SetRowCount(4);
+    a.SetCellEx(2, 2, "p");
+    a.GetCellProperties(2, 2)->SetFontSize(9);
+    b.SetColCount(8);
+    b.SetRowCount(8);
+    TStringStream s(SaveRect(a, Rect(1, 1, 3, 3)));
+    b.LoadAtPointFromBinStream(TPoint{5, 6}, &s);
+    ASSERT_TRUE(b.HasCellProperties(5, 6));
+    EXPECT_EQ(b.GetCellProperties(5, 6)->FontSize(), 9);
+    EXPECT_EQ(b.GetCellProperties(5, 6)->OwnerCol(), 5);
+    EXPECT_EQ(b.GetCellProperties(5, 6)->OwnerRow(), 6);
+}
+
+TEST_F(BinStream, ControlsAreFoundAgainByName) {
+    TComponent form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetName("ScoreEdit");
+    auto* from = new ZIzeDavudaVeda(&form);
+    auto* to = new ZIzeDavudaVeda(&form);
+    from->SetColCount(2);
+    from->SetRowCount(2);
+    from->GetCellProperties(1, 1)->SetControl(edit);
+    const std::string bytes = Save(*from);
+    Load(*to, bytes);
+    EXPECT_EQ(to->GetCellProperties(1, 1)->Control(), edit);
+    // A grid of another owner has no such control: the reference is dropped.
+    Load(b, bytes);
+    EXPECT_EQ(b.GetCellProperties(1, 1)->Control(), nullptr);
+}
+
 TEST_F(BinStream, FullGridAtAPointClearsSizesAndShifts) {
     a.SetColCount(3);
     a.SetRowCount(3);
@@ -389,6 +421,16 @@ TEST_F(BinStream, HeaderOnlyStreams) {
     Load(b, Save(a));
     EXPECT_EQ(Snap(b), Snap(a));
     EXPECT_EQ(b.ColWidths(2), 33);
+}
+
+TEST_F(BinStream, RectanglesBeyondTheCellsRaiseBeforeWriting) {
+    a.SetColCount(3);
+    a.SetRowCount(3);
+    for (const TRect& r : {Rect(-1, 0, 1, 1), Rect(0, -1, 1, 1), Rect(0, 0, 9, 1), Rect(0, 0, 1, 9)}) {
+        TStringStream s;
+        EXPECT_THROW(a.SaveRectToBinStream(r, &s), EDarAvodError) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+        EXPECT_EQ(s.Size(), 0);
+    }
 }
 
 TEST_F(BinStream, OneTrailingByteIsIgnored) {
