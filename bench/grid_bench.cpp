@@ -3,7 +3,9 @@
 // by a Korean name column (locale order) and by a numeric column and unsorted again, beside
 // python3's sorted() with the same keys on the same rows (timed inside python, best of 3, in
 // the same run). Peak memory is reported as the process's maximum resident set (kilobytes)
-// after each benchmark. Also Find of a text no cell holds over a random grid.
+// after each benchmark. Also Find of a text no cell holds over a random grid, and the workbook
+// control switching between two sheets of 10,000 x 20 cells (the grid stored into the sheet
+// left, the sheet entered loaded from its stream), with the stream's bytes per sheet.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 
 #include "BenchUtil.h"
 #include "grid/DarAvod.h"
+#include "grid/DarAvodWorkbook.h"
 #include "platform/graphics/GuiInit.h"
 
 namespace {
@@ -378,6 +381,37 @@ BENCHMARK(BM_Group)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupSum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnGroup)->Unit(benchmark::kMillisecond);
 
+// One switch between two full sheets of 10,000 x 20: the shown one stored, the other loaded.
+void BM_WorkbookSheetSwitch(benchmark::State& state) {
+    EnsureGuiApplication();
+    constexpr int SheetRows = 10000;
+    TDarAvodWorkbook w(nullptr);
+    const auto& texts = Texts();
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        w.SetActiveSheet(sheet);
+        ZIzeDavudaVeda* g = w.Grid();
+        g->SetRowCount(SheetRows);
+        g->SetColCount(Cols);
+        std::size_t k = std::size_t(sheet) * 7;
+        for (int r = 0; r < SheetRows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                g->SetCellEx(c, r, texts[k]);
+                if (++k == texts.size()) k = 0;
+            }
+    }
+    w.SetActiveSheet(0);
+    int next = 1;
+    for (auto _ : state) {
+        w.SetActiveSheet(next);
+        next = 1 - next;
+    }
+    if (w.Grid()->RowCount() != SheetRows || w.Grid()->GetCellEx(Cols - 1, SheetRows - 1).empty())
+        state.SkipWithError("a sheet came back incomplete");
+    state.SetItemsProcessed(state.iterations() * SheetRows * Cols);
+    state.counters["stream_bytes"] = double(w.GetSheets()->GetItem(1 - w.ActiveSheet())->GridData()->Size());
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
 BENCHMARK(BM_FindAbsent)
     ->Arg(0)
     ->Arg(1 << fnMatchCase)
@@ -391,4 +425,37 @@ BENCHMARK(BM_NodeContractExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillSetCellEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBackGetCellEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearFilledGrid)->Unit(benchmark::kMillisecond);
+// The binary grid stream of a filled staging grid: saved to memory, and loaded into a grid
+// (the loading grid is cleared and resized by the full-grid header each time).
+void BM_BinStreamSave(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    Int64 bytes = 0;
+    for (auto _ : state) {
+        TMemoryStream m;
+        g->SaveToBinStream(&m);
+        bytes = m.Size();
+    }
+    state.counters["stream_bytes"] = double(bytes);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_BinStreamLoad(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    TMemoryStream m;
+    g->SaveToBinStream(&m);
+    auto target = NewStagingGrid();
+    for (auto _ : state) {
+        m.SetPosition(0);
+        target->LoadFromBinStream(&m);
+    }
+    if (target->GetCellEx(Cols - 1, Rows - 1) != g->GetCellEx(Cols - 1, Rows - 1)) state.SkipWithError("load differs");
+    state.counters["stream_bytes"] = double(m.Size());
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+BENCHMARK(BM_BinStreamSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinStreamLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkbookSheetSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include "grid/MiniHtml.h"
 #include "grid/VekObj.h"
 #include "grid/zegcheck.h"
+#include "platform/classes/Filer.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/RichEdit.h"
 
@@ -104,6 +105,111 @@ private:
     int idx_ = 0;
     int height_ = 0;
     TStringList* items_;
+};
+
+// ---- Binary stream records ----------------------------------------------------------------
+// The records of the binary grid stream, one holder class each; every holder writes and reads
+// its own properties (ZIzeDavudaVeda::SaveToBinStream, LoadFromBinStream) and frees what it
+// made. Col and Row are written whole, so that rows and columns past 65,535 keep their place.
+class TGridPropIO : public TStreamedComponent {
+public:
+    TGridPropIO() : TStreamedComponent(nullptr) {}
+    AnsiString ClassName() const override { return "TGridPropIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    int ColCount = 0;
+    int RowCount = 0;
+    AnsiString ColWidths;   // decimal numbers joined by ","
+    AnsiString RowHeights;
+    bool FullGrid = false;
+    int ID = 0;
+};
+
+class TGridCellIO : public TStreamedComponent {
+public:
+    TGridCellIO() : TStreamedComponent(nullptr) {}
+    AnsiString ClassName() const override { return "TGridCellIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    int Col = 0;
+    int Row = 0;
+    AnsiString Cell;
+    bool HasProp = false;
+};
+
+class TGridCellPropIO : public TStreamedComponent {
+public:
+    explicit TGridCellPropIO(TBaseGrid* Grid);
+    ~TGridCellPropIO() override;
+    AnsiString ClassName() const override { return "TGridCellPropIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    std::unique_ptr<TCellProperties> CellProperties;
+    bool HasGraphic = false;
+};
+
+class TGridGraphicIO : public TStreamedComponent {
+public:
+    TGridGraphicIO();
+    ~TGridGraphicIO() override;
+    AnsiString ClassName() const override { return "TGridGraphicIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    std::unique_ptr<TCellGraphic> CellGraphic;
+};
+
+// "Bitmap.Data": the bitmap's BMP stream after its four-byte length.
+class TGridBMPIO : public TStreamedComponent {
+public:
+    TGridBMPIO();
+    ~TGridBMPIO() override;
+    AnsiString ClassName() const override { return "TGridBMPIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    std::unique_ptr<TBitmap> Bitmap;
+};
+
+// "Icon.Data": the icon's own stream.
+class TGridIconIO : public TStreamedComponent {
+public:
+    TGridIconIO();
+    ~TGridIconIO() override;
+    AnsiString ClassName() const override { return "TGridIconIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    std::unique_ptr<TIcon> Icon;
+};
+
+// "Picture.Data": the graphic's class name as a short string, then the graphic's own stream.
+class TGridPicIO : public TStreamedComponent {
+public:
+    TGridPicIO();
+    ~TGridPicIO() override;
+    AnsiString ClassName() const override { return "TGridPicIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    std::unique_ptr<TPicture> Picture;
+};
+
+// Only the file name is carried; a file missing when read keeps its name.
+class TGridFilePicIO : public TStreamedComponent {
+public:
+    TGridFilePicIO();
+    ~TGridFilePicIO() override;
+    AnsiString ClassName() const override { return "TGridFilePicIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    std::unique_ptr<TFilePicture> Picture;
+};
+
+class TGridSLIO : public TStreamedComponent {
+public:
+    TGridSLIO();
+    ~TGridSLIO() override;
+    AnsiString ClassName() const override { return "TGridSLIO"; }
+    void WriteProperties(TWriter& Writer) override;
+    bool ReadProperty(TReader& Reader, const AnsiString& Name) override;
+    std::unique_ptr<TStringList> Strings;
 };
 
 // ---- Panels below the cells ---------------------------------------------------------------
@@ -842,6 +948,23 @@ public:
     virtual void LoadCell(int ACol, int ARow, const AnsiString& Value);
     bool SaveFixedCells = true;
     bool SaveHiddenCells = false;
+
+    // ---- Binary stream ----
+    // Cells with their property records, graphics and the graphics' objects, as records.
+    // R: columns Left..Right and rows Top..Bottom, inclusive; written at S's position.
+    void SaveRectToBinStream(const TRect& R, TStream* S);
+    // The whole grid with SaveFixedCells, else all but the fixed rows and columns.
+    void SaveToBinStream(TStream* S);
+    void SaveToBinFile(const AnsiString& FileName);
+    // Reads from S's position to its end and checks the whole stream before the grid
+    // changes: a bad stream raises EReadError (or the conversion error of a bad number) and
+    // leaves the grid as it was. A full-grid stream clears the grid and takes its size,
+    // widths and heights; cells then land relative to P (X column, Y row), those outside
+    // the grid are skipped.
+    void LoadAtPointFromBinStream(const TPoint& P, TStream* S);
+    // At (0, 0); then counts the node rows again.
+    void LoadFromBinStream(TStream* S);
+    void LoadFromBinFile(const AnsiString& FileName);
 
     // ---- Filter ----
     TFilter* Filter() const { return filter_.get(); }

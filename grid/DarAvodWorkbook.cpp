@@ -1,58 +1,78 @@
 #include "grid/DarAvodWorkbook.h"
 
+#include <algorithm>
+
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// A sheet's content is the grid's binary stream, the whole grid with its fixed cells.
+void WriteGrid(ZIzeDavudaVeda& Grid, TStream* S) { Grid.SaveToBinStream(S); }
+void ReadGrid(ZIzeDavudaVeda& Grid, TStream* S) { Grid.LoadFromBinStream(S); }
+
+}  // namespace
 
 // ---- Sheets ---------------------------------------------------------------------------------
 
 TGridSheet::TGridSheet(TCollection* Collection)
-    : TCollectionItem(Collection), grid_(std::make_unique<ZIzeDavudaVeda>(nullptr)) {
-    if (auto* sheets = dynamic_cast<TGridSheetCollection*>(Collection)) sheets->GetOwner()->Adopt(grid_.get());
+    : TCollectionItem(Collection),
+      gridData_(std::make_unique<TMemoryStream>()),
+      colWidths_(std::make_unique<TIntList>(0, 0)),
+      rowHeights_(std::make_unique<TIntList>(0, 0)) {
+    Changed();
 }
 
-TGridSheet::~TGridSheet() = default;
+TGridSheet::~TGridSheet() { Changed(); }
+
+void TGridSheet::Changed() { TCollectionItem::Changed(false); }
 
 void TGridSheet::SetName(const AnsiString& Value) {
     name_ = Value;
-    Changed(false);
+    Changed();
+}
+
+void TGridSheet::Assign(TPersistent* Source) {
+    auto* src = dynamic_cast<TGridSheet*>(Source);
+    if (!src) return TCollectionItem::Assign(Source);
+    if (src == this) return;
+    auto data = std::make_unique<TMemoryStream>();
+    data->CopyFrom(src->gridData_.get(), 0);
+    gridData_ = std::move(data);
+    colWidths_->Clear();
+    for (int i = 0; i < src->colWidths_->Count(); ++i) colWidths_->Add(src->colWidths_->Items(i));
+    rowHeights_->Clear();
+    for (int i = 0; i < src->rowHeights_->Count(); ++i) rowHeights_->Add(src->rowHeights_->Items(i));
+    Tag = src->Tag;
+    CurCol = src->CurCol;
+    CurRow = src->CurRow;
+    LeftCol = src->LeftCol;
+    TopRow = src->TopRow;
+    SortColumn = src->SortColumn;
+    SetName(src->name_);
 }
 
 TGridSheetCollection::TGridSheetCollection(TDarAvodWorkbook* Workbook)
-    : TCollection([this](TCollection* c) {
-          // The collection hears of a sheet before the sheet is built: its tabs follow once
-          // it is.
-          ++building_;
-          TGridSheet* sheet = nullptr;
-          try {
-              sheet = new TGridSheet(c);
-          } catch (...) {
-              --building_;
-              throw;
-          }
-          --building_;
-          Update(sheet);
-          return sheet;
-      }),
-      workbook_(Workbook) {}
+    : TCollection([](TCollection* c) { return new TGridSheet(c); }), workbook_(Workbook) {}
+
+void TGridSheetCollection::Delete(int Index) {
+    const bool active = GetItem(Index) == workbook_->active_;
+    TCollection::Delete(Index);
+    if (active) workbook_->SetActiveSheet(0);
+}
 
 void TGridSheetCollection::Clear() {
-    workbook_->activeSheet_ = -1;
-    TCollection::Clear();
-    workbook_->activeSheet_ = -1;
+    while (Count() > 0) workbook_->RemoveSheet(0);
 }
 
-void TGridSheetCollection::Update(TCollectionItem*) {
-    if (building_ == 0) workbook_->SheetChange();
+void TGridSheetCollection::Update(TCollectionItem* Item) {
+    TCollection::Update(Item);
+    if (OnChange) OnChange(this);
 }
 
-// A sheet removed before the active one moves the active index with it; removing the active
-// sheet leaves the first one active, or none.
+// The grid's content belonged to a sheet that goes: no sheet's content is in it any more.
 void TGridSheetCollection::Notify(TCollectionItem* Item, int Action) {
-    // Every removal, deletions included, is reported once as extracting.
-    if (Action != cnExtracting) return;
-    const int index = Item->Index();
-    int& active = workbook_->activeSheet_;
-    if (index < active) --active;
-    else if (index == active) active = Count() > 1 ? 0 : -1;
+    if (Action == cnExtracting && Item == workbook_->active_) workbook_->active_ = nullptr;
 }
 
 // ---- Tab look -------------------------------------------------------------------------------
@@ -92,57 +112,196 @@ void TTabLook::SetBackgroundColor(TColor Value) {
 // ---- Control --------------------------------------------------------------------------------
 
 TDarAvodWorkbook::TDarAvodWorkbook(TComponent* AOwner)
-    : TCustomControl(AOwner), tabLook_(std::make_unique<TTabLook>()) {
+    : TCustomControl(AOwner),
+      sheets_(std::make_unique<TGridSheetCollection>(this)),
+      tabLook_(std::make_unique<TTabLook>()) {
     controlStyle_ << csAcceptsControls;
     SetBorderWidth(1);
+    SetWindowBorder(wbSingle);
+    SetNonClientPaint(true);
+    SetTabStop(true);
     SetBounds(0, 0, 320, 150);
-    tabSet_ = new TTabSet(this);
-    tabSet_->SetParent(this);
-    tabSet_->SetAlign(alBottom);
-    tabSet_->OnChange = [this](TObject*, int NewTab, bool& Allow) { TabChange(NewTab, Allow); };
-    tabLook_->OnChange = [this](TObject*) { TabLookChange(); };
-    TabLookChange();
-    sheets_ = std::make_unique<TGridSheetCollection>(this);
     for (int i = 1; i <= 3; ++i) sheets_->Add()->SetName(Format("Sheet %d", i));
+    active_ = sheets_->GetItem(0);
 }
 
-// The sheets' grids go with their sheets before the control lets go of its children.
 TDarAvodWorkbook::~TDarAvodWorkbook() {
+    sheets_->OnChange = nullptr;
+    tabLook_->OnChange = nullptr;
     sheets_.reset();
+    active_ = nullptr;
+    tabLook_.reset();
+    if (grid_ && !gridFromForm_) delete grid_;
     delete tabSet_;
 }
 
-void TDarAvodWorkbook::Adopt(ZIzeDavudaVeda* Grid) {
-    Grid->SetVisible(false);
-    Grid->SetParent(this);
-    Grid->SetAlign(alClient);
-    Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
+void TDarAvodWorkbook::SetUp() {
+    if (setUp_) return;
+    setUp_ = true;
+    DisableAlign();
+    auto align = ScopeExit([this] { EnableAlign(); });
+    // A grid the form put on the control is the one to show; else the control makes its own.
+    grid_ = ControlCount() > 0 ? dynamic_cast<ZIzeDavudaVeda*>(Controls(0)) : nullptr;
+    gridFromForm_ = grid_ != nullptr;
+    if (!grid_) {
+        grid_ = new ZIzeDavudaVeda(this);
+        grid_->SetParent(this);
+        grid_->SetVisible(true);
+        grid_->SetBorderStyle(bsNone);
+        // Named after the controls already beside the workbook, so that two differ.
+        grid_->SetName("WorkBookGrid" + IntToStr(Parent() ? Parent()->ControlCount() : 0));
+    } else {
+        grid_->FreeNotification(this);
+    }
+    defaultRowCount_ = grid_->RowCount();
+    defaultColCount_ = grid_->ColCount();
+    defaultRowHeight_ = grid_->DefaultRowHeight();
+    defaultColWidth_ = grid_->DefaultColWidth();
+
+    tabSet_ = new TTabSet(this);
+    tabSet_->SetParent(this);
+    tabSet_->SetAlign(alBottom);
+    grid_->SetAlign(alClient);
+    grid_->SetOptions(grid_->Options() + TGridOptions{goEditing});
+
+    sheets_->OnChange = [this](TObject*) { SheetChange(); };
+    tabSet_->OnChange = [this](TObject*, int NewTab, bool& Allow) { TabChange(NewTab, Allow); };
+    tabLook_->OnChange = [this](TObject*) { TabLookChange(); };
+    SheetChange();
+    TabLookChange();
 }
 
-ZIzeDavudaVeda* TDarAvodWorkbook::Grid() const {
-    if (!sheets_ || activeSheet_ < 0 || activeSheet_ >= sheets_->Count()) return nullptr;
-    return sheets_->GetItem(activeSheet_)->Grid();
+void TDarAvodWorkbook::CreateWnd() {
+    TCustomControl::CreateWnd();
+    SetUp();
 }
 
+void TDarAvodWorkbook::PaintTo(TCanvas* Canvas, int X, int Y) {
+    SetUp();
+    TCustomControl::PaintTo(Canvas, X, Y);
+}
+
+void TDarAvodWorkbook::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == grid_) grid_ = nullptr;
+    if (AComponent == tabSet_) tabSet_ = nullptr;
+}
+
+ZIzeDavudaVeda* TDarAvodWorkbook::Grid() {
+    SetUp();
+    return active_ ? grid_ : nullptr;
+}
+
+TTabSet* TDarAvodWorkbook::TabSet() {
+    SetUp();
+    return tabSet_;
+}
+
+int TDarAvodWorkbook::ActiveSheet() const { return active_ ? active_->Index() : -1; }
+
+void TDarAvodWorkbook::SetSheets(TGridSheetCollection* Value) {
+    if (!Value || Value == sheets_.get()) return;
+    sheets_->Assign(Value);
+    SetActiveSheet(0);
+}
+
+// Tabs in step with the sheets. Runs while a sheet is still being built or taken apart, when
+// it is not a whole sheet yet or any more.
 void TDarAvodWorkbook::SheetChange() {
-    if (!sheets_) return;
+    if (!tabSet_) return;
     const int count = sheets_->Count();
     TStrings* tabs = tabSet_->Tabs();
     tabs->BeginUpdate();
+    auto done = ScopeExit([tabs] { tabs->EndUpdate(); });
     while (tabs->Count() > count) tabs->Delete(tabs->Count() - 1);
     while (tabs->Count() < count) tabs->Add("");
-    for (int i = 0; i < count; ++i) tabs->Put(i, sheets_->GetItem(i)->Name());
-    tabs->EndUpdate();
-    tabSet_->SetTabIndex(activeSheet_ < count ? activeSheet_ : -1);
-    for (int i = 0; i < count; ++i) sheets_->GetItem(i)->Grid()->SetVisible(i == activeSheet_);
+    for (int i = 0; i < count; ++i) {
+        auto* sheet = dynamic_cast<TGridSheet*>(sheets_->Items(i));
+        tabs->Put(i, sheet ? sheet->Name() : AnsiString());
+    }
+    tabSet_->SetTabIndex(ActiveSheet());
+}
+
+void TDarAvodWorkbook::StoreActiveSheet() {
+    if (!grid_ || !active_) return;
+    TGridSheet& sheet = *active_;
+    // Written aside first: a failing write leaves the sheet's last content.
+    auto data = std::make_unique<TMemoryStream>();
+    {
+        const bool saveFixed = grid_->SaveFixedCells;
+        auto restore = ScopeExit([&] { grid_->SaveFixedCells = saveFixed; });
+        grid_->SaveFixedCells = true;
+        WriteGrid(*grid_, data.get());
+    }
+    sheet.gridData_ = std::move(data);
+    sheet.CurRow = grid_->Row();
+    sheet.CurCol = grid_->Col();
+    sheet.TopRow = grid_->TopRow();
+    sheet.LeftCol = grid_->LeftCol();
+    sheet.SortColumn = grid_->SortSettings()->Column();
+    sheet.rowHeights_->Clear();
+    for (int r = 0; r < grid_->RowCount(); ++r) sheet.rowHeights_->Add(grid_->RowHeights(r));
+    sheet.colWidths_->Clear();
+    for (int c = 0; c < grid_->ColCount(); ++c) sheet.colWidths_->Add(grid_->ColWidths(c));
+}
+
+void TDarAvodWorkbook::LoadSheet(TGridSheet& Sheet) {
+    ZIzeDavudaVeda& g = *grid_;
+    Sheet.gridData_->SetPosition(0);
+    ReadGrid(g, Sheet.gridData_.get());
+    // The fields may have been set by hand: only cells and views the grid has.
+    if (Sheet.CurRow >= g.FixedRows() && Sheet.CurRow < g.RowCount()) g.SetRow(Sheet.CurRow);
+    if (Sheet.CurCol >= g.FixedCols() && Sheet.CurCol < g.ColCount()) g.SetCol(Sheet.CurCol);
+    g.SetTopRow(std::clamp(Sheet.TopRow, g.FixedRows(), std::max(g.FixedRows(), g.RowCount() - 1)));
+    g.SetLeftCol(std::clamp(Sheet.LeftCol, g.FixedCols(), std::max(g.FixedCols(), g.ColCount() - 1)));
+    const int cols = std::min(Sheet.colWidths_->Count(), g.ColCount());
+    for (int c = 0; c < cols; ++c)
+        if (Sheet.colWidths_->Items(c) >= 0) g.SetColWidths(c, Sheet.colWidths_->Items(c));
+    const int rows = std::min(Sheet.rowHeights_->Count(), g.RowCount());
+    for (int r = 0; r < rows; ++r)
+        if (Sheet.rowHeights_->Items(r) >= 0) g.SetRowHeights(r, Sheet.rowHeights_->Items(r));
+    g.SortSettings()->SetColumn(Sheet.SortColumn);
+}
+
+void TDarAvodWorkbook::EmptySheet() {
+    ZIzeDavudaVeda& g = *grid_;
+    g.Clear();
+    g.SetRow(g.FixedRows());
+    g.SetCol(g.FixedCols());
+    g.SetTopRow(g.FixedRows());
+    g.SetLeftCol(g.FixedCols());
+    g.SetColCount(defaultColCount_);
+    g.SetRowCount(defaultRowCount_);
+    g.SetDefaultRowHeight(defaultRowHeight_);
+    g.SetDefaultColWidth(defaultColWidth_);
 }
 
 void TDarAvodWorkbook::SetActiveSheet(int Index) {
-    if (Index < 0 || Index >= sheets_->Count() || Index == activeSheet_) return;
-    // An edit in progress belongs to the sheet being left.
-    if (ZIzeDavudaVeda* leaving = Grid()) leaving->HideInplaceEdit();
-    activeSheet_ = Index;
-    SheetChange();
+    SetUp();
+    if (!grid_ || Index < 0 || Index >= sheets_->Count() || Index == ActiveSheet()) return;
+    grid_->HideInplaceEdit();
+    TGridSheet* leaving = active_;
+    TGridSheet* entering = sheets_->GetItem(Index);
+    StoreActiveSheet();
+    if (entering->gridData_->Size() > 0) {
+        try {
+            LoadSheet(*entering);
+        } catch (...) {
+            // Back to the sheet just stored, so that the grid shows what ActiveSheet says.
+            if (leaving && grid_) {
+                try {
+                    LoadSheet(*leaving);
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+    } else {
+        EmptySheet();
+    }
+    active_ = entering;
+    if (tabSet_) tabSet_->SetTabIndex(Index);
 }
 
 void TDarAvodWorkbook::AddSheet(const AnsiString& Name) {
@@ -152,27 +311,32 @@ void TDarAvodWorkbook::AddSheet(const AnsiString& Name) {
 
 void TDarAvodWorkbook::InsertSheet(int Index, const AnsiString& Name) {
     if (Index < 0 || Index >= sheets_->Count()) return;
-    if (ZIzeDavudaVeda* leaving = Grid()) leaving->HideInplaceEdit();
-    activeSheet_ = -1;
-    sheets_->Insert(Index);
-    sheets_->GetItem(Index)->SetName(Name);
+    SetUp();
+    if (grid_) grid_->HideInplaceEdit();
+    StoreActiveSheet();
+    active_ = nullptr;
+    sheets_->Insert(Index)->SetName(Name);
     SetActiveSheet(Index);
 }
 
 void TDarAvodWorkbook::RemoveSheet(int Index) {
     if (Index < 0 || Index >= sheets_->Count()) return;
-    if (ZIzeDavudaVeda* leaving = Grid()) leaving->HideInplaceEdit();
-    activeSheet_ = -1;
-    sheets_->Delete(Index);
+    SetActiveSheet(Index);
+    sheets_->TCollection::Delete(Index);
+    active_ = nullptr;
     SetActiveSheet(0);
 }
 
 void TDarAvodWorkbook::TabChange(int NewTab, bool& AllowChange) {
     if (OnSheetChange) OnSheetChange(this, NewTab, AllowChange);
-    if (AllowChange) SetActiveSheet(NewTab);
+    if (!AllowChange) return;
+    SetActiveSheet(NewTab);
+    // The tab moves only with the sheet.
+    AllowChange = ActiveSheet() == NewTab;
 }
 
 void TDarAvodWorkbook::TabLookChange() {
+    if (!tabSet_) return;
     tabSet_->SetSelectedColor(tabLook_->SelectColor());
     tabSet_->SetUnselectedColor(tabLook_->UnSelectColor());
     tabSet_->SetDitherBackground(tabLook_->DitherBackground());
@@ -180,15 +344,37 @@ void TDarAvodWorkbook::TabLookChange() {
     tabSet_->SetFont(tabLook_->Font());
 }
 
-void TDarAvodWorkbook::Paint() {
-    TCanvas* c = Canvas();
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(Color());
-    c->FillRect(ClientRect());
-    if (BorderWidth() == 0) return;
-    c->Brush()->SetColor(TColor(0xB99D7F));
-    const TRect r = ClientRect();
-    for (int i = 0; i < BorderWidth(); ++i) c->FrameRect(Rect(r.Left + i, r.Top + i, r.Right - i, r.Bottom - i));
+void TDarAvodWorkbook::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_NCPAINT) {
+        TCustomControl::WndProc(Message);
+        NCPaintProc(reinterpret_cast<TCanvas*>(Message.WParam));
+        Message.Result = 0;
+        return;
+    }
+    TCustomControl::WndProc(Message);
+}
+
+// A blue-grey frame just inside the window's edge, and the edge itself in the parent's
+// colour, so the control sits flat on its form.
+void TDarAvodWorkbook::NCPaintProc(TCanvas* Canvas) {
+    if (!Canvas || BorderWidth() == 0) return;
+    const int w = Width(), h = Height();
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Pen()->SetColor(TColor(0xB99D7F));
+    Canvas->MoveTo(1, h);
+    Canvas->LineTo(1, 1);
+    Canvas->LineTo(w - 2, 1);
+    Canvas->LineTo(w - 2, h - 2);
+    Canvas->LineTo(1, h - 2);
+    if (TWinControl* parent = Parent()) {
+        Canvas->Pen()->SetColor(parent->Color());
+        Canvas->MoveTo(0, h);
+        Canvas->LineTo(0, 0);
+        Canvas->LineTo(w - 1, 0);
+        Canvas->LineTo(w - 1, h - 1);
+        Canvas->LineTo(0, h - 1);
+    }
 }
 
 AnsiString TDarAvodWorkbook::GetVersion() const {

@@ -2,6 +2,7 @@
 #include "platform/classes/Filer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/rtl/Bytes.h"
@@ -85,6 +86,31 @@ void TWriter::WriteWideString(const WideString& w) {
     stream_->WriteBuffer(bytes.data(), Int64(bytes.size()));
 }
 
+void TWriter::WriteTextProperty(const AnsiString& s) {
+    if (IsAscii(s)) return WriteString(s);
+    WriteTextProperty(cp949::ToWide(s));
+}
+
+void TWriter::WriteTextProperty(const WideString& w) {
+    if (std::all_of(w.begin(), w.end(), [](char16_t c) { return c < 0x80; }))
+        return WriteString(AnsiString(w.begin(), w.end()));
+    const std::string u8 = UTF8Encode(w);
+    if (u8.size() < w.size() * 2) {
+        WriteByte(vaUTF8String);
+        WriteInt32(Integer(u8.size()));
+        stream_->WriteBuffer(u8.data(), Int64(u8.size()));
+    } else {
+        WriteWideString(w);
+    }
+}
+
+void TWriter::WriteFloat(double v) {
+    Byte b[10];
+    DoubleToExtended(v, b);
+    WriteByte(vaExtended);
+    stream_->WriteBuffer(b, 10);
+}
+
 void TWriter::WriteSet(const std::vector<AnsiString>& names) {
     WriteByte(vaSet);
     for (const AnsiString& n : names) WriteStr(n);
@@ -99,7 +125,7 @@ void TWriter::WriteBinary(const void* data, Int64 count) {
 
 // ---- TReader ----------------------------------------------------------------------------
 std::vector<Byte> TReader::ReadBytes(Int64 count) {
-    if (count < 0) throw EReadError("Stream read error");
+    if (count < 0 || count > BytesLeft()) throw EReadError("Stream read error");
     std::vector<Byte> out;
     constexpr Int64 kPiece = 1 << 16;
     while (Int64(out.size()) < count) {
@@ -197,6 +223,14 @@ WideString TReader::ReadWideString() {
     }
 }
 
+double TReader::ReadFloat() {
+    if (NextValue() != vaExtended) return double(ReadInteger());
+    ReadValue();
+    Byte b[10];
+    stream_->ReadBuffer(b, 10);
+    return ExtendedToDouble(b);
+}
+
 AnsiString TReader::ReadString() {
     switch (NextValue()) {
         case vaString: ReadValue(); return ReadStr();
@@ -231,6 +265,7 @@ void TReader::SkipValue() {
     switch (NextValue()) {
         case vaNull: case vaFalse: case vaTrue: case vaNil: ReadValue(); return;
         case vaInt8: case vaInt16: case vaInt32: case vaInt64: ReadInteger(); return;
+        case vaExtended: ReadFloat(); return;
         case vaIdent: ReadIdent(); return;
         case vaString: case vaLString: case vaWString: case vaUTF8String: ReadWideString(); return;
         case vaSet: ReadSet(); return;
@@ -242,6 +277,68 @@ void TReader::SkipValue() {
             return;
         default: InvalidValue();
     }
+}
+
+// ---- Extended values ------------------------------------------------------------------
+void DoubleToExtended(double v, Byte out[10]) {
+    std::memset(out, 0, 10);
+    const bool negative = std::signbit(v);
+    UInt64 mantissa = 0;
+    int exponent = 0;  // the biased field
+    if (std::isnan(v)) {
+        mantissa = UInt64(3) << 62;
+        exponent = 0x7FFF;
+    } else if (std::isinf(v)) {
+        mantissa = UInt64(1) << 63;
+        exponent = 0x7FFF;
+    } else if (v != 0) {
+        int e = 0;
+        const double m = std::frexp(std::fabs(v), &e);  // m in [0.5, 1): exact in 64 bits
+        mantissa = UInt64(std::ldexp(m, 64));
+        exponent = e - 1 + 16383;
+    }
+    le::Store64(out, mantissa);
+    le::Store16(out + 8, Word(exponent | (negative ? 0x8000 : 0)));
+}
+
+double ExtendedToDouble(const Byte in[10]) {
+    const UInt64 mantissa = le::Load64(in);
+    const Word top = le::Load16(in + 8);
+    const int exponent = top & 0x7FFF;
+    const bool negative = (top & 0x8000) != 0;
+    double v;
+    if (exponent == 0x7FFF)
+        v = (mantissa << 1) == 0 ? HUGE_VAL : std::nan("");
+    else
+        v = std::ldexp(double(mantissa), exponent - 16383 - 63);
+    return negative ? -v : v;
+}
+
+// ---- Component records ------------------------------------------------------------------
+void WriteComponent(TStream* S, TStreamedComponent* Instance) {
+    TWriter w(S);
+    w.WriteSignature();
+    w.WriteStr(Instance->ClassName());
+    w.WriteStr(Instance->Name());
+    Instance->WriteProperties(w);
+    w.WriteListEnd();
+    w.WriteListEnd();
+}
+
+void ReadComponent(TStream* S, TStreamedComponent* Instance) {
+    TReader r(S);
+    r.ReadSignature();
+    if (!SameText(r.ReadStr(), Instance->ClassName())) throw EReadError("Invalid stream format");
+    r.ReadStr();
+    while (!r.EndOfList()) {
+        const AnsiString name = r.ReadStr();
+        if (!Instance->ReadProperty(r, name))
+            throw EReadError("Error reading " + Instance->ClassName() + "." + name + ": Property " + name +
+                             " does not exist");
+    }
+    r.ReadListEnd();
+    if (!r.EndOfList()) throw EReadError("Invalid stream format");
+    r.ReadListEnd();
 }
 
 // ---- Binary to text ---------------------------------------------------------------------
@@ -315,6 +412,7 @@ private:
             case vaInt8: case vaInt16: case vaInt32: case vaInt64:
                 Put(IntToStr(r_.ReadInteger()));
                 return;
+            case vaExtended: Put(FloatToStr(r_.ReadFloat())); return;
             case vaString: case vaLString: ByteString(r_.ReadString(), level); return;
             case vaWString: case vaUTF8String: WideText(r_.ReadWideString(), level); return;
             case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull:

@@ -35,6 +35,12 @@ public:
     // (code page 949) text as UTF-8.
     void WriteString(const AnsiString& s);
     void WriteWideString(const WideString& w);
+    // A text property: plain ASCII as WriteString; other text as UTF-8 when that is shorter
+    // than UTF-16, else as UTF-16 (so Korean text goes as UTF-16).
+    void WriteTextProperty(const AnsiString& s);
+    void WriteTextProperty(const WideString& w);
+    // The 10-byte extended form.
+    void WriteFloat(double v);
     void WriteSet(const std::vector<AnsiString>& names);
     void WriteBinary(const void* data, Int64 count);
 
@@ -63,17 +69,40 @@ public:
     // Any string form, as code page 949 text.
     AnsiString ReadString();
     WideString ReadWideString();
+    // The extended form, or any integer form.
+    double ReadFloat();
     std::vector<AnsiString> ReadSet();
     std::vector<Byte> ReadBinary();
     void SkipValue();
-    // Exactly count bytes, taken in pieces so that a claimed length beyond the data costs
-    // no more memory than the data.
+    // Exactly count bytes; a count beyond what the stream still holds raises EReadError
+    // "Stream read error" before anything is allocated.
     std::vector<Byte> ReadBytes(Int64 count);
+    Int64 BytesLeft() { return stream_->Size() - stream_->Position(); }
     Integer ReadInt32();
 
 private:
     TStream* stream_;
 };
+
+// A component that writes its own properties and reads them back by name, in place of general
+// type information. WriteComponent writes one record of it: "TPF0", its class name, an empty
+// name, its properties, the end of the properties and an empty list of children.
+// ReadComponent reads one such record into it: the signature, the class name and the end of
+// the children must be what WriteComponent writes, and every property must be one it knows;
+// anything else raises EReadError.
+class TStreamedComponent : public TComponent {
+public:
+    using TComponent::TComponent;
+    virtual void WriteProperties(TWriter& Writer) = 0;
+    // False for a property the component does not have.
+    virtual bool ReadProperty(TReader& Reader, const AnsiString& Name) = 0;
+};
+void WriteComponent(TStream* S, TStreamedComponent* Instance);
+void ReadComponent(TStream* S, TStreamedComponent* Instance);
+
+// 80-bit extended values in the stream's byte order, to and from double.
+void DoubleToExtended(double v, Byte out[10]);
+double ExtendedToDouble(const Byte in[10]);
 
 // Raise EReadError (binary) or EParserError (text) on malformed input; objects nested
 // deeper than kMaxObjectNesting are refused.

@@ -207,3 +207,120 @@ TEST(Filer, MalformedInputRaises) {
     EXPECT_THROW(ToText(huge), EReadError);
     EXPECT_THROW(ToText("TPF1"), EReadError);
 }
+
+TEST(Filer, TextPropertiesTakeTheShorterUnicodeForm) {
+    const AnsiString korean = kGulim;                      // 2 characters: UTF-16 4 bytes, UTF-8 6
+    const AnsiString mostlyAscii = "abcdef" + kGulim;      // 8 characters: UTF-8 12, UTF-16 16
+    struct Case {
+        AnsiString text;
+        Byte tag;
+        std::size_t size;
+    } cases[] = {
+        {"plain", vaString, 7},
+        {AnsiString(256, 'x'), vaLString, 261},
+        {korean, vaWString, 9},
+        {mostlyAscii, vaUTF8String, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.tag));
+        const std::string b = Bytes([&](TWriter& w) { w.WriteTextProperty(c.text); });
+        ASSERT_EQ(b.size(), c.size);
+        EXPECT_EQ(Byte(b[0]), c.tag);
+        TStringStream s(b);
+        EXPECT_EQ(TReader(&s).ReadString(), c.text);
+    }
+}
+
+TEST(Filer, ExtendedValuesRoundTripAndHaveTheirBitPattern) {
+    const std::string one = Bytes([](TWriter& w) { w.WriteFloat(1.0); });
+    EXPECT_EQ(one, std::string("\x05\0\0\0\0\0\0\0\x80\xFF\x3F", 11));
+    const std::string minusTwo = Bytes([](TWriter& w) { w.WriteFloat(-2.0); });
+    EXPECT_EQ(minusTwo.substr(9), std::string("\x00\xC0", 2));
+    for (double v : {0.0, 1.0, -2.5, 0.1, 1e300, -1e-300, 4.9e-324, 123456789.125}) {
+        TStringStream s(Bytes([&](TWriter& w) { w.WriteFloat(v); }));
+        EXPECT_EQ(TReader(&s).ReadFloat(), v) << v;
+    }
+    TStringStream integer(Bytes([](TWriter& w) { w.WriteInteger(-7); }));
+    EXPECT_EQ(TReader(&integer).ReadFloat(), -7.0);
+    EXPECT_EQ(ToText(Stream([](TWriter& w) {
+                  w.WritePropName("V");
+                  w.WriteFloat(2.5);
+              })),
+              "object Elem: TThing\r\n  V = 2.5\r\nend\r\n");
+}
+
+namespace {
+
+class TRecordThing : public TStreamedComponent {
+public:
+    TRecordThing() : TStreamedComponent(nullptr) {}
+    AnsiString ClassName() const override { return "TRecordThing"; }
+    void WriteProperties(TWriter& w) override {
+        w.WritePropName("Number");
+        w.WriteInteger(Number);
+        w.WritePropName("Text");
+        w.WriteTextProperty(Text);
+    }
+    bool ReadProperty(TReader& r, const AnsiString& name) override {
+        if (name == "Number") Number = int(r.ReadInteger());
+        else if (name == "Text") Text = r.ReadString();
+        else return false;
+        return true;
+    }
+    int Number = 0;
+    AnsiString Text;
+};
+
+std::string Record(int number, const AnsiString& text) {
+    TRecordThing t;
+    t.Number = number;
+    t.Text = text;
+    TStringStream s;
+    WriteComponent(&s, &t);
+    return s.DataString();
+}
+
+}  // namespace
+
+TEST(Filer, ComponentRecordsRoundTripAndRefuseWhatTheyDoNotKnow) {
+    const std::string rec = Record(70000, kGulim);
+    EXPECT_EQ(rec.substr(0, 18), std::string("TPF0\x0CTRecordThing\0", 18));
+    EXPECT_EQ(rec.substr(rec.size() - 2), std::string("\0\0", 2));
+    TStringStream two(rec + Record(-1, "b"));
+    TRecordThing t;
+    ReadComponent(&two, &t);
+    EXPECT_EQ(t.Number, 70000);
+    EXPECT_EQ(t.Text, kGulim);
+    ReadComponent(&two, &t);
+    EXPECT_EQ(t.Number, -1);
+    EXPECT_EQ(two.Position(), two.Size());
+
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = rec;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const std::string bad[] = {
+        replaced("TPF0", "TPF1"),
+        replaced("TRecordThing", "TRecordThinX"),
+        replaced("\x06Number", "\x06Numbex"),           // a property it does not have
+        rec.substr(0, rec.size() - 1) + "\x05",        // children where none may be
+        rec.substr(0, rec.size() - 3),                 // cut short
+        replaced(std::string("\x04\x70\x11\x01\x00", 5), "\x07\x03abc"),  // an identifier for a number
+    };
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        TStringStream s(bad[i]);
+        TRecordThing r;
+        EXPECT_THROW(ReadComponent(&s, &r), EReadError) << i;
+    }
+}
+
+TEST(Filer, LengthsBeyondTheStreamRaiseBeforeReading) {
+    std::string claim("\x0A\xFF\xFF\xFF\x7F", 5);
+    claim += "abc";
+    TStringStream s(claim);
+    TReader r(&s);
+    EXPECT_THROW(r.ReadBinary(), EReadError);
+    TStringStream w(std::string("\x12\x00\x00\x00\x40", 5) + "ab");
+    EXPECT_THROW(TReader(&w).ReadWideString(), EReadError);
+}

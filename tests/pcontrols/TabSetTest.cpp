@@ -100,3 +100,23 @@ TEST_F(TabSet, PaintsTheSelectedTabInItsColour) {
     t.Set.PaintTo(bmp.Canvas(), 0, 0);
     EXPECT_NE(at(295, 10), at(296, 10));
 }
+
+// The font sizes the tabs and colours their captions, Korean ones included.
+TEST_F(TabSet, TheFontSizesAndColoursTheCaptions) {
+    TTabs t;
+    t.Set.Tabs()->Put(1, "성적표");
+    t.Set.SetDitherBackground(false);
+    const int small = t.Set.ItemRect(1).Width();
+    t.Set.Font()->SetSize(18);
+    t.Set.Font()->SetColor(clRed);
+    EXPECT_GT(t.Set.ItemRect(1).Width(), small);
+    EXPECT_GT(t.Set.ItemRect(2).Left, t.Set.ItemRect(1).Left);
+    t.Set.SetBounds(0, 0, 400, 30);
+    TBitmap bmp(400, 30, pf24bit);
+    t.Set.PaintTo(bmp.Canvas(), 0, 0);
+    const TRect r = t.Set.ItemRect(1);
+    int red = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) red += ColorToRGB(bmp.Canvas()->Pixels(x, y)) == ColorToRGB(clRed);
+    EXPECT_GT(red, 20) << "the caption in the font's colour";
+}

@@ -193,15 +193,17 @@ TEST(GridImportObjects, WorkbookControlBothWays) {
     EXPECT_EQ(control.ActiveSheet(), 0);
     EXPECT_EQ(control.GetSheets()->GetItem(0)->Name(), "성적");
     EXPECT_EQ(control.GetSheets()->GetItem(1)->Name(), "Sheet2");
-    EXPECT_EQ(io.CurrentGrid(), control.GetSheets()->GetItem(0)->Grid());
-    EXPECT_EQ(control.GetSheets()->GetItem(1)->Grid()->GetCellEx(0, 0), "second");
-    // The tabs name the file's sheets, the first one selected and its grid the one shown.
+    EXPECT_EQ(io.CurrentGrid(), control.Grid());
+    // The tabs name the file's sheets, the first one selected.
     ASSERT_EQ(control.TabSet()->Tabs()->Count(), 2);
     EXPECT_EQ(control.TabSet()->Tabs()->Get(0), "성적");
     EXPECT_EQ(control.TabSet()->Tabs()->Get(1), "Sheet2");
     EXPECT_EQ(control.TabSet()->TabIndex(), 0);
-    EXPECT_TRUE(control.Grid()->Visible());
-    EXPECT_FALSE(control.GetSheets()->GetItem(1)->Grid()->Visible());
+    const AnsiString firstCell = control.Grid()->GetCellEx(0, 0);
+    control.SetActiveSheet(1);
+    EXPECT_EQ(control.Grid()->GetCellEx(0, 0), "second");
+    control.SetActiveSheet(0);
+    EXPECT_EQ(control.Grid()->GetCellEx(0, 0), firstCell);
 
     // Binding a grid unbinds the control, and the other way round.
     ZIzeDavudaVeda grid(nullptr);
