@@ -134,13 +134,28 @@ BENCHMARK(BM_LoadWorkbookAndReadEveryCell)->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 // "workbook_bench --once FILE": one load and read of FILE and nothing else, for timing the
-// whole process from outside against a peer's.
+// whole process from outside against a peer's. "workbook_bench --save FILE OUT": FILE's
+// workbook stream loaded and saved, the bytes written to OUT, for comparing builds.
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--once") {
         TWorkbook wb;
         double loaded = 0;
         std::printf("%ld cells\n", ReadModel(argv[2], wb, loaded));
         return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--save") {
+        TWorkbook wb;
+        {
+            TOle2Storage doc(argv[2], Ole2_Read);
+            TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
+            wb.LoadFromStream(&ws);
+        }
+        TMemoryStream out;
+        wb.SaveToStream(&out);
+        FILE* f = std::fopen(argv[3], "wb");
+        const bool written = f && std::fwrite(out.Bytes().data(), 1, out.Bytes().size(), f) == out.Bytes().size();
+        if (f) std::fclose(f);
+        return written ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

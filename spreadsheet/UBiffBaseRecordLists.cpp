@@ -47,29 +47,13 @@ void TBaseRowColRecordList::Sort() {
     sorted_ = true;
 }
 
-bool TBaseRowColRecordList::Find(Integer column, int& index) {
-    if (!sorted_) Sort();
-    const int n = Count();
-    void* const* items = List();
-    auto columnAt = [items](int i) -> Integer {
-        const auto* r = static_cast<const TBaseRowColRecord*>(AsRecord(items[i]));
-        return r ? r->GetColumn() : -1;
-    };
-    // A row without gaps holds the column at its distance from the first one. The guess is
-    // taken only when no neighbour has the column too, so it is the record the search finds.
-    if (n > 0 && column >= 0) {
-        const Integer guess = column - columnAt(0);
-        if (guess >= 0 && guess < n) {
-            const int g = int(guess);
-            if (columnAt(g) == column && (g == 0 || columnAt(g - 1) != column) &&
-                (g + 1 == n || columnAt(g + 1) != column)) {
-                index = g;
-                return true;
-            }
-        }
+bool TBaseRowColRecordList::Search(Integer column, int& index) {
+    if (!sorted_) {
+        Sort();
+        if (Guess(column, index)) return true;
     }
-    return SortedFind(n, index, [&](int i) {
-        const Integer c = columnAt(i);
+    return SortedFind(Count(), index, [&](int i) {
+        const Integer c = ColumnAt(i);
         return c < column ? -1 : c == column ? 0 : 1;
     });
 }

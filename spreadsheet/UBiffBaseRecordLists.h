@@ -55,8 +55,11 @@ public:
     bool Sorted() const { return sorted_; }
     // Orders by column and marks the list sorted.
     void Sort();
-    // Sorts first when needed; index is where the column is or would go.
-    bool Find(Integer column, int& index);
+    // Sorts first when needed; index is where the column is or would go. Inline for the
+    // common case: cell lookups run once for every cell read.
+    bool Find(Integer column, int& index) {
+        return (sorted_ && Guess(column, index)) || Search(column, index);
+    }
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo);
@@ -65,6 +68,24 @@ public:
 
 protected:
     bool sorted_ = true;
+
+private:
+    Integer ColumnAt(int i) const {
+        const auto* r = static_cast<const TBaseRowColRecord*>(AsRecord(List()[i]));
+        return r ? r->GetColumn() : -1;
+    }
+    // A row without gaps holds the column at its distance from the first one. The guess is
+    // taken only when no neighbour has the column too, so it is the record the search finds.
+    bool Guess(Integer column, int& index) const {
+        const int n = Count();
+        if (n == 0 || column < 0) return false;
+        const Integer g = column - ColumnAt(0);
+        if (g < 0 || g >= n || ColumnAt(int(g)) != column) return false;
+        if ((g > 0 && ColumnAt(int(g) - 1) == column) || (g + 1 < n && ColumnAt(int(g) + 1) == column)) return false;
+        index = int(g);
+        return true;
+    }
+    bool Search(Integer column, int& index);
 };
 
 // The cells of one row in column order.

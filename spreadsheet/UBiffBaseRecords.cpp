@@ -12,9 +12,7 @@ void WriteChecked(TStream* stream, const void* buffer, Int64 count) {
 }
 
 // ---- TBaseRecord ------------------------------------------------------------------------
-TBaseRecord::TBaseRecord(Word id, TRecordBody&& body) : data_(std::move(body)), id_(id) {
-    if (data_.size() > 0xFFFF) RaiseWorkbook(ErrTooManyEntries, Int64(data_.size()), 0xFFFF);
-}
+void TBaseRecord::TooLong() const { RaiseWorkbook(ErrTooManyEntries, Int64(data_.size()), 0xFFFF); }
 
 TBaseRecord::~TBaseRecord() = default;
 
@@ -101,9 +99,6 @@ void TBaseRecord::IncCardinalAt(std::size_t pos, Integer amount) {
 
 void TBaseRecord::Invalid() const { RaiseWorkbook(ErrWrongExcelRecord, id_); }
 
-void TBaseRecord::RequireSize(std::size_t minimum) const {
-    if (data_.size() < minimum) Invalid();
-}
 
 Byte TBaseRecord::GetByteAt(std::size_t pos) const {
     if (pos >= data_.size()) Invalid();
@@ -144,11 +139,6 @@ void TSubListRecord::SaveToStream(TStream* stream) {
 }
 
 // ---- Row/column and cell records --------------------------------------------------------
-TBaseRowColRecord::TBaseRowColRecord(Word id, TRecordBody&& body)
-    : TBaseRecord(id, std::move(body)) {
-    RequireSize(4);
-}
-
 void TBaseRowColRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos,
                                                  Integer colCount, const TSheetInfo& sheetInfo) {
     RequireSize(4);

@@ -59,7 +59,11 @@ public:
 class TBaseRecord : public TObject {
 public:
     // Loading: the record takes the body. Classes that read fields check the body's size here.
-    TBaseRecord(Word id, TRecordBody&& body);
+    // Inline: a sheet makes hundreds of thousands of records.
+    TBaseRecord(Word id, TRecordBody&& body) : data_(std::move(body)), id_(id) {
+        if (data_.size() > 0xFFFF) [[unlikely]]
+            TooLong();
+    }
     ~TBaseRecord() override;
     AnsiString ClassName() const override { return "TBaseRecord"; }
 
@@ -131,13 +135,18 @@ protected:
     virtual TBaseRecord* DoCopyTo() const;
     // Replaces the body; one over the BIFF8 limit is refused (its size would not fit).
     void SetData(TRecordBody body);
-    void RequireSize(std::size_t minimum) const;
+    void RequireSize(std::size_t minimum) const {
+        if (data_.size() < minimum) [[unlikely]]
+            Invalid();
+    }
     [[noreturn]] void Invalid() const;
     void WriteHeaderAndBody(TStream* stream) const;
 
     TRecordBody data_;
 
 private:
+    [[noreturn]] void TooLong() const;
+
     Word id_;
     bool inArena_ = false;
     std::unique_ptr<TContinueRecord> continue_;
@@ -188,7 +197,8 @@ private:
 // A record whose body starts with row (offset 0) and column (offset 2).
 class TBaseRowColRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TBaseRowColRecord)
-    TBaseRowColRecord(Word id, TRecordBody&& body);  // refuses a body under 4 bytes
+    // Refuses a body under 4 bytes.
+    TBaseRowColRecord(Word id, TRecordBody&& body) : TBaseRecord(id, std::move(body)) { RequireSize(4); }
     Word GetRow() const { return GetWordAt(0); }
     void SetRow(Word row) { SetWordAt(0, row); }
     Word GetColumn() const { return GetWordAt(2); }
@@ -225,6 +235,59 @@ class TCellRecord : public TBaseRowColRecord {
 };
 
 // ---- Reading from the workbook stream ---------------------------------------------------
+// The workbook stream held in memory. A sheet has hundreds of thousands of records, each
+// followed by a look at the next header: here that look is a load from memory, with no call
+// through the stream and no seeking back. Sections that read records of their own read it as
+// any other stream.
+class TRecordReader final : public TStream {
+public:
+    // The rest of the source, copied.
+    explicit TRecordReader(TStream* source);
+    // Bytes held elsewhere, which stay unchanged while this reads them.
+    TRecordReader(const Byte* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    AnsiString ClassName() const override { return "TRecordReader"; }
+    Int64 Read(void* buffer, Int64 count) override;
+    Int64 Write(const void*, Int64) override { return 0; }
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    Int64 Size() override { return Int64(size_); }
+
+    // The header at the position, not read; false when fewer than 4 bytes remain.
+    bool PeekHeader(TRecordHeader& header) const { return HeaderAt(pos_, header); }
+    // The header after the record whose header is at the position; false as above.
+    bool PeekFollowingHeader(TRecordHeader& header) const {
+        return size_ - pos_ >= 4 && HeaderAt(pos_ + 4 + le::Load16(bytes_ + pos_ + 2), header);
+    }
+    // Reads the header; false when fewer than 4 bytes remain (those are read too).
+    bool ReadHeader(TRecordHeader& header) {
+        const bool whole = HeaderAt(pos_, header);
+        pos_ = whole ? pos_ + 4 : size_;
+        return whole;
+    }
+    // Reads size bytes and tells where they are; none, having read what remains, when fewer
+    // remain (as a stream read does).
+    const Byte* ReadBody(std::size_t size) {
+        if (size_ - pos_ < size) {
+            pos_ = size_;
+            return nullptr;
+        }
+        const Byte* p = bytes_ + pos_;
+        pos_ += size;
+        return p;
+    }
+
+private:
+    bool HeaderAt(std::size_t at, TRecordHeader& header) const {
+        if (at > size_ || size_ - at < 4) return false;
+        header.Id = le::Load16(bytes_ + at);
+        header.Size = le::Load16(bytes_ + at + 2);
+        return true;
+    }
+
+    std::unique_ptr<Byte[]> owned_;
+    const Byte* bytes_ = nullptr;
+    std::size_t size_ = 0, pos_ = 0;
+};
+
 // Reads a 4-byte record header; false when fewer than 4 bytes remain.
 bool ReadRecordHeader(TStream* stream, TRecordHeader& header);
 // Reads the body of the record whose header was just read, makes the record of the id's
@@ -234,6 +297,15 @@ bool ReadRecordHeader(TStream* stream, TRecordHeader& header);
 // With an arena, the record itself (not its CONTINUE records or followers) is made there.
 std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& header,
                                         TRecordArena* arena = nullptr);
+// The same from memory.
+std::unique_ptr<TBaseRecord> LoadRecord(TRecordReader& reader, const TRecordHeader& header,
+                                        TRecordArena* arena = nullptr);
+// Whether LoadRecord looks at a record of the id with the record before it: a CONTINUE
+// record, an ARRAY or TABLE and a screen tip belong to it, a STRING must follow a formula.
+inline bool IsAttachedRecord(Word id) {
+    return id == BiffIds::CONTINUE || id == BiffIds::ARRAY || id == BiffIds::TABLE ||
+           id == BiffIds::SCREENTIP || id == BiffIds::STRING;
+}
 // A record of the id's class from a body, without reading any stream.
 std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body, TRecordArena* arena = nullptr);
 

@@ -1,5 +1,6 @@
 // Reading records from the workbook stream: the id-to-class table, LoadRecord with its
 // attachments, and the reads of bytes and string pieces across CONTINUE records.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -31,13 +32,6 @@ const TFactoryTable& Factories() {
     return *table;
 }
 
-std::unique_ptr<TBaseRecord> ReadOne(TStream* stream, const TRecordHeader& header, TRecordArena* arena) {
-    TRecordBody body(header.Size);
-    if (header.Size > 0 && stream->Read(body.data(), header.Size) != header.Size)
-        RaiseWorkbook(ErrExcelInvalid);
-    return CreateRecord(header.Id, std::move(body), arena);
-}
-
 bool OwnsString(Word id) {
     return id == BiffIds::FORMULA || id == BiffIds::SHRFMLA || id == BiffIds::ARRAY ||
            id == BiffIds::TABLE;
@@ -51,6 +45,95 @@ std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body, TRecordAren
     return std::unique_ptr<TBaseRecord>(f(id, std::move(body), arena));
 }
 
+namespace {
+// Where LoadRecord reads: a look at the next header is put back unless the header is taken.
+class TStreamSource {
+public:
+    explicit TStreamSource(TStream* stream) : stream_(stream) {}
+    bool PeekHeader(TRecordHeader& header) {
+        Byte h[4];
+        const Int64 got = stream_->Read(h, 4);
+        if (got < 4) {
+            if (got > 0) stream_->Seek(-got, soCurrent);
+            return false;
+        }
+        header = {le::Load16(h), le::Load16(h + 2)};
+        return true;
+    }
+    void TakeHeader() {}
+    void PutBackHeader() { stream_->Seek(-4, soCurrent); }
+    TRecordBody ReadBody(Word size) {
+        TRecordBody body(size);
+        if (size > 0 && stream_->Read(body.data(), size) != size) RaiseWorkbook(ErrExcelInvalid);
+        return body;
+    }
+
+private:
+    TStream* stream_;
+};
+
+class TMemorySource {
+public:
+    explicit TMemorySource(TRecordReader& reader) : reader_(reader) {}
+    bool PeekHeader(TRecordHeader& header) { return reader_.PeekHeader(header); }
+    void TakeHeader() { reader_.ReadHeader(header_); }
+    void PutBackHeader() {}
+    TRecordBody ReadBody(Word size) {
+        const Byte* p = reader_.ReadBody(size);
+        if (!p) RaiseWorkbook(ErrExcelInvalid);
+        return TRecordBody(p, size);
+    }
+
+private:
+    TRecordReader& reader_;
+    TRecordHeader header_;
+};
+
+template <class Source>
+std::unique_ptr<TBaseRecord> LoadFrom(Source& in, const TRecordHeader& header, TRecordArena* arena) {
+    std::unique_ptr<TBaseRecord> record = CreateRecord(header.Id, in.ReadBody(header.Size), arena);
+    // The record the next header is examined against: the head, or the last CONTINUE record.
+    // CONTINUE records are read in a loop, so a long run of them costs no stack.
+    TBaseRecord* last = record.get();
+    for (;;) {
+        TRecordHeader next;
+        if (!in.PeekHeader(next)) return record;
+        switch (next.Id) {
+        case BiffIds::CONTINUE: {
+            in.TakeHeader();
+            std::unique_ptr<TBaseRecord> c = CreateRecord(next.Id, in.ReadBody(next.Size), nullptr);
+            auto* cont = static_cast<TContinueRecord*>(c.release());
+            last->AddContinue(std::unique_ptr<TContinueRecord>(cont));
+            last = cont;
+            continue;
+        }
+        // A refused header is read, as the stream reads it.
+        case BiffIds::TABLE:
+        case BiffIds::ARRAY:
+            in.TakeHeader();
+            if (last->Id() != BiffIds::FORMULA) RaiseWorkbook(ErrExcelInvalid);
+            last->AddFollower(LoadFrom(in, next, nullptr));
+            return record;
+        case BiffIds::SCREENTIP:
+            in.TakeHeader();
+            if (last->Id() != BiffIds::HLINK) RaiseWorkbook(ErrExcelInvalid);
+            last->AddFollower(LoadFrom(in, next, nullptr));
+            return record;
+        case BiffIds::STRING:
+            if (!OwnsString(last->Id())) {
+                in.TakeHeader();
+                RaiseWorkbook(ErrExcelInvalid);
+            }
+            in.PutBackHeader();
+            return record;
+        default:
+            in.PutBackHeader();
+            return record;
+        }
+    }
+}
+}  // namespace
+
 bool ReadRecordHeader(TStream* stream, TRecordHeader& header) {
     Byte h[4];
     if (stream->Read(h, 4) != 4) return false;
@@ -60,44 +143,35 @@ bool ReadRecordHeader(TStream* stream, TRecordHeader& header) {
 }
 
 std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& header, TRecordArena* arena) {
-    std::unique_ptr<TBaseRecord> record = ReadOne(stream, header, arena);
-    // The record the next header is examined against: the head, or the last CONTINUE record.
-    // CONTINUE records are read in a loop, so a long run of them costs no stack.
-    TBaseRecord* last = record.get();
-    for (;;) {
-        Byte h[4];
-        Int64 got = stream->Read(h, 4);
-        if (got < 4) {
-            if (got > 0) stream->Seek(-got, soCurrent);
-            return record;
-        }
-        TRecordHeader next{le::Load16(h), le::Load16(h + 2)};
-        switch (next.Id) {
-        case BiffIds::CONTINUE: {
-            std::unique_ptr<TBaseRecord> c = ReadOne(stream, next, nullptr);
-            auto* cont = static_cast<TContinueRecord*>(c.release());
-            last->AddContinue(std::unique_ptr<TContinueRecord>(cont));
-            last = cont;
-            continue;
-        }
-        case BiffIds::TABLE:
-        case BiffIds::ARRAY:
-            if (last->Id() != BiffIds::FORMULA) RaiseWorkbook(ErrExcelInvalid);
-            last->AddFollower(LoadRecord(stream, next));
-            return record;
-        case BiffIds::SCREENTIP:
-            if (last->Id() != BiffIds::HLINK) RaiseWorkbook(ErrExcelInvalid);
-            last->AddFollower(LoadRecord(stream, next));
-            return record;
-        case BiffIds::STRING:
-            if (!OwnsString(last->Id())) RaiseWorkbook(ErrExcelInvalid);
-            stream->Seek(-4, soCurrent);
-            return record;
-        default:
-            stream->Seek(-4, soCurrent);
-            return record;
-        }
-    }
+    TStreamSource in(stream);
+    return LoadFrom(in, header, arena);
+}
+
+std::unique_ptr<TBaseRecord> LoadRecord(TRecordReader& reader, const TRecordHeader& header, TRecordArena* arena) {
+    TMemorySource in(reader);
+    return LoadFrom(in, header, arena);
+}
+
+// ---- TRecordReader ----------------------------------------------------------------------
+TRecordReader::TRecordReader(TStream* source) {
+    const Int64 size = std::max<Int64>(0, source->Size() - source->Position());
+    owned_.reset(new Byte[std::size_t(size)]);
+    size_ = std::size_t(std::max<Int64>(0, source->Read(owned_.get(), size)));
+    bytes_ = owned_.get();
+}
+
+Int64 TRecordReader::Read(void* buffer, Int64 count) {
+    const Int64 n = std::min<Int64>(count, Int64(size_ - pos_));
+    if (n <= 0) return 0;
+    std::memcpy(buffer, bytes_ + pos_, std::size_t(n));
+    pos_ += std::size_t(n);
+    return n;
+}
+
+Int64 TRecordReader::Seek(Int64 offset, TSeekOrigin origin) {
+    const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? Int64(pos_) : Int64(size_);
+    pos_ = std::size_t(std::clamp<Int64>(base + offset, 0, Int64(size_)));
+    return Int64(pos_);
 }
 
 void ReadMem(const TBaseRecord*& record, std::size_t& pos, std::size_t count, void* target) {

@@ -163,6 +163,11 @@ TBiffVariant TBoolErrRecord::GetValue() const {
     return GetByteAt(6) != 0;
 }
 
+void TBoolErrRecord::GetValueInto(TBiffVariant& value) const {
+    if (GetByteAt(7) != 0) value = ErrcodeToString(GetByteAt(6));
+    else value = GetByteAt(6) != 0;
+}
+
 void TBoolErrRecord::SetValue(const TBiffVariant& value) {
     if (const bool* b = std::get_if<bool>(&value)) {
         SetByteAt(7, 0);
@@ -176,32 +181,34 @@ void TBoolErrRecord::SetValue(const TBiffVariant& value) {
 }
 
 // ---- MULRK and MULBLANK -----------------------------------------------------------------
+std::size_t TMultipleValueRecord::CheckedEntryCount(Word id, const Byte* body, std::size_t size) {
+    const std::size_t width = EntryWidth(id);
+    if (size < 6 || (size - 6) % width != 0) RaiseWorkbook(ErrWrongExcelRecord, id);
+    const std::size_t n = (size - 6) / width;
+    if (Int64(le::Load16(body + 2)) + Int64(n) - 1 > 0xFFFF) RaiseWorkbook(ErrWrongExcelRecord, id);
+    return n;
+}
+
 TMulRKRecord::TMulRKRecord(Word id, TRecordBody body) : TMultipleValueRecord(id, std::move(body)) {
-    if (DataSize() < 6 || (DataSize() - 6) % 6 != 0) Invalid();
-    if (GetColumn() + EntryCount() - 1 > 0xFFFF) Invalid();
+    CheckedEntryCount(BiffIds::MULRK, data_.data(), data_.size());
 }
 
 std::unique_ptr<TCellRecord> TMulRKRecord::ExtractOneRecord(TRecordArena* arena) {
     if (Eof()) RaiseWorkbook(ErrExcelInvalid);
-    const std::size_t at = 4 + 6 * std::size_t(position_);
-    std::unique_ptr<TRKRecord> cell(
-        NewIn<TRKRecord>(arena, GetRow(), Word(GetColumn() + position_), GetWordAt(at)));
-    cell->SetRK(GetCardinalAt(at + 2));
-    ++position_;
-    return cell;
+    Byte cell[10];
+    CellBody(BiffIds::MULRK, data_.data(), std::size_t(position_++), cell);
+    return std::unique_ptr<TCellRecord>(NewIn<TRKRecord>(arena, BiffIds::RK, TRecordBody(cell, 10)));
 }
 
 TMulBlankRecord::TMulBlankRecord(Word id, TRecordBody body) : TMultipleValueRecord(id, std::move(body)) {
-    if (DataSize() < 6 || (DataSize() - 6) % 2 != 0) Invalid();
-    if (GetColumn() + EntryCount() - 1 > 0xFFFF) Invalid();
+    CheckedEntryCount(BiffIds::MULBLANK, data_.data(), data_.size());
 }
 
 std::unique_ptr<TCellRecord> TMulBlankRecord::ExtractOneRecord(TRecordArena* arena) {
     if (Eof()) RaiseWorkbook(ErrExcelInvalid);
-    std::unique_ptr<TCellRecord> cell(NewIn<TBlankRecord>(arena, GetRow(), Word(GetColumn() + position_),
-                                                          GetWordAt(4 + 2 * std::size_t(position_))));
-    ++position_;
-    return cell;
+    Byte cell[6];
+    CellBody(BiffIds::MULBLANK, data_.data(), std::size_t(position_++), cell);
+    return std::unique_ptr<TCellRecord>(NewIn<TBlankRecord>(arena, BiffIds::BLANK, TRecordBody(cell, 6)));
 }
 
 namespace {

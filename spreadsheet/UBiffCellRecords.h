@@ -1,6 +1,8 @@
 #pragma once
 // Cell records holding a number, a boolean or error, or only a format; the RK number
 // encoding; MULRK and MULBLANK, split into single cells on reading and joined on writing.
+#include <cstring>
+
 #include "spreadsheet/UBiffBaseRecords.h"
 
 class TBlankRecord : public TCellRecord {
@@ -47,6 +49,7 @@ class TBoolErrRecord : public TCellRecord {
     TBoolErrRecord(Word id, TRecordBody body);  // needs 8 bytes
     TBoolErrRecord(Word row, Word column, Word xf);
     TBiffVariant GetValue() const override;
+    void GetValueInto(TBiffVariant& value) const override;
     void SetValue(const TBiffVariant& value) override;
     static WideString ErrcodeToString(Byte code);
     // An unknown text raises ErrInvalidErrStr.
@@ -66,6 +69,19 @@ public:
     virtual bool Eof() const = 0;
     // The next single cell, owned by the caller; made in the arena when one is given.
     virtual std::unique_ptr<TCellRecord> ExtractOneRecord(TRecordArena* arena = nullptr) = 0;
+
+    // Bytes per entry of a MULRK (an XF and an RK value) or MULBLANK (an XF) body.
+    static std::size_t EntryWidth(Word id) { return id == BiffIds::MULRK ? 6 : 2; }
+    // The number of entries of a body of the id; a body the record refuses raises
+    // "Record with ID 0x%x is invalid".
+    static std::size_t CheckedEntryCount(Word id, const Byte* body, std::size_t size);
+    // The body of the single cell of entry i: row, column, then the entry (4 + EntryWidth bytes).
+    static void CellBody(Word id, const Byte* body, std::size_t i, Byte* out) {
+        const std::size_t width = EntryWidth(id);
+        std::memcpy(out, body, 2);
+        le::Store16(out + 2, Word(le::Load16(body + 2) + i));
+        std::memcpy(out + 4, body + 4 + width * i, width);
+    }
 
 protected:
     int position_ = 0;

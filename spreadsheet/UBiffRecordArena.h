@@ -18,7 +18,8 @@ public:
 
     void* Allocate(std::size_t size) {
         size = (size + Alignment - 1) & ~(Alignment - 1);
-        if (size > left_) Grow(size);
+        if (size > left_) [[unlikely]]
+            Grow(size);
         void* p = next_;
         next_ += size;
         left_ -= size;
@@ -30,7 +31,8 @@ private:
     // one sheet is reused by the next.
     static constexpr std::size_t BlockSize = 64 * 1024;
 
-    void Grow(std::size_t size) {
+    // Out of line: the common allocation is a few instructions where it is made.
+    [[gnu::noinline]] void Grow(std::size_t size) {
         const std::size_t n = size > BlockSize ? size : BlockSize;
         blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(n));
         next_ = blocks_.back().get();

@@ -7,56 +7,6 @@
 
 using namespace BiffMessages;
 
-namespace {
-
-// The workbook stream read once into memory: records are read a few bytes at a time, with a
-// look at the next header after each, which the document's sector chains would make slow.
-// The buffer is filled by the read itself, so it is never cleared first.
-class TReadBuffer final : public TStream {
-public:
-    explicit TReadBuffer(TStream* source) {
-        const Int64 size = std::max<Int64>(0, source->Size() - source->Position());
-        bytes_.reset(new Byte[std::size_t(size)]);
-        size_ = std::max<Int64>(0, source->Read(bytes_.get(), size));
-    }
-    AnsiString ClassName() const override { return "TReadBuffer"; }
-    Int64 Read(void* buffer, Int64 count) override {
-        Int64 n = size_ - pos_;
-        if (count < n) n = count;
-        if (n <= 0) return 0;
-        Copy(static_cast<Byte*>(buffer), bytes_.get() + pos_, std::size_t(n));
-        pos_ += n;
-        return n;
-    }
-    Int64 Write(const void*, Int64) override { return 0; }
-    Int64 Seek(Int64 offset, TSeekOrigin origin) override {
-        const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? pos_ : size_;
-        pos_ = std::max<Int64>(0, base + offset);
-        return pos_;
-    }
-    Int64 Size() override { return size_; }
-
-private:
-    // Headers and cell bodies are a few bytes: two overlapping fixed-size moves copy them
-    // without a call.
-    static void Copy(Byte* to, const Byte* from, std::size_t n) {
-        if (n >= 8 && n <= 16) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4 && n < 8) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
-        } else if (n > 0) {
-            std::memcpy(to, from, n);
-        }
-    }
-
-    std::unique_ptr<Byte[]> bytes_;
-    Int64 size_ = 0, pos_ = 0;
-};
-
-}  // namespace
-
 TWorkbook::TWorkbook() {
     // A formula names the defined names of its own sheet before the workbook's.
     globals_.SetSheetOf([this](const TFormulaContext* context) {
@@ -78,17 +28,18 @@ void TWorkbook::Clear() {
 void TWorkbook::LoadFromStream(TStream* source) {
     Clear();
     source->Seek(0, soBeginning);
-    std::unique_ptr<TReadBuffer> copy;
-    TStream* stream = source;
-    if (!dynamic_cast<TMemoryStream*>(source)) {
-        copy = std::make_unique<TReadBuffer>(source);
-        stream = copy.get();
-    }
+    // Records are read from memory: a memory stream's own bytes, else a copy of the stream
+    // (the document's sector chains would make a few bytes at a time slow).
+    auto* memory = dynamic_cast<TMemoryStream*>(source);
+    std::unique_ptr<TRecordReader> reader =
+        memory ? std::make_unique<TRecordReader>(memory->Bytes().data(), memory->Bytes().size())
+               : std::make_unique<TRecordReader>(source);
+    TRecordReader* stream = reader.get();
     bool globalsRead = false;
     for (;;) {
         TRecordHeader h;
-        if (!ReadRecordHeader(stream, h) || h.Id == 0) break;
-        std::unique_ptr<TBaseRecord> r = LoadRecord(stream, h);
+        if (!stream->ReadHeader(h) || h.Id == 0) break;
+        std::unique_ptr<TBaseRecord> r = LoadRecord(*stream, h);
         if (r->Id() == BiffIds::EOF_) continue;
         if (r->Id() != BiffIds::BOF) RaiseWorkbook(ErrExcelInvalid);
         std::unique_ptr<TBOFRecord> bof(static_cast<TBOFRecord*>(r.release()));
@@ -105,6 +56,8 @@ void TWorkbook::LoadFromStream(TStream* source) {
         sheets_.Add(sheet);
         sheet->LoadFromStream(stream, std::move(bof), &globals_.SST());
     }
+    // A memory stream is left where the workbook ended, as when it was read itself.
+    if (memory) memory->Seek(stream->Position(), soBeginning);
     // Sections are matched to the sheet directory by order; the two must agree.
     if (!globalsRead || globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
     globals_.SST().Sort();

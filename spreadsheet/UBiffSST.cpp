@@ -23,11 +23,23 @@ TSSTRecord::TSSTRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(bo
 TSST::TSST() { pool_.reserve(1 << 16); }
 TSST::~TSST() = default;
 
-void TSST::Clear() { list_.clear(); }
+void TSST::Clear() {
+    list_.clear();
+    sortDue_ = false;
+}
 
-Cardinal TSST::GetItems(int index) const { return list_.at(std::size_t(index)); }
-void TSST::SetItems(int index, Cardinal offset) { list_.at(std::size_t(index)) = offset; }
-void TSST::Insert(int index, Cardinal offset) { list_.insert(list_.begin() + index, offset); }
+Cardinal TSST::GetItems(int index) const {
+    Order();
+    return list_.at(std::size_t(index));
+}
+void TSST::SetItems(int index, Cardinal offset) {
+    Order();
+    list_.at(std::size_t(index)) = offset;
+}
+void TSST::Insert(int index, Cardinal offset) {
+    Order();
+    list_.insert(list_.begin() + index, offset);
+}
 
 Cardinal TSST::Refs(Cardinal offset) const { return le::Load32(pool_.data() + offset); }
 void TSST::AddRef(Cardinal offset) { le::Store32(pool_.data() + offset, Refs(offset) + 1); }
@@ -87,11 +99,11 @@ TRTFRunList TSST::EntryRuns(Cardinal offset) const {
     return runs;
 }
 
-Cardinal TSST::AppendEntry(const std::vector<Byte>& stringBytes) {
+Cardinal TSST::AppendEntry(const Byte* stringBytes, std::size_t size) {
     const std::size_t offset = pool_.size();
-    if (offset + Str + stringBytes.size() > 0xFFFFFFFFull) RaiseWorkbook(ErrStringTooLarge, 0, 0);
+    if (offset + Str + size > 0xFFFFFFFFull) RaiseWorkbook(ErrStringTooLarge, 0, 0);
     pool_.resize(offset + Str, 0);
-    pool_.insert(pool_.end(), stringBytes.begin(), stringBytes.end());
+    pool_.insert(pool_.end(), stringBytes, stringBytes + size);
     return Cardinal(offset);
 }
 
@@ -103,7 +115,32 @@ Cardinal TSST::AppendEntry(const TBiffString& s) {
     return Cardinal(offset);
 }
 
+namespace {
+// The size of the string (2-byte count) at p when the n bytes from p hold it whole, runs and
+// phonetic data included; 0 when it goes on in a CONTINUE record or past the end.
+std::size_t WholeStringSize(const Byte* p, std::size_t n) {
+    if (n < 3) return 0;
+    const Word count = le::Load16(p);
+    const Byte opt = p[2];
+    std::size_t at = 3;
+    UInt64 tail = 0;
+    if (opt & 8) {
+        if (n - at < 2) return 0;
+        tail += 4 * UInt64(le::Load16(p + at));
+        at += 2;
+    }
+    if (opt & 4) {
+        if (n - at < 4) return 0;
+        tail += le::Load32(p + at);
+        at += 4;
+    }
+    const UInt64 total = at + UInt64(count) * ((opt & 1) ? 2 : 1) + tail;
+    return total <= n ? std::size_t(total) : 0;
+}
+}  // namespace
+
 void TSST::Load(const TSSTRecord* record) {
+    Order();
     const TBaseRecord* r = record;
     std::size_t pos = 8;
     // Room for the strings at once: each entry is its stream form and a header, and a
@@ -113,6 +150,13 @@ void TSST::Load(const TSSTRecord* record) {
     pool_.reserve(pool_.size() + std::size_t(bytes + strings * Str));
     list_.reserve(list_.size() + std::size_t(strings));
     for (Cardinal i = 0; i < record->Count; ++i) {
+        // A string within one record is kept in the form it is read in, byte for byte.
+        const std::size_t size = r->DataSize();
+        if (const std::size_t whole = pos < size ? WholeStringSize(r->Data().data() + pos, size - pos) : 0) {
+            list_.push_back(AppendEntry(r->Data().data() + pos, whole));
+            pos += whole;
+            continue;
+        }
         TBiffString s(2, r, pos);
         list_.push_back(AppendEntry(s));
     }
@@ -159,7 +203,8 @@ void QuickSortKeys(std::vector<TSortKey>& keys, int first, int last, const Compa
 }
 }  // namespace
 
-void TSST::Sort() {
+void TSST::SortNow() const {
+    sortDue_ = false;
     if (list_.empty()) return;
     std::vector<TSortKey> keys(list_.size());
     for (std::size_t i = 0; i < list_.size(); ++i) keys[i] = {EntrySize(list_[i]), list_[i]};
@@ -173,6 +218,7 @@ void TSST::Sort() {
 }
 
 bool TSST::Find(Cardinal candidate, int& position) const {
+    Order();
     return SortedFind(int(list_.size()), position,
                       [&](int i) { return CompareEntries(list_[std::size_t(i)], candidate); });
 }
@@ -201,7 +247,7 @@ int TSST::AddString(const WideString& text, const TRTFRunList& runs) {
         s.push_back(Byte(r.FontIndex >> 8));
     }
     const std::size_t mark = pool_.size();
-    const Cardinal candidate = AppendEntry(s);
+    const Cardinal candidate = AppendEntry(s.data(), s.size());
     int position;
     if (Find(candidate, position)) {
         pool_.resize(mark);  // give the candidate's space back
@@ -214,12 +260,14 @@ int TSST::AddString(const WideString& text, const TRTFRunList& runs) {
 }
 
 void TSST::FixRefs() {
+    Order();
     for (int i = int(list_.size()) - 1; i >= 0; --i)
         if (Refs(list_[i]) == 0) list_.erase(list_.begin() + i);
 }
 
 // Writes (stream given) or counts (no stream) the SST record and its CONTINUE records.
 Int64 TSST::Emit(TStream* stream) {
+    Order();
     Int64 refSum = 0;
     for (std::size_t i = 0; i < list_.size(); ++i) {
         Cardinal r = Refs(list_[i]);
@@ -336,6 +384,7 @@ Int64 TSST::ExtSSTRecordSize() const {
 }
 
 void TSST::WriteExtSST(TStream* stream) const {
+    Order();
     std::size_t n, buckets;
     ExtSSTShape(list_.size(), n, buckets);
     std::vector<Byte> b(4 + 2 + 8 * buckets, 0);

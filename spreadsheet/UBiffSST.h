@@ -31,8 +31,9 @@ public:
     void Clear();
     // Appends every string of the record, in file order, with no references.
     void Load(const TSSTRecord* record);
-    // Sorts the list into entry order (size first, then the raw string bytes).
-    void Sort();
+    // Sorts the list into entry order (size first, then the raw string bytes). The sort is
+    // done when the order is next needed, so a workbook only read never sorts.
+    void Sort() { sortDue_ = !list_.empty(); }
     bool Find(Cardinal candidate, int& position) const;
     // Adds one reference to the text with its runs and returns the list position of its
     // entry. A text longer than 65,535 characters raises ErrStringTooLarge.
@@ -50,7 +51,10 @@ public:
     int Count() const { return int(list_.size()); }
     Cardinal GetItems(int index) const;
     void SetItems(int index, Cardinal offset);
-    void Add(Cardinal offset) { list_.push_back(offset); }
+    void Add(Cardinal offset) {
+        Order();
+        list_.push_back(offset);
+    }
     void Insert(int index, Cardinal offset);
 
     const Byte* GetEntry(Cardinal offset) const { return pool_.data() + offset; }
@@ -66,11 +70,18 @@ private:
     std::size_t EntrySize(Cardinal offset) const;
     int CompareEntries(Cardinal a, Cardinal b) const;
     Int64 Emit(TStream* stream);
-    Cardinal AppendEntry(const std::vector<Byte>& stringBytes);
+    Cardinal AppendEntry(const Byte* stringBytes, std::size_t size);
     Cardinal AppendEntry(const TBiffString& s);
+    // Does a sort that is due.
+    void Order() const {
+        if (sortDue_) SortNow();
+    }
+    void SortNow() const;
 
     std::vector<Byte> pool_;
-    std::vector<Cardinal> list_;
+    // Sorting changes the order only, which the const readers of positions may need first.
+    mutable std::vector<Cardinal> list_;
+    mutable bool sortDue_ = false;
 };
 
 // LABELSST (0x00FD): row, column, XF, then the 32-bit index into the table.

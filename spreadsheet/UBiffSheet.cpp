@@ -71,13 +71,6 @@ void TCellList::FinishLoad() {
     }
 }
 
-TCellRecord* TCellList::Find(int row, int column) const {
-    TCellRecordList* list = Row(row);
-    int i;
-    if (!list || !list->Find(column, i)) return nullptr;
-    return list->Items(i);
-}
-
 void TCellList::FixFormulas(TShrFmlaRecordList& shared) {
     if (shared.Count() == 0) return;
     for (int r = 0; r < Count(); ++r) {
@@ -160,7 +153,19 @@ TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)
 void TCells::AddCell(std::unique_ptr<TCellRecord> record) { cells_.AddRecord(record.release()); }
 
 void TCells::AddMultipleCells(TMultipleValueRecord& record) {
-    while (!record.Eof()) cells_.AddRecord(record.ExtractOneRecord(&arena_).release());
+    AddMultipleCells(record.Id(), record.Data().data(), record.DataSize());
+}
+
+void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
+    const std::size_t n = TMultipleValueRecord::CheckedEntryCount(id, body, size);
+    Byte cell[10];
+    for (std::size_t i = 0; i < n; ++i) {
+        TMultipleValueRecord::CellBody(id, body, i, cell);
+        if (id == BiffIds::MULRK)
+            cells_.AddRecord(TBaseRecord::NewIn<TRKRecord>(&arena_, BiffIds::RK, TRecordBody(cell, 10)));
+        else
+            cells_.AddRecord(TBaseRecord::NewIn<TBlankRecord>(&arena_, BiffIds::BLANK, TRecordBody(cell, 6)));
+    }
 }
 
 void TCells::AddRow(std::unique_ptr<TRowRecord> record) { rows_.AddRecord(record.release()); }
@@ -545,11 +550,11 @@ void TSheet::CopyBase(TSheet& copy) const {
     if (eof_) copy.eof_.reset(static_cast<TEOFRecord*>(eof_->CopyTo().release()));
 }
 
-std::unique_ptr<TBaseRecord> TSheet::NextRecord(TStream* stream, TRecordArena* cellArena) const {
+std::unique_ptr<TBaseRecord> TSheet::NextRecord(TStream* stream, TRecordReader* reader, TRecordArena* cellArena) const {
     TRecordHeader h;
-    if (!ReadRecordHeader(stream, h)) RaiseWorkbook(ErrExcelInvalid);
-    const bool cell = IsSingleCellRecord(h.Id) || h.Id == BiffIds::ROW;
-    return LoadRecord(stream, h, cell ? cellArena : nullptr);
+    if (reader ? !reader->ReadHeader(h) : !ReadRecordHeader(stream, h)) RaiseWorkbook(ErrExcelInvalid);
+    TRecordArena* arena = IsSingleCellRecord(h.Id) || h.Id == BiffIds::ROW ? cellArena : nullptr;
+    return reader ? LoadRecord(*reader, h, arena) : LoadRecord(stream, h, arena);
 }
 
 Integer TSheet::GetSheetZoom() const {
@@ -708,8 +713,9 @@ void TRecordSheet::Clear() {
 
 void TRecordSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) {
     Clear();
+    TRecordReader* reader = dynamic_cast<TRecordReader*>(stream);
     for (;;) {
-        std::unique_ptr<TBaseRecord> r = NextRecord(stream);
+        std::unique_ptr<TBaseRecord> r = NextRecord(stream, reader);
         OfferToCache(r.get());
         const Word id = r->Id();
         if (id == BiffIds::LABELSST) static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(sst);
@@ -845,12 +851,47 @@ void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof,
     // An embedded chart after its OBJ: kept whole, up to its own EOF.
     int depth = 1;
     target.Add(bof.release());
+    TRecordReader* reader = dynamic_cast<TRecordReader*>(stream);
     while (depth > 0) {
-        std::unique_ptr<TBaseRecord> r = NextRecord(stream);
+        std::unique_ptr<TBaseRecord> r = NextRecord(stream, reader);
         if (r->Id() == BiffIds::BOF) ++depth;
         if (r->Id() == BiffIds::EOF_) --depth;
         target.Add(r.release());
     }
+}
+
+Word TWorkSheet::LoadCellRecord(TRecordReader& reader, TSST* sst) {
+    TRecordHeader h, after;
+    if (!reader.PeekHeader(h)) return 0;
+    switch (h.Id) {
+    case BiffIds::NUMBER:
+    case BiffIds::RK:
+    case BiffIds::LABELSST:
+    case BiffIds::LABEL:
+    case BiffIds::BLANK:
+    case BiffIds::BOOLERR:
+    case BiffIds::ROW:
+    case BiffIds::MULRK:
+    case BiffIds::MULBLANK: break;
+    default: return 0;
+    }
+    if (reader.PeekFollowingHeader(after) && IsAttachedRecord(after.Id)) return 0;
+    reader.ReadHeader(h);
+    const Byte* body = reader.ReadBody(h.Size);
+    if (!body) RaiseWorkbook(ErrExcelInvalid);
+    if (h.Id == BiffIds::MULRK || h.Id == BiffIds::MULBLANK) {
+        // Split straight from the bytes: the run itself is never kept.
+        cells_.AddMultipleCells(h.Id, body, h.Size);
+        return h.Id;
+    }
+    std::unique_ptr<TBaseRecord> r = CreateRecord(h.Id, TRecordBody(body, h.Size), &cells_.Arena());
+    if (h.Id == BiffIds::ROW) {
+        cells_.AddRow(std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(r.release())));
+        return h.Id;
+    }
+    if (h.Id == BiffIds::LABELSST) static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(sst);
+    cells_.AddCell(std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.release())));
+    return h.Id;
 }
 
 void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) {
@@ -861,8 +902,15 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
     Integer localWidth = 8;
     bool standardSeen = false;
     Word previous = 0;
+    TRecordReader* reader = dynamic_cast<TRecordReader*>(stream);
     for (;;) {
-        std::unique_ptr<TBaseRecord> r = NextRecord(stream, &cells_.Arena());
+        if (const Word cell = reader ? LoadCellRecord(*reader, sst) : 0) {
+            // What the rest of the loop does for these records.
+            previous = cell;
+            if (target == &leading_) target = &middle_;
+            continue;
+        }
+        std::unique_ptr<TBaseRecord> r = NextRecord(stream, reader, &cells_.Arena());
         const Word id = r->Id();
         const Word before = previous;
         previous = id;

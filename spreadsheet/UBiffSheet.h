@@ -32,7 +32,12 @@ public:
     void AddRecord(TCellRecord* record);
     // Sorts every row by column; of two records for one cell the later one stays.
     void FinishLoad();
-    TCellRecord* Find(int row, int column) const;
+    TCellRecord* Find(int row, int column) const {
+        TCellRecordList* list = Row(row);
+        int i;
+        if (!list || !list->Find(column, i)) return nullptr;
+        return list->Items(i);
+    }
     // Shared formulas become the tokens of the cells that point at them.
     void FixFormulas(TShrFmlaRecordList& shared);
     // Every record moves for rows and columns inserted (negative counts: deleted), and every
@@ -67,6 +72,8 @@ public:
     TCells(TWorkbookGlobals* globals, TColInfoList* colInfo);
     void AddCell(std::unique_ptr<TCellRecord> record);
     void AddMultipleCells(TMultipleValueRecord& record);
+    // The same from a MULRK or MULBLANK body, checked as the record checks it.
+    void AddMultipleCells(Word id, const Byte* body, std::size_t size);
     void AddRow(std::unique_ptr<TRowRecord> record);
     void FinishLoad() { cells_.FinishLoad(); }
     void Clear();
@@ -212,9 +219,11 @@ protected:
     void OfferToCache(TBaseRecord* record);
     void ForgetCache();
     void CopyBase(TSheet& copy) const;
-    // Reads one record of the section; none when the stream ends (a cut-short section).
-    // Cell and ROW records are made in the cell arena when one is given.
-    std::unique_ptr<TBaseRecord> NextRecord(TStream* stream, TRecordArena* cellArena = nullptr) const;
+    // Reads one record of the section (from memory when the stream is the reader given); a
+    // stream that ends first raises. Cell and ROW records are made in the cell arena when one
+    // is given.
+    std::unique_ptr<TBaseRecord> NextRecord(TStream* stream, TRecordReader* reader,
+                                            TRecordArena* cellArena = nullptr) const;
 
     TWorkbookGlobals* globals_;
     std::unique_ptr<TCodeNameRecord> codeName_;
@@ -348,6 +357,10 @@ private:
     void LoadTemplate(TSST* sst);
     void CheckRoom(Integer position, Int64 count, bool columns) const;
     void LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof, TBaseRecordList& target) const;
+    // Reads the next record when it is a cell, a run of cells or a ROW record with nothing
+    // attached after it, the bulk of a sheet, straight into the cells, and gives its id; 0,
+    // reading nothing, for any other record.
+    Word LoadCellRecord(TRecordReader& reader, TSST* sst);
 
     TBaseRecordList leading_;
     // Records kept between the cells and the window settings (drawings, notes), in order.

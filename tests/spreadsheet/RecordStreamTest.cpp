@@ -12,14 +12,16 @@ namespace {
 // Loads every record of the stream; each gives "id" (4 hex digits), "+n" for n CONTINUE
 // records and ">id" for a follower, or "!message" when loading it failed (loading goes on
 // with what follows).
-std::vector<std::string> Walk(const TBytes& bytes) {
+// With fromMemory the records are read through the in-memory reader instead of the stream.
+std::vector<std::string> Walk(const TBytes& bytes, bool fromMemory = false) {
     auto s = StreamOf(bytes);
+    TRecordReader reader(bytes.data(), bytes.size());
     std::vector<std::string> out;
     for (;;) {
         TRecordHeader h;
-        if (!ReadRecordHeader(s.get(), h)) break;
+        if (fromMemory ? !reader.ReadHeader(h) : !ReadRecordHeader(s.get(), h)) break;
         try {
-            std::unique_ptr<TBaseRecord> r = LoadRecord(s.get(), h);
+            std::unique_ptr<TBaseRecord> r = fromMemory ? LoadRecord(reader, h) : LoadRecord(s.get(), h);
             char buf[16];
             std::snprintf(buf, sizeof buf, "%04X", r->Id());
             std::string line = buf;
@@ -95,6 +97,55 @@ class RecordStream : public ::testing::TestWithParam<TStreamCase> {};
 }  // namespace
 
 TEST_P(RecordStream, LoadsAsExpected) { EXPECT_EQ(Walk(GetParam().Stream), GetParam().Expected); }
+TEST_P(RecordStream, LoadsTheSameFromMemory) { EXPECT_EQ(Walk(GetParam().Stream, true), GetParam().Expected); }
+
+TEST(RecordReader, ReadsHeadersAndBodiesWithinItsBytes) {
+    const TBytes bytes = Concat({Rec(0x0013, {1, 2, 3}), Rec(0x0014, {}), {0x0A, 0x00}});
+    TRecordReader reader(bytes.data(), bytes.size());
+    TRecordHeader h, next;
+    ASSERT_TRUE(reader.PeekHeader(h));
+    EXPECT_EQ(h.Id, 0x0013);
+    ASSERT_TRUE(reader.PeekFollowingHeader(next));
+    EXPECT_EQ(next.Id, 0x0014);
+    ASSERT_TRUE(reader.ReadHeader(h));
+    EXPECT_EQ(reader.Position(), 4);
+    const Byte* body = reader.ReadBody(h.Size);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body[2], 3);
+    ASSERT_TRUE(reader.ReadHeader(h));
+    EXPECT_EQ(h.Id, 0x0014);
+    // Two bytes left: no header to look at or read, and reading one reads them.
+    EXPECT_FALSE(reader.PeekHeader(h));
+    EXPECT_FALSE(reader.PeekFollowingHeader(h));
+    EXPECT_FALSE(reader.ReadHeader(h));
+    EXPECT_EQ(reader.Position(), Int64(bytes.size()));
+
+    // A body longer than what is left reads the rest and gives nothing.
+    reader.Seek(-2, soEnd);
+    EXPECT_EQ(reader.ReadBody(3), nullptr);
+    EXPECT_EQ(reader.Position(), Int64(bytes.size()));
+    // A following header cut short is none; seeking stays within the bytes.
+    reader.Seek(7, soBeginning);
+    EXPECT_FALSE(reader.PeekFollowingHeader(next));
+    EXPECT_EQ(reader.Seek(100, soCurrent), Int64(bytes.size()));
+    EXPECT_EQ(reader.Seek(-100, soCurrent), 0);
+    Byte b[8];
+    EXPECT_EQ(reader.Read(b, 8), 8);
+    EXPECT_EQ(b[4], 1);
+    EXPECT_EQ(reader.Read(b, 8), 5);
+    EXPECT_EQ(reader.Read(b, 8), 0);
+}
+
+TEST(RecordReader, CopiesTheRestOfAStream) {
+    auto s = StreamOf(Concat({Rec(0x0013, {1}), Rec(0x0014, {2})}));
+    s->Seek(5, soBeginning);
+    TRecordReader reader(s.get());
+    EXPECT_EQ(reader.Size(), 5);
+    TRecordHeader h;
+    ASSERT_TRUE(reader.ReadHeader(h));
+    EXPECT_EQ(h.Id, 0x0014);
+    ASSERT_NE(reader.ReadBody(1), nullptr);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordStream, ::testing::ValuesIn(StreamCases()),
                          [](const auto& info) { return std::string(info.param.Name); });

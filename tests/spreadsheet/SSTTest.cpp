@@ -97,6 +97,84 @@ TEST(SST, LoadsASplitStringAsOneEntry) {
     EXPECT_EQ(table.Refs(e), 0u);
 }
 
+// Strings that lie whole in one record are kept in the form they are read in, runs and
+// phonetic data included; one whose tail goes on in a CONTINUE record is read piece by piece
+// into the same form.
+TEST(SST, LoadsStringsOfEveryShapeByteForByte) {
+    const std::vector<TBytes> strings = {
+        {3, 0, 0, 'a', 'b', 'c'},
+        {0, 0, 0},
+        Concat({{2, 0, 1}, Utf16(u"가나")}),
+        {2, 0, 8, 2, 0, 'h', 'i', 0, 0, 1, 0, 1, 0, 2, 0},                      // two runs
+        {1, 0, 4, 3, 0, 0, 0, 'x', 7, 8, 9},                                    // phonetic data
+        Concat({{1, 0, 13, 1, 0, 2, 0, 0, 0}, Utf16(u"다"), {0, 0, 5, 0, 1, 2}}),  // both, 16-bit
+        {0, 0, 8, 1, 0, 0, 0, 3, 0},                                            // no text, one run
+    };
+    TBytes sst;
+    Append32(sst, Cardinal(strings.size() + 1));
+    Append32(sst, Cardinal(strings.size() + 1));
+    for (const TBytes& str : strings) AppendBytes(sst, str);
+    // The last one's phonetic data goes on in a CONTINUE record, where it is plain bytes.
+    AppendBytes(sst, {2, 0, 4, 4, 0, 0, 0, 'a', 'b', 1, 2});
+    auto s = StreamOf(Concat({Rec(BiffIds::SST, sst), Rec(BiffIds::CONTINUE, {3, 4})}));
+    std::unique_ptr<TBaseRecord> r = Next(s.get());
+    TSST table;
+    table.Load(static_cast<TSSTRecord*>(r.get()));
+    ASSERT_EQ(table.Count(), int(strings.size() + 1));
+    auto entry = [&](int i, std::size_t size) {
+        const Byte* e = table.GetEntry(table.GetItems(i)) + TSST::HeaderSize;
+        return TBytes(e, e + size);
+    };
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entry(int(i), strings[i].size()), strings[i]);
+    }
+    EXPECT_EQ(entry(int(strings.size()), 13), (TBytes{2, 0, 4, 4, 0, 0, 0, 'a', 'b', 1, 2, 3, 4}));
+    EXPECT_EQ(table.EntryText(table.GetItems(3)), u"hi");
+    EXPECT_EQ(table.EntryRuns(table.GetItems(3)).size(), 2u);
+    EXPECT_EQ(table.EntryText(table.GetItems(5)), u"다");
+
+    // Phonetic data said to go on past every record.
+    TBytes bad;
+    Append32(bad, 1);
+    Append32(bad, 1);
+    AppendBytes(bad, {1, 0, 4, 50, 0, 0, 0, 'x', 1});
+    auto b = StreamOf(Rec(BiffIds::SST, bad));
+    std::unique_ptr<TBaseRecord> badRecord = Next(b.get());
+    TSST other;
+    try {
+        other.Load(static_cast<TSSTRecord*>(badRecord.get()));
+        ADD_FAILURE() << "loaded";
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), BiffMessages::ErrReadingRecord);
+    }
+}
+
+// Sorting waits until the order is needed; whatever asks first sees the sorted order.
+TEST(SST, SortIsDoneWhenTheOrderIsFirstNeeded) {
+    TBytes sst;
+    Append32(sst, 3);
+    Append32(sst, 3);
+    AppendBytes(sst, {2, 0, 0, 'z', 'z', 1, 0, 0, 'b', 1, 0, 0, 'a'});
+    auto s = StreamOf(Rec(BiffIds::SST, sst));
+    std::unique_ptr<TBaseRecord> r = Next(s.get());
+    TSST table;
+    table.Load(static_cast<TSSTRecord*>(r.get()));
+    EXPECT_EQ(table.EntryText(table.GetItems(0)), u"zz");  // file order until sorted
+    table.Sort();
+    EXPECT_EQ(table.EntryText(table.GetItems(0)), u"a");
+    EXPECT_EQ(table.EntryText(table.GetItems(2)), u"zz");
+    // Added after a due sort: found among the sorted entries, not appended out of order.
+    table.Load(static_cast<TSSTRecord*>(r.get()));
+    table.Sort();
+    const int at = table.AddString(u"b", {});
+    EXPECT_EQ(table.EntryText(table.GetItems(at)), u"b");
+    for (int i = 1; i < table.Count(); ++i) {
+        const WideString a = table.EntryText(table.GetItems(i - 1)), b = table.EntryText(table.GetItems(i));
+        EXPECT_TRUE(a.size() < b.size() || (a.size() == b.size() && a <= b)) << i;
+    }
+}
+
 TEST(SST, WritesSplitRecordsThatReadBack) {
     TSST table;
     const std::vector<WideString> texts = SampleTexts();

@@ -493,3 +493,143 @@ TEST(WorkbookModel, NewSheetsComeFromTheEmptySheetTemplate) {
     EXPECT_NE(std::find(facts.begin(), facts.end(), "S\t0\tSheet"), facts.end());
     EXPECT_NE(std::find(facts.begin(), facts.end(), "C\t1\t0\t0\tN\t1"), facts.end());
 }
+
+// ---- A sheet read from memory and from a stream -----------------------------------------
+// Cell records read from memory skip the stream and most of the record loop; both ways must
+// keep, refuse and write back the same.
+namespace {
+TBytes CellBody(Word id, Word row, Word col, std::initializer_list<Byte> rest, Word xf = 15) {
+    TBytes b;
+    Append16(b, row);
+    Append16(b, col);
+    Append16(b, xf);
+    b.insert(b.end(), rest);
+    return Rec(id, b);
+}
+
+TBytes MulRK(Word row, Word first, int count) {
+    TBytes b;
+    Append16(b, row);
+    Append16(b, first);
+    for (int i = 0; i < count; ++i) {
+        Append16(b, 15);
+        Append32(b, Cardinal((i + 1) * 4 + 2));  // the integer i + 1
+    }
+    Append16(b, Word(first + count - 1));
+    return Rec(BiffIds::MULRK, b);
+}
+
+// The globals with a table of two texts, "ab" and "c".
+TBytes GlobalsWithTexts() {
+    TBytes g = Globals({"A"});
+    g.resize(g.size() - 4);  // before its EOF
+    AppendBytes(g, Rec(BiffIds::SST, {3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 'a', 'b', 1, 0, 0, 'c'}));
+    AppendBytes(g, Eof());
+    return g;
+}
+
+std::unique_ptr<TBOFRecord> SheetBof() {
+    TBytes b = {0x00, 0x06, 0x10, 0x00};
+    b.resize(16, 0);
+    return std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(Make(BiffIds::BOF, b).release()));
+}
+
+// "!" and the message of a refused sheet, else the sheet as written and its values.
+std::string ReadSheet(TWorkbook& wb, const TBytes& body, bool fromMemory) {
+    const TBytes bytes = Concat({body, Eof()});
+    TWorkSheet ws(&wb.Globals());
+    auto bof = SheetBof();
+    try {
+        if (fromMemory) {
+            TRecordReader reader(bytes.data(), bytes.size());
+            ws.LoadFromStream(&reader, std::move(bof), &wb.Globals().SST());
+        } else {
+            auto s = StreamOf(bytes);
+            ws.LoadFromStream(s.get(), std::move(bof), &wb.Globals().SST());
+        }
+    } catch (const Exception& e) {
+        return "!" + std::string(e.Message().c_str());
+    }
+    TMemoryStream out;
+    ws.SaveToStream(&out);
+    std::string text = std::to_string(out.Size()) + ":";
+    for (Byte b : out.Bytes()) text += std::to_string(b) + ",";
+    const TBiffCellRange used = ws.Cells().CalcUsedRange();
+    for (int r = used.Top; r <= used.Bottom; ++r)
+        for (int c = used.Left; c <= used.Right; ++c) {
+            TBiffCellValue v;
+            ws.Cells().GetValue(r, c, v);
+            text += " " + std::to_string(v.XF) + "=" + cp949::FromWide(VarToWideStr(v.Value));
+        }
+    return text;
+}
+}  // namespace
+
+TEST(WorkbookModel, SheetReadsTheSameFromMemoryAsFromAStream) {
+    const TBytes number = Number(0, 0, 1.5);
+    const TBytes window = Window2();
+    const struct {
+        const char* Name;
+        TBytes Body;
+        const char* Refusal;  // none: loads
+    } cases[] = {
+        {"cells of every kind with rows",
+         Concat({Dimensions(0, 2, 0, 8), Row(0, 0, 8), Row(1, 0, 2), number, CellBody(BiffIds::RK, 0, 1, {0x0A, 0, 0, 0}),
+                 MulRK(0, 2, 3), CellBody(BiffIds::LABELSST, 0, 5, {1, 0, 0, 0}),
+                 CellBody(BiffIds::LABEL, 0, 6, {2, 0, 0, 'x', 'y'}), CellBody(BiffIds::BOOLERR, 0, 7, {1, 0}),
+                 CellBody(BiffIds::BLANK, 0, 8, {}), Rec(BiffIds::MULBLANK, {1, 0, 0, 0, 15, 0, 15, 0, 1, 0}), window}),
+         nullptr},
+        {"cells before any DIMENSIONS", Concat({number, MulRK(1, 0, 2), Dimensions(0, 2, 0, 2), window}), nullptr},
+        {"a later record of a cell in a run wins", Concat({MulRK(0, 0, 2), Number(0, 1, 7), window}), nullptr},
+        {"a run with a CONTINUE record after it",
+         Concat({MulRK(0, 0, 2), Rec(BiffIds::CONTINUE, {1, 2}), number, window}), nullptr},
+        {"a cell with a CONTINUE record after it", Concat({number, Rec(BiffIds::CONTINUE, {1, 2}), window}), nullptr},
+        {"a run of no cells", Concat({Rec(BiffIds::MULRK, {0, 0, 3, 0, 2, 0}), window}), nullptr},
+        {"a text beyond the table", Concat({CellBody(BiffIds::LABELSST, 0, 0, {2, 0, 0, 0}), window}),
+         BiffMessages::ErrExcelInvalid},
+        {"a run past the last column", Concat({MulRK(0, 0xFFFF, 2), window}), "Record with ID 0xBD is invalid"},
+        {"a ragged run", Concat({Rec(BiffIds::MULRK, TBytes(11, 0)), window}), "Record with ID 0xBD is invalid"},
+        {"a short run of blanks", Concat({Rec(BiffIds::MULBLANK, TBytes(5, 0)), window}),
+         "Record with ID 0xBE is invalid"},
+        {"a short cell", Concat({Rec(BiffIds::RK, TBytes(8, 0)), window}), "Record with ID 0x27E is invalid"},
+        {"a STRING after a number", Concat({number, Rec(BiffIds::STRING, {0, 0, 0}), window}),
+         BiffMessages::ErrExcelInvalid},
+        {"an ARRAY after a run", Concat({MulRK(0, 0, 2), Rec(BiffIds::ARRAY, TBytes(14, 0)), window}),
+         BiffMessages::ErrExcelInvalid},
+        {"a ROW record twice", Concat({Row(0, 0, 1), Row(0, 0, 1), window}), BiffMessages::ErrDupRow},
+        {"a chart after a run instead of an OBJ", Concat({MulRK(0, 0, 2), Bof(0x0020), Eof(), window}),
+         BiffMessages::ErrExcelInvalid},
+    };
+    auto wb = Load(Concat({GlobalsWithTexts(), Sheet(number)}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string fromStream = ReadSheet(*wb, c.Body, false);
+        EXPECT_EQ(ReadSheet(*wb, c.Body, true), fromStream);
+        if (c.Refusal) EXPECT_EQ(fromStream, "!" + std::string(c.Refusal));
+        else EXPECT_NE(fromStream[0], '!') << fromStream;
+    }
+    // A cell cut short by the end of the stream.
+    const TBytes cut(number.begin(), number.end() - 5);
+    for (bool fromMemory : {false, true}) {
+        TWorkSheet ws(&wb->Globals());
+        auto bof = SheetBof();
+        TRecordReader reader(cut.data(), cut.size());
+        auto s = StreamOf(cut);
+        EXPECT_EQ(MessageOf([&] {
+                      ws.LoadFromStream(fromMemory ? static_cast<TStream*>(&reader) : s.get(), std::move(bof),
+                                        &wb->Globals().SST());
+                  }),
+                  BiffMessages::ErrExcelInvalid);
+    }
+}
+
+// A workbook in a memory stream is read from the stream's own bytes: the stream is left where
+// the workbook ended, as a stream read record by record is.
+TEST(WorkbookModel, MemoryStreamIsLeftAfterTheWorkbook) {
+    const TBytes book = Concat({Globals({"A"}), Sheet(Number(0, 0, 1))});
+    auto s = StreamOf(Concat({book, Rec(0, {}), TBytes(6, 0xEE)}));
+    TWorkbook wb;
+    wb.LoadFromStream(s.get());
+    EXPECT_EQ(s->Position(), Int64(book.size() + 4));
+    EXPECT_EQ(NumberAt(wb, 0, 0, 0), 1);
+}
