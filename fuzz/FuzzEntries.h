@@ -39,5 +39,5 @@ int ZvFuzzSkinFileInput(const std::uint8_t* data, std::size_t size);
 // what it decodes is encoded and decoded back to the same pixels.
 int ZvFuzzLzwInput(const std::uint8_t* data, std::size_t size);
 // A binary grid stream loaded into a filled grid; a failed load leaves it unchanged, a good
-// one saves and loads again to the same bytes.
+// one is painted and saves and loads again to the same bytes.
 int ZvFuzzGridBinStreamInput(const std::uint8_t* data, std::size_t size);

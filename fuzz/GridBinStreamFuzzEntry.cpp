@@ -1,10 +1,12 @@
 // The binary grid stream's reader: a stream loaded into a filled grid. A load that fails
-// must leave the grid as it was; one that succeeds must save and load again to the same bytes.
+// must leave the grid as it was; one that succeeds is painted, as a sheet shown, and must
+// save and load again to the same bytes.
 #include <stdexcept>
 #include <vector>
 
 #include "FuzzEntries.h"
 #include "grid/DarAvod.h"
+#include "platform/graphics/GuiInit.h"
 
 namespace {
 
@@ -24,7 +26,9 @@ std::string Saved(ZIzeDavudaVeda& g) {
 }  // namespace
 
 int ZvFuzzGridBinStreamInput(const std::uint8_t* data, std::size_t size) {
+    EnsureGuiApplication();
     ZIzeDavudaVeda grid(nullptr);
+    grid.SetBounds(0, 0, 320, 200);
     grid.SetColCount(4);
     grid.SetRowCount(5);
     for (int r = 0; r < 5; ++r)
@@ -39,6 +43,12 @@ int ZvFuzzGridBinStreamInput(const std::uint8_t* data, std::size_t size) {
     }
     // Large grids are left out to keep each run short.
     if (Int64(grid.RowCount()) * grid.ColCount() > 20000) return 0;
+    TBitmap sheet(320, 200, pf24bit);
+    try {
+        grid.PaintTo(sheet.Canvas(), 0, 0);
+    } catch (const Exception&) {
+        // A picture file named by the stream may be missing when the cell is drawn.
+    }
     const std::string first = Saved(grid);
     ZIzeDavudaVeda again(nullptr);
     TStringStream s(first);
