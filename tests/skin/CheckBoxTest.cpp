@@ -187,3 +187,20 @@ TEST(LibraryStartUp, RunsOnceAndShutsDownInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Choices, TheFocusedControlFramesItsCaption) {
+    auto* c = Child<TZoCustomCheckBox>(Form(), 0, 0, 98, 20);
+    c->SetTransparent(false);
+    TBitmap plain(98, 20, pf32bit), focused(98, 20, pf32bit);
+    c->PaintTo(plain.Canvas(), 0, 0);
+    c->Perform(CM_ENTER);
+    c->PaintTo(focused.Canvas(), 0, 0);
+    int differ = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 13; x < 98; ++x) differ += plain.Canvas()->Pixels(x, y) != focused.Canvas()->Pixels(x, y);
+    EXPECT_GT(differ, 40) << "a dotted frame around the caption";
+}
+
+}  // namespace
