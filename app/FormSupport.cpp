@@ -98,7 +98,6 @@ TZoSkinButton* MakeSkinButton(TForm* form, const AnsiString& name, const WideStr
     b->SetPerformance(kspDoubleBuffer);
     b->SetTransparent(false);
     b->SetBlackAndWhiteGlyph(false);
-    b->SetState(kbsNormal);
     b->SetWordWrap(false);
     b->SetShowCaption(true);
     b->SetShowGlyph(true);

@@ -32,6 +32,7 @@
 #include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
+#include "skin/ZoStartUp.h"
 
 TMainForm* MainForm = nullptr;
 int ProcessingYear = 2009;
@@ -102,6 +103,7 @@ void StartMainUnit() {
 // The units in start-up order; they shut down in reverse. A unit whose start-up does
 // nothing has no entry.
 constexpr TUnitStep UnitSteps[] = {
+    {ZoControlsStartUp, ZoControlsShutDown},
     {DarAvod::Initialize, DarAvod::Finalize},
     {StartMainUnit, nullptr},
 };

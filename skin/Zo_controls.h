@@ -1,68 +1,54 @@
 #pragma once
-// The skinned controls. Without a skin engine assigned, a skinned button paints itself as a
-// plain push button with its caption.
+// The skinned push button: a push button that takes its face and caption font from the
+// element "Button" (or SkinObject) of a skin engine's skin. It keeps its own copy of the
+// element, drops it before a skin change and takes a new one after. Without an engine, or
+// while the engine holds no usable skin, it paints as the plain push button.
 #include <memory>
 
-#include "platform/controls/Controls.h"
+#include "skin/ZoButtons.h"
 
-enum TZoPerformance { kspNoBuffer, kspDoubleBuffer };
-enum TZoButtonState { kbsNormal, kbsHot, kbsPressed, kbsFocused, kbsDisabled };
+// The skin units stay out of this header: the forms that place the button also use the
+// grid, whose names would meet the skin's.
+class TZoSkinEngine;
+class TZoSkinObject;
 
-class TZoSkinButton : public TCustomControl {
+class TZoSkinButton : public TZoCustomButton {
 public:
     explicit TZoSkinButton(TComponent* AOwner);
     ~TZoSkinButton() override;
     AnsiString ClassName() const override { return "TZoSkinButton"; }
 
-    // The caption is wide text; Text() holds the same in CP949.
-    const WideString& Caption() const { return caption_; }
-    void SetCaption(const WideString& s);
-
-    TZoPerformance Performance() const { return performance_; }
-    void SetPerformance(TZoPerformance p) { performance_ = p; }
-    bool Transparent() const { return transparent_; }
-    void SetTransparent(bool v);
-    bool BlackAndWhiteGlyph() const { return blackAndWhiteGlyph_; }
-    void SetBlackAndWhiteGlyph(bool v);
-    // The state as stored (kbsNormal on the forms); DrawState() is what is painted now.
-    TZoButtonState State() const { return state_; }
-    void SetState(TZoButtonState s);
-    TZoButtonState DrawState() const;
-    bool WordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool v);
-    bool ShowCaption() const { return showCaption_; }
-    void SetShowCaption(bool v);
-    bool ShowGlyph() const { return showGlyph_; }
-    void SetShowGlyph(bool v);
-    // The element of a skin this button would take its look from.
+    TZoSkinEngine* SkinEngine() const { return engine_; }
+    // Takes the element copy from the engine's skin now (or drops it).
+    void SetSkinEngine(TZoSkinEngine* engine);
+    // Takes effect at the next SetSkinEngine.
     const AnsiString& SkinObject() const { return skinObject_; }
     void SetSkinObject(const AnsiString& s) { skinObject_ = s; }
-    TBitmap* Glyph() const { return glyph_.get(); }
-    void SetGlyph(TBitmap* b);
+    bool ShowGlyph() const { return showGlyph_; }
+    void SetShowGlyph(bool v) { showGlyph_ = v; }
+    bool ShowCaption() const { return showCaption_; }
+    void SetShowCaption(bool v) { showCaption_ = v; }
+    AnsiString Version() const { return "3.3.0"; }
+    void SetVersion(const AnsiString&) {}
 
-protected:
-    // Space and Enter click a focused button, as a push button does.
-    bool WantsKey(Word Key, TShiftState Shift) const override;
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseMove(TShiftState Shift, int X, int Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void KeyDown(Word& Key, TShiftState Shift) override;
-    void KeyUp(Word& Key, TShiftState Shift) override;
+    bool UseSkin() const;
+    // The state the skin elements draw (a TZoState): disabled, pressed, hot, focused, else
+    // normal.
+    int SkinState() const;
+    TZoSkinObject* ElementCopy() const { return copy_.get(); }
     void Dispatch(TMessage& Message) override;
 
+protected:
+    void DoLoaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void PaintFace() override;
+    void PaintGlyph() override;
+    void PaintText() override;
+
 private:
-    WideString caption_;
-    TZoPerformance performance_ = kspDoubleBuffer;
-    bool transparent_ = false;
-    bool blackAndWhiteGlyph_ = false;
-    TZoButtonState state_ = kbsNormal;
-    bool wordWrap_ = false;
-    bool showCaption_ = true;
-    bool showGlyph_ = true;
+    TZoSkinEngine* engine_ = nullptr;
     AnsiString skinObject_ = "Button";
-    std::unique_ptr<TBitmap> glyph_;
-    bool mouseIn_ = false;
-    bool mouseDown_ = false;
-    bool keyDown_ = false;
+    std::unique_ptr<TZoSkinObject> copy_;
+    bool showGlyph_ = true;
+    bool showCaption_ = true;
 };

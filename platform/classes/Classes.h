@@ -342,6 +342,9 @@ inline constexpr const char* RT_BITMAP = "BITMAP";
 void RegisterResource(const AnsiString& name, const AnsiString& type, std::vector<Byte> bytes);
 // Whether a unit registered the name for the type.
 bool FindResource(const AnsiString& name, const AnsiString& type);
+// The string table: the platform's own captions of the stock buttons, 65505 "OK" to 65514
+// "&All"; an empty string for any other number.
+AnsiString LoadStr(int Ident);
 
 class TResourceStream : public TMemoryStream {
 public:

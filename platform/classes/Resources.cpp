@@ -41,3 +41,12 @@ TResourceStream::TResourceStream(const AnsiString& name, const AnsiString& type)
     if (!bytes.empty()) WriteBuffer(bytes.data(), Int64(bytes.size()));
     Seek(0, soBeginning);
 }
+
+AnsiString LoadStr(int Ident) {
+    static const char* const kButtonCaptions[] = {"OK", "Cancel", "&Help", "&Yes", "&No",
+                                                  "&Close", "Abort", "&Retry", "&Ignore", "&All"};
+    constexpr int kFirst = 65505;
+    const int i = Ident - kFirst;
+    if (i < 0 || i >= int(std::size(kButtonCaptions))) return AnsiString();
+    return kButtonCaptions[i];
+}

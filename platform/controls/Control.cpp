@@ -439,6 +439,15 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_PARENTCOLORCHANGED: ParentColorChanged(); return;
     case CM_HITTEST: Message.Result = 1; return;
     case CM_DRAG: CMDrag(Message); return;
+    case WM_PAINT:
+        // With a device context in WParam a graphic control paints itself there, at its
+        // origin (a sibling drawing what lies behind it).
+        if (auto* g = dynamic_cast<TGraphicControl*>(this); g && Message.WParam) {
+            g->PaintTo(reinterpret_cast<TCanvas*>(Message.WParam), 0, 0);
+            return;
+        }
+        DefaultHandler(Message);
+        return;
     default: DefaultHandler(Message); return;
     }
 }

@@ -473,6 +473,12 @@ void TCustomForm::FocusControl(TWinControl* c) {
     TWinControl* old = activeControl_;
     activeControl_ = c;
     TDeliveryScope guard(c);
+    {
+        TDeliveryScope self(this);
+        Perform(CM_FOCUSCHANGED, 0, LPARAM(c));
+        if (self.Freed()) return;
+    }
+    if (guard.Freed() || activeControl_ != c) return;
     if (old) old->Perform(CM_EXIT);
     if (guard.Freed() || activeControl_ != c) return;
     c->Perform(CM_ENTER);

@@ -932,6 +932,28 @@ void TWinControl::WndProc(TMessage& Message) {
 
 void TWinControl::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
+    case WM_ERASEBKGND:
+        // With a device context in WParam: the control's background drawn there (a
+        // transparent child asking for what lies behind it).
+        if (auto* dc = reinterpret_cast<TCanvas*>(Message.WParam)) {
+            dc->Brush()->SetColor(Color());
+            dc->Brush()->SetStyle(bsSolid);
+            dc->FillRect(ClientRect());
+            Message.Result = 1;
+            return;
+        }
+        DefaultHandler(Message);
+        return;
+    case CM_FOCUSCHANGED: {
+        // Every control below hears which one now has the focus (LParam).
+        for (TControl* c : std::vector<TControl*>(controls_)) {
+            if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
+            TDeliveryScope guard(this);
+            c->Perform(CM_FOCUSCHANGED, Message.WParam, Message.LParam);
+            if (guard.Freed()) return;
+        }
+        return;
+    }
     case WM_PAINT:
         if (link_ && link_->selfDrawn) {
             PaintHandler(Message);

@@ -41,17 +41,28 @@ TCanvas::TCanvas()
     state_.BkColor = ColorToRGB(brush_->Color());
     font_->OnChange = [this](TObject*) {
         cache_->fontValid = false;
-        state_.TextColor = ColorToRGB(font_->Color());
+        DCState().TextColor = ColorToRGB(font_->Color());
     };
     brush_->OnChange = [this](TObject*) {
-        state_.BkColor = ColorToRGB(brush_->Color());
-        state_.BkMode = brush_->Style() == bsSolid ? OPAQUE : TRANSPARENT;
+        DCState().BkColor = ColorToRGB(brush_->Color());
+        DCState().BkMode = brush_->Style() == bsSolid ? OPAQUE : TRANSPARENT;
     };
+}
+
+void TCanvas::SetHandle(TCanvas* dc) {
+    if (dc == this || (dc && dc->Handle() == this)) dc = nullptr;
+    target_ = dc;
+    // The canvas's font and brush are selected into the device context it now draws on.
+    State& s = DCState();
+    s.TextColor = ColorToRGB(font_->Color());
+    s.BkColor = ColorToRGB(brush_->Color());
+    s.BkMode = brush_->Style() == bsSolid ? OPAQUE : TRANSPARENT;
 }
 
 TCanvas::~TCanvas() { FreeHandle(); }
 
 QImage* TCanvas::SurfaceImage() {
+    if (target_) return target_->SurfaceImage();
     // Pixels are read back only where device and canvas coordinates coincide.
     if (painter_ && painter_->device() && painter_->device()->devType() == QInternal::Image &&
         cache_->baseTransform.isIdentity())
@@ -60,12 +71,15 @@ QImage* TCanvas::SurfaceImage() {
 }
 
 bool CanvasAccess::BaseClip(TCanvas* c, QRegion& r) {
+    if (c->target_) return BaseClip(c->target_, r);
     if (!c->painter_ || !c->cache_->hasBaseClip) return false;
     r = c->cache_->baseClip;
     return true;
 }
 
-const QTransform& CanvasAccess::BaseTransform(TCanvas* c) { return c->cache_->baseTransform; }
+const QTransform& CanvasAccess::BaseTransform(TCanvas* c) {
+    return c->target_ ? BaseTransform(c->target_) : c->cache_->baseTransform;
+}
 
 void TCanvas::FreeHandle() {
     if (painter_ && ownsPainter_) {
@@ -109,9 +123,12 @@ void TCanvas::Detach() {
     if (!ownsPainter_) painter_ = nullptr;
 }
 
-bool TCanvas::HandleAllocated() const { return painter_ != nullptr; }
+bool TCanvas::HandleAllocated() const {
+    return target_ ? target_->HandleAllocated() : painter_ != nullptr;
+}
 
 QPainter* TCanvas::Painter() {
+    if (target_) return target_->Painter();
     if (!painter_) CreateHandle();
     if (!painter_) return nullptr;
     QPainter* p = painter_;
@@ -144,6 +161,7 @@ QPainter* TCanvas::Painter() {
 }
 
 TSize TCanvas::DeviceSize() const {
+    if (target_) return target_->DeviceSize();
     if (painter_ && painter_->device())
         return {painter_->device()->width(), painter_->device()->height()};
     if (QImage* img = const_cast<TCanvas*>(this)->SurfaceImage())

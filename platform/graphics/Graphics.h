@@ -351,6 +351,12 @@ public:
     int LockCount() const { return lockCount_; }
     // True while the canvas has a surface to draw on.
     bool HandleAllocated() const;
+    // The device context the canvas draws on: itself, or the one SetHandle gave it.
+    // SetHandle(dc) makes every drawing of this canvas go to dc's surface with dc's clip and
+    // origins (its own font, pen and brush selected into dc); SetHandle(itself) or nullptr
+    // gives the canvas its own surface back. A self-drawn control paints into a bitmap so.
+    TCanvas* Handle() { return target_ ? target_->Handle() : this; }
+    void SetHandle(TCanvas* dc);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;
@@ -376,12 +382,12 @@ public:
         TPoint ViewportOrg;
         int MapMode = 1;  // MM_TEXT
     };
-    State& DCState() { return state_; }
+    State& DCState() { return target_ ? target_->DCState() : state_; }
     // Dots per inch of the surface (GetDeviceCaps' LOGPIXELSX/Y and the metric mapping
     // modes): 96 unless the device says otherwise (a printer).
-    TPoint Resolution() const { return resolution_; }
+    TPoint Resolution() const { return target_ ? target_->Resolution() : resolution_; }
     void SetResolution(TPoint dpi) { resolution_ = dpi; }
-    std::vector<State>& SavedStates() { return saved_; }
+    std::vector<State>& SavedStates() { return target_ ? target_->SavedStates() : saved_; }
 
 protected:
     // Makes a surface available (a bitmap begins painting on its image).
@@ -402,6 +408,7 @@ private:
     std::unique_ptr<TPen> pen_;
     std::unique_ptr<TBrush> brush_;
     TPoint penPos_;
+    TCanvas* target_ = nullptr;  // SetHandle's device context, not owned
     DWORD copyMode_ = SRCCOPY;
     int lockCount_ = 0;
     QPainter* painter_ = nullptr;

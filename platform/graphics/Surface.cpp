@@ -130,7 +130,7 @@ TCanvas* TDibSection::Canvas() {
 }
 
 bool GetDibSection(TCanvas* dc, DIBSECTIONINFO* info) {
-    auto* c = dynamic_cast<TDibCanvas*>(dc);
+    auto* c = dc ? dynamic_cast<TDibCanvas*>(dc->Handle()) : nullptr;
     if (!c || !info || !c->Surface()->Bits()) return false;
     info->Bits = c->Surface()->Bits();
     info->Width = c->Surface()->Width();

@@ -35,7 +35,8 @@ TEST_F(Painting, TheSkinButtonIsAPlainPushButtonThatSinksWhilePressed) {
 
     Paint(b);
     EXPECT_EQ(At(0, 0), Sys(clBtnHighlight)) << "raised: light top left";
-    EXPECT_EQ(At(89, 25), Sys(cl3DDkShadow)) << "raised: dark bottom right";
+    EXPECT_EQ(At(89, 25), Sys(clBlack)) << "raised: black outer line right and bottom";
+    EXPECT_EQ(At(88, 24), Sys(clBtnShadow)) << "and the shadow inside it";
     EXPECT_EQ(At(10, 5), Sys(clBtnFace));
     int ink = 0;
     for (int x = 30; x < 60; ++x)
@@ -43,12 +44,13 @@ TEST_F(Painting, TheSkinButtonIsAPlainPushButtonThatSinksWhilePressed) {
     EXPECT_GT(ink, 10) << "the caption is drawn in the middle";
 
     b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(45, 13));
-    EXPECT_EQ(b->DrawState(), kbsPressed);
+    EXPECT_EQ(b->State(), kbsPressed);
     Paint(b);
-    EXPECT_NE(At(0, 0), Sys(clBtnHighlight)) << "pressed: the light edge is gone";
+    EXPECT_EQ(At(0, 0), Sys(clBtnShadow)) << "pressed: a shadow frame, the light edge is gone";
+    EXPECT_EQ(At(89, 25), Sys(clBtnShadow));
     // Released outside: no click.
     b->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(200, 13));
-    EXPECT_EQ(b->DrawState(), kbsNormal);
+    EXPECT_EQ(b->State(), kbsNormal);
     b->Perform(WM_LBUTTONUP, 0, MakeLParam(200, 13));
     EXPECT_EQ(clicks, 0);
     // Released over it: one click.
@@ -68,12 +70,15 @@ TEST_F(Painting, TheDisabledSkinButtonGreysItsCaption) {
     int grey = 0, black = 0;
     for (int x = 30; x < 60; ++x)
         for (int y = 6; y < 20; ++y) {
-            grey += ColorDistance(At(x, y), Sys(clGrayText)) < 30;
+            grey += ColorDistance(At(x, y), Sys(clBtnShadow)) < 30;
             black += ColorDistance(At(x, y), Sys(clBtnText)) < 60;
         }
     EXPECT_GT(grey, 10);
     EXPECT_EQ(black, 0);
-    EXPECT_EQ(b->DrawState(), kbsDisabled);
+    int light = 0;
+    for (int x = 30; x < 61; ++x)
+        for (int y = 6; y < 21; ++y) light += ColorDistance(At(x, y), Sys(clBtnHighlight)) < 40;
+    EXPECT_GT(light, 3) << "embossed: the caption in highlight, one pixel down and right";
 }
 
 TEST_F(Painting, ThePanelStretchesItsBackgroundAndDrawsItsCaptionBar) {
