@@ -161,14 +161,19 @@ TPrinter* SetPrinter(TPrinter* p) {
 }
 
 // ---- Preview ----------------------------------------------------------------------------
-struct TPrintPreviewDialog::Impl {
-    Impl() { EnsureWidgetApplication(); }
+namespace {
+// Qt wants its application before any printer exists.
+struct WidgetApplicationFirst {
+    WidgetApplicationFirst() { EnsureWidgetApplication(); }
+};
+}  // namespace
+
+struct TPrintPreviewDialog::Impl : WidgetApplicationFirst {
     QPrinter printer{QPrinter::HighResolution};
     std::unique_ptr<QPrintPreviewDialog> dialog;
 };
 
 TPrintPreviewDialog::TPrintPreviewDialog() : impl_(std::make_unique<Impl>()) {
-    EnsureWidgetApplication();
     impl_->printer.setPageSize(QPageSize(QPageSize::A4));
     impl_->printer.setResolution(kPdfResolution);
     impl_->printer.setFullPage(true);
