@@ -38,3 +38,6 @@ int ZvFuzzSkinFileInput(const std::uint8_t* data, std::size_t size);
 // Stored GIF raster data: the first four bytes give the frame and the decoder's switches;
 // what it decodes is encoded and decoded back to the same pixels.
 int ZvFuzzLzwInput(const std::uint8_t* data, std::size_t size);
+// A grid's visual-properties file loaded into a fresh grid: a failed load changes nothing, a
+// successful one saves a file that loads to the same properties.
+int ZvFuzzVisualPropsInput(const std::uint8_t* data, std::size_t size);
