@@ -477,8 +477,8 @@ void ZIzeDavudaVeda::RTFPaint(int ACol, int ARow, TCanvas* Canvas, const TRect& 
     // Our canvas has no map modes: it is always in device units of 96 dots per inch, so the
     // margins are XYOffset as they are.
     richEdit_->SetAllTextColor(selected && !FSelectionRTFKeep ? FSelectionTextColor : clNone);
-    const TRect r(ARect.Left + xyOffset_.X, ARect.Top + xyOffset_.Y, ARect.Right - xyOffset_.X,
-                  ARect.Bottom - xyOffset_.Y);
+    const TRect r{ARect.Left + xyOffset_.X, ARect.Top + xyOffset_.Y, ARect.Right - xyOffset_.X,
+                  ARect.Bottom - xyOffset_.Y};
     richEdit_->FormatRange(Canvas, r);
     richEdit_->SetAllTextColor(clNone);
 }

@@ -1,7 +1,6 @@
 // The grid's settings objects: setters with their repaints and signals, and Assign; the
 // settings the grid keeps outside the program: column widths and order, visual properties
 // and print settings.
-#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -532,7 +531,7 @@ void ZIzeDavudaVeda::LoadColPositions() {
 
 namespace {
 
-enum class TPropKind { Color, Integer, Boolean, Enum, FontColor, FontStyle, FontSize, FontName };
+enum class TPropKind { Color, Integer, Byte, Boolean, Enum, FontColor, FontStyle, FontSize, FontName };
 
 // One line of the file. Plain properties read and write an int (colours, integers, Booleans
 // and enumeration indexes); the font lines go through the font the entry names.
@@ -546,8 +545,8 @@ struct TVisualProp {
 };
 
 using G = ZIzeDavudaVeda;
-constexpr TPropKind kColor = TPropKind::Color, kInt = TPropKind::Integer, kBool = TPropKind::Boolean,
-                    kEnum = TPropKind::Enum;
+constexpr TPropKind kColor = TPropKind::Color, kInt = TPropKind::Integer, kByte = TPropKind::Byte,
+                    kBool = TPropKind::Boolean, kEnum = TPropKind::Enum;
 
 #define ZV_PROP(Name, Kind, GetExpr, SetExpr) \
     {Name, Kind, [](G& g) { return int(GetExpr); }, [](G& g, int v) { SetExpr; }, nullptr, {}}
@@ -585,7 +584,7 @@ const TVisualProp VisualProps[] = {
     ZV_PROP("Balloon.BackgroundColor", kColor, g.Balloon()->BackgroundColor(),
             g.Balloon()->SetBackgroundColor(TColor(v))),
     ZV_PROP("Balloon.TextColor", kColor, g.Balloon()->TextColor(), g.Balloon()->SetTextColor(TColor(v))),
-    ZV_PROP("Balloon.Transparency", kInt, g.Balloon()->Transparency(), g.Balloon()->SetTransparency(Byte(v))),
+    ZV_PROP("Balloon.Transparency", kByte, g.Balloon()->Transparency(), g.Balloon()->SetTransparency(Byte(v))),
     ZV_PROP("Bands.PrimaryColor", kColor, g.Bands()->PrimaryColor(), g.Bands()->SetPrimaryColor(TColor(v))),
     ZV_PROP("Bands.SecondaryColor", kColor, g.Bands()->SecondaryColor(),
             g.Bands()->SetSecondaryColor(TColor(v))),
@@ -667,7 +666,8 @@ AnsiString StyleText(TFontStyles s) {
 AnsiString PropText(ZIzeDavudaVeda& g, const TVisualProp& p) {
     switch (p.Kind) {
         case TPropKind::Color: return ColorToString(TColor(p.Get(g)));
-        case TPropKind::Integer: return IntToStr(p.Get(g));
+        case TPropKind::Integer:
+        case TPropKind::Byte: return IntToStr(p.Get(g));
         case TPropKind::Boolean: return p.Get(g) ? "true" : "false";
         case TPropKind::Enum: {
             const int v = p.Get(g);
@@ -695,6 +695,11 @@ TPropValue ConvertProp(const TVisualProp& p, const AnsiString& s) {
         case TPropKind::Color:
         case TPropKind::FontColor: v.Int = int(StringToColor(s)); break;
         case TPropKind::Integer: v.Int = StrToInt(s); break;
+        case TPropKind::Byte:
+            // A value past a byte would wrap into another one.
+            v.Int = StrToInt(s);
+            if (v.Int < 0 || v.Int > 255) throw EConvertError(Format("'%s' is not a valid byte value", s));
+            break;
         case TPropKind::Boolean: v.Int = cp949::Upper(s) == "TRUE"; break;
         case TPropKind::Enum: {
             const AnsiString up = cp949::Upper(s);
@@ -723,10 +728,6 @@ TPropValue ConvertProp(const TVisualProp& p, const AnsiString& s) {
             break;
         case TPropKind::FontName: v.Text = s; break;
     }
-    // The transparency is a byte: a value outside it would wrap into another one.
-    if (p.Kind == TPropKind::Integer && std::strcmp(p.Name, "Balloon.Transparency") == 0 &&
-        (v.Int < 0 || v.Int > 255))
-        throw EConvertError(Format("'%s' is not a valid transparency", s));
     return v;
 }
 

@@ -2,7 +2,10 @@
 // The balloon tool tip.
 #include "platform/controls/Balloon.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPen>
 #include <QPainterPath>
 #include <QRegion>
 #include <QWidget>
@@ -294,7 +297,9 @@ void TBalloonToolTip::Place(const TPoint& At) {
 
 QWidget* TBalloonToolTip::CreateWidget(QWidget*) {
     auto* w = new TZvWindow(this, nullptr);
-    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint;
+    // The stem's tip sits on the pointer: the window must let the pointer through, or the
+    // tool would see it leave and pop the tip at once.
+    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput;
     if (style_ & TTS_ALWAYSTIP) flags |= Qt::WindowStaysOnTopHint;
     w->setWindowFlags(flags);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -329,7 +334,15 @@ void TBalloonToolTip::ApplyShape() {
              << QPointF(stemX_ + StemHeight, bodyBottom - 2);
     path.addPolygon(stem);
     path.setFillRule(Qt::WindingFill);
-    w->setMask(QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill));
+    // Filled and outlined two pixels wide, so that the painted frame stays inside the window.
+    QBitmap shape(Width(), Height());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(QPen(Qt::color1, 2));
+    painter.setBrush(Qt::color1);
+    painter.drawPath(path);
+    painter.end();
+    w->setMask(shape);
 }
 
 void TBalloonToolTip::Paint() {
@@ -382,9 +395,9 @@ void TBalloonToolTip::Paint() {
             } else {
                 const bool info = icon_ == TTI_INFO;
                 c->MoveTo(cx, ir.Top + (info ? 7 : 5));
-                c->LineTo(cx, ir.Bottom - (info ? 3 : 6));
+                c->LineTo(cx, ir.Bottom - (info ? 4 : 7));
                 c->MoveTo(cx, info ? ir.Top + 3 : ir.Bottom - 4);
-                c->LineTo(cx, info ? ir.Top + 5 : ir.Bottom - 2);
+                c->LineTo(cx, info ? ir.Top + 4 : ir.Bottom - 3);
             }
             c->Pen()->SetWidth(1);
             c->Brush()->SetStyle(bsClear);

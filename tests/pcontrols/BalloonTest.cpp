@@ -184,7 +184,7 @@ TEST_F(Balloon, PaintsColoursIconAndStem) {
     EXPECT_GT(inText, 20);
 }
 
-TEST_F(Balloon, OpacityReachesTheWindow) {
+TEST_F(Balloon, TheWindowIsSeeThroughForThePointerAndAsOpaqueAsAsked) {
     tool->Answer = "see through";
     tip->SetAlpha(155);
     MoveTo(20, 20);
@@ -193,6 +193,9 @@ TEST_F(Balloon, OpacityReachesTheWindow) {
     ASSERT_NE(tip->Widget(), nullptr);
     EXPECT_NEAR(tip->Widget()->windowOpacity(), 155 / 255.0, 0.01);
     EXPECT_TRUE(tip->Widget()->windowFlags() & Qt::ToolTip);
+    // The stem's tip sits on the pointer: a window that took the pointer would make the tool
+    // see it leave, and the tip would pop as soon as it showed.
+    EXPECT_TRUE(tip->Widget()->windowFlags() & Qt::WindowTransparentForInput);
 }
 
 TEST_F(Balloon, ToolAndTipMayGoInEitherOrder) {
