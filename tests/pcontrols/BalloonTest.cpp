@@ -198,6 +198,28 @@ TEST_F(Balloon, TheWindowIsSeeThroughForThePointerAndAsOpaqueAsAsked) {
     EXPECT_TRUE(tip->Widget()->windowFlags() & Qt::WindowTransparentForInput);
 }
 
+TEST_F(Balloon, NearTheScreensEdgesTheBalloonStaysOnTheScreen) {
+    tool->Answer = "a text wide enough to need some room beside the pointer";
+    // At the foot of the screen it stands above the pointer, its stem pointing down.
+    Form()->SetBounds(Screen->Width() - 300, Screen->Height() - 150, 300, 200);
+    MoveTo(190, 100);
+    ASSERT_TRUE(tip->Popup());
+    const TPoint at = tool->ClientToScreen({190, 100});
+    EXPECT_EQ(tip->StemTip(), at);
+    EXPECT_FALSE(tip->StemOnTop());
+    EXPECT_EQ(tip->Top() + tip->Height(), at.Y);
+    // At the right edge it moves left rather than off the screen.
+    EXPECT_LE(tip->Left() + tip->Width(), Screen->Width());
+    EXPECT_GT(tip->Width(), Screen->Width() - at.X);
+    tip->Pop();
+    // With room below, it hangs from the pointer.
+    Form()->SetBounds(0, 0, 300, 200);
+    MoveTo(30, 20);
+    ASSERT_TRUE(tip->Popup());
+    EXPECT_TRUE(tip->StemOnTop());
+    EXPECT_EQ(tip->Top(), tool->ClientToScreen({30, 20}).Y);
+}
+
 TEST_F(Balloon, ToolAndTipMayGoInEitherOrder) {
     tool->Answer = "x";
     MoveTo(5, 5);
