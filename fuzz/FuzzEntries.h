@@ -41,3 +41,6 @@ int ZvFuzzLzwInput(const std::uint8_t* data, std::size_t size);
 // A binary grid stream loaded into a filled grid; a failed load leaves it unchanged, a good
 // one is painted and saves and loads again to the same bytes.
 int ZvFuzzGridBinStreamInput(const std::uint8_t* data, std::size_t size);
+// A grid's visual-properties file loaded into a fresh grid: a failed load changes nothing, a
+// successful one saves a file that loads to the same properties.
+int ZvFuzzVisualPropsInput(const std::uint8_t* data, std::size_t size);

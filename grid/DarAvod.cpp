@@ -254,6 +254,15 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
 ZIzeDavudaVeda::~ZIzeDavudaVeda() {
     FDestroyingGrid = true;
     StopDragTimer();
+    BalloonDone();
+    // The widths are kept on the way out; a store that cannot be written must not take the
+    // destruction down with it.
+    if (columnSize_->Save()) {
+        try {
+            SaveColSizes();
+        } catch (...) {
+        }
+    }
     if (formResizeInstalled_) {
         if (auto* form = dynamic_cast<TCustomForm*>(Owner())) form->OnResize = savedFormResize_;
     }
@@ -284,6 +293,7 @@ void ZIzeDavudaVeda::CreateWnd() {
         FlatInit();
         FlatUpdate();
     }
+    if (columnSize_->Save()) LoadColSizes();
     if (!Parent()) return;
     footerPanel_->SetParent(this);
     footerPanel_->SetVisible(floatingFooter_->Visible());
@@ -318,6 +328,8 @@ void ZIzeDavudaVeda::DoLoaded() {
         controlLook_->SetControlStyle(TControlLook::csClassic);
     searchFooter_->SetAutoThemeAdapt(FAutoThemeAdapt);
     SearchChanged(searchFooter_.get());
+    if (balloon_->Enable()) BalloonInit();
+    if (columnSize_->Save()) LoadColSizes();
     UpdateScrollBars(false);
 }
 
@@ -418,11 +430,6 @@ void ZIzeDavudaVeda::Invalidate() {
 }
 
 // ---- Handlers of the settings objects --------------------------------------------------------
-
-void ZIzeDavudaVeda::BalloonChange(TObject*) {
-    // Balloon hints belong to the interactive side; loading sets the value only.
-    if (ComponentState() & csLoading) return;
-}
 
 void ZIzeDavudaVeda::ModifiedChanged(TObject*) { InvalidateCol(0); }
 

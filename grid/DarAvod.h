@@ -1061,6 +1061,46 @@ public:
     TSearchPanel* SearchPanel() const { return searchPanel_; }
     TControlList* ControlList() const { return controlList_.get(); }
 
+    // ---- Settings kept outside the program (DarAvod_settings.cpp) ----
+    // Column widths (keys Col0, Col1, ...) and the column order (Pos0, ...) live in the INI
+    // file or registry key that ColumnSize names; without Key and Section, or while designing,
+    // these do nothing. Loading skips a negative width, and an order that is no complete
+    // permutation of the columns changes nothing.
+    void SaveColSizes();
+    void LoadColSizes();
+    void SaveColPositions();
+    void LoadColPositions();
+    // The visual properties as Name=value lines ending CR LF, in a fixed order. Saving
+    // replaces the file whole; loading converts every line before it sets anything, so a bad
+    // value raises EConvertError and leaves the grid as it was.
+    void SaveVisualProps(const AnsiString& FileName);
+    void LoadVisualProps(const AnsiString& FileName);
+    // PrintSettings in a section of an INI file; a missing key loads its default.
+    void SavePrintSettings(const AnsiString& FileName, const AnsiString& Section);
+    void LoadPrintSettings(const AnsiString& FileName, const AnsiString& Section);
+
+    // ---- Balloon hints (DarAvod_hint.cpp) ----
+    // The balloon tool tip lives from BalloonInit to BalloonDone (switching Balloon.Enable
+    // runs them); it asks the grid for the text of the cell under the pointer (WMNotify).
+    void BalloonInit();
+    void BalloonDone();
+    TBalloonToolTip* BalloonWindow() const { return balloonTip_; }
+    // The cell whose balloon was last asked for; (-1, -1) when none.
+    TPoint BalloonCell() const { return balloonCell_; }
+
+private:
+    bool ColumnStoreNamed() const;
+    // Date-picker changes and the balloon's questions; the rest goes on to the base grid.
+    void WMNotify(TMessage& Message);
+    void BalloonNeedText(NMTTDISPINFO& Info);
+    // The pointer left the balloon's cell: the balloon goes.
+    void BalloonMouseMove(int X, int Y);
+    TBalloonToolTip* balloonTip_ = nullptr;  // owned as a component
+    TPoint balloonCell_{-1, -1};
+    AnsiString balloonText_;  // what the tool tip reads
+
+public:
+
     // ---- Published properties ----
     ZV_STORED(bool, EnhRowColMove, true);
     ZV_STORED(bool, EnableHTML, true);

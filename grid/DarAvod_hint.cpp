@@ -1,6 +1,10 @@
 #include "grid/DarAvod_hint.h"
 
+#include <algorithm>
+
 #include "grid/DarAvod.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/rtl/Cp949.h"
 #include "grid/MiniHtml.h"
 #include "platform/controls/Forms.h"
 
@@ -77,4 +81,103 @@ void ZIzeDavudaVeda::SetUseHTMLHints(bool Value) {
     else
         Application->HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
     Application->SetShowHint(shown);
+}
+
+// ---- Balloon hints --------------------------------------------------------------------------
+
+namespace {
+
+// The tool tip's text buffer holds 1024 bytes, its title 100: longer ones are cut on a
+// character boundary and end in "...".
+constexpr std::size_t MaxBalloonText = 1024, MaxBalloonTitle = 100;
+
+AnsiString Shortened(const AnsiString& s, std::size_t Max) {
+    if (s.size() <= Max) return s;
+    return cp949::CutToWidth(s, Max - 3) + "...";
+}
+
+}  // namespace
+
+void ZIzeDavudaVeda::BalloonChange(TObject*) {
+    if (ComponentState() & csLoading) return;
+    if (balloon_->Enable()) BalloonInit();
+    else BalloonDone();
+}
+
+void ZIzeDavudaVeda::BalloonInit() {
+    if (balloonTip_) return;
+    balloonTip_ = new TBalloonToolTip(this, TTS_ALWAYSTIP | TTS_BALLOON);
+    // The tool is the grid's whole client area; the text comes on request (WMNotify).
+    balloonTip_->AddTool(this, TTF_IDISHWND | TTF_SUBCLASS);
+    balloonTip_->SetTitle(TTI_ERROR, "ToolTipText");
+    if (balloon_->InitialDelay() != -1) balloonTip_->SetDelayTime(TTDT_INITIAL, balloon_->InitialDelay());
+    if (balloon_->ReshowDelay() != -1) balloonTip_->SetDelayTime(TTDT_RESHOW, balloon_->ReshowDelay());
+    if (balloon_->AutoHideDelay() != -1) balloonTip_->SetDelayTime(TTDT_AUTOPOP, balloon_->AutoHideDelay());
+    if (balloon_->Transparency() > 0) balloonTip_->SetAlpha(Byte(255 - balloon_->Transparency()));
+}
+
+void ZIzeDavudaVeda::BalloonDone() {
+    balloonCell_ = {-1, -1};
+    if (!balloonTip_) return;
+    TBalloonToolTip* tip = balloonTip_;
+    balloonTip_ = nullptr;
+    delete tip;
+}
+
+void ZIzeDavudaVeda::WMNotify(TMessage& Message) {
+    auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam);
+    if (hdr && hdr->code == DTN_DATETIMECHANGE) {
+        if (auto* picker = dynamic_cast<TDateTimePicker*>(FindControl(hdr->hwndFrom)); picker && OnDateTimeChange)
+            OnDateTimeChange(this, Col(), Row(), picker->DateTime());
+    } else if (hdr && (hdr->code == TTN_SHOW || hdr->code == TTN_POP)) {
+        return;
+    } else if (hdr && hdr->code == TTN_NEEDTEXT && balloonTip_) {
+        if (balloon_->Enable()) BalloonNeedText(*reinterpret_cast<NMTTDISPINFO*>(hdr));
+        return;
+    }
+    TBaseGrid::Dispatch(Message);
+}
+
+void ZIzeDavudaVeda::BalloonNeedText(NMTTDISPINFO& Info) {
+    int c = -1, r = -1;
+    const TPoint p = balloonTip_->ToolPoint();
+    MouseToCell(p.X, p.Y, c, r);
+    balloonText_.clear();
+    Info.lpszText = balloonText_.c_str();
+    if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount()) return;
+    const int real = RemapCol(c);
+    AnsiString text = GetCellEx(real, r);
+    if (IsWideCell(real, r)) {
+        text = cp949::FromWide(GetWideCells(real, r));
+    } else if (text.find("{\\") != AnsiString::npos) {
+        CellToRich(real, r, richEdit_);
+        text = richEdit_->Lines()->Text();
+        if (text.size() >= 2) text.resize(text.size() - 2);  // the last line's CR LF
+    } else if (text.find('<') != AnsiString::npos) {
+        text = HTMLStrip(text);
+    }
+    const std::size_t start = text.find_first_not_of("\r\n\t");
+    text = start == AnsiString::npos ? AnsiString() : text.substr(start);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    text = Shortened(text, MaxBalloonText);
+    AnsiString title = " ";
+    int icon = TTI_INFO;
+    if (OnCellBalloon) OnCellBalloon(this, real, r, title, text, icon);
+    balloonCell_ = {real, r};
+    // What the event gave must still fit the tool tip's buffers.
+    balloonText_ = Shortened(text, MaxBalloonText);
+    title = Shortened(title, MaxBalloonTitle);
+    if (balloon_->TextColor() != clNone) balloonTip_->SetTipTextColor(balloon_->TextColor());
+    if (balloon_->BackgroundColor() != clNone) balloonTip_->SetTipBkColor(balloon_->BackgroundColor());
+    balloonTip_->SetTitle(icon, title);
+    Info.lpszText = balloonText_.c_str();
+}
+
+void ZIzeDavudaVeda::BalloonMouseMove(int X, int Y) {
+    if (!balloonTip_ || !balloonTip_->TipShown() || balloonCell_.X < 0) return;
+    int c = -1, r = -1;
+    MouseToCell(X, Y, c, r);
+    if (c >= 0 && c < ColCount() && RemapCol(c) == balloonCell_.X && r == balloonCell_.Y) return;
+    balloonCell_ = {-1, -1};
+    balloonTip_->Pop();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The hint window whose text is mini-HTML: sized and painted by HTMLDrawEx. The grid makes
-// it the application's hint window class while its HTML hints are on.
+// it the application's hint window class while its HTML hints are on. The grid's balloon
+// hints use the platform's balloon tool tip.
+#include "platform/controls/Balloon.h"
 #include "platform/controls/Controls.h"
 
 class THTMLHintWindow : public THintWindow {

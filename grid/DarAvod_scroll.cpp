@@ -236,6 +236,14 @@ int ZIzeDavudaVeda::ThumbToIndex(bool Horizontal, int Pos) {
 // ---- Scroll messages --------------------------------------------------------------------------
 
 void ZIzeDavudaVeda::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_NOTIFY) {
+        WMNotify(Message);
+        return;
+    }
+    if (Message.Msg == WM_MOUSEMOVE && balloonTip_) {
+        const auto& m = reinterpret_cast<const TWMMouse&>(Message);
+        BalloonMouseMove(m.XPos, m.YPos);
+    }
     if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) &&
         reinterpret_cast<TWMScroll&>(Message).ScrollBar == 0) {
         WMScroll(Message, Message.Msg == WM_HSCROLL);
