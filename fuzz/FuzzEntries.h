@@ -38,3 +38,11 @@ int ZvFuzzSkinFileInput(const std::uint8_t* data, std::size_t size);
 // Stored GIF raster data: the first four bytes give the frame and the decoder's switches;
 // what it decodes is encoded and decoded back to the same pixels.
 int ZvFuzzLzwInput(const std::uint8_t* data, std::size_t size);
+// A GIF file: read, every frame decoded and drawn, written and read back to as many frames.
+int ZvFuzzGifInput(const std::uint8_t* data, std::size_t size);
+// An animated cursor: read, then its frames as a bitmap strip, a GIF and an icon list.
+int ZvFuzzAniInput(const std::uint8_t* data, std::size_t size);
+// An icon list's binary form: read, written and read back to the same entries.
+int ZvFuzzIconListInput(const std::uint8_t* data, std::size_t size);
+// An icon file: loaded as an icon, then its real-size handle made and drawn.
+int ZvFuzzRealSizeIconInput(const std::uint8_t* data, std::size_t size);
