@@ -181,6 +181,7 @@ private:
     void DropDrawCache();
     int TransparentIndexToWrite() const;
     void OwnerChanged();
+    void GrowOwnerScreen();
 
     TGIFImage* owner_;
     std::unique_ptr<TBitmap> bitmap_;

@@ -247,15 +247,16 @@ int TGIFFrame::ColorCount() {
 void TGIFFrame::SetTopLeft(const TPoint& P) {
     if (P.X == topLeft_.X && P.Y == topLeft_.Y) return;
     topLeft_ = P;
-    if (owner_) {
-        owner_->screenWidth_ = std::max<Int64>(owner_->screenWidth_, Int64(item_->Size.X) + P.X) > INT32_MAX
-                                   ? INT32_MAX
-                                   : std::max(owner_->screenWidth_, item_->Size.X + P.X);
-        owner_->screenHeight_ = std::max<Int64>(owner_->screenHeight_, Int64(item_->Size.Y) + P.Y) > INT32_MAX
-                                    ? INT32_MAX
-                                    : std::max(owner_->screenHeight_, item_->Size.Y + P.Y);
-    }
+    GrowOwnerScreen();
     OwnerChanged();
+}
+
+void TGIFFrame::GrowOwnerScreen() {
+    if (!owner_) return;
+    // In 64 bits: a position near the top of the range must not wrap the sum.
+    auto grow = [](int& side, Int64 end) { side = int(std::max<Int64>(side, std::min<Int64>(end, INT32_MAX))); };
+    grow(owner_->screenWidth_, Int64(item_->Size.X) + topLeft_.X);
+    grow(owner_->screenHeight_, Int64(item_->Size.Y) + topLeft_.Y);
 }
 
 void TGIFFrame::SetTransparentColor(TColor Value) {
@@ -484,10 +485,7 @@ void TGIFFrame::EncodeBitmapStream(TMemoryStream* Stream) {
         localColors_ = false;
     }
     item_->Size = TPoint{w, h};
-    if (owner_) {
-        owner_->screenWidth_ = std::max(owner_->screenWidth_, int(std::min<Int64>(INT32_MAX, Int64(w) + topLeft_.X)));
-        owner_->screenHeight_ = std::max(owner_->screenHeight_, int(std::min<Int64>(INT32_MAX, Int64(h) + topLeft_.Y)));
-    }
+    GrowOwnerScreen();
 }
 
 void TGIFFrame::UpdateExtensions() {
