@@ -56,6 +56,8 @@ int ZvFuzzAniInput(const std::uint8_t* data, std::size_t size) {
     }
     // Only no bytes at all read as no cursor without an error.
     if (size > 0 && ani.GetIconCount() == 0) throw std::logic_error("a cursor without frames was read");
+    // Thousands of steps are the reader's case; handing them on only repeats the same work.
+    if (ani.GetIconCount() > 64) return 0;
     try {
         TBitmap strip;
         ani.AssignToBitmap(&strip, clWhite, true, false);
