@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/Main.h"
+#include "graphics/GraphicsUnits.h"
 #include "app/YearFolder.h"
 #include "app/ZvCommon.h"
 #include "app/cardform1.h"
@@ -157,6 +158,9 @@ int WinMain(const AnsiString& programFile) {
         return 0;
     }
     SetProgramFile(programFile);
+    // The graphics units need the screen and the picture class, and come before any form.
+    StartUpGraphicsUnits();
+    auto graphicsDown = ScopeExit([] { ShutDownGraphicsUnits(); });
     try {
         Application->Initialize();
         Application->SetTitle("zevuvirovuv");

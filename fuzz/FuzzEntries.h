@@ -44,3 +44,11 @@ int ZvFuzzGridBinStreamInput(const std::uint8_t* data, std::size_t size);
 // A grid's visual-properties file loaded into a fresh grid: a failed load changes nothing, a
 // successful one saves a file that loads to the same properties.
 int ZvFuzzVisualPropsInput(const std::uint8_t* data, std::size_t size);
+// A GIF file: read, every frame decoded and drawn, written and read back to as many frames.
+int ZvFuzzGifInput(const std::uint8_t* data, std::size_t size);
+// An animated cursor: read, then its frames as a bitmap strip, a GIF and an icon list.
+int ZvFuzzAniInput(const std::uint8_t* data, std::size_t size);
+// An icon list's binary form: read, written and read back to the same entries.
+int ZvFuzzIconListInput(const std::uint8_t* data, std::size_t size);
+// An icon file: loaded as an icon, then its real-size handle made and drawn.
+int ZvFuzzRealSizeIconInput(const std::uint8_t* data, std::size_t size);

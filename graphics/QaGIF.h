@@ -3,12 +3,12 @@
 // (minimum code size byte, sub-blocks of at most 255 bytes, terminator) and a bottom-up
 // pixel buffer of 1, 4 or 8 bits per pixel with rows padded to 32 bits. Both coders follow
 // the four-pass interlaced row order of NextInterlacedRow. The GIF image classes build on it.
+#include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/graphics/Graphics.h"
-
-// Stages of a long picture operation's progress reports.
-enum TProgressStage { psStarting, psRunning, psEnding };
 
 // Damaged GIF data is loaded as far as it goes and flagged instead of raising an error.
 extern bool GIFLoadCorrupted;
@@ -53,3 +53,245 @@ bool LzwDecode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced, int C
 // 1, 4 or 8 bits per pixel, sub-blocks, terminator.
 void LzwEncode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced,
                const TLzwProgress& Progress = {});
+
+// ---- GIF images ---------------------------------------------------------------------------
+// TGIFImage holds the frames of a GIF 87a/89a file with their positions, colour tables,
+// transparency, delays and disposal, and the image-wide screen size, global table, background,
+// looping and comment. Frames decode on first use; frames made from bitmaps are encoded when
+// written. It keeps the values an animation needs and draws the current frame only.
+class TGIFImage;
+class TAnimatedCursorImage;
+
+enum TGIFVersion { gvUnknown, gv87a, gv89a };
+extern const char* const GIFVersionName[3];
+enum TDisposalMethod {
+    dmUndefined, dmLeave, dmRestoreBackground, dmRestorePrevious, dmReserved4, dmReserved5, dmReserved6,
+    dmReserved7
+};
+using TGIFBits = int;
+struct TGIFColorItem {
+    Byte Red = 0, Green = 0, Blue = 0;
+};
+struct TGIFColorTable {
+    int Count = 0;  // 0 or a power of two from 2 to 256
+    std::array<TGIFColorItem, 256> Colors{};
+};
+
+// Message texts.
+extern const char* const SGIFUnknownVersion;       // "Unknown GIF version"
+extern const char* const SGIFEncodeError;          // "GIF image encoding error"
+extern const char* const SGIFWrongColorCount;      // "Wrong number of colors; must be a power of 2"
+extern const char* const SGIFUnknownExtension;     // "Unrecognized extension block: %.2x"
+extern const char* const SGIFNoData;               // "No GIF Data to write"
+extern const char* const SGIFCannotResize;         // "Cannot change the Size of a GIF image"
+
+// Kinds of extension block, and their labels in the file.
+enum : Byte { ekGraphicControl = 0, ekPlainText = 1, ekApplication = 2, ekComment = 3 };
+
+// One extension block: the fixed part starting with its block size byte, and one string per
+// data sub-block.
+class TExtension : public TPersistent {
+public:
+    TExtension();
+    ~TExtension() override;
+    AnsiString ClassName() const override { return "TExtension"; }
+    void Assign(TPersistent* Source) override;
+    Byte Kind = ekComment;
+    std::unique_ptr<TStringList> Data;
+    std::array<Byte, 13> Fixed{};
+};
+
+// The image-wide part, shared by images assigned from one another.
+struct TGIFData {
+    TGIFData();
+    ~TGIFData();
+    std::unique_ptr<TStringList> Comment;
+    Byte AspectRatio = 0;
+    TGIFBits BitsPerPixel = 0;
+    int ColorResBits = 0;
+    TGIFColorTable ColorMap;
+};
+
+// The encoded part of one frame, shared by frames assigned from one another.
+struct TGIFItem {
+    std::unique_ptr<TMemoryStream> ImageData;
+    TPoint Size;
+    Byte PackedFields = 0;
+    TGIFBits BitsPerPixel = 0;
+    TGIFColorTable ColorMap;
+};
+
+class TGIFFrame : public TPersistent {
+public:
+    explicit TGIFFrame(TGIFImage* AOwner);
+    ~TGIFFrame() override;
+    AnsiString ClassName() const override { return "TGIFFrame"; }
+    // Nothing, another frame (sharing its encoded part), an image's current frame, or any
+    // graphic (drawn into a new bitmap when it cannot be assigned).
+    void Assign(TPersistent* Source) override;
+
+    TGIFImage* Owner() const { return owner_; }
+    // The decoded picture: decoded on first use and kept.
+    TBitmap* Bitmap();
+    bool HasBitmap() const { return bitmap_ && !bitmap_->Empty(); }
+    bool HasImageData() const { return item_->ImageData && item_->ImageData->Size() > 0; }
+    int Width();
+    int Height();
+    int ColorCount();
+    TPoint TopLeft() const { return topLeft_; }
+    void SetTopLeft(const TPoint& P);
+    bool Interlaced() const { return interlaced_; }
+    bool Corrupted() const { return corrupted_; }
+    bool IsGrayscale() const { return grayscale_; }
+    TColor TransparentColor() const { return transparentColor_; }
+    void SetTransparentColor(TColor Value);
+    // The table index the frame was read with for its transparent colour, -1 when none is
+    // kept (set by colour, or made from a bitmap): written back while its entry keeps the
+    // colour, since tables may hold that colour twice.
+    int TransparentIndex() const { return transparentIndex_; }
+    // Milliseconds: ten per hundredth of the file's delay.
+    Cardinal AnimateInterval() const { return animateInterval_; }
+    void SetAnimateInterval(Cardinal Value);
+    TDisposalMethod DisposalMethod() const { return disposal_; }
+    void SetDisposalMethod(TDisposalMethod Value);
+    bool LocalColors() const { return localColors_; }
+    // The data of the frame's last comment extension, created on demand.
+    TStrings* Comment();
+    void SetComment(TStrings* Value);
+    TStrings* FindComment(bool Create);
+    const std::shared_ptr<TGIFItem>& Item() const { return item_; }
+    std::vector<std::unique_ptr<TExtension>>& Extensions() { return extensions_; }
+
+    void Draw(TCanvas* ACanvas, const TRect& ARect, bool Transparent);
+    void GrayscaleImage(bool ForceEncoding);
+
+protected:
+    void AssignTo(TPersistent* Dest) override;
+
+private:
+    friend class TGIFImage;
+    void NewImage();
+    void NewBitmap();
+    void LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExtension>> Extensions);
+    void SaveToBitmapStream(TMemoryStream* Stream);
+    void EncodeRasterData();
+    void EncodeBitmapStream(TMemoryStream* Stream);
+    void UpdateExtensions();
+    void WriteTo(TStream* Stream);
+    void DropDrawCache();
+    int TransparentIndexToWrite() const;
+    void OwnerChanged();
+    void GrowOwnerScreen();
+
+    TGIFImage* owner_;
+    std::unique_ptr<TBitmap> bitmap_;
+    std::shared_ptr<TGIFItem> item_;
+    std::vector<std::unique_ptr<TExtension>> extensions_;
+    TPoint topLeft_;
+    bool interlaced_ = false, corrupted_ = false, grayscale_ = false, localColors_ = false;
+    TColor transparentColor_ = clNone;
+    int transparentIndex_ = -1;
+    Cardinal animateInterval_ = 0;
+    TDisposalMethod disposal_ = dmUndefined;
+    // The decoded picture with the transparent entry recoloured to a colour no other entry
+    // has, so that drawing leaves out exactly the transparent index's pixels.
+    std::unique_ptr<TBitmap> keyed_;
+    TColor key_ = clNone;
+};
+
+class TGIFImage : public TGraphic {
+public:
+    TGIFImage();
+    ~TGIFImage() override;
+    AnsiString ClassName() const override { return "TGIFImage"; }
+    TGraphic* CreateNew() const override { return new TGIFImage(); }
+    void Assign(TPersistent* Source) override;
+    void Draw(TCanvas* ACanvas, const TRect& ARect) override;
+    // Another GIF image sharing this one's data object.
+    bool Equals(TGraphic* Graphic) override;
+    bool Empty() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetWidth(int) override;   // raises "Cannot change the Size of a GIF image"
+    void SetHeight(int) override;
+    HPALETTE GetPalette() override;
+    bool Transparent() const override;
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
+    // CF_GIF from the clipboard when it holds one (the bitmap beside it as frame 0's
+    // picture); otherwise the bitmap data as one frame.
+    void LoadFromClipboardFormat(Word AFormat, const std::vector<Byte>& AData, HPALETTE APalette) override;
+    // Frame 0's bitmap; with every frame encoded, the GIF goes on the clipboard under CF_GIF too.
+    void SaveToClipboardFormat(Word& AFormat, std::vector<Byte>& AData, HPALETTE& APalette) override;
+    void LoadFromResourceName(HINSTANCE Instance, const AnsiString& ResName, const AnsiString& ResType);
+
+    virtual int AddFrame(TGraphic* Value);
+    void Clear() { Assign(nullptr); }
+    void DeleteFrame(int Index);
+    void MoveFrame(int CurIndex, int NewIndex);
+    int Count() const { return int(frames_.size()); }
+    TGIFFrame* Frames(int Index) const;
+    int FrameIndex() const { return frameIndex_; }
+    void SetFrameIndex(int Value);
+    // The current frame's picture (frame 0 when the index is out of range); an image without
+    // frames gets one empty frame first.
+    TBitmap* Bitmap();
+    int ScreenWidth() const { return Empty() ? 0 : screenWidth_; }
+    int ScreenHeight() const { return Empty() ? 0 : screenHeight_; }
+    void UpdateScreenSize();
+    TColor TransparentColor() const;
+    TColor BackgroundColor() const { return backgroundColor_; }
+    void SetBackgroundColor(TColor Value);
+    bool Looping() const { return looping_; }
+    void SetLooping(bool Value);
+    Word RepeatCount() const { return repeatCount_; }
+    void SetRepeatCount(Word Value);  // at most 30,000
+    bool Corrupted() const;
+    int GlobalColorCount() const { return data_->ColorMap.Count; }
+    TPixelFormat PixelFormat();
+    TStrings* Comment() const { return data_->Comment.get(); }
+    void SetComment(TStrings* Value);
+    TGIFVersion Version() const { return version_; }
+    const std::shared_ptr<TGIFData>& Data() const { return data_; }
+
+    void DecodeAllFrames();
+    void EncodeFrames(bool ReloadBitmap);
+    void EncodeAllFrames() { EncodeFrames(true); }
+    void Grayscale(bool ForceEncoding);
+
+    // The GIF of Size bytes at the stream's position (a byte count above what the stream
+    // holds raises "Stream read error" before anything is allocated).
+    void ReadStream(Int64 Size, TStream* Stream, bool DecodeFirst);
+    void WriteStream(TStream* Stream, bool WriteSize);
+    // The streamed "Data" property: a 32-bit byte count, then the GIF.
+    void ReadData(TStream* Stream);
+    void WriteData(TStream* Stream);
+
+    void DoProgress(TProgressStage Stage, Byte PercentDone, const AnsiString& Msg);
+
+protected:
+    void AssignTo(TPersistent* Dest) override;
+
+private:
+    friend class TGIFFrame;
+    void NewImage();
+    void UniqueImage();
+    void ClearItems();
+    void ReadSignature(TStream* Stream);
+    TLzwProgress ProgressHook();
+    TGIFFrame* CurrentFrame() const;
+    void FrameChanged() { Changed(); }
+
+    std::shared_ptr<TGIFData> data_;
+    TGIFVersion version_ = gvUnknown;
+    std::vector<std::unique_ptr<TGIFFrame>> frames_;
+    int frameIndex_ = -1;
+    int screenWidth_ = 0, screenHeight_ = 0;  // wider than the file's field, so writing can refuse
+    TColor backgroundColor_ = clNone;
+    bool looping_ = false, corrupted_ = false;
+    Word repeatCount_ = 1;
+};
+
+// The 1/60-second jiffies of an animated cursor as milliseconds: rate x 100 div 6, in 64 bits,
+// negative as 0, at most the longest delay a GIF holds (655,350 ms).
+Cardinal JiffiesToMSecs(Int64 Rate);

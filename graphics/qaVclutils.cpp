@@ -507,20 +507,18 @@ void ResourceNotFound(const AnsiString& ResID) {
     throw EResNotFound(Format("Resource %s not found", ResID));
 }
 
-TCursor DefineCursor(HINSTANCE, const AnsiString& ResID) {
+TCursor DefineCursor(HINSTANCE Instance, const AnsiString& ResID) {
     if (!FindResource(ResID, RT_CURSOR)) ResourceNotFound(ResID);
-    TResourceStream bytes(ResID, RT_CURSOR);
-    TIcon picture;
-    picture.LoadFromStream(&bytes);
-    std::unique_ptr<TBitmap> image(picture.ToBitmap());
-    // The hot spot of the first image, in its directory entry.
-    const std::vector<Byte>& d = bytes.Bytes();
-    const int hotX = d.size() >= 14 ? le::Load16(&d[10]) : 0, hotY = d.size() >= 14 ? le::Load16(&d[12]) : 0;
+    // The handle keeps the cursor's mask and hot spot; the screen takes a copy.
+    HCURSOR cursor = LoadCursor(Instance, ResID);
+    if (!cursor) throw EInvalidGraphic("Icon image is not valid");
     for (int slot = 100; slot <= 32767; ++slot) {
         if (Screen->HasCursor(slot)) continue;
-        Screen->SetCursors(slot, image.get(), hotX, hotY);
+        Screen->SetCursors(slot, cursor);
+        DestroyIcon(cursor);
         return slot;
     }
+    DestroyIcon(cursor);
     throw EOutOfResources("Out of system resources");
 }
 

@@ -103,6 +103,19 @@ private:
     TComponentState state_ = 0;
 };
 
+// ---- Class registry -----------------------------------------------------------------------
+// Classes that streamed data or FindClass create by name (case-insensitive).
+ZV_DECLARE_EXCEPTION(EClassNotFound, Exception);
+using TPersistentFactory = std::function<TPersistent*()>;
+// A later registration of a name keeps the first, as the class library does.
+void RegisterClass(const AnsiString& ClassName, TPersistentFactory Factory);
+void RegisterClasses(const std::vector<std::pair<AnsiString, TPersistentFactory>>& Classes);
+void UnRegisterClass(const AnsiString& ClassName);
+// An empty factory for an unknown name.
+TPersistentFactory GetClass(const AnsiString& ClassName);
+// Raises EClassNotFound "Class %s not found" for an unknown name.
+TPersistentFactory FindClass(const AnsiString& ClassName);
+
 // ---- TList ------------------------------------------------------------------------------
 using TListSortCompare = std::function<int(void* Item1, void* Item2)>;
 

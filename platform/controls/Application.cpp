@@ -292,6 +292,22 @@ void TScreen::SetCursors(int Index, const TBitmap* Image, int HotX, int HotY) {
     CustomCursors()[Index] = QCursor(QPixmap::fromImage(BitmapImage(Image)), HotX, HotY);
 }
 
+void TScreen::SetCursors(int Index, HCURSOR Cursor) {
+    EnsureWidgetApplication();
+    if (!Cursor) {
+        CustomCursors().erase(Index);
+        return;
+    }
+    const TPoint hot = GetIconHotSpot(Cursor);
+    CustomCursors()[Index] = QCursor(QPixmap::fromImage(IconHandleImage(Cursor)), hot.X, hot.Y);
+}
+
+TPoint TScreen::CursorHotSpot(int Index) const {
+    auto it = CustomCursors().find(Index);
+    if (it == CustomCursors().end()) return TPoint{0, 0};
+    return TPoint{it->second.hotSpot().x(), it->second.hotSpot().y()};
+}
+
 bool TScreen::HasCursor(int Index) const { return CustomCursors().count(Index) > 0; }
 
 void TScreen::FocusMoved(TWinControl* c) {

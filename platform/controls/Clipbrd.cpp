@@ -147,6 +147,30 @@ void TClipboard::Assign(TPersistent* Source) {
     std::unique_ptr<TBitmap> drawn;
     TGraphic* graphic = dynamic_cast<TGraphic*>(Source);
     if (auto* picture = dynamic_cast<TPicture*>(Source)) graphic = picture->Graphic();
+    if (!bitmap && graphic && !graphic->Empty()) {
+        // A picture that offers clipboard data puts it there with whatever formats it adds
+        // itself, all in one change of the clipboard.
+        Word format = 0;
+        std::vector<Byte> data;
+        HPALETTE palette;
+        Open();
+        try {
+            graphic->SaveToClipboardFormat(format, data, palette);
+            if (format != 0) SetAsHandle(format, data);
+        } catch (const EInvalidGraphic&) {
+            format = 0;
+        } catch (...) {
+            pending_.clear();
+            Close();
+            throw;
+        }
+        if (format != 0) {
+            Close();
+            return;
+        }
+        pending_.clear();
+        Close();
+    }
     if (!bitmap && graphic) {
         drawn = std::make_unique<TBitmap>();
         drawn->Assign(graphic);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/classes/Classes.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/SysUtils.h"
 
 class IClipboardService {
@@ -42,7 +43,7 @@ private:
 
 // Clipboard format numbers: CF_TEXT and the ones RegisterClipboardFormat gives out.
 using TClipboardFormat = unsigned;
-enum : TClipboardFormat { CF_TEXT = 1, CF_BITMAP = 2, CF_OEMTEXT = 7, CF_UNICODETEXT = 13,
+enum : TClipboardFormat { CF_TEXT = 1, CF_OEMTEXT = 7, CF_UNICODETEXT = 13,
                           CF_HDROP = 15 };
 // A number for a format name, the same for the same name (case-insensitive), from 0xC000.
 TClipboardFormat RegisterClipboardFormat(const AnsiString& name);

@@ -318,6 +318,11 @@ public:
     void SetCursor(TCursor c);
     // Custom cursors by index: a picture and its hot spot.
     void SetCursors(int Index, const TBitmap* Image, int HotX, int HotY);
+    // A cursor handle: its picture with its clear pixels and its hot spot (the screen keeps
+    // a copy; nullptr removes the cursor).
+    void SetCursors(int Index, HCURSOR Cursor);
+    // The hot spot of a cursor set at Index; (0, 0) for none.
+    TPoint CursorHotSpot(int Index) const;
     bool HasCursor(int Index) const;
 
     TCustomForm* ActiveForm() const { return activeForm_; }

@@ -24,6 +24,31 @@ void TGraphic::SetModified(bool v) {
     else modified_ = false;
 }
 
+void TGraphic::Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
+                        const TRect& R, const AnsiString& Msg) {
+    if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+}
+
+bool TGraphic::Equals(TGraphic* Graphic) {
+    if (!Graphic) return false;
+    if (Graphic == this) return true;
+    if (Graphic->ClassName() != ClassName()) return false;
+    if (Empty() != Graphic->Empty()) return false;
+    if (Empty()) return true;
+    TMemoryStream a, b;
+    SaveToStream(&a);
+    Graphic->SaveToStream(&b);
+    return a.Bytes() == b.Bytes();
+}
+
+void TGraphic::LoadFromClipboardFormat(Word, const std::vector<Byte>&, HPALETTE) {
+    throw EInvalidGraphic("Unsupported clipboard format");
+}
+
+void TGraphic::SaveToClipboardFormat(Word&, std::vector<Byte>&, HPALETTE&) {
+    throw EInvalidGraphic("Unsupported clipboard format");
+}
+
 void TGraphic::LoadFromFile(const AnsiString& fileName) {
     TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(&f);
@@ -406,6 +431,22 @@ void TBitmap::SaveToStream(TStream* stream) {
     stream->WriteBuffer(data.constData(), data.size());
 }
 
+void TBitmap::LoadFromClipboardFormat(Word AFormat, const std::vector<Byte>& AData, HPALETTE) {
+    if (AFormat != CF_BITMAP || AData.empty()) throw EInvalidGraphic("Unsupported clipboard format");
+    TMemoryStream m;
+    m.WriteBuffer(AData.data(), Int64(AData.size()));
+    m.SetPosition(0);
+    LoadFromStream(&m);
+}
+
+void TBitmap::SaveToClipboardFormat(Word& AFormat, std::vector<Byte>& AData, HPALETTE& APalette) {
+    TMemoryStream m;
+    SaveToStream(&m);
+    AFormat = CF_BITMAP;
+    AData = m.Bytes();
+    APalette = nullptr;
+}
+
 void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
     if (!canvas || Empty()) return;
     const QImage& img = BitmapImage(this);
@@ -426,6 +467,12 @@ struct TRasterGraphic::Impl {
 };
 
 const QImage& RasterImage(const TRasterGraphic* g) { return g->GetImpl()->image; }
+
+void SetRasterImage(TRasterGraphic* g, const QImage& img) {
+    g->GetImpl()->data.clear();
+    g->GetImpl()->image = img.convertToFormat(QImage::Format_ARGB32);
+    g->SetModified(true);
+}
 
 TRasterGraphic::TRasterGraphic() : impl_(std::make_unique<Impl>()) {}
 TRasterGraphic::~TRasterGraphic() = default;
@@ -469,6 +516,13 @@ void TRasterGraphic::Draw(TCanvas* canvas, const TRect& r) {
     if (!canvas || Empty()) return;
     gdi::TransparentImage(canvas, r.Left, r.Top, r.Width(), r.Height(), impl_->image,
                           impl_->image.rect(), 0, false);
+}
+
+void TRasterGraphic::LoadFromClipboardFormat(Word, const std::vector<Byte>& AData, HPALETTE) {
+    TMemoryStream m;
+    m.WriteBuffer(AData.data(), Int64(AData.size()));
+    m.SetPosition(0);
+    LoadFromStream(&m);
 }
 
 TBitmap* TRasterGraphic::ToBitmap() const {

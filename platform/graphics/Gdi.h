@@ -267,7 +267,7 @@ struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
     DWORD bmiColors[1] = {0};
 };
-using HPALETTE = void*;
+
 enum : unsigned { BI_RGB = 0, DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
 // The sizes of the header and of the bits that GetDIB writes for the bitmap; 0 and 0 for
 // an empty bitmap or one whose bits would not fit 32 bits.

@@ -422,10 +422,26 @@ private:
 using HDC = TCanvas*;
 
 // ---- Graphics ---------------------------------------------------------------------------
+// Stages of a long picture operation's progress reports.
+enum TProgressStage { psStarting, psRunning, psEnding };
+using TProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, Byte PercentDone,
+                                          bool RedrawNow, const TRect& R, const AnsiString& Msg)>;
+// A picture's colour table, RGB values in table order; null for none.
+using HPALETTE = std::shared_ptr<const std::vector<COLORREF>>;
+// Clipboard formats the pictures know by number (the rest are registered by name).
+enum : Word { CF_BITMAP = 2, CF_PALETTE = 9 };
+
 // A picture that can load, save and draw itself.
 class TGraphic : public TPersistent {
 public:
     AnsiString ClassName() const override { return "TGraphic"; }
+    // Same class and the same saved bytes (two empty pictures of a class are equal).
+    virtual bool Equals(TGraphic* Graphic);
+    virtual HPALETTE GetPalette() { return nullptr; }
+    // Clipboard data: the bytes stored under a format number. The base class takes none and
+    // raises EInvalidGraphic "Unsupported clipboard format".
+    virtual void LoadFromClipboardFormat(Word AFormat, const std::vector<Byte>& AData, HPALETTE APalette);
+    virtual void SaveToClipboardFormat(Word& AFormat, std::vector<Byte>& AData, HPALETTE& APalette);
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual void SetWidth(int v) = 0;
@@ -449,9 +465,12 @@ public:
     virtual TGraphic* CreateNew() const = 0;
 
     TNotifyEvent OnChange;
+    TProgressEvent OnProgress;
 
 protected:
     virtual void Changed();
+    void Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow, const TRect& R,
+                  const AnsiString& Msg);
     // A bitmap destination gets this graphic drawn on white at its size.
     void AssignTo(TPersistent* Dest) override;
 
@@ -508,6 +527,9 @@ public:
     TGraphic* CreateNew() const override { return new TBitmap(); }
     void Dormant() {}
     void FreeImage() {}
+    // CF_BITMAP: the bytes of a BMP file.
+    void LoadFromClipboardFormat(Word AFormat, const std::vector<Byte>& AData, HPALETTE APalette) override;
+    void SaveToClipboardFormat(Word& AFormat, std::vector<Byte>& AData, HPALETTE& APalette) override;
 
     // ---- Qt bridge: see QtBridge.h ----
     struct Impl;
@@ -546,6 +568,8 @@ public:
     void LoadFromStream(TStream* stream) override;
     void SaveToStream(TStream* stream) override;
     void Draw(TCanvas* canvas, const TRect& r) override;
+    // Clipboard data of the picture's own file format (registered formats hand it on).
+    void LoadFromClipboardFormat(Word AFormat, const std::vector<Byte>& AData, HPALETTE APalette) override;
     // The picture as a 32-bit bitmap (the caller frees it).
     TBitmap* ToBitmap() const;
 
@@ -569,15 +593,53 @@ protected:
     const char* QtFormat() const override { return "png"; }
 };
 
+// An icon handle: a picture with its clear pixels and a hot spot, as the system's icon and
+// cursor objects hold them. Made by TIcon::Handle, CopyIcon, LoadIcon and LoadCursor; freed
+// by DestroyIcon (or by the icon that owns it).
+struct TIconHandle;
+using HICON = TIconHandle*;
+using HCURSOR = HICON;
+
+// ICO files (BMP and PNG entries) read by Qt; the whole stream to its end is the icon, so an
+// icon inside a larger stream is loaded from a copy of exactly its bytes.
 class TIcon : public TRasterGraphic {
 public:
     TIcon() { SetTransparent(true); }
+    ~TIcon() override;
     AnsiString ClassName() const override { return "TIcon"; }
     TGraphic* CreateNew() const override { return new TIcon(); }
+    // The picture as a handle, made on first use and owned by the icon (freed when the
+    // picture changes or the icon goes); nullptr for an empty icon.
+    HICON Handle();
+    // Takes the handle over: the icon shows its picture.
+    void SetHandle(HICON Value);
+    // Hands the handle to the caller (made first when needed).
+    HICON ReleaseHandle();
 
 protected:
     const char* QtFormat() const override { return "ico"; }
+    void Changed() override;
+
+private:
+    HICON handle_ = nullptr;
+    bool settingHandle_ = false;
 };
+
+enum : int { IDI_APPLICATION = 32512 };
+// A new handle of the same picture and hot spot; nullptr for nullptr.
+HICON CopyIcon(HICON Icon);
+bool DestroyIcon(HICON Icon);
+// The handle's picture size; false (0 x 0) for nullptr.
+bool GetIconHandleSize(HICON Icon, int& Width, int& Height);
+TPoint GetIconHotSpot(HICON Icon);
+// The picture stretched to Width x Height (0: its own size) at (X, Y), clear pixels left out.
+void DrawIconEx(TCanvas* DC, int X, int Y, HICON Icon, int Width, int Height);
+// IDI_APPLICATION: the standard application icon, 32 x 32, drawn for this program; nullptr
+// for any other number.
+HICON LoadIcon(HINSTANCE Instance, int IconName);
+// The named cursor resource (the bytes of a .cur file, type "CURSOR") with its hot spot;
+// nullptr when there is none or it cannot be read.
+HCURSOR LoadCursor(HINSTANCE Instance, const AnsiString& CursorName);
 
 // Holds one graphic of any registered class.
 class TPicture : public TPersistent {
@@ -610,6 +672,9 @@ public:
     // Withdraws the extensions and clipboard formats whose graphics have this class name.
     static void UnregisterGraphicClass(const AnsiString& className);
     static bool SupportsClipboardFormat(Word format);
+    // A new graphic of the class registered for the format (CF_BITMAP: a bitmap) loaded from
+    // the data; raises EInvalidGraphic "Unsupported clipboard format" for an unknown format.
+    void LoadFromClipboardFormat(Word AFormat, const std::vector<Byte>& AData, HPALETTE APalette);
     static TGraphicFactory FileFormatFactory(const AnsiString& ext);
     // "All (*.bmp;*.jpg;...)|*.bmp;*.jpg;...|Bitmaps (*.bmp)|*.bmp|..." for file dialogs.
     static AnsiString GraphicFilter();

@@ -79,6 +79,19 @@ bool TPicture::SupportsClipboardFormat(Word format) {
     return false;
 }
 
+void TPicture::LoadFromClipboardFormat(Word AFormat, const std::vector<Byte>& AData, HPALETTE APalette) {
+    TGraphicFactory factory;
+    if (AFormat == CF_BITMAP) factory = [] { return static_cast<TGraphic*>(new TBitmap); };
+    for (const auto& f : ClipFormats())
+        if (f.format == AFormat) factory = f.factory;
+    if (!factory) throw EInvalidGraphic("Unsupported clipboard format");
+    std::unique_ptr<TGraphic> g(factory());
+    g->LoadFromClipboardFormat(AFormat, AData, APalette);  // the old picture stays if this fails
+    graphic_ = std::move(g);
+    GraphicChanged();
+    Changed();
+}
+
 TGraphicFactory TPicture::FileFormatFactory(const AnsiString& ext) {
     AnsiString e = NormalExt(ext);
     for (const auto& f : FileFormats())

@@ -32,3 +32,9 @@ const QImage& BitmapImage(const TBitmap* bitmap);
 void SetBitmapImage(TBitmap* bitmap, const QImage& img);
 // The decoded picture of a Qt-read graphic (PNG, ICO).
 const QImage& RasterImage(const TRasterGraphic* g);
+// Replaces the picture of a Qt-read graphic (its file bytes are written anew when saved).
+void SetRasterImage(TRasterGraphic* g, const QImage& img);
+// The picture of an icon handle (ARGB32) and its hot spot.
+const QImage& IconHandleImage(HICON h);
+// A new handle of the picture.
+HICON CreateIconHandle(const QImage& img, int hotX, int hotY);

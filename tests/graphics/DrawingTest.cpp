@@ -219,6 +219,8 @@ TEST_F(DrawingTest, DefineCursorTakesTheNextFreeSlotFrom100) {
     EXPECT_EQ(DefineCursor(HInstance, "GFXTESTCUR"), 100);
     EXPECT_EQ(DefineCursor(HInstance, "GFXTESTCUR"), 101);
     EXPECT_TRUE(Screen->HasCursor(100));
+    EXPECT_EQ(Screen->CursorHotSpot(100).X, 1);  // the hot spot of its directory entry
+    EXPECT_EQ(Screen->CursorHotSpot(100).Y, 0);
     EXPECT_FALSE(Screen->HasCursor(102));
     try {
         DefineCursor(HInstance, "NOSUCHCURSOR");

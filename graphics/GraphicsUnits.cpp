@@ -1,0 +1,128 @@
+#include "graphics/GraphicsUnits.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "graphics/Clipicon.h"
+#include "graphics/QaGIF.h"
+#include "graphics/Qaconst.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/controls/Forms.h"
+#include "platform/rtl/Bytes.h"
+
+namespace {
+
+// A 32 x 32 monochrome cursor file: 'B' black, 'W' white, anything else clear; the art's
+// rows are placed from (Left, Top).
+std::vector<Byte> CursorFile(const char* const* Art, int Rows, int Left, int Top, int HotX, int HotY) {
+    constexpr int Size = 32, Stride = 4, Bits = 40 + 8 + 2 * Stride * Size;
+    std::vector<Byte> f(size_t(22 + Bits), 0);
+    le::Store16(&f[2], 2);
+    le::Store16(&f[4], 1);
+    Byte* e = &f[6];
+    e[0] = Size;
+    e[1] = Size;
+    e[2] = 2;
+    le::Store16(e + 4, Word(HotX));
+    le::Store16(e + 6, Word(HotY));
+    le::Store32(e + 8, Bits);
+    le::Store32(e + 12, 22);
+    Byte* h = &f[22];
+    le::Store32(h, 40);
+    le::Store32(h + 4, Size);
+    le::Store32(h + 8, 2 * Size);  // colour and mask
+    le::Store16(h + 12, 1);
+    le::Store16(h + 14, 1);
+    Byte* palette = h + 40;
+    palette[4] = palette[5] = palette[6] = 0xFF;  // entry 1 white
+    Byte* colour = palette + 8;
+    Byte* mask = colour + Stride * Size;
+    std::memset(mask, 0xFF, Stride * Size);
+    for (int r = 0; r < Rows; ++r) {
+        const int y = Top + r;
+        for (int c = 0; Art[r][c]; ++c) {
+            const int x = Left + c;
+            const char p = Art[r][c];
+            if (p != 'B' && p != 'W') continue;
+            const int row = Size - 1 - y;  // bottom-up
+            const Byte bit = Byte(0x80 >> (x % 8));
+            mask[row * Stride + x / 8] &= Byte(~bit);
+            if (p == 'W') colour[row * Stride + x / 8] |= bit;
+        }
+    }
+    return f;
+}
+
+const char* const HandArt[] = {
+    ".....BB.........", "....BWWB........", "....BWWB........", "....BWWB........",
+    "....BWWBBB......", "....BWWBWWBB....", "....BWWBWWBWBB..", ".BB.BWWBWWBWBWB.",
+    "BWWBBWWWWWWWBWB.", "BWWWBWWWWWWWWWB.", ".BWWWWWWWWWWWWB.", "..BWWWWWWWWWWWB.",
+    "..BWWWWWWWWWWB..", "...BWWWWWWWWWB..", "....BWWWWWWWB...", "....BBBBBBBBB...",
+};
+const char* const DragArt[] = {
+    "....BB.BB.BB....", "...BWWBWWBWWBB..", "...BWWBWWBWWBWB.", ".BBBWWWWWWWWBWB.",
+    "BWWBWWWWWWWWWWB.", "BWWWWWWWWWWWWWB.", ".BWWWWWWWWWWWWB.", "..BWWWWWWWWWWWB.",
+    "..BWWWWWWWWWWB..", "...BWWWWWWWWWB..", "....BWWWWWWWB...", "....BBBBBBBBB...",
+};
+
+void SetScreenCursor(TCursor Index, const char* Name) {
+    HCURSOR h = LoadCursor(HInstance, Name);
+    Screen->SetCursors(Index, h);  // the screen keeps its own copy
+    DestroyIcon(h);
+}
+
+void StartQaconst() {
+    if (!FindResource(QaHandCursorName, "CURSOR"))
+        RegisterResource(QaHandCursorName, "CURSOR", CursorFile(HandArt, int(std::size(HandArt)), 0, 16, 6, 16));
+    if (!FindResource(QaDragCursorName, "CURSOR"))
+        RegisterResource(QaDragCursorName, "CURSOR", CursorFile(DragArt, int(std::size(DragArt)), 8, 11, 15, 16));
+    SetScreenCursor(crQaHand, QaHandCursorName);
+    SetScreenCursor(crQaDrag, QaDragCursorName);
+}
+
+void StartClipicon() {
+    CF_ICON = Word(RegisterClipboardFormat(IconClipboardFormatName));
+    TPicture::RegisterClipboardFormat(CF_ICON, [] { return static_cast<TGraphic*>(new TIcon); });
+}
+
+void StartQaGIF() {
+    CF_GIF = Word(RegisterClipboardFormat("GIF Image"));
+    RegisterClasses({{"TGIFFrame", [] { return static_cast<TPersistent*>(new TGIFFrame(nullptr)); }},
+                     {"TGIFImage", [] { return static_cast<TPersistent*>(new TGIFImage); }}});
+    TPicture::RegisterFileFormat("gif", "CompuServe GIF Image", [] { return static_cast<TGraphic*>(new TGIFImage); });
+    TPicture::RegisterClipboardFormat(CF_GIF, [] { return static_cast<TGraphic*>(new TGIFImage); });
+}
+
+void StopQaGIF() { TPicture::UnregisterGraphicClass("TGIFImage"); }
+
+struct TUnitStep {
+    const char* Unit;
+    void (*StartUp)();
+    void (*ShutDown)();
+    bool Started = false, Stopped = false;
+};
+
+TUnitStep Steps[] = {
+    {"Qacconst", nullptr, nullptr}, {"Qaconst", StartQaconst, nullptr}, {"MaxMin", nullptr, nullptr},
+    {"qaVclutils", nullptr, nullptr}, {"Clipicon", StartClipicon, nullptr}, {"IcoList", nullptr, nullptr},
+    {"QaGraph", nullptr, nullptr}, {"AniFile", nullptr, nullptr}, {"Qagconst", nullptr, nullptr},
+    {"QaGIF", StartQaGIF, StopQaGIF},
+};
+
+}  // namespace
+
+void StartUpGraphicsUnits() {
+    for (TUnitStep& s : Steps) {
+        if (s.Started) continue;
+        s.Started = true;
+        if (s.StartUp) s.StartUp();
+    }
+}
+
+void ShutDownGraphicsUnits() {
+    for (auto s = std::rbegin(Steps); s != std::rend(Steps); ++s) {
+        if (!s->Started || s->Stopped) continue;
+        s->Stopped = true;
+        if (s->ShutDown) s->ShutDown();
+    }
+}

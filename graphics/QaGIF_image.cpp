@@ -1,0 +1,1214 @@
+// GIF images: the file format read and written over the LZW coder, frames decoded into
+// bitmaps on demand, bitmaps encoded into frames.
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/AniFile.h"
+#include "graphics/QaGIF.h"
+#include "graphics/QaGraph.h"
+#include "graphics/qaVclutils.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/rtl/Bytes.h"
+
+const char* const GIFVersionName[3] = {"", "87a", "89a"};
+const char* const SGIFUnknownVersion = "Unknown GIF version";
+const char* const SGIFEncodeError = "GIF image encoding error";
+const char* const SGIFWrongColorCount = "Wrong number of colors; must be a power of 2";
+const char* const SGIFUnknownExtension = "Unrecognized extension block: %.2x";
+const char* const SGIFNoData = "No GIF Data to write";
+const char* const SGIFCannotResize = "Cannot change the Size of a GIF image";
+
+namespace {
+
+const char* const SReadError = "Stream read error";
+constexpr int MaxRepeatCount = 30000;
+constexpr Int64 MaxGifField = 65535;
+constexpr Byte ExtensionLabels[4] = {0xF9, 0x01, 0xFF, 0xFE};
+constexpr int FixedSizes[4] = {6, 13, 12, 0};
+
+[[noreturn]] void ReadError() { throw EInvalidGraphicOperation(SReadError); }
+[[noreturn]] void EncodeError() { throw EInvalidGraphicOperation(SGIFEncodeError); }
+
+TColor EntryColor(const TGIFColorTable& t, int i) {
+    return TColor(RGB(t.Colors[size_t(i)].Red, t.Colors[size_t(i)].Green, t.Colors[size_t(i)].Blue));
+}
+
+int FindColor(const TGIFColorTable& t, TColor c) {
+    if (c == clNone) return -1;
+    const COLORREF rgb = ColorToRGB(c);
+    for (int i = 0; i < t.Count; ++i)
+        if (COLORREF(EntryColor(t, i)) == rgb) return i;
+    return -1;
+}
+
+Byte GrayOf(Byte r, Byte g, Byte b) { return Byte((77 * r + 150 * g + 29 * b) / 256); }
+
+TColor GrayColor(TColor c) {
+    const COLORREF rgb = ColorToRGB(c);
+    const Byte v = GrayOf(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    return TColor(RGB(v, v, v));
+}
+
+void GrayTable(TGIFColorTable& t) {
+    for (int i = 0; i < t.Count; ++i) {
+        auto& e = t.Colors[size_t(i)];
+        e.Red = e.Green = e.Blue = GrayOf(e.Red, e.Green, e.Blue);
+    }
+}
+
+// The smallest b (1-8) with 2^b at least the count.
+int BitsForCount(int count) {
+    int b = 1;
+    while (b < 8 && (1 << b) < count) ++b;
+    return b;
+}
+
+TPixelFormat CountFormat(int count) {
+    return count <= 2 ? pf1bit : count <= 16 ? pf4bit : count <= 256 ? pf8bit : pf24bit;
+}
+
+void ReadTable(TStream* s, TGIFColorTable& t, int bits) {
+    t = TGIFColorTable{};
+    t.Count = 1 << bits;
+    Byte raw[768];
+    s->ReadBuffer(raw, 3 * t.Count);
+    for (int i = 0; i < t.Count; ++i) t.Colors[size_t(i)] = {raw[3 * i], raw[3 * i + 1], raw[3 * i + 2]};
+}
+
+// Entries past the count are written as black: a table always holds 2^bits entries.
+void WriteTable(TStream* s, const TGIFColorTable& t, int bits) {
+    std::vector<Byte> raw(size_t(3) << bits, 0);
+    for (int i = 0; i < std::min(t.Count, 1 << bits); ++i) {
+        raw[size_t(3 * i)] = t.Colors[size_t(i)].Red;
+        raw[size_t(3 * i + 1)] = t.Colors[size_t(i)].Green;
+        raw[size_t(3 * i + 2)] = t.Colors[size_t(i)].Blue;
+    }
+    s->WriteBuffer(raw.data(), Int64(raw.size()));
+}
+
+void PutByte(TStream* s, Byte b) { s->WriteBuffer(&b, 1); }
+void PutWord(TStream* s, Int64 v) {
+    if (v < 0 || v > MaxGifField) EncodeError();
+    Byte b[2];
+    le::Store16(b, Word(v));
+    s->WriteBuffer(b, 2);
+}
+
+// Each line as sub-blocks of at most 255 bytes (a longer line is split, not cut), then 0.
+void WriteSubBlocks(TStream* s, TStrings* lines) {
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const AnsiString line = lines->Strings(i);
+        for (size_t at = 0; at < line.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, line.size() - at);
+            PutByte(s, Byte(n));
+            s->WriteBuffer(line.data() + at, Int64(n));
+        }
+    }
+    PutByte(s, 0);
+}
+
+// Data sub-blocks until a zero length or the end of the data; each non-empty one a line.
+void ReadSubBlocks(TStream* s, TStringList& lines) {
+    Byte len = 0;
+    while (s->Read(&len, 1) == 1 && len != 0) {
+        AnsiString line(len, '\0');
+        const Int64 got = s->Read(line.data(), len);
+        line.resize(size_t(got));
+        if (!line.empty()) lines.Add(line);
+        if (got < len) break;
+    }
+}
+
+bool IsLoopExtension(const TExtension& e) {
+    if (e.Kind != ekApplication || !e.Data || e.Data->Count() < 1) return false;
+    const int n = std::min<int>(e.Fixed[0], 11);
+    static const char* const ids[2] = {"NETSCAPE2.0", "ANIMEXTS1.0"};
+    bool match = false;
+    for (const char* id : ids)
+        if (std::memcmp(&e.Fixed[1], id, size_t(n)) == 0) match = true;
+    const AnsiString first = e.Data->Strings(0);
+    return match && first.size() >= 3 && Byte(first[0]) == 1;
+}
+
+// A colour that no entry of the table holds: one of 257 distinct candidates is always free.
+TColor FreeColor(const TGIFColorTable& t) {
+    for (int i = 0; i <= 256; ++i) {
+        const TColor c = TColor(RGB(Byte(i & 0xFF), Byte(1 + (i >> 8)), 3));
+        if (FindColor(t, c) < 0) return c;
+    }
+    return clFuchsia;
+}
+
+}  // namespace
+
+Cardinal JiffiesToMSecs(Int64 Rate) {
+    const Int64 ms = Rate * 100 / 6;
+    return Cardinal(std::clamp<Int64>(ms, 0, MaxGifField * 10));
+}
+
+// ---- TExtension, TGIFData ---------------------------------------------------------------------
+TExtension::TExtension() = default;
+TExtension::~TExtension() = default;
+
+void TExtension::Assign(TPersistent* Source) {
+    if (auto* e = dynamic_cast<TExtension*>(Source)) {
+        if (e == this) return;
+        Kind = e->Kind;
+        Fixed = e->Fixed;
+        if (e->Data) {
+            if (!Data) Data = std::make_unique<TStringList>();
+            Data->Assign(e->Data.get());
+        } else if (Data) {
+            Data->Clear();
+        }
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+TGIFData::TGIFData() : Comment(std::make_unique<TStringList>()) {}
+TGIFData::~TGIFData() = default;
+
+// ---- TGIFFrame ----------------------------------------------------------------------------------
+TGIFFrame::TGIFFrame(TGIFImage* AOwner) : owner_(AOwner) { NewImage(); }
+TGIFFrame::~TGIFFrame() = default;
+
+void TGIFFrame::NewImage() {
+    item_ = std::make_shared<TGIFItem>();
+    grayscale_ = corrupted_ = interlaced_ = localColors_ = false;
+    transparentColor_ = clNone;
+    transparentIndex_ = -1;
+    topLeft_ = TPoint{0, 0};
+    animateInterval_ = 0;
+    disposal_ = dmUndefined;
+    DropDrawCache();
+}
+
+void TGIFFrame::NewBitmap() {
+    bitmap_ = std::make_unique<TBitmap>();
+    DropDrawCache();
+}
+
+void TGIFFrame::DropDrawCache() {
+    keyed_.reset();
+    key_ = clNone;
+}
+
+void TGIFFrame::OwnerChanged() {
+    if (owner_) owner_->FrameChanged();
+}
+
+TBitmap* TGIFFrame::Bitmap() {
+    if (HasBitmap()) return bitmap_.get();
+    NewBitmap();
+    if (!HasImageData() || item_->Size.X <= 0 || item_->Size.Y <= 0) return bitmap_.get();
+    TMemoryStream bmp;
+    SaveToBitmapStream(&bmp);
+    bitmap_->LoadFromStream(&bmp);
+    // The transparent entry recoloured in the file's palette marks exactly its pixels.
+    const int idx = TransparentIndexToWrite();
+    if (idx >= 0) {
+        key_ = FreeColor(item_->ColorMap);
+        const COLORREF k = ColorToRGB(key_);
+        Byte* entry = static_cast<Byte*>(bmp.Memory()) + 54 + 4 * idx;
+        entry[0] = GetBValue(k);
+        entry[1] = GetGValue(k);
+        entry[2] = GetRValue(k);
+        bmp.SetPosition(0);
+        keyed_ = std::make_unique<TBitmap>();
+        keyed_->LoadFromStream(&bmp);
+    }
+    return bitmap_.get();
+}
+
+int TGIFFrame::Width() {
+    if (HasBitmap()) return bitmap_->Width();
+    return HasImageData() ? std::max(0, item_->Size.X) : 0;
+}
+
+int TGIFFrame::Height() {
+    if (HasBitmap()) return bitmap_->Height();
+    return HasImageData() ? std::max(0, item_->Size.Y) : 0;
+}
+
+int TGIFFrame::ColorCount() {
+    if (item_->ColorMap.Count) return item_->ColorMap.Count;
+    if (HasBitmap()) {
+        switch (bitmap_->PixelFormat()) {
+        case pf1bit: return 2;
+        case pf4bit: return 16;
+        case pf8bit: return 256;
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+void TGIFFrame::SetTopLeft(const TPoint& P) {
+    if (P.X == topLeft_.X && P.Y == topLeft_.Y) return;
+    topLeft_ = P;
+    GrowOwnerScreen();
+    OwnerChanged();
+}
+
+void TGIFFrame::GrowOwnerScreen() {
+    if (!owner_) return;
+    // In 64 bits: a position near the top of the range must not wrap the sum.
+    auto grow = [](int& side, Int64 end) { side = int(std::max<Int64>(side, std::min<Int64>(end, INT32_MAX))); };
+    grow(owner_->screenWidth_, Int64(item_->Size.X) + topLeft_.X);
+    grow(owner_->screenHeight_, Int64(item_->Size.Y) + topLeft_.Y);
+}
+
+void TGIFFrame::SetTransparentColor(TColor Value) {
+    if (Value == transparentColor_) return;
+    transparentColor_ = Value;
+    transparentIndex_ = -1;  // set by colour: looked up when written
+    DropDrawCache();
+    if (Value != clNone && owner_) owner_->version_ = gv89a;
+    OwnerChanged();
+}
+
+void TGIFFrame::SetAnimateInterval(Cardinal Value) {
+    if (Value == animateInterval_) return;
+    animateInterval_ = Value;
+    if (Value != 0 && owner_) owner_->version_ = gv89a;
+    OwnerChanged();
+}
+
+void TGIFFrame::SetDisposalMethod(TDisposalMethod Value) {
+    if (Value == disposal_) return;
+    disposal_ = Value;
+    if (Value != dmUndefined && owner_) owner_->version_ = gv89a;
+    OwnerChanged();
+}
+
+TStrings* TGIFFrame::FindComment(bool Create) {
+    for (auto it = extensions_.rbegin(); it != extensions_.rend(); ++it) {
+        if ((*it)->Kind != ekComment) continue;
+        if (!(*it)->Data && Create) (*it)->Data = std::make_unique<TStringList>();
+        return (*it)->Data.get();
+    }
+    if (!Create) return nullptr;
+    auto e = std::make_unique<TExtension>();
+    e->Kind = ekComment;
+    e->Data = std::make_unique<TStringList>();
+    extensions_.push_back(std::move(e));
+    return extensions_.back()->Data.get();
+}
+
+TStrings* TGIFFrame::Comment() { return FindComment(true); }
+void TGIFFrame::SetComment(TStrings* Value) { Comment()->Assign(Value); }
+
+int TGIFFrame::TransparentIndexToWrite() const {
+    if (transparentColor_ == clNone) return -1;
+    const TGIFColorTable& t = item_->ColorMap;
+    if (transparentIndex_ >= 0 && transparentIndex_ < t.Count &&
+        COLORREF(EntryColor(t, transparentIndex_)) == ColorToRGB(transparentColor_))
+        return transparentIndex_;
+    return FindColor(t, transparentColor_);
+}
+
+void TGIFFrame::LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExtension>> Extensions) {
+    extensions_ = std::move(Extensions);
+    item_->ImageData = std::make_unique<TMemoryStream>();
+    try {
+        Byte d[9];
+        Stream->ReadBuffer(d, 9);
+        interlaced_ = d[8] & 0x40;
+        if (d[8] & 0x80) {
+            item_->BitsPerPixel = (d[8] & 7) + 1;
+            ReadTable(Stream, item_->ColorMap, item_->BitsPerPixel);
+            localColors_ = true;
+        } else {
+            localColors_ = false;
+            item_->ColorMap = TGIFColorTable{};
+        }
+        TMemoryStream* data = item_->ImageData.get();
+        Byte b = 0;
+        Stream->ReadBuffer(&b, 1);
+        data->WriteBuffer(&b, 1);
+        Byte block[256];
+        while (Stream->Read(&b, 1) == 1) {
+            if (b == 0) {
+                data->WriteBuffer(&b, 1);
+                break;
+            }
+            if (Stream->Size() - Stream->Position() < b) {
+                corrupted_ = true;
+                Stream->Seek(0, soEnd);
+                break;
+            }
+            Stream->ReadBuffer(block, b);
+            data->WriteBuffer(&b, 1);
+            data->WriteBuffer(block, b);
+        }
+        if (corrupted_ && !GIFLoadCorrupted) ReadError();
+        data->SetPosition(0);
+        int w = le::Load16(d + 4), h = le::Load16(d + 6);
+        if (w == 0 && owner_) w = owner_->screenWidth_;
+        if (h == 0 && owner_) h = owner_->screenHeight_;
+        topLeft_ = TPoint{le::Load16(d), le::Load16(d + 2)};
+        item_->Size = TPoint{w, h};
+        item_->PackedFields = d[8];
+        if (!localColors_ && owner_) item_->ColorMap = owner_->data_->ColorMap;
+        animateInterval_ = 0;
+        for (const auto& e : extensions_) {
+            if (e->Kind != ekGraphicControl) continue;
+            const Byte packed = e->Fixed[1], index = e->Fixed[4];
+            if (packed & 1) {
+                if (index < item_->ColorMap.Count) {
+                    transparentColor_ = EntryColor(item_->ColorMap, index);
+                    transparentIndex_ = index;
+                }
+            } else {
+                transparentColor_ = clNone;
+                transparentIndex_ = -1;
+            }
+            animateInterval_ = std::max<Cardinal>(animateInterval_, Cardinal(le::Load16(&e->Fixed[2])) * 10);
+            disposal_ = TDisposalMethod((packed >> 2) & 7);
+        }
+    } catch (...) {
+        item_->ImageData.reset();
+        throw;
+    }
+}
+
+void TGIFFrame::SaveToBitmapStream(TMemoryStream* Stream) {
+    const int bpp = item_->BitsPerPixel;
+    const int bitCount = bpp == 1 ? 1 : bpp >= 2 && bpp <= 4 ? 4 : bpp >= 5 && bpp <= 8 ? 8 : 0;
+    if (!bitCount) throw EInvalidGraphicOperation(SGIFWrongColorCount);
+    const int w = item_->Size.X, h = item_->Size.Y;
+    const Int64 imageSize = DibImageSize(w, h, bitCount);  // refuses huge sizes before allocating
+    const int entries = 1 << bitCount;
+    const Int64 offset = 54 + 4 * entries;
+    std::vector<Byte> head(size_t(offset), 0);
+    Byte* p = head.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    le::Store32(p + 2, Cardinal(imageSize + offset));
+    le::Store32(p + 10, Cardinal(offset));
+    le::Store32(p + 14, 40);
+    le::Store32(p + 18, Cardinal(w));
+    le::Store32(p + 22, Cardinal(h));
+    le::Store16(p + 26, 1);
+    le::Store16(p + 28, Word(bitCount));
+    le::Store32(p + 34, Cardinal(imageSize));
+    for (int i = 0; i < entries; ++i) {
+        Byte* e = p + 54 + 4 * i;
+        if (i < item_->ColorMap.Count) {
+            const auto& c = item_->ColorMap.Colors[size_t(i)];
+            e[0] = c.Blue;
+            e[1] = c.Green;
+            e[2] = c.Red;
+        } else {
+            e[0] = e[1] = e[2] = e[3] = 128;
+        }
+    }
+    Stream->Clear();
+    Stream->WriteBuffer(head.data(), offset);
+    Stream->SetSize(offset + imageSize);  // zero-filled
+    item_->ImageData->SetPosition(0);
+    Byte* bits = static_cast<Byte*>(Stream->Memory()) + offset;
+    TLzwProgress hook = owner_ ? owner_->ProgressHook() : TLzwProgress{};
+    if (LzwDecode(item_->ImageData.get(), TGifPixels{w, h, bitCount, bits, imageSize}, interlaced_, bpp,
+                  GIFLoadCorrupted, hook))
+        corrupted_ = true;
+    Stream->SetPosition(0);
+}
+
+void TGIFFrame::EncodeRasterData() {
+    if (!HasBitmap()) throw EInvalidGraphicOperation(SGIFNoData);
+    std::unique_ptr<TMemoryStream> s;
+    const TPixelFormat pf = bitmap_->PixelFormat();
+    if (pf == pf1bit || pf == pf4bit || pf == pf8bit) {
+        s = std::make_unique<TMemoryStream>();
+        bitmap_->SaveToStream(s.get());
+    } else {
+        const TMappingMethod method = grayscale_ ? mmGrayscale : DefaultMappingMethod;
+        s.reset(BitmapToMemoryStream(bitmap_.get(), pf8bit, method));
+        if (method == mmGrayscale) grayscale_ = true;
+    }
+    EncodeBitmapStream(s.get());
+}
+
+void TGIFFrame::EncodeBitmapStream(TMemoryStream* Stream) {
+    const std::vector<Byte>& b = Stream->Bytes();
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') EncodeError();
+    const Int64 offBits = le::Load32(&b[10]), headerSize = le::Load32(&b[14]);
+    const std::int32_t w = std::int32_t(le::Load32(&b[18])), rawH = std::int32_t(le::Load32(&b[22]));
+    const int bitCount = le::Load16(&b[28]);
+    const Cardinal compression = le::Load32(&b[30]), clrUsed = le::Load32(&b[46]);
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8) EncodeError();
+    if (compression != 0 || w <= 0 || rawH == 0 || rawH == INT32_MIN || w > MaxGifField ||
+        std::abs(rawH) > MaxGifField || headerSize < 40)
+        EncodeError();
+    const int h = std::abs(rawH);
+    const int colors = 1 << bitCount;
+    const Int64 stride = DibStride(w, bitCount), imageSize = DibImageSize(w, h, bitCount);
+    if (offBits < 14 + headerSize || offBits + imageSize > Int64(b.size())) EncodeError();
+    interlaced_ = false;
+    item_->ColorMap = TGIFColorTable{};
+    item_->ColorMap.Count = colors;
+    const Int64 stored = std::min<Int64>({Int64(colors), clrUsed ? Int64(clrUsed) : colors,
+                                          (offBits - 14 - headerSize) / 4});
+    for (Int64 i = 0; i < stored; ++i) {
+        const Byte* q = &b[size_t(14 + headerSize + 4 * i)];
+        item_->ColorMap.Colors[size_t(i)] = {q[2], q[1], q[0]};
+    }
+    // The coder reads bottom-up rows; a top-down file is turned over first.
+    std::vector<Byte> flipped;
+    const Byte* bits = &b[size_t(offBits)];
+    if (rawH < 0) {
+        flipped.resize(size_t(imageSize));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&flipped[size_t(Int64(h - 1 - y) * stride)], bits + Int64(y) * stride, size_t(stride));
+        bits = flipped.data();
+    }
+    item_->ImageData = std::make_unique<TMemoryStream>();
+    try {
+        LzwEncode(item_->ImageData.get(), TGifPixels{w, h, bitCount, const_cast<Byte*>(bits), imageSize}, false,
+                  owner_ ? owner_->ProgressHook() : TLzwProgress{});
+    } catch (const EAbort&) {
+        NewImage();
+        throw;
+    }
+    item_->ImageData->SetPosition(0);
+    item_->BitsPerPixel = BitsForCount(colors);
+    if (owner_ && owner_->data_->ColorMap.Count > 0) {
+        localColors_ = true;
+    } else {
+        if (owner_) {
+            owner_->UniqueImage();
+            owner_->data_->ColorMap = item_->ColorMap;
+            owner_->data_->BitsPerPixel = item_->BitsPerPixel;
+        }
+        localColors_ = false;
+    }
+    item_->Size = TPoint{w, h};
+    GrowOwnerScreen();
+}
+
+void TGIFFrame::UpdateExtensions() {
+    TExtension* gc = nullptr;
+    for (auto& e : extensions_)
+        if (e->Kind == ekGraphicControl) gc = e.get();
+    if (!gc && (animateInterval_ != 0 || transparentColor_ != clNone || disposal_ != dmUndefined)) {
+        auto e = std::make_unique<TExtension>();
+        e->Kind = ekGraphicControl;
+        e->Fixed[0] = 4;
+        gc = e.get();
+        extensions_.push_back(std::move(e));
+    }
+    if (gc) {
+        // The interval holds any 16-bit delay; a longer one is written as the longest.
+        le::Store16(&gc->Fixed[2], Word(std::min<Cardinal>(animateInterval_ / 10, 65535)));
+        const int idx = TransparentIndexToWrite();
+        if (idx >= 0) {
+            gc->Fixed[4] = Byte(idx);
+            gc->Fixed[1] |= 1;
+        } else {
+            gc->Fixed[1] &= Byte(~1);
+        }
+        gc->Fixed[1] = Byte((gc->Fixed[1] & ~0x1C) | ((disposal_ & 7) << 2));
+    }
+    std::erase_if(extensions_, [](const std::unique_ptr<TExtension>& e) {
+        return e->Kind == ekComment && (!e->Data || e->Data->Count() == 0);
+    });
+    if (!extensions_.empty() && owner_) owner_->version_ = gv89a;
+}
+
+void TGIFFrame::WriteTo(TStream* Stream) {
+    for (const auto& e : extensions_) {
+        PutByte(Stream, 0x21);
+        PutByte(Stream, ExtensionLabels[e->Kind & 3]);
+        Stream->WriteBuffer(e->Fixed.data(), FixedSizes[e->Kind & 3]);
+        if (e->Kind != ekGraphicControl) WriteSubBlocks(Stream, e->Data.get());
+    }
+    PutByte(Stream, 0x2C);
+    PutWord(Stream, topLeft_.X);
+    PutWord(Stream, topLeft_.Y);
+    PutWord(Stream, item_->Size.X);
+    PutWord(Stream, item_->Size.Y);
+    Byte packed = 0;
+    if (localColors_) {
+        item_->BitsPerPixel = BitsForCount(item_->ColorMap.Count);
+        packed = Byte(0x80 + item_->BitsPerPixel - 1);
+    }
+    if (interlaced_) packed |= 0x40;
+    PutByte(Stream, packed);
+    if (localColors_) WriteTable(Stream, item_->ColorMap, item_->BitsPerPixel);
+    const std::vector<Byte>& data = item_->ImageData->Bytes();
+    Stream->WriteBuffer(data.data(), Int64(data.size()));
+}
+
+void TGIFFrame::Draw(TCanvas* ACanvas, const TRect& ARect, bool Transparent) {
+    TBitmap* b = Bitmap();
+    if (b->Empty()) return;
+    if (Transparent && transparentColor_ != clNone) {
+        if (keyed_)
+            StretchBitmapRectTransparent(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), TRect{},
+                                         keyed_.get(), key_);
+        else
+            StretchBitmapRectTransparent(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), TRect{}, b,
+                                         transparentColor_);
+    } else {
+        ACanvas->StretchDraw(ARect, b);
+    }
+}
+
+void TGIFFrame::GrayscaleImage(bool ForceEncoding) {
+    if (grayscale_ || (!HasBitmap() && !HasImageData())) return;
+    if (HasImageData() && item_->ColorMap.Count > 0) {
+        bitmap_.reset();
+        const int idx = TransparentIndexToWrite();
+        GrayTable(item_->ColorMap);
+        transparentColor_ = idx < 0 ? clNone : EntryColor(item_->ColorMap, idx);
+        transparentIndex_ = idx;
+        grayscale_ = true;
+        DropDrawCache();
+        try {
+            Bitmap();
+        } catch (const EAbort&) {
+        }
+        return;
+    }
+    std::unique_ptr<TMemoryStream> s(BitmapToMemoryStream(Bitmap(), pf8bit, mmGrayscale));
+    item_ = std::make_shared<TGIFItem>();
+    if (ForceEncoding) {
+        s->SetPosition(0);
+        EncodeBitmapStream(s.get());
+    }
+    grayscale_ = true;
+    if (transparentColor_ != clNone) transparentColor_ = GrayColor(transparentColor_);
+    transparentIndex_ = -1;
+    s->SetPosition(0);
+    NewBitmap();
+    bitmap_->LoadFromStream(s.get());
+}
+
+void TGIFFrame::Assign(TPersistent* Source) {
+    if (!Source) {
+        NewImage();
+        bitmap_.reset();
+    } else if (auto* f = dynamic_cast<TGIFFrame*>(Source)) {
+        if (f == this) return;
+        item_ = f->item_;
+        localColors_ = (owner_ == f->owner_) ? f->localColors_ : true;
+        topLeft_ = f->topLeft_;
+        interlaced_ = f->interlaced_;
+        bitmap_.reset();
+        DropDrawCache();
+        if (f->bitmap_) {
+            bitmap_ = std::make_unique<TBitmap>();
+            bitmap_->Assign(f->bitmap_.get());
+        }
+        if (f->keyed_) {
+            keyed_ = std::make_unique<TBitmap>();
+            keyed_->Assign(f->keyed_.get());
+            key_ = f->key_;
+        }
+        transparentColor_ = f->transparentColor_;
+        transparentIndex_ = f->transparentIndex_;
+        animateInterval_ = f->animateInterval_;
+        disposal_ = f->disposal_;
+        grayscale_ = f->grayscale_;
+        corrupted_ = f->corrupted_;
+        if (TStrings* c = f->FindComment(false); c && c->Count() > 0) SetComment(c);
+    } else if (auto* img = dynamic_cast<TGIFImage*>(Source)) {
+        if (img->Count() == 0) Assign(nullptr);
+        else Assign(img->Frames(img->frameIndex_ < 0 ? 0 : std::min(img->frameIndex_, img->Count() - 1)));
+        return;
+    } else if (auto* g = dynamic_cast<TGraphic*>(Source)) {
+        if (g->Empty()) {
+            Assign(nullptr);
+            return;
+        }
+        NewImage();
+        NewBitmap();
+        auto* src = dynamic_cast<TBitmap*>(g);
+        if (src) {
+            bitmap_->Assign(src);
+            bitmap_->SetTransparent(false);
+            if (src->Transparent()) transparentColor_ = src->TransparentColor();
+        } else {
+            // Other pictures are drawn over fuchsia, which then stands for their clear pixels.
+            bitmap_->SetPixelFormat(pf24bit);
+            bitmap_->SetSize(g->Width(), g->Height());
+            bitmap_->Canvas()->Brush()->SetColor(clFuchsia);
+            bitmap_->Canvas()->FillRect(Rect(0, 0, g->Width(), g->Height()));
+            bitmap_->Canvas()->Draw(0, 0, g);
+            if (g->Transparent()) transparentColor_ = clFuchsia;
+        }
+    } else {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (owner_) owner_->UpdateScreenSize();
+}
+
+void TGIFFrame::AssignTo(TPersistent* Dest) {
+    if (dynamic_cast<TGIFFrame*>(Dest) || dynamic_cast<TGIFImage*>(Dest)) {
+        Dest->Assign(this);
+        return;
+    }
+    auto* g = dynamic_cast<TGraphic*>(Dest);
+    if (!g) {
+        TPersistent::AssignTo(Dest);
+        return;
+    }
+    g->Assign(Bitmap());
+    if (auto* b = dynamic_cast<TBitmap*>(Dest); b && transparentColor_ != clNone) {
+        b->SetTransparentColor(TColor(ColorToRGB(transparentColor_)));
+        b->SetTransparent(true);
+    }
+}
+
+// ---- TGIFImage ----------------------------------------------------------------------------------
+TGIFImage::TGIFImage() {
+    NewImage();
+    SetTransparent(true);
+    SetModified(false);
+}
+
+TGIFImage::~TGIFImage() {
+    OnChange = nullptr;
+    frames_.clear();
+}
+
+void TGIFImage::NewImage() {
+    data_ = std::make_shared<TGIFData>();
+    frames_.clear();
+    corrupted_ = false;
+    frameIndex_ = -1;
+    backgroundColor_ = clNone;
+    repeatCount_ = 1;
+    looping_ = false;
+    version_ = gvUnknown;
+    screenWidth_ = screenHeight_ = 0;
+}
+
+void TGIFImage::UniqueImage() {
+    if (!data_) {
+        NewImage();
+        return;
+    }
+    if (data_.use_count() <= 1) return;
+    auto copy = std::make_shared<TGIFData>();
+    copy->Comment->Assign(data_->Comment.get());
+    copy->AspectRatio = data_->AspectRatio;
+    copy->BitsPerPixel = data_->BitsPerPixel;
+    copy->ColorResBits = data_->ColorResBits;
+    copy->ColorMap = data_->ColorMap;
+    data_ = std::move(copy);
+}
+
+void TGIFImage::ClearItems() { frames_.clear(); }
+
+TGIFFrame* TGIFImage::Frames(int Index) const {
+    if (Index < 0 || Index >= Count()) RaiseFmt<EListError>("List index out of bounds (%d)", Index);
+    return frames_[size_t(Index)].get();
+}
+
+TGIFFrame* TGIFImage::CurrentFrame() const {
+    if (frameIndex_ < 0 || frameIndex_ >= Count()) return nullptr;
+    return frames_[size_t(frameIndex_)].get();
+}
+
+int TGIFImage::AddFrame(TGraphic* Value) {
+    frames_.push_back(std::make_unique<TGIFFrame>(this));
+    const int index = Count() - 1;
+    frameIndex_ = index;
+    try {
+        frames_.back()->Assign(Value);
+    } catch (...) {
+        frames_.pop_back();
+        frameIndex_ = Count() - 1;
+        throw;
+    }
+    if (version_ == gvUnknown) version_ = gv87a;
+    if (Count() > 1) version_ = gv89a;
+    return index;
+}
+
+void TGIFImage::DeleteFrame(int Index) {
+    Frames(Index);
+    frames_.erase(frames_.begin() + Index);
+    UpdateScreenSize();
+    if (frameIndex_ >= Count()) --frameIndex_;
+    Changed();
+}
+
+void TGIFImage::MoveFrame(int CurIndex, int NewIndex) {
+    Frames(CurIndex);
+    Frames(NewIndex);
+    auto f = std::move(frames_[size_t(CurIndex)]);
+    frames_.erase(frames_.begin() + CurIndex);
+    frames_.insert(frames_.begin() + NewIndex, std::move(f));
+    frameIndex_ = NewIndex;
+    Changed();
+}
+
+void TGIFImage::SetFrameIndex(int Value) {
+    Value = std::clamp(Value, -1, Count() - 1);
+    if (Value == frameIndex_) return;
+    frameIndex_ = Value;
+    Changed();
+}
+
+TBitmap* TGIFImage::Bitmap() {
+    if (frames_.empty()) {
+        TBitmap empty;
+        Assign(&empty);
+    }
+    const int i = frameIndex_ < 0 || frameIndex_ >= Count() ? 0 : frameIndex_;
+    return frames_[size_t(i)]->Bitmap();
+}
+
+bool TGIFImage::Empty() const {
+    if (frames_.empty()) return true;
+    const TGIFFrame* f = CurrentFrame() ? CurrentFrame() : frames_[0].get();
+    return !(f->HasBitmap() || f->HasImageData());
+}
+
+int TGIFImage::Width() const {
+    TGIFFrame* f = CurrentFrame();
+    return Empty() || !f ? 0 : f->Width();
+}
+
+int TGIFImage::Height() const {
+    TGIFFrame* f = CurrentFrame();
+    return Empty() || !f ? 0 : f->Height();
+}
+
+void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation(SGIFCannotResize); }
+void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation(SGIFCannotResize); }
+
+void TGIFImage::UpdateScreenSize() {
+    Int64 w = 0, h = 0;
+    for (const auto& f : frames_) {
+        w = std::max(w, Int64(f->Width()) + f->topLeft_.X);
+        h = std::max(h, Int64(f->Height()) + f->topLeft_.Y);
+    }
+    screenWidth_ = int(std::min<Int64>(w, INT32_MAX));
+    screenHeight_ = int(std::min<Int64>(h, INT32_MAX));
+}
+
+HPALETTE TGIFImage::GetPalette() {
+    TGIFFrame* f = CurrentFrame();
+    if (!f && !frames_.empty()) f = frames_[0].get();
+    if (!f) return nullptr;
+    const TGIFColorTable& t = f->item_->ColorMap;
+    if (t.Count == 0) return nullptr;
+    auto entries = std::make_shared<std::vector<COLORREF>>();
+    for (int i = 0; i < t.Count; ++i) entries->push_back(COLORREF(EntryColor(t, i)));
+    return entries;
+}
+
+bool TGIFImage::Transparent() const {
+    if (!TGraphic::Transparent()) return false;
+    for (const auto& f : frames_)
+        if (f->transparentColor_ != clNone) return true;
+    return false;
+}
+
+TColor TGIFImage::TransparentColor() const {
+    TGIFFrame* f = CurrentFrame();
+    return f ? f->transparentColor_ : clNone;
+}
+
+void TGIFImage::SetBackgroundColor(TColor Value) {
+    if (Value == backgroundColor_) return;
+    backgroundColor_ = Value;
+    Changed();
+}
+
+void TGIFImage::SetLooping(bool Value) {
+    if (Value == looping_) return;
+    looping_ = Value;
+    Changed();
+}
+
+void TGIFImage::SetRepeatCount(Word Value) {
+    Value = Word(std::min<int>(Value, MaxRepeatCount));
+    if (Value == repeatCount_) return;
+    repeatCount_ = Value;
+    Changed();
+}
+
+bool TGIFImage::Corrupted() const {
+    if (corrupted_) return true;
+    for (const auto& f : frames_)
+        if (f->corrupted_) return true;
+    return false;
+}
+
+TPixelFormat TGIFImage::PixelFormat() {
+    if (Empty()) return pfDevice;
+    TPixelFormat pf = CountFormat(data_->ColorMap.Count);
+    for (const auto& f : frames_) {
+        if (!f->HasImageData()) {
+            if (f->bitmap_) pf = std::max(pf, GetBitmapPixelFormat(f->bitmap_.get()));
+        } else if (f->localColors_) {
+            pf = std::max(pf, CountFormat(f->ColorCount()));
+        }
+    }
+    return pf;
+}
+
+void TGIFImage::SetComment(TStrings* Value) {
+    UniqueImage();
+    data_->Comment->Assign(Value);
+}
+
+bool TGIFImage::Equals(TGraphic* Graphic) {
+    auto* g = dynamic_cast<TGIFImage*>(Graphic);
+    return g && g->data_ == data_;
+}
+
+void TGIFImage::Draw(TCanvas* ACanvas, const TRect& ARect) {
+    if (TGIFFrame* f = CurrentFrame()) f->Draw(ACanvas, ARect, Transparent());
+}
+
+void TGIFImage::DoProgress(TProgressStage Stage, Byte PercentDone, const AnsiString& Msg) {
+    Progress(this, Stage, PercentDone, false, Rect(0, 0, 0, 0), Msg);
+}
+
+TLzwProgress TGIFImage::ProgressHook() {
+    if (!OnProgress) return {};
+    return [this](TProgressStage s, Byte p, const AnsiString& m) { DoProgress(s, p, m); };
+}
+
+void TGIFImage::ReadSignature(TStream* Stream) {
+    version_ = gvUnknown;
+    char sig[3] = {}, ver[3] = {};
+    Stream->ReadBuffer(sig, 3);
+    if (!SameText(AnsiString(sig, 3), "GIF")) throw EInvalidGraphicOperation(SGIFUnknownVersion);
+    Stream->ReadBuffer(ver, 3);
+    for (int v = 1; v <= 2; ++v)
+        if (SameText(AnsiString(ver, 3), GIFVersionName[v])) {
+            version_ = TGIFVersion(v);
+            break;
+        }
+    if (version_ == gvUnknown) throw EInvalidGraphicOperation(SGIFUnknownVersion);
+}
+
+void TGIFImage::ReadStream(Int64 Size, TStream* Stream, bool DecodeFirst) {
+    NewImage();
+    // A count above what the stream holds is refused before anything is allocated.
+    if (Size > 0 && Size > Stream->Size() - Stream->Position()) throw EReadError(SReadError);
+    TMemoryStream m;
+    if (Size > 0) {
+        m.SetSize(Size);
+        Stream->ReadBuffer(m.Memory(), Size);
+        m.SetPosition(0);
+    }
+    auto finish = [this] {
+        frameIndex_ = frames_.empty() ? -1 : 0;
+        Changed();
+    };
+    try {
+        if (Size > 0) {
+            ReadSignature(&m);
+            Byte d[7];
+            m.ReadBuffer(d, 7);
+            screenWidth_ = le::Load16(d);
+            screenHeight_ = le::Load16(d + 2);
+            data_->AspectRatio = d[6];
+            data_->BitsPerPixel = (d[4] & 7) + 1;
+            data_->ColorResBits = ((d[4] >> 4) & 7) + 1;
+            if (d[4] & 0x80) {
+                ReadTable(&m, data_->ColorMap, data_->BitsPerPixel);
+                if (d[5] < data_->ColorMap.Count) backgroundColor_ = EntryColor(data_->ColorMap, d[5]);
+            }
+            auto atEnd = [&] { return m.Position() >= m.Size(); };
+            auto nextCode = [&]() -> Byte {
+                Byte b = 0;
+                while (m.Read(&b, 1) == 1)
+                    if (b) return b;
+                return 0;
+            };
+            Byte code = nextCode();
+            std::vector<std::unique_ptr<TExtension>> collected;
+            while (code != 0 && code != 0x3B && !atEnd()) {
+                while (code == 0x21) {
+                    Byte label = 0;
+                    m.ReadBuffer(&label, 1);
+                    const Byte* at = std::find(std::begin(ExtensionLabels), std::end(ExtensionLabels), label);
+                    if (at == std::end(ExtensionLabels))
+                        throw EInvalidGraphicOperation(Format(SGIFUnknownExtension, int(label)));
+                    auto e = std::make_unique<TExtension>();
+                    e->Kind = Byte(at - ExtensionLabels);
+                    m.ReadBuffer(e->Fixed.data(), FixedSizes[e->Kind]);
+                    if (e->Kind != ekGraphicControl) {
+                        e->Data = std::make_unique<TStringList>();
+                        ReadSubBlocks(&m, *e->Data);
+                    }
+                    if (e->Kind == ekPlainText) {
+                        collected.clear();  // the text replaces the image its controls were for
+                    } else if (e->Kind == ekApplication) {
+                        if (IsLoopExtension(*e)) {
+                            const AnsiString s = e->Data->Strings(0);
+                            looping_ = true;
+                            repeatCount_ = Word(std::min<int>(Byte(s[1]) | Byte(s[2]) << 8, MaxRepeatCount));
+                        }
+                    } else {
+                        collected.push_back(std::move(e));
+                    }
+                    code = atEnd() ? Byte(0x3B) : nextCode();
+                }
+                if (code == 0x2C) {
+                    auto f = std::make_unique<TGIFFrame>(this);
+                    if (data_->ColorMap.Count > 0) f->item_->BitsPerPixel = BitsForCount(data_->ColorMap.Count);
+                    f->LoadFromStream(&m, std::move(collected));
+                    collected.clear();
+                    frames_.push_back(std::move(f));
+                    code = atEnd() ? Byte(0x3B) : nextCode();
+                    if (code != 0x21 && code != 0x2C && code != 0x3B) code = 0;
+                } else {
+                    if (data_->Comment->Count() == 0 && !collected.empty()) {
+                        for (const auto& e : collected) {
+                            if (e->Kind != ekComment || !e->Data) continue;
+                            if (data_->Comment->Count() > 0) data_->Comment->Add("\r\n\r\n");
+                            data_->Comment->AddStrings(e->Data.get());
+                        }
+                    } else if (code != 0 && code != 0x3B) {
+                        ReadError();
+                    }
+                    collected.clear();
+                }
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (DecodeFirst && !frames_.empty()) {
+        try {
+            frames_[0]->Bitmap();
+        } catch (...) {
+            frames_.erase(frames_.begin());
+            frameIndex_ = frames_.empty() ? -1 : 0;
+            throw;
+        }
+    }
+}
+
+void TGIFImage::EncodeFrames(bool ReloadBitmap) {
+    for (auto& f : frames_) {
+        if (!f->HasImageData()) {
+            // A frame made from a bitmap gets an encoded part of its own.
+            f->item_ = std::make_shared<TGIFItem>();
+            f->EncodeRasterData();
+            if (ReloadBitmap) {
+                f->bitmap_.reset();
+                f->DropDrawCache();
+                try {
+                    f->Bitmap();
+                } catch (const EAbort&) {
+                }
+            }
+        }
+        f->UpdateExtensions();
+    }
+}
+
+void TGIFImage::WriteStream(TStream* Stream, bool WriteSize) {
+    if (frames_.empty()) throw EInvalidGraphicOperation(SGIFNoData);
+    EncodeFrames(false);
+    if (data_->Comment->Count() > 0) version_ = gv89a;
+    if (version_ == gvUnknown) version_ = gv87a;
+    TMemoryStream buf;
+    buf.WriteBuffer("GIF", 3);
+    buf.WriteBuffer(GIFVersionName[version_], 3);
+    UpdateScreenSize();
+    PutWord(&buf, screenWidth_);
+    PutWord(&buf, screenHeight_);
+    const TGIFColorTable& global = data_->ColorMap;
+    int globalBits = 0;
+    if (global.Count == 0) {
+        PutByte(&buf, 0);
+        PutByte(&buf, 0);
+    } else {
+        globalBits = BitsForCount(global.Count);
+        const int resBits = std::clamp(data_->BitsPerPixel, 1, 8);
+        PutByte(&buf, Byte(0x80 + ((globalBits - 1) << 4) + (resBits - 1)));
+        PutByte(&buf, Byte(std::max(0, FindColor(global, backgroundColor_))));
+    }
+    PutByte(&buf, data_->AspectRatio);
+    if (global.Count) WriteTable(&buf, global, globalBits);
+    if (looping_ && Count() > 1) {
+        const Byte loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+                             3, 1, Byte(repeatCount_ & 0xFF), Byte(repeatCount_ >> 8), 0};
+        buf.WriteBuffer(loop, sizeof loop);
+    }
+    for (auto& f : frames_) f->WriteTo(&buf);
+    if (data_->Comment->Count() > 0) {
+        PutByte(&buf, 0x21);
+        PutByte(&buf, 0xFE);
+        WriteSubBlocks(&buf, data_->Comment.get());
+    }
+    PutByte(&buf, 0x3B);
+    if (WriteSize) {
+        Byte n[4];
+        le::Store32(n, Cardinal(buf.Size()));
+        Stream->WriteBuffer(n, 4);
+    }
+    Stream->WriteBuffer(buf.Memory(), buf.Size());
+}
+
+void TGIFImage::LoadFromStream(TStream* Stream) {
+    ReadStream(Stream->Size() - Stream->Position(), Stream, true);
+}
+
+void TGIFImage::SaveToStream(TStream* Stream) { WriteStream(Stream, false); }
+
+void TGIFImage::ReadData(TStream* Stream) {
+    Byte n[4];
+    Stream->ReadBuffer(n, 4);
+    ReadStream(std::int32_t(le::Load32(n)), Stream, true);
+}
+
+void TGIFImage::WriteData(TStream* Stream) { WriteStream(Stream, true); }
+
+void TGIFImage::LoadFromResourceName(HINSTANCE, const AnsiString& ResName, const AnsiString& ResType) {
+    TResourceStream s(ResName, ResType);
+    ReadStream(s.Size(), &s, true);
+}
+
+void TGIFImage::DecodeAllFrames() {
+    for (size_t k = 0; k < frames_.size(); ++k) {
+        try {
+            frames_[k]->Bitmap();
+        } catch (const EAbort&) {
+            frames_.erase(frames_.begin() + std::ptrdiff_t(k), frames_.end());
+            frameIndex_ = std::min(frameIndex_, Count() - 1);
+            corrupted_ = true;
+            return;
+        }
+    }
+}
+
+void TGIFImage::Grayscale(bool ForceEncoding) {
+    if (frames_.empty()) throw EInvalidGraphicOperation(SGIFNoData);
+    for (auto& f : frames_) f->GrayscaleImage(ForceEncoding);
+    if (backgroundColor_ != clNone) {
+        UniqueImage();
+        if (data_->ColorMap.Count == 0) {
+            backgroundColor_ = GrayColor(backgroundColor_);
+        } else {
+            const int i = FindColor(data_->ColorMap, backgroundColor_);
+            GrayTable(data_->ColorMap);
+            backgroundColor_ = i < 0 ? GrayColor(backgroundColor_) : EntryColor(data_->ColorMap, i);
+        }
+    }
+    Changed();
+}
+
+void TGIFImage::Assign(TPersistent* Source) {
+    if (!Source) {
+        NewImage();
+        Changed();
+    } else if (Source == this) {
+        return;
+    } else if (auto* g = dynamic_cast<TGIFImage*>(Source)) {
+        data_ = g->data_;
+        version_ = g->version_;
+        backgroundColor_ = g->backgroundColor_;
+        repeatCount_ = g->repeatCount_;
+        looping_ = g->looping_;
+        corrupted_ = g->corrupted_;
+        ClearItems();
+        for (const auto& sf : g->frames_) {
+            auto f = std::make_unique<TGIFFrame>(this);
+            f->Assign(sf.get());
+            f->localColors_ = sf->localColors_;
+            frames_.push_back(std::move(f));
+        }
+        screenWidth_ = g->screenWidth_;
+        screenHeight_ = g->screenHeight_;
+        frameIndex_ = g->frameIndex_;
+        Changed();
+    } else if (auto* f = dynamic_cast<TGIFFrame*>(Source)) {
+        // The copy is taken before NewImage, which would free a frame of this very image.
+        auto copy = std::make_unique<TGIFFrame>(this);
+        copy->Assign(f);
+        std::shared_ptr<TGIFData> from = f->owner_ ? f->owner_->data_ : nullptr;
+        NewImage();
+        if (from) {
+            data_->AspectRatio = from->AspectRatio;
+            data_->BitsPerPixel = from->BitsPerPixel;
+            data_->ColorResBits = from->ColorResBits;
+            data_->ColorMap = from->ColorMap;
+        }
+        frames_.push_back(std::move(copy));
+        frameIndex_ = 0;
+        UpdateScreenSize();
+        if (version_ == gvUnknown) version_ = gv87a;
+        Changed();
+    } else if (auto* b = dynamic_cast<TBitmap*>(Source)) {
+        NewImage();
+        AddFrame(b);
+        Changed();
+    } else if (auto* a = dynamic_cast<TAnimatedCursorImage*>(Source)) {
+        NewImage();
+        backgroundColor_ = clWindow;
+        for (int i = 0; i < a->GetIconCount(); ++i) {
+            AddFrame(a->GetIcon(i));
+            frames_.back()->animateInterval_ = JiffiesToMSecs(a->GetFrame(i)->Rate);
+        }
+        Changed();
+    } else {
+        TGraphic::Assign(Source);
+    }
+}
+
+void TGIFImage::AssignTo(TPersistent* Dest) {
+    if (dynamic_cast<TGIFImage*>(Dest)) {
+        Dest->Assign(this);
+        return;
+    }
+    auto* g = dynamic_cast<TGraphic*>(Dest);
+    if (!g) {
+        TGraphic::AssignTo(Dest);
+        return;
+    }
+    if (Empty()) g->Assign(nullptr);
+    else if (frameIndex_ < 0) g->Assign(Bitmap());
+    else CurrentFrame()->AssignTo(Dest);
+}
+
+void TGIFImage::LoadFromClipboardFormat(Word AFormat, const std::vector<Byte>& AData, HPALETTE APalette) {
+    if (CF_GIF != 0 && Clipboard()->HasFormat(CF_GIF)) {
+        TMemoryStream m;
+        const std::vector<Byte> bytes = Clipboard()->GetAsHandle(CF_GIF);
+        m.WriteBuffer(bytes.data(), Int64(bytes.size()));
+        m.SetPosition(0);
+        Byte n[4];
+        m.ReadBuffer(n, 4);
+        ReadStream(std::int32_t(le::Load32(n)), &m, false);
+        if (!frames_.empty()) {
+            frameIndex_ = 0;
+            if (Clipboard()->HasFormat(CF_BITMAP)) {
+                auto b = std::make_unique<TBitmap>();
+                b->LoadFromClipboardFormat(CF_BITMAP, Clipboard()->GetAsHandle(CF_BITMAP), APalette);
+                frames_[0]->bitmap_ = std::move(b);
+                frames_[0]->DropDrawCache();
+            }
+        }
+        return;
+    }
+    TBitmap b;
+    b.LoadFromClipboardFormat(AFormat, AData, APalette);
+    Assign(&b);
+}
+
+void TGIFImage::SaveToClipboardFormat(Word& AFormat, std::vector<Byte>& AData, HPALETTE& APalette) {
+    if (frames_.empty()) return;
+    frames_[0]->Bitmap()->SaveToClipboardFormat(AFormat, AData, APalette);
+    const bool encoded = std::all_of(frames_.begin(), frames_.end(), [](auto& f) { return f->HasImageData(); });
+    if (!encoded || CF_GIF == 0) return;
+    TMemoryStream m;
+    WriteStream(&m, true);
+    Clipboard()->SetAsHandle(CF_GIF, m.Bytes());
+}

@@ -1,0 +1,112 @@
+// zv: utf-8 literals
+// Icon and cursor handles: a picture with its clear pixels and a hot spot.
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/graphics/GdiInternal.h"
+#include "platform/graphics/QtBridge.h"
+#include "platform/rtl/Bytes.h"
+
+struct TIconHandle {
+    QImage image;  // ARGB32: the mask is the alpha channel
+    int hotX = 0, hotY = 0;
+};
+
+const QImage& IconHandleImage(HICON h) {
+    static const QImage none;
+    return h ? h->image : none;
+}
+
+HICON CreateIconHandle(const QImage& img, int hotX, int hotY) {
+    if (img.isNull()) return nullptr;
+    return new TIconHandle{img.convertToFormat(QImage::Format_ARGB32), hotX, hotY};
+}
+
+HICON CopyIcon(HICON Icon) { return Icon ? new TIconHandle(*Icon) : nullptr; }
+
+bool DestroyIcon(HICON Icon) {
+    delete Icon;
+    return Icon != nullptr;
+}
+
+bool GetIconHandleSize(HICON Icon, int& Width, int& Height) {
+    Width = Icon ? Icon->image.width() : 0;
+    Height = Icon ? Icon->image.height() : 0;
+    return Icon != nullptr;
+}
+
+TPoint GetIconHotSpot(HICON Icon) { return Icon ? TPoint{Icon->hotX, Icon->hotY} : TPoint{0, 0}; }
+
+void DrawIconEx(TCanvas* DC, int X, int Y, HICON Icon, int Width, int Height) {
+    if (!DC || !Icon) return;
+    const QImage& img = Icon->image;
+    gdi::TransparentImage(DC, X, Y, Width > 0 ? Width : img.width(), Height > 0 ? Height : img.height(), img,
+                          img.rect(), 0, false);
+}
+
+namespace {
+// The standard application icon: a small window with a blue title bar, drawn once.
+QImage ApplicationIcon() {
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setPen(QColor(0, 0, 0));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRect(2, 4, 27, 24);
+    p.fillRect(3, 5, 26, 5, QColor(0, 0, 128));
+    p.fillRect(24, 6, 3, 3, QColor(192, 192, 192));
+    p.fillRect(5, 13, 21, 1, QColor(128, 128, 128));
+    p.fillRect(5, 17, 15, 1, QColor(128, 128, 128));
+    p.fillRect(5, 21, 18, 1, QColor(128, 128, 128));
+    p.end();
+    return img;
+}
+}  // namespace
+
+HICON LoadIcon(HINSTANCE, int IconName) {
+    if (IconName != IDI_APPLICATION) return nullptr;
+    return CreateIconHandle(ApplicationIcon(), 16, 16);
+}
+
+HCURSOR LoadCursor(HINSTANCE, const AnsiString& CursorName) {
+    if (!FindResource(CursorName, "CURSOR")) return nullptr;
+    TResourceStream res(CursorName, "CURSOR");
+    std::vector<Byte> bytes = res.Bytes();
+    if (bytes.size() < 22) return nullptr;
+    const int hotX = le::Load16(&bytes[10]), hotY = le::Load16(&bytes[12]);
+    if (le::Load16(&bytes[2]) == 2) le::Store16(&bytes[2], 1);  // read as an icon
+    QImage img;
+    if (!img.loadFromData(bytes.data(), int(bytes.size()), "ICO") || img.isNull()) return nullptr;
+    return CreateIconHandle(img, hotX, hotY);
+}
+
+// ---- TIcon handles ----------------------------------------------------------------------------
+TIcon::~TIcon() { DestroyIcon(handle_); }
+
+void TIcon::Changed() {
+    if (!settingHandle_) {
+        DestroyIcon(handle_);
+        handle_ = nullptr;
+    }
+    TRasterGraphic::Changed();
+}
+
+HICON TIcon::Handle() {
+    if (!handle_ && !Empty()) handle_ = CreateIconHandle(RasterImage(this), Width() / 2, Height() / 2);
+    return handle_;
+}
+
+void TIcon::SetHandle(HICON Value) {
+    if (Value == handle_) return;
+    DestroyIcon(handle_);
+    handle_ = Value;
+    settingHandle_ = true;
+    SetRasterImage(this, IconHandleImage(Value));
+    settingHandle_ = false;
+}
+
+HICON TIcon::ReleaseHandle() {
+    HICON h = Handle();
+    handle_ = nullptr;
+    return h;
+}

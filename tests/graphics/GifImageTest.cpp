@@ -1,0 +1,563 @@
+// GIF images: the file format's edge cases on files built here, what the frames keep, the
+// writer's refusals, assigning, graying, the clipboard and progress reports.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "graphics/QaGIF.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/rtl/Bytes.h"
+#include "tests/graphics/GifPixels.h"
+
+namespace {
+
+// A GIF file put together block by block.
+struct GifFile {
+    std::string b;
+    explicit GifFile(const char* signature = "GIF89a", int w = 4, int h = 2, int gctBits = 2) {
+        b = signature;
+        Word16(w);
+        Word16(h);
+        b += char(gctBits ? 0x80 | (gctBits - 1) << 4 | (gctBits - 1) : 0);
+        b += char(0);
+        b += char(0);
+        for (int i = 0; gctBits && i < (1 << gctBits); ++i) {
+            static const Byte colors[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 0, 0}};
+            b += char(colors[i % 4][0]);
+            b += char(colors[i % 4][1]);
+            b += char(colors[i % 4][2]);
+        }
+    }
+    void Word16(int v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8 & 0xFF);
+    }
+    GifFile& Control(int packed, int delay, int index) {
+        b += "\x21\xF9\x04";
+        b += char(packed);
+        Word16(delay);
+        b += char(index);
+        b += char(0);
+        return *this;
+    }
+    GifFile& Extension(Byte label, const std::string& fixed, const std::vector<std::string>& blocks) {
+        b += char(0x21);
+        b += char(label);
+        b += fixed;
+        for (const auto& s : blocks) {
+            b += char(s.size());
+            b += s;
+        }
+        b += char(0);
+        return *this;
+    }
+    GifFile& Comment(const std::string& text) { return Extension(0xFE, "", {text}); }
+    GifFile& Loop(int count) {
+        return Extension(0xFF, std::string("\x0bNETSCAPE2.0"), {std::string{1, char(count & 0xFF), char(count >> 8)}});
+    }
+    // An image whose pixels are (x + y) mod 4, encoded by our coder.
+    GifFile& Image(int left, int top, int w, int h, int descW = -1) {
+        b += char(0x2C);
+        Word16(left);
+        Word16(top);
+        Word16(descW < 0 ? w : descW);
+        Word16(h);
+        b += char(0);
+        gfxtest::Frame f(w, h, 8);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) f.Set(x, y, Byte((x + y) % 4));
+        TMemoryStream s;
+        LzwEncode(&s, f.Pixels(), false);
+        b.append(reinterpret_cast<const char*>(s.Memory()), size_t(s.Size()));
+        return *this;
+    }
+    GifFile& End() {
+        b += ';';
+        return *this;
+    }
+};
+
+void Load(TGIFImage& gif, const std::string& bytes, bool decode = true) {
+    TMemoryStream s;
+    s.WriteBuffer(bytes.data(), Int64(bytes.size()));
+    s.SetPosition(0);
+    gif.ReadStream(s.Size(), &s, decode);
+}
+
+std::string Save(TGIFImage& gif) {
+    TMemoryStream s;
+    gif.SaveToStream(&s);
+    return std::string(static_cast<const char*>(s.Memory()), size_t(s.Size()));
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(nothing raised)";
+}
+
+std::unique_ptr<TBitmap> Picture(int w, int h, TColor a, TColor b) {
+    auto bmp = std::make_unique<TBitmap>(w, h, pf24bit);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bmp->Canvas()->SetPixels(x, y, (x + y) % 2 ? a : b);
+    return bmp;
+}
+
+}  // namespace
+
+TEST(GifRead, SignatureAndVersionTexts) {
+    struct Case {
+        const char* signature;
+        TGIFVersion version;
+        bool ok;
+    } cases[] = {
+        {"GIF87a", gv87a, true}, {"GIF89a", gv89a, true}, {"gif89A", gv89a, true},
+        {"GiF87A", gv87a, true}, {"GIF90a", gvUnknown, false}, {"PNG89a", gvUnknown, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signature);
+        TGIFImage gif;
+        const std::string file = GifFile(c.signature).Image(0, 0, 4, 2).End().b;
+        if (c.ok) {
+            Load(gif, file);
+            EXPECT_EQ(gif.Version(), c.version);
+            EXPECT_EQ(gif.Count(), 1);
+        } else {
+            EXPECT_EQ(MessageOf([&] { Load(gif, file); }), "Unknown GIF version");
+        }
+    }
+    EXPECT_STREQ(GIFVersionName[gvUnknown], "");
+    EXPECT_STREQ(GIFVersionName[gv87a], "87a");
+    EXPECT_STREQ(GIFVersionName[gv89a], "89a");
+}
+
+TEST(GifRead, LoopBlockAndItsCap) {
+    struct Case {
+        int count;  // -1: no loop block
+        bool looping;
+        int repeat;
+    } cases[] = {{-1, false, 1}, {0, true, 0}, {5, true, 5}, {30000, true, 30000}, {40000, true, 30000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        GifFile f;
+        if (c.count >= 0) f.Loop(c.count);
+        f.Image(0, 0, 4, 2).Image(0, 0, 4, 2).End();
+        TGIFImage gif;
+        Load(gif, f.b);
+        EXPECT_EQ(gif.Looping(), c.looping);
+        EXPECT_EQ(gif.RepeatCount(), c.repeat);
+    }
+    TGIFImage gif;
+    gif.SetRepeatCount(60000);
+    EXPECT_EQ(gif.RepeatCount(), 30000);
+}
+
+TEST(GifRead, CommentsBeforeAnImageStayWithItAfterTheLastBecomeTheImages) {
+    TGIFImage gif;
+    Load(gif, GifFile().Comment("frame note").Image(0, 0, 4, 2).Comment("closing").Comment("words").End().b);
+    ASSERT_EQ(gif.Count(), 1);
+    ASSERT_NE(gif.Frames(0)->FindComment(false), nullptr);
+    EXPECT_EQ(gif.Frames(0)->FindComment(false)->Strings(0), "frame note");
+    ASSERT_EQ(gif.Comment()->Count(), 3);
+    EXPECT_EQ(gif.Comment()->Strings(0), "closing");
+    EXPECT_EQ(gif.Comment()->Strings(1), "\r\n\r\n");
+    EXPECT_EQ(gif.Comment()->Strings(2), "words");
+    // Written back: the frame's comment before its image, the image's after the last one.
+    const std::string out = Save(gif);
+    const auto note = out.find("frame note"), image = out.find('\x2C', 13), closing = out.find("closing");
+    ASSERT_NE(note, std::string::npos);
+    ASSERT_NE(closing, std::string::npos);
+    EXPECT_LT(note, image);
+    EXPECT_GT(closing, image);
+}
+
+TEST(GifRead, PlainTextDropsTheControlBeforeIt) {
+    TGIFImage gif;
+    Load(gif, GifFile().Control(0x05, 9, 1).Extension(0x01, std::string("\x0c") + std::string(12, '\0'), {"hi"})
+                  .Image(0, 0, 4, 2).End().b);
+    ASSERT_EQ(gif.Count(), 1);
+    EXPECT_EQ(gif.Frames(0)->TransparentColor(), clNone);
+    EXPECT_EQ(gif.Frames(0)->AnimateInterval(), 0u);
+    EXPECT_TRUE(gif.Frames(0)->Extensions().empty());
+}
+
+TEST(GifRead, GraphicControlValues) {
+    struct Case {
+        int packed, delay, index;
+        TColor transparent;
+        int transparentIndex;
+        Cardinal interval;
+        TDisposalMethod disposal;
+    } cases[] = {
+        {0x01, 7, 1, TColor(RGB(255, 0, 0)), 1, 70, dmUndefined},
+        {0x01, 0, 9, clNone, -1, 0, dmUndefined},  // index past the four-entry table
+        {0x04, 20, 0, clNone, -1, 200, dmLeave},
+        {0x09, 150, 2, TColor(RGB(0, 0, 255)), 2, 1500, dmRestoreBackground},
+        {0x0C, 65535, 0, clNone, -1, 655350, dmRestorePrevious},  // any 16-bit delay is held
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        TGIFImage gif;
+        Load(gif, GifFile().Control(c.packed, c.delay, c.index).Image(0, 0, 4, 2).End().b);
+        TGIFFrame* f = gif.Frames(0);
+        EXPECT_EQ(f->TransparentColor(), c.transparent);
+        EXPECT_EQ(f->TransparentIndex(), c.transparentIndex);
+        EXPECT_EQ(f->AnimateInterval(), c.interval);
+        EXPECT_EQ(f->DisposalMethod(), c.disposal);
+    }
+}
+
+TEST(GifWrite, DelaysAreWrittenInHundredthsClamped) {
+    struct Case {
+        Cardinal interval;
+        int delay;
+    } cases[] = {{70, 7}, {75, 7}, {9, 0}, {655350, 65535}, {700000, 65535}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        TGIFImage gif;
+        Load(gif, GifFile().Image(0, 0, 4, 2).End().b);
+        gif.Frames(0)->SetAnimateInterval(c.interval);
+        const std::string out = Save(gif);
+        const auto gce = out.find("\x21\xF9\x04");
+        ASSERT_NE(gce, std::string::npos);
+        EXPECT_EQ(le::Load16(out.data() + gce + 4), c.delay);
+    }
+}
+
+TEST(GifRead, WidthZeroTakesTheScreenWidth) {
+    TGIFImage gif;
+    Load(gif, GifFile("GIF89a", 6, 2).Image(0, 0, 6, 2, 0).End().b);
+    EXPECT_EQ(gif.Frames(0)->Width(), 6);
+    EXPECT_EQ(gif.Frames(0)->Bitmap()->Width(), 6);
+}
+
+TEST(GifRead, DamagedFilesFailWithTheirMessages) {
+    GifFile truncated;
+    truncated.Image(0, 0, 4, 2);
+    truncated.b.resize(truncated.b.size() - 3);  // the last sub-block runs past the end
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"unknown label", GifFile().Extension(0x99, "", {}).Image(0, 0, 4, 2).End().b,
+         "Unrecognized extension block: 99"},
+        {"bytes after trailing comment", GifFile().Image(0, 0, 4, 2).Comment("a").b + "\x55\x55;",
+         "Stream read error"},
+        {"short descriptor", GifFile().b + std::string("\x2C\x00\x00", 3), "Stream read error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGIFImage gif;
+        EXPECT_EQ(MessageOf([&] { Load(gif, c.bytes); }), c.message);
+    }
+    // A damaged frame: kept and flagged, or refused.
+    const bool saved = GIFLoadCorrupted;
+    GIFLoadCorrupted = true;
+    TGIFImage kept;
+    Load(kept, truncated.b, false);
+    EXPECT_EQ(kept.Count(), 1);
+    EXPECT_TRUE(kept.Corrupted());
+    GIFLoadCorrupted = false;
+    TGIFImage refused;
+    EXPECT_EQ(MessageOf([&] { Load(refused, truncated.b, false); }), "Stream read error");
+    GIFLoadCorrupted = saved;
+}
+
+TEST(GifRead, ByteCountsAreCheckedBeforeAllocating) {
+    // "Data": a count far past the bytes there.
+    TMemoryStream s;
+    const Byte data[] = {0xFF, 0xFF, 0xFF, 0x7F, 'G', 'I', 'F', '8', '9', 'a'};
+    s.WriteBuffer(data, sizeof data);
+    s.SetPosition(0);
+    TGIFImage gif;
+    EXPECT_THROW(gif.ReadData(&s), EReadError);
+    EXPECT_EQ(gif.Count(), 0);
+    // The same picture read back through its Data property.
+    TGIFImage a;
+    Load(a, GifFile().Image(0, 0, 4, 2).End().b);
+    TMemoryStream d;
+    a.WriteData(&d);
+    EXPECT_EQ(std::int32_t(le::Load32(d.Memory())), d.Size() - 4);
+    d.SetPosition(0);
+    TGIFImage b;
+    b.ReadData(&d);
+    EXPECT_EQ(b.Count(), 1);
+    EXPECT_EQ(d.Position(), d.Size());
+}
+
+TEST(GifImage, FrameIndexAndDrawing) {
+    TGIFImage gif;
+    Load(gif, GifFile().Image(0, 0, 4, 2).Image(0, 0, 4, 2).Image(0, 0, 4, 2).End().b);
+    struct Case {
+        int set, got;
+    } cases[] = {{100, 2}, {1, 1}, {-5, -1}, {0, 0}};
+    for (const auto& c : cases) {
+        gif.SetFrameIndex(c.set);
+        EXPECT_EQ(gif.FrameIndex(), c.got) << c.set;
+    }
+    gif.SetFrameIndex(-5);
+    TBitmap canvas(4, 2, pf24bit);
+    canvas.Canvas()->Brush()->SetColor(clLime);
+    canvas.Canvas()->FillRect(Rect(0, 0, 4, 2));
+    gif.Draw(canvas.Canvas(), Rect(0, 0, 4, 2));
+    EXPECT_EQ(canvas.Canvas()->Pixels(1, 0), clLime);  // no current frame: nothing drawn
+    gif.SetFrameIndex(0);
+    gif.Draw(canvas.Canvas(), Rect(0, 0, 4, 2));
+    EXPECT_EQ(canvas.Canvas()->Pixels(1, 0), clRed);  // index 1
+    EXPECT_EQ(MessageOf([&] { gif.SetWidth(3); }), "Cannot change the Size of a GIF image");
+    EXPECT_EQ(MessageOf([&] { gif.SetHeight(3); }), "Cannot change the Size of a GIF image");
+}
+
+TEST(GifWrite, VersionFollowsTheFeaturesUsed) {
+    struct Case {
+        const char* name;
+        std::function<void(TGIFImage&)> change;
+        const char* version;
+    } cases[] = {
+        {"plain", [](TGIFImage&) {}, "87a"},
+        {"comment", [](TGIFImage& g) { g.Comment()->Add("note"); }, "89a"},
+        {"second frame", [](TGIFImage& g) { g.AddFrame(Picture(3, 3, clRed, clBlue).get()); }, "89a"},
+        {"delay", [](TGIFImage& g) { g.Frames(0)->SetAnimateInterval(100); }, "89a"},
+        {"transparent", [](TGIFImage& g) { g.Frames(0)->SetTransparentColor(clRed); }, "89a"},
+        {"disposal", [](TGIFImage& g) { g.Frames(0)->SetDisposalMethod(dmLeave); }, "89a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGIFImage gif;
+        auto bmp = Picture(3, 3, clRed, clBlue);
+        gif.Assign(bmp.get());
+        c.change(gif);
+        EXPECT_EQ(Save(gif).substr(0, 6), std::string("GIF") + c.version);
+    }
+}
+
+TEST(GifWrite, LoopBlockOnlyWithTwoFramesAndLooping) {
+    struct Case {
+        int frames;
+        bool looping;
+        bool block;
+    } cases[] = {{1, true, false}, {2, false, false}, {2, true, true}};
+    for (const auto& c : cases) {
+        TGIFImage gif;
+        for (int i = 0; i < c.frames; ++i) gif.AddFrame(Picture(3, 3, clRed, clBlue).get());
+        gif.SetLooping(c.looping);
+        gif.SetRepeatCount(7);
+        const std::string out = Save(gif);
+        EXPECT_EQ(out.find("NETSCAPE2.0") != std::string::npos, c.block) << c.frames << c.looping;
+        if (c.block) {
+            TGIFImage back;
+            Load(back, out);
+            EXPECT_TRUE(back.Looping());
+            EXPECT_EQ(back.RepeatCount(), 7);
+        }
+    }
+}
+
+TEST(GifWrite, RefusesWhatTheFileCannotHold) {
+    struct Case {
+        const char* name;
+        TPoint topLeft;
+    } cases[] = {{"left past 65535", {70000, 0}}, {"top past 65535", {0, 65535}}, {"negative", {-1, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGIFImage gif;
+        gif.AddFrame(Picture(3, 3, clRed, clBlue).get());
+        gif.Frames(0)->SetTopLeft(c.topLeft);
+        EXPECT_EQ(MessageOf([&] { Save(gif); }), "GIF image encoding error");
+    }
+    TGIFImage empty;
+    EXPECT_EQ(MessageOf([&] { Save(empty); }), "No GIF Data to write");
+    EXPECT_EQ(MessageOf([&] { empty.Grayscale(false); }), "No GIF Data to write");
+}
+
+TEST(GifWrite, LongCommentLinesAreSplitNotCut) {
+    TGIFImage gif;
+    gif.AddFrame(Picture(3, 3, clRed, clBlue).get());
+    const std::string line(300, 'x');
+    gif.Comment()->Add(line);
+    TGIFImage back;
+    Load(back, Save(gif));
+    ASSERT_EQ(back.Comment()->Count(), 2);
+    EXPECT_EQ(back.Comment()->Strings(0) + back.Comment()->Strings(1), line);
+}
+
+TEST(GifImage, ADuplicatedTransparentColourKeepsItsIndex) {
+    // Entry 0 and entry 3 are both black; 3 is the transparent one.
+    GifFile f("GIF89a", 4, 2, 2);
+    f.Control(0x01, 0, 3).Image(0, 0, 4, 2).End();
+    TGIFImage gif;
+    Load(gif, f.b);
+    TGIFFrame* frame = gif.Frames(0);
+    EXPECT_EQ(frame->TransparentIndex(), 3);
+    EXPECT_EQ(frame->TransparentColor(), clBlack);
+    // Drawn over lime: index 0 (black) stays, index 3 (at (3,0) and (2,1)) is left out.
+    TBitmap canvas(4, 2, pf24bit);
+    canvas.Canvas()->Brush()->SetColor(clLime);
+    canvas.Canvas()->FillRect(Rect(0, 0, 4, 2));
+    gif.Draw(canvas.Canvas(), Rect(0, 0, 4, 2));
+    EXPECT_EQ(canvas.Canvas()->Pixels(0, 0), clBlack);
+    EXPECT_EQ(canvas.Canvas()->Pixels(3, 0), clLime);
+    EXPECT_EQ(canvas.Canvas()->Pixels(2, 1), clLime);
+    EXPECT_EQ(canvas.Canvas()->Pixels(1, 0), clRed);
+    // Saved: the index stays 3.
+    TGIFImage back;
+    Load(back, Save(gif));
+    EXPECT_EQ(back.Frames(0)->TransparentIndex(), 3);
+    // A colour set anew is looked up: the first black.
+    gif.Frames(0)->SetTransparentColor(clBlue);
+    gif.Frames(0)->SetTransparentColor(clBlack);
+    TGIFImage looked;
+    Load(looked, Save(gif));
+    EXPECT_EQ(looked.Frames(0)->TransparentIndex(), 0);
+}
+
+TEST(GifImage, AssignShareAndCopy) {
+    TGIFImage a;
+    Load(a, GifFile().Control(0x05, 10, 2).Image(0, 0, 4, 2).Image(1, 0, 3, 2).End().b);
+    TGIFImage b;
+    b.Assign(&a);
+    EXPECT_TRUE(b.Equals(&a));
+    EXPECT_EQ(b.Data(), a.Data());
+    EXPECT_EQ(b.Count(), 2);
+    EXPECT_EQ(b.Frames(0)->Item(), a.Frames(0)->Item());
+    EXPECT_EQ(b.Frames(0)->AnimateInterval(), 100u);
+    // A comment set on one makes its data private.
+    TStringList note;
+    note.Add("mine");
+    b.SetComment(&note);
+    EXPECT_FALSE(b.Equals(&a));
+    EXPECT_EQ(a.Comment()->Count(), 0);
+    // A frame of another image; then a frame of this very image, copied before it goes.
+    TGIFImage c;
+    c.Assign(a.Frames(1));
+    EXPECT_EQ(c.Count(), 1);
+    EXPECT_EQ(c.GlobalColorCount(), 4);
+    EXPECT_EQ(c.Frames(0)->TopLeft().X, 1);
+    a.Assign(a.Frames(1));
+    ASSERT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.Frames(0)->Width(), 3);
+    EXPECT_EQ(a.Frames(0)->Bitmap()->Canvas()->Pixels(0, 0), clBlack);
+    // A bitmap becomes the only frame; the image draws it.
+    auto bmp = Picture(5, 4, clRed, clBlue);
+    a.Assign(bmp.get());
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.Width(), 5);
+    TBitmap out;
+    out.Assign(&a);
+    EXPECT_EQ(out.Width(), 5);
+    EXPECT_EQ(out.Canvas()->Pixels(1, 0), clRed);
+    a.Assign(nullptr);
+    EXPECT_TRUE(a.Empty());
+}
+
+TEST(GifImage, FramesFromBitmapsRoundTrip) {
+    TGIFImage gif;
+    auto one = Picture(6, 5, clRed, clBlue), two = Picture(4, 3, clLime, clWhite);
+    gif.AddFrame(one.get());
+    gif.AddFrame(two.get());
+    gif.Frames(1)->SetTopLeft(TPoint{2, 2});
+    gif.Frames(1)->SetTransparentColor(clWhite);
+    gif.Frames(1)->SetAnimateInterval(250);
+    TGIFImage back;
+    Load(back, Save(gif));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.ScreenWidth(), 6);
+    EXPECT_EQ(back.ScreenHeight(), 5);
+    EXPECT_EQ(back.Frames(1)->TopLeft().X, 2);
+    EXPECT_EQ(back.Frames(1)->TransparentColor(), clWhite);
+    EXPECT_EQ(back.Frames(1)->AnimateInterval(), 250u);
+    TBitmap* b0 = back.Frames(0)->Bitmap();
+    EXPECT_EQ(b0->Canvas()->Pixels(0, 0), clBlue);
+    EXPECT_EQ(b0->Canvas()->Pixels(1, 0), clRed);
+    TBitmap* b1 = back.Frames(1)->Bitmap();
+    EXPECT_EQ(b1->Canvas()->Pixels(1, 0), clLime);
+    EXPECT_EQ(b1->Canvas()->Pixels(0, 0), clWhite);
+}
+
+TEST(GifImage, GrayscaleGraysTablesAndColours) {
+    TGIFImage gif;
+    Load(gif, GifFile().Control(0x01, 0, 1).Image(0, 0, 4, 2).End().b);
+    gif.SetBackgroundColor(clRed);
+    gif.Grayscale(false);
+    const Byte v = Byte((77 * 255) / 256);
+    EXPECT_EQ(gif.Frames(0)->TransparentColor(), TColor(RGB(v, v, v)));
+    EXPECT_EQ(gif.BackgroundColor(), TColor(RGB(v, v, v)));
+    EXPECT_TRUE(gif.Frames(0)->IsGrayscale());
+    EXPECT_EQ(gif.Frames(0)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(v, v, v)));
+    // A frame from a bitmap, encoded as it is grayed.
+    TGIFImage made;
+    made.AddFrame(Picture(3, 3, clBlue, clWhite).get());
+    made.Grayscale(true);
+    EXPECT_TRUE(made.Frames(0)->HasImageData());
+    const Byte blue = Byte((29 * 255) / 256);
+    EXPECT_EQ(made.Frames(0)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(blue, blue, blue)));
+}
+
+TEST(GifImage, ProgressIsReportedWhileDecoding) {
+    TGIFImage gif;
+    std::vector<TProgressStage> stages;
+    gif.OnProgress = [&](TObject* sender, TProgressStage stage, Byte percent, bool, const TRect&, const AnsiString&) {
+        EXPECT_EQ(sender, &gif);
+        EXPECT_LE(percent, 100);
+        stages.push_back(stage);
+    };
+    Load(gif, GifFile().Image(0, 0, 4, 2).End().b);
+    ASSERT_GE(stages.size(), 2u);
+    EXPECT_EQ(stages.front(), psStarting);
+    EXPECT_EQ(stages.back(), psEnding);
+}
+
+TEST(GifImage, PaletteAndPixelFormat) {
+    TGIFImage gif;
+    EXPECT_EQ(gif.GetPalette(), nullptr);
+    EXPECT_EQ(gif.PixelFormat(), pfDevice);
+    Load(gif, GifFile().Image(0, 0, 4, 2).End().b);
+    HPALETTE p = gif.GetPalette();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->size(), 4u);
+    EXPECT_EQ((*p)[1], RGB(255, 0, 0));
+    EXPECT_EQ(gif.PixelFormat(), pf4bit);
+}
+
+TEST(GifImage, ClipboardCarriesTheGifBesideItsBitmap) {
+    TMemoryClipboardService memory;
+    IClipboardService* old = SetClipboardService(&memory);
+    const Word saved = CF_GIF;
+    CF_GIF = Word(RegisterClipboardFormat("GIF Image"));
+    TGIFImage gif;
+    Load(gif, GifFile().Control(0x04, 30, 0).Image(0, 0, 4, 2).Image(0, 0, 4, 2).End().b);
+    Clipboard()->Assign(&gif);
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_GIF));
+    auto back = std::make_unique<TGIFImage>();
+    back->LoadFromClipboardFormat(CF_GIF, {}, nullptr);
+    EXPECT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->Frames(0)->AnimateInterval(), 300u);
+    EXPECT_EQ(back->Frames(0)->Bitmap()->Canvas()->Pixels(1, 0), clRed);
+    // A count past the bytes there is refused.
+    Clipboard()->SetAsHandle(CF_GIF, {0xFF, 0xFF, 0xFF, 0x0F, 'G', 'I', 'F'});
+    TGIFImage hostile;
+    EXPECT_THROW(hostile.LoadFromClipboardFormat(CF_GIF, {}, nullptr), EReadError);
+    // Without CF_GIF the bitmap is the one frame.
+    memory.Clear();
+    Clipboard()->Assign(Picture(3, 2, clRed, clBlue).get());
+    TGIFImage fromBitmap;
+    std::vector<Byte> bmp = Clipboard()->GetAsHandle(CF_BITMAP);
+    fromBitmap.LoadFromClipboardFormat(CF_BITMAP, bmp, nullptr);
+    EXPECT_EQ(fromBitmap.Count(), 1);
+    EXPECT_EQ(fromBitmap.Width(), 3);
+    CF_GIF = saved;
+    SetClipboardService(old);
+}
+
+TEST(GifImage, JiffiesToMilliseconds) {
+    struct Case {
+        Int64 rate;
+        Cardinal ms;
+    } cases[] = {{10, 166}, {6, 100}, {0, 0}, {-5, 0}, {INT32_MAX, 655350}, {Int64(INT32_MIN), 0}};
+    for (const auto& c : cases) EXPECT_EQ(JiffiesToMSecs(c.rate), c.ms) << c.rate;
+}

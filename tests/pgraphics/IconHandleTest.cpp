@@ -1,0 +1,151 @@
+// zv: utf-8 literals
+// Icon and cursor handles with their clear pixels, pictures compared and exchanged as
+// clipboard data, and classes created by name.
+#include <QBuffer>
+#include <QPainter>
+
+#include "PaintFixture.h"
+#include "platform/graphics/QtBridge.h"
+#include "platform/rtl/Bytes.h"
+
+namespace {
+
+// An ICO file of a w x h picture: a red square in the middle, clear around it.
+std::vector<Byte> IcoFile(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.fillRect(w / 4, h / 4, w / 2, h / 2, QColor(255, 0, 0));
+    p.end();
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "ICO");
+    return std::vector<Byte>(data.begin(), data.end());
+}
+
+void LoadIcon(TIcon& icon, const std::vector<Byte>& bytes) {
+    TMemoryStream s;
+    s.WriteBuffer(bytes.data(), Int64(bytes.size()));
+    s.SetPosition(0);
+    icon.LoadFromStream(&s);
+}
+
+}  // namespace
+
+using IconHandleTest = PaintTest;
+
+TEST_F(IconHandleTest, IconHandleFollowsThePicture) {
+    TIcon icon;
+    EXPECT_EQ(icon.Handle(), nullptr);
+    LoadIcon(icon, IcoFile(24, 24));
+    HICON h = icon.Handle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(icon.Handle(), h);  // kept
+    int w = 0, hgt = 0;
+    EXPECT_TRUE(GetIconHandleSize(h, w, hgt));
+    EXPECT_EQ(w, 24);
+    EXPECT_EQ(qAlpha(IconHandleImage(h).pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(IconHandleImage(h).pixel(12, 12)), 255);
+    HICON copy = CopyIcon(h);
+    LoadIcon(icon, IcoFile(16, 16));  // a new picture drops the old handle
+    GetIconHandleSize(icon.Handle(), w, hgt);
+    EXPECT_EQ(w, 16);
+    // Drawn: the clear pixels leave the canvas as it was.
+    DrawIconEx(c, 0, 0, copy, 0, 0);
+    EXPECT_EQ(At(1, 1), clWhite);
+    EXPECT_EQ(At(12, 12), clRed);
+    DrawIconEx(c, 30, 0, copy, 12, 12);  // stretched
+    EXPECT_EQ(At(36, 6), clRed);
+    EXPECT_EQ(At(30 + 11, 11), clWhite);
+    // A handle handed over becomes the picture.
+    icon.SetHandle(copy);
+    EXPECT_EQ(icon.Width(), 24);
+    EXPECT_EQ(icon.Handle(), copy);
+    HICON released = icon.ReleaseHandle();
+    EXPECT_EQ(released, copy);
+    EXPECT_TRUE(DestroyIcon(released));
+    EXPECT_FALSE(DestroyIcon(nullptr));
+}
+
+TEST_F(IconHandleTest, StandardApplicationIconAndCursorsKeepTheirMasks) {
+    HICON app = LoadIcon(nullptr, IDI_APPLICATION);
+    ASSERT_NE(app, nullptr);
+    int w = 0, h = 0;
+    GetIconHandleSize(app, w, h);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    EXPECT_EQ(qAlpha(IconHandleImage(app).pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(IconHandleImage(app).pixel(16, 16)), 255);
+    DestroyIcon(app);
+    EXPECT_EQ(LoadIcon(nullptr, 1), nullptr);
+    // A cursor file: the icon with type 2 and a hot spot.
+    std::vector<Byte> cur = IcoFile(32, 32);
+    le::Store16(&cur[2], 2);
+    le::Store16(&cur[10], 7);
+    le::Store16(&cur[12], 3);
+    RegisterResource("TEST_CURSOR", "CURSOR", cur);
+    HCURSOR c = LoadCursor(nullptr, "test_cursor");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(GetIconHotSpot(c).X, 7);
+    EXPECT_EQ(GetIconHotSpot(c).Y, 3);
+    EXPECT_EQ(qAlpha(IconHandleImage(c).pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(IconHandleImage(c).pixel(16, 16)), 255);
+    DestroyIcon(c);
+    EXPECT_EQ(LoadCursor(nullptr, "NO_SUCH_CURSOR"), nullptr);
+}
+
+TEST_F(IconHandleTest, GraphicsCompareByClassAndBytes) {
+    TBitmap a(4, 4, pf24bit), b(4, 4, pf24bit), other(4, 4, pf24bit);
+    other.Canvas()->SetPixels(1, 1, clRed);
+    TIcon icon;
+    struct Case {
+        TGraphic* left;
+        TGraphic* right;
+        bool equal;
+    } cases[] = {{&a, &a, true}, {&a, &b, true}, {&a, &other, false}, {&a, &icon, false}, {&a, nullptr, false}};
+    for (const auto& k : cases) EXPECT_EQ(k.left->Equals(k.right), k.equal);
+    TBitmap e1, e2;
+    EXPECT_TRUE(e1.Equals(&e2));
+    EXPECT_EQ(a.GetPalette(), nullptr);
+}
+
+TEST_F(IconHandleTest, ClipboardDataOfPictures) {
+    TBitmap src(5, 3, pf24bit);
+    src.Canvas()->SetPixels(2, 1, clBlue);
+    Word format = 0;
+    std::vector<Byte> data;
+    HPALETTE palette;
+    src.SaveToClipboardFormat(format, data, palette);
+    EXPECT_EQ(format, CF_BITMAP);
+    TPicture picture;
+    picture.LoadFromClipboardFormat(format, data, palette);
+    ASSERT_NE(dynamic_cast<TBitmap*>(picture.Graphic()), nullptr);
+    EXPECT_EQ(picture.Width(), 5);
+    EXPECT_EQ(static_cast<TBitmap*>(picture.Graphic())->Canvas()->Pixels(2, 1), clBlue);
+    EXPECT_THROW(picture.LoadFromClipboardFormat(0xC0FF, data, palette), EInvalidGraphic);
+    EXPECT_EQ(picture.Width(), 5);  // kept
+    // A format registered for icons hands the bytes to the icon.
+    TPicture::RegisterClipboardFormat(0xC0FE, [] { return static_cast<TGraphic*>(new TIcon); });
+    picture.LoadFromClipboardFormat(0xC0FE, IcoFile(20, 20), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), "TIcon");
+    EXPECT_EQ(picture.Width(), 20);
+    TPicture::UnregisterGraphicClass("TIcon");
+    TPicture::RegisterFileFormat("ico", "Icons", [] { return static_cast<TGraphic*>(new TIcon); });
+}
+
+TEST(ClassRegistry, CreatesRegisteredClassesByName) {
+    RegisterClasses({{"TTestBitmap", [] { return static_cast<TPersistent*>(new TBitmap); }}});
+    RegisterClass("TTestBitmap", [] { return static_cast<TPersistent*>(new TIcon); });  // the first stays
+    std::unique_ptr<TPersistent> made(FindClass("ttestbitmap")());
+    EXPECT_EQ(made->ClassName(), "TBitmap");
+    EXPECT_FALSE(GetClass("TNoSuchClass"));
+    try {
+        FindClass("TNoSuchClass");
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EClassNotFound& e) {
+        EXPECT_EQ(e.Message(), "Class TNoSuchClass not found");
+    }
+    UnRegisterClass("TTestBitmap");
+    EXPECT_FALSE(GetClass("TTestBitmap"));
+}
