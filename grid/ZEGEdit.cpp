@@ -7,6 +7,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
 
 TZegEditBtn::TZegEditBtn(TComponent* AOwner) : TCustomEdit(AOwner) {
     button_ = new TZegEditButton(this);
@@ -173,62 +174,108 @@ void TZegUnitEditBtn::WndProc(TMessage& Message) {
     TZegEditBtn::WndProc(Message);
 }
 
-TZegUniEdit::TZegUniEdit(TComponent* AOwner) : TCustomEdit(AOwner) { Font()->SetCharset(OEM_CHARSET); }
+// ---- The wide edits ----------------------------------------------------------------------------
 
-TZegUniEdit::~TZegUniEdit() { UnhookWideWindow(this); }
+template <class Base>
+TUniEditOf<Base>::TUniEditOf(TComponent* AOwner) : Base(AOwner) {
+    Base::Font()->SetCharset(OEM_CHARSET);
+}
 
-WideString TZegUniEdit::WideText() const { return ReadWideWindowText(const_cast<TZegUniEdit*>(this)); }
-void TZegUniEdit::SetWideText(const WideString& Value) { WriteWideWindowText(this, Value); }
+template <class Base>
+TUniEditOf<Base>::~TUniEditOf() {
+    UnhookWideWindow(this);
+}
 
-WideString TZegUniEdit::WideSelText() const {
-    auto* self = const_cast<TZegUniEdit*>(this);
-    if (!IsWideWindow(self)) return cp949::ToWide(SelText());
+template <class Base>
+WideString TUniEditOf<Base>::WideText() const {
+    return ReadWideWindowText(const_cast<TUniEditOf*>(this));
+}
+
+template <class Base>
+void TUniEditOf<Base>::SetWideText(const WideString& Value) {
+    WriteWideWindowText(this, Value);
+}
+
+template <class Base>
+WideString TUniEditOf<Base>::WideSelText() const {
+    auto* self = const_cast<TUniEditOf*>(this);
+    if (!IsWideWindow(self)) return cp949::ToWide(Base::SelText());
     int start = 0, end = 0;
     GetSelW(self, start, end);
     return GetWindowTextW(self).substr(std::size_t(start), std::size_t(end - start));
 }
 
-void TZegUniEdit::SetWideSelText(const WideString& Value) {
-    if (IsWideWindow(this)) ReplaceSelW(this, Value);
-    else SetSelText(cp949::FromWide(Value));
+template <class Base>
+void TUniEditOf<Base>::SetWideSelText(const WideString& Value) {
+    if (IsWideWindow(this)) PerformWide(this, EM_REPLACESEL, 1, LPARAM(Value.c_str()));
+    else Base::SetSelText(cp949::FromWide(Value));
 }
 
-void TZegUniEdit::SetText(const AnsiString& s) {
-    TCustomEdit::SetText(s);
-    if (!IsWideWindow(this)) CaptionHolderOf(this, WideString())->Caption = cp949::ToWide(GetText());
+template <class Base>
+void TUniEditOf<Base>::SetText(const AnsiString& s) {
+    Base::SetText(s);
+    if (!IsWideWindow(this)) CaptionHolderOf(this, WideString())->Caption = cp949::ToWide(Base::GetText());
 }
 
-void TZegUniEdit::DefaultHandler(TMessage& Message) {
+template <class Base>
+void TUniEditOf<Base>::DefaultHandler(TMessage& Message) {
     // The default handling types the real character the key handlers saw as 255.
     if (Message.Msg == WM_CHAR && IsWideWindow(this)) RestoreCharMessage(Message);
-    TCustomEdit::DefaultHandler(Message);
+    Base::DefaultHandler(Message);
 }
 
-void TZegUniEdit::CreateWnd() {
-    TCustomEdit::CreateWnd();
-    creating_ = true;
-    try {
-        CreateWideWindow(this);
-    } catch (...) {
-        creating_ = false;
-        throw;
-    }
-    creating_ = false;
+template <class Base>
+void TUniEditOf<Base>::CreateWnd() {
+    Base::CreateWnd();
+    TFlagScope<bool> quiet(creating_, true);
+    CreateWideWindow(this);
 }
 
-void TZegUniEdit::Change() {
-    if (!creating_) TCustomEdit::Change();
+template <class Base>
+void TUniEditOf<Base>::Change() {
+    if (!creating_) Base::Change();
 }
 
-void TZegUniEdit::DestroyWnd() {
+template <class Base>
+void TUniEditOf<Base>::DestroyWnd() {
     ReleaseWideWindow(this);
-    TCustomEdit::DestroyWnd();
+    Base::DestroyWnd();
 }
 
-WideString TZegUniEditBtn::WideText() const { return cp949::ToWide(GetText()); }
-void TZegUniEditBtn::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }
-WideString TZegUniMemo::WideText() const { return cp949::ToWide(GetText()); }
-void TZegUniMemo::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }
+template class TUniEditOf<TCustomEdit>;
+template class TUniEditOf<TZegEditBtn>;
+template class TUniEditOf<TCustomMemo>;
+
+TZegUniEditBtn::TZegUniEditBtn(TComponent* AOwner) : TUniEditOf<TZegEditBtn>(AOwner) { SetWideText(WideString()); }
+
+TZegUniMemo::TZegUniMemo(TComponent* AOwner) : TUniEditOf<TCustomMemo>(AOwner) {
+    SetBounds(Left(), Top(), 200, 100);
+    TCustomMemo::SetWordWrap(false);
+    WantReturns = false;
+    WantTabs = false;
+}
+
+void TZegUniMemo::SetScrollBars(TScrollStyle Value) {
+    if (Value == ScrollBars()) return;
+    TCustomMemo::SetScrollBars(Value);
+}
+
+void TZegUniMemo::SetWordWrap(bool Value) {
+    if (Value == WordWrap()) return;
+    TCustomMemo::SetWordWrap(Value);
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TZegUniMemo::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_GETDLGCODE) {
+        TUniEditOf<TCustomMemo>::WndProc(Message);
+        if (WantTabs) Message.Result |= DLGC_WANTTAB;
+        else Message.Result &= ~LRESULT(DLGC_WANTTAB);
+        if (!WantReturns) Message.Result &= ~LRESULT(DLGC_WANTALLKEYS);
+        return;
+    }
+    TUniEditOf<TCustomMemo>::WndProc(Message);
+}
 
 void SplitNumberUnit(const AnsiString& Text, AnsiString& Number, AnsiString& Unit) {
     std::size_t i = 0;

@@ -89,6 +89,7 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN: return s ? s->geometry().height() : 600;
     case SM_CMONITORS: return int(QGuiApplication::screens().size());
     case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;  // the classic scroll bar
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
     default: return 0;
     }
 }

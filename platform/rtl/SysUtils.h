@@ -126,7 +126,9 @@ int LeadingInt(const AnsiString& s);
 AnsiString FloatToStr(double v);
 // FloatToStr with a chosen number of significant digits (1-18); digits is the exponent's
 // least width.
-enum TFloatFormat { ffGeneral };
+// ffFixed: digits decimals, the general form when the integer part needs more than precision
+// significant digits.
+enum TFloatFormat { ffGeneral, ffFixed };
 AnsiString FloatToStrF(double v, TFloatFormat format, int precision, int digits);
 // Raises EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const AnsiString& s);

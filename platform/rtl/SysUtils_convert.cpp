@@ -3,6 +3,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/SysUtils.h"
@@ -296,7 +298,20 @@ int LeadingInt(const AnsiString& s) {
 // prints a Double: 0.1 + 0.2 reads "0.3", 1E15 and 1E-5 use the exponent.
 AnsiString FloatToStr(double v) { return WithSeparator(rtl_detail::GeneralText(v, 15, 0)); }
 
-AnsiString FloatToStrF(double v, TFloatFormat, int precision, int digits) {
+AnsiString FloatToStrF(double v, TFloatFormat format, int precision, int digits) {
+    if (format == ffFixed && std::isfinite(v)) {
+        precision = std::clamp(precision, 1, 18);
+        digits = std::clamp(digits, 0, 18);
+        if (std::fabs(v) < std::pow(10.0, precision)) {
+            // Rounded to the significant digits first, then shown with the decimals.
+            char g[64], buf[400];
+            std::snprintf(g, sizeof g, "%.*g", precision, v);
+            std::snprintf(buf, sizeof buf, "%.*f", digits, std::strtod(g, nullptr));
+            AnsiString r = buf;
+            if (r.size() > 1 && r[0] == '-' && r.find_first_not_of("0.", 1) == AnsiString::npos) r.erase(0, 1);
+            return WithSeparator(r);
+        }
+    }
     return WithSeparator(rtl_detail::GeneralText(v, precision, digits));
 }
 
