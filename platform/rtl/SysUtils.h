@@ -149,7 +149,8 @@ AnsiString AnsiLowerCase(const AnsiString& s);
 WideString WideUpperCase(const WideString& s);
 int CompareStr(const AnsiString& a, const AnsiString& b);
 int CompareText(const AnsiString& a, const AnsiString& b);  // ASCII case-insensitive
-// Locale order: by character (Hangul in dictionary order), case-insensitively first; for
+// Locale order: by character (Hangul in dictionary order), case-insensitively first (letter
+// case of every script, as the Unicode tables give it: É and é, Д and д); for
 // AnsiCompareStr a remaining tie puts the lower-case letter first.
 bool SameText(const AnsiString& a, const AnsiString& b);
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b);
