@@ -493,9 +493,14 @@ TWideCaptionHolder* CaptionHolderOf(TWinControl* Control, const WideString& Defa
 void CreateWideWindow(TWinControl* Control) {
     if (!Control->HandleAllocated()) return;
     // What the control held before: the new window has its 8-bit form so far.
-    const WideString text = IsWideWindow(Control) ? GetWindowTextW(Control) : ReadWideWindowText(Control);
+    WideString text = IsWideWindow(Control) ? GetWindowTextW(Control) : ReadWideWindowText(Control);
     SetWideWindow(Control);
     HookWideWindow(Control);
+    // A window that already shows more than the 8-bit form (a combo's item keeps its UTF-16
+    // text) keeps what it shows.
+    const WideString shown = GetWindowTextW(Control);
+    const AnsiString narrow = cp949::FromWide(text);
+    if (shown != text && cp949::ToWide(narrow) == text && cp949::FromWide(shown) == narrow) text = shown;
     WriteWideWindowText(Control, text);
 }
 

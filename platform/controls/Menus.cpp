@@ -453,6 +453,8 @@ int TrackPopupMenu(const std::vector<TPopupItem>& Items, int X, int Y, TWinContr
         EnsureWidgetApplication();
         QMenu menu;
         for (const TPopupItem& item : Items) menu.addAction(ToQString(item.Text))->setData(item.ID);
+        // An item triggered in any way is the choice, not only one the menu's loop activated.
+        QObject::connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a->data().toInt(); });
         if (QAction* a = menu.exec(QPoint(X, Y))) chosen = a->data().toInt();
     }
     if (chosen != 0 && Owner && !guard->Freed()) Owner->Perform(WM_COMMAND, WPARAM(Word(chosen)), 0);

@@ -3,7 +3,9 @@
 #include "EditFixture.h"
 #include "grid/ZEGEdit.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
+#include "platform/testing/QtDriver.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
@@ -205,6 +207,37 @@ TEST(ZegUnitEditBtn, ButtonOpensTheUnitMenu) {
     e.Perform(WM_COMMAND, 4, 0);
     EXPECT_EQ(e.UnitID(), "kg") << "an identifier past the units";
     SetTrackPopupHandler(nullptr);
+}
+
+// Without a scripted answer the platform's own pop-up menu opens at the screen point under
+// the button's left part; the chosen item reaches the edit as WM_COMMAND.
+TEST(ZegUnitEditBtn, ThePlatformsPopupMenuSendsTheChoice) {
+    InitForms();
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* e = new TZegUnitEditBtn(&form);
+    e->SetParent(&form);
+    e->SetBounds(10, 10, 120, 24);
+    for (const char* u : {"kg", "g", "근"}) e->Units()->Add(u);
+    form.Show();
+    std::vector<UINT> commands;
+    TControl::TWndMethod prev = e->WindowProc();
+    e->SetWindowProc([&](TMessage& m) {
+        if (m.Msg == WM_COMMAND) commands.push_back(UINT(m.WParam));
+        prev(m);
+    });
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    bool chosen = false;
+    timer.OnTimer = [&](TObject*) {
+        timer.SetEnabled(false);
+        chosen = qtdrv::ChooseFromOpenPopup(2);
+    };
+    e->ClickButton();  // returns when the menu has closed
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(commands, (std::vector<UINT>{3}));
+    EXPECT_EQ(e->UnitID(), "근");
+    e->SetWindowProc(prev);
 }
 
 // The unit is drawn in its space between the text and the button, nowhere else.

@@ -350,6 +350,87 @@ TEST_F(UniControls, TextMessagesOfWideAndNarrowWindows) {
     EXPECT_EQ(PerformWide(combo, WM_GETTEXTLENGTH), 1);
 }
 
+// Each Unicode cell editor shows the cell's UTF-16 text and stores what it holds on leaving.
+struct GridWideCase {
+    const char* name;
+    TEditorType kind;
+};
+
+class GridWideEditors : public UniControls, public ::testing::WithParamInterface<GridWideCase> {};
+
+TEST_P(GridWideEditors, KeepTheCellsTextOutsideTheCodePage) {
+    const GridWideCase& k = GetParam();
+    auto* g = Child<ZIzeDavudaVeda>(Form(), 0, 0, 400, 200);
+    g->SetOptions(g->Options() + TGridOptions{goEditing});
+    g->OnGetEditorType = [&](TObject*, int, int, TEditorType& e) { e = k.kind; };
+    g->HandleNeeded();
+    TGridUniCombo* combo = g->Editors().UniCombo;
+    combo->WideItems()->Clear();
+    for (const WideString& w : {kThai, kO, WideString(u"\u00C9t\u00E9")}) combo->WideItems()->Add(w);
+    g->SetWideCells(1, 1, kO);
+    g->SetCol(1);
+    g->SetRow(1);
+    g->ShowEditor();
+    TWinControl* ed = g->EditControl();
+    ASSERT_NE(ed, nullptr) << k.name;
+    ASSERT_TRUE(ed->HandleAllocated()) << k.name;
+    EXPECT_TRUE(IsWideWindow(ed)) << k.name;
+    auto wideText = [&]() -> WideString {
+        if (auto* c = dynamic_cast<TGridUniCombo*>(ed)) return c->WideText();
+        if (auto* e = dynamic_cast<TGridUniEditBtn*>(ed)) return e->WideText();
+        if (auto* m = dynamic_cast<TGridUniMemo*>(ed)) return m->WideText();
+        return dynamic_cast<TGridUniEdit*>(ed)->WideText();
+    };
+    EXPECT_EQ(wideText(), kO) << k.name;
+    // The window made again keeps it.
+    ed->RecreateWnd();
+    EXPECT_EQ(wideText(), kO) << k.name;
+    WideString expected;
+    if (k.kind == edUniComboList) {
+        combo->SetItemIndex(0);
+        expected = kThai;
+    } else {
+        SetSelW(ed, 1, 1);
+        qtdrv::CommitTextWide(ed, kThai);
+        expected = kO + kThai;
+    }
+    EXPECT_EQ(wideText(), expected) << k.name;
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->GetWideCells(1, 1), expected) << k.name;
+    EXPECT_FALSE(g->EditorOpen()) << k.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GridWideEditors,
+                         ::testing::Values(GridWideCase{"Edit", edUniEdit}, GridWideCase{"EditBtn", edUniEditBtn},
+                                           GridWideCase{"Memo", edUniMemo}, GridWideCase{"ComboEdit", edUniComboEdit},
+                                           GridWideCase{"ComboList", edUniComboList}),
+                         [](const ::testing::TestParamInfo<GridWideCase>& i) { return std::string(i.param.name); });
+
+// The memo editor, as the one-line ones, selects its text or puts the caret after it as
+// the focus arrives (by itself it would keep the caret before its new text).
+TEST_F(UniControls, GridMemoEditorTakesTheFocusLikeTheEdit) {
+    auto* g = Child<ZIzeDavudaVeda>(Form(), 0, 0, 400, 200);
+    g->SetOptions(g->Options() + TGridOptions{goEditing});
+    g->OnGetEditorType = [](TObject*, int, int, TEditorType& e) { e = edUniMemo; };
+    g->HandleNeeded();
+    const WideString text = kThai + u"\r\n" + kO;
+    for (bool selectAll : {true, false}) {
+        g->Navigation()->SetEditSelectAll(selectAll);
+        g->SetWideCells(1, 1, text);
+        g->SetCol(1);
+        g->SetRow(1);
+        g->ShowEditor();
+        auto* m = dynamic_cast<TGridUniMemo*>(g->EditControl());
+        ASSERT_NE(m, nullptr);
+        m->Perform(CM_ENTER);
+        int start = 0, end = 0;
+        GetSelW(m, start, end);
+        EXPECT_EQ(start, selectAll ? 0 : int(text.size())) << selectAll;
+        EXPECT_EQ(end, int(text.size())) << selectAll;
+        g->HideInplaceEdit();
+    }
+}
+
 TEST(WideCharMessages, NarrowAndRestore) {
     struct Case {
         WPARAM in, narrowed, restored;
