@@ -271,7 +271,7 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
                 if (OnComboObjectChange)
                     OnComboObjectChange(this, real, ARow, 0, c->Items()->Get(0), c->Items()->GetObject(0));
             }
-            if (!wide) DeliverStartChar(c);
+            DeliverStartChar(c);
             break;
         }
         case edEditBtn: case edNumericEditBtn: case edFloatEditBtn: {

@@ -1148,6 +1148,13 @@ TGridEditors::TGridEditors(ZIzeDavudaVeda* Grid)
     const bool xp = Grid->themesInUse_;
     Combo->SetFlat(!xp);
     UniCombo->SetFlat(!xp);
+    // The grid's XP flag; without the visual-style library they draw their classic look.
+    Combo->IsWinXP = xp;
+    UniCombo->IsWinXP = xp;
+    Spin->SetIsWinXP(xp);
+    EditBtn->SetIsWinXP(xp);
+    UnitEditBtn->SetIsWinXP(xp);
+    UniEditBtn->SetIsWinXP(xp);
 }
 
 // ---- The drop-down button of combo cells ---------------------------------------------------

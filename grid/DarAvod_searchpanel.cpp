@@ -32,6 +32,9 @@ TDarAvodButton* NewButton(TSearchPanel* Panel, int Left, int Top, int Width, int
 // little room either side, never narrower than the 90 pixels of its neighbours; the
 // highlight button follows it.
 void FitToCaption(TSearchPanel* Panel) {
+    // Text is measured once the application is up (a grid made before it keeps 90 until
+    // its caption is set again).
+    if (!Application) return;
     TDarAvodButton* b = Panel->FindPrevButton();
     TBitmap measure;
     measure.Canvas()->SetFont(b->Font());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "grid/Vekxpvs.h"
 #include "grid/ZegUni.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Gdi.h"
@@ -31,6 +32,14 @@ void TZegEditBtn::SetButtonWidth(int Value) {
         button_->SetWidth(buttonWidth_);
         PlaceButton();
         SetEditRect();
+    }
+}
+
+void TZegEditBtn::SetIsWinXP(bool Value) {
+    isWinXP_ = Value;
+    if (button_) {
+        button_->Button()->IsWinXP = Value;
+        button_->Button()->Invalidate();
     }
 }
 
@@ -294,8 +303,14 @@ void TVekSpeedButton::Paint() {
     TCanvas* c = Canvas();
     TRect r{0, 0, Width(), Height()};
     const bool pressed = State() == bsDown || State() == bsExclusive;
-    // No visual-style library here: IsWinXP takes the classic push button.
-    if (Flat && !IsWinXP) {
+    // Themed only through a bound visual-style library: IsWinXP without it is classic.
+    if (IsWinXP && Vekxpvs::OpenThemeData && Vekxpvs::DrawThemeBackground && Vekxpvs::CloseThemeData) {
+        TWinControl* parent = Parent();
+        if (Vekxpvs::HTHEME theme = Vekxpvs::OpenThemeData(parent ? parent->Handle() : nullptr, u"button")) {
+            Vekxpvs::DrawThemeBackground(theme, static_cast<HDC>(c), 1, pressed ? 3 : mouseOver_ ? 2 : 1, &r, nullptr);
+            Vekxpvs::CloseThemeData(theme);
+        }
+    } else if (Flat) {
         c->Brush()->SetColor(clBtnFace);
         c->Brush()->SetStyle(bsSolid);
         DrawEdge(c, r, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
@@ -374,6 +389,10 @@ void TZegEditButton::ButtonDown(TObject* Sender, TMouseButton Button, TShiftStat
     TControlFreeGuard guard(this);
     if (Sender == button_ && OnClick) OnClick(this);
     if (guard.Freed()) return;
+    // A click that ran a pop-up (the unit menu) saw the release there: the button comes up
+    // again rather than stay drawn down.
+    if (button_ && HandleAllocated() && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+        PostMessage(Handle(), WM_LBUTTONUP, 0, MakeLParam(-1, -1));
     if (focusControl_ && focusControl_->TabStop() && focusControl_->CanFocus() && !focusControl_->Focused())
         focusControl_->SetFocus();
     else if (TabStop() && CanFocus() && !Focused())

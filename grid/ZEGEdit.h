@@ -59,6 +59,9 @@ public:
     void SetButtonCaption(const AnsiString& Value);
     int ButtonWidth() const { return buttonWidth_; }
     void SetButtonWidth(int Value);
+    // The button through the visual-style library when it is bound; the classic look else.
+    bool IsWinXP() const { return isWinXP_; }
+    void SetIsWinXP(bool Value);
     // The button at the right end: clicked as it goes down, which runs ClickButton.
     TZegEditButton* EditButton() const { return button_; }
     // Runs the button: OnClickBtn.
@@ -93,6 +96,7 @@ private:
     int buttonWidth_ = 16;
     TZegEditButton* button_ = nullptr;
     bool editorEnabled_ = true;
+    bool isWinXP_ = false;
     bool rightAlign_ = false;
     int unitSpace_ = 0;
     void PlaceButton();

@@ -90,6 +90,28 @@ TEST(VekSpeedButton, PaintsRaisedOrSunkenWhenFlatAndTheCaptionAt2) {
 }
 
 
+// Without the visual-style library IsWinXP paints the classic button, flat or not.
+TEST(VekSpeedButton, IsWinXPWithoutTheStyleLibraryPaintsTheClassicLook) {
+    for (bool flat : {false, true}) {
+        TZegEditBtn e(nullptr);
+        e.SetBounds(0, 0, 120, 24);
+        e.EditButton()->SetFlat(flat);
+        TVekSpeedButton* b = e.EditButton()->Button();
+        auto paint = [&](bool xp, TBitmap& out) {
+            e.SetIsWinXP(xp);
+            out.SetSize(b->Width(), b->Height());
+            b->PaintTo(out.Canvas(), 0, 0);
+        };
+        TBitmap classic, xp;
+        paint(false, classic);
+        paint(true, xp);
+        EXPECT_TRUE(b->IsWinXP);
+        for (int x = 0; x < b->Width(); ++x)
+            for (int y = 0; y < b->Height(); ++y)
+                ASSERT_EQ(xp.Canvas()->Pixels(x, y), classic.Canvas()->Pixels(x, y)) << flat << " " << x << "," << y;
+    }
+}
+
 // The text stops before the unit space and the button: left and top 2 without a border, 1
 // with one; a change of the unit space moves the end at once.
 TEST(ZegEditBtn, TextAreaEndsBeforeUnitSpaceAndButton) {
