@@ -15,8 +15,7 @@ inline bool SystemParametersInfoA(unsigned action, unsigned param, void* pvParam
 }
 
 // ---- System metrics ---------------------------------------------------------------------
-enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CXBORDER = 5,
-                SM_CYBORDER = 6, SM_CMONITORS = 80 };
+enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CMONITORS = 80 };
 int GetSystemMetrics(int index);  // 0 for an index it does not know
 // The dialog base units of the classic system font at 96 dpi: width 8 in the low word,
 // height 16 in the high word.
@@ -41,3 +40,6 @@ bool GetMonitorInfo(HMONITOR monitor, TMonitorInfo* info);
 inline bool GetMonitorInfoA(HMONITOR monitor, TMonitorInfo* info) {
     return GetMonitorInfo(monitor, info);
 }
+
+// The width and height of a window border line.
+enum : int { SM_CXBORDER = 5, SM_CYBORDER = 6 };
