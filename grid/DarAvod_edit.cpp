@@ -210,21 +210,13 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             editorOpen_ = true;
             place(s, rect.Left, rect.Top, w, h);
             s->SetExcelStyleDecimalSeparator(FExcelStyleDecimalSeparator);
-            if (kind == edSpinEdit) {
-                s->SetSpinType(sptNormal);
-                s->SetText(text);
-            } else if (kind == edFloatSpinEdit) {
-                s->SetSpinType(sptFloat);
-                s->SetText(text);
-                editStartValue_ = s->FloatValue();
-            } else if (kind == edTimeSpinEdit) {
-                s->SetSpinType(sptTime);
-                s->SetText(text);
-            } else {
-                s->SetSpinType(sptDate);
-                s->SetText(text);
-                editStartValue_ = s->DateValue();
-            }
+            s->Load(kind == edSpinEdit        ? sptNormal
+                    : kind == edFloatSpinEdit ? sptFloat
+                    : kind == edTimeSpinEdit  ? sptTime
+                                              : sptDate,
+                    text);
+            if (kind == edFloatSpinEdit) editStartValue_ = s->FloatValue();
+            else if (kind == edDateSpinEdit) editStartValue_ = s->DateValue();
             focus(s);
             DeliverStartChar(s);
             editControl_ = s;
@@ -235,15 +227,32 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             TGridCombo* c = wide ? ed.UniCombo : ed.Combo;
             const bool list = kind == edComboList || kind == edUniComboList;
             // The narrow combo takes the cell's raw text, the Unicode one its wide text.
-            const AnsiString cellText = wide ? cp949::FromWide(GetWideCells(real, ARow)) : GetGridCell(real, ARow);
+            const WideString wideCell = wide ? GetWideCells(real, ARow) : WideString();
+            const AnsiString cellText = wide ? cp949::FromWide(wideCell) : GetGridCell(real, ARow);
             editorOpen_ = true;
             c->SetDroppedDown(false);
             c->SetStyle(list ? csDropDownList : csDropDown);
             bool firstItem = false;
-            if (list) c->SetItemIndex(ComboListIndex(c->Items(), cellText, firstItem));
-            else c->SetText(wide ? cellText : text);
-            // The Unicode combo writes back only a change from the cell, and a list that had to
-            // pick its first item has changed it.
+            if (list && wide) {
+                // As ComboListIndex, with the items compared wide.
+                int i = ed.UniCombo->WideItems()->IndexOf(wideCell);
+                const int n = c->Items()->Count();
+                if (i < 0 && comboSelection_ < 0) {
+                    firstItem = n > 0;
+                    i = n > 0 ? 0 : -1;
+                } else if (i < 0) {
+                    i = comboSelection_ < n ? comboSelection_ : -1;
+                }
+                c->SetItemIndex(i);
+            } else if (list) {
+                c->SetItemIndex(ComboListIndex(c->Items(), cellText, firstItem));
+            } else if (wide) {
+                ed.UniCombo->SetWideText(wideCell);
+            } else {
+                c->SetText(text);
+            }
+            // The Unicode combo writes back only a change from the cell (compared wide), and a
+            // list that had to pick its first item has changed it.
             editStartText_ = wide ? cellText : c->Text();
             place(c, rect.Left, rect.Top, w, h);
             if (wide) {
@@ -262,7 +271,7 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
                 if (OnComboObjectChange)
                     OnComboObjectChange(this, real, ARow, 0, c->Items()->Get(0), c->Items()->GetObject(0));
             }
-            if (!wide) DeliverStartChar(c);
+            DeliverStartChar(c);
             break;
         }
         case edEditBtn: case edNumericEditBtn: case edFloatEditBtn: {
@@ -359,9 +368,11 @@ void ZIzeDavudaVeda::ShowEditControl(int ACol, int ARow) {
             if (kind == edUniEditBtn) place(e, rect.Left, rect.Top, w, h);
             else place(e, rect.Left + o.X + 2, rect.Top + o.Y + 2, w - 2 * o.X - 2, h - 2 * o.Y - 2);
             e->SetFont(Font());
-            // The one-line edit keeps the cell's UTF-16 text as it is.
-            if (kind == edUniEdit) ed.UniEdit->SetWideText(GetWideCells(real, ARow));
-            else e->SetText(cp949::FromWide(GetWideCells(real, ARow)));
+            // The cell's UTF-16 text as it is.
+            const WideString cell = GetWideCells(real, ARow);
+            if (kind == edUniEdit) ed.UniEdit->SetWideText(cell);
+            else if (kind == edUniMemo) ed.UniMemo->SetWideText(cell);
+            else ed.UniEditBtn->SetWideText(cell);
             editStartText_ = e->Text();
             focus(e);
             DeliverStartChar(e);
@@ -455,18 +466,16 @@ void ZIzeDavudaVeda::HideEditControl(int ACol, int ARow) {
             TCustomEdit* e = kind == edUniEdit ? static_cast<TCustomEdit*>(ed.UniEdit)
                              : kind == edUniMemo ? static_cast<TCustomEdit*>(ed.UniMemo)
                                                  : static_cast<TCustomEdit*>(ed.UniEditBtn);
-            if (kind == edUniEdit) {
-                // Compared wide: two texts outside the code page read alike in 8 bits.
-                if (editorOpen_ && ed.UniEdit->WideText() != GetWideCells(real, ARow))
-                    SetWideCells(real, ARow, ed.UniEdit->WideText());
-            } else if (editorOpen_ && e->Text() != editStartText_) {
-                SetWideCells(real, ARow, cp949::ToWide(e->Text()));
-            }
+            // Compared wide: two texts outside the code page read alike in 8 bits.
+            const WideString typed = kind == edUniEdit ? ed.UniEdit->WideText()
+                                     : kind == edUniMemo ? ed.UniMemo->WideText()
+                                                         : ed.UniEditBtn->WideText();
+            if (editorOpen_ && typed != GetWideCells(real, ARow)) SetWideCells(real, ARow, typed);
             close(e);
             break;
         }
         case edUniComboEdit: case edUniComboList:
-            if (editorOpen_ && ed.UniCombo->Text() != editStartText_)
+            if (editorOpen_ && ed.UniCombo->WideText() != GetWideCells(real, ARow))
                 SetWideCells(real, ARow, ed.UniCombo->WideText());
             close(ed.UniCombo);
             break;

@@ -513,7 +513,15 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
         TZEGComboBox::KeyDown(Key, Shift);
         return;
     }
-    if (Key == VK_ESCAPE) {
+    if (Key == VK_ESCAPE && wide_) {
+        // The cell's own UTF-16 text.
+        const WideString cell = grid_->GetWideCells(RealCol(grid_), grid_->Row());
+        if (Style() == csDropDownList) {
+            if (const int i = GetWideItems()->IndexOf(cell); i >= 0) SetItemIndex(i);
+        } else {
+            PutWideText(cell);
+        }
+    } else if (Key == VK_ESCAPE) {
         const AnsiString cell = grid_->GetCurrentCell();
         SetText(cell);
         if (const int i = Items()->IndexOf(cell); i >= 0) SetItemIndex(i);
@@ -632,10 +640,13 @@ void TGridCombo::SizeDropDownWidth() {
     SetDropWidth(w);
 }
 
-TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TGridCombo(AOwner) { wide_ = true; }
+TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TGridCombo(AOwner) {
+    wide_ = true;
+    MakeUnicode();
+}
 
-WideString TGridUniCombo::WideText() const { return cp949::ToWide(Text()); }
-void TGridUniCombo::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }
+WideString TGridUniCombo::WideText() const { return GetWideText(); }
+void TGridUniCombo::SetWideText(const WideString& Value) { PutWideText(Value); }
 
 // TGridSpin
 
@@ -678,8 +689,17 @@ void TGridSpin::KeyDown(Word& Key, TShiftState Shift) {
     LeaveCell(grid_, Key, Shift);
 }
 
+void TGridSpin::Load(TZegSpinType Type, const AnsiString& Text) {
+    {
+        TFlagScope<bool> quiet(loading_, true);
+        SetSpinType(Type);
+    }
+    SetText(Text);
+}
+
 void TGridSpin::KeyPress(char& Key) {
-    if (Key == '\t' || Key == '\r') {
+    // Esc's character follows the key that closed the edit: no refusal to sound for it.
+    if (Key == '\t' || Key == '\r' || Key == 0x1B) {
         Key = 0;
         return;
     }
@@ -713,7 +733,7 @@ void TGridSpin::DoExit() {
 
 void TGridSpin::Change() {
     TZegSpinEdit::Change();
-    if (grid_->OnEditChange) grid_->OnEditChange(grid_, RealCol(grid_), grid_->Row(), Text());
+    if (!loading_ && grid_->OnEditChange) grid_->OnEditChange(grid_, RealCol(grid_), grid_->Row(), Text());
 }
 
 bool TGridSpin::WantsKey(Word Key, TShiftState Shift) const {
@@ -891,7 +911,10 @@ void TGridWideEdit<Base>::KeyPress(char& Key) {
 template <class Base>
 void TGridWideEdit<Base>::DoEnter() {
     Base::DoEnter();
-    if (!grid_->Navigation()->EditSelectAll()) Base::SetSelStart(int(Base::Text().size()));
+    // As the text editor: all of the text selected, or the caret after it (the memo too,
+    // which by itself would keep its caret at the start of its new text).
+    if (grid_->Navigation()->EditSelectAll()) Base::SelectAll();
+    else Base::SetSelStart(int(Base::Text().size()));
 }
 
 template <class Base>
@@ -1125,6 +1148,13 @@ TGridEditors::TGridEditors(ZIzeDavudaVeda* Grid)
     const bool xp = Grid->themesInUse_;
     Combo->SetFlat(!xp);
     UniCombo->SetFlat(!xp);
+    // The grid's XP flag; without the visual-style library they draw their classic look.
+    Combo->IsWinXP = xp;
+    UniCombo->IsWinXP = xp;
+    Spin->SetIsWinXP(xp);
+    EditBtn->SetIsWinXP(xp);
+    UnitEditBtn->SetIsWinXP(xp);
+    UniEditBtn->SetIsWinXP(xp);
 }
 
 // ---- The drop-down button of combo cells ---------------------------------------------------

@@ -83,10 +83,12 @@ protected:
     bool wide_ = false;
 };
 
+// The Unicode combo of the grid: its items and text are UTF-16 (Items is their 8-bit view).
 class TGridUniCombo : public TGridCombo {
 public:
     explicit TGridUniCombo(TComponent* AOwner);
     AnsiString ClassName() const override { return "TGridUniCombo"; }
+    TWideStrings* WideItems() const { return GetWideItems(); }
     WideString WideText() const;
     void SetWideText(const WideString& Value);
 };
@@ -95,6 +97,8 @@ class TGridSpin : public TZegSpinEdit {
 public:
     explicit TGridSpin(TComponent* AOwner);
     AnsiString ClassName() const override { return "TGridSpin"; }
+    // A cell's kind and text, the kind's rewrite of the old text reporting no change.
+    void Load(TZegSpinType Type, const AnsiString& Text);
     void UpClick(TObject* Sender) override;
     void DownClick(TObject* Sender) override;
 
@@ -108,6 +112,7 @@ protected:
 private:
     void SpinEvent(bool Up);
     ZIzeDavudaVeda* grid_;
+    bool loading_ = false;
 };
 
 class TGridEditBtn : public TZegEditBtn {

@@ -233,7 +233,10 @@ void ZIzeDavudaVeda::SearchChanged(TObject*) {
     p->FindPrevButton()->SetVisible(f->ShowFindPrev());
     p->FindNextButton()->SetVisible(f->ShowFindNext());
     p->ApplyHints();
-    p->MatchCaseBox()->SetLeft(f->ShowHighLight() ? 425 : 330);
+    // After the highlight button, or in its place (as the find-previous button's width
+    // leaves it).
+    p->MatchCaseBox()->SetLeft(f->ShowHighLight() ? p->HighlightButton()->BoundsRect().Right + 5
+                                                  : p->HighlightButton()->Left());
     p->FindNextButton()->SetHeight(f->ShowFindNext() ? 23 : 0);
     p->FindPrevButton()->SetHeight(f->ShowFindPrev() ? 23 : 0);
     p->HighlightButton()->SetHeight(f->ShowHighLight() ? 23 : 0);

@@ -1,5 +1,7 @@
 // The search bar's panel: its controls, their places and glyphs, its painting and the
 // events it passes on to the grid.
+#include <algorithm>
+
 #include "grid/DarAvod.h"
 #include "grid/RorArar.h"
 
@@ -24,6 +26,22 @@ TDarAvodButton* NewButton(TSearchPanel* Panel, int Left, int Top, int Width, int
         b->SetGlyphDisabled(&d);
     }
     return b;
+}
+
+// The find-previous button is as wide as its glyph, the gap and its caption need with a
+// little room either side, never narrower than the 90 pixels of its neighbours; the
+// highlight button follows it.
+void FitToCaption(TSearchPanel* Panel) {
+    // Text is measured once the application is up (a grid made before it keeps 90 until
+    // its caption is set again).
+    if (!Application) return;
+    TDarAvodButton* b = Panel->FindPrevButton();
+    TBitmap measure;
+    measure.Canvas()->SetFont(b->Font());
+    const int glyph = b->Glyph()->Empty() ? 0 : b->Glyph()->Width() + b->Spacing();
+    const int need = glyph + measure.Canvas()->TextWidth(b->Caption()) + 16;
+    b->SetWidth(std::max(90, need));
+    Panel->HighlightButton()->SetLeft(b->BoundsRect().Right + 5);
 }
 
 void SetButtonHint(TControl* Control, const AnsiString& Hint) {
@@ -81,9 +99,16 @@ TSearchPanel::TSearchPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
     highlight_->SetEnabled(false);
     highlight_->OnClick = [this](TObject* s) { HighlightClick(s); };
 
+    // The find-previous button sized to its caption, and again for a new one (the footer's).
+    findPrev_->SetWindowProc([this, prev = findPrev_->WindowProc()](TMessage& m) {
+        prev(m);
+        if (m.Msg == CM_TEXTCHANGED || m.Msg == CM_FONTCHANGED) FitToCaption(this);
+    });
+    FitToCaption(this);
+
     matchCase_ = new TCheckBox(this);
     matchCase_->SetParent(this);
-    matchCase_->SetBounds(highlight_->Visible() ? 425 : 330, 8, 97, 17);
+    matchCase_->SetBounds(highlight_->Visible() ? highlight_->BoundsRect().Right + 5 : highlight_->Left(), 8, 97, 17);
     matchCase_->SetCaption(MatchCaseCaption);
 
     ApplyHints();

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "grid/Vekxpvs.h"
 #include "grid/ZegUni.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
 
 TZegEditBtn::TZegEditBtn(TComponent* AOwner) : TCustomEdit(AOwner) {
     button_ = new TZegEditButton(this);
@@ -30,6 +32,14 @@ void TZegEditBtn::SetButtonWidth(int Value) {
         button_->SetWidth(buttonWidth_);
         PlaceButton();
         SetEditRect();
+    }
+}
+
+void TZegEditBtn::SetIsWinXP(bool Value) {
+    isWinXP_ = Value;
+    if (button_) {
+        button_->Button()->IsWinXP = Value;
+        button_->Button()->Invalidate();
     }
 }
 
@@ -173,62 +183,108 @@ void TZegUnitEditBtn::WndProc(TMessage& Message) {
     TZegEditBtn::WndProc(Message);
 }
 
-TZegUniEdit::TZegUniEdit(TComponent* AOwner) : TCustomEdit(AOwner) { Font()->SetCharset(OEM_CHARSET); }
+// ---- The wide edits ----------------------------------------------------------------------------
 
-TZegUniEdit::~TZegUniEdit() { UnhookWideWindow(this); }
+template <class Base>
+TUniEditOf<Base>::TUniEditOf(TComponent* AOwner) : Base(AOwner) {
+    Base::Font()->SetCharset(OEM_CHARSET);
+}
 
-WideString TZegUniEdit::WideText() const { return ReadWideWindowText(const_cast<TZegUniEdit*>(this)); }
-void TZegUniEdit::SetWideText(const WideString& Value) { WriteWideWindowText(this, Value); }
+template <class Base>
+TUniEditOf<Base>::~TUniEditOf() {
+    UnhookWideWindow(this);
+}
 
-WideString TZegUniEdit::WideSelText() const {
-    auto* self = const_cast<TZegUniEdit*>(this);
-    if (!IsWideWindow(self)) return cp949::ToWide(SelText());
+template <class Base>
+WideString TUniEditOf<Base>::WideText() const {
+    return ReadWideWindowText(const_cast<TUniEditOf*>(this));
+}
+
+template <class Base>
+void TUniEditOf<Base>::SetWideText(const WideString& Value) {
+    WriteWideWindowText(this, Value);
+}
+
+template <class Base>
+WideString TUniEditOf<Base>::WideSelText() const {
+    auto* self = const_cast<TUniEditOf*>(this);
+    if (!IsWideWindow(self)) return cp949::ToWide(Base::SelText());
     int start = 0, end = 0;
     GetSelW(self, start, end);
     return GetWindowTextW(self).substr(std::size_t(start), std::size_t(end - start));
 }
 
-void TZegUniEdit::SetWideSelText(const WideString& Value) {
-    if (IsWideWindow(this)) ReplaceSelW(this, Value);
-    else SetSelText(cp949::FromWide(Value));
+template <class Base>
+void TUniEditOf<Base>::SetWideSelText(const WideString& Value) {
+    if (IsWideWindow(this)) PerformWide(this, EM_REPLACESEL, 1, LPARAM(Value.c_str()));
+    else Base::SetSelText(cp949::FromWide(Value));
 }
 
-void TZegUniEdit::SetText(const AnsiString& s) {
-    TCustomEdit::SetText(s);
-    if (!IsWideWindow(this)) CaptionHolderOf(this, WideString())->Caption = cp949::ToWide(GetText());
+template <class Base>
+void TUniEditOf<Base>::SetText(const AnsiString& s) {
+    Base::SetText(s);
+    if (!IsWideWindow(this)) CaptionHolderOf(this, WideString())->Caption = cp949::ToWide(Base::GetText());
 }
 
-void TZegUniEdit::DefaultHandler(TMessage& Message) {
+template <class Base>
+void TUniEditOf<Base>::DefaultHandler(TMessage& Message) {
     // The default handling types the real character the key handlers saw as 255.
     if (Message.Msg == WM_CHAR && IsWideWindow(this)) RestoreCharMessage(Message);
-    TCustomEdit::DefaultHandler(Message);
+    Base::DefaultHandler(Message);
 }
 
-void TZegUniEdit::CreateWnd() {
-    TCustomEdit::CreateWnd();
-    creating_ = true;
-    try {
-        CreateWideWindow(this);
-    } catch (...) {
-        creating_ = false;
-        throw;
-    }
-    creating_ = false;
+template <class Base>
+void TUniEditOf<Base>::CreateWnd() {
+    Base::CreateWnd();
+    TFlagScope<bool> quiet(creating_, true);
+    CreateWideWindow(this);
 }
 
-void TZegUniEdit::Change() {
-    if (!creating_) TCustomEdit::Change();
+template <class Base>
+void TUniEditOf<Base>::Change() {
+    if (!creating_) Base::Change();
 }
 
-void TZegUniEdit::DestroyWnd() {
+template <class Base>
+void TUniEditOf<Base>::DestroyWnd() {
     ReleaseWideWindow(this);
-    TCustomEdit::DestroyWnd();
+    Base::DestroyWnd();
 }
 
-WideString TZegUniEditBtn::WideText() const { return cp949::ToWide(GetText()); }
-void TZegUniEditBtn::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }
-WideString TZegUniMemo::WideText() const { return cp949::ToWide(GetText()); }
-void TZegUniMemo::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }
+template class TUniEditOf<TCustomEdit>;
+template class TUniEditOf<TZegEditBtn>;
+template class TUniEditOf<TCustomMemo>;
+
+TZegUniEditBtn::TZegUniEditBtn(TComponent* AOwner) : TUniEditOf<TZegEditBtn>(AOwner) { SetWideText(WideString()); }
+
+TZegUniMemo::TZegUniMemo(TComponent* AOwner) : TUniEditOf<TCustomMemo>(AOwner) {
+    SetBounds(Left(), Top(), 200, 100);
+    TCustomMemo::SetWordWrap(false);
+    WantReturns = false;
+    WantTabs = false;
+}
+
+void TZegUniMemo::SetScrollBars(TScrollStyle Value) {
+    if (Value == ScrollBars()) return;
+    TCustomMemo::SetScrollBars(Value);
+}
+
+void TZegUniMemo::SetWordWrap(bool Value) {
+    if (Value == WordWrap()) return;
+    TCustomMemo::SetWordWrap(Value);
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TZegUniMemo::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_GETDLGCODE) {
+        TUniEditOf<TCustomMemo>::WndProc(Message);
+        if (WantTabs) Message.Result |= DLGC_WANTTAB;
+        else Message.Result &= ~LRESULT(DLGC_WANTTAB);
+        if (!WantReturns) Message.Result &= ~LRESULT(DLGC_WANTALLKEYS);
+        return;
+    }
+    TUniEditOf<TCustomMemo>::WndProc(Message);
+}
 
 void SplitNumberUnit(const AnsiString& Text, AnsiString& Number, AnsiString& Unit) {
     std::size_t i = 0;
@@ -247,8 +303,14 @@ void TVekSpeedButton::Paint() {
     TCanvas* c = Canvas();
     TRect r{0, 0, Width(), Height()};
     const bool pressed = State() == bsDown || State() == bsExclusive;
-    // No visual-style library here: IsWinXP takes the classic push button.
-    if (Flat && !IsWinXP) {
+    // Themed only through a bound visual-style library: IsWinXP without it is classic.
+    if (IsWinXP && Vekxpvs::OpenThemeData && Vekxpvs::DrawThemeBackground && Vekxpvs::CloseThemeData) {
+        TWinControl* parent = Parent();
+        if (Vekxpvs::HTHEME theme = Vekxpvs::OpenThemeData(parent ? parent->Handle() : nullptr, u"button")) {
+            Vekxpvs::DrawThemeBackground(theme, static_cast<HDC>(c), 1, pressed ? 3 : mouseOver_ ? 2 : 1, &r, nullptr);
+            Vekxpvs::CloseThemeData(theme);
+        }
+    } else if (Flat) {
         c->Brush()->SetColor(clBtnFace);
         c->Brush()->SetStyle(bsSolid);
         DrawEdge(c, r, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
@@ -327,6 +389,10 @@ void TZegEditButton::ButtonDown(TObject* Sender, TMouseButton Button, TShiftStat
     TControlFreeGuard guard(this);
     if (Sender == button_ && OnClick) OnClick(this);
     if (guard.Freed()) return;
+    // A click that ran a pop-up (the unit menu) saw the release there: the button comes up
+    // again rather than stay drawn down.
+    if (button_ && HandleAllocated() && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+        PostMessage(Handle(), WM_LBUTTONUP, 0, MakeLParam(-1, -1));
     if (focusControl_ && focusControl_->TabStop() && focusControl_->CanFocus() && !focusControl_->Focused())
         focusControl_->SetFocus();
     else if (TabStop() && CanFocus() && !Focused())

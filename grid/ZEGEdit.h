@@ -59,6 +59,9 @@ public:
     void SetButtonCaption(const AnsiString& Value);
     int ButtonWidth() const { return buttonWidth_; }
     void SetButtonWidth(int Value);
+    // The button through the visual-style library when it is bound; the classic look else.
+    bool IsWinXP() const { return isWinXP_; }
+    void SetIsWinXP(bool Value);
     // The button at the right end: clicked as it goes down, which runs ClickButton.
     TZegEditButton* EditButton() const { return button_; }
     // Runs the button: OnClickBtn.
@@ -93,6 +96,7 @@ private:
     int buttonWidth_ = 16;
     TZegEditButton* button_ = nullptr;
     bool editorEnabled_ = true;
+    bool isWinXP_ = false;
     bool rightAlign_ = false;
     int unitSpace_ = 0;
     void PlaceButton();
@@ -121,14 +125,15 @@ private:
     std::unique_ptr<TStringList> units_;
 };
 
-// The single-line edit whose text is wide: its window keeps UTF-16 text, a typed character
-// above 255 reaches OnKeyPress as 255 and the window as itself, and the text outlives the
-// window (RecreateWnd).
-class TZegUniEdit : public TCustomEdit {
+// The wide-window part of the Unicode edits: the window keeps UTF-16 text, a typed
+// character above 255 reaches OnKeyPress as 255 and the window as itself, committed
+// input-method text arrives as that many wide characters, and the text outlives the window
+// (RecreateWnd). The font's character set is OEM_CHARSET (255).
+template <class Base>
+class TUniEditOf : public Base {
 public:
-    explicit TZegUniEdit(TComponent* AOwner);
-    ~TZegUniEdit() override;
-    AnsiString ClassName() const override { return "TZegUniEdit"; }
+    explicit TUniEditOf(TComponent* AOwner);
+    ~TUniEditOf() override;
     WideString WideText() const;
     // CM_TEXTCHANGED only when the text changes.
     void SetWideText(const WideString& Value);
@@ -148,20 +153,30 @@ private:
     bool creating_ = false;
 };
 
-class TZegUniEditBtn : public TZegEditBtn {
+// The single-line edit whose text is wide.
+class TZegUniEdit : public TUniEditOf<TCustomEdit> {
 public:
-    explicit TZegUniEditBtn(TComponent* AOwner) : TZegEditBtn(AOwner) {}
-    AnsiString ClassName() const override { return "TZegUniEditBtn"; }
-    WideString WideText() const;
-    void SetWideText(const WideString& Value);
+    explicit TZegUniEdit(TComponent* AOwner) : TUniEditOf<TCustomEdit>(AOwner) {}
+    AnsiString ClassName() const override { return "TZegUniEdit"; }
 };
 
-class TZegUniMemo : public TCustomMemo {
+// The edit with button over a wide edit; it starts empty (the 8-bit one shows "0").
+class TZegUniEditBtn : public TUniEditOf<TZegEditBtn> {
 public:
-    explicit TZegUniMemo(TComponent* AOwner) : TCustomMemo(AOwner) {}
+    explicit TZegUniEditBtn(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TZegUniEditBtn"; }
+};
+
+// The wide multi-line edit. Made in code it has no word wrap and no scroll bars, 200 x 100;
+// neither Tab nor Enter is its own (the dialog keeps them) unless WantTabs or WantReturns.
+class TZegUniMemo : public TUniEditOf<TCustomMemo> {
+public:
+    explicit TZegUniMemo(TComponent* AOwner);
     AnsiString ClassName() const override { return "TZegUniMemo"; }
-    WideString WideText() const;
-    void SetWideText(const WideString& Value);
+    // A change makes the window again.
+    void SetScrollBars(TScrollStyle Value);
+    void SetWordWrap(bool Value);
+    void WndProc(TMessage& Message) override;
 };
 
 // Splits a cell text into its number (digits, signs, "," and "." up to the first other

@@ -492,9 +492,16 @@ TWideCaptionHolder* CaptionHolderOf(TWinControl* Control, const WideString& Defa
 
 void CreateWideWindow(TWinControl* Control) {
     if (!Control->HandleAllocated()) return;
+    // What the control held before: the new window has its 8-bit form so far.
+    WideString text = IsWideWindow(Control) ? GetWindowTextW(Control) : ReadWideWindowText(Control);
     SetWideWindow(Control);
     HookWideWindow(Control);
-    WriteWideWindowText(Control, CaptionHolderOf(Control, cp949::ToWide(Control->Text()))->Caption);
+    // A window that already shows more than the 8-bit form (a combo's item keeps its UTF-16
+    // text) keeps what it shows.
+    const WideString shown = GetWindowTextW(Control);
+    const AnsiString narrow = cp949::FromWide(text);
+    if (shown != text && cp949::ToWide(narrow) == text && cp949::FromWide(shown) == narrow) text = shown;
+    WriteWideWindowText(Control, text);
 }
 
 void HookWideWindow(TWinControl* Control) {
@@ -524,7 +531,10 @@ void ReleaseWideWindow(TWinControl* Control) {
 
 WideString ReadWideWindowText(TWinControl* Control) {
     if (IsWideWindow(Control)) return GetWindowTextW(Control);
-    return CaptionHolderOf(Control, cp949::ToWide(Control->Text()))->Caption;
+    const AnsiString narrow = Control->Text();
+    TWideCaptionHolder* h = CaptionHolderOf(Control, cp949::ToWide(narrow));
+    if (cp949::FromWide(h->Caption) != narrow) h->Caption = cp949::ToWide(narrow);
+    return h->Caption;
 }
 
 void WriteWideWindowText(TWinControl* Control, const WideString& Text) {
@@ -569,4 +579,49 @@ bool DeliverImeResult(TWinControl* Control, TMessage& Message) {
     }
     Message.Result = 0;
     return true;
+}
+
+// ---- TComboBoxStrings -------------------------------------------------------------------------
+int TComboBoxStrings::Count() const { return combo_->Items()->Count(); }
+
+WideString TComboBoxStrings::Get(int index) const {
+    const LRESULT len = PerformWide(combo_, CB_GETLBTEXTLEN, WPARAM(index), 0);
+    if (len < 0) return WideString();
+    WideString buf(std::size_t(len) + 1, u'\0');
+    const LRESULT got = PerformWide(combo_, CB_GETLBTEXT, WPARAM(index), LPARAM(buf.data()));
+    if (got < 0) return WideString();
+    buf.resize(std::size_t(std::min<LRESULT>(got, len)));
+    return buf;
+}
+
+TObject* TComboBoxStrings::GetObject(int index) const { return combo_->Items()->GetObject(index); }
+void TComboBoxStrings::PutObject(int index, TObject* o) { combo_->Items()->PutObject(index, o); }
+
+int TComboBoxStrings::Add(const WideString& s) {
+    const LRESULT r = PerformWide(combo_, CB_ADDSTRING, 0, LPARAM(s.c_str()));
+    if (r < 0) throw EOutOfResources("Unable to insert a line");
+    return int(r);
+}
+
+void TComboBoxStrings::Insert(int index, const WideString& s) {
+    if (PerformWide(combo_, CB_INSERTSTRING, WPARAM(index), LPARAM(s.c_str())) < 0)
+        throw EOutOfResources("Unable to insert a line");
+}
+
+void TComboBoxStrings::Delete(int index) { combo_->Items()->Delete(index); }
+
+int TComboBoxStrings::IndexOf(const WideString& s) const {
+    return int(PerformWide(combo_, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(s.c_str())));
+}
+
+void TComboBoxStrings::Clear() {
+    const WideString text = ReadWideWindowText(combo_);
+    PerformWide(combo_, CB_RESETCONTENT);
+    WriteWideWindowText(combo_, text);
+    combo_->Update();
+}
+
+void TComboBoxStrings::SetUpdateState(bool Updating) {
+    if (Updating) combo_->Items()->BeginUpdate();
+    else combo_->Items()->EndUpdate();
 }

@@ -9,6 +9,8 @@
 #include "platform/classes/Filer.h"
 #include "platform/controls/Controls.h"
 
+class TCustomComboBox;
+
 class TWideStrings;
 
 // The list seen as code page 949 strings: reading converts, inserting converts back.
@@ -149,6 +151,33 @@ private:
     std::vector<Item> items_;
 };
 
+// The items of a Unicode combo box: they live in the combo's window as UTF-16 (its item
+// messages through the wide API); this list keeps nothing itself. Objects, the count and
+// the update bracket are the combo's 8-bit Items'. An index past the end reads empty.
+class TComboBoxStrings : public TWideStrings {
+public:
+    explicit TComboBoxStrings(TCustomComboBox* Combo) : combo_(Combo) {}
+    AnsiString ClassName() const override { return "TComboBoxStrings"; }
+    int Count() const override;
+    WideString Get(int index) const override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* o) override;
+    // A negative answer of the window raises EOutOfResources "Unable to insert a line".
+    int Add(const WideString& s) override;
+    void Insert(int index, const WideString& s) override;
+    void Delete(int index) override;
+    // The first item equal to s, letter case ignored; -1 when none.
+    int IndexOf(const WideString& s) const override;
+    // Keeps the combo's wide text.
+    void Clear() override;
+
+protected:
+    void SetUpdateState(bool Updating) override;
+
+private:
+    TCustomComboBox* combo_;
+};
+
 // ---- Wide windows ---------------------------------------------------------------------------
 // A control's wide text while it has no wide window: the first owned component of this class.
 class TWideCaptionHolder : public TComponent {
@@ -172,6 +201,8 @@ void UnhookWideWindow(TWinControl* Control);
 // freed), then unhooks.
 void ReleaseWideWindow(TWinControl* Control);
 TWideCaptionHolder* CaptionHolderOf(TWinControl* Control, const WideString& Default);
+// Without a wide window the holder's text, while it still reads as the control's 8-bit text
+// (a text set the 8-bit way since replaces it).
 WideString ReadWideWindowText(TWinControl* Control);
 // Sets the text; a wide window sends its control CM_TEXTCHANGED only when the text changed.
 void WriteWideWindowText(TWinControl* Control, const WideString& Text);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "grid/Vekxpvs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/SystemInfo.h"
 #include "platform/graphics/Gdi.h"
@@ -52,6 +53,13 @@ bool TZEGCustomCombo::Is3DBorderButton() const {
 void TZEGCustomCombo::WndProc(TMessage& Message) {
     const bool designing = ComponentState() & csDesigning;
     switch (Message.Msg) {
+    case WM_CHAR:
+        if (IsUnicode()) {
+            TControlFreeGuard guard(this);
+            DoEditCharMsg(Message);
+            if (guard.Freed()) return;
+        }
+        break;
     case CM_ENTER:
     case CM_EXIT: {
         TControlFreeGuard guard(this);
@@ -115,12 +123,28 @@ void TZEGCustomCombo::WndProc(TMessage& Message) {
     TCustomComboBox::WndProc(Message);
 }
 
+namespace {
+// The themed look only through a bound visual-style library; IsWinXP without it is classic.
+bool Themed(bool IsWinXP) {
+    return IsWinXP && Vekxpvs::OpenThemeData && Vekxpvs::DrawThemeBackground && Vekxpvs::CloseThemeData;
+}
+}  // namespace
+
 void TZEGCustomCombo::DrawButton(TCanvas* DC) {
     TRect r{ClientWidth() - buttonWidth_, 0, Width(), Height()};
-    if (IsWinXP) {
-        // No visual-style library: the themed button falls back to the classic one.
-        r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    if (IsUnicode()) r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    if (Themed(IsWinXP)) {
+        if (!IsUnicode()) r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+        if (Vekxpvs::HTHEME theme = Vekxpvs::OpenThemeData(Handle(), u"combobox")) {
+            const bool pressed = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON)) & 0x8000;
+            Vekxpvs::DrawThemeBackground(theme, static_cast<HDC>(DC), 1, pressed ? 3 : 1, &r, nullptr);
+            Vekxpvs::CloseThemeData(theme);
+        }
+        return;
+    }
+    if (IsUnicode()) {
         DrawFrameControl(DC, r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_FLAT);
+        ExcludeClipRect(DC, ClientWidth() - buttonWidth_ - 4, 0, ClientWidth() + 2, ClientHeight());
         return;
     }
     r = TRect{r.Left - 2, r.Top + 2, r.Right - 2, r.Bottom};
@@ -153,8 +177,23 @@ void TZEGCustomCombo::DrawControlBorder(TCanvas* DC) {
 }
 
 void TZEGCustomCombo::DrawButtonBorder(TCanvas* DC) {
-    if (IsWinXP) return;
     const int cw = ClientWidth(), ch = ClientHeight();
+    if (IsUnicode()) {
+        // Drawn with IsWinXP too: raised (or etched) while hot, flat while the list is
+        // down, a plain button face otherwise.
+        ExcludeClipRect(DC, cw - buttonWidth_ + 4, 4, cw - 4, ch - 4);
+        TRect r{cw - buttonWidth_ - 2 + 2, 2, Width() - 2, Height() - 2};
+        if (Is3DBorderButton()) {
+            DrawEdge(DC, r, etched_ ? EDGE_ETCHED : EDGE_RAISED, BF_RECT | (DroppedDown() ? BF_FLAT : 0u));
+        } else {
+            DC->Brush()->SetColor(clBtnFace);
+            DC->Brush()->SetStyle(bsSolid);
+            DC->FillRect(TRect{r.Left, r.Top + 1, r.Right - 1, r.Bottom - 1});
+        }
+        ExcludeClipRect(DC, r.Left, r.Top, r.Right, r.Bottom);
+        return;
+    }
+    if (Themed(IsWinXP)) return;
     ExcludeClipRect(DC, cw - buttonWidth_ + 4, 4, cw - 4, ch - 4);
     TRect r{cw - buttonWidth_ - 4, 0, Width(), Height()};
     r = TRect{r.Left + 2, r.Top + 2, r.Right - 2 + 1, r.Bottom - 2 + 2};
@@ -192,6 +231,50 @@ int TZEGCustomCombo::FindPrefix(const AnsiString& Prefix, bool CaseSensitive) co
     return -1;
 }
 
-WideString TZEGUniComboBox::WideText() const { return cp949::ToWide(GetText()); }
+// ---- The Unicode twin ---------------------------------------------------------------------------
 
-void TZEGUniComboBox::SetWideText(const WideString& Value) { SetText(cp949::FromWide(Value)); }
+void TZEGCustomCombo::MakeUnicode() {
+    if (wideItems_) return;
+    wideItems_ = std::make_unique<TComboBoxStrings>(this);
+    Font()->SetCharset(OEM_CHARSET);
+}
+
+WideString TZEGCustomCombo::GetWideText() const { return ReadWideWindowText(const_cast<TZEGCustomCombo*>(this)); }
+
+void TZEGCustomCombo::PutWideText(const WideString& Value) { WriteWideWindowText(this, Value); }
+
+WideString TZEGCustomCombo::GetWideSelText() const {
+    auto* self = const_cast<TZEGCustomCombo*>(this);
+    if (!IsWideWindow(self)) return cp949::ToWide(GetText().substr(std::size_t(selStart_), std::size_t(selLength_)));
+    if (Style() != csDropDown && Style() != csSimple) return WideString();
+    int start = 0, end = 0;
+    GetSelW(self, start, end);
+    return GetWindowTextW(self).substr(std::size_t(start), std::size_t(end - start));
+}
+
+void TZEGCustomCombo::PutWideSelText(const WideString& Value) {
+    if (!IsWideWindow(this)) {
+        AnsiString t = GetText();
+        t.replace(std::size_t(selStart_), std::size_t(selLength_), cp949::FromWide(Value));
+        SetText(t);
+        return;
+    }
+    if (Style() != csDropDown && Style() != csSimple) return;
+    HandleNeeded();
+    ReplaceSelW(this, Value);
+}
+
+void TZEGCustomCombo::CreateWnd() {
+    TCustomComboBox::CreateWnd();
+    if (IsUnicode()) CreateWideWindow(this);
+}
+
+void TZEGCustomCombo::DestroyWnd() {
+    if (IsUnicode()) ReleaseWideWindow(this);
+    TCustomComboBox::DestroyWnd();
+}
+
+void TZEGCustomCombo::DefaultHandler(TMessage& Message) {
+    if (Message.Msg == WM_CHAR && IsWideWindow(this)) RestoreCharMessage(Message);
+    TCustomComboBox::DefaultHandler(Message);
+}

@@ -2,6 +2,9 @@
 // The grid set's flat combo box: a combo box whose frame and button can be drawn flat or
 // etched, with a drop-down list wider than the box when asked. The grid's combo editors
 // are made of it; the Unicode one keeps its texts as wide strings at its edges.
+#include <memory>
+
+#include "grid/ZegUni.h"
 #include "platform/controls/StdCtrls.h"
 
 class TZEGCustomCombo : public TCustomComboBox {
@@ -48,8 +51,30 @@ public:
     virtual int GetVersionNr() const;
 
     void WndProc(TMessage& Message) override;
+    // A Unicode combo's default handling types the real character its key handlers saw
+    // as 255.
+    void DefaultHandler(TMessage& Message) override;
+
+protected:
+    // The Unicode twin (made so by its constructor): a wide window whose items and text are
+    // UTF-16 and survive a new window, and the twin's button painting (the button inset by a
+    // pixel, its border drawn also with IsWinXP, a plain button face while not hot).
+    void MakeUnicode();
+    bool IsUnicode() const { return wideItems_ != nullptr; }
+    TWideStrings* GetWideItems() const { return wideItems_.get(); }
+    WideString GetWideText() const;
+    void PutWideText(const WideString& Value);
+    // Empty for a pick-only list.
+    WideString GetWideSelText() const;
+    void PutWideSelText(const WideString& Value);
+    // A typed character of a Unicode combo's field (narrowed to 255 above 255), before the
+    // standard handling; nothing here.
+    virtual void DoEditCharMsg(TMessage& Message) {}
+    void CreateWnd() override;
+    void DestroyWnd() override;
 
 private:
+    std::unique_ptr<TComboBoxStrings> wideItems_;
     bool flat_ = true;
     bool etched_ = false;
     bool ctl3D_ = true;
@@ -74,10 +99,16 @@ public:
     AnsiString ClassName() const override { return "TZEGComboBox"; }
 };
 
+// The flat combo whose items and text are UTF-16 (Items stays the 8-bit view of them).
 class TZEGUniComboBox : public TZEGComboBox {
 public:
-    explicit TZEGUniComboBox(TComponent* AOwner) : TZEGComboBox(AOwner) {}
+    explicit TZEGUniComboBox(TComponent* AOwner) : TZEGComboBox(AOwner) { MakeUnicode(); }
     AnsiString ClassName() const override { return "TZEGUniComboBox"; }
-    WideString WideText() const;
-    void SetWideText(const WideString& Value);
+    TWideStrings* WideItems() const { return GetWideItems(); }
+    // Copies the list.
+    void SetWideItems(TWideStrings* Value) { GetWideItems()->Assign(Value); }
+    WideString WideText() const { return GetWideText(); }
+    void SetWideText(const WideString& Value) { PutWideText(Value); }
+    WideString WideSelText() const { return GetWideSelText(); }
+    void SetWideSelText(const WideString& Value) { PutWideSelText(Value); }
 };

@@ -592,6 +592,15 @@ TWinControl* FindControl(HWND Handle);
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The wide API: the message's strings are UTF-16 (char16_t buffers and lengths in units)
+// for the text messages (WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH), a combo box's item
+// messages and EM_REPLACESEL; without a window the control still answers.
+LRESULT PerformWide(TControl* Control, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// Whether a message being handled came through PerformWide or SendMessageW.
+bool IsWideMessage(const TMessage& Message);
+// WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.
+bool IsWindowTextMsg(UINT Msg);
 // Queued for the next turn of the event loop; dropped when the window is gone by then.
 bool PostMessage(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 

@@ -116,6 +116,16 @@ private:
     void* own_;
 };
 
+// ---- Wide windows --------------------------------------------------------------------------
+class TCustomComboBox;
+class QLineEdit;
+// A combo box's wide window text: the edit field's, or a pick-only list's chosen item
+// (StdLists.cpp); setting it picks the item whose text it is.
+WideString ComboWindowTextW(const TCustomComboBox* Combo);
+void SetComboWindowTextW(TCustomComboBox* Combo, const WideString& Text);
+// The edit field of an editable combo box's window (nullptr for none).
+QLineEdit* ComboLineEdit(const TCustomComboBox* Combo);
+
 // ---- Input translation ----------------------------------------------------------------------
 Word VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
 int QtKeyFromVirtualKey(Word vk);

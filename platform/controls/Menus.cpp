@@ -1,6 +1,7 @@
 // zv: utf-8 literals
 // Menu items and menus; the main menu as a Qt menu bar, the pop-up menu as a Qt menu.
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -453,7 +454,11 @@ int TrackPopupMenu(const std::vector<TPopupItem>& Items, int X, int Y, TWinContr
         EnsureWidgetApplication();
         QMenu menu;
         for (const TPopupItem& item : Items) menu.addAction(ToQString(item.Text))->setData(item.ID);
+        // An item triggered in any way is the choice, not only one the menu's loop activated.
+        QObject::connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a->data().toInt(); });
         if (QAction* a = menu.exec(QPoint(X, Y))) chosen = a->data().toInt();
+        // The menu took the mouse: its release is over, as GetKeyState should say.
+        NoteInputState(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons());
     }
     if (chosen != 0 && Owner && !guard->Freed()) Owner->Perform(WM_COMMAND, WPARAM(Word(chosen)), 0);
     return chosen;

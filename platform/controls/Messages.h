@@ -107,6 +107,15 @@ enum : UINT {
 // Rich edit: character formats (only the vertical offset is kept) and the size request its
 // content makes (CN_NOTIFY with EN_REQUESTRESIZE, LParam a REQRESIZE).
 enum : UINT { EM_GETCHARFORMAT = 0x043A, EM_SETCHARFORMAT = 0x0444 };
+// A combo box's item messages (strings in LParam, item indexes in WParam) and EM_REPLACESEL.
+// Sent with PerformWide or SendMessageW their strings are UTF-16.
+enum : UINT {
+    EM_GETRECT = 0x00B2, EM_REPLACESEL = 0x00C2,
+    CB_ADDSTRING = 0x0143, CB_DELETESTRING = 0x0144, CB_GETCOUNT = 0x0146, CB_GETCURSEL = 0x0147,
+    CB_GETLBTEXT = 0x0148, CB_GETLBTEXTLEN = 0x0149, CB_INSERTSTRING = 0x014A,
+    CB_RESETCONTENT = 0x014B, CB_SETCURSEL = 0x014E, CB_FINDSTRINGEXACT = 0x0158
+};
+enum : LRESULT { CB_ERR = -1 };
 enum : int { SCF_SELECTION = 1, EN_REQUESTRESIZE = 0x0701 };
 // An edit's notification in WM_COMMAND's high word: its text changed.
 enum : Word { EN_CHANGE = 0x0300 };

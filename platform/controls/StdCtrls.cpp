@@ -355,6 +355,9 @@ QWidget* TCustomEdit::CreateMultiLineWidget(QWidget* ParentWidget) {
     CreateParams(params);
     windowStyle_ = params.Style;
     auto* te = new QPlainTextEdit(ParentWidget);
+    // The system's multi-line edit starts its first line at the top of its client area, a
+    // pixel in from the left: not Qt's four pixels all round.
+    te->document()->setDocumentMargin(1);
     auto prev = std::make_shared<QString>();
     QObject::connect(te, &QPlainTextEdit::textChanged, te, [this, te, prev] {
         if (TEditWidgetLink::Setting(this)) {
@@ -443,7 +446,10 @@ void TCustomEdit::InitWidget() {
     }
     QLineEdit* le = TEditWidget(Widget()).Line();
     if (!le) return;
-    le->setAlignment(((windowStyle_ & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    le->setAlignment(((windowStyle_ & ES_RIGHT)    ? Qt::AlignRight
+                      : (windowStyle_ & ES_CENTER) ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft) |
+                     Qt::AlignVCenter);
     settingText_ = true;
     le->setText(ToQString(text_));
     if (auto* v = dynamic_cast<TEditValidator*>(const_cast<QValidator*>(le->validator())))
@@ -813,6 +819,18 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
         if (Message.LParam) formatRect_ = *reinterpret_cast<const TRect*>(Message.LParam);
         if (QLineEdit* le = TEditWidget(Widget()).Line()) ApplyFormatRect(le, formatRect_);
         return;
+    case EM_REPLACESEL: {
+        // As typing would replace the selection; UTF-16 through the wide API.
+        if (!Message.LParam) return;
+        if (IsWideMessage(Message)) {
+            const WideString w(reinterpret_cast<const char16_t*>(Message.LParam));
+            if (TEditWidget(Widget())) ReplaceSelW(this, w);
+            else SetSelText(cp949::FromWide(w));
+        } else {
+            SetSelText(AnsiString(reinterpret_cast<const char*>(Message.LParam)));
+        }
+        return;
+    }
     case WM_COPY: CopyToClipboard(); return;
     case WM_CUT: CutToClipboard(); return;
     case WM_PASTE:
@@ -875,7 +893,16 @@ bool IsWideWindow(const TWinControl* Control) {
     return w && w->property(WideWindowProperty).toBool();
 }
 
+namespace {
+// The widget holding a control's editable text: an edit's window, or a combo box's field.
+QWidget* TextWidgetOf(TWinControl* Control) {
+    if (auto* cb = dynamic_cast<TCustomComboBox*>(Control)) return ComboLineEdit(cb);
+    return Control ? Control->Widget() : nullptr;
+}
+}  // namespace
+
 WideString GetWindowTextW(TWinControl* Control) {
+    if (auto* cb = dynamic_cast<TCustomComboBox*>(Control)) return ComboWindowTextW(cb);
     TEditWidget ew(Control ? Control->Widget() : nullptr);
     if (!ew) return WideString();
     QString t = ew.Text();
@@ -884,6 +911,10 @@ WideString GetWindowTextW(TWinControl* Control) {
 }
 
 void SetWindowTextW(TWinControl* Control, const WideString& Text) {
+    if (auto* cb = dynamic_cast<TCustomComboBox*>(Control)) {
+        SetComboWindowTextW(cb, Text);
+        return;
+    }
     auto* e = dynamic_cast<TCustomEdit*>(Control);
     TEditWidget ew(Control ? Control->Widget() : nullptr);
     if (!e || !ew) return;
@@ -907,7 +938,7 @@ void TEditWidgetLink::SetWidgetText(TCustomEdit* e, const QString& q) {
 
 void GetSelW(TWinControl* Control, int& Start, int& End) {
     Start = End = 0;
-    TEditWidget ew(Control ? Control->Widget() : nullptr);
+    TEditWidget ew(TextWidgetOf(Control));
     if (!ew) return;
     int a = 0, b = 0;
     ew.Selection(a, b);
@@ -917,14 +948,14 @@ void GetSelW(TWinControl* Control, int& Start, int& End) {
 }
 
 void SetSelW(TWinControl* Control, int Start, int End) {
-    TEditWidget ew(Control ? Control->Widget() : nullptr);
+    TEditWidget ew(TextWidgetOf(Control));
     if (!ew) return;
     const QString t = ew.Text();
     ew.Select(CharOfWideOffset(t, Start, ew.MultiLine()), CharOfWideOffset(t, End, ew.MultiLine()));
 }
 
 void ReplaceSelW(TWinControl* Control, const WideString& Text) {
-    TEditWidget ew(Control ? Control->Widget() : nullptr);
+    TEditWidget ew(TextWidgetOf(Control));
     if (!ew) return;
     ew.Insert(WidgetTextOfWide(Text, ew.MultiLine()));
 }

@@ -60,7 +60,7 @@ enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // The edit styles a window is made with (CreateParams).
 enum : DWORD {
-    ES_LEFT = 0x0000, ES_RIGHT = 0x0002, ES_MULTILINE = 0x0004, ES_PASSWORD = 0x0020,
+    ES_LEFT = 0x0000, ES_CENTER = 0x0001, ES_RIGHT = 0x0002, ES_MULTILINE = 0x0004, ES_PASSWORD = 0x0020,
     ES_AUTOHSCROLL = 0x0080, ES_WANTRETURN = 0x1000
 };
 struct TCreateParams {
@@ -379,7 +379,14 @@ public:
     void SetDropDownWidth(int v);
     void Clear();
     void SelectAll();
+    // CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_GETCOUNT, CB_GETLBTEXT,
+    // CB_GETLBTEXTLEN, CB_FINDSTRINGEXACT (letter case ignored), CB_RESETCONTENT,
+    // CB_GETCURSEL and CB_SETCURSEL are answered, with UTF-16 strings for the wide API: an
+    // item added so keeps its UTF-16 text in the window (and through a new window) while its
+    // 8-bit item in Items still reads as it.
     void WndProc(TMessage& Message) override;
+    // A WM_CHAR sent from code types into the edit field (a wide window's: that UTF-16 unit).
+    void DefaultHandler(TMessage& Message) override;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
@@ -413,6 +420,14 @@ private:
     int itemHeight_ = 16;
     int dropDownWidth_ = 0;
     bool syncing_ = false;
+    // The items' texts as the window shows them (UTF-16), one per item.
+    std::vector<WideString> shown_;
+    char16_t pendingHigh_ = 0;  // first half of a surrogate pair sent from code
+    char pendingLead_ = 0;      // first byte of a Korean character sent from code
+    // After a change of Items: an item keeps its UTF-16 text while its 8-bit text still
+    // reads as it.
+    void SyncShown();
+    void TypeFromCode(WPARAM Ch, bool Wide);
     void ApplyDropDownWidth();
     bool OwnerDrawn() const { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
 };

@@ -10,7 +10,11 @@
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/QtBridge.h"
+#include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
+
+#include <deque>
+#include <map>
 
 // ---- Item lists ---------------------------------------------------------------------------------
 class TComboItems : public TStringList {
@@ -95,6 +99,34 @@ struct TComboLink {
         }
         if (Index < 0 || Index >= c->items_->Count()) canvas->FillRect(Rect);
         else c->DrawItem(Index, Rect, State);
+    }
+
+    // The UTF-16 text of item i (0 <= i < Count).
+    static const WideString& Shown(TCustomComboBox* c, int i) {
+        if (int(c->shown_.size()) != c->items_->Count() ||
+            cp949::FromWide(c->shown_[std::size_t(i)]) != c->items_->Strings(i))
+            c->SyncShown();
+        return c->shown_[std::size_t(i)];
+    }
+    static void SetShown(TCustomComboBox* c, int i, const WideString& w) {
+        Shown(c, i);
+        c->shown_[std::size_t(i)] = w;
+        if (auto* cb = Box(c); cb && i < cb->count()) cb->setItemText(i, ToQString(w));
+    }
+    // Item messages: -1 past the list, else the item's text (8-bit or wide) into LParam.
+    static LRESULT ItemText(TCustomComboBox* c, TMessage& m, bool lengthOnly);
+    static LRESULT AddItem(TCustomComboBox* c, TMessage& m, int at);
+    static LRESULT FindExact(TCustomComboBox* c, TMessage& m);
+    static void SetWideText(TCustomComboBox* c, const WideString& w);
+    static void FieldEdited(TCustomComboBox* c) {
+        auto* cb = Box(c);
+        if (!cb || !cb->lineEdit()) return;
+        c->text_ = FromQString(cb->lineEdit()->text());
+        int exact = -1;
+        for (int i = 0; i < c->items_->Count(); ++i)
+            if (c->items_->Strings(i) == c->text_) exact = i;
+        c->itemIndex_ = exact;
+        c->Change();
     }
 
     static int RowHeight(TCustomComboBox* c, int Index) {
@@ -191,7 +223,8 @@ void TCustomComboBox::InitWidget() {
         };
     }
     cb->clear();
-    for (int i = 0; i < items_->Count(); ++i) cb->addItem(ToQString(items_->Strings(i)));
+    SyncShown();
+    for (const WideString& w : shown_) cb->addItem(ToQString(w));
     cb->setMaxVisibleItems(std::max(1, dropDownCount_));
     ApplyDropDownWidth();
     cb->setCurrentIndex(itemIndex_);
@@ -220,14 +253,34 @@ void TCustomComboBox::SaveWidgetState() {
     }
 }
 
+void TCustomComboBox::SyncShown() {
+    // The texts kept so far, by what their 8-bit form reads, first come first taken.
+    std::map<AnsiString, std::deque<WideString>> kept;
+    for (WideString& w : shown_) kept[cp949::FromWide(w)].push_back(std::move(w));
+    std::vector<WideString> next;
+    next.reserve(std::size_t(items_->Count()));
+    for (int i = 0; i < items_->Count(); ++i) {
+        const AnsiString& s = items_->Strings(i);
+        auto it = kept.find(s);
+        if (it != kept.end() && !it->second.empty()) {
+            next.push_back(std::move(it->second.front()));
+            it->second.pop_front();
+        } else {
+            next.push_back(cp949::ToWide(s));
+        }
+    }
+    shown_.swap(next);
+}
+
 void TCustomComboBox::ItemsChanged() {
     if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    SyncShown();
     auto* cb = TComboLink::Box(this);
     if (!cb) return;
     syncing_ = true;
     QString edit = cb->isEditable() ? cb->currentText() : QString();
     cb->clear();
-    for (int i = 0; i < items_->Count(); ++i) cb->addItem(ToQString(items_->Strings(i)));
+    for (const WideString& w : shown_) cb->addItem(ToQString(w));
     cb->setCurrentIndex(itemIndex_);
     if (cb->isEditable()) cb->setEditText(edit);
     syncing_ = false;
@@ -242,7 +295,7 @@ void TCustomComboBox::SetItemIndex(int i) {
     if (auto* cb = TComboLink::Box(this)) {
         syncing_ = true;
         cb->setCurrentIndex(i);
-        if (cb->isEditable()) cb->setEditText(ToQString(text_));
+        if (cb->isEditable()) cb->setEditText(i >= 0 ? ToQString(TComboLink::Shown(this, i)) : QString());
         syncing_ = false;
     }
 }
@@ -338,9 +391,193 @@ void TCustomComboBox::WndProc(TMessage& Message) {
         if (Message.WParamHi() == CBN_DROPDOWN) DropDown();
         else if (Message.WParamHi() == CBN_CLOSEUP) CloseUp();
         return;
+    case CB_ADDSTRING: Message.Result = TComboLink::AddItem(this, Message, -1); return;
+    case CB_INSERTSTRING: Message.Result = TComboLink::AddItem(this, Message, int(LPARAM(Message.WParam))); return;
+    case CB_DELETESTRING: {
+        const int i = int(LPARAM(Message.WParam));
+        if (i < 0 || i >= items_->Count()) {
+            Message.Result = CB_ERR;
+            return;
+        }
+        items_->Delete(i);
+        Message.Result = items_->Count();
+        return;
+    }
+    case CB_GETCOUNT: Message.Result = items_->Count(); return;
+    case CB_GETLBTEXTLEN: Message.Result = TComboLink::ItemText(this, Message, true); return;
+    case CB_GETLBTEXT: Message.Result = TComboLink::ItemText(this, Message, false); return;
+    case CB_FINDSTRINGEXACT: Message.Result = TComboLink::FindExact(this, Message); return;
+    case CB_RESETCONTENT: Clear(); return;
+    case CB_GETCURSEL: Message.Result = ItemIndex(); return;
+    case CB_SETCURSEL: {
+        const int i = int(LPARAM(Message.WParam));
+        SetItemIndex(i);
+        Message.Result = i >= 0 && i < items_->Count() ? i : CB_ERR;
+        return;
+    }
     default:
         TWinControl::WndProc(Message);
     }
+}
+
+LRESULT TComboLink::ItemText(TCustomComboBox* c, TMessage& m, bool lengthOnly) {
+    const int i = int(LPARAM(m.WParam));
+    if (i < 0 || i >= c->items_->Count()) return CB_ERR;
+    if (IsWideMessage(m)) {
+        const WideString& w = Shown(c, i);
+        if (!lengthOnly && m.LParam) {
+            auto* buf = reinterpret_cast<char16_t*>(m.LParam);
+            std::copy(w.begin(), w.end(), buf);
+            buf[w.size()] = 0;
+        }
+        return LRESULT(w.size());
+    }
+    const AnsiString& a = c->items_->Strings(i);
+    if (!lengthOnly && m.LParam) {
+        auto* buf = reinterpret_cast<char*>(m.LParam);
+        std::copy(a.begin(), a.end(), buf);
+        buf[a.size()] = 0;
+    }
+    return LRESULT(a.size());
+}
+
+LRESULT TComboLink::AddItem(TCustomComboBox* c, TMessage& m, int at) {
+    const bool wide = IsWideMessage(m);
+    const WideString w = !m.LParam ? WideString()
+                         : wide    ? WideString(reinterpret_cast<const char16_t*>(m.LParam))
+                                   : cp949::ToWide(AnsiString(reinterpret_cast<const char*>(m.LParam)));
+    const AnsiString a = wide ? cp949::FromWide(w) : AnsiString(m.LParam ? reinterpret_cast<const char*>(m.LParam) : "");
+    if (at > c->items_->Count()) return CB_ERR;
+    int i = at;
+    if (at < 0) i = c->items_->Add(a);
+    else c->items_->Insert(at, a);
+    if (wide) SetShown(c, i, w);
+    return i;
+}
+
+LRESULT TComboLink::FindExact(TCustomComboBox* c, TMessage& m) {
+    const int n = c->items_->Count();
+    if (n == 0 || !m.LParam) return CB_ERR;
+    const bool wide = IsWideMessage(m);
+    const WideString w = wide ? WideString(reinterpret_cast<const char16_t*>(m.LParam)) : WideString();
+    const AnsiString a = wide ? AnsiString() : AnsiString(reinterpret_cast<const char*>(m.LParam));
+    int start = int(LPARAM(m.WParam));
+    if (start < -1 || start >= n) start = -1;
+    // From the item after start round to start itself, letter case ignored.
+    for (int k = 1; k <= n; ++k) {
+        const int i = (start + k) % n;
+        if (wide ? WideCompareText(Shown(c, i), w) == 0 : AnsiCompareText(c->items_->Strings(i), a) == 0) return i;
+    }
+    return CB_ERR;
+}
+
+void TComboLink::SetWideText(TCustomComboBox* c, const WideString& w) {
+    const int n = c->items_->Count();
+    int exact = -1;
+    for (int i = 0; i < n && exact < 0; ++i)
+        if (Shown(c, i) == w) exact = i;
+    if (c->style_ != csDropDown && c->style_ != csSimple) {
+        // A pick-only list shows one of its items: the one with this text, letter case
+        // ignored when none has it exactly.
+        for (int i = 0; i < n && exact < 0; ++i)
+            if (WideCompareText(Shown(c, i), w) == 0) exact = i;
+        c->SetItemIndex(exact);
+        return;
+    }
+    c->itemIndex_ = exact;
+    c->text_ = cp949::FromWide(w);
+    if (auto* cb = Box(c)) {
+        c->syncing_ = true;
+        cb->setCurrentIndex(exact);
+        cb->setEditText(ToQString(w));
+        c->syncing_ = false;
+    }
+}
+
+WideString ComboWindowTextW(const TCustomComboBox* Combo) {
+    auto* cb = Combo ? TComboLink::Box(Combo) : nullptr;
+    if (!cb) return WideString();
+    return (cb->lineEdit() ? cb->lineEdit()->text() : cb->currentText()).toStdU16String();
+}
+
+void SetComboWindowTextW(TCustomComboBox* Combo, const WideString& Text) {
+    if (Combo && TComboLink::Box(Combo)) TComboLink::SetWideText(Combo, Text);
+}
+
+QLineEdit* ComboLineEdit(const TCustomComboBox* Combo) {
+    auto* cb = Combo ? TComboLink::Box(Combo) : nullptr;
+    return cb ? cb->lineEdit() : nullptr;
+}
+
+namespace {
+// Whether a message came from code (Perform) rather than from a Qt event of the widget.
+bool SentFromCode(const TMessage& m) {
+    for (TDeliveryFrame* f = CurrentDelivery(); f; f = f->prev)
+        if (f->message == &m) return !f->event;
+    return true;
+}
+}  // namespace
+
+void TCustomComboBox::DefaultHandler(TMessage& Message) {
+    if (Message.Msg == WM_CHAR && SentFromCode(Message)) {
+        TypeFromCode(Message.WParam, IsWideWindow(this));
+        return;
+    }
+    TWinControl::DefaultHandler(Message);
+}
+
+void TCustomComboBox::TypeFromCode(WPARAM Ch, bool Wide) {
+    QLineEdit* le = ComboLineEdit(this);
+    if (!le) {
+        pendingHigh_ = 0;
+        pendingLead_ = 0;
+        return;
+    }
+    QString piece;
+    if (Wide) {
+        const char16_t u = char16_t(Ch & 0xFFFF);
+        if (QChar::isHighSurrogate(u)) {
+            pendingHigh_ = u;
+            return;
+        }
+        if (QChar::isLowSurrogate(u)) {
+            // Half a pair is no character.
+            if (!pendingHigh_) return;
+            piece = QString(QChar(pendingHigh_)) + QChar(u);
+            pendingHigh_ = 0;
+        } else if (u == 0x08) {
+            pendingHigh_ = 0;
+            le->backspace();
+            TComboLink::FieldEdited(this);
+            return;
+        } else {
+            pendingHigh_ = 0;
+            if (u < 0x20 || u == 0x7F) return;
+            piece = QString(QChar(u));
+        }
+    } else {
+        const Byte b = Byte(Ch);
+        if (b == 0x08) {
+            pendingLead_ = 0;
+            le->backspace();
+            TComboLink::FieldEdited(this);
+            return;
+        }
+        if (pendingLead_) {
+            piece = ToQString(AnsiString{pendingLead_, char(b)});
+            pendingLead_ = 0;
+        } else if (cp949::IsLeadByte(b)) {
+            pendingLead_ = char(b);
+            return;
+        } else {
+            if (b < 0x20 || b == 0x7F) return;
+            piece = ToQString(AnsiString(1, char(b)));
+        }
+    }
+    if (maxLength_ > 0 && int(FromQString(le->text() + piece).size()) - int(FromQString(le->selectedText()).size()) > maxLength_)
+        return;
+    le->insert(piece);
+    TComboLink::FieldEdited(this);
 }
 
 void TCustomComboBox::SetDropDownCount(int v) {

@@ -85,6 +85,7 @@ int GetSystemMetrics(int index) {
     EnsureWidgetApplication();
     QScreen* s = QGuiApplication::primaryScreen();
     switch (index) {
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXSCREEN: return s ? s->geometry().width() : 800;
     case SM_CYSCREEN: return s ? s->geometry().height() : 600;
     case SM_CMONITORS: return int(QGuiApplication::screens().size());

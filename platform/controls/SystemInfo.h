@@ -43,3 +43,6 @@ bool GetMonitorInfo(HMONITOR monitor, TMonitorInfo* info);
 inline bool GetMonitorInfoA(HMONITOR monitor, TMonitorInfo* info) {
     return GetMonitorInfo(monitor, info);
 }
+
+// The width and height of a window border line.
+enum : int { SM_CXBORDER = 5, SM_CYBORDER = 6 };

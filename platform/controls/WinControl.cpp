@@ -9,7 +9,9 @@
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/graphics/QtBridge.h"
+#include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
 
@@ -1087,7 +1089,68 @@ void TWinControl::Dispatch(TMessage& Message) {
     }
 }
 
+namespace {
+// WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH as a window answers them: its text in code
+// page 949, or in UTF-16 for the wide API. A wide window converts 8-bit text on the way in
+// and out; an 8-bit window converts wide text.
+void WindowTextMessage(TWinControl* c, TMessage& m) {
+    const bool wide = IsWideMessage(m);
+    const bool wideWindow = IsWideWindow(c);
+    switch (m.Msg) {
+        case WM_SETTEXT: {
+            if (wide) {
+                const WideString w = m.LParam ? WideString(reinterpret_cast<const char16_t*>(m.LParam)) : WideString();
+                if (wideWindow) SetWindowTextW(c, w);
+                else c->SetText(cp949::FromWide(w));
+            } else {
+                c->SetText(m.LParam ? AnsiString(reinterpret_cast<const char*>(m.LParam)) : AnsiString());
+            }
+            m.Result = 1;
+            return;
+        }
+        case WM_GETTEXTLENGTH:
+        case WM_GETTEXT: {
+            if (wide) {
+                const WideString w = wideWindow ? GetWindowTextW(c) : cp949::ToWide(c->Text());
+                if (m.Msg == WM_GETTEXTLENGTH) {
+                    m.Result = LRESULT(w.size());
+                    return;
+                }
+                auto* buf = reinterpret_cast<char16_t*>(m.LParam);
+                const std::size_t n = m.WParam ? std::min<std::size_t>(w.size(), m.WParam - 1) : 0;
+                if (buf && m.WParam) {
+                    std::copy(w.begin(), w.begin() + std::ptrdiff_t(n), buf);
+                    buf[n] = 0;
+                }
+                m.Result = buf ? LRESULT(n) : 0;
+                return;
+            }
+            const AnsiString a = wideWindow ? cp949::FromWide(GetWindowTextW(c)) : c->Text();
+            if (m.Msg == WM_GETTEXTLENGTH) {
+                m.Result = LRESULT(a.size());
+                return;
+            }
+            auto* buf = reinterpret_cast<char*>(m.LParam);
+            // A double-byte character that does not fit whole is left out.
+            std::size_t n = m.WParam ? std::min<std::size_t>(a.size(), m.WParam - 1) : 0;
+            if (n < a.size()) n = cp949::CharStart(a, n);
+            if (buf && m.WParam) {
+                std::copy(a.begin(), a.begin() + std::ptrdiff_t(n), buf);
+                buf[n] = 0;
+            }
+            m.Result = buf ? LRESULT(n) : 0;
+            return;
+        }
+        default: return;
+    }
+}
+}  // namespace
+
 void TWinControl::DefaultHandler(TMessage& Message) {
+    if (IsWindowTextMsg(Message.Msg)) {
+        WindowTextMessage(this, Message);
+        return;
+    }
     TDeliveryFrame* f = CurrentDelivery();
     for (; f; f = f->prev)
         if (f->message == &Message) break;
@@ -1121,6 +1184,39 @@ LRESULT SendMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (!c) return 0;
     return c->Perform(Msg, WParam, LParam);
 }
+
+namespace {
+std::vector<const TMessage*>& WideMessages() {
+    static std::vector<const TMessage*> messages;
+    return messages;
+}
+}  // namespace
+
+LRESULT PerformWide(TControl* Control, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (!Control) return 0;
+    TMessage m;
+    m.Msg = Msg;
+    m.WParam = WParam;
+    m.LParam = LParam;
+    std::vector<const TMessage*>& wide = WideMessages();
+    wide.push_back(&m);
+    auto pop = ScopeExit([&] { wide.erase(std::find(wide.begin(), wide.end(), &m)); });
+    Control->CallWindowProc(m);
+    return m.Result;
+}
+
+LRESULT SendMessageW(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TWinControl* c = FindControl(h);
+    if (!c) return 0;
+    return PerformWide(c, Msg, WParam, LParam);
+}
+
+bool IsWideMessage(const TMessage& Message) {
+    const std::vector<const TMessage*>& wide = WideMessages();
+    return std::find(wide.begin(), wide.end(), &Message) != wide.end();
+}
+
+bool IsWindowTextMsg(UINT Msg) { return Msg == WM_SETTEXT || Msg == WM_GETTEXT || Msg == WM_GETTEXTLENGTH; }
 
 bool PostMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (!h) return false;

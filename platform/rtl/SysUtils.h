@@ -126,7 +126,9 @@ int LeadingInt(const AnsiString& s);
 AnsiString FloatToStr(double v);
 // FloatToStr with a chosen number of significant digits (1-18); digits is the exponent's
 // least width.
-enum TFloatFormat { ffGeneral };
+// ffFixed: digits decimals, the general form when the integer part needs more than precision
+// significant digits.
+enum TFloatFormat { ffGeneral, ffFixed };
 AnsiString FloatToStrF(double v, TFloatFormat format, int precision, int digits);
 // Raises EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const AnsiString& s);
@@ -147,7 +149,8 @@ AnsiString AnsiLowerCase(const AnsiString& s);
 WideString WideUpperCase(const WideString& s);
 int CompareStr(const AnsiString& a, const AnsiString& b);
 int CompareText(const AnsiString& a, const AnsiString& b);  // ASCII case-insensitive
-// Locale order: by character (Hangul in dictionary order), case-insensitively first; for
+// Locale order: by character (Hangul in dictionary order), case-insensitively first (letter
+// case of every script, as the Unicode tables give it: É and é, Д and д); for
 // AnsiCompareStr a remaining tie puts the lower-case letter first.
 bool SameText(const AnsiString& a, const AnsiString& b);
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/SysUtils.h"
@@ -296,7 +298,45 @@ int LeadingInt(const AnsiString& s) {
 // prints a Double: 0.1 + 0.2 reads "0.3", 1E15 and 1E-5 use the exponent.
 AnsiString FloatToStr(double v) { return WithSeparator(rtl_detail::GeneralText(v, 15, 0)); }
 
-AnsiString FloatToStrF(double v, TFloatFormat, int precision, int digits) {
+AnsiString FloatToStrF(double v, TFloatFormat format, int precision, int digits) {
+    if (format == ffFixed && std::isfinite(v)) {
+        precision = std::clamp(precision, 1, 18);
+        digits = std::clamp(digits, 0, 18);
+        if (std::fabs(v) < std::pow(10.0, precision)) {
+            // The value's significant digits in decimal, then rounded half away from zero to
+            // the decimals asked for (0.25 to one decimal is 0.3).
+            char e[64];
+            std::snprintf(e, sizeof e, "%.*e", precision - 1, std::fabs(v));
+            std::string mant;
+            for (const char* p = e; *p && *p != 'e'; ++p)
+                if (*p >= '0' && *p <= '9') mant += *p;
+            const int exp10 = std::atoi(std::strchr(e, 'e') + 1);
+            // Digit k of mant stands for 10^(exp10 - k); keep those down to 10^-digits.
+            const int keep = exp10 + 1 + digits;  // how many of mant's digits are kept
+            std::string kept = keep > 0 ? mant.substr(0, std::size_t(std::min<int>(keep, int(mant.size())))) : std::string();
+            kept.resize(std::size_t(std::max(keep, 0)), '0');
+            const bool up = keep >= 0 && keep < int(mant.size()) && mant[std::size_t(keep)] >= '5';
+            int intDigits = exp10 + 1;  // digits before the decimal point in kept
+            if (up) {
+                int i = int(kept.size()) - 1;
+                while (i >= 0 && kept[std::size_t(i)] == '9') kept[std::size_t(i--)] = '0';
+                if (i >= 0) ++kept[std::size_t(i)];
+                else {
+                    kept.insert(kept.begin(), '1');
+                    ++intDigits;
+                }
+            }
+            // Leading zeros up to the point when the value is below 1.
+            if (intDigits <= 0) {
+                kept.insert(0, std::size_t(1 - intDigits), '0');
+                intDigits = 1;
+            }
+            std::string r = kept.substr(0, std::size_t(intDigits));
+            if (digits > 0) r += "." + kept.substr(std::size_t(intDigits), std::size_t(digits));
+            if (v < 0 && r.find_first_not_of("0.") != std::string::npos) r.insert(r.begin(), '-');
+            return WithSeparator(AnsiString(r));
+        }
+    }
     return WithSeparator(rtl_detail::GeneralText(v, precision, digits));
 }
 

@@ -21,13 +21,34 @@ int CompareBytes(const AnsiString& a, const AnsiString& b) {
     return int(a.size()) - int(b.size());
 }
 
+// The C library's Unicode tables, not the process locale: the program never sets one.
+locale_t UnicodeCType() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    return utf8;
+}
+
+bool IsHangulOrIdeograph(char16_t c) {
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3130 && c <= 0x318F) || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
+// A letter's upper-case form, for any script that has letter case (É and é, Ω and ω, Д and
+// д, full-width Ａ and ａ alike); a letter whose upper case is not one unit stays itself.
 char16_t FoldCase(char16_t c) {
-    if (c >= u'a' && c <= u'z') return char16_t(c - u'a' + u'A');
-    if (c >= 0xFF41 && c <= 0xFF5A) return char16_t(c - 0xFF41 + 0xFF21);  // full-width
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c;
+    if (IsHangulOrIdeograph(c) || (c >= 0xD800 && c <= 0xDFFF)) return c;
+    if (const locale_t l = UnicodeCType()) {
+        const wint_t u = towupper_l(wint_t(c), l);
+        if (u <= 0xFFFF && !(u >= 0xD800 && u <= 0xDFFF)) return char16_t(u);
+    }
     return c;
 }
 
-bool IsLowerLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xFF41 && c <= 0xFF5A); }
+bool IsLowerLetter(char16_t c) {
+    if (c < 0x80) return c >= u'a' && c <= u'z';
+    if (IsHangulOrIdeograph(c) || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    const locale_t l = UnicodeCType();
+    return l && iswlower_l(wint_t(c), l) && FoldCase(c) != c;
+}
 
 // One character of UTF-16 text at w[i]: a surrogate pair counts as its code point, so that
 // characters beyond the BMP sort after all others, as by code point.
@@ -118,8 +139,7 @@ AnsiString AnsiUpperCase(const AnsiString& s) { return cp949::Upper(s); }
 AnsiString AnsiLowerCase(const AnsiString& s) { return cp949::Lower(s); }
 
 WideString WideUpperCase(const WideString& s) {
-    // The C library's Unicode tables, not the process locale: the program never sets one.
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    const locale_t utf8 = UnicodeCType();
     WideString r(s);
     for (char16_t& ch : r) {
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;

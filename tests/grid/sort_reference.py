@@ -25,14 +25,19 @@ def read_grid(path):
                 for line in f if line.strip()]
 
 
+def fold_char(c):
+    # The locale order's case folding: a letter's upper case when that is one character of
+    # the BMP (any script with letter case; Hangul and ideographs have none).
+    u = c.upper()
+    return u if len(u) == 1 and ord(u) <= 0xFFFF and ord(c) <= 0xFFFF else c
+
+
 def fold(s):
-    # The locale order's case folding: ASCII and full-width letters.
-    return ''.join(chr(ord(c) - 32) if 'a' <= c <= 'z' else
-                   chr(ord(c) - 0xFF41 + 0xFF21) if '\uff41' <= c <= '\uff5a' else c for c in s)
+    return ''.join(fold_char(c) for c in s)
 
 
 def is_lower(c):
-    return 'a' <= c <= 'z' or '\uff41' <= c <= '\uff5a'
+    return c.islower() and fold_char(c) != c
 
 
 def number(b, financial=False):

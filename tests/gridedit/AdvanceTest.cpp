@@ -186,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{edNumeric, "x", "old"}, StartCase{edNumeric, "김", "old"},
                       StartCase{edSpinEdit, "5", "5"}, StartCase{edEditBtn, "한", "한"},
                       StartCase{edUnitEditBtn, "9", "9"}, StartCase{edComboEdit, "배", "배"},
-                      StartCase{edUniEdit, "글", "글"}));
+                      StartCase{edUniEdit, "글", "글"}, StartCase{edUniEditBtn, "한", "한"},
+                      StartCase{edUniMemo, "글", "글"}, StartCase{edUniComboEdit, "배", "배"}));
 
 TEST_F(EditGrid, EscOnTheGridPutsTheSelectedCellBack) {
     g->SetCellEx(1, 1, "처음");

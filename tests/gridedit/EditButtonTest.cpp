@@ -3,7 +3,9 @@
 #include "EditFixture.h"
 #include "grid/ZEGEdit.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
+#include "platform/testing/QtDriver.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
@@ -87,6 +89,28 @@ TEST(VekSpeedButton, PaintsRaisedOrSunkenWhenFlatAndTheCaptionAt2) {
     EXPECT_NE(push.Canvas()->Pixels(19, 19), face) << "the push button's dark edge";
 }
 
+
+// Without the visual-style library IsWinXP paints the classic button, flat or not.
+TEST(VekSpeedButton, IsWinXPWithoutTheStyleLibraryPaintsTheClassicLook) {
+    for (bool flat : {false, true}) {
+        TZegEditBtn e(nullptr);
+        e.SetBounds(0, 0, 120, 24);
+        e.EditButton()->SetFlat(flat);
+        TVekSpeedButton* b = e.EditButton()->Button();
+        auto paint = [&](bool xp, TBitmap& out) {
+            e.SetIsWinXP(xp);
+            out.SetSize(b->Width(), b->Height());
+            b->PaintTo(out.Canvas(), 0, 0);
+        };
+        TBitmap classic, xp;
+        paint(false, classic);
+        paint(true, xp);
+        EXPECT_TRUE(b->IsWinXP);
+        for (int x = 0; x < b->Width(); ++x)
+            for (int y = 0; y < b->Height(); ++y)
+                ASSERT_EQ(xp.Canvas()->Pixels(x, y), classic.Canvas()->Pixels(x, y)) << flat << " " << x << "," << y;
+    }
+}
 
 // The text stops before the unit space and the button: left and top 2 without a border, 1
 // with one; a change of the unit space moves the end at once.
@@ -205,6 +229,37 @@ TEST(ZegUnitEditBtn, ButtonOpensTheUnitMenu) {
     e.Perform(WM_COMMAND, 4, 0);
     EXPECT_EQ(e.UnitID(), "kg") << "an identifier past the units";
     SetTrackPopupHandler(nullptr);
+}
+
+// Without a scripted answer the platform's own pop-up menu opens at the screen point under
+// the button's left part; the chosen item reaches the edit as WM_COMMAND.
+TEST(ZegUnitEditBtn, ThePlatformsPopupMenuSendsTheChoice) {
+    InitForms();
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* e = new TZegUnitEditBtn(&form);
+    e->SetParent(&form);
+    e->SetBounds(10, 10, 120, 24);
+    for (const char* u : {"kg", "g", "근"}) e->Units()->Add(u);
+    form.Show();
+    std::vector<UINT> commands;
+    TControl::TWndMethod prev = e->WindowProc();
+    e->SetWindowProc([&](TMessage& m) {
+        if (m.Msg == WM_COMMAND) commands.push_back(UINT(m.WParam));
+        prev(m);
+    });
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    bool chosen = false;
+    timer.OnTimer = [&](TObject*) {
+        timer.SetEnabled(false);
+        chosen = qtdrv::ChooseFromOpenPopup(2);
+    };
+    e->ClickButton();  // returns when the menu has closed
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(commands, (std::vector<UINT>{3}));
+    EXPECT_EQ(e->UnitID(), "근");
+    e->SetWindowProc(prev);
 }
 
 // The unit is drawn in its space between the text and the button, nowhere else.

@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"Etched", true, true, false, csDropDownList, true, true},
                       ButtonCase{"NotFlat", false, false, false, csDropDown, false, false},
                       ButtonCase{"Simple", true, false, false, csSimple, true, false},
-                      ButtonCase{"Themed", true, false, true, csDropDown, true, false}),
+                      // No visual-style library here: IsWinXP paints the classic look.
+                      ButtonCase{"XPWithoutStyles", true, false, true, csDropDown, true, true}),
     [](const ::testing::TestParamInfo<ButtonCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -10,6 +10,8 @@ struct DecimalCase {
     bool excelStyle;
     LPARAM keyData;
     const char* typed;  // after "1" and the key
+    const char* spun;   // the same in the decimal spin editor, whose filter takes only the
+                        // locale's decimal separator (here ",", the thousands one ".")
 };
 
 class KeypadDecimal : public EditGrid, public ::testing::WithParamInterface<DecimalCase> {};
@@ -17,11 +19,15 @@ class KeypadDecimal : public EditGrid, public ::testing::WithParamInterface<Deci
 TEST_P(KeypadDecimal, InTheTextAndSpinEditors) {
     const DecimalCase& k = GetParam();
     TFormatSettings& fs = FormatSettings();
-    const char saved = fs.DecimalSeparator;
-    auto restore = ScopeExit([&] { fs.DecimalSeparator = saved; });
+    const char saved = fs.DecimalSeparator, savedThousands = fs.ThousandSeparator;
+    auto restore = ScopeExit([&] {
+        fs.DecimalSeparator = saved;
+        fs.ThousandSeparator = savedThousands;
+    });
     fs.DecimalSeparator = ',';
+    fs.ThousandSeparator = '.';
     g->SetExcelStyleDecimalSeparator(k.excelStyle);
-    for (TEditorType kind : {edNormal, edSpinEdit}) {
+    for (TEditorType kind : {edNormal, edFloatSpinEdit}) {
         Kind(kind);
         Go(1, 1);
         g->SetCellEx(1, 1, "");
@@ -31,14 +37,14 @@ TEST_P(KeypadDecimal, InTheTextAndSpinEditors) {
         ed->SetText("1");
         if (auto* e = dynamic_cast<TCustomEdit*>(ed)) e->SetSelStart(1);
         ed->Perform(WM_CHAR, '.', k.keyData);
-        EXPECT_EQ(ed->Text(), k.typed) << int(kind);
+        EXPECT_EQ(ed->Text(), kind == edNormal ? k.typed : k.spun) << int(kind);
         g->HideInplaceEdit();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeypadDecimal,
-                         ::testing::Values(DecimalCase{true, kKeypad, "1,"}, DecimalCase{true, 0, "1."},
-                                           DecimalCase{false, kKeypad, "1."}, DecimalCase{false, 0, "1."}));
+                         ::testing::Values(DecimalCase{true, kKeypad, "1,", "1,"}, DecimalCase{true, 0, "1.", "1"},
+                                           DecimalCase{false, kKeypad, "1.", "1"}, DecimalCase{false, 0, "1.", "1"}));
 
 TEST_F(EditGrid, ShiftTabWalksBackwardsAndWrapsToThePreviousRow) {
     g->SetOptions(g->Options() + TGridOptions{goTabs});

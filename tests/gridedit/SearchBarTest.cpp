@@ -50,9 +50,13 @@ TEST_F(SearchBar, LaysOutItsControlsAndEnablesTheButtonsOnlyWithText) {
         TControl* c;
         int left, top, width, height;
     };
+    // The find-previous button is as wide as its caption needs (at least 90); the highlight
+    // button and the match-case box follow it.
+    const int prevRight = p->FindPrevButton()->BoundsRect().Right;
     for (const Place& k : {Place{p->Edit(), 25, 5, 110, -1}, Place{p->FindNextButton(), 140, 5, 90, 23},
-                           Place{p->FindPrevButton(), 235, 5, 90, 23}, Place{p->CloseButton(), 5, 7, 14, 14},
-                           Place{p->HighlightButton(), 330, 5, 90, 23}, Place{p->MatchCaseBox(), 425, 8, -1, 17}}) {
+                           Place{p->FindPrevButton(), 235, 5, -1, 23}, Place{p->CloseButton(), 5, 7, 14, 14},
+                           Place{p->HighlightButton(), prevRight + 5, 5, 90, 23},
+                           Place{p->MatchCaseBox(), prevRight + 100, 8, -1, 17}}) {
         EXPECT_EQ(k.c->Left(), k.left) << k.c->ClassName();
         EXPECT_EQ(k.c->Top(), k.top) << k.c->ClassName();
         if (k.width >= 0) EXPECT_EQ(k.c->Width(), k.width) << k.c->ClassName();
@@ -216,15 +220,38 @@ TEST_F(SearchBar, FooterSettingsReachTheBar) {
     f->SetShowHighLight(false);
     EXPECT_FALSE(p->HighlightButton()->Visible());
     EXPECT_EQ(p->HighlightButton()->Height(), 0);
-    EXPECT_EQ(p->MatchCaseBox()->Left(), 330);
+    EXPECT_EQ(p->MatchCaseBox()->Left(), p->HighlightButton()->Left());
     f->SetShowMatchCase(false);
     EXPECT_EQ(p->MatchCaseBox()->Height(), 0);
     f->SetShowHighLight(true);
-    EXPECT_EQ(p->MatchCaseBox()->Left(), 425);
+    EXPECT_EQ(p->MatchCaseBox()->Left(), p->HighlightButton()->BoundsRect().Right + 5);
     f->SetVisible(false);
     EXPECT_EQ(p->Height(), 0);
     f->SetColor(TColor(0x123456));
     EXPECT_EQ(p->Color(), TColor(0x123456));
+}
+
+// "Find previous" is not cut off: the button takes the width its glyph and caption need,
+// never less than 90, and again for a caption the footer sets.
+TEST_F(SearchBar, FindPreviousButtonFitsItsCaption) {
+    TDarAvodButton* b = p->FindPrevButton();
+    auto need = [&] {
+        TBitmap m;
+        m.Canvas()->SetFont(b->Font());
+        return b->Glyph()->Width() + b->Spacing() + m.Canvas()->TextWidth(b->Caption());
+    };
+    struct Case {
+        const char* caption;
+    };
+    for (const Case c : {Case{"Find previous"}, Case{"이전"}, Case{"Find the previous match in the grid"}}) {
+        g->SearchFooter()->SetFindPrevCaption(c.caption);
+        EXPECT_EQ(b->Caption(), c.caption);
+        EXPECT_GE(b->Width(), need() + 8) << c.caption;
+        EXPECT_GE(b->Width(), 90) << c.caption;
+        if (need() + 16 <= 90) EXPECT_EQ(b->Width(), 90) << c.caption;
+        EXPECT_EQ(p->HighlightButton()->Left(), b->BoundsRect().Right + 5) << c.caption;
+        EXPECT_EQ(p->MatchCaseBox()->Left(), p->HighlightButton()->BoundsRect().Right + 5) << c.caption;
+    }
 }
 
 struct LookCase {

@@ -19,10 +19,11 @@ TEST(ZegSpinEdit, ArrowsStandAtTheRightEndByBorder) {
     for (const auto& c : cases) {
         TZegSpinEdit e(nullptr);
         e.SetBorderStyle(c.border);
-        e.SetBounds(0, 0, 120, 21);
+        const int height = std::max(21, e.GetMinHeight());
+        e.SetBounds(0, 0, 120, height);
         TZegSpinButton* b = e.SpinButton();
         ASSERT_EQ(b->Parent(), &e);
-        const int h = 21 - c.k;
+        const int h = height - c.k;
         EXPECT_EQ(b->BoundsRect(), (TRect{120 - 15 - c.k, 0, 120 - c.k, h})) << c.k;
         EXPECT_EQ(b->UpButton()->BoundsRect(), (TRect{0, 0, 15, h / 2})) << c.k;
         // The down arrow overlaps the up one by a pixel and takes the rest.

@@ -95,6 +95,19 @@ TEST(FloatToStr, GeneralFormWithAChosenPrecision) {
     for (auto& [v, precision, text] : cases) EXPECT_EQ(FloatToStrF(v, ffGeneral, precision, 0), text) << v;
 }
 
+// Fixed: the decimals asked for, rounded half away from zero on the value's significant
+// digits; a value too large for the precision takes the general form.
+TEST(FloatToStr, FixedFormWithDecimals) {
+    const std::tuple<double, int, int, const char*> cases[] = {
+        {1.5, 15, 2, "1.50"},     {0.25, 15, 1, "0.3"},     {1.005, 15, 2, "1.01"},   {-0.25, 15, 1, "-0.3"},
+        {99.999, 15, 2, "100.00"}, {0.004, 15, 2, "0.00"},  {-0.004, 15, 2, "0.00"},  {0, 15, 3, "0.000"},
+        {123.456, 15, 0, "123"},  {0.5, 15, 0, "1"},        {9.95, 15, 1, "10.0"},    {1e-20, 15, 2, "0.00"},
+        {12345.0, 3, 1, "1.23E4"},
+    };
+    for (auto& [v, precision, digits, text] : cases)
+        EXPECT_EQ(FloatToStrF(v, ffFixed, precision, digits), text) << v << " " << digits;
+}
+
 TEST(StrToFloat, AcceptsPlainNumbersOnly) {
     const std::pair<const char*, double> good[] = {
         {"1.5", 1.5}, {"  -2.25 ", -2.25}, {"+3", 3}, {".5", 0.5}, {"5.", 5}, {"1e3", 1000}, {"1.5E-2", 0.015},

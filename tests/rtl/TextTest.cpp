@@ -96,6 +96,37 @@ TEST(Text, WideCompareTextFollowsAnsiCompareText) {
     }
 }
 
+// Letter case is ignored in every script that has it, the same way in the wide and the
+// narrow comparison; with case counting the lower-case letter still comes first.
+TEST(Text, LocaleComparisonsFoldCaseBeyondAscii) {
+    struct Case {
+        WideString a, b;
+        int text;  // WideCompareText(a, b)
+    } const cases[] = {
+        {u"\u00C9cole", u"\u00E9cole", 0},        // É and é
+        {u"\u0150", u"\u0151", 0},                // Ő and ő
+        {u"\u03A9", u"\u03C9", 0},                // Ω and ω
+        {u"\u0414\u0430", u"\u0434\u0410", 0},    // Да and дА
+        {u"\uFF21", u"\uFF41", 0},                // full-width A and a
+        {u"\u00E9", u"f", 1},                      // é after every ASCII letter, as É
+        {u"\u00E9", u"\u00CA", -1},                // é (as É) before Ê
+        {u"\u0E01", u"\u0E02", -1},                // Thai has no case: by character
+        {u"\uAC00", u"\uAC01", -1},                // Hangul by syllable
+        {u"\u00DF", u"SS", 1},                     // ß has no one-letter upper case
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WideCompareText(c.a, c.b), c.text) << cp949::ToUtf8(cp949::FromWide(c.a));
+        EXPECT_EQ(WideCompareText(c.b, c.a), -c.text);
+    }
+    // The code page's Cyrillic and Greek letters: the narrow comparison folds them alike.
+    const AnsiString upperDe = cp949::FromWide(u"\u0414"), lowerDe = cp949::FromWide(u"\u0434");
+    ASSERT_NE(upperDe, lowerDe);
+    EXPECT_EQ(AnsiCompareText(upperDe, lowerDe), 0);
+    EXPECT_LT(AnsiCompareStr(lowerDe, upperDe), 0) << "the lower-case letter first";
+    EXPECT_EQ(AnsiCompareText(cp949::FromWide(u"\u03A9"), cp949::FromWide(u"\u03C9")), 0);
+    EXPECT_EQ(WideCompareText(cp949::ToWide(upperDe), cp949::ToWide(lowerDe)), AnsiCompareText(upperDe, lowerDe));
+}
+
 TEST(Text, Quoting) {
     EXPECT_EQ(QuotedStr("it's"), "'it''s'");
     EXPECT_EQ(AnsiQuotedStr("a\"b", '"'), "\"a\"\"b\"");
