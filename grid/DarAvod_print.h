@@ -52,6 +52,19 @@ private:
     TPen pen_;
 };
 
+// Puts a canvas's font back however the scope ends (measuring touches nothing else).
+class TFontSaver {
+public:
+    explicit TFontSaver(TCanvas* Canvas) : canvas_(Canvas) { font_.Assign(Canvas->Font()); }
+    ~TFontSaver() { canvas_->Font()->Assign(&font_); }
+    TFontSaver(const TFontSaver&) = delete;
+    TFontSaver& operator=(const TFontSaver&) = delete;
+
+private:
+    TCanvas* canvas_;
+    TFont font_;
+};
+
 // Draws (or with MeasureOnly measures) mini-HTML in device units as printing does; the
 // measured size comes back in W and H.
 void DrawHtml(ZIzeDavudaVeda* Grid, TCanvas* Canvas, const AnsiString& Text, TRect& R, bool MeasureOnly,

@@ -92,9 +92,9 @@ TPoint ZIzeDavudaVeda::GetPrintCellSize(int ACol, int ARow) {
     AnsiString text = HasDataCell(ACol, ARow) ? AnsiString() : GetCellEx(ACol, ARow);
     RorArar::TTextType kind = RorArar::TextType(text, FEnableHTML);
     const int displayCol = RemapColInv(ACol);
-    PrintDetail::TCanvasStateSaver saved(cv);
 
     if (kind == RorArar::ttHTML) {
+        PrintDetail::TFontSaver saved(cv);
         const int limit = ps->NoAutoSize() ? ColWidths(displayCol) + 12 : 65535;
         SetMapMode(cv, MM_TEXT);
         cv->Font()->SetSize(int(run.FontSize * run.F));
@@ -133,7 +133,7 @@ TPoint ZIzeDavudaVeda::PlainPrintSize(AnsiString text, int ACol, int ARow, int d
     TPrintRun& run = *printRun_;
     TCanvas* cv = run.Canvas;
     TPrintSettings* ps = printSettings_.get();
-    PrintDetail::TCanvasStateSaver saved(cv);
+    PrintDetail::TFontSaver saved(cv);
     TFont font;
     font.Assign(cv->Font());
     font.SetSize(run.FontSize);
