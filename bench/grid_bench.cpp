@@ -8,6 +8,7 @@
 // left, the sheet entered loaded from its stream), with the stream's bytes per sheet.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "BenchUtil.h"
 #include "grid/DarAvod.h"
 #include "grid/DarAvodWorkbook.h"
+#include "platform/controls/Printers.h"
 #include "platform/graphics/GuiInit.h"
 
 namespace {
@@ -374,8 +376,82 @@ void BM_UnGroup(benchmark::State& state) {
     state.counters["peak_rss_kb"] = PeakRssKb();
 }
 
+
+// ---- Printing and column statistics -------------------------------------------------------------
+// The staging grid laid out on A4 pages: a counting run (the first of every print's two) and
+// a whole print to a PDF file, with the pages and the time per page.
+// Wall-clock milliseconds (clock_gettime: <chrono> cannot be compiled with CP949 literals).
+double WallMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+std::unique_ptr<ZIzeDavudaVeda> NewPrintGrid() {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    g->Font()->SetName("NanumGothic");
+    g->PrintSettings()->SetPageNr(ppBottomCenter);
+    return g;
+}
+
+void BM_PrintCountPages(benchmark::State& state) {
+    auto g = NewPrintGrid();
+    TBitmap bmp(10, 10, pf24bit);
+    SetMapMode(bmp.Canvas(), MM_LOMETRIC);
+    int pages = 0;
+    double ms = 0;
+    for (auto _ : state) {
+        g->SetPrintRange(TGridRect{0, 0, Cols - 1, Rows - 1});
+        g->SetPrintPageRect(TRect{0, 0, 2100, 2970});
+        const double t0 = WallMs();
+        pages = g->BuildPages(bmp.Canvas(), prCalcPrint, -1, false);
+        ms += WallMs() - t0;
+    }
+    if (pages < 2) state.SkipWithError("no pages");
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = ms / double(state.iterations()) / std::max(pages, 1);
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_PrintToPdf(benchmark::State& state) {
+    auto g = NewPrintGrid();
+    const std::string pdf = (std::filesystem::temp_directory_path() /
+                             ("zv-bench-print-" + std::to_string(::getpid()) + ".pdf")).string();
+    Printer()->SetOutputFileName(pdf);
+    int pages = 0;
+    g->OnPrintStart = [&](TObject*, int N, int&, int&) { pages = N; };
+    double ms = 0;
+    for (auto _ : state) {
+        const double t0 = WallMs();
+        g->Print();
+        ms += WallMs() - t0;
+    }
+    Printer()->SetOutputFileName("");
+    const auto bytes = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
+    std::filesystem::remove(pdf);
+    if (pages < 2 || bytes == 0) state.SkipWithError("nothing printed");
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = ms / double(state.iterations()) / std::max(pages, 1);
+    state.counters["pdf_kb"] = double(bytes) / 1024;
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_ColumnSum(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    for (int r = 0; r < Rows; ++r) g->SetCellEx(3, r, IntToStr(r % 100));
+    double sum = 0;
+    for (auto _ : state) sum = g->ColumnSum(3, 1, Rows - 1);
+    if (sum <= 0) state.SkipWithError("no sum");
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PrintCountPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ColumnSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Group)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupSum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -117,19 +117,6 @@ void TGridItem::SetItems(TStringList* v) {
     items_ = v;
 }
 
-// ---- Panels --------------------------------------------------------------------------------
-
-TFooterPanel::TFooterPanel(ZIzeDavudaVeda* AOwner) : TCustomControl(AOwner), grid_(AOwner) {
-    SetAlign(alBottom);
-    SetHeight(0);
-    SetBorderWidth(0);
-}
-
-void TFooterPanel::Paint() {
-    Canvas()->Brush()->SetColor(grid_ ? grid_->FloatingFooter()->Color() : clBtnFace);
-    Canvas()->FillRect(ClientRect());
-}
-
 // ---- Construction -------------------------------------------------------------------------
 
 ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {

@@ -213,16 +213,32 @@ public:
 };
 
 // ---- Panels below the cells ---------------------------------------------------------------
+// The floating footer's strip (DarAvod_footer.cpp): the grid's last row kept in view, one
+// column's cell of the current row, or a template filled from the current row.
 class TFooterPanel : public TCustomControl {
 public:
     explicit TFooterPanel(ZIzeDavudaVeda* AOwner);
     AnsiString ClassName() const override { return "TFooterPanel"; }
+    // The column of the last hint shown, -1 for none.
     int LastHintX = -1;
+    // The template with each "<#n>" replaced by the current row's cell of column n; a tag
+    // that names no column gives nothing, an unclosed one stays as it is.
+    AnsiString HTMLColReplace(AnsiString S);
+    // 1 + the column under client x (columns summed from 0, scrolling ignored); 0 at x = 0,
+    // -1 right of the last column.
+    int ColumnIndexAt(int X) const;
+    void Dispatch(TMessage& Message) override;
 
 protected:
     void Paint() override;
+    void CreateWnd() override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
 
 private:
+    // The footer's width: the fixed columns and the scrolled ones from LeftCol on.
+    int FooterWidth() const;
+    void PaintLastRow(const TRect& Area);
+    void PaintPreview(const TRect& Area);
     ZIzeDavudaVeda* grid_;
 };
 
@@ -382,6 +398,9 @@ enum TFindParam {
     fnIncludeHiddenColumns, fnFindInPresetCol, fnFindInPresetRow
 };
 using TFindParameters = TFlagSet<TFindParam>;
+
+// Printing: the two drawing runs and the two that only count pages.
+enum TPrintMethod { prPreview, prPrint, prCalcPrint, prCalcPreview };
 
 class ZIzeDavudaVeda : public TBaseGrid, public TDarAvodEvents {
 public:
@@ -705,14 +724,26 @@ public:
     ZV_STORED(bool, WriteZeroDates, true);
     bool GetRowModified(int ARow) const;
     void SetRowModified(int ARow, bool Value);
-    // The last print layout, columns 0 to 511; others raise EDarAvodError.
+    // The last print layout (0.1 mm): a column's printed width and its left edge, for
+    // columns 0 to 511 or up to the grid's last; others raise EDarAvodError.
     int GetPrintColWidth(int ACol) const;
     int GetPrintColOffset(int ACol) const;
     ZV_STORED(AnsiString, FloatFormat, "%.2f");
+    // Column statistics over display rows, or over real rows (hidden ones counted) when the
+    // range reaches past the shown rows. Covered cells, and while grouped node and summary
+    // rows, do not count; cells that are no number are left out. Avg divides by every row of
+    // the range. Min and Max leave empty cells out and raise EDarAvodError when the first
+    // value is no number; with no value they give 0.
     double ColumnSum(int ACol, int FromRow, int ToRow);
     double ColumnAvg(int ACol, int FromRow, int ToRow);
     double ColumnMin(int ACol, int FromRow, int ToRow);
     double ColumnMax(int ACol, int FromRow, int ToRow);
+    // Row statistics over base cells; Min and Max start from (FromCol, ARow), which must
+    // hold a number.
+    double RowSum(int ARow, int FromCol, int ToCol);
+    double RowAvg(int ARow, int FromCol, int ToCol);
+    double RowMin(int ARow, int FromCol, int ToCol);
+    double RowMax(int ARow, int FromCol, int ToCol);
 
     // ---- Marks, checks and fills (store columns, display rows) ----
     // An area is checked whole before any cell changes: a reversed one is empty and does
@@ -1417,6 +1448,86 @@ private:
 public:
     // ==== end of the painting block ======================================================
 
+    // ==== Printing (DarAvod_print.cpp, DarAvod_printcell.cpp) =============================
+    // Layout runs in MM_LOMETRIC: 0.1 mm units, y up, the page's top edge at y = 0. Ranges
+    // are display cells. A print counts its pages first (prCalcPrint), then draws them.
+    void Print();
+    void PrintSelection();
+    void PrintRect(const TGridRect& GridRect);
+    // Both print the whole grid limited to the selected rows and the selected columns.
+    void PrintSelectedRows();
+    void PrintSelectedCols();
+    // Rect is the output rectangle on Canvas in device units; it gives the page's size,
+    // drawing starts at the canvas's origin. The pages PrintFromPage..PrintToPage are drawn.
+    void PrintPreview(TCanvas* Canvas, TRect Rect);
+    void PrintPreviewRect(TCanvas* Canvas, TRect Rect, const TGridRect& GridRect);
+    void PrintPreviewSelection(TCanvas* Canvas, TRect Rect);
+    void PrintPreviewSelectedRows(TCanvas* Canvas, TRect Rect);
+    void PrintPreviewSelectedCols(TCanvas* Canvas, TRect Rect);
+    // The first page of the range on any canvas, sized by its clip rectangle.
+    void PrintDraw(TCanvas* Canvas, TRect Rect);
+    void PrintDrawRect(TCanvas* Canvas, TRect Rect, const TGridRect& GridRect);
+    // Lays PrintRange out on Canvas (already in MM_LOMETRIC) and returns the page count;
+    // NrOfPages is the counted total (-1 while counting), for the page numbers only.
+    int BuildPages(TCanvas* Canvas, TPrintMethod PrintMethod, int NrOfPages, bool SelectedOnly);
+    // Font height in 0.1 mm of a point size, at the current fit factor; and back.
+    int MapFontHeight(int Size) const;
+    int MapFontSize(int Height) const;
+    // A preview draws this page: sets PrintFromPage and PrintToPage.
+    void SetPreviewPage(int Value) { printFromPage_ = printToPage_ = Value; }
+    int PreviewPage() const { return printFromPage_; }
+    TGridRect PrintRange() const { return printRange_; }
+    void SetPrintRange(const TGridRect& R) { printRange_ = R; }
+    TRect PrintPageRect() const { return printPageRect_; }
+    void SetPrintPageRect(const TRect& R) { printPageRect_ = R; }
+    int PrintFromPage() const { return printFromPage_; }
+    int PrintToPage() const { return printToPage_; }
+    void SetPrintPages(int FromPage, int ToPage) { printFromPage_ = FromPage; printToPage_ = ToPage; }
+    double PrintScale() const { return printScale_; }
+    // The printed size of a cell (real column) in the current run, 0.1 mm.
+    TPoint GetPrintCellSize(int ACol, int ARow);
+    // Prints one row of display columns FirstCol..LastCol with its top at Y; the row pitch.
+    int PrintRow(int Y, int FirstCol, int LastCol, int ARow);
+    // Moves R's left and top to where a text box turned Angle degrees is drawn from, aligned
+    // in R; e + f is the box's width and c + d its height, the vertical terms signed for the
+    // canvas's y axis (negative where y grows upward).
+    static void PlaceRotatedText(TRect& R, TAlignment HAlign, TVAlignment VAlign, int c, int d, int e,
+                                 int f, int Angle);
+    // The borders a printed cell gets, through OnGetCellPrintBorder.
+    virtual void GetCellPrintBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
+    // The most text lines of any cell (1 without Multilinecells).
+    int MaxLinesInGrid();
+
+private:
+    struct TPrintRun;
+    void PrivatePrintRect(const TGridRect& GridRect, bool SelectedOnly);
+    void PrivatePrintPreviewRect(TCanvas* Canvas, const TRect& Rect, const TGridRect& GridRect,
+                                 bool SelectedOnly);
+    void CalcPrintColWidths();
+    int GetPrintRowHeight(int ARow);
+    bool IsPrintRow(int ARow);
+    bool IsPrintCol(int ACol);
+    void PrintHeaderFooter();
+    AnsiString PrintPageNumber();
+    void EndPrintPage(int FirstCol, int LastCol, int Y);
+    void NewPrintPage();
+    void ComputeHeaderFooterSpace();
+    // The size of a plain (or plain-made) text in the cell's font, graphic included.
+    TPoint PlainPrintSize(AnsiString Text, int ACol, int ARow, int DisplayCol);
+    void PrintCell(int PC, int ARow, int Y, int Pitch, const TRect& Cell, int CellW, int CellH);
+    TGridRect printRange_{};
+    TRect printPageRect_{};
+    int printFromPage_ = 1, printToPage_ = 1;
+    double printScale_ = 1.0;
+    // Sized to the grid (at least the 513 columns of old): the printed width of each column
+    // and each column's left edge in the current strip (entry c + 1 its right edge).
+    std::vector<int> printColWidths_ = std::vector<int>(513);
+    std::vector<int> printColPos_ = std::vector<int>(514);
+    TPrintRun* printRun_ = nullptr;  // the run in progress
+    int PrintTableColumns() const;
+
+public:
+
     // ---- Hints and merges ----
     // The columns whose equal neighbours are merged down the rows; any change to the list
     // splits all column merges and applies the list again.
@@ -1703,8 +1814,6 @@ private:
     int hiddenColCount_ = 0;
     std::array<bool, 513> visibleCols_;
     std::array<Smallint, 513> savedColWidths_{};
-    std::array<int, 513> printColWidths_{};
-    std::array<int, 513> printColOffsets_{};
     int fixedFooters_ = 0;
     int fixedRightCols_ = 0;
     int savedFixedRows_ = 1;

@@ -205,26 +205,12 @@ TRect ZIzeDavudaVeda::GraphicPlace(const TRect& R, int W, int H, int S, TCellHAl
 
 TPoint ZIzeDavudaVeda::CalcTextPos(TCanvas* Canvas, TRect R, int Angle, TVAlignment VA, TAlignment HA,
                                    const AnsiString& Text) {
-    InflateRect(R, -2, -2);
     const TSize size = Canvas->TextExtent(Text);
-    // The text box turned counter-clockwise about its top-left corner (y grows downwards):
-    // a point (u, v) of the box lands at (u cos a + v sin a, v cos a - u sin a).
-    const double a = Angle * std::numbers::pi / 180.0, ca = std::cos(a), sa = std::sin(a);
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (const auto [u, v] : {std::pair{size.cx, 0}, std::pair{0, size.cy}, std::pair{size.cx, size.cy}}) {
-        const double x = u * ca + v * sa, y = v * ca - u * sa;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    const int bw = int(std::lround(maxX - minX)), bh = int(std::lround(maxY - minY));
-    int left = R.Left, top = R.Top;
-    if (HA == taRightJustify) left = R.Right - bw;
-    else if (HA == taCenter) left = R.Left + (R.Width() - bw) / 2;
-    if (VA == vtaBottom) top = R.Bottom - bh;
-    else if (VA == vtaCenter) top = R.Top + (R.Height() - bh) / 2;
-    return Point(left - int(std::lround(minX)), top - int(std::lround(minY)));
+    InflateRect(R, -2, -2);
+    // The same placing as printed rotated text, with the vertical terms positive (y down).
+    const double a = Angle * std::numbers::pi / 180.0, ca = std::fabs(std::cos(a)), sa = std::fabs(std::sin(a));
+    PlaceRotatedText(R, HA, VA, int(ca * size.cy), int(sa * size.cx), int(sa * size.cy), int(ca * size.cx), Angle);
+    return Point(R.Left, R.Top);
 }
 
 // ---- Drawing --------------------------------------------------------------------------------

@@ -610,35 +610,6 @@ int ZIzeDavudaVeda::GetSaveRowCount() const {
 
 // ---- Footer -------------------------------------------------------------------------------------
 
-void ZIzeDavudaVeda::DoCalcFooter(int ACol) {
-    if (!floatingFooter_->Visible() || floatingFooter_->FooterStyle() != fsFixedLastRow) return;
-    if (!floatingFooter_->EnableCalculation()) return;
-    const int first = ACol == -1 ? 0 : ACol;
-    const int last = ACol == -1 ? ColCount() + hiddenColCount_ - 1 : ACol;
-    const int h = floatingFooter_->CalculateHiddenRows() ? NumHiddenRows() : 0;
-    const int L = RowCount() - 1;
-    const int fixedRows = TBaseGrid::FixedRows();
-    for (int c = first; c <= last; ++c) {
-        TCellProperties* p = GetGridObject(c, L);
-        if (!p) continue;
-        switch (p->ColumnCalc()) {
-            case acNONE: SetCellEx(c, L, AnsiString()); break;
-            case acSUM: SetFloats(c, L, ColumnSum(c, fixedRows, RowCount() + h - 2)); break;
-            case acAVG: SetFloats(c, L, ColumnAvg(c, fixedRows, RowCount() + h - 2)); break;
-            case acMIN: SetFloats(c, L, ColumnMin(c, fixedRows, RowCount() + h - 2)); break;
-            case acMAX: SetFloats(c, L, ColumnMax(c, fixedRows, RowCount() + h - 2)); break;
-            case acCOUNT: SetFloats(c, L, RowCount() + h - fixedRows - 1); break;
-            case acSPREAD: break;
-            case acCUSTOM: {
-                AnsiString v;
-                if (floatingFooter_->OnCalcFooter) floatingFooter_->OnCalcFooter(this, c, RowCount() + h - 1, v);
-                SetCellEx(c, L, v);
-                break;
-            }
-        }
-    }
-}
-
 void ZIzeDavudaVeda::UpdateFooter() {
     if (footerPanel_) footerPanel_->Invalidate();
 }

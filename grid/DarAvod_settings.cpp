@@ -426,35 +426,76 @@ void TDragScrollOptions::Assign(TPersistent* Source) {
 
 // ---- TFloatingFooter -----------------------------------------------------------------------------
 
-void TFloatingFooter::Apply() {
+void TFloatingFooter::Invalidate() {
+    if (grid_ && grid_->FooterPanel()) grid_->FooterPanel()->Invalidate();
+}
+
+void TFloatingFooter::Assign(TPersistent* Source) {
+    auto* s = dynamic_cast<TFloatingFooter*>(Source);
+    if (!s) return;
+    V.CalculateHiddenRows = s->V.CalculateHiddenRows;
+    V.Color = s->V.Color;
+    V.Column = s->V.Column;
+    V.CustomTemplate = s->V.CustomTemplate;
+    V.FooterStyle = s->V.FooterStyle;
+    SetVisible(s->V.Visible);
+    SetShowHint(s->V.ShowHint);
+}
+
+void TFloatingFooter::SetVisible(bool v) {
+    V.Visible = v;
     if (!grid_) return;
-    grid_->SetLastRowIsFooter(V.Visible && V.FooterStyle == fsFixedLastRow);
-    if (grid_->FooterPanel()) {
-        grid_->FooterPanel()->SetVisible(V.Visible);
-        grid_->FooterPanel()->SetHeight(V.Visible && V.Height > 0 ? V.Height - 1 : 0);
+    if (TFooterPanel* p = grid_->FooterPanel()) {
+        p->SetHeight(v ? std::max(V.Height - 1, 0) : 0);
+        p->SetVisible(v);
     }
+    grid_->SetFixedFooters(v && V.FooterStyle == fsFixedLastRow ? 1 : 0);
+    grid_->SetLastRowIsFooter(V.FooterStyle == fsFixedLastRow && v);
     grid_->Invalidate();
 }
 
-void TFloatingFooter::SetVisible(bool v) { ChangeValue(V.Visible, v, false, [this] { Apply(); }); }
-
 void TFloatingFooter::SetFooterStyle(TFooterStyle v) {
-    ChangeValue(V.FooterStyle, v, false, [this] { Apply(); });
+    V.FooterStyle = v;
+    if (!grid_) return;
+    grid_->SetLastRowIsFooter(v == fsFixedLastRow && V.Visible);
+    grid_->Invalidate();
+    Invalidate();
+}
+
+void TFloatingFooter::SetColumn(int v) {
+    V.Column = v;
+    Invalidate();
+}
+
+void TFloatingFooter::SetColor(TColor v) {
+    V.Color = v;
+    Invalidate();
+}
+
+void TFloatingFooter::SetCustomTemplate(const AnsiString& v) {
+    V.CustomTemplate = v;
+    Invalidate();
+}
+
+void TFloatingFooter::SetShowHint(bool v) {
+    V.ShowHint = v;
+    if (grid_ && grid_->FooterPanel()) grid_->FooterPanel()->SetShowHint(v);
 }
 
 void TFloatingFooter::SetHeight(int v) {
     V.Height = v;
-    if (grid_ && grid_->FooterPanel() && v > 0 && V.Visible) grid_->FooterPanel()->SetHeight(v - 1);
+    if (grid_ && grid_->FooterPanel() && v > 0) grid_->FooterPanel()->SetHeight(v - 1);
 }
 
 void TFloatingFooter::SetColumnCalc(int ACol, TColumnCalcType CalcType) {
     if (!grid_) return;
+    if (ACol < 0 || ACol >= grid_->TotalColCount() || grid_->RowCount() < 1) return;
     grid_->GetCellProperties(ACol, grid_->RowCount() - 1)->SetColumnCalc(CalcType);
-    grid_->CalcFooter(ACol);
+    grid_->UpdateCell(ACol, grid_->RowCount() - 1);
 }
 
 TColumnCalcType TFloatingFooter::ColumnCalc(int ACol) const {
-    if (!grid_) return acNONE;
+    if (!grid_ || ACol < 0 || ACol >= grid_->TotalColCount() || grid_->RowCount() < 1) return acNONE;
     TCellProperties* p = grid_->GetGridObject(ACol, grid_->RowCount() - 1);
     return p ? p->ColumnCalc() : acNONE;
 }

@@ -5,6 +5,7 @@
 
 #include "grid/BaseGrid.h"
 #include "grid/VekObj.h"
+#include "platform/controls/Printers.h"  // TPrinterOrientation
 
 class ZIzeDavudaVeda;
 
@@ -44,7 +45,6 @@ enum TPrintBorders {
     pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal, pbAround, pbAroundVertical,
     pbAroundHorizontal, pbCustom
 };
-enum TPrinterOrientation { poPortrait, poLandscape };
 enum TFitToPage { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
 enum TBackGroundDisplay { bdTile, bdFixed, bdGradientHorz, bdGradientVert };
 enum TBackGroundCells { bcNormal, bcFixed, bcAll };
@@ -988,16 +988,26 @@ public:
 
     explicit TFloatingFooter(ZIzeDavudaVeda* AOwner) : grid_(AOwner) {}
     AnsiString ClassName() const override { return "TFloatingFooter"; }
+    // Copies the published values, Visible through its setter; not Height,
+    // EnableCalculation or OnCalcFooter. Another class is ignored.
+    void Assign(TPersistent* Source) override;
 
+    // Visible sets the panel, the grid's footer rows (1 for fsFixedLastRow) and the hiding
+    // of the grid's own last row; FooterStyle only the hiding (Visible again brings the
+    // footer rows in line).
     bool Visible() const { return V.Visible; }
     void SetVisible(bool v);
     TFooterStyle FooterStyle() const { return V.FooterStyle; }
     void SetFooterStyle(TFooterStyle v);
-    ZV_VALUE(int, Column);
-    ZV_VALUE(TColor, Color);
-    ZV_VALUE(AnsiString, CustomTemplate);
+    int Column() const { return V.Column; }
+    void SetColumn(int v);
+    TColor Color() const { return V.Color; }
+    void SetColor(TColor v);
+    AnsiString CustomTemplate() const { return V.CustomTemplate; }
+    void SetCustomTemplate(const AnsiString& v);
     ZV_VALUE(bool, CalculateHiddenRows);
-    ZV_VALUE(bool, ShowHint);
+    bool ShowHint() const { return V.ShowHint; }
+    void SetShowHint(bool v);
     ZV_VALUE(bool, EnableCalculation);
     int Height() const { return V.Height; }
     void SetHeight(int v);
@@ -1006,9 +1016,10 @@ public:
     TColumnCalcType ColumnCalc(int ACol) const;
 
     TCalcFooterEvent OnCalcFooter;
+    // Repaints the panel.
+    void Invalidate();
 
 private:
-    void Apply();
     ZIzeDavudaVeda* grid_;
 };
 

@@ -87,36 +87,75 @@ void ZIzeDavudaVeda::SetFloats(int ACol, int ARow, double Value) {
 double ZIzeDavudaVeda::GetAllFloats(int ACol, int ARow) { return CellNumber(GetCellsEx(ACol, ARow)); }
 
 namespace {
-// Walks the numeric cells of a column: display rows while the range stays among them,
-// real rows (hidden ones included) once it reaches beyond. Cells covered by a merge count
-// through their base only; while the grid is grouped, node and summary rows hold no data.
+// Hidden-row mode: a range reaching past the shown rows reads real rows, hidden ones too.
+// With the footer showing, its own row is the last shown one.
+bool ReachesHiddenRows(ZIzeDavudaVeda* g, int ToRow) {
+    return g->FloatingFooter()->Visible() ? ToRow > g->RowCount() - 1 : ToRow > g->RowCount();
+}
+
+// Walks the rows of a column that count: in real rows (Real) or display rows. Cells covered
+// by a merge count through their base only; while the grid is grouped its node and summary
+// rows hold no data. f gets the row and its text; rows outside the store are left out, and
+// so is the real row SkipReal (the footer's own).
 template <class F>
-void ForEachNumber(ZIzeDavudaVeda* g, int ACol, int FromRow, int ToRow, F f) {
-    g->ExportNotification(esExportStart, -1);
-    const bool real = ToRow >= g->RowCount();
+void WalkColumn(ZIzeDavudaVeda* g, int ACol, int FromRow, int ToRow, bool Real, int SkipReal, F f) {
+    if (ACol < 0 || ACol >= g->TotalColCount()) return;
     const bool grouped = g->GroupColumn() != -1;
-    const int first = real ? g->RemapRowInv(FromRow) : FromRow;
-    for (int r = first; r <= ToRow; ++r) {
-        if (!real && grouped && (g->IsNode(r) || g->IsSummary(r))) continue;
+    const int rows = Real ? g->TotalRowCount() : g->RowCount();
+    for (int r = std::max(FromRow, 0); r <= ToRow && r < rows; ++r) {
+        if (Real && r == SkipReal) continue;
+        const int d = Real ? g->DisplRowIndex(r) : r;
+        if (!Real && grouped && (g->IsNode(d) || g->IsSummary(d))) continue;
+        // A hidden row shows no merge; DisplRowIndex gives it the next shown row.
+        const bool shown = !Real || !g->IsHiddenRow(r);
+        if (shown && d < g->RowCount() && !g->IsBaseCell(ACol, d)) continue;
         g->ExportNotification(esExportNewRow, r);
+        f(r, Real ? g->GetCellsEx(ACol, r) : g->GetCellEx(ACol, r));
+    }
+}
+
+double SumOf(ZIzeDavudaVeda* g, int ACol, int FromRow, int ToRow, bool Real, int SkipReal) {
+    g->ExportNotification(esExportStart, -1);
+    double s = 0;
+    WalkColumn(g, ACol, FromRow, ToRow, Real, SkipReal, [&](int, const AnsiString& t) {
         try {
-            const int d = real ? g->RemapRow(r) : r;
-            if (d >= 0 && d < g->RowCount() && !(real && g->IsHiddenRow(r)) && !g->IsBaseCell(ACol, d)) continue;
-            const AnsiString t = real ? g->GetCellsEx(ACol, r) : g->GetCellEx(ACol, r);
-            if (RorArar::RemoveSeps(t).empty()) continue;
-            f(CellNumber(t));
+            s += CellNumber(t);
         } catch (const EDarAvodError&) {
             // not a number: left out
         }
-    }
+    });
     g->ExportNotification(esExportDone, -1);
+    return s;
+}
+
+// The smallest (Max false) or largest number. The first non-empty cell that counts is the
+// starting value and must be a number: one that is not raises to the caller. Empty cells
+// are left out; with no number at all the result is 0.
+double ExtremeOf(ZIzeDavudaVeda* g, int ACol, int FromRow, int ToRow, bool Real, int SkipReal, bool Max) {
+    g->ExportNotification(esExportStart, -1);
+    bool any = false;
+    double m = 0;
+    WalkColumn(g, ACol, FromRow, ToRow, Real, SkipReal, [&](int, const AnsiString& t) {
+        if (RorArar::RemoveSeps(t).empty()) return;
+        if (!any) {
+            m = CellNumber(t);
+            any = true;
+            return;
+        }
+        try {
+            const double v = CellNumber(t);
+            if (Max ? v > m : v < m) m = v;
+        } catch (const EDarAvodError&) {
+            // not a number: left out
+        }
+    });
+    g->ExportNotification(esExportDone, -1);
+    return m;
 }
 }  // namespace
 
 double ZIzeDavudaVeda::ColumnSum(int ACol, int FromRow, int ToRow) {
-    double s = 0;
-    ForEachNumber(this, ACol, FromRow, ToRow, [&](double v) { s += v; });
-    return s;
+    return SumOf(this, ACol, FromRow, ToRow, ReachesHiddenRows(this, ToRow), -1);
 }
 
 double ZIzeDavudaVeda::ColumnAvg(int ACol, int FromRow, int ToRow) {
@@ -126,23 +165,98 @@ double ZIzeDavudaVeda::ColumnAvg(int ACol, int FromRow, int ToRow) {
 }
 
 double ZIzeDavudaVeda::ColumnMin(int ACol, int FromRow, int ToRow) {
-    bool any = false;
-    double m = 0;
-    ForEachNumber(this, ACol, FromRow, ToRow, [&](double v) {
-        if (!any || v < m) m = v;
-        any = true;
-    });
-    return m;
+    return ExtremeOf(this, ACol, FromRow, ToRow, ReachesHiddenRows(this, ToRow), -1, false);
 }
 
 double ZIzeDavudaVeda::ColumnMax(int ACol, int FromRow, int ToRow) {
-    bool any = false;
-    double m = 0;
-    ForEachNumber(this, ACol, FromRow, ToRow, [&](double v) {
-        if (!any || v > m) m = v;
-        any = true;
-    });
+    return ExtremeOf(this, ACol, FromRow, ToRow, ReachesHiddenRows(this, ToRow), -1, true);
+}
+
+namespace {
+// The base cells of a row among FromCol..ToCol that hold numbers; f gets each value.
+template <class F>
+void WalkRow(ZIzeDavudaVeda* g, int ARow, int FromCol, int ToCol, F f) {
+    for (int c = FromCol; c <= ToCol; ++c) {
+        try {
+            if (g->IsBaseCell(c, ARow)) f(g->GetFloats(c, ARow));
+        } catch (const Exception&) {
+            // outside the grid or not a number: left out
+        }
+    }
+}
+}  // namespace
+
+double ZIzeDavudaVeda::RowSum(int ARow, int FromCol, int ToCol) {
+    double s = 0;
+    WalkRow(this, ARow, FromCol, ToCol, [&](double v) { s += v; });
+    return s;
+}
+
+double ZIzeDavudaVeda::RowAvg(int ARow, int FromCol, int ToCol) {
+    const int n = ToCol - FromCol + 1;
+    if (n <= 0) return 0;
+    return RowSum(ARow, FromCol, ToCol) / n;
+}
+
+double ZIzeDavudaVeda::RowMin(int ARow, int FromCol, int ToCol) {
+    double m = GetFloats(FromCol, ARow);
+    WalkRow(this, ARow, FromCol + 1, ToCol, [&](double v) { m = std::min(m, v); });
     return m;
+}
+
+double ZIzeDavudaVeda::RowMax(int ARow, int FromCol, int ToCol) {
+    double m = GetFloats(FromCol, ARow);
+    WalkRow(this, ARow, FromCol + 1, ToCol, [&](double v) { m = std::max(m, v); });
+    return m;
+}
+
+// ---- Footer values ------------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::DoCalcFooter(int ACol) {
+    if (!floatingFooter_->Visible() || floatingFooter_->FooterStyle() != fsFixedLastRow) return;
+    if (!floatingFooter_->EnableCalculation()) return;
+    const int cols = ColCount() + hiddenColCount_;
+    if (ACol < -1 || ACol >= cols || RowCount() < 1) return;
+    const int first = ACol == -1 ? 0 : ACol;
+    const int last = ACol == -1 ? cols - 1 : ACol;
+    const int h = floatingFooter_->CalculateHiddenRows() ? NumHiddenRows() : 0;
+    const int L = RowCount() - 1;
+    const int from = TBaseGrid::FixedRows(), to = RowCount() + h - 2;
+    // With hidden rows counted the range is in real rows, whatever its end: read by display
+    // rows it would take in the footer's own value and add it again at every recalculation.
+    const bool real = h > 0;
+    const int footerReal = real ? RemapRowInv(L) : -1;
+    for (int c = first; c <= last; ++c) {
+        TCellProperties* p = GetGridObject(c, L);
+        if (!p) continue;
+        switch (p->ColumnCalc()) {
+            case acNONE: SetCellEx(c, L, AnsiString()); break;
+            case acSUM: SetFloats(c, L, SumOf(this, c, from, to, real, footerReal)); break;
+            case acAVG: {
+                const int n = to - from + 1;
+                SetFloats(c, L, n <= 0 ? 0 : SumOf(this, c, from, to, real, footerReal) / n);
+                break;
+            }
+            case acMIN:
+            case acMAX:
+                // A column whose first value is no number has no extreme: the footer shows
+                // nothing rather than failing the load or edit that recalculates it.
+                try {
+                    SetFloats(c, L, ExtremeOf(this, c, from, to, real, footerReal, p->ColumnCalc() == acMAX));
+                } catch (const EDarAvodError&) {
+                    SetCellEx(c, L, AnsiString());
+                }
+                break;
+            case acCOUNT: SetFloats(c, L, RowCount() + h - from - 1); break;
+            case acSPREAD: break;
+            case acCUSTOM: {
+                AnsiString v;
+                if (floatingFooter_->OnCalcFooter) floatingFooter_->OnCalcFooter(this, c, RowCount() + h - 1, v);
+                SetCellEx(c, L, v);
+                break;
+            }
+        }
+    }
 }
 
 // ---- Headers ------------------------------------------------------------------------------------
@@ -209,12 +323,17 @@ void ZIzeDavudaVeda::SetRowModified(int ARow, bool Value) {
     rowModified_->SetInteger(ARow, Value ? 1 : 0);
 }
 
+int ZIzeDavudaVeda::PrintTableColumns() const {
+    // The old fixed tables' 512 columns, or the grid's when it has more.
+    return std::min<int>(std::max(MaxHiddenColumns, ColCount()), int(printColWidths_.size()));
+}
+
 int ZIzeDavudaVeda::GetPrintColWidth(int ACol) const {
-    if (ACol < 0 || ACol >= MaxHiddenColumns) throw EDarAvodError("Columns is not in valid range");
+    if (ACol < 0 || ACol >= PrintTableColumns()) throw EDarAvodError("Columns is not in valid range");
     return printColWidths_[std::size_t(ACol)];
 }
 
 int ZIzeDavudaVeda::GetPrintColOffset(int ACol) const {
-    if (ACol < 0 || ACol >= MaxHiddenColumns) throw EDarAvodError("Columns is not in valid range");
-    return printColOffsets_[std::size_t(ACol)];
+    if (ACol < 0 || ACol >= PrintTableColumns()) throw EDarAvodError("Columns is not in valid range");
+    return printColPos_[std::size_t(ACol)];
 }

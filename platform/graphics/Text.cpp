@@ -241,7 +241,9 @@ int DrawTextQ(TCanvas* dc, QString text, TRect* rect, unsigned fmt) {
         QRect clip = ToQRect(*rect);
         if (dir < 0)
             clip = QRect(QPoint(rect->Left, rect->Bottom), QPoint(rect->Right - 1, rect->Top - 1));
-        p->setClipRect(clip, Qt::IntersectClip);
+        // Intersecting with no clip at all leaves nothing visible on a recorded page (the
+        // print preview's); with none, the rectangle is the clip.
+        p->setClipRect(clip, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     for (const auto& l : lines) {
         int w = fm.horizontalAdvance(l.text);
@@ -290,7 +292,7 @@ bool ExtTextOutQ(TCanvas* dc, int x, int y, unsigned options, const TRect* rect,
     }
     if (rect && (options & ETO_OPAQUE) && !r.isEmpty())
         p->fillRect(r, gdi::Rgb(dc->DCState().BkColor));
-    if (rect && (options & ETO_CLIPPED)) p->setClipRect(r, Qt::IntersectClip);
+    if (rect && (options & ETO_CLIPPED)) p->setClipRect(r, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     gdi::TextLine(dc, p, x, y, s);
     CanvasAccess::Changed(dc);
     return true;
