@@ -9,8 +9,11 @@
 #include "skin/ZoColors.h"
 #include "skin/ZoUtils.h"
 
-class TZoCustomSpinButton;
-bool IsZoSpinButton(TComponent* c);
+#include "skin/ZoSpinButton.h"
+
+namespace {
+bool IsZoSpinButton(TComponent* c) { return dynamic_cast<TZoCustomSpinButton*>(c) != nullptr; }
+}  // namespace
 
 TZoCustomSpeedButton::TZoCustomSpeedButton(TComponent* AOwner) : TZoGraphicControl(AOwner) {
     controlStyle_ << csCaptureMouse << csDoubleClicks;
@@ -519,6 +522,3 @@ TZoSpeedContainer::TZoSpeedContainer(TComponent* AOwner) : TZoCustomControl(AOwn
 void TZoSpeedContainer::PaintBuffer() {
     if (Designing()) DrawRect(Canvas(), TRect{0, 0, CurrentWidth(), CurrentHeight()}, clGray);
 }
-
-// Until the spin button exists no owner is one.
-bool IsZoSpinButton(TComponent*) { return false; }
