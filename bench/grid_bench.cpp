@@ -534,4 +534,35 @@ void BM_BinStreamLoad(benchmark::State& state) {
 BENCHMARK(BM_BinStreamSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinStreamLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkbookSheetSwitch)->Unit(benchmark::kMillisecond);
+
+// Counting the picked cells of a select-all over the staging grid (the count takes in every
+// cell of the selection once).
+void BM_SelectedCellsCount(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g->ClearSelectedCells();
+        g->SetSelection(TGridRect{0, 0, Cols - 1, Rows - 1});
+        state.ResumeTiming();
+        n = g->GetSelectedCellsCount();
+    }
+    if (n != Rows * Cols) state.SkipWithError("wrong count");
+    state.SetItemsProcessed(state.iterations() * Rows * Cols);
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+// A zoom step in and out over the staging grid's rows.
+void BM_Zoom(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    for (auto _ : state) {
+        g->Zoom(1);
+        g->Zoom(-1);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+BENCHMARK(BM_SelectedCellsCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zoom)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -386,6 +386,7 @@ void ZIzeDavudaVeda::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void ZIzeDavudaVeda::Resize() {
     TBaseGrid::Resize();
+    SynchColumnsWithWidth();
     if ((backGround_->Display() == bdGradientHorz || backGround_->Display() == bdGradientVert) &&
         backGround_->ColorTo() != clNone)
         Invalidate();

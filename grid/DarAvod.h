@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <unordered_set>
 // The string grid ZIzeDavudaVeda. Its data side (construction, cell store, hidden rows and
 // columns, row and column structure, cell objects, settings) is here; files, clipboard,
 // sorting, editors, input and the full painter extend the same class.
@@ -281,6 +283,7 @@ private:
 };
 
 // ---- Rich editor and edit link ---------------------------------------------------------------
+class TGridTransEdit;
 class ZIzeDavudaVeda;
 class TForm;
 
@@ -607,6 +610,10 @@ public:
     // A click on the sort row over real column ACol: OnCanSort, then sort by it (or by the
     // sort index with IndexShow; Shift adds the column), undo, OnClickSort.
     void SortByHeaderClick(int ACol, TShiftState Shift);
+    // Opens the fixed-cell editor over a header cell (display coordinates); the editor shown
+    // over another cell first ends its edit, which may refuse.
+    void StartFixedEdit(int ACol, int ARow);
+    TGridTransEdit* FixedEditor() const { return fixedEdit_; }
 
 private:
     class TSortRun;
@@ -1437,8 +1444,20 @@ public:
     int SelectedCellsCount() const { return selectedCells_->Count() / 2; }
     // Raises EListError for an index outside the list.
     TGridCoord SelectedCell(int Index) const;
+    // The public face of the picked cells (DarAvod_selection.cpp). Without DisjunctCellSelect
+    // the count first takes in every cell of the selection rectangle; the membership test
+    // answers for the rectangle (corners in either order).
+    int GetSelectedCellsCount();
+    bool GetSelectedCells(int ACol, int ARow);
+    void SetSelectedCells(int ACol, int ARow, bool Value);
+    TPoint GetSelectedCell(int Index) const;
 
 private:
+    // Membership of the picked cells, for constant-time tests on large selections.
+    std::unordered_set<std::uint64_t> selectedSet_;
+    static std::uint64_t CellKey(int ACol, int ARow) {
+        return (std::uint64_t(std::uint32_t(ACol)) << 32) | std::uint32_t(ARow);
+    }
     TTimer* gridTimer_ = nullptr;
     bool blinkPhase_ = true;
     bool leftButtonDown_ = false;
@@ -1998,6 +2017,32 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
+    // ---- Keys (DarAvod_keys.cpp): the grid's rules around the standard key handling ----
+    void WMKeyDown(TMessage& Message);
+    void CMDialogChar(TMessage& Message);
+    // Key-down rules before the standard handling; true when the key ended there.
+    bool KeyDownRules(TWMKey& Msg, TShiftState Shift, bool& Standard);
+    void KeyDownAfter(Word Key, TShiftState Shift, const TGridRect& Before, int OldLeft);
+    bool HomeEndKey(Word Key, TShiftState Shift, int OldRow);
+    bool SkipFixedKey(Word& Key, TShiftState Shift);
+    void AppendOnDown();
+    void InsertRowAtKey();
+    void DeleteRowAtKey();
+    TGridRect lastKeySelection_{};
+    // ColumnSize.SynchWithGrid: the columns' unrounded shares, scaled at each width change,
+    // so that many small changes do not wear the widths down.
+    void SynchColumnsWithWidth();
+    std::vector<double> synchShares_;
+    int lastSynchWidth_ = 0;
+    // ---- Mouse (DarAvod_mouse.cpp): press cell, header-click sort, border double click ----
+    void WMLButtonDblClk(TMessage& Message);
+    void WMRButtonDown(TMessage& Message);
+    void HeaderClickRelease(TShiftState Shift, int X, int Y);
+    void FixedEditOnPress(TMouseButton Button, int X, int Y);
+    TGridTransEdit* fixedEdit_ = nullptr;  // owned as a component
+    TGridCoord pressCell_{-1, -1};
+    bool autoSized_ = false;  // a double click sized a column: its release does not sort
+
     void WMScroll(TMessage& Message, bool Horizontal);
     void ShowScrollHint(bool Horizontal, int Index);
     void ReleaseScrollHint();

@@ -516,13 +516,14 @@ void ZIzeDavudaVeda::SetHtmlButtonDown(bool Value) {
 
 void ZIzeDavudaVeda::AddSelectedCell(int ACol, int ARow) {
     if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
-    if (IsSelectedCell(ACol, ARow)) return;
+    if (!selectedSet_.insert(CellKey(ACol, ARow)).second) return;
     selectedCells_->Add(ACol);
     selectedCells_->Add(ARow);
     Invalidate();
 }
 
 void ZIzeDavudaVeda::RemoveSelectedCell(int ACol, int ARow) {
+    if (selectedSet_.erase(CellKey(ACol, ARow)) == 0) return;
     for (int i = 0; i + 1 < selectedCells_->Count(); i += 2) {
         if (selectedCells_->GetInteger(i) == ACol && selectedCells_->GetInteger(i + 1) == ARow) {
             selectedCells_->Delete(i + 1);
@@ -536,13 +537,12 @@ void ZIzeDavudaVeda::RemoveSelectedCell(int ACol, int ARow) {
 void ZIzeDavudaVeda::ClearSelectedCells() {
     if (selectedCells_->Count() == 0) return;
     selectedCells_->Clear();
+    selectedSet_.clear();
     Invalidate();
 }
 
 bool ZIzeDavudaVeda::IsSelectedCell(int ACol, int ARow) const {
-    for (int i = 0; i + 1 < selectedCells_->Count(); i += 2)
-        if (selectedCells_->GetInteger(i) == ACol && selectedCells_->GetInteger(i + 1) == ARow) return true;
-    return false;
+    return selectedSet_.count(CellKey(ACol, ARow)) != 0;
 }
 
 TGridCoord ZIzeDavudaVeda::SelectedCell(int Index) const {

@@ -281,6 +281,6 @@ void ZIzeDavudaVeda::SetCellChecker(ZIzeDavudaVedaCheck* Value) {
 
 int ZIzeDavudaVeda::GetVersionNr() const { return (3 << 24) + (3 << 16) + (0 << 8) + 1; }
 
-AnsiString ZIzeDavudaVeda::GetVersionString() const { return Version(); }
+AnsiString ZIzeDavudaVeda::GetVersionString() const { return Version() + " Dec, 2005"; }
 
 AnsiString ZIzeDavudaVeda::Version() const { return VersionText(GetVersionNr()); }

@@ -249,6 +249,22 @@ void ZIzeDavudaVeda::Dispatch(TMessage& Message) {
         WMScroll(Message, Message.Msg == WM_HSCROLL);
         return;
     }
+    if (Message.Msg == WM_KEYDOWN) {
+        WMKeyDown(Message);
+        return;
+    }
+    if (Message.Msg == WM_RBUTTONDOWN) {
+        WMRButtonDown(Message);
+        return;
+    }
+    if (Message.Msg == WM_LBUTTONDBLCLK) {
+        WMLButtonDblClk(Message);
+        return;
+    }
+    if (Message.Msg == CM_DIALOGCHAR) {
+        CMDialogChar(Message);
+        return;
+    }
     TBaseGrid::Dispatch(Message);
 }
 
@@ -488,8 +504,12 @@ void ZIzeDavudaVeda::UpdateColSize(int ACol, int& AWidth) {
 void ZIzeDavudaVeda::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     pendingSizeState_ = gsNormal;
     pendingSizeIndex_ = -1;
+    if (Button == mbLeft) pressCell_ = MouseCoord(X, Y);
+    TControlFreeGuard guard(this);
     TBaseGrid::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || FGridState != pendingSizeState_) return;
+    if (guard.Freed()) return;
+    if (!Shift.Contains(ssDouble)) FixedEditOnPress(Button, X, Y);
+    if (guard.Freed() || Button != mbLeft || FGridState != pendingSizeState_) return;
     if (FGridState == gsColSizing && pendingSizeIndex_ >= 0) {
         sizingCol_ = pendingSizeIndex_;
         sizingRow_ = -1;
@@ -504,8 +524,11 @@ void ZIzeDavudaVeda::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 }
 
 void ZIzeDavudaVeda::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    const bool sizing = FGridState == gsColSizing || FGridState == gsRowSizing;
     TBaseGrid::MouseUp(Button, Shift, X, Y);
     if (Button == mbLeft) EndMouseSizing();
+    if (Button == mbLeft && !sizing) HeaderClickRelease(Shift, X, Y);
+    if (Button == mbLeft) pressCell_ = {-1, -1};
     UpdateHScroller();
     UpdateVScroller();
 }
@@ -522,6 +545,7 @@ void ZIzeDavudaVeda::EndMouseSizing() {
         if (col < ColCount()) {
             int w = ColWidths(col);
             UpdateColSize(col, w);
+            w = std::max(0, w);
             if (w != ColWidths(col)) SetColWidths(col, w);
         }
     } else if (row >= 0) {

@@ -614,6 +614,9 @@ short GetAsyncKeyState(int VirtKey);
 TShiftState KeysToShiftState(Word Keys);
 TShiftState KeyDataToShiftState(int KeyData);
 TShiftState KeyboardStateToShiftState();
+// Sets the state GetKeyState answers from: 256 bytes, a key down when its high bit is set,
+// toggled when its low bit is. Modifier keys set here count as held until the next input event.
+void SetKeyboardState(const unsigned char* State);
 TPoint GetCursorPos();
 void SetCursorPos(int X, int Y);
 HWND GetCapture();

@@ -146,6 +146,19 @@ short GetKeyState(int vk) {
     return r;
 }
 
+void SetKeyboardState(const unsigned char* State) {
+    Qt::KeyboardModifiers mods;
+    for (int vk = 0; vk < 256; ++vk) {
+        gKeyDown[vk] = State[vk] & 0x80;
+        gToggled[vk] = State[vk] & 1;
+    }
+    auto held = [&](int a, int b, int c) { return gKeyDown[a] || gKeyDown[b] || gKeyDown[c]; };
+    if (held(VK_SHIFT, VK_LSHIFT, VK_RSHIFT)) mods |= Qt::ShiftModifier;
+    if (held(VK_CONTROL, VK_LCONTROL, VK_RCONTROL)) mods |= Qt::ControlModifier;
+    if (held(VK_MENU, VK_LMENU, VK_RMENU)) mods |= Qt::AltModifier;
+    gMods = mods;
+}
+
 short GetAsyncKeyState(int vk) { return GetKeyState(vk) & short(0x8000); }
 
 TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {

@@ -182,3 +182,25 @@ TEST_F(KeyHandling, CtrlEnterBreaksTheLineOfAMultiLineEdit) {
     qtdrv::SendKey(edit, qtdrv::Key_Return, "\r", qtdrv::Ctrl);
     EXPECT_EQ(edit->Text(), "ab");
 }
+
+// A keyboard state set by the program is what GetKeyState answers, modifiers included,
+// until the next input event.
+TEST(KeyboardState, SetStateIsWhatGetKeyStateReads) {
+    unsigned char state[256] = {};
+    state[VK_CONTROL] = 0x80;
+    state[VK_INSERT] = 0x81;
+    state[VK_CAPITAL] = 0x01;
+    SetKeyboardState(state);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetKeyState(VK_INSERT), 0);
+    EXPECT_EQ(GetKeyState(VK_INSERT) & 1, 1);
+    EXPECT_GE(GetKeyState(VK_CAPITAL), 0);
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    EXPECT_TRUE(KeyboardStateToShiftState().Contains(ssCtrl));
+    EXPECT_FALSE(KeyboardStateToShiftState().Contains(ssShift));
+    unsigned char none[256] = {};
+    SetKeyboardState(none);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_FALSE(KeyboardStateToShiftState().Contains(ssCtrl));
+}
