@@ -375,6 +375,7 @@ enum TScrollType { ssNormal, ssFlat, ssEncarta };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 enum TGridExportState { esExportStart, esExportNewRow, esExportDone, esExportSelRow, esExportFail };
+enum TGridImportState { isImportStart, isImportNewRow, isImportDone };
 // The options of Find, bit for bit (the search bar builds its sets as numbers from them).
 enum TFindParam {
     fnMatchCase, fnMatchFull, fnMatchRegular, fnDirectionLeftRight, fnMatchStart, fnFindInCurrentRow,
@@ -941,13 +942,35 @@ public:
     TControl* GetCellControls(int ACol, int ARow);
     void SetCellControls(int ACol, int ARow, TControl* AControl);
 
-    // ---- Text stream ----
+    // ---- Text files: own format, delimited, plain and fixed-width text ----
+    // Files are replaced only after a complete write; an append that fails leaves the old file.
     void SaveToStream(TStream* S);
+    // A header of 0 or too many columns or rows raises before the grid changes.
     void LoadFromStream(TStream* S);
+    void SaveToFile(const AnsiString& FileName);
+    void LoadFromFile(const AnsiString& FileName);
     virtual AnsiString SaveCell(int ACol, int ARow);
     virtual void LoadCell(int ACol, int ARow, const AnsiString& Value);
+    virtual void ImportNotification(TGridImportState State, int ARow) {}
     bool SaveFixedCells = true;
     bool SaveHiddenCells = false;
+    char Delimiter = '\0';  // #0: "," when writing, guessed when reading
+    bool AlwaysQuotes = false;
+    bool QuoteEmptyCells = true;
+    bool TildeCSV = false;
+    void SaveToCSV(const AnsiString& FileName) { OutputToCSV(FileName, false); }
+    void AppendToCSV(const AnsiString& FileName) { OutputToCSV(FileName, true); }
+    void OutputToCSV(const AnsiString& FileName, bool Append);
+    void LoadFromCSV(const AnsiString& FileName) { InputFromCSV(FileName, false); }
+    void InsertFromCSV(const AnsiString& FileName) { InputFromCSV(FileName, true); }
+    void InputFromCSV(const AnsiString& FileName, bool Insert);
+    void SaveToASCII(const AnsiString& FileName) { SaveToASCIIInt(FileName, false); }
+    void AppendToASCII(const AnsiString& FileName) { SaveToASCIIInt(FileName, true); }
+    void SaveToASCIIInt(const AnsiString& FileName, bool Append);
+    void SaveToFixed(const AnsiString& FileName, TIntList* Widths);
+    void LoadFromFixed(const AnsiString& FileName, TIntList* Positions);
+    // Bytes of the longest export text line of the column (first lines unless Multilinecells).
+    int MaxCharsInCol(int ACol);
 
     // ---- Binary stream ----
     // Cells with their property records, graphics and the graphics' objects, as records.
