@@ -971,6 +971,15 @@ public:
     void LoadFromFixed(const AnsiString& FileName, TIntList* Positions);
     // Bytes of the longest export text line of the column (first lines unless Multilinecells).
     int MaxCharsInCol(int ACol);
+    // HTML table with its style section; with HTMLSettings.XHTML in UTF-8, else code page 949.
+    AnsiString SaveToHTMLString();
+    void SaveToHTML(const AnsiString& FileName) { OutputToHTML(FileName, false); }
+    void AppendToHTML(const AnsiString& FileName) { OutputToHTML(FileName, true); }
+    void OutputToHTML(const AnsiString& FileName, bool Append);
+    // A UTF-8 record list; FieldDescr may be null.
+    void SaveToXML(const AnsiString& FileName, const AnsiString& ListDescr, const AnsiString& RecordDescr,
+                   TStrings* FieldDescr);
+    void LoadFromXML(const AnsiString& FileName, bool NestedRows);
 
     // ---- Binary stream ----
     // Cells with their property records, graphics and the graphics' objects, as records.

@@ -12,7 +12,6 @@
 
 namespace {
 
-using cp949::FromUtf8;
 using Cells = std::map<std::pair<int, int>, AnsiString>;  // (row, col) -> text
 
 // A grid without fixed cells holding rows of texts.
@@ -118,9 +117,9 @@ TEST(GridCsv, QuotedFieldsRunAcrossLineEnds) {
 
 TEST(GridCsv, RoundTripsOverTheFlags) {
     const std::vector<std::vector<AnsiString>> rows = {
-        {FromUtf8("가나다"), "a,b", "say \"hi\""},
-        {FromUtf8("줄1\r\n줄2"), "", "semi;colon"},
-        {"tab\there", FromUtf8("값 \"인용\", 쉼표"), "|pipe|"},
+        {AnsiString("가나다"), "a,b", "say \"hi\""},
+        {AnsiString("줄1\r\n줄2"), "", "semi;colon"},
+        {"tab\there", AnsiString("값 \"인용\", 쉼표"), "|pipe|"},
     };
     struct Flags {
         char delimiter;
@@ -233,13 +232,13 @@ TEST(GridPlainText, ManyColumns) {
 TEST(GridFixedText, CutsAndPadsOnCharacters) {
     zvtest::TTempDir dir;
     ZIzeDavudaVeda g(nullptr);
-    Fill(g, {{"abcd", "e"}, {FromUtf8("가나"), FromUtf8("다")}});
+    Fill(g, {{"abcd", "e"}, {AnsiString("가나"), AnsiString("다")}});
     TIntList widths(0, 0);
     widths.Add(3);
     widths.Add(2);
     const std::string f = dir.File("f.txt");
     g.SaveToFixed(f.c_str(), &widths);
-    EXPECT_EQ(zvtest::ReadFileBytes(f), "abce \r\n" + std::string(FromUtf8("가")) + "  " + std::string(FromUtf8("다")) + "\r\n");
+    EXPECT_EQ(zvtest::ReadFileBytes(f), "abce \r\n" + std::string(AnsiString("가")) + " " + std::string(AnsiString("다")) + "\r\n");
 
     TIntList missing(0, 0);  // widths the caller left out come from the texts
     g.SaveToFixed(f.c_str(), &missing);
@@ -316,8 +315,8 @@ std::string DelimArg(char d) { return d == '\t' ? "TAB" : std::string(1, d); }
 
 const std::vector<std::vector<AnsiString>>& PeerRows() {
     static const std::vector<std::vector<AnsiString>> rows = {
-        {FromUtf8("이름"), FromUtf8("주소, 동"), "q\"uote"},
-        {FromUtf8("첫 줄\r\n둘째 줄"), "", FromUtf8("끝")},
+        {AnsiString("이름"), AnsiString("주소, 동"), "q\"uote"},
+        {AnsiString("첫 줄\r\n둘째 줄"), "", AnsiString("끝")},
         {"a;b", "\"lead", "tab\tin"},
     };
     return rows;
