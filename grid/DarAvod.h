@@ -375,7 +375,8 @@ enum TScrollType { ssNormal, ssFlat, ssEncarta };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 enum TGridExportState { esExportStart, esExportNewRow, esExportDone, esExportSelRow, esExportFail };
-enum TGridImportState { isImportStart, isImportNewRow, isImportDone };
+enum TGridImportState { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
+enum TClipOperation { coCut, coCopy };
 // The options of Find, bit for bit (the search bar builds its sets as numbers from them).
 enum TFindParam {
     fnMatchCase, fnMatchFull, fnMatchRegular, fnDirectionLeftRight, fnMatchStart, fnFindInCurrentRow,
@@ -980,6 +981,40 @@ public:
     void SaveToXML(const AnsiString& FileName, const AnsiString& ListDescr, const AnsiString& RecordDescr,
                    TStrings* FieldDescr);
     void LoadFromXML(const AnsiString& FileName, bool NestedRows);
+
+    // ---- Clipboard ----
+    void CopyFunc(const TGridRect& R, bool SelectedOnly);
+    void CopySelectionToClipboard();
+    void CopyToClipBoard();
+    void CopyToClipBoardAsHTML();
+    void CutToClipboard();
+    void CutSelectionToClipboard();
+    void PasteFromClipboard();
+    void PasteSelectionFromClipboard();
+    // Returns the number of cells taken.
+    int PasteFunc(int ACol, int ARow);
+    // Tab-separated text (rows by CR or CR LF); returns the number of fields.
+    int PasteText(int ACol, int ARow, const AnsiString& Text);
+    TPoint PasteSize(const AnsiString& Text);
+    virtual void PasteInCell(int ACol, int ARow, const AnsiString& Value);
+    virtual void PasteNotify(const TPoint& FromCell, const TGridRect& ToRect, TClipOperation Operation) {}
+    void CorrectSelection();
+    // Names this grid in the cell streams it writes: unique per process and grid.
+    int ClipboardID();
+    TPoint CopyOrigin{-1, -1};
+    TClipOperation LastClipOperation = coCopy;
+    bool CopyLineBreaksAsCSV = false;
+    std::function<void(TObject* Sender, int ACol, int ARow, AnsiString& Value, bool& Allow)> OnClipboardBeforePasteCell;
+    std::function<void(TObject* Sender, int ACol, int ARow, WideString& Value, bool& Allow)>
+        OnClipboardBeforePasteWideCell;
+
+private:
+    AnsiString ClipboardText(const TGridRect& R, bool SelectedOnly);
+    TGridRect SaveRangeRect() const;
+    int clipboardID_ = 0;
+    bool wholeGridPaste_ = false;
+
+public:
 
     // ---- Binary stream ----
     // Cells with their property records, graphics and the graphics' objects, as records.
