@@ -41,3 +41,6 @@ int ZvFuzzLzwInput(const std::uint8_t* data, std::size_t size);
 // A binary grid stream loaded into a filled grid; a failed load leaves it unchanged, a good
 // one saves and loads again to the same bytes.
 int ZvFuzzGridBinStreamInput(const std::uint8_t* data, std::size_t size);
+// The grid's text readers: byte 0 picks the text format on a stream or in a file, delimited
+// text, XML or pasted text; loads that are refused leave the grid alone, good ones round-trip.
+int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size);
