@@ -106,7 +106,8 @@ std::vector<AnsiString> ReadRecord(const AnsiString& text, std::size_t& pos, cha
 // Whether a text must be coded so that its row stays one line.
 bool BreaksLine(const AnsiString& s) { return s.find_first_of("\r\n") != AnsiString::npos; }
 
-// CR LF (and a lone CR or LF) as character 11, enclosed in quotes.
+// CR LF as character 11, enclosed in quotes; a lone CR or LF stays as it is inside the quotes
+// (character 11 reads back as CR LF, and the reader takes quoted line ends as they are).
 AnsiString CodeBreaksCSV(const AnsiString& s, bool AddQuotes) {
     AnsiString r;
     r.reserve(s.size() + 2);
@@ -115,8 +116,6 @@ AnsiString CodeBreaksCSV(const AnsiString& s, bool AddQuotes) {
         if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
             r += '\x0B';
             ++i;
-        } else if (s[i] == '\r' || s[i] == '\n') {
-            r += '\x0B';
         } else {
             r += s[i];
         }

@@ -48,7 +48,7 @@ TEST(GridCsv, FieldCoding) {
         {"delimiter", "a,b", false, false, true, "\"a,b\""},
         {"two lines", "x\r\ny", true, false, true, "\"x\x0By\""},
         {"two lines, single-line grid", "x\r\ny", false, false, true, "\"x\x0By\""},
-        {"lone LF", "x\ny", false, false, true, "\"x\x0By\""},
+        {"lone LF", "x\ny", false, false, true, "\"x\ny\""},
         {"empty", "", false, false, true, "\"\""},
         {"empty, not quoted", "", false, false, false, ""},
         {"tilde empty", "", false, true, true, "^"},
