@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -565,4 +566,52 @@ void BM_Zoom(benchmark::State& state) {
 
 BENCHMARK(BM_SelectedCellsCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zoom)->Unit(benchmark::kMillisecond);
+// Delimited text of the filled staging grid (65,536 x 20 Korean cells) written to and read
+// from a file, beside python's csv writing and reading the same file in code page 949.
+std::string CsvBenchFile() {
+    return (std::filesystem::temp_directory_path() / ("zv_grid_csv_bench_" + std::to_string(::getpid()) + ".csv")).string();
+}
+
+double PythonCsvSeconds(bool write) {
+    const std::string setup = "import csv, sys\n"
+                              "path = sys.argv[1]\n"
+                              "rows = list(csv.reader(open(path, newline='', encoding='cp949')))\n"
+                              "def w():\n"
+                              "    with open(path + '.py', 'w', newline='', encoding='cp949') as f:\n"
+                              "        csv.writer(f, lineterminator='\\r\\n').writerows(rows)\n"
+                              "def r():\n"
+                              "    with open(path, newline='', encoding='cp949') as f:\n"
+                              "        return list(csv.reader(f))\n";
+    const double t = zvbench::PythonBestOf3("'" + CsvBenchFile() + "'", setup, write ? "w()" : "r()");
+    std::remove((CsvBenchFile() + ".py").c_str());
+    return t;
+}
+
+void BM_CsvSave(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    g->SaveFixedCells = true;
+    const std::string f = CsvBenchFile();
+    for (auto _ : state) g->SaveToCSV(f.c_str());
+    state.counters["file_bytes"] = double(std::filesystem::file_size(f));
+    if (!std::getenv("ZV_BENCH_NO_PEERS")) state.counters["python_csv_write_ms"] = PythonCsvSeconds(true) * 1000;
+    state.counters["peak_rss_kb"] = PeakRssKb();
+}
+
+void BM_CsvLoad(benchmark::State& state) {
+    auto g = NewStagingGrid();
+    Fill(*g);
+    const std::string f = CsvBenchFile();
+    g->SaveToCSV(f.c_str());
+    auto target = NewStagingGrid();
+    target->Delimiter = ',';
+    for (auto _ : state) target->LoadFromCSV(f.c_str());
+    if (target->GetCellEx(Cols - 1, Rows - 1) != g->GetCellEx(Cols - 1, Rows - 1)) state.SkipWithError("load differs");
+    if (!std::getenv("ZV_BENCH_NO_PEERS")) state.counters["python_csv_read_ms"] = PythonCsvSeconds(false) * 1000;
+    state.counters["peak_rss_kb"] = PeakRssKb();
+    std::remove(f.c_str());
+}
+
+BENCHMARK(BM_CsvSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

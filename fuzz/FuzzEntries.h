@@ -52,3 +52,6 @@ int ZvFuzzAniInput(const std::uint8_t* data, std::size_t size);
 int ZvFuzzIconListInput(const std::uint8_t* data, std::size_t size);
 // An icon file: loaded as an icon, then its real-size handle made and drawn.
 int ZvFuzzRealSizeIconInput(const std::uint8_t* data, std::size_t size);
+// The grid's text readers: byte 0 picks the text format on a stream or in a file, delimited
+// text, XML or pasted text; loads that are refused leave the grid alone, good ones round-trip.
+int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size);

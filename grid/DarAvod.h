@@ -394,6 +394,8 @@ enum TScrollType { ssNormal, ssFlat, ssEncarta };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 enum TGridExportState { esExportStart, esExportNewRow, esExportDone, esExportSelRow, esExportFail };
+enum TGridImportState { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
+enum TClipOperation { coCut, coCopy };
 // The options of Find, bit for bit (the search bar builds its sets as numbers from them).
 enum TFindParam {
     fnMatchCase, fnMatchFull, fnMatchRegular, fnDirectionLeftRight, fnMatchStart, fnFindInCurrentRow,
@@ -979,13 +981,78 @@ public:
     TControl* GetCellControls(int ACol, int ARow);
     void SetCellControls(int ACol, int ARow, TControl* AControl);
 
-    // ---- Text stream ----
+    // ---- Text files: own format, delimited, plain and fixed-width text ----
+    // Files are replaced only after a complete write; an append that fails leaves the old file.
     void SaveToStream(TStream* S);
+    // A header of 0 or too many columns or rows raises before the grid changes.
     void LoadFromStream(TStream* S);
+    void SaveToFile(const AnsiString& FileName);
+    void LoadFromFile(const AnsiString& FileName);
     virtual AnsiString SaveCell(int ACol, int ARow);
     virtual void LoadCell(int ACol, int ARow, const AnsiString& Value);
+    virtual void ImportNotification(TGridImportState State, int ARow) {}
     bool SaveFixedCells = true;
     bool SaveHiddenCells = false;
+    char Delimiter = '\0';  // #0: "," when writing, guessed when reading
+    bool AlwaysQuotes = false;
+    bool QuoteEmptyCells = true;
+    bool TildeCSV = false;
+    void SaveToCSV(const AnsiString& FileName) { OutputToCSV(FileName, false); }
+    void AppendToCSV(const AnsiString& FileName) { OutputToCSV(FileName, true); }
+    void OutputToCSV(const AnsiString& FileName, bool Append);
+    void LoadFromCSV(const AnsiString& FileName) { InputFromCSV(FileName, false); }
+    void InsertFromCSV(const AnsiString& FileName) { InputFromCSV(FileName, true); }
+    void InputFromCSV(const AnsiString& FileName, bool Insert);
+    void SaveToASCII(const AnsiString& FileName) { SaveToASCIIInt(FileName, false); }
+    void AppendToASCII(const AnsiString& FileName) { SaveToASCIIInt(FileName, true); }
+    void SaveToASCIIInt(const AnsiString& FileName, bool Append);
+    void SaveToFixed(const AnsiString& FileName, TIntList* Widths);
+    void LoadFromFixed(const AnsiString& FileName, TIntList* Positions);
+    // Bytes of the longest export text line of the column (first lines unless Multilinecells).
+    int MaxCharsInCol(int ACol);
+    // HTML table with its style section; with HTMLSettings.XHTML in UTF-8, else code page 949.
+    AnsiString SaveToHTMLString();
+    void SaveToHTML(const AnsiString& FileName) { OutputToHTML(FileName, false); }
+    void AppendToHTML(const AnsiString& FileName) { OutputToHTML(FileName, true); }
+    void OutputToHTML(const AnsiString& FileName, bool Append);
+    // A UTF-8 record list; FieldDescr may be null.
+    void SaveToXML(const AnsiString& FileName, const AnsiString& ListDescr, const AnsiString& RecordDescr,
+                   TStrings* FieldDescr);
+    void LoadFromXML(const AnsiString& FileName, bool NestedRows);
+
+    // ---- Clipboard ----
+    void CopyFunc(const TGridRect& R, bool SelectedOnly);
+    void CopySelectionToClipboard();
+    void CopyToClipBoard();
+    void CopyToClipBoardAsHTML();
+    void CutToClipboard();
+    void CutSelectionToClipboard();
+    void PasteFromClipboard();
+    void PasteSelectionFromClipboard();
+    // Returns the number of cells taken.
+    int PasteFunc(int ACol, int ARow);
+    // Tab-separated text (rows by CR or CR LF); returns the number of fields.
+    int PasteText(int ACol, int ARow, const AnsiString& Text);
+    TPoint PasteSize(const AnsiString& Text);
+    virtual void PasteInCell(int ACol, int ARow, const AnsiString& Value);
+    virtual void PasteNotify(const TPoint& FromCell, const TGridRect& ToRect, TClipOperation Operation) {}
+    void CorrectSelection();
+    // Names this grid in the cell streams it writes: unique per process and grid.
+    int ClipboardID();
+    TPoint CopyOrigin{-1, -1};
+    TClipOperation LastClipOperation = coCopy;
+    bool CopyLineBreaksAsCSV = false;
+    std::function<void(TObject* Sender, int ACol, int ARow, AnsiString& Value, bool& Allow)> OnClipboardBeforePasteCell;
+    std::function<void(TObject* Sender, int ACol, int ARow, WideString& Value, bool& Allow)>
+        OnClipboardBeforePasteWideCell;
+
+private:
+    AnsiString ClipboardText(const TGridRect& R, bool SelectedOnly);
+    TGridRect SaveRangeRect() const;
+    int clipboardID_ = 0;
+    bool wholeGridPaste_ = false;
+
+public:
 
     // ---- Binary stream ----
     // Cells with their property records, graphics and the graphics' objects, as records.

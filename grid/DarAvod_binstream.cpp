@@ -476,8 +476,9 @@ void ZIzeDavudaVeda::SaveRectToBinStream(const TRect& R, TStream* S) {
         header.FullGrid = RowCount() == header.RowCount && ColCount() == header.ColCount;
     else
         header.FullGrid = RowCount() - FixedRows() == header.RowCount && ColCount() - FixedCols() == header.ColCount;
-    // The writer's window identifies it; a grid that never had a window has none to give.
-    header.ID = HandleAllocated() ? int(reinterpret_cast<std::uintptr_t>(Handle()) & 0x7FFFFFFF) : 0;
+    // The grid's clipboard identity (0 until it first copies): a window handle, as used
+    // before, could equal the handle of a grid in another process.
+    header.ID = clipboardID_;
     header.ColWidths = JoinSizes(R.Left, R.Right, [this](int c) { return ColWidths(c); });
     header.RowHeights = JoinSizes(R.Top, R.Bottom, [this](int r) { return RowHeights(r); });
     WriteComponent(S, &header);

@@ -7,3 +7,7 @@
 TEST(FuzzCorpus, MiniHtmlTextsLayOutAndHighlightsComeOff) {
     EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-minihtml", ZvFuzzMiniHtmlInput), 10);
 }
+
+TEST(FuzzCorpus, GridTextReadersRefuseWholeOrRoundTrip) {
+    EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-grid-text", ZvFuzzGridTextInput), 14);
+}

@@ -1,0 +1,108 @@
+// The grid's text readers: byte 0 picks the reader, the rest is its input. 0 the text
+// format on a stream, 1 the text format as a file, 2 delimited text (guessed delimiter),
+// 3 an XML file (flat, then nested), 4 pasted text into an editable grid.
+#include <stdexcept>
+#include <vector>
+
+#include "FuzzEntries.h"
+#include "FuzzInputFile.h"
+#include "grid/DarAvod.h"
+
+namespace {
+
+std::vector<AnsiString> Texts(ZIzeDavudaVeda& g) {
+    std::vector<AnsiString> t{IntToStr(g.ColCount()), IntToStr(g.RowCount())};
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.ColCount(); ++c) t.push_back(g.GetCellEx(c, r));
+    return t;
+}
+
+void Fill(ZIzeDavudaVeda& g) {
+    g.SetColCount(4);
+    g.SetRowCount(5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c) g.SetCellEx(c, r, IntToStr(c) + ":" + IntToStr(r));
+}
+
+bool Big(ZIzeDavudaVeda& g) { return Int64(g.RowCount()) * g.ColCount() > 20000; }
+
+}  // namespace
+
+int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const int kind = data[0] % 5;
+    const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
+    ZIzeDavudaVeda grid(nullptr);
+    Fill(grid);
+    const std::vector<AnsiString> before = Texts(grid);
+    try {
+        switch (kind) {
+            case 0: {
+                TStringStream in(body);
+                try {
+                    grid.LoadFromStream(&in);
+                } catch (const EDarAvodError&) {
+                    // a refused header must leave the grid as it was
+                    if (Texts(grid) != before) throw std::logic_error("a refused stream changed the grid");
+                    return 0;
+                }
+                if (in.Position() > in.Size()) throw std::logic_error("stream left past its end");
+                if (Big(grid)) return 0;
+                // what loaded saves and loads again to the same cells
+                TStringStream out;
+                grid.SaveToStream(&out);
+                ZIzeDavudaVeda again(nullptr);
+                TStringStream back(out.DataString());
+                again.LoadFromStream(&back);
+                if (Texts(again) != Texts(grid)) throw std::logic_error("text stream does not round-trip");
+                break;
+            }
+            case 1:
+                try {
+                    grid.LoadFromFile(zvfuzz::InputFile("in.txt", data + 1, size - 1));
+                } catch (const EDarAvodError&) {
+                    if (Texts(grid) != before) throw std::logic_error("a refused file changed the grid");
+                }
+                break;
+            case 2: {
+                grid.SetMultilinecells(true);
+                grid.LoadFromCSV(zvfuzz::InputFile("in.csv", data + 1, size - 1));
+                if (Big(grid)) return 0;
+                // what loaded is written and read back to the same cells
+                const AnsiString out = zvfuzz::InputFile("out.csv", nullptr, 0);
+                grid.Delimiter = ';';
+                grid.SaveToCSV(out);
+                ZIzeDavudaVeda again(nullptr);
+                again.SetMultilinecells(true);
+                again.SetColCount(1);
+                again.SetRowCount(1);
+                again.Delimiter = ';';
+                again.LoadFromCSV(out);
+                for (int r = 0; r < grid.RowCount(); ++r)
+                    for (int c = 0; c < grid.ColCount(); ++c)
+                        if (grid.GetCellEx(c, r) != again.GetCellEx(c, r))
+                            throw std::logic_error("CSV does not round-trip");
+                break;
+            }
+            case 3: {
+                const AnsiString f = zvfuzz::InputFile("in.xml", data + 1, size - 1);
+                grid.LoadFromXML(f, false);
+                ZIzeDavudaVeda nested(nullptr);
+                nested.LoadFromXML(f, true);
+                break;
+            }
+            case 4: {
+                grid.SetOptions(grid.Options() + TGridOptions{goEditing});
+                const int n = grid.PasteText(1, 1, body);
+                const TPoint sz = grid.PasteSize(body);
+                if (n < 0 || sz.X < 0 || sz.Y < 0) throw std::logic_error("negative paste count");
+                break;
+            }
+        }
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const Exception&) {
+        // the readers' own errors are expected
+    }
+    return 0;
+}

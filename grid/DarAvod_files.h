@@ -1,0 +1,45 @@
+#pragma once
+// What the grid's text writers and readers share: whole-file writes, line splitting,
+// the progress event and the code page's character boundaries.
+#include <functional>
+#include <vector>
+
+#include "grid/DarAvod.h"
+
+namespace darfiles {
+
+// Replaces the file with bytes only once they are complete; with Append the old contents
+// come first. A failure raises EDarAvodError Prefix + FileName and leaves the old file.
+void WriteWholeFile(const AnsiString& FileName, const AnsiString& Bytes, bool Append,
+                    const AnsiString& Prefix);
+
+// The file's bytes; a missing or unreadable file raises EDarAvodError Prefix + FileName
+// (+ Suffix).
+AnsiString ReadWholeFile(const AnsiString& FileName, const AnsiString& Prefix,
+                         const AnsiString& Suffix = AnsiString());
+
+// Lines ended by CR LF, LF or CR; a last line without an end counts, an empty rest does not.
+std::vector<AnsiString> SplitLines(const AnsiString& Bytes);
+
+// Fires OnFileProgress only when the percentage changes; the first comparison is with -1.
+class TProgress {
+public:
+    explicit TProgress(ZIzeDavudaVeda* Grid) : grid_(Grid) {}
+    // Round(Part / Max(1, Whole) * 100).
+    void Step(double Part, double Whole);
+
+private:
+    ZIzeDavudaVeda* grid_;
+    int last_ = -1;
+};
+
+// CP949: a byte that starts a two-byte character.
+inline bool IsLeadByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x81 && u <= 0xFE;
+}
+
+// The longest prefix of s of at most Bytes bytes that does not split a two-byte character.
+AnsiString CutOnCharBoundary(const AnsiString& s, int Bytes);
+
+}  // namespace darfiles

@@ -1,0 +1,294 @@
+// The grid as an HTML table and as an XML record list, and XML files read into cells.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "grid/DarAvod.h"
+#include "grid/DarAvod_files.h"
+#include "grid/MiniHtml.h"
+#include "grid/RorArar.h"
+#include "platform/classes/XmlReader.h"
+#include "platform/rtl/Cp949.h"
+#include "platform/system/Windows.h"
+
+namespace {
+
+constexpr char Q = '"';
+
+AnsiString Quoted(const AnsiString& s) { return AnsiString(1, Q) + s + AnsiString(1, Q); }
+
+AnsiString HexColor(TColor c) {
+    const COLORREF rgb = ColorToRGB(c);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X", unsigned(rgb & 0xFF), unsigned((rgb >> 8) & 0xFF),
+                  unsigned((rgb >> 16) & 0xFF));
+    return buf;
+}
+
+bool Contains(const AnsiString& s, const char* part) { return s.find(part) != AnsiString::npos; }
+
+// Texts with "://" or "mailto:" become links (the href is not quoted).
+AnsiString LinkCoding(const AnsiString& s, bool full) {
+    if (Contains(s, "</")) return s;
+    AnsiString r = s;
+    std::size_t p = s.find("://");
+    if (p != AnsiString::npos) r = "<a href=" + s + ">" + (full ? s : s.substr(p + 3, 255)) + "</a>";
+    p = s.find("mailto:");
+    if (p != AnsiString::npos) r = "<a href=" + s + ">" + (full ? s : s.substr(p + 7)) + "</a>";
+    return r;
+}
+
+AnsiString XmlEscape(const AnsiString& s) {
+    AnsiString r;
+    r.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&': r += "&amp;"; break;
+            case '>': r += "&gt;"; break;
+            case '<': r += "&lt;"; break;
+            case '"': r += "&quot;"; break;
+            default: r += c;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+AnsiString ZIzeDavudaVeda::SaveToHTMLString() {
+    THTMLSettings* hs = HTMLSettings();
+    const int fc = SaveFixedCells ? 0 : FixedCols();
+    const int fr = SaveFixedCells ? 0 : FixedRows();
+    std::vector<AnsiString> lines;
+    std::vector<AnsiString> classes;
+    std::map<AnsiString, int> classOf;
+
+    auto styleClass = [&](int j, int i, bool header) {
+        TFont font;
+        TBrush brush;
+        font.SetColor(clNone);
+        font.SetStyle(0);
+        const bool fixed = j < FixedCols() || i < FixedRows();
+        if (!fixed) brush.SetColor(clNone);
+        TGridDrawState state;
+        TColor colorTo = clNone;
+        TAlignment ha = taLeftJustify;
+        TVAlignment va = vtaTop;
+        bool ww = false;
+        GetVisualProperties(j, i, state, false, false, true, &brush, colorTo, &font, ha, va, ww);
+        TColor back = header ? FixedColor() : brush.Color();
+        AnsiString style;
+        auto add = [&](const AnsiString& part) {
+            if (!style.empty()) style += ";";
+            style += part;
+        };
+        if (hs->SaveColor() && back != clNone) add("background-color: #" + HexColor(back));
+        if (hs->SaveColor() && font.Color() != clNone) add("color: #" + HexColor(font.Color()));
+        add("font-size:" + IntToStr(font.Size()) + "pt");
+        if (font.Style() & fsItalic) add("font-style: italic");
+        if (font.Style() & fsBold) add("font-weight: bold");
+        add("font-family: " + font.Name());
+        if (ha == taRightJustify) add("text-align: right");
+        else if (ha == taCenter) add("text-align: center");
+        add(va == vtaTop ? "vertical-align: top" : va == vtaCenter ? "vertical-align: middle" : "vertical-align: bottom");
+        auto it = classOf.find(style);
+        if (it != classOf.end()) return it->second;
+        const int k = int(classes.size());
+        classes.push_back(style);
+        classOf[style] = k;
+        return k;
+    };
+    auto spans = [&](int j, int i) {
+        const TPoint sp = CellSpan(j, i);
+        AnsiString a;
+        if (sp.X > 0) a += " colspan=" + Quoted(IntToStr(sp.X + 1));
+        if (sp.Y > 0) a += " rowspan=" + Quoted(IntToStr(sp.Y + 1));
+        return a;
+    };
+    auto nowrap = [&](int j, int i) {
+        bool ww = WordWrap();
+        GetCellWordWrap(RemapCol(j), i, ww);
+        return ww ? AnsiString() : AnsiString(" nowrap");
+    };
+    auto link = [&](const AnsiString& s) { return URLShow() ? LinkCoding(s, URLFull()) : s; };
+
+    if (hs->XHTML()) {
+        lines.push_back("<?xml version=" + Quoted("1.0") + " encoding=" + Quoted("UTF-8") + "?>");
+        lines.push_back("<!DOCTYPE html PUBLIC " + Quoted("-//W3C//DTD XHTML 1.0 Strict//EN"));
+        lines.push_back(Quoted("http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd") + ">");
+        lines.push_back("<html xmlns=" + Quoted("http://www.w3.org/1999/xhtml") + " xml:lang=" + Quoted("en") +
+                        " lang=" + Quoted("en") + ">");
+    }
+    if (!hs->PrefixTag().empty()) lines.push_back(hs->PrefixTag());
+    AnsiString table = "<table border=" + Quoted(IntToStr(hs->BorderSize())) + " cellspacing=" +
+                       Quoted(IntToStr(hs->CellSpacing())) + " cellpadding=" + Quoted(IntToStr(hs->CellPadding())) + " ";
+    if (!hs->TableStyle().empty()) table += " " + hs->TableStyle() + " ";
+    table += " width=" + Quoted(IntToStr(hs->Width()) + "%") + ">";
+    lines.push_back(table);
+
+    TIntList* widths = hs->ColumnWidths();
+    int firstBody = fr;
+    const bool headerRow = FixedRows() > 0 && SaveFixedCells;
+    if (headerRow) {
+        lines.push_back("<tr>");
+        for (int j = 0; j < ColCount(); ++j) {
+            if (!IsBaseCell(j, 0)) continue;
+            AnsiString text = link(RorArar::HTMLLineBreaks(SaveCell(RemapCol(j), 0)));
+            if (text.empty()) text = "<br>";
+            const AnsiString width = j < widths->Count() ? " width=" + IntToStr(widths->GetInteger(j)) : AnsiString();
+            const int k = styleClass(j, 0, true);
+            lines.push_back("<td class=" + Quoted("c" + IntToStr(k)) + spans(j, 0) + nowrap(j, 0) + width + ">" + text +
+                            "</td>");
+        }
+        lines.push_back("</tr>");
+        firstBody = 1;
+    }
+    ExportNotification(esExportStart, -1);
+    for (int i = firstBody; i < RowCount(); ++i) {
+        ExportNotification(esExportNewRow, i);
+        lines.push_back("<tr>");
+        for (int j = fc; j < ColCount(); ++j) {
+            if (!IsBaseCell(j, i)) continue;
+            AnsiString text = SaveCell(RemapCol(j), i);
+            if (hs->ConvertSpecialChars()) text = FixMarkup(text);
+            if (hs->NonBreakingText()) text = FixNonBreaking(text);
+            text = link(RorArar::HTMLLineBreaks(text));
+            const int k = styleClass(j, i, false);
+            AnsiString width;
+            if (!headerRow && j - fc < widths->Count()) width = " width=" + IntToStr(widths->GetInteger(j - fc));
+            if (Trim(text).empty()) text = hs->XHTML() ? "<br/>" : "<br>";
+            lines.push_back("<td class=" + Quoted("c" + IntToStr(k)) + spans(j, i) + nowrap(j, i) + width + ">" + text +
+                            "</td>");
+        }
+        lines.push_back("</tr>");
+    }
+    ExportNotification(esExportDone, -1);
+    lines.push_back("</table>");
+    if (!hs->SuffixTag().empty()) lines.push_back(hs->SuffixTag());
+    if (hs->XHTML()) lines.push_back("</html>");
+
+    AnsiString out = "<style>\r\n";
+    for (std::size_t k = 0; k < classes.size(); ++k) out += ".c" + IntToStr(int(k)) + " {" + classes[k] + "}\r\n";
+    out += "</style>\r\n";
+    for (const AnsiString& l : lines) out += l + "\r\n";
+    // XHTML says UTF-8 in its declaration, so it is written in UTF-8.
+    if (hs->XHTML()) out = cp949::ToUtf8(out);
+    return out;
+}
+
+void ZIzeDavudaVeda::OutputToHTML(const AnsiString& FileName, bool Append) {
+    THTMLSettings* hs = HTMLSettings();
+    AnsiString out;
+    bool header = false;
+    if (!hs->HeaderFile().empty() && FileExists(hs->HeaderFile())) {
+        try {
+            for (const AnsiString& l : darfiles::SplitLines(darfiles::ReadWholeFile(hs->HeaderFile(), "")))
+                out += l + "\r\n";
+            header = true;
+        } catch (const EDarAvodError&) {
+        }
+    }
+    // Without a header, readers would take the text for their own code page.
+    if (!header && !hs->XHTML() && !Append)
+        out += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ks_c_5601-1987\">\r\n";
+    out += SaveToHTMLString() + "\r\n";
+    if (!hs->FooterFile().empty() && FileExists(hs->FooterFile())) {
+        try {
+            for (const AnsiString& l : darfiles::SplitLines(darfiles::ReadWholeFile(hs->FooterFile(), "")))
+                out += l + "\r\n";
+        } catch (const EDarAvodError&) {
+        }
+    }
+    darfiles::WriteWholeFile(FileName, out, Append, "Cannot Create file ");
+    if (hs->AutoPreview()) ShellExecute(nullptr, "open", FileName, "", "", SW_SHOWNORMAL);
+}
+
+void ZIzeDavudaVeda::SaveToXML(const AnsiString& FileName, const AnsiString& ListDescr,
+                               const AnsiString& RecordDescr, TStrings* FieldDescr) {
+    AnsiString out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<" + ListDescr + ">\r\n";
+    const int c0 = GetSaveStartCol();
+    ExportNotification(esExportStart, -1);
+    for (int r = GetSaveStartRow(); r <= GetSaveEndRow(); ++r) {
+        ExportNotification(esExportNewRow, r);
+        out += "<" + RecordDescr + ">\r\n";
+        for (int c = c0; c <= GetSaveEndCol(); ++c) {
+            const int a = RemapCol(c);
+            if (!IsBaseCell(c, r)) continue;
+            const AnsiString text = SaveCell(a, r);
+            if (text.empty()) continue;
+            const AnsiString name = FieldDescr && c - c0 < FieldDescr->Count() ? FieldDescr->Strings(c - c0)
+                                                                                 : "FIELD" + IntToStr(c - c0);
+            out += "<" + name + ">" + XmlEscape(text) + "</" + name + ">\r\n";
+        }
+        out += "</" + RecordDescr + ">\r\n";
+    }
+    out += "</" + ListDescr + ">\r\n";
+    ExportNotification(esExportDone, -1);
+    // The declaration says UTF-8, so the texts are written in it.
+    darfiles::WriteWholeFile(FileName, cp949::ToUtf8(out), false, "Cannot Create file ");
+}
+
+void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
+    if (!FileExists(FileName)) throw Exception("XML file not found");
+    zvxml::TXmlDocument doc;
+    if (!doc.LoadFromFile(FileName))
+        throw Exception("XMLDOM Parsing error " + IntToStr(doc.ErrorCode) + " on line " + IntToStr(doc.ErrorLine));
+    const int fc = FixedCols(), fr = FixedRows();
+    BeginUpdate();
+    try {
+        SetColCountEx(fc + 1);
+        SetRowCountEx(fr + 1);
+        int row = 0, column = 0, depth = 1;
+        auto grow = [&] {
+            if (column + fc >= ColCount()) SetColCountEx(column + fc + 1);
+            if (row + fr >= RowCount()) SetRowCountEx(row + fr + 1);
+        };
+        auto put = [&](const AnsiString& name, const AnsiString& text) {
+            grow();
+            if (SaveFixedCells && GetCellEx(column + fc, 0).empty()) SetCellEx(column + fc, 0, name);
+            SetCellEx(column + fc, row + fr, text);
+            ++column;
+        };
+        // One node's own step; its children are handed back to be walked in order.
+        auto step = [&](const zvxml::TXmlNode* node, std::vector<const zvxml::TXmlNode*>& pending) {
+            bool moved = false;
+            for (const auto& [name, value] : node->Attributes) {
+                if (row + fr < 0) row = -fr;  // a row above the grid is never written
+                put(name, value);
+            }
+            if (NestedRows && !node->Attributes.empty()) {
+                ++row;
+                column = depth;
+                moved = true;
+            }
+            if (node->Children.size() > 1) {
+                if (NestedRows && !moved) ++row;
+                ++depth;
+                for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) pending.push_back(it->get());
+            } else if (node->Children.size() == 1) {
+                if (row + fr < 0) row = -fr;
+                put(node->Name, node->Text());
+            }
+        };
+        const auto& top = doc.DocumentElement()->Children;
+        for (std::size_t i = 0; i < top.size(); ++i) {
+            column = 0;
+            depth = 1;
+            if (NestedRows && i == 0 && top[i]->Attributes.empty()) row = -1;
+            std::vector<const zvxml::TXmlNode*> pending{top[i].get()};
+            while (!pending.empty()) {
+                const zvxml::TXmlNode* n = pending.back();
+                pending.pop_back();
+                step(n, pending);
+            }
+            if (!NestedRows) ++row;
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    CellsChanged(Rect(0, 0, ColCount(), RowCount()));
+    CellsLoaded();
+}

@@ -1,0 +1,193 @@
+// Copy, cut and paste through a clipboard kept in memory: the text layout, growth rules, the
+// grid's own format between grids, untrusted cell data and the smart paste series.
+#include <string>
+#include <vector>
+
+#include "GridTestUtil.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+class ClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous_ = SetClipboardService(&memory_); }
+    void TearDown() override { SetClipboardService(previous_); }
+
+    TMemoryClipboardService memory_;
+    IClipboardService* previous_ = nullptr;
+};
+
+void Editable(ZIzeDavudaVeda& g, int cols, int rows) {
+    g.SetFixedCols(0);
+    g.SetFixedRows(0);
+    g.SetColCount(cols);
+    g.SetRowCount(rows);
+    g.SetOptions(g.Options() + TGridOptions{goEditing});
+}
+
+TGridRect Rect4(int l, int t, int r, int b) {
+    TGridRect g;
+    g.Left = l, g.Top = t, g.Right = r, g.Bottom = b;
+    return g;
+}
+
+TEST_F(ClipboardTest, CopiedTextLayout) {
+    ZIzeDavudaVeda g(nullptr);
+    Editable(g, 3, 3);
+    g.SetCellEx(0, 0, "a");
+    g.SetCellEx(1, 0, "b");
+    g.SetCellEx(0, 1, "c");
+    g.SetCellEx(1, 1, "d");
+    g.SetCellEx(2, 2, "x\r\ny");
+    g.CopyFunc(Rect4(0, 0, 1, 1), false);
+    EXPECT_EQ(Clipboard()->AsText(), "a\tb\r\nc\td\r\n");
+    g.CopyFunc(Rect4(0, 0, 1, 0), false);
+    EXPECT_EQ(Clipboard()->AsText(), "a\tb");
+    g.CopyFunc(Rect4(2, 2, 2, 2), false);
+    EXPECT_EQ(Clipboard()->AsText(), "\"x\ny\"");
+    EXPECT_EQ(g.CopyOrigin, Point(2, 2));
+}
+
+TEST_F(ClipboardTest, PasteTextRules) {
+    {
+        ZIzeDavudaVeda g(nullptr);
+        g.SetFixedCols(0);
+        g.SetFixedRows(0);
+        EXPECT_EQ(g.PasteText(0, 0, "a\tb"), 0);  // no editing option
+        EXPECT_EQ(g.GetCellEx(0, 0), "");
+    }
+    struct Case {
+        bool rowGrow;
+        int rows;
+        AnsiString lastRow;
+    };
+    for (const Case& k : {Case{true, 5, "3"}, Case{false, 3, ""}}) {
+        ZIzeDavudaVeda g(nullptr);
+        Editable(g, 2, 3);
+        g.Navigation()->SetAllowClipboardRowGrow(k.rowGrow);
+        // at the last row: one row may stand just past the end, growth gives the rest
+        const int n = g.PasteText(0, 2, "1\r\n2\r\n3");
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(g.GetCellEx(0, 2), "1");
+        EXPECT_EQ(g.GetCellEx(0, 3), "2");
+        EXPECT_EQ(g.RowCount(), k.rows);
+        if (k.rowGrow) EXPECT_EQ(g.GetCellEx(0, 4), k.lastRow);
+    }
+    ZIzeDavudaVeda g(nullptr);
+    Editable(g, 4, 4);
+    EXPECT_EQ(g.PasteText(0, 0, "a\tb\r\nc\td\r\n"), 5);  // the empty field after the last break counts
+    EXPECT_EQ(g.GetCellEx(1, 1), "d");
+    EXPECT_EQ(g.PasteSize("a\tb\tc\r\nd\r\ne"), Point(3, 2));
+    // the text ends at its terminating zero
+    EXPECT_EQ(g.PasteText(0, 3, std::string("z\0\tlost", 7)), 1);
+    EXPECT_EQ(g.GetCellEx(1, 3), "");
+    // a quoted multi-line field from the copy comes back with its line break
+    g.PasteText(2, 0, "\"p\x0Bq\"\t\"m\nn\"");
+    EXPECT_EQ(g.GetCellEx(3, 0), "m\nn");
+}
+
+TEST_F(ClipboardTest, CutClearsOnlyEditableCells) {
+    ZIzeDavudaVeda g(nullptr);
+    Editable(g, 2, 1);
+    g.SetCellEx(0, 0, "keep");
+    g.SetCellEx(1, 0, "go");
+    g.SetReadOnly(0, 0, true);
+    g.CutToClipboard();
+    EXPECT_EQ(Clipboard()->AsText(), "keep\tgo");
+    EXPECT_EQ(g.GetCellEx(0, 0), "keep");
+    EXPECT_EQ(g.GetCellEx(1, 0), "");
+    EXPECT_EQ(g.LastClipOperation, coCut);
+}
+
+class NotifyGrid : public ZIzeDavudaVeda {
+public:
+    NotifyGrid() : ZIzeDavudaVeda(nullptr) {}
+    void PasteNotify(const TPoint& FromCell, const TGridRect&, TClipOperation) override { from = FromCell; }
+    TPoint from{-7, -7};
+};
+
+TEST_F(ClipboardTest, OwnFormatBetweenGrids) {
+    NotifyGrid a, b;
+    for (NotifyGrid* g : {&a, &b}) {
+        Editable(*g, 3, 3);
+        g->Navigation()->SetAllowFmtClipboard(true);
+    }
+    EXPECT_NE(a.ClipboardID(), b.ClipboardID());
+    a.SetCellEx(1, 1, "cell");
+    a.CopyFunc(Rect4(1, 1, 2, 2), false);
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));  // text and cells side by side
+    EXPECT_TRUE(Clipboard()->HasFormat(RegisterClipboardFormat("ZIzeDavudaVeda Cells")));
+    EXPECT_EQ(a.PasteFunc(0, 0), 4);
+    EXPECT_EQ(a.from, Point(1, 1));
+    EXPECT_EQ(a.GetCellEx(0, 0), "cell");
+    EXPECT_EQ(b.PasteFunc(0, 0), 4);
+    EXPECT_EQ(b.from, Point(-1, -1));
+    EXPECT_EQ(b.GetCellEx(0, 0), "cell");
+
+    // whatever another program puts under the name is checked before the grid changes
+    memory_.SetData({{"", std::vector<Byte>{Byte('t')}}, {"ZIzeDavudaVeda Cells", std::vector<Byte>{Byte('g'), Byte(1), Byte(2)}}});
+    EXPECT_ANY_THROW(b.PasteFunc(0, 0));
+    EXPECT_EQ(b.GetCellEx(0, 0), "cell");
+}
+
+struct SmartCase {
+    const char* name;
+    const char* clip;
+    int cols, rows;  // selection from (0,0)
+    std::vector<AnsiString> expected;  // column by column, top to bottom
+};
+
+TEST_F(ClipboardTest, SmartPasteSeries) {
+    TFormatSettings& fs = FormatSettings();
+    const auto date = [&](int y, int m, int d) { return DateToStr(EncodeDate(y, m, d)); };
+    const std::vector<SmartCase> cases = {
+        {"one value fills", "7", 3, 3, std::vector<AnsiString>(9, "7")},
+        {"integers", "1\r\n2\r\n", 1, 5, {"1", "2", "3", "4", "5"}},
+        {"integers down", "10\r\n7\r\n", 1, 4, {"10", "7", "4", "1"}},
+        {"integers in a row", "1\t3", 4, 1, {"1", "3", "5", "7"}},
+        {"floats", "1.5\r\n2.0\r\n", 1, 4, {"1.50", "2.00", "2.50", "3.00"}},
+        {"repeat", "a\r\nb\r\n", 1, 5, {"a", "b", "a", "b", "a"}},
+    };
+    for (const SmartCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ZIzeDavudaVeda g(nullptr);
+        Editable(g, 5, 6);
+        g.Navigation()->SetAllowSmartClipboard(true);
+        g.SetSelection(Rect4(0, 0, k.cols - 1, k.rows - 1));
+        Clipboard()->SetAsText(k.clip);
+        g.PasteSelectionFromClipboard();
+        std::size_t i = 0;
+        for (int c = 0; c < k.cols; ++c)
+            for (int r = 0; r < k.rows; ++r, ++i) EXPECT_EQ(g.GetCellEx(c, r), k.expected[i]) << c << "," << r;
+    }
+    struct DateCase {
+        const char* name;
+        AnsiString d1, d2;
+        std::vector<AnsiString> expected;
+    };
+    const DateCase dates[] = {
+        {"months", date(2020, 1, 15), date(2020, 2, 15),
+         {date(2020, 1, 15), date(2020, 2, 15), date(2020, 3, 15), date(2020, 4, 15)}},
+        {"months across the year", date(2020, 11, 15), date(2020, 12, 15),
+         {date(2020, 11, 15), date(2020, 12, 15), date(2021, 1, 15), date(2021, 2, 15)}},
+        {"months down across the year", date(2021, 2, 15), date(2021, 1, 15),
+         {date(2021, 2, 15), date(2021, 1, 15), date(2020, 12, 15), date(2020, 11, 15)}},
+        {"days", date(2020, 1, 1), date(2020, 1, 4), {date(2020, 1, 1), date(2020, 1, 4), date(2020, 1, 7), date(2020, 1, 10)}},
+        {"days down", date(2020, 1, 10), date(2020, 1, 7), {date(2020, 1, 10), date(2020, 1, 7), date(2020, 1, 4), date(2020, 1, 1)}},
+        {"years", date(2020, 3, 1), date(2021, 3, 1), {date(2020, 3, 1), date(2021, 3, 1), date(2022, 3, 1), date(2023, 3, 1)}},
+    };
+    for (const DateCase& k : dates) {
+        SCOPED_TRACE(k.name);
+        ZIzeDavudaVeda g(nullptr);
+        Editable(g, 2, 6);
+        g.Navigation()->SetAllowSmartClipboard(true);
+        g.SetSelection(Rect4(0, 0, 0, 3));
+        Clipboard()->SetAsText(k.d1 + "\r\n" + k.d2 + "\r\n");
+        g.PasteSelectionFromClipboard();
+        for (int r = 0; r < 4; ++r) EXPECT_EQ(g.GetCellEx(0, r), k.expected[std::size_t(r)]) << r;
+    }
+    (void)fs;
+}
+
+}  // namespace

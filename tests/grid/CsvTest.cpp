@@ -1,0 +1,382 @@
+// Delimited, plain and fixed-width text: field coding, the delimiter guess, round trips over
+// the writer's flags, quoted fields across line ends, and python's csv as a peer both ways.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GridTestUtil.h"
+#include "platform/rtl/Cp949.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Cells = std::map<std::pair<int, int>, AnsiString>;  // (row, col) -> text
+
+// A grid without fixed cells holding rows of texts.
+void Fill(ZIzeDavudaVeda& g, const std::vector<std::vector<AnsiString>>& rows) {
+    g.SetFixedCols(0);
+    g.SetFixedRows(0);
+    g.SetRowCount(int(rows.size()));
+    g.SetColCount(int(rows[0].size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) g.SetCellEx(int(c), int(r), rows[r][c]);
+}
+
+// The CSV bytes of one row of texts under the flags set by Setup.
+template <class Setup>
+std::string WriteRow(const std::vector<AnsiString>& row, Setup setup) {
+    zvtest::TTempDir dir;
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {row});
+    setup(g);
+    const std::string f = dir.File("r.csv");
+    g.SaveToCSV(f.c_str());
+    return zvtest::ReadFileBytes(f);
+}
+
+TEST(GridCsv, FieldCoding) {
+    struct Case {
+        const char* name;
+        AnsiString text;
+        bool multi, tilde, quoteEmpty;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"quote", "a\"b", false, false, true, "\"a\"\"b\""},
+        {"delimiter", "a,b", false, false, true, "\"a,b\""},
+        {"two lines", "x\r\ny", true, false, true, "\"x\x0By\""},
+        {"two lines, single-line grid", "x\r\ny", false, false, true, "\"x\x0By\""},
+        {"lone LF", "x\ny", false, false, true, "\"x\ny\""},
+        {"empty", "", false, false, true, "\"\""},
+        {"empty, not quoted", "", false, false, false, ""},
+        {"tilde empty", "", false, true, true, "^"},
+        {"tilde two lines", "x\r\ny", true, true, true, "x~y"},
+        {"plain", "abc", false, false, true, "abc"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string bytes = WriteRow({k.text, "z"}, [&](ZIzeDavudaVeda& g) {
+            g.SetMultilinecells(k.multi);
+            g.TildeCSV = k.tilde;
+            g.QuoteEmptyCells = k.quoteEmpty;
+        });
+        EXPECT_EQ(bytes, k.field + ",z\r\n");
+    }
+}
+
+// Loads bytes as CSV into a fresh multi-line grid without fixed cells.
+void LoadBytes(ZIzeDavudaVeda& g, const std::string& bytes, char delimiter = '\0') {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("in.csv");
+    ASSERT_TRUE(zvtest::WriteFileBytes(f, bytes));
+    g.SetFixedCols(0);
+    g.SetFixedRows(0);
+    g.SetMultilinecells(true);
+    g.Delimiter = delimiter;
+    g.LoadFromCSV(f.c_str());
+}
+
+TEST(GridCsv, DelimiterGuess) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::vector<AnsiString>> rows;
+    };
+    const Case cases[] = {
+        {"a;b;c\r\n1;2;3\r\n", {{"a", "b", "c"}, {"1", "2", "3"}}},  // equal counts in two lines
+        {"a,b|c\r\n", {{"a", "b|c"}}},                              // "," before "|", one line
+        {"x\ty\r\n1\t2\r\n", {{"x", "y"}, {"1", "2"}}},
+        {"one\r\ntwo\r\n", {{"one"}, {"two"}}},                     // no candidate: one field
+        {"\"a;b\",c\r\n\"d;e\",f\r\n", {{"a;b", "c"}, {"d;e", "f"}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.bytes);
+        ZIzeDavudaVeda g(nullptr);
+        LoadBytes(g, k.bytes);
+        EXPECT_EQ(g.Delimiter, '\0');  // the guess is not kept
+        EXPECT_EQ(g.RowCount(), int(k.rows.size()));
+        for (std::size_t r = 0; r < k.rows.size(); ++r)
+            for (std::size_t c = 0; c < k.rows[r].size(); ++c) EXPECT_EQ(g.GetCellEx(int(c), int(r)), k.rows[r][c]);
+    }
+}
+
+TEST(GridCsv, QuotedFieldsRunAcrossLineEnds) {
+    ZIzeDavudaVeda g(nullptr);
+    LoadBytes(g, "a,\"x\r\ny, \"\"q\"\"\",b\r\nc,\"d\"\r\n", ',');
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.GetCellEx(1, 0), "x\r\ny, \"q\"");
+    EXPECT_EQ(g.GetCellEx(2, 0), "b");
+    EXPECT_EQ(g.GetCellEx(0, 1), "c");
+    EXPECT_EQ(g.GetCellEx(1, 1), "d");
+
+    ZIzeDavudaVeda h(nullptr);
+    LoadBytes(h, "a,\"never closed\r\nrest", ',');
+    EXPECT_EQ(h.GetCellEx(1, 0), "never closed\r\nrest");  // the text is kept, not dropped
+}
+
+TEST(GridCsv, RoundTripsOverTheFlags) {
+    const std::vector<std::vector<AnsiString>> rows = {
+        {AnsiString("가나다"), "a,b", "say \"hi\""},
+        {AnsiString("줄1\r\n줄2"), "", "semi;colon"},
+        {"tab\there", AnsiString("값 \"인용\", 쉼표"), "|pipe|"},
+    };
+    struct Flags {
+        char delimiter;
+        bool always, quoteEmpty, tilde;
+    };
+    const Flags flags[] = {
+        {',', false, true, false}, {',', true, true, false},  {',', false, false, false},
+        {';', false, true, false}, {'\t', true, false, false}, {'|', false, true, false},
+        {',', false, true, true},  {';', true, true, true},
+    };
+    zvtest::TTempDir dir;
+    for (const Flags& k : flags) {
+        SCOPED_TRACE(std::string("delimiter ") + k.delimiter + " always " + std::to_string(k.always) + " empty " +
+                     std::to_string(k.quoteEmpty) + " tilde " + std::to_string(k.tilde));
+        ZIzeDavudaVeda g(nullptr);
+        Fill(g, rows);
+        g.SetMultilinecells(true);
+        g.Delimiter = k.delimiter;
+        g.AlwaysQuotes = k.always;
+        g.QuoteEmptyCells = k.quoteEmpty;
+        g.TildeCSV = k.tilde;
+        const std::string f = dir.File("rt.csv");
+        g.SaveToCSV(f.c_str());
+        ZIzeDavudaVeda h(nullptr);
+        h.TildeCSV = k.tilde;
+        LoadBytes(h, zvtest::ReadFileBytes(f), k.delimiter);
+        ASSERT_EQ(h.RowCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(h.GetCellEx(c, r), rows[r][c]) << r << "," << c;
+    }
+}
+
+TEST(GridCsv, AppendAddsToTheFileAndLoadReplacesRowCount) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("a.csv");
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"1", "2"}});
+    g.SaveToCSV(f.c_str());
+    g.AppendToCSV(f.c_str());
+    EXPECT_EQ(zvtest::ReadFileBytes(f), "1,2\r\n1,2\r\n");
+
+    ZIzeDavudaVeda h(nullptr);
+    Fill(h, {{"x"}, {"x"}, {"x"}, {"x"}, {"x"}});
+    h.LoadFromCSV(f.c_str());
+    EXPECT_EQ(h.RowCount(), 2);
+    EXPECT_EQ(h.ColCount(), 2);
+    h.InsertFromCSV(f.c_str());
+    EXPECT_EQ(h.RowCount(), 4);
+    EXPECT_EQ(h.GetCellEx(1, 3), "2");
+
+    try {
+        g.SaveToCSV(dir.File("missing/x.csv").c_str());
+        ADD_FAILURE() << "no error";
+    } catch (const EDarAvodError& e) {
+        EXPECT_EQ(e.Message(), "Cannot Create file " + AnsiString(dir.File("missing/x.csv")));
+    }
+}
+
+TEST(GridCsv, ProgressOfAnEmptyFile) {
+    ZIzeDavudaVeda g(nullptr);
+    std::vector<int> seen;
+    g.OnFileProgress = [&](TObject*, Smallint p) { seen.push_back(p); };
+    LoadBytes(g, "");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_GE(g.RowCount(), 1);
+}
+
+// ---- Plain and fixed-width text ----
+
+TEST(GridPlainText, ColumnsAlignedByTheirWidestText) {
+    zvtest::TTempDir dir;
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"abc", "12345"}, {"ab", "x"}});
+    g.OnGetAlignment = [](TObject*, int, int ACol, TAlignment& h, TVAlignment&) {
+        if (ACol == 1) h = taRightJustify;
+    };
+    EXPECT_EQ(g.MaxCharsInCol(0), 3);
+    EXPECT_EQ(g.MaxCharsInCol(1), 5);
+    const std::string f = dir.File("p.txt");
+    g.SaveToASCII(f.c_str());
+    EXPECT_EQ(zvtest::ReadFileBytes(f), "abc 12345 \r\nab      x \r\n");
+}
+
+TEST(GridPlainText, WidthsAreNotCutAt256) {
+    zvtest::TTempDir dir;
+    ZIzeDavudaVeda g(nullptr);
+    const AnsiString longText(300, 'w');
+    Fill(g, {{longText, "b"}, {"a", "c"}});
+    const std::string f = dir.File("long.txt");
+    g.SaveToASCII(f.c_str());
+    const std::string second = "a" + std::string(300, ' ') + "c \r\n";
+    const std::string bytes = zvtest::ReadFileBytes(f);
+    EXPECT_EQ(bytes.substr(bytes.size() - second.size()), second);
+}
+
+TEST(GridPlainText, ManyColumns) {
+    zvtest::TTempDir dir;
+    ZIzeDavudaVeda g(nullptr);
+    std::vector<AnsiString> row(600, "v");
+    row[599] = "last";
+    Fill(g, {row});
+    const std::string f = dir.File("wide.txt");
+    g.SaveToASCII(f.c_str());
+    std::string expected;
+    for (int i = 0; i < 599; ++i) expected += "v ";
+    expected += "last \r\n";
+    EXPECT_EQ(zvtest::ReadFileBytes(f), expected);
+}
+
+TEST(GridFixedText, CutsAndPadsOnCharacters) {
+    zvtest::TTempDir dir;
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"abcd", "e"}, {AnsiString("가나"), AnsiString("다")}});
+    TIntList widths(0, 0);
+    widths.Add(3);
+    widths.Add(2);
+    const std::string f = dir.File("f.txt");
+    g.SaveToFixed(f.c_str(), &widths);
+    EXPECT_EQ(zvtest::ReadFileBytes(f), "abce \r\n" + std::string(AnsiString("가")) + " " + std::string(AnsiString("다")) + "\r\n");
+
+    TIntList missing(0, 0);  // widths the caller left out come from the texts
+    g.SaveToFixed(f.c_str(), &missing);
+    ASSERT_EQ(missing.Count(), 2);
+    EXPECT_EQ(missing.GetInteger(0), 5);
+    EXPECT_EQ(missing.GetInteger(1), 3);
+}
+
+TEST(GridFixedText, LoadsByPositions) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("in.txt");
+    ASSERT_TRUE(zvtest::WriteFileBytes(f, std::string("abcde\r\nxy\r\n\r\n")));
+    ZIzeDavudaVeda g(nullptr);
+    g.SetFixedCols(0);
+    g.SetFixedRows(0);
+    g.SetRowCount(1);
+    TIntList pos(0, 0);
+    for (int p : {1, 4, 6}) pos.Add(p);
+    g.LoadFromFixed(f.c_str(), &pos);
+    EXPECT_EQ(g.ColCount(), 2);
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.GetCellEx(0, 0), "abc");
+    EXPECT_EQ(g.GetCellEx(1, 0), "de");
+    EXPECT_EQ(g.GetCellEx(0, 1), "xy");
+    EXPECT_EQ(g.GetCellEx(1, 1), "");  // past the line's end: empty
+
+    for (std::vector<int> bad : {std::vector<int>{1, 4, 4}, {3, 2}, {0, 2}}) {
+        TIntList p(0, 0);
+        for (int v : bad) p.Add(v);
+        EXPECT_THROW(g.LoadFromFixed(f.c_str(), &p), EDarAvodError);
+    }
+    try {
+        g.LoadFromFixed(dir.File("none.txt").c_str(), &pos);
+        ADD_FAILURE() << "no error";
+    } catch (const EDarAvodError& e) {
+        EXPECT_EQ(e.Message(), "File " + AnsiString(dir.File("none.txt")) + " not found");
+    }
+}
+
+// ---- python's csv as the peer ----
+
+std::string Hex(const AnsiString& s) {
+    static const char* digits = "0123456789abcdef";
+    std::string h;
+    for (unsigned char c : s) h += digits[c >> 4], h += digits[c & 15];
+    return h;
+}
+
+AnsiString Unhex(const std::string& h) {
+    AnsiString s;
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2) s += char(std::stoi(h.substr(i, 2), nullptr, 16));
+    return s;
+}
+
+Cells ReadDump(const std::string& path) {
+    Cells cells;
+    std::ifstream in(path);
+    int r, c;
+    std::string h;
+    std::string line;
+    while (std::getline(in, line)) {
+        h.clear();
+        char buf[16];
+        if (std::sscanf(line.c_str(), "%d %d", &r, &c) != 2) continue;
+        const std::size_t sp = line.find(' ', line.find(' ') + 1);
+        if (sp != std::string::npos) h = line.substr(sp + 1);
+        (void)buf;
+        cells[{r, c}] = Unhex(h);
+    }
+    return cells;
+}
+
+std::string DelimArg(char d) { return d == '\t' ? "TAB" : std::string(1, d); }
+
+const std::vector<std::vector<AnsiString>>& PeerRows() {
+    static const std::vector<std::vector<AnsiString>> rows = {
+        {AnsiString("이름"), AnsiString("주소, 동"), "q\"uote"},
+        {AnsiString("첫 줄\r\n둘째 줄"), "", AnsiString("끝")},
+        {"a;b", "\"lead", "tab\tin"},
+    };
+    return rows;
+}
+
+TEST(GridCsvPeer, PythonReadsWhatTheGridWrites) {
+    struct Flags {
+        char delimiter;
+        bool always, quoteEmpty;
+    };
+    const Flags flags[] = {{',', false, true}, {',', true, false}, {';', false, false}, {'\t', false, true}};
+    zvtest::TTempDir dir;
+    for (const Flags& k : flags) {
+        SCOPED_TRACE(std::string("delimiter ") + DelimArg(k.delimiter));
+        ZIzeDavudaVeda g(nullptr);
+        Fill(g, PeerRows());
+        g.SetMultilinecells(true);
+        g.Delimiter = k.delimiter;
+        g.AlwaysQuotes = k.always;
+        g.QuoteEmptyCells = k.quoteEmpty;
+        const std::string csvFile = dir.File("grid.csv"), dump = dir.File("dump.txt");
+        g.SaveToCSV(csvFile.c_str());
+        const zvtest::TRun run = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/grid/csv_interop.py read '" +
+                                                    csvFile + "' '" + DelimArg(k.delimiter) + "' '" + dump + "' 2>&1");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const Cells read = ReadDump(dump);
+        EXPECT_EQ(read.size(), 9u);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                // the grid codes a line break as character 11 inside the quoted field
+                AnsiString expected = PeerRows()[r][c];
+                for (std::size_t p; (p = expected.find("\r\n")) != AnsiString::npos;) expected.replace(p, 2, "\x0B");
+                EXPECT_EQ(read.count({r, c}) ? read.at({r, c}) : AnsiString("<missing>"), expected) << r << "," << c;
+            }
+    }
+}
+
+TEST(GridCsvPeer, GridReadsWhatPythonWrites) {
+    zvtest::TTempDir dir;
+    for (char d : {',', ';', '\t'}) {
+        SCOPED_TRACE(DelimArg(d));
+        const std::string cellsFile = dir.File("cells.txt"), csvFile = dir.File("py.csv");
+        {
+            std::ofstream out(cellsFile);
+            const auto& rows = PeerRows();
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                for (std::size_t c = 0; c < rows[r].size(); ++c) out << r << ' ' << c << ' ' << Hex(rows[r][c]) << '\n';
+        }
+        const zvtest::TRun run = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/grid/csv_interop.py write '" +
+                                                    csvFile + "' '" + DelimArg(d) + "' '" + cellsFile + "' 2>&1");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        // With the delimiter given and guessed: python's raw multi-line field must stay one cell.
+        for (char given : {d, '\0'}) {
+            ZIzeDavudaVeda g(nullptr);
+            LoadBytes(g, zvtest::ReadFileBytes(csvFile), given);
+            ASSERT_EQ(g.RowCount(), 3) << zvtest::ReadFileBytes(csvFile);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(g.GetCellEx(c, r), PeerRows()[r][c]) << r << "," << c;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// HTML table export (classes, spans, links, XHTML) and the XML record list both ways, with
+// python's xml.etree as the peer.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GridTestUtil.h"
+#include "platform/classes/XmlReader.h"
+#include "platform/rtl/Cp949.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+
+void Fill(ZIzeDavudaVeda& g, const std::vector<std::vector<AnsiString>>& rows, int fixedRows = 0) {
+    g.SetFixedCols(0);
+    g.SetRowCount(int(rows.size()));
+    g.SetColCount(int(rows[0].size()));
+    g.SetFixedRows(fixedRows);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) g.SetCellEx(int(c), int(r), rows[r][c]);
+}
+
+int Count(const std::string& s, const std::string& part) {
+    int n = 0;
+    for (std::size_t p = s.find(part); p != std::string::npos; p = s.find(part, p + 1)) ++n;
+    return n;
+}
+
+TEST(GridHtml, CellsThatLookAlikeShareOneClass) {
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"a", "b"}, {"c", "d"}});
+    const std::string html = g.SaveToHTMLString();
+    EXPECT_EQ(html.rfind("<style>\r\n.c0 {", 0), 0u) << html;
+    EXPECT_EQ(Count(html, ".c1 {"), 0) << html;
+    EXPECT_EQ(Count(html, "<td class=\"c0\""), 4);
+    EXPECT_NE(html.find("<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\"  width=\"100%\">"), std::string::npos);
+
+    g.OnGetAlignment = [](TObject*, int ARow, int ACol, TAlignment& h, TVAlignment&) {
+        if (ACol == 1) h = taRightJustify;
+    };
+    g.HTMLSettings()->SetWidth(80);
+    const std::string two = g.SaveToHTMLString();
+    EXPECT_EQ(Count(two, "<td class=\"c1\""), 2) << two;
+    EXPECT_NE(two.find("text-align: right"), std::string::npos);
+    EXPECT_NE(two.find("width=\"80%\""), std::string::npos);
+}
+
+TEST(GridHtml, MergedCellIsWrittenOnceWithItsSpans) {
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"m", "x", "y"}, {"", "", "z"}, {"", "", "w"}});
+    g.MergeCells(0, 0, 2, 3);
+    const std::string html = g.SaveToHTMLString();
+    EXPECT_NE(html.find(" colspan=\"2\" rowspan=\"3\""), std::string::npos) << html;
+    EXPECT_EQ(Count(html, "<td "), 4) << html;  // m, y, z, w
+}
+
+TEST(GridHtml, XhtmlEmptyCellsAndUtf8) {
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"", AnsiString("제목")}, {"", AnsiString("값")}}, 1);
+    g.HTMLSettings()->SetXHTML(true);
+    const std::string html = g.SaveToHTMLString();
+    EXPECT_NE(html.find("encoding=\"UTF-8\""), std::string::npos);
+    EXPECT_NE(html.find(">\xEC\xA0\x9C\xEB\xAA\xA9</td>"), std::string::npos) << html;  // 제목 in UTF-8
+    const std::size_t body = html.find("</tr>");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_NE(html.substr(0, body).find("><br></td>"), std::string::npos);  // header row
+    EXPECT_NE(html.substr(body).find("><br/></td>"), std::string::npos);
+    EXPECT_EQ(html.substr(html.size() - 9), "</html>\r\n");
+}
+
+TEST(GridHtml, Links) {
+    struct Case {
+        const char* text;
+        bool full;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"http://example.org/a", false, "<a href=http://example.org/a>example.org/a</a>"},
+        {"http://example.org/a", true, "<a href=http://example.org/a>http://example.org/a</a>"},
+        {"mailto:me@example.org", false, "<a href=mailto:me@example.org>me@example.org</a>"},
+        {"<b>x</b>://", false, "<b>x</b>://"},
+    };
+    for (const Case& k : cases) {
+        ZIzeDavudaVeda g(nullptr);
+        Fill(g, {{k.text}});
+        g.SetURLShow(true);
+        g.SetURLFull(k.full);
+        EXPECT_NE(g.SaveToHTMLString().find(std::string(">") + k.cell + "</td>"), std::string::npos) << k.text;
+    }
+}
+
+TEST(GridHtml, FileDeclaresItsCharset) {
+    zvtest::TTempDir dir;
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{AnsiString("한글")}});
+    const std::string f = dir.File("t.html");
+    g.SaveToHTML(f.c_str());
+    const std::string bytes = zvtest::ReadFileBytes(f);
+    EXPECT_EQ(bytes.rfind("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ks_c_5601-1987\">\r\n<style>", 0),
+              0u);
+    EXPECT_NE(bytes.find(std::string(AnsiString("한글"))), std::string::npos);
+}
+
+// ---- XML ----
+
+TEST(GridXml, ExportEscapesAndNamesFields) {
+    zvtest::TTempDir dir;
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"a&b<c", "", "3"}});
+    TStringList names;
+    names.Add("first");
+    names.Add("second");
+    const std::string f = dir.File("x.xml");
+    g.SaveToXML(f.c_str(), "list", "rec", &names);
+    EXPECT_EQ(zvtest::ReadFileBytes(f),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<list>\r\n<rec>\r\n<first>a&amp;b&lt;c</first>\r\n"
+              "<FIELD2>3</FIELD2>\r\n</rec>\r\n</list>\r\n");
+}
+
+TEST(GridXml, ImportFlatAttributesAndErrors) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("in.xml");
+    ASSERT_TRUE(zvtest::WriteFileBytes(f, std::string("<list>\n  <r>\n    <name>a</name>\n    <age>1</age>\n  </r>\n"
+                                                      "  <r>\n    <name>b</name>\n    <age>2</age>\n  </r>\n</list>\n")));
+    ZIzeDavudaVeda g(nullptr);
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    g.LoadFromXML(f.c_str(), false);
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.ColCount(), 2);
+    EXPECT_EQ(g.GetCellEx(0, 0), "name");
+    EXPECT_EQ(g.GetCellEx(1, 0), "age");
+    EXPECT_EQ(g.GetCellEx(0, 2), "b");
+    EXPECT_EQ(g.GetCellEx(1, 2), "2");
+
+    ASSERT_TRUE(zvtest::WriteFileBytes(f, std::string("<list><item id=\"7\" type=\"k\"/></list>")));
+    ZIzeDavudaVeda h(nullptr);
+    h.SetFixedRows(1);
+    h.SetFixedCols(0);
+    h.LoadFromXML(f.c_str(), false);
+    EXPECT_EQ(h.GetCellEx(0, 0), "id");
+    EXPECT_EQ(h.GetCellEx(1, 0), "type");
+    EXPECT_EQ(h.GetCellEx(0, 1), "7");
+    EXPECT_EQ(h.GetCellEx(1, 1), "k");
+
+    ASSERT_TRUE(zvtest::WriteFileBytes(f, std::string("<list>\n<r>\n</list>\n")));
+    ZIzeDavudaVeda e(nullptr);
+    e.SetCellEx(0, 0, "kept");
+    try {
+        e.LoadFromXML(f.c_str(), false);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& x) {
+        EXPECT_EQ(x.Message().rfind("XMLDOM Parsing error ", 0), 0u) << x.Message();
+        EXPECT_NE(x.Message().find(" on line 3"), AnsiString::npos) << x.Message();
+    }
+    EXPECT_EQ(e.GetCellEx(0, 0), "kept");
+    try {
+        e.LoadFromXML(dir.File("none.xml").c_str(), false);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& x) {
+        EXPECT_EQ(x.Message(), "XML file not found");
+    }
+}
+
+TEST(GridXml, NestedRowsAndDeepDocuments) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("n.xml");
+    ASSERT_TRUE(zvtest::WriteFileBytes(
+        f, std::string("<doc><grp name=\"g1\"><it>1</it><it>2</it></grp><grp name=\"g2\"><it>3</it><it>4</it></grp></doc>")));
+    ZIzeDavudaVeda g(nullptr);
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    g.LoadFromXML(f.c_str(), true);
+    EXPECT_EQ(g.GetCellEx(0, 1), "g1");
+    EXPECT_EQ(g.GetCellEx(1, 2), "1");
+    EXPECT_EQ(g.GetCellEx(2, 2), "2");
+
+    // Far deeper than any call stack would take if the walk recursed.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<a><b>x</b>";
+    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    ASSERT_TRUE(zvtest::WriteFileBytes(f, "<r>" + deep + "</r>"));
+    ZIzeDavudaVeda h(nullptr);
+    h.SetFixedRows(1);
+    h.SetFixedCols(0);
+    EXPECT_NO_THROW(h.LoadFromXML(f.c_str(), false));
+    EXPECT_EQ(h.GetCellEx(0, 1), "x");
+}
+
+TEST(GridXmlPeer, PythonReadsTheGridsXml) {
+    zvtest::TTempDir dir;
+    ZIzeDavudaVeda g(nullptr);
+    const std::vector<std::vector<AnsiString>> rows = {{AnsiString("김철수"), "a&b"}, {AnsiString("<이영희>"), "\"q\""}};
+    Fill(g, rows);
+    const std::string f = dir.File("g.xml"), dump = dir.File("dump.txt");
+    g.SaveToXML(f.c_str(), "people", "person", nullptr);
+    const zvtest::TRun run = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/grid/xml_interop.py read '" + f +
+                                                "' '" + dump + "' 2>&1");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    std::ifstream in(dump);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "list people");
+    int n = 0;
+    while (std::getline(in, line)) {
+        const int rec = line[0] - '0';
+        const std::size_t a = line.find(' '), b = line.find(' ', a + 1);
+        const std::string field = line.substr(a + 1, b - a - 1), hex = line.substr(b + 1);
+        std::string utf8;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) utf8 += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+        const int col = field == "FIELD0" ? 0 : 1;
+        EXPECT_EQ(cp949::FromUtf8(utf8), rows[rec][col]) << line;
+        ++n;
+    }
+    EXPECT_EQ(n, 4);
+}
+
+TEST(GridXmlPeer, GridLoadsPythonsXml) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("py.xml");
+    const zvtest::TRun run = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/grid/xml_interop.py write '" + f + "' 2>&1");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    ZIzeDavudaVeda g(nullptr);
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    g.LoadFromXML(f.c_str(), false);
+    EXPECT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(g.ColCount(), 2);
+    EXPECT_EQ(g.GetCellEx(0, 0), "name");
+    EXPECT_EQ(g.GetCellEx(1, 0), "age");
+    EXPECT_EQ(g.GetCellEx(0, 1), AnsiString("김철수"));
+    EXPECT_EQ(g.GetCellEx(0, 2), AnsiString("이영희 & co"));
+    EXPECT_EQ(g.GetCellEx(0, 3), AnsiString("박<민>"));
+    EXPECT_EQ(g.GetCellEx(1, 3), "16");
+}
+
+}  // namespace
