@@ -991,6 +991,11 @@ public:
     virtual AnsiString SaveCell(int ACol, int ARow);
     virtual void LoadCell(int ACol, int ARow, const AnsiString& Value);
     virtual void ImportNotification(TGridImportState State, int ARow) {}
+    // Rows added and removed from the keyboard: node-aware, then OnAutoInsertRow /
+    // OnAutoDeleteRow. The only data row is cleared instead of removed unless FixedRowAlways.
+    virtual void DoInsertRow(int ARow);
+    virtual void DoDeleteRow(int ARow);
+    virtual void SelectionChanged(int ALeft, int ATop, int ARight, int ABottom);
     bool SaveFixedCells = true;
     bool SaveHiddenCells = false;
     char Delimiter = '\0';  // #0: "," when writing, guessed when reading

@@ -202,7 +202,9 @@ bool ZIzeDavudaVeda::SkipFixedKey(Word& Key, TShiftState Shift) {
 
 void ZIzeDavudaVeda::AppendOnDown() {
     const bool footer = floatingFooter_->Visible();
-    const int last = RowCount() - 1 - fixedFooters_ - (footer ? 1 : 0);
+    // The floating footer is the grid's last row (a fixed footer in its fixed style):
+    // appending happens from the row just above it.
+    const int last = footer ? RowCount() - 2 : RowCount() - 1 - fixedFooters_;
     if (Row() != last) return;
     bool canAdd = true;
     if (OnCanAddRow) OnCanAddRow(this, canAdd);
@@ -230,11 +232,11 @@ void ZIzeDavudaVeda::InsertRowAtKey() {
             InsertRows(Row(), 1);
             SetRow(1);
         } else {
-            InsertRows(Row() + 1, 1);
+            DoInsertRow(Row() + 1);
             if (Row() + 1 < RowCount()) SetRow(Row() + 1);
         }
     } else {
-        InsertRows(Row(), 1);
+        DoInsertRow(Row());
     }
     CalcFooter(-1);
 }
@@ -244,12 +246,7 @@ void ZIzeDavudaVeda::DeleteRowAtKey() {
     bool can = true;
     if (OnCanDeleteRow) OnCanDeleteRow(this, Row(), can);
     if (!can) return;
-    // The only data row is cleared rather than removed, unless a fixed row may stand alone.
-    if (RowCount() - TBaseGrid::FixedRows() - fixedFooters_ == 1 && !FFixedRowAlways) {
-        for (int c = 0; c < StoreColCount(); ++c) SetCellEx(c, Row(), AnsiString());
-    } else {
-        RemoveRows(Row(), 1);
-    }
+    DoDeleteRow(Row());
     if (floatingFooter_->Visible() && Row() == RowCount() - 1 && RowCount() >= 2) SetRow(RowCount() - 2);
     InitValidate(Col(), Row());
     CalcFooter(-1);
@@ -313,7 +310,7 @@ void ZIzeDavudaVeda::KeyDownAfter(Word Key, TShiftState Shift, const TGridRect& 
     }
     if (!SameRect(Selection(), Before)) {
         const TGridRect n = Selection();
-        if (OnSelectionChanged) OnSelectionChanged(this, n.Left, n.Top, n.Right, n.Bottom);
+        SelectionChanged(n.Left, n.Top, n.Right, n.Bottom);
     }
 }
 

@@ -618,3 +618,26 @@ void ZIzeDavudaVeda::FloatFooterUpdate() {
     TBaseGrid::FloatFooterUpdate();
     UpdateFooter();
 }
+
+void ZIzeDavudaVeda::DoInsertRow(int ARow) {
+    if (nodeCount_ == 0) InsertRows(ARow, 1);
+    else if (GetParentRow(ARow) == -1) InsertNormalRow(ARow);
+    else InsertChildRow(ARow, 0);
+    if (OnAutoInsertRow) OnAutoInsertRow(this, ARow);
+}
+
+void ZIzeDavudaVeda::DoDeleteRow(int ARow) {
+    if (nodeCount_ > 0) {
+        if (GetParentRow(ARow) == -1) RemoveNormalRow(ARow);
+        else RemoveChildRow(ARow);
+    } else if (RowCount() - TBaseGrid::FixedRows() - fixedFooters_ == 1 && !FFixedRowAlways) {
+        ClearRows(ARow, 1);
+    } else {
+        RemoveRowsInternal(ARow, 1);
+    }
+    if (OnAutoDeleteRow) OnAutoDeleteRow(this, ARow);
+}
+
+void ZIzeDavudaVeda::SelectionChanged(int ALeft, int ATop, int ARight, int ABottom) {
+    if (OnSelectionChanged) OnSelectionChanged(this, ALeft, ATop, ARight, ABottom);
+}

@@ -274,11 +274,14 @@ TEST_F(Keys, InsertBeforeOrAfterTheCurrentRow) {
         KeyGrid h;
         h.Navigation()->SetAllowInsertRow(true);
         h.Navigation()->SetInsertPosition(pos);
+        std::vector<int> added;
+        h.OnAutoInsertRow = [&](TObject*, int r) { added.push_back(r); };
         h.Go(1, 2);
         h.Key(VK_INSERT);
         const int fresh = pos == pInsertBefore ? 2 : 3;
         EXPECT_EQ(h.GetCellEx(1, fresh), "") << pos;
         EXPECT_EQ(h.Row(), fresh) << pos;
+        EXPECT_EQ(added, std::vector<int>{fresh}) << pos;
     }
     KeyGrid refused;
     refused.Navigation()->SetAllowInsertRow(true);
@@ -291,6 +294,8 @@ TEST_F(Keys, DeleteRemovesTheRowOrClearsTheLastDataRow) {
     g.Navigation()->SetAllowDeleteRow(true);
     std::vector<int> asked;
     g.OnCanDeleteRow = [&](TObject*, int r, bool&) { asked.push_back(r); };
+    std::vector<int> deleted;
+    g.OnAutoDeleteRow = [&](TObject*, int r) { deleted.push_back(r); };
     g.Go(1, 2);
     g.Key(VK_DELETE);
     EXPECT_EQ(g.RowCount(), 5);
@@ -298,6 +303,7 @@ TEST_F(Keys, DeleteRemovesTheRowOrClearsTheLastDataRow) {
     g.Key(VK_DELETE, AltKey);
     EXPECT_EQ(g.RowCount(), 5);
     EXPECT_EQ(asked, std::vector<int>{2});
+    EXPECT_EQ(deleted, std::vector<int>{2});
 
     KeyGrid one;
     one.Navigation()->SetAllowDeleteRow(true);
@@ -306,6 +312,24 @@ TEST_F(Keys, DeleteRemovesTheRowOrClearsTheLastDataRow) {
     one.Key(VK_DELETE);
     EXPECT_EQ(one.RowCount(), 2);
     EXPECT_EQ(one.GetCellEx(1, 1), "");
+    one.SetFixedRowAlways(true);
+    one.SetCellEx(1, 1, "x");
+    one.Key(VK_DELETE);
+    EXPECT_EQ(one.RowCount(), 1);  // a fixed row may stand alone
+}
+
+TEST_F(Keys, RowsAddedAndRemovedInsideANodeKeepItsSpan) {
+    g.Navigation()->SetAllowInsertRow(true);
+    g.Navigation()->SetAllowDeleteRow(true);
+    g.Navigation()->SetInsertPosition(pInsertBefore);
+    g.AddNode(1, 3);  // rows 1-3
+    g.Go(1, 2);
+    g.Key(VK_INSERT);
+    EXPECT_EQ(g.RowCount(), 7);
+    EXPECT_EQ(g.GetNodeSpan(1), 4);
+    g.Key(VK_DELETE);
+    EXPECT_EQ(g.RowCount(), 6);
+    EXPECT_EQ(g.GetNodeSpan(1), 3);
 }
 
 // ---- Selection -------------------------------------------------------------------------------
