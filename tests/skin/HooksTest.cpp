@@ -6,6 +6,7 @@
 
 #include "platform/controls/StdCtrls.h"
 #include "skin/ZoHooks.h"
+#include "skin/ZoStartUp.h"
 #include "tests/support/ControlsFixture.h"
 
 namespace {
@@ -221,6 +222,21 @@ TEST_F(Hooks, HooksFreedInAnyOrder) {
     Form()->Perform(kProbe);
     EXPECT_EQ(log, (Log{"window"}));
     EXPECT_EQ(Form()->WindowProcOwner(), &innerTag);
+}
+
+TEST_F(Hooks, ShutDownFreesTheListAndGivesWindowsBack) {
+    ASSERT_FALSE(ZoControlsStarted());
+    ZoControlsStartUp();
+    Inner(Form());
+    TLogHook a(log, "a");
+    a.SetWinControl(Form());
+    ZoControlsShutDown();
+    EXPECT_EQ(HookListIfAny(), nullptr);
+    EXPECT_EQ(Form()->WindowProcOwner(), &innerTag);
+    Form()->Perform(kProbe);
+    EXPECT_EQ(log, (Log{"window"}));
+    a.SetWinControl(nullptr);
+    EXPECT_EQ(HookListIfAny(), nullptr) << "a hook leaving later makes no new list";
 }
 
 }  // namespace
