@@ -3,6 +3,7 @@
 #include "platform/controls/SystemInfo.h"
 #include "skin/ZoButtons.h"
 #include "skin/ZoControl.h"
+#include "skin/ZoHooks.h"
 #include "skin/ZoThemes.h"
 
 namespace {
@@ -31,6 +32,7 @@ void ZoControlsStartUp() {
 
 void ZoControlsShutDown() {
     if (g_startCount == 0 || --g_startCount > 0) return;
+    FreeHookList();
     ReleaseTransparentBlt();
     FreeKindGlyphs();
     delete SharedBuffer;

@@ -194,7 +194,14 @@ public:
     // to the one it replaced. Setting an empty procedure goes back to WndProc.
     using TWndMethod = std::function<void(TMessage&)>;
     TWndMethod WindowProc();
-    void SetWindowProc(TWndMethod Proc) { windowProc_ = std::move(Proc); }
+    void SetWindowProc(TWndMethod Proc) { SetWindowProc(std::move(Proc), nullptr); }
+    // A procedure cannot be compared, so whoever installs one may tag it: a hook that wants
+    // to step out asks whether the procedure in place is still its own.
+    void SetWindowProc(TWndMethod Proc, const void* Owner) {
+        windowProc_ = std::move(Proc);
+        windowProcOwner_ = windowProc_ ? Owner : nullptr;
+    }
+    const void* WindowProcOwner() const { return windowProcOwner_; }
     void CallWindowProc(TMessage& Message) {
         if (windowProc_) windowProc_(Message);
         else WndProc(Message);
@@ -269,6 +276,7 @@ private:
     friend class TWinControl;
     void FontChangedCallback();
     TWndMethod windowProc_;
+    const void* windowProcOwner_ = nullptr;
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;

@@ -290,6 +290,30 @@ UInt64 GetTickCount64() {
     return UInt64(ts.tv_sec) * 1000 + UInt64(ts.tv_nsec) / 1000000;
 }
 
+namespace {
+std::atomic<TPerformanceCounterSource> g_counter{nullptr};
+}
+
+bool QueryPerformanceCounter(Int64& Count) {
+    if (auto source = g_counter.load()) {
+        Count = source();
+        return true;
+    }
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    Count = Int64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    return true;
+}
+
+bool QueryPerformanceFrequency(Int64& Frequency) {
+    Frequency = 1000000000;
+    return true;
+}
+
+TPerformanceCounterSource SetPerformanceCounterSource(TPerformanceCounterSource Source) {
+    return g_counter.exchange(Source);
+}
+
 void SetClockForTesting(TDateTime (*clock)()) { g_clock.store(clock); }
 
 TDateTime Now() {

@@ -54,6 +54,12 @@ void Randomize();
 
 // Milliseconds of a monotonic clock (since boot), for measuring intervals.
 UInt64 GetTickCount64();
+// The high-resolution counter: counts of the monotonic clock and counts per second. A test
+// may put a scripted counter in place; a null source puts the clock back.
+bool QueryPerformanceCounter(Int64& Count);
+bool QueryPerformanceFrequency(Int64& Frequency);
+using TPerformanceCounterSource = Int64 (*)();
+TPerformanceCounterSource SetPerformanceCounterSource(TPerformanceCounterSource Source);
 
 // ---- Rounding ---------------------------------------------------------------------------
 // Round to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).

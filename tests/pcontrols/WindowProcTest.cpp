@@ -45,6 +45,21 @@ TEST_F(WindowProc, SwappedProcedureSeesEveryMessageAndPassesTheRestOn) {
     }
 }
 
+TEST_F(WindowProc, OwnerTagFollowsTheProcedureInPlace) {
+    auto* e = Child<TEdit>(Form(), 0, 0, 200, 24);
+    int mine = 0, theirs = 0;
+    EXPECT_EQ(e->WindowProcOwner(), nullptr);
+    TControl::TWndMethod old = e->WindowProc();
+    e->SetWindowProc([old](TMessage& m) { old(m); }, &mine);
+    EXPECT_EQ(e->WindowProcOwner(), &mine);
+    e->SetWindowProc([old](TMessage& m) { old(m); }, &theirs);
+    EXPECT_EQ(e->WindowProcOwner(), &theirs) << "replaced again by somebody else";
+    e->SetWindowProc([old](TMessage& m) { old(m); });
+    EXPECT_EQ(e->WindowProcOwner(), nullptr) << "an untagged procedure has no owner";
+    e->SetWindowProc(nullptr, &mine);
+    EXPECT_EQ(e->WindowProcOwner(), nullptr) << "no procedure, no owner";
+}
+
 TEST_F(WindowProc, RichEditKeepsCharacterOffsetsWithItsText) {
     auto* r = Child<TRichEdit>(Form(), 0, 0, 200, 60);
     r->SetText("abcd");

@@ -235,3 +235,22 @@ TEST_F(DateTimeTest, IncMonthKeepsTheTimeOfDayAndRefusesYearsOutOfRange) {
     EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
     EXPECT_THROW(IncMonth(EncodeDate(1, 1, 31), -1), EConvertError);
 }
+
+namespace {
+Int64 ScriptedCounter() { return 42; }
+}  // namespace
+
+TEST(PerformanceCounter, RisesAndCanBeScripted) {
+    Int64 frequency = 0, a = 0, b = 0;
+    ASSERT_TRUE(QueryPerformanceFrequency(frequency));
+    EXPECT_GT(frequency, 1000);
+    ASSERT_TRUE(QueryPerformanceCounter(a));
+    ASSERT_TRUE(QueryPerformanceCounter(b));
+    EXPECT_GE(b, a);
+    EXPECT_EQ(SetPerformanceCounterSource(&ScriptedCounter), nullptr);
+    ASSERT_TRUE(QueryPerformanceCounter(a));
+    EXPECT_EQ(a, 42);
+    EXPECT_EQ(SetPerformanceCounterSource(nullptr), &ScriptedCounter);
+    ASSERT_TRUE(QueryPerformanceCounter(a));
+    EXPECT_GE(a, b) << "the clock is back";
+}
