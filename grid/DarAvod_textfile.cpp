@@ -151,7 +151,14 @@ void ReadWidthLine(ZIzeDavudaVeda& g, const AnsiString& line) {
 
 }  // namespace
 
-AnsiString ZIzeDavudaVeda::SaveCell(int ACol, int ARow) { return GetCellEx(ACol, ARow); }
+AnsiString ZIzeDavudaVeda::SaveCell(int ACol, int ARow) {
+    AnsiString text = GetFormattedCell(ACol, ARow);
+    // An empty check-box cell is written as its check text, so the file keeps the state.
+    bool state = false;
+    if (text.empty() && GetCellType(ACol, ARow) == ctCheckBox && GetCheckBoxState(ACol, ARow, state))
+        return state ? GetCheckTrue(ACol, ARow) : GetCheckFalse(ACol, ARow);
+    return text;
+}
 
 void ZIzeDavudaVeda::LoadCell(int ACol, int ARow, const AnsiString& Value) { SetCellEx(ACol, ARow, Value); }
 

@@ -197,3 +197,19 @@ TEST(GridTextFile, ProgressRisesToAHundredOnce) {
 }
 
 }  // namespace
+
+// What the exporters write for a cell: its formatted text, and for an empty check box the
+// check text of its state.
+TEST(GridTextFile, SavedCellTextsKeepCheckStatesAndFormats) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(3);
+    g.AddCheckBox(1, 1, true, false);
+    g.AddCheckBox(1, 2, false, false);
+    EXPECT_EQ(g.SaveCell(1, 1), "Y");
+    EXPECT_EQ(g.SaveCell(1, 2), "N");
+    g.SetCellEx(2, 1, "3.14159");
+    g.OnGetFloatFormat = [](TObject*, int, int, bool&, AnsiString& f) { f = "%.2f"; };
+    EXPECT_EQ(g.SaveCell(2, 1), "3.14");
+    EXPECT_EQ(g.SaveCell(2, 2), "");
+}
