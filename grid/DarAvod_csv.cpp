@@ -170,8 +170,8 @@ void ZIzeDavudaVeda::InputFromCSV(const AnsiString& FileName, bool Insert) {
     std::vector<std::vector<AnsiString>> records;
     for (std::size_t pos = 0; pos < text.size();) records.push_back(ReadRecord(text, pos, d));
 
-    BeginUpdate();
-    try {
+    {
+        TUpdateScope update(this);
         int first = fr;
         std::vector<AnsiString> footerTexts;
         const bool footer = FloatingFooter()->Visible();
@@ -209,11 +209,7 @@ void ZIzeDavudaVeda::InputFromCSV(const AnsiString& FileName, bool Insert) {
             for (int c = 0; c < TotalColCount(); ++c)
                 SetCellEx(c, fRow, c < int(footerTexts.size()) ? footerTexts[c] : AnsiString());
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
     CellsChanged(Rect(0, 0, ColCount(), RowCount()));
     CellsLoaded();
 }
@@ -331,8 +327,8 @@ void ZIzeDavudaVeda::LoadFromFixed(const AnsiString& FileName, TIntList* Positio
             throw EDarAvodError("Field positions must start at 1 and increase");
     const std::vector<AnsiString> lines =
         darfiles::SplitLines(darfiles::ReadWholeFile(FileName, "File ", " not found"));
-    BeginUpdate();
-    try {
+    {
+        TUpdateScope update(this);
         if (n > 0) SetColCountEx(FixedCols() + n);
         int r = GetSaveStartRow();
         if (r + int(lines.size()) > RowCount()) SetRowCountEx(r + int(lines.size()));
@@ -346,11 +342,7 @@ void ZIzeDavudaVeda::LoadFromFixed(const AnsiString& FileName, TIntList* Positio
             }
             ++r;
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
     CellsChanged(Rect(0, 0, ColCount(), RowCount()));
     CellsLoaded();
 }

@@ -235,8 +235,8 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     if (!doc.LoadFromFile(FileName))
         throw Exception("XMLDOM Parsing error " + IntToStr(doc.ErrorCode) + " on line " + IntToStr(doc.ErrorLine));
     const int fc = FixedCols(), fr = FixedRows();
-    BeginUpdate();
-    try {
+    {
+        TUpdateScope update(this);
         SetColCountEx(fc + 1);
         SetRowCountEx(fr + 1);
         int row = 0, column = 0, depth = 1;
@@ -284,11 +284,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
             }
             if (!NestedRows) ++row;
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
     CellsChanged(Rect(0, 0, ColCount(), RowCount()));
     CellsLoaded();
 }

@@ -201,8 +201,8 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
     if (ColCount() <= 0 || RowCount() <= 0)
         throw EDarAvodError("File contains no data or corrupt file " + FileName);
     darfiles::TProgress progress(this);
-    BeginUpdate();
-    try {
+    {
+        TUpdateScope update(this);
         for (; i < lines.size(); ++i) {
             const AnsiString& line = lines[i];
             if (line.compare(0, 2, "cw") == 0) {
@@ -221,11 +221,7 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
             LoadCell(col, row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
             progress.Step(row, RowCount() - 1);
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
     CellsChanged(Rect(0, 0, ColCount(), RowCount()));
     CellsLoaded();
 }

@@ -5,20 +5,12 @@
 #include "skin/ZoButtons.h"
 #include "skin/ZoCheckBox.h"
 #include "skin/ZoStartUp.h"
-#include "tests/support/ControlsFixture.h"
+#include "SkinFixture.h"
 
 namespace {
 
-class Choices : public ControlsTest {
+class Choices : public SkinControlsTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        ZoControlsStartUp();
-    }
-    void TearDown() override {
-        ControlsTest::TearDown();
-        ZoControlsShutDown();
-    }
     void Click(TControl* c, int x, int y) {
         c->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
         c->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));

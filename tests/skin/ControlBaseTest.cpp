@@ -5,7 +5,7 @@
 #include "platform/controls/SystemInfo.h"
 #include "skin/ZoScrollBar.h"
 #include "skin/ZoStartUp.h"
-#include "tests/support/ControlsFixture.h"
+#include "SkinFixture.h"
 
 namespace {
 
@@ -52,16 +52,8 @@ public:
     }
 };
 
-class ControlBase : public ControlsTest {
+class ControlBase : public SkinControlsTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        ZoControlsStartUp();
-    }
-    void TearDown() override {
-        ControlsTest::TearDown();
-        ZoControlsShutDown();
-    }
     TBitmap* Paint(TWinControl* c) {
         bmp = std::make_unique<TBitmap>(c->Width(), c->Height(), pf32bit);
         bmp->Canvas()->Brush()->SetColor(clBlack);

@@ -4,22 +4,14 @@
 #include "platform/controls/ExtCtrls.h"
 #include "skin/ZoProgressBar.h"
 #include "skin/ZoStartUp.h"
-#include "tests/support/ControlsFixture.h"
+#include "SkinFixture.h"
 
 namespace {
 
 TColor Sys(TColor c) { return TColor(ColorToRGB(c)); }
 
-class ProgressBar : public ControlsTest {
+class ProgressBar : public SkinControlsTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        ZoControlsStartUp();
-    }
-    void TearDown() override {
-        ControlsTest::TearDown();
-        ZoControlsShutDown();
-    }
     TZoCustomProgressBar* Bar(int w = 140, int h = 16) {
         return Child<TZoCustomProgressBar>(Form(), 0, 0, w, h);
     }

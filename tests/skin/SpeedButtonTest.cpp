@@ -3,7 +3,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "skin/ZoSpeedButton.h"
 #include "skin/ZoStartUp.h"
-#include "tests/support/ControlsFixture.h"
+#include "SkinFixture.h"
 
 namespace {
 
@@ -14,16 +14,8 @@ public:
     std::vector<TPoint> drops;
 };
 
-class SpeedButton : public ControlsTest {
+class SpeedButton : public SkinControlsTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        ZoControlsStartUp();
-    }
-    void TearDown() override {
-        ControlsTest::TearDown();
-        ZoControlsShutDown();
-    }
     TZoCustomSpeedButton* Button(int l = 0, int t = 0) {
         auto* b = new TZoCustomSpeedButton(Form(400, 300, true));
         b->SetParent(Form());

@@ -6,20 +6,12 @@
 #include "platform/controls/StdCtrls.h"
 #include "skin/ZoSpinButton.h"
 #include "skin/ZoStartUp.h"
-#include "tests/support/ControlsFixture.h"
+#include "SkinFixture.h"
 
 namespace {
 
-class SpinButton : public ControlsTest {
+class SpinButton : public SkinControlsTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        ZoControlsStartUp();
-    }
-    void TearDown() override {
-        ControlsTest::TearDown();
-        ZoControlsShutDown();
-    }
     TZoCustomSpinButton* Spin() {
         auto* s = new TZoCustomSpinButton(Form());
         s->SetParent(Form());

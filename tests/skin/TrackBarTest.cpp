@@ -5,22 +5,14 @@
 #include "platform/controls/ExtCtrls.h"
 #include "skin/ZoStartUp.h"
 #include "skin/ZoTrackBar.h"
-#include "tests/support/ControlsFixture.h"
+#include "SkinFixture.h"
 
 namespace {
 
 TColor Sys(TColor c) { return TColor(ColorToRGB(c)); }
 
-class TrackBar : public ControlsTest {
+class TrackBar : public SkinControlsTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        ZoControlsStartUp();
-    }
-    void TearDown() override {
-        ControlsTest::TearDown();
-        ZoControlsShutDown();
-    }
     template <class C = TZoCustomTrackBar>
     C* Bar(int w = 150, int h = 45) {
         return Child<C>(Form(), 0, 0, w, h);
