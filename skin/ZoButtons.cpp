@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
@@ -233,7 +235,29 @@ void TZoCustomButton::SetKind(TBitBtnKind k) {
 
 void TZoCustomButton::DoLoaded() {
     TZoCustomControl::DoLoaded();
+    if (TBasicAction* a = Action()) ActionChange(a, true);
     Invalidate();
+}
+
+void TZoCustomButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TZoCustomControl::ActionChange(Sender, CheckDefaults);
+    auto* a = dynamic_cast<TCustomAction*>(Sender);
+    if (!a) return;
+    if (TCustomImageList* images = a->ImagesWithIndex()) {
+        TBitmap g;
+        g.SetSize(images->Width(), images->Height());
+        g.Canvas()->Brush()->SetColor(TColor(0x00FF00FF));
+        g.Canvas()->FillRect({0, 0, images->Width(), images->Height()});
+        images->Draw(g.Canvas(), 0, 0, a->ImageIndex());
+        SetGlyph(&g);
+    }
+    SetCaption(cp949::ToWide(a->Caption()));
+    OnClick = a->OnExecute;
+}
+
+bool TZoCustomButton::IsGlyphStored() const {
+    auto* a = dynamic_cast<TCustomAction*>(Action());
+    return !(a && a->ImagesWithIndex());
 }
 
 void TZoCustomButton::Click() {

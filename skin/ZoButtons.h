@@ -51,6 +51,8 @@ public:
 
     void Click() override;
     void Dispatch(TMessage& Message) override;
+    // False exactly when the glyph comes from the action's image.
+    bool IsGlyphStored() const;
 
 protected:
     void PaintBuffer() override;
@@ -65,6 +67,9 @@ protected:
     void MouseEnter() override;
     void MouseLeave() override;
     void DoLoaded() override;
+    // The action's image becomes the glyph (on magenta), its caption the caption and its
+    // execute handler the click.
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
     // The caption box of PaintText, measured and centred in the caption rectangle.
     TRect TextBox(unsigned flags);
     void GlyphChangedHandler();

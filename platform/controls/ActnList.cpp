@@ -1,5 +1,6 @@
 // Actions and their links.
 #include "platform/controls/ActnList.h"
+#include "platform/controls/ImgList.h"
 
 #include <algorithm>
 
@@ -48,6 +49,42 @@ bool SetState(T& field, const T& value, const std::vector<TBasicActionLink*>& cl
     return true;
 }
 }  // namespace
+
+void TCustomActionList::SetImages(TCustomImageList* Value) {
+    if (Value == images_) return;
+    if (images_) images_->RemoveFreeNotification(this);
+    images_ = Value;
+    if (images_) images_->FreeNotification(this);
+}
+
+void TCustomActionList::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == images_) images_ = nullptr;
+}
+
+void TCustomAction::SetActionList(TCustomActionList* Value) {
+    if (Value == actionList_) return;
+    if (actionList_) actionList_->RemoveFreeNotification(this);
+    actionList_ = Value;
+    if (actionList_) actionList_->FreeNotification(this);
+    Change();
+}
+
+void TCustomAction::SetImageIndex(int Value) {
+    if (Value == imageIndex_) return;
+    imageIndex_ = Value;
+    Change();
+}
+
+TCustomImageList* TCustomAction::ImagesWithIndex() const {
+    TCustomImageList* images = actionList_ ? actionList_->Images() : nullptr;
+    return images && imageIndex_ >= 0 && imageIndex_ < images->Count() ? images : nullptr;
+}
+
+void TCustomAction::Notification(TComponent* AComponent, TOperation Operation) {
+    TBasicAction::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == actionList_) actionList_ = nullptr;
+}
 
 void TCustomAction::SetCaption(const AnsiString& Value) {
     if (SetState(caption_, Value, Clients(), [&](TActionLink* l) { l->SetCaption(Value); })) Change();

@@ -58,10 +58,35 @@ private:
     TComponent* actionComponent_ = nullptr;
 };
 
+class TCustomImageList;
+
+// The list actions belong to; it carries the image list their image indexes point into.
+class TCustomActionList : public TComponent {
+public:
+    explicit TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {}
+    AnsiString ClassName() const override { return "TCustomActionList"; }
+    TCustomImageList* Images() const { return images_; }
+    void SetImages(TCustomImageList* Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TCustomImageList* images_ = nullptr;
+};
+
 class TCustomAction : public TBasicAction {
 public:
     explicit TCustomAction(TComponent* AOwner) : TBasicAction(AOwner) {}
     AnsiString ClassName() const override { return "TCustomAction"; }
+
+    TCustomActionList* ActionList() const { return actionList_; }
+    void SetActionList(TCustomActionList* Value);
+    // -1: no image.
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int Value);
+    // The action's image, when its list has images and the index lies within them.
+    TCustomImageList* ImagesWithIndex() const;
 
     const AnsiString& Caption() const { return caption_; }
     void SetCaption(const AnsiString& Value);
@@ -76,7 +101,12 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool Value);
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    TCustomActionList* actionList_ = nullptr;
+    int imageIndex_ = -1;
     AnsiString caption_;
     bool checked_ = false;
     bool enabled_ = true;

@@ -1,6 +1,8 @@
 // The push button and the skinned push button: glyph cells and layout, the kinds, the
 // mouse, Space and dialog keys, the default role following the focus, buttons freed by
 // their own click, and the skinned faces from a skin built in code.
+#include "platform/controls/ActnList.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Cp949.h"
 #include "skin/ZoSampleSkin.h"
@@ -406,3 +408,59 @@ TEST_F(SkinButton, AnEngineOwnedElsewhereTellsTheButtonWhenItGoes) {
 }
 
 }  // namespace
+
+// A button bound to an action takes the action's image as its glyph (on magenta), its
+// caption and its execute handler; without an image in range the glyph stays its own.
+TEST_F(Buttons, AnActionBringsItsImageCaptionAndClick) {
+    TCustomImageList images(16, 16);
+    TBitmap strip(32, 16, pf24bit);
+    strip.Canvas()->Brush()->SetColor(clRed);
+    strip.Canvas()->FillRect({0, 0, 16, 16});
+    strip.Canvas()->Brush()->SetColor(clBlue);
+    strip.Canvas()->FillRect({16, 0, 32, 16});
+    images.SetMasked(false);
+    ASSERT_EQ(images.Add(&strip, nullptr), 0);
+    TCustomActionList list(nullptr);
+    list.SetImages(&images);
+    TCustomAction save(nullptr);
+    save.SetCaption("저장");
+    int executed = 0;
+    save.OnExecute = [&](TObject*) { ++executed; };
+
+    struct Case {
+        TCustomActionList* list;
+        int index;
+        bool fromAction;
+    };
+    for (const Case& k : {Case{&list, 1, true}, Case{&list, 2, false}, Case{&list, -1, false},
+                          Case{nullptr, 0, false}}) {
+        TZoCustomButton* b = Button();
+        TBitmap own(8, 8, pf24bit);
+        b->SetGlyph(&own);
+        save.SetActionList(k.list);
+        save.SetImageIndex(k.index);
+        b->SetAction(&save);
+        EXPECT_EQ(b->Caption(), u"저장");
+        EXPECT_EQ(b->IsGlyphStored(), !k.fromAction) << k.index;
+        if (k.fromAction) {
+            ASSERT_EQ(b->Glyph()->Width(), 16);
+            EXPECT_EQ(b->Glyph()->Canvas()->Pixels(5, 5), clBlue);
+        } else {
+            EXPECT_EQ(b->Glyph()->Width(), 8) << k.index;
+        }
+        const int before = executed;
+        b->Click();
+        EXPECT_EQ(executed, before + 1);
+        b->SetAction(nullptr);
+        delete b;
+    }
+    // A freed image list leaves the action without images.
+    {
+        auto* gone = new TCustomImageList(16, 16);
+        list.SetImages(gone);
+        delete gone;
+        EXPECT_EQ(list.Images(), nullptr);
+        save.SetActionList(&list);
+        EXPECT_EQ(save.ImagesWithIndex(), nullptr);
+    }
+}
