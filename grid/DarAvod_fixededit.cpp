@@ -72,7 +72,7 @@ void ZIzeDavudaVeda::FixedEditOnPress(TMouseButton Button, int X, int Y) {
     if (!inRows && !inCols) return;
     TRect inner = CellRect(at.X, at.Y);
     InflateRect(inner, -4, -4);
-    const bool clear = PtInRect(inner, TPoint(X, Y));
+    const bool clear = PtInRect(inner, TPoint{X, Y});
     const TGridFixedCellEdit rows = mouseActions_->FixedRowsEdit(), cols = mouseActions_->FixedColsEdit();
     if (Button == mbLeft && rows == fceLeftClick && inRows) {
         if (!Options().Contains(goColSizing) || clear) StartFixedEdit(at.X, at.Y);

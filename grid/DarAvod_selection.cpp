@@ -38,7 +38,7 @@ void ZIzeDavudaVeda::SetSelectedCells(int ACol, int ARow, bool Value) {
 
 TPoint ZIzeDavudaVeda::GetSelectedCell(int Index) const {
     const TGridCoord c = SelectedCell(Index);
-    return TPoint(c.X, c.Y);
+    return TPoint{c.X, c.Y};
 }
 
 // ---- Columns following the grid's width -------------------------------------------------------
