@@ -282,8 +282,13 @@ private:
     TCheckBox* matchCase_;
 };
 
+// The flat frame of a grid-like window: a frame-coloured line just inside the edge, and
+// the edge itself in the parent's colour, so the control sits flat on its form.
+void PaintFlatFrame(TCanvas* Canvas, int Width, int Height, TColor Frame, TWinControl* Parent);
+
 // ---- Rich editor and edit link ---------------------------------------------------------------
 class TGridTransEdit;
+
 class ZIzeDavudaVeda;
 class TForm;
 

@@ -358,23 +358,7 @@ void TDarAvodWorkbook::WndProc(TMessage& Message) {
 // colour, so the control sits flat on its form.
 void TDarAvodWorkbook::NCPaintProc(TCanvas* Canvas) {
     if (!Canvas || BorderWidth() == 0) return;
-    const int w = Width(), h = Height();
-    Canvas->Pen()->SetWidth(1);
-    Canvas->Pen()->SetStyle(psSolid);
-    Canvas->Pen()->SetColor(TColor(0xB99D7F));
-    Canvas->MoveTo(1, h);
-    Canvas->LineTo(1, 1);
-    Canvas->LineTo(w - 2, 1);
-    Canvas->LineTo(w - 2, h - 2);
-    Canvas->LineTo(1, h - 2);
-    if (TWinControl* parent = Parent()) {
-        Canvas->Pen()->SetColor(parent->Color());
-        Canvas->MoveTo(0, h);
-        Canvas->LineTo(0, 0);
-        Canvas->LineTo(w - 1, 0);
-        Canvas->LineTo(w - 1, h - 1);
-        Canvas->LineTo(0, h - 1);
-    }
+    PaintFlatFrame(Canvas, Width(), Height(), TColor(0xB99D7F), Parent());
 }
 
 AnsiString TDarAvodWorkbook::GetVersion() const {

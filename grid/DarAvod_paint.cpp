@@ -145,17 +145,21 @@ void ZIzeDavudaVeda::NCPaintProc(TCanvas* Canvas) {
     if (!Canvas || FFlat || BorderStyle() == bsNone) return;
     if (look_ != glSoft && look_ != glDOZ && look_ != glXP && look_ != glListView) return;
     const int w = Width(), h = Height();
+    PaintFlatFrame(Canvas, w, h, themesInUse_ ? TColor(0xB99D7F) : clGray, Parent());
+}
+
+void PaintFlatFrame(TCanvas* Canvas, int w, int h, TColor Frame, TWinControl* Parent) {
     TPenKeeper keep(Canvas);
     Canvas->Pen()->SetWidth(1);
     Canvas->Pen()->SetStyle(psSolid);
-    Canvas->Pen()->SetColor(themesInUse_ ? TColor(0xB99D7F) : clGray);
+    Canvas->Pen()->SetColor(Frame);
     Canvas->MoveTo(1, h);
     Canvas->LineTo(1, 1);
     Canvas->LineTo(w - 2, 1);
     Canvas->LineTo(w - 2, h - 2);
     Canvas->LineTo(1, h - 2);
-    if (TWinControl* parent = Parent()) {
-        Canvas->Pen()->SetColor(parent->Color());
+    if (Parent) {
+        Canvas->Pen()->SetColor(Parent->Color());
         Canvas->MoveTo(0, h);
         Canvas->LineTo(0, 0);
         Canvas->LineTo(w - 1, 0);

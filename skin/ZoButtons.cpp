@@ -7,7 +7,6 @@
 #include "platform/controls/ImgList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Cp949.h"
-#include "platform/rtl/ScopeExit.h"
 #include "skin/ZoThemes.h"
 
 // ---- Kinds --------------------------------------------------------------------------------
@@ -152,13 +151,7 @@ TZoCustomButton::TZoCustomButton(TComponent* AOwner)
 TZoCustomButton::~TZoCustomButton() { glyph_->OnChange = nullptr; }
 
 void TZoCustomButton::SetCaption(const WideString& s) {
-    if (s == caption_) return;
-    caption_ = s;
-    // The platform's text follows, for accelerators and for whoever reads Text().
-    settingCaption_ = true;
-    auto done = ScopeExit([&] { settingCaption_ = false; });
-    SetText(cp949::FromWide(s));
-    Invalidate();
+    if (AssignWideCaption(this, caption_, settingCaption_, s)) Invalidate();
 }
 
 void TZoCustomButton::SetLayout(TButtonLayout v) {

@@ -2,7 +2,6 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Cp949.h"
-#include "platform/rtl/ScopeExit.h"
 #include "skin/ZoThemes.h"
 #include "skin/ZoUtils.h"
 
@@ -13,12 +12,7 @@ TZoChoiceControl::TZoChoiceControl(TComponent* AOwner) : TZoCustomControl(AOwner
 }
 
 void TZoChoiceControl::SetCaption(const WideString& s) {
-    if (s == caption_) return;
-    caption_ = s;
-    settingCaption_ = true;
-    auto done = ScopeExit([&] { settingCaption_ = false; });
-    SetText(cp949::FromWide(s));
-    Invalidate();
+    if (AssignWideCaption(this, caption_, settingCaption_, s)) Invalidate();
 }
 
 void TZoChoiceControl::SetSpacing(int v) {

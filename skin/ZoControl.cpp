@@ -4,6 +4,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/SystemInfo.h"
+#include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
 #include "skin/ZoScrollBar.h"
 #include "skin/ZoThemes.h"
@@ -639,4 +640,13 @@ void TZoGraphicControl::Dispatch(TMessage& Message) {
     default:
         TGraphicControl::Dispatch(Message);
     }
+}
+
+bool AssignWideCaption(TControl* Control, WideString& Caption, bool& Setting, const WideString& s) {
+    if (s == Caption) return false;
+    Caption = s;
+    Setting = true;
+    auto done = ScopeExit([&] { Setting = false; });
+    Control->SetText(cp949::FromWide(s));
+    return true;
 }

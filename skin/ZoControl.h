@@ -42,6 +42,11 @@ extern int SharedBufferHeight;
 extern int SharedBufferMargin;
 void InitSharedBuffer();
 
+// Stores a control's wide caption and gives the platform its text (for accelerators and
+// whoever reads Text()), flagging the echo so it is not taken for a caption change. False
+// when the caption was already s.
+bool AssignWideCaption(TControl* Control, WideString& Caption, bool& Setting, const WideString& s);
+
 // Each code's ordinal is the platform's scroll request code of the same meaning.
 enum TZoScrollCode : int {
     kscLineUp, kscLineDown, kscPageUp, kscPageDown, kscPosition, kscTrack, kscTop, kscBottom,

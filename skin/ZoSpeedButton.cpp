@@ -134,12 +134,7 @@ void TZoCustomSpeedButton::SetBlackAndWhiteGlyph(bool v) {
 }
 
 void TZoCustomSpeedButton::SetCaption(const WideString& s) {
-    if (s == caption_) return;
-    caption_ = s;
-    settingCaption_ = true;
-    SetText(cp949::FromWide(s));
-    settingCaption_ = false;
-    Invalidate();
+    if (AssignWideCaption(this, caption_, settingCaption_, s)) Invalidate();
 }
 
 void TZoCustomSpeedButton::UpdateExclusive() {
