@@ -429,6 +429,34 @@ TEST_F(GridOffice, XlwtWorkbooksLoadAsXlrdReadsThem) {
         }
 }
 
+TEST_F(GridOffice, DbfTablesLoadAsDbfreadReadsThem) {
+    if (!HavePython("dbf") || !HavePython("dbfread")) GTEST_SKIP() << "python3-dbf or python3-dbfread is not installed";
+    const zvtest::TRun run = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/grid/office_interop.py dbf '" +
+                                                File("peer.dbf") + "' '" + File("peer.txt") + "' 2>&1");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    std::ifstream in(File("peer.txt"));
+    std::vector<std::string> names(3);
+    in >> names[0] >> names[1] >> names[2];
+    ZIzeDavudaVeda g(nullptr);
+    g.SetFixedCols(0);
+    g.SetFixedRows(1);
+    g.LoadFromMDBTable(File("peer.dbf").c_str(), "peer");
+    ASSERT_EQ(g.ColCount(), 3);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(g.GetCellEx(c, 0), names[std::size_t(c)]);
+    std::string line;
+    int fields = 0;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        int r = 0, c = 0;
+        char hex[256] = "";
+        if (std::sscanf(line.c_str(), "%d %d %255s", &r, &c, hex) < 2) continue;
+        EXPECT_EQ(g.GetCellEx(c, r + 1), Unhex(hex)) << r << "," << c;
+        ++fields;
+    }
+    EXPECT_EQ(fields, 12);
+    EXPECT_EQ(g.RowCount(), 5);
+}
+
 // LibreOffice headless in a profile of its own; skips when it is not installed.
 class GridOfficeLibre : public GridOffice {
 protected:

@@ -5,6 +5,9 @@ dump FILE OUT   -- reads FILE with xlrd; OUT gets "sheet NAME-HEX" per sheet in 
                    then "cell SHEET ROW COL KIND VALUE-HEX" per non-empty cell (KIND is
                    text, number, date, bool or error; a date is "yyyy-mm-dd", a number its
                    repr); texts in code page 949
+dbf FILE OUT    -- writes with python3-dbf a dBase III table FILE (code page 949) of three
+                   fields and four records, then reads it with dbfread: OUT gets the field
+                   names on the first line and "ROW COL VALUE-HEX" per field
 write FILE      -- writes with xlwt a workbook of two sheets, "성적" and "Other": cells from
                    B2 to D4 of the first (Korean text, a number, a whole number, a date, a
                    truth value, an error, an empty cell) and "x" in A1 of the second
@@ -56,8 +59,29 @@ def write(path):
     book.save(path)
 
 
+def dbf_table(path, out_path):
+    import dbf
+    import dbfread
+    table = dbf.Table(path, "BAN N(2,0); NAME C(20); NOTE C(10)", codepage="cp949",
+                      dbf_type="db3")
+    table.open(dbf.READ_WRITE)
+    for rec in ((1, "김철수", "a b"), (2, "이영희", ""), (12, "박지성", "끝"), (3, "최", "x")):
+        table.append(rec)
+    table.close()
+    with open(out_path, "w") as out:
+        reader = dbfread.DBF(path, encoding="cp949")
+        out.write(" ".join(reader.field_names) + "\n")
+        for r, rec in enumerate(reader):
+            for c, name in enumerate(reader.field_names):
+                value = rec[name]
+                text = "" if value is None else (str(int(value)) if isinstance(value, (int, float)) else str(value).rstrip())
+                out.write("%d %d %s\n" % (r, c, text.encode("cp949").hex()))
+
+
 def main():
-    if sys.argv[1] == "dump":
+    if sys.argv[1] == "dbf":
+        dbf_table(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "dump":
         dump(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "write":
         write(sys.argv[2])
