@@ -50,6 +50,19 @@ private:
     std::vector<std::pair<AnsiString, std::vector<Byte>>> items_;
 };
 
+// A clipboard kept in memory that is the service in force for its life; the service before
+// it comes back afterwards.
+class TMemoryClipboardScope : public TMemoryClipboardService {
+public:
+    TMemoryClipboardScope() : previous_(SetClipboardService(this)) {}
+    ~TMemoryClipboardScope() override { SetClipboardService(previous_); }
+    TMemoryClipboardScope(const TMemoryClipboardScope&) = delete;
+    TMemoryClipboardScope& operator=(const TMemoryClipboardScope&) = delete;
+
+private:
+    IClipboardService* previous_;
+};
+
 // "HTML Format" bytes for UTF-8 HTML: the header with its offsets, then the HTML; the
 // fragment is the body's content (the whole text when it has no body).
 std::vector<Byte> HtmlClipboardFragment(const std::string& Utf8Html);

@@ -7,10 +7,7 @@ namespace {
 
 class GridClipboardAdd : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = SetClipboardService(&memory_); }
-    void TearDown() override { SetClipboardService(previous_); }
-    TMemoryClipboardService memory_;
-    IClipboardService* previous_ = nullptr;
+    TMemoryClipboardScope memory_;
     const TClipboardFormat rtf_ = RegisterClipboardFormat("Rich Text Format");
     const TClipboardFormat cells_ = RegisterClipboardFormat("ZIzeDavudaVeda Cells");
 };

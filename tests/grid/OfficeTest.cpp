@@ -19,14 +19,7 @@ namespace {
 
 using Rows = std::vector<std::vector<AnsiString>>;
 
-void Fill(ZIzeDavudaVeda& g, const Rows& rows) {
-    g.SetFixedCols(0);
-    g.SetFixedRows(0);
-    g.SetRowCount(int(rows.size()));
-    g.SetColCount(int(rows[0].size()));
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c) g.SetCellEx(int(c), int(r), rows[r][c]);
-}
+using gridtest::Fill;
 
 Rows Texts(ZIzeDavudaVeda& g) {
     Rows rows(std::size_t(g.RowCount()), std::vector<AnsiString>(std::size_t(g.ColCount())));

@@ -17,15 +17,8 @@ namespace {
 
 std::vector<Byte> Bytes(const std::string& s) { return std::vector<Byte>(s.begin(), s.end()); }
 
-class MemoryClipboard : public ::testing::Test {
-protected:
-    void SetUp() override { previous_ = SetClipboardService(&memory_); }
-    void TearDown() override { SetClipboardService(previous_); }
-    TMemoryClipboardService memory_;
-    IClipboardService* previous_ = nullptr;
-};
-
-TEST_F(MemoryClipboard, RawCallsAddOneFormatAndKeepTheOthers) {
+TEST(MemoryClipboard, RawCallsAddOneFormatAndKeepTheOthers) {
+    TMemoryClipboardScope memory;
     const TClipboardFormat rtf = RegisterClipboardFormat("Rich Text Format");
     const TClipboardFormat cells = RegisterClipboardFormat("ZIzeDavudaVeda Cells");
     Clipboard()->SetAsText("가\t나");
