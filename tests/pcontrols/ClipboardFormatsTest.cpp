@@ -2,7 +2,6 @@
 // fragment header, and the X11 names other programs see (text/html, text/rtf), checked with
 // xclip against a real X server.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,12 +118,14 @@ TEST(ClipboardX11Child, DISABLED_Run) {
     // Another program's HTML and text come back under the formats' own names.
     ASSERT_TRUE(zvtest::WriteFileBytes(dir.File("in.html"), std::string("<b>hi</b>")));
     zvtest::RunCommand("xclip -i -selection clipboard -t text/html '" + dir.File("in.html") + "' >/dev/null 2>&1");
-    bool arrived = zvtest::WaitFor([] {
+    // xclip takes the clipboard over in the background: until it has, this process holds it.
+    const TClipboardFormat htmlFormat = RegisterClipboardFormat("HTML Format");
+    bool arrived = zvtest::WaitFor([&] {
         qtdrv::ProcessEvents();
-        return IsClipboardFormatAvailable(RegisterClipboardFormat("HTML Format"));
+        return HtmlOfClipboardFragment(GetClipboardData(htmlFormat)) == "<b>hi</b>";
     });
-    ASSERT_TRUE(arrived);
-    EXPECT_EQ(HtmlOfClipboardFragment(GetClipboardData(RegisterClipboardFormat("HTML Format"))), "<b>hi</b>");
+    EXPECT_TRUE(arrived) << HtmlOfClipboardFragment(GetClipboardData(htmlFormat));
+    EXPECT_TRUE(IsClipboardFormatAvailable(htmlFormat));
     ASSERT_TRUE(zvtest::WriteFileBytes(dir.File("in.txt"), cp949::ToUtf8("1\t둘")));
     zvtest::RunCommand("xclip -i -selection clipboard '" + dir.File("in.txt") + "' >/dev/null 2>&1");
     arrived = zvtest::WaitFor([] {
@@ -135,22 +136,11 @@ TEST(ClipboardX11Child, DISABLED_Run) {
 }
 
 TEST(ClipboardX11, OtherProgramsSeeEveryFormat) {
-    if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xclip", X_OK) != 0)
-        GTEST_SKIP() << "Xvfb or xclip is not installed";
-    const int display = 300 + int(::getpid() % 500);
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    const zvtest::TRun server = zvtest::RunCommand("Xvfb :" + std::to_string(display) +
-                                                   " -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 & echo $!");
-    const int pid = std::atoi(server.Output.c_str());
-    ASSERT_GT(pid, 0);
-    const bool up = zvtest::WaitFor([&] { return ::access(socket.c_str(), F_OK) == 0; });
-    zvtest::TRun child;
-    if (up)
-        child = zvtest::RunCommand("QT_QPA_PLATFORM=xcb DISPLAY=:" + std::to_string(display) +
-                                   " /proc/" + std::to_string(::getpid()) +
-                                   "/exe --gtest_filter=ClipboardX11Child.* --gtest_also_run_disabled_tests 2>&1");
-    ::kill(pid, SIGTERM);
-    ASSERT_TRUE(up) << "Xvfb did not start";
+    if (::access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip is not installed";
+    zvtest::TXvfb x;
+    if (!x.Running()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    zvtest::TTempDir dir;
+    const zvtest::TRun child = x.RunSelf("ClipboardX11Child.*", dir.Path());
     EXPECT_EQ(child.Status, 0) << child.Output;
     EXPECT_NE(child.Output.find("[  PASSED  ] 1 test"), std::string::npos) << child.Output;
 }
