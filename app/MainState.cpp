@@ -34,6 +34,7 @@
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
 #include "skin/ZoStartUp.h"
+#include "spreadsheet/DarAvodOffice.h"
 
 TMainForm* MainForm = nullptr;
 int ProcessingYear = 2009;
@@ -106,6 +107,7 @@ void StartMainUnit() {
 constexpr TUnitStep UnitSteps[] = {
     {ZoControlsStartUp, ZoControlsShutDown},
     {DarAvod::Initialize, DarAvod::Finalize},
+    {DarAvodOffice::Initialize, DarAvodOffice::Finalize},
     {StartMainUnit, nullptr},
 };
 }  // namespace

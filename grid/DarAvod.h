@@ -1030,8 +1030,38 @@ public:
                    TStrings* FieldDescr);
     void LoadFromXML(const AnsiString& FileName, bool NestedRows);
 
+    // ---- Worksheets, documents and databases ----
+    // Worksheets go through the server DarAvod_files.h describes. A load takes the sheet's
+    // used range (first to last used row and column) as texts; a save types the texts into
+    // the cells and raises, before the file is touched, for more than 256 columns or 65,536
+    // rows. No workbook is ever active, so every save without a sheet name makes a new one.
+    TStringList* GetXLSSheets(const AnsiString& FileName);
+    void LoadFromXLS(const AnsiString& FileName) { LoadXLS(FileName, AnsiString()); }
+    void LoadFromXLSSheet(const AnsiString& FileName, const AnsiString& SheetName) { LoadXLS(FileName, SheetName); }
+    void LoadXLS(const AnsiString& FileName, const AnsiString& SheetName);
+    void SaveToXLS(const AnsiString& FileName, bool NewWorkbook) { SaveXLS(FileName, AnsiString(), NewWorkbook); }
+    void SaveToXLSSheet(const AnsiString& FileName, const AnsiString& SheetName) { SaveXLS(FileName, SheetName, true); }
+    void SaveXLS(const AnsiString& FileName, const AnsiString& SheetName, bool NewWorkbook);
+    // Documents are RTF, which word processors open as .doc: the grid's text, then a table of
+    // all its cells with their alignment. An append goes into an RTF document at the
+    // bookmark's start, else at its end; any other file raises "Word OLE server not found".
+    void SaveToDOC(const AnsiString& FileName, bool NewDocument) { SaveToDOCInt(FileName, AnsiString(), false, NewDocument); }
+    void AppendToDoc(const AnsiString& FileName, const AnsiString& Bookmark) { SaveToDOCInt(FileName, Bookmark, true, false); }
+    void SaveToDOCInt(const AnsiString& FileName, const AnsiString& Bookmark, bool Append, bool NewDocument);
+    // The database is a folder of dBase tables, or the folder of the file named; an Access
+    // file raises EDatabaseError naming it.
+    void LoadFromMDBTable(const AnsiString& FileName, const AnsiString& Table) {
+        LoadFromMDBSQL(FileName, "SELECT * FROM " + Table);
+    }
+    void LoadFromMDBSQL(const AnsiString& FileName, const AnsiString& SQL);
+
     // ---- Clipboard ----
     void CopyFunc(const TGridRect& R, bool SelectedOnly);
+    // Each adds its one format to what the clipboard holds: the cell's rich text (only a
+    // cell holding "{\"), and R's cells as a grid stream. False when the clipboard
+    // could not be opened.
+    bool CopyRTFFunc(int ACol, int ARow);
+    bool CopyBinFunc(const TGridRect& R);
     void CopySelectionToClipboard();
     void CopyToClipBoard();
     void CopyToClipBoardAsHTML();
@@ -1058,6 +1088,8 @@ public:
 
 private:
     AnsiString ClipboardText(const TGridRect& R, bool SelectedOnly);
+    AnsiString ClipboardRtf(int ACol, int ARow);
+    std::vector<Byte> ClipboardCells(const TGridRect& R);
     TGridRect SaveRangeRect() const;
     int clipboardID_ = 0;
     bool wholeGridPaste_ = false;

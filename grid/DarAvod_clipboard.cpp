@@ -90,6 +90,35 @@ AnsiString ZIzeDavudaVeda::ClipboardText(const TGridRect& R, bool SelectedOnly) 
     return out;
 }
 
+AnsiString ZIzeDavudaVeda::ClipboardRtf(int ACol, int ARow) {
+    const AnsiString rtf = GetCellEx(ACol, ARow);
+    return rtf.find("{\\") != AnsiString::npos ? rtf : AnsiString();
+}
+
+std::vector<Byte> ZIzeDavudaVeda::ClipboardCells(const TGridRect& R) {
+    ClipboardID();
+    TMemoryStream m;
+    SaveRectToBinStream(TRect{R.Left, R.Top, R.Right, R.Bottom}, &m);
+    return m.Bytes();
+}
+
+bool ZIzeDavudaVeda::CopyRTFFunc(int ACol, int ARow) {
+    const AnsiString rtf = ClipboardRtf(ACol, ARow);
+    if (rtf.empty()) return true;
+    if (!OpenClipboard(HandleAllocated() ? Handle() : nullptr)) return false;
+    SetClipboardData(RegisterClipboardFormat(RtfFormat), Bytes(rtf));
+    CloseClipboard();
+    return true;
+}
+
+bool ZIzeDavudaVeda::CopyBinFunc(const TGridRect& R) {
+    const std::vector<Byte> data = ClipboardCells(R);
+    if (!OpenClipboard(HandleAllocated() ? Handle() : nullptr)) return false;
+    SetClipboardData(RegisterClipboardFormat(CellsFormat), data);
+    CloseClipboard();
+    return true;
+}
+
 void ZIzeDavudaVeda::CopyFunc(const TGridRect& R, bool SelectedOnly) {
     CopyOrigin = Point(R.Left, R.Top);
     ExportNotification(esExportStart, -1);
@@ -99,16 +128,12 @@ void ZIzeDavudaVeda::CopyFunc(const TGridRect& R, bool SelectedOnly) {
     cb->Open();
     try {
         cb->SetAsText(text);
+        // The same formats CopyRTFFunc and CopyBinFunc add, in the one change of the clipboard.
         if (Navigation()->AllowRTFClipboard()) {
-            const AnsiString rtf = GetCellEx(RemapCol(R.Left), R.Top);
-            if (rtf.find("{\\") != AnsiString::npos) cb->SetAsHandle(RegisterClipboardFormat(RtfFormat), Bytes(rtf));
+            const AnsiString rtf = ClipboardRtf(RemapCol(R.Left), R.Top);
+            if (!rtf.empty()) cb->SetAsHandle(RegisterClipboardFormat(RtfFormat), Bytes(rtf));
         }
-        if (Navigation()->AllowFmtClipboard()) {
-            ClipboardID();
-            TMemoryStream m;
-            SaveRectToBinStream(TRect{R.Left, R.Top, R.Right, R.Bottom}, &m);
-            cb->SetAsHandle(RegisterClipboardFormat(CellsFormat), m.Bytes());
-        }
+        if (Navigation()->AllowFmtClipboard()) cb->SetAsHandle(RegisterClipboardFormat(CellsFormat), ClipboardCells(R));
     } catch (...) {
         cb->Close();
         throw;

@@ -33,6 +33,18 @@ private:
     int last_ = -1;
 };
 
+// The screen's hourglass for the scope's life, then the cursor from before.
+class THourGlass {
+public:
+    THourGlass();
+    ~THourGlass();
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+
+private:
+    TCursor old_;
+};
+
 // CP949: a byte that starts a two-byte character.
 inline bool IsLeadByte(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -43,3 +55,21 @@ inline bool IsLeadByte(char c) {
 AnsiString CutOnCharBoundary(const AnsiString& s, int Bytes);
 
 }  // namespace darfiles
+
+// The grid's worksheet files come from a unit above it: the workbook engine's grid import
+// builds on the grid, so the grid cannot build on the engine. That unit registers its server
+// at start-up; without one the worksheet methods raise "Excel OLE server not found", as
+// they do where no spreadsheet program is installed.
+class IGridWorksheetFiles {
+public:
+    virtual ~IGridWorksheetFiles() = default;
+    // The caller owns the list.
+    virtual TStringList* GetSheets(const AnsiString& FileName) = 0;
+    // An empty SheetName: the workbook's active sheet.
+    virtual void Load(ZIzeDavudaVeda& Grid, const AnsiString& FileName, const AnsiString& SheetName) = 0;
+    virtual void Save(ZIzeDavudaVeda& Grid, const AnsiString& FileName, const AnsiString& SheetName,
+                      bool NewWorkbook) = 0;
+};
+
+// Returns the server that was in force; nullptr removes it.
+IGridWorksheetFiles* SetGridWorksheetFiles(IGridWorksheetFiles* Files);

@@ -1,6 +1,11 @@
 // zv: utf-8 literals
 // The clipboard service (Qt's or one kept in memory) and TClipboard on top of it.
+#include <algorithm>
 #include <map>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 
 #include <QBuffer>
 #include <QClipboard>
@@ -21,6 +26,18 @@ QString MimeFor(const AnsiString& name) {
     return QStringLiteral("application/x-qt-windows-mime;value=\"") + ToQString(name) + u'"';
 }
 
+// Formats that other programs know under a MIME name of their own.
+const char* const kHtmlName = "HTML Format";
+const char* const kRtfName = "Rich Text Format";
+const char* const kHtmlMime = "text/html";
+const char* const kRtfMimes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+QByteArray ToQBytes(const std::vector<Byte>& data) {
+    return QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+}
+
+std::vector<Byte> FromQBytes(const QByteArray& b) { return std::vector<Byte>(b.begin(), b.end()); }
+
 class TQtClipboardService : public IClipboardService {
 public:
     QClipboard* Board() {
@@ -35,35 +52,73 @@ public:
     void SetText(const AnsiString& s) override { Board()->setText(ToQString(s)); }
     bool HasFormat(const AnsiString& name) override {
         const QMimeData* md = Board()->mimeData();
-        if (SameText(name, kPictureName)) return md && md->hasImage();
-        return md && md->hasFormat(MimeFor(name));
+        if (!md) return false;
+        if (SameText(name, kPictureName)) return md->hasImage();
+        if (md->hasFormat(MimeFor(name))) return true;
+        if (SameText(name, kHtmlName)) return md->hasHtml();
+        if (SameText(name, kRtfName))
+            return std::any_of(std::begin(kRtfMimes), std::end(kRtfMimes), [&](const char* m) { return md->hasFormat(m); });
+        return false;
     }
     std::vector<Byte> GetData(const AnsiString& name) override {
         const QMimeData* md = Board()->mimeData();
         if (!md) return {};
-        QByteArray b;
         if (SameText(name, kPictureName)) {
             // Other programs' pictures arrive as images: handed on as a BMP file.
+            QByteArray b;
             QImage img = qvariant_cast<QImage>(md->imageData());
             QBuffer buf(&b);
             buf.open(QIODevice::WriteOnly);
             if (img.isNull() || !img.save(&buf, "BMP")) return {};
-        } else {
-            b = md->data(MimeFor(name));
+            return FromQBytes(b);
         }
-        return std::vector<Byte>(b.begin(), b.end());
+        if (md->hasFormat(MimeFor(name))) return FromQBytes(md->data(MimeFor(name)));
+        if (SameText(name, kHtmlName) && md->hasHtml()) return HtmlClipboardFragment(md->html().toUtf8().toStdString());
+        if (SameText(name, kRtfName))
+            for (const char* m : kRtfMimes)
+                if (md->hasFormat(m)) return FromQBytes(md->data(m));
+        return {};
     }
     void SetData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) override {
         auto* md = new QMimeData;
-        for (auto& [name, data] : items) {
-            if (name.empty()) md->setText(ToQString(AnsiString(data.begin(), data.end())));
-            else if (SameText(name, kPictureName))
-                md->setImageData(QImage::fromData(data.data(), int(data.size()), "BMP"));
-            else md->setData(MimeFor(name), QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
+        Put(*md, items);
+        Board()->setMimeData(md);
+    }
+    void AddData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) override {
+        // The clipboard's data is replaced as a whole, so what it holds is copied first.
+        auto* md = new QMimeData;
+        if (const QMimeData* old = Board()->mimeData()) {
+            for (const QString& f : old->formats()) md->setData(f, old->data(f));
+            if (old->hasImage()) md->setImageData(old->imageData());
         }
+        Put(*md, items);
         Board()->setMimeData(md);
     }
     void Clear() override { Board()->clear(); }
+
+private:
+    static void Put(QMimeData& md, const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) {
+        for (auto& [name, data] : items) {
+            if (name.empty()) {
+                md.setText(ToQString(AnsiString(data.begin(), data.end())));
+                continue;
+            }
+            if (SameText(name, kPictureName)) {
+                md.setImageData(QImage::fromData(data.data(), int(data.size()), "BMP"));
+                continue;
+            }
+            md.setData(MimeFor(name), ToQBytes(data));
+            if (SameText(name, kHtmlName)) {
+                const std::string html = HtmlOfClipboardFragment(data);
+                md.setData(kHtmlMime, QByteArray(html.data(), qsizetype(html.size())));
+            } else if (SameText(name, kRtfName)) {
+                // The format's text ends at its terminating zero, which other programs do not want.
+                std::vector<Byte> rtf = data;
+                while (!rtf.empty() && rtf.back() == 0) rtf.pop_back();
+                md.setData(kRtfMimes[0], ToQBytes(rtf));
+            }
+        }
+    }
 };
 
 TQtClipboardService gQtClipboard;
@@ -106,7 +161,73 @@ void TMemoryClipboardService::SetData(const std::vector<std::pair<AnsiString, st
     items_ = items;
 }
 
+void TMemoryClipboardService::AddData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) {
+    for (auto& it : items) {
+        std::erase_if(items_, [&](auto& p) { return SameText(p.first, it.first); });
+        items_.push_back(it);
+    }
+}
+
 void TMemoryClipboardService::Clear() { items_.clear(); }
+
+// ---- HTML fragments -------------------------------------------------------------------------
+namespace {
+// The number after Key in the header, or -1.
+long HeaderNumber(const std::string& header, const char* key) {
+    const std::size_t at = header.find(key);
+    if (at == std::string::npos) return -1;
+    std::size_t i = at + std::strlen(key);
+    long v = 0;
+    bool any = false;
+    while (i < header.size() && header[i] >= '0' && header[i] <= '9' && v < 100000000) {
+        v = v * 10 + (header[i++] - '0');
+        any = true;
+    }
+    return any ? v : -1;
+}
+
+std::size_t FindNoCase(const std::string& s, const std::string& what, std::size_t from = 0) {
+    auto it = std::search(s.begin() + std::ptrdiff_t(std::min(from, s.size())), s.end(), what.begin(), what.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return it == s.end() ? std::string::npos : std::size_t(it - s.begin());
+}
+}  // namespace
+
+std::vector<Byte> HtmlClipboardFragment(const std::string& Utf8Html) {
+    std::size_t fragStart = 0, fragEnd = Utf8Html.size();
+    const std::size_t marked = Utf8Html.find("<!--StartFragment-->");
+    const std::size_t markedEnd = Utf8Html.find("<!--EndFragment-->");
+    if (marked != std::string::npos && markedEnd != std::string::npos && markedEnd > marked) {
+        fragStart = marked + 20;
+        fragEnd = markedEnd;
+    } else if (const std::size_t body = FindNoCase(Utf8Html, "<body"); body != std::string::npos) {
+        const std::size_t open = Utf8Html.find('>', body);
+        const std::size_t close = FindNoCase(Utf8Html, "</body", body);
+        if (open != std::string::npos) fragStart = open + 1;
+        if (close != std::string::npos && close >= fragStart) fragEnd = close;
+    }
+    auto header = [](std::size_t a, std::size_t b, std::size_t c, std::size_t d) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "Version:1.0\r\nStartHTML:%.8zu\r\nEndHTML:%.8zu\r\nStartFragment:%.8zu\r\n"
+                      "EndFragment:%.8zu\r\n",
+                      a, b, c, d);
+        return std::string(buf);
+    };
+    const std::size_t h = header(0, 0, 0, 0).size();
+    const std::string out = header(h, h + Utf8Html.size(), h + fragStart, h + fragEnd) + Utf8Html;
+    return std::vector<Byte>(out.begin(), out.end());
+}
+
+std::string HtmlOfClipboardFragment(const std::vector<Byte>& Fragment) {
+    std::string s(Fragment.begin(), Fragment.end());
+    if (const std::size_t z = s.find('\0'); z != std::string::npos) s.resize(z);
+    const std::size_t headerEnd = std::min(s.size(), std::size_t(512));
+    const std::string header = s.substr(0, headerEnd);
+    const long start = HeaderNumber(header, "StartHTML:"), end = HeaderNumber(header, "EndHTML:");
+    if (start < 0 || end < start || std::size_t(end) > s.size()) return s;
+    return s.substr(std::size_t(start), std::size_t(end - start));
+}
 
 // ---- Formats ----------------------------------------------------------------------------------
 namespace {
@@ -238,3 +359,68 @@ TClipboard* Clipboard() {
     static TClipboard clipboard;
     return &clipboard;
 }
+
+// ---- The raw calls ----------------------------------------------------------------------------
+namespace {
+struct TRawClipboard {
+    bool open = false;
+    bool emptied = false;
+    std::vector<std::pair<AnsiString, std::vector<Byte>>> pending;
+};
+TRawClipboard& Raw() {
+    static TRawClipboard raw;
+    return raw;
+}
+}  // namespace
+
+bool OpenClipboard(HWND) {
+    TRawClipboard& raw = Raw();
+    if (raw.open) return false;
+    raw = TRawClipboard{};
+    raw.open = true;
+    return true;
+}
+
+bool EmptyClipboard() {
+    TRawClipboard& raw = Raw();
+    if (!raw.open) return false;
+    raw.emptied = true;
+    raw.pending.clear();
+    return true;
+}
+
+bool SetClipboardData(TClipboardFormat Format, const std::vector<Byte>& Data) {
+    TRawClipboard& raw = Raw();
+    AnsiString key = FormatKey(Format);
+    if (!raw.open || (key.empty() && Format != CF_TEXT && Format != CF_OEMTEXT && Format != CF_UNICODETEXT))
+        return false;
+    if (key.empty()) {
+        // Text is handed over without its terminating zero.
+        std::vector<Byte> text = Data;
+        if (auto z = std::find(text.begin(), text.end(), Byte(0)); z != text.end()) text.erase(z, text.end());
+        std::erase_if(raw.pending, [&](auto& p) { return p.first.empty(); });
+        raw.pending.push_back({key, std::move(text)});
+        return true;
+    }
+    std::erase_if(raw.pending, [&](auto& p) { return SameText(p.first, key); });
+    raw.pending.push_back({key, Data});
+    return true;
+}
+
+bool CloseClipboard() {
+    TRawClipboard& raw = Raw();
+    if (!raw.open) return false;
+    TRawClipboard done = std::move(raw);
+    raw = TRawClipboard{};
+    if (done.emptied) {
+        if (done.pending.empty()) ClipboardService().Clear();
+        else ClipboardService().SetData(done.pending);
+    } else if (!done.pending.empty()) {
+        ClipboardService().AddData(done.pending);
+    }
+    return true;
+}
+
+bool IsClipboardFormatAvailable(TClipboardFormat Format) { return Clipboard()->HasFormat(Format); }
+
+std::vector<Byte> GetClipboardData(TClipboardFormat Format) { return Clipboard()->GetAsHandle(Format); }

@@ -41,6 +41,10 @@ AnsiString WriteRuns(const std::vector<TTextRun>& Runs);
 // paragraphs; each Korean character as \uN with its CP949 bytes as the fallback.
 AnsiString WritePlainText(const AnsiString& Text);
 
+// Text's characters for the body of such a document (it declares \uc2): Korean ones as \uN
+// with their CP949 bytes as the fallback, line breaks as \par, tabs as \tab.
+AnsiString TextToRtf(const AnsiString& Text);
+
 }  // namespace rtf
 
 class TRichEdit : public TCustomMemo {

@@ -401,6 +401,12 @@ void AppendText(AnsiString& out, const AnsiString& Text) {
 
 }  // namespace
 
+AnsiString TextToRtf(const AnsiString& Text) {
+    AnsiString out;
+    AppendText(out, Text);
+    return out;
+}
+
 AnsiString WritePlainText(const AnsiString& Text) {
     AnsiString out =
         "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\r\n"

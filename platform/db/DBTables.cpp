@@ -116,7 +116,8 @@ void TQuery::Prepare() {
 }
 
 AnsiString TQuery::TablePath(const AnsiString& tableName) const {
-    return JoinPath(databaseName_, tableName);
+    // The local SQL names dBase tables with or without their extension.
+    return JoinPath(databaseName_, WithExtension(tableName));
 }
 
 std::shared_ptr<TRecordStore> TQuery::OpenStore() {

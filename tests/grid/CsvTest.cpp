@@ -14,15 +14,7 @@ namespace {
 
 using Cells = std::map<std::pair<int, int>, AnsiString>;  // (row, col) -> text
 
-// A grid without fixed cells holding rows of texts.
-void Fill(ZIzeDavudaVeda& g, const std::vector<std::vector<AnsiString>>& rows) {
-    g.SetFixedCols(0);
-    g.SetFixedRows(0);
-    g.SetRowCount(int(rows.size()));
-    g.SetColCount(int(rows[0].size()));
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c) g.SetCellEx(int(c), int(r), rows[r][c]);
-}
+using gridtest::Fill;
 
 // The CSV bytes of one row of texts under the flags set by Setup.
 template <class Setup>

@@ -41,4 +41,14 @@ inline void FillLabels(ZIzeDavudaVeda& g) {
         for (int c = 0; c < g.TotalColCount(); ++c) g.SetCellEx(c, r, Label(c, r));
 }
 
+// A grid without fixed cells holding rows of texts (every row as long as the first).
+inline void Fill(ZIzeDavudaVeda& g, const std::vector<std::vector<AnsiString>>& rows) {
+    g.SetFixedCols(0);
+    g.SetFixedRows(0);
+    g.SetRowCount(int(rows.size()));
+    g.SetColCount(int(rows[0].size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) g.SetCellEx(int(c), int(r), rows[r][c]);
+}
+
 }  // namespace gridtest

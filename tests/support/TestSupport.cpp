@@ -308,3 +308,35 @@ std::string ProgramFileWithVersionInfo(const std::string& block) {
 }
 
 }  // namespace zvtest
+
+namespace zvtest {
+
+TXvfb::TXvfb() {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
+    // The server picks a free display itself and writes its number once it is ready.
+    TTempDir dir;
+    const std::string number = dir.File("display");
+    const TRun server = RunCommand("Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>'" + number +
+                                   "' >/dev/null 2>&1 & echo $!");
+    pid_ = pid_t(std::atoi(server.Output.c_str()));
+    running_ = pid_ > 0 && WaitFor([&] {
+                   const std::string n = ReadFileBytes(number);
+                   return !n.empty() && n.back() == '\n';
+               });
+    if (running_) display_ = std::atoi(ReadFileBytes(number).c_str());
+}
+
+TXvfb::~TXvfb() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
+TRun TXvfb::RunSelf(const std::string& filter, const std::string& dir, bool background) const {
+    const std::string cmd = "ZV_X11_DIR='" + dir + "' QT_QPA_PLATFORM=xcb DISPLAY=:" + std::to_string(display_) +
+                            " /proc/" + std::to_string(::getpid()) + "/exe --gtest_filter='" + filter +
+                            "' --gtest_also_run_disabled_tests";
+    if (!background) return RunCommand(cmd + " 2>&1");
+    const std::string out = dir + "/" + filter.substr(0, filter.find_first_of(".:*")) + ".out";
+    return RunCommand("(" + cmd + " > '" + out + "' 2>&1 &) >/dev/null 2>&1");
+}
+
+}  // namespace zvtest

@@ -180,6 +180,27 @@ std::string VersionInfoBlock(Word major, Word minor, Word release, Word build,
 // A minimal program file (one resource section) whose version resource is the block.
 std::string ProgramFileWithVersionInfo(const std::string& block);
 
+// An X server of its own (Xvfb on a display it finds free) for tests that
+// need the real clipboard of the xcb platform (offscreen's is private to the process); it
+// ends with the object. Running() is false when Xvfb is not installed or did not start.
+class TXvfb {
+public:
+    TXvfb();
+    ~TXvfb();
+    TXvfb(const TXvfb&) = delete;
+    TXvfb& operator=(const TXvfb&) = delete;
+    bool Running() const { return running_; }
+    // This test program again on the server with the xcb platform, running the tests the
+    // filter names (disabled ones too), with ZV_X11_DIR set to dir. In the background the
+    // output goes to dir/<filter's first word>.out and the call returns at once.
+    TRun RunSelf(const std::string& filter, const std::string& dir, bool background = false) const;
+
+private:
+    int display_ = 0;
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
 // Polls until pred() is true or about ten seconds passed: for waiting on other processes,
 // never for measuring time.
 template <class Pred>
