@@ -501,4 +501,26 @@ TEST_F(GridOfficeLibre, LoadsWhatLibreOfficeSaves) {
                               {AnsiString("수학"), "88"}}));
 }
 
+// LibreOffice reads the grid's CSV in code page 949 and its HTML with merged cells as the
+// same cells (shown again as UTF-8 CSV).
+TEST_F(GridOfficeLibre, ReadsTheGridsCsvAndHtml) {
+    static constexpr const char* toCsv = "csv:Text - txt - csv (StarCalc):44,34,76";
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{AnsiString("이름"), AnsiString("비고"), "score"},
+             {AnsiString("김철수"), "say \"good\"", "90"},
+             {AnsiString("이영희"), "a,b;c", "88.5"}});
+    g.SaveToCSV(File("g.csv").c_str());
+    EXPECT_EQ(Convert(File("g.csv"), toCsv, "csv", "CSV:44,34,62"),
+              cp949::ToUtf8(AnsiString("이름,비고,score\n"
+                                       "김철수,\"say \"\"good\"\"\",90\n"
+                                       "이영희,\"a,b;c\",88.5\n")));
+
+    ZIzeDavudaVeda h(nullptr);
+    Fill(h, {{AnsiString("합계"), "", "x"}, {"", "", "y"}, {"1", "2", "3"}});
+    h.MergeCells(0, 0, 2, 2);
+    h.SaveToHTML(File("h.html").c_str());
+    EXPECT_EQ(Convert(File("h.html"), toCsv, "csv", "HTML (StarCalc)"),
+              cp949::ToUtf8(AnsiString("합계,,x\n,,y\n1,2,3\n")));
+}
+
 }  // namespace
