@@ -55,17 +55,8 @@ protected:
     }
     // The box of the pixels of one colour anywhere on the page (Left -1 when there are none).
     TRect Ink(TColor color) {
-        TRect box{-1, -1, -1, -1};
-        for (int y = 0; y < page.Height(); ++y)
-            for (int x = 0; x < page.Width(); ++x) {
-                if (GetPixel(page.Canvas(), x, y) != ColorToRGB(color)) continue;
-                if (box.Left < 0) box = TRect{x, y, x + 1, y + 1};
-                box.Left = std::min(box.Left, x);
-                box.Top = std::min(box.Top, y);
-                box.Right = std::max(box.Right, x + 1);
-                box.Bottom = std::max(box.Bottom, y + 1);
-            }
-        return box;
+        return gridtest::InkBox(page.Canvas(), TRect{0, 0, page.Width(), page.Height()},
+                                [&](TColor t) { return ColorToRGB(t) == ColorToRGB(color); });
     }
     // Whether the box lies in the graphic's cell.
     ::testing::AssertionResult InCell(const TRect& box) {
@@ -188,6 +179,32 @@ TEST_F(PrintedGraphics, PieSlicesRunClockwiseFromTwelve) {
         EXPECT_EQ(red(-4, -4), k.TopLeft) << k.Percent;
         if (k.Percent > 0) EXPECT_TRUE(InCell(Ink(kRed))) << k.Percent;
     }
+}
+
+TEST_F(PrintedGraphics, WrappedTextIsRightAlignedUnderARightToLeftLocale) {
+    const bool middleEast = SysLocale().MiddleEast;
+    g.SetWordWrap(true);
+    g.PrintSettings()->SetNoAutoSize(true);  // the wrapped form of plain text
+    g.SetColWidths(0, 200);
+    g.SetCellEx(0, 1, "가나");
+    const auto inkIn = [&](bool rightHalf) {
+        const TRect cell = cells[{0, 1}];
+        const int mid = (cell.Left + cell.Right) / 2;
+        const TRect half{rightHalf ? mid : cell.Left, cell.Top, rightHalf ? cell.Right : mid, cell.Bottom};
+        return gridtest::InkBox(page.Canvas(), half, [](TColor t) {
+                   const COLORREF c = ColorToRGB(t);
+                   return GetRValue(c) < 0x80 && GetGValue(c) < 0x80 && GetBValue(c) < 0x80;
+               }).Left >= 0;
+    };
+    Print();
+    EXPECT_TRUE(inkIn(false));
+    EXPECT_FALSE(inkIn(true));
+    SysLocale().MiddleEast = true;
+    g.SetBiDiMode(bdRightToLeft);
+    Print();
+    SysLocale().MiddleEast = middleEast;
+    EXPECT_FALSE(inkIn(false));
+    EXPECT_TRUE(inkIn(true));
 }
 
 TEST_F(PrintedGraphics, NothingWithoutPrintGraphics) {
