@@ -297,6 +297,10 @@ void ZIzeDavudaVeda::PrintCellGraphic(TCellGraphic* g, int c, int ARow, TRect gr
         PrintOnBackground(cv, r, images->Width(), images->Height(),
                           [&](TCanvas* b) { images->Draw(b, 0, 0, index, true); });
     };
+    const auto picture = [&](TGraphic* graphic) {
+        if (graphic && !graphic->Empty())
+            PrintOnBackground(cv, gr, graphic->Width(), graphic->Height(), [&](TCanvas* b) { b->Draw(0, 0, graphic); });
+    };
     switch (g->CellType) {
         case ctBitmap:
             if (auto* bmp = dynamic_cast<TBitmap*>(g->CellBitmap); bmp && !bmp->Empty())
@@ -336,18 +340,13 @@ void ZIzeDavudaVeda::PrintCellGraphic(TCellGraphic* g, int c, int ARow, TRect gr
             }
             break;
         case ctPicture:
-            if (auto* pic = dynamic_cast<TPicture*>(g->CellBitmap); pic && pic->Graphic() && !pic->Graphic()->Empty()) {
-                TGraphic* graphic = pic->Graphic();
-                PrintOnBackground(cv, gr, graphic->Width(), graphic->Height(), [&](TCanvas* b) { b->Draw(0, 0, graphic); });
-            }
+            if (auto* pic = dynamic_cast<TPicture*>(g->CellBitmap)) picture(pic->Graphic());
             break;
         case ctFilePicture:
             if (auto* file = dynamic_cast<TFilePicture*>(g->CellBitmap); file && !file->Filename().empty()) {
                 TPicture pic;
                 pic.LoadFromFile(file->Filename());  // an unreadable file fails the print
-                if (TGraphic* graphic = pic.Graphic())
-                    PrintOnBackground(cv, gr, graphic->Width(), graphic->Height(),
-                                      [&](TCanvas* b) { b->Draw(0, 0, graphic); });
+                picture(pic.Graphic());
             }
             break;
         case ctCheckBox:

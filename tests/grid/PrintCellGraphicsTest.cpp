@@ -129,6 +129,23 @@ TEST_F(PrintedGraphics, BitmapsAndIconsAreStretchedUpright) {
     EXPECT_LT(b.Top, r.Top) << "not flipped";
     g.RemoveBitmap(0, 1);
 
+    // Pictures keep their own size, or take the cell's room, as on screen.
+    TPicture picture;
+    auto small = Solid(12, 8, kRed);
+    picture.SetGraphic(small.get());
+    g.AddPicture(0, 1, &picture, false, noStretch, 0, haLeft, vaTop);
+    Print();
+    const TRect p = Ink(kRed);
+    EXPECT_TRUE(InCell(p));
+    EXPECT_NEAR(p.Width(), 12, 1);
+    EXPECT_NEAR(p.Height(), 8, 1);
+    g.AddPicture(0, 1, &picture, false, Stretch, 0, haLeft, vaTop);
+    Print();
+    const TRect s = Ink(kRed), room = cells[{0, 1}];
+    EXPECT_TRUE(InCell(s));
+    EXPECT_NEAR(s.Width(), room.Width() - 1, 2) << "the cell's width";
+    g.RemovePicture(0, 1);
+
     // The icon's mask, then its colours: its title bar prints, its clear pixels leave paper.
     TIcon icon;
     icon.SetHandle(LoadIcon(HInstance, IDI_APPLICATION));
