@@ -241,7 +241,13 @@ private:
     int FooterWidth() const;
     void PaintLastRow(const TRect& Area);
     void PaintPreview(const TRect& Area);
+    // Right to left the footer is its left-to-right picture mirrored about the client's
+    // right edge (text stays upright): a pixel column x goes to right - 1 - x, a rectangle
+    // [l, r) to [right - r, right - l). rtlRight_ is that edge while painting so, else -1.
+    int MirrorX(int X) const { return rtlRight_ < 0 ? X : rtlRight_ - 1 - X; }
+    TRect Mirrored(const TRect& R) const;
     ZIzeDavudaVeda* grid_;
+    int rtlRight_ = -1;
 };
 
 // The search bar along the grid's bottom edge: close button, edit, find next, find previous,
@@ -1643,6 +1649,9 @@ private:
     // The size of a plain (or plain-made) text in the cell's font, graphic included.
     TPoint PlainPrintSize(AnsiString Text, int ACol, int ARow, int DisplayCol);
     void PrintCell(int PC, int ARow, int Y, int Pitch, const TRect& Cell, int CellW, int CellH);
+    // The cell's graphic into R (0.1 mm, y up), within the cell; TextRight is where the text
+    // ends, which a progress bar runs to.
+    void PrintCellGraphic(TCellGraphic* Graphic, int ACol, int ARow, TRect R, const TRect& Cell, int TextRight);
     TGridRect printRange_{};
     TRect printPageRect_{};
     int printFromPage_ = 1, printToPage_ = 1;
@@ -1742,7 +1751,12 @@ private:
                         TCellGraphic* Graphic, const TRect& R);
     void DrawNodeGlyph(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R);
     void DrawCellButton(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect P);
-    void DrawProgressBar(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R);
+    // The bar of a progress cell in R. Printing passes R in 0.1 mm with y up and the
+    // size of a screen pixel there (PrintPX); the screen's insets and margins scale by it.
+    void DrawProgressBar(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R,
+                         double PrintPX = 0);
+    // The image a data-image cell shows: its integer plus the index it was added with.
+    int DataImageIndex(int ACol, int ARow, const TCellGraphic* Graphic);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

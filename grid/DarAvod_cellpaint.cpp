@@ -359,7 +359,7 @@ ZIzeDavudaVeda::TextStepResult ZIzeDavudaVeda::DrawCellText(
         flags |= DT_END_ELLIPSIS;
     }
     const unsigned wrapFlag = WW ? DT_WORDBREAK | DT_EDITCONTROL : (multiline ? 0u : unsigned(DT_SINGLELINE));
-    flags |= DT_NOPREFIX | DT_EXPANDTABS | wrapFlag | HorzFlag(HA) | VertFlag(VA);
+    flags = DrawTextBiDiModeFlags(flags | DT_NOPREFIX | DT_EXPANDTABS | wrapFlag | HorzFlag(HA) | VertFlag(VA));
     SetBkMode(Canvas, TRANSPARENT);
     if (HA == taLeftJustify) R.Right -= sortReserve;
     else R.Left += sortReserve;

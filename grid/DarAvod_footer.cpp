@@ -51,18 +51,30 @@ int TFooterPanel::FooterWidth() const {
     return w;
 }
 
+TRect TFooterPanel::Mirrored(const TRect& R) const {
+    if (rtlRight_ < 0) return R;
+    return TRect{rtlRight_ - R.Right, R.Top, rtlRight_ - R.Left, R.Bottom};
+}
+
 void TFooterPanel::Paint() {
+    if (BiDiMode() != grid_->BiDiMode()) SetBiDiMode(grid_->BiDiMode());
     TCanvas* cv = Canvas();
     const TRect client = ClientRect();
+    rtlRight_ = grid_->UseRightToLeftAlignment() ? client.Right : -1;
+    struct TMirrorOff {
+        int& r;
+        ~TMirrorOff() { r = -1; }
+    } mirrorOff{rtlRight_};
+    // Laid out left to right from the client's left; Mirrored and MirrorX turn it round.
     TRect area = client;
     area.Right = std::min(client.Right, client.Left + FooterWidth());
     if (grid_->FloatingFooter()->FooterStyle() == fsFixedLastRow) PaintLastRow(area);
     else PaintPreview(area);
-    // What lies right of the columns shows the grid's colour.
+    // What lies beyond the columns shows the grid's colour.
     if (area.Right < client.Right) {
         cv->Brush()->SetColor(grid_->Color());
         cv->Pen()->SetColor(grid_->Color());
-        cv->FillRect(TRect{area.Right, client.Top, client.Right, client.Bottom});
+        cv->FillRect(Mirrored(TRect{area.Right, client.Top, client.Right, client.Bottom}));
     }
 }
 
@@ -71,7 +83,7 @@ void TFooterPanel::PaintLastRow(const TRect& Area) {
     const TColor color = grid_->FloatingFooter()->Color();
     cv->Brush()->SetColor(color);
     cv->Pen()->SetColor(color);
-    cv->FillRect(Area);
+    cv->FillRect(Mirrored(Area));
     const int r = grid_->RowCount() - 1;
     if (r < 0) return;
     const TGridOptions opt = grid_->Options();
@@ -81,17 +93,19 @@ void TFooterPanel::PaintLastRow(const TRect& Area) {
     for (int c = std::max(grid_->LeftCol(), grid_->FixedCols()); c < grid_->ColCount(); ++c) cols.push_back(c);
 
     // Separators: a white edge at each column's left, a grey one at its right.
+    const auto moveTo = [&](int x, int y) { cv->MoveTo(MirrorX(x), y); };
+    const auto lineTo = [&](int x, int y) { cv->LineTo(MirrorX(x), y); };
     int x = Area.Left;
     for (int c : cols) {
         cv->Pen()->SetColor(clWhite);
-        cv->MoveTo(x, Area.Bottom);
-        if (opt.Contains(goFixedVertLine) && soft) cv->LineTo(x, Area.Top);
-        cv->MoveTo(x, Area.Top);
+        moveTo(x, Area.Bottom);
+        if (opt.Contains(goFixedVertLine) && soft) lineTo(x, Area.Top);
+        moveTo(x, Area.Top);
         x += grid_->ColWidths(c);
-        if (opt.Contains(goFixedHorzLine) && soft) cv->LineTo(x - 1, Area.Top);
-        cv->MoveTo(x - 1, Area.Top);
+        if (opt.Contains(goFixedHorzLine) && soft) lineTo(x - 1, Area.Top);
+        moveTo(x - 1, Area.Top);
         cv->Pen()->SetColor(TColor(0x808080));
-        if (opt.Contains(goFixedVertLine)) cv->LineTo(x - 1, Area.Bottom);
+        if (opt.Contains(goFixedVertLine)) lineTo(x - 1, Area.Bottom);
     }
 
     int left = Area.Left;
@@ -99,7 +113,7 @@ void TFooterPanel::PaintLastRow(const TRect& Area) {
         const bool fixed = c < grid_->FixedCols();
         const int right = grid_->IsMergedCell(grid_->RemapCol(c), r) ? grid_->CellRect(c, r).Right - 1
                                                                       : left + grid_->ColWidths(c) - 1;
-        TRect cell{fixed ? left : left + 1, Area.Top, right, Area.Bottom};
+        const TRect cell = Mirrored(TRect{fixed ? left : left + 1, Area.Top, right, Area.Bottom});
         if (!fixed) {
             const TColor own = grid_->GetColors(grid_->RemapCol(c), r);
             if (own != clNone) {
@@ -115,9 +129,11 @@ void TFooterPanel::PaintLastRow(const TRect& Area) {
     }
 }
 
-void TFooterPanel::PaintPreview(const TRect& Area) {
+void TFooterPanel::PaintPreview(const TRect& LaidOut) {
     TCanvas* cv = Canvas();
     TFloatingFooter* f = grid_->FloatingFooter();
+    // The area moves; its raised frame keeps its light from the top left.
+    const TRect Area = Mirrored(LaidOut);
     cv->Brush()->SetColor(f->Color());
     cv->Pen()->SetWidth(1);
     cv->Pen()->SetColor(f->Color());

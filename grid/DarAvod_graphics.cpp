@@ -2,6 +2,7 @@
 // the text and drawing each kind, with the check-box and radio looks of every control style.
 // Painting reads the cell store only through calls that create nothing.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -280,8 +281,8 @@ void ZIzeDavudaVeda::DrawCellGraphic(TCanvas* Canvas, int ACol, int ARow, TGridD
             break;
         case ctDataImage:
             if (images) {
-                const long long index = (long long)PaintInt(ACol, ARow) + g->CellIndex;
-                if (index >= 0 && index < images->Count()) images->Draw(Canvas, P.Left, P.Top, int(index), true);
+                const int index = DataImageIndex(ACol, ARow, g);
+                if (index >= 0 && index < images->Count()) images->Draw(Canvas, P.Left, P.Top, index, true);
             }
             break;
         case ctCheckBox: case ctDataCheckBox: case ctVirtCheckBox: case ctRowCheckBox: {
@@ -582,11 +583,14 @@ void ZIzeDavudaVeda::DrawNodeGlyph(TCanvas* Canvas, int ACol, int ARow, TCellGra
     }
 }
 
-void ZIzeDavudaVeda::DrawProgressBar(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R) {
+void ZIzeDavudaVeda::DrawProgressBar(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect R,
+                                     double PrintPX) {
     TControlLook* look = controlLook_.get();
     const int value = PaintInt(ACol, ARow);
     const TStyle style = look->ControlStyle();
-    if ((style == TControlLook::csWinXP || style == TControlLook::csTheme) && themesInUse_ && look->ProgressXP()) {
+    const bool printing = PrintPX > 0;
+    if (!printing && (style == TControlLook::csWinXP || style == TControlLook::csTheme) && themesInUse_ &&
+        look->ProgressXP()) {
         InflateRect(R, -look->ProgressMarginX(), -look->ProgressMarginY());
         DrawThemed(Canvas, u"Progress", 1, 0, R);
         InflateRect(R, -2, -2);
@@ -594,7 +598,8 @@ void ZIzeDavudaVeda::DrawProgressBar(TCanvas* Canvas, int ACol, int ARow, TCellG
         DrawThemed(Canvas, u"Progress", 3, 1, R);
         return;
     }
-    InflateRect(R, -2, -2);
+    const auto scaled = [&](int px) { return printing ? int(Round(px * PrintPX)) : px; };
+    InflateRect(R, -scaled(2), printing ? scaled(2) : -2);
     const TColor color = TCellGraphic::ColorOf(Graphic->CellBitmap);
     const TColor back = TCellGraphic::ColorOf(Graphic->CellIcon);
     TColor text = TColor(Graphic->CellIndex), backText = TColor(Graphic->CellAngle);
@@ -603,9 +608,14 @@ void ZIzeDavudaVeda::DrawProgressBar(TCanvas* Canvas, int ACol, int ARow, TCellG
         text = TColor(ColorToRGB(color) ^ 0xFFFFFF);
         backText = TColor(ColorToRGB(back) ^ 0xFFFFFF);
     }
-    RorArar::DrawProgressLin(Canvas, R, color, text, back, backText, value, look->ProgressMarginX(),
-                             look->ProgressMarginY(), Graphic->CellErrFrom, Graphic->CellErrLen,
-                             Graphic->CellText, look->ProgressBorderColor(), false);
+    RorArar::DrawProgressLin(Canvas, R, color, text, back, backText, value, scaled(look->ProgressMarginX()),
+                             scaled(look->ProgressMarginY()), Graphic->CellErrFrom, Graphic->CellErrLen,
+                             Graphic->CellText, look->ProgressBorderColor(), printing);
+}
+
+int ZIzeDavudaVeda::DataImageIndex(int ACol, int ARow, const TCellGraphic* Graphic) {
+    const long long index = (long long)PaintInt(ACol, ARow) + Graphic->CellIndex;
+    return index >= 0 && index <= INT_MAX ? int(index) : -1;
 }
 
 void ZIzeDavudaVeda::DrawCellButton(TCanvas* Canvas, int ACol, int ARow, TCellGraphic* Graphic, TRect P) {

@@ -380,9 +380,11 @@ TPoint ZIzeDavudaVeda::GetPrintGraphicSize(int ACol, int ARow, int CellWidth, in
             return pic ? Point(pic->Width(), pic->Height()) : Point(0, 0);
         }
         case ctPicture: case ctFilePicture: {
-            const TPoint p = g->GetPictureSize(CellWidth, CellHeight, !GetCellEx(ACol, ARow).empty());
-            if (Scale <= 0) return p;
-            return Point(int(std::lround(p.X / Scale)), int(std::lround(p.Y / Scale)));
+            // The picture's own size is in pixels: the cell's comes into pixels before they
+            // meet, so that a picture keeps its size on the page as a stretched one does.
+            if (Scale <= 0) return g->GetPictureSize(CellWidth, CellHeight, !GetCellEx(ACol, ARow).empty());
+            return g->GetPictureSize(int(std::lround(CellWidth / Scale)), int(std::lround(CellHeight / Scale)),
+                                     !GetCellEx(ACol, ARow).empty());
         }
         case ctDataImage:
             if (TCustomImageList* images = ImageList()) return Point(images->Width(), images->Height());

@@ -1,13 +1,18 @@
 // Printing single cells: their printed size, one row of cells with its borders, and the
 // placing of rotated text that printing and screen painting share.
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "controls/PictureContainer.h"
 #include "grid/MiniHtml.h"
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_print.h"
 #include "grid/RorArar.h"
+#include "grid/VekObj.h"
+#include "platform/controls/ImgList.h"
 
 namespace {
 
@@ -159,7 +164,7 @@ TPoint ZIzeDavudaVeda::PlainPrintSize(AnsiString text, int ACol, int ARow, int d
     if (ww && ps->NoAutoSize() && !rotated) {
         const int limit = IsXMergedCell(ACol, ARow) ? 65535 : printColWidths_[std::size_t(std::max(displayCol, 0))];
         TRect r{0, 0, limit, 0};
-        const int h = DrawText(cv, text, -1, &r, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+        const int h = DrawText(cv, text, -1, &r, DrawTextBiDiModeFlags(DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX));
         size = Point(limit, -h);
     } else {
         int widest = 0, n = 0;
@@ -251,6 +256,128 @@ int ZIzeDavudaVeda::PrintRow(int Y, int FirstCol, int LastCol, int ARow) {
     }
     printScale_ = 1.0;
     return pitch;
+}
+
+namespace {
+
+// The bitmap as device-independent bits stretched over R with the raster operation: how
+// every cell picture reaches the page.
+void DrawStretchedDIB(TCanvas* Canvas, const TRect& R, TBitmap* Bitmap, DWORD Rop) {
+    DWORD infoSize = 0, imageSize = 0;
+    GetDIBSizes(Bitmap, infoSize, imageSize);
+    if (infoSize == 0 || imageSize == 0) return;
+    std::vector<std::uint32_t> info((infoSize + 3) / 4), bits((imageSize + 3) / 4);
+    if (!GetDIB(Bitmap, nullptr, info.data(), bits.data())) return;
+    const auto* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    StretchDIBits(Canvas, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, 0, 0, bi->bmiHeader.biWidth,
+                  std::abs(bi->bmiHeader.biHeight), bits.data(), bi, DIB_RGB_COLORS, Rop);
+}
+
+// A picture of W x H pixels on the cell's background, made by Paint, then stretched over R.
+template <typename F>
+void PrintOnBackground(TCanvas* Canvas, const TRect& R, int W, int H, F Paint) {
+    if (W <= 0 || H <= 0) return;
+    TBitmap bmp(W, H, pf24bit);
+    bmp.Canvas()->Brush()->SetColor(Canvas->Brush()->Color());
+    bmp.Canvas()->FillRect(TRect{0, 0, W, H});
+    Paint(bmp.Canvas());
+    DrawStretchedDIB(Canvas, R, &bmp, SRCCOPY);
+}
+
+}  // namespace
+
+void ZIzeDavudaVeda::PrintCellGraphic(TCellGraphic* g, int c, int ARow, TRect gr, const TRect& Cell,
+                                      int TextRight) {
+    TPrintRun& run = *printRun_;
+    TCanvas* cv = run.Canvas;
+    const auto scaled = [&](int v) { return int(Round(v * run.PX)); };
+    TCustomImageList* images = ImageList();
+    const auto listImage = [&](int index, const TRect& r) {
+        if (!images || index < 0 || index >= images->Count()) return;
+        PrintOnBackground(cv, r, images->Width(), images->Height(),
+                          [&](TCanvas* b) { images->Draw(b, 0, 0, index, true); });
+    };
+    const auto picture = [&](TGraphic* graphic) {
+        if (graphic && !graphic->Empty())
+            PrintOnBackground(cv, gr, graphic->Width(), graphic->Height(), [&](TCanvas* b) { b->Draw(0, 0, graphic); });
+    };
+    switch (g->CellType) {
+        case ctBitmap:
+            if (auto* bmp = dynamic_cast<TBitmap*>(g->CellBitmap); bmp && !bmp->Empty())
+                DrawStretchedDIB(cv, gr, bmp, SRCCOPY);
+            break;
+        case ctIcon:
+            if (auto* icon = dynamic_cast<TIcon*>(g->CellIcon); icon && !icon->Empty()) {
+                // A page cannot take the icon's clear pixels: its mask, then its colours over it.
+                TBitmap mask, colours;
+                if (GetIconInfo(icon->Handle(), &mask, &colours)) {
+                    DrawStretchedDIB(cv, gr, &mask, SRCCOPY);
+                    DrawStretchedDIB(cv, gr, &colours, SRCINVERT);
+                }
+            }
+            break;
+        case ctImageList:
+            listImage(g->CellIndex, gr);
+            break;
+        case ctDataImage:
+            listImage(DataImageIndex(c, ARow, g), gr);
+            break;
+        case ctImages:
+            if (auto* list = dynamic_cast<TIntList*>(g->CellBitmap); list && images) {
+                // Side by side, or one under the other down the page.
+                const int stepX = scaled(images->Width()), stepY = scaled(images->Height());
+                for (int i = 0; i < list->Count(); ++i) {
+                    TRect part = gr;
+                    if (g->CellBoolean) {
+                        part.Left = gr.Left + i * stepX;
+                        part.Right = part.Left + stepX;
+                    } else {
+                        part.Top = gr.Top - i * stepY;
+                        part.Bottom = part.Top - stepY;
+                    }
+                    listImage(list->Items(i), part);
+                }
+            }
+            break;
+        case ctPicture:
+            if (auto* pic = dynamic_cast<TPicture*>(g->CellBitmap)) picture(pic->Graphic());
+            break;
+        case ctFilePicture:
+            if (auto* file = dynamic_cast<TFilePicture*>(g->CellBitmap); file && !file->Filename().empty()) {
+                TPicture pic;
+                pic.LoadFromFile(file->Filename());  // an unreadable file fails the print
+                picture(pic.Graphic());
+            }
+            break;
+        case ctCheckBox:
+        case ctDataCheckBox:
+        case ctVirtCheckBox:
+        case ctRowCheckBox: {
+            const TPoint gs = GetCellGraphicSize(c, ARow);
+            gr.Bottom = gr.Top - scaled(gs.Y);
+            bool checked = false;
+            GetCheckBoxState(c, ARow, checked);
+            unsigned st = DFCS_BUTTONCHECK | (checked ? DFCS_CHECKED : 0u);
+            if (controlLook_->ControlStyle() == TControlLook::csFlat) st |= DFCS_FLAT;
+            DrawFrameControl(cv, &gr, DFC_BUTTON, st);
+            break;
+        }
+        case ctProgress: {
+            // The bar runs to the text's end and stays within its row.
+            gr.Right = TextRight;
+            gr.Top = std::min(gr.Top, Cell.Top);
+            gr.Bottom = std::max(gr.Bottom, Cell.Bottom);
+            PrintDetail::TCanvasStateSaver saved(cv);
+            DrawProgressBar(cv, c, ARow, g, gr, run.PX);
+            break;
+        }
+        case ctProgressPie: {
+            PrintDetail::TCanvasStateSaver saved(cv);
+            RorArar::DrawProgressPie(cv, gr, TCellGraphic::ColorOf(g->CellBitmap), g->CellAngle, true);
+            break;
+        }
+        default: break;
+    }
 }
 
 void ZIzeDavudaVeda::PrintCell(int PC, int ARow, int Y, int Pitch, const TRect& Cell, int CellW, int CellH) {
@@ -407,7 +534,7 @@ void ZIzeDavudaVeda::PrintCell(int PC, int ARow, int Y, int Pitch, const TRect& 
             } else {
                 r.Left += 4;
             }
-            DrawText(cv, text, -1, &r, flags);
+            DrawText(cv, text, -1, &r, DrawTextBiDiModeFlags(flags));
         } else if (lines.size() == 1) {
             TRect cellRect{xL, yT, xR, yB};
             clipRight(cellRect.Right);
@@ -466,30 +593,9 @@ void ZIzeDavudaVeda::PrintCell(int PC, int ARow, int Y, int Pitch, const TRect& 
         }
 
         if (g) {
-            switch (g->CellType) {
-                case ctBitmap:
-                case ctPicture:
-                case ctFilePicture:
-                    if (auto* graphic = dynamic_cast<TGraphic*>(g->CellBitmap)) cv->StretchDraw(gr, graphic);
-                    else if (auto* pic = dynamic_cast<TPicture*>(g->CellBitmap); pic && pic->Graphic())
-                        cv->StretchDraw(gr, pic->Graphic());
-                    break;
-                case ctCheckBox:
-                case ctDataCheckBox:
-                case ctVirtCheckBox:
-                case ctRowCheckBox: {
-                    const TPoint gs = GetCellGraphicSize(c, ARow);
-                    gr.Bottom = gr.Top - int(Round(gs.Y * run.PX));
-                    bool checked = false;
-                    GetCheckBoxState(c, ARow, checked);
-                    unsigned st = DFCS_BUTTONCHECK | (checked ? DFCS_CHECKED : 0u);
-                    if (controlLook_->ControlStyle() == TControlLook::csFlat) st |= DFCS_FLAT;
-                    TRect fr = gr;
-                    DrawFrameControl(cv, &fr, DFC_BUTTON, st);
-                    break;
-                }
-                default: break;
-            }
+            int textRight = textRect.Right;
+            clipRight(textRight);
+            PrintCellGraphic(g, c, ARow, gr, TRect{xL, yT, xR, yB}, textRight);
         }
         if (rotated) cv->Font()->SetOrientation(0);
         customRect.Left = xL;

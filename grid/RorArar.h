@@ -102,11 +102,13 @@ void DrawGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, int Steps, 
 TColor GradientAt(TColor FromColor, TColor ToColor, int Start, int End, int Position);
 // A progress bar: the done part in Color with TextColor, the rest in ColorTo with TextColorTo,
 // the text centred over both. With a Format the value is formatted and the percentage is
-// (Value - Min) of Max; without one the text is "Value%" and Value the percentage.
+// (Value - Min) of Max; without one the text is "Value%" and Value the percentage. Printing:
+// the canvas's y axis grows upward (a print mapping), R's top above its bottom.
 void DrawProgressLin(TCanvas* Canvas, TRect R, TColor Color, TColor TextColor, TColor ColorTo,
                      TColor TextColorTo, int Value, int MarginX, int MarginY, int Min, int Max,
                      const AnsiString& Format, TColor BorderColor, bool Printing);
-// A circle with a slice in Color running clockwise from twelve o'clock.
+// A circle with a slice in Color running clockwise from twelve o'clock. Printing: the
+// canvas's y axis grows upward (R's top above its bottom), as for DrawProgressLin.
 void DrawProgressPie(TCanvas* Canvas, const TRect& R, TColor Color, int Percent, bool Printing);
 // A bar from the centre, left for negative and right for positive values of -Range..Range.
 void DrawRangeIndicator(TCanvas* Canvas, TRect R, int Value, int Range, bool ShowValue,

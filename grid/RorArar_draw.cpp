@@ -73,7 +73,9 @@ void DrawProgressLin(TCanvas* Canvas, TRect R, TColor Color, TColor TextColor, T
     }
     percent = std::clamp(percent, 0, 100);
 
-    InflateRect(R, -MarginX, -MarginY);
+    // Printing's y axis grows upward: insets move the top down and the bottom up.
+    const int in = Printing ? -1 : 1;
+    InflateRect(R, -MarginX, -in * MarginY);
     TRect done = R;
     done.Right = R.Left + Round(R.Width() * percent / 100.0);
     const TSize size = Canvas->TextExtent(text);
@@ -89,13 +91,13 @@ void DrawProgressLin(TCanvas* Canvas, TRect R, TColor Color, TColor TextColor, T
     Canvas->TextRect(rest, x, y, text);
 
     Canvas->Pen()->SetColor(saved);
-    InflateRect(R, 1, 1);
+    InflateRect(R, 1, in);
     if (BorderColor != clNone) {
         Canvas->Brush()->SetColor(BorderColor);
         Canvas->FrameRect(R);
     }
     Canvas->Brush()->SetColor(saved);
-    InflateRect(R, 1, 1);
+    InflateRect(R, 1, in);
     Canvas->FrameRect(R);
 }
 
@@ -120,7 +122,10 @@ void DrawProgressPie(TCanvas* Canvas, const TRect& R, TColor Color, int Percent,
     // The edge's direction taken far out, so that a thin slice keeps its own angle.
     const int ex = cx + Round(64 * (w + 1) / 2.0 * std::sin(a));
     const int ey = cy - Round(64 * (h + 1) / 2.0 * std::cos(a));
-    Canvas->Pie(R.Left, R.Top, R.Right, R.Bottom, ex, ey, cx, R.Top);
+    // A pie runs counter-clockwise as the axes lie; with y growing upward that is the other
+    // way round on the page, so the slice's two edges change places.
+    if (Printing) Canvas->Pie(R.Left, R.Top, R.Right, R.Bottom, cx, R.Top, ex, ey);
+    else Canvas->Pie(R.Left, R.Top, R.Right, R.Bottom, ex, ey, cx, R.Top);
 }
 
 void DrawRangeIndicator(TCanvas* Canvas, TRect R, int Value, int Range, bool ShowValue,

@@ -238,8 +238,6 @@ void TZoSkinObject::DrawChild(TCanvas* canvas) {
 namespace {
 constexpr unsigned kTextFlags[9] = {0x20, 0x21, 0x22, 0x24, 0x25, 0x26, 0x28, 0x29, 0x2A};
 constexpr unsigned kShortCutFlags[9] = {0x22, 0x21, 0x20, 0x26, 0x25, 0x24, 0x2A, 0x29, 0x28};
-// Right-to-left (Middle East) system locales do not occur on this system.
-constexpr bool kMiddleEastLocale = false;
 }  // namespace
 
 void TZoSkinObject::DrawObjectText(TCanvas* canvas) {
@@ -347,11 +345,11 @@ TZoCustomForm* TZoSkinObject::GetSkinForm() const {
 }
 
 bool TZoSkinObject::UseRightToLeftAlignment() const {
-    return kMiddleEastLocale && FBiDiMode != bdLeftToRight;
+    return SysLocale().MiddleEast && FBiDiMode != bdLeftToRight;
 }
 
 bool TZoSkinObject::UseRightToLeftReading() const {
-    return kMiddleEastLocale && FBiDiMode == bdRightToLeft;
+    return SysLocale().MiddleEast && FBiDiMode == bdRightToLeft;
 }
 
 unsigned TZoSkinObject::DrawTextBiDiModeFlagsReadingOnly() const {

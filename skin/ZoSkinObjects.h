@@ -46,7 +46,6 @@ enum TZoRollKind { rkLeft, rkTop, rkRight, rkBottom };
 namespace ZoSkinObjects {
 enum TZoButtonState { bsNormal, bsHover, bsDown };
 }
-enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // Messages between elements and the control that shows them.
 enum : UINT { WM_INVALIDATESKINOBJECT = 2121, WM_GETSKINFORM = 2122 };

@@ -1,5 +1,8 @@
 // zv: utf-8 literals
 // TControl: bounds, visibility, font and colour, text, mouse messages, capture.
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <QWidget>
 
 #include "platform/graphics/QtBridge.h"
@@ -282,6 +285,38 @@ void TControl::SetCursor(TCursor c) {
 void TControl::SetHint(const AnsiString& s) {
     hint_ = s;
     SetShowHint(showHint_);
+}
+
+TSysLocale& SysLocale() {
+    static TSysLocale locale = [] {
+        TSysLocale l;
+        const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+        for (const char* n : names) {
+            const char* v = std::getenv(n);
+            if (!v || !*v) continue;
+            const std::string lang(v, std::strcspn(v, "_.@"));
+            l.MiddleEast = lang == "ar" || lang == "he" || lang == "iw" || lang == "fa" || lang == "ur" ||
+                           lang == "yi";
+            break;
+        }
+        return l;
+    }();
+    return locale;
+}
+
+void TControl::SetBiDiMode(TBiDiMode v) {
+    if (v == biDiMode_) return;
+    biDiMode_ = v;
+    Invalidate();
+}
+
+unsigned TControl::DrawTextBiDiModeFlags(unsigned Flags) const {
+    if (UseRightToLeftAlignment()) {
+        if (Flags & DT_RIGHT) Flags &= ~unsigned(DT_RIGHT);
+        else if (!(Flags & DT_CENTER)) Flags |= DT_RIGHT;
+    }
+    if (UseRightToLeftReading()) Flags |= DT_RTLREADING;
+    return Flags;
 }
 
 void TControl::SetShowHint(bool v) {

@@ -26,6 +26,15 @@ enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TFlagSet<TAnchorKind>;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+// What the system locale says of text direction. MiddleEast (a right-to-left locale:
+// Arabic, Hebrew, Persian, Urdu) comes from the environment's locale on first use, and
+// only under it do controls lay out or read right to left.
+struct TSysLocale {
+    bool MiddleEast = false;
+};
+TSysLocale& SysLocale();
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TFormBorderStyle = TBorderStyle;
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -166,6 +175,14 @@ public:
     void SetShowHint(bool v);
     bool ParentShowHint() const { return parentShowHint_; }
     void SetParentShowHint(bool v) { parentShowHint_ = v; }
+    // Right to left is mirroring only: there is no bidirectional text layout here.
+    TBiDiMode BiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TBiDiMode v);
+    bool UseRightToLeftAlignment() const { return SysLocale().MiddleEast && biDiMode_ == bdRightToLeft; }
+    bool UseRightToLeftReading() const { return SysLocale().MiddleEast && biDiMode_ != bdLeftToRight; }
+    // DrawText flags for the control: DT_RIGHT taken off, or added where DT_CENTER is absent,
+    // under right-to-left alignment; DT_RTLREADING added for right-to-left reading.
+    unsigned DrawTextBiDiModeFlags(unsigned Flags) const;
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* m);
     // The action the control shows and runs on a click without an OnClick handler.
@@ -292,6 +309,7 @@ private:
     AnsiString hint_;
     bool showHint_ = false;
     bool parentShowHint_ = true;
+    TBiDiMode biDiMode_ = bdLeftToRight;
     TPopupMenu* popupMenu_ = nullptr;
     std::unique_ptr<TControlActionLink> actionLink_;
     // The parent's client size when the bounds were last set: anchors keep the distances

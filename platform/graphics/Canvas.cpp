@@ -1,15 +1,59 @@
 // TCanvas: GDI drawing semantics over a QPainter.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
 
 #include <QPainterPath>
 
 #include "platform/graphics/GdiInternal.h"
 #include "platform/graphics/GuiInit.h"
 
+namespace {
+
+// What of a TFont the Qt font depends on (colour and turning are applied when drawing).
+struct FontKey {
+    AnsiString name;
+    int height = 0;
+    TFontStyles style = 0;
+    TFontPitch pitch = fpDefault;
+    explicit FontKey(const TFont& f) : name(f.Name()), height(f.Height()), style(f.Style()), pitch(f.Pitch()) {}
+    bool operator<(const FontKey& o) const {
+        return std::tie(height, style, pitch, name) < std::tie(o.height, o.style, o.pitch, o.name);
+    }
+    bool operator==(const FontKey& o) const {
+        return height == o.height && style == o.style && pitch == o.pitch && name == o.name;
+    }
+};
+
+struct FontEntry {
+    QFont font;
+    QFontMetrics metrics;
+};
+
+// The Qt fonts made so far, shared by every canvas: a page lays out cell after cell with
+// the same few fonts, and making a font and its metrics costs far more than finding it.
+FontEntry SharedFont(const FontKey& key, const TFont& f) {
+    static std::mutex lock;
+    static std::map<FontKey, FontEntry> made;
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = made.find(key);
+    if (it == made.end()) {
+        if (made.size() >= 512) made.clear();  // callers keep copies
+        QFont q = ToQFont(f);
+        it = made.emplace(key, FontEntry{q, QFontMetrics(q)}).first;
+    }
+    return it->second;
+}
+
+}  // namespace
+
 struct TCanvas::Cache {
     QFont font;
-    std::unique_ptr<QFontMetrics> metrics;
+    std::optional<QFontMetrics> metrics;
+    std::optional<FontKey> key;  // the font that font and metrics were made for
     bool fontValid = false;
     // What an attached painter came with: kept under the canvas's own clip and origin.
     QTransform baseTransform;
@@ -20,8 +64,14 @@ struct TCanvas::Cache {
 const QFont& CanvasAccess::Font(TCanvas* c) {
     auto& cache = *c->cache_;
     if (!cache.fontValid) {
-        cache.font = ToQFont(*c->Font());
-        cache.metrics = std::make_unique<QFontMetrics>(cache.font);
+        // A font assigned or restored to what the canvas already draws with changes nothing.
+        FontKey key(*c->Font());
+        if (!cache.key || !(*cache.key == key)) {
+            const FontEntry e = SharedFont(key, *c->Font());
+            cache.font = e.font;
+            cache.metrics.emplace(e.metrics);
+            cache.key.emplace(std::move(key));
+        }
         cache.fontValid = true;
     }
     return cache.font;

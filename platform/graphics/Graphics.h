@@ -632,6 +632,10 @@ bool DestroyIcon(HICON Icon);
 // The handle's picture size; false (0 x 0) for nullptr.
 bool GetIconHandleSize(HICON Icon, int& Width, int& Height);
 TPoint GetIconHotSpot(HICON Icon);
+// The icon as the two pictures a device without transparency draws it from: Mask white
+// where the icon is clear and black elsewhere, Colour its colours with black where it is
+// clear (Mask copied, then Colour with SRCINVERT, puts it on white). False for nullptr.
+bool GetIconInfo(HICON Icon, TBitmap* Mask, TBitmap* Colour);
 // The picture stretched to Width x Height (0: its own size) at (X, Y), clear pixels left out.
 void DrawIconEx(TCanvas* DC, int X, int Y, HICON Icon, int Width, int Height);
 // IDI_APPLICATION: the standard application icon, 32 x 32, drawn for this program; nullptr

@@ -1,5 +1,8 @@
 // Fonts, pens and brushes.
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/graphics/Graphics.h"
 
@@ -44,10 +47,22 @@ void TGraphicsObject::Changed() {
 TFont::TFont() : name_("굴림") {}
 
 AnsiString TFont::MapFaceName(const AnsiString& faceName) {
-    AnsiString face = Trim(faceName);
+    // Asked at every font change a canvas draws with; the comparison converts and collates
+    // each table entry, so the answer is kept per raw name for the life of the process.
+    static std::mutex lock;
+    static std::unordered_map<std::string, AnsiString> known;
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = known.find(faceName); it != known.end()) return it->second;
+    AnsiString family = "NanumGothic";
+    const AnsiString face = Trim(faceName);
     for (const auto& f : kFaces)
-        if (AnsiSameText(face, f.face)) return f.family;
-    return "NanumGothic";
+        if (AnsiSameText(face, f.face)) {
+            family = f.family;
+            break;
+        }
+    if (known.size() >= 4096) known.clear();  // names from documents must not grow it forever
+    known.emplace(faceName, family);
+    return family;
 }
 
 void TFont::Assign(TPersistent* Source) {

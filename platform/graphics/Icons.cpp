@@ -37,6 +37,25 @@ bool GetIconHandleSize(HICON Icon, int& Width, int& Height) {
 
 TPoint GetIconHotSpot(HICON Icon) { return Icon ? TPoint{Icon->hotX, Icon->hotY} : TPoint{0, 0}; }
 
+bool GetIconInfo(HICON Icon, TBitmap* Mask, TBitmap* Colour) {
+    if (!Icon) return false;
+    const QImage& img = Icon->image;
+    QImage mask(img.size(), QImage::Format_RGB32), colour(img.size(), QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        auto* m = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        auto* c = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const bool clear = qAlpha(src[x]) < 128;
+            m[x] = clear ? 0xFFFFFFFFu : 0xFF000000u;
+            c[x] = clear ? 0xFF000000u : (src[x] | 0xFF000000u);
+        }
+    }
+    if (Mask) SetBitmapImage(Mask, mask);
+    if (Colour) SetBitmapImage(Colour, colour);
+    return true;
+}
+
 void DrawIconEx(TCanvas* DC, int X, int Y, HICON Icon, int Width, int Height) {
     if (!DC || !Icon) return;
     const QImage& img = Icon->image;

@@ -10,6 +10,7 @@
 #include "grid/RorArar.h"
 #include "platform/controls/ImgList.h"
 #include "platform/graphics/GuiInit.h"
+#include "tests/grid/GridTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -21,20 +22,7 @@ const TRect Cell{10, 10, 110, 50};  // where the tests draw a cell: 100 x 40
 
 TColor Rgb(int r, int g, int b) { return TColor(RGB(Byte(r), Byte(g), Byte(b))); }
 
-// The bounding box of the pixels that pass the test (Left = -1 when none does).
-TRect InkBox(TCanvas* c, const TRect& area, const std::function<bool(TColor)>& test) {
-    TRect box{-1, -1, -1, -1};
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x) {
-            if (!test(c->Pixels(x, y))) continue;
-            if (box.Left < 0) box = TRect{x, y, x + 1, y + 1};
-            box.Left = std::min(box.Left, x);
-            box.Top = std::min(box.Top, y);
-            box.Right = std::max(box.Right, x + 1);
-            box.Bottom = std::max(box.Bottom, y + 1);
-        }
-    return box;
-}
+using gridtest::InkBox;
 
 class CellGraphicsTest : public ::testing::Test {
 protected:

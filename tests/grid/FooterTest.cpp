@@ -448,6 +448,97 @@ TEST_F(FooterPaint, CustomTemplateDrawsTheFilledText) {
     EXPECT_EQ(inked, 0);
 }
 
+// Right to left (under a right-to-left locale) the footer is its left-to-right picture
+// mirrored, with the texts right-aligned in their mirrored cells.
+struct FooterMirror : FooterPaint {
+    bool middleEast = SysLocale().MiddleEast;
+    void TearDown() override { SysLocale().MiddleEast = middleEast; }
+    std::vector<COLORREF> Row(int y) {
+        std::vector<COLORREF> v;
+        for (int x = 0; x < 300; ++x) v.push_back(At(x, y));
+        return v;
+    }
+    // Dark pixels between x0 and x1 (exclusive) in the text's rows.
+    int InkBetween(int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 2; y < 22; ++y) n += Dark(At(x, y));
+        return n;
+    }
+};
+
+TEST_F(FooterMirror, LastRowIsMirroredOnlyUnderARightToLeftLocale) {
+    // The cells' own painting is left out: what the footer lays out is compared whole.
+    g.SetColCount(4);
+    g.SetFixedCols(0);
+    g.OnFooterPaint = [](TObject*, int, TCanvas*, TRect) {};
+    g.SetColors(1, 3, clAqua);
+    g.SetColors(2, 3, clLime);
+    g.SetOptions(g.Options() + TGridOptions{goFixedVertLine, goFixedHorzLine});
+    g.SetLook(glSoft);
+    Paint();
+    const std::vector<COLORREF> top = Row(0), middle = Row(12), bottom = Row(23);
+    EXPECT_EQ(At(90, 12), ColorToRGB(clAqua));
+    EXPECT_EQ(At(200, 12), ColorToRGB(clYellow));
+    EXPECT_EQ(At(250, 12), ColorToRGB(clWhite));
+    EXPECT_EQ(At(0, 12), ColorToRGB(clWhite)) << "a white edge left of the first column";
+
+    struct TCase {
+        const char* Name;
+        bool MiddleEast;
+        TBiDiMode Mode;
+        bool Mirrored;
+    };
+    const TCase cases[] = {{"left to right", true, bdLeftToRight, false},
+                           {"right to left, Korean locale", false, bdRightToLeft, false},
+                           {"reading only", true, bdRightToLeftReadingOnly, false},
+                           {"right to left", true, bdRightToLeft, true}};
+    for (const TCase& k : cases) {
+        SysLocale().MiddleEast = k.MiddleEast;
+        g.SetBiDiMode(k.Mode);
+        Paint();
+        for (int y : {0, 12, 23}) {
+            const std::vector<COLORREF>& want = y == 0 ? top : y == 12 ? middle : bottom;
+            for (int x = 0; x < 300; ++x)
+                ASSERT_EQ(At(k.Mirrored ? 299 - x : x, y), want[std::size_t(x)]) << k.Name << " at " << x << "," << y;
+        }
+        EXPECT_EQ(g.FooterPanel()->BiDiMode(), k.Mode) << "the panel takes the grid's mode";
+    }
+}
+
+TEST_F(FooterMirror, TextsAreRightAlignedInTheirMirroredCells) {
+    g.SetCellEx(1, 3, "가나");
+    Paint();
+    EXPECT_GT(InkBetween(61, 90), 0) << "left to right: at the left of column 1 (60..119)";
+    EXPECT_EQ(InkBetween(90, 119), 0);
+    SysLocale().MiddleEast = true;
+    g.SetBiDiMode(bdRightToLeft);
+    Paint();
+    // Column 1 now lies at 180..239; its text at that cell's right.
+    EXPECT_EQ(InkBetween(180, 210), 0);
+    EXPECT_GT(InkBetween(210, 239), 0);
+    EXPECT_EQ(InkBetween(60, 120), 0);
+}
+
+TEST_F(FooterMirror, PreviewAreaMovesToTheRight) {
+    g.FloatingFooter()->SetFooterStyle(fsColumnPreview);
+    g.FloatingFooter()->SetColumn(7);  // frame only
+    SysLocale().MiddleEast = true;
+    g.SetBiDiMode(bdRightToLeft);
+    std::vector<TRect> handed;
+    g.OnFooterPaint = [&](TObject*, int, TCanvas*, TRect R) { handed.push_back(R); };
+    Paint();
+    EXPECT_EQ(At(60, 12), ColorToRGB(clWhite)) << "left of the columns: the grid's colour";
+    EXPECT_EQ(At(200, 12), ColorToRGB(clYellow));
+    EXPECT_EQ(At(120, 10), 0xFFFFFFu) << "white left edge of the area";
+    EXPECT_EQ(At(299, 10), 0x808080u) << "grey right edge";
+    g.FloatingFooter()->SetColumn(1);
+    Paint();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].Left, 120);
+    EXPECT_EQ(handed[0].Right, 300);
+}
+
 // ---- Line counts ---------------------------------------------------------------------------------------
 
 TEST(LineCounts, MaxLinesInGridAndRow) {

@@ -2,6 +2,9 @@
 // Helpers for the grid tests: a grid that counts its repaints, and cell labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "grid/DarAvod.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/GuiInit.h"
@@ -49,6 +52,21 @@ inline void Fill(ZIzeDavudaVeda& g, const std::vector<std::vector<AnsiString>>& 
     g.SetColCount(int(rows[0].size()));
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) g.SetCellEx(int(c), int(r), rows[r][c]);
+}
+
+// The bounding box of the pixels that pass the test (Left = -1 when none does).
+inline TRect InkBox(TCanvas* c, const TRect& area, const std::function<bool(TColor)>& test) {
+    TRect box{-1, -1, -1, -1};
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x) {
+            if (!test(c->Pixels(x, y))) continue;
+            if (box.Left < 0) box = TRect{x, y, x + 1, y + 1};
+            box.Left = std::min(box.Left, x);
+            box.Top = std::min(box.Top, y);
+            box.Right = std::max(box.Right, x + 1);
+            box.Bottom = std::max(box.Bottom, y + 1);
+        }
+    return box;
 }
 
 }  // namespace gridtest

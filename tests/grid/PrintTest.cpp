@@ -568,6 +568,129 @@ TEST_F(PdfPrint, NoPagesChosenAbortsTheJobAndStillEndsTheProgress) {
     EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
+// A word of a page with its box in points from the page's top-left corner.
+struct TPdfWord {
+    std::string Text;
+    double XMin, YMin, XMax, YMax;
+};
+
+// The words pdftotext finds on a page, split also where NanumGothic's spaces read back as U+0001.
+std::vector<TPdfWord> BoxedWords(const std::string& pdf, int page) {
+    const std::string html = Shell("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                   " '" + pdf + "' -");
+    std::vector<TPdfWord> words;
+    for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        TPdfWord w{};
+        if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.XMin,
+                        &w.YMin, &w.XMax, &w.YMax) != 4)
+            continue;
+        const std::size_t open = html.find('>', at) + 1, close = html.find("</word>", open);
+        std::string text = html.substr(open, close - open);
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || text[i] == '\x01') {
+                if (i > from) words.push_back({text.substr(from, i - from), w.XMin, w.YMin, w.XMax, w.YMax});
+                from = i + 1;
+            }
+    }
+    return words;
+}
+
+// Rich and wide cells on a page: every word is found, within the band of the cell that holds it.
+class PdfCellText : public PdfPrint {
+protected:
+    void SetUp() override {
+        PdfPrint::SetUp();
+        if (IsSkipped()) return;
+        // Each printed cell's rectangle in device pixels of the 600 dpi page.
+        g.OnCustomCellDraw = [&](TObject*, TCanvas*, int c, int r, TGridDrawState, TRect R, bool) {
+            cells[{c, r}] = R;
+        };
+    }
+    // Where on page 1 the word is, checked against its cell (points are 72 a 600-pixel inch).
+    ::testing::AssertionResult InCell(const std::string& word, int c, int r) {
+        const auto words = BoxedWords(pdf, 1);
+        const TRect cell = cells[{c, r}];
+        const double k = 72.0 / 600;
+        for (const TPdfWord& w : words) {
+            if (w.Text != word) continue;
+            const double x = (w.XMin + w.XMax) / 2, y = (w.YMin + w.YMax) / 2;
+            if (x >= cell.Left * k && x <= cell.Right * k && y >= cell.Top * k && y <= cell.Bottom * k)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << word << " at " << x << "," << y << " outside cell " << c << ","
+                                                 << r << " (" << cell.Left * k << "," << cell.Top * k << ")-("
+                                                 << cell.Right * k << "," << cell.Bottom * k << ")";
+        }
+        std::string all;
+        for (const TPdfWord& w : words) all += w.Text + " ";
+        return ::testing::AssertionFailure() << word << " not on the page: " << all;
+    }
+    std::map<std::pair<int, int>, TRect> cells;
+};
+
+TEST_F(PdfCellText, MiniHtmlCellsPrintTheirTextInTheirCells) {
+    g.SetColCount(3);
+    g.SetRowCount(4);
+    g.SetCellEx(0, 0, "이름");
+    g.SetCellEx(1, 0, "비고");
+    g.SetCellEx(0, 1, "<b>굵은글씨</b>");
+    g.SetCellEx(1, 1, "<font color=\"clRed\">빨강</font>");
+    g.SetCellEx(0, 2, "<u>위</u><br>아래");
+    g.SetCellEx(1, 2, "<i>Italic</i>");
+    g.SetCellEx(2, 3, "끝");
+    g.Print();
+    ASSERT_EQ(Pages(), 1);
+    EXPECT_TRUE(InCell(U8(u8"이름"), 0, 0));
+    EXPECT_TRUE(InCell(U8(u8"굵은글씨"), 0, 1));
+    EXPECT_TRUE(InCell(U8(u8"빨강"), 1, 1));
+    EXPECT_TRUE(InCell(U8(u8"위"), 0, 2));
+    EXPECT_TRUE(InCell(U8(u8"아래"), 0, 2));
+    EXPECT_TRUE(InCell("Italic", 1, 2));
+    EXPECT_TRUE(InCell(U8(u8"끝"), 2, 3));
+    const auto words = BoxedWords(pdf, 1);
+    const auto y = [&](const std::string& t) {
+        for (const TPdfWord& w : words)
+            if (w.Text == t) return w.YMin;
+        return -1.0;
+    };
+    EXPECT_LT(y(U8(u8"위")), y(U8(u8"아래"))) << "the break puts the second line under the first";
+    EXPECT_FALSE(HasWord(PageWords(1), "<b>")) << "tags are not printed";
+}
+
+TEST_F(PdfCellText, WideCellsPrintCharactersBeyondTheCodePage) {
+    g.SetColCount(2);
+    g.SetRowCount(3);
+    g.SetCellEx(0, 0, "과목");
+    g.SetWideCells(1, 0, u"Ελληνικά");
+    g.SetWideCells(0, 1, u"한국어");
+    g.SetWideCells(1, 1, u"Ωμέγα");
+    g.SetWideCells(1, 2, u"끝");
+    g.Print();
+    ASSERT_EQ(Pages(), 1);
+    // Kept out of the checks' own text, which is in the code page.
+    const std::string greek = U8(u8"Ελληνικά"), omega = U8(u8"Ωμέγα");
+    EXPECT_TRUE(InCell(greek, 1, 0));
+    EXPECT_TRUE(InCell(U8(u8"한국어"), 0, 1));
+    EXPECT_TRUE(InCell(omega, 1, 1));
+    EXPECT_TRUE(InCell(U8(u8"끝"), 1, 2));
+}
+
+TEST_F(PdfPrint, PreviewWindowShowsThePagesPrintingSends) {
+    Students(120);
+    g.PrintSettings()->SetPageNr(ppBottomCenter);
+    TPrintPreviewDialog preview;
+    preview.OnPrint = [&] { g.Print(); };
+    preview.Show();
+    EXPECT_EQ(preview.LastError(), "");
+    ASSERT_GT(counted, 1);
+    EXPECT_EQ(preview.PageCount(), counted);
+    preview.Close();
+    // The grid prints to the system's printer (here the file) again afterwards.
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    g.Print();
+    EXPECT_EQ(Pages(), counted);
+}
+
 TEST_F(PdfPrint, BorderLinesWhereTheLayoutPutsThem) {
     Students(5);
     g.Print();

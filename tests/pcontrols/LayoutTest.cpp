@@ -91,3 +91,31 @@ TEST_F(Layout, DisableAlignDefersTheLayoutToEnableAlign) {
     form->EnableAlign();
     EXPECT_EQ(top->BoundsRect(), Bounds(0, 0, 400, 30));
 }
+
+TEST(BiDiMode, FlagsAndAlignmentOnlyUnderARightToLeftLocale) {
+    struct TCase {
+        bool MiddleEast;
+        TBiDiMode Mode;
+        unsigned In, Out;
+        bool Alignment, Reading;
+    };
+    const TCase cases[] = {
+        {false, bdRightToLeft, DT_LEFT, DT_LEFT, false, false},
+        {true, bdLeftToRight, DT_RIGHT, DT_RIGHT, false, false},
+        {true, bdRightToLeft, DT_LEFT | DT_WORDBREAK, DT_RIGHT | DT_WORDBREAK | DT_RTLREADING, true, true},
+        {true, bdRightToLeft, DT_RIGHT, DT_RTLREADING, true, true},
+        {true, bdRightToLeft, DT_CENTER, DT_CENTER | DT_RTLREADING, true, true},
+        {true, bdRightToLeftNoAlign, DT_LEFT, DT_RTLREADING, false, true},
+        {true, bdRightToLeftReadingOnly, DT_RIGHT, DT_RIGHT | DT_RTLREADING, false, true},
+    };
+    const bool saved = SysLocale().MiddleEast;
+    TControl c(nullptr);
+    for (const TCase& k : cases) {
+        SysLocale().MiddleEast = k.MiddleEast;
+        c.SetBiDiMode(k.Mode);
+        EXPECT_EQ(c.DrawTextBiDiModeFlags(k.In), k.Out) << k.Mode << " " << k.MiddleEast;
+        EXPECT_EQ(c.UseRightToLeftAlignment(), k.Alignment) << k.Mode;
+        EXPECT_EQ(c.UseRightToLeftReading(), k.Reading) << k.Mode;
+    }
+    SysLocale().MiddleEast = saved;
+}

@@ -95,6 +95,27 @@ TEST_F(IconHandleTest, StandardApplicationIconAndCursorsKeepTheirMasks) {
     EXPECT_EQ(LoadCursor(nullptr, "NO_SUCH_CURSOR"), nullptr);
 }
 
+TEST_F(IconHandleTest, IconInfoGivesTheMaskAndTheColoursForAPage) {
+    HICON app = LoadIcon(nullptr, IDI_APPLICATION);
+    TBitmap mask, colours;
+    ASSERT_TRUE(GetIconInfo(app, &mask, &colours));
+    EXPECT_EQ(mask.Width(), 32);
+    EXPECT_EQ(colours.Height(), 32);
+    // Clear corner: white mask, black colour. Title bar: black mask, its own colour.
+    EXPECT_EQ(mask.Canvas()->Pixels(0, 0), clWhite);
+    EXPECT_EQ(colours.Canvas()->Pixels(0, 0), clBlack);
+    EXPECT_EQ(mask.Canvas()->Pixels(10, 6), clBlack);
+    EXPECT_EQ(colours.Canvas()->Pixels(10, 6), TColor(0x800000));
+    // Mask copied, colours inverted onto it: the icon on white paper.
+    TBitmap page(32, 32, pf24bit);
+    BitBlt(page.Canvas(), 0, 0, 32, 32, mask.Canvas(), 0, 0, SRCCOPY);
+    BitBlt(page.Canvas(), 0, 0, 32, 32, colours.Canvas(), 0, 0, SRCINVERT);
+    EXPECT_EQ(page.Canvas()->Pixels(0, 0), clWhite);
+    EXPECT_EQ(page.Canvas()->Pixels(10, 6), TColor(0x800000));
+    DestroyIcon(app);
+    EXPECT_FALSE(GetIconInfo(nullptr, &mask, &colours));
+}
+
 TEST_F(IconHandleTest, GraphicsCompareByClassAndBytes) {
     TBitmap a(4, 4, pf24bit), b(4, 4, pf24bit), other(4, 4, pf24bit);
     other.Canvas()->SetPixels(1, 1, clRed);

@@ -73,6 +73,52 @@ TEST(GraphicsObjects, FontAssignCopiesAndNotifiesOnce) {
     EXPECT_THROW(b.Assign(&pen), EConvertError);
 }
 
+TEST(GraphicsObjects, EveryFontChangeIsMeasuredThoughCanvasesShareTheirFonts) {
+    EXPECT_EQ(TFont::MapFaceName(" Gulim "), "NanumGothic");
+    EXPECT_EQ(TFont::MapFaceName("바탕"), "NanumMyeongjo");
+    EXPECT_EQ(TFont::MapFaceName("바탕"), "NanumMyeongjo") << "asked again";
+    EXPECT_EQ(TFont::MapFaceName("GULIMCHE"), "NanumGothicCoding");
+    TBitmap a(10, 10), b(10, 10);
+    TCanvas* ca = a.Canvas();
+    TCanvas* cb = b.Canvas();
+    ca->Font()->SetSize(10);
+    cb->Font()->SetSize(20);
+    const int small = ca->TextWidth("WWWW"), large = cb->TextWidth("WWWW");
+    EXPECT_GT(large, small);
+    // Changes back and forth, on one canvas and across two, each measure their own font.
+    ca->Font()->SetSize(20);
+    EXPECT_EQ(ca->TextWidth("WWWW"), large);
+    ca->Font()->SetSize(10);
+    EXPECT_EQ(ca->TextWidth("WWWW"), small);
+    EXPECT_EQ(cb->TextWidth("WWWW"), large);
+    TFont same;
+    same.Assign(ca->Font());
+    ca->Font()->Assign(&same);
+    EXPECT_EQ(ca->TextWidth("WWWW"), small);
+    // The style is part of what is shared: bold draws more ink.
+    TBitmap page(80, 30, pf24bit);
+    const auto ink = [&](TFontStyles style) {
+        TCanvas* c = page.Canvas();
+        c->Brush()->SetColor(clWhite);
+        c->FillRect(TRect{0, 0, 80, 30});
+        c->Font()->SetSize(10);
+        c->Font()->SetColor(clBlack);
+        c->Font()->SetStyle(style);
+        c->TextOut(2, 2, "WWWW");
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 80; ++x) n += (ColorToRGB(c->Pixels(x, y)) & 0xFF) < 0x80;
+        return n;
+    };
+    const int regular = ink(0);
+    EXPECT_GT(ink(fsBold), regular);
+    EXPECT_EQ(ink(0), regular);
+    ca->Font()->SetName("GulimChe");  // fixed pitch: "i" as wide as "W"
+    EXPECT_EQ(ca->TextWidth("iiii"), ca->TextWidth("WWWW"));
+    ca->Font()->SetName("Gulim");
+    EXPECT_LT(ca->TextWidth("iiii"), ca->TextWidth("WWWW"));
+}
+
 TEST(GraphicsObjects, BrushColourMakesAClearBrushSolid) {
     TBrush br;
     br.SetStyle(bsClear);
