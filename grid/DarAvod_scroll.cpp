@@ -261,6 +261,16 @@ void ZIzeDavudaVeda::Dispatch(TMessage& Message) {
         WMLButtonDblClk(Message);
         return;
     }
+    switch (Message.Msg) {
+        case WM_LBUTTONDOWN: WMLButtonDown(Message); return;
+        case WM_LBUTTONUP: WMLButtonUp(Message); return;
+        case WM_RBUTTONUP: WMRButtonUp(Message); return;
+        case WM_SETCURSOR: WMSetCursor(Message); return;
+        case CM_CURSORCHANGED: CMCursorChanged(Message); return;
+        case CM_MOUSELEAVE: CMMouseLeave(Message); return;
+        case CM_HINTSHOW: CMHintShow(Message); return;
+        default: break;
+    }
     if (Message.Msg == CM_DIALOGCHAR) {
         CMDialogChar(Message);
         return;
@@ -524,11 +534,8 @@ void ZIzeDavudaVeda::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 }
 
 void ZIzeDavudaVeda::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    const bool sizing = FGridState == gsColSizing || FGridState == gsRowSizing;
     TBaseGrid::MouseUp(Button, Shift, X, Y);
     if (Button == mbLeft) EndMouseSizing();
-    if (Button == mbLeft && !sizing) HeaderClickRelease(Shift, X, Y);
-    if (Button == mbLeft) pressCell_ = {-1, -1};
     UpdateHScroller();
     UpdateVScroller();
 }

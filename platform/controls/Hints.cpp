@@ -147,6 +147,15 @@ void TApplication::ShowHintNow() {
     }
 }
 
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+    TControl* target = ShowHint() ? HintControlOf(FindDragTarget(CursorPos, false)) : nullptr;
+    CancelHint();
+    if (!target) return;
+    hintPoint_ = CursorPos;
+    SetHintControl(target);
+    ShowHintNow();
+}
+
 void TApplication::CancelHint() {
     if (hintTimer_) hintTimer_->SetEnabled(false);
     if (hideTimer_) hideTimer_->SetEnabled(false);
