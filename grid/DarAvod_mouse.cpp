@@ -350,47 +350,41 @@ void ZIzeDavudaVeda::PressOnHeader(int ACol, int ARow, TShiftState Shift) {
     if (!Options().Contains(goRangeSelect)) return;
     TControlFreeGuard guard(this);
     const int lastCol = ColCount() - 1, lastRow = RowCount() - 1;
-    auto activeHeaders = [&](const TGridRect& old) {
-        if (!FActiveCellShow) return;
-        InvalidateCell(old.Left, 0);
-        InvalidateCell(0, old.Top);
-        InvalidateCell(Col(), 0);
-        InvalidateCell(0, Row());
-    };
-    if (ACol < fixedCols && ARow < fixedRows && mouseActions_->AllSelect() && zone_ == 3) {
+    // Selects the band as the header press asks; false when the grid went in the exit handling.
+    auto select = [&](TGridRect band, int anchor) {
         const TGridRect old = Selection();
-        if (HandleAllocated() && CanFocus()) SetFocus();
+        SetSelection(band);
+        FSelectionHidden = false;
+        DoExit();
+        if (guard.Freed()) return false;
+        if (anchor >= 0) headerAnchor_ = anchor;
+        if (FActiveCellShow) {
+            InvalidateCell(old.Left, 0);
+            InvalidateCell(0, old.Top);
+            InvalidateCell(Col(), 0);
+            InvalidateCell(0, Row());
+        }
+        return true;
+    };
+    const bool focusable = HandleAllocated() && CanFocus();
+    if (ACol < fixedCols && ARow < fixedRows && mouseActions_->AllSelect() && zone_ == 3) {
+        if (focusable) SetFocus();
         ExportNotification(esExportStart, -1);
         ExportNotification(esExportNewRow, RowCount() - 1);
         ExportNotification(esExportFail, -1);
         TGridRect all{fixedCols, fixedRows, lastCol, lastRow};
         UpdateSelectionRect(all);
-        SetSelection(all);
-        FSelectionHidden = false;
-        DoExit();
-        if (guard.Freed()) return;
-        activeHeaders(old);
+        if (!select(all, -1)) return;
     }
     if (ACol < fixedCols && ARow >= fixedRows && mouseActions_->RowSelect() && zone_ == 2) {
+        if (EditorMode() && focusable) SetFocus();
         const TGridRect old = Selection();
-        if (EditorMode() && HandleAllocated() && CanFocus()) SetFocus();
         const int from = Shift.Contains(ssShift) ? std::min(old.Top, old.Bottom) : ARow;
-        SetSelection(TGridRect{fixedCols, from, lastCol, ARow});
-        FSelectionHidden = false;
-        DoExit();
-        if (guard.Freed()) return;
-        headerAnchor_ = ARow;
-        activeHeaders(old);
+        if (!select(TGridRect{fixedCols, from, lastCol, ARow}, ARow)) return;
     }
     if (ACol >= fixedCols && ARow < fixedRows && mouseActions_->ColSelect() && zone_ == 1) {
-        const TGridRect old = Selection();
-        if (HandleAllocated() && CanFocus()) SetFocus();
-        SetSelection(TGridRect{ACol, fixedRows, ACol, lastRow});
-        FSelectionHidden = false;
-        DoExit();
-        if (guard.Freed()) return;
-        headerAnchor_ = ACol;
-        activeHeaders(old);
+        if (focusable) SetFocus();
+        select(TGridRect{ACol, fixedRows, ACol, lastRow}, ACol);
     }
 }
 

@@ -124,8 +124,12 @@ void ZIzeDavudaVeda::MoveColumn(int FromIndex, int ToIndex) {
     // A release that ends a move with the mouse does nothing more.
     if (pressedFlag_) columnMoved_ = true;
     {
+        // The current cell follows its column; the view stays where it is.
+        const int top = TopRow(), left = LeftCol();
         TFlagScope<bool> bypass(FBypassSelectCell, true);
         SetCol(MovedIndex(col, FromIndex, ToIndex));
+        if (TopRow() != top) SetTopRow(top);
+        if (LeftCol() != left) SetLeftCol(left);
     }
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
     Invalidate();

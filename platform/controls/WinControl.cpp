@@ -194,7 +194,7 @@ void TWinControl::CreateWnd() {
     QWidget* w = CreateWidget(pw);
     if (floating_ && !pw) {
         w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus);
+                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
         w->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     // A form's CreateWidget attaches its frame itself.
@@ -313,7 +313,7 @@ void TWinControl::SetVisible(bool v) {
 }
 
 void TWinControl::VisibleChanged() {
-    if (Visible() && Parent() && Parent()->HandleAllocated()) HandleNeeded();
+    if (Visible() && ((Parent() && Parent()->HandleAllocated()) || (floating_ && !Parent()))) HandleNeeded();
     // Forms show and hide their frames themselves (OnShow comes first).
     if (QWidget* f = FrameWidget(); f && (Parent() || !dynamic_cast<TCustomForm*>(this)))
         f->setVisible(Visible());

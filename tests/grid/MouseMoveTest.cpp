@@ -338,4 +338,47 @@ TEST_F(MouseGrid, FixedColumnsAndRowsSizeWithTheGridsOwnLine) {
     }
 }
 
+TEST_F(MouseGrid, ASizingLetGoOutsideTheGridIsUndone) {
+    g.SetOptions(g.Options() + TGridOptions{goColSizing});
+    const int before = g.ColWidths(1);
+    const TRect h1 = g.CellRect(1, 0);
+    const TPoint border{h1.Right, (h1.Top + h1.Bottom) / 2};
+    Move(border);
+    Down(border);
+    Move({g.Width() - 10, border.Y}, MK_LBUTTON);
+    EXPECT_GT(g.ColWidths(1), before);  // sized as the pointer goes
+    Move({g.Width() + 30, border.Y}, MK_LBUTTON);
+    Up({g.Width() + 30, border.Y});
+    EXPECT_EQ(g.ColWidths(1), before);
+    // Let go inside, the new width stays.
+    Move(border);
+    Down(border);
+    Move({border.X + 15, border.Y}, MK_LBUTTON);
+    Up({border.X + 15, border.Y});
+    EXPECT_EQ(g.ColWidths(1), before + 15);
+}
+
+TEST_F(MouseGrid, DisjunctCellsAreToggledWithCtrl) {
+    g.MouseActions()->SetDisjunctCellSelect(true);
+    auto click = [&](int c, int r, WPARAM keys) {
+        Move(Middle(c, r));
+        Down(Middle(c, r), keys);
+        Up(Middle(c, r), keys);
+    };
+    click(2, 2, 0);
+    click(3, 4, MK_CONTROL);
+    click(1, 5, MK_CONTROL);
+    EXPECT_EQ(g.SelectedCellsCount(), 3);
+    click(3, 4, MK_CONTROL);  // selected: taken out
+    EXPECT_EQ(g.SelectedCellsCount(), 2);
+    EXPECT_FALSE(g.IsSelectedCell(3, 4));
+    click(4, 3, 0);  // without Ctrl only the clicked cell stays
+    EXPECT_EQ(g.SelectedCellsCount(), 1);
+    EXPECT_TRUE(g.IsSelectedCell(4, 3));
+    // The application may refuse a cell.
+    g.OnSelectCell = [](TObject*, int c, int, bool& allow) { allow = c != 2; };
+    click(2, 5, MK_CONTROL);
+    EXPECT_FALSE(g.IsSelectedCell(2, 5));
+}
+
 }  // namespace

@@ -138,3 +138,34 @@ TEST(PlatformCursors, NumberedCursorResources) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlatformHints, ActivateHintShowsAtOnceAndCancelHintTakesItAway) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* c = new ZIzeDavudaVeda(&form);
+    c->SetParent(&form);
+    c->SetBounds(10, 10, 200, 120);
+    c->SetShowHint(true);
+    c->SetHint("격자|긴 설명");
+    form.Show();
+    Application->SetShowHint(true);
+    int asked = 0;
+    c->OnGridHint = [&](TObject*, int, int, AnsiString& h) {
+        ++asked;
+        h += " 칸";
+    };
+    const TPoint at = c->ClientToScreen({c->CellRect(2, 2).Left + 3, c->CellRect(2, 2).Top + 3});
+    Application->ActivateHint(at);
+    ASSERT_NE(Application->HintWindow(), nullptr);
+    EXPECT_TRUE(Application->HintWindow()->Visible());
+    EXPECT_EQ(Application->HintWindow()->Text(), "격자 칸");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(c->HintCell(), (TGridCoord{2, 2}));
+    Application->CancelHint();
+    EXPECT_FALSE(Application->HintWindow()->Visible());
+    form.Hide();
+}
+
+}  // namespace
