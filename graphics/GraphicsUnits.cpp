@@ -15,42 +15,13 @@ namespace {
 // A 32 x 32 monochrome cursor file: 'B' black, 'W' white, anything else clear; the art's
 // rows are placed from (Left, Top).
 std::vector<Byte> CursorFile(const char* const* Art, int Rows, int Left, int Top, int HotX, int HotY) {
-    constexpr int Size = 32, Stride = 4, Bits = 40 + 8 + 2 * Stride * Size;
-    std::vector<Byte> f(size_t(22 + Bits), 0);
-    le::Store16(&f[2], 2);
-    le::Store16(&f[4], 1);
-    Byte* e = &f[6];
-    e[0] = Size;
-    e[1] = Size;
-    e[2] = 2;
-    le::Store16(e + 4, Word(HotX));
-    le::Store16(e + 6, Word(HotY));
-    le::Store32(e + 8, Bits);
-    le::Store32(e + 12, 22);
-    Byte* h = &f[22];
-    le::Store32(h, 40);
-    le::Store32(h + 4, Size);
-    le::Store32(h + 8, 2 * Size);  // colour and mask
-    le::Store16(h + 12, 1);
-    le::Store16(h + 14, 1);
-    Byte* palette = h + 40;
-    palette[4] = palette[5] = palette[6] = 0xFF;  // entry 1 white
-    Byte* colour = palette + 8;
-    Byte* mask = colour + Stride * Size;
-    std::memset(mask, 0xFF, Stride * Size);
-    for (int r = 0; r < Rows; ++r) {
-        const int y = Top + r;
-        for (int c = 0; Art[r][c]; ++c) {
-            const int x = Left + c;
-            const char p = Art[r][c];
-            if (p != 'B' && p != 'W') continue;
-            const int row = Size - 1 - y;  // bottom-up
-            const Byte bit = Byte(0x80 >> (x % 8));
-            mask[row * Stride + x / 8] &= Byte(~bit);
-            if (p == 'W') colour[row * Stride + x / 8] |= bit;
-        }
-    }
-    return f;
+    return MonochromeCursorFile(
+        [&](int x, int y) {
+            const int r = y - Top, c = x - Left;
+            if (r < 0 || r >= Rows || c < 0 || c >= int(std::strlen(Art[r]))) return 0;
+            return Art[r][c] == 'B' ? 1 : Art[r][c] == 'W' ? 2 : 0;
+        },
+        HotX, HotY);
 }
 
 const char* const HandArt[] = {

@@ -203,17 +203,7 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
         formResizeInstalled_ = true;
         formWidth_ = form->Width();
         formHeight_ = form->Height();
-        form->OnResize = [this](TObject* Sender) {
-            auto* f = dynamic_cast<TControl*>(Owner());
-            if (f && FSizeWithForm && !FDestroyingGrid) {
-                const int dw = f->Width() - formWidth_, dh = f->Height() - formHeight_;
-                if (Width() + dw > 0 && Height() + dh > 0)
-                    SetBounds(Left(), Top(), Width() + dw, Height() + dh);
-                formWidth_ = f->Width();
-                formHeight_ = f->Height();
-            }
-            if (savedFormResize_) savedFormResize_(Sender);
-        };
+        form->OnResize = [this](TObject* Sender) { GridResize(Sender); };
     }
 
     hiddenColCount_ = 0;
@@ -231,10 +221,14 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
     rowCheckBox_ = std::make_unique<TCellGraphic>();
 
     if (!(ComponentState() & csDesigning)) {
-        for (TArrowDirection d : {arrUp, arrDown, arrLeft, arrRight})
+        // The caption of a moved header and the drop arrows float above everything, in
+        // screen coordinates.
+        for (TArrowDirection d : {arrUp, arrDown, arrLeft, arrRight}) {
             arrows_.push_back(new TArrowWindow(this, d));
+            arrows_.back()->SetFloatingWindow(true);
+        }
         popupButton_ = new TPopupButton(this);
-        popupButton_->SetParent(this);
+        popupButton_->SetFloatingWindow(true);
     }
 }
 
@@ -292,6 +286,7 @@ void ZIzeDavudaVeda::CreateWnd() {
 void ZIzeDavudaVeda::DoLoaded() {
     TBaseGrid::DoLoaded();
     savedCursor_ = Cursor();
+    anchorCursor_ = crHandPoint;
     ShowColumnHeaders();
     ShowRowHeaders();
     if (look_ == glDOZ) {
@@ -384,14 +379,7 @@ void ZIzeDavudaVeda::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
-void ZIzeDavudaVeda::Resize() {
-    TBaseGrid::Resize();
-    SynchColumnsWithWidth();
-    if ((backGround_->Display() == bdGradientHorz || backGround_->Display() == bdGradientVert) &&
-        backGround_->ColorTo() != clNone)
-        Invalidate();
-    UpdateScrollBars(false);
-}
+void ZIzeDavudaVeda::Resize() { WMSize(); }
 
 void ZIzeDavudaVeda::UpdateScrollBars(bool Force) {
     const bool rowsFit = VisibleRowCount() + TBaseGrid::FixedRows() >= RowCount();

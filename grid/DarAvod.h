@@ -2166,6 +2166,118 @@ private:
     TGridCoord pressCell_{-1, -1};
     bool autoSized_ = false;  // a double click sized a column: its release does not sort
 
+    // ==== Mouse press, move and release; cursors, hints and resizing ====
+    // (DarAvod_mouse.cpp, DarAvod_mousemove.cpp, DarAvod_hint.cpp, DarAvod_size.cpp)
+public:
+    // Where the pointer is, for the cursor: 0 nowhere special, 1 a column header
+    // (ColSelect), 2 a row header (RowSelect), 3 the corner (AllSelect), 5 the selection's
+    // resize handle.
+    int CursorZone() const { return zone_; }
+    // The pointer is on the sizing edge of a fixed column (row) that may be sized.
+    bool InFixedColSizeZone() const { return fixedColZone_; }
+    bool InFixedRowSizeZone() const { return fixedRowZone_; }
+    // A fixed column (row) being sized with the grid's own line, -1 when none.
+    int FixedSizingCol() const { return fixedSizing_ && fixedSizingCol_ ? fixedSizingIndex_ : -1; }
+    int FixedSizingRow() const { return fixedSizing_ && !fixedSizingCol_ ? fixedSizingIndex_ : -1; }
+    // The anchor under the pointer at the last move.
+    const AnsiString& LastAnchor() const { return lastAnchor_; }
+    // The cursor over anchors: the hand once the grid is loaded.
+    TCursor AnchorCursor() const { return anchorCursor_; }
+    // The header row or column a header drag started from, -1 when none.
+    int HeaderSelectAnchor() const { return headerAnchor_; }
+    bool DragPending() const { return dragPending_; }
+    // The column or row a header press would move; -1 when none.
+    int PressMoveIndex() const { return pressMoveIndex_; }
+    // The caption dragged along with a moved header and the four drop arrows.
+    TPopupButton* MoveButton() const { return popupButton_; }
+    TArrowWindow* MoveArrow(int Index) const;
+    bool SizingHintShown() const { return sizingHintShown_; }
+    THTMLHintWindow* SizingHintWindow() const { return sizingHint_; }
+    // The cell whose hint was filled last.
+    TGridCoord HintCell() const { return hintCell_; }
+    // Picks the radio item at (X, Y) within the cell (real column).
+    void HandleRadioClick(int ACol, int ARow, int X, int Y);
+    virtual void UpdateSelectionRect(TGridRect& R) {}
+    // Invalidates the rectangle from R's top-left cell to its bottom-right cell.
+    void InvalidateGridRect(const TGridRect& R);
+    void ShowHintProc(AnsiString& HintStr, bool& CanShow, THintInfo& HintInfo);
+    // The owning form's resize handler: the grid follows the form with SizeWithForm.
+    void GridResize(TObject* Sender);
+
+protected:
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void DoColumnMove(int FromIndex, int ToIndex) override { MoveColumn(FromIndex, ToIndex); }
+    void DoRowMove(int FromIndex, int ToIndex) override { MoveRow(FromIndex, ToIndex); }
+
+private:
+    void WMLButtonDown(TMessage& Message);
+    void WMLButtonUp(TMessage& Message);
+    void WMRButtonUp(TMessage& Message);
+    void WMSetCursor(TMessage& Message);
+    void CMCursorChanged(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    void CMHintShow(TMessage& Message);
+    void WMSize();
+    // Parts of the press; each true when the press ends there.
+    bool PressOnNode(int ACol, int ARow, int X);
+    bool PressOnAnchor(int ACol, int ARow, int Col, int X, int Y);
+    void PressOnHeader(int ACol, int ARow, TShiftState Shift);
+    bool PressOnCheckBox(int ACol, int ARow, int Col, int X, int Y);
+    void PressStandard(TMessage& Message, int ACol, int ARow, int X, const TRect& R);
+    void ReleaseOnCell(TShiftState Shift, int X, int Y, bool Moved);
+    // Hit-tests the mini-HTML of a cell at the client point (X, Y).
+    bool HitCellHtml(int ACol, int ARow, int X, int Y, THtmlDrawResult& Result);
+    void UpdateZone(int ACol, int ARow, int X, int Y);
+    // True when an anchor or URL under the point took the cursor.
+    bool UpdateAnchor(int ACol, int ARow, int X, int Y);
+    // True when a row-header drag scrolled up over the header.
+    bool HeaderDragSelect(int ACol, int ARow, int Y);
+    void FixedSizingMove(int ACol, int ARow, int X, int Y);
+    bool EnhancedMove(int ACol, int ARow, int X, int Y);
+    void PlaceMoveArrows(int ACol, int ARow);
+    void HideMoveArrows();
+    void ShowSizingHint(int X, int Y);
+    void EndEnhancedMove(int ACol, int ARow);
+    void SetOwnCursor(TCursor Value);
+    // A numbered cursor of the grid, given to the screen on first use.
+    static TCursor GridCursor(TCursor Id);
+    bool InResizeHandle(int X, int Y);
+    bool NearColBorder(int X, const TRect& R) const;
+    int zone_ = 0;
+    bool ownCursor_ = false;
+    bool fixedColZone_ = false, fixedRowZone_ = false;
+    int fixedZoneIndex_ = -1;
+    bool fixedSizing_ = false, fixedSizingCol_ = false;
+    int fixedSizingIndex_ = -1, sizingLinePos_ = 0;
+    AnsiString lastAnchor_;
+    TCursor anchorCursor_ = 8009;
+    TGridCoord hoverCell_{-1, -1};
+    int headerAnchor_ = -1;
+    int pressMoveIndex_ = -1;
+    TGridCoord arrowTarget_{-1, -1};
+    bool moveShown_ = false;
+    bool dragPending_ = false;
+    bool unselectOnRelease_ = false;
+    bool pressedFlag_ = false;
+    bool columnMoved_ = false, rowMoved_ = false, moveEnded_ = false;
+    TGridCoord pressedButton_{-1, -1};
+    TRect fixedButtonRect_{};
+    bool fixedButtonDown_ = false;
+    TPoint pressPoint_{};
+    TPoint grabOffset_{};
+    TGridCoord sizingCell_{-1, -1};
+    TPoint sizingOffset_{};
+    int pressLeftCol_ = 0, pressTopRow_ = 0;
+    TGridRect moveSelection_{};
+    bool selectionResizing_ = false;
+    TGridRect resizeSource_{};
+    TGridRect lastPaintedSelection_{};
+    TGridCoord hintCell_{-1, -1};
+    THTMLHintWindow* sizingHint_ = nullptr;  // owned by the grid
+    bool sizingHintShown_ = false;
+    bool inWMSize_ = false;
+    // ==== end of mouse ====
+
     void WMScroll(TMessage& Message, bool Horizontal);
     void ShowScrollHint(bool Horizontal, int Index);
     void ReleaseScrollHint();

@@ -226,17 +226,9 @@ void ZIzeDavudaVeda::AdvanceHTMLEdit(int ACol, int ARow, const AnsiString& Curre
         if (HandleAllocated() && CanFocus()) SetFocus();
         return;
     }
-    TRect r = CellRect(ACol, ARow);
-    r.Left += xyOffset_.X + 1;
-    r.Top += xyOffset_.Y + 1;
-    if (HasCheckBox(real, ARow)) r.Left += controlLook_->CheckSize();
-    THtmlDrawParams p;
-    p.HitTestOnly = true;
-    p.URLColor = urlColor_;
     THtmlDrawResult res;
-    res.ControlID = id;
-    Canvas()->SetFont(Font());
-    RenderMiniHtml(Canvas(), text, r, p, res);
+    res.ControlID = id;  // reported as if under the point
+    HitCellHtml(ACol, ARow, -1, -1, res);
     if (res.ControlID != id) return;
     ControlEnter(ACol, ARow, id, res.ControlType, res.ControlValue, res.ControlRect);
 }

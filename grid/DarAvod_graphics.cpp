@@ -19,12 +19,18 @@ using TStyle = TControlLook::TControlStyle;
 namespace DarAvod {
 // The bitmaps drawn at build time (GridBitmaps.cpp, written by zv_makegridbitmaps).
 void ForEachGridBitmap(void (*Each)(const char* Name, const unsigned char* Data, unsigned Size));
+// And the numbered cursors (pan, anchor, row, column and all select).
+void ForEachGridCursor(void (*Each)(int Id, const unsigned char* Data, unsigned Size));
 
 void RegisterGridBitmaps() {
     static std::once_flag once;
     std::call_once(once, [] {
         ForEachGridBitmap([](const char* Name, const unsigned char* Data, unsigned Size) {
             RegisterBitmapResource(Name, AnsiString(reinterpret_cast<const char*>(Data), Size));
+        });
+        ForEachGridCursor([](int Id, const unsigned char* Data, unsigned Size) {
+            if (!FindResource(CursorResourceName(Id), "CURSOR"))
+                RegisterResource(CursorResourceName(Id), "CURSOR", std::vector<Byte>(Data, Data + Size));
         });
     });
 }

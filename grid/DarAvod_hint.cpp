@@ -6,6 +6,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/rtl/Cp949.h"
 #include "grid/MiniHtml.h"
+#include "grid/RorArar.h"
 #include "platform/controls/Forms.h"
 
 THTMLHintWindow::THTMLHintWindow(TComponent* AOwner) : THintWindow(AOwner) {}
@@ -180,4 +181,65 @@ void ZIzeDavudaVeda::BalloonMouseMove(int X, int Y) {
     if (c >= 0 && c < ColCount() && RemapCol(c) == balloonCell_.X && r == balloonCell_.Y) return;
     balloonCell_ = {-1, -1};
     balloonTip_->Pop();
+}
+
+// ---- Cell hints ----------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::CMHintShow(TMessage& Message) {
+    auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+    if (!info) {
+        TBaseGrid::Dispatch(Message);
+        return;
+    }
+    bool canShow = true;
+    ShowHintProc(info->HintStr, canShow, *info);
+    Message.Result = canShow ? 0 : 1;
+}
+
+void ZIzeDavudaVeda::ShowHintProc(AnsiString& HintStr, bool& CanShow, THintInfo& HintInfo) {
+    (void)CanShow;
+    const TGridCoord at = MouseCoord(HintInfo.CursorPos.X, HintInfo.CursorPos.Y);
+    TPoint pos = HintInfo.CursorPos;
+    if (at.X >= 0 && at.Y >= 0 && at.X < ColCount() && at.Y < RowCount()) {
+        hintCell_ = at;
+        const TRect r = CellRect(at.X, at.Y);
+        const int real = RemapCol(at.X);
+        const AnsiString text = GetGridCell(real, at.Y);
+        const bool html = RorArar::TextType(text, FEnableHTML) == RorArar::ttHTML;
+        if (FAnchorHint && html) {
+            THtmlDrawResult hit;
+            if (HitCellHtml(at.X, at.Y, HintInfo.CursorPos.X, HintInfo.CursorPos.Y, hit) &&
+                !hit.AnchorAtPoint.empty()) {
+                AnsiString hint = hit.AnchorTitle.empty() ? hit.AnchorAtPoint : hit.AnchorTitle;
+                if (OnAnchorHint) OnAnchorHint(this, at.Y, real, hint);
+                HintStr = hint;
+            }
+        }
+        AnsiString comment;
+        if (IsComment(real, at.Y, comment)) {
+            HintStr = comment;
+            pos = {r.Right, r.Top};
+        } else {
+            pos = {r.Left, r.Bottom + 6};
+        }
+        // The cell's own text as its hint: its wide text, its mini-HTML, or the text stripped.
+        auto cellText = [&] {
+            pos.Y = r.Top;
+            if (IsWideCell(real, at.Y)) HintStr = cp949::FromWide(GetWideCells(real, at.Y));
+            else if (FHTMLHint) HintStr = text;
+            else HintStr = GetStrippedCell(real, at.Y);
+        };
+        const bool dataCell = at.X >= TBaseGrid::FixedCols() && at.Y >= TBaseGrid::FixedRows() &&
+                              at.X < ColCount() - fixedRightCols_ && at.Y < RowCount() - fixedFooters_;
+        if (FHintShowCells && dataCell) cellText();
+        if (FHintShowLargeText) {
+            Canvas()->SetFont(Font());
+            const TPoint size = GetCellTextSize(real, at.Y, false);
+            if (size.X > r.Width() || size.Y > r.Height()) cellText();
+        }
+        const bool footerRow = at.Y == RowCount() - 1 && floatingFooter_->Visible();
+        if (!footerRow) GetCellHint(at.X, at.Y, HintStr);
+    }
+    HintInfo.HintPos = ClientToScreen(pos);
+    HintInfo.HintColor = FHintColor;
 }

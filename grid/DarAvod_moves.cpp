@@ -39,9 +39,13 @@ void ZIzeDavudaVeda::MoveStoreColumn(int FromReal, int ToReal, bool Swap) {
             MoveEntry(o, FromReal - lo, ToReal - lo);
         }
     };
-    std::vector<int> widths = RealColWidths();
+    const std::vector<int> before = RealColWidths();
+    std::vector<int> widths = before;
     std::vector<bool> visible(widths.size());
     for (std::size_t c = 0; c < visible.size(); ++c) visible[c] = GetVisibleCol(int(c));
+    // The visibility and hidden-width tables hold 512 columns: a move reaching past them
+    // leaves both as they are rather than shifting part of them.
+    const bool pastTables = hi >= MaxHiddenColumns;
     if (Swap) {
         std::swap(widths[std::size_t(lo)], widths[std::size_t(hi)]);
     } else {
@@ -49,6 +53,12 @@ void ZIzeDavudaVeda::MoveStoreColumn(int FromReal, int ToReal, bool Swap) {
         std::vector<char> v(visible.begin(), visible.end());
         MoveEntry(v, FromReal, ToReal);
         visible.assign(v.begin(), v.end());
+    }
+    if (pastTables) {
+        for (int c = lo; c <= hi && c < MaxHiddenColumns; ++c) {
+            visible[std::size_t(c)] = visibleCols_[std::size_t(c)];
+            if (!visibleCols_[std::size_t(c)]) widths[std::size_t(c)] = before[std::size_t(c)];
+        }
     }
     {
         TWithHiddenCols all(this);
@@ -96,16 +106,30 @@ void ZIzeDavudaVeda::MoveColumn(int FromIndex, int ToIndex) {
     if (columnOrder_->Count() == 0) SetColumnOrder();
     HideInplaceEdit();
     const int col = Col();
-    MoveStoreColumn(RemapCol(FromIndex), RemapCol(ToIndex), false);
+    const int f = RemapCol(FromIndex), t = RemapCol(ToIndex);
+    MoveStoreColumn(f, t, false);
     if (FromIndex < columnOrder_->Count() && ToIndex < columnOrder_->Count()) {
         const int entry = columnOrder_->GetInteger(FromIndex);
         columnOrder_->Delete(FromIndex);
         columnOrder_->Insert(ToIndex, entry);
     }
-    sortSettings_->SetColumn(MovedIndex(sortSettings_->Column(), FromIndex, ToIndex));
+    // The sort column and the sorted-on columns are real columns; the high bits of an
+    // index entry keep its direction.
+    sortSettings_->SetColumn(MovedIndex(sortSettings_->Column(), f, t));
+    for (int i = 0; i < sortIndexes_->Count(); ++i) {
+        const unsigned entry = unsigned(sortIndexes_->GetInteger(i));
+        const int col = MovedIndex(int(entry & 0xFFFFu), f, t);
+        sortIndexes_->SetInteger(i, int((entry & 0xFFFF0000u) | (unsigned(col) & 0xFFFFu)));
+    }
+    // A release that ends a move with the mouse does nothing more.
+    if (pressedFlag_) columnMoved_ = true;
     {
+        // The current cell follows its column; the view stays where it is.
+        const int top = TopRow(), left = LeftCol();
         TFlagScope<bool> bypass(FBypassSelectCell, true);
         SetCol(MovedIndex(col, FromIndex, ToIndex));
+        if (TopRow() != top) SetTopRow(top);
+        if (LeftCol() != left) SetLeftCol(left);
     }
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
     Invalidate();
@@ -174,6 +198,7 @@ void ZIzeDavudaVeda::MoveRow(int FromIndex, int ToIndex) {
     }
     // The store's rows carry all their real columns.
     TBaseGrid::MoveRow(FromIndex, ToIndex);
+    if (pressedFlag_) rowMoved_ = true;
 }
 
 void ZIzeDavudaVeda::SwapRows(int ARow1, int ARow2) {

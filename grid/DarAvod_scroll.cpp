@@ -261,6 +261,16 @@ void ZIzeDavudaVeda::Dispatch(TMessage& Message) {
         WMLButtonDblClk(Message);
         return;
     }
+    switch (Message.Msg) {
+        case WM_LBUTTONDOWN: WMLButtonDown(Message); return;
+        case WM_LBUTTONUP: WMLButtonUp(Message); return;
+        case WM_RBUTTONUP: WMRButtonUp(Message); return;
+        case WM_SETCURSOR: WMSetCursor(Message); return;
+        case CM_CURSORCHANGED: CMCursorChanged(Message); return;
+        case CM_MOUSELEAVE: CMMouseLeave(Message); return;
+        case CM_HINTSHOW: CMHintShow(Message); return;
+        default: break;
+    }
     if (Message.Msg == CM_DIALOGCHAR) {
         CMDialogChar(Message);
         return;
@@ -506,8 +516,13 @@ void ZIzeDavudaVeda::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     pendingSizeIndex_ = -1;
     if (Button == mbLeft) pressCell_ = MouseCoord(X, Y);
     TControlFreeGuard guard(this);
+    const TGridRect before = Selection();
     TBaseGrid::MouseDown(Button, Shift, X, Y);
     if (guard.Freed()) return;
+    if (const TGridRect now = Selection(); !(now == before)) {
+        SelectionChanged(now.Left, now.Top, now.Right, now.Bottom);
+        if (guard.Freed()) return;
+    }
     if (!Shift.Contains(ssDouble)) FixedEditOnPress(Button, X, Y);
     if (guard.Freed() || Button != mbLeft || FGridState != pendingSizeState_) return;
     if (FGridState == gsColSizing && pendingSizeIndex_ >= 0) {
@@ -524,11 +539,51 @@ void ZIzeDavudaVeda::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 }
 
 void ZIzeDavudaVeda::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    const bool sizing = FGridState == gsColSizing || FGridState == gsRowSizing;
+    // A sizing let go outside the grid is no sizing: the width (height) goes back.
+    if (Button == mbLeft && ((FGridState == gsColSizing && X > Width()) || (FGridState == gsRowSizing && Y > Height()))) {
+        const int index = FGridState == gsColSizing ? sizingCol_ : sizingRow_;
+        if (index >= 0 && index < int(sizingStart_.size())) {
+            if (FGridState == gsColSizing) SetColWidths(index, sizingStart_[std::size_t(index)]);
+            else SetRowHeights(index, sizingStart_[std::size_t(index)]);
+        }
+        FGridState = gsNormal;
+        sizingCol_ = sizingRow_ = -1;
+        sizingStart_.clear();
+        return;
+    }
+    TControlFreeGuard guard(this);
+    const TGridRect before = Selection();
+    if (Button == mbLeft && mouseActions_->DisjunctCellSelect()) {
+        const TGridCoord at = MouseCoord(X, Y);
+        if (at.X >= 0 && at.Y >= 0) {
+            const TPoint b = BaseCell(at.X, at.Y);
+            if (!IsFixed(b.X, b.Y)) {
+                bool allow = true;
+                if (OnSelectCell) OnSelectCell(this, b.X, b.Y, allow);
+                if (guard.Freed() || !allow) return;
+            }
+            if (Shift.Contains(ssCtrl)) {
+                if (IsSelectedCell(b.X, b.Y)) RemoveSelectedCell(b.X, b.Y);
+                else AddSelectedCell(b.X, b.Y);
+            } else {
+                ClearSelectedCells();
+                AddSelectedCell(b.X, b.Y);
+            }
+            const TGridRect s = Selection();
+            for (int c = std::min(s.Left, s.Right); c <= std::max(s.Left, s.Right); ++c)
+                for (int r = std::min(s.Top, s.Bottom); r <= std::max(s.Top, s.Bottom); ++r)
+                    if (!(c == b.X && r == b.Y) && !IsSelectedCell(c, r)) AddSelectedCell(c, r);
+            RepaintCell(b.X, b.Y);
+        }
+    }
+    if (Button == mbRight && FGridState == gsColMoving) return;
     TBaseGrid::MouseUp(Button, Shift, X, Y);
+    if (guard.Freed()) return;
+    if (const TGridRect now = Selection(); !(now == before)) {
+        SelectionChanged(now.Left, now.Top, now.Right, now.Bottom);
+        if (guard.Freed()) return;
+    }
     if (Button == mbLeft) EndMouseSizing();
-    if (Button == mbLeft && !sizing) HeaderClickRelease(Shift, X, Y);
-    if (Button == mbLeft) pressCell_ = {-1, -1};
     UpdateHScroller();
     UpdateVScroller();
 }

@@ -7,6 +7,8 @@
 
 #include "grid/DarAvod.h"
 #include "grid/RorArar.h"
+#include "platform/controls/Forms.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 bool HasLineBreak(const AnsiString& S) { return S.find_first_of("\r\n") != AnsiString::npos; }
@@ -269,4 +271,66 @@ void ZIzeDavudaVeda::SortSwapRows(int ARow1, int ARow2) {
     }
     if (FSortRow == ARow1) FSortRow = ARow2;
     else if (FSortRow == ARow2) FSortRow = ARow1;
+}
+
+// ---- The grid's and its form's size --------------------------------------------------------
+
+void ZIzeDavudaVeda::InvalidateGridRect(const TGridRect& R) {
+    if (!HandleAllocated()) return;
+    TRect r = CellRect(R.Left, R.Top);
+    UnionRect(r, r, CellRect(R.Right, R.Bottom));
+    InvalidateRect(r);
+}
+
+void ZIzeDavudaVeda::GridResize(TObject* Sender) {
+    if ((ComponentState() & csDesigning) || FDestroyingGrid || Destroying()) return;
+    if (auto* f = dynamic_cast<TCustomForm*>(Sender); f && FSizeWithForm) {
+        const int w = Width() + f->Width() - formWidth_, h = Height() + f->Height() - formHeight_;
+        if (w > 0 && h > 0) {
+            SetBounds(Left(), Top(), w, h);
+            formWidth_ = f->Width();
+            formHeight_ = f->Height();
+        }
+    }
+    // The form's own handler runs as before; what it throws is not the grid's to report.
+    try {
+        if (savedFormResize_) savedFormResize_(Sender);
+    } catch (const std::exception&) {
+    }
+    if (columnSize_->Stretch() && StretchColumnInRange()) StretchColumn(columnSize_->StretchColumn());
+}
+
+void ZIzeDavudaVeda::WMSize() {
+    if (searchPanel_->Visible()) searchPanel_->SetAlign(alBottom);
+    bool stretched = false;
+    if (columnSize_->Stretch() && StretchColumnInRange() && ColCount() > 0) {
+        const int sc = columnSize_->StretchColumn() == -1 ? ColCount() - 1 : columnSize_->StretchColumn();
+        long long others = 0;
+        for (int c = 0; c < ColCount(); ++c)
+            if (c != sc) others += ColWidths(c);
+        if (others < Width()) {
+            StretchColumn(columnSize_->StretchColumn());
+            stretched = true;
+        }
+        if (HandleAllocated()) {
+            const TScrollStyle bars = GetScrollBarsEx();
+            if (bars == ssHorizontal || bars == ssBoth)
+                ShowScrollBar(SB_HORZ, ClientWidth() < others + ColWidths(sc));
+            if (bars == ssVertical || bars == ssBoth)
+                ShowScrollBar(SB_VERT, VisibleRowCount() < RowCount() - TBaseGrid::FixedRows());
+        }
+        if (stretched) return;
+    }
+    TBaseGrid::Resize();
+    SynchColumnsWithWidth();
+    if ((backGround_->Display() == bdGradientHorz || backGround_->Display() == bdGradientVert) &&
+        backGround_->ColorTo() != clNone)
+        Invalidate();
+    if (inWMSize_) return;
+    TFlagScope<bool> again(inWMSize_, true);
+    UpdateScrollBars(false);
+    if (flatInit_) {
+        FlatShowScrollBar(SB_HORZ, VisibleColCount() + TBaseGrid::FixedCols() < ColCount());
+        FlatShowScrollBar(SB_VERT, VisibleRowCount() + TBaseGrid::FixedRows() < RowCount());
+    }
 }

@@ -137,7 +137,6 @@ TArrowWindow::TArrowWindow(TWinControl* AOwner, TArrowDirection Direction)
     SetVisible(false);
     SetColor(clLime);
     SetBounds(0, 0, 11, 11);
-    SetParent(AOwner);
 }
 
 std::vector<TPoint> TArrowWindow::Outline() const {

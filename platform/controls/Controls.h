@@ -376,6 +376,10 @@ public:
     // plain window of the system never takes the focus for a click.
     bool ClickFocus() const { return clickFocus_; }
     void SetClickFocus(bool v) { clickFocus_ = v; }
+    // Without a parent: a frameless window above all others that never takes the
+    // activation (a caption dragged along with the pointer); bounds in screen coordinates.
+    bool FloatingWindow() const { return floating_; }
+    void SetFloatingWindow(bool v) { floating_ = v; }
     int TabOrder() const;
     void SetTabOrder(int v);
     virtual bool CanFocus() const;
@@ -511,6 +515,7 @@ private:
     SCROLLINFO scroll_[2];
     bool scrollShown_[2] = {false, false};
     bool ncHitTest_ = false;
+    bool floating_ = false;
     bool ncPaint_ = false;
     bool NonClientMouse(TMessage& Message);
     TControl* mouseControl_ = nullptr;    // graphic child under the mouse

@@ -42,7 +42,9 @@ THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
 
 QWidget* THintWindow::CreateWidget(QWidget*) {
     auto* w = new TZvWindow(this, nullptr);
-    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    // A hint shown under the pointer must not take the pointer from the control it
+    // describes (that would end the hint at once).
+    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     return w;
 }

@@ -246,6 +246,9 @@ public:
     // with their mouse messages.
     void HintMouseMessage(TControl* Control, const TMessage& Message);
     void CancelHint();
+    // Shows at once the hint of the control under CursorPos (screen coordinates), as if the
+    // pointer had rested there.
+    void ActivateHint(const TPoint& CursorPos);
     // The window of the hint on show (nullptr before the first one).
     THintWindow* HintWindow() const { return hintWindow_; }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/controls/ExtCtrls.h"
+
 namespace {
 
 const char* const SIndexOutOfRange = "Grid index out of range";
@@ -660,6 +662,11 @@ void TCustomGrid::ScrollBy(int Bar, int Code, int Pos) {
 }
 
 void TCustomGrid::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_TIMER && Message.WParam == WPARAM(ScrollTimerId)) {
+        ScrollTimerTick();
+        Message.Result = 0;
+        return;
+    }
     if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
         auto& m = reinterpret_cast<TWMScroll&>(Message);
         if (m.ScrollBar == 0) {
@@ -840,6 +847,17 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
         return;
     }
     TGridCoord cell = MouseCoord(X, Y);
+    lastMouse_ = {X, Y};
+    if (options_.Contains(goColMoving) && cell.Y >= 0 && cell.Y < fixedRows_ && cell.X >= fixedCols_) {
+        FGridState = gsColMoving;
+        moveIndex_ = movePos_ = cell.X;
+        return;
+    }
+    if (options_.Contains(goRowMoving) && cell.X >= 0 && cell.X < fixedCols_ && cell.Y >= fixedRows_) {
+        FGridState = gsRowMoving;
+        moveIndex_ = movePos_ = cell.Y;
+        return;
+    }
     if (cell.X < fixedCols_ || cell.Y < fixedRows_) return;
     const bool wasCurrent = cell.X == current_.X && cell.Y == current_.Y;
     if (Shift.Contains(ssDouble)) {
@@ -856,10 +874,24 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
     switch (FGridState) {
         case gsSelecting: {
             if (!options_.Contains(goRangeSelect)) return;
+            lastMouse_ = {X, Y};
             TGridCoord cell = MouseCoord(X, Y);
             if (cell.X >= fixedCols_ && cell.Y >= fixedRows_ &&
                 (cell.X != current_.X || cell.Y != current_.Y))
                 MoveColRow(cell.X, cell.Y, false, true);
+            if (cell.X < 0 || cell.Y < 0 || cell.X < fixedCols_ || cell.Y < fixedRows_) StartScrollTimer();
+            else KillScrollTimer();
+            break;
+        }
+        case gsColMoving:
+        case gsRowMoving: {
+            lastMouse_ = {X, Y};
+            const bool cols = FGridState == gsColMoving;
+            const TGridCoord cell = MouseCoord(X, Y);
+            const int at = cols ? cell.X : cell.Y;
+            if (at >= (cols ? fixedCols_ : fixedRows_)) movePos_ = at;
+            if (at < 0 || at < (cols ? fixedCols_ : fixedRows_)) StartScrollTimer();
+            else KillScrollTimer();
             break;
         }
         case gsColSizing: {
@@ -878,9 +910,62 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    const TGridState state = FGridState;
+    KillScrollTimer();
     FGridState = gsNormal;
     sizingIndex_ = -1;
+    const int from = moveIndex_, to = movePos_;
+    moveIndex_ = movePos_ = -1;
+    if (state == gsColMoving && from != to && from >= 0 && to >= 0 && from < colCount_ && to < colCount_)
+        DoColumnMove(from, to);
+    else if (state == gsRowMoving && from != to && from >= 0 && to >= 0 && from < rowCount_ && to < rowCount_)
+        DoRowMove(from, to);
     TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+// ---- The scroll timer -----------------------------------------------------------------------
+
+void TCustomGrid::StartScrollTimer() {
+    if (!scrollTimer_) {
+        scrollTimer_ = new TTimer(this);
+        scrollTimer_->SetEnabled(false);
+        scrollTimer_->SetInterval(60);
+        scrollTimer_->SetOnTimer([this](TObject*) { Perform(WM_TIMER, WPARAM(ScrollTimerId), 0); });
+    }
+    scrollTimer_->SetEnabled(true);
+}
+
+void TCustomGrid::KillScrollTimer() {
+    if (scrollTimer_) scrollTimer_->SetEnabled(false);
+}
+
+bool TCustomGrid::ScrollTimerActive() const { return scrollTimer_ && scrollTimer_->Enabled(); }
+
+void TCustomGrid::ScrollTimerTick() {
+    if (FGridState != gsSelecting && FGridState != gsColMoving && FGridState != gsRowMoving) {
+        KillScrollTimer();
+        return;
+    }
+    const TRect client = ClientRect();
+    const int fixedRight = fixedCols_ > 0 ? CellBounds(fixedCols_ - 1, 0).Right : 0;
+    const int fixedBottom = fixedRows_ > 0 ? CellBounds(0, fixedRows_ - 1).Bottom : 0;
+    const int X = lastMouse_.X, Y = lastMouse_.Y;
+    const int dx = X < fixedRight ? -1 : (X >= std::min(client.Right, GridWidth()) ? 1 : 0);
+    const int dy = Y < fixedBottom ? -1 : (Y >= std::min(client.Bottom, GridHeight()) ? 1 : 0);
+    if (FGridState == gsColMoving) {
+        if (dx == 0) return;
+        SetLeftCol(std::clamp(topLeft_.X + dx, fixedCols_, std::max(fixedCols_, MaxLeftCol())));
+        movePos_ = dx < 0 ? topLeft_.X : LastFullVisibleCol();
+    } else if (FGridState == gsRowMoving) {
+        if (dy == 0) return;
+        SetTopRow(std::clamp(topLeft_.Y + dy, fixedRows_, std::max(fixedRows_, MaxTopRow())));
+        movePos_ = dy < 0 ? topLeft_.Y : LastFullVisibleRow();
+    } else {
+        if (dx == 0 && dy == 0) return;
+        const int c = dx < 0 ? topLeft_.X - 1 : dx > 0 ? LastFullVisibleCol() + 1 : current_.X;
+        const int r = dy < 0 ? topLeft_.Y - 1 : dy > 0 ? LastFullVisibleRow() + 1 : current_.Y;
+        MoveColRow(std::clamp(c, fixedCols_, colCount_ - 1), std::clamp(r, fixedRows_, rowCount_ - 1), false, true);
+    }
 }
 
 bool TCustomGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {

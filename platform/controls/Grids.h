@@ -16,6 +16,8 @@
 
 ZV_DECLARE_EXCEPTION(EInvalidGridOperation, Exception);
 
+class TTimer;
+
 enum TGridOption {
     goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
     goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing,
@@ -149,6 +151,10 @@ public:
     virtual void DeleteRow(int ARow);
     void MoveColumn(int FromIndex, int ToIndex);
     void MoveRow(int FromIndex, int ToIndex);
+    // A column (row) header dragged with goColMoving (goRowMoving): the index pressed and
+    // the index it goes to at the release.
+    int MoveIndex() const { return moveIndex_; }
+    int MovePos() const { return movePos_; }
 
     // ---- Inplace editor ----
     bool EditorMode() const { return editorMode_; }
@@ -221,6 +227,16 @@ protected:
     // Sets both bars from the counts and the view; derived grids may dress the bars after it.
     virtual void UpdateScrollRange();
     void HideEdit();
+    // The scroll timer (WM_TIMER with id 1): while the pointer of a selection or a move
+    // lies beyond the cells, each tick scrolls one column or row toward it.
+    static constexpr int ScrollTimerId = 1;
+    // A header dragged with the mouse is let go at another place; derived grids that keep
+    // more per column (row) than the cells move that too.
+    virtual void DoColumnMove(int FromIndex, int ToIndex) { MoveColumn(FromIndex, ToIndex); }
+    virtual void DoRowMove(int FromIndex, int ToIndex) { MoveRow(FromIndex, ToIndex); }
+    void StartScrollTimer();
+    void KillScrollTimer();
+    bool ScrollTimerActive() const;
 
     TGridState FGridState = gsNormal;
 
@@ -262,6 +278,11 @@ private:
     int sizingIndex_ = -1;
     int sizingPos_ = 0;
     int sizingOfs_ = 0;
+    int moveIndex_ = -1;
+    int movePos_ = -1;
+    TPoint lastMouse_;
+    TTimer* scrollTimer_ = nullptr;  // owned by the grid
+    void ScrollTimerTick();
 };
 
 using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, const TRect& Rect,

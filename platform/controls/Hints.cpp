@@ -67,6 +67,9 @@ void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message) 
         return;
     }
     if (Message.Msg == CM_MOUSELEAVE) {
+        // A hint window appearing under the pointer takes the pointer from its control
+        // here; the pointer has not left while it stays within the hint's rectangle.
+        if (hintShown_ && Control == hintControl_ && PtInRect(hintCursorRect_, GetCursorPos())) return;
         if (hintControl_ && (Control == hintControl_ || !hintShown_)) {
             const bool reshow = hintReshow_ || hintShown_;
             CancelHint();
@@ -145,6 +148,15 @@ void TApplication::ShowHintNow() {
         hideTimer_->SetInterval(Cardinal(info.HideTimeout));
         hideTimer_->SetEnabled(true);
     }
+}
+
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+    TControl* target = ShowHint() ? HintControlOf(FindDragTarget(CursorPos, false)) : nullptr;
+    CancelHint();
+    if (!target) return;
+    hintPoint_ = CursorPos;
+    SetHintControl(target);
+    ShowHintNow();
 }
 
 void TApplication::CancelHint() {

@@ -192,6 +192,11 @@ void TWinControl::CreateWnd() {
     link_->control = this;
     controlState_ << csCreating;
     QWidget* w = CreateWidget(pw);
+    if (floating_ && !pw) {
+        w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     // A form's CreateWidget attaches its frame itself.
     if (!link_->widget) link_->Attach(w, nullptr);
     link_->selfDrawn = dynamic_cast<TZvWindow*>(w) != nullptr;
@@ -308,7 +313,7 @@ void TWinControl::SetVisible(bool v) {
 }
 
 void TWinControl::VisibleChanged() {
-    if (Visible() && Parent() && Parent()->HandleAllocated()) HandleNeeded();
+    if (Visible() && ((Parent() && Parent()->HandleAllocated()) || (floating_ && !Parent()))) HandleNeeded();
     // Forms show and hide their frames themselves (OnShow comes first).
     if (QWidget* f = FrameWidget(); f && (Parent() || !dynamic_cast<TCustomForm*>(this)))
         f->setVisible(Visible());
@@ -896,6 +901,12 @@ void TWinControl::WndProc(TMessage& Message) {
     UINT msg = Message.Msg;
     if (ncHitTest_ && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && NonClientMouse(Message))
         return;
+    // As on Windows, the window under a free pointer chooses its cursor before each move.
+    if (msg == WM_MOUSEMOVE && !ncHitTest_ && !GetCapture()) {
+        TDeliveryScope guard(this);
+        Perform(WM_SETCURSOR, WPARAM(Widget()), MakeLParam(HTCLIENT, WM_MOUSEMOVE));
+        if (guard.Freed()) return;
+    }
     if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) {
         // Graphic children get the mouse where they are (or while they hold it).
         TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);
@@ -1079,7 +1090,9 @@ void TWinControl::Dispatch(TMessage& Message) {
         return;
     case WM_SETCURSOR: {
         // A sizing edge shows its arrows; elsewhere the control's own cursor.
-        const TCursor c = CursorForHit(Smallint(LoWord(std::uintptr_t(Message.LParam))));
+        TCursor c = CursorForHit(Smallint(LoWord(std::uintptr_t(Message.LParam))));
+        // Over a graphic child, that child's cursor.
+        if (c == crDefault && mouseControl_ && mouseControl_->Cursor() != crDefault) c = mouseControl_->Cursor();
         SetCursorShape(this, c == crDefault ? Cursor() : c);
         return;
     }

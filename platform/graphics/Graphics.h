@@ -644,6 +644,12 @@ HICON LoadIcon(HINSTANCE Instance, int IconName);
 // The named cursor resource (the bytes of a .cur file, type "CURSOR") with its hot spot;
 // nullptr when there is none or it cannot be read.
 HCURSOR LoadCursor(HINSTANCE Instance, const AnsiString& CursorName);
+// A numbered cursor resource, registered under the name "#" and the number.
+HCURSOR LoadCursor(HINSTANCE Instance, int CursorId);
+AnsiString CursorResourceName(int CursorId);
+// The bytes of a 32 x 32 two-colour cursor file: Pixel(x, y) answers 0 clear, 1 black or
+// 2 white for each pixel.
+std::vector<Byte> MonochromeCursorFile(const std::function<int(int X, int Y)>& Pixel, int HotX, int HotY);
 
 // Holds one graphic of any registered class.
 class TPicture : public TPersistent {

@@ -99,6 +99,48 @@ HCURSOR LoadCursor(HINSTANCE, const AnsiString& CursorName) {
     return CreateIconHandle(img, hotX, hotY);
 }
 
+HCURSOR LoadCursor(HINSTANCE Instance, int CursorId) {
+    return LoadCursor(Instance, CursorResourceName(CursorId));
+}
+
+AnsiString CursorResourceName(int CursorId) { return "#" + std::to_string(CursorId); }
+
+std::vector<Byte> MonochromeCursorFile(const std::function<int(int X, int Y)>& Pixel, int HotX, int HotY) {
+    constexpr int Size = 32, Stride = 4, Bits = 40 + 8 + 2 * Stride * Size;
+    std::vector<Byte> f(size_t(22 + Bits), 0);
+    le::Store16(&f[2], 2);
+    le::Store16(&f[4], 1);
+    Byte* e = &f[6];
+    e[0] = Size;
+    e[1] = Size;
+    e[2] = 2;
+    le::Store16(e + 4, Word(HotX));
+    le::Store16(e + 6, Word(HotY));
+    le::Store32(e + 8, Bits);
+    le::Store32(e + 12, 22);
+    Byte* h = &f[22];
+    le::Store32(h, 40);
+    le::Store32(h + 4, Size);
+    le::Store32(h + 8, 2 * Size);  // colour and mask
+    le::Store16(h + 12, 1);
+    le::Store16(h + 14, 1);
+    Byte* palette = h + 40;
+    palette[4] = palette[5] = palette[6] = 0xFF;  // entry 1 white
+    Byte* colour = palette + 8;
+    Byte* mask = colour + Stride * Size;
+    std::fill(mask, mask + Stride * Size, Byte(0xFF));
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const int p = Pixel(x, y);
+            if (p != 1 && p != 2) continue;
+            const int row = Size - 1 - y;  // bottom-up
+            const Byte bit = Byte(0x80 >> (x % 8));
+            mask[row * Stride + x / 8] &= Byte(~bit);
+            if (p == 2) colour[row * Stride + x / 8] |= bit;
+        }
+    return f;
+}
+
 // ---- TIcon handles ----------------------------------------------------------------------------
 TIcon::~TIcon() { DestroyIcon(handle_); }
 
