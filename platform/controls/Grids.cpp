@@ -629,6 +629,8 @@ void TCustomGrid::UpdateScrollRange() {
         si.nPos = topLeft_.X - fixedCols_;
         SetScrollInfo(SB_HORZ, si, true);
     }
+    // Controls that draw bars of their own refresh them on this notification.
+    Perform(CM_SCROLLRANGE, 0, 0);
 }
 
 void TCustomGrid::ScrollBy(int Bar, int Code, int Pos) {
