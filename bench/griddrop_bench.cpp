@@ -23,6 +23,7 @@ void TextDropWithInsertedRows(benchmark::State& state) {
     g->SetParent(form);
     g->SetBounds(0, 0, 560, 460);
     g->SetColCount(6);
+    g->SetOptions(g->Options() + TGridOptions{goEditing});  // dropped text is pasted into editable cells
     g->DragDropSettings()->SetOleDropTarget(true);
     g->DragDropSettings()->SetOleInsertRows(true);
     form->Show();
@@ -40,7 +41,8 @@ void TextDropWithInsertedRows(benchmark::State& state) {
         target->DragOver(MK_LBUTTON, at, e);
         e = DROPEFFECT_COPY | DROPEFFECT_MOVE;
         target->Drop(data, 0, at, e);
-        if (g->RowCount() != 20 + lines + 1) state.SkipWithError("rows not inserted");
+        if (g->RowCount() != 20 + lines + 1 || g->Cells(4, 3 + lines - 1) != "가나다")
+            state.SkipWithError("the text did not land in inserted rows");
     }
     delete form;
 }

@@ -2190,12 +2190,16 @@ private:
     // there.
     bool WindowUpkeep(TMessage& Message);
     bool WheelMessage(TMessage& Message);
+    // The platform's wheel dispatch (reached without EnableWheel).
+    bool PlatformWheel(bool Down, TShiftState Shift, TPoint MousePos);
     void StartPanning(int X, int Y);
     void StopPanning();
     void PanStep();
     void RegisterDropWindow();
     // A move-drop of this grid's own drag at (ACol, ARow) would land on the cells it clears.
     bool MoveOntoDragSource(int ACol, int ARow) const;
+    // Dropped text is pasted only where PasteText would write it.
+    bool TextDropPastes();
     // Arrows: up, down, left, right (as made by the constructor).
     void ShowArrow(TArrowDirection D, int X, int Y);
     void HideArrow(TArrowDirection D);

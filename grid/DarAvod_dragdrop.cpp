@@ -169,6 +169,9 @@ void TGridDropTarget::DragMouseMove(TPoint Pt, bool& Allow, TDropFormats Formats
     }
     if (!column) {
         if (r >= 0 && r < fixedRows && !(g->RowCount() == 1 && g->FFixedRowAlways)) Allow = false;
+        // Text that the grid would not paste is refused: a move would lose it at the source.
+        const bool textOnly = !(Formats & dfFile) && !((Formats & dfRTF) && zegdd::RTFAware());
+        if (textOnly && !g->TextDropPastes()) Allow = false;
     } else if (!(r >= 0 && r < fixedRows && c >= fixedCols)) {
         Allow = false;
     }
@@ -202,6 +205,8 @@ void TGridDropTarget::DropText(TPoint Pt, const AnsiString& Text) {
     if (g->OnOleDrop) g->OnOleDrop(g, r, c, Text, allow);
     TGridRect dropped = g->Selection();
     if (allow && r >= 0 && c >= 0) {
+        // One repaint for the whole drop, however many rows it brings.
+        ZIzeDavudaVeda::TUpdateScope update(g);
         if (r == 0 && g->RowCount() == 1 && g->FFixedRowAlways) r = 1;
         if (s->OleInsertRows()) {
             // Rows inserted above this grid's own drag source push it (and its row flags) down,
@@ -269,6 +274,10 @@ void TGridDropTarget::DropCol(TPoint Pt, int Col) {
     HideHeaderButton();
     const TGridCoord at = Cell(Pt);
     if (g->OnOleDropCol) g->OnOleDropCol(g, at.Y, at.X, Col);
+}
+
+bool ZIzeDavudaVeda::TextDropPastes() {
+    return Options().Contains(goEditing) || navigation_->AllowClipboardAlways() || mouseActions_->RangeSelectAndEdit();
 }
 
 // ---- Drag source ------------------------------------------------------------------------------

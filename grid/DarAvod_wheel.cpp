@@ -96,10 +96,13 @@ bool ZIzeDavudaVeda::WheelMessage(TMessage& Message) {
     if (Col() < TBaseGrid::FixedCols()) SetCol(TBaseGrid::FixedCols());
     if (t >= 0 && t < RowCount()) {
         const int left = LeftCol();
+        const int from = Row();
         StartUpdate();
-        if (t != Row()) SetRow(t);
+        if (t != from) SetRow(t);
         if (Options().Contains(goRowSelect) && navigation_->KeepHorizScroll()) SetLeftCol(left);
         ResetUpdate();
+        // The lock kept the old and the new row from repainting.
+        if (t != from) Invalidate();
     }
     if (!SameRect(Selection(), before)) {
         const TGridRect s = Selection();
@@ -109,34 +112,29 @@ bool ZIzeDavudaVeda::WheelMessage(TMessage& Message) {
 }
 
 bool ZIzeDavudaVeda::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-    if (mouseActions_->WheelAction() == waScroll) return false;
-    if (Options().Contains(goRowSelect) && navigation_->KeepHorizScroll()) {
-        StartUpdate();
-        const int left = LeftCol();
-        TBaseGrid::DoMouseWheelDown(Shift, MousePos);
-        SetLeftCol(left);
-        ResetUpdate();
-        return true;
-    }
-    const bool editing = EditorMode();
-    const bool done = TBaseGrid::DoMouseWheelDown(Shift, MousePos);
-    if (editing && HandleAllocated() && CanFocus()) SetFocus();
-    return done;
+    return PlatformWheel(true, Shift, MousePos);
 }
 
 bool ZIzeDavudaVeda::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    return PlatformWheel(false, Shift, MousePos);
+}
+
+bool ZIzeDavudaVeda::PlatformWheel(bool Down, TShiftState Shift, TPoint MousePos) {
     if (mouseActions_->WheelAction() == waScroll) return false;
+    auto base = [&] {
+        return Down ? TBaseGrid::DoMouseWheelDown(Shift, MousePos) : TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+    };
     if (Options().Contains(goRowSelect) && navigation_->KeepHorizScroll()) {
         StartUpdate();
         const int left = LeftCol();
-        TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+        base();
         SetLeftCol(left);
         ResetUpdate();
         return true;
     }
-    if (Row() >= RowCount() || Col() >= ColCount()) return true;
+    if (!Down && (Row() >= RowCount() || Col() >= ColCount())) return true;
     const bool editing = EditorMode();
-    const bool done = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+    const bool done = base();
     if (editing && HandleAllocated() && CanFocus()) SetFocus();
     return done;
 }

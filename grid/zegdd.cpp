@@ -272,11 +272,6 @@ HRESULT TSourceDataObject::GetData(const FORMATETC& Format, STGMEDIUM& Medium) {
     return S_OK;
 }
 
-HRESULT TSourceDataObject::GetCanonicalFormatEtc(const FORMATETC&, FORMATETC& Out) {
-    Out.ptd = nullptr;
-    return E_NOTIMPL;
-}
-
 HRESULT TSourceDataObject::EnumFormatEtc(DWORD Direction, std::shared_ptr<IEnumFORMATETC>& Enum) {
     if (Direction != DATADIR_GET) {
         Enum = nullptr;

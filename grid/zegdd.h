@@ -109,22 +109,13 @@ private:
 };
 
 // The data of a drag from a grid: text and rich text, or a column (index not -1).
-class TSourceDataObject : public IDataObject {
+class TSourceDataObject : public TReadOnlyDataObject {
 public:
     TSourceDataObject(const AnsiString& Text, int Col, const AnsiString& RTF)
         : text_(Text), rtf_(RTF), col_(Col) {}
     HRESULT GetData(const FORMATETC& Format, STGMEDIUM& Medium) override;
-    HRESULT GetDataHere(const FORMATETC&, STGMEDIUM&) override { return DV_E_FORMATETC; }
     HRESULT QueryGetData(const FORMATETC& Format) override;
-    HRESULT GetCanonicalFormatEtc(const FORMATETC& In, FORMATETC& Out) override;
-    HRESULT SetData(const FORMATETC&, STGMEDIUM&, bool) override { return DV_E_FORMATETC; }
     HRESULT EnumFormatEtc(DWORD Direction, std::shared_ptr<IEnumFORMATETC>& Enum) override;
-    HRESULT DAdvise(const FORMATETC&, DWORD, void*, DWORD&) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT EnumDAdvise(void*& Enum) override {
-        Enum = nullptr;
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
 
 private:
     AnsiString text_, rtf_;

@@ -173,26 +173,33 @@ public:
 // ---- Reading a data object ------------------------------------------------------------------
 // The bytes of one format, read within the block's size; false when the object does not give it.
 bool GetDataBytes(IDataObject& Data, TClipboardFormat Format, std::vector<Byte>& Out);
-// A data object over fixed blocks, as another program's drag offers them (tests, and drags
-// made from plain values).
-class TBlockDataObject : public IDataObject {
+
+// What a data object that only hands its data out answers to the rest: no data into a given
+// medium, no data set, no canonical format, no advise sinks.
+class TReadOnlyDataObject : public IDataObject {
 public:
-    void Add(TClipboardFormat Format, std::vector<Byte> Block);
-    HRESULT GetData(const FORMATETC& Format, STGMEDIUM& Medium) override;
     HRESULT GetDataHere(const FORMATETC&, STGMEDIUM&) override { return DV_E_FORMATETC; }
-    HRESULT QueryGetData(const FORMATETC& Format) override;
     HRESULT GetCanonicalFormatEtc(const FORMATETC&, FORMATETC& Out) override {
         Out.ptd = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT SetData(const FORMATETC&, STGMEDIUM&, bool) override { return E_NOTIMPL; }
-    HRESULT EnumFormatEtc(DWORD Direction, std::shared_ptr<IEnumFORMATETC>& Enum) override;
+    HRESULT SetData(const FORMATETC&, STGMEDIUM&, bool) override { return DV_E_FORMATETC; }
     HRESULT DAdvise(const FORMATETC&, DWORD, void*, DWORD&) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT EnumDAdvise(void*& Enum) override {
         Enum = nullptr;
         return OLE_E_ADVISENOTSUPPORTED;
     }
+};
+
+// A data object over fixed blocks, as another program's drag offers them (tests, and drags
+// made from plain values).
+class TBlockDataObject : public TReadOnlyDataObject {
+public:
+    void Add(TClipboardFormat Format, std::vector<Byte> Block);
+    HRESULT GetData(const FORMATETC& Format, STGMEDIUM& Medium) override;
+    HRESULT QueryGetData(const FORMATETC& Format) override;
+    HRESULT EnumFormatEtc(DWORD Direction, std::shared_ptr<IEnumFORMATETC>& Enum) override;
 
 private:
     std::vector<std::pair<TClipboardFormat, std::vector<Byte>>> blocks_;

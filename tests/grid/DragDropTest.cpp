@@ -283,6 +283,10 @@ TEST_F(GridDrop, EffectsAndRefusals) {
         {"files refused", [&] { g->DragDropSettings()->SetOleAcceptFiles(false); }, FilesOffer({"/tmp/a.csv"}), 1,
          3, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_NONE},
         {"files", {}, FilesOffer({"/tmp/a.csv"}), 1, 3, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE},
+        {"text onto cells that take no paste", [&] { g->SetOptions(g->Options() - TGridOptions{goEditing}); },
+         Offer("x"), 1, 3, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_NONE},
+        {"files onto cells that take no paste", [&] { g->SetOptions(g->Options() - TGridOptions{goEditing}); },
+         FilesOffer({"/tmp/a.csv"}), 1, 3, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -444,6 +448,35 @@ TEST_F(GridDrop, MoveBetweenGridsClearsTheSource) {
     EXPECT_EQ(g->Cells(1, 2), "");
     EXPECT_EQ(g->Cells(2, 3), "");
     EXPECT_FALSE(g->OleDragging());
+}
+
+// A grid that would not paste the text refuses the drop, so the source keeps its rows.
+TEST_F(GridDrop, MoveOntoAGridThatTakesNoPasteKeepsTheSource) {
+    auto* other = new ZIzeDavudaVeda(form);
+    other->SetParent(form);
+    other->SetBounds(0, 300, 300, 150);
+    other->SetRowCount(6);
+    other->DragDropSettings()->SetOleDropTarget(true);
+    other->DragDropSettings()->SetOleInsertRows(true);
+    Application->ProcessMessages();
+    g->SetOptions(g->Options() + TGridOptions{goRowSelect});
+    g->DragDropSettings()->SetOleRemoveRows(true);
+    g->SetSelection(TGridRect{1, 3, 4, 3});
+    drag.Play = [&](const std::shared_ptr<IDataObject>& d, const std::shared_ptr<IDropSource>& s, DWORD ok,
+                    DWORD& effect) {
+        const TRect cell = other->CellRect(1, 2);
+        return TScriptedDragDrop::MoveOnto(other->Handle(), other->ClientToScreen({cell.Left + 3, cell.Top + 3}), 0,
+                                           d, s, ok, effect);
+    };
+    EXPECT_EQ(g->OleDragStart(1, 3), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(g->RowCount(), 10);
+    EXPECT_EQ(g->Cells(1, 3), gridtest::Label(1, 3));
+    EXPECT_EQ(other->RowCount(), 6);
+    other->Navigation()->SetAllowClipboardAlways(true);
+    EXPECT_EQ(g->OleDragStart(1, 3), DRAGDROP_S_DROP);
+    EXPECT_EQ(other->RowCount(), 7);
+    EXPECT_EQ(other->Cells(1, 2), gridtest::Label(1, 3));
+    EXPECT_EQ(g->Cells(1, 3), gridtest::Label(1, 4));
 }
 
 TEST_F(GridDrop, CancelledDragLeavesTheSource) {
