@@ -292,6 +292,13 @@ long ZIzeDavudaVeda::OleDragStart(int ACol, int ARow) {
     auto source = std::make_shared<TGridDropSource>(this);
     if (OnOleDragStart) OnOleDragStart(this, ARow, c);
     TControlFreeGuard guard(this);
+    // The drag takes the mouse: the press that started it ends here, not at a release the
+    // drag will swallow.
+    if (MouseCapture()) {
+        SetMouseCapture(false);
+        Perform(WM_CANCELMODE, 0, 0);
+    }
+    FGridState = gsNormal;
     oleDragging_ = true;
     DWORD effect = DROPEFFECT_NONE;
     HRESULT result;

@@ -481,8 +481,10 @@ TEST_F(GridDrop, MoveOntoAGridThatTakesNoPasteKeepsTheSource) {
 
 TEST_F(GridDrop, CancelledDragLeavesTheSource) {
     g->SetSelection(TGridRect{1, 2, 1, 2});
+    g->SetMouseCapture(true);  // the press that starts a drag holds the mouse
     EXPECT_EQ(g->OleDragStart(1, 2), DRAGDROP_S_CANCEL);  // no script: the drag is cancelled
     EXPECT_EQ(g->Cells(1, 2), gridtest::Label(1, 2));
+    EXPECT_FALSE(g->MouseCapture());  // the drag took it: the grid waits for no release
 }
 
 // Rows moved with OleRemoveRows: the dragged rows go, whichever way the drop made room.
