@@ -234,6 +234,24 @@ protected:
         };
         return g->OleDragStart(c, r);
     }
+    // A second grid on the form that takes drops; drags are played onto its cell (c, r).
+    ZIzeDavudaVeda* SecondGrid(int rows, bool editing, int c, int r) {
+        auto* other = new ZIzeDavudaVeda(form);
+        other->SetParent(form);
+        other->SetBounds(0, 300, 300, 150);
+        other->SetColCount(5);
+        other->SetRowCount(rows);
+        if (editing) other->SetOptions(other->Options() + TGridOptions{goEditing});
+        other->DragDropSettings()->SetOleDropTarget(true);
+        Application->ProcessMessages();
+        drag.Play = [other, c, r](const std::shared_ptr<IDataObject>& d, const std::shared_ptr<IDropSource>& s,
+                                  DWORD ok, DWORD& effect) {
+            const TRect cell = other->CellRect(c, r);
+            return TScriptedDragDrop::MoveOnto(other->Handle(), other->ClientToScreen({cell.Left + 3, cell.Top + 3}),
+                                               0, d, s, ok, effect);
+        };
+        return other;
+    }
     std::vector<AnsiString> Column(int c) const {
         std::vector<AnsiString> v;
         for (int r = 0; r < g->RowCount(); ++r) v.push_back(g->Cells(c, r));
@@ -423,23 +441,10 @@ TEST_F(GridDrop, ColumnOntoTheHeaderOnly) {
 // ---- The grid's own drags -----------------------------------------------------------------------
 
 TEST_F(GridDrop, MoveBetweenGridsClearsTheSource) {
-    auto* other = new ZIzeDavudaVeda(form);
-    other->SetParent(form);
-    other->SetBounds(0, 300, 300, 150);
-    other->SetColCount(5);
-    other->SetRowCount(6);
-    other->SetOptions(other->Options() + TGridOptions{goEditing});
-    other->DragDropSettings()->SetOleDropTarget(true);
-    Application->ProcessMessages();
+    ZIzeDavudaVeda* other = SecondGrid(6, true, 1, 1);
     g->SetSelection(TGridRect{1, 2, 2, 3});
     int stopped = -1;
     g->OnOleDragStop = [&](TObject*, int e) { stopped = e; };
-    drag.Play = [&](const std::shared_ptr<IDataObject>& d, const std::shared_ptr<IDropSource>& s, DWORD ok,
-                    DWORD& effect) {
-        const TRect cell = other->CellRect(1, 1);
-        return TScriptedDragDrop::MoveOnto(other->Handle(), other->ClientToScreen({cell.Left + 3, cell.Top + 3}), 0,
-                                           d, s, ok, effect);
-    };
     EXPECT_EQ(g->OleDragStart(1, 2), DRAGDROP_S_DROP);
     EXPECT_EQ(drag.LastOkEffects, DWORD(DROPEFFECT_COPY | DROPEFFECT_MOVE));
     EXPECT_EQ(stopped, int(DROPEFFECT_MOVE));
@@ -452,22 +457,11 @@ TEST_F(GridDrop, MoveBetweenGridsClearsTheSource) {
 
 // A grid that would not paste the text refuses the drop, so the source keeps its rows.
 TEST_F(GridDrop, MoveOntoAGridThatTakesNoPasteKeepsTheSource) {
-    auto* other = new ZIzeDavudaVeda(form);
-    other->SetParent(form);
-    other->SetBounds(0, 300, 300, 150);
-    other->SetRowCount(6);
-    other->DragDropSettings()->SetOleDropTarget(true);
+    ZIzeDavudaVeda* other = SecondGrid(6, false, 1, 2);
     other->DragDropSettings()->SetOleInsertRows(true);
-    Application->ProcessMessages();
     g->SetOptions(g->Options() + TGridOptions{goRowSelect});
     g->DragDropSettings()->SetOleRemoveRows(true);
     g->SetSelection(TGridRect{1, 3, 4, 3});
-    drag.Play = [&](const std::shared_ptr<IDataObject>& d, const std::shared_ptr<IDropSource>& s, DWORD ok,
-                    DWORD& effect) {
-        const TRect cell = other->CellRect(1, 2);
-        return TScriptedDragDrop::MoveOnto(other->Handle(), other->ClientToScreen({cell.Left + 3, cell.Top + 3}), 0,
-                                           d, s, ok, effect);
-    };
     EXPECT_EQ(g->OleDragStart(1, 3), DRAGDROP_S_CANCEL);
     EXPECT_EQ(g->RowCount(), 10);
     EXPECT_EQ(g->Cells(1, 3), gridtest::Label(1, 3));
