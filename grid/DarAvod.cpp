@@ -1,6 +1,7 @@
 // ZIzeDavudaVeda: construction, destruction, window and loading, Assign, sizing, the
 // handlers of its settings objects, and the grid unit's start-up.
 #include "grid/DarAvod.h"
+#include "platform/controls/SystemInfo.h"
 
 #include <algorithm>
 
@@ -230,10 +231,13 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
         popupButton_ = new TPopupButton(this);
         popupButton_->SetFloatingWindow(true);
     }
+    unsigned lines = 3;
+    if (SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) wheelLines_ = int(lines);
 }
 
 ZIzeDavudaVeda::~ZIzeDavudaVeda() {
     FDestroyingGrid = true;
+    SetOleDropTargetActive(false);
     StopDragTimer();
     BalloonDone();
     // The widths are kept on the way out; a store that cannot be written must not take the
@@ -270,6 +274,7 @@ void ZIzeDavudaVeda::FreeHiddenRowProps() {
 
 void ZIzeDavudaVeda::CreateWnd() {
     TBaseGrid::CreateWnd();
+    RegisterDropWindow();
     if (FScrollType != ssNormal) {
         FlatInit();
         FlatUpdate();

@@ -26,6 +26,7 @@
 
 class TCustomImageList;
 class TTimer;
+class TGridDropTarget;
 struct TGridEditors;
 class THTMLHintWindow;
 
@@ -2149,6 +2150,8 @@ private:
     bool HomeEndKey(Word Key, TShiftState Shift, int OldRow);
     bool SkipFixedKey(Word& Key, TShiftState Shift);
     void AppendOnDown();
+    // Fires the cut, paste or copy event of a matched shortcut and runs it when allowed.
+    bool ClipboardShortcut(Word Key, bool Ctrl, bool Shift);
     void InsertRowAtKey();
     void DeleteRowAtKey();
     TGridRect lastKeySelection_{};
@@ -2306,6 +2309,71 @@ private:
     // Widths (heights) of every column (row) when sizing began: the others are scaled from
     // these, never from sizes already rounded.
     std::vector<int> sizingStart_;
+
+    // ==== Drag and drop, wheel, panning and window upkeep ===================================
+    // (DarAvod_dragdrop.cpp, DarAvod_wheel.cpp, zegdd.h.) Wheel messages carry screen
+    // coordinates; the wheel lines are the system's (SPI_GETWHEELSCROLLLINES) when the grid is
+    // made. Panning runs from a middle-button press to the next button or key press, one cell
+    // per WM_TIMER.
+public:
+    // DragDropSettings.OleDropTarget: the grid's window takes drops (registered again when the
+    // window is made anew), or no longer.
+    void SetOleDropTargetActive(bool On);
+    bool OleDropTargetRegistered() const { return dropRegistered_; }
+    // Drags from the pressed cell (display column), as the mouse does past its drag threshold:
+    // a column in a fixed row with OleColumnDragDrop, else the selection's text. A move then
+    // removes the source rows (OleRemoveRows with row selection) or clears the source cells
+    // (unless OleCopyAlways). Returns DoDragDrop's result.
+    long OleDragStart(int ACol, int ARow);
+    bool OleDragging() const { return oleDragging_; }
+    // The selection a text drag started from; drops that insert rows above it move it down.
+    TGridRect OleDragSource() const { return oleDragSource_; }
+    int WheelLines() const { return wheelLines_; }
+    bool Panning() const { return panning_; }
+    TPoint PanOrigin() const { return panOrigin_; }
+    // The cursor a pan step chose (8000 neutral, 8001-8008 by direction).
+    TCursor PanCursor() const { return panCursor_; }
+
+protected:
+    // The upkeep after every scroll: closes a special editor, refreshes the bars and the
+    // floating footer, and puts the cell controls on their cells (hidden out of view).
+    void TopLeftChanged() override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+
+private:
+    friend class TGridDropTarget;
+    friend class TGridDropSource;
+    // Wheel, panning, cancelled moves and scroll-range refreshes; true when the message ended
+    // there.
+    bool WindowUpkeep(TMessage& Message);
+    bool WheelMessage(TMessage& Message);
+    // The platform's wheel dispatch (reached without EnableWheel).
+    bool PlatformWheel(bool Down, TShiftState Shift, TPoint MousePos);
+    void StartPanning(int X, int Y);
+    void StopPanning();
+    void PanStep();
+    void RegisterDropWindow();
+    // A move-drop of this grid's own drag at (ACol, ARow) would land on the cells it clears.
+    bool MoveOntoDragSource(int ACol, int ARow) const;
+    // Dropped text is pasted only where PasteText would write it.
+    bool TextDropPastes();
+    // Arrows: up, down, left, right (as made by the constructor).
+    void ShowArrow(TArrowDirection D, int X, int Y);
+    void HideArrow(TArrowDirection D);
+    std::shared_ptr<TGridDropTarget> dropTarget_;
+    bool dropRegistered_ = false;
+    bool oleDragging_ = false;
+    TGridRect oleDragSource_{-1, -1, -1, -1};
+    UInt64 dropHScrollTick_ = 0;
+    int wheelLines_ = 3;
+    bool panning_ = false;
+    TPoint panOrigin_{};
+    TCursor panCursor_ = 0;
+    TCursor panSavedCursor_ = 0;
+    bool panShowHint_ = false;
+    TTimer* panTimer_ = nullptr;  // owned by the grid
+    // ==== end ===============================================================================
 };
 
 class ZIzeDavudaVeda::TWithHiddenCols {

@@ -524,13 +524,6 @@ void ZIzeDavudaVeda::DoneInplaceEdit(Word Key, TShiftState Shift) {
     }
 }
 
-void ZIzeDavudaVeda::TabEdit(bool Backward) {
-    Word k = VK_TAB;
-    KeyDown(k, Backward ? TShiftState{ssShift} : TShiftState{});
-    // An always-open editor comes back on the new cell as the grid takes the focus.
-    if (navigation_->AlwaysEdit() && HandleAllocated() && CanFocus()) SetFocus();
-}
-
 void ZIzeDavudaVeda::ShowInplaceEdit() {
     int c, r;
     ResolveBase(RemapCol(Col()), Row(), c, r);

@@ -1,5 +1,8 @@
 // The grid's key rules around the standard key handling: in-cell controls, Home and End,
 // skipping fixed cells, appending on Down, inserting and deleting rows, disjunct selection.
+#include <algorithm>
+#include <cstdint>
+
 #include "grid/DarAvod.h"
 
 namespace {
@@ -265,12 +268,7 @@ void ZIzeDavudaVeda::KeyDownAfter(Word Key, TShiftState Shift, const TGridRect& 
     const int s = disRow && mouseActions_->RowSelectPersistent() ? RemapRowInv(Row()) : Row();
 
     // Clipboard shortcuts come first: Ctrl+Shift+Insert is a copy, not a paste or an insert.
-    if (navigation_->AllowClipboardShortCuts()) {
-        const bool cut = (ctrl && Key == 'X') || (shiftDown && !ctrl && Key == VK_DELETE);
-        const bool paste = (ctrl && Key == 'V') || (shiftDown && !ctrl && Key == VK_INSERT);
-        const bool copy = ctrl && (Key == VK_INSERT || Key == 'C');
-        if (cut || paste || copy) return;
-    }
+    if (navigation_->AllowClipboardShortCuts() && ClipboardShortcut(Key, ctrl, shiftDown)) return;
     if (Key == VK_INSERT && navigation_->AllowInsertRow() && !ctrl && !shiftDown && !alt) InsertRowAtKey();
 
     if (Key == 'A' && ctrl && (Options().Contains(goRowSelect) || Options().Contains(goRangeSelect))) {
@@ -312,6 +310,98 @@ void ZIzeDavudaVeda::KeyDownAfter(Word Key, TShiftState Shift, const TGridRect& 
         const TGridRect n = Selection();
         SelectionChanged(n.Left, n.Top, n.Right, n.Bottom);
     }
+}
+
+bool ZIzeDavudaVeda::ClipboardShortcut(Word Key, bool Ctrl, bool Shift) {
+    enum { None, Cut, Paste, Copy } action = None;
+    // In the table's order: the first match wins.
+    if (Ctrl && Key == 'X') action = Cut;
+    else if (Ctrl && Key == 'V') action = Paste;
+    else if (Ctrl && (Key == VK_INSERT || Key == 'C')) action = Copy;
+    else if (Shift && Key == VK_INSERT) action = Paste;
+    else if (Shift && Key == VK_DELETE) action = Cut;
+    if (action == None) return false;
+    bool allow = true;
+    const auto& event = action == Cut ? OnClipboardCut : action == Paste ? OnClipboardPaste : OnClipboardCopy;
+    if (event) event(this, allow);
+    if (!allow) return true;
+    if (action == Cut) CutSelectionToClipboard();
+    else if (action == Paste) PasteSelectionFromClipboard();
+    else CopySelectionToClipboard();
+    return true;
+}
+
+void ZIzeDavudaVeda::TabEdit(bool Backward) {
+    if (OnKeyDown) {
+        Word k = VK_TAB;
+        OnKeyDown(this, k, Backward ? TShiftState{ssShift} : TShiftState{});
+        if (k != VK_TAB) return;
+    }
+    const int fixedRows = TBaseGrid::FixedRows(), fixedCols = TBaseGrid::FixedCols();
+    const int firstCol = FixedColsVis();
+    const int end = ColCount() - NumFixedRightVis();  // first column past the usable ones
+    const int lastRow = RowCount() - 1 - fixedFooters_;
+    const int row = Row(), col = Col();
+    auto editable = [&](int c) {
+        const int real = RemapCol(c);
+        return real >= 0 && real < StoreColCount() && IsEditable(real, row);
+    };
+    auto moveTo = [&](int c, int r) { FocusCell(std::max(0, c), std::max(0, r), true); };
+    auto tabToParent = [&] {
+        if (navigation_->TabToNextAtEnd() && Parent()) PostMessage(Parent()->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    };
+    const bool topBottom = navigation_->TabAdvanceDirection() == adTopBottom;
+    if (Backward && topBottom) {
+        if (row > fixedRows) moveTo(col, row - 1);
+        else moveTo(col > firstCol ? col - 1 : end - 1, lastRow);
+    } else if (Backward) {
+        if (col > firstCol) {
+            for (std::uint16_t k = 1; col - k >= firstCol; ++k)
+                if (editable(col - k)) {
+                    moveTo(col - k, row);
+                    break;
+                }
+        } else {
+            int c = end - 1;
+            for (std::uint16_t k = 1; end - k >= fixedCols; ++k) {
+                c = end - k;
+                if (editable(c)) break;
+            }
+            moveTo(c, row > fixedRows ? row - 1 : lastRow);
+        }
+    } else if (topBottom) {
+        const int below = row + std::max(1, CellSpan(col, row).Y + 1);
+        if (below < RowCount() - fixedFooters_) moveTo(col, below);
+        else if (col < end - 1) moveTo(col + 1, fixedRows);
+        else {
+            moveTo(firstCol, fixedRows);
+            tabToParent();
+        }
+    } else {
+        const int x = col + std::max(0, CellSpan(col, row).X);
+        if (x + 1 < end) {
+            int found = -1;
+            for (std::uint16_t k = 1; x + k < end; ++k)
+                if (editable(x + k)) {
+                    found = x + k;
+                    break;
+                }
+            if (found >= 0) moveTo(found, row);
+            else if (row >= lastRow) {
+                moveTo(col, fixedRows);
+                tabToParent();
+            } else {
+                moveTo(fixedCols, row + 1);
+            }
+        } else if (row >= lastRow) {
+            moveTo(firstCol, fixedRows);
+            tabToParent();
+        } else {
+            moveTo(firstCol, row + 1);
+        }
+    }
+    // An always-open editor comes back on the new cell as the grid takes the focus.
+    if (navigation_->AlwaysEdit() && HandleAllocated() && CanFocus()) SetFocus();
 }
 
 void ZIzeDavudaVeda::CMDialogChar(TMessage& Message) {

@@ -165,9 +165,8 @@ void ZIzeDavudaVeda::SetScrollBarsEx(TScrollStyle Value) {
 // ---- Proportional thumbs ----------------------------------------------------------------------
 
 void ZIzeDavudaVeda::UpdateScrollRange() {
+    // The proportional thumbs follow on the platform grid's notification (WindowUpkeep).
     TBaseGrid::UpdateScrollRange();
-    UpdateHScroller();
-    UpdateVScroller();
 }
 
 void ZIzeDavudaVeda::UpdateHScroller() { ProportionalThumb(true); }
@@ -236,6 +235,7 @@ int ZIzeDavudaVeda::ThumbToIndex(bool Horizontal, int Pos) {
 // ---- Scroll messages --------------------------------------------------------------------------
 
 void ZIzeDavudaVeda::Dispatch(TMessage& Message) {
+    if (WindowUpkeep(Message)) return;
     if (Message.Msg == WM_NOTIFY) {
         WMNotify(Message);
         return;
@@ -584,8 +584,6 @@ void ZIzeDavudaVeda::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
         if (guard.Freed()) return;
     }
     if (Button == mbLeft) EndMouseSizing();
-    UpdateHScroller();
-    UpdateVScroller();
 }
 
 void ZIzeDavudaVeda::EndMouseSizing() {

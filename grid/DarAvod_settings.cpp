@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/DarAvod.h"
+#include "grid/zegdd.h"
 #include "grid/RorArar.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/Registry.h"
@@ -328,12 +329,8 @@ void TGrouping::Assign(TPersistent* Source) {
 
 // ---- TDragDropSettings -------------------------------------------------------------------------
 
-namespace {
-bool rtfAware = false;
-}
-
-bool TDragDropSettings::RTFAware() { return rtfAware; }
-void TDragDropSettings::SetRTFAware(bool v) { rtfAware = v; }
+bool TDragDropSettings::RTFAware() { return zegdd::RTFAware(); }
+void TDragDropSettings::SetRTFAware(bool v) { zegdd::SetRTFAware(v); }
 
 void TDragDropSettings::SetOleDropRTF(bool v) {
     SetRTFAware(v);
@@ -341,8 +338,8 @@ void TDragDropSettings::SetOleDropRTF(bool v) {
 }
 
 void TDragDropSettings::SetOleDropTarget(bool v) {
-    // Registering the window as a drop target belongs to the drag-and-drop side.
     V.OleDropTarget = v;
+    if (grid_) grid_->SetOleDropTargetActive(v);
 }
 
 // ---- TBalloonSettings, TShowModified ---------------------------------------------------------

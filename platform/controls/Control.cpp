@@ -403,9 +403,12 @@ bool TControl::MouseCapture() const { return gCaptureControl == this; }
 
 void TControl::SetMouseCapture(bool v) {
     if (v) {
+        TControl* lost = gCaptureControl;
         gCaptureControl = this;
         if (parent_ && !dynamic_cast<TWinControl*>(this))
             TWidgetLink::CaptureControl(parent_) = this;
+        // Losing the mouse grab cancels what the control did with it (a move, a pan).
+        if (lost && lost != this) lost->Perform(WM_CANCELMODE, 0, 0);
     } else if (gCaptureControl == this) {
         gCaptureControl = nullptr;
         if (parent_ && TWidgetLink::CaptureControl(parent_) == this)

@@ -220,10 +220,19 @@ TRect TCustomGrid::CellBounds(int ACol, int ARow) const {
 
 bool TCustomGrid::IsCellVisible(int ACol, int ARow) const {
     if (ACol < 0 || ARow < 0 || ACol >= colCount_ || ARow >= rowCount_) return false;
-    TRect r = CellBounds(ACol, ARow);
-    bool colIn = ACol < fixedCols_ || (ACol >= topLeft_.X && r.Left < ClientWidth());
-    bool rowIn = ARow < fixedRows_ || (ARow >= topLeft_.Y && r.Top < ClientHeight());
-    return colIn && rowIn;
+    // Walks only as far as the client area reaches: a cell far below the view (a paste of
+    // thousands of rows asks for each) costs a screenful, not the rows above it.
+    const int lw = gridLineWidth_;
+    auto inView = [lw](int index, int fixed, int first, int limit, auto size) {
+        if (index < fixed) return true;
+        if (index < first) return false;
+        int pos = 0;
+        for (int i = 0; i < fixed; ++i) pos += size(i) + lw;
+        for (int i = first; i < index && pos < limit; ++i) pos += size(i) + lw;
+        return pos < limit;
+    };
+    return inView(ACol, fixedCols_, topLeft_.X, ClientWidth(), [this](int i) { return ColWidths(i); }) &&
+           inView(ARow, fixedRows_, topLeft_.Y, ClientHeight(), [this](int i) { return RowHeights(i); });
 }
 
 TRect TCustomGrid::CellRect(int ACol, int ARow) const {
@@ -631,6 +640,8 @@ void TCustomGrid::UpdateScrollRange() {
         si.nPos = topLeft_.X - fixedCols_;
         SetScrollInfo(SB_HORZ, si, true);
     }
+    // Controls that draw bars of their own refresh them on this notification.
+    Perform(CM_SCROLLRANGE, 0, 0);
 }
 
 void TCustomGrid::ScrollBy(int Bar, int Code, int Pos) {

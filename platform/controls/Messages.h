@@ -45,6 +45,7 @@ private:
 // ---- Messages -----------------------------------------------------------------------------
 enum : UINT {
     WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
+    WM_CANCELMODE = 0x001F,
     WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008,
     WM_ENABLE = 0x000A, WM_SETREDRAW = 0x000B, WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D,
     WM_GETTEXTLENGTH = 0x000E, WM_PAINT = 0x000F, WM_CLOSE = 0x0010,
@@ -87,6 +88,9 @@ enum : UINT {
     CM_SYSCOLORCHANGE, CM_TABSTOPCHANGED, CM_CONTROLLISTCHANGE, CM_CHILDKEY, CM_HINTSHOW,
     CM_RECREATEWND, CM_INVALIDATE, CM_CONTROLCHANGE, CM_CHANGED,
     CM_BORDERCHANGED, CM_MOUSEWHEEL,
+    // A grid's scroll range changed (rows, columns or their sizes): bars drawn by the control
+    // itself follow.
+    CM_SCROLLRANGE = CM_BASE + 41,
     // Drag and drop between controls: WParam a TDragMessage, LParam a TDragRec* (Controls.h).
     CM_DRAG = CM_BASE + 47,
     // The desktop's font changed, or its visual style or palette (then after WM_THEMECHANGED).

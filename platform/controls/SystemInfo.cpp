@@ -66,9 +66,18 @@ HMONITOR FromRect(const TRect& r, DWORD flags) {
 
 }  // namespace
 
-bool SystemParametersInfo(unsigned action, unsigned, void* pvParam, unsigned) {
+namespace {
+unsigned gWheelLines = 3;
+}
+
+bool SystemParametersInfo(unsigned action, unsigned param, void* pvParam, unsigned) {
+    if (action == SPI_SETWHEELSCROLLLINES) {
+        gWheelLines = param;
+        return true;
+    }
     if (!pvParam) return false;
     switch (action) {
+    case SPI_GETWHEELSCROLLLINES: *static_cast<unsigned*>(pvParam) = gWheelLines; return true;
     case SPI_GETKEYBOARDDELAY: *static_cast<int*>(pvParam) = 1; return true;
     case SPI_GETKEYBOARDSPEED: *static_cast<int*>(pvParam) = 31; return true;
     case SPI_GETWORKAREA: {

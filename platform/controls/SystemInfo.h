@@ -5,9 +5,11 @@
 #include "platform/rtl/System.h"
 
 // ---- System parameters ------------------------------------------------------------------
-enum : unsigned { SPI_GETKEYBOARDSPEED = 10, SPI_GETKEYBOARDDELAY = 22, SPI_GETWORKAREA = 48 };
-// Keyboard delay 1 and speed 31 (into an int), the work area (into a TRect); false for any
-// other action or a null pointer.
+enum : unsigned { SPI_GETKEYBOARDSPEED = 10, SPI_GETKEYBOARDDELAY = 22, SPI_GETWORKAREA = 48,
+                  SPI_GETWHEELSCROLLLINES = 104, SPI_SETWHEELSCROLLLINES = 105 };
+// Keyboard delay 1 and speed 31 (into an int), the work area (into a TRect), the lines one
+// wheel notch scrolls (into a UINT; 3 until SPI_SETWHEELSCROLLLINES sets param); false for
+// any other action or a null pointer where one is read into.
 bool SystemParametersInfo(unsigned action, unsigned param, void* pvParam, unsigned winIni);
 inline bool SystemParametersInfoA(unsigned action, unsigned param, void* pvParam,
                                   unsigned winIni) {

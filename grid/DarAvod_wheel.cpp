@@ -1,0 +1,217 @@
+// The wheel (moving the selection, scrolling, Ctrl zooming), middle-button panning, cancelled
+// row and column moves, scroll-range refreshes and the upkeep after every scroll.
+#include <algorithm>
+
+#include "grid/DarAvod.h"
+#include "grid/DarAvod_editors.h"
+#include "platform/controls/Forms.h"
+
+namespace {
+
+constexpr UINT kPanTimer = 999;
+constexpr TCursor kPanCursor = 8000;
+
+bool SameRect(const TGridRect& a, const TGridRect& b) {
+    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+}  // namespace
+
+bool ZIzeDavudaVeda::WindowUpkeep(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_CANCELMODE:
+        // The mouse went elsewhere in the middle of a row or column move: the move ends.
+        if (Screen && Screen->Cursor() == crDrag && (FGridState == gsRowMoving || FGridState == gsColMoving) &&
+            FEnhRowColMove) {
+            Screen->SetCursor(crDefault);
+            if (popupButton_) {
+                popupButton_->SetEnabled(false);
+                popupButton_->SetVisible(false);
+            }
+            FGridState = gsNormal;
+        }
+        if (panning_) StopPanning();
+        return false;
+    case WM_SIZE:
+    case CM_SCROLLRANGE:
+    case WM_LBUTTONUP:
+        if (!(ComponentState() & csDesigning)) {
+            UpdateVScroller();
+            UpdateHScroller();
+        }
+        if (Message.Msg == WM_LBUTTONUP && panning_) StopPanning();
+        return false;
+    case WM_TIMER:
+        if (panning_ && FIntelliPan != ipNone) PanStep();
+        return false;
+    case WM_MBUTTONDOWN:
+        if (panning_) {
+            StopPanning();
+        } else if (FIntelliPan != ipNone && RowCount() > TBaseGrid::FixedRows()) {
+            const auto& m = reinterpret_cast<const TWMMouse&>(Message);
+            StartPanning(m.XPos, m.YPos);
+        }
+        return false;
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_KEYDOWN:
+        if (panning_) StopPanning();
+        return false;
+    case WM_MOUSEWHEEL:
+        return !panning_ && WheelMessage(Message);
+    default:
+        return false;
+    }
+}
+
+bool ZIzeDavudaVeda::WheelMessage(TMessage& Message) {
+    const auto& m = reinterpret_cast<const TWMMouseWheel&>(Message);
+    const bool ctrl = (m.Keys & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0;
+    // Towards the user (a negative delta) zooms in and moves down.
+    const bool down = m.WheelDelta < 0;
+    if (ctrl && FIntelliZoom) {
+        Zoom(down ? wheelLines_ : -wheelLines_);
+        Message.Result = 1;
+        return true;
+    }
+    if (!FEnableWheel) return false;
+    Message.Result = 1;
+    if (FFixedRowAlways && RowCount() == 1) return true;
+    const TGridRect before = Selection();
+    const int n = mouseActions_->WheelIncrement() >= 1 ? mouseActions_->WheelIncrement() : wheelLines_;
+    const int fixedRows = TBaseGrid::FixedRows();
+    int t = Row();
+    if (mouseActions_->WheelAction() == waScroll) {
+        if (down) {
+            if (TopRow() < RowCount() - VisibleRowCount() && TopRow() + n >= fixedRows)
+                SetTopRow(std::min(TopRow() + n, std::max(fixedRows, RowCount() - VisibleRowCount())));
+        } else if (TopRow() > fixedRows && TopRow() - n >= fixedRows) {
+            SetTopRow(TopRow() - n);
+        }
+    } else {
+        t = down ? Row() + n : Row() - n;
+    }
+    t = std::max(fixedRows, std::min(t, RowCount() - fixedFooters_ - 1));
+    if (Col() > ColCount() - 1) SetCol(ColCount() - 1);
+    if (Col() < TBaseGrid::FixedCols()) SetCol(TBaseGrid::FixedCols());
+    if (t >= 0 && t < RowCount()) {
+        const int left = LeftCol();
+        const int from = Row();
+        StartUpdate();
+        if (t != from) SetRow(t);
+        if (Options().Contains(goRowSelect) && navigation_->KeepHorizScroll()) SetLeftCol(left);
+        ResetUpdate();
+        // The lock kept the old and the new row from repainting.
+        if (t != from) Invalidate();
+    }
+    if (!SameRect(Selection(), before)) {
+        const TGridRect s = Selection();
+        SelectionChanged(s.Left, s.Top, s.Right, s.Bottom);
+    }
+    return true;
+}
+
+bool ZIzeDavudaVeda::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    return PlatformWheel(true, Shift, MousePos);
+}
+
+bool ZIzeDavudaVeda::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    return PlatformWheel(false, Shift, MousePos);
+}
+
+bool ZIzeDavudaVeda::PlatformWheel(bool Down, TShiftState Shift, TPoint MousePos) {
+    if (mouseActions_->WheelAction() == waScroll) return false;
+    auto base = [&] {
+        return Down ? TBaseGrid::DoMouseWheelDown(Shift, MousePos) : TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+    };
+    if (Options().Contains(goRowSelect) && navigation_->KeepHorizScroll()) {
+        StartUpdate();
+        const int left = LeftCol();
+        base();
+        SetLeftCol(left);
+        ResetUpdate();
+        return true;
+    }
+    if (!Down && (Row() >= RowCount() || Col() >= ColCount())) return true;
+    const bool editing = EditorMode();
+    const bool done = base();
+    if (editing && HandleAllocated() && CanFocus()) SetFocus();
+    return done;
+}
+
+// ---- Panning ----------------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::StartPanning(int X, int Y) {
+    panSavedCursor_ = CursorShape();
+    panCursor_ = kPanCursor;
+    SetCursorShape(this, panCursor_);
+    panning_ = true;
+    panOrigin_ = {X, Y};
+    if (!panTimer_) {
+        panTimer_ = new TTimer(this);
+        panTimer_->SetInterval(10);
+        panTimer_->SetOnTimer([this](TObject*) { Perform(WM_TIMER, kPanTimer, 0); });
+    }
+    panTimer_->SetEnabled(true);
+    if (HandleAllocated()) SetCapture(Handle());
+    panShowHint_ = ShowHint();
+    SetShowHint(false);
+    Invalidate();
+}
+
+void ZIzeDavudaVeda::StopPanning() {
+    panning_ = false;
+    if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
+    if (panTimer_) panTimer_->SetEnabled(false);
+    SetCursorShape(this, panSavedCursor_);
+    SetShowHint(panShowHint_);
+    // The marker's square at the origin goes with the next paint.
+    InvalidateRect(Rect(panOrigin_.X, panOrigin_.Y, panOrigin_.X + 32, panOrigin_.Y + 32));
+}
+
+void ZIzeDavudaVeda::PanStep() {
+    const TPoint p = ScreenToClient(GetCursorPos());
+    int dx = p.X < panOrigin_.X - 5 ? -1 : p.X > panOrigin_.X + 5 ? 1 : 0;
+    int dy = p.Y < panOrigin_.Y - 5 ? -1 : p.Y > panOrigin_.Y + 5 ? 1 : 0;
+    if (FIntelliPan == ipHorizontal) dy = 0;
+    if (FIntelliPan == ipVertical) dx = 0;
+    static const TCursor cursors[3][3] = {{8006, 8004, 8005}, {8002, 8000, 8003}, {8008, 8001, 8007}};
+    panCursor_ = cursors[dy + 1][dx + 1];
+
+    const TGridRect before = Selection();
+    const int fixedRows = TBaseGrid::FixedRows(), fixedCols = TBaseGrid::FixedCols();
+    const int lastRow = RowCount() - fixedFooters_ - 1, lastCol = ColCount() - fixedRightCols_ - 1;
+    int row = std::max(fixedRows, std::min(Row(), lastRow));
+    int col = Col() > lastCol ? lastCol : Col();
+    if (col < fixedCols) col = fixedCols;
+    if ((dx < 0 && col > fixedCols) || (dx > 0 && col < lastCol)) col += dx;
+    if ((dy < 0 && row > fixedRows) || (dy > 0 && row < lastRow)) row += dy;
+    row = std::min(row, RowCount() - 1);
+    if (row != Row() || col != Col()) {
+        const bool scrolls = col < LeftCol() || col >= LeftCol() + VisibleColCount() || row < TopRow() ||
+                             row >= TopRow() + VisibleRowCount();
+        if (scrolls) InvalidateRect(Rect(panOrigin_.X, panOrigin_.Y, panOrigin_.X + 32, panOrigin_.Y + 32));
+        FocusCell(col, row, true);
+    }
+    SetCursorShape(this, panCursor_);
+    if (!SameRect(Selection(), before)) {
+        const TGridRect s = Selection();
+        SelectionChanged(s.Left, s.Top, s.Right, s.Bottom);
+    }
+}
+
+// ---- After a scroll ---------------------------------------------------------------------------
+
+void ZIzeDavudaVeda::TopLeftChanged() {
+    TBaseGrid::TopLeftChanged();
+    const TBackGroundDisplay d = backGround_->Display();
+    if (FSelectionRectangle ||
+        ((d == bdGradientHorz || d == bdGradientVert) && backGround_->ColorTo() != clNone))
+        Invalidate();
+    // The plain editor stays open while scrolling; the others close.
+    if ((EditorMode() || editorOpen_) && EditorKindAt(RemapCol(Col()), Row()) != edNormal) HideInplaceEdit();
+    UpdateVScrollBar();
+    UpdateHScrollBar();
+    if (floatingFooter_->Visible()) footerPanel_->Invalidate();
+    CellControlsUpdate();
+}
