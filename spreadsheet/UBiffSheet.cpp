@@ -49,15 +49,20 @@ bool IsCellBlockRecord(Word id) {
 }  // namespace
 
 // ---- TCellList --------------------------------------------------------------------------
-void TCellList::AddRecord(TCellRecord* record) {
-    const int row = record->GetRow();
-    while (Count() <= row) {
-        // Rows tend to be alike: room for as many cells as the row before.
-        auto* list = new TCellRecordList;
-        if (Count() > 0) list->SetCapacity(Row(Count() - 1)->Count());
-        TList::Add(list);
-    }
-    Row(row)->Add(record);
+void TCellList::Extend(int count) {
+    if (count <= Count()) return;
+    if (std::size_t(count) > rows_.capacity()) rows_.reserve(std::max(std::size_t(count), rows_.capacity() * 2));
+    while (Count() < count) rows_.push_back(NewRow());
+}
+
+void TCellList::InsertRow(int at, TCellRecordList&& row) {
+    if (at < 0 || at > Count()) RaiseFmt<EListError>("List index out of bounds (%d)", at);
+    rows_.insert(rows_.begin() + at, std::move(row));
+}
+
+void TCellList::Delete(int row) {
+    if (row < 0 || row >= Count()) RaiseFmt<EListError>("List index out of bounds (%d)", row);
+    rows_.erase(rows_.begin() + row);
 }
 
 void TCellList::FinishLoad() {
@@ -148,7 +153,7 @@ std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(
 
 // ---- TCells -----------------------------------------------------------------------------
 TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)
-    : globals_(globals), colInfo_(colInfo), cells_(globals) {}
+    : globals_(globals), colInfo_(colInfo), cells_(globals, &arena_) {}
 
 void TCells::AddCell(std::unique_ptr<TCellRecord> record) { cells_.AddRecord(record.release()); }
 
@@ -336,18 +341,18 @@ void TCells::InsertAndCopyRows(int first, int last, int dest, int count, const T
         for (int src = first; src <= last; ++src, ++at) {
             // Sources at or after the destination have been pushed on by the rows inserted.
             const int from = src >= dest ? src + (at - dest) : src;
-            auto list = std::make_unique<TCellRecordList>();
+            TCellRecordList list = cells_.NewRow();
             if (TCellRecordList* source = cells_.Row(from)) {
                 for (int i = 0; i < source->Count(); ++i) {
                     const TCellRecord* cell = source->Items(i);
                     if (onlyFormulas && cell->Id() != BiffIds::FORMULA) continue;
                     std::unique_ptr<TCellRecord> copy = CopyOf(cell);
                     copy->ArrangeCopyRowsAndCols(at - copy->GetRow(), 0);
-                    list->Add(copy.release());
+                    list.Add(copy.release());
                 }
             }
-            while (cells_.Count() < at) cells_.TList::Add(new TCellRecordList);
-            cells_.TList::Insert(at, list.release());
+            cells_.Extend(at);
+            cells_.InsertRow(at, std::move(list));
         }
     }
 }
