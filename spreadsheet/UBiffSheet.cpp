@@ -12,12 +12,8 @@
 
 using namespace BiffMessages;
 
-void CheckRow(Integer row) {
-    if (row < 0 || row > 65535) RaiseWorkbook(ErrInvalidRow, row);
-}
-void CheckColumn(Integer column) {
-    if (column < 0 || column > 255) RaiseWorkbook(ErrInvalidCol, column);
-}
+void RefuseRow(Integer row) { RaiseWorkbook(ErrInvalidRow, row); }
+void RefuseColumn(Integer column) { RaiseWorkbook(ErrInvalidCol, column); }
 
 namespace {
 constexpr Word MARGIN_FIRST = 0x0026, MARGIN_LAST = 0x0029, PRINTGRIDLINES = 0x002B;

@@ -401,5 +401,15 @@ private:
     Integer defColWidth_ = DefColWidthAdapt * 10;
 };
 
-void CheckRow(Integer row);
-void CheckColumn(Integer column);
+// A row outside 0..65535 raises ErrInvalidRow, a column outside 0..255 ErrInvalidCol. Inline:
+// every cell read checks both.
+[[noreturn]] void RefuseRow(Integer row);
+[[noreturn]] void RefuseColumn(Integer column);
+inline void CheckRow(Integer row) {
+    if (row < 0 || row > 65535) [[unlikely]]
+        RefuseRow(row);
+}
+inline void CheckColumn(Integer column) {
+    if (column < 0 || column > 255) [[unlikely]]
+        RefuseColumn(column);
+}
