@@ -440,6 +440,20 @@ TEST(RecordArena, RecordsMadeThereAreDestroyedOnDelete) {
     EXPECT_THROW(TBaseRecord::NewIn<TRKRecord>(&arena, BiffIds::RK, TRecordBody(4, 0)), EWorkbookException);
 }
 
+TEST(RecordArena, ABlockOfAnArenaThatWentServesTheNext) {
+    void* first = nullptr;
+    {
+        TRecordArena arena;
+        first = arena.Allocate(64);
+        std::memset(first, 0xAB, 64);
+    }
+    TRecordArena next;
+    EXPECT_EQ(next.Allocate(64), first);
+    // A block larger than the usual ones is the arena's own and is not kept.
+    void* large = next.Allocate(1 << 20);
+    std::memset(large, 0, 1 << 20);
+}
+
 TEST(RecordLists, RowsBySlot) {
     TRowRecordList rows;
     rows.AddRecord(new TRowRecord(0));
