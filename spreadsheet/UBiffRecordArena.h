@@ -40,6 +40,7 @@ private:
         static constexpr std::size_t MaxBlocks = 1024;  // 64 MB
         static TBlock Take() {
             Spare* s = Get();
+            if (!s) return nullptr;
             std::lock_guard<std::mutex> lock(s->lock_);
             if (s->blocks_.empty()) return nullptr;
             TBlock b = std::move(s->blocks_.back());
@@ -49,16 +50,23 @@ private:
         // Keeps the whole blocks (their size in the block list's sizes) it has room for.
         static void Keep(std::vector<std::pair<TBlock, std::size_t>>& blocks) {
             Spare* s = Get();
+            if (!s) return;
             std::lock_guard<std::mutex> lock(s->lock_);
             for (auto& [block, size] : blocks)
                 if (size == BlockSize && s->blocks_.size() < MaxBlocks) s->blocks_.push_back(std::move(block));
         }
 
+        ~Spare() { Gone() = true; }
+
     private:
-        // Never destroyed: an arena may go after the statics have.
+        // None once the statics are going: an arena that goes after them frees its blocks.
         static Spare* Get() {
-            static Spare* spare = new Spare;
-            return spare;
+            static Spare spare;
+            return Gone() ? nullptr : &spare;
+        }
+        static bool& Gone() {
+            static constinit bool gone = false;
+            return gone;
         }
         std::mutex lock_;
         std::vector<TBlock> blocks_;
