@@ -55,8 +55,7 @@ public:
     bool Sorted() const { return sorted_; }
     // Orders by column and marks the list sorted.
     void Sort();
-    // Sorts first when needed; index is where the column is or would go. Inline for the
-    // common case: cell lookups run once for every cell read.
+    // Sorts first when needed; index is where the column is or would go.
     bool Find(Integer column, int& index) {
         return (sorted_ && Guess(column, index)) || Search(column, index);
     }

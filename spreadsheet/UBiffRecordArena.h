@@ -3,7 +3,8 @@
 // thousands of them, and taking each from a block here costs a pointer bump instead of a heap
 // allocation (and, on closing, a heap release). A record made here is deleted as any other
 // (TBaseRecord's delete runs its destructor and leaves the memory); the memory returns only
-// with the arena, so the arena must outlive every record made in it.
+// with the arena, so the arena must outlive every record made in it. A loaded sheet's rows
+// take their arrays of records from here too.
 #include <cstddef>
 #include <memory>
 #include <mutex>

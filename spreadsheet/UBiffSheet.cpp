@@ -939,7 +939,11 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         }
         if (r->Ignored()) continue;
         switch (id) {
-        case BiffIds::DIMENSIONS: loadedDimensions_ = r->Data().ToVector(); break;
+        case BiffIds::DIMENSIONS:
+            loadedDimensions_ = r->Data().ToVector();
+            // The rows it claims, made room for at once: a sheet's rows are added one by one.
+            if (r->DataSize() >= 8) cells_.Cells().Reserve(r->GetCardinalAt(4));
+            break;
         case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
         case BiffIds::HORIZONTALPAGEBREAKS: hBreaks_.AddRecord(std::move(r)); break;
         case BiffIds::VERTICALPAGEBREAKS: vBreaks_.AddRecord(std::move(r)); break;

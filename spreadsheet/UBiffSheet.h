@@ -1,6 +1,9 @@
 #pragma once
 // Sheets of a workbook: worksheets with their cells, rows, column settings, merged cells and
 // window settings; chart sheets and other sheets kept record for record.
+#include <algorithm>
+#include <vector>
+
 #include "spreadsheet/BiffFormulaMessages.h"
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffChart.h"
@@ -43,6 +46,8 @@ public:
     }
     // Rows up to count, empty ones added.
     void Extend(int count);
+    // Room for rows up to count (at most a sheet's 65536) without moving the rows.
+    void Reserve(Int64 count) { rows_.reserve(std::size_t(std::clamp<Int64>(count, 0, 65536))); }
     // An empty row that takes its array where this list's rows do.
     TCellRecordList NewRow() const { return TCellRecordList(arena_); }
     // The row goes in at the position (0..Count()), the rows from there move down.
