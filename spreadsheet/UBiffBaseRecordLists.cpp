@@ -1,5 +1,8 @@
 #include "spreadsheet/UBiffBaseRecordLists.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "spreadsheet/SortedFind.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 
@@ -90,10 +93,83 @@ Int64 TBaseRowColRecordList::TotalRangeSize(const TBiffCellRange& range) const {
 }
 
 // ---- TCellRecordList --------------------------------------------------------------------
-void TCellRecordList::Notify(void* Ptr, TListNotification Action) {
-    // No running total to keep: the size is walked, as runs join on saving. Only a record
-    // leaving the list needs the owner's attention.
-    if (Action != lnAdded) TBaseList::Notify(Ptr, Action);
+void TCellRecordList::OutOfBounds(int i) { RaiseFmt<EListError>("List index out of bounds (%d)", i); }
+
+void TCellRecordList::Grow(int minimum) {
+    const int n = std::max({minimum, capacity_ * 2, 4});
+    TCellRecord** p = arena_ ? static_cast<TCellRecord**>(arena_->Allocate(sizeof(TCellRecord*) * std::size_t(n)))
+                             : new TCellRecord*[std::size_t(n)];
+    std::copy(items_, items_ + count_, p);
+    if (onHeap_) delete[] items_;
+    items_ = p;
+    capacity_ = n;
+    onHeap_ = !arena_;
+}
+
+void TCellRecordList::Take(TCellRecordList& other) {
+    items_ = std::exchange(other.items_, nullptr);
+    count_ = std::exchange(other.count_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    arena_ = other.arena_;
+    onHeap_ = std::exchange(other.onHeap_, false);
+    ordered_ = std::exchange(other.ordered_, true);
+    distinct_ = std::exchange(other.distinct_, true);
+}
+
+void TCellRecordList::Insert(int i, TCellRecord* r) {
+    if (i < 0 || i > count_) OutOfBounds(i);
+    if (count_ == capacity_) Grow(count_ + 1);
+    std::copy_backward(items_ + i, items_ + count_, items_ + count_ + 1);
+    items_[i] = r;
+    ++count_;
+    const Integer column = r->GetColumn();
+    if (i > 0) Follows(ColumnAt(i - 1), column);
+    if (i + 1 < count_) Follows(column, ColumnAt(i + 1));
+}
+
+void TCellRecordList::Delete(int i) {
+    TCellRecord* r = Items(i);
+    std::copy(items_ + i + 1, items_ + count_, items_ + i);
+    --count_;
+    delete r;
+}
+
+void TCellRecordList::Clear() {
+    // Emptied before the records go, as a list leaving its items does.
+    TCellRecord** items = items_;
+    const int count = count_;
+    count_ = 0;
+    ordered_ = distinct_ = true;
+    for (int i = 0; i < count; ++i) delete items[i];
+    if (onHeap_) delete[] items;
+    items_ = nullptr;
+    capacity_ = 0;
+    onHeap_ = false;
+}
+
+void TCellRecordList::Sort() {
+    // Looked at rather than trusted: the records' columns may have been changed in place.
+    auto before = [](const TCellRecord* x, const TCellRecord* y) { return x->GetColumn() < y->GetColumn(); };
+    if (!std::is_sorted(items_, items_ + count_, before)) std::stable_sort(items_, items_ + count_, before);
+    ordered_ = distinct_ = true;
+    for (int i = 1; i < count_; ++i) Follows(ColumnAt(i - 1), ColumnAt(i));
+}
+
+bool TCellRecordList::Search(Integer column, int& index) {
+    if (!ordered_) Sort();
+    return SortedFind(count_, index, [&](int i) {
+        const Integer c = ColumnAt(i);
+        return c < column ? -1 : c == column ? 0 : 1;
+    });
+}
+
+void TCellRecordList::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
+    for (int i = 0; i < count_; ++i) items_[i]->ArrangeCopyRowsAndCols(rowOffset, colOffset);
+}
+
+void TCellRecordList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                               const TSheetInfo& sheetInfo) {
+    for (int i = 0; i < count_; ++i) items_[i]->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
 Int64 TCellRecordList::Walk(TStream* stream, const TBiffCellRange& range) const {

@@ -55,8 +55,7 @@ public:
     bool Sorted() const { return sorted_; }
     // Orders by column and marks the list sorted.
     void Sort();
-    // Sorts first when needed; index is where the column is or would go. Inline for the
-    // common case: cell lookups run once for every cell read.
+    // Sorts first when needed; index is where the column is or would go.
     bool Find(Integer column, int& index) {
         return (sorted_ && Guess(column, index)) || Search(column, index);
     }
@@ -88,21 +87,98 @@ private:
     bool Search(Integer column, int& index);
 };
 
-// The cells of one row in column order.
-class TCellRecordList : public TBaseRowColRecordList {
+// The cells of one row in column order, owned by the row. A large sheet has tens of thousands
+// of rows and hundreds of thousands of cells, so a row is a plain array of its records: no
+// list object around it, no notification per record, and on a loaded sheet the array comes
+// from the sheet's record arena (given one, the arena must outlive the row).
+class TCellRecordList {
 public:
-    AnsiString ClassName() const override { return "TCellRecordList"; }
-    TCellRecord* Items(int i) const { return static_cast<TCellRecord*>(TBaseRecordList::Items(i)); }
-    void SaveToStream(TStream* stream) override;
-    void SaveRangeToStream(TStream* stream, const TBiffCellRange& range) override;
-    Int64 GetTotalSize() const override;
-    Int64 TotalRangeSize(const TBiffCellRange& range) const override;
+    explicit TCellRecordList(TRecordArena* arena = nullptr) : arena_(arena) {}
+    TCellRecordList(TCellRecordList&& other) noexcept { Take(other); }
+    TCellRecordList& operator=(TCellRecordList&& other) noexcept {
+        if (this != &other) {
+            Clear();
+            Take(other);
+        }
+        return *this;
+    }
+    ~TCellRecordList() { Clear(); }
 
-protected:
-    void Notify(void* Ptr, TListNotification Action) override;
+    int Count() const { return count_; }
+    // An index outside the row raises EListError.
+    TCellRecord* Items(int i) const {
+        if (unsigned(i) >= unsigned(count_)) [[unlikely]]
+            OutOfBounds(i);
+        return items_[i];
+    }
+    // Takes the record at the end. Appending with columns rising (as loading does) keeps the
+    // row sorted.
+    int Add(TCellRecord* r) {
+        if (count_ == capacity_) [[unlikely]]
+            Grow(count_ + 1);
+        if (count_ > 0) Follows(ColumnAt(count_ - 1), r->GetColumn());
+        items_[count_] = r;
+        return count_++;
+    }
+    // Takes the record at position i (0..Count()); one outside raises EListError.
+    void Insert(int i, TCellRecord* r);
+    // Frees the record at i.
+    void Delete(int i);
+    // Frees every record.
+    void Clear();
+    // Room for n records without growing.
+    void SetCapacity(int n) {
+        if (n > capacity_) Grow(n);
+    }
+    int Capacity() const { return capacity_; }
+    // In column order with no column twice.
+    bool Sorted() const { return ordered_ && distinct_; }
+    // Orders by column, stable: of two records for one cell the later one stays after.
+    void Sort();
+    // Sorts first when needed; index is where the column is or would go (with a column
+    // twice, where the binary search meets it). Inline for the common case: cell lookups run
+    // once for every cell read, and a row without gaps holds a column at its distance from
+    // the first one.
+    bool Find(Integer column, int& index) {
+        if (ordered_ && distinct_ && count_ > 0) {
+            const Integer g = column - ColumnAt(0);
+            if (g >= 0 && g < count_ && ColumnAt(int(g)) == column) {
+                index = int(g);
+                return true;
+            }
+        }
+        return Search(column, index);
+    }
+    void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo);
+    // Runs of cells that join are written as MULRK or MULBLANK.
+    void SaveToStream(TStream* stream);
+    void SaveRangeToStream(TStream* stream, const TBiffCellRange& range);
+    Int64 GetTotalSize() const;
+    Int64 TotalRangeSize(const TBiffCellRange& range) const;
 
 private:
+    Integer ColumnAt(int i) const { return items_[i]->GetColumn(); }
+    // A record of column next placed after one of column before.
+    void Follows(Integer before, Integer next) {
+        ordered_ = ordered_ && before <= next;
+        distinct_ = distinct_ && before < next;
+    }
+    bool Search(Integer column, int& index);
+    [[noreturn]] static void OutOfBounds(int i);
+    void Grow(int minimum);
+    void Take(TCellRecordList& other);
     Int64 Walk(TStream* stream, const TBiffCellRange& range) const;
+
+    TCellRecord** items_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+    TRecordArena* arena_ = nullptr;
+    bool onHeap_ = false;
+    // Columns never fall; and never repeat.
+    bool ordered_ = true;
+    bool distinct_ = true;
 };
 
 // ROW records by row number; rows without one hold none.

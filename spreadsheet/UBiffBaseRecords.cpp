@@ -28,11 +28,9 @@ TBaseRecord* TBaseRecord::CreateLike(Word id, TRecordBody body) const {
 
 TBaseRecord* TBaseRecord::DoCopyTo() const {
     std::unique_ptr<TBaseRecord> copy(CreateLike(id_, data_));
-    if (continue_) {
-        std::unique_ptr<TBaseRecord> c = CopyTo(continue_.get());
-        copy->continue_.reset(static_cast<TContinueRecord*>(c.release()));
-    }
-    if (follower_) copy->follower_ = CopyTo(follower_.get());
+    if (const TContinueRecord* c = Continue())
+        copy->Attached().Continue.reset(static_cast<TContinueRecord*>(CopyTo(c).release()));
+    if (const TBaseRecord* f = Follower()) copy->Attached().Follower = CopyTo(f);
     return copy.release();
 }
 
@@ -42,13 +40,18 @@ std::unique_ptr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* record) {
 }
 
 void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> record) {
-    if (continue_) RaiseWorkbook(ErrInvalidContinue);
-    continue_ = std::move(record);
+    if (Continue()) RaiseWorkbook(ErrInvalidContinue);
+    Attached().Continue = std::move(record);
 }
 
 void TBaseRecord::AddFollower(std::unique_ptr<TBaseRecord> record) {
-    if (follower_) RaiseWorkbook(ErrExcelInvalid);
-    follower_ = std::move(record);
+    if (Follower()) RaiseWorkbook(ErrExcelInvalid);
+    Attached().Follower = std::move(record);
+}
+
+TBaseRecord::TAttached& TBaseRecord::Attached() {
+    if (!attached_) attached_ = std::make_unique<TAttached>();
+    return *attached_;
 }
 
 void TBaseRecord::WriteHeaderAndBody(TStream* stream) const {
@@ -61,18 +64,18 @@ void TBaseRecord::WriteHeaderAndBody(TStream* stream) const {
 
 void TBaseRecord::SaveToStream(TStream* stream) {
     WriteHeaderAndBody(stream);
-    if (continue_) continue_->SaveToStream(stream);
-    if (follower_) follower_->SaveToStream(stream);
+    if (TContinueRecord* c = Continue()) c->SaveToStream(stream);
+    if (TBaseRecord* f = Follower()) f->SaveToStream(stream);
 }
 
 Int64 TBaseRecord::TotalSize() const {
-    return 4 + Int64(data_.size()) + (continue_ ? continue_->TotalSize() : 0) +
-           (follower_ ? follower_->TotalSize() : 0);
+    return 4 + Int64(data_.size()) + (Continue() ? Continue()->TotalSize() : 0) +
+           (Follower() ? Follower()->TotalSize() : 0);
 }
 
 Int64 TBaseRecord::TotalSizeNoHeaders() const {
-    return Int64(data_.size()) + (continue_ ? continue_->TotalSizeNoHeaders() : 0) +
-           (follower_ ? follower_->TotalSizeNoHeaders() : 0);
+    return Int64(data_.size()) + (Continue() ? Continue()->TotalSizeNoHeaders() : 0) +
+           (Follower() ? Follower()->TotalSizeNoHeaders() : 0);
 }
 
 void TBaseRecord::SetData(TRecordBody body) {

@@ -89,9 +89,9 @@ public:
     const TRecordBody& Data() const { return data_; }
     // Records dropped when read (index and cache records).
     virtual bool Ignored() const { return false; }
-    TContinueRecord* Continue() const { return continue_.get(); }
+    TContinueRecord* Continue() const { return attached_ ? attached_->Continue.get() : nullptr; }
     // The ARRAY or TABLE record of a formula, the screen tip of a hyperlink.
-    TBaseRecord* Follower() const { return follower_.get(); }
+    TBaseRecord* Follower() const { return attached_ ? attached_->Follower.get() : nullptr; }
 
     // A deep copy; a missing record copies to none.
     static std::unique_ptr<TBaseRecord> CopyTo(const TBaseRecord* record);
@@ -99,10 +99,12 @@ public:
     // Attaches a CONTINUE record (owned); a second one raises ErrInvalidContinue.
     void AddContinue(std::unique_ptr<TContinueRecord> record);
     // Hands over the CONTINUE chain (none when there is none).
-    std::unique_ptr<TContinueRecord> DetachContinue() { return std::move(continue_); }
+    std::unique_ptr<TContinueRecord> DetachContinue() {
+        return attached_ ? std::move(attached_->Continue) : nullptr;
+    }
     // Keeps a record that belongs to this one; written after the CONTINUE chain.
     virtual void AddFollower(std::unique_ptr<TBaseRecord> record);
-    std::unique_ptr<TBaseRecord> TakeFollower() { return std::move(follower_); }
+    std::unique_ptr<TBaseRecord> TakeFollower() { return attached_ ? std::move(attached_->Follower) : nullptr; }
 
     // Header, body, CONTINUE chain, follower. A short write raises ErrCantWrite.
     virtual void SaveToStream(TStream* stream);
@@ -147,10 +149,17 @@ protected:
 private:
     [[noreturn]] void TooLong() const;
 
+    // The CONTINUE chain and the follower, apart from the record: few records have either,
+    // and a cell record is smaller for it (a sheet has hundreds of thousands).
+    struct TAttached {
+        std::unique_ptr<TContinueRecord> Continue;
+        std::unique_ptr<TBaseRecord> Follower;
+    };
+    TAttached& Attached();
+
     Word id_;
     bool inArena_ = false;
-    std::unique_ptr<TContinueRecord> continue_;
-    std::unique_ptr<TBaseRecord> follower_;
+    std::unique_ptr<TAttached> attached_;
 };
 
 // Writes exactly count bytes or raises "Error writing output file".

@@ -12,12 +12,8 @@
 
 using namespace BiffMessages;
 
-void CheckRow(Integer row) {
-    if (row < 0 || row > 65535) RaiseWorkbook(ErrInvalidRow, row);
-}
-void CheckColumn(Integer column) {
-    if (column < 0 || column > 255) RaiseWorkbook(ErrInvalidCol, column);
-}
+void RefuseRow(Integer row) { RaiseWorkbook(ErrInvalidRow, row); }
+void RefuseColumn(Integer column) { RaiseWorkbook(ErrInvalidCol, column); }
 
 namespace {
 constexpr Word MARGIN_FIRST = 0x0026, MARGIN_LAST = 0x0029, PRINTGRIDLINES = 0x002B;
@@ -49,15 +45,20 @@ bool IsCellBlockRecord(Word id) {
 }  // namespace
 
 // ---- TCellList --------------------------------------------------------------------------
-void TCellList::AddRecord(TCellRecord* record) {
-    const int row = record->GetRow();
-    while (Count() <= row) {
-        // Rows tend to be alike: room for as many cells as the row before.
-        auto* list = new TCellRecordList;
-        if (Count() > 0) list->SetCapacity(Row(Count() - 1)->Count());
-        TList::Add(list);
-    }
-    Row(row)->Add(record);
+void TCellList::Extend(int count) {
+    if (count <= Count()) return;
+    if (std::size_t(count) > rows_.capacity()) rows_.reserve(std::max(std::size_t(count), rows_.capacity() * 2));
+    while (Count() < count) rows_.push_back(NewRow());
+}
+
+void TCellList::InsertRow(int at, TCellRecordList&& row) {
+    if (at < 0 || at > Count()) RaiseFmt<EListError>("List index out of bounds (%d)", at);
+    rows_.insert(rows_.begin() + at, std::move(row));
+}
+
+void TCellList::Delete(int row) {
+    if (row < 0 || row >= Count()) RaiseFmt<EListError>("List index out of bounds (%d)", row);
+    rows_.erase(rows_.begin() + row);
 }
 
 void TCellList::FinishLoad() {
@@ -148,7 +149,7 @@ std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(
 
 // ---- TCells -----------------------------------------------------------------------------
 TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)
-    : globals_(globals), colInfo_(colInfo), cells_(globals) {}
+    : globals_(globals), colInfo_(colInfo), cells_(globals, &arena_) {}
 
 void TCells::AddCell(std::unique_ptr<TCellRecord> record) { cells_.AddRecord(record.release()); }
 
@@ -336,18 +337,18 @@ void TCells::InsertAndCopyRows(int first, int last, int dest, int count, const T
         for (int src = first; src <= last; ++src, ++at) {
             // Sources at or after the destination have been pushed on by the rows inserted.
             const int from = src >= dest ? src + (at - dest) : src;
-            auto list = std::make_unique<TCellRecordList>();
+            TCellRecordList list = cells_.NewRow();
             if (TCellRecordList* source = cells_.Row(from)) {
                 for (int i = 0; i < source->Count(); ++i) {
                     const TCellRecord* cell = source->Items(i);
                     if (onlyFormulas && cell->Id() != BiffIds::FORMULA) continue;
                     std::unique_ptr<TCellRecord> copy = CopyOf(cell);
                     copy->ArrangeCopyRowsAndCols(at - copy->GetRow(), 0);
-                    list->Add(copy.release());
+                    list.Add(copy.release());
                 }
             }
-            while (cells_.Count() < at) cells_.TList::Add(new TCellRecordList);
-            cells_.TList::Insert(at, list.release());
+            cells_.Extend(at);
+            cells_.InsertRow(at, std::move(list));
         }
     }
 }
@@ -938,7 +939,11 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         }
         if (r->Ignored()) continue;
         switch (id) {
-        case BiffIds::DIMENSIONS: loadedDimensions_ = r->Data().ToVector(); break;
+        case BiffIds::DIMENSIONS:
+            loadedDimensions_ = r->Data().ToVector();
+            // The rows it claims, made room for at once: a sheet's rows are added one by one.
+            if (r->DataSize() >= 8) cells_.Cells().Reserve(r->GetCardinalAt(4));
+            break;
         case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
         case BiffIds::HORIZONTALPAGEBREAKS: hBreaks_.AddRecord(std::move(r)); break;
         case BiffIds::VERTICALPAGEBREAKS: vBreaks_.AddRecord(std::move(r)); break;

@@ -1,6 +1,9 @@
 #pragma once
 // Sheets of a workbook: worksheets with their cells, rows, column settings, merged cells and
 // window settings; chart sheets and other sheets kept record for record.
+#include <algorithm>
+#include <vector>
+
 #include "spreadsheet/BiffFormulaMessages.h"
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffChart.h"
@@ -20,16 +23,38 @@ class TShrFmlaRecordList;
 
 // The cells of a worksheet by row, each row's records in column order. It is the context its
 // formulas print and parse in: names, sheet references, array and table bodies.
-class TCellList : public TBaseList, public TWorkbookFormulaContext {
+class TCellList : public TWorkbookFormulaContext {
 public:
-    explicit TCellList(TWorkbookGlobals* globals) : TWorkbookFormulaContext(globals) {}
-    AnsiString ClassName() const override { return "TCellList"; }
-    // The row's list, or none for a row beyond the list.
+    // Rows take their arrays from the arena when one is given; it must outlive the list.
+    explicit TCellList(TWorkbookGlobals* globals, TRecordArena* arena = nullptr)
+        : TWorkbookFormulaContext(globals), arena_(arena) {}
+    int Count() const { return int(rows_.size()); }
+    // The row's list, or none for a row beyond the list. A lookup may sort a row, so a row
+    // of a constant list can be changed in that way.
     TCellRecordList* Row(int row) const {
-        return row >= 0 && row < Count() ? static_cast<TCellRecordList*>(TList::Items(row)) : nullptr;
+        return row >= 0 && row < Count() ? &rows_[std::size_t(row)] : nullptr;
     }
     // Appends the record to its row (rows are made as needed); the list takes it.
-    void AddRecord(TCellRecord* record);
+    void AddRecord(TCellRecord* record) {
+        const int row = record->GetRow();
+        if (row >= Count()) [[unlikely]]
+            Extend(row + 1);
+        TCellRecordList& list = rows_[std::size_t(row)];
+        // Rows tend to be alike: room for as many cells as the row before.
+        if (list.Capacity() == 0 && row > 0) list.SetCapacity(rows_[std::size_t(row) - 1].Count());
+        list.Add(record);
+    }
+    // Rows up to count, empty ones added.
+    void Extend(int count);
+    // Room for rows up to count (at most a sheet's 65536) without moving the rows.
+    void Reserve(Int64 count) { rows_.reserve(std::size_t(std::clamp<Int64>(count, 0, 65536))); }
+    // An empty row that takes its array where this list's rows do.
+    TCellRecordList NewRow() const { return TCellRecordList(arena_); }
+    // The row goes in at the position (0..Count()), the rows from there move down.
+    void InsertRow(int at, TCellRecordList&& row);
+    // The row and its records go, the rows after it move up.
+    void Delete(int row);
+    void Clear() { std::vector<TCellRecordList>().swap(rows_); }
     // Sorts every row by column; of two records for one cell the later one stays.
     void FinishLoad();
     TCellRecord* Find(int row, int column) const {
@@ -65,6 +90,9 @@ protected:
 
 private:
     const TBaseRecord* Follower(Word row, Word col, bool table);
+
+    TRecordArena* arena_;
+    mutable std::vector<TCellRecordList> rows_;
 };
 
 class TCells {
@@ -378,5 +406,15 @@ private:
     Integer defColWidth_ = DefColWidthAdapt * 10;
 };
 
-void CheckRow(Integer row);
-void CheckColumn(Integer column);
+// A row outside 0..65535 raises ErrInvalidRow, a column outside 0..255 ErrInvalidCol. Inline:
+// every cell read checks both.
+[[noreturn]] void RefuseRow(Integer row);
+[[noreturn]] void RefuseColumn(Integer column);
+inline void CheckRow(Integer row) {
+    if (row < 0 || row > 65535) [[unlikely]]
+        RefuseRow(row);
+}
+inline void CheckColumn(Integer column) {
+    if (column < 0 || column > 255) [[unlikely]]
+        RefuseColumn(column);
+}

@@ -1,5 +1,6 @@
 // Cell value records, RK numbers, MULRK/MULBLANK split and joined again, and the record
 // lists that join them and keep ROW records by row.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffSST.h"
+#include "spreadsheet/UBiffSheet.h"
 #include "spreadsheet/SortedFind.h"
 
 using namespace bifftest;
@@ -249,6 +251,146 @@ TEST(RecordLists, AppendingInRisingColumnsKeepsARowSorted) {
     EXPECT_FALSE(row.Sorted());
 }
 
+// A row after appends, inserts and deletes: the flag it reports, and every lookup (which sorts
+// it first when it must) against the binary search over the same columns stably sorted, for
+// columns inside, between, around and far beyond the row's. Each record's XF is its place in
+// the order of making, so that of one column twice the later one is seen to stay after.
+TEST(RecordLists, RowEditsKeepLookupsRight) {
+    struct TStep {
+        char Kind;  // 'a' append the column, 'i' insert it at At, 'd' delete at At
+        Word Column;
+        int At;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+        bool Sorted;
+    };
+    auto appends = [](std::initializer_list<Word> columns) {
+        std::vector<TStep> steps;
+        for (Word c : columns) steps.push_back({'a', c, 0});
+        return steps;
+    };
+    auto with = [](std::vector<TStep> steps, std::initializer_list<TStep> more) {
+        steps.insert(steps.end(), more);
+        return steps;
+    };
+    const std::vector<TCase> cases = {
+        {"empty", {}, true},
+        {"rising without gaps", appends({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), true},
+        {"rising with gaps", appends({0, 5, 6, 7, 200, 255}), true},
+        {"starting late", appends({3, 4, 5}), true},
+        {"out of order", appends({9, 2, 5}), false},
+        {"a column twice, appended", appends({1, 4, 7, 7}), false},
+        {"insert into the middle", with(appends({0, 1, 3, 4}), {{'i', 2, 2}}), true},
+        {"insert at the front", with(appends({1, 2}), {{'i', 0, 0}}), true},
+        {"insert at the end", with(appends({1, 2}), {{'i', 3, 2}}), true},
+        {"insert out of order", with(appends({0, 1, 2}), {{'i', 5, 0}}), false},
+        {"insert a column twice", with(appends({0, 2}), {{'i', 2, 1}}), false},
+        {"delete from the middle", with(appends({0, 1, 2, 3, 4}), {{'d', 0, 2}}), true},
+        {"delete the first", with(appends({0, 1, 2, 3, 4}), {{'d', 0, 0}}), true},
+        {"delete the last", with(appends({0, 1, 2, 3, 4}), {{'d', 0, 4}}), true},
+        {"delete everything", with(appends({7, 8}), {{'d', 0, 1}, {'d', 0, 0}}), true},
+        {"huge column words", appends({0, 254, 255, 256, 65534, 65535}), true},
+        {"huge columns out of order", appends({65535, 0, 300}), false},
+        {"refill after deletes", with(appends({0, 1, 2}), {{'d', 0, 0}, {'d', 0, 0}, {'a', 5, 0}, {'i', 0, 0}}), true},
+    };
+    const std::vector<Integer> probes = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 199, 200, 201, 254, 255, 256,
+                                         299, 300, 65533, 65534, 65535, 65536, 100000};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (TRecordArena* arena : {static_cast<TRecordArena*>(nullptr), new TRecordArena}) {
+            std::unique_ptr<TRecordArena> owned(arena);
+            TCellRecordList row(arena);
+            std::vector<std::pair<Word, Word>> model;  // column, order of making
+            Word made = 0;
+            for (const TStep& s : c.Steps) {
+                if (s.Kind == 'd') {
+                    row.Delete(s.At);
+                    model.erase(model.begin() + s.At);
+                    continue;
+                }
+                auto* r = new TBlankRecord(0, s.Column, made);
+                if (s.Kind == 'a') row.Add(r);
+                else row.Insert(s.At, r);
+                model.insert(s.Kind == 'a' ? model.end() : model.begin() + s.At, {s.Column, made});
+                ++made;
+            }
+            EXPECT_EQ(row.Sorted(), c.Sorted);
+            std::stable_sort(model.begin(), model.end(), [](auto& x, auto& y) { return x.first < y.first; });
+            for (Integer column : probes) {
+                int expected = -1, index = -1;
+                const bool found = SortedFind(int(model.size()), expected, [&](int i) {
+                    return model[i].first < column ? -1 : model[i].first == column ? 0 : 1;
+                });
+                ASSERT_EQ(row.Find(column, index), found) << "column " << column;
+                EXPECT_EQ(index, expected) << "column " << column;
+                if (found) EXPECT_EQ(row.Items(index)->GetColumn(), column);
+            }
+            ASSERT_EQ(row.Count(), int(model.size()));
+            for (int i = 0; i < row.Count(); ++i) {
+                EXPECT_EQ(row.Items(i)->GetColumn(), model[i].first) << i;
+                EXPECT_EQ(row.Items(i)->GetXF(), model[i].second) << i;
+            }
+        }
+    }
+}
+
+TEST(RecordLists, RowPositionsOutsideRaise) {
+    TCellRecordList row;
+    row.Add(new TBlankRecord(0, 1, 15));
+    for (int i : {-1, 1}) EXPECT_THROW(row.Items(i), EListError) << i;
+    EXPECT_THROW(row.Delete(1), EListError);
+    // A refused record is not taken: it stays the caller's.
+    auto stray = std::make_unique<TBlankRecord>(0, 2, 15);
+    for (int i : {-1, 2}) EXPECT_THROW(row.Insert(i, stray.get()), EListError) << i;
+    EXPECT_EQ(row.Count(), 1);
+}
+
+// The rows of a sheet: made as cells arrive (with gaps), growing past the room guessed from
+// the row before, inserted and deleted whole.
+TEST(RecordLists, SheetRowsWithGapsInsertsAndDeletes) {
+    TWorkbookGlobals globals;
+    TRecordArena arena;
+    TCellList cells(&globals, &arena);
+    cells.AddRecord(new TRKRecord(0, 0, 15));
+    cells.AddRecord(new TRKRecord(0, 1, 15));
+    for (Word c = 0; c < 256; ++c) cells.AddRecord(new TBlankRecord(3, c, 15));
+    cells.AddRecord(new TBlankRecord(70, 9, 15));
+    EXPECT_EQ(cells.Count(), 71);
+    for (int r : {1, 2, 4, 69}) EXPECT_EQ(cells.Row(r)->Count(), 0) << r;
+    for (int r : {-1, 71}) EXPECT_EQ(cells.Row(r), nullptr) << r;
+    EXPECT_EQ(cells.Row(3)->Count(), 256);
+    ASSERT_TRUE(cells.Find(3, 255));
+    EXPECT_EQ(cells.Find(3, 255)->GetColumn(), 255);
+    EXPECT_EQ(cells.Find(3, 256), nullptr);
+    EXPECT_EQ(cells.Find(2, 0), nullptr);
+    EXPECT_EQ(cells.Find(71, 0), nullptr);
+    EXPECT_TRUE(cells.Find(70, 9));
+
+    TCellRecordList moved = cells.NewRow();
+    moved.Add(new TBlankRecord(1, 4, 15));
+    cells.InsertRow(1, std::move(moved));
+    EXPECT_EQ(moved.Count(), 0) << "the row's records went with it";
+    EXPECT_EQ(cells.Count(), 72);
+    EXPECT_EQ(cells.Row(1)->Count(), 1);
+    EXPECT_EQ(cells.Row(4)->Count(), 256);
+    cells.Delete(0);
+    EXPECT_EQ(cells.Count(), 71);
+    EXPECT_EQ(cells.Row(0)->Count(), 1);
+    EXPECT_EQ(cells.Row(3)->Count(), 256);
+    EXPECT_THROW(cells.Delete(71), EListError);
+    EXPECT_THROW(cells.InsertRow(72, cells.NewRow()), EListError);
+    cells.Extend(100);
+    EXPECT_EQ(cells.Count(), 100);
+    cells.Extend(50);
+    EXPECT_EQ(cells.Count(), 100);
+    cells.AddRecord(new TBlankRecord(99, 0, 15));
+    EXPECT_TRUE(cells.Find(99, 0));
+    cells.Clear();
+    EXPECT_EQ(cells.Count(), 0);
+}
+
 // ---- Record bodies and the cell arena ---------------------------------------------------
 TEST(RecordBody, LongBodiesSurviveMovesCopiesAndEdits) {
     TBytes bytes(40);
@@ -296,6 +438,20 @@ TEST(RecordArena, RecordsMadeThereAreDestroyedOnDelete) {
     EXPECT_EQ(wide->Data()[299], 7);
     // A constructor that refuses leaves nothing behind.
     EXPECT_THROW(TBaseRecord::NewIn<TRKRecord>(&arena, BiffIds::RK, TRecordBody(4, 0)), EWorkbookException);
+}
+
+TEST(RecordArena, ABlockOfAnArenaThatWentServesTheNext) {
+    void* first = nullptr;
+    {
+        TRecordArena arena;
+        first = arena.Allocate(64);
+        std::memset(first, 0xAB, 64);
+    }
+    TRecordArena next;
+    EXPECT_EQ(next.Allocate(64), first);
+    // A block larger than the usual ones is the arena's own and is not kept.
+    void* large = next.Allocate(1 << 20);
+    std::memset(large, 0, 1 << 20);
 }
 
 TEST(RecordLists, RowsBySlot) {
