@@ -262,8 +262,7 @@ void TGridDropTarget::DropFiles(TPoint Pt, TStrings* Files) {
         if (allow) g->LoadFromCSV(name);
     } else if (upper.find(".XLS") != AnsiString::npos) {
         if (g->OnOleDrop) g->OnOleDrop(g, -1, -1, name, allow);
-        // The spreadsheet import needs an automation server, which cannot be driven here.
-        if (allow) throw EDarAvodError("Excel OLE server not found");
+        if (allow) g->LoadFromXLS(name);
     }
 }
 

@@ -68,9 +68,7 @@ void ZIzeDavudaVeda::MouseMove(TShiftState Shift, int X, int Y) {
         const bool far = std::abs(X - pressPoint_.X) > DragThreshold || std::abs(Y - pressPoint_.Y) > DragThreshold;
         if (far && dragDropSettings_->OleDropSource() && FGridState != gsColSizing && !onHandle) {
             dragPending_ = false;
-            const int c = RemapCol(at.X);
-            bool allow = true;
-            if (OnOleDrag) OnOleDrag(this, at.Y, c, GetGridCell(c, at.Y), allow);
+            OleDragStart(at.X, at.Y);
             if (guard.Freed()) return;
         } else if (far && FGridState == gsNormal) {
             FGridState = gsSelecting;

@@ -29,6 +29,7 @@ bool ZIzeDavudaVeda::WindowUpkeep(TMessage& Message) {
                 popupButton_->SetVisible(false);
             }
             FGridState = gsNormal;
+            KillScrollTimer();
         }
         if (panning_) StopPanning();
         return false;

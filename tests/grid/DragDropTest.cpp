@@ -6,6 +6,7 @@
 
 #include "GridTestUtil.h"
 #include "grid/zegdd.h"
+#include "spreadsheet/DarAvodOffice.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -389,10 +390,24 @@ TEST_F(GridDrop, Files) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(g->Cells(int(c), int(r)), rows[r][c]) << r << c;
 
-    // A spreadsheet drop reaches the import, which cannot run here: it raises, nothing changes.
+    // A spreadsheet drop reaches the import: without the workbook server it raises and
+    // nothing changes; with it the worksheet replaces the cells.
     const auto loaded = Column(0);
     EXPECT_THROW(DropAt(FilesOffer({dir.File("book.XLS").c_str()}), 1, 1), EDarAvodError);
     EXPECT_EQ(Column(0), loaded);
+    {
+        DarAvodOffice::Initialize();
+        ZIzeDavudaVeda book(nullptr);
+        gridtest::Fill(book, {{AnsiString("과목"), AnsiString("점수")}, {AnsiString("국어"), "97"}});
+        book.SaveToXLS(dir.File("book.XLS").c_str(), true);
+        DropAt(FilesOffer({dir.File("book.XLS").c_str()}), 1, 1);
+        DarAvodOffice::Finalize();
+        EXPECT_EQ(g->RowCount(), 2);
+        EXPECT_EQ(g->ColCount(), 2);
+        EXPECT_EQ(g->Cells(1, 0), AnsiString("점수"));
+        EXPECT_EQ(g->Cells(0, 1), AnsiString("국어"));
+        EXPECT_EQ(g->Cells(1, 1), "97");
+    }
     g->OnOleDropFile = [&](TObject*, int, int, const AnsiString&, bool& a) { a = false; };
     EXPECT_NO_THROW(DropAt(FilesOffer({dir.File("book.xls").c_str()}), 1, 1));
 }

@@ -1,6 +1,7 @@
 // Following the mouse: cursor zones and cursors, anchors under the pointer, header drag
 // selections, the drag threshold, moving headers and the index shifts, sizing hints.
 #include "GridTestUtil.h"
+#include "platform/controls/DragDrop.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 
@@ -106,6 +107,8 @@ TEST_F(MouseGrid, HeaderDragsSelectWholeColumnsAndRows) {
 
 TEST_F(MouseGrid, ADragStartsPastThreePixels) {
     g.DragDropSettings()->SetOleDropSource(true);
+    TScriptedDragDrop script;  // cancels every drag it is given
+    IDragDropService* const previous = SetDragDropService(&script);
     struct Case {
         int dx, dy;
         bool starts;
@@ -125,11 +128,14 @@ TEST_F(MouseGrid, ADragStartsPastThreePixels) {
         ASSERT_TRUE(g.DragPending());
         Move({p.X + k.dx, p.Y + k.dy}, MK_LBUTTON);
         EXPECT_EQ(asked, k.starts ? 1 : 0) << k.dx << "," << k.dy;
+        EXPECT_EQ(script.Calls, k.starts ? 1 : 0) << k.dx << "," << k.dy;
+        script.Calls = 0;
         EXPECT_EQ(g.DragPending(), !k.starts) << k.dx << "," << k.dy;
         if (k.starts) EXPECT_EQ(text, Label(2, 2));
         Up({p.X + k.dx, p.Y + k.dy});
         g.OnOleDrag = nullptr;
     }
+    SetDragDropService(previous);
 }
 
 TEST_F(MouseGrid, APendingDragReleasedInPlaceSelectsTheCell) {
