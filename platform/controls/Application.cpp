@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include "platform/controls/ControlsQt.h"
+#include "platform/controls/WindowFrame.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/QtBridge.h"
@@ -67,6 +68,12 @@ TApplication::~TApplication() {
     // Forms go before the application object they belong to.
     DestroyComponents();
     released_.clear();
+    if (handle_) DeallocateHWnd(handle_);
+}
+
+HWND TApplication::Handle() const {
+    if (!handle_) handle_ = AllocateHWnd([](TMessage&) {});
+    return handle_;
 }
 
 void TApplication::Initialize() {
@@ -222,11 +229,17 @@ int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, 
 }
 
 void TApplication::Minimize() {
+    if (minimized_) return;
+    minimized_ = true;
     if (mainForm_) mainForm_->SetWindowState(wsMinimized);
+    if (OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {
+    if (!minimized_) return;
+    minimized_ = false;
     if (mainForm_) mainForm_->SetWindowState(wsNormal);
+    if (OnRestore) OnRestore(this);
 }
 
 void TApplication::BringToFront() {
