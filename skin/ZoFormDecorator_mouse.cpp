@@ -54,7 +54,8 @@ void TZoCustomForm::MoveWindow(int X, int Y, int AWidth, int AHeight) {
 void TZoCustomForm::MoveWindowBy(int DX, int DY) {
     TCustomForm* form = GetForm();
     if ((DX == 0 && DY == 0) || !form) return;
-    MoveWindow(form->Left() + DX, form->Top() + DY, width_, height_);
+    // The window's size, shadow band included: the form's alone would shrink it each time.
+    MoveWindow(form->Left() + DX, form->Top() + DY, form->Width(), form->Height());
 }
 
 void TZoCustomForm::DrawDragFrame(const TRect& R) {

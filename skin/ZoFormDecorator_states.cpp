@@ -75,7 +75,7 @@ bool TZoCustomForm::BeginAction(const TZoFormActionEvent& Event, TZoWindowState 
 }
 
 void TZoCustomForm::RememberRestoreBounds() {
-    if (TCustomForm* form = GetForm()) restoreBounds_ = {form->Left(), form->Top(), form->Left() + width_, form->Top() + height_};
+    if (TCustomForm* form = GetForm()) restoreBounds_ = form->BoundsRect();
 }
 
 void TZoCustomForm::SetWindowState(TZoWindowState Value) {
@@ -182,6 +182,14 @@ void TZoCustomForm::Restore() {
     if (!form) return;
     auto alive = AliveToken();
     hoverCode_ = 18;
+    RestoreState();
+    // The buttons show the state: the frame is drawn again whatever the way back was.
+    if (!alive.expired()) UpdateNonClientArea();
+}
+
+void TZoCustomForm::RestoreState() {
+    TCustomForm* form = GetForm();
+    auto alive = AliveToken();
     switch (windowState_) {
     case kwsNormal:
         MoveWindow(restoreBounds_);

@@ -263,6 +263,7 @@ private:
     // action again restoring. True when the action goes on.
     bool BeginAction(const TZoFormActionEvent& Event, TZoWindowState State, bool RefusedWhenModal);
     void RememberRestoreBounds();
+    void RestoreState();
     void HookApplicationEvents();
     void DoApplicationMinimize(TObject* Sender);
     void DoApplicationRestore(TObject* Sender);

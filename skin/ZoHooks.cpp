@@ -100,14 +100,23 @@ void TZoHook::UnhookControl() {
 void TZoHook::DoAfterMessage(TMessage&, bool&) {}
 
 void TZoHook::DoBeforeMessage(TMessage& Message, bool& Handled) {
-    handled_ = Handled;
-    // A handler may free the hook: then the message stops here.
+    // Messages nest (a handler moving the window hears WM_WINDOWPOSCHANGING): each keeps its
+    // own flag. A handler may free the hook: then the message stops here.
     struct CopyBack {
         TZoHook* hook;
         std::shared_ptr<bool> alive;
         bool& handled;
-        ~CopyBack() { handled = *alive ? hook->handled_ : true; }
-    } copyBack{this, alive_, Handled};
+        bool outer;
+        ~CopyBack() {
+            if (!*alive) {
+                handled = true;
+                return;
+            }
+            handled = hook->handled_;
+            hook->handled_ = outer;
+        }
+    } copyBack{this, alive_, Handled, handled_};
+    handled_ = Handled;
     HookMessage(Message);
 }
 

@@ -424,6 +424,35 @@ TEST_F(FormDecorator, StatesAndRestore) {
     }
 }
 
+TEST_F(FormDecorator, AShadowedFormKeepsItsWindowSizeThroughStatesAndMoves) {
+    Decorate(50, 60, 306, 206, [](TTestDecorator* d) {
+        d->Shadow()->SetEnabled(true);
+        d->Shadow()->SetSize(6);
+    });
+    for (auto act : {&TZoCustomForm::Maximize, &TZoCustomForm::Minimize, &TZoCustomForm::Rollup}) {
+        (deco->*act)();
+        deco->Restore();
+        EXPECT_EQ(form_->BoundsRect(), Bounds(50, 60, 306, 206));
+        EXPECT_EQ(deco->Width(), 300);
+    }
+    deco->MoveWindowBy(10, 5);
+    EXPECT_EQ(form_->BoundsRect(), Bounds(60, 65, 306, 206));
+}
+
+TEST_F(FormDecorator, TheMainFormMinimizesThroughThePlatform) {
+    Decorate(50, 60, 300, 200);
+    TCustomForm* main = Application->MainForm();
+    Application->SetMainForm(form_);
+    form_->Show();
+    deco->Minimize();
+    EXPECT_EQ(deco->WindowState(), kwsMinimized);
+    qtdrv::ProcessEvents();  // the posted SC_MINIMIZE
+    EXPECT_EQ(deco->WindowState(), kwsNormal) << "the window system keeps the minimized state";
+    EXPECT_EQ(form_->WindowState(), wsMinimized);
+    EXPECT_EQ(form_->BoundsRect(), Bounds(50, 60, 300, 200));
+    Application->SetMainForm(main);
+}
+
 TEST_F(FormDecorator, MaximizedRectIsTheWorkAreaWithTheSideFramesOutside) {
     Decorate(10, 10, 300, 200);
     TRect work = GetRectOfMonitorContainingWindow(form_->Handle(), true);
