@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <map>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -228,10 +229,24 @@ int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, 
     return Dialogs().MessageBox(Text, Caption.empty() ? title_ : Caption, Flags);
 }
 
+namespace {
+// The application's window owns the top-level forms: they go and come back with it.
+void SetTopLevelFormsState(TWindowState from, TWindowState to) {
+    if (!Screen) return;
+    std::vector<TCustomForm*> forms;
+    for (int i = 0; i < Screen->FormCount(); ++i) forms.push_back(Screen->Forms(i));
+    for (TCustomForm* f : forms)
+        if (f->FormStyle() != fsMDIChild && f->Visible() && f->WindowState() != to &&
+            (to != wsNormal || f->WindowState() == from))
+            f->SetWindowState(to);
+}
+}  // namespace
+
 void TApplication::Minimize() {
     if (minimized_) return;
     minimized_ = true;
     if (mainForm_) mainForm_->SetWindowState(wsMinimized);
+    SetTopLevelFormsState(wsNormal, wsMinimized);
     if (OnMinimize) OnMinimize(this);
 }
 
@@ -239,6 +254,7 @@ void TApplication::Restore() {
     if (!minimized_) return;
     minimized_ = false;
     if (mainForm_) mainForm_->SetWindowState(wsNormal);
+    SetTopLevelFormsState(wsMinimized, wsNormal);
     if (OnRestore) OnRestore(this);
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QWindowStateChangeEvent>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/FormsQt.h"
@@ -67,6 +68,15 @@ protected:
             m.Msg = WM_NCACTIVATE;
             m.WParam = e->type() == QEvent::WindowActivate;
             Deliver(form, m);
+            return false;
+        }
+        case QEvent::WindowStateChange: {
+            // Brought back by the window system while the application was minimized: the
+            // application is restored with it.
+            auto* change = static_cast<QWindowStateChangeEvent*>(e);
+            if ((change->oldState() & Qt::WindowMinimized) && !frame_->isMinimized() && Application &&
+                Application->Minimized() && form->FormStyle() != fsMDIChild)
+                RunGuarded(form, [] { Application->Restore(); });
             return false;
         }
         default:

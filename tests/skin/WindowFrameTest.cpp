@@ -139,6 +139,24 @@ TEST_F(WindowFrame, TopLevelFormsAreOwnedByTheApplicationWindow) {
     Application->SetMainForm(main);
 }
 
+TEST_F(WindowFrame, MinimizingTheApplicationTakesItsFormsAlong) {
+    TForm* f = Form();
+    f->Show();
+    int minimized = 0, restored = 0;
+    Application->OnMinimize = [&](TObject*) { ++minimized; };
+    Application->OnRestore = [&](TObject*) { ++restored; };
+    Application->Minimize();
+    Application->Minimize();
+    EXPECT_EQ(f->WindowState(), wsMinimized);
+    EXPECT_TRUE(Application->Minimized());
+    Application->Restore();
+    EXPECT_EQ(f->WindowState(), wsNormal);
+    EXPECT_EQ(minimized, 1);
+    EXPECT_EQ(restored, 1);
+    Application->OnMinimize = nullptr;
+    Application->OnRestore = nullptr;
+}
+
 TEST_F(WindowFrame, FrameMetricsComeFromOneTable) {
     NONCLIENTMETRICS m;
     ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0));
