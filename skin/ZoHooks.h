@@ -42,8 +42,17 @@ protected:
     void HookControl();
     TControlHook* DoUnhookControl();
     void UnhookControl();
-    // False once the hook is freed: code that runs handlers which may free it checks this.
-    std::weak_ptr<bool> AliveToken() const { return alive_; }
+    // Tells code that runs handlers which may free the hook whether it still lives (the
+    // token keeps the answer alive, never the hook).
+    class TAliveToken {
+    public:
+        explicit TAliveToken(std::shared_ptr<bool> flag) : flag_(std::move(flag)) {}
+        bool expired() const { return !*flag_; }
+
+    private:
+        std::shared_ptr<bool> flag_;
+    };
+    TAliveToken AliveToken() const { return TAliveToken(alive_); }
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

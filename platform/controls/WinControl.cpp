@@ -71,6 +71,12 @@ TWinControl::~TWinControl() {
     SetDestroying();
     MarkFreed(this);
     if (gSizeMove.control == this) gSizeMove.control = nullptr;
+    // Its form lets go of it now: once ~TControl takes it from its parent it is no longer a
+    // windowed control there, and the form would keep focusing a freed control.
+    if (TCustomForm* form = GetParentForm(this); form && form != this) {
+        TWinControl* active = form->ActiveControl();
+        if (active && ContainsControl(active)) form->activeControl_ = nullptr;
+    }
     // The children go with their parent, as the class library frees them.
     while (!controls_.empty()) delete controls_.back();
     if (link_) {

@@ -709,10 +709,12 @@ TEST_F(FormDecorator, TheMouseOnTheFrameBandArrivesAsNonClientMessages) {
 TEST_F(FormDecorator, AFormFreedInItsOwnCloseGoesQuietly) {
     Decorate(100, 100, 300, 200);
     form_->Show();
+    // The handler lives in the decorator it frees: nothing of it is touched after the delete.
     deco->OnClose = [this](TObject*, bool& callDefault) {
         callDefault = false;
-        delete form_;
+        TForm* f = form_;
         form_ = nullptr;
+        delete f;
     };
     TForm* form = form_;
     form->Perform(WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(285, 12));
