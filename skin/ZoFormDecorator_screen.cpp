@@ -161,7 +161,11 @@ void TZoCustomForm::AnimationShow() {
     }
     HDC screen = GetDC(nullptr);
     if (!screen) return;
-    auto release = ScopeExit([&] { ReleaseDC(nullptr, screen); });
+    auto release = ScopeExit([&] {
+        ReleaseDC(nullptr, screen);
+        // The window itself shows next: the overlay's last frame must not stay above it.
+        ResetScreenOverlay();
+    });
     const TPoint at = form->ClientToScreen({-c.Left, -c.Top});
     ExecuteAnimation(screen, at.X, at.Y, screenCopy_.get(), b, animation_.get());
 }

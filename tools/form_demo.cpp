@@ -1,5 +1,5 @@
 // A few decorated forms to try by hand (and under a bare X server): a form with a drop
-// shadow and snapping, a translucent one, and a frameless tool window. The system menu
+// shadow and snapping, a translucent one, and a tool window that fades in. The system menu
 // shows through the platform's popup menu until the library's own menus are linked in.
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +74,8 @@ int main() {
     TForm* tool = MakeForm("Tool window", 200, 440, 260, 160, TColor(RGB(200, 220, 255)));
     auto* toolDeco = new TZoCustomForm(tool);
     toolDeco->SetBorderStyle(kbsToolWindow);
+    toolDeco->Animation()->Enabled = true;  // fades in over the screen when shown
+    toolDeco->Animation()->SetTime(600);
     toolDeco->Loaded();
 
     glass->Show();

@@ -120,6 +120,15 @@ void TScreenCanvas::FreeHandle() {
     }
 }
 
+void TScreenCanvas::Changed() {
+    TCanvas::Changed();
+    Overlay& o = TheOverlay();
+    if (!o.widget || o.screen.isNull()) return;
+    o.widget->show();
+    o.widget->raise();
+    o.widget->repaint();
+}
+
 void TScreenCanvas::SetOrigin(int X, int Y) { SetWindowOrgEx(this, -X, -Y, nullptr); }
 
 bool ScreenOverlayShowing() {

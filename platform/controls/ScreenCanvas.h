@@ -19,6 +19,8 @@ public:
 protected:
     void CreateHandle() override;
     QImage* SurfaceImage() override;
+    // What is drawn shows as it is drawn (a transition's frames), not only at the end.
+    void Changed() override;
 };
 
 // Whether the overlay shows a drawing now.

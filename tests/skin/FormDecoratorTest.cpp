@@ -372,6 +372,24 @@ TEST_F(FormDecorator, ShadowAndBlendingLieOverTheScriptedDesktop) {
     EXPECT_NEAR(Channel(left, 16), (Channel(face, 16) * 128 + 255 * 127) / 255, 5);
 }
 
+TEST_F(FormDecorator, TheShowAnimationRunsOnTheScreenBeforeTheWindowShows) {
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        Decorate(40, 40, 300, 200, [&](TTestDecorator* d) {
+            d->Animation()->Enabled = animated;
+            d->Animation()->SetTime(50);
+        });
+        form_->Show();
+        EXPECT_TRUE(form_->Visible());
+        // The transition starts from the screen behind the window; without one nothing is
+        // taken from the screen.
+        EXPECT_EQ(deco->CapturedRect(), animated ? Bounds(40, 40, 300, 200) : TRect{});
+        EXPECT_FALSE(ScreenOverlayShowing()) << "the last frame does not stay above the window";
+        delete form_;
+        form_ = nullptr;
+    }
+}
+
 TEST_F(FormDecorator, AnUnreadableScreenTakesNoCopy) {
     desktop.readable = false;
     Decorate(40, 40, 304, 204, [](TTestDecorator* d) { d->Shadow()->SetEnabled(true); });
