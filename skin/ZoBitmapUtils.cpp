@@ -152,3 +152,36 @@ TZoBitmap* GetPlasma(TKColor c1, TKColor c2) {
         for (int x = 0; x < 150; ++x) *bitmap->GetPixelPtr(x, y) = palette[plasma->grid[x][y]];
     return bitmap.release();
 }
+
+std::vector<Byte> FourBitBitmapFile(int Width, int Height, const std::function<int(int X, int Y)>& Index) {
+    using le::Store16;
+    using le::Store32;
+    const int stride = ((Width + 1) / 2 + 3) / 4 * 4;
+    const int bitsAt = 14 + 40 + 64;
+    std::vector<Byte> b(std::size_t(bitsAt + stride * Height), 0);
+    Byte* p = b.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    Store32(p + 2, Cardinal(b.size()));
+    Store32(p + 10, bitsAt);
+    Store32(p + 14, 40);
+    Store32(p + 18, Cardinal(Width));
+    Store32(p + 22, Cardinal(Height));
+    Store16(p + 26, 1);
+    Store16(p + 28, 4);
+    Store32(p + 34, Cardinal(stride * Height));
+    Store32(p + 46, 16);
+    // The sixteen standard colours as RGB; stored blue-green-red-reserved.
+    static const Cardinal palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                         0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                         0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    for (int i = 0; i < 16; ++i) Store32(p + 54 + 4 * i, palette[i]);
+    for (int y = 0; y < Height; ++y) {
+        Byte* line = p + bitsAt + std::ptrdiff_t(Height - 1 - y) * stride;  // bottom-up
+        for (int x = 0; x < Width; ++x) {
+            const Byte idx = Byte(Index(x, y) & 15);
+            line[x / 2] |= x % 2 ? idx : Byte(idx << 4);
+        }
+    }
+    return b;
+}

@@ -26,8 +26,6 @@ void InitSharedBuffer() {
     SharedBuffer->SetSize(SharedBufferWidth, SharedBufferHeight);
 }
 
-TZoCustomForm* GetParentZoForm(TControl*) { return nullptr; }
-
 namespace {
 
 // Logical (dx, dy) of dc becomes what (0, 0) was: the asking control's origin in its

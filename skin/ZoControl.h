@@ -195,6 +195,6 @@ private:
     std::unique_ptr<TZoBlending> blending_;
 };
 
-// The form decorator of the control's form; none exists yet, so forms get the messages.
+// The form decorator of the control's form (ZoForms.cpp); nullptr when it has none.
 class TZoCustomForm;
 TZoCustomForm* GetParentZoForm(TControl* control);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/controls/WindowFrame.h"
+
 // What the installed procedure holds. A procedure cannot be taken back once somebody else
 // has chained after it, so it outlives the record and then only passes messages on.
 struct TControlHook::Link {
@@ -45,6 +47,7 @@ TZoHook::TZoHook(TComponent* AOwner) : TComponent(AOwner) {}
 
 TZoHook::~TZoHook() {
     SetDestroying();
+    *alive_ = false;
     SetActive(false);
     SetWinControl(nullptr);
 }
@@ -62,6 +65,8 @@ TWinControl* TZoHook::GetWinControl() const {
 TCustomForm* TZoHook::GetForm() const { return dynamic_cast<TCustomForm*>(GetWinControl()); }
 
 HWND TZoHook::GetHandle() const { return control_ ? control_->Handle() : HWND(nullptr); }
+
+HWND TZoHook::GetHookHandle() const { return gHookList ? gHookList->Window() : HWND(nullptr); }
 
 void TZoHook::SetWinControl(TWinControl* Value) {
     if (Value == GetWinControl()) return;
@@ -95,12 +100,23 @@ void TZoHook::UnhookControl() {
 void TZoHook::DoAfterMessage(TMessage&, bool&) {}
 
 void TZoHook::DoBeforeMessage(TMessage& Message, bool& Handled) {
-    handled_ = Handled;
+    // Messages nest (a handler moving the window hears WM_WINDOWPOSCHANGING): each keeps its
+    // own flag. A handler may free the hook: then the message stops here.
     struct CopyBack {
         TZoHook* hook;
+        std::shared_ptr<bool> alive;
         bool& handled;
-        ~CopyBack() { handled = hook->handled_; }
-    } copyBack{this, Handled};
+        bool outer;
+        ~CopyBack() {
+            if (!*alive) {
+                handled = true;
+                return;
+            }
+            handled = hook->handled_;
+            hook->handled_ = outer;
+        }
+    } copyBack{this, alive_, Handled, handled_};
+    handled_ = Handled;
     HookMessage(Message);
 }
 
@@ -235,11 +251,27 @@ void TControlHook::HookedWndProc(TMessage& Message) {
 
 // ---- THookList --------------------------------------------------------------------------
 
+THookList::THookList() : window_(AllocateHWnd([this](TMessage& m) { WndProc(m); })) {}
+
 THookList::~THookList() {
     while (!records_.empty()) {
         TControlHook* record = records_.back();
         records_.pop_back();
         delete record;
+    }
+    DeallocateHWnd(window_);
+}
+
+void THookList::WndProc(TMessage& Message) {
+    auto* record = reinterpret_cast<TControlHook*>(Message.LParam);
+    try {
+        if (Message.Msg == WM_REHOOK) {
+            if (Contains(record)) record->HookWindow();
+        } else if (Message.Msg == WM_FREEHOOK) {
+            if (Contains(record) && record->HookCount() == 0) record->Release();
+        }
+    } catch (...) {
+        Report(nullptr);
     }
 }
 

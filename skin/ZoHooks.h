@@ -23,6 +23,8 @@ public:
     void SetWinControl(TWinControl* Value);
     TCustomForm* GetForm() const;
     HWND GetHandle() const;
+    // The hook list's hidden window (0 while there is no list).
+    HWND GetHookHandle() const;
 
     // Called by a handler to stop the message: the window's procedure, the older hooks and
     // the after handlers then do not see it.
@@ -40,8 +42,20 @@ protected:
     void HookControl();
     TControlHook* DoUnhookControl();
     void UnhookControl();
+    // Tells code that runs handlers which may free the hook whether it still lives (the
+    // token keeps the answer alive, never the hook).
+    class TAliveToken {
+    public:
+        explicit TAliveToken(std::shared_ptr<bool> flag) : flag_(std::move(flag)) {}
+        bool expired() const { return !*flag_; }
+
+    private:
+        std::shared_ptr<bool> flag_;
+    };
+    TAliveToken AliveToken() const { return TAliveToken(alive_); }
 
 private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool active_ = true;
     TWinControl* control_ = nullptr;
     TControlHook* controlHook_ = nullptr;
@@ -85,7 +99,11 @@ private:
 // The records of all hooked windows.
 class THookList {
 public:
+    THookList();
     ~THookList();
+    // The hidden window: WM_REHOOK subclasses a record's window again, WM_FREEHOOK frees a
+    // record without hooks (LParam the record; ignored once it left the list).
+    HWND Window() const { return window_; }
     TControlHook* FindControlHook(TWinControl* control) const;
     TControlHook* GetControlHook(TWinControl* control);
     int Count() const { return int(records_.size()); }
@@ -93,8 +111,12 @@ public:
     bool Contains(TControlHook* record) const;
 
 private:
+    void WndProc(TMessage& Message);
     std::vector<TControlHook*> records_;
+    HWND window_ = nullptr;
 };
+
+enum : UINT { WM_REHOOK = 45278, WM_FREEHOOK = 45279 };
 
 // Made on first use; FreeHookList at finalisation leaves none, so later code finds no list.
 THookList* HookList();

@@ -470,7 +470,7 @@ void ApplyCaptionButtonState(TZoSkinObject* button, TZoAction action, TZoState s
         {sbaRollDown, kbiRollup}, {sbaTray, kbiTray}, {sbaSysMenu, kbiSystemMenu},
     };
     for (const Need& n : needs)
-        if (n.action == action && !form->BorderIcons.Contains(n.icon)) button->Visible = false;
+        if (n.action == action && !form->BorderIcons().Contains(n.icon)) button->Visible = false;
 }
 
 void CloseForm(TZoSkinObject* button) {

@@ -4,63 +4,21 @@
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "skin/ZoBitmapUtils.h"
 
 namespace {
 
 int Clamp32(Int64 v) { return int(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v); }
 
-void Put16(std::vector<Byte>& b, unsigned v) {
-    b.push_back(Byte(v));
-    b.push_back(Byte(v >> 8));
-}
-void Put32(std::vector<Byte>& b, unsigned v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
 // A 9 x 6 sixteen-colour arrow on olive (its bottom-left pixel, hence transparent): black
 // rows of 1, 3, 5 and 7 pixels centred on column 4, widening downwards unless pointing up.
 std::vector<Byte> ArrowBitmap(bool up) {
-    const int w = 9, h = 6, stride = 8;  // 5 bytes of nibbles, padded to 4
-    std::vector<Byte> b;
-    b.push_back('B');
-    b.push_back('M');
-    Put32(b, 14 + 40 + 64 + stride * h);
-    Put32(b, 0);
-    Put32(b, 14 + 40 + 64);
-    Put32(b, 40);
-    Put32(b, w);
-    Put32(b, h);
-    Put16(b, 1);
-    Put16(b, 4);
-    Put32(b, 0);
-    Put32(b, stride * h);
-    Put32(b, 0);
-    Put32(b, 0);
-    Put32(b, 16);
-    Put32(b, 0);
-    // The sixteen standard colours, blue-green-red-reserved; 0 black, 3 olive.
-    static const unsigned palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                         0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                         0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-    for (unsigned rgb : palette) {
-        b.push_back(Byte(rgb));
-        b.push_back(Byte(rgb >> 8));
-        b.push_back(Byte(rgb >> 16));
-        b.push_back(0);
-    }
-    for (int row = h - 1; row >= 0; --row) {  // bottom-up
+    return FourBitBitmapFile(9, 6, [up](int x, int y) {
+        const int row = y;
         int black = 0;
         if (row >= 1 && row <= 4) black = up ? 2 * row - 1 : 2 * (5 - row) - 1;
-        Byte line[stride] = {};
-        for (int x = 0; x < w; ++x) {
-            const bool on = black && x >= 4 - black / 2 && x <= 4 + black / 2;
-            const Byte idx = on ? 0 : 3;
-            line[x / 2] |= x % 2 ? idx : Byte(idx << 4);
-        }
-        b.insert(b.end(), line, line + stride);
-    }
-    return b;
+        return black && x >= 4 - black / 2 && x <= 4 + black / 2 ? 0 : 3;
+    });
 }
 
 void RegisterArrows() {

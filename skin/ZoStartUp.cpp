@@ -3,6 +3,7 @@
 #include "platform/controls/SystemInfo.h"
 #include "skin/ZoButtons.h"
 #include "skin/ZoControl.h"
+#include "skin/ZoForms.h"
 #include "skin/ZoHooks.h"
 #include "skin/ZoThemes.h"
 
@@ -23,6 +24,7 @@ void ZoControlsStartUp() {
     SharedBufferHeight = GetSystemMetrics(SM_CYSCREEN) + SharedBufferMargin;
     delete SharedBuffer;
     SharedBuffer = new TZoBitmap();
+    InitFormDecoration();
     Randomize();
     IdentifyPlatform();
     // The scroll-bar information and monitor entry points of the system do not exist here:
@@ -33,6 +35,7 @@ void ZoControlsStartUp() {
 void ZoControlsShutDown() {
     if (g_startCount == 0 || --g_startCount > 0) return;
     FreeHookList();
+    DoneFormDecoration();
     ReleaseTransparentBlt();
     FreeKindGlyphs();
     delete SharedBuffer;

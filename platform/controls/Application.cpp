@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <map>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -13,6 +14,7 @@
 #include <QScreen>
 
 #include "platform/controls/ControlsQt.h"
+#include "platform/controls/WindowFrame.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/QtBridge.h"
@@ -67,6 +69,12 @@ TApplication::~TApplication() {
     // Forms go before the application object they belong to.
     DestroyComponents();
     released_.clear();
+    if (handle_) DeallocateHWnd(handle_);
+}
+
+HWND TApplication::Handle() const {
+    if (!handle_) handle_ = AllocateHWnd([](TMessage&) {});
+    return handle_;
 }
 
 void TApplication::Initialize() {
@@ -221,12 +229,33 @@ int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, 
     return Dialogs().MessageBox(Text, Caption.empty() ? title_ : Caption, Flags);
 }
 
+namespace {
+// The application's window owns the top-level forms: they go and come back with it.
+void SetTopLevelFormsState(TWindowState from, TWindowState to) {
+    if (!Screen) return;
+    std::vector<TCustomForm*> forms;
+    for (int i = 0; i < Screen->FormCount(); ++i) forms.push_back(Screen->Forms(i));
+    for (TCustomForm* f : forms)
+        if (f->FormStyle() != fsMDIChild && f->Visible() && f->WindowState() != to &&
+            (to != wsNormal || f->WindowState() == from))
+            f->SetWindowState(to);
+}
+}  // namespace
+
 void TApplication::Minimize() {
+    if (minimized_) return;
+    minimized_ = true;
     if (mainForm_) mainForm_->SetWindowState(wsMinimized);
+    SetTopLevelFormsState(wsNormal, wsMinimized);
+    if (OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {
+    if (!minimized_) return;
+    minimized_ = false;
     if (mainForm_) mainForm_->SetWindowState(wsNormal);
+    SetTopLevelFormsState(wsMinimized, wsNormal);
+    if (OnRestore) OnRestore(this);
 }
 
 void TApplication::BringToFront() {

@@ -203,6 +203,8 @@ TWinControl* ControlOfWidget(QWidget* w);
 HWND FocusHandleOf(QWidget* w);
 // Widget position of a control's client origin inside its parent's client widget.
 QPoint WidgetPosInParent(const TControl* c);
+// The pointer over a hit-test answer: a sizing edge's arrows, else crDefault.
+TCursor CursorForHit(int hit);
 // Converts a TCursor to a Qt cursor shape (custom ones through Screen).
 QCursor CursorForQt(TCursor c);
 // A cursor registered with TScreen::SetCursors.

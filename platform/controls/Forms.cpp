@@ -11,6 +11,8 @@
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/FormsQt.h"
+#include "platform/controls/WindowFrame.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/QtBridge.h"
 #include "platform/rtl/Cp949.h"
@@ -21,12 +23,6 @@ bool IsAccel(Word VK, const AnsiString& Str) {
     return cp949::Upper(key) == cp949::Upper(AnsiString(1, char(VK)));
 }
 
-// The Qt parts of a form's window.
-struct TFormLink {
-    QMenuBar* menuBar = nullptr;
-    QMdiArea* mdiArea = nullptr;
-    QMdiSubWindow* subWindow = nullptr;
-};
 
 namespace {
 // A form's top-level window: the menu bar on top, the client area below.
@@ -72,6 +68,18 @@ private:
     std::function<void()> handler_;
 };
 
+// Where a form's window is to go, as WM_WINDOWPOSCHANGING and WM_NCCALCSIZE describe it.
+WINDOWPOS WindowPosOf(TCustomForm* f, int x, int y, int cx, int cy, UINT flags) {
+    WINDOWPOS wp;
+    wp.hwnd = f->Widget();
+    wp.x = x;
+    wp.y = y;
+    wp.cx = cx;
+    wp.cy = cy;
+    wp.flags = flags;
+    return wp;
+}
+
 TCustomForm* FindMdiFrame() {
     if (Application && Application->MainForm() &&
         Application->MainForm()->FormStyle() == fsMDIForm)
@@ -85,7 +93,8 @@ TCustomForm* FindMdiFrame() {
 
 TCustomForm::TCustomForm(TComponent* AOwner)
     : TWinControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)),
-      formLink_(std::make_unique<TFormLink>()) {
+      formLink_(std::make_unique<TFormLink>()), icon_(std::make_unique<TIcon>()),
+      constraints_(std::make_unique<TSizeConstraints>()) {
     SetVisible(false);
     SetColor(clBtnFace);
     SetBounds(0, 0, 320, 240);
@@ -155,9 +164,11 @@ void TCustomForm::Paint() {
 }
 
 void TCustomForm::PaintWindow(TCanvas* Canvas) {
-    Canvas->Brush()->SetColor(Color());
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->FillRect(ClientRect());
+    // The background first, as the window system erases before painting: WM_ERASEBKGND
+    // with the canvas fills it with Color unless a procedure in front draws it.
+    TDeliveryScope guard(this);
+    Perform(WM_ERASEBKGND, WPARAM(Canvas), 0);
+    if (guard.Freed()) return;
     Paint();
 }
 
@@ -176,6 +187,7 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         formLink_->subWindow = sub;
         link->Attach(client, sub);
+        InstallOwnFrameFilter(this, sub);
         // The window state follows the user's buttons. A fixed child's size limits give way
         // before the sub-window maximises or minimises, and return once it is back.
         new TMdiStateWatch(sub, [this, sub] {
@@ -206,6 +218,7 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
     auto* frame = new TZvFormFrame(this);
     auto* client = new TZvWindow(this, frame);
     link->Attach(client, frame);
+    InstallOwnFrameFilter(this, frame);
     frame->OnLayout = [this, frame] {
         if (Attached(frame)) LayoutFrame();
     };
@@ -235,8 +248,26 @@ int TCustomForm::MenuHeight() const {
 
 void TCustomForm::LayoutFrame() {
     TWidgetLink* link = TWidgetLink::Of(this);
-    if (!link || !link->widget || formStyle_ == fsMDIChild) return;
+    if (!link || !link->widget) return;
+    if (formStyle_ == fsMDIChild) {
+        // The sub-window lays its widget out inside its margins: the own frame's band.
+        if (QMdiSubWindow* sub = formLink_->subWindow) {
+            if (ownFrame_)
+                sub->setContentsMargins(ownClient_.Left, ownClient_.Top,
+                                        std::max(0, Width() - ownClient_.Right),
+                                        std::max(0, Height() - ownClient_.Bottom));
+            else
+                sub->setContentsMargins(QMargins());
+        }
+        return;
+    }
     QWidget* frame = link->frame;
+    if (ownFrame_) {
+        if (formLink_->menuBar) formLink_->menuBar->setVisible(false);
+        link->widget->setGeometry(ownClient_.Left, ownClient_.Top, std::max(0, ownClient_.Width()),
+                                  std::max(0, ownClient_.Height()));
+        return;
+    }
     int mh = MenuHeight();
     if (formLink_->menuBar) {
         formLink_->menuBar->setGeometry(0, 0, frame->width(), mh);
@@ -265,7 +296,10 @@ void TCustomForm::ApplyWindowFlags() {
         if (borderStyle_ == bsDialog) flags = Qt::Dialog;
         else if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) flags = Qt::Tool;
     }
-    if (borderStyle_ == bsNone) {
+    if (ownFrame_) {
+        flags = (mdiChild ? Qt::SubWindow : Qt::Window) | Qt::FramelessWindowHint;
+        fixed = false;
+    } else if (borderStyle_ == bsNone) {
         flags |= Qt::FramelessWindowHint;
     } else {
         // Only the buttons of BorderIcons: a sub-window without biSystemMenu has no close
@@ -277,7 +311,7 @@ void TCustomForm::ApplyWindowFlags() {
             if (borderIcons_.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
-    if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (formStyle_ == fsStayOnTop || formLink_->topMost) flags |= Qt::WindowStaysOnTopHint;
     if (f->windowFlags() != flags) {
         bool shown = f->isVisible();
         f->setWindowFlags(flags);
@@ -308,6 +342,7 @@ void TCustomForm::InitWidget() {
     f->resize(Width(), Height());
     updatingWidget_ = false;
     f->setWindowTitle(ToQString(Caption()));
+    FrameChanged();
     LayoutFrame();
     if (requestedClientW_ >= 0) {
         int w = requestedClientW_, h = requestedClientH_;
@@ -328,6 +363,7 @@ QWidget* TCustomForm::FrameWidget() const { return TWinControl::FrameWidget(); }
 
 TRect TCustomForm::ClientRect() const {
     if (!HandleAllocated()) return {0, 0, Width(), Height()};
+    if (ownFrame_) return {0, 0, std::max(0, ownClient_.Width()), std::max(0, ownClient_.Height())};
     if (formStyle_ == fsMDIChild && formLink_->subWindow) {
         QMargins m = formLink_->subWindow->contentsMargins();
         return {0, 0, std::max(0, Width() - m.left() - m.right()),
@@ -345,7 +381,20 @@ TPoint TCustomForm::ClientOrigin() const {
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (constraints_) constraints_->Apply(AWidth, AHeight);
+    if (HandleAllocated() && !quietPos_ && !Destroying()) {
+        WINDOWPOS wp = WindowPosOf(this, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (ALeft == Left() && ATop == Top()) wp.flags |= SWP_NOMOVE;
+        if (AWidth == Width() && AHeight == Height()) wp.flags |= SWP_NOSIZE;
+        TDeliveryScope guard(this);
+        Perform(WM_WINDOWPOSCHANGING, 0, LPARAM(&wp));
+        if (guard.Freed()) return;
+        if (!(wp.flags & SWP_NOMOVE)) ALeft = wp.x, ATop = wp.y;
+        if (!(wp.flags & SWP_NOSIZE)) AWidth = wp.cx, AHeight = wp.cy;
+    }
+    const bool sized = AWidth != Width() || AHeight != Height();
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (HandleAllocated() && sized) FrameChanged();
     if (HandleAllocated()) {
         bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
         if (formStyle_ == fsMDIChild) ApplyWindowFlags();
@@ -454,6 +503,15 @@ void TCustomForm::SetMenu(TMainMenu* m) {
 }
 
 bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
+    if (OnShortCut) {
+        TMessage m;
+        m.Msg = CN_KEYDOWN;
+        m.WParam = Key;
+        m.LParam = Shift.Contains(ssAlt) ? 0x20000000 : 0;
+        bool handled = false;
+        OnShortCut(reinterpret_cast<TWMKey&>(m), handled);
+        if (handled) return true;
+    }
     if (menu_ && menu_->IsShortCut(Key, Shift)) return true;
     if (formStyle_ == fsMDIChild && mdiParent_) return mdiParent_->IsShortCut(Key, Shift);
     return false;
@@ -566,6 +624,12 @@ void TCustomForm::SetVisible(bool v) {
     HandleNeeded();
     PlaceOnShow();
     TDeliveryScope guard(this);
+    if (!quietPos_) {
+        WINDOWPOS wp = WindowPosOf(this, Left(), Top(), Width(), Height(),
+                                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        Perform(WM_WINDOWPOSCHANGING, 0, LPARAM(&wp));
+        if (guard.Freed()) return;
+    }
     TControl::SetVisible(true);
     DoShow();
     if (guard.Freed() || !Visible()) return;
@@ -766,6 +830,18 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_CLOSE:
         Close();
         return;
+    case WM_NCCALCSIZE:
+        // The window system's frame: the form's own procedure did not answer.
+        ncCalcDefault_ = true;
+        return;
+    case WM_SYSCOMMAND:
+        switch (Message.WParam & 0xFFF0) {
+        case SC_MINIMIZE: SetWindowState(wsMinimized); return;
+        case SC_MAXIMIZE: SetWindowState(wsMaximized); return;
+        case SC_RESTORE: SetWindowState(wsNormal); return;
+        case SC_CLOSE: Close(); return;
+        default: TWinControl::Dispatch(Message); return;
+        }
     case WM_ACTIVATE:
         if (Message.WParam != WA_INACTIVE) {
             if (Screen && formStyle_ != fsMDIChild) Screen->SetActiveForm(this);
@@ -801,4 +877,53 @@ void TCustomForm::Dispatch(TMessage& Message) {
         TWinControl::Dispatch(Message);
         return;
     }
+}
+
+// ---- Own frame, icon, size limits ------------------------------------------------------------
+void TSizeConstraints::Assign(TPersistent* Source) {
+    if (auto* c = dynamic_cast<TSizeConstraints*>(Source)) {
+        MinWidth = c->MinWidth;
+        MinHeight = c->MinHeight;
+        MaxWidth = c->MaxWidth;
+        MaxHeight = c->MaxHeight;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TSizeConstraints::Apply(int& Width, int& Height) const {
+    if (MaxWidth > 0 && Width > MaxWidth) Width = MaxWidth;
+    if (MaxHeight > 0 && Height > MaxHeight) Height = MaxHeight;
+    if (MinWidth > 0 && Width < MinWidth) Width = MinWidth;
+    if (MinHeight > 0 && Height < MinHeight) Height = MinHeight;
+}
+
+void TCustomForm::SetConstraints(TSizeConstraints* Value) {
+    if (Value) constraints_->Assign(Value);
+    SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TCustomForm::FrameChanged() {
+    if (!HandleAllocated() || Destroying()) return;
+    WINDOWPOS wp = WindowPosOf(this, Left(), Top(), Width(), Height(), 0);
+    NCCALCSIZE_PARAMS p;
+    p.rgrc[0] = Bounds(Left(), Top(), Width(), Height());
+    p.rgrc[1] = p.rgrc[2] = p.rgrc[0];
+    p.lppos = &wp;
+    ncCalcDefault_ = false;
+    TDeliveryScope guard(this);
+    Perform(WM_NCCALCSIZE, 1, LPARAM(&p));
+    if (guard.Freed()) return;
+    const bool own = !ncCalcDefault_;
+    TRect client = own ? p.rgrc[0] : TRect{};
+    if (own) OffsetRect(client, -Left(), -Top());
+    if (own == ownFrame_ && client == ownClient_) return;
+    const bool flagsChange = own != ownFrame_;
+    ownFrame_ = own;
+    ownClient_ = client;
+    formLink_->surfaceValid = false;
+    if (flagsChange) ApplyWindowFlags();
+    LayoutFrame();
+    AlignChildren();
+    if (QWidget* f = FrameWidget()) f->update();
 }

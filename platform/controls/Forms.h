@@ -36,6 +36,20 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // a double-byte accelerator never matches.
 bool IsAccel(Word VK, const AnsiString& Str);
 
+// ---- Size limits ---------------------------------------------------------------------------
+// A form's smallest and largest width and height; 0 means no limit.
+class TSizeConstraints : public TPersistent {
+public:
+    AnsiString ClassName() const override { return "TSizeConstraints"; }
+    void Assign(TPersistent* Source) override;
+    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+    // The size within the limits.
+    void Apply(int& Width, int& Height) const;
+};
+
+// A key the form's menus may take as a short cut (CN_KEYDOWN as a TWMKey).
+using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
+
 // ---- Forms -------------------------------------------------------------------------------
 // A top-level window: a QMainWindow (menu bar, client area), a QMdiSubWindow for an MDI
 // child, and an MDI frame keeps a QMdiArea in the client area that aligned controls leave.
@@ -107,6 +121,17 @@ public:
     TCanvas* Canvas() const { return canvas_.get(); }
     void PaintTo(TCanvas* Canvas, int X, int Y) override;
 
+    // The form's own frame (platform/controls/WindowFrame.h): true while its procedure
+    // answers WM_NCCALCSIZE itself; the client rectangle it gave, in window coordinates.
+    bool OwnFrame() const { return ownFrame_; }
+    TRect OwnClientRect() const { return ownClient_; }
+    // Asks WM_NCCALCSIZE again and lays the window out by the answer.
+    void FrameChanged();
+    // The form's own icon (empty: the application's shows).
+    TIcon* Icon() const { return icon_.get(); }
+    TSizeConstraints* Constraints() const { return constraints_.get(); }
+    void SetConstraints(TSizeConstraints* Value);
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
@@ -118,6 +143,8 @@ public:
     TNotifyEvent OnPaint;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    // Asked before the menus with each key that may be a short cut.
+    TShortCutEvent OnShortCut;
 
     void Dispatch(TMessage& Message) override;
 
@@ -148,6 +175,7 @@ private:
     friend class TScreen;
     friend class TWinControl;
     friend struct TFormLink;
+    friend struct TFormFrameAccess;
     void PlaceOnShow();
     void CloseModal();
     void ApplyWindowFlags();
@@ -174,6 +202,12 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     std::unique_ptr<TControlCanvas> canvas_;
     std::unique_ptr<TFormLink> formLink_;
+    std::unique_ptr<TIcon> icon_;
+    std::unique_ptr<TSizeConstraints> constraints_;
+    bool ownFrame_ = false;
+    bool ncCalcDefault_ = false;  // WM_NCCALCSIZE reached the default handling
+    bool quietPos_ = false;       // SetWindowPos sent WM_WINDOWPOSCHANGING already
+    TRect ownClient_;
 };
 
 class TForm : public TCustomForm {
@@ -262,9 +296,14 @@ public:
     void Restore();
     void BringToFront();
     bool Active() const;
-    HWND Handle() const { return nullptr; }
+    // The application's hidden window, which owns the top-level forms other than the main
+    // form (made on first use).
+    HWND Handle() const;
+    bool Minimized() const { return minimized_; }
 
     TNotifyEvent OnHint;
+    TNotifyEvent OnMinimize;
+    TNotifyEvent OnRestore;
     TExceptionEvent OnException;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
@@ -281,6 +320,8 @@ private:
     QEventLoop* runLoop_ = nullptr;
     TCustomForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool minimized_ = false;
+    mutable HWND handle_ = nullptr;
     bool running_ = false;
     bool initialized_ = false;
     AnsiString title_;

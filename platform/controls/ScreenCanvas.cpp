@@ -10,6 +10,7 @@
 #include "platform/controls/ControlsQt.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GdiInternal.h"
+#include "platform/graphics/QtBridge.h"
 
 namespace {
 
@@ -41,13 +42,40 @@ Overlay& TheOverlay() {
     return o;
 }
 
+class TGrabbingReader : public IScreenReader {
+public:
+    bool Readable() override {
+        return QGuiApplication::primaryScreen() &&
+               QGuiApplication::platformName() != QLatin1String("offscreen") &&
+               !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    }
+    bool Read(TBitmap& Picture) override {
+        if (!Readable()) return false;
+        QScreen* s = QGuiApplication::primaryScreen();
+        QImage img = s->grabWindow(0).toImage();
+        if (img.size() != s->geometry().size()) return false;
+        SetBitmapImage(&Picture, img.convertToFormat(QImage::Format_RGB32));
+        return true;
+    }
+};
+
+TGrabbingReader gGrabbingReader;
+IScreenReader* gReader = nullptr;
+IScreenReader& Reader() { return gReader ? *gReader : gGrabbingReader; }
+
 QImage GrabScreen(const QRect& g) {
-    QScreen* s = QGuiApplication::primaryScreen();
-    QImage img = s ? s->grabWindow(0).toImage() : QImage();
+    TBitmap picture;
+    QImage img;
+    if (Reader().Read(picture)) img = BitmapImage(&picture);
     if (img.size() != g.size()) {
-        // A display that cannot be read (the headless one) gives a white screen.
-        img = QImage(g.size(), QImage::Format_RGB32);
-        img.fill(Qt::white);
+        // A display that cannot be read gives a white screen.
+        QImage white(g.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        if (!img.isNull()) {
+            QPainter p(&white);
+            p.drawImage(0, 0, img);
+        }
+        img = white;
     }
     return img.convertToFormat(QImage::Format_RGB32);
 }
@@ -92,9 +120,39 @@ void TScreenCanvas::FreeHandle() {
     }
 }
 
+void TScreenCanvas::Changed() {
+    TCanvas::Changed();
+    Overlay& o = TheOverlay();
+    if (!o.widget || o.screen.isNull()) return;
+    o.widget->show();
+    o.widget->raise();
+    o.widget->repaint();
+}
+
 void TScreenCanvas::SetOrigin(int X, int Y) { SetWindowOrgEx(this, -X, -Y, nullptr); }
 
 bool ScreenOverlayShowing() {
     const Overlay& o = TheOverlay();
     return o.widget && o.widget->isVisible();
+}
+
+IScreenReader* SetScreenReader(IScreenReader* r) {
+    IScreenReader* old = gReader;
+    gReader = r;
+    return old;
+}
+
+bool ScreenReadable() { return Reader().Readable(); }
+
+void ScreenOverlayPicture(TBitmap& Picture) {
+    const Overlay& o = TheOverlay();
+    if (o.widget && o.widget->isVisible()) SetBitmapImage(&Picture, o.widget->picture);
+    else Picture.SetSize(0, 0);
+}
+
+void ResetScreenOverlay() {
+    Overlay& o = TheOverlay();
+    if (o.painting > 0) return;
+    if (o.widget) o.widget->hide();
+    o.screen = QImage();
 }

@@ -19,7 +19,30 @@ public:
 protected:
     void CreateHandle() override;
     QImage* SurfaceImage() override;
+    // What is drawn shows as it is drawn (a transition's frames), not only at the end.
+    void Changed() override;
 };
 
 // Whether the overlay shows a drawing now.
 bool ScreenOverlayShowing();
+
+// Reading the screen, a replaceable service: the default grabs the primary screen; a display
+// that cannot be read (a headless or a Wayland one) answers false, and readers then do
+// without (no translucency, no shadow). Tests install a scripted desktop.
+class IScreenReader {
+public:
+    virtual ~IScreenReader() = default;
+    // The whole screen's picture, its top-left pixel at (0, 0) of the screen.
+    virtual bool Read(TBitmap& Picture) = 0;
+    virtual bool Readable() {
+        TBitmap probe;
+        return Read(probe);
+    }
+};
+// Installs a reader and returns the previous one (nullptr restores the default).
+IScreenReader* SetScreenReader(IScreenReader* Reader);
+bool ScreenReadable();
+// What the overlay shows now (empty when it is hidden).
+void ScreenOverlayPicture(TBitmap& Picture);
+// Hides the overlay and forgets its picture (the next screen canvas grabs anew).
+void ResetScreenOverlay();

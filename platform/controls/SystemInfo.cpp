@@ -80,6 +80,14 @@ bool SystemParametersInfo(unsigned action, unsigned param, void* pvParam, unsign
     case SPI_GETWHEELSCROLLLINES: *static_cast<unsigned*>(pvParam) = gWheelLines; return true;
     case SPI_GETKEYBOARDDELAY: *static_cast<int*>(pvParam) = 1; return true;
     case SPI_GETKEYBOARDSPEED: *static_cast<int*>(pvParam) = 31; return true;
+    case SPI_GETNONCLIENTMETRICS: {
+        auto* m = static_cast<NONCLIENTMETRICS*>(pvParam);
+        if (m->cbSize != sizeof(NONCLIENTMETRICS) && m->cbSize != 340) return false;
+        const UINT size = m->cbSize;
+        *m = NONCLIENTMETRICS();
+        m->cbSize = size;
+        return true;
+    }
     case SPI_GETWORKAREA: {
         *static_cast<TRect*>(pvParam) = Screen ? Screen->WorkAreaRect() : TScreen(nullptr).WorkAreaRect();
         return true;
@@ -100,6 +108,14 @@ int GetSystemMetrics(int index) {
     case SM_CMONITORS: return int(QGuiApplication::screens().size());
     case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;  // the classic scroll bar
     case SM_CYVTHUMB: return 17;
+    case SM_CXFRAME: case SM_CYFRAME: return NONCLIENTMETRICS().iBorderWidth + 3;
+    case SM_CYCAPTION: return NONCLIENTMETRICS().iCaptionHeight + 1;
+    case SM_CYSMCAPTION: return NONCLIENTMETRICS().iSmCaptionHeight + 1;
+    case SM_CXSIZE: return NONCLIENTMETRICS().iCaptionWidth;
+    case SM_CYSIZE: return NONCLIENTMETRICS().iCaptionHeight;
+    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CXMINIMIZED: return 160;
+    case SM_CYMINIMIZED: return 24;
     default: return 0;
     }
 }

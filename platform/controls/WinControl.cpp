@@ -20,6 +20,16 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
     scroll_[0].nMax = scroll_[1].nMax = 100;
 }
 
+TCursor CursorForHit(int hit) {
+    switch (hit) {
+    case HTLEFT: case HTRIGHT: return crSizeWE;
+    case HTTOP: case HTBOTTOM: return crSizeNS;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: return crSizeNWSE;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: return crSizeNESW;
+    default: return crDefault;
+    }
+}
+
 // ---- The emulated non-client area ----------------------------------------------------------
 namespace {
 // The one move/size loop that can run: the control, what it moves, where it started.
@@ -34,15 +44,6 @@ TCursor gCursorShape = crDefault;
 
 bool IsSizingHit(int hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
 
-TCursor CursorForHit(int hit) {
-    switch (hit) {
-    case HTLEFT: case HTRIGHT: return crSizeWE;
-    case HTTOP: case HTBOTTOM: return crSizeNS;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: return crSizeNWSE;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: return crSizeNESW;
-    default: return crDefault;
-    }
-}
 
 // The screen rectangle the loop proposes for the pointer at p.
 TRect ProposedBounds(const TPoint& p) {
@@ -70,6 +71,12 @@ TWinControl::~TWinControl() {
     SetDestroying();
     MarkFreed(this);
     if (gSizeMove.control == this) gSizeMove.control = nullptr;
+    // Its form lets go of it now: once ~TControl takes it from its parent it is no longer a
+    // windowed control there, and the form would keep focusing a freed control.
+    if (TCustomForm* form = GetParentForm(this); form && form != this) {
+        TWinControl* active = form->ActiveControl();
+        if (active && ContainsControl(active)) form->activeControl_ = nullptr;
+    }
     // The children go with their parent, as the class library frees them.
     while (!controls_.empty()) delete controls_.back();
     if (link_) {
@@ -1016,6 +1023,13 @@ void TWinControl::Dispatch(TMessage& Message) {
             ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) &&
             form->Perform(CM_DIALOGCHAR, vk, k.KeyData) != 0)
             return;
+        // Alt with a key no caption took: the window's menu by keyboard (Alt+Space its
+        // system menu), as the system turns it into WM_SYSCOMMAND.
+        if (shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && form &&
+            ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE)) {
+            const char ch = vk >= 'A' && vk <= 'Z' ? char(vk - 'A' + 'a') : char(vk);
+            if (form->Perform(WM_SYSCOMMAND, SC_KEYMENU, LPARAM(Byte(ch))) != 0) return;
+        }
         Message.Result = 0;
         return;
     }

@@ -269,6 +269,33 @@ void Grab(TWinControl* c, TBitmap& out) {
     SetBitmapImage(&out, pm.toImage());
 }
 
+namespace {
+QWidget* FrameOf(TCustomForm* f) {
+    f->HandleNeeded();
+    return TWidgetLink::Of(f)->frame.data();
+}
+}  // namespace
+
+void GrabFrame(TCustomForm* f, TBitmap& out) {
+    QPixmap pm = FrameOf(f)->grab();
+    SetBitmapImage(&out, pm.toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+void FrameMouse(TCustomForm* f, int kind, int x, int y, Button b) {
+    static const QEvent::Type types[] = {QEvent::MouseMove, QEvent::MouseButtonPress,
+                                         QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick};
+    const Qt::MouseButton button = b == Left ? Qt::LeftButton : Qt::RightButton;
+    static Qt::MouseButtons held;
+    if (kind == 1 || kind == 3) held = button;
+    if (kind == 2) held = Qt::NoButton;
+    SendMouseTo(FrameOf(f), types[kind & 3], x, y, b, held);
+}
+
+void FrameActivation(TCustomForm* f, bool active) {
+    QEvent e(active ? QEvent::WindowActivate : QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(FrameOf(f), &e);
+}
+
 bool ChooseFromOpenPopup(int index) {
     auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!m || index < 0 || index >= m->actions().size()) return false;

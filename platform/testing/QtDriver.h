@@ -93,6 +93,14 @@ int LiveControlWidgets();
 bool TriggerScroll(TWinControl* c, int bar, bool pageForward);
 // Renders the control's window (through its paint events) into a bitmap.
 void Grab(TWinControl* c, TBitmap& out);
+// A form's whole window, its frame included (a top-level window or an MDI sub-window).
+void GrabFrame(TCustomForm* f, TBitmap& out);
+// The mouse on a form's whole window at (x, y) in window coordinates (on its frame band,
+// where a form that draws its own frame gets the non-client messages). kind: 0 move,
+// 1 press, 2 release, 3 double click; the button held from press to release.
+void FrameMouse(TCustomForm* f, int kind, int x, int y, Button b = Left);
+// Sends the window activation or deactivation a window manager would.
+void FrameActivation(TCustomForm* f, bool active);
 
 // Chooses entry index of the pop-up menu open now and closes it; false when none is open.
 bool ChooseFromOpenPopup(int index);

@@ -111,6 +111,19 @@ TEST_F(Hooks, StoppedMessages) {
     }
 }
 
+TEST_F(Hooks, AMessageStoppedInsideAnotherDoesNotStopTheOuterOne) {
+    Inner(Form());
+    TLogHook a(log, "a");
+    a.stop = WM_USER + 78;
+    // While the probe is handled, a nested message that the hook stops.
+    a.onBefore = [&](TMessage& m) {
+        if (m.Msg == kProbe) Form()->Perform(WM_USER + 78);
+    };
+    a.SetWinControl(Form());
+    EXPECT_EQ(Form()->Perform(kProbe), 7) << "the probe still reached the window";
+    EXPECT_EQ(log, (Log{"a.before", "a.before", "window", "a.after"}));
+}
+
 TEST_F(Hooks, QuitPassesWithoutBeforeHandlers) {
     Inner(Form());
     TLogHook a(log, "a");

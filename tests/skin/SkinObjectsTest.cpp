@@ -519,7 +519,7 @@ TEST_F(SkinObjects, CaptionButtonsFollowWindowStateAndBorderIcons) {
                 EXPECT_EQ(b->Visible, c.visible[i]) << second << " " << int(c.state) << " " << int(actions[i]);
             }
     // A missing border icon hides its button whatever the state; nothing without a decorator.
-    form.BorderIcons = TZoBorderIcons() << kbiClose << kbiMaximize;
+    form.SetBorderIcons(TZoBorderIcons() << kbiClose << kbiMaximize);
     TZoSystemButton min(nullptr);
     min.Action = sbaMinimize;
     min.SetParentControl(&control);

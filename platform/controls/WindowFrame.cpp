@@ -1,0 +1,323 @@
+// zv: utf-8 literals
+// Forms that draw their own frame, window placement and shape, device contexts outside
+// painting and hidden utility windows.
+#include "platform/controls/WindowFrame.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QWindowStateChangeEvent>
+
+#include "platform/controls/ControlsQt.h"
+#include "platform/controls/FormsQt.h"
+#include "platform/controls/ScreenCanvas.h"
+#include "platform/graphics/GdiInternal.h"
+
+namespace {
+
+TCustomForm* FormOf(HWND h) { return dynamic_cast<TCustomForm*>(FindControl(h)); }
+
+// Draws on a form's window picture; the window shows the result once the canvas lets go.
+class TWindowSurfaceCanvas : public TCanvas {
+public:
+    explicit TWindowSurfaceCanvas(TCustomForm* form) : form_(form) {
+        form->FreeNotification(&watch_);
+        watch_.onFree = [this] { form_ = nullptr; };
+    }
+    ~TWindowSurfaceCanvas() override { FreeHandle(); }
+    void FreeHandle() override {
+        const bool had = HandleAllocated();
+        TCanvas::FreeHandle();
+        if (!had || !form_) return;
+        TFormLink* link = TFormFrameAccess::Link(form_);
+        if (QWidget* f = link && !link->paintingFrame ? TWidgetLink::Of(form_)->frame.data() : nullptr)
+            f->update();
+    }
+
+protected:
+    void CreateHandle() override {
+        if (form_) CanvasAccess::PaintOn(this, FrameSurface(form_));
+    }
+    QImage* SurfaceImage() override { return form_ ? &FrameSurface(form_) : nullptr; }
+
+private:
+    struct Watch : TComponent {
+        Watch() : TComponent(nullptr) {}
+        std::function<void()> onFree;
+        void Notification(TComponent* c, TOperation op) override {
+            TComponent::Notification(c, op);
+            if (op == opRemove && onFree) onFree();
+        }
+    } watch_;
+    TCustomForm* form_;
+};
+
+class TOwnFrameFilter : public QObject {
+public:
+    TOwnFrameFilter(TCustomForm* form, QWidget* frame) : QObject(frame), form_(form), frame_(frame) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != frame_ || !Attached(frame_)) return false;
+        TCustomForm* form = form_;
+        switch (e->type()) {
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate: {
+            TMessage m;
+            m.Msg = WM_NCACTIVATE;
+            m.WParam = e->type() == QEvent::WindowActivate;
+            Deliver(form, m);
+            return false;
+        }
+        case QEvent::WindowStateChange: {
+            // Brought back by the window system while the application was minimized: the
+            // application is restored with it.
+            auto* change = static_cast<QWindowStateChangeEvent*>(e);
+            if ((change->oldState() & Qt::WindowMinimized) && !frame_->isMinimized() && Application &&
+                Application->Minimized() && form->FormStyle() != fsMDIChild)
+                RunGuarded(form, [] { Application->Restore(); });
+            return false;
+        }
+        default:
+            break;
+        }
+        if (!form->OwnFrame()) return false;
+        switch (e->type()) {
+        case QEvent::Paint:
+            Paint();
+            return true;
+        case QEvent::Resize:
+            TFormFrameAccess::Link(form)->surfaceValid = false;
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            Mouse(static_cast<QMouseEvent*>(e));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void Paint() {
+        TCustomForm* form = form_;
+        TFormLink* link = TFormFrameAccess::Link(form);
+        FrameSurface(form);
+        if (!link->surfaceValid) {
+            // The handler draws through GetWindowDC; WParam 1 stands for the whole band.
+            link->surfaceValid = true;
+            link->paintingFrame = true;
+            TMessage m;
+            m.Msg = WM_NCPAINT;
+            m.WParam = 1;
+            if (!Deliver(form, m)) return;
+            link->paintingFrame = false;
+        }
+        QPainter p(frame_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, FrameSurface(form));
+    }
+
+    void Mouse(QMouseEvent* e) {
+        TCustomForm* form = form_;
+        NoteInputState(e->modifiers(), e->buttons());
+        const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+        const bool right = e->button() == Qt::RightButton;
+        UINT msg = WM_MOUSEMOVE;
+        if (e->type() == QEvent::MouseButtonPress || dbl)
+            msg = right ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+        else if (e->type() == QEvent::MouseButtonRelease)
+            msg = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+        if (e->type() != QEvent::MouseMove && e->button() != Qt::LeftButton && !right) return;
+        const QPoint p = e->position().toPoint();
+        TMessage m;
+        if (form->MouseCapture()) {
+            // A captured mouse reports in client coordinates, wherever it is.
+            const TRect c = form->OwnClientRect();
+            m.Msg = msg;
+            m.WParam = MouseKeysFromQt(e->modifiers(), e->buttons());
+            m.LParam = MakeLParam(p.x() - c.Left, p.y() - c.Top);
+            Deliver(form, m);
+            return;
+        }
+        const QPoint g = frame_->mapToGlobal(p);
+        m.Msg = WM_NCHITTEST;
+        m.LParam = MakeLParam(g.x(), g.y());
+        if (!Deliver(form, m)) return;
+        const int hit = int(m.Result);
+        const TCursor cursor = CursorForHit(hit);
+        if (cursor == crDefault) frame_->unsetCursor();
+        else frame_->setCursor(CursorForQt(cursor));
+        if (hit == HTCLIENT || hit == HTNOWHERE || hit == HTTRANSPARENT) return;
+        TMessage nc;
+        nc.Msg = msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
+        nc.WParam = WPARAM(hit);
+        nc.LParam = MakeLParam(g.x(), g.y());
+        Deliver(form, nc);
+    }
+
+    TCustomForm* form_;
+    QWidget* frame_;
+};
+
+// A hidden window that hands its messages to a method.
+class TUtilityWindow : public TWinControl {
+public:
+    explicit TUtilityWindow(TControl::TWndMethod method) : TWinControl(nullptr) {
+        // Its own setting-up is no message for the method.
+        SetVisible(false);
+        method_ = std::move(method);
+    }
+    AnsiString ClassName() const override { return "TUtilityWindow"; }
+    void WndProc(TMessage& Message) override {
+        if (method_) method_(Message);
+    }
+
+private:
+    TControl::TWndMethod method_;
+};
+
+}  // namespace
+
+void InstallOwnFrameFilter(TCustomForm* Form, QWidget* Frame) {
+    Frame->setMouseTracking(true);
+    Frame->installEventFilter(new TOwnFrameFilter(Form, Frame));
+}
+
+QImage& FrameSurface(TCustomForm* Form) {
+    TFormLink* link = TFormFrameAccess::Link(Form);
+    const QSize size(std::max(1, Form->Width()), std::max(1, Form->Height()));
+    if (link->surface.size() != size) {
+        QImage old = link->surface;
+        link->surface = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        link->surface.fill(Qt::transparent);
+        if (!old.isNull()) {
+            QPainter p(&link->surface);
+            p.drawImage(0, 0, old);
+        }
+        link->surfaceValid = false;
+    }
+    return link->surface;
+}
+
+bool SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT Flags) {
+    TCustomForm* form = FormOf(hWnd);
+    if (!form) return false;
+    TDeliveryScope guard(form);
+    WINDOWPOS wp;
+    wp.hwnd = hWnd;
+    wp.hwndInsertAfter = hWndInsertAfter;
+    wp.x = X;
+    wp.y = Y;
+    wp.cx = cx;
+    wp.cy = cy;
+    wp.flags = Flags;
+    form->Perform(WM_WINDOWPOSCHANGING, 0, LPARAM(&wp));
+    if (guard.Freed()) return false;
+    bool& quiet = TFormFrameAccess::QuietPos(form);
+    const bool wasQuiet = quiet;
+    quiet = true;
+    struct Restore {
+        TDeliveryScope& g;
+        TCustomForm* f;
+        bool& q;
+        bool was;
+        ~Restore() {
+            if (!g.Freed()) q = was;
+        }
+    } restore{guard, form, quiet, wasQuiet};
+    if (!(wp.flags & SWP_NOZORDER) && (wp.hwndInsertAfter == HWND_TOPMOST || wp.hwndInsertAfter == HWND_NOTOPMOST)) {
+        TFormFrameAccess::Link(form)->topMost = wp.hwndInsertAfter == HWND_TOPMOST;
+        TFormFrameAccess::ApplyWindowFlags(form);
+    }
+    if ((wp.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        const int l = wp.flags & SWP_NOMOVE ? form->Left() : wp.x;
+        const int t = wp.flags & SWP_NOMOVE ? form->Top() : wp.y;
+        const int w = wp.flags & SWP_NOSIZE ? form->Width() : wp.cx;
+        const int h = wp.flags & SWP_NOSIZE ? form->Height() : wp.cy;
+        form->SetBounds(l, t, w, h);
+        if (guard.Freed()) return false;
+    }
+    if (wp.flags & SWP_FRAMECHANGED) {
+        form->FrameChanged();
+        if (guard.Freed()) return false;
+    }
+    if (wp.flags & SWP_SHOWWINDOW) form->Show();
+    else if (wp.flags & SWP_HIDEWINDOW) form->Hide();
+    return !guard.Freed();
+}
+
+int SetWindowRgn(HWND hWnd, HRGN Rgn, bool Redraw) {
+    std::unique_ptr<TRgn> owned(Rgn);
+    TCustomForm* form = FormOf(hWnd);
+    QWidget* f = form ? TWidgetLink::Of(form)->frame.data() : nullptr;
+    if (!f) return 0;
+    TFormLink* link = TFormFrameAccess::Link(form);
+    if (!Rgn) {
+        f->clearMask();
+        link->hasRegion = false;
+    } else {
+        QRegion r;
+        for (const TRect& x : Rgn->Rects) r += QRect(x.Left, x.Top, x.Width(), x.Height());
+        f->setMask(r);
+        link->hasRegion = true;
+    }
+    if (Redraw) f->update();
+    return 1;
+}
+
+bool HasWindowRgn(HWND hWnd) {
+    TCustomForm* form = FormOf(hWnd);
+    return form && TFormFrameAccess::Link(form)->hasRegion;
+}
+
+HDC GetWindowDC(HWND hWnd) {
+    if (!hWnd) {
+        EnsureWidgetApplication();
+        return new TScreenCanvas;
+    }
+    TCustomForm* form = FormOf(hWnd);
+    if (!form || !form->HandleAllocated()) return nullptr;
+    return new TWindowSurfaceCanvas(form);
+}
+
+HDC GetDC(HWND hWnd) {
+    if (!hWnd) return GetWindowDC(nullptr);
+    return nullptr;
+}
+
+int ReleaseDC(HWND, HDC DC) {
+    if (!DC) return 0;
+    delete DC;
+    return 1;
+}
+
+HWND AllocateHWnd(TControl::TWndMethod Method) {
+    EnsureWidgetApplication();
+    auto* w = new TUtilityWindow(std::move(Method));
+    return w->Handle();
+}
+
+void DeallocateHWnd(HWND Wnd) {
+    if (auto* w = dynamic_cast<TUtilityWindow*>(FindControl(Wnd))) delete w;
+}
+
+LPARAM GetWindowLong(HWND hWnd, int Index) {
+    if (Index != GWL_HWNDPARENT) return 0;
+    TCustomForm* form = FormOf(hWnd);
+    if (!form) return 0;
+    if (form->FormStyle() == fsMDIChild) {
+        TCustomForm* parent = TFormFrameAccess::MdiParent(form);
+        return parent && parent->HandleAllocated() ? LPARAM(parent->Widget()) : 0;
+    }
+    if (!Application || Application->MainForm() == form) return 0;
+    return LPARAM(Application->Handle());
+}
+
+bool IsWindowVisible(HWND hWnd) {
+    TWinControl* c = FindControl(hWnd);
+    return c && c->HandleAllocated() && TWidgetLink::Of(c)->frame && TWidgetLink::Of(c)->frame->isVisible();
+}

@@ -1,0 +1,280 @@
+// The form decorator's mouse on the frame: caption buttons pressed and released, moving and
+// sizing (the window following the mouse, or an inverted outline applied at the release),
+// and snapping to the edges of the parent area.
+#include <cstdlib>
+
+#include "platform/controls/WindowFrame.h"
+#include "platform/rtl/ScopeExit.h"
+#include "skin/ZoForms.h"
+#include "skin/ZoUtils.h"
+
+TPoint TZoCustomForm::NormalizePoint(TPoint P) {
+    TCustomForm* form = GetForm();
+    if (!form) return P;
+    // The window's top-left corner: the client origin less the client's place in the window.
+    const TPoint origin = form->ClientOrigin();
+    const TRect c = form->OwnFrame() ? form->OwnClientRect() : TRect{};
+    return {P.X - (origin.X - c.Left), P.Y - (origin.Y - c.Top)};
+}
+
+TRect TZoCustomForm::GetParentRect() {
+    TCustomForm* form = GetForm();
+    if (!form) return {};
+    if (TCustomForm* parent = GetMDIParentForm(); parent && MDIChild()) return parent->ClientRect();
+    return GetRectOfMonitorContainingWindow(form->Handle(), !stayOnTop_);
+}
+
+TRect TZoCustomForm::ApplyGravitation(TRect R) {
+    TRect result = R;
+    if (!gravitation_->Enabled()) return result;
+    TRect v = R;
+    if (ShadowShown()) {
+        v.Right -= shadow_->Size();
+        v.Bottom -= shadow_->Size();
+    }
+    const TRect p = GetParentRect();
+    const int s = gravitation_->Size();
+    if (std::abs(v.Left - p.Left) < s) OffsetRect(result, p.Left - v.Left, 0);
+    else if (std::abs(v.Right - p.Right) < s) OffsetRect(result, p.Right - v.Right, 0);
+    if (std::abs(v.Top - p.Top) < s) OffsetRect(result, 0, p.Top - v.Top);
+    else if (std::abs(v.Bottom - p.Bottom) < s) OffsetRect(result, 0, p.Bottom - v.Bottom);
+    return result;
+}
+
+void TZoCustomForm::MoveWindow(const TRect& R) { MoveWindow(R.Left, R.Top, R.Width(), R.Height()); }
+
+void TZoCustomForm::MoveWindow(int X, int Y, int AWidth, int AHeight) {
+    TCustomForm* form = GetForm();
+    if (!form) return;
+    TControlFreeGuard guard(form);
+    form->SetBounds(X, Y, AWidth, AHeight);
+    if (!guard.Freed()) form->Update();
+}
+
+void TZoCustomForm::MoveWindowBy(int DX, int DY) {
+    TCustomForm* form = GetForm();
+    if ((DX == 0 && DY == 0) || !form) return;
+    // The window's size, shadow band included: the form's alone would shrink it each time.
+    MoveWindow(form->Left() + DX, form->Top() + DY, form->Width(), form->Height());
+}
+
+void TZoCustomForm::DrawDragFrame(const TRect& R) {
+    TCustomForm* form = GetForm();
+    if (!form || windowState_ == kwsMaximized) return;
+    // The outline is drawn on the screen; an MDI child's bounds are its parent's client
+    // coordinates.
+    TPoint offset{0, 0};
+    if (TCustomForm* parent = GetMDIParentForm(); parent && MDIChild()) offset = parent->ClientOrigin();
+    HDC dc = GetWindowDC(nullptr);
+    if (!dc) return;
+    auto release = ScopeExit([&] { ReleaseDC(nullptr, dc); });
+    dc->Brush()->SetStyle(bsClear);
+    dc->Pen()->SetStyle(psInsideFrame);
+    dc->Pen()->SetColor(clWhite);
+    dc->Pen()->SetWidth(2);
+    dc->Pen()->SetMode(pmXor);
+    auto outline = [&](TRect r) {
+        if (r.Width() <= 0 || r.Height() <= 0) return;
+        OffsetRect(r, offset.X, offset.Y);
+        dc->Rectangle(r);
+    };
+    outline(dragFrame_);
+    outline(R);
+    dragFrame_ = R;
+}
+
+void TZoCustomForm::NCMouseDown(TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button != mbLeft) return;
+    downCode_ = hoverCode_ = GetHitTest(X, Y);
+    dragStart_ = lastDrag_ = {X, Y};
+    UpdateNonClientArea();
+    if (downCode_ >= 1 && downCode_ <= 10) {
+        dragging2_ = true;
+        dragFrame_ = {};
+        if (dragging_->DragMode == kfdmBorder) {
+            drawingEnabled_ = false;
+            outlineDrag_ = true;
+        }
+    }
+    if (TWinControl* c = GetWinControl()) SetCapture(c->Handle());
+}
+
+void TZoCustomForm::NCMouseMove(TShiftState Shift, int X, int Y) {
+    TCustomForm* form = GetForm();
+    if (!form) return;
+    if (!(Shift.Contains(ssLeft) && dragging2_)) {
+        const int code = GetHitTest(X, Y);
+        if (code != hoverCode_) {
+            hoverCode_ = code;
+            UpdateNonClientArea();
+        }
+        return;
+    }
+    // The form stays put during an outline drag, so both modes start from its bounds.
+    TRect b = form->BoundsRect();
+    const bool normal = windowState_ == kwsNormal;
+    const bool sizing = dragging_->Sizeable && normal;
+    const TPoint m = GetMinTrackSize();
+    const int fromX = outlineDrag_ ? dragStart_.X : lastDrag_.X;
+    const int fromY = outlineDrag_ ? dragStart_.Y : lastDrag_.Y;
+    auto left = [&] {
+        b.Left += X - dragStart_.X;
+        if (b.Right - m.X < b.Left) b.Left = b.Right - m.X;
+    };
+    auto top = [&] {
+        b.Top += Y - dragStart_.Y;
+        if (b.Bottom - m.Y < b.Top) b.Top = b.Bottom - m.Y;
+    };
+    auto right = [&] { b.Right += X - fromX; };
+    auto bottom = [&] { b.Bottom += Y - fromY; };
+    switch (downCode_) {
+    case 1:
+        if (dragging_->Moveable && windowState_ != kwsMaximized) {
+            OffsetRect(b, X - dragStart_.X, Y - dragStart_.Y);
+            b = ApplyGravitation(b);
+        }
+        break;
+    case 2: if (sizing) left(); break;
+    case 3: if (sizing) top(); break;
+    case 4: if (sizing) right(); break;
+    case 5: if (sizing) bottom(); break;
+    case 7: if (sizing) top(), left(); break;
+    case 8: if (sizing) top(), right(); break;
+    case 9: if (sizing) bottom(), left(); break;
+    case 10: if (sizing) bottom(), right(); break;
+    default: break;
+    }
+    if (dragging_->DragMode == kfdmFullDrag) {
+        auto alive = AliveToken();
+        MoveWindow(b);
+        if (alive.expired()) return;
+        hoverCode_ = GetHitTest(X, Y);
+        UpdateNonClientArea();
+    } else {
+        DrawDragFrame(b);
+    }
+    lastDrag_ = {X, Y};
+}
+
+void TZoCustomForm::NCMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    const int code = GetHitTest(X, Y);
+    auto alive = AliveToken();
+    if (Button == mbLeft) {
+        ReleaseCapture();
+        if (Shift.Contains(ssDouble)) {
+            if (downCode_ == 1 && borderIcons_.Contains(kbiMaximize)) {
+                if (windowState_ == kwsMinimized) Restore();
+                else Maximize();
+                if (!alive.expired()) downCode_ = 0, dragging2_ = false;
+                return;
+            }
+            if (downCode_ == 17) {
+                Close();
+                if (!alive.expired()) downCode_ = 0, dragging2_ = false;
+                return;
+            }
+        }
+        if (downCode_ == code) {
+            switch (code) {
+            case 11: Close(); break;
+            case 12: Help(); break;
+            case 13: Minimize(); break;
+            case 14: Maximize(); break;
+            case 15: Rollup(); break;
+            case 16: MinToTray(); break;
+            case 17: SysMenu(); break;
+            default: break;
+            }
+            if (alive.expired()) return;
+        }
+        if (!outlineDrag_) {
+            UpdateNonClientArea();
+        } else {
+            DrawDragFrame({});
+            const TZoFormDragMode mode = dragging_->DragMode;
+            dragging_->DragMode = kfdmFullDrag;
+            {
+                auto putBack = ScopeExit([&] {
+                    if (!alive.expired()) dragging_->DragMode = mode;
+                });
+                NCMouseMove({ssLeft}, X, Y);
+            }
+            if (alive.expired()) return;
+            outlineDrag_ = false;
+            drawingEnabled_ = true;
+            UpdateNonClientArea();
+            if (TCustomForm* form = GetForm()) form->Invalidate();
+        }
+        downCode_ = 0;
+        dragging2_ = false;
+    }
+    if (Button == mbRight && code == 1) {
+        if (TCustomForm* form = GetForm()) {
+            const TRect c = GetClientBounds();
+            sysMenuPos_ = form->ClientToScreen({X - c.Left, Y - c.Top});
+            SysMenu();
+            if (alive.expired()) return;
+            sysMenuPos_ = {0, 0};
+        }
+    }
+    downCode_ = 0;
+}
+
+void TZoCustomForm::WMNCMouse(TMessage& m) {
+    MessageHandled();
+    const TPoint p = NormalizePoint({Smallint(m.LParamLo()), Smallint(m.LParamHi())});
+    auto alive = AliveToken();
+    switch (m.Msg) {
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN: {
+        const bool left = m.Msg == WM_NCLBUTTONDOWN;
+        if (!active_)
+            if (TCustomForm* form = GetForm(); form && form->Visible()) form->SetFocus();
+        if (alive.expired()) return;
+        // A dropped-down combo box of the library closes here once the combo box exists.
+        mouseButtons_ = left ? TShiftState{ssLeft} : TShiftState{ssRight};
+        NCMouseDown(left ? mbLeft : mbRight, mouseButtons_, p.X, p.Y);
+        if (!alive.expired()) m.Result = 0;
+        return;
+    }
+    case WM_NCLBUTTONUP:
+    case WM_NCRBUTTONUP:
+        mouseButtons_ = {};
+        NCMouseUp(m.Msg == WM_NCLBUTTONUP ? mbLeft : mbRight, {}, p.X, p.Y);
+        if (!alive.expired()) m.Result = 0;
+        return;
+    case WM_NCLBUTTONDBLCLK:
+        NCMouseDown(mbLeft, {ssLeft, ssDouble}, p.X, p.Y);
+        if (alive.expired()) return;
+        NCMouseUp(mbLeft, {ssLeft, ssDouble}, p.X, p.Y);
+        if (alive.expired()) return;
+        mouseButtons_ = {};
+        m.Result = 1;
+        return;
+    case WM_NCMOUSEMOVE:
+        NCMouseMove(mouseButtons_, p.X, p.Y);
+        if (!alive.expired()) m.Result = 0;
+        return;
+    default: return;
+    }
+}
+
+void TZoCustomForm::WMClientMouse(TMessage& m) {
+    // Not handled: the form sees its client mouse as ever. After a press on the frame the
+    // mouse is captured and its moves and release arrive here in client coordinates.
+    TCustomForm* form = GetForm();
+    if (!form) return;
+    const bool held = mouseButtons_.Contains(ssLeft);
+    if (m.Msg == WM_MOUSEMOVE && hoverCode_ != 0 && !held) {
+        hoverCode_ = 0;
+        UpdateNonClientArea();
+    }
+    if (!held) return;
+    const TPoint p = NormalizePoint(form->ClientToScreen({Smallint(m.LParamLo()), Smallint(m.LParamHi())}));
+    if (m.Msg == WM_MOUSEMOVE) {
+        NCMouseMove(mouseButtons_, p.X, p.Y);
+    } else {
+        mouseButtons_ = {};
+        NCMouseUp(mbLeft, {}, p.X, p.Y);
+    }
+}

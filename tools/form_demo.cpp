@@ -1,0 +1,88 @@
+// A few decorated forms to try by hand (and under a bare X server): a form with a drop
+// shadow and snapping, a translucent one, and a tool window that fades in. The system menu
+// shows through the platform's popup menu until the library's own menus are linked in.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "skin/ZoForms.h"
+#include "skin/ZoStartUp.h"
+
+namespace {
+
+TPopupMenu* gSysMenu = nullptr;
+
+void PopupSystemMenu(TZoCustomForm* Form, const std::vector<TZoSysMenuEntry>& Entries, TPoint P, bool) {
+    delete gSysMenu;
+    gSysMenu = new TPopupMenu(nullptr);
+    for (const TZoSysMenuEntry& e : Entries) {
+        auto* item = new TMenuItem(gSysMenu);
+        item->SetCaption(e.Caption);
+        const AnsiString caption = e.Caption;
+        item->OnClick = [Form, caption](TObject*) { Form->DoSysMenu(caption); };
+        gSysMenu->Items()->Add(item);
+    }
+    gSysMenu->Popup(P.X, P.Y);
+}
+
+TForm* MakeForm(const char* caption, int l, int t, int w, int h, TColor colour) {
+    auto* f = Application->CreateForm<TForm>();
+    f->SetText(caption);
+    f->SetBounds(l, t, w, h);
+    f->SetColor(colour);
+    return f;
+}
+
+}  // namespace
+
+int main() {
+    InitForms();
+    Application->Initialize();
+    Application->SetTitle("Form decorator demo");
+    ZoControlsStartUp();
+    ZoMenuLinks.PopupSystemMenu = PopupSystemMenu;
+
+    TForm* main = MakeForm("Shadow and snapping", 80, 60, 480, 320, TColor(RGB(236, 233, 216)));
+    auto* deco = new TZoCustomForm(main);
+    deco->Shadow()->SetEnabled(true);
+    deco->Shadow()->SetSize(6);
+    deco->SetPerformance(ksfpDoubleBuffer);
+    auto* roll = new TButton(main);
+    roll->SetParent(main);
+    roll->SetBounds(20, 20, 120, 28);
+    roll->SetText("Roll up");
+    roll->OnClick = [deco](TObject*) { deco->Rollup(); };
+    auto* outline = new TButton(main);
+    outline->SetParent(main);
+    outline->SetBounds(20, 60, 120, 28);
+    outline->SetText("Outline drag");
+    outline->OnClick = [deco](TObject*) {
+        deco->Dragging()->DragMode = deco->Dragging()->DragMode == kfdmFullDrag ? kfdmBorder : kfdmFullDrag;
+    };
+    deco->Loaded();
+
+    TForm* glass = MakeForm("Translucent", 620, 120, 360, 240, TColor(RGB(255, 255, 255)));
+    auto* glassDeco = new TZoCustomForm(glass);
+    glassDeco->Blending()->SetEnabled(true);
+    glassDeco->Blending()->SetValue(170);
+    glassDeco->Shadow()->SetEnabled(true);
+    glassDeco->SetPerformance(ksfpDoubleBuffer);
+    glassDeco->Loaded();
+
+    TForm* tool = MakeForm("Tool window", 200, 440, 260, 160, TColor(RGB(200, 220, 255)));
+    auto* toolDeco = new TZoCustomForm(tool);
+    toolDeco->SetBorderStyle(kbsToolWindow);
+    toolDeco->Animation()->Enabled = true;  // fades in over the screen when shown
+    toolDeco->Animation()->SetTime(600);
+    toolDeco->Loaded();
+
+    glass->Show();
+    tool->Show();
+    Application->Run();
+    delete gSysMenu;
+    ZoControlsShutDown();
+    DoneForms();
+    return 0;
+}
