@@ -17,7 +17,7 @@ inline bool SystemParametersInfoA(unsigned action, unsigned param, void* pvParam
 // ---- System metrics ---------------------------------------------------------------------
 enum : int {
     SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYVTHUMB = 9,
-    SM_CMONITORS = 80
+    SM_CYVSCROLL = 20, SM_CMONITORS = 80
 };
 int GetSystemMetrics(int index);  // 0 for an index it does not know
 // The dialog base units of the classic system font at 96 dpi: width 8 in the low word,
