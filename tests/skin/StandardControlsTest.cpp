@@ -9,9 +9,8 @@
 
 namespace {
 
-class Standard : public SkinControlsTest {
+class Standard : public SkinControlsTest, protected ControlPicture {
 protected:
-    static TColor Sys(TColor c) { return TColor(ColorToRGB(c)); }
     // The control's non-client paint on a white picture of its size.
     TBitmap* NcPaint(TWinControl* c) {
         bmp = std::make_unique<TBitmap>(c->Width(), c->Height(), pf32bit);
@@ -20,15 +19,6 @@ protected:
         c->Perform(WM_NCPAINT, WPARAM(bmp->Canvas()), 0);
         return bmp.get();
     }
-    TBitmap* Paint(TWinControl* c) {
-        bmp = std::make_unique<TBitmap>(c->Width(), c->Height(), pf32bit);
-        bmp->Canvas()->Brush()->SetColor(clBlack);
-        bmp->Canvas()->FillRect({0, 0, c->Width(), c->Height()});
-        c->PaintTo(bmp->Canvas(), 0, 0);
-        return bmp.get();
-    }
-    TColor At(int x, int y) { return bmp->Canvas()->Pixels(x, y); }
-    std::unique_ptr<TBitmap> bmp;
 };
 
 constexpr int W = 150, H = 120;
