@@ -236,14 +236,8 @@ void TZoCustomButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     TZoCustomControl::ActionChange(Sender, CheckDefaults);
     auto* a = dynamic_cast<TCustomAction*>(Sender);
     if (!a) return;
-    if (TCustomImageList* images = a->ImagesWithIndex()) {
-        TBitmap g;
-        g.SetSize(images->Width(), images->Height());
-        g.Canvas()->Brush()->SetColor(TColor(0x00FF00FF));
-        g.Canvas()->FillRect({0, 0, images->Width(), images->Height()});
-        images->Draw(g.Canvas(), 0, 0, a->ImageIndex());
-        SetGlyph(&g);
-    }
+    TBitmap g;
+    if (ActionImageGlyph(a, &g)) SetGlyph(&g);
     SetCaption(cp949::ToWide(a->Caption()));
     OnClick = a->OnExecute;
 }

@@ -2,7 +2,9 @@
 // built-in scroll bars.
 #include "skin/ZoControl.h"
 
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/SystemInfo.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
@@ -26,15 +28,26 @@ void InitSharedBuffer() {
     SharedBuffer->SetSize(SharedBufferWidth, SharedBufferHeight);
 }
 
-namespace {
+bool ActionImageGlyph(TBasicAction* Action, TBitmap* Glyph) {
+    auto* a = dynamic_cast<TCustomAction*>(Action);
+    TCustomImageList* images = a ? a->ImagesWithIndex() : nullptr;
+    if (!images || !Glyph) return false;
+    TBitmap g;
+    g.SetSize(images->Width(), images->Height());
+    g.Canvas()->Brush()->SetColor(clFuchsia);
+    g.Canvas()->FillRect({0, 0, images->Width(), images->Height()});
+    images->Draw(g.Canvas(), 0, 0, a->ImageIndex());
+    Glyph->Assign(&g);
+    return true;
+}
 
-// Logical (dx, dy) of dc becomes what (0, 0) was: the asking control's origin in its
-// parent's coordinates maps onto the buffer's origin.
 void MoveWindowOrg(TCanvas* dc, int dx, int dy) {
     TPoint org;
     GetWindowOrgEx(dc, &org);
     SetWindowOrgEx(dc, org.X - dx, org.Y - dy, nullptr);
 }
+
+namespace {
 
 // The buffer a paint of w x h draws into: the shared one when it is big enough, else a
 // private one for this paint (a control larger than the screen's margin must not draw
@@ -78,7 +91,8 @@ void PaintGraphicChildren(TWinControl* parent, TCanvas* dc) {
     }
 }
 
-// Asks parent for the picture behind a control of bounds b, drawn on dc at b's origin.
+}  // namespace
+
 void AskParent(TWinControl* parent, TCanvas* dc, const TRect& b, bool designFill) {
     TEraseBackgroundInfo info{Byte(keaPaintBackground), b};
     if (designFill && dynamic_cast<TCustomForm*>(parent)) {
@@ -87,8 +101,6 @@ void AskParent(TWinControl* parent, TCanvas* dc, const TRect& b, bool designFill
     }
     parent->Perform(WM_ERASEBKGND, WPARAM(dc), LPARAM(&info));
 }
-
-}  // namespace
 
 // ---- TZoCustomControl -------------------------------------------------------------------
 TZoCustomControl::TZoCustomControl(TComponent* AOwner)

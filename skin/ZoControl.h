@@ -47,6 +47,18 @@ void InitSharedBuffer();
 // when the caption was already s.
 bool AssignWideCaption(TControl* Control, WideString& Caption, bool& Setting, const WideString& s);
 
+class TBasicAction;
+// An action's image from its list's images, on magenta (the transparent colour), sized as
+// the images; false, and Glyph untouched, when the action has no image in range.
+bool ActionImageGlyph(TBasicAction* Action, TBitmap* Glyph);
+
+// Logical (dx, dy) of dc becomes what (0, 0) was: the asking control's origin in its
+// parent's coordinates maps onto the buffer's origin.
+void MoveWindowOrg(TCanvas* dc, int dx, int dy);
+// Asks parent for the picture behind a control of bounds b (parent's client coordinates),
+// drawn on dc at b's origin; at design time a form's colour fills it instead.
+void AskParent(TWinControl* parent, TCanvas* dc, const TRect& b, bool designFill);
+
 // Each code's ordinal is the platform's scroll request code of the same meaning.
 enum TZoScrollCode : int {
     kscLineUp, kscLineDown, kscPageUp, kscPageDown, kscPosition, kscTrack, kscTop, kscBottom,

@@ -257,6 +257,12 @@ void TZoCustomSpeedButton::Click() {
     TZoGraphicControl::Click();
 }
 
+void TZoCustomSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TZoGraphicControl::ActionChange(Sender, CheckDefaults);
+    if (glyph_->Empty()) ActionImageGlyph(dynamic_cast<TBasicAction*>(Sender), glyph_.get());
+    Invalidate();
+}
+
 void TZoCustomSpeedButton::ChevronClick() {
     if (OnChevronClick) OnChevronClick(this);
 }

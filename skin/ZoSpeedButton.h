@@ -77,6 +77,8 @@ public:
     bool CheckMenuDropDown(TPoint pos, bool forced);
     void CheckChevronDropDown();
     void Click() override;
+    // An action's image becomes the glyph while the button has none of its own.
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
     void Dispatch(TMessage& Message) override;
 
 protected:

@@ -219,3 +219,63 @@ private:
     bool pushing_ = false;
     AnsiString format_;
 };
+
+// ---- Tree view and list view ----------------------------------------------------------------
+// Native item views with the toolkit's own scroll bars (see ScrollBarInfo.h). Their items
+// are plain lines: a tree view's line is indented by one tab per level below its parent's.
+class TCustomItemView : public TWinControl {
+public:
+    explicit TCustomItemView(TComponent* AOwner);
+    ~TCustomItemView() override;
+    AnsiString ClassName() const override { return "TCustomItemView"; }
+    TStrings* Items() const { return items_.get(); }
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle b);
+
+protected:
+    void InitWidget() override;
+    // Puts the lines into the window.
+    virtual void ItemsChanged() = 0;
+
+private:
+    std::unique_ptr<TStringList> items_;
+    TBorderStyle borderStyle_ = bsSingle;
+};
+
+class TCustomTreeView : public TCustomItemView {
+public:
+    explicit TCustomTreeView(TComponent* AOwner) : TCustomItemView(AOwner) {}
+    AnsiString ClassName() const override { return "TCustomTreeView"; }
+    void FullExpand();
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void ItemsChanged() override;
+
+private:
+    bool expanded_ = false;
+};
+
+class TTreeView : public TCustomTreeView {
+public:
+    explicit TTreeView(TComponent* AOwner) : TCustomTreeView(AOwner) {}
+    AnsiString ClassName() const override { return "TTreeView"; }
+};
+
+class TCustomListView : public TCustomItemView {
+public:
+    explicit TCustomListView(TComponent* AOwner) : TCustomItemView(AOwner) {}
+    AnsiString ClassName() const override { return "TCustomListView"; }
+    // Scrolls the view by pixels (its bars count pixels); false without a window.
+    bool Scroll(int dx, int dy);
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    void ItemsChanged() override;
+};
+
+class TListView : public TCustomListView {
+public:
+    explicit TListView(TComponent* AOwner) : TCustomListView(AOwner) {}
+    AnsiString ClassName() const override { return "TListView"; }
+};

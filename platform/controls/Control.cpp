@@ -133,6 +133,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         if (guard.Freed()) return;
     }
     RequestAlign();
+    if (parent_) parent_->ControlBoundsChanged(this);
 }
 
 void TControl::BoundsChanged(bool sizeChanged) { Invalidate(); }

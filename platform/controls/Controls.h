@@ -493,6 +493,8 @@ protected:
     void ParentFontChanged() override;
     void ParentColorChanged() override;
     virtual void ScrollBarChanged(int Bar) {}
+    // A child moved or was resized (after its own alignment request).
+    virtual void ControlBoundsChanged(TControl* AControl) {}
 
     bool updatingWidget_ = false;  // set while our own code moves or changes the widget
 

@@ -22,6 +22,7 @@
 
 class QScrollBar;
 class QKeyEvent;
+class QAbstractScrollArea;
 
 // Creates the widget application unless one exists.
 void EnsureWidgetApplication();
@@ -191,7 +192,24 @@ struct TWidgetLink {
     static TControl*& CaptureControl(TWinControl* c) { return c->captureControl_; }
     static SCROLLINFO& Scroll(TWinControl* c, int bar) { return c->scroll_[bar]; }
     static bool& ScrollShown(TWinControl* c, int bar) { return c->scrollShown_[bar]; }
+    static void NotifyScrollBarChanged(TWinControl* c, int bar) { c->ScrollBarChanged(bar); }
 };
+
+// ---- Native scroll areas (NativeScroll.cpp) -------------------------------------------------
+// The toolkit's bar of a control whose window is a native scroll area (nullptr otherwise).
+QScrollBar* NativeScrollBar(const TWinControl* c, int bar);
+void GetNativeScrollInfo(const QScrollBar* sb, SCROLLINFO& si);
+int SetNativeScrollInfo(QScrollBar* sb, const SCROLLINFO& si);
+// Range, page, position and visibility changes of the area's bars reach ScrollBarChanged.
+void WatchNativeScrollBars(TWinControl* c, QAbstractScrollArea* sa);
+// WM_HSCROLL/WM_VSCROLL sent from code work the area's bars; false for other messages.
+bool NativeScrollDefault(TWinControl* c, const TMessage& m);
+// When m is the area's own paint (its frame and corner), the toolkit paints it now, so that
+// WM_NCPAINT can draw over it; false for any other message.
+bool PaintNativeFrameNow(TWinControl* c, const TMessage& m);
+// A bordered native scroll area whose control draws its own edge gets a frame two pixels
+// wide, so that the viewport leaves the edge uncovered.
+void ReserveNativeEdge(QWidget* w);
 
 // True while w is still the window of a control (a window being freed later is not): the
 // handlers of signals from w's children check it before touching their control.

@@ -50,6 +50,54 @@ public:
 // A key the form's menus may take as a short cut (CN_KEYDOWN as a TWMKey).
 using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
 
+// ---- Scrolling windows ----------------------------------------------------------------------
+// A window whose children may reach past its client area: its window scroll bars show while
+// they do, and WM_HSCROLL/WM_VSCROLL move the children by the bars' step.
+class TScrollingWinControl : public TWinControl {
+public:
+    explicit TScrollingWinControl(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TScrollingWinControl"; }
+    // How far the children are scrolled, in pixels.
+    int ScrollPos(int Bar) const { return Bar == SB_HORZ ? scrolled_.X : scrolled_.Y; }
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    void BoundsChanged(bool sizeChanged) override;
+    void ControlBoundsChanged(TControl* AControl) override;
+    // Sets the bars' range from the children's extent.
+    void UpdateScrollBars();
+    void ScrollTo(int Bar, int Pos);
+
+private:
+    TPoint scrolled_{};
+    bool scrolling_ = false;
+};
+
+class TScrollBox : public TScrollingWinControl {
+public:
+    explicit TScrollBox(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TScrollBox"; }
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    // bsSingle: a sunken two-pixel edge.
+    void SetBorderStyle(TBorderStyle b);
+
+private:
+    TBorderStyle borderStyle_ = bsSingle;
+};
+
+class TCustomFrame : public TScrollingWinControl {
+public:
+    explicit TCustomFrame(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TCustomFrame"; }
+};
+
+class TFrame : public TCustomFrame {
+public:
+    explicit TFrame(TComponent* AOwner) : TCustomFrame(AOwner) {}
+    AnsiString ClassName() const override { return "TFrame"; }
+};
+
 // ---- Forms -------------------------------------------------------------------------------
 // A top-level window: a QMainWindow (menu bar, client area), a QMdiSubWindow for an MDI
 // child, and an MDI frame keeps a QMdiArea in the client area that aligned controls leave.

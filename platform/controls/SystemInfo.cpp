@@ -107,7 +107,7 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN: return s ? s->geometry().height() : 600;
     case SM_CMONITORS: return int(QGuiApplication::screens().size());
     case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;  // the classic scroll bar
-    case SM_CYVTHUMB: return 17;
+    case SM_CYVSCROLL: case SM_CYVTHUMB: return 17;
     case SM_CXFRAME: case SM_CYFRAME: return NONCLIENTMETRICS().iBorderWidth + 3;
     case SM_CYCAPTION: return NONCLIENTMETRICS().iCaptionHeight + 1;
     case SM_CYSMCAPTION: return NONCLIENTMETRICS().iSmCaptionHeight + 1;

@@ -43,7 +43,7 @@ inline bool SystemParametersInfoA(unsigned action, unsigned param, void* pvParam
 // ---- System metrics ---------------------------------------------------------------------
 enum : int {
     SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYCAPTION = 4,
-    SM_CYVTHUMB = 9, SM_CXSIZE = 30, SM_CYSIZE = 31, SM_CXFRAME = 32, SM_CYFRAME = 33,
+    SM_CYVTHUMB = 9, SM_CYVSCROLL = 20, SM_CXSIZE = 30, SM_CYSIZE = 31, SM_CXFRAME = 32, SM_CYFRAME = 33,
     SM_CXSMICON = 49, SM_CYSMICON = 50, SM_CYSMCAPTION = 51, SM_CXMINIMIZED = 57,
     SM_CYMINIMIZED = 58, SM_CMONITORS = 80
 };

@@ -524,6 +524,7 @@ bool TWidgetFilter::Key(QWidget* w, QKeyEvent* e) {
         if (cn.Result || !control) return true;
     }
     bool keyDefault = true;
+    int qtKey = e->key();
     if (vk) {
         TMessage m;
         m.Msg = (e->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN;
@@ -532,6 +533,9 @@ bool TWidgetFilter::Key(QWidget* w, QKeyEvent* e) {
         if (!Deliver(c, m, e, w, true, &keyDefault)) return true;
         if (!control) return true;  // the widget was taken from its control meanwhile
         if (m.WParam == 0) keyDefault = false;
+        // An arrow the handler turned into another arrow moves the cursor as that one.
+        const auto arrow = [](WPARAM k) { return k >= VK_LEFT && k <= VK_DOWN; };
+        if (arrow(vk) && arrow(m.WParam) && m.WParam != vk) qtKey = QtKeyFromVirtualKey(Word(m.WParam));
     }
     QString text = e->text();
     // Ctrl+Enter types a line feed, as Windows has it: a multi-line edit takes it as a line
@@ -546,10 +550,10 @@ bool TWidgetFilter::Key(QWidget* w, QKeyEvent* e) {
         if (!Chars(w, e, text, newText, charsPassed)) return true;
     }
     if (!keyDefault && !(hasChar && !newText.isEmpty())) return true;
-    if (keyDefault && (!hasChar || charsPassed)) {
+    if (keyDefault && (!hasChar || charsPassed) && qtKey == e->key()) {
         RunQt(w, e);
     } else {
-        QKeyEvent ne(e->type(), keyDefault ? e->key() : Qt::Key_unknown, e->modifiers(),
+        QKeyEvent ne(e->type(), keyDefault ? qtKey : Qt::Key_unknown, e->modifiers(),
                      hasChar ? newText : QString(), e->isAutoRepeat(), e->count());
         RunQt(w, &ne);
     }
@@ -799,6 +803,7 @@ void TWidgetLink::Attach(QWidget* w, QWidget* f) {
         viewFilter = new TWidgetFilter(control, false, sa->viewport(), true);
         sa->viewport()->installEventFilter(viewFilter);
         sa->viewport()->setMouseTracking(true);
+        WatchNativeScrollBars(control, sa);
     }
     if (frame != widget) {
         frame->setProperty("zvControl", QVariant::fromValue<void*>(control));

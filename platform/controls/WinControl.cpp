@@ -209,6 +209,7 @@ void TWinControl::CreateWnd() {
     link_->selfDrawn = dynamic_cast<TZvWindow*>(w) != nullptr;
     if (link_->selfDrawn && !clickFocus_) w->setFocusPolicy(Qt::NoFocus);
     InitWidget();
+    if (ncPaint_ && !link_->selfDrawn) ReserveNativeEdge(w);
     controlState_ >> csCreating;
     for (TControl* c : std::vector<TControl*>(controls_))
         if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->Visible() && !wc->HandleAllocated())
@@ -662,6 +663,10 @@ void TWinControl::SetWindowScrollBars(TScrollStyle s) {
 
 bool TWinControl::GetScrollInfo(int Bar, SCROLLINFO& si) const {
     if (Bar != SB_HORZ && Bar != SB_VERT) return false;
+    if (const QScrollBar* sb = NativeScrollBar(this, Bar)) {
+        GetNativeScrollInfo(sb, si);
+        return true;
+    }
     const SCROLLINFO& s = scroll_[Bar];
     if (si.fMask & SIF_RANGE) {
         si.nMin = s.nMin;
@@ -670,7 +675,7 @@ bool TWinControl::GetScrollInfo(int Bar, SCROLLINFO& si) const {
     if (si.fMask & SIF_PAGE) si.nPage = s.nPage;
     if (si.fMask & SIF_POS) si.nPos = s.nPos;
     if (si.fMask & SIF_TRACKPOS) {
-        si.nTrackPos = s.nPos;
+        si.nTrackPos = s.nTrackPos;
         if (link_ && link_->bars[Bar]) si.nTrackPos = link_->bars[Bar]->sliderPosition();
     }
     return true;
@@ -678,6 +683,7 @@ bool TWinControl::GetScrollInfo(int Bar, SCROLLINFO& si) const {
 
 int TWinControl::SetScrollInfo(int Bar, const SCROLLINFO& si, bool Redraw) {
     if (Bar != SB_HORZ && Bar != SB_VERT) return 0;
+    if (QScrollBar* sb = NativeScrollBar(this, Bar)) return SetNativeScrollInfo(sb, si);
     SCROLLINFO& s = scroll_[Bar];
     if (si.fMask & SIF_RANGE) {
         s.nMin = si.nMin;
@@ -686,8 +692,11 @@ int TWinControl::SetScrollInfo(int Bar, const SCROLLINFO& si, bool Redraw) {
     if (si.fMask & SIF_PAGE) s.nPage = si.nPage;
     if (si.fMask & SIF_POS) s.nPos = si.nPos;
     // The position stays where a page still fits.
-    int maxPos = s.nMax - (s.nPage > 0 ? int(s.nPage) - 1 : 0);
-    s.nPos = std::clamp(s.nPos, s.nMin, std::max(s.nMin, maxPos));
+    const int maxPos = int(std::max<Int64>(s.nMin, Int64(s.nMax) - (s.nPage > 0 ? Int64(s.nPage) - 1 : 0)));
+    s.nPos = std::clamp(s.nPos, s.nMin, maxPos);
+    // The track follows a position set; alone (a thumb being dragged) it moves by itself.
+    const bool trackOnly = (si.fMask & SIF_TRACKPOS) && !(si.fMask & SIF_POS);
+    s.nTrackPos = trackOnly ? std::clamp(si.nTrackPos, s.nMin, maxPos) : s.nPos;
     if (si.fMask & (SIF_RANGE | SIF_PAGE)) {
         bool allowed = scrollBars_ == ssBoth ||
                        (Bar == SB_HORZ ? scrollBars_ == ssHorizontal : scrollBars_ == ssVertical);
@@ -696,6 +705,10 @@ int TWinControl::SetScrollInfo(int Bar, const SCROLLINFO& si, bool Redraw) {
         ShowScrollBar(Bar, allowed && needed);
     }
     if (link_) link_->SyncScrollBar(Bar);
+    if (trackOnly && link_ && link_->bars[Bar]) {
+        QSignalBlocker block(link_->bars[Bar]);
+        link_->bars[Bar]->setSliderPosition(s.nTrackPos);
+    }
     ScrollBarChanged(Bar);
     return s.nPos;
 }
@@ -979,6 +992,12 @@ void TWinControl::Dispatch(TMessage& Message) {
             PaintHandler(Message);
             return;
         }
+        if (ncPaint_ && link_ && PaintNativeFrameNow(this, Message)) {
+            // A native scroll area has drawn its frame: the control draws over it.
+            QPainter p(link_->widget);
+            NonClientPaint(&p);
+            return;
+        }
         DefaultHandler(Message);
         return;
     case WM_SIZE: {
@@ -1185,6 +1204,7 @@ void TWinControl::DefaultHandler(TMessage& Message) {
         // Sent from code: the native widget handles the mouse as its window would.
         if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK)
             NativeMouseDefault(this, Message);
+        else NativeScrollDefault(this, Message);
         return;
     }
     if (f->qtDone) return;

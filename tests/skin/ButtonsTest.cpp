@@ -10,11 +10,12 @@
 #include "skin/ZoSkinSource.h"
 #include "skin/ZoStartUp.h"
 #include "skin/Zo_controls.h"
+#include "tests/skin/SkinFixture.h"
 #include "tests/support/ControlsFixture.h"
 
 namespace {
 
-class Buttons : public ControlsTest {
+class Buttons : public ControlsTest, protected ControlPicture {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
@@ -31,15 +32,6 @@ protected:
         b->OnClick = [this](TObject*) { ++clicks; };
         return b;
     }
-    TBitmap* Paint(TWinControl* c) {
-        bmp = std::make_unique<TBitmap>(c->Width(), c->Height(), pf32bit);
-        bmp->Canvas()->Brush()->SetColor(clBlack);
-        bmp->Canvas()->FillRect({0, 0, c->Width(), c->Height()});
-        c->PaintTo(bmp->Canvas(), 0, 0);
-        return bmp.get();
-    }
-    TColor At(int x, int y) { return bmp->Canvas()->Pixels(x, y); }
-    static TColor Sys(TColor c) { return TColor(ColorToRGB(c)); }
     static std::unique_ptr<TBitmap> Glyph(int w, int h, TColor ink = clRed) {
         auto g = std::make_unique<TBitmap>(w, h, pf24bit);
         g->Canvas()->Brush()->SetColor(clOlive);
@@ -49,7 +41,6 @@ protected:
         return g;
     }
     int clicks = 0;
-    std::unique_ptr<TBitmap> bmp;
 };
 
 TEST_F(Buttons, NumGlyphsFollowsTheGlyphsShape) {

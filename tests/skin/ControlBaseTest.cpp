@@ -52,19 +52,7 @@ public:
     }
 };
 
-class ControlBase : public SkinControlsTest {
-protected:
-    TBitmap* Paint(TWinControl* c) {
-        bmp = std::make_unique<TBitmap>(c->Width(), c->Height(), pf32bit);
-        bmp->Canvas()->Brush()->SetColor(clBlack);
-        bmp->Canvas()->FillRect({0, 0, c->Width(), c->Height()});
-        c->PaintTo(bmp->Canvas(), 0, 0);
-        return bmp.get();
-    }
-    TColor At(int x, int y) { return bmp->Canvas()->Pixels(x, y); }
-    static TColor Sys(TColor c) { return TColor(ColorToRGB(c)); }
-    std::unique_ptr<TBitmap> bmp;
-};
+class ControlBase : public SkinControlsTest, protected ControlPicture {};
 
 TEST_F(ControlBase, BorderRectangleByBorderWidthBevelsAndSides) {
     struct Case {

@@ -1,6 +1,8 @@
 // The speed button: glyph placement, glyph cells, groups, auto-repeat, the chevron and its
 // menu, the disabled glyph, and buttons freed inside their own click.
+#include "platform/controls/ActnList.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/ImgList.h"
 #include "skin/ZoSpeedButton.h"
 #include "skin/ZoStartUp.h"
 #include "SkinFixture.h"
@@ -181,6 +183,42 @@ TEST_F(SpeedButton, ADisabledSingleGlyphTurnsLightGrey) {
     b->SetEnabled(true);
     b->PaintTo(bmp.Canvas(), 0, 0);
     EXPECT_EQ(bmp.Canvas()->Pixels(14, 14), TColor(clRed));
+}
+
+// An action's image becomes the glyph of a button that has none (on fuchsia, sized as the
+// images); a glyph of the button's own stays, as does an empty one without an image in range.
+TEST_F(SpeedButton, ActionImageBecomesAnEmptyGlyph) {
+    TCustomImageList images(16, 16);
+    TBitmap strip(32, 16, pf24bit);
+    strip.Canvas()->Brush()->SetColor(clGreen);
+    strip.Canvas()->FillRect({0, 0, 16, 16});
+    strip.Canvas()->Brush()->SetColor(clNavy);
+    strip.Canvas()->FillRect({16, 0, 32, 16});
+    images.SetMasked(false);
+    ASSERT_EQ(images.Add(&strip, nullptr), 0);
+    TCustomActionList list(nullptr);
+    list.SetImages(&images);
+    TCustomAction act(nullptr);
+    act.SetActionList(&list);
+    act.SetCaption("Save");
+
+    struct Case {
+        int index;
+        bool ownGlyph;
+        int width;  // the glyph's afterwards (0: empty)
+        TColor at;  // its pixel (5, 5)
+    };
+    for (const Case& k : {Case{1, false, 16, clNavy}, Case{0, false, 16, clGreen}, Case{1, true, 8, clRed},
+                          Case{2, false, 0, clNone}, Case{-1, false, 0, clNone}}) {
+        TZoCustomSpeedButton* b = Button();
+        if (k.ownGlyph) b->SetGlyph(Glyph(8, 8).get());
+        act.SetImageIndex(k.index);
+        b->SetAction(&act);
+        EXPECT_EQ(b->Glyph()->Width(), k.width) << k.index;
+        if (k.width) EXPECT_EQ(b->Glyph()->Canvas()->Pixels(5, 5), k.at) << k.index;
+        b->SetAction(nullptr);
+        delete b;
+    }
 }
 
 }  // namespace
