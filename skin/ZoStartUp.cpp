@@ -4,6 +4,8 @@
 #include "skin/ZoButtons.h"
 #include "skin/ZoControl.h"
 #include "skin/ZoHooks.h"
+#include "skin/ZoMenuItems.h"
+#include "skin/ZoMenuPaint.h"
 #include "skin/ZoThemes.h"
 
 namespace {
@@ -28,10 +30,14 @@ void ZoControlsStartUp() {
     // The scroll-bar information and monitor entry points of the system do not exist here:
     // they stay unbound and the library uses its own answers.
     IdentifyPlatformLate();
+    InitMenuResources();
+    ZoMenusStartUp();
 }
 
 void ZoControlsShutDown() {
     if (g_startCount == 0 || --g_startCount > 0) return;
+    ZoMenusShutDown();
+    FreeMenuResources();
     FreeHookList();
     ReleaseTransparentBlt();
     FreeKindGlyphs();
