@@ -3,6 +3,7 @@
 #include "platform/controls/SystemInfo.h"
 #include "skin/ZoButtons.h"
 #include "skin/ZoControl.h"
+#include "skin/ZoHints.h"
 #include "skin/ZoHooks.h"
 #include "skin/ZoMenuItems.h"
 #include "skin/ZoMenuPaint.h"
@@ -31,6 +32,7 @@ void ZoControlsStartUp() {
     // they stay unbound and the library uses its own answers.
     IdentifyPlatformLate();
     InitMenuResources();
+    InitHintFont();
     ZoMenusStartUp();
 }
 
@@ -38,6 +40,7 @@ void ZoControlsShutDown() {
     if (g_startCount == 0 || --g_startCount > 0) return;
     ZoMenusShutDown();
     FreeMenuResources();
+    FreeHintFont();
     FreeHookList();
     ReleaseTransparentBlt();
     FreeKindGlyphs();
