@@ -262,6 +262,11 @@ void TZoCustomMenuBar::Dispatch(TMessage& Message) {
 // ---- Popup menu ----------------------------------------------------------------------------------
 namespace {
 TZoCustomPopupMenu* gShowing = nullptr;
+// A popup asked for while another showed: it shows once that one's loop has unwound.
+struct TPendingPopup {
+    TZoCustomPopupMenu* menu = nullptr;
+    int x = 0, y = 0;
+} gPending;
 }
 
 TZoCustomPopupMenu* ShowingPopupMenu() { return gShowing; }
@@ -277,6 +282,7 @@ TZoCustomPopupMenu::TZoCustomPopupMenu(TComponent* AOwner)
 TZoCustomPopupMenu::~TZoCustomPopupMenu() {
     SetDestroying();
     if (gShowing == this) gShowing = nullptr;
+    if (gPending.menu == this) gPending.menu = nullptr;
     items_->SetPopupMenuOptions(nullptr);
     delete items_;
     options_.reset();
@@ -296,13 +302,27 @@ void TZoCustomPopupMenu::SetPopupMenuOptions(TZoPopupMenuOptions* Value) {
 
 void TZoCustomPopupMenu::Popup(int X, int Y) {
     if (gShowing) {
+        // The showing menu's loop is further down the stack: it closes first, and this one
+        // shows when it has returned.
         gShowing->Close();
-        if (Application) Application->ProcessMessages();
+        gPending = {this, X, Y};
+        return;
     }
     gShowing = this;
     auto clear = ScopeExit([&] {
         if (gShowing == this) gShowing = nullptr;
     });
+    ShowItems(X, Y);
+    gShowing = nullptr;
+    while (gPending.menu) {
+        TPendingPopup next = gPending;
+        gPending = {};
+        if (Application) Application->ProcessMessages();
+        next.menu->Popup(next.x, next.y);
+    }
+}
+
+void TZoCustomPopupMenu::ShowItems(int X, int Y) {
     items_->SetPopupMenuOptions(options_.get());
     if (auto* owner = dynamic_cast<TWinControl*>(Owner())) items_->SetOwnerForm(owner);
     items_->SetFirst(true);
@@ -312,7 +332,9 @@ void TZoCustomPopupMenu::Popup(int X, int Y) {
 }
 
 void TZoCustomPopupMenu::Close() {
-    if (auto* owner = dynamic_cast<TWinControl*>(Owner())) PostMessage(owner->Handle(), WM_NCMBUTTONDBLCLK, 0, 0);
+    auto* owner = dynamic_cast<TWinControl*>(Owner());
+    if (!owner) owner = ClickHandler;
+    if (owner) PostMessage(owner->Handle(), WM_NCMBUTTONDBLCLK, 0, 0);
 }
 
 // ---- Popup window ----------------------------------------------------------------------------------
@@ -428,14 +450,16 @@ void ConvertItems(TZoCustomItem* target, TMenuItem* source, TComponent* owner, T
         item->SetHint(mi->Hint());
         item->Tag = mi->Tag;
         item->SetVisible(mi->Visible());
-        // The old item steps aside under a free "_old" name; the new one takes its name.
+        // The old item steps aside under a free "_old" name and the new one takes its name.
+        // An unnamed item has nothing to hand on (a number would be no valid name).
         const AnsiString name = mi->Name();
-        TComponent* scope = mi->Owner();
-        AnsiString base = name.empty() ? IntToStr(Random(10000)) : name;
-        AnsiString old = base + "_old";
-        for (int n = 1; scope && scope->FindComponent(old); ++n) old = base + "_old" + IntToStr(n);
-        mi->SetName(old);
-        item->SetName(name);
+        if (!name.empty()) {
+            TComponent* scope = mi->Owner();
+            AnsiString old = name + "_old";
+            for (int n = 1; scope && scope->FindComponent(old); ++n) old = name + "_old" + IntToStr(n);
+            mi->SetName(old);
+            item->SetName(name);
+        }
         target->Add(item);
         if (log) log->Add(" Convertion item: " + item->Name());
         ConvertItems(item, mi, owner, itemClass, log);

@@ -90,13 +90,14 @@ public:
     static void InsertItemProc(TComponent* Container, TZoCustomItem* Item);
     static void GetItemClassProc(TZoItemClass& ItemClass);
 
-    // Shows the menu at a screen point; returns when it closes. A menu showing already is
-    // closed first.
+    // Shows the menu at a screen point; returns when it closes. Asked while another shows,
+    // that one closes and this one shows once it has (the other's Popup returns after it).
     void Popup(int X, int Y) override;
     // Ends the showing menu's loop (posts the non-client message the loop ends on).
     virtual void Close();
 
 private:
+    void ShowItems(int X, int Y);
     TZoCustomItem* items_;
     std::unique_ptr<TZoPopupMenuOptions> options_;
 };
