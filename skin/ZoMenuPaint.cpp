@@ -228,7 +228,7 @@ void TZoCustomItem::DrawItem(TCanvas* Canvas, TZoItemView* View, TRect Rect, boo
             if (Hot) {
                 if (!themes) Edge(Canvas, g, kSunken);
             } else {
-                FillHalftoneRect(Canvas, g, clBtnFace, TColor(0xFFFFFFFF));
+                FillHalftoneRect(Canvas, g, clBtnFace, clWhite);
                 Edge(Canvas, g, kSunken);
             }
         } else if (Hot && !themes) {

@@ -26,6 +26,9 @@ std::deque<TQueued>& Queue() {
     return queue;
 }
 
+// A window whose control is gone counts as gone, though Qt may free the widget later.
+bool Gone(const TQueued& e) { return e.hasWindow && (!e.window || !FindControl(e.window.data())); }
+
 int gReaders = 0;
 bool gPumpScheduled = false;
 
@@ -39,7 +42,7 @@ void PumpOne() {
     for (std::size_t n = q.size(); n > 0 && !q.empty() && gReaders == 0; --n) {
         TQueued e = q.front();
         q.pop_front();
-        if (e.hasWindow && !e.window) continue;  // the window went meanwhile
+        if (Gone(e)) continue;  // the window went meanwhile
         DispatchMessage(e.msg);
     }
     if (!q.empty() && gReaders == 0) Schedule();
@@ -74,7 +77,7 @@ bool Matches(const TQueued& e, HWND h, UINT lo, UINT hi) {
 bool Find(TMsg& Msg, HWND h, UINT lo, UINT hi, UINT remove) {
     auto& q = Queue();
     for (auto it = q.begin(); it != q.end();) {
-        if (it->hasWindow && !it->window) {
+        if (Gone(*it)) {
             it = q.erase(it);
             continue;
         }

@@ -180,11 +180,28 @@ TEST_F(MenuLoop, MovingOntoAnotherBarItemSwitchesTheDropDown) {
     TRect editRect;
     bar_->View()->GetItemRect(edit_, editRect);
     onDrop_[u"&Edit"] = [this] { Key(VK_RETURN); };
-    Key(VK_DOWN);
-    Mouse(WM_MOUSEMOVE, editRect.Left + 3, editRect.Top + 3);
-    Run();
-    EXPECT_EQ(dropped_, u"&File,&Edit");
-    EXPECT_EQ(clicked_, u"Cu&t");
+    // Once from the event loop, once inside a message being handled (as a key opening the
+    // menu has it), where freed windows go later: the Esc posted to the closed drop-down
+    // must not reach the bar.
+    for (bool inside : {false, true}) {
+        clicked_.clear();
+        dropped_.clear();
+        if (inside) {
+            probe_->OnProbe = [this] { bar_->EnterLoop(); };
+            PostMessage(probe_->Handle(), WM_PROBE, 0, 0);
+        }
+        Key(VK_DOWN);
+        Mouse(WM_MOUSEMOVE, editRect.Left + 3, editRect.Top + 3);
+        if (inside) {
+            qtdrv::ProcessEvents();
+            qtdrv::ProcessEvents();
+        } else {
+            Run();
+        }
+        EXPECT_EQ(dropped_, u"&File,&Edit") << inside;
+        EXPECT_EQ(clicked_, u"Cu&t") << inside;
+        LastMousePos = {-1, -1};
+    }
 }
 
 TEST_F(MenuLoop, ItemsFreedWhileTheLoopRunsAreLetGo) {
