@@ -13,6 +13,21 @@
 #include "skin/ZoThemes.h"
 #include "skin/ZoUtils.h"
 
+namespace {
+
+// What both containers do with their root and their options.
+template <class C>
+void InsertInto(TComponent* Container, TZoCustomItem* Item) {
+    if (auto* c = dynamic_cast<C*>(Container)) c->Items()->Add(Item);
+}
+
+void TakeOptions(TZoPopupMenuOptions* own, TZoPopupMenuOptions* value, TZoCustomItem* root) {
+    if (value) own->Assign(value);
+    root->SetPopupMenuOptions(own);
+}
+
+}  // namespace
+
 // ---- Menu bar ------------------------------------------------------------------------------------
 TZoCustomMenuBar::TZoCustomMenuBar(TComponent* AOwner)
     : TZoCustomControl(AOwner), options_(std::make_unique<TZoPopupMenuOptions>()) {
@@ -44,14 +59,13 @@ TZoCustomMenuBar::~TZoCustomMenuBar() {
 }
 
 void TZoCustomMenuBar::InsertItemProc(TComponent* Container, TZoCustomItem* Item) {
-    if (auto* bar = dynamic_cast<TZoCustomMenuBar*>(Container)) bar->items_->Add(Item);
+    InsertInto<TZoCustomMenuBar>(Container, Item);
 }
 
 void TZoCustomMenuBar::GetItemClassProc(TZoItemClass& ItemClass) { ItemClass = &TZoCustomItem::Create; }
 
 void TZoCustomMenuBar::SetPopupMenuOptions(TZoPopupMenuOptions* Value) {
-    if (Value) options_->Assign(Value);
-    items_->SetPopupMenuOptions(options_.get());
+    TakeOptions(options_.get(), Value, items_);
 }
 
 void TZoCustomMenuBar::SetShowBevel(bool Value) {
@@ -290,14 +304,13 @@ TZoCustomPopupMenu::~TZoCustomPopupMenu() {
 }
 
 void TZoCustomPopupMenu::InsertItemProc(TComponent* Container, TZoCustomItem* Item) {
-    if (auto* m = dynamic_cast<TZoCustomPopupMenu*>(Container)) m->items_->Add(Item);
+    InsertInto<TZoCustomPopupMenu>(Container, Item);
 }
 
 void TZoCustomPopupMenu::GetItemClassProc(TZoItemClass& ItemClass) { ItemClass = &TZoCustomItem::Create; }
 
 void TZoCustomPopupMenu::SetPopupMenuOptions(TZoPopupMenuOptions* Value) {
-    if (Value) options_->Assign(Value);
-    items_->SetPopupMenuOptions(options_.get());
+    TakeOptions(options_.get(), Value, items_);
 }
 
 void TZoCustomPopupMenu::Popup(int X, int Y) {

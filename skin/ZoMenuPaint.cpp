@@ -37,16 +37,8 @@ void UseMenuFont(TCanvas* c) {
 void DrawCaption(TZoCustomItem* item, TCanvas* c, const WideString& text, TRect r, unsigned flags,
                  bool emboss) {
     flags = item->DrawTextBiDiModeFlags(flags);
-    if (!item->Enabled()) {
-        if (emboss) {
-            TRect e = r;
-            OffsetRect(e, 1, 1);
-            c->Font()->SetColor(clBtnHighlight);
-            DrawText(c, text, e, flags);
-        }
-        c->Font()->SetColor(clBtnShadow);
-    }
-    DrawText(c, text, r, flags);
+    if (!item->Enabled()) DrawDisabledText(c, text, r, flags, emboss);
+    else DrawText(c, text, r, flags);
 }
 
 WideString ShortCutText(TShortCut s) { return cp949::ToWide(ShortCutToText(s)); }

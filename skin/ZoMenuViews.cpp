@@ -357,29 +357,21 @@ bool TZoItemView::HandleKey(UINT, Word Key, bool& endNow) {
         ResetChain();
         break;
     case VK_LEFT:
+    case VK_RIGHT: {
+        const bool right = Key == VK_RIGHT;
         if (isMenuBar_) {
-            SelectPrev();
-        } else if (ParentView) {
+            Select(right ? 1 : -1);
+        } else if (ParentView && !(right && Popup())) {
+            // Along the bar when it opened this drop-down; else this level closes.
             if (ParentView->isMenuBar_) {
-                PostKey(ParentView->Control, VK_LEFT);
+                PostKey(ParentView->Control, Key);
                 endNow = true;
             } else {
                 PostKey(Control, VK_ESCAPE);
             }
         }
         break;
-    case VK_RIGHT:
-        if (isMenuBar_) {
-            SelectNext();
-        } else if (ParentView && !Popup()) {
-            if (ParentView->isMenuBar_) {
-                PostKey(ParentView->Control, VK_RIGHT);
-                endNow = true;
-            } else {
-                PostKey(Control, VK_ESCAPE);
-            }
-        }
-        break;
+    }
     case VK_UP:
         if (!isMenuBar_) SelectPrev();
         break;

@@ -79,8 +79,13 @@ TEST_F(MenuBar, AnMDIFormsBarGetsFourHiddenButtonsThatShowAtItsEnds) {
     EXPECT_EQ(child.calls, "CRMS");
     bar->HideMDIItems();
     EXPECT_FALSE(bar->MDIItem(1)->Visible());
-    bar->ShowMDIItems(&child);
-    // The decorator freed while its buttons show: the bar lets it go.
+    // The decorator freed while its buttons show: the bar and the items let it go.
+    auto* gone = new TRecordingDecorator(nullptr);
+    bar->ShowMDIItems(gone);
+    EXPECT_EQ(bar->MDIItem(1)->ActiveMDIForm(), gone);
+    delete gone;
+    EXPECT_EQ(bar->MDIItem(1)->ActiveMDIForm(), nullptr);
+    bar->MDIItem(1)->Click();  // nothing to close
 }
 
 TEST_F(MenuBar, AnOrdinaryFormsBarHasNoMDIButtons) {
