@@ -180,7 +180,10 @@ void TZoCustomMenuBar::DoMDIItemClick(TObject* Sender) {
     }
 }
 
+std::function<void()> OnMenuOpening;
+
 bool TZoCustomMenuBar::EnterLoop() {
+    if (OnMenuOpening) OnMenuOpening();
     items_->SetFirst(true);
     items_->SetOnlyFirst(true);
     view_->InvalidateView();
@@ -340,6 +343,7 @@ void TZoCustomPopupMenu::ShowItems(int X, int Y) {
     if (auto* owner = dynamic_cast<TWinControl*>(Owner())) items_->SetOwnerForm(owner);
     items_->SetFirst(true);
     items_->SetOnlyFirst(true);
+    if (OnMenuOpening) OnMenuOpening();
     if (OnPopup) OnPopup(this);
     items_->Popup(nullptr, X, Y, TRect());
 }

@@ -438,7 +438,8 @@ void TZoCustomItem::DoClick() {
 }
 
 void TZoCustomItem::Click() {
-    if (OnClick) OnClick(this);
+    // A handler may free the item, and its own copy with it: it runs from a copy.
+    if (TNotifyEvent handler = OnClick) handler(this);
 }
 
 void TZoCustomItem::RunClick() {

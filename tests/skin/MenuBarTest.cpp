@@ -162,9 +162,13 @@ TEST_F(MenuBar, ASecondPopupMenuShowsOnceTheFirstHasClosed) {
         second->Popup(50, 50);
         order += "r";  // back in the first menu's loop, which then ends
     };
+    int opening = 0;
+    OnMenuOpening = [&] { ++opening; };
     first->Popup(40, 40);
+    OnMenuOpening = nullptr;
     qtdrv::ProcessEvents();
     EXPECT_EQ(order, "1r2");
+    EXPECT_EQ(opening, 2) << "an open combo list hears of each menu";
     EXPECT_EQ(ShowingPopupMenu(), nullptr);
     EXPECT_EQ(QueuedMessageCount(), 0);
 }
