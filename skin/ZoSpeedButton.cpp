@@ -478,14 +478,8 @@ void TZoCustomSpeedButton::DrawCaption(TPoint offset) {
     TRect r = GetCaptionRect();
     OffsetRect(r, offset.X, offset.Y);
     const unsigned flags = DT_LEFT | DT_SINGLELINE | DT_NOCLIP;
-    if (state_ == kDisabled) {
-        TRect e = r;
-        OffsetRect(e, 1, 1);
-        c->Font()->SetColor(clBtnHighlight);
-        DrawText(c, caption_, e, flags);
-        c->Font()->SetColor(clBtnShadow);
-    }
-    DrawText(c, caption_, r, flags);
+    if (state_ == kDisabled) DrawDisabledText(c, caption_, r, flags);
+    else DrawText(c, caption_, r, flags);
 }
 
 void TZoCustomSpeedButton::DrawDropDownArrow(TPoint offset) {

@@ -4,7 +4,10 @@
 #include "skin/ZoButtons.h"
 #include "skin/ZoControl.h"
 #include "skin/ZoForms.h"
+#include "skin/ZoHints.h"
 #include "skin/ZoHooks.h"
+#include "skin/ZoMenuItems.h"
+#include "skin/ZoMenuPaint.h"
 #include "skin/ZoThemes.h"
 
 namespace {
@@ -30,10 +33,16 @@ void ZoControlsStartUp() {
     // The scroll-bar information and monitor entry points of the system do not exist here:
     // they stay unbound and the library uses its own answers.
     IdentifyPlatformLate();
+    InitMenuResources();
+    InitHintFont();
+    ZoMenusStartUp();
 }
 
 void ZoControlsShutDown() {
     if (g_startCount == 0 || --g_startCount > 0) return;
+    ZoMenusShutDown();
+    FreeMenuResources();
+    FreeHintFont();
     FreeHookList();
     DoneFormDecoration();
     ReleaseTransparentBlt();

@@ -89,7 +89,14 @@ void FreeThemeLibrary() {
     }
 }
 
+namespace {
+int forcedThemes = -1;
+}
+
+void ForceUseThemes(int v) { forcedThemes = v; }
+
 bool UseThemes() {
+    if (forcedThemes >= 0) return forcedThemes != 0;
     return themeBound && IsAppThemed && IsThemeActive;
 }
 

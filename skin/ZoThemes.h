@@ -49,6 +49,9 @@ extern TThemeEntry OpenThemeData, CloseThemeData, DrawThemeBackground, DrawTheme
 bool InitThemeLibrary();
 void FreeThemeLibrary();
 bool UseThemes();
+// The layout that hangs on UseThemes is built both ways; tests force its answer (1 or 0) and
+// give the decision back with -1.
+void ForceUseThemes(int v);
 // References not yet released by FreeThemeLibrary.
 int ThemeLibraryReferences();
 // Unit start-up (one reference) and shutdown (releases all).

@@ -284,6 +284,17 @@ int DrawText(TCanvas* c, const WideString& text, TRect& r, unsigned flags) {
     return ::DrawText(c, cp949::FromWide(text), -1, &r, flags);
 }
 
+void DrawDisabledText(TCanvas* c, const WideString& text, TRect r, unsigned flags, bool emboss) {
+    if (emboss) {
+        TRect e = r;
+        OffsetRect(e, 1, 1);
+        c->Font()->SetColor(clBtnHighlight);
+        DrawText(c, text, e, flags);
+    }
+    c->Font()->SetColor(clBtnShadow);
+    DrawText(c, text, r, flags);
+}
+
 void DrawText(TCanvas* c, const WideString& text, int x, int y) {
     TRect r{x, y, x + TextWidth(c, text, 0), y + TextHeight(c, text)};
     DrawText(c, text, r, 0);

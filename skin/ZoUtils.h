@@ -58,6 +58,9 @@ void FillHalftonePolygon(TCanvas* c, const std::vector<TPoint>& points, TColor c
 // The icon at its own size from the top-left of a 16 x 16 box centred in r; nothing without one.
 void DrawIcon(TCanvas* c, const TRect& r, TIcon* icon);
 int DrawText(TCanvas* c, const WideString& text, TRect& r, unsigned flags);
+// Disabled text in the classic look: an embossed copy in the highlight colour one pixel down
+// and right (when emboss), then the text in the shadow colour.
+void DrawDisabledText(TCanvas* c, const WideString& text, TRect r, unsigned flags, bool emboss = true);
 void DrawText(TCanvas* c, const WideString& text, int x, int y);
 int TextWidth(TCanvas* c, const WideString& text, unsigned flags);
 int TextHeight(TCanvas* c, const WideString& text);

@@ -33,6 +33,10 @@ bool TBasicAction::Execute() {
 }
 
 void TBasicAction::Change() {
+    // A client may let go of the action while it is told.
+    for (TBasicActionLink* link : Clients())
+        if (std::find(clients_.begin(), clients_.end(), link) != clients_.end() && link->OnChange)
+            link->OnChange(this);
     if (OnChange) OnChange(this);
 }
 
@@ -71,9 +75,15 @@ void TCustomAction::SetActionList(TCustomActionList* Value) {
 }
 
 void TCustomAction::SetImageIndex(int Value) {
-    if (Value == imageIndex_) return;
-    imageIndex_ = Value;
-    Change();
+    if (SetState(imageIndex_, Value, Clients(), [&](TActionLink* l) { l->SetImageIndex(Value); })) Change();
+}
+
+void TCustomAction::SetHelpContext(int Value) {
+    if (SetState(helpContext_, Value, Clients(), [&](TActionLink* l) { l->SetHelpContext(Value); })) Change();
+}
+
+void TCustomAction::SetShortCut(Word Value) {
+    if (SetState(shortCut_, Value, Clients(), [&](TActionLink* l) { l->SetShortCut(Value); })) Change();
 }
 
 TCustomImageList* TCustomAction::ImagesWithIndex() const {
@@ -117,3 +127,6 @@ bool TActionLink::IsEnabledLinked() { return CustomAction() != nullptr; }
 bool TActionLink::IsGroupIndexLinked() { return CustomAction() != nullptr; }
 bool TActionLink::IsHintLinked() { return CustomAction() != nullptr; }
 bool TActionLink::IsVisibleLinked() { return CustomAction() != nullptr; }
+bool TActionLink::IsHelpContextLinked() { return CustomAction() != nullptr; }
+bool TActionLink::IsImageIndexLinked() { return CustomAction() != nullptr; }
+bool TActionLink::IsShortCutLinked() { return CustomAction() != nullptr; }

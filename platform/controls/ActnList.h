@@ -21,6 +21,8 @@ public:
     // Runs the action for Target; false when it has no handler.
     virtual bool Execute(TComponent* Target = nullptr);
     virtual bool IsOnExecuteLinked() { return true; }
+    // Told after each change of the action's states (a client that copies them all).
+    TNotifyEvent OnChange;
 
 protected:
     friend class TBasicAction;
@@ -100,12 +102,19 @@ public:
     void SetHint(const AnsiString& Value);
     bool Visible() const { return visible_; }
     void SetVisible(bool Value);
+    int HelpContext() const { return helpContext_; }
+    void SetHelpContext(int Value);
+    // A key with modifiers (the menus' TShortCut).
+    Word ShortCut() const { return shortCut_; }
+    void SetShortCut(Word Value);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     TCustomActionList* actionList_ = nullptr;
+    int helpContext_ = 0;
+    Word shortCut_ = 0;
     int imageIndex_ = -1;
     AnsiString caption_;
     bool checked_ = false;
@@ -129,6 +138,9 @@ public:
     virtual bool IsGroupIndexLinked();
     virtual bool IsHintLinked();
     virtual bool IsVisibleLinked();
+    virtual bool IsHelpContextLinked();
+    virtual bool IsImageIndexLinked();
+    virtual bool IsShortCutLinked();
 
     virtual void SetCaption(const AnsiString& Value) {}
     virtual void SetChecked(bool Value) {}
@@ -136,6 +148,9 @@ public:
     virtual void SetGroupIndex(int Value) {}
     virtual void SetHint(const AnsiString& Value) {}
     virtual void SetVisible(bool Value) {}
+    virtual void SetHelpContext(int Value) {}
+    virtual void SetImageIndex(int Value) {}
+    virtual void SetShortCut(Word Value) {}
 
 protected:
     TCustomAction* CustomAction() const { return dynamic_cast<TCustomAction*>(Action()); }

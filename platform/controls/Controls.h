@@ -571,19 +571,40 @@ private:
     std::unique_ptr<TControlCanvas> canvas_;
 };
 
-// ---- Hints --------------------------------------------------------------------------------
-class THintWindow : public TCustomControl {
+// ---- Drop-downs and hints -------------------------------------------------------------------
+// A top-most, frameless window outside the window manager that never takes activation: the
+// keyboard stays with the window that had it. Drop-down lists and menus, hint windows.
+class TDropDownWindow : public TCustomControl {
+public:
+    explicit TDropDownWindow(TComponent* AOwner);
+    AnsiString ClassName() const override { return "TDropDownWindow"; }
+    // Shows the window at its bounds (screen coordinates), above the others.
+    void ShowNoActivate();
+
+protected:
+    QWidget* CreateWidget(QWidget* ParentWidget) override;
+    // The pointer passes through to what lies below (set before the window exists).
+    void SetInputTransparent(bool v) { inputTransparent_ = v; }
+
+private:
+    bool inputTransparent_ = false;
+};
+
+class THintWindow : public TDropDownWindow {
 public:
     explicit THintWindow(TComponent* AOwner);
     AnsiString ClassName() const override { return "THintWindow"; }
     // Shows the hint at Rect (screen coordinates).
     virtual void ActivateHint(const TRect& Rect, const AnsiString& AHint);
+    // With the data the show-hint handler left in THintInfo::HintData.
+    virtual void ActivateHintData(const TRect& Rect, const AnsiString& AHint, void* AData) {
+        ActivateHint(Rect, AHint);
+    }
     virtual TRect CalcHintRect(int MaxWidth, const AnsiString& AHint, void* AData);
     void ReleaseHandle() { DestroyHandle(); }
 
 protected:
     void Paint() override;
-    QWidget* CreateWidget(QWidget* ParentWidget) override;
 };
 using THintWindowClass = std::function<THintWindow*(TComponent* AOwner)>;
 

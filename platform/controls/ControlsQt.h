@@ -127,6 +127,12 @@ void SetComboWindowTextW(TCustomComboBox* Combo, const WideString& Text);
 // The edit field of an editable combo box's window (nullptr for none).
 QLineEdit* ComboLineEdit(const TCustomComboBox* Combo);
 
+// ---- The message queue (MessageQueue.cpp) ----------------------------------------------------
+// PostMessage's entry.
+void QueuePostedMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam);
+// While a queue reader runs: the input event queued for c's window (true), else false.
+bool QueueInputEvent(TWinControl* c, QEvent* e);
+
 // ---- Input translation ----------------------------------------------------------------------
 Word VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
 int QtKeyFromVirtualKey(Word vk);

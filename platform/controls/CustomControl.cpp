@@ -33,20 +33,36 @@ TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::Paint() {}
 
-// ---- Hint window ----------------------------------------------------------------------------
-THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
-    SetColor(clInfoBk);
-    Font()->SetColor(clInfoText);
-    SetVisible(false);
-}
+// ---- Drop-down and hint windows -----------------------------------------------------------------
+TDropDownWindow::TDropDownWindow(TComponent* AOwner) : TCustomControl(AOwner) { SetVisible(false); }
 
-QWidget* THintWindow::CreateWidget(QWidget*) {
+QWidget* TDropDownWindow::CreateWidget(QWidget*) {
     auto* w = new TZvWindow(this, nullptr);
-    // A hint shown under the pointer must not take the pointer from the control it
-    // describes (that would end the hint at once).
-    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                            Qt::BypassWindowManagerHint;
+    if (inputTransparent_) flags |= Qt::WindowTransparentForInput;
+    w->setWindowFlags(flags);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     return w;
+}
+
+void TDropDownWindow::ShowNoActivate() {
+    SetVisible(true);
+    HandleNeeded();
+    if (QWidget* w = FrameWidget()) {
+        w->move(Left(), Top());
+        w->show();
+        w->raise();
+    }
+    Invalidate();
+}
+
+THintWindow::THintWindow(TComponent* AOwner) : TDropDownWindow(AOwner) {
+    // A hint shown under the pointer must not take the pointer from the control it
+    // describes (that would end the hint at once).
+    SetInputTransparent(true);
+    SetColor(clInfoBk);
+    Font()->SetColor(clInfoText);
 }
 
 TRect THintWindow::CalcHintRect(int MaxWidth, const AnsiString& AHint, void*) {
@@ -63,14 +79,7 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const AnsiString& AHint, void*) {
 void THintWindow::ActivateHint(const TRect& Rect, const AnsiString& AHint) {
     SetText(AHint);
     SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
-    SetVisible(true);
-    HandleNeeded();
-    if (QWidget* w = FrameWidget()) {
-        w->move(Rect.Left, Rect.Top);
-        w->show();
-        w->raise();
-    }
-    Invalidate();
+    ShowNoActivate();
 }
 
 void THintWindow::Paint() {

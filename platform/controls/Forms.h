@@ -267,6 +267,8 @@ public:
 // ---- Application ---------------------------------------------------------------------------
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 using TMessageEvent = std::function<void(TMessage& Msg, bool& Handled)>;
+// Asked before each hint shows: may change the text and any field, or refuse it.
+using TShowHintEvent = std::function<void(AnsiString& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 
 class TTimer;
 
@@ -357,6 +359,7 @@ public:
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnIdle;
     TMessageEvent OnMessage;
+    TShowHintEvent OnShowHint;
 
     // Frees released forms whose events are done (called from the event loop).
     void FreeReleased();

@@ -124,7 +124,15 @@ void TApplication::ShowHintNow() {
     info.HideTimeout = HintHidePause;
     info.HintStr = GetShortHint(c->Hint());
     const LRESULT refused = c->Perform(CM_HINTSHOW, 0, LPARAM(&info));
-    if (refused != 0 || info.HintStr.empty() || hintControl_ != c) return;
+    if (refused != 0 || hintControl_ != c) return;
+    if (OnShowHint) {
+        bool canShow = true;
+        AnsiString text = info.HintStr;
+        OnShowHint(text, canShow, info);
+        info.HintStr = text;
+        if (!canShow || hintControl_ != c) return;
+    }
+    if (info.HintStr.empty()) return;
     if (!hintWindow_) {
         hintWindow_ = HintWindowClass(this);
         hintWindow_->FreeNotification(this);
@@ -132,7 +140,7 @@ void TApplication::ShowHintNow() {
     hintWindow_->SetColor(info.HintColor);
     TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     OffsetRect(r, info.HintPos.X, info.HintPos.Y);
-    hintWindow_->ActivateHint(r, info.HintStr);
+    hintWindow_->ActivateHintData(r, info.HintStr, info.HintData);
     const TPoint origin = c->ClientToScreen({info.CursorRect.Left, info.CursorRect.Top});
     hintCursorRect_ = info.CursorRect;
     OffsetRect(hintCursorRect_, origin.X - info.CursorRect.Left, origin.Y - info.CursorRect.Top);

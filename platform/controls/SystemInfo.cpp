@@ -11,6 +11,11 @@
 
 namespace {
 
+std::vector<TMonitorInfo>& Scripted() {
+    static std::vector<TMonitorInfo> monitors;
+    return monitors;
+}
+
 TRect FromQ(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 // Monitor handles are 1 + the screen's index, so a handle stays a plain value.
@@ -35,7 +40,24 @@ Int64 Distance(const TRect& r, TPoint p) {
     return dx * dx + dy * dy;
 }
 
+// The monitors as rectangles: the scripted layout, else Qt's screens.
+std::vector<TRect> MonitorRects() {
+    std::vector<TRect> rects;
+    if (!Scripted().empty()) {
+        for (const TMonitorInfo& m : Scripted()) rects.push_back(m.rcMonitor);
+        return rects;
+    }
+    EnsureWidgetApplication();
+    for (QScreen* s : QGuiApplication::screens()) rects.push_back(FromQ(s->geometry()));
+    return rects;
+}
+
 int PrimaryIndex() {
+    if (!Scripted().empty()) {
+        for (std::size_t i = 0; i < Scripted().size(); ++i)
+            if (Scripted()[i].dwFlags & MONITORINFOF_PRIMARY) return int(i);
+        return 0;
+    }
     auto list = QGuiApplication::screens();
     int i = list.indexOf(QGuiApplication::primaryScreen());
     return i < 0 ? 0 : i;
@@ -43,13 +65,12 @@ int PrimaryIndex() {
 
 // The screen that overlaps the rectangle most; with none, the nearest to it (flags).
 HMONITOR FromRect(const TRect& r, DWORD flags) {
-    EnsureWidgetApplication();
-    auto list = QGuiApplication::screens();
-    if (list.isEmpty()) return nullptr;
+    const std::vector<TRect> list = MonitorRects();
+    if (list.empty()) return nullptr;
     int best = -1;
     Int64 bestArea = 0;
-    for (int i = 0; i < list.size(); ++i) {
-        Int64 a = Overlap(FromQ(list[i]->geometry()), r);
+    for (int i = 0; i < int(list.size()); ++i) {
+        Int64 a = Overlap(list[std::size_t(i)], r);
         if (a > bestArea) bestArea = a, best = i;
     }
     if (best >= 0) return HandleOf(best);
@@ -57,8 +78,8 @@ HMONITOR FromRect(const TRect& r, DWORD flags) {
     if (flags == MONITOR_DEFAULTTOPRIMARY) return HandleOf(PrimaryIndex());
     TPoint centre{int((Int64(r.Left) + r.Right) / 2), int((Int64(r.Top) + r.Bottom) / 2)};
     Int64 bestDist = LLONG_MAX;
-    for (int i = 0; i < list.size(); ++i) {
-        Int64 d = Distance(FromQ(list[i]->geometry()), centre);
+    for (int i = 0; i < int(list.size()); ++i) {
+        Int64 d = Distance(list[std::size_t(i)], centre);
         if (d < bestDist) bestDist = d, best = i;
     }
     return HandleOf(best);
@@ -103,9 +124,13 @@ int GetSystemMetrics(int index) {
     QScreen* s = QGuiApplication::primaryScreen();
     switch (index) {
     case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXSCREEN: return s ? s->geometry().width() : 800;
-    case SM_CYSCREEN: return s ? s->geometry().height() : 600;
-    case SM_CMONITORS: return int(QGuiApplication::screens().size());
+    case SM_CXSCREEN:
+        if (!Scripted().empty()) return MonitorRects()[std::size_t(PrimaryIndex())].Width();
+        return s ? s->geometry().width() : 800;
+    case SM_CYSCREEN:
+        if (!Scripted().empty()) return MonitorRects()[std::size_t(PrimaryIndex())].Height();
+        return s ? s->geometry().height() : 600;
+    case SM_CMONITORS: return int(MonitorRects().size());
     case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;  // the classic scroll bar
     case SM_CYVSCROLL: case SM_CYVTHUMB: return 17;
     case SM_CXFRAME: case SM_CYFRAME: return NONCLIENTMETRICS().iBorderWidth + 3;
@@ -135,7 +160,17 @@ HMONITOR MonitorFromWindow(HWND hWnd, DWORD flags) {
     return FromRect(Bounds(tl.X, tl.Y, std::max(c->Width(), 1), std::max(c->Height(), 1)), flags);
 }
 
+void SetMonitorLayout(const std::vector<TMonitorInfo>& Monitors) { Scripted() = Monitors; }
+
 bool GetMonitorInfo(HMONITOR monitor, TMonitorInfo* info) {
+    if (!Scripted().empty()) {
+        const auto i = reinterpret_cast<std::intptr_t>(monitor) - 1;
+        if (!info || info->cbSize != 40 || i < 0 || i >= std::intptr_t(Scripted().size())) return false;
+        *info = Scripted()[std::size_t(i)];
+        info->cbSize = 40;
+        if (i == PrimaryIndex()) info->dwFlags |= MONITORINFOF_PRIMARY;
+        return true;
+    }
     QScreen* s = ScreenOf(monitor);
     if (!s || !info || info->cbSize != 40) return false;
     info->rcMonitor = FromQ(s->geometry());

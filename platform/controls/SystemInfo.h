@@ -4,6 +4,8 @@
 #include "platform/controls/Messages.h"
 #include "platform/rtl/System.h"
 
+#include <vector>
+
 // ---- System parameters ------------------------------------------------------------------
 enum : unsigned {
     SPI_GETKEYBOARDSPEED = 10, SPI_GETKEYBOARDDELAY = 22, SPI_GETNONCLIENTMETRICS = 41,
@@ -71,6 +73,11 @@ bool GetMonitorInfo(HMONITOR monitor, TMonitorInfo* info);
 inline bool GetMonitorInfoA(HMONITOR monitor, TMonitorInfo* info) {
     return GetMonitorInfo(monitor, info);
 }
+
+// A scripted monitor layout in place of the windowing system's screens (tests of placement
+// on several monitors); an empty list gives the real screens back. The first listed is the
+// primary one unless another carries MONITORINFOF_PRIMARY.
+void SetMonitorLayout(const std::vector<TMonitorInfo>& Monitors);
 
 // The width and height of a window border line.
 enum : int { SM_CXBORDER = 5, SM_CYBORDER = 6 };

@@ -667,6 +667,8 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
     if (!c || !o->isWidgetType()) return false;
     TWidgetLink* link = TWidgetLink::Of(c);
     if (!link || link->destroying) return false;
+    // A loop of its own reads the queue: input waits there for it.
+    if (QueueInputEvent(c, e)) return true;
     QWidget* w = static_cast<QWidget*>(o);
     bool sameWidget = link->frame == link->widget;
 

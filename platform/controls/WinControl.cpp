@@ -1269,20 +1269,7 @@ bool PostMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (!h) return false;
     // Another program's window: the quit and close messages are its close request.
     if (IsDisplayWindow(h)) return (Msg == WM_QUIT || Msg == WM_CLOSE) && RequestDisplayWindowClose(h);
-    QPointer<QWidget> w = static_cast<QWidget*>(h);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [w, Msg, WParam, LParam] {
-            if (!w) return;
-            TWinControl* c = FindControl(w.data());
-            if (!c) return;
-            TMessage m;
-            m.Msg = Msg;
-            m.WParam = WParam;
-            m.LParam = LParam;
-            Deliver(c, m);
-        },
-        Qt::QueuedConnection);
+    QueuePostedMessage(h, Msg, WParam, LParam);
     return true;
 }
 

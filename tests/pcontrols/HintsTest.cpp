@@ -203,3 +203,38 @@ TEST_F(Hints, AMovePassedUpToTheParentKeepsTheHintComing) {
     Application->HintMouseMessage(form, m);
     EXPECT_FALSE(Shown());
 }
+
+TEST_F(Hints, TheApplicationsHandlerMayRewriteRefuseAndLeaveData) {
+    int data = 0;
+    struct TDataWindow : THintWindow {
+        using THintWindow::THintWindow;
+        void* Data = nullptr;
+        void ActivateHintData(const TRect& r, const AnsiString& s, void* d) override {
+            Data = d;
+            THintWindow::ActivateHintData(r, s, d);
+        }
+    };
+    const THintWindowClass keep = Application->HintWindowClass;
+    Application->HintWindowClass = [](TComponent* o) -> THintWindow* { return new TDataWindow(o); };
+    Application->SetShowHint(false);
+    Application->SetShowHint(true);
+    bool refuse = false;
+    Application->OnShowHint = [&](AnsiString& s, bool& can, THintInfo& info) {
+        EXPECT_EQ(info.HintControl, panel);
+        s = "From the handler";
+        info.HintData = &data;
+        can = !refuse;
+    };
+    ASSERT_TRUE(RestOn(panel, 5, 5));
+    auto* w = dynamic_cast<TDataWindow*>(Application->HintWindow());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Text(), "From the handler");
+    EXPECT_EQ(w->Data, &data);
+    Application->CancelHint();
+    refuse = true;
+    EXPECT_FALSE(RestOn(panel, 8, 8));
+    Application->OnShowHint = nullptr;
+    Application->HintWindowClass = keep;
+    Application->SetShowHint(false);
+    Application->SetShowHint(true);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What every menu item measures and draws with when no skin is used: the menu font, the item
+// size metrics and the sub-menu arrow. Made by the library's start-up, freed at shut-down.
+#include "platform/graphics/Graphics.h"
+
+extern TFont* MenuFont;
+// Item width and height metrics of the system, at least 20 each.
+extern int MenuWidthMetric;
+extern int MenuHeightMetric;
+// The 20 x 20 sub-menu arrow on magenta, transparent.
+extern TBitmap* MenuArrow;
+// Whether the system locale reads right to left (no such locale here; tests set it).
+extern bool RightToLeftLocale;
+
+void InitMenuResources();
+void FreeMenuResources();
