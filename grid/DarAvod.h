@@ -2353,6 +2353,8 @@ private:
     void StartPanning(int X, int Y);
     void StopPanning();
     void PanStep();
+    // The origin's marker, painted over the cells while panning.
+    void PaintPanMarker(TCanvas* Canvas);
     void RegisterDropWindow();
     // A move-drop of this grid's own drag at (ACol, ARow) would land on the cells it clears.
     bool MoveOntoDragSource(int ACol, int ARow) const;
@@ -2373,6 +2375,7 @@ private:
     TCursor panSavedCursor_ = 0;
     bool panShowHint_ = false;
     TTimer* panTimer_ = nullptr;  // owned by the grid
+    TGridCoord lastTopLeft_{-1, -1};  // the top-left cell before the latest scroll
     // ==== end ===============================================================================
 };
 

@@ -48,6 +48,8 @@ void ZIzeDavudaVeda::CellControlsUpdate() {
         TRect r = CellRect(dc, it->Y);
         it->Control->SetBounds(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
         it->Control->SetVisible(true);
+        // Its cell moved under it: it paints again at its new place.
+        it->Control->Invalidate();
     }
 }
 

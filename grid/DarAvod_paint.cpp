@@ -49,6 +49,7 @@ void ZIzeDavudaVeda::Paint() {
     }
     cv->Pen()->SetColor(clBlack);
     PaintBackground();
+    if (Panning()) PaintPanMarker(cv);
 }
 
 void ZIzeDavudaVeda::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {

@@ -157,7 +157,24 @@ void ZIzeDavudaVeda::StartPanning(int X, int Y) {
     if (HandleAllocated()) SetCapture(Handle());
     panShowHint_ = ShowHint();
     SetShowHint(false);
-    Invalidate();
+    InvalidateRect(Rect(X, Y, X + 32, Y + 32));
+}
+
+void ZIzeDavudaVeda::PaintPanMarker(TCanvas* Canvas) {
+    const char* name = FIntelliPan == ipVertical ? "INTLI3" : FIntelliPan == ipHorizontal ? "INTLI2" : "INTLI1";
+    TBitmap marker;
+    try {
+        marker.LoadFromResourceName(HInstance, name);
+    } catch (const Exception&) {
+        return;
+    }
+    if (marker.Empty()) return;
+    // The key colour (the top-left pixel's) shows white.
+    const TColor key = marker.Canvas()->Pixels(0, 0);
+    for (int y = 0; y < marker.Height(); ++y)
+        for (int x = 0; x < marker.Width(); ++x)
+            if (marker.Canvas()->Pixels(x, y) == key) marker.Canvas()->SetPixels(x, y, clWhite);
+    Canvas->Draw(panOrigin_.X, panOrigin_.Y, &marker);
 }
 
 void ZIzeDavudaVeda::StopPanning() {
@@ -205,6 +222,18 @@ void ZIzeDavudaVeda::PanStep() {
 
 void ZIzeDavudaVeda::TopLeftChanged() {
     TBaseGrid::TopLeftChanged();
+    // A picture fixed on the client leaves its old cells as the scroll moved them: those and
+    // the cells under it now are painted again.
+    TBitmap* picture = backGround_->Bitmap();
+    if (backGround_->Display() == bdFixed && picture && !picture->Empty() && lastTopLeft_.X >= 0) {
+        const TGridCoord a = MouseCoord(backGround_->Left(), backGround_->Top());
+        const TGridCoord b = MouseCoord(backGround_->Left() + picture->Width(), backGround_->Top() + picture->Height());
+        const TGridRect now{a.X, a.Y, b.X, b.Y};
+        const int dx = lastTopLeft_.X - LeftCol(), dy = lastTopLeft_.Y - TopRow();
+        RepaintRect(now);
+        RepaintRect(TGridRect{now.Left + dx, now.Top + dy, now.Right + dx, now.Bottom + dy});
+    }
+    lastTopLeft_ = {LeftCol(), TopRow()};
     const TBackGroundDisplay d = backGround_->Display();
     if (FSelectionRectangle ||
         ((d == bdGradientHorz || d == bdGradientVert) && backGround_->ColorTo() != clNone))

@@ -200,6 +200,36 @@ void SpinArrow(const char* name, bool up) {
     Keep(name, bmp);
 }
 
+// The panning origin's marker, 32 x 32: a ring around a dot with arrows for the directions
+// the pan can take (both, horizontal only, vertical only).
+void PanMarker(const char* name, bool horizontal, bool vertical) {
+    TBitmap bmp(32, 32, pf24bit);
+    TCanvas* c = Blank(bmp, Key)->Canvas();
+    const TColor ink = TColor(RGB(40, 40, 40));
+    c->Pen()->SetColor(ink);
+    c->Brush()->SetColor(clWhite);
+    c->Ellipse(4, 4, 28, 28);
+    c->Brush()->SetColor(ink);
+    c->Ellipse(14, 14, 18, 18);
+    auto arrow = [&](int tipX, int tipY, int dx, int dy) {
+        // A filled triangle pointing along (dx, dy) with its tip at (tipX, tipY).
+        for (int i = 0; i < 4; ++i)
+            for (int j = -i; j <= i; ++j) {
+                const int x = tipX - dx * i + (dy != 0 ? j : 0), y = tipY - dy * i + (dx != 0 ? j : 0);
+                c->SetPixels(x, y, ink);
+            }
+    };
+    if (vertical) {
+        arrow(16, 7, 0, -1);
+        arrow(16, 24, 0, 1);
+    }
+    if (horizontal) {
+        arrow(7, 16, -1, 0);
+        arrow(24, 16, 1, 0);
+    }
+    Keep(name, bmp);
+}
+
 // ---- Cursors ---------------------------------------------------------------------------------
 // Numbered cursors, 32 x 32 in black and white: pan (8000), pan directions (8001-8008),
 // anchor (8009), row select (8010), column select (8011), select all and resize (8012).
@@ -343,6 +373,9 @@ int main(int argc, char** argv) {
         HighlightMarker("ZEGHID", false);
         SpinArrow("ZegSpinUp", true);
         SpinArrow("ZegSpinDown", false);
+        PanMarker("INTLI1", true, true);
+        PanMarker("INTLI2", true, false);
+        PanMarker("INTLI3", false, true);
         PanCursor(8000, 0, 0);
         const int pan[][2] = {{0, 1}, {-1, 0}, {1, 0}, {0, -1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
         for (int i = 0; i < 8; ++i) PanCursor(8001 + i, pan[i][0], pan[i][1]);

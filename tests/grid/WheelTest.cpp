@@ -193,6 +193,42 @@ TEST_F(Wheel, PanningStepsOnTimerMessages) {
     EXPECT_EQ(g->Row(), 28);
 }
 
+TEST_F(Wheel, PanningShowsItsMarkerAtTheOrigin) {
+    auto picture = [&] {
+        auto bmp = std::make_unique<TBitmap>(g->Width(), g->Height(), pf24bit);
+        g->PaintTo(bmp->Canvas(), 0, 0);
+        return bmp;
+    };
+    // The picture holds the border too: client points sit one border in.
+    const int edge = g->ClientOrigin().X - form->ClientToScreen(TPoint{g->Left(), 0}).X;
+    auto dark = [&](TBitmap& b, int x, int y) {
+        return GetRValue(ColorToRGB(b.Canvas()->Pixels(x + edge, y + edge))) < 100;
+    };
+    const int ox = 150, oy = 90;
+    const auto before = picture();
+    struct Case {
+        TIntelliPan mode;
+        bool across, upDown;
+    };
+    for (const Case& k : {Case{ipBoth, true, true}, Case{ipHorizontal, true, false}, Case{ipVertical, false, true}}) {
+        g->SetIntelliPan(k.mode);
+        g->Perform(WM_MBUTTONDOWN, MK_MBUTTON, MakeLParam(ox, oy));
+        ASSERT_TRUE(g->Panning());
+        const auto on = picture();
+        EXPECT_TRUE(dark(*on, ox + 16, oy + 16)) << k.mode;  // the centre dot
+        EXPECT_EQ(ColorToRGB(on->Canvas()->Pixels(ox + edge + 1, oy + edge + 1)), ColorToRGB(clWhite))
+            << k.mode;  // the key colour shows white
+        EXPECT_EQ(dark(*on, ox + 7, oy + 16), k.across) << k.mode;
+        EXPECT_EQ(dark(*on, ox + 16, oy + 7), k.upDown) << k.mode;
+        g->Perform(WM_MBUTTONDOWN, MK_MBUTTON, MakeLParam(ox, oy));
+        ASSERT_FALSE(g->Panning());
+        const auto off = picture();
+        for (const TPoint p : {TPoint{ox + 16, oy + 16}, TPoint{ox + 1, oy + 1}, TPoint{ox + 7, oy + 16}})
+            EXPECT_EQ(off->Canvas()->Pixels(p.X + edge, p.Y + edge), before->Canvas()->Pixels(p.X + edge, p.Y + edge))
+                << k.mode;
+    }
+}
+
 // ---- Upkeep -------------------------------------------------------------------------------------
 
 TEST_F(Wheel, CellControlsFollowScrolling) {
