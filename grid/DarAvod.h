@@ -2227,6 +2227,8 @@ private:
     void PressOnHeader(int ACol, int ARow, TShiftState Shift);
     bool PressOnCheckBox(int ACol, int ARow, int Col, int X, int Y);
     void PressStandard(TMessage& Message, int ACol, int ARow, int X, const TRect& R);
+    // With CaretPositioning, an editor the press opened puts its caret at the pressed point.
+    void PlaceCaretAtPress(int X, int Y);
     void ReleaseOnCell(TShiftState Shift, int X, int Y, bool Moved);
     // Hit-tests the mini-HTML of a cell at the client point (X, Y).
     bool HitCellHtml(int ACol, int ARow, int X, int Y, THtmlDrawResult& Result);

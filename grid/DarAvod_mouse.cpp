@@ -204,7 +204,16 @@ void ZIzeDavudaVeda::WMLButtonDown(TMessage& Message) {
         FocusCell(ACol, ARow, true);
         InitValidate(Col(), Row());
         ShowInplaceEdit();
+        if (guard.Freed()) return;
     }
+    PlaceCaretAtPress(X, Y);
+}
+
+void ZIzeDavudaVeda::PlaceCaretAtPress(int X, int Y) {
+    TInplaceEdit* ed = InplaceEditor();
+    if (!mouseActions_->CaretPositioning() || !ed || !ed->Visible() || !EditorMode()) return;
+    ed->SetSelStart(ed->CharFromPos(TPoint{X - ed->Left(), Y - ed->Top()}));
+    ed->SetSelLength(0);
 }
 
 void ZIzeDavudaVeda::PressStandard(TMessage& Message, int ACol, int ARow, int X, const TRect& R) {

@@ -227,6 +227,26 @@ TEST_F(Press, DirectEditOpensTheEditorAtOnce) {
     EXPECT_TRUE(g.EditorMode());
 }
 
+TEST_F(Press, CaretPositioningPutsTheCaretWhereThePressWas) {
+    g.SetOptions(g.Options() + TGridOptions{goEditing});
+    g.MouseActions()->SetDirectEdit(true);
+    g.MouseActions()->SetCaretPositioning(true);
+    g.SetCellEx(1, 3, "abcdefghijklmnopqrstuvwxyz");
+    const TRect r = g.CellRect(1, 3);
+    std::vector<int> carets;
+    for (const int x : {r.Left + 12, r.Left + 60, r.Left + 120}) {
+        Click({x, (r.Top + r.Bottom) / 2});
+        ASSERT_TRUE(g.EditorMode());
+        TInplaceEdit* ed = g.InplaceEditor();
+        EXPECT_EQ(ed->SelLength(), 0) << x;
+        EXPECT_EQ(ed->SelStart(), ed->CharFromPos(TPoint{x - ed->Left(), (r.Top + r.Bottom) / 2 - ed->Top()})) << x;
+        carets.push_back(ed->SelStart());
+        g.HideInplaceEdit();
+    }
+    EXPECT_LT(carets[0], carets[1]);
+    EXPECT_LT(carets[1], carets[2]);
+}
+
 TEST_F(Press, AnOrdinaryPressSelectsAndReportsTheCell) {
     g.OnClickCell = [&](TObject*, int r, int c) { Record(std::to_string(c) + "," + std::to_string(r)); };
     Click(Middle(3, 2));
