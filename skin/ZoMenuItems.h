@@ -27,7 +27,6 @@ constexpr UINT WM_ITEMCLICK = 0x08BA;
 
 enum TFindItemKind { fkCommand, fkHandle, fkShortCut };
 enum TZoMenuScrollButton { ksbNone, ksbUp, ksbDown };
-enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 class EZoItemError : public Exception {
 public:
