@@ -41,9 +41,12 @@ struct TMadePopup {
 };
 std::vector<std::unique_ptr<TMadePopup>> gPopups;
 
-// Frees the popups that are not showing; their clicks, if still posted, are dropped.
+// Frees the popups that are not showing; their clicks, if still posted, are dropped. One
+// asked for while another showed runs its loop from that one's Popup: it is showing too.
 TMadePopup* NewPopup(TComponent* Source) {
-    std::erase_if(gPopups, [](const std::unique_ptr<TMadePopup>& p) { return !p->showing; });
+    std::erase_if(gPopups, [](const std::unique_ptr<TMadePopup>& p) {
+        return !p->showing && p->menu.get() != ShowingPopupMenu();
+    });
     auto made = std::make_unique<TMadePopup>();
     made->menu = std::make_unique<TZoCustomPopupMenu>(nullptr);
     made->source = std::make_unique<TWatch>(Source);

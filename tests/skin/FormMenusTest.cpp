@@ -142,6 +142,36 @@ TEST_F(FormMenus, AClickPostedForAFreedDecoratorDoesNothing) {
     EXPECT_EQ(ZoFormMenusLivePopups(), 1);
 }
 
+TEST_F(FormMenus, ASystemMenuAskedForWhileOneShowsFollowsItAndFreesNothingInUse) {
+    Decorate();
+    std::vector<TZoCustomPopupMenu*> seen;
+    int polls = 0;
+    probe->OnProbe = [&] {
+        TZoCustomPopupMenu* m = ShowingPopupMenu();
+        // Until the next menu shows, the probe comes round again.
+        if ((!m || (!seen.empty() && m == seen.back())) && ++polls < 1000) {
+            PostMessage(probe->Handle(), WM_PROBE, 0, 0);
+            return;
+        }
+        seen.push_back(m);
+        if (seen.size() < 3) {
+            PostMessage(probe->Handle(), WM_PROBE, 0, 0);
+            deco->SysMenu();  // closes this one; the next shows once it has
+        } else {
+            PostMessage(form_->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+    };
+    PostMessage(probe->Handle(), WM_PROBE, 0, 0);
+    deco->SysMenu();
+    qtdrv::ProcessEvents();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_LT(polls, 1000);
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
+    EXPECT_EQ(ShowingPopupMenu(), nullptr);
+    EXPECT_EQ(deco->WindowState(), kwsNormal);
+}
+
 TEST_F(FormMenus, TheTrayMenuIsMarkedForTheTray) {
     Decorate();
     WhenShown({VK_ESCAPE});
