@@ -3,6 +3,7 @@
 #include "platform/controls/SystemInfo.h"
 #include "skin/ZoButtons.h"
 #include "skin/ZoControl.h"
+#include "skin/ZoFormMenus.h"
 #include "skin/ZoForms.h"
 #include "skin/ZoHints.h"
 #include "skin/ZoHooks.h"
@@ -36,10 +37,12 @@ void ZoControlsStartUp() {
     InitMenuResources();
     InitHintFont();
     ZoMenusStartUp();
+    ZoFormMenusStartUp();
 }
 
 void ZoControlsShutDown() {
     if (g_startCount == 0 || --g_startCount > 0) return;
+    ZoFormMenusShutDown();
     ZoMenusShutDown();
     FreeMenuResources();
     FreeHintFont();

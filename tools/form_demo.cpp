@@ -1,6 +1,6 @@
 // A few decorated forms to try by hand (and under a bare X server): a form with a drop
-// shadow and snapping, a translucent one, and a tool window that fades in. The system menu
-// shows through the platform's popup menu until the library's own menus are linked in.
+// shadow, snapping and a menu bar, a translucent one, and a tool window that fades in. A right
+// click on a caption (or Alt+Space) opens the skinned system menu.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,24 +8,10 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "skin/ZoForms.h"
+#include "skin/ZoMenuBar.h"
 #include "skin/ZoStartUp.h"
 
 namespace {
-
-TPopupMenu* gSysMenu = nullptr;
-
-void PopupSystemMenu(TZoCustomForm* Form, const std::vector<TZoSysMenuEntry>& Entries, TPoint P, bool) {
-    delete gSysMenu;
-    gSysMenu = new TPopupMenu(nullptr);
-    for (const TZoSysMenuEntry& e : Entries) {
-        auto* item = new TMenuItem(gSysMenu);
-        item->SetCaption(e.Caption);
-        const AnsiString caption = e.Caption;
-        item->OnClick = [Form, caption](TObject*) { Form->DoSysMenu(caption); };
-        gSysMenu->Items()->Add(item);
-    }
-    gSysMenu->Popup(P.X, P.Y);
-}
 
 TForm* MakeForm(const char* caption, int l, int t, int w, int h, TColor colour) {
     auto* f = Application->CreateForm<TForm>();
@@ -42,21 +28,38 @@ int main() {
     Application->Initialize();
     Application->SetTitle("Form decorator demo");
     ZoControlsStartUp();
-    ZoMenuLinks.PopupSystemMenu = PopupSystemMenu;
 
     TForm* main = MakeForm("Shadow and snapping", 80, 60, 480, 320, TColor(RGB(236, 233, 216)));
+    auto* bar = new TZoCustomMenuBar(main);
+    bar->SetParent(main);
+    bar->SetAlign(alTop);
+    auto item = [main](TZoCustomItem* parent, const char16_t* caption, const char* shortCut = "") {
+        auto* i = new TZoCustomItem(main);
+        i->SetCaption(caption);
+        if (*shortCut) i->SetShortCut(TextToShortCut(shortCut));
+        parent->Add(i);
+        return i;
+    };
+    TZoCustomItem* file = item(bar->Items(), u"&File");
+    item(file, u"&Open", "F3");
+    item(file, u"-");
+    item(file, u"E&xit", "Alt+X")->OnClick = [main](TObject*) { main->Close(); };
+    TZoCustomItem* rollItem = item(item(bar->Items(), u"&View"), u"&Roll up");
+    bar->Loaded();
     auto* deco = new TZoCustomForm(main);
+    deco->SetMenuBar(bar);
+    rollItem->OnClick = [deco](TObject*) { deco->Rollup(); };
     deco->Shadow()->SetEnabled(true);
     deco->Shadow()->SetSize(6);
     deco->SetPerformance(ksfpDoubleBuffer);
     auto* roll = new TButton(main);
     roll->SetParent(main);
-    roll->SetBounds(20, 20, 120, 28);
+    roll->SetBounds(20, 40, 120, 28);
     roll->SetText("Roll up");
     roll->OnClick = [deco](TObject*) { deco->Rollup(); };
     auto* outline = new TButton(main);
     outline->SetParent(main);
-    outline->SetBounds(20, 60, 120, 28);
+    outline->SetBounds(20, 80, 120, 28);
     outline->SetText("Outline drag");
     outline->OnClick = [deco](TObject*) {
         deco->Dragging()->DragMode = deco->Dragging()->DragMode == kfdmFullDrag ? kfdmBorder : kfdmFullDrag;
@@ -81,7 +84,6 @@ int main() {
     glass->Show();
     tool->Show();
     Application->Run();
-    delete gSysMenu;
     ZoControlsShutDown();
     DoneForms();
     return 0;

@@ -11,6 +11,7 @@
 #include "platform/controls/TrayIcon.h"
 #include "platform/controls/WindowFrame.h"
 #include "skin/ZoForms.h"
+#include "skin/ZoMenuItems.h"
 #include "skin/ZoUtils.h"
 #include "tests/skin/SkinFixture.h"
 
@@ -768,8 +769,7 @@ TEST_F(FormDecorator, WindowMenuEntriesLetGoOfFreedChildren) {
     frame->Show();
     auto* parentDeco = new TTestDecorator(frame);
     parentDeco->Loaded();
-    auto* stand = new TComponent(frame);
-    parentDeco->SetWindowMenuLink(reinterpret_cast<TZoCustomItem*>(stand), stand);
+    parentDeco->SetWindowMenu(new TZoCustomItem(frame));
     std::vector<TTestDecorator*> childDecos;
     for (const char* caption : {"one", "two"}) {
         auto* child = new TForm(frame);
