@@ -17,19 +17,6 @@
 
 namespace {
 
-constexpr UINT WM_PROBE = WM_USER + 79;
-
-// Runs OnProbe from inside a menu loop (the loop dispatches other windows' messages).
-class TProbe : public TWinControl {
-public:
-    using TWinControl::TWinControl;
-    std::function<void()> OnProbe;
-    void Dispatch(TMessage& m) override {
-        if (m.Msg == WM_PROBE && OnProbe) return OnProbe();
-        TWinControl::Dispatch(m);
-    }
-};
-
 struct TShownItem {
     std::string caption;
     int image = -1;

@@ -11,18 +11,6 @@
 
 namespace {
 
-constexpr UINT WM_PROBE = WM_USER + 78;
-
-class TProbe : public TWinControl {
-public:
-    using TWinControl::TWinControl;
-    std::function<void()> OnProbe;
-    void Dispatch(TMessage& m) override {
-        if (m.Msg == WM_PROBE && OnProbe) return OnProbe();
-        TWinControl::Dispatch(m);
-    }
-};
-
 class TRecordingDecorator : public TZoCustomForm {
 public:
     using TZoCustomForm::TZoCustomForm;

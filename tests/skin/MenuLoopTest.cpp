@@ -13,21 +13,6 @@
 
 namespace {
 
-constexpr UINT WM_PROBE = WM_USER + 77;
-
-// A control that runs what a test gives it when a probe message or a click reaches it.
-class TProbe : public TWinControl {
-public:
-    using TWinControl::TWinControl;
-    std::function<void()> OnProbe;
-    int Clicks = 0;
-    void Dispatch(TMessage& m) override {
-        if (m.Msg == WM_PROBE && OnProbe) return OnProbe();
-        if (m.Msg == WM_LBUTTONDOWN) ++Clicks;
-        TWinControl::Dispatch(m);
-    }
-};
-
 class MenuLoop : public SkinControlsTest {
 protected:
     void SetUp() override {

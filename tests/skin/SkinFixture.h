@@ -1,11 +1,27 @@
 #pragma once
 // Tests of the skinned controls: the skin library started before each test and shut down
 // after it, on the shared control fixture.
+#include <functional>
 #include <memory>
 
 #include "platform/graphics/Graphics.h"
 #include "skin/ZoStartUp.h"
 #include "tests/support/ControlsFixture.h"
+
+// A control that runs what a test gives it when the probe message reaches it (a loop that
+// dispatches other windows' messages runs it from inside), and counts its left presses.
+constexpr UINT WM_PROBE = WM_USER + 77;
+class TProbe : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    std::function<void()> OnProbe;
+    int Clicks = 0;
+    void Dispatch(TMessage& m) override {
+        if (m.Msg == WM_PROBE && OnProbe) return OnProbe();
+        if (m.Msg == WM_LBUTTONDOWN) ++Clicks;
+        TWinControl::Dispatch(m);
+    }
+};
 
 class SkinControlsTest : public ControlsTest {
 protected:

@@ -180,9 +180,9 @@ std::string VersionInfoBlock(Word major, Word minor, Word release, Word build,
 // A minimal program file (one resource section) whose version resource is the block.
 std::string ProgramFileWithVersionInfo(const std::string& block);
 
-// An X server of its own (Xvfb on a display it finds free) for tests that
-// need the real clipboard of the xcb platform (offscreen's is private to the process); it
-// ends with the object. Running() is false when Xvfb is not installed or did not start.
+// An X server of its own (Xvfb on a display it finds free) for tests that need a real one
+// (the xcb platform's clipboard, other programs' windows); it ends with the object.
+// Running() is false when Xvfb is not installed or did not start.
 class TXvfb {
 public:
     TXvfb();
@@ -190,6 +190,8 @@ public:
     TXvfb(const TXvfb&) = delete;
     TXvfb& operator=(const TXvfb&) = delete;
     bool Running() const { return running_; }
+    // ":N", or empty when the server is not running.
+    std::string Display() const { return running_ ? ":" + std::to_string(display_) : std::string(); }
     // This test program again on the server with the xcb platform, running the tests the
     // filter names (disabled ones too), with ZV_X11_DIR set to dir. In the background the
     // output goes to dir/<filter's first word>.out and the call returns at once.

@@ -11,42 +11,9 @@
 #include <memory>
 
 #include "platform/system/Windows.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
-
-// An X server on a free display number, gone with the object.
-class TXvfb {
-public:
-    TXvfb() {
-        if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
-                    "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);  // the number, once it listens
-        ::close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, std::size_t(n - (buf[n - 1] == '\n')));
-    }
-    ~TXvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
@@ -95,10 +62,10 @@ bool CloseRequested(xcb_connection_t* c, xcb_window_t w) {
 TEST(DisplayWindows, TheLauncherWindowIsFoundByItsTitleAndAskedToClose) {
     // Servers started at the same moment may both claim one number: the loser's number
     // takes no connection, and a new server is started.
-    std::unique_ptr<TXvfb> server;
+    std::unique_ptr<zvtest::TXvfb> server;
     xcb_connection_t* other = nullptr;
     for (int attempt = 0; attempt < 5 && !other; ++attempt) {
-        server = std::make_unique<TXvfb>();
+        server = std::make_unique<zvtest::TXvfb>();
         if (server->Display().empty()) GTEST_SKIP() << "no Xvfb to run a display on";
         for (int i = 0; i < 200 && !other; ++i) {
             other = xcb_connect(server->Display().c_str(), nullptr);
