@@ -133,6 +133,27 @@ TEST_F(StatusBar, APanelHoldsItsControlInside) {
     EXPECT_EQ(first->Control(), nullptr);
 }
 
+TEST_F(StatusBar, AChildPlacedInTheBarGetsAPanel) {
+    auto* b = Bar(300);
+    Panel(b, 100);
+    auto* edit = new TEdit(Form());
+    edit->SetParent(b);
+    ASSERT_EQ(b->Panels()->Count(), 2);
+    TZoStatusPanel* p = b->Panels()->GetItem(1);
+    EXPECT_EQ(p->Control(), edit);
+    EXPECT_EQ(edit->BoundsRect(), b->GetPanelClientRect(p));
+    edit->SetParent(Form());
+    EXPECT_EQ(b->Panels()->Count(), 1) << "taken out, its panel goes";
+    edit->SetParent(b);
+    ASSERT_EQ(b->Panels()->Count(), 2);
+    delete b->Panels()->GetItem(1);
+    EXPECT_EQ(edit->Parent(), b) << "freeing the panel lets the control be";
+    b->SetComponentState(b->ComponentState() | csLoading);
+    auto* loaded = new TEdit(Form());
+    loaded->SetParent(b);
+    EXPECT_EQ(b->Panels()->Count(), 1) << "a bar being read has its panels streamed";
+}
+
 TEST_F(StatusBar, BadPanelIndexesRaiseTheCollectionsError) {
     auto* b = Bar(300);
     Panel(b, 100);

@@ -271,6 +271,21 @@ TEST_F(TabPages, EachCaptionGetsAPageAndTheSelectedOneShows) {
     EXPECT_EQ(t->Tabs()->Get(2), "Renamed") << "a caption change reaches its tab";
 }
 
+TEST_F(TabPages, PagesHearWhenTheyStartAndStopShowing) {
+    Form(500, 400, true);
+    auto* t = Paged({"A", "B"});
+    std::vector<std::string> heard;
+    for (int i = 0; i < 2; ++i) {
+        TZoCustomTabSheet* p = t->GetPage(i);
+        const std::string name = p->Text();
+        p->OnShow = [&heard, name](TObject*) { heard.push_back("show " + name); };
+        p->OnHide = [&heard, name](TObject*) { heard.push_back("hide " + name); };
+    }
+    ASSERT_EQ(t->ActivePage(), t->GetPage(1));
+    t->SetTabIndex(0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"hide B", "show A"}));
+}
+
 TEST_F(TabPages, HiddenPagesHaveNoTab) {
     auto* t = Paged({"A", "B", "C"});
     t->SetTabIndex(1);
