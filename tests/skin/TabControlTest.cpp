@@ -334,6 +334,9 @@ TEST_F(TabPages, RemovingPages) {
 }
 
 TEST_F(TabPages, TheStreamedTabIndexSelectsItsPageWhenLoaded) {
+    std::unique_ptr<TPersistent> made(FindClass("TZoCustomTabSheet")());
+    EXPECT_NE(dynamic_cast<TZoCustomTabSheet*>(made.get()), nullptr) << "streams make sheets by name";
+
     auto* t = Tabs(300, 200);
     t->SetComponentState(t->ComponentState() | csLoading);
     t->SetUsePages(true);
