@@ -137,7 +137,7 @@ void TZoCustomTabSheet::PaintOwnerBackground(TCanvas* dc) {
     if (!tc) return;
     const int save = SaveDC(dc);
     auto restore = ScopeExit([&] { RestoreDC(dc, save); });
-    MoveWindowOrg(dc, Left(), Top());
+    MoveWindowOrg(dc, -Left(), -Top());
     TCanvas* canvas = tc->Canvas();
     TCanvas* old = canvas->Handle();
     auto back = ScopeExit([&] { canvas->SetHandle(old); });

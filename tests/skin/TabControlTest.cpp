@@ -286,6 +286,21 @@ TEST_F(TabPages, PagesHearWhenTheyStartAndStopShowing) {
     EXPECT_EQ(heard, (std::vector<std::string>{"hide B", "show A"}));
 }
 
+TEST_F(TabPages, TheActivePageShowsTheBodyBehindIt) {
+    auto* t = Paged({"A", "B"});
+    TZoCustomTabSheet* page = t->ActivePage();
+    ASSERT_NE(page, nullptr);
+    Paint(t);
+    // The page's own area is the body's face; the body's edges lie outside it, where the
+    // control drew them.
+    const TRect b = t->GetBorderRect();
+    int off = 0;
+    for (int y = page->Top(); y < page->Top() + page->Height(); ++y)
+        for (int x = page->Left(); x < page->Left() + page->Width(); x += 7) off += At(x, y) != Sys(clBtnFace);
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(At(b.Left + 20, b.Top), Sys(clBtnHighlight));
+}
+
 TEST_F(TabPages, HiddenPagesHaveNoTab) {
     auto* t = Paged({"A", "B", "C"});
     t->SetTabIndex(1);
