@@ -99,6 +99,10 @@ void TZoCustomSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     UpdateSize(X, Y);
     AllocateLineDC();
     if (TCustomForm* form = GetParentForm(this); form && form->ActiveControl()) {
+        // The press on the parent's window took the platform's keyboard focus there; the
+        // active control keeps the keyboard during the drag, as a bar without a window
+        // never takes the focus.
+        if (!form->ActiveControl()->Focused() && form->ActiveControl()->CanFocus()) form->ActiveControl()->SetFocus();
         SetHooked(form->ActiveControl());
         oldKeyDown_ = activeControl_->OnKeyDown;
         activeControl_->OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { FocusKeyDown(s, k, sh); };

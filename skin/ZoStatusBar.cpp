@@ -433,16 +433,30 @@ void TZoCustomStatusBar::MouseDown(TMouseButton Button, TShiftState Shift, int X
     TWinControl* window = deco ? deco->GetWinControl() : nullptr;
     if (!window) return;
     const TPoint s = ClientToScreen({X, Y});
+    gripWindow_ = window;
     window->Perform(WM_NCLBUTTONDOWN, 0, MakeLParam(Word(s.X), Word(s.Y)));
+}
+
+bool TZoCustomStatusBar::ForwardToGrip(UINT Msg, int X, int Y) {
+    // The platform keeps the pointer with the window it was pressed on: the decorator gets
+    // the moves and the release that the system's capture would have sent its form.
+    if (!gripWindow_) return false;
+    TWinControl* window = gripWindow_;
+    if (Msg == WM_LBUTTONUP) gripWindow_ = nullptr;
+    const TPoint p = window->ScreenToClient(ClientToScreen({X, Y}));
+    window->Perform(Msg, Msg == WM_MOUSEMOVE ? MK_LBUTTON : 0, MakeLParam(Word(p.X), Word(p.Y)));
+    return true;
 }
 
 void TZoCustomStatusBar::MouseMove(TShiftState Shift, int X, int Y) {
     TZoCustomControl::MouseMove(Shift, X, Y);
+    if (ForwardToGrip(WM_MOUSEMOVE, X, Y)) return;
     if (IsSizeGripVisible()) SetCursor(PtInRect(GetGripperRect(), TPoint{X, Y}) ? crSizeNWSE : crDefault);
 }
 
 void TZoCustomStatusBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TZoCustomControl::MouseUp(Button, Shift, X, Y);
+    if (Button == mbLeft && ForwardToGrip(WM_LBUTTONUP, X, Y)) return;
     if (pressed_ && GetPanelAt({X, Y}) == pressed_) DoPanelClick(pressed_);
 }
 

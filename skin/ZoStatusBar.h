@@ -171,10 +171,12 @@ private:
     friend class TZoStatusPanels;
     void PanelsChanged(TZoStatusPanel* Item);
     void ControlChange(TControl* Control, bool Inserting);
+    bool ForwardToGrip(UINT Msg, int X, int Y);
 
     std::unique_ptr<TZoStatusPanels> panels_;
     TZoStatusPanel* pressed_ = nullptr;
     TCustomImageList* images_ = nullptr;
     bool sizeGrip_ = true;
     bool updating_ = false;
+    TWinControl* gripWindow_ = nullptr;  // the decorated form being sized from the grip
 };

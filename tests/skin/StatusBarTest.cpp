@@ -272,10 +272,21 @@ TEST_F(StatusBarGrip, TheGripIsTheDecoratorsBottomRightSizingCorner) {
     const TRect bg = b->GetGripperRect();
     b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(bg.Left + 3, bg.Top + 3));
     EXPECT_EQ(deco->DownCode(), 10);
-    b->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(bg.Left + 3, bg.Top + 3));
+    // The pointer stays with the bar it was pressed on; the form follows it.
+    deco->Gravitation()->SetEnabled(false);
+    const TRect before = form_->BoundsRect();
+    b->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(bg.Left + 13, bg.Top + 3));
+    b->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(bg.Left + 23, bg.Top + 33));
+    b->Perform(WM_LBUTTONUP, 0, MakeLParam(bg.Left + 23, bg.Top + 33));
+    EXPECT_EQ(form_->BoundsRect(), (TRect{before.Left, before.Top, before.Right + 20, before.Bottom + 30}));
+    EXPECT_EQ(deco->DownCode(), 0);
+
+    const TRect moved = b->GetGripperRect();
+    b->Perform(WM_MOUSEMOVE, 0, MakeLParam(moved.Left + 3, moved.Top + 3));
     EXPECT_EQ(b->Cursor(), crSizeNWSE);
     b->Perform(WM_MOUSEMOVE, 0, MakeLParam(10, 10));
     EXPECT_EQ(b->Cursor(), crDefault);
+    EXPECT_EQ(form_->BoundsRect(), (TRect{before.Left, before.Top, before.Right + 20, before.Bottom + 30}));
 }
 
 TEST_F(StatusBarGrip, WithoutADecoratorTheGripStartsNothing) {
