@@ -356,6 +356,7 @@ void TZoCustomTabControl::SetTabIndex(int Value) {
         return;
     }
     // Bring the tab into the single row's view.
+    TLayoutScope scope(this);
     auto hidesBehindButtons = [this] {
         TRect x;
         const TRect t = GetTabRect(tabIndex_);

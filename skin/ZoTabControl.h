@@ -224,6 +224,20 @@ private:
         int extra = 0;      // added to every tab of the row
         int remainder = 0;  // added to the row's last tab
     };
+    // Within a scope the rows, the tabs' widths and the tab height are taken once: the
+    // painting, hit tests and scrolling ask for every tab's rectangle.
+    class TLayoutScope {
+    public:
+        explicit TLayoutScope(const TZoCustomTabControl* c);
+        ~TLayoutScope();
+        TLayoutScope(const TLayoutScope&) = delete;
+        TLayoutScope& operator=(const TLayoutScope&) = delete;
+
+    private:
+        const TZoCustomTabControl* c_;
+    };
+    int TabWidthOf(int Index) const;
+    int TabHeightOf() const;
     void TakeOutPage(TZoCustomTabSheet* Sheet, bool Destroy);
     TTabPosition TabEdge(int Index) const;
     int EdgeMargin() const;
@@ -235,6 +249,10 @@ private:
     TZoCustomTabSheet* activePage_ = nullptr;
     mutable std::vector<TRow> rows_;
     mutable int rowCount_ = 0;
+    mutable int layoutScope_ = 0;
+    mutable bool rowsFixed_ = false;
+    mutable std::vector<int> widths_;
+    mutable int height_ = -1;
     bool leftHot_ = false, rightHot_ = false;
     int hotTab_ = -1;
     bool leftDown_ = false, rightDown_ = false;

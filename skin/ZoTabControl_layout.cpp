@@ -47,7 +47,7 @@ int TZoCustomTabControl::GetTabWidth(int Index) const {
         const TZoCustomTabSheet* page = GetPage(GetPageIndexFromTabIndex(Index));
         if (page && page->ImageIndex() >= 0) w += images_->Width();
     }
-    const int least = 2 * (GetTabHeight() + EdgeMargin());
+    const int least = 2 * (TabHeightOf() + EdgeMargin());
     return w < least ? least : w;
 }
 
@@ -56,16 +56,45 @@ int TZoCustomTabControl::Length() const {
                                   : Width() - GetLeftMargin() - GetRightMargin();
 }
 
+TZoCustomTabControl::TLayoutScope::TLayoutScope(const TZoCustomTabControl* c) : c_(c) {
+    if (c_->layoutScope_++ > 0) return;
+    c_->widths_.clear();
+    c_->height_ = -1;
+    c_->UpdateTabRows();
+    c_->rowsFixed_ = true;
+}
+
+TZoCustomTabControl::TLayoutScope::~TLayoutScope() {
+    if (--c_->layoutScope_ > 0) return;
+    c_->rowsFixed_ = false;
+    c_->widths_.clear();
+    c_->height_ = -1;
+}
+
+int TZoCustomTabControl::TabWidthOf(int Index) const {
+    if (layoutScope_ == 0 || Index < 0 || Index >= GetTabCount()) return GetTabWidth(Index);
+    if (widths_.size() != std::size_t(GetTabCount())) widths_.assign(std::size_t(GetTabCount()), -1);
+    int& w = widths_[std::size_t(Index)];
+    if (w < 0) w = GetTabWidth(Index);
+    return w;
+}
+
+int TZoCustomTabControl::TabHeightOf() const {
+    if (layoutScope_ == 0) return GetTabHeight();
+    if (height_ < 0) height_ = GetTabHeight();
+    return height_;
+}
+
 void TZoCustomTabControl::UpdateTabRows() const {
     const int count = GetTabCount();
-    if (count == 0) return;
+    if (count == 0 || rowsFixed_) return;
     // The original table held 100 rows; a narrow control with many tabs needs more.
     const int L = Vertical(tabPosition_) ? Height() - GetLeftMargin() - GetRightMargin()
                                          : Width() - GetLeftMargin() - GetRightMargin();
     if (rows_.size() < 100) rows_.resize(100);
     rowCount_ = 0;
     int start = 0;
-    int S = GetTabWidth(0);
+    int S = TabWidthOf(0);
     auto close = [&](int last) {
         const int k = last + 1 - start;
         if (rowCount_ >= int(rows_.size())) rows_.resize(rows_.size() * 2);
@@ -75,7 +104,7 @@ void TZoCustomTabControl::UpdateTabRows() const {
         r.remainder = (L - S) - r.extra * k;
     };
     for (int j = 1; j < count; ++j) {
-        const int w = GetTabWidth(j);
+        const int w = TabWidthOf(j);
         if (S + w < L) {
             S += w;
             continue;
@@ -106,7 +135,7 @@ bool TZoCustomTabControl::IsTabLastInRow(int Index) const {
 }
 
 int TZoCustomTabControl::GetTabExtendedWidth(int Index) const {
-    const int w = GetTabWidth(Index);
+    const int w = TabWidthOf(Index);
     if (raggedRight_ || tabWidth_ != 0 || !multiLine_) return w;
     const int r = GetTabRow(Index);
     if (r < 0) return w;
@@ -120,18 +149,18 @@ int TZoCustomTabControl::GetTabRowHeight(int Row) const {
     int n;
     if (Row >= A) n = Row - A + 1;
     else n = scrollOpposite_ ? A - Row : Row + rc - A + 1;
-    return n * GetTabHeight();
+    return n * TabHeightOf();
 }
 
 int TZoCustomTabControl::GetTabLineHeight() const {
     if (GetTabCount() == 0) return 0;
     const int rc = GetTabRowCount();
     const int rows = scrollOpposite_ ? rc - GetTabRow(tabIndex_) : rc;
-    return GetTabHeight() * rows + EdgeMargin();
+    return TabHeightOf() * rows + EdgeMargin();
 }
 
 int TZoCustomTabControl::GetOppositeTabLineHeight() const {
-    return scrollOpposite_ && GetTabCount() ? GetTabRow(tabIndex_) * GetTabHeight() : 0;
+    return scrollOpposite_ && GetTabCount() ? GetTabRow(tabIndex_) * TabHeightOf() : 0;
 }
 
 bool TZoCustomTabControl::IsTabOnOpositeSide(int Index) const {
@@ -214,8 +243,8 @@ int TZoCustomTabControl::GetLastVisibleTab(bool Strict) const {
     if (count == 0) return -1;
     const int R = Length();
     int i = firstVisible_ < 0 ? 0 : firstVisible_;
-    int S = GetTabWidth(i);
-    while (i <= count - 2 && S + GetTabWidth(i + 1) <= R) S += GetTabWidth(++i);
+    int S = TabWidthOf(i);
+    while (i <= count - 2 && S + TabWidthOf(i + 1) <= R) S += TabWidthOf(++i);
     // The tab cut by the edge counts as visible.
     if (i + 1 < count) ++i;
     if (Strict) {
@@ -266,6 +295,7 @@ void TZoCustomTabControl::ScrollTabs(int Delta) {
     if (count == 0) {
         firstVisible_ = -1;
     } else {
+        TLayoutScope scope(this);
         firstVisible_ += Delta;
         if (firstVisible_ < 0) firstVisible_ = 0;
         if (firstVisible_ > count - 1) firstVisible_ = count - 1;
@@ -283,6 +313,7 @@ void TZoCustomTabControl::ScrollTabs(int Delta) {
 int TZoCustomTabControl::PtInTab(int X, int Y) const {
     const int count = GetTabCount();
     if (count == 0) return -1;
+    TLayoutScope scope(this);
     const TPoint p{X, Y};
     const int sw = 2 * GetScrollBtnSize().X;
     if (GetScrlBtnsVisible()) {

@@ -8,6 +8,8 @@
 
 void TZoCustomTabControl::PaintBuffer() {
     if (!tabs_) return;
+    // One layout for the whole paint: every tab's rectangle would ask for the rows again.
+    TLayoutScope scope(this);
     // A transparent control has the parent's picture from the pipeline already.
     if (Designing() || !Transparent()) FillRect(Canvas(), TRect{0, 0, Width(), Height()}, Color());
     DrawTabs(false);
@@ -63,7 +65,7 @@ void TZoCustomTabControl::DrawTab(int Index) {
         const TZoCustomTabSheet* page = GetPage(GetPageIndexFromTabIndex(Index));
         if (page && page->ImageIndex() >= 0 && page->ImageIndex() < images_->Count()) {
             DrawTabGlyph(Index, p, r);
-            const int h = GetTabHeight();
+            const int h = TabHeightOf();
             if (p == tpLeft) r.Bottom -= h;
             else if (p == tpRight) r.Top += h;
             else r.Left += h;
@@ -165,7 +167,7 @@ void TZoCustomTabControl::DrawTabText(int Index, TTabPosition Position, TRect R)
     if (hotTrack_ && Index == hotTab_) c->Font()->SetColor(clHighlight);
     TRect t = R;
     if (selected) InflateRect(t, -1, -1);
-    const int h = GetTabHeight();
+    const int h = TabHeightOf();
     const WideString text = cp949::ToWide(tabs_->Get(Index));
     const unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
     c->Brush()->SetStyle(bsClear);
@@ -197,7 +199,7 @@ void TZoCustomTabControl::DrawTabGlyph(int Index, TTabPosition Position, TRect R
     if (!page || !images_) return;
     if (Index == tabIndex_) InflateRect(R, 1, 1);
     InflateRect(R, -3, -3);
-    const int h = GetTabHeight();
+    const int h = TabHeightOf();
     TPoint at{R.Left, R.Top};
     if (Position == tpLeft) at = {R.Left, R.Bottom - h};
     else if (Position == tpRight) at = {R.Right - h, R.Top};
@@ -231,6 +233,7 @@ void TZoCustomTabControl::InvalidateTabs() {
         return;
     }
     TRect strip{};
+    TLayoutScope scope(this);
     for (int i = 0; i < GetTabCount(); ++i) {
         const TRect r = GetTabRect(i);
         if (IsRectEmpty(strip)) strip = r;
