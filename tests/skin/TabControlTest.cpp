@@ -408,4 +408,36 @@ TEST_F(TabControl, TheSelectedTabStandsOutOverTheBorder) {
     EXPECT_EQ(drawn, (std::vector<int>{0, -1, 2, -1})) << "row by row, the selected one again last";
 }
 
+// Counts the captions drawn.
+class TCountingTabs : public TZoCustomTabControl {
+public:
+    using TZoCustomTabControl::TZoCustomTabControl;
+    int texts = 0;
+
+protected:
+    void DrawTabText(int Index, TTabPosition Position, TRect Rect) override {
+        ++texts;
+        TZoCustomTabControl::DrawTabText(Index, Position, Rect);
+    }
+};
+
+TEST_F(TabControl, ATabTooShortForItsCaptionDrawsNone) {
+    const struct {
+        TTabPosition position;
+        int width, texts;
+    } cases[] = {{tpTop, 8, 0}, {tpTop, 9, 2}, {tpLeft, 8, 0}, {tpLeft, 9, 3}};  // rows draw the selected tab twice
+    for (const auto& k : cases) {
+        auto* t = new TCountingTabs(Form(500, 400));
+        t->SetParent(Form());
+        t->SetBounds(0, 0, 300, 200);
+        t->Tabs()->Add("A caption far longer than its tab");
+        t->Tabs()->Add("B");
+        t->SetTabPosition(k.position);
+        t->SetTabWidth(k.width);
+        Paint(t);
+        EXPECT_EQ(t->texts, k.texts) << int(k.position) << " " << k.width;
+        delete t;
+    }
+}
+
 }  // namespace
