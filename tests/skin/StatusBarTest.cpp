@@ -4,7 +4,6 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/SystemInfo.h"
-#include "platform/rtl/Cp949.h"
 #include "skin/ZoForms.h"
 #include "skin/ZoStatusBar.h"
 #include "SkinFixture.h"
@@ -193,10 +192,10 @@ TEST_F(StatusBar, AssignFindsTheControlByNameOnTheBarsOwner) {
 
     TStatusBar plain(nullptr);
     TStatusPanel* sp = plain.Panels()->Add();
-    sp->SetText("\xC7\xD1");  // a Korean syllable in CP949
+    sp->SetText("한");
     sp->SetWidth(33);
     lone->Assign(sp);
-    EXPECT_EQ(lone->Text(), cp949::ToWide("\xC7\xD1"));
+    EXPECT_EQ(lone->Text(), u"한");
     EXPECT_EQ(lone->Width(), 33);
 }
 
