@@ -408,6 +408,19 @@ TEST_F(TabControl, TheSelectedTabStandsOutOverTheBorder) {
     EXPECT_EQ(drawn, (std::vector<int>{0, -1, 2, -1})) << "row by row, the selected one again last";
 }
 
+TEST_F(TabControl, TheHotTabFollowsThePointerAndGoesWhenItLeaves) {
+    auto* t = Tabs(300, 200, {"One", "Two"});
+    t->SetHotTrack(true);
+    const TRect r = t->GetTabRect(1);
+    t->Perform(WM_MOUSEMOVE, 0, MakeLParam(r.Left + 5, r.Top + 5));
+    EXPECT_EQ(t->HotTab(), 1);
+    t->Perform(WM_MOUSEMOVE, 0, MakeLParam(150, 150));
+    EXPECT_EQ(t->HotTab(), -1);
+    t->Perform(WM_MOUSEMOVE, 0, MakeLParam(r.Left + 5, r.Top + 5));
+    t->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(t->HotTab(), -1);
+}
+
 // Counts the captions drawn.
 class TCountingTabs : public TZoCustomTabControl {
 public:
