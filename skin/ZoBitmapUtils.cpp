@@ -42,18 +42,22 @@ int DrawVerticalText(TCanvas* canvas, const WideString& text, const TRect& r, un
     target.SetSize(W, H);
     work.SetSize(H, W);
     target.Clear(ckTransparent);
-    work.Clear(ckTransparent);
+    // White on black, so that the smoothing says how much of a pixel the text covers; text
+    // smoothed onto the key colour would carry that colour's tint into the picture.
+    work.Clear(0xFF000000);
     work.Canvas()->Font()->Assign(canvas->Font());
+    work.Canvas()->Font()->SetColor(clWhite);
+    work.Canvas()->Brush()->SetStyle(bsClear);
     TRect area{0, 0, H, W};
     const int result = DrawText(work.Canvas(), text, area, flags);
+    const TKColor ink = KColor(canvas->Font()->Color(), 255);
     for (int j = 0; j < W; ++j)
         for (int i = 0; i < H; ++i) {
-            const TKColor p = *work.GetPixelPtr(i, j);
-            if (IsKeyPixel(p)) continue;
+            if (((*work.GetPixelPtr(i, j) >> 8) & 0xFF) < 0x80) continue;
             if (clockwise)
-                target.SetPixel(W - 1 - j, i, p);
+                target.SetPixel(W - 1 - j, i, ink);
             else
-                target.SetPixel(j, H - 1 - i, p);
+                target.SetPixel(j, H - 1 - i, ink);
         }
     target.Draw(canvas, r.Left, r.Top, true);
     return result;

@@ -11,6 +11,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "skin/ZoBitmapUtils.h"
 #include "skin/ZoSkinObjects.h"
+#include "skin/ZoStatusBar.h"
 #include "skin/ZoThemes.h"
 
 TFont* CaptionFont = nullptr;
@@ -357,6 +358,30 @@ TRect TZoCustomForm::GetCaptionButtonRect(TZoBorderIcon Icon) {
     return {};
 }
 
+namespace {
+
+// The size grip of a status bar on the form, in window coordinates (client bounds c); empty
+// when no bar shows one.
+TRect StatusBarGrip(TWinControl* parent, const TRect& c) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* child = parent->Controls(i);
+        if (auto* bar = dynamic_cast<TZoCustomStatusBar*>(child); bar && bar->IsSizeGripVisible()) {
+            TRect g = bar->GetGripperRect();
+            const TPoint origin = bar->ClientToScreen({0, 0});
+            const TPoint client = GetParentForm(bar)->ClientToScreen({0, 0});
+            OffsetRect(g, origin.X - client.X + c.Left, origin.Y - client.Y + c.Top);
+            return g;
+        }
+        if (auto* w = dynamic_cast<TWinControl*>(child)) {
+            const TRect g = StatusBarGrip(w, c);
+            if (!IsRectEmpty(g)) return g;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 int TZoCustomForm::GetHitTest(int X, int Y) {
     const TRect c = GetClientBounds();
     int code = 0;
@@ -378,7 +403,7 @@ int TZoCustomForm::GetHitTest(int X, int Y) {
         else if (X < c.Left) code = byY(7, 9, 2);
         else if (c.Right < X && X < width_) code = byY(8, 10, 4);
     }
-    // The status bar's size grip comes with the status bar.
+    if (TCustomForm* form = GetForm(); form && PtInRect(StatusBarGrip(form, c), TPoint{X, Y})) code = 10;
     return code;
 }
 

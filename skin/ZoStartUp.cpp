@@ -9,6 +9,7 @@
 #include "skin/ZoHooks.h"
 #include "skin/ZoMenuItems.h"
 #include "skin/ZoMenuPaint.h"
+#include "skin/ZoTabControl.h"
 #include "skin/ZoThemes.h"
 
 namespace {
@@ -33,6 +34,8 @@ void ZoControlsStartUp() {
     IdentifyPlatform();
     // The scroll-bar information and monitor entry points of the system do not exist here:
     // they stay unbound and the library uses its own answers.
+    // Streamed forms make their tab sheets by class name.
+    RegisterClass("TZoCustomTabSheet", [] { return new TZoCustomTabSheet(nullptr); });
     IdentifyPlatformLate();
     InitMenuResources();
     InitHintFont();

@@ -194,6 +194,8 @@ struct TWidgetLink {
         c->left_ = l; c->top_ = t; c->width_ = w; c->height_ = h;
     }
     static bool Updating(TWinControl* c) { return c->updatingWidget_; }
+    // Where the control's children's widgets go.
+    static QWidget* ClientOf(const TWinControl* c) { return c->ClientWidget(); }
     static TControl*& MouseControl(TWinControl* c) { return c->mouseControl_; }
     static TControl*& CaptureControl(TWinControl* c) { return c->captureControl_; }
     static SCROLLINFO& Scroll(TWinControl* c, int bar) { return c->scroll_[bar]; }

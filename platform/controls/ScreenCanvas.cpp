@@ -156,3 +156,79 @@ void ResetScreenOverlay() {
     if (o.widget) o.widget->hide();
     o.screen = QImage();
 }
+
+// ---- Feedback bar ---------------------------------------------------------------------------
+namespace {
+
+class FeedbackBarWidget : public QWidget {
+public:
+    explicit FeedbackBarWidget(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    bool dithered = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (!dithered) {
+            p.fillRect(rect(), Qt::black);
+            return;
+        }
+        p.fillRect(rect(), Qt::white);
+        // Pixel by pixel from the parent's origin, so the dither does not crawl as it moves.
+        p.setBrushOrigin(-pos());
+        p.fillRect(rect(), QBrush(Qt::black, Qt::Dense4Pattern));
+    }
+};
+
+struct FeedbackBar {
+    QPointer<FeedbackBarWidget> widget;
+    TWinControl* parent = nullptr;
+    TRect rect;
+    bool dithered = false;
+    bool showing = false;
+};
+FeedbackBar& TheBar() {
+    static FeedbackBar b;
+    return b;
+}
+
+}  // namespace
+
+void ShowFeedbackBar(TWinControl* Parent, const TRect& R, bool Dithered) {
+    FeedbackBar& b = TheBar();
+    b.parent = Parent;
+    b.rect = R;
+    b.dithered = Dithered;
+    b.showing = Parent != nullptr;
+    QWidget* host = Parent && Parent->HandleAllocated() ? TWidgetLink::ClientOf(Parent) : nullptr;
+    if (!host) {
+        if (b.widget) b.widget->hide();
+        return;
+    }
+    if (!b.widget || b.widget->parentWidget() != host) {
+        delete b.widget.data();
+        b.widget = new FeedbackBarWidget(host);
+    }
+    b.widget->dithered = Dithered;
+    b.widget->setGeometry(R.Left, R.Top, R.Width(), R.Height());
+    b.widget->show();
+    b.widget->raise();
+    b.widget->update();
+}
+
+void HideFeedbackBar() {
+    FeedbackBar& b = TheBar();
+    b.showing = false;
+    b.parent = nullptr;
+    if (b.widget) b.widget->hide();
+}
+
+bool FeedbackBarShowing(TWinControl** Parent, TRect* R, bool* Dithered) {
+    const FeedbackBar& b = TheBar();
+    if (Parent) *Parent = b.showing ? b.parent : nullptr;
+    if (R) *R = b.showing ? b.rect : TRect{};
+    if (Dithered) *Dithered = b.dithered;
+    return b.showing;
+}

@@ -6,6 +6,8 @@
 // that copy once more (an inverted frame drawn twice), so the screen shows through unchanged.
 #include "platform/graphics/Graphics.h"
 
+class TWinControl;
+
 class TScreenCanvas : public TCanvas {
 public:
     TScreenCanvas() = default;
@@ -46,3 +48,11 @@ bool ScreenReadable();
 void ScreenOverlayPicture(TBitmap& Picture);
 // Hides the overlay and forgets its picture (the next screen canvas grabs anew).
 void ResetScreenOverlay();
+
+// A bar of feedback over a windowed control's client area, above its children and deaf to
+// input (a splitter's line while it is dragged): solid black, or the black-and-white dither.
+// One shows at a time; showing it again moves it. Without a window only the state is kept.
+void ShowFeedbackBar(TWinControl* Parent, const TRect& R, bool Dithered);
+void HideFeedbackBar();
+// Whether the bar shows, and where (the parent's client coordinates) and how.
+bool FeedbackBarShowing(TWinControl** Parent = nullptr, TRect* R = nullptr, bool* Dithered = nullptr);

@@ -227,6 +227,8 @@ TEST_F(ZoDrawTest, VerticalTextOnACanvas) {
             if ((target.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
                 ++ink;
                 EXPECT_TRUE(x >= 5 && x < 25 && y >= 5 && y < 35) << x << "," << y;
+                // The font's colour, untinted by the colour key the text was turned on.
+                EXPECT_EQ(target.GetPixel(x, y) & 0xFFFFFF, 0x0000FFu) << x << "," << y;
             }
     EXPECT_GT(ink, 0);
     EXPECT_EQ(DrawVerticalText(c, u"Ab", {5, 5, 5, 35}, 0, true), 0);
