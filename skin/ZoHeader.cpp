@@ -4,10 +4,6 @@
 #include "skin/ZoThemes.h"
 #include "skin/ZoUtils.h"
 
-namespace {
-const unsigned kTextAlignments[3] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-}
-
 // ---- Section --------------------------------------------------------------------------------
 TZoHeaderSection::TZoHeaderSection(TCollection* Collection) : TCollectionItem(Collection) {}
 
@@ -428,7 +424,7 @@ void TZoCustomHeaderControl::DrawSectionText(TZoHeaderSection* Section, const TR
     if ((State == S::ssPressed || State == S::ssHot) && hotTrack_) c->Font()->SetColor(TColor(0xFF0000));
     else if (State == S::ssDraggedOut) c->Font()->SetColor(cl3DLight);
     const WideString text = FormatStr(c->Handle(), Section->Text(), t.Width());
-    DrawText(c, text, t, DrawTextBiDiModeFlags(kTextAlignments[Section->Alignment()]));
+    DrawText(c, text, t, DrawTextBiDiModeFlags(ZoAlignments[Section->Alignment()]));
 }
 
 void TZoCustomHeaderControl::DrawSectionImage(TZoHeaderSection* Section, const TRect& R, TZoSectionState,
@@ -443,35 +439,18 @@ void TZoCustomHeaderControl::DoDrawSection(TZoHeaderSection* Section, const TRec
 }
 
 // ---- States ---------------------------------------------------------------------------------
-void TZoCustomHeaderControl::SetMouseOnSectionIndex(int v) {
-    if (v == hotSection_) return;
-    hotSection_ = v;
+template <class T>
+void TZoCustomHeaderControl::ChangeState(T& field, T v) {
+    if (v == field) return;
+    field = v;
     RepaintNow();
 }
 
-void TZoCustomHeaderControl::SetMouseDownOnSectionIndex(int v) {
-    if (v == pressedSection_) return;
-    pressedSection_ = v;
-    RepaintNow();
-}
-
-void TZoCustomHeaderControl::SetUnderDragSectionIndex(int v) {
-    if (v == dropPosition_) return;
-    dropPosition_ = v;
-    RepaintNow();
-}
-
-void TZoCustomHeaderControl::SetDraggingSectionIndex(int v) {
-    if (v == draggingSection_) return;
-    draggingSection_ = v;
-    RepaintNow();
-}
-
-void TZoCustomHeaderControl::SetMouseOnResizeArea(bool v) {
-    if (v == onResizeArea_) return;
-    onResizeArea_ = v;
-    RepaintNow();
-}
+void TZoCustomHeaderControl::SetMouseOnSectionIndex(int v) { ChangeState(hotSection_, v); }
+void TZoCustomHeaderControl::SetMouseDownOnSectionIndex(int v) { ChangeState(pressedSection_, v); }
+void TZoCustomHeaderControl::SetUnderDragSectionIndex(int v) { ChangeState(dropPosition_, v); }
+void TZoCustomHeaderControl::SetDraggingSectionIndex(int v) { ChangeState(draggingSection_, v); }
+void TZoCustomHeaderControl::SetMouseOnResizeArea(bool v) { ChangeState(onResizeArea_, v); }
 
 void TZoCustomHeaderControl::MouseLeave() {
     TZoCustomControl::MouseLeave();

@@ -182,6 +182,9 @@ private:
     bool GlyphCounts(TZoHeaderSection* Section) const;
     void PaintBackGround();
     void PaintTailSection();
+    // Stores a changed state and repaints.
+    template <class T>
+    void ChangeState(T& field, T v);
     void SetMouseOnSectionIndex(int v);
     void SetMouseDownOnSectionIndex(int v);
     void SetUnderDragSectionIndex(int v);

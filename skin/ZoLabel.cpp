@@ -5,8 +5,6 @@
 #include "skin/ZoThemes.h"
 #include "skin/ZoUtils.h"
 
-const Word ZoAlignments[3] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-
 TZoCustomLabel::TZoCustomLabel(TComponent* AOwner) : TZoGraphicControl(AOwner) {
     controlStyle_ << csOpaque << csReplicatable;
     SetBounds(Left(), Top(), 65, 17);

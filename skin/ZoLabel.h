@@ -4,6 +4,7 @@
 // bounds that follow the text. The message dialogs build their text lines from it.
 #include "platform/controls/StdCtrls.h"
 #include "skin/ZoControl.h"
+#include "skin/ZoThemes.h"
 
 class TZoCustomLabel : public TZoGraphicControl {
 public:
@@ -48,6 +49,3 @@ private:
     WideString caption_;
     bool settingCaption_ = false;
 };
-
-// Text-format flags by alignment: left, right, centre.
-extern const Word ZoAlignments[3];
