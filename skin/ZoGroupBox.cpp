@@ -1,8 +1,8 @@
-// The group box of ZoPanel.h.
+#include "skin/ZoGroupBox.h"
+
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
-#include "skin/ZoPanel.h"
 #include "skin/ZoUtils.h"
 
 namespace {

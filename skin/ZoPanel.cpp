@@ -302,7 +302,7 @@ void TZoCustomPanel::DrawCaption() {
     DrawText(c, caption_, r, DrawTextBiDiModeFlags(kCaptionFlags));
     if (!showButton_) return;
     TRect b = GetButtonRect();
-    unsigned state = buttonPressed_ ? DFCS_PUSHED : 0;
+    const unsigned state = buttonPressed_ ? unsigned(DFCS_PUSHED) : 0u;
     if (buttonKind_ == pbkHide)
         DrawFrameControl(c->Handle(), b, DFC_CAPTION, DFCS_CAPTIONCLOSE | state);
     else

@@ -1,10 +1,9 @@
 #pragma once
-// Containers with a caption: the panel, whose caption bar carries a button that rolls the
-// panel up to the bar and down again or hides it, and the group box, whose caption sits in
-// its etched frame's top line and may be a check box that enables the other children.
-// Classic look only.
+// The panel: a container whose caption bar carries a button that rolls the panel up to the
+// bar and down again (optionally animated, optionally taking its parent along) or hides it.
+// The height to restore is stored with the form. Classic look only.
 #include "platform/classes/Filer.h"
-#include "skin/ZoCheckBox.h"
+#include "skin/ZoControl.h"
 
 enum TZoPanelButtonKind { pbkRoll, pbkHide };
 
@@ -113,56 +112,4 @@ private:
     bool inCaption_ = false;
     bool animateRoll_ = false;
     bool parentRoll_ = false;
-};
-
-class TZoCustomGroupBox : public TZoCustomControl {
-public:
-    explicit TZoCustomGroupBox(TComponent* AOwner);
-    AnsiString ClassName() const override { return "TZoCustomGroupBox"; }
-
-    int CaptionMargin() const { return captionMargin_; }
-    void SetCaptionMargin(int v);
-    bool UseCheckBox() const { return useCheckBox_ && checkBox_; }
-    void SetUseCheckBox(bool v);
-    TZoCustomCheckBox* CheckBox() const { return checkBox_; }
-    TZoLeftRight CheckBoxAlignment() const;
-    void SetCheckBoxAlignment(TZoLeftRight v);
-    bool Checked() const { return checked_; }
-    void SetChecked(bool v);
-    const WideString& Caption() const { return caption_; }
-    void SetCaption(const WideString& s);
-    // True while the box's own flag is set or the check box is in use: the box itself stays
-    // usable so that its check box can be ticked.
-    bool GetEnabled() const;
-    void SetEnabled(bool v) override;
-
-    TNotifyEvent OnCheckBoxClick;
-
-    TRect GetClientRect() const override;
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-    // The frame's rectangle.
-    virtual TRect GetBoxRect();
-    void Dispatch(TMessage& Message) override;
-
-protected:
-    void DoLoaded() override;
-    void AdjustClientRect(TRect& Rect) const override;
-    void PaintBuffer() override;
-    virtual void CheckBoxClick(TObject* Sender);
-    virtual TZoCustomCheckBox* CreateCheckBox(TComponent* AOwner);
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
-private:
-    void ModifyChecked(bool v);
-    void AdjustCheckBounds();
-    void ApplyEnabled();
-
-    int captionMargin_ = 12;
-    bool ownEnabled_ = true;
-    bool useCheckBox_ = false;
-    TZoCustomCheckBox* checkBox_ = nullptr;
-    TZoLeftRight checkBoxAlignment_ = ktaLeftJustify;
-    bool checked_ = true;
-    WideString caption_;
-    bool modifying_ = false;
 };

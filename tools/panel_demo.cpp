@@ -8,6 +8,7 @@
 #include "skin/ZoHeader.h"
 #include "skin/ZoHints.h"
 #include "skin/ZoLabel.h"
+#include "skin/ZoGroupBox.h"
 #include "skin/ZoPanel.h"
 #include "skin/ZoStartUp.h"
 

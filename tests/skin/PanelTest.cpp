@@ -4,6 +4,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "skin/ZoGroupBox.h"
 #include "skin/ZoPanel.h"
 #include "SkinFixture.h"
 
