@@ -101,6 +101,13 @@ public:
         right->SetBounds(150, 60, 130, 17);
         right->SetCaption(u"Right-justified");
 
+        auto* full = new TCheckBox(this);
+        full->SetParent(this);
+        full->SetBounds(10, 320, 200, 20);
+        full->SetCaption("Header: full drag");
+        full->SetChecked(true);
+        full->OnClick = [this, full](TObject*) { header_->SetFullDrag(full->Checked()); };
+
         status_ = new TZoCustomLabel(this);
         status_->SetParent(this);
         status_->SetBounds(10, 400, 600, 17);
