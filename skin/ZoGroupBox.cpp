@@ -47,6 +47,8 @@ void TZoCustomGroupBox::SetUseCheckBox(bool v) {
         checkBox_ = nullptr;
         delete c;
     }
+    // The children follow the new rule at once: unchecked, they must not stay usable.
+    if (!Loading()) SetEnabled(ownEnabled_);
     Invalidate();
 }
 

@@ -349,6 +349,25 @@ TEST_F(GroupBox, TheCheckBoxEnablesTheOtherChildren) {
     EXPECT_TRUE(a->Enabled());
 }
 
+TEST_F(GroupBox, ChildrenFollowTheCheckBoxAsSoonAsItComes) {
+    for (bool loading : {false, true}) {
+        auto* g = MakeBox();
+        auto* a = Child<TEdit>(g, 10, 30, 50, 20);
+        g->SetEnabled(false);
+        EXPECT_FALSE(a->Enabled());
+        if (loading) g->SetComponentState(g->ComponentState() | csLoading);
+        g->SetChecked(false);
+        g->SetUseCheckBox(true);
+        if (loading) g->Loaded();
+        EXPECT_TRUE(g->Enabled()) << loading;
+        EXPECT_TRUE(g->CheckBox()->Enabled()) << loading;
+        EXPECT_FALSE(a->Enabled()) << "unchecked: " << loading;
+        g->SetChecked(true);
+        EXPECT_TRUE(a->Enabled()) << loading;
+        delete g;
+    }
+}
+
 TEST_F(GroupBox, AClickOnTheCheckBoxFiresInOrder) {
     auto* g = MakeBox();
     auto* a = Child<TEdit>(g, 10, 30, 50, 20);
