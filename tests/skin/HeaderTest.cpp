@@ -360,6 +360,13 @@ TEST_F(Header, SectionsOfAnotherClassAndCopies) {
     other->Sections()->Assign(h->Sections());
     EXPECT_EQ(other->Sections()->Count(), 2);
     EXPECT_EQ(other->Sections()->Items(1)->Text(), u"Name");
+    // An item of another header moves over, to the place asked for when there is one.
+    TZoHeaderSection* moved = other->Sections()->Items(1);
+    EXPECT_EQ(h->Sections()->AddItem(moved, 0), moved);
+    EXPECT_EQ(moved->HeaderControl(), h);
+    EXPECT_EQ(moved->Index(), 0);
+    EXPECT_EQ(other->Sections()->Count(), 1);
+    EXPECT_EQ(h->Sections()->AddItem(other->Sections()->Items(0), 99)->Index(), 3);
 }
 
 TEST_F(Header, LeavingClearsTheHotSection) {

@@ -194,6 +194,14 @@ TEST_F(Panel, HintsAndCursorsOfTheCaptionBar) {
     EXPECT_EQ(hintAt(88, 10).first, "Caption");
 }
 
+TEST_F(Panel, TextFromThePlatformBecomesTheCaption) {
+    auto* p = Make();
+    p->SetText("Scores");
+    EXPECT_EQ(p->Caption(), u"Scores");
+    p->SetCaption(u"학년");
+    EXPECT_EQ(p->Text(), "학년");
+}
+
 TEST_F(Panel, StoresTheHeightToRestoreInFourBytes) {
     auto* p = Make();
     p->SetRolled(true);
