@@ -24,6 +24,8 @@ extern bool IsWin98;
 extern bool IsWindowsNT;
 // Text-format flags by word wrapping: 0, or the word-break flag.
 extern const Word WordWraps[2];
+// Text-format flags by alignment (left, right, centre).
+extern const Word ZoAlignments[3];
 extern std::string ksSharedVersion;
 
 // Fill VerInfo, IsWinNT and IsWin98; the second, separate query fills IsWindowsNT.

@@ -115,9 +115,10 @@ void TWinControl::InsertControl(TControl* c) {
     }
     if (c->Align() != alNone || !(c->Anchors() == TAnchors{akLeft, akTop})) Realign();
     Perform(CM_CONTROLLISTCHANGE, WPARAM(c), 1);
+    TControlFreeGuard child(c);
     TDeliveryScope guard(this);
     Perform(CM_CONTROLCHANGE, WPARAM(c), 1);
-    if (guard.Freed() || c->parent_ != this) return;
+    if (guard.Freed() || child.Freed() || c->parent_ != this) return;
     if (auto* wc = dynamic_cast<TWinControl*>(c)) wc->UpdateShowing();
 }
 

@@ -19,6 +19,7 @@ public:
     std::vector<Change> changes;
     std::vector<bool> showing;
     int* removals = nullptr;  // outlives the recorder
+    bool freeOnInsert = false;
     void Dispatch(TMessage& m) override {
         if (m.Msg == CM_CONTROLCHANGE) {
             auto* c = reinterpret_cast<TControl*>(m.WParam);
@@ -26,6 +27,7 @@ public:
             for (int i = 0; i < ControlCount(); ++i) listed |= Controls(i) == c;
             changes.push_back({c, m.LParam != 0, listed});
             if (removals && m.LParam == 0) ++*removals;
+            if (freeOnInsert && m.LParam != 0) delete c;
         }
         if (m.Msg == CM_SHOWINGCHANGED) showing.push_back(Showing());
         TWinControl::Dispatch(m);
@@ -65,6 +67,16 @@ TEST_F(ContainerMessages, AParentBeingFreedSendsNoRemovals) {
     delete box;
     EXPECT_EQ(watch.Freed, 1);
     EXPECT_EQ(removals, 0);
+}
+
+TEST_F(ContainerMessages, AChildFreedWhileBeingInsertedIsLeftAlone) {
+    auto* box = Child<TRecorder>(Form(300, 200, true), 0, 0, 200, 100);
+    box->freeOnInsert = true;
+    auto* child = new TRecorder(nullptr);
+    child->SetParent(box);
+    EXPECT_EQ(box->ControlCount(), 0);
+    ASSERT_EQ(box->changes.size(), 2u);
+    EXPECT_FALSE(box->changes[1].inserting) << "it left as it was freed";
 }
 
 TEST_F(ContainerMessages, ShowingFollowsVisibilityParentsAndTheForm) {
