@@ -97,17 +97,6 @@ Int64 TBaseRowColRecordList::TotalRangeSize(const TBiffCellRange& range) const {
 }
 
 // ---- TCellRecordList --------------------------------------------------------------------
-int TCellSlot::PlainSize(Word id) {
-    switch (id) {
-    case BiffIds::NUMBER: return 14;
-    case BiffIds::RK:
-    case BiffIds::LABELSST: return 10;
-    case BiffIds::BLANK: return 6;
-    case BiffIds::BOOLERR: return 8;
-    default: return 0;
-    }
-}
-
 void TCellRecordList::OutOfBounds(int i) { RaiseFmt<EListError>("List index out of bounds (%d)", i); }
 
 void TCellRecordList::Grow(int minimum) {

@@ -104,7 +104,16 @@ struct TCellSlot {
         Byte Value[8];
     };
     // The body size of a plain cell of the id; 0 for an id that is never plain.
-    static int PlainSize(Word id);
+    static constexpr int PlainSize(Word id) {
+        switch (id) {
+        case BiffIds::NUMBER: return 14;
+        case BiffIds::RK:
+        case BiffIds::LABELSST: return 10;
+        case BiffIds::BLANK: return 6;
+        case BiffIds::BOOLERR: return 8;
+        default: return 0;
+        }
+    }
     Cardinal TextEntry() const { return le::Load32(Value + 4); }
 };
 static_assert(sizeof(TCellSlot) == 16, "a plain cell takes two words");

@@ -167,7 +167,7 @@ void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
         const Byte* entry = body + 4 + width * i;
         cell.Column = Word(first + i);
         cell.XF = le::Load16(entry);
-        std::memcpy(cell.Value, entry + 2, width - 2);
+        if (width == 6) std::memcpy(cell.Value, entry + 2, 4);
         cells_.AddPlain(cell, nullptr);
     }
 }
@@ -178,7 +178,13 @@ void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
     cell.Row = le::Load16(body);
     cell.Column = le::Load16(body + 2);
     cell.XF = le::Load16(body + 4);
-    std::memcpy(cell.Value, body + 6, std::size_t(TCellSlot::PlainSize(id) - 6));
+    // Copies of fixed sizes: a few moves each.
+    switch (id) {
+    case BiffIds::NUMBER: std::memcpy(cell.Value, body + 6, 8); break;
+    case BiffIds::BOOLERR: std::memcpy(cell.Value, body + 6, 2); break;
+    case BiffIds::BLANK: break;
+    default: std::memcpy(cell.Value, body + 6, 4); break;
+    }
     if (id != BiffIds::LABELSST) return cells_.AddPlain(cell, nullptr);
     // As a text record binds itself: an index outside the table refuses the workbook.
     const Cardinal index = le::Load32(body + 6);
