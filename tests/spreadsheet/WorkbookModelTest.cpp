@@ -746,6 +746,16 @@ TEST(WorkbookModel, CellsLoadedWithoutRecordsBehaveAsTheirRecords) {
         EXPECT_EQ(Values(*again), Values(*plain));
         EXPECT_TRUE(Save(*again) == saved);
     }
+    // A range cuts the runs at its edges alike.
+    for (const TBiffCellRange& range : {TBiffCellRange{1, 0, 4, 2}, TBiffCellRange{2, 1, 5, 5}}) {
+        auto plain = Load(book), made = Load(book);
+        MakeEveryRecord(*made);
+        TMemoryStream a, b;
+        plain->SaveRangeToStream(&a, 0, range);
+        made->SaveRangeToStream(&b, 0, range);
+        EXPECT_TRUE(a.Bytes() == b.Bytes()) << range.Left << "," << range.Top;
+        EXPECT_GT(CountRecords(a.Bytes(), BiffIds::MULRK) + CountRecords(a.Bytes(), BiffIds::RK), 0);
+    }
     // What loading left without a record, and the texts it holds references to.
     auto wb = Load(book);
     const TCellList& cells = wb->GetWorkSheets(0)->Cells().Cells();
