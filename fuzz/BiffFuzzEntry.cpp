@@ -172,8 +172,8 @@ void ExerciseDrawing(TWorkSheet& ws) {
 }
 
 // Loads the workbook model, reads every cell, format and formula, copies and deletes rows and
-// columns, saves it, and loads what it saved; the size computed without a stream must be what
-// the save writes.
+// columns, copies the first sheet, saves it, and loads what it saved; the size computed
+// without a stream must be what the save writes.
 void ExerciseModel(TStream* stream) {
     TWorkbook wb;
     try {
@@ -204,6 +204,10 @@ void ExerciseModel(TStream* stream) {
             try {
                 wb.InsertAndCopyRowsAndCols(0, 0, 1, 3, 1, 0, 1, 2, 1);
                 wb.DeleteRowsAndCols(0, 1, 1, 0, 1);
+            } catch (const Exception&) {
+            }
+            try {
+                wb.InsertSheets(0, 1, 1);
             } catch (const Exception&) {
             }
         }

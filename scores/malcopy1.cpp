@@ -68,8 +68,8 @@ std::vector<AnsiString> SheetTextLines(const AnsiString& fileName) {
         used.Top = std::min(used.Top, r);
         used.Bottom = r;
         for (int i = 0; i < row->Count(); ++i) {
-            used.Left = std::min<Integer>(used.Left, row->Items(i)->GetColumn());
-            used.Right = std::max<Integer>(used.Right, row->Items(i)->GetColumn());
+            used.Left = std::min<Integer>(used.Left, row->Column(i));
+            used.Right = std::max<Integer>(used.Right, row->Column(i));
         }
     }
     for (Integer r = used.Top; r <= used.Bottom; ++r) {

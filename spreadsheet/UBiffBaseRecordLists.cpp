@@ -1,10 +1,14 @@
 #include "spreadsheet/UBiffBaseRecordLists.h"
 
 #include <algorithm>
+#include <cstring>
+#include <typeinfo>
 #include <utility>
 
 #include "spreadsheet/SortedFind.h"
+#include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffOtherRecords.h"
+#include "spreadsheet/UBiffSST.h"
 
 using namespace BiffMessages;
 
@@ -97,8 +101,8 @@ void TCellRecordList::OutOfBounds(int i) { RaiseFmt<EListError>("List index out 
 
 void TCellRecordList::Grow(int minimum) {
     const int n = std::max({minimum, capacity_ * 2, 4});
-    TCellRecord** p = arena_ ? static_cast<TCellRecord**>(arena_->Allocate(sizeof(TCellRecord*) * std::size_t(n)))
-                             : new TCellRecord*[std::size_t(n)];
+    TCellSlot* p = arena_ ? static_cast<TCellSlot*>(arena_->Allocate(sizeof(TCellSlot) * std::size_t(n)))
+                          : new TCellSlot[std::size_t(n)];
     std::copy(items_, items_ + count_, p);
     if (onHeap_) delete[] items_;
     items_ = p;
@@ -111,45 +115,146 @@ void TCellRecordList::Take(TCellRecordList& other) {
     count_ = std::exchange(other.count_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
     arena_ = other.arena_;
+    sst_ = other.sst_;
     onHeap_ = std::exchange(other.onHeap_, false);
     ordered_ = std::exchange(other.ordered_, true);
     distinct_ = std::exchange(other.distinct_, true);
 }
 
-void TCellRecordList::Insert(int i, TCellRecord* r) {
-    if (i < 0 || i > count_) OutOfBounds(i);
+TCellRecord* TCellRecordList::MakeRecord(const TCellSlot& s, TSST* sst) const {
+    const int size = TCellSlot::PlainSize(s.Id);
+    Byte body[14];
+    le::Store16(body, s.Row);
+    le::Store16(body + 2, s.Column);
+    le::Store16(body + 4, s.XF);
+    std::memcpy(body + 6, s.Value, std::size_t(size - 6));
+    TRecordBody b(body, std::size_t(size));
+    switch (s.Id) {
+    case BiffIds::NUMBER: return TBaseRecord::NewIn<TNumberRecord>(arena_, s.Id, std::move(b));
+    case BiffIds::RK: return TBaseRecord::NewIn<TRKRecord>(arena_, s.Id, std::move(b));
+    case BiffIds::BLANK: return TBaseRecord::NewIn<TBlankRecord>(arena_, s.Id, std::move(b));
+    case BiffIds::BOOLERR: return TBaseRecord::NewIn<TBoolErrRecord>(arena_, s.Id, std::move(b));
+    default: {
+        auto* text = TBaseRecord::NewIn<TLabelSSTRecord>(arena_, s.Id, std::move(b));
+        text->AdoptEntry(sst, s.TextEntry());
+        return text;
+    }
+    }
+}
+
+void TCellRecordList::Make(TCellSlot& s) const {
+    TCellRecord* r = MakeRecord(s, sst_);
+    s = TCellSlot{};
+    s.Record = r;
+}
+
+void TCellRecordList::Release(TCellSlot& s) const {
+    if (!s.Id) delete s.Record;
+    else if (s.Id == BiffIds::LABELSST) sst_->ReleaseRef(s.TextEntry());
+}
+
+int TCellRecordList::AddOtherText(const TCellSlot& s, TSST* sst) {
+    if (!sst_) {
+        sst_ = sst;
+        return Append(s);
+    }
+    // Texts of another table keep their own records.
     if (count_ == capacity_) Grow(count_ + 1);
+    std::unique_ptr<TCellRecord> r(MakeRecord(s, sst));
+    return Add(r.release());
+}
+
+void TCellRecordList::Place(int i, const TCellSlot& s) {
     std::copy_backward(items_ + i, items_ + count_, items_ + count_ + 1);
-    items_[i] = r;
+    items_[i] = s;
     ++count_;
-    const Integer column = r->GetColumn();
+    const Integer column = ColumnAt(i);
     if (i > 0) Follows(ColumnAt(i - 1), column);
     if (i + 1 < count_) Follows(column, ColumnAt(i + 1));
 }
 
+void TCellRecordList::Insert(int i, TCellRecord* r) {
+    if (i < 0 || i > count_) OutOfBounds(i);
+    if (count_ == capacity_) Grow(count_ + 1);
+    TCellSlot s;
+    s.Record = r;
+    Place(i, s);
+}
+
+void TCellRecordList::InsertCopyOf(int at, const TCellRecordList& from, int i, Integer rowOffset, Integer colOffset) {
+    if (at < 0 || at > count_) OutOfBounds(at);
+    if (unsigned(i) >= unsigned(from.count_)) OutOfBounds(i);
+    if (count_ == capacity_) Grow(count_ + 1);
+    TCellSlot s = from.items_[i];
+    if (!s.Id || (s.Id == BiffIds::LABELSST && sst_ && sst_ != from.sst_)) {
+        std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(from.Items(i));
+        auto* copy = static_cast<TCellRecord*>(made.get());
+        copy->ArrangeCopyRowsAndCols(rowOffset, colOffset);
+        s = TCellSlot{};
+        s.Record = static_cast<TCellRecord*>(made.release());
+    } else {
+        s.Row = Word(s.Row + rowOffset);
+        s.Column = Word(s.Column + colOffset);
+        if (s.Id == BiffIds::LABELSST) {
+            if (!sst_) sst_ = from.sst_;
+            sst_->AddRef(s.TextEntry());
+        }
+    }
+    Place(at, s);
+}
+
 void TCellRecordList::Delete(int i) {
-    TCellRecord* r = Items(i);
+    if (unsigned(i) >= unsigned(count_)) OutOfBounds(i);
+    TCellSlot s = items_[i];
     std::copy(items_ + i + 1, items_ + count_, items_ + i);
     --count_;
-    delete r;
+    Release(s);
 }
 
 void TCellRecordList::Clear() {
-    // Emptied before the records go, as a list leaving its items does.
-    TCellRecord** items = items_;
+    // Emptied before the cells go, as a list leaving its items does.
+    TCellSlot* items = items_;
     const int count = count_;
     count_ = 0;
     ordered_ = distinct_ = true;
-    for (int i = 0; i < count; ++i) delete items[i];
+    for (int i = 0; i < count; ++i) Release(items[i]);
     if (onHeap_) delete[] items;
     items_ = nullptr;
     capacity_ = 0;
     onHeap_ = false;
 }
 
+void TCellRecordList::GetValue(int i, TBiffCellValue& value) const {
+    const TCellSlot& s = items_[i];
+    if (!s.Id) {
+        const TCellRecord* cell = s.Record;
+        value.XF = cell->GetXF();
+        value.IsFormula = cell->Id() == BiffIds::FORMULA;
+        cell->GetValueInto(value.Value);
+        return;
+    }
+    value.XF = s.XF;
+    value.IsFormula = false;
+    switch (s.Id) {
+    case BiffIds::NUMBER: value.Value = le::LoadDouble(s.Value); break;
+    case BiffIds::RK: value.Value = DecodeRK(le::Load32(s.Value)); break;
+    case BiffIds::LABELSST: {
+        auto* text = std::get_if<WideString>(&value.Value);
+        if (!text) text = &value.Value.emplace<WideString>();
+        sst_->EntryTextInto(s.TextEntry(), *text);
+        break;
+    }
+    case BiffIds::BOOLERR:
+        if (s.Value[1] != 0) value.Value = TBoolErrRecord::ErrcodeToString(s.Value[0]);
+        else value.Value = s.Value[0] != 0;
+        break;
+    default: value.Value = TBiffVariant{}; break;
+    }
+}
+
 void TCellRecordList::Sort() {
     // Looked at rather than trusted: the records' columns may have been changed in place.
-    auto before = [](const TCellRecord* x, const TCellRecord* y) { return x->GetColumn() < y->GetColumn(); };
+    auto before = [](const TCellSlot& x, const TCellSlot& y) { return ColumnOf(x) < ColumnOf(y); };
     if (!std::is_sorted(items_, items_ + count_, before)) std::stable_sort(items_, items_ + count_, before);
     ordered_ = distinct_ = true;
     for (int i = 1; i < count_; ++i) Follows(ColumnAt(i - 1), ColumnAt(i));
@@ -164,46 +269,144 @@ bool TCellRecordList::Search(Integer column, int& index) {
 }
 
 void TCellRecordList::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
-    for (int i = 0; i < count_; ++i) items_[i]->ArrangeCopyRowsAndCols(rowOffset, colOffset);
+    for (int i = 0; i < count_; ++i) Items(i)->ArrangeCopyRowsAndCols(rowOffset, colOffset);
 }
 
 void TCellRecordList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                                const TSheetInfo& sheetInfo) {
-    for (int i = 0; i < count_; ++i) items_[i]->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+    // A plain cell moves only with its own sheet's rows and columns (it holds no references).
+    const bool ownSheet = sheetInfo.InsertSheet >= 0 && sheetInfo.InsertSheet == sheetInfo.FormulaSheet;
+    auto move = [](Word& at, Integer count, Integer maximum) {
+        const Int64 v = Int64(at) + count;
+        if (v < 0 || v > maximum) RaiseWorkbook(ErrTooManyEntries, v, maximum);
+        at = Word(v);
+    };
+    for (int i = 0; i < count_; ++i) {
+        TCellSlot& s = items_[i];
+        if (!s.Id) {
+            s.Record->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+        } else if (ownSheet) {
+            // As a cell record moves: the row first, then the column.
+            if (s.Row >= rowPos) move(s.Row, rowCount, 0xFFFF);
+            if (s.Column >= colPos) move(s.Column, colCount, 255);
+        }
+    }
+}
+
+namespace {
+// The joining kind of a cell: RK and BLANK cells of their usual size with nothing attached
+// join neighbours of the same kind.
+Word JoinKind(const TCellSlot& s) {
+    if (s.Id) return s.Id == BiffIds::RK || s.Id == BiffIds::BLANK ? s.Id : 0;
+    const TCellRecord* r = s.Record;
+    if (r->Continue() || r->Follower()) return 0;
+    if (typeid(*r) == typeid(TRKRecord) && r->DataSize() == 10) return BiffIds::RK;
+    if (typeid(*r) == typeid(TBlankRecord) && r->DataSize() == 6) return BiffIds::BLANK;
+    return 0;
+}
+}  // namespace
+
+bool TCellRecordList::JoinsNext(int i, Integer lastColumn) const {
+    if (i + 1 >= count_) return false;
+    const TCellSlot &a = items_[i], &b = items_[i + 1];
+    if (!a.Id && !b.Id) return a.Record->CanJoinNext(b.Record, lastColumn);
+    const Word kind = JoinKind(a);
+    const Integer next = ColumnOf(b);
+    return kind && kind == JoinKind(b) && next == ColumnOf(a) + 1 && next <= lastColumn;
+}
+
+Int64 TCellRecordList::SizeOf(int i) const {
+    const TCellSlot& s = items_[i];
+    return s.Id ? 4 + TCellSlot::PlainSize(s.Id) : s.Record->TotalSize();
+}
+
+void TCellRecordList::SaveOne(TStream* stream, int i) const {
+    TCellSlot& s = items_[i];
+    if (!s.Id) return s.Record->SaveToStream(stream);
+    // As the record would write it; a text takes the index its entry is written at.
+    if (s.Id == BiffIds::LABELSST) le::Store32(s.Value, sst_->SavedIndex(s.TextEntry()));
+    const int size = TCellSlot::PlainSize(s.Id);
+    Byte b[18];
+    le::Store16(b, s.Id);
+    le::Store16(b + 2, Word(size));
+    le::Store16(b + 4, s.Row);
+    le::Store16(b + 6, s.Column);
+    le::Store16(b + 8, s.XF);
+    std::memcpy(b + 10, s.Value, std::size_t(size - 6));
+    WriteChecked(stream, b, 4 + size);
+}
+
+Int64 TCellRecordList::JoinedSize(int first, int last) const {
+    // A joined RK takes 6 bytes, a BLANK 2; the first adds the header, row and column, the
+    // last the last column.
+    auto part = [&](int i, int which) -> Int64 {
+        const TCellSlot& s = items_[i];
+        if (!s.Id) return which == 0 ? s.Record->TotalSizeFirst() : which == 1 ? s.Record->TotalSizeMid()
+                                                                                : s.Record->TotalSizeLast();
+        const Int64 entry = s.Id == BiffIds::RK ? 6 : 2;
+        return which == 0 ? 8 + entry : which == 1 ? entry : entry + 2;
+    };
+    Int64 size = part(first, 0) + part(last, 2);
+    for (int k = first + 1; k < last; ++k) size += part(k, 1);
+    return size;
+}
+
+void TCellRecordList::SaveJoined(TStream* stream, int first, int last, Int64 size) const {
+    auto entry = [](const TCellSlot& s, Byte* b) {
+        le::Store16(b, s.XF);
+        if (s.Id == BiffIds::RK) std::memcpy(b + 2, s.Value, 4);
+        return s.Id == BiffIds::RK ? 6 : 2;
+    };
+    Byte b[16];
+    TCellSlot& head = items_[first];
+    if (!head.Id) {
+        head.Record->SaveFirstMul(stream, size);
+    } else {
+        le::Store16(b, head.Id == BiffIds::RK ? BiffIds::MULRK : BiffIds::MULBLANK);
+        le::Store16(b + 2, Word(size - 4));
+        le::Store16(b + 4, head.Row);
+        le::Store16(b + 6, head.Column);
+        WriteChecked(stream, b, 8 + entry(head, b + 8));
+    }
+    for (int k = first + 1; k < last; ++k) {
+        TCellSlot& s = items_[k];
+        if (!s.Id) s.Record->SaveMidMul(stream);
+        else WriteChecked(stream, b, entry(s, b));
+    }
+    TCellSlot& tail = items_[last];
+    if (!tail.Id) {
+        tail.Record->SaveLastMul(stream);
+    } else {
+        const int n = entry(tail, b);
+        le::Store16(b + n, tail.Column);
+        WriteChecked(stream, b, n + 2);
+    }
 }
 
 Int64 TCellRecordList::Walk(TStream* stream, const TBiffCellRange& range) const {
-    if (Count() == 0) return 0;
-    const Integer row = Items(0)->GetRow();
+    if (count_ == 0) return 0;
+    const TCellSlot& head = items_[0];
+    const Integer row = head.Id ? head.Row : head.Record->GetRow();
     if (row < range.Top || row > range.Bottom) return 0;
-    auto inColumns = [&](const TCellRecord* c) {
-        return c->GetColumn() >= range.Left && c->GetColumn() <= range.Right;
-    };
     Int64 total = 0;
     int i = 0;
-    while (i < Count()) {
-        TCellRecord* cell = Items(i);
-        if (!inColumns(cell)) {
+    while (i < count_) {
+        const Integer column = ColumnAt(i);
+        if (column < range.Left || column > range.Right) {
             ++i;
             continue;
         }
-        TCellRecord* next = i + 1 < Count() ? Items(i + 1) : nullptr;
-        if (!cell->CanJoinNext(next, range.Right)) {
-            if (stream) cell->SaveToStream(stream);
-            total += cell->TotalSize();
+        if (!JoinsNext(i, range.Right)) {
+            if (stream) SaveOne(stream, i);
+            total += SizeOf(i);
             ++i;
             continue;
         }
         // A run: the first cell, the cells that still join their successor, the last one.
         int last = i + 1;
-        while (last + 1 < Count() && Items(last)->CanJoinNext(Items(last + 1), range.Right)) ++last;
-        Int64 size = cell->TotalSizeFirst() + Items(last)->TotalSizeLast();
-        for (int k = i + 1; k < last; ++k) size += Items(k)->TotalSizeMid();
-        if (stream) {
-            cell->SaveFirstMul(stream, size);
-            for (int k = i + 1; k < last; ++k) Items(k)->SaveMidMul(stream);
-            Items(last)->SaveLastMul(stream);
-        }
+        while (last + 1 < count_ && JoinsNext(last, range.Right)) ++last;
+        const Int64 size = JoinedSize(i, last);
+        if (stream) SaveJoined(stream, i, last, size);
         total += size;
         i = last + 1;
     }

@@ -87,10 +87,42 @@ private:
     bool Search(Integer column, int& index);
 };
 
+class TSST;
+struct TBiffCellValue;
+
+// One cell of a row: its record, or a plain cell as loaded (a NUMBER, RK, LABELSST, BLANK or
+// BOOLERR record of its usual size) kept as its fields until somebody asks for its record. A
+// loaded sheet has hundreds of thousands of cells that are mostly read or written back only.
+struct TCellSlot {
+    Word Id = 0;  // the plain cell's record id; 0: Record holds the cell
+    Word Row = 0, Column = 0, XF = 0;
+    union {
+        TCellRecord* Record = nullptr;
+        // The body from offset 6: the number, RK value or boolean/error bytes. A LABELSST
+        // keeps its index as read here and, at 4, the shared-string entry it counts a
+        // reference to.
+        Byte Value[8];
+    };
+    // The body size of a plain cell of the id; 0 for an id that is never plain.
+    static constexpr int PlainSize(Word id) {
+        switch (id) {
+        case BiffIds::NUMBER: return 14;
+        case BiffIds::RK:
+        case BiffIds::LABELSST: return 10;
+        case BiffIds::BLANK: return 6;
+        case BiffIds::BOOLERR: return 8;
+        default: return 0;
+        }
+    }
+    Cardinal TextEntry() const { return le::Load32(Value + 4); }
+};
+static_assert(sizeof(TCellSlot) == 16, "a plain cell takes two words");
+
 // The cells of one row in column order, owned by the row. A large sheet has tens of thousands
-// of rows and hundreds of thousands of cells, so a row is a plain array of its records: no
-// list object around it, no notification per record, and on a loaded sheet the array comes
-// from the sheet's record arena (given one, the arena must outlive the row).
+// of rows and hundreds of thousands of cells, so a row is a plain array of its cells: no list
+// object around it, no notification per cell, and on a loaded sheet the array (and the records
+// made later of plain cells) comes from the sheet's record arena (given one, the arena must
+// outlive the row).
 class TCellRecordList {
 public:
     explicit TCellRecordList(TRecordArena* arena = nullptr) : arena_(arena) {}
@@ -105,35 +137,57 @@ public:
     ~TCellRecordList() { Clear(); }
 
     int Count() const { return count_; }
-    // An index outside the row raises EListError.
+    // The record of the cell at i, made now for a plain cell. An index outside the row raises
+    // EListError.
     TCellRecord* Items(int i) const {
         if (unsigned(i) >= unsigned(count_)) [[unlikely]]
             OutOfBounds(i);
-        return items_[i];
+        TCellSlot& s = items_[i];
+        if (s.Id) [[unlikely]]
+            Make(s);
+        return s.Record;
     }
+    // What the cell at i (inside the row) holds, without making its record.
+    Integer Column(int i) const { return ColumnAt(i); }
+    Integer RowAt(int i) const { return items_[i].Id ? items_[i].Row : items_[i].Record->GetRow(); }
+    bool IsPlain(int i) const { return items_[i].Id != 0; }
+    Word IdAt(int i) const { return items_[i].Id ? items_[i].Id : items_[i].Record->Id(); }
+    Word XFAt(int i) const { return items_[i].Id ? items_[i].XF : items_[i].Record->GetXF(); }
+    void GetValue(int i, TBiffCellValue& value) const;
     // Takes the record at the end. Appending with columns rising (as loading does) keeps the
     // row sorted.
     int Add(TCellRecord* r) {
-        if (count_ == capacity_) [[unlikely]]
-            Grow(count_ + 1);
-        if (count_ > 0) Follows(ColumnAt(count_ - 1), r->GetColumn());
-        items_[count_] = r;
-        return count_++;
+        TCellSlot s;
+        s.Record = r;
+        return Append(s);
     }
+    // A plain cell at the end; a LABELSST's reference to its entry of sst is counted already
+    // and becomes the row's.
+    int AddPlain(const TCellSlot& s, TSST* sst) {
+        if (s.Id == BiffIds::LABELSST && sst != sst_) [[unlikely]]
+            return AddOtherText(s, sst);
+        return Append(s);
+    }
+    // A copy of the cell at i of a row (this one too), moved by the offsets as a copied record
+    // is, added at the end (at position at).
+    void AddCopyOf(const TCellRecordList& from, int i, Integer rowOffset, Integer colOffset) {
+        InsertCopyOf(count_, from, i, rowOffset, colOffset);
+    }
+    void InsertCopyOf(int at, const TCellRecordList& from, int i, Integer rowOffset, Integer colOffset);
     // Takes the record at position i (0..Count()); one outside raises EListError.
     void Insert(int i, TCellRecord* r);
-    // Frees the record at i.
+    // Frees the cell at i.
     void Delete(int i);
-    // Frees every record.
+    // Frees every cell.
     void Clear();
-    // Room for n records without growing.
+    // Room for n cells without growing.
     void SetCapacity(int n) {
         if (n > capacity_) Grow(n);
     }
     int Capacity() const { return capacity_; }
     // In column order with no column twice.
     bool Sorted() const { return ordered_ && distinct_; }
-    // Orders by column, stable: of two records for one cell the later one stays after.
+    // Orders by column, stable: of two cells for one place the later one stays after.
     void Sort();
     // Sorts first when needed; index is where the column is or would go (with a column
     // twice, where the binary search meets it). Inline for the common case: cell lookups run
@@ -159,22 +213,47 @@ public:
     Int64 TotalRangeSize(const TBiffCellRange& range) const;
 
 private:
-    Integer ColumnAt(int i) const { return items_[i]->GetColumn(); }
-    // A record of column next placed after one of column before.
+    static Integer ColumnOf(const TCellSlot& s) { return s.Id ? s.Column : s.Record->GetColumn(); }
+    Integer ColumnAt(int i) const { return ColumnOf(items_[i]); }
+    // A cell of column next placed after one of column before.
     void Follows(Integer before, Integer next) {
         ordered_ = ordered_ && before <= next;
         distinct_ = distinct_ && before < next;
     }
+    int Append(const TCellSlot& s) {
+        if (count_ == capacity_) [[unlikely]]
+            Grow(count_ + 1);
+        items_[count_] = s;
+        if (count_ > 0) Follows(ColumnAt(count_ - 1), ColumnAt(count_));
+        return count_++;
+    }
+    int AddOtherText(const TCellSlot& s, TSST* sst);
+    // Puts the slot at position i (0..Count()), room made already.
+    void Place(int i, const TCellSlot& s);
+    // The record of a plain cell, in the arena when the row has one; the slot then holds it.
+    void Make(TCellSlot& s) const;
+    TCellRecord* MakeRecord(const TCellSlot& s, TSST* sst) const;
+    // Frees what the slot holds: its record, or a plain text's reference.
+    void Release(TCellSlot& s) const;
     bool Search(Integer column, int& index);
     [[noreturn]] static void OutOfBounds(int i);
     void Grow(int minimum);
     void Take(TCellRecordList& other);
     Int64 Walk(TStream* stream, const TBiffCellRange& range) const;
+    // Walk's view of one cell: whether it joins the next one, its sizes and its writing, for a
+    // plain cell as its record would do it.
+    bool JoinsNext(int i, Integer lastColumn) const;
+    Int64 SizeOf(int i) const;
+    void SaveOne(TStream* stream, int i) const;
+    Int64 JoinedSize(int first, int last) const;
+    void SaveJoined(TStream* stream, int first, int last, Int64 size) const;
 
-    TCellRecord** items_ = nullptr;
+    TCellSlot* items_ = nullptr;
     int count_ = 0;
     int capacity_ = 0;
     TRecordArena* arena_ = nullptr;
+    // The table the row's plain texts count their references in.
+    TSST* sst_ = nullptr;
     bool onHeap_ = false;
     // Columns never fall; and never repeat.
     bool ordered_ = true;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "spreadsheet/UBiffCondFmt.h"
+#include "spreadsheet/WOLE2Stream.h"
 
 using namespace BiffMessages;
 
@@ -28,12 +29,23 @@ void TWorkbook::Clear() {
 void TWorkbook::LoadFromStream(TStream* source) {
     Clear();
     source->Seek(0, soBeginning);
-    // Records are read from memory: a memory stream's own bytes, else a copy of the stream
-    // (the document's sector chains would make a few bytes at a time slow).
+    // Records are read from memory: a memory stream's own bytes, a document stream's bytes
+    // where they lie in one piece in the document, else a copy of the stream (the document's
+    // sector chains would make a few bytes at a time slow).
     auto* memory = dynamic_cast<TMemoryStream*>(source);
-    std::unique_ptr<TRecordReader> reader =
-        memory ? std::make_unique<TRecordReader>(memory->Bytes().data(), memory->Bytes().size())
-               : std::make_unique<TRecordReader>(source);
+    auto* document = memory ? nullptr : dynamic_cast<TOle2Stream*>(source);
+    const Byte* inPlace = nullptr;
+    Int64 inPlaceSize = 0;
+    std::unique_ptr<TRecordReader> reader;
+    if (memory) {
+        reader = std::make_unique<TRecordReader>(memory->Bytes().data(), memory->Bytes().size());
+    } else if (document && document->BytesInPlace(inPlace, inPlaceSize)) {
+        reader = std::make_unique<TRecordReader>(inPlace, std::size_t(inPlaceSize));
+        // Where the copy would have left it.
+        source->Seek(0, soEnd);
+    } else {
+        reader = std::make_unique<TRecordReader>(source);
+    }
     TRecordReader* stream = reader.get();
     bool globalsRead = false;
     for (;;) {

@@ -94,6 +94,11 @@ class TLabelSSTRecord : public TCellRecord {
     // Binds the cell to the string its index names; an index not in the table raises
     // ErrExcelInvalid.
     void AttachToSST(TSST* sst);
+    // Binds the cell to an entry of the table whose reference was counted for it already.
+    void AdoptEntry(TSST* sst, Cardinal entry) {
+        sst_ = sst;
+        entry_ = entry;
+    }
     void SaveToStream(TStream* stream) override;
 
     TBiffVariant GetValue() const override;

@@ -68,7 +68,7 @@ void TCellList::FinishLoad() {
         if (list->Sorted()) continue;
         list->Sort();  // stable: of two records for one cell, the later one comes last
         for (int i = list->Count() - 1; i > 0; --i)
-            if (list->Items(i)->GetColumn() == list->Items(i - 1)->GetColumn()) list->Delete(i - 1);
+            if (list->Column(i) == list->Column(i - 1)) list->Delete(i - 1);
     }
 }
 
@@ -77,7 +77,7 @@ void TCellList::FixFormulas(TShrFmlaRecordList& shared) {
     for (int r = 0; r < Count(); ++r) {
         TCellRecordList* list = Row(r);
         for (int i = 0; i < list->Count(); ++i) {
-            if (list->Items(i)->Id() != BiffIds::FORMULA) continue;
+            if (list->IdAt(i) != BiffIds::FORMULA) continue;
             auto* f = static_cast<TFormulaRecord*>(list->Items(i));
             Cardinal key;
             int at;
@@ -100,9 +100,8 @@ void TCellList::CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, I
         if (ownSheet && deleted(r, rowPos, rowCount)) continue;
         TCellRecordList* list = Row(r);
         for (int i = 0; i < list->Count(); ++i) {
-            const TCellRecord* cell = list->Items(i);
-            if (cell->Id() != BiffIds::FORMULA || (ownSheet && deleted(cell->GetColumn(), colPos, colCount))) continue;
-            std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(cell);
+            if (list->IdAt(i) != BiffIds::FORMULA || (ownSheet && deleted(list->Column(i), colPos, colCount))) continue;
+            std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(list->Items(i));
             static_cast<TCellRecord&>(*copy).ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
         }
     }
@@ -115,9 +114,9 @@ void TCellList::CheckCopies(Integer first, Integer last, Integer dest, Integer c
     for (int r = 0; r < Count(); ++r) {
         TCellRecordList* list = Row(r);
         for (int i = 0; i < list->Count(); ++i) {
+            const Integer pos = columns ? list->Column(i) : r;
+            if (list->IdAt(i) != BiffIds::FORMULA || pos < first || pos > last) continue;
             const TCellRecord* cell = list->Items(i);
-            const Integer pos = columns ? cell->GetColumn() : r;
-            if (cell->Id() != BiffIds::FORMULA || pos < first || pos > last) continue;
             for (Integer k = 0; k < count; ++k) {
                 const Integer at = dest + k * span + (pos - first);
                 std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(cell);
@@ -159,14 +158,41 @@ void TCells::AddMultipleCells(TMultipleValueRecord& record) {
 
 void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
     const std::size_t n = TMultipleValueRecord::CheckedEntryCount(id, body, size);
-    Byte cell[10];
+    const std::size_t width = TMultipleValueRecord::EntryWidth(id);
+    TCellSlot cell;
+    cell.Id = id == BiffIds::MULRK ? BiffIds::RK : BiffIds::BLANK;
+    cell.Row = le::Load16(body);
+    const Word first = le::Load16(body + 2);
     for (std::size_t i = 0; i < n; ++i) {
-        TMultipleValueRecord::CellBody(id, body, i, cell);
-        if (id == BiffIds::MULRK)
-            cells_.AddRecord(TBaseRecord::NewIn<TRKRecord>(&arena_, BiffIds::RK, TRecordBody(cell, 10)));
-        else
-            cells_.AddRecord(TBaseRecord::NewIn<TBlankRecord>(&arena_, BiffIds::BLANK, TRecordBody(cell, 6)));
+        const Byte* entry = body + 4 + width * i;
+        cell.Column = Word(first + i);
+        cell.XF = le::Load16(entry);
+        if (width == 6) std::memcpy(cell.Value, entry + 2, 4);
+        cells_.AddPlain(cell, nullptr);
     }
+}
+
+void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
+    TCellSlot cell;
+    cell.Id = id;
+    cell.Row = le::Load16(body);
+    cell.Column = le::Load16(body + 2);
+    cell.XF = le::Load16(body + 4);
+    // Copies of fixed sizes: a few moves each.
+    switch (id) {
+    case BiffIds::NUMBER: std::memcpy(cell.Value, body + 6, 8); break;
+    case BiffIds::BOOLERR: std::memcpy(cell.Value, body + 6, 2); break;
+    case BiffIds::BLANK: break;
+    default: std::memcpy(cell.Value, body + 6, 4); break;
+    }
+    if (id != BiffIds::LABELSST) return cells_.AddPlain(cell, nullptr);
+    // As a text record binds itself: an index outside the table refuses the workbook.
+    const Cardinal index = le::Load32(body + 6);
+    if (!sst || index >= Cardinal(sst->Count())) RaiseWorkbook(ErrExcelInvalid);
+    const Cardinal entry = sst->GetItems(int(index));
+    le::Store32(cell.Value + 4, entry);
+    cells_.AddPlain(cell, sst);
+    sst->AddRef(entry);
 }
 
 void TCells::AddRow(std::unique_ptr<TRowRecord> record) { rows_.AddRecord(record.release()); }
@@ -185,18 +211,19 @@ void TCells::CopyFrom(const TCells& other) {
     }
     for (int r = 0; r < other.cells_.Count(); ++r) {
         TCellRecordList* from = other.cells_.Row(r);
-        for (int i = 0; i < from->Count(); ++i)
-            cells_.AddRecord(static_cast<TCellRecord*>(from->Items(i)->CopyTo().release()));
+        for (int i = 0; i < from->Count(); ++i) {
+            if (from->IsPlain(i)) cells_.RowToAdd(from->RowAt(i)).AddCopyOf(*from, i, 0, 0);
+            else cells_.AddRecord(static_cast<TCellRecord*>(from->Items(i)->CopyTo().release()));
+        }
     }
 }
 
 void TCells::GetValue(int row, int column, TBiffCellValue& value) const {
     CheckRow(row);
     CheckColumn(column);
-    if (TCellRecord* cell = cells_.Find(row, column)) {
-        value.XF = cell->GetXF();
-        value.IsFormula = cell->Id() == BiffIds::FORMULA;
-        cell->GetValueInto(value.Value);
+    int i;
+    if (const TCellRecordList* list = cells_.Locate(row, column, i)) {
+        list->GetValue(i, value);
     } else {
         value = TBiffCellValue{};
     }
@@ -209,8 +236,9 @@ Word TCells::DefaultXF(int row, int column) const {
 }
 
 Word TCells::CellXF(int row, int column, Word defaultXF) const {
-    TCellRecord* cell = cells_.Find(row, column);
-    return cell ? cell->GetXF() : defaultXF;
+    int i;
+    const TCellRecordList* list = cells_.Locate(row, column, i);
+    return list ? list->XFAt(i) : defaultXF;
 }
 
 void TCells::SetValue(int row, int column, const TBiffCellValue& value) {
@@ -244,9 +272,10 @@ void TCells::SetValue(int row, int column, const TBiffCellValue& value) {
 WideString TCells::GetFormula(int row, int column) {
     CheckRow(row);
     CheckColumn(column);
-    TCellRecord* cell = cells_.Find(row, column);
-    if (!cell || cell->Id() != BiffIds::FORMULA) return WideString();
-    return RPNToString(cell->Data().ToVector(), 22, cells_);
+    int i;
+    const TCellRecordList* list = cells_.Locate(row, column, i);
+    if (!list || list->IdAt(i) != BiffIds::FORMULA) return WideString();
+    return RPNToString(list->Items(i)->Data().ToVector(), 22, cells_);
 }
 
 void TCells::AssignFormulaX(int row, int column, const WideString& text, const TBiffVariant& value) {
@@ -276,8 +305,8 @@ void TCells::Replace(int row, int column, std::unique_ptr<TCellRecord> made) {
     TRowRecord* rowRecord = rows_.Items(row);
     if (exists && !made) {
         if (list->Count() > 0) {
-            rowRecord->SetMinCol(list->Items(0)->GetColumn());
-            rowRecord->SetMaxCol(Word(list->Items(list->Count() - 1)->GetColumn() + 1));
+            rowRecord->SetMinCol(Word(list->Column(0)));
+            rowRecord->SetMaxCol(Word(list->Column(list->Count() - 1) + 1));
         } else if (rowRecord->IsModified()) {
             rowRecord->SetMinCol(0);
             rowRecord->SetMaxCol(0);
@@ -314,17 +343,11 @@ void TCells::DeleteCols(int first, int count, const TSheetInfo& sheetInfo) {
     for (int r = 0; r < cells_.Count(); ++r) {
         TCellRecordList* list = cells_.Row(r);
         for (int i = list->Count() - 1; i >= 0; --i)
-            if (list->Items(i)->GetColumn() >= first && list->Items(i)->GetColumn() < first + count) list->Delete(i);
+            if (list->Column(i) >= first && list->Column(i) < first + count) list->Delete(i);
     }
     cells_.ArrangeInsertRowsAndCols(0, 0, first, -count, sheetInfo);
     ArrangeCols();
 }
-
-namespace {
-std::unique_ptr<TCellRecord> CopyOf(const TCellRecord* cell) {
-    return std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(TBaseRecord::CopyTo(cell).release()));
-}
-}  // namespace
 
 void TCells::InsertAndCopyRows(int first, int last, int dest, int count, const TSheetInfo& sheetInfo,
                                bool onlyFormulas) {
@@ -340,11 +363,8 @@ void TCells::InsertAndCopyRows(int first, int last, int dest, int count, const T
             TCellRecordList list = cells_.NewRow();
             if (TCellRecordList* source = cells_.Row(from)) {
                 for (int i = 0; i < source->Count(); ++i) {
-                    const TCellRecord* cell = source->Items(i);
-                    if (onlyFormulas && cell->Id() != BiffIds::FORMULA) continue;
-                    std::unique_ptr<TCellRecord> copy = CopyOf(cell);
-                    copy->ArrangeCopyRowsAndCols(at - copy->GetRow(), 0);
-                    list.Add(copy.release());
+                    if (onlyFormulas && source->IdAt(i) != BiffIds::FORMULA) continue;
+                    list.AddCopyOf(*source, i, at - source->RowAt(i), 0);
                 }
             }
             cells_.Extend(at);
@@ -366,12 +386,11 @@ void TCells::InsertAndCopyCols(int first, int last, int dest, int count, const T
                 TCellRecordList* list = cells_.Row(r);
                 int i;
                 if (!list->Find(src + shift, i)) continue;
-                const TCellRecord* cell = list->Items(i);
-                if (onlyFormulas && cell->Id() != BiffIds::FORMULA) continue;
-                std::unique_ptr<TCellRecord> copy = CopyOf(cell);
-                copy->ArrangeCopyRowsAndCols(0, at - copy->GetColumn());
-                list->Find(at, i);
-                list->Insert(i, copy.release());
+                if (onlyFormulas && list->IdAt(i) != BiffIds::FORMULA) continue;
+                // The source is found in a sorted row, so looking for the place keeps it where it is.
+                int to;
+                list->Find(at, to);
+                list->InsertCopyOf(to, *list, i, 0, at - list->Column(i));
             }
         }
     }
@@ -385,8 +404,8 @@ void TCells::ArrangeCols() {
         TCellRecordList* list = cells_.Row(r);
         if (list && list->Count() > 0) {
             if (!list->Sorted()) list->Sort();
-            row->SetMinCol(list->Items(0)->GetColumn());
-            row->SetMaxCol(Word(list->Items(list->Count() - 1)->GetColumn() + 1));
+            row->SetMinCol(Word(list->Column(0)));
+            row->SetMaxCol(Word(list->Column(list->Count() - 1) + 1));
         } else {
             row->SetMinCol(0);
             row->SetMaxCol(0);
@@ -406,7 +425,7 @@ Integer TCells::LastColFrom(Integer position) const {
         TCellRecordList* list = cells_.Row(r);
         if (list->Count() == 0) continue;
         if (!list->Sorted()) list->Sort();
-        last = std::max<Integer>(last, list->Items(list->Count() - 1)->GetColumn());
+        last = std::max<Integer>(last, list->Column(list->Count() - 1));
     }
     return last >= position ? last : -1;
 }
@@ -427,8 +446,8 @@ TBiffCellRange TCells::CalcUsedRange() const {
         if (TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) {
             used = true;
             if (!list->Sorted()) list->Sort();
-            left = std::min<int>(left, list->Items(0)->GetColumn());
-            right = std::max<int>(right, list->Items(list->Count() - 1)->GetColumn());
+            left = std::min<int>(left, list->Column(0));
+            right = std::max<int>(right, list->Column(list->Count() - 1));
         }
         if (used) {
             top = std::min(top, r);
@@ -885,6 +904,11 @@ Word TWorkSheet::LoadCellRecord(TRecordReader& reader, TSST* sst) {
         cells_.AddMultipleCells(h.Id, body, h.Size);
         return h.Id;
     }
+    if (const int plain = TCellSlot::PlainSize(h.Id); plain && h.Size == plain) {
+        // No record yet: the cell's fields go straight into its row.
+        cells_.AddPlainCell(h.Id, body, sst);
+        return h.Id;
+    }
     std::unique_ptr<TBaseRecord> r = CreateRecord(h.Id, TRecordBody(body, h.Size), &cells_.Arena());
     if (h.Id == BiffIds::ROW) {
         cells_.AddRow(std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(r.release())));
@@ -1203,8 +1227,7 @@ void TWorkSheet::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
     for (int r = 0; r < cells.Count(); ++r) {
         TCellRecordList* list = cells.Row(r);
         for (int i = 0; i < list->Count(); ++i)
-            if (list->Items(i)->Id() == BiffIds::FORMULA)
-                static_cast<TFormulaRecord*>(list->Items(i))->ArrangeCopySheet(sheetInfo);
+            if (list->IdAt(i) == BiffIds::FORMULA) static_cast<TFormulaRecord*>(list->Items(i))->ArrangeCopySheet(sheetInfo);
     }
 }
 

@@ -34,16 +34,20 @@ public:
     TCellRecordList* Row(int row) const {
         return row >= 0 && row < Count() ? &rows_[std::size_t(row)] : nullptr;
     }
-    // Appends the record to its row (rows are made as needed); the list takes it.
-    void AddRecord(TCellRecord* record) {
-        const int row = record->GetRow();
+    // The row's list to append to (rows are made as needed).
+    TCellRecordList& RowToAdd(int row) {
         if (row >= Count()) [[unlikely]]
             Extend(row + 1);
         TCellRecordList& list = rows_[std::size_t(row)];
         // Rows tend to be alike: room for as many cells as the row before.
         if (list.Capacity() == 0 && row > 0) list.SetCapacity(rows_[std::size_t(row) - 1].Count());
-        list.Add(record);
+        return list;
     }
+    // Appends the record to its row; the list takes it.
+    void AddRecord(TCellRecord* record) { RowToAdd(record->GetRow()).Add(record); }
+    // Appends a plain cell to its row; a text's counted reference to its entry of sst goes
+    // with it.
+    void AddPlain(const TCellSlot& cell, TSST* sst) { RowToAdd(cell.Row).AddPlain(cell, sst); }
     // Rows up to count, empty ones added.
     void Extend(int count);
     // Room for rows up to count (at most a sheet's 65536) without moving the rows.
@@ -57,11 +61,16 @@ public:
     void Clear() { std::vector<TCellRecordList>().swap(rows_); }
     // Sorts every row by column; of two records for one cell the later one stays.
     void FinishLoad();
+    // The record of the cell (made now for a plain cell), none for an empty one.
     TCellRecord* Find(int row, int column) const {
-        TCellRecordList* list = Row(row);
         int i;
-        if (!list || !list->Find(column, i)) return nullptr;
-        return list->Items(i);
+        TCellRecordList* list = Locate(row, column, i);
+        return list ? list->Items(i) : nullptr;
+    }
+    // The row that holds the cell, and where; none for an empty cell.
+    TCellRecordList* Locate(int row, int column, int& index) const {
+        TCellRecordList* list = Row(row);
+        return list && list->Find(column, index) ? list : nullptr;
     }
     // Shared formulas become the tokens of the cells that point at them.
     void FixFormulas(TShrFmlaRecordList& shared);
@@ -102,6 +111,9 @@ public:
     void AddMultipleCells(TMultipleValueRecord& record);
     // The same from a MULRK or MULBLANK body, checked as the record checks it.
     void AddMultipleCells(Word id, const Byte* body, std::size_t size);
+    // A plain cell from a body of its id's plain size (TCellSlot::PlainSize); a text binds to
+    // sst as its record would.
+    void AddPlainCell(Word id, const Byte* body, TSST* sst);
     void AddRow(std::unique_ptr<TRowRecord> record);
     void FinishLoad() { cells_.FinishLoad(); }
     void Clear();

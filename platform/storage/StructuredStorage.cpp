@@ -197,6 +197,23 @@ Int64 TStorageStream::Read(void* buffer, Int64 count) {
     return n;
 }
 
+bool TStorageStream::BytesInPlace(const Byte*& data, Int64& size) const {
+    if (doc_->WriteMode) return false;
+    const TNode& node = doc_->Nodes[node_];
+    if (node.Data) {
+        data = node.Data->data();
+        size = Int64(node.Data->size());
+        return true;
+    }
+    const std::vector<UInt64>& at = node.SectorOffsets;
+    for (std::size_t k = 1; k < at.size(); ++k)
+        if (at[k] != at[0] + k * doc_->SectorSize) return false;
+    // Every sector was checked to lie inside the image when the stream was opened.
+    data = at.empty() ? nullptr : doc_->Image.data() + at[0];
+    size = at.empty() ? 0 : Int64(node.Size);
+    return true;
+}
+
 Int64 TStorageStream::Write(const void* buffer, Int64 count) {
     if (!doc_->WriteMode) Fail(stgAccessDenied, "The document is open for reading only");
     if (count <= 0) return 0;

@@ -100,6 +100,10 @@ public:
     Int64 Size() override;
     void SetSize(Int64 newSize) override;
     const WideString& Name() const;
+    // Read mode: the whole stream where it lies in the document's memory, when it lies there
+    // in one piece (its sectors follow each other in the file, or it was gathered from the
+    // mini stream); false otherwise. The bytes stay while the document is open.
+    bool BytesInPlace(const Byte*& data, Int64& size) const;
 
 private:
     friend class TStorage;

@@ -633,3 +633,140 @@ TEST(WorkbookModel, MemoryStreamIsLeftAfterTheWorkbook) {
     EXPECT_EQ(s->Position(), Int64(book.size() + 4));
     EXPECT_EQ(NumberAt(wb, 0, 0, 0), 1);
 }
+
+namespace {
+// Two sheets whose cells are of every kind loading keeps without a record (numbers, RK
+// values and runs, shared texts, blanks and runs of them, booleans and errors), beside kinds
+// that keep theirs (an RK with extra bytes, a LABEL), with texts shared between cells and
+// sheets, a text overwritten by a later record of its cell, and rows without ROW records.
+TBytes PlainCellsBook() {
+    TBytes g = Globals({"Data", "Other"});
+    g.resize(g.size() - 4);  // before its EOF
+    AppendBytes(g, Rec(BiffIds::SST, {7, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 'a', 1, 0, 0, 'b', 1, 0, 0, 'c'}));
+    AppendBytes(g, Eof());
+    auto text = [](Word row, Word col, Byte index) { return CellBody(BiffIds::LABELSST, row, col, {index, 0, 0, 0}); };
+    const TBytes data = Concat({
+        Row(0, 0, 7), Row(1, 0, 8), Row(2, 0, 6),
+        text(0, 0, 0), Number(0, 1, 1.5), CellBody(BiffIds::RK, 0, 2, {0x16, 0, 0, 0}),
+        CellBody(BiffIds::BOOLERR, 0, 3, {1, 0}), CellBody(BiffIds::BOOLERR, 0, 4, {0x07, 1}),
+        CellBody(BiffIds::BLANK, 0, 5, {}, 20), CellBody(BiffIds::LABEL, 0, 6, {2, 0, 0, 'x', 'y'}),
+        MulRK(1, 0, 4), Rec(BiffIds::MULBLANK, {1, 0, 4, 0, 20, 0, 21, 0, 20, 0, 6, 0}), text(1, 7, 0),
+        CellBody(BiffIds::RK, 2, 0, {0x0A, 0, 0, 0, 9, 9}), CellBody(BiffIds::RK, 2, 1, {0x0E, 0, 0, 0}),
+        CellBody(BiffIds::RK, 2, 2, {0x12, 0, 0, 0}), text(2, 3, 1), text(2, 5, 2),
+        Number(4, 2, -3.25), text(4, 3, 1), text(5, 0, 2), text(5, 0, 0)});
+    const TBytes other = Concat({text(0, 0, 2), CellBody(BiffIds::RK, 0, 1, {0x1A, 0, 0, 0})});
+    return Concat({g, Sheet(data), Sheet(other)});
+}
+
+// Every cell of every sheet given its record, as a workbook whose cells were all made so.
+void MakeEveryRecord(TWorkbook& wb) {
+    for (int s = 0; s < wb.SheetCount(); ++s) {
+        TCellList& cells = wb.GetWorkSheets(s)->Cells().Cells();
+        for (int r = 0; r < cells.Count(); ++r)
+            for (int i = 0; i < cells.Row(r)->Count(); ++i) cells.Row(r)->Items(i);
+    }
+}
+
+std::string Values(TWorkbook& wb) {
+    std::string text;
+    for (int s = 0; s < wb.SheetCount(); ++s) {
+        TCells& cells = wb.GetWorkSheets(s)->Cells();
+        for (int r = 0; r < 12; ++r)
+            for (int c = 0; c < 16; ++c) {
+                TBiffCellValue v;
+                cells.GetValue(r, c, v);
+                if (v.XF < 0) continue;
+                text += std::to_string(s) + ":" + std::to_string(r) + "," + std::to_string(c) + "=" +
+                        std::to_string(v.Value.index()) + ":" + cp949::FromWide(VarToWideStr(v.Value)).c_str() +
+                        "/" + std::to_string(v.XF) + (v.IsFormula ? "f " : " ");
+            }
+    }
+    return text;
+}
+
+// The SST's count of references, which its entries' counts add up to.
+Cardinal SstReferences(const TBytes& bytes) {
+    for (std::size_t pos = 0; pos + 8 <= bytes.size(); pos += 4 + (bytes[pos + 2] | bytes[pos + 3] << 8))
+        if ((bytes[pos] | bytes[pos + 1] << 8) == BiffIds::SST)
+            return bytes[pos + 4] | bytes[pos + 5] << 8 | bytes[pos + 6] << 16 | Cardinal(bytes[pos + 7]) << 24;
+    return 0;
+}
+}  // namespace
+
+// Cells loaded without their records read, edit and save exactly as the same cells with
+// their records do, and the shared texts keep their reference counts through every edit: the
+// saved SST counts as many references as the saved text cells make.
+TEST(WorkbookModel, CellsLoadedWithoutRecordsBehaveAsTheirRecords) {
+    const struct {
+        const char* Name;
+        std::function<void(TWorkbook&)> Edit;
+    } cases[] = {
+        {"as loaded", [](TWorkbook&) {}},
+        {"texts replaced and cleared",
+         [](TWorkbook& wb) {
+             TCells& cells = wb.GetWorkSheets(0)->Cells();
+             cells.SetValue(0, 0, TBiffCellValue{WideString(u"b"), -1, false});
+             cells.SetValue(1, 7, TBiffCellValue{});
+             cells.SetValue(5, 0, TBiffCellValue{WideString(u"new"), -1, false});
+             cells.SetValue(2, 5, TBiffCellValue{1.0, -1, false});
+         }},
+        {"numbers set inside runs",
+         [](TWorkbook& wb) {
+             TCells& cells = wb.GetWorkSheets(0)->Cells();
+             cells.SetValue(1, 5, TBiffCellValue{9.0, 20, false});
+             cells.SetValue(2, 3, TBiffCellValue{7.0, -1, false});
+             cells.SetValue(0, 5, TBiffCellValue{TBiffVariant{}, 21, false});
+         }},
+        {"rows deleted", [](TWorkbook& wb) { wb.DeleteRowsAndCols(0, 1, 1, 0, 0); }},
+        {"columns deleted", [](TWorkbook& wb) { wb.DeleteRowsAndCols(0, 0, 0, 2, 2); }},
+        {"rows copied", [](TWorkbook& wb) { wb.InsertAndCopyRowsAndCols(0, 0, 2, 3, 2, 0, 0, 0, 0); }},
+        {"columns copied", [](TWorkbook& wb) { wb.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 0, 3, 5, 1); }},
+        {"rows inserted in the other sheet", [](TWorkbook& wb) { wb.InsertAndCopyRowsAndCols(1, 0, 0, 0, 1, 0, 0, 0, 0); }},
+        {"sheet copied, then the original's texts cleared",
+         [](TWorkbook& wb) {
+             wb.InsertSheets(0, 2, 1);
+             TCells& cells = wb.GetWorkSheets(0)->Cells();
+             for (auto [r, c] : {std::pair{0, 0}, {1, 7}, {2, 3}, {2, 5}, {4, 3}, {5, 0}})
+                 cells.SetValue(r, c, TBiffCellValue{});
+         }},
+        {"sheet deleted", [](TWorkbook& wb) { wb.DeleteSheets(0, 1); }},
+    };
+    const TBytes book = PlainCellsBook();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto plain = Load(book), made = Load(book);
+        MakeEveryRecord(*made);
+        c.Edit(*plain);
+        c.Edit(*made);
+        EXPECT_EQ(Values(*plain), Values(*made));
+        const TBytes saved = Save(*plain);
+        EXPECT_TRUE(saved == Save(*made));
+        EXPECT_EQ(SstReferences(saved), Cardinal(CountRecords(saved, BiffIds::LABELSST)));
+        auto again = Load(saved);
+        EXPECT_EQ(Values(*again), Values(*plain));
+        EXPECT_TRUE(Save(*again) == saved);
+    }
+    // A range cuts the runs at its edges alike.
+    for (const TBiffCellRange& range : {TBiffCellRange{1, 0, 4, 2}, TBiffCellRange{2, 1, 5, 5}}) {
+        auto plain = Load(book), made = Load(book);
+        MakeEveryRecord(*made);
+        TMemoryStream a, b;
+        plain->SaveRangeToStream(&a, 0, range);
+        made->SaveRangeToStream(&b, 0, range);
+        EXPECT_TRUE(a.Bytes() == b.Bytes()) << range.Left << "," << range.Top;
+        EXPECT_GT(CountRecords(a.Bytes(), BiffIds::MULRK) + CountRecords(a.Bytes(), BiffIds::RK), 0);
+    }
+    // What loading left without a record, and the texts it holds references to.
+    auto wb = Load(book);
+    const TCellList& cells = wb->GetWorkSheets(0)->Cells().Cells();
+    EXPECT_TRUE(cells.Row(0)->IsPlain(0));
+    EXPECT_FALSE(cells.Row(0)->IsPlain(6));  // LABEL
+    EXPECT_FALSE(cells.Row(2)->IsPlain(0));  // an RK with extra bytes
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(cells.Row(1)->IsPlain(i)) << i;
+    const TSST& sst = wb->Globals().SST();
+    // "a" thrice (once over a "c" of the same cell, whose reference went), "b" twice, "c" in
+    // both sheets.
+    EXPECT_EQ(sst.Refs(sst.GetItems(0)), 3u);
+    EXPECT_EQ(sst.Refs(sst.GetItems(1)), 2u);
+    EXPECT_EQ(sst.Refs(sst.GetItems(2)), 2u);
+}

@@ -358,6 +358,54 @@ class MalformedDocument : public ::testing::TestWithParam<TMalformed> {};
 
 }  // namespace
 
+// A stream whose sectors follow each other, and one from the mini stream, are handed out
+// where they lie; one whose sectors are apart, or one being written, is not, and still reads
+// whole.
+TEST(StructuredStorage, StreamBytesInPlace) {
+    std::vector<Byte> img = BaseDocument();
+    const std::vector<Byte> big = Pattern(10 * 512, 1), small = Pattern(150, 2);
+    auto bytesOf = [](TStorageStream& st) {
+        std::vector<Byte> b(std::size_t(st.Size()));
+        st.Seek(0, soBeginning);
+        st.ReadBuffer(b.data(), Int64(b.size()));
+        return b;
+    };
+    {
+        auto doc = StgOpenStorageOnMemory(img);
+        for (auto [name, want] : {std::pair{u"Big", &big}, std::pair{u"Small", &small}}) {
+            auto st = doc->OpenStream(name);
+            const Byte* data = nullptr;
+            Int64 size = -1;
+            ASSERT_TRUE(st->BytesInPlace(data, size));
+            EXPECT_TRUE(std::vector<Byte>(data, data + size) == *want);
+        }
+    }
+    // The second sector of "Big" moved to a new sector at the end of the file.
+    TLayout l(img);
+    const Cardinal first = Get32(img, l.Start(l.Find("Big"))), second = l.Fat(first);
+    const Cardinal moved = Cardinal(img.size() / 512 - 1);
+    ASSERT_LT(moved, 128u);
+    img.insert(img.end(), img.begin() + std::ptrdiff_t(TLayout::SectorAt(second)),
+               img.begin() + std::ptrdiff_t(TLayout::SectorAt(second) + 512));
+    Put32(img, l.FatAt(moved), l.Fat(second));
+    Put32(img, l.FatAt(first), moved);
+    Put32(img, l.FatAt(second), 0xFFFFFFFF);
+    {
+        auto doc = StgOpenStorageOnMemory(img);
+        auto st = doc->OpenStream(u"Big");
+        const Byte* data = nullptr;
+        Int64 size = 0;
+        EXPECT_FALSE(st->BytesInPlace(data, size));
+        EXPECT_TRUE(bytesOf(*st) == big);
+    }
+    auto written = StgCreateDocfileOnMemory();
+    auto st = written->CreateStream(u"New");
+    st->WriteBuffer(small.data(), Int64(small.size()));
+    const Byte* data = nullptr;
+    Int64 size = 0;
+    EXPECT_FALSE(st->BytesInPlace(data, size));
+}
+
 TEST(StructuredStorage, BaseDocumentOfTheMalformedCasesIsSound) {
     TDumped d;
     EXPECT_NO_THROW(d = ReadEverything(BaseDocument()));
