@@ -28,14 +28,14 @@ void ZoControlsStartUp() {
     SharedBufferHeight = GetSystemMetrics(SM_CYSCREEN) + SharedBufferMargin;
     delete SharedBuffer;
     SharedBuffer = new TZoBitmap();
-    InitFormDecoration();
     Randomize();
+    InitFormDecoration();
+    InitHintFont();
     IdentifyPlatform();
     // The scroll-bar information and monitor entry points of the system do not exist here:
     // they stay unbound and the library uses its own answers.
     IdentifyPlatformLate();
     InitMenuResources();
-    InitHintFont();
     ZoMenusStartUp();
     ZoFormMenusStartUp();
 }

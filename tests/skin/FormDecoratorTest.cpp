@@ -277,6 +277,32 @@ TEST_F(FormDecorator, TrackSizesAndConstraints) {
 
 // ---- Painting -------------------------------------------------------------------------------
 
+TEST_F(FormDecorator, SystemMenuIconIsASmallCopyOfTheFormsOrTheStandardIcon) {
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own);
+        Decorate(0, 0, 300, 200, [&](TTestDecorator*) {
+            if (own) form_->Icon()->SetHandle(LoadIcon(nullptr, IDI_APPLICATION));
+        });
+        TIcon* icon = deco->GetIcon();
+        ASSERT_FALSE(icon->Empty()) << "the standard icon when the form and application have none";
+        EXPECT_EQ(icon->Width(), GetSystemMetrics(SM_CXSMICON));
+        EXPECT_EQ(icon->Height(), GetSystemMetrics(SM_CYSMICON));
+        EXPECT_EQ(deco->GetIcon(), icon) << "made once";
+        if (own) EXPECT_EQ(form_->Icon()->Width(), 32) << "the form's own icon stays as it was";
+        // Drawn in the caption, left of the title.
+        TBitmap b;
+        b.SetSize(300, 200);
+        form_->Perform(CM_PAINTTOBITMAP, 0, LPARAM(b.Canvas()));
+        const TRect r = deco->GetCaptionButtonRect(kbiSystemMenu);
+        bool drawn = false;
+        for (int y = r.Top; y < r.Bottom && !drawn; ++y)
+            for (int x = r.Left; x < r.Right && !drawn; ++x) drawn = ColorToRGB(b.Canvas()->Pixels(x, y)) == 0xFFFFFF;
+        EXPECT_TRUE(drawn) << "the icon's white page shows in its box";
+        delete form_;
+        form_ = nullptr;
+    }
+}
+
 TEST_F(FormDecorator, PaintToBitmapDrawsFrameAndClientAtTheGivenOrigin) {
     Decorate(0, 0, 300, 200);
     form_->SetColor(clRed);
@@ -285,7 +311,7 @@ TEST_F(FormDecorator, PaintToBitmapDrawsFrameAndClientAtTheGivenOrigin) {
     a.SetSize(300, 200);
     b.SetSize(300, 200);
     EXPECT_EQ(form_->Perform(CM_PAINTTOBITMAP, 0, LPARAM(a.Canvas())), 1);
-    EXPECT_TRUE(Near(a.Canvas()->Pixels(6, 14), clActiveCaption, 12)) << "gradient starts at the active colour";
+    EXPECT_TRUE(Near(a.Canvas()->Pixels(FrameWidth, 14), clActiveCaption, 12)) << "gradient starts at the active colour (left of the icon)";
     EXPECT_EQ(ColorToRGB(a.Canvas()->Pixels(150, 100)), ColorToRGB(clRed)) << "client";
     EXPECT_EQ(ColorToRGB(a.Canvas()->Pixels(1, 100)), ColorToRGB(clBtnHighlight)) << "raised edge";
     const WPARAM shifted = WPARAM(Word(Smallint(-10)));
@@ -302,12 +328,12 @@ TEST_F(FormDecorator, TheWindowShowsItsCaptionActiveOrNotAndPressedButtons) {
     TBitmap active, inactive, pressed;
     qtdrv::GrabFrame(form_, active);
     EXPECT_TRUE(deco->CaptionActive());
-    EXPECT_TRUE(Near(active.Canvas()->Pixels(6, 14), clActiveCaption, 12));
+    EXPECT_TRUE(Near(active.Canvas()->Pixels(FrameWidth, 14), clActiveCaption, 12));
     qtdrv::FrameActivation(form_, false);
     qtdrv::ProcessEvents();
     qtdrv::GrabFrame(form_, inactive);
     EXPECT_FALSE(deco->CaptionActive());
-    EXPECT_TRUE(Near(inactive.Canvas()->Pixels(6, 14), clInactiveCaption, 12));
+    EXPECT_TRUE(Near(inactive.Canvas()->Pixels(FrameWidth, 14), clInactiveCaption, 12));
     // The close button pressed: its picture changes, the caption beside it does not.
     form_->Perform(WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(285, 12));
     qtdrv::ProcessEvents();
