@@ -25,21 +25,6 @@ public:
     bool Themed() override { return themed; }
 };
 
-// A desktop of one colour, or one that cannot be read.
-class TScriptedDesktop : public IScreenReader {
-public:
-    TColor colour = clWhite;
-    bool readable = true;
-    bool Read(TBitmap& Picture) override {
-        if (!readable) return false;
-        Picture.SetSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        Picture.Canvas()->Brush()->SetColor(colour);
-        Picture.Canvas()->FillRect({0, 0, Picture.Width(), Picture.Height()});
-        return true;
-    }
-    bool Readable() override { return readable; }
-};
-
 class TScriptedTray : public ITrayService {
 public:
     bool available = true;
