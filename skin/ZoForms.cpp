@@ -476,6 +476,7 @@ void TZoCustomForm::HookMessage(TMessage& m) {
         MessageHandled();
         break;
     case WM_UPDATENONCLIENTAREA:
+        if (m.WParam == 13) SetWindowLong(GetHandle(), GWL_STYLE, GetWindowLong(GetHandle(), GWL_STYLE) | WS_CAPTION);
         UpdateNonClientArea();
         MessageHandled();
         break;
@@ -605,8 +606,11 @@ void TZoCustomForm::DoAfterMessage(TMessage& m, bool&) {
         if (!form) break;
         const WideString text = cp949::ToWide(form->Caption());
         if (text != caption_) {
+            // The caption is ours to paint: the window system's goes until the repaint.
+            const HWND h = GetHandle();
+            SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~LPARAM(WS_CAPTION));
             caption_ = text;
-            PostMessage(GetHandle(), WM_UPDATENONCLIENTAREA, 13, 0);
+            PostMessage(h, WM_UPDATENONCLIENTAREA, 13, 0);
             if (MDIChild() && windowState_ == kwsMaximized) ChangeMDIParentCaption();
             if (TZoCustomForm* parent = GetMDIParentZoForm()) parent->UpdateWindowMenu();
         }

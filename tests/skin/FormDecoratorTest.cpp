@@ -813,3 +813,21 @@ TEST_F(FormDecorator, TheHookListHasAHiddenWindowOnceAHookExists) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(FormDecorator, ANewFormTextTakesTheSystemCaptionAwayUntilTheFrameIsRepainted) {
+    Decorate(0, 0, 300, 200);
+    form_->Show();
+    const HWND h = form_->Handle();
+    ASSERT_NE(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
+    form_->SetCaption("Report cards");
+    EXPECT_EQ(deco->Caption(), u"Report cards");
+    EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0) << "until the posted repaint";
+    qtdrv::ProcessEvents();
+    EXPECT_NE(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_FALSE(qtdrv::WindowHasSystemTitleBar(form_)) << "the frame stays the decorator's";
+    // The same text again changes nothing.
+    form_->SetCaption("Report cards");
+    EXPECT_NE(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
+}
+}  // namespace
