@@ -34,8 +34,10 @@ public:
     bool Add(const NOTIFYICONDATA& d) override {
         calls.push_back("add");
         tip = d.szTip;
+        iconShown = d.hIcon && !d.hIcon->Empty();
         return available;
     }
+    bool iconShown = false;
     bool Modify(const NOTIFYICONDATA&) override { return true; }
     bool Delete(const NOTIFYICONDATA&) override {
         calls.push_back("delete");
@@ -576,6 +578,7 @@ TEST_F(FormDecorator, TrayIconClicksAndTheTip) {
     EXPECT_FALSE(form_->Visible());
     EXPECT_EQ(tray.calls, std::vector<std::string>{"add"});
     EXPECT_EQ(tray.tip, std::string(62, 'a'));
+    EXPECT_TRUE(tray.iconShown) << "neither the form nor the program has an icon: the standard one";
     // A right click opens the system menu for the tray; a double click restores.
     SendMessage(deco->TrayWindow(), WM_TRAYNOTIFY, 0, WM_RBUTTONUP);
     EXPECT_EQ(gPopup.count, 1);
@@ -829,5 +832,20 @@ TEST_F(FormDecorator, ANewFormTextTakesTheSystemCaptionAwayUntilTheFrameIsRepain
     // The same text again changes nothing.
     form_->SetCaption("Report cards");
     EXPECT_NE(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(FormDecorator, BackFromTheTrayTheWholeApplicationsFormIsNormalNotAnIcon) {
+    Decorate(10, 10, 300, 200, [](TTestDecorator* d) { d->SetMinimizeApplication(true); });
+    form_->Show();
+    deco->MinToTray();
+    ASSERT_EQ(deco->WindowState(), kwsTray);
+    EXPECT_FALSE(form_->Visible());
+    SendMessage(deco->TrayWindow(), WM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(deco->WindowState(), kwsNormal);
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(form_->WindowState(), wsNormal);
+    EXPECT_FALSE(Application->Minimized());
 }
 }  // namespace
