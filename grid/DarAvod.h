@@ -2363,6 +2363,7 @@ private:
     // Dropped text is pasted only where PasteText would write it.
     bool TextDropPastes();
     // Arrows: up, down, left, right (as made by the constructor).
+    // Shows an arrow with its top-left at (X, Y) of the grid's client.
     void ShowArrow(TArrowDirection D, int X, int Y);
     void HideArrow(TArrowDirection D);
     std::shared_ptr<TGridDropTarget> dropTarget_;

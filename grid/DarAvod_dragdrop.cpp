@@ -120,7 +120,9 @@ void ZIzeDavudaVeda::RegisterDropWindow() {
 void ZIzeDavudaVeda::ShowArrow(TArrowDirection D, int X, int Y) {
     if (std::size_t(D) >= arrows_.size()) return;
     TArrowWindow* a = arrows_[std::size_t(D)];
-    a->SetBounds(X, Y, a->Width(), a->Height());
+    // The arrows float above everything: (X, Y) in the grid's client becomes a screen point.
+    const TPoint p = ClientToScreen({X, Y});
+    a->SetBounds(p.X, p.Y, a->Width(), a->Height());
     a->SetVisible(true);
 }
 

@@ -40,22 +40,28 @@ void TZoCustomForm::BlendUnder(TZoBitmap* Target, const TRect& R, int DX, int DY
     Target->MergeDraw(screenCopy_.get(), R.Left, R.Top, {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY});
 }
 
-void TZoCustomForm::PaintShadow(TZoBitmap* Target) {
-    if (!ShadowShown() || !Target) return;
-    const int s = shadow_->Size();
-    const TRect c = GetClientBounds();
-    const int fw = fullWidth_, fh = fullHeight_;
+void PaintShadowBands(TZoBitmap* Target, const TRect& c, int Width, int FullWidth, int FullHeight, int Size,
+                      TZoBitmap* Under) {
+    const int s = Size, fw = FullWidth, fh = FullHeight;
+    auto under = [&](const TRect& r) {
+        if (Under && !Under->Empty() && r.Width() > 0 && r.Height() > 0) Target->MergeDraw(Under, r.Left, r.Top, r);
+    };
     // The right band: soft at its right and top.
     Target->FillRect({c.Right, 0, fw, s}, ckTransparent);
     SoftBlock(Target, {c.Right, s, fw, c.Bottom}, 1, -1);
-    BlendUnder(Target, {c.Right, 0, fw, fh}, 0, 0);
+    under({c.Right, 0, fw, fh});
     // The bottom band: soft at its bottom and left.
     Target->FillRect({0, c.Bottom, s, fh}, ckTransparent);
-    SoftBlock(Target, {s, c.Bottom, width_, fh}, -1, 1);
-    BlendUnder(Target, {0, c.Bottom, c.Right, fh}, 0, 0);
+    SoftBlock(Target, {s, c.Bottom, Width, fh}, -1, 1);
+    under({0, c.Bottom, c.Right, fh});
     // The corner: soft at its right and bottom.
     SoftBlock(Target, {c.Right, c.Bottom, fw, fh}, 1, 1);
-    BlendUnder(Target, {c.Right, c.Bottom, fw, fh}, 0, 0);
+    under({c.Right, c.Bottom, fw, fh});
+}
+
+void TZoCustomForm::PaintShadow(TZoBitmap* Target) {
+    if (!ShadowShown() || !Target) return;
+    PaintShadowBands(Target, GetClientBounds(), width_, fullWidth_, fullHeight_, shadow_->Size(), screenCopy_.get());
 }
 
 void TZoCustomForm::UpdateNonClientArea(unsigned) {

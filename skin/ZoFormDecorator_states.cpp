@@ -251,6 +251,9 @@ void TZoCustomForm::RestoreState() {
             form->Show();
         }
         if (alive.expired()) return;
+        // Hidden while the application was minimized, the window would map again as an icon
+        // (no taskbar to find it on, and the tray entry goes next).
+        if (form->WindowState() == wsMinimized) form->SetWindowState(wsNormal);
         Shell_NotifyIcon(NIM_DELETE, &trayData_);
         previousState_ = previous;
         restoreBounds_ = bounds;
@@ -344,6 +347,9 @@ void TZoCustomForm::SysMenu() {
 void TZoCustomForm::UpdateTrayIcon() {
     TCustomForm* form = GetForm();
     TIcon* icon = form && !form->Icon()->Empty() ? form->Icon() : Application ? Application->Icon() : nullptr;
+    // A program without an icon of its own would leave an empty, unclickable tray entry and
+    // no way back to its hidden forms: the standard icon stands in.
+    if (!icon || icon->Empty()) icon = GetIcon();
     trayData_.hIcon = icon;
     Shell_NotifyIcon(NIM_MODIFY, &trayData_);
 }

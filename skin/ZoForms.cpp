@@ -78,7 +78,11 @@ void RegisterFormGlyphs() {
         if (!FindResource(g.name, RT_BITMAP)) RegisterResource(g.name, RT_BITMAP, FourBitBitmapFile(g.size, g.size, g.art));
 }
 
-TFont* MakeFont(const TNonClientFont* f) {
+unsigned gTrayIds = 0;
+
+}  // namespace
+
+TFont* MakeNonClientFont(const TNonClientFont* f) {
     auto* font = new TFont;
     if (!f) return font;
     if (!f->Name.empty()) font->SetName(f->Name);
@@ -87,18 +91,14 @@ TFont* MakeFont(const TNonClientFont* f) {
     return font;
 }
 
-unsigned gTrayIds = 0;
-
-}  // namespace
-
 void ReadFrameMetrics() {
     UseThemes();
     delete CaptionFont;
     delete SmCaptionFont;
     NONCLIENTMETRICS m;
-    CaptionFont = MakeFont(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0) ? &m.lfCaptionFont : nullptr);
+    CaptionFont = MakeNonClientFont(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0) ? &m.lfCaptionFont : nullptr);
     NONCLIENTMETRICS m2;
-    SmCaptionFont = MakeFont(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m2.cbSize, &m2, 0) ? &m2.lfSmCaptionFont : nullptr);
+    SmCaptionFont = MakeNonClientFont(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m2.cbSize, &m2, 0) ? &m2.lfSmCaptionFont : nullptr);
     FrameWidth = GetSystemMetrics(SM_CXFRAME);
     CaptionHeight = GetSystemMetrics(SM_CYCAPTION);
     SmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
@@ -272,12 +272,24 @@ void TZoCustomForm::SetConstraints(TSizeConstraints* Value) {
     if (!Loading()) Update();
 }
 
+HICON CopySmallFormIcon(TCustomForm* Form) {
+    HICON standard = nullptr;
+    HICON source = nullptr;
+    if (Form && !Form->Icon()->Empty()) source = Form->Icon()->Handle();
+    else if (Application && !Application->Icon()->Empty()) source = Application->Icon()->Handle();
+    else source = standard = LoadIcon(nullptr, IDI_APPLICATION);
+    int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    if (cx == 0) cx = GetSystemMetrics(SM_CXSIZE);
+    if (cy == 0) cy = GetSystemMetrics(SM_CYSIZE);
+    HICON copy = CopyImage(source, IMAGE_ICON, cx, cy, LR_COPYFROMRESOURCE);
+    if (standard) DestroyIcon(standard);
+    return copy;
+}
+
 TIcon* TZoCustomForm::GetIcon() {
     if (icon_) return icon_.get();
     icon_ = std::make_unique<TIcon>();
-    TCustomForm* form = GetForm();
-    if (form && !form->Icon()->Empty()) icon_->Assign(form->Icon());
-    else if (Application && !Application->Icon()->Empty()) icon_->Assign(Application->Icon());
+    if (HICON h = CopySmallFormIcon(GetForm())) icon_->SetHandle(h);
     return icon_.get();
 }
 
@@ -489,6 +501,7 @@ void TZoCustomForm::HookMessage(TMessage& m) {
         MessageHandled();
         break;
     case WM_UPDATENONCLIENTAREA:
+        if (m.WParam == 13) SetWindowLong(GetHandle(), GWL_STYLE, GetWindowLong(GetHandle(), GWL_STYLE) | WS_CAPTION);
         UpdateNonClientArea();
         MessageHandled();
         break;
@@ -618,8 +631,11 @@ void TZoCustomForm::DoAfterMessage(TMessage& m, bool&) {
         if (!form) break;
         const WideString text = cp949::ToWide(form->Caption());
         if (text != caption_) {
+            // The caption is ours to paint: the window system's goes until the repaint.
+            const HWND h = GetHandle();
+            SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~LPARAM(WS_CAPTION));
             caption_ = text;
-            PostMessage(GetHandle(), WM_UPDATENONCLIENTAREA, 13, 0);
+            PostMessage(h, WM_UPDATENONCLIENTAREA, 13, 0);
             if (MDIChild() && windowState_ == kwsMaximized) ChangeMDIParentCaption();
             if (TZoCustomForm* parent = GetMDIParentZoForm()) parent->UpdateWindowMenu();
         }

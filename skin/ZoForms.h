@@ -48,6 +48,16 @@ extern int FrameWidth, CaptionHeight, SmCaptionHeight, CaptionButtonWidth, Capti
 void InitFormDecoration();  // fonts, glyphs and metrics
 void ReadFrameMetrics();    // fonts and metrics only
 void DoneFormDecoration();
+// A font made from one of the system's frame fonts (the platform default for nullptr).
+struct TNonClientFont;
+TFont* MakeNonClientFont(const TNonClientFont* Font);
+// A new handle of the form's icon (else the application's, else the standard one) at the
+// small icon size; the caller destroys it.
+HICON CopySmallFormIcon(TCustomForm* Form);
+// The soft shadow bands right of and below Client (Width the shadowed part's width) within
+// FullWidth x FullHeight, laid over Under (the screen behind, same origin; may be empty).
+void PaintShadowBands(TZoBitmap* Target, const TRect& Client, int Width, int FullWidth, int FullHeight, int Size,
+                      TZoBitmap* Under);
 
 // The menus the decorator works with live in the menus unit; it reaches them through these
 // links, which that unit fills when it starts. Until then a decorator has no menu bar

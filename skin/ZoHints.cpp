@@ -8,6 +8,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
+#include "skin/ZoForms.h"
 #include "skin/ZoOptions.h"
 #include "skin/ZoThemes.h"
 #include "skin/ZoUtils.h"
@@ -15,8 +16,10 @@
 TFont* HintFont = nullptr;
 
 void InitHintFont() {
-    // The system's status font is not reported here: the default font stands in.
-    if (!HintFont) HintFont = new TFont();
+    // The status-bar font of the system's frame table; the default one when it cannot be read.
+    delete HintFont;
+    NONCLIENTMETRICS m;
+    HintFont = MakeNonClientFont(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0) ? &m.lfStatusFont : nullptr);
 }
 
 void FreeHintFont() {
@@ -177,15 +180,21 @@ void TZoHintWindow::ActivateHint(const TRect& Rect, const AnsiString& AHint) {
     if (r.Top + h > desktopH) r.Top = desktopH - h;
     if (r.Left + w > desktopW) r.Left = desktopW - w;
     if (r.Left < 0) r.Left = 0;
-    // Blending, shadow and animation go to the form decorator, when there is one.
     SetBounds(r.Left, r.Top, w, h);
+    // The hint component's blending, shadow and animation come with each showing.
+    TZoCustomHint* hc = HintComponent();
+    if (hc) effects_.Setup(hc->Blending(), hc->Shadow(), hc->Animation());
+    else effects_.Setup(nullptr, nullptr, nullptr);
+    effects_.Capture(BoundsRect());
+    if (hc && effects_.Animated())
+        effects_.Animate(BoundsRect(), [this](TCanvas* c) { PaintBody(c); });
     ShowNoActivate();
 }
 
 void TZoHintWindow::ActivateHintData(const TRect& Rect, const AnsiString& AHint, void* AData) {
     if (ComponentState() & csDesigning) return;
-    ActivateHint(Rect, AHint);
     hint_ = AData;
+    ActivateHint(Rect, AHint);
 }
 
 void TZoHintWindow::Dispatch(TMessage& Message) {
@@ -203,7 +212,16 @@ void TZoHintWindow::Dispatch(TMessage& Message) {
 void TZoHintWindow::Paint() {
     TZoCustomHint* h = HintComponent();
     if (!h) return THintWindow::Paint();
-    if (HintFont) Canvas()->SetFont(HintFont);
-    TRect r{0, 0, Width(), Height()};
-    h->PaintHint(Canvas(), r, Text());
+    if (!effects_.Composed()) return PaintBody(Canvas());
+    TZoBitmap picture;
+    effects_.Compose(picture, Width(), Height(), [this](TCanvas* c) { PaintBody(c); });
+    picture.Draw(Canvas(), 0, 0, false);
+}
+
+void TZoHintWindow::PaintBody(TCanvas* c) {
+    TZoCustomHint* h = HintComponent();
+    if (!h) return;
+    if (HintFont) c->SetFont(HintFont);
+    TRect r{0, 0, Width() - effects_.ShadowSize(), Height() - effects_.ShadowSize()};
+    h->PaintHint(c, r, Text());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/controls/Forms.h"
+#include "skin/ZoDropEffects.h"
 
 class TZoAnimation;
 class TZoBlending;
@@ -60,13 +61,17 @@ public:
     void ActivateHintData(const TRect& Rect, const AnsiString& AHint, void* AData) override;
     TZoCustomHint* HintComponent() const { return TZoCustomHint::FromData(hint_); }
     void Dispatch(TMessage& Message) override;
+    // The hint component's blending, shadow and show animation for this showing.
+    const TZoDropEffects& Effects() const { return effects_; }
 
 protected:
     void Paint() override;
 
 private:
+    void PaintBody(TCanvas* Canvas);
     bool activating_ = false;
     void* hint_ = nullptr;
+    TZoDropEffects effects_;
 };
 
 void InitHintFont();

@@ -363,6 +363,8 @@ TZoPopupWindow::TZoPopupWindow(TComponent* AOwner, TZoCustomItem* Item, TZoItemV
         animated_ = Item->PopupMenuOptions()->Animation()->Enabled;
         scope->SetFirst(false);
     }
+    if (TZoPopupMenuOptions* o = Item ? Item->PopupMenuOptions() : nullptr)
+        effects_.Setup(o->Blending(), o->Shadow(), animated_ ? o->Animation() : nullptr);
     view_ = std::make_unique<TZoPopupView>(this);
     view_->Canvas = Canvas();
     view_->OwnerControl = this;
@@ -384,9 +386,35 @@ void TZoPopupWindow::CalcSize() {
 
 bool TZoPopupWindow::EnterLoop() { return view_->MessageLoop(); }
 
+void TZoPopupWindow::ShowPopup() {
+    effects_.Capture(BoundsRect());
+    if (effects_.Animated())
+        effects_.Animate(BoundsRect(), [this](TCanvas* c) { PaintMenu(c, Width() - effects_.ShadowSize(), Height() - effects_.ShadowSize()); });
+    ShowNoActivate();
+}
+
+void TZoPopupWindow::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_ACTIVATE || Message.Msg == WM_MOUSEACTIVATE) {
+        // The form the menu belongs to keeps its active caption while the drop-down shows.
+        auto* owner = dynamic_cast<TWinControl*>(Owner());
+        if (owner && dynamic_cast<TWinControl*>(owner->Owner())) owner = static_cast<TWinControl*>(owner->Owner());
+        if (owner && owner->HandleAllocated()) SendMessage(owner->Handle(), WM_NCACTIVATE, 1, 0);
+        return;
+    }
+    TDropDownWindow::Dispatch(Message);
+}
+
 void TZoPopupWindow::Paint() {
-    TCanvas* c = Canvas();
-    TRect r{0, 0, Width(), Height()};
+    if (!effects_.Composed()) return PaintMenu(Canvas(), Width(), Height());
+    TZoBitmap picture;
+    effects_.Compose(picture, Width(), Height(), [this](TCanvas* c) {
+        PaintMenu(c, Width() - effects_.ShadowSize(), Height() - effects_.ShadowSize());
+    });
+    picture.Draw(Canvas(), 0, 0, false);
+}
+
+void TZoPopupWindow::PaintMenu(TCanvas* c, int W, int H) {
+    TRect r{0, 0, W, H};
     FillRect(c, r, clMenu);
     if (!view_ || !view_->Items) return;
     if (UseThemes()) {
@@ -437,7 +465,7 @@ void TZoCustomItem::Popup(TZoItemView* View, int X, int Y, TRect Rect) {
         if (right() > m.Right) w->SetLeft(m.Right - w->Width());
         if (bottom() > m.Bottom) w->SetTop(m.Bottom - w->Height());
     }
-    w->ShowNoActivate();
+    w->ShowPopup();
     // The link to the open drop-down goes with it, however its loop ends.
     if (View) View->ChildView = w->View();
     auto unlink = ScopeExit([&] {

@@ -12,6 +12,7 @@
 
 #include "platform/controls/Menus.h"
 #include "skin/ZoControl.h"
+#include "skin/ZoDropEffects.h"
 #include "skin/ZoMenuViews.h"
 
 class TZoPopupMenuOptions;
@@ -123,14 +124,22 @@ public:
     bool Animated() const { return animated_; }
     void CalcSize();
     bool EnterLoop();
+    // The options' blending and shadow (none when the screen cannot be read); the shadow
+    // band lies right of and below the menu, inside the window.
+    TZoDropEffects& Effects() { return effects_; }
+    // Reads the screen behind, plays the show animation and shows the window.
+    void ShowPopup();
 
 protected:
     void Paint() override;
+    void Dispatch(TMessage& Message) override;
 
 private:
+    void PaintMenu(TCanvas* Canvas, int W, int H);
     std::unique_ptr<TZoPopupView> view_;
     TZoCustomItem* item_;
     bool animated_ = false;
+    TZoDropEffects effects_;
 };
 
 // Copies Menu's items into Item as items of ItemClass owned by Owner; each menu item is

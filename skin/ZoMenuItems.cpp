@@ -567,6 +567,7 @@ void TZoClickHandler::Dispatch(TMessage& Message) {
 }
 
 void ZoMenusStartUp() {
+    RegisterClass("TZoCustomItem", [] { return new TZoCustomItem(nullptr); });
     if (!ClickHandler) ClickHandler = new TZoClickHandler(nullptr);
 }
 

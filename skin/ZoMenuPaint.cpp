@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/SystemInfo.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
 #include "skin/ZoForms.h"
@@ -48,11 +49,14 @@ bool OnControlBar(TZoCustomItem* item);
 }  // namespace
 
 void InitMenuResources() {
-    // The system's menu font and item metrics come from its non-client metrics, which this
-    // platform does not report: the default font stays, and both metrics take their floor.
-    if (!MenuFont) MenuFont = new TFont();
-    MenuWidthMetric = std::max(MenuWidthMetric, 20);
-    MenuHeightMetric = std::max(MenuHeightMetric, 20);
+    // The menu font and the item metrics come from the system's frame table; when it cannot
+    // be read the default font stays and the metrics take their floor.
+    NONCLIENTMETRICS m;
+    const bool known = SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0);
+    MenuWidthMetric = std::max(known ? m.iMenuWidth : 0, 20);
+    MenuHeightMetric = std::max(known ? m.iMenuHeight : 0, 20);
+    delete MenuFont;
+    MenuFont = MakeNonClientFont(known ? &m.lfMenuFont : nullptr);
     if (!MenuArrow) {
         MenuArrow = new TBitmap(20, 20, pf32bit);
         TRect r{0, 0, 20, 20};
@@ -159,12 +163,13 @@ void DrawMDIButton(TZoCustomItem* item, TCanvas* c, TRect r, bool hot, bool hove
 
 void DrawMDIIcon(TZoCustomItem* item, TCanvas* c, TRect r, bool hot, bool hovering) {
     FillRect(c, r, clMenu);
-    if (!dynamic_cast<TZoCustomForm*>(item->ActiveMDIForm())) return;
+    auto* deco = dynamic_cast<TZoCustomForm*>(item->ActiveMDIForm());
+    if (!deco) return;
     if (hot) Edge(c, r, hovering ? kRaised : kSunken);
-    // The child form's icon comes with the form decorator; the application's stands in.
     InflateRect(r, -1, -1);
-    if (Application && Application->Icon() && !Application->Icon()->Empty())
-        c->Draw(r.Left, r.Top, Application->Icon());
+    HICON icon = CopySmallFormIcon(deco->GetForm());
+    DrawIconEx(c, r.Left, r.Top, icon, 0, 0);
+    DestroyIcon(icon);
 }
 
 }  // namespace

@@ -553,6 +553,7 @@ void TZoPopupView::SetPosition(TPoint Pos) {
 }
 
 void TZoPopupView::SetSize(TPoint Size) {
-    // The frame is 3 pixels a side; a shadow is the decorator's and takes no room here.
-    window_->SetBounds(window_->Left(), window_->Top(), Size.X + 6, Size.Y + 6);
+    // The frame is 3 pixels a side; a shadow adds its band right and below.
+    const int s = window_->Effects().ShadowSize();
+    window_->SetBounds(window_->Left(), window_->Top(), Size.X + 6 + s, Size.Y + 6 + s);
 }

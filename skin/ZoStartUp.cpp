@@ -29,8 +29,9 @@ void ZoControlsStartUp() {
     SharedBufferHeight = GetSystemMetrics(SM_CYSCREEN) + SharedBufferMargin;
     delete SharedBuffer;
     SharedBuffer = new TZoBitmap();
-    InitFormDecoration();
     Randomize();
+    InitFormDecoration();
+    InitHintFont();
     IdentifyPlatform();
     // The scroll-bar information and monitor entry points of the system do not exist here:
     // they stay unbound and the library uses its own answers.
@@ -38,7 +39,6 @@ void ZoControlsStartUp() {
     RegisterClass("TZoCustomTabSheet", [] { return new TZoCustomTabSheet(nullptr); });
     IdentifyPlatformLate();
     InitMenuResources();
-    InitHintFont();
     ZoMenusStartUp();
     ZoFormMenusStartUp();
 }

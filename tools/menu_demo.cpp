@@ -1,12 +1,14 @@
 // A small window to try the skinned menus by hand: a menu bar with sub-menus, a popup menu on
 // a right click into the panel, a hint over the panel and a status line that names the item
-// last chosen.
+// last chosen. The drop-downs and the hint have a shadow; the popup menu is see-through and
+// fades in.
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Cp949.h"
 #include "skin/ZoHints.h"
 #include "skin/ZoMenuBar.h"
+#include "skin/ZoOptions.h"
 #include "skin/ZoStartUp.h"
 
 namespace {
@@ -42,6 +44,11 @@ public:
         Add(edit, u"&Paste")->SetShortCut(ShortCut('V', {ssCtrl}));
         TZoCustomItem* help = Add(bar_->Items(), u"&Help");
         Add(help, u"&About");
+        // Drop-downs with a shadow, the popup menu also see-through.
+        TZoPopupMenuOptions options;
+        options.Shadow()->SetEnabled(true);
+        options.Shadow()->SetSize(5);
+        bar_->SetPopupMenuOptions(&options);
         bar_->Loaded();
 
         panel_ = new TPanel(this);
@@ -57,6 +64,10 @@ public:
         Add(sort, u"&Class");
         Add(popup_->Items(), u"-");
         Add(popup_->Items(), u"&Properties");
+        options.Blending()->SetEnabled(true);
+        options.Blending()->SetValue(200);
+        options.Animation()->Enabled = true;
+        popup_->SetPopupMenuOptions(&options);
         panel_->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
             if (b != mbRight) return;
             const TPoint p = panel_->ClientToScreen({x, y});
@@ -69,6 +80,9 @@ public:
         label_->SetCaption("Nothing chosen yet");
 
         hint_ = new TZoCustomHint(this);
+        hint_->Shadow()->SetEnabled(true);
+        hint_->Blending()->SetEnabled(true);
+        hint_->Blending()->SetValue(210);
         hint_->SetActive(true);
 
         SetKeyPreview(true);

@@ -299,7 +299,7 @@ void TCustomForm::ApplyWindowFlags() {
     if (ownFrame_) {
         flags = (mdiChild ? Qt::SubWindow : Qt::Window) | Qt::FramelessWindowHint;
         fixed = false;
-    } else if (borderStyle_ == bsNone) {
+    } else if (borderStyle_ == bsNone || formLink_->captionRemoved) {
         flags |= Qt::FramelessWindowHint;
     } else {
         // Only the buttons of BorderIcons: a sub-window without biSystemMenu has no close

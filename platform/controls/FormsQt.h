@@ -21,6 +21,8 @@ struct TFormLink {
     bool paintingFrame = false;
     bool hasRegion = false;
     bool topMost = false;
+    // The window style went without WS_CAPTION (SetWindowLong): no title bar of the system.
+    bool captionRemoved = false;
 };
 
 // What the own-frame calls need of a form's private state.

@@ -179,7 +179,12 @@ struct NCCALCSIZE_PARAMS {
     TRect rgrc[3];
     WINDOWPOS* lppos = nullptr;
 };
-enum : int { GWL_HWNDPARENT = -8 };
+enum : int { GWL_HWNDPARENT = -8, GWL_STYLE = -16 };
+// Window style bits a form reports and takes (GWL_STYLE).
+enum : LPARAM {
+    WS_MAXIMIZEBOX = 0x00010000, WS_MINIMIZEBOX = 0x00020000, WS_THICKFRAME = 0x00040000,
+    WS_SYSMENU = 0x00080000, WS_CAPTION = 0x00C00000, WS_VISIBLE = 0x10000000
+};
 enum : int {
     WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5,
     WMSZ_BOTTOM = 6, WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8

@@ -89,6 +89,13 @@ HMONITOR FromRect(const TRect& r, DWORD flags) {
 
 namespace {
 unsigned gWheelLines = 3;
+NONCLIENTMETRICS gNonClient;
+bool gNonClientAvailable = true;
+}  // namespace
+
+void SetNonClientMetrics(const NONCLIENTMETRICS* Metrics, bool Available) {
+    gNonClient = Metrics ? *Metrics : NONCLIENTMETRICS();
+    gNonClientAvailable = Available;
 }
 
 bool SystemParametersInfo(unsigned action, unsigned param, void* pvParam, unsigned) {
@@ -103,9 +110,9 @@ bool SystemParametersInfo(unsigned action, unsigned param, void* pvParam, unsign
     case SPI_GETKEYBOARDSPEED: *static_cast<int*>(pvParam) = 31; return true;
     case SPI_GETNONCLIENTMETRICS: {
         auto* m = static_cast<NONCLIENTMETRICS*>(pvParam);
-        if (m->cbSize != sizeof(NONCLIENTMETRICS) && m->cbSize != 340) return false;
+        if (!gNonClientAvailable || (m->cbSize != sizeof(NONCLIENTMETRICS) && m->cbSize != 340)) return false;
         const UINT size = m->cbSize;
-        *m = NONCLIENTMETRICS();
+        *m = gNonClient;
         m->cbSize = size;
         return true;
     }
@@ -133,11 +140,11 @@ int GetSystemMetrics(int index) {
     case SM_CMONITORS: return int(MonitorRects().size());
     case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;  // the classic scroll bar
     case SM_CYVSCROLL: case SM_CYVTHUMB: return 17;
-    case SM_CXFRAME: case SM_CYFRAME: return NONCLIENTMETRICS().iBorderWidth + 3;
-    case SM_CYCAPTION: return NONCLIENTMETRICS().iCaptionHeight + 1;
-    case SM_CYSMCAPTION: return NONCLIENTMETRICS().iSmCaptionHeight + 1;
-    case SM_CXSIZE: return NONCLIENTMETRICS().iCaptionWidth;
-    case SM_CYSIZE: return NONCLIENTMETRICS().iCaptionHeight;
+    case SM_CXFRAME: case SM_CYFRAME: return gNonClient.iBorderWidth + 3;
+    case SM_CYCAPTION: return gNonClient.iCaptionHeight + 1;
+    case SM_CYSMCAPTION: return gNonClient.iSmCaptionHeight + 1;
+    case SM_CXSIZE: return gNonClient.iCaptionWidth;
+    case SM_CYSIZE: return gNonClient.iCaptionHeight;
     case SM_CXSMICON: case SM_CYSMICON: return 16;
     case SM_CXMINIMIZED: return 160;
     case SM_CYMINIMIZED: return 24;

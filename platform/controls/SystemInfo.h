@@ -37,6 +37,9 @@ struct NONCLIENTMETRICS {
 // SPI_SETWHEELSCROLLLINES sets param); false for any other action or a null pointer where one
 // is read into.
 bool SystemParametersInfo(unsigned action, unsigned param, void* pvParam, unsigned winIni);
+// A scripted frame table in place of the built-in one (nullptr: the built-in one again); with
+// Available false the SPI_GETNONCLIENTMETRICS query fails (tests of start-up fallbacks).
+void SetNonClientMetrics(const NONCLIENTMETRICS* Metrics, bool Available = true);
 inline bool SystemParametersInfoA(unsigned action, unsigned param, void* pvParam,
                                   unsigned winIni) {
     return SystemParametersInfo(action, param, pvParam, winIni);

@@ -305,7 +305,35 @@ void DeallocateHWnd(HWND Wnd) {
     if (auto* w = dynamic_cast<TUtilityWindow*>(FindControl(Wnd))) delete w;
 }
 
+namespace {
+LPARAM FormStyle(TCustomForm* form) {
+    LPARAM s = 0;
+    const TBorderStyle b = form->BorderStyle();
+    if (b != bsNone && !TFormFrameAccess::Link(form)->captionRemoved) s |= WS_CAPTION;
+    if (b == bsSizeable || b == bsSizeToolWin) s |= WS_THICKFRAME;
+    const TBorderIcons icons = form->BorderIcons();
+    if (icons.Contains(biSystemMenu)) s |= WS_SYSMENU;
+    if (icons.Contains(biMinimize)) s |= WS_MINIMIZEBOX;
+    if (icons.Contains(biMaximize)) s |= WS_MAXIMIZEBOX;
+    if (IsWindowVisible(form->Handle())) s |= WS_VISIBLE;
+    return s;
+}
+}  // namespace
+
+LPARAM SetWindowLong(HWND hWnd, int Index, LPARAM NewLong) {
+    TCustomForm* form = FormOf(hWnd);
+    if (!form || Index != GWL_STYLE) return 0;
+    const LPARAM old = FormStyle(form);
+    TFormFrameAccess::Link(form)->captionRemoved = (NewLong & WS_CAPTION) == 0;
+    if (((old ^ FormStyle(form)) & WS_CAPTION) != 0) TFormFrameAccess::ApplyWindowFlags(form);
+    return old;
+}
+
 LPARAM GetWindowLong(HWND hWnd, int Index) {
+    if (Index == GWL_STYLE) {
+        TCustomForm* form = FormOf(hWnd);
+        return form ? FormStyle(form) : 0;
+    }
     if (Index != GWL_HWNDPARENT) return 0;
     TCustomForm* form = FormOf(hWnd);
     if (!form) return 0;

@@ -31,5 +31,11 @@ HWND AllocateHWnd(TControl::TWndMethod Method);
 void DeallocateHWnd(HWND Wnd);
 // GWL_HWNDPARENT: the owner window (the application's window for a top-level form other than
 // the main form; 0 for the main form and for windows without one).
+// GWL_STYLE: a form's style bits from its border style and icons (WS_CAPTION unless it has
+// no border or lost it), WS_VISIBLE while shown.
 LPARAM GetWindowLong(HWND hWnd, int Index);
+// GWL_STYLE on a form: WS_CAPTION taken away or given back; a window-system frame follows
+// (its title bar goes or comes back), a form's own frame is its own to paint. The other bits
+// are not taken. Returns the previous style, 0 for anything else.
+LPARAM SetWindowLong(HWND hWnd, int Index, LPARAM NewLong);
 bool IsWindowVisible(HWND hWnd);

@@ -628,6 +628,12 @@ private:
 enum : int { IDI_APPLICATION = 32512 };
 // A new handle of the same picture and hot spot; nullptr for nullptr.
 HICON CopyIcon(HICON Icon);
+// A new icon or cursor handle of Image at Cx x Cy (0: the image's own width or height), the
+// hot spot scaled with it; nullptr for nullptr or another type. LR_COPYFROMRESOURCE asks for
+// the resource's picture of that size: a handle keeps one picture, so it is scaled too.
+enum : unsigned { IMAGE_BITMAP = 0, IMAGE_ICON = 1, IMAGE_CURSOR = 2 };
+enum : unsigned { LR_DEFAULTCOLOR = 0, LR_COPYDELETEORG = 0x0008, LR_COPYFROMRESOURCE = 0x4000 };
+HICON CopyImage(HICON Image, unsigned Type, int Cx, int Cy, unsigned Flags);
 bool DestroyIcon(HICON Icon);
 // The handle's picture size; false (0 x 0) for nullptr.
 bool GetIconHandleSize(HICON Icon, int& Width, int& Height);

@@ -24,6 +24,21 @@ HICON CreateIconHandle(const QImage& img, int hotX, int hotY) {
 
 HICON CopyIcon(HICON Icon) { return Icon ? new TIconHandle(*Icon) : nullptr; }
 
+HICON CopyImage(HICON Image, unsigned Type, int Cx, int Cy, unsigned Flags) {
+    if (!Image || (Type != IMAGE_ICON && Type != IMAGE_CURSOR)) return nullptr;
+    const int w = Image->image.width(), h = Image->image.height();
+    if (Cx <= 0) Cx = w;
+    if (Cy <= 0) Cy = h;
+    auto* copy = new TIconHandle(*Image);
+    if ((Cx != w || Cy != h) && w > 0 && h > 0) {
+        copy->image = Image->image.scaled(Cx, Cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        copy->hotX = Image->hotX * Cx / w;
+        copy->hotY = Image->hotY * Cy / h;
+    }
+    if (Flags & LR_COPYDELETEORG) delete Image;
+    return copy;
+}
+
 bool DestroyIcon(HICON Icon) {
     delete Icon;
     return Icon != nullptr;

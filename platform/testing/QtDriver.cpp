@@ -165,6 +165,12 @@ AnsiString WidgetText(TWinControl* c) {
     return FromQString(f->windowTitle());
 }
 
+bool WindowHasSystemTitleBar(TWinControl* c) {
+    QWidget* f = W(c);
+    while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();
+    return !(f->windowFlags() & Qt::FramelessWindowHint);
+}
+
 AnsiString WindowSystemTitle(TWinControl* c) {
     QWidget* f = W(c);
     while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();

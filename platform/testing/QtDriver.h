@@ -62,6 +62,8 @@ AnsiString WidgetText(TWinControl* c);  // QLineEdit, buttons, window title
 // window's title the way the toolkit hands it to the display (it appends the application's
 // display name when one is set).
 AnsiString WindowSystemTitle(TWinControl* c);
+// Whether the window system gives the form's window a title bar (not frameless).
+bool WindowHasSystemTitleBar(TWinControl* c);
 // What an edit's box shows (a password box: its echo characters).
 AnsiString WidgetDisplayText(TWinControl* c);
 // The style a memo's widget gives the character at index at (in characters, a line break

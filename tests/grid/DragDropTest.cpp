@@ -554,3 +554,46 @@ TEST_F(GridDrop, MoveOntoItsOwnSourceIsRefusedCopyIsNot) {
 }
 
 }  // namespace
+
+namespace {
+// The drop arrows float in screen coordinates beside the cell under the pointer, and go with
+// the drop or when the drag leaves.
+TEST_F(GridDrop, DropArrowsStandBesideTheCellAndGoAway) {
+    form->SetBounds(230, 170, 600, 500);
+    Application->ProcessMessages();
+    TArrowWindow *up = g->MoveArrow(0), *down = g->MoveArrow(1), *left = g->MoveArrow(2);
+    auto screenOf = [&](int x, int y) { return g->ClientToScreen({x, y}); };
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<IDataObject>()> offer;
+        int c, r;
+        bool leave;
+    } cases[] = {
+        {"text, dropped", [] { return Offer("x"); }, 2, 4, false},
+        {"text, left", [] { return Offer("x"); }, 3, 6, true},
+        {"column, dropped", [] { return std::make_shared<TSourceDataObject>("", 2, ""); }, 3, 0, false},
+        {"column, left", [] { return std::make_shared<TSourceDataObject>("", 2, ""); }, 2, 0, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto d = k.offer();
+        ASSERT_NE(Enter(d, k.c, k.r), DWORD(DROPEFFECT_NONE));
+        const TRect cell = g->CellRect(k.c, k.r);
+        if (k.r == 0) {
+            ASSERT_TRUE(up->Visible() && down->Visible());
+            EXPECT_EQ(TPoint(down->Left(), down->Top()), screenOf(cell.Left, cell.Top - 8));
+            EXPECT_EQ(TPoint(up->Left(), up->Top()), screenOf(cell.Left, cell.Bottom));
+        } else {
+            ASSERT_TRUE(left->Visible());
+            EXPECT_EQ(TPoint(left->Left(), left->Top()), screenOf(cell.Left - 10, cell.Top));
+        }
+        if (k.leave) {
+            target->DragLeave();
+        } else {
+            DWORD e = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            target->Drop(d, 0, At(k.c, k.r), e);
+        }
+        EXPECT_FALSE(up->Visible() || down->Visible() || left->Visible()) << "no mark stays behind";
+    }
+}
+}  // namespace

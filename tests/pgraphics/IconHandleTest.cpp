@@ -170,3 +170,36 @@ TEST(ClassRegistry, CreatesRegisteredClassesByName) {
     UnRegisterClass("TTestBitmap");
     EXPECT_FALSE(GetClass("TTestBitmap"));
 }
+
+TEST_F(IconHandleTest, CopyImageScalesIconsAndCursorsOnly) {
+    HICON src = CreateIconHandle(QImage(32, 32, QImage::Format_ARGB32), 10, 20);
+    struct Case {
+        unsigned type;
+        int cx, cy;
+        bool made;
+        int w, h, hotX, hotY;
+    } cases[] = {
+        {IMAGE_ICON, 16, 16, true, 16, 16, 5, 10},   {IMAGE_CURSOR, 64, 8, true, 64, 8, 20, 5},
+        {IMAGE_ICON, 0, 0, true, 32, 32, 10, 20},    {IMAGE_ICON, 0, 16, true, 32, 16, 10, 10},
+        {IMAGE_BITMAP, 16, 16, false, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.type << " " << k.cx << "x" << k.cy);
+        HICON copy = CopyImage(src, k.type, k.cx, k.cy, LR_COPYFROMRESOURCE);
+        ASSERT_EQ(copy != nullptr, k.made);
+        if (!copy) continue;
+        EXPECT_NE(copy, src);
+        int w = 0, h = 0;
+        GetIconHandleSize(copy, w, h);
+        EXPECT_EQ(w, k.w);
+        EXPECT_EQ(h, k.h);
+        EXPECT_EQ(GetIconHotSpot(copy).X, k.hotX);
+        EXPECT_EQ(GetIconHotSpot(copy).Y, k.hotY);
+        DestroyIcon(copy);
+    }
+    int w = 0, h = 0;
+    GetIconHandleSize(src, w, h);
+    EXPECT_EQ(w, 32) << "the source is left as it was";
+    EXPECT_EQ(CopyImage(nullptr, IMAGE_ICON, 16, 16, 0), nullptr);
+    DestroyIcon(src);
+}

@@ -25,21 +25,6 @@ public:
     bool Themed() override { return themed; }
 };
 
-// A desktop of one colour, or one that cannot be read.
-class TScriptedDesktop : public IScreenReader {
-public:
-    TColor colour = clWhite;
-    bool readable = true;
-    bool Read(TBitmap& Picture) override {
-        if (!readable) return false;
-        Picture.SetSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        Picture.Canvas()->Brush()->SetColor(colour);
-        Picture.Canvas()->FillRect({0, 0, Picture.Width(), Picture.Height()});
-        return true;
-    }
-    bool Readable() override { return readable; }
-};
-
 class TScriptedTray : public ITrayService {
 public:
     bool available = true;
@@ -49,8 +34,10 @@ public:
     bool Add(const NOTIFYICONDATA& d) override {
         calls.push_back("add");
         tip = d.szTip;
+        iconShown = d.hIcon && !d.hIcon->Empty();
         return available;
     }
+    bool iconShown = false;
     bool Modify(const NOTIFYICONDATA&) override { return true; }
     bool Delete(const NOTIFYICONDATA&) override {
         calls.push_back("delete");
@@ -277,6 +264,32 @@ TEST_F(FormDecorator, TrackSizesAndConstraints) {
 
 // ---- Painting -------------------------------------------------------------------------------
 
+TEST_F(FormDecorator, SystemMenuIconIsASmallCopyOfTheFormsOrTheStandardIcon) {
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own);
+        Decorate(0, 0, 300, 200, [&](TTestDecorator*) {
+            if (own) form_->Icon()->SetHandle(LoadIcon(nullptr, IDI_APPLICATION));
+        });
+        TIcon* icon = deco->GetIcon();
+        ASSERT_FALSE(icon->Empty()) << "the standard icon when the form and application have none";
+        EXPECT_EQ(icon->Width(), GetSystemMetrics(SM_CXSMICON));
+        EXPECT_EQ(icon->Height(), GetSystemMetrics(SM_CYSMICON));
+        EXPECT_EQ(deco->GetIcon(), icon) << "made once";
+        if (own) EXPECT_EQ(form_->Icon()->Width(), 32) << "the form's own icon stays as it was";
+        // Drawn in the caption, left of the title.
+        TBitmap b;
+        b.SetSize(300, 200);
+        form_->Perform(CM_PAINTTOBITMAP, 0, LPARAM(b.Canvas()));
+        const TRect r = deco->GetCaptionButtonRect(kbiSystemMenu);
+        bool drawn = false;
+        for (int y = r.Top; y < r.Bottom && !drawn; ++y)
+            for (int x = r.Left; x < r.Right && !drawn; ++x) drawn = ColorToRGB(b.Canvas()->Pixels(x, y)) == 0xFFFFFF;
+        EXPECT_TRUE(drawn) << "the icon's white page shows in its box";
+        delete form_;
+        form_ = nullptr;
+    }
+}
+
 TEST_F(FormDecorator, PaintToBitmapDrawsFrameAndClientAtTheGivenOrigin) {
     Decorate(0, 0, 300, 200);
     form_->SetColor(clRed);
@@ -285,7 +298,7 @@ TEST_F(FormDecorator, PaintToBitmapDrawsFrameAndClientAtTheGivenOrigin) {
     a.SetSize(300, 200);
     b.SetSize(300, 200);
     EXPECT_EQ(form_->Perform(CM_PAINTTOBITMAP, 0, LPARAM(a.Canvas())), 1);
-    EXPECT_TRUE(Near(a.Canvas()->Pixels(6, 14), clActiveCaption, 12)) << "gradient starts at the active colour";
+    EXPECT_TRUE(Near(a.Canvas()->Pixels(FrameWidth, 14), clActiveCaption, 12)) << "gradient starts at the active colour (left of the icon)";
     EXPECT_EQ(ColorToRGB(a.Canvas()->Pixels(150, 100)), ColorToRGB(clRed)) << "client";
     EXPECT_EQ(ColorToRGB(a.Canvas()->Pixels(1, 100)), ColorToRGB(clBtnHighlight)) << "raised edge";
     const WPARAM shifted = WPARAM(Word(Smallint(-10)));
@@ -302,12 +315,12 @@ TEST_F(FormDecorator, TheWindowShowsItsCaptionActiveOrNotAndPressedButtons) {
     TBitmap active, inactive, pressed;
     qtdrv::GrabFrame(form_, active);
     EXPECT_TRUE(deco->CaptionActive());
-    EXPECT_TRUE(Near(active.Canvas()->Pixels(6, 14), clActiveCaption, 12));
+    EXPECT_TRUE(Near(active.Canvas()->Pixels(FrameWidth, 14), clActiveCaption, 12));
     qtdrv::FrameActivation(form_, false);
     qtdrv::ProcessEvents();
     qtdrv::GrabFrame(form_, inactive);
     EXPECT_FALSE(deco->CaptionActive());
-    EXPECT_TRUE(Near(inactive.Canvas()->Pixels(6, 14), clInactiveCaption, 12));
+    EXPECT_TRUE(Near(inactive.Canvas()->Pixels(FrameWidth, 14), clInactiveCaption, 12));
     // The close button pressed: its picture changes, the caption beside it does not.
     form_->Perform(WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(285, 12));
     qtdrv::ProcessEvents();
@@ -565,6 +578,7 @@ TEST_F(FormDecorator, TrayIconClicksAndTheTip) {
     EXPECT_FALSE(form_->Visible());
     EXPECT_EQ(tray.calls, std::vector<std::string>{"add"});
     EXPECT_EQ(tray.tip, std::string(62, 'a'));
+    EXPECT_TRUE(tray.iconShown) << "neither the form nor the program has an icon: the standard one";
     // A right click opens the system menu for the tray; a double click restores.
     SendMessage(deco->TrayWindow(), WM_TRAYNOTIFY, 0, WM_RBUTTONUP);
     EXPECT_EQ(gPopup.count, 1);
@@ -801,4 +815,37 @@ TEST_F(FormDecorator, TheHookListHasAHiddenWindowOnceAHookExists) {
     EXPECT_NE(deco->GetHookHandle(), nullptr);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(FormDecorator, ANewFormTextTakesTheSystemCaptionAwayUntilTheFrameIsRepainted) {
+    Decorate(0, 0, 300, 200);
+    form_->Show();
+    const HWND h = form_->Handle();
+    ASSERT_NE(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
+    form_->SetCaption("Report cards");
+    EXPECT_EQ(deco->Caption(), u"Report cards");
+    EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0) << "until the posted repaint";
+    qtdrv::ProcessEvents();
+    EXPECT_NE(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_FALSE(qtdrv::WindowHasSystemTitleBar(form_)) << "the frame stays the decorator's";
+    // The same text again changes nothing.
+    form_->SetCaption("Report cards");
+    EXPECT_NE(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(FormDecorator, BackFromTheTrayTheWholeApplicationsFormIsNormalNotAnIcon) {
+    Decorate(10, 10, 300, 200, [](TTestDecorator* d) { d->SetMinimizeApplication(true); });
+    form_->Show();
+    deco->MinToTray();
+    ASSERT_EQ(deco->WindowState(), kwsTray);
+    EXPECT_FALSE(form_->Visible());
+    SendMessage(deco->TrayWindow(), WM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(deco->WindowState(), kwsNormal);
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(form_->WindowState(), wsNormal);
+    EXPECT_FALSE(Application->Minimized());
+}
 }  // namespace

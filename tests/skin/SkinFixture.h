@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/controls/ScreenCanvas.h"
+#include "platform/controls/SystemInfo.h"
 #include "platform/graphics/Graphics.h"
 #include "skin/ZoStartUp.h"
 #include "tests/support/ControlsFixture.h"
@@ -21,6 +23,21 @@ public:
         if (m.Msg == WM_LBUTTONDOWN) ++Clicks;
         TWinControl::Dispatch(m);
     }
+};
+
+// A desktop of one colour, or one that cannot be read.
+class TScriptedDesktop : public IScreenReader {
+public:
+    TColor colour = clWhite;
+    bool readable = true;
+    bool Read(TBitmap& Picture) override {
+        if (!readable) return false;
+        Picture.SetSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        Picture.Canvas()->Brush()->SetColor(colour);
+        Picture.Canvas()->FillRect({0, 0, Picture.Width(), Picture.Height()});
+        return true;
+    }
+    bool Readable() override { return readable; }
 };
 
 class SkinControlsTest : public ControlsTest {

@@ -187,3 +187,37 @@ TEST_F(WindowFrame, TrayTipsAreCutOnACharacterBoundary) {
 }
 
 }  // namespace
+
+TEST_F(WindowFrame, TheTitleBarFollowsTheCaptionStyle) {
+    const struct {
+        TBorderStyle style;
+        LPARAM has, hasNot;
+    } cases[] = {
+        {bsSizeable, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, 0},
+        {bsSingle, WS_CAPTION | WS_SYSMENU, WS_THICKFRAME},
+        {bsNone, 0, WS_CAPTION},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.style));
+        TForm* f = Form();
+        f->SetBorderStyle(k.style);
+        f->Show();
+        const HWND h = f->Handle();
+        const LPARAM style = GetWindowLong(h, GWL_STYLE);
+        EXPECT_EQ(style & k.has, k.has);
+        EXPECT_EQ(style & k.hasNot, 0);
+        EXPECT_NE(style & WS_VISIBLE, 0);
+        EXPECT_EQ(qtdrv::WindowHasSystemTitleBar(f), k.style != bsNone);
+        // Taken away, the title bar goes and the window stays shown; given back, it returns.
+        EXPECT_EQ(SetWindowLong(h, GWL_STYLE, style & ~LPARAM(WS_CAPTION)), style);
+        EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
+        EXPECT_FALSE(qtdrv::WindowHasSystemTitleBar(f));
+        EXPECT_TRUE(qtdrv::WidgetVisible(f));
+        SetWindowLong(h, GWL_STYLE, style | WS_CAPTION);
+        EXPECT_EQ(qtdrv::WindowHasSystemTitleBar(f), k.style != bsNone);
+        EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, k.style != bsNone ? LPARAM(WS_CAPTION) : 0);
+        delete form_;
+        form_ = nullptr;
+    }
+    EXPECT_EQ(SetWindowLong(nullptr, GWL_STYLE, 0), 0);
+}
