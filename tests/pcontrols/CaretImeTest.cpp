@@ -204,13 +204,8 @@ TEST(ClipboardUnicode, TextOfEveryScriptRoundTripsAsUtf16) {
     TMemoryClipboardScope memory;
     const WideString texts[] = {u"한글", u"\u00E9t\u00E9", u"\U0001F600 a"};
     for (const WideString& t : texts) {
-        std::vector<Byte> block;
-        for (char16_t u : t) {
-            block.push_back(Byte(u & 0xFF));
-            block.push_back(Byte(u >> 8));
-        }
-        block.push_back(0);
-        block.push_back(0);
+        std::vector<Byte> block = UnicodeTextBytes(t, true);
+        ASSERT_EQ(UnicodeTextOf(block), t);
         block.push_back('x');  // after the terminating zero: not text
         block.push_back(0);
         ASSERT_TRUE(OpenClipboard(nullptr));
