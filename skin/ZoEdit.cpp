@@ -893,7 +893,7 @@ void TZoCustomEdit::Composition(TMessage& Message) {
         // One character at a time, a surrogate pair whole.
         for (std::size_t i = 0; i < r.size();) {
             const std::size_t n = IsHigh(r[i]) && i + 1 < r.size() && IsLow(r[i + 1]) ? 2 : 1;
-            InsertText(r.substr(i, n));
+            if (AcceptsComposedChar(r.substr(i, n))) InsertText(r.substr(i, n));
             i += n;
         }
         UpdateCaretePosition();

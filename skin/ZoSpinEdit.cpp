@@ -286,6 +286,12 @@ bool TZoCustomSpinEdit::IsValidChar(char Key) {
     return false;
 }
 
+bool TZoCustomSpinEdit::AcceptsComposedChar(const WideString& Char) {
+    if (Char.size() == 1 && Char[0] >= 32 && Char[0] < 128 && IsValidChar(char(Char[0]))) return true;
+    MessageBeep(0);
+    return false;
+}
+
 void TZoCustomSpinEdit::KeyPress(char& Key) {
     if (!IsValidChar(Key)) {
         Key = 0;

@@ -84,6 +84,8 @@ public:
 protected:
     virtual void SpinButtonChanging(TObject* Sender, bool& AllowChange);
     virtual bool IsValidChar(char Key);
+    // Committed text passes the same filter as typed characters.
+    bool AcceptsComposedChar(const WideString& Char) override;
     TZoCustomControl* CreateButton() override;
     void Change() override;
     void DoLoaded() override;

@@ -131,6 +131,23 @@ TEST_F(Composition, IbusSequenceComesAsImeMessages) {
     EXPECT_EQ(ImmGetCompositionStringW(ImmGetContext(c->Handle()), GCS_COMPSTR, nullptr, 0), 0);
 }
 
+TEST_F(Composition, TheInputMethodsLateFlushAfterTheFocusLeftIsDropped) {
+    TForm* form = Form(300, 200, true);
+    auto* a = Child<TComposer>(form, 10, 10, 100, 20);
+    auto* b = Child<TComposer>(form, 10, 40, 100, 20);
+    qtdrv::SendInputMethod(a, u"글", u"");
+    qtdrv::SendFocusEvent(a, false, false);
+    EXPECT_EQ(a->log, (std::vector<std::string>{"start", "comp 글", "result 글", "end"}));
+    // ibus-hangul commits the same syllable again, to the window that has the focus now
+    // (after an empty event that clears that window's preedit).
+    qtdrv::SendInputMethod(b, u"", u"");
+    qtdrv::SendInputMethod(b, u"", u"글");
+    EXPECT_TRUE(b->log.empty());
+    // Only once: the same syllable committed again is text.
+    qtdrv::SendInputMethod(b, u"", u"글");
+    EXPECT_EQ(b->log, (std::vector<std::string>{"start", "result 글", "end"}));
+}
+
 TEST_F(Composition, AnUnhandledResultIsTypedAndOtherWindowsKeepTheOldPath) {
     TForm* form = Form(300, 200, true);
     auto* c = Child<TComposer>(form, 10, 10, 100, 20);

@@ -221,6 +221,14 @@ TEST_F(SpinEdit, TypingIsFilteredToTheNotation) {
     }
 }
 
+TEST_F(SpinEdit, CommittedTextPassesTheSameFilter) {
+    auto* e = Make();
+    e->SetText(u"");
+    qtdrv::SendInputMethod(e, u"", u"\uD55C1");
+    EXPECT_EQ(Text(e), "1");
+    EXPECT_EQ(beeps, 1);
+}
+
 TEST_F(SpinEdit, SwitchingNotationsKeepsTheValue) {
     auto* e = Make(vtFloat);
     EXPECT_EQ(Text(e), "0.00");
