@@ -949,6 +949,11 @@ void TZoCustomEdit::Dispatch(TMessage& Message) {
         return;
     }
     case WM_IME_COMPOSITION: Composition(Message); return;
+    case CM_CURSORCHANGED:
+        // The default cursor of an edit is the I-beam.
+        if (Cursor() == crDefault) SetCursor(crIBeam);
+        TZoCustomControl::Dispatch(Message);
+        return;
     case WM_IME_ENDCOMPOSITION: {
         EndComposition();
         TZoCustomControl::Dispatch(Message);
