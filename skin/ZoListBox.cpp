@@ -79,7 +79,7 @@ TZoCustomListBox::TZoCustomListBox(TComponent* AOwner)
     SetBevelWidth(1);
     SetBorderWidth(0);
     SetTabStop(true);
-    controlStyle_ << csCaptureMouse << csDoubleClicks;
+    controlStyle_ << csCaptureMouse << csClickEvents << csDoubleClicks;
     scrollBar_ = CreateScrollBar();
     scrollBar_->SetBorderWidth(0);
     scrollBar_->SetKind(sbVertical);
