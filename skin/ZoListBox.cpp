@@ -126,11 +126,15 @@ int TZoCustomListBox::DoMeasureItem(int Index) const {
     return h;
 }
 
+bool TZoCustomListBox::VariableHeights() const {
+    return wordWrap_ || (listStyle_ == lbOwnerDrawVariable && OnMeasureItem);
+}
+
 int TZoCustomListBox::GetItemHeight(int i) const {
-    Canvas()->SetFont(Font());
-    if (listStyle_ == lbOwnerDrawVariable && OnMeasureItem) return std::max(0, DoMeasureItem(i));
-    if (!wordWrap_) return itemHeight_;
+    if (!VariableHeights()) return itemHeight_;
     TCanvas* c = Canvas();
+    c->SetFont(Font());
+    if (listStyle_ == lbOwnerDrawVariable && OnMeasureItem) return std::max(0, DoMeasureItem(i));
     TRect r{0, 0, GetItemWidth() - 2, TextHeight(c, u"Pq")};
     const unsigned flags = DrawTextBiDiModeFlags(DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
     ::DrawText(c, items_->Get(i), -1, &r, flags);
@@ -414,11 +418,20 @@ void TZoCustomListBox::SetItemIndex(int n) {
     itemIndex_ = n;
     UpdateVisibleRange();
     if (n != -1) {
-        // One step at a time until the item shows whole or the bar can go no further.
+        // Until the item shows whole or the bar can go no further: one step at a time, or
+        // at once where all rows are equal.
         int top = TopIndex(), first = firstVisible_, last = lastVisible_;
         const int limit = ScrollLimit();
-        while (last < n && top < limit) VisibleRangeAt(++top, first, last);
-        while (n < first && top > 0) VisibleRangeAt(--top, first, last);
+        if (columns_ <= 0 && !VariableHeights() && itemHeight_ > 0) {
+            const int whole = GetBorderRect().Height() / itemHeight_;
+            if (whole == 0) top = std::min(n, limit);
+            else if (last < n) top = std::min(n - whole + 1, limit);
+            else if (n < first) top = n;
+            top = std::clamp(top, 0, std::max(limit, 0));
+        } else {
+            while (last < n && top < limit) VisibleRangeAt(++top, first, last);
+            while (n < first && top > 0) VisibleRangeAt(--top, first, last);
+        }
         if (top != TopIndex()) scrollBar_->SetPosition(top);
         UpdateVisibleRange();
         if (selAnchor_ == -1) selAnchor_ = n;

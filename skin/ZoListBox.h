@@ -183,6 +183,8 @@ private:
     void WalkLayoutFrom(int top, const std::function<bool(const TPlaced&)>& Each) const;
     void VisibleRangeAt(int top, int& first, int& last) const;
     int ColumnsNeeded(int limit) const;
+    // Items may differ in height (word wrap, or measured by the handler).
+    bool VariableHeights() const;
     int ScrollLimit() const;
     int PageSize() const;
     void ScrlBarScroll(TObject* Sender, TZoScrollCode Code, int& Pos);

@@ -3,6 +3,7 @@
 // status line naming the current item of the first list.
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "skin/ZoComboBox.h"
 #include "skin/ZoListBox.h"
 #include "skin/ZoStartUp.h"
 
@@ -12,7 +13,7 @@ class TDemoForm : public TForm {
 public:
     explicit TDemoForm(TComponent* AOwner) : TForm(AOwner) {
         SetCaption("Lists");
-        SetBounds(100, 80, 640, 360);
+        SetBounds(100, 80, 640, 420);
         auto* items = List(10, 10, 180, 260);
         items->SetShowCheckBoxes(true);
         items->SetAllowGrayed(true);
@@ -36,6 +37,18 @@ public:
         label_->SetParent(this);
         label_->SetBounds(10, 290, 400, 20);
         label_->SetCaption("Click an item");
+
+        auto* names = new TZoComboBox(this);
+        names->SetParent(this);
+        names->SetBounds(10, 320, 180, 21);
+        names->Items()->SetCommaText("apple,apricot,banana,blueberry,cherry,grape,lemon,mango,melon,orange,peach");
+        names->SetAutoComplete(true);
+        names->OnChange = [this, names](TObject*) { label_->SetCaption("Text: " + names->Text()); };
+        auto* picks = new TZoComboBox(this);
+        picks->SetParent(this);
+        picks->SetBounds(200, 320, 180, 21);
+        picks->SetListStyle(TZoComboBox::lbColorNames);
+        picks->SetComboStyle(kcsDropDownList);
     }
 
 private:

@@ -81,6 +81,49 @@ TEST_F(ListBox, AStaleCurrentItemFollowsADeletionFromTheEnd) {
     EXPECT_EQ(l->ItemIndex(), 1);
 }
 
+TEST_F(ListBox, TheCurrentItemIsClampedToTheItems) {
+    auto* l = List();
+    for (int n : {-5, 0, 3}) {
+        l->SetItemIndex(n);
+        EXPECT_EQ(l->ItemIndex(), -1) << n << " in an empty list";
+    }
+    l->Items()->SetCommaText("a,b,c");
+    struct Case {
+        int n, want;
+    } cases[] = {{-5, 0}, {-1, -1}, {1, 1}, {7, 2}};
+    for (const Case& k : cases) {
+        l->SetItemIndex(k.n);
+        EXPECT_EQ(l->ItemIndex(), k.want) << k.n;
+    }
+}
+
+TEST_F(ListBox, AutomaticScrollingStopsWhenTheButtonIsReleased) {
+    auto* l = List(30);
+    Move(l, 40, RowY(1));
+    l->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(40, RowY(1)));
+    Move(l, 40, 200, MK_LBUTTON);
+    EXPECT_TRUE(l->ScrollBar()->AutoScrollDown());
+    l->ScrollBar()->TimerExpired();
+    EXPECT_EQ(l->TopIndex(), 1);
+    EXPECT_EQ(l->ItemIndex(), l->LastVisibleItem()) << "the current item follows the scrolling";
+    l->Perform(WM_LBUTTONUP, 0, MakeLParam(40, 200));
+    EXPECT_FALSE(l->ScrollBar()->AutoScrollDown()) << "released outside: no scrolling on its own";
+}
+
+TEST_F(ListBox, GrayedAndCheckedBoxesLookDifferent) {
+    auto* l = List(2);
+    l->SetShowCheckBoxes(true);
+    l->SetFlat(false);
+    l->SetAllowGrayed(true);
+    l->SetState(0, cbChecked);
+    l->SetState(1, cbGrayed);
+    Paint(l);
+    int differ = 0;
+    for (int x = 3; x < 16; ++x)
+        for (int y = 0; y < 13; ++y) differ += At(x, 3 + y) != At(x, 3 + 16 + y);
+    EXPECT_GT(differ, 10);
+}
+
 TEST_F(ListBox, StatesAndEnabledFlagsOutOfRangeRaiseTheIndexError) {
     auto* l = List(3);
     for (int i : {-1, 3, 1000}) {
