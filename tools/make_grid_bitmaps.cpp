@@ -327,12 +327,7 @@ AnsiString SourceText() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.cpp>\n", argv[0]);
-        return 2;
-    }
-    try {
-        EnsureGuiApplication();
+    return RunPictureTool(argc, argv, [] {
         DozCheck("ZEGCHK01", true, true);
         DozCheck("ZEGCHK02", false, true);
         DozCheck("ZEGCHK03", true, false);
@@ -375,11 +370,6 @@ int main(int argc, char** argv) {
         SelectCursor(8010, 0, 30, 16);
         SelectCursor(8011, 90, 16, 30);
         SelectCursor(8012, 45, 26, 26);
-
-        if (!WriteGeneratedSource(argv[1], SourceText())) return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
-        return 1;
-    }
-    return 0;
+        return SourceText();
+    });
 }

@@ -2,12 +2,9 @@
 // bytes into a C++ source that the skin library compiles in.
 //   zv_makeskinglyphs <output.cpp>
 // Magenta is the key colour: the library turns it transparent when it loads a glyph.
-#include <cstdio>
-#include <exception>
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/GuiInit.h"
 #include "tools/GeneratedSource.h"
 
 namespace {
@@ -60,17 +57,8 @@ AnsiString SourceText() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.cpp>\n", argv[0]);
-        return 2;
-    }
-    try {
-        EnsureGuiApplication();
+    return RunPictureTool(argc, argv, [] {
         TrueTypeGlyph();
-        if (!WriteGeneratedSource(argv[1], SourceText())) return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
-        return 1;
-    }
-    return 0;
+        return SourceText();
+    });
 }
