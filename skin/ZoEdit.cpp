@@ -33,16 +33,7 @@ const TMenuEntry kMenu[] = {
 enum { kUndo = 0, kCut = 2, kCopy = 3, kPaste = 4, kDelete = 5, kSelectAll = 7 };
 
 WideString ClipboardWideText() {
-    if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
-        const std::vector<Byte> b = GetClipboardData(CF_UNICODETEXT);
-        WideString w;
-        for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-            const char16_t u = char16_t(b[i] | (b[i + 1] << 8));
-            if (u == 0) break;
-            w += u;
-        }
-        return w;
-    }
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT)) return UnicodeTextOf(GetClipboardData(CF_UNICODETEXT));
     return cp949::ToWide(Clipboard()->AsText());
 }
 }  // namespace
@@ -505,14 +496,8 @@ void TZoCustomEdit::CopyToClipboard() {
         Clipboard()->SetAsText(cp949::FromWide(sel));
         return;
     }
-    std::vector<Byte> block;
-    block.reserve((sel.size() + 1) * 2);
-    for (char16_t u : sel) {
-        block.push_back(Byte(u & 0xFF));
-        block.push_back(Byte(u >> 8));
-    }
-    block.push_back(0);
-    block.push_back(0);
+    // The block the system would take: the text and its terminating zero.
+    const std::vector<Byte> block = UnicodeTextBytes(sel, true);
     if (!OpenClipboard(HandleAllocated() ? Widget() : nullptr)) return;
     EmptyClipboard();
     SetClipboardData(CF_UNICODETEXT, block);
@@ -908,7 +893,7 @@ void TZoCustomEdit::Composition(TMessage& Message) {
         // One character at a time, a surrogate pair whole.
         for (std::size_t i = 0; i < r.size();) {
             const std::size_t n = IsHigh(r[i]) && i + 1 < r.size() && IsLow(r[i + 1]) ? 2 : 1;
-            InsertText(r.substr(i, n));
+            if (AcceptsComposedChar(r.substr(i, n))) InsertText(r.substr(i, n));
             i += n;
         }
         UpdateCaretePosition();
@@ -964,6 +949,11 @@ void TZoCustomEdit::Dispatch(TMessage& Message) {
         return;
     }
     case WM_IME_COMPOSITION: Composition(Message); return;
+    case CM_CURSORCHANGED:
+        // The default cursor of an edit is the I-beam.
+        if (Cursor() == crDefault) SetCursor(crIBeam);
+        TZoCustomControl::Dispatch(Message);
+        return;
     case WM_IME_ENDCOMPOSITION: {
         EndComposition();
         TZoCustomControl::Dispatch(Message);

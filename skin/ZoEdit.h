@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/controls/StdCtrls.h"
+#include "platform/controls/StdCtrls.h"  // TEditCharCase
 #include "skin/ZoControl.h"
 
 class TZoCustomPopupMenu;
@@ -159,6 +159,8 @@ protected:
     virtual void PaintSelectedText();
     virtual void DrawPasswordChar(TRect Cell, bool Selected);
     virtual bool ValidText(const WideString&) { return true; }
+    // Whether a character an input method committed is taken (a filtering edit refuses some).
+    virtual bool AcceptsComposedChar(const WideString&) { return true; }
     virtual TZoCustomPopupMenu* CreatePopupMenu();
     virtual TZoCustomItem* CreatePopupMenuItem();
     virtual void ShowCaret();

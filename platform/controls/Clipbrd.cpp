@@ -26,26 +26,6 @@ const char* const kPictureName = "CF_BITMAP";
 // CF_TEXT are one text on the clipboard; each reads the other converted.
 const char* const kUnicodeName = "CF_UNICODETEXT";
 
-std::vector<Byte> Utf16Bytes(const std::u16string& w) {
-    std::vector<Byte> b;
-    b.reserve(w.size() * 2);
-    for (char16_t u : w) {
-        b.push_back(Byte(u & 0xFF));
-        b.push_back(Byte(u >> 8));
-    }
-    return b;
-}
-
-std::u16string Utf16Of(const std::vector<Byte>& b) {
-    std::u16string w;
-    for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-        const char16_t u = char16_t(b[i] | (b[i + 1] << 8));
-        if (u == 0) break;
-        w += u;
-    }
-    return w;
-}
-
 // A custom format travels under a MIME type made from its name.
 QString MimeFor(const AnsiString& name) {
     return QStringLiteral("application/x-qt-windows-mime;value=\"") + ToQString(name) + u'"';
@@ -98,7 +78,7 @@ public:
             if (img.isNull() || !img.save(&buf, "BMP")) return {};
             return FromQBytes(b);
         }
-        if (SameText(name, kUnicodeName)) return md->hasText() ? Utf16Bytes(md->text().toStdU16String()) : std::vector<Byte>{};
+        if (SameText(name, kUnicodeName)) return md->hasText() ? UnicodeTextBytes(md->text().toStdU16String()) : std::vector<Byte>{};
         if (md->hasFormat(MimeFor(name))) return FromQBytes(md->data(MimeFor(name)));
         if (SameText(name, kHtmlName) && md->hasHtml()) return HtmlClipboardFragment(md->html().toUtf8().toStdString());
         if (SameText(name, kRtfName))
@@ -133,7 +113,7 @@ private:
                 continue;
             }
             if (SameText(name, kUnicodeName)) {
-                md.setText(QString::fromStdU16String(Utf16Of(data)));
+                md.setText(QString::fromStdU16String(UnicodeTextOf(data)));
                 continue;
             }
             if (SameText(name, kPictureName)) {
@@ -166,6 +146,27 @@ IClipboardService* SetClipboardService(IClipboardService* s) {
     return old;
 }
 
+std::vector<Byte> UnicodeTextBytes(const WideString& Text, bool Terminated) {
+    std::vector<Byte> b;
+    b.reserve((Text.size() + 1) * 2);
+    for (char16_t u : Text) {
+        b.push_back(Byte(u & 0xFF));
+        b.push_back(Byte(u >> 8));
+    }
+    if (Terminated) b.insert(b.end(), {0, 0});
+    return b;
+}
+
+WideString UnicodeTextOf(const std::vector<Byte>& Data) {
+    WideString w;
+    for (std::size_t i = 0; i + 1 < Data.size(); i += 2) {
+        const char16_t u = char16_t(Data[i] | (Data[i + 1] << 8));
+        if (u == 0) break;
+        w += u;
+    }
+    return w;
+}
+
 // ---- In memory ------------------------------------------------------------------------------
 bool TMemoryClipboardService::HasText() { return HasFormat(AnsiString()); }
 
@@ -195,12 +196,12 @@ std::vector<Byte> TMemoryClipboardService::GetData(const AnsiString& name) {
     if (name.empty())
         for (auto& it : items_)
             if (SameText(it.first, kUnicodeName)) {
-                const AnsiString t = cp949::FromWide(Utf16Of(it.second));
+                const AnsiString t = cp949::FromWide(UnicodeTextOf(it.second));
                 return std::vector<Byte>(t.begin(), t.end());
             }
     if (SameText(name, kUnicodeName))
         for (auto& it : items_)
-            if (it.first.empty()) return Utf16Bytes(cp949::ToWide(AnsiString(it.second.begin(), it.second.end())));
+            if (it.first.empty()) return UnicodeTextBytes(cp949::ToWide(AnsiString(it.second.begin(), it.second.end())));
     return {};
 }
 
@@ -381,7 +382,7 @@ void TClipboard::SetAsHandle(TClipboardFormat f, const std::vector<Byte>& data) 
     AnsiString key = FormatKey(f);
     if (key.empty() && f != CF_TEXT && f != CF_OEMTEXT) return;
     if (f == CF_UNICODETEXT) {
-        const std::vector<Byte> text = Utf16Bytes(Utf16Of(data));
+        const std::vector<Byte> text = UnicodeTextBytes(UnicodeTextOf(data));
         if (text.size() != data.size()) return SetAsHandle(f, text);
     }
     if (openCount_ > 0) {
@@ -459,7 +460,7 @@ bool SetClipboardData(TClipboardFormat Format, const std::vector<Byte>& Data) {
     }
     std::erase_if(raw.pending, [&](auto& p) { return SameText(p.first, key); });
     // UTF-16 text ends at its first zero unit too.
-    raw.pending.push_back({key, Format == CF_UNICODETEXT ? Utf16Bytes(Utf16Of(Data)) : Data});
+    raw.pending.push_back({key, Format == CF_UNICODETEXT ? UnicodeTextBytes(UnicodeTextOf(Data)) : Data});
     return true;
 }
 

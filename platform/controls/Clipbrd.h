@@ -70,6 +70,11 @@ std::vector<Byte> HtmlClipboardFragment(const std::string& Utf8Html);
 // header are taken whole.
 std::string HtmlOfClipboardFragment(const std::vector<Byte>& Fragment);
 
+// CF_UNICODETEXT's bytes for a text (with its terminating zero unit when asked), and the text
+// of such bytes (up to the first zero unit).
+std::vector<Byte> UnicodeTextBytes(const WideString& Text, bool Terminated = false);
+WideString UnicodeTextOf(const std::vector<Byte>& Data);
+
 // Clipboard format numbers: CF_TEXT and the ones RegisterClipboardFormat gives out.
 // CF_UNICODETEXT's data are UTF-16LE units (read without a terminating zero, written up to the
 // first zero unit); it and CF_TEXT are one text, each read as the other converted.

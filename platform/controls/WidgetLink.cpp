@@ -584,6 +584,34 @@ bool TWidgetFilter::KeyUp(QWidget* w, QKeyEvent* e) {
     return true;
 }
 
+namespace {
+// Input methods such as ibus-hangul flush their preedit once more when the focus leaves: the
+// syllable the window that lost the focus has committed already comes again, as a bare
+// commit, to the window that got it. The last syllable committed as the focus left is kept
+// for a moment so that this echo is recognised and dropped.
+struct TFocusFlush {
+    QPointer<QWidget> from;
+    QString text;
+    UInt64 at = 0;
+};
+TFocusFlush gLastCommit;  // the last commit that ended a composition
+TFocusFlush gFlushed;     // that commit, when the focus left right after it
+constexpr UInt64 kFlushEchoMs = 1000;
+
+void NoteFocusLeft(QWidget* w) {
+    if (gLastCommit.from == w && GetTickCount64() - gLastCommit.at <= 100) gFlushed = gLastCommit;
+}
+
+bool IsFlushEcho(QWidget* w, QInputMethodEvent* e) {
+    // Empty events (sent as the focus moves) leave it waiting.
+    if (e->preeditString().isEmpty() && e->commitString().isEmpty()) return false;
+    TFocusFlush f = gFlushed;
+    gFlushed = {};
+    return f.from && f.from != w && GetTickCount64() - f.at <= kFlushEchoMs && e->preeditString().isEmpty() &&
+           !e->commitString().isEmpty() && e->commitString() == f.text;
+}
+}  // namespace
+
 bool TWidgetFilter::CompositionMessage(QWidget* w, QEvent* e, LPARAM kind, const QString& text) {
     TMessage m;
     m.Msg = WM_IME_COMPOSITION;
@@ -598,6 +626,7 @@ bool TWidgetFilter::CompositionMessage(QWidget* w, QEvent* e, LPARAM kind, const
         if (!Deliver(control, m, e, w, true, &reached)) return false;
     }
     if (!control) return false;
+    gLastCommit = {w, text, GetTickCount64()};
     // Unhandled, the result is typed (as the window's own input method would).
     QString kept;
     bool allPassed = true;
@@ -640,6 +669,10 @@ bool TWidgetFilter::Compose(QWidget* w, QInputMethodEvent* e) {
 }
 
 bool TWidgetFilter::InputMethod(QWidget* w, QInputMethodEvent* e) {
+    if (IsFlushEcho(w, e)) {
+        e->accept();
+        return true;
+    }
     if (WantsImeComposition(control)) return Compose(w, e);
     QString commit = e->commitString();
     if (commit.isEmpty()) return false;
@@ -820,6 +853,7 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
             lastLost = w;
             // A composition does not outlive the focus: what is composed is kept.
             if (ImeComposing(c) && (!EndComposition(w, nullptr) || !control)) return true;
+            NoteFocusLeft(w);
             return Simple(w, e, WM_KILLFOCUS, WPARAM(FocusHandleOf(QApplication::focusWidget())));
         }
         QWidget* from = lastLost.data();

@@ -131,6 +131,23 @@ TEST_F(Composition, IbusSequenceComesAsImeMessages) {
     EXPECT_EQ(ImmGetCompositionStringW(ImmGetContext(c->Handle()), GCS_COMPSTR, nullptr, 0), 0);
 }
 
+TEST_F(Composition, TheInputMethodsLateFlushAfterTheFocusLeftIsDropped) {
+    TForm* form = Form(300, 200, true);
+    auto* a = Child<TComposer>(form, 10, 10, 100, 20);
+    auto* b = Child<TComposer>(form, 10, 40, 100, 20);
+    qtdrv::SendInputMethod(a, u"글", u"");
+    qtdrv::SendFocusEvent(a, false, false);
+    EXPECT_EQ(a->log, (std::vector<std::string>{"start", "comp 글", "result 글", "end"}));
+    // ibus-hangul commits the same syllable again, to the window that has the focus now
+    // (after an empty event that clears that window's preedit).
+    qtdrv::SendInputMethod(b, u"", u"");
+    qtdrv::SendInputMethod(b, u"", u"글");
+    EXPECT_TRUE(b->log.empty());
+    // Only once: the same syllable committed again is text.
+    qtdrv::SendInputMethod(b, u"", u"글");
+    EXPECT_EQ(b->log, (std::vector<std::string>{"start", "result 글", "end"}));
+}
+
 TEST_F(Composition, AnUnhandledResultIsTypedAndOtherWindowsKeepTheOldPath) {
     TForm* form = Form(300, 200, true);
     auto* c = Child<TComposer>(form, 10, 10, 100, 20);
@@ -204,13 +221,8 @@ TEST(ClipboardUnicode, TextOfEveryScriptRoundTripsAsUtf16) {
     TMemoryClipboardScope memory;
     const WideString texts[] = {u"한글", u"\u00E9t\u00E9", u"\U0001F600 a"};
     for (const WideString& t : texts) {
-        std::vector<Byte> block;
-        for (char16_t u : t) {
-            block.push_back(Byte(u & 0xFF));
-            block.push_back(Byte(u >> 8));
-        }
-        block.push_back(0);
-        block.push_back(0);
+        std::vector<Byte> block = UnicodeTextBytes(t, true);
+        ASSERT_EQ(UnicodeTextOf(block), t);
         block.push_back('x');  // after the terminating zero: not text
         block.push_back(0);
         ASSERT_TRUE(OpenClipboard(nullptr));

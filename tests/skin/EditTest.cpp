@@ -463,6 +463,15 @@ TEST_F(Edit, TheContextMenuShowsAtTheMessagesPoint) {
     EXPECT_EQ(e->ContextMenu()->PopupComponent(), e);
 }
 
+TEST_F(Edit, TheDefaultCursorIsTheIBeam) {
+    auto* e = Make(u"abc");
+    EXPECT_EQ(e->Cursor(), crIBeam);
+    e->SetCursor(crDefault);
+    EXPECT_EQ(e->Cursor(), crIBeam);
+    e->SetCursor(crArrow);
+    EXPECT_EQ(e->Cursor(), crArrow);
+}
+
 TEST_F(Edit, AutoSizeFollowsTheFont) {
     auto* e = Make(u"abc");
     e->Font()->SetHeight(-30);
