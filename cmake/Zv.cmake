@@ -68,3 +68,16 @@ function(zv_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
 endfunction()
+
+# zv_generated_pictures(target tool output comment): a source of target that a picture tool
+# of tools/ draws at build time (headless) into the binary folder.
+function(zv_generated_pictures target tool output comment)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${output})
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:${tool}> ${source}
+    DEPENDS ${tool}
+    COMMENT "${comment}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${source})
+endfunction()

@@ -7,13 +7,24 @@
 #include "skin/ZoForms.h"
 #include "skin/ZoHints.h"
 #include "skin/ZoHooks.h"
+#include "skin/ZoListBox.h"
 #include "skin/ZoMenuItems.h"
 #include "skin/ZoMenuPaint.h"
 #include "skin/ZoTabControl.h"
 #include "skin/ZoThemes.h"
 
+// The glyphs drawn at build time (SkinGlyphs.cpp, written by zv_makeskinglyphs).
+void ForEachSkinGlyph(void (*Each)(const char* Name, const unsigned char* Data, unsigned Size));
+
 namespace {
 int g_startCount = 0;
+
+void RegisterSkinGlyphs() {
+    ForEachSkinGlyph([](const char* Name, const unsigned char* Data, unsigned Size) {
+        if (!FindResource(Name, RT_BITMAP))
+            RegisterBitmapResource(Name, AnsiString(reinterpret_cast<const char*>(Data), Size));
+    });
+}
 }  // namespace
 
 bool ZoControlsStarted() { return g_startCount > 0; }
@@ -33,6 +44,8 @@ void ZoControlsStartUp() {
     InitFormDecoration();
     InitHintFont();
     IdentifyPlatform();
+    RegisterSkinGlyphs();
+    InitTrueTypeBmp();
     // The scroll-bar information and monitor entry points of the system do not exist here:
     // they stay unbound and the library uses its own answers.
     // Streamed forms make their tab sheets by class name.
@@ -50,6 +63,7 @@ void ZoControlsShutDown() {
     FreeMenuResources();
     FreeHintFont();
     FreeHookList();
+    FreeTrueTypeBmp();
     DoneFormDecoration();
     ReleaseTransparentBlt();
     FreeKindGlyphs();

@@ -312,6 +312,7 @@ void TCustomForm::ApplyWindowFlags() {
         }
     }
     if (formStyle_ == fsStayOnTop || formLink_->topMost) flags |= Qt::WindowStaysOnTopHint;
+    if (dropDown_ && !mdiChild) flags = Qt::Popup | Qt::FramelessWindowHint;
     if (f->windowFlags() != flags) {
         bool shown = f->isVisible();
         f->setWindowFlags(flags);

@@ -144,6 +144,12 @@ public:
     void SetMenu(TMainMenu* m);
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool v) { keyPreview_ = v; }
+    // A drop-down form (set before its window exists): a frameless pop-up above the others
+    // that has the pointer and the keys while it shows. A click outside it closes it, and
+    // the form hears that as WM_ACTIVATE(WA_INACTIVE); it is hidden afterwards if its
+    // answer left it showing.
+    bool DropDown() const { return dropDown_; }
+    void SetDropDown(bool v) { dropDown_ = v; }
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* c);
     // Called by a control that received the focus: OnExit of the old, OnEnter of the new.
@@ -240,6 +246,7 @@ private:
     TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
     TMainMenu* menu_ = nullptr;
     bool keyPreview_ = false;
+    bool dropDown_ = false;
     bool active_ = false;
     bool placed_ = false;
     bool created_ = false;

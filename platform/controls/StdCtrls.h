@@ -336,7 +336,7 @@ enum : Word { CBN_DROPDOWN = 7, CBN_CLOSEUP = 8 };
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
                       csOwnerDrawVariable };
 enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
-                           odComboBoxEdit };
+                           odComboBoxEdit, odHotLight };
 using TOwnerDrawState = TFlagSet<TOwnerDrawStateItem>;
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect Rect,
                                           TOwnerDrawState State)>;

@@ -799,6 +799,14 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
         }
         case QEvent::Close:
             e->ignore();
+            if (auto* f = dynamic_cast<TCustomForm*>(c); f && f->DropDown()) {
+                // Qt closes a pop-up on a click outside it: for the form that is losing
+                // the activation, and the pop-up goes whatever the form answered.
+                TDeliveryScope guard(c);
+                Simple(w, nullptr, WM_ACTIVATE, WA_INACTIVE);
+                if (!guard.Freed() && f->Visible()) f->Hide();
+                return true;
+            }
             Simple(w, nullptr, WM_CLOSE);
             return true;
         case QEvent::WindowActivate:

@@ -94,6 +94,10 @@ bool ColorToIdent(TColor color, AnsiString& ident) {
     return false;
 }
 
+void GetColorValues(const std::function<void(const AnsiString& Name)>& Proc) {
+    for (const auto& n : kColorNames) Proc(n.name);
+}
+
 bool IdentToColor(const AnsiString& ident, TColor& color) {
     for (const auto& n : kColorNames)
         if (SameText(ident, n.name)) {

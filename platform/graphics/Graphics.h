@@ -122,6 +122,8 @@ AnsiString ColorToString(TColor color);
 TColor StringToColor(const AnsiString& s);
 bool IdentToColor(const AnsiString& ident, TColor& color);
 bool ColorToIdent(TColor color, AnsiString& ident);
+// Every name of the colour name table, in its order.
+void GetColorValues(const std::function<void(const AnsiString& Name)>& Proc);
 
 // ---- Rectangles -------------------------------------------------------------------------
 void SetRect(TRect& r, int left, int top, int right, int bottom);
@@ -420,6 +422,19 @@ private:
     std::unique_ptr<Cache> cache_;
 };
 using HDC = TCanvas*;
+
+// ---- Font families ----------------------------------------------------------------------
+// Bits of a family's pitch-and-family byte: TMPF_FIXED_PITCH is set for a variable pitch
+// (the name says the opposite, as the enumeration has always had it); TMPF_TRUETYPE for an
+// outline font. Fixed-pitch families carry FF_MODERN in the high nibble.
+enum : Byte { TMPF_FIXED_PITCH = 0x01, TMPF_TRUETYPE = 0x04, FF_MODERN = 0x30 };
+struct TFontFamily {
+    AnsiString Name;
+    Byte PitchAndFamily = 0;
+};
+// The families of the font database, in its order. Screen and printer share the one
+// database here, so there is no device to choose.
+std::vector<TFontFamily> EnumFontFamilies();
 
 // ---- Graphics ---------------------------------------------------------------------------
 // Stages of a long picture operation's progress reports.

@@ -26,6 +26,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/graphics/QtBridge.h"
@@ -153,6 +154,23 @@ void MouseRelease(TWinControl* c, int x, int y, Button b) {
 }
 
 void MouseMove(TWinControl* c, int x, int y) { SendMouse(c, QEvent::MouseMove, x, y, Left, Qt::NoButton); }
+
+void WindowClick(TWinControl* c, int x, int y) {
+    QWidget* w = W(c);
+    QWidget* top = w->window();
+    top->winId();
+    QPointer<QWindow> win = top->windowHandle();
+    const QPointF global = w->mapToGlobal(QPointF(x, y));
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        if (!win) return;
+        const bool press = t == QEvent::MouseButtonPress;
+        QMouseEvent e(t, win->mapFromGlobal(global), global, Qt::LeftButton,
+                      press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(win, &e);
+    }
+}
+
+bool PopupOpen() { return QApplication::activePopupWidget() != nullptr; }
 
 void Click(TWinControl* c, int x, int y) {
     // The press may free c; the release still goes to its window, as Qt would send it.

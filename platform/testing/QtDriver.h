@@ -64,6 +64,11 @@ void MousePress(TWinControl* c, int x, int y, Button b = Left);
 void MouseRelease(TWinControl* c, int x, int y, Button b = Left);
 void MouseMove(TWinControl* c, int x, int y);
 void Click(TWinControl* c, int x, int y);
+// A click as the window system delivers it: to the top-level window of c at (x, y) in c's
+// coordinates, so that an open pop-up sees it first (and closes when it falls outside).
+void WindowClick(TWinControl* c, int x, int y);
+// Whether a pop-up window (Qt::Popup) is open now.
+bool PopupOpen();
 
 // Runs the pending events, the deferred deletions included.
 void ProcessEvents();

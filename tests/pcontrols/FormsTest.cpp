@@ -349,3 +349,39 @@ TEST_F(Forms, ClosingAMaximisedChildLeavesTheNextOneMaximised) {
     EXPECT_EQ(look.width, look.areaWidth);
     delete below;
 }
+
+// A form that records its activation messages and may stay shown after losing it.
+class TActivationProbe : public TForm {
+public:
+    using TForm::TForm;
+    std::vector<WPARAM> Activations;
+    bool HideOnDeactivate = true;
+    void Dispatch(TMessage& m) override {
+        if (m.Msg == WM_ACTIVATE) {
+            Activations.push_back(m.WParam);
+            if (m.WParam == WA_INACTIVE && HideOnDeactivate) Hide();
+        }
+        TForm::Dispatch(m);
+    }
+};
+
+TEST_F(Forms, AClickOutsideADropDownClosesItAsADeactivation) {
+    for (bool hides : {true, false}) {
+        TForm* form = Form(300, 200, true);
+        auto* target = Child<TButton>(form, 10, 10, 75, 25);
+        TActivationProbe drop(nullptr);
+        drop.SetDropDown(true);
+        drop.HideOnDeactivate = hides;
+        drop.SetBounds(form->Left() + 20, form->Top() + 120, 100, 60);
+        drop.Show();
+        ASSERT_TRUE(qtdrv::PopupOpen());
+        qtdrv::WindowClick(&drop, 50, 30);
+        EXPECT_TRUE(qtdrv::PopupOpen()) << "a click inside keeps it";
+        qtdrv::WindowClick(target, 5, 5);
+        EXPECT_FALSE(qtdrv::PopupOpen()) << hides;
+        EXPECT_FALSE(drop.Visible()) << "hidden even when its answer left it showing";
+        EXPECT_EQ(drop.Activations, std::vector<WPARAM>{WA_INACTIVE});
+        delete form_;
+        form_ = nullptr;
+    }
+}

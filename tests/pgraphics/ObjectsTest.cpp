@@ -1,6 +1,8 @@
 // Colour constants and names; font, pen and brush assignment and change events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/graphics/Graphics.h"
 
 TEST(Colors, ConstantsAreBgr) {
@@ -177,4 +179,40 @@ TEST(GraphicsObjects, BitmapSizeSetOneSideAtATime) {
     c.Assign(&b);
     EXPECT_EQ(c.Width(), 5);
     EXPECT_EQ(c.Height(), 6);
+}
+
+TEST(Colors, TheNameTableIsEnumeratedInOrder) {
+    std::vector<AnsiString> names;
+    GetColorValues([&](const AnsiString& n) { names.push_back(n); });
+    ASSERT_GT(names.size(), 40u);
+    EXPECT_EQ(names.front(), "clBlack");
+    EXPECT_EQ(names[1], "clMaroon");
+    for (const AnsiString& n : names) {
+        TColor c;
+        EXPECT_TRUE(IdentToColor(n, c)) << n;
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), AnsiString("clBtnFace")), 1);
+}
+
+TEST(Fonts, FamiliesCarryTheirPitchAndOutlineBits) {
+    const std::vector<TFontFamily> all = EnumFontFamilies();
+    ASSERT_FALSE(all.empty());
+    for (const TFontFamily& f : all) {
+        EXPECT_FALSE(f.Name.empty());
+        // Exactly one of the two: a variable pitch, or a fixed one of the modern family.
+        const bool variable = f.PitchAndFamily & TMPF_FIXED_PITCH;
+        const bool modern = (f.PitchAndFamily & 0xF0) == FF_MODERN;
+        EXPECT_NE(variable, modern) << f.Name;
+    }
+    auto find = [&](const char* name) {
+        for (const TFontFamily& f : all)
+            if (f.Name == name) return int(f.PitchAndFamily);
+        return -1;
+    };
+    // The test machine's fonts: a monospaced and a proportional outline family.
+    if (const int mono = find("DejaVu Sans Mono"); mono >= 0) {
+        EXPECT_FALSE(mono & TMPF_FIXED_PITCH);
+        EXPECT_TRUE(mono & TMPF_TRUETYPE);
+    }
+    if (const int sans = find("DejaVu Sans"); sans >= 0) EXPECT_TRUE(sans & TMPF_FIXED_PITCH);
 }
