@@ -553,6 +553,8 @@ void TZoPopupView::SetPosition(TPoint Pos) {
 }
 
 void TZoPopupView::SetSize(TPoint Size) {
-    // The frame is 3 pixels a side; a shadow is the decorator's and takes no room here.
-    window_->SetBounds(window_->Left(), window_->Top(), Size.X + 6, Size.Y + 6);
+    // The frame's margins; a shadow is the decorator's and takes no room here.
+    const TRect cb = window_->GetClientBounds();
+    const int mx = cb.Left + window_->Width() - cb.Right, my = cb.Top + window_->Height() - cb.Bottom;
+    window_->SetBounds(window_->Left(), window_->Top(), Size.X + mx, Size.Y + my);
 }

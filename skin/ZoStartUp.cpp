@@ -9,6 +9,7 @@
 #include "skin/ZoHooks.h"
 #include "skin/ZoMenuItems.h"
 #include "skin/ZoMenuPaint.h"
+#include "skin/ZoSkinMenus.h"
 #include "skin/ZoThemes.h"
 
 namespace {
@@ -38,10 +39,12 @@ void ZoControlsStartUp() {
     InitHintFont();
     ZoMenusStartUp();
     ZoFormMenusStartUp();
+    ZoSkinMenusStartUp();
 }
 
 void ZoControlsShutDown() {
     if (g_startCount == 0 || --g_startCount > 0) return;
+    ZoSkinMenusShutDown();
     ZoFormMenusShutDown();
     ZoMenusShutDown();
     FreeMenuResources();
