@@ -404,6 +404,9 @@ public:
     TRect ClientRect() const override;
     TPoint ClientOrigin() const override;
     bool Showing() const override;
+    // Sends CM_SHOWINGCHANGED to this control and its windowed children whose Showing differs
+    // from what they were last told; the platform calls it on every change that may alter it.
+    void UpdateShowing();
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool v) override;
     void SetText(const AnsiString& s) override;
@@ -521,6 +524,7 @@ private:
     bool ncHitTest_ = false;
     bool floating_ = false;
     bool ncPaint_ = false;
+    bool showing_ = false;  // what CM_SHOWINGCHANGED last told
     bool NonClientMouse(TMessage& Message);
     TControl* mouseControl_ = nullptr;    // graphic child under the mouse
     TControl* captureControl_ = nullptr;  // graphic child holding the mouse

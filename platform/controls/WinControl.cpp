@@ -121,12 +121,22 @@ void TWinControl::InsertControl(TControl* c) {
     }
     if (c->Align() != alNone || !(c->Anchors() == TAnchors{akLeft, akTop})) Realign();
     Perform(CM_CONTROLLISTCHANGE, WPARAM(c), 1);
+    TDeliveryScope guard(this);
+    Perform(CM_CONTROLCHANGE, WPARAM(c), 1);
+    if (guard.Freed() || c->parent_ != this) return;
+    if (auto* wc = dynamic_cast<TWinControl*>(c)) wc->UpdateShowing();
 }
 
 void TWinControl::RemoveControl(TControl* c) {
     auto it = std::find(controls_.begin(), controls_.end(), c);
     if (it == controls_.end()) return;
-    if (!Destroying()) Perform(CM_CONTROLLISTCHANGE, WPARAM(c), 0);
+    if (!Destroying()) {
+        Perform(CM_CONTROLCHANGE, WPARAM(c), 0);
+        Perform(CM_CONTROLLISTCHANGE, WPARAM(c), 0);
+    }
+    // A handler may already have moved or freed it.
+    it = std::find(controls_.begin(), controls_.end(), c);
+    if (it == controls_.end()) return;
     if (mouseControl_ == c) mouseControl_ = nullptr;
     if (captureControl_ == c) captureControl_ = nullptr;
     TRect old = c->BoundsRect();
@@ -145,6 +155,26 @@ void TWinControl::RemoveControl(TControl* c) {
     if (!Destroying()) {
         if (!dynamic_cast<TWinControl*>(c) && wasVisible) InvalidateRect(old);
         if (c->Align() != alNone) Realign();
+    }
+    if (auto* wc = dynamic_cast<TWinControl*>(c); wc && !wc->Destroying()) wc->UpdateShowing();
+}
+
+void TWinControl::UpdateShowing() {
+    const bool now = Showing();
+    if (now != showing_) {
+        showing_ = now;
+        TDeliveryScope guard(this);
+        Perform(CM_SHOWINGCHANGED);
+        if (guard.Freed()) return;
+    }
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        // A child freed or moved by an earlier one's handler is skipped.
+        if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
+        if (auto* wc = dynamic_cast<TWinControl*>(c)) {
+            TDeliveryScope guard(this);
+            wc->UpdateShowing();
+            if (guard.Freed()) return;
+        }
     }
 }
 
@@ -192,6 +222,7 @@ void TWinControl::HandleNeeded() {
     if (parent_) parent_->HandleNeeded();
     if (HandleAllocated()) return;  // the parent made ours with its children
     CreateHandle();
+    if (HandleAllocated()) UpdateShowing();
 }
 
 QWidget* TWinControl::CreateWidget(QWidget* ParentWidget) {
@@ -261,6 +292,8 @@ void TWinControl::DestroyHandle() {
     controlState_ << csDestroyingHandle;
     DestroyWnd();
     controlState_ >> csDestroyingHandle;
+    // A form shows only with its window.
+    if (!Destroying()) UpdateShowing();
 }
 
 void TWinControl::RecreateWnd() {
@@ -331,6 +364,7 @@ void TWinControl::VisibleChanged() {
     // Forms show and hide their frames themselves (OnShow comes first).
     if (QWidget* f = FrameWidget(); f && (Parent() || !dynamic_cast<TCustomForm*>(this)))
         f->setVisible(Visible());
+    UpdateShowing();
 }
 
 void TWinControl::EnabledChanged() {
