@@ -9,6 +9,7 @@
 #include "skin/ZoHooks.h"
 #include "skin/ZoMenuItems.h"
 #include "skin/ZoMenuPaint.h"
+#include "skin/ZoMessages.h"
 #include "skin/ZoSkinMenus.h"
 #include "skin/ZoThemes.h"
 
@@ -38,6 +39,7 @@ void ZoControlsStartUp() {
     InitMenuResources();
     InitHintFont();
     ZoMenusStartUp();
+    ZoMessagesStartUp();
     ZoFormMenusStartUp();
     ZoSkinMenusStartUp();
 }
@@ -48,6 +50,7 @@ void ZoControlsShutDown() {
     ZoFormMenusShutDown();
     ZoMenusShutDown();
     FreeMenuResources();
+    ZoMessagesShutDown();
     FreeHintFont();
     FreeHookList();
     DoneFormDecoration();
