@@ -14,12 +14,37 @@
 #include <QMimeData>
 
 #include "platform/controls/Clipbrd.h"
+#include "platform/rtl/Cp949.h"
 #include "platform/controls/ControlsQt.h"
 #include "platform/graphics/QtBridge.h"
 
 namespace {
 // The name CF_BITMAP is filed under; the Qt clipboard carries it as an image.
 const char* const kPictureName = "CF_BITMAP";
+
+// The name CF_UNICODETEXT is filed under: UTF-16LE units up to the first zero unit. It and
+// CF_TEXT are one text on the clipboard; each reads the other converted.
+const char* const kUnicodeName = "CF_UNICODETEXT";
+
+std::vector<Byte> Utf16Bytes(const std::u16string& w) {
+    std::vector<Byte> b;
+    b.reserve(w.size() * 2);
+    for (char16_t u : w) {
+        b.push_back(Byte(u & 0xFF));
+        b.push_back(Byte(u >> 8));
+    }
+    return b;
+}
+
+std::u16string Utf16Of(const std::vector<Byte>& b) {
+    std::u16string w;
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
+        const char16_t u = char16_t(b[i] | (b[i + 1] << 8));
+        if (u == 0) break;
+        w += u;
+    }
+    return w;
+}
 
 // A custom format travels under a MIME type made from its name.
 QString MimeFor(const AnsiString& name) {
@@ -54,6 +79,7 @@ public:
         const QMimeData* md = Board()->mimeData();
         if (!md) return false;
         if (SameText(name, kPictureName)) return md->hasImage();
+        if (SameText(name, kUnicodeName)) return md->hasText();
         if (md->hasFormat(MimeFor(name))) return true;
         if (SameText(name, kHtmlName)) return md->hasHtml();
         if (SameText(name, kRtfName))
@@ -72,6 +98,7 @@ public:
             if (img.isNull() || !img.save(&buf, "BMP")) return {};
             return FromQBytes(b);
         }
+        if (SameText(name, kUnicodeName)) return md->hasText() ? Utf16Bytes(md->text().toStdU16String()) : std::vector<Byte>{};
         if (md->hasFormat(MimeFor(name))) return FromQBytes(md->data(MimeFor(name)));
         if (SameText(name, kHtmlName) && md->hasHtml()) return HtmlClipboardFragment(md->html().toUtf8().toStdString());
         if (SameText(name, kRtfName))
@@ -98,9 +125,15 @@ public:
 
 private:
     static void Put(QMimeData& md, const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) {
+        // Qt keeps one text: the UTF-16 one wins, the CP949 one may have lost characters.
+        const bool hasWide = std::any_of(items.begin(), items.end(), [](auto& it) { return SameText(it.first, kUnicodeName); });
         for (auto& [name, data] : items) {
             if (name.empty()) {
-                md.setText(ToQString(AnsiString(data.begin(), data.end())));
+                if (!hasWide) md.setText(ToQString(AnsiString(data.begin(), data.end())));
+                continue;
+            }
+            if (SameText(name, kUnicodeName)) {
+                md.setText(QString::fromStdU16String(Utf16Of(data)));
                 continue;
             }
             if (SameText(name, kPictureName)) {
@@ -145,15 +178,29 @@ void TMemoryClipboardService::SetText(const AnsiString& s) {
     SetData({{AnsiString(), std::vector<Byte>(s.begin(), s.end())}});
 }
 
+namespace {
+bool IsTextName(const AnsiString& name) { return name.empty() || SameText(name, kUnicodeName); }
+}  // namespace
+
 bool TMemoryClipboardService::HasFormat(const AnsiString& name) {
     for (auto& it : items_)
-        if (SameText(it.first, name)) return true;
+        if (SameText(it.first, name) || (IsTextName(name) && IsTextName(it.first))) return true;
     return false;
 }
 
 std::vector<Byte> TMemoryClipboardService::GetData(const AnsiString& name) {
     for (auto& it : items_)
         if (SameText(it.first, name)) return it.second;
+    // The other form of the text, converted.
+    if (name.empty())
+        for (auto& it : items_)
+            if (SameText(it.first, kUnicodeName)) {
+                const AnsiString t = cp949::FromWide(Utf16Of(it.second));
+                return std::vector<Byte>(t.begin(), t.end());
+            }
+    if (SameText(name, kUnicodeName))
+        for (auto& it : items_)
+            if (it.first.empty()) return Utf16Bytes(cp949::ToWide(AnsiString(it.second.begin(), it.second.end())));
     return {};
 }
 
@@ -163,7 +210,10 @@ void TMemoryClipboardService::SetData(const std::vector<std::pair<AnsiString, st
 
 void TMemoryClipboardService::AddData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) {
     for (auto& it : items) {
-        std::erase_if(items_, [&](auto& p) { return SameText(p.first, it.first); });
+        // A new text replaces both forms of the old one.
+        std::erase_if(items_, [&](auto& p) {
+            return SameText(p.first, it.first) || (IsTextName(p.first) && IsTextName(it.first));
+        });
         items_.push_back(it);
     }
 }
@@ -237,7 +287,8 @@ std::vector<AnsiString>& FormatNames() {
 }
 
 AnsiString FormatKey(TClipboardFormat f) {
-    if (f == CF_TEXT || f == CF_OEMTEXT || f == CF_UNICODETEXT) return AnsiString();
+    if (f == CF_UNICODETEXT) return kUnicodeName;
+    if (f == CF_TEXT || f == CF_OEMTEXT) return AnsiString();
     return ClipboardFormatName(f);
 }
 }  // namespace
@@ -312,14 +363,14 @@ void TClipboard::SetAsText(const AnsiString& s) {
 
 bool TClipboard::HasFormat(TClipboardFormat f) {
     AnsiString key = FormatKey(f);
-    if (key.empty()) return (f == CF_TEXT || f == CF_OEMTEXT || f == CF_UNICODETEXT) && ClipboardService().HasText();
+    if (key.empty()) return (f == CF_TEXT || f == CF_OEMTEXT) && ClipboardService().HasText();
     return ClipboardService().HasFormat(key);
 }
 
 std::vector<Byte> TClipboard::GetAsHandle(TClipboardFormat f) {
     AnsiString key = FormatKey(f);
     if (key.empty()) {
-        if (f != CF_TEXT && f != CF_OEMTEXT && f != CF_UNICODETEXT) return {};
+        if (f != CF_TEXT && f != CF_OEMTEXT) return {};
         AnsiString t = ClipboardService().GetText();
         return std::vector<Byte>(t.begin(), t.end());
     }
@@ -328,7 +379,11 @@ std::vector<Byte> TClipboard::GetAsHandle(TClipboardFormat f) {
 
 void TClipboard::SetAsHandle(TClipboardFormat f, const std::vector<Byte>& data) {
     AnsiString key = FormatKey(f);
-    if (key.empty() && f != CF_TEXT && f != CF_OEMTEXT && f != CF_UNICODETEXT) return;
+    if (key.empty() && f != CF_TEXT && f != CF_OEMTEXT) return;
+    if (f == CF_UNICODETEXT) {
+        const std::vector<Byte> text = Utf16Bytes(Utf16Of(data));
+        if (text.size() != data.size()) return SetAsHandle(f, text);
+    }
     if (openCount_ > 0) {
         // Between Open and Close the formats gather and go on the clipboard together.
         std::erase_if(pending_, [&](auto& p) { return SameText(p.first, key); });
@@ -392,7 +447,7 @@ bool EmptyClipboard() {
 bool SetClipboardData(TClipboardFormat Format, const std::vector<Byte>& Data) {
     TRawClipboard& raw = Raw();
     AnsiString key = FormatKey(Format);
-    if (!raw.open || (key.empty() && Format != CF_TEXT && Format != CF_OEMTEXT && Format != CF_UNICODETEXT))
+    if (!raw.open || (key.empty() && Format != CF_TEXT && Format != CF_OEMTEXT))
         return false;
     if (key.empty()) {
         // Text is handed over without its terminating zero.
@@ -403,7 +458,8 @@ bool SetClipboardData(TClipboardFormat Format, const std::vector<Byte>& Data) {
         return true;
     }
     std::erase_if(raw.pending, [&](auto& p) { return SameText(p.first, key); });
-    raw.pending.push_back({key, Data});
+    // UTF-16 text ends at its first zero unit too.
+    raw.pending.push_back({key, Format == CF_UNICODETEXT ? Utf16Bytes(Utf16Of(Data)) : Data});
     return true;
 }
 

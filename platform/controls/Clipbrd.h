@@ -71,6 +71,8 @@ std::vector<Byte> HtmlClipboardFragment(const std::string& Utf8Html);
 std::string HtmlOfClipboardFragment(const std::vector<Byte>& Fragment);
 
 // Clipboard format numbers: CF_TEXT and the ones RegisterClipboardFormat gives out.
+// CF_UNICODETEXT's data are UTF-16LE units (read without a terminating zero, written up to the
+// first zero unit); it and CF_TEXT are one text, each read as the other converted.
 using TClipboardFormat = unsigned;
 enum : TClipboardFormat { CF_TEXT = 1, CF_OEMTEXT = 7, CF_UNICODETEXT = 13,
                           CF_HDROP = 15 };

@@ -117,6 +117,16 @@ private:
     void* own_;
 };
 
+// The composition of a self-drawn window that wants characters (Ime.cpp): whether it composes
+// through the input method, whether a composition runs and its string, and the answers to
+// Qt's input-method questions for it (WA_InputMethodEnabled is set on the way).
+class QInputMethodQueryEvent;
+bool WantsImeComposition(TWinControl* c);
+bool ImeComposing(TWinControl* c);
+WideString ImeCompositionString(TWinControl* c);
+void SetImeComposition(TWinControl* c, bool Composing, const WideString& Text);
+bool AnswerImeQuery(TWinControl* c, QWidget* w, QInputMethodQueryEvent* e);
+
 // ---- Wide windows --------------------------------------------------------------------------
 class TCustomComboBox;
 class QLineEdit;

@@ -400,6 +400,13 @@ private:
     bool Key(QWidget* w, QKeyEvent* e);
     bool KeyUp(QWidget* w, QKeyEvent* e);
     bool InputMethod(QWidget* w, QInputMethodEvent* e);
+    // A self-drawn window's composition: the preedit and the commit as WM_IME_ messages.
+    bool Compose(QWidget* w, QInputMethodEvent* e);
+    // Sends the composition message for the string now composed or committed; false when
+    // the control went meanwhile.
+    bool CompositionMessage(QWidget* w, QEvent* e, LPARAM kind, const QString& text);
+    // Ends a running composition; a preedit left is committed first.
+    bool EndComposition(QWidget* w, QEvent* e);
     bool Mouse(QWidget* w, QMouseEvent* e);
     bool Wheel(QWidget* w, QWheelEvent* e);
     bool Simple(QWidget* w, QEvent* e, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
@@ -577,7 +584,63 @@ bool TWidgetFilter::KeyUp(QWidget* w, QKeyEvent* e) {
     return true;
 }
 
+bool TWidgetFilter::CompositionMessage(QWidget* w, QEvent* e, LPARAM kind, const QString& text) {
+    TMessage m;
+    m.Msg = WM_IME_COMPOSITION;
+    m.LParam = kind;
+    if (kind != GCS_RESULTSTR) {
+        SetImeComposition(control, true, text.toStdU16String());
+        return Deliver(control, m, e, w, true);
+    }
+    bool reached = false;
+    {
+        TImeResultScope result(control->Widget(), text.toStdU16String());
+        if (!Deliver(control, m, e, w, true, &reached)) return false;
+    }
+    if (!control) return false;
+    // Unhandled, the result is typed (as the window's own input method would).
+    QString kept;
+    bool allPassed = true;
+    if (reached && !Chars(w, e, text, kept, allPassed)) return false;
+    return control != nullptr;
+}
+
+bool TWidgetFilter::EndComposition(QWidget* w, QEvent* e) {
+    const QString left = QString::fromStdU16String(ImeCompositionString(control));
+    if (!left.isEmpty() && !CompositionMessage(w, e, GCS_RESULTSTR, left)) return false;
+    SetImeComposition(control, false, {});
+    TMessage end;
+    end.Msg = WM_IME_ENDCOMPOSITION;
+    return Deliver(control, end, e, w, true) && control;
+}
+
+bool TWidgetFilter::Compose(QWidget* w, QInputMethodEvent* e) {
+    e->accept();
+    const QString commit = e->commitString(), preedit = e->preeditString();
+    const bool composing = ImeComposing(control);
+    if (commit.isEmpty() && preedit.isEmpty() && !composing) return true;
+    if (!composing) {
+        SetImeComposition(control, true, {});
+        TMessage start;
+        start.Msg = WM_IME_STARTCOMPOSITION;
+        if (!Deliver(control, start, e, w, true) || !control) return true;
+    }
+    if (!commit.isEmpty()) {
+        SetImeComposition(control, true, {});
+        if (!CompositionMessage(w, e, GCS_RESULTSTR, commit)) return true;
+        if (preedit.isEmpty()) {
+            EndComposition(w, e);
+            return true;
+        }
+    }
+    // An empty preedit without a commit (ibus sends one between the last preedit and its
+    // commit) empties the string and ends nothing.
+    CompositionMessage(w, e, GCS_COMPSTR | GCS_CURSORPOS, preedit);
+    return true;
+}
+
 bool TWidgetFilter::InputMethod(QWidget* w, QInputMethodEvent* e) {
+    if (WantsImeComposition(control)) return Compose(w, e);
     QString commit = e->commitString();
     if (commit.isEmpty()) return false;
     if (IsWideWindow(control)) {
@@ -723,6 +786,9 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
         return KeyUp(w, static_cast<QKeyEvent*>(e));
     case QEvent::InputMethod:
         return InputMethod(w, static_cast<QInputMethodEvent*>(e));
+    case QEvent::InputMethodQuery:
+        if (!link->selfDrawn || w != link->widget) return false;
+        return AnswerImeQuery(c, w, static_cast<QInputMethodQueryEvent*>(e));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -744,6 +810,8 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
         static QPointer<QWidget> lastLost;
         if (e->type() == QEvent::FocusOut) {
             lastLost = w;
+            // A composition does not outlive the focus: what is composed is kept.
+            if (ImeComposing(c) && (!EndComposition(w, nullptr) || !control)) return true;
             return Simple(w, e, WM_KILLFOCUS, WPARAM(FocusHandleOf(QApplication::focusWidget())));
         }
         QWidget* from = lastLost.data();
@@ -782,8 +850,13 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
         return false;
     case QEvent::ContextMenu: {
         TPopupMenu* pm = c->PopupMenu();
-        if (!pm) return false;
         auto* ce = static_cast<QContextMenuEvent*>(e);
+        if (!pm) {
+            // Screen coordinates, or -1, -1 from the keyboard; unhandled, the parent's turn.
+            const QPoint g = ce->globalPos();
+            const LPARAM at = ce->reason() == QContextMenuEvent::Mouse ? MakeLParam(g.x(), g.y()) : LPARAM(-1);
+            return Simple(w, e, WM_CONTEXTMENU, WPARAM(c->Widget()), at);
+        }
         // Right-button handling in TControl shows the menu; Qt's own menu stays away.
         if (ce->reason() == QContextMenuEvent::Mouse) return true;
         return false;

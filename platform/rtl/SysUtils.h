@@ -147,6 +147,7 @@ AnsiString AnsiUpperCase(const AnsiString& s);  // never touches double-byte cha
 AnsiString AnsiLowerCase(const AnsiString& s);
 // Unicode upper case of each UTF-16 unit (surrogates stay as they are).
 WideString WideUpperCase(const WideString& s);
+WideString WideLowerCase(const WideString& s);
 int CompareStr(const AnsiString& a, const AnsiString& b);
 int CompareText(const AnsiString& a, const AnsiString& b);  // ASCII case-insensitive
 // Locale order: by character (Hangul in dictionary order), case-insensitively first (letter

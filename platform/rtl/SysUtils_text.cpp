@@ -138,19 +138,25 @@ AnsiString LowerCase(const AnsiString& s) { return cp949::Lower(s); }
 AnsiString AnsiUpperCase(const AnsiString& s) { return cp949::Upper(s); }
 AnsiString AnsiLowerCase(const AnsiString& s) { return cp949::Lower(s); }
 
-WideString WideUpperCase(const WideString& s) {
+namespace {
+// Letters beyond ASCII through the C library's Unicode tables; a surrogate half stays.
+WideString WideCase(const WideString& s, bool upper) {
     const locale_t utf8 = UnicodeCType();
     WideString r(s);
     for (char16_t& ch : r) {
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;
-        if (ch < 0x80) ch = char16_t(cp949::UpperAscii(char(ch)));
+        if (ch < 0x80) ch = char16_t(upper ? cp949::UpperAscii(char(ch)) : cp949::LowerAscii(char(ch)));
         else if (utf8) {
-            const wint_t u = towupper_l(wint_t(ch), utf8);
+            const wint_t u = upper ? towupper_l(wint_t(ch), utf8) : towlower_l(wint_t(ch), utf8);
             if (u <= 0xFFFF) ch = char16_t(u);
         }
     }
     return r;
 }
+}  // namespace
+
+WideString WideUpperCase(const WideString& s) { return WideCase(s, true); }
+WideString WideLowerCase(const WideString& s) { return WideCase(s, false); }
 
 int CompareStr(const AnsiString& a, const AnsiString& b) { return CompareBytes(a, b); }
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -95,6 +96,29 @@ void CommitTextWide(TWinControl* c, const WideString& text) {
     QInputMethodEvent e;
     e.setCommitString(QString::fromStdU16String(text));
     QCoreApplication::sendEvent(W(c), &e);
+}
+
+void SendInputMethod(TWinControl* c, const WideString& preedit, const WideString& commit) {
+    QInputMethodEvent e(QString::fromStdU16String(preedit), {});
+    if (!commit.empty()) e.setCommitString(QString::fromStdU16String(commit));
+    QCoreApplication::sendEvent(W(c), &e);
+}
+
+TImeAnswers QueryInputMethod(TWinControl* c) {
+    QInputMethodQueryEvent q(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImHints);
+    QCoreApplication::sendEvent(W(c), &q);
+    TImeAnswers a;
+    a.enabled = q.value(Qt::ImEnabled).toBool();
+    const QRect r = q.value(Qt::ImCursorRectangle).toRect();
+    a.cursor = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    a.preferLatin = Qt::InputMethodHints(q.value(Qt::ImHints).toInt()) & Qt::ImhPreferLatin;
+    return a;
+}
+
+void SendContextMenu(TWinControl* c, int x, int y, bool mouse) {
+    QWidget* w = W(c);
+    QContextMenuEvent e(mouse ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard, QPoint(x, y), w->mapToGlobal(QPoint(x, y)));
+    QCoreApplication::sendEvent(w, &e);
 }
 
 void SendKeyRelease(TWinControl* c, int qtKey, unsigned mods) {

@@ -40,6 +40,20 @@ void CommitText(TWinControl* c, const AnsiString& textCP949);
 // The same with UTF-16 text (characters that code page 949 lacks).
 void SendKeyWide(TWinControl* c, int qtKey, const WideString& text);
 void CommitTextWide(TWinControl* c, const WideString& text);
+// One input-method event as an input method sends it: the preedit (shown, not yet text) and
+// a commit, either or both empty.
+void SendInputMethod(TWinControl* c, const WideString& preedit, const WideString& commit);
+// What the window answers the input method: whether it takes input, the cursor rectangle (in
+// the window's coordinates) and whether Latin input is preferred.
+struct TImeAnswers {
+    bool enabled = false;
+    TRect cursor{};
+    bool preferLatin = false;
+};
+TImeAnswers QueryInputMethod(TWinControl* c);
+// Qt's context-menu event on the window: by the mouse at (x, y) in the widget's coordinates,
+// or from the keyboard.
+void SendContextMenu(TWinControl* c, int x, int y, bool mouse);
 // The focus arriving at (in) or leaving a control's window as a pop-up opens or closes
 // (popup), or for another reason; the application's focus itself does not move.
 void SendFocusEvent(TWinControl* c, bool in, bool popup);
