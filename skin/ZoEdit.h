@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/controls/StdCtrls.h"
 #include "skin/ZoControl.h"
 
 class TZoCustomPopupMenu;
@@ -17,7 +18,7 @@ class TZoCustomItem;
 class TZoPopupMenuOptions;
 class TZoAnimation;
 
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+// TEditCharCase is the platform's (StdCtrls.h).
 enum TPasswordKind { pkNone, pkChar, pkRect, pkRoundRect, pkCircle, pkTriangle };
 enum TActionType { atDelete, atInsert };
 

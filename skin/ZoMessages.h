@@ -27,6 +27,7 @@ TDialogUnits MeasureDialogUnits(TCanvas* Canvas);
 
 class TZoCustomButton;
 class TZoCustomCheckBox;
+class TZoCustomEdit;
 class TZoCustomLabel;
 class TZoCustomMessage;
 
@@ -84,6 +85,7 @@ public:
 
     // The dialog's parts, each made with the given owner.
     virtual TZoCustomButton* CreateButton(TComponent* AOwner);
+    virtual TZoCustomEdit* CreateEdit(TComponent* AOwner);
     virtual TZoCustomForm* CreateForm(TComponent* AOwner);
     virtual TZoCustomLabel* CreateLabel(TComponent* AOwner);
     virtual TZoCustomCheckBox* CreateCheckBox(TComponent* AOwner);
@@ -95,6 +97,8 @@ public:
                           int Y, const WideString& HelpFileName);
     void ShowMessage(const WideString& Msg);
     void ShowMessagePos(const WideString& Msg, int X, int Y);
+    bool InputQuery(const WideString& ACaption, const WideString& APrompt, WideString& Value);
+    WideString InputBox(const WideString& ACaption, const WideString& APrompt, const WideString& ADefault);
 
     // Made by the library (start-up or on demand), so the library may free it.
     bool LibraryMade = false;
@@ -147,6 +151,16 @@ template <class... A>
 void ZoShowMessageFmt(const WideString& Fmt, const A&... Args) {
     ZoShowMessageFmt(nullptr, Fmt, Args...);
 }
+// A prompt, an edit of at most 255 characters holding Value (all selected), OK and Cancel.
+// True after OK, with Value the edited text; false (Value untouched) otherwise.
+bool ZoInputQuery(TZoCustomMessage* AMessage, const WideString& ACaption, const WideString& APrompt,
+                  WideString& Value);
+bool ZoInputQuery(const WideString& ACaption, const WideString& APrompt, WideString& Value);
+// The edited text after OK, else ADefault.
+WideString ZoInputBox(TZoCustomMessage* AMessage, const WideString& ACaption, const WideString& APrompt,
+                      const WideString& ADefault);
+WideString ZoInputBox(const WideString& ACaption, const WideString& APrompt, const WideString& ADefault);
+
 // The widths measured for each button kind (0 until first used; kept for the process) and
 // the button height factor (14; 17 once a dialog is built under visual styles).
 extern int MsgDlgButtonWidths[11];

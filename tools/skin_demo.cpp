@@ -9,16 +9,13 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "skin/ZoMenuBar.h"
+#include "skin/ZoMessages.h"
 #include "skin/ZoSampleSkin.h"
 #include "skin/ZoSkinEngine.h"
 #include "skin/ZoSkinForms.h"
 #include "skin/ZoSkinMenus.h"
 #include "skin/ZoSkinObjects2.h"
 #include "skin/ZoStartUp.h"
-#if __has_include("skin/ZoMessages.h")
-#include "skin/ZoMessages.h"
-#define ZV_DEMO_DIALOGS 1
-#endif
 
 namespace {
 
@@ -142,13 +139,13 @@ int main(int argc, char** argv) {
         skinned = !skinned;
         engine->SetSkinFile(skinned ? file : AnsiString("none.kskn"));
     });
-#ifdef ZV_DEMO_DIALOGS
     Button(main, "Information", 20, 90, [](TObject*) {
         ZoMessageDlg(u"성적 파일을 저장했습니다.", mtInformation, {mbOK}, 0);
     });
     Button(main, "Confirm", 20, 125, [](TObject*) {
         const int r = ZoMessageDlg(u"Save the scores before closing?", mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
         std::printf("confirm: %d\n", r);
+        std::fflush(stdout);
     });
     Button(main, "Error", 20, 160, [](TObject*) {
         ZoMessageDlg(u"The score file could not be written.", mtError, {mbAbort, mbRetry, mbIgnore}, 0);
@@ -157,9 +154,14 @@ int main(int argc, char** argv) {
         const int r = ZoMessageDlg(u"Replace the existing scores of class 3?", mtWarning,
                                    {mbYes, mbNo, mbYesToAll, mbNoToAll}, 0);
         std::printf("warning: %d\n", r);
+        std::fflush(stdout);
     });
     Button(main, "Show message", 20, 230, [](TObject*) { ZoShowMessage(u"Done."); });
-#endif
+    Button(main, "Input box", 20, 265, [](TObject*) {
+        const WideString name = ZoInputBox(u"Student", u"Name of the student:", u"김철수");
+        std::printf("input: %s\n", cp949::FromWide(name).c_str());
+        std::fflush(stdout);
+    });
     deco->Loaded();
 
     Application->Run();

@@ -9,6 +9,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/testing/QtDriver.h"
 #include "skin/ZoButtons.h"
+#include "skin/ZoEdit.h"
 #include "skin/ZoLabel.h"
 #include "skin/ZoMessages.h"
 #include "tests/skin/SkinFixture.h"
@@ -265,4 +266,53 @@ TEST_F(Messages, TheGlobalComponentsRole) {
     // Shut-down frees what the library made and nothing else.
     TZoCustomMessage* def = ZoMessageComponent(nullptr);
     EXPECT_EQ(def->Owner(), Application);
+}
+
+TEST_F(Messages, TheInputBoxReturnsTheEditedTextOrTheDefault) {
+    const struct {
+        const char* what;
+        std::function<void(TZoCustomEdit*, TZoMessageForm*)> act;
+        std::u16string result;
+    } cases[] = {
+        {"typed Korean, OK",
+         [](TZoCustomEdit* e, TZoMessageForm* d) {
+             qtdrv::CommitTextWide(e, u"김철수");
+             qtdrv::SendKey(d, qtdrv::Key_Return, "");
+         },
+         u"김철수"},
+        {"cancelled", [](TZoCustomEdit* e, TZoMessageForm* d) {
+             qtdrv::CommitTextWide(e, u"x");
+             qtdrv::SendKey(d, qtdrv::Key_Escape, "");
+         },
+         u"3반"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        WhileModal([&] {
+            TZoMessageForm* d = ShowingDialog();
+            ASSERT_TRUE(d);
+            auto* edit = dynamic_cast<TZoCustomEdit*>(d->FindComponent("Edit"));
+            ASSERT_TRUE(edit);
+            EXPECT_EQ(edit->MaxLength(), 255);
+            EXPECT_EQ(edit->GetSelLength(), 2) << "the default comes selected";
+            EXPECT_EQ(d->Decorator()->Caption(), u"Class");
+            k.act(edit, d);
+        });
+        EXPECT_EQ(ZoInputBox(u"Class", u"Which class?", u"3반"), k.result);
+        EXPECT_EQ(DialogCount(), 0);
+    }
+}
+
+TEST_F(Messages, TheInputBoxTakesNoMoreThan255Characters) {
+    WhileModal([&] {
+        TZoMessageForm* d = ShowingDialog();
+        ASSERT_TRUE(d);
+        auto* edit = dynamic_cast<TZoCustomEdit*>(d->FindComponent("Edit"));
+        ASSERT_TRUE(edit);
+        qtdrv::CommitTextWide(edit, std::u16string(300, u'가'));
+        qtdrv::SendKey(d, qtdrv::Key_Return, "");
+    });
+    WideString value;
+    EXPECT_TRUE(ZoInputQuery(u"Name", u"Name?", value));
+    EXPECT_EQ(value.size(), 255u);
 }
