@@ -8,6 +8,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
 #include "skin/ZoForms.h"
+#include "skin/ZoMenuPaint.h"
 #include "skin/ZoMenuViews.h"
 #include "skin/ZoSkinEngine.h"
 #include "skin/ZoUtils.h"
@@ -36,21 +37,6 @@ void Prepare(TZoSkinObject* o, const TRect& r, const WideString& text, TZoState 
     o->SetBoundsRect(r);
     o->Text = text;
     o->SetState(state);
-}
-
-// The check mark of a row without an image, in the canvas font's colour.
-void DrawCheckMark(TCanvas* c, const TRect& box) {
-    const int cx = (box.Left + box.Right) / 2 - 2, cy = (box.Top + box.Bottom) / 2 + 1;
-    auto at = [&](std::initializer_list<TPoint> pts) {
-        std::vector<TPoint> v;
-        for (TPoint p : pts) v.push_back({p.X + cx, p.Y + cy});
-        return v;
-    };
-    c->Pen()->SetStyle(psSolid);
-    c->Pen()->SetWidth(1);
-    c->Pen()->SetColor(c->Font()->Color());
-    c->Polyline(at({{-2, -2}, {0, 0}, {4, -4}, {4, -3}, {0, 1}, {-2, -1}, {-2, -2}}));
-    c->Polyline(at({{-3, -2}, {-3, -1}, {0, 2}, {5, -3}, {5, -5}}));
 }
 
 // The sub-menu arrow in the rightmost 22 pixels, in the canvas font's colour.
@@ -214,7 +200,7 @@ void TZoSkinItem::DrawPopupItem(TCanvas* Canvas, TRect Rect, TZoState State) {
         list->Draw(Canvas, box.Left + (box.Width() - list->Width()) / 2, box.Top + (box.Height() - list->Height()) / 2,
                    ImageIndex(), Enabled());
     else if (Checked())
-        DrawCheckMark(Canvas, box);
+        DrawMenuCheckMark(Canvas, box, Canvas->Font()->Color(), Canvas->Font()->Color());
     if (Count() > 0) DrawSubMenuArrow(Canvas, Rect);
 }
 

@@ -303,6 +303,38 @@ TEST_F(Messages, TheInputBoxReturnsTheEditedTextOrTheDefault) {
     }
 }
 
+TEST_F(Messages, TheInputBoxLayout) {
+    WhileModal([&] {
+        TZoMessageForm* d = ShowingDialog();
+        ASSERT_TRUE(d);
+        // The units of the dialog's own font.
+        TBitmap measure(1, 1);
+        measure.Canvas()->SetFont(d->Font());
+        TSize letters{};
+        GetTextExtentPoint32(measure.Canvas(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &letters);
+        auto H = [&](int n) { return MulDiv(n, letters.cx / 52, 4); };
+        auto V = [&](int n) { return MulDiv(n, letters.cy, 8); };
+        EXPECT_EQ(d->ClientWidth(), H(180) + 30);
+        EXPECT_EQ(d->ClientHeight(), V(63) + 20);
+        TControl* prompt = dynamic_cast<TControl*>(d->FindComponent("Prompt"));
+        TControl* edit = dynamic_cast<TControl*>(d->FindComponent("Edit"));
+        TControl* ok = dynamic_cast<TControl*>(d->FindComponent("OK"));
+        TControl* cancel = dynamic_cast<TControl*>(d->FindComponent("Cancel"));
+        ASSERT_TRUE(prompt && edit && ok && cancel);
+        EXPECT_EQ(prompt->Left(), H(8) + 15);
+        EXPECT_EQ(prompt->Top(), V(8) + 10);
+        EXPECT_EQ(edit->BoundsRect(), (TRect{H(8) + 15, V(19) + 10, H(8) + 15 + H(164), V(19) + 10 + edit->Height()}));
+        EXPECT_EQ(ok->BoundsRect(), (TRect{H(38) + 15, V(41) + 10, H(38) + 15 + H(50), V(41) + 10 + V(14)}));
+        EXPECT_EQ(cancel->Left(), H(92) + 30);
+        EXPECT_TRUE(dynamic_cast<TZoCustomButton*>(ok)->Default());
+        EXPECT_TRUE(dynamic_cast<TZoCustomButton*>(cancel)->Cancel);
+        d->SetModalResult(mrCancel);
+    });
+    WideString value = u"x";
+    EXPECT_FALSE(ZoInputQuery(u"Name", u"Name?", value));
+    EXPECT_EQ(value, u"x");
+}
+
 TEST_F(Messages, TheInputBoxTakesNoMoreThan255Characters) {
     WhileModal([&] {
         TZoMessageForm* d = ShowingDialog();
