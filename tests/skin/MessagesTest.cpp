@@ -222,6 +222,22 @@ TEST_F(Messages, ShowMessagePosPlacesTheLeftOnly) {
     EXPECT_GE(top, 0);
 }
 
+TEST_F(Messages, ShowMessageFmtFormatsThroughThePlatform) {
+    std::u16string shown, caption;
+    WhileModal([&] {
+        TZoMessageForm* d = ShowingDialog();
+        ASSERT_TRUE(d);
+        shown = dynamic_cast<TZoCustomLabel*>(d->FindComponent("Message"))->Caption();
+        caption = d->Decorator()->Caption();
+        EXPECT_TRUE(Button(d, "OK")->Default());
+        EXPECT_TRUE(Button(d, "OK")->Cancel);
+        d->SetModalResult(mrOk);
+    });
+    ZoShowMessageFmt(u"%d명 중 %s", 30, "3반");
+    EXPECT_EQ(shown, u"30명 중 3반");
+    EXPECT_EQ(caption, u"Grades") << "the application's title";
+}
+
 TEST_F(Messages, ADialogThatFailsToShowIsFreed) {
     // A component whose buttons show the dialog early: a shown form cannot be made modal.
     class TEager : public TZoCustomMessage {
