@@ -43,12 +43,12 @@ std::vector<std::unique_ptr<TMadePopup>> gPopups;
 
 // Frees the popups that are not showing; their clicks, if still posted, are dropped. One
 // asked for while another showed runs its loop from that one's Popup: it is showing too.
-TMadePopup* NewPopup(TComponent* Source) {
+TMadePopup* NewPopup(TComponent* Source, const std::function<TZoCustomItem*(TComponent*)>& MakeItem = {}) {
     std::erase_if(gPopups, [](const std::unique_ptr<TMadePopup>& p) {
         return !p->showing && p->menu.get() != ShowingPopupMenu();
     });
     auto made = std::make_unique<TMadePopup>();
-    made->menu = std::make_unique<TZoCustomPopupMenu>(nullptr);
+    made->menu = std::make_unique<TZoCustomPopupMenu>(nullptr, MakeItem);
     made->source = std::make_unique<TWatch>(Source);
     gPopups.push_back(std::move(made));
     return gPopups.back().get();
@@ -66,12 +66,17 @@ void ShowMade(TMadePopup* Made, TZoPopupMenuOptions* Options, TWinControl* Owner
 
 void PopupSystemMenu(TZoCustomForm* Form, const std::vector<TZoSysMenuEntry>& Entries, TPoint P, bool ForTray) {
     if (!Form) return;
-    TMadePopup* made = NewPopup(Form);
+    // A skinned decorator's items paint from its skin.
+    auto makeItem = [Form](TComponent* Owner) -> TZoCustomItem* {
+        TZoCustomItem* item = Form->CreateMenuItem(Owner);
+        return item ? item : new TZoCustomItem(Owner);
+    };
+    TMadePopup* made = NewPopup(Form, makeItem);
     TZoCustomItem* root = made->menu->Items();
     root->SetImages(FormGlyphs);
     TWatch* watch = made->source.get();
     for (const TZoSysMenuEntry& e : Entries) {
-        auto* item = new TZoCustomItem(made->menu.get());
+        TZoCustomItem* item = makeItem(made->menu.get());
         item->SetCaption(cp949::ToWide(e.Caption));
         if (!e.ShortCut.empty()) item->SetShortCut(TextToShortCut(e.ShortCut));
         item->SetImageIndex(e.ImageIndex);

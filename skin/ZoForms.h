@@ -162,6 +162,8 @@ public:
     virtual void PaintNonClientArea(TCanvas* Canvas);
     virtual void PaintClientArea();
     virtual int GetHitTest(int X, int Y);
+    // An item of the decorator's own menus (the system menu); none means the plain item.
+    virtual TZoCustomItem* CreateMenuItem(TComponent* AOwner) { return nullptr; }
     TRect GetClientRect();
     int Width() const { return width_; }
     int Height() const { return height_; }

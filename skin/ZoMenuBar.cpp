@@ -288,12 +288,17 @@ struct TPendingPopup {
 
 TZoCustomPopupMenu* ShowingPopupMenu() { return gShowing; }
 
-TZoCustomPopupMenu::TZoCustomPopupMenu(TComponent* AOwner)
+TZoCustomPopupMenu::TZoCustomPopupMenu(TComponent* AOwner) : TZoCustomPopupMenu(AOwner, nullptr) {}
+
+TZoCustomPopupMenu::TZoCustomPopupMenu(TComponent* AOwner, const std::function<TZoCustomItem*(TComponent*)>& MakeRoot)
     : TPopupMenu(AOwner), options_(std::make_unique<TZoPopupMenuOptions>()) {
     RegisterContainerClass(ContainerClassOf<TZoCustomPopupMenu>(), &InsertItemProc, &GetItemClassProc);
-    TZoItemClass itemClass = nullptr;
-    GetItemClassProc(itemClass);
-    items_ = itemClass(this);
+    if (MakeRoot) items_ = MakeRoot(this);
+    if (!items_) {
+        TZoItemClass itemClass = nullptr;
+        GetItemClassProc(itemClass);
+        items_ = itemClass(this);
+    }
 }
 
 TZoCustomPopupMenu::~TZoCustomPopupMenu() {
@@ -381,7 +386,10 @@ TZoPopupWindow::~TZoPopupWindow() {
 }
 
 void TZoPopupWindow::CalcSize() {
-    if (view_) view_->CalcSize();
+    if (!view_) return;
+    const TRect cb = GetClientBounds();
+    view_->SetPositionField({cb.Left, cb.Top});
+    view_->CalcSize();
 }
 
 bool TZoPopupWindow::EnterLoop() { return view_->MessageLoop(); }
@@ -417,6 +425,12 @@ void TZoPopupWindow::PaintMenu(TCanvas* c, int W, int H) {
     TRect r{0, 0, W, H};
     FillRect(c, r, clMenu);
     if (!view_ || !view_->Items) return;
+    PaintNonClientArea(c);
+    view_->Paint(c);
+}
+
+void TZoPopupWindow::PaintNonClientArea(TCanvas* c) {
+    TRect r{0, 0, MenuWidth(), MenuHeight()};
     if (UseThemes()) {
         DrawRect(c, r, clBtnShadow);
         InflateRect(r, -1, -1);
@@ -430,7 +444,6 @@ void TZoPopupWindow::PaintMenu(TCanvas* c, int W, int H) {
         InflateRect(r, -1, -1);
         DrawEdge(c, r, clMenu, clMenu);
     }
-    view_->Paint(c);
 }
 
 // ---- Placing a drop-down -------------------------------------------------------------------------

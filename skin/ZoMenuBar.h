@@ -80,6 +80,8 @@ private:
 class TZoCustomPopupMenu : public TPopupMenu {
 public:
     explicit TZoCustomPopupMenu(TComponent* AOwner);
+    // The root made by MakeRoot (owner: the menu), so that its drop-down is of its class.
+    TZoCustomPopupMenu(TComponent* AOwner, const std::function<TZoCustomItem*(TComponent*)>& MakeRoot);
     ~TZoCustomPopupMenu() override;
     AnsiString ClassName() const override { return "TZoCustomPopupMenu"; }
 
@@ -99,7 +101,7 @@ public:
 
 private:
     void ShowItems(int X, int Y);
-    TZoCustomItem* items_;
+    TZoCustomItem* items_ = nullptr;
     std::unique_ptr<TZoPopupMenuOptions> options_;
 };
 // Called as a menu bar or popup menu opens: an open combo box list closes there (the combo
@@ -117,8 +119,13 @@ public:
 
     TZoPopupView* View() const { return view_.get(); }
     TZoCustomItem* Item() const { return item_; }
-    // The frame around the view: 3 pixels a side.
-    TRect GetClientBounds() const { return {3, 3, Width() - 3, Height() - 3}; }
+    // The menu's own size: the window less the shadow band right of and below it.
+    int MenuWidth() const { return Width() - effects_.ShadowSize(); }
+    int MenuHeight() const { return Height() - effects_.ShadowSize(); }
+    // The frame around the view: 3 pixels a side (a skinned window takes its own margins).
+    virtual TRect GetClientBounds() const { return {3, 3, MenuWidth() - 3, MenuHeight() - 3}; }
+    // The frame, drawn before the view over the whole menu.
+    virtual void PaintNonClientArea(TCanvas* Canvas);
     // Whether this drop-down shows with the options' animation (the first one only, with
     // OnlyFirst).
     bool Animated() const { return animated_; }

@@ -79,6 +79,21 @@ void FreeMenuResources() {
     MenuArrow = nullptr;
 }
 
+void DrawMenuCheckMark(TCanvas* Canvas, const TRect& Box, TColor Ink, TColor Shine) {
+    const int cx = (Box.Left + Box.Right) / 2 - 2, cy = (Box.Top + Box.Bottom) / 2 + 1;
+    auto at = [&](std::initializer_list<TPoint> pts) {
+        std::vector<TPoint> v;
+        for (TPoint p : pts) v.push_back({p.X + cx, p.Y + cy});
+        return v;
+    };
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Pen()->SetColor(Ink);
+    Canvas->Polyline(at({{-2, -2}, {0, 0}, {4, -4}, {4, -3}, {0, 1}, {-2, -1}, {-2, -2}}));
+    Canvas->Pen()->SetColor(Shine);
+    Canvas->Polyline(at({{-3, -2}, {-3, -1}, {0, 2}, {5, -3}, {5, -5}}));
+}
+
 // ---- Right to left ---------------------------------------------------------------------------
 bool TZoCustomItem::UseRightToLeftReading() const { return RightToLeftLocale && BiDiMode() != bdLeftToRight; }
 bool TZoCustomItem::UseRightToLeftAlignment() const { return RightToLeftLocale && BiDiMode() == bdRightToLeft; }
@@ -236,18 +251,7 @@ void TZoCustomItem::DrawItem(TCanvas* Canvas, TZoItemView* View, TRect Rect, boo
             list->Draw(Canvas, Rect.Left + (square - list->Width()) / 2,
                        Rect.Top + (Rect.Height() - list->Height()) / 2, ImageIndex(), Enabled());
         } else {
-            const int cx = (g.Left + g.Right) / 2 - 2, cy = (g.Top + g.Bottom) / 2 + 1;
-            auto at = [&](std::initializer_list<TPoint> pts) {
-                std::vector<TPoint> v;
-                for (TPoint p : pts) v.push_back({p.X + cx, p.Y + cy});
-                return v;
-            };
-            Canvas->Pen()->SetStyle(psSolid);
-            Canvas->Pen()->SetWidth(1);
-            Canvas->Pen()->SetColor(TColor(0));
-            Canvas->Polyline(at({{-2, -2}, {0, 0}, {4, -4}, {4, -3}, {0, 1}, {-2, -1}, {-2, -2}}));
-            Canvas->Pen()->SetColor(TColor(0xFFFFFF));
-            Canvas->Polyline(at({{-3, -2}, {-3, -1}, {0, 2}, {5, -3}, {5, -5}}));
+            DrawMenuCheckMark(Canvas, g, TColor(0), TColor(0xFFFFFF));
         }
     }
 

@@ -12,5 +12,8 @@ extern TBitmap* MenuArrow;
 // Whether the system locale reads right to left (no such locale here; tests set it).
 extern bool RightToLeftLocale;
 
+// The check mark of a row without an image, centred in Box: its stroke and its shine.
+void DrawMenuCheckMark(TCanvas* Canvas, const TRect& Box, TColor Ink, TColor Shine);
+
 void InitMenuResources();
 void FreeMenuResources();

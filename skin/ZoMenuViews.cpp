@@ -553,7 +553,8 @@ void TZoPopupView::SetPosition(TPoint Pos) {
 }
 
 void TZoPopupView::SetSize(TPoint Size) {
-    // The frame is 3 pixels a side; a shadow adds its band right and below.
-    const int s = window_->Effects().ShadowSize();
-    window_->SetBounds(window_->Left(), window_->Top(), Size.X + 6 + s, Size.Y + 6 + s);
+    // The frame's margins, with the shadow band right and below.
+    const TRect cb = window_->GetClientBounds();
+    const int mx = cb.Left + window_->Width() - cb.Right, my = cb.Top + window_->Height() - cb.Bottom;
+    window_->SetBounds(window_->Left(), window_->Top(), Size.X + mx, Size.Y + my);
 }

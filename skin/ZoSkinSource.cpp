@@ -229,6 +229,7 @@ TZoSkinSource::~TZoSkinSource() {
 }
 
 void TZoSkinSource::Clear() {
+    ++generation_;
     bitmaps_.Clear();
     std::vector<TZoSkinObject*> gone;
     gone.swap(objects_);
@@ -241,7 +242,9 @@ void TZoSkinSource::Add(TZoSkinObject* obj) {
 
 void TZoSkinSource::Remove(TZoSkinObject* obj) {
     auto it = std::find(objects_.begin(), objects_.end(), obj);
-    if (it != objects_.end()) objects_.erase(it);
+    if (it == objects_.end()) return;
+    objects_.erase(it);
+    ++generation_;
 }
 
 TZoSkinObject* TZoSkinSource::GetObject(int index) const {

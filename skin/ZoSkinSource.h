@@ -101,6 +101,9 @@ public:
     TZoSkinObject* GetObjectByName(const AnsiString& name) const;
     TZoSkinObject* GetForm() const;
     TZoBitmapList* Bitmaps() { return &bitmaps_; }
+    // Counts the times elements were let go (Clear, Remove): a reference taken into the
+    // source is good only while the count it was taken at still holds.
+    unsigned Generation() const { return generation_; }
     // The elements whatever Changing says: what the writers save.
     const std::vector<TZoSkinObject*>& Objects() const { return objects_; }
     void ReplaceBitmap(TZoBitmap* oldBitmap, TZoBitmap* newBitmap);
@@ -124,4 +127,5 @@ private:
     TZoBitmapList bitmaps_;
     int requestedHue_ = 0;
     int appliedHue_ = 0;
+    unsigned generation_ = 0;
 };

@@ -10,6 +10,8 @@
 #include "skin/ZoListBox.h"
 #include "skin/ZoMenuItems.h"
 #include "skin/ZoMenuPaint.h"
+#include "skin/ZoMessages.h"
+#include "skin/ZoSkinMenus.h"
 #include "skin/ZoTabControl.h"
 #include "skin/ZoThemes.h"
 
@@ -53,14 +55,18 @@ void ZoControlsStartUp() {
     IdentifyPlatformLate();
     InitMenuResources();
     ZoMenusStartUp();
+    ZoMessagesStartUp();
     ZoFormMenusStartUp();
+    ZoSkinMenusStartUp();
 }
 
 void ZoControlsShutDown() {
     if (g_startCount == 0 || --g_startCount > 0) return;
+    ZoSkinMenusShutDown();
     ZoFormMenusShutDown();
     ZoMenusShutDown();
     FreeMenuResources();
+    ZoMessagesShutDown();
     FreeHintFont();
     FreeHookList();
     FreeTrueTypeBmp();

@@ -352,6 +352,8 @@ public:
 
     int ControlCount() const { return int(controls_.size()); }
     TControl* Controls(int index) const;
+    // The direct child control of that name (case-insensitive), or nullptr.
+    TControl* FindChildControl(const AnsiString& ControlName) const;
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl);
     bool ContainsControl(TControl* c) const;

@@ -315,6 +315,8 @@ public:
 
     const AnsiString& Title() const { return title_; }
     void SetTitle(const AnsiString& t);
+    // Asks the help system for a topic; there is none here, so nothing shows (false).
+    bool HelpContext(int Context) { (void)Context; return false; }
     // The program's icon, shown by its windows' title bars (MDI children's included).
     TIcon* Icon() const { return icon_.get(); }
     AnsiString ExeName() const;

@@ -92,6 +92,12 @@ TControl* TWinControl::Controls(int index) const {
     return controls_[std::size_t(index)];
 }
 
+TControl* TWinControl::FindChildControl(const AnsiString& ControlName) const {
+    for (TControl* c : controls_)
+        if (c && !ControlName.empty() && SameText(c->Name(), ControlName)) return c;
+    return nullptr;
+}
+
 bool TWinControl::ContainsControl(TControl* c) const {
     for (; c; c = c->Parent())
         if (c == this) return true;

@@ -274,6 +274,16 @@ bool HasWindowRgn(HWND hWnd) {
     return form && TFormFrameAccess::Link(form)->hasRegion;
 }
 
+int GetWindowRgn(HWND hWnd, HRGN Rgn) {
+    TCustomForm* form = FormOf(hWnd);
+    QWidget* f = form ? TWidgetLink::Of(form)->frame.data() : nullptr;
+    if (!f || !Rgn || !TFormFrameAccess::Link(form)->hasRegion) return RGN_ERROR;
+    Rgn->Rects.clear();
+    for (const QRect& r : f->mask()) Rgn->Rects.push_back({r.x(), r.y(), r.x() + r.width(), r.y() + r.height()});
+    if (Rgn->Rects.empty()) return NULLREGION;
+    return Rgn->Rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 HDC GetWindowDC(HWND hWnd) {
     if (!hWnd) {
         EnsureWidgetApplication();

@@ -19,6 +19,8 @@ bool SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 int SetWindowRgn(HWND hWnd, HRGN Rgn, bool Redraw);
 // Whether the window has a shape of its own.
 bool HasWindowRgn(HWND hWnd);
+// Copies the window's shape into Rgn; ERROR (0) when it has none, else the region kind.
+int GetWindowRgn(HWND hWnd, HRGN Rgn);
 // A device context on the whole window of a form (its frame band included; what is drawn
 // stays the window's picture until drawn over) or, for 0, on the screen: reading gives what
 // the screen service grabbed, drawing lands on the top-most overlay. Free it with ReleaseDC.

@@ -640,7 +640,10 @@ private:
     bool settingHandle_ = false;
 };
 
-enum : int { IDI_APPLICATION = 32512 };
+enum : int {
+    IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_QUESTION = 32514, IDI_EXCLAMATION = 32515,
+    IDI_ASTERISK = 32516, IDI_WARNING = IDI_EXCLAMATION, IDI_ERROR = IDI_HAND, IDI_INFORMATION = IDI_ASTERISK
+};
 // A new handle of the same picture and hot spot; nullptr for nullptr.
 HICON CopyIcon(HICON Icon);
 // A new icon or cursor handle of Image at Cx x Cy (0: the image's own width or height), the
@@ -659,8 +662,9 @@ TPoint GetIconHotSpot(HICON Icon);
 bool GetIconInfo(HICON Icon, TBitmap* Mask, TBitmap* Colour);
 // The picture stretched to Width x Height (0: its own size) at (X, Y), clear pixels left out.
 void DrawIconEx(TCanvas* DC, int X, int Y, HICON Icon, int Width, int Height);
-// IDI_APPLICATION: the standard application icon, 32 x 32, drawn for this program; nullptr
-// for any other number.
+// IDI_APPLICATION: the standard application icon, 32 x 32, drawn for this program; the
+// system's message icons IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION and IDI_ASTERISK, 32 x 32,
+// drawn at build time; nullptr for any other number.
 HICON LoadIcon(HINSTANCE Instance, int IconName);
 // The named cursor resource (the bytes of a .cur file, type "CURSOR") with its hot spot;
 // nullptr when there is none or it cannot be read.

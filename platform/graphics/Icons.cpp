@@ -97,9 +97,23 @@ QImage ApplicationIcon() {
 }
 }  // namespace
 
+// The message icons' PNG bytes, written at build time (SystemIcons.cpp).
+struct TSystemIconPng {
+    int Id;
+    const unsigned char* Bytes;
+    std::size_t Size;
+};
+extern const TSystemIconPng SystemIconPngs[4];
+
 HICON LoadIcon(HINSTANCE, int IconName) {
-    if (IconName != IDI_APPLICATION) return nullptr;
-    return CreateIconHandle(ApplicationIcon(), 16, 16);
+    if (IconName == IDI_APPLICATION) return CreateIconHandle(ApplicationIcon(), 16, 16);
+    for (const TSystemIconPng& icon : SystemIconPngs) {
+        if (icon.Id != IconName) continue;
+        QImage img;
+        if (!img.loadFromData(icon.Bytes, int(icon.Size), "PNG")) return nullptr;
+        return CreateIconHandle(img, 16, 16);
+    }
+    return nullptr;
 }
 
 HCURSOR LoadCursor(HINSTANCE, const AnsiString& CursorName) {

@@ -203,3 +203,33 @@ TEST_F(IconHandleTest, CopyImageScalesIconsAndCursorsOnly) {
     EXPECT_EQ(CopyImage(nullptr, IMAGE_ICON, 16, 16, 0), nullptr);
     DestroyIcon(src);
 }
+
+TEST_F(IconHandleTest, TheSystemsMessageIconsByNumber) {
+    // Each a 32 x 32 picture, clear at its corners, with its own colour at the middle's left.
+    const struct {
+        int id;
+        int red, green, blue;  // the face at (6, 16)
+    } icons[] = {{IDI_HAND, 214, 40, 40}, {IDI_QUESTION, 40, 96, 200}, {IDI_EXCLAMATION, -1, -1, -1},
+                 {IDI_ASTERISK, 40, 96, 200}};
+    for (const auto& k : icons) {
+        SCOPED_TRACE(k.id);
+        HICON h = ::LoadIcon(nullptr, k.id);
+        ASSERT_NE(h, nullptr);
+        int w = 0, hgt = 0;
+        EXPECT_TRUE(GetIconHandleSize(h, w, hgt));
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(hgt, 32);
+        const QImage& img = IconHandleImage(h);
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(img.pixel(16, 24)), 255);
+        if (k.red >= 0) {
+            const QRgb p = img.pixel(6, 16);
+            EXPECT_NEAR(qRed(p), k.red, 8);
+            EXPECT_NEAR(qGreen(p), k.green, 8);
+            EXPECT_NEAR(qBlue(p), k.blue, 8);
+        }
+        DestroyIcon(h);
+    }
+    EXPECT_EQ(IDI_WARNING, IDI_EXCLAMATION);
+    EXPECT_EQ(::LoadIcon(nullptr, 32517), nullptr);
+}

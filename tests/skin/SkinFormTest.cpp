@@ -1,0 +1,368 @@
+// The skinned form: hit tests by element kind, the window's shape with the shadow through its
+// cut corners, client bounds, fixed-size skins, the tool-window element, linked controls,
+// the mouse routed to elements, hover by the timer, painting, the skin changing under an
+// open form and its menus, and the engine going away.
+#include <string>
+#include <vector>
+
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/WindowFrame.h"
+#include "skin/ZoMenuBar.h"
+#include "skin/ZoSkinEngine.h"
+#include "skin/ZoSkinForms.h"
+#include "skin/ZoSkinMenus.h"
+#include "skin/ZoUtils.h"
+#include "tests/skin/FormSkin.h"
+#include "tests/skin/SkinFixture.h"
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+// An element that logs the mouse it gets.
+class TLogObject : public TZoSkinObject {
+public:
+    using TZoSkinObject::TZoSkinObject;
+    AnsiString ClassName() const override { return "TLogObject"; }
+    static const TZoSkinObjectClassInfo* ClassInfo() {
+        static const TZoSkinObjectClassInfo info{"TLogObject",
+                                                 [](TComponent* o) -> TZoSkinObject* { return new TLogObject(o); }};
+        return &info;
+    }
+    TZoSkinObjectClass Class() const override { return ClassInfo(); }
+    void Log(const std::string& what) { gEvents.push_back(Name() + " " + what); }
+    void MouseHover() override { Log("hover"); }
+    void MouseLeave() override { Log("leave"); }
+    void MouseDown(TMouseButton, int x, int y) override { Log("down " + std::to_string(x) + "," + std::to_string(y)); }
+    void MouseMove(TShiftState, int x, int y) override { Log("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void MouseUp(TMouseButton, int, int) override { Log("up"); }
+    void MouseDouble(TMouseButton, int, int) override { Log("double"); }
+};
+
+// Records, at the engine's "before" broadcast, what the form and its menu still hold.
+class TBeforeWatch : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    TZoSkinForm* Deco = nullptr;
+    TZoSkinItem* Item = nullptr;
+    int Seen = 0;
+    bool HeldSomething = false;
+
+protected:
+    void WndProc(TMessage& m) override {
+        if (m.Msg == WM_BEFORECHANGE) {
+            ++Seen;
+            HeldSomething = Deco->FormObject() || Item->BarItemObject() || Item->PopupItemObject();
+        }
+        TWinControl::WndProc(m);
+    }
+};
+
+unsigned Rgb(TColor c) { return unsigned(ColorToRGB(c)) & 0xFFFFFF; }
+
+class SkinForm : public SkinControlsTest {
+protected:
+    void SetUp() override {
+        SkinControlsTest::SetUp();
+        ZoSkinSourceStartUp();
+        if (!GetSkinObjectClass("TLogObject")) RegisterSkinObject(TLogObject::ClassInfo());
+        gEvents.clear();
+        engine = new TZoSkinEngine(nullptr);
+        list_ = std::make_unique<TZoSkinList>(nullptr);
+        engine->SetSkinList(list_.get());
+    }
+    void TearDown() override {
+        delete form_;
+        form_ = nullptr;
+        delete engine;
+        list_.reset();
+        // Other tests walk every registered class.
+        std::erase(RegObjects(), TLogObject::ClassInfo());
+        SkinControlsTest::TearDown();
+    }
+    void Load(const formskin::TOptions& o = {}, const std::function<void(TZoSkinSource*)>& extra = {}) {
+        TZoSkinStream* s = list_->Skins()->Add();
+        formskin::Build(s->Source(), o);
+        if (extra) extra(s->Source());
+        engine->SetSkinIndex(list_->Skins()->Count() - 1);
+    }
+    TZoSkinForm* Decorate(int w = 200, int h = 150, const std::function<void(TZoSkinForm*)>& prepare = {}) {
+        form_ = new TForm(nullptr);
+        form_->SetBounds(20, 30, w, h);
+        deco = new TZoSkinForm(form_);
+        deco->SetMinimizeApplication(false);
+        deco->SetSkinEngine(engine);
+        if (prepare) prepare(deco);
+        deco->Loaded();
+        return deco;
+    }
+    TPoint Screen(int x, int y) {
+        const TPoint o = form_->ClientOrigin();
+        const TRect c = form_->OwnClientRect();
+        return {o.X - c.Left + x, o.Y - c.Top + y};
+    }
+    LPARAM ScreenPoint(int x, int y) {
+        const TPoint p = Screen(x, y);
+        return MakeLParam(p.X, p.Y);
+    }
+
+    TZoSkinEngine* engine = nullptr;
+    TZoSkinForm* deco = nullptr;
+    TForm* form_ = nullptr;
+    std::unique_ptr<TZoSkinList> list_;
+};
+
+// Two logging elements in the caption, left of the title.
+void AddLogElements(TZoSkinSource* src) {
+    TZoSkinObject* caption = src->GetObjectByName("Form")->FindObjectByName("Caption");
+    for (const char* name : {"P1", "P2"}) formskin::Make<TLogObject>(caption, name, skSysButton, saLeft, {0, 0, 30, 0});
+    src->GetObjectByName("Form")->SetBoundsRect({0, 0, 201, 150});
+    src->GetObjectByName("Form")->SetBoundsRect({0, 0, 200, 150});
+}
+
+}  // namespace
+
+TEST_F(SkinForm, HitTestsFollowTheElementKinds) {
+    Load();
+    Decorate();
+    ASSERT_TRUE(deco->UseSkin());
+    const struct {
+        int x, y, code;
+        LRESULT hit;
+    } cases[] = {
+        {100, 10, 1, HTCAPTION},  {188, 12, 18, HTBORDER}, {172, 12, 18, HTBORDER}, {100, 1, 3, HTTOP},
+        {1, 70, 2, HTLEFT},       {198, 70, 4, HTRIGHT},   {100, 148, 5, HTBOTTOM},  {5, 5, 7, HTTOPLEFT},
+        {196, 146, 10, HTBOTTOMRIGHT}, {100, 80, 0, HTCLIENT},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(deco->GetHitTest(k.x, k.y), k.code) << k.x << "," << k.y;
+        EXPECT_EQ(form_->Perform(WM_NCHITTEST, 0, ScreenPoint(k.x, k.y)), k.hit) << k.x << "," << k.y;
+    }
+    for (TZoBorderIcon i : {kbiClose, kbiMinimize, kbiMaximize, kbiSystemMenu})
+        EXPECT_TRUE(IsRectEmpty(deco->GetCaptionButtonRect(i))) << "the skin's buttons stand in";
+}
+
+TEST_F(SkinForm, TheElementTreeShapesTheWindowAndTheShadowShowsThroughItsCuts) {
+    Load();
+    for (int shadow : {0, 6}) {
+        SCOPED_TRACE(shadow);
+        delete form_;
+        Decorate(200 + shadow, 150 + shadow, [&](TZoSkinForm* d) {
+            d->Shadow()->SetEnabled(shadow > 0);
+            d->Shadow()->SetSize(shadow);
+        });
+        // The skin's frame is one pixel lower than the plain one: the client keeps its size.
+        const int w = deco->Width(), h = deco->Height();
+        EXPECT_EQ(w, 200);
+        EXPECT_EQ(h, 151);
+        EXPECT_EQ(deco->GetClientBounds(), (TRect{4, 24, w - 4, h - 4}));
+        EXPECT_EQ(form_->ClientWidth(), 192);
+        EXPECT_EQ(form_->ClientHeight(), h - 28);
+        std::unique_ptr<TRgn> rgn(CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(GetWindowRgn(form_->Handle(), rgn.get()), RGN_ERROR);
+        EXPECT_FALSE(PtInRegion(rgn.get(), 0, 0)) << "the cut top-left corner";
+        EXPECT_TRUE(PtInRegion(rgn.get(), 3, 3));
+        EXPECT_TRUE(PtInRegion(rgn.get(), 100, 80));
+        EXPECT_TRUE(PtInRegion(rgn.get(), w - 3, h - 3));
+        // The bottom-right cut shows the shadow when there is one.
+        EXPECT_EQ(PtInRegion(rgn.get(), w - 1, h - 1), shadow > 0);
+        EXPECT_EQ(PtInRegion(rgn.get(), w + 3, h + 3), shadow > 0);
+    }
+}
+
+TEST_F(SkinForm, ASkinWithoutClientFixesTheFormsSizeUnlessItHasNone) {
+    const struct {
+        TRect element;
+        int width, height;
+    } cases[] = {{{0, 0, 120, 80}, 120, 80}, {{0, 0, 0, 80}, 300, 200}, {{0, 0, 120, 0}, 300, 200}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.element.Width() * 1000 + k.element.Height());
+        formskin::TOptions o;
+        o.client = false;
+        o.fixed = k.element;
+        Load(o);
+        delete form_;
+        Decorate(300, 200);
+        EXPECT_EQ(form_->Width(), k.width);
+        EXPECT_EQ(form_->Height(), k.height);
+        EXPECT_EQ(deco->GetClientBounds(), (TRect{0, 0, k.width, k.height}));
+    }
+}
+
+TEST_F(SkinForm, AToolWindowTakesTheToolWindowElementWhenTheSkinHasOne) {
+    for (bool has : {true, false}) {
+        SCOPED_TRACE(has);
+        formskin::TOptions o;
+        o.toolWindow = has;
+        Load(o);
+        delete form_;
+        Decorate(200, 150, [](TZoSkinForm* d) { d->SetBorderStyle(kbsToolWindow); });
+        ASSERT_TRUE(deco->FormObject());
+        EXPECT_EQ(deco->FormObject()->Name(), has ? "ToolWindow" : "Form");
+        EXPECT_EQ(deco->GetClientBounds().Top, has ? 18 : 24);
+    }
+    // A name the skin lacks falls back to the form element.
+    delete form_;
+    Decorate(200, 150, [](TZoSkinForm* d) {
+        d->SetSkinObject("Nothing");
+        d->SetSkinEngine(d->SkinEngine());
+    });
+    EXPECT_EQ(deco->FormObject()->Name(), "Form");
+}
+
+TEST_F(SkinForm, LinkedControlsLieOverTheirElements) {
+    Load({}, [](TZoSkinSource* src) {
+        TZoSkinObject* client = src->GetObjectByName("Form")->FindObjectByName("Client");
+        auto* in = formskin::Make<TZoLinkSkinObject>(client, "InClient", skNone, saNone, {14, 34, 64, 54});
+        in->LinkControl = "Edit1";
+        auto* out = formskin::Make<TZoLinkSkinObject>(client, "Outside", skNone, saNone, {300, 34, 340, 54});
+        out->LinkControl = "Edit2";
+    });
+    form_ = new TForm(nullptr);
+    form_->SetBounds(20, 30, 200, 150);
+    auto* edit1 = new TWinControl(form_);
+    edit1->SetName("Edit1");
+    edit1->SetParent(form_);
+    auto* edit2 = new TWinControl(form_);
+    edit2->SetName("edit2");
+    edit2->SetParent(form_);
+    edit2->SetBounds(5, 5, 30, 30);
+    deco = new TZoSkinForm(form_);
+    deco->SetMinimizeApplication(false);
+    deco->SetSkinEngine(engine);
+    deco->Loaded();
+    deco->UpdateLinkedObject();
+    EXPECT_EQ(edit1->BoundsRect(), (TRect{10, 10, 60, 30}));
+    EXPECT_EQ(edit2->BoundsRect(), (TRect{0, 0, 0, 0})) << "outside its owner element: hidden away";
+}
+
+TEST_F(SkinForm, TheMouseReachesTheElementUnderIt) {
+    Load({}, AddLogElements);
+    Decorate();
+    // P1 spans x 4..34 and P2 34..64 of the caption band (y 4..24).
+    deco->NCMouseMove({}, 40, 10);
+    deco->NCMouseDown(mbLeft, {ssLeft}, 10, 10);
+    deco->NCMouseMove({ssLeft}, 40, 10);  // held: P2 hears nothing
+    deco->NCMouseMove({ssLeft}, 12, 11);
+    deco->NCMouseUp(mbLeft, {}, 40, 10);  // released elsewhere: no "up"
+    EXPECT_EQ(deco->PressedObject(), nullptr);
+    deco->NCMouseDown(mbLeft, {ssLeft, ssDouble}, 10, 10);
+    deco->NCMouseUp(mbLeft, {}, 10, 10);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"P2 move 6,6", "P1 down 6,6", "P1 move 8,7", "P1 double", "P1 up"}));
+}
+
+TEST_F(SkinForm, TheTimerTellsElementsWhenThePointerEntersAndLeaves) {
+    Load({}, AddLogElements);
+    Decorate();
+    form_->Show();
+    form_->Perform(WM_NCACTIVATE, 1, 0);
+    ASSERT_TRUE(deco->CaptionActive());
+    auto at = [&](int x, int y) {
+        const TPoint p = Screen(x, y);
+        SetCursorPos(p.X, p.Y);
+        deco->DoTimer(nullptr);
+    };
+    at(10, 10);
+    at(12, 12);  // the same element: nothing new
+    at(40, 10);
+    at(500, 500);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"P1 hover", "P1 leave", "P2 hover", "P2 leave"}));
+    // With a button held on P1, P2 becomes the hover element without being told.
+    gEvents.clear();
+    deco->NCMouseDown(mbLeft, {ssLeft}, 10, 10);
+    at(40, 10);
+    at(10, 10);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"P1 down 6,6", "P2 leave", "P1 hover"}));
+    EXPECT_EQ(deco->HoverObject()->Name(), "P1");
+    // An inactive caption tracks nothing.
+    form_->Perform(WM_NCACTIVATE, 0, 0);
+    gEvents.clear();
+    at(40, 10);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(deco->HoverTimer()->Interval(), 100u);
+}
+
+TEST_F(SkinForm, TheFrameAndClientPaintFromTheElements) {
+    Load();
+    Decorate();
+    TBitmap pic(200, 150, pf32bit);
+    pic.Canvas()->Brush()->SetColor(clBlack);
+    pic.Canvas()->FillRect({0, 0, 200, 150});
+    ASSERT_EQ(form_->Perform(CM_PAINTTOBITMAP, 0, LPARAM(pic.Canvas())), 1);
+    auto at = [&](int x, int y) { return Rgb(pic.Canvas()->Pixels(x, y)); };
+    EXPECT_EQ(at(100, 1), Rgb(formskin::kEdge));
+    EXPECT_EQ(at(100, 6), Rgb(formskin::kCaption));
+    EXPECT_EQ(at(100, 80), Rgb(formskin::kClient));
+    EXPECT_EQ(at(0, 0), 0u) << "the cut corner is not drawn";
+    EXPECT_EQ(form_->Color(), formskin::kClient) << "the form takes the element's colour";
+}
+
+TEST_F(SkinForm, TheMaximizedRectangleIsTheWorkAreaItself) {
+    Load();
+    Decorate();
+    const TRect work = GetRectOfMonitorContainingWindow(form_->Handle(), true);
+    EXPECT_EQ(deco->GetMaximizedRect(), work);
+    EXPECT_EQ(deco->GetMaxTrackSize(), (TPoint{work.Width(), work.Height()}));
+    TSizeConstraints c;
+    c.MaxWidth = 500;
+    deco->SetConstraints(&c);
+    EXPECT_EQ(deco->GetMaxTrackSize().X, 500);
+}
+
+TEST_F(SkinForm, ASkinChangeRebindsTheFormAndItsMenus) {
+    formskin::TOptions first;
+    first.menuBar = first.popupMenu = true;
+    Load(first);
+    Decorate();
+    auto* bar = new TZoCustomMenuBar(form_);
+    bar->SetParent(form_);
+    auto* item = new TZoSkinItem(form_);
+    item->SetCaption(u"File");
+    bar->Items()->Add(item);
+    bar->Loaded();
+    deco->SetMenuBar(bar);
+    item->SetSkinEngine(engine);
+    auto* watch = new TBeforeWatch(form_);
+    watch->SetParent(form_);
+    watch->Deco = deco;
+    watch->Item = item;
+    TZoSkinObject* oldCopy = deco->FormObject();
+    ASSERT_TRUE(oldCopy && item->BarItemObject());
+
+    formskin::TOptions second = first;
+    second.captionHeight = 30;
+    Load(second);
+    EXPECT_EQ(watch->Seen, 1);
+    EXPECT_FALSE(watch->HeldSomething) << "everything dropped before the old skin goes";
+    ASSERT_TRUE(deco->UseSkin());
+    EXPECT_EQ(deco->GetClientBounds().Top, 34);
+    EXPECT_EQ(item->BarItemObject(), engine->Source()->GetObjectByName("MenuBar")->FindObjectByName("Item"));
+    // The system menu's items are skinned and bound to the new skin.
+    std::unique_ptr<TZoCustomItem> sys(deco->CreateMenuItem(nullptr));
+    auto* skinned = dynamic_cast<TZoSkinItem*>(sys.get());
+    ASSERT_TRUE(skinned);
+    EXPECT_EQ(skinned->PopupItemObject(), engine->Source()->GetObjectByName("PopupMenu")->FindObjectByName("Item"));
+
+    // The engine goes: the plain frame again, and nothing is freed twice later.
+    delete engine;
+    engine = nullptr;
+    EXPECT_EQ(deco->SkinEngine(), nullptr);
+    EXPECT_FALSE(deco->UseSkin());
+    EXPECT_EQ(deco->FormObject(), nullptr);
+    EXPECT_EQ(item->BarItemObject(), nullptr);
+    EXPECT_EQ(deco->GetClientBounds(), (TRect{4, 23, 196, deco->Height() - 4}));
+    EXPECT_EQ(form_->OwnClientRect(), deco->GetClientBounds()) << "the plain frame computed again";
+    EXPECT_EQ(deco->GetHitTest(100, 10), 1);
+    EXPECT_FALSE(IsRectEmpty(deco->GetCaptionButtonRect(kbiClose)));
+}
+
+TEST_F(SkinForm, AnEmptySkinFallsBackToThePlainFrame) {
+    Load();
+    Decorate();
+    ASSERT_TRUE(deco->UseSkin());
+    engine->SetSkinFile("missing.kskn");  // leaves the engine without elements
+    EXPECT_FALSE(deco->UseSkin());
+    EXPECT_EQ(deco->FormObject(), nullptr);
+    EXPECT_EQ(deco->GetClientBounds(), (TRect{4, 23, 196, deco->Height() - 4}));
+    EXPECT_EQ(form_->Color(), clBtnFace);
+}
