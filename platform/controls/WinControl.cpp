@@ -918,6 +918,7 @@ bool TWinControl::NonClientMouse(TMessage& Message) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+    if (DragMouseMessage(this, Message)) return;
     UINT msg = Message.Msg;
     if (ncHitTest_ && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && NonClientMouse(Message))
         return;
