@@ -544,12 +544,25 @@ void TZoCustomControlBar::MouseDown(TMouseButton Button, TShiftState Shift, int 
     if (dockingControl_ == draggedControl_) dockingControl_ = nullptr;
     else StickControls();
     dragOffset_ = {it->TempX - X, it->TempY - Y};
+    // The press began in the floating host, which the toolkit still sends the pointer to.
+    if (pickUp_) GrabPointer(this);
+    pickUp_ = false;
 }
 
 void TZoCustomControlBar::MouseMove(TShiftState Shift, int X, int Y) {
     TZoCustomControl::MouseMove(Shift, X, Y);
     if (!MouseCapture() || !draggedControl_) return;
     TControl* c = draggedControl_;
+    if (!Shift.Contains(ssLeft)) {
+        // The release went elsewhere (the band was docked by a press posted after it): the
+        // drag is over, not carried on by a bare pointer.
+        draggedControl_ = nullptr;
+        if (dockingControl_ == c) dockingControl_ = nullptr;
+        else StickControls();
+        SetMouseCapture(false);
+        ReleasePointer();
+        return;
+    }
     TZoDockItem* it = FindPos(c);
     if (!it) return;
     it->X = it->TempX = Clamp((long long)X + dragOffset_.X);
@@ -566,6 +579,7 @@ void TZoCustomControlBar::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TZoCustomControlBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    ReleasePointer();
     if (TControl* c = draggedControl_) {
         draggedControl_ = nullptr;
         if (dockingControl_ == c) dockingControl_ = nullptr;
@@ -591,7 +605,9 @@ void TZoCustomControlBar::DockDrop(TDragDockObject* Source, int X, int Y) {
     if (!c || c != autoDocking_) return;
     autoDocking_ = nullptr;
     // The drop runs once the drag's message has returned: only now is the control in place.
-    if (c->Parent() == this) PostMessage(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(c->Left(), c->Top()));
+    if (c->Parent() != this) return;
+    pickUp_ = true;
+    PostMessage(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(c->Left(), c->Top()));
 }
 
 void TZoCustomControlBar::Dispatch(TMessage& Message) {

@@ -129,6 +129,7 @@ private:
     TControl* removing_ = nullptr;      // the child on its way out
     bool adjusting_ = false;
     TControl* autoDocking_ = nullptr;  // a floating control docked on entering the bar
+    bool pickUp_ = false;              // the next press picks that control up
 };
 
 class TZoCustomToolBar : public TZoCustomControl {

@@ -441,6 +441,8 @@ void TControl::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        // An automatic drag takes the press: the drag starts once the pointer moves.
+        if (dragMode_ == dmAutomatic) return BeginDrag(false);
         if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
         break;
     case WM_LBUTTONUP:

@@ -278,8 +278,10 @@ public:
     // Dragging and docking (see TDragDockObject above).
     TDragKind DragKind() const { return dragKind_; }
     void SetDragKind(TDragKind v) { dragKind_ = v; }
+    // Automatic: a left press starts a drag (BeginDrag(false)) instead of reaching the control.
     TDragMode DragMode() const { return dragMode_; }
     void SetDragMode(TDragMode v) { dragMode_ = v; }
+    // The pointer's shape over a target that accepts a plain drag (crNoDrop elsewhere).
     TCursor DragCursor() const { return dragCursor_; }
     void SetDragCursor(TCursor v) { dragCursor_ = v; }
     // Immediate starts at once; otherwise once the pointer has moved Threshold pixels (5 when
@@ -776,5 +778,9 @@ HWND SetFocus(HWND hWnd);
 // The pointer's shape over a control until its next WM_SETCURSOR, and the last one set.
 void SetCursorShape(TWinControl* Control, TCursor Cursor);
 TCursor CursorShape();
+// The pointer's input goes to the control's window until ReleasePointer: a press that goes
+// on in another window than the one it began in (a band docked from a floating host).
+void GrabPointer(TWinControl* Control);
+void ReleasePointer();
 // Height of a horizontal and width of a vertical window scroll bar, in pixels.
 int ScrollBarSize();

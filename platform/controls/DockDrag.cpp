@@ -198,6 +198,11 @@ bool DragMouseMessage(TControl* Receiver, TMessage& Message) {
     case WM_MOUSEMOVE: {
         auto& m = reinterpret_cast<TWMMouse&>(Message);
         MoveTo(Receiver->ClientToScreen({m.XPos, m.YPos}));
+        // A plain drag shows whether it may drop here.
+        if (gRun->kind == dkDrag && gRun->started && gRun->control) {
+            auto* w = dynamic_cast<TWinControl*>(Receiver);
+            SetCursorShape(w ? w : Receiver->Parent(), gRun->accepted ? gRun->control->DragCursor() : crNoDrop);
+        }
         FinishIfAsked();
         return true;
     }
@@ -314,6 +319,17 @@ TFloatDockForm::TFloatDockForm(TComponent* AOwner) : TCustomForm(AOwner) {
 }
 
 void TFloatDockForm::Dispatch(TMessage& Message) {
+    // Docked from here with the button still down: the toolkit keeps sending the rest of the
+    // press to this (hidden) window; it belongs to whoever took the capture since.
+    if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK && !DockClient()) {
+        TWinControl* owner = FindControl(GetCapture());
+        if (owner && owner != this) {
+            auto& m = reinterpret_cast<TWMMouse&>(Message);
+            const TPoint p = owner->ScreenToClient(ClientToScreen({m.XPos, m.YPos}));
+            Message.Result = owner->Perform(Message.Msg, Message.WParam, MakeLParam(p.X, p.Y));
+            return;
+        }
+    }
     TCustomForm::Dispatch(Message);
     // Its control left: the host has no more use.
     if (Message.Msg == CM_CONTROLLISTCHANGE && Message.LParam == 0 && !Destroying()) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 #include "platform/controls/ControlsQt.h"
@@ -876,6 +877,23 @@ void SetCursorShape(TWinControl* Control, TCursor Cursor) {
 }
 
 TCursor CursorShape() { return gCursorShape; }
+
+namespace {
+QPointer<QWidget> gPointerGrab;
+}
+
+void GrabPointer(TWinControl* Control) {
+    ReleasePointer();
+    if (QWidget* w = Control ? Control->Widget() : nullptr; w && w->isVisible()) {
+        w->grabMouse();
+        gPointerGrab = w;
+    }
+}
+
+void ReleasePointer() {
+    if (gPointerGrab) gPointerGrab->releaseMouse();
+    gPointerGrab = nullptr;
+}
 
 bool TWinControl::NonClientMouse(TMessage& Message) {
     TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);

@@ -252,6 +252,24 @@ TEST_F(DockDrag, APlainDragGoesToTheControlUnderThePointer) {
     EXPECT_EQ(ended, target);
     EXPECT_EQ(client->Parent(), holder) << "a plain drag moves nothing";
     EXPECT_EQ(ends, 0);
+
+    // Automatic: the press starts the drag, and the pointer tells where it may drop.
+    client->SetDragMode(dmAutomatic);
+    client->SetDragCursor(crHandPoint);
+    int downs = 0;
+    client->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    const TPoint start = client->ClientToScreen({5, 5});
+    SetCursorPos(start.X, start.Y);
+    client->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+    EXPECT_EQ(downs, 0);
+    EXPECT_TRUE(client->Dragging());
+    MoveTo(target->ClientToScreen({30, 40}));
+    EXPECT_EQ(CursorShape(), crHandPoint);
+    MoveTo(form->ClientToScreen({250, 380}));
+    EXPECT_EQ(CursorShape(), crNoDrop);
+    DropAt(form->ClientToScreen({250, 380}));
+    EXPECT_FALSE(client->Dragging());
+    EXPECT_EQ(ended, nullptr);
 }
 
 TEST_F(DockDrag, OnlyOneDragRunsAtATime) {

@@ -36,13 +36,19 @@ protected:
         for (const auto& it : bar->Items()) n += !it->ParentItem;
         return n;
     }
+    // The pointer at a screen point; the toolkit's move for it is taken in before a test's
+    // messages, as no button is down for it.
+    static void PointAt(TPoint p) {
+        SetCursorPos(p.X, p.Y);
+        qtdrv::ProcessEvents();
+    }
     void Press(int x, int y) { bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y)); }
     void Move(int x, int y) { bar->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(x, y)); }
     void Release(int x, int y) { bar->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y)); }
     // Presses the band's grabber and drags it by (dx, dy).
     void DragBand(TControl* c, int dx, int dy) {
         const int x = c->Left() - 6, y = c->Top() + 3;
-        SetCursorPos(bar->ClientToScreen({x, y}).X, bar->ClientToScreen({x, y}).Y);
+        PointAt(bar->ClientToScreen({x, y}));
         Press(x, y);
         Move(x + dx / 2, y + dy / 2);
         Move(x + dx, y + dy);
@@ -173,7 +179,7 @@ TEST_F(ControlBar, ABandDraggedOutOfTheBarFloatsAndDocksBackFromItsHost) {
 
     // Further out than its height (22): the platform's dock drag takes it.
     const int x = b->Left() - 6, y = 5;
-    SetCursorPos(bar->ClientToScreen({x, y}).X, bar->ClientToScreen({x, y}).Y);
+    PointAt(bar->ClientToScreen({x, y}));
     Press(x, y);
     Move(x, y + 20);
     EXPECT_FALSE(b->Dragging()) << "still near the bar";
@@ -192,7 +198,7 @@ TEST_F(ControlBar, ABandDraggedOutOfTheBarFloatsAndDocksBackFromItsHost) {
     // Dragged by the host's grip over the bar, it docks and goes on as a band under the mouse.
     TFreeWatcher hostGone(host);
     const TPoint grip = host->ClientToScreen({20, 5});
-    SetCursorPos(grip.X, grip.Y);
+    PointAt(grip);
     host->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(20, 5));
     const TPoint over = bar->ClientToScreen({150, 10});
     const TPoint inHost = host->ScreenToClient(over);
@@ -210,6 +216,15 @@ TEST_F(ControlBar, ABandDraggedOutOfTheBarFloatsAndDocksBackFromItsHost) {
     EXPECT_EQ(MainItems(), 2);
     EXPECT_EQ(b->Top(), a->Top());
     EXPECT_GT(b->Left(), a->Left());
+
+    // Released before the posted press came: the next bare move ends the band's drag.
+    Press(b->Left() - 5, 5);
+    ASSERT_EQ(bar->DraggedControl(), b);
+    const int left = b->Left();
+    bar->Perform(WM_MOUSEMOVE, 0, MakeLParam(left + 100, 5));
+    EXPECT_EQ(bar->DraggedControl(), nullptr);
+    EXPECT_FALSE(bar->MouseCapture());
+    EXPECT_EQ(b->Left(), left);
 }
 
 TEST_F(ControlBar, CtrlOrADoubleClickTearsTheBandOffAndOnBandDragCanSayNo) {
@@ -220,7 +235,7 @@ TEST_F(ControlBar, CtrlOrADoubleClickTearsTheBandOffAndOnBandDragCanSayNo) {
         drag = allow;
     };
     auto pressGrabber = [&](UINT msg) {
-        SetCursorPos(bar->ClientToScreen({4, 5}).X, bar->ClientToScreen({4, 5}).Y);
+        PointAt(bar->ClientToScreen({4, 5}));
         bar->Perform(msg, MK_LBUTTON, MakeLParam(4, 5));
     };
     pressGrabber(WM_LBUTTONDOWN);
