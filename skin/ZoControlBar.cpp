@@ -24,6 +24,14 @@ TRect Grow(const TRect& r, const TRect& by) {
 TRect ItemRect(int x, int y, int w, int h) {
     return {x, y, Clamp((long long)x + w), Clamp((long long)y + h)};
 }
+
+// A lower row of a band lies under the row above it, as wide.
+void FollowParent(TZoDockItem* s) {
+    const TZoDockItem* p = s->ParentItem;
+    s->X = p->X, s->TempX = p->TempX;
+    s->Y = Clamp((long long)p->Y + p->Height), s->TempY = Clamp((long long)p->TempY + p->Height);
+    s->Width = p->Width, s->TempWidth = p->TempWidth;
+}
 }  // namespace
 
 int ControlMinWidth(TControl* Control) {
@@ -353,10 +361,8 @@ bool TZoCustomControlBar::LayoutRows(const TRect& Rect) {
             TZoDockItem* it = items_[i].get();
             if (!Shown(it)) continue;
             TRect R;
-            if (TZoDockItem* p = it->ParentItem) {
-                it->X = p->X, it->TempX = p->TempX;
-                it->Y = Clamp((long long)p->Y + p->Height), it->TempY = Clamp((long long)p->TempY + p->Height);
-                it->Width = p->Width, it->TempWidth = p->TempWidth;
+            if (it->ParentItem) {
+                FollowParent(it);
                 R = ItemRect(it->TempX, it->TempY, it->TempWidth, it->Height);
             } else {
                 int pref = it->Control->Width();
@@ -401,11 +407,7 @@ bool TZoCustomControlBar::LayoutRows(const TRect& Rect) {
             if (!it->ParentItem) {
                 it->TempX = left, it->TempY = rowY, it->TempWidth = w;
                 // Its rows below follow it (each sub item copies its parent again in its row).
-                for (TZoDockItem *p = it, *s = it->SubItem; s; p = s, s = s->SubItem) {
-                    s->X = p->X, s->TempX = p->TempX;
-                    s->Y = Clamp((long long)p->Y + p->Height), s->TempY = Clamp((long long)p->TempY + p->Height);
-                    s->Width = p->Width, s->TempWidth = p->TempWidth;
-                }
+                for (TZoDockItem* s = it->SubItem; s; s = s->SubItem) FollowParent(s);
             } else if (left != it->TempX || w != it->TempWidth) {
                 // Pushed in its own row: the whole band moves, and the layout starts again.
                 TZoDockItem* main = it;
@@ -556,11 +558,8 @@ void TZoCustomControlBar::MouseMove(TShiftState Shift, int X, int Y) {
     if (!Shift.Contains(ssLeft)) {
         // The release went elsewhere (the band was docked by a press posted after it): the
         // drag is over, not carried on by a bare pointer.
-        draggedControl_ = nullptr;
-        if (dockingControl_ == c) dockingControl_ = nullptr;
-        else StickControls();
+        EndBandDrag();
         SetMouseCapture(false);
-        ReleasePointer();
         return;
     }
     TZoDockItem* it = FindPos(c);
@@ -579,13 +578,17 @@ void TZoCustomControlBar::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TZoCustomControlBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    ReleasePointer();
-    if (TControl* c = draggedControl_) {
-        draggedControl_ = nullptr;
-        if (dockingControl_ == c) dockingControl_ = nullptr;
-        else StickControls();
-    }
+    EndBandDrag();
     TZoCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TZoCustomControlBar::EndBandDrag() {
+    ReleasePointer();
+    TControl* c = draggedControl_;
+    if (!c) return;
+    draggedControl_ = nullptr;
+    if (dockingControl_ == c) dockingControl_ = nullptr;
+    else StickControls();
 }
 
 void TZoCustomControlBar::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {

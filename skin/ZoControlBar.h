@@ -111,6 +111,8 @@ private:
     bool LayoutRows(const TRect& Rect);
     void PlaceControls(TControl* AControl);
     void FreeChain(TZoDockItem* Main);
+    // The band under the mouse is let go: the layout is committed.
+    void EndBandDrag();
     int IndexOf(const TZoDockItem* Item) const;
     bool Shown(const TZoDockItem* Item) const;
 
