@@ -23,6 +23,7 @@ TControl::TControl(TComponent* AOwner)
 
 TControl::~TControl() {
     MarkFreed(this);
+    DragControlFreed(this);
     if (gCaptureControl == this) gCaptureControl = nullptr;
     if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
     if (parent_) parent_->RemoveControl(this);
@@ -435,10 +436,13 @@ void ReleaseCapture() {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    if (DragMouseMessage(this, Message)) return;
     if (Application) Application->HintMouseMessage(this, Message);
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        // An automatic drag takes the press: the drag starts once the pointer moves.
+        if (dragMode_ == dmAutomatic) return BeginDrag(false);
         if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
         break;
     case WM_LBUTTONUP:
@@ -500,11 +504,29 @@ void TControl::CMDrag(TMessage& Message) {
         case dmDragEnter: state = dsDragEnter; break;
         case dmDragLeave: state = dsDragLeave; break;
         case dmDragMove: state = dsDragMove; break;
+        case dmDragDrop: {
+            const TPoint p = ScreenToClient(rec->Pos);
+            auto* site = dynamic_cast<TWinControl*>(this);
+            auto* obj = dynamic_cast<TDragDockObject*>(rec->Source);
+            if (!rec->Docking) DragDrop(rec->Source, p.X, p.Y);
+            else if (site && obj) site->DockDrop(obj, p.X, p.Y);
+            return;
+        }
         default: DefaultHandler(Message); return;
     }
     const TPoint p = ScreenToClient(rec->Pos);
     bool accept = false;
-    DragOver(rec->Source, p.X, p.Y, state, accept);
+    if (rec->Docking) {
+        // Only a windowed control docks; the run sends it nothing unless it is a site.
+        auto* site = dynamic_cast<TWinControl*>(this);
+        auto* obj = dynamic_cast<TDragDockObject*>(rec->Source);
+        if (site && obj) {
+            accept = true;
+            site->DockOver(obj, p.X, p.Y, state, accept);
+        }
+    } else {
+        DragOver(rec->Source, p.X, p.Y, state, accept);
+    }
     Message.Result = accept ? 1 : 0;
 }
 

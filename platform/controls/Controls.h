@@ -92,9 +92,44 @@ struct TDragRec {
     TPoint Pos;  // screen coordinates of the pointer
     TObject* Source = nullptr;
     TControl* Target = nullptr;
+    // A dock drag: Source is the TDragDockObject, and a windowed target answers through
+    // DockOver and DockDrop.
+    bool Docking = false;
 };
 using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
                                           TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+
+// ---- Dragging and docking controls -------------------------------------------------------------
+// BeginDrag starts a drag of the control. From then on the mouse messages that any control
+// receives belong to the drag (as the captured mouse would), in screen terms: a move finds
+// the target and sends it CM_DRAG enter/move/leave, the left button's release drops, Escape
+// or the right button cancels. A plain drag (dkDrag) targets the control under the pointer;
+// a dock drag (dkDock) targets the dock sites whose influence rectangle holds the pointer,
+// and dropped anywhere else the control floats in a host form of its own.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragKind { dkDrag, dkDock };
+class TDragDockObject : public TObject {
+public:
+    AnsiString ClassName() const override { return "TDragDockObject"; }
+    TControl* Control = nullptr;
+    TRect DockRect;                   // screen: where the control goes when dropped now
+    TPoint DragPos;                   // screen: the pointer
+    TPoint GrabOffset;                // the pointer's offset from the control's top-left
+    TWinControl* DragTarget = nullptr;  // the site under the pointer, nullptr when none
+    bool Accepted = false;            // what the target said to the last enter or move
+    bool Dropped = false;             // the drag ended with a drop
+};
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+// Target: the site the control docked into, its floating host, or nullptr when cancelled.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TDockOverEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+using TDockDropEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y)>;
+using TGetSiteInfoEvent = std::function<void(TObject* Sender, TControl* DockClient, TRect& InfluenceRect,
+                                             TPoint MousePos, bool& CanDock)>;
+using TUnDockEvent = std::function<void(TObject* Sender, TControl* Client, TWinControl* NewTarget,
+                                        bool& Allow)>;
 class TPopupMenu;
 class TControlCanvas;
 class TControl;
@@ -238,6 +273,39 @@ public:
     TCanResizeEvent OnCanResize;
     TContextPopupEvent OnContextPopup;
     TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+
+    // Dragging and docking (see TDragDockObject above).
+    TDragKind DragKind() const { return dragKind_; }
+    void SetDragKind(TDragKind v) { dragKind_ = v; }
+    // Automatic: a left press starts a drag (BeginDrag(false)) instead of reaching the control.
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode v) { dragMode_ = v; }
+    // The pointer's shape over a target that accepts a plain drag (crNoDrop elsewhere).
+    TCursor DragCursor() const { return dragCursor_; }
+    void SetDragCursor(TCursor v) { dragCursor_ = v; }
+    // Immediate starts at once; otherwise once the pointer has moved Threshold pixels (5 when
+    // negative) from where it was. A second drag while one runs is ignored.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    // Ends this control's drag: dropped where the pointer is, or cancelled. Called from
+    // inside a drag message, it takes effect once that message has returned.
+    void EndDrag(bool Drop);
+    bool Dragging() const;
+    // The control sits alone in a floating host form.
+    bool Floating() const;
+    // Floats the control in its host form (made when needed) so that its client area
+    // covers ScreenRect.
+    void ManualFloat(const TRect& ScreenRect);
+    // Docks into Site as a drop there would, the control's top-left at Pos (Site's client
+    // coordinates). False when the site or the control's current site refuses.
+    bool ManualDock(TWinControl* Site, TPoint Pos);
+    TStartDockEvent OnStartDock;
+    TEndDragEvent OnEndDock;
+    TEndDragEvent OnEndDrag;
+    // A dock drag starts (OnStartDock may hand its own object) and ends (OnEndDock, OnEndDrag).
+    virtual void DoStartDock(TDragDockObject*& DragObject);
+    virtual void DoEndDock(TObject* Target, int X, int Y);
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
 
     // The control's own messages, usable by derived classes' Dispatch.
     bool MouseCapture() const;
@@ -259,6 +327,8 @@ protected:
     // Something dragged is over the control (client coordinates): accepted only when
     // OnDragOver is assigned and lets it.
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    // A plain drag was dropped on the control: OnDragDrop.
+    virtual void DragDrop(TObject* Source, int X, int Y);
     virtual void ChangeScale(int M, int D) {}
     // Called when the font, colour, text or enabled state changed (before repainting).
     virtual void FontChanged();
@@ -315,6 +385,9 @@ private:
     // The parent's client size when the bounds were last set: anchors keep the distances
     // to the edges named in Anchors when the parent's client area changes.
     int anchorBaseW_ = -1, anchorBaseH_ = -1;
+    TDragKind dragKind_ = dkDrag;
+    TDragMode dragMode_ = dmManual;
+    TCursor dragCursor_ = crDrag;
     friend struct TWidgetLink;
 };
 
@@ -440,6 +513,22 @@ public:
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
 
+    // A dock site takes controls dropped by a dock drag.
+    bool DockSite() const { return dockSite_; }
+    void SetDockSite(bool v);
+    // A dock drag is over the site (client coordinates); Accept comes in true.
+    virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+    // Default: the control moves into the site at its dock rectangle; then OnDockDrop.
+    virtual void DockDrop(TDragDockObject* Source, int X, int Y);
+    // Where the site takes DockClient: default its bounds on screen grown by 10 pixels.
+    virtual void GetSiteInfo(TControl* DockClient, TRect& InfluenceRect, TPoint MousePos, bool& CanDock);
+    // Client is leaving the site for NewTarget (nullptr: floating); false keeps it.
+    virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+    TDockOverEvent OnDockOver;
+    TDockDropEvent OnDockDrop;
+    TGetSiteInfoEvent OnGetSiteInfo;
+    TUnDockEvent OnUnDock;
+
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;
@@ -525,6 +614,7 @@ private:
     bool floating_ = false;
     bool ncPaint_ = false;
     bool showing_ = false;  // what CM_SHOWINGCHANGED last told
+    bool dockSite_ = false;
     bool NonClientMouse(TMessage& Message);
     TControl* mouseControl_ = nullptr;    // graphic child under the mouse
     TControl* captureControl_ = nullptr;  // graphic child holding the mouse
@@ -650,6 +740,13 @@ TCustomForm* GetParentForm(TControl* Control);
 TWinControl* FindControl(HWND Handle);
 // The control under a screen point.
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
+// The dock object of the dock drag that runs, nullptr when none.
+TDragDockObject* DragDockObject();
+// The running drag takes the mouse and Escape from whichever control receives them; true
+// when the message was the drag's. Called first by the controls' WndProc.
+bool DragMouseMessage(TControl* Receiver, TMessage& Message);
+// A control being freed leaves the drag and the dock sites.
+void DragControlFreed(TControl* Control);
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // The wide API: the message's strings are UTF-16 (char16_t buffers and lengths in units)
@@ -687,5 +784,9 @@ HWND SetFocus(HWND hWnd);
 // The pointer's shape over a control until its next WM_SETCURSOR, and the last one set.
 void SetCursorShape(TWinControl* Control, TCursor Cursor);
 TCursor CursorShape();
+// The pointer's input goes to the control's window until ReleasePointer: a press that goes
+// on in another window than the one it began in (a band docked from a floating host).
+void GrabPointer(TWinControl* Control);
+void ReleasePointer();
 // Height of a horizontal and width of a vertical window scroll bar, in pixels.
 int ScrollBarSize();

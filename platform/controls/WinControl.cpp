@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 #include "platform/controls/ControlsQt.h"
@@ -918,6 +919,23 @@ void SetCursorShape(TWinControl* Control, TCursor Cursor) {
 
 TCursor CursorShape() { return gCursorShape; }
 
+namespace {
+QPointer<QWidget> gPointerGrab;
+}
+
+void GrabPointer(TWinControl* Control) {
+    ReleasePointer();
+    if (QWidget* w = Control ? Control->Widget() : nullptr; w && w->isVisible()) {
+        w->grabMouse();
+        gPointerGrab = w;
+    }
+}
+
+void ReleasePointer() {
+    if (gPointerGrab) gPointerGrab->releaseMouse();
+    gPointerGrab = nullptr;
+}
+
 bool TWinControl::NonClientMouse(TMessage& Message) {
     TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);
     const TPoint screen = ClientToScreen({m.XPos, m.YPos});
@@ -959,6 +977,7 @@ bool TWinControl::NonClientMouse(TMessage& Message) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+    if (DragMouseMessage(this, Message)) return;
     UINT msg = Message.Msg;
     if (ncHitTest_ && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && NonClientMouse(Message))
         return;
