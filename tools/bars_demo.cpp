@@ -6,9 +6,9 @@
 #include "platform/controls/StdCtrls.h"
 #include "skin/ZoForms.h"
 #include "skin/ZoSplitter.h"
-#include "skin/ZoStartUp.h"
 #include "skin/ZoStatusBar.h"
 #include "skin/ZoTabControl.h"
+#include "tools/SkinDemo.h"
 
 namespace {
 
@@ -55,10 +55,7 @@ TZoCustomTabControl* Tabs(TWinControl* parent, TTabPosition position, int n, con
 }  // namespace
 
 int main() {
-    InitForms();
-    Application->Initialize();
-    Application->SetTitle("Bars demo");
-    ZoControlsStartUp();
+    StartSkinDemo("Bars demo");
 
     auto* main = Application->CreateForm<TForm>();
     main->SetText("Splitters, status bar and tabs");
@@ -97,7 +94,5 @@ int main() {
 
     main->Show();
     edges->Show();
-    Application->Run();
-    ZoControlsShutDown();
-    return 0;
+    return RunSkinDemo();
 }

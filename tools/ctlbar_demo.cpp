@@ -6,7 +6,7 @@
 #include "platform/controls/Forms.h"
 #include "skin/ZoControlBar.h"
 #include "skin/ZoSpeedButton.h"
-#include "skin/ZoStartUp.h"
+#include "tools/SkinDemo.h"
 
 namespace {
 
@@ -36,10 +36,7 @@ TZoCustomToolBar* MakeToolBar(TForm* form, TZoCustomControlBar* bar, const char*
 }  // namespace
 
 int main() {
-    InitForms();
-    Application->Initialize();
-    Application->SetTitle("Control bar demo");
-    ZoControlsStartUp();
+    StartSkinDemo("Control bar demo");
 
     auto* form = Application->CreateForm<TForm>();
     form->SetText("Control bar");
@@ -53,7 +50,5 @@ int main() {
     form->Show();
     MakeToolBar(form, bar, "Edit", 0, 5);
     MakeToolBar(form, bar, "View", 200, 4);
-    Application->Run();
-    ZoControlsShutDown();
-    return 0;
+    return RunSkinDemo();
 }

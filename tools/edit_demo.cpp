@@ -6,7 +6,7 @@
 #include "platform/rtl/Cp949.h"
 #include "skin/ZoButtonEdit.h"
 #include "skin/ZoSpinEdit.h"
-#include "skin/ZoStartUp.h"
+#include "tools/SkinDemo.h"
 
 namespace {
 
@@ -54,13 +54,4 @@ private:
 
 }  // namespace
 
-int main() {
-    InitForms();
-    Application->Initialize();
-    ZoControlsStartUp();
-    Application->CreateForm<TDemoForm>();
-    Application->Run();
-    ZoControlsShutDown();
-    DoneForms();
-    return 0;
-}
+int main() { return RunSkinDemoForm<TDemoForm>(); }

@@ -9,7 +9,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "skin/ZoForms.h"
 #include "skin/ZoMenuBar.h"
-#include "skin/ZoStartUp.h"
+#include "tools/SkinDemo.h"
 
 namespace {
 
@@ -24,10 +24,7 @@ TForm* MakeForm(const char* caption, int l, int t, int w, int h, TColor colour) 
 }  // namespace
 
 int main() {
-    InitForms();
-    Application->Initialize();
-    Application->SetTitle("Form decorator demo");
-    ZoControlsStartUp();
+    StartSkinDemo("Form decorator demo");
 
     TForm* main = MakeForm("Shadow and snapping", 80, 60, 480, 320, TColor(RGB(236, 233, 216)));
     auto* bar = new TZoCustomMenuBar(main);
@@ -83,8 +80,5 @@ int main() {
 
     glass->Show();
     tool->Show();
-    Application->Run();
-    ZoControlsShutDown();
-    DoneForms();
-    return 0;
+    return RunSkinDemo();
 }

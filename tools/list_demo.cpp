@@ -5,7 +5,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "skin/ZoComboBox.h"
 #include "skin/ZoListBox.h"
-#include "skin/ZoStartUp.h"
+#include "tools/SkinDemo.h"
 
 namespace {
 
@@ -63,13 +63,4 @@ private:
 
 }  // namespace
 
-int main() {
-    InitForms();
-    Application->Initialize();
-    ZoControlsStartUp();
-    Application->CreateForm<TDemoForm>();
-    Application->Run();
-    ZoControlsShutDown();
-    DoneForms();
-    return 0;
-}
+int main() { return RunSkinDemoForm<TDemoForm>(); }

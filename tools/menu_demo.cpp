@@ -9,7 +9,7 @@
 #include "skin/ZoHints.h"
 #include "skin/ZoMenuBar.h"
 #include "skin/ZoOptions.h"
-#include "skin/ZoStartUp.h"
+#include "tools/SkinDemo.h"
 
 namespace {
 
@@ -112,13 +112,4 @@ private:
 
 }  // namespace
 
-int main() {
-    InitForms();
-    Application->Initialize();
-    ZoControlsStartUp();
-    Application->CreateForm<TDemoForm>();
-    Application->Run();
-    ZoControlsShutDown();
-    DoneForms();
-    return 0;
-}
+int main() { return RunSkinDemoForm<TDemoForm>(); }

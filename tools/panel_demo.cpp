@@ -10,7 +10,7 @@
 #include "skin/ZoLabel.h"
 #include "skin/ZoGroupBox.h"
 #include "skin/ZoPanel.h"
-#include "skin/ZoStartUp.h"
+#include "tools/SkinDemo.h"
 
 namespace {
 
@@ -129,13 +129,4 @@ private:
 
 }  // namespace
 
-int main() {
-    InitForms();
-    Application->Initialize();
-    ZoControlsStartUp();
-    Application->CreateForm<TDemoForm>();
-    Application->Run();
-    ZoControlsShutDown();
-    DoneForms();
-    return 0;
-}
+int main() { return RunSkinDemoForm<TDemoForm>(); }

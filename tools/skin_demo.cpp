@@ -15,7 +15,7 @@
 #include "skin/ZoSkinForms.h"
 #include "skin/ZoSkinMenus.h"
 #include "skin/ZoSkinObjects2.h"
-#include "skin/ZoStartUp.h"
+#include "tools/SkinDemo.h"
 
 namespace {
 
@@ -70,10 +70,7 @@ TButton* Button(TForm* f, const char* text, int x, int y, TNotifyEvent click) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    InitForms();
-    Application->Initialize();
-    Application->SetTitle("Skinned form demo");
-    ZoControlsStartUp();
+    StartSkinDemo("Skinned form demo");
     ZoSkinSourceStartUp();
 
     // The skin goes through a file, as a program ships it.
@@ -164,8 +161,5 @@ int main(int argc, char** argv) {
     });
     deco->Loaded();
 
-    Application->Run();
-    ZoControlsShutDown();
-    DoneForms();
-    return 0;
+    return RunSkinDemo();
 }
