@@ -730,6 +730,35 @@ void TZoCustomListBox::KeyDown(Word& Key, TShiftState Shift) {
     }
 }
 
+void TZoCustomListBox::WndProc(TMessage& Message) {
+    const UINT msg = Message.Msg;
+    if ((msg != WM_LBUTTONDOWN && msg != WM_LBUTTONDBLCLK) || DragMode() != dmAutomatic || Dragging())
+        return TZoCustomControl::WndProc(Message);
+    const TWMMouse& m = reinterpret_cast<TWMMouse&>(Message);
+    const TShiftState shift = KeysToShiftState(Word(m.Keys));
+    const bool ctrl = shift.Contains(ssCtrl), shiftOnly = shift.Contains(ssShift) && !ctrl;
+    // A press on what is already selected drags the whole selection and leaves it as it is.
+    if (msg == WM_LBUTTONDOWN && multiSelect_ && !shiftOnly) {
+        const int i = ItemAtPos(m.Pos(), true);
+        if (i >= 0 && Selected(i)) return BeginDrag(false);
+    }
+    // The platform would take the press for the drag at once: pass it on as a plain click.
+    TControlFreeGuard guard(this);
+    SetDragMode(dmManual);
+    TZoCustomControl::WndProc(Message);
+    if (guard.Freed()) return;
+    SetDragMode(dmAutomatic);
+    if (msg == WM_LBUTTONDOWN && !(multiSelect_ && (ctrl || shift.Contains(ssShift)))) BeginDrag(false);
+}
+
+void TZoCustomListBox::DoEndDrag(TObject* Target, int X, int Y) {
+    // The drag took the release: the button is no longer down for the list.
+    mouseDown_ = false;
+    scrollBar_->SetAutoSrcollUp(false);
+    scrollBar_->SetAutoSrcollDown(false);
+    TZoCustomControl::DoEndDrag(Target, X, Y);
+}
+
 void TZoCustomListBox::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;

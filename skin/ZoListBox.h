@@ -148,6 +148,9 @@ public:
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void Dispatch(TMessage& Message) override;
+    // With an automatic drag mode the press selects first and the drag follows it.
+    void WndProc(TMessage& Message) override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
     // Cycles the check state of an enabled item.
     void CycleState(int i);
     void SetUpdating(bool v) { updating_ = v; }

@@ -242,6 +242,43 @@ TEST_F(ListBox, DraggingWithTheButtonHeldSelectsARange) {
     EXPECT_EQ(l->HotItem(), 4);
 }
 
+TEST_F(ListBox, AnAutomaticDragFollowsTheClickOrTakesTheSelection) {
+    struct Case {
+        bool multi;
+        TDragMode mode;
+        int row;
+        WPARAM keys;
+        bool drags;
+        std::vector<int> selected;  // rows 1 and 2 are selected before the press
+    } cases[] = {
+        {false, dmAutomatic, 4, 0, true, {4}},
+        {false, dmManual, 4, 0, false, {4}},
+        {true, dmAutomatic, 2, 0, true, {1, 2}},             // on the selection: kept whole
+        {true, dmAutomatic, 2, MK_CONTROL, true, {1, 2}},
+        {true, dmAutomatic, 4, 0, true, {4}},                // elsewhere: the click first
+        {true, dmAutomatic, 4, MK_CONTROL, false, {1, 2, 4}},
+        {true, dmAutomatic, 2, MK_SHIFT, false, {1, 2}},     // Shift extends, never drags
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.multi << " row " << k.row << " keys " << k.keys);
+        auto* l = List(6);
+        l->SetMultiSelect(k.multi);
+        Press(l, 40, RowY(1));
+        if (k.multi) Press(l, 40, RowY(2), MK_SHIFT);
+        l->SetDragMode(k.mode);
+        Move(l, 40, RowY(k.row), k.keys);
+        l->Perform(WM_LBUTTONDOWN, MK_LBUTTON | k.keys, MakeLParam(40, RowY(k.row)));
+        EXPECT_EQ(l->Dragging(), k.drags);
+        EXPECT_EQ(SelectedItems(l), k.selected);
+        l->Perform(WM_LBUTTONUP, k.keys, MakeLParam(40, RowY(k.row)));
+        EXPECT_FALSE(l->Dragging()) << "a release inside the threshold ends the drag";
+        const int current = l->ItemIndex();
+        Move(l, 40, RowY(5));
+        EXPECT_EQ(l->ItemIndex(), current) << "after the drag a bare move only tracks";
+        delete l;
+    }
+}
+
 TEST_F(ListBox, KeysMoveTheCurrentItemAndTheRange) {
     auto* l = List(20);
     l->SetMultiSelect(true);
