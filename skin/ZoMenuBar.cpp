@@ -397,7 +397,7 @@ bool TZoPopupWindow::EnterLoop() { return view_->MessageLoop(); }
 void TZoPopupWindow::ShowPopup() {
     effects_.Capture(BoundsRect());
     if (effects_.Animated())
-        effects_.Animate(BoundsRect(), [this](TCanvas* c) { PaintMenu(c, Width() - effects_.ShadowSize(), Height() - effects_.ShadowSize()); });
+        effects_.Animate(BoundsRect(), [this](TCanvas* c) { PaintMenu(c, MenuWidth(), MenuHeight()); });
     ShowNoActivate();
 }
 
@@ -416,7 +416,7 @@ void TZoPopupWindow::Paint() {
     if (!effects_.Composed()) return PaintMenu(Canvas(), Width(), Height());
     TZoBitmap picture;
     effects_.Compose(picture, Width(), Height(), [this](TCanvas* c) {
-        PaintMenu(c, Width() - effects_.ShadowSize(), Height() - effects_.ShadowSize());
+        PaintMenu(c, MenuWidth(), MenuHeight());
     });
     picture.Draw(Canvas(), 0, 0, false);
 }

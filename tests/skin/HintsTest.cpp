@@ -14,8 +14,6 @@
 
 namespace {
 
-unsigned Rgb(TColor c) { return unsigned(ColorToRGB(c)) & 0xFFFFFF; }
-
 class Hints : public SkinControlsTest {
 protected:
     void SetUp() override {

@@ -11,8 +11,6 @@
 
 namespace {
 
-unsigned Rgb(TColor c) { return unsigned(ColorToRGB(c)) & 0xFFFFFF; }
-
 class MenuPaint : public SkinControlsTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {

@@ -10,6 +10,9 @@
 #include "skin/ZoStartUp.h"
 #include "tests/support/ControlsFixture.h"
 
+// A colour as the 24-bit value a picture's pixel holds (system colours resolved).
+inline unsigned Rgb(TColor c) { return unsigned(ColorToRGB(c)) & 0xFFFFFF; }
+
 // A control that runs what a test gives it when the probe message reaches it (a loop that
 // dispatches other windows' messages runs it from inside), and counts its left presses.
 constexpr UINT WM_PROBE = WM_USER + 77;

@@ -58,8 +58,6 @@ protected:
     }
 };
 
-unsigned Rgb(TColor c) { return unsigned(ColorToRGB(c)) & 0xFFFFFF; }
-
 class SkinForm : public SkinControlsTest {
 protected:
     void SetUp() override {

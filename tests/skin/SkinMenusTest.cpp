@@ -11,8 +11,6 @@
 
 namespace {
 
-unsigned Rgb(TColor c) { return unsigned(ColorToRGB(c)) & 0xFFFFFF; }
-
 class SkinMenus : public SkinControlsTest {
 protected:
     void SetUp() override {
