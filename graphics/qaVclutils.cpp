@@ -8,6 +8,7 @@
 #include <sys/utsname.h>
 
 #include "platform/controls/SystemInfo.h"
+#include "platform/controls/WindowFrame.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/ScopeExit.h"
@@ -580,6 +581,15 @@ void CenterWindow(HWND Wnd) {
     const int sw = Screen ? Screen->Width() : GetSystemMetrics(SM_CXSCREEN);
     const int sh = Screen ? Screen->Height() : GetSystemMetrics(SM_CYSCREEN);
     c->SetBounds(std::max(0, (sw - c->Width()) / 2), std::max(0, (sh - c->Height()) / 2), c->Width(), c->Height());
+}
+
+void ShowMDIClientEdge(HWND ClientHandle, bool ShowEdge) {
+    if (!ClientHandle) return;
+    const LPARAM style = GetWindowLong(ClientHandle, GWL_EXSTYLE);
+    if (((style & WS_EX_CLIENTEDGE) != 0) == ShowEdge) return;
+    SetWindowLong(ClientHandle, GWL_EXSTYLE, ShowEdge ? style | WS_EX_CLIENTEDGE : style & ~LPARAM(WS_EX_CLIENTEDGE));
+    SetWindowPos(ClientHandle, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
 }
 
 AnsiString WindowClassName(HWND Wnd) {

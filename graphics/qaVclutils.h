@@ -40,6 +40,9 @@ void CenterControl(TControl* Control);
 // control's window, found by FindControl; a null or unknown handle does nothing.
 // Centred on the screen, its size kept, without activating it; placed at 0 where it is larger.
 void CenterWindow(HWND Wnd);
+// An MDI frame's client window (TCustomForm::ClientHandle) with or without its sunken edge;
+// nothing for a null window.
+void ShowMDIClientEdge(HWND ClientHandle, bool ShowEdge);
 // The class name of the window's control; empty for an unknown window.
 AnsiString WindowClassName(HWND Wnd);
 // Shows (SW_SHOW, SW_SHOWNORMAL), maximises (SW_SHOWMAXIMIZED) or hides (SW_HIDE) the

@@ -20,7 +20,7 @@ TPoint TZoCustomForm::NormalizePoint(TPoint P) {
 TRect TZoCustomForm::GetParentRect() {
     TCustomForm* form = GetForm();
     if (!form) return {};
-    if (TCustomForm* parent = GetMDIParentForm(); parent && MDIChild()) return parent->ClientRect();
+    if (TCustomForm* parent = GetMDIParentForm(); parent && MDIChild()) return MDIClientRect(parent);
     return GetRectOfMonitorContainingWindow(form->Handle(), !stayOnTop_);
 }
 
@@ -61,10 +61,13 @@ void TZoCustomForm::MoveWindowBy(int DX, int DY) {
 void TZoCustomForm::DrawDragFrame(const TRect& R) {
     TCustomForm* form = GetForm();
     if (!form || windowState_ == kwsMaximized) return;
-    // The outline is drawn on the screen; an MDI child's bounds are its parent's client
-    // coordinates.
+    // The outline is drawn on the screen (a window has no picture outside its painting
+    // here); an MDI child's bounds are its parent's client window's coordinates.
     TPoint offset{0, 0};
-    if (TCustomForm* parent = GetMDIParentForm(); parent && MDIChild()) offset = parent->ClientOrigin();
+    if (TCustomForm* parent = GetMDIParentForm(); parent && MDIChild()) {
+        const TWinControl* client = FindControl(parent->ClientHandle());
+        offset = client ? client->ClientOrigin() : parent->ClientOrigin();
+    }
     HDC dc = GetWindowDC(nullptr);
     if (!dc) return;
     auto release = ScopeExit([&] { ReleaseDC(nullptr, dc); });

@@ -27,7 +27,7 @@ TRect TZoCustomForm::GetMaximizedRect() {
     TCustomForm* form = GetForm();
     if (!form) return {};
     if (MDIChild()) {
-        if (TCustomForm* parent = GetMDIParentForm()) return parent->ClientRect();
+        if (TCustomForm* parent = GetMDIParentForm()) return MDIClientRect(parent);
         return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     TRect r = GetRectOfMonitorContainingWindow(form->Handle(), !stayOnTop_);
@@ -503,6 +503,48 @@ void TZoCustomForm::Tile() {
     if (IsMDIChildMaximized()) RestoreMDIChildren();
     if (Application) Application->ProcessMessages();
     if (TCustomForm* form = GetForm()) form->Tile();
+}
+
+TWinControl* TZoCustomForm::MDIClient() {
+    TCustomForm* form = GetForm();
+    return form && form->FormStyle() == fsMDIForm ? FindControl(form->ClientHandle()) : nullptr;
+}
+
+void TZoCustomForm::ClientWndProc(TMessage& m) {
+    TWinControl* client = MDIClient();
+    TCustomForm* form = GetForm();
+    if (!client || !form) {
+        if (prevClientProc_) prevClientProc_(m);
+        return;
+    }
+    const HWND h = client->Handle();
+    switch (m.Msg) {
+    case WM_PAINT:
+        if (m.WParam == 0) {
+            // The background is the form's (through the erase BeginPaint sends); nothing else.
+            PAINTSTRUCT ps;
+            BeginPaint(h, ps);
+            EndPaint(h, ps);
+            m.Result = 0;
+            return;
+        }
+        break;
+    case WM_ERASEBKGND:
+        if (!IsMDIChildMaximized()) form->Perform(WM_ERASEBKGND, m.WParam, 0);
+        m.Result = 0;
+        return;
+    case WM_MDICLIENTFRAME:
+        SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) & ~LPARAM(WS_EX_CLIENTEDGE));
+        SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+        m.Result = 0;
+        return;
+    default:
+        break;
+    }
+    if (prevClientProc_) prevClientProc_(m);
+    // The empty client lets the mouse through to the form (its frame drags go on there).
+    if (m.Msg == WM_NCHITTEST && m.Result == HTCLIENT) m.Result = HTTRANSPARENT;
 }
 
 void TZoCustomForm::UpdateWindowMenu() {

@@ -181,6 +181,10 @@ TZoCustomForm::TZoCustomForm(TComponent* AOwner)
 TZoCustomForm::~TZoCustomForm() {
     SetDestroying();
     TCustomForm* form = GetForm();
+    // A client window that stays gets its procedure back (unless another took it since).
+    if (form && !form->Destroying())
+        if (TWinControl* client = MDIClient(); client && client->WindowProcOwner() == this)
+            client->SetWindowProc(prevClientProc_);
     SetWinControl(nullptr);
     // A form that stays gets the window system's frame back.
     if (form && !form->Destroying()) form->FrameChanged();
@@ -301,6 +305,11 @@ bool TZoCustomForm::MDIChild() {
 bool TZoCustomForm::MDIParent() {
     TCustomForm* form = GetForm();
     return form && form->FormStyle() == fsMDIForm;
+}
+
+TRect TZoCustomForm::MDIClientRect(TCustomForm* Parent) {
+    const TWinControl* client = FindControl(Parent->ClientHandle());
+    return client ? client->ClientRect() : Parent->ClientRect();
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
@@ -621,8 +630,10 @@ void TZoCustomForm::DoAfterMessage(TMessage& m, bool&) {
     case WM_SIZE:
         if (MDIParent() && IsMDIChildMaximized()) {
             TCustomForm* form = GetForm();
-            if (TCustomForm* child = form->ActiveMDIChild())
-                child->SetBounds(0, 0, form->ClientWidth(), form->ClientHeight());
+            if (TCustomForm* child = form->ActiveMDIChild()) {
+                const TRect r = MDIClientRect(form);
+                child->SetBounds(0, 0, r.Width(), r.Height());
+            }
         }
         break;
     case CM_TEXTCHANGED: {
@@ -674,11 +685,25 @@ void TZoCustomForm::DoLoaded() {
         form->FrameChanged();
     }
     if (blending_->Enabled() || shadow_->Enabled()) screenCopy_->SetSize(std::max(1, fullWidth_), std::max(1, fullHeight_));
+    if (form && form->FormStyle() == fsMDIForm) {
+        if (TWinControl* client = MDIClient()) {
+            prevClientProc_ = client->WindowProc();
+            // A procedure chained after ours may outlive us: ours then only passes on.
+            client->SetWindowProc(
+                [this, alive = AliveToken(), prev = prevClientProc_](TMessage& msg) {
+                    if (!alive.expired()) ClientWndProc(msg);
+                    else if (prev) prev(msg);
+                },
+                this);
+        }
+    }
     if (form) {
         savedShortCut_ = form->OnShortCut;
         form->OnShortCut = [this](TWMKey& msg, bool& handled) { DoFormShortCut(msg, handled); };
     }
     UpdateTrayIcon();
+    // A child whose window came before its decorator is listed by the decorator's caption.
+    if (TZoCustomForm* parent = MDIChild() ? GetMDIParentZoForm() : nullptr) parent->UpdateWindowMenu();
     if (startPending_ && form) {
         if (startState_ != kwsRollup) {
             restoreBounds_ = form->BoundsRect();

@@ -225,6 +225,11 @@ public:
     void RestoreMDIChildren();
     void Cascade();
     void Tile();
+    // The MDI client window's procedure while this decorator has it subclassed (an MDI
+    // parent's, from loading on): the form paints the client's background.
+    void ClientWndProc(TMessage& Message);
+    // The MDI parent form's client window (nullptr for other forms).
+    TWinControl* MDIClient();
     // The window menu's entries for the MDI children (made with MakeItem, which the menus
     // unit supplies); each entry's click focuses its child through a link freed with it.
     struct TWindowMenuEntry {
@@ -284,6 +289,8 @@ private:
     void BlendUnder(TZoBitmap* Target, const TRect& R, int DX, int DY);
     bool MDIChild();
     bool MDIParent();
+    // The client rectangle of an MDI parent's client window (of the form when it has none).
+    static TRect MDIClientRect(TCustomForm* Parent);
     // The parent's menu bar drops this child's MDI items; a child leaving its maximized
     // state also has the frame computed again and the other maximized children restored.
     void HideParentMDIItems();
@@ -342,6 +349,7 @@ private:
     bool inWindowItemClick_ = false;
     bool ncActivated_ = false;
     TCanvas* clientCanvas_ = nullptr;
+    TControl::TWndMethod prevClientProc_;  // the MDI client's procedure before ours
 };
 
 // The decorator of the form that holds Control (the first active one the form owns).

@@ -159,8 +159,8 @@ void TZoSkinForm::UpdateForm() {
     UpdateNonClientArea();
     TCustomForm* form = GetForm();
     if (!form) return;
-    // The MDI client has no window of its own here: the form's window stands for it.
-    form->Invalidate();
+    TWinControl* client = MDIClient();
+    (client ? static_cast<TWinControl*>(client) : form)->Invalidate();
 }
 
 void TZoSkinForm::UpdateControls() {

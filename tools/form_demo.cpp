@@ -1,6 +1,7 @@
 // A few decorated forms to try by hand (and under a bare X server): a form with a drop
-// shadow, snapping and a menu bar, a translucent one, and a tool window that fades in. A right
-// click on a caption (or Alt+Space) opens the skinned system menu.
+// shadow, snapping and a menu bar, a translucent one, a tool window that fades in, and an MDI
+// frame whose client the decorator paints, with two decorated children and a window menu. A
+// right click on a caption (or Alt+Space) opens the skinned system menu.
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,6 +78,32 @@ int main() {
     toolDeco->Animation()->Enabled = true;  // fades in over the screen when shown
     toolDeco->Animation()->SetTime(600);
     toolDeco->Loaded();
+
+    TForm* frame = MakeForm("MDI frame", 520, 380, 480, 340, TColor(RGB(190, 215, 190)));
+    frame->SetFormStyle(fsMDIForm);
+    auto* frameBar = new TZoCustomMenuBar(frame);
+    frameBar->SetParent(frame);
+    frameBar->SetAlign(alTop);
+    TZoCustomItem* window = item(frameBar->Items(), u"&Window");
+    frameBar->Loaded();
+    auto* frameDeco = new TZoCustomForm(frame);
+    frameDeco->SetMenuBar(frameBar);
+    item(window, u"&Cascade")->OnClick = [frameDeco](TObject*) { frameDeco->Cascade(); };
+    item(window, u"&Tile")->OnClick = [frameDeco](TObject*) { frameDeco->Tile(); };
+    frameDeco->SetWindowMenu(window);
+    frameDeco->Loaded();
+    frame->Show();
+    int at = 0;
+    for (const char* caption : {"Class 1-1", "Class 1-2"}) {
+        auto* child = new TForm(frame);
+        child->SetFormStyle(fsMDIChild);
+        child->SetText(caption);
+        child->SetColor(TColor(RGB(255, 250, 235)));
+        child->SetBounds(10 + at, 10 + at, 220, 150);
+        at += 40;
+        (new TZoCustomForm(child))->Loaded();
+        child->Show();
+    }
 
     glass->Show();
     tool->Show();

@@ -22,6 +22,7 @@
 
 class QScrollBar;
 class QKeyEvent;
+class QMouseEvent;
 class QAbstractScrollArea;
 
 // Creates the widget application unless one exists.
@@ -142,6 +143,10 @@ QLineEdit* ComboLineEdit(const TCustomComboBox* Combo);
 void QueuePostedMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam);
 // While a queue reader runs: the input event queued for c's window (true), else false.
 bool QueueInputEvent(TWinControl* c, QEvent* e);
+// The mouse message of a Qt mouse event (0 for a button without one).
+UINT MouseMessageOf(const QMouseEvent* e);
+// Ends the paintings BeginPaint opened on w and nobody ended (at the end of w's paint event).
+void EndOpenPaints(QWidget* w);
 
 // ---- Input translation ----------------------------------------------------------------------
 Word VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods, const QString& text);

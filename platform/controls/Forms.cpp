@@ -2,6 +2,7 @@
 // TCustomForm: top-level windows, MDI frames and children, modal loops, closing.
 #include <QApplication>
 #include <QEventLoop>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -68,6 +69,14 @@ private:
     std::function<void()> handler_;
 };
 
+// An MDI child's client window. The frame's cascade sizes each sub-window by what its widget
+// asks for: the size it has, so that cascading moves the children and keeps their sizes.
+class TMdiChildClient : public TZvWindow {
+public:
+    using TZvWindow::TZvWindow;
+    QSize sizeHint() const override { return size(); }
+};
+
 // Where a form's window is to go, as WM_WINDOWPOSCHANGING and WM_NCCALCSIZE describe it.
 WINDOWPOS WindowPosOf(TCustomForm* f, int x, int y, int cx, int cy, UINT flags) {
     WINDOWPOS wp;
@@ -123,6 +132,9 @@ TCustomForm::~TCustomForm() {
     if (Screen)
         for (int i = 0; i < Screen->FormCount(); ++i)
             if (Screen->Forms(i)->mdiParent_ == this) Screen->Forms(i)->mdiParent_ = nullptr;
+    // Events still come while the base class frees the children: none reaches the form's part.
+    delete formLink_->ownFrameFilter.data();
+    formLink_->client.reset();
 }
 
 void TCustomForm::AfterConstruction() {
@@ -182,7 +194,7 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         if (!frame) throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
         mdiParent_ = frame;
         frame->HandleNeeded();
-        auto* client = new TZvWindow(this, nullptr);
+        auto* client = new TMdiChildClient(this, nullptr);
         QMdiSubWindow* sub = frame->formLink_->mdiArea->addSubWindow(client);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         formLink_->subWindow = sub;
@@ -228,6 +240,7 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         formLink_->mdiArea = area;
+        formLink_->client = std::make_unique<TMdiClientWindow>(area);
         // A change of the active MDI child is an active-form change for those who follow it.
         QObject::connect(area, &QMdiArea::subWindowActivated, area, [area](QMdiSubWindow* w) {
             if (w && area->property(TMdiStateWatch::MaximiseNext).toBool()) {
@@ -250,14 +263,15 @@ void TCustomForm::LayoutFrame() {
     TWidgetLink* link = TWidgetLink::Of(this);
     if (!link || !link->widget) return;
     if (formStyle_ == fsMDIChild) {
-        // The sub-window lays its widget out inside its margins: the own frame's band.
-        if (QMdiSubWindow* sub = formLink_->subWindow) {
+        // The sub-window's layout leaves the own frame's band around its widget. (The
+        // sub-window's own margins are its title bar's and border's: it sets them itself.)
+        if (QMdiSubWindow* sub = formLink_->subWindow; sub && sub->layout()) {
             if (ownFrame_)
-                sub->setContentsMargins(ownClient_.Left, ownClient_.Top,
-                                        std::max(0, Width() - ownClient_.Right),
-                                        std::max(0, Height() - ownClient_.Bottom));
+                sub->layout()->setContentsMargins(ownClient_.Left, ownClient_.Top,
+                                                  std::max(0, Width() - ownClient_.Right),
+                                                  std::max(0, Height() - ownClient_.Bottom));
             else
-                sub->setContentsMargins(QMargins());
+                sub->layout()->setContentsMargins(QMargins());
         }
         return;
     }
@@ -355,6 +369,7 @@ void TCustomForm::InitWidget() {
 void TCustomForm::SaveWidgetState() {
     if (menu_) menu_->AttachTo(nullptr);
     formLink_->menuBar = nullptr;
+    formLink_->client.reset();
     formLink_->mdiArea = nullptr;
     formLink_->subWindow = nullptr;
 }
@@ -570,6 +585,10 @@ TCustomForm* TCustomForm::ActiveMDIChild() const {
     QMdiSubWindow* sub = formLink_->mdiArea->activeSubWindow();
     if (!sub) return nullptr;
     return dynamic_cast<TCustomForm*>(ControlOfWidget(sub->widget()));
+}
+
+HWND TCustomForm::ClientHandle() const {
+    return formLink_->client ? formLink_->client->Widget() : nullptr;
 }
 
 void TCustomForm::Cascade() {
@@ -851,10 +870,16 @@ void TCustomForm::Dispatch(TMessage& Message) {
             Deactivate();
         }
         return;
-    case WM_SIZE:
+    case WM_SIZE: {
+        TDeliveryScope guard(this);
         TWinControl::Dispatch(Message);
+        if (guard.Freed()) return;
+        // An own frame is laid out for the size the window now has.
+        if (ownFrame_) FrameChanged();
+        if (guard.Freed()) return;
         LayoutFrame();
         return;
+    }
     case CM_DIALOGKEY: {
         Word key = Word(Message.WParam);
         TShiftState shift = KeyDataToShiftState(int(Message.LParam));

@@ -161,6 +161,9 @@ public:
     int MDIChildCount() const;
     TCustomForm* MDIChildren(int i) const;
     TCustomForm* ActiveMDIChild() const;
+    // The MDI client window the children live in (made with the frame's window); nullptr
+    // for other forms and before the window exists.
+    HWND ClientHandle() const;
     void Cascade();
     void Tile();
     void Next();

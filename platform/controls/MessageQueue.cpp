@@ -137,6 +137,18 @@ TQueueReader::~TQueueReader() {
 bool QueueReaderActive() { return gReaders > 0; }
 
 // ---- Input while a reader runs ------------------------------------------------------------------
+UINT MouseMessageOf(const QMouseEvent* e) {
+    const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+    const bool press = e->type() == QEvent::MouseButtonPress || dbl;
+    if (e->type() == QEvent::MouseMove) return WM_MOUSEMOVE;
+    switch (e->button()) {
+    case Qt::LeftButton: return press ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+    case Qt::RightButton: return press ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+    case Qt::MiddleButton: return press ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+    default: return 0;
+    }
+}
+
 bool QueueInputEvent(TWinControl* c, QEvent* e) {
     if (gReaders == 0 || !c) return false;
     HWND h = c->Widget();
@@ -148,17 +160,8 @@ bool QueueInputEvent(TWinControl* c, QEvent* e) {
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
         NoteInputState(me->modifiers(), me->buttons());
-        const bool dbl = e->type() == QEvent::MouseButtonDblClick;
-        const bool press = e->type() == QEvent::MouseButtonPress || dbl;
-        UINT msg = WM_MOUSEMOVE;
-        if (e->type() != QEvent::MouseMove) {
-            switch (me->button()) {
-            case Qt::LeftButton: msg = press ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP; break;
-            case Qt::RightButton: msg = press ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP; break;
-            case Qt::MiddleButton: msg = press ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP; break;
-            default: return true;
-            }
-        }
+        const UINT msg = MouseMessageOf(me);
+        if (!msg) return true;
         const QPoint g = me->globalPosition().toPoint();
         const TPoint p = c->ScreenToClient({g.x(), g.y()});
         Push(h, msg, MouseKeysFromQt(me->modifiers(), me->buttons()), MakeLParam(p.X, p.Y));

@@ -180,7 +180,12 @@ struct NCCALCSIZE_PARAMS {
     TRect rgrc[3];
     WINDOWPOS* lppos = nullptr;
 };
-enum : int { GWL_HWNDPARENT = -8, GWL_STYLE = -16 };
+enum : int { GWL_HWNDPARENT = -8, GWL_STYLE = -16, GWL_EXSTYLE = -20 };
+// Extended style bits (GWL_EXSTYLE): the MDI client window's sunken edge.
+enum : LPARAM { WS_EX_CLIENTEDGE = 0x00000200 };
+// Sent to an MDI client window before it lays out its edge again (after a size change): a
+// procedure in front may take the edge away there.
+enum : UINT { WM_MDICLIENTFRAME = 0x003F };
 // Window style bits a form reports and takes (GWL_STYLE).
 enum : LPARAM {
     WS_MAXIMIZEBOX = 0x00010000, WS_MINIMIZEBOX = 0x00020000, WS_THICKFRAME = 0x00040000,

@@ -18,7 +18,8 @@ QAbstractScrollArea* ScrollArea(const TWinControl* c) {
 // bar's signals blocked), so the bars are also looked at whenever the viewport paints.
 class TBarWatcher : public QObject {
 public:
-    TBarWatcher(TWinControl* c, QAbstractScrollArea* sa) : QObject(sa), control_(c), area_(sa) {
+    TBarWatcher(TWinControl* c, QAbstractScrollArea* sa)
+        : QObject(sa), control_(c), area_(sa), viewport_(sa->viewport()) {
         for (int bar : {SB_HORZ, SB_VERT}) {
             QScrollBar* sb = Bar(bar);
             QObject::connect(sb, &QAbstractSlider::rangeChanged, this, [this, bar] { Check(bar); });
@@ -32,7 +33,8 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         const QEvent::Type t = e->type();
-        if (o == area_->viewport()) {
+        // Compared with the viewport kept: events still come while the area is being freed.
+        if (o == viewport_) {
             if (t == QEvent::Paint) {
                 Check(SB_HORZ);
                 Check(SB_VERT);
@@ -66,6 +68,7 @@ private:
     }
     TWinControl* control_;
     QAbstractScrollArea* area_;
+    QWidget* viewport_;
     TState last_[2];
 };
 }  // namespace

@@ -789,6 +789,21 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
             QSize s = static_cast<QResizeEvent*>(e)->size();
             if (TWidgetLink::Updating(c) || (s.width() == c->Width() && s.height() == c->Height()))
                 return false;
+            if (dynamic_cast<TCustomForm*>(c)) {
+                // Sized by the window system (an MDI tile, a sub-window's own buttons): the
+                // form hears the new size first, as SetWindowPos would tell it. The size stands.
+                WINDOWPOS wp;
+                wp.hwnd = c->Widget();
+                wp.x = c->Left();
+                wp.y = c->Top();
+                wp.cx = s.width();
+                wp.cy = s.height();
+                wp.flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+                TMessage pos;
+                pos.Msg = WM_WINDOWPOSCHANGING;
+                pos.LParam = LPARAM(&wp);
+                if (!Deliver(c, pos)) return true;
+            }
             return Simple(w, e, WM_SIZE, SIZE_RESTORED, MakeLParam(s.width(), s.height()));
         }
         case QEvent::Move: {

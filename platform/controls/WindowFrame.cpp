@@ -3,6 +3,10 @@
 // painting and hidden utility windows.
 #include "platform/controls/WindowFrame.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -184,7 +188,9 @@ private:
 
 void InstallOwnFrameFilter(TCustomForm* Form, QWidget* Frame) {
     Frame->setMouseTracking(true);
-    Frame->installEventFilter(new TOwnFrameFilter(Form, Frame));
+    auto* filter = new TOwnFrameFilter(Form, Frame);
+    Frame->installEventFilter(filter);
+    TFormFrameAccess::Link(Form)->ownFrameFilter = filter;
 }
 
 QImage& FrameSurface(TCustomForm* Form) {
@@ -203,7 +209,75 @@ QImage& FrameSurface(TCustomForm* Form) {
     return link->surface;
 }
 
+// ---- Painting a window from its WM_PAINT -------------------------------------------------------
+namespace {
+struct TPaintSession {
+    QPointer<QWidget> widget;
+    QPainter painter;
+    TCanvas canvas;
+};
+std::vector<std::unique_ptr<TPaintSession>>& PaintSessions() {
+    static std::vector<std::unique_ptr<TPaintSession>> sessions;
+    return sessions;
+}
+void EndSession(std::vector<std::unique_ptr<TPaintSession>>::iterator it) {
+    std::unique_ptr<TPaintSession> s = std::move(*it);
+    PaintSessions().erase(it);
+    s->canvas.Detach();
+    if (s->painter.isActive()) s->painter.end();
+}
+}  // namespace
+
+HDC BeginPaint(HWND hWnd, PAINTSTRUCT& Paint) {
+    Paint = {};
+    TWinControl* c = FindControl(hWnd);
+    if (!c) return nullptr;
+    // The paint being delivered to this window is what gets painted.
+    for (TDeliveryFrame* f = CurrentDelivery(); f; f = f->prev) {
+        if (f->control != c || !f->event || f->event->type() != QEvent::Paint) continue;
+        auto* w = qobject_cast<QWidget*>(f->receiver);
+        if (!w || w->paintingActive()) return nullptr;
+        auto session = std::make_unique<TPaintSession>();
+        session->widget = w;
+        if (!session->painter.begin(w)) return nullptr;
+        const QRect r = static_cast<QPaintEvent*>(f->event)->rect();
+        session->painter.setClipRect(r);
+        session->canvas.Attach(&session->painter);
+        Paint.hdc = &session->canvas;
+        Paint.rcPaint = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        PaintSessions().push_back(std::move(session));
+        Paint.fErase = c->Perform(WM_ERASEBKGND, WPARAM(Paint.hdc), 0) == 0;
+        return Paint.hdc;
+    }
+    return nullptr;
+}
+
+bool EndPaint(HWND, const PAINTSTRUCT& Paint) {
+    auto& sessions = PaintSessions();
+    auto it = std::find_if(sessions.begin(), sessions.end(), [&](const auto& s) { return &s->canvas == Paint.hdc; });
+    if (it == sessions.end()) return false;
+    EndSession(it);
+    return true;
+}
+
+void EndOpenPaints(QWidget* w) {
+    auto& sessions = PaintSessions();
+    for (auto it = sessions.begin(); it != sessions.end();) {
+        if ((*it)->widget == w || !(*it)->widget) {
+            EndSession(it);
+            it = sessions.begin();
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- Placement ---------------------------------------------------------------------------------
 bool SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT Flags) {
+    if (auto* client = dynamic_cast<TMdiClientWindow*>(FindControl(hWnd))) {
+        if (Flags & SWP_FRAMECHANGED) client->ApplyFrame();
+        return true;
+    }
     TCustomForm* form = FormOf(hWnd);
     if (!form) return false;
     TDeliveryScope guard(form);
@@ -331,6 +405,13 @@ LPARAM FormStyle(TCustomForm* form) {
 }  // namespace
 
 LPARAM SetWindowLong(HWND hWnd, int Index, LPARAM NewLong) {
+    if (Index == GWL_EXSTYLE) {
+        auto* client = dynamic_cast<TMdiClientWindow*>(FindControl(hWnd));
+        if (!client) return 0;
+        const LPARAM old = client->ExStyle();
+        client->SetExStyle(NewLong & WS_EX_CLIENTEDGE);
+        return old;
+    }
     TCustomForm* form = FormOf(hWnd);
     if (!form || Index != GWL_STYLE) return 0;
     const LPARAM old = FormStyle(form);
@@ -340,6 +421,10 @@ LPARAM SetWindowLong(HWND hWnd, int Index, LPARAM NewLong) {
 }
 
 LPARAM GetWindowLong(HWND hWnd, int Index) {
+    if (Index == GWL_EXSTYLE) {
+        auto* client = dynamic_cast<TMdiClientWindow*>(FindControl(hWnd));
+        return client ? client->ExStyle() : 0;
+    }
     if (Index == GWL_STYLE) {
         TCustomForm* form = FormOf(hWnd);
         return form ? FormStyle(form) : 0;

@@ -246,8 +246,10 @@ bool DrawFrameControl(TCanvas* dc, TRect* rect, unsigned type, unsigned state) {
             SmallButtonFace(dc, r, state);
             p = dc->Painter();
             int push = (state & DFCS_PUSHED) ? 1 : 0;
+            // The caption glyphs are the low four bits; callers may set bits above them (a
+            // menu bar's MDI buttons pass 0x10) that mean nothing to a caption button.
             Glyph(state, Sys(COLOR_BTNTEXT), [&](int shift, const QColor& c) {
-                CaptionGlyph(p, *rect, state & 0xFF, shift + push, c);
+                CaptionGlyph(p, *rect, state & 0x0F, shift + push, c);
             });
             break;
         }

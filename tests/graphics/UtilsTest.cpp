@@ -7,6 +7,7 @@
 
 #include "graphics/qaVclutils.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/WindowFrame.h"
 #include "tests/support/ControlsFixture.h"
 
 namespace {
@@ -75,6 +76,21 @@ TEST_F(CenterTest, ProgramFormsFoundByClassAndCaptionAndActivated) {
     CenterWindow(h);
     EXPECT_EQ(f->Left(), std::max(0, (Screen->Width() - 300) / 2));
     EXPECT_EQ(f->Width(), 300);
+}
+
+TEST_F(CenterTest, TheMdiClientEdgeComesAndGoes) {
+    TForm* frame = Form(400, 300);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    const HWND client = frame->ClientHandle();
+    const int inner = FindControl(client)->ClientRect().Width();
+    ShowMDIClientEdge(nullptr, false);
+    ShowMDIClientEdge(client, false);
+    EXPECT_EQ(GetWindowLong(client, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    EXPECT_EQ(FindControl(client)->ClientRect().Width(), inner + 4);
+    ShowMDIClientEdge(client, true);
+    EXPECT_EQ(GetWindowLong(client, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+    EXPECT_EQ(FindControl(client)->ClientRect().Width(), inner);
 }
 
 TEST_F(CenterTest, MergedFormBecomesABorderlessChild) {

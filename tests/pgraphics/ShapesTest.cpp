@@ -187,6 +187,23 @@ TEST_F(ShapesTest, FrameControlCheckBox) {
     EXPECT_EQ(At(26, 6), Sys(COLOR_WINDOW));
 }
 
+// A caption button's glyph is its low bits: the bits a menu bar adds above them change nothing.
+TEST_F(ShapesTest, FrameControlCaptionGlyphIgnoresTheBitsAboveIt) {
+    for (unsigned glyph : {DFCS_CAPTIONCLOSE, DFCS_CAPTIONMIN, DFCS_CAPTIONRESTORE}) {
+        TRect plain = Rect(0, 0, 16, 14), marked = Rect(20, 0, 36, 14);
+        DrawFrameControl(c, plain, DFC_CAPTION, glyph);
+        DrawFrameControl(c, marked, DFC_CAPTION, 0x10 | glyph);
+        int differ = 0, ink = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 16; ++x) {
+                differ += At(x, y) != At(x + 20, y);
+                ink += At(x, y) == Sys(COLOR_BTNTEXT);
+            }
+        EXPECT_EQ(differ, 0) << glyph;
+        EXPECT_GT(ink, 3) << glyph;
+    }
+}
+
 TEST_F(ShapesTest, GradientRunsFromStartToEnd) {
     GradientFillRect(c, Rect(0, 0, 51, 4), clBlack, clWhite, false);
     EXPECT_EQ(At(0, 0), clBlack);

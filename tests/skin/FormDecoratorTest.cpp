@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ScreenCanvas.h"
 #include "platform/controls/SystemInfo.h"
 #include "platform/controls/TrayIcon.h"
@@ -91,6 +92,13 @@ protected:
         if (prepare) prepare(deco);
         deco->Loaded();
         return deco;
+    }
+    // An MDI frame of 600 x 400, not shown yet (freed after the test).
+    TForm* MdiFrame() {
+        form_ = new TForm(nullptr);
+        form_->SetFormStyle(fsMDIForm);
+        form_->SetBounds(0, 0, 600, 400);
+        return form_;
     }
     // A screen point of the window point (x, y).
     LPARAM ScreenPoint(int x, int y) {
@@ -758,10 +766,7 @@ TEST_F(FormDecorator, AFormFreedInItsOwnCloseGoesQuietly) {
 // ---- MDI and hooks ----------------------------------------------------------------------------
 
 TEST_F(FormDecorator, TheParentCaptionLosesOnlyWhatAMaximizedChildAdded) {
-    auto* frame = new TForm(nullptr);
-    form_ = frame;
-    frame->SetFormStyle(fsMDIForm);
-    frame->SetBounds(0, 0, 600, 400);
+    TForm* frame = MdiFrame();
     frame->SetText("Grades [2010]");
     frame->Show();
     auto* child = new TForm(frame);
@@ -776,10 +781,7 @@ TEST_F(FormDecorator, TheParentCaptionLosesOnlyWhatAMaximizedChildAdded) {
 }
 
 TEST_F(FormDecorator, WindowMenuEntriesLetGoOfFreedChildren) {
-    auto* frame = new TForm(nullptr);
-    form_ = frame;
-    frame->SetFormStyle(fsMDIForm);
-    frame->SetBounds(0, 0, 600, 400);
+    TForm* frame = MdiFrame();
     frame->Show();
     auto* parentDeco = new TTestDecorator(frame);
     parentDeco->Loaded();
@@ -805,6 +807,153 @@ TEST_F(FormDecorator, WindowMenuEntriesLetGoOfFreedChildren) {
     EXPECT_EQ(parentDeco->WindowMenuEntries()[1].Child, nullptr);
     parentDeco->DoWindowItemClick(1);  // its entry: nothing to focus, nothing freed touched
     EXPECT_TRUE(parentDeco->WindowMenuEntries()[1].Checked);
+}
+
+// The MDI parent's client window: subclassed at loading, the form paints its background, its
+// empty area lets the mouse through to the form, and its edge goes.
+TEST_F(FormDecorator, TheMdiClientWindowIsSubclassedWhileTheDecoratorLives) {
+    TForm* frame = MdiFrame();
+    frame->SetColor(clRed);
+    frame->Show();
+    qtdrv::ProcessEvents();
+    TWinControl* client = FindControl(frame->ClientHandle());
+    ASSERT_NE(client, nullptr);
+    // What the client's own procedure gets, and what reaches the form.
+    std::vector<TMessage> previous, atForm;
+    TControl::TWndMethod own = client->WindowProc();
+    client->SetWindowProc([&](TMessage& m) {
+        previous.push_back(m);
+        own(m);
+    });
+    auto* d = new TTestDecorator(frame);
+    d->Loaded();
+    EXPECT_EQ(client->WindowProcOwner(), d);
+    // In front of the decorator's own hook on the form.
+    TControl::TWndMethod formProc = frame->WindowProc();
+    const void* hookTag = frame->WindowProcOwner();
+    frame->SetWindowProc([&](TMessage& m) {
+        atForm.push_back(m);
+        formProc(m);
+    }, frame);
+    const HWND h = client->Handle();
+
+    struct Case {
+        UINT msg;
+        WPARAM wParam;
+        LRESULT result;
+        bool passedOn, formErases;
+    };
+    TBitmap scratch(8, 8, pf32bit);
+    const WPARAM dc = WPARAM(scratch.Canvas());
+    const Case cases[] = {
+        {WM_NCHITTEST, 0, HTTRANSPARENT, true, false},
+        {WM_ERASEBKGND, dc, 0, false, true},
+        {WM_MDICLIENTFRAME, 0, 0, false, false},
+        {WM_PAINT, 0, 0, false, false},
+        {WM_USER + 9, 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        previous.clear();
+        atForm.clear();
+        EXPECT_EQ(SendMessage(h, c.msg, c.wParam, 7), c.result) << c.msg;
+        EXPECT_EQ(!previous.empty(), c.passedOn) << c.msg;
+        bool erased = false;
+        for (const TMessage& m : atForm)
+            erased |= m.Msg == WM_ERASEBKGND && m.WParam == c.wParam && m.LParam == 0;
+        EXPECT_EQ(erased, c.formErases) << c.msg;
+    }
+    EXPECT_EQ(GetWindowLong(h, GWL_EXSTYLE), 0) << "the edge went";
+    EXPECT_EQ(scratch.Canvas()->Pixels(3, 3), clRed) << "the form painted the client";
+
+    // Painted for real: the form's colour instead of the workspace's.
+    TBitmap grabbed;
+    qtdrv::Grab(client, grabbed);
+    EXPECT_EQ(grabbed.Canvas()->Pixels(100, 100), clRed);
+    // A click on the empty client reaches the form.
+    atForm.clear();
+    qtdrv::WindowClick(client, 100, 100);
+    int downs = 0;
+    for (const TMessage& m : atForm) downs += m.Msg == WM_LBUTTONDOWN;
+    EXPECT_EQ(downs, 1);
+
+    // With a maximized child the form paints nothing there.
+    auto* child = new TForm(frame);
+    child->SetFormStyle(fsMDIChild);
+    child->Show();
+    auto* childDeco = new TTestDecorator(child);
+    childDeco->Loaded();
+    childDeco->Maximize();
+    atForm.clear();
+    EXPECT_EQ(SendMessage(h, WM_ERASEBKGND, dc, 0), 0);
+    for (const TMessage& m : atForm) EXPECT_NE(m.Msg, UINT(WM_ERASEBKGND));
+    childDeco->Restore();
+
+    frame->SetWindowProc(formProc, hookTag);
+    delete d;
+    EXPECT_NE(client->WindowProcOwner(), d);
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, 0), HTCLIENT) << "the previous procedure answers again";
+}
+
+TEST_F(FormDecorator, AnMdiChildDrawsItsOwnFrameAroundItsClient) {
+    TForm* frame = MdiFrame();
+    frame->Show();
+    auto* child = new TForm(frame);
+    child->SetFormStyle(fsMDIChild);
+    child->SetBounds(10, 10, 220, 150);
+    child->SetColor(clYellow);
+    auto* d = new TTestDecorator(child);
+    d->Loaded();
+    child->Show();
+    qtdrv::ProcessEvents();
+    EXPECT_TRUE(child->OwnFrame());
+    const TRect c = d->GetClientBounds();
+    EXPECT_EQ(child->OwnClientRect(), c);
+    TBitmap pic;
+    qtdrv::GrabFrame(child, pic);
+    EXPECT_EQ(pic.Width(), child->Width());
+    // The caption between the icon and the buttons, the client inside, the same border on
+    // both sides: the band is the decorator's and the client sits where it said.
+    const TColor caption = pic.Canvas()->Pixels(child->Width() / 2, c.Top / 2);
+    EXPECT_TRUE(Near(caption, clActiveCaption, 40) || Near(caption, clInactiveCaption, 40));
+    EXPECT_EQ(pic.Canvas()->Pixels(c.Left, c.Top), clYellow);
+    EXPECT_NE(pic.Canvas()->Pixels(c.Left - 1, c.Top + 5), clYellow);
+    EXPECT_EQ(pic.Canvas()->Pixels(c.Right + 1, c.Bottom - 5), pic.Canvas()->Pixels(c.Left - 2, c.Bottom - 5)) << "both side frames";
+}
+
+TEST_F(FormDecorator, AMaximizedMdiChildFillsTheClientWindowNotTheForm) {
+    TForm* frame = MdiFrame();
+    auto* bar = new TPanel(frame);
+    bar->SetParent(frame);
+    bar->SetHeight(40);
+    bar->SetAlign(alTop);
+    frame->Show();
+    qtdrv::ProcessEvents();
+    auto* child = new TForm(frame);
+    child->SetFormStyle(fsMDIChild);
+    child->Show();
+    auto* d = new TTestDecorator(child);
+    d->Loaded();
+    const TRect inner = FindControl(frame->ClientHandle())->ClientRect();
+    EXPECT_LT(inner.Height(), frame->ClientHeight() - 40);
+    EXPECT_EQ(d->GetMaximizedRect(), inner);
+    d->Maximize();
+    EXPECT_EQ(child->BoundsRect(), inner);
+}
+
+TEST_F(FormDecorator, AChildDecoratedAfterItsWindowShowsIsListedByItsCaption) {
+    TForm* frame = MdiFrame();
+    auto* parentDeco = new TTestDecorator(frame);
+    parentDeco->SetWindowMenu(new TZoCustomItem(frame));
+    parentDeco->Loaded();
+    frame->Show();
+    auto* child = new TForm(frame);
+    child->SetFormStyle(fsMDIChild);  // its window shows (and activates) now
+    child->SetText("Class 1-2");
+    (new TTestDecorator(child))->Loaded();
+    const auto& entries = parentDeco->WindowMenuEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].Caption, "Class 1-2");
+    EXPECT_TRUE(entries[1].Checked);
 }
 
 TEST_F(FormDecorator, TheHookListHasAHiddenWindowOnceAHookExists) {

@@ -121,8 +121,11 @@ TEST_F(StatusBar, APanelHoldsItsControlInside) {
     EXPECT_EQ(second->DisplayName(), "[  ]");
     edit->SetName("Edit1");
     EXPECT_EQ(second->DisplayName(), "[ Edit1 ]");
+    const int before = b->Panels()->Count();
     delete edit;
-    EXPECT_EQ(second->Control(), nullptr);
+    // The panel that held it goes with it.
+    ASSERT_EQ(b->Panels()->Count(), before - 1);
+    EXPECT_EQ(b->Panels()->GetItem(0), first);
     try {
         first->SetControl(Form());
         FAIL() << "a parent of the bar went into a panel";
