@@ -70,7 +70,7 @@ function(zv_test name)
 endfunction()
 
 # zv_generated_pictures(target tool output comment): a source of target that a picture tool
-# of tools/ draws at build time (headless) into the binary folder.
+# draws at build time (headless) into the binary folder.
 function(zv_generated_pictures target tool output comment)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${output})
   add_custom_command(

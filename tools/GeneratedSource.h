@@ -1,12 +1,15 @@
 #pragma once
-// What the build-time picture tools share: bytes written as a C++ array, and the source
-// written whole or not at all.
+// What the build-time picture tools share: pictures kept as bytes, written as C++ arrays with
+// a function that hands them out, and the source written whole or not at all.
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/GuiInit.h"
+#include "platform/graphics/gen/WriteSource.h"
 #include "platform/rtl/SysUtils.h"
 
 inline void AppendArray(AnsiString& s, const AnsiString& Name, const AnsiString& Bytes) {
@@ -18,20 +21,34 @@ inline void AppendArray(AnsiString& s, const AnsiString& Name, const AnsiString&
     s += "\n};\n";
 }
 
-// Written under a temporary name first: a broken run leaves no half source behind. False,
-// with the reason printed, when it could not be written.
-inline bool WriteGeneratedSource(const std::string& target, const AnsiString& text) {
-    const std::string temp = target + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-        std::perror(temp.c_str());
-        return false;
+// A picture kept for the source: Key is the first argument of its Each call as written in the
+// source (a quoted name or a number).
+struct TOutput {
+    AnsiString Key;
+    AnsiString Bytes;
+};
+
+// The bitmap as BMP bytes, kept under a quoted name.
+inline void KeepBitmap(std::vector<TOutput>& out, const char* name, TBitmap& bmp) {
+    TStringStream s;
+    bmp.SaveToStream(&s);
+    out.push_back({"\"" + AnsiString(name) + "\"", s.DataString()});
+}
+
+// One array per picture, named Prefix0, Prefix1, ...
+inline void AppendArrays(AnsiString& s, const AnsiString& Prefix, const std::vector<TOutput>& out) {
+    for (std::size_t i = 0; i < out.size(); ++i) AppendArray(s, Prefix + IntToStr(int(i)), out[i].Bytes);
+}
+
+// The function Head, calling Each(Key, array, size) for every picture of AppendArrays.
+inline void AppendForEach(AnsiString& s, const AnsiString& Head, const AnsiString& Prefix,
+                          const std::vector<TOutput>& out) {
+    s += Head + " {\n";
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const AnsiString array = Prefix + IntToStr(int(i));
+        s += "    Each(" + out[i].Key + ", " + array + ", sizeof " + array + ");\n";
     }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::perror(target.c_str());
-        return false;
-    }
-    return true;
+    s += "}\n";
 }
 
 // A picture tool's whole run: `tool <output.cpp>`; Draw runs once the toolkit is up and

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "WriteSource.h"
+
 namespace {
 
 QImage Canvas(QPainter& p, QImage& img) {
@@ -133,15 +135,5 @@ int main(int argc, char** argv) {
         table += "    {" + std::to_string(icon.id) + ", " + name + ", sizeof(" + name + ")},\n";
     }
     text += "\n" + table + "};\n";
-    const std::string target = argv[1], temp = target + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-        std::perror(temp.c_str());
-        return 1;
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::perror(target.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteGeneratedSource(argv[1], text) ? 0 : 1;
 }
