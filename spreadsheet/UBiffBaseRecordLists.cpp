@@ -14,7 +14,17 @@ using namespace BiffMessages;
 
 namespace {
 const TBiffCellRange WholeSheet{0, 0, 255, 65535};
+
+// A plain cell's body as its record holds it; answers the body's size.
+int StoreBody(const TCellSlot& s, Byte* body) {
+    const int size = TCellSlot::PlainSize(s.Id);
+    le::Store16(body, s.Row);
+    le::Store16(body + 2, s.Column);
+    le::Store16(body + 4, s.XF);
+    std::memcpy(body + 6, s.Value, std::size_t(size - 6));
+    return size;
 }
+}  // namespace
 
 // ---- TBaseRecordList --------------------------------------------------------------------
 void TBaseRecordList::Notify(void* Ptr, TListNotification Action) {
@@ -122,13 +132,8 @@ void TCellRecordList::Take(TCellRecordList& other) {
 }
 
 TCellRecord* TCellRecordList::MakeRecord(const TCellSlot& s, TSST* sst) const {
-    const int size = TCellSlot::PlainSize(s.Id);
     Byte body[14];
-    le::Store16(body, s.Row);
-    le::Store16(body + 2, s.Column);
-    le::Store16(body + 4, s.XF);
-    std::memcpy(body + 6, s.Value, std::size_t(size - 6));
-    TRecordBody b(body, std::size_t(size));
+    TRecordBody b(body, std::size_t(StoreBody(s, body)));
     switch (s.Id) {
     case BiffIds::NUMBER: return TBaseRecord::NewIn<TNumberRecord>(arena_, s.Id, std::move(b));
     case BiffIds::RK: return TBaseRecord::NewIn<TRKRecord>(arena_, s.Id, std::move(b));
@@ -325,14 +330,10 @@ void TCellRecordList::SaveOne(TStream* stream, int i) const {
     if (!s.Id) return s.Record->SaveToStream(stream);
     // As the record would write it; a text takes the index its entry is written at.
     if (s.Id == BiffIds::LABELSST) le::Store32(s.Value, sst_->SavedIndex(s.TextEntry()));
-    const int size = TCellSlot::PlainSize(s.Id);
     Byte b[18];
+    const int size = StoreBody(s, b + 4);
     le::Store16(b, s.Id);
     le::Store16(b + 2, Word(size));
-    le::Store16(b + 4, s.Row);
-    le::Store16(b + 6, s.Column);
-    le::Store16(b + 8, s.XF);
-    std::memcpy(b + 10, s.Value, std::size_t(size - 6));
     WriteChecked(stream, b, 4 + size);
 }
 
@@ -385,8 +386,7 @@ void TCellRecordList::SaveJoined(TStream* stream, int first, int last, Int64 siz
 
 Int64 TCellRecordList::Walk(TStream* stream, const TBiffCellRange& range) const {
     if (count_ == 0) return 0;
-    const TCellSlot& head = items_[0];
-    const Integer row = head.Id ? head.Row : head.Record->GetRow();
+    const Integer row = RowAt(0);
     if (row < range.Top || row > range.Bottom) return 0;
     Int64 total = 0;
     int i = 0;
