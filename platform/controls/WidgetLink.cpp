@@ -710,29 +710,8 @@ bool TWidgetFilter::Mouse(QWidget* w, QMouseEvent* e) {
     TWinControl* c = control;
     NoteInputState(e->modifiers(), e->buttons());
     QPoint p = e->position().toPoint();
-    UINT msg = 0;
-    bool dbl = e->type() == QEvent::MouseButtonDblClick;
-    switch (e->type()) {
-    case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        switch (e->button()) {
-        case Qt::LeftButton: msg = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN; break;
-        case Qt::RightButton: msg = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN; break;
-        case Qt::MiddleButton: msg = dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN; break;
-        default: return false;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        switch (e->button()) {
-        case Qt::LeftButton: msg = WM_LBUTTONUP; break;
-        case Qt::RightButton: msg = WM_RBUTTONUP; break;
-        case Qt::MiddleButton: msg = WM_MBUTTONUP; break;
-        default: return false;
-        }
-        break;
-    default: return false;
-    }
+    const UINT msg = MouseMessageOf(e);
+    if (!msg) return false;
     // Client coordinates: the border of a self-drawn window is outside the client area.
     TRect nc = {};
     if (TWidgetLink* l = TWidgetLink::Of(c); l && l->selfDrawn && w == l->widget.data())
