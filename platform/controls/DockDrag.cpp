@@ -77,6 +77,12 @@ TControl* FindTarget(TDragRun* run) {
     return best;
 }
 
+// A docking control's outline under the pointer at pos, held where it was grabbed.
+void FollowPointer(TDragDockObject* obj, const TControl* c, TPoint pos) {
+    obj->DragPos = pos;
+    obj->DockRect = Bounds(pos.X - obj->GrabOffset.X, pos.Y - obj->GrabOffset.Y, c->Width(), c->Height());
+}
+
 TPoint TargetPoint(TObject* target, TPoint screen) {
     if (auto* c = dynamic_cast<TControl*>(target)) return c->ScreenToClient(screen);
     return screen;
@@ -130,11 +136,7 @@ void MoveTo(TPoint pos) {
             return;
         run->started = true;
     }
-    if (run->obj) {
-        run->obj->DragPos = pos;
-        run->obj->DockRect = Bounds(pos.X - run->obj->GrabOffset.X, pos.Y - run->obj->GrabOffset.Y,
-                                    run->control->Width(), run->control->Height());
-    }
+    if (run->obj) FollowPointer(run->obj, run->control, pos);
     TControl* t = FindTarget(run);
     TObject* src = DragSource(run);
     if (t != run->target) {
@@ -171,9 +173,7 @@ void TControl::BeginDrag(bool Immediate, int Threshold) {
         // Grabbed outside the control (torn off from afar): it comes under the pointer.
         run->obj->GrabOffset = {std::clamp(run->pos.X - o.X, 0, std::max(0, Width() - 1)),
                                 std::clamp(run->pos.Y - o.Y, 0, std::max(0, Height() - 1))};
-        run->obj->DragPos = run->pos;
-        run->obj->DockRect = Bounds(run->pos.X - run->obj->GrabOffset.X, run->pos.Y - run->obj->GrabOffset.Y,
-                                    Width(), Height());
+        FollowPointer(run->obj, this, run->pos);
     }
     gRun = run.release();
     if (Immediate) {
