@@ -48,6 +48,12 @@ QWidget* W(TWinControl* c) {
     return c->Widget();
 }
 
+// The frame a form's widget shows in: its top-level window or its MDI sub-window.
+QWidget* FrameOf(QWidget* f) {
+    while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();
+    return f;
+}
+
 Qt::KeyboardModifiers QtMods(unsigned m) {
     Qt::KeyboardModifiers r;
     if (m & Shift) r |= Qt::ShiftModifier;
@@ -202,20 +208,15 @@ AnsiString WidgetText(TWinControl* c) {
     if (auto* cb = qobject_cast<QComboBox*>(w)) return FromQString(cb->currentText());
     if (auto* te = qobject_cast<QTextEdit*>(w)) return FromQString(te->toPlainText());
     // A form: the title of its frame (a top-level window or an MDI sub-window).
-    QWidget* f = w;
-    while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();
-    return FromQString(f->windowTitle());
+    return FromQString(FrameOf(w)->windowTitle());
 }
 
 bool WindowHasSystemTitleBar(TWinControl* c) {
-    QWidget* f = W(c);
-    while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();
-    return !(f->windowFlags() & Qt::FramelessWindowHint);
+    return !(FrameOf(W(c))->windowFlags() & Qt::FramelessWindowHint);
 }
 
 AnsiString WindowSystemTitle(TWinControl* c) {
-    QWidget* f = W(c);
-    while (f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow*>(f)) f = f->parentWidget();
+    QWidget* f = FrameOf(W(c));
     QString title = f->windowTitle();
     if (qobject_cast<QMdiSubWindow*>(f)) return FromQString(title);
     // Qt's rule for top-level titles: a display name set by the program is appended.
