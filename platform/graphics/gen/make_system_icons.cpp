@@ -15,11 +15,15 @@
 
 namespace {
 
-QImage Canvas(QPainter& p, QImage& img) {
-    img = QImage(32, 32, QImage::Format_ARGB32);
+// A clear 32 x 32 picture with what Paint draws on it, antialiased.
+template <class F>
+QImage Picture(F Paint) {
+    QImage img(32, 32, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
-    p.begin(&img);
+    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    Paint(p);
+    p.end();
     return img;
 }
 
@@ -34,71 +38,59 @@ void Badge(QPainter& p, QColor face, QColor rim) {
 }
 
 QImage Hand() {
-    QImage img;
-    QPainter p;
-    Canvas(p, img);
-    Badge(p, QColor(214, 40, 40), QColor(120, 0, 0));
-    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(10, 10), QPointF(20, 20));
-    p.drawLine(QPointF(20, 10), QPointF(10, 20));
-    p.end();
-    return img;
+    return Picture([](QPainter& p) {
+        Badge(p, QColor(214, 40, 40), QColor(120, 0, 0));
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 10), QPointF(20, 20));
+        p.drawLine(QPointF(20, 10), QPointF(10, 20));
+    });
 }
 
 QImage Question() {
-    QImage img;
-    QPainter p;
-    Canvas(p, img);
-    Badge(p, QColor(40, 96, 200), QColor(10, 40, 110));
-    p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath hook;
-    hook.moveTo(10.5, 11.5);
-    hook.cubicTo(10.5, 5.5, 19.5, 5.5, 19.5, 11);
-    hook.cubicTo(19.5, 14.5, 15, 15, 15, 18.5);
-    p.drawPath(hook);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(13, 21, 4, 4));
-    p.end();
-    return img;
+    return Picture([](QPainter& p) {
+        Badge(p, QColor(40, 96, 200), QColor(10, 40, 110));
+        p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath hook;
+        hook.moveTo(10.5, 11.5);
+        hook.cubicTo(10.5, 5.5, 19.5, 5.5, 19.5, 11);
+        hook.cubicTo(19.5, 14.5, 15, 15, 15, 18.5);
+        p.drawPath(hook);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(13, 21, 4, 4));
+    });
 }
 
 QImage Exclamation() {
-    QImage img;
-    QPainter p;
-    Canvas(p, img);
-    QPainterPath tri;
-    tri.moveTo(16, 2);
-    tri.lineTo(30.5, 28.5);
-    tri.lineTo(1.5, 28.5);
-    tri.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 60));
-    p.drawPath(tri.translated(1.5, 1.5));
-    p.setPen(QPen(QColor(120, 90, 0), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor(250, 204, 40));
-    p.drawPath(tri);
-    p.setPen(QPen(Qt::black, 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(16, 10), QPointF(16, 19));
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawEllipse(QRectF(14, 22, 4, 4));
-    p.end();
-    return img;
+    return Picture([](QPainter& p) {
+        QPainterPath tri;
+        tri.moveTo(16, 2);
+        tri.lineTo(30.5, 28.5);
+        tri.lineTo(1.5, 28.5);
+        tri.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawPath(tri.translated(1.5, 1.5));
+        p.setPen(QPen(QColor(120, 90, 0), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(250, 204, 40));
+        p.drawPath(tri);
+        p.setPen(QPen(Qt::black, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 10), QPointF(16, 19));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRectF(14, 22, 4, 4));
+    });
 }
 
 QImage Asterisk() {
-    QImage img;
-    QPainter p;
-    Canvas(p, img);
-    Badge(p, QColor(40, 96, 200), QColor(10, 40, 110));
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(13, 6, 4, 4));
-    p.drawRoundedRect(QRectF(13.25, 12, 3.5, 12), 1, 1);
-    p.end();
-    return img;
+    return Picture([](QPainter& p) {
+        Badge(p, QColor(40, 96, 200), QColor(10, 40, 110));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(13, 6, 4, 4));
+        p.drawRoundedRect(QRectF(13.25, 12, 3.5, 12), 1, 1);
+    });
 }
 
 std::string Bytes(const QImage& img) {
