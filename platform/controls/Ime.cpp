@@ -30,7 +30,9 @@ public:
     bool hasFont = false;
 };
 
+// The control's holder; none for no control.
 TImeModeHolder* FindHolder(const TWinControl* c) {
+    if (!c) return nullptr;
     for (int i = 0; i < c->ComponentCount(); ++i)
         if (auto* h = dynamic_cast<TImeModeHolder*>(c->Components(i))) return h;
     return nullptr;
@@ -102,7 +104,7 @@ int ImmGetCompositionStringW(HIMC Context, DWORD Index, void* Buf, DWORD BufLen)
     const WideString* text = nullptr;
     if (LPARAM(Index) == GCS_RESULTSTR && gResult && gResult->window == Context) text = &gResult->text;
     TWinControl* c = LPARAM(Index) == GCS_COMPSTR ? FindControl(Context) : nullptr;
-    TImeModeHolder* h = c ? FindHolder(c) : nullptr;
+    TImeModeHolder* h = FindHolder(c);
     if (h && h->composing) text = &h->composition;
     if (!text) return 0;
     const DWORD bytes = DWORD(text->size() * sizeof(char16_t));
@@ -166,12 +168,12 @@ bool WantsImeComposition(TWinControl* c) {
 }
 
 bool ImeComposing(TWinControl* c) {
-    TImeModeHolder* h = c ? FindHolder(c) : nullptr;
+    TImeModeHolder* h = FindHolder(c);
     return h && h->composing;
 }
 
 WideString ImeCompositionString(TWinControl* c) {
-    TImeModeHolder* h = c ? FindHolder(c) : nullptr;
+    TImeModeHolder* h = FindHolder(c);
     return h && h->composing ? h->composition : WideString();
 }
 
