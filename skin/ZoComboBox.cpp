@@ -453,7 +453,6 @@ TRect TZoCustomComboBox::GetEditRect() {
     TRect r = TZoCustomEdit::GetEditRect();
     if (buttonAlign_ == cbaRight) r.Right -= GetButtonHeight();
     else r.Left += GetButtonHeight();
-    r.Bottom = r.Top + TextHeight(MeasureCanvas(), u"Pq");
     return r;
 }
 
