@@ -60,14 +60,10 @@ void TZoCustomInplaceControlEdit::SetButtonAlign(TZoButtonAlign v) {
 void TZoCustomInplaceControlEdit::UpdateButtonBounds() {
     if (!button_ || !Parent()) return;
     const TRect b = GetBorderRect();
-    const int w = GetButtonWidth();
-    TRect r = buttonAlign_ == baRight ? TRect{b.Right - w, b.Top, b.Right, b.Bottom}
-                                      : TRect{b.Left, b.Top, b.Left + w, b.Bottom};
+    const int w = GetButtonWidth(), bw = BorderWidth();
     // Over the border band on its outer side, top and bottom; w wide.
-    InflateRect(r, BorderWidth(), BorderWidth());
-    if (buttonAlign_ == baRight) r.Left = r.Right - w;
-    else r.Right = r.Left + w;
-    button_->SetBoundsRect(r);
+    const int left = buttonAlign_ == baRight ? b.Right + bw - w : b.Left - bw;
+    button_->SetBoundsRect({left, b.Top - bw, left + w, b.Bottom + bw});
     Invalidate();
 }
 

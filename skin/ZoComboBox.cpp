@@ -28,10 +28,7 @@ TZoComboWindow::~TZoComboWindow() {
         combo_->listBox_->SetParent(combo_);
     }
     if (combo_->window_ == this) combo_->window_ = nullptr;
-    if (ActiveComboBox == combo_) {
-        ActiveComboBox = nullptr;
-        DoCloseActiveComboBox = nullptr;
-    }
+    combo_->ReleaseActive();
 }
 
 void TZoComboWindow::KeyDown(Word& Key, TShiftState Shift) {
@@ -95,10 +92,7 @@ TZoCustomComboBox::~TZoCustomComboBox() {
         AfterDropDown();
         delete window_;
     }
-    if (ActiveComboBox == this) {
-        ActiveComboBox = nullptr;
-        DoCloseActiveComboBox = nullptr;
-    }
+    ReleaseActive();
 }
 
 TZoCustomListBox* TZoCustomComboBox::CreateListBox() { return new TZoCustomListBox(this); }
@@ -277,10 +271,13 @@ void TZoCustomComboBox::AfterDropDown() {
         if (OnCloseUp) OnCloseUp(this);
         if (guard.Freed()) return;
     }
-    if (ActiveComboBox == this) {
-        ActiveComboBox = nullptr;
-        DoCloseActiveComboBox = nullptr;
-    }
+    ReleaseActive();
+}
+
+void TZoCustomComboBox::ReleaseActive() {
+    if (ActiveComboBox != this) return;
+    ActiveComboBox = nullptr;
+    DoCloseActiveComboBox = nullptr;
 }
 
 void TZoCustomComboBox::CloseWindow() {
@@ -400,10 +397,11 @@ void TZoCustomComboBox::KillFocus() {
 }
 
 void TZoCustomComboBox::Dispatch(TMessage& Message) {
+    // Where a non-client mouse message happened, in client coordinates.
+    auto at = [&] { return ScreenToClient(reinterpret_cast<TWMNCHitMessage&>(Message).Pos()); };
     switch (Message.Msg) {
     case WM_NCHITTEST: {
-        const TPoint p = ScreenToClient({Smallint(Message.LParam & 0xFFFF), Smallint(Message.LParam >> 16)});
-        Message.Result = PtInRect(GetEditRect(), p) ? HTCLIENT : HTMINBUTTON;
+        Message.Result = PtInRect(GetEditRect(), at()) ? HTCLIENT : HTMINBUTTON;
         return;
     }
     case WM_NCLBUTTONDOWN: {
@@ -412,16 +410,14 @@ void TZoCustomComboBox::Dispatch(TMessage& Message) {
         if (guard.Freed() || Designing()) return;
         if (CanFocus() && !Focused()) SetFocus();
         if (guard.Freed()) return;
-        const TPoint p = ScreenToClient({Smallint(Message.LParam & 0xFFFF), Smallint(Message.LParam >> 16)});
-        if (!PtInRect(GetButtonRect(), p)) return;
+        if (!PtInRect(GetButtonRect(), at())) return;
         buttonPressed_ = true;
         Invalidate();
         ButtonClick();
         return;
     }
     case WM_NCMOUSEMOVE: {
-        const TPoint p = ScreenToClient({Smallint(Message.LParam & 0xFFFF), Smallint(Message.LParam >> 16)});
-        SetButtonHot(PtInRect(GetButtonRect(), p));
+        SetButtonHot(PtInRect(GetButtonRect(), at()));
         TZoCustomEdit::Dispatch(Message);
         return;
     }
@@ -457,7 +453,6 @@ TRect TZoCustomComboBox::GetEditRect() {
     TRect r = TZoCustomEdit::GetEditRect();
     if (buttonAlign_ == cbaRight) r.Right -= GetButtonHeight();
     else r.Left += GetButtonHeight();
-    r.Bottom = r.Top + TextHeight(MeasureCanvas(), u"Pq");
     return r;
 }
 

@@ -131,6 +131,8 @@ private:
     void PaintListItem(const TRect& Rect);
     void SetButtonHot(bool v);
     void CloseWindow();
+    // No longer the active combo box, when it was.
+    void ReleaseActive();
 
     TZoCustomListBox* listBox_ = nullptr;
     TZoComboButtonAlign buttonAlign_ = cbaRight;

@@ -15,6 +15,10 @@
 namespace {
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+// The units of the character at s[i]: a surrogate pair is one character.
+std::size_t CharUnits(const WideString& s, std::size_t i) {
+    return IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1]) ? 2 : 1;
+}
 
 bool CtrlAlone(TShiftState s) { return (s * TShiftState{ssShift, ssAlt, ssCtrl}) == TShiftState{ssCtrl}; }
 bool ShiftAlone(TShiftState s) { return (s * TShiftState{ssShift, ssAlt, ssCtrl}) == TShiftState{ssShift}; }
@@ -131,7 +135,7 @@ int TZoCustomEdit::NextChar(int p) const {
     const int len = int(text_.size());
     p = Clamp(p);
     if (p >= len) return len;
-    return p + 1 < len && IsHigh(text_[std::size_t(p)]) && IsLow(text_[std::size_t(p + 1)]) ? p + 2 : p + 1;
+    return p + int(CharUnits(text_, std::size_t(p)));
 }
 
 int TZoCustomEdit::PrevChar(int p) const {
@@ -149,15 +153,14 @@ int TZoCustomEdit::CharCount(int from, int to) const {
 namespace {
 int CountChars(const WideString& s) {
     int n = 0;
-    for (std::size_t i = 0; i < s.size(); ++i, ++n)
-        if (IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1])) ++i;
+    for (std::size_t i = 0; i < s.size(); i += CharUnits(s, i)) ++n;
     return n;
 }
 
 // The first n characters of s (a pair counts once).
 WideString FirstChars(const WideString& s, int n) {
     std::size_t i = 0;
-    for (int k = 0; k < n && i < s.size(); ++k) i += IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1]) ? 2 : 1;
+    for (int k = 0; k < n && i < s.size(); ++k) i += CharUnits(s, i);
     return s.substr(0, i);
 }
 }  // namespace
@@ -259,11 +262,7 @@ WideString TZoCustomEdit::GetVisibleSelText() const {
     return GetSelText();
 }
 
-unsigned TZoCustomEdit::GetAlignmentFlags() const {
-    if (textAlignment_ == taRightJustify) return DT_RIGHT;
-    if (textAlignment_ == taCenter) return DT_CENTER;
-    return DT_LEFT;
-}
+unsigned TZoCustomEdit::GetAlignmentFlags() const { return ZoAlignments[textAlignment_]; }
 
 void TZoCustomEdit::UpdateFirstVisibleChar() {
     const int len = int(text_.size());
@@ -400,22 +399,24 @@ void TZoCustomEdit::SetText(const WideString& s) {
     if (!ValidText(s)) return;
     const WideString old = text_;
     text_ = Cased(s);
-    // Nothing may point past a shorter text, nor between the halves of a pair.
-    caretPosition_ = Clamp(caretPosition_);
-    selectionBase_ = Clamp(selectionBase_);
-    selectionExtent_ = Clamp(selectionBase_ + selectionExtent_) - selectionBase_;
-    firstVisibleChar_ = std::clamp(firstVisibleChar_, 1, std::max(1, int(text_.size())));
+    FitPositions();
     Invalidate();
     if (text_ != old) Change();
 }
 
 void TZoCustomEdit::SetText(const AnsiString& s) {
     text_ = cp949::ToWide(s);
+    selectionExtent_ = 0;
+    FitPositions();
+    Invalidate();
+}
+
+void TZoCustomEdit::FitPositions() {
+    // Nothing may point past a shorter text, nor between the halves of a pair.
     caretPosition_ = Clamp(caretPosition_);
     selectionBase_ = Clamp(selectionBase_);
-    selectionExtent_ = 0;
+    selectionExtent_ = Clamp(selectionBase_ + selectionExtent_) - selectionBase_;
     firstVisibleChar_ = std::clamp(firstVisibleChar_, 1, std::max(1, int(text_.size())));
-    Invalidate();
 }
 
 AnsiString TZoCustomEdit::GetText() const { return cp949::FromWide(text_); }
@@ -892,7 +893,7 @@ void TZoCustomEdit::Composition(TMessage& Message) {
         const WideString r = CompositionString(Handle(), GCS_RESULTSTR);
         // One character at a time, a surrogate pair whole.
         for (std::size_t i = 0; i < r.size();) {
-            const std::size_t n = IsHigh(r[i]) && i + 1 < r.size() && IsLow(r[i + 1]) ? 2 : 1;
+            const std::size_t n = CharUnits(r, i);
             if (AcceptsComposedChar(r.substr(i, n))) InsertText(r.substr(i, n));
             i += n;
         }

@@ -199,6 +199,8 @@ private:
     int NextChar(int Position) const;
     int PrevChar(int Position) const;
     int CharCount(int From, int To) const;
+    // Caret and selection moved into the text after it changed.
+    void FitPositions();
     int TextWidthOf(int From, int To);
     int FullTextWidth();
     int AlignmentOffset();

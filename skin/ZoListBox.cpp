@@ -214,38 +214,33 @@ void TZoCustomListBox::WalkLayoutFrom(int top, const std::function<bool(const TP
         }
         return;
     }
-    const int limit = GetItemAreaBottom();
-    int col = 0, y = b.Top;
-    bool empty = true;
-    for (int i = 0; i < n; ++i) {
+    WalkColumns(GetItemAreaBottom(), [&](int i, int col, int y, int h) {
+        if (col >= top + columns_) return true;
+        return col >= top && place(i, b.Left + (col - top) * (field + w), y, h);
+    });
+}
+
+void TZoCustomListBox::WalkColumns(int limit, const std::function<bool(int, int, int, int)>& Each) const {
+    const int top = GetBorderRect().Top;
+    int col = 0, y = top;
+    for (int i = 0; i < items_->Count(); ++i) {
         const int h = GetItemHeight(i);
         // An item too tall for any column still takes a column of its own.
-        if (!empty && y + h > limit) {
+        if (i > 0 && y + h > limit) {
             ++col;
-            y = b.Top;
+            y = top;
         }
-        if (col >= top + columns_) return;
-        if (col >= top && place(i, b.Left + (col - top) * (field + w), y, h)) return;
+        if (Each(i, col, y, h)) return;
         y += h;
-        empty = false;
     }
 }
 
 int TZoCustomListBox::ColumnsNeeded(int limit) const {
-    const int n = items_->Count();
-    if (n == 0) return 0;
-    const int top = GetBorderRect().Top;
-    int cols = 1, y = top;
-    bool empty = true;
-    for (int i = 0; i < n; ++i) {
-        const int h = GetItemHeight(i);
-        if (!empty && y + h > limit) {
-            ++cols;
-            y = top;
-        }
-        y += h;
-        empty = false;
-    }
+    int cols = 0;
+    WalkColumns(limit, [&](int, int col, int, int) {
+        cols = col + 1;
+        return false;
+    });
     return cols;
 }
 
@@ -674,8 +669,7 @@ void TZoCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
     } else if (cols ? X > Width() : Y > Height()) {
         scrollBar_->SetAutoSrcollDown(true);
     } else {
-        scrollBar_->SetAutoSrcollUp(false);
-        scrollBar_->SetAutoSrcollDown(false);
+        StopAutoScroll();
         if (mouseDown_ && !Shift.Contains(ssCtrl) && hotItem_ != -1) SetItemIndex(hotItem_);
     }
     TZoCustomControl::MouseMove(Shift, X, Y);
@@ -684,9 +678,13 @@ void TZoCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
 void TZoCustomListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     mouseDown_ = false;
     // Released outside: the list must not go on scrolling by itself.
+    StopAutoScroll();
+    TZoCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TZoCustomListBox::StopAutoScroll() {
     scrollBar_->SetAutoSrcollUp(false);
     scrollBar_->SetAutoSrcollDown(false);
-    TZoCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TZoCustomListBox::MouseLeave() {
@@ -754,8 +752,7 @@ void TZoCustomListBox::WndProc(TMessage& Message) {
 void TZoCustomListBox::DoEndDrag(TObject* Target, int X, int Y) {
     // The drag took the release: the button is no longer down for the list.
     mouseDown_ = false;
-    scrollBar_->SetAutoSrcollUp(false);
-    scrollBar_->SetAutoSrcollDown(false);
+    StopAutoScroll();
     TZoCustomControl::DoEndDrag(Target, X, Y);
 }
 

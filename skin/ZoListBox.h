@@ -184,6 +184,9 @@ private:
     void WalkLayout(const std::function<bool(const TPlaced&)>& Each) const;
     // The same with the scroll bar at top.
     void WalkLayoutFrom(int top, const std::function<bool(const TPlaced&)>& Each) const;
+    // Every item's column (counted from 0) and top when they run down in columns that end
+    // at limit, until Each(index, column, top, height) answers true.
+    void WalkColumns(int limit, const std::function<bool(int, int, int, int)>& Each) const;
     void VisibleRangeAt(int top, int& first, int& last) const;
     int ColumnsNeeded(int limit) const;
     // Items may differ in height (word wrap, or measured by the handler).
@@ -194,9 +197,8 @@ private:
     void ScrlBarChange(TObject* Sender);
     void WheelScroll(int WheelDelta);
     void ResetHeight();
-    void DrawItemText(TCanvas* c, int Index, const TRect& Rect, bool selected);
-    void DrawFontItem(TCanvas* c, int Index, const TRect& Rect, bool selected);
-    void DrawColorItem(TCanvas* c, int Index, const TRect& Rect, bool selected);
+    // The bar no longer scrolls by itself for a press held outside.
+    void StopAutoScroll();
     void Highlight(TCanvas* c, int Index, const TRect& Rect, bool& selected);
     void FocusRectFor(TCanvas* c, int Index, const TRect& Rect, bool selected);
 

@@ -1,5 +1,6 @@
 #include "skin/ZoSpinEdit.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -27,6 +28,9 @@ Int64 TruncInt64(Extended x) {
     if (x <= kInt64Min) return INT64_MIN;
     return Int64(x);
 }
+
+// Truncated and held to the 32 bits the spin button counts in.
+int TruncInt(Extended x) { return int(std::clamp<Int64>(TruncInt64(x), INT_MIN, INT_MAX)); }
 
 // An optional sign and digits of the base, nothing else; a magnitude beyond 64 bits is held
 // at the limit.
@@ -109,10 +113,7 @@ Extended TZoCustomSpinEdit::GetValue() const {
     return ReadText(valueType_);
 }
 
-int TZoCustomSpinEdit::GetAsInteger() const {
-    const Int64 v = TruncInt64(GetValue());
-    return int(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
-}
+int TZoCustomSpinEdit::GetAsInteger() const { return TruncInt(GetValue()); }
 
 Int64 TZoCustomSpinEdit::AsInt64() const { return TruncInt64(GetValue()); }
 
@@ -140,9 +141,9 @@ void TZoCustomSpinEdit::WriteText(Extended x) {
 void TZoCustomSpinEdit::SyncSpinPosition() {
     TZoCustomSpinButton* s = SpinButton();
     if (!s || syncing_) return;
-    const Int64 v = TruncInt64(GetValue());
+    const int v = TruncInt(GetValue());
     syncing_ = true;
-    s->SetPosition(int(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v));
+    s->SetPosition(v);
     syncing_ = false;
 }
 
@@ -195,13 +196,13 @@ void TZoCustomSpinEdit::SetIncrement(Extended v) {
 void TZoCustomSpinEdit::SetMax(Extended v) {
     if (v == maxValue_) return;
     maxValue_ = v;
-    if (TZoCustomSpinButton* s = SpinButton()) s->SetMax(int(std::clamp<Int64>(TruncInt64(v), INT_MIN, INT_MAX)));
+    if (TZoCustomSpinButton* s = SpinButton()) s->SetMax(TruncInt(v));
 }
 
 void TZoCustomSpinEdit::SetMin(Extended v) {
     if (v == minValue_) return;
     minValue_ = v;
-    if (TZoCustomSpinButton* s = SpinButton()) s->SetMin(int(std::clamp<Int64>(TruncInt64(v), INT_MIN, INT_MAX)));
+    if (TZoCustomSpinButton* s = SpinButton()) s->SetMin(TruncInt(v));
 }
 
 // ---- Steps --------------------------------------------------------------------------------------

@@ -156,14 +156,15 @@ void TZoInplaceScrollBar::Dispatch(TMessage& Message) {
 // ---- TZoSubScrollBar ----------------------------------------------------------------------------
 TZoSubScrollBar::TZoSubScrollBar(TWinControl* Control, TZoCreateScrollBarEvent CreateScrollBar)
     : TComponent(nullptr), control_(Control) {
-    vert_ = new TZoInplaceScrollBar(nullptr, CreateScrollBar);
-    vert_->SetKind(sbVertical);
-    vert_->SetControl(Control);
-    vert_->FreeNotification(this);
-    horz_ = new TZoInplaceScrollBar(nullptr, CreateScrollBar);
-    horz_->SetKind(sbHorizontal);
-    horz_->SetControl(Control);
-    horz_->FreeNotification(this);
+    auto make = [&](TScrollBarKind Kind) {
+        auto* b = new TZoInplaceScrollBar(nullptr, CreateScrollBar);
+        b->SetKind(Kind);
+        b->SetControl(Control);
+        b->FreeNotification(this);
+        return b;
+    };
+    vert_ = make(sbVertical);
+    horz_ = make(sbHorizontal);
 }
 
 TZoSubScrollBar::~TZoSubScrollBar() {

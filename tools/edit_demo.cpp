@@ -34,9 +34,7 @@ public:
         label_ = new TLabel(this);
         label_->SetParent(this);
         label_->SetBounds(20, 220, 380, 20);
-        for (TZoCustomEdit* e : {static_cast<TZoCustomEdit*>(plain), static_cast<TZoCustomEdit*>(password),
-                                 static_cast<TZoCustomEdit*>(button), static_cast<TZoCustomEdit*>(ints),
-                                 static_cast<TZoCustomEdit*>(reals), static_cast<TZoCustomEdit*>(hex)})
+        for (TZoCustomEdit* e : std::initializer_list<TZoCustomEdit*>{plain, password, button, ints, reals, hex})
             e->OnChange = [this, e](TObject*) { label_->SetCaption(e->Name() + ": " + e->Text()); };
     }
 
