@@ -103,13 +103,7 @@ void CopyItems(TZoCustomItem* Target, TMenuItem* Source, TZoCustomPopupMenu* Own
     for (int i = 0; i < Source->Count(); ++i) {
         TMenuItem* mi = Source->Items(i);
         auto* item = new TZoCustomItem(Owner);
-        item->SetCaption(cp949::ToWide(mi->Caption()));
-        item->SetEnabled(mi->Enabled());
-        item->SetVisible(mi->Visible());
-        item->SetChecked(mi->Checked());
-        item->SetShortCut(mi->ShortCut());
-        item->SetImageIndex(mi->ImageIndex());
-        item->SetHint(mi->Hint());
+        CopyMenuItemProperties(item, mi);
         item->OnClick = [Menu, mi](TObject*) {
             auto* menu = dynamic_cast<TMenu*>(Menu->Target());
             if (menu && InTree(menu->Items(), mi)) mi->Click();
