@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const kWindowItem = "ksmdiwi_rty";
-
 // Forgets its target when that is freed, so a late click finds nothing to call.
 class TWatch : public TComponent {
 public:
@@ -127,7 +125,7 @@ void PopupMenuLink(TPopupMenu* Menu, TZoPopupMenuOptions* Options, TPoint P, boo
     ShowMade(made, Options, dynamic_cast<TWinControl*>(Menu->Owner()), P, ForTray);
 }
 
-bool IsWindowItem(const TZoCustomItem* Item) { return Item->Name().find(kWindowItem) != AnsiString::npos; }
+bool IsWindowItem(const TZoCustomItem* Item) { return Item->Name().find(kWindowItemName) != AnsiString::npos; }
 
 // The window items' checks follow the decorator's entries (matched by name).
 void SyncChecks(TZoCustomForm* Parent, TZoCustomItem* Menu) {

@@ -244,14 +244,6 @@ TRect TZoSkinForm::GetMaximizedRect() {
     return GetRectOfMonitorContainingWindow(form->Handle(), !StayOnTop());
 }
 
-TPoint TZoSkinForm::GetMaxTrackSize() {
-    TCustomForm* form = GetForm();
-    if (!UseSkin() || !form || form->FormStyle() == fsMDIChild) return TZoCustomForm::GetMaxTrackSize();
-    const TRect m = GetMaximizedRect();
-    return {Constraints()->MaxWidth ? Constraints()->MaxWidth : m.Width(),
-            Constraints()->MaxHeight ? Constraints()->MaxHeight : m.Height()};
-}
-
 int TZoSkinForm::GetHitTest(int X, int Y) {
     if (!UseSkin()) return TZoCustomForm::GetHitTest(X, Y);
     TZoSkinObject* e = formObject_->FindObjectByPoint({X, Y});
