@@ -405,12 +405,7 @@ void TZoPopupWindow::Dispatch(TMessage& Message) {
 }
 
 void TZoPopupWindow::Paint() {
-    if (!effects_.Composed()) return PaintMenu(Canvas(), Width(), Height());
-    TZoBitmap picture;
-    effects_.Compose(picture, Width(), Height(), [this](TCanvas* c) {
-        PaintMenu(c, MenuWidth(), MenuHeight());
-    });
-    picture.Draw(Canvas(), 0, 0, false);
+    effects_.Draw(Canvas(), Width(), Height(), [this](TCanvas* c) { PaintMenu(c, MenuWidth(), MenuHeight()); });
 }
 
 void TZoPopupWindow::PaintMenu(TCanvas* c, int W, int H) {

@@ -19,7 +19,7 @@ namespace {
 TZoSkinSource* LiveSource(TZoSkinEngine* engine) {
     if (!engine) return nullptr;
     TZoSkinSource* s = engine->Source();
-    return s && !s->Changing && s->GetCount() > 0 ? s : nullptr;
+    return s && s->Usable() ? s : nullptr;
 }
 
 TZoState ItemState(bool hot, bool hovering) {
