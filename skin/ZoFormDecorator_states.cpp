@@ -432,8 +432,12 @@ TCustomForm* TZoCustomForm::GetMDIParentForm() {
 
 TZoCustomForm* TZoCustomForm::GetMDIParentZoForm() { return FindActiveZoForm(GetMDIParentForm()); }
 
+TCustomForm* TZoCustomForm::MDIFrameForm() {
+    return MDIChild() ? GetMDIParentForm() : MDIParent() ? GetForm() : nullptr;
+}
+
 bool TZoCustomForm::IsMDIChildMaximized() {
-    TCustomForm* parent = MDIChild() ? GetMDIParentForm() : MDIParent() ? GetForm() : nullptr;
+    TCustomForm* parent = MDIFrameForm();
     if (!parent) return false;
     for (int i = 0; i < parent->MDIChildCount(); ++i) {
         TCustomForm* child = parent->MDIChildren(i);
@@ -467,7 +471,7 @@ void TZoCustomForm::ChangeMDIParentCaption() {
 }
 
 void TZoCustomForm::RestoreMDIChildren() {
-    TCustomForm* parent = MDIChild() ? GetMDIParentForm() : MDIParent() ? GetForm() : nullptr;
+    TCustomForm* parent = MDIFrameForm();
     if (!parent) return;
     auto alive = AliveToken();
     for (int i = 0; i < parent->MDIChildCount(); ++i)

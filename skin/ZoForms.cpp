@@ -154,12 +154,11 @@ TZoCustomForm::TZoCustomForm(TComponent* AOwner)
       systemMenuOptions_(std::make_unique<TZoPopupMenuOptions>()),
       trayMenuOptions_(std::make_unique<TZoPopupMenuOptions>()),
       screenCopy_(std::make_unique<TZoBitmap>()) {
-    blending_->OnChange = [this](TObject*) {
+    auto update = [this](TObject*) {
         if (!Loading()) Update();
     };
-    shadow_->OnChange = [this](TObject*) {
-        if (!Loading()) Update();
-    };
+    blending_->OnChange = update;
+    shadow_->OnChange = update;
     if (auto* form = dynamic_cast<TCustomForm*>(AOwner)) {
         caption_ = cp949::ToWide(form->Caption());
         form->SetBorderStyle(bsSizeable);

@@ -293,6 +293,8 @@ private:
     HRGN GetShadowedRegion();
     bool MDIChild();
     bool MDIParent();
+    // The MDI parent form of this child, or this MDI parent's own form (else nullptr).
+    TCustomForm* MDIFrameForm();
     // The client rectangle of an MDI parent's client window (of the form when it has none).
     static TRect MDIClientRect(TCustomForm* Parent);
     // The parent's menu bar drops this child's MDI items; a child leaving its maximized
