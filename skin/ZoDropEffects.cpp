@@ -47,6 +47,13 @@ void TZoDropEffects::Compose(TZoBitmap& Out, int W, int H, const std::function<v
     if (s > 0) PaintShadowBands(&Out, body, body.Width(), W, H, s, under_.get());
 }
 
+void TZoDropEffects::Draw(TCanvas* Target, int W, int H, const std::function<void(TCanvas*)>& Paint) {
+    if (!Composed()) return Paint(Target);
+    TZoBitmap picture;
+    Compose(picture, W, H, Paint);
+    picture.Draw(Target, 0, 0, false);
+}
+
 void TZoDropEffects::Animate(const TRect& R, const std::function<void(TCanvas*)>& Paint) {
     if (!animate_ || R.Width() <= 0 || R.Height() <= 0) return;
     TZoBitmap from;

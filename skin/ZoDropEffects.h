@@ -26,6 +26,9 @@ public:
     // The window's picture, W x H with the shadow band: Paint draws the window itself on the
     // canvas it gets, (W - shadow) x (H - shadow) at (0, 0).
     void Compose(TZoBitmap& Out, int W, int H, const std::function<void(TCanvas*)>& Paint);
+    // Puts the window's picture, W x H, on Target: composed, or painted straight on it when
+    // there is nothing to compose.
+    void Draw(TCanvas* Target, int W, int H, const std::function<void(TCanvas*)>& Paint);
     // Plays the show animation at R (screen) from the captured screen to the picture.
     void Animate(const TRect& R, const std::function<void(TCanvas*)>& Paint);
 

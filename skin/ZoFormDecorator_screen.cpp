@@ -133,13 +133,7 @@ void TZoCustomForm::AnimationShow() {
     }
     // Outside the form and its shadow the transition leaves the screen as it is.
     const int s = ShadowShown() ? shadow_->Size() : 0;
-    HRGN inside = GetRegion();
-    if (s) {
-        HRGN moved = GetRegion();
-        OffsetRgn(moved, s, s);
-        CombineRgn(inside, inside, moved, RGN_OR);
-        DeleteObject(moved);
-    }
+    HRGN inside = GetShadowedRegion();
     TZoBitmap* b = animationBitmap_.get();
     b->SetAlpha(255);
     b->PerformTransparent(ckTransparent);

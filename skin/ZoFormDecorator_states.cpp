@@ -18,7 +18,6 @@ const char* const kMaximize = "Ma&ximize";
 const char* const kRollup = "Ro&llup";
 const char* const kMinToTray = "Minimize to &Tray";
 const char* const kClose = "&Close";
-const char* const kWindowItem = "ksmdiwi_rty";
 }  // namespace
 
 // ---- Geometry of the states ----------------------------------------------------------------
@@ -431,29 +430,19 @@ TCustomForm* TZoCustomForm::GetMDIParentForm() {
     return Application ? Application->MainForm() : nullptr;
 }
 
-TZoCustomForm* TZoCustomForm::GetMDIParentZoForm() {
-    TCustomForm* parent = GetMDIParentForm();
-    if (!parent) return nullptr;
-    for (int i = 0; i < parent->ComponentCount(); ++i)
-        if (auto* z = dynamic_cast<TZoCustomForm*>(parent->Components(i)); z && z->Active()) return z;
-    return nullptr;
-}
+TZoCustomForm* TZoCustomForm::GetMDIParentZoForm() { return FindActiveZoForm(GetMDIParentForm()); }
 
-namespace {
-TZoCustomForm* ActiveDecoratorOf(TCustomForm* form) {
-    for (int i = 0; form && i < form->ComponentCount(); ++i)
-        if (auto* z = dynamic_cast<TZoCustomForm*>(form->Components(i)); z && z->Active()) return z;
-    return nullptr;
+TCustomForm* TZoCustomForm::MDIFrameForm() {
+    return MDIChild() ? GetMDIParentForm() : MDIParent() ? GetForm() : nullptr;
 }
-}  // namespace
 
 bool TZoCustomForm::IsMDIChildMaximized() {
-    TCustomForm* parent = MDIChild() ? GetMDIParentForm() : MDIParent() ? GetForm() : nullptr;
+    TCustomForm* parent = MDIFrameForm();
     if (!parent) return false;
     for (int i = 0; i < parent->MDIChildCount(); ++i) {
         TCustomForm* child = parent->MDIChildren(i);
         if (MDIChild() && child->WindowState() == wsMaximized) return true;
-        if (TZoCustomForm* z = ActiveDecoratorOf(child); z && z->WindowState() == kwsMaximized) return true;
+        if (TZoCustomForm* z = FindActiveZoForm(child); z && z->WindowState() == kwsMaximized) return true;
     }
     return false;
 }
@@ -482,11 +471,11 @@ void TZoCustomForm::ChangeMDIParentCaption() {
 }
 
 void TZoCustomForm::RestoreMDIChildren() {
-    TCustomForm* parent = MDIChild() ? GetMDIParentForm() : MDIParent() ? GetForm() : nullptr;
+    TCustomForm* parent = MDIFrameForm();
     if (!parent) return;
     auto alive = AliveToken();
     for (int i = 0; i < parent->MDIChildCount(); ++i)
-        if (TZoCustomForm* z = ActiveDecoratorOf(parent->MDIChildren(i)); z && z->WindowState() == kwsMaximized) {
+        if (TZoCustomForm* z = FindActiveZoForm(parent->MDIChildren(i)); z && z->WindowState() == kwsMaximized) {
             z->Restore();
             if (alive.expired()) return;
         }
@@ -557,7 +546,7 @@ void TZoCustomForm::UpdateWindowMenu() {
     static std::minstd_rand random(12345);
     auto uniqueName = [&](const AnsiString& suffix) {
         for (;;) {
-            const AnsiString name = AnsiString(kWindowItem) + "_" + std::to_string(random() % 1000) + suffix;
+            const AnsiString name = AnsiString(kWindowItemName) + "_" + std::to_string(random() % 1000) + suffix;
             if (std::find(names.begin(), names.end(), name) == names.end() &&
                 !(windowMenuComponent_ && windowMenuComponent_->Owner() &&
                   windowMenuComponent_->Owner()->FindComponent(name))) {
@@ -570,7 +559,7 @@ void TZoCustomForm::UpdateWindowMenu() {
     for (int i = form->MDIChildCount() - 1; i >= 0; --i) {
         TCustomForm* child = form->MDIChildren(i);
         if (windowEntries_.empty()) windowEntries_.push_back({uniqueName("_sep"), "-", false, nullptr});
-        TZoCustomForm* z = ActiveDecoratorOf(child);
+        TZoCustomForm* z = FindActiveZoForm(child);
         TWindowMenuEntry e;
         e.Caption = z ? cp949::FromWide(z->Caption()) : child->Caption();
         e.Checked = child == active;

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const kWindowItem = "ksmdiwi_rty";
-
 // Forgets its target when that is freed, so a late click finds nothing to call.
 class TWatch : public TComponent {
 public:
@@ -103,13 +101,7 @@ void CopyItems(TZoCustomItem* Target, TMenuItem* Source, TZoCustomPopupMenu* Own
     for (int i = 0; i < Source->Count(); ++i) {
         TMenuItem* mi = Source->Items(i);
         auto* item = new TZoCustomItem(Owner);
-        item->SetCaption(cp949::ToWide(mi->Caption()));
-        item->SetEnabled(mi->Enabled());
-        item->SetVisible(mi->Visible());
-        item->SetChecked(mi->Checked());
-        item->SetShortCut(mi->ShortCut());
-        item->SetImageIndex(mi->ImageIndex());
-        item->SetHint(mi->Hint());
+        CopyMenuItemProperties(item, mi);
         item->OnClick = [Menu, mi](TObject*) {
             auto* menu = dynamic_cast<TMenu*>(Menu->Target());
             if (menu && InTree(menu->Items(), mi)) mi->Click();
@@ -133,7 +125,7 @@ void PopupMenuLink(TPopupMenu* Menu, TZoPopupMenuOptions* Options, TPoint P, boo
     ShowMade(made, Options, dynamic_cast<TWinControl*>(Menu->Owner()), P, ForTray);
 }
 
-bool IsWindowItem(const TZoCustomItem* Item) { return Item->Name().find(kWindowItem) != AnsiString::npos; }
+bool IsWindowItem(const TZoCustomItem* Item) { return Item->Name().find(kWindowItemName) != AnsiString::npos; }
 
 // The window items' checks follow the decorator's entries (matched by name).
 void SyncChecks(TZoCustomForm* Parent, TZoCustomItem* Menu) {

@@ -96,9 +96,9 @@ void ReadFrameMetrics() {
     delete CaptionFont;
     delete SmCaptionFont;
     NONCLIENTMETRICS m;
-    CaptionFont = MakeNonClientFont(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0) ? &m.lfCaptionFont : nullptr);
-    NONCLIENTMETRICS m2;
-    SmCaptionFont = MakeNonClientFont(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m2.cbSize, &m2, 0) ? &m2.lfSmCaptionFont : nullptr);
+    const bool known = SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0);
+    CaptionFont = MakeNonClientFont(known ? &m.lfCaptionFont : nullptr);
+    SmCaptionFont = MakeNonClientFont(known ? &m.lfSmCaptionFont : nullptr);
     FrameWidth = GetSystemMetrics(SM_CXFRAME);
     CaptionHeight = GetSystemMetrics(SM_CYCAPTION);
     SmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
@@ -128,14 +128,16 @@ void DoneFormDecoration() {
     SmCaptionFont = nullptr;
 }
 
+TZoCustomForm* FindActiveZoForm(TCustomForm* Form) {
+    for (int i = 0; Form && i < Form->ComponentCount(); ++i)
+        if (auto* z = dynamic_cast<TZoCustomForm*>(Form->Components(i)); z && z->Active()) return z;
+    return nullptr;
+}
+
 TZoCustomForm* GetParentZoForm(TControl* Control) {
     TControl* top = Control;
     while (top && top->Parent()) top = top->Parent();
-    auto* form = dynamic_cast<TCustomForm*>(top);
-    if (!form) return nullptr;
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto* z = dynamic_cast<TZoCustomForm*>(form->Components(i)); z && z->Active()) return z;
-    return nullptr;
+    return FindActiveZoForm(dynamic_cast<TCustomForm*>(top));
 }
 
 // ---- Construction ---------------------------------------------------------------------------
@@ -152,12 +154,11 @@ TZoCustomForm::TZoCustomForm(TComponent* AOwner)
       systemMenuOptions_(std::make_unique<TZoPopupMenuOptions>()),
       trayMenuOptions_(std::make_unique<TZoPopupMenuOptions>()),
       screenCopy_(std::make_unique<TZoBitmap>()) {
-    blending_->OnChange = [this](TObject*) {
+    auto update = [this](TObject*) {
         if (!Loading()) Update();
     };
-    shadow_->OnChange = [this](TObject*) {
-        if (!Loading()) Update();
-    };
+    blending_->OnChange = update;
+    shadow_->OnChange = update;
     if (auto* form = dynamic_cast<TCustomForm*>(AOwner)) {
         caption_ = cp949::ToWide(form->Caption());
         form->SetBorderStyle(bsSizeable);
@@ -445,6 +446,17 @@ HRGN TZoCustomForm::GetRegion() {
 
 bool TZoCustomForm::ShadowShown() const { return shadow_->Enabled() && shadow_->Size() > 0 && windowState_ != kwsMaximized; }
 
+HRGN TZoCustomForm::GetShadowedRegion() {
+    HRGN rgn = GetRegion();
+    if (ShadowShown()) {
+        HRGN moved = GetRegion();
+        OffsetRgn(moved, shadow_->Size(), shadow_->Size());
+        CombineRgn(rgn, rgn, moved, RGN_OR);
+        DeleteObject(moved);
+    }
+    return rgn;
+}
+
 void TZoCustomForm::ChangeSize() {
     if (performance_ == ksfpPersistentBuffer) {
         if (!persistentBuffer_) persistentBuffer_ = std::make_unique<TZoBitmap>();
@@ -453,13 +465,7 @@ void TZoCustomForm::ChangeSize() {
     {
         drawingEnabled_ = false;
         auto enable = ScopeExit([this] { drawingEnabled_ = true; });
-        HRGN rgn = GetRegion();
-        if (ShadowShown()) {
-            HRGN moved = GetRegion();
-            OffsetRgn(moved, shadow_->Size(), shadow_->Size());
-            CombineRgn(rgn, rgn, moved, RGN_OR);
-            DeleteObject(moved);
-        }
+        HRGN rgn = GetShadowedRegion();
         if (TWinControl* c = GetWinControl(); c && c->HandleAllocated()) SetWindowRgn(c->Handle(), rgn, true);
         else DeleteObject(rgn);
     }

@@ -65,6 +65,8 @@ void PaintShadowBands(TZoBitmap* Target, const TRect& Client, int Width, int Ful
 class TZoCustomMenuBar;
 class TZoCustomItem;
 class TZoCustomForm;
+// The name every window menu entry starts with: the menus tell those items apart by it.
+inline constexpr char kWindowItemName[] = "ksmdiwi_rty";
 struct TZoSysMenuEntry {
     AnsiString Caption;  // "-" for a separator
     AnsiString ShortCut;
@@ -287,8 +289,12 @@ private:
     void DoFormShortCut(TWMKey& Msg, bool& Handled);
     void PaintClient(TCanvas* Canvas);
     void BlendUnder(TZoBitmap* Target, const TRect& R, int DX, int DY);
+    // The form's region joined by the same moved down and right by the shadow, when it shows.
+    HRGN GetShadowedRegion();
     bool MDIChild();
     bool MDIParent();
+    // The MDI parent form of this child, or this MDI parent's own form (else nullptr).
+    TCustomForm* MDIFrameForm();
     // The client rectangle of an MDI parent's client window (of the form when it has none).
     static TRect MDIClientRect(TCustomForm* Parent);
     // The parent's menu bar drops this child's MDI items; a child leaving its maximized
@@ -352,5 +358,7 @@ private:
     TControl::TWndMethod prevClientProc_;  // the MDI client's procedure before ours
 };
 
+// The first active decorator Form owns (nullptr for none, or for no form).
+TZoCustomForm* FindActiveZoForm(TCustomForm* Form);
 // The decorator of the form that holds Control (the first active one the form owns).
 TZoCustomForm* GetParentZoForm(TControl* Control);

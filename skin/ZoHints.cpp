@@ -212,10 +212,7 @@ void TZoHintWindow::Dispatch(TMessage& Message) {
 void TZoHintWindow::Paint() {
     TZoCustomHint* h = HintComponent();
     if (!h) return THintWindow::Paint();
-    if (!effects_.Composed()) return PaintBody(Canvas());
-    TZoBitmap picture;
-    effects_.Compose(picture, Width(), Height(), [this](TCanvas* c) { PaintBody(c); });
-    picture.Draw(Canvas(), 0, 0, false);
+    effects_.Draw(Canvas(), Width(), Height(), [this](TCanvas* c) { PaintBody(c); });
 }
 
 void TZoHintWindow::PaintBody(TCanvas* c) {

@@ -139,26 +139,18 @@ TZoCustomItem* TZoCustomMenuBar::MDIItem(int Kind) const {
     return Kind >= 1 && Kind <= 4 ? mdiItems_[Kind] : nullptr;
 }
 
-void TZoCustomMenuBar::ShowMDIItems(TComponent* Form) {
+void TZoCustomMenuBar::ShowMDIItems(TComponent* Form) { SetMDIItems(true, Form); }
+
+void TZoCustomMenuBar::HideMDIItems() { SetMDIItems(false, nullptr); }
+
+void TZoCustomMenuBar::SetMDIItems(bool Visible, TComponent* Form) {
     updatingMDI_ = true;
     for (int k = 1; k <= 4; ++k)
-        if (mdiItems_[k]) mdiItems_[k]->SetVisible(true);
+        if (mdiItems_[k]) mdiItems_[k]->SetVisible(Visible);
     if (activeMDI_) activeMDI_->RemoveFreeNotification(this);
     activeMDI_ = Form;
     if (Form) Form->FreeNotification(this);
     items_->SetActiveMDIForm(Form);
-    updatingMDI_ = false;
-    view_->CalcSize();
-    Invalidate();
-}
-
-void TZoCustomMenuBar::HideMDIItems() {
-    updatingMDI_ = true;
-    for (int k = 1; k <= 4; ++k)
-        if (mdiItems_[k]) mdiItems_[k]->SetVisible(false);
-    if (activeMDI_) activeMDI_->RemoveFreeNotification(this);
-    activeMDI_ = nullptr;
-    items_->SetActiveMDIForm(nullptr);
     updatingMDI_ = false;
     view_->CalcSize();
     Invalidate();
@@ -413,12 +405,7 @@ void TZoPopupWindow::Dispatch(TMessage& Message) {
 }
 
 void TZoPopupWindow::Paint() {
-    if (!effects_.Composed()) return PaintMenu(Canvas(), Width(), Height());
-    TZoBitmap picture;
-    effects_.Compose(picture, Width(), Height(), [this](TCanvas* c) {
-        PaintMenu(c, MenuWidth(), MenuHeight());
-    });
-    picture.Draw(Canvas(), 0, 0, false);
+    effects_.Draw(Canvas(), Width(), Height(), [this](TCanvas* c) { PaintMenu(c, MenuWidth(), MenuHeight()); });
 }
 
 void TZoPopupWindow::PaintMenu(TCanvas* c, int W, int H) {
@@ -499,15 +486,9 @@ void ConvertItems(TZoCustomItem* target, TMenuItem* source, TComponent* owner, T
     for (int i = 0; i < source->Count(); ++i) {
         TMenuItem* mi = source->Items(i);
         TZoCustomItem* item = itemClass(owner);
-        item->SetCaption(cp949::ToWide(mi->Caption()));
-        item->SetChecked(mi->Checked());
-        item->SetEnabled(mi->Enabled());
-        item->SetImageIndex(mi->ImageIndex());
-        item->SetShortCut(mi->ShortCut());
+        CopyMenuItemProperties(item, mi);
         item->OnClick = mi->OnClick;
-        item->SetHint(mi->Hint());
         item->Tag = mi->Tag;
-        item->SetVisible(mi->Visible());
         // The old item steps aside under a free "_old" name and the new one takes its name.
         // An unnamed item has nothing to hand on (a number would be no valid name).
         const AnsiString name = mi->Name();
@@ -525,6 +506,16 @@ void ConvertItems(TZoCustomItem* target, TMenuItem* source, TComponent* owner, T
 }
 
 }  // namespace
+
+void CopyMenuItemProperties(TZoCustomItem* Item, const TMenuItem* Source) {
+    Item->SetCaption(cp949::ToWide(Source->Caption()));
+    Item->SetChecked(Source->Checked());
+    Item->SetEnabled(Source->Enabled());
+    Item->SetVisible(Source->Visible());
+    Item->SetShortCut(Source->ShortCut());
+    Item->SetImageIndex(Source->ImageIndex());
+    Item->SetHint(Source->Hint());
+}
 
 void DoConvert(TZoCustomItem* Item, TMenu* Menu, TComponent* Owner, TZoItemClass ItemClass, TStrings* Log) {
     if (!ItemClass || !Item || !Menu) return;

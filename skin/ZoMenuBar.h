@@ -65,6 +65,8 @@ protected:
 private:
     void DoInternalChange(TObject* Sender);
     void DoMDIItemClick(TObject* Sender);
+    // Shows or hides the MDI buttons, with Form the child they act on.
+    void SetMDIItems(bool Visible, TComponent* Form);
     bool updatingMDI_ = false;
     TZoCustomItem* items_;
     std::unique_ptr<TZoMenuBarView> view_;
@@ -153,3 +155,5 @@ private:
 // renamed to a free "<name>_old" and the new item takes its name. Log (optional) gets the
 // steps. Nothing without an item class.
 void DoConvert(TZoCustomItem* Item, TMenu* Menu, TComponent* Owner, TZoItemClass ItemClass, TStrings* Log);
+// Gives Item a platform item's caption, states, shortcut, image and hint.
+void CopyMenuItemProperties(TZoCustomItem* Item, const TMenuItem* Source);

@@ -94,6 +94,19 @@ void DrawMenuCheckMark(TCanvas* Canvas, const TRect& Box, TColor Ink, TColor Shi
     Canvas->Polyline(at({{-3, -2}, {-3, -1}, {0, 2}, {5, -3}, {5, -5}}));
 }
 
+void DrawMenuScrollArrow(TCanvas* Canvas, const TRect& Rect, TZoMenuScrollButton Button) {
+    TRect t{0, 0, 7, 4};
+    RectCenter(t, Rect);
+    const TColor ink = Canvas->Font()->Color();
+    Canvas->Pen()->SetColor(ink);
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Brush()->SetColor(ink);
+    Canvas->Brush()->SetStyle(bsSolid);
+    const int mid = (t.Left + t.Right - 1) / 2;
+    if (Button == ksbUp) Canvas->Polygon({{t.Left, t.Bottom - 1}, {t.Right - 1, t.Bottom - 1}, {mid, t.Top}});
+    else if (Button == ksbDown) Canvas->Polygon({{t.Left, t.Top}, {t.Right - 1, t.Top}, {mid, t.Bottom - 1}});
+}
+
 // ---- Right to left ---------------------------------------------------------------------------
 bool TZoCustomItem::UseRightToLeftReading() const { return RightToLeftLocale && BiDiMode() != bdLeftToRight; }
 bool TZoCustomItem::UseRightToLeftAlignment() const { return RightToLeftLocale && BiDiMode() == bdRightToLeft; }
@@ -142,18 +155,7 @@ void TZoCustomItem::DrawScrollButton(TCanvas* Canvas, TZoItemView*, TRect Rect,
     UseMenuFont(Canvas);
     FillRect(Canvas, Rect, clMenu);
     if (Pressed) Edge(Canvas, Rect, kSunken);
-    TRect t{0, 0, 7, 4};
-    RectCenter(t, Rect);
-    const TColor colour = Canvas->Font()->Color();
-    Canvas->Pen()->SetColor(colour);
-    Canvas->Pen()->SetStyle(psSolid);
-    Canvas->Brush()->SetColor(colour);
-    Canvas->Brush()->SetStyle(bsSolid);
-    const int mid = (t.Left + t.Right - 1) / 2;
-    if (Button == ksbUp)
-        Canvas->Polygon({{t.Left, t.Bottom - 1}, {t.Right - 1, t.Bottom - 1}, {mid, t.Top}});
-    else if (Button == ksbDown)
-        Canvas->Polygon({{t.Left, t.Top}, {t.Right - 1, t.Top}, {mid, t.Bottom - 1}});
+    DrawMenuScrollArrow(Canvas, Rect, Button);
 }
 
 namespace {

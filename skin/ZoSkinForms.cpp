@@ -60,7 +60,7 @@ bool TZoSkinForm::MaximizedMDIChild() {
 bool TZoSkinForm::UseSkin() {
     if (Destroying() || Loading() || !engine_ || !formObject_) return false;
     TZoSkinSource* src = engine_->Source();
-    return src && !src->Changing && src->GetCount() > 0;
+    return src && src->Usable();
 }
 
 void TZoSkinForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -98,7 +98,7 @@ void TZoSkinForm::SetSkinEngine(TZoSkinEngine* Value) {
     TCustomForm* form = OwnerForm();
     TZoSkinSource* src = engine_ ? engine_->Source() : nullptr;
     DropSkin();
-    if (src && !src->Changing && src->GetCount() > 0) {
+    if (src && src->Usable()) {
         TZoSkinObject* chosen = skinObject_ == "Form" ? src->GetForm() : nullptr;
         if (!chosen) chosen = src->GetObjectByName(skinObject_);
         if (!chosen) chosen = src->GetForm();
@@ -135,7 +135,7 @@ void TZoSkinForm::DoLoaded() {
         SetSkinEngine(engine_);
     }
     TZoCustomForm::DoLoaded();
-    if (formObject_ && !client_) TakeFixedSize();
+    TakeFixedSize();
     UpdateControls();
 }
 
@@ -242,14 +242,6 @@ TRect TZoSkinForm::GetMaximizedRect() {
     TCustomForm* form = GetForm();
     if (!UseSkin() || !form || form->FormStyle() == fsMDIChild) return TZoCustomForm::GetMaximizedRect();
     return GetRectOfMonitorContainingWindow(form->Handle(), !StayOnTop());
-}
-
-TPoint TZoSkinForm::GetMaxTrackSize() {
-    TCustomForm* form = GetForm();
-    if (!UseSkin() || !form || form->FormStyle() == fsMDIChild) return TZoCustomForm::GetMaxTrackSize();
-    const TRect m = GetMaximizedRect();
-    return {Constraints()->MaxWidth ? Constraints()->MaxWidth : m.Width(),
-            Constraints()->MaxHeight ? Constraints()->MaxHeight : m.Height()};
 }
 
 int TZoSkinForm::GetHitTest(int X, int Y) {

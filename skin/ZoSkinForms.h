@@ -55,7 +55,6 @@ public:
     TRect GetCaptionButtonRect(TZoBorderIcon Icon) override;
     TRect GetClientBounds() override;
     TRect GetMaximizedRect() override;
-    TPoint GetMaxTrackSize() override;
     TPoint GetMinTrackSize() override;
     void PaintNonClientArea(TCanvas* Canvas) override;
     void PaintClientArea() override;

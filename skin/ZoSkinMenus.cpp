@@ -19,7 +19,7 @@ namespace {
 TZoSkinSource* LiveSource(TZoSkinEngine* engine) {
     if (!engine) return nullptr;
     TZoSkinSource* s = engine->Source();
-    return s && !s->Changing && s->GetCount() > 0 ? s : nullptr;
+    return s && s->Usable() ? s : nullptr;
 }
 
 TZoState ItemState(bool hot, bool hovering) {
@@ -226,16 +226,7 @@ void TZoSkinItem::DrawScrollButton(TCanvas* Canvas, TZoItemView* View, TRect Rec
         face->SetState(ssNormal);
         UseElementFont(Canvas, face.get());
     }
-    TRect t{0, 0, 7, 4};
-    RectCenter(t, Rect);
-    const TColor ink = Canvas->Font()->Color();
-    Canvas->Pen()->SetColor(ink);
-    Canvas->Pen()->SetStyle(psSolid);
-    Canvas->Brush()->SetColor(ink);
-    Canvas->Brush()->SetStyle(bsSolid);
-    const int mid = (t.Left + t.Right - 1) / 2;
-    if (Button == ksbUp) Canvas->Polygon({{t.Left, t.Bottom - 1}, {t.Right - 1, t.Bottom - 1}, {mid, t.Top}});
-    else if (Button == ksbDown) Canvas->Polygon({{t.Left, t.Top}, {t.Right - 1, t.Top}, {mid, t.Bottom - 1}});
+    DrawMenuScrollArrow(Canvas, Rect, Button);
 }
 
 void BindSkinItems(TZoCustomItem* Root, TZoSkinEngine* Engine, bool Drop) {

@@ -96,6 +96,8 @@ public:
     void Add(TZoSkinObject* obj);
     void Remove(TZoSkinObject* obj);
     int GetCount() const { return int(objects_.size()); }
+    // Whether skinned controls may take elements now: not being replaced, not empty.
+    bool Usable() const { return !Changing && GetCount() > 0; }
     TZoSkinObject* GetObject(int index) const;
     TZoSkinObject* GetObjectByKind(TZoKind kind) const;
     TZoSkinObject* GetObjectByName(const AnsiString& name) const;

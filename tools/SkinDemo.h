@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+#include "skin/ZoMenuItems.h"
 #include "skin/ZoStartUp.h"
 
 // Starts the forms, the application (titled when Title is given) and the skin library.
@@ -26,4 +28,14 @@ int RunSkinDemoForm(const char* Title = nullptr) {
     StartSkinDemo(Title);
     Application->CreateForm<TMainForm>();
     return RunSkinDemo();
+}
+
+// A menu item of class TItem, owned by Owner, added to Parent; ShortCut as text ("" for none).
+template <class TItem = TZoCustomItem>
+TItem* AddDemoItem(TComponent* Owner, TZoCustomItem* Parent, const char16_t* Caption, const char* ShortCut = "") {
+    auto* i = new TItem(Owner);
+    i->SetCaption(Caption);
+    if (*ShortCut) i->SetShortCut(TextToShortCut(ShortCut));
+    Parent->Add(i);
+    return i;
 }

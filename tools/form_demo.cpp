@@ -32,11 +32,7 @@ int main() {
     bar->SetParent(main);
     bar->SetAlign(alTop);
     auto item = [main](TZoCustomItem* parent, const char16_t* caption, const char* shortCut = "") {
-        auto* i = new TZoCustomItem(main);
-        i->SetCaption(caption);
-        if (*shortCut) i->SetShortCut(TextToShortCut(shortCut));
-        parent->Add(i);
-        return i;
+        return AddDemoItem(main, parent, caption, shortCut);
     };
     TZoCustomItem* file = item(bar->Items(), u"&File");
     item(file, u"&Open", "F3");

@@ -97,10 +97,8 @@ public:
 
 private:
     TZoCustomItem* Add(TZoCustomItem* parent, const char16_t* caption) {
-        auto* i = new TZoCustomItem(this);
-        i->SetCaption(caption);
+        TZoCustomItem* i = AddDemoItem(this, parent, caption);
         i->OnClick = [this, i](TObject*) { label_->SetCaption("Chosen: " + cp949::FromWide(i->Caption())); };
-        parent->Add(i);
         return i;
     }
     TZoCustomMenuBar* bar_ = nullptr;

@@ -19,32 +19,35 @@
 
 namespace {
 
-TZoSkinObject* Element(TZoSkinObject* owner, const char* name, TColor colour, int w, int h) {
-    auto* o = owner ? new TZoColorButtonObject(owner) : new TZoColorButtonObject(nullptr);
+TZoColorButtonObject* Element(TZoSkinObject* owner, const char* name, TColor colour, int w, int h) {
+    auto* o = new TZoColorButtonObject(owner);
     o->SetName(name);
     o->Color = colour;
     o->SetBoundsRect({0, 0, w, h});
     return o;
 }
 
+// An "Item" element (of the menu bar or of the drop-down): hot and focused in colour, with
+// white text.
+TZoColorButtonObject* ItemElement(TZoSkinObject* owner, TColor colour, int w, TColor focused) {
+    TZoColorButtonObject* item = Element(owner, "Item", colour, w, 22);
+    item->HotColor = TColor(RGB(90, 142, 213));
+    item->FocusedColor = focused;
+    item->HotFont->SetColor(clWhite);
+    item->FocusedFont->SetColor(clWhite);
+    return item;
+}
+
 // The sample skin and a menu bar and drop-downs in its colours.
 void BuildDemoSkin(TZoSkinSource* src) {
     BuildSampleSkin(src);
     TZoSkinObject* bar = Element(nullptr, "MenuBar", TColor(RGB(236, 233, 216)), 300, 22);
-    auto* item = static_cast<TZoColorButtonObject*>(Element(bar, "Item", TColor(RGB(236, 233, 216)), 40, 22));
-    item->HotColor = TColor(RGB(90, 142, 213));
-    item->FocusedColor = TColor(RGB(10, 36, 106));
-    item->HotFont->SetColor(clWhite);
-    item->FocusedFont->SetColor(clWhite);
+    TZoColorButtonObject* item = ItemElement(bar, TColor(RGB(236, 233, 216)), 40, TColor(RGB(10, 36, 106)));
     item->TextMarginLeft = item->TextMarginRight = 8;
     item->TextAlign = ZoSkinObjects::taCenter;
     src->Add(bar);
     TZoSkinObject* popup = Element(nullptr, "PopupMenu", TColor(RGB(250, 250, 245)), 150, 100);
-    auto* row = static_cast<TZoColorButtonObject*>(Element(popup, "Item", TColor(RGB(250, 250, 245)), 150, 22));
-    row->HotColor = TColor(RGB(90, 142, 213));
-    row->FocusedColor = TColor(RGB(58, 110, 165));
-    row->HotFont->SetColor(clWhite);
-    row->FocusedFont->SetColor(clWhite);
+    ItemElement(popup, TColor(RGB(250, 250, 245)), 150, TColor(RGB(58, 110, 165)));
     // The separator: a dark line across the middle of its row.
     TZoSkinObject* separator = Element(popup, "Separator", TColor(RGB(250, 250, 245)), 150, 9);
     separator->DrawIfOwner = true;
@@ -92,10 +95,7 @@ int main(int argc, char** argv) {
     bar->SetParent(main);
     bar->SetAlign(alTop);
     auto item = [&](TZoCustomItem* parent, const char16_t* caption, const char* shortCut = "") {
-        auto* i = new TZoSkinItem(main);
-        i->SetCaption(caption);
-        if (*shortCut) i->SetShortCut(TextToShortCut(shortCut));
-        parent->Add(i);
+        auto* i = AddDemoItem<TZoSkinItem>(main, parent, caption, shortCut);
         i->SetSkinEngine(engine);
         return i;
     };
