@@ -129,14 +129,8 @@ void TZoCustomControlBar::ResetDockItems() {
 
 void TZoCustomControlBar::UnDockControl(TControl* Control) {
     dockingControl_ = Control;
-    TZoDockItem* main = nullptr;
-    for (const auto& it : items_)
-        if (it->Control == Control) {
-            main = it.get();
-            break;
-        }
+    TZoDockItem* main = FindPos(Control);
     if (!main) return;
-    while (main->ParentItem) main = main->ParentItem;
     const int i = IndexOf(main);
     const bool hadBreak = main->Break;
     FreeChain(main);

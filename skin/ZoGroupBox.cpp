@@ -75,7 +75,7 @@ void TZoCustomGroupBox::SetCaption(const WideString& s) {
 void TZoCustomGroupBox::SetCaptionMargin(int v) {
     if (v == captionMargin_) return;
     captionMargin_ = v;
-    if (useCheckBox_ && checkBox_) AdjustCheckBounds();
+    if (UseCheckBox()) AdjustCheckBounds();
     Invalidate();
 }
 
@@ -126,7 +126,7 @@ void TZoCustomGroupBox::AdjustCheckBounds() {
     if (!checkBox_) return;
     checkBox_->SetLeft(captionMargin_);
     TCanvas* c = checkBox_->Canvas();
-    c->SetFont(checkBox_->PaintFont() ? checkBox_->PaintFont() : checkBox_->Font());
+    c->SetFont(checkBox_->PaintFont());
     const int fit = checkBox_->GetBoxSize().cx + checkBox_->Spacing() +
                     c->TextWidth(cp949::FromWide(checkBox_->Caption())) + 6;
     checkBox_->SetWidth(std::min(Width() - captionMargin_ - 2, fit));
@@ -135,7 +135,7 @@ void TZoCustomGroupBox::AdjustCheckBounds() {
 
 TRect TZoCustomGroupBox::GetBoxRect() {
     TCanvas* c = Canvas();
-    c->SetFont(PaintFont() ? PaintFont() : Font());
+    c->SetFont(PaintFont());
     const int h = UseCheckBox() ? checkBox_->Height() : c->TextHeight(cp949::FromWide(caption_));
     return {3, h / 2 + 1, Width() - 2, Height() - 2};
 }

@@ -452,6 +452,12 @@ void TZoCustomHeaderControl::SetUnderDragSectionIndex(int v) { ChangeState(dropP
 void TZoCustomHeaderControl::SetDraggingSectionIndex(int v) { ChangeState(draggingSection_, v); }
 void TZoCustomHeaderControl::SetMouseOnResizeArea(bool v) { ChangeState(onResizeArea_, v); }
 
+void TZoCustomHeaderControl::TrackPointer(int X, int Y) {
+    bool onEdge = false;
+    SetMouseOnSectionIndex(GetPtInSection({X, Y}, onEdge));
+    SetMouseOnResizeArea(onEdge);
+}
+
 void TZoCustomHeaderControl::MouseLeave() {
     TZoCustomControl::MouseLeave();
     SetMouseOnSectionIndex(-1);
@@ -466,9 +472,7 @@ void TZoCustomHeaderControl::MouseDown(TMouseButton Button, TShiftState Shift, i
     if (guard.Freed() || Button != mbLeft || !Enabled()) return;
     pressX_ = X;
     // A press without a move before it still finds its section.
-    bool onEdge = false;
-    SetMouseOnSectionIndex(GetPtInSection({X, Y}, onEdge));
-    SetMouseOnResizeArea(onEdge);
+    TrackPointer(X, Y);
     if (!onResizeArea_) SetMouseDownOnSectionIndex(GetMouseOnSectionIndex());
     if (hotSection_ != -1 && onResizeArea_) BeginSectionResize();
 }
@@ -481,9 +485,7 @@ void TZoCustomHeaderControl::MouseMove(TShiftState Shift, int X, int Y) {
         ContinueSectionResize(X);
         return;
     }
-    bool onEdge = false;
-    SetMouseOnSectionIndex(GetPtInSection({X, Y}, onEdge));
-    SetMouseOnResizeArea(onEdge);
+    TrackPointer(X, Y);
     if (pressedSection_ != -1 && std::abs(X - pressX_) > 5 && draggingSection_ == -1 && dragReorder_)
         BeginSectionDrag();
     if (draggingSection_ == -1) SetUnderDragSectionIndex(-1);

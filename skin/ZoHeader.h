@@ -190,6 +190,8 @@ private:
     void SetUnderDragSectionIndex(int v);
     void SetDraggingSectionIndex(int v);
     void SetMouseOnResizeArea(bool v);
+    // The section under the pointer and whether it is on a resize edge.
+    void TrackPointer(int X, int Y);
     void BeginSectionResize();
     void ContinueSectionResize(int X);
     void EndSectionResize();

@@ -287,10 +287,7 @@ void ZoShowMessage(const WideString& Msg) { ZoShowMessage(nullptr, Msg); }
 // ---- Start-up ----------------------------------------------------------------------------------------
 void ZoMessagesStartUp() {
     std::fill(std::begin(MsgDlgButtonWidths), std::end(MsgDlgButtonWidths), 0);
-    if (!GlobalMsgComp) {
-        GlobalMsgComp = new TZoCustomMessage(Application);
-        GlobalMsgComp->LibraryMade = true;
-    }
+    ZoMessageComponent();
 }
 
 void ZoMessagesShutDown() {

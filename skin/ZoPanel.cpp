@@ -107,6 +107,15 @@ void TZoCustomPanel::FollowParent() {
     if (parentRoll_ && Parent()) Parent()->SetHeight(Height());
 }
 
+void TZoCustomPanel::AnimationStep(int v) {
+    // Every fourth pixel is shown.
+    if (v % 4 == 0) {
+        SetHeight(v);
+        if (HandleAllocated()) Update();
+    }
+    FollowParent();
+}
+
 void TZoCustomPanel::RollUp() {
     TControlFreeGuard guard(this);
     if (OnBeforeRoll) OnBeforeRoll(this);
@@ -114,15 +123,8 @@ void TZoCustomPanel::RollUp() {
     normalHeight_ = CurrentHeight();
     // The bevel counts whether or not it shows.
     const int target = GetCaptionRect().Height() + 2 * bevelWidth_;
-    if (animateRoll_ && normalHeight_ >= target) {
-        for (int v = normalHeight_; v >= target; --v) {
-            if (v % 4 == 0) {
-                SetHeight(v);
-                if (HandleAllocated()) Update();
-            }
-            FollowParent();
-        }
-    }
+    if (animateRoll_ && normalHeight_ >= target)
+        for (int v = normalHeight_; v >= target; --v) AnimationStep(v);
     SetHeight(target);
     FollowParent();
     rolled_ = true;
@@ -135,15 +137,8 @@ void TZoCustomPanel::RollDown() {
     if (OnBeforeRoll) OnBeforeRoll(this);
     if (guard.Freed()) return;
     rolled_ = false;
-    if (animateRoll_ && normalHeight_ >= Height()) {
-        for (int v = Height(); v <= normalHeight_; ++v) {
-            if (v % 4 == 0) {
-                SetHeight(v);
-                if (HandleAllocated()) Update();
-            }
-            FollowParent();
-        }
-    }
+    if (animateRoll_ && normalHeight_ >= Height())
+        for (int v = Height(); v <= normalHeight_; ++v) AnimationStep(v);
     SetHeight(normalHeight_);
     FollowParent();
     if (OnRollup) OnRollup(this);
@@ -221,10 +216,7 @@ void TZoCustomPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     TControlFreeGuard guard(this);
     TZoCustomControl::MouseDown(Button, Shift, X, Y);
     if (guard.Freed()) return;
-    if (Button == mbLeft && PtInRect(GetButtonRect(), TPoint{X, Y})) {
-        buttonPressed_ = true;
-        InvalidateButton();
-    }
+    if (Button == mbLeft && PtInRect(GetButtonRect(), TPoint{X, Y})) SetPressed(true);
 }
 
 void TZoCustomPanel::MouseMove(TShiftState Shift, int X, int Y) {

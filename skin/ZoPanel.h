@@ -88,6 +88,8 @@ private:
     void InvalidateButton();
     // The parent takes the panel's height; a panel without one rolls alone.
     void FollowParent();
+    // One height of the animated roll, and the parent after it.
+    void AnimationStep(int v);
     void SetHot(bool v);
     void SetPressed(bool v);
 

@@ -107,7 +107,7 @@ void TZoCustomSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X,
         oldKeyDown_ = activeControl_->OnKeyDown;
         activeControl_->OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { FocusKeyDown(s, k, sh); };
     }
-    if (resizeStyle_ == rsLine || resizeStyle_ == rsPattern) DrawLine();
+    if (DrawsLine()) DrawLine();
 }
 
 void TZoCustomSplitter::MouseMove(TShiftState Shift, int X, int Y) {
@@ -116,7 +116,7 @@ void TZoCustomSplitter::MouseMove(TShiftState Shift, int X, int Y) {
     int size = 0, split = 0;
     CalcSplitSize(X, Y, size, split);
     if (!DoCanResize(size) || !control_) return;
-    const bool line = resizeStyle_ == rsLine || resizeStyle_ == rsPattern;
+    const bool line = DrawsLine();
     if (line) DrawLine();
     newSize_ = size;
     split_ = split;
@@ -128,7 +128,7 @@ void TZoCustomSplitter::MouseMove(TShiftState Shift, int X, int Y) {
 void TZoCustomSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TZoGraphicControl::MouseUp(Button, Shift, X, Y);
     if (!control_) return;
-    if (resizeStyle_ == rsLine || resizeStyle_ == rsPattern) DrawLine();
+    if (DrawsLine()) DrawLine();
     UpdateControlSize();
     StopSizing();
 }

@@ -62,6 +62,8 @@ private:
     void CalcSplitSize(int X, int Y, int& NewSize, int& Split) const;
     void UpdateSize(int X, int Y);
     void UpdateControlSize();
+    // The drag shows a line where the new edge will be.
+    bool DrawsLine() const { return resizeStyle_ == rsLine || resizeStyle_ == rsPattern; }
     void DrawLine();
     void AllocateLineDC();
     void ReleaseLineDC();

@@ -8,7 +8,9 @@
 #include "platform/controls/SystemInfo.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
 #include "skin/ZoForms.h"
+#include "skin/ZoThemes.h"
 
 // ---- TZoStatusPanel -----------------------------------------------------------------------
 TZoStatusPanel::TZoStatusPanel(TCollection* Collection) : TCollectionItem(Collection) {}
@@ -168,25 +170,21 @@ void TZoStatusPanel::SetControl(TControl* v) {
 }
 
 // ---- TZoStatusPanels ----------------------------------------------------------------------
+// Every panel is made by the bar, which may make another class of panel.
 TZoStatusPanels::TZoStatusPanels(TZoCustomStatusBar* StatusBar)
-    : TCollection([](TCollection* c) -> TCollectionItem* { return new TZoStatusPanel(c); }), bar_(StatusBar) {
-    // Every panel is made by the bar, which may make another class of panel.
-    factory_ = [this](TCollection*) -> TCollectionItem* {
-        // A panel joins the collection from its base's constructor, before its own fields
-        // exist: the layout waits until it is whole.
-        adding_ = true;
-        TZoStatusPanel* p = nullptr;
-        try {
-            p = bar_->CreatePanel();
-        } catch (...) {
-            adding_ = false;
-            throw;
-        }
-        adding_ = false;
-        Update(nullptr);
-        return p;
-    };
-}
+    : TCollection([this](TCollection*) -> TCollectionItem* {
+          // A panel joins the collection from its base's constructor, before its own fields
+          // exist: the layout waits until it is whole.
+          TZoStatusPanel* p = nullptr;
+          {
+              adding_ = true;
+              auto done = ScopeExit([this] { adding_ = false; });
+              p = bar_->CreatePanel();
+          }
+          Update(nullptr);
+          return p;
+      }),
+      bar_(StatusBar) {}
 
 TZoStatusPanel* TZoStatusPanels::Add() { return static_cast<TZoStatusPanel*>(TCollection::Add()); }
 TZoStatusPanel* TZoStatusPanels::Insert(int) { return Add(); }
@@ -605,8 +603,7 @@ void TZoCustomStatusBar::DrawPanelText(TZoStatusPanel* Panel, const TRect& Rect)
     c->Brush()->SetStyle(bsClear);
     // A panel too narrow for anything shortens to dots or draws nothing; never fails.
     const WideString text = FormatStr(c->Handle(), Panel->Text(), r.Width() - 4);
-    static const unsigned align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-    ::DrawText(c, text, r, align[Panel->Alignment()]);
+    ::DrawText(c, text, r, ZoAlignments[Panel->Alignment()]);
 }
 
 void TZoCustomStatusBar::DrawPanelImage(TZoStatusPanel* Panel, const TRect& Rect) {

@@ -238,6 +238,8 @@ private:
     };
     int TabWidthOf(int Index) const;
     int TabHeightOf() const;
+    // The first tab of a row of the multi-row layout.
+    int RowStart(int Row) const;
     void TakeOutPage(TZoCustomTabSheet* Sheet, bool Destroy);
     TTabPosition TabEdge(int Index) const;
     int EdgeMargin() const;

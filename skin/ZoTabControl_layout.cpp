@@ -116,6 +116,8 @@ void TZoCustomTabControl::UpdateTabRows() const {
     if (S > 0) close(count - 1);
 }
 
+int TZoCustomTabControl::RowStart(int Row) const { return Row > 0 ? rows_[std::size_t(Row) - 1].last + 1 : 0; }
+
 int TZoCustomTabControl::GetTabRowCount() const { return multiLine_ ? rowCount_ : 1; }
 
 int TZoCustomTabControl::GetTabRow(int Index) const {
@@ -175,9 +177,7 @@ TRect TZoCustomTabControl::GetTabRect(int Index) const {
     UpdateTabRows();
     int offset = 0;
     if (multiLine_) {
-        const int r = GetTabRow(Index);
-        const int start = r > 0 ? rows_[std::size_t(r) - 1].last + 1 : 0;
-        for (int i = start; i < Index; ++i) offset += GetTabExtendedWidth(i);
+        for (int i = RowStart(GetTabRow(Index)); i < Index; ++i) offset += GetTabExtendedWidth(i);
     } else if (Index >= firstVisible_) {
         for (int i = firstVisible_; i < Index; ++i) offset += GetTabExtendedWidth(i);
     } else {
@@ -326,8 +326,7 @@ int TZoCustomTabControl::PtInTab(int X, int Y) const {
     if (multiLine_) {
         const int A = GetTabRow(tabIndex_);
         auto searchRow = [&](int r) {
-            const int start = r > 0 ? rows_[std::size_t(r) - 1].last + 1 : 0;
-            for (int i = start; i <= rows_[std::size_t(r)].last; ++i)
+            for (int i = RowStart(r); i <= rows_[std::size_t(r)].last; ++i)
                 if (PtInRect(GetTabRect(i), p)) return i;
             return -1;
         };

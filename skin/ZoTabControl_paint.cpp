@@ -34,8 +34,7 @@ void TZoCustomTabControl::DrawTabs(bool SelectedOnly) {
         // From the outermost row inwards.
         const int A = GetTabRow(tabIndex_);
         auto row = [&](int r) {
-            const int start = r > 0 ? rows_[std::size_t(r) - 1].last + 1 : 0;
-            for (int i = start; i <= rows_[std::size_t(r)].last; ++i) DrawTab(i);
+            for (int i = RowStart(r); i <= rows_[std::size_t(r)].last; ++i) DrawTab(i);
         };
         if (!scrollOpposite_) {
             for (int r = A - 1; r >= 0; --r) row(r);
