@@ -14,10 +14,7 @@ class StatusBar : public SkinControlsTest, public ControlPicture {
 protected:
     // A bar whose border rectangle is `room` wide (border width 2 on each side).
     TZoCustomStatusBar* Bar(int room = 300) {
-        auto* b = new TZoCustomStatusBar(Form(room + 4 + 50, 200));
-        b->SetParent(Form());
-        b->SetBounds(0, 0, room + 4, 22);
-        return b;
+        return Child<TZoCustomStatusBar>(Form(room + 4 + 50, 200), 0, 0, room + 4, 22);
     }
     static TZoStatusPanel* Panel(TZoCustomStatusBar* b, int width, int view = 100, int stretch = 0) {
         TZoStatusPanel* p = b->Panels()->Add();
