@@ -94,9 +94,8 @@ protected:
     }
     // A screen point of the window point (x, y).
     LPARAM ScreenPoint(int x, int y) {
-        const TPoint o = form_->ClientOrigin();
-        const TRect c = form_->OwnClientRect();
-        return MakeLParam(o.X - c.Left + x, o.Y - c.Top + y);
+        const TPoint p = WindowToScreen(form_, x, y);
+        return MakeLParam(p.X, p.Y);
     }
 
     TTestDecorator* deco = nullptr;

@@ -34,6 +34,13 @@ inline void PaintStrip(TBitmap& strip, std::initializer_list<TColor> colours) {
     }
 }
 
+// The screen point of a point of the form's window, its own frame included.
+inline TPoint WindowToScreen(TForm* f, int x, int y) {
+    const TPoint o = f->ClientOrigin();
+    const TRect c = f->OwnClientRect();
+    return {o.X - c.Left + x, o.Y - c.Top + y};
+}
+
 // A key pressed on the control with the modifiers held; with Alt it comes as a system key.
 inline void Key(TWinControl* c, Word vk, unsigned mods = qtdrv::NoMod) {
     qtdrv::HoldModifiers(mods);
