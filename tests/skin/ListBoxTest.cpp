@@ -513,10 +513,7 @@ TEST_F(ListBox, FontListsMarkOutlineFonts) {
     l->SetSelected(0, false);
     Paint(l);
     auto glyphInk = [&](int rowTop) {
-        int ink = 0;
-        for (int x = 4 + 3; x < 4 + 15; ++x)
-            for (int y = rowTop + 3; y < rowTop + 15; ++y) ink += At(x, y) != Sys(clWindow);
-        return ink;
+        return CountPixels({4 + 3, rowTop + 3, 4 + 15, rowTop + 15}, [](TColor c) { return c != Sys(clWindow); });
     };
     EXPECT_GT(glyphInk(2), 10) << "the mark beside the outline font";
     EXPECT_EQ(glyphInk(20), 0);

@@ -23,6 +23,14 @@ protected:
         return bmp.get();
     }
     TColor At(int x, int y) { return bmp->Canvas()->Pixels(x, y); }
+    // How many pixels inside r the test's predicate takes.
+    template <class Pred>
+    int CountPixels(const TRect& r, Pred pred) {
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) n += bool(pred(At(x, y)));
+        return n;
+    }
     static TColor Sys(TColor c) { return TColor(ColorToRGB(c)); }
 
     std::unique_ptr<TBitmap> bmp;
