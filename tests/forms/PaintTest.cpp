@@ -3,25 +3,15 @@
 #include "controls/VekPanel.h"
 #include "controls/VekToolBtn.h"
 #include "skin/Zo_controls.h"
+#include "tests/support/ControlPicture.h"
 #include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {
 
-class Painting : public FormsTest {
+class Painting : public FormsTest, protected ControlPicture {
 protected:
-    // Paints a control into a fresh bitmap of its size.
-    TBitmap* Paint(TWinControl* c) {
-        bmp = std::make_unique<TBitmap>(c->Width(), c->Height(), pf24bit);
-        bmp->Canvas()->Brush()->SetColor(clBlack);
-        bmp->Canvas()->FillRect({0, 0, c->Width(), c->Height()});
-        c->PaintTo(bmp->Canvas(), 0, 0);
-        return bmp.get();
-    }
-    TColor At(int x, int y) { return bmp->Canvas()->Pixels(x, y); }
-    static TColor Sys(TColor c) { return TColor(ColorToRGB(c)); }
-
-    std::unique_ptr<TBitmap> bmp;
+    Painting() : ControlPicture(pf24bit) {}
 };
 
 TEST_F(Painting, TheSkinButtonIsAPlainPushButtonThatSinksWhilePressed) {

@@ -553,9 +553,6 @@ TEST_F(GridDrop, MoveOntoItsOwnSourceIsRefusedCopyIsNot) {
     EXPECT_EQ(g->Cells(1, 7), "");
 }
 
-}  // namespace
-
-namespace {
 // The drop arrows float in screen coordinates beside the cell under the pointer, and go with
 // the drop or when the drag leaves.
 TEST_F(GridDrop, DropArrowsStandBesideTheCellAndGoAway) {
@@ -596,4 +593,5 @@ TEST_F(GridDrop, DropArrowsStandBesideTheCellAndGoAway) {
         EXPECT_FALSE(up->Visible() || down->Visible() || left->Visible()) << "no mark stays behind";
     }
 }
+
 }  // namespace

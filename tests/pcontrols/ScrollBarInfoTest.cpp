@@ -14,20 +14,15 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/SystemInfo.h"
 #include "platform/testing/QtDriver.h"
+#include "tests/support/ControlsFixture.h"
 
 namespace {
 
-class BarInfo : public ::testing::Test {
+class BarInfo : public ControlsTest {
 protected:
     void SetUp() override {
-        InitForms();
-        form = new TForm(nullptr);
-        form->SetBounds(0, 0, 400, 300);
-        form->Show();
-    }
-    void TearDown() override {
-        delete form;
-        qtdrv::ProcessEvents();
+        ControlsTest::SetUp();
+        form = Form(400, 300, true);
     }
     static SCROLLINFO Info(TWinControl* c, int bar) {
         SCROLLINFO si;

@@ -405,10 +405,7 @@ TEST_F(SkinButton, AnEngineOwnedElsewhereTellsTheButtonWhenItGoes) {
 TEST_F(Buttons, AnActionBringsItsImageCaptionAndClick) {
     TCustomImageList images(16, 16);
     TBitmap strip(32, 16, pf24bit);
-    strip.Canvas()->Brush()->SetColor(clRed);
-    strip.Canvas()->FillRect({0, 0, 16, 16});
-    strip.Canvas()->Brush()->SetColor(clBlue);
-    strip.Canvas()->FillRect({16, 0, 32, 16});
+    PaintStrip(strip, {clRed, clBlue});
     images.SetMasked(false);
     ASSERT_EQ(images.Add(&strip, nullptr), 0);
     TCustomActionList list(nullptr);

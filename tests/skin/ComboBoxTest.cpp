@@ -20,11 +20,6 @@ protected:
         c->OnCloseUp = [this](TObject*) { ++closes; };
         return c;
     }
-    static void Key(TWinControl* c, Word vk, unsigned mods = qtdrv::NoMod) {
-        qtdrv::HoldModifiers(mods);
-        c->Perform(mods & qtdrv::Alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, mods & qtdrv::Alt ? 0x20000000 : 0);
-        qtdrv::HoldModifiers(qtdrv::NoMod);
-    }
     // The list box's row i in its own coordinates (rows of the combo's 15 pixels under a
     // 2-pixel frame).
     static int Row(int i) { return 2 + 15 * i + 7; }

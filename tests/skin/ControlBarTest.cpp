@@ -328,10 +328,7 @@ TEST_F(ControlBar, BandsArePaintedWithAFrameAndAGrabber) {
 class ToolBar : public SkinControlsTest {
 protected:
     TZoCustomToolBar* Bar() {
-        auto* t = new TZoCustomToolBar(Form(400, 300, true));
-        t->SetParent(Form());
-        t->SetBounds(0, 0, 300, 29);
-        return t;
+        return Child<TZoCustomToolBar>(Form(400, 300, true), 0, 0, 300, 29);
     }
     template <class C>
     C* Add(TZoCustomToolBar* t, int left) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-int Red(TColor c) { return int(ColorToRGB(c) & 0xFF); }
-int Green(TColor c) { return int((ColorToRGB(c) >> 8) & 0xFF); }
+int Red(TColor c) { return Channel(c, 0); }
+int Green(TColor c) { return Channel(c, 8); }
 
 class DropEffects : public SkinControlsTest, protected ControlPicture {
 protected:

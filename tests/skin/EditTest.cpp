@@ -27,14 +27,6 @@ protected:
         e->SetFocus();
         qtdrv::ProcessEvents();
     }
-    static void Key(TZoEdit* e, Word vk, unsigned mods = qtdrv::NoMod) {
-        qtdrv::HoldModifiers(mods);
-        e->Perform(WM_KEYDOWN, vk, 0);
-        qtdrv::HoldModifiers(qtdrv::NoMod);
-    }
-    static void Type(TZoEdit* e, const char* ascii) {
-        for (const char* p = ascii; *p; ++p) e->Perform(WM_CHAR, Byte(*p), 0);
-    }
     static void Select(TZoEdit* e, int start, int length) {
         e->SetSelStart(start);
         e->SetSelLength(length);

@@ -2,7 +2,6 @@
 // sends a form that draws its own frame, painting (into a canvas and on the window), the
 // shadow and blending over a scripted desktop, the window states, the tray, the system
 // menu, MDI captions and window menus, moving, sizing and snapping.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,13 +59,6 @@ void RecordPopup(TZoCustomForm*, const std::vector<TZoSysMenuEntry>& e, TPoint p
     gPopup.tray = tray;
 }
 
-int Channel(TColor c, int shift) { return int((ColorToRGB(c) >> shift) & 0xFF); }
-bool Near(TColor a, TColor b, int tolerance = 3) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) return false;
-    return true;
-}
-
 class FormDecorator : public SkinControlsTest {
 protected:
     void SetUp() override {
@@ -102,9 +94,8 @@ protected:
     }
     // A screen point of the window point (x, y).
     LPARAM ScreenPoint(int x, int y) {
-        const TPoint o = form_->ClientOrigin();
-        const TRect c = form_->OwnClientRect();
-        return MakeLParam(o.X - c.Left + x, o.Y - c.Top + y);
+        const TPoint p = WindowToScreen(form_, x, y);
+        return MakeLParam(p.X, p.Y);
     }
 
     TTestDecorator* deco = nullptr;
@@ -964,9 +955,6 @@ TEST_F(FormDecorator, TheHookListHasAHiddenWindowOnceAHookExists) {
     EXPECT_NE(deco->GetHookHandle(), nullptr);
 }
 
-}  // namespace
-
-namespace {
 TEST_F(FormDecorator, ANewFormTextTakesTheSystemCaptionAwayUntilTheFrameIsRepainted) {
     Decorate(0, 0, 300, 200);
     form_->Show();
@@ -982,9 +970,7 @@ TEST_F(FormDecorator, ANewFormTextTakesTheSystemCaptionAwayUntilTheFrameIsRepain
     form_->SetCaption("Report cards");
     EXPECT_NE(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, 0);
 }
-}  // namespace
 
-namespace {
 TEST_F(FormDecorator, BackFromTheTrayTheWholeApplicationsFormIsNormalNotAnIcon) {
     Decorate(10, 10, 300, 200, [](TTestDecorator* d) { d->SetMinimizeApplication(true); });
     form_->Show();
@@ -997,4 +983,5 @@ TEST_F(FormDecorator, BackFromTheTrayTheWholeApplicationsFormIsNormalNotAnIcon) 
     EXPECT_EQ(form_->WindowState(), wsNormal);
     EXPECT_FALSE(Application->Minimized());
 }
+
 }  // namespace

@@ -55,9 +55,8 @@ protected:
         };
     }
     LPARAM CaptionPoint() {
-        const TPoint o = form_->ClientOrigin();
-        const TRect c = form_->OwnClientRect();
-        return MakeLParam(o.X - c.Left + 100, o.Y - c.Top + 10);
+        const TPoint p = WindowToScreen(form_, 100, 10);
+        return MakeLParam(p.X, p.Y);
     }
     std::vector<TShownItem> Entries() {
         std::vector<TShownItem> out;

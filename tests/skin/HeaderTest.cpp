@@ -227,13 +227,10 @@ TEST_F(Header, SectionStatesPaintAsTheyShould) {
     auto* h = Make();
     h->SetHotTrack(true);
     auto blueIn = [&](int left, int right) {
-        int n = 0;
-        for (int y = 0; y < 17; ++y)
-            for (int x = left; x < right; ++x) {
-                const COLORREF p = ColorToRGB(At(x, y));
-                n += GetBValue(p) > 150 && GetRValue(p) < 100 && GetGValue(p) < 100;
-            }
-        return n;
+        return CountPixels({left, 0, right, 17}, [](TColor c) {
+            const COLORREF p = ColorToRGB(c);
+            return GetBValue(p) > 150 && GetRValue(p) < 100 && GetGValue(p) < 100;
+        });
     };
     Paint(h);
     const TColor normalCorner = At(0, 0), normalFar = At(59, 16);

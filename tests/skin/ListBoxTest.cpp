@@ -14,9 +14,7 @@ class ListBox : public SkinControlsTest, public ControlPicture {
 protected:
     // At (10, 10), 121 x 97: the border rectangle is (2, 2)-(119, 95), rows of 16 from y 2.
     TZoCustomListBox* List(int items = 0) {
-        auto* l = new TZoCustomListBox(Form());
-        l->SetParent(Form());
-        l->SetBounds(10, 10, 121, 97);
+        auto* l = Child<TZoCustomListBox>(Form(), 10, 10, 121, 97);
         for (int i = 0; i < items; ++i) l->Items()->Add("item" + IntToStr(i));
         return l;
     }
@@ -28,11 +26,6 @@ protected:
         Move(l, x, y, keys);
         l->Perform(WM_LBUTTONDOWN, MK_LBUTTON | keys, MakeLParam(x, y));
         l->Perform(WM_LBUTTONUP, keys, MakeLParam(x, y));
-    }
-    static void Key(TZoCustomListBox* l, Word vk, unsigned mods = qtdrv::NoMod) {
-        qtdrv::HoldModifiers(mods);
-        l->Perform(WM_KEYDOWN, vk, 0);
-        qtdrv::HoldModifiers(qtdrv::NoMod);
     }
     static std::vector<int> SelectedItems(TZoCustomListBox* l) {
         std::vector<int> out;
@@ -520,10 +513,7 @@ TEST_F(ListBox, FontListsMarkOutlineFonts) {
     l->SetSelected(0, false);
     Paint(l);
     auto glyphInk = [&](int rowTop) {
-        int ink = 0;
-        for (int x = 4 + 3; x < 4 + 15; ++x)
-            for (int y = rowTop + 3; y < rowTop + 15; ++y) ink += At(x, y) != Sys(clWindow);
-        return ink;
+        return CountPixels({4 + 3, rowTop + 3, 4 + 15, rowTop + 15}, [](TColor c) { return c != Sys(clWindow); });
     };
     EXPECT_GT(glyphInk(2), 10) << "the mark beside the outline font";
     EXPECT_EQ(glyphInk(20), 0);

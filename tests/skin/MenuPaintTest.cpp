@@ -2,62 +2,32 @@
 // line, the glyph column, check mark, disabled captions, shortcuts, the sub-menu arrow and
 // the scroll arrows, each in the classic look and with the themed layout.
 #include "platform/graphics/Gdi.h"
-#include "skin/ZoMenuItems.h"
 #include "skin/ZoMenuPaint.h"
-#include "skin/ZoMenuViews.h"
 #include "skin/ZoThemes.h"
 #include "skin/ZoUtils.h"
-#include "SkinFixture.h"
+#include "MenuDrawingFixture.h"
 
 namespace {
 
-class MenuPaint : public SkinControlsTest, public ::testing::WithParamInterface<bool> {
+class MenuPaint : public MenuDrawingTest<TZoCustomItem>, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        SkinControlsTest::SetUp();
+        MenuDrawingTest::SetUp();
         ForceUseThemes(GetParam() ? 1 : 0);
-        owner_ = new TComponent(nullptr);
-        root_ = new TZoCustomItem(owner_);
-        bmp_ = std::make_unique<TBitmap>(300, 60, pf32bit);
-        bar_ = std::make_unique<TZoItemView>(nullptr, true, voHorizontal);
-        drop_ = std::make_unique<TZoItemView>(nullptr, false, voVertical);
     }
     void TearDown() override {
-        bar_.reset();
-        drop_.reset();
-        delete owner_;
         ForceUseThemes(-1);
-        SkinControlsTest::TearDown();
+        MenuDrawingTest::TearDown();
     }
-    TZoCustomItem* Item(const char16_t* caption) {
-        auto* i = new TZoCustomItem(owner_);
-        i->SetCaption(caption);
-        root_->Add(i);
-        return i;
-    }
-    TCanvas* C() { return bmp_->Canvas(); }
-    unsigned At(int x, int y) { return Rgb(C()->Pixels(x, y)); }
     void Size(TZoCustomItem* i, TZoItemView* v, int& w, int& h) { i->CalcSize(C(), v, w, h); }
     // Counts the pixels inside r within tol of colour c in every channel (text is smoothed).
     int Count(const TRect& r, TColor c, int tol = 0) {
-        const unsigned want = Rgb(c);
         int n = 0;
         for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x) {
-                const unsigned p = At(x, y);
-                bool near = true;
-                for (int shift : {0, 8, 16})
-                    near = near && std::abs(int((p >> shift) & 0xFF) - int((want >> shift) & 0xFF)) <= tol;
-                n += near;
-            }
+            for (int x = r.Left; x < r.Right; ++x) n += Near(C()->Pixels(x, y), c, tol);
         return n;
     }
     bool Themes() const { return GetParam(); }
-
-    TComponent* owner_ = nullptr;
-    TZoCustomItem* root_ = nullptr;
-    std::unique_ptr<TBitmap> bmp_;
-    std::unique_ptr<TZoItemView> bar_, drop_;
 };
 
 TEST_P(MenuPaint, SizesInARowAndInADropDown) {

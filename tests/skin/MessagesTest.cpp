@@ -1,7 +1,9 @@
 // The library's message dialogs: their layout for several button sets and texts (built and
 // left unshown), the results chosen by keys, the global message component's role, and the
 // dialogs freed on every exit.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/ExtCtrls.h"
@@ -60,6 +62,15 @@ protected:
         for (int i = 0; i < Screen->FormCount(); ++i) n += dynamic_cast<TZoMessageForm*>(Screen->Forms(i)) != nullptr;
         return n;
     }
+    // Dialog units of the font in pixels, across and down, as the dialogs measure them.
+    using TUnits = std::function<int(int)>;
+    static std::pair<TUnits, TUnits> DialogUnits(TFont* font) {
+        TBitmap measure(1, 1);
+        measure.Canvas()->SetFont(font);
+        TSize letters{};
+        GetTextExtentPoint32(measure.Canvas(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &letters);
+        return {[=](int n) { return MulDiv(n, letters.cx / 52, 4); }, [=](int n) { return MulDiv(n, letters.cy, 8); }};
+    }
     std::unique_ptr<TProbe> probe_;
 };
 
@@ -88,13 +99,8 @@ TEST_F(Messages, LayoutsForButtonSetsAndTexts) {
         {"korean", u"성적 파일을 저장했습니다.", mtInformation, {mbOK, mbCancel}, u"Information", true, {"OK", "Cancel"},
          {u"OK", u"Cancel"}, "OK", "Cancel"},
     };
-    // The dialog units of the button font, as the dialogs measure them.
-    TBitmap measure(1, 1);
-    measure.Canvas()->SetFont(GlobalMsgComp->ButtonFont());
-    TSize letters{};
-    GetTextExtentPoint32(measure.Canvas(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &letters);
-    auto H = [&](int n) { return MulDiv(n, letters.cx / 52, 4); };
-    auto V = [&](int n) { return MulDiv(n, letters.cy, 8); };
+    // The dialog units of the button font.
+    const auto [H, V] = DialogUnits(GlobalMsgComp->ButtonFont());
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         auto d = Build(k.text, k.type, k.buttons);
@@ -324,12 +330,7 @@ TEST_F(Messages, TheInputBoxLayout) {
         TZoMessageForm* d = ShowingDialog();
         ASSERT_TRUE(d);
         // The units of the dialog's own font.
-        TBitmap measure(1, 1);
-        measure.Canvas()->SetFont(d->Font());
-        TSize letters{};
-        GetTextExtentPoint32(measure.Canvas(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &letters);
-        auto H = [&](int n) { return MulDiv(n, letters.cx / 52, 4); };
-        auto V = [&](int n) { return MulDiv(n, letters.cy, 8); };
+        const auto [H, V] = DialogUnits(d->Font());
         EXPECT_EQ(d->ClientWidth(), H(180) + 30);
         EXPECT_EQ(d->ClientHeight(), V(63) + 20);
         TControl* prompt = dynamic_cast<TControl*>(d->FindComponent("Prompt"));

@@ -311,13 +311,10 @@ TEST_F(GroupBox, ADisabledCaptionIsEmbossed) {
     const int textW = measure.Canvas()->TextWidth("Scores"), textH = measure.Canvas()->TextHeight("Scores");
     auto lightsInCaption = [&] {
         Paint(g);
-        int n = 0;
-        for (int y = 0; y < textH; ++y)
-            for (int x = 12; x < 12 + textW; ++x) {
-                const COLORREF p = ColorToRGB(At(x, y));
-                n += GetRValue(p) > 235 && GetGValue(p) > 235 && GetBValue(p) > 235;
-            }
-        return n;
+        return CountPixels({12, 0, 12 + textW, textH}, [](TColor c) {
+            const COLORREF p = ColorToRGB(c);
+            return GetRValue(p) > 235 && GetGValue(p) > 235 && GetBValue(p) > 235;
+        });
     };
     EXPECT_EQ(lightsInCaption(), 0);
     g->SetEnabled(false);

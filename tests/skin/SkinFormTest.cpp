@@ -94,11 +94,7 @@ protected:
         deco->Loaded();
         return deco;
     }
-    TPoint Screen(int x, int y) {
-        const TPoint o = form_->ClientOrigin();
-        const TRect c = form_->OwnClientRect();
-        return {o.X - c.Left + x, o.Y - c.Top + y};
-    }
+    TPoint Screen(int x, int y) { return WindowToScreen(form_, x, y); }
     LPARAM ScreenPoint(int x, int y) {
         const TPoint p = Screen(x, y);
         return MakeLParam(p.X, p.Y);

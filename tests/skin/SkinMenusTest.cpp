@@ -2,33 +2,25 @@
 // the plain look without them, the drop-down's frame, and rebinding after the skin changes
 // or the engine goes.
 #include "platform/graphics/Gdi.h"
-#include "skin/ZoMenuViews.h"
 #include "skin/ZoSkinEngine.h"
 #include "skin/ZoSkinMenus.h"
 #include "skin/ZoUtils.h"
 #include "tests/skin/FormSkin.h"
-#include "tests/skin/SkinFixture.h"
+#include "tests/skin/MenuDrawingFixture.h"
 
 namespace {
 
-class SkinMenus : public SkinControlsTest {
+class SkinMenus : public MenuDrawingTest<TZoSkinItem> {
 protected:
     void SetUp() override {
-        SkinControlsTest::SetUp();
+        MenuDrawingTest::SetUp();
         ZoSkinSourceStartUp();
-        owner_ = new TComponent(nullptr);
         engine_ = new TZoSkinEngine(nullptr);
-        root_ = new TZoSkinItem(owner_);
-        bmp_ = std::make_unique<TBitmap>(300, 60, pf32bit);
-        bar_ = std::make_unique<TZoItemView>(nullptr, true, voHorizontal);
-        drop_ = std::make_unique<TZoItemView>(nullptr, false, voVertical);
     }
     void TearDown() override {
-        bar_.reset();
-        drop_.reset();
-        delete owner_;
+        FreeItems();
         delete engine_;
-        SkinControlsTest::TearDown();
+        MenuDrawingTest::TearDown();
     }
     // The engine's skin replaced through a list item, as a program switches skins.
     void Load(const formskin::TOptions& o) {
@@ -40,25 +32,13 @@ protected:
         formskin::Build(s->Source(), o);
         engine_->SetSkinIndex(list_->Skins()->Count() - 1);
     }
-    TZoSkinItem* Item(const char16_t* caption) {
-        auto* i = new TZoSkinItem(owner_);
-        i->SetCaption(caption);
-        root_->Add(i);
-        return i;
-    }
-    TCanvas* C() { return bmp_->Canvas(); }
-    unsigned At(int x, int y) { return Rgb(C()->Pixels(x, y)); }
     void Clear() {
         C()->Brush()->SetColor(clBlack);
         C()->FillRect({0, 0, 300, 60});
     }
 
-    TComponent* owner_ = nullptr;
     TZoSkinEngine* engine_ = nullptr;
     std::unique_ptr<TZoSkinList> list_;
-    TZoSkinItem* root_ = nullptr;
-    std::unique_ptr<TBitmap> bmp_;
-    std::unique_ptr<TZoItemView> bar_, drop_;
 };
 
 formskin::TOptions Menus(int itemHeight = 18) {
@@ -203,8 +183,7 @@ TEST_F(SkinMenus, ACheckedRowDrawsItsMarkOnlyWithoutAnImage) {
 
     TCustomImageList images(16, 16);
     TBitmap red(16, 16, pf32bit);
-    red.Canvas()->Brush()->SetColor(clRed);
-    red.Canvas()->FillRect({0, 0, 16, 16});
+    PaintStrip(red, {clRed});
     images.Add(&red, nullptr);
     root_->SetImages(&images);
     item->SetImageIndex(0);

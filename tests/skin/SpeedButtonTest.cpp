@@ -190,10 +190,7 @@ TEST_F(SpeedButton, ADisabledSingleGlyphTurnsLightGrey) {
 TEST_F(SpeedButton, ActionImageBecomesAnEmptyGlyph) {
     TCustomImageList images(16, 16);
     TBitmap strip(32, 16, pf24bit);
-    strip.Canvas()->Brush()->SetColor(clGreen);
-    strip.Canvas()->FillRect({0, 0, 16, 16});
-    strip.Canvas()->Brush()->SetColor(clNavy);
-    strip.Canvas()->FillRect({16, 0, 32, 16});
+    PaintStrip(strip, {clGreen, clNavy});
     images.SetMasked(false);
     ASSERT_EQ(images.Add(&strip, nullptr), 0);
     TCustomActionList list(nullptr);

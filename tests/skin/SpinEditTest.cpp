@@ -31,14 +31,6 @@ protected:
         e->OnChange = [this](TObject*) { ++changes; };
         return e;
     }
-    static void Key(TZoSpinEdit* e, Word vk, unsigned mods = qtdrv::NoMod) {
-        qtdrv::HoldModifiers(mods);
-        e->Perform(WM_KEYDOWN, vk, 0);
-        qtdrv::HoldModifiers(qtdrv::NoMod);
-    }
-    static void Type(TZoSpinEdit* e, const char* s) {
-        for (const char* p = s; *p; ++p) e->Perform(WM_CHAR, Byte(*p), 0);
-    }
     static std::string Text(TZoSpinEdit* e) { return e->Text(); }
     int beeps = 0, changes = 0;
     TMemoryClipboardScope clipboard;

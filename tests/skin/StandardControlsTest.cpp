@@ -13,10 +13,7 @@ class Standard : public SkinControlsTest, protected ControlPicture {
 protected:
     // The control's non-client paint on a white picture of its size.
     TBitmap* NcPaint(TWinControl* c) {
-        bmp = std::make_unique<TBitmap>(c->Width(), c->Height(), pf32bit);
-        bmp->Canvas()->Brush()->SetColor(clWhite);
-        bmp->Canvas()->FillRect({0, 0, c->Width(), c->Height()});
-        c->Perform(WM_NCPAINT, WPARAM(bmp->Canvas()), 0);
+        c->Perform(WM_NCPAINT, WPARAM(Ground(c, clWhite)->Canvas()), 0);
         return bmp.get();
     }
 };

@@ -14,10 +14,7 @@ class StatusBar : public SkinControlsTest, public ControlPicture {
 protected:
     // A bar whose border rectangle is `room` wide (border width 2 on each side).
     TZoCustomStatusBar* Bar(int room = 300) {
-        auto* b = new TZoCustomStatusBar(Form(room + 4 + 50, 200));
-        b->SetParent(Form());
-        b->SetBounds(0, 0, room + 4, 22);
-        return b;
+        return Child<TZoCustomStatusBar>(Form(room + 4 + 50, 200), 0, 0, room + 4, 22);
     }
     static TZoStatusPanel* Panel(TZoCustomStatusBar* b, int width, int view = 100, int stretch = 0) {
         TZoStatusPanel* p = b->Panels()->Add();
@@ -322,19 +319,15 @@ TEST_F(StatusBar, PanelsPaintTheirFrameTextAndTheGrip) {
     EXPECT_EQ(At(r.Right - 1, r.Bottom - 1), Sys(clBtnHighlight));
     EXPECT_EQ(At(r.Left + 50, 1), Sys(clBtnFace)) << "the bar's own border";
     // The text: ink inside the first panel, within the text's width.
+    auto marked = [](TColor c) { return c != Sys(clBtnFace); };
     auto ink = [&](const TRect& in) {
-        int n = 0;
-        for (int y = in.Top + 1; y < in.Bottom - 1; ++y)
-            for (int x = in.Left + 1; x < in.Right - 1; ++x) n += At(x, y) != Sys(clBtnFace);
-        return n;
+        return CountPixels({in.Left + 1, in.Top + 1, in.Right - 1, in.Bottom - 1}, marked);
     };
     EXPECT_GT(ink(r), 10);
     EXPECT_EQ(ink({r.Left + 60, r.Top, r.Right, r.Bottom}), 0);
     // The grip's diagonal lines in the bottom-right corner.
     const TRect g = b->GetGripperRect();
-    int lines = 0;
-    for (int y = g.Top; y < g.Bottom; ++y)
-        for (int x = g.Left; x < g.Right; ++x) lines += At(x, y) != Sys(clBtnFace);
+    const int lines = CountPixels(g, marked);
     EXPECT_GT(lines, 5);
 
     int drawn = 0;

@@ -12,9 +12,7 @@ namespace {
 class TabControl : public SkinControlsTest, public ControlPicture {
 protected:
     TZoCustomTabControl* Tabs(int w, int h, std::initializer_list<const char*> captions = {}) {
-        auto* t = new TZoCustomTabControl(Form(500, 400));
-        t->SetParent(Form());
-        t->SetBounds(0, 0, w, h);
+        auto* t = Child<TZoCustomTabControl>(Form(500, 400), 0, 0, w, h);
         t->OnChange = [this](TObject*) { ++changes; };
         for (const char* c : captions) t->Tabs()->Add(c);
         return t;
