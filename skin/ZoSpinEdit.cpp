@@ -190,7 +190,7 @@ void TZoCustomSpinEdit::SetValueType(TZoSpinValueType t) {
 void TZoCustomSpinEdit::SetIncrement(Extended v) {
     if (v == increment_) return;
     increment_ = v;
-    if (TZoCustomSpinButton* s = SpinButton()) s->SetIncrement(int(TruncInt64(v)));
+    if (TZoCustomSpinButton* s = SpinButton()) s->SetIncrement(TruncInt(v));
 }
 
 void TZoCustomSpinEdit::SetMax(Extended v) {

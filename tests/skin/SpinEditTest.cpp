@@ -243,6 +243,20 @@ TEST_F(SpinEdit, SwitchingNotationsKeepsTheValue) {
     EXPECT_EQ(Text(e), "26.0000");
 }
 
+// The spin button counts in 32 bits: limits and increments beyond are held there, never
+// wrapped round to another number.
+TEST_F(SpinEdit, TheSpinButtonHoldsLargeValuesAtItsLimits) {
+    auto* e = Make(vtInt);
+    e->SetIncrement(5e9L);
+    EXPECT_EQ(e->SpinButton()->Increment(), INT_MAX);
+    e->SetIncrement(-5e9L);
+    EXPECT_EQ(e->SpinButton()->Increment(), INT_MIN);
+    e->SetMax(1e12L);
+    EXPECT_EQ(e->SpinButton()->Max(), INT_MAX);
+    e->SetMin(-1e12L);
+    EXPECT_EQ(e->SpinButton()->Min(), INT_MIN);
+}
+
 TEST_F(SpinEdit, TheSpinButtonNeverRewritesTheText) {
     // A value set before the window exists, a hexadecimal 10 and a typed 150 without a range
     // all survive the time the spin button would have polled.
