@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/FormSupport.h"
 #include "app/cardform1.h"
 #include "app/cardform10.h"
 #include "app/cardform19.h"
@@ -22,6 +21,7 @@
 #include "app/cardform66.h"
 #include "app/cardform7.h"
 #include "platform/controls/Dialogs.h"
+#include "shared/FormSupport.h"
 
 const char* const CardSampleCaption = "카드 이미지 (빨간부분은 앤드카드 표시 부분임)";
 

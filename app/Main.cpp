@@ -7,22 +7,17 @@
 #include <sstream>
 
 #include "app/Main.h"
-#include "app/FormSupport.h"
-#include "app/SchoolRecord.h"
 #include "app/YearFolder.h"
-#include "app/ZvCommon.h"
 #include "app/databaseconectunit.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/system/Windows.h"
+#include "shared/FormSupport.h"
+#include "shared/SchoolRecord.h"
+#include "shared/ZvCommon.h"
 
 namespace {
-
-AnsiString& ProgramFileSetting() {
-    static AnsiString file;
-    return file;
-}
 
 std::function<void(int)>& HaltHandler() {
     static std::function<void(int)> handler;
@@ -55,13 +50,6 @@ const char* const OnlinePagePath = "/rovezo/home/";
 }  // namespace
 
 // ---- Start-up services --------------------------------------------------------------------
-AnsiString ProgramFile() {
-    const AnsiString& set = ProgramFileSetting();
-    return set.empty() ? ParamStr(0) : set;
-}
-
-void SetProgramFile(const AnsiString& fileName) { ProgramFileSetting() = fileName; }
-
 void Halt(int code) {
     if (HaltHandler()) {
         HaltHandler()(code);
@@ -136,7 +124,10 @@ TMainForm::~TMainForm() {
     if (Screen) Screen->OnActiveFormChange = nullptr;
     if (Application) Application->OnHint = nullptr;
     if (LauncherRestartPending) WinExec(LauncherFile, SW_SHOWNORMAL);
-    if (::MainForm == this) ::MainForm = nullptr;
+    if (::MainForm == this) {
+        ::MainForm = nullptr;
+        SetWebPanel(nullptr);
+    }
 }
 
 void TMainForm::BuildForm() {
@@ -178,6 +169,7 @@ void TMainForm::BuildForm() {
     Webpanel->SetColor(clGreen);
     Webpanel->SetBevelOuter(bvNone);
     Webpanel->SetVisible(false);
+    SetWebPanel(Webpanel);
     webBrowser1 = new TWebBrowser(this);
     webBrowser1->SetName("webBrowser1");
     webBrowser1->SetParent(Webpanel);

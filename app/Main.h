@@ -1,8 +1,7 @@
 #pragma once
-// The main unit: the state every form of the program reads, the program's start-up, and
-// the main window: the MDI frame whose creation runs the start-up (year, year folder,
-// log-in, school record), with the menus, tool bar, status bar with clock, the web panel
-// and the launcher's update.
+// The main unit: the program's start-up, and the main window: the MDI frame whose creation
+// runs the start-up (year, year folder, log-in, school record), with the menus, tool bar,
+// status bar with clock, the web panel and the launcher's update.
 #include <functional>
 
 #include "controls/VekPanel.h"
@@ -13,30 +12,12 @@
 #include "platform/controls/Menus.h"
 #include "platform/db/DBTables.h"
 #include "platform/rtl/SysUtils.h"
+#include "shared/MainState.h"
 
 class TMainForm;
 
-// ---- Shared state (one process-wide value each; text is CP949) -------------------------
+// The state the forms share lives below the shell; the main window is the shell's own.
 extern TMainForm* MainForm;
-// A four-digit year. Set it through SetProcessingYear so that DataFolder follows.
-extern int ProcessingYear;
-// The program file's folder with a trailing '\'.
-extern AnsiString ProgramFolder;
-// Always ProgramFolder + the year's digits + "data\".
-extern AnsiString DataFolder;
-// ProgramFolder + "ini\".
-extern AnsiString IniFolder;
-// Classes of grades 1-3 (index 0 unused), from school.dbf.
-extern int ClassCounts[4];
-extern AnsiString SchoolName;
-extern int ReaderType;
-
-// Every writer of the year goes through here: DataFolder is rebuilt at once.
-void SetProcessingYear(int year);
-// Sets ProgramFolder (a trailing '\' is added), IniFolder and DataFolder.
-void SetProgramFolder(const AnsiString& folder);
-// Back to the start values: year 2009, reader type 1, empty texts, no counts, no form.
-void ResetMainState();
 
 // ---- Start-up -----------------------------------------------------------------------------
 // Start-up steps of the units, in their fixed order; WinMain runs it before its own steps.
@@ -260,10 +241,6 @@ private:
 };
 
 // ---- Start-up services --------------------------------------------------------------------
-// The program file whose folder is the program folder (ParamStr(0) unless set).
-AnsiString ProgramFile();
-void SetProgramFile(const AnsiString& fileName);
-
 // Ends the process with the code at once. Tests install a recorder; the program's code
 // returns from the step that asked when the recorder returns.
 void Halt(int code);

@@ -3,8 +3,6 @@
 // others open the program's own forms, web pages, documents or the calculator.
 #include "app/Main.h"
 #include "app/STD.h"
-#include "app/StuClearU.h"
-#include "app/ZvCommon.h"
 #include "app/churiruleunit.h"
 #include "app/databaseconectunit.h"
 #include "app/pwdchgunit.h"
@@ -13,6 +11,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/system/Windows.h"
+#include "scores/StuClearU.h"
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
 #include "scores/malcopy1.h"
@@ -20,6 +19,7 @@
 #include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
+#include "shared/ZvCommon.h"
 
 namespace {
 

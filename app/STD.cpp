@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/FormSupport.h"
 #include "app/Main.h"
-#include "app/StuClearU.h"
-#include "app/StudentTable.h"
 #include "platform/controls/Ime.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
+#include "scores/StuClearU.h"
 #include "scores/nesinallcopy1.h"
+#include "shared/FormSupport.h"
+#include "shared/StudentTable.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ void TstdForm1::FormShow(TObject*) {
 // have changed it), unless the grid holds edits that could not be saved yet.
 void TstdForm1::FormActivate(TObject*) {
     if (busy_) return;
-    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(false);
+    ShowWebPanel(false);
     if (activated_ && !loadFailed_ && Modified()) return;
     // The search animation plays over the grid while the class loads.
     Animate1->SetBounds((ClientWidth() - Animate1->Width()) / 2, (ClientHeight() - Animate1->Height()) / 2,
@@ -506,7 +506,7 @@ void TstdForm1::ReportSave() {
 // ---- Buttons ----------------------------------------------------------------------------------
 void TstdForm1::SpeedButton1Click(TObject*) {
     if (SaveIfModified()) ReportSave();
-    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(true);
+    ShowWebPanel(true);
     Close();
 }
 

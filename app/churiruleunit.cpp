@@ -1,10 +1,10 @@
 #include "app/churiruleunit.h"
 
-#include "app/FormSupport.h"
 #include "app/Main.h"
-#include "app/SchoolRecord.h"
-#include "app/ZvCommon.h"
 #include "platform/system/Windows.h"
+#include "shared/FormSupport.h"
+#include "shared/SchoolRecord.h"
+#include "shared/ZvCommon.h"
 
 int SpecialFormulaD = 0;
 int SpecialFormulaE = 0;
@@ -341,7 +341,7 @@ void Tchuriruleform::LoadSettings() {
 }
 
 void Tchuriruleform::FormActivate(TObject*) {
-    if (MainForm) MainForm->Webpanel->SetVisible(false);
+    ShowWebPanel(false);
 }
 
 // ---- Change actions ---------------------------------------------------------------------------
@@ -452,7 +452,7 @@ void Tchuriruleform::SpeedButton2Click(TObject*) {
 
 // 닫기
 void Tchuriruleform::SpeedButton1Click(TObject*) {
-    if (MainForm) MainForm->Webpanel->SetVisible(true);
+    ShowWebPanel(true);
     PostAndCloseTable();
     WriteFormulasDE();
     Close();
@@ -474,7 +474,7 @@ void Tchuriruleform::FormCloseQuery(TObject*, bool& CanClose) {
 // as 닫기 does.
 void Tchuriruleform::FormClose(TObject*, TCloseAction& Action) {
     if (Table1->Active()) {
-        if (MainForm) MainForm->Webpanel->SetVisible(true);
+        ShowWebPanel(true);
         PostAndCloseTable();
         WriteFormulasDE();
     }

@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "app/FormSupport.h"
 #include "app/Main.h"
 #include "app/YearFolder.h"
-#include "app/ZvCommon.h"
 #include "platform/classes/Registry.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/db/DBTables.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/system/Windows.h"
+#include "shared/FormSupport.h"
+#include "shared/ZvCommon.h"
 
 const char* const MakerSite = "http://zevuvirovuv.example";
 const char* const RemoteSupportDownload = "http://zevuvirovuv.example/08quarnel/popup/QuarnelRemote.exe";

@@ -1,9 +1,9 @@
 #include "app/pwdchgunit.h"
 
-#include "app/FormSupport.h"
 #include "app/Main.h"
-#include "app/ZvCommon.h"
 #include "platform/system/Windows.h"
+#include "shared/FormSupport.h"
+#include "shared/ZvCommon.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void Tpwdchgform::FormDestroy(TObject*) {
 }
 
 void Tpwdchgform::FormActivate(TObject*) {
-    if (MainForm) MainForm->Webpanel->SetVisible(false);
+    ShowWebPanel(false);
     SpeedButton1->SetEnabled(false);
     for (TEdit* e : {ed_pwd2, ed_username, ed_userexplain}) EnableBox(e, false);
     ed_pwd1->SetFocus();
@@ -213,7 +213,7 @@ void Tpwdchgform::SpeedButton1Click(TObject*) {
 }
 
 void Tpwdchgform::SpeedButton2Click(TObject*) {
-    if (MainForm) MainForm->Webpanel->SetVisible(true);
+    ShowWebPanel(true);
     Close();
 }
 

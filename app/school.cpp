@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/CardSample.h"
-#include "app/FormSupport.h"
 #include "app/Main.h"
-#include "app/SchoolRecord.h"
-#include "app/ZvCommon.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Ime.h"
 #include "platform/rtl/Cp949.h"
+#include "shared/FormSupport.h"
+#include "shared/SchoolRecord.h"
+#include "shared/ZvCommon.h"
 
 int ReadingScreenKind = 1;
 int CurrentCardType = 1;
@@ -433,7 +433,7 @@ void TschoolForm1::FormCreate(TObject*) {
 }
 
 void TschoolForm1::FormActivate(TObject*) {
-    if (MainForm) MainForm->Webpanel->SetVisible(false);
+    ShowWebPanel(false);
 }
 
 // ---- The school directory -------------------------------------------------------------------
@@ -647,7 +647,7 @@ void TschoolForm1::SpeedButton1Click(TObject*) {
         school::WriteText(Table1, school::ZIP, IntToStr(std::max(ComboBox13->ItemIndex(), 0)));
         Table1->Post();
     }
-    if (MainForm) MainForm->Webpanel->SetVisible(true);
+    ShowWebPanel(true);
     Close();
 }
 

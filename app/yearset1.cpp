@@ -1,9 +1,9 @@
 #include "app/yearset1.h"
 
-#include "app/FormSupport.h"
 #include "app/Main.h"
 #include "app/YearFolder.h"
-#include "app/ZvCommon.h"
+#include "shared/FormSupport.h"
+#include "shared/ZvCommon.h"
 
 TyearsetForm1::TyearsetForm1(TComponent* AOwner) : TForm(AOwner) { BuildForm(); }
 
@@ -44,7 +44,7 @@ void TyearsetForm1::FormCreate(TObject*) {
 }
 
 void TyearsetForm1::FormActivate(TObject*) {
-    if (MainForm) MainForm->Webpanel->SetVisible(false);
+    ShowWebPanel(false);
 }
 
 void TyearsetForm1::BitBtn1Click(TObject*) {
@@ -54,7 +54,7 @@ void TyearsetForm1::BitBtn1Click(TObject*) {
     SetProcessingYear(FirstListedYear + index);
     WriteIni(VEDivIniFile, iniYearKind, IntToStr(ProcessingYear));
     SeedYearFolder(ProcessingYear, TSeedPath::YearForm);
-    if (MainForm) MainForm->Webpanel->SetVisible(true);
+    ShowWebPanel(true);
     Close();
 }
 

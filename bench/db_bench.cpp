@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/StudentTable.h"
 #include "platform/db/DBTables.h"
+#include "shared/StudentTable.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "app/Main.h"
 #include "bench/BenchUtil.h"
-#include "app/StudentTable.h"
 #include "platform/controls/Forms.h"
 #include "platform/db/DbfFile.h"
 #include "scores/nesinallcopy1.h"
+#include "shared/StudentTable.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedSpreadsheet.h"
 #include "tests/support/TestSupport.h"

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
-#include "app/TableTemplates.h"
-#include "app/ZvCommon.h"
 #include "grid/DarAvod.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Ime.h"
@@ -13,6 +9,10 @@
 #include "platform/rtl/ScopeExit.h"
 #include "scores/ScoreEntry.h"
 #include "scores/ScoreFiles.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
+#include "shared/TableTemplates.h"
+#include "shared/ZvCommon.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "scores/ImportForm.h"
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
 #include "platform/controls/ComCtrls.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
 
 namespace {
 
@@ -61,10 +61,6 @@ void TImportForm::DoCreate() {
         Application->HandleException(this);
     }
     SetFormStyle(fsMDIChild);
-}
-
-void TImportForm::ShowWebPanel(bool visible) {
-    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(visible);
 }
 
 void TImportForm::FormActivate(TObject*) {

@@ -27,7 +27,6 @@ public:
 protected:
     TImportForm(TComponent* AOwner, const char* name, const char* caption, int topHeight, const char* hint);
     void DoCreate() override;
-    void ShowWebPanel(bool visible);
     void StartAnimation();
     void StopAnimation();
     // The grid that activation focuses.

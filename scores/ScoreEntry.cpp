@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
-#include "app/TableTemplates.h"
-#include "app/ZvCommon.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Ime.h"
 #include "platform/controls/Messages.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
+#include "shared/TableTemplates.h"
+#include "shared/ZvCommon.h"
 
 // ---- State and texts ------------------------------------------------------------------------
 TScoreEntryState::TScoreEntryState(int columns)
@@ -202,10 +202,6 @@ void TScoreEntryForm::SetUpGridColumns() {
 void TScoreEntryForm::ShowHint(const AnsiString& text) {
     if (Label5) Label5->SetCaption(text);
     else Panel2->SetCaption(text);
-}
-
-void TScoreEntryForm::ShowWebPanel(bool visible) {
-    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(visible);
 }
 
 // ---- Grade, class and student ---------------------------------------------------------------

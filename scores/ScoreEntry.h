@@ -184,7 +184,6 @@ protected:
 
     void CommitEditor();
     void MoveDown();
-    void ShowWebPanel(bool visible);
 
     TScoreEntryState& state_;
     TScoreSlot filled_;

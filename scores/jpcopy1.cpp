@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
-#include "app/TableTemplates.h"
-#include "app/ZvCommon.h"
 #include "scores/ScoreFiles.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
+#include "shared/TableTemplates.h"
+#include "shared/ZvCommon.h"
 
 Tjpcopyform1* jpcopyform1 = nullptr;
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/Main.h"
-#include "app/StudentTable.h"
+#include "shared/MainState.h"
+#include "shared/StudentTable.h"
 
 Tjunipsengform* junipsengform = nullptr;
 

@@ -4,10 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
-#include "app/TableTemplates.h"
-#include "app/ZvCommon.h"
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_editors.h"
 #include "platform/controls/ComCtrls.h"
@@ -16,6 +12,10 @@
 #include "scores/ImportStaging.h"
 #include "scores/ScoreEntry.h"
 #include "scores/ScoreFiles.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
+#include "shared/TableTemplates.h"
+#include "shared/ZvCommon.h"
 #include "spreadsheet/BiffMessages.h"
 #include "spreadsheet/UBiffNumFormat.h"
 #include "spreadsheet/UBiffRecords.h"

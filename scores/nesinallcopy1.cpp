@@ -4,13 +4,13 @@
 #include <map>
 #include <unordered_map>
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
-#include "app/StuClearU.h"
-#include "app/StudentTable.h"
 #include "grid/DarAvod.h"
 #include "platform/rtl/ScopeExit.h"
 #include "scores/ImportStaging.h"
+#include "scores/StuClearU.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
+#include "shared/StudentTable.h"
 
 Tneisallcopyform1* neisallcopyform1 = nullptr;
 
@@ -165,14 +165,14 @@ void Tneisallcopyform1::FormCreate(TObject*) {
 }
 
 void Tneisallcopyform1::FormActivate(TObject*) {
-    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(false);
+    ShowWebPanel(false);
     if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
 }
 
 void Tneisallcopyform1::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
 
 void Tneisallcopyform1::SpeedButton1Click(TObject*) {
-    if (MainForm && MainForm->Webpanel) MainForm->Webpanel->SetVisible(true);
+    ShowWebPanel(true);
     Close();
 }
 

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
-#include "app/ZvCommon.h"
 #include "platform/rtl/Cp949.h"
 #include "scores/ScoreFiles.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
+#include "shared/ZvCommon.h"
 
 Tshcopyform1* shcopyform1 = nullptr;
 

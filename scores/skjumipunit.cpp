@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/Main.h"
-#include "app/ZvCommon.h"
 #include "platform/controls/Messages.h"
 #include "platform/system/Windows.h"
+#include "shared/MainState.h"
+#include "shared/ZvCommon.h"
 
 const char* const AbsenceLabels[10] = {"", "  공결", "  병결", " 사고결", "  상고", " 미인정", " 기타결", "", "", ""};
 const char* const AbsenceLegend = "1=공결/2=병결/3=사고결/4=상고/5=미인정/6=기타결";

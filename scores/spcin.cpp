@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
-#include "app/StudentTable.h"
-#include "app/TableTemplates.h"
-#include "app/ZvCommon.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Messages.h"
 #include "platform/rtl/Cp949.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
+#include "shared/StudentTable.h"
+#include "shared/TableTemplates.h"
+#include "shared/ZvCommon.h"
 
 TspcinForm* spcinForm = nullptr;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/TableTemplates.h"
+#include "shared/TableTemplates.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Main.h"
-#include "app/ZvCommon.h"
 #include "platform/system/Windows.h"
+#include "shared/ZvCommon.h"
 #include "tests/support/TestSupport.h"
 
 class AppTest : public ::testing::Test {

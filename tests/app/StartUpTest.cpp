@@ -1,6 +1,6 @@
 // The entry sequence, the single-instance guard and the main unit's shared state.
-#include "app/TableTemplates.h"
 #include "app/databaseconectunit.h"
+#include "shared/TableTemplates.h"
 #include "tests/app/AppTestFixture.h"
 
 namespace {

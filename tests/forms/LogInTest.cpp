@@ -1,8 +1,8 @@
 // The start-up's log-in: the year list, the password, the engine check and its registry
 // settings, and what the dialog leaves behind.
-#include "app/SchoolRecord.h"
 #include "platform/classes/Registry.h"
 #include "platform/rtl/DateTime.h"
+#include "shared/SchoolRecord.h"
 #include "tests/support/FormsFixture.h"
 
 namespace formstest {

@@ -1,7 +1,7 @@
 // The main window's start-up, activation, menus, clock, closing and web panel.
-#include "app/TableTemplates.h"
 #include "platform/controls/Menus.h"
 #include "platform/rtl/DateTime.h"
+#include "shared/TableTemplates.h"
 #include "tests/support/FormsFixture.h"
 
 namespace formstest {

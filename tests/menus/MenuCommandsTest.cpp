@@ -3,12 +3,12 @@
 #include <set>
 
 #include "app/STD.h"
-#include "app/StuClearU.h"
 #include "app/churiruleunit.h"
 #include "app/pwdchgunit.h"
 #include "app/school.h"
 #include "app/yearset1.h"
 #include "platform/controls/Menus.h"
+#include "scores/StuClearU.h"
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
 #include "scores/malcopy1.h"

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include "app/STD.h"
-#include "app/StuClearU.h"
-#include "app/StudentTable.h"
 #include "app/pwdchgunit.h"
 #include "platform/db/DBTables.h"
-#include "tests/support/FormsFixture.h"
 #include "platform/testing/QtDriver.h"
+#include "scores/StuClearU.h"
+#include "shared/StudentTable.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formstest {
 namespace {

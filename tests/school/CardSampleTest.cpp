@@ -1,6 +1,6 @@
 // The card-type samples shown from the school form, and the form as the menu opens it.
 #include "app/CardSample.h"
-#include "app/SchoolRecord.h"
+#include "shared/SchoolRecord.h"
 #include "tests/school/SchoolFixture.h"
 
 namespace schooltest {

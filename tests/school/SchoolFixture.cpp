@@ -1,10 +1,10 @@
 #include "tests/school/SchoolFixture.h"
 
-#include "app/SchoolRecord.h"
 #include "app/YearFolder.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/db/DBTables.h"
+#include "shared/SchoolRecord.h"
 
 namespace schooltest {
 

@@ -2,9 +2,9 @@
 // search, saving and closing.
 #include <cstdio>
 
-#include "app/SchoolRecord.h"
-#include "app/TableTemplates.h"
 #include "platform/db/DBTables.h"
+#include "shared/SchoolRecord.h"
+#include "shared/TableTemplates.h"
 #include "tests/school/SchoolFixture.h"
 
 namespace schooltest {

@@ -1,7 +1,7 @@
 // The absentee form: what it shows of each subject's file, what a save writes into the slot,
 // the change check, wrong entries, and the slots it must never read or write.
-#include "app/ZvCommon.h"
 #include "scores/skjumipunit.h"
+#include "shared/ZvCommon.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
 
 namespace scoreformstest {

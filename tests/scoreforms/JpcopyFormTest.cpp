@@ -2,8 +2,8 @@
 // into the examination score file and dab.dbf, and what a save cannot write.
 #include <filesystem>
 
-#include "app/TableTemplates.h"
 #include "scores/jpcopy1.h"
+#include "shared/TableTemplates.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
 
 namespace scoreformstest {

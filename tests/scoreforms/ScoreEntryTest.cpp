@@ -1,12 +1,12 @@
 // What the three score-entry forms share: the number-cell rule, the combined score and the
 // split of a special-skill score, the class lists, the subject table, the grid's colours.
-#include "app/ZvCommon.h"
 #include "platform/controls/Ime.h"
+#include "platform/testing/QtDriver.h"
 #include "scores/junipsengunit.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
+#include "shared/ZvCommon.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
-#include "platform/testing/QtDriver.h"
 
 namespace scoreformstest {
 namespace {

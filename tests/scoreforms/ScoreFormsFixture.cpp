@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "app/StudentTable.h"
-#include "app/TableTemplates.h"
+#include "shared/StudentTable.h"
+#include "shared/TableTemplates.h"
 
 namespace scoreformstest {
 

@@ -1,8 +1,8 @@
 // The special-skill students' form: the student list with the type names of spctype.dbf,
 // the split of a typed score on Enter, what a save writes, and its examination month.
-#include "app/TableTemplates.h"
 #include "platform/controls/Dialogs.h"
 #include "scores/spcin.h"
+#include "shared/TableTemplates.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
 
 namespace scoreformstest {

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "app/SchoolRecord.h"
-#include "app/StudentTable.h"
-#include "app/TableTemplates.h"
 #include "platform/db/DBTables.h"
+#include "shared/SchoolRecord.h"
+#include "shared/StudentTable.h"
+#include "shared/TableTemplates.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

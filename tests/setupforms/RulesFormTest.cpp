@@ -2,9 +2,9 @@
 // them, the thresholds, the month mapping and settings it cannot read.
 #include <algorithm>
 
-#include "app/SchoolRecord.h"
 #include "app/churiruleunit.h"
 #include "platform/classes/IniFiles.h"
+#include "shared/SchoolRecord.h"
 #include "tests/support/SetupFixture.h"
 
 namespace setuptest {

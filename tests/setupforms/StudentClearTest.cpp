@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/StuClearU.h"
-#include "app/StudentTable.h"
 #include "platform/rtl/DateTime.h"
+#include "scores/StuClearU.h"
+#include "shared/StudentTable.h"
 #include "tests/support/SetupFixture.h"
 
 namespace setuptest {

@@ -1,6 +1,6 @@
 // The processing-year form: the year it shows, sets and saves, and the folder it seeds.
-#include "app/TableTemplates.h"
 #include "app/yearset1.h"
+#include "shared/TableTemplates.h"
 #include "tests/support/SetupFixture.h"
 
 namespace setuptest {

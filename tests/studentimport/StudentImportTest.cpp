@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "app/STD.h"
-#include "app/StudentTable.h"
 #include "platform/db/DBTables.h"
 #include "platform/db/DbfFile.h"
-#include "scores/nesinallcopy1.h"
-#include "tests/support/FormsFixture.h"
 #include "platform/testing/QtDriver.h"
+#include "scores/nesinallcopy1.h"
+#include "shared/StudentTable.h"
+#include "tests/support/FormsFixture.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedSpreadsheet.h"
 

@@ -4,14 +4,14 @@
 
 #include <fstream>
 
-#include "app/SchoolRecord.h"
-#include "app/StudentTable.h"
-#include "app/TableTemplates.h"
 #include "platform/classes/Registry.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtl/DateTime.h"
+#include "shared/SchoolRecord.h"
+#include "shared/StudentTable.h"
+#include "shared/TableTemplates.h"
 
 namespace formstest {
 

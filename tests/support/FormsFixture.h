@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/Main.h"
-#include "app/ZvCommon.h"
 #include "app/databaseconectunit.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "shared/ZvCommon.h"
 #include "tests/support/TestSupport.h"
 
 namespace formstest {

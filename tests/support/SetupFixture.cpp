@@ -1,7 +1,7 @@
 #include "tests/support/SetupFixture.h"
 
-#include "app/SchoolRecord.h"
 #include "platform/classes/IniFiles.h"
+#include "shared/SchoolRecord.h"
 
 namespace setuptest {
 

@@ -1,4 +1,4 @@
-#include "app/ZvCommon.h"
+#include "shared/ZvCommon.h"
 
 #include <memory>
 

@@ -1,11 +1,9 @@
-// The main unit's shared state and the program's start-up steps.
+// The program's start-up steps.
 #include <iterator>
 #include <memory>
 
 #include "app/Main.h"
-#include "graphics/GraphicsUnits.h"
 #include "app/YearFolder.h"
-#include "app/ZvCommon.h"
 #include "app/cardform1.h"
 #include "app/cardform10.h"
 #include "app/cardform19.h"
@@ -24,6 +22,7 @@
 #include "app/cardform66.h"
 #include "app/cardform7.h"
 #include "app/databaseconectunit.h"
+#include "graphics/GraphicsUnits.h"
 #include "grid/DarAvod.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
@@ -33,17 +32,11 @@
 #include "scores/shcopy1.h"
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
+#include "shared/ZvCommon.h"
 #include "skin/ZoStartUp.h"
 #include "spreadsheet/DarAvodOffice.h"
 
 TMainForm* MainForm = nullptr;
-int ProcessingYear = 2009;
-AnsiString ProgramFolder;
-AnsiString DataFolder;
-AnsiString IniFolder;
-int ClassCounts[4] = {};
-AnsiString SchoolName;
-int ReaderType = 1;
 
 namespace {
 // Held until the process ends; the kernel drops it then, crash included.
@@ -63,28 +56,6 @@ void SetProgramIcon() {
 }
 }  // namespace
 
-void SetProcessingYear(int year) {
-    ProcessingYear = year;
-    DataFolder = ProgramFolder + IntToStr(year) + "data\\";
-}
-
-void SetProgramFolder(const AnsiString& folder) {
-    ProgramFolder = folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
-    IniFolder = ProgramFolder + "ini\\";
-    SetProcessingYear(ProcessingYear);
-}
-
-void ResetMainState() {
-    MainForm = nullptr;
-    ProcessingYear = 2009;
-    ProgramFolder.clear();
-    DataFolder.clear();
-    IniFolder.clear();
-    for (int& n : ClassCounts) n = 0;
-    SchoolName.clear();
-    ReaderType = 1;
-}
-
 namespace {
 struct TUnitStep {
     void (*StartUp)();
@@ -92,6 +63,7 @@ struct TUnitStep {
 };
 
 void StartMainUnit() {
+    MainForm = nullptr;
     ResetMainState();
     ClearSubjectTable();
     StartUpSkjumipUnit();

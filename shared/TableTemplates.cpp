@@ -1,7 +1,7 @@
-#include "app/TableTemplates.h"
+#include "shared/TableTemplates.h"
 
-#include "app/SchoolRecord.h"
-#include "app/StudentTable.h"
+#include "shared/SchoolRecord.h"
+#include "shared/StudentTable.h"
 
 namespace templates {
 

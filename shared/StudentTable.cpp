@@ -1,4 +1,4 @@
-#include "app/StudentTable.h"
+#include "shared/StudentTable.h"
 
 namespace student {
 

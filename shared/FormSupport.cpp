@@ -1,11 +1,11 @@
-#include "app/FormSupport.h"
+#include "shared/FormSupport.h"
 
 #include "platform/controls/Forms.h"
 
-#include "app/Main.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Messages.h"
+#include "shared/MainState.h"
 #include "skin/Zo_controls.h"
 
 AnsiString PictureFile(const AnsiString& name) {

@@ -1,4 +1,4 @@
-#include "app/SchoolRecord.h"
+#include "shared/SchoolRecord.h"
 
 #include <memory>
 

@@ -1,14 +1,14 @@
-#include "app/StuClearU.h"
+#include "scores/StuClearU.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "app/FormSupport.h"
-#include "app/Main.h"
-#include "app/StudentTable.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/system/Windows.h"
+#include "shared/FormSupport.h"
+#include "shared/MainState.h"
+#include "shared/StudentTable.h"
 
 TStuClearF* StuClearF = nullptr;
 
