@@ -1,5 +1,9 @@
 // The card-type samples shown from the school form, and the form as the menu opens it.
+#include <set>
+
 #include "app/CardSample.h"
+#include "platform/graphics/GuiInit.h"
+#include "resources/CardPictures.h"
 #include "shared/SchoolRecord.h"
 #include "tests/school/SchoolFixture.h"
 
@@ -154,6 +158,56 @@ TEST_F(SchoolTest, TheMenuOpensOneFormThatHidesTheWebPanelWhileActive) {
     EXPECT_TRUE(main->Webpanel->Visible());
     EXPECT_EQ(main->MDIChildCount(), 0);
     EXPECT_EQ(Field(school::ZIP), "1");
+}
+
+TEST(CardPictures, TheQuestionCountIsTheOneTheListEntryNames) {
+    const struct {
+        int Type;
+        int Count;
+    } cases[] = {
+        {10, 40},  // "10(본사개별주관식40문항)"
+        {4, 40},   // the count inside the description
+        {31, 36},
+        {1, 0},    // two counts: a card shared by two layouts
+        {66, 0},   // "(1/3Size)" is no count
+        {19, 0},   // no description of a count
+        {8, 0},    // the number alone
+    };
+    for (const auto& c : cases) EXPECT_EQ(CardQuestionCount(c.Type), c.Count) << school::CardTypeText(c.Type);
+}
+
+// The pictures as the build draws them: each shows the questions its card list entry names, every
+// answer row whole, apart from the others and marked.
+TEST(CardPictures, EverySampleShowsTheQuestionsOfItsListEntry) {
+    EnsureGuiApplication();
+    std::set<int> pictured;
+    for (const TCardPicture& card : CardPictures) {
+        SCOPED_TRACE(school::CardTypeText(card.Type));
+        pictured.insert(card.Type);
+        TBitmap bmp;
+        const std::vector<TRect> rows = DrawCardPicture(card, bmp);
+        ASSERT_EQ(bmp.Width(), card.Width);
+        ASSERT_EQ(bmp.Height(), card.Height);
+        if (const int named = CardQuestionCount(card.Type)) EXPECT_EQ(int(rows.size()), named);
+        else EXPECT_FALSE(rows.empty());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TRect& r = rows[i];
+            EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= card.Width && r.Bottom <= card.Height)
+                << "question " << i + 1 << " leaves the picture";
+            for (std::size_t j = 0; j < i; ++j) {
+                TRect both;
+                EXPECT_FALSE(IntersectRect(both, r, rows[j])) << "questions " << j + 1 << " and " << i + 1;
+            }
+            bool marked = false;
+            for (int y = r.Top; y < r.Bottom && !marked; ++y)
+                for (int x = r.Left; x < r.Right && !marked; ++x)
+                    marked = bmp.Canvas()->Pixels(x, y) == clBlack;
+            EXPECT_TRUE(marked) << "question " << i + 1 << " has no marked choice";
+        }
+    }
+    // Card type 1 shows the pictures of types 3 and 2; every other type with a sample has its own.
+    for (int t = 2; t <= school::kCardTypeCount; ++t)
+        if (CardSampleOf(t) == TCardSample::Picture) EXPECT_TRUE(pictured.count(t)) << t;
 }
 
 }  // namespace
