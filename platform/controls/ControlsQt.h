@@ -127,6 +127,10 @@ bool ImeComposing(TWinControl* c);
 WideString ImeCompositionString(TWinControl* c);
 void SetImeComposition(TWinControl* c, bool Composing, const WideString& Text);
 bool AnswerImeQuery(TWinControl* c, QWidget* w, QInputMethodQueryEvent* e);
+// The reason the program's own focus moves give Qt. While a window hands its composition on
+// (WidgetLink.cpp), a reason under which Qt does not commit the preedit first, so that the
+// composition goes on in the window that gets the focus.
+Qt::FocusReason ProgramFocusReason();
 
 // ---- Wide windows --------------------------------------------------------------------------
 class TCustomComboBox;

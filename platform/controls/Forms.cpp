@@ -539,7 +539,7 @@ void TCustomForm::SetActiveControl(TWinControl* c) {
         throw EInvalidOperation("Invalid control: not a child of the form");
     activeControl_ = c;
     if (c && Visible() && HandleAllocated() && c->HandleAllocated() && c->CanFocus())
-        c->Widget()->setFocus(Qt::OtherFocusReason);
+        c->Widget()->setFocus(ProgramFocusReason());
 }
 
 void TCustomForm::FocusControl(TWinControl* c) {

@@ -686,6 +686,24 @@ void TCustomGrid::Dispatch(TMessage& Message) {
             return;
         }
     }
+    if (Message.Msg == WM_GETDLGCODE) {
+        TCustomControl::Dispatch(Message);
+        // An editable grid takes typing, Korean composed through the input method included.
+        if (options_.Contains(goEditing)) Message.Result |= DLGC_WANTCHARS;
+        return;
+    }
+    // A composition begun over a closed editor goes on in the editor, which opens for it and
+    // takes the focus, as a typed character opens it: the cell is typed over. (Selected, not
+    // emptied: setting the text of the focused edit would reset the input method.)
+    if (Message.Msg == WM_IME_STARTCOMPOSITION && options_.Contains(goEditing) &&
+        !(editorMode_ && inplaceEdit_ && inplacePos_.X >= 0) && CanEditModify()) {
+        ShowEditor();
+        if (inplaceEdit_ && inplacePos_.X >= 0) {
+            inplaceEdit_->SelectAll();
+            Message.Result = 0;
+            return;
+        }
+    }
     TCustomControl::Dispatch(Message);
 }
 

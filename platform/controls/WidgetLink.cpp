@@ -595,6 +595,7 @@ struct TFocusFlush {
     UInt64 at = 0;
 };
 TFocusFlush gLastCommit;  // the last commit that ended a composition
+bool gHandingOver = false;  // a composition's start is being handled (it may move the focus)
 TFocusFlush gFlushed;     // that commit, when the focus left right after it
 constexpr UInt64 kFlushEchoMs = 1000;
 
@@ -611,6 +612,8 @@ bool IsFlushEcho(QWidget* w, QInputMethodEvent* e) {
            !e->commitString().isEmpty() && e->commitString() == f.text;
 }
 }  // namespace
+
+Qt::FocusReason ProgramFocusReason() { return gHandingOver ? Qt::PopupFocusReason : Qt::OtherFocusReason; }
 
 bool TWidgetFilter::CompositionMessage(QWidget* w, QEvent* e, LPARAM kind, const QString& text) {
     TMessage m;
@@ -652,7 +655,20 @@ bool TWidgetFilter::Compose(QWidget* w, QInputMethodEvent* e) {
         SetImeComposition(control, true, {});
         TMessage start;
         start.Msg = WM_IME_STARTCOMPOSITION;
-        if (!Deliver(control, start, e, w, true) || !control) return true;
+        // The window may hand the composition on (a grid opens its in-place editor and gives
+        // it the focus): the focus then moves without committing the preedit, and the
+        // composition goes on in the window that has the focus now.
+        const bool outer = gHandingOver;
+        gHandingOver = true;
+        const bool delivered = Deliver(control, start, e, w, true) && control;
+        gHandingOver = outer;
+        if (!delivered) return true;
+        QWidget* now = QApplication::focusWidget();
+        if (now && now != w) {
+            SetImeComposition(control, false, {});
+            QCoreApplication::sendEvent(now, e);
+            return true;
+        }
     }
     if (!commit.isEmpty()) {
         SetImeComposition(control, true, {});
@@ -675,6 +691,10 @@ bool TWidgetFilter::InputMethod(QWidget* w, QInputMethodEvent* e) {
     }
     if (WantsImeComposition(control)) return Compose(w, e);
     QString commit = e->commitString();
+    // The toolkit's edit shows the preedit; it is kept here too, so that an edit that ends
+    // while composing keeps what was composed (below, at the focus's leaving).
+    SetImeComposition(control, !e->preeditString().isEmpty(), e->preeditString().toStdU16String());
+    if (!commit.isEmpty() && e->preeditString().isEmpty()) gLastCommit = {w, commit, GetTickCount64()};
     if (commit.isEmpty()) return false;
     if (IsWideWindow(control)) {
         // The committed text is offered whole first; a handler that takes it types it itself.
@@ -839,14 +859,24 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
     case QEvent::FocusOut: {
         // A pop-up (a dropped list, a calendar, a menu) never takes the focus on Windows:
         // its opening and closing are no focus change for the control.
-        if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason && !gHandingOver) return false;
         // As on Windows, the message names the other window: the one the focus came from
         // (WM_SETFOCUS) or goes to (WM_KILLFOCUS).
         static QPointer<QWidget> lastLost;
         if (e->type() == QEvent::FocusOut) {
             lastLost = w;
-            // A composition does not outlive the focus: what is composed is kept.
-            if (ImeComposing(c) && (!EndComposition(w, nullptr) || !control)) return true;
+            // A composition does not outlive the focus: what is composed is kept, in the
+            // window it was typed in (an input method that commits it itself has done so
+            // by now).
+            if (ImeComposing(c) && WantsImeComposition(c)) {
+                if (!EndComposition(w, nullptr) || !control) return true;
+            } else if (ImeComposing(c)) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString::fromStdU16String(ImeCompositionString(c)));
+                QPointer<QWidget> self(w);
+                QCoreApplication::sendEvent(w, &commit);
+                if (!self || !control) return true;
+            }
             NoteFocusLeft(w);
             return Simple(w, e, WM_KILLFOCUS, WPARAM(FocusHandleOf(QApplication::focusWidget())));
         }

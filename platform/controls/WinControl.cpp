@@ -796,7 +796,7 @@ void TWinControl::SetFocus() {
         }
         form->FocusControl(this);
     }
-    if (QWidget* w = Widget()) w->setFocus(Qt::OtherFocusReason);
+    if (QWidget* w = Widget()) w->setFocus(ProgramFocusReason());
 }
 
 int TWinControl::TabOrder() const {

@@ -48,6 +48,13 @@ QFont ToQFont(const TFont& f) {
     if (h < 0) q.setPixelSize(-h);
     else if (h > 0) q.setPixelSize(PixelSizeForCell(family, h));
     else q.setPixelSize(12);
+    // A fixed-pitch face has a character cell of whole pixels, half its height rounded down,
+    // and a Korean character two cells: 6 and 12 pixels at 13 pixels high, the widths the
+    // forms' columns are laid out for ("코드" fills a 26-pixel title with the grid's 2-pixel
+    // inset). The substitute face's cell is half the height exactly; at an odd height it is
+    // narrowed to the whole cell.
+    static const QString fixedPitch = QString::fromLatin1(TFont::MapFaceName("GulimChe").c_str());
+    if (const int px = q.pixelSize(); px > 1 && px % 2 && family == fixedPitch) q.setStretch(100 * (px - 1) / px);
     TFontStyles st = f.Style();
     q.setBold(st & fsBold);
     q.setItalic(st & fsItalic);
@@ -100,6 +107,10 @@ void EnsureGuiApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Keys go through the input method one at a time, as on Windows, where the input method
+    // has each key before the next message is taken: a key still with the input method when
+    // the user clicks elsewhere would otherwise land in the window that has the focus then.
+    if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE")) qputenv("IBUS_ENABLE_SYNC_MODE", "1");
     if (Factory()) Factory()(argc, argv);
     else new QGuiApplication(argc, argv);  // lives until the process ends
 }

@@ -111,6 +111,14 @@ void SendInputMethod(TWinControl* c, const WideString& preedit, const WideString
     QCoreApplication::sendEvent(W(c), &e);
 }
 
+void SendInputMethodToFocus(const WideString& preedit, const WideString& commit) {
+    QObject* to = QGuiApplication::focusObject();
+    if (!to) return;
+    QInputMethodEvent e(QString::fromStdU16String(preedit), {});
+    if (!commit.empty()) e.setCommitString(QString::fromStdU16String(commit));
+    QCoreApplication::sendEvent(to, &e);
+}
+
 TImeAnswers QueryInputMethod(TWinControl* c) {
     QInputMethodQueryEvent q(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImHints);
     QCoreApplication::sendEvent(W(c), &q);

@@ -43,6 +43,8 @@ void CommitTextWide(TWinControl* c, const WideString& text);
 // One input-method event as an input method sends it: the preedit (shown, not yet text) and
 // a commit, either or both empty.
 void SendInputMethod(TWinControl* c, const WideString& preedit, const WideString& commit);
+// The same sent where an input method sends it: to the widget that has the focus now.
+void SendInputMethodToFocus(const WideString& preedit, const WideString& commit);
 // What the window answers the input method: whether it takes input, the cursor rectangle (in
 // the window's coordinates) and whether Latin input is preferred.
 struct TImeAnswers {

@@ -111,4 +111,73 @@ TEST_F(GridKorean, TypingOverAClosedCellKeepsBothBytes) {
     EXPECT_EQ(g->Cells(1, 1), kim);
 }
 
+
+// Korean typed through an input method: the preedit shows in the cell being typed, and what is
+// composed stays in that cell when the user clicks another one while composing.
+class GridComposition : public ControlsTest {
+protected:
+    TStringGrid* Grid() {
+        auto* g = Child<TStringGrid>(Form(400, 300, true), 0, 0, 380, 200);
+        g->SetColCount(4);
+        g->SetRowCount(4);
+        g->SetDefaultColWidth(80);
+        g->SetOptions(g->Options() + TGridOptions{goEditing});
+        g->SetCol(1);
+        g->SetRow(1);
+        g->SetFocus();
+        qtdrv::ProcessEvents();
+        return g;
+    }
+    static WideString W(const char16_t* s) { return s; }
+    static void ClickCell(TStringGrid* g, int col, int row) {
+        const TRect r = g->CellRect(col, row);
+        qtdrv::Click(g, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        qtdrv::ProcessEvents();
+    }
+};
+
+TEST_F(GridComposition, ACompositionBegunOverAClosedCellGoesOnInItsEditor) {
+    TStringGrid* g = Grid();
+    EXPECT_TRUE(qtdrv::QueryInputMethod(g).enabled) << "an editable grid takes the input method";
+    g->SetCells(1, 1, "old");
+    qtdrv::SendInputMethodToFocus(u"ㅂ", u"");
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    EXPECT_TRUE(g->InplaceEditor()->Focused()) << "the editor opened for the composition";
+    qtdrv::SendInputMethodToFocus(u"바", u"");
+    qtdrv::SendInputMethodToFocus(u"ㅇ", u"박");
+    qtdrv::SendInputMethodToFocus(u"", u"엄");
+    EXPECT_EQ(qtdrv::WidgetText(g->InplaceEditor()), "박엄") << "typed over the cell, whole syllables";
+    g->SetRow(2);
+    EXPECT_EQ(g->Cells(1, 1), "박엄");
+}
+
+TEST_F(GridComposition, AClickWhileComposingKeepsTheSyllableInItsCell) {
+    // The input method may also send what it had composed once more, to the window that has
+    // the focus after the click: that echo must not land in the clicked cell.
+    const struct {
+        const char* Name;
+        bool EchoAfterClick;
+    } cases[] = {{"no echo", false}, {"echo", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStringGrid* g = Grid();
+        g->SetEditorMode(true);
+        ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Focused());
+        qtdrv::SendInputMethod(g->InplaceEditor(), u"", u"박");
+        qtdrv::SendInputMethod(g->InplaceEditor(), u"어", u"");
+        qtdrv::SendInputMethod(g->InplaceEditor(), u"엄", u"");
+        ClickCell(g, 3, 2);
+        if (c.EchoAfterClick) qtdrv::SendInputMethodToFocus(u"", u"엄");
+        EXPECT_EQ(g->Cells(1, 1), "박엄") << "the syllable being composed stays where it was typed";
+        EXPECT_EQ(g->Col(), 3);
+        EXPECT_EQ(g->Row(), 2);
+        EXPECT_EQ(g->Cells(3, 2), "");
+        if (g->InplaceEditor() && g->InplaceEditor()->Visible())
+            EXPECT_EQ(qtdrv::WidgetText(g->InplaceEditor()), "") << "an editor opened on the clicked cell";
+        delete form_;
+        form_ = nullptr;
+        qtdrv::ProcessEvents();
+    }
+}
+
 }  // namespace
