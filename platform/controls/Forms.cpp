@@ -108,17 +108,6 @@ TCustomForm* FindMdiFrame() {
     return nullptr;
 }
 
-// The frame maximises the child that comes after a maximised one. A child the user could not
-// maximise keeps its size unless the form itself asked for the maximised state: undone (true).
-bool RefuseCarriedMaximise(const TCustomForm* form, QMdiSubWindow* sub) {
-    if (!sub->isMaximized() || TFormFrameAccess::AskedState(form) == wsMaximized ||
-        sub->windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
-        return false;
-    QMetaObject::invokeMethod(
-        sub, [sub] { if (sub->isMaximized()) sub->showNormal(); }, Qt::QueuedConnection);
-    return true;
-}
-
 // The frame the platform draws for a window whose title bar has no button (no system menu):
 // the window manager's frame would bring its own buttons. Classic metrics: a raised dialog
 // edge and a caption band above the client.
@@ -293,10 +282,10 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         new TMdiStateWatch(sub, [this, sub] {
             if (!Attached(sub) || !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
                 return;
-            if (!RefuseCarriedMaximise(this, sub)) FollowSubWindowState();
+            FollowSubWindowState();
         });
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [this, sub] {
-            if (Attached(sub) && !RefuseCarriedMaximise(this, sub)) FollowSubWindowState();
+            if (Attached(sub)) FollowSubWindowState();
         });
         QObject::connect(frame->formLink_->mdiArea, &QMdiArea::subWindowActivated, sub,
                          [this, sub](QMdiSubWindow* w) {
@@ -331,13 +320,21 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         // A maximised child has no title bar of its own: it fills the client area.
         frame->setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
         formLink_->client = std::make_unique<TMdiClientWindow>(area);
-        // A change of the active MDI child is an active-form change for those who follow it.
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [area](QMdiSubWindow* w) {
-            if (!w) area->setProperty(TMdiStateWatch::MaximiseNext, false);
-            if (w && area->property(TMdiStateWatch::MaximiseNext).toBool()) {
-                area->setProperty(TMdiStateWatch::MaximiseNext, false);
-                if (w->isVisible() && !w->isMaximized() && !w->isMinimized()) w->showMaximized();
-            }
+        // The frame's maximised mode passes to the child activated after a maximised one (the
+        // one before it went, or is left behind), unless the user could not maximise that
+        // child: a small fixed form keeps its size.
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        auto last = std::make_shared<QPointer<QMdiSubWindow>>();
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [area, last](QMdiSubWindow* w) {
+            bool maximise = area->property(TMdiStateWatch::MaximiseNext).toBool();
+            area->setProperty(TMdiStateWatch::MaximiseNext, false);
+            if (QMdiSubWindow* before = *last; before && before != w && before->isVisible() && before->isMaximized())
+                maximise = true;
+            *last = w;
+            if (w && maximise && w->isVisible() && !w->isMaximized() && !w->isMinimized() &&
+                w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
+                w->showMaximized();
+            // A change of the active MDI child is an active-form change for those who follow it.
             if (Screen && Screen->OnActiveFormChange) Screen->OnActiveFormChange(Screen);
         });
     }
@@ -589,7 +586,6 @@ TWindowState TCustomForm::WindowState() const {
 
 void TCustomForm::SetWindowState(TWindowState s) {
     windowState_ = s;
-    formLink_->askedState = s;
     QWidget* f = FrameWidget();
     if (!f || !Visible()) return;
     if (formStyle_ == fsMDIChild) ApplyWindowFlags();

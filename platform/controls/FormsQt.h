@@ -70,8 +70,6 @@ struct TFormLink {
     bool captionRemoved = false;
     // The caption the platform draws (a title bar without buttons) shows the window active.
     bool captionActive = false;
-    // What SetWindowState asked last (the window's state also follows the user's buttons).
-    TWindowState askedState = wsNormal;
     // The frame's own-frame filter, let go before the form's part of the object is gone.
     QPointer<QObject> ownFrameFilter;
 };
@@ -82,8 +80,6 @@ struct TFormFrameAccess {
     static bool& QuietPos(TCustomForm* f) { return f->quietPos_; }
     static void ApplyWindowFlags(TCustomForm* f) { f->ApplyWindowFlags(); }
     static TCustomForm* MdiParent(TCustomForm* f) { return f->mdiParent_; }
-    // The state the form's code asked for last (SetWindowState), not the window's.
-    static TWindowState AskedState(const TCustomForm* f) { return f->formLink_->askedState; }
 };
 
 // The frame widget of a form that draws its own frame: paints the window's picture, sends
