@@ -57,6 +57,11 @@ class Display:
         x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                  ctypes.POINTER(XEvent)]
         x.XFlush.argtypes = [ctypes.c_void_p]
+        # A window gone meanwhile is an error to note, not a reason for Xlib to end the test.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._handler = handler_type(lambda d, e: 0)
+        x.XSetErrorHandler.argtypes = [handler_type]
+        x.XSetErrorHandler(self._handler)
         self.x = x
         self.d = x.XOpenDisplay(name.encode())
         if not self.d:
@@ -156,8 +161,9 @@ def only_login_shown(env, proc, what):
     names = visible_windows(env, proc.pid)
     others = [n for n in names.values() if not n.startswith(LOGIN_TITLE)]
     check(not others, what + ": no window but the log-in (%s)" % list(names.values()))
-    check(any(n.startswith(LOGIN_TITLE) for n in names.values()), what + ": the log-in is still there")
-    return True
+    login = any(n.startswith(LOGIN_TITLE) for n in names.values())
+    check(login, what + ": the log-in is still there")
+    return login and not others
 
 
 def program_folder(source, tmp, name):
@@ -261,8 +267,12 @@ def main():
     xvfb = wm = None
     try:
         xvfb, display = start_xvfb(tmp)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=tmp, LC_ALL="C.UTF-8")
-        env.pop("XDG_RUNTIME_DIR", None)
+        # A runtime folder of its own: the single-instance lock lives there, so a copy of the
+        # program running elsewhere on the machine does not stop this one.
+        runtime = os.path.join(tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=tmp, LC_ALL="C.UTF-8",
+                   XDG_RUNTIME_DIR=runtime)
         wm = start_openbox(env)
         with_window_manager(source, tmp, env, display)
         wm.terminate()
