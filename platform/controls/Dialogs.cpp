@@ -164,9 +164,10 @@ public:
         if (!r.InitialDir.empty())
             dlg.setDirectory(QString::fromStdString(ResolvePath(r.InitialDir)));
         if (!r.FileName.empty()) dlg.selectFile(ToQString(ExtractFileName(r.FileName)));
-        // The type column wide enough for the names of the file types.
+        // The type column wide enough for the names of the file types, and room for the date.
         if (auto* view = dlg.findChild<QTreeView*>("treeView"))
             view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        dlg.resize(std::max(dlg.width(), 760), std::max(dlg.height(), 460));
         if (dlg.exec() != QDialog::Accepted) return false;
         r.Files.clear();
         for (const QString& f : dlg.selectedFiles())
