@@ -108,6 +108,7 @@ void Tdatabaseconectform::BuildForm() {
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
 }
 
 void Tdatabaseconectform::DoCreate() {
@@ -168,6 +169,7 @@ void Tdatabaseconectform::SpeedButton1Click(TObject*) {
     const AnsiString winTitle = ReadIni(VEDivIniFile, iniWinTitle);
 
     if (Edit1->Text() == password) {
+        accepted_ = true;
         if (password.empty()) {
             Close();
             return;
@@ -273,3 +275,7 @@ void Tdatabaseconectform::Timer1Timer(TObject*) {
 }
 
 void Tdatabaseconectform::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+void Tdatabaseconectform::FormCloseQuery(TObject*, bool& CanClose) {
+    CanClose = accepted_ || (Application && Application->Terminated());
+}

@@ -38,6 +38,9 @@ public:
     void Edit1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void Timer1Timer(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
+    // Nothing but a matching password (or the application ending) closes the dialog: a close
+    // request of the window system must not let the start-up go on without a user.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
 
     // True when the log-in may go on: the engine opens the table template, or its error is
     // one the engine lives with, or the engine's installer was already offered this run.
@@ -52,6 +55,7 @@ protected:
 
 private:
     void BuildForm();
+    bool accepted_ = false;  // the password matched
 };
 
 // The web addresses of the maker's site the dialog and the main window open.

@@ -79,6 +79,7 @@ void Tpwdchgform::BuildForm() {
     SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", "닫기", "종료하기|작업을 종료합니다", 80);
     LoadGlyph(SpeedButton2->Glyph(), "tb_exit.bmp");
     SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", "저장", "저장하기|패스워드를 저장합니다", 158);
+    LoadGlyph(SpeedButton1->Glyph(), "tb_save.bmp");
 
     SeSkinButton1 = MakeSkinButton(this, "SeSkinButton1", u"암호 사용 안함", 112, 212, 180, 25);
 

@@ -153,6 +153,15 @@ void GlyphExit(TCanvas* c, TGlyphState s) {
     c->Pen()->SetWidth(1);
 }
 
+// A diskette: the blue case, the metal shutter at the top, the white label below.
+void GlyphSave(TCanvas* c, TGlyphState s) {
+    Fill(c, {8, 6, 40, 42}, Tint(TColor(RGB(40, 70, 160)), s));
+    Fill(c, {15, 6, 33, 18}, Tint(TColor(RGB(200, 205, 215)), s));
+    Fill(c, {27, 8, 31, 16}, Tint(TColor(RGB(40, 70, 160)), s));
+    Fill(c, {12, 24, 36, 40}, Tint(clWhite, s));
+    for (int y = 28; y < 38; y += 4) Fill(c, {15, y, 33, y + 1}, Tint(clGray, s));
+}
+
 void DrawGlyphs() {
     struct TGlyph {
         const char* Name;
@@ -162,7 +171,8 @@ void DrawGlyphs() {
                              {"tb_listen", GlyphListen},
                              {"tb_answer", GlyphAnswer},
                              {"tb_total", GlyphTotal},
-                             {"tb_exit", GlyphExit}};
+                             {"tb_exit", GlyphExit},
+                             {"tb_save", GlyphSave}};
     const std::pair<TGlyphState, const char*> states[] = {{TGlyphState::Normal, ""},
                                                           {TGlyphState::Hot, "_hot"},
                                                           {TGlyphState::Down, "_down"},

@@ -10,13 +10,17 @@
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QScreen>
+#include <QTranslator>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/WindowFrame.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/FormsQt.h"
 #include "platform/graphics/QtBridge.h"
 
 TApplication* Application = nullptr;
@@ -34,6 +38,22 @@ void InstallDisplayWindows() {
     if (!x11) return;
     // A list installed before (a test's) stays.
     if (IDisplayWindows* previous = SetDisplayWindows(x11.get())) SetDisplayWindows(previous);
+}
+
+// The system the program was made for speaks Korean: the toolkit's own texts (the standard
+// dialogs and their buttons, edit menus, file types) come from its Korean translation, and
+// its conventions are Korea's. Once per toolkit application.
+void SpeakKorean() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app->property("zvKorean").isValid()) return;
+    app->setProperty("zvKorean", true);
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    QLocale::setDefault(korean);
+    auto* translator = new QTranslator(app);
+    if (translator->load(korean, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 }
 
@@ -85,6 +105,8 @@ void TApplication::Initialize() {
     // test's scripted dialogs) stays.
     if (IDialogService* previous = SetDialogService(&gQtDialogs)) SetDialogService(previous);
     InstallDisplayWindows();
+    SpeakKorean();
+    WatchDestroyedWindows();
     ApplyIcon(icon_.get());
     QApplication::setQuitOnLastWindowClosed(false);
     // Screen->ActiveControl follows the focus; the hook is made once per Qt application

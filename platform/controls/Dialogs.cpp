@@ -1,12 +1,16 @@
 // zv: utf-8 literals
 // Message boxes and file dialogs through their services; the Qt implementations.
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/FormsQt.h"
 #include "platform/graphics/QtBridge.h"
 
 // ---- Message dialogs ----------------------------------------------------------------------
@@ -44,11 +48,31 @@ int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
     }
 }
 
+namespace {
+// The box is at least as wide as its caption needs on the title bar, beside the window
+// manager's icon and close box, so the caption shows whole.
+void KeepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int room = metrics.horizontalAdvance(box.windowTitle()) + 4 * metrics.height() + 24;
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+}  // namespace
+
 int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
     EnsureWidgetApplication();
     QMessageBox box;
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
+    // The dialog frame: a title and a close box, no other button, not sizeable.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    const TFrameDecor decor = FrameDecorOf(bsDialog, {biSystemMenu});
+    SetFrameDecor(&box, &decor);
     switch (flags & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -77,6 +101,7 @@ int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& capti
             break;
         }
     }
+    KeepCaptionWhole(box);  // after the icon: setting it lays the box out anew
     {
         TModalActivation activation(&box);
         box.exec();
@@ -111,6 +136,8 @@ public:
     bool Execute(TFileDialogRequest& r) override {
         EnsureWidgetApplication();
         QFileDialog dlg;
+        // The toolkit's own dialog, in the program's language whatever the desktop offers.
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setWindowTitle(ToQString(r.Title));
         dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (r.Save) dlg.setFileMode(QFileDialog::AnyFile);
@@ -125,6 +152,10 @@ public:
             filters << ToQString(desc) + " (" + p + ")";
         }
         if (!filters.isEmpty()) {
+            // The list shows each filter's description as given; its patterns match names in
+            // any case, as the file system's names are matched.
+            dlg.setOption(QFileDialog::HideNameFilterDetails);
+            dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
             dlg.setNameFilters(filters);
             int idx = std::clamp(r.FilterIndex, 1, int(filters.size())) - 1;
             dlg.selectNameFilter(filters[idx]);
@@ -133,6 +164,10 @@ public:
         if (!r.InitialDir.empty())
             dlg.setDirectory(QString::fromStdString(ResolvePath(r.InitialDir)));
         if (!r.FileName.empty()) dlg.selectFile(ToQString(ExtractFileName(r.FileName)));
+        // The type column wide enough for the names of the file types, and room for the date.
+        if (auto* view = dlg.findChild<QTreeView*>("treeView"))
+            view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        dlg.resize(std::max(dlg.width(), 760), std::max(dlg.height(), 460));
         if (dlg.exec() != QDialog::Accepted) return false;
         r.Files.clear();
         for (const QString& f : dlg.selectedFiles())

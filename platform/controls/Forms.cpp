@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/Forms.h"
@@ -58,14 +59,22 @@ protected:
         if (e->type() == QEvent::WindowStateChange) handler_();
         // A maximised child that goes leaves the frame in its maximised mode: the child
         // activated next is maximised (the toolkit only does so while the old one is active).
+        // Only while another child is left to take its place: the next child opened in an
+        // empty frame has the size it asks for.
         if (e->type() == QEvent::Hide) {
             auto* sub = static_cast<QMdiSubWindow*>(o);
-            if (sub->isMaximized() && sub->mdiArea()) sub->mdiArea()->setProperty(MaximiseNext, true);
+            if (sub->isMaximized() && sub->mdiArea() && OthersShown(sub))
+                sub->mdiArea()->setProperty(MaximiseNext, true);
         }
         return false;
     }
 
 private:
+    static bool OthersShown(QMdiSubWindow* sub) {
+        for (QMdiSubWindow* w : sub->mdiArea()->subWindowList())
+            if (w != sub && w->isVisible()) return true;
+        return false;
+    }
     std::function<void()> handler_;
 };
 
@@ -97,6 +106,74 @@ TCustomForm* FindMdiFrame() {
         for (int i = 0; i < Screen->FormCount(); ++i)
             if (Screen->Forms(i)->FormStyle() == fsMDIForm) return Screen->Forms(i);
     return nullptr;
+}
+
+// The frame the platform draws for a window whose title bar has no button (no system menu):
+// the window manager's frame would bring its own buttons. Classic metrics: a raised dialog
+// edge and a caption band above the client.
+constexpr int CaptionEdge = 3;
+constexpr int CaptionHeight = 20;
+
+bool DrawsOwnCaption(const TCustomForm* f, TBorderStyle style, TBorderIcons icons, bool dropDown,
+                     bool captionRemoved) {
+    return f->FormStyle() != fsMDIChild && style != bsNone && !icons.Contains(biSystemMenu) && !dropDown &&
+           !captionRemoved;
+}
+
+// Which part of the drawn frame a screen point is on.
+int CaptionHitTest(TCustomForm* f, const TPoint& screen, bool sizeable) {
+    const QWidget* frame = f->Widget() ? f->Widget()->window() : nullptr;
+    if (!frame) return HTNOWHERE;
+    const QPoint p = frame->mapFromGlobal(QPoint(screen.X, screen.Y));
+    const TRect client = f->OwnClientRect();
+    if (p.x() >= client.Left && p.x() < client.Right && p.y() >= client.Top && p.y() < client.Bottom)
+        return HTCLIENT;
+    if (sizeable) {
+        const bool left = p.x() < CaptionEdge, right = p.x() >= frame->width() - CaptionEdge;
+        const bool top = p.y() < CaptionEdge, bottom = p.y() >= frame->height() - CaptionEdge;
+        if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left) return HTLEFT;
+        if (right) return HTRIGHT;
+    }
+    if (p.y() >= CaptionEdge && p.y() < client.Top) return HTCAPTION;
+    return HTBORDER;
+}
+
+Qt::Edges EdgesOfHit(int hit) {
+    switch (hit) {
+    case HTLEFT: return Qt::LeftEdge;
+    case HTRIGHT: return Qt::RightEdge;
+    case HTTOP: return Qt::TopEdge;
+    case HTBOTTOM: return Qt::BottomEdge;
+    case HTTOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
+    case HTBOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
+    case HTBOTTOMRIGHT: return Qt::BottomEdge | Qt::RightEdge;
+    default: return {};
+    }
+}
+
+void PaintCaption(TCustomForm* f, bool active) {
+    HDC dc = GetWindowDC(f->Handle());
+    if (!dc) return;
+    const TRect whole{0, 0, f->Width(), f->Height()};
+    TRect r = whole;
+    dc->Brush()->SetStyle(bsSolid);
+    dc->Brush()->SetColor(clBtnFace);
+    dc->FillRect(r);
+    DrawEdge(dc, r, EDGE_RAISED, BF_RECT);
+    const TRect band{CaptionEdge, CaptionEdge, whole.Right - CaptionEdge, CaptionEdge + CaptionHeight - 1};
+    GradientFillRect(dc, band, active ? clActiveCaption : clInactiveCaption,
+                     active ? clGradientActiveCaption : clGradientInactiveCaption, false);
+    dc->Font()->Assign(f->Font());
+    dc->Font()->SetStyle(fsBold);
+    dc->Font()->SetColor(active ? clCaptionText : clInactiveCaptionText);
+    dc->Brush()->SetStyle(bsClear);
+    TRect text = band;
+    text.Left += 4;
+    DrawText(dc, f->Caption(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    ReleaseDC(f->Handle(), dc);
 }
 }  // namespace
 
@@ -240,13 +317,24 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         formLink_->mdiArea = area;
+        // A maximised child has no title bar of its own: it fills the client area.
+        frame->setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
         formLink_->client = std::make_unique<TMdiClientWindow>(area);
-        // A change of the active MDI child is an active-form change for those who follow it.
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [area](QMdiSubWindow* w) {
-            if (w && area->property(TMdiStateWatch::MaximiseNext).toBool()) {
-                area->setProperty(TMdiStateWatch::MaximiseNext, false);
-                if (w->isVisible() && !w->isMaximized() && !w->isMinimized()) w->showMaximized();
-            }
+        // The frame's maximised mode passes to the child activated after a maximised one (the
+        // one before it went, or is left behind), unless the user could not maximise that
+        // child: a small fixed form keeps its size.
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        auto last = std::make_shared<QPointer<QMdiSubWindow>>();
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [area, last](QMdiSubWindow* w) {
+            bool maximise = area->property(TMdiStateWatch::MaximiseNext).toBool();
+            area->setProperty(TMdiStateWatch::MaximiseNext, false);
+            if (QMdiSubWindow* before = *last; before && before != w && before->isVisible() && before->isMaximized())
+                maximise = true;
+            *last = w;
+            if (w && maximise && w->isVisible() && !w->isMaximized() && !w->isMinimized() &&
+                w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
+                w->showMaximized();
+            // A change of the active MDI child is an active-form change for those who follow it.
             if (Screen && Screen->OnActiveFormChange) Screen->OnActiveFormChange(Screen);
         });
     }
@@ -290,6 +378,7 @@ void TCustomForm::LayoutFrame() {
     link->widget->setGeometry(0, mh, frame->width(), std::max(0, frame->height() - mh));
 }
 
+
 void TCustomForm::FollowSubWindowState() {
     QWidget* sub = formLink_->subWindow;
     if (!sub) return;
@@ -331,6 +420,12 @@ void TCustomForm::ApplyWindowFlags() {
         bool shown = f->isVisible();
         f->setWindowFlags(flags);
         if (shown && !f->isVisible()) f->show();
+    }
+    if (!mdiChild) {
+        // The window manager's frame shows exactly the border icons (the flags cannot say
+        // "no close button" to it).
+        const TFrameDecor decor = FrameDecorOf(borderStyle_, borderIcons_);
+        SetFrameDecor(f, flags.testFlag(Qt::FramelessWindowHint) ? nullptr : &decor);
     }
     // A fixed MDI child still maximises into its frame and minimises to its title: the
     // limits hold only in the normal state.
@@ -471,11 +566,13 @@ void TCustomForm::SetFormStyle(TFormStyle s) {
 void TCustomForm::SetBorderStyle(TBorderStyle s) {
     borderStyle_ = s;
     ApplyWindowFlags();
+    FrameChanged();  // whose frame it is may change with it
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons b) {
     borderIcons_ = b;
     ApplyWindowFlags();
+    FrameChanged();
 }
 
 TWindowState TCustomForm::WindowState() const {
@@ -624,8 +721,15 @@ void TCustomForm::PlaceOnShow() {
         return;
     }
     if (center && center->Visible()) area = center->BoundsRect();
-    SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2,
-              Width(), Height());
+    int left = area.Left + (area.Width() - Width()) / 2, top = area.Top + (area.Height() - Height()) / 2;
+    // A child is centred in its frame's client area, whichever centre it asks for, with its
+    // title bar inside.
+    if (formStyle_ == fsMDIChild && mdiParent_ && mdiParent_->formLink_->mdiArea) {
+        const QWidget* view = mdiParent_->formLink_->mdiArea->viewport();
+        left = std::max(0, (view->width() - Width()) / 2);
+        top = std::max(0, (view->height() - Height()) / 2);
+    }
+    SetBounds(left, top, Width(), Height());
 }
 
 void TCustomForm::SetVisible(bool v) {
@@ -851,8 +955,51 @@ void TCustomForm::Dispatch(TMessage& Message) {
         Close();
         return;
     case WM_NCCALCSIZE:
+        if (DrawsOwnCaption(this, borderStyle_, borderIcons_, dropDown_, formLink_->captionRemoved)) {
+            auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
+            p->rgrc[0].Left += CaptionEdge;
+            p->rgrc[0].Top += CaptionEdge + CaptionHeight;
+            p->rgrc[0].Right -= CaptionEdge;
+            p->rgrc[0].Bottom -= CaptionEdge;
+            return;
+        }
         // The window system's frame: the form's own procedure did not answer.
         ncCalcDefault_ = true;
+        return;
+    case WM_NCPAINT:
+    case WM_NCACTIVATE:
+        if (ownFrame_ && DrawsOwnCaption(this, borderStyle_, borderIcons_, dropDown_, formLink_->captionRemoved)) {
+            if (Message.Msg == WM_NCACTIVATE) {
+                formLink_->captionActive = Message.WParam != 0;
+                formLink_->surfaceValid = false;
+                if (QWidget* f = FrameWidget()) f->update();
+                Message.Result = 1;
+                return;
+            }
+            PaintCaption(this, formLink_->captionActive);
+            return;
+        }
+        TWinControl::Dispatch(Message);
+        return;
+    case WM_NCHITTEST:
+        if (ownFrame_ && DrawsOwnCaption(this, borderStyle_, borderIcons_, dropDown_, formLink_->captionRemoved)) {
+            const auto at = std::uintptr_t(Message.LParam);
+            Message.Result = CaptionHitTest(this, {Smallint(LoWord(at)), Smallint(HiWord(at))},
+                                            borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin);
+            return;
+        }
+        TWinControl::Dispatch(Message);
+        return;
+    case WM_NCLBUTTONDOWN:
+        // The drawn caption moves the window, its edges size it, as the window manager's would.
+        if (ownFrame_ && DrawsOwnCaption(this, borderStyle_, borderIcons_, dropDown_, formLink_->captionRemoved)) {
+            QWidget* f = FrameWidget();
+            if (!f || !f->windowHandle()) return;
+            if (Message.WParam == HTCAPTION) f->windowHandle()->startSystemMove();
+            else if (const Qt::Edges edges = EdgesOfHit(int(Message.WParam))) f->windowHandle()->startSystemResize(edges);
+            return;
+        }
+        TWinControl::Dispatch(Message);
         return;
     case WM_SYSCOMMAND:
         switch (Message.WParam & 0xFFF0) {

@@ -68,6 +68,8 @@ struct TFormLink {
     bool topMost = false;
     // The window style went without WS_CAPTION (SetWindowLong): no title bar of the system.
     bool captionRemoved = false;
+    // The caption the platform draws (a title bar without buttons) shows the window active.
+    bool captionActive = false;
     // The frame's own-frame filter, let go before the form's part of the object is gone.
     QPointer<QObject> ownFrameFilter;
 };
@@ -86,3 +88,27 @@ struct TFormFrameAccess {
 void InstallOwnFrameFilter(TCustomForm* Form, QWidget* Frame);
 // The window's picture sized to the frame (cleared when the size changed).
 QImage& FrameSurface(TCustomForm* Form);
+
+// ---- The window manager's frame ------------------------------------------------------------
+// What the frame of a top-level window offers the user: a title bar, its close, minimise and
+// maximise buttons, and a border to drag. X window managers read it from the window's Motif
+// hints. The toolkit writes those from its window flags but cannot say "a title bar without a
+// close button" (a window without button flags gets every function), so the platform writes
+// them itself: each time the window is about to be mapped, and at once when they change.
+struct TFrameDecor {
+    bool Title = true, Close = true, Minimize = true, Maximize = true, Sizeable = true;
+    bool operator==(const TFrameDecor&) const = default;
+};
+// The frame of a border style and its icons: a dialog or tool-window frame has no minimise or
+// maximise button, and without the system menu there is no button at all.
+TFrameDecor FrameDecorOf(TBorderStyle Style, TBorderIcons Icons);
+// Gives the window that frame (a window without a frame: Decor nullptr, the toolkit's hints).
+void SetFrameDecor(QWidget* Window, const TFrameDecor* Decor);
+// The Motif hint words (flags, functions, decorations) the window's frame was given; all 0
+// when the platform left the hints to the toolkit.
+struct TMotifHints {
+    uint32_t Flags = 0, Functions = 0, Decorations = 0;
+};
+TMotifHints FrameMotifHints(const QWidget* Window);
+// Brings back, made anew, a shown top-level window that another X client destroyed.
+void WatchDestroyedWindows();

@@ -29,6 +29,7 @@
 #include <QWindow>
 
 #include "platform/controls/ControlsQt.h"
+#include "platform/controls/FormsQt.h"
 #include "platform/graphics/QtBridge.h"
 
 static_assert(qtdrv::Key_A == Qt::Key_A && qtdrv::Key_1 == Qt::Key_1 &&
@@ -362,6 +363,21 @@ bool ChooseFromOpenPopup(int index) {
     return true;
 }
 
+namespace {
+// The frame a window's Motif hints give it.
+TWindowLook LookOfHints(const QWidget* w) {
+    const TMotifHints h = FrameMotifHints(w);
+    TWindowLook look;
+    look.title = h.Decorations & 8;
+    look.close = (h.Functions & 32) && (h.Decorations & 16);
+    look.minimize = (h.Functions & 8) && (h.Decorations & 32);
+    look.maximize = (h.Functions & 16) && (h.Decorations & 64);
+    look.sizeable = (h.Functions & 2) && (h.Decorations & 4);
+    look.width = w->width();
+    return look;
+}
+}  // namespace
+
 bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return false;
@@ -371,6 +387,16 @@ bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949) {
             return true;
         }
     return false;
+}
+
+bool OpenMessageBoxLook(TWindowLook& out) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || FrameMotifHints(box).Flags == 0) return false;
+    out = LookOfHints(box);
+    QFont font = box->font();
+    font.setBold(true);
+    out.captionWidth = QFontMetrics(font).horizontalAdvance(box->windowTitle());
+    return true;
 }
 
 bool MessageBoxIsActive() {
@@ -396,10 +422,11 @@ QMdiSubWindow* SubWindowOf(TCustomForm* child) {
     return nullptr;
 }
 
-// The system-menu entry of the sub-window with this (untranslated) text.
+// The system-menu entry of the sub-window with this text (before translation).
 bool MenuEntryShown(QMdiSubWindow* sub, const char* text) {
+    const QString shown = QMdiSubWindow::tr(text);
     for (QAction* a : sub->systemMenu()->actions())
-        if (a->text() == QLatin1String(text)) return a->isVisible() && a->isEnabled();
+        if (a->text() == shown) return a->isVisible() && a->isEnabled();
     return false;
 }
 }  // namespace
@@ -414,9 +441,35 @@ TColor SubWindowIconColor(TCustomForm* child) {
     return TColor(RGB(c.red(), c.green(), c.blue()));
 }
 
+bool WindowLook(TCustomForm* f, TWindowLook& out) {
+    QWidget* frame = W(f) ? W(f)->window() : nullptr;
+    if (!frame || SubWindowOf(f)) return false;
+    if (frame->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // A frame the form draws: what its hit test answers on the caption band and the edge.
+        if (!f->OwnFrame()) return false;
+        auto hit = [&](int x, int y) {
+            const QPoint g = frame->mapToGlobal(QPoint(x, y));
+            return int(f->Perform(WM_NCHITTEST, 0, MakeLParam(g.x(), g.y())));
+        };
+        out = TWindowLook{};
+        out.drawn = true;
+        out.title = hit(frame->width() / 2, f->OwnClientRect().Top / 2 + 1) == HTCAPTION;
+        out.sizeable = hit(0, frame->height() / 2) == HTLEFT;
+        out.width = frame->width();
+        return true;
+    }
+    if (FrameMotifHints(frame).Flags == 0) return false;
+    out = LookOfHints(frame);
+    return true;
+}
+
 bool SubWindowLook(TCustomForm* child, TSubWindowLook& out) {
     QMdiSubWindow* sub = SubWindowOf(child);
     if (!sub) return false;
+    out.titleHeight = sub->contentsMargins().top();
+    out.left = sub->x();
+    out.top = sub->y();
+    out.areaHeight = sub->mdiArea() ? sub->mdiArea()->viewport()->height() : 0;
     out.close = MenuEntryShown(sub, "&Close");
     out.minimize = MenuEntryShown(sub, "Mi&nimize");
     out.maximize = MenuEntryShown(sub, "Ma&ximize");

@@ -139,12 +139,28 @@ void ThemeChanged(TWinControl* c, bool palette);
 // Tells a control's window that the application's (the desktop's) font changed.
 void SystemFontChanged(TWinControl* c);
 
+// What a top-level window's frame offers the user as the window manager is told it: a title
+// bar, the close, minimise and maximise buttons, a border to drag; its width, and for a
+// message box the width of its caption in a bold title font.
+struct TWindowLook {
+    bool title = false, close = false, minimize = false, maximize = false, sizeable = false;
+    bool drawn = false;  // the form draws its frame (the window manager gives it none)
+    int width = 0, captionWidth = 0;
+};
+// False for a window whose frame the platform left to the toolkit (a frameless window that
+// draws no frame of its own, an MDI child).
+bool WindowLook(TCustomForm* f, TWindowLook& out);
+// The message box open now; false when none is.
+bool OpenMessageBoxLook(TWindowLook& out);
+
 // What an MDI child's sub-window offers the user: its title-bar buttons and system-menu
 // entries as Qt's sub-window shows them, and its width against the frame's MDI area.
 struct TSubWindowLook {
     bool close = false, minimize = false, maximize = false, sizeable = false;
     bool frameless = false, visible = false;
     int width = 0, height = 0, areaWidth = 0;
+    int left = 0, top = 0, areaHeight = 0;
+    int titleHeight = 0;  // the title bar's (0: none)
 };
 // False when the form has no sub-window.
 bool SubWindowLook(TCustomForm* child, TSubWindowLook& out);

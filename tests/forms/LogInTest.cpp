@@ -209,6 +209,32 @@ TEST_F(LogIn, AltF4InThePasswordBoxEndsTheProcess) {
     EXPECT_EQ(haltsInScript, std::vector<int>{0});
 }
 
+// What the window system can do to the dialog (its close request, the system menu's close
+// command) does not end it: it stays until the password matches, and only then does the
+// start-up go on.
+TEST_F(LogIn, CloseRequestsLeaveTheDialogUntilThePasswordMatches) {
+    WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 1, 1, 1);
+    WriteIni(VEDivIniFile, iniPassword, EncodePassword("abc"));
+    WriteIni(VEDivIniFile, iniUserName, "홍길동");
+    bool stayed = false;
+    TMainForm* form = StartUp([&](Tdatabaseconectform& d) {
+        PostMessage(d.Handle(), WM_CLOSE, 0, 0);
+        PostMessage(d.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Later, once those were handled: the dialog is still there for the password.
+        auto* later = new TTimer(&d);
+        later->SetInterval(200);
+        later->SetOnTimer([&d, &stayed, later](TObject*) {
+            later->SetEnabled(false);
+            stayed = d.Visible() && d.Modal();
+            d.Edit1->SetText("abc");
+            ClickControl(d.SpeedButton1);
+        });
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(form->StatusBar->Panels()->Items(2)->Text(), "현 사용자: 홍길동");
+    EXPECT_TRUE(haltCodes.empty());
+}
+
 TEST_F(LogIn, TheSupportButtonsOpenTheDownloads) {
     auto* d = new Tdatabaseconectform(Application);
     d->AfterConstruction();

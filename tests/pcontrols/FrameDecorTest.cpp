@@ -1,0 +1,254 @@
+// zv: utf-8 literals
+// What the window manager's frame offers on top-level forms and message boxes, the MDI
+// children's title bars and sizes, and the toolkit's own dialogs in Korean.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
+#include "tests/support/ControlsFixture.h"
+
+namespace {
+
+using FrameDecor = ControlsTest;
+
+QString KoreanCancel() { return QString::fromUtf16(u"\uCDE8\uC18C"); }  // 취소
+
+// ---- Top-level forms -----------------------------------------------------------------------
+struct FrameCase {
+    const char* name;
+    TBorderStyle style;
+    TBorderIcons icons;
+    bool close, minimize, maximize, sizeable;
+    bool drawn;  // a title bar without buttons: the platform draws it
+};
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+class TopLevelFrame : public ControlsTest, public ::testing::WithParamInterface<FrameCase> {};
+
+// A window without the system menu has no button at all: no window manager may add its own,
+// so the platform draws that title bar (a caption one drags to move the window). A dialog
+// frame never minimises or maximises, and only a sizeable border can be dragged.
+TEST_P(TopLevelFrame, TheWindowManagerIsToldExactlyTheBorderIcons) {
+    const FrameCase& c = GetParam();
+    TForm* form = Form(300, 200);
+    form->SetBorderStyle(c.style);
+    form->SetBorderIcons(c.icons);
+    form->Show();
+    qtdrv::ProcessEvents();
+    qtdrv::TWindowLook look;
+    ASSERT_TRUE(qtdrv::WindowLook(form, look));
+    EXPECT_TRUE(look.title);
+    EXPECT_EQ(look.drawn, c.drawn);
+    EXPECT_EQ(look.close, c.close);
+    EXPECT_EQ(look.minimize, c.minimize);
+    EXPECT_EQ(look.maximize, c.maximize);
+    EXPECT_EQ(look.sizeable, c.sizeable);
+    if (c.drawn) {
+        // Its client keeps the size asked for inside the drawn frame.
+        form->SetClientSize(250, 150);
+        EXPECT_EQ(form->ClientWidth(), 250);
+        EXPECT_EQ(form->ClientHeight(), 150);
+        EXPECT_GT(form->Height(), 150 + 15);
+    }
+
+    // Changed on a window already on screen, the frame follows.
+    form->SetBorderStyle(bsSizeable);
+    form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
+    ASSERT_TRUE(qtdrv::WindowLook(form, look));
+    EXPECT_TRUE(look.close && look.minimize && look.maximize && look.sizeable && !look.drawn);
+    form->SetBorderStyle(c.style);
+    form->SetBorderIcons(c.icons);
+    ASSERT_TRUE(qtdrv::WindowLook(form, look));
+    EXPECT_EQ(look.drawn, c.drawn);
+    EXPECT_EQ(look.close, c.close);
+    EXPECT_EQ(look.maximize, c.maximize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Borders, TopLevelFrame,
+    ::testing::Values(
+        FrameCase{"SizeableWithAll", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true, true, true, true, false},
+        FrameCase{"DialogWithoutIcons", bsDialog, {}, false, false, false, false, true},
+        FrameCase{"SingleWithoutIcons", bsSingle, {}, false, false, false, false, true},
+        FrameCase{"DialogWithCloseBox", bsDialog, {biSystemMenu}, true, false, false, false, false},
+        FrameCase{"DialogIgnoresMinMax", bsDialog, {biSystemMenu, biMinimize, biMaximize}, true, false, false, false, false},
+        FrameCase{"SingleWithMinimize", bsSingle, {biSystemMenu, biMinimize}, true, true, false, false, false},
+        FrameCase{"NoButtonsWithoutSystemMenu", bsSizeable, {biMinimize, biMaximize}, false, false, false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameDecor, ABorderlessFormIsLeftToTheToolkit) {
+    TForm* form = Form(300, 200);
+    form->SetBorderStyle(bsNone);
+    form->Show();
+    qtdrv::TWindowLook look;
+    EXPECT_FALSE(qtdrv::WindowLook(form, look));
+    EXPECT_FALSE(qtdrv::WindowHasSystemTitleBar(form));
+}
+
+// ---- Message boxes -------------------------------------------------------------------------
+// The box has the dialog frame (a title and a close box) and is wide enough for its caption
+// beside the frame's icon and button, however short its text.
+TEST_F(FrameDecor, AMessageBoxHasTheDialogFrameAndItsWholeCaption) {
+    struct Case {
+        const char* caption;
+        const char* text;
+    } cases[] = {{"zevuvirovuv", "Yes"},
+                 {"zevuvirovuv - a caption far longer than the text of the box it names", "OK"}};
+    for (const Case& c : cases) {
+        qtdrv::TWindowLook look;
+        bool seen = false;
+        TTimer timer(nullptr);
+        timer.SetInterval(10);
+        timer.OnTimer = [&](TObject*) {
+            timer.SetEnabled(false);
+            seen = qtdrv::OpenMessageBoxLook(look);
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->defaultButton()->click();
+        };
+        TQtDialogService service;
+        EXPECT_EQ(service.MessageBox(c.text, c.caption, MB_OK), IDOK);
+        ASSERT_TRUE(seen) << c.caption;
+        EXPECT_TRUE(look.title);
+        EXPECT_TRUE(look.close);
+        EXPECT_FALSE(look.minimize);
+        EXPECT_FALSE(look.maximize);
+        EXPECT_FALSE(look.sizeable);
+        EXPECT_GE(look.width, look.captionWidth + 60) << c.caption;
+    }
+}
+
+// ---- MDI children --------------------------------------------------------------------------
+class MdiChildren : public ControlsTest {
+protected:
+    TForm* Frame() {
+        TForm* frame = Form(800, 600);
+        frame->SetFormStyle(fsMDIForm);
+        frame->Show();
+        return frame;
+    }
+    static TForm* Child(TBorderStyle style, TBorderIcons icons, bool maximised, TPosition position = poDefault) {
+        auto* f = new TForm(nullptr);
+        f->SetBorderStyle(style);
+        f->SetBorderIcons(icons);
+        f->SetPosition(position);
+        f->SetBounds(0, 0, 300, 200);
+        if (maximised) f->SetWindowState(wsMaximized);
+        f->SetFormStyle(fsMDIChild);
+        qtdrv::ProcessEvents();
+        return f;
+    }
+};
+
+// Maximised, a child fills the frame's client area with its own client: no title bar of
+// its own, whatever buttons it has.
+TEST_F(MdiChildren, AMaximisedChildHasNoTitleBarOfItsOwn) {
+    Frame();
+    for (TBorderIcons icons : {TBorderIcons{biSystemMenu, biMinimize, biMaximize}, TBorderIcons{}}) {
+        SCOPED_TRACE(icons.Contains(biMaximize) ? "with icons" : "without icons");
+        TForm* child = Child(bsSizeable, icons, true);
+        qtdrv::TSubWindowLook look;
+        ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+        EXPECT_EQ(child->WindowState(), wsMaximized);
+        EXPECT_EQ(look.titleHeight, 0);
+        EXPECT_EQ(look.width, look.areaWidth);
+        EXPECT_EQ(child->ClientHeight(), look.areaHeight);
+        // Restored, its title bar is back.
+        child->SetWindowState(wsNormal);
+        qtdrv::ProcessEvents();
+        ASSERT_TRUE(qtdrv::SubWindowLook(child, look));
+        EXPECT_GT(look.titleHeight, 0);
+        delete child;
+    }
+}
+
+// A fixed child without a maximise button (a small dialog-like form) keeps its size and is
+// centred, whether a maximised child was open and closed before it, or is still open below.
+TEST_F(MdiChildren, AFixedChildIsNeverMaximisedByTheOneBefore) {
+    for (bool keepBelow : {false, true}) {
+        Frame();
+        TForm* before = Child(bsDialog, {}, true);
+        before->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+        if (!keepBelow) {
+            before->Close();
+            qtdrv::ProcessEvents();
+        }
+        for (TBorderStyle style : {bsSingle, bsDialog}) {
+            TForm* small = Child(style, {biSystemMenu}, false, poScreenCenter);
+            qtdrv::ProcessEvents();
+            qtdrv::TSubWindowLook look;
+            ASSERT_TRUE(qtdrv::SubWindowLook(small, look));
+            EXPECT_EQ(small->WindowState(), wsNormal) << keepBelow;
+            EXPECT_EQ(look.width, 300) << keepBelow;
+            EXPECT_EQ(look.height, 200) << keepBelow;
+            EXPECT_GT(look.titleHeight, 0);
+            EXPECT_NEAR(look.left, (look.areaWidth - 300) / 2, 1) << keepBelow;
+            EXPECT_NEAR(look.top, (look.areaHeight - 200) / 2, 1) << keepBelow;
+            delete small;
+            qtdrv::ProcessEvents();
+        }
+        if (keepBelow) delete before;
+        qtdrv::ProcessEvents();
+    }
+}
+
+// ---- The toolkit's dialogs ----------------------------------------------------------------
+// The toolkit's own texts are Korean from the start (its translation is installed).
+TEST_F(FrameDecor, TheToolkitSpeaksKorean) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), KoreanCancel());
+    const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+    EXPECT_TRUE(std::any_of(lookIn.begin(), lookIn.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }))
+        << lookIn.toStdString();
+}
+
+// The file dialog lists each filter by its description as the program gives it, matches its
+// patterns in any case, speaks Korean, and its type column shows the type names whole.
+TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"list.xls", "OTHER.XLS", "notes.txt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QStringList filterTexts, listed, buttons;
+    int typeWidth = 0, typeNeeded = 0;
+    QTimer::singleShot(300, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        if (auto* combo = dlg->findChild<QComboBox*>("fileTypeCombo"))
+            for (int i = 0; i < combo->count(); ++i) filterTexts << combo->itemText(i);
+        if (auto* view = dlg->findChild<QTreeView*>("treeView")) {
+            QAbstractItemModel* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r) listed << model->index(r, 0, root).data().toString();
+            typeWidth = view->header()->sectionSize(2);
+            for (int r = 0; r < model->rowCount(root); ++r)
+                typeNeeded = std::max(typeNeeded, view->fontMetrics().horizontalAdvance(
+                                                      model->index(r, 2, root).data().toString()));
+        }
+        for (QPushButton* b : dlg->findChildren<QPushButton*>()) buttons << b->text();
+        dlg->reject();
+    });
+    TFileDialogRequest r;
+    r.Filter = "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*";
+    r.FilterIndex = 1;
+    r.InitialDir = AnsiString(dir.path().toStdString());
+    EXPECT_FALSE(FileDialogs().Execute(r));
+    EXPECT_EQ(filterTexts, (QStringList{"Excel files (*.xls)", "Any files (*.*)"}));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"OTHER.XLS", "list.xls"}));
+    EXPECT_TRUE(buttons.contains(KoreanCancel())) << buttons.join(",").toStdString();
+    EXPECT_GE(typeWidth, typeNeeded);
+}
+
+}  // namespace
