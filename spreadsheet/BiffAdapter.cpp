@@ -55,7 +55,14 @@ void TBiffFile::Open(const AnsiString& fileName, TStream* stream) {
 
 void TBiffFile::SaveAsXls(const AnsiString& fileName, TStream* stream) {
     TWorkbook& wb = Workbook();
-    TOle2Storage document(fileName, Ole2_Write, stream);
+    if (!stream) {
+        // Made whole in memory, then put in place of the old file at once: a save that fails
+        // or is cut short leaves the old workbook as it was.
+        TMemoryStream image;
+        SaveAsXls(AnsiString(), &image);
+        return image.SaveToFile(fileName);
+    }
+    TOle2Storage document(AnsiString(), Ole2_Write, stream);
     if (otherStreams_)
         for (int i = 0; i < otherStreams_->Count(); ++i)
             if (otherStreams_->Items(i)->Name != "Workbook") otherStreams_->Items(i)->SaveToDoc(&document);

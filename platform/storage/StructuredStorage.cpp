@@ -299,6 +299,7 @@ std::unique_ptr<TStorage> StgCreateDocfile(const AnsiString& fileName) {
     try {
         d->File = std::make_unique<TFileStream>(fileName, fmCreate);
     } catch (const Exception& e) {
+        d->Dirty = false;  // nothing to write when it goes: it has no file
         Fail(stgIOError, "Can't create \"" + fileName + "\": " + e.Message());
     }
     return std::unique_ptr<TStorage>(new TStorage(d, 0));
