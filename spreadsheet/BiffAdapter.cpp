@@ -19,6 +19,12 @@ TWorkbook& TBiffFile::Workbook() const {
 
 // ---- Opening ------------------------------------------------------------------------------
 
+AnsiString SearchPathStr(const AnsiString& fileName) {
+    const AnsiString path = SearchPathExt(fileName, ".xls");
+    if (path.empty()) RaiseWorkbook(DreMessages::ErrCantFindFile, fileName);
+    return path;
+}
+
 void TBiffFile::OpenFile(const AnsiString& fileName) { Open(fileName, nullptr); }
 void TBiffFile::LoadFromStream(TStream* stream) { Open(AnsiString(), stream); }
 
@@ -35,10 +41,7 @@ void TBiffFile::Open(const AnsiString& fileName, TStream* stream) {
     } else {
         auto own = std::make_unique<TBiffStorageList>();
         AnsiString path;
-        if (!Trim(fileName).empty()) {
-            path = SearchPathExt(fileName, ".xls");
-            if (path.empty()) RaiseWorkbook(DreMessages::ErrCantFindFile, fileName);
-        }
+        if (!Trim(fileName).empty()) path = SearchPathStr(fileName);
         TOle2Storage document(path, Ole2_Read, path.empty() ? stream : nullptr);
         own->LoadStorage(&document, false);
         {
@@ -280,7 +283,7 @@ TBiffCellRange TBiffFile::GetCellMergedBounds(Integer row, Integer col) {
     if (!ws) return TBiffCellRange{col, row, col, row};
     TBiffCellRange r;
     ws->CellMergedBounds(row - 1, col - 1, r);
-    return TBiffCellRange{r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+    return OffsetRange(r, 1, 1);
 }
 
 void TBiffFile::MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) {
