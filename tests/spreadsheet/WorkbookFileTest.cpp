@@ -669,3 +669,40 @@ TEST(OffsetRange, MovesBothCornersOfTheRange) {
     EXPECT_EQ(OffsetRange(TBiffCellRange{2, 3, 4, 5}, 10, -1), (TBiffCellRange{1, 13, 3, 15}));
     EXPECT_EQ(OffsetRange(TBiffCellRange{0, 0, 0, 0}, 1, 1), (TBiffCellRange{1, 1, 1, 1}));
 }
+
+// What the setters change, as another reader reads it from the saved file.
+TEST(BiffFileInterface, PeersReadWhatTheSettersChanged) {
+    TBook book;
+    TBiffFile& f = book.File;
+    f.SetPageHeader(u"&CMarks");
+    f.SetPageFooter(u"&P");
+    f.SetMargins(TBiffMargins{0.5, 0.75, 1.0, 1.25, 0.3, 0.3});
+    f.SetPrintScale(85);
+    f.SetPrintGridLines(true);
+    f.SetShowGridLines(false);
+    f.SetRowHidden(4, true);
+    f.SetColumnHidden(3, true);
+    f.InsertHPageBreak(10);
+    f.InsertVPageBreak(4);
+    THyperLink web;
+    web.Text = u"https://school.example/marks";
+    f.AddHyperLink(TBiffCellRange{2, 3, 2, 3}, web);
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("setters.xls");
+    SaveTo(f, file);
+    const zvtest::TRun r = zvtest::RunCommand(
+        "/usr/bin/python3 -c \""
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(0)\n"
+        "print(s.show_grid_lines)\n"
+        "print(s.rowinfo_map[3].hidden, s.colinfo_map[2].hidden)\n"
+        "print(s.horizontal_page_breaks, s.vertical_page_breaks)\n"
+        "print([(l.frowx, l.fcolx, l.url_or_path) for l in s.hyperlink_list])\n"
+        "\" '" + file + "' 2>&1");
+    EXPECT_EQ(r.Output,
+              "0\n"
+              "1 1\n"
+              "[(9, 0, 255)] [(3, 0, 65535)]\n"
+              "[(2, 1, 'https://school.example/marks')]\n");
+}
