@@ -689,18 +689,21 @@ TEST(BiffFileInterface, PeersReadWhatTheSettersChanged) {
     f.AddHyperLink(TBiffCellRange{2, 3, 2, 3}, web);
     zvtest::TTempDir dir;
     const std::string file = dir.File("setters.xls");
+    f.SetRangeR2(1, 9);
     SaveTo(f, file);
     const zvtest::TRun r = zvtest::RunCommand(
         "/usr/bin/python3 -c \""
         "import sys, xlrd\n"
         "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
         "s = b.sheet_by_index(0)\n"
+        "print(b.name_obj_list[0].name, b.name_obj_list[0].result.text)\n"
         "print(s.show_grid_lines)\n"
         "print(s.rowinfo_map[3].hidden, s.colinfo_map[2].hidden)\n"
         "print(s.horizontal_page_breaks, s.vertical_page_breaks)\n"
         "print([(l.frowx, l.fcolx, l.url_or_path) for l in s.hyperlink_list])\n"
         "\" '" + file + "' 2>&1");
     EXPECT_EQ(r.Output,
+              "Marks Sheet1!$B$2:$D$9\n"
               "0\n"
               "1 1\n"
               "[(9, 0, 255)] [(3, 0, 65535)]\n"
