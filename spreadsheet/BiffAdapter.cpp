@@ -19,6 +19,12 @@ TWorkbook& TBiffFile::Workbook() const {
 
 // ---- Opening ------------------------------------------------------------------------------
 
+AnsiString SearchPathStr(const AnsiString& fileName) {
+    const AnsiString path = SearchPathExt(fileName, ".xls");
+    if (path.empty()) RaiseWorkbook(DreMessages::ErrCantFindFile, fileName);
+    return path;
+}
+
 void TBiffFile::OpenFile(const AnsiString& fileName) { Open(fileName, nullptr); }
 void TBiffFile::LoadFromStream(TStream* stream) { Open(AnsiString(), stream); }
 
@@ -35,10 +41,7 @@ void TBiffFile::Open(const AnsiString& fileName, TStream* stream) {
     } else {
         auto own = std::make_unique<TBiffStorageList>();
         AnsiString path;
-        if (!Trim(fileName).empty()) {
-            path = SearchPathExt(fileName, ".xls");
-            if (path.empty()) RaiseWorkbook(DreMessages::ErrCantFindFile, fileName);
-        }
+        if (!Trim(fileName).empty()) path = SearchPathStr(fileName);
         TOle2Storage document(path, Ole2_Read, path.empty() ? stream : nullptr);
         own->LoadStorage(&document, false);
         {
@@ -55,7 +58,14 @@ void TBiffFile::Open(const AnsiString& fileName, TStream* stream) {
 
 void TBiffFile::SaveAsXls(const AnsiString& fileName, TStream* stream) {
     TWorkbook& wb = Workbook();
-    TOle2Storage document(fileName, Ole2_Write, stream);
+    if (!stream) {
+        // Made whole in memory, then put in place of the old file at once: a save that fails
+        // or is cut short leaves the old workbook as it was.
+        TMemoryStream image;
+        SaveAsXls(AnsiString(), &image);
+        return image.SaveToFile(fileName);
+    }
+    TOle2Storage document(AnsiString(), Ole2_Write, stream);
     if (otherStreams_)
         for (int i = 0; i < otherStreams_->Count(); ++i)
             if (otherStreams_->Items(i)->Name != "Workbook") otherStreams_->Items(i)->SaveToDoc(&document);
@@ -273,7 +283,7 @@ TBiffCellRange TBiffFile::GetCellMergedBounds(Integer row, Integer col) {
     if (!ws) return TBiffCellRange{col, row, col, row};
     TBiffCellRange r;
     ws->CellMergedBounds(row - 1, col - 1, r);
-    return TBiffCellRange{r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+    return OffsetRange(r, 1, 1);
 }
 
 void TBiffFile::MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) {

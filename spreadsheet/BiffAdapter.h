@@ -140,10 +140,138 @@ public:
     // The range (columns 1..MaxCol, rows 1..MaxRow without one) onto the clipboard as a
     // "Biff8" workbook and as tab-separated text; an invalid range puts nothing there.
     // These three use the clipboard service and are linked with the grid import.
-    void CopyToClipboard();
-    void CopyToClipboard(const TBiffCellRange& range);
+    void CopyToClipboard() override;
+    void CopyToClipboard(const TBiffCellRange& range) override;
     // "Biff8" data when the clipboard holds some, else its text as tab-separated text.
-    void PasteFromClipboard(Integer row, Integer col);
+    void PasteFromClipboard(Integer row, Integer col) override;
+    // The clipboard's "Biff8" workbook, or its text as tab-separated text.
+    void PasteFromBiff8(Integer row, Integer col);
+    void PasteFromText(Integer row, Integer col);
+
+    // ---- Named ranges: counted from 1; an index outside raises the "RangeIndex" message.
+    // A range reads 0 for a name whose formula is no 3-D reference or area.
+    Integer GetExcelNameCount() override;
+    WideString GetRangeName(Integer index) override;
+    Integer GetRangeR1(Integer index) override;
+    Integer GetRangeR2(Integer index) override;
+    Integer GetRangeC1(Integer index) override;
+    Integer GetRangeC2(Integer index) override;
+    void SetRangeR1(Integer index, Integer value) override;
+    void SetRangeR2(Integer index, Integer value) override;
+    void SetRangeC1(Integer index, Integer value) override;
+    void SetRangeC2(Integer index, Integer value) override;
+    // The sheet of the name's 3-D reference; 0 when it has none.
+    Integer GetRangeSheet(Integer index) override;
+
+    TBiffSheetVisible GetActiveSheetVisible() override;
+    void SetActiveSheetVisible(TBiffSheetVisible visible) override;
+
+    // Rows and columns of a worksheet; neutral values: not hidden (a column outside 1..256
+    // too), automatic height.
+    bool GetRowHidden(Integer row) override;
+    bool GetColumnHidden(Integer col) override;
+    void SetRowHidden(Integer row, bool hidden) override;
+    void SetColumnHidden(Integer col, bool hidden) override;
+    bool GetAutoRowHeight(Integer row) override;
+    void SetAutoRowHeight(Integer row, bool autoHeight) override;
+    void SetColumnFormat(Integer col, Integer xf) override;
+    void SetRowFormat(Integer row, Integer xf) override;
+    Integer GetColOutlineLevel(Integer col) override;
+    void SetColOutlineLevel(Integer firstCol, Integer lastCol, Integer level) override;
+
+    void SetColorPalette(Byte index, LongWord colour) override;
+    // Font indexes skip 4 as XFs count them: 4 reads font 0 and is not set; above 4 the
+    // record before; an index outside reads font 0.
+    Integer FontListCount() override;
+    TDreFont GetFontList(Integer index) override;
+    void SetFontList(Integer index, const TDreFont& font) override;
+    Integer AddFont(const TDreFont& font) override;
+    // An index outside the list replaces XF 0.
+    void SetFormatList(Integer index, const TDreFormat& format) override;
+
+    // Page setup: header, footer, margins and zoom read any sheet kind; the rest read neutral
+    // values on a sheet that is no worksheet (options 0, scale 100, no fitting, 1 page, grid
+    // lines shown and printed, headers shown). Setters act on worksheets only.
+    WideString GetPageFooter() override;
+    WideString GetPageHeader() override;
+    void SetPageFooter(const WideString& text) override;
+    void SetPageHeader(const WideString& text) override;
+    bool GetShowGridLines() override;
+    void SetShowGridLines(bool show) override;
+    bool GetShowGridHeaders() override;
+    void SetShowGridHeaders(bool show) override;
+    bool GetPrintGridLines() override;
+    void SetPrintGridLines(bool print) override;
+    TBiffMargins GetMargins() override;
+    void SetMargins(const TBiffMargins& margins) override;
+    Word GetPrintNumberOfHorizontalPages() override;
+    Word GetPrintNumberOfVerticalPages() override;
+    Integer GetPrintScale() override;
+    Byte GetPrintOptions() override;
+    bool GetPrintToFit() override;
+    void SetPrintNumberOfHorizontalPages(Word pages) override;
+    void SetPrintNumberOfVerticalPages(Word pages) override;
+    void SetPrintScale(Integer scale) override;
+    void SetPrintOptions(Byte options) override;
+    void SetPrintToFit(bool fit) override;
+
+    // By index from 0; an index outside gives 1,1,1,1.
+    TBiffCellRange GetCellMergedList(Integer index) override;
+    Integer CellMergedListCount() override;
+    // Removes the merge of exactly these corners.
+    void UnMergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol) override;
+
+    // A failure on one row is passed over.
+    void DeleteMarkedRows(const WideString& mark) override;
+    void MakePageBreaks(const WideString& mark) override;
+    void InsertHPageBreak(Integer row) override;
+    void InsertVPageBreak(Integer col) override;
+    void DeleteHPageBreak(Integer row) override;
+    void DeleteVPageBreak(Integer col) override;
+    bool HasHPageBreak(Integer row) override;
+    bool HasVPageBreak(Integer col) override;
+    void RefreshPivotTables() override {}
+    void RefreshChartRanges(const WideString&) override {}
+    // Bad arguments raise "Ivalid arguments to call InsertAndCopyRows" before anything moves.
+    void InsertAndCopyRows(Integer firstRow, Integer lastRow, Integer destRow, Integer count,
+                           bool onlyFormulas) override;
+    void DeleteRows(Integer row, Integer count) override;
+    bool CanOptimizeRead() override { return true; }
+
+    // An index outside the row's comments changes nothing.
+    void AssignComment(Integer row, Integer index, const WideString& text) override;
+
+    // Columns relative to the bounds, rows from 1; the runs keep first characters from 0.
+    Integer CellCount(Integer row) override;
+    TBiffVariant GetCellData(Integer row, Integer offset) override { return GetCellDataX(row, offset).Value; }
+    TBiffCellValue GetCellDataX(Integer row, Integer offset) override;
+    void GetCellDataX2(Integer row, Integer offset, TBiffCellValue& value, TRTFRunList& runs) override;
+    void AssignCellData(Integer row, Integer offset, const TBiffVariant& value) override;
+    void AssignCellDataX(Integer row, Integer offset, const TBiffCellValue& value) override;
+    void AssignCellDataX2(Integer row, Integer offset, const TBiffCellValue& value, const TRTFRunList& runs) override;
+    void GetCellValueX2(Integer row, Integer col, TBiffCellValue& value, TRTFRunList& runs) override;
+    void AssignCellValueX2(Integer row, Integer col, const TBiffCellValue& value, const TRTFRunList& runs) override;
+    Integer ColByIndex(Integer row, Integer index) override;
+    Integer ColIndexCount(Integer row) override;
+    Integer ColIndex(Integer row, Integer col) override;
+    // The first and last columns of the named range (from 1) become the bounds.
+    void SetBounds(Integer rangeIndex) override;
+    Integer GetFirstColumn() override { return boundsFirstCol_ + 1; }
+    void PrepareBlockData(Integer, Integer, Integer, Integer) override {}
+    void AssignBlockData(Integer row, Integer offset, const TBiffVariant& value) override {
+        AssignCellData(row, offset, value);
+    }
+    void PasteBlockData() override {}
+
+    // Counted from 1; an index outside raises the "HyperLinkIndex" message (a sheet that is no
+    // worksheet has none). Adding to such a sheet does nothing and gives 0.
+    Integer HyperLinkCount() override;
+    THyperLink GetHyperLink(Integer index) override;
+    void SetHyperLink(Integer index, const THyperLink& link) override;
+    TBiffCellRange GetHyperLinkCellRange(Integer index) override;
+    void SetHyperLinkCellRange(Integer index, const TBiffCellRange& range) override;
+    Integer AddHyperLink(const TBiffCellRange& range, const THyperLink& link) override;
+    void DeleteHyperLink(Integer index) override;
 
     TWorkbook* GetTWorkbook() const { return workbook_.get(); }
 
@@ -155,6 +283,8 @@ private:
     TSheet& ActiveSheet() const;
     // The active sheet when it is a worksheet, else none.
     TWorkSheet* ActiveWorkSheet() const;
+    TNameRecord& Name(Integer index) const;
+    THLinkRecord& HyperLink(Integer index) const;
     // The drawing index of the picture, from the row's list when row > 0.
     Integer DrawingIndex(TWorkSheet& ws, Integer row, Integer index) const;
     // A drawing index of DeleteImage and ClearImage.
@@ -166,7 +296,12 @@ private:
     TBiffStorageList* otherStreams_ = nullptr;
     std::unique_ptr<TBiffStorageList> ownStreams_;
     TRowComments picturesByRow_;
+    Integer boundsFirstCol_ = 0, boundsLastCol_ = 0;
 };
+
+// The file found by the path search (current and system folders, ".xls" when the name has
+// no extension); none found raises "Can't find the file".
+AnsiString SearchPathStr(const AnsiString& fileName);
 
 // ---- Dates and delimited text ----
 

@@ -21,7 +21,7 @@ void TBiffFile::CopyToClipboard(const TBiffCellRange& range) {
         {
             TOle2Stream ws(&doc, BiffMessages::WorkbookStrS);
             Workbook().SaveRangeToStream(&ws, activeSheet_ - 1,
-                                         TBiffCellRange{range.Left - 1, range.Top - 1, range.Right - 1, range.Bottom - 1});
+                                         OffsetRange(range, -1, -1));
         }
         doc.Close();
     }
@@ -33,17 +33,22 @@ void TBiffFile::CopyToClipboard(const TBiffCellRange& range) {
 
 void TBiffFile::PasteFromClipboard(Integer row, Integer col) {
     IClipboardService& clipboard = ClipboardService();
-    if (clipboard.HasFormat(Biff8Format)) {
-        const std::vector<Byte> bytes = clipboard.GetData(Biff8Format);
-        TMemoryStream s;
-        if (!bytes.empty()) s.WriteBuffer(bytes.data(), Int64(bytes.size()));
-        s.Seek(0, soBeginning);
-        PasteFromStream(row, col, &s);
-    } else if (clipboard.HasText()) {
-        const AnsiString text = clipboard.GetText();
-        TMemoryStream s;
-        s.WriteBuffer(text.data(), Int64(text.size()));
-        s.Seek(0, soBeginning);
-        LoadFromTextDelim(&s, *this, '\t', row, col, {});
-    }
+    if (clipboard.HasFormat(Biff8Format)) PasteFromBiff8(row, col);
+    else if (clipboard.HasText()) PasteFromText(row, col);
+}
+
+void TBiffFile::PasteFromBiff8(Integer row, Integer col) {
+    const std::vector<Byte> bytes = ClipboardService().GetData(Biff8Format);
+    TMemoryStream s;
+    if (!bytes.empty()) s.WriteBuffer(bytes.data(), Int64(bytes.size()));
+    s.Seek(0, soBeginning);
+    PasteFromStream(row, col, &s);
+}
+
+void TBiffFile::PasteFromText(Integer row, Integer col) {
+    const AnsiString text = ClipboardService().GetText();
+    TMemoryStream s;
+    s.WriteBuffer(text.data(), Int64(text.size()));
+    s.Seek(0, soBeginning);
+    LoadFromTextDelim(&s, *this, '\t', row, col, {});
 }

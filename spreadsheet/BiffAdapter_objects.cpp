@@ -51,8 +51,9 @@ void TBiffFile::ClearSheet() {
 
 void TBiffFile::SaveAsTextDelimited(const AnsiString& fileName, TStream* stream, char delimiter) {
     if (stream) return SaveAsTextDelim(stream, *this, delimiter);
-    TFileStream file(fileName, fmCreate);
-    SaveAsTextDelim(&file, *this, delimiter);
+    TMemoryStream text;
+    SaveAsTextDelim(&text, *this, delimiter);
+    text.SaveToFile(fileName);
 }
 
 void TBiffFile::Save(bool, const AnsiString& fileName, const TOnGetFileNameEvent& onGetFileName,

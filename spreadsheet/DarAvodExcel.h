@@ -21,6 +21,10 @@ inline constexpr Int64 MaxImportPicturePixels = Int64(1) << 24;
 
 enum TOverwriteMode { omNever, omAlways, omWarn };
 
+// An 8 x 8 bitmap of a cell fill pattern (the file's pattern + 1: 1 none, 2 solid) in the
+// two colours; any other pattern number gives the background alone.
+std::unique_ptr<TBitmap> CreateBmpPattern(Integer pattern, TColor foreground, TColor background);
+
 class TZEGIOOptions : public TPersistent {
 public:
     AnsiString ClassName() const override { return "TZEGIOOptions"; }

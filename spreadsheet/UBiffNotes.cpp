@@ -54,13 +54,13 @@ void TNoteRecord::SetText(const WideString& text) {
 }
 
 // ---- The sheet's notes --------------------------------------------------------------------
-void TNoteList::AddRecord(TNoteRecord* note) {
-    std::unique_ptr<TNoteRecord> owned(note);
-    const int row = note->GetRow();
+void TBaseRowColList::AddRecord(TBaseRowColRecord* record) {
+    std::unique_ptr<TBaseRowColRecord> owned(record);
+    const int row = record->GetRow();
     if (row >= Count()) SetCount(row + 1);
     if (!Row(row)) TList::SetItems(row, static_cast<TObject*>(new TBaseRowColRecordList));
     int i;
-    Row(row)->Find(note->GetColumn(), i);
+    Row(row)->Find(record->GetColumn(), i);
     Row(row)->Insert(i, owned.release());
 }
 

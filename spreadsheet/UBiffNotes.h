@@ -28,14 +28,23 @@ private:
     bool hasShape_ = false;
 };
 
-// The notes of a sheet by row, each row's notes in column order.
-class TNoteList : public TBaseList {
+// Records by row, each row's list in column order; rows without records hold none. The
+// cells of a sheet keep their rows in a list of their own, made for speed (TCellList).
+class TBaseRowColList : public TBaseList {
 public:
-    AnsiString ClassName() const override { return "TNoteList"; }
+    AnsiString ClassName() const override { return "TBaseRowColList"; }
     TBaseRowColRecordList* Row(int row) const {
         return row >= 0 && row < Count() ? static_cast<TBaseRowColRecordList*>(TList::Items(row)) : nullptr;
     }
-    void AddRecord(TNoteRecord* note);
+    // Takes the record into its row at its column's place; rows are made as needed.
+    void AddRecord(TBaseRowColRecord* record);
+};
+
+// The notes of a sheet by row, each row's notes in column order.
+class TNoteList : public TBaseRowColList {
+public:
+    AnsiString ClassName() const override { return "TNoteList"; }
+    void AddRecord(TNoteRecord* note) { TBaseRowColList::AddRecord(note); }
     TNoteRecord* AddNewComment(Integer row, Integer column, const WideString& text, TDrawing* drawing,
                                const TImageProperties& props);
     void FixDwgIds(TDrawing* drawing);

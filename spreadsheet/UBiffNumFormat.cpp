@@ -155,6 +155,28 @@ private:
         return i < end_ && AsciiUpper(f_[i]) == u'S';
     }
 
+    // Zeros after the seconds' point are tenths, hundredths and thousandths of the second
+    // shown. They round, but never up into the next second: the seconds stay as shown.
+    void SecondFraction(AnsiString& pattern) {
+        if (pos_ + 1 >= end_ || f_[pos_] != u'.' || f_[pos_ + 1] != u'0') return;
+        std::size_t zeros = 0;
+        ++pos_;
+        while (pos_ < end_ && f_[pos_] == u'0') ++zeros, ++pos_;
+        Word h, m, s, ms;
+        DecodeTime(TDateTime(number_), h, m, s, ms);
+        const int digits = int(std::min<std::size_t>(zeros, 3));
+        const int scale = digits == 1 ? 100 : digits == 2 ? 10 : 1;
+        const int top = 1000 / scale - 1;
+        const int shown = std::min(int((ms + scale / 2) / scale), top);
+        AnsiString text = IntToStr(shown);
+        while (int(text.size()) < digits) text.insert(text.begin(), '0');
+        text.append(zeros - std::size_t(digits), '0');
+        pattern += '"';
+        pattern += FormatSettings().DecimalSeparator;
+        pattern += text;
+        pattern += '"';
+    }
+
     // False when the value can be no date: the section then shows the plain text.
     bool DateTimeStep() {
         AnsiString pattern;
@@ -180,6 +202,12 @@ private:
                     hasDate_ = true;
                 }
                 pos_ = stop;
+                continue;
+            }
+            if (c == u'S') {
+                while (pos_ < end_ && AsciiUpper(f_[pos_]) == u'S') pattern += char(f_[pos_++]);
+                hasTime_ = true;
+                SecondFraction(pattern);
                 continue;
             }
             if (c == u'C' || c == u'D' || c == u'Y') hasDate_ = true;

@@ -214,7 +214,7 @@ void TWorkbook::CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCoun
 
 void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Integer lastRow, Integer destRow,
                                          Integer rowCount, Integer firstCol, Integer lastCol, Integer destCol,
-                                         Integer colCount) {
+                                         Integer colCount, bool onlyFormulas) {
     // In 64 bits: a count times a span must not wrap into the sheet.
     auto bad = [](Integer first, Integer last, Integer dest, Integer count, Integer limit) {
         return last < first || first < 0 || last > limit || (first < dest && dest <= last) || dest < 0 ||
@@ -232,7 +232,7 @@ void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Intege
     }
     // The sheet itself first: it refuses before anything moves.
     sheets_.GetItems(sheet)->InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rowCount, firstCol, lastCol,
-                                                      destCol, colCount, SheetInfo(sheet, sheet));
+                                                      destCol, colCount, SheetInfo(sheet, sheet), onlyFormulas);
     for (int i = 0; i < sheets_.Count(); ++i)
         if (i != sheet) sheets_.GetItems(i)->ArrangeInsertRowsAndCols(destRow, rows, destCol, cols, SheetInfo(sheet, i));
     globals_.Names().ArrangeInsertRowsAndCols(destRow, rows, destCol, cols, SheetInfo(sheet, -1));

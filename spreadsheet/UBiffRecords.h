@@ -43,9 +43,11 @@ public:
     // columns firstCol..lastCol at destCol (a count of 0 copies nothing); formulas of every
     // sheet and the defined names follow. Arguments outside the sheet raise
     // ErrInvalidCopyArgs, and an insertion that would push anything off the sheet
-    // ErrTooManyEntries, before anything changes.
+    // ErrTooManyEntries, before anything changes. With onlyFormulas only the formula cells are
+    // copied.
     void InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
-                                  Integer firstCol, Integer lastCol, Integer destCol, Integer colCount);
+                                  Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
+                                  bool onlyFormulas = false);
     void DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, Integer col, Integer colCount);
 
 private:

@@ -77,14 +77,15 @@ void TCellList::FixFormulas(TShrFmlaRecordList& shared) {
     for (int r = 0; r < Count(); ++r) {
         TCellRecordList* list = Row(r);
         for (int i = 0; i < list->Count(); ++i) {
-            if (list->IdAt(i) != BiffIds::FORMULA) continue;
-            auto* f = static_cast<TFormulaRecord*>(list->Items(i));
-            Cardinal key;
-            int at;
-            if (!f->IsExp(key) || !shared.Find(key, at)) continue;
-            f->MixShared(shared.Items(at)->Data().ToVector());
+            if (list->IdAt(i) == BiffIds::FORMULA) FixFormulaTokens(static_cast<TFormulaRecord*>(list->Items(i)), shared);
         }
     }
+}
+
+void TCellList::FixFormulaTokens(TFormulaRecord* formula, TShrFmlaRecordList& shared) {
+    Cardinal key;
+    int at;
+    if (formula->IsExp(key) && shared.Find(key, at)) formula->MixShared(shared.Items(at)->Data().ToVector());
 }
 
 void TCellList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
@@ -241,7 +242,16 @@ Word TCells::CellXF(int row, int column, Word defaultXF) const {
     return list ? list->XFAt(i) : defaultXF;
 }
 
-void TCells::SetValue(int row, int column, const TBiffCellValue& value) {
+void TCells::GetValueX2(int row, int column, TRTFRunList& runs, TBiffCellValue& value) const {
+    runs.clear();
+    GetValue(row, column, value);
+    int i;
+    const TCellRecordList* list = cells_.Locate(row, column, i);
+    if (!list || list->IdAt(i) != BiffIds::LABELSST) return;
+    if (auto* label = dynamic_cast<const TLabelSSTRecord*>(list->Items(i))) runs = label->GetAsRichString().RTFRuns;
+}
+
+void TCells::SetValueX2(int row, int column, const TRTFRunList* runs, const TBiffCellValue& value) {
     CheckRow(row);
     CheckColumn(column);
     rows_.AddRow(row);
@@ -265,7 +275,11 @@ void TCells::SetValue(int row, int column, const TBiffCellValue& value) {
     } else if (xf != defaultXF) {
         made = std::make_unique<TBlankRecord>(r, c, xf);
     }
-    if (made) made->SetValue(v);  // before anything changes: a refused value leaves the cell
+    // Before anything changes: a refused value leaves the cell.
+    if (made && runs && !runs->empty() && made->Id() == BiffIds::LABELSST)
+        static_cast<TLabelSSTRecord&>(*made).SetAsRichString(TRichString{VarToWideStr(v), *runs});
+    else if (made)
+        made->SetValue(v);
     Replace(row, column, std::move(made));
 }
 
@@ -1165,13 +1179,13 @@ void TWorkSheet::CheckRoom(Integer position, Int64 count, bool columns) const {
 
 void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
                                           Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
-                                          const TSheetInfo& sheetInfo) {
+                                          const TSheetInfo& sheetInfo, bool onlyFormulas) {
     const Int64 rows = rowCount > 0 ? Int64(lastRow - firstRow + 1) * rowCount : 0;
     const Int64 cols = colCount > 0 ? Int64(lastCol - firstCol + 1) * colCount : 0;
     if (rows > 0) CheckRoom(destRow, rows, false);
     if (cols > 0) CheckRoom(destCol, cols, true);
     if (rows > 0) {
-        cells_.InsertAndCopyRows(firstRow, lastRow, destRow, rowCount, sheetInfo, false);
+        cells_.InsertAndCopyRows(firstRow, lastRow, destRow, rowCount, sheetInfo, onlyFormulas);
         for (int i = 0; i < ranges_.Count(); ++i)
             ranges_.Items(i)->InsertAndCopyRowsOrCols(firstRow, lastRow, destRow, rowCount, sheetInfo, false);
         hBreaks_.InsertRows(destRow, Integer(rows));
@@ -1179,7 +1193,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Int
         hlinks_.InsertAndCopyRange({0, firstRow, 255, lastRow}, destRow, 0, rowCount, 0, sheetInfo);
     }
     if (cols > 0) {
-        cells_.InsertAndCopyCols(firstCol, lastCol, destCol, colCount, sheetInfo, false);
+        cells_.InsertAndCopyCols(firstCol, lastCol, destCol, colCount, sheetInfo, onlyFormulas);
         for (int i = 0; i < ranges_.Count(); ++i)
             ranges_.Items(i)->InsertAndCopyRowsOrCols(firstCol, lastCol, destCol, colCount, sheetInfo, true);
         vBreaks_.InsertCols(destCol, Integer(cols));
@@ -1373,19 +1387,40 @@ bool TWorkSheet::CellMergedBounds(Integer row, Integer col, TBiffCellRange& rang
     return false;
 }
 
-int TWorkSheet::MergedCount() const {
+int TWorkSheet::CellMergedListCount() const {
     int n = 0;
     for (int i = 0; i < ranges_.Count(); ++i)
         if (auto* m = dynamic_cast<TMergedCells*>(ranges_.Items(i))) n += m->MergedCount();
     return n;
 }
 
-TBiffCellRange TWorkSheet::MergedCell(int index) const {
+TBiffCellRange TWorkSheet::CellMergedList(int index) const {
+    if (index < 0) return TBiffCellRange{};
     for (int i = 0; i < ranges_.Count(); ++i) {
         auto* m = dynamic_cast<TMergedCells*>(ranges_.Items(i));
         if (!m) continue;
         if (index < m->MergedCount()) return m->MergedCell(index);
         index -= m->MergedCount();
     }
-    RaiseWorkbook(ErrXlsIndexOutBounds, index, "MergedCell", 0, MergedCount() - 1);
+    return TBiffCellRange{};
 }
+
+void TWorkSheet::SetColFormat(Integer column, Word xf) {
+    CheckColumn(column);
+    ColumnSettings(column).XF = xf;
+    TCellList& cells = cells_.Cells();
+    for (int r = 0; r < cells.Count(); ++r)
+        if (TCellRecord* cell = cells.Find(r, column)) cell->SetXF(xf);
+}
+
+void TWorkSheet::SetRowFormat(Integer row, Word xf) {
+    CheckRow(row);
+    cells_.Rows().AddRow(row);
+    cells_.Rows().Items(row)->SetXF(xf);
+    if (TCellRecordList* list = cells_.Cells().Row(row))
+        for (int i = 0; i < list->Count(); ++i) list->Items(i)->SetXF(xf);
+}
+
+WideString TSheet::GetCodeName() const { return codeName_ ? codeName_->GetSheetName() : WideString(); }
+
+void TSheet::SetCodeName(const WideString& name) { codeName_ = std::make_unique<TCodeNameRecord>(name); }

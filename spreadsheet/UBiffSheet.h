@@ -74,6 +74,7 @@ public:
     }
     // Shared formulas become the tokens of the cells that point at them.
     void FixFormulas(TShrFmlaRecordList& shared);
+    static void FixFormulaTokens(TFormulaRecord* formula, TShrFmlaRecordList& shared);
     // Every record moves for rows and columns inserted (negative counts: deleted), and every
     // formula's references with them.
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
@@ -120,7 +121,11 @@ public:
     void CopyFrom(const TCells& other);
 
     void GetValue(int row, int column, TBiffCellValue& value) const;
-    void SetValue(int row, int column, const TBiffCellValue& value);
+    void SetValue(int row, int column, const TBiffCellValue& value) { SetValueX2(row, column, nullptr, value); }
+    // With the rich-text runs of a text cell (first characters from 0); none for any other.
+    void GetValueX2(int row, int column, TRTFRunList& runs, TBiffCellValue& value) const;
+    // Runs given with a non-empty text make it rich text.
+    void SetValueX2(int row, int column, const TRTFRunList* runs, const TBiffCellValue& value);
     // The formula text of the cell, empty for a cell that is no formula.
     WideString GetFormula(int row, int column);
     // A formula with a cached value for readers that do not calculate; an empty text clears
@@ -206,6 +211,9 @@ public:
     bool GetSelected() const;
     void SetSelected(bool selected);
     TCodeNameRecord* CodeName() const { return codeName_.get(); }
+    // Empty without a CODENAME record; setting makes a new one.
+    WideString GetCodeName() const;
+    void SetCodeName(const WideString& name);
 
     // Window and print settings. Without its record a setting reads its default and a
     // setter does nothing, except the margins, which add their records.
@@ -240,7 +248,7 @@ public:
     // Row and column edits of this sheet; sheets without cells keep their records.
     virtual void InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
                                           Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
-                                          const TSheetInfo& sheetInfo) {}
+                                          const TSheetInfo& sheetInfo, bool onlyFormulas = false) {}
     virtual void DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
                                    const TSheetInfo& sheetInfo) {}
     // Rows and columns inserted (deleted) in another sheet: references to it follow.
@@ -341,7 +349,7 @@ public:
     // edit with ErrTooManyEntries before anything moves.
     void InsertAndCopyRowsAndCols(Integer firstRow, Integer lastRow, Integer destRow, Integer rowCount,
                                   Integer firstCol, Integer lastCol, Integer destCol, Integer colCount,
-                                  const TSheetInfo& sheetInfo) override;
+                                  const TSheetInfo& sheetInfo, bool onlyFormulas = false) override;
     void DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
                            const TSheetInfo& sheetInfo) override;
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
@@ -372,11 +380,24 @@ public:
     void SetRowHeight(Integer row, Word height);
     bool GetRowHidden(Integer row) const;
     void SetRowHidden(Integer row, bool hidden);
+    // The XF of the column's settings (made when missing) or of the ROW record (made when
+    // missing, marked formatted); every existing cell of the column or row takes it too.
+    void SetColFormat(Integer column, Word xf);
+    void SetRowFormat(Integer row, Word xf);
     void MergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol);
     void UnMergeCells(Integer firstRow, Integer firstCol, Integer lastRow, Integer lastCol);
     bool CellMergedBounds(Integer row, Integer col, TBiffCellRange& range) const;
-    int MergedCount() const;
-    TBiffCellRange MergedCell(int index) const;
+    // The merged ranges of every merged-cell group in range-list order; an index outside
+    // them gives the all-zero range.
+    int CellMergedListCount() const;
+    TBiffCellRange CellMergedList(int index) const;
+    // Page breaks above the row (left of the column).
+    void InsertHPageBreak(Integer row) { hBreaks_.AddBreak(row); }
+    void DeleteHPageBreak(Integer row) { hBreaks_.DeleteBreak(row); }
+    bool HasHPageBreak(Integer row) const { return hBreaks_.HasPageBreak(row); }
+    void InsertVPageBreak(Integer col) { vBreaks_.AddBreak(col); }
+    void DeleteVPageBreak(Integer col) { vBreaks_.DeleteBreak(col); }
+    bool HasVPageBreak(Integer col) const { return vBreaks_.HasPageBreak(col); }
     // Outline levels (0..7): setting one makes sure of a GUTS record, marked to have its
     // depths recomputed on the next save, and adds the column settings or ROW record.
     Integer GetColOutlineLevel(Integer column) const;

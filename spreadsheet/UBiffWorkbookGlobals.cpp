@@ -22,7 +22,12 @@ void TBoundSheetList::CheckIndex(int index) const {
 }
 
 void TBoundSheetList::Add(std::unique_ptr<TBoundSheetRecord> record) {
-    names_.Add(record->GetSheetName());
+    // Other writers let two sheets share a name; the later one is renamed as an inserted
+    // sheet would be, so that both can be opened.
+    const WideString name = record->GetSheetName();
+    int position;
+    if (names_.FindFullString(name, position)) record->SetSheetName(names_.AddUniqueName(name));
+    else names_.Add(name);
     records_.Add(record.release());
 }
 

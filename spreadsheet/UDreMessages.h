@@ -137,6 +137,11 @@ struct TRichString {
 // Column letters of a 1-based column number ("A", "Z", "AA", ...).
 AnsiString EncodeColumn(int column);
 
+// The range with both rows moved by deltaRow and both columns by deltaCol.
+inline TBiffCellRange OffsetRange(const TBiffCellRange& range, Integer deltaRow, Integer deltaCol) {
+    return TBiffCellRange{range.Left + deltaCol, range.Top + deltaRow, range.Right + deltaCol, range.Bottom + deltaRow};
+}
+
 // The texts of a Boolean cell value, as cells show them.
 inline constexpr const char16_t* TxtTrue = u"TRUE";
 inline constexpr const char16_t* TxtFalse = u"FALSE";

@@ -1,4 +1,7 @@
 // Storage and stream handles, opening and creating documents on disk and in memory.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "platform/storage/StructuredStorage_p.h"
@@ -251,11 +254,23 @@ void TStorageStream::SetSize(Int64 newSize) {
 
 // ---- Opening and creating ---------------------------------------------------------------
 namespace {
+void AdviseHugePages(void* data, std::size_t size) {
+    constexpr std::uintptr_t huge = 2 << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 std::vector<Byte> ReadWholeFile(const AnsiString& fileName) {
     try {
         TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
         Int64 size = f.Size();
-        std::vector<Byte> bytes(static_cast<std::size_t>(size));
+        std::vector<Byte> bytes;
+        bytes.reserve(static_cast<std::size_t>(size));
+        // A large file's pages are taken in big pages where the system allows: each small
+        // page touched first costs a fault, a fair part of opening a workbook.
+        AdviseHugePages(bytes.data(), bytes.capacity());
+        bytes.resize(static_cast<std::size_t>(size));
         if (size > 0) f.ReadBuffer(bytes.data(), size);
         return bytes;
     } catch (const Exception& e) {
@@ -299,6 +314,7 @@ std::unique_ptr<TStorage> StgCreateDocfile(const AnsiString& fileName) {
     try {
         d->File = std::make_unique<TFileStream>(fileName, fmCreate);
     } catch (const Exception& e) {
+        d->Dirty = false;  // nothing to write when it goes: it has no file
         Fail(stgIOError, "Can't create \"" + fileName + "\": " + e.Message());
     }
     return std::unique_ptr<TStorage>(new TStorage(d, 0));

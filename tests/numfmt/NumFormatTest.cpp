@@ -120,6 +120,15 @@ TEST(BiffFormatValue, DatesAndTimes) {
         {u"mmmm d, yyyy", At(2024, 3, 5), u"3월 5, 2024"},
         {u"yyyy E+ -%", At(2024, 3, 5), u"2024 E+ -%"},
         {u"[h]:mm:ss", Time(1, 2, 3), u":02:03"},
+        // Fractions of a second: rounded to the digits shown, never carried into the second.
+        {u"mm:ss.0", 1234.5678, u"37:37.9"},
+        {u"hh:mm:ss.00", 1234.5678, u"13:37:37.92"},
+        {u"mm:ss.000", 1234.5678, u"37:37.920"},
+        {u"ss.00", 0.0000011, u"00.10"},  // 0.095 s
+        {u"mm:ss.0", 0.0000011, u"00:00.1"},
+        {u"mm:ss.0", 0.99999999, u"59:59.9"},  // 59.999 s
+        {u"hh:mm:ss.00", 0.99999999, u"23:59:59.99"},
+        {u"h:mm:ss.0 AM/PM", 1234.56789012, u"1:37:45.7 오후"},
         {u"yyyy-mm-dd;yyyy", TDateTime(-5), u"###################"},
         {u"yyyy-mm-dd", TDateTime(-1), u"1899-12-29"},
         {u"", march1, u"2009-03-01"},

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "BiffTestUtil.h"
+#include "WorkbookTestUtil.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
@@ -17,24 +18,6 @@
 using namespace bifftest;
 
 namespace {
-
-// Hands the file object one workbook stream, whatever name it is asked for.
-class TOneWorkbookStore : public TBiffBaseTemplateStore {
-public:
-    explicit TOneWorkbookStore(const TBytes& workbook) : TBiffBaseTemplateStore(nullptr) {
-        auto* s = new TBiffStorage();
-        s->Name = "Workbook";
-        s->Data = std::make_unique<TMemoryStream>();
-        s->Data->WriteBuffer(workbook.data(), Int64(workbook.size()));
-        list_.Add(s);
-    }
-    TBiffStorageList* GetStorages(const AnsiString&) override { return &list_; }
-    bool IsUpToDate() override { return true; }
-    void Refresh() override {}
-
-private:
-    TBiffStorageList list_;
-};
 
 // A fixture opened through the file object, to be edited and imported from memory.
 struct TEditable {
@@ -680,22 +663,6 @@ TEST(BiffFile, Biff8ClipboardCarriesARangeWithItsFormatsAndPastesItClipped) {
     target.PasteFromClipboard(10, 1);
     EXPECT_EQ(VarToDouble(target.GetCellValue(10, 1)), 5.0);
     EXPECT_EQ(target.GetCellFormat(10, 1), target.AddFormat(book.File.GetFormatList(0)));
-}
-
-// A workbook whose only sheet is a chart.
-TBytes ChartOnlyWorkbook() {
-    TBytes bof5, bof20, window1(18, 0), bound;
-    for (TBytes* b : {&bof5, &bof20}) {
-        Append16(*b, 0x0600);
-        Append16(*b, b == &bof5 ? 0x0005 : 0x0020);
-        b->resize(16, 0);
-    }
-    window1[14] = 1;
-    Append32(bound, 0);
-    Append16(bound, 0x0200);
-    for (Byte c : TBytes{5, 0, 'C', 'h', 'a', 'r', 't'}) bound.push_back(c);
-    return Concat({Rec(BiffIds::BOF, bof5), Rec(BiffIds::WINDOW1, window1), Rec(BiffIds::BOUNDSHEET, bound),
-                   Rec(BiffIds::EOF_, {}), Rec(BiffIds::BOF, bof20), Rec(BiffIds::EOF_, {})});
 }
 
 TEST(BiffFile, ASheetThatIsNoWorksheetGivesNeutralValues) {

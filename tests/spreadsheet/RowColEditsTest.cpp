@@ -281,7 +281,7 @@ TEST(RowColEdits, TheLastRowAndAllRowsCanBeDeleted) {
     wb.Book.DeleteRowsAndCols(0, 65535, 1, 0, 0);
     EXPECT_FALSE(ws.Cells().Cells().Find(65535, 0));
     EXPECT_TRUE(ws.Cells().Cells().Find(65534, 0));
-    EXPECT_EQ(ws.MergedCount(), 0);
+    EXPECT_EQ(ws.CellMergedListCount(), 0);
     EXPECT_EQ(U8(ws.Cells().GetFormula(0, 5)), "=#REF!+A65535");
     const TBytes saved = SaveChecked(wb.Book);
     TTempDir dir;

@@ -215,6 +215,8 @@ TEST(StructuredStorage, MisuseIsRefused) {
     EXPECT_EQ(code([&] { StgOpenStorageOnMemory(text); }), stgNotCompound);
     EXPECT_FALSE(StgIsStorageFile("/nonexistent/zv-nothing.xls"));
     EXPECT_EQ(code([&] { StgOpenStorage("/nonexistent/zv-nothing.xls"); }), stgIOError);
+    // A document whose file cannot be made reports it and leaves nothing to write.
+    EXPECT_EQ(code([&] { StgCreateDocfile("/nonexistent/zv-folder/new.xls"); }), stgIOError);
 }
 
 // ---- Malformed documents ----------------------------------------------------------------

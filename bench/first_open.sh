@@ -1,0 +1,62 @@
+#!/bin/sh
+# The first open of a workbook in a fresh process, ours against the peers, measured as whole
+# processes side by side by hyperfine (every run a new process; the file itself is in the
+# page cache after the warm-up run, as it is when a teacher opens a file just saved):
+#  - the 65,536 x 10 workbook opened and every cell value read: xls_first_open read, against
+#    python3-xlrd (open_workbook and row_values of every row) and xls2csv;
+#  - the 65,536 x 5 workbook imported into a hidden grid: xls_first_open grid, against
+#    python3-xlrd with formatting info.
+# Usage: bench/first_open.sh BUILD_DIR [RUNS]
+set -e
+build=${1:?usage: first_open.sh BUILD_DIR [RUNS]}
+runs=${2:-10}
+exe="$build/bench/xls_first_open"
+tmp=${TMPDIR:-/tmp}
+ten="$tmp/zv_workbook_bench_65536x10.xls"
+five="$tmp/zv_xls_import_bench_65536x5.xls"
+
+[ -f "$ten" ] || /usr/bin/python3 - "$ten" <<'PY'
+import sys, datetime, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('rows')
+date = xlwt.easyxf(num_format_str='yyyy-mm-dd')
+status = ['\uc7ac\ud559', '\uc7ac\ud559\uc544\ub2d8', '\uc804\ucd9c', '\ud734\ud559']
+day = datetime.date(2026, 3, 2)
+for r in range(65536):
+    ws.write(r, 0, '\ud559\uc0dd %d' % r)
+    ws.write(r, 1, r)
+    ws.write(r, 2, r * 3 + 1)
+    ws.write(r, 3, r / 7.0)
+    ws.write(r, 4, status[r % 4])
+    ws.write(r, 5, r % 2 == 0)
+    ws.write(r, 6, r * 0.25 - 100)
+    ws.write(r, 7, day + datetime.timedelta(days=r % 365), date)
+    ws.write(r, 8, '\ubc18 %d' % (r % 12))
+    ws.write(r, 9, -r)
+wb.save(sys.argv[1])
+PY
+[ -f "$five" ] || /usr/bin/python3 - "$five" <<'PY'
+import sys, datetime, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('rows')
+two = xlwt.easyxf(num_format_str='0.00')
+date = xlwt.easyxf(num_format_str='yyyy-mm-dd')
+day = datetime.date(2026, 3, 2)
+for r in range(65536):
+    ws.write(r, 0, '\ud559\uc0dd %d' % r)
+    ws.write(r, 1, r)
+    ws.write(r, 2, r / 7.0, two)
+    ws.write(r, 3, day + datetime.timedelta(days=r % 365), date)
+    ws.write(r, 4, '\ubc18 %d' % (r % 12))
+wb.save(sys.argv[1])
+PY
+
+xlrd="import sys, xlrd; b = xlrd.open_workbook(sys.argv[1], formatting_info=sys.argv[2] == '1'); s = b.sheet_by_index(0); [s.row_values(r) for r in range(s.nrows)]"
+
+hyperfine -N --warmup 1 --runs "$runs" \
+    -n ours "$exe read $ten" \
+    -n xlrd "/usr/bin/python3 -c \"$xlrd\" $ten 0" \
+    -n xls2csv "/usr/bin/xls2csv $ten"
+hyperfine -N --warmup 1 --runs "$runs" \
+    -n ours-grid "$exe grid $five" \
+    -n xlrd-formatting "/usr/bin/python3 -c \"$xlrd\" $five 1"
