@@ -1,6 +1,7 @@
 #include "grid/BaseGrid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "grid/DarAvod.h"
@@ -8,10 +9,19 @@
 
 // ---- TCellProperties ----------------------------------------------------------------------
 
+namespace {
+std::atomic<long> liveRecords{0};
+}
+
 TCellProperties::TCellProperties(TBaseGrid* AGrid, int ACol, int ARow)
     : grid_(AGrid), ownerCol_(ACol), ownerRow_(ARow), wordWrap_(true) {
     if (grid_) wordWrap_ = grid_->NewCellWordWrap();
+    ++liveRecords;
 }
+
+TCellProperties::~TCellProperties() { --liveRecords; }
+
+long TCellProperties::LiveCount() { return liveRecords; }
 
 void TCellProperties::RepaintOwner() {
     if (grid_) grid_->RepaintCell(ownerCol_, ownerRow_);

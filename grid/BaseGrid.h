@@ -29,7 +29,11 @@ enum TEditorType : Byte {
 class TCellProperties : public TPersistent {
 public:
     TCellProperties(TBaseGrid* AGrid, int ACol, int ARow);
+    ~TCellProperties() override;
     AnsiString ClassName() const override { return "TCellProperties"; }
+    // Records alive in the process. The store frees every record it makes exactly once, so
+    // with no grid alive this is 0 again.
+    static long LiveCount();
     // From another TCellProperties; BrushColorTo, CellObject, GraphicObject, ColumnCalc and
     // PaintNumber are not copied.
     void Assign(TPersistent* Source) override;

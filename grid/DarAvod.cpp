@@ -262,11 +262,9 @@ void ZIzeDavudaVeda::FreeHiddenRowProps() {
     for (int i = 0; i < hiddenRows_->Count(); ++i) {
         TStringList* items = HiddenItem(i)->Items();
         for (int c = 0; c < items->Count(); ++c) {
-            if (auto* p = dynamic_cast<TCellProperties*>(items->GetObject(c))) {
-                items->PutObject(c, nullptr);
-                delete p->GraphicObject();
-                delete p;
-            }
+            auto* p = dynamic_cast<TCellProperties*>(items->GetObject(c));
+            items->PutObject(c, nullptr);
+            FreeRecord(p);
         }
     }
     hiddenRows_->Clear();
@@ -274,6 +272,12 @@ void ZIzeDavudaVeda::FreeHiddenRowProps() {
 
 void ZIzeDavudaVeda::CreateWnd() {
     TBaseGrid::CreateWnd();
+    if (!gridTimer_) {
+        gridTimer_ = new TTimer(this);
+        gridTimer_->SetInterval(500);
+        gridTimer_->SetOnTimer([this](TObject*) { Perform(WM_TIMER, GridTimerId, 0); });
+    }
+    gridTimer_->SetEnabled(true);
     RegisterDropWindow();
     if (FScrollType != ssNormal) {
         FlatInit();
@@ -286,6 +290,11 @@ void ZIzeDavudaVeda::CreateWnd() {
     searchPanel_->SetParent(this);
     searchPanel_->SetVisible(searchFooter_->Visible());
     searchPanel_->SetHeight(searchFooter_->Visible() ? 32 : 0);
+}
+
+void ZIzeDavudaVeda::DestroyWnd() {
+    if (gridTimer_) gridTimer_->SetEnabled(false);
+    TBaseGrid::DestroyWnd();
 }
 
 void ZIzeDavudaVeda::DoLoaded() {

@@ -28,6 +28,7 @@ class TCustomImageList;
 class TTimer;
 class TGridDropTarget;
 struct TGridEditors;
+class TGridDatePicker;
 class THTMLHintWindow;
 
 // ---- Cell objects -------------------------------------------------------------------------
@@ -57,6 +58,27 @@ public:
     void Assign(TPersistent* Source) override;
     // An independent copy: owned objects are copied, borrowed ones shared.
     TCellGraphic* Clone() const;
+    // Each turns the object into its kind with what it shows and where; the object does not
+    // own what it is given (the grid's creating operations set CellCreated afterwards).
+    void SetBitmap(TBitmap* Bitmap, bool Transparent, TCellHAlign HAlign, TCellVAlign VAlign);
+    void SetIcon(TIcon* Icon, TCellHAlign HAlign, TCellVAlign VAlign);
+    // The stretch mode goes to CellAngle, the padding to CellIndex.
+    void SetPicture(TPicture* Picture, bool Transparent, TStretchMode StretchMode, int Padding,
+                    TCellHAlign HAlign, TCellVAlign VAlign);
+    void SetFilePicture(TFilePicture* Picture, bool Transparent, TStretchMode StretchMode, int Padding,
+                        TCellHAlign HAlign, TCellVAlign VAlign);
+    // Width in the low and height in the high 16 bits of CellIndex; not pressed.
+    void SetButton(int Width, int Height, const AnsiString& Caption, TCellHAlign HAlign, TCellVAlign VAlign);
+    void SetBitButton(int Width, int Height, const AnsiString& Caption, TBitmap* Glyph, TCellHAlign HAlign,
+                      TCellVAlign VAlign);
+    // ctDataCheckBox with Data, else ctCheckBox.
+    void SetCheckBox(bool State, bool Data, bool Transparent, TCellHAlign HAlign, TCellVAlign VAlign);
+    void SetImageIdx(int Index, TCellHAlign HAlign, TCellVAlign VAlign);
+    void SetDataImage(int Index, TCellHAlign HAlign, TCellVAlign VAlign);
+    // A new owned list for the cell (ACol, ARow), side by side when Direction is 0; OnChange
+    // hears of every change of the list with that cell.
+    TIntList* SetMultiImage(int ACol, int ARow, int Direction, TCellHAlign HAlign, TCellVAlign VAlign,
+                            TIntListChangeEvent OnChange);
     // ctRotated with the angle brought into 0..360 (360 stays 360).
     void SetAngle(Smallint Angle);
     // The size a W x H picture takes in a cell by the stretch mode (CellAngle) and the
@@ -619,6 +641,15 @@ public:
     virtual void QUnSort();
     void InitSortXRef();
     TIntList* SortXRef() const { return sortWork_.get(); }
+    // Rows in the order before the last sort, through the cross-reference. The real row of
+    // the row that stood at ARow before the sort (ARow itself past the list).
+    int SortedRowIndex(int ARow);
+    // Where the row that stood at ARow before the sort stands now: ARow with an empty list,
+    // the list's length when no row came from there.
+    int UnSortedRowIndex(int ARow);
+    // The cell of the row that stood at ARow before the sort.
+    AnsiString GetUnSortedCell(int ACol, int ARow);
+    void SetUnSortedCell(int ACol, int ARow, const AnsiString& Value);
     // Rows FromRow..ToRow back into cross-reference order (PassThrough is unused).
     void QuickSortRowsRef(int PassThrough, int FromRow, int ToRow);
     // A click on the sort row over real column ACol: OnCanSort, then sort by it (or by the
@@ -736,6 +767,8 @@ public:
     double GetFloats(int ACol, int ARow);
     void SetFloats(int ACol, int ARow, double Value);
     double GetAllFloats(int ACol, int ARow);
+    // By real row, hidden rows included (SetCellsEx).
+    void SetAllFloats(int ACol, int ARow, double Value);
     // Dates of 0 and below are written only with WriteZeroDates; reading lets the
     // conversion error through.
     void SetDates(int ACol, int ARow, TDateTime Value);
@@ -745,6 +778,8 @@ public:
     ZV_STORED(bool, WriteZeroDates, true);
     bool GetRowModified(int ARow) const;
     void SetRowModified(int ARow, bool Value);
+    // Every row unmarked; the marks' column is painted again.
+    void ClearModifiedRows();
     // The last print layout (0.1 mm): a column's printed width and its left edge, for
     // columns 0 to 511 or up to the grid's last; others raise EDarAvodError.
     int GetPrintColWidth(int ACol) const;
@@ -898,6 +933,12 @@ public:
     bool RemoveRadio(int ACol, int ARow) { return RemoveCellGraphic(ACol, ARow, ctRadio); }
     void AddButton(int ACol, int ARow, int Width, int Height, const AnsiString& Caption,
                    TCellHAlign HAlign, TCellVAlign VAlign);
+    // A button showing Glyph (the caller's) beside its caption.
+    void AddBitButton(int ACol, int ARow, int Width, int Height, const AnsiString& Caption, TBitmap* Glyph,
+                      TCellHAlign HAlign, TCellVAlign VAlign);
+    // The same with a new empty glyph that the cell owns, returned for the caller to draw.
+    TBitmap* CreateBitButton(int ACol, int ARow, int Width, int Height, const AnsiString& Caption,
+                             TCellHAlign HAlign, TCellVAlign VAlign);
     // Display column.
     void SetButtonText(int ACol, int ARow, const AnsiString& Caption);
     void PushButton(int ACol, int ARow, bool Pressed);
@@ -985,6 +1026,9 @@ public:
     // Store column: the active cell's headers, the cell's own colours and font, the event.
     virtual void GetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush,
                               TFont* AFont);
+    // Store column: a printed cell's brush and font after its own colours; OnGetCellPrintColor.
+    virtual void GetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush,
+                                   TFont* AFont);
     // Display row: the grouping lines under node rows and over summary rows, then the event.
     virtual void GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
     ZV_STORED(AnsiString, CheckTrue, "Y");
@@ -1212,6 +1256,8 @@ public:
     void SetFloatingFooter(TFloatingFooter* Value);
     TSortIndexList* SortIndexes() const { return sortIndexes_.get(); }
     TFooterPanel* FooterPanel() const { return footerPanel_; }
+    // The floating footer's canvas, for drawing into it from OnFooterPaint.
+    TCanvas* GetFooterCanvas() const;
     TSearchPanel* SearchPanel() const { return searchPanel_; }
     TControlList* ControlList() const { return controlList_.get(); }
 
@@ -1238,6 +1284,12 @@ public:
     // runs them); it asks the grid for the text of the cell under the pointer (WMNotify).
     void BalloonInit();
     void BalloonDone();
+    // The balloon window (BalloonInit's first step) and its end.
+    void CreateToolTip();
+    void DestroyToolTip();
+    // One tool over the client area, its text asked for when shown, with Title and Icon
+    // (0-3, others 0) over it; nothing without the balloon window.
+    void AddToolTip(int Icon, const AnsiString& Text, const AnsiString& Title);
     TBalloonToolTip* BalloonWindow() const { return balloonTip_; }
     // The cell whose balloon was last asked for; (-1, -1) when none.
     TPoint BalloonCell() const { return balloonCell_; }
@@ -1365,6 +1417,10 @@ public:
     void TabEdit(bool Backward);
     // The current cell's editor, unless the cell holds a check box, radio group or button.
     void ShowInplaceEdit();
+    // OnEditingDone.
+    void DoneEditing();
+    // The date and time picker editor, nullptr where the platform has none.
+    TGridDatePicker* GetDateTimePicker();
     // The grid's key handling, for the editors that pass a key on.
     void GridKeyDown(Word& Key, TShiftState Shift) { KeyDown(Key, Shift); }
     // Writes a leaving editor's text into the current cell and validates it; false (and the
@@ -1542,7 +1598,12 @@ public:
     // The grid's 500 ms timer, owned by the grid (so it dies with it); made when blinking is
     // first switched on, running while EnableBlink is on. Null until then.
     TTimer* GridTimer() const { return gridTimer_; }
-    void GridTimerTick();
+    // WM_TIMER: the grid's own timer (111) ticks the count, ends a paused type-ahead search,
+    // follows the mouse with Hovering and flips the blink; false for another timer.
+    bool WMTimer(TMessage& Message);
+    // Ticks of the grid's timer so far.
+    int TimerTicks() const { return timerTicks_; }
+    static constexpr UINT GridTimerId = 111;
     // Kept by the mouse handling: left button held, an inline HTML BUTTON held, a disjunct
     // selection being dragged. The painter only reads them.
     bool LeftButtonDown() const { return leftButtonDown_; }
@@ -1567,6 +1628,8 @@ public:
     bool GetSelectedCells(int ACol, int ARow);
     void SetSelectedCells(int ACol, int ARow, bool Value);
     TPoint GetSelectedCell(int Index) const;
+    // The display cell under a screen point; -1, -1 outside the cells.
+    void ScreenToCell(TPoint Pt, int& ACol, int& ARow);
 
 private:
     // Membership of the picked cells, for constant-time tests on large selections.
@@ -1574,7 +1637,10 @@ private:
     static std::uint64_t CellKey(int ACol, int ARow) {
         return (std::uint64_t(std::uint32_t(ACol)) << 32) | std::uint32_t(ARow);
     }
-    TTimer* gridTimer_ = nullptr;
+    // Hovering: the data cell under the pointer becomes current.
+    void HoverTick();
+    TTimer* gridTimer_ = nullptr;  // made with the window, resting without one
+    int timerTicks_ = 0;
     bool blinkPhase_ = true;
     bool leftButtonDown_ = false;
     bool htmlButtonDown_ = false;
@@ -1765,7 +1831,9 @@ protected:
     // Paints the cells, the current cell's frame under the editor, then the background.
     void Paint() override;
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+    // The grid's timer lives with its window.
     void CreateWnd() override;
+    void DestroyWnd() override;
     void Resize() override;
     bool SelectCell(int ACol, int ARow) override;
     // OnColumnSize and OnRowSize may refuse the sizing a press would start.
@@ -1852,9 +1920,6 @@ private:
     void RepaintStoreCell(int ACol, int ARow);
     TCustomImageList* ImageList() const;
     TCellGraphic* AddGraphicOf(int ACol, int ARow, TCellType Kind, TCellHAlign HAlign, TCellVAlign VAlign);
-    TCellGraphic* AddPictureOf(int ACol, int ARow, TCellType Kind, TObject* Picture, bool Transparent,
-                               TStretchMode StretchMode, int Padding, TCellHAlign HAlign,
-                               TCellVAlign VAlign);
     // CellBitmap of a cell object of that kind, nullptr otherwise.
     TObject* GraphicOf(int ACol, int ARow, TCellType Kind);
     // The object's own size on screen, before vaFull and haFull take the cell's.
@@ -1874,6 +1939,10 @@ private:
     // Frees a cell's record and its cell graphic; a row's over all real columns.
     void FreeCellRecord(int ACol, int ARow);
     void FreeRowRecords(int ARow);
+    // A record with its cell graphic; and the record of any stored slot, behind the counts
+    // too, its slot emptied.
+    static void FreeRecord(TCellProperties* P);
+    void FreeStoreRecord(int ACol, int ARow);
     void AdjustHiddenAfterRemoval(const std::vector<int>& RemovedReal);
     void InsertHiddenItem(TGridItem* Item);
     TGridItem* FindHidden(int RealRow) const;
@@ -2357,6 +2426,11 @@ private:
     void PanStep();
     // The origin's marker, painted over the cells while panning.
     void PaintPanMarker(TCanvas* Canvas);
+    // The marker goes onto the origin with the next paint, and comes off it.
+    void DrawIntelliFocusPoint();
+    void EraseIntelliFocusPoint();
+    // WM_COMMAND: the combo editor's (or a custom editor's combo box's) notifications.
+    bool WMCommand(TMessage& Message);
     void RegisterDropWindow();
     // A move-drop of this grid's own drag at (ACol, ARow) would land on the cells it clears.
     bool MoveOntoDragSource(int ACol, int ARow) const;

@@ -62,8 +62,9 @@ public:
 
 private:
     TGridCoord Cell(TPoint Pt) const {
-        const TPoint p = grid_->ScreenToClient(Pt);
-        return grid_->MouseCoord(p.X, p.Y);
+        TGridCoord at;
+        grid_->ScreenToCell(Pt, at.X, at.Y);
+        return at;
     }
     bool OntoSource(TPoint Pt) const {
         const TGridCoord at = Cell(Pt);

@@ -484,8 +484,14 @@ void ZIzeDavudaVeda::HideEditControl(int ACol, int ARow) {
     }
     editorOpen_ = false;
     editControl_ = nullptr;
-    if (activeEditor_ != edNormal && shown && OnEditingDone) OnEditingDone(this);
+    if (activeEditor_ != edNormal && shown) DoneEditing();
 }
+
+void ZIzeDavudaVeda::DoneEditing() {
+    if (OnEditingDone) OnEditingDone(this);
+}
+
+TGridDatePicker* ZIzeDavudaVeda::GetDateTimePicker() { return Editors().DatePicker; }
 
 void ZIzeDavudaVeda::HideInplaceEdit() {
     if (IsSpecialOpen() || controlShown_) {
@@ -721,7 +727,7 @@ bool ZIzeDavudaVeda::ValidateCell(const AnsiString& Value) {
     if (OnCellValidate) OnCellValidate(this, c, r, v, valid);
     if (valid) UpdateCell(c, r);
     if (cellChecker_ && cellChecker_->AutoMarkError) v = cellChecker_->MarkError(c, r, v);
-    if (valid && UndoRedo()) UndoRedo()->RegisterChange(c, r, v, validateStart_);
+    if (valid && UndoRedo()) UndoRedo()->RegisterChange(c, r, validateStart_, v);
     if (valid) CellsChanged(TRect{c, r, c, r});
     lastValidated_ = v;
     if (valid) {

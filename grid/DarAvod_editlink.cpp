@@ -75,6 +75,9 @@ TVekRichEdit* ZIzeDavudaVeda::InplaceRichEdit() {
     if (!inplaceRich_) {
         inplaceRich_ = new TVekRichEdit(this);
         inplaceRich_->SetVisible(false);
+        inplaceRich_->OnSelectionChange = [this](TObject*) {
+            if (OnRichEditSelectionChange) OnRichEditSelectionChange(this);
+        };
     }
     return inplaceRich_;
 }

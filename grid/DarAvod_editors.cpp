@@ -461,7 +461,7 @@ void TVekInplaceEdit::KillFocus(HWND NewFocus) {
     }
     SetText(g->GetCurrentCell());
     g->EditProgress(Text(), TPoint{-1, -1}, -1);
-    if (g->OnEditingDone) g->OnEditingDone(g);
+    g->DoneEditing();
 }
 
 // ---- Editor controls ---------------------------------------------------------------------
@@ -504,10 +504,13 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
     LookupActive = Key != VK_BACK && Key != VK_DELETE;
     if (!leaving) {
         if (listLike && (Key == VK_UP || Key == VK_DOWN)) {
-            // The list's own keys: the next or the previous item.
+            // The list's own keys: the next or the previous item, a choice as a pick is.
             const int i = ItemIndex() + (Key == VK_DOWN ? 1 : -1);
-            if (i >= 0 && i < Items()->Count()) SetItemIndex(i);
             Key = 0;
+            if (i >= 0 && i < Items()->Count()) {
+                SetItemIndex(i);
+                Notify(CBN_SELCHANGE);
+            }
             return;
         }
         TZEGComboBox::KeyDown(Key, Shift);
@@ -560,8 +563,13 @@ void TGridCombo::KeyPress(char& Key) {
     }
     const int old = ItemIndex();
     TZEGComboBox::KeyPress(Key);
-    if (!wide_ && ItemIndex() != old && grid_->OnComboChange)
-        grid_->OnComboChange(this, RealCol(grid_), grid_->Row(), ItemIndex(), Text());
+    if (ItemIndex() != old) Notify(CBN_SELCHANGE);
+}
+
+void TGridCombo::Notify(Word Code) {
+    // The grid hears its editor as a parent window hears a combo box; the wide one it ignores.
+    if (wide_) return;
+    grid_->Perform(WM_COMMAND, WPARAM(Code) << 16, LPARAM(HandleAllocated() ? Handle() : nullptr));
 }
 
 void TGridCombo::KeyUp(Word& Key, TShiftState Shift) {
@@ -610,17 +618,21 @@ bool TGridCombo::WantsKey(Word Key, TShiftState Shift) const {
 }
 
 void TGridCombo::WndProc(TMessage& Message) {
+    if (Message.Msg == CN_COMMAND) {
+        // The box's own notifications reach the grid first, as its parent.
+        const Word code = Message.WParamHi();
+        if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE || code == CBN_CLOSEUP) {
+            TControlFreeGuard guard(this);
+            Notify(code);
+            if (guard.Freed()) return;
+        }
+    }
     if (Message.Msg == WM_MOUSEWHEEL) {
         const short delta = short(HiWord(Message.WParam));
         const int old = ItemIndex();
         if (delta < 0 && old < Items()->Count() - 1) SetItemIndex(old + 1);
         else if (delta > 0 && old > 0) SetItemIndex(old - 1);
-        const int i = ItemIndex();
-        if (i != old && i >= 0) {
-            if (grid_->OnComboChange) grid_->OnComboChange(grid_, RealCol(grid_), grid_->Row(), i, Items()->Get(i));
-            if (grid_->OnComboObjectChange)
-                grid_->OnComboObjectChange(grid_, RealCol(grid_), grid_->Row(), i, Items()->Get(i), Items()->GetObject(i));
-        }
+        if (ItemIndex() != old && ItemIndex() >= 0) Notify(CBN_SELCHANGE);
         Message.Result = 0;
         return;
     }

@@ -71,6 +71,9 @@ public:
     void WndProc(TMessage& Message) override;
     // Widens the dropped list to its longest item.
     void SizeDropDownWidth();
+    // Tells the grid of a choice (CBN_SELCHANGE), a typed change (CBN_EDITCHANGE) or the list
+    // closing (CBN_CLOSEUP) with WM_COMMAND.
+    void Notify(Word Code);
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;

@@ -20,7 +20,7 @@ bool TGridTransEdit::StopEdit() {
     bool valid = true;
     if (grid_->OnCellValidate) grid_->OnCellValidate(grid_, real, Row, v, valid);
     if (valid) {
-        if (grid_->OnEditingDone) grid_->OnEditingDone(grid_);
+        grid_->DoneEditing();
         grid_->SetCellEx(real, Row, v);
         SetVisible(false);
         return true;

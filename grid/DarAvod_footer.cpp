@@ -11,6 +11,8 @@ TFooterPanel::TFooterPanel(ZIzeDavudaVeda* AOwner) : TCustomControl(AOwner), gri
     SetBorderWidth(0);
 }
 
+TCanvas* ZIzeDavudaVeda::GetFooterCanvas() const { return footerPanel_->Canvas(); }
+
 void TFooterPanel::CreateWnd() {
     TCustomControl::CreateWnd();
     TFloatingFooter* f = grid_->FloatingFooter();

@@ -154,7 +154,8 @@ void ZIzeDavudaVeda::SetObjectsEx(int ACol, int ARow, TObject* AObject) {
 
 TStringList* ZIzeDavudaVeda::CopyRowCells(int ARow) {
     auto* items = new TStringList();
-    const int cols = StoreColCount();
+    // Every cell the row holds: the one past the last column is part of the store too.
+    const int cols = std::max(StoreColCount() + 1, StoredCols(ARow));
     for (int c = 0; c < cols; ++c) items->AddObject(Cells(c, ARow), Objects(c, ARow));
     return items;
 }
@@ -172,7 +173,7 @@ void ZIzeDavudaVeda::RestoreRowCells(int ARow, TStringList* Items) {
 void ZIzeDavudaVeda::MoveRowData(int ToRow, int FromRow) {
     if (ToRow == FromRow) return;
     FUpdateCells = false;
-    const int cols = StoreColCount();
+    const int cols = std::max(StoreColCount() + 1, StoredCols(FromRow));
     for (int c = 0; c < cols; ++c) {
         SetCells(c, ToRow, Cells(c, FromRow));
         SetObjects(c, ToRow, Objects(c, FromRow));
@@ -268,7 +269,7 @@ void ZIzeDavudaVeda::HideRowList(TIntList* List) {
             ++to;
         }
         for (int r = to; r < rows; ++r)
-            for (int c = 0; c < StoreColCount(); ++c) SetObjects(c, r, nullptr);
+            for (int c = 0; c < StoredCols(r); ++c) SetObjects(c, r, nullptr);
         SetRowCountEx(rows - int(disp.size()));
         for (int r = 0; r < TBaseGrid::RowCount(); ++r) SetRowHeights(r, heights[std::size_t(r)]);
     }

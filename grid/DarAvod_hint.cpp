@@ -107,10 +107,8 @@ void ZIzeDavudaVeda::BalloonChange(TObject*) {
 
 void ZIzeDavudaVeda::BalloonInit() {
     if (balloonTip_) return;
-    balloonTip_ = new TBalloonToolTip(this, TTS_ALWAYSTIP | TTS_BALLOON);
-    // The tool is the grid's whole client area; the text comes on request (WMNotify).
-    balloonTip_->AddTool(this, TTF_IDISHWND | TTF_SUBCLASS);
-    balloonTip_->SetTitle(TTI_ERROR, "ToolTipText");
+    CreateToolTip();
+    AddToolTip(TTI_ERROR, "DarAvod", "ToolTipText");
     if (balloon_->InitialDelay() != -1) balloonTip_->SetDelayTime(TTDT_INITIAL, balloon_->InitialDelay());
     if (balloon_->ReshowDelay() != -1) balloonTip_->SetDelayTime(TTDT_RESHOW, balloon_->ReshowDelay());
     if (balloon_->AutoHideDelay() != -1) balloonTip_->SetDelayTime(TTDT_AUTOPOP, balloon_->AutoHideDelay());
@@ -119,10 +117,27 @@ void ZIzeDavudaVeda::BalloonInit() {
 
 void ZIzeDavudaVeda::BalloonDone() {
     balloonCell_ = {-1, -1};
+    DestroyToolTip();
+}
+
+void ZIzeDavudaVeda::CreateToolTip() {
+    if (!balloonTip_) balloonTip_ = new TBalloonToolTip(this, TTS_ALWAYSTIP | TTS_BALLOON);
+}
+
+void ZIzeDavudaVeda::DestroyToolTip() {
     if (!balloonTip_) return;
     TBalloonToolTip* tip = balloonTip_;
     balloonTip_ = nullptr;
     delete tip;
+}
+
+void ZIzeDavudaVeda::AddToolTip(int Icon, const AnsiString& Text, const AnsiString& Title) {
+    if (!balloonTip_) return;
+    // The tool is the grid's whole client area. Its text is asked for each time the tip
+    // shows (WMNotify, TTN_NEEDTEXT), so Text only names the tool.
+    (void)Text;
+    balloonTip_->AddTool(this, TTF_IDISHWND | TTF_SUBCLASS);
+    balloonTip_->SetTitle(Icon >= TTI_NONE && Icon <= TTI_ERROR ? Icon : TTI_NONE, Title);
 }
 
 void ZIzeDavudaVeda::WMNotify(TMessage& Message) {

@@ -36,17 +36,14 @@ TObject* ZIzeDavudaVeda::GraphicOf(int ACol, int ARow, TCellType Kind) {
 
 void ZIzeDavudaVeda::AddBitmap(int ACol, int ARow, TBitmap* Bitmap, bool Transparent,
                                TCellHAlign HAlign, TCellVAlign VAlign) {
-    TCellGraphic* g = AddGraphicOf(ACol, ARow, ctBitmap, HAlign, VAlign);
-    g->CellBitmap = Bitmap;
-    g->CellTransparent = Transparent;
+    AddGraphicOf(ACol, ARow, ctBitmap, HAlign, VAlign)->SetBitmap(Bitmap, Transparent, HAlign, VAlign);
 }
 
 TBitmap* ZIzeDavudaVeda::CreateBitmap(int ACol, int ARow, bool Transparent, TCellHAlign HAlign,
                                       TCellVAlign VAlign) {
     auto* b = new TBitmap();
     TCellGraphic* g = AddGraphicOf(ACol, ARow, ctBitmap, HAlign, VAlign);
-    g->CellBitmap = b;
-    g->CellTransparent = Transparent;
+    g->SetBitmap(b, Transparent, HAlign, VAlign);
     g->CellCreated = true;
     return b;
 }
@@ -56,39 +53,30 @@ TBitmap* ZIzeDavudaVeda::GetBitmap(int ACol, int ARow) {
 }
 
 void ZIzeDavudaVeda::AddIcon(int ACol, int ARow, TIcon* Icon, TCellHAlign HAlign, TCellVAlign VAlign) {
-    AddGraphicOf(ACol, ARow, ctIcon, HAlign, VAlign)->CellIcon = Icon;
+    AddGraphicOf(ACol, ARow, ctIcon, HAlign, VAlign)->SetIcon(Icon, HAlign, VAlign);
 }
 
 TIcon* ZIzeDavudaVeda::CreateIcon(int ACol, int ARow, TCellHAlign HAlign, TCellVAlign VAlign) {
     auto* icon = new TIcon();
     TCellGraphic* g = AddGraphicOf(ACol, ARow, ctIcon, HAlign, VAlign);
-    g->CellIcon = icon;
+    g->SetIcon(icon, HAlign, VAlign);
     g->CellCreated = true;
     return icon;
-}
-
-TCellGraphic* ZIzeDavudaVeda::AddPictureOf(int ACol, int ARow, TCellType Kind, TObject* Picture,
-                                           bool Transparent, TStretchMode StretchMode, int Padding,
-                                           TCellHAlign HAlign, TCellVAlign VAlign) {
-    TCellGraphic* g = AddGraphicOf(ACol, ARow, Kind, HAlign, VAlign);
-    g->CellBitmap = Picture;
-    g->CellTransparent = Transparent;
-    g->CellAngle = StretchMode;
-    g->CellIndex = Padding;
-    return g;
 }
 
 void ZIzeDavudaVeda::AddPicture(int ACol, int ARow, TPicture* Picture, bool Transparent,
                                 TStretchMode StretchMode, int Padding, TCellHAlign HAlign,
                                 TCellVAlign VAlign) {
-    AddPictureOf(ACol, ARow, ctPicture, Picture, Transparent, StretchMode, Padding, HAlign, VAlign);
+    AddGraphicOf(ACol, ARow, ctPicture, HAlign, VAlign)
+        ->SetPicture(Picture, Transparent, StretchMode, Padding, HAlign, VAlign);
 }
 
 TPicture* ZIzeDavudaVeda::CreatePicture(int ACol, int ARow, bool Transparent, TStretchMode StretchMode,
                                         int Padding, TCellHAlign HAlign, TCellVAlign VAlign) {
     auto* p = new TPicture();
-    AddPictureOf(ACol, ARow, ctPicture, p, Transparent, StretchMode, Padding, HAlign, VAlign)
-        ->CellCreated = true;
+    TCellGraphic* g = AddGraphicOf(ACol, ARow, ctPicture, HAlign, VAlign);
+    g->SetPicture(p, Transparent, StretchMode, Padding, HAlign, VAlign);
+    g->CellCreated = true;
     return p;
 }
 
@@ -99,15 +87,17 @@ TPicture* ZIzeDavudaVeda::GetPicture(int ACol, int ARow) {
 void ZIzeDavudaVeda::AddFilePicture(int ACol, int ARow, TFilePicture* Picture, bool Transparent,
                                     TStretchMode StretchMode, int Padding, TCellHAlign HAlign,
                                     TCellVAlign VAlign) {
-    AddPictureOf(ACol, ARow, ctFilePicture, Picture, Transparent, StretchMode, Padding, HAlign, VAlign);
+    AddGraphicOf(ACol, ARow, ctFilePicture, HAlign, VAlign)
+        ->SetFilePicture(Picture, Transparent, StretchMode, Padding, HAlign, VAlign);
 }
 
 TFilePicture* ZIzeDavudaVeda::CreateFilePicture(int ACol, int ARow, bool Transparent,
                                                 TStretchMode StretchMode, int Padding,
                                                 TCellHAlign HAlign, TCellVAlign VAlign) {
     auto* p = new TFilePicture();
-    AddPictureOf(ACol, ARow, ctFilePicture, p, Transparent, StretchMode, Padding, HAlign, VAlign)
-        ->CellCreated = true;
+    TCellGraphic* g = AddGraphicOf(ACol, ARow, ctFilePicture, HAlign, VAlign);
+    g->SetFilePicture(p, Transparent, StretchMode, Padding, HAlign, VAlign);
+    g->CellCreated = true;
     return p;
 }
 
@@ -119,7 +109,7 @@ TFilePicture* ZIzeDavudaVeda::GetFilePicture(int ACol, int ARow) {
 
 void ZIzeDavudaVeda::AddImageIdx(int ACol, int ARow, int Index, TCellHAlign HAlign, TCellVAlign VAlign) {
     if (!gridImages_) return;
-    AddGraphicOf(ACol, ARow, ctImageList, HAlign, VAlign)->CellIndex = Index;
+    AddGraphicOf(ACol, ARow, ctImageList, HAlign, VAlign)->SetImageIdx(Index, HAlign, VAlign);
 }
 
 bool ZIzeDavudaVeda::GetImageIdx(int ACol, int ARow, int& Index) {
@@ -131,7 +121,7 @@ bool ZIzeDavudaVeda::GetImageIdx(int ACol, int ARow, int& Index) {
 
 void ZIzeDavudaVeda::AddDataImage(int ACol, int ARow, int Index, TCellHAlign HAlign, TCellVAlign VAlign) {
     if (!gridImages_) return;
-    AddGraphicOf(ACol, ARow, ctDataImage, HAlign, VAlign)->CellIndex = Index;
+    AddGraphicOf(ACol, ARow, ctDataImage, HAlign, VAlign)->SetDataImage(Index, HAlign, VAlign);
 }
 
 bool ZIzeDavudaVeda::HasDataImage(int ACol, int ARow) { return BaseCellType(ACol, ARow) == ctDataImage; }
@@ -139,13 +129,9 @@ bool ZIzeDavudaVeda::HasDataImage(int ACol, int ARow) { return BaseCellType(ACol
 TIntList* ZIzeDavudaVeda::AddMultiImage(int ACol, int ARow, int Direction, TCellHAlign HAlign,
                                         TCellVAlign VAlign) {
     if (!gridImages_) return nullptr;
-    auto* list = new TIntList(ACol, ARow);
-    TCellGraphic* g = AddGraphicOf(ACol, ARow, ctImages, HAlign, VAlign);
-    g->CellBitmap = list;
-    g->CellBoolean = Direction == 0;
-    g->CellCreated = true;
-    list->OnChange = [this](TIntList*, int C, int R) { RepaintStoreCell(C, R); };
-    return list;
+    return AddGraphicOf(ACol, ARow, ctImages, HAlign, VAlign)
+        ->SetMultiImage(ACol, ARow, Direction, HAlign, VAlign,
+                        [this](TIntList*, int C, int R) { RepaintStoreCell(C, R); });
 }
 
 TIntList* ZIzeDavudaVeda::GetCellImages(int ACol, int ARow) {

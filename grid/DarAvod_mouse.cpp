@@ -704,4 +704,11 @@ void ZIzeDavudaVeda::WMRButtonDown(TMessage& Message) {
         }
     }
     if (OnRightClickCell) OnRightClickCell(this, onCell ? at.Y : -1, onCell ? at.X : -1);
+    if (guard.Freed()) return;
+    // A left click follows a web address; the right one edits it.
+    if (onCell && urlShow_ && FURLEdit && RorArar::IsURL(GetCellEx(RemapCol(at.X), at.Y))) {
+        SetRow(at.Y);
+        SetCol(at.X);
+        ShowEditor();
+    }
 }

@@ -9,6 +9,87 @@
 
 // ---- TCellGraphic -----------------------------------------------------------------------------
 
+namespace {
+void Place(TCellGraphic* g, TCellType Kind, TCellHAlign HAlign, TCellVAlign VAlign) {
+    g->CellType = Kind;
+    g->CellHAlign = HAlign;
+    g->CellVAlign = VAlign;
+}
+}  // namespace
+
+void TCellGraphic::SetBitmap(TBitmap* Bitmap, bool Transparent, TCellHAlign HAlign, TCellVAlign VAlign) {
+    Place(this, ctBitmap, HAlign, VAlign);
+    CellBitmap = Bitmap;
+    CellTransparent = Transparent;
+}
+
+void TCellGraphic::SetIcon(TIcon* Icon, TCellHAlign HAlign, TCellVAlign VAlign) {
+    Place(this, ctIcon, HAlign, VAlign);
+    CellIcon = Icon;
+}
+
+void TCellGraphic::SetPicture(TPicture* Picture, bool Transparent, TStretchMode StretchMode, int Padding,
+                              TCellHAlign HAlign, TCellVAlign VAlign) {
+    Place(this, ctPicture, HAlign, VAlign);
+    CellBitmap = Picture;
+    CellTransparent = Transparent;
+    CellAngle = StretchMode;
+    CellIndex = Padding;
+}
+
+void TCellGraphic::SetFilePicture(TFilePicture* Picture, bool Transparent, TStretchMode StretchMode,
+                                  int Padding, TCellHAlign HAlign, TCellVAlign VAlign) {
+    Place(this, ctFilePicture, HAlign, VAlign);
+    CellBitmap = Picture;
+    CellTransparent = Transparent;
+    CellAngle = StretchMode;
+    CellIndex = Padding;
+}
+
+void TCellGraphic::SetButton(int Width, int Height, const AnsiString& Caption, TCellHAlign HAlign,
+                             TCellVAlign VAlign) {
+    Place(this, ctButton, HAlign, VAlign);
+    CellIndex = (Width & 0xFFFF) | (Height << 16);
+    CellText = Caption;
+    CellBoolean = false;
+}
+
+void TCellGraphic::SetBitButton(int Width, int Height, const AnsiString& Caption, TBitmap* Glyph,
+                                TCellHAlign HAlign, TCellVAlign VAlign) {
+    SetButton(Width, Height, Caption, HAlign, VAlign);
+    CellType = ctBitButton;
+    CellBitmap = Glyph;
+}
+
+void TCellGraphic::SetCheckBox(bool State, bool Data, bool Transparent, TCellHAlign HAlign, TCellVAlign VAlign) {
+    Place(this, Data ? ctDataCheckBox : ctCheckBox, HAlign, VAlign);
+    CellBoolean = State;
+    CellTransparent = Transparent;
+}
+
+void TCellGraphic::SetImageIdx(int Index, TCellHAlign HAlign, TCellVAlign VAlign) {
+    Place(this, ctImageList, HAlign, VAlign);
+    CellIndex = Index;
+}
+
+void TCellGraphic::SetDataImage(int Index, TCellHAlign HAlign, TCellVAlign VAlign) {
+    Place(this, ctDataImage, HAlign, VAlign);
+    CellIndex = Index;
+}
+
+TIntList* TCellGraphic::SetMultiImage(int ACol, int ARow, int Direction, TCellHAlign HAlign, TCellVAlign VAlign,
+                                      TIntListChangeEvent OnChange) {
+    // The list is the object's whatever CellCreated says (OwnsBitmap): one it held before goes.
+    if (OwnsBitmap()) delete CellBitmap;
+    Place(this, ctImages, HAlign, VAlign);
+    auto* list = new TIntList(ACol, ARow);
+    list->OnChange = std::move(OnChange);
+    CellBitmap = list;
+    CellBoolean = Direction == 0;
+    CellCreated = true;
+    return list;
+}
+
 void TCellGraphic::SetAngle(Smallint Angle) {
     int a = Angle;
     while (a < 0) a += 360;
@@ -79,12 +160,9 @@ bool IsCheckKind(TCellType t) {
 }  // namespace
 
 void ZIzeDavudaVeda::AddCheckBox(int ACol, int ARow, bool State, bool Data) {
-    TCellGraphic* g = CreateCellGraphic(ACol, ARow);
-    g->CellType = Data ? ctDataCheckBox : ctCheckBox;
-    g->CellBoolean = State;
-    g->CellHAlign = haBeforeText;
-    g->CellVAlign = FVAlignment == vtaCenter ? vaCenter : (FVAlignment == vtaBottom ? vaBottom : vaTop);
-    g->CellTransparent = true;
+    CreateCellGraphic(ACol, ARow)->SetCheckBox(
+        State, Data, true, haBeforeText,
+        FVAlignment == vtaCenter ? vaCenter : (FVAlignment == vtaBottom ? vaBottom : vaTop));
 }
 
 void ZIzeDavudaVeda::RemoveCheckBox(int ACol, int ARow) {
@@ -240,13 +318,21 @@ void ZIzeDavudaVeda::ToggleRadio(int ACol, int ARow, bool FromClick) {
 
 void ZIzeDavudaVeda::AddButton(int ACol, int ARow, int Width, int Height, const AnsiString& Caption,
                                TCellHAlign HAlign, TCellVAlign VAlign) {
+    CreateCellGraphic(ACol, ARow)->SetButton(Width, Height, Caption, HAlign, VAlign);
+}
+
+void ZIzeDavudaVeda::AddBitButton(int ACol, int ARow, int Width, int Height, const AnsiString& Caption,
+                                  TBitmap* Glyph, TCellHAlign HAlign, TCellVAlign VAlign) {
+    CreateCellGraphic(ACol, ARow)->SetBitButton(Width, Height, Caption, Glyph, HAlign, VAlign);
+}
+
+TBitmap* ZIzeDavudaVeda::CreateBitButton(int ACol, int ARow, int Width, int Height, const AnsiString& Caption,
+                                         TCellHAlign HAlign, TCellVAlign VAlign) {
+    auto* glyph = new TBitmap();
     TCellGraphic* g = CreateCellGraphic(ACol, ARow);
-    g->CellType = ctButton;
-    g->CellIndex = (Width & 0xFFFF) | (Height << 16);
-    g->CellText = Caption;
-    g->CellBoolean = false;
-    g->CellHAlign = HAlign;
-    g->CellVAlign = VAlign;
+    g->SetBitButton(Width, Height, Caption, glyph, HAlign, VAlign);
+    g->CellCreated = true;
+    return glyph;
 }
 
 void ZIzeDavudaVeda::SetButtonText(int ACol, int ARow, const AnsiString& Caption) {

@@ -7,6 +7,7 @@
 #include "grid/DarAvod.h"
 #include "platform/controls/ExtCtrls.h"
 #include "grid/RorArar.h"
+#include "platform/rtl/Cp949.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ void ZIzeDavudaVeda::GetVisualProperties(int ACol, int ARow, TGridDrawState& ASt
                 if (p->BrushColor() != clNone) ABrush->SetColor(p->BrushColor());
                 if (p->FontColor() != clNone) AFont->SetColor(p->FontColor());
             }
-            if (OnGetCellPrintColor) OnGetCellPrintColor(this, ARow, c, AState, ABrush, AFont);
+            GetCellPrintColor(c, ARow, AState, ABrush, AFont);
         } else {
             GetCellColor(c, ARow, AState, ABrush, AFont);
         }
@@ -493,19 +494,50 @@ void ZIzeDavudaVeda::RTFPaint(int ACol, int ARow, TCanvas* Canvas, const TRect& 
 void ZIzeDavudaVeda::BlinkTick() {
     if (!FEnableBlink) return;
     blinkPhase_ = !blinkPhase_;
-    Invalidate();
+    // Only cells in view whose text blinks: the scrolled area with the partly visible row
+    // and column after it, and the fixed rows and columns alongside it.
+    const int lastRow = std::min(TopRow() + VisibleRowCount(), RowCount() - 1);
+    const int lastCol = std::min(LeftCol() + VisibleColCount(), ColCount() - 1);
+    auto scan = [&](int Col1, int Col2, int Row1, int Row2) {
+        for (int r = Row1; r <= Row2; ++r)
+            for (int c = Col1; c <= Col2; ++c)
+                if (cp949::Upper(GetGridCell(RemapCol(c), r)).find("<BLI") != AnsiString::npos) RepaintCell(c, r);
+    };
+    scan(LeftCol(), lastCol, TopRow(), lastRow);
+    scan(LeftCol(), lastCol, 0, std::min(TBaseGrid::FixedRows(), RowCount()) - 1);
+    scan(0, std::min(TBaseGrid::FixedCols(), ColCount()) - 1, TopRow(), lastRow);
 }
 
-void ZIzeDavudaVeda::GridTimerTick() { BlinkTick(); }
+bool ZIzeDavudaVeda::WMTimer(TMessage& Message) {
+    if (Message.WParam != GridTimerId) return false;
+    ++timerTicks_;
+    // Two seconds without a typed character end the type-ahead search.
+    if (navigation_->AutoGotoIncremental() && ++searchIdle_ >= 4) {
+        FIncrementalSearch.clear();
+        searchIdle_ = 0;
+    }
+    if (FHovering && !(ComponentState() & csDesigning)) HoverTick();
+    BlinkTick();
+    Message.Result = 0;
+    return true;
+}
+
+void ZIzeDavudaVeda::HoverTick() {
+    if (!HandleAllocated()) return;
+    const TPoint screen = GetCursorPos();
+    if (WindowFromPoint(screen) != Handle()) return;
+    const TPoint p = ScreenToClient(screen);
+    if (p.X < 0 || p.Y < 0 || p.X >= ClientWidth() || p.Y >= ClientHeight()) return;
+    const TGridCoord at = MouseCoord(p.X, p.Y);
+    if (at.X < TBaseGrid::FixedCols() || at.X >= ColCount() || at.Y < TBaseGrid::FixedRows() || at.Y >= RowCount())
+        return;
+    if (CanFocus()) SetFocus();
+    SetRow(at.Y);
+    SetCol(at.X);
+}
 
 void ZIzeDavudaVeda::SetEnableBlink(bool Value) {
     FEnableBlink = Value;
-    if (Value && !gridTimer_) {
-        gridTimer_ = new TTimer(this);
-        gridTimer_->SetInterval(500);
-        gridTimer_->SetOnTimer([this](TObject*) { GridTimerTick(); });
-    }
-    if (gridTimer_) gridTimer_->SetEnabled(Value);
     if (!Value && !blinkPhase_) {
         // Switched off in the hidden phase: the text must not stay hidden.
         blinkPhase_ = true;

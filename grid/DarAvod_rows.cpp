@@ -139,12 +139,16 @@ void ZIzeDavudaVeda::InsertCols(int ColIndex, int CCount) {
     widths.insert(widths.begin() + ColIndex, std::size_t(CCount), DefaultColWidth());
     SetColCountEx(TBaseGrid::ColCount() + CCount);
     const int total = TBaseGrid::ColCount() + hiddenColCount_;
+    // Rows behind the row count keep cells too, so the columns move in every stored row.
+    const int stored = std::max(TBaseGrid::RowCount(), StoredRows());
     // Columns kept behind a lowered count are written over below: their records go first.
-    for (int c = total - CCount; c < total; ++c)
+    for (int c = total - CCount; c < total; ++c) {
         for (int r = 0; r < TBaseGrid::RowCount(); ++r) FreeCellRecord(c, r);
+        for (int r = TBaseGrid::RowCount(); r < stored; ++r) FreeStoreRecord(c, r);
+    }
     FUpdateCells = false;
     for (int c = total - 1; c >= ColIndex + CCount; --c) {
-        for (int r = 0; r < TBaseGrid::RowCount(); ++r) {
+        for (int r = 0; r < stored; ++r) {
             SetCells(c, r, Cells(c - CCount, r));
             SetObjects(c, r, Objects(c - CCount, r));
             SetObjects(c - CCount, r, nullptr);
@@ -193,8 +197,25 @@ void ZIzeDavudaVeda::FreeCellRecord(int ACol, int ARow) {
     SetCellProperties(ACol, ARow, nullptr);
 }
 
+void ZIzeDavudaVeda::FreeRecord(TCellProperties* P) {
+    if (!P) return;
+    // The shared check-box objects are the grid's, never a cell's.
+    TCellGraphic* g = P->GraphicObject();
+    if (g && g->CellType != ctVirtCheckBox && g->CellType != ctRowCheckBox) delete g;
+    delete P;
+}
+
+void ZIzeDavudaVeda::FreeStoreRecord(int ACol, int ARow) {
+    auto* p = dynamic_cast<TCellProperties*>(Objects(ACol, ARow));
+    if (!p) return;
+    SetObjects(ACol, ARow, nullptr);
+    FreeRecord(p);
+}
+
 void ZIzeDavudaVeda::FreeRowRecords(int ARow) {
     for (int c = 0; c < StoreColCount(); ++c) FreeCellRecord(c, ARow);
+    // Cells past the columns: the one past the last, and those left by fewer columns.
+    for (int c = StoreColCount(); c < StoredCols(ARow); ++c) FreeStoreRecord(c, ARow);
 }
 
 // ---- Removing rows -----------------------------------------------------------------------------
@@ -342,7 +363,7 @@ void ZIzeDavudaVeda::IRemoveRows(int RowIndex, int RCount, bool AdjustHidden) {
             // Rows hidden by the caller now live in their items: no record stays behind
             // the count in a second slot.
             for (int r = TBaseGrid::RowCount(); r < TBaseGrid::RowCount() + RCount; ++r)
-                for (int c = 0; c < StoreColCount(); ++c) SetObjects(c, r, nullptr);
+                for (int c = 0; c < StoredCols(r); ++c) SetObjects(c, r, nullptr);
         }
         const int left = TBaseGrid::RowCount();
         if (row < left - fixedFooters_) {
@@ -388,7 +409,7 @@ void ZIzeDavudaVeda::RemoveRowsEx(int RowIndex, int RCount) {
         for (int r = RowIndex; r < rows; ++r)
             if (r + RCount < rows) MoveRowData(r, r + RCount);
         for (int r = rows - RCount; r < rows; ++r)
-            for (int c = 0; c < StoreColCount(); ++c) SetObjects(c, r, nullptr);
+            for (int c = 0; c < StoredCols(r); ++c) SetObjects(c, r, nullptr);
         for (int i = 0; i < RCount; ++i)
             if (mouseActions_->DisjunctRowSelect() && RowIndex < int(rowSelect_.size()))
                 rowSelect_.erase(rowSelect_.begin() + RowIndex);
@@ -411,16 +432,15 @@ void ZIzeDavudaVeda::RemoveCols(int ColIndex, int CCount) {
     std::vector<int> widths = RealColWidths();
     widths.erase(widths.begin() + ColIndex, widths.begin() + ColIndex + CCount);
     ClearCols(ColIndex, CCount);
+    // Rows behind the row count keep cells too: they lose the same columns.
+    const int stored = std::max(TBaseGrid::RowCount(), StoredRows());
+    for (int r = TBaseGrid::RowCount(); r < stored; ++r)
+        for (int c = ColIndex; c < ColIndex + CCount; ++c) FreeStoreRecord(c, r);
     // Hidden rows lose the same columns, and the records saved for them.
     for (int i = 0; i < hiddenRows_->Count(); ++i) {
         TStringList* items = HiddenItem(i)->Items();
         for (int k = std::min(ColIndex + CCount, items->Count()) - 1; k >= ColIndex; --k) {
-            if (auto* p = dynamic_cast<TCellProperties*>(items->GetObject(k))) {
-                TCellGraphic* graphic = p->GraphicObject();
-                if (graphic && graphic->CellType != ctVirtCheckBox && graphic->CellType != ctRowCheckBox)
-                    delete graphic;
-                delete p;
-            }
+            FreeRecord(dynamic_cast<TCellProperties*>(items->GetObject(k)));
             items->Delete(k);
         }
     }
@@ -432,7 +452,7 @@ void ZIzeDavudaVeda::RemoveCols(int ColIndex, int CCount) {
         const int total = TBaseGrid::ColCount();
         FUpdateCells = false;
         for (int c = ColIndex; c < total; ++c) {
-            for (int r = 0; r < TBaseGrid::RowCount(); ++r) {
+            for (int r = 0; r < stored; ++r) {
                 SetCells(c, r, Cells(c + CCount, r));
                 SetObjects(c, r, Objects(c + CCount, r));
                 SetObjects(c + CCount, r, nullptr);
@@ -514,17 +534,18 @@ void ZIzeDavudaVeda::RemoveUnSelectedRows() {
 // ---- Clearing -----------------------------------------------------------------------------------
 
 void ZIzeDavudaVeda::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
+    // A merge that loses a record goes whole: the cells left outside the range become plain,
+    // none stays under a base that no longer covers it. Every merge through the range ends
+    // before any record goes, as splitting gives each cell of a merge a record again.
+    if (!FClearKeepsProps)
+        for (int r = ARow1; r <= ARow2; ++r)
+            for (int i = ACol1; i <= ACol2; ++i)
+                if (HasCellProperties(i, r) && IsMergedCell(i, r)) SplitCells(i, r);
     for (int r = ARow1; r <= ARow2; ++r) {
         for (int i = ACol1; i <= ACol2; ++i) {
             if (HasCellProperties(i, r)) {
-                if (FClearKeepsProps) {
-                    NilCell(i, r);
-                } else {
-                    // A merge that loses a record goes whole: the cells left outside the
-                    // range become plain, none stays under a base that no longer covers it.
-                    if (IsMergedCell(i, r)) SplitCells(i, r);
-                    FreeCellRecord(i, r);
-                }
+                if (FClearKeepsProps) NilCell(i, r);
+                else FreeCellRecord(i, r);
             }
             if (!FDestroyingGrid && !GetCellEx(i, r).empty()) SetCellEx(i, r, AnsiString());
         }

@@ -236,6 +236,8 @@ int ZIzeDavudaVeda::ThumbToIndex(bool Horizontal, int Pos) {
 
 void ZIzeDavudaVeda::Dispatch(TMessage& Message) {
     if (WindowUpkeep(Message)) return;
+    if (Message.Msg == WM_TIMER && WMTimer(Message)) return;
+    if (Message.Msg == WM_COMMAND && WMCommand(Message)) return;
     if (Message.Msg == WM_NOTIFY) {
         WMNotify(Message);
         return;

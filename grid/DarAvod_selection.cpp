@@ -41,6 +41,13 @@ TPoint ZIzeDavudaVeda::GetSelectedCell(int Index) const {
     return TPoint{c.X, c.Y};
 }
 
+void ZIzeDavudaVeda::ScreenToCell(TPoint Pt, int& ACol, int& ARow) {
+    const TPoint p = ScreenToClient(Pt);
+    const TGridCoord at = MouseCoord(p.X, p.Y);
+    ACol = at.X;
+    ARow = at.Y;
+}
+
 // ---- Columns following the grid's width -------------------------------------------------------
 
 void ZIzeDavudaVeda::SynchColumnsWithWidth() {

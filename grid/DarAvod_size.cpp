@@ -35,6 +35,11 @@ void ZIzeDavudaVeda::GetCellColor(int ACol, int ARow, TGridDrawState AState, TBr
     if (OnGetCellColor) OnGetCellColor(this, ARow, ACol, AState, ABrush, AFont);
 }
 
+void ZIzeDavudaVeda::GetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush,
+                                       TFont* AFont) {
+    if (OnGetCellPrintColor) OnGetCellPrintColor(this, ARow, ACol, AState, ABrush, AFont);
+}
+
 void ZIzeDavudaVeda::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
                                      int& SizingOfs) {
     TBaseGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs);

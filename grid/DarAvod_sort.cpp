@@ -442,6 +442,37 @@ void ZIzeDavudaVeda::InitSortXRef() {
     for (int r = 0; r < RowCount(); ++r) sortWork_->Add(r);
 }
 
+int ZIzeDavudaVeda::SortedRowIndex(int ARow) {
+    int r = ARow;
+    if (ARow >= 0 && ARow < sortWork_->Count()) r = sortWork_->GetInteger(ARow);
+    return RemapRowInv(r);
+}
+
+int ZIzeDavudaVeda::UnSortedRowIndex(int ARow) {
+    if (sortWork_->Count() == 0) return ARow;
+    for (int i = 0; i < sortWork_->Count(); ++i)
+        if (sortWork_->GetInteger(i) == ARow) return i;
+    return sortWork_->Count();
+}
+
+namespace {
+// Where the row that stood at ARow before the sort is now, for the unsorted cell access.
+int UnsortedPlace(TIntList* XRef, int ARow) {
+    if (XRef->Count() < ARow) return ARow;
+    for (int i = 0; i < XRef->Count(); ++i)
+        if (XRef->GetInteger(i) == ARow) return i;
+    return XRef->Count();
+}
+}  // namespace
+
+AnsiString ZIzeDavudaVeda::GetUnSortedCell(int ACol, int ARow) {
+    return GetCellEx(ACol, UnsortedPlace(sortWork_.get(), ARow));
+}
+
+void ZIzeDavudaVeda::SetUnSortedCell(int ACol, int ARow, const AnsiString& Value) {
+    SetCellEx(ACol, UnsortedPlace(sortWork_.get(), ARow), Value);
+}
+
 void ZIzeDavudaVeda::QSort() {
     CheckSortColumn(sortSettings_->Column());
     if (sortWork_->Count() != RowCount()) InitSortXRef();

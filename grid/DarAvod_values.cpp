@@ -86,6 +86,10 @@ void ZIzeDavudaVeda::SetFloats(int ACol, int ARow, double Value) {
 
 double ZIzeDavudaVeda::GetAllFloats(int ACol, int ARow) { return CellNumber(GetCellsEx(ACol, ARow)); }
 
+void ZIzeDavudaVeda::SetAllFloats(int ACol, int ARow, double Value) {
+    SetCellsEx(ACol, ARow, Format(FFloatFormat, Value));
+}
+
 namespace {
 // Hidden-row mode: a range reaching past the shown rows reads real rows, hidden ones too.
 // With the footer showing, its own row is the last shown one.
@@ -321,6 +325,11 @@ void ZIzeDavudaVeda::SetRowModified(int ARow, bool Value) {
     if (ARow < 0) return;
     while (rowModified_->Count() <= ARow) rowModified_->Insert(rowModified_->Count(), 0);
     rowModified_->SetInteger(ARow, Value ? 1 : 0);
+}
+
+void ZIzeDavudaVeda::ClearModifiedRows() {
+    rowModified_->Clear();
+    Invalidate();
 }
 
 int ZIzeDavudaVeda::PrintTableColumns() const {

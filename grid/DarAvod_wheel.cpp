@@ -1,6 +1,7 @@
 // The wheel (moving the selection, scrolling, Ctrl zooming), middle-button panning, cancelled
 // row and column moves, scroll-range refreshes and the upkeep after every scroll.
 #include <algorithm>
+#include <vector>
 
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_editors.h"
@@ -63,6 +64,47 @@ bool ZIzeDavudaVeda::WindowUpkeep(TMessage& Message) {
     default:
         return false;
     }
+}
+
+// ---- Notifications of the combo editors --------------------------------------------------------
+
+bool ZIzeDavudaVeda::WMCommand(TMessage& Message) {
+    const Word code = HiWord(Message.WParam);
+    if (code != CBN_SELCHANGE && code != CBN_EDITCHANGE && code != CBN_CLOSEUP) return false;
+    // A window sends its handle; the combo editor of a grid without a window sends none.
+    auto sentBy = [&](TWinControl* c) {
+        return c && Message.LParam == LPARAM(c->HandleAllocated() ? c->Handle() : nullptr);
+    };
+    const int c = RemapCol(Col()), r = Row();
+    TGridCombo* combo = editors_ ? editors_->Combo : nullptr;
+    const bool fromCombo = sentBy(combo);
+    if (fromCombo && code != CBN_CLOSEUP) {
+        const int i = combo->ItemIndex();
+        const bool item = i >= 0 && i < combo->Items()->Count();
+        const AnsiString text = item ? combo->Items()->Get(i) : AnsiString();
+        if (OnComboChange) OnComboChange(this, c, r, i, text);
+        if (OnComboObjectChange) OnComboObjectChange(this, c, r, i, text, item ? combo->Items()->GetObject(i) : nullptr);
+    }
+    TWinControl* linked = editLink_ ? editLink_->GetEditControl() : nullptr;
+    if (!fromCombo && code != CBN_CLOSEUP && OnComboChange && linked && linked->HandleAllocated() &&
+        sentBy(linked)) {
+        const int i = int(linked->Perform(CB_GETCURSEL, 0, 0));
+        AnsiString text;
+        if (i != -1) {
+            // The item's own length, so that no text is cut or written past its buffer.
+            const LRESULT n = linked->Perform(CB_GETLBTEXTLEN, WPARAM(i), 0);
+            if (n > 0) {
+                std::vector<char> buf(std::size_t(n) + 1, '\0');
+                linked->Perform(CB_GETLBTEXT, WPARAM(i), LPARAM(buf.data()));
+                text.assign(buf.data());
+            }
+        }
+        OnComboChange(this, c, r, i, text);
+    }
+    if (fromCombo && code == CBN_CLOSEUP && OnComboCloseUp) OnComboCloseUp(this, r, c);
+    // A typed text reports once more, by the text alone.
+    if (fromCombo && code == CBN_EDITCHANGE && OnComboChange) OnComboChange(this, c, r, -1, combo->Text());
+    return false;
 }
 
 bool ZIzeDavudaVeda::WheelMessage(TMessage& Message) {
@@ -157,8 +199,16 @@ void ZIzeDavudaVeda::StartPanning(int X, int Y) {
     if (HandleAllocated()) SetCapture(Handle());
     panShowHint_ = ShowHint();
     SetShowHint(false);
-    InvalidateRect(Rect(X, Y, X + 32, Y + 32));
+    DrawIntelliFocusPoint();
 }
+
+// The marker is painted with the cells while panning (PaintPanMarker): putting it on and
+// taking it off both repaint its square at the origin, without erasing first.
+void ZIzeDavudaVeda::EraseIntelliFocusPoint() {
+    InvalidateRect(Rect(panOrigin_.X, panOrigin_.Y, panOrigin_.X + 32, panOrigin_.Y + 32));
+}
+
+void ZIzeDavudaVeda::DrawIntelliFocusPoint() { EraseIntelliFocusPoint(); }
 
 void ZIzeDavudaVeda::PaintPanMarker(TCanvas* Canvas) {
     const char* name = FIntelliPan == ipVertical ? "INTLI3" : FIntelliPan == ipHorizontal ? "INTLI2" : "INTLI1";
@@ -183,8 +233,7 @@ void ZIzeDavudaVeda::StopPanning() {
     if (panTimer_) panTimer_->SetEnabled(false);
     SetCursorShape(this, panSavedCursor_);
     SetShowHint(panShowHint_);
-    // The marker's square at the origin goes with the next paint.
-    InvalidateRect(Rect(panOrigin_.X, panOrigin_.Y, panOrigin_.X + 32, panOrigin_.Y + 32));
+    EraseIntelliFocusPoint();
 }
 
 void ZIzeDavudaVeda::PanStep() {
@@ -208,7 +257,7 @@ void ZIzeDavudaVeda::PanStep() {
     if (row != Row() || col != Col()) {
         const bool scrolls = col < LeftCol() || col >= LeftCol() + VisibleColCount() || row < TopRow() ||
                              row >= TopRow() + VisibleRowCount();
-        if (scrolls) InvalidateRect(Rect(panOrigin_.X, panOrigin_.Y, panOrigin_.X + 32, panOrigin_.Y + 32));
+        if (scrolls) EraseIntelliFocusPoint();
         FocusCell(col, row, true);
     }
     SetCursorShape(this, panCursor_);

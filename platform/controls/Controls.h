@@ -740,6 +740,9 @@ TCustomForm* GetParentForm(TControl* Control);
 TWinControl* FindControl(HWND Handle);
 // The control under a screen point.
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
+// The window under a screen point: the innermost control's that has one there (nullptr over
+// no window of this program).
+HWND WindowFromPoint(const TPoint& Pos);
 // The dock object of the dock drag that runs, nullptr when none.
 TDragDockObject* DragDockObject();
 // The running drag takes the mouse and Escape from whichever control receives them; true

@@ -83,8 +83,12 @@ public:
     // with EN_REQUESTRESIZE, its client width by the lines' height.
     TRect RequestedRect();
 
+    // The caret moved or the selection changed in the window.
+    TNotifyEvent OnSelectionChange;
+
 protected:
     void Change() override;
+    virtual void SelectionChange();
     void InitWidget() override;
 
 private:

@@ -1,12 +1,16 @@
 // zv: utf-8 literals
 // Drawing a rich edit's document onto a canvas, run by run. Qt's text document does the
 // line breaking and the mixed fonts; the runs come from our own RTF reader.
+#include <memory>
+#include <utility>
+
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "platform/controls/ControlsQt.h"
 #include "platform/controls/RichEdit.h"
 #include "platform/graphics/QtBridge.h"
 
@@ -101,4 +105,23 @@ void TRichEdit::ShowLooks() {
 void TRichEdit::InitWidget() {
     TCustomMemo::InitWidget();
     ShowLooks();
+    auto* te = qobject_cast<QPlainTextEdit*>(Widget());
+    if (!te) return;
+    // A moved caret or a changed selection, by the user or by code, but not by our own
+    // setting of the text.
+    auto shown = std::make_shared<std::pair<int, int>>(te->textCursor().selectionStart(),
+                                                       te->textCursor().selectionEnd());
+    auto changed = [this, te, shown] {
+        const std::pair<int, int> now{te->textCursor().selectionStart(), te->textCursor().selectionEnd()};
+        if (now == *shown) return;
+        *shown = now;
+        if (settingText_) return;
+        RunGuarded(this, [this] { SelectionChange(); });
+    };
+    QObject::connect(te, &QPlainTextEdit::cursorPositionChanged, te, changed);
+    QObject::connect(te, &QPlainTextEdit::selectionChanged, te, changed);
+}
+
+void TRichEdit::SelectionChange() {
+    if (OnSelectionChange) OnSelectionChange(this);
 }

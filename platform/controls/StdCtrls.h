@@ -328,10 +328,12 @@ private:
 
 // ---- Combo and list boxes -----------------------------------------------------------------
 enum : UINT { CB_GETDROPPEDWIDTH = 0x015F, CB_SETDROPPEDWIDTH = 0x0160 };
-// Notification codes in the high word of CN_COMMAND's WParam. The combo box also sends
-// WM_NCPAINT with a canvas on its window (WParam, an HDC) after each paint, so a derived
-// control can draw its own frame and button over the box.
-enum : Word { CBN_DROPDOWN = 7, CBN_CLOSEUP = 8 };
+// Notification codes in the high word of CN_COMMAND's WParam: a pick from the list
+// (CBN_SELCHANGE: Click, then Select), a typed change of the field (CBN_EDITCHANGE: Change),
+// the list opening and closing. The combo box also sends WM_NCPAINT with a canvas on its
+// window (WParam, an HDC) after each paint, so a derived control can draw its own frame and
+// button over the box.
+enum : Word { CBN_SELCHANGE = 1, CBN_EDITCHANGE = 5, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8 };
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
                       csOwnerDrawVariable };

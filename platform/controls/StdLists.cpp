@@ -126,7 +126,7 @@ struct TComboLink {
         for (int i = 0; i < c->items_->Count(); ++i)
             if (c->items_->Strings(i) == c->text_) exact = i;
         c->itemIndex_ = exact;
-        c->Change();
+        c->Perform(CN_COMMAND, WPARAM(CBN_EDITCHANGE) << 16);
     }
 
     static int RowHeight(TCustomComboBox* c, int Index) {
@@ -200,8 +200,7 @@ QWidget* TCustomComboBox::CreateWidget(QWidget* ParentWidget) {
         RunGuarded(this, [this, cb, i] {
             itemIndex_ = i;
             if (cb->isEditable() && cb->lineEdit()) text_ = FromQString(cb->itemText(i));
-            Click();
-            Select();
+            Perform(CN_COMMAND, WPARAM(CBN_SELCHANGE) << 16);
         });
     });
     return cb;
@@ -239,7 +238,7 @@ void TCustomComboBox::InitWidget() {
                 for (int i = 0; i < items_->Count(); ++i)
                     if (items_->Strings(i) == text_) exact = i;
                 itemIndex_ = exact;
-                Change();
+                Perform(CN_COMMAND, WPARAM(CBN_EDITCHANGE) << 16);
             });
         });
     }
@@ -388,8 +387,18 @@ void TCustomComboBox::WndProc(TMessage& Message) {
         Message.Result = std::max(dropDownWidth_, Width());
         return;
     case CN_COMMAND:
-        if (Message.WParamHi() == CBN_DROPDOWN) DropDown();
-        else if (Message.WParamHi() == CBN_CLOSEUP) CloseUp();
+        switch (Message.WParamHi()) {
+            case CBN_SELCHANGE: {
+                TControlFreeGuard guard(this);
+                Click();
+                if (!guard.Freed()) Select();
+                break;
+            }
+            case CBN_EDITCHANGE: Change(); break;
+            case CBN_DROPDOWN: DropDown(); break;
+            case CBN_CLOSEUP: CloseUp(); break;
+            default: break;
+        }
         return;
     case CB_ADDSTRING: Message.Result = TComboLink::AddItem(this, Message, -1); return;
     case CB_INSERTSTRING: Message.Result = TComboLink::AddItem(this, Message, int(LPARAM(Message.WParam))); return;

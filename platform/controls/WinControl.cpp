@@ -1348,6 +1348,11 @@ HWND SetFocus(HWND h) {
     return old;
 }
 
+HWND WindowFromPoint(const TPoint& Pos) {
+    TWinControl* c = ControlOfWidget(QApplication::widgetAt(QPoint(Pos.X, Pos.Y)));
+    return c ? c->Handle() : nullptr;
+}
+
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
     QWidget* w = QApplication::widgetAt(QPoint(Pos.X, Pos.Y));
     TWinControl* c = ControlOfWidget(w);

@@ -189,6 +189,18 @@ TEST(BalloonSettings, EnableMakesAndFreesTheTipWithItsSettings) {
     g.Balloon()->SetTransparency(0);
     g.Balloon()->SetEnable(true);
     EXPECT_EQ(g.BalloonWindow()->Alpha(), 255);
+    // A title icon outside the four shows none.
+    for (int icon : {-1, 4, 99}) {
+        g.AddToolTip(icon, "DarAvod", "제목");
+        EXPECT_EQ(g.BalloonWindow()->TitleIcon(), TTI_NONE) << icon;
+        EXPECT_EQ(g.BalloonWindow()->Title(), "제목");
+    }
+    g.AddToolTip(TTI_WARNING, "DarAvod", "ToolTipText");
+    EXPECT_EQ(g.BalloonWindow()->TitleIcon(), TTI_WARNING);
+    g.DestroyToolTip();
+    EXPECT_EQ(g.BalloonWindow(), nullptr);
+    g.AddToolTip(TTI_INFO, "DarAvod", "ToolTipText");  // no balloon window: nothing
+    EXPECT_EQ(g.BalloonWindow(), nullptr);
 }
 
 TEST(BalloonSettings, WhileLoadingTheTipWaitsForTheEndOfLoading) {

@@ -576,6 +576,64 @@ TEST_F(CellGraphicsTest, ButtonRecordsWhereItWasDrawn) {
     EXPECT_EQ(packed >> 16, cell.Height() - 18 - 1);
 }
 
+// A picture button shows its glyph on the button face, left of its caption: the caller's
+// glyph (AddBitButton) and one the cell owns and the caller draws (CreateBitButton).
+TEST_F(CellGraphicsTest, BitButtonsShowTheirGlyph) {
+    std::unique_ptr<TBitmap> red(SolidBitmap(8, 8, clRed));
+    red->Canvas()->SetPixels(0, 0, clBtnFace);  // the transparent colour
+    const auto glyphPixels = [&] {
+        int n = 0;
+        for (int y = Cell.Top; y < Cell.Bottom; ++y)
+            for (int x = Cell.Left; x < Cell.Right; ++x) n += c()->Pixels(x, y) == clRed;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        bool owned;  // the cell's own glyph is saved with it; the caller's stays the caller's
+        std::function<void()> add;
+    } cases[] = {
+        {"AddBitButton", false, [&] { g->AddBitButton(1, 1, 60, 24, "", red.get(), haLeft, vaTop); }},
+        {"CreateBitButton", true,
+         [&] {
+             TBitmap* glyph = g->CreateBitButton(1, 1, 60, 24, "", haLeft, vaTop);
+             ASSERT_NE(glyph, nullptr);
+             glyph->Assign(red.get());
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.add();
+        EXPECT_EQ(g->GetCellType(1, 1), ctBitButton);
+        EXPECT_TRUE(g->HasButton(1, 1));
+        Clear();
+        Paint(1, 1);
+        EXPECT_EQ(glyphPixels(), 63);  // every glyph pixel but the transparent corner
+        // Saved and read back, an owned glyph's button keeps its size and glyph.
+        TStringStream saved;
+        g->SetCellEx(1, 1, "x");
+        g->SaveToBinStream(&saved);
+        ZIzeDavudaVeda back(nullptr);
+        saved.SetPosition(0);
+        back.LoadFromBinStream(&saved);
+        ASSERT_EQ(back.GetCellType(1, 1), k.owned ? ctBitButton : ctEmpty);
+        if (!k.owned) {
+            g->SetCellEx(1, 1, "");
+            EXPECT_TRUE(g->RemoveButton(1, 1));
+            continue;
+        }
+        auto* glyph = dynamic_cast<TBitmap*>(back.GetCellGraphic(1, 1)->CellBitmap);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->Width(), 8);
+        EXPECT_EQ(glyph->Canvas()->Pixels(4, 4), clRed);
+        EXPECT_EQ(back.GetCellGraphic(1, 1)->CellIndex, 60 | (24 << 16));
+        g->SetCellEx(1, 1, "");
+        EXPECT_TRUE(g->RemoveButton(1, 1));
+        Clear();
+        Paint(1, 1);
+        EXPECT_EQ(glyphPixels(), 0);
+    }
+}
+
 TEST_F(CellGraphicsTest, FlatNodeShowsPlusWhenContractedAndMinusWhenOpen) {
     g->CellNode()->SetNodeType(cnFlat);
     g->CellNode()->SetNodeColor(clBlue);

@@ -68,11 +68,74 @@ TEST(CellStates, RowModifiedFlagsAndPrintLayout) {
     EXPECT_FALSE(g.GetRowModified(39));
     g.SetRowModified(40, false);
     EXPECT_FALSE(g.GetRowModified(40));
+    for (int r : {2, 5, 40}) g.SetRowModified(r, true);
+    g.ClearModifiedRows();
+    for (int r : {2, 5, 40}) EXPECT_FALSE(g.GetRowModified(r)) << r;
+    g.SetRowModified(5, true);  // marks again after clearing
+    EXPECT_TRUE(g.GetRowModified(5));
     for (int c : {-1, 512, 700}) {
         EXPECT_THROW(g.GetPrintColWidth(c), EDarAvodError) << c;
         EXPECT_THROW(g.GetPrintColOffset(c), EDarAvodError) << c;
     }
     EXPECT_EQ(g.GetPrintColWidth(511), 0);
+}
+
+// Floats by real row: a hidden row's cell is written and read in place.
+TEST(CellStates, AllFloatsReachHiddenRows) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(6);
+    g.SetCellEx(1, 4, "x");
+    g.HideRow(3);
+    g.SetAllFloats(1, 3, 2.5);
+    g.SetAllFloats(1, 4, -7);
+    EXPECT_EQ(g.HiddenRow(3)->Get(1), "2.50");
+    EXPECT_EQ(g.GetCellEx(1, 3), "-7.00");  // real row 4 shows as row 3
+    EXPECT_DOUBLE_EQ(g.GetAllFloats(1, 3), 2.5);
+    g.SetFloatFormat("%.0f");
+    g.SetAllFloats(2, 0, 3.4);
+    EXPECT_EQ(g.GetCellEx(2, 0), "3");
+}
+
+class PrintColourGrid : public ZIzeDavudaVeda {
+public:
+    using ZIzeDavudaVeda::ZIzeDavudaVeda;
+    using ZIzeDavudaVeda::GetVisualProperties;
+    void GetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont) override {
+        if (ACol == 2) ABrush->SetColor(clRed);
+        ZIzeDavudaVeda::GetCellPrintColor(ACol, ARow, AState, ABrush, AFont);
+    }
+};
+
+// A descendant colours printed cells through the print-colour hook, after the cell's own
+// colours and before the owner's event; the screen does not ask it.
+TEST(CellStates, PrintedCellsPassThePrintColourHook) {
+    PrintColourGrid g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(4);
+    g.SetColors(1, 1, clBlue);
+    std::vector<std::pair<int, int>> asked;
+    g.OnGetCellPrintColor = [&](TObject*, int ARow, int ACol, TGridDrawState, TBrush* B, TFont*) {
+        asked.push_back({ACol, ARow});
+        if (ACol == 1) {
+            EXPECT_EQ(B->Color(), clBlue);
+        }
+    };
+    auto brushOf = [&](int c, int r, bool print) {
+        TBrush b;
+        TFont f;
+        TGridDrawState st;
+        TColor to = clNone;
+        TAlignment ha = taLeftJustify;
+        TVAlignment va = vtaTop;
+        bool ww = false;
+        g.GetVisualProperties(c, r, st, print, false, true, &b, to, &f, ha, va, ww);
+        return b.Color();
+    };
+    EXPECT_EQ(brushOf(2, 1, true), clRed);
+    EXPECT_NE(brushOf(2, 1, false), clRed);
+    EXPECT_EQ(brushOf(1, 1, true), clBlue);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{2, 1}, {1, 1}}));
 }
 
 TEST(CellStates, BorderHookDrawsGroupLines) {

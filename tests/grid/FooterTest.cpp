@@ -405,6 +405,19 @@ TEST_F(FooterPaint, LastRowColumnsSeparatorsAndTheGridColourBeyond) {
     EXPECT_EQ(At(90, 12), ColorToRGB(clYellow));
 }
 
+// The footer's canvas, for the owner's drawing: what OnFooterPaint draws on it shows.
+TEST_F(FooterPaint, OwnersDrawingOnTheFooterCanvasShows) {
+    g.OnFooterPaint = [&](TObject*, int ACol, TCanvas*, TRect R) {
+        if (ACol != 2) return;
+        TCanvas* cv = g.GetFooterCanvas();
+        cv->Brush()->SetColor(clLime);
+        cv->FillRect(Rect(R.Left + 2, R.Top + 2, R.Left + 12, R.Top + 12));
+    };
+    Paint();
+    EXPECT_EQ(At(126, 8), ColorToRGB(clLime));
+    EXPECT_EQ(At(66, 8), ColorToRGB(clYellow)) << "column 1 keeps its own paint";
+}
+
 TEST_F(FooterPaint, PreviewsFrameTheAreaAndShowTheCurrentRow) {
     g.FloatingFooter()->SetFooterStyle(fsColumnPreview);
     g.SetCellEx(1, 2, "가나다");

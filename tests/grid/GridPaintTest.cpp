@@ -9,6 +9,7 @@
 #include "grid/RorArar.h"
 #include "platform/classes/Classes.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
 #include "tests/grid/GridTestUtil.h"
 
 static ::testing::Environment* const guiEnv =
@@ -802,26 +803,42 @@ TEST(GridPaint, LeftButtonFlagFollowsTheButtonAndReleasesTheHtmlButton) {
     EXPECT_FALSE(p.g.HtmlButtonDown());
 }
 
-TEST(GridPaint, TheGridsTimerDrivesTheBlinkAndStopsWithIt) {
-    auto* g = new gridtest::CountingGrid;
-    EXPECT_EQ(g->GridTimer(), nullptr);  // no timer for a grid that never blinks
-    g->SetEnableBlink(true);
+// The grid's 500 ms timer lives with its window, whether it blinks or not; its ticks reach
+// the grid as WM_TIMER 111 and flip the blink phase only while blinking is on.
+TEST(GridPaint, TheGridsTimerLivesWithItsWindowAndDrivesTheBlink) {
+    auto* form = new TForm(nullptr);
+    auto* g = new gridtest::CountingGrid(form);
+    EXPECT_EQ(g->GridTimer(), nullptr);  // no window, no timer
+    g->SetParent(form);
+    form->Show();
     TTimer* t = g->GridTimer();
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->Enabled());
     EXPECT_EQ(t->Interval(), 500u);
     EXPECT_EQ(t->Owner(), g);
-    g->ResetCounts();
     t->OnTimer(t);
+    EXPECT_EQ(g->TimerTicks(), 1);
+    EXPECT_TRUE(g->BlinkPhase());  // not blinking
+    g->SetEnableBlink(true);
+    t->OnTimer(t);
+    EXPECT_EQ(g->TimerTicks(), 2);
     EXPECT_FALSE(g->BlinkPhase());
-    EXPECT_EQ(g->invalidations, 1);
-    // Off in the hidden phase: the text shows again and the timer rests.
+    g->Perform(WM_TIMER, 1, 0);  // the platform grid's scroll timer is not the grid's
+    EXPECT_EQ(g->TimerTicks(), 2);
+    EXPECT_FALSE(g->BlinkPhase());
+    // Off in the hidden phase: the text shows again.
+    g->ResetCounts();
     g->SetEnableBlink(false);
     EXPECT_TRUE(g->BlinkPhase());
+    EXPECT_EQ(g->invalidations, 1);
+    g->SetParent(nullptr);  // the window goes: the timer rests
+    EXPECT_FALSE(g->HandleAllocated());
     EXPECT_FALSE(t->Enabled());
-    g->SetEnableBlink(true);
+    g->SetParent(form);
+    g->HandleNeeded();
     EXPECT_EQ(g->GridTimer(), t);
-    delete g;  // the timer goes with its grid
+    EXPECT_TRUE(t->Enabled());
+    delete form;  // the timer goes with its grid
 }
 
 struct PickedCase {

@@ -141,4 +141,36 @@ TEST_F(HeaderClick, RightClickSelectsAndReportsTheCell) {
     EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{2, 3}, {2, 3}, {2, 4}, {-1, -1}}));
 }
 
+// A right click on a web address with URLShow and URLEdit makes it the current cell and opens
+// its editor; any other cell, or without either switch, opens nothing.
+TEST_F(HeaderClick, RightClickEditsAWebAddress) {
+    struct Case {
+        bool urlShow, urlEdit;
+        const char* text;
+        bool edits;
+    } cases[] = {
+        {true, true, "http://www.example.org", true},  {true, true, "mailto:kim@example.org", true},
+        {true, true, "example", false},                {false, true, "http://www.example.org", false},
+        {true, false, "http://www.example.org", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        ZIzeDavudaVeda grid(nullptr);
+        grid.SetColCount(4);
+        grid.SetRowCount(5);
+        grid.SetOptions(grid.Options() + TGridOptions{goEditing});
+        grid.SetURLShow(k.urlShow);
+        grid.SetURLEdit(k.urlEdit);
+        grid.SetCellEx(2, 3, k.text);
+        const TRect x = grid.CellRect(2, 3);
+        grid.Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(x.Left + 5, x.Top + 5));
+        EXPECT_EQ(grid.EditorMode(), k.edits);
+        if (k.edits) {
+            EXPECT_EQ(std::make_pair(grid.Col(), grid.Row()), std::make_pair(2, 3));
+            ASSERT_NE(grid.GetInplaceEditor(), nullptr);
+            EXPECT_EQ(grid.GetInplaceEditor()->Text(), k.text);
+        }
+    }
+}
+
 }  // namespace

@@ -277,6 +277,42 @@ TEST(Sort, UnSortRestoresTheOrderBeforeTheFirstSort) {
     EXPECT_EQ(g->SortXRef()->Count(), g->RowCount());
 }
 
+// Cells addressed by the rows' places before the sort: reading and writing them after two
+// sorts reaches the rows where they went; a place past the list is taken as it is.
+TEST(Sort, CellsByTheirPlaceBeforeTheSort) {
+    const std::vector<Texts> rows = {{"d", "r1"}, {"b", "r2"}, {"a", "r3"}, {"c", "r4"}};
+    auto g = MakeGrid(rows);
+    EXPECT_EQ(g->UnSortedRowIndex(3), 3);  // no sort yet: the list is empty
+    EXPECT_EQ(g->SortedRowIndex(3), 3);
+    g->QSort();
+    g->SortSettings()->SetColumn(1);
+    g->SortSettings()->SetDirection(sdDescending);
+    g->QSort();
+    ASSERT_EQ(Column(*g, 1), (Texts{"r4", "r3", "r2", "r1"}));
+    for (int before = 1; before <= 4; ++before) {
+        SCOPED_TRACE(before);
+        const AnsiString label = "r" + IntToStr(before);
+        EXPECT_EQ(g->GetUnSortedCell(1, before), label);
+        const int now = g->UnSortedRowIndex(before);
+        EXPECT_EQ(g->GetCellEx(1, now), label);
+        EXPECT_EQ(g->SortedRowIndex(now), before);
+    }
+    g->SetUnSortedCell(0, 2, "B");
+    EXPECT_EQ(g->GetCellEx(0, 3), "B");  // "b" stood at row 2 and is at row 3 now
+    EXPECT_EQ(g->UnSortedRowIndex(7), g->SortXRef()->Count());
+    EXPECT_EQ(g->SortedRowIndex(9), 9);
+
+    // Hidden rows: the place before the sort is a display row; the answer a real row.
+    g->HideRow(1);
+    g->InitSortXRef();
+    g->SortSettings()->SetColumn(1);
+    g->SortSettings()->SetDirection(sdAscending);
+    g->QSort();
+    ASSERT_EQ(Column(*g, 1), (Texts{"r1", "r2", "r3"}));
+    EXPECT_EQ(g->SortedRowIndex(1), 4);  // "r1" was display row 3: real row 4
+    EXPECT_EQ(g->GetUnSortedCell(1, 3), "r1");
+}
+
 TEST(Sort, CurrentRowAndRowUpdate) {
     for (const bool move : {false, true}) {
         auto g = MakeGrid({{"c"}, {"a"}, {"b"}});

@@ -4,6 +4,7 @@
 // kept behind a lowered row count.
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,43 @@ struct Model {
     }
 };
 
+// The grid with its whole store in reach: rows and cells behind the counts too.
+class StoreGrid : public ZIzeDavudaVeda {
+public:
+    using ZIzeDavudaVeda::ZIzeDavudaVeda;
+    using TStringGrid::StoredCols;
+    using TStringGrid::StoredRows;
+};
+
+// Every property record alive sits in exactly one slot of the grid: the store (behind the
+// counts included) or a hidden row's cells. A record in no slot leaks; one in two slots is
+// freed twice.
+::testing::AssertionResult RecordsAccounted(StoreGrid& g, long before) {
+    std::set<TCellProperties*> seen;
+    int slots = 0;
+    auto take = [&](TObject* o) {
+        if (auto* p = dynamic_cast<TCellProperties*>(o)) {
+            ++slots;
+            seen.insert(p);
+        }
+    };
+    for (int r = 0; r < g.StoredRows(); ++r)
+        for (int c = 0; c < g.StoredCols(r); ++c) take(g.Objects(c, r));
+    // Hidden rows may stand behind a lowered row count too.
+    for (int real = 0, found = 0; found < g.NumHiddenRows() && real < 100000; ++real) {
+        if (!g.IsHiddenRow(real)) continue;
+        ++found;
+        TStringList* items = g.HiddenRow(real);
+        for (int c = 0; c < items->Count(); ++c) take(items->GetObject(c));
+    }
+    const long live = TCellProperties::LiveCount() - before;
+    if (slots != int(seen.size()))
+        return ::testing::AssertionFailure() << slots - int(seen.size()) << " records in two slots";
+    if (live != long(seen.size()))
+        return ::testing::AssertionFailure() << live << " records alive, " << seen.size() << " in the grid";
+    return ::testing::AssertionSuccess();
+}
+
 TColor ColorOf(TObject* o) {
     auto* p = dynamic_cast<TCellProperties*>(o);
     return p ? p->BrushColor() : clNone;
@@ -213,7 +251,9 @@ TEST_P(RandomOps, MatchModel) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const TColor colors[] = {clRed, clBlue, clGreen, clYellow};
 
-    ZIzeDavudaVeda g(nullptr);
+    const long recordsBefore = TCellProperties::LiveCount();
+    auto owned = std::make_unique<StoreGrid>(nullptr);
+    StoreGrid& g = *owned;
     g.SetColCount(6);
     g.SetRowCount(12);
     Model m;
@@ -550,13 +590,62 @@ TEST_P(RandomOps, MatchModel) {
         }
         if (!keepsBehind) m.behind.clear();
         Check(g, m, step);
+        EXPECT_TRUE(RecordsAccounted(g, recordsBefore));
         if (HasFatalFailure() || HasNonfatalFailure()) {
             ADD_FAILURE() << "op " << op << " at step " << step << " seed " << GetParam();
             return;
         }
     }
+    owned.reset();
+    EXPECT_EQ(TCellProperties::LiveCount(), recordsBefore) << "records left after the grid";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomOps, ::testing::Range(1u, 25u));
+
+// Store operations in any order and at any place the grid accepts, merges over merges and
+// copies into merged rows included, checked only for their records: each one alive sits
+// in one slot, and none is left when the grid goes.
+class RandomRecords : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomRecords, EveryRecordFreedOnce) {
+    std::mt19937 rng(GetParam());
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const long before = TCellProperties::LiveCount();
+    {
+        StoreGrid g(nullptr);
+        g.SetColCount(5);
+        g.SetRowCount(10);
+        for (int step = 0; step < 300; ++step) {
+            const int rows = g.RowCount(), cols = g.TotalColCount();
+            const int op = pick(0, 15);
+            try {
+                switch (op) {
+                    case 0: g.GetCellProperties(pick(0, cols), pick(0, rows))->SetBrushColor(clRed); break;
+                    case 1: g.MergeCells(pick(0, cols - 1), pick(0, rows - 1), pick(1, 3), pick(1, 3)); break;
+                    case 2: g.SplitCells(pick(0, cols - 1), pick(0, rows - 1)); break;
+                    case 3: g.CopyRows(pick(0, rows - 1), pick(0, rows - 1)); break;
+                    case 4: g.CopyCols(pick(0, cols - 1), pick(0, cols - 1)); break;
+                    case 5: if (rows > 3) g.SetRowCount(rows - pick(1, 3)); break;
+                    case 6: if (rows < 30) g.SetRowCount(rows + pick(1, 3)); break;
+                    case 7: if (rows < 30) g.InsertRows(pick(0, rows), pick(1, 3)); break;
+                    case 8: if (rows > 3) g.RemoveRows(pick(0, rows - 2), 1); break;
+                    case 9: if (cols < 9) g.InsertCols(pick(0, cols), 1); break;
+                    case 10: if (cols > 2) g.RemoveCols(pick(0, cols - 1), 1); break;
+                    case 11: if (rows > 3) g.HideRow(pick(1, rows - 1)); break;
+                    case 12: g.UnHideRowsAll(); break;
+                    case 13: g.ClearRows(pick(0, rows - 1), 1); break;
+                    case 14: g.AddButton(pick(0, cols - 1), pick(0, rows - 1), 20, 10, "b", haLeft, vaTop); break;
+                    case 15: if (g.ColCount() > 2) g.HideColumn(pick(0, cols - 1)); else g.UnHideColumnsAll(); break;
+                }
+            } catch (const Exception&) {
+                // A refused operation (a cell past the store) must leave the records adding up too.
+            }
+            ASSERT_TRUE(RecordsAccounted(g, before)) << "op " << op << " at step " << step;
+        }
+    }
+    EXPECT_EQ(TCellProperties::LiveCount(), before) << "records left after the grid";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomRecords, ::testing::Range(1u, 41u));
 
 }  // namespace

@@ -465,4 +465,39 @@ TEST_F(EditGrid, TypingInTheRichEditorKeepsTheCellsFormatting) {
     EXPECT_EQ(BoldText(runs), "굵게");
 }
 
+// The in-place rich editor reports each move of its caret and each change of its selection,
+// by code or by key, to the grid's owner; setting the same selection again reports nothing.
+TEST_F(EditGrid, TheRichEditorsSelectionChangesReachTheOwner) {
+    Kind(edRichEdit);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 300);
+    g->SetParent(&form);
+    auto unparent = ScopeExit([this] { g->SetParent(nullptr); });
+    g->SetBounds(0, 0, 400, 200);
+    form.Show();
+    int changes = 0;
+    g->OnRichEditSelectionChange = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, g);
+        ++changes;
+    };
+    g->SetCellEx(1, 1, "{\\rtf1\\ansi\\ansicpg949 abc \\b def\\b0}");
+    Go(1, 1);
+    g->ShowEditor();
+    TVekRichEdit* re = g->InplaceRichEdit();
+    ASSERT_EQ(g->EditControl(), re);
+    re->SetSelStart(2);
+    re->SetSelLength(0);
+    const int atTwo = changes;
+    EXPECT_GE(atTwo, 1);
+    re->SetSelStart(2);
+    re->SetSelLength(0);
+    EXPECT_EQ(changes, atTwo);
+    re->SetSelLength(3);
+    EXPECT_EQ(changes, atTwo + 1);
+    qtdrv::SendKey(re, qtdrv::Key_Left, "");
+    EXPECT_EQ(changes, atTwo + 2);
+    EXPECT_EQ(re->SelLength(), 0);
+    g->HideInplaceEdit();
+}
+
 }  // namespace

@@ -94,6 +94,45 @@ TEST_F(EditGrid, EscPutsBackTheTextOfTheSelectedCell) {
     EXPECT_EQ(g->GetCellEx(1, 1), "원래");
 }
 
+// Edits typed into the editor and accepted with Enter: Undo steps back to the text each
+// edit replaced, Redo forward to the text typed.
+TEST_F(EditGrid, UndoAndRedoOfTypedEdits) {
+    TDarAvodUndoRedo undo(nullptr);
+    g->SetUndoRedo(&undo);
+    auto typeInto = [&](int c, int r, const AnsiString& s) {
+        Go(c, r);
+        g->ShowEditor();
+        ASSERT_TRUE(InplaceShown());
+        Inplace()->SelectAll();
+        Type(Inplace(), s);
+        Key(Inplace(), VK_RETURN);
+        EXPECT_EQ(g->GetCellEx(c, r), s);
+    };
+    g->SetCellEx(2, 3, "a");
+    typeInto(2, 3, "b");
+    typeInto(2, 3, "c");
+    g->SetCellEx(1, 1, "옛 값");
+    typeInto(1, 1, "새 값");
+    ASSERT_EQ(undo.Level(), 3);
+    undo.Undo();
+    EXPECT_EQ(g->GetCellEx(1, 1), "옛 값");
+    undo.Undo();
+    EXPECT_EQ(g->GetCellEx(2, 3), "b");
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->Row(), 3);
+    undo.Undo();
+    EXPECT_EQ(g->GetCellEx(2, 3), "a");
+    EXPECT_FALSE(undo.CanUndo());
+    undo.Redo();
+    EXPECT_EQ(g->GetCellEx(2, 3), "b");
+    undo.Redo();
+    undo.Redo();
+    EXPECT_EQ(g->GetCellEx(2, 3), "c");
+    EXPECT_EQ(g->GetCellEx(1, 1), "새 값");
+    EXPECT_FALSE(undo.CanRedo());
+    g->SetUndoRedo(nullptr);
+}
+
 TEST_F(EditGrid, TabValidatesAndMovesOn) {
     g->SetOptions(g->Options() + TGridOptions{goTabs});
     int validated = 0;

@@ -1,0 +1,111 @@
+// What the combo editor reports to the grid's owner: a choice by key, by the wheel or from
+// the list (OnComboChange, OnComboObjectChange), a typed text, and the list closing
+// (OnComboCloseUp); with the grid on a shown form and without a window.
+#include <vector>
+
+#include "EditFixture.h"
+#include "platform/rtl/ScopeExit.h"
+
+namespace {
+
+class ComboEvents : public EditGrid, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        EditGrid::SetUp();
+        if (GetParam()) {
+            form = std::make_unique<TForm>(nullptr);
+            form->SetBounds(0, 0, 500, 300);
+            g->SetParent(form.get());
+            g->SetBounds(0, 0, 400, 200);
+            form->Show();
+        }
+        for (int i = 0; i < 3; ++i) g->AddComboStringObject(names[i], &objects[i]);
+        g->OnComboChange = [this](TObject* Sender, int ACol, int ARow, int Index, const AnsiString& S) {
+            EXPECT_EQ(Sender, g);
+            log.push_back("change " + IntToStr(ACol) + ":" + IntToStr(ARow) + " " + IntToStr(Index) + " " + S);
+        };
+        g->OnComboObjectChange = [this](TObject* Sender, int, int, int Index, const AnsiString& S, TObject* O) {
+            EXPECT_EQ(Sender, g);
+            const int which = O == &objects[0] ? 0 : O == &objects[1] ? 1 : O == &objects[2] ? 2 : -1;
+            log.push_back("object " + IntToStr(Index) + " " + S + " #" + IntToStr(which));
+        };
+        g->OnComboCloseUp = [this](TObject* Sender, int ARow, int ACol) {
+            EXPECT_EQ(Sender, g);
+            log.push_back("closeup " + IntToStr(ACol) + ":" + IntToStr(ARow));
+        };
+    }
+    void TearDown() override {
+        if (form) g->SetParent(nullptr);  // the fixture frees the grid, not the form
+        EditGrid::TearDown();
+        form.reset();
+    }
+    TGridCombo* Open(TEditorType Kind, const AnsiString& Text) {
+        this->Kind(Kind);
+        g->SetCellEx(2, 3, Text);
+        Go(2, 3);
+        g->ShowEditor();
+        log.clear();
+        return g->Editors().Combo;
+    }
+    static void Notice(TWinControl* c, Word Code) { c->Perform(CN_COMMAND, WPARAM(Code) << 16, 0); }
+
+    const char* names[3] = {"가", "나", "다"};
+    TObject objects[3];
+    std::unique_ptr<TForm> form;
+    std::vector<AnsiString> log;
+};
+
+using Log = std::vector<AnsiString>;
+
+TEST_P(ComboEvents, ArrowKeysChooseTheNextAndThePreviousItem) {
+    TGridCombo* c = Open(edComboList, "가");
+    ASSERT_EQ(g->EditControl(), c);
+    Key(c, VK_DOWN);
+    Key(c, VK_DOWN);
+    Key(c, VK_DOWN);  // the last already: no choice
+    Key(c, VK_UP);
+    EXPECT_EQ(log, (Log{"change 2:3 1 나", "object 1 나 #1", "change 2:3 2 다", "object 2 다 #2",
+                        "change 2:3 1 나", "object 1 나 #1"}));
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->GetCellEx(2, 3), "나");
+}
+
+// A pick from the dropped list arrives at the box as CBN_SELCHANGE with the item chosen.
+TEST_P(ComboEvents, APickFromTheListAndTheListClosing) {
+    TGridCombo* c = Open(edComboList, "가");
+    c->SetItemIndex(2);
+    Notice(c, CBN_SELCHANGE);
+    Notice(c, CBN_CLOSEUP);
+    EXPECT_EQ(log, (Log{"change 2:3 2 다", "object 2 다 #2", "closeup 2:3"}));
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->GetCellEx(2, 3), "다");
+}
+
+// A typed change reports by the item it matches (or -1 and no text), then by its text.
+TEST_P(ComboEvents, TypedTextReportsTwice) {
+    TGridCombo* c = Open(edComboEdit, "");
+    c->SetText("나");
+    Notice(c, CBN_EDITCHANGE);
+    c->SetText("라");
+    Notice(c, CBN_EDITCHANGE);
+    EXPECT_EQ(log, (Log{"change 2:3 1 나", "object 1 나 #1", "change 2:3 -1 나", "change 2:3 -1 ",
+                        "object -1  #-1", "change 2:3 -1 라"}));
+}
+
+// Another combo box of the form sends nothing the grid's owner hears of.
+TEST_P(ComboEvents, OnlyTheGridsOwnEditorReports) {
+    Open(edComboList, "가");
+    TComboBox other(nullptr);
+    if (form) other.SetParent(form.get());
+    other.Items()->Add("x");
+    other.SetItemIndex(0);
+    const LPARAM from = LPARAM(other.HandleAllocated() ? other.Handle() : reinterpret_cast<HWND>(&other));
+    g->Perform(WM_COMMAND, WPARAM(CBN_SELCHANGE) << 16, from);
+    g->Perform(WM_COMMAND, WPARAM(CBN_CLOSEUP) << 16, from);
+    EXPECT_TRUE(log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ComboEvents, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Shown" : "Windowless"; });
+
+}  // namespace
