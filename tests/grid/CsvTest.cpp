@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GridTestUtil.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/FileLock.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -168,6 +170,57 @@ TEST(GridCsv, AppendAddsToTheFileAndLoadReplacesRowCount) {
     } catch (const EDarAvodError& e) {
         EXPECT_EQ(e.Message(), "Cannot Create file " + AnsiString(dir.File("missing/x.csv")));
     }
+}
+
+// Two programs appending to one file, row by row: every row of both arrives, each writer's
+// in its order (before: rows lost between one's read and the other's replace).
+TEST(GridCsv, TwoProgramsAppendingKeepEveryRow) {
+    constexpr int PerWriter = 150;
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("shared.csv");
+    std::vector<pid_t> writers;
+    for (int w = 1; w <= 2; ++w)
+        writers.push_back(zvtest::StartChild([&f, w] {
+            ZIzeDavudaVeda g(nullptr);
+            Fill(g, {{IntToStr(w), ""}});
+            for (int n = 0; n < PerWriter; ++n) {
+                g.SetCellEx(1, 0, IntToStr(n));
+                g.AppendToCSV(f.c_str());
+            }
+            return 0;
+        }));
+    for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
+    std::map<std::string, int> next;  // writer -> the row it should have next
+    int rows = 0;
+    std::istringstream lines(zvtest::ReadFileBytes(f));
+    for (std::string line; std::getline(lines, line); ++rows) {
+        const std::size_t comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        const std::string w = line.substr(0, comma);
+        EXPECT_EQ(line.substr(comma + 1), std::to_string(next[w]++) + "\r") << "writer " << w;
+    }
+    EXPECT_EQ(rows, 2 * PerWriter);
+    EXPECT_EQ(next["1"], PerWriter);
+    EXPECT_EQ(next["2"], PerWriter);
+}
+
+// A lock that another program keeps for the whole wait: the append reports it and the file
+// stays as it was.
+TEST(GridCsv, AnAppendRefusedByAHeldLockLeavesTheFile) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("held.csv");
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"1", "2"}});
+    g.SaveToCSV(f.c_str());
+    TFileLock held(dir.Path());
+    ASSERT_TRUE(held.Locked());
+    try {
+        g.AppendToCSV(f.c_str());
+        ADD_FAILURE() << "no error";
+    } catch (const EDarAvodError& e) {
+        EXPECT_EQ(e.Message(), "Cannot Create file " + AnsiString(f) + ". Another program keeps the file locked.");
+    }
+    EXPECT_EQ(zvtest::ReadFileBytes(f), "1,2\r\n");
 }
 
 TEST(GridCsv, ProgressOfAnEmptyFile) {
