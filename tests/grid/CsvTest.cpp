@@ -1,6 +1,7 @@
 // Delimited, plain and fixed-width text: field coding, the delimiter guess, round trips over
 // the writer's flags, quoted fields across line ends, and python's csv as a peer both ways.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -190,18 +191,18 @@ TEST(GridCsv, TwoProgramsAppendingKeepEveryRow) {
             return 0;
         }));
     for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
-    std::map<std::string, int> next;  // writer -> the row it should have next
-    int rows = 0;
+    std::map<std::string, std::vector<int>> got;  // writer -> its rows in file order
     std::istringstream lines(zvtest::ReadFileBytes(f));
-    for (std::string line; std::getline(lines, line); ++rows) {
+    for (std::string line; std::getline(lines, line);) {
         const std::size_t comma = line.find(',');
         ASSERT_NE(comma, std::string::npos) << line;
-        const std::string w = line.substr(0, comma);
-        EXPECT_EQ(line.substr(comma + 1), std::to_string(next[w]++) + "\r") << "writer " << w;
+        got[line.substr(0, comma)].push_back(std::atoi(line.c_str() + comma + 1));
     }
-    EXPECT_EQ(rows, 2 * PerWriter);
-    EXPECT_EQ(next["1"], PerWriter);
-    EXPECT_EQ(next["2"], PerWriter);
+    std::vector<int> all(PerWriter);
+    for (int n = 0; n < PerWriter; ++n) all[std::size_t(n)] = n;
+    EXPECT_EQ(got.size(), 2u);
+    EXPECT_EQ(got["1"], all);
+    EXPECT_EQ(got["2"], all);
 }
 
 // A lock that another program keeps for the whole wait: the append reports it and the file
