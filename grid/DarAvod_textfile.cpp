@@ -147,10 +147,10 @@ void ParseHeader(const AnsiString& header, bool Strict, Int64& cols, Int64& rows
     }
 }
 
+// A header that claims more rows than a grid may hold is a damaged file too.
 void CheckCounts(Int64 cols, Int64 rows, const AnsiString& FileName) {
-    if (cols <= 0 || rows <= 0 || cols > MaxFileCols)
+    if (cols <= 0 || rows <= 0 || cols > MaxFileCols || rows > darfiles::MaxLoadRows)
         throw EDarAvodError("File contains no data or corrupt file " + FileName);
-    darfiles::CheckLoadRows(rows, FileName);
 }
 
 // "cw col,width"; a width that is negative or not a number is ignored.

@@ -117,6 +117,7 @@ const TLoader BinaryFile{
 class GridLoaders : public ::testing::Test {
 protected:
     void SetUp() override { DarAvodOffice::Initialize(); }
+    void TearDown() override { DarAvodOffice::Finalize(); }
     zvtest::TTempDir dir;
 };
 
@@ -138,12 +139,20 @@ TEST_F(GridLoaders, EveryFieldLandsInItsOwnCellUnderAMerge) {
     }
 }
 
-// One row past the limit is refused before the grid changes; the text file declares its rows,
-// the others hold them. (A workbook sheet holds at most 65,536 rows and cannot pass it.)
+// One row past the limit is refused before the grid changes; the text file declares its rows
+// (a header past the limit reads as a damaged file), the others hold them. (A workbook sheet
+// holds at most 65,536 rows and cannot pass it.)
 TEST_F(GridLoaders, AFileWithMoreRowsThanTheGridHoldsIsRefused) {
     const int limit = darfiles::MaxLoadRows;
     const Rows tooMany(std::size_t(limit) + 1, std::vector<AnsiString>{"1"});
-    for (const TLoader& l : {TextFile, Csv, Fixed, Xml, Database, BinaryFile}) {
+    const AnsiString tooManyRows = "a grid holds at most 1048576 rows";
+    const struct {
+        const TLoader& Loader;
+        AnsiString Says;
+    } cases[] = {{TextFile, "corrupt file"}, {Csv, tooManyRows},      {Fixed, tooManyRows},
+                 {Xml, tooManyRows},         {Database, tooManyRows}, {BinaryFile, tooManyRows}};
+    for (const auto& k : cases) {
+        const TLoader& l = k.Loader;
         SCOPED_TRACE(l.Name);
         const std::string file = dir.File(std::string("big_") + l.Name);
         l.Write(file, tooMany);
@@ -153,7 +162,7 @@ TEST_F(GridLoaders, AFileWithMoreRowsThanTheGridHoldsIsRefused) {
             l.Load(g, file);
             ADD_FAILURE() << "loaded " << g.RowCount() << " rows";
         } catch (const EDarAvodError& e) {
-            EXPECT_NE(e.Message().find("a grid holds at most 1048576 rows"), AnsiString::npos) << e.Message();
+            EXPECT_NE(e.Message().find(k.Says), AnsiString::npos) << e.Message();
         }
         EXPECT_EQ(g.RowCount(), 2);
         EXPECT_EQ(g.ColCount(), 2);
