@@ -1,9 +1,19 @@
 #include "controls/PictureContainer.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Version.h"
+#include "platform/system/Download.h"
 
 // ---- THTMLPicture -----------------------------------------------------------------------
 THTMLPicture::THTMLPicture() { frame_ = 1; }
+
+THTMLPicture::~THTMLPicture() {
+    if (download_) {
+        download_->picture_ = nullptr;
+        download_->Terminate();
+    }
+}
 
 void THTMLPicture::Assign(TPersistent* Source) {
     nextSwitch_ = -1;
@@ -33,10 +43,52 @@ void THTMLPicture::LoadFromURL(const AnsiString& url) {
         downloadUrl_ = url;
         url_ = url;
     } else if (!downloadBusy_) {
-        // Nothing downloads here: the address is kept and the picture stays empty.
         downloadUrl_ = url;
         downloadBusy_ = true;
+        download_ = new TDownLoadThread(this);
     }
+}
+
+void THTMLPicture::DownloadDone(const TDownloadResult& result) {
+    download_ = nullptr;
+    downloadBusy_ = false;
+    if (!result.Ok) {
+        // A cancel that the picture's handler asked for is no error.
+        if (!result.Cancelled) DownLoadError(result.Error);
+        return;
+    }
+    try {
+        TakeData(result.Bytes);
+    } catch (const Exception& e) {
+        empty_ = true;
+        DownLoadError(e.Message());
+        return;
+    }
+    Changed();
+    DownLoadComplete();
+}
+
+// ---- TDownLoadThread --------------------------------------------------------------------
+TDownLoadThread::TDownLoadThread(THTMLPicture* Picture) : picture_(Picture), url_(Picture->DownloadURL()) {
+    FreeOnTerminate = true;
+    Start();
+}
+
+// The picture is touched only in the GUI thread, where it may also have gone meanwhile.
+void TDownLoadThread::Execute() {
+    const TDownloadResult result = DownloadURL(url_, [this](Int64 received, Int64 total) {
+        bool cancel = false;
+        Synchronize([&] {
+            if (!picture_) return;
+            picture_->DownLoadProgress(Cardinal(std::max<Int64>(received, 0)), Cardinal(std::max<Int64>(total, 0)));
+            picture_->DownLoadCancel(cancel);
+        });
+        return !cancel && !Terminated();
+    });
+    Synchronize([&] {
+        if (!picture_) return;
+        picture_->DownloadDone(result);
+    });
 }
 
 void THTMLPicture::FrameNext() {

@@ -14,10 +14,15 @@ using TDownloadCancelEvent = std::function<void(TObject* Sender, bool& Cancel)>;
 using TDownloadProgressEvent =
     std::function<void(TObject* Sender, Cardinal dwSize, Cardinal dwTotSize)>;
 
+class TDownLoadThread;
+struct TDownloadResult;
+
 // Starts at frame 1; with Stretch off it draws at its natural size.
 class THTMLPicture : public TPictureGraphic {
 public:
     THTMLPicture();
+    // A download still running goes on without the picture and is told to stop.
+    ~THTMLPicture() override;
     AnsiString ClassName() const override { return "THTMLPicture"; }
     // Resets the frame state and shows frame 1 of the old data first, then copies.
     void Assign(TPersistent* Source) override;
@@ -27,8 +32,9 @@ public:
     void LoadFromResourceName(HINSTANCE Instance, const AnsiString& ResName);
 
     // "RES://name" and "FILE://path" (prefix in any case) record the URL key and load;
-    // any other address is recorded for download: as the URL key too with Asynchronous
-    // off, and with it on it sets DownloadBusy (nothing here downloads).
+    // any other address is recorded: as the URL key too with Asynchronous off (nothing
+    // loads), and with it on as the download URL of a TDownLoadThread, unless one is busy.
+    // The download's end loads the bytes and clears DownloadBusy in the GUI thread.
     void LoadFromURL(const AnsiString& url);
     const AnsiString& URL() const { return url_; }
     const AnsiString& DownloadURL() const { return downloadUrl_; }
@@ -52,12 +58,32 @@ public:
     TDownloadProgressEvent OnDownLoadProgress;
 
 private:
+    friend class TDownLoadThread;
+    // In the GUI thread, at the end of the download.
+    void DownloadDone(const TDownloadResult& result);
     AnsiString url_;
     AnsiString downloadUrl_;
     bool asynchronous_ = true;
     bool downloadBusy_ = false;
+    TDownLoadThread* download_ = nullptr;
     int nextSwitch_ = -1;
     int stepCount_ = -1;
+};
+
+// Fetches a picture's download URL in a thread of its own and hands progress, cancellation,
+// the bytes and errors to the picture in the GUI thread. Created running; it frees itself.
+class TDownLoadThread : public TThread {
+public:
+    explicit TDownLoadThread(THTMLPicture* Picture);
+    AnsiString ClassName() const override { return "TDownLoadThread"; }
+
+protected:
+    void Execute() override;
+
+private:
+    friend class THTMLPicture;
+    THTMLPicture* picture_;  // cleared (in the GUI thread) when the picture goes first
+    const AnsiString url_;
 };
 
 class TPictureItem : public TCollectionItem {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "grid/DarAvod.h"
+#include "grid/DarAvod_files.h"
 #include "grid/RorArar.h"
 #include "platform/rtl/Bytes.h"
 
@@ -613,6 +614,7 @@ void ZIzeDavudaVeda::LoadAtPointFromBinStream(const TPoint& P, TStream* S) {
         // Each count is matched by a list whose bytes are in the stream, so neither can
         // claim more than the stream holds.
         if (header.ColCount < 1 || header.RowCount < 1) BadValue();
+        darfiles::CheckLoadRows(Int64(header.RowCount) + (SaveFixedCells ? 0 : FixedRows()), AnsiString());
         widths = SizeList(header.ColWidths, header.ColCount);
         heights = SizeList(header.RowHeights, header.RowCount);
     }

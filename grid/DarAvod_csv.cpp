@@ -167,24 +167,24 @@ void ZIzeDavudaVeda::InputFromCSV(const AnsiString& FileName, bool Insert) {
         FirstTwoLines(text, l1, l2);
         d = GuessDelimiter(l1, l2);
     }
+    // With Insert the rows go below the grid's, in place of a visible footer's row.
+    const bool footer = FloatingFooter()->Visible();
+    const bool replaceFooter = Insert && footer && RowCount() > 0;
+    const int first = !Insert ? fr : replaceFooter ? RowCount() - 1 : RowCount();
     std::vector<std::vector<AnsiString>> records;
-    for (std::size_t pos = 0; pos < text.size();) records.push_back(ReadRecord(text, pos, d));
+    for (std::size_t pos = 0; pos < text.size();) {
+        records.push_back(ReadRecord(text, pos, d));
+        darfiles::CheckLoadRows(Int64(first) + Int64(records.size()) + FixedFooters(), FileName);
+    }
 
     {
         TUpdateScope update(this);
-        int first = fr;
         std::vector<AnsiString> footerTexts;
-        const bool footer = FloatingFooter()->Visible();
-        if (Insert) {
-            first = RowCount();
-            if (footer && RowCount() > 0) {
-                first = RowCount() - 1;
-                for (int c = 0; c < TotalColCount(); ++c) {
-                    footerTexts.push_back(GetCellEx(c, first));
-                    SetCellEx(c, first, "");
-                }
+        if (replaceFooter)
+            for (int c = 0; c < TotalColCount(); ++c) {
+                footerTexts.push_back(GetCellEx(c, first));
+                SetCellEx(c, first, "");
             }
-        }
         const int lastRow = first + int(records.size());
         SetRowCountEx(std::max(lastRow + FixedFooters(), 1));
         int maxCols = 0;
@@ -326,7 +326,8 @@ void ZIzeDavudaVeda::LoadFromFixed(const AnsiString& FileName, TIntList* Positio
         if (Positions->GetInteger(k - 1) < 1 || Positions->GetInteger(k) <= Positions->GetInteger(k - 1))
             throw EDarAvodError("Field positions must start at 1 and increase");
     const std::vector<AnsiString> lines =
-        darfiles::SplitLines(darfiles::ReadWholeFile(FileName, "File ", " not found"));
+        darfiles::SplitLines(darfiles::ReadWholeFile(FileName, "File ", " not found"), darfiles::MaxLoadRows);
+    darfiles::CheckLoadRows(Int64(GetSaveStartRow()) + Int64(lines.size()), FileName);
     {
         TUpdateScope update(this);
         if (n > 0) SetColCountEx(FixedCols() + n);

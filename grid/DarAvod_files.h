@@ -9,7 +9,8 @@
 namespace darfiles {
 
 // Replaces the file with bytes only once they are complete; with Append the old contents
-// come first. A failure raises EDarAvodError Prefix + FileName and leaves the old file.
+// come first, read and replaced under the file's rewrite lock. A failure raises
+// EDarAvodError Prefix + FileName (and the lock's busy text) and leaves the old file.
 void WriteWholeFile(const AnsiString& FileName, const AnsiString& Bytes, bool Append,
                     const AnsiString& Prefix);
 
@@ -19,7 +20,15 @@ AnsiString ReadWholeFile(const AnsiString& FileName, const AnsiString& Prefix,
                          const AnsiString& Suffix = AnsiString());
 
 // Lines ended by CR LF, LF or CR; a last line without an end counts, an empty rest does not.
-std::vector<AnsiString> SplitLines(const AnsiString& Bytes);
+// At most MaxLines + 1 lines are split off, so that a caller can tell a longer text.
+std::vector<AnsiString> SplitLines(const AnsiString& Bytes, std::size_t MaxLines = std::size_t(-1));
+
+// The most rows a file may give the grid: as many as it can hold and still show. Every
+// loader checks it as it reads, before the grid changes.
+inline constexpr int MaxLoadRows = 1048576;
+// Raises EDarAvodError when a load of FileName would leave the grid with more than
+// MaxLoadRows rows.
+void CheckLoadRows(Int64 Rows, const AnsiString& FileName);
 
 // Fires OnFileProgress only when the percentage changes; the first comparison is with -1.
 class TProgress {

@@ -235,19 +235,21 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     if (!doc.LoadFromFile(FileName))
         throw Exception("XMLDOM Parsing error " + IntToStr(doc.ErrorCode) + " on line " + IntToStr(doc.ErrorLine));
     const int fc = FixedCols(), fr = FixedRows();
-    {
-        TUpdateScope update(this);
-        SetColCountEx(fc + 1);
-        SetRowCountEx(fr + 1);
-        int row = 0, column = 0, depth = 1;
+    // The walk runs twice: first only to count the rows, so that a document with more rows
+    // than the grid may hold is refused before the grid changes.
+    auto walk = [&](bool write) {
+        int row = 0, column = 0, depth = 1, rows = fr + 1;
         auto grow = [&] {
             if (column + fc >= ColCount()) SetColCountEx(column + fc + 1);
             if (row + fr >= RowCount()) SetRowCountEx(row + fr + 1);
         };
         auto put = [&](const AnsiString& name, const AnsiString& text) {
-            grow();
-            if (SaveFixedCells && GetCellEx(column + fc, 0).empty()) SetCellEx(column + fc, 0, name);
-            SetCellEx(column + fc, row + fr, text);
+            rows = std::max(rows, row + fr + 1);
+            if (write) {
+                grow();
+                if (SaveFixedCells && GetCellEx(column + fc, 0).empty()) LoadCell(column + fc, 0, name);
+                LoadCell(column + fc, row + fr, text);
+            }
             ++column;
         };
         // One node's own step; its children are handed back to be walked in order.
@@ -283,7 +285,15 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
                 step(n, pending);
             }
             if (!NestedRows) ++row;
+            if (!write) darfiles::CheckLoadRows(rows, FileName);
         }
+    };
+    walk(false);
+    {
+        TUpdateScope update(this);
+        SetColCountEx(fc + 1);
+        SetRowCountEx(fr + 1);
+        walk(true);
     }
     CellsChanged(Rect(0, 0, ColCount(), RowCount()));
     CellsLoaded();

@@ -155,14 +155,18 @@ void ZIzeDavudaVeda::LoadFromMDBSQL(const AnsiString& FileName, const AnsiString
     q.SQL()->SetText(SQL);
     q.Open();
     const int n = q.FieldCount();
+    darfiles::CheckLoadRows(Int64(FixedRows()) + q.RecordCount(), FileName);
     TUpdateScope update(this);
     SetColCountEx(FixedCols() + n);
     if (FixedRows() > 0)
-        for (int i = 0; i < n; ++i) SetCellEx(FixedCols() + i, FixedRows() - 1, q.Fields()->Fields(i)->FieldName());
+        for (int i = 0; i < n; ++i) LoadCell(FixedCols() + i, FixedRows() - 1, q.Fields()->Fields(i)->FieldName());
     if (q.RecordCount() > 0) SetRowCountEx(FixedRows() + q.RecordCount());
     int row = FixedRows();
     while (!q.Eof()) {
-        if (row >= RowCount()) SetRowCountEx(row + 1);
+        if (row >= RowCount()) {
+            darfiles::CheckLoadRows(row + 1, FileName);
+            SetRowCountEx(row + 1);
+        }
         for (int i = 0; i < n; ++i) {
             TField* f = q.Fields()->Fields(i);
             LoadCell(FixedCols() + i, row, f->IsNull() ? AnsiString() : f->AsString());

@@ -2,6 +2,7 @@
 // through the stream form), and what the text writers and readers share.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_files.h"
@@ -11,6 +12,13 @@ namespace darfiles {
 
 void WriteWholeFile(const AnsiString& FileName, const AnsiString& Bytes, bool Append,
                     const AnsiString& Prefix) {
+    // An append reads the old file and replaces it: another program's append in between
+    // would be lost.
+    std::optional<TFileRewriteLock> lock;
+    if (Append) {
+        lock.emplace(FileName);
+        if (lock->Busy()) throw EDarAvodError(Prefix + FileName + ". " + TFileRewriteLock::BusyText);
+    }
     TMemoryStream m;
     if (Append && FileExists(FileName)) {
         try {
@@ -40,11 +48,12 @@ AnsiString ReadWholeFile(const AnsiString& FileName, const AnsiString& Prefix, c
     return AnsiString(b.begin(), b.end());
 }
 
-std::vector<AnsiString> SplitLines(const AnsiString& Bytes) {
+std::vector<AnsiString> SplitLines(const AnsiString& Bytes, std::size_t MaxLines) {
     std::vector<AnsiString> lines;
     std::size_t start = 0;
     const std::size_t n = Bytes.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (lines.size() > MaxLines) return lines;
         const char ch = Bytes[i];
         if (ch != '\r' && ch != '\n') continue;
         lines.push_back(Bytes.substr(start, i - start));
@@ -53,6 +62,12 @@ std::vector<AnsiString> SplitLines(const AnsiString& Bytes) {
     }
     if (start < n) lines.push_back(Bytes.substr(start));
     return lines;
+}
+
+void CheckLoadRows(Int64 Rows, const AnsiString& FileName) {
+    if (Rows > MaxLoadRows)
+        throw EDarAvodError(Format("Cannot load %s: a grid holds at most %d rows",
+                                   FileName.empty() ? AnsiString("the stream") : FileName, MaxLoadRows));
 }
 
 void TProgress::Step(double Part, double Whole) {
@@ -79,9 +94,8 @@ AnsiString CutOnCharBoundary(const AnsiString& s, int Bytes) {
 
 namespace {
 
-// Counts beyond these are taken for a damaged file rather than tried.
+// More columns than these are taken for a damaged file rather than tried.
 constexpr int MaxFileCols = 16384;
-constexpr int MaxFileRows = 1048576;
 
 // Carriage returns as TAB and line feeds as BS; a lone line feed too, which would otherwise
 // end the line in the file.
@@ -133,8 +147,9 @@ void ParseHeader(const AnsiString& header, bool Strict, Int64& cols, Int64& rows
     }
 }
 
+// A header that claims more rows than a grid may hold is a damaged file too.
 void CheckCounts(Int64 cols, Int64 rows, const AnsiString& FileName) {
-    if (cols <= 0 || rows <= 0 || cols > MaxFileCols || rows > MaxFileRows)
+    if (cols <= 0 || rows <= 0 || cols > MaxFileCols || rows > darfiles::MaxLoadRows)
         throw EDarAvodError("File contains no data or corrupt file " + FileName);
 }
 
@@ -160,7 +175,9 @@ AnsiString ZIzeDavudaVeda::SaveCell(int ACol, int ARow) {
     return text;
 }
 
-void ZIzeDavudaVeda::LoadCell(int ACol, int ARow, const AnsiString& Value) { SetCellEx(ACol, ARow, Value); }
+// Raw, as the file has it: a field that lands under a merge stays in its own cell rather
+// than overwriting the merge's text.
+void ZIzeDavudaVeda::LoadCell(int ACol, int ARow, const AnsiString& Value) { SetGridCell(ACol, ARow, Value); }
 
 void ZIzeDavudaVeda::SaveToFile(const AnsiString& FileName) {
     const int h = SaveHiddenCells ? NumHiddenColumns() : 0;

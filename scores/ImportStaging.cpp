@@ -1,5 +1,7 @@
 #include "scores/ImportStaging.h"
 
+#include <algorithm>
+
 #include "grid/DarAvod.h"
 #include "spreadsheet/DarAvodExcel.h"
 #include "platform/controls/ComCtrls.h"
@@ -106,16 +108,26 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, 
     }
 
     const int rows = s.Grid->GetRowCountEx(), cols = s.Grid->GetColCountEx();
-    TImportFields fields;
+    // Only the cells the grid stores are read: a sheet that names one far cell gives many
+    // rows that hold nothing, and each of them is the same line of empty fields.
+    TImportFields fields, emptyFields;
+    CutImportLine(AnsiString(std::size_t(std::max(cols, 0)), '\t'), emptyFields);
     AnsiString line;
     for (int r = 0; r < rows; ++r) {
+        const int held = std::min(cols, s.Grid->StoredCols(r));
+        if (held <= 0) {
+            filter(emptyFields);
+            StepAnimations();
+            continue;
+        }
         line.clear();
-        for (int c = 0; c < cols; ++c) {
+        for (int c = 0; c < held; ++c) {
             // The stored text: a cell under a merge is empty, as a spreadsheet program gives it,
             // not a copy of the merge's text.
             line += s.Grid->GetGridCell(c, r);
             line += '\t';
         }
+        line.append(std::size_t(cols - held), '\t');
         CutImportLine(line, fields);
         filter(fields);
         StepAnimations();

@@ -245,7 +245,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
         const int rowXF = wb.GetRowFormat(r);
-        for (int c = xlsStartCol_; c <= lastCol; ++c) {
+        // A row without a cell or a ROW record has only empty texts, which the cleared grid
+        // holds already; without cell properties nothing else of it shows. A damaged file
+        // that names one far row is thus not read cell by cell down to it.
+        const bool nothingToRead = !opt.ImportCellProperties && wb.IsEmptyRow(r);
+        for (int c = xlsStartCol_; c <= lastCol && !nothingToRead; ++c) {
             const int gc = c + colShift;
             int xf = wb.GetCellFormat(r, c);
             if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);

@@ -344,6 +344,25 @@ private:
     Int64 pos_ = 0;
 };
 
+class TFileLock;
+
+// Held for the length of a read-modify-write of a file: the lock of the file's folder (every
+// write replaces the file), so that another program's rewrite cannot come between and be
+// lost. It waits TFileLock::kWaitMs at most; Busy: another program held it all that time,
+// and the writer reports BusyText instead of writing.
+class TFileRewriteLock {
+public:
+    explicit TFileRewriteLock(const AnsiString& fileName);
+    ~TFileRewriteLock();
+    TFileRewriteLock(const TFileRewriteLock&) = delete;
+    TFileRewriteLock& operator=(const TFileRewriteLock&) = delete;
+    bool Busy() const;
+    static constexpr const char* BusyText = "Another program keeps the file locked.";
+
+private:
+    std::unique_ptr<TFileLock> lock_;
+};
+
 
 // The program's resources: a table of named byte blocks of a type (RT_RCDATA, RT_BITMAP)
 // that units fill at start-up (RegisterResource), read through a TResourceStream, which holds
@@ -474,3 +493,49 @@ private:
     int nextId_ = 0;
     int updateCount_ = 0;
 };
+
+// ---- Threads ----------------------------------------------------------------------------
+struct TThreadState;
+
+// Runs Execute in a thread of its own. It is created suspended: C++ cannot run a derived
+// Execute before the derived object exists, so a class created running calls Start at the
+// end of its constructor. Whatever the thread hands to objects of the GUI thread goes through
+// Synchronize, which waits until the GUI thread ran it; the GUI thread runs such methods from
+// its event loop (CheckSynchronize) and while it waits for a thread. After Execute, OnTerminate
+// runs in the GUI thread, and with FreeOnTerminate the thread object then frees itself.
+class TThread : public TObject {
+public:
+    TThread();
+    // A thread still running is told to terminate and waited for.
+    ~TThread() override;
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+    AnsiString ClassName() const override { return "TThread"; }
+
+    void Start();  // once; later calls do nothing
+    // Asks Execute to end; Execute looks at Terminated.
+    void Terminate();
+    bool Terminated() const;
+    bool Finished() const;
+    // Waits for the end of Execute (and of OnTerminate) and answers ReturnValue. Not for a
+    // thread that frees itself, nor from the thread's own Execute.
+    int WaitFor();
+
+    bool FreeOnTerminate = false;
+    TNotifyEvent OnTerminate;
+
+protected:
+    virtual void Execute() = 0;
+    // Runs Method in the GUI thread and waits for it; what it raises is raised here. From
+    // the GUI thread itself it runs at once.
+    void Synchronize(const std::function<void()>& Method);
+    int ReturnValue = 0;
+
+private:
+    void Run();
+    std::unique_ptr<TThreadState> state_;
+};
+
+// Runs, in the GUI thread, the methods that threads handed it through Synchronize; true when
+// there were any. The event loop calls it; so does the GUI thread while it waits for a thread.
+bool CheckSynchronize();

@@ -9,7 +9,6 @@
 
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Profile.h"
-#include "platform/rtl/FileLock.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace zv_classes {
@@ -295,8 +294,8 @@ ProfileDocument LoadIni(const TCustomIniFile& ini) {
 // folder's lock, so that a second process's rewrite cannot come between and be lost.
 void RewriteIni(const TCustomIniFile& ini, const std::function<bool(ProfileDocument&)>& change) {
     const std::string path = ResolvePath(ini.FileName());
-    TFileLock lock(zv_classes::RewriteLockPath(path));
-    if (lock.Busy()) WriteFailed(ini, "Another program keeps the file locked.");
+    TFileRewriteLock lock(ini.FileName());
+    if (lock.Busy()) WriteFailed(ini, TFileRewriteLock::BusyText);
     ProfileDocument doc = ProfileDocument::Load(path);
     if (!change(doc)) return;
     if (!doc.complete) WriteFailed(ini, "The file cannot be read.");

@@ -53,6 +53,12 @@ int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) 
 
 }  // namespace zv_classes
 
+// ---- TFileRewriteLock -------------------------------------------------------------------
+TFileRewriteLock::TFileRewriteLock(const AnsiString& fileName)
+    : lock_(std::make_unique<TFileLock>(zv_classes::RewriteLockPath(ResolvePath(fileName)))) {}
+TFileRewriteLock::~TFileRewriteLock() = default;
+bool TFileRewriteLock::Busy() const { return lock_->Busy(); }
+
 // ---- TStream ----------------------------------------------------------------------------
 Int64 TStream::Size() {
     Int64 pos = Seek(0, soCurrent);

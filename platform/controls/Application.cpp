@@ -158,6 +158,8 @@ void TApplication::Terminate() {
 void TApplication::ProcessMessages() {
     EnsureWidgetApplication();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A thread's method handed over before the application object existed woke nobody.
+    CheckSynchronize();
     FreeReleased();
 }
 

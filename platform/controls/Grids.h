@@ -367,6 +367,10 @@ public:
     TStrings* Cols(int ACol);
     void SetRows(int ARow, TStrings* Value) { Rows(ARow)->Assign(Value); }
     void SetCols(int ACol, TStrings* Value) { Cols(ACol)->Assign(Value); }
+    // The extent of the store, counts or not: rows ever written, and cells in one of them.
+    // Cells past it are empty, so a reader of a sparse grid need not visit them.
+    int StoredRows() const { return int(rows_.size()); }
+    int StoredCols(int ARow) const;
 
 protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -376,9 +380,6 @@ protected:
     void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
     // Whether a cell change repaints it; the grid core turns it off while it moves data.
     bool FUpdateCells = true;
-    // The extent of the store, counts or not: rows ever written, and cells in one of them.
-    int StoredRows() const { return int(rows_.size()); }
-    int StoredCols(int ARow) const;
 
 private:
     friend class TStringGridStrings;

@@ -1,13 +1,16 @@
 // Delimited, plain and fixed-width text: field coding, the delimiter guess, round trips over
 // the writer's flags, quoted fields across line ends, and python's csv as a peer both ways.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GridTestUtil.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/FileLock.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -168,6 +171,57 @@ TEST(GridCsv, AppendAddsToTheFileAndLoadReplacesRowCount) {
     } catch (const EDarAvodError& e) {
         EXPECT_EQ(e.Message(), "Cannot Create file " + AnsiString(dir.File("missing/x.csv")));
     }
+}
+
+// Two programs appending to one file, row by row: every row of both arrives, each writer's
+// in its order (before: rows lost between one's read and the other's replace).
+TEST(GridCsv, TwoProgramsAppendingKeepEveryRow) {
+    constexpr int PerWriter = 150;
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("shared.csv");
+    std::vector<pid_t> writers;
+    for (int w = 1; w <= 2; ++w)
+        writers.push_back(zvtest::StartChild([&f, w] {
+            ZIzeDavudaVeda g(nullptr);
+            Fill(g, {{IntToStr(w), ""}});
+            for (int n = 0; n < PerWriter; ++n) {
+                g.SetCellEx(1, 0, IntToStr(n));
+                g.AppendToCSV(f.c_str());
+            }
+            return 0;
+        }));
+    for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
+    std::map<std::string, std::vector<int>> got;  // writer -> its rows in file order
+    std::istringstream lines(zvtest::ReadFileBytes(f));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        got[line.substr(0, comma)].push_back(std::atoi(line.c_str() + comma + 1));
+    }
+    std::vector<int> all(PerWriter);
+    for (int n = 0; n < PerWriter; ++n) all[std::size_t(n)] = n;
+    EXPECT_EQ(got.size(), 2u);
+    EXPECT_EQ(got["1"], all);
+    EXPECT_EQ(got["2"], all);
+}
+
+// A lock that another program keeps for the whole wait: the append reports it and the file
+// stays as it was.
+TEST(GridCsv, AnAppendRefusedByAHeldLockLeavesTheFile) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("held.csv");
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"1", "2"}});
+    g.SaveToCSV(f.c_str());
+    TFileLock held(dir.Path());
+    ASSERT_TRUE(held.Locked());
+    try {
+        g.AppendToCSV(f.c_str());
+        ADD_FAILURE() << "no error";
+    } catch (const EDarAvodError& e) {
+        EXPECT_EQ(e.Message(), "Cannot Create file " + AnsiString(f) + ". Another program keeps the file locked.");
+    }
+    EXPECT_EQ(zvtest::ReadFileBytes(f), "1,2\r\n");
 }
 
 TEST(GridCsv, ProgressOfAnEmptyFile) {

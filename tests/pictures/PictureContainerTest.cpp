@@ -1,4 +1,12 @@
 // The picture container and the picture cache: look-ups, URL loading, animation steps.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 #include "controls/PictureContainer.h"
 #include "tests/pictures/PictureFixture.h"
 
@@ -80,15 +88,185 @@ TEST(PictureCache, LooksUpByTheExactAddressAndLoadsEachOnce) {
     EXPECT_EQ(cache.GetPicture(4)->DownloadURL(), "http://example.invalid/x.gif");
 }
 
-TEST(PictureCache, AnAsynchronousAddressIsOnlyRecordedForDownload) {
-    THTMLPictureCache cache;
-    THTMLPicture* p = cache.AddPicture();
-    p->LoadFromURL("http://example.invalid/a.gif");
-    EXPECT_TRUE(p->DownloadBusy());
-    EXPECT_EQ(p->DownloadURL(), "http://example.invalid/a.gif");
-    EXPECT_EQ(cache.FindPicture("http://example.invalid/a.gif"), nullptr);
-    p->LoadFromURL("http://example.invalid/b.gif");  // busy: ignored
-    EXPECT_EQ(p->DownloadURL(), "http://example.invalid/a.gif");
+// Answers on a local port until it goes: "/pic.gif" with a picture, anything else with 404.
+class TPictureServer {
+public:
+    explicit TPictureServer(std::vector<Byte> picture) : picture_(std::move(picture)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listener_, 4) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            ADD_FAILURE() << "no local port";
+            return;
+        }
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TPictureServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    AnsiString URL(const char* path) const { return "http://127.0.0.1:" + IntToStr(port_) + path; }
+    std::atomic<int> Requests{0};
+
+private:
+    void Serve() {
+        for (;;) {
+            const int s = ::accept(listener_, nullptr, nullptr);
+            if (s < 0) return;
+            std::string head;
+            char buf[1024];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                head.append(buf, std::size_t(n));
+            }
+            ++Requests;
+            const bool found = head.rfind("GET /pic.gif ", 0) == 0;
+            const std::string body = found ? std::string(picture_.begin(), picture_.end()) : "not here";
+            const std::string reply = std::string(found ? "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n"
+                                                        : "HTTP/1.1 404 Not Found\r\n") +
+                                      "Content-Length: " + std::to_string(body.size()) +
+                                      "\r\nConnection: close\r\n\r\n" + body;
+            ::send(s, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(s);
+        }
+    }
+    std::vector<Byte> picture_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// What a picture's download reported.
+struct TDownloadLog {
+    int Completed = 0, Progress = 0;
+    std::vector<AnsiString> Errors;
+    void Watch(THTMLPicture* p) {
+        p->OnDownLoadComplete = [this](TObject*) { ++Completed; };
+        p->OnDownLoadError = [this](TObject*, const AnsiString& e) { Errors.push_back(e); };
+        p->OnDownLoadProgress = [this](TObject*, Cardinal, Cardinal) { ++Progress; };
+    }
+};
+
+// The GUI thread's loop until the picture's download ended (a guard against a hang).
+bool WaitForDownload(THTMLPicture* p) {
+    for (int i = 0; i < 2000 && p->DownloadBusy(); ++i) {
+        Application->ProcessMessages();
+        ::usleep(5000);
+    }
+    return !p->DownloadBusy();
+}
+
+// A port nobody listens on: one that was just free.
+AnsiString RefusedURL() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), len);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return "http://127.0.0.1:" + IntToStr(ntohs(a.sin_port)) + "/pic.gif";
+}
+
+TEST(PictureDownload, AnAsynchronousAddressIsDownloadedInAThreadAndReportedHere) {
+    InitForms();
+    TPictureServer server(MakeGif(7, 5, {{0, 0, 7, 5, 0, 0, 1}}));
+    const struct {
+        const char* Name;
+        AnsiString URL;
+        bool Loads;
+        const char* ErrorHas;
+    } cases[] = {
+        {"found", server.URL("/pic.gif"), true, ""},
+        {"not found", server.URL("/missing.gif"), false, "Not Found"},
+        {"refused", RefusedURL(), false, "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THTMLPictureCache cache;
+        THTMLPicture* p = cache.AddPicture();
+        TDownloadLog log;
+        log.Watch(p);
+        p->LoadFromURL(c.URL);
+        EXPECT_TRUE(p->DownloadBusy());
+        EXPECT_EQ(p->DownloadURL(), c.URL);
+        EXPECT_EQ(cache.FindPicture(c.URL), nullptr);  // only the download URL is recorded
+        p->LoadFromURL(server.URL("/other.gif"));      // busy: ignored
+        EXPECT_EQ(p->DownloadURL(), c.URL);
+        ASSERT_TRUE(WaitForDownload(p));
+        EXPECT_EQ(!p->Empty(), c.Loads);
+        EXPECT_EQ(log.Completed, c.Loads ? 1 : 0);
+        if (c.Loads) {
+            EXPECT_TRUE(log.Errors.empty());
+            EXPECT_GE(log.Progress, 1);
+            EXPECT_EQ(p->Width(), 7);
+            EXPECT_EQ(p->Height(), 5);
+        } else {
+            ASSERT_EQ(log.Errors.size(), 1u);
+            EXPECT_NE(log.Errors[0].find(c.ErrorHas), AnsiString::npos) << log.Errors[0];
+        }
+    }
+}
+
+TEST(PictureDownload, ASecondLoadAfterTheFirstEndedDownloadsAgain) {
+    InitForms();
+    TPictureServer server(MakeGif(7, 5, {{0, 0, 7, 5, 0, 0, 1}}));
+    THTMLPicture p;
+    TDownloadLog log;
+    log.Watch(&p);
+    p.LoadFromURL(server.URL("/missing.gif"));
+    ASSERT_TRUE(WaitForDownload(&p));
+    EXPECT_TRUE(p.Empty());
+    p.LoadFromURL(server.URL("/pic.gif"));
+    EXPECT_TRUE(p.DownloadBusy());
+    ASSERT_TRUE(WaitForDownload(&p));
+    EXPECT_FALSE(p.Empty());
+    EXPECT_EQ(server.Requests, 2);
+    EXPECT_EQ(log.Errors.size(), 1u);
+    EXPECT_EQ(log.Completed, 1);
+}
+
+TEST(PictureDownload, ACancelEndsTheDownloadWithoutAnError) {
+    InitForms();
+    TPictureServer server(MakeGif(7, 5, {{0, 0, 7, 5, 0, 0, 1}}));
+    THTMLPicture p;
+    TDownloadLog log;
+    log.Watch(&p);
+    p.OnDownLoadCancel = [](TObject*, bool& Cancel) { Cancel = true; };
+    p.LoadFromURL(server.URL("/pic.gif"));
+    ASSERT_TRUE(WaitForDownload(&p));
+    EXPECT_TRUE(p.Empty());
+    EXPECT_TRUE(log.Errors.empty());
+    EXPECT_EQ(log.Completed, 0);
+}
+
+// The picture goes while its download runs: the thread ends without touching it.
+TEST(PictureDownload, APictureFreedDuringItsDownloadIsLeftAlone) {
+    InitForms();
+    TPictureServer server(MakeGif(7, 5, {{0, 0, 7, 5, 0, 0, 1}}));
+    int completed = 0;
+    {
+        THTMLPictureCache cache;
+        THTMLPicture* p = cache.AddPicture();
+        p->OnDownLoadComplete = [&completed](TObject*) { ++completed; };
+        p->LoadFromURL(server.URL("/pic.gif"));
+    }
+    for (int i = 0; i < 200 && server.Requests == 0; ++i) {
+        Application->ProcessMessages();
+        ::usleep(5000);
+    }
+    for (int i = 0; i < 20; ++i) {
+        Application->ProcessMessages();
+        ::usleep(5000);
+    }
+    EXPECT_EQ(completed, 0);
 }
 
 TEST(PictureCache, StepFollowsTheDelays) {

@@ -6,8 +6,11 @@
 #include "grid/DarAvod.h"
 #include "platform/controls/ComCtrls.h"
 #include "scores/ImportStaging.h"
+#include "spreadsheet/BiffAdapter.h"
+#include "spreadsheet/DarAvodExcel.h"
 #include "tests/support/ControlsFixture.h"
 #include "tests/support/ScriptedSpreadsheet.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -204,6 +207,75 @@ TEST_F(Staging, WithoutAProgramTheEngineReadsTheFileAndFormulasGiveTheirValues) 
     EXPECT_EQ(lines, (Rows{{"성명", "지필", "수행", "합계", ""},
                            {"김가람", "70", "25", "95", ""},
                            {"이나래", "60.5", "30", "90.5", ""}}));
+}
+
+// The workbook engine's file object, counting the cells it is asked about.
+class TCountingFile : public TBiffFile {
+public:
+    TCountingFile(TBiffAdapter* adapter, Int64* asked) : TBiffFile(adapter), asked_(asked) {}
+    TBiffCellValue GetCellValueX(Integer row, Integer col) override {
+        ++*asked_;
+        return TBiffFile::GetCellValueX(row, col);
+    }
+
+private:
+    Int64* asked_;
+};
+
+class TCountingAdapter : public TBiffAdapter {
+public:
+    TCountingAdapter() : TBiffAdapter(nullptr) {}
+    TWorkbookFile* GetWorkbook() override { return new TCountingFile(this, &Asked); }
+    Int64 Asked = 0;
+};
+
+// A damaged file names one cell far down and to the right: the staging grid reaches it, but
+// only the two rows that hold cells are read, and every staging row still gives its line.
+TEST_F(Staging, AFarCellIsReadWithoutVisitingTheEmptyRows) {
+    constexpr int FarRow = 62736, FarCol = 134;  // from 1, as the workbook counts
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("far.xls");
+    {
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        book.SetCellValue(1, 1, TBiffVariant(WideString(u"first")));
+        book.SetCellValue(FarRow, FarCol, TBiffVariant(WideString(u"far")));
+        book.Save(false, file.c_str(), {}, {}, nullptr);
+    }
+    TCountingAdapter adapter;
+    TImportStaging s;
+    s.Grid = &grid;
+    s.ReadWorkbook = [&adapter](ZIzeDavudaVeda* g, const AnsiString& f) {
+        // As the import forms read with the engine, through the counting file object.
+        TDarAvodExcelIO io(nullptr);
+        io.UseUnicode = false;
+        io.SetGridStartRow(0);
+        io.SetGridStartCol(0);
+        io.Options()->ImportFormulas = false;
+        io.SetAdapter(&adapter);
+        io.SezIzeDavudaVeda(g);
+        io.XLSImport(f);
+    };
+    int lines = 0, fieldsPerLine = -1;
+    AnsiString first, elsewhere;
+    ImportSheetRows(s, file.c_str(), [&](const TImportFields& f) {
+        if (lines == 0) first = f.Slots[1];
+        else for (int k = 1; k <= f.Count; ++k) elsewhere += f.Slots[k];
+        if (fieldsPerLine < 0) fieldsPerLine = f.Count;
+        EXPECT_EQ(f.Count, fieldsPerLine);
+        ++lines;
+    });
+    EXPECT_EQ(grid.GetRowCountEx(), FarRow);
+    EXPECT_EQ(grid.GetColCountEx(), FarCol);
+    EXPECT_EQ(lines, FarRow);
+    EXPECT_EQ(fieldsPerLine, ImportFieldSlots - 1);  // a line keeps 49 fields
+    EXPECT_EQ(first, "first");
+    EXPECT_EQ(grid.GetGridCell(FarCol - 1, FarRow - 1), "far");
+    EXPECT_EQ(elsewhere, "");
+    // Each cell of the two rows that hold cells is asked about a few times at most; the empty
+    // rows between them not at all (before: every one of the 8.4 million cells).
+    EXPECT_LE(adapter.Asked, 4 * 2 * FarCol);
 }
 
 TEST(ImportLine, TabsEndFieldsAndTheLineEndsOneMore) {

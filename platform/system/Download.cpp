@@ -1,0 +1,46 @@
+// zv: utf-8 literals
+#include "platform/system/Download.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+TDownloadResult DownloadURL(const AnsiString& URL, const TDownloadProgress& Progress, int TimeoutMs) {
+    TDownloadResult result;
+    const QUrl url(QString::fromUtf8(URL.data(), qsizetype(URL.size())));
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        result.Error = "Not a web address: " + URL;
+        return result;
+    }
+    // Made in the calling thread, so that their signals arrive in its own loop.
+    QNetworkAccessManager net;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(TimeoutMs);
+    QNetworkReply* reply = net.get(request);
+    QEventLoop loop;
+    bool cancelled = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+        if (Progress && !cancelled && !Progress(received, total)) {
+            cancelled = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    result.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (cancelled) {
+        result.Cancelled = true;
+        result.Error = "Download cancelled";
+    } else if (reply->error() != QNetworkReply::NoError) {
+        result.Error = reply->errorString().toStdString();
+    } else {
+        const QByteArray body = reply->readAll();
+        result.Bytes.assign(body.constData(), body.constData() + body.size());
+        result.Ok = true;
+    }
+    delete reply;
+    return result;
+}

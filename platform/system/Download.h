@@ -1,0 +1,23 @@
+#pragma once
+// Fetching what a web address names (http, https), for the units that load pictures and
+// pages from the web. The toolkit's network classes do the work, inside the platform.
+#include <functional>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+struct TDownloadResult {
+    bool Ok = false;
+    bool Cancelled = false;  // Progress asked to stop
+    int Status = 0;       // the HTTP status, 0 when no answer came
+    AnsiString Error;     // English, as the network layer words it; empty when Ok
+    std::vector<Byte> Bytes;
+};
+
+// Received and total bytes so far (total -1 while unknown); false cancels the transfer.
+using TDownloadProgress = std::function<bool(Int64 Received, Int64 Total)>;
+
+// Blocks the calling thread, which may be any thread, until the answer is complete, the
+// transfer stalls for TimeoutMs, or Progress cancels. Redirects are followed unless they
+// lead from https to http. Needs the application object to exist.
+TDownloadResult DownloadURL(const AnsiString& URL, const TDownloadProgress& Progress, int TimeoutMs = 15000);
