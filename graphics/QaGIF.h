@@ -187,7 +187,11 @@ private:
     void EncodeRasterData();
     void EncodeBitmapStream(TMemoryStream* Stream);
     void UpdateExtensions();
+    // The frame's extensions, then its image: descriptor, local table, stored raster data.
     void WriteTo(TStream* Stream);
+    void WriteImageDescriptor(TStream* Stream);
+    void WriteLocalColorMap(TStream* Stream);
+    void WriteRasterData(TStream* Stream);
     void DropDrawCache();
     int TransparentIndexToWrite() const;
     void OwnerChanged();

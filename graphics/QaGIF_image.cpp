@@ -581,6 +581,12 @@ void TGIFFrame::WriteTo(TStream* Stream) {
         Stream->WriteBuffer(e->Fixed.data(), FixedSizes[e->Kind & 3]);
         if (e->Kind != ekGraphicControl) WriteSubBlocks(Stream, e->Data.get());
     }
+    WriteImageDescriptor(Stream);
+    WriteLocalColorMap(Stream);
+    WriteRasterData(Stream);
+}
+
+void TGIFFrame::WriteImageDescriptor(TStream* Stream) {
     PutByte(Stream, 0x2C);
     PutWord(Stream, topLeft_.X);
     PutWord(Stream, topLeft_.Y);
@@ -593,7 +599,13 @@ void TGIFFrame::WriteTo(TStream* Stream) {
     }
     if (interlaced_) packed |= 0x40;
     PutByte(Stream, packed);
+}
+
+void TGIFFrame::WriteLocalColorMap(TStream* Stream) {
     if (localColors_) WriteTable(Stream, item_->ColorMap, item_->BitsPerPixel);
+}
+
+void TGIFFrame::WriteRasterData(TStream* Stream) {
     const std::vector<Byte>& data = item_->ImageData->Bytes();
     Stream->WriteBuffer(data.data(), Int64(data.size()));
 }
