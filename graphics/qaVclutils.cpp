@@ -12,6 +12,7 @@
 #include "platform/controls/SystemInfo.h"
 #include "platform/controls/WindowFrame.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/IconInfo.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/ScopeExit.h"
 

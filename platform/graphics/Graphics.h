@@ -660,19 +660,6 @@ TPoint GetIconHotSpot(HICON Icon);
 // where the icon is clear and black elsewhere, Colour its colours with black where it is
 // clear (Mask copied, then Colour with SRCINVERT, puts it on white). False for nullptr.
 bool GetIconInfo(HICON Icon, TBitmap* Mask, TBitmap* Colour);
-// What CreateIconIndirect makes a handle from: the two pictures GetIconInfo gives (the mask
-// white where the picture is clear) and, for a cursor (fIcon false), the hot spot; an icon's
-// hot spot is its centre.
-struct ICONINFO {
-    bool fIcon = true;
-    DWORD xHotspot = 0;
-    DWORD yHotspot = 0;
-    TBitmap* hbmMask = nullptr;
-    TBitmap* hbmColor = nullptr;
-};
-// A new handle of the colour picture with the mask's white pixels clear; nullptr without a
-// colour picture or with a mask of another size.
-HICON CreateIconIndirect(const ICONINFO* Info);
 // The picture stretched to Width x Height (0: its own size) at (X, Y), clear pixels left out.
 void DrawIconEx(TCanvas* DC, int X, int Y, HICON Icon, int Width, int Height);
 // IDI_APPLICATION: the standard application icon, 32 x 32, drawn for this program; the

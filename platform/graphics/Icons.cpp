@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "platform/graphics/GdiInternal.h"
+#include "platform/graphics/IconInfo.h"
 #include "platform/graphics/QtBridge.h"
 #include "platform/rtl/Bytes.h"
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "PaintFixture.h"
+#include "platform/graphics/IconInfo.h"
 #include "platform/graphics/QtBridge.h"
 #include "platform/rtl/Bytes.h"
 
