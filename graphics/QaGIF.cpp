@@ -7,11 +7,11 @@
 
 bool GIFLoadCorrupted = true;
 Word CF_GIF = 0;
+const char* const SGIFCodeSizeError = "GIF code size not in range 2 to 9";
+const char* const SGIFDecodeError = "GIF encoded data is corrupt";
 
 namespace {
 
-const char* const SGIFCodeSizeError = "GIF code size not in range 2 to 9";
-const char* const SGIFDecodeError = "GIF encoded data is corrupt";
 const char* const SReadError = "Stream read error";
 
 constexpr int MaxCodeBits = 12;
@@ -164,6 +164,19 @@ Int64 DibImageSize(int width, int height, int bitCount) {
     Int64 size = DibStride(width, bitCount) * height;
     if (size > MaxGifPixelBytes) throw EInvalidGraphicOperation(SGIFDecodeError);
     return size;
+}
+
+Int64 LzwPixelCapacity(TStream* Stream) {
+    const Int64 at = Stream->Position(), bytes = Stream->Size() - at;
+    if (bytes <= 0) return 0;
+    Byte m = 0;
+    Stream->ReadBuffer(&m, 1);
+    Stream->SetPosition(at);
+    // Codes are never narrower than the first code size (a damaged size is read as 2 to 9);
+    // the length bytes of the sub-blocks are counted as data, which only raises the bound.
+    const int width = std::clamp<int>(m, 2, 9) + 1;
+    const Int64 codes = (bytes - 1) * 8 / width;
+    return codes * (TableSize + 1);
 }
 
 int NextInterlacedRow(int Row, int Height, int& Pass) {

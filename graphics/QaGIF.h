@@ -48,6 +48,10 @@ int NextInterlacedRow(int Row, int Height, int& Pass);
 // while rows remain. Data ending once every row is filled is no error.
 bool LzwDecode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced, int ColorBits,
                bool Tolerant, const TLzwProgress& Progress = {});
+// The most pixels the stored raster data from the stream's position to its end can yield
+// (a code yields at most one table entry's string); the position is kept. A frame asking
+// for more is damaged beyond use, however large a buffer it would be given.
+Int64 LzwPixelCapacity(TStream* Stream);
 
 // Appends the stored raster data of Pixels to the stream: minimum code size 2, 4 or 8 for
 // 1, 4 or 8 bits per pixel, sub-blocks, terminator.
@@ -80,6 +84,8 @@ struct TGIFColorTable {
 // Message texts.
 extern const char* const SGIFUnknownVersion;       // "Unknown GIF version"
 extern const char* const SGIFEncodeError;          // "GIF image encoding error"
+extern const char* const SGIFDecodeError;          // "GIF encoded data is corrupt"
+extern const char* const SGIFCodeSizeError;        // "GIF code size not in range 2 to 9"
 extern const char* const SGIFWrongColorCount;      // "Wrong number of colors; must be a power of 2"
 extern const char* const SGIFUnknownExtension;     // "Unrecognized extension block: %.2x"
 extern const char* const SGIFNoData;               // "No GIF Data to write"
@@ -174,10 +180,18 @@ private:
     void NewBitmap();
     void LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExtension>> Extensions);
     void SaveToBitmapStream(TMemoryStream* Stream);
+    int PixelBitCount() const;
+    // Bytes of the decoded pixels; refuses a frame its stored data cannot fill.
+    Int64 CheckedImageSize(int BitCount) const;
+    void DecodePixels(Byte* Bits, Int64 ImageSize, int BitCount);
     void EncodeRasterData();
     void EncodeBitmapStream(TMemoryStream* Stream);
     void UpdateExtensions();
+    // The frame's extensions, then its image: descriptor, local table, stored raster data.
     void WriteTo(TStream* Stream);
+    void WriteImageDescriptor(TStream* Stream);
+    void WriteLocalColorMap(TStream* Stream);
+    void WriteRasterData(TStream* Stream);
     void DropDrawCache();
     int TransparentIndexToWrite() const;
     void OwnerChanged();

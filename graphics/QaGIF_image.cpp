@@ -8,6 +8,7 @@
 #include "graphics/QaGraph.h"
 #include "graphics/qaVclutils.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Bytes.h"
 
 const char* const GIFVersionName[3] = {"", "87a", "89a"};
@@ -139,6 +140,57 @@ TColor FreeColor(const TGIFColorTable& t) {
     return clFuchsia;
 }
 
+// A colour as the blue, green, red, 0 bytes of a bitmap palette entry, little-endian.
+Cardinal BgrOf(TColor c) {
+    const COLORREF rgb = ColorToRGB(c);
+    return Cardinal(GetBValue(rgb)) | (Cardinal(GetGValue(rgb)) << 8) | (Cardinal(GetRValue(rgb)) << 16);
+}
+
+// The table as 256 bitmap palette entries; entries past its count hold 128 in all four bytes.
+std::array<Cardinal, 256> PaletteEntries(const TGIFColorTable& t) {
+    std::array<Cardinal, 256> p;
+    for (int i = 0; i < 256; ++i) {
+        const TGIFColorItem& c = t.Colors[size_t(i)];
+        p[size_t(i)] = i < t.Count ? Cardinal(c.Blue) | (Cardinal(c.Green) << 8) | (Cardinal(c.Red) << 16)
+                                   : 0x80808080u;
+    }
+    return p;
+}
+
+// A bitmap of the bottom-up 1-, 4- or 8-bit pixels in the palette's colours, with the pixel
+// format of the bits; filled a band of rows at a time, so that no second picture of its size
+// is ever held.
+std::unique_ptr<TBitmap> IndexedBitmap(const Byte* Bits, int W, int H, int BitCount,
+                                       const std::array<Cardinal, 256>& Palette) {
+    const TPixelFormat pf = BitCount == 1 ? pf1bit : BitCount == 4 ? pf4bit : pf8bit;
+    auto b = std::make_unique<TBitmap>(W, H, pf);
+    if (b->Empty()) throw EOutOfResources("Out of system resources");
+    const Int64 stride = DibStride(W, BitCount);
+    const int band = std::max(1, std::min(H, (1 << 20) / W));
+    std::vector<Cardinal> rows(size_t(W) * size_t(band));
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = W;
+    info.bmiHeader.biBitCount = 32;
+    TCanvas* canvas = b->Canvas();
+    for (int top = 0; top < H; top += band) {
+        const int n = std::min(band, H - top);
+        for (int r = 0; r < n; ++r) {
+            const Byte* src = Bits + (H - 1 - (top + r)) * stride;
+            Cardinal* d = rows.data() + size_t(r) * size_t(W);
+            for (int x = 0; x < W; ++x) {
+                const int i = BitCount == 8   ? src[x]
+                              : BitCount == 4 ? (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15
+                                              : (src[x >> 3] >> (7 - (x & 7))) & 1;
+                d[x] = Palette[size_t(i)] & 0xFFFFFFu;
+            }
+        }
+        info.bmiHeader.biHeight = -n;  // top-down band
+        if (StretchDIBits(canvas, 0, top, W, n, 0, 0, W, n, rows.data(), &info, DIB_RGB_COLORS, SRCCOPY) != n)
+            throw EOutOfResources("Out of system resources");
+    }
+    return b;
+}
+
 }  // namespace
 
 Cardinal JiffiesToMSecs(Int64 Rate) {
@@ -202,21 +254,19 @@ TBitmap* TGIFFrame::Bitmap() {
     if (HasBitmap()) return bitmap_.get();
     NewBitmap();
     if (!HasImageData() || item_->Size.X <= 0 || item_->Size.Y <= 0) return bitmap_.get();
-    TMemoryStream bmp;
-    SaveToBitmapStream(&bmp);
-    bitmap_->LoadFromStream(&bmp);
-    // The transparent entry recoloured in the file's palette marks exactly its pixels.
+    // Built straight from the decoded indexes: a detour through a bitmap file would be read
+    // back under the toolkit's picture size limit, far below what a GIF frame may hold.
+    const int bitCount = PixelBitCount();
+    std::vector<Byte> bits(size_t(CheckedImageSize(bitCount)));
+    DecodePixels(bits.data(), Int64(bits.size()), bitCount);
+    std::array<Cardinal, 256> palette = PaletteEntries(item_->ColorMap);
+    bitmap_ = IndexedBitmap(bits.data(), item_->Size.X, item_->Size.Y, bitCount, palette);
+    // The transparent entry recoloured marks exactly its pixels.
     const int idx = TransparentIndexToWrite();
     if (idx >= 0) {
         key_ = FreeColor(item_->ColorMap);
-        const COLORREF k = ColorToRGB(key_);
-        Byte* entry = static_cast<Byte*>(bmp.Memory()) + 54 + 4 * idx;
-        entry[0] = GetBValue(k);
-        entry[1] = GetGValue(k);
-        entry[2] = GetRValue(k);
-        bmp.SetPosition(0);
-        keyed_ = std::make_unique<TBitmap>();
-        keyed_->LoadFromStream(&bmp);
+        palette[size_t(idx)] = BgrOf(key_);
+        keyed_ = IndexedBitmap(bits.data(), item_->Size.X, item_->Size.Y, bitCount, palette);
     }
     return bitmap_.get();
 }
@@ -373,12 +423,33 @@ void TGIFFrame::LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExt
     }
 }
 
-void TGIFFrame::SaveToBitmapStream(TMemoryStream* Stream) {
+int TGIFFrame::PixelBitCount() const {
     const int bpp = item_->BitsPerPixel;
     const int bitCount = bpp == 1 ? 1 : bpp >= 2 && bpp <= 4 ? 4 : bpp >= 5 && bpp <= 8 ? 8 : 0;
     if (!bitCount) throw EInvalidGraphicOperation(SGIFWrongColorCount);
+    return bitCount;
+}
+
+Int64 TGIFFrame::CheckedImageSize(int BitCount) const {
     const int w = item_->Size.X, h = item_->Size.Y;
-    const Int64 imageSize = DibImageSize(w, h, bitCount);  // refuses huge sizes before allocating
+    const Int64 imageSize = DibImageSize(w, h, BitCount);  // refuses huge sizes before allocating
+    item_->ImageData->SetPosition(0);
+    if (Int64(w) * h > LzwPixelCapacity(item_->ImageData.get())) throw EInvalidGraphicOperation(SGIFDecodeError);
+    return imageSize;
+}
+
+void TGIFFrame::DecodePixels(Byte* Bits, Int64 ImageSize, int BitCount) {
+    item_->ImageData->SetPosition(0);
+    TLzwProgress hook = owner_ ? owner_->ProgressHook() : TLzwProgress{};
+    if (LzwDecode(item_->ImageData.get(), TGifPixels{item_->Size.X, item_->Size.Y, BitCount, Bits, ImageSize},
+                  interlaced_, item_->BitsPerPixel, GIFLoadCorrupted, hook))
+        corrupted_ = true;
+}
+
+void TGIFFrame::SaveToBitmapStream(TMemoryStream* Stream) {
+    const int bitCount = PixelBitCount();
+    const int w = item_->Size.X, h = item_->Size.Y;
+    const Int64 imageSize = CheckedImageSize(bitCount);
     const int entries = 1 << bitCount;
     const Int64 offset = 54 + 4 * entries;
     std::vector<Byte> head(size_t(offset), 0);
@@ -393,26 +464,12 @@ void TGIFFrame::SaveToBitmapStream(TMemoryStream* Stream) {
     le::Store16(p + 26, 1);
     le::Store16(p + 28, Word(bitCount));
     le::Store32(p + 34, Cardinal(imageSize));
-    for (int i = 0; i < entries; ++i) {
-        Byte* e = p + 54 + 4 * i;
-        if (i < item_->ColorMap.Count) {
-            const auto& c = item_->ColorMap.Colors[size_t(i)];
-            e[0] = c.Blue;
-            e[1] = c.Green;
-            e[2] = c.Red;
-        } else {
-            e[0] = e[1] = e[2] = e[3] = 128;
-        }
-    }
+    const std::array<Cardinal, 256> palette = PaletteEntries(item_->ColorMap);
+    for (int i = 0; i < entries; ++i) le::Store32(p + 54 + 4 * i, palette[size_t(i)]);
     Stream->Clear();
     Stream->WriteBuffer(head.data(), offset);
     Stream->SetSize(offset + imageSize);  // zero-filled
-    item_->ImageData->SetPosition(0);
-    Byte* bits = static_cast<Byte*>(Stream->Memory()) + offset;
-    TLzwProgress hook = owner_ ? owner_->ProgressHook() : TLzwProgress{};
-    if (LzwDecode(item_->ImageData.get(), TGifPixels{w, h, bitCount, bits, imageSize}, interlaced_, bpp,
-                  GIFLoadCorrupted, hook))
-        corrupted_ = true;
+    DecodePixels(static_cast<Byte*>(Stream->Memory()) + offset, imageSize, bitCount);
     Stream->SetPosition(0);
 }
 
@@ -524,6 +581,12 @@ void TGIFFrame::WriteTo(TStream* Stream) {
         Stream->WriteBuffer(e->Fixed.data(), FixedSizes[e->Kind & 3]);
         if (e->Kind != ekGraphicControl) WriteSubBlocks(Stream, e->Data.get());
     }
+    WriteImageDescriptor(Stream);
+    WriteLocalColorMap(Stream);
+    WriteRasterData(Stream);
+}
+
+void TGIFFrame::WriteImageDescriptor(TStream* Stream) {
     PutByte(Stream, 0x2C);
     PutWord(Stream, topLeft_.X);
     PutWord(Stream, topLeft_.Y);
@@ -536,7 +599,13 @@ void TGIFFrame::WriteTo(TStream* Stream) {
     }
     if (interlaced_) packed |= 0x40;
     PutByte(Stream, packed);
+}
+
+void TGIFFrame::WriteLocalColorMap(TStream* Stream) {
     if (localColors_) WriteTable(Stream, item_->ColorMap, item_->BitsPerPixel);
+}
+
+void TGIFFrame::WriteRasterData(TStream* Stream) {
     const std::vector<Byte>& data = item_->ImageData->Bytes();
     Stream->WriteBuffer(data.data(), Int64(data.size()));
 }

@@ -7,9 +7,12 @@
 #include <dlfcn.h>
 #include <sys/utsname.h>
 
+#include "graphics/AniFile.h"
+#include "platform/controls/MessageQueue.h"
 #include "platform/controls/SystemInfo.h"
 #include "platform/controls/WindowFrame.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/IconInfo.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -48,6 +51,8 @@ TRect ScreenWorkArea() {
 }
 
 COLORREF PaletteColor(TColor Color) { return ColorToRGB(Color) | 0x02000000; }
+
+int PaletteEntries(const HPALETTE& Palette) { return Palette ? int(Palette->size()) : 0; }
 
 // ---- Controls -----------------------------------------------------------------------------
 void CenterControl(TControl* Control) {
@@ -508,11 +513,34 @@ void ResourceNotFound(const AnsiString& ResID) {
     throw EResNotFound(Format("Resource %s not found", ResID));
 }
 
+HCURSOR LoadAniCursor(HINSTANCE Instance, const AnsiString& ResID) {
+    if (!FindResource(ResID, RT_ANICURSOR)) return nullptr;
+    try {
+        TResourceStream res(ResID, RT_ANICURSOR);
+        TAnimatedCursorImage ani;
+        ani.LoadFromStream(&res);
+        if (ani.GetIconCount() == 0) return nullptr;
+        const TIconFrame* first = ani.GetFrame(0);
+        TBitmap mask, colours;
+        if (!GetIconInfo(first->Icon()->Handle(), &mask, &colours)) return nullptr;
+        const ICONINFO info{false, DWORD(std::max(0, first->HotSpot.X)), DWORD(std::max(0, first->HotSpot.Y)),
+                            &mask, &colours};
+        return CreateIconIndirect(&info);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+}
+
 TCursor DefineCursor(HINSTANCE Instance, const AnsiString& ResID) {
-    if (!FindResource(ResID, RT_CURSOR)) ResourceNotFound(ResID);
     // The handle keeps the cursor's mask and hot spot; the screen takes a copy.
-    HCURSOR cursor = LoadCursor(Instance, ResID);
-    if (!cursor) throw EInvalidGraphic("Icon image is not valid");
+    HCURSOR cursor = nullptr;
+    if (FindResource(ResID, RT_CURSOR)) {
+        cursor = LoadCursor(Instance, ResID);
+        if (!cursor) throw EInvalidGraphic("Icon image is not valid");
+    } else {
+        cursor = LoadAniCursor(Instance, ResID);
+        if (!cursor) ResourceNotFound(ResID);
+    }
     for (int slot = 100; slot <= 32767; ++slot) {
         if (Screen->HasCursor(slot)) continue;
         Screen->SetCursors(slot, cursor);
@@ -643,6 +671,12 @@ bool ActivatePrevInstance(const AnsiString& MainFormClass, const AnsiString& ATi
     return true;
 }
 
+void KillMessage(HWND Wnd, UINT Msg) {
+    TMsg m;
+    if (PeekMessage(m, Wnd, Msg, Msg, PM_REMOVE) && m.message == WM_QUIT)
+        PostMessage(m.hwnd, WM_QUIT, m.wParam, m.lParam);
+}
+
 bool IsForegroundTask() { return Screen && Screen->ActiveForm() && Screen->ActiveForm()->Active(); }
 
 void MergeForm(TWinControl* AControl, TCustomForm* AForm, TAlign Align, bool Show) {
@@ -670,6 +704,64 @@ char* StrPAlloc(const AnsiString& S) {
 }
 
 void StrDispose(char* S) { delete[] S; }
+
+char* StringToPChar(AnsiString& S) { return S.data(); }
+
+void FreeUnusedOle() {}
+
+TBitmap* ChangeBitmapColor(TBitmap* Bitmap, TColor Color, TColor NewColor) {
+    auto b = std::make_unique<TBitmap>(Bitmap->Width(), Bitmap->Height(), pf24bit);
+    b->Canvas()->Brush()->SetColor(NewColor);
+    b->Canvas()->FillRect(Rect(0, 0, b->Width(), b->Height()));
+    DrawBitmapTransparent(b->Canvas(), 0, 0, Bitmap, Color);
+    return b.release();
+}
+
+TFont* CreateRotatedFont(TFont* Font, int Angle) {
+    auto f = std::make_unique<TFont>();
+    const AnsiString face = f->Name();  // the default font's
+    f->SetName(SameText(Font->Name(), "Default") ? face : Font->Name());
+    f->SetHeight(Font->Height());
+    f->SetStyle(Font->Style());
+    f->SetCharset(Font->Charset());
+    f->SetPitch(Font->Pitch());
+    f->SetColor(Font->Color());
+    f->SetOrientation(Angle * 10);
+    return f.release();
+}
+
+void CopyParentImage(TControl* Control, TCanvas* Canvas) {
+    if (!Control || !Canvas) return;
+    TWinControl* parent = Control->Parent();
+    if (!parent) return;
+    const TRect bounds = Control->BoundsRect();
+    parent->SetControlState(parent->ControlState() << csPaintCopy);
+    {
+        auto unmark = ScopeExit([&] { parent->SetControlState(parent->ControlState() >> csPaintCopy); });
+        const int saved = SaveDC(Canvas);
+        auto restore = ScopeExit([&] { RestoreDC(Canvas, saved); });
+        SetWindowOrgEx(Canvas, bounds.Left, bounds.Top, nullptr);
+        const TRect client = parent->ClientRect();
+        IntersectClipRect(Canvas, client.Left, client.Top, client.Right, client.Bottom);
+        parent->Perform(WM_ERASEBKGND, WPARAM(Canvas), 0);
+    }
+    // The graphic controls painted before this one, where they overlap it.
+    std::vector<TGraphicControl*> marked;
+    auto unmark = ScopeExit([&] {
+        for (TGraphicControl* g : marked) g->SetControlState(g->ControlState() >> csPaintCopy);
+    });
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (c == Control) break;
+        auto* g = dynamic_cast<TGraphicControl*>(c);
+        if (!g || !g->Visible()) continue;
+        TRect overlap;
+        if (!IntersectRect(overlap, bounds, g->BoundsRect())) continue;
+        g->SetControlState(g->ControlState() << csPaintCopy);
+        marked.push_back(g);
+        g->PaintTo(Canvas, g->Left() - bounds.Left, g->Top() - bounds.Top);
+    }
+}
 
 TIcon* CreateIconFromBitmap(TBitmap* Bitmap, TColor TransparentColor) {
     // An icon file of one 32-bit image whose left-out pixels are clear in colour and mask.

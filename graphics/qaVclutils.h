@@ -29,6 +29,8 @@ int PixelsToDialogUnitsY(int PixUnits);
 TRect ScreenWorkArea();
 // The colour's RGB value, palette-relative (0x02000000 added).
 COLORREF PaletteColor(TColor Color);
+// The number of entries of the palette; 0 for none.
+int PaletteEntries(const HPALETTE& Palette);
 
 // ---- Controls -----------------------------------------------------------------------------
 // An MDI child in the main form's client area, another form on the screen, a control in its
@@ -63,6 +65,9 @@ bool ActivatePrevInstance(const AnsiString& MainFormClass, const AnsiString& ATi
 void MergeForm(TWinControl* AControl, TCustomForm* AForm, TAlign Align, bool Show);
 // Whether one of the program's forms is active.
 bool IsForegroundTask();
+// Takes one queued message of that number for the window out of the queue; a quit request
+// taken so is queued again with its exit code, so that the program still ends.
+void KillMessage(HWND Wnd, UINT Msg);
 
 // ---- Messages, errors and libraries ---------------------------------------------------------
 int MsgBox(const AnsiString& Caption, const AnsiString& Text, int Flags);
@@ -80,6 +85,9 @@ void Beep();
 void* LoadDLL(const AnsiString& LibName);
 // No library here registers a server: always false, after loading and unloading the module.
 bool RegisterServer(const AnsiString& ModuleName);
+// The design drops a reference to the automation library kept loaded for OLE; no such
+// library is ever loaded here (automation servers cannot be created), so nothing is held.
+void FreeUnusedOle();
 
 // ---- Memory blocks ---------------------------------------------------------------------------
 // Zero-filled blocks that know their size; nullptr for a size of 0 or less.
@@ -105,6 +113,8 @@ AnsiString AnsiUpperFirstChar(const AnsiString& S);
 // A zero-terminated copy, released with StrDispose.
 char* StrPAlloc(const AnsiString& S);
 void StrDispose(char* S);
+// The text's own characters, zero-terminated (valid while the text is not changed).
+char* StringToPChar(AnsiString& S);
 // Without its leading "T" or "t" when longer than one character.
 AnsiString DropT(const AnsiString& S);
 // Two or more values: an array of them; one value: that value; none: null.
@@ -175,16 +185,34 @@ void DrawInvertFrame(const TRect& ScreenRect, int Width);
 // ---- Resources ------------------------------------------------------------------------------
 // The resource type of cursors: the bytes of a .cur file.
 inline constexpr const char* RT_CURSOR = "CURSOR";
+// The resource type of animated cursors: the bytes of an .ani file.
+inline constexpr const char* RT_ANICURSOR = "ANICURSOR";
+// The animated-cursor resource as a cursor handle (its first frame, with its hot spot: a
+// cursor here shows one picture); null when there is none or it cannot be read. The caller
+// destroys it.
+HCURSOR LoadAniCursor(HINSTANCE Instance, const AnsiString& ResID);
 // EResNotFound "Resource %s not found".
 [[noreturn]] void ResourceNotFound(const AnsiString& ResID);
-// The cursor resource (a .cur file) into the first screen cursor slot from 100 that still
-// holds the default cursor; returns the slot. EResNotFound for a missing resource,
+// The cursor resource (a .cur file), or else the animated-cursor resource, into the first
+// screen cursor slot from 100 that still holds the default cursor; returns the slot.
+// EResNotFound when neither exists,
 // EOutOfResources "Out of system resources" when every slot up to 32767 is taken.
 TCursor DefineCursor(HINSTANCE Instance, const AnsiString& ResID);
 // A new bitmap of the named bitmap resource; nullptr when it cannot be loaded.
 TBitmap* MakeModuleBitmap(HINSTANCE Module, const AnsiString& ResID);
 TBitmap* MakeBitmap(const AnsiString& ResID);
 TBitmap* MakeBitmapID(Word ResID);
+// A new bitmap of the source's size in NewColor with the source's pixels drawn over it, those
+// of Color left out (so they show NewColor).
+TBitmap* ChangeBitmapColor(TBitmap* Bitmap, TColor Color, TColor NewColor);
+// A new font of Font's face, height, styles, character set and pitch, its text turned by
+// Angle degrees counter-clockwise; the face "Default" (any case) is the default font's. The
+// design hands out a font handle; here the font object is what drawing takes.
+TFont* CreateRotatedFont(TFont* Font, int Angle);
+// Paints what lies behind Control into Canvas (Control's own coordinates): the parent's
+// background, then each visible graphic sibling before Control that overlaps it, all marked
+// csPaintCopy while they paint. Nothing without a control or a parent.
+void CopyParentImage(TControl* Control, TCanvas* Canvas);
 // A new bitmap of the icon's size in BackColor with the icon drawn on it, BackColor its
 // transparent colour.
 TBitmap* CreateBitmapFromIcon(TIcon* Icon, TColor BackColor);

@@ -254,6 +254,8 @@ public:
     void PaintShadow(TZoBitmap* Target);
 
 protected:
+    // The client area painted on Canvas (OnPaint, else PaintClientArea on Canvas()).
+    void PaintClient(TCanvas* Canvas);
     // After streaming (or building in code): hooks the owner, applies the start state.
     void DoLoaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -287,7 +289,6 @@ private:
     void DoApplicationMinimize(TObject* Sender);
     void DoApplicationRestore(TObject* Sender);
     void DoFormShortCut(TWMKey& Msg, bool& Handled);
-    void PaintClient(TCanvas* Canvas);
     void BlendUnder(TZoBitmap* Target, const TRect& R, int DX, int DY);
     // The form's region joined by the same moved down and right by the shadow, when it shows.
     HRGN GetShadowedRegion();

@@ -158,7 +158,26 @@ void TZoCustomHint::PaintHint(TCanvas* Canvas, TRect& Rect, const AnsiString& Hi
 }
 
 // ---- Hint window ------------------------------------------------------------------------------------
-TZoHintWindow::TZoHintWindow(TComponent* AOwner) : THintWindow(AOwner) { SetInputTransparent(true); }
+TZoHintForm::TZoHintForm(TZoHintWindow* AOwner) : TZoCustomForm(nullptr), window_(AOwner) {
+    Dragging()->Sizeable = false;
+    Dragging()->Moveable = false;
+    SetBorderStyle(kbsNone);
+    SetPerformance(ksfpDoubleBuffer);
+}
+
+void TZoHintForm::PaintClientArea() {
+    TZoCustomHint* h = window_->HintComponent();
+    if (!h || !Canvas()) return;
+    if (HintFont) Canvas()->SetFont(HintFont);
+    const int shadow = window_->Effects().ShadowSize();
+    TRect r{0, 0, window_->Width() - shadow, window_->Height() - shadow};
+    h->PaintHint(Canvas(), r, window_->Text());
+}
+
+TZoHintWindow::TZoHintWindow(TComponent* AOwner)
+    : THintWindow(AOwner), form_(std::make_unique<TZoHintForm>(this)) {
+    SetInputTransparent(true);
+}
 
 TRect TZoHintWindow::CalcHintRect(int MaxWidth, const AnsiString& AHint, void* AData) {
     if (ComponentState() & csDesigning) return {};
@@ -215,10 +234,4 @@ void TZoHintWindow::Paint() {
     effects_.Draw(Canvas(), Width(), Height(), [this](TCanvas* c) { PaintBody(c); });
 }
 
-void TZoHintWindow::PaintBody(TCanvas* c) {
-    TZoCustomHint* h = HintComponent();
-    if (!h) return;
-    if (HintFont) c->SetFont(HintFont);
-    TRect r{0, 0, Width() - effects_.ShadowSize(), Height() - effects_.ShadowSize()};
-    h->PaintHint(c, r, Text());
-}
+void TZoHintWindow::PaintBody(TCanvas* c) { form_->PaintClient(c); }

@@ -9,6 +9,7 @@
 
 #include "platform/controls/Forms.h"
 #include "skin/ZoDropEffects.h"
+#include "skin/ZoForms.h"
 
 class TZoAnimation;
 class TZoBlending;
@@ -49,6 +50,25 @@ private:
     std::unique_ptr<TZoShadow> shadow_;
 };
 
+class TZoHintWindow;
+
+// The hint window's decorator: a fixed, borderless form whose client the hint component
+// paints. The window keeps the show effects itself, so the decorator hooks no window.
+class TZoHintForm : public TZoCustomForm {
+public:
+    // Owned by its hint window.
+    explicit TZoHintForm(TZoHintWindow* AOwner);
+    AnsiString ClassName() const override { return "TZoHintForm"; }
+    TPoint GetMinTrackSize() override { return {5, 5}; }
+    // The hint component of the window's current hint paints the window's text in the
+    // hint font over the hint (the window less its shadow band).
+    void PaintClientArea() override;
+    using TZoCustomForm::PaintClient;
+
+private:
+    TZoHintWindow* window_;
+};
+
 class TZoHintWindow : public THintWindow {
 public:
     explicit TZoHintWindow(TComponent* AOwner);
@@ -63,6 +83,7 @@ public:
     void Dispatch(TMessage& Message) override;
     // The hint component's blending, shadow and show animation for this showing.
     const TZoDropEffects& Effects() const { return effects_; }
+    TZoHintForm* Form() const { return form_.get(); }
 
 protected:
     void Paint() override;
@@ -72,6 +93,7 @@ private:
     bool activating_ = false;
     void* hint_ = nullptr;
     TZoDropEffects effects_;
+    std::unique_ptr<TZoHintForm> form_;
 };
 
 void InitHintFont();

@@ -375,6 +375,16 @@ TZoPopupWindow::TZoPopupWindow(TComponent* AOwner, TZoCustomItem* Item, TZoItemV
 TZoPopupWindow::~TZoPopupWindow() {
     SetDestroying();
     view_.reset();
+    form_.reset();
+}
+
+TZoPopupFormClass TZoPopupWindow::GetFormClass() const {
+    return [](TZoPopupWindow* w) { return new TZoPopupForm(w); };
+}
+
+TZoPopupForm* TZoPopupWindow::Form() {
+    if (!form_) form_.reset(GetFormClass()(this));
+    return form_.get();
 }
 
 void TZoPopupWindow::CalcSize() {
@@ -412,12 +422,26 @@ void TZoPopupWindow::PaintMenu(TCanvas* c, int W, int H) {
     TRect r{0, 0, W, H};
     FillRect(c, r, clMenu);
     if (!view_ || !view_->Items) return;
-    PaintNonClientArea(c);
+    Form()->PaintNonClientArea(c);
     view_->Paint(c);
 }
 
-void TZoPopupWindow::PaintNonClientArea(TCanvas* c) {
-    TRect r{0, 0, MenuWidth(), MenuHeight()};
+// ---- Popup form ------------------------------------------------------------------------------------
+TZoPopupForm::TZoPopupForm(TZoPopupWindow* AOwner) : TZoCustomForm(nullptr), window_(AOwner) {
+    SetBorderIcons({});
+    SetBorderStyle(kbsNone);
+    Dragging()->Sizeable = false;
+    Dragging()->Moveable = false;
+    SetPerformance(ksfpNoBuffer);
+}
+
+TRect TZoPopupForm::GetClientBounds() {
+    return {3, 3, window_->MenuWidth() - 3, window_->MenuHeight() - 3};
+}
+
+void TZoPopupForm::PaintNonClientArea(TCanvas* c) {
+    if (!window_->View() || !window_->View()->Items) return;
+    TRect r{0, 0, window_->MenuWidth(), window_->MenuHeight()};
     if (UseThemes()) {
         DrawRect(c, r, clBtnShadow);
         InflateRect(r, -1, -1);
@@ -437,7 +461,7 @@ void TZoPopupWindow::PaintNonClientArea(TCanvas* c) {
 void TZoCustomItem::Popup(TZoItemView* View, int X, int Y, TRect Rect) {
     if (std::none_of(items_.begin(), items_.end(), [](TZoCustomItem* i) { return i->Visible(); })) return;
     if (OnBeforeDropDown) OnBeforeDropDown(this);
-    std::unique_ptr<TZoPopupWindow> w(CreatePopupWindow(Owner(), View));
+    std::unique_ptr<TZoPopupWindow> w(CreatePopupWindowClass(Owner(), View));
     const TRect m = GetRectOfMonitorContainingPoint({X, Y}, false);
     auto place = [&](int left, int top) {
         w->SetBounds(left, top, 0, 0);
@@ -474,7 +498,7 @@ void TZoCustomItem::Popup(TZoItemView* View, int X, int Y, TRect Rect) {
     w->EnterLoop();
 }
 
-TZoPopupWindow* TZoCustomItem::CreatePopupWindow(TComponent* AOwner, TZoItemView* ParentView) {
+TZoPopupWindow* TZoCustomItem::CreatePopupWindowClass(TComponent* AOwner, TZoItemView* ParentView) {
     return new TZoPopupWindow(AOwner, this, ParentView);
 }
 

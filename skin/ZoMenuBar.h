@@ -13,6 +13,7 @@
 #include "platform/controls/Menus.h"
 #include "skin/ZoControl.h"
 #include "skin/ZoDropEffects.h"
+#include "skin/ZoForms.h"
 #include "skin/ZoMenuViews.h"
 
 class TZoPopupMenuOptions;
@@ -113,6 +114,30 @@ extern std::function<void()> OnMenuOpening;
 // The popup menu showing now, or none.
 TZoCustomPopupMenu* ShowingPopupMenu();
 
+class TZoPopupWindow;
+
+// The decorator of a drop-down: its frame and the room the view takes inside it. The window
+// keeps its show effects (blending, shadow, animation) itself, so the decorator hooks no
+// window: the drop-down asks it for the client bounds and the frame.
+class TZoPopupForm : public TZoCustomForm {
+public:
+    // Owned by its popup window.
+    explicit TZoPopupForm(TZoPopupWindow* AOwner);
+    AnsiString ClassName() const override { return "TZoPopupForm"; }
+    TZoPopupWindow* PopupWindow() const { return window_; }
+    // A 3-pixel frame on every side of the menu.
+    TRect GetClientBounds() override;
+    TPoint GetMinTrackSize() override { return {10, 10}; }
+    // Nothing unless the window's view has items: three outlines with the visual style,
+    // three edges without.
+    void PaintNonClientArea(TCanvas* Canvas) override;
+
+private:
+    TZoPopupWindow* window_;
+};
+// A decorator class: makes the decorator of a popup window.
+using TZoPopupFormClass = TZoPopupForm* (*)(TZoPopupWindow* Window);
+
 class TZoPopupWindow : public TDropDownWindow {
 public:
     TZoPopupWindow(TComponent* AOwner, TZoCustomItem* Item, TZoItemView* ParentView);
@@ -121,13 +146,15 @@ public:
 
     TZoPopupView* View() const { return view_.get(); }
     TZoCustomItem* Item() const { return item_; }
+    // The class of the window's decorator: TZoPopupForm here.
+    virtual TZoPopupFormClass GetFormClass() const;
+    // The decorator, made of GetFormClass on first use.
+    TZoPopupForm* Form();
     // The menu's own size: the window less the shadow band right of and below it.
     int MenuWidth() const { return Width() - effects_.ShadowSize(); }
     int MenuHeight() const { return Height() - effects_.ShadowSize(); }
-    // The frame around the view: 3 pixels a side (a skinned window takes its own margins).
-    virtual TRect GetClientBounds() const { return {3, 3, MenuWidth() - 3, MenuHeight() - 3}; }
-    // The frame, drawn before the view over the whole menu.
-    virtual void PaintNonClientArea(TCanvas* Canvas);
+    // The decorator's client bounds: where the view goes.
+    TRect GetClientBounds() { return Form()->GetClientBounds(); }
     // Whether this drop-down shows with the options' animation (the first one only, with
     // OnlyFirst).
     bool Animated() const { return animated_; }
@@ -146,6 +173,7 @@ protected:
 private:
     void PaintMenu(TCanvas* Canvas, int W, int H);
     std::unique_ptr<TZoPopupView> view_;
+    std::unique_ptr<TZoPopupForm> form_;
     TZoCustomItem* item_;
     bool animated_ = false;
     TZoDropEffects effects_;

@@ -181,7 +181,7 @@ public:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {}
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {}
     // The window that shows this item's children (the item class's popup window class).
-    virtual TZoPopupWindow* CreatePopupWindow(TComponent* AOwner, TZoItemView* ParentView);
+    virtual TZoPopupWindow* CreatePopupWindowClass(TComponent* AOwner, TZoItemView* ParentView);
     virtual void Change();
     virtual void CalcSize(TCanvas* Canvas, TZoItemView* View, int& Width, int& Height);
     virtual void DrawItem(TCanvas* Canvas, TZoItemView* View, TRect Rect, bool Hot, bool Hovering);

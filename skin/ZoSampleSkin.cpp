@@ -16,6 +16,49 @@ void Box(TZoBitmap* b, const TRect& r, TKColor face, TKColor edge) {
         b->SetPixel(p.X, p.Y, kMagenta);
 }
 
+enum TCaptionGlyph { cgClose, cgMaximize, cgRestore, cgMinimize, cgRollUp };
+constexpr int kCaptionGlyphs = 5;
+constexpr TKColor kCaptionBand = 0xFF0A246A;
+constexpr TKColor kGlyphInk = 0xFFFFFFFF;
+
+void Fill(TZoBitmap* b, int x, int y, const TRect& r, TKColor c) {
+    b->FillRect({x + r.Left, y + r.Top, x + r.Right, y + r.Bottom}, c);
+}
+
+// A window outline: one pixel round, the top edge two thick as a caption.
+void Window(TZoBitmap* b, int x, int y, const TRect& r, TKColor face) {
+    Fill(b, x, y, r, kGlyphInk);
+    Fill(b, x, y, {r.Left + 1, r.Top + 2, r.Right - 1, r.Bottom - 1}, face);
+}
+
+// One caption button's 16 x 16 cell at (x, y): a bevelled face with its own sign in white.
+void CaptionGlyph(TZoBitmap* b, int x, int y, TKColor face, TCaptionGlyph g) {
+    b->FillRect({x, y, x + 16, y + 16}, face);
+    b->DrawRect({x, y, x + 16, y + 16}, 0xFFD0DCF0);
+    for (TPoint p : {TPoint{0, 0}, TPoint{15, 0}, TPoint{0, 15}, TPoint{15, 15}}) b->SetPixel(x + p.X, y + p.Y, kCaptionBand);
+    switch (g) {
+        case cgClose:  // a cross, two pixels thick
+            for (int i = 0; i < 8; ++i) {
+                Fill(b, x, y, {4 + i, 4 + i, 6 + i, 5 + i}, kGlyphInk);
+                Fill(b, x, y, {10 - i, 4 + i, 12 - i, 5 + i}, kGlyphInk);
+            }
+            break;
+        case cgMaximize:  // one window
+            Window(b, x, y, {3, 3, 13, 13}, face);
+            break;
+        case cgRestore:  // a window behind another
+            Window(b, x, y, {6, 3, 13, 10}, face);
+            Window(b, x, y, {3, 6, 10, 13}, face);
+            break;
+        case cgMinimize:  // a bar at the foot
+            Fill(b, x, y, {4, 10, 12, 12}, kGlyphInk);
+            break;
+        case cgRollUp:  // a triangle pointing up
+            for (int i = 0; i < 4; ++i) Fill(b, x, y, {7 - i, 6 + i, 9 + i, 7 + i}, kGlyphInk);
+            break;
+    }
+}
+
 TZoBitmap* NewBitmap(TZoSkinSource* src, const char* name, int w, int h) {
     auto* b = new TZoBitmap;
     b->SetSize(w, h);
@@ -58,12 +101,13 @@ void BuildSampleSkin(TZoSkinSource* source) {
     TZoBitmap* frame = NewBitmap(source, "form", 64, 64);
     Box(frame, {0, 0, 64, 64}, 0xFFECE9D8, 0xFF0A246A);
     frame->FillRect({1, 1, 63, 24}, 0xFF0A246A);
-    TZoBitmap* glyphs = NewBitmap(source, "caption", 48, 16);
+    // Caption buttons: one row of 16 x 16 cells per button (close, maximise, restore,
+    // minimise, roll up), its three looks side by side. The cells are opaque, corners in the
+    // caption band's colour, so nothing see-through shows between the buttons.
+    TZoBitmap* glyphs = NewBitmap(source, "caption", 48, 16 * kCaptionGlyphs);
     const TKColor looks[3] = {0xFF3A6EA5, 0xFF5A8ED5, 0xFF1A4E85};
-    for (int i = 0; i < 3; ++i) {
-        Box(glyphs, {i * 16, 0, i * 16 + 16, 16}, looks[i], 0xFFFFFFFF);
-        glyphs->DrawLine({i * 16 + 4, 4, i * 16 + 12, 12}, 0xFFFFFFFF);
-    }
+    for (int g = 0; g < kCaptionGlyphs; ++g)
+        for (int i = 0; i < 3; ++i) CaptionGlyph(glyphs, i * 16, g * 16, looks[i], TCaptionGlyph(g));
 
     // Children are laid out by their alignment, so the copies fit any size.
     auto* b = Make<TZoSkinObject>(nullptr, "Button", skNone, saNone, {0, 0, 75, 25});
@@ -105,15 +149,17 @@ void BuildSampleSkin(TZoSkinSource* source) {
     const struct {
         const char* name;
         TZoAction action;
-    } buttons[] = {{"Close", sbaClose}, {"Max", sbaMaximize}, {"Restore", sbaRestore}, {"Min", sbaMinimize},
-                   {"Roll", sbaRollPanel}};
+        TCaptionGlyph glyph;
+    } buttons[] = {{"Close", sbaClose, cgClose}, {"Max", sbaMaximize, cgMaximize}, {"Restore", sbaRestore, cgRestore},
+                   {"Min", sbaMinimize, cgMinimize}, {"Roll", sbaRollPanel, cgRollUp}};
     for (const auto& cb : buttons) {
         auto* sb = Make<TZoSysButtonSkinObject>(caption, cb.name, skSysButton, saRight, {0, 0, 18, 0});
         sb->Action = cb.action;
         sb->TileStyle = tsCenter;
-        SetLink(sb->Bitmap, "caption", {0, 0, 16, 16});
-        SetLink(sb->BitmapHover, "caption", {16, 0, 32, 16});
-        SetLink(sb->BitmapDown, "caption", {32, 0, 48, 16});
+        const int top = 16 * cb.glyph;
+        SetLink(sb->Bitmap, "caption", {0, top, 16, top + 16});
+        SetLink(sb->BitmapHover, "caption", {16, top, 32, top + 16});
+        SetLink(sb->BitmapDown, "caption", {32, top, 48, top + 16});
         if (cb.action == sbaRollPanel) sb->RollPanel = "Panel";
     }
     auto* title = Make<TZoSkinObject>(caption, "Title", skTitle, saClient, {0, 0, 0, 0});

@@ -3,6 +3,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/rtl/ScopeExit.h"
+#include "skin/ZoSkinForms.h"
 
 namespace {
 
@@ -74,6 +75,19 @@ void TZoSkinEngine::Update() {
             if (Application) Application->ProcessMessages();
         }
     if (OnAfterChange) OnAfterChange(this);
+}
+
+void TZoSkinEngine::RepaintForms() {
+    if (!Screen) return;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (!form->Visible()) continue;
+        for (int k = 0; k < form->ComponentCount(); ++k)
+            if (auto* skinned = dynamic_cast<TZoSkinForm*>(form->Components(k))) {
+                skinned->UpdateForm();
+                skinned->UpdateControls();
+            }
+    }
 }
 
 template <class Load>

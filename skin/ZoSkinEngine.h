@@ -11,6 +11,10 @@ enum : UINT { WM_SKINCHANGE = 1702, WM_BEFORECHANGE = 1703 };
 
 class TZoSkinList;
 
+// The library's version text, shown by the components' Version property; setting it changes
+// nothing.
+using TZoSkinVersion = AnsiString;
+
 class TZoSkinEngine : public TComponent {
 public:
     explicit TZoSkinEngine(TComponent* AOwner);
@@ -29,8 +33,9 @@ public:
     void SetCharSet(TFontCharset charset);
     bool SkinStoreCompression() const { return storeCompression_; }
     void SetSkinStoreCompression(bool v) { storeCompression_ = v; }
-    AnsiString GetVersion() const { return "3.3.0"; }
-    void SetVersion(const AnsiString&) {}
+    TZoSkinVersion GetVersion() const { return "3.3.0"; }
+    void SetVersion(const TZoSkinVersion&) {}
+    // The stored skin's name while designing; "(none)" at run time.
     AnsiString GetSkinStore() const;
     void SetSkinStore(const AnsiString&) {}
     // The skin is the engine's own (stored with the form), not a list item.
@@ -46,6 +51,8 @@ public:
     void PerformAll(TControl* control, UINT msg);
     void BeforeUpdate();
     void Update();
+    // Every skinned form on a visible form of the screen repaints its frame and controls.
+    void RepaintForms();
 
     // The form property "SkinStream": a flag byte (2 with a skin, else 0), then the skin in
     // the "kskn" layout to the end of the data. Written only while IsSkinLoaded.
@@ -110,8 +117,8 @@ public:
     explicit TZoSkinList(TComponent* AOwner);
     AnsiString ClassName() const override { return "TZoSkinList"; }
     TZoSkinCollection* Skins() const { return skins_.get(); }
-    AnsiString GetVersion() const { return "3.3.0"; }
-    void SetVersion(const AnsiString&) {}
+    TZoSkinVersion GetVersion() const { return "3.3.0"; }
+    void SetVersion(const TZoSkinVersion&) {}
 
 private:
     std::unique_ptr<TZoSkinCollection> skins_;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "skin/ZoForms.h"
+#include "skin/ZoSkinEngine.h"
 
 class TTimer;
 class TZoSkinEngine;
@@ -29,8 +30,8 @@ public:
     // SetSkinEngine.
     const AnsiString& SkinObject() const { return skinObject_; }
     void SetSkinObject(const AnsiString& Value) { skinObject_ = Value; }
-    AnsiString Version() const { return "3.3.0"; }
-    void SetVersion(const AnsiString&) {}
+    TZoSkinVersion Version() const { return "3.3.0"; }
+    void SetVersion(const TZoSkinVersion&) {}
 
     bool UseSkin();
     TZoSkinObject* FormObject() const { return formObject_.get(); }

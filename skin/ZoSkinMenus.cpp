@@ -130,7 +130,7 @@ bool TZoSkinItem::UseSkin() {
     return menuBar_ && popupMenu_;
 }
 
-TZoPopupWindow* TZoSkinItem::CreatePopupWindow(TComponent* AOwner, TZoItemView* ParentView) {
+TZoPopupWindow* TZoSkinItem::CreatePopupWindowClass(TComponent* AOwner, TZoItemView* ParentView) {
     return new TZoSkinPopupWindow(AOwner, this, ParentView);
 }
 
@@ -255,27 +255,31 @@ void TZoSkinPopupWindow::Notification(TComponent* AComponent, TOperation Operati
     if (Operation == opRemove && AComponent && AComponent == engine_) engine_ = nullptr;
 }
 
-bool TZoSkinPopupWindow::UseSkin() const {
-    TZoSkinSource* src = LiveSource(engine_);
+TZoPopupFormClass TZoSkinPopupWindow::GetFormClass() const {
+    return [](TZoPopupWindow* w) -> TZoPopupForm* { return new TZoSkinPopupForm(static_cast<TZoSkinPopupWindow*>(w)); };
+}
+
+bool TZoSkinPopupForm::UseSkin() const {
+    TZoSkinSource* src = LiveSource(window_->SkinEngine());
     return src && src->GetObjectByName("PopupMenu");
 }
 
-TZoSkinObject* TZoSkinPopupWindow::FrameObject() const {
-    TZoSkinObject* popup = UseSkin() ? engine_->Source()->GetObjectByName("PopupMenu") : nullptr;
+TZoSkinObject* TZoSkinPopupForm::FrameObject() const {
+    TZoSkinObject* popup = UseSkin() ? window_->SkinEngine()->Source()->GetObjectByName("PopupMenu") : nullptr;
     return popup ? popup->FindObjectByName("Frame") : nullptr;
 }
 
-TRect TZoSkinPopupWindow::GetClientBounds() const {
-    if (!UseSkin()) return TZoPopupWindow::GetClientBounds();
-    if (TZoSkinObject* f = FrameObject())
-        return {f->MarginLeft, f->MarginTop, MenuWidth() - f->MarginRight, MenuHeight() - f->MarginBottom};
-    return {3, 3, MenuWidth() - 3, MenuHeight() - 3};
+TRect TZoSkinPopupForm::GetClientBounds() {
+    if (!UseSkin()) return TZoPopupForm::GetClientBounds();
+    const int w = window_->MenuWidth(), h = window_->MenuHeight();
+    if (TZoSkinObject* f = FrameObject()) return {f->MarginLeft, f->MarginTop, w - f->MarginRight, h - f->MarginBottom};
+    return {3, 3, w - 3, h - 3};
 }
 
-void TZoSkinPopupWindow::PaintNonClientArea(TCanvas* Canvas) {
-    if (!UseSkin()) return TZoPopupWindow::PaintNonClientArea(Canvas);
+void TZoSkinPopupForm::PaintNonClientArea(TCanvas* Canvas) {
+    if (!UseSkin()) return TZoPopupForm::PaintNonClientArea(Canvas);
     if (TZoSkinObject* f = FrameObject()) {
-        f->SetBoundsRect({0, 0, MenuWidth(), MenuHeight()});
+        f->SetBoundsRect({0, 0, window_->MenuWidth(), window_->MenuHeight()});
         f->Draw(Canvas);
     }
 }

@@ -35,7 +35,7 @@ public:
     TZoSkinObject* PopupItemObject() const { return popupItem_; }
     TZoSkinObject* SeparatorObject() const { return separator_; }
 
-    TZoPopupWindow* CreatePopupWindow(TComponent* AOwner, TZoItemView* ParentView) override;
+    TZoPopupWindow* CreatePopupWindowClass(TComponent* AOwner, TZoItemView* ParentView) override;
     void CalcSize(TCanvas* Canvas, TZoItemView* View, int& Width, int& Height) override;
     void DrawItem(TCanvas* Canvas, TZoItemView* View, TRect Rect, bool Hot, bool Hovering) override;
     void DrawScrollButton(TCanvas* Canvas, TZoItemView* View, TRect Rect, TZoMenuScrollButton Button,
@@ -59,24 +59,38 @@ private:
     unsigned generation_ = 0;  // the source's, when the elements were taken
 };
 
-// A drop-down of a skinned item: its frame is "PopupMenu"'s "Frame" element, whose margins
-// place the view; without "Frame" a 3-pixel margin and no frame.
+// A drop-down of a skinned item; it keeps the item's engine for its lifetime.
 class TZoSkinPopupWindow : public TZoPopupWindow {
 public:
     TZoSkinPopupWindow(TComponent* AOwner, TZoSkinItem* Item, TZoItemView* ParentView);
     ~TZoSkinPopupWindow() override;
     AnsiString ClassName() const override { return "TZoSkinPopupWindow"; }
     TZoSkinEngine* SkinEngine() const { return engine_; }
-    bool UseSkin() const;
-    TRect GetClientBounds() const override;
-    void PaintNonClientArea(TCanvas* Canvas) override;
+    // TZoSkinPopupForm.
+    TZoPopupFormClass GetFormClass() const override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    TZoSkinObject* FrameObject() const;
     TZoSkinEngine* engine_ = nullptr;
+};
+
+// The decorator of a skinned drop-down: its frame is "PopupMenu"'s "Frame" element, whose
+// margins place the view; without "Frame" a 3-pixel margin and no frame; without a usable
+// skin the plain decorator's.
+class TZoSkinPopupForm : public TZoPopupForm {
+public:
+    explicit TZoSkinPopupForm(TZoSkinPopupWindow* AOwner) : TZoPopupForm(AOwner), window_(AOwner) {}
+    AnsiString ClassName() const override { return "TZoSkinPopupForm"; }
+    // The window's engine has a live source with a "PopupMenu" element.
+    bool UseSkin() const;
+    TRect GetClientBounds() override;
+    void PaintNonClientArea(TCanvas* Canvas) override;
+
+private:
+    TZoSkinObject* FrameObject() const;
+    TZoSkinPopupWindow* window_;
 };
 
 // Binds (or, with Drop, unbinds) every skinned item below Root.

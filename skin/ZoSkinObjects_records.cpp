@@ -1,5 +1,6 @@
 // Elements in their component streams: the base's property table, writing and reading
 // through the tables, the "Objects" property and the two element records.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/rtl/Bytes.h"
@@ -193,6 +194,58 @@ struct TDepth {
 
 Int64 BytesLeft(TStream* s) { return s->Size() - s->Position(); }
 
+// A read-only view of Size bytes of another stream from offset Start. Nested records are read
+// where they lie, so that reading costs the same at any depth; a window on a window looks at
+// the first one's stream directly. Reads move the position of the stream underneath.
+class TStreamWindow : public TStream {
+public:
+    TStreamWindow(TStream* Base, Int64 Start, Int64 Size) : base_(Base), start_(Start), size_(Size) {
+        if (auto* w = dynamic_cast<TStreamWindow*>(Base)) {
+            base_ = w->base_;
+            start_ += w->start_;
+        }
+    }
+    AnsiString ClassName() const override { return "TStreamWindow"; }
+    Int64 Read(void* Buffer, Int64 Count) override {
+        const Int64 n = std::min(Count, size_ - pos_);
+        if (n <= 0) return 0;
+        base_->Seek(start_ + pos_, soBeginning);
+        const Int64 got = base_->Read(Buffer, n);
+        pos_ += std::max<Int64>(got, 0);
+        return got;
+    }
+    Int64 Write(const void*, Int64) override { return 0; }  // read only: WriteBuffer raises
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+        const Int64 from = Origin == soBeginning ? 0 : Origin == soCurrent ? pos_ : size_;
+        pos_ = std::max<Int64>(0, from + Offset);
+        return pos_;
+    }
+    Int64 Size() override { return size_; }
+
+private:
+    TStream* base_;
+    Int64 start_, size_, pos_ = 0;
+};
+
+// Reads the next Size bytes of s as a stream of their own with Read, then leaves s after them.
+// Bytes already in memory are read in place; any other stream (a file) gives one copy.
+template <class F>
+auto ReadPart(TStream* s, Int64 Size, F Read) {
+    const Int64 start = s->Position();
+    if (Size < 0 || Size > BytesLeft(s)) throw EReadError("Stream read error");
+    if (dynamic_cast<TMemoryStream*>(s) || dynamic_cast<TStringStream*>(s) || dynamic_cast<TStreamWindow*>(s)) {
+        TStreamWindow part(s, start, Size);
+        auto result = Read(part);
+        s->SetPosition(start + Size);
+        return result;
+    }
+    TMemoryStream part;
+    part.SetSize(Size);
+    if (Size > 0) s->ReadBuffer(part.Memory(), Size);
+    part.SetPosition(0);
+    return Read(part);
+}
+
 // The element read from a binary component stream; an element without an owner goes
 // again when reading fails (an owned one stays with its owner).
 TZoSkinObject* ReadElement(TZoSkinObjectClass cls, TComponent* owner, TStream& bin) {
@@ -277,11 +330,11 @@ void TZoSkinObject::ReadComponent(TReader& r) {
             continue;
         }
         if (SameText(name, "Objects")) {
-            const std::vector<Byte> bytes = r.ReadBinary();
-            TMemoryStream data;
-            if (!bytes.empty()) data.WriteBuffer(bytes.data(), Int64(bytes.size()));
-            data.SetPosition(0);
-            ReadData(&data);
+            if (r.ReadValue() != vaBinary) throw EReadError("Invalid property value");
+            ReadPart(r.Stream(), r.ReadInt32(), [this](TStream& data) {
+                ReadData(&data);
+                return 0;
+            });
             continue;
         }
         const std::size_t dot = name.find('.');
@@ -369,10 +422,7 @@ TZoSkinObject* LoadSkinObjectBinary(TStream* s, TComponent* AOwner) {
         s->Seek(n, soCurrent);
         return nullptr;
     }
-    TMemoryStream bin;
-    bin.SetSize(n);
-    if (n > 0) s->ReadBuffer(bin.Memory(), n);
-    return ReadElement(c, AOwner, bin);
+    return ReadPart(s, n, [&](TStream& bin) { return ReadElement(c, AOwner, bin); });
 }
 
 TZoSkinObject* LoadSkinObject(TStream* s, TComponent* AOwner) {

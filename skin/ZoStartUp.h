@@ -8,3 +8,5 @@ void ZoControlsStartUp();
 void ZoControlsShutDown();
 // Whether the library is started (for the order checks of callers and tests).
 bool ZoControlsStarted();
+// The library's version banner.
+extern const char* const Sig;

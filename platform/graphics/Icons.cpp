@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "platform/graphics/GdiInternal.h"
+#include "platform/graphics/IconInfo.h"
 #include "platform/graphics/QtBridge.h"
 #include "platform/rtl/Bytes.h"
 
@@ -69,6 +70,22 @@ bool GetIconInfo(HICON Icon, TBitmap* Mask, TBitmap* Colour) {
     if (Mask) SetBitmapImage(Mask, mask);
     if (Colour) SetBitmapImage(Colour, colour);
     return true;
+}
+
+HICON CreateIconIndirect(const ICONINFO* Info) {
+    if (!Info || !Info->hbmColor || Info->hbmColor->Empty()) return nullptr;
+    QImage img = BitmapImage(static_cast<const TBitmap*>(Info->hbmColor)).convertToFormat(QImage::Format_ARGB32);
+    if (Info->hbmMask) {
+        const QImage mask = BitmapImage(static_cast<const TBitmap*>(Info->hbmMask)).convertToFormat(QImage::Format_RGB32);
+        if (mask.size() != img.size()) return nullptr;
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            auto* c = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) c[x] = qGray(m[x]) >= 128 ? 0u : (c[x] | 0xFF000000u);
+        }
+    }
+    if (Info->fIcon) return CreateIconHandle(img, img.width() / 2, img.height() / 2);
+    return CreateIconHandle(img, int(Info->xHotspot), int(Info->yHotspot));
 }
 
 void DrawIconEx(TCanvas* DC, int X, int Y, HICON Icon, int Width, int Height) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/qaVclutils.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/MessageQueue.h"
 #include "tests/support/ControlsFixture.h"
 
 namespace {
@@ -231,6 +233,117 @@ TEST_F(DrawingTest, DefineCursorTakesTheNextFreeSlotFrom100) {
     Screen->SetCursors(100, nullptr, 0, 0);
     Screen->SetCursors(101, nullptr, 0, 0);
     EXPECT_EQ(MakeBitmap("NOSUCHBITMAP"), nullptr);
+}
+
+// An animated cursor's first frame as a cursor, with its hot spot; DefineCursor falls back to
+// it when no plain cursor of the name exists, and reports a name that is neither.
+TEST_F(DrawingTest, AnimatedCursorResourcesGiveTheirFirstFrame) {
+    const auto ani = zvtest::ReadFileBytes<std::vector<Byte>>(ZV_TEST_DATA "/icons/seq.ani");
+    ASSERT_FALSE(ani.empty());
+    RegisterResource("GFXTESTANI", RT_ANICURSOR, ani);
+    RegisterResource("GFXTESTBADANI", RT_ANICURSOR, {'R', 'I', 'F', 'F', 1, 2});
+    HCURSOR c = LoadAniCursor(HInstance, "gfxtestani");
+    ASSERT_NE(c, nullptr);
+    int w = 0, h = 0;
+    GetIconHandleSize(c, w, h);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(GetIconHotSpot(c), TPoint(5, 9));
+    DestroyIcon(c);
+    EXPECT_EQ(LoadAniCursor(HInstance, "GFXTESTBADANI"), nullptr);
+    EXPECT_EQ(LoadAniCursor(HInstance, "NOSUCHANI"), nullptr);
+
+    const TCursor slot = DefineCursor(HInstance, "GFXTESTANI");
+    EXPECT_GE(slot, 100);
+    EXPECT_EQ(Screen->CursorHotSpot(slot), TPoint(5, 9));
+    Screen->SetCursors(slot, nullptr, 0, 0);
+    for (const char* name : {"GFXTESTBADANI", "NOSUCHANI"}) {
+        try {
+            DefineCursor(HInstance, name);
+            ADD_FAILURE() << name;
+        } catch (const EResNotFound& e) {
+            EXPECT_EQ(e.Message(), AnsiString("Resource ") + name + " not found");
+        }
+    }
+}
+
+TEST_F(DrawingTest, ChangeBitmapColorReplacesOneColour) {
+    TBitmap src(3, 1, pf24bit);
+    src.Canvas()->SetPixels(0, 0, clRed);
+    src.Canvas()->SetPixels(1, 0, clBlue);
+    src.Canvas()->SetPixels(2, 0, clRed);
+    std::unique_ptr<TBitmap> changed(ChangeBitmapColor(&src, clRed, clLime));
+    ASSERT_EQ(changed->Width(), 3);
+    EXPECT_EQ(changed->Canvas()->Pixels(0, 0), clLime);
+    EXPECT_EQ(changed->Canvas()->Pixels(1, 0), clBlue);
+    EXPECT_EQ(changed->Canvas()->Pixels(2, 0), clLime);
+    EXPECT_EQ(src.Canvas()->Pixels(0, 0), clRed);  // the source is left alone
+}
+
+TEST_F(DrawingTest, RotatedFontKeepsTheFontAndTurnsItsText) {
+    TFont font;
+    font.SetName("Tahoma");
+    font.SetHeight(-15);
+    font.SetStyle(fsBold | fsItalic);
+    font.SetCharset(HANGEUL_CHARSET);
+    font.SetPitch(fpFixed);
+    std::unique_ptr<TFont> turned(CreateRotatedFont(&font, 90));
+    EXPECT_EQ(turned->Name(), "Tahoma");
+    EXPECT_EQ(turned->Height(), -15);
+    EXPECT_EQ(turned->Style(), fsBold | fsItalic);
+    EXPECT_EQ(turned->Charset(), HANGEUL_CHARSET);
+    EXPECT_EQ(turned->Pitch(), fpFixed);
+    EXPECT_EQ(turned->Orientation(), 900);
+    font.SetName("DEFAULT");
+    std::unique_ptr<TFont> plain(CreateRotatedFont(&font, -45));
+    EXPECT_EQ(plain->Name(), TFont().Name());
+    EXPECT_EQ(plain->Orientation(), -450);
+    // Drawn turned by 90 degrees, a line of text runs up the bitmap.
+    TBitmap b(60, 60, pf24bit);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(Rect(0, 0, 60, 60));
+    b.Canvas()->Font()->Assign(turned.get());
+    b.Canvas()->Font()->SetColor(clBlack);
+    b.Canvas()->Brush()->SetStyle(bsClear);
+    b.Canvas()->TextOut(20, 55, "WWWW");
+    // Level text from (20, 55) would stay below row 45.
+    int inkAbove = 0;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 60; ++x) inkAbove += b.Canvas()->Pixels(x, y) != clWhite;
+    EXPECT_GT(inkAbove, 0);
+}
+
+// What lies behind a control: the parent's background and the graphic controls painted
+// before it where they overlap it, each marked as painting a copy; not those after it.
+TEST_F(DrawingTest, CopyParentImageShowsWhatLiesBehind) {
+    TForm* form = Form(100, 100);
+    form->SetColor(clRed);
+    bool copying = false;
+    auto box = [&](int l, int t, TColor colour) {
+        TPaintBox* p = Child<TPaintBox>(form, l, t, 30, 30);
+        p->OnPaint = [p, colour, &copying](TObject*) {
+            copying = p->ControlState().Contains(csPaintCopy);
+            p->Canvas()->Brush()->SetColor(colour);
+            p->Canvas()->FillRect(Rect(0, 0, 30, 30));
+        };
+        return p;
+    };
+    TPaintBox* before = box(0, 0, clBlue);
+    TPaintBox* control = Child<TPaintBox>(form, 20, 20, 20, 20);
+    box(25, 25, clLime);  // painted after the control: not behind it
+    TBitmap picture(20, 20, pf24bit);
+    picture.Canvas()->Brush()->SetColor(clBlack);
+    picture.Canvas()->FillRect(Rect(0, 0, 20, 20));
+    CopyParentImage(control, picture.Canvas());
+    EXPECT_EQ(picture.Canvas()->Pixels(5, 5), clBlue);     // parent (25, 25): under the box before
+    EXPECT_EQ(picture.Canvas()->Pixels(15, 15), clRed);    // parent (35, 35): the background
+    EXPECT_EQ(picture.Canvas()->Pixels(15, 2), clRed);
+    EXPECT_TRUE(copying);
+    EXPECT_FALSE(before->ControlState().Contains(csPaintCopy));
+    EXPECT_FALSE(form->ControlState().Contains(csPaintCopy));
+    CopyParentImage(nullptr, picture.Canvas());
+    TPaintBox orphan(nullptr);
+    CopyParentImage(&orphan, picture.Canvas());
+    EXPECT_EQ(picture.Canvas()->Pixels(15, 15), clRed);
 }
 
 TEST_F(DrawingTest, BitmapFromIconOnItsBackColour) {

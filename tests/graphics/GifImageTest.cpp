@@ -8,6 +8,8 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/rtl/Bytes.h"
 #include "tests/graphics/GifPixels.h"
+#include "tests/support/AllocationMeter.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -287,6 +289,108 @@ TEST(GifRead, ByteCountsAreCheckedBeforeAllocating) {
     b.ReadData(&d);
     EXPECT_EQ(b.Count(), 1);
     EXPECT_EQ(d.Position(), d.Size());
+}
+
+// A frame as large as its descriptor may say, whose few bytes of codes cannot fill it: an LZW
+// code yields at most one table string (4,096 pixels), so it is refused before its pixels are
+// allocated, in the tolerant mode too.
+TEST(GifRead, FramesTheirCodesCannotFillAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* name;
+        int tableBits, width, height;
+        std::string codes;  // raster data after the minimum code size byte
+    } cases[] = {
+        {"16,383 square at 4 bits, 2 code bytes", 4, 16383, 16383, std::string("\x02\x84\x8F\x00", 4)},
+        {"5,397 square at 8 bits, 75 code bytes", 8, 5397, 5397, char(75) + std::string(75, '\x55') + '\0'},
+        {"65,535 x 3,000 at 2 bits, one code byte", 2, 65535, 3000, std::string("\x01\x00\x00", 3)},
+    };
+    const bool saved = GIFLoadCorrupted;
+    for (bool tolerant : {true, false}) {
+        GIFLoadCorrupted = tolerant;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tolerant ? " (tolerant)" : ""));
+            GifFile f("GIF89a", c.width, c.height, c.tableBits);
+            f.b += char(0x2C);
+            f.Word16(0);
+            f.Word16(0);
+            f.Word16(c.width);
+            f.Word16(c.height);
+            f.b += char(0);
+            f.b += char(c.tableBits < 2 ? 2 : c.tableBits);
+            f.b += c.codes;
+            f.End();
+            TGIFImage gif;
+            zvtest::TAllocationMeter meter;
+            EXPECT_EQ(MessageOf([&] { Load(gif, f.b); }), "GIF encoded data is corrupt");
+            EXPECT_LT(meter.PeakBytes(), 1 << 20);
+        }
+    }
+    GIFLoadCorrupted = saved;
+    // A flat picture's few codes cover it: 2,000 x 1,000 pixels of one colour take a few
+    // KB of codes and load (two colours: a 1-bit picture).
+    gfxtest::Frame flat(2000, 1000, 8);
+    std::fill(flat.Buffer.begin(), flat.Buffer.end(), Byte(1));
+    TMemoryStream codes;
+    LzwEncode(&codes, flat.Pixels(), false);
+    GifFile f("GIF89a", 2000, 1000, 1);
+    f.b += char(0x2C);
+    f.Word16(0);
+    f.Word16(0);
+    f.Word16(2000);
+    f.Word16(1000);
+    f.b += char(0);
+    f.b.append(static_cast<const char*>(codes.Memory()), size_t(codes.Size()));
+    f.End();
+    ASSERT_LT(codes.Size(), 8000);
+    TGIFImage gif;
+    Load(gif, f.b);
+    EXPECT_FALSE(gif.Corrupted());
+    EXPECT_EQ(gif.Bitmap()->PixelFormat(), pf1bit);
+    EXPECT_EQ(gif.Bitmap()->Canvas()->Pixels(0, 0), clRed);
+    EXPECT_EQ(gif.Bitmap()->Canvas()->Pixels(1999, 999), clRed);
+}
+
+// A frame beyond what the toolkit's picture reader takes in one go (6,000 x 6,000 pixels)
+// loads as other readers read it: here a file PIL wrote, read back pixel by pixel at a few
+// places, in the pixel depths a frame decodes into.
+TEST(GifRead, LargeFramesLoadAsOtherReadersReadThem) {
+    if (zvtest::RunCommand("/usr/bin/python3 -c 'import PIL' 2>/dev/null").Status != 0)
+        GTEST_SKIP() << "python3-pil is not installed";
+    zvtest::TTempDir dir;
+    const std::string make =
+        "/usr/bin/python3 - " + dir.File("") + " <<'PY'\n"
+        "import sys\n"
+        "from PIL import Image, ImageDraw\n"
+        "for colours in (16, 256):\n"
+        "    im = Image.new('P', (6000, 6000))\n"
+        "    im.putpalette([v for i in range(colours) for v in (i * 255 // (colours - 1), 40, 255 - i * 255 // (colours - 1))])\n"
+        "    d = ImageDraw.Draw(im)\n"
+        "    for k in range(0, 6000, 500):\n"
+        "        d.rectangle([k, 0, k + 249, 5999], fill=(k // 500) % colours)\n"
+        "    d.rectangle([5990, 5990, 5999, 5999], fill=colours - 1)\n"
+        "    im.save(sys.argv[1] + 'big%d.gif' % colours)\n"
+        "PY";
+    ASSERT_EQ(zvtest::RunCommand(make).Status, 0);
+    for (int colours : {16, 256}) {
+        SCOPED_TRACE(colours);
+        TGIFImage gif;
+        gif.LoadFromFile(dir.File("big" + std::to_string(colours) + ".gif"));
+        TBitmap* b = gif.Bitmap();
+        ASSERT_EQ(b->Width(), 6000);
+        ASSERT_EQ(b->Height(), 6000);
+        // The format of the file's table (PIL writes two colours in a four-entry table).
+        const int entries = gif.Frames(0)->ColorCount();
+        EXPECT_EQ(b->PixelFormat(), entries == 2 ? pf1bit : entries <= 16 ? pf4bit : pf8bit);
+        auto colour = [&](int i) {
+            const int red = i * 255 / (colours - 1);
+            return TColor(RGB(Byte(red), 40, Byte(255 - red)));
+        };
+        for (int k = 0; k < 12; ++k) {
+            EXPECT_EQ(b->Canvas()->Pixels(k * 500 + 10, 3000), colour(k % colours)) << k;
+            EXPECT_EQ(b->Canvas()->Pixels(k * 500 + 300, 17), colour(0)) << k;
+        }
+        EXPECT_EQ(b->Canvas()->Pixels(5999, 5999), colour(colours - 1));
+    }
 }
 
 TEST(GifImage, FrameIndexAndDrawing) {

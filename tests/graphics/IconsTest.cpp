@@ -9,6 +9,7 @@
 #include "graphics/AniFile.h"
 #include "graphics/Clipicon.h"
 #include "graphics/GraphicsUnits.h"
+#include "platform/rtl/ScopeExit.h"
 #include "graphics/IcoList.h"
 #include "graphics/QaGIF.h"
 #include "graphics/Qaconst.h"
@@ -341,6 +342,12 @@ TEST(Icons, ClipboardCarriesTheIconBesideItsPicture) {
 }
 
 TEST(GraphicsUnits, StartOnceAndShutDown) {
+    // The clipboard formats are left as this test found them, for the tests after it.
+    const Word foundGif = CF_GIF, foundIcon = CF_ICON;
+    auto restore = ScopeExit([&] {
+        CF_GIF = foundGif;
+        CF_ICON = foundIcon;
+    });
     StartUpGraphicsUnits();
     const Word gif = CF_GIF, icon = CF_ICON;
     StartUpGraphicsUnits();  // a second call changes nothing

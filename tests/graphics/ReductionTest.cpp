@@ -2,6 +2,7 @@
 // by PIL and ImageMagick as we read them), zoomed sizes, tiling and the gradient settings.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <random>
 
@@ -103,6 +104,30 @@ TEST(FixedPalettes, TruncationTripelAndGrayscale) {
     Mapped s = Map(mmTrunc784, p);
     EXPECT_EQ(s.pal[223], Q(255, 255, 255));
     EXPECT_EQ(s.pal[32 + 4 + 1], Q(43, 36, 85));
+}
+
+// The three-channel ramp: each pixel keeps one channel, cut to a multiple of 4, and the
+// channel turns with (x + row) mod 3, rows counted as the file holds them (bottom first). Its
+// large error against the picture (two channels of three dropped per pixel) is the method's.
+TEST(FixedPalettes, TripelKeepsOneChannelPerPixelTurningAlongRowsAndColumns) {
+    Rgb24 p(5, 4);
+    std::mt19937 rnd(7);
+    std::vector<std::array<int, 3>> colours;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            colours.push_back({int(rnd() % 256), int(rnd() % 256), int(rnd() % 256)});
+            p.Set(x, y, colours.back()[0], colours.back()[1], colours.back()[2]);
+        }
+    Mapped m = Map(mmTripel, p);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const int channel = (x + (3 - y)) % 3;  // red, green, blue
+            const TRGBQuad e = m.pal[m.At(x, y, 4)];
+            const int shown[3] = {e.rgbRed, e.rgbGreen, e.rgbBlue};
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(shown[c], c == channel ? colours[size_t(y * 5 + x)][size_t(c)] & ~3 : 0)
+                    << x << "," << y << " channel " << c;
+        }
 }
 
 TEST(Quantize, OneColourGivesOneEntry) {

@@ -7,6 +7,7 @@
 
 #include "graphics/qaVclutils.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/MessageQueue.h"
 #include "platform/controls/WindowFrame.h"
 #include "tests/support/ControlsFixture.h"
 
@@ -31,6 +32,8 @@ TEST(Geometry, RectanglesPolygonsAndUnits) {
     EXPECT_EQ(PixelsToDialogUnitsX(8), 4);
     EXPECT_EQ(PixelsToDialogUnitsY(17), 8);
     EXPECT_EQ(PaletteColor(clRed), 0x020000FFu);
+    EXPECT_EQ(PaletteEntries(nullptr), 0);
+    EXPECT_EQ(PaletteEntries(std::make_shared<const std::vector<COLORREF>>(16, 0)), 16);
 }
 
 class CenterTest : public ControlsTest {};
@@ -130,6 +133,31 @@ TEST_F(CenterTest, NotImplementedShowsItsMessageAndAbortsSilently) {
     ASSERT_EQ(dialogs_.Calls.size(), 1u);
     EXPECT_EQ(dialogs_.Calls[0].Text, "Function not yet implemented");
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// One queued message of the number for the window goes; a quit request taken so is queued
+// again with its exit code.
+TEST_F(CenterTest, KillMessageTakesOneMessageAndKeepsAQuit) {
+    HWND wnd = Form()->Handle();
+    TQueueReader reading;  // the queue is read here, as a menu loop reads it
+    TMsg m;
+    while (PeekMessage(m, wnd, 0, 0, PM_REMOVE)) {
+    }
+    const UINT probe = WM_USER + 77;
+    PostMessage(wnd, probe, 1, 0);
+    PostMessage(wnd, probe, 2, 0);
+    PostMessage(wnd, WM_USER + 78, 3, 0);
+    KillMessage(wnd, probe);
+    ASSERT_TRUE(PeekMessage(m, wnd, probe, probe, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 2u);
+    EXPECT_FALSE(PeekMessage(m, wnd, probe, probe, PM_NOREMOVE));
+    EXPECT_TRUE(PeekMessage(m, wnd, WM_USER + 78, WM_USER + 78, PM_REMOVE));
+    PostMessage(wnd, WM_QUIT, 7, 0);
+    KillMessage(wnd, WM_QUIT);
+    ASSERT_TRUE(PeekMessage(m, wnd, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 7u);
+    KillMessage(wnd, probe);  // nothing queued: nothing happens
+    EXPECT_FALSE(PeekMessage(m, wnd, 0, 0, PM_NOREMOVE));
 }
 
 TEST_F(CenterTest, WaitCursorNests) {
@@ -233,6 +261,16 @@ TEST(Strings, CommandLinesAndNames) {
     EXPECT_EQ(AnsiUpperFirstChar("hELLO wORLD"), "Hello world");
     EXPECT_EQ(AnsiUpperFirstChar(""), "");
     EXPECT_EQ(AnsiUpperFirstChar("\xB0\xA1" "ABC"), "\xB0\xA1" "abc");  // a Korean first character stays
+}
+
+TEST(Strings, StringToPCharIsTheTextsOwnCharacters) {
+    AnsiString s = "abc";
+    char* p = StringToPChar(s);
+    EXPECT_STREQ(p, "abc");
+    p[1] = 'X';
+    EXPECT_EQ(s, "aXc");
+    AnsiString empty;
+    EXPECT_STREQ(StringToPChar(empty), "");
 }
 
 TEST(Strings, EnvironmentValuesAreReturnedWhole) {

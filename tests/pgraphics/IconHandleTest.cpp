@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "PaintFixture.h"
+#include "platform/graphics/IconInfo.h"
 #include "platform/graphics/QtBridge.h"
 #include "platform/rtl/Bytes.h"
 
@@ -114,6 +115,36 @@ TEST_F(IconHandleTest, IconInfoGivesTheMaskAndTheColoursForAPage) {
     EXPECT_EQ(page.Canvas()->Pixels(10, 6), TColor(0x800000));
     DestroyIcon(app);
     EXPECT_FALSE(GetIconInfo(nullptr, &mask, &colours));
+}
+
+// The two pictures of an icon make the same icon again; a cursor takes its hot spot, an icon
+// its centre; a mask of another size or no colour picture makes none.
+TEST_F(IconHandleTest, IconsAreMadeFromMaskAndColours) {
+    HICON app = LoadIcon(nullptr, IDI_APPLICATION);
+    TBitmap mask, colours;
+    ASSERT_TRUE(GetIconInfo(app, &mask, &colours));
+    for (bool icon : {true, false}) {
+        SCOPED_TRACE(icon);
+        ICONINFO info{icon, 5, 7, &mask, &colours};
+        HICON made = CreateIconIndirect(&info);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(GetIconHotSpot(made), icon ? TPoint(16, 16) : TPoint(5, 7));
+        TBitmap page(32, 32, pf24bit), expected(32, 32, pf24bit);
+        for (TBitmap* b : {&page, &expected}) {
+            b->Canvas()->Brush()->SetColor(clLime);
+            b->Canvas()->FillRect(Rect(0, 0, 32, 32));
+        }
+        DrawIconEx(page.Canvas(), 0, 0, made, 0, 0);
+        DrawIconEx(expected.Canvas(), 0, 0, app, 0, 0);
+        EXPECT_TRUE(page.Equals(&expected));
+        EXPECT_EQ(page.Canvas()->Pixels(0, 0), clLime);
+        DestroyIcon(made);
+    }
+    TBitmap small(8, 8, pf24bit);
+    ICONINFO wrongMask{true, 0, 0, &small, &colours}, noColours{true, 0, 0, &mask, nullptr};
+    EXPECT_EQ(CreateIconIndirect(&wrongMask), nullptr);
+    EXPECT_EQ(CreateIconIndirect(&noColours), nullptr);
+    DestroyIcon(app);
 }
 
 TEST_F(IconHandleTest, GraphicsCompareByClassAndBytes) {

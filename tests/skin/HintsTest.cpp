@@ -194,3 +194,31 @@ TEST_F(Hints, AHintShowsThroughTheApplication) {
 }
 
 }  // namespace
+
+// The hint window's decorator: fixed and borderless; its client is the hint component's
+// painting of the window's text, and nothing without a component.
+TEST_F(Hints, TheHintWindowsDecoratorPaintsThroughTheComponent) {
+    auto* hint = new TZoCustomHint(Form());
+    TZoHintWindow window(nullptr);
+    TZoHintForm* deco = window.Form();
+    ASSERT_NE(deco, nullptr);
+    EXPECT_EQ(deco->ClassName(), "TZoHintForm");
+    EXPECT_EQ(deco->GetMinTrackSize(), TPoint(5, 5));
+    EXPECT_EQ(deco->BorderStyle(), kbsNone);
+    EXPECT_FALSE(deco->Dragging()->Sizeable);
+    EXPECT_FALSE(deco->Dragging()->Moveable);
+    EXPECT_EQ(deco->Performance(), ksfpDoubleBuffer);
+    TBitmap bmp(80, 30, pf32bit);
+    auto paint = [&] {
+        bmp.Canvas()->Brush()->SetColor(clLime);
+        bmp.Canvas()->FillRect({0, 0, 80, 30});
+        deco->PaintClient(bmp.Canvas());
+    };
+    window.SetBounds(0, 0, 80, 30);
+    paint();
+    EXPECT_EQ(bmp.Canvas()->Pixels(2, 2), clLime);  // no hint component yet
+    window.ActivateHintData(TRect{0, 0, 80, 30}, "tip", hint);
+    paint();
+    EXPECT_EQ(Rgb(bmp.Canvas()->Pixels(2, 2)), Rgb(clInfoBk));
+    window.Hide();
+}

@@ -185,8 +185,8 @@ TEST_F(MenuBar, OnlyTheFirstDropDownOfAnActivationIsAnimated) {
     struct TWatch : TZoCustomItem {
         using TZoCustomItem::TZoCustomItem;
         std::vector<bool>* out = nullptr;
-        TZoPopupWindow* CreatePopupWindow(TComponent* o, TZoItemView* v) override {
-            auto* w = TZoCustomItem::CreatePopupWindow(o, v);
+        TZoPopupWindow* CreatePopupWindowClass(TComponent* o, TZoItemView* v) override {
+            auto* w = TZoCustomItem::CreatePopupWindowClass(o, v);
             out->push_back(w->Animated());
             return w;
         }
@@ -266,3 +266,33 @@ TEST_F(MenuBar, ConversionCopiesTheTreeAndTakesTheNames) {
 }
 
 }  // namespace
+
+// A drop-down's decorator: a borderless, fixed form whose 3-pixel frame holds the view, and
+// which draws that frame only while the view has items.
+TEST_F(MenuBar, ADropDownsDecoratorFramesItsView) {
+    TForm* f = Form(300, 200);
+    auto* root = new TZoCustomItem(f);
+    Child(root, u"one");
+    Child(root, u"two");
+    std::unique_ptr<TZoPopupWindow> w(root->CreatePopupWindowClass(f, nullptr));
+    TZoPopupForm* deco = w->Form();
+    ASSERT_NE(deco, nullptr);
+    EXPECT_EQ(deco->ClassName(), "TZoPopupForm");
+    EXPECT_EQ(deco->PopupWindow(), w.get());
+    EXPECT_EQ(deco->BorderStyle(), kbsNone);
+    EXPECT_TRUE(deco->BorderIcons().Empty());
+    EXPECT_FALSE(deco->Dragging()->Sizeable);
+    EXPECT_FALSE(deco->Dragging()->Moveable);
+    EXPECT_EQ(deco->GetMinTrackSize(), TPoint(10, 10));
+    w->SetBounds(0, 0, 0, 0);
+    w->CalcSize();
+    EXPECT_EQ(w->GetClientBounds(), (TRect{3, 3, w->MenuWidth() - 3, w->MenuHeight() - 3}));
+    EXPECT_EQ(w->View()->Position(), TPoint(3, 3));
+    EXPECT_EQ(w->View()->Size().X + 6, w->MenuWidth());
+    TBitmap pic(w->Width(), w->Height(), pf32bit);
+    pic.Canvas()->Brush()->SetColor(clLime);
+    pic.Canvas()->FillRect({0, 0, w->Width(), w->Height()});
+    deco->PaintNonClientArea(pic.Canvas());
+    EXPECT_NE(pic.Canvas()->Pixels(0, 0), clLime);
+    EXPECT_EQ(pic.Canvas()->Pixels(w->MenuWidth() / 2, w->MenuHeight() / 2), clLime);  // the frame only
+}

@@ -312,8 +312,8 @@ TRect gPlaced;
 class TPlacedItem : public TZoCustomItem {
 public:
     using TZoCustomItem::TZoCustomItem;
-    TZoPopupWindow* CreatePopupWindow(TComponent* AOwner, TZoItemView* ParentView) override {
-        auto* w = TZoCustomItem::CreatePopupWindow(AOwner, ParentView);
+    TZoPopupWindow* CreatePopupWindowClass(TComponent* AOwner, TZoItemView* ParentView) override {
+        auto* w = TZoCustomItem::CreatePopupWindowClass(AOwner, ParentView);
         window = w;
         return w;
     }

@@ -5,6 +5,8 @@
 #include "platform/controls/Forms.h"
 #include "skin/ZoSampleSkin.h"
 #include "skin/ZoSkinEngine.h"
+#include "skin/ZoSkinForms.h"
+#include "skin/ZoSkinObjects.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -267,4 +269,35 @@ TEST_F(SkinEngine, LoadedAnnouncesAStoredSkinAndTakesTheListItem) {
     second.Loaded();
     EXPECT_EQ(second.Source()->SkinName, "from the list");
     EXPECT_EQ(second.SkinIndex(), 0);
+}
+
+// Repainting reaches the skinned forms of the visible forms only, each telling every control
+// of its form to repaint from the skin.
+TEST_F(SkinEngine, RepaintFormsReachesTheVisibleSkinnedForms) {
+    TZoSkinEngine engine(nullptr);
+    int repaints[2] = {0, 0};
+    struct TCounting : TWinControl {
+        using TWinControl::TWinControl;
+        int* Count = nullptr;
+        void WndProc(TMessage& m) override {
+            if (m.Msg == WM_INVALIDATESKINOBJECT) ++*Count;
+            TWinControl::WndProc(m);
+        }
+    };
+    for (int i = 0; i < 2; ++i) {
+        auto* f = new TForm(nullptr);
+        forms.emplace_back(f);
+        auto* c = new TCounting(f);
+        c->SetParent(f);
+        c->Count = &repaints[i];
+        auto* deco = new TZoSkinForm(f);
+        deco->SetSkinEngine(&engine);
+        deco->Loaded();
+        if (i == 0) f->Show();
+    }
+    repaints[0] = repaints[1] = 0;  // what showing the form sent
+    engine.RepaintForms();
+    EXPECT_EQ(repaints[0], 1);
+    EXPECT_EQ(repaints[1], 0);
+    EXPECT_EQ(engine.GetVersion(), "3.3.0");
 }

@@ -214,8 +214,10 @@ TEST_F(SkinMenus, TheDropDownTakesItsMarginsAndFrameFromTheSkin) {
         Load(o);
         root_->SetSkinEngine(engine_);
         Item(u"Open")->SetSkinEngine(engine_);
-        std::unique_ptr<TZoPopupWindow> w(root_->CreatePopupWindow(nullptr, nullptr));
+        std::unique_ptr<TZoPopupWindow> w(root_->CreatePopupWindowClass(nullptr, nullptr));
         ASSERT_TRUE(dynamic_cast<TZoSkinPopupWindow*>(w.get()));
+        ASSERT_TRUE(dynamic_cast<TZoSkinPopupForm*>(w->Form()));
+        EXPECT_EQ(w->Form()->PopupWindow(), w.get());
         w->SetBounds(0, 0, 0, 0);
         w->CalcSize();
         const TRect cb = w->GetClientBounds();
@@ -231,7 +233,7 @@ TEST_F(SkinMenus, TheDropDownTakesItsMarginsAndFrameFromTheSkin) {
         TBitmap pic(w->Width(), w->Height(), pf32bit);
         pic.Canvas()->Brush()->SetColor(clBlack);
         pic.Canvas()->FillRect({0, 0, w->Width(), w->Height()});
-        w->PaintNonClientArea(pic.Canvas());
+        w->Form()->PaintNonClientArea(pic.Canvas());
         EXPECT_EQ(Rgb(pic.Canvas()->Pixels(0, 0)), frame ? Rgb(formskin::kFrame) : 0u);
         while (root_->Count()) delete root_->Items(0);
     }

@@ -8,6 +8,7 @@
 #include "skin/ZoSkinObjects2.h"
 #include "skin/ZoUtils.h"
 #include "tests/skin/SkinTestUtil.h"
+#include "tests/support/AllocationMeter.h"
 
 namespace {
 
@@ -59,6 +60,38 @@ std::string WithObjects(const std::string& data) {
     w.WriteListEnd();
     w.WriteListEnd();
     return Record("TZoSkinObject", s.DataString());
+}
+
+// Depth plain elements, each the only child of the one before, the innermost holding Payload
+// as its "Objects" data. Written outside in without building the elements, so that any depth
+// can be had: the lengths of the levels are worked out first.
+std::string Nested(int Depth, const std::string& Payload) {
+    const std::string cls = "TZoSkinObject";
+    // Record: 4 + class name, 4 (length), then "TPF0", class, empty name, "Objects" tag and
+    // length, the data, two list ends.
+    const std::string head = std::string("TPF0") + char(cls.size()) + cls + '\0' + "\x07Objects\x0A";
+    std::vector<Int64> data(size_t(Depth) + 1);  // bytes of the "Objects" data of each level
+    data[size_t(Depth) - 1] = Int64(Payload.size());
+    auto record = [&](int level) { return 4 + Int64(cls.size()) + 4 + Int64(head.size()) + 4 + data[size_t(level)] + 2; };
+    for (int level = Depth - 2; level >= 0; --level) data[size_t(level)] = 4 + record(level + 1);
+    std::string out;
+    out.reserve(size_t(record(0)));
+    auto put32 = [&](Int64 v) {
+        char b[4];
+        le::Store32(b, Cardinal(v));
+        out.append(b, 4);
+    };
+    for (int level = 0; level < Depth; ++level) {
+        put32(Int64(cls.size()));
+        out += cls;
+        put32(record(level) - 8 - Int64(cls.size()));
+        out += head;
+        put32(data[size_t(level)]);
+        if (level + 1 < Depth) put32(0x000F0001);
+    }
+    out += Payload;
+    for (int level = 0; level < Depth; ++level) out += std::string(2, '\0');
+    return out;
 }
 
 }  // namespace
@@ -222,4 +255,33 @@ TEST_F(SkinRecords, MalformedRecordsRaise) {
     };
     EXPECT_NO_THROW(Load(nest(kMaxSkinNesting), LoadSkinObjectBinary));
     EXPECT_THROW(Load(nest(kMaxSkinNesting + 1), LoadSkinObjectBinary), EReadError);
+}
+
+// Nested records are read where they lie: the memory a record costs follows its bytes, not
+// its bytes times its depth. The innermost element holds a megabyte record of a class nobody
+// registered (skipped whole); a hundred-thousand-deep file is refused at the limit as cheaply.
+TEST_F(SkinRecords, NestingCostsNothingPerLevel) {
+    std::string junk(4, '\0');
+    le::Store32(junk.data(), 0x000F0001);
+    junk += Record("TNoSuchElement", std::string(1 << 20, 'x'));
+    for (int depth : {1, 20, kMaxSkinNesting - 1}) {  // the skipped record is a level too
+        SCOPED_TRACE(depth);
+        TStringStream file(Nested(depth, junk));
+        zvtest::TAllocationMeter meter;
+        std::unique_ptr<TZoSkinObject> root(LoadSkinObjectBinary(&file, nullptr));
+        EXPECT_EQ(file.Position(), file.Size());
+        EXPECT_LT(meter.PeakBytes(), 256 << 10);
+        int levels = 1;
+        for (TZoSkinObject* at = root.get(); at->GetCount() > 0; at = at->GetObject(0)) ++levels;
+        EXPECT_EQ(levels, depth);
+    }
+    TStringStream deep(Nested(100000, std::string(4, '\0')));
+    zvtest::TAllocationMeter meter;
+    try {
+        std::unique_ptr<TZoSkinObject> root(LoadSkinObjectBinary(&deep, nullptr));
+        ADD_FAILURE() << "a 100,000-deep record was read";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Skin elements nested too deeply");
+    }
+    EXPECT_LT(meter.PeakBytes(), 256 << 10);
 }

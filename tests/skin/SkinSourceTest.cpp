@@ -276,3 +276,35 @@ TEST_F(SkinSource, ChangingHidesElementsAndReplaceBitmapRelinks) {
     src.ReplaceBitmap(&stranger, &other);  // not in the list: nothing
     EXPECT_EQ(src.Bitmaps()->Count(), 3);
 }
+
+// The sample skin's caption buttons each show their own sign, on opaque cells: nothing of the
+// caption band or of the colour key shows through between them.
+TEST_F(SkinSource, SampleCaptionButtonsEachDrawTheirOwnGlyph) {
+    TZoSkinSource src(nullptr);
+    BuildSampleSkin(&src);
+    TZoSkinObject* caption = src.GetObjectByName("Form")->FindObjectByName("Caption");
+    ASSERT_TRUE(caption);
+    std::vector<std::vector<TColor>> drawn;
+    for (const char* name : {"Close", "Max", "Restore", "Min", "Roll"}) {
+        SCOPED_TRACE(name);
+        TZoSkinObject* button = caption->FindObjectByName(name);
+        ASSERT_TRUE(button);
+        std::unique_ptr<TZoSkinObject> copy(button->CreateCopy(nullptr));
+        copy->SetBoundsRect({0, 0, 16, 16});
+        TBitmap picture(16, 16, pf24bit);
+        picture.Canvas()->Brush()->SetColor(clBlack);
+        picture.Canvas()->FillRect(Rect(0, 0, 16, 16));
+        copy->Draw(picture.Canvas());
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) pixels.push_back(picture.Canvas()->Pixels(x, y));
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), clBlack), 0) << "the background shows through";
+        for (const auto& other : drawn) EXPECT_NE(pixels, other);
+        drawn.push_back(pixels);
+    }
+    TZoBitmap* glyphs = src.Bitmaps()->GetBitmapByName("caption");
+    ASSERT_TRUE(glyphs);
+    for (int y = 0; y < glyphs->Height(); ++y)
+        for (int x = 0; x < glyphs->Width(); ++x)
+            ASSERT_FALSE(IsKeyPixel(glyphs->GetPixel(x, y))) << x << "," << y;
+}

@@ -1,7 +1,8 @@
 // The library's start-up takes its fonts and metrics from the system's frame table, falls
-// back to the defaults when the table cannot be read, and registers the menu item class.
+// back to the defaults when the table cannot be read, and registers its streamable classes.
 #include <gtest/gtest.h>
 
+#include "platform/classes/Filer.h"
 #include "platform/controls/SystemInfo.h"
 #include "skin/ZoForms.h"
 #include "skin/ZoHints.h"
@@ -78,6 +79,28 @@ TEST_F(StartUp, MenuItemClassIsStreamable) {
     std::unique_ptr<TPersistent> made(make());
     EXPECT_NE(dynamic_cast<TZoCustomItem*>(made.get()), nullptr);
     ASSERT_NE(ClickHandler, nullptr);
+}
+
+// A stored form names its parts by class: each class the library registers is made from a
+// component stream that names it.
+TEST_F(StartUp, RegisteredClassesAreMadeFromStreamsNamingThem) {
+    const char* const classes[] = {"TZoCustomItem", "TZoSpeedContainer", "TZoSpeedDivider", "TZoCustomTabSheet",
+                                   "TZoBlending", "TZoShadow", "TZoGravitation", "TZoDragging", "TZoFormOptions",
+                                   "TZoPopupMenuOptions", "TZoAnimation"};
+    ZoControlsStartUp();
+    for (const char* cls : classes) {
+        SCOPED_TRACE(cls);
+        TStringStream text(AnsiString("object Part: ") + cls + "\r\nend\r\n");
+        TMemoryStream stored;
+        ObjectTextToBinary(&text, &stored);
+        stored.SetPosition(0);
+        TReader reader(&stored);
+        reader.ReadSignature();
+        const AnsiString named = reader.ReadStr();
+        std::unique_ptr<TPersistent> made(FindClass(named)());
+        EXPECT_EQ(made->ClassName(), cls);
+    }
+    EXPECT_NE(std::string(Sig).find("3.3.0"), std::string::npos);
 }
 
 }  // namespace
