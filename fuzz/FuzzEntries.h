@@ -55,3 +55,17 @@ int ZvFuzzRealSizeIconInput(const std::uint8_t* data, std::size_t size);
 // The grid's text readers: byte 0 picks the text format on a stream or in a file, delimited
 // text, XML or pasted text; loads that are refused leave the grid alone, good ones round-trip.
 int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size);
+// The grid's fixed-width text: byte 0 gives the count of field positions, one byte each, the
+// rest is the file. A refused load leaves the grid alone; no field is wider than its positions.
+int ZvFuzzGridFixedInput(const std::uint8_t* data, std::size_t size);
+// The grid's print settings: an INI file loaded from its section, saved, loaded into a fresh
+// grid and saved again to the same file.
+int ZvFuzzGridPrintSettingsInput(const std::uint8_t* data, std::size_t size);
+// The grid's column layout values (widths and order) in an INI file: loaded, the order stays a
+// permutation of the columns, no width is negative; saved and loaded into a fresh grid.
+int ZvFuzzGridColumnLayoutInput(const std::uint8_t* data, std::size_t size);
+// A JPEG alone: byte 0 picks the decoding scale and grayscale, the rest is the file; what
+// decodes has the size its header predicts, and small pictures compress and decode again.
+int ZvFuzzJpegInput(const std::uint8_t* data, std::size_t size);
+// A BMP alone: loaded, then saved and loaded again to the same size.
+int ZvFuzzBmpInput(const std::uint8_t* data, std::size_t size);

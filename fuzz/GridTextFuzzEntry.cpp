@@ -106,3 +106,32 @@ int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
     }
     return 0;
 }
+
+int ZvFuzzGridFixedInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // Byte 0 gives the number of field positions (0..7) that follow, one byte each.
+    const std::size_t n = std::min<std::size_t>(data[0] % 8, size - 1);
+    TIntList positions(0, 0);
+    for (std::size_t k = 0; k < n; ++k) positions.Add(data[1 + k]);
+    ZIzeDavudaVeda grid(nullptr);
+    Fill(grid);
+    const std::vector<AnsiString> before = Texts(grid);
+    try {
+        grid.LoadFromFixed(zvfuzz::InputFile("in.txt", data + 1 + n, size - 1 - n), &positions);
+    } catch (const EDarAvodError&) {
+        if (Texts(grid) != before) throw std::logic_error("a refused fixed-width file changed the grid");
+        return 0;
+    }
+    // Each field read is at most as wide as its positions make it (cells the file did not
+    // reach keep what Fill put there).
+    for (int k = 1; k < int(n); ++k) {
+        const int width = positions.GetInteger(k) - positions.GetInteger(k - 1);
+        const int c = grid.GetSaveStartCol() + k - 1;
+        for (int r = grid.GetSaveStartRow(); r < grid.RowCount(); ++r) {
+            const AnsiString cell = grid.GetCellEx(c, r);
+            if (int(cell.size()) > width && cell != IntToStr(c) + ":" + IntToStr(r))
+                throw std::logic_error("a field wider than its positions");
+        }
+    }
+    return 0;
+}

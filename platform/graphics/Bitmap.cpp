@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/graphics/GdiInternal.h"
+#include "platform/graphics/PictureLimits.h"
 #include "platform/rtl/Bytes.h"
 
 // ---- TGraphic ---------------------------------------------------------------------------
@@ -51,15 +52,20 @@ void TGraphic::SaveToClipboardFormat(Word&, std::vector<Byte>&, HPALETTE&) {
 
 void TGraphic::LoadFromFile(const AnsiString& fileName) {
     TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(&f);
+    try {
+        LoadFromStream(&f);
+    } catch (EPictureTooLarge& e) {
+        e.SetMessage(Format("Cannot load \"%s\". %s", ExpandFileName(fileName), e.Message()));
+        throw;
+    }
 }
 
 void TGraphic::SaveToFile(const AnsiString& fileName) {
-    // Encoded in memory first, so a failing encoder leaves an existing file alone.
+    // Encoded in memory first, then the file replaced whole: a failing encoder, a full disk
+    // or a crash mid-write leaves the old picture as it was.
     TMemoryStream m;
     SaveToStream(&m);
-    TFileStream f(fileName, fmCreate);
-    f.WriteBuffer(m.Memory(), m.Size());
+    m.SaveToFile(fileName);
 }
 
 void TGraphic::AssignTo(TPersistent* Dest) {
@@ -298,14 +304,19 @@ void TBitmap::LoadFromStream(TStream* stream) {
                          (std::uint32_t(header[4]) << 16) | (std::uint32_t(header[5]) << 24);
     Int64 left = stream->Size() - stream->Position();
     Int64 rest = (size > 14 && Int64(size) - 14 <= left) ? Int64(size) - 14 : left;
+    // The info header first: a size the rest cannot hold is refused before it is copied.
+    const Int64 info = std::min<Int64>(rest, 40);
     QByteArray data(reinterpret_cast<const char*>(header), 14);
+    data.resize(qsizetype(14 + info));
+    if (info > 0) stream->ReadBuffer(data.data() + 14, info);
+    gdi::CheckBmpSize(reinterpret_cast<const Byte*>(data.constData()), std::size_t(data.size()), 14 + rest);
     data.resize(qsizetype(14 + rest));
-    if (rest > 0) stream->ReadBuffer(data.data() + 14, rest);
+    if (rest > info) stream->ReadBuffer(data.data() + 14 + info, rest - info);
     QImage img;
     if (data.size() >= 30 && Byte(data[28]) == 16 && Byte(data[29]) == 0)
         img = ReadBmp16(data);
-    else if (data.size() < 30 || !img.loadFromData(data, "BMP"))
-        img = QImage();
+    else if (data.size() >= 30)
+        img = gdi::ReadImage(data, "bmp");
     if (img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
     int bits = Byte(data[28]) | (Byte(data[29]) << 8);
     // 16 bits: 5-5-5 unless bit fields say otherwise.
@@ -492,8 +503,8 @@ void TRasterGraphic::LoadFromStream(TStream* stream) {
     QByteArray data;
     data.resize(qsizetype(std::max<Int64>(0, left)));
     if (left > 0) stream->ReadBuffer(data.data(), left);
-    QImage img;
-    if (data.isEmpty() || !img.loadFromData(data, QtFormat()) || img.isNull())
+    const QImage img = data.isEmpty() ? QImage() : gdi::ReadImage(data, QtFormat());
+    if (img.isNull())
         throw EInvalidGraphic(std::string(QtFormat()) == "ico" ? "Icon image is not valid"
                                                                 : "PNG image is not valid");
     impl_->data = data;

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/GdiInternal.h"
 #include "platform/graphics/IconInfo.h"
+#include "platform/graphics/PictureLimits.h"
 #include "platform/graphics/QtBridge.h"
 #include "platform/rtl/Bytes.h"
 
@@ -141,7 +142,12 @@ HCURSOR LoadCursor(HINSTANCE, const AnsiString& CursorName) {
     const int hotX = le::Load16(&bytes[10]), hotY = le::Load16(&bytes[12]);
     if (le::Load16(&bytes[2]) == 2) le::Store16(&bytes[2], 1);  // read as an icon
     QImage img;
-    if (!img.loadFromData(bytes.data(), int(bytes.size()), "ICO") || img.isNull()) return nullptr;
+    try {
+        img = gdi::ReadImage(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), "ico");
+    } catch (const EPictureTooLarge&) {
+        return nullptr;
+    }
+    if (img.isNull()) return nullptr;
     return CreateIconHandle(img, hotX, hotY);
 }
 

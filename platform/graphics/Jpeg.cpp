@@ -10,6 +10,7 @@
 #include <jerror.h>
 
 #include "platform/graphics/GdiInternal.h"
+#include "platform/graphics/PictureLimits.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct ErrorMgr {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     int code = 0;
+    bool tooManyScans = false;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -42,11 +44,35 @@ jpeg_error_mgr* UseErrorMgr(ErrorMgr* err) {
 
 [[noreturn]] void RaiseJpeg(int code) { RaiseFmt<EJPEG>("JPEG error #%d", code); }
 
-constexpr long long kMaxPixels = 1LL << 28;  // refuses absurd dimensions before allocating
+// What one picture may make libjpeg allocate: a progressive picture keeps every coefficient
+// of the whole picture (128 bytes a block), 512 MB for four components at MaxDecodedPixels.
+// Beyond it libjpeg fails instead of allocating.
+constexpr long kMaxDecoderMemory = 512L << 20;
+// Real progressive pictures have about ten scans; each scan walks the whole picture, so a
+// few bytes a scan would keep the decoder busy for minutes.
+constexpr int kMaxScans = 256;
+
+void LimitScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxScans) return;
+    auto* e = reinterpret_cast<ErrorMgr*>(cinfo->err);
+    e->tooManyScans = true;
+    std::longjmp(e->jump, 1);
+}
 
 struct Header {
     int width = 0, height = 0, channels = 0;
 };
+
+// The declared size passes gdi::CheckDeclaredSize for data of size bytes.
+bool PlausibleSize(JDIMENSION width, JDIMENSION height, std::size_t size) {
+    try {
+        gdi::CheckDeclaredSize(width, height, Int64(size), gdi::JpegPixelsPerByte);
+        return true;
+    } catch (const EPictureTooLarge&) {
+        return false;
+    }
+}
 
 bool ReadHeaderRaw(const Byte* data, std::size_t size, Header* h, ErrorMgr* err) {
     jpeg_decompress_struct cinfo;
@@ -66,29 +92,35 @@ bool ReadHeaderRaw(const Byte* data, std::size_t size, Header* h, ErrorMgr* err)
 }
 
 // Decodes into out, whose buffer the caller owns (so nothing here needs unwinding).
-// Returns 0, -1 for a picture too large, or 1 after a libjpeg error (code in err).
+// Returns 0, -1 for a declared size the data cannot have (in out's Width and Height), or 1
+// after a libjpeg error (code in err).
 int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPixels* out,
               ErrorMgr* err) {
     jpeg_decompress_struct cinfo;
+    jpeg_progress_mgr progress{};
     cinfo.err = UseErrorMgr(err);
     if (setjmp(err->jump)) {
         jpeg_destroy_decompress(&cinfo);
         return 1;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    progress.progress_monitor = LimitScans;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, const_cast<Byte*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (!PlausibleSize(cinfo.image_width, cinfo.image_height, size)) {
+        out->Width = int(cinfo.image_width);
+        out->Height = int(cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (gray) cinfo.out_color_space = JCS_GRAYSCALE;
     else if (cmyk) cinfo.out_color_space = JCS_CMYK;
     else cinfo.out_color_space = JCS_EXT_BGR;
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(denom);
-    jpeg_calc_output_dimensions(&cinfo);
-    if ((long long)cinfo.output_width * cinfo.output_height > kMaxPixels) {
-        jpeg_destroy_decompress(&cinfo);
-        return -1;
-    }
     jpeg_start_decompress(&cinfo);
     const int w = int(cinfo.output_width), h = int(cinfo.output_height);
     const int inCh = cinfo.output_components;
@@ -166,7 +198,8 @@ TJPEGPixels DecodeJPEG(const Byte* data, std::size_t size, bool grayscale, int s
     TJPEGPixels out;
     ErrorMgr err;
     int r = DecodeRaw(data, size, grayscale, scaleDenom, &out, &err);
-    if (r < 0) throw EJPEG("JPEG image is too large");
+    if (r < 0) gdi::CheckDeclaredSize(out.Width, out.Height, Int64(size), gdi::JpegPixelsPerByte);
+    if (err.tooManyScans) RaiseFmt<EPictureTooLarge>("The picture has more than %d scans", kMaxScans);
     if (r > 0) RaiseJpeg(err.code);
     return out;
 }
@@ -240,6 +273,7 @@ void TJPEGImage::ReadHeader() {
     ErrorMgr err;
     if (data_.size() < 4 || data_[0] != 0xFF || data_[1] != 0xD8) RaiseJpeg(JERR_NO_SOI);
     if (!ReadHeaderRaw(data_.data(), data_.size(), &h, &err)) RaiseJpeg(err.code);
+    gdi::CheckDeclaredSize(h.width, h.height, Int64(data_.size()), gdi::JpegPixelsPerByte);
     width_ = h.width;
     height_ = h.height;
 }

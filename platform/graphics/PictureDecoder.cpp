@@ -40,9 +40,8 @@ QImage DecodeJpegBytes(const Byte* data, std::size_t size) {
     TJPEGImage jpeg;
     try {
         jpeg.LoadFromStream(&m);  // the header only: the size is checked before decoding
-        if (TooLarge(jpeg.Width(), jpeg.Height())) Invalid();
         return BitmapImage(jpeg.Bitmap()).convertToFormat(QImage::Format_ARGB32);
-    } catch (const EJPEG&) {
+    } catch (const EInvalidGraphic&) {
         Invalid();
     }
 }
@@ -51,15 +50,15 @@ QImage DecodeQtBytes(const Byte* data, std::size_t size) {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(int(MaxDecodedPixels * 4 / (1024 * 1024)));
-    const QByteArray format = reader.format();
+    const QByteArray format = QImageReader::imageFormat(&buffer);
     if (format != "gif" && format != "png" && format != "bmp" && format != "ico") Invalid();
-    const QSize declared = reader.size();
-    if (declared.isValid() && TooLarge(declared.width(), declared.height())) Invalid();
     QImage img;
-    if (!reader.read(&img) || img.isNull() || TooLarge(img.width(), img.height())) Invalid();
+    try {
+        img = gdi::ReadImage(bytes, format.constData());
+    } catch (const EInvalidGraphic&) {
+        Invalid();
+    }
+    if (img.isNull() || TooLarge(img.width(), img.height())) Invalid();
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/PictureLimits.h"
 
 // A decoded picture. Its HIMETRIC size is its pixel size at 96 dpi; drawing keeps
 // transparency (GIF, PNG and ICO pictures draw only their opaque pixels).
@@ -23,9 +24,6 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
-
-// Pictures of more pixels than this (256 MB at four bytes a pixel) are refused.
-inline constexpr Int64 MaxDecodedPixels = Int64(1) << 26;
 
 // Raises EInvalidGraphic "Could not load image. Invalid format" for bytes it cannot decode,
 // metafiles and pictures over MaxDecodedPixels included. With crop, only that part of the

@@ -11,3 +11,9 @@ TEST(FuzzCorpus, MiniHtmlTextsLayOutAndHighlightsComeOff) {
 TEST(FuzzCorpus, GridTextReadersRefuseWholeOrRoundTrip) {
     EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-grid-text", ZvFuzzGridTextInput), 14);
 }
+
+TEST(FuzzCorpus, GridFixedWidthSettingsAndColumnLayoutFiles) {
+    EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-grid-fixed", ZvFuzzGridFixedInput), 4);
+    EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-grid-print", ZvFuzzGridPrintSettingsInput), 2);
+    EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-grid-columns", ZvFuzzGridColumnLayoutInput), 2);
+}

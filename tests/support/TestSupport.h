@@ -162,6 +162,10 @@ pid_t StartChild(const std::function<int()>& body);
 int WaitChild(pid_t pid);
 // Kills a child with SIGKILL after the given microseconds and reaps it.
 void KillChildAfter(pid_t pid, int microseconds);
+// Runs body in a child that may map at most extraMegabytes more than this process has now
+// and is ended by SIGALRM after seconds; its exit code as WaitChild gives it. For readers
+// that must refuse a bomb quickly and without allocating it.
+int RunBoundedChild(const std::function<int()>& body, int extraMegabytes, int seconds);
 
 // Feeds every file of a fuzz corpus folder to a fuzz target's entry (fuzz/FuzzEntries.h),
 // each a test failure when it throws; returns the number of files.

@@ -1,0 +1,38 @@
+#pragma once
+// What a picture's data may declare. Every reader checks the declared size before it
+// decodes, so that a few bytes cannot make the program allocate gigabytes or decode for
+// minutes; refusals raise EPictureTooLarge (TGraphic::LoadFromFile names the file in it).
+#include "platform/graphics/Graphics.h"
+
+class QByteArray;
+class QImage;
+
+ZV_DECLARE_EXCEPTION(EPictureTooLarge, EInvalidGraphic);
+
+// Pictures of more pixels than this (256 MB at four bytes a pixel) are refused.
+inline constexpr Int64 MaxDecodedPixels = Int64(1) << 26;
+
+namespace gdi {
+
+// The most pixels one byte of a format's data can give, with room to spare. Lossless data
+// (deflate, LZW, run lengths): a few thousand. JPEG: each 8 x 8 block costs two bits at
+// least, one in a progressive first scan, so 512 at most for Huffman-coded data.
+inline constexpr Int64 LosslessPixelsPerByte = Int64(1) << 14;
+inline constexpr Int64 JpegPixelsPerByte = Int64(1) << 10;
+// Pictures this small pass whatever their data, as decoding them costs next to nothing.
+inline constexpr Int64 SmallPicturePixels = Int64(1) << 20;
+
+// Raises EPictureTooLarge for a declared size over MaxDecodedPixels or beyond what bytes of
+// data can give at pixelsPerByte.
+void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte);
+// The same for a BMP file of fileBytes whose headers (from the file header on) are the
+// headBytes at head; uncompressed rows must all be in the file. Headers it does not know are
+// left to the reader.
+void CheckBmpSize(const Byte* head, std::size_t headBytes, Int64 fileBytes);
+// The same for a GIF file: its logical screen and every frame it reaches.
+void CheckGifSize(const Byte* data, std::size_t size);
+// Qt's reader of the format (from the content when format is null) with these checks made
+// and its allocation limit set to MaxDecodedPixels; a null image when it cannot read data.
+QImage ReadImage(const QByteArray& data, const char* format);
+
+}  // namespace gdi

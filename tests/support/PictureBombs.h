@@ -1,0 +1,89 @@
+#pragma once
+// Pictures made to cost a reader far more than their size: headers claiming more pixels than
+// the data holds, and scans repeated to keep a decoder busy. For tests linking the graphics
+// layer.
+#include <vector>
+
+#include "platform/graphics/Jpeg.h"
+#include "platform/rtl/Bytes.h"
+
+namespace zvtest {
+
+namespace bombs {
+
+inline unsigned Be16(const std::vector<Byte>& j, std::size_t at) { return unsigned(j[at]) << 8 | j[at + 1]; }
+
+// Where each marker segment of a JPEG starts, up to the first scan's header (SOS included).
+inline std::vector<std::size_t> Segments(const std::vector<Byte>& j) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 2; i + 4 <= j.size() && j[i] == 0xFF;) {
+        at.push_back(i);
+        if (j[i + 1] == 0xDA) break;
+        i += 2 + Be16(j, i + 2);
+    }
+    return at;
+}
+
+}  // namespace bombs
+
+// A flat gray JPEG of width x height pixels (baseline or progressive).
+inline std::vector<Byte> FlatJpeg(int width, int height, bool progressive) {
+    TJPEGPixels px;
+    px.Width = width;
+    px.Height = height;
+    px.Channels = 1;
+    px.Data.assign(std::size_t(width) * height, 0x80);
+    return EncodeJPEG(px, 75, progressive);
+}
+
+// A real 16 x 16 JPEG whose frame header then claims width x height: a few hundred bytes.
+inline std::vector<Byte> JpegClaiming(int width, int height, bool progressive) {
+    std::vector<Byte> j = FlatJpeg(16, 16, progressive);
+    for (std::size_t at : bombs::Segments(j)) {
+        if (j[at + 1] != 0xC0 && j[at + 1] != 0xC2) continue;
+        j[at + 5] = Byte(height >> 8), j[at + 6] = Byte(height);
+        j[at + 7] = Byte(width >> 8), j[at + 8] = Byte(width);
+    }
+    return j;
+}
+
+// A flat progressive JPEG whose last scan is repeated until the file has that many scans.
+inline std::vector<Byte> JpegWithScans(int width, int height, int scans) {
+    std::vector<Byte> j = FlatJpeg(width, height, true);
+    // Scans run from their SOS marker to the next marker that is no restart (FF D0..D7) or
+    // stuffed FF 00; the file ends with EOI.
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (std::size_t i = 2; i + 1 < j.size(); ++i) {
+        if (j[i] != 0xFF || j[i + 1] != 0xDA) continue;
+        std::size_t end = i + 2 + bombs::Be16(j, i + 2);
+        while (end + 1 < j.size() && !(j[end] == 0xFF && j[end + 1] != 0 && (j[end + 1] < 0xD0 || j[end + 1] > 0xD7)))
+            ++end;
+        found.push_back({i, end});
+        i = end - 1;
+    }
+    const std::vector<Byte> last(j.begin() + std::ptrdiff_t(found.back().first),
+                                 j.begin() + std::ptrdiff_t(found.back().second));
+    std::vector<Byte> out(j.begin(), j.end() - 2);  // without EOI
+    for (int k = int(found.size()); k < scans; ++k) out.insert(out.end(), last.begin(), last.end());
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+// A BMP file header and info header claiming width x height pixels of the bit count and
+// compression, followed by dataBytes of zeros.
+inline std::vector<Byte> BmpClaiming(int width, int height, int bits, Cardinal compression, std::size_t dataBytes) {
+    std::vector<Byte> b(54 + dataBytes, 0);
+    b[0] = 'B', b[1] = 'M';
+    le::Store32(&b[2], Cardinal(b.size()));
+    le::Store32(&b[10], bits <= 8 ? 54 + (4u << bits) : 54);
+    le::Store32(&b[14], 40);
+    le::Store32(&b[18], Cardinal(width));
+    le::Store32(&b[22], Cardinal(height));
+    le::Store16(&b[26], 1);
+    le::Store16(&b[28], Word(bits));
+    le::Store32(&b[30], compression);
+    return b;
+}
+
+}  // namespace zvtest
