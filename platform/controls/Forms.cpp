@@ -116,8 +116,8 @@ constexpr int CaptionHeight = 20;
 
 bool DrawsOwnCaption(const TCustomForm* f, TBorderStyle style, TBorderIcons icons, bool dropDown,
                      bool captionRemoved) {
-    return f->FormStyle() != fsMDIChild && style != bsNone && !icons.Contains(biSystemMenu) && !dropDown &&
-           !captionRemoved;
+    const bool fixed = style == bsDialog || style == bsSingle || style == bsToolWindow;
+    return f->FormStyle() != fsMDIChild && fixed && !icons.Contains(biSystemMenu) && !dropDown && !captionRemoved;
 }
 
 // Which part of the drawn frame a screen point is on.

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"DialogWithCloseBox", bsDialog, {biSystemMenu}, true, false, false, false, false},
         FrameCase{"DialogIgnoresMinMax", bsDialog, {biSystemMenu, biMinimize, biMaximize}, true, false, false, false, false},
         FrameCase{"SingleWithMinimize", bsSingle, {biSystemMenu, biMinimize}, true, true, false, false, false},
-        FrameCase{"NoButtonsWithoutSystemMenu", bsSizeable, {biMinimize, biMaximize}, false, false, false, true, true}),
+        FrameCase{"NoButtonsWithoutSystemMenu", bsSizeable, {biMinimize, biMaximize}, false, false, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameDecor, ABorderlessFormIsLeftToTheToolkit) {
@@ -222,9 +222,16 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     }
     QStringList filterTexts, listed, buttons;
     int typeWidth = 0, typeNeeded = 0;
-    QTimer::singleShot(300, [&] {
+    // The folder is read in the background: look once its files are listed (or after 5 s).
+    int tries = 0;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dlg) return;
+        auto* tree = dlg->findChild<QTreeView*>("treeView");
+        if (++tries < 50 && (!tree || tree->model()->rowCount(tree->rootIndex()) < 2)) return;
+        poll.stop();
         if (auto* combo = dlg->findChild<QComboBox*>("fileTypeCombo"))
             for (int i = 0; i < combo->count(); ++i) filterTexts << combo->itemText(i);
         if (auto* view = dlg->findChild<QTreeView*>("treeView")) {
@@ -239,6 +246,7 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
         for (QPushButton* b : dlg->findChildren<QPushButton*>()) buttons << b->text();
         dlg->reject();
     });
+    poll.start();
     TFileDialogRequest r;
     r.Filter = "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*";
     r.FilterIndex = 1;
