@@ -246,19 +246,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         const int gr = r + rowShift;
         const int rowXF = wb.GetRowFormat(r);
         // A row without a cell or a ROW record has only empty texts, which the cleared grid
-        // holds already; without cell properties nothing else of it shows. A damaged file
-        // that names one far row is thus not read cell by cell down to it.
+        // holds already; without cell properties nothing but a merge starting in it shows. A
+        // damaged file that names one far row is thus not read cell by cell down to it.
         const bool nothingToRead = !opt.ImportCellProperties && wb.IsEmptyRow(r);
-        for (int c = xlsStartCol_; c <= lastCol && !nothingToRead; ++c) {
+        for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
-            int xf = wb.GetCellFormat(r, c);
-            if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);
-            if (xf < 0) xf = 15;
-            // Cells share a few formats: each is read once per sheet.
-            auto known = formats.find(xf);
-            if (known == formats.end()) known = formats.emplace(xf, wb.GetFormatList(xf)).first;
-            const TDreFormat& fmt = known->second;
-
             const TBiffCellRange merged = wb.GetCellMergedBounds(r, c);
             if (merged.Left != c || merged.Top != r) continue;
             if (merged.Right > c || merged.Bottom > r) {
@@ -267,6 +259,14 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 const int spanY = std::min(merged.Bottom - merged.Top + 1, grid.GetRowCountEx() - gr);
                 if (spanX > 1 || spanY > 1) grid.MergeCells(gc, gr, spanX, spanY);
             }
+            if (nothingToRead) continue;
+            int xf = wb.GetCellFormat(r, c);
+            if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);
+            if (xf < 0) xf = 15;
+            // Cells share a few formats: each is read once per sheet.
+            auto known = formats.find(xf);
+            if (known == formats.end()) known = formats.emplace(xf, wb.GetFormatList(xf)).first;
+            const TDreFormat& fmt = known->second;
 
             if (opt.ImportCellProperties) {
                 grid.SetFontColors(gc, gr, PaletteColour(wb, fmt.Font.ColorIndex, clBlack));
