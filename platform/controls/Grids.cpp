@@ -250,14 +250,15 @@ TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
     const int lw = gridLineWidth_;
     auto find = [lw](int p, int count, int fixed, int first, int limit, auto size) {
         if (p < 0 || p >= limit) return -1;
-        int pos = 0;
+        // 64-bit sums: a width read from a settings file may be anything up to INT_MAX.
+        long long pos = 0;
         for (int i = 0; i < fixed; ++i) {
-            int next = pos + size(i) + lw;
+            long long next = pos + size(i) + lw;
             if (p < next) return i;
             pos = next;
         }
         for (int i = first; i < count && pos < limit; ++i) {
-            int next = pos + size(i) + lw;
+            long long next = pos + size(i) + lw;
             if (p < next) return i;
             pos = next;
         }
@@ -275,7 +276,7 @@ namespace {
 // Scrollable items that fit wholly behind the fixed ones, counting from first.
 int FullyVisible(int count, int fixed, int first, int limit, int lw,
                  const std::function<int(int)>& size) {
-    int pos = 0;
+    long long pos = 0;  // widths read from a settings file may be anything up to INT_MAX
     for (int i = 0; i < fixed; ++i) pos += size(i) + lw;
     int n = 0;
     for (int i = first; i < count; ++i) {

@@ -6,6 +6,31 @@
 #include <QNetworkReply>
 #include <QUrl>
 
+namespace {
+// The components report failures in English; Qt's own error text follows the translation
+// the program loads, so the reason is named here from the error code.
+AnsiString DownloadError(const QNetworkReply* reply, const AnsiString& URL) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) {
+        const QByteArray reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        return "Download of " + URL + " failed: HTTP " + std::to_string(status) +
+               (reason.isEmpty() ? AnsiString() : " " + reason.toStdString());
+    }
+    const char* what = nullptr;
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError: what = "connection refused"; break;
+    case QNetworkReply::RemoteHostClosedError: what = "connection closed by the server"; break;
+    case QNetworkReply::HostNotFoundError: what = "host not found"; break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: what = "timed out"; break;
+    case QNetworkReply::SslHandshakeFailedError: what = "secure connection failed"; break;
+    default: break;
+    }
+    return "Download of " + URL + " failed: " +
+           (what ? AnsiString(what) : "network error " + std::to_string(int(reply->error())));
+}
+}  // namespace
+
 TDownloadResult DownloadURL(const AnsiString& URL, const TDownloadProgress& Progress, int TimeoutMs) {
     TDownloadResult result;
     const QUrl url(QString::fromUtf8(URL.data(), qsizetype(URL.size())));
@@ -35,7 +60,7 @@ TDownloadResult DownloadURL(const AnsiString& URL, const TDownloadProgress& Prog
         result.Cancelled = true;
         result.Error = "Download cancelled";
     } else if (reply->error() != QNetworkReply::NoError) {
-        result.Error = reply->errorString().toStdString();
+        result.Error = DownloadError(reply, URL);
     } else {
         const QByteArray body = reply->readAll();
         result.Bytes.assign(body.constData(), body.constData() + body.size());

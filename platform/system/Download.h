@@ -10,7 +10,7 @@ struct TDownloadResult {
     bool Ok = false;
     bool Cancelled = false;  // Progress asked to stop
     int Status = 0;       // the HTTP status, 0 when no answer came
-    AnsiString Error;     // English, as the network layer words it; empty when Ok
+    AnsiString Error;     // English; empty when Ok
     std::vector<Byte> Bytes;
 };
 

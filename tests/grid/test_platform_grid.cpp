@@ -41,6 +41,18 @@ TEST_F(PlatformGrid, CellRectsFollowTheView) {
     EXPECT_EQ(s.MouseCoord(45, 25), (TGridCoord{4, 5}));
 }
 
+// Widths come from settings files; the largest one must not wrap the view's sums round.
+TEST_F(PlatformGrid, HugeWidthsAndHeightsDoNotWrapTheView) {
+    s.SetColWidths(1, 2147483647);
+    s.SetRowHeights(1, 2147483647);
+    EXPECT_EQ(s.VisibleColCount(), 0);
+    EXPECT_EQ(s.VisibleRowCount(), 0);
+    int c, r;
+    s.MouseToCell(150, 90, c, r);
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(r, 1);
+}
+
 TEST_F(PlatformGrid, CurrentCellScrollsIntoViewAndChecksItsRange) {
     s.SetRow(12);
     EXPECT_EQ(s.Row(), 12);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/CardSample.h"
-#include "app/StuClearU.h"
+#include "scores/StuClearU.h"
 #include "app/databaseconectunit.h"
 #include "app/pwdchgunit.h"
 #include "app/school.h"
