@@ -222,15 +222,25 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     }
     QStringList filterTexts, listed, buttons;
     int typeWidth = 0, typeNeeded = 0;
-    // The folder is read in the background: look once its files are listed (or after 5 s).
+    // The folder is read in the background and the columns are fitted after a later layout
+    // pass: look once its files are listed and the type column has caught up (or after 10 s).
     int tries = 0;
     QTimer poll;
     poll.setInterval(100);
+    const auto settled = [](QTreeView* tree) {
+        QAbstractItemModel* model = tree->model();
+        const QModelIndex root = tree->rootIndex();
+        if (model->rowCount(root) < 2) return false;
+        int needed = 0;
+        for (int r = 0; r < model->rowCount(root); ++r)
+            needed = std::max(needed, tree->fontMetrics().horizontalAdvance(model->index(r, 2, root).data().toString()));
+        return tree->header()->sectionSize(2) >= needed;
+    };
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dlg) return;
         auto* tree = dlg->findChild<QTreeView*>("treeView");
-        if (++tries < 50 && (!tree || tree->model()->rowCount(tree->rootIndex()) < 2)) return;
+        if (++tries < 100 && (!tree || !settled(tree))) return;
         poll.stop();
         if (auto* combo = dlg->findChild<QComboBox*>("fileTypeCombo"))
             for (int i = 0; i < combo->count(); ++i) filterTexts << combo->itemText(i);
