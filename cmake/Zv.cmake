@@ -61,6 +61,9 @@ function(zv_test name)
   zv_target_options(${name})
   zv_qt_sources_utf8(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test bodies are mostly assertion macros: optimising them costs far more build time than
+  # it saves when they run, and the code under test is built optimised in its libraries.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}"
     ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
