@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The frame a window manager (openbox) gives the real program's message boxes.
+
+A message box has the dialog frame: a title bar with a close box, never a minimise or maximise
+button, and it has the keyboard. The box asked here is the one closing the main window shows
+("모든작업을 종료하시겠습니까?"); Escape answers it and the main window stays.
+
+Usage: message_frames.py PROGRAM_FOLDER
+"""
+import shutil
+import sys
+import tempfile
+
+from xdesk import (Display, check, failures, log_in, program_env, program_folder, run, start_openbox,
+                   start_program, start_xvfb, stop, visible_windows, wait_for)
+
+BOX_TITLE = "reveded"
+
+
+def xprop(env, window, name):
+    """The value of a window property as xprop prints it (after "= "), "" when it has none."""
+    out = run(["xprop", "-id", str(window), name], env).stdout.strip()
+    return out.split("= ", 1)[1] if "= " in out else ""
+
+
+def boxes(env, proc):
+    return [w for w, n in visible_windows(env, proc.pid).items() if n == BOX_TITLE]
+
+
+def try_message_box(source, tmp, env, display):
+    proc, login = start_program(program_folder(source, tmp, "frames"), env, tmp)
+    try:
+        main_window = log_in(env, proc, login)
+        check(main_window is not None, "the main window opens")
+        if not main_window:
+            return
+        Display(display).net_close_window(main_window)
+        shown = wait_for(lambda: boxes(env, proc), 10)
+        check(bool(shown), "closing the main window asks first")
+        if not shown:
+            return
+        box = shown[0]
+        actions = xprop(env, box, "_NET_WM_ALLOWED_ACTIONS")
+        check("_NET_WM_ACTION_CLOSE" in actions, "the box can be closed: " + actions)
+        check("_NET_WM_ACTION_MINIMIZE" not in actions, "the box cannot be minimised: " + actions)
+        check("_NET_WM_ACTION_MAXIMIZE" not in actions, "the box cannot be maximised: " + actions)
+        check("_NET_WM_ACTION_RESIZE" not in actions, "the box cannot be sized: " + actions)
+        extents = [int(v) for v in xprop(env, box, "_NET_FRAME_EXTENTS").split(",") if v.strip()]
+        check(len(extents) == 4 and extents[2] > 0, "the window manager gives the box a title bar: %s" % extents)
+        active = wait_for(lambda: run(["xdotool", "getactivewindow"], env).stdout.strip() == str(box), 5)
+        check(active, "the box has the keyboard")
+
+        run(["xdotool", "key", "Escape"], env)
+        gone = wait_for(lambda: not boxes(env, proc), 5)
+        check(gone, "Escape answers the box")
+        check(proc.poll() is None and main_window in visible_windows(env, proc.pid),
+              "the main window stays after the answer No")
+    finally:
+        stop(proc)
+
+
+def main():
+    source = sys.argv[1]
+    tmp = tempfile.mkdtemp(prefix="zv-frames-")
+    xvfb = wm = None
+    try:
+        xvfb, display = start_xvfb(tmp)
+        env = program_env(tmp, display)
+        wm = start_openbox(env)
+        try_message_box(source, tmp, env, display)
+    finally:
+        for p in (wm, xvfb):
+            if p and p.poll() is None:
+                p.terminate()
+                p.wait()
+        if not failures:
+            shutil.rmtree(tmp, ignore_errors=True)
+        else:
+            print("program logs kept in " + tmp)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
