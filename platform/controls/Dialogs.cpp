@@ -1,8 +1,11 @@
 // zv: utf-8 literals
 // Message boxes and file dialogs through their services; the Qt implementations.
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
@@ -131,6 +134,23 @@ std::vector<std::pair<AnsiString, AnsiString>> ParseDialogFilter(const AnsiStrin
 }
 
 namespace {
+// The file list's sizes and dates in the program's language and conventions: the toolkit's file
+// model writes them in the desktop's (the environment's) locale, whatever the program set.
+class TLocalFileListModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale;
+        if (index.column() == 3) return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+        return locale.formattedDataSize(files->size(source));
+    }
+};
+
 class TQtFileDialogService : public IFileDialogService {
 public:
     bool Execute(TFileDialogRequest& r) override {
@@ -138,6 +158,7 @@ public:
         QFileDialog dlg;
         // The toolkit's own dialog, in the program's language whatever the desktop offers.
         dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setProxyModel(new TLocalFileListModel(&dlg));
         dlg.setWindowTitle(ToQString(r.Title));
         dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (r.Save) dlg.setFileMode(QFileDialog::AnyFile);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -221,6 +222,7 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
         f.write("x");
     }
     QStringList filterTexts, listed, buttons;
+    QString dateShown, sizeShown;
     int typeWidth = 0, typeNeeded = 0;
     // The folder is read in the background and the columns are fitted after a later layout
     // pass: look once its files are listed and the type column has caught up (or after 10 s).
@@ -247,7 +249,13 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
         if (auto* view = dlg->findChild<QTreeView*>("treeView")) {
             QAbstractItemModel* model = view->model();
             const QModelIndex root = view->rootIndex();
-            for (int r = 0; r < model->rowCount(root); ++r) listed << model->index(r, 0, root).data().toString();
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                listed << model->index(r, 0, root).data().toString();
+                if (listed.back() == "list.xls") {
+                    sizeShown = model->index(r, 1, root).data().toString();
+                    dateShown = model->index(r, 3, root).data().toString();
+                }
+            }
             typeWidth = view->header()->sectionSize(2);
             for (int r = 0; r < model->rowCount(root); ++r)
                 typeNeeded = std::max(typeNeeded, view->fontMetrics().horizontalAdvance(
@@ -267,6 +275,13 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     EXPECT_EQ(listed, (QStringList{"OTHER.XLS", "list.xls"}));
     EXPECT_TRUE(buttons.contains(KoreanCancel())) << buttons.join(",").toStdString();
     EXPECT_GE(typeWidth, typeNeeded);
+    // Its dates and sizes in Korean too, whatever the desktop's locale ("26. 12. 13. 오전 10:45").
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    EXPECT_EQ(dateShown.toStdString(),
+              korean.toString(QFileInfo(dir.filePath("list.xls")).lastModified(), QLocale::ShortFormat).toStdString());
+    EXPECT_TRUE(std::any_of(dateShown.begin(), dateShown.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }))
+        << dateShown.toStdString();
+    EXPECT_EQ(sizeShown.toStdString(), korean.formattedDataSize(1).toStdString());
 }
 
 }  // namespace
