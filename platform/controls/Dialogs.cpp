@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeView>
 
 #include "platform/controls/ControlsQt.h"
@@ -185,10 +186,17 @@ public:
         if (!r.InitialDir.empty())
             dlg.setDirectory(QString::fromStdString(ResolvePath(r.InitialDir)));
         if (!r.FileName.empty()) dlg.selectFile(ToQString(ExtractFileName(r.FileName)));
-        // The type column wide enough for the names of the file types, and room for the date.
-        if (auto* view = dlg.findChild<QTreeView*>("treeView"))
+        // The type and date columns wide enough for the names of the file types and the dates,
+        // the side bar for a folder's name.
+        if (auto* view = dlg.findChild<QTreeView*>("treeView")) {
             view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-        dlg.resize(std::max(dlg.width(), 760), std::max(dlg.height(), 460));
+            view->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+        }
+        if (auto* splitter = dlg.findChild<QSplitter*>("splitter")) splitter->setSizes({140, 720});
+        dlg.resize(std::max(dlg.width(), 860), std::max(dlg.height(), 460));
+        // The dialog frame, sizeable: a close box, no minimise or maximise button.
+        const TFrameDecor decor = FrameDecorOf(bsSizeable, {biSystemMenu});
+        SetFrameDecor(&dlg, &decor);
         if (dlg.exec() != QDialog::Accepted) return false;
         r.Files.clear();
         for (const QString& f : dlg.selectedFiles())

@@ -16,6 +16,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormsQt.h"
 #include "tests/support/ControlsFixture.h"
 
 namespace {
@@ -223,7 +224,8 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     }
     QStringList filterTexts, listed, buttons;
     QString dateShown, sizeShown;
-    int typeWidth = 0, typeNeeded = 0;
+    int typeWidth = 0, typeNeeded = 0, dateWidth = 0, dateNeeded = 0, listWidth = 0, listRoom = 0;
+    TMotifHints frame;
     // The folder is read in the background and the columns are fitted after a later layout
     // pass: look once its files are listed and the type column has caught up (or after 10 s).
     int tries = 0;
@@ -237,6 +239,14 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
         for (int r = 0; r < model->rowCount(root); ++r)
             needed = std::max(needed, tree->fontMetrics().horizontalAdvance(model->index(r, 2, root).data().toString()));
         return tree->header()->sectionSize(2) >= needed;
+    };
+    // The widest text of a column of the listed files, and the column's width.
+    const auto column = [](QTreeView* view, int c, int& width, int& needed) {
+        QAbstractItemModel* model = view->model();
+        const QModelIndex root = view->rootIndex();
+        width = view->header()->sectionSize(c);
+        for (int r = 0; r < model->rowCount(root); ++r)
+            needed = std::max(needed, view->fontMetrics().horizontalAdvance(model->index(r, c, root).data().toString()));
     };
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -256,11 +266,12 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
                     dateShown = model->index(r, 3, root).data().toString();
                 }
             }
-            typeWidth = view->header()->sectionSize(2);
-            for (int r = 0; r < model->rowCount(root); ++r)
-                typeNeeded = std::max(typeNeeded, view->fontMetrics().horizontalAdvance(
-                                                      model->index(r, 2, root).data().toString()));
+            listWidth = view->header()->length();
+            listRoom = view->viewport()->width();
+            column(view, 2, typeWidth, typeNeeded);
+            column(view, 3, dateWidth, dateNeeded);
         }
+        frame = FrameMotifHints(dlg);
         for (QPushButton* b : dlg->findChildren<QPushButton*>()) buttons << b->text();
         dlg->reject();
     });
@@ -269,6 +280,8 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     r.Filter = "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*";
     r.FilterIndex = 1;
     r.InitialDir = AnsiString(dir.path().toStdString());
+    r.FileName = "*.xls";
+    r.DefaultExt = "xls";
     EXPECT_FALSE(FileDialogs().Execute(r));
     EXPECT_EQ(filterTexts, (QStringList{"Excel files (*.xls)", "Any files (*.*)"}));
     listed.sort();
@@ -282,6 +295,12 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     EXPECT_TRUE(std::any_of(dateShown.begin(), dateShown.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }))
         << dateShown.toStdString();
     EXPECT_EQ(sizeShown.toStdString(), korean.formattedDataSize(1).toStdString());
+    EXPECT_GE(dateWidth, dateNeeded);
+    EXPECT_LE(listWidth, listRoom) << "the columns run past the list's right edge";
+    // The dialog frame, sizeable: a close box, no minimise or maximise button (the Motif
+    // function bits: resize 2, minimise 8, maximise 16, close 32).
+    EXPECT_NE(frame.Flags, 0u);
+    EXPECT_EQ(frame.Functions & (2 | 8 | 16 | 32), 2u | 32u) << frame.Functions;
 }
 
 }  // namespace
