@@ -203,6 +203,28 @@ TEST_F(MdiChildren, AFixedChildIsNeverMaximisedByTheOneBefore) {
     }
 }
 
+// The frame's title is its caption, whatever its maximised child's title does meanwhile: a new
+// title of the child, the frame's own new caption, the child going.
+TEST_F(MdiChildren, TheFramesTitleIsItsCaption) {
+    TForm* frame = Frame();
+    frame->SetCaption("frame-one");
+    const auto title = [frame] { return frame->Widget()->window()->windowTitle().toStdString(); };
+    TForm* child = Child(bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true);
+    child->SetCaption("child");
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(title(), "frame-one");
+    child->SetCaption("child => list.xls");
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(title(), "frame-one");
+    frame->SetCaption("frame-two");
+    child->SetCaption("child => other.xls");
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(title(), "frame-two");
+    delete child;
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(title(), "frame-two");
+}
+
 // ---- The toolkit's dialogs ----------------------------------------------------------------
 // The toolkit's own texts are Korean from the start (its translation is installed).
 TEST_F(FrameDecor, TheToolkitSpeaksKorean) {
