@@ -12,14 +12,13 @@ opens its main window.
 Usage: login_walkpast.py PROGRAM_FOLDER
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from xdesk import (LOGIN_TITLE, Display, check, failures, log_in, login_window, program_env, program_folder, run,
-                   start_openbox, start_program, start_xvfb, stop, visible_windows)
+from xdesk import (LOGIN_TITLE, check, Display, finish, log_in, login_window, program_env, program_folder,
+                   run, start_openbox, start_program, start_xvfb, stop, visible_windows)
 
 def only_login_shown(env, proc, what):
     """After an attempt: the process may have ended with 0, else only the log-in shows."""
@@ -114,16 +113,8 @@ def main():
         wm = None
         without_window_manager(source, tmp, env)
     finally:
-        for p in (wm, xvfb):
-            if p and p.poll() is None:
-                p.terminate()
-                p.wait()
-        if not failures:
-            shutil.rmtree(tmp, ignore_errors=True)
-        else:
-            print("program logs kept in " + tmp)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+        code = finish(tmp, wm, xvfb)
+    return code
 
 
 if __name__ == "__main__":

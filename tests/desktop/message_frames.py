@@ -7,11 +7,10 @@ button, and it has the keyboard. The box asked here is the one closing the main 
 
 Usage: message_frames.py PROGRAM_FOLDER
 """
-import shutil
 import sys
 import tempfile
 
-from xdesk import (Display, check, failures, log_in, program_env, program_folder, run, start_openbox,
+from xdesk import (check, Display, finish, log_in, program_env, program_folder, run, start_openbox,
                    start_program, start_xvfb, stop, visible_windows, wait_for)
 
 BOX_TITLE = "reveded"
@@ -69,16 +68,8 @@ def main():
         wm = start_openbox(env)
         try_message_box(source, tmp, env, display)
     finally:
-        for p in (wm, xvfb):
-            if p and p.poll() is None:
-                p.terminate()
-                p.wait()
-        if not failures:
-            shutil.rmtree(tmp, ignore_errors=True)
-        else:
-            print("program logs kept in " + tmp)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+        code = finish(tmp, wm, xvfb)
+    return code
 
 
 if __name__ == "__main__":

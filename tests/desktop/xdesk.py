@@ -183,3 +183,18 @@ def log_in(env, proc, w):
     run(["xdotool", "key", "Return"], env)
     shown = wait_for(lambda: [w for w, n in visible_windows(env, proc.pid).items() if n.startswith(MAIN_TITLE)], 20)
     return shown[0] if shown else None
+
+
+def finish(tmp, *processes):
+    """Ends the display's processes, keeps tmp (the program's logs) only after a failure, prints
+    the tally; the exit code."""
+    for p in processes:
+        if p and p.poll() is None:
+            p.terminate()
+            p.wait()
+    if not failures:
+        shutil.rmtree(tmp, ignore_errors=True)
+    else:
+        print("program logs kept in " + tmp)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
