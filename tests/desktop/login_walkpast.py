@@ -14,11 +14,10 @@ Usage: login_walkpast.py PROGRAM_FOLDER
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
-from xdesk import (LOGIN_TITLE, check, Display, finish, log_in, login_window, program_env, program_folder,
-                   run, start_openbox, start_program, start_xvfb, stop, visible_windows)
+from xdesk import (LOGIN_TITLE, check, Display, log_in, login_window, on_desktop, program_folder,
+                   run, start_program, stop, visible_windows)
 
 def only_login_shown(env, proc, what):
     """After an attempt: the process may have ended with 0, else only the log-in shows."""
@@ -101,20 +100,14 @@ def without_window_manager(source, tmp, env):
 
 def main():
     source = sys.argv[1]
-    tmp = tempfile.mkdtemp(prefix="zv-login-")
-    xvfb = wm = None
-    try:
-        xvfb, display = start_xvfb(tmp)
-        env = program_env(tmp, display)
-        wm = start_openbox(env)
+
+    def body(tmp, env, display, wm):
         with_window_manager(source, tmp, env, display)
         wm.terminate()
         wm.wait()
-        wm = None
         without_window_manager(source, tmp, env)
-    finally:
-        code = finish(tmp, wm, xvfb)
-    return code
+
+    return on_desktop("zv-login-", body)
 
 
 if __name__ == "__main__":

@@ -8,10 +8,9 @@ button, and it has the keyboard. The box asked here is the one closing the main 
 Usage: message_frames.py PROGRAM_FOLDER
 """
 import sys
-import tempfile
 
-from xdesk import (check, Display, finish, log_in, program_env, program_folder, run, start_openbox,
-                   start_program, start_xvfb, stop, visible_windows, wait_for)
+from xdesk import (check, Display, log_in, on_desktop, program_folder, run, start_program, stop, visible_windows,
+                   wait_for)
 
 BOX_TITLE = "reveded"
 
@@ -60,16 +59,7 @@ def try_message_box(source, tmp, env, display):
 
 def main():
     source = sys.argv[1]
-    tmp = tempfile.mkdtemp(prefix="zv-frames-")
-    xvfb = wm = None
-    try:
-        xvfb, display = start_xvfb(tmp)
-        env = program_env(tmp, display)
-        wm = start_openbox(env)
-        try_message_box(source, tmp, env, display)
-    finally:
-        code = finish(tmp, wm, xvfb)
-    return code
+    return on_desktop("zv-frames-", lambda tmp, env, display, wm: try_message_box(source, tmp, env, display))
 
 
 if __name__ == "__main__":

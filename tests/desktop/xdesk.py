@@ -4,6 +4,7 @@ import ctypes
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
 PASSWORD = "abc"
@@ -198,3 +199,18 @@ def finish(tmp, *processes):
         print("program logs kept in " + tmp)
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
+
+
+def on_desktop(prefix, body):
+    """Runs body(tmp, env, display, wm) on a display of its own with openbox (wm, which body may
+    end) and a temporary home; the exit code."""
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    xvfb = wm = None
+    try:
+        xvfb, display = start_xvfb(tmp)
+        env = program_env(tmp, display)
+        wm = start_openbox(env)
+        body(tmp, env, display, wm)
+    finally:
+        code = finish(tmp, wm, xvfb)
+    return code
