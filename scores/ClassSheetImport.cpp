@@ -111,7 +111,8 @@ TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportSta
     Label4 = MakeLabel(this, Panel1, "", 80, 42, "Label4");
     Label4->Font()->SetColor(clRed);
 
-    GroupBox1 = MakeGroup(this, Panel1, "GroupBox1", "복사대상", buttonsRight_ + 8, 0, 560, 58);
+    // Below the panel's bevel with a row to spare: the caption's glyphs reach its first row.
+    GroupBox1 = MakeGroup(this, Panel1, "GroupBox1", "복사대상", buttonsRight_ + 8, 3, 560, 55);
     int boxLeft = 8;
     auto list = [&](TLabel*& label, TComboBox*& box, const char* labelName, const char* boxName,
                     const char* caption, int width) {

@@ -128,7 +128,13 @@ void TScoreEntryForm::BuildForm(const TLayout& layout) {
     Panel3->SetAlignment(taLeftJustify);
     Panel2 = MakePanel(this, "Panel2", alBottom, 50);
     Panel2->SetAlignment(taLeftJustify);
-    if (layout.WithLabel5) Label5 = MakeLabel(this, Panel2, "", 12, 18, "Label5");
+    if (layout.WithLabel5) {
+        // Taller than its line: a bold glyph of the hint reaches a row above the font's ascent.
+        Label5 = MakeLabel(this, Panel2, "", 12, 16, "Label5");
+        Label5->SetAutoSize(false);
+        Label5->SetLayout(tlCenter);
+        Label5->SetBounds(12, 16, 700, 19);
+    }
 
     Table1 = new TTable(this);
     Table1->SetName("Table1");

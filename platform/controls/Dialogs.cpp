@@ -1,10 +1,14 @@
 // zv: utf-8 literals
 // Message boxes and file dialogs through their services; the Qt implementations.
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeView>
 
 #include "platform/controls/ControlsQt.h"
@@ -131,6 +135,23 @@ std::vector<std::pair<AnsiString, AnsiString>> ParseDialogFilter(const AnsiStrin
 }
 
 namespace {
+// The file list's sizes and dates in the program's language and conventions: the toolkit's file
+// model writes them in the desktop's (the environment's) locale, whatever the program set.
+class TLocalFileListModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale;
+        if (index.column() == 3) return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+        return locale.formattedDataSize(files->size(source));
+    }
+};
+
 class TQtFileDialogService : public IFileDialogService {
 public:
     bool Execute(TFileDialogRequest& r) override {
@@ -138,6 +159,7 @@ public:
         QFileDialog dlg;
         // The toolkit's own dialog, in the program's language whatever the desktop offers.
         dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setProxyModel(new TLocalFileListModel(&dlg));
         dlg.setWindowTitle(ToQString(r.Title));
         dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (r.Save) dlg.setFileMode(QFileDialog::AnyFile);
@@ -164,10 +186,17 @@ public:
         if (!r.InitialDir.empty())
             dlg.setDirectory(QString::fromStdString(ResolvePath(r.InitialDir)));
         if (!r.FileName.empty()) dlg.selectFile(ToQString(ExtractFileName(r.FileName)));
-        // The type column wide enough for the names of the file types, and room for the date.
-        if (auto* view = dlg.findChild<QTreeView*>("treeView"))
+        // The type and date columns wide enough for the names of the file types and the dates,
+        // the side bar for a folder's name.
+        if (auto* view = dlg.findChild<QTreeView*>("treeView")) {
             view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-        dlg.resize(std::max(dlg.width(), 760), std::max(dlg.height(), 460));
+            view->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+        }
+        if (auto* splitter = dlg.findChild<QSplitter*>("splitter")) splitter->setSizes({140, 720});
+        dlg.resize(std::max(dlg.width(), 860), std::max(dlg.height(), 460));
+        // The dialog frame, sizeable: a close box, no minimise or maximise button.
+        const TFrameDecor decor = FrameDecorOf(bsSizeable, {biSystemMenu});
+        SetFrameDecor(&dlg, &decor);
         if (dlg.exec() != QDialog::Accepted) return false;
         r.Files.clear();
         for (const QString& f : dlg.selectedFiles())

@@ -39,6 +39,15 @@ protected:
         QWidget::resizeEvent(e);
         if (OnLayout) OnLayout();
     }
+    // An MDI frame's title is its caption: the toolkit's sub-windows write a maximised child's
+    // title into it when the child's title changes and put back what they found when it goes,
+    // which leaves a closed child's title, or a caption the frame had before, on the frame.
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() != QEvent::WindowTitleChange || !form_ || form_->FormStyle() != fsMDIForm) return;
+        const QString caption = ToQString(form_->Caption());
+        if (windowTitle() != caption) setWindowTitle(caption);
+    }
 
 private:
     TCustomForm* form_;

@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/controls/FormsQt.h"
 
@@ -53,18 +54,69 @@ TMotifHints HintsOf(const TFrameDecor& d) {
     return h;
 }
 
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
 xcb_atom_t MotifAtom(xcb_connection_t* c) {
     static xcb_connection_t* for_ = nullptr;
     static xcb_atom_t atom = XCB_ATOM_NONE;
     if (for_ != c) {
-        const char* name = "_MOTIF_WM_HINTS";
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        atom = r ? r->atom : XCB_ATOM_NONE;
-        std::free(r);
+        atom = Atom(c, "_MOTIF_WM_HINTS");
         for_ = c;
     }
     return atom;
+}
+
+// The words of a window's property (empty when it has none).
+std::vector<uint32_t> PropertyWords(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+    std::vector<uint32_t> out;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 64), nullptr);
+    if (r && r->format == 32) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        out.assign(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return out;
+}
+
+// The name the running window manager gives itself (empty without one).
+QByteArray WindowManagerName(xcb_connection_t* c) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return {};
+    const std::vector<uint32_t> check =
+        PropertyWords(c, screen->root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.empty()) return {};
+    QByteArray name;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, check[0], Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING"), 0, 64), nullptr);
+    if (r) name = QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+    std::free(r);
+    return name;
+}
+
+// Openbox keeps the minimise and maximise buttons of every dialog and normal window whatever
+// the Motif functions say; a toolbar window is the one it gives a title and a close box only.
+// So a frame without those buttons asks it for the toolbar type first (the toolkit's own types
+// follow, for window managers that read the Motif functions).
+void WriteWindowType(xcb_connection_t* c, QWidget* w, const TMotifHints& h) {
+    const auto window = xcb_window_t(w->internalWinId());
+    const xcb_atom_t typeAtom = Atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t toolbar = Atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    std::vector<uint32_t> types = PropertyWords(c, window, typeAtom, XCB_ATOM_ATOM);
+    const bool asked = !types.empty() && types.front() == toolbar;
+    const bool wanted = (h.Decorations & DecorTitle) && !(h.Functions & (FuncMinimize | FuncMaximize)) &&
+                        WindowManagerName(c) == "Openbox";
+    if (asked == wanted) return;
+    if (wanted) types.insert(types.begin(), toolbar);
+    else types.erase(types.begin());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, typeAtom, XCB_ATOM_ATOM, 32, uint32_t(types.size()),
+                        types.data());
 }
 
 void WriteHints(QWidget* w) {
@@ -79,6 +131,7 @@ void WriteHints(QWidget* w) {
     const uint32_t data[5] = {h.Flags, h.Functions, h.Decorations, 0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(w->internalWinId()), atom, atom, 32, 5,
                         data);
+    WriteWindowType(c, w, h);
     xcb_flush(c);
 }
 

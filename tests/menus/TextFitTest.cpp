@@ -2,7 +2,9 @@
 // menus open (the hidden items' too), the log-in, the modal dialogs and the card samples, with
 // every caption, label, button text, group caption, grid title and dropped-down list row
 // measured against the control that shows it.
+#include <map>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 #include "app/CardSample.h"
@@ -45,9 +47,56 @@ public:
         }
         return m;
     }
+    // The rows the glyphs of a one-line text cover, from the top of the line as TextOut draws
+    // it (a glyph may reach above it: Top < 0).
+    struct TInk {
+        int Top = 0, Bottom = 0;
+        bool Any = false;
+    };
+    TInk Ink(const TFont* font, const AnsiString& text) {
+        const auto key = std::make_tuple(font->Name(), font->Size(), int(font->Style()), text);
+        if (auto it = inks_.find(key); it != inks_.end()) return it->second;
+        constexpr int pad = 16;
+        TBitmap bmp(8, 8, pf24bit);
+        TCanvas* c = bmp.Canvas();
+        c->Font()->Assign(const_cast<TFont*>(font));
+        c->Font()->SetColor(clBlack);
+        const TSize size = c->TextExtent(text);
+        bmp.SetSize(size.cx + 2 * pad, size.cy + 2 * pad);
+        c->Brush()->SetColor(clWhite);
+        c->Brush()->SetStyle(bsSolid);
+        c->FillRect(TRect{0, 0, bmp.Width(), bmp.Height()});
+        c->Brush()->SetStyle(bsClear);
+        c->TextOut(pad, pad, text);
+        TInk ink;
+        for (int y = 0; y < bmp.Height(); ++y) {
+            const auto* row = static_cast<const unsigned char*>(bmp.ScanLine(y));
+            bool dark = false;
+            for (int x = 0; x < bmp.Width() * 3 && !dark; ++x) dark = row[x] < 160;
+            if (!dark) continue;
+            if (!ink.Any) ink.Top = y - pad;
+            ink.Bottom = y - pad + 1;
+            ink.Any = true;
+        }
+        inks_[key] = ink;
+        return ink;
+    }
+
 private:
     TBitmap bmp_;
+    std::map<std::tuple<AnsiString, int, int, AnsiString>, TInk> inks_;
 };
+
+// The inside of a control's client where its children show (a panel's inside its bevels).
+TRect InsideOf(const TWinControl* parent) {
+    struct TInside : TWinControl {
+        using TWinControl::AdjustClientRect;
+    };
+    void (TWinControl::*adjust)(TRect&) const = &TInside::AdjustClientRect;
+    TRect r = parent->ClientRect();
+    (parent->*adjust)(r);
+    return r;
+}
 
 // Captions lose their '&' (the underline marks the next character).
 AnsiString Shown(const AnsiString& caption) {
@@ -93,11 +142,47 @@ protected:
         }
     }
 
+    // A caption drawn from lineTop inside the control shows whole only where the control and
+    // its parent's inside both show: no glyph row may fall on the control's edge, on the
+    // parent's border or bevel, or on the first row inside them, where it runs into that line.
+    // The control's own rows that show are top..bottom (a panel's inside its bevels).
+    void CheckInkRows(const TComponent* form, const TControl* c, const AnsiString& text, int lineTop, int top = 0,
+                      int bottom = -1) {
+        if (Trim(text).empty() || text.find_first_of("\r\n") != AnsiString::npos) return;
+        const TTextMeter::TInk ink = meter.Ink(c->Font(), text);
+        if (!ink.Any) return;
+        if (bottom < 0) bottom = c->Height();
+        if (const TWinControl* parent = c->Parent()) {
+            TRect inside = InsideOf(parent);
+            // A group box's frame line runs through the middle of its caption's line; beside
+            // the caption, what is below that line shows.
+            if (dynamic_cast<const TCustomGroupBox*>(parent))
+                inside.Top = meter.Measure(parent->Font(), "0").Height / 2 + 1;
+            top = std::max(top, inside.Top - c->Top() + 1);
+            bottom = std::min(bottom, inside.Bottom - c->Top());
+        }
+        const int first = lineTop + ink.Top, last = lineTop + ink.Bottom;
+        if (first < top || last > bottom) {
+            std::ostringstream s;
+            s << "glyph rows " << first << ".." << last << " outside the rows " << top << ".." << bottom
+              << " that show clear";
+            Fault(form, c, text, s.str());
+        }
+    }
+
     void CheckControl(const TComponent* form, TControl* c) {
         if (!c->Visible()) return;
         const int w = c->ClientWidth(), h = c->ClientHeight();
         if (auto* l = dynamic_cast<TCustomLabel*>(c)) {
-            if (!l->WordWrap()) Check(form, c, Shown(l->Caption()), 0, w, h);
+            if (!l->WordWrap()) {
+                const AnsiString text = Shown(l->Caption());
+                Check(form, c, text, 0, w, h);
+                const int lineHeight = meter.Measure(c->Font(), text).Height;
+                CheckInkRows(form, c, text,
+                             l->Layout() == tlTop      ? 0
+                             : l->Layout() == tlBottom ? h - lineHeight
+                                                       : (h - lineHeight) / 2);
+            }
         } else if (auto* b = dynamic_cast<TSpeedButton*>(c)) {
             const int glyph = b->Glyph() && b->Glyph()->Width() > 0
                                   ? b->Glyph()->Width() / std::max(1, b->NumGlyphs()) + std::max(0, b->Spacing())
@@ -109,8 +194,13 @@ protected:
             Check(form, c, Shown(c->Caption()), 18, w, h);  // the box and its gap
         } else if (auto* g = dynamic_cast<TCustomGroupBox*>(c)) {
             Check(form, c, Shown(g->Caption()), 8 + 2, c->Width(), c->Height());
+            CheckInkRows(form, c, Shown(g->Caption()), 0);
         } else if (auto* p = dynamic_cast<TCustomPanel*>(c)) {
             Check(form, c, p->Caption(), 4, w, h);
+            const TRect inside = InsideOf(p);
+            CheckInkRows(form, c, p->Caption(),
+                         (inside.Top + inside.Bottom - meter.Measure(c->Font(), "W").Height) / 2, inside.Top,
+                         inside.Bottom);
         } else if (auto* dg = dynamic_cast<TCustomDBGrid*>(c)) {
             if (!dg->Options().Contains(dgTitles)) return;
             for (int i = 0; i < dg->Columns()->Count(); ++i) {

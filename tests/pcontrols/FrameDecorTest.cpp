@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormsQt.h"
 #include "tests/support/ControlsFixture.h"
 
 namespace {
@@ -201,6 +203,28 @@ TEST_F(MdiChildren, AFixedChildIsNeverMaximisedByTheOneBefore) {
     }
 }
 
+// The frame's title is its caption, whatever its maximised child's title does meanwhile: a new
+// title of the child, the frame's own new caption, the child going.
+TEST_F(MdiChildren, TheFramesTitleIsItsCaption) {
+    TForm* frame = Frame();
+    frame->SetCaption("frame-one");
+    const auto title = [frame] { return frame->Widget()->window()->windowTitle().toStdString(); };
+    TForm* child = Child(bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true);
+    child->SetCaption("child");
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(title(), "frame-one");
+    child->SetCaption("child => list.xls");
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(title(), "frame-one");
+    frame->SetCaption("frame-two");
+    child->SetCaption("child => other.xls");
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(title(), "frame-two");
+    delete child;
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(title(), "frame-two");
+}
+
 // ---- The toolkit's dialogs ----------------------------------------------------------------
 // The toolkit's own texts are Korean from the start (its translation is installed).
 TEST_F(FrameDecor, TheToolkitSpeaksKorean) {
@@ -221,7 +245,9 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
         f.write("x");
     }
     QStringList filterTexts, listed, buttons;
-    int typeWidth = 0, typeNeeded = 0;
+    QString dateShown, sizeShown;
+    int typeWidth = 0, typeNeeded = 0, dateWidth = 0, dateNeeded = 0, listWidth = 0, listRoom = 0;
+    TMotifHints frame;
     // The folder is read in the background and the columns are fitted after a later layout
     // pass: look once its files are listed and the type column has caught up (or after 10 s).
     int tries = 0;
@@ -236,6 +262,14 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
             needed = std::max(needed, tree->fontMetrics().horizontalAdvance(model->index(r, 2, root).data().toString()));
         return tree->header()->sectionSize(2) >= needed;
     };
+    // The widest text of a column of the listed files, and the column's width.
+    const auto column = [](QTreeView* view, int c, int& width, int& needed) {
+        QAbstractItemModel* model = view->model();
+        const QModelIndex root = view->rootIndex();
+        width = view->header()->sectionSize(c);
+        for (int r = 0; r < model->rowCount(root); ++r)
+            needed = std::max(needed, view->fontMetrics().horizontalAdvance(model->index(r, c, root).data().toString()));
+    };
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dlg) return;
@@ -247,12 +281,19 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
         if (auto* view = dlg->findChild<QTreeView*>("treeView")) {
             QAbstractItemModel* model = view->model();
             const QModelIndex root = view->rootIndex();
-            for (int r = 0; r < model->rowCount(root); ++r) listed << model->index(r, 0, root).data().toString();
-            typeWidth = view->header()->sectionSize(2);
-            for (int r = 0; r < model->rowCount(root); ++r)
-                typeNeeded = std::max(typeNeeded, view->fontMetrics().horizontalAdvance(
-                                                      model->index(r, 2, root).data().toString()));
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                listed << model->index(r, 0, root).data().toString();
+                if (listed.back() == "list.xls") {
+                    sizeShown = model->index(r, 1, root).data().toString();
+                    dateShown = model->index(r, 3, root).data().toString();
+                }
+            }
+            listWidth = view->header()->length();
+            listRoom = view->viewport()->width();
+            column(view, 2, typeWidth, typeNeeded);
+            column(view, 3, dateWidth, dateNeeded);
         }
+        frame = FrameMotifHints(dlg);
         for (QPushButton* b : dlg->findChildren<QPushButton*>()) buttons << b->text();
         dlg->reject();
     });
@@ -261,12 +302,27 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     r.Filter = "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*";
     r.FilterIndex = 1;
     r.InitialDir = AnsiString(dir.path().toStdString());
+    r.FileName = "*.xls";
+    r.DefaultExt = "xls";
     EXPECT_FALSE(FileDialogs().Execute(r));
     EXPECT_EQ(filterTexts, (QStringList{"Excel files (*.xls)", "Any files (*.*)"}));
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"OTHER.XLS", "list.xls"}));
     EXPECT_TRUE(buttons.contains(KoreanCancel())) << buttons.join(",").toStdString();
     EXPECT_GE(typeWidth, typeNeeded);
+    // Its dates and sizes in Korean too, whatever the desktop's locale ("26. 12. 13. 오전 10:45").
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    EXPECT_EQ(dateShown.toStdString(),
+              korean.toString(QFileInfo(dir.filePath("list.xls")).lastModified(), QLocale::ShortFormat).toStdString());
+    EXPECT_TRUE(std::any_of(dateShown.begin(), dateShown.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }))
+        << dateShown.toStdString();
+    EXPECT_EQ(sizeShown.toStdString(), korean.formattedDataSize(1).toStdString());
+    EXPECT_GE(dateWidth, dateNeeded);
+    EXPECT_LE(listWidth, listRoom) << "the columns run past the list's right edge";
+    // The dialog frame, sizeable: a close box, no minimise or maximise button (the Motif
+    // function bits: resize 2, minimise 8, maximise 16, close 32).
+    EXPECT_NE(frame.Flags, 0u);
+    EXPECT_EQ(frame.Functions & (2 | 8 | 16 | 32), 2u | 32u) << frame.Functions;
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+"""What the desktop tests share: an X display of their own (Xvfb) with a window manager
+(openbox), the client messages a window manager or a task list sends, and a tally of checks."""
+import ctypes
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+PASSWORD = "abc"
+STORED_PASSWORD = "pqr"  # how the settings file keeps "abc"
+LOGIN_TITLE = "reveded"  # "reveded - [사용자 권한 검사]"
+MAIN_TITLE = "dovidazu"  # "dovidazu--2026년도"
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+# ---- X -------------------------------------------------------------------------------------
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("l", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class Display:
+    """Sends the client messages a window manager or a task list sends."""
+
+    def __init__(self, name):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.POINTER(XEvent)]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        # A window gone meanwhile is an error to note, not a reason for Xlib to end the test.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._handler = handler_type(lambda d, e: 0)
+        x.XSetErrorHandler.argtypes = [handler_type]
+        x.XSetErrorHandler(self._handler)
+        self.x = x
+        self.d = x.XOpenDisplay(name.encode())
+        if not self.d:
+            raise RuntimeError("cannot open display " + name)
+
+    def atom(self, name):
+        return self.x.XInternAtom(self.d, name.encode(), 0)
+
+    def _send(self, target, mask, window, message_type, data):
+        e = XEvent()
+        e.xclient.type = 33  # ClientMessage
+        e.xclient.send_event = 1
+        e.xclient.window = window
+        e.xclient.message_type = message_type
+        e.xclient.format = 32
+        for i, v in enumerate(data):
+            e.xclient.l[i] = v
+        self.x.XSendEvent(self.d, target, 0, mask, ctypes.byref(e))
+        self.x.XFlush(self.d)
+
+    def delete_window(self, window):
+        """WM_DELETE_WINDOW, as a window manager asks a client to close a window."""
+        self._send(window, 0, window, self.atom("WM_PROTOCOLS"), [self.atom("WM_DELETE_WINDOW"), 0])
+
+    def net_close_window(self, window):
+        """_NET_CLOSE_WINDOW to the window manager, as a task list asks it."""
+        root = self.x.XDefaultRootWindow(self.d)
+        self._send(root, 0x180000, window, self.atom("_NET_CLOSE_WINDOW"), [0, 2])
+
+
+def run(cmd, env, timeout=10):
+    return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
+
+
+def start_xvfb(tmp):
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten",
+                             "tcp"], pass_fds=[w], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    deadline = time.time() + 20
+    while not number.endswith(b"\n") and time.time() < deadline:
+        chunk = os.read(r, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(r)
+    if not number.strip():
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
+
+
+def start_openbox(env):
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if run(["xdotool", "get_num_desktops"], env).returncode == 0:
+            return wm
+        time.sleep(0.1)
+    raise RuntimeError("openbox did not start")
+
+
+def visible_windows(env, pid):
+    """The names of the mapped windows of the process."""
+    r = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."], env)
+    names = {}
+    for w in r.stdout.split():
+        n = run(["xdotool", "getwindowname", w], env)
+        names[int(w)] = n.stdout.strip()
+    return names
+
+
+def wait_for(pred, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = pred()
+        if value:
+            return value
+        time.sleep(0.2)
+    return pred()
+
+
+def program_env(tmp, display):
+    """The environment of the program on the display, with tmp as its home."""
+    # A runtime folder of its own: the single-instance lock lives there, so a copy of the
+    # program running elsewhere on the machine does not stop this one.
+    runtime = os.path.join(tmp, "runtime")
+    os.mkdir(runtime, 0o700)
+    return dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=tmp, LC_ALL="C.UTF-8",
+                XDG_RUNTIME_DIR=runtime)
+
+
+# ---- The program ---------------------------------------------------------------------------
+def login_window(env, pid):
+    for w, name in visible_windows(env, pid).items():
+        if name.startswith(LOGIN_TITLE):
+            return w
+    return None
+
+
+def program_folder(source, tmp, name):
+    folder = os.path.join(tmp, name)
+    shutil.copytree(source, folder)
+    with open(os.path.join(folder, "ini", "VEDiv.ini"), "w", newline="") as f:
+        f.write("[PWD]\r\npwd=%s\r\nusername=tester\r\nuserexplain=desk\r\n" % STORED_PASSWORD)
+    return folder
+
+
+def start_program(folder, env, tmp):
+    log = open(os.path.join(tmp, os.path.basename(folder) + ".log"), "w")
+    proc = subprocess.Popen([os.path.join(folder, "zevuvirovuv")], cwd=folder, env=env, stdout=log,
+                            stderr=subprocess.STDOUT)
+    w = wait_for(lambda: login_window(env, proc.pid), 60)
+    if not w:
+        proc.kill()
+        raise RuntimeError("the log-in did not show")
+    return proc, w
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
+def log_in(env, proc, w):
+    """Types the password into the log-in w; the main window's id once it shows (else None)."""
+    run(["xdotool", "windowactivate", "--sync", str(w)], env)
+    run(["xdotool", "type", "--delay", "50", PASSWORD], env)
+    run(["xdotool", "key", "Return"], env)
+    shown = wait_for(lambda: [w for w, n in visible_windows(env, proc.pid).items() if n.startswith(MAIN_TITLE)], 20)
+    return shown[0] if shown else None
+
+
+def finish(tmp, *processes):
+    """Ends the display's processes, keeps tmp (the program's logs) only after a failure, prints
+    the tally; the exit code."""
+    for p in processes:
+        if p and p.poll() is None:
+            p.terminate()
+            p.wait()
+    if not failures:
+        shutil.rmtree(tmp, ignore_errors=True)
+    else:
+        print("program logs kept in " + tmp)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+def on_desktop(prefix, body):
+    """Runs body(tmp, env, display, wm) on a display of its own with openbox (wm, which body may
+    end) and a temporary home; the exit code."""
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    xvfb = wm = None
+    try:
+        xvfb, display = start_xvfb(tmp)
+        env = program_env(tmp, display)
+        wm = start_openbox(env)
+        body(tmp, env, display, wm)
+    finally:
+        code = finish(tmp, wm, xvfb)
+    return code
