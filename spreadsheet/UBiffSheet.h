@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rtl/BigMemory.h"
+
 #include "spreadsheet/BiffFormulaMessages.h"
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffChart.h"
@@ -58,7 +60,7 @@ public:
     void InsertRow(int at, TCellRecordList&& row);
     // The row and its records go, the rows after it move up.
     void Delete(int row);
-    void Clear() { std::vector<TCellRecordList>().swap(rows_); }
+    void Clear() { TRows().swap(rows_); }
     // Sorts every row by column; of two records for one cell the later one stays.
     void FinishLoad();
     // The record of the cell (made now for a plain cell), none for an empty one.
@@ -102,7 +104,9 @@ private:
     const TBaseRecord* Follower(Word row, Word col, bool table);
 
     TRecordArena* arena_;
-    mutable std::vector<TCellRecordList> rows_;
+    // A large sheet's rows are megabytes: in big pages.
+    using TRows = std::vector<TCellRecordList, TBigAllocator<TCellRecordList>>;
+    mutable TRows rows_;
 };
 
 class TCells {
