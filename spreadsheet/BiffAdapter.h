@@ -324,6 +324,10 @@ AnsiString SearchPathStr(const AnsiString& fileName);
 
 // ---- Dates and delimited text ----
 
+// The locale's date parser (the user's locale, no flags): the platform's reading of the short
+// date and time forms, with the locale's separators.
+bool VarDateFromStr(const AnsiString& text, TDateTime& value);
+
 // Reads the text as a date, a time or both with the locale's parser; the patterns (the
 // locale's short date and time formats when empty) make the format text. Whole numbers
 // between dots ("1.5") are no times; a text with neither a date nor a time part fails.

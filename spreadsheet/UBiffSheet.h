@@ -196,6 +196,8 @@ public:
     Int64 TotalRangeSize(const TBiffCellRange& range) const;
 };
 
+class TWorkSheet;
+
 class TSheet : public TBaseSection {
 public:
     explicit TSheet(TWorkbookGlobals* globals);
@@ -206,6 +208,9 @@ public:
     Int64 TotalRangeSize(Integer sheetIndex, const TBiffCellRange& range) const override;
     // A deep copy of a loaded sheet.
     static std::unique_ptr<TSheet> CopyTo(const TSheet* sheet);
+    // The worksheet this is, none for any other kind; without a cast, as the file object
+    // asks it for every cell read.
+    virtual TWorkSheet* AsWorkSheet() { return nullptr; }
 
     TWindow2Record* Window2() const { return window2_; }
     TSCLRecord* Zoom() const { return scl_; }
@@ -332,6 +337,7 @@ protected:
 
 class TWorkSheet : public TSheet {
 public:
+    TWorkSheet* AsWorkSheet() override { return this; }
     // Engine-wide factor from a DEFCOLWIDTH width in characters to 1/256 character units.
     static constexpr Integer DefColWidthAdapt = 293;
 
