@@ -2,7 +2,7 @@
 // (bench/first_open.sh): XLSImport into a hidden grid, formulas as their values.
 #include <cstdio>
 
-#include "spreadsheet/DarAvodExcel.h"
+#include "GridImport.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -11,12 +11,7 @@ int main(int argc, char** argv) {
     }
     try {
         ZIzeDavudaVeda grid(nullptr);
-        TDarAvodExcelIO io(nullptr);
-        io.SezIzeDavudaVeda(&grid);
-        io.SetGridStartRow(0);
-        io.SetGridStartCol(0);
-        io.Options()->ImportFormulas = false;
-        io.XLSImport(argv[1]);
+        zvbench::ImportIntoGrid(grid, argv[1]);
         std::printf("rows %d\n", grid.GetRowCountEx());
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().c_str());
