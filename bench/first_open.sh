@@ -2,15 +2,16 @@
 # The first open of a workbook in a fresh process, ours against the peers, measured as whole
 # processes side by side by hyperfine (every run a new process; the file itself is in the
 # page cache after the warm-up run, as it is when a teacher opens a file just saved):
-#  - the 65,536 x 10 workbook opened and every cell value read: xls_first_open read, against
+#  - the 65,536 x 10 workbook opened and every cell value read: xls_first_open, against
 #    python3-xlrd (open_workbook and row_values of every row) and xls2csv;
-#  - the 65,536 x 5 workbook imported into a hidden grid: xls_first_open grid, against
+#  - the 65,536 x 5 workbook imported into a hidden grid: xls_first_import, against
 #    python3-xlrd with formatting info.
 # Usage: bench/first_open.sh BUILD_DIR [RUNS]
 set -e
 build=${1:?usage: first_open.sh BUILD_DIR [RUNS]}
 runs=${2:-10}
-exe="$build/bench/xls_first_open"
+read="$build/bench/xls_first_open"
+import="$build/bench/xls_first_import"
 tmp=${TMPDIR:-/tmp}
 ten="$tmp/zv_workbook_bench_65536x10.xls"
 five="$tmp/zv_xls_import_bench_65536x5.xls"
@@ -54,9 +55,9 @@ PY
 xlrd="import sys, xlrd; b = xlrd.open_workbook(sys.argv[1], formatting_info=sys.argv[2] == '1'); s = b.sheet_by_index(0); [s.row_values(r) for r in range(s.nrows)]"
 
 hyperfine -N --warmup 1 --runs "$runs" \
-    -n ours "$exe read $ten" \
+    -n ours "$read $ten" \
     -n xlrd "/usr/bin/python3 -c \"$xlrd\" $ten 0" \
     -n xls2csv "/usr/bin/xls2csv $ten"
 hyperfine -N --warmup 1 --runs "$runs" \
-    -n ours-grid "$exe grid $five" \
+    -n ours-grid "$import $five" \
     -n xlrd-formatting "/usr/bin/python3 -c \"$xlrd\" $five 1"

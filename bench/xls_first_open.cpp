@@ -1,31 +1,20 @@
 // One open of a workbook in a fresh process, for whole-process timings against peers
-// (bench/first_open.sh): "read FILE" opens it through the workbook file object and reads
-// every cell value of its active sheet; "grid FILE" imports it into a hidden grid.
+// (bench/first_open.sh): opens it through the workbook file object and reads every cell
+// value of its active sheet. It links only the engine, as a program that reads workbooks
+// without a window would; the grid import is xls_first_import.
 #include <cstdio>
-#include <cstring>
 
-#include "spreadsheet/DarAvodExcel.h"
+#include "spreadsheet/BiffAdapter.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "read") != 0 && std::strcmp(argv[1], "grid") != 0)) {
-        std::fprintf(stderr, "usage: xls_first_open read|grid FILE\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: xls_first_open FILE\n");
         return 2;
     }
     try {
-        if (std::strcmp(argv[1], "grid") == 0) {
-            ZIzeDavudaVeda grid(nullptr);
-            TDarAvodExcelIO io(nullptr);
-            io.SezIzeDavudaVeda(&grid);
-            io.SetGridStartRow(0);
-            io.SetGridStartCol(0);
-            io.Options()->ImportFormulas = false;
-            io.XLSImport(argv[2]);
-            std::printf("rows %d\n", grid.GetRowCountEx());
-            return 0;
-        }
         TBiffFile file;
         file.Connect();
-        file.OpenFile(argv[2]);
+        file.OpenFile(argv[1]);
         long cells = 0, filled = 0;
         const Integer rows = file.MaxRow(), cols = file.MaxCol();
         for (Integer r = 1; r <= rows; ++r)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchUtil.h"
+#include "GridImport.h"
 
 #include "spreadsheet/DarAvodExcel.h"
 
@@ -44,13 +45,8 @@ void BM_XLSImportIntoAHiddenGrid(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         ZIzeDavudaVeda grid(nullptr);
-        TDarAvodExcelIO io(nullptr);
-        io.SezIzeDavudaVeda(&grid);
-        io.SetGridStartRow(0);
-        io.SetGridStartCol(0);
-        io.Options()->ImportFormulas = false;
         const double t0 = zvbench::Now();
-        io.XLSImport(file);
+        zvbench::ImportIntoGrid(grid, file);
         const double d = zvbench::Now() - t0;
         rows = grid.GetRowCountEx();
         if (best == 0 || d < best) best = d;

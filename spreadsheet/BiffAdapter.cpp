@@ -105,11 +105,11 @@ void TBiffFile::PasteFromStream(Integer row, Integer col, TStream* stream) {
 TSheet& TBiffFile::ActiveSheet() const {
     TWorkbook& wb = Workbook();
     if (activeSheet_ < 1 || activeSheet_ > wb.SheetCount())
-        RaiseWorkbook(ErrXlsIndexOutBounds, activeSheet_, "ActiveSheet", 1, wb.SheetCount());
+        RaiseWorkbook(DreMessages::ErrIndexOutBounds, activeSheet_, "ActiveSheet", 1, wb.SheetCount());
     return *wb.Sheets().GetItems(activeSheet_ - 1);
 }
 
-TWorkSheet* TBiffFile::ActiveWorkSheet() const { return dynamic_cast<TWorkSheet*>(&ActiveSheet()); }
+TWorkSheet* TBiffFile::ActiveWorkSheet() const { return ActiveSheet().AsWorkSheet(); }
 
 Integer TBiffFile::SheetCount() { return Workbook().SheetCount(); }
 

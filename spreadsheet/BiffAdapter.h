@@ -12,6 +12,24 @@
 
 class TBiffAdapter;
 
+// The clipboard as the file object sees it. The engine links no toolkit, so a process that
+// only reads workbooks loads none: the program's side (DarAvodOffice::Initialize) installs
+// one over the platform's clipboard service.
+class IBiffClipboard {
+public:
+    virtual ~IBiffClipboard() = default;
+    virtual bool HasFormat(const AnsiString& name) = 0;
+    virtual bool HasText() = 0;
+    virtual std::vector<Byte> GetData(const AnsiString& name) = 0;
+    virtual AnsiString GetText() = 0;
+    // Replaces what the clipboard holds; an empty name is the text format.
+    virtual void SetData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) = 0;
+};
+
+// The clipboard in force (nullptr: none); the setter returns the one before.
+IBiffClipboard* BiffClipboard();
+IBiffClipboard* SetBiffClipboard(IBiffClipboard* clipboard);
+
 class TBiffFile : public TWorkbookFile {
 public:
     explicit TBiffFile(TBiffAdapter* adapter = nullptr);
@@ -139,7 +157,8 @@ public:
     void PasteFromStream(Integer row, Integer col, TStream* stream);
     // The range (columns 1..MaxCol, rows 1..MaxRow without one) onto the clipboard as a
     // "Biff8" workbook and as tab-separated text; an invalid range puts nothing there.
-    // These three use the clipboard service and are linked with the grid import.
+    // These go through the installed clipboard (SetBiffClipboard); without one the copy is
+    // dropped and a paste finds nothing.
     void CopyToClipboard() override;
     void CopyToClipboard(const TBiffCellRange& range) override;
     // "Biff8" data when the clipboard holds some, else its text as tab-separated text.
@@ -304,6 +323,10 @@ private:
 AnsiString SearchPathStr(const AnsiString& fileName);
 
 // ---- Dates and delimited text ----
+
+// The locale's date parser (the user's locale, no flags): the platform's reading of the short
+// date and time forms, with the locale's separators.
+bool VarDateFromStr(const AnsiString& text, TDateTime& value);
 
 // Reads the text as a date, a time or both with the locale's parser; the patterns (the
 // locale's short date and time formats when empty) make the format text. Whole numbers

@@ -1,17 +1,24 @@
 // The file object and the clipboard: a range as a "Biff8" workbook beside its text, and
-// pasting either back. It goes through the platform's clipboard service, so it lives with
-// the grid import, above the controls layer.
-#include "platform/controls/Clipbrd.h"
+// pasting either back, through the installed clipboard.
 #include "spreadsheet/BiffAdapter.h"
 
 namespace {
 const char* const Biff8Format = "Biff8";
+IBiffClipboard* gClipboard = nullptr;
+}  // namespace
+
+IBiffClipboard* BiffClipboard() { return gClipboard; }
+
+IBiffClipboard* SetBiffClipboard(IBiffClipboard* clipboard) {
+    IBiffClipboard* old = gClipboard;
+    gClipboard = clipboard;
+    return old;
 }
 
 void TBiffFile::CopyToClipboard() { CopyToClipboard(TBiffCellRange{1, 1, MaxCol(), MaxRow()}); }
 
 void TBiffFile::CopyToClipboard(const TBiffCellRange& range) {
-    if (!ActiveWorkSheet()) return;
+    if (!gClipboard || !ActiveWorkSheet()) return;
     if (range.Left < 1 || range.Top < 1 || range.Right < range.Left || range.Bottom < range.Top) return;
     TMemoryStream text;
     SaveRangeAsTextDelim(&text, *this, '\t', range);
@@ -25,20 +32,18 @@ void TBiffFile::CopyToClipboard(const TBiffCellRange& range) {
         }
         doc.Close();
     }
-    const std::vector<Byte> t = text.Bytes();
-    IClipboardService& clipboard = ClipboardService();
-    clipboard.Clear();
-    clipboard.SetData({{Biff8Format, document.Bytes()}, {AnsiString(), t}});
+    gClipboard->SetData({{Biff8Format, document.Bytes()}, {AnsiString(), text.Bytes()}});
 }
 
 void TBiffFile::PasteFromClipboard(Integer row, Integer col) {
-    IClipboardService& clipboard = ClipboardService();
-    if (clipboard.HasFormat(Biff8Format)) PasteFromBiff8(row, col);
-    else if (clipboard.HasText()) PasteFromText(row, col);
+    if (!gClipboard) return;
+    if (gClipboard->HasFormat(Biff8Format)) PasteFromBiff8(row, col);
+    else if (gClipboard->HasText()) PasteFromText(row, col);
 }
 
 void TBiffFile::PasteFromBiff8(Integer row, Integer col) {
-    const std::vector<Byte> bytes = ClipboardService().GetData(Biff8Format);
+    if (!gClipboard) return;
+    const std::vector<Byte> bytes = gClipboard->GetData(Biff8Format);
     TMemoryStream s;
     if (!bytes.empty()) s.WriteBuffer(bytes.data(), Int64(bytes.size()));
     s.Seek(0, soBeginning);
@@ -46,7 +51,8 @@ void TBiffFile::PasteFromBiff8(Integer row, Integer col) {
 }
 
 void TBiffFile::PasteFromText(Integer row, Integer col) {
-    const AnsiString text = ClipboardService().GetText();
+    if (!gClipboard) return;
+    const AnsiString text = gClipboard->GetText();
     TMemoryStream s;
     s.WriteBuffer(text.data(), Int64(text.size()));
     s.Seek(0, soBeginning);

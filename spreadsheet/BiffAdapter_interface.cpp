@@ -11,7 +11,7 @@ using namespace BiffMessages;
 
 TNameRecord& TBiffFile::Name(Integer index) const {
     TNameRecordList& names = Workbook().Globals().Names();
-    if (index < 1 || index > names.Count()) RaiseWorkbook(ErrXlsIndexOutBounds, index, "RangeIndex", 1, names.Count());
+    if (index < 1 || index > names.Count()) RaiseWorkbook(DreMessages::ErrIndexOutBounds, index, "RangeIndex", 1, names.Count());
     return *names.Items(index - 1);
 }
 
@@ -410,7 +410,7 @@ Integer TBiffFile::ColIndex(Integer row, Integer col) {
 THLinkRecord& TBiffFile::HyperLink(Integer index) const {
     TWorkSheet* ws = ActiveWorkSheet();
     const Integer count = ws ? ws->HyperLinks().Count() : 0;
-    if (index < 1 || index > count) RaiseWorkbook(ErrXlsIndexOutBounds, index, "HyperLinkIndex", 1, count);
+    if (index < 1 || index > count) RaiseWorkbook(DreMessages::ErrIndexOutBounds, index, "HyperLinkIndex", 1, count);
     return *ws->HyperLinks().Items(index - 1);
 }
 

@@ -99,11 +99,11 @@ Integer TBiffFile::GetPicturesCount(Integer row) {
 
 Integer TBiffFile::DrawingIndex(TWorkSheet& ws, Integer row, Integer index) const {
     const Integer count = row > 0 ? picturesByRow_.GetItems(row).Count() : ws.Drawing().DrawingCount();
-    if (index < 0 || index >= count) RaiseWorkbook(ErrXlsIndexOutBounds, index, "ImageIndex", 0, count - 1);
+    if (index < 0 || index >= count) RaiseWorkbook(DreMessages::ErrIndexOutBounds, index, "ImageIndex", 0, count - 1);
     const Integer drawing = row > 0 ? picturesByRow_.GetItems(row).GetItems(index) : index;
     // The list is rebuilt by BeginSheet: pictures deleted since are not looked up.
     if (drawing >= ws.Drawing().DrawingCount())
-        RaiseWorkbook(ErrXlsIndexOutBounds, drawing, "ImageIndex", 0, ws.Drawing().DrawingCount() - 1);
+        RaiseWorkbook(DreMessages::ErrIndexOutBounds, drawing, "ImageIndex", 0, ws.Drawing().DrawingCount() - 1);
     return drawing;
 }
 
@@ -163,7 +163,7 @@ void TBiffFile::AddImage(const std::vector<Byte>& data, TBiffImgTypes type, cons
 
 void TBiffFile::CheckImageIndex(TWorkSheet& ws, Integer index) {
     const Integer count = ws.Drawing().DrawingCount();
-    if (index < 0 || index >= count) RaiseWorkbook(ErrXlsIndexOutBounds, index, "ImageIndex", 0, count);
+    if (index < 0 || index >= count) RaiseWorkbook(DreMessages::ErrIndexOutBounds, index, "ImageIndex", 0, count);
 }
 
 void TBiffFile::DeleteImage(Integer index) {

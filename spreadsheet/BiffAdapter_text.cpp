@@ -57,6 +57,8 @@ bool IsDottedNumber(const AnsiString& text) {
 
 }  // namespace
 
+bool VarDateFromStr(const AnsiString& text, TDateTime& value) { return TryStrToDateTime(text, value); }
+
 bool DreTryStrToDateTime(const WideString& text, TDateTime& value, WideString& format, bool& hasDate, bool& hasTime,
                          const WideString& dateFormat, const WideString& timeFormat) {
     const TFormatSettings& fs = FormatSettings();
@@ -65,7 +67,7 @@ bool DreTryStrToDateTime(const WideString& text, TDateTime& value, WideString& f
         StringReplaceSkipQuotes(timeFormat.empty() ? cp949::ToWide(fs.ShortTimeFormat) : timeFormat, u"AMPM", u"AM/PM");
     const AnsiString s = cp949::FromWide(text);
     TDateTime v;
-    if (!TryStrToDateTime(s, v)) return false;
+    if (!VarDateFromStr(s, v)) return false;
     if (Int64(v.Val) == 0 && IsDottedNumber(s)) return false;
     const auto holds = [&](std::initializer_list<char> chars) {
         return std::any_of(chars.begin(), chars.end(), [&](char c) { return s.find(c) != AnsiString::npos; });

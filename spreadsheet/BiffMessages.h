@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/SysUtils.h"
+#include "spreadsheet/UDreMessages.h"
 
 // The engine's base exception; every failure of the record layer raises one.
 class EWorkbookException : public Exception {
@@ -33,8 +34,8 @@ inline constexpr const char* ErrDupRow = "Duplicated ROW record";
 inline constexpr const char* ErrRowMissing = "Missing ROW Record for row %d";
 inline constexpr const char* ErrInvalidSheetNo = "Sheet number \"%d\" invalid. Must be between %d and %d";
 inline constexpr const char* ErrLoadingOdraw = "Error loading Odraw record";
-inline constexpr const char* ErrXlsIndexOutBounds =
-    "The index \"%d\" of the property \"%s\" is not in the range %d-%d";
+// The record layer's name for the file interface's index message.
+inline constexpr const char* ErrXlsIndexOutBounds = DreMessages::ErrIndexOutBounds;
 inline constexpr const char* ErrFileIsPasswordProtected = "File is password protected";
 inline constexpr const char* ErrCantDeleteSheetWithMacros =
     "Can't delete a sheet on a file containing macros";

@@ -65,6 +65,8 @@ std::unique_ptr<TGraphic> SaveImgStreamToGraphic(TStream* Stream, TBiffImgTypes 
     return graphic;
 }
 
+void LoadWmf(TStream*, TGraphic*) {}
+
 // ---- Options --------------------------------------------------------------------------------
 
 void TZEGIOOptions::Assign(TPersistent* Source) {
@@ -179,7 +181,7 @@ void TDarAvodExcelIO::Import(const AnsiString& FileName, int SheetNumber, const 
         throw Exception(Format(ErrInvalidSheetName, cp949::FromWide(SheetName)));
     if (SheetNumber < 1) SheetNumber = 1;
     if (SheetNumber > count)
-        throw Exception(Format(BiffMessages::ErrXlsIndexOutBounds, SheetNumber, "ActiveSheet", 1, count));
+        throw Exception(Format(ErrIndexOutBounds, SheetNumber, "ActiveSheet", 1, count));
     wb->SetActiveSheet(SheetNumber);
     wb->SelectSheet(SheetNumber);
     wb->ParseComments();
@@ -260,7 +262,9 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 if (spanX > 1 || spanY > 1) grid.MergeCells(gc, gr, spanX, spanY);
             }
             if (nothingToRead) continue;
-            int xf = wb.GetCellFormat(r, c);
+            // One ask gives the value and its format (a text is decoded once).
+            TBiffCellValue cell = wb.GetCellValueX(r, c);
+            int xf = cell.XF;
             if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);
             if (xf < 0) xf = 15;
             // Cells share a few formats: each is read once per sheet.
@@ -283,7 +287,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 else if (fmt.Rotation >= 91 && fmt.Rotation <= 180) grid.SetRotated(gc, gr, Smallint(90 - fmt.Rotation));
             }
 
-            TBiffVariant value = wb.GetCellValue(r, c);
+            TBiffVariant value = std::move(cell.Value);
             if (opt.ImportFormulas) {
                 const WideString formula = wb.GetCellFormula(r, c);
                 if (!formula.empty() && formula[0] == u'=') value = formula;

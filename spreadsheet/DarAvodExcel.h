@@ -16,6 +16,9 @@
 // A stored picture decoded: JPEG and bitmap pictures; none for any other type.
 std::unique_ptr<TGraphic> SaveImgStreamToGraphic(TStream* Stream, TBiffImgTypes ImageType);
 
+// A WMF picture is not decoded: the graphic is left as it is and the stream is not read.
+void LoadWmf(TStream* Stream, TGraphic* Graphic);
+
 // The most pixels an imported picture's bitmap may have (64 MB at four bytes a pixel).
 inline constexpr Int64 MaxImportPicturePixels = Int64(1) << 24;
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "grid/RorArar.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
 #include "spreadsheet/BiffAdapter.h"
@@ -15,6 +16,22 @@
 namespace {
 
 TGridWorksheetFiles gServer;
+
+// The file object's clipboard is the platform's clipboard service.
+class TServiceClipboard : public IBiffClipboard {
+public:
+    bool HasFormat(const AnsiString& name) override { return ClipboardService().HasFormat(name); }
+    bool HasText() override { return ClipboardService().HasText(); }
+    std::vector<Byte> GetData(const AnsiString& name) override { return ClipboardService().GetData(name); }
+    AnsiString GetText() override { return ClipboardService().GetText(); }
+    void SetData(const std::vector<std::pair<AnsiString, std::vector<Byte>>>& items) override {
+        IClipboardService& clipboard = ClipboardService();
+        clipboard.Clear();
+        clipboard.SetData(items);
+    }
+};
+
+TServiceClipboard gClipboard;
 
 std::unique_ptr<TBiffFile> OpenWorkbook(const AnsiString& FileName) {
     auto wb = std::make_unique<TBiffFile>();
@@ -87,11 +104,16 @@ TBiffCellRange UsedRange(TBiffFile& wb) {
 
 }  // namespace
 
-void DarAvodOffice::Initialize() { SetGridWorksheetFiles(&gServer); }
+void DarAvodOffice::Initialize() {
+    SetGridWorksheetFiles(&gServer);
+    SetBiffClipboard(&gClipboard);
+}
 
 void DarAvodOffice::Finalize() {
     IGridWorksheetFiles* old = SetGridWorksheetFiles(nullptr);
     if (old != &gServer) SetGridWorksheetFiles(old);
+    IBiffClipboard* oldClipboard = SetBiffClipboard(nullptr);
+    if (oldClipboard != &gClipboard) SetBiffClipboard(oldClipboard);
 }
 
 TStringList* TGridWorksheetFiles::GetSheets(const AnsiString& FileName) {

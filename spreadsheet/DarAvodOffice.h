@@ -1,7 +1,8 @@
 #pragma once
 // The grid's worksheet methods (GetXLSSheets, LoadXLS, SaveXLS) served through the workbook
-// engine's file object. Initialize registers the server with the grid; without it those
-// methods raise "Excel OLE server not found".
+// engine's file object. Initialize registers the server with the grid (without it those
+// methods raise "Excel OLE server not found") and gives the file object the platform's
+// clipboard.
 //
 // A load takes the used range (the first to the last row and column that hold a cell record)
 // of the named worksheet, or of the workbook's active sheet, as texts: numbers in their

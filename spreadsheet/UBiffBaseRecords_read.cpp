@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "spreadsheet/UBiffBaseRecords_p.h"
 
@@ -10,12 +11,24 @@ using namespace BiffMessages;
 
 namespace {
 
-using TFactoryTable = std::array<TRecordFactory, 65536>;
+// The classes by id. Every record id of the format lies below TableSize, so the table is
+// that long and not 65,536 entries (half a megabyte filled before the first record is read,
+// a good part of opening a small workbook); a handler of a higher id would go in the rest.
+constexpr std::size_t TableSize = 0x2000;
+struct TFactories {
+    std::array<TRecordFactory, TableSize> Table{};
+    std::vector<TRecordHandler> Rest;
+    TRecordFactory Find(Word id) const {
+        if (id < TableSize) return Table[id];
+        for (const TRecordHandler& h : Rest)
+            if (h.Id == id) return h.Create;
+        return nullptr;
+    }
+};
 
-const TFactoryTable& Factories() {
-    static const std::unique_ptr<TFactoryTable> table = [] {
-        auto t = std::make_unique<TFactoryTable>();
-        t->fill(nullptr);
+const TFactories& Factories() {
+    static const std::unique_ptr<TFactories> table = [] {
+        auto t = std::make_unique<TFactories>();
         const TRecordHandlerSlice slices[] = {
             FramingRecordHandlers(), SheetSettingRecordHandlers(), SectionRecordHandlers(),
             OtherRecordHandlers(),   PaletteRecordHandlers(),      SSTRecordHandlers(),
@@ -26,7 +39,11 @@ const TFactoryTable& Factories() {
             NoteRecordHandlers(),
         };
         for (const TRecordHandlerSlice& s : slices)
-            for (std::size_t i = 0; i < s.Count; ++i) (*t)[s.Items[i].Id] = s.Items[i].Create;
+            for (std::size_t i = 0; i < s.Count; ++i) {
+                const TRecordHandler& h = s.Items[i];
+                if (h.Id < TableSize) t->Table[h.Id] = h.Create;
+                else t->Rest.push_back(h);
+            }
         return t;
     }();
     return *table;
@@ -40,7 +57,7 @@ bool OwnsString(Word id) {
 }  // namespace
 
 std::unique_ptr<TBaseRecord> CreateRecord(Word id, TRecordBody body, TRecordArena* arena) {
-    TRecordFactory f = Factories()[id];
+    TRecordFactory f = Factories().Find(id);
     if (!f) return std::unique_ptr<TBaseRecord>(TBaseRecord::NewIn<TBaseRecord>(arena, id, std::move(body)));
     return std::unique_ptr<TBaseRecord>(f(id, std::move(body), arena));
 }

@@ -302,7 +302,12 @@ WideString Render(const TBiffVariant& value, const WideString& format, TColor& c
                   bool& hasTime) {
     hasDate = hasTime = false;
     if (format.empty()) return VarToWideStr(value);
-    const WideString f = StringReplaceSkipQuotes(format, u"AM/PM", u"AMPM");
+    // Most formats hold no AM/PM: they are used as they are, not copied for every value.
+    bool amPm = false;
+    for (std::size_t i = format.find(u'/'); i != npos && !amPm; i = format.find(u'/', i + 1))
+        amPm = i >= 2 && (format[i - 1] | 0x20) == u'm' && (format[i - 2] | 0x20) == u'a';
+    const WideString replaced = amPm ? StringReplaceSkipQuotes(format, u"AM/PM", u"AMPM") : WideString();
+    const WideString& f = amPm ? replaced : format;
     struct V {
         const WideString& f;
         const TBiffVariant& value;

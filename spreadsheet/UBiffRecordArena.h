@@ -6,9 +6,10 @@
 // with the arena, so the arena must outlive every record made in it. A loaded sheet's rows
 // take their arrays of records from here too.
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/rtl/BigMemory.h"
 
 class TRecordArena {
 public:
@@ -30,31 +31,46 @@ public:
     }
 
 private:
-    static constexpr std::size_t BlockSize = 64 * 1024;
-    using TBlock = std::unique_ptr<std::byte[]>;
+    // Blocks double from the first size up to the last: a small sheet takes little, and a
+    // large one's blocks are big enough to lie in big pages (BigMemory.h).
+    static constexpr std::size_t FirstBlockSize = 64 * 1024;
+    static constexpr std::size_t LastBlockSize = 4 * 1024 * 1024;
+    using TBlock = TBigBuffer<std::byte>;
+    struct TSized {
+        TBlock Block;
+        std::size_t Size;
+    };
 
     // Blocks of arenas that have gone, kept for the next ones up to a bound. Handed back to
     // the allocator, a sheet's tens of megabytes are mostly returned to the system, and the
     // next sheet loaded touches as many fresh pages again.
     class Spare {
     public:
-        static constexpr std::size_t MaxBlocks = 1024;  // 64 MB
-        static TBlock Take() {
+        static constexpr std::size_t MaxBytes = 64 * 1024 * 1024;
+        // A kept block of at least the size, or none.
+        static TSized Take(std::size_t size) {
             Spare* s = Get();
-            if (!s) return nullptr;
+            if (!s) return {};
             std::lock_guard<std::mutex> lock(s->lock_);
-            if (s->blocks_.empty()) return nullptr;
-            TBlock b = std::move(s->blocks_.back());
-            s->blocks_.pop_back();
-            return b;
+            for (std::size_t i = s->blocks_.size(); i-- > 0;)
+                if (s->blocks_[i].Size >= size) {
+                    TSized b = std::move(s->blocks_[i]);
+                    s->blocks_.erase(s->blocks_.begin() + std::ptrdiff_t(i));
+                    s->bytes_ -= b.Size;
+                    return b;
+                }
+            return {};
         }
-        // Keeps the whole blocks (their size in the block list's sizes) it has room for.
-        static void Keep(std::vector<std::pair<TBlock, std::size_t>>& blocks) {
+        // Keeps the blocks it has room for.
+        static void Keep(std::vector<TSized>& blocks) {
             Spare* s = Get();
             if (!s) return;
             std::lock_guard<std::mutex> lock(s->lock_);
-            for (auto& [block, size] : blocks)
-                if (size == BlockSize && s->blocks_.size() < MaxBlocks) s->blocks_.push_back(std::move(block));
+            for (TSized& b : blocks)
+                if (s->bytes_ + b.Size <= MaxBytes) {
+                    s->bytes_ += b.Size;
+                    s->blocks_.push_back(std::move(b));
+                }
         }
 
         ~Spare() { Gone() = true; }
@@ -70,20 +86,23 @@ private:
             return gone;
         }
         std::mutex lock_;
-        std::vector<TBlock> blocks_;
+        std::vector<TSized> blocks_;
+        std::size_t bytes_ = 0;
     };
 
     // Out of line: the common allocation is a few instructions where it is made.
     [[gnu::noinline]] void Grow(std::size_t size) {
-        const std::size_t n = size > BlockSize ? size : BlockSize;
-        TBlock block = n == BlockSize ? Spare::Take() : nullptr;
-        if (!block) block = std::make_unique_for_overwrite<std::byte[]>(n);
-        next_ = block.get();
-        left_ = n;
-        blocks_.emplace_back(std::move(block), n);
+        std::size_t n = blocks_.empty() ? FirstBlockSize : blocks_.back().Size * 2;
+        if (n > LastBlockSize) n = LastBlockSize;
+        if (n < size) n = size;
+        TSized block = Spare::Take(n);
+        if (!block.Block) block = {NewBigBuffer<std::byte>(n), n};
+        next_ = block.Block.get();
+        left_ = block.Size;
+        blocks_.push_back(std::move(block));
     }
 
-    std::vector<std::pair<TBlock, std::size_t>> blocks_;
+    std::vector<TSized> blocks_;
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;
 };

@@ -110,8 +110,10 @@ Cardinal TSST::AppendEntry(const Byte* stringBytes, std::size_t size) {
 Cardinal TSST::AppendEntry(const TBiffString& s) {
     const std::size_t offset = pool_.size();
     if (offset + Str + UInt64(s.TotalSize()) > 0xFFFFFFFFull) RaiseWorkbook(ErrStringTooLarge, 0, 0);
+    std::vector<Byte> bytes;
+    s.AppendTo(bytes);
     pool_.resize(offset + Str, 0);
-    s.AppendTo(pool_);
+    pool_.insert(pool_.end(), bytes.begin(), bytes.end());
     return Cardinal(offset);
 }
 

@@ -2,6 +2,8 @@
 // The shared-string table and the text cell records that use it.
 #include <vector>
 
+#include "platform/rtl/BigMemory.h"
+
 #include "spreadsheet/UBiffBaseRecords.h"
 
 // SST (0x00FC) as read: total references (32-bit at 0), unique strings (32-bit at 4), then
@@ -78,7 +80,8 @@ private:
     }
     void SortNow() const;
 
-    std::vector<Byte> pool_;
+    // A large table is megabytes: in big pages.
+    std::vector<Byte, TBigAllocator<Byte>> pool_;
     // Sorting changes the order only, which the const readers of positions may need first.
     mutable std::vector<Cardinal> list_;
     mutable bool sortDue_ = false;

@@ -980,7 +980,11 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         case BiffIds::DIMENSIONS:
             loadedDimensions_ = r->Data().ToVector();
             // The rows it claims, made room for at once: a sheet's rows are added one by one.
-            if (r->DataSize() >= 8) cells_.Cells().Reserve(r->GetCardinalAt(4));
+            if (r->DataSize() >= 8) {
+                const Cardinal rows = std::min<Cardinal>(r->GetCardinalAt(4), 65536);
+                cells_.Cells().Reserve(rows);
+                if (int(rows) > cells_.Rows().Capacity()) cells_.Rows().SetCapacity(int(rows));
+            }
             break;
         case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
         case BiffIds::HORIZONTALPAGEBREAKS: hBreaks_.AddRecord(std::move(r)); break;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rtl/BigMemory.h"
+
 #include "spreadsheet/BiffFormulaMessages.h"
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffChart.h"
@@ -58,7 +60,7 @@ public:
     void InsertRow(int at, TCellRecordList&& row);
     // The row and its records go, the rows after it move up.
     void Delete(int row);
-    void Clear() { std::vector<TCellRecordList>().swap(rows_); }
+    void Clear() { TRows().swap(rows_); }
     // Sorts every row by column; of two records for one cell the later one stays.
     void FinishLoad();
     // The record of the cell (made now for a plain cell), none for an empty one.
@@ -102,7 +104,9 @@ private:
     const TBaseRecord* Follower(Word row, Word col, bool table);
 
     TRecordArena* arena_;
-    mutable std::vector<TCellRecordList> rows_;
+    // A large sheet's rows are megabytes: in big pages.
+    using TRows = std::vector<TCellRecordList, TBigAllocator<TCellRecordList>>;
+    mutable TRows rows_;
 };
 
 class TCells {
@@ -192,6 +196,8 @@ public:
     Int64 TotalRangeSize(const TBiffCellRange& range) const;
 };
 
+class TWorkSheet;
+
 class TSheet : public TBaseSection {
 public:
     explicit TSheet(TWorkbookGlobals* globals);
@@ -202,6 +208,9 @@ public:
     Int64 TotalRangeSize(Integer sheetIndex, const TBiffCellRange& range) const override;
     // A deep copy of a loaded sheet.
     static std::unique_ptr<TSheet> CopyTo(const TSheet* sheet);
+    // The worksheet this is, none for any other kind; without a cast, as the file object
+    // asks it for every cell read.
+    virtual TWorkSheet* AsWorkSheet() { return nullptr; }
 
     TWindow2Record* Window2() const { return window2_; }
     TSCLRecord* Zoom() const { return scl_; }
@@ -328,6 +337,7 @@ protected:
 
 class TWorkSheet : public TSheet {
 public:
+    TWorkSheet* AsWorkSheet() override { return this; }
     // Engine-wide factor from a DEFCOLWIDTH width in characters to 1/256 character units.
     static constexpr Integer DefColWidthAdapt = 293;
 

@@ -161,8 +161,23 @@ WideString StringReplaceSkipQuotes(const WideString& text, const WideString& old
 namespace DreMessages {
 inline constexpr const char* ErrNoZIzeGrid = "There is no ZIzeDavudaVeda assigned to this component";
 inline constexpr const char* ErrInvalidSheetName = "Invalid sheet name: \"%s\"";
+// Sheet, picture, named-range and hyperlink indexes of the file interface and the import.
+inline constexpr const char* ErrIndexOutBounds = "The index \"%d\" of the property \"%s\" is not in the range %d-%d";
 inline constexpr const char* ErrNoOpenFile = "There is no open file";
 inline constexpr const char* ErrCantFindFile = "Can't find the file \"%s\"";
 inline constexpr const char* ErrFileInUse = "Can't write to file \"%s\". Check it is not in use by another user";
 inline constexpr const char* DefaultOverwriteMessage = "File %s already exists\rOk to overwrite ?";
+// Further texts of the same table, kept with their values though nothing here shows them: the
+// marks of a row to delete and of a page break, a date-time pattern, the picture type names,
+// the temporary-file prefix and version of the engine, and a picture message.
+inline constexpr const char* MarkedRowStr = "...delete row...";
+inline constexpr const char* HPageBreakStr = "...page break...";
+inline constexpr const char* DefaultDateTimeFormat = "mm/dd/yyyy hh:mm";
+inline constexpr const char* xls_Emf = "EMF";
+inline constexpr const char* xls_Wmf = "WMF";
+inline constexpr const char* xls_Jpeg = "JPEG";
+inline constexpr const char* xls_Png = "PNG";
+inline constexpr const char* DoreRedTempPrefix = "dre";
+inline constexpr const char* DoreRedVersion = "2.6.10";
+inline constexpr const char* ErrInvalidWmf = "Wmf file is invalid";
 }  // namespace DreMessages

@@ -90,12 +90,20 @@ Decimal ToDecimal(double v) {
     Decimal d;
     d.negative = std::signbit(v);
     if (v == 0) return d;
+    // 18 significant digits, as printf's "%.17e" gives them (to_chars is bound to give the
+    // same, without printf's cost, which showed in formatting a large sheet's numbers).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
-    const char* e = std::strchr(buf, 'e');
-    for (const char* p = buf; p < e; ++p)
-        if (*p >= '0' && *p <= '9') d.digits += *p;
-    d.exponent = std::atoi(e + 1) + 1;
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
+    const char* e = std::find(buf, r.ptr, 'e');
+    // Trailing zeros go at once (every use drops them): a short number's digits then fit
+    // the string without a heap block.
+    const char* last = e;
+    while (last > buf && (last[-1] == '0' || last[-1] == '.')) --last;
+    for (const char* p = buf; p < last; ++p)
+        if (*p != '.') d.digits += *p;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    d.exponent = exponent + 1;
     return d;
 }
 

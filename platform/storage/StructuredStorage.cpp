@@ -1,6 +1,4 @@
 // Storage and stream handles, opening and creating documents on disk and in memory.
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -166,7 +164,7 @@ void TStorage::Commit() { doc_->Commit(); }
 
 bool TStorage::IsReadOnly() const { return !doc_->WriteMode; }
 
-const std::vector<Byte>& TStorage::DocumentBytes() const { return doc_->Image; }
+const std::vector<Byte>& TStorage::DocumentBytes() const { return doc_->Image.Memory(); }
 
 // ---- TStorageStream ---------------------------------------------------------------------
 TStorageStream::TStorageStream(std::shared_ptr<TDocument> doc, int node)
@@ -254,25 +252,15 @@ void TStorageStream::SetSize(Int64 newSize) {
 
 // ---- Opening and creating ---------------------------------------------------------------
 namespace {
-void AdviseHugePages(void* data, std::size_t size) {
-    constexpr std::uintptr_t huge = 2 << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-std::vector<Byte> ReadWholeFile(const AnsiString& fileName) {
+void ReadWholeFile(const AnsiString& fileName, TImage& image) {
     try {
         TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
-        Int64 size = f.Size();
-        std::vector<Byte> bytes;
-        bytes.reserve(static_cast<std::size_t>(size));
-        // A large file's pages are taken in big pages where the system allows: each small
-        // page touched first costs a fault, a fair part of opening a workbook.
-        AdviseHugePages(bytes.data(), bytes.capacity());
-        bytes.resize(static_cast<std::size_t>(size));
-        if (size > 0) f.ReadBuffer(bytes.data(), size);
-        return bytes;
+        const Int64 size = f.Size();
+        // Read straight into memory that is never filled first, in big pages where the
+        // system allows: touching a large file's pages once is a fair part of opening it.
+        TBigBuffer<Byte> bytes = NewBigBuffer<Byte>(std::size_t(size));
+        if (size > 0) f.ReadBuffer(bytes.get(), size);
+        image.SetFile(std::move(bytes), std::size_t(size));
     } catch (const Exception& e) {
         Fail(stgIOError, "Can't read \"" + fileName + "\": " + e.Message());
     }
@@ -303,7 +291,7 @@ bool StgIsStorageFile(const AnsiString& fileName) {
 std::unique_ptr<TStorage> StgOpenStorage(const AnsiString& fileName) {
     auto d = std::make_shared<TDocument>();
     d->FileName = fileName;
-    d->Image = ReadWholeFile(fileName);
+    ReadWholeFile(fileName, d->Image);
     d->Parse();
     return std::unique_ptr<TStorage>(new TStorage(d, 0));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/BigMemory.h"
 #include "platform/storage/StructuredStorage.h"
 
 namespace stg_detail {
@@ -40,13 +41,39 @@ struct TNode {
     std::vector<UInt64> SectorOffsets;
 };
 
+// The document's bytes: a file read whole into memory that was never filled first, or an
+// image made in memory.
+class TImage {
+public:
+    TImage& operator=(std::vector<Byte> bytes) {
+        file_.reset();
+        fileSize_ = 0;
+        memory_ = std::move(bytes);
+        return *this;
+    }
+    void SetFile(TBigBuffer<Byte> bytes, std::size_t size) {
+        memory_.clear();
+        file_ = std::move(bytes);
+        fileSize_ = size;
+    }
+    const Byte* data() const { return file_ ? file_.get() : memory_.data(); }
+    std::size_t size() const { return file_ ? fileSize_ : memory_.size(); }
+    // The image made in memory (none for a file read).
+    const std::vector<Byte>& Memory() const { return memory_; }
+
+private:
+    TBigBuffer<Byte> file_;
+    std::size_t fileSize_ = 0;
+    std::vector<Byte> memory_;
+};
+
 struct TDocument {
     ~TDocument();
     bool WriteMode = false;
     bool InMemory = false;
     bool Dirty = false;
     AnsiString FileName;
-    std::vector<Byte> Image;  // the file read, or the last image committed in memory
+    TImage Image;  // the file read, or the last image committed in memory
     std::unique_ptr<TFileStream> File;
     std::vector<TNode> Nodes;  // node 0 is the root storage
 

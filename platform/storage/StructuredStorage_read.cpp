@@ -77,7 +77,7 @@ private:
 };
 
 void TReader::Run() {
-    const std::vector<Byte>& img = d_.Image;
+    const TImage& img = d_.Image;
     if (img.size() < 8 || std::memcmp(img.data(), Signature, 8) != 0)
         Fail(stgNotCompound, "Not a compound document");
     if (img.size() < 512) Corrupt("the header is cut short");

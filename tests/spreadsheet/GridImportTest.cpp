@@ -14,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/DarAvodExcel.h"
+#include "spreadsheet/DarAvodOffice.h"
 
 using namespace bifftest;
 
@@ -630,6 +631,19 @@ TEST(BiffFile, Biff8ClipboardCarriesARangeWithItsFormatsAndPastesItClipped) {
     TMemoryClipboardService memory;
     IClipboardService* previous = SetClipboardService(&memory);
     auto restore = ScopeExit([&] { SetClipboardService(previous); });
+    // The engine alone has no clipboard: a copy goes nowhere and a paste finds nothing.
+    {
+        TEditable alone("import_xlwt.xls");
+        alone.File.CopyToClipboard(TBiffCellRange{2, 3, 4, 4});
+        EXPECT_FALSE(memory.HasText());
+        memory.SetText("7");
+        alone.File.PasteFromClipboard(100, 1);
+        EXPECT_TRUE(VarIsEmpty(alone.File.GetCellValue(100, 1)));
+        memory.Clear();
+    }
+    // The program's start-up gives it the platform's clipboard.
+    DarAvodOffice::Initialize();
+    auto finalize = ScopeExit([] { DarAvodOffice::Finalize(); });
 
     TBiffFile empty;
     empty.Connect();

@@ -125,6 +125,25 @@ TEST(TextDelim, TypedTextBecomesNumbersBooleansDatesOrText) {
     }
 }
 
+TEST(TextDelim, TheLocaleParserReadsShortDatesAndTimes) {
+    struct TCase {
+        const char* Text;
+        bool Read;
+        double Value;
+    } const cases[] = {
+        {"2026-03-02", true, 46083},
+        {"12:30", true, 0.5208333333333334},
+        {"2026-03-02 12:30", true, 46083.520833333336},
+        {"abc", false, 0},
+        {"", false, 0},
+    };
+    for (const TCase& c : cases) {
+        TDateTime v;
+        EXPECT_EQ(VarDateFromStr(c.Text, v), c.Read) << c.Text;
+        if (c.Read) EXPECT_NEAR(double(v), c.Value, 1e-9) << c.Text;
+    }
+}
+
 TEST(TextDelim, DatesAndTimesReadFromText) {
     struct TCase {
         const char16_t* Text;

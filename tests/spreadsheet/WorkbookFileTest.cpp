@@ -665,6 +665,20 @@ TEST(CreateBmpPattern, DrawsTheTileOverTheWholeBitmap) {
     }
 }
 
+TEST(LoadWmf, LeavesTheGraphicAndTheStreamAsTheyAre) {
+    TBitmap picture(3, 2, pf24bit);
+    picture.Canvas()->SetPixels(1, 1, TColor(0x00FF00));
+    TMemoryStream wmf;
+    const Byte header[] = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0};
+    wmf.WriteBuffer(header, sizeof header);
+    wmf.Seek(2, soBeginning);
+    LoadWmf(&wmf, &picture);
+    EXPECT_EQ(picture.Width(), 3);
+    EXPECT_EQ(picture.Height(), 2);
+    EXPECT_EQ(picture.Canvas()->Pixels(1, 1), TColor(0x00FF00));
+    EXPECT_EQ(wmf.Position(), 2);
+}
+
 TEST(OffsetRange, MovesBothCornersOfTheRange) {
     EXPECT_EQ(OffsetRange(TBiffCellRange{2, 3, 4, 5}, 10, -1), (TBiffCellRange{1, 13, 3, 15}));
     EXPECT_EQ(OffsetRange(TBiffCellRange{0, 0, 0, 0}, 1, 1), (TBiffCellRange{1, 1, 1, 1}));

@@ -1,0 +1,15 @@
+#pragma once
+// The grid import the benchmarks time: a workbook's active sheet into a hidden grid from its
+// top-left cell, formulas as their values.
+#include "spreadsheet/DarAvodExcel.h"
+
+namespace zvbench {
+inline void ImportIntoGrid(ZIzeDavudaVeda& grid, const AnsiString& file) {
+    TDarAvodExcelIO io(nullptr);
+    io.SezIzeDavudaVeda(&grid);
+    io.SetGridStartRow(0);
+    io.SetGridStartCol(0);
+    io.Options()->ImportFormulas = false;
+    io.XLSImport(file);
+}
+}  // namespace zvbench

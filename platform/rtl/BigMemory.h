@@ -1,0 +1,56 @@
+#pragma once
+// Large memory (a whole file read, the bulk tables of a loaded workbook) in big pages where
+// the system allows. Each small page touched first costs a fault, and on a virtual machine a
+// fault can take tens of microseconds: for a file of a few megabytes that is most of the time
+// of reading it. A big page is one fault for 512 small ones. The memory is not initialised.
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+
+// Sizes from here up are taken in big pages.
+inline constexpr std::size_t BigMemoryThreshold = std::size_t(1) << 20;
+
+// Never null (raises std::bad_alloc); give it back with FreeBig.
+void* AllocateBig(std::size_t size);
+void FreeBig(void* p) noexcept;
+
+struct TBigFree {
+    void operator()(void* p) const noexcept { FreeBig(p); }
+};
+template <class T>
+using TBigBuffer = std::unique_ptr<T[], TBigFree>;
+
+// Room for n objects of T, left uninitialised (T trivial).
+template <class T>
+TBigBuffer<T> NewBigBuffer(std::size_t n) {
+    return TBigBuffer<T>(static_cast<T*>(AllocateBig(n * sizeof(T))));
+}
+
+// An allocator for containers that may grow large. Resizing default-initialises: a vector of
+// bytes grows without filling the new bytes with zeros.
+template <class T>
+struct TBigAllocator {
+    using value_type = T;
+    TBigAllocator() = default;
+    template <class U>
+    TBigAllocator(const TBigAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateBig(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept { FreeBig(p); }
+    template <class U>
+    void construct(U* p) noexcept(noexcept(::new (static_cast<void*>(p)) U)) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+    template <class U>
+    bool operator==(const TBigAllocator<U>&) const noexcept {
+        return true;
+    }
+};
