@@ -11,14 +11,21 @@
 
 namespace zvfuzz {
 
-// Writes the input to name in a folder of this process under /tmp and returns the file as
+// Writes the input to name in a folder of this process and returns the file as
 // the program names it.
 inline AnsiString InputFile(const char* name, const std::uint8_t* data, std::size_t size) {
     struct TFolder {
         std::string Path;
         TFolder() {
-            char pattern[] = "/tmp/zv-fuzz-XXXXXX";
-            if (const char* made = ::mkdtemp(pattern)) Path = made;
+            // In memory where the system has such a folder: the INI and table writers sync
+            // every write, which on a disk slows a target to a few inputs a second.
+            for (const char* base : {"/dev/shm", "/tmp"}) {
+                std::string pattern = std::string(base) + "/zv-fuzz-XXXXXX";
+                if (const char* made = ::mkdtemp(pattern.data())) {
+                    Path = made;
+                    break;
+                }
+            }
         }
         ~TFolder() {
             if (!Path.empty()) std::filesystem::remove_all(Path);

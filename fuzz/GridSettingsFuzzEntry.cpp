@@ -3,11 +3,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "FuzzEntries.h"
 #include "FuzzInputFile.h"
 #include "grid/DarAvod.h"
-#include "platform/classes/IniFiles.h"
 #include "platform/graphics/GuiInit.h"
 
 namespace {
@@ -37,6 +37,29 @@ void Columns(ZIzeDavudaVeda& g, const AnsiString& file) {
     g.ColumnSize()->SetLocation(clIniFile);
 }
 
+// What the column store keeps: the home column and the width shown at each position, and the
+// grid's record of its moves.
+struct TLayout {
+    std::vector<int> Homes, Widths, Order;
+    bool operator==(const TLayout&) const = default;
+};
+
+TLayout Layout(ZIzeDavudaVeda& g) {
+    TLayout l;
+    for (int c = 0; c < g.ColCount(); ++c) {
+        l.Homes.push_back(StrToIntDef(g.GetCellEx(c, 0), -1));
+        l.Widths.push_back(g.ColWidths(c));
+    }
+    for (int i = 0; i < g.ColumnOrder()->Count(); ++i) l.Order.push_back(g.ColumnOrder()->GetInteger(i));
+    return l;
+}
+
+// Widths are stored by the position they are shown at, so they go on after the order.
+void LoadLayout(ZIzeDavudaVeda& g) {
+    g.LoadColPositions();
+    g.LoadColSizes();
+}
+
 }  // namespace
 
 int ZvFuzzGridPrintSettingsInput(const std::uint8_t* data, std::size_t size) {
@@ -45,12 +68,8 @@ int ZvFuzzGridPrintSettingsInput(const std::uint8_t* data, std::size_t size) {
     const AnsiString saved = zvfuzz::InputFile("print-saved.ini", nullptr, 0);
     ZIzeDavudaVeda grid(nullptr);
     grid.LoadPrintSettings(input, "Print");
-    std::string first;
-    try {
-        first = PrintSnapshot(grid, saved);
-    } catch (const EIniFileException&) {
-        return 0;  // a value the file cannot hold (a line break) is refused, not written
-    }
+    // Every value read is one the file can hold, so the save succeeds.
+    const std::string first = PrintSnapshot(grid, saved);
     ZIzeDavudaVeda again(nullptr);
     again.LoadPrintSettings(saved, "Print");
     if (PrintSnapshot(again, saved) != first) throw std::logic_error("saved print settings load differently");
@@ -62,25 +81,27 @@ int ZvFuzzGridColumnLayoutInput(const std::uint8_t* data, std::size_t size) {
     const AnsiString input = zvfuzz::InputFile("columns.ini", data, size);
     ZIzeDavudaVeda grid(nullptr);
     Columns(grid, input);
-    grid.LoadColSizes();
-    grid.LoadColPositions();
+    LoadLayout(grid);
+    const TLayout loaded = Layout(grid);
     // The columns were moved, never lost or doubled, and no width is negative.
     std::vector<bool> seen(kColumns, false);
     for (int c = 0; c < kColumns; ++c) {
-        const int home = StrToIntDef(grid.GetCellEx(c, 0), -1);
+        const int home = loaded.Homes[std::size_t(c)];
         if (home < 0 || home >= kColumns || seen[std::size_t(home)]) throw std::logic_error("columns lost or doubled");
         seen[std::size_t(home)] = true;
-        if (grid.ColWidths(c) < 0) throw std::logic_error("a negative column width");
+        if (loaded.Widths[std::size_t(c)] < 0) throw std::logic_error("a negative column width");
     }
-    // What is saved loads into a fresh grid (the two layouts are not compared: the order
-    // saved is the grid's record of its moves, which a fresh grid replays differently).
+    // What is saved loads into a fresh grid as the same layout, and loading it once more
+    // changes nothing.
     const AnsiString saved = zvfuzz::InputFile("columns-saved.ini", nullptr, 0);
     grid.ColumnSize()->SetKey(saved);
     grid.SaveColSizes();
     grid.SaveColPositions();
     ZIzeDavudaVeda again(nullptr);
     Columns(again, saved);
-    again.LoadColSizes();
-    again.LoadColPositions();
+    LoadLayout(again);
+    if (!(Layout(again) == loaded)) throw std::logic_error("a saved column layout loads differently");
+    LoadLayout(again);
+    if (!(Layout(again) == loaded)) throw std::logic_error("loading a column layout twice moves the columns again");
     return 0;
 }

@@ -22,6 +22,8 @@ std::map<std::string, std::string> Everything(TIniFile& ini) {
             const AnsiString key = idents.Strings(k);
             const AnsiString value = ini.ReadString(section, key, "\x01");
             if (values.Strings(k) != key + "=" + value) throw std::logic_error("a value reads two ways");
+            if (value.find_first_of(AnsiString("\r\n\0", 3)) != AnsiString::npos)
+                throw std::logic_error("a value read is one the writer refuses");
             all[cp949::Upper(section) + "\n" + cp949::Upper(key)] = value;
         }
     }
@@ -34,13 +36,15 @@ int ZvFuzzIniInput(const std::uint8_t* data, std::size_t size) {
     const AnsiString file = zvfuzz::InputFile("input.ini", data, size);
     TIniFile ini(file);
     std::map<std::string, std::string> before = Everything(ini);
+    // A value the file held is written back under a key of its own and must read the same.
+    const AnsiString value = before.empty() ? AnsiString("value") : AnsiString(before.begin()->second);
     try {
-        ini.WriteString("fuzz", "key", "value");
+        ini.WriteString("fuzz", "key", value);
     } catch (const EIniFileException&) {
         return 0;
     }
     std::map<std::string, std::string> after = Everything(ini);
-    if (after["FUZZ\nKEY"] != "value") throw std::logic_error("the written key does not read back");
+    if (after["FUZZ\nKEY"] != value) throw std::logic_error("the written key does not read back");
     before.erase("FUZZ\nKEY");
     after.erase("FUZZ\nKEY");
     if (before != after) throw std::logic_error("writing one key changed another");

@@ -556,6 +556,9 @@ void ZIzeDavudaVeda::LoadColPositions() {
         saved[std::size_t(j)] = home;
         inverse[std::size_t(home)] = j;
     }
+    // The saved order is one of home columns: columns moved since are brought home first, or
+    // the moves below would start from the wrong places (a second load would move them again).
+    ResetColumnOrder();
     // With the inverse as the record, moving the columns "back" puts them where they were
     // saved; the list then records the saved order.
     columnOrder_->Clear();

@@ -15,6 +15,10 @@ bool IsAscii(const AnsiString& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Text with bytes that are no CP949 character (a lead byte alone) would come back from
+// Unicode as "?": such text keeps its bytes, which the reader hands back unchanged.
+bool ClearInUnicode(const AnsiString& s) { return cp949::FromWide(cp949::ToWide(s)) == s; }
+
 [[noreturn]] void InvalidValue() { throw EReadError("Invalid property value"); }
 
 }  // namespace
@@ -63,7 +67,7 @@ void TWriter::WriteIdent(const AnsiString& ident) {
 }
 
 void TWriter::WriteString(const AnsiString& s) {
-    if (!IsAscii(s)) {
+    if (!IsAscii(s) && ClearInUnicode(s)) {
         const std::string u8 = cp949::ToUtf8(s);
         WriteByte(vaUTF8String);
         WriteInt32(Integer(u8.size()));
@@ -87,7 +91,7 @@ void TWriter::WriteWideString(const WideString& w) {
 }
 
 void TWriter::WriteTextProperty(const AnsiString& s) {
-    if (IsAscii(s)) return WriteString(s);
+    if (IsAscii(s) || !ClearInUnicode(s)) return WriteString(s);
     WriteTextProperty(cp949::ToWide(s));
 }
 

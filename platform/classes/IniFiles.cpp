@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/classes/AtomicFile.h"
@@ -45,7 +46,11 @@ ProfileLine ParseProfileLine(std::string text) {
     if (name.empty()) return line;
     line.kind = ProfileLine::Key;
     line.name = std::move(name);
-    line.value = TrimBlanks(t.substr(eq + 1));
+    // A value is handed over as a C string, so it ends at a NUL: what is read is always a
+    // value that can be written back (the writer refuses NULs and line breaks).
+    std::string value = t.substr(eq + 1);
+    value.resize(std::min(value.size(), value.find('\0')));
+    line.value = TrimBlanks(value);
     return line;
 }
 
@@ -322,6 +327,15 @@ AnsiString Unquote(const AnsiString& v) {
     return v;
 }
 
+// A value the reader would not give back as it is (blanks at an end, or one pair of matching
+// quotes around it, which the reader drops) is written inside quotes.
+AnsiString Stored(const AnsiString& v) {
+    if (v.empty()) return v;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (blank(v.front()) || blank(v.back()) || Unquote(v) != v) return "\"" + v + "\"";
+    return v;
+}
+
 }  // namespace
 
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
@@ -336,7 +350,7 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
     CheckNames(*this, section, &ident);
     if (value.find_first_of(AnsiString("\r\n\0", 3)) != AnsiString::npos)
         WriteFailed(*this, Format("The value of \"%s\" holds a line break.", ident));
-    RewriteIni(*this, [&](ProfileDocument& doc) { return doc.Set(section, ident, value); });
+    RewriteIni(*this, [&](ProfileDocument& doc) { return doc.Set(section, ident, Stored(value)); });
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStrings* idents) {

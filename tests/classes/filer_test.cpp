@@ -231,6 +231,28 @@ TEST(Filer, TextPropertiesTakeTheShorterUnicodeForm) {
     }
 }
 
+// A text read from a stream is written back to the same bytes, also one whose bytes are no
+// CP949 text (a stray or cut lead byte): Unicode would turn those into "?".
+TEST(Filer, TextsThatAreNoCleanCodePage949ComeBackByteForByte) {
+    const AnsiString cases[] = {
+        "\x98",                 // a lead byte alone
+        "ab\xB1",               // cut after the lead byte
+        kGulim + "\xFF" + "x",  // a byte that starts no character
+        AnsiString(300, '\x98'),
+        kGulim,                 // clean: still Unicode
+    };
+    for (const AnsiString& text : cases) {
+        for (int property = 0; property < 2; ++property) {
+            const std::string b = Bytes([&](TWriter& w) {
+                if (property) w.WriteTextProperty(text);
+                else w.WriteString(text);
+            });
+            TStringStream s(b);
+            EXPECT_EQ(TReader(&s).ReadString(), text) << property << " " << text.size();
+        }
+    }
+}
+
 TEST(Filer, ExtendedValuesRoundTripAndHaveTheirBitPattern) {
     const std::string one = Bytes([](TWriter& w) { w.WriteFloat(1.0); });
     EXPECT_EQ(one, std::string("\x05\0\0\0\0\0\0\0\x80\xFF\x3F", 11));

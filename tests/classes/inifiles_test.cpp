@@ -107,6 +107,60 @@ TEST_F(IniFileTest, ValuesLoseBlanksAndOnePairOfQuotes) {
     }
 }
 
+// Whatever a file holds, a value read is one the writer takes back: a NUL ends the value, as
+// it ends the string the private-profile functions hand over.
+TEST_F(IniFileTest, ValuesReadCanBeWrittenBack) {
+    struct Case {
+        std::string stored;
+        const char* read;
+    } const cases[] = {
+        {std::string("k=ab\0cd", 7), "ab"},
+        {std::string("k=ab \0 cd", 9), "ab"},
+        {std::string("k=\0", 3), ""},
+        {std::string("k=\"q\0\"", 6), "\"q"},
+    };
+    for (const Case& c : cases) {
+        WriteFile("n.ini", "[s]\r\n" + c.stored + "\r\n");
+        TIniFile ini("n.ini");
+        const AnsiString value = ini.ReadString("s", "k", "default");
+        EXPECT_EQ(value, c.read) << c.read;
+        TStringList values;
+        ini.ReadSectionValues("s", &values);
+        ASSERT_GE(values.Count(), 1) << c.read;
+        EXPECT_EQ(values.Get(0), AnsiString("k=") + c.read) << c.read;
+        EXPECT_NO_THROW(ini.WriteString("s", "k", value)) << c.read;
+        EXPECT_NO_THROW(ini.WriteString("s", "copy", value)) << c.read;
+        EXPECT_EQ(ini.ReadString("s", "copy", "default"), value) << c.read;
+    }
+}
+
+// And a value written reads back as it was: one the reader would trim or unquote is stored in
+// quotes, any other as it is.
+TEST_F(IniFileTest, ValuesWrittenReadBackAsTheyAre) {
+    struct Case {
+        const char* value;
+        const char* line;
+    } const cases[] = {
+        {"plain", "k=plain"},
+        {"", "k="},
+        {" of ", "k=\" of \""},
+        {"\tindented", "k=\"\tindented\""},
+        {" ", "k=\" \""},
+        {"\"quoted\"", "k=\"\"quoted\"\""},
+        {"'single'", "k=\"'single'\""},
+        {"\"", "k=\""},
+        {"\"mixed'", "k=\"mixed'"},
+        {"a \"b\"", "k=a \"b\""},
+    };
+    for (const Case& c : cases) {
+        WriteFile("w.ini", "");
+        TIniFile ini("w.ini");
+        ini.WriteString("s", "k", c.value);
+        EXPECT_EQ(ReadFile("w.ini"), std::string("[s]\r\n") + c.line + "\r\n") << c.value;
+        EXPECT_EQ(ini.ReadString("s", "k", "default"), c.value) << c.value;
+    }
+}
+
 TEST_F(IniFileTest, IntegersAndBooleans) {
     struct Case {
         const char* text;

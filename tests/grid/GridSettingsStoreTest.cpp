@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "GridTestUtil.h"
 #include "platform/classes/IniFiles.h"
@@ -182,6 +184,33 @@ TEST(GridSettingsStore, ColumnOrderThatIsNoPermutationChangesNothing) {
         EXPECT_NO_THROW(g.LoadColPositions()) << k.name;
         EXPECT_EQ(Headers(g), "H2H0H1") << k.name;
         EXPECT_EQ(Order(g), "201") << k.name;
+    }
+}
+
+// A saved order names home columns, so it shows the same whatever moves came before the load:
+// loading it twice, or into a grid the user rearranged, must not move the columns again.
+TEST(GridSettingsStore, SavedColumnOrderLoadsTheSameOverEarlierMoves) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> moves;  // made before the load
+    } const cases[] = {
+        {"home order", {}},
+        {"one move", {{2, 0}}},
+        {"the saved order itself", {{0, 2}}},
+        {"several moves", {{0, 1}, {2, 0}, {1, 2}}},
+    };
+    zvtest::TTempDir dir;
+    WriteAll(dir.File("order.ini"), "[grid]\r\nPos0=1\r\nPos1=2\r\nPos2=0\r\n");
+    for (const Case& k : cases) {
+        ZIzeDavudaVeda g(nullptr);
+        ThreeColumns(g);
+        for (const auto& [from, to] : k.moves) g.MoveColumn(from, to);
+        UseIni(g, dir.File("order.ini"));
+        for (int load = 1; load <= 2; ++load) {
+            g.LoadColPositions();
+            EXPECT_EQ(Headers(g), "H1H2H0") << k.name << ", load " << load;
+            EXPECT_EQ(Order(g), "120") << k.name << ", load " << load;
+        }
     }
 }
 
