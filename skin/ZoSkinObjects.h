@@ -227,9 +227,9 @@ protected:
 // N, N bytes of component stream. A class that is not registered gives nullptr and its
 // second field is skipped. Records nested deeper than kMaxSkinNesting raise EReadError, and so
 // does a record longer than kMaxSkinRecord, before its bytes are read: an element holds
-// properties and elements (its pictures are linked by name), a few kilobytes in a real skin.
+// properties and elements (its pictures are linked by name): the sample skin's largest is 8 KB.
 inline constexpr int kMaxSkinNesting = 64;
-inline constexpr Int64 kMaxSkinRecord = Int64(4) << 20;
+inline constexpr Int64 kMaxSkinRecord = Int64(1) << 20;
 void SaveSkinObject(TStream* s, TZoSkinObject* obj);
 TZoSkinObject* LoadSkinObject(TStream* s, TComponent* AOwner);
 void SaveSkinObjectBinary(TStream* s, TZoSkinObject* obj);

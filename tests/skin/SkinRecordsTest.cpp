@@ -259,12 +259,12 @@ TEST_F(SkinRecords, MalformedRecordsRaise) {
 }
 
 // Nested records are read where they lie: the memory a record costs follows its bytes, not
-// its bytes times its depth. The innermost element holds a megabyte record of a class nobody
+// its bytes times its depth. The innermost element holds a half-megabyte record of a class nobody
 // registered (skipped whole).
 TEST_F(SkinRecords, NestingCostsNothingPerLevel) {
     std::string junk(4, '\0');
     le::Store32(junk.data(), 0x000F0001);
-    junk += Record("TNoSuchElement", std::string(1 << 20, 'x'));
+    junk += Record("TNoSuchElement", std::string(1 << 19, 'x'));
     for (int depth : {1, 20, kMaxSkinNesting - 1}) {  // the skipped record is a level too
         SCOPED_TRACE(depth);
         TStringStream file(Nested(depth, junk));
@@ -281,7 +281,7 @@ TEST_F(SkinRecords, NestingCostsNothingPerLevel) {
     const struct {
         int depth;
         const char* message;
-    } deep[] = {{40000, "Skin elements nested too deeply"}, {100000, "Skin element record too large"}};
+    } deep[] = {{15000, "Skin elements nested too deeply"}, {100000, "Skin element record too large"}};
     for (const auto& c : deep) {
         SCOPED_TRACE(c.depth);
         TStringStream file(Nested(c.depth, std::string(4, '\0')));
