@@ -228,6 +228,15 @@ void TZoHintWindow::Dispatch(TMessage& Message) {
     }
 }
 
+bool TZoHintWindow::IsHintMsg(TMsg& Msg) {
+    const UINT m = Msg.message;
+    // 0xB016 and 0xB017: the application key-down and system-command notifications of the
+    // class library the hints were made for (our platform posts neither).
+    return (m >= WM_KEYDOWN && m <= 0x0108) || m == CM_ACTIVATE || m == CM_DEACTIVATE || m == 0xB016 ||
+           m == 0xB017 || m == WM_COMMAND || (m >= WM_LBUTTONDOWN && m <= WM_MOUSEWHEEL) ||
+           m == WM_NCMOUSEMOVE;
+}
+
 void TZoHintWindow::Paint() {
     TZoCustomHint* h = HintComponent();
     if (!h) return THintWindow::Paint();

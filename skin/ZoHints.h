@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/MessageQueue.h"
 #include "skin/ZoDropEffects.h"
 #include "skin/ZoForms.h"
 
@@ -81,6 +82,10 @@ public:
     void ActivateHintData(const TRect& Rect, const AnsiString& AHint, void* AData) override;
     TZoCustomHint* HintComponent() const { return TZoCustomHint::FromData(hint_); }
     void Dispatch(TMessage& Message) override;
+    // Whether a queued message puts the hint away: keyboard input, the class library's
+    // activation, deactivation and application key and system-command notifications, menu
+    // commands, mouse buttons and wheel, and the pointer moving over a frame.
+    virtual bool IsHintMsg(TMsg& Msg);
     // The hint component's blending, shadow and show animation for this showing.
     const TZoDropEffects& Effects() const { return effects_; }
     TZoHintForm* Form() const { return form_.get(); }

@@ -222,3 +222,23 @@ TEST_F(Hints, TheHintWindowsDecoratorPaintsThroughTheComponent) {
     EXPECT_EQ(Rgb(bmp.Canvas()->Pixels(2, 2)), Rgb(clInfoBk));
     window.Hide();
 }
+
+// The messages that put a hint away, at the edges of their ranges, and their neighbours.
+TEST_F(Hints, IsHintMsgTakesInputAndActivationMessages) {
+    TZoHintWindow w(nullptr);
+    const struct {
+        UINT message;
+        bool hint;
+    } cases[] = {
+        {0x00FF, false}, {WM_KEYDOWN, true}, {WM_CHAR, true}, {0x0108, true}, {0x0109, false},
+        {0xB000, true}, {0xB001, true}, {0xB002, false}, {0xB015, false}, {0xB016, true}, {0xB017, true},
+        {0xB018, false}, {0x0110, false}, {WM_COMMAND, true}, {WM_SYSCOMMAND, false},
+        {WM_MOUSEMOVE, false}, {WM_LBUTTONDOWN, true}, {WM_RBUTTONUP, true}, {WM_MOUSEWHEEL, true},
+        {0x020B, false}, {WM_NCMOUSEMOVE, true}, {WM_NCLBUTTONDOWN, false}, {WM_PAINT, false}, {WM_TIMER, false},
+    };
+    for (const auto& c : cases) {
+        TMsg msg;
+        msg.message = c.message;
+        EXPECT_EQ(w.IsHintMsg(msg), c.hint) << std::hex << c.message;
+    }
+}
