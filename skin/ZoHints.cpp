@@ -158,11 +158,15 @@ void TZoCustomHint::PaintHint(TCanvas* Canvas, TRect& Rect, const AnsiString& Hi
 }
 
 // ---- Hint window ------------------------------------------------------------------------------------
-TZoHintForm::TZoHintForm(TZoHintWindow* AOwner) : TZoCustomForm(nullptr), window_(AOwner) {
+TZoHintForm::TZoHintForm(TZoHintWindow* AOwner) : TZoCustomForm(AOwner), window_(AOwner) {
     Dragging()->Sizeable = false;
     Dragging()->Moveable = false;
     SetBorderStyle(kbsNone);
     SetPerformance(ksfpDoubleBuffer);
+}
+
+void TZoHintForm::HookMessage(TMessage& Message) {
+    if (Message.Msg != WM_NCHITTEST) TZoCustomForm::HookMessage(Message);
 }
 
 void TZoHintForm::PaintClientArea() {
@@ -202,8 +206,15 @@ void TZoHintWindow::ActivateHint(const TRect& Rect, const AnsiString& AHint) {
     SetBounds(r.Left, r.Top, w, h);
     // The hint component's blending, shadow and animation come with each showing.
     TZoCustomHint* hc = HintComponent();
-    if (hc) effects_.Setup(hc->Blending(), hc->Shadow(), hc->Animation());
-    else effects_.Setup(nullptr, nullptr, nullptr);
+    if (hc) {
+        effects_.Setup(hc->Blending(), hc->Shadow(), hc->Animation());
+        form_->SetBlending(hc->Blending());
+        form_->SetShadow(hc->Shadow());
+        form_->SetAnimation(hc->Animation());
+        form_->Loaded();
+    } else {
+        effects_.Setup(nullptr, nullptr, nullptr);
+    }
     effects_.Capture(BoundsRect());
     if (hc && effects_.Animated())
         effects_.Animate(BoundsRect(), [this](TCanvas* c) { PaintBody(c); });

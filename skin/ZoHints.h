@@ -54,7 +54,8 @@ private:
 class TZoHintWindow;
 
 // The hint window's decorator: a fixed, borderless form whose client the hint component
-// paints. The window keeps the show effects itself, so the decorator hooks no window.
+// paints. Owned by the window; each showing with a component gives it the component's
+// blending, shadow and animation and hooks it to the window. The window draws the effects.
 class TZoHintForm : public TZoCustomForm {
 public:
     // Owned by its hint window.
@@ -65,6 +66,10 @@ public:
     // hint font over the hint (the window less its shadow band).
     void PaintClientArea() override;
     using TZoCustomForm::PaintClient;
+
+protected:
+    // The window answers its own hit tests: the hint stays transparent to the mouse.
+    void HookMessage(TMessage& Message) override;
 
 private:
     TZoHintWindow* window_;

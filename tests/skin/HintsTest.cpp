@@ -217,9 +217,25 @@ TEST_F(Hints, TheHintWindowsDecoratorPaintsThroughTheComponent) {
     window.SetBounds(0, 0, 80, 30);
     paint();
     EXPECT_EQ(bmp.Canvas()->Pixels(2, 2), clLime);  // no hint component yet
+    EXPECT_EQ(deco->Owner(), &window);
+    EXPECT_EQ(deco->GetWinControl(), nullptr);  // hooked only when a hint shows with a component
+    hint->Shadow()->SetEnabled(true);
+    hint->Shadow()->SetSize(3);
+    hint->Blending()->SetEnabled(true);
     window.ActivateHintData(TRect{0, 0, 80, 30}, "tip", hint);
     paint();
     EXPECT_EQ(Rgb(bmp.Canvas()->Pixels(2, 2)), Rgb(clInfoBk));
+    // The showing hooked the decorator to the window with the component's options; the
+    // window still answers its hit tests itself.
+    EXPECT_EQ(deco->GetWinControl(), &window);
+    ASSERT_NE(HookListIfAny(), nullptr);
+    TControlHook* record = HookListIfAny()->FindControlHook(&window);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->HookCount(), 1);
+    EXPECT_TRUE(deco->Shadow()->Enabled());
+    EXPECT_EQ(deco->Shadow()->Size(), 3);
+    EXPECT_TRUE(deco->Blending()->Enabled());
+    EXPECT_EQ(window.Perform(WM_NCHITTEST, 0, MakeLParam(5, 5)), LRESULT(HTTRANSPARENT));
     window.Hide();
 }
 
