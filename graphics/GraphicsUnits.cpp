@@ -70,7 +70,7 @@ struct TUnitStep {
     const char* Unit;
     void (*StartUp)();
     void (*ShutDown)();
-    bool Started = false, Stopped = false;
+    bool Started = false;
 };
 
 TUnitStep Steps[] = {
@@ -92,8 +92,9 @@ void StartUpGraphicsUnits() {
 
 void ShutDownGraphicsUnits() {
     for (auto s = std::rbegin(Steps); s != std::rend(Steps); ++s) {
-        if (!s->Started || s->Stopped) continue;
-        s->Stopped = true;
+        // Shut down, a unit may be started again (a second start-up of the library).
+        if (!s->Started) continue;
+        s->Started = false;
         if (s->ShutDown) s->ShutDown();
     }
 }

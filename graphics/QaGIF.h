@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
@@ -107,24 +108,87 @@ public:
     std::array<Byte, 13> Fixed{};
 };
 
-// The image-wide part, shared by images assigned from one another.
-struct TGIFData {
+// The class library's reference-counted shared image object: what images (or frames) assigned
+// from one another hold together. The last Release lets the handle go (FreeHandle) and frees
+// the object. Held through TSharedImageRef.
+class TSharedImage {
+public:
+    TSharedImage(const TSharedImage&) = delete;
+    TSharedImage& operator=(const TSharedImage&) = delete;
+    int RefCount() const { return refCount_; }
+    void Reference() { ++refCount_; }
+    void Release();
+
+protected:
+    TSharedImage() = default;
+    virtual ~TSharedImage() = default;
+    virtual void FreeHandle() = 0;
+
+private:
+    int refCount_ = 0;
+};
+
+// One holder's reference to a shared image of class T: taken when it is copied, given back
+// when it is dropped.
+template <class T>
+class TSharedImageRef {
+public:
+    TSharedImageRef() = default;
+    TSharedImageRef(std::nullptr_t) {}
+    explicit TSharedImageRef(T* Image) : p_(Image) { Take(); }
+    TSharedImageRef(const TSharedImageRef& o) : p_(o.p_) { Take(); }
+    TSharedImageRef(TSharedImageRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    TSharedImageRef& operator=(TSharedImageRef o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~TSharedImageRef() {
+        if (p_) p_->Release();
+    }
+    // A new image held here alone.
+    template <class... A>
+    static TSharedImageRef Make(A&&... Args) { return TSharedImageRef(new T(std::forward<A>(Args)...)); }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool operator==(const TSharedImageRef& o) const { return p_ == o.p_; }
+
+private:
+    void Take() {
+        if (p_) p_->Reference();
+    }
+    T* p_ = nullptr;
+};
+
+// The image-wide part, shared by images assigned from one another; the last release clears
+// the comment.
+class TGIFData : public TSharedImage {
+public:
     TGIFData();
-    ~TGIFData();
+    ~TGIFData() override;
     std::unique_ptr<TStringList> Comment;
     Byte AspectRatio = 0;
     TGIFBits BitsPerPixel = 0;
     int ColorResBits = 0;
     TGIFColorTable ColorMap;
+
+protected:
+    void FreeHandle() override;
 };
 
-// The encoded part of one frame, shared by frames assigned from one another.
-struct TGIFItem {
+// The encoded part of one frame, shared by frames assigned from one another; the last release
+// empties the encoded data.
+class TGIFItem : public TSharedImage {
+public:
     std::unique_ptr<TMemoryStream> ImageData;
     TPoint Size;
     Byte PackedFields = 0;
     TGIFBits BitsPerPixel = 0;
     TGIFColorTable ColorMap;
+
+protected:
+    void FreeHandle() override;
 };
 
 class TGIFFrame : public TPersistent {
@@ -141,9 +205,9 @@ public:
     TBitmap* Bitmap();
     bool HasBitmap() const { return bitmap_ && !bitmap_->Empty(); }
     bool HasImageData() const { return item_->ImageData && item_->ImageData->Size() > 0; }
-    int Width();
-    int Height();
-    int ColorCount();
+    int GetWidth();
+    int GetHeight();
+    int GetColorCount();
     TPoint TopLeft() const { return topLeft_; }
     void SetTopLeft(const TPoint& P);
     bool Interlaced() const { return interlaced_; }
@@ -162,10 +226,10 @@ public:
     void SetDisposalMethod(TDisposalMethod Value);
     bool LocalColors() const { return localColors_; }
     // The data of the frame's last comment extension, created on demand.
-    TStrings* Comment();
+    TStrings* GetComment();
     void SetComment(TStrings* Value);
     TStrings* FindComment(bool Create);
-    const std::shared_ptr<TGIFItem>& Item() const { return item_; }
+    const TSharedImageRef<TGIFItem>& Item() const { return item_; }
     std::vector<std::unique_ptr<TExtension>>& Extensions() { return extensions_; }
 
     void Draw(TCanvas* ACanvas, const TRect& ARect, bool Transparent);
@@ -199,7 +263,7 @@ private:
 
     TGIFImage* owner_;
     std::unique_ptr<TBitmap> bitmap_;
-    std::shared_ptr<TGIFItem> item_;
+    TSharedImageRef<TGIFItem> item_;
     std::vector<std::unique_ptr<TExtension>> extensions_;
     TPoint topLeft_;
     bool interlaced_ = false, corrupted_ = false, grayscale_ = false, localColors_ = false;
@@ -250,23 +314,23 @@ public:
     // The current frame's picture (frame 0 when the index is out of range); an image without
     // frames gets one empty frame first.
     TBitmap* Bitmap();
-    int ScreenWidth() const { return Empty() ? 0 : screenWidth_; }
-    int ScreenHeight() const { return Empty() ? 0 : screenHeight_; }
+    int GetScreenWidth() const { return Empty() ? 0 : screenWidth_; }
+    int GetScreenHeight() const { return Empty() ? 0 : screenHeight_; }
     void UpdateScreenSize();
-    TColor TransparentColor() const;
-    TColor BackgroundColor() const { return backgroundColor_; }
+    TColor GetTransparentColor() const;
+    TColor GetBackgroundColor() const { return backgroundColor_; }
     void SetBackgroundColor(TColor Value);
     bool Looping() const { return looping_; }
     void SetLooping(bool Value);
     Word RepeatCount() const { return repeatCount_; }
     void SetRepeatCount(Word Value);  // at most 30,000
-    bool Corrupted() const;
-    int GlobalColorCount() const { return data_->ColorMap.Count; }
-    TPixelFormat PixelFormat();
-    TStrings* Comment() const { return data_->Comment.get(); }
+    bool GetCorrupted() const;
+    int GetGlobalColorCount() const { return data_->ColorMap.Count; }
+    TPixelFormat GetPixelFormat();
+    TStrings* GetComment() const { return data_->Comment.get(); }
     void SetComment(TStrings* Value);
     TGIFVersion Version() const { return version_; }
-    const std::shared_ptr<TGIFData>& Data() const { return data_; }
+    const TSharedImageRef<TGIFData>& Data() const { return data_; }
 
     void DecodeAllFrames();
     void EncodeFrames(bool ReloadBitmap);
@@ -296,7 +360,7 @@ private:
     TGIFFrame* CurrentFrame() const;
     void FrameChanged() { Changed(); }
 
-    std::shared_ptr<TGIFData> data_;
+    TSharedImageRef<TGIFData> data_;
     TGIFVersion version_ = gvUnknown;
     std::vector<std::unique_ptr<TGIFFrame>> frames_;
     int frameIndex_ = -1;

@@ -220,13 +220,25 @@ void TExtension::Assign(TPersistent* Source) {
 
 TGIFData::TGIFData() : Comment(std::make_unique<TStringList>()) {}
 TGIFData::~TGIFData() = default;
+void TGIFData::FreeHandle() { Comment->Clear(); }
+void TGIFItem::FreeHandle() {
+    if (ImageData) ImageData->Clear();
+}
+
+void TSharedImage::Release() {
+    if (refCount_ <= 0) return;
+    if (--refCount_ == 0) {
+        FreeHandle();
+        delete this;
+    }
+}
 
 // ---- TGIFFrame ----------------------------------------------------------------------------------
 TGIFFrame::TGIFFrame(TGIFImage* AOwner) : owner_(AOwner) { NewImage(); }
 TGIFFrame::~TGIFFrame() = default;
 
 void TGIFFrame::NewImage() {
-    item_ = std::make_shared<TGIFItem>();
+    item_ = TSharedImageRef<TGIFItem>::Make();
     grayscale_ = corrupted_ = interlaced_ = localColors_ = false;
     transparentColor_ = clNone;
     transparentIndex_ = -1;
@@ -271,17 +283,17 @@ TBitmap* TGIFFrame::Bitmap() {
     return bitmap_.get();
 }
 
-int TGIFFrame::Width() {
+int TGIFFrame::GetWidth() {
     if (HasBitmap()) return bitmap_->Width();
     return HasImageData() ? std::max(0, item_->Size.X) : 0;
 }
 
-int TGIFFrame::Height() {
+int TGIFFrame::GetHeight() {
     if (HasBitmap()) return bitmap_->Height();
     return HasImageData() ? std::max(0, item_->Size.Y) : 0;
 }
 
-int TGIFFrame::ColorCount() {
+int TGIFFrame::GetColorCount() {
     if (item_->ColorMap.Count) return item_->ColorMap.Count;
     if (HasBitmap()) {
         switch (bitmap_->PixelFormat()) {
@@ -346,8 +358,8 @@ TStrings* TGIFFrame::FindComment(bool Create) {
     return extensions_.back()->Data.get();
 }
 
-TStrings* TGIFFrame::Comment() { return FindComment(true); }
-void TGIFFrame::SetComment(TStrings* Value) { Comment()->Assign(Value); }
+TStrings* TGIFFrame::GetComment() { return FindComment(true); }
+void TGIFFrame::SetComment(TStrings* Value) { GetComment()->Assign(Value); }
 
 int TGIFFrame::TransparentIndexToWrite() const {
     if (transparentColor_ == clNone) return -1;
@@ -642,7 +654,7 @@ void TGIFFrame::GrayscaleImage(bool ForceEncoding) {
         return;
     }
     std::unique_ptr<TMemoryStream> s(BitmapToMemoryStream(Bitmap(), pf8bit, mmGrayscale));
-    item_ = std::make_shared<TGIFItem>();
+    item_ = TSharedImageRef<TGIFItem>::Make();
     if (ForceEncoding) {
         s->SetPosition(0);
         EncodeBitmapStream(s.get());
@@ -745,7 +757,7 @@ TGIFImage::~TGIFImage() {
 }
 
 void TGIFImage::NewImage() {
-    data_ = std::make_shared<TGIFData>();
+    data_ = TSharedImageRef<TGIFData>::Make();
     frames_.clear();
     corrupted_ = false;
     frameIndex_ = -1;
@@ -761,8 +773,8 @@ void TGIFImage::UniqueImage() {
         NewImage();
         return;
     }
-    if (data_.use_count() <= 1) return;
-    auto copy = std::make_shared<TGIFData>();
+    if (data_->RefCount() <= 1) return;
+    auto copy = TSharedImageRef<TGIFData>::Make();
     copy->Comment->Assign(data_->Comment.get());
     copy->AspectRatio = data_->AspectRatio;
     copy->BitsPerPixel = data_->BitsPerPixel;
@@ -841,12 +853,12 @@ bool TGIFImage::Empty() const {
 
 int TGIFImage::Width() const {
     TGIFFrame* f = CurrentFrame();
-    return Empty() || !f ? 0 : f->Width();
+    return Empty() || !f ? 0 : f->GetWidth();
 }
 
 int TGIFImage::Height() const {
     TGIFFrame* f = CurrentFrame();
-    return Empty() || !f ? 0 : f->Height();
+    return Empty() || !f ? 0 : f->GetHeight();
 }
 
 void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation(SGIFCannotResize); }
@@ -855,8 +867,8 @@ void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation(SGIFCannotResize
 void TGIFImage::UpdateScreenSize() {
     Int64 w = 0, h = 0;
     for (const auto& f : frames_) {
-        w = std::max(w, Int64(f->Width()) + f->topLeft_.X);
-        h = std::max(h, Int64(f->Height()) + f->topLeft_.Y);
+        w = std::max(w, Int64(f->GetWidth()) + f->topLeft_.X);
+        h = std::max(h, Int64(f->GetHeight()) + f->topLeft_.Y);
     }
     screenWidth_ = int(std::min<Int64>(w, INT32_MAX));
     screenHeight_ = int(std::min<Int64>(h, INT32_MAX));
@@ -880,7 +892,7 @@ bool TGIFImage::Transparent() const {
     return false;
 }
 
-TColor TGIFImage::TransparentColor() const {
+TColor TGIFImage::GetTransparentColor() const {
     TGIFFrame* f = CurrentFrame();
     return f ? f->transparentColor_ : clNone;
 }
@@ -904,21 +916,21 @@ void TGIFImage::SetRepeatCount(Word Value) {
     Changed();
 }
 
-bool TGIFImage::Corrupted() const {
+bool TGIFImage::GetCorrupted() const {
     if (corrupted_) return true;
     for (const auto& f : frames_)
         if (f->corrupted_) return true;
     return false;
 }
 
-TPixelFormat TGIFImage::PixelFormat() {
+TPixelFormat TGIFImage::GetPixelFormat() {
     if (Empty()) return pfDevice;
     TPixelFormat pf = CountFormat(data_->ColorMap.Count);
     for (const auto& f : frames_) {
         if (!f->HasImageData()) {
             if (f->bitmap_) pf = std::max(pf, GetBitmapPixelFormat(f->bitmap_.get()));
         } else if (f->localColors_) {
-            pf = std::max(pf, CountFormat(f->ColorCount()));
+            pf = std::max(pf, CountFormat(f->GetColorCount()));
         }
     }
     return pf;
@@ -1067,7 +1079,7 @@ void TGIFImage::EncodeFrames(bool ReloadBitmap) {
     for (auto& f : frames_) {
         if (!f->HasImageData()) {
             // A frame made from a bitmap gets an encoded part of its own.
-            f->item_ = std::make_shared<TGIFItem>();
+            f->item_ = TSharedImageRef<TGIFItem>::Make();
             f->EncodeRasterData();
             if (ReloadBitmap) {
                 f->bitmap_.reset();
@@ -1202,7 +1214,7 @@ void TGIFImage::Assign(TPersistent* Source) {
         // The copy is taken before NewImage, which would free a frame of this very image.
         auto copy = std::make_unique<TGIFFrame>(this);
         copy->Assign(f);
-        std::shared_ptr<TGIFData> from = f->owner_ ? f->owner_->data_ : nullptr;
+        TSharedImageRef<TGIFData> from = f->owner_ ? f->owner_->data_ : nullptr;
         NewImage();
         if (from) {
             data_->AspectRatio = from->AspectRatio;

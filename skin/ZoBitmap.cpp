@@ -2,6 +2,7 @@
 #include "skin/ZoBitmap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/controls/Clipbrd.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "skin/ZoThemes.h"
 #include "skin/ZoUtils.h"
+#include "skin/Zo_zstream.h"
 
 TTransparentBltFunc TransparentBltFunc = nullptr;
 
@@ -393,8 +395,8 @@ void TZoBitmap::LoadFromStream(TStream* s) {
     const int w = int(le::Load32(head)), h = int(le::Load32(head + 4));
     // The size comes from a file: checked against what the stream holds before allocating,
     // also when a negative size (whose pixels are not read) would allocate its absolute value.
-    if (std::llabs(Int64(w)) * std::llabs(Int64(h)) > (s->Size() - s->Position()) / 4)
-        throw EReadError("Stream read error");
+    const Int64 pixels = std::llabs(Int64(w)) * std::llabs(Int64(h));
+    if (pixels > INT64_MAX / 4 || !StreamHolds(s, pixels * 4)) throw EReadError("Stream read error");
     SetSize(w, h);
     if (width_ != w || height_ != h) return;
     std::vector<Byte> raw(std::size_t(w) * h * 4);

@@ -158,11 +158,15 @@ void TZoCustomHint::PaintHint(TCanvas* Canvas, TRect& Rect, const AnsiString& Hi
 }
 
 // ---- Hint window ------------------------------------------------------------------------------------
-TZoHintForm::TZoHintForm(TZoHintWindow* AOwner) : TZoCustomForm(nullptr), window_(AOwner) {
+TZoHintForm::TZoHintForm(TZoHintWindow* AOwner) : TZoCustomForm(AOwner), window_(AOwner) {
     Dragging()->Sizeable = false;
     Dragging()->Moveable = false;
     SetBorderStyle(kbsNone);
     SetPerformance(ksfpDoubleBuffer);
+}
+
+void TZoHintForm::HookMessage(TMessage& Message) {
+    if (Message.Msg != WM_NCHITTEST) TZoCustomForm::HookMessage(Message);
 }
 
 void TZoHintForm::PaintClientArea() {
@@ -202,8 +206,15 @@ void TZoHintWindow::ActivateHint(const TRect& Rect, const AnsiString& AHint) {
     SetBounds(r.Left, r.Top, w, h);
     // The hint component's blending, shadow and animation come with each showing.
     TZoCustomHint* hc = HintComponent();
-    if (hc) effects_.Setup(hc->Blending(), hc->Shadow(), hc->Animation());
-    else effects_.Setup(nullptr, nullptr, nullptr);
+    if (hc) {
+        effects_.Setup(hc->Blending(), hc->Shadow(), hc->Animation());
+        form_->SetBlending(hc->Blending());
+        form_->SetShadow(hc->Shadow());
+        form_->SetAnimation(hc->Animation());
+        form_->Loaded();
+    } else {
+        effects_.Setup(nullptr, nullptr, nullptr);
+    }
     effects_.Capture(BoundsRect());
     if (hc && effects_.Animated())
         effects_.Animate(BoundsRect(), [this](TCanvas* c) { PaintBody(c); });
@@ -226,6 +237,15 @@ void TZoHintWindow::Dispatch(TMessage& Message) {
         if (HintFont) Canvas()->SetFont(HintFont);
         SetBounds(Left(), Top(), Canvas()->TextWidth(Text()) + 30, Canvas()->TextHeight(Text()) + 20);
     }
+}
+
+bool TZoHintWindow::IsHintMsg(TMsg& Msg) {
+    const UINT m = Msg.message;
+    // 0xB016 and 0xB017: the application key-down and system-command notifications of the
+    // class library the hints were made for (our platform posts neither).
+    return (m >= WM_KEYDOWN && m <= 0x0108) || m == CM_ACTIVATE || m == CM_DEACTIVATE || m == 0xB016 ||
+           m == 0xB017 || m == WM_COMMAND || (m >= WM_LBUTTONDOWN && m <= WM_MOUSEWHEEL) ||
+           m == WM_NCMOUSEMOVE;
 }
 
 void TZoHintWindow::Paint() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/MessageQueue.h"
 #include "skin/ZoDropEffects.h"
 #include "skin/ZoForms.h"
 
@@ -53,7 +54,8 @@ private:
 class TZoHintWindow;
 
 // The hint window's decorator: a fixed, borderless form whose client the hint component
-// paints. The window keeps the show effects itself, so the decorator hooks no window.
+// paints. Owned by the window; each showing with a component gives it the component's
+// blending, shadow and animation and hooks it to the window. The window draws the effects.
 class TZoHintForm : public TZoCustomForm {
 public:
     // Owned by its hint window.
@@ -64,6 +66,10 @@ public:
     // hint font over the hint (the window less its shadow band).
     void PaintClientArea() override;
     using TZoCustomForm::PaintClient;
+
+protected:
+    // The window answers its own hit tests: the hint stays transparent to the mouse.
+    void HookMessage(TMessage& Message) override;
 
 private:
     TZoHintWindow* window_;
@@ -81,6 +87,10 @@ public:
     void ActivateHintData(const TRect& Rect, const AnsiString& AHint, void* AData) override;
     TZoCustomHint* HintComponent() const { return TZoCustomHint::FromData(hint_); }
     void Dispatch(TMessage& Message) override;
+    // Whether a queued message puts the hint away: keyboard input, the class library's
+    // activation, deactivation and application key and system-command notifications, menu
+    // commands, mouse buttons and wheel, and the pointer moving over a frame.
+    virtual bool IsHintMsg(TMsg& Msg);
     // The hint component's blending, shadow and show animation for this showing.
     const TZoDropEffects& Effects() const { return effects_; }
     TZoHintForm* Form() const { return form_.get(); }

@@ -370,6 +370,7 @@ TZoPopupWindow::TZoPopupWindow(TComponent* AOwner, TZoCustomItem* Item, TZoItemV
     view_->ParentView = ParentView;
     view_->SetPositionField({3, 3});
     SetCursor(crDefault);
+    MakeForm();
 }
 
 TZoPopupWindow::~TZoPopupWindow() {
@@ -382,9 +383,15 @@ TZoPopupFormClass TZoPopupWindow::GetFormClass() const {
     return [](TZoPopupWindow* w) { return new TZoPopupForm(w); };
 }
 
-TZoPopupForm* TZoPopupWindow::Form() {
-    if (!form_) form_.reset(GetFormClass()(this));
-    return form_.get();
+void TZoPopupWindow::MakeForm() {
+    form_.reset();
+    form_.reset(GetFormClass()(this));
+    if (TZoPopupMenuOptions* o = item_ ? item_->PopupMenuOptions() : nullptr) {
+        form_->SetBlending(o->Blending());
+        form_->SetShadow(o->Shadow());
+        if (animated_) form_->SetAnimation(o->Animation());
+    }
+    form_->Loaded();
 }
 
 void TZoPopupWindow::CalcSize() {
@@ -403,17 +410,6 @@ void TZoPopupWindow::ShowPopup() {
     ShowNoActivate();
 }
 
-void TZoPopupWindow::Dispatch(TMessage& Message) {
-    if (Message.Msg == WM_ACTIVATE || Message.Msg == WM_MOUSEACTIVATE) {
-        // The form the menu belongs to keeps its active caption while the drop-down shows.
-        auto* owner = dynamic_cast<TWinControl*>(Owner());
-        if (owner && dynamic_cast<TWinControl*>(owner->Owner())) owner = static_cast<TWinControl*>(owner->Owner());
-        if (owner && owner->HandleAllocated()) SendMessage(owner->Handle(), WM_NCACTIVATE, 1, 0);
-        return;
-    }
-    TDropDownWindow::Dispatch(Message);
-}
-
 void TZoPopupWindow::Paint() {
     effects_.Draw(Canvas(), Width(), Height(), [this](TCanvas* c) { PaintMenu(c, MenuWidth(), MenuHeight()); });
 }
@@ -427,12 +423,21 @@ void TZoPopupWindow::PaintMenu(TCanvas* c, int W, int H) {
 }
 
 // ---- Popup form ------------------------------------------------------------------------------------
-TZoPopupForm::TZoPopupForm(TZoPopupWindow* AOwner) : TZoCustomForm(nullptr), window_(AOwner) {
+TZoPopupForm::TZoPopupForm(TZoPopupWindow* AOwner) : TZoCustomForm(AOwner), window_(AOwner) {
     SetBorderIcons({});
     SetBorderStyle(kbsNone);
     Dragging()->Sizeable = false;
     Dragging()->Moveable = false;
     SetPerformance(ksfpNoBuffer);
+}
+
+void TZoPopupForm::HookMessage(TMessage& Message) {
+    if (Message.Msg != WM_ACTIVATE && Message.Msg != WM_MOUSEACTIVATE) return TZoCustomForm::HookMessage(Message);
+    // The window's owner, or the owner's owner when that is a window: the menu's form.
+    auto* owner = dynamic_cast<TWinControl*>(window_->Owner());
+    if (owner && dynamic_cast<TWinControl*>(owner->Owner())) owner = static_cast<TWinControl*>(owner->Owner());
+    if (owner && owner->HandleAllocated()) SendMessage(owner->Handle(), WM_NCACTIVATE, 1, 0);
+    MessageHandled();
 }
 
 TRect TZoPopupForm::GetClientBounds() {

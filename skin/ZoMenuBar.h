@@ -132,6 +132,10 @@ public:
     // three edges without.
     void PaintNonClientArea(TCanvas* Canvas) override;
 
+protected:
+    // Activation of the drop-down: the form the menu belongs to keeps its active caption.
+    void HookMessage(TMessage& Message) override;
+
 private:
     TZoPopupWindow* window_;
 };
@@ -148,8 +152,8 @@ public:
     TZoCustomItem* Item() const { return item_; }
     // The class of the window's decorator: TZoPopupForm here.
     virtual TZoPopupFormClass GetFormClass() const;
-    // The decorator, made of GetFormClass on first use.
-    TZoPopupForm* Form();
+    // The decorator, made of GetFormClass with the window, hooking it.
+    TZoPopupForm* Form() { return form_.get(); }
     // The menu's own size: the window less the shadow band right of and below it.
     int MenuWidth() const { return Width() - effects_.ShadowSize(); }
     int MenuHeight() const { return Height() - effects_.ShadowSize(); }
@@ -168,7 +172,10 @@ public:
 
 protected:
     void Paint() override;
-    void Dispatch(TMessage& Message) override;
+    // (Re)makes the decorator of GetFormClass, as owned by this window and hooking it, with
+    // the item's blending and shadow, and its animation when this drop-down shows with one.
+    // The constructor makes the plain one; a window whose class answers another remakes it.
+    void MakeForm();
 
 private:
     void PaintMenu(TCanvas* Canvas, int W, int H);

@@ -35,9 +35,11 @@ public:
     void SetSkinStoreCompression(bool v) { storeCompression_ = v; }
     TZoSkinVersion GetVersion() const { return "3.3.0"; }
     void SetVersion(const TZoSkinVersion&) {}
-    // The stored skin's name while designing; "(none)" at run time.
+    // The published SkinStore: the stored skin's name while designing; "(none)" at run time.
+    // Read only: what is set is ignored.
     AnsiString GetSkinStore() const;
     void SetSkinStore(const AnsiString&) {}
+    AnsiString SkinStore() const { return GetSkinStore(); }
     // The skin is the engine's own (stored with the form), not a list item.
     bool IsSkinLoaded() const { return skinIndex_ == -1; }
 
@@ -86,8 +88,10 @@ public:
     AnsiString ClassName() const override { return "TZoSkinStream"; }
     TZoSkinSource* Source() const { return source_.get(); }
     AnsiString DisplayName() const override;
+    // The published SkinStore: as the engine's, "(empty)" for none.
     AnsiString GetSkinStore() const;
     void SetSkinStore(const AnsiString&) {}
+    AnsiString SkinStore() const { return GetSkinStore(); }
     int Tag = 0;
     // As the engine's, with the flag byte 1; any non-zero flag reads a skin.
     void WriteSkinStream(TStream* s);

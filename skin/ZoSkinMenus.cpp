@@ -243,6 +243,7 @@ void BindSkinItems(TZoCustomItem* Root, TZoSkinEngine* Engine, bool Drop) {
 TZoSkinPopupWindow::TZoSkinPopupWindow(TComponent* AOwner, TZoSkinItem* Item, TZoItemView* ParentView)
     : TZoPopupWindow(AOwner, Item, ParentView), engine_(Item ? Item->SkinEngine() : nullptr) {
     if (engine_) engine_->FreeNotification(this);
+    MakeForm();  // the skinned decorator in place of the plain one
 }
 
 TZoSkinPopupWindow::~TZoSkinPopupWindow() {

@@ -225,8 +225,11 @@ protected:
 // ---- Element records --------------------------------------------------------------------
 // Text record: string class name, string text form. Binary: string class name, 32-bit count
 // N, N bytes of component stream. A class that is not registered gives nullptr and its
-// second field is skipped. Records nested deeper than kMaxSkinNesting raise EReadError.
+// second field is skipped. Records nested deeper than kMaxSkinNesting raise EReadError, and so
+// does a record longer than kMaxSkinRecord, before its bytes are read: an element holds
+// properties and elements (its pictures are linked by name): the sample skin's largest is 8 KB.
 inline constexpr int kMaxSkinNesting = 64;
+inline constexpr Int64 kMaxSkinRecord = Int64(1) << 20;
 void SaveSkinObject(TStream* s, TZoSkinObject* obj);
 TZoSkinObject* LoadSkinObject(TStream* s, TComponent* AOwner);
 void SaveSkinObjectBinary(TStream* s, TZoSkinObject* obj);

@@ -7,6 +7,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "skin/ZoSkinObjects.h"
 #include "skin/ZoUtils.h"
+#include "skin/Zo_zstream.h"
 
 namespace {
 
@@ -192,8 +193,6 @@ struct TDepth {
     TDepth& operator=(const TDepth&) = delete;
 };
 
-Int64 BytesLeft(TStream* s) { return s->Size() - s->Position(); }
-
 // A read-only view of Size bytes of another stream from offset Start. Nested records are read
 // where they lie, so that reading costs the same at any depth; a window on a window looks at
 // the first one's stream directly. Reads move the position of the stream underneath.
@@ -232,8 +231,8 @@ private:
 template <class F>
 auto ReadPart(TStream* s, Int64 Size, F Read) {
     const Int64 start = s->Position();
-    if (Size < 0 || Size > BytesLeft(s)) throw EReadError("Stream read error");
-    if (dynamic_cast<TMemoryStream*>(s) || dynamic_cast<TStringStream*>(s) || dynamic_cast<TStreamWindow*>(s)) {
+    if (Size < 0 || !StreamHolds(s, Size)) throw EReadError("Stream read error");
+    if (dynamic_cast<TMemoryStream*>(s) || dynamic_cast<TStringStream*>(s) || dynamic_cast<TInflatedStream*>(s) || dynamic_cast<TStreamWindow*>(s)) {
         TStreamWindow part(s, start, Size);
         auto result = Read(part);
         s->SetPosition(start + Size);
@@ -378,7 +377,7 @@ void TZoSkinObject::ReadData(TStream* s) {
     const int count = Integer(binary ? w & ~0x000F0000u : w);
     if (count <= 0) return;
     // Every record takes at least two 32-bit counts.
-    if (Int64(count) > BytesLeft(s) / 8) throw EReadError("Stream read error");
+    if (!StreamHolds(s, Int64(count) * 8)) throw EReadError("Stream read error");
     for (int i = 0; i < count; ++i) binary ? LoadSkinObjectBinary(s, this) : LoadSkinObject(s, this);
 }
 
@@ -415,7 +414,8 @@ TZoSkinObject* LoadSkinObjectBinary(TStream* s, TComponent* AOwner) {
     Byte raw[4];
     s->ReadBuffer(raw, 4);
     const Int64 n = Int64(Integer(le::Load32(raw)));
-    if (n < 0 || n > BytesLeft(s)) throw EReadError("Stream read error");
+    if (n > kMaxSkinRecord) throw EReadError("Skin element record too large");
+    if (n < 0 || !StreamHolds(s, n)) throw EReadError("Stream read error");
     TZoSkinObjectClass c = GetSkinObjectClass(cls);
     if (!c) {
         // Skipped whole, so that the records after it stay in step.
@@ -428,6 +428,10 @@ TZoSkinObject* LoadSkinObjectBinary(TStream* s, TComponent* AOwner) {
 TZoSkinObject* LoadSkinObject(TStream* s, TComponent* AOwner) {
     TDepth depth;
     const AnsiString cls = ReadString(s);
+    Byte raw[4];
+    s->ReadBuffer(raw, 4);
+    if (Int64(Integer(le::Load32(raw))) > kMaxSkinRecord) throw EReadError("Skin element record too large");
+    s->Seek(-4, soCurrent);
     const AnsiString text = ReadString(s);
     TZoSkinObjectClass c = GetSkinObjectClass(cls);
     if (!c) return nullptr;

@@ -17,7 +17,7 @@ Integer ReadCount(TStream* s, Int64 minRecord) {
     s->ReadBuffer(raw, 4);
     const Integer n = Integer(le::Load32(raw));
     // Every record takes at least minRecord bytes: a larger count cannot be true.
-    if (n > 0 && Int64(n) > (s->Size() - s->Position()) / minRecord) throw EReadError("Stream read error");
+    if (n > 0 && !StreamHolds(s, Int64(n) * minRecord)) throw EReadError("Stream read error");
     return n;
 }
 
@@ -97,22 +97,9 @@ void TZoSkinFilterCompressed::WriteSkin(TStream* s) {
 void TZoSkinFilterCompressed::ReadSkin(TStream* s) {
     char magic[4];
     s->ReadBuffer(magic, 4);  // not compared: any four bytes
-    // Inflated into memory first, under a ceiling, so that counts can be checked against
-    // what the body really holds.
-    TMemoryStream body;
-    {
-        TDecompressionStream z(s);
-        std::vector<Byte> chunk(1 << 16);
-        for (;;) {
-            const Int64 n = z.Read(chunk.data(), Int64(chunk.size()));
-            if (n > 0) {
-                if (body.Size() + n > MaxBody) throw EDecompressionError("error");
-                body.WriteBuffer(chunk.data(), n);
-            }
-            if (n < Int64(chunk.size())) break;
-        }
-    }
-    body.SetPosition(0);
+    // Inflated into memory under a ceiling as far as it is read, so that counts can be checked
+    // against what the body really holds and bytes never read are never inflated.
+    TInflatedStream body(s, MaxBody);
     ReadSkinSource(&body);
 }
 
@@ -124,7 +111,7 @@ void TZoSkinFilterMaxCompression::ReadSkinSource(TStream* s) {
         Byte raw[4];
         s->ReadBuffer(raw, 4);
         const Int64 size = Integer(le::Load32(raw));
-        if (size < 0 || size > s->Size() - s->Position()) throw EReadError("Stream read error");
+        if (size < 0 || !StreamHolds(s, size)) throw EReadError("Stream read error");
         TMemoryStream bmpBytes;
         bmpBytes.SetSize(size);
         if (size > 0) s->ReadBuffer(bmpBytes.Memory(), size);

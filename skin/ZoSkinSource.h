@@ -5,7 +5,7 @@
 //   "xskn" "ZOLZ" + zlib level 9 of it; "mskn" "ZOLZ" + zlib level 9 of the compact body
 //   (bitmaps as 16-bit BMPs with a dark-magenta key, elements as binary records).
 // Plain body: five strings, bitmap count and records, element count and text records.
-// A compressed body is inflated into memory first, never beyond kMaxSkinBody.
+// A compressed body is inflated into memory as far as it is read, never beyond kMaxSkinBody.
 #include <vector>
 
 #include "skin/ZoSkinObjects.h"

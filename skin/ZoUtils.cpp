@@ -10,6 +10,7 @@
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/SysUtils.h"
 #include "skin/ZoThemes.h"
+#include "skin/Zo_zstream.h"
 
 HWND CaptureHandle = nullptr;
 
@@ -317,7 +318,7 @@ AnsiString ReadString(TStream* s) {
     s->ReadBuffer(raw, 4);
     const Int64 n = Int64(std::int32_t(le::Load32(raw)));
     // The count comes from a file: it is checked before anything is allocated.
-    if (n < 0 || n > s->Size() - s->Position()) throw EReadError("Stream read error");
+    if (n < 0 || !StreamHolds(s, n)) throw EReadError("Stream read error");
     AnsiString text(std::size_t(n), '\0');
     if (n > 0) s->ReadBuffer(text.data(), n);
     return text;

@@ -185,6 +185,76 @@ Int64 TDecompressionStream::Seek(Int64 Offset, TSeekOrigin Origin) {
     return Int64(FZRec.total_out);
 }
 
+// ---- TInflatedStream --------------------------------------------------------------------
+TInflatedStream::TInflatedStream(TStream* Source, Int64 MaxOut)
+    : FZ(std::make_unique<TDecompressionStream>(Source)), FMax(std::max<Int64>(MaxOut, 0)) {}
+
+TInflatedStream::~TInflatedStream() { std::free(FData); }
+
+void TInflatedStream::InflateTo(Int64 End) {
+    constexpr Int64 kStep = Int64(1) << 16;
+    while (FZ && FSize < End) {
+        if (FSize == FRoom) {
+            if (FRoom >= FMax) {
+                // Full to the ceiling: one byte more is too much.
+                Byte probe;
+                if (FZ->Read(&probe, 1) > 0) throw EDecompressionError("error");
+                FZ.reset();
+                break;
+            }
+            // realloc moves a large block by remapping its pages, so doubling copies nothing;
+            // pages past the end are never touched and cost no memory.
+            const Int64 next = std::min(std::max(FRoom * 2, kStep), FMax);
+            Byte* grown = static_cast<Byte*>(std::realloc(FData, std::size_t(next)));
+            if (grown == nullptr) throw EOutOfMemory("Out of memory");
+            FData = grown;
+            FRoom = next;
+        }
+        // In steps, so that a body read a few bytes at a time is not inflated a byte per call.
+        const Int64 want = std::min(FRoom - FSize, std::max(End - FSize, kStep));
+        const Int64 got = std::max<Int64>(FZ->Read(FData + FSize, want), 0);
+        FSize += got;
+        if (got < want) FZ.reset();  // the end of the zlib data or of the source
+    }
+}
+
+Int64 TInflatedStream::Read(void* Buffer, Int64 Count) {
+    if (FPos < 0 || Count <= 0) return 0;
+    InflateTo(Count > INT64_MAX - FPos ? INT64_MAX : FPos + Count);
+    const Int64 n = std::min(Count, FSize - FPos);
+    if (n <= 0) return 0;
+    std::memcpy(Buffer, FData + FPos, std::size_t(n));
+    FPos += n;
+    return n;
+}
+
+Int64 TInflatedStream::Write(const void*, Int64) {
+    throw EDecompressionError("Invalid stream operation");
+}
+
+Int64 TInflatedStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+    const Int64 from = Origin == soBeginning ? 0 : Origin == soCurrent ? FPos : Size();
+    FPos = from + Offset;
+    return FPos;
+}
+
+Int64 TInflatedStream::Size() {
+    InflateTo(INT64_MAX);
+    return FSize;
+}
+
+bool TInflatedStream::Holds(Int64 Count) {
+    if (Count <= 0) return true;
+    if (FPos < 0 || Count > INT64_MAX - FPos) return false;
+    InflateTo(FPos + Count);
+    return FSize - FPos >= Count;
+}
+
+bool StreamHolds(TStream* s, Int64 Count) {
+    if (auto* body = dynamic_cast<TInflatedStream*>(s)) return body->Holds(Count);
+    return Count <= s->Size() - s->Position();
+}
+
 // ---- Whole blocks -----------------------------------------------------------------------
 void CompressBuf(const void* InBuf, Int64 InBytes, void*& OutBuf, Int64& OutBytes) {
     InBytes = std::max<Int64>(InBytes, 0);

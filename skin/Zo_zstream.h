@@ -4,6 +4,8 @@
 // DecompressBuf do the same for whole blocks. Neither stream owns the stream under it.
 #include <zlib.h>
 
+#include <memory>
+
 #include "platform/classes/Classes.h"
 
 // The colour constants clNone and clDefault are the platform's: these are qualified.
@@ -60,6 +62,35 @@ public:
 private:
     bool FEnded = false;
 };
+
+// A zlib stream read as a body in memory: bytes are inflated into one block, which grows in
+// place (no copy, no zero fill), only as far as they are read, looked for (Holds) or the size
+// is asked. A body larger than MaxOut raises EDecompressionError before more is inflated.
+// The source is read as TDecompressionStream reads it and must stay while this is read.
+class TInflatedStream : public TStream {
+public:
+    TInflatedStream(TStream* Source, Int64 MaxOut);
+    ~TInflatedStream() override;
+    TInflatedStream(const TInflatedStream&) = delete;
+    TInflatedStream& operator=(const TInflatedStream&) = delete;
+    AnsiString ClassName() const override { return "TInflatedStream"; }
+    Int64 Read(void* Buffer, Int64 Count) override;
+    Int64 Write(const void* Buffer, Int64 Count) override;  // "Invalid stream operation"
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+    Int64 Size() override;  // inflates the whole body
+    // Whether Count more bytes follow the position.
+    bool Holds(Int64 Count);
+
+private:
+    void InflateTo(Int64 End);
+    std::unique_ptr<TDecompressionStream> FZ;
+    Byte* FData = nullptr;
+    Int64 FMax, FSize = 0, FRoom = 0, FPos = 0;
+};
+
+// Whether Count more bytes follow the position of s: the check before a count from a file is
+// believed. A body being inflated is inflated only as far as the count reaches.
+bool StreamHolds(TStream* s, Int64 Count);
 
 // Level 9. The output block is malloc'ed and belongs to the caller (free()).
 void CompressBuf(const void* InBuf, Int64 InBytes, void*& OutBuf, Int64& OutBytes);

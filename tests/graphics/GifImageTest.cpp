@@ -163,10 +163,10 @@ TEST(GifRead, CommentsBeforeAnImageStayWithItAfterTheLastBecomeTheImages) {
     ASSERT_EQ(gif.Count(), 1);
     ASSERT_NE(gif.Frames(0)->FindComment(false), nullptr);
     EXPECT_EQ(gif.Frames(0)->FindComment(false)->Strings(0), "frame note");
-    ASSERT_EQ(gif.Comment()->Count(), 3);
-    EXPECT_EQ(gif.Comment()->Strings(0), "closing");
-    EXPECT_EQ(gif.Comment()->Strings(1), "\r\n\r\n");
-    EXPECT_EQ(gif.Comment()->Strings(2), "words");
+    ASSERT_EQ(gif.GetComment()->Count(), 3);
+    EXPECT_EQ(gif.GetComment()->Strings(0), "closing");
+    EXPECT_EQ(gif.GetComment()->Strings(1), "\r\n\r\n");
+    EXPECT_EQ(gif.GetComment()->Strings(2), "words");
     // Written back: the frame's comment before its image, the image's after the last one.
     const std::string out = Save(gif);
     const auto note = out.find("frame note"), image = out.find('\x2C', 13), closing = out.find("closing");
@@ -232,7 +232,7 @@ TEST(GifWrite, DelaysAreWrittenInHundredthsClamped) {
 TEST(GifRead, WidthZeroTakesTheScreenWidth) {
     TGIFImage gif;
     Load(gif, GifFile("GIF89a", 6, 2).Image(0, 0, 6, 2, 0).End().b);
-    EXPECT_EQ(gif.Frames(0)->Width(), 6);
+    EXPECT_EQ(gif.Frames(0)->GetWidth(), 6);
     EXPECT_EQ(gif.Frames(0)->Bitmap()->Width(), 6);
 }
 
@@ -262,7 +262,7 @@ TEST(GifRead, DamagedFilesFailWithTheirMessages) {
     TGIFImage kept;
     Load(kept, truncated.b, false);
     EXPECT_EQ(kept.Count(), 1);
-    EXPECT_TRUE(kept.Corrupted());
+    EXPECT_TRUE(kept.GetCorrupted());
     GIFLoadCorrupted = false;
     TGIFImage refused;
     EXPECT_EQ(MessageOf([&] { Load(refused, truncated.b, false); }), "Stream read error");
@@ -344,7 +344,7 @@ TEST(GifRead, FramesTheirCodesCannotFillAreRefusedBeforeAllocating) {
     ASSERT_LT(codes.Size(), 8000);
     TGIFImage gif;
     Load(gif, f.b);
-    EXPECT_FALSE(gif.Corrupted());
+    EXPECT_FALSE(gif.GetCorrupted());
     EXPECT_EQ(gif.Bitmap()->PixelFormat(), pf1bit);
     EXPECT_EQ(gif.Bitmap()->Canvas()->Pixels(0, 0), clRed);
     EXPECT_EQ(gif.Bitmap()->Canvas()->Pixels(1999, 999), clRed);
@@ -379,7 +379,7 @@ TEST(GifRead, LargeFramesLoadAsOtherReadersReadThem) {
         ASSERT_EQ(b->Width(), 6000);
         ASSERT_EQ(b->Height(), 6000);
         // The format of the file's table (PIL writes two colours in a four-entry table).
-        const int entries = gif.Frames(0)->ColorCount();
+        const int entries = gif.Frames(0)->GetColorCount();
         EXPECT_EQ(b->PixelFormat(), entries == 2 ? pf1bit : entries <= 16 ? pf4bit : pf8bit);
         auto colour = [&](int i) {
             const int red = i * 255 / (colours - 1);
@@ -423,7 +423,7 @@ TEST(GifWrite, VersionFollowsTheFeaturesUsed) {
         const char* version;
     } cases[] = {
         {"plain", [](TGIFImage&) {}, "87a"},
-        {"comment", [](TGIFImage& g) { g.Comment()->Add("note"); }, "89a"},
+        {"comment", [](TGIFImage& g) { g.GetComment()->Add("note"); }, "89a"},
         {"second frame", [](TGIFImage& g) { g.AddFrame(Picture(3, 3, clRed, clBlue).get()); }, "89a"},
         {"delay", [](TGIFImage& g) { g.Frames(0)->SetAnimateInterval(100); }, "89a"},
         {"transparent", [](TGIFImage& g) { g.Frames(0)->SetTransparentColor(clRed); }, "89a"},
@@ -482,11 +482,11 @@ TEST(GifWrite, LongCommentLinesAreSplitNotCut) {
     TGIFImage gif;
     gif.AddFrame(Picture(3, 3, clRed, clBlue).get());
     const std::string line(300, 'x');
-    gif.Comment()->Add(line);
+    gif.GetComment()->Add(line);
     TGIFImage back;
     Load(back, Save(gif));
-    ASSERT_EQ(back.Comment()->Count(), 2);
-    EXPECT_EQ(back.Comment()->Strings(0) + back.Comment()->Strings(1), line);
+    ASSERT_EQ(back.GetComment()->Count(), 2);
+    EXPECT_EQ(back.GetComment()->Strings(0) + back.GetComment()->Strings(1), line);
 }
 
 TEST(GifImage, ADuplicatedTransparentColourKeepsItsIndex) {
@@ -528,22 +528,26 @@ TEST(GifImage, AssignShareAndCopy) {
     EXPECT_EQ(b.Data(), a.Data());
     EXPECT_EQ(b.Count(), 2);
     EXPECT_EQ(b.Frames(0)->Item(), a.Frames(0)->Item());
+    EXPECT_EQ(a.Data()->RefCount(), 2);
+    EXPECT_EQ(a.Frames(0)->Item()->RefCount(), 2);
     EXPECT_EQ(b.Frames(0)->AnimateInterval(), 100u);
     // A comment set on one makes its data private.
     TStringList note;
     note.Add("mine");
     b.SetComment(&note);
     EXPECT_FALSE(b.Equals(&a));
-    EXPECT_EQ(a.Comment()->Count(), 0);
+    EXPECT_EQ(a.Data()->RefCount(), 1);
+    EXPECT_EQ(b.Data()->RefCount(), 1);
+    EXPECT_EQ(a.GetComment()->Count(), 0);
     // A frame of another image; then a frame of this very image, copied before it goes.
     TGIFImage c;
     c.Assign(a.Frames(1));
     EXPECT_EQ(c.Count(), 1);
-    EXPECT_EQ(c.GlobalColorCount(), 4);
+    EXPECT_EQ(c.GetGlobalColorCount(), 4);
     EXPECT_EQ(c.Frames(0)->TopLeft().X, 1);
     a.Assign(a.Frames(1));
     ASSERT_EQ(a.Count(), 1);
-    EXPECT_EQ(a.Frames(0)->Width(), 3);
+    EXPECT_EQ(a.Frames(0)->GetWidth(), 3);
     EXPECT_EQ(a.Frames(0)->Bitmap()->Canvas()->Pixels(0, 0), clBlack);
     // A bitmap becomes the only frame; the image draws it.
     auto bmp = Picture(5, 4, clRed, clBlue);
@@ -569,8 +573,8 @@ TEST(GifImage, FramesFromBitmapsRoundTrip) {
     TGIFImage back;
     Load(back, Save(gif));
     ASSERT_EQ(back.Count(), 2);
-    EXPECT_EQ(back.ScreenWidth(), 6);
-    EXPECT_EQ(back.ScreenHeight(), 5);
+    EXPECT_EQ(back.GetScreenWidth(), 6);
+    EXPECT_EQ(back.GetScreenHeight(), 5);
     EXPECT_EQ(back.Frames(1)->TopLeft().X, 2);
     EXPECT_EQ(back.Frames(1)->TransparentColor(), clWhite);
     EXPECT_EQ(back.Frames(1)->AnimateInterval(), 250u);
@@ -589,7 +593,7 @@ TEST(GifImage, GrayscaleGraysTablesAndColours) {
     gif.Grayscale(false);
     const Byte v = Byte((77 * 255) / 256);
     EXPECT_EQ(gif.Frames(0)->TransparentColor(), TColor(RGB(v, v, v)));
-    EXPECT_EQ(gif.BackgroundColor(), TColor(RGB(v, v, v)));
+    EXPECT_EQ(gif.GetBackgroundColor(), TColor(RGB(v, v, v)));
     EXPECT_TRUE(gif.Frames(0)->IsGrayscale());
     EXPECT_EQ(gif.Frames(0)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(v, v, v)));
     // A frame from a bitmap, encoded as it is grayed.
@@ -618,13 +622,13 @@ TEST(GifImage, ProgressIsReportedWhileDecoding) {
 TEST(GifImage, PaletteAndPixelFormat) {
     TGIFImage gif;
     EXPECT_EQ(gif.GetPalette(), nullptr);
-    EXPECT_EQ(gif.PixelFormat(), pfDevice);
+    EXPECT_EQ(gif.GetPixelFormat(), pfDevice);
     Load(gif, GifFile().Image(0, 0, 4, 2).End().b);
     HPALETTE p = gif.GetPalette();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->size(), 4u);
     EXPECT_EQ((*p)[1], RGB(255, 0, 0));
-    EXPECT_EQ(gif.PixelFormat(), pf4bit);
+    EXPECT_EQ(gif.GetPixelFormat(), pf4bit);
 }
 
 TEST(GifImage, ClipboardCarriesTheGifBesideItsBitmap) {
@@ -664,4 +668,33 @@ TEST(GifImage, JiffiesToMilliseconds) {
         Cardinal ms;
     } cases[] = {{10, 166}, {6, 100}, {0, 0}, {-5, 0}, {INT32_MAX, 655350}, {Int64(INT32_MIN), 0}};
     for (const auto& c : cases) EXPECT_EQ(JiffiesToMSecs(c.rate), c.ms) << c.rate;
+}
+
+// A shared image counts its holders; the last one to let go frees its handle, once, and the
+// object with it. Moves and self-assignment take no reference.
+TEST(GifImage, SharedImagesCountTheirHolders) {
+    struct TCounted : TSharedImage {
+        explicit TCounted(int* Freed, int* Gone) : freed(Freed), gone(Gone) {}
+        ~TCounted() override { ++*gone; }
+        void FreeHandle() override { ++*freed; }
+        int* freed;
+        int* gone;
+    };
+    int freed = 0, gone = 0;
+    {
+        auto a = TSharedImageRef<TCounted>::Make(&freed, &gone);
+        EXPECT_EQ(a->RefCount(), 1);
+        TSharedImageRef<TCounted> b = a;
+        EXPECT_EQ(a->RefCount(), 2);
+        TSharedImageRef<TCounted> c = std::move(b);
+        EXPECT_FALSE(b);
+        EXPECT_EQ(a->RefCount(), 2);
+        c = c;
+        EXPECT_EQ(a->RefCount(), 2);
+        c = nullptr;
+        EXPECT_EQ(a->RefCount(), 1);
+        EXPECT_EQ(freed, 0);
+    }
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(gone, 1);
 }

@@ -61,7 +61,7 @@ TColor Entry(const std::string& pal, int i) {
 
 std::string Comment(TGIFImage& gif) {
     std::string c;
-    for (int i = 0; i < gif.Comment()->Count(); ++i) c += gif.Comment()->Strings(i);
+    for (int i = 0; i < gif.GetComment()->Count(); ++i) c += gif.GetComment()->Strings(i);
     if (gif.Count() > 0)
         if (TStrings* fc = gif.Frames(0)->FindComment(false))
             for (int i = 0; i < fc->Count(); ++i) c += fc->Strings(i);
@@ -79,7 +79,7 @@ TEST(GifInterop, PeerFilesReadAsThePeersReadThem) {
         SCOPED_TRACE(name);
         TGIFImage gif;
         gif.LoadFromFile(Dir + name);
-        EXPECT_FALSE(gif.Corrupted());
+        EXPECT_FALSE(gif.GetCorrupted());
         EXPECT_EQ(gif.Looping(), facts.loop == 1);
         EXPECT_EQ(gif.RepeatCount(), facts.repeat);
         EXPECT_EQ(Comment(gif), facts.comment);
@@ -90,8 +90,8 @@ TEST(GifInterop, PeerFilesReadAsThePeersReadThem) {
             TGIFFrame* frame = gif.Frames(i);
             EXPECT_EQ(frame->TopLeft().X, f.left);
             EXPECT_EQ(frame->TopLeft().Y, f.top);
-            EXPECT_EQ(frame->Width(), f.width);
-            EXPECT_EQ(frame->Height(), f.height);
+            EXPECT_EQ(frame->GetWidth(), f.width);
+            EXPECT_EQ(frame->GetHeight(), f.height);
             EXPECT_EQ(int(frame->AnimateInterval()), f.delay);
             EXPECT_EQ(int(frame->DisposalMethod()), f.disposal);
             EXPECT_EQ(frame->TransparentIndex(), f.transparent);
@@ -147,7 +147,7 @@ TEST(GifInterop, WhatWeWriteThePeersReadAlike) {
         made.Frames(1)->SetTransparentColor(clWhite);
         made.SetLooping(true);
         made.SetRepeatCount(4);
-        made.Comment()->Add("written here");
+        made.GetComment()->Add("written here");
         made.SaveToFile(dir.File("made.gif"));
         written.push_back("made.gif");
     }
@@ -178,8 +178,8 @@ TEST(GifInterop, WhatWeWriteThePeersReadAlike) {
             TGIFFrame* frame = gif.Frames(i);
             EXPECT_EQ(f.left, frame->TopLeft().X);
             EXPECT_EQ(f.top, frame->TopLeft().Y);
-            EXPECT_EQ(f.width, frame->Width());
-            EXPECT_EQ(f.height, frame->Height());
+            EXPECT_EQ(f.width, frame->GetWidth());
+            EXPECT_EQ(f.height, frame->GetHeight());
             EXPECT_EQ(f.delay, int(frame->AnimateInterval()));
             EXPECT_EQ(f.disposal, int(frame->DisposalMethod()));
             EXPECT_EQ(f.transparent, frame->TransparentIndex());
@@ -194,7 +194,7 @@ TEST(GifInterop, WhatWeWriteThePeersReadAlike) {
         drawn.Canvas()->Brush()->SetColor(TColor(RGB(1, 2, 3)));
         drawn.Canvas()->FillRect(Rect(0, 0, b->Width(), b->Height()));
         f0->Draw(drawn.Canvas(), Rect(0, 0, b->Width(), b->Height()), true);
-        const int w = gif.ScreenWidth();
+        const int w = gif.GetScreenWidth();
         int wrong = 0;
         for (int y = 0; y < b->Height(); ++y)
             for (int x = 0; x < b->Width(); ++x) {

@@ -177,7 +177,7 @@ TEST(AnimatedCursor, HandedOnAsGifStripAndList) {
     ASSERT_EQ(gif.Count(), 4);
     EXPECT_EQ(gif.Frames(0)->AnimateInterval(), 166u);  // 10 jiffies
     EXPECT_EQ(gif.Frames(3)->AnimateInterval(), 666u);
-    EXPECT_EQ(gif.BackgroundColor(), clWindow);
+    EXPECT_EQ(gif.GetBackgroundColor(), clWindow);
     TMemoryStream written;
     gif.SaveToStream(&written);  // the cursor's frames encode
     EXPECT_GT(written.Size(), 0);

@@ -129,9 +129,20 @@ TEST_F(DropEffects, ADropDownAskedToActivateKeepsItsFormsCaptionActive) {
         f->Perform(WM_NCACTIVATE, 0, 0);
         ASSERT_FALSE(deco->CaptionActive());
         TZoPopupWindow w(f, root, nullptr);
+        // The drop-down's decorator does it through its hook: unhooked, nothing happens.
+        w.Form()->SetActive(false);
+        w.Perform(msg, WA_ACTIVE, 0);
+        EXPECT_FALSE(deco->CaptionActive());
+        w.Form()->SetActive(true);
         w.Perform(msg, WA_ACTIVE, 0);
         EXPECT_TRUE(deco->CaptionActive());
     }
+    // The decorator takes the menu's blending and shadow.
+    root->PopupMenuOptions()->Shadow()->SetEnabled(true);
+    root->PopupMenuOptions()->Blending()->SetEnabled(true);
+    TZoPopupWindow w(f, root, nullptr);
+    EXPECT_TRUE(w.Form()->Shadow()->Enabled());
+    EXPECT_TRUE(w.Form()->Blending()->Enabled());
     root->SetPopupMenuOptions(nullptr);
 }
 

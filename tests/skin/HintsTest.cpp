@@ -217,8 +217,44 @@ TEST_F(Hints, TheHintWindowsDecoratorPaintsThroughTheComponent) {
     window.SetBounds(0, 0, 80, 30);
     paint();
     EXPECT_EQ(bmp.Canvas()->Pixels(2, 2), clLime);  // no hint component yet
+    EXPECT_EQ(deco->Owner(), &window);
+    EXPECT_EQ(deco->GetWinControl(), nullptr);  // hooked only when a hint shows with a component
+    hint->Shadow()->SetEnabled(true);
+    hint->Shadow()->SetSize(3);
+    hint->Blending()->SetEnabled(true);
     window.ActivateHintData(TRect{0, 0, 80, 30}, "tip", hint);
     paint();
     EXPECT_EQ(Rgb(bmp.Canvas()->Pixels(2, 2)), Rgb(clInfoBk));
+    // The showing hooked the decorator to the window with the component's options; the
+    // window still answers its hit tests itself.
+    EXPECT_EQ(deco->GetWinControl(), &window);
+    ASSERT_NE(HookListIfAny(), nullptr);
+    TControlHook* record = HookListIfAny()->FindControlHook(&window);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->HookCount(), 1);
+    EXPECT_TRUE(deco->Shadow()->Enabled());
+    EXPECT_EQ(deco->Shadow()->Size(), 3);
+    EXPECT_TRUE(deco->Blending()->Enabled());
+    EXPECT_EQ(window.Perform(WM_NCHITTEST, 0, MakeLParam(5, 5)), LRESULT(HTTRANSPARENT));
     window.Hide();
+}
+
+// The messages that put a hint away, at the edges of their ranges, and their neighbours.
+TEST_F(Hints, IsHintMsgTakesInputAndActivationMessages) {
+    TZoHintWindow w(nullptr);
+    const struct {
+        UINT message;
+        bool hint;
+    } cases[] = {
+        {0x00FF, false}, {WM_KEYDOWN, true}, {WM_CHAR, true}, {0x0108, true}, {0x0109, false},
+        {0xB000, true}, {0xB001, true}, {0xB002, false}, {0xB015, false}, {0xB016, true}, {0xB017, true},
+        {0xB018, false}, {0x0110, false}, {WM_COMMAND, true}, {WM_SYSCOMMAND, false},
+        {WM_MOUSEMOVE, false}, {WM_LBUTTONDOWN, true}, {WM_RBUTTONUP, true}, {WM_MOUSEWHEEL, true},
+        {0x020B, false}, {WM_NCMOUSEMOVE, true}, {WM_NCLBUTTONDOWN, false}, {WM_PAINT, false}, {WM_TIMER, false},
+    };
+    for (const auto& c : cases) {
+        TMsg msg;
+        msg.message = c.message;
+        EXPECT_EQ(w.IsHintMsg(msg), c.hint) << std::hex << c.message;
+    }
 }

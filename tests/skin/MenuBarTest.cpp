@@ -284,6 +284,12 @@ TEST_F(MenuBar, ADropDownsDecoratorFramesItsView) {
     EXPECT_FALSE(deco->Dragging()->Sizeable);
     EXPECT_FALSE(deco->Dragging()->Moveable);
     EXPECT_EQ(deco->GetMinTrackSize(), TPoint(10, 10));
+    // Owned by the window and hooking it from the start.
+    EXPECT_EQ(deco->Owner(), w.get());
+    EXPECT_EQ(deco->GetWinControl(), w.get());
+    ASSERT_NE(HookListIfAny(), nullptr);
+    ASSERT_NE(HookListIfAny()->FindControlHook(w.get()), nullptr);
+    EXPECT_EQ(HookListIfAny()->FindControlHook(w.get())->HookCount(), 1);
     w->SetBounds(0, 0, 0, 0);
     w->CalcSize();
     EXPECT_EQ(w->GetClientBounds(), (TRect{3, 3, w->MenuWidth() - 3, w->MenuHeight() - 3}));

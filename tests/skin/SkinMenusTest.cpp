@@ -218,6 +218,11 @@ TEST_F(SkinMenus, TheDropDownTakesItsMarginsAndFrameFromTheSkin) {
         ASSERT_TRUE(dynamic_cast<TZoSkinPopupWindow*>(w.get()));
         ASSERT_TRUE(dynamic_cast<TZoSkinPopupForm*>(w->Form()));
         EXPECT_EQ(w->Form()->PopupWindow(), w.get());
+        // It took the plain decorator's place on the window's hook: one hook, its own.
+        EXPECT_EQ(w->Form()->GetWinControl(), w.get());
+        ASSERT_NE(HookListIfAny(), nullptr);
+        ASSERT_NE(HookListIfAny()->FindControlHook(w.get()), nullptr);
+        EXPECT_EQ(HookListIfAny()->FindControlHook(w.get())->HookCount(), 1);
         w->SetBounds(0, 0, 0, 0);
         w->CalcSize();
         const TRect cb = w->GetClientBounds();

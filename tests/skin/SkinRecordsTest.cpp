@@ -6,6 +6,7 @@
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/Cp949.h"
 #include "skin/ZoSkinObjects2.h"
+#include "skin/ZoSkinSource.h"
 #include "skin/ZoUtils.h"
 #include "tests/skin/SkinTestUtil.h"
 #include "tests/support/AllocationMeter.h"
@@ -258,12 +259,12 @@ TEST_F(SkinRecords, MalformedRecordsRaise) {
 }
 
 // Nested records are read where they lie: the memory a record costs follows its bytes, not
-// its bytes times its depth. The innermost element holds a megabyte record of a class nobody
-// registered (skipped whole); a hundred-thousand-deep file is refused at the limit as cheaply.
+// its bytes times its depth. The innermost element holds a half-megabyte record of a class nobody
+// registered (skipped whole).
 TEST_F(SkinRecords, NestingCostsNothingPerLevel) {
     std::string junk(4, '\0');
     le::Store32(junk.data(), 0x000F0001);
-    junk += Record("TNoSuchElement", std::string(1 << 20, 'x'));
+    junk += Record("TNoSuchElement", std::string(1 << 19, 'x'));
     for (int depth : {1, 20, kMaxSkinNesting - 1}) {  // the skipped record is a level too
         SCOPED_TRACE(depth);
         TStringStream file(Nested(depth, junk));
@@ -275,13 +276,88 @@ TEST_F(SkinRecords, NestingCostsNothingPerLevel) {
         for (TZoSkinObject* at = root.get(); at->GetCount() > 0; at = at->GetObject(0)) ++levels;
         EXPECT_EQ(levels, depth);
     }
-    TStringStream deep(Nested(100000, std::string(4, '\0')));
-    zvtest::TAllocationMeter meter;
-    try {
-        std::unique_ptr<TZoSkinObject> root(LoadSkinObjectBinary(&deep, nullptr));
-        ADD_FAILURE() << "a 100,000-deep record was read";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), "Skin elements nested too deeply");
+    // Too deep is refused at the limit; a file deeper still, longer than a record may be,
+    // before its first record is read.
+    const struct {
+        int depth;
+        const char* message;
+    } deep[] = {{15000, "Skin elements nested too deeply"}, {100000, "Skin element record too large"}};
+    for (const auto& c : deep) {
+        SCOPED_TRACE(c.depth);
+        TStringStream file(Nested(c.depth, std::string(4, '\0')));
+        zvtest::TAllocationMeter meter;
+        try {
+            std::unique_ptr<TZoSkinObject> root(LoadSkinObjectBinary(&file, nullptr));
+            ADD_FAILURE() << "a record this deep was read";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_LT(meter.PeakBytes(), 256 << 10);
     }
-    EXPECT_LT(meter.PeakBytes(), 256 << 10);
+}
+
+// The bound on one record, in both forms: a record of kMaxSkinRecord bytes is read (here
+// skipped: nobody registered its class) and the record after it too; one byte more is refused
+// by its length, before its bytes are looked at.
+TEST_F(SkinRecords, ARecordLongerThanTheBoundIsRefusedByItsLength) {
+    TZoSkinObject known(nullptr);
+    known.SetName("Known");
+    for (const Int64 extra : {Int64(0), Int64(1)}) {
+        for (const bool binary : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (binary ? "binary" : "text") << " +" << extra);
+            TStringStream s;
+            // Both forms are a name and a counted block, so one record serves for both.
+            const std::string junk = Record("TNoSuchElement", std::string(std::size_t(kMaxSkinRecord + extra), 'x'));
+            s.WriteBuffer(junk.data(), Int64(junk.size()));
+            binary ? SaveSkinObjectBinary(&s, &known) : SaveSkinObject(&s, &known);
+            s.SetPosition(0);
+            auto load = binary ? LoadSkinObjectBinary : LoadSkinObject;
+            if (extra == 0) {
+                EXPECT_EQ(load(&s, nullptr), nullptr);
+                std::unique_ptr<TZoSkinObject> next(load(&s, nullptr));
+                ASSERT_NE(next, nullptr);
+                EXPECT_EQ(next->Name(), "Known");
+            } else {
+                try {
+                    load(&s, nullptr);
+                    ADD_FAILURE() << "a record past the bound was read";
+                } catch (const EReadError& e) {
+                    EXPECT_EQ(e.Message(), "Skin element record too large");
+                }
+            }
+        }
+    }
+}
+
+// A skin file whose body inflates to many times its size, its bytes in one nested record: it is
+// refused by the record's length while the body is inflated only as far as that length. The
+// compressed source is read no further than its first buffer; the whole body would take all
+// of it (about 16 KB).
+TEST_F(SkinRecords, ACompressedBodyIsInflatedOnlyAsFarAsItIsRead) {
+    std::string junk(4, '\0');
+    le::Store32(junk.data(), 0x000F0001);
+    junk += Record("TNoSuchElement", std::string(16 << 20, 'x'));
+    TStringStream body;
+    for (int i = 0; i < 5; ++i) WriteString(&body, "");
+    const Byte counts[8] = {0, 0, 0, 0, 1, 0, 0, 0};  // no bitmaps, one element
+    body.WriteBuffer(counts, 8);
+    const std::string nested = Nested(20, junk);
+    body.WriteBuffer(nested.data(), Int64(nested.size()));
+    void* z = nullptr;
+    Int64 zBytes = 0;
+    CompressBuf(body.DataString().data(), body.Size(), z, zBytes);
+    const std::string file = "ZOLZ" + std::string(static_cast<const char*>(z), std::size_t(zBytes));
+    std::free(z);
+    ASSERT_GT(file.size(), 12000u);
+    TStringStream in(file);
+    TZoSkinSource src(nullptr);
+    TZoSkinFilterMaxCompression f;
+    f.SetSkinSource(&src);
+    try {
+        f.ReadSkin(&in);
+        ADD_FAILURE() << "a 16 MB record was read";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Skin element record too large");
+    }
+    EXPECT_LE(in.Position(), 4 + 8192);
 }

@@ -258,3 +258,37 @@ TEST(ZStream, DecompressBufGrowsPastItsEstimateAndRefusesTruncatedOrOversizedDat
     bad[1] ^= 0x55;
     EXPECT_THROW(DecompressBuf(bad.data(), Int64(bad.size()), 0, out, n), EDecompressionError);
 }
+
+// An inflated body: read in pieces it equals the data, the size inflates the rest, a count past
+// the end is not held, and the ceiling holds exactly: one byte more than it raises when reached.
+TEST(ZStream, InflatedStreamReadsHoldsAndKeepsItsCeiling) {
+    std::string data;
+    for (int i = 0; i < 300000; ++i) data += char('a' + i % 7 + (i / 1000) % 3);
+    const std::string z = Deflate(data, 9);
+    {
+        TStringStream src(z);
+        TInflatedStream body(&src, INT64_MAX);
+        std::string back(data.size(), '\0');
+        EXPECT_EQ(body.Read(back.data(), 10), 10);
+        EXPECT_TRUE(body.Holds(Int64(data.size()) - 10));
+        EXPECT_FALSE(body.Holds(Int64(data.size()) - 9));
+        EXPECT_EQ(body.Read(back.data() + 10, Int64(data.size())), Int64(data.size()) - 10);
+        EXPECT_EQ(back, data);
+        EXPECT_EQ(body.Size(), Int64(data.size()));
+        EXPECT_EQ(body.Seek(-5, soEnd), Int64(data.size()) - 5);
+        char tail[8];
+        EXPECT_EQ(body.Read(tail, 8), 5);
+        EXPECT_EQ(std::string(tail, 5), data.substr(data.size() - 5));
+        EXPECT_TRUE(StreamHolds(&body, 0));
+        EXPECT_FALSE(StreamHolds(&body, 1));
+        EXPECT_THROW(body.Write(tail, 1), EDecompressionError);
+    }
+    for (const Int64 ceiling : {Int64(data.size()), Int64(data.size()) - 1}) {
+        TStringStream src(z);
+        TInflatedStream body(&src, ceiling);
+        if (ceiling == Int64(data.size()))
+            EXPECT_EQ(body.Size(), ceiling);
+        else
+            EXPECT_THROW(body.Size(), EDecompressionError);
+    }
+}
