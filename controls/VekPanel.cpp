@@ -240,7 +240,10 @@ void TCustomVekPanel::Resize() {
     if (shade_->Width() != Width() || caption_->Position() == cpLeft) {
         if (caption_->ShadeType() != stNormal) ShadeHeader();
     }
+    // OnResize may free the panel.
+    TControlFreeGuard guard(this);
     TCustomPanel::Resize();
+    if (guard.Freed()) return;
     DoAutoSize();
 }
 

@@ -99,6 +99,15 @@ TBaseGrid::TBaseGrid(TComponent* AOwner) : TStringGrid(AOwner) {
     displTextRowLimit_ = TStringGrid::RowCount();
 }
 
+namespace {
+// A record goes with its cell object (button, picture, check box), which it owns.
+void FreeWithGraphic(TCellProperties* p) {
+    if (!p) return;
+    delete p->GraphicObject();
+    delete p;
+}
+}  // namespace
+
 TBaseGrid::~TBaseGrid() {
     FDestroyingGrid = true;
     if (undoRedo_ && undoRedo_->Grid() == this) undoRedo_->SetGrid(nullptr);
@@ -108,8 +117,7 @@ TBaseGrid::~TBaseGrid() {
             auto* p = dynamic_cast<TCellProperties*>(Objects(c, r));
             if (!p) continue;
             SetObjects(c, r, nullptr);
-            delete p->GraphicObject();
-            delete p;
+            FreeWithGraphic(p);
         }
     }
 }
@@ -215,7 +223,7 @@ TCellProperties* TBaseGrid::GetCellProperties(int ACol, int ARow) {
 void TBaseGrid::SetCellProperties(int ACol, int ARow, TCellProperties* Value) {
     TCellProperties* old = GetGridObject(ACol, ARow);
     SetObjects(ACol, ARow, Value);
-    if (old != Value) delete old;
+    if (old != Value) FreeWithGraphic(old);
 }
 
 TObject* TBaseGrid::GetObjectEx(int ACol, int ARow) const {
@@ -248,7 +256,7 @@ void TBaseGrid::ClearPropRect(int ACol1, int ARow1, int ACol2, int ARow2) {
             TCellProperties* p = GetGridObject(c, r);
             if (!p) continue;
             SetObjects(c, r, nullptr);
-            delete p;
+            FreeWithGraphic(p);
         }
     }
 }

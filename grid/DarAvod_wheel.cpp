@@ -70,6 +70,21 @@ bool ZIzeDavudaVeda::WindowUpkeep(TMessage& Message) {
 
 bool ZIzeDavudaVeda::WMCommand(TMessage& Message) {
     const Word code = HiWord(Message.WParam);
+    // A window placed on the grid hears its own command back, as the window that asked for
+    // it; once, an edit's change too, so that it is not counted twice.
+    // Only a window on the grid is told: a handle from elsewhere is not looked into.
+    TWinControl* sender = nullptr;
+    for (int i = 0; Message.LParam && !sender && i < ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(Controls(i));
+        if (w && w->HandleAllocated() && LPARAM(w->Handle()) == Message.LParam) sender = w;
+    }
+    if (sender) {
+        TControlFreeGuard guard(this);
+        sender->Perform(WM_COMMAND, Message.WParam, Message.LParam);
+        if (guard.Freed()) return true;
+    }
+    // Once the grid's own editor exists, an edit's change ends here.
+    if (code == EN_CHANGE && InplaceEditor()) return true;
     if (code != CBN_SELCHANGE && code != CBN_EDITCHANGE && code != CBN_CLOSEUP) return false;
     // A window sends its handle; the combo editor of a grid without a window sends none.
     auto sentBy = [&](TWinControl* c) {

@@ -24,6 +24,17 @@ bool OnlySpace(QStringView s) {
 
 }  // namespace
 
+TXmlNode::~TXmlNode() {
+    // Each node's children are taken over before it is freed, so no node is freed with any.
+    std::vector<std::unique_ptr<TXmlNode>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::unique_ptr<TXmlNode> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : n->Children) pending.push_back(std::move(c));
+        n->Children.clear();
+    }
+}
+
 AnsiString TXmlNode::Text() const {
     AnsiString out;
     std::vector<const TXmlNode*> stack{this};

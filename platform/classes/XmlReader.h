@@ -15,6 +15,12 @@ struct TXmlNode {
     std::vector<std::pair<AnsiString, AnsiString>> Attributes;
     std::vector<std::unique_ptr<TXmlNode>> Children;
 
+    TXmlNode() = default;
+    TXmlNode(const TXmlNode&) = delete;
+    TXmlNode& operator=(const TXmlNode&) = delete;
+    // Frees the nodes below without recursing: a deep document would exhaust the stack.
+    ~TXmlNode();
+
     bool IsText() const { return Name == "#text"; }
     // The texts of the node and all below it, in document order.
     AnsiString Text() const;

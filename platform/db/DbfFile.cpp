@@ -326,9 +326,13 @@ void TDbfFile::Load() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         RaiseFmt<EDBEngineError>("Cannot read table \"%s\": %s", name_, SysErrorMessage(errno));
-    std::vector<char> data(std::size_t(st.st_size));
+    // Read to the end, past the size taken above: another process may append meanwhile. It
+    // writes a record before the count that makes it valid, so a count read here is always
+    // covered by what the rest of the read finds; cut at the old size, it was not.
+    std::vector<char> data(std::size_t(st.st_size) + 4096);
     std::size_t got = 0;
-    while (got < data.size()) {
+    for (;;) {
+        if (got == data.size()) data.resize(data.size() * 2);
         ssize_t n = ::pread(fd_, data.data() + got, data.size() - got, off_t(got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)

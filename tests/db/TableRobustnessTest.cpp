@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -169,6 +170,45 @@ TEST_F(TableFixture, TwoProcessesAppendingLoseNoRecord) {
         seen.insert(t->FieldByName("A")->AsString() + ":" + t->FieldByName("N")->AsString());
     EXPECT_EQ(t->RecordCount(), 1 + 2 * kPerWriter);
     EXPECT_EQ(seen.size(), std::size_t(1 + 2 * kPerWriter));
+}
+
+// A table opened while another process appends: the header may already count a record that
+// was written after the file's size was taken. The open must read the whole table, never call
+// it damaged. (A writer that opened late under load failed this way.)
+TEST_F(TableFixture, OpeningWhileAnotherProcessAppendsSeesAWholeTable) {
+    const int kAppends = 4000;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t writer = zvtest::StartChild([&] {
+        ::close(pipeFds[0]);
+        auto t = Open();
+        for (int i = 0; i < kAppends; ++i) {
+            t->Append();
+            t->FieldByName("N")->SetAsInteger(i);
+            t->Post();
+        }
+        ::close(pipeFds[1]);
+        return 0;
+    });
+    ::close(pipeFds[1]);
+    int opens = 0, refused = 0;
+    std::string first;
+    // Opens until the writer has finished (its end of the pipe closes).
+    for (;;) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0) break;
+        ++opens;
+        try {
+            auto t = Open();
+            EXPECT_GE(t->RecordCount(), 1);
+        } catch (const EDBEngineError& e) {
+            if (refused++ == 0) first = e.what();
+        }
+    }
+    ::close(pipeFds[0]);
+    EXPECT_EQ(zvtest::WaitChild(writer), 0);
+    EXPECT_EQ(refused, 0) << "of " << opens << " opens; the first: " << first;
+    EXPECT_EQ(Open()->RecordCount(), 1 + kAppends);
 }
 
 TEST_F(TableFixture, AKilledPostLeavesTheRecordWhollyOldOrWhollyNew) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "EditFixture.h"
-#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -12,13 +11,7 @@ class ComboEvents : public EditGrid, public ::testing::WithParamInterface<bool> 
 protected:
     void SetUp() override {
         EditGrid::SetUp();
-        if (GetParam()) {
-            form = std::make_unique<TForm>(nullptr);
-            form->SetBounds(0, 0, 500, 300);
-            g->SetParent(form.get());
-            g->SetBounds(0, 0, 400, 200);
-            form->Show();
-        }
+        if (GetParam()) ShowOnForm();
         for (int i = 0; i < 3; ++i) g->AddComboStringObject(names[i], &objects[i]);
         g->OnComboChange = [this](TObject* Sender, int ACol, int ARow, int Index, const AnsiString& S) {
             EXPECT_EQ(Sender, g);
@@ -34,11 +27,6 @@ protected:
             log.push_back("closeup " + IntToStr(ACol) + ":" + IntToStr(ARow));
         };
     }
-    void TearDown() override {
-        if (form) g->SetParent(nullptr);  // the fixture frees the grid, not the form
-        EditGrid::TearDown();
-        form.reset();
-    }
     TGridCombo* Open(TEditorType Kind, const AnsiString& Text) {
         this->Kind(Kind);
         g->SetCellEx(2, 3, Text);
@@ -51,7 +39,6 @@ protected:
 
     const char* names[3] = {"가", "나", "다"};
     TObject objects[3];
-    std::unique_ptr<TForm> form;
     std::vector<AnsiString> log;
 };
 

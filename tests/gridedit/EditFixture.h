@@ -2,6 +2,8 @@
 // A grid with editing on, driven by messages as the keyboard drives it.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_editors.h"
 #include "platform/controls/Dialogs.h"
@@ -18,7 +20,19 @@ protected:
     }
     void TearDown() override {
         SetMessageBeepHandler(nullptr);
+        // The fixture frees the grid, not the form it may stand on.
+        if (form) g->SetParent(nullptr);
         delete g;
+        form.reset();
+    }
+    // The grid on a shown form for the rest of the test, so that it and its editors have
+    // windows.
+    void ShowOnForm() {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 500, 300);
+        g->SetParent(form.get());
+        g->SetBounds(0, 0, 400, 200);
+        form->Show();
     }
     // The kind every cell gets from OnGetEditorType.
     void Kind(TEditorType k) {
@@ -36,5 +50,6 @@ protected:
     }
 
     ZIzeDavudaVeda* g = nullptr;
+    std::unique_ptr<TForm> form;
     int beeps = 0;
 };

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "EditFixture.h"
-#include "platform/rtl/ScopeExit.h"
 #include "platform/testing/QtDriver.h"
 
 namespace {
@@ -420,13 +419,7 @@ AnsiString AllText(const std::vector<rtf::TTextRun>& runs) {
 
 TEST_F(EditGrid, TypingInTheRichEditorKeepsTheCellsFormatting) {
     Kind(edRichEdit);
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 500, 300);
-    g->SetParent(&form);
-    // The fixture frees the grid, not the form.
-    auto unparent = ScopeExit([this] { g->SetParent(nullptr); });
-    g->SetBounds(0, 0, 400, 200);
-    form.Show();
+    ShowOnForm();
     g->SetCellEx(1, 1, "{\\rtf1\\ansi\\ansicpg949 보통 \\b 굵게\\b0  끝\\i 기울임\\i0}");
     Go(1, 1);
     g->ShowEditor();
@@ -469,12 +462,7 @@ TEST_F(EditGrid, TypingInTheRichEditorKeepsTheCellsFormatting) {
 // by code or by key, to the grid's owner; setting the same selection again reports nothing.
 TEST_F(EditGrid, TheRichEditorsSelectionChangesReachTheOwner) {
     Kind(edRichEdit);
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 500, 300);
-    g->SetParent(&form);
-    auto unparent = ScopeExit([this] { g->SetParent(nullptr); });
-    g->SetBounds(0, 0, 400, 200);
-    form.Show();
+    ShowOnForm();
     int changes = 0;
     g->OnRichEditSelectionChange = [&](TObject* Sender) {
         EXPECT_EQ(Sender, g);

@@ -152,7 +152,12 @@ TEST_F(VekPictureTest, AControlFreedInItsFrameEventIsNotTouchedAfterwards) {
     TVekPicture* p = Picture(8, 8, MakeGif(8, 8, kFrames));
     p->SetAnimate(true);
     p->Loaded();
-    p->OnFrameChange = [&](TObject*) { delete p; p = nullptr; };
+    // The event is freed with the control: nothing it captured is touched after the delete.
+    p->OnFrameChange = [&](TObject*) {
+        TVekPicture* doomed = p;
+        p = nullptr;
+        delete doomed;
+    };
     p->Timer(nullptr);
     EXPECT_EQ(p, nullptr);
 }
