@@ -14,7 +14,11 @@ void WriteChecked(TStream* stream, const void* buffer, Int64 count) {
 // ---- TBaseRecord ------------------------------------------------------------------------
 void TBaseRecord::TooLong() const { RaiseWorkbook(ErrTooManyEntries, Int64(data_.size()), 0xFFFF); }
 
-TBaseRecord::~TBaseRecord() = default;
+TBaseRecord::~TBaseRecord() {
+    // A run of CONTINUE records freed through their links would nest one call per record:
+    // a long run (a damaged file may hold a hundred thousand) overflows the stack.
+    for (std::unique_ptr<TContinueRecord> next = DetachContinue(); next;) next = next->DetachContinue();
+}
 
 void TBaseRecord::operator delete(TBaseRecord* p, std::destroying_delete_t) {
     const bool inArena = p->inArena_;

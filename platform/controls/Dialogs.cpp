@@ -142,9 +142,14 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
         auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
+        // Files are typed from the MIME database's Korean names; a folder's type is the
+        // toolkit's own word, which its Korean translation leaves in English.
+        if (index.column() == 2)
+            return files->isDir(source) ? QString::fromUtf16(u"\uD30C\uC77C \uD3F4\uB354")  // 파일 폴더
+                                        : QIdentityProxyModel::data(index, role);
         const QLocale locale;
         if (index.column() == 3) return locale.toString(files->lastModified(source), QLocale::ShortFormat);
         if (files->isDir(source)) return QIdentityProxyModel::data(index, role);

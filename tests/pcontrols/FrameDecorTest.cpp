@@ -244,8 +244,9 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     QStringList filterTexts, listed, buttons;
-    QString dateShown, sizeShown;
+    QString dateShown, sizeShown, folderType;
     int typeWidth = 0, typeNeeded = 0, dateWidth = 0, dateNeeded = 0, listWidth = 0, listRoom = 0;
     TMotifHints frame;
     // The folder is read in the background and the columns are fitted after a later layout
@@ -256,7 +257,7 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     const auto settled = [](QTreeView* tree) {
         QAbstractItemModel* model = tree->model();
         const QModelIndex root = tree->rootIndex();
-        if (model->rowCount(root) < 2) return false;
+        if (model->rowCount(root) < 3) return false;
         int needed = 0;
         for (int r = 0; r < model->rowCount(root); ++r)
             needed = std::max(needed, tree->fontMetrics().horizontalAdvance(model->index(r, 2, root).data().toString()));
@@ -287,6 +288,7 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
                     sizeShown = model->index(r, 1, root).data().toString();
                     dateShown = model->index(r, 3, root).data().toString();
                 }
+                if (listed.back() == "sub") folderType = model->index(r, 2, root).data().toString();
             }
             listWidth = view->header()->length();
             listRoom = view->viewport()->width();
@@ -307,7 +309,8 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     EXPECT_FALSE(FileDialogs().Execute(r));
     EXPECT_EQ(filterTexts, (QStringList{"Excel files (*.xls)", "Any files (*.*)"}));
     listed.sort();
-    EXPECT_EQ(listed, (QStringList{"OTHER.XLS", "list.xls"}));
+    EXPECT_EQ(listed, (QStringList{"OTHER.XLS", "list.xls", "sub"}));
+    EXPECT_EQ(folderType, QString::fromUtf16(u"\uD30C\uC77C \uD3F4\uB354")) << folderType.toStdString();  // 파일 폴더
     EXPECT_TRUE(buttons.contains(KoreanCancel())) << buttons.join(",").toStdString();
     EXPECT_GE(typeWidth, typeNeeded);
     // Its dates and sizes in Korean too, whatever the desktop's locale ("26. 12. 13. 오전 10:45").
