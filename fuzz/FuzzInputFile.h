@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/rtl/SysUtils.h"
@@ -38,6 +40,14 @@ inline AnsiString InputFile(const char* name, const std::uint8_t* data, std::siz
         std::fclose(f);
     }
     return NativeToAnsiPath(path);
+}
+
+// The bytes of a file the program names (empty when there is none).
+inline std::string FileBytes(const AnsiString& file) {
+    std::ifstream in(ResolvePath(file), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 }  // namespace zvfuzz

@@ -1,7 +1,5 @@
 // The grid's settings kept in INI files: the print settings and the column layout values.
 // Whatever a file holds, what loads saves and loads again to the same settings.
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -12,18 +10,11 @@
 
 namespace {
 
-std::string FileBytes(const AnsiString& file) {
-    std::ifstream in(ResolvePath(file), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The grid's print settings as its own file states them.
 std::string PrintSnapshot(ZIzeDavudaVeda& g, const AnsiString& file) {
     zvfuzz::InputFile("print-saved.ini", nullptr, 0);  // emptied
     g.SavePrintSettings(file, "Print");
-    return FileBytes(file);
+    return zvfuzz::FileBytes(file);
 }
 
 constexpr int kColumns = 6;

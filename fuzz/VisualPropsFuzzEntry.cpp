@@ -1,8 +1,6 @@
 // The grid's visual-properties file: loaded into a fresh grid. A load that fails must leave
 // every property as it was; one that succeeds must write back a file that loads to the same
 // properties again.
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "FuzzEntries.h"
@@ -15,10 +13,7 @@ namespace {
 // The grid's properties as its own file states them.
 std::string Snapshot(ZIzeDavudaVeda& g, const AnsiString& file) {
     g.SaveVisualProps(file);
-    std::ifstream in(ResolvePath(file), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return zvfuzz::FileBytes(file);
 }
 
 }  // namespace
