@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPaintEvent>
-#include <QResizeEvent>
 #include <QMoveEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -785,7 +784,10 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
         // A form's frame: size, position, closing, activation.
         switch (e->type()) {
         case QEvent::Resize: {
-            QSize s = static_cast<QResizeEvent*>(e)->size();
+            // The size the frame has now: a late event may tell an older one (the window
+            // manager's maximising applied before Qt delivers the size asked just before),
+            // and the form must not keep that.
+            QSize s = w->size();
             if (TWidgetLink::Updating(c) || (s.width() == c->Width() && s.height() == c->Height()))
                 return false;
             if (dynamic_cast<TCustomForm*>(c)) {
@@ -890,7 +892,7 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
             RunGuarded(c, [c] { c->Realign(); });
             return false;
         }
-        QSize s = static_cast<QResizeEvent*>(e)->size();
+        QSize s = w->size();  // not the event's, which may be late (see the frame's)
         link->LayoutScrollBars();
         if (TWidgetLink::Updating(c) || (s.width() == c->Width() && s.height() == c->Height()))
             return false;

@@ -334,6 +334,8 @@ QWidget* FrameOf(TCustomForm* f) {
 }
 }  // namespace
 
+void WindowSystemResize(TCustomForm* f, int w, int h) { FrameOf(f)->windowHandle()->resize(w, h); }
+
 void GrabFrame(TCustomForm* f, TBitmap& out) {
     QPixmap pm = FrameOf(f)->grab();
     SetBitmapImage(&out, pm.toImage().convertToFormat(QImage::Format_RGB32));

@@ -76,6 +76,9 @@ bool PopupOpen();
 void ProcessEvents();
 // Resizes the window of a control as a user would (through Qt).
 void UserResize(TWinControl* c, int w, int h);
+// The window system gives a form's window a new size, as a window manager does when it
+// maximises it: the window has it at once, Qt tells of it with the events processed next.
+void WindowSystemResize(TCustomForm* f, int w, int h);
 
 // What the widget holds.
 AnsiString WidgetText(TWinControl* c);  // QLineEdit, buttons, window title

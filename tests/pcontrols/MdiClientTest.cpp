@@ -2,6 +2,7 @@
 // erase, its hit test deciding who gets the mouse, and its edge.
 #include <vector>
 
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/WindowFrame.h"
 #include "tests/support/ControlsFixture.h"
@@ -54,6 +55,35 @@ TEST_F(MdiClient, OnlyAnMdiFrameHasOneAndItFillsWhatAlignedControlsLeave) {
     EXPECT_EQ(client->ClientRect().Width(), fc.Width() - 4);
     EXPECT_EQ(client->ClientRect().Height(), fc.Height() - 44);
     EXPECT_EQ(client->ClientOrigin().Y, form_->ClientOrigin().Y + 42);
+}
+
+// The program sizes its main window to the screen, the window manager maximises it to less
+// before Qt has told of the first size: Qt then delivers the first size's event to a window
+// that already has the second. The form takes the size its window has, and the status bar
+// stays at the bottom of what is shown, above it a panel shown later and the MDI area.
+TEST_F(MdiClient, AStatusBarStaysInSightWhenTheWindowSystemResizesAgainBeforeQtTellsOfIt) {
+    delete form_;
+    form_ = nullptr;
+    TWinControl* client = Frame();
+    auto* status = new TStatusBar(form_);
+    status->SetParent(form_);
+    status->SetAlign(alBottom);
+    auto* page = Child<TPanel>(form_, 0, 0, 10, 10);
+    page->SetAlign(alClient);
+    page->SetVisible(false);
+    qtdrv::ProcessEvents();
+    page->SetVisible(true);
+
+    form_->SetBounds(0, 0, 400, 360);
+    qtdrv::WindowSystemResize(form_, 400, 330);
+    qtdrv::ProcessEvents();
+
+    EXPECT_EQ(form_->Height(), 330);
+    const TRect shown = qtdrv::WidgetGeometry(form_);
+    EXPECT_EQ(form_->ClientRect().Height(), shown.Height());
+    EXPECT_EQ(qtdrv::WidgetGeometry(status), Rect(0, shown.Height() - 19, 400, shown.Height()));
+    EXPECT_EQ(page->BoundsRect(), Rect(0, 0, 400, shown.Height() - 19));
+    EXPECT_EQ(client->BoundsRect(), page->BoundsRect());
 }
 
 TEST_F(MdiClient, TheEdgeGoesWithTheExtendedStyleOnceTheFrameIsRedrawn) {
