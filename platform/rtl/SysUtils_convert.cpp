@@ -438,10 +438,14 @@ std::vector<AnsiString> SplitSections(const AnsiString& fmt) {
     return out;
 }
 
-AnsiString FormatSection(const AnsiString& fmt, double v) {
+}  // namespace
+
+TFloatPattern::TSection TFloatPattern::Compile(const AnsiString& fmt) {
     // First pass: the shape of the number.
-    int intPlaces = 0, intZeros = -1, fracZeros = 0, fracPlaces = 0, expDigits = -1;
-    bool grouping = false, inFrac = false, expPlus = false;
+    TSection sec;
+    sec.Empty = fmt.empty();
+    int intZeros = -1;
+    bool inFrac = false;
     char quote = 0;
     for (std::size_t i = 0; i < fmt.size(); ++i) {
         char c = fmt[i];
@@ -454,119 +458,153 @@ AnsiString FormatSection(const AnsiString& fmt, double v) {
             continue;
         }
         if (c == '"' || c == '\'') quote = c;
-        else if (expDigits >= 0) {
-            if (c == '0') ++expDigits;
+        else if (sec.ExpDigits >= 0) {
+            if (c == '0') ++sec.ExpDigits;
         } else if (c == '0' || c == '#') {
             if (inFrac) {
-                ++fracPlaces;
-                if (c == '0') fracZeros = fracPlaces;
+                ++sec.FracPlaces;
+                if (c == '0') sec.FracZeros = sec.FracPlaces;
             } else {
-                if (c == '0' && intZeros < 0) intZeros = intPlaces;
-                ++intPlaces;
+                if (c == '0' && intZeros < 0) intZeros = sec.IntPlaces;
+                ++sec.IntPlaces;
             }
         } else if (c == '.') {
             inFrac = true;
         } else if (c == ',' && !inFrac) {
-            grouping = true;
+            sec.Grouping = true;
         } else if ((c == 'E' || c == 'e') && i + 1 < fmt.size() &&
                    (fmt[i + 1] == '+' || fmt[i + 1] == '-')) {
-            expPlus = fmt[i + 1] == '+';
-            expDigits = 0;
+            sec.ExpPlus = fmt[i + 1] == '+';
+            sec.ExpDigits = 0;
             ++i;
         }
     }
-    const int minInt = intZeros < 0 ? 0 : intPlaces - intZeros;
-    v = std::fabs(v);
-    int exponent = 0;
-    if (expDigits >= 0 && v != 0) {
-        const int lead = intPlaces > 0 ? intPlaces : 1;
-        exponent = int(std::floor(std::log10(v))) - (lead - 1);
-        double m = v / std::pow(10.0, exponent);
-        char probe[64];
-        std::snprintf(probe, sizeof probe, "%.*f", fracPlaces, m);
-        if (std::strtod(probe, nullptr) >= std::pow(10.0, lead)) ++exponent;  // rounding carried
-        v = v / std::pow(10.0, exponent);
-    }
-    AnsiString text = rtl_detail::FixedText(v, fracPlaces);
-    std::size_t dot = text.find('.');
-    AnsiString intDigits = text.substr(0, dot);
-    AnsiString fracDigits = dot == AnsiString::npos ? "" : text.substr(dot + 1);
-    while (int(fracDigits.size()) > fracZeros && !fracDigits.empty() && fracDigits.back() == '0')
-        fracDigits.pop_back();
-    if (intDigits == "0") intDigits.clear();
-    if (int(intDigits.size()) < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
+    sec.MinInt = intZeros < 0 ? 0 : sec.IntPlaces - intZeros;
 
-    // Second pass: emit, digits right-aligned to the integer placeholders.
-    const TFormatSettings& fs = FormatSettings();
-    const int L = int(intDigits.size());
-    AnsiString out;
+    // Second pass: what each character emits.
+    auto literal = [&]() -> AnsiString& {
+        if (sec.Steps.empty() || sec.Steps.back().Kind != TStep::Text) sec.Steps.push_back({TStep::Text});
+        return sec.Steps.back().Literal;
+    };
     int intSeen = 0, fracSeen = 0;
     bool afterPoint = false, expDone = false;
-    auto emitInt = [&](int j) {
-        out += intDigits[j];
-        int left = L - 1 - j;
-        if (grouping && left > 0 && left % 3 == 0) out += fs.ThousandSeparator;
-    };
     quote = 0;
     for (std::size_t i = 0; i < fmt.size(); ++i) {
         char c = fmt[i];
         if (cp949::CharLength(fmt, i) == 2) {
-            out.append(fmt, i, 2);
+            literal().append(fmt, i, 2);
             ++i;
             continue;
         }
         if (quote) {
             if (c == quote) quote = 0;
-            else out += c;
+            else literal() += c;
             continue;
         }
         if (c == '"' || c == '\'') {
             quote = c;
         } else if ((c == '0' || c == '#') && !afterPoint && !expDone) {
-            int j = intSeen + (L - intPlaces);
-            if (intSeen == 0)
-                for (int k = 0; k < j; ++k) emitInt(k);
-            if (j >= 0 && j < L) emitInt(j);
-            ++intSeen;
+            sec.Steps.push_back({TStep::IntDigit, intSeen++});
         } else if (c == '.' && !afterPoint && !expDone) {
             afterPoint = true;
-            if (intPlaces == 0)
-                for (int k = 0; k < L; ++k) emitInt(k);
-            if (!fracDigits.empty()) out += fs.DecimalSeparator;
+            sec.Steps.push_back({TStep::Point});
         } else if ((c == '0' || c == '#') && afterPoint && !expDone) {
-            if (fracSeen < int(fracDigits.size())) out += fracDigits[fracSeen];
-            ++fracSeen;
+            sec.Steps.push_back({TStep::FracDigit, fracSeen++});
         } else if (c == ',') {
         } else if ((c == 'E' || c == 'e') && i + 1 < fmt.size() &&
                    (fmt[i + 1] == '+' || fmt[i + 1] == '-') && !expDone) {
             expDone = true;
-            out += c;
-            if (exponent < 0) out += '-';
-            else if (expPlus) out += '+';
-            AnsiString ed = std::to_string(exponent < 0 ? -exponent : exponent);
-            if (int(ed.size()) < expDigits) ed.insert(0, expDigits - ed.size(), '0');
-            out += ed;
+            sec.Steps.push_back({TStep::Exponent, c});
             ++i;
             while (i + 1 < fmt.size() && fmt[i + 1] == '0') ++i;
         } else {
-            out += c;
+            literal() += c;
+        }
+    }
+    return sec;
+}
+
+AnsiString TFloatPattern::Render(const TSection& sec, double v) {
+    v = std::fabs(v);
+    int exponent = 0;
+    if (sec.ExpDigits >= 0 && v != 0) {
+        const int lead = sec.IntPlaces > 0 ? sec.IntPlaces : 1;
+        exponent = int(std::floor(std::log10(v))) - (lead - 1);
+        double m = v / std::pow(10.0, exponent);
+        char probe[64];
+        std::snprintf(probe, sizeof probe, "%.*f", sec.FracPlaces, m);
+        if (std::strtod(probe, nullptr) >= std::pow(10.0, lead)) ++exponent;  // rounding carried
+        v = v / std::pow(10.0, exponent);
+    }
+    const AnsiString text = rtl_detail::FixedText(v, sec.FracPlaces);
+    // The digits are read in place: the integer part without a lone "0", padded with zeros
+    // to the placeholders that always show; the fraction without the zeros it may drop.
+    const std::size_t dot = text.find('.');
+    const std::size_t intEnd = dot == AnsiString::npos ? text.size() : dot;
+    const char* fracDigits = dot == AnsiString::npos ? "" : text.data() + dot + 1;
+    std::size_t fracCount = dot == AnsiString::npos ? 0 : text.size() - dot - 1;
+    while (int(fracCount) > sec.FracZeros && fracCount > 0 && fracDigits[fracCount - 1] == '0') --fracCount;
+    const std::size_t intLen = intEnd == 1 && text[0] == '0' ? 0 : intEnd;
+    const int pad = int(intLen) < sec.MinInt ? sec.MinInt - int(intLen) : 0;
+    const int L = int(intLen) + pad;
+
+    // Digits right-aligned to the integer placeholders.
+    const TFormatSettings& fs = FormatSettings();
+    AnsiString out;
+    auto emitInt = [&](int j) {
+        out += j < pad ? '0' : text[std::size_t(j - pad)];
+        int left = L - 1 - j;
+        if (sec.Grouping && left > 0 && left % 3 == 0) out += fs.ThousandSeparator;
+    };
+    for (const TStep& step : sec.Steps) {
+        switch (step.Kind) {
+            case TStep::Text: out += step.Literal; break;
+            case TStep::IntDigit: {
+                int j = step.Index + (L - sec.IntPlaces);
+                if (step.Index == 0)
+                    for (int k = 0; k < j; ++k) emitInt(k);
+                if (j >= 0 && j < L) emitInt(j);
+                break;
+            }
+            case TStep::Point:
+                if (sec.IntPlaces == 0)
+                    for (int k = 0; k < L; ++k) emitInt(k);
+                if (fracCount > 0) out += fs.DecimalSeparator;
+                break;
+            case TStep::FracDigit:
+                if (std::size_t(step.Index) < fracCount) out += fracDigits[step.Index];
+                break;
+            case TStep::Exponent: {
+                out += char(step.Index);
+                if (exponent < 0) out += '-';
+                else if (sec.ExpPlus) out += '+';
+                char digits[16];
+                const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent);
+                for (int k = int(r.ptr - digits); k < sec.ExpDigits; ++k) out += '0';
+                out.append(digits, r.ptr);
+                break;
+            }
         }
     }
     return out;
 }
 
-}  // namespace
+TFloatPattern::TFloatPattern(const AnsiString& fmt) {
+    for (const AnsiString& section : SplitSections(fmt)) sections_.push_back(Compile(section));
+}
 
-AnsiString FormatFloat(const AnsiString& fmt, double v) {
-    if (fmt.empty() || std::isnan(v) || std::isinf(v)) return FloatToStr(v);
-    std::vector<AnsiString> sections = SplitSections(fmt);
-    if (v == 0 && sections.size() >= 3 && !sections[2].empty()) return FormatSection(sections[2], 0);
-    if (v < 0 && sections.size() >= 2 && !sections[1].empty()) return FormatSection(sections[1], v);
-    AnsiString body = FormatSection(sections[0], v);
+AnsiString TFloatPattern::Format(double v) const {
+    if (sections_[0].Empty && sections_.size() == 1) return FloatToStr(v);
+    if (std::isnan(v) || std::isinf(v)) return FloatToStr(v);
+    if (v == 0 && sections_.size() >= 3 && !sections_[2].Empty) return Render(sections_[2], 0);
+    if (v < 0 && sections_.size() >= 2 && !sections_[1].Empty) return Render(sections_[1], v);
+    AnsiString body = Render(sections_[0], v);
     // No minus sign when the value rounds to zero in the shown digits.
-    if (v < 0 && body.find_first_of("123456789") != AnsiString::npos) body = "-" + body;
+    if (v < 0 && body.find_first_of("123456789") != AnsiString::npos) body.insert(body.begin(), '-');
     return body;
 }
+
+AnsiString FormatFloat(const AnsiString& fmt, double v) { return TFloatPattern(fmt).Format(v); }
 
 // The default rounding mode is to nearest with ties to even, which Round promises.
 Int64 Round(double x) { return Int64(std::nearbyint(x)); }
