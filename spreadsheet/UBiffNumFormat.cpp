@@ -58,7 +58,7 @@ void AppendWide(WideString& out, const AnsiString& s) {
     out.append(s.begin(), s.end());
 }
 
-// VarToWideStr of the value, appended; an integer's digits without a detour.
+// VarToWideStr of the value, appended; a number's digits without a detour.
 void AppendPlain(WideString& out, const TBiffVariant& value) {
     if (const Int64* i = std::get_if<Int64>(&value)) {
         char digits[24];
@@ -66,6 +66,7 @@ void AppendPlain(WideString& out, const TBiffVariant& value) {
         out.append(digits, r.ptr);
         return;
     }
+    if (const double* d = std::get_if<double>(&value)) return AppendWide(out, FloatToStr(*d));
     out += VarToWideStr(value);
 }
 

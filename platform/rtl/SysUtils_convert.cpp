@@ -79,9 +79,33 @@ bool ParseInteger(const AnsiString& s, Int64 minValue, Int64 maxValue, int hexBi
 namespace rtl_detail {
 namespace {
 
+// At most 19 digits (18 significant and a carry), held in place: no heap block per number.
+class Digits {
+public:
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    char& operator[](std::size_t i) { return text_[i]; }
+    char operator[](std::size_t i) const { return text_[i]; }
+    char back() const { return text_[count_ - 1]; }
+    void pop_back() { --count_; }
+    void push_back(char c) { text_[count_++] = c; }
+    void shrink(std::size_t n) { count_ = std::min(count_, n); }
+    void clear() { count_ = 0; }
+    void prepend(char c) {
+        std::memmove(text_ + 1, text_, count_);
+        text_[0] = c;
+        ++count_;
+    }
+    operator std::string_view() const { return {text_, count_}; }
+
+private:
+    char text_[24];
+    std::size_t count_ = 0;
+};
+
 // value = 0.digits x 10^exponent; no digits means zero.
 struct Decimal {
-    std::string digits;
+    Digits digits;
     int exponent = 0;
     bool negative = false;
 };
@@ -100,7 +124,7 @@ Decimal ToDecimal(double v) {
     const char* last = e;
     while (last > buf && (last[-1] == '0' || last[-1] == '.')) --last;
     for (const char* p = buf; p < last; ++p)
-        if (*p != '.') d.digits += *p;
+        if (*p != '.') d.digits.push_back(*p);
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
     d.exponent = exponent + 1;
@@ -122,14 +146,14 @@ void RoundTo(Decimal& d, int count) {
         return;
     }
     const bool up = d.digits[std::size_t(count)] >= '5';
-    d.digits.resize(std::size_t(count));
+    d.digits.shrink(std::size_t(count));
     if (up) {
         int i = count - 1;
         while (i >= 0 && d.digits[std::size_t(i)] == '9') d.digits[std::size_t(i--)] = '0';
         if (i >= 0) {
             ++d.digits[std::size_t(i)];
         } else {
-            d.digits.insert(0, "1");
+            d.digits.prepend('1');
             ++d.exponent;
         }
     }
@@ -191,7 +215,7 @@ AnsiString GeneralText(double v, int precision, int minExpDigits) {
     if (const char* text = NonFiniteText(v)) return text;
     Decimal d = Significant(v, precision);
     if (d.digits.empty()) return "0";
-    const std::string& digits = d.digits;
+    const std::string_view digits = d.digits;
     const int exponent = d.exponent;
     AnsiString out = d.negative ? "-" : "";
     if (exponent > precision || exponent < -3) {
@@ -223,7 +247,7 @@ AnsiString ExponentText(double v, int precision, int minExpDigits) {
     if (const char* text = NonFiniteText(v)) return text;
     Decimal d = Significant(v, precision);
     AnsiString out = d.negative && !d.digits.empty() ? "-" : "";
-    std::string digits = d.digits.empty() ? "0" : d.digits;
+    std::string digits = d.digits.empty() ? std::string("0") : std::string(std::string_view(d.digits));
     digits.resize(std::size_t(precision), '0');
     out += digits[0];
     if (precision > 1) {
