@@ -352,7 +352,7 @@ private:
                 case TStepKind::Value: AppendPlain(out_, shown); break;
                 case TStepKind::Plain: return Plain(shown);
                 case TStepKind::Date:
-                    if (!IsCalendarDate(number)) return Plain(shown);
+                    if (PartsOf(number).Year == 0) return Plain(shown);  // no calendar day
                     DateRun(compiled_.Dates[std::size_t(step.Run)], number);
                     break;
                 case TStepKind::Number: {
@@ -371,19 +371,20 @@ private:
         AppendPlain(out_, shown);
     }
 
+    const TDateTimePattern::TParts& PartsOf(double v) {
+        if (!decoded_ || decodedValue_ != v) {
+            parts_ = TDateTimePattern::Decode(TDateTime(v));
+            decodedValue_ = v;
+            decoded_ = true;
+        }
+        return parts_;
+    }
+
     void DateRun(const TDateRun& run, double number) {
         const double v = run.TwelveHour ? TwelveHourValue(number) : number;
         scratch_.clear();
-        if (run.Pattern) {
-            if (!decoded_ || decodedValue_ != v) {
-                parts_ = TDateTimePattern::Decode(TDateTime(v));
-                decodedValue_ = v;
-                decoded_ = true;
-            }
-            run.Pattern->AppendTo(scratch_, parts_);
-        } else {
-            scratch_ = FormatDateTime(WithFractions(run, number), TDateTime(v));
-        }
+        if (run.Pattern) run.Pattern->AppendTo(scratch_, PartsOf(v));
+        else scratch_ = FormatDateTime(WithFractions(run, number), TDateTime(v));
         AppendWide(out_, scratch_);
     }
 

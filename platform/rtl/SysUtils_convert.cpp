@@ -114,6 +114,17 @@ Decimal ToDecimal(double v) {
     Decimal d;
     d.negative = std::signbit(v);
     if (v == 0) return d;
+    // A whole number below 2^53 is its own digits, which are what printf would give.
+    const double magnitude = std::fabs(v);
+    if (magnitude < 9007199254740992.0 && magnitude == std::trunc(magnitude)) {
+        char buf[24];
+        const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, UInt64(magnitude));
+        const char* last = r.ptr;
+        while (last > buf && last[-1] == '0') --last;
+        for (const char* p = buf; p < last; ++p) d.digits.push_back(*p);
+        d.exponent = int(r.ptr - buf);
+        return d;
+    }
     // 18 significant digits, as printf's "%.17e" gives them (to_chars is bound to give the
     // same, without printf's cost, which showed in formatting a large sheet's numbers).
     char buf[64];

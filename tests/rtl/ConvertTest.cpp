@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -144,4 +147,22 @@ TEST(FormatFloat, Placeholders) {
         {"0;-0;zero", 0, "zero"},      {"0.00E+00", 12345, "1.23E+04"}, {"0'점'", 95, "95점"},
     };
     for (auto& [fmt, v, text] : cases) EXPECT_EQ(FormatFloat(fmt, v), text) << fmt << " " << v;
+}
+
+// Whole numbers take a shorter road to their digits: every one must read as printf's exact
+// "%.0f" shows it, up to 2^53 and past it, with and without grouping and decimals.
+TEST(FormatFloat, WholeNumbersShowTheirExactDigits) {
+    std::vector<double> values = {1, 9, 10, 100, 1000, 1234, 99999, 100000, 123456789, 1e14, 999999999999999,
+                                  1e15, 1234567890123456, 9007199254740991.0, 9007199254740992.0,
+                                  9007199254740994.0, 1e17, 123456789012345678.0, 1e21};
+    for (double p = 1; p < 1e18; p *= 7) values.push_back(std::floor(p));
+    for (double v : std::vector<double>(values)) values.push_back(-v);
+    for (double v : values) {
+        char exact[64];
+        std::snprintf(exact, sizeof exact, "%.0f", v);
+        EXPECT_EQ(FormatFloat("0", v), exact) << exact;
+        EXPECT_EQ(FormatFloat("0.00", v), AnsiString(exact) + ".00") << exact;
+        if (std::fabs(v) < 1e18) EXPECT_EQ(FloatToStrF(v, ffGeneral, 18, 0), exact) << exact;
+        if (std::fabs(v) < 1e15) EXPECT_EQ(FloatToStr(v), exact) << exact;
+    }
 }
