@@ -271,6 +271,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     int lastXF = -1;
     const TImportFormat* format = nullptr;
     WideString text;  // each cell's text, in one reused buffer
+    // A sheet without merges has no cell to skip or merge: its cells are not asked.
+    const bool anyMerge = wb.CellMergedListCount() > 0;
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
         const int rowXF = wb.GetRowFormat(r);
@@ -280,7 +282,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         const bool nothingToRead = !opt.ImportCellProperties && wb.IsEmptyRow(r);
         for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
-            const TBiffCellRange merged = wb.GetCellMergedBounds(r, c);
+            const TBiffCellRange merged = anyMerge ? wb.GetCellMergedBounds(r, c) : TBiffCellRange{c, r, c, r};
             if (merged.Left != c || merged.Top != r) continue;
             if (merged.Right > c || merged.Bottom > r) {
                 // Held inside the grid: a merge may reach past the rows and columns read.
