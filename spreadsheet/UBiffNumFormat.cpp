@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 

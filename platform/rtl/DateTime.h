@@ -2,7 +2,6 @@
 // TDateTime: days since 1899-12-30 with the time of day as the fraction; and the locale
 // settings the formatting routines read, with the Korean defaults of a school PC.
 #include <array>
-#include <vector>
 
 #include "platform/rtl/System.h"
 
@@ -64,37 +63,6 @@ TDateTime IncMonth(TDateTime dt, int months = 1);
 // system's own time formats. Any AM/PM marker in a pattern puts its hours on the 12-hour
 // clock. So "dddddd tt" gives "2024년 3월 5일 화요일 오후 3:07:09".
 AnsiString FormatDateTime(const AnsiString& fmt, TDateTime dt);
-
-// A FormatDateTime pattern read once, for formatting many values with it. The locale's
-// formats that the pattern expands (c, ddddd, t ...) are read when it is made; the
-// separators, names and AM/PM strings when a value is formatted.
-class TDateTimePattern {
-public:
-    explicit TDateTimePattern(const AnsiString& fmt);
-    AnsiString Format(TDateTime dt) const;
-    void AppendTo(AnsiString& out, TDateTime dt) const;
-    // The fields of a value, for formatting it with several patterns.
-    struct TParts {
-        Word Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;
-        int DayOfWeek = 1;
-    };
-    static TParts Decode(TDateTime dt);
-    void AppendTo(AnsiString& out, const TParts& parts) const;
-
-    enum TKind : unsigned char { pkText, pkYear, pkMonth, pkDay, pkHour, pkMinute, pkSecond, pkMSec, pkAmPm, pkAmPmText,
-                                 pkDateSep, pkTimeSep, pkLevel, pkDateAndTime };
-    struct TToken {
-        TKind Kind;
-        unsigned char Count = 0;  // digits or name width; the 12-hour clock for an hour
-        int Level = 0, Level2 = 0;  // the expanded levels
-        AnsiString Text;  // literal text; the AM text of AM/PM markers
-        AnsiString Text2;  // the PM text of AM/PM markers
-    };
-
-private:
-    int Compile(const AnsiString& fmt, int depth);
-    std::vector<std::vector<TToken>> levels_;
-};
 AnsiString DateToStr(TDateTime dt);
 AnsiString TimeToStr(TDateTime dt);
 AnsiString DateTimeToStr(TDateTime dt);

@@ -135,30 +135,6 @@ double StrToFloat(const AnsiString& s);
 double StrToFloatDef(const AnsiString& s, double def);
 bool TryStrToFloat(const AnsiString& s, double& out);
 AnsiString FormatFloat(const AnsiString& fmt, double v);
-// A FormatFloat pattern read once, for formatting many values with it; the separators
-// are the settings' when a value is formatted.
-class TFloatPattern {
-public:
-    explicit TFloatPattern(const AnsiString& fmt);
-    AnsiString Format(double v) const;
-
-    struct TStep {
-        enum TKind : unsigned char { Text, IntDigit, Point, FracDigit, Exponent } Kind;
-        int Index = 0;  // of the digit placeholder; the exponent's letter
-        AnsiString Literal;
-    };
-    struct TSection {
-        int IntPlaces = 0, MinInt = 0, FracZeros = 0, FracPlaces = 0, ExpDigits = -1;
-        bool Grouping = false, ExpPlus = false;
-        std::vector<TStep> Steps;
-        bool Empty = true;
-    };
-
-private:
-    static TSection Compile(const AnsiString& fmt);
-    static AnsiString Render(const TSection& section, double v);
-    std::vector<TSection> sections_;
-};
 AnsiString BoolToStr(bool b, bool useBoolStrs = false);
 
 // ---- Text -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/SysUtils_p.h"
 
@@ -124,6 +125,50 @@ Decimal ToDecimal(double v) {
         for (const char* p = buf; p < last; ++p) d.digits.push_back(*p);
         d.exponent = int(r.ptr - buf);
         return d;
+    }
+    // From 0.01 up the 18 digits come from exact integer arithmetic on the value's bits:
+    // a = m / 2^s, and the digits are a * 10^q rounded half to even, as printf rounds.
+    if (magnitude >= 0.01 && magnitude < 9007199254740992.0) {
+        static constexpr UInt64 kPow10[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                              100000000000ull, 1000000000000ull, 10000000000000ull,
+                                              100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                              100000000000000000ull, 1000000000000000000ull,
+                                              10000000000000000000ull};
+        int e2;
+        const double fraction = std::frexp(magnitude, &e2);  // magnitude = fraction * 2^e2
+        const UInt64 m = UInt64(std::ldexp(fraction, 53));
+        const int shift = 53 - e2;  // 1..59 in this range
+        // The count of integer digits; the logarithm's guess is checked against the result.
+        int exponent = int(std::floor(std::log10(magnitude))) + 1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int q = 18 - exponent;
+            if (q < 0 || q > 19) break;
+            const unsigned __int128 product = static_cast<unsigned __int128>(m) * kPow10[q];
+            UInt64 n = UInt64(product >> shift);
+            if (n >= kPow10[18]) {
+                ++exponent;
+                continue;
+            }
+            if (n < kPow10[17]) {
+                --exponent;
+                continue;
+            }
+            const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (n & 1))) ++n;
+            if (n == kPow10[18]) {
+                n = 1;
+                ++exponent;
+            }
+            char buf[24];
+            const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
+            const char* last = r.ptr;
+            while (last > buf && last[-1] == '0') --last;
+            for (const char* p = buf; p < last; ++p) d.digits.push_back(*p);
+            d.exponent = exponent;
+            return d;
+        }
     }
     // 18 significant digits, as printf's "%.17e" gives them (to_chars is bound to give the
     // same, without printf's cost, which showed in formatting a large sheet's numbers).
