@@ -335,14 +335,16 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 grid.SetAlignments(gc, gr, a);
             }
 
-            // The text as the format shows it; its colour replaces the font colour only with
-            // the cell properties (the format's own colour name, else the one set above).
+            const Int64* integer = std::get_if<Int64>(&value);
+            const bool smallInteger = integer && *integer >= INT32_MIN && *integer <= INT32_MAX;
+            // The text as the format shows it (a small integer without cell formats needs
+            // none); its colour replaces the font colour only with the cell properties (the
+            // format's own colour name, else the one set above).
             if (opt.ImportCellProperties) {
                 TColor colour = grid.GetFontColors(gc, gr);
                 format->Number.Format(value, colour, text);
                 grid.SetFontColors(gc, gr, colour);
-            } else if (opt.ImportCellFormats || !std::holds_alternative<Int64>(value) ||
-                       std::get<Int64>(value) < INT32_MIN || std::get<Int64>(value) > INT32_MAX) {
+            } else if (opt.ImportCellFormats || !smallInteger) {
                 TColor colour = clNone;
                 format->Number.Format(value, colour, text);
             }
@@ -363,9 +365,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                     const AnsiString narrow = cp949::FromWide(text);
                     grid.SetCellEx(gc, gr, HoldsLineBreak(narrow) ? AdjustLineBreaks(narrow) : narrow);
                 }
-            } else if (std::holds_alternative<Int64>(value) && std::get<Int64>(value) >= INT32_MIN &&
-                       std::get<Int64>(value) <= INT32_MAX) {
-                grid.SetInts(gc, gr, int(std::get<Int64>(value)));
+            } else if (smallInteger) {
+                grid.SetInts(gc, gr, int(*integer));
             } else if (std::holds_alternative<Int64>(value) || std::holds_alternative<double>(value)) {
                 const double number = std::holds_alternative<double>(value) ? std::get<double>(value)
                                                                             : double(std::get<Int64>(value));
