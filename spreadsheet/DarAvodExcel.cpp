@@ -1,7 +1,8 @@
 #include "spreadsheet/DarAvodExcel.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <memory>
+#include <vector>
 
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtl/Cp949.h"
@@ -32,6 +33,27 @@ TColor BackgroundColour(TWorkbookFile& wb, const TDreFormat& f) {
 bool IsText(const TBiffVariant& v) {
     return std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v);
 }
+
+// What the import needs of one cell format, worked out once per sheet: the number format
+// read into its steps, whether it shows a date or a time, and the font and fill as the grid
+// takes them.
+struct TImportFormat {
+    TImportFormat(TWorkbookFile& wb, TDreFormat format)
+        : Format(std::move(format)),
+          Number(Format.Format),
+          FontName(cp949::FromWide(Format.Font.Name)),
+          FontColour(PaletteColour(wb, Format.Font.ColorIndex, clBlack)),
+          Background(BackgroundColour(wb, Format)) {
+        Number.HasDateTime(HasDate, HasTime);
+    }
+    TDreFormat Format;
+    TBiffNumFormat Number;
+    AnsiString FontName;
+    TColor FontColour, Background;
+    bool HasDate = false, HasTime = false;
+};
+
+bool HoldsLineBreak(const AnsiString& s) { return s.find_first_of("\r\n") != AnsiString::npos; }
 
 }  // namespace
 
@@ -243,7 +265,14 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     if (opt.ImportCellSizes)
         for (int c = xlsStartCol_; c <= lastCol; ++c) grid.SetColWidths(c + colShift, Scaled(wb.GetColumnWidth(c), ColMult, z));
 
-    std::unordered_map<int, TDreFormat> formats;
+    // Cells share a few formats: each is read once per sheet, and a run of cells of one
+    // format finds it without a look-up.
+    std::vector<std::unique_ptr<TImportFormat>> formats;
+    int lastXF = -1;
+    const TImportFormat* format = nullptr;
+    WideString text;  // each cell's text, in one reused buffer
+    // A sheet without merges has no cell to skip or merge: its cells are not asked.
+    const bool anyMerge = wb.CellMergedListCount() > 0;
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
         const int rowXF = wb.GetRowFormat(r);
@@ -253,7 +282,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         const bool nothingToRead = !opt.ImportCellProperties && wb.IsEmptyRow(r);
         for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
-            const TBiffCellRange merged = wb.GetCellMergedBounds(r, c);
+            const TBiffCellRange merged = anyMerge ? wb.GetCellMergedBounds(r, c) : TBiffCellRange{c, r, c, r};
             if (merged.Left != c || merged.Top != r) continue;
             if (merged.Right > c || merged.Bottom > r) {
                 // Held inside the grid: a merge may reach past the rows and columns read.
@@ -267,22 +296,26 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             int xf = cell.XF;
             if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);
             if (xf < 0) xf = 15;
-            // Cells share a few formats: each is read once per sheet.
-            auto known = formats.find(xf);
-            if (known == formats.end()) known = formats.emplace(xf, wb.GetFormatList(xf)).first;
-            const TDreFormat& fmt = known->second;
+            if (xf != lastXF) {
+                if (std::size_t(xf) >= formats.size()) formats.resize(std::size_t(xf) + 1);
+                std::unique_ptr<TImportFormat>& slot = formats[std::size_t(xf)];
+                if (!slot) slot = std::make_unique<TImportFormat>(wb, wb.GetFormatList(xf));
+                format = slot.get();
+                lastXF = xf;
+            }
+            const TDreFormat& fmt = format->Format;
 
             if (opt.ImportCellProperties) {
-                grid.SetFontColors(gc, gr, PaletteColour(wb, fmt.Font.ColorIndex, clBlack));
+                grid.SetFontColors(gc, gr, format->FontColour);
                 grid.SetFontSizes(gc, gr, int(fmt.Font.Size20 / 20.0L * z));
-                grid.SetFontNames(gc, gr, cp949::FromWide(fmt.Font.Name));
+                grid.SetFontNames(gc, gr, format->FontName);
                 TFontStyles styles = grid.GetFontStyles(gc, gr);
                 if (fmt.Font.Style & (1 << flsBold)) styles |= fsBold;
                 if (fmt.Font.Style & (1 << flsItalic)) styles |= fsItalic;
                 if (fmt.Font.Style & (1 << flsStrikeOut)) styles |= fsStrikeOut;
                 if (fmt.Font.Underline != fu_None) styles |= fsUnderline;
                 grid.SetFontStyles(gc, gr, styles);
-                grid.SetColors(gc, gr, BackgroundColour(wb, fmt));
+                grid.SetColors(gc, gr, format->Background);
                 if (fmt.Rotation >= 1 && fmt.Rotation <= 90) grid.SetRotated(gc, gr, Smallint(fmt.Rotation));
                 else if (fmt.Rotation >= 91 && fmt.Rotation <= 180) grid.SetRotated(gc, gr, Smallint(90 - fmt.Rotation));
             }
@@ -302,32 +335,44 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 grid.SetAlignments(gc, gr, a);
             }
 
-            TColor colour = grid.GetFontColors(gc, gr);
-            const WideString text = BiffFormatValue(value, fmt.Format, colour);
-            if (opt.ImportCellProperties) grid.SetFontColors(gc, gr, colour);
+            const Int64* integer = std::get_if<Int64>(&value);
+            const bool smallInteger = integer && *integer >= INT32_MIN && *integer <= INT32_MAX;
+            // The text as the format shows it (a small integer without cell formats needs
+            // none); its colour replaces the font colour only with the cell properties (the
+            // format's own colour name, else the one set above).
+            if (opt.ImportCellProperties) {
+                TColor colour = grid.GetFontColors(gc, gr);
+                format->Number.Format(value, colour, text);
+                grid.SetFontColors(gc, gr, colour);
+            } else if (opt.ImportCellFormats || !smallInteger) {
+                TColor colour = clNone;
+                format->Number.Format(value, colour, text);
+            }
 
             if (opt.ImportCellFormats) {
                 if (UseUnicode) {
-                    WideString w;
-                    for (char16_t ch : text) {
-                        if (ch == u'\n') w += u'\r';
-                        w += ch;
+                    if (text.find(u'\n') == WideString::npos) {
+                        grid.SetWideCells(gc, gr, text);
+                    } else {
+                        WideString w;
+                        for (char16_t ch : text) {
+                            if (ch == u'\n') w += u'\r';
+                            w += ch;
+                        }
+                        grid.SetWideCells(gc, gr, w);
                     }
-                    grid.SetWideCells(gc, gr, w);
                 } else {
-                    grid.SetCellEx(gc, gr, AdjustLineBreaks(cp949::FromWide(text)));
+                    const AnsiString narrow = cp949::FromWide(text);
+                    grid.SetCellEx(gc, gr, HoldsLineBreak(narrow) ? AdjustLineBreaks(narrow) : narrow);
                 }
-            } else if (std::holds_alternative<Int64>(value) && std::get<Int64>(value) >= INT32_MIN &&
-                       std::get<Int64>(value) <= INT32_MAX) {
-                grid.SetInts(gc, gr, int(std::get<Int64>(value)));
+            } else if (smallInteger) {
+                grid.SetInts(gc, gr, int(*integer));
             } else if (std::holds_alternative<Int64>(value) || std::holds_alternative<double>(value)) {
                 const double number = std::holds_alternative<double>(value) ? std::get<double>(value)
                                                                             : double(std::get<Int64>(value));
-                bool hasDate = false, hasTime = false;
-                HasXlsDateTime(fmt.Format, hasDate, hasTime);
-                if (hasDate && !hasTime) grid.SetDates(gc, gr, TDateTime(number));
-                else if (hasTime && !hasDate) grid.SetTimes(gc, gr, TDateTime(number));
-                else if (hasDate) grid.SetCellEx(gc, gr, cp949::FromWide(text));
+                if (format->HasDate && !format->HasTime) grid.SetDates(gc, gr, TDateTime(number));
+                else if (format->HasTime && !format->HasDate) grid.SetTimes(gc, gr, TDateTime(number));
+                else if (format->HasDate) grid.SetCellEx(gc, gr, cp949::FromWide(text));
                 else grid.SetFloats(gc, gr, number);
             } else if (std::holds_alternative<TDateTime>(value)) {
                 grid.SetDates(gc, gr, std::get<TDateTime>(value));

@@ -1,14 +1,16 @@
 #include "spreadsheet/UBiffNumFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 
+#include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
 
 constexpr std::size_t npos = WideString::npos;
-
 
 bool InSet(char16_t c, const char* set) {
     if (c == 0 || c >= 255) return false;
@@ -46,45 +48,124 @@ double TwelveHourValue(double v) {
     return v < 0 ? v - shift : v + shift;  // before 1899-12-30 the time counts backwards
 }
 
-// One section of a format, [begin, end) of the whole text, rendered for one value.
-class TSectionRenderer {
+// The platform's formatting appended to wide text: ASCII as it is, anything else through
+// the code page.
+void AppendWide(WideString& out, const AnsiString& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out += cp949::ToWide(s);
+            return;
+        }
+    out.append(s.begin(), s.end());
+}
+
+// VarToWideStr of the value, appended; a number's digits without a detour.
+void AppendPlain(WideString& out, const TBiffVariant& value) {
+    if (const Int64* i = std::get_if<Int64>(&value)) {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, *i);
+        out.append(digits, r.ptr);
+        return;
+    }
+    if (const double* d = std::get_if<double>(&value)) return AppendWide(out, FloatToStr(*d));
+    out += VarToWideStr(value);
+}
+
+// The value of the negative section, of the same kind, for its plain text.
+TBiffVariant Negated(const TBiffVariant& value, double v) {
+    if (const Int64* i = std::get_if<Int64>(&value); i && *i != INT64_MIN) return Int64(-*i);
+    if (std::holds_alternative<TDateTime>(value)) return TDateTime(-v);
+    return -v;
+}
+
+// What a section does with a value, step by step. Date steps show the plain text instead
+// when the value is no calendar day; a plain step shows it in place of all before it.
+enum class TStepKind : unsigned char { Text, Date, Number, Value, Plain };
+
+struct TStep {
+    TStepKind Kind;
+    int Run = 0;  // of a date or number step
+    WideString Text;
+};
+
+struct TSectionForm {
+    bool HasColour = false;
+    TColor Colour = 0;
+    std::vector<TStep> Steps;
+    // As they stand when the section is done with a calendar day (or falls back).
+    bool HasDate = false, HasTime = false;
+};
+
+struct TDateRun {
+    std::optional<TDateTimePattern> Pattern;  // a run without fractions of a second
+    // Otherwise the run's pattern around each fraction, and each fraction's zeros: the
+    // fractions are the value's own and are put in per value.
+    std::vector<AnsiString> Pieces;
+    std::vector<std::size_t> Fractions;
+    bool TwelveHour = false;  // an hour without a marker in a section with one
+};
+
+struct TNumberRun {
+    TFloatPattern Pattern;
+    int Percents = 0;
+};
+
+}  // namespace
+
+struct TBiffNumFormat::TCompiled {
+    bool Empty = false;
+    int Separators = 0;
+    TSectionForm Numbers[3];  // the positive, negative and zero sections as far as they exist
+    bool HasTextSection = false;
+    TSectionForm Text;
+    std::vector<TDateRun> Dates;
+    std::vector<TNumberRun> NumberRuns;
+};
+
+namespace {
+
+using TCompiled = TBiffNumFormat::TCompiled;
+
+// Reads one section of a format, [begin, end) of the whole text, into its steps.
+class TSectionCompiler {
 public:
-    TSectionRenderer(const WideString& f, std::size_t begin, std::size_t end, const TBiffVariant& value,
-                     TColor& colour, bool& hasDate, bool& hasTime)
-        : f_(f), pos_(begin), end_(end), value_(value), hasDate_(hasDate), hasTime_(hasTime) {
-        ColourPrefix(colour);
+    TSectionCompiler(const WideString& f, std::size_t begin, std::size_t end, TCompiled& compiled, TSectionForm& form)
+        : f_(f), pos_(begin), end_(end), compiled_(compiled), form_(form) {
+        ColourPrefix();
     }
 
-    WideString NumberOrDate(double v) {
-        number_ = v;
+    void NumberOrDate() {
         twelveHour_ = HoldsAmPm();
         while (pos_ < end_) {
             const std::size_t start = pos_;
             BracketStep();
             LiteralStep();
-            if (!DateTimeStep()) return PlainText();
+            DateTimeStep();
             NumberStep();
-            if (pos_ == start) return PlainText();
+            if (pos_ == start) return Add(TStepKind::Plain);
         }
-        return result_;
     }
 
-    WideString Text() {
+    void Text() {
         while (pos_ < end_) {
             const std::size_t start = pos_;
             BracketStep();
             LiteralStep();
             if (pos_ < end_ && f_[pos_] == u'@') {
-                result_ += VarToWideStr(value_);
+                Add(TStepKind::Value);
                 ++pos_;
             }
-            if (pos_ == start) return PlainText();
+            if (pos_ == start) return Add(TStepKind::Plain);
         }
-        return result_;
     }
 
 private:
-    WideString PlainText() const { return VarToWideStr(value_); }
+    void Add(TStepKind kind, int run = 0) { form_.Steps.push_back({kind, run}); }
+
+    WideString& Literal() {
+        if (form_.Steps.empty() || form_.Steps.back().Kind != TStepKind::Text) Add(TStepKind::Text);
+        return form_.Steps.back().Text;
+    }
 
     std::size_t Find(char16_t c, std::size_t from) const {
         for (std::size_t i = from; i < end_; ++i)
@@ -92,14 +173,15 @@ private:
         return npos;
     }
 
-    void ColourPrefix(TColor& colour) {
+    void ColourPrefix() {
         if (pos_ >= end_ || f_[pos_] != u'[') return;
         const std::size_t close = Find(u']', pos_);
         if (close == npos) return;
         const WideString name = f_.substr(pos_ + 1, close - pos_ - 1);
         for (const TColourName& c : ColourNames)
             if (name == c.Name) {
-                colour = c.Value;
+                form_.HasColour = true;
+                form_.Colour = c.Value;
                 pos_ = close + 1;
                 return;
             }
@@ -122,7 +204,7 @@ private:
         if (pos_ + 1 < close && f_[pos_ + 1] == u'$') {
             std::size_t stop = Find(u'-', pos_ + 2);
             if (stop == npos || stop > close) stop = close;
-            result_.append(f_, pos_ + 2, stop - (pos_ + 2));
+            Literal().append(f_, pos_ + 2, stop - (pos_ + 2));
         }
         pos_ = close + 1;
     }
@@ -131,20 +213,20 @@ private:
         if (pos_ >= end_) return;
         const char16_t c = f_[pos_];
         if (IsLiteral(c)) {
-            result_ += c;
+            Literal() += c;
             ++pos_;
         } else if (c == u'\\' || c == u'*') {
-            if (pos_ + 1 < end_) result_ += f_[pos_ + 1];
+            if (pos_ + 1 < end_) Literal() += f_[pos_ + 1];
             pos_ = std::min(pos_ + 2, end_);
         } else if (c == u'_') {
             if (pos_ + 1 < end_) {
-                result_ += u' ';
+                Literal() += u' ';
                 pos_ += 2;
             }
         } else if (c == u'"') {
             const std::size_t close = Find(u'"', pos_ + 1);
             const std::size_t stop = close == npos ? end_ : close;
-            result_.append(f_, pos_ + 1, stop - pos_ - 1);
+            Literal().append(f_, pos_ + 1, stop - pos_ - 1);
             pos_ = close == npos ? end_ : close + 1;
         }
     }
@@ -155,36 +237,25 @@ private:
         return i < end_ && AsciiUpper(f_[i]) == u'S';
     }
 
-    // Zeros after the seconds' point are tenths, hundredths and thousandths of the second
-    // shown. They round, but never up into the next second: the seconds stay as shown.
-    void SecondFraction(AnsiString& pattern) {
+    // Zeros after the seconds' point are tenths, hundredths and thousandths of the second.
+    void SecondFraction(TDateRun& run, AnsiString& piece) {
         if (pos_ + 1 >= end_ || f_[pos_] != u'.' || f_[pos_ + 1] != u'0') return;
         std::size_t zeros = 0;
         ++pos_;
         while (pos_ < end_ && f_[pos_] == u'0') ++zeros, ++pos_;
-        Word h, m, s, ms;
-        DecodeTime(TDateTime(number_), h, m, s, ms);
-        const int digits = int(std::min<std::size_t>(zeros, 3));
-        const int scale = digits == 1 ? 100 : digits == 2 ? 10 : 1;
-        const int top = 1000 / scale - 1;
-        const int shown = std::min(int((ms + scale / 2) / scale), top);
-        AnsiString text = IntToStr(shown);
-        while (int(text.size()) < digits) text.insert(text.begin(), '0');
-        text.append(zeros - std::size_t(digits), '0');
-        pattern += '"';
-        pattern += FormatSettings().DecimalSeparator;
-        pattern += text;
-        pattern += '"';
+        run.Pieces.push_back(std::move(piece));
+        piece.clear();
+        run.Fractions.push_back(zeros);
     }
 
-    // False when the value can be no date: the section then shows the plain text.
-    bool DateTimeStep() {
-        AnsiString pattern;
+    void DateTimeStep() {
+        TDateRun run;
+        AnsiString piece;
         bool hasHour = false, hasMarker = false;
         while (pos_ < end_ && IsDateTimeCode(f_[pos_])) {
             const char16_t c = AsciiUpper(f_[pos_]);
             if (MatchesAt(f_, pos_, end_, "AMPM")) {
-                pattern += "ampm";
+                piece += "ampm";
                 hasMarker = true;
                 pos_ += 4;
                 continue;
@@ -194,35 +265,35 @@ private:
                 while (stop < end_ && AsciiUpper(f_[stop]) == u'M') ++stop;
                 const std::size_t count = stop - pos_;
                 if (hourFlag_ || (count <= 2 && SecondsFollow(stop))) {
-                    pattern.append(count, 'n');
-                    hasTime_ = true;
+                    piece.append(count, 'n');
+                    form_.HasTime = true;
                     hourFlag_ = false;
                 } else {
-                    pattern.append(count, char(f_[pos_]));
-                    hasDate_ = true;
+                    piece.append(count, char(f_[pos_]));
+                    form_.HasDate = true;
                 }
                 pos_ = stop;
                 continue;
             }
             if (c == u'S') {
-                while (pos_ < end_ && AsciiUpper(f_[pos_]) == u'S') pattern += char(f_[pos_++]);
-                hasTime_ = true;
-                SecondFraction(pattern);
+                while (pos_ < end_ && AsciiUpper(f_[pos_]) == u'S') piece += char(f_[pos_++]);
+                form_.HasTime = true;
+                SecondFraction(run, piece);
                 continue;
             }
-            if (c == u'C' || c == u'D' || c == u'Y') hasDate_ = true;
-            if (c == u'H' || c == u'N' || c == u'S') hasTime_ = true;
+            if (c == u'C' || c == u'D' || c == u'Y') form_.HasDate = true;
+            if (c == u'H' || c == u'N' || c == u'S') form_.HasTime = true;
             if (c == u'H') hourFlag_ = hasHour = true;
             if (c == u'A' && MatchesAt(f_, pos_, end_, "A/P")) hasMarker = true;
-            pattern += char(f_[pos_]);
+            piece += char(f_[pos_]);
             ++pos_;
         }
-        if (pattern.empty()) return true;
-        if (!IsCalendarDate(number_)) return false;
-        double v = number_;
-        if (twelveHour_ && hasHour && !hasMarker) v = TwelveHourValue(v);
-        result_ += cp949::ToWide(FormatDateTime(pattern, TDateTime(v)));
-        return true;
+        if (run.Fractions.empty() && piece.empty()) return;
+        if (run.Fractions.empty()) run.Pattern.emplace(piece);
+        else run.Pieces.push_back(std::move(piece));
+        run.TwelveHour = twelveHour_ && hasHour && !hasMarker;
+        compiled_.Dates.push_back(std::move(run));
+        Add(TStepKind::Date, int(compiled_.Dates.size() - 1));
     }
 
     // A run without a digit placeholder shows no number: its characters stand as they are,
@@ -230,123 +301,187 @@ private:
     void NumberStep() {
         const std::size_t start = pos_;
         AnsiString pattern;
-        double v = number_;
+        int percents = 0;
         bool digits = false;
         while (pos_ < end_ && IsNumberCode(f_[pos_])) {
-            if (f_[pos_] == u'%') v *= 100;
+            if (f_[pos_] == u'%') ++percents;
             digits = digits || f_[pos_] == u'0' || f_[pos_] == u'#';
             pattern += char(f_[pos_]);
             ++pos_;
         }
-        if (digits) result_ += cp949::ToWide(FormatFloat(pattern, v));
-        else result_.append(f_, start, pos_ - start);
+        if (digits) {
+            compiled_.NumberRuns.push_back({TFloatPattern(pattern), percents});
+            Add(TStepKind::Number, int(compiled_.NumberRuns.size() - 1));
+        } else if (pos_ > start) {
+            Literal().append(f_, start, pos_ - start);
+        }
     }
 
     const WideString& f_;
     std::size_t pos_, end_;
-    const TBiffVariant& value_;
-    bool& hasDate_;
-    bool& hasTime_;
-    double number_ = 0;
+    TCompiled& compiled_;
+    TSectionForm& form_;
     bool hourFlag_ = false;
     bool twelveHour_ = false;
-    WideString result_;
 };
 
-// Section k (from 1): after k-1 separators up to the next one; section 1 when one is missing.
-void SectionBounds(const WideString& f, int k, std::size_t& begin, std::size_t& end) {
-    begin = 0;
-    for (int i = 1; i < k; ++i) {
-        const std::size_t sep = f.find(u';', begin);
-        if (sep == npos) {
-            begin = 0;
-            break;
+// Renders values with a compiled format; the fields of a date are worked out once for all
+// the runs that show them.
+class TRenderer {
+public:
+    TRenderer(const TCompiled& compiled, WideString& out) : compiled_(compiled), out_(out) {}
+
+    void Number(double v, bool isDate, const TBiffVariant& value, TColor& colour) {
+        if (v < 0 && compiled_.Separators >= 1) {
+            if (isDate) return out_.assign(19, u'#'), void();
+            return Section(compiled_.Numbers[1], -v, Negated(value, v), colour);
         }
-        begin = sep + 1;
+        Section(compiled_.Numbers[v == 0 && compiled_.Separators >= 2 ? 2 : 0], v, value, colour);
     }
-    end = f.find(u';', begin);
-    if (end == npos) end = f.size();
-}
 
-bool HasSeparators(const WideString& f, int count) {
-    std::size_t at = 0;
-    for (int i = 0; i < count; ++i) {
-        at = f.find(u';', at);
-        if (at == npos) return false;
-        ++at;
+    void Text(const TBiffVariant& value, TColor& colour) {
+        if (!compiled_.HasTextSection) return AppendPlain(out_, value);
+        Section(compiled_.Text, 0, value, colour);
     }
-    return true;
-}
 
-// The value of the negative section, of the same kind, for its plain text.
-TBiffVariant Negated(const TBiffVariant& value, double v) {
-    if (const Int64* i = std::get_if<Int64>(&value); i && *i != INT64_MIN) return Int64(-*i);
-    if (std::holds_alternative<TDateTime>(value)) return TDateTime(-v);
-    return -v;
-}
-
-WideString RenderNumber(const WideString& f, double v, bool isDate, const TBiffVariant& value, TColor& colour,
-                        bool& hasDate, bool& hasTime) {
-    std::size_t begin, end;
-    if (v < 0 && HasSeparators(f, 1)) {
-        if (isDate) return WideString(19, u'#');
-        SectionBounds(f, 2, begin, end);
-        const TBiffVariant shown = Negated(value, v);
-        return TSectionRenderer(f, begin, end, shown, colour, hasDate, hasTime).NumberOrDate(-v);
-    }
-    SectionBounds(f, v == 0 && HasSeparators(f, 2) ? 3 : 1, begin, end);
-    return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).NumberOrDate(v);
-}
-
-WideString Render(const TBiffVariant& value, const WideString& format, TColor& colour, bool& hasDate,
-                  bool& hasTime) {
-    hasDate = hasTime = false;
-    if (format.empty()) return VarToWideStr(value);
-    // Most formats hold no AM/PM: they are used as they are, not copied for every value.
-    bool amPm = false;
-    for (std::size_t i = format.find(u'/'); i != npos && !amPm; i = format.find(u'/', i + 1))
-        amPm = i >= 2 && (format[i - 1] | 0x20) == u'm' && (format[i - 2] | 0x20) == u'a';
-    const WideString replaced = amPm ? StringReplaceSkipQuotes(format, u"AM/PM", u"AMPM") : WideString();
-    const WideString& f = amPm ? replaced : format;
-    struct V {
-        const WideString& f;
-        const TBiffVariant& value;
-        TColor& colour;
-        bool &hasDate, &hasTime;
-        WideString operator()(Int64 i) const { return RenderNumber(f, double(i), false, value, colour, hasDate, hasTime); }
-        WideString operator()(double d) const { return RenderNumber(f, d, false, value, colour, hasDate, hasTime); }
-        WideString operator()(TDateTime d) const {
-            return RenderNumber(f, d.Val, true, value, colour, hasDate, hasTime);
-        }
-        WideString operator()(bool b) const { return b ? TxtTrue : TxtFalse; }
-        WideString operator()(const WideString&) const { return Text(); }
-        WideString operator()(const AnsiString&) const { return Text(); }
-        WideString operator()(std::monostate) const { return {}; }
-        WideString operator()(TVarNull) const { return {}; }
-        WideString Text() const {
-            std::size_t begin, end;
-            if (HasSeparators(f, 3)) {
-                SectionBounds(f, 4, begin, end);
-            } else if (f.find(u'@') != npos) {
-                SectionBounds(f, 1, begin, end);
-            } else {
-                return VarToWideStr(value);
+private:
+    void Section(const TSectionForm& form, double number, const TBiffVariant& shown, TColor& colour) {
+        if (form.HasColour) colour = form.Colour;
+        for (const TStep& step : form.Steps) {
+            switch (step.Kind) {
+                case TStepKind::Text: out_ += step.Text; break;
+                case TStepKind::Value: AppendPlain(out_, shown); break;
+                case TStepKind::Plain: return Plain(shown);
+                case TStepKind::Date:
+                    if (PartsOf(number).Year == 0) return Plain(shown);  // no calendar day
+                    DateRun(compiled_.Dates[std::size_t(step.Run)], number);
+                    break;
+                case TStepKind::Number: {
+                    const TNumberRun& run = compiled_.NumberRuns[std::size_t(step.Run)];
+                    double v = number;
+                    for (int k = 0; k < run.Percents; ++k) v *= 100;
+                    AppendWide(out_, run.Pattern.Format(v));
+                    break;
+                }
             }
-            return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).Text();
         }
-    };
-    return std::visit(V{f, value, colour, hasDate, hasTime}, value);
-}
+    }
+
+    void Plain(const TBiffVariant& shown) {
+        out_.clear();
+        AppendPlain(out_, shown);
+    }
+
+    const TDateTimePattern::TParts& PartsOf(double v) {
+        if (!decoded_ || decodedValue_ != v) {
+            parts_ = TDateTimePattern::Decode(TDateTime(v));
+            decodedValue_ = v;
+            decoded_ = true;
+        }
+        return parts_;
+    }
+
+    void DateRun(const TDateRun& run, double number) {
+        const double v = run.TwelveHour ? TwelveHourValue(number) : number;
+        scratch_.clear();
+        if (run.Pattern) run.Pattern->AppendTo(scratch_, PartsOf(v));
+        else scratch_ = FormatDateTime(WithFractions(run, number), TDateTime(v));
+        AppendWide(out_, scratch_);
+    }
+
+    // The fractions round, but never up into the next second: the seconds stay as shown.
+    static AnsiString WithFractions(const TDateRun& run, double number) {
+        Word h, m, s, ms;
+        DecodeTime(TDateTime(number), h, m, s, ms);
+        AnsiString pattern = run.Pieces[0];
+        for (std::size_t k = 0; k < run.Fractions.size(); ++k) {
+            const std::size_t zeros = run.Fractions[k];
+            const int digits = int(std::min<std::size_t>(zeros, 3));
+            const int scale = digits == 1 ? 100 : digits == 2 ? 10 : 1;
+            const int top = 1000 / scale - 1;
+            const int shown = std::min(int((ms + scale / 2) / scale), top);
+            AnsiString text = IntToStr(shown);
+            while (int(text.size()) < digits) text.insert(text.begin(), '0');
+            text.append(zeros - std::size_t(digits), '0');
+            pattern += '"';
+            pattern += FormatSettings().DecimalSeparator;
+            pattern += text;
+            pattern += '"';
+            pattern += run.Pieces[k + 1];
+        }
+        return pattern;
+    }
+
+    const TCompiled& compiled_;
+    WideString& out_;
+    AnsiString scratch_;
+    bool decoded_ = false;
+    double decodedValue_ = 0;
+    TDateTimePattern::TParts parts_;
+};
 
 }  // namespace
 
+TBiffNumFormat::TBiffNumFormat(const WideString& format) {
+    auto compiled = std::make_shared<TCompiled>();
+    compiled->Empty = format.empty();
+    if (!compiled->Empty) {
+        bool amPm = false;
+        for (std::size_t i = format.find(u'/'); i != npos && !amPm; i = format.find(u'/', i + 1))
+            amPm = i >= 2 && (format[i - 1] | 0x20) == u'm' && (format[i - 2] | 0x20) == u'a';
+        const WideString f = amPm ? StringReplaceSkipQuotes(format, u"AM/PM", u"AMPM") : format;
+        // Section k (from 0) runs from after the k-th ";" to the next one.
+        std::vector<std::size_t> starts{0};
+        for (std::size_t i = f.find(u';'); i != npos; i = f.find(u';', i + 1)) starts.push_back(i + 1);
+        auto end = [&](std::size_t k) { return k + 1 < starts.size() ? starts[k + 1] - 1 : f.size(); };
+        compiled->Separators = int(std::min<std::size_t>(starts.size() - 1, 3));
+        for (std::size_t k = 0; k < 3 && k < starts.size(); ++k)
+            TSectionCompiler(f, starts[k], end(k), *compiled, compiled->Numbers[k]).NumberOrDate();
+        const std::size_t text = starts.size() >= 4 ? 3 : f.find(u'@') != npos ? 0 : npos;
+        compiled->HasTextSection = text != npos;
+        if (compiled->HasTextSection)
+            TSectionCompiler(f, starts[text], end(text), *compiled, compiled->Text).Text();
+    }
+    compiled_ = std::move(compiled);
+}
+
+void TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour, WideString& text) const {
+    text.clear();
+    if (compiled_->Empty) return AppendPlain(text, value);
+    TRenderer renderer(*compiled_, text);
+    struct V {
+        TRenderer& r;
+        const TBiffVariant& value;
+        TColor& colour;
+        WideString& text;
+        void operator()(Int64 i) const { r.Number(double(i), false, value, colour); }
+        void operator()(double d) const { r.Number(d, false, value, colour); }
+        void operator()(TDateTime d) const { r.Number(d.Val, true, value, colour); }
+        void operator()(bool b) const { text = b ? TxtTrue : TxtFalse; }
+        void operator()(const WideString&) const { r.Text(value, colour); }
+        void operator()(const AnsiString&) const { r.Text(value, colour); }
+        void operator()(std::monostate) const {}
+        void operator()(TVarNull) const {}
+    };
+    std::visit(V{renderer, value, colour, text}, value);
+}
+
+WideString TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour) const {
+    WideString text;
+    Format(value, colour, text);
+    return text;
+}
+
+bool TBiffNumFormat::HasDateTime(bool& hasDate, bool& hasTime) const {
+    hasDate = !compiled_->Empty && compiled_->Numbers[0].HasDate;
+    hasTime = !compiled_->Empty && compiled_->Numbers[0].HasTime;
+    return hasDate || hasTime;
+}
+
 WideString BiffFormatValue(const TBiffVariant& value, const WideString& format, TColor& colour) {
-    bool hasDate, hasTime;
-    return Render(value, format, colour, hasDate, hasTime);
+    return TBiffNumFormat(format).Format(value, colour);
 }
 
 bool HasXlsDateTime(const WideString& format, bool& hasDate, bool& hasTime) {
-    TColor colour = 0;
-    Render(TBiffVariant(Int64(10)), format, colour, hasDate, hasTime);
-    return hasDate || hasTime;
+    return TBiffNumFormat(format).HasDateTime(hasDate, hasTime);
 }

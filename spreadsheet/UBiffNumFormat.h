@@ -9,8 +9,30 @@
 //
 // Date-time runs go through FormatDateTime and number runs through FormatFloat with the
 // process's FormatSettings; literals are copied from the wide format text unchanged.
+#include <memory>
+
 #include "platform/graphics/Graphics.h"
 #include "spreadsheet/UDreMessages.h"
+
+// A format text read once into its sections and steps, for rendering many values: a
+// caller that shows many cells of one format holds one. The locale formats a date-time run
+// expands are read when it is made.
+class TBiffNumFormat {
+public:
+    explicit TBiffNumFormat(const WideString& format);
+    // The display text of the value, into text (its storage reused). A leading colour name
+    // of the section used replaces colour; otherwise colour is left as it is.
+    void Format(const TBiffVariant& value, TColor& colour, WideString& text) const;
+    WideString Format(const TBiffVariant& value, TColor& colour) const;
+    // Whether the section the integer 10 uses shows a date part and a time part; the
+    // result is hasDate || hasTime.
+    bool HasDateTime(bool& hasDate, bool& hasTime) const;
+
+    struct TCompiled;
+
+private:
+    std::shared_ptr<const TCompiled> compiled_;
+};
 
 // The display text of the value under the format. A leading colour name of the section used
 // replaces colour; otherwise colour is left as it is.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 
@@ -52,23 +53,15 @@ TDateTime SystemClock() {
     return TDateTime(date.Val + double(ms) / double(kMSecsPerDay));
 }
 
-struct Parts {
-    Word year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, msec = 0;
-    int dayOfWeek = 1;
-};
-
-Parts Decode(TDateTime dt) {
-    Parts p;
-    DecodeDate(dt, p.year, p.month, p.day);
-    DecodeTime(dt, p.hour, p.min, p.sec, p.msec);
-    p.dayOfWeek = DayOfWeek(dt);
-    return p;
-}
-
-AnsiString Number(int v, int minDigits) {
-    AnsiString s = std::to_string(v);
-    if (int(s.size()) < minDigits) s.insert(0, minDigits - s.size(), '0');
-    return s;
+void AppendNumber(AnsiString& out, unsigned v, int minDigits) {
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    for (int k = n; k < minDigits; ++k) out += '0';
+    while (n) out += digits[--n];
 }
 
 bool StartsWithNoCase(const AnsiString& s, std::size_t i, const char* word) {
@@ -79,8 +72,44 @@ bool StartsWithNoCase(const AnsiString& s, std::size_t i, const char* word) {
     return true;
 }
 
-// The formatter. Each pattern text (the caller's, or a locale format it expands) is one
-// level; expansions nest at most two levels deep, so a format naming itself cannot loop.
+struct Scan {
+    bool hasHour = false, hasT = false, hasAmPm = false;
+};
+
+Scan ScanLevel(const AnsiString& fmt) {
+    Scan s;
+    char quote = 0;
+    for (std::size_t i = 0; i < fmt.size();) {
+        std::size_t len = cp949::CharLength(fmt, i);
+        char c = fmt[i];
+        if (len == 1) {
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == 'h' || c == 'H') {
+                s.hasHour = true;
+            } else if (c == 't' || c == 'T') {
+                s.hasT = true;
+            } else if (StartsWithNoCase(fmt, i, "AMPM") || StartsWithNoCase(fmt, i, "AM/PM") ||
+                       StartsWithNoCase(fmt, i, "A/P")) {
+                s.hasAmPm = true;
+            }
+        }
+        i += len;
+    }
+    return s;
+}
+
+const AnsiString& MonthName(const std::array<AnsiString, 12>& names, Word month) {
+    static const AnsiString none;
+    return month >= 1 && month <= 12 ? names[month - 1] : none;
+}
+
+}  // namespace
+
+// Each pattern text (the caller's, or a locale format it expands) is one level; expansions
+// nest at most two levels deep, so a format naming itself cannot loop.
 //
 // "t"/"tt" follow two conventions at once. In a level without an hour pattern they expand
 // the short/long time format, as the class library's patterns say. In a level that has an
@@ -89,171 +118,215 @@ bool StartsWithNoCase(const AnsiString& s, std::size_t i, const char* word) {
 // shown for both, since a single character of "오전"/"오후" tells nothing.
 // An hour is on the 12-hour clock when its level holds any AM/PM marker (ampm, am/pm, a/p,
 // or t/tt taken as above), before or after it.
-class DateTimeFormatter {
-public:
-    DateTimeFormatter(TDateTime dt) : dt_(dt), p_(Decode(dt)), fs_(FormatSettings()) {}
+TDateTimePattern::TDateTimePattern(const AnsiString& fmt) { Compile(fmt, 0); }
 
-    void Append(const AnsiString& fmt, int depth) {
-        if (depth > 2) return;
-        const Scan scan = ScanLevel(fmt);
-        const bool tIsAmPm = scan.hasHour;
-        const bool use12 = scan.hasAmPm || (tIsAmPm && scan.hasT);
-        char lastToken = ' ';
-        const std::size_t n = fmt.size();
-        for (std::size_t i = 0; i < n;) {
-            if (cp949::CharLength(fmt, i) == 2) {
-                out_.append(fmt, i, 2);
-                i += 2;
-                continue;
-            }
-            const char starter = fmt[i];
-            char token = cp949::UpperAscii(starter);
-            if (token >= 'A' && token <= 'Z') {
-                if (token == 'M' && lastToken == 'H') token = 'N';
-                lastToken = token;
-            }
-            std::size_t count = 1;
-            while (i + count < n && fmt[i + count] == starter) ++count;
-            switch (token) {
-                case 'Y':
-                    out_ += count <= 2 ? Number(p_.year % 100, 2) : Number(p_.year, 4);
-                    i += count;
-                    break;
-                case 'M':
-                    if (count <= 2) out_ += Number(p_.month, int(count));
-                    else if (count == 3) out_ += MonthName(fs_.ShortMonthNames);
-                    else out_ += MonthName(fs_.LongMonthNames);
-                    i += count;
-                    break;
-                case 'D':
-                    if (count <= 2) out_ += Number(p_.day, int(count));
-                    else if (count == 3) out_ += fs_.ShortDayNames[p_.dayOfWeek - 1];
-                    else if (count == 4) out_ += fs_.LongDayNames[p_.dayOfWeek - 1];
-                    else if (count == 5) Append(fs_.ShortDateFormat, depth + 1);
-                    else Append(fs_.LongDateFormat, depth + 1);
-                    i += count;
-                    break;
-                case 'H': {
-                    int h = p_.hour;
-                    if (use12) h = h % 12 == 0 ? 12 : h % 12;
-                    out_ += Number(h, count > 2 ? 2 : int(count));
-                    i += count;
-                    break;
-                }
-                case 'N':
-                    out_ += Number(p_.min, count > 2 ? 2 : int(count));
-                    i += count;
-                    break;
-                case 'S':
-                    out_ += Number(p_.sec, count > 2 ? 2 : int(count));
-                    i += count;
-                    break;
-                case 'Z':
-                    out_ += Number(p_.msec, count > 3 ? 3 : int(count));
-                    i += count;
-                    break;
-                case 'T':
-                    if (tIsAmPm) out_ += p_.hour < 12 ? fs_.TimeAMString : fs_.TimePMString;
-                    else if (count == 1) Append(fs_.ShortTimeFormat, depth + 1);
-                    else Append(fs_.LongTimeFormat, depth + 1);
-                    i += count;
-                    break;
-                case 'C':
-                    Append(fs_.ShortDateFormat, depth + 1);
-                    if (p_.hour != 0 || p_.min != 0 || p_.sec != 0) {
-                        out_ += ' ';
-                        Append(fs_.LongTimeFormat, depth + 1);
-                    }
-                    i += count;
-                    break;
-                case 'A':
-                    i = AppendAmPm(fmt, i);
-                    break;
-                case '/':
-                    out_ += fs_.DateSeparator;
-                    ++i;
-                    break;
-                case ':':
-                    out_ += fs_.TimeSeparator;
-                    ++i;
-                    break;
-                case '\'':
-                case '"': {
-                    ++i;
-                    while (i < n && fmt[i] != starter) {
-                        std::size_t len = cp949::CharLength(fmt, i);
-                        out_.append(fmt, i, len);
-                        i += len;
-                    }
-                    if (i < n) ++i;
-                    break;
-                }
-                default:
-                    out_ += starter;
-                    ++i;
-            }
+// DecodeDate, DecodeTime and DayOfWeek at once, the value split once.
+TDateTimePattern::TParts TDateTimePattern::Decode(TDateTime dt) {
+    TParts p;
+    Int64 days = 0, ms = 0;
+    if (SplitDateTime(dt.Val, days, ms)) {
+        int y;
+        unsigned m, d;
+        CivilFromDays(days - kUnixEpoch, y, m, d);
+        if (y >= 1 && y <= 9999) {
+            p.Year = Word(y);
+            p.Month = Word(m);
+            p.Day = Word(d);
         }
+    } else {
+        days = ms = 0;
     }
+    p.Hour = Word(ms / 3600000);
+    p.Min = Word(ms / 60000 % 60);
+    p.Sec = Word(ms / 1000 % 60);
+    p.MSec = Word(ms % 1000);
+    // 1899-12-30 was a Saturday.
+    p.DayOfWeek = int(((days % 7) + 7 + 6) % 7) + 1;
+    return p;
+}
 
-    const AnsiString& Result() const { return out_; }
-
-private:
-    struct Scan {
-        bool hasHour = false, hasT = false, hasAmPm = false;
+int TDateTimePattern::Compile(const AnsiString& fmt, int depth) {
+    const int level = int(levels_.size());
+    levels_.emplace_back();
+    if (depth > 2) return level;
+    const TFormatSettings& fs = FormatSettings();
+    const Scan scan = ScanLevel(fmt);
+    const bool tIsAmPm = scan.hasHour;
+    const bool use12 = scan.hasAmPm || (tIsAmPm && scan.hasT);
+    std::vector<TToken> tokens;
+    auto text = [&]() -> AnsiString& {
+        if (tokens.empty() || tokens.back().Kind != pkText) tokens.push_back({pkText});
+        return tokens.back().Text;
     };
+    auto add = [&](TKind kind, std::size_t count) { tokens.push_back({kind, (unsigned char)std::min<std::size_t>(count, 255)}); };
+    auto sub = [&](const AnsiString& f) {
+        const int nested = Compile(f, depth + 1);
+        tokens.push_back({pkLevel, 0, nested});
+    };
+    char lastToken = ' ';
+    const std::size_t n = fmt.size();
+    for (std::size_t i = 0; i < n;) {
+        if (cp949::CharLength(fmt, i) == 2) {
+            text().append(fmt, i, 2);
+            i += 2;
+            continue;
+        }
+        const char starter = fmt[i];
+        char token = cp949::UpperAscii(starter);
+        if (token >= 'A' && token <= 'Z') {
+            if (token == 'M' && lastToken == 'H') token = 'N';
+            lastToken = token;
+        }
+        std::size_t count = 1;
+        while (i + count < n && fmt[i + count] == starter) ++count;
+        switch (token) {
+            case 'Y':
+                add(pkYear, count <= 2 ? 2 : 4);
+                i += count;
+                break;
+            case 'M':
+                add(pkMonth, std::min<std::size_t>(count, 4));
+                i += count;
+                break;
+            case 'D':
+                if (count <= 4) {
+                    add(pkDay, count);
+                } else {
+                    sub(count == 5 ? fs.ShortDateFormat : fs.LongDateFormat);
+                }
+                i += count;
+                break;
+            case 'H':
+                add(pkHour, count > 2 ? 2 : count);
+                tokens.back().Level = use12;
+                i += count;
+                break;
+            case 'N':
+                add(pkMinute, count > 2 ? 2 : count);
+                i += count;
+                break;
+            case 'S':
+                add(pkSecond, count > 2 ? 2 : count);
+                i += count;
+                break;
+            case 'Z':
+                add(pkMSec, count > 3 ? 3 : count);
+                i += count;
+                break;
+            case 'T':
+                if (tIsAmPm) add(pkAmPm, 0);
+                else sub(count == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat);
+                i += count;
+                break;
+            case 'C': {
+                const int date = Compile(fs.ShortDateFormat, depth + 1);
+                const int time = Compile(fs.LongTimeFormat, depth + 1);
+                tokens.push_back({pkDateAndTime, 0, date, time});
+                i += count;
+                break;
+            }
+            case 'A':
+                if (StartsWithNoCase(fmt, i, "AMPM")) {
+                    add(pkAmPm, 0);
+                    i += 4;
+                } else if (StartsWithNoCase(fmt, i, "AM/PM")) {
+                    // in the case the format writes it
+                    tokens.push_back({pkAmPmText, 0, 0, 0, fmt.substr(i, 2), fmt.substr(i + 3, 2)});
+                    i += 5;
+                } else if (StartsWithNoCase(fmt, i, "A/P")) {
+                    tokens.push_back({pkAmPmText, 0, 0, 0, AnsiString(1, fmt[i]), AnsiString(1, fmt[i + 2])});
+                    i += 3;
+                } else {
+                    text() += fmt[i];
+                    ++i;
+                }
+                break;
+            case '/':
+                add(pkDateSep, 1);
+                ++i;
+                break;
+            case ':':
+                add(pkTimeSep, 1);
+                ++i;
+                break;
+            case '\'':
+            case '"': {
+                ++i;
+                AnsiString& t = text();
+                while (i < n && fmt[i] != starter) {
+                    std::size_t len = cp949::CharLength(fmt, i);
+                    t.append(fmt, i, len);
+                    i += len;
+                }
+                if (i < n) ++i;
+                break;
+            }
+            default:
+                text() += starter;
+                ++i;
+        }
+    }
+    levels_[std::size_t(level)] = std::move(tokens);
+    return level;
+}
 
-    static Scan ScanLevel(const AnsiString& fmt) {
-        Scan s;
-        char quote = 0;
-        for (std::size_t i = 0; i < fmt.size();) {
-            std::size_t len = cp949::CharLength(fmt, i);
-            char c = fmt[i];
-            if (len == 1) {
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '\'' || c == '"') {
-                    quote = c;
-                } else if (c == 'h' || c == 'H') {
-                    s.hasHour = true;
-                } else if (c == 't' || c == 'T') {
-                    s.hasT = true;
-                } else if (StartsWithNoCase(fmt, i, "AMPM") || StartsWithNoCase(fmt, i, "AM/PM") ||
-                           StartsWithNoCase(fmt, i, "A/P")) {
-                    s.hasAmPm = true;
+AnsiString TDateTimePattern::Format(TDateTime dt) const {
+    AnsiString out;
+    AppendTo(out, dt);
+    return out;
+}
+
+void TDateTimePattern::AppendTo(AnsiString& out, TDateTime dt) const { AppendTo(out, Decode(dt)); }
+
+void TDateTimePattern::AppendTo(AnsiString& out, const TParts& p) const {
+    const TFormatSettings& fs = FormatSettings();
+    struct Renderer {
+        const TDateTimePattern& pattern;
+        const TParts& p;
+        const TFormatSettings& fs;
+        AnsiString& out;
+        void Level(int level) const {
+            for (const TToken& t : pattern.levels_[std::size_t(level)]) {
+                switch (t.Kind) {
+                    case pkText: out += t.Text; break;
+                    case pkYear: AppendNumber(out, t.Count == 2 ? p.Year % 100 : p.Year, t.Count); break;
+                    case pkMonth:
+                        if (t.Count <= 2) AppendNumber(out, p.Month, t.Count);
+                        else out += MonthName(t.Count == 3 ? fs.ShortMonthNames : fs.LongMonthNames, p.Month);
+                        break;
+                    case pkDay:
+                        if (t.Count <= 2) AppendNumber(out, p.Day, t.Count);
+                        else out += (t.Count == 3 ? fs.ShortDayNames : fs.LongDayNames)[std::size_t(p.DayOfWeek - 1)];
+                        break;
+                    case pkHour: {
+                        int h = p.Hour;
+                        if (t.Level) h = h % 12 == 0 ? 12 : h % 12;
+                        AppendNumber(out, unsigned(h), t.Count);
+                        break;
+                    }
+                    case pkMinute: AppendNumber(out, p.Min, t.Count); break;
+                    case pkSecond: AppendNumber(out, p.Sec, t.Count); break;
+                    case pkMSec: AppendNumber(out, p.MSec, t.Count); break;
+                    case pkAmPm: out += p.Hour < 12 ? fs.TimeAMString : fs.TimePMString; break;
+                    case pkAmPmText: out += p.Hour >= 12 ? t.Text2 : t.Text; break;
+                    case pkDateSep: out += fs.DateSeparator; break;
+                    case pkTimeSep: out += fs.TimeSeparator; break;
+                    case pkLevel: Level(t.Level); break;
+                    case pkDateAndTime:
+                        Level(t.Level);
+                        if (p.Hour != 0 || p.Min != 0 || p.Sec != 0) {
+                            out += ' ';
+                            Level(t.Level2);
+                        }
+                        break;
                 }
             }
-            i += len;
         }
-        return s;
-    }
+    };
+    Renderer{*this, p, fs, out}.Level(0);
+}
 
-    AnsiString MonthName(const std::array<AnsiString, 12>& names) const {
-        return p_.month >= 1 && p_.month <= 12 ? names[p_.month - 1] : AnsiString();
-    }
-
-    std::size_t AppendAmPm(const AnsiString& fmt, std::size_t i) {
-        const bool pm = p_.hour >= 12;
-        if (StartsWithNoCase(fmt, i, "AMPM")) {
-            out_ += pm ? fs_.TimePMString : fs_.TimeAMString;
-            return i + 4;
-        }
-        if (StartsWithNoCase(fmt, i, "AM/PM")) {
-            out_.append(fmt, pm ? i + 3 : i, 2);  // in the case the format writes it
-            return i + 5;
-        }
-        if (StartsWithNoCase(fmt, i, "A/P")) {
-            out_ += fmt[pm ? i + 2 : i];
-            return i + 3;
-        }
-        out_ += fmt[i];
-        return i + 1;
-    }
-
-    TDateTime dt_;
-    Parts p_;
-    const TFormatSettings& fs_;
-    AnsiString out_;
-};
+namespace {
 
 int TwoDigitYear(int yy) {
     Word y, m, d;
@@ -376,43 +449,24 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec) {
 }
 
 void DecodeDate(TDateTime dt, Word& year, Word& month, Word& day) {
-    Int64 days, ms;
-    if (!SplitDateTime(dt.Val, days, ms)) {
-        year = month = day = 0;
-        return;
-    }
-    int y;
-    unsigned m, d;
-    CivilFromDays(days - kUnixEpoch, y, m, d);
-    if (y < 1 || y > 9999) {
-        year = month = day = 0;
-        return;
-    }
-    year = Word(y);
-    month = Word(m);
-    day = Word(d);
+    const TDateTimePattern::TParts p = TDateTimePattern::Decode(dt);
+    year = p.Year;
+    month = p.Month;
+    day = p.Day;
 }
 
 void DecodeTime(TDateTime dt, Word& hour, Word& min, Word& sec, Word& msec) {
-    Int64 days, ms;
-    if (!SplitDateTime(dt.Val, days, ms)) ms = 0;
-    hour = Word(ms / 3600000);
-    min = Word(ms / 60000 % 60);
-    sec = Word(ms / 1000 % 60);
-    msec = Word(ms % 1000);
+    const TDateTimePattern::TParts p = TDateTimePattern::Decode(dt);
+    hour = p.Hour;
+    min = p.Min;
+    sec = p.Sec;
+    msec = p.MSec;
 }
 
-int DayOfWeek(TDateTime dt) {
-    Int64 days, ms;
-    if (!SplitDateTime(dt.Val, days, ms)) days = 0;
-    // 1899-12-30 was a Saturday.
-    return int(((days % 7) + 7 + 6) % 7) + 1;
-}
+int DayOfWeek(TDateTime dt) { return TDateTimePattern::Decode(dt).DayOfWeek; }
 
 AnsiString FormatDateTime(const AnsiString& fmt, TDateTime dt) {
-    DateTimeFormatter f(dt);
-    f.Append(fmt.empty() ? AnsiString("c") : fmt, 0);
-    return f.Result();
+    return TDateTimePattern(fmt.empty() ? AnsiString("c") : fmt).Format(dt);
 }
 
 AnsiString DateToStr(TDateTime dt) { return FormatDateTime(FormatSettings().ShortDateFormat, dt); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/SysUtils_p.h"
 
@@ -79,9 +80,33 @@ bool ParseInteger(const AnsiString& s, Int64 minValue, Int64 maxValue, int hexBi
 namespace rtl_detail {
 namespace {
 
+// At most 19 digits (18 significant and a carry), held in place: no heap block per number.
+class Digits {
+public:
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    char& operator[](std::size_t i) { return text_[i]; }
+    char operator[](std::size_t i) const { return text_[i]; }
+    char back() const { return text_[count_ - 1]; }
+    void pop_back() { --count_; }
+    void push_back(char c) { text_[count_++] = c; }
+    void shrink(std::size_t n) { count_ = std::min(count_, n); }
+    void clear() { count_ = 0; }
+    void prepend(char c) {
+        std::memmove(text_ + 1, text_, count_);
+        text_[0] = c;
+        ++count_;
+    }
+    operator std::string_view() const { return {text_, count_}; }
+
+private:
+    char text_[24];
+    std::size_t count_ = 0;
+};
+
 // value = 0.digits x 10^exponent; no digits means zero.
 struct Decimal {
-    std::string digits;
+    Digits digits;
     int exponent = 0;
     bool negative = false;
 };
@@ -90,6 +115,61 @@ Decimal ToDecimal(double v) {
     Decimal d;
     d.negative = std::signbit(v);
     if (v == 0) return d;
+    // A whole number below 2^53 is its own digits, which are what printf would give.
+    const double magnitude = std::fabs(v);
+    if (magnitude < 9007199254740992.0 && magnitude == std::trunc(magnitude)) {
+        char buf[24];
+        const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, UInt64(magnitude));
+        const char* last = r.ptr;
+        while (last > buf && last[-1] == '0') --last;
+        for (const char* p = buf; p < last; ++p) d.digits.push_back(*p);
+        d.exponent = int(r.ptr - buf);
+        return d;
+    }
+    // From 0.01 up the 18 digits come from exact integer arithmetic on the value's bits:
+    // a = m / 2^s, and the digits are a * 10^q rounded half to even, as printf rounds.
+    if (magnitude >= 0.01 && magnitude < 9007199254740992.0) {
+        static constexpr UInt64 kPow10[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                              100000000000ull, 1000000000000ull, 10000000000000ull,
+                                              100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                              100000000000000000ull, 1000000000000000000ull,
+                                              10000000000000000000ull};
+        int e2;
+        const double fraction = std::frexp(magnitude, &e2);  // magnitude = fraction * 2^e2
+        const UInt64 m = UInt64(std::ldexp(fraction, 53));
+        const int shift = 53 - e2;  // 1..59 in this range
+        // The count of integer digits; the logarithm's guess is checked against the result.
+        int exponent = int(std::floor(std::log10(magnitude))) + 1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int q = 18 - exponent;
+            if (q < 0 || q > 19) break;
+            const unsigned __int128 product = static_cast<unsigned __int128>(m) * kPow10[q];
+            UInt64 n = UInt64(product >> shift);
+            if (n >= kPow10[18]) {
+                ++exponent;
+                continue;
+            }
+            if (n < kPow10[17]) {
+                --exponent;
+                continue;
+            }
+            const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (n & 1))) ++n;
+            if (n == kPow10[18]) {
+                n = 1;
+                ++exponent;
+            }
+            char buf[24];
+            const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
+            const char* last = r.ptr;
+            while (last > buf && last[-1] == '0') --last;
+            for (const char* p = buf; p < last; ++p) d.digits.push_back(*p);
+            d.exponent = exponent;
+            return d;
+        }
+    }
     // 18 significant digits, as printf's "%.17e" gives them (to_chars is bound to give the
     // same, without printf's cost, which showed in formatting a large sheet's numbers).
     char buf[64];
@@ -100,7 +180,7 @@ Decimal ToDecimal(double v) {
     const char* last = e;
     while (last > buf && (last[-1] == '0' || last[-1] == '.')) --last;
     for (const char* p = buf; p < last; ++p)
-        if (*p != '.') d.digits += *p;
+        if (*p != '.') d.digits.push_back(*p);
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
     d.exponent = exponent + 1;
@@ -122,14 +202,14 @@ void RoundTo(Decimal& d, int count) {
         return;
     }
     const bool up = d.digits[std::size_t(count)] >= '5';
-    d.digits.resize(std::size_t(count));
+    d.digits.shrink(std::size_t(count));
     if (up) {
         int i = count - 1;
         while (i >= 0 && d.digits[std::size_t(i)] == '9') d.digits[std::size_t(i--)] = '0';
         if (i >= 0) {
             ++d.digits[std::size_t(i)];
         } else {
-            d.digits.insert(0, "1");
+            d.digits.prepend('1');
             ++d.exponent;
         }
     }
@@ -191,7 +271,7 @@ AnsiString GeneralText(double v, int precision, int minExpDigits) {
     if (const char* text = NonFiniteText(v)) return text;
     Decimal d = Significant(v, precision);
     if (d.digits.empty()) return "0";
-    const std::string& digits = d.digits;
+    const std::string_view digits = d.digits;
     const int exponent = d.exponent;
     AnsiString out = d.negative ? "-" : "";
     if (exponent > precision || exponent < -3) {
@@ -223,7 +303,7 @@ AnsiString ExponentText(double v, int precision, int minExpDigits) {
     if (const char* text = NonFiniteText(v)) return text;
     Decimal d = Significant(v, precision);
     AnsiString out = d.negative && !d.digits.empty() ? "-" : "";
-    std::string digits = d.digits.empty() ? "0" : d.digits;
+    std::string digits = d.digits.empty() ? std::string("0") : std::string(std::string_view(d.digits));
     digits.resize(std::size_t(precision), '0');
     out += digits[0];
     if (precision > 1) {
@@ -438,10 +518,14 @@ std::vector<AnsiString> SplitSections(const AnsiString& fmt) {
     return out;
 }
 
-AnsiString FormatSection(const AnsiString& fmt, double v) {
+}  // namespace
+
+TFloatPattern::TSection TFloatPattern::Compile(const AnsiString& fmt) {
     // First pass: the shape of the number.
-    int intPlaces = 0, intZeros = -1, fracZeros = 0, fracPlaces = 0, expDigits = -1;
-    bool grouping = false, inFrac = false, expPlus = false;
+    TSection sec;
+    sec.Empty = fmt.empty();
+    int intZeros = -1;
+    bool inFrac = false;
     char quote = 0;
     for (std::size_t i = 0; i < fmt.size(); ++i) {
         char c = fmt[i];
@@ -454,119 +538,153 @@ AnsiString FormatSection(const AnsiString& fmt, double v) {
             continue;
         }
         if (c == '"' || c == '\'') quote = c;
-        else if (expDigits >= 0) {
-            if (c == '0') ++expDigits;
+        else if (sec.ExpDigits >= 0) {
+            if (c == '0') ++sec.ExpDigits;
         } else if (c == '0' || c == '#') {
             if (inFrac) {
-                ++fracPlaces;
-                if (c == '0') fracZeros = fracPlaces;
+                ++sec.FracPlaces;
+                if (c == '0') sec.FracZeros = sec.FracPlaces;
             } else {
-                if (c == '0' && intZeros < 0) intZeros = intPlaces;
-                ++intPlaces;
+                if (c == '0' && intZeros < 0) intZeros = sec.IntPlaces;
+                ++sec.IntPlaces;
             }
         } else if (c == '.') {
             inFrac = true;
         } else if (c == ',' && !inFrac) {
-            grouping = true;
+            sec.Grouping = true;
         } else if ((c == 'E' || c == 'e') && i + 1 < fmt.size() &&
                    (fmt[i + 1] == '+' || fmt[i + 1] == '-')) {
-            expPlus = fmt[i + 1] == '+';
-            expDigits = 0;
+            sec.ExpPlus = fmt[i + 1] == '+';
+            sec.ExpDigits = 0;
             ++i;
         }
     }
-    const int minInt = intZeros < 0 ? 0 : intPlaces - intZeros;
-    v = std::fabs(v);
-    int exponent = 0;
-    if (expDigits >= 0 && v != 0) {
-        const int lead = intPlaces > 0 ? intPlaces : 1;
-        exponent = int(std::floor(std::log10(v))) - (lead - 1);
-        double m = v / std::pow(10.0, exponent);
-        char probe[64];
-        std::snprintf(probe, sizeof probe, "%.*f", fracPlaces, m);
-        if (std::strtod(probe, nullptr) >= std::pow(10.0, lead)) ++exponent;  // rounding carried
-        v = v / std::pow(10.0, exponent);
-    }
-    AnsiString text = rtl_detail::FixedText(v, fracPlaces);
-    std::size_t dot = text.find('.');
-    AnsiString intDigits = text.substr(0, dot);
-    AnsiString fracDigits = dot == AnsiString::npos ? "" : text.substr(dot + 1);
-    while (int(fracDigits.size()) > fracZeros && !fracDigits.empty() && fracDigits.back() == '0')
-        fracDigits.pop_back();
-    if (intDigits == "0") intDigits.clear();
-    if (int(intDigits.size()) < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
+    sec.MinInt = intZeros < 0 ? 0 : sec.IntPlaces - intZeros;
 
-    // Second pass: emit, digits right-aligned to the integer placeholders.
-    const TFormatSettings& fs = FormatSettings();
-    const int L = int(intDigits.size());
-    AnsiString out;
+    // Second pass: what each character emits.
+    auto literal = [&]() -> AnsiString& {
+        if (sec.Steps.empty() || sec.Steps.back().Kind != TStep::Text) sec.Steps.push_back({TStep::Text});
+        return sec.Steps.back().Literal;
+    };
     int intSeen = 0, fracSeen = 0;
     bool afterPoint = false, expDone = false;
-    auto emitInt = [&](int j) {
-        out += intDigits[j];
-        int left = L - 1 - j;
-        if (grouping && left > 0 && left % 3 == 0) out += fs.ThousandSeparator;
-    };
     quote = 0;
     for (std::size_t i = 0; i < fmt.size(); ++i) {
         char c = fmt[i];
         if (cp949::CharLength(fmt, i) == 2) {
-            out.append(fmt, i, 2);
+            literal().append(fmt, i, 2);
             ++i;
             continue;
         }
         if (quote) {
             if (c == quote) quote = 0;
-            else out += c;
+            else literal() += c;
             continue;
         }
         if (c == '"' || c == '\'') {
             quote = c;
         } else if ((c == '0' || c == '#') && !afterPoint && !expDone) {
-            int j = intSeen + (L - intPlaces);
-            if (intSeen == 0)
-                for (int k = 0; k < j; ++k) emitInt(k);
-            if (j >= 0 && j < L) emitInt(j);
-            ++intSeen;
+            sec.Steps.push_back({TStep::IntDigit, intSeen++});
         } else if (c == '.' && !afterPoint && !expDone) {
             afterPoint = true;
-            if (intPlaces == 0)
-                for (int k = 0; k < L; ++k) emitInt(k);
-            if (!fracDigits.empty()) out += fs.DecimalSeparator;
+            sec.Steps.push_back({TStep::Point});
         } else if ((c == '0' || c == '#') && afterPoint && !expDone) {
-            if (fracSeen < int(fracDigits.size())) out += fracDigits[fracSeen];
-            ++fracSeen;
+            sec.Steps.push_back({TStep::FracDigit, fracSeen++});
         } else if (c == ',') {
         } else if ((c == 'E' || c == 'e') && i + 1 < fmt.size() &&
                    (fmt[i + 1] == '+' || fmt[i + 1] == '-') && !expDone) {
             expDone = true;
-            out += c;
-            if (exponent < 0) out += '-';
-            else if (expPlus) out += '+';
-            AnsiString ed = std::to_string(exponent < 0 ? -exponent : exponent);
-            if (int(ed.size()) < expDigits) ed.insert(0, expDigits - ed.size(), '0');
-            out += ed;
+            sec.Steps.push_back({TStep::Exponent, c});
             ++i;
             while (i + 1 < fmt.size() && fmt[i + 1] == '0') ++i;
         } else {
-            out += c;
+            literal() += c;
+        }
+    }
+    return sec;
+}
+
+AnsiString TFloatPattern::Render(const TSection& sec, double v) {
+    v = std::fabs(v);
+    int exponent = 0;
+    if (sec.ExpDigits >= 0 && v != 0) {
+        const int lead = sec.IntPlaces > 0 ? sec.IntPlaces : 1;
+        exponent = int(std::floor(std::log10(v))) - (lead - 1);
+        double m = v / std::pow(10.0, exponent);
+        char probe[64];
+        std::snprintf(probe, sizeof probe, "%.*f", sec.FracPlaces, m);
+        if (std::strtod(probe, nullptr) >= std::pow(10.0, lead)) ++exponent;  // rounding carried
+        v = v / std::pow(10.0, exponent);
+    }
+    const AnsiString text = rtl_detail::FixedText(v, sec.FracPlaces);
+    // The digits are read in place: the integer part without a lone "0", padded with zeros
+    // to the placeholders that always show; the fraction without the zeros it may drop.
+    const std::size_t dot = text.find('.');
+    const std::size_t intEnd = dot == AnsiString::npos ? text.size() : dot;
+    const char* fracDigits = dot == AnsiString::npos ? "" : text.data() + dot + 1;
+    std::size_t fracCount = dot == AnsiString::npos ? 0 : text.size() - dot - 1;
+    while (int(fracCount) > sec.FracZeros && fracCount > 0 && fracDigits[fracCount - 1] == '0') --fracCount;
+    const std::size_t intLen = intEnd == 1 && text[0] == '0' ? 0 : intEnd;
+    const int pad = int(intLen) < sec.MinInt ? sec.MinInt - int(intLen) : 0;
+    const int L = int(intLen) + pad;
+
+    // Digits right-aligned to the integer placeholders.
+    const TFormatSettings& fs = FormatSettings();
+    AnsiString out;
+    auto emitInt = [&](int j) {
+        out += j < pad ? '0' : text[std::size_t(j - pad)];
+        int left = L - 1 - j;
+        if (sec.Grouping && left > 0 && left % 3 == 0) out += fs.ThousandSeparator;
+    };
+    for (const TStep& step : sec.Steps) {
+        switch (step.Kind) {
+            case TStep::Text: out += step.Literal; break;
+            case TStep::IntDigit: {
+                int j = step.Index + (L - sec.IntPlaces);
+                if (step.Index == 0)
+                    for (int k = 0; k < j; ++k) emitInt(k);
+                if (j >= 0 && j < L) emitInt(j);
+                break;
+            }
+            case TStep::Point:
+                if (sec.IntPlaces == 0)
+                    for (int k = 0; k < L; ++k) emitInt(k);
+                if (fracCount > 0) out += fs.DecimalSeparator;
+                break;
+            case TStep::FracDigit:
+                if (std::size_t(step.Index) < fracCount) out += fracDigits[step.Index];
+                break;
+            case TStep::Exponent: {
+                out += char(step.Index);
+                if (exponent < 0) out += '-';
+                else if (sec.ExpPlus) out += '+';
+                char digits[16];
+                const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent);
+                for (int k = int(r.ptr - digits); k < sec.ExpDigits; ++k) out += '0';
+                out.append(digits, r.ptr);
+                break;
+            }
         }
     }
     return out;
 }
 
-}  // namespace
+TFloatPattern::TFloatPattern(const AnsiString& fmt) {
+    for (const AnsiString& section : SplitSections(fmt)) sections_.push_back(Compile(section));
+}
 
-AnsiString FormatFloat(const AnsiString& fmt, double v) {
-    if (fmt.empty() || std::isnan(v) || std::isinf(v)) return FloatToStr(v);
-    std::vector<AnsiString> sections = SplitSections(fmt);
-    if (v == 0 && sections.size() >= 3 && !sections[2].empty()) return FormatSection(sections[2], 0);
-    if (v < 0 && sections.size() >= 2 && !sections[1].empty()) return FormatSection(sections[1], v);
-    AnsiString body = FormatSection(sections[0], v);
+AnsiString TFloatPattern::Format(double v) const {
+    if (sections_[0].Empty && sections_.size() == 1) return FloatToStr(v);
+    if (std::isnan(v) || std::isinf(v)) return FloatToStr(v);
+    if (v == 0 && sections_.size() >= 3 && !sections_[2].Empty) return Render(sections_[2], 0);
+    if (v < 0 && sections_.size() >= 2 && !sections_[1].Empty) return Render(sections_[1], v);
+    AnsiString body = Render(sections_[0], v);
     // No minus sign when the value rounds to zero in the shown digits.
-    if (v < 0 && body.find_first_of("123456789") != AnsiString::npos) body = "-" + body;
+    if (v < 0 && body.find_first_of("123456789") != AnsiString::npos) body.insert(body.begin(), '-');
     return body;
 }
+
+AnsiString FormatFloat(const AnsiString& fmt, double v) { return TFloatPattern(fmt).Format(v); }
 
 // The default rounding mode is to nearest with ties to even, which Round promises.
 Int64 Round(double x) { return Int64(std::nearbyint(x)); }

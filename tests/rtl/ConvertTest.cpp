@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -144,4 +151,50 @@ TEST(FormatFloat, Placeholders) {
         {"0;-0;zero", 0, "zero"},      {"0.00E+00", 12345, "1.23E+04"}, {"0'점'", 95, "95점"},
     };
     for (auto& [fmt, v, text] : cases) EXPECT_EQ(FormatFloat(fmt, v), text) << fmt << " " << v;
+}
+
+// Whole numbers take a shorter road to their digits: every one must read as printf's exact
+// "%.0f" shows it, up to 2^53 and past it, with and without grouping and decimals.
+TEST(FormatFloat, WholeNumbersShowTheirExactDigits) {
+    std::vector<double> values = {1, 9, 10, 100, 1000, 1234, 99999, 100000, 123456789, 1e14, 999999999999999,
+                                  1e15, 1234567890123456, 9007199254740991.0, 9007199254740992.0,
+                                  9007199254740994.0, 1e17, 123456789012345678.0, 1e21};
+    for (double p = 1; p < 1e18; p *= 7) values.push_back(std::floor(p));
+    for (double v : std::vector<double>(values)) values.push_back(-v);
+    for (double v : values) {
+        char exact[64];
+        std::snprintf(exact, sizeof exact, "%.0f", v);
+        EXPECT_EQ(FormatFloat("0", v), exact) << exact;
+        EXPECT_EQ(FormatFloat("0.00", v), AnsiString(exact) + ".00") << exact;
+        if (std::fabs(v) < 1e18) EXPECT_EQ(FloatToStrF(v, ffGeneral, 18, 0), exact) << exact;
+        if (std::fabs(v) < 1e15) EXPECT_EQ(FloatToStr(v), exact) << exact;
+    }
+}
+
+// From 0.01 to 2^53 the 18 significant digits come from integer arithmetic on the value's
+// bits: each must equal printf's, ties of the binary value (123456789 + 1/1024 has 19
+// digits ending in 5) rounded half to even as printf rounds them.
+TEST(FloatToStrF, EighteenDigitsAsPrintfGivesThem) {
+    std::mt19937_64 rng(20261213);
+    std::vector<double> values = {0.01, 0.1, 0.3, 1.0 / 3, 2.0 / 3, 0.015, 99.995, 123456789.0009765625,
+                                  123456789.0029296875, 9.99999999999999999, 0.099999999999999999, 1e15 + 0.5,
+                                  9007199254740991.5, 4503599627370495.5, 1234.5678};
+    for (int k = 0; k < 20000; ++k) {
+        const double scale = std::ldexp(1.0, int(rng() % 60) - 7);
+        if (k % 3 == 0) values.push_back(double(rng() % (1ull << 40)) / double(1ull << (rng() % 24)));
+        else values.push_back(std::fmod(double(rng() >> 11) / double(1ull << 53) * scale, 9e15));
+    }
+    for (double v : values) {
+        if (v < 0.01 || v >= 9007199254740992.0) continue;
+        char scientific[64], fixed[96];
+        std::snprintf(scientific, sizeof scientific, "%.17e", v);
+        const int digitsBeforePoint = std::atoi(std::strchr(scientific, 'e') + 1) + 1;
+        std::snprintf(fixed, sizeof fixed, "%.*f", std::max(18 - digitsBeforePoint, 0), v);
+        std::string expected = fixed;
+        if (expected.find('.') != std::string::npos) {
+            while (expected.back() == '0') expected.pop_back();
+            if (expected.back() == '.') expected.pop_back();
+        }
+        ASSERT_EQ(FloatToStrF(v, ffGeneral, 18, 0), expected) << scientific;
+    }
 }

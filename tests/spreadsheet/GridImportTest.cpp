@@ -737,3 +737,59 @@ TEST(BiffFile, ASheetThatIsNoWorksheetGivesNeutralValues) {
 }
 
 }  // namespace
+
+// Without cell formats a number goes into the grid as a date, a time or a number by what its
+// format shows; a format with both, and a text, as the format renders it. Cells of one format
+// alternate with others, as the import keeps each format it has read.
+TEST(GridImport, WithoutCellFormatsNumbersKeepTheirKind) {
+    enum TKind { Date, Time, Float, Text };
+    struct TCase {
+        TBiffVariant Value;
+        const char16_t* Format;
+        TKind Kind;
+        const char16_t* Shown = u"";
+    } const cases[] = {
+        {45000.0, u"yyyy-mm-dd", Date},
+        {0.75, u"hh:mm", Time},
+        {45000.75, u"yyyy-mm-dd hh:mm", Text, u"2023-03-15 18:00"},
+        {2.5, u"0.00", Float},
+        {Int64(7), u"0.00", Float},  // the file holds it as a number
+        {Int64(5000000000), u"0", Float},
+        {Int64(45001), u"yyyy\"년\" m\"월\" d\"일\"", Date},
+        {WideString(u"글"), u"\"<\"@\">\"", Text, u"<글>"},
+        {0.5, u"[Red]h:mm AM/PM", Time},
+        {45000.0, u"yyyy-mm-dd", Date},
+        {-3.0, u"yyyy-mm-dd;\"neg\"", Date},
+        {true, u"0", Text, u"TRUE"},
+    };
+    TBiffFile book;
+    book.Connect();
+    book.NewFile(1);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        TDreFormat format = book.GetFormatList(15);
+        format.Format = cases[k].Format;
+        const Integer col = Integer(k) + 1;
+        book.SetCellValue(1, col, cases[k].Value);
+        book.SetCellFormat(1, col, book.AddFormat(format));
+    }
+    TMemoryStream saved;
+    book.GetTWorkbook()->SaveToStream(&saved);
+
+    TImport im;
+    im.From(saved.Bytes());
+    im.IO.Options()->ImportCellFormats = false;
+    im.IO.XLSImport("any.xls");
+    ZIzeDavudaVeda expected{nullptr};
+    expected.SetColCountEx(int(std::size(cases)));
+    expected.SetRowCountEx(1);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const int col = int(k);
+        const TCase& c = cases[k];
+        const double number = c.Kind == Text ? 0 : VarToDouble(c.Value);
+        if (c.Kind == Date) expected.SetDates(col, 0, TDateTime(number));
+        else if (c.Kind == Time) expected.SetTimes(col, 0, TDateTime(number));
+        else if (c.Kind == Float) expected.SetFloats(col, 0, number);
+        else expected.SetCellEx(col, 0, cp949::FromWide(c.Shown));
+        EXPECT_EQ(im.Text(col, 0), Utf8(cp949::ToWide(expected.GetCellEx(col, 0)))) << Utf8(c.Format);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Number and date-time patterns read once, for formatting many values with one pattern:
+// FormatFloat and FormatDateTime read theirs through these.
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/System.h"
+
+// A FormatFloat pattern read once, for formatting many values with it; the separators
+// are the settings' when a value is formatted.
+class TFloatPattern {
+public:
+    explicit TFloatPattern(const AnsiString& fmt);
+    AnsiString Format(double v) const;
+
+    struct TStep {
+        enum TKind : unsigned char { Text, IntDigit, Point, FracDigit, Exponent } Kind;
+        int Index = 0;  // of the digit placeholder; the exponent's letter
+        AnsiString Literal;
+    };
+    struct TSection {
+        int IntPlaces = 0, MinInt = 0, FracZeros = 0, FracPlaces = 0, ExpDigits = -1;
+        bool Grouping = false, ExpPlus = false;
+        std::vector<TStep> Steps;
+        bool Empty = true;
+    };
+
+private:
+    static TSection Compile(const AnsiString& fmt);
+    static AnsiString Render(const TSection& section, double v);
+    std::vector<TSection> sections_;
+};
+
+// A FormatDateTime pattern read once, for formatting many values with it. The locale's
+// formats that the pattern expands (c, ddddd, t ...) are read when it is made; the
+// separators, names and AM/PM strings when a value is formatted.
+class TDateTimePattern {
+public:
+    explicit TDateTimePattern(const AnsiString& fmt);
+    AnsiString Format(TDateTime dt) const;
+    void AppendTo(AnsiString& out, TDateTime dt) const;
+    // The fields of a value, for formatting it with several patterns.
+    struct TParts {
+        Word Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;
+        int DayOfWeek = 1;
+    };
+    static TParts Decode(TDateTime dt);
+    void AppendTo(AnsiString& out, const TParts& parts) const;
+
+    enum TKind : unsigned char { pkText, pkYear, pkMonth, pkDay, pkHour, pkMinute, pkSecond, pkMSec, pkAmPm, pkAmPmText,
+                                 pkDateSep, pkTimeSep, pkLevel, pkDateAndTime };
+    struct TToken {
+        TKind Kind;
+        unsigned char Count = 0;  // digits or name width; the 12-hour clock for an hour
+        int Level = 0, Level2 = 0;  // the expanded levels
+        AnsiString Text;  // literal text; the AM text of AM/PM markers
+        AnsiString Text2;  // the PM text of AM/PM markers
+    };
+
+private:
+    int Compile(const AnsiString& fmt, int depth);
+    std::vector<std::vector<TToken>> levels_;
+};

@@ -1,0 +1,354 @@
+// The interpreter that reads a format text anew for every value, kept as the reference the
+// compiled formats are compared with.
+#include "ReferenceNumFormat.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+constexpr std::size_t npos = WideString::npos;
+
+
+bool InSet(char16_t c, const char* set) {
+    if (c == 0 || c >= 255) return false;
+    for (const char* p = set; *p; ++p)
+        if (Byte(*p) == c) return true;
+    return false;
+}
+bool IsLiteral(char16_t c) { return InSet(c, " !$&'()<=>^{}~\xB4"); }
+bool IsDateTimeCode(char16_t c) { return InSet(AsciiUpper(c), "./:ACDHMNPQSTWY"); }
+bool IsNumberCode(char16_t c) { return InSet(c, "#%+,-.0Ee"); }
+
+struct TColourName {
+    const char16_t* Name;
+    TColor Value;
+};
+constexpr TColourName ColourNames[] = {
+    {u"Black", 0x000000},   {u"Cyan", 0xFFFF00},  {u"Blue", 0xFF0000},  {u"Green", 0x008000},
+    {u"Magenta", 0xFF00FF}, {u"Red", 0x0000FF},   {u"White", 0xFFFFFF}, {u"Yellow", 0x00FFFF},
+};
+
+// True when the format text at i reads word (ASCII, any letter case) before end.
+bool MatchesAt(const WideString& f, std::size_t i, std::size_t end, const char* word) {
+    for (std::size_t k = 0; word[k]; ++k, ++i)
+        if (i >= end || AsciiUpper(f[i]) != char16_t(word[k])) return false;
+    return true;
+}
+
+// Moves a time of day from 0:xx and 13:00-23:59 into the 12-hour clock's 12:xx and 1:00-11:59
+// of the same day, so that a run with an hour but without the section's AM/PM marker shows
+// the hour the marker calls for.
+double TwelveHourValue(double v) {
+    Word h, m, s, ms;
+    DecodeTime(TDateTime(v), h, m, s, ms);
+    const double shift = h == 0 ? 0.5 : h > 12 ? -0.5 : 0.0;
+    return v < 0 ? v - shift : v + shift;  // before 1899-12-30 the time counts backwards
+}
+
+// One section of a format, [begin, end) of the whole text, rendered for one value.
+class TSectionRenderer {
+public:
+    TSectionRenderer(const WideString& f, std::size_t begin, std::size_t end, const TBiffVariant& value,
+                     TColor& colour, bool& hasDate, bool& hasTime)
+        : f_(f), pos_(begin), end_(end), value_(value), hasDate_(hasDate), hasTime_(hasTime) {
+        ColourPrefix(colour);
+    }
+
+    WideString NumberOrDate(double v) {
+        number_ = v;
+        twelveHour_ = HoldsAmPm();
+        while (pos_ < end_) {
+            const std::size_t start = pos_;
+            BracketStep();
+            LiteralStep();
+            if (!DateTimeStep()) return PlainText();
+            NumberStep();
+            if (pos_ == start) return PlainText();
+        }
+        return result_;
+    }
+
+    WideString Text() {
+        while (pos_ < end_) {
+            const std::size_t start = pos_;
+            BracketStep();
+            LiteralStep();
+            if (pos_ < end_ && f_[pos_] == u'@') {
+                result_ += VarToWideStr(value_);
+                ++pos_;
+            }
+            if (pos_ == start) return PlainText();
+        }
+        return result_;
+    }
+
+private:
+    WideString PlainText() const { return VarToWideStr(value_); }
+
+    std::size_t Find(char16_t c, std::size_t from) const {
+        for (std::size_t i = from; i < end_; ++i)
+            if (f_[i] == c) return i;
+        return npos;
+    }
+
+    void ColourPrefix(TColor& colour) {
+        if (pos_ >= end_ || f_[pos_] != u'[') return;
+        const std::size_t close = Find(u']', pos_);
+        if (close == npos) return;
+        const WideString name = f_.substr(pos_ + 1, close - pos_ - 1);
+        for (const TColourName& c : ColourNames)
+            if (name == c.Name) {
+                colour = c.Value;
+                pos_ = close + 1;
+                return;
+            }
+    }
+
+    // An AM/PM marker outside quotes puts every hour of the section on the 12-hour clock.
+    bool HoldsAmPm() const {
+        bool quoted = false;
+        for (std::size_t i = pos_; i < end_; ++i) {
+            if (f_[i] == u'"') quoted = !quoted;
+            else if (!quoted && (MatchesAt(f_, i, end_, "AMPM") || MatchesAt(f_, i, end_, "A/P"))) return true;
+        }
+        return false;
+    }
+
+    void BracketStep() {
+        if (pos_ >= end_ || f_[pos_] != u'[') return;
+        const std::size_t close = Find(u']', pos_);
+        if (close == npos) return;
+        if (pos_ + 1 < close && f_[pos_ + 1] == u'$') {
+            std::size_t stop = Find(u'-', pos_ + 2);
+            if (stop == npos || stop > close) stop = close;
+            result_.append(f_, pos_ + 2, stop - (pos_ + 2));
+        }
+        pos_ = close + 1;
+    }
+
+    void LiteralStep() {
+        if (pos_ >= end_) return;
+        const char16_t c = f_[pos_];
+        if (IsLiteral(c)) {
+            result_ += c;
+            ++pos_;
+        } else if (c == u'\\' || c == u'*') {
+            if (pos_ + 1 < end_) result_ += f_[pos_ + 1];
+            pos_ = std::min(pos_ + 2, end_);
+        } else if (c == u'_') {
+            if (pos_ + 1 < end_) {
+                result_ += u' ';
+                pos_ += 2;
+            }
+        } else if (c == u'"') {
+            const std::size_t close = Find(u'"', pos_ + 1);
+            const std::size_t stop = close == npos ? end_ : close;
+            result_.append(f_, pos_ + 1, stop - pos_ - 1);
+            pos_ = close == npos ? end_ : close + 1;
+        }
+    }
+
+    // "m" or "mm" with a seconds code next (past separators) means minutes, as in "mm:ss".
+    bool SecondsFollow(std::size_t i) const {
+        while (i < end_ && (f_[i] == u':' || f_[i] == u'.' || f_[i] == u' ')) ++i;
+        return i < end_ && AsciiUpper(f_[i]) == u'S';
+    }
+
+    // Zeros after the seconds' point are tenths, hundredths and thousandths of the second
+    // shown. They round, but never up into the next second: the seconds stay as shown.
+    void SecondFraction(AnsiString& pattern) {
+        if (pos_ + 1 >= end_ || f_[pos_] != u'.' || f_[pos_ + 1] != u'0') return;
+        std::size_t zeros = 0;
+        ++pos_;
+        while (pos_ < end_ && f_[pos_] == u'0') ++zeros, ++pos_;
+        Word h, m, s, ms;
+        DecodeTime(TDateTime(number_), h, m, s, ms);
+        const int digits = int(std::min<std::size_t>(zeros, 3));
+        const int scale = digits == 1 ? 100 : digits == 2 ? 10 : 1;
+        const int top = 1000 / scale - 1;
+        const int shown = std::min(int((ms + scale / 2) / scale), top);
+        AnsiString text = IntToStr(shown);
+        while (int(text.size()) < digits) text.insert(text.begin(), '0');
+        text.append(zeros - std::size_t(digits), '0');
+        pattern += '"';
+        pattern += FormatSettings().DecimalSeparator;
+        pattern += text;
+        pattern += '"';
+    }
+
+    // False when the value can be no date: the section then shows the plain text.
+    bool DateTimeStep() {
+        AnsiString pattern;
+        bool hasHour = false, hasMarker = false;
+        while (pos_ < end_ && IsDateTimeCode(f_[pos_])) {
+            const char16_t c = AsciiUpper(f_[pos_]);
+            if (MatchesAt(f_, pos_, end_, "AMPM")) {
+                pattern += "ampm";
+                hasMarker = true;
+                pos_ += 4;
+                continue;
+            }
+            if (c == u'M') {
+                std::size_t stop = pos_;
+                while (stop < end_ && AsciiUpper(f_[stop]) == u'M') ++stop;
+                const std::size_t count = stop - pos_;
+                if (hourFlag_ || (count <= 2 && SecondsFollow(stop))) {
+                    pattern.append(count, 'n');
+                    hasTime_ = true;
+                    hourFlag_ = false;
+                } else {
+                    pattern.append(count, char(f_[pos_]));
+                    hasDate_ = true;
+                }
+                pos_ = stop;
+                continue;
+            }
+            if (c == u'S') {
+                while (pos_ < end_ && AsciiUpper(f_[pos_]) == u'S') pattern += char(f_[pos_++]);
+                hasTime_ = true;
+                SecondFraction(pattern);
+                continue;
+            }
+            if (c == u'C' || c == u'D' || c == u'Y') hasDate_ = true;
+            if (c == u'H' || c == u'N' || c == u'S') hasTime_ = true;
+            if (c == u'H') hourFlag_ = hasHour = true;
+            if (c == u'A' && MatchesAt(f_, pos_, end_, "A/P")) hasMarker = true;
+            pattern += char(f_[pos_]);
+            ++pos_;
+        }
+        if (pattern.empty()) return true;
+        if (!IsCalendarDate(number_)) return false;
+        double v = number_;
+        if (twelveHour_ && hasHour && !hasMarker) v = TwelveHourValue(v);
+        result_ += cp949::ToWide(FormatDateTime(pattern, TDateTime(v)));
+        return true;
+    }
+
+    // A run without a digit placeholder shows no number: its characters stand as they are,
+    // so the comma of "mmmm d, yyyy" is not taken for a grouping switch and lost.
+    void NumberStep() {
+        const std::size_t start = pos_;
+        AnsiString pattern;
+        double v = number_;
+        bool digits = false;
+        while (pos_ < end_ && IsNumberCode(f_[pos_])) {
+            if (f_[pos_] == u'%') v *= 100;
+            digits = digits || f_[pos_] == u'0' || f_[pos_] == u'#';
+            pattern += char(f_[pos_]);
+            ++pos_;
+        }
+        if (digits) result_ += cp949::ToWide(FormatFloat(pattern, v));
+        else result_.append(f_, start, pos_ - start);
+    }
+
+    const WideString& f_;
+    std::size_t pos_, end_;
+    const TBiffVariant& value_;
+    bool& hasDate_;
+    bool& hasTime_;
+    double number_ = 0;
+    bool hourFlag_ = false;
+    bool twelveHour_ = false;
+    WideString result_;
+};
+
+// Section k (from 1): after k-1 separators up to the next one; section 1 when one is missing.
+void SectionBounds(const WideString& f, int k, std::size_t& begin, std::size_t& end) {
+    begin = 0;
+    for (int i = 1; i < k; ++i) {
+        const std::size_t sep = f.find(u';', begin);
+        if (sep == npos) {
+            begin = 0;
+            break;
+        }
+        begin = sep + 1;
+    }
+    end = f.find(u';', begin);
+    if (end == npos) end = f.size();
+}
+
+bool HasSeparators(const WideString& f, int count) {
+    std::size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        at = f.find(u';', at);
+        if (at == npos) return false;
+        ++at;
+    }
+    return true;
+}
+
+// The value of the negative section, of the same kind, for its plain text.
+TBiffVariant Negated(const TBiffVariant& value, double v) {
+    if (const Int64* i = std::get_if<Int64>(&value); i && *i != INT64_MIN) return Int64(-*i);
+    if (std::holds_alternative<TDateTime>(value)) return TDateTime(-v);
+    return -v;
+}
+
+WideString RenderNumber(const WideString& f, double v, bool isDate, const TBiffVariant& value, TColor& colour,
+                        bool& hasDate, bool& hasTime) {
+    std::size_t begin, end;
+    if (v < 0 && HasSeparators(f, 1)) {
+        if (isDate) return WideString(19, u'#');
+        SectionBounds(f, 2, begin, end);
+        const TBiffVariant shown = Negated(value, v);
+        return TSectionRenderer(f, begin, end, shown, colour, hasDate, hasTime).NumberOrDate(-v);
+    }
+    SectionBounds(f, v == 0 && HasSeparators(f, 2) ? 3 : 1, begin, end);
+    return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).NumberOrDate(v);
+}
+
+WideString Render(const TBiffVariant& value, const WideString& format, TColor& colour, bool& hasDate,
+                  bool& hasTime) {
+    hasDate = hasTime = false;
+    if (format.empty()) return VarToWideStr(value);
+    // Most formats hold no AM/PM: they are used as they are, not copied for every value.
+    bool amPm = false;
+    for (std::size_t i = format.find(u'/'); i != npos && !amPm; i = format.find(u'/', i + 1))
+        amPm = i >= 2 && (format[i - 1] | 0x20) == u'm' && (format[i - 2] | 0x20) == u'a';
+    const WideString replaced = amPm ? StringReplaceSkipQuotes(format, u"AM/PM", u"AMPM") : WideString();
+    const WideString& f = amPm ? replaced : format;
+    struct V {
+        const WideString& f;
+        const TBiffVariant& value;
+        TColor& colour;
+        bool &hasDate, &hasTime;
+        WideString operator()(Int64 i) const { return RenderNumber(f, double(i), false, value, colour, hasDate, hasTime); }
+        WideString operator()(double d) const { return RenderNumber(f, d, false, value, colour, hasDate, hasTime); }
+        WideString operator()(TDateTime d) const {
+            return RenderNumber(f, d.Val, true, value, colour, hasDate, hasTime);
+        }
+        WideString operator()(bool b) const { return b ? TxtTrue : TxtFalse; }
+        WideString operator()(const WideString&) const { return Text(); }
+        WideString operator()(const AnsiString&) const { return Text(); }
+        WideString operator()(std::monostate) const { return {}; }
+        WideString operator()(TVarNull) const { return {}; }
+        WideString Text() const {
+            std::size_t begin, end;
+            if (HasSeparators(f, 3)) {
+                SectionBounds(f, 4, begin, end);
+            } else if (f.find(u'@') != npos) {
+                SectionBounds(f, 1, begin, end);
+            } else {
+                return VarToWideStr(value);
+            }
+            return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).Text();
+        }
+    };
+    return std::visit(V{f, value, colour, hasDate, hasTime}, value);
+}
+
+}  // namespace
+
+WideString ReferenceFormatValue(const TBiffVariant& value, const WideString& format, TColor& colour) {
+    bool hasDate, hasTime;
+    return Render(value, format, colour, hasDate, hasTime);
+}
+
+bool ReferenceHasXlsDateTime(const WideString& format, bool& hasDate, bool& hasTime) {
+    TColor colour = 0;
+    Render(TBiffVariant(Int64(10)), format, colour, hasDate, hasTime);
+    return hasDate || hasTime;
+}
