@@ -172,7 +172,8 @@ AnsiString TBaseGrid::GetCellEx(int ACol, int ARow) {
 
 void TBaseGrid::SetCellEx(int ACol, int ARow, const AnsiString& Value) {
     CheckCellIndex(ACol, ARow);
-    if (GetGridObject(ACol, ARow)) {
+    // The index is checked once: a fill passes here for every cell.
+    if (dynamic_cast<TCellProperties*>(Objects(ACol, ARow))) {
         int c, r;
         ResolveBase(ACol, ARow, c, r);
         FUpdateCells = false;
