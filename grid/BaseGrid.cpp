@@ -113,7 +113,7 @@ TBaseGrid::~TBaseGrid() {
     if (undoRedo_ && undoRedo_->Grid() == this) undoRedo_->SetGrid(nullptr);
     // Every record in the store goes, also those behind the counts.
     for (int r = 0; r < StoredRows(); ++r) {
-        for (int c = 0; c < StoredCols(r); ++c) {
+        for (int c = 0; c < StoredObjectCols(r); ++c) {
             auto* p = dynamic_cast<TCellProperties*>(Objects(c, r));
             if (!p) continue;
             SetObjects(c, r, nullptr);

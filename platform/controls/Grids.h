@@ -372,6 +372,8 @@ public:
     // Cells past it are empty, so a reader of a sparse grid need not visit them.
     int StoredRows() const { return int(rows_.size()); }
     int StoredCols(int ARow) const;
+    // Object slots of a row: past them every cell's object is null.
+    int StoredObjectCols(int ARow) const;
 
 protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;

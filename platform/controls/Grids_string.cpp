@@ -140,6 +140,11 @@ int TStringGrid::StoredCols(int ARow) const {
     return int(std::max<std::size_t>(row->size, row->objects ? row->objects->size() : 0));
 }
 
+int TStringGrid::StoredObjectCols(int ARow) const {
+    const RowData* row = ARow < 0 ? nullptr : FindRow(ARow);
+    return row && row->objects ? int(row->objects->size()) : 0;
+}
+
 AnsiString TStringGrid::Cells(int ACol, int ARow) const {
     CheckIndex(ACol, ARow);
     const RowData* row = FindRow(ARow);
