@@ -80,15 +80,16 @@ TStringGrid::CellText* TStringGrid::TextPool::Take(std::uint32_t n) {
         it->second.pop_back();
     } else {
         if (left_ < n) {
-            // Blocks double up to one big page: a small grid stays small, a big fill makes
-            // few allocations and few page faults. The tail of a block too short for the
-            // slice is left unused.
-            constexpr std::size_t BigBlockCells = (std::size_t(2) << 20) / sizeof(CellText);
+            // Blocks double up to just under a megabyte: a small grid stays small, a big fill
+            // makes few allocations, and blocks stay out of big pages, which a program that
+            // makes and frees many grids would hold on to. The tail of a block too short for
+            // the slice is left unused.
+            constexpr std::size_t MaxBlockCells = BigMemoryThreshold / sizeof(CellText) - 1;
             const std::size_t cells = std::max(blockCells_, std::size_t(n));
             blocks_.push_back(NewBigBuffer<CellText>(cells));
             next_ = blocks_.back().get();
             left_ = cells;
-            blockCells_ = cells * 2 * sizeof(CellText) >= BigMemoryThreshold ? BigBlockCells : cells * 2;
+            blockCells_ = std::min(cells * 2, MaxBlockCells);
         }
         p = next_;
         next_ += n;
