@@ -113,7 +113,7 @@ TBaseGrid::~TBaseGrid() {
     if (undoRedo_ && undoRedo_->Grid() == this) undoRedo_->SetGrid(nullptr);
     // Every record in the store goes, also those behind the counts.
     for (int r = 0; r < StoredRows(); ++r) {
-        for (int c = 0; c < StoredCols(r); ++c) {
+        for (int c = 0; c < StoredObjectCols(r); ++c) {
             auto* p = dynamic_cast<TCellProperties*>(Objects(c, r));
             if (!p) continue;
             SetObjects(c, r, nullptr);
@@ -172,7 +172,8 @@ AnsiString TBaseGrid::GetCellEx(int ACol, int ARow) {
 
 void TBaseGrid::SetCellEx(int ACol, int ARow, const AnsiString& Value) {
     CheckCellIndex(ACol, ARow);
-    if (GetGridObject(ACol, ARow)) {
+    // The index is checked once: a fill passes here for every cell.
+    if (dynamic_cast<TCellProperties*>(Objects(ACol, ARow))) {
         int c, r;
         ResolveBase(ACol, ARow, c, r);
         FUpdateCells = false;

@@ -131,12 +131,6 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
     SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});
 
     footerPanel_ = new TFooterPanel(this);
-    searchPanel_ = new TSearchPanel(this);
-    searchPanel_->OnEditChange = [this](TObject* s) { SearchEditChange(s); };
-    searchPanel_->OnForwardClick = [this](TObject* s) { SearchForward(s); };
-    searchPanel_->OnBackwardClick = [this](TObject* s) { SearchBackward(s); };
-    searchPanel_->OnExitClick = [this](TObject* s) { SearchExit(s); };
-    searchPanel_->OnHighlightClick = [this](TObject* s) { SearchHighLight(s); };
     richEdit_ = new TVekRichEdit(this);
     htmlHint_ = new THTMLHintWindow(this);
     searchFooter_ = std::make_unique<TSearchFooter>(this);
@@ -287,9 +281,29 @@ void ZIzeDavudaVeda::CreateWnd() {
     if (!Parent()) return;
     footerPanel_->SetParent(this);
     footerPanel_->SetVisible(floatingFooter_->Visible());
-    searchPanel_->SetParent(this);
-    searchPanel_->SetVisible(searchFooter_->Visible());
-    searchPanel_->SetHeight(searchFooter_->Visible() ? 32 : 0);
+    // A bar never shown needs no panel yet; SearchPanel() places one made later.
+    if (searchPanel_ || searchFooter_->Visible()) PlaceSearchPanel();
+}
+
+TSearchPanel* ZIzeDavudaVeda::SearchPanel() const {
+    if (!searchPanel_) {
+        auto* self = const_cast<ZIzeDavudaVeda*>(this);
+        searchPanel_ = new TSearchPanel(self);
+        searchPanel_->OnEditChange = [self](TObject* s) { self->SearchEditChange(s); };
+        searchPanel_->OnForwardClick = [self](TObject* s) { self->SearchForward(s); };
+        searchPanel_->OnBackwardClick = [self](TObject* s) { self->SearchBackward(s); };
+        searchPanel_->OnExitClick = [self](TObject* s) { self->SearchExit(s); };
+        searchPanel_->OnHighlightClick = [self](TObject* s) { self->SearchHighLight(s); };
+        if (HandleAllocated() && Parent()) self->PlaceSearchPanel();
+    }
+    return searchPanel_;
+}
+
+void ZIzeDavudaVeda::PlaceSearchPanel() {
+    TSearchPanel* p = SearchPanel();
+    p->SetParent(this);
+    p->SetVisible(searchFooter_->Visible());
+    p->SetHeight(searchFooter_->Visible() ? 32 : 0);
 }
 
 void ZIzeDavudaVeda::DestroyWnd() {

@@ -1258,7 +1258,9 @@ public:
     TFooterPanel* FooterPanel() const { return footerPanel_; }
     // The floating footer's canvas, for drawing into it from OnFooterPaint.
     TCanvas* GetFooterCanvas() const;
-    TSearchPanel* SearchPanel() const { return searchPanel_; }
+    // Made when first asked for or shown: its buttons' glyphs cost a hidden grid time for
+    // nothing.
+    TSearchPanel* SearchPanel() const;
     TControlList* ControlList() const { return controlList_.get(); }
 
     // ---- Settings kept outside the program (DarAvod_settings.cpp) ----
@@ -1957,6 +1959,8 @@ private:
     void ColumnHeadersChanged(TObject* Sender);
     void RowHeadersChanged(TObject* Sender);
     void SearchChanged(TObject* Sender);
+    // Gives the search panel its place in the grid's window, shown as the bar is.
+    void PlaceSearchPanel();
     // The search bar's handlers and the scan behind Find and FindWide.
     void SearchEditChange(TObject* Sender);
     void SearchForward(TObject* Sender);
@@ -1979,7 +1983,7 @@ private:
 
     // Owned sub-objects, in the order they are created.
     TFooterPanel* footerPanel_ = nullptr;
-    TSearchPanel* searchPanel_ = nullptr;
+    mutable TSearchPanel* searchPanel_ = nullptr;  // SearchPanel() makes it
     TVekRichEdit* richEdit_ = nullptr;
     std::unique_ptr<TSearchFooter> searchFooter_;
     std::unique_ptr<TFloatingFooter> floatingFooter_;

@@ -537,11 +537,17 @@ void ZIzeDavudaVeda::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
     // A merge that loses a record goes whole: the cells left outside the range become plain,
     // none stays under a base that no longer covers it. Every merge through the range ends
     // before any record goes, as splitting gives each cell of a merge a record again.
+    // A grid going away visits only the rows that hold records: the other cells of a big
+    // grid have nothing to free, and their texts go with the store.
+    auto skipRow = [&](int r) { return FDestroyingGrid && StoredObjectCols(r) <= ACol1; };
     if (!FClearKeepsProps)
-        for (int r = ARow1; r <= ARow2; ++r)
+        for (int r = ARow1; r <= ARow2; ++r) {
+            if (skipRow(r)) continue;
             for (int i = ACol1; i <= ACol2; ++i)
                 if (HasCellProperties(i, r) && IsMergedCell(i, r)) SplitCells(i, r);
+        }
     for (int r = ARow1; r <= ARow2; ++r) {
+        if (skipRow(r)) continue;
         for (int i = ACol1; i <= ACol2; ++i) {
             if (HasCellProperties(i, r)) {
                 if (FClearKeepsProps) NilCell(i, r);

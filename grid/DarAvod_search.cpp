@@ -194,7 +194,7 @@ TPoint ZIzeDavudaVeda::FindCell(TPoint StartCell, TFindParameters P, bool Wide) 
 
 void ZIzeDavudaVeda::SearchChanged(TObject*) {
     TSearchFooter* f = searchFooter_.get();
-    TSearchPanel* p = searchPanel_;
+    TSearchPanel* p = SearchPanel();
     p->SetColor(f->Color());
     p->SetColorTo(f->ColorTo());
     p->FindNextCaption = f->FindNextCaption();
@@ -255,7 +255,7 @@ void ZIzeDavudaVeda::SearchChanged(TObject*) {
 
 void ZIzeDavudaVeda::SearchEditChange(TObject*) {
     if (!searchFooter_->AutoSearch()) return;
-    TSearchPanel* p = searchPanel_;
+    TSearchPanel* p = SearchPanel();
     const bool highlight = p->HighlightButton()->Down();
     TFindParameters params{fnAutoGoto};
     if (highlight) params << fnIgnoreHTMLTags;
@@ -286,7 +286,7 @@ void ZIzeDavudaVeda::SearchEditChange(TObject*) {
 }
 
 void ZIzeDavudaVeda::SearchFromBar(bool Backward) {
-    const AnsiString text = searchPanel_->Edit()->Text();
+    const AnsiString text = SearchPanel()->Edit()->Text();
     if (!searchFooter_->AutoSearch() && text != searchFooter_->LastSearch) findPos_ = TPoint{-1, -1};
     searchFooter_->LastSearch = text;
     TFindParameters params{fnAutoGoto};
@@ -301,7 +301,8 @@ void ZIzeDavudaVeda::SearchBackward(TObject*) { SearchFromBar(true); }
 void ZIzeDavudaVeda::SearchExit(TObject*) { searchFooter_->SetVisible(false); }
 
 void ZIzeDavudaVeda::SearchHighLight(TObject*) {
-    if (searchPanel_->HighlightButton()->Down()) HilightInGrid(false, false, searchPanel_->Edit()->Text());
+    TSearchPanel* p = SearchPanel();
+    if (p->HighlightButton()->Down()) HilightInGrid(false, false, p->Edit()->Text());
     else UnHilightInGrid(false);
 }
 

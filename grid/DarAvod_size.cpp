@@ -306,7 +306,7 @@ void ZIzeDavudaVeda::GridResize(TObject* Sender) {
 }
 
 void ZIzeDavudaVeda::WMSize() {
-    if (searchPanel_->Visible()) searchPanel_->SetAlign(alBottom);
+    if (searchPanel_ && searchPanel_->Visible()) searchPanel_->SetAlign(alBottom);
     bool stretched = false;
     if (columnSize_->Stretch() && StretchColumnInRange() && ColCount() > 0) {
         const int sc = columnSize_->StretchColumn() == -1 ? ColCount() - 1 : columnSize_->StretchColumn();

@@ -13,6 +13,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Mask.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/BigMemory.h"
 
 ZV_DECLARE_EXCEPTION(EInvalidGridOperation, Exception);
 
@@ -371,6 +372,8 @@ public:
     // Cells past it are empty, so a reader of a sparse grid need not visit them.
     int StoredRows() const { return int(rows_.size()); }
     int StoredCols(int ARow) const;
+    // Object slots of a row: past them every cell's object is null.
+    int StoredObjectCols(int ARow) const;
 
 protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -413,15 +416,40 @@ private:
             } heap_;
         };
     };
-    // Objects are rare: a row gets its object slots only when one is set.
+    // A row: its texts are a slice of the text pool, sized to the column count when the row
+    // is first written; objects are rare and get their slots only when one is set. Rows are
+    // held by value, so a big fill makes no allocation per row.
     struct RowData {
-        std::vector<CellText> texts;
-        std::vector<TObject*> objects;
+        CellText* texts = nullptr;
+        std::uint32_t size = 0;      // cells written or moved so far
+        std::uint32_t capacity = 0;  // cells of the slice
+        std::vector<TObject*>* objects = nullptr;
     };
-    RowData* RowAt(int ARow);              // grows the store
+    // Slices of cell texts carved from large blocks; a slice given back (a row that grew) is
+    // kept for the next slice of its length.
+    class TextPool {
+    public:
+        TextPool() = default;
+        TextPool(const TextPool&) = delete;
+        TextPool& operator=(const TextPool&) = delete;
+        CellText* Take(std::uint32_t n);            // n empty texts
+        void Give(CellText* p, std::uint32_t n);  // the texts must be empty
+
+    private:
+        std::vector<TBigBuffer<CellText>> blocks_;
+        CellText* next_ = nullptr;
+        std::size_t left_ = 0;
+        std::size_t blockCells_ = 64;
+        std::map<std::uint32_t, std::vector<CellText*>> free_;
+    };
+    RowData& RowAt(int ARow);                // grows the store
     const RowData* FindRow(int ARow) const;  // nullptr when never written
+    // Makes the row hold at least n texts, keeping those it has.
+    void GrowTexts(RowData& Row, std::size_t n);
     void CheckIndex(int ACol, int ARow) const;
-    std::vector<std::unique_ptr<RowData>> rows_;
+    // A big fill's rows lie in big pages (BigMemory.h).
+    std::vector<RowData, TBigAllocator<RowData>> rows_;
+    TextPool pool_;
     std::map<int, std::unique_ptr<TStringGridStrings>> rowLists_;
     std::map<int, std::unique_ptr<TStringGridStrings>> colLists_;
 };

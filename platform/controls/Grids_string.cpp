@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/controls/Grids.h"
 
@@ -7,12 +8,13 @@ namespace {
 const char* const SIndexOutOfRange = "Grid index out of range";
 const char* const SInvalidStringGridOp = "Cannot insert or delete rows from grid";
 
-template <class V>
-void MoveItem(V& v, int FromIndex, int ToIndex) {
+// Moves the item at FromIndex to ToIndex, shifting those between.
+template <class It>
+void MoveItem(It first, int FromIndex, int ToIndex) {
     if (FromIndex < ToIndex)
-        std::rotate(v.begin() + FromIndex, v.begin() + FromIndex + 1, v.begin() + ToIndex + 1);
+        std::rotate(first + FromIndex, first + FromIndex + 1, first + ToIndex + 1);
     else if (FromIndex > ToIndex)
-        std::rotate(v.begin() + ToIndex, v.begin() + FromIndex, v.begin() + FromIndex + 1);
+        std::rotate(first + ToIndex, first + FromIndex, first + FromIndex + 1);
 }
 }  // namespace
 
@@ -20,7 +22,13 @@ void MoveItem(V& v, int FromIndex, int ToIndex) {
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid() {
+    // The pool frees its blocks whole; long texts and object slots are the rows' own.
+    for (RowData& row : rows_) {
+        std::destroy_n(row.texts, row.size);
+        delete row.objects;
+    }
+}
 
 // ---- Cell texts --------------------------------------------------------------------------
 
@@ -63,28 +71,86 @@ void TStringGrid::CheckIndex(int ACol, int ARow) const {
     if (ACol < 0 || ARow < 0) throw EInvalidGridOperation(SIndexOutOfRange);
 }
 
-TStringGrid::RowData* TStringGrid::RowAt(int ARow) {
-    if (std::size_t(ARow) >= rows_.size()) rows_.resize(std::size_t(ARow) + 1);
-    auto& row = rows_[std::size_t(ARow)];
-    if (!row) row = std::make_unique<RowData>();
-    return row.get();
+// ---- Text pool -----------------------------------------------------------------------------
+
+TStringGrid::CellText* TStringGrid::TextPool::Take(std::uint32_t n) {
+    CellText* p = nullptr;
+    if (auto it = free_.find(n); it != free_.end() && !it->second.empty()) {
+        p = it->second.back();
+        it->second.pop_back();
+    } else {
+        if (left_ < n) {
+            // Blocks double up to just under a megabyte: a small grid stays small, a big fill
+            // makes few allocations, and blocks stay out of big pages, which a program that
+            // makes and frees many grids would hold on to. The tail of a block too short for
+            // the slice is left unused.
+            constexpr std::size_t MaxBlockCells = BigMemoryThreshold / sizeof(CellText) - 1;
+            const std::size_t cells = std::max(blockCells_, std::size_t(n));
+            blocks_.push_back(NewBigBuffer<CellText>(cells));
+            next_ = blocks_.back().get();
+            left_ = cells;
+            blockCells_ = std::min(cells * 2, MaxBlockCells);
+        }
+        p = next_;
+        next_ += n;
+        left_ -= n;
+    }
+    std::uninitialized_value_construct_n(p, n);
+    return p;
+}
+
+void TStringGrid::TextPool::Give(CellText* p, std::uint32_t n) {
+    std::destroy_n(p, n);
+    free_[n].push_back(p);
+}
+
+TStringGrid::RowData& TStringGrid::RowAt(int ARow) {
+    const std::size_t need = std::size_t(ARow) + 1;
+    if (need > rows_.size()) {
+        // A fill goes down to the row count: one allocation for the whole of it.
+        if (need > rows_.capacity())
+            rows_.reserve(std::max({need, std::size_t(std::max(RowCount(), 0)), rows_.capacity() * 2}));
+        rows_.resize(need);
+    }
+    return rows_[std::size_t(ARow)];
 }
 
 const TStringGrid::RowData* TStringGrid::FindRow(int ARow) const {
     if (std::size_t(ARow) >= rows_.size()) return nullptr;
-    return rows_[std::size_t(ARow)].get();
+    return &rows_[std::size_t(ARow)];
+}
+
+void TStringGrid::GrowTexts(RowData& Row, std::size_t n) {
+    if (n > Row.capacity) {
+        // First written: room for every column; later growth by half again.
+        std::size_t cap = Row.capacity == 0 ? std::size_t(std::max(ColCount(), 0))
+                                            : std::size_t(Row.capacity) + Row.capacity / 2;
+        cap = std::max(cap, n);
+        CellText* texts = pool_.Take(std::uint32_t(cap));
+        std::uninitialized_move_n(Row.texts, Row.size, texts);  // moved-from texts are empty
+        if (Row.texts) pool_.Give(Row.texts, Row.capacity);
+        Row.texts = texts;
+        Row.capacity = std::uint32_t(cap);
+    }
+    if (n > Row.size) Row.size = std::uint32_t(n);
 }
 
 int TStringGrid::StoredCols(int ARow) const {
     const RowData* row = ARow < 0 ? nullptr : FindRow(ARow);
-    return row ? int(std::max(row->texts.size(), row->objects.size())) : 0;
+    if (!row) return 0;
+    return int(std::max<std::size_t>(row->size, row->objects ? row->objects->size() : 0));
+}
+
+int TStringGrid::StoredObjectCols(int ARow) const {
+    const RowData* row = ARow < 0 ? nullptr : FindRow(ARow);
+    return row && row->objects ? int(row->objects->size()) : 0;
 }
 
 AnsiString TStringGrid::Cells(int ACol, int ARow) const {
     CheckIndex(ACol, ARow);
     const RowData* row = FindRow(ARow);
-    if (!row || std::size_t(ACol) >= row->texts.size()) return AnsiString();
-    const CellText& t = row->texts[std::size_t(ACol)];
+    if (!row || std::size_t(ACol) >= row->size) return AnsiString();
+    const CellText& t = row->texts[ACol];
     return AnsiString(t.Data(), t.Size());
 }
 
@@ -93,33 +159,31 @@ void TStringGrid::SetCells(int ACol, int ARow, const AnsiString& Value) {
     if (Value.empty()) {
         // Emptying a cell never written needs no storage.
         const RowData* row = FindRow(ARow);
-        if (!row || std::size_t(ACol) >= row->texts.size()) return;
+        if (!row || std::size_t(ACol) >= row->size) return;
     }
-    RowData* row = RowAt(ARow);
-    if (std::size_t(ACol) >= row->texts.size()) {
-        if (row->texts.capacity() == 0) row->texts.reserve(std::size_t(std::max(ColCount(), ACol + 1)));
-        row->texts.resize(std::size_t(ACol) + 1);
-    }
-    row->texts[std::size_t(ACol)].Assign(Value);
+    RowData& row = RowAt(ARow);
+    if (std::size_t(ACol) >= row.size) GrowTexts(row, std::size_t(ACol) + 1);
+    row.texts[ACol].Assign(Value);
     if (FUpdateCells) InvalidateCell(ACol, ARow);
 }
 
 TObject* TStringGrid::Objects(int ACol, int ARow) const {
     CheckIndex(ACol, ARow);
     const RowData* row = FindRow(ARow);
-    if (!row || std::size_t(ACol) >= row->objects.size()) return nullptr;
-    return row->objects[std::size_t(ACol)];
+    if (!row || !row->objects || std::size_t(ACol) >= row->objects->size()) return nullptr;
+    return (*row->objects)[std::size_t(ACol)];
 }
 
 void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
     CheckIndex(ACol, ARow);
     if (!Value) {
         const RowData* row = FindRow(ARow);
-        if (!row || std::size_t(ACol) >= row->objects.size()) return;
+        if (!row || !row->objects || std::size_t(ACol) >= row->objects->size()) return;
     }
-    RowData* row = RowAt(ARow);
-    if (std::size_t(ACol) >= row->objects.size()) row->objects.resize(std::size_t(ACol) + 1, nullptr);
-    row->objects[std::size_t(ACol)] = Value;
+    RowData& row = RowAt(ARow);
+    if (!row.objects) row.objects = new std::vector<TObject*>();
+    if (std::size_t(ACol) >= row.objects->size()) row.objects->resize(std::size_t(ACol) + 1, nullptr);
+    (*row.objects)[std::size_t(ACol)] = Value;
 }
 
 TStrings* TStringGrid::Rows(int ARow) {
@@ -144,15 +208,14 @@ void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
     const std::size_t lo = std::size_t(std::min(FromIndex, ToIndex));
     const std::size_t hi = std::size_t(std::max(FromIndex, ToIndex));
-    for (auto& row : rows_) {
-        if (!row) continue;
-        if (row->texts.size() > lo) {
-            if (row->texts.size() <= hi) row->texts.resize(hi + 1);
-            MoveItem(row->texts, FromIndex, ToIndex);
+    for (RowData& row : rows_) {
+        if (row.size > lo) {
+            GrowTexts(row, hi + 1);
+            MoveItem(row.texts, FromIndex, ToIndex);
         }
-        if (row->objects.size() > lo) {
-            if (row->objects.size() <= hi) row->objects.resize(hi + 1, nullptr);
-            MoveItem(row->objects, FromIndex, ToIndex);
+        if (row.objects && row.objects->size() > lo) {
+            if (row.objects->size() <= hi) row.objects->resize(hi + 1, nullptr);
+            MoveItem(row.objects->begin(), FromIndex, ToIndex);
         }
     }
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
@@ -163,7 +226,7 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
     const std::size_t hi = std::size_t(std::max(FromIndex, ToIndex));
     if (rows_.size() > lo) {
         if (rows_.size() <= hi) rows_.resize(hi + 1);
-        MoveItem(rows_, FromIndex, ToIndex);
+        MoveItem(rows_.begin(), FromIndex, ToIndex);
     }
     TDrawGrid::RowMoved(FromIndex, ToIndex);
 }

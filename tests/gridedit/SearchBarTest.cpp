@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grid/DarAvod.h"
+#include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
@@ -296,5 +297,59 @@ TEST_F(SearchBar, PaintsAVerticalGradientOrAPlainBand) {
     p->PaintTo(bmp.Canvas(), 0, 0);
     EXPECT_EQ(ColorToRGB(bmp.Canvas()->Pixels(470, 30)), TColor(RGB(255, 255, 255)));
 }
+
+// The panel and its glyphs are made when the bar is first asked for or shown, not with the
+// grid: a grid that never shows the bar has none. Made late, it takes the place in the
+// grid's window that one made with the grid has.
+int SearchPanelsOf(ZIzeDavudaVeda* g) {
+    int n = 0;
+    for (int i = 0; i < g->ComponentCount(); ++i) n += dynamic_cast<TSearchPanel*>(g->Components(i)) != nullptr;
+    return n;
+}
+
+struct LateCase {
+    const char* how;
+    bool windowFirst;   // the grid's window exists before the bar is wanted
+    bool showFooter;    // wanted by showing the bar, else by asking for the panel
+};
+
+class SearchPanelLate : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(SearchPanelLate, MadeOnceWhenWantedAndPlacedAsTheBarIs) {
+    const LateCase& k = GetParam();
+    auto* form = new TForm(nullptr);
+    auto* g = new ZIzeDavudaVeda(form);
+    EXPECT_EQ(SearchPanelsOf(g), 0);
+    g->SetParent(form);
+    if (k.windowFirst) {
+        form->Show();
+        g->HandleNeeded();
+        EXPECT_EQ(SearchPanelsOf(g), 0) << k.how;  // a window with the bar hidden needs none
+    }
+    if (k.showFooter) g->SearchFooter()->SetVisible(true);
+    TSearchPanel* p = g->SearchPanel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(g->SearchPanel(), p) << k.how;
+    EXPECT_EQ(SearchPanelsOf(g), 1) << k.how;
+    if (!k.windowFirst) {
+        form->Show();
+        g->HandleNeeded();
+    }
+    EXPECT_EQ(p->Parent(), g) << k.how;
+    EXPECT_EQ(p->Visible(), k.showFooter) << k.how;
+    EXPECT_EQ(p->Height(), k.showFooter ? 32 : 0) << k.how;
+    EXPECT_EQ(p->FindNextButton()->Glyph()->Empty(), false) << k.how;
+    g->SearchFooter()->SetVisible(!k.showFooter);
+    EXPECT_EQ(p->Visible(), !k.showFooter) << k.how;
+    EXPECT_EQ(p->Height(), k.showFooter ? 0 : 32) << k.how;
+    EXPECT_EQ(SearchPanelsOf(g), 1) << k.how;
+    delete form;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SearchPanelLate,
+                         ::testing::Values(LateCase{"shown before the window", false, true},
+                                           LateCase{"asked for before the window", false, false},
+                                           LateCase{"shown in a window", true, true},
+                                           LateCase{"asked for in a window", true, false}));
 
 }  // namespace
