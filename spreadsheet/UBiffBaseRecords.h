@@ -309,6 +309,10 @@ std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& he
 // The same from memory.
 std::unique_ptr<TBaseRecord> LoadRecord(TRecordReader& reader, const TRecordHeader& header,
                                         TRecordArena* arena = nullptr);
+// The same with the longer bodies (CONTINUE records' too) left where the reader holds them,
+// not copied: for a record that is read and dropped while the reader's bytes stay (a large
+// shared-string table is a megabyte of bodies).
+std::unique_ptr<TBaseRecord> LoadRecordView(TRecordReader& reader, const TRecordHeader& header);
 // Whether LoadRecord looks at a record of the id with the record before it: a CONTINUE
 // record, an ARRAY or TABLE and a screen tip belong to it, a STRING must follow a formula.
 inline bool IsAttachedRecord(Word id) {

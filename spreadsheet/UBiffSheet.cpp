@@ -984,6 +984,14 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
                 const Cardinal rows = std::min<Cardinal>(r->GetCardinalAt(4), 65536);
                 cells_.Cells().Reserve(rows);
                 if (int(rows) > cells_.Rows().Capacity()) cells_.Rows().SetCapacity(int(rows));
+                // And the cells it claims, with a ROW record each row.
+                if (r->DataSize() >= 12) {
+                    const Cardinal first = std::min(r->GetCardinalAt(0), rows);
+                    const Word firstCol = std::min<Word>(r->GetWordAt(8), 256);
+                    const Word lastCol = std::clamp<Word>(r->GetWordAt(10), firstCol, 256);
+                    cells_.Arena().Expect(std::size_t(rows - first) *
+                                          (std::size_t(lastCol - firstCol) * sizeof(TCellSlot) + sizeof(TRowRecord)));
+                }
             }
             break;
         case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
