@@ -9,8 +9,15 @@ using namespace BiffMessages;
 TBiffFile::TBiffFile(TBiffAdapter* adapter) : adapter_(adapter) {}
 TBiffFile::~TBiffFile() = default;
 
-void TBiffFile::Connect() { workbook_ = std::make_unique<TWorkbook>(); }
-void TBiffFile::Disconnect() { workbook_.reset(); }
+// A new workbook object may take the old one's address: the cache goes with the old one.
+void TBiffFile::Connect() {
+    active_ = {};
+    workbook_ = std::make_unique<TWorkbook>();
+}
+void TBiffFile::Disconnect() {
+    active_ = {};
+    workbook_.reset();
+}
 
 TWorkbook& TBiffFile::Workbook() const {
     if (!workbook_) RaiseWorkbook(DreMessages::ErrNoOpenFile);
@@ -103,13 +110,22 @@ void TBiffFile::PasteFromStream(Integer row, Integer col, TStream* stream) {
 // ---- Sheets -------------------------------------------------------------------------------
 
 TSheet& TBiffFile::ActiveSheet() const {
+    if (CachedActive()) [[likely]]
+        return *active_.Sheet;
     TWorkbook& wb = Workbook();
     if (activeSheet_ < 1 || activeSheet_ > wb.SheetCount())
         RaiseWorkbook(DreMessages::ErrIndexOutBounds, activeSheet_, "ActiveSheet", 1, wb.SheetCount());
-    return *wb.Sheets().GetItems(activeSheet_ - 1);
+    TSheet* sheet = wb.Sheets().GetItems(activeSheet_ - 1);
+    active_ = {&wb, activeSheet_, wb.Sheets().Version(), sheet, sheet->AsWorkSheet()};
+    return *sheet;
 }
 
-TWorkSheet* TBiffFile::ActiveWorkSheet() const { return ActiveSheet().AsWorkSheet(); }
+TWorkSheet* TBiffFile::ActiveWorkSheet() const {
+    if (CachedActive()) [[likely]]
+        return active_.WorkSheet;
+    ActiveSheet();
+    return active_.WorkSheet;
+}
 
 Integer TBiffFile::SheetCount() { return Workbook().SheetCount(); }
 

@@ -723,3 +723,69 @@ TEST(BiffFileInterface, PeersReadWhatTheSettersChanged) {
               "[(9, 0, 255)] [(3, 0, 65535)]\n"
               "[(2, 1, 'https://school.example/marks')]\n");
 }
+
+// The active sheet is kept between cell reads: every way the sheet under the active number
+// changes (choosing another number, sheets inserted or deleted before it, the workbook read
+// again, a new workbook object) reads the sheet that is there now.
+TEST(BiffFileInterface, CellReadsFollowTheActiveSheetThroughEveryChange) {
+    TTempDir dir;
+    const std::string path = dir.Path() + "/three.xls";
+    {
+        TBiffFile f;
+        f.Connect();
+        f.NewFile(3);
+        for (Integer s = 1; s <= 3; ++s) {
+            f.SetActiveSheet(s);
+            f.SetCellValue(1, 1, double(s));
+        }
+        SaveTo(f, path);
+    }
+    auto valueAt = [](TBiffFile& f) {
+        const TBiffVariant v = f.GetCellValue(1, 1);
+        return std::holds_alternative<double>(v) ? std::get<double>(v) : -1.0;
+    };
+    TBiffFile f;
+    f.Connect();
+    f.OpenFile(path.c_str());
+    f.SetActiveSheet(2);
+    EXPECT_EQ(valueAt(f), 2.0);
+    f.SetActiveSheet(3);
+    EXPECT_EQ(valueAt(f), 3.0);
+    f.SetActiveSheet(1);
+    EXPECT_EQ(valueAt(f), 1.0);
+    // A new empty sheet before the first: number 1 is the new sheet, number 2 the old first.
+    f.InsertAndCopySheets(-1, 1, 1);
+    EXPECT_EQ(valueAt(f), -1.0);
+    EXPECT_EQ(f.MaxRow(), 0);
+    f.SetActiveSheet(2);
+    EXPECT_EQ(valueAt(f), 1.0);
+    // Deleting the active sheet: the number now holds the next one.
+    f.DeleteSheet(1);
+    EXPECT_EQ(valueAt(f), 2.0);
+    EXPECT_EQ(f.SheetCount(), 3);
+    // A copy of sheet 3 inserted before it: number 3 is the copy.
+    f.SetActiveSheet(3);
+    f.SetCellValue(1, 1, 33.0);
+    f.InsertAndCopySheets(3, 3, 1);
+    EXPECT_EQ(valueAt(f), 33.0);
+    f.SetCellValue(1, 1, 44.0);
+    f.SetActiveSheet(4);
+    EXPECT_EQ(valueAt(f), 33.0);
+    // Read again from the file: its sheets, not the ones edited.
+    f.OpenFile(path.c_str());
+    f.SetActiveSheet(3);
+    EXPECT_EQ(valueAt(f), 3.0);
+    f.SetActiveSheet(4);
+    EXPECT_THROW(f.GetCellValue(1, 1), EWorkbookException);
+    // A new workbook object in place of the old one.
+    f.SetActiveSheet(2);
+    EXPECT_EQ(valueAt(f), 2.0);
+    f.Disconnect();
+    f.Connect();
+    f.NewFile(2);
+    EXPECT_EQ(valueAt(f), -1.0);
+    f.SetCellValue(1, 1, 7.0);
+    EXPECT_EQ(valueAt(f), 7.0);
+    f.Disconnect();
+    EXPECT_THROW(f.GetCellValue(1, 1), EWorkbookException);
+}
