@@ -221,8 +221,8 @@ Integer TBiffFile::GetRowFormat(Integer row) {
     if (!ws) return 0;
     CheckRow(row - 1);
     const TRowRecordList& rows = ws->Cells().Rows();
-    if (!rows.HasRow(row - 1) || !rows.Items(row - 1)->IsFormatted()) return -1;
-    return rows.Items(row - 1)->GetXF();
+    if (!rows.HasRow(row - 1) || !rows.View(row - 1).IsFormatted()) return -1;
+    return rows.View(row - 1).XF();
 }
 
 Integer TBiffFile::GetColumnFormat(Integer col) {
@@ -289,7 +289,7 @@ Integer TBiffFile::GetRowOutlineLevel(Integer row) {
     if (!ws) return 0;
     CheckRow(row - 1);
     const TRowRecordList& rows = ws->Cells().Rows();
-    return rows.HasRow(row - 1) ? rows.Items(row - 1)->GetOptions() & 7 : 0;
+    return rows.HasRow(row - 1) ? rows.View(row - 1).Options() & 7 : 0;
 }
 
 // ---- Merged cells -------------------------------------------------------------------------

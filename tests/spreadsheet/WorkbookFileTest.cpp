@@ -789,3 +789,52 @@ TEST(BiffFileInterface, CellReadsFollowTheActiveSheetThroughEveryChange) {
     f.Disconnect();
     EXPECT_THROW(f.GetCellValue(1, 1), EWorkbookException);
 }
+
+// Rows of every kind written, read back (the loaded rows are kept as their bytes) and written
+// again give the same file; their settings read back the same, and edits made after loading
+// leave the same workbook as the same edits on the workbook that wrote it.
+TEST(BiffFileLoad, RowsOfEveryKindRoundTripAndEditAlike) {
+    TBiffFile original;
+    original.Connect();
+    original.NewFile(1);
+    for (Integer r = 1; r <= 40; ++r) original.SetCellValue(r, 1 + r % 3, double(r));
+    original.SetRowHidden(3, true);
+    original.SetRowHeight(5, 600);
+    original.SetRowOutlineLevel(7, 9, 2);
+    original.SetRowFormat(11, 16);
+    original.SetAutoRowHeight(13, false);
+    original.SetRowHeight(50, 400);  // a row with no cells
+    original.SetRowHidden(51, true);
+    auto saved = [](TBiffFile& f) {
+        TMemoryStream s;
+        f.SaveAsXls(AnsiString(), &s);
+        return s.Bytes();
+    };
+    const TBytes first = saved(original);
+    TBiffFile loaded;
+    loaded.Connect();
+    TMemoryStream in;
+    in.WriteBuffer(first.data(), Int64(first.size()));
+    loaded.LoadFromStream(&in);
+    EXPECT_EQ(saved(loaded), first);
+    for (Integer r = 1; r <= 52; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(loaded.GetRowHidden(r), original.GetRowHidden(r));
+        EXPECT_EQ(loaded.GetRowHeight(r), original.GetRowHeight(r));
+        EXPECT_EQ(loaded.GetRowOutlineLevel(r), original.GetRowOutlineLevel(r));
+        EXPECT_EQ(loaded.GetRowFormat(r), original.GetRowFormat(r));
+        EXPECT_EQ(loaded.GetAutoRowHeight(r), original.GetAutoRowHeight(r));
+        EXPECT_EQ(loaded.IsEmptyRow(r), original.IsEmptyRow(r));
+    }
+    EXPECT_EQ(loaded.MaxRow(), original.MaxRow());
+    EXPECT_EQ(loaded.MaxCol(), original.MaxCol());
+    for (TBiffFile* f : {&original, &loaded}) {
+        f->SetRowHeight(5, 700);
+        f->SetCellValue(50, 4, 1.0);
+        f->SetCellValue(2, 3, TBiffVariant{});
+        f->InsertAndCopyRows(3, 5, 20, 2, false);
+        f->DeleteRows(1, 2);
+        f->SetRowHidden(60, true);
+    }
+    EXPECT_EQ(saved(loaded), saved(original));
+}
