@@ -58,6 +58,16 @@ struct TBigWorkbook {
     }
 };
 
+// Three worksheets whose A1 holds the sheet's number.
+void NumberedSheets(TBiffFile& f) {
+    f.Connect();
+    f.NewFile(3);
+    for (Integer s = 1; s <= 3; ++s) {
+        f.SetActiveSheet(s);
+        f.SetCellValue(1, 1, double(s));
+    }
+}
+
 long long Micros() {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -179,12 +189,7 @@ TEST(BiffFileSave, AFullDiskKeepsTheOldWorkbook) {
 // inserted sheets, and both open. A name the user gives is still refused when taken.
 TEST(BiffFileLoad, TwoSheetsOfOneNameBothOpenTheLaterRenamed) {
     TBiffFile made;
-    made.Connect();
-    made.NewFile(3);
-    for (Integer s = 1; s <= 3; ++s) {
-        made.SetActiveSheet(s);
-        made.SetCellValue(1, 1, double(s));
-    }
+    NumberedSheets(made);
     made.SetActiveSheet(3);
     made.SetActiveSheetName(u"Marks1");
     made.SetActiveSheet(2);
@@ -732,12 +737,7 @@ TEST(BiffFileInterface, CellReadsFollowTheActiveSheetThroughEveryChange) {
     const std::string path = dir.Path() + "/three.xls";
     {
         TBiffFile f;
-        f.Connect();
-        f.NewFile(3);
-        for (Integer s = 1; s <= 3; ++s) {
-            f.SetActiveSheet(s);
-            f.SetCellValue(1, 1, double(s));
-        }
+        NumberedSheets(f);
         SaveTo(f, path);
     }
     auto valueAt = [](TBiffFile& f) {
