@@ -9,8 +9,15 @@ using namespace BiffMessages;
 TBiffFile::TBiffFile(TBiffAdapter* adapter) : adapter_(adapter) {}
 TBiffFile::~TBiffFile() = default;
 
-void TBiffFile::Connect() { workbook_ = std::make_unique<TWorkbook>(); }
-void TBiffFile::Disconnect() { workbook_.reset(); }
+// A new workbook object may take the old one's address: the cache goes with the old one.
+void TBiffFile::Connect() {
+    active_ = {};
+    workbook_ = std::make_unique<TWorkbook>();
+}
+void TBiffFile::Disconnect() {
+    active_ = {};
+    workbook_.reset();
+}
 
 TWorkbook& TBiffFile::Workbook() const {
     if (!workbook_) RaiseWorkbook(DreMessages::ErrNoOpenFile);
@@ -103,13 +110,22 @@ void TBiffFile::PasteFromStream(Integer row, Integer col, TStream* stream) {
 // ---- Sheets -------------------------------------------------------------------------------
 
 TSheet& TBiffFile::ActiveSheet() const {
+    if (CachedActive()) [[likely]]
+        return *active_.Sheet;
     TWorkbook& wb = Workbook();
     if (activeSheet_ < 1 || activeSheet_ > wb.SheetCount())
         RaiseWorkbook(DreMessages::ErrIndexOutBounds, activeSheet_, "ActiveSheet", 1, wb.SheetCount());
-    return *wb.Sheets().GetItems(activeSheet_ - 1);
+    TSheet* sheet = wb.Sheets().GetItems(activeSheet_ - 1);
+    active_ = {&wb, activeSheet_, wb.Sheets().Version(), sheet, sheet->AsWorkSheet()};
+    return *sheet;
 }
 
-TWorkSheet* TBiffFile::ActiveWorkSheet() const { return ActiveSheet().AsWorkSheet(); }
+TWorkSheet* TBiffFile::ActiveWorkSheet() const {
+    if (CachedActive()) [[likely]]
+        return active_.WorkSheet;
+    ActiveSheet();
+    return active_.WorkSheet;
+}
 
 Integer TBiffFile::SheetCount() { return Workbook().SheetCount(); }
 
@@ -205,8 +221,8 @@ Integer TBiffFile::GetRowFormat(Integer row) {
     if (!ws) return 0;
     CheckRow(row - 1);
     const TRowRecordList& rows = ws->Cells().Rows();
-    if (!rows.HasRow(row - 1) || !rows.Items(row - 1)->IsFormatted()) return -1;
-    return rows.Items(row - 1)->GetXF();
+    if (!rows.HasRow(row - 1) || !rows.View(row - 1).IsFormatted()) return -1;
+    return rows.View(row - 1).XF();
 }
 
 Integer TBiffFile::GetColumnFormat(Integer col) {
@@ -273,7 +289,7 @@ Integer TBiffFile::GetRowOutlineLevel(Integer row) {
     if (!ws) return 0;
     CheckRow(row - 1);
     const TRowRecordList& rows = ws->Cells().Rows();
-    return rows.HasRow(row - 1) ? rows.Items(row - 1)->GetOptions() & 7 : 0;
+    return rows.HasRow(row - 1) ? rows.View(row - 1).Options() & 7 : 0;
 }
 
 // ---- Merged cells -------------------------------------------------------------------------

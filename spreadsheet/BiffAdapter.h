@@ -309,9 +309,24 @@ private:
     // A drawing index of DeleteImage and ClearImage.
     static void CheckImageIndex(TWorkSheet& ws, Integer index);
 
+    // The active sheet as last looked up: cell reads ask for it once a cell. It holds while
+    // the workbook object, the sheet number and the sheet list (its version) are the same.
+    struct TActiveCache {
+        const TWorkbook* Book = nullptr;
+        Integer Number = 0;
+        unsigned Version = 0;
+        TSheet* Sheet = nullptr;
+        TWorkSheet* WorkSheet = nullptr;
+    };
+    bool CachedActive() const {
+        return workbook_ && active_.Book == workbook_.get() && active_.Number == activeSheet_ &&
+               active_.Version == workbook_->Sheets().Version();
+    }
+
     TBiffAdapter* adapter_;
     Integer activeSheet_ = 1;
     std::unique_ptr<TWorkbook> workbook_;
+    mutable TActiveCache active_;
     TBiffStorageList* otherStreams_ = nullptr;
     std::unique_ptr<TBiffStorageList> ownStreams_;
     TRowComments picturesByRow_;

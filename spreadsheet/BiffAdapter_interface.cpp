@@ -74,7 +74,7 @@ bool TBiffFile::GetAutoRowHeight(Integer row) {
     if (!ws) return true;
     CheckRow(row - 1);
     const TRowRecordList& rows = ws->Cells().Rows();
-    return !rows.HasRow(row - 1) || rows.Items(row - 1)->IsAutoHeight();
+    return !rows.HasRow(row - 1) || rows.View(row - 1).IsAutoHeight();
 }
 
 void TBiffFile::SetAutoRowHeight(Integer row, bool autoHeight) {

@@ -419,43 +419,74 @@ Int64 TCellRecordList::GetTotalSize() const { return Walk(nullptr, WholeSheet); 
 Int64 TCellRecordList::TotalRangeSize(const TBiffCellRange& range) const { return Walk(nullptr, range); }
 
 // ---- TRowRecordList ---------------------------------------------------------------------
-TRowRecord* TRowRecordList::Slot(int row) const {
-    if (row < 0 || row >= Count()) return nullptr;
-    return static_cast<TRowRecord*>(TBaseRecordList::Items(row));
-}
-
 int TRowRecordList::AddRecord(TRowRecord* record) {
     const int row = record->GetRow();
-    if (row < Count()) {
-        if (Slot(row)) {
-            delete record;
-            RaiseWorkbook(ErrDupRow);
-        }
-        SetItems(row, record);
-    } else {
-        while (Count() < row) TBaseRecordList::Add(nullptr);
-        TBaseRecordList::Add(record);
+    if (HasRow(row)) {
+        delete record;
+        RaiseWorkbook(ErrDupRow);
     }
+    if (row >= Count()) slots_.resize(std::size_t(row) + 1);
+    slots_[std::size_t(row)].SetRecord(record);
+    return row;
+}
+
+int TRowRecordList::AddLoaded(const Byte* body) {
+    const int row = le::Load16(body);
+    if (HasRow(row)) RaiseWorkbook(ErrDupRow);
+    if (row >= Count()) slots_.resize(std::size_t(row) + 1);
+    TSlot& s = slots_[std::size_t(row)];
+    std::memcpy(s.Rest, body + 2, sizeof s.Rest);
+    // As the record clears it on loading.
+    s.Rest[6] = s.Rest[7] = 0;
+    s.State = Kept;
     return row;
 }
 
 TRowRecord* TRowRecordList::Items(int row) const {
-    TRowRecord* r = Slot(row);
-    if (!r) RaiseWorkbook(ErrRowMissing, row);
-    return r;
+    if (!HasRow(row)) RaiseWorkbook(ErrRowMissing, row);
+    TSlot& s = slots_[std::size_t(row)];
+    if (s.State == Kept) {
+        Byte body[TRowRecord::BodySize];
+        std::memcpy(body, s.Body(), sizeof body);
+        le::Store16(body, Word(row));
+        s.SetRecord(TBaseRecord::NewIn<TRowRecord>(arena_, BiffIds::ROW, TRecordBody(body, sizeof body)));
+    }
+    return s.Record();
 }
 
-bool TRowRecordList::HasRow(int row) const { return Slot(row) != nullptr; }
+void TRowRecordList::Free(TSlot& s) const {
+    if (s.State == Made) delete s.Record();
+    s.State = None;
+}
+
+void TRowRecordList::SetItems(int row, TRowRecord* record) {
+    if (row < 0 || row >= Count()) RaiseFmt<EListError>("List index out of bounds (%d)", row);
+    Free(slots_[std::size_t(row)]);
+    slots_[std::size_t(row)].SetRecord(record);
+}
+
+void TRowRecordList::Delete(int row) {
+    if (row < 0 || row >= Count()) RaiseFmt<EListError>("List index out of bounds (%d)", row);
+    Free(slots_[std::size_t(row)]);
+    slots_.erase(slots_.begin() + row);
+}
+
+void TRowRecordList::Clear() {
+    for (TSlot& s : slots_) Free(s);
+    TSlots().swap(slots_);
+}
+
+void TRowRecordList::MakeAll() const {
+    for (int r = 0; r < Count(); ++r)
+        if (slots_[std::size_t(r)].State == Kept) Items(r);
+}
 
 void TRowRecordList::AddRow(int row) {
     if (row < 0 || row > 65535) RaiseWorkbook(ErrTooManyEntries, row, 65535);
     if (!HasRow(row)) AddRecord(new TRowRecord(Word(row)));
 }
 
-Word TRowRecordList::RowHeight(int row) const {
-    TRowRecord* r = Slot(row);
-    return r ? r->GetHeight() : 0;
-}
+Word TRowRecordList::RowHeight(int row) const { return HasRow(row) ? View(row).Height() : 0; }
 
 void TRowRecordList::SetRowHeight(int row, Word height) {
     AddRow(row);
@@ -464,19 +495,16 @@ void TRowRecordList::SetRowHeight(int row, Word height) {
 }
 
 void TRowRecordList::AutoRowHeight(int row, bool automatic) {
-    if (TRowRecord* r = Slot(row)) {
-        if (automatic) r->AutoHeight();
-        else r->ManualHeight();
-    }
+    if (!HasRow(row)) return;
+    if (automatic) Items(row)->AutoHeight();
+    else Items(row)->ManualHeight();
 }
 
-bool TRowRecordList::IsAutoRowHeight(int row) const {
-    TRowRecord* r = Slot(row);
-    return r ? r->IsAutoHeight() : true;
-}
+bool TRowRecordList::IsAutoRowHeight(int row) const { return !HasRow(row) || View(row).IsAutoHeight(); }
 
 void TRowRecordList::DeleteRows(int first, int count, const TSheetInfo& sheetInfo) {
     if (count <= 0 || first < 0) return;
+    MakeAll();
     const int end = std::min(first + count, Count());
     for (int i = end - 1; i >= first; --i) Delete(i);
     for (int i = first; i < Count(); ++i)
@@ -488,21 +516,23 @@ void TRowRecordList::InsertAndCopyRows(int first, int last, int dest, int count,
     const int height = last - first + 1;
     const Int64 inserted = Int64(height) * count;
     if (Int64(dest) + inserted > 65536) RaiseWorkbook(ErrTooManyEntries, Int64(dest) + inserted - 1, 65535);
+    MakeAll();
     for (int i = dest; i < Count(); ++i)
         if (TRowRecord* r = Slot(i)) r->ArrangeInsertRowsAndCols(dest, Integer(inserted), 0, 0, sheetInfo);
-    while (Count() < dest) TBaseRecordList::Add(nullptr);
+    if (Count() < dest) slots_.resize(std::size_t(dest));
     int at = dest;
     for (int k = 0; k < count; ++k) {
         for (int src = first; src <= last; ++src) {
             // Sources at or after the destination have been pushed on by the slots inserted.
             const int from = src >= dest ? src + (at - dest) : src;
             TRowRecord* s = Slot(from);
-            TRowRecord* copy = nullptr;
+            TSlot copy;
             if (s) {
-                copy = static_cast<TRowRecord*>(TBaseRecord::CopyTo(s).release());
-                copy->SetRow(Word(at));
+                auto* made = static_cast<TRowRecord*>(TBaseRecord::CopyTo(s).release());
+                made->SetRow(Word(at));
+                copy.SetRecord(made);
             }
-            TBaseRecordList::Insert(at, copy);
+            slots_.insert(slots_.begin() + at, copy);
             ++at;
         }
     }
@@ -510,15 +540,20 @@ void TRowRecordList::InsertAndCopyRows(int first, int last, int dest, int count,
 
 Int64 TRowRecordList::TotalRangeSize(const TBiffCellRange& range) const {
     Int64 n = 0;
-    for (int row = std::max(range.Top, 0); row <= range.Bottom && row < Count(); ++row)
-        if (TRowRecord* r = Slot(row)) n += r->TotalSize();
+    for (int row = std::max(range.Top, 0); row <= range.Bottom && row < Count(); ++row) {
+        const TSlot& s = slots_[std::size_t(row)];
+        if (s.State == Kept) n += 4 + TRowRecord::BodySize;
+        else if (s.State == Made) n += s.Record()->TotalSize();
+    }
     return n;
 }
+
+Int64 TRowRecordList::GetTotalSize() const { return TotalRangeSize(TBiffCellRange{0, 0, 255, Count()}); }
 
 void TRowRecordList::CalcGuts(TGutsRecord* guts) const {
     int level = 0;
     for (int i = 0; i < Count(); ++i)
-        if (TRowRecord* r = Slot(i)) level = std::max(level, int(r->GetOptions() & 7));
+        if (HasRow(i)) level = std::max(level, int(View(i).Options() & 7));
     guts->SetRowLevel(level);
 }
 

@@ -2,7 +2,12 @@
 // Owning record lists of the sections: the running total of their saved size, saving in
 // order, the cells of one row with runs joined into MULRK/MULBLANK on saving, the ROW records
 // indexed by row, and the bound sheets.
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 #include "platform/classes/Classes.h"
+#include "platform/rtl/BigMemory.h"
 #include "spreadsheet/UBiffBaseRecords.h"
 
 class TBoundSheetRecord;
@@ -260,16 +265,43 @@ private:
     bool distinct_ = true;
 };
 
-// ROW records by row number; rows without one hold none.
-class TRowRecordList : public TBaseRowColRecordList {
+// ROW records by row number; rows without one hold none. A ROW record loaded as it is kept
+// as its body's bytes until somebody asks for the record (a large sheet has a ROW record a
+// row, mostly read or written back only); reading its fields (View) makes none.
+class TRowRecordList {
 public:
-    AnsiString ClassName() const override { return "TRowRecordList"; }
+    // Records made of kept rows are made in the arena when one is given; it must outlive the
+    // list.
+    explicit TRowRecordList(TRecordArena* arena = nullptr) : arena_(arena) {}
+    TRowRecordList(const TRowRecordList&) = delete;
+    TRowRecordList& operator=(const TRowRecordList&) = delete;
+    ~TRowRecordList() { Clear(); }
+
+    // Rows up to the last that has (or had) a record.
+    int Count() const { return int(slots_.size()); }
     // Takes the record into its row's slot; a second record for a row raises ErrDupRow (the
     // list was given the record, so it frees it then).
     int AddRecord(TRowRecord* record);
-    // A row without a record raises ErrRowMissing.
+    // A ROW body of TRowRecord::BodySize bytes as loaded, kept as its bytes; a second one for
+    // a row raises ErrDupRow.
+    int AddLoaded(const Byte* body);
+    // The row's record, made now for a kept row. A row without one raises ErrRowMissing.
     TRowRecord* Items(int row) const;
-    bool HasRow(int row) const;
+    // The fields of a row that has a record (HasRow), without making it.
+    TRowView View(int row) const {
+        const TSlot& s = slots_[std::size_t(row)];
+        return s.State == Kept ? TRowView{s.Body()} : s.Record()->View();
+    }
+    bool HasRow(int row) const { return row >= 0 && row < Count() && slots_[std::size_t(row)].State != None; }
+    // Puts the record (none: frees the row's) into the row's slot, inside the list.
+    void SetItems(int row, TRowRecord* record);
+    // The slot and its record go; the rows after it move up (their records keep their rows).
+    void Delete(int row);
+    void Clear();
+    int Capacity() const { return int(slots_.capacity()); }
+    void SetCapacity(int n) {
+        if (n > 0) slots_.reserve(std::size_t(n));
+    }
     void AddRow(int row);
     Word RowHeight(int row) const;
     void SetRowHeight(int row, Word height);
@@ -277,11 +309,37 @@ public:
     bool IsAutoRowHeight(int row) const;
     void DeleteRows(int first, int count, const TSheetInfo& sheetInfo);
     void InsertAndCopyRows(int first, int last, int dest, int count, const TSheetInfo& sheetInfo);
-    Int64 TotalRangeSize(const TBiffCellRange& range) const override;
+    Int64 TotalRangeSize(const TBiffCellRange& range) const;
+    Int64 GetTotalSize() const;
     void CalcGuts(TGutsRecord* guts) const;
 
 private:
-    TRowRecord* Slot(int row) const;
+    enum : Word { None = 0, Kept = 1, Made = 2 };
+    // 16 bytes: a kept row's body with its row field (the slot's position tells the row)
+    // holding the state, or a made record's pointer.
+    struct TSlot {
+        Word State = None;
+        Byte Rest[TRowRecord::BodySize - 2];
+        // A kept row's body at its offsets; the row field is not read through it.
+        const Byte* Body() const { return reinterpret_cast<const Byte*>(this); }
+        TRowRecord* Record() const {
+            TRowRecord* r;
+            std::memcpy(&r, Rest + 6, sizeof r);
+            return r;
+        }
+        void SetRecord(TRowRecord* r) {
+            State = r ? Made : None;
+            std::memcpy(Rest + 6, &r, sizeof r);
+        }
+    };
+    static_assert(sizeof(TSlot) == TRowRecord::BodySize && offsetof(TSlot, Rest) == 2);
+    using TSlots = std::vector<TSlot, TBigAllocator<TSlot>>;
+    // Every kept row made into its record: before edits that move rows.
+    void MakeAll() const;
+    void Free(TSlot& s) const;
+    TRowRecord* Slot(int row) const { return HasRow(row) ? Items(row) : nullptr; }
+    TRecordArena* arena_;
+    mutable TSlots slots_;
 };
 
 class TBoundSheetRecordList : public TBaseRecordList {

@@ -309,6 +309,10 @@ std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& he
 // The same from memory.
 std::unique_ptr<TBaseRecord> LoadRecord(TRecordReader& reader, const TRecordHeader& header,
                                         TRecordArena* arena = nullptr);
+// The same with the longer bodies (CONTINUE records' too) left where the reader holds them,
+// not copied: for a record that is read and dropped while the reader's bytes stay (a large
+// shared-string table is a megabyte of bodies).
+std::unique_ptr<TBaseRecord> LoadRecordView(TRecordReader& reader, const TRecordHeader& header);
 // Whether LoadRecord looks at a record of the id with the record before it: a CONTINUE
 // record, an ARRAY or TABLE and a screen tip belong to it, a STRING must follow a formula.
 inline bool IsAttachedRecord(Word id) {
@@ -331,28 +335,46 @@ void ReadStr(const TBaseRecord*& record, std::size_t& pos, AnsiString& s8, WideS
 UInt64 BytesLeft(const TBaseRecord* record, std::size_t pos);
 
 // ---- Rows, windows, page setup ----------------------------------------------------------
+// The fields of a ROW body (16 bytes) read in place: from a ROW record, or from a row kept
+// as its bytes (TRowRecordList), alike.
+struct TRowView {
+    const Byte* Body;
+    Word MinCol() const { return le::Load16(Body + 2); }
+    Word MaxCol() const { return le::Load16(Body + 4); }
+    Word Height() const { return le::Load16(Body + 6); }
+    Word Options() const { return le::Load16(Body + 12); }
+    bool IsHidden() const { return Body[12] & 0x20; }
+    bool IsAutoHeight() const { return !(Body[12] & 0x40); }
+    bool IsFormatted() const { return Body[12] & 0x80; }
+    Word XF() const { return IsFormatted() ? Word(le::Load16(Body + 14) & 0x0FFF) : 15; }
+    bool IsModified() const { return Body[12] != 0 || Body[13] != 1; }
+};
+
 class TRowRecord : public TBaseRowColRecord {
     ZV_BIFF_RECORD(TRowRecord)
+    static constexpr std::size_t BodySize = 16;
     TRowRecord(Word id, TRecordBody body);  // needs the whole 16-byte body
     explicit TRowRecord(Word row);
-    Word GetHeight() const { return GetWordAt(6); }
+    // The body is always whole (the constructor sees to it).
+    TRowView View() const { return {Data().data()}; }
+    Word GetHeight() const { return View().Height(); }
     void SetHeight(Word h) { SetWordAt(6, h); }
-    Word GetMinCol() const { return GetWordAt(2); }
+    Word GetMinCol() const { return View().MinCol(); }
     void SetMinCol(Word c) { SetWordAt(2, c); }
-    Word GetMaxCol() const { return GetWordAt(4); }
+    Word GetMaxCol() const { return View().MaxCol(); }
     void SetMaxCol(Word c) { SetWordAt(4, c); }
-    Word GetXF() const;
+    Word GetXF() const { return View().XF(); }
     void SetXF(Word xf);
-    Word GetOptions() const { return GetWordAt(12); }
+    Word GetOptions() const { return View().Options(); }
     void SetOptions(Word o) { SetWordAt(12, o); }
     void SetRowOutlineLevel(int level);
     void Hide(bool hidden);
-    bool IsHidden() const { return GetByteAt(12) & 0x20; }
+    bool IsHidden() const { return View().IsHidden(); }
     void ManualHeight() { SetByteAt(12, GetByteAt(12) | 0x40); }
     void AutoHeight() { SetByteAt(12, GetByteAt(12) & ~0x40); }
-    bool IsAutoHeight() const { return !(GetByteAt(12) & 0x40); }
-    bool IsFormatted() const { return GetByteAt(12) & 0x80; }
-    bool IsModified() const { return GetByteAt(12) != 0 || GetByteAt(13) != 1; }
+    bool IsAutoHeight() const { return View().IsAutoHeight(); }
+    bool IsFormatted() const { return View().IsFormatted(); }
+    bool IsModified() const { return View().IsModified(); }
     // Saves with MinCol and MaxCol kept to the columns; both are restored afterwards.
     void SaveRangeToStream(TStream* stream, Integer firstColumn, Integer lastColumn);
 };

@@ -89,6 +89,8 @@ private:
     TStream* stream_;
 };
 
+// Bodies copied, or (View) seen where the reader holds them.
+template <bool View>
 class TMemorySource {
 public:
     explicit TMemorySource(TRecordReader& reader) : reader_(reader) {}
@@ -98,7 +100,7 @@ public:
     TRecordBody ReadBody(Word size) {
         const Byte* p = reader_.ReadBody(size);
         if (!p) RaiseWorkbook(ErrExcelInvalid);
-        return TRecordBody(p, size);
+        return View ? TRecordBody::View(p, size) : TRecordBody(p, size);
     }
 
 private:
@@ -165,8 +167,13 @@ std::unique_ptr<TBaseRecord> LoadRecord(TStream* stream, const TRecordHeader& he
 }
 
 std::unique_ptr<TBaseRecord> LoadRecord(TRecordReader& reader, const TRecordHeader& header, TRecordArena* arena) {
-    TMemorySource in(reader);
+    TMemorySource<false> in(reader);
     return LoadFrom(in, header, arena);
+}
+
+std::unique_ptr<TBaseRecord> LoadRecordView(TRecordReader& reader, const TRecordHeader& header) {
+    TMemorySource<true> in(reader);
+    return LoadFrom(in, header, nullptr);
 }
 
 // ---- TRecordReader ----------------------------------------------------------------------

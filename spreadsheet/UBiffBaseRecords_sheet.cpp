@@ -22,8 +22,6 @@ TRowRecord::TRowRecord(Word row) : TBaseRowColRecord(BiffIds::ROW, std::vector<B
     SetWordAt(14, 15);
 }
 
-Word TRowRecord::GetXF() const { return IsFormatted() ? Word(GetWordAt(14) & 0x0FFF) : 15; }
-
 void TRowRecord::SetXF(Word xf) {
     SetByteAt(12, GetByteAt(12) | 0x80);
     SetByteAt(13, GetByteAt(13) | 0x01);

@@ -5,6 +5,7 @@
 // (TBaseRecord's delete runs its destructor and leaves the memory); the memory returns only
 // with the arena, so the arena must outlive every record made in it. A loaded sheet's rows
 // take their arrays of records from here too.
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -30,11 +31,17 @@ public:
         return p;
     }
 
+    // The next block takes at least this many bytes (up to MaxHint): a sheet that tells its
+    // size up front fills one block in big pages instead of a row of small ones, each of
+    // whose pages costs a fault. Room asked for and never used is address space only.
+    void Expect(std::size_t bytes) { hint_ = std::min(bytes, MaxHint); }
+
 private:
     // Blocks double from the first size up to the last: a small sheet takes little, and a
     // large one's blocks are big enough to lie in big pages (BigMemory.h).
     static constexpr std::size_t FirstBlockSize = 64 * 1024;
     static constexpr std::size_t LastBlockSize = 4 * 1024 * 1024;
+    static constexpr std::size_t MaxHint = 64 * 1024 * 1024;
     using TBlock = TBigBuffer<std::byte>;
     struct TSized {
         TBlock Block;
@@ -94,6 +101,8 @@ private:
     [[gnu::noinline]] void Grow(std::size_t size) {
         std::size_t n = blocks_.empty() ? FirstBlockSize : blocks_.back().Size * 2;
         if (n > LastBlockSize) n = LastBlockSize;
+        if (n < hint_) n = hint_;
+        hint_ = 0;
         if (n < size) n = size;
         TSized block = Spare::Take(n);
         if (!block.Block) block = {NewBigBuffer<std::byte>(n), n};
@@ -105,4 +114,5 @@ private:
     std::vector<TSized> blocks_;
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;
+    std::size_t hint_ = 0;
 };

@@ -5,10 +5,12 @@
 // the heap. It reads like a vector of bytes and converts to and from one; edits that change
 // the size go through a vector (they are rare and never on the reading path). A longer
 // body's pointer lives in the inline bytes, so the body takes 24 bytes and a cell record fits
-// a 64-byte allocation.
+// a 64-byte allocation. A view (View) points at longer bytes held elsewhere without copying
+// them, for a record read and dropped while those bytes stay; a copy of it owns its bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,16 @@ public:
         if (size) std::memcpy(data(), first, size);
     }
     TRecordBody(const std::vector<Byte>& v) : TRecordBody(v.data(), v.size()) {}
+    // The bytes where they are when longer than InlineSize (the body must go before them),
+    // else copied.
+    static TRecordBody View(const Byte* first, std::size_t size) {
+        if (size <= InlineSize || size > SizeMask) return TRecordBody(first, size);
+        TRecordBody b;
+        std::memset(b.small_, 0, InlineSize);
+        std::memcpy(b.small_, &first, sizeof first);
+        b.size_ = std::uint32_t(size) | Viewed;
+        return b;
+    }
     TRecordBody(std::initializer_list<Byte> bytes) : TRecordBody(bytes.begin(), bytes.size()) {}
     template <class It, class = decltype(*std::declval<It>())>
     TRecordBody(It first, It last) : TRecordBody(std::vector<Byte>(first, last)) {}
@@ -55,16 +67,16 @@ public:
     explicit operator std::vector<Byte>() const { return ToVector(); }
     std::vector<Byte> ToVector() const { return std::vector<Byte>(begin(), end()); }
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_ & SizeMask; }
+    bool empty() const { return size() == 0; }
     Byte* data() { return OnHeap() ? Heap() : small_; }
     const Byte* data() const { return OnHeap() ? Heap() : small_; }
     Byte& operator[](std::size_t i) { return data()[i]; }
     const Byte& operator[](std::size_t i) const { return data()[i]; }
     Byte* begin() { return data(); }
-    Byte* end() { return data() + size_; }
+    Byte* end() { return data() + size(); }
     const Byte* begin() const { return data(); }
-    const Byte* end() const { return data() + size_; }
+    const Byte* end() const { return data() + size(); }
 
     // Changes made through a vector of the same bytes, then taken back.
     template <class F>
@@ -87,20 +99,23 @@ public:
     }
 
     friend bool operator==(const TRecordBody& a, const TRecordBody& b) {
-        return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
     friend bool operator==(const TRecordBody& a, const std::vector<Byte>& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
 
 private:
-    bool OnHeap() const { return size_ > InlineSize; }
+    // The top bit of size_ marks a view; sizes stay below it.
+    static constexpr std::uint32_t Viewed = 0x80000000u, SizeMask = 0x7FFFFFFFu;
+    bool OnHeap() const { return size() > InlineSize; }
     Byte* Heap() const {
         Byte* p;
         std::memcpy(&p, small_, sizeof p);
         return p;
     }
     void Allocate(std::size_t size) {
+        if (size > SizeMask) throw std::length_error("record body too long");
         if (size > InlineSize) {
             Byte* p = new Byte[size];
             std::memcpy(small_, &p, sizeof p);
@@ -108,7 +123,7 @@ private:
         size_ = std::uint32_t(size);
     }
     void Free() {
-        if (OnHeap()) delete[] Heap();
+        if (OnHeap() && !(size_ & Viewed)) delete[] Heap();
         size_ = 0;
     }
     void Take(TRecordBody& o) {

@@ -10,6 +10,26 @@ public:
     TSheet* GetItems(int i) const { return static_cast<TSheet*>(TList::Items(i)); }
     int Add(TSheet* sheet) { return TList::Add(sheet); }
     void Insert(int i, TSheet* sheet) { TList::Insert(i, sheet); }
+    void Exchange(int i, int j) {
+        ++version_;
+        TList::Exchange(i, j);
+    }
+    void Move(int from, int to) {
+        ++version_;
+        TList::Move(from, to);
+    }
+    // Changes each time a sheet comes, goes or moves, so a sheet looked up by position can be
+    // kept.
+    unsigned Version() const { return version_; }
+
+protected:
+    void Notify(void* Ptr, TListNotification Action) override {
+        ++version_;
+        TBaseList::Notify(Ptr, Action);
+    }
+
+private:
+    unsigned version_ = 0;
 };
 
 class TWorkbook : public TObject {

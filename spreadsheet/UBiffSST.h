@@ -83,7 +83,7 @@ private:
     // A large table is megabytes: in big pages.
     std::vector<Byte, TBigAllocator<Byte>> pool_;
     // Sorting changes the order only, which the const readers of positions may need first.
-    mutable std::vector<Cardinal> list_;
+    mutable std::vector<Cardinal, TBigAllocator<Cardinal>> list_;
     mutable bool sortDue_ = false;
 };
 

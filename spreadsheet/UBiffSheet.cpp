@@ -149,7 +149,7 @@ std::vector<Byte> TCellList::TableFormula(Word row, Word col) { return Follower(
 
 // ---- TCells -----------------------------------------------------------------------------
 TCells::TCells(TWorkbookGlobals* globals, TColInfoList* colInfo)
-    : globals_(globals), colInfo_(colInfo), cells_(globals, &arena_) {}
+    : globals_(globals), colInfo_(colInfo), rows_(&arena_), cells_(globals, &arena_) {}
 
 void TCells::AddCell(std::unique_ptr<TCellRecord> record) { cells_.AddRecord(record.release()); }
 
@@ -197,6 +197,7 @@ void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
 }
 
 void TCells::AddRow(std::unique_ptr<TRowRecord> record) { rows_.AddRecord(record.release()); }
+void TCells::AddLoadedRow(const Byte* body) { rows_.AddLoaded(body); }
 
 void TCells::Clear() {
     cells_.Clear();
@@ -231,7 +232,7 @@ void TCells::GetValue(int row, int column, TBiffCellValue& value) const {
 }
 
 Word TCells::DefaultXF(int row, int column) const {
-    if (rows_.HasRow(row) && rows_.Items(row)->IsFormatted()) return rows_.Items(row)->GetXF();
+    if (rows_.HasRow(row) && rows_.View(row).IsFormatted()) return rows_.View(row).XF();
     if (TColInfo* c = colInfo_->Column(column)) return c->XF;
     return 15;
 }
@@ -450,11 +451,11 @@ TBiffCellRange TCells::CalcUsedRange() const {
     for (int r = 0; r < rows; ++r) {
         bool used = false;
         if (rows_.HasRow(r)) {
-            const TRowRecord* rr = rows_.Items(r);
+            const TRowView rr = rows_.View(r);
             used = true;
-            if (rr->GetMaxCol() > 0) {
-                left = std::min<int>(left, rr->GetMinCol());
-                right = std::max<int>(right, rr->GetMaxCol() - 1);
+            if (rr.MaxCol() > 0) {
+                left = std::min<int>(left, rr.MinCol());
+                right = std::max<int>(right, rr.MaxCol() - 1);
             }
         }
         if (TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) {
@@ -923,6 +924,11 @@ Word TWorkSheet::LoadCellRecord(TRecordReader& reader, TSST* sst) {
         cells_.AddPlainCell(h.Id, body, sst);
         return h.Id;
     }
+    if (h.Id == BiffIds::ROW && h.Size == TRowRecord::BodySize) {
+        // Kept as its bytes: the record is made when somebody asks for it.
+        cells_.AddLoadedRow(body);
+        return h.Id;
+    }
     std::unique_ptr<TBaseRecord> r = CreateRecord(h.Id, TRecordBody(body, h.Size), &cells_.Arena());
     if (h.Id == BiffIds::ROW) {
         cells_.AddRow(std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(r.release())));
@@ -984,6 +990,13 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
                 const Cardinal rows = std::min<Cardinal>(r->GetCardinalAt(4), 65536);
                 cells_.Cells().Reserve(rows);
                 if (int(rows) > cells_.Rows().Capacity()) cells_.Rows().SetCapacity(int(rows));
+                // And the cells it claims.
+                if (r->DataSize() >= 12) {
+                    const Cardinal first = std::min(r->GetCardinalAt(0), rows);
+                    const Word firstCol = std::min<Word>(r->GetWordAt(8), 256);
+                    const Word lastCol = std::clamp<Word>(r->GetWordAt(10), firstCol, 256);
+                    cells_.Arena().Expect(std::size_t(rows - first) * std::size_t(lastCol - firstCol) * sizeof(TCellSlot));
+                }
             }
             break;
         case BiffIds::COLINFO: colInfo_.AddRecord(std::move(r)); break;
@@ -1347,7 +1360,7 @@ void TWorkSheet::SetRowHeight(Integer row, Word height) {
 
 bool TWorkSheet::GetRowHidden(Integer row) const {
     CheckRow(row);
-    return cells_.Rows().HasRow(row) && cells_.Rows().Items(row)->IsHidden();
+    return cells_.Rows().HasRow(row) && cells_.Rows().View(row).IsHidden();
 }
 
 void TWorkSheet::SetRowHidden(Integer row, bool hidden) {

@@ -120,6 +120,8 @@ public:
     // sst as its record would.
     void AddPlainCell(Word id, const Byte* body, TSST* sst);
     void AddRow(std::unique_ptr<TRowRecord> record);
+    // A ROW body of TRowRecord::BodySize bytes as loaded (TRowRecordList::AddLoaded).
+    void AddLoadedRow(const Byte* body);
     void FinishLoad() { cells_.FinishLoad(); }
     void Clear();
     void CopyFrom(const TCells& other);

@@ -88,10 +88,13 @@ void TWorkbookGlobals::Clear() {
 
 void TWorkbookGlobals::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST*) {
     Clear();
+    TRecordReader* reader = dynamic_cast<TRecordReader*>(stream);
     for (;;) {
         TRecordHeader h;
         if (!ReadRecordHeader(stream, h)) RaiseWorkbook(ErrExcelInvalid);
-        std::unique_ptr<TBaseRecord> r = LoadRecord(stream, h);
+        // The table copies its strings and drops the record: its bodies are not copied first.
+        std::unique_ptr<TBaseRecord> r =
+            reader && h.Id == BiffIds::SST ? LoadRecordView(*reader, h) : LoadRecord(stream, h);
         const Word id = r->Id();
         if (id == BiffIds::XF && xf_.Count() == 0) others_.Add(new TSubListRecord(&xf_));
         if (id == BiffIds::FONT && fonts_.Count() == 0) others_.Add(new TSubListRecord(&fonts_));

@@ -8,8 +8,10 @@
 #include <new>
 #include <utility>
 
-// Sizes from here up are taken in big pages.
-inline constexpr std::size_t BigMemoryThreshold = std::size_t(1) << 20;
+// Sizes from here up are taken in big pages. A big page costs about as much as a few dozen
+// small faults on a virtual machine, so a quarter of a megabyte (64 small pages) is where it
+// starts to pay, for the memory of the whole big page.
+inline constexpr std::size_t BigMemoryThreshold = std::size_t(1) << 18;
 
 // Never null (raises std::bad_alloc); give it back with FreeBig.
 void* AllocateBig(std::size_t size);

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace cp949 {
@@ -129,7 +131,69 @@ std::size_t SkipUtf8(const char* p, std::size_t left) {
     return n;
 }
 
+// CP949 is stateless: a character converts the same alone as inside any text. So each one
+// is converted through iconv once, alone, when first met, and kept in a table for every
+// later text; the mapping is iconv's by construction. What is not one plain character each
+// way (bytes that do not decode, surrogates, a conversion of unexpected length) is marked
+// unusual, and a text holding it goes through iconv whole as before. The tables are shared
+// by the threads: entries are written whole and are the same whoever writes them.
+namespace table {
+constexpr std::uint32_t Unknown = 0, Unusual = 1, Known = 1u << 24;
+
+// Double-byte characters by lead (0x81-0xFE) and trail byte: Known | the UTF-16 unit.
+std::atomic<std::uint32_t> toWide[126 * 256];
+// BMP units from 0x80: Known | the byte count << 16 | the one or two CP949 bytes.
+std::atomic<std::uint32_t> fromWide[0x10000];
+
+std::uint32_t PairToWide(unsigned char lead, unsigned char trail) {
+    std::atomic<std::uint32_t>& slot = toWide[(lead - 0x81) * 256 + trail];
+    std::uint32_t e = slot.load(std::memory_order_relaxed);
+    if (e != Unknown) return e;
+    const char pair[2] = {char(lead), char(trail)};
+    std::string out = Cp949ToUtf16().Run(pair, 2, std::string(), [](const char*, std::size_t) { return 0; });
+    // An empty replacement: a pair that does not decode alone gives fewer than two bytes.
+    e = out.size() == 2 ? Known | static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8
+                        : Unusual;
+    slot.store(e, std::memory_order_relaxed);
+    return e;
+}
+
+std::uint32_t UnitFromWide(char16_t unit) {
+    std::atomic<std::uint32_t>& slot = fromWide[unit];
+    std::uint32_t e = slot.load(std::memory_order_relaxed);
+    if (e != Unknown) return e;
+    const char in[2] = {char(unit & 0xFF), char(unit >> 8)};
+    std::string out = Utf16ToCp949().Run(in, 2, "?", SkipUtf16);
+    e = out.size() == 1   ? Known | 1u << 16 | static_cast<unsigned char>(out[0])
+        : out.size() == 2 ? Known | 2u << 16 | static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1])
+                          : Unusual;
+    slot.store(e, std::memory_order_relaxed);
+    return e;
+}
+}  // namespace table
+
 }  // namespace
+
+namespace detail {
+WideString ToWideIconv(const AnsiString& s) {
+    static const std::string kReplacement("\xFD\xFF", 2);  // U+FFFD, little-endian
+    std::string bytes = Cp949ToUtf16().Run(s.data(), s.size(), kReplacement, SkipCp949);
+    WideString w(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < w.size(); ++i)
+        w[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    return w;
+}
+
+AnsiString FromWideIconv(const WideString& w) {
+    std::string bytes(w.size() * 2, '\0');
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(w[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(w[i] >> 8);
+    }
+    return Utf16ToCp949().Run(bytes.data(), bytes.size(), "?", SkipUtf16);
+}
+}  // namespace detail
 
 bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
@@ -147,12 +211,23 @@ WideString ToWide(const AnsiString& s) {
         w.assign(s.begin(), s.end());
         return w;
     }
-    static const std::string kReplacement("\xFD\xFF", 2);  // U+FFFD, little-endian
-    std::string bytes = Cp949ToUtf16().Run(s.data(), s.size(), kReplacement, SkipCp949);
-    w.resize(bytes.size() / 2);
-    for (std::size_t i = 0; i < w.size(); ++i)
-        w[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    w.resize(s.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            w[n++] = char16_t(b);
+            ++i;
+            continue;
+        }
+        const std::uint32_t e = IsLeadByte(b) && i + 1 < s.size()
+                                    ? table::PairToWide(b, static_cast<unsigned char>(s[i + 1]))
+                                    : table::Unusual;
+        if (e == table::Unusual) return detail::ToWideIconv(s);
+        w[n++] = char16_t(e & 0xFFFF);
+        i += 2;
+    }
+    w.resize(n);
     return w;
 }
 
@@ -164,12 +239,20 @@ AnsiString FromWide(const WideString& w) {
             break;
         }
     if (ascii) return AnsiString(w.begin(), w.end());
-    std::string bytes(w.size() * 2, '\0');
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(w[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(w[i] >> 8);
+    AnsiString out(w.size() * 2, '\0');
+    std::size_t n = 0;
+    for (char16_t c : w) {
+        if (c < 0x80) {
+            out[n++] = char(c);
+            continue;
+        }
+        const std::uint32_t e = c >= 0xD800 && c < 0xE000 ? table::Unusual : table::UnitFromWide(c);
+        if (e == table::Unusual) return detail::FromWideIconv(w);
+        if ((e >> 16 & 0xFF) == 2) out[n++] = char(e >> 8 & 0xFF);
+        out[n++] = char(e & 0xFF);
     }
-    return Utf16ToCp949().Run(bytes.data(), bytes.size(), "?", SkipUtf16);
+    out.resize(n);
+    return out;
 }
 
 std::string ToUtf8(const AnsiString& s) {

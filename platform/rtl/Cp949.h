@@ -13,6 +13,12 @@ bool IsLeadByte(unsigned char b);
 WideString ToWide(const AnsiString& s);
 AnsiString FromWide(const WideString& w);
 std::string ToUtf8(const AnsiString& s);
+namespace detail {
+// ToWide and FromWide always through iconv for the whole text: what their per-character
+// tables must agree with.
+WideString ToWideIconv(const AnsiString& s);
+AnsiString FromWideIconv(const WideString& w);
+}  // namespace detail
 AnsiString FromUtf8(const std::string& u8);
 
 // Bytes of the character starting at s[i] (0 at the end): 2 only for a lead byte followed

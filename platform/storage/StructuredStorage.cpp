@@ -1,4 +1,5 @@
 // Storage and stream handles, opening and creating documents on disk and in memory.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -182,15 +183,20 @@ Int64 TStorageStream::Read(void* buffer, Int64 count) {
     if (node.Data) {
         std::memcpy(buffer, node.Data->data() + pos_, std::size_t(n));
     } else {
-        // Sector by sector from the file image; every offset was checked on opening.
+        // Run by run from the file image; every offset was checked on opening.
         Byte* out = static_cast<Byte*>(buffer);
         const UInt64 unit = doc_->SectorSize;
+        const auto& runs = node.Runs;
         for (Int64 done = 0; done < n;) {
             const UInt64 at = UInt64(pos_ + done);
-            const UInt64 within = at % unit;
-            const Int64 take = std::min<Int64>(n - done, Int64(unit - within));
-            std::memcpy(out + done, doc_->Image.data() + node.SectorOffsets[std::size_t(at / unit)] + within,
-                        std::size_t(take));
+            const UInt64 sector = at / unit;
+            // The run holding the sector: the last one starting at or before it.
+            const auto run = std::upper_bound(runs.begin(), runs.end(), sector,
+                                              [](UInt64 k, const TNode::TRun& r) { return k < r.First; }) - 1;
+            const UInt64 end = run + 1 == runs.end() ? node.SectorTotal : (run + 1)->First;
+            const UInt64 from = run->Offset + (sector - run->First) * unit + at % unit;
+            const Int64 take = std::min<Int64>(n - done, Int64(end * unit - at));
+            std::memcpy(out + done, doc_->Image.data() + from, std::size_t(take));
             done += take;
         }
     }
@@ -206,12 +212,10 @@ bool TStorageStream::BytesInPlace(const Byte*& data, Int64& size) const {
         size = Int64(node.Data->size());
         return true;
     }
-    const std::vector<UInt64>& at = node.SectorOffsets;
-    for (std::size_t k = 1; k < at.size(); ++k)
-        if (at[k] != at[0] + k * doc_->SectorSize) return false;
+    if (node.Runs.size() > 1) return false;
     // Every sector was checked to lie inside the image when the stream was opened.
-    data = at.empty() ? nullptr : doc_->Image.data() + at[0];
-    size = at.empty() ? 0 : Int64(node.Size);
+    data = node.Runs.empty() ? nullptr : doc_->Image.data() + node.Runs[0].Offset;
+    size = node.Runs.empty() ? 0 : Int64(node.Size);
     return true;
 }
 

@@ -36,9 +36,15 @@ struct TNode {
     // Stream bytes: written (write mode), or gathered when first opened (read mode, a stream
     // in the mini stream).
     std::shared_ptr<std::vector<Byte>> Data;
-    // Read mode, a stream in sectors of its own: where each of its sectors lies in the file,
+    // Read mode, a stream in sectors of its own: where its sectors lie in the file, as runs of
+    // sectors that follow each other there (a stream written in one piece is one run),
     // checked when the stream was first opened. Reads copy from the file image directly.
-    std::vector<UInt64> SectorOffsets;
+    struct TRun {
+        UInt64 First;   // the stream's sector the run starts with
+        UInt64 Offset;  // where that sector lies in the file
+    };
+    std::vector<TRun> Runs;
+    UInt64 SectorTotal = 0;
 };
 
 // The document's bytes: a file read whole into memory that was never filled first, or an
@@ -83,9 +89,8 @@ struct TDocument {
     std::vector<Cardinal> Fat;
     std::vector<Cardinal> MiniFat;
     std::vector<Byte> MiniStream;
-    // Visit stamps for chain walks: a sector seen twice in one walk is a loop.
-    std::vector<Cardinal> Stamp;
-    Cardinal Walk = 0;
+    // The sectors of the chain walk under way: a sector seen twice in one walk is a loop.
+    std::vector<bool> Seen;
 
     void Parse();
     void LoadStream(TNode& n);

@@ -43,10 +43,9 @@ public:
     // Follows a FAT chain; stops after `wanted` sectors when wanted is not 0.
     std::vector<Cardinal> Chain(Cardinal start, UInt64 wanted, const char* what) {
         std::vector<Cardinal> out;
-        if (++d_.Walk == 0) {  // stamps wrapped: start afresh
-            std::fill(d_.Stamp.begin(), d_.Stamp.end(), 0);
-            d_.Walk = 1;
-        }
+        if (wanted != 0) out.reserve(std::size_t(std::min<UInt64>(wanted, d_.SectorCount)));
+        // A bit a sector: a large file's walk touches little memory.
+        d_.Seen.assign(std::size_t(d_.SectorCount), false);
         Cardinal s = start;
         UInt64 steps = 0;
         while (s != ENDOFCHAIN) {
@@ -56,9 +55,9 @@ public:
             if (s >= d_.SectorCount || s >= d_.Fat.size())
                 Corrupt(Format("the chain of the %s names sector %u, which is out of range", what,
                                UInt64(s)));
-            if (d_.Stamp[s] == d_.Walk || ++steps > d_.SectorCount)
+            if (d_.Seen[s] || ++steps > d_.SectorCount)
                 Corrupt(Format("the chain of the %s loops at sector %u", what, UInt64(s)));
-            d_.Stamp[s] = d_.Walk;
+            d_.Seen[s] = true;
             out.push_back(s);
             s = d_.Fat[s];
         }
@@ -95,8 +94,6 @@ void TReader::Run() {
     if (img.size() < d_.SectorSize) Corrupt("the file ends inside its header sector");
     d_.SectorCount = (UInt64(img.size()) - d_.SectorSize + d_.SectorSize - 1) / d_.SectorSize;
     if (d_.SectorCount > UInt64(MAXREGSECT) + 1) d_.SectorCount = UInt64(MAXREGSECT) + 1;
-    d_.Stamp.assign(std::size_t(d_.SectorCount), 0);
-    d_.Walk = 0;
 
     ReadFat(h);
     std::vector<TRawEntry> raw = ReadDirectory(le::Load32(h + 0x30));
@@ -296,15 +293,17 @@ void TDocument::LoadStream(TNode& n) {
         if (wanted > SectorCount) Corrupt(what + " is larger than the file");
         std::vector<Cardinal> chain = r.Chain(n.Start, wanted, what.c_str());
         if (chain.size() < wanted) Corrupt(what + " is longer than its sector chain");
-        n.SectorOffsets.reserve(chain.size());
-        UInt64 done = 0;
+        UInt64 done = 0, k = 0, previous = 0;
         for (Cardinal s : chain) {
             UInt64 len = std::min<UInt64>(SectorSize, n.Size - done);
             UInt64 off = r.SectorOffset(s);
             if (off + len > Image.size()) Corrupt(what + " runs past the end of the file");
-            n.SectorOffsets.push_back(off);
+            if (k == 0 || off != previous + SectorSize) n.Runs.push_back({k, off});
+            previous = off;
             done += len;
+            ++k;
         }
+        n.SectorTotal = k;
         n.Loaded = true;
         return;
     }

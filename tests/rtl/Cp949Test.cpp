@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/rtl/SysUtils.h"
 
 // Sources are UTF-8 and compiled to CP949: "똠" is the bytes 8C 63, its trailing byte 'c';
@@ -64,4 +66,64 @@ TEST(Cp949, CaseChangesOnlySingleByteLetters) {
     // Lower must not touch trailing bytes in 'A'-'Z' either ("갂" is 81 41).
     EXPECT_EQ(cp949::Lower("갂A"), "갂a");
     EXPECT_EQ(AnsiLowerCase("갂XY"), "갂xy");
+}
+
+// The per-character tables against iconv over the whole text: every BMP unit and every
+// byte pair, alone and among others, converted twice (the first fills the table, the second
+// reads it), then mixed texts and bad input of every kind.
+TEST(Cp949, TablesAgreeWithIconvOnEveryCharacter) {
+    for (unsigned u = 0; u <= 0xFFFF; ++u) {
+        const char16_t c = char16_t(u);
+        const WideString alone(1, c), among = WideString(u"\uAC00") + c + u"a" + c;
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(cp949::FromWide(alone), cp949::detail::FromWideIconv(alone)) << std::hex << u;
+            ASSERT_EQ(cp949::FromWide(among), cp949::detail::FromWideIconv(among)) << std::hex << u;
+        }
+    }
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+            const char l = char(lead), t = char(trail);
+            const AnsiString texts[] = {AnsiString{l, t}, AnsiString{l, t, 'A'}, AnsiString{'x', l, t, l},
+                                        AnsiString{l, t, l, t}, AnsiString{l}, AnsiString{t, l}};
+            for (int pass = 0; pass < 2; ++pass)
+                for (const AnsiString& s : texts)
+                    ASSERT_EQ(cp949::ToWide(s), cp949::detail::ToWideIconv(s)) << std::hex << lead << " " << trail;
+        }
+}
+
+TEST(Cp949, TablesAgreeWithIconvOnMixedAndBadTexts) {
+    const WideString wide[] = {
+        u"\uD55C\uAE00 \u00E9 \u4E00",          // Hangul, Latin-1, a hanja
+        WideString{char16_t(0xD83D), char16_t(0xDE00)},  // a surrogate pair: one "?"
+        WideString{u'a', char16_t(0xD800), u'b'}, WideString{char16_t(0xDC00)},
+        WideString{char16_t(0xDC00), char16_t(0xD800)},  // lone and reversed surrogates
+        u"\uFFFD\uFEFF\uFFFF\u0080\u00A0",     // replacement, BOM, noncharacters, controls
+        u"\u20AC\u2015\u3000\u00B7",           // symbols CP949 has or lacks
+    };
+    for (const WideString& w : wide) {
+        EXPECT_EQ(cp949::FromWide(w), cp949::detail::FromWideIconv(w));
+        EXPECT_EQ(cp949::ToWide(cp949::FromWide(w)), cp949::detail::ToWideIconv(cp949::FromWide(w)));
+    }
+    EXPECT_EQ(cp949::FromWide(WideString{char16_t(0xD83D), char16_t(0xDE00)}), "?");
+    EXPECT_EQ(cp949::FromWide(WideString{u'a', char16_t(0xD800), u'b'}), "a?b");
+    const AnsiString bytes[] = {
+        "\xC7\xD1\xB1", "\xC7",          // a lead byte at the end
+        "\xC8\x41" "A", "\x80", "\xFF", "a\xFF\xC7\xD1",  // a bad trail, bytes that start nothing
+        "\x81\x41\x81", "\xA1\xA1\xFE\xFE\xC9\xA1",  // extended syllables, user-defined area
+    };
+    for (const AnsiString& s : bytes) EXPECT_EQ(cp949::ToWide(s), cp949::detail::ToWideIconv(s));
+    EXPECT_EQ(cp949::ToWide("\xC7"), u"\uFFFD");
+    EXPECT_EQ(cp949::ToWide("\xC8\x41" "A"), u"\uFFFDAA");
+
+    // Random texts from a pool with every kind of unit in it, and random bytes.
+    std::mt19937 rng(949);
+    const char16_t pool[] = {u'a', u' ', 0x00E9, 0xAC00, 0xD7A3, 0xB611, 0x4E00, 0x3131, 0x2605, 0xD800, 0xDC00, 0xFFFD, 0x0100};
+    for (int k = 0; k < 3000; ++k) {
+        WideString w;
+        for (int n = int(rng() % 12); n > 0; --n) w += pool[rng() % (sizeof pool / sizeof pool[0])];
+        ASSERT_EQ(cp949::FromWide(w), cp949::detail::FromWideIconv(w)) << k;
+        AnsiString b;
+        for (int n = int(rng() % 12); n > 0; --n) b += char(rng() % 3 ? 0x81 + rng() % 0x7E : rng() % 0x100);
+        ASSERT_EQ(cp949::ToWide(b), cp949::detail::ToWideIconv(b)) << k;
+    }
 }

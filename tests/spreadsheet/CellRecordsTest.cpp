@@ -511,3 +511,101 @@ TEST(RecordLists, DeletingAndCopyingRowsRenumbersThem) {
     rows.CalcGuts(static_cast<TGutsRecord*>(guts.get()));
     EXPECT_EQ(static_cast<TGutsRecord&>(*guts).GetRowLevel(), 4);
 }
+
+// A ROW body kept as its bytes reads, sizes, saves and edits as the record made of it: every
+// kind of row (hidden, custom height, outline, formatted, the reserved word set in the file),
+// through the same calls on a list of kept rows and a list of records.
+TEST(RecordLists, RowsKeptAsBytesAnswerAsTheirRecords) {
+    auto body = [](Word row, Word minCol, Word maxCol, Word height, Word reserved, Byte flags, Byte flags2, Word xf) {
+        TBytes b(16, 0);
+        le::Store16(&b[0], row);
+        le::Store16(&b[2], minCol);
+        le::Store16(&b[4], maxCol);
+        le::Store16(&b[6], height);
+        le::Store16(&b[8], reserved);
+        b[12] = flags;
+        b[13] = flags2;
+        le::Store16(&b[14], xf);
+        return b;
+    };
+    const std::vector<TBytes> bodies = {
+        body(0, 0, 10, 255, 0, 0x00, 0x01, 0x000F),    // plain
+        body(1, 2, 5, 600, 0, 0x40, 0x01, 0x000F),     // custom height
+        body(3, 0, 0, 255, 0, 0x20, 0x01, 0x000F),     // hidden, no cells
+        body(4, 1, 3, 255, 0, 0x03, 0x01, 0x000F),     // outline level 3
+        body(5, 0, 4, 255, 0, 0x80, 0x01, 0x1016),     // formatted, XF 22 with high bits set
+        body(7, 0, 255, 300, 0x1234, 0xE5, 0x00, 0x0010),  // reserved word and every flag
+        body(65535, 7, 8, 255, 0, 0x00, 0x01, 0x000F),  // the last row of a sheet
+    };
+    TRecordArena arena;
+    TRowRecordList kept(&arena), made;
+    for (const TBytes& b : bodies) {
+        kept.AddLoaded(b.data());
+        made.AddRecord(static_cast<TRowRecord*>(Make(BiffIds::ROW, b).release()));
+    }
+    ASSERT_EQ(kept.Count(), made.Count());
+    for (int r = 0; r < kept.Count(); ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(kept.HasRow(r), made.HasRow(r));
+        if (!kept.HasRow(r)) continue;
+        const TRowView k = kept.View(r), m = made.View(r);
+        EXPECT_EQ(k.MinCol(), m.MinCol());
+        EXPECT_EQ(k.MaxCol(), m.MaxCol());
+        EXPECT_EQ(k.Height(), m.Height());
+        EXPECT_EQ(k.Options(), m.Options());
+        EXPECT_EQ(k.IsHidden(), m.IsHidden());
+        EXPECT_EQ(k.IsAutoHeight(), m.IsAutoHeight());
+        EXPECT_EQ(k.IsFormatted(), m.IsFormatted());
+        EXPECT_EQ(k.XF(), m.XF());
+        EXPECT_EQ(k.IsModified(), m.IsModified());
+        EXPECT_EQ(kept.RowHeight(r), made.RowHeight(r));
+        EXPECT_EQ(kept.IsAutoRowHeight(r), made.IsAutoRowHeight(r));
+    }
+    EXPECT_EQ(kept.GetTotalSize(), made.GetTotalSize());
+    EXPECT_EQ(kept.TotalRangeSize({0, 1, 255, 5}), made.TotalRangeSize({0, 1, 255, 5}));
+    TBytes gutsBody(8, 0);
+    auto keptGuts = Make(BiffIds::GUTS, gutsBody), madeGuts = Make(BiffIds::GUTS, gutsBody);
+    kept.CalcGuts(static_cast<TGutsRecord*>(keptGuts.get()));
+    made.CalcGuts(static_cast<TGutsRecord*>(madeGuts.get()));
+    EXPECT_EQ(keptGuts->Data(), madeGuts->Data());
+    // Saved through their records, byte for byte; the reserved word is cleared as on loading.
+    auto saved = [](const TRowRecordList& rows) {
+        TMemoryStream out;
+        for (int r = 0; r < rows.Count(); ++r)
+            if (rows.HasRow(r)) rows.Items(r)->SaveRangeToStream(&out, 1, 4);
+        return out.Bytes();
+    };
+    EXPECT_EQ(saved(kept), saved(made));
+    EXPECT_EQ(kept.View(7).Body[8], 0);
+    EXPECT_EQ(kept.Items(7)->GetWordAt(8), 0);
+    // A second body for a row is refused as a second record is.
+    try {
+        kept.AddLoaded(bodies[1].data());
+        ADD_FAILURE();
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), "Duplicated ROW record");
+    }
+
+    // The same edits on fresh lists of both kinds leave the same rows.
+    TSheetInfo info;
+    info.InsertSheet = info.FormulaSheet = 0;
+    TRowRecordList keptEdited(&arena), madeEdited;
+    for (const TBytes& b : bodies) {
+        if (le::Load16(&b[0]) > 100) continue;
+        keptEdited.AddLoaded(b.data());
+        madeEdited.AddRecord(static_cast<TRowRecord*>(Make(BiffIds::ROW, b).release()));
+    }
+    for (TRowRecordList* rows : {&keptEdited, &madeEdited}) {
+        rows->SetRowHeight(1, 700);
+        rows->AutoRowHeight(4, false);
+        rows->SetItems(3, nullptr);
+        rows->InsertAndCopyRows(4, 5, 2, 2, info);
+        rows->DeleteRows(0, 1, info);
+        rows->AddRow(20);
+        rows->Delete(rows->Count() - 1);
+    }
+    ASSERT_EQ(keptEdited.Count(), madeEdited.Count());
+    EXPECT_EQ(saved(keptEdited), saved(madeEdited));
+    for (int r = 0; r < keptEdited.Count(); ++r)
+        if (keptEdited.HasRow(r)) EXPECT_EQ(keptEdited.Items(r)->GetRow(), r);
+}

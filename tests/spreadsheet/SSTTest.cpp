@@ -220,6 +220,70 @@ TEST(SST, WritesSplitRecordsThatReadBack) {
 }
 
 
+// The workbook's table is loaded from its records seen where the reader holds them: every
+// entry comes out as from copied records, the strings split across CONTINUE records too, and
+// the record neither copies nor frees those bytes.
+TEST(SST, LoadedFromTheReadersBytesAsFromCopies) {
+    TSST table;
+    for (const WideString& t : SampleTexts()) table.AddString(t, {});
+    TMemoryStream out;
+    table.SaveToStream(&out);
+    const TBytes bytes = out.Bytes();
+
+    TSST copied;
+    Reload(out, copied);
+    TSST viewed;
+    {
+        TRecordReader reader(bytes.data(), bytes.size());
+        TRecordHeader h;
+        ASSERT_TRUE(reader.ReadHeader(h));
+        std::unique_ptr<TBaseRecord> r = LoadRecordView(reader, h);
+        ASSERT_EQ(r->Id(), BiffIds::SST);
+        int seen = 0;
+        for (const TBaseRecord* c = r.get(); c; c = c->Continue(), ++seen) {
+            const Byte* at = c->Data().data();
+            if (c->DataSize() > TRecordBody::InlineSize) {
+                EXPECT_TRUE(at >= bytes.data() && at + c->DataSize() <= bytes.data() + bytes.size()) << seen;
+            }
+            // A copy owns its bytes and equals the view.
+            const TRecordBody copy = c->Data();
+            EXPECT_EQ(copy, c->Data());
+            if (c->DataSize() > TRecordBody::InlineSize) EXPECT_NE(copy.data(), at);
+        }
+        EXPECT_GT(seen, 5);
+        viewed.Load(static_cast<TSSTRecord*>(r.get()));
+        // The reader goes on after the chain, at EXTSST.
+        ASSERT_TRUE(reader.PeekHeader(h));
+        EXPECT_EQ(h.Id, BiffIds::EXTSST);
+    }
+    ASSERT_EQ(viewed.Count(), copied.Count());
+    for (int i = 0; i < copied.Count(); ++i) {
+        const Cardinal a = copied.GetItems(i), b = viewed.GetItems(i);
+        ASSERT_EQ(viewed.EntryText(b), copied.EntryText(a)) << i;
+        const std::size_t size = TSST::HeaderSize + 3 + 2 * copied.EntryText(a).size();
+        ASSERT_TRUE(std::equal(copied.GetEntry(a), copied.GetEntry(a) + std::min<std::size_t>(size, 16),
+                               viewed.GetEntry(b)))
+            << i;
+    }
+    // The bytes the record saw are as they were.
+    EXPECT_EQ(bytes, out.Bytes());
+}
+
+TEST(RecordBody, AViewCopiesOnlyShortBodies) {
+    const Byte bytes[30] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+    for (std::size_t size : {std::size_t(0), std::size_t(1), TRecordBody::InlineSize, TRecordBody::InlineSize + 1,
+                             sizeof bytes}) {
+        SCOPED_TRACE(size);
+        TRecordBody v = TRecordBody::View(bytes, size);
+        EXPECT_EQ(v.size(), size);
+        EXPECT_EQ(v.data() == bytes, size > TRecordBody::InlineSize);
+        EXPECT_TRUE(std::equal(v.begin(), v.end(), bytes));
+        TRecordBody moved = std::move(v);
+        EXPECT_EQ(moved.size(), size);
+        EXPECT_EQ(moved.ToVector(), TBytes(bytes, bytes + size));
+    }
+}
+
 TEST(SST, XlrdReadsATableWeWrote) {
     TSST table;
     const std::vector<WideString> texts = SampleTexts();

@@ -58,6 +58,16 @@ struct TBigWorkbook {
     }
 };
 
+// Three worksheets whose A1 holds the sheet's number.
+void NumberedSheets(TBiffFile& f) {
+    f.Connect();
+    f.NewFile(3);
+    for (Integer s = 1; s <= 3; ++s) {
+        f.SetActiveSheet(s);
+        f.SetCellValue(1, 1, double(s));
+    }
+}
+
 long long Micros() {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -179,12 +189,7 @@ TEST(BiffFileSave, AFullDiskKeepsTheOldWorkbook) {
 // inserted sheets, and both open. A name the user gives is still refused when taken.
 TEST(BiffFileLoad, TwoSheetsOfOneNameBothOpenTheLaterRenamed) {
     TBiffFile made;
-    made.Connect();
-    made.NewFile(3);
-    for (Integer s = 1; s <= 3; ++s) {
-        made.SetActiveSheet(s);
-        made.SetCellValue(1, 1, double(s));
-    }
+    NumberedSheets(made);
     made.SetActiveSheet(3);
     made.SetActiveSheetName(u"Marks1");
     made.SetActiveSheet(2);
@@ -722,4 +727,114 @@ TEST(BiffFileInterface, PeersReadWhatTheSettersChanged) {
               "1 1\n"
               "[(9, 0, 255)] [(3, 0, 65535)]\n"
               "[(2, 1, 'https://school.example/marks')]\n");
+}
+
+// The active sheet is kept between cell reads: every way the sheet under the active number
+// changes (choosing another number, sheets inserted or deleted before it, the workbook read
+// again, a new workbook object) reads the sheet that is there now.
+TEST(BiffFileInterface, CellReadsFollowTheActiveSheetThroughEveryChange) {
+    TTempDir dir;
+    const std::string path = dir.Path() + "/three.xls";
+    {
+        TBiffFile f;
+        NumberedSheets(f);
+        SaveTo(f, path);
+    }
+    auto valueAt = [](TBiffFile& f) {
+        const TBiffVariant v = f.GetCellValue(1, 1);
+        return std::holds_alternative<double>(v) ? std::get<double>(v) : -1.0;
+    };
+    TBiffFile f;
+    f.Connect();
+    f.OpenFile(path.c_str());
+    f.SetActiveSheet(2);
+    EXPECT_EQ(valueAt(f), 2.0);
+    f.SetActiveSheet(3);
+    EXPECT_EQ(valueAt(f), 3.0);
+    f.SetActiveSheet(1);
+    EXPECT_EQ(valueAt(f), 1.0);
+    // A new empty sheet before the first: number 1 is the new sheet, number 2 the old first.
+    f.InsertAndCopySheets(-1, 1, 1);
+    EXPECT_EQ(valueAt(f), -1.0);
+    EXPECT_EQ(f.MaxRow(), 0);
+    f.SetActiveSheet(2);
+    EXPECT_EQ(valueAt(f), 1.0);
+    // Deleting the active sheet: the number now holds the next one.
+    f.DeleteSheet(1);
+    EXPECT_EQ(valueAt(f), 2.0);
+    EXPECT_EQ(f.SheetCount(), 3);
+    // A copy of sheet 3 inserted before it: number 3 is the copy.
+    f.SetActiveSheet(3);
+    f.SetCellValue(1, 1, 33.0);
+    f.InsertAndCopySheets(3, 3, 1);
+    EXPECT_EQ(valueAt(f), 33.0);
+    f.SetCellValue(1, 1, 44.0);
+    f.SetActiveSheet(4);
+    EXPECT_EQ(valueAt(f), 33.0);
+    // Read again from the file: its sheets, not the ones edited.
+    f.OpenFile(path.c_str());
+    f.SetActiveSheet(3);
+    EXPECT_EQ(valueAt(f), 3.0);
+    f.SetActiveSheet(4);
+    EXPECT_THROW(f.GetCellValue(1, 1), EWorkbookException);
+    // A new workbook object in place of the old one.
+    f.SetActiveSheet(2);
+    EXPECT_EQ(valueAt(f), 2.0);
+    f.Disconnect();
+    f.Connect();
+    f.NewFile(2);
+    EXPECT_EQ(valueAt(f), -1.0);
+    f.SetCellValue(1, 1, 7.0);
+    EXPECT_EQ(valueAt(f), 7.0);
+    f.Disconnect();
+    EXPECT_THROW(f.GetCellValue(1, 1), EWorkbookException);
+}
+
+// Rows of every kind written, read back (the loaded rows are kept as their bytes) and written
+// again give the same file; their settings read back the same, and edits made after loading
+// leave the same workbook as the same edits on the workbook that wrote it.
+TEST(BiffFileLoad, RowsOfEveryKindRoundTripAndEditAlike) {
+    TBiffFile original;
+    original.Connect();
+    original.NewFile(1);
+    for (Integer r = 1; r <= 40; ++r) original.SetCellValue(r, 1 + r % 3, double(r));
+    original.SetRowHidden(3, true);
+    original.SetRowHeight(5, 600);
+    original.SetRowOutlineLevel(7, 9, 2);
+    original.SetRowFormat(11, 16);
+    original.SetAutoRowHeight(13, false);
+    original.SetRowHeight(50, 400);  // a row with no cells
+    original.SetRowHidden(51, true);
+    auto saved = [](TBiffFile& f) {
+        TMemoryStream s;
+        f.SaveAsXls(AnsiString(), &s);
+        return s.Bytes();
+    };
+    const TBytes first = saved(original);
+    TBiffFile loaded;
+    loaded.Connect();
+    TMemoryStream in;
+    in.WriteBuffer(first.data(), Int64(first.size()));
+    loaded.LoadFromStream(&in);
+    EXPECT_EQ(saved(loaded), first);
+    for (Integer r = 1; r <= 52; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(loaded.GetRowHidden(r), original.GetRowHidden(r));
+        EXPECT_EQ(loaded.GetRowHeight(r), original.GetRowHeight(r));
+        EXPECT_EQ(loaded.GetRowOutlineLevel(r), original.GetRowOutlineLevel(r));
+        EXPECT_EQ(loaded.GetRowFormat(r), original.GetRowFormat(r));
+        EXPECT_EQ(loaded.GetAutoRowHeight(r), original.GetAutoRowHeight(r));
+        EXPECT_EQ(loaded.IsEmptyRow(r), original.IsEmptyRow(r));
+    }
+    EXPECT_EQ(loaded.MaxRow(), original.MaxRow());
+    EXPECT_EQ(loaded.MaxCol(), original.MaxCol());
+    for (TBiffFile* f : {&original, &loaded}) {
+        f->SetRowHeight(5, 700);
+        f->SetCellValue(50, 4, 1.0);
+        f->SetCellValue(2, 3, TBiffVariant{});
+        f->InsertAndCopyRows(3, 5, 20, 2, false);
+        f->DeleteRows(1, 2);
+        f->SetRowHidden(60, true);
+    }
+    EXPECT_EQ(saved(loaded), saved(original));
 }

@@ -408,6 +408,40 @@ TEST(StructuredStorage, StreamBytesInPlace) {
     EXPECT_FALSE(st->BytesInPlace(data, size));
 }
 
+// A stream whose sectors lie in runs out of order: every read, wherever it starts and
+// however far it goes, gives the stream's bytes.
+TEST(StructuredStorage, ReadsAcrossScatteredRunsOfSectors) {
+    std::vector<Byte> img = BaseDocument();
+    const std::vector<Byte> big = Pattern(10 * 512, 1);
+    TLayout l(img);
+    std::vector<Cardinal> chain;
+    for (Cardinal s = Get32(img, l.Start(l.Find("Big"))); s != 0xFFFFFFFE; s = l.Fat(s)) chain.push_back(s);
+    ASSERT_EQ(chain.size(), 10u);
+    // Stream sector k goes to the file's sector chain[order[k]]: runs of 3, 2, 1, 1, 1 and 2.
+    const int order[10] = {3, 4, 5, 0, 1, 9, 8, 2, 6, 7};
+    for (int k = 0; k < 10; ++k) {
+        const Cardinal at = chain[std::size_t(order[k])];
+        std::copy(big.begin() + 512 * k, big.begin() + 512 * (k + 1), img.begin() + std::ptrdiff_t(TLayout::SectorAt(at)));
+        Put32(img, l.FatAt(at), k == 9 ? 0xFFFFFFFE : chain[std::size_t(order[k + 1])]);
+    }
+    Put32(img, l.Start(l.Find("Big")), chain[std::size_t(order[0])]);
+    auto doc = StgOpenStorageOnMemory(img);
+    auto st = doc->OpenStream(u"Big");
+    const Byte* data = nullptr;
+    Int64 size = 0;
+    EXPECT_FALSE(st->BytesInPlace(data, size));
+    for (std::size_t from = 0; from < big.size(); from += 37)
+        for (std::size_t length : {1, 100, 511, 512, 513, 1500, 6000}) {
+            const std::size_t want = std::min(length, big.size() - from);
+            std::vector<Byte> got(length, 0xEE);
+            st->Seek(Int64(from), soBeginning);
+            ASSERT_EQ(st->Read(got.data(), Int64(length)), Int64(want)) << from << " " << length;
+            ASSERT_TRUE(std::equal(got.begin(), got.begin() + std::ptrdiff_t(want), big.begin() + std::ptrdiff_t(from)))
+                << from << " " << length;
+            ASSERT_EQ(st->Position(), Int64(from + want));
+        }
+}
+
 TEST(StructuredStorage, BaseDocumentOfTheMalformedCasesIsSound) {
     TDumped d;
     EXPECT_NO_THROW(d = ReadEverything(BaseDocument()));
