@@ -53,8 +53,6 @@ struct TImportFormat {
     bool HasDate = false, HasTime = false;
 };
 
-bool HoldsLineBreak(const AnsiString& s) { return s.find_first_of("\r\n") != AnsiString::npos; }
-
 }  // namespace
 
 // However a call ends, its file object is closed and disconnected; failures of either are
@@ -362,8 +360,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                         grid.SetWideCells(gc, gr, w);
                     }
                 } else {
-                    const AnsiString narrow = cp949::FromWide(text);
-                    grid.SetCellEx(gc, gr, HoldsLineBreak(narrow) ? AdjustLineBreaks(narrow) : narrow);
+                    grid.SetCellEx(gc, gr, AdjustLineBreaks(cp949::FromWide(text)));
                 }
             } else if (smallInteger) {
                 grid.SetInts(gc, gr, int(*integer));

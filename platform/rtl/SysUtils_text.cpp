@@ -248,6 +248,8 @@ AnsiString StringReplace(const AnsiString& s, const AnsiString& from, const Ansi
 }
 
 AnsiString AdjustLineBreaks(const AnsiString& s) {
+    // Most texts hold no break: they are given back as they are, without a rebuild.
+    if (s.find_first_of("\r\n") == AnsiString::npos) return s;
     AnsiString r;
     r.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
