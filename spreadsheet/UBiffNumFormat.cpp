@@ -68,6 +68,7 @@ void AppendPlain(WideString& out, const TBiffVariant& value) {
         return;
     }
     if (const double* d = std::get_if<double>(&value)) return AppendWide(out, FloatToStr(*d));
+    if (const WideString* w = std::get_if<WideString>(&value)) return out.append(*w), void();
     out += VarToWideStr(value);
 }
 

@@ -995,7 +995,11 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
                     const Cardinal first = std::min(r->GetCardinalAt(0), rows);
                     const Word firstCol = std::min<Word>(r->GetWordAt(8), 256);
                     const Word lastCol = std::clamp<Word>(r->GetWordAt(10), firstCol, 256);
-                    cells_.Arena().Expect(std::size_t(rows - first) * std::size_t(lastCol - firstCol) * sizeof(TCellSlot));
+                    // An eighth more: a row that outgrows its room moves on in the arena, and
+                    // a block too short by a few rows would take a whole new one.
+                    const std::size_t slots = std::size_t(rows - first) * std::size_t(lastCol - firstCol);
+                    cells_.Arena().Expect((slots + slots / 8) * sizeof(TCellSlot));
+                    cells_.Cells().ExpectRowCells(lastCol - firstCol);
                 }
             }
             break;

@@ -41,10 +41,13 @@ public:
         if (row >= Count()) [[unlikely]]
             Extend(row + 1);
         TCellRecordList& list = rows_[std::size_t(row)];
-        // Rows tend to be alike: room for as many cells as the row before.
-        if (list.Capacity() == 0 && row > 0) list.SetCapacity(rows_[std::size_t(row) - 1].Count());
+        // Rows tend to be alike: room for as many cells as the row before, and for the first
+        // as many as the sheet said its rows span.
+        if (list.Capacity() == 0) list.SetCapacity(row > 0 ? rows_[std::size_t(row) - 1].Count() : rowCells_);
         return list;
     }
+    // The cells a row of the sheet is expected to hold (its column span as the file says).
+    void ExpectRowCells(int cells) { rowCells_ = cells; }
     // Appends the record to its row; the list takes it.
     void AddRecord(TCellRecord* record) { RowToAdd(record->GetRow()).Add(record); }
     // Appends a plain cell to its row; a text's counted reference to its entry of sst goes
@@ -104,6 +107,7 @@ private:
     const TBaseRecord* Follower(Word row, Word col, bool table);
 
     TRecordArena* arena_;
+    int rowCells_ = 0;
     // A large sheet's rows are megabytes: in big pages.
     using TRows = std::vector<TCellRecordList, TBigAllocator<TCellRecordList>>;
     mutable TRows rows_;

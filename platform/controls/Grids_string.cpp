@@ -80,16 +80,17 @@ TStringGrid::CellText* TStringGrid::TextPool::Take(std::uint32_t n) {
         it->second.pop_back();
     } else {
         if (left_ < n) {
-            // Blocks double up to just under a megabyte: a small grid stays small, a big fill
-            // makes few allocations, and blocks stay out of big pages, which a program that
-            // makes and frees many grids would hold on to. The tail of a block too short for
-            // the slice is left unused.
-            constexpr std::size_t MaxBlockCells = BigMemoryThreshold / sizeof(CellText) - 1;
-            const std::size_t cells = std::max(blockCells_, std::size_t(n));
+            // Blocks double from a few cells, so a small grid stays small; a big fill then
+            // takes whole big pages, each one fault where its small pages would cost one
+            // fault apiece. The tail of a block too short for the slice is left unused.
+            constexpr std::size_t SmallBlockCells = 4096;
+            constexpr std::size_t BigBlockCells = BigPageSize / sizeof(CellText);
+            std::size_t cells = std::max(blockCells_, std::size_t(n));
+            if (cells > SmallBlockCells) cells = (std::max(cells, BigBlockCells) + BigBlockCells - 1) / BigBlockCells * BigBlockCells;
             blocks_.push_back(NewBigBuffer<CellText>(cells));
             next_ = blocks_.back().get();
             left_ = cells;
-            blockCells_ = std::min(cells * 2, MaxBlockCells);
+            blockCells_ = std::min(cells * 2, BigBlockCells);
         }
         p = next_;
         next_ += n;

@@ -3,15 +3,42 @@
 // the system allows. Each small page touched first costs a fault, and on a virtual machine a
 // fault can take tens of microseconds: for a file of a few megabytes that is most of the time
 // of reading it. A big page is one fault for 512 small ones. The memory is not initialised.
+// Big memory given back is kept, up to a bound, for the next big allocations: their pages
+// are then touched already.
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 // Sizes from here up are taken in big pages. A big page costs about as much as a few dozen
 // small faults on a virtual machine, so a quarter of a megabyte (64 small pages) is where it
 // starts to pay, for the memory of the whole big page.
 inline constexpr std::size_t BigMemoryThreshold = std::size_t(1) << 18;
+// The size of a big page: memory taken in whole big pages wastes none of them.
+inline constexpr std::size_t BigPageSize = std::size_t(2) << 20;
+
+namespace rtl_detail {
+// Ranges of big memory given back, up to a bound, for the next big allocations.
+class TKeptRanges {
+public:
+    explicit TKeptRanges(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+    // The front of the smallest kept range that holds size; null when none does.
+    void* Take(std::size_t size);
+    // Keeps the range when the bound allows, joined to its kept neighbours; false otherwise.
+    bool Keep(void* p, std::size_t size);
+    std::size_t Bytes() const { return bytes_; }
+
+private:
+    struct TRange {
+        std::byte* Begin;
+        std::size_t Size;
+    };
+    std::size_t maxBytes_;
+    std::size_t bytes_ = 0;
+    std::vector<TRange> ranges_;
+};
+}  // namespace rtl_detail
 
 // Never null (raises std::bad_alloc); give it back with FreeBig.
 void* AllocateBig(std::size_t size);

@@ -248,8 +248,9 @@ AnsiString StringReplace(const AnsiString& s, const AnsiString& from, const Ansi
 }
 
 AnsiString AdjustLineBreaks(const AnsiString& s) {
-    // Most texts hold no break: they are given back as they are, without a rebuild.
-    if (s.find_first_of("\r\n") == AnsiString::npos) return s;
+    // Most texts hold no break: they are given back as they are, without a rebuild. (A
+    // search for either of two bytes would look each byte up in the pair with a call.)
+    if (std::none_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; })) return s;
     AnsiString r;
     r.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {

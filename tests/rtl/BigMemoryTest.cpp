@@ -33,4 +33,51 @@ TEST(BigMemory, AContainerGrowsPastTheThresholdKeepingItsElements) {
     EXPECT_EQ(v[9], 9u);
 }
 
+// Big memory given back is handed out again, in parts: the pages of a file read whole serve
+// the tables filled after it. Addresses here are only counted, never touched.
+TEST(BigMemory, KeptRangesAreHandedOutInPartsAndJoinAgain) {
+    constexpr std::size_t Page = 2u << 20;
+    std::byte* const base = reinterpret_cast<std::byte*>(std::uintptr_t(1) << 40);
+    rtl_detail::TKeptRanges kept(6 * Page);
+    EXPECT_EQ(kept.Take(Page), nullptr);
+    ASSERT_TRUE(kept.Keep(base, 4 * Page));
+    ASSERT_TRUE(kept.Keep(base + 10 * Page, Page));
+    EXPECT_FALSE(kept.Keep(base + 20 * Page, 2 * Page));  // past the bound: back to the system
+    EXPECT_EQ(kept.Bytes(), 5 * Page);
+    // The smallest range that holds the size, from its front.
+    EXPECT_EQ(kept.Take(Page), base + 10 * Page);
+    EXPECT_EQ(kept.Take(Page), base);
+    EXPECT_EQ(kept.Take(2 * Page), base + Page);
+    EXPECT_EQ(kept.Take(2 * Page), nullptr);  // one page left
+    EXPECT_EQ(kept.Bytes(), Page);
+    // Parts given back in any order join their neighbours on both sides.
+    ASSERT_TRUE(kept.Keep(base, Page));
+    ASSERT_TRUE(kept.Keep(base + 2 * Page, Page));
+    ASSERT_TRUE(kept.Keep(base + Page, Page));
+    EXPECT_EQ(kept.Take(4 * Page), base);
+    EXPECT_EQ(kept.Bytes(), 0u);
+}
+
+TEST(BigMemory, BigMemoryGivenBackIsUsableAgain) {
+    constexpr std::size_t Page = 2u << 20;
+    void* whole = AllocateBig(4 * Page);
+    std::memset(whole, 0x11, 4 * Page);
+    FreeBig(whole);
+    std::vector<void*> parts;
+    for (int i = 0; i < 4; ++i) {
+        void* p = AllocateBig(Page - 100);
+        std::memset(p, 0x20 + i, Page);  // a part of a big page is a whole one
+        parts.push_back(p);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(parts[std::size_t(i)]);
+        EXPECT_EQ(bytes[0], 0x20 + i);
+        EXPECT_EQ(bytes[Page - 1], 0x20 + i);
+    }
+    void* small = AllocateBig(100);  // the allocator's, given back through the same call
+    FreeBig(small);
+    FreeBig(nullptr);
+    for (void* p : parts) FreeBig(p);
+}
+
 }  // namespace
