@@ -188,8 +188,13 @@ bool TBiffFile::IsEmptyRow(Integer row) {
 
 TBiffCellValue TBiffFile::GetCellValueX(Integer row, Integer col) {
     TBiffCellValue v;
-    if (TWorkSheet* ws = ActiveWorkSheet()) ws->Cells().GetValue(row - 1, col - 1, v);
+    GetCellValueInto(row, col, v);
     return v;
+}
+
+void TBiffFile::GetCellValueInto(Integer row, Integer col, TBiffCellValue& value) {
+    if (TWorkSheet* ws = ActiveWorkSheet()) ws->Cells().GetValue(row - 1, col - 1, value);
+    else value = TBiffCellValue{};
 }
 
 void TBiffFile::SetCellValue(Integer row, Integer col, const TBiffVariant& value) {

@@ -79,6 +79,9 @@ public:
     TBiffVariant GetCellValue(Integer row, Integer col) override { return GetCellValueX(row, col).Value; }
     void SetCellValue(Integer row, Integer col, const TBiffVariant& value) override;
     TBiffCellValue GetCellValueX(Integer row, Integer col) override;
+    // The same into value, whose text keeps its room from the cell before: a loop over many
+    // cells then makes no text of its own for each.
+    void GetCellValueInto(Integer row, Integer col, TBiffCellValue& value);
     void SetCellValueX(Integer row, Integer col, const TBiffCellValue& value) override;
     // The formula text with its "=", empty for any other cell or sheet kind. Setting parses
     // the text first: text that does not parse raises and leaves the cell as it was.

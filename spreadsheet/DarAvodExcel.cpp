@@ -269,6 +269,9 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     int lastXF = -1;
     const TImportFormat* format = nullptr;
     WideString text;  // each cell's text, in one reused buffer
+    // The engine's file object reads a cell into one reused value, its text too.
+    auto* biff = dynamic_cast<TBiffFile*>(&wb);
+    TBiffCellValue cell;
     // A sheet without merges has no cell to skip or merge: its cells are not asked.
     const bool anyMerge = wb.CellMergedListCount() > 0;
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
@@ -290,7 +293,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             }
             if (nothingToRead) continue;
             // One ask gives the value and its format (a text is decoded once).
-            TBiffCellValue cell = wb.GetCellValueX(r, c);
+            if (biff) biff->GetCellValueInto(r, c, cell);
+            else cell = wb.GetCellValueX(r, c);
             int xf = cell.XF;
             if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);
             if (xf < 0) xf = 15;
@@ -318,7 +322,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 else if (fmt.Rotation >= 91 && fmt.Rotation <= 180) grid.SetRotated(gc, gr, Smallint(90 - fmt.Rotation));
             }
 
-            TBiffVariant value = std::move(cell.Value);
+            TBiffVariant& value = cell.Value;
             if (opt.ImportFormulas) {
                 const WideString formula = wb.GetCellFormula(r, c);
                 if (!formula.empty() && formula[0] == u'=') value = formula;
