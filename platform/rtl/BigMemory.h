@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-// Sizes from here up are taken in big pages. A big page costs about as much as a few dozen
-// small faults on a virtual machine, so a quarter of a megabyte (64 small pages) is where it
-// starts to pay, for the memory of the whole big page.
-inline constexpr std::size_t BigMemoryThreshold = std::size_t(1) << 18;
+// Sizes from here up are taken in big pages. On a virtual machine a big page, cleared whole
+// when first touched, costs about as much as a hundred small faults, so half a megabyte (128
+// small pages) is where it starts to pay, for the memory of the whole big page.
+inline constexpr std::size_t BigMemoryThreshold = std::size_t(1) << 19;
 // The size of a big page: memory taken in whole big pages wastes none of them.
 inline constexpr std::size_t BigPageSize = std::size_t(2) << 20;
 

@@ -269,6 +269,13 @@ AnsiString FixedText(double v, int decimals) {
 
 AnsiString GeneralText(double v, int precision, int minExpDigits) {
     if (const char* text = NonFiniteText(v)) return text;
+    // A whole number of at most 15 digits shows as its digits whatever the precision from 15
+    // up: the common case of a sheet's numbers, without working out its decimal form.
+    if (precision >= 15 && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v));
+        return AnsiString(digits, r.ptr);
+    }
     Decimal d = Significant(v, precision);
     if (d.digits.empty()) return "0";
     const std::string_view digits = d.digits;

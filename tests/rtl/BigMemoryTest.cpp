@@ -24,7 +24,7 @@ TEST(BigMemory, EverySizeIsWholeAndBigOnesLieOnBigPageBounds) {
 
 TEST(BigMemory, AContainerGrowsPastTheThresholdKeepingItsElements) {
     std::vector<std::uint32_t, TBigAllocator<std::uint32_t>> v;
-    for (std::uint32_t i = 0; i < BigMemoryThreshold; ++i) v.push_back(i);  // 4 MB at the end
+    for (std::uint32_t i = 0; i < BigMemoryThreshold; ++i) v.push_back(i);  // 2 MB at the end
     v.resize(v.size() + 3, 7);
     for (std::uint32_t i : {0u, 1000u, std::uint32_t(BigMemoryThreshold - 1)}) EXPECT_EQ(v[i], i);
     EXPECT_EQ(v.back(), 7u);
