@@ -76,7 +76,7 @@ void* MapBig(std::size_t size) {
 }  // namespace
 
 void* AllocateBig(std::size_t size) {
-    if (size < BigMemoryThreshold) {
+    if (size < BigMemoryThreshold || BigMemoryChecked) {
         void* p = std::malloc(size ? size : 1);
         if (!p) throw std::bad_alloc();
         return p;
@@ -104,6 +104,7 @@ void* AllocateBig(std::size_t size) {
 
 void FreeBig(void* p) noexcept {
     if (!p) return;
+    if constexpr (BigMemoryChecked) return std::free(p);
     TBigPages& pages = Pages();
     std::size_t size;
     {

@@ -15,6 +15,19 @@
 // when first touched, costs about as much as a hundred small faults, so half a megabyte (128
 // small pages) is where it starts to pay, for the memory of the whole big page.
 inline constexpr std::size_t BigMemoryThreshold = std::size_t(1) << 19;
+// Under the address checker big memory is plain memory of the size asked for, so that a
+// read past its end or after it is freed is caught as in any other block.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool BigMemoryChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool BigMemoryChecked = true;
+#else
+inline constexpr bool BigMemoryChecked = false;
+#endif
+#else
+inline constexpr bool BigMemoryChecked = false;
+#endif
 // The size of a big page: memory taken in whole big pages wastes none of them.
 inline constexpr std::size_t BigPageSize = std::size_t(2) << 20;
 
