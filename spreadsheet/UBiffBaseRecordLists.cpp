@@ -110,25 +110,26 @@ Int64 TBaseRowColRecordList::TotalRangeSize(const TBiffCellRange& range) const {
 void TCellRecordList::OutOfBounds(int i) { RaiseFmt<EListError>("List index out of bounds (%d)", i); }
 
 void TCellRecordList::Grow(int minimum) {
-    const int n = std::max({minimum, capacity_ * 2, 4});
+    if (minimum > MaxCapacity) RaiseFmt<EListError>("List capacity out of bounds (%d)", minimum);
+    const int n = std::min(std::max({minimum, Capacity() * 2, 4}), MaxCapacity);
     TCellSlot* p = arena_ ? static_cast<TCellSlot*>(arena_->Allocate(sizeof(TCellSlot) * std::size_t(n)))
                           : new TCellSlot[std::size_t(n)];
     std::copy(items_, items_ + count_, p);
-    if (onHeap_) delete[] items_;
+    if (OnHeap()) delete[] items_;
     items_ = p;
-    capacity_ = n;
-    onHeap_ = !arena_;
+    capacity_ = std::uint32_t(n);
 }
 
 void TCellRecordList::Take(TCellRecordList& other) {
     items_ = std::exchange(other.items_, nullptr);
     count_ = std::exchange(other.count_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
+    capacity_ = other.capacity_;
+    other.capacity_ = 0;
     arena_ = other.arena_;
     sst_ = other.sst_;
-    onHeap_ = std::exchange(other.onHeap_, false);
-    ordered_ = std::exchange(other.ordered_, true);
-    distinct_ = std::exchange(other.distinct_, true);
+    ordered_ = other.ordered_;
+    distinct_ = other.distinct_;
+    other.ordered_ = other.distinct_ = true;
 }
 
 TCellRecord* TCellRecordList::MakeRecord(const TCellSlot& s, TSST* sst) const {
@@ -164,7 +165,7 @@ int TCellRecordList::AddOtherText(const TCellSlot& s, TSST* sst) {
         return Append(s);
     }
     // Texts of another table keep their own records.
-    if (count_ == capacity_) Grow(count_ + 1);
+    if (count_ == Capacity()) Grow(count_ + 1);
     std::unique_ptr<TCellRecord> r(MakeRecord(s, sst));
     return Add(r.release());
 }
@@ -180,7 +181,7 @@ void TCellRecordList::Place(int i, const TCellSlot& s) {
 
 void TCellRecordList::Insert(int i, TCellRecord* r) {
     if (i < 0 || i > count_) OutOfBounds(i);
-    if (count_ == capacity_) Grow(count_ + 1);
+    if (count_ == Capacity()) Grow(count_ + 1);
     TCellSlot s;
     s.Record = r;
     Place(i, s);
@@ -189,7 +190,7 @@ void TCellRecordList::Insert(int i, TCellRecord* r) {
 void TCellRecordList::InsertCopyOf(int at, const TCellRecordList& from, int i, Integer rowOffset, Integer colOffset) {
     if (at < 0 || at > count_) OutOfBounds(at);
     if (unsigned(i) >= unsigned(from.count_)) OutOfBounds(i);
-    if (count_ == capacity_) Grow(count_ + 1);
+    if (count_ == Capacity()) Grow(count_ + 1);
     TCellSlot s = from.items_[i];
     if (!s.Id || (s.Id == BiffIds::LABELSST && sst_ && sst_ != from.sst_)) {
         std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(from.Items(i));
@@ -223,10 +224,9 @@ void TCellRecordList::Clear() {
     count_ = 0;
     ordered_ = distinct_ = true;
     for (int i = 0; i < count; ++i) Release(items[i]);
-    if (onHeap_) delete[] items;
+    if (OnHeap()) delete[] items;
     items_ = nullptr;
     capacity_ = 0;
-    onHeap_ = false;
 }
 
 void TCellRecordList::GetValue(int i, TBiffCellValue& value) const {

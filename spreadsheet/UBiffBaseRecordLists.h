@@ -3,6 +3,7 @@
 // order, the cells of one row with runs joined into MULRK/MULBLANK on saving, the ROW records
 // indexed by row, and the bound sheets.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -187,9 +188,9 @@ public:
     void Clear();
     // Room for n cells without growing.
     void SetCapacity(int n) {
-        if (n > capacity_) Grow(n);
+        if (n > Capacity()) Grow(n);
     }
-    int Capacity() const { return capacity_; }
+    int Capacity() const { return int(capacity_); }
     // In column order with no column twice.
     bool Sorted() const { return ordered_ && distinct_; }
     // Orders by column, stable: of two cells for one place the later one stays after.
@@ -226,7 +227,7 @@ private:
         distinct_ = distinct_ && before < next;
     }
     int Append(const TCellSlot& s) {
-        if (count_ == capacity_) [[unlikely]]
+        if (count_ == Capacity()) [[unlikely]]
             Grow(count_ + 1);
         items_[count_] = s;
         if (count_ > 0) Follows(ColumnAt(count_ - 1), ColumnAt(count_));
@@ -253,17 +254,21 @@ private:
     Int64 JoinedSize(int first, int last) const;
     void SaveJoined(TStream* stream, int first, int last, Int64 size) const;
 
+    // A row takes 32 bytes: a large sheet's row array then fits big pages whole (65,536 rows
+    // in one). The cells lie in the arena when there is one, else on the heap.
+    static constexpr int MaxCapacity = (1 << 30) - 1;
+    bool OnHeap() const { return items_ && !arena_; }
     TCellSlot* items_ = nullptr;
     int count_ = 0;
-    int capacity_ = 0;
+    std::uint32_t capacity_ : 30 = 0;
+    // Columns never fall; and never repeat.
+    std::uint32_t ordered_ : 1 = true;
+    std::uint32_t distinct_ : 1 = true;
     TRecordArena* arena_ = nullptr;
     // The table the row's plain texts count their references in.
     TSST* sst_ = nullptr;
-    bool onHeap_ = false;
-    // Columns never fall; and never repeat.
-    bool ordered_ = true;
-    bool distinct_ = true;
 };
+static_assert(sizeof(void*) != 8 || sizeof(TCellRecordList) == 32, "a row takes four words");
 
 // ROW records by row number; rows without one hold none. A ROW record loaded as it is kept
 // as its body's bytes until somebody asks for the record (a large sheet has a ROW record a

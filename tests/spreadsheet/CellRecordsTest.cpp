@@ -217,6 +217,35 @@ TEST(RecordLists, CellListFindsByColumn) {
     EXPECT_EQ(index, 2);
 }
 
+// A row moved keeps its cells and what it knows of their order; the cells' room goes with
+// it, from the heap or from an arena, and is freed once. Room past the bound is refused.
+TEST(RecordLists, ARowMovesWithItsCellsAndOrder) {
+    TCellRecordList onHeap;
+    for (Word c : {9, 2}) onHeap.Add(new TBlankRecord(0, c, 15));
+    TCellRecordList moved(std::move(onHeap));
+    EXPECT_EQ(moved.Count(), 2);
+    EXPECT_FALSE(moved.Sorted());
+    EXPECT_EQ(onHeap.Count(), 0);
+    EXPECT_TRUE(onHeap.Sorted());
+    onHeap.Add(new TBlankRecord(0, 1, 15));  // the emptied row takes cells again
+    EXPECT_EQ(onHeap.Count(), 1);
+
+    TRecordArena arena;
+    TCellRecordList inArena(&arena);
+    for (Word c : {1, 2, 3, 4, 5}) inArena.Add(new TBlankRecord(0, c, 15));  // grows past 4
+    TCellRecordList other;
+    other = std::move(inArena);
+    EXPECT_TRUE(other.Sorted());
+    EXPECT_EQ(other.Count(), 5);
+    other.Add(new TBlankRecord(0, 0, 15));
+    EXPECT_FALSE(other.Sorted());
+    EXPECT_EQ(other.RowAt(5), 0);
+    EXPECT_THROW(other.SetCapacity(1 << 30), EListError);
+    EXPECT_EQ(other.Count(), 6);
+    moved = std::move(other);  // the heap cells go, the arena's stay the arena's
+    EXPECT_EQ(moved.Count(), 6);
+}
+
 // Rows as loading appends them (columns rising, with gaps) and as edits leave them (one
 // column twice): the quick look at the column's likely place must meet the record the
 // binary search meets, found or not.
