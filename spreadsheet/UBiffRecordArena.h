@@ -7,7 +7,6 @@
 // take their arrays of records from here too.
 #include <algorithm>
 #include <cstddef>
-#include <mutex>
 #include <vector>
 
 #include "platform/rtl/BigMemory.h"
@@ -19,7 +18,6 @@ public:
     TRecordArena() = default;
     TRecordArena(const TRecordArena&) = delete;
     TRecordArena& operator=(const TRecordArena&) = delete;
-    ~TRecordArena() { Spare::Keep(blocks_); }
 
     void* Allocate(std::size_t size) {
         size = (size + Alignment - 1) & ~(Alignment - 1);
@@ -48,55 +46,6 @@ private:
         std::size_t Size;
     };
 
-    // Blocks of arenas that have gone, kept for the next ones up to a bound. Handed back to
-    // the allocator, a sheet's tens of megabytes are mostly returned to the system, and the
-    // next sheet loaded touches as many fresh pages again.
-    class Spare {
-    public:
-        static constexpr std::size_t MaxBytes = 64 * 1024 * 1024;
-        // A kept block of at least the size, or none.
-        static TSized Take(std::size_t size) {
-            Spare* s = Get();
-            if (!s) return {};
-            std::lock_guard<std::mutex> lock(s->lock_);
-            for (std::size_t i = s->blocks_.size(); i-- > 0;)
-                if (s->blocks_[i].Size >= size) {
-                    TSized b = std::move(s->blocks_[i]);
-                    s->blocks_.erase(s->blocks_.begin() + std::ptrdiff_t(i));
-                    s->bytes_ -= b.Size;
-                    return b;
-                }
-            return {};
-        }
-        // Keeps the blocks it has room for.
-        static void Keep(std::vector<TSized>& blocks) {
-            Spare* s = Get();
-            if (!s) return;
-            std::lock_guard<std::mutex> lock(s->lock_);
-            for (TSized& b : blocks)
-                if (s->bytes_ + b.Size <= MaxBytes) {
-                    s->bytes_ += b.Size;
-                    s->blocks_.push_back(std::move(b));
-                }
-        }
-
-        ~Spare() { Gone() = true; }
-
-    private:
-        // None once the statics are going: an arena that goes after them frees its blocks.
-        static Spare* Get() {
-            static Spare spare;
-            return Gone() ? nullptr : &spare;
-        }
-        static bool& Gone() {
-            static constinit bool gone = false;
-            return gone;
-        }
-        std::mutex lock_;
-        std::vector<TSized> blocks_;
-        std::size_t bytes_ = 0;
-    };
-
     // Out of line: the common allocation is a few instructions where it is made.
     [[gnu::noinline]] void Grow(std::size_t size) {
         std::size_t n = blocks_.empty() ? FirstBlockSize : blocks_.back().Size * 2;
@@ -104,8 +53,8 @@ private:
         if (n < hint_) n = hint_;
         hint_ = 0;
         if (n < size) n = size;
-        TSized block = Spare::Take(n);
-        if (!block.Block) block = {NewBigBuffer<std::byte>(n), n};
+        // Blocks of arenas gone before come back through the big memory kept (BigMemory.h).
+        TSized block{NewBigBuffer<std::byte>(n), n};
         next_ = block.Block.get();
         left_ = block.Size;
         blocks_.push_back(std::move(block));

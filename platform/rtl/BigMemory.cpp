@@ -46,12 +46,13 @@ bool TKeptRanges::Keep(void* p, std::size_t size) {
 namespace {
 // Big memory is mapped by itself, so that a range given back can be handed out again in
 // parts: the next big allocation then finds its pages there, where fresh ones would each be
-// faulted and cleared once more (a file read whole and freed becomes the grid filled from it).
+// faulted and cleared once more (a file read whole and freed becomes the grid filled from it,
+// a sheet's records closed become the next sheet's).
 struct TBigPages {
     std::mutex Lock;
     std::unordered_map<void*, std::size_t> Live;  // handed out, with their sizes
     // Given back and kept, at most this much; the rest goes back to the system.
-    rtl_detail::TKeptRanges Kept{std::size_t(32) << 20};
+    rtl_detail::TKeptRanges Kept{std::size_t(64) << 20};
 };
 
 // Never destroyed: memory may be given back while the program's statics are going.
