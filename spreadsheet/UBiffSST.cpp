@@ -47,7 +47,13 @@ void TSST::ReleaseRef(Cardinal offset) {
     Cardinal r = Refs(offset);
     if (r > 0) le::Store32(pool_.data() + offset, r - 1);
 }
-Cardinal TSST::SavedIndex(Cardinal offset) const { return le::Load32(pool_.data() + offset + 10); }
+Cardinal TSST::SavedIndex(Cardinal offset) const { return le::Load32(pool_.data() + offset + 4); }
+Cardinal TSST::SavedPosition(int index) const {
+    return std::size_t(index) < saved_.size() ? saved_[std::size_t(index)].Position : 0;
+}
+Word TSST::SavedOffset(int index) const {
+    return std::size_t(index) < saved_.size() ? saved_[std::size_t(index)].Offset : 0;
+}
 
 std::size_t TSST::EntrySize(Cardinal offset) const {
     const Byte* p = pool_.data() + offset + Str;
@@ -274,7 +280,7 @@ Int64 TSST::Emit(TStream* stream) {
     for (std::size_t i = 0; i < list_.size(); ++i) {
         Cardinal r = Refs(list_[i]);
         if (r == 0) RaiseWorkbook(ErrRefsShouldBePositive);
-        if (stream) le::Store32(pool_.data() + list_[i] + 10, Cardinal(i));
+        if (stream) le::Store32(pool_.data() + list_[i] + 4, Cardinal(i));
         refSum += r;
     }
     Byte buf[RecordBuffer];
@@ -305,12 +311,11 @@ Int64 TSST::Emit(TStream* stream) {
         }
     };
 
-    for (Cardinal off : list_) {
+    if (stream) saved_.assign(list_.size(), TSavedPlace{});
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        const Cardinal off = list_[i];
         if (RecordBuffer - inUse < 32) close();
-        if (stream) {
-            le::Store32(pool_.data() + off + 4, Cardinal(recordStart + Int64(inUse)));
-            le::Store16(pool_.data() + off + 8, Word(inUse));
-        }
+        if (stream) saved_[i] = {Cardinal(recordStart + Int64(inUse)), Word(inUse)};
         const Byte* p = pool_.data() + off + Str;
         const Word count = le::Load16(p);
         const Byte opt = p[2];
@@ -394,9 +399,8 @@ void TSST::WriteExtSST(TStream* stream) const {
     le::Store16(b.data() + 2, Word(2 + 8 * buckets));
     le::Store16(b.data() + 4, Word(n));
     for (std::size_t k = 0; k < buckets; ++k) {
-        const Byte* e = pool_.data() + list_[k * n];
-        std::memcpy(b.data() + 6 + 8 * k, e + 4, 4);      // saved stream position
-        std::memcpy(b.data() + 6 + 8 * k + 4, e + 8, 2);  // saved offset in its record
+        le::Store32(b.data() + 6 + 8 * k, SavedPosition(int(k * n)));
+        le::Store16(b.data() + 6 + 8 * k + 4, SavedOffset(int(k * n)));
     }
     WriteChecked(stream, b.data(), Int64(b.size()));
 }

@@ -16,13 +16,15 @@ class TSSTRecord : public TBaseRecord {
     Cardinal Count = 0;
 };
 
-// The table in memory: a list of entry offsets into one byte pool. An entry is a 14-byte
-// header (references 32-bit, saved stream position 32-bit, saved offset in its record
-// 16-bit, saved index 32-bit) and the string in stream form with a 2-byte count. Entries stay
-// in the pool for the table's life, so cells hold offsets that survive sorting and pruning.
+// The table in memory: a list of entry offsets into one byte pool. An entry is an 8-byte
+// header (references 32-bit, saved index 32-bit) and the string in stream form with a 2-byte
+// count. Entries stay in the pool for the table's life, so cells hold offsets that survive
+// sorting and pruning. Where the last save put each string (for EXTSST) is kept beside the
+// pool, by list position: a loaded table of tens of thousands of strings then fits fewer big
+// pages.
 class TSST {
 public:
-    static constexpr std::size_t HeaderSize = 14;
+    static constexpr std::size_t HeaderSize = 8;
 
     TSST();
     ~TSST();
@@ -64,6 +66,10 @@ public:
     void AddRef(Cardinal offset);
     void ReleaseRef(Cardinal offset);
     Cardinal SavedIndex(Cardinal offset) const;
+    // Where the last save wrote the string at list position index: its stream position and
+    // its offset in its record (0 for both before a save, or past the strings saved).
+    Cardinal SavedPosition(int index) const;
+    Word SavedOffset(int index) const;
     WideString EntryText(Cardinal offset) const;
     void EntryTextInto(Cardinal offset, WideString& text) const;
     TRTFRunList EntryRuns(Cardinal offset) const;
@@ -85,6 +91,12 @@ private:
     // Sorting changes the order only, which the const readers of positions may need first.
     mutable std::vector<Cardinal, TBigAllocator<Cardinal>> list_;
     mutable bool sortDue_ = false;
+    // Of the last save, by list position.
+    struct TSavedPlace {
+        Cardinal Position;
+        Word Offset;
+    };
+    std::vector<TSavedPlace> saved_;
 };
 
 // LABELSST (0x00FD): row, column, XF, then the 32-bit index into the table.

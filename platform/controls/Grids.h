@@ -258,8 +258,10 @@ private:
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     int gridLineWidth_ = 1;
-    std::vector<int> colWidths_;
-    std::vector<int> rowHeights_;
+    // A large grid's sizes are a quarter megabyte: in big memory, where the pages of a file
+    // just read and freed are touched already.
+    std::vector<int, TBigAllocator<int>> colWidths_;
+    std::vector<int, TBigAllocator<int>> rowHeights_;
     TGridCoord current_{1, 1};
     TGridCoord anchor_{1, 1};
     TGridCoord topLeft_{1, 1};

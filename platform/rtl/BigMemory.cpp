@@ -77,29 +77,41 @@ void* MapBig(std::size_t size) {
 }  // namespace
 
 void* AllocateBig(std::size_t size) {
-    if (size < BigMemoryThreshold || BigMemoryChecked) {
+    if (size < KeptMemoryThreshold || BigMemoryChecked) {
         void* p = std::malloc(size ? size : 1);
         if (!p) throw std::bad_alloc();
         return p;
     }
+    // Whole small pages: a block handed out of kept memory leaves the rest page-aligned.
+    const std::size_t paged = (size + SmallPageSize - 1) & ~(SmallPageSize - 1);
     const std::size_t rounded = (size + BigPageSize - 1) & ~(BigPageSize - 1);
-    if (rounded < size || rounded > std::size_t(-1) - BigPageSize) throw std::bad_alloc();
+    if (paged < size || rounded < size || rounded > std::size_t(-1) - BigPageSize) throw std::bad_alloc();
     TBigPages& pages = Pages();
     {
         std::lock_guard<std::mutex> lock(pages.Lock);
-        if (void* p = pages.Kept.Take(rounded)) {
-            pages.Live.emplace(p, rounded);
+        if (void* p = pages.Kept.Take(paged)) {
+            pages.Live.emplace(p, paged);
             return p;
         }
     }
+    if (size < BigMemoryThreshold) {
+        void* p = std::malloc(size);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
     void* p = MapBig(rounded);
+    std::byte* tail = static_cast<std::byte*>(p) + paged;
+    const std::size_t tailSize = rounded - paged;
     try {
         std::lock_guard<std::mutex> lock(pages.Lock);
-        pages.Live.emplace(p, rounded);
+        pages.Live.emplace(p, paged);
+        // The rest of the last big page is cleared with it anyway: kept for the next blocks.
+        if (tailSize == 0 || pages.Kept.Keep(tail, tailSize)) return p;
     } catch (...) {
         ::munmap(p, rounded);
         throw;
     }
+    ::munmap(tail, tailSize);
     return p;
 }
 

@@ -30,6 +30,10 @@ inline constexpr bool BigMemoryChecked = false;
 #endif
 // The size of a big page: memory taken in whole big pages wastes none of them.
 inline constexpr std::size_t BigPageSize = std::size_t(2) << 20;
+inline constexpr std::size_t SmallPageSize = std::size_t(4) << 10;
+// From here up a block is taken from kept big memory when some holds it (its pages are
+// touched already); below BigMemoryThreshold it otherwise comes from the heap.
+inline constexpr std::size_t KeptMemoryThreshold = std::size_t(64) << 10;
 
 namespace rtl_detail {
 // Ranges of big memory given back, up to a bound, for the next big allocations.

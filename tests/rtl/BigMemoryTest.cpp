@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,8 +19,59 @@ TEST(BigMemory, EverySizeIsWholeAndBigOnesLieOnBigPageBounds) {
             std::memset(b.get(), 0xA5, size);  // every byte is the caller's
             EXPECT_EQ(b[size - 1], 0xA5) << size;
         }
-        if (size >= BigMemoryThreshold && !BigMemoryChecked) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.get()) % (2u << 20), 0u) << size;
+        // Big ones start a small page at least (a part of kept memory); fresh ones a big page.
+        if (size >= BigMemoryThreshold && !BigMemoryChecked)
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.get()) % SmallPageSize, 0u) << size;
     }
+}
+
+// Run in a process of its own (the test re-run alone), where no memory has been kept yet:
+// what the blocks' addresses must be then is known.
+void InAFreshProcess(void (*checks)()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checks();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A big block takes whole big pages: the rest of its last one, cleared with it when first
+// touched, serves the next blocks, from 64 KB up. So does memory given back.
+TEST(BigMemory, TheRestOfABigBlocksLastPageServesTheNextBlocks) {
+    if (BigMemoryChecked) GTEST_SKIP() << "plain memory under the address checker";
+    InAFreshProcess([] {
+        constexpr std::size_t Page = 2u << 20;
+        constexpr std::size_t FirstSize = Page * 3 / 4 + 1;  // 1.5 MB and a byte
+        auto* first = static_cast<std::byte*>(AllocateBig(FirstSize));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % Page, 0u);  // fresh: on a big page bound
+        std::memset(first, 1, FirstSize);
+        // In whole small pages, right after the first block.
+        auto* second = static_cast<std::byte*>(AllocateBig(256u << 10));
+        EXPECT_EQ(second, first + Page * 3 / 4 + SmallPageSize);
+        std::memset(second, 2, 256u << 10);
+        // Below 64 KB blocks come from the heap, never from there.
+        auto* small = static_cast<std::byte*>(AllocateBig(1000));
+        EXPECT_TRUE(small < first || small >= first + Page);
+        FreeBig(small);
+        // What is left of the page (252 KB) cannot hold these: a block below the big size
+        // comes from the heap, a big one takes a fresh page.
+        auto* heap = static_cast<std::byte*>(AllocateBig(300u << 10));
+        EXPECT_TRUE(heap < first || heap >= first + Page);
+        auto* third = static_cast<std::byte*>(AllocateBig(600u << 10));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(third) % Page, 0u);
+        FreeBig(heap);
+        // Given back, the second block joins the page's rest: the smallest kept range that
+        // holds the next one (the third block's rest is larger).
+        FreeBig(second);
+        auto* again = static_cast<std::byte*>(AllocateBig(200u << 10));
+        EXPECT_EQ(again, second);
+        EXPECT_EQ(first[FirstSize - 1], std::byte{1});  // the first block is untouched by all this
+        FreeBig(again);
+        FreeBig(third);
+        FreeBig(first);
+    });
 }
 
 TEST(BigMemory, AContainerGrowsPastTheThresholdKeepingItsElements) {

@@ -203,8 +203,8 @@ TEST(SST, WritesSplitRecordsThatReadBack) {
     // rest holds the whole string header.
     for (int i = 0; i < table.Count(); ++i) {
         const Byte* e = table.GetEntry(table.GetItems(i));
-        const Cardinal pos = le::Load32(e + 4);
-        const Word offset = le::Load16(e + 8);
+        const Cardinal pos = table.SavedPosition(i);
+        const Word offset = table.SavedOffset(i);
         const std::size_t recordStart = pos - offset;
         ASSERT_LT(pos + 3, b.size());
         const Word recordSize = le::Load16(&b[recordStart + 2]);
@@ -442,9 +442,12 @@ TEST(SST, ExtSSTBuckets) {
     EXPECT_EQ(le::Load16(&b[ext + 2]), 2 + 8 * 125);
     EXPECT_EQ(le::Load16(&b[ext + 4]), 8);
     // Bucket k points at string 8k: its position and its offset in its record.
-    const Byte* e = table.GetEntry(table.GetItems(8 * 3));
-    EXPECT_EQ(le::Load32(&b[ext + 6 + 8 * 3]), le::Load32(e + 4));
-    EXPECT_EQ(le::Load16(&b[ext + 6 + 8 * 3 + 4]), le::Load16(e + 8));
+    EXPECT_EQ(le::Load32(&b[ext + 6 + 8 * 3]), table.SavedPosition(8 * 3));
+    EXPECT_EQ(le::Load16(&b[ext + 6 + 8 * 3 + 4]), table.SavedOffset(8 * 3));
+    // ... and that is where the string's count lies, in the record that holds its header.
+    const Cardinal pos = table.SavedPosition(8 * 3);
+    EXPECT_EQ(le::Load16(&b[pos]), le::Load16(table.GetEntry(table.GetItems(8 * 3)) + TSST::HeaderSize));
+    EXPECT_GT(pos, 0u);
 }
 
 TEST(SST, IndexBeyondTheTableIsRefused) {
