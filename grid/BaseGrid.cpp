@@ -186,6 +186,19 @@ void TBaseGrid::SetCellEx(int ACol, int ARow, const AnsiString& Value) {
     if (lastRowIsFooter_ && ARow == TStringGrid::RowCount() - 1) FloatFooterUpdate();
 }
 
+void TBaseGrid::SetRowCellsEx(int ACol, int ARow, const AnsiString* Values, int Count) {
+    if (Count <= 0) return;
+    CheckCellIndex(ACol, ARow);
+    CheckCellIndex(ACol + Count - 1, ARow);
+    // A cell with properties may stand for its merge's base cell: those go one by one.
+    if (AnyObjects(ACol, ARow, Count)) {
+        for (int i = 0; i < Count; ++i) SetCellEx(ACol + i, ARow, Values[i]);
+        return;
+    }
+    SetRowCells(ACol, ARow, Values, Count);
+    if (lastRowIsFooter_ && ARow == TStringGrid::RowCount() - 1) FloatFooterUpdate();
+}
+
 AnsiString TBaseGrid::GetGridCell(int ACol, int ARow) const {
     CheckCellIndex(ACol, ARow);
     return Cells(ACol, ARow);

@@ -139,6 +139,8 @@ public:
     // accessed" for an index below 0 or more than one past the grid's columns and rows.
     AnsiString GetCellEx(int ACol, int ARow);
     void SetCellEx(int ACol, int ARow, const AnsiString& Value);
+    // SetCellEx for cells ACol .. ACol + Count - 1 of a row: a fill's row at once.
+    void SetRowCellsEx(int ACol, int ARow, const AnsiString* Values, int Count);
     AnsiString GetGridCell(int ACol, int ARow) const;
     void SetGridCell(int ACol, int ARow, const AnsiString& Value);
     TCellProperties* GetGridObject(int ACol, int ARow) const;

@@ -269,11 +269,16 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     int lastXF = -1;
     const TImportFormat* format = nullptr;
     WideString text;  // each cell's text, in one reused buffer
+    AnsiString ansi;  // and its code page form, for a cell set alone
     // The engine's file object reads a cell into one reused value, its text too.
     auto* biff = dynamic_cast<TBiffFile*>(&wb);
     TBiffCellValue cell;
     // A sheet without merges has no cell to skip or merge: its cells are not asked.
     const bool anyMerge = wb.CellMergedListCount() > 0;
+    // Without merges every cell of a row read gets its text: the row's texts go to the grid
+    // at once (reused buffers, one per column, that keep their room).
+    const bool byRow = opt.ImportCellFormats && !UseUnicode && !anyMerge;
+    std::vector<AnsiString> rowTexts(byRow ? std::size_t(std::max(lastCol - xlsStartCol_ + 1, 0)) : 0);
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
         const int rowXF = wb.GetRowFormat(r);
@@ -364,7 +369,12 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                         grid.SetWideCells(gc, gr, w);
                     }
                 } else {
-                    grid.SetCellEx(gc, gr, AdjustLineBreaks(cp949::FromWide(text)));
+                    AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
+                    cp949::FromWideInto(text, out);
+                    // Most texts hold no break: they go to the grid as they are.
+                    if (std::any_of(out.begin(), out.end(), [](char ch) { return ch == '\r' || ch == '\n'; }))
+                        out = AdjustLineBreaks(out);
+                    if (!byRow) grid.SetCellEx(gc, gr, out);
                 }
             } else if (smallInteger) {
                 grid.SetInts(gc, gr, int(*integer));
@@ -383,6 +393,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 grid.SetCellEx(gc, gr, cp949::FromWide(text));
             }
         }
+        if (byRow && !nothingToRead) grid.SetRowCellsEx(xlsStartCol_ + colShift, gr, rowTexts.data(), int(rowTexts.size()));
         if (opt.ImportCellProperties)
             for (int k = 0; k < wb.GetCommentsCount(r); ++k) {
                 // Held inside the grid, as merges are.

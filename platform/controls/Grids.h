@@ -364,7 +364,12 @@ public:
     // Negative indexes raise "Grid index out of range"; reading a cell never written gives "".
     AnsiString Cells(int ACol, int ARow) const;
     void SetCells(int ACol, int ARow, const AnsiString& Value);
+    // Cells ACol .. ACol + Count - 1 of a row, as SetCells sets each: for filling a grid a row
+    // at a time, with the row found once.
+    void SetRowCells(int ACol, int ARow, const AnsiString* Values, int Count);
     TObject* Objects(int ACol, int ARow) const;
+    // Whether one of the cells ACol .. ACol + Count - 1 of the row holds an object.
+    bool AnyObjects(int ACol, int ARow, int Count) const;
     void SetObjects(int ACol, int ARow, TObject* Value);
     TStrings* Rows(int ARow);
     TStrings* Cols(int ACol);

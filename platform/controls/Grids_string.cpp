@@ -168,6 +168,31 @@ void TStringGrid::SetCells(int ACol, int ARow, const AnsiString& Value) {
     if (FUpdateCells) InvalidateCell(ACol, ARow);
 }
 
+void TStringGrid::SetRowCells(int ACol, int ARow, const AnsiString* Values, int Count) {
+    if (Count <= 0) return;
+    CheckIndex(ACol, ARow);
+    // Empty texts past the cells stored need no storage, as for SetCells.
+    const RowData* stored = FindRow(ARow);
+    const std::size_t have = stored ? stored->size : 0;
+    int last = Count - 1;
+    while (last >= 0 && Values[last].empty() && std::size_t(ACol + last) >= have) --last;
+    if (last < 0) return;
+    RowData& row = RowAt(ARow);
+    if (std::size_t(ACol + last) >= row.size) GrowTexts(row, std::size_t(ACol + last) + 1);
+    for (int i = 0; i <= last; ++i) row.texts[ACol + i].Assign(Values[i]);
+    if (FUpdateCells)
+        for (int i = 0; i <= last; ++i) InvalidateCell(ACol + i, ARow);
+}
+
+bool TStringGrid::AnyObjects(int ACol, int ARow, int Count) const {
+    const RowData* row = FindRow(ARow);
+    if (!row || !row->objects || ACol < 0) return false;
+    const std::vector<TObject*>& objects = *row->objects;
+    for (std::size_t c = std::size_t(ACol); c < objects.size() && c < std::size_t(ACol) + std::size_t(std::max(Count, 0)); ++c)
+        if (objects[c]) return true;
+    return false;
+}
+
 TObject* TStringGrid::Objects(int ACol, int ARow) const {
     CheckIndex(ACol, ARow);
     const RowData* row = FindRow(ARow);

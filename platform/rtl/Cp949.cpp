@@ -232,27 +232,29 @@ WideString ToWide(const AnsiString& s) {
 }
 
 AnsiString FromWide(const WideString& w) {
-    bool ascii = true;
-    for (char16_t c : w)
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return AnsiString(w.begin(), w.end());
-    AnsiString out(w.size() * 2, '\0');
+    AnsiString out;
+    FromWideInto(w, out);
+    return out;
+}
+
+void FromWideInto(const WideString& w, AnsiString& out) {
+    // Every unit is at most two bytes; a text of ASCII only is one byte a unit.
+    out.resize(w.size() * 2);
     std::size_t n = 0;
     for (char16_t c : w) {
-        if (c < 0x80) {
+        if (c < 0x80) [[likely]] {
             out[n++] = char(c);
             continue;
         }
         const std::uint32_t e = c >= 0xD800 && c < 0xE000 ? table::Unusual : table::UnitFromWide(c);
-        if (e == table::Unusual) return detail::FromWideIconv(w);
+        if (e == table::Unusual) {
+            out = detail::FromWideIconv(w);
+            return;
+        }
         if ((e >> 16 & 0xFF) == 2) out[n++] = char(e >> 8 & 0xFF);
         out[n++] = char(e & 0xFF);
     }
     out.resize(n);
-    return out;
 }
 
 std::string ToUtf8(const AnsiString& s) {

@@ -12,6 +12,8 @@ bool IsLeadByte(unsigned char b);
 // nothing throws.
 WideString ToWide(const AnsiString& s);
 AnsiString FromWide(const WideString& w);
+// FromWide into out, its storage reused: for converting many texts one after another.
+void FromWideInto(const WideString& w, AnsiString& out);
 std::string ToUtf8(const AnsiString& s);
 namespace detail {
 // ToWide and FromWide always through iconv for the whole text: what their per-character

@@ -59,6 +59,38 @@ TEST(Attributes, RowColoursCoverTheSameColumnsAndNoneFreesTheRecords) {
     EXPECT_EQ(g.ControlList()->Count(), 0);
 }
 
+// A row set at once reads back as the same texts set cell by cell: a covered cell of a merge
+// writes its base, cells with properties and without, the footer row.
+TEST(Attributes, ARowSetAtOnceIsItsCellsSetOneByOne) {
+    auto prepare = [](ZIzeDavudaVeda& g) {
+        g.SetColCount(7);
+        g.SetRowCount(6);
+        g.MergeCells(2, 2, 2, 2);          // covers 3:2, 2:3 and 3:3
+        g.SetColors(5, 3, clRed);          // properties without a merge
+        g.SetCellEx(6, 5, "kept");         // a stored text an empty one replaces
+    };
+    ZIzeDavudaVeda byCell(nullptr), byRow(nullptr);
+    prepare(byCell);
+    prepare(byRow);
+    const std::vector<AnsiString> texts[] = {
+        {"a", "", "bb", "\xb1\xe8\xc3\xb6\xbc\xf6", std::string(40, 'x')},
+        {"", "", "", "", ""},
+        {"", "x", "", "", ""},
+        {"1", "2", "3", "4", "5"},
+        {"p", "q", "r", "s", ""},
+    };
+    for (int r = 1; r <= 5; ++r) {
+        const std::vector<AnsiString>& row = texts[std::size_t(r - 1)];
+        for (int i = 0; i < int(row.size()); ++i) byCell.SetCellEx(2 + i, r, row[std::size_t(i)]);
+        byRow.SetRowCellsEx(2, r, row.data(), int(row.size()));
+    }
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(byRow.GetGridCell(c, r), byCell.GetGridCell(c, r)) << c << ":" << r;
+    EXPECT_EQ(byRow.GetGridCell(2, 2), "x");  // the base got what its covered cells were given last
+    EXPECT_EQ(byRow.GetGridCell(6, 5), "");
+    EXPECT_THROW(byRow.SetRowCellsEx(5, 1, texts[0].data(), 5), EDarAvodError);  // past the last column
+}
+
 TEST(Attributes, FreedControlLeavesTheList) {
     ZIzeDavudaVeda g(nullptr);
     auto* edit = new TEdit(nullptr);

@@ -118,7 +118,16 @@ TEST_P(StringGridStore, EveryOperationMatchesThePlainModel) {
         const int window = 24;  // columns and rows compared, behind the counts too
         for (int step = 0; step < 400; ++step) {
             const int op = pick(100);
-            if (op < 40) {
+            if (op < 10) {
+                // A run of a row at once, as a fill sets it: texts of every length, empty ones
+                // past the stored cells and between others among them.
+                const int c = pick(window - 4), r = pick(10) == 0 ? 1000 + pick(5000) : pick(window);
+                const int count = pick(6);
+                std::vector<AnsiString> run;
+                for (int i = 0; i < count; ++i) run.push_back(pick(3) == 0 ? std::string() : Texts[std::size_t(pick(int(std::size(Texts))))]);
+                g.SetRowCells(c, r, run.data(), count);
+                for (int i = 0; i < count; ++i) m.SetText(c + i, r, run[std::size_t(i)]);
+            } else if (op < 40) {
                 // Mostly inside the counts, sometimes past them or far down.
                 const int c = pick(4) == 0 ? pick(window) : pick(g.ColCount());
                 const int r = pick(20) == 0 ? 1000 + pick(5000) : pick(4) == 0 ? pick(window) : pick(g.RowCount());
