@@ -270,9 +270,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     const TImportFormat* format = nullptr;
     WideString text;  // each cell's text, in one reused buffer
     AnsiString ansi;  // and its code page form, for a cell set alone
-    // The engine's file object reads a cell into one reused value, its text too.
+    // The engine's file object reads a cell into a reused value, its text too.
     auto* biff = dynamic_cast<TBiffFile*>(&wb);
-    TBiffCellValue cell;
+    // One value a column: a column's cells are mostly of one kind, so each value keeps its
+    // text's room from row to row (one value for all would give it up at every number).
+    std::vector<TBiffCellValue> columnValues(std::size_t(std::max(lastCol - xlsStartCol_ + 1, 0)));
     // A sheet without merges has no cell to skip or merge: its cells are not asked.
     const bool anyMerge = wb.CellMergedListCount() > 0;
     // Without merges every cell of a row read gets its text: the row's texts go to the grid
@@ -298,6 +300,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             }
             if (nothingToRead) continue;
             // One ask gives the value and its format (a text is decoded once).
+            TBiffCellValue& cell = columnValues[std::size_t(c - xlsStartCol_)];
             if (biff) biff->GetCellValueInto(r, c, cell);
             else cell = wb.GetCellValueX(r, c);
             int xf = cell.XF;

@@ -180,7 +180,7 @@ void TStringGrid::SetRowCells(int ACol, int ARow, const AnsiString* Values, int 
     RowData& row = RowAt(ARow);
     if (std::size_t(ACol + last) >= row.size) GrowTexts(row, std::size_t(ACol + last) + 1);
     for (int i = 0; i <= last; ++i) row.texts[ACol + i].Assign(Values[i]);
-    if (FUpdateCells)
+    if (FUpdateCells && HandleAllocated())
         for (int i = 0; i <= last; ++i) InvalidateCell(ACol + i, ARow);
 }
 

@@ -238,8 +238,19 @@ AnsiString FromWide(const WideString& w) {
 }
 
 void FromWideInto(const WideString& w, AnsiString& out) {
-    // Every unit is at most two bytes; a text of ASCII only is one byte a unit.
-    out.resize(w.size() * 2);
+    const std::size_t size = w.size();
+    const char16_t* units = w.data();
+    std::size_t ascii = 0;
+    while (ascii < size && units[ascii] < 0x80) ++ascii;
+    if (ascii == size) {
+        // The common case: a byte a unit.
+        out.resize(size);
+        char* bytes = out.data();
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = char(units[i]);
+        return;
+    }
+    // Every other unit is at most two bytes.
+    out.resize(size * 2);
     std::size_t n = 0;
     for (char16_t c : w) {
         if (c < 0x80) [[likely]] {
