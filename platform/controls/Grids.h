@@ -6,6 +6,7 @@
 // A grid is a plain object until something needs its window: a hidden staging grid fills
 // and reads thousands of cells without ever creating one.
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -403,7 +404,16 @@ private:
         CellText& operator=(CellText&& o) noexcept;
         CellText(const CellText&) = delete;
         CellText& operator=(const CellText&) = delete;
-        void Assign(const AnsiString& s);
+        // Inline: a fill assigns every cell, and a grid's end releases every one.
+        void Assign(const AnsiString& s) {
+            Release();
+            if (s.size() < sizeof bytes_) [[likely]] {
+                std::memcpy(bytes_, s.data(), s.size());
+                SetInlineLength(s.size());
+            } else {
+                AssignLong(s);
+            }
+        }
         const char* Data() const { return IsHeap() ? heap_.ptr : bytes_; }
         std::size_t Size() const { return IsHeap() ? heap_.len : std::size_t(Tag()); }
 
@@ -412,7 +422,13 @@ private:
         unsigned char Tag() const { return static_cast<unsigned char>(bytes_[15]); }
         bool IsHeap() const { return Tag() == HeapTag; }
         void SetInlineLength(std::size_t n) { bytes_[15] = char(n); }
-        void Release();
+        void Release() {
+            if (IsHeap()) [[unlikely]]
+                FreeLong();
+            SetInlineLength(0);
+        }
+        void AssignLong(const AnsiString& s);
+        void FreeLong();
         union {
             char bytes_[16];
             struct {

@@ -46,18 +46,9 @@ TStringGrid::CellText& TStringGrid::CellText::operator=(CellText&& o) noexcept {
     return *this;
 }
 
-void TStringGrid::CellText::Release() {
-    if (IsHeap()) delete[] heap_.ptr;
-    SetInlineLength(0);
-}
+void TStringGrid::CellText::FreeLong() { delete[] heap_.ptr; }
 
-void TStringGrid::CellText::Assign(const AnsiString& s) {
-    Release();
-    if (s.size() < sizeof bytes_) {
-        std::memcpy(bytes_, s.data(), s.size());
-        SetInlineLength(s.size());
-        return;
-    }
+void TStringGrid::CellText::AssignLong(const AnsiString& s) {
     char* p = new char[s.size()];
     std::memcpy(p, s.data(), s.size());
     heap_.ptr = p;
