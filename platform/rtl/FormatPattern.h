@@ -1,6 +1,7 @@
 #pragma once
 // Number and date-time patterns read once, for formatting many values with one pattern:
 // FormatFloat and FormatDateTime read theirs through these.
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
@@ -12,6 +13,11 @@ class TFloatPattern {
 public:
     explicit TFloatPattern(const AnsiString& fmt);
     AnsiString Format(double v) const;
+    // The same text appended to out, for a caller that reuses one buffer.
+    void AppendTo(AnsiString& out, double v) const;
+    // The same text appended to wide text: ASCII widened as it is, any other text read
+    // through the code page whole.
+    void AppendTo(WideString& out, double v) const;
 
     struct TStep {
         enum TKind : unsigned char { Text, IntDigit, Point, FracDigit, Exponent } Kind;
@@ -22,12 +28,20 @@ public:
         int IntPlaces = 0, MinInt = 0, FracZeros = 0, FracPlaces = 0, ExpDigits = -1;
         bool Grouping = false, ExpPlus = false;
         std::vector<TStep> Steps;
+        std::size_t LiteralLength = 0;  // of all the Text steps
         bool Empty = true;
     };
 
 private:
+    // Where a text is made: in place when it fits, else on the heap.
+    struct TBuffer {
+        char Local[128];
+        AnsiString Heap;
+    };
     static TSection Compile(const AnsiString& fmt);
-    static AnsiString Render(const TSection& section, double v);
+    // The value's text, in buffer; minus tells whether a minus sign goes before it.
+    std::string_view Text(double v, TBuffer& buffer, bool& minus) const;
+    static std::string_view Render(const TSection& section, double v, TBuffer& buffer);
     std::vector<TSection> sections_;
 };
 

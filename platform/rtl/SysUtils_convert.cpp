@@ -1,5 +1,6 @@
 // Number <-> text conversions.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -111,6 +112,68 @@ struct Decimal {
     bool negative = false;
 };
 
+constexpr UInt64 kPow10[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                               100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                               10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                               100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+
+// 10^-2 .. 10^16 as doubles: from 1 up exact; 0.01 and 0.1 lie above the true powers with no
+// double between, so a comparison with them is exact too.
+constexpr double kPow10Double[19] = {0.01, 0.1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                     1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
+// The digits of n without its trailing zeros; returns the count with them.
+int AppendDigits(Digits& digits, UInt64 n) {
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
+    const char* last = r.ptr;
+    while (last > buf && last[-1] == '0') --last;
+    for (const char* p = buf; p < last; ++p) digits.push_back(*p);
+    return int(r.ptr - buf);
+}
+
+// From 0.01 below 2^53 a value's 18 significant digits come from exact integer arithmetic on
+// its bits: a = m / 2^s, and n = a * 10^(18 - exponent) rounded half to even, as printf
+// rounds, with 10^17 <= n < 10^18 and a = 0.n x 10^exponent to those digits.
+bool Digits18(double magnitude, UInt64& digits, int& exponent) {
+    if (!(magnitude >= 0.01 && magnitude < 9007199254740992.0)) return false;
+    // magnitude = m * 2^-shift with the 53 bits of a normal double, read from its bits.
+    const UInt64 bits = std::bit_cast<UInt64>(magnitude);
+    const UInt64 m = (bits & ((UInt64(1) << 52) - 1)) | (UInt64(1) << 52);
+    const int e2 = int(bits >> 52) - 1022;  // magnitude = m / 2^53 * 2^e2
+    const int shift = 53 - e2;  // 1..59 in this range
+    // The count of integer digits: at least that of 2^(e2 - 1), one more from the next power
+    // of ten up (78913 / 2^18 is log10(2) to six places, close enough for these exponents).
+    int guess = (((e2 - 1) * 78913) >> 18) + 1;
+    guess = std::clamp(guess, -2, 16);
+    exponent = magnitude >= kPow10Double[guess + 2] ? guess + 1 : guess;
+    // The guess is checked against the result.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int q = 18 - exponent;
+        if (q < 0 || q > 19) return false;
+        const unsigned __int128 product = static_cast<unsigned __int128>(m) * kPow10[q];
+        UInt64 n = UInt64(product >> shift);
+        if (n >= kPow10[18]) {
+            ++exponent;
+            continue;
+        }
+        if (n < kPow10[17]) {
+            --exponent;
+            continue;
+        }
+        const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (n & 1))) ++n;
+        if (n == kPow10[18]) {
+            n = kPow10[17];
+            ++exponent;
+        }
+        digits = n;
+        return true;
+    }
+    return false;
+}
+
 Decimal ToDecimal(double v) {
     Decimal d;
     d.negative = std::signbit(v);
@@ -118,57 +181,13 @@ Decimal ToDecimal(double v) {
     // A whole number below 2^53 is its own digits, which are what printf would give.
     const double magnitude = std::fabs(v);
     if (magnitude < 9007199254740992.0 && magnitude == std::trunc(magnitude)) {
-        char buf[24];
-        const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, UInt64(magnitude));
-        const char* last = r.ptr;
-        while (last > buf && last[-1] == '0') --last;
-        for (const char* p = buf; p < last; ++p) d.digits.push_back(*p);
-        d.exponent = int(r.ptr - buf);
+        d.exponent = AppendDigits(d.digits, UInt64(magnitude));
         return d;
     }
-    // From 0.01 up the 18 digits come from exact integer arithmetic on the value's bits:
-    // a = m / 2^s, and the digits are a * 10^q rounded half to even, as printf rounds.
-    if (magnitude >= 0.01 && magnitude < 9007199254740992.0) {
-        static constexpr UInt64 kPow10[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
-                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
-                                              100000000000ull, 1000000000000ull, 10000000000000ull,
-                                              100000000000000ull, 1000000000000000ull, 10000000000000000ull,
-                                              100000000000000000ull, 1000000000000000000ull,
-                                              10000000000000000000ull};
-        int e2;
-        const double fraction = std::frexp(magnitude, &e2);  // magnitude = fraction * 2^e2
-        const UInt64 m = UInt64(std::ldexp(fraction, 53));
-        const int shift = 53 - e2;  // 1..59 in this range
-        // The count of integer digits; the logarithm's guess is checked against the result.
-        int exponent = int(std::floor(std::log10(magnitude))) + 1;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int q = 18 - exponent;
-            if (q < 0 || q > 19) break;
-            const unsigned __int128 product = static_cast<unsigned __int128>(m) * kPow10[q];
-            UInt64 n = UInt64(product >> shift);
-            if (n >= kPow10[18]) {
-                ++exponent;
-                continue;
-            }
-            if (n < kPow10[17]) {
-                --exponent;
-                continue;
-            }
-            const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
-            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-            if (rest > half || (rest == half && (n & 1))) ++n;
-            if (n == kPow10[18]) {
-                n = 1;
-                ++exponent;
-            }
-            char buf[24];
-            const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
-            const char* last = r.ptr;
-            while (last > buf && last[-1] == '0') --last;
-            for (const char* p = buf; p < last; ++p) d.digits.push_back(*p);
-            d.exponent = exponent;
-            return d;
-        }
+    UInt64 n;
+    if (Digits18(magnitude, n, d.exponent)) {
+        AppendDigits(d.digits, n);
+        return d;
     }
     // 18 significant digits, as printf's "%.17e" gives them (to_chars is bound to give the
     // same, without printf's cost, which showed in formatting a large sheet's numbers).
@@ -224,9 +243,21 @@ const char* NonFiniteText(double v) {
 }
 
 // The value rounded to `precision` significant digits, precision first brought into 1..18.
-Decimal Significant(double v, int& precision) {
+// Where the 18 digits come as one integer it is rounded at once; byDigits keeps to the
+// digit-by-digit rounding of the others, which the integer one must agree with.
+Decimal Significant(double v, int& precision, bool byDigits = false) {
     precision = std::clamp(precision, 1, 18);
-    Decimal d = ToDecimal(v);
+    Decimal d;
+    UInt64 n;
+    if (!byDigits && Digits18(std::fabs(v), n, d.exponent)) {
+        d.negative = std::signbit(v);
+        const int drop = 18 - precision;
+        if (drop > 0) n = (n + 5 * kPow10[drop - 1]) / kPow10[drop];  // half away from zero
+        if (n == kPow10[precision]) ++d.exponent;  // 9.99.. carried into 10
+        AppendDigits(d.digits, n);
+        return d;
+    }
+    d = ToDecimal(v);
     RoundTo(d, precision);
     return d;
 }
@@ -240,7 +271,7 @@ AnsiString ExponentDigits(int e, int minDigits) {
 
 }  // namespace
 
-AnsiString FixedText(double v, int decimals) {
+AnsiString FixedTextByDigits(double v, int decimals) {
     if (const char* text = NonFiniteText(v)) return text;
     if (decimals < 0) decimals = 0;
     if (decimals > 40) decimals = 40;
@@ -267,16 +298,82 @@ AnsiString FixedText(double v, int decimals) {
     return out;
 }
 
-AnsiString GeneralText(double v, int precision, int minExpDigits) {
+std::size_t FixedText(double v, int decimals, char* out) {
+    if (const char* text = NonFiniteText(v)) {
+        const std::size_t length = std::strlen(text);
+        std::memcpy(out, text, length);
+        return length;
+    }
+    decimals = std::clamp(decimals, 0, 40);
+    const double magnitude = std::fabs(v);
+    char* p = out;
+    // A whole number below 2^53: its own digits, the decimals all zeros.
+    if (magnitude < 9007199254740992.0 && magnitude == std::trunc(magnitude)) {
+        const UInt64 whole = UInt64(magnitude);
+        if (whole != 0 && v < 0) *p++ = '-';
+        p = std::to_chars(p, p + 24, whole).ptr;
+        if (decimals > 0) {
+            *p++ = '.';
+            p = std::fill_n(p, decimals, '0');
+        }
+        return std::size_t(p - out);
+    }
+    UInt64 n;
+    int exponent;
+    if (!Digits18(magnitude, n, exponent)) {
+        const AnsiString text = FixedTextByDigits(v, decimals);
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
+    }
+    // The value times 10^decimals: n's digits past it dropped, rounding half away from zero
+    // on the 18 digits (which printf rounded half to even), or zeros put after them.
+    char digits[64];
+    std::size_t count = 0;
+    const int drop = 18 - exponent - decimals;
+    if (drop <= 0) {
+        count = std::size_t(std::to_chars(digits, digits + 24, n).ptr - digits);
+        std::fill_n(digits + count, -drop, '0');
+        count += std::size_t(-drop);
+    } else if (drop <= 18) {
+        const UInt64 scaled = (n + 5 * kPow10[drop - 1]) / kPow10[drop];
+        if (scaled != 0) count = std::size_t(std::to_chars(digits, digits + 24, scaled).ptr - digits);
+    }
+    if (count == 0) {  // no minus for a value that shows as zero
+        *p++ = '0';
+    } else {
+        if (v < 0) *p++ = '-';
+        if (count > std::size_t(decimals)) {
+            p = std::copy_n(digits, count - std::size_t(decimals), p);
+        } else {
+            *p++ = '0';
+        }
+    }
+    if (decimals > 0) {
+        *p++ = '.';
+        const std::size_t shown = std::min(count, std::size_t(decimals));
+        p = std::fill_n(p, std::size_t(decimals) - shown, '0');
+        p = std::copy_n(digits + count - shown, shown, p);
+    }
+    return std::size_t(p - out);
+}
+
+AnsiString FixedText(double v, int decimals) {
+    char text[kFixedTextMax];
+    return AnsiString(text, FixedText(v, decimals, text));
+}
+
+namespace {
+
+AnsiString GeneralTextOf(double v, int precision, int minExpDigits, bool byDigits) {
     if (const char* text = NonFiniteText(v)) return text;
     // A whole number of at most 15 digits shows as its digits whatever the precision from 15
     // up: the common case of a sheet's numbers, without working out its decimal form.
-    if (precision >= 15 && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    if (!byDigits && precision >= 15 && std::fabs(v) < 1e15 && v == std::trunc(v)) {
         char digits[24];
         const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v));
         return AnsiString(digits, r.ptr);
     }
-    Decimal d = Significant(v, precision);
+    Decimal d = Significant(v, precision, byDigits);
     if (d.digits.empty()) return "0";
     const std::string_view digits = d.digits;
     const int exponent = d.exponent;
@@ -304,6 +401,16 @@ AnsiString GeneralText(double v, int precision, int minExpDigits) {
         out.append(digits, exponent);
     }
     return out;
+}
+
+}  // namespace
+
+AnsiString GeneralText(double v, int precision, int minExpDigits) {
+    return GeneralTextOf(v, precision, minExpDigits, false);
+}
+
+AnsiString GeneralTextByDigits(double v, int precision, int minExpDigits) {
+    return GeneralTextOf(v, precision, minExpDigits, true);
 }
 
 AnsiString ExponentText(double v, int precision, int minExpDigits) {
@@ -608,10 +715,11 @@ TFloatPattern::TSection TFloatPattern::Compile(const AnsiString& fmt) {
             literal() += c;
         }
     }
+    for (const TStep& step : sec.Steps) sec.LiteralLength += step.Literal.size();
     return sec;
 }
 
-AnsiString TFloatPattern::Render(const TSection& sec, double v) {
+std::string_view TFloatPattern::Render(const TSection& sec, double v, TBuffer& buffer) {
     v = std::fabs(v);
     int exponent = 0;
     if (sec.ExpDigits >= 0 && v != 0) {
@@ -623,29 +731,35 @@ AnsiString TFloatPattern::Render(const TSection& sec, double v) {
         if (std::strtod(probe, nullptr) >= std::pow(10.0, lead)) ++exponent;  // rounding carried
         v = v / std::pow(10.0, exponent);
     }
-    const AnsiString text = rtl_detail::FixedText(v, sec.FracPlaces);
+    char text[rtl_detail::kFixedTextMax];
+    const std::size_t length = rtl_detail::FixedText(v, sec.FracPlaces, text);
     // The digits are read in place: the integer part without a lone "0", padded with zeros
     // to the placeholders that always show; the fraction without the zeros it may drop.
-    const std::size_t dot = text.find('.');
-    const std::size_t intEnd = dot == AnsiString::npos ? text.size() : dot;
-    const char* fracDigits = dot == AnsiString::npos ? "" : text.data() + dot + 1;
-    std::size_t fracCount = dot == AnsiString::npos ? 0 : text.size() - dot - 1;
+    const char* dotAt = std::find(text, text + length, '.');
+    const std::size_t intEnd = std::size_t(dotAt - text);
+    const char* fracDigits = dotAt == text + length ? "" : dotAt + 1;
+    std::size_t fracCount = dotAt == text + length ? 0 : length - intEnd - 1;
     while (int(fracCount) > sec.FracZeros && fracCount > 0 && fracDigits[fracCount - 1] == '0') --fracCount;
     const std::size_t intLen = intEnd == 1 && text[0] == '0' ? 0 : intEnd;
     const int pad = int(intLen) < sec.MinInt ? sec.MinInt - int(intLen) : 0;
     const int L = int(intLen) + pad;
 
+    // Written through a pointer: in place when what the steps can write fits (a separator for
+    // every digit, an exponent of any int), else on the heap.
+    const std::size_t bound = sec.LiteralLength + 2 * std::size_t(L) + fracCount + std::size_t(std::max(sec.ExpDigits, 0)) + 16;
+    if (bound > sizeof buffer.Local) buffer.Heap.resize(bound);
+    char* const first = bound > sizeof buffer.Local ? buffer.Heap.data() : buffer.Local;
+    char* p = first;
     // Digits right-aligned to the integer placeholders.
     const TFormatSettings& fs = FormatSettings();
-    AnsiString out;
     auto emitInt = [&](int j) {
-        out += j < pad ? '0' : text[std::size_t(j - pad)];
+        *p++ = j < pad ? '0' : text[std::size_t(j - pad)];
         int left = L - 1 - j;
-        if (sec.Grouping && left > 0 && left % 3 == 0) out += fs.ThousandSeparator;
+        if (sec.Grouping && left > 0 && left % 3 == 0) *p++ = fs.ThousandSeparator;
     };
     for (const TStep& step : sec.Steps) {
         switch (step.Kind) {
-            case TStep::Text: out += step.Literal; break;
+            case TStep::Text: p = std::copy(step.Literal.begin(), step.Literal.end(), p); break;
             case TStep::IntDigit: {
                 int j = step.Index + (L - sec.IntPlaces);
                 if (step.Index == 0)
@@ -656,24 +770,24 @@ AnsiString TFloatPattern::Render(const TSection& sec, double v) {
             case TStep::Point:
                 if (sec.IntPlaces == 0)
                     for (int k = 0; k < L; ++k) emitInt(k);
-                if (fracCount > 0) out += fs.DecimalSeparator;
+                if (fracCount > 0) *p++ = fs.DecimalSeparator;
                 break;
             case TStep::FracDigit:
-                if (std::size_t(step.Index) < fracCount) out += fracDigits[step.Index];
+                if (std::size_t(step.Index) < fracCount) *p++ = fracDigits[step.Index];
                 break;
             case TStep::Exponent: {
-                out += char(step.Index);
-                if (exponent < 0) out += '-';
-                else if (sec.ExpPlus) out += '+';
+                *p++ = char(step.Index);
+                if (exponent < 0) *p++ = '-';
+                else if (sec.ExpPlus) *p++ = '+';
                 char digits[16];
                 const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent);
-                for (int k = int(r.ptr - digits); k < sec.ExpDigits; ++k) out += '0';
-                out.append(digits, r.ptr);
+                for (int k = int(r.ptr - digits); k < sec.ExpDigits; ++k) *p++ = '0';
+                p = std::copy(digits, r.ptr, p);
                 break;
             }
         }
     }
-    return out;
+    return {first, std::size_t(p - first)};
 }
 
 TFloatPattern::TFloatPattern(const AnsiString& fmt) {
@@ -681,14 +795,46 @@ TFloatPattern::TFloatPattern(const AnsiString& fmt) {
 }
 
 AnsiString TFloatPattern::Format(double v) const {
-    if (sections_[0].Empty && sections_.size() == 1) return FloatToStr(v);
-    if (std::isnan(v) || std::isinf(v)) return FloatToStr(v);
-    if (v == 0 && sections_.size() >= 3 && !sections_[2].Empty) return Render(sections_[2], 0);
-    if (v < 0 && sections_.size() >= 2 && !sections_[1].Empty) return Render(sections_[1], v);
-    AnsiString body = Render(sections_[0], v);
+    AnsiString text;
+    AppendTo(text, v);
+    return text;
+}
+
+std::string_view TFloatPattern::Text(double v, TBuffer& buffer, bool& minus) const {
+    minus = false;
+    if ((sections_[0].Empty && sections_.size() == 1) || !std::isfinite(v)) return buffer.Heap = FloatToStr(v);
+    if (v == 0 && sections_.size() >= 3 && !sections_[2].Empty) return Render(sections_[2], 0, buffer);
+    if (v < 0 && sections_.size() >= 2 && !sections_[1].Empty) return Render(sections_[1], v, buffer);
+    const std::string_view body = Render(sections_[0], v, buffer);
     // No minus sign when the value rounds to zero in the shown digits.
-    if (v < 0 && body.find_first_of("123456789") != AnsiString::npos) body.insert(body.begin(), '-');
+    minus = v < 0 && body.find_first_of("123456789") != std::string_view::npos;
     return body;
+}
+
+void TFloatPattern::AppendTo(AnsiString& out, double v) const {
+    TBuffer buffer;
+    bool minus;
+    const std::string_view text = Text(v, buffer, minus);
+    if (minus) out += '-';
+    out.append(text);
+}
+
+void TFloatPattern::AppendTo(WideString& out, double v) const {
+    TBuffer buffer;
+    bool minus;
+    const std::string_view text = Text(v, buffer, minus);
+    const std::size_t start = out.size();
+    out.resize(start + (minus ? 1 : 0) + text.size());
+    char16_t* p = out.data() + start;
+    if (minus) *p++ = u'-';
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out.resize(start);
+            out += cp949::ToWide((minus ? "-" : "") + AnsiString(text));
+            return;
+        }
+        *p++ = char16_t(c);
+    }
 }
 
 AnsiString FormatFloat(const AnsiString& fmt, double v) { return TFloatPattern(fmt).Format(v); }
