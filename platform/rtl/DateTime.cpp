@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/rtl/FormatPattern.h"
@@ -22,24 +23,41 @@ std::atomic<TDateTime (*)()> g_clock{nullptr};
 // values count back from 1899-12-30 with the time as a positive fraction) and the time.
 bool SplitDateTime(double v, Int64& days, Int64& msOfDay) {
     if (!std::isfinite(v) || v < kMinDateTime - 1 || v > kMaxDateTime + 1) return false;
-    Int64 total = std::llround(v * double(kMSecsPerDay));
+    const Int64 whole = Int64(v);
+    if (double(whole) == v) {  // a day at midnight: nothing to round
+        days = whole;
+        msOfDay = 0;
+        return true;
+    }
+    // Rounded half away from zero, as llround does, without its call: in this range the
+    // milliseconds stay below 2^52, where x - trunc(x) is exact.
+    const double x = v * double(kMSecsPerDay);
+    Int64 total = Int64(x);
+    const double fraction = x - double(total);
+    if (fraction >= 0.5) ++total;
+    else if (fraction <= -0.5) --total;
     days = total / kMSecsPerDay;
     msOfDay = (total < 0 ? -total : total) % kMSecsPerDay;
     return true;
 }
 
-// Days since 1970-01-01 -> civil date (proleptic Gregorian).
-void CivilFromDays(Int64 z, int& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const Int64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const Int64 yy = Int64(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = int(yy + (m <= 2));
+// Days since 1970-01-01 -> civil date (proleptic Gregorian), for the days of a TDateTime
+// and a little around them (from 0000-03-01 on). Counted from 0000-03-01, the century, the
+// year in it and the day in a year that starts in March each come from a multiplication
+// and a shift or a division by a constant, with no chain of corrections between them.
+void CivilFromDays(int z, int& y, unsigned& m, unsigned& d) {
+    const std::uint32_t n = std::uint32_t(z + 719468);
+    const std::uint32_t n1 = 4 * n + 3;
+    const std::uint32_t century = n1 / 146097;
+    const std::uint32_t n2 = 4 * (n1 % 146097 / 4) + 3;
+    const std::uint64_t p2 = std::uint64_t(2939745) * n2;
+    const std::uint32_t yearOfCentury = std::uint32_t(p2 >> 32);
+    const std::uint32_t dayOfYear = std::uint32_t(p2) / 2939745 / 4;  // 0 is March 1
+    const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+    const bool janFeb = dayOfYear >= 306;  // of the next calendar year
+    y = int(100 * century + yearOfCentury) + (janFeb ? 1 : 0);
+    m = janFeb ? (n3 >> 16) - 12 : n3 >> 16;
+    d = (n3 & 0xFFFF) / 2141 + 1;
 }
 
 TDateTime SystemClock() {
@@ -53,15 +71,63 @@ TDateTime SystemClock() {
     return TDateTime(date.Val + double(ms) / double(kMSecsPerDay));
 }
 
-void AppendNumber(AnsiString& out, unsigned v, int minDigits) {
+// "00" to "99": a date's fields go two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// At least minDigits digits, zeros in front; a wide text gets the same digits.
+template <class Text>
+void AppendNumber(Text& out, unsigned v, int minDigits) {
+    using Char = typename Text::value_type;
+    if (v < 100 && minDigits <= 2) {
+        const char* pair = kDigitPairs + 2 * v;
+        if (v < 10 && minDigits < 2) {
+            out += Char(pair[1]);
+        } else {
+            const Char digits[2] = {Char(pair[0]), Char(pair[1])};
+            out.append(digits, 2);
+        }
+        return;
+    }
+    if (v < 10000 && minDigits == 4) {
+        const char* high = kDigitPairs + 2 * (v / 100);
+        const char* low = kDigitPairs + 2 * (v % 100);
+        const Char digits[4] = {Char(high[0]), Char(high[1]), Char(low[0]), Char(low[1])};
+        out.append(digits, 4);
+        return;
+    }
     char digits[16];
     int n = 0;
     do {
         digits[n++] = char('0' + v % 10);
         v /= 10;
     } while (v);
-    for (int k = n; k < minDigits; ++k) out += '0';
-    while (n) out += digits[--n];
+    for (int k = n; k < minDigits; ++k) out += Char('0');
+    while (n) out += Char(digits[--n]);
+}
+
+// A piece of the text: as it is into narrow text; into wide text only ASCII, widened (false
+// for anything else, which the caller then reads through the code page whole).
+bool Put(AnsiString& out, const AnsiString& s) {
+    out += s;
+    return true;
+}
+bool Put(AnsiString& out, char c) {
+    out += c;
+    return true;
+}
+bool Put(WideString& out, const AnsiString& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    out.append(s.begin(), s.end());
+    return true;
+}
+bool Put(WideString& out, char c) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    out += char16_t(c);
+    return true;
 }
 
 bool StartsWithNoCase(const AnsiString& s, std::size_t i, const char* word) {
@@ -108,6 +174,20 @@ const AnsiString& MonthName(const std::array<AnsiString, 12>& names, Word month)
 
 }  // namespace
 
+// The number a token shows, for the tokens that show one.
+inline bool TDateTimePattern::NumberOf(const TToken& t, const TParts& p, unsigned& value) {
+    switch (t.Kind) {
+        case pkYear: value = t.Count == 2 ? p.Year % 100 : p.Year; return true;
+        case pkMonth: value = p.Month; return t.Count <= 2;
+        case pkDay: value = p.Day; return t.Count <= 2;
+        case pkHour: value = t.Level ? (p.Hour % 12 == 0 ? 12 : p.Hour % 12) : p.Hour; return true;
+        case pkMinute: value = p.Min; return true;
+        case pkSecond: value = p.Sec; return true;
+        case pkMSec: value = p.MSec; return true;
+        default: return false;
+    }
+}
+
 // Each pattern text (the caller's, or a locale format it expands) is one level; expansions
 // nest at most two levels deep, so a format naming itself cannot loop.
 //
@@ -118,7 +198,11 @@ const AnsiString& MonthName(const std::array<AnsiString, 12>& names, Word month)
 // shown for both, since a single character of "오전"/"오후" tells nothing.
 // An hour is on the 12-hour clock when its level holds any AM/PM marker (ampm, am/pm, a/p,
 // or t/tt taken as above), before or after it.
-TDateTimePattern::TDateTimePattern(const AnsiString& fmt) { Compile(fmt, 0); }
+TDateTimePattern::TDateTimePattern(const AnsiString& fmt) {
+    Compile(fmt, 0);
+    unsigned number;
+    soleNumber_ = levels_[0].size() == 1 && NumberOf(levels_[0][0], TParts(), number);
+}
 
 // DecodeDate, DecodeTime and DayOfWeek at once, the value split once.
 TDateTimePattern::TParts TDateTimePattern::Decode(TDateTime dt) {
@@ -127,7 +211,7 @@ TDateTimePattern::TParts TDateTimePattern::Decode(TDateTime dt) {
     if (SplitDateTime(dt.Val, days, ms)) {
         int y;
         unsigned m, d;
-        CivilFromDays(days - kUnixEpoch, y, m, d);
+        CivilFromDays(int(days - kUnixEpoch), y, m, d);
         if (y >= 1 && y <= 9999) {
             p.Year = Word(y);
             p.Month = Word(m);
@@ -136,12 +220,15 @@ TDateTimePattern::TParts TDateTimePattern::Decode(TDateTime dt) {
     } else {
         days = ms = 0;
     }
-    p.Hour = Word(ms / 3600000);
-    p.Min = Word(ms / 60000 % 60);
-    p.Sec = Word(ms / 1000 % 60);
-    p.MSec = Word(ms % 1000);
+    if (ms != 0) {  // a whole day is midnight, as the parts stand
+        const int time = int(ms);
+        p.Hour = Word(time / 3600000);
+        p.Min = Word(time / 60000 % 60);
+        p.Sec = Word(time / 1000 % 60);
+        p.MSec = Word(time % 1000);
+    }
     // 1899-12-30 was a Saturday.
-    p.DayOfWeek = int(((days % 7) + 7 + 6) % 7) + 1;
+    p.DayOfWeek = (int(days) % 7 + 7 + 6) % 7 + 1;
     return p;
 }
 
@@ -278,52 +365,55 @@ AnsiString TDateTimePattern::Format(TDateTime dt) const {
 
 void TDateTimePattern::AppendTo(AnsiString& out, TDateTime dt) const { AppendTo(out, Decode(dt)); }
 
-void TDateTimePattern::AppendTo(AnsiString& out, const TParts& p) const {
-    const TFormatSettings& fs = FormatSettings();
-    struct Renderer {
-        const TDateTimePattern& pattern;
-        const TParts& p;
-        const TFormatSettings& fs;
-        AnsiString& out;
-        void Level(int level) const {
-            for (const TToken& t : pattern.levels_[std::size_t(level)]) {
-                switch (t.Kind) {
-                    case pkText: out += t.Text; break;
-                    case pkYear: AppendNumber(out, t.Count == 2 ? p.Year % 100 : p.Year, t.Count); break;
-                    case pkMonth:
-                        if (t.Count <= 2) AppendNumber(out, p.Month, t.Count);
-                        else out += MonthName(t.Count == 3 ? fs.ShortMonthNames : fs.LongMonthNames, p.Month);
-                        break;
-                    case pkDay:
-                        if (t.Count <= 2) AppendNumber(out, p.Day, t.Count);
-                        else out += (t.Count == 3 ? fs.ShortDayNames : fs.LongDayNames)[std::size_t(p.DayOfWeek - 1)];
-                        break;
-                    case pkHour: {
-                        int h = p.Hour;
-                        if (t.Level) h = h % 12 == 0 ? 12 : h % 12;
-                        AppendNumber(out, unsigned(h), t.Count);
-                        break;
-                    }
-                    case pkMinute: AppendNumber(out, p.Min, t.Count); break;
-                    case pkSecond: AppendNumber(out, p.Sec, t.Count); break;
-                    case pkMSec: AppendNumber(out, p.MSec, t.Count); break;
-                    case pkAmPm: out += p.Hour < 12 ? fs.TimeAMString : fs.TimePMString; break;
-                    case pkAmPmText: out += p.Hour >= 12 ? t.Text2 : t.Text; break;
-                    case pkDateSep: out += fs.DateSeparator; break;
-                    case pkTimeSep: out += fs.TimeSeparator; break;
-                    case pkLevel: Level(t.Level); break;
-                    case pkDateAndTime:
-                        Level(t.Level);
-                        if (p.Hour != 0 || p.Min != 0 || p.Sec != 0) {
-                            out += ' ';
-                            Level(t.Level2);
-                        }
-                        break;
-                }
-            }
+template <class Text>
+bool TDateTimePattern::Render(Text& out, const TParts& p, const TFormatSettings& fs, int level) const {
+    for (const TToken& t : levels_[std::size_t(level)]) {
+        unsigned number;
+        if (NumberOf(t, p, number)) {
+            AppendNumber(out, number, t.Count);
+            continue;
         }
-    };
-    Renderer{*this, p, fs, out}.Level(0);
+        bool put = true;
+        switch (t.Kind) {
+            case pkText: put = Put(out, t.Text); break;
+            case pkMonth:
+                put = Put(out, MonthName(t.Count == 3 ? fs.ShortMonthNames : fs.LongMonthNames, p.Month));
+                break;
+            case pkDay:
+                put = Put(out, (t.Count == 3 ? fs.ShortDayNames : fs.LongDayNames)[std::size_t(p.DayOfWeek - 1)]);
+                break;
+            case pkAmPm: put = Put(out, p.Hour < 12 ? fs.TimeAMString : fs.TimePMString); break;
+            case pkAmPmText: put = Put(out, p.Hour >= 12 ? t.Text2 : t.Text); break;
+            case pkDateSep: put = Put(out, fs.DateSeparator); break;
+            case pkTimeSep: put = Put(out, fs.TimeSeparator); break;
+            case pkLevel: put = Render(out, p, fs, t.Level); break;
+            case pkDateAndTime:
+                put = Render(out, p, fs, t.Level);
+                if (put && (p.Hour != 0 || p.Min != 0 || p.Sec != 0))
+                    put = Put(out, ' ') && Render(out, p, fs, t.Level2);
+                break;
+            default: break;
+        }
+        if (!put) return false;
+    }
+    return true;
+}
+
+void TDateTimePattern::AppendTo(AnsiString& out, const TParts& p) const { Render(out, p, FormatSettings(), 0); }
+
+void TDateTimePattern::AppendTo(WideString& out, const TParts& p) const {
+    if (soleNumber_) {  // "yyyy", "mm", "d" ...: the digits alone
+        const TToken& t = levels_[0][0];
+        unsigned number = 0;
+        NumberOf(t, p, number);
+        return AppendNumber(out, number, t.Count);
+    }
+    const std::size_t start = out.size();
+    if (Render(out, p, FormatSettings(), 0)) return;
+    out.resize(start);
+    AnsiString text;
+    AppendTo(text, p);
+    out += cp949::ToWide(text);
 }
 
 namespace {

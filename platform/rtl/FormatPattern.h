@@ -60,6 +60,9 @@ public:
     };
     static TParts Decode(TDateTime dt);
     void AppendTo(AnsiString& out, const TParts& parts) const;
+    // The same text appended to wide text: ASCII widened as it is, any other text read
+    // through the code page whole.
+    void AppendTo(WideString& out, const TParts& parts) const;
 
     enum TKind : unsigned char { pkText, pkYear, pkMonth, pkDay, pkHour, pkMinute, pkSecond, pkMSec, pkAmPm, pkAmPmText,
                                  pkDateSep, pkTimeSep, pkLevel, pkDateAndTime };
@@ -73,5 +76,10 @@ public:
 
 private:
     int Compile(const AnsiString& fmt, int depth);
+    static bool NumberOf(const TToken& t, const TParts& p, unsigned& value);
+    // False, part written, where wide text meets a piece that is not ASCII.
+    template <class Text>
+    bool Render(Text& out, const TParts& p, const TFormatSettings& fs, int level) const;
     std::vector<std::vector<TToken>> levels_;
+    bool soleNumber_ = false;  // one token, a number
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "platform/rtl/Cp949.h"
+#include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -60,6 +63,29 @@ TEST_F(DateTimeTest, DecodeDateInvertsEncodeDateOverTheWholeRange) {
                 DecodeDate(EncodeDate(y, m, d), yy, mm, dd);
                 ASSERT_EQ(yy * 10000 + mm * 100 + dd, y * 10000 + m * 100 + d);
             }
+}
+
+// Every day from 0001-01-01 to 9999-12-31, counted one by one with the months' lengths,
+// decodes to its date and weekday, at midnight and at 18:00 (before 1899-12-30 the time
+// counts backwards); one day either side of the range has no date.
+TEST_F(DateTimeTest, EveryDayDecodesAsCountedFromTheFirst) {
+    int y = 1, m = 1, d = 1, weekday = 2;  // 0001-01-01 was a Monday
+    for (int day = -693593; day <= 2958465; ++day) {
+        for (const double time : {0.0, 0.75}) {
+            const TDateTime value(day < 0 ? day - time : day + time);
+            const TDateTimePattern::TParts p = TDateTimePattern::Decode(value);
+            ASSERT_EQ((std::array<int, 5>{p.Year, p.Month, p.Day, p.DayOfWeek, p.Hour}),
+                      (std::array<int, 5>{y, m, d, weekday, time == 0 ? 0 : 18}))
+                << "day " << day;
+        }
+        weekday = weekday % 7 + 1;
+        if (++d > DaysInMonth(y, m)) {
+            d = 1;
+            if (++m > 12) m = 1, ++y;
+        }
+    }
+    for (const double outside : {-693594.0, 2958466.0})
+        EXPECT_EQ(TDateTimePattern::Decode(TDateTime(outside)).Year, 0) << outside;
 }
 
 TEST_F(DateTimeTest, DecodeTimeRoundsTheWholeValueToMilliseconds) {
@@ -131,6 +157,42 @@ TEST_F(DateTimeTest, TwelveHourClockAtMidnightAndNoon) {
     EXPECT_EQ(DateTimeToStr(day), "2024-03-05");  // no time part at midnight
     EXPECT_EQ(DateToStr(Afternoon()), "2024-03-05");
     EXPECT_EQ(TimeToStr(Afternoon()), "오후 3:07:09");
+}
+
+// A pattern appends to wide text what its narrow text reads as through the code page, its
+// numbers of every width and the names and separators of the settings alike.
+TEST_F(DateTimeTest, WideTextIsTheNarrowTextReadThroughTheCodePage) {
+    const char* const patterns[] = {
+        "yyyy", "yy", "y", "yyyyy", "m", "mm", "mmm", "mmmm", "d", "dd", "ddd", "dddd", "h", "hh", "n", "nn", "s",
+        "ss", "z", "zz", "zzz", "yyyy-mm-dd", "yyyy/mm/dd hh:nn:ss.zzz", "d/m/yy h:n:s", "c", "ddddd", "dddddd", "t",
+        "tt", "h:nn AM/PM", "hh:nn am/pm", "h a/p", "h:nn ampm", "yyyy'년' m'월'", "\"at\" hh", "",
+    };
+    std::vector<TDateTime> values = {Afternoon(), TDateTime(0), TDateTime(-1.25), TDateTime(-693593),
+                                     TDateTime(2958465.999)};
+    for (double v = -693593; v < 2958465; v += 7919.4139) values.push_back(TDateTime(v));
+    auto check = [&] {
+        for (const char* pattern : patterns) {
+            const TDateTimePattern compiled(pattern);
+            for (const TDateTime value : values) {
+                const TDateTimePattern::TParts parts = TDateTimePattern::Decode(value);
+                AnsiString narrow;
+                compiled.AppendTo(narrow, parts);
+                WideString wide = u"held:";
+                compiled.AppendTo(wide, parts);
+                ASSERT_EQ(cp949::ToUtf8(narrow), cp949::ToUtf8(compiled.Format(value))) << pattern;
+                ASSERT_TRUE(wide == u"held:" + cp949::ToWide(narrow)) << pattern << " " << cp949::ToUtf8(narrow);
+            }
+        }
+    };
+    check();
+    TFormatSettings& fs = FormatSettings();
+    fs.ShortMonthNames[2] = "Mar";  // ASCII names and markers besides the Korean ones
+    fs.LongDayNames[2] = "Tuesday";
+    fs.TimePMString = "PM";
+    check();
+    fs.DateSeparator = '\xA1';  // half of a two-byte character
+    fs.TimeSeparator = '\xA4';
+    check();
 }
 
 TEST_F(DateTimeTest, SettingsDriveTheFormats) {
