@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -48,6 +49,14 @@ double TwelveHourValue(double v) {
     return v < 0 ? v - shift : v + shift;  // before 1899-12-30 the time counts backwards
 }
 
+// ASCII appended to wide text: widened in place, the text grown once.
+void AppendAscii(WideString& out, const char* s, std::size_t length) {
+    const std::size_t at = out.size();
+    out.resize(at + length);
+    char16_t* p = out.data() + at;
+    for (std::size_t k = 0; k < length; ++k) p[k] = char16_t(static_cast<unsigned char>(s[k]));
+}
+
 // The platform's formatting appended to wide text: ASCII as it is, anything else through
 // the code page.
 void AppendWide(WideString& out, const AnsiString& s) {
@@ -56,18 +65,23 @@ void AppendWide(WideString& out, const AnsiString& s) {
             out += cp949::ToWide(s);
             return;
         }
-    out.append(s.begin(), s.end());
+    AppendAscii(out, s.data(), s.size());
+}
+
+void AppendInteger(WideString& out, Int64 i) {
+    char digits[24];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, i);
+    AppendAscii(out, digits, std::size_t(r.ptr - digits));
 }
 
 // VarToWideStr of the value, appended; a number's digits without a detour.
 void AppendPlain(WideString& out, const TBiffVariant& value) {
-    if (const Int64* i = std::get_if<Int64>(&value)) {
-        char digits[24];
-        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, *i);
-        out.append(digits, r.ptr);
-        return;
+    if (const Int64* i = std::get_if<Int64>(&value)) return AppendInteger(out, *i);
+    if (const double* d = std::get_if<double>(&value)) {
+        // FloatToStr shows a whole number of up to 15 digits as its digits.
+        if (std::fabs(*d) < 1e15 && *d == std::trunc(*d)) return AppendInteger(out, Int64(*d));
+        return AppendWide(out, FloatToStr(*d));
     }
-    if (const double* d = std::get_if<double>(&value)) return AppendWide(out, FloatToStr(*d));
     if (const WideString* w = std::get_if<WideString>(&value)) return out.append(*w), void();
     out += VarToWideStr(value);
 }
@@ -361,7 +375,7 @@ private:
                     const TNumberRun& run = compiled_.NumberRuns[std::size_t(step.Run)];
                     double v = number;
                     for (int k = 0; k < run.Percents; ++k) v *= 100;
-                    AppendWide(out_, run.Pattern.Format(v));
+                    run.Pattern.AppendTo(out_, v);
                     break;
                 }
             }
@@ -384,10 +398,8 @@ private:
 
     void DateRun(const TDateRun& run, double number) {
         const double v = run.TwelveHour ? TwelveHourValue(number) : number;
-        scratch_.clear();
-        if (run.Pattern) run.Pattern->AppendTo(scratch_, PartsOf(v));
-        else scratch_ = FormatDateTime(WithFractions(run, number), TDateTime(v));
-        AppendWide(out_, scratch_);
+        if (run.Pattern) return run.Pattern->AppendTo(out_, PartsOf(v));
+        AppendWide(out_, FormatDateTime(WithFractions(run, number), TDateTime(v)));
     }
 
     // The fractions round, but never up into the next second: the seconds stay as shown.
@@ -415,7 +427,6 @@ private:
 
     const TCompiled& compiled_;
     WideString& out_;
-    AnsiString scratch_;
     bool decoded_ = false;
     double decodedValue_ = 0;
     TDateTimePattern::TParts parts_;
