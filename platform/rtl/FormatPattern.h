@@ -29,6 +29,7 @@ public:
         bool Grouping = false, ExpPlus = false;
         std::vector<TStep> Steps;
         std::size_t LiteralLength = 0;  // of all the Text steps
+        bool Plain = false;  // digits, point and fraction only
         bool Empty = true;
     };
 

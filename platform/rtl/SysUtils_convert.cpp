@@ -715,7 +715,15 @@ TFloatPattern::TSection TFloatPattern::Compile(const AnsiString& fmt) {
             literal() += c;
         }
     }
-    for (const TStep& step : sec.Steps) sec.LiteralLength += step.Literal.size();
+    // Digits, point and fraction only (and some digits to show): the steps write the integer
+    // digits, then the point and the fraction, in one run.
+    bool point = false, other = false;
+    for (const TStep& step : sec.Steps) {
+        sec.LiteralLength += step.Literal.size();
+        point = point || step.Kind == TStep::Point;
+        other = other || step.Kind == TStep::Text || step.Kind == TStep::Exponent;
+    }
+    sec.Plain = (sec.IntPlaces > 0 || point) && !other;
     return sec;
 }
 
@@ -746,12 +754,31 @@ std::string_view TFloatPattern::Render(const TSection& sec, double v, TBuffer& b
 
     // Written through a pointer: in place when what the steps can write fits (a separator for
     // every digit, an exponent of any int), else on the heap.
-    const std::size_t bound = sec.LiteralLength + 2 * std::size_t(L) + fracCount + std::size_t(std::max(sec.ExpDigits, 0)) + 16;
+    const std::size_t bound =
+        sec.LiteralLength + 2 * std::size_t(L) + fracCount + std::size_t(std::max(sec.ExpDigits, 0)) + 16;
     if (bound > sizeof buffer.Local) buffer.Heap.resize(bound);
     char* const first = bound > sizeof buffer.Local ? buffer.Heap.data() : buffer.Local;
     char* p = first;
     // Digits right-aligned to the integer placeholders.
     const TFormatSettings& fs = FormatSettings();
+    if (sec.Plain) {
+        const char thousands = fs.ThousandSeparator;
+        const bool grouping = sec.Grouping;
+        int left = L;  // digits from here to the point
+        for (int j = 0; j < pad; ++j) {
+            *p++ = '0';
+            if (grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
+        }
+        for (std::size_t j = 0; j < intLen; ++j) {
+            *p++ = text[j];
+            if (grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
+        }
+        if (fracCount > 0) {
+            *p++ = fs.DecimalSeparator;
+            p = std::copy_n(fracDigits, fracCount, p);
+        }
+        return {first, std::size_t(p - first)};
+    }
     auto emitInt = [&](int j) {
         *p++ = j < pad ? '0' : text[std::size_t(j - pad)];
         int left = L - 1 - j;

@@ -35,7 +35,8 @@ std::vector<double> EdgeValues() {
     return values;
 }
 
-const int kDecimals[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 39, 40, 41, 100};
+const int kDecimals[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                         15, 16, 17, 18, 19, 20, 25, 39, 40, 41, 100};
 
 void ExpectFixedAsByDigits(double v, int decimals) {
     const AnsiString expected = rtl_detail::FixedTextByDigits(v, decimals);
@@ -167,6 +168,22 @@ TEST(FloatPattern, FixedPatternsShowTheDigitsOfFixedText) {
             const AnsiString places = decimals == 0 ? "" : "." + AnsiString(std::size_t(decimals), '0');
             ASSERT_EQ(FormatFloat("0" + places, v), sign + whole + fraction) << v;
             ASSERT_EQ(FormatFloat("#,##0" + places, v), sign + grouped + fraction) << v;
+        }
+    }
+}
+
+// A pattern of digits, point and fraction alone is written in one run; the same pattern with
+// a literal after it goes step by step, and both must show the same digits.
+TEST(FloatPattern, PlainPatternsShowWhatTheStepsShow) {
+    const char* const patterns[] = {"0", "00000", "0.00", "#,##0", "#,##0.00", "0,000.00", "000,000", "#,###", "#",
+                                    "#.##", ".00", "0.0#", "#,##0.###", "000.000", "0.", "."};
+    std::mt19937_64 rng(20261217);
+    std::vector<double> values = EdgeValues();
+    for (int k = 0; k < 5000; ++k) values.push_back(RandomValue(rng));
+    for (const char* pattern : patterns) {
+        const AnsiString stepwise = AnsiString(pattern) + "'x'";
+        for (double v : values) {
+            ASSERT_EQ(FormatFloat(pattern, v) + "x", FormatFloat(stepwise, v)) << pattern << " " << v;
         }
     }
 }
