@@ -327,26 +327,33 @@ std::size_t FixedText(double v, int decimals, char* out) {
     }
     // The value times 10^decimals: n's digits past it dropped, rounding half away from zero
     // on the 18 digits (which printf rounded half to even), or zeros put after them.
-    char digits[64];
-    std::size_t count = 0;
     const int drop = 18 - exponent - decimals;
-    if (drop <= 0) {
-        count = std::size_t(std::to_chars(digits, digits + 24, n).ptr - digits);
-        std::fill_n(digits + count, -drop, '0');
-        count += std::size_t(-drop);
-    } else if (drop <= 18) {
-        const UInt64 scaled = (n + 5 * kPow10[drop - 1]) / kPow10[drop];
-        if (scaled != 0) count = std::size_t(std::to_chars(digits, digits + 24, scaled).ptr - digits);
+    if (drop > 0) {
+        // One integer, written from its last digit back with the point put in; a value that
+        // shows as zero has no minus.
+        const UInt64 scaled = drop > 18 ? 0 : (n + 5 * kPow10[drop - 1]) / kPow10[drop];
+        int count = 0;
+        while (scaled >= kPow10[count]) ++count;  // scaled < 10^18
+        const bool minus = scaled != 0 && v < 0;
+        const int whole = std::max(count - decimals, 1);
+        char* const end = p + (minus ? 1 : 0) + whole + (decimals > 0 ? decimals + 1 : 0);
+        UInt64 rest = scaled;
+        char* q = end;
+        for (int k = 0; k < decimals; ++k, rest /= 10) *--q = char('0' + rest % 10);
+        if (decimals > 0) *--q = '.';
+        for (int k = 0; k < whole; ++k, rest /= 10) *--q = char('0' + rest % 10);
+        if (minus) *--q = '-';
+        return std::size_t(end - out);
     }
-    if (count == 0) {  // no minus for a value that shows as zero
-        *p++ = '0';
+    char digits[64];
+    std::size_t count = std::size_t(std::to_chars(digits, digits + 24, n).ptr - digits);
+    std::fill_n(digits + count, -drop, '0');
+    count += std::size_t(-drop);
+    if (v < 0) *p++ = '-';
+    if (count > std::size_t(decimals)) {
+        p = std::copy_n(digits, count - std::size_t(decimals), p);
     } else {
-        if (v < 0) *p++ = '-';
-        if (count > std::size_t(decimals)) {
-            p = std::copy_n(digits, count - std::size_t(decimals), p);
-        } else {
-            *p++ = '0';
-        }
+        *p++ = '0';
     }
     if (decimals > 0) {
         *p++ = '.';
