@@ -68,10 +68,17 @@ void AppendWide(WideString& out, const AnsiString& s) {
     AppendAscii(out, s.data(), s.size());
 }
 
+// The digits written wide from the last one back.
 void AppendInteger(WideString& out, Int64 i) {
-    char digits[24];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, i);
-    AppendAscii(out, digits, std::size_t(r.ptr - digits));
+    char16_t digits[24];
+    char16_t* p = std::end(digits);
+    UInt64 u = i < 0 ? 0 - UInt64(i) : UInt64(i);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (i < 0) *--p = u'-';
+    out.append(p, std::size_t(std::end(digits) - p));
 }
 
 // VarToWideStr of the value, appended; a number's digits without a detour.
