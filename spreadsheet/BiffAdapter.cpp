@@ -164,15 +164,24 @@ void TBiffFile::SetSheetZoom(Integer zoom) {
 // A ROW record's column fields come from the file as they are: the extent is held to the
 // sheet's 65536 rows and 256 columns.
 Integer TBiffFile::MaxRow() {
-    TWorkSheet* ws = ActiveWorkSheet();
-    return ws ? std::min(ws->Cells().CalcUsedRange().Bottom + 1, 65536) : 0;
+    Integer rows, columns;
+    Extent(rows, columns);
+    return rows;
 }
 
 Integer TBiffFile::MaxCol() {
+    Integer rows, columns;
+    Extent(rows, columns);
+    return columns;
+}
+
+void TBiffFile::Extent(Integer& maxRow, Integer& maxCol) {
+    maxRow = maxCol = 0;
     TWorkSheet* ws = ActiveWorkSheet();
-    if (!ws) return 0;
+    if (!ws) return;
     const TBiffCellRange used = ws->Cells().CalcUsedRange();
-    return used.Bottom < 0 ? 0 : std::min(used.Right + 1, 256);
+    maxRow = std::min(used.Bottom + 1, 65536);
+    maxCol = used.Bottom < 0 ? 0 : std::min(used.Right + 1, 256);
 }
 
 bool TBiffFile::IsEmptyRow(Integer row) {

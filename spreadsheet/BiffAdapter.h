@@ -74,6 +74,8 @@ public:
 
     Integer MaxRow() override;
     Integer MaxCol() override;
+    // Both, from one walk of the sheet's rows.
+    void Extent(Integer& maxRow, Integer& maxCol);
     bool IsEmptyRow(Integer row) override;
 
     TBiffVariant GetCellValue(Integer row, Integer col) override { return GetCellValueX(row, col).Value; }

@@ -233,8 +233,14 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     const int colShift = gridStartCol_ - xlsStartCol_;
 
     grid.Clear();
-    const int maxRow = wb.MaxRow();
-    const int maxCol = wb.MaxCol();
+    // The engine's file object finds both in one walk of the sheet.
+    int maxRow, maxCol;
+    if (auto* biff = dynamic_cast<TBiffFile*>(&wb)) {
+        biff->Extent(maxRow, maxCol);
+    } else {
+        maxRow = wb.MaxRow();
+        maxCol = wb.MaxCol();
+    }
     if (AutoResizeGrid) {
         if (grid.GetFixedRowsEx() < maxRow + rowShift + 1) grid.SetRowCountEx(maxRow + rowShift + 1);
         if (grid.GetFixedColsEx() < maxCol + colShift + 1) grid.SetColCountEx(maxCol + colShift + 1);

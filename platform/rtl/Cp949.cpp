@@ -240,15 +240,15 @@ AnsiString FromWide(const WideString& w) {
 void FromWideInto(const WideString& w, AnsiString& out) {
     const std::size_t size = w.size();
     const char16_t* units = w.data();
-    std::size_t ascii = 0;
-    while (ascii < size && units[ascii] < 0x80) ++ascii;
-    if (ascii == size) {
-        // The common case: a byte a unit.
-        out.resize(size);
-        char* bytes = out.data();
-        for (std::size_t i = 0; i < size; ++i) bytes[i] = char(units[i]);
-        return;
+    // The common case, ASCII only: a byte a unit, copied and checked in one pass.
+    out.resize(size);
+    char* bytes = out.data();
+    unsigned seen = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        seen |= units[i];
+        bytes[i] = char(units[i]);
     }
+    if (seen < 0x80) return;
     // Every other unit is at most two bytes.
     out.resize(size * 2);
     std::size_t n = 0;
