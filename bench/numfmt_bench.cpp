@@ -56,6 +56,13 @@ std::vector<TCell> Cells() {
     return cells;
 }
 
+// Items and the time a value.
+void CountValues(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * kValues);
+    state.counters["per_value"] = benchmark::Counter(double(state.iterations()) * kValues,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_RenderSheetValues(benchmark::State& state) {
     const std::vector<TCell> cells = Cells();
     std::size_t chars = 0;
@@ -66,9 +73,7 @@ void BM_RenderSheetValues(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(chars);
-    state.SetItemsProcessed(state.iterations() * kValues);
-    state.counters["per_value"] = benchmark::Counter(double(state.iterations()) * kValues,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountValues(state);
 }
 BENCHMARK(BM_RenderSheetValues)->Unit(benchmark::kMillisecond);
 
@@ -94,9 +99,7 @@ void BM_RenderHeldFormats(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(chars);
-    state.SetItemsProcessed(state.iterations() * kValues);
-    state.counters["per_value"] = benchmark::Counter(double(state.iterations()) * kValues,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountValues(state);
 }
 BENCHMARK(BM_RenderHeldFormats)->Unit(benchmark::kMillisecond);
 
