@@ -233,9 +233,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     const int colShift = gridStartCol_ - xlsStartCol_;
 
     grid.Clear();
-    // The engine's file object finds both in one walk of the sheet.
+    // The engine's file object finds both in one walk of the sheet, and reads a cell into a
+    // reused value, its text too.
+    auto* biff = dynamic_cast<TBiffFile*>(&wb);
     int maxRow, maxCol;
-    if (auto* biff = dynamic_cast<TBiffFile*>(&wb)) {
+    if (biff) {
         biff->Extent(maxRow, maxCol);
     } else {
         maxRow = wb.MaxRow();
@@ -276,8 +278,6 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     const TImportFormat* format = nullptr;
     WideString text;  // each cell's text, in one reused buffer
     AnsiString ansi;  // and its code page form, for a cell set alone
-    // The engine's file object reads a cell into a reused value, its text too.
-    auto* biff = dynamic_cast<TBiffFile*>(&wb);
     // One value a column: a column's cells are mostly of one kind, so each value keeps its
     // text's room from row to row (one value for all would give it up at every number).
     std::vector<TBiffCellValue> columnValues(std::size_t(std::max(lastCol - xlsStartCol_ + 1, 0)));
