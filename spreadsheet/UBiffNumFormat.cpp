@@ -49,25 +49,6 @@ double TwelveHourValue(double v) {
     return v < 0 ? v - shift : v + shift;  // before 1899-12-30 the time counts backwards
 }
 
-// ASCII appended to wide text: widened in place, the text grown once.
-void AppendAscii(WideString& out, const char* s, std::size_t length) {
-    const std::size_t at = out.size();
-    out.resize(at + length);
-    char16_t* p = out.data() + at;
-    for (std::size_t k = 0; k < length; ++k) p[k] = char16_t(static_cast<unsigned char>(s[k]));
-}
-
-// The platform's formatting appended to wide text: ASCII as it is, anything else through
-// the code page.
-void AppendWide(WideString& out, const AnsiString& s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            out += cp949::ToWide(s);
-            return;
-        }
-    AppendAscii(out, s.data(), s.size());
-}
-
 // The digits written wide from the last one back.
 void AppendInteger(WideString& out, Int64 i) {
     char16_t digits[24];
@@ -87,7 +68,7 @@ void AppendPlain(WideString& out, const TBiffVariant& value) {
     if (const double* d = std::get_if<double>(&value)) {
         // FloatToStr shows a whole number of up to 15 digits as its digits.
         if (std::fabs(*d) < 1e15 && *d == std::trunc(*d)) return AppendInteger(out, Int64(*d));
-        return AppendWide(out, FloatToStr(*d));
+        return cp949::AppendToWide(out, FloatToStr(*d));
     }
     if (const WideString* w = std::get_if<WideString>(&value)) return out.append(*w), void();
     out += VarToWideStr(value);
@@ -406,7 +387,7 @@ private:
     void DateRun(const TDateRun& run, double number) {
         const double v = run.TwelveHour ? TwelveHourValue(number) : number;
         if (run.Pattern) return run.Pattern->AppendTo(out_, PartsOf(v));
-        AppendWide(out_, FormatDateTime(WithFractions(run, number), TDateTime(v)));
+        cp949::AppendToWide(out_, FormatDateTime(WithFractions(run, number), TDateTime(v)));
     }
 
     // The fractions round, but never up into the next second: the seconds stay as shown.

@@ -74,14 +74,17 @@ void* MapBig(std::size_t size) {
     ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
+
+// A block of the heap; FreeBig tells it by its absence from the live blocks.
+void* HeapBlock(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
 }  // namespace
 
 void* AllocateBig(std::size_t size) {
-    if (size < KeptMemoryThreshold || BigMemoryChecked) {
-        void* p = std::malloc(size ? size : 1);
-        if (!p) throw std::bad_alloc();
-        return p;
-    }
+    if (size < KeptMemoryThreshold || BigMemoryChecked) return HeapBlock(size);
     // Whole small pages: a block handed out of kept memory leaves the rest page-aligned.
     const std::size_t paged = (size + SmallPageSize - 1) & ~(SmallPageSize - 1);
     const std::size_t rounded = (size + BigPageSize - 1) & ~(BigPageSize - 1);
@@ -94,11 +97,7 @@ void* AllocateBig(std::size_t size) {
             return p;
         }
     }
-    if (size < BigMemoryThreshold) {
-        void* p = std::malloc(size);
-        if (!p) throw std::bad_alloc();
-        return p;
-    }
+    if (size < BigMemoryThreshold) return HeapBlock(size);
     void* p = MapBig(rounded);
     std::byte* tail = static_cast<std::byte*>(p) + paged;
     const std::size_t tailSize = rounded - paged;

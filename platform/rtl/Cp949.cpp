@@ -249,10 +249,12 @@ void FromWideInto(const WideString& w, AnsiString& out) {
         bytes[i] = char(units[i]);
     }
     if (seen < 0x80) return;
-    // Every other unit is at most two bytes.
-    out.resize(size * 2);
+    // The ASCII head is in place; every other unit is at most two bytes.
     std::size_t n = 0;
-    for (char16_t c : w) {
+    while (units[n] < 0x80) ++n;
+    out.resize(size * 2);
+    for (std::size_t i = n; i < size; ++i) {
+        const char16_t c = units[i];
         if (c < 0x80) [[likely]] {
             out[n++] = char(c);
             continue;
@@ -266,6 +268,17 @@ void FromWideInto(const WideString& w, AnsiString& out) {
         out[n++] = char(e & 0xFF);
     }
     out.resize(n);
+}
+
+void AppendToWide(WideString& out, std::string_view s) {
+    if (!IsAscii(s.data(), s.size())) {
+        out += ToWide(AnsiString(s));
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + s.size());
+    char16_t* p = out.data() + at;
+    for (std::size_t k = 0; k < s.size(); ++k) p[k] = char16_t(s[k]);
 }
 
 std::string ToUtf8(const AnsiString& s) {

@@ -1,6 +1,8 @@
 #pragma once
 // Code page 949 text: conversion at the edges (Qt, file names, wide strings) and
 // byte-width operations that never split a double-byte character.
+#include <string_view>
+
 #include "platform/rtl/System.h"
 
 namespace cp949 {
@@ -14,6 +16,8 @@ WideString ToWide(const AnsiString& s);
 AnsiString FromWide(const WideString& w);
 // FromWide into out, its storage reused: for converting many texts one after another.
 void FromWideInto(const WideString& w, AnsiString& out);
+// ToWide(s) appended to out: ASCII widened in place, the text grown once.
+void AppendToWide(WideString& out, std::string_view s);
 std::string ToUtf8(const AnsiString& s);
 namespace detail {
 // ToWide and FromWide always through iconv for the whole text: what their per-character

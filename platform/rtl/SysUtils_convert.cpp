@@ -857,18 +857,8 @@ void TFloatPattern::AppendTo(WideString& out, double v) const {
     TBuffer buffer;
     bool minus;
     const std::string_view text = Text(v, buffer, minus);
-    const std::size_t start = out.size();
-    out.resize(start + (minus ? 1 : 0) + text.size());
-    char16_t* p = out.data() + start;
-    if (minus) *p++ = u'-';
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            out.resize(start);
-            out += cp949::ToWide((minus ? "-" : "") + AnsiString(text));
-            return;
-        }
-        *p++ = char16_t(c);
-    }
+    if (minus) out += u'-';
+    cp949::AppendToWide(out, text);
 }
 
 AnsiString FormatFloat(const AnsiString& fmt, double v) { return TFloatPattern(fmt).Format(v); }
