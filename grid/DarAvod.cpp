@@ -253,15 +253,17 @@ ZIzeDavudaVeda::~ZIzeDavudaVeda() {
 
 void ZIzeDavudaVeda::FreeHiddenRowProps() {
     if (!hiddenRows_) return;
-    for (int i = 0; i < hiddenRows_->Count(); ++i) {
-        TStringList* items = HiddenItem(i)->Items();
-        for (int c = 0; c < items->Count(); ++c) {
-            auto* p = dynamic_cast<TCellProperties*>(items->GetObject(c));
-            items->PutObject(c, nullptr);
-            FreeRecord(p);
-        }
-    }
+    for (int i = 0; i < hiddenRows_->Count(); ++i) FreeHiddenItemRecords(HiddenItem(i));
     hiddenRows_->Clear();
+}
+
+void ZIzeDavudaVeda::FreeHiddenItemRecords(TGridItem* Item) {
+    TStringList* items = Item->Items();
+    for (int c = 0; c < items->Count(); ++c) {
+        auto* p = dynamic_cast<TCellProperties*>(items->GetObject(c));
+        items->PutObject(c, nullptr);
+        FreeRecord(p);
+    }
 }
 
 void ZIzeDavudaVeda::CreateWnd() {

@@ -1871,6 +1871,10 @@ protected:
 
     // Moves the cells (all real columns) and the height of row From into row To.
     void MoveRowData(int ToRow, int FromRow);
+    // Shows again every hidden row whose real index is RealRow or more.
+    void UnHideRowsFrom(int RealRow);
+    // Frees the records a hidden row's cells hold; the item stays.
+    void FreeHiddenItemRecords(TGridItem* Item);
     void RemoveAllNodes();
 
     // State that the editing side reads and sets.
@@ -1879,6 +1883,9 @@ protected:
     bool FSelectionHidden = false;
     bool FClearKeepsProps = false;
     bool FRestoringRows = false;  // hidden rows coming back: InsertRows leaves merges alone
+    // The counts change for the grid's own work (rows going into hidden items, a sort's
+    // scratch rows, removed columns): hidden rows and columns stay as they are.
+    bool FKeepHidden = false;
     int FLastReportedRow = -1;
     int FSortRow = -1;  // the current row, followed through a sort
     AnsiString FIncrementalSearch;

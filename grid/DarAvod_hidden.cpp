@@ -270,6 +270,7 @@ void ZIzeDavudaVeda::HideRowList(TIntList* List) {
         }
         for (int r = to; r < rows; ++r)
             for (int c = 0; c < StoredCols(r); ++c) SetObjects(c, r, nullptr);
+        TFlagScope<bool> keep(FKeepHidden, true);
         SetRowCountEx(rows - int(disp.size()));
         for (int r = 0; r < TBaseGrid::RowCount(); ++r) SetRowHeights(r, heights[std::size_t(r)]);
     }
@@ -289,7 +290,10 @@ void ZIzeDavudaVeda::HideRowsEx(int FromRow, int ToRow) {
         item->SetIdx(toHide[k]);
         InsertHiddenItem(item);
     }
-    RemoveRowsEx(displayFrom, int(toHide.size()));
+    {
+        TFlagScope<bool> keep(FKeepHidden, true);
+        RemoveRowsEx(displayFrom, int(toHide.size()));
+    }
     CellControlsUpdate();
 }
 
@@ -347,6 +351,17 @@ void ZIzeDavudaVeda::UnHideRows(int FromRow, int ToRow) {
     CellControlsUpdate();
 }
 
+void ZIzeDavudaVeda::UnHideRowsFrom(int RealRow) {
+    int first = -1, last = -1;
+    for (int i = 0; i < hiddenRows_->Count(); ++i) {
+        const int idx = HiddenItem(i)->Idx();
+        if (idx < RealRow) continue;
+        if (first < 0 || idx < first) first = idx;
+        last = std::max(last, idx);
+    }
+    if (first >= 0) UnHideRows(first, last);
+}
+
 void ZIzeDavudaVeda::UnHideRowsAll() {
     while (hiddenRows_->Count() > 0) {
         const int first = HiddenItem(0)->Idx();
@@ -385,6 +400,9 @@ void ZIzeDavudaVeda::UnHideRowList() {
                 --old;
             }
         }
+        // An item whose index lies past every row found no place: its records go with it
+        // rather than with nothing.
+        for (; item >= 0; --item) FreeHiddenItemRecords(HiddenItem(item));
     }
     hiddenRows_->Clear();
     CellControlsUpdate();

@@ -191,7 +191,10 @@ public:
         }
         if (widened_ && hidden_) g->TBaseGrid::SetColCount(g->TBaseGrid::ColCount() - hidden_);
         if (widened_) g->SetColWidths(lastCol_, lastWidth_);
-        if (grown_) g->SetRowCount(rows_);
+        if (grown_) {
+            TFlagScope<bool> keep(g->FKeepHidden, true);
+            g->SetRowCount(rows_);
+        }
     }
 
     // The last row a whole-grid sort takes: above the footers and the temporary rows.

@@ -289,4 +289,70 @@ TEST_F(Hidden, SelectedRowsHideByFlags) {
     ExpectRealRows({0, 1, 3, 4, 6, 7, 8, 9});
 }
 
+// A count lowered past hidden rows or columns: those behind the last one that stays come
+// back into the store behind the count, those before it stay hidden, and nothing dangles.
+struct CountCutCase {
+    const char* name;
+    bool rows;               // rows, else columns
+    std::vector<int> hide;   // real indexes
+    int count;               // the lowered count
+    std::vector<int> stay;   // those still hidden after it
+    bool onepass = false;    // rows shown again by UnHideRowList, else UnHideRowsAll
+};
+
+class HiddenBehindCount : public ::testing::TestWithParam<CountCutCase> {};
+
+TEST_P(HiddenBehindCount, ComeBackInPlace) {
+    const CountCutCase& k = GetParam();
+    const long records = TCellProperties::LiveCount();
+    auto owned = std::make_unique<ZIzeDavudaVeda>(nullptr);
+    ZIzeDavudaVeda& g = *owned;
+    g.SetColCount(12);
+    g.SetRowCount(12);
+    FillLabels(g);
+    g.GetCellProperties(3, 10)->SetBrushColor(clRed);
+    g.GetCellProperties(10, 3)->SetBrushColor(clBlue);
+    for (int x : k.hide) {
+        if (k.rows) g.HideRow(x);
+        else g.HideColumn(x);
+    }
+    if (k.rows) g.SetRowCount(k.count);
+    else g.SetColCount(k.count);
+    EXPECT_EQ(k.rows ? g.RowCount() : g.ColCount(), k.count);
+    for (int x : k.hide) {
+        const bool stays = std::find(k.stay.begin(), k.stay.end(), x) != k.stay.end();
+        EXPECT_EQ(k.rows ? g.IsHiddenRow(x) : g.IsHiddenColumn(x), stays) << x;
+    }
+    ASSERT_NO_THROW(k.rows ? (k.onepass ? g.UnHideRowList() : g.UnHideRowsAll()) : g.UnHideColumnsAll());
+    EXPECT_EQ(g.NumHiddenRows(), 0);
+    EXPECT_EQ(g.NumHiddenColumns(), 0);
+    if (k.rows) g.SetRowCount(12);
+    else g.SetColCount(12);
+    ASSERT_EQ(g.RowCount(), 12);
+    ASSERT_EQ(g.ColCount(), 12);
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 12; ++c) ASSERT_EQ(g.GetCellEx(c, r), Label(c, r)) << c << ":" << r;
+    ASSERT_TRUE(g.HasCellProperties(3, 10));
+    EXPECT_EQ(g.GetGridObject(3, 10)->BrushColor(), clRed);
+    ASSERT_TRUE(g.HasCellProperties(10, 3));
+    EXPECT_EQ(g.GetGridObject(10, 3)->BrushColor(), clBlue);
+    owned.reset();
+    EXPECT_EQ(TCellProperties::LiveCount(), records) << "records left after the grid";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, HiddenBehindCount,
+    ::testing::Values(CountCutCase{"RowBehind", true, {10}, 6, {}},
+                      CountCutCase{"RowsBeforeAndBehind", true, {2, 10}, 6, {2}},
+                      CountCutCase{"RunRightAfterTheLastRow", true, {5, 6, 7}, 5, {}},
+                      CountCutCase{"RunBeforeTheLastRow", true, {3, 4}, 5, {3, 4}},
+                      CountCutCase{"DownToOneRow", true, {1, 11}, 1, {}},
+                      CountCutCase{"RowBehindInOnePass", true, {10}, 6, {}, true},
+                      CountCutCase{"RowsAroundTheCutInOnePass", true, {2, 6, 10}, 5, {2}, true},
+                      CountCutCase{"ColumnBehind", false, {10}, 6, {}},
+                      CountCutCase{"ColumnsBeforeAndBehind", false, {2, 10}, 6, {2}},
+                      CountCutCase{"ColumnRunRightAfterTheLast", false, {5, 6, 7}, 5, {}},
+                      CountCutCase{"DownToOneColumn", false, {0, 11}, 1, {0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -10,6 +10,20 @@
 
 #include "GridTestUtil.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_LEAK_CHECKED 1
+#endif
+#endif
+#ifndef ZV_LEAK_CHECKED
+#define ZV_LEAK_CHECKED 0
+#endif
+#if ZV_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 struct CellModel {
@@ -647,5 +661,132 @@ TEST_P(RandomRecords, EveryRecordFreedOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomRecords, ::testing::Range(1u, 41u));
+
+// The store operations in random order, both counts lowered and raised among them, each
+// followed by a look at which records exist: every record alive is held by exactly one slot
+// of the store (behind the counts too) or of a hidden row, and none is left after the grid.
+// Under the sanitizer build LeakSanitizer is asked at the end, for what else the cells own.
+//   ninja -C build-asan test_grid && LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp \
+//     QT_QPA_PLATFORM=offscreen build-asan/tests/grid/test_grid --gtest_filter='Seeds/RandomStore.*'
+class RandomStore : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomStore, RecordsLiveAsLongAsTheirSlot) {
+    std::mt19937 rng(GetParam() * 7919u);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const TColor colors[] = {clRed, clBlue, clGreen};
+    TObject tags[2];
+    const long before = TCellProperties::LiveCount();
+    {
+        StoreGrid g(nullptr);
+        g.SetColCount(6);
+        g.SetRowCount(10);
+        gridtest::FillLabels(g);
+        for (int step = 0; step < 300; ++step) {
+            const int rows = g.RowCount(), cols = g.ColCount(), store = g.TotalColCount();
+            const int total = rows + g.NumHiddenRows();
+            const int op = pick(0, 27);
+            try {
+                switch (op) {
+                    case 0:  // a property, now and then one past the counts
+                        g.GetCellProperties(pick(0, store), pick(0, rows))->SetBrushColor(colors[pick(0, 2)]);
+                        break;
+                    case 1: g.MergeCells(pick(0, store - 1), pick(0, rows - 1), pick(1, 3), pick(1, 3)); break;
+                    case 2: g.SplitCells(pick(0, store - 1), pick(0, rows - 1)); break;
+                    case 3: g.CopyRows(pick(0, rows - 1), pick(0, rows - 1)); break;
+                    case 4: g.CopyCols(pick(0, store - 1), pick(0, store - 1)); break;
+                    case 5: g.SetRowCount(std::max(1, rows - pick(1, 4))); break;
+                    case 6: if (rows < 24) g.SetRowCount(rows + pick(1, 4)); break;
+                    case 7: g.SetColCount(std::max(1, cols - pick(1, 3))); break;
+                    case 8: if (store < 10) g.SetColCount(cols + pick(1, 3)); break;
+                    case 9: if (rows < 24) g.InsertRows(pick(0, rows), pick(1, 2)); break;
+                    case 10:
+                        if (rows > 2) {
+                            const int d = pick(0, rows - 2);
+                            if (pick(0, 1)) g.RemoveRows(d, 1);
+                            else g.RemoveRowsInternal(d, 1);
+                        }
+                        break;
+                    case 11: if (store < 10) g.InsertCols(pick(0, store), 1); break;
+                    case 12: if (store > 2) g.RemoveCols(pick(0, store - 1), 1); break;
+                    case 13: {  // hide by real index: one row or a range
+                        const int real = pick(0, total - 1);
+                        if (pick(0, 1)) g.HideRow(real);
+                        else g.HideRows(real, std::min(total - 1, real + pick(0, 2)));
+                        break;
+                    }
+                    case 14: {
+                        if (pick(0, 1) && g.NumHiddenRows() == 0) {
+                            TIntList list(0, 0);
+                            list.Add(pick(0, rows - 1));
+                            list.Add(pick(0, rows - 1));
+                            g.HideRowList(&list);
+                        } else {
+                            const int real = pick(0, total - 1);
+                            g.HideRowsEx(real, std::min(total - 1, real + pick(0, 2)));
+                        }
+                        break;
+                    }
+                    case 15:
+                        switch (pick(0, 2)) {
+                            case 0: g.UnHideRow(pick(0, total - 1)); break;
+                            case 1: g.UnHideRowsAll(); break;
+                            default: g.UnHideRowList(); break;
+                        }
+                        break;
+                    case 16:
+                        if (pick(0, 1) && g.ColCount() > 1) g.HideColumn(pick(0, store - 1));
+                        else g.UnHideColumn(pick(0, store - 1));
+                        break;
+                    case 17:
+                        switch (pick(0, 2)) {
+                            case 0: g.ClearRows(pick(0, rows - 1), 1); break;
+                            case 1: {
+                                const int c = pick(0, store - 1), r = pick(0, rows - 1);
+                                g.ClearRect(c, r, std::min(store - 1, c + pick(0, 2)), std::min(rows - 1, r + pick(0, 2)));
+                                break;
+                            }
+                            default: if (pick(0, 3) == 0) g.Clear(); break;
+                        }
+                        break;
+                    case 18:
+                        if (pick(0, 1)) g.AddButton(pick(0, store - 1), pick(0, rows - 1), 20, 10, "b", haLeft, vaTop);
+                        else g.AddCheckBox(pick(0, store - 1), pick(0, rows - 1), true, false);
+                        break;
+                    case 19: g.SetCellProperties(pick(0, store - 1), pick(0, rows - 1), nullptr); break;
+                    case 20: {  // by real row: a hidden row's saved cells too
+                        const int c = pick(0, store - 1), real = pick(0, total - 1);
+                        if (pick(0, 1)) g.SetObjectsEx(c, real, &tags[pick(0, 1)]);
+                        else g.SetCellsEx(c, real, "w");
+                        break;
+                    }
+                    case 21:
+                        if (pick(0, 1)) g.MoveRow(pick(0, rows - 1), pick(0, rows - 1));
+                        else g.SwapRows(pick(0, rows - 1), pick(0, rows - 1));
+                        break;
+                    case 22:
+                        if (pick(0, 1)) g.MoveColumn(pick(0, cols - 1), pick(0, cols - 1));
+                        else g.SwapColumns(pick(0, cols - 1), pick(0, cols - 1));
+                        break;
+                    case 23:
+                        if (g.NumHiddenRows() == 0) g.SortByColumn(pick(0, cols - 1));
+                        break;
+                    case 24: g.AddRow(); break;
+                    case 25: g.ClearNormalCells(); break;
+                    case 26: g.SetCellEx(pick(0, store - 1), pick(0, rows - 1), "t" + std::to_string(step)); break;
+                    case 27: g.SetObjectEx(pick(0, store - 1), pick(0, rows - 1), &tags[pick(0, 1)]); break;
+                }
+            } catch (const Exception&) {
+                // A refused operation must leave the records adding up too.
+            }
+            ASSERT_TRUE(RecordsAccounted(g, before)) << "op " << op << " at step " << step;
+        }
+    }
+    EXPECT_EQ(TCellProperties::LiveCount(), before) << "records left after the grid";
+#if ZV_LEAK_CHECKED
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found a leak (its report is above)";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomStore, ::testing::Range(1u, 41u));
 
 }  // namespace
