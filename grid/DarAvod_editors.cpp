@@ -503,7 +503,8 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_DOWN && Shift.Contains(ssAlt)) leaving = false;
     LookupActive = Key != VK_BACK && Key != VK_DELETE;
     if (!leaving) {
-        if (listLike && (Key == VK_UP || Key == VK_DOWN)) {
+        // Alt+Down is the box's own: it opens the list.
+        if (listLike && (Key == VK_UP || Key == VK_DOWN) && !Shift.Contains(ssAlt)) {
             // The list's own keys: the next or the previous item, a choice as a pick is.
             const int i = ItemIndex() + (Key == VK_DOWN ? 1 : -1);
             Key = 0;

@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <map>
+#include <utility>
 
 // ---- Item lists ---------------------------------------------------------------------------------
 class TComboItems : public TStringList {
@@ -72,11 +73,18 @@ public:
     void showPopup() override {
         if (OnDropDown) OnDropDown();
         QComboBox::showPopup();
+        listShown_ = true;
     }
+    // The box hides its list on every hide of its own, list or not: only a list that was
+    // shown closes up.
     void hidePopup() override {
+        const bool shown = std::exchange(listShown_, false) || (view() && view()->isVisible());
         QComboBox::hidePopup();
-        if (OnCloseUp) OnCloseUp();
+        if (shown && OnCloseUp) OnCloseUp();
     }
+
+private:
+    bool listShown_ = false;
 };
 }  // namespace
 

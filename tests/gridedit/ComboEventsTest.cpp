@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EditFixture.h"
+#include "platform/testing/QtDriver.h"
 
 namespace {
 
@@ -90,6 +91,46 @@ TEST_P(ComboEvents, OnlyTheGridsOwnEditorReports) {
     g->Perform(WM_COMMAND, WPARAM(CBN_SELCHANGE) << 16, from);
     g->Perform(WM_COMMAND, WPARAM(CBN_CLOSEUP) << 16, from);
     EXPECT_TRUE(log.empty());
+}
+
+// The box hides its list whenever it is hidden, and the grid hides it as it places it: a
+// close-up is reported only for a list that was shown.
+TEST_P(ComboEvents, OnlyAListShownClosesUp) {
+    Kind(edComboList);
+    g->SetCellEx(2, 3, "가");
+    Go(2, 3);
+    log.clear();
+    g->ShowEditor();
+    TGridCombo* c = g->Editors().Combo;
+    ASSERT_EQ(g->EditControl(), c);
+    EXPECT_TRUE(log.empty()) << "on opening: " << log.size();
+    Key(c, VK_ESCAPE);
+    EXPECT_TRUE(log.empty()) << "on Esc: " << log.size();
+    if (!form) return;
+    constexpr int Key_F4 = 0x01000033;
+    g->ShowEditor();
+    ASSERT_EQ(g->EditControl(), c);
+    qtdrv::SendKey(c, Key_F4, "");
+    ASSERT_TRUE(c->DroppedDown());
+    c->SetDroppedDown(false);
+    EXPECT_EQ(log, (Log{"closeup 2:3"}));
+    g->HideInplaceEdit();
+    EXPECT_EQ(log, (Log{"closeup 2:3"}));
+}
+
+// Alt+Down opens the list as F4 does; it neither leaves the cell nor picks an item.
+TEST_P(ComboEvents, AltDownOpensTheList) {
+    TGridCombo* c = Open(edComboList, "가");
+    ASSERT_EQ(g->EditControl(), c);
+    if (form) qtdrv::SendKey(c, qtdrv::Key_Down, "", qtdrv::Alt);
+    else c->Perform(WM_SYSKEYDOWN, VK_DOWN, LPARAM(0x20000000));
+    EXPECT_EQ(c->ItemIndex(), 0);
+    EXPECT_EQ(g->EditControl(), c);
+    EXPECT_TRUE(log.empty()) << log.front();
+    if (form) EXPECT_TRUE(c->DroppedDown());
+    c->SetDroppedDown(false);
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->GetCellEx(2, 3), "가");
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ComboEvents, ::testing::Values(false, true),
