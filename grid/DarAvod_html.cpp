@@ -231,61 +231,153 @@ void ZIzeDavudaVeda::SaveToXML(const AnsiString& FileName, const AnsiString& Lis
 
 void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     if (!FileExists(FileName)) throw Exception("XML file not found");
-    zvxml::TXmlDocument doc;
-    if (!doc.LoadFromFile(FileName))
-        throw Exception("XMLDOM Parsing error " + IntToStr(doc.ErrorCode) + " on line " + IntToStr(doc.ErrorLine));
     const int fc = FixedCols(), fr = FixedRows();
-    // The walk runs twice: first only to count the rows, so that a document with more rows
-    // than the grid may hold is refused before the grid changes.
+    // The file is read twice, token by token: first only to find a parse error and count the
+    // rows, so that a document the grid cannot hold is refused before the grid changes, and
+    // as soon as its rows pass the limit. Neither pass holds the document whole.
     auto walk = [&](bool write) {
-        int row = 0, column = 0, depth = 1, rows = fr + 1;
+        zvxml::TXmlPullReader xml;
+        auto parseError = [&] {
+            return Exception("XMLDOM Parsing error " + IntToStr(xml.ErrorCode) + " on line " + IntToStr(xml.ErrorLine));
+        };
+        if (!xml.OpenFile(FileName)) throw parseError();
+        Int64 row = 0, rows = fr + 1;
+        int column = 0, depth = 1;
         auto grow = [&] {
             if (column + fc >= ColCount()) SetColCountEx(column + fc + 1);
-            if (row + fr >= RowCount()) SetRowCountEx(row + fr + 1);
+            if (row + fr >= RowCount()) SetRowCountEx(int(row + fr + 1));
         };
         auto put = [&](const AnsiString& name, const AnsiString& text) {
+            if (row + fr < 0) row = -fr;  // a row above the grid is never written
             rows = std::max(rows, row + fr + 1);
             if (write) {
                 grow();
                 if (SaveFixedCells && GetCellEx(column + fc, 0).empty()) LoadCell(column + fc, 0, name);
-                LoadCell(column + fc, row + fr, text);
+                LoadCell(column + fc, int(row + fr), text);
+            } else {
+                darfiles::CheckLoadRows(rows, FileName);
             }
             ++column;
         };
-        // One node's own step; its children are handed back to be walked in order.
+        // A node's attributes; true when they moved the walk to a new row.
+        using TAttributes = std::vector<std::pair<AnsiString, AnsiString>>;
+        auto attributes = [&](const TAttributes& list) {
+            for (const auto& [name, value] : list) put(name, value);
+            if (!NestedRows || list.empty()) return false;
+            ++row;
+            column = depth;
+            return true;
+        };
+        // A node with more than one child, before its children.
+        auto openNode = [&](bool moved) {
+            if (NestedRows && !moved) ++row;
+            ++depth;
+        };
+        // A node held whole: its own step, its children handed back to be walked in order.
         auto step = [&](const zvxml::TXmlNode* node, std::vector<const zvxml::TXmlNode*>& pending) {
-            bool moved = false;
-            for (const auto& [name, value] : node->Attributes) {
-                if (row + fr < 0) row = -fr;  // a row above the grid is never written
-                put(name, value);
-            }
-            if (NestedRows && !node->Attributes.empty()) {
-                ++row;
-                column = depth;
-                moved = true;
-            }
+            const bool moved = attributes(node->Attributes);
             if (node->Children.size() > 1) {
-                if (NestedRows && !moved) ++row;
-                ++depth;
+                openNode(moved);
                 for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) pending.push_back(it->get());
             } else if (node->Children.size() == 1) {
-                if (row + fr < 0) row = -fr;
                 put(node->Name, node->Text());
             }
         };
-        const auto& top = doc.DocumentElement()->Children;
-        for (std::size_t i = 0; i < top.size(); ++i) {
-            column = 0;
-            depth = 1;
-            if (NestedRows && i == 0 && top[i]->Attributes.empty()) row = -1;
-            std::vector<const zvxml::TXmlNode*> pending{top[i].get()};
+        auto walkHeld = [&](const zvxml::TXmlNode* node) {
+            std::vector<const zvxml::TXmlNode*> pending{node};
             while (!pending.empty()) {
                 const zvxml::TXmlNode* n = pending.back();
                 pending.pop_back();
                 step(n, pending);
             }
+        };
+        // An element being read. Until its second child shows, its first child is held:
+        // an element with one child is a cell, one with more is walked child by child.
+        struct TOpen {
+            AnsiString name;
+            bool moved = false;
+            bool walking = false;
+            bool lastWasText = false;
+            std::unique_ptr<zvxml::TXmlNode> first;
+        };
+        std::vector<TOpen> stack;
+        auto walkChildren = [&](TOpen& e) {
+            e.walking = true;
+            openNode(e.moved);
+            if (e.first) walkHeld(e.first.get());
+            e.first.reset();
+        };
+        // The document element's children are the records.
+        int record = 0;
+        bool lastRecordText = false;
+        auto startRecord = [&](bool hasAttributes) {
+            column = 0;
+            depth = 1;
+            if (NestedRows && record == 0 && !hasAttributes) row = -1;
+        };
+        auto endRecord = [&] {
             if (!NestedRows) ++row;
-            if (!write) darfiles::CheckLoadRows(rows, FileName);
+            ++record;
+            // Empty records take rows too.
+            if (!write) darfiles::CheckLoadRows(std::max(rows, row + fr), FileName);
+        };
+        bool inRoot = false, done = false;
+        while (!done) {
+            const zvxml::TXmlPullReader::TToken t = xml.Next();
+            if (t == zvxml::TXmlPullReader::xtError) throw parseError();
+            if (t == zvxml::TXmlPullReader::xtEndDocument) break;
+            if (!inRoot) {
+                inRoot = t == zvxml::TXmlPullReader::xtStartElement;
+                continue;
+            }
+            if (t == zvxml::TXmlPullReader::xtStartElement) {
+                if (stack.empty()) {
+                    lastRecordText = false;
+                    startRecord(!xml.Attributes.empty());
+                } else if (TOpen& p = stack.back(); !p.walking) {
+                    p.lastWasText = false;
+                    if (!p.first) {
+                        p.first = xml.ReadElement();
+                        if (!p.first) throw parseError();
+                        continue;
+                    }
+                    walkChildren(p);
+                }
+                TOpen e;
+                e.name = xml.Name;
+                e.moved = attributes(xml.Attributes);
+                stack.push_back(std::move(e));
+            } else if (t == zvxml::TXmlPullReader::xtText) {
+                if (stack.empty()) {
+                    // Text beside the records is a record that adds nothing.
+                    if (!lastRecordText) {
+                        startRecord(false);
+                        endRecord();
+                    }
+                    lastRecordText = true;
+                    continue;
+                }
+                TOpen& p = stack.back();
+                if (!p.walking) {
+                    if (!p.first) {
+                        p.first = std::make_unique<zvxml::TXmlNode>();
+                        p.first->Name = "#text";
+                        p.first->Value = xml.Text;
+                    } else if (p.lastWasText) {
+                        p.first->Value += xml.Text;  // split by a comment: still one text
+                    } else {
+                        walkChildren(p);
+                    }
+                }
+                p.lastWasText = true;
+            } else if (stack.empty()) {
+                done = true;  // the document element's end
+            } else {
+                TOpen e = std::move(stack.back());
+                stack.pop_back();
+                if (!e.walking && e.first) put(e.name, e.first->Text());
+                if (stack.empty()) endRecord();
+            }
         }
     };
     walk(false);

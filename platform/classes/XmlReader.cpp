@@ -1,11 +1,10 @@
 // zv: utf-8 literals
-// The XML tree over Qt's stream reader; built with a stack, so deep documents cannot
-// exhaust the call stack.
+// A pull reader over Qt's stream reader, and the XML tree built on it with a stack, so deep
+// documents cannot exhaust the call stack.
 #include "platform/classes/XmlReader.h"
 
+#include <QFile>
 #include <QXmlStreamReader>
-#include <fstream>
-#include <iterator>
 
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/SysUtils.h"
@@ -47,59 +46,142 @@ AnsiString TXmlNode::Text() const {
     return out;
 }
 
-bool TXmlDocument::LoadFromBytes(const std::string& Bytes) {
-    root_.reset();
-    ErrorCode = 0;
-    ErrorLine = 0;
-    ErrorReason.clear();
-    QXmlStreamReader xml(QByteArray(Bytes.data(), qsizetype(Bytes.size())));
-    std::unique_ptr<TXmlNode> root;
-    std::vector<TXmlNode*> open;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType t = xml.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            auto node = std::make_unique<TXmlNode>();
-            node->Name = Ansi(xml.qualifiedName());
-            for (const QXmlStreamAttribute& a : xml.attributes())
-                node->Attributes.emplace_back(Ansi(a.qualifiedName()), Ansi(a.value()));
-            TXmlNode* raw = node.get();
-            if (open.empty()) root = std::move(node);
-            else open.back()->Children.push_back(std::move(node));
-            open.push_back(raw);
-        } else if (t == QXmlStreamReader::EndElement) {
-            if (!open.empty()) open.pop_back();
-        } else if (t == QXmlStreamReader::Characters && !open.empty()) {
-            if (!xml.isCDATA() && OnlySpace(xml.text())) continue;
-            auto& kids = open.back()->Children;
-            if (!kids.empty() && kids.back()->IsText()) {
-                kids.back()->Value += Ansi(xml.text());
-            } else {
-                auto text = std::make_unique<TXmlNode>();
-                text->Name = "#text";
-                text->Value = Ansi(xml.text());
-                kids.push_back(std::move(text));
-            }
-        }
-    }
-    if (xml.hasError() || !root) {
-        ErrorCode = xml.hasError() ? int(xml.error()) : int(QXmlStreamReader::PrematureEndOfDocumentError);
-        ErrorLine = int(xml.lineNumber());
-        ErrorReason = xml.hasError() ? Ansi(xml.errorString()) : AnsiString("no document element");
-        return false;
-    }
-    root_ = std::move(root);
-    return true;
-}
+struct TXmlPullReader::TImpl {
+    QFile file;
+    QByteArray bytes;
+    QXmlStreamReader xml;
+};
 
-bool TXmlDocument::LoadFromFile(const AnsiString& FileName) {
-    std::ifstream in(ResolvePath(FileName), std::ios::binary);
-    if (!in) {
+TXmlPullReader::TXmlPullReader() : impl_(std::make_unique<TImpl>()) {}
+
+TXmlPullReader::~TXmlPullReader() = default;
+
+bool TXmlPullReader::OpenFile(const AnsiString& FileName) {
+    impl_->file.setFileName(QString::fromStdString(ResolvePath(FileName)));
+    if (!impl_->file.open(QIODevice::ReadOnly)) {
         ErrorCode = -1;
         ErrorLine = 0;
         ErrorReason = "cannot open";
         return false;
     }
-    return LoadFromBytes(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    // The reader takes the file a block at a time.
+    impl_->xml.setDevice(&impl_->file);
+    return true;
+}
+
+void TXmlPullReader::OpenBytes(const std::string& Bytes) {
+    impl_->bytes = QByteArray(Bytes.data(), qsizetype(Bytes.size()));
+    impl_->xml.addData(impl_->bytes);
+}
+
+TXmlPullReader::TToken TXmlPullReader::Fail() {
+    QXmlStreamReader& xml = impl_->xml;
+    ErrorCode = xml.hasError() ? int(xml.error()) : int(QXmlStreamReader::PrematureEndOfDocumentError);
+    ErrorLine = int(xml.lineNumber());
+    ErrorReason = xml.hasError() ? Ansi(xml.errorString()) : AnsiString("no document element");
+    return xtError;
+}
+
+TXmlPullReader::TToken TXmlPullReader::Next() {
+    QXmlStreamReader& xml = impl_->xml;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                sawElement_ = true;
+                Name = Ansi(xml.qualifiedName());
+                Text.clear();
+                Attributes.clear();
+                for (const QXmlStreamAttribute& a : xml.attributes())
+                    Attributes.emplace_back(Ansi(a.qualifiedName()), Ansi(a.value()));
+                return xtStartElement;
+            case QXmlStreamReader::EndElement:
+                Name = Ansi(xml.qualifiedName());
+                return xtEndElement;
+            case QXmlStreamReader::Characters:
+                if (!xml.isCDATA() && OnlySpace(xml.text())) continue;
+                Text = Ansi(xml.text());
+                return xtText;
+            default:
+                continue;
+        }
+    }
+    if (xml.hasError() || !sawElement_) return Fail();
+    return xtEndDocument;
+}
+
+std::unique_ptr<TXmlNode> TXmlPullReader::ReadElement() {
+    auto top = std::make_unique<TXmlNode>();
+    top->Name = Name;
+    top->Attributes = Attributes;
+    std::vector<TXmlNode*> open{top.get()};
+    while (!open.empty()) {
+        const TToken t = Next();
+        if (t == xtError || t == xtEndDocument) {
+            if (t == xtEndDocument) Fail();
+            return nullptr;
+        }
+        auto& kids = open.back()->Children;
+        if (t == xtStartElement) {
+            auto node = std::make_unique<TXmlNode>();
+            node->Name = Name;
+            node->Attributes = std::move(Attributes);
+            open.push_back(node.get());
+            kids.push_back(std::move(node));
+        } else if (t == xtEndElement) {
+            open.pop_back();
+        } else if (!kids.empty() && kids.back()->IsText()) {
+            // Texts split by a comment or the like are one node.
+            kids.back()->Value += Text;
+        } else {
+            auto text = std::make_unique<TXmlNode>();
+            text->Name = "#text";
+            text->Value = Text;
+            kids.push_back(std::move(text));
+        }
+    }
+    return top;
+}
+
+bool TXmlDocument::Load(TXmlPullReader& Reader) {
+    root_.reset();
+    ErrorCode = 0;
+    ErrorLine = 0;
+    ErrorReason.clear();
+    std::unique_ptr<TXmlNode> root;
+    for (;;) {
+        const TXmlPullReader::TToken t = Reader.Next();
+        if (t == TXmlPullReader::xtStartElement && !root) {
+            root = Reader.ReadElement();
+            if (root) continue;
+        }
+        if (t == TXmlPullReader::xtError || !root) {
+            ErrorCode = Reader.ErrorCode;
+            ErrorLine = Reader.ErrorLine;
+            ErrorReason = Reader.ErrorReason;
+            return false;
+        }
+        if (t == TXmlPullReader::xtEndDocument) break;
+    }
+    root_ = std::move(root);
+    return true;
+}
+
+bool TXmlDocument::LoadFromBytes(const std::string& Bytes) {
+    TXmlPullReader reader;
+    reader.OpenBytes(Bytes);
+    return Load(reader);
+}
+
+bool TXmlDocument::LoadFromFile(const AnsiString& FileName) {
+    TXmlPullReader reader;
+    if (!reader.OpenFile(FileName)) {
+        root_.reset();
+        ErrorCode = reader.ErrorCode;
+        ErrorLine = reader.ErrorLine;
+        ErrorReason = reader.ErrorReason;
+        return false;
+    }
+    return Load(reader);
 }
 
 }  // namespace zvxml

@@ -2,6 +2,7 @@
 // A small XML document tree: elements with their attributes and children, and text nodes.
 // Names and texts are code page 949; the file may be in any encoding its declaration names.
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,43 @@ struct TXmlNode {
     AnsiString Text() const;
 };
 
+// Reads a document token by token, so that a file is never held whole: what it keeps at a
+// time is one token, or the one element ReadElement builds.
+class TXmlPullReader {
+public:
+    enum TToken { xtStartElement, xtEndElement, xtText, xtEndDocument, xtError };
+
+    TXmlPullReader();
+    ~TXmlPullReader();
+    TXmlPullReader(const TXmlPullReader&) = delete;
+    TXmlPullReader& operator=(const TXmlPullReader&) = delete;
+
+    // False when the file cannot be opened (ErrorCode -1).
+    bool OpenFile(const AnsiString& FileName);
+    void OpenBytes(const std::string& Bytes);
+    // The next element start or end, or text that is not only white space. A document that
+    // ends without an element is an error, as every parse error is (ErrorCode not 0,
+    // ErrorLine and ErrorReason set).
+    TToken Next();
+    // After xtStartElement: that element and all below it up to its end as a tree; nullptr
+    // on a parse error.
+    std::unique_ptr<TXmlNode> ReadElement();
+
+    // Of the last token: an element's name and attributes, a text's text.
+    AnsiString Name;
+    AnsiString Text;
+    std::vector<std::pair<AnsiString, AnsiString>> Attributes;
+    int ErrorCode = 0;
+    int ErrorLine = 0;
+    AnsiString ErrorReason;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+    bool sawElement_ = false;
+    TToken Fail();
+};
+
 class TXmlDocument {
 public:
     // False on a parse error, with ErrorCode (not 0), ErrorLine and ErrorReason set. Text
@@ -40,6 +78,7 @@ public:
 
 private:
     std::unique_ptr<TXmlNode> root_;
+    bool Load(TXmlPullReader& Reader);
 };
 
 }  // namespace zvxml

@@ -1,12 +1,15 @@
 // HTML table export (classes, spans, links, XHTML) and the XML record list both ways, with
 // python's xml.etree as the peer.
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "GridTestUtil.h"
+#include "grid/DarAvod_files.h"
 #include "platform/classes/XmlReader.h"
 #include "platform/rtl/Cp949.h"
+#include "tests/support/AllocationMeter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -187,6 +190,66 @@ TEST(GridXml, NestedRowsAndDeepDocuments) {
     EXPECT_NO_THROW(h.LoadFromXML(f.c_str(), false));
     EXPECT_EQ(h.GetCellEx(0, 1), "x");
 }
+
+// Large documents are read as they go: what the load holds at once stays far below the
+// file's size, and a document with more records than the grid may hold is refused, empty
+// records included, without the grid changing.
+struct LargeXmlCase {
+    const char* name;
+    const char* record;    // repeated
+    int extraRecords;      // beyond the grid's row limit (negative: below it)
+    const char* tail;      // records after the repeated ones
+    bool refused;
+};
+
+class GridXmlLarge : public ::testing::TestWithParam<LargeXmlCase> {};
+
+TEST_P(GridXmlLarge, HoldsLittleAndRefusesPastTheLimit) {
+    const LargeXmlCase& k = GetParam();
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("big.xml");
+    const int repeats = darfiles::MaxLoadRows + k.extraRecords;
+    {
+        std::string doc = "<list>\n";
+        doc.reserve(std::size_t(repeats) * std::strlen(k.record) + 64);
+        for (int i = 0; i < repeats; ++i) doc += k.record;
+        doc += k.tail;
+        doc += "</list>\n";
+        ASSERT_GT(doc.size(), std::size_t(4) << 20);
+        ASSERT_TRUE(zvtest::WriteFileBytes(f, doc));
+    }
+    ZIzeDavudaVeda g(nullptr);
+    g.SetFixedCols(0);
+    g.SetFixedRows(1);
+    g.SetCellEx(0, 5, "kept");
+    zvtest::TAllocationMeter meter;
+    bool refused = false;
+    try {
+        g.LoadFromXML(f.c_str(), false);
+    } catch (const EDarAvodError&) {
+        refused = true;
+    }
+    EXPECT_LT(meter.PeakBytes(), std::int64_t(2) << 20);
+    EXPECT_EQ(refused, k.refused);
+    if (refused) {
+        EXPECT_EQ(g.GetCellEx(0, 5), "kept");
+        EXPECT_EQ(g.RowCount(), 10);
+    } else {
+        ASSERT_EQ(g.RowCount(), 3);
+        EXPECT_EQ(g.GetCellEx(0, 0), "a");
+        EXPECT_EQ(g.GetCellEx(0, 1), "1");
+        EXPECT_EQ(g.GetCellEx(0, 2), "2");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, GridXmlLarge,
+    ::testing::Values(LargeXmlCase{"EmptyRecordsPastTheLimit", "<r/>\n", 8, "", true},
+                      LargeXmlCase{"FilledRecordsPastTheLimit", "<r><a>1</a></r>\n", 8, "", true},
+                      // Comments and empty records make no rows: two filled ones follow.
+                      LargeXmlCase{"PaddingBeforeTwoRecords", "<!-- padding -->\n", 0,
+                                   "<r><a>1</a></r><r><a>2</a></r>", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GridXmlPeer, PythonReadsTheGridsXml) {
     zvtest::TTempDir dir;
