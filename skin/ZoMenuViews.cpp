@@ -6,6 +6,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/MessageQueue.h"
+#include "platform/controls/WindowFrame.h"
 #include "platform/rtl/ScopeExit.h"
 #include "skin/ZoMenuBar.h"
 #include "skin/ZoMenuPaint.h"
@@ -31,7 +32,16 @@ void PostKey(TControl* c, Word key) { PostMessage(HandleOf(c), WM_KEYDOWN, key, 
 TZoItemView::TZoItemView(TComponent* AOwner, bool IsMenuBar, TZoViewOrientation Orientation)
     : TComponent(AOwner), isMenuBar_(IsMenuBar), orientation_(Orientation) {}
 
-TZoItemView::~TZoItemView() { StopScroll(); }
+TZoItemView::~TZoItemView() {
+    *alive_ = false;
+    if (ownerWindow_) ownerWindow_->RemoveFreeNotification(this);
+    StopScroll();
+}
+
+void TZoItemView::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == ownerWindow_) ownerWindow_ = nullptr;
+}
 
 TZoCustomItem* TZoItemView::HotItem() const {
     // A child freed or taken away while it was hot is no longer hot.
@@ -333,6 +343,8 @@ TPoint MessageScreenPoint(const TMsg& msg) {
 // Handles a key; true when the loop is to end at once.
 bool TZoItemView::HandleKey(UINT, Word Key, bool& endNow) {
     endNow = false;
+    // A click or a nested loop may free this view.
+    const std::shared_ptr<bool> alive = alive_;
     switch (Key) {
     case VK_TAB:
     case VK_SPACE:
@@ -340,7 +352,9 @@ bool TZoItemView::HandleKey(UINT, Word Key, bool& endNow) {
     case VK_RETURN: {
         if (TZoCustomItem* hot = HotItem()) {
             hot->DoClick();
+            if (!*alive) return true;
             const bool opened = Popup();
+            if (!*alive) return true;
             hot = HotItem();
             if (!opened && hot && !hot->IsLine() && hot->Enabled()) ResetChain();
         }
@@ -362,6 +376,7 @@ bool TZoItemView::HandleKey(UINT, Word Key, bool& endNow) {
         if (isMenuBar_) {
             Select(right ? 1 : -1);
         } else if (ParentView && !(right && Popup())) {
+            if (!*alive) return true;
             // Along the bar when it opened this drop-down; else this level closes.
             if (ParentView->isMenuBar_) {
                 PostKey(ParentView->Control, Key);
@@ -385,13 +400,44 @@ bool TZoItemView::HandleKey(UINT, Word Key, bool& endNow) {
     return true;
 }
 
+TZoItemView::TLoopWatch TZoItemView::WatchLoop() {
+    TLoopWatch w;
+    auto* control = dynamic_cast<TWinControl*>(Control);
+    w.controlShown = control && control->HandleAllocated() && IsWindowVisible(control->Handle());
+    if (ownerWindow_) ownerWindow_->RemoveFreeNotification(this);
+    ownerWindow_ = nullptr;
+    for (TComponent* o = Control ? Control->Owner() : nullptr; o && !ownerWindow_; o = o->Owner())
+        ownerWindow_ = dynamic_cast<TWinControl*>(o);
+    if (ownerWindow_) {
+        ownerWindow_->FreeNotification(this);
+        w.ownerShown = ownerWindow_->HandleAllocated() && IsWindowVisible(ownerWindow_->Handle());
+    }
+    w.appActive = Application && Application->Active();
+    return w;
+}
+
+bool TZoItemView::LoopAbandoned(const TLoopWatch& w) const {
+    auto shown = [](TControl* c) {
+        auto* win = dynamic_cast<TWinControl*>(c);
+        return win && win->HandleAllocated() && IsWindowVisible(win->Handle());
+    };
+    if (w.controlShown && !shown(Control)) return true;
+    if (w.ownerShown && !shown(ownerWindow_)) return true;  // also when it was freed
+    return w.appActive && !(Application && Application->Active());
+}
+
 bool TZoItemView::MessageLoop() {
     TQueueReader reader;
     inLoop_ = true;
     HWND capture = HandleOf(Control);
+    const std::shared_ptr<bool> alive = alive_;
     auto end = ScopeExit([&] {
-        if (ParentView) ParentView->InvalidateView();
-        inLoop_ = false;
+        if (*alive) {
+            if (ParentView) ParentView->InvalidateView();
+            inLoop_ = false;
+            if (ownerWindow_) ownerWindow_->RemoveFreeNotification(this);
+            ownerWindow_ = nullptr;
+        }
         EndCapture();
     });
     if (Screen) Screen->SetCursor(crDefault);
@@ -406,9 +452,16 @@ bool TZoItemView::MessageLoop() {
     }
     UpdateHover(GetCursorPos());
     CaptureMouse(capture);
+    const TLoopWatch watch = WatchLoop();
 
     bool idle = false;
-    while (inLoop_ && GetCapture() == CaptureHandle) {
+    // Whatever a message runs may free the menu; a menu whose window, owner or application
+    // went away ends rather than waits for input that cannot come.
+    while (*alive && inLoop_ && GetCapture() == CaptureHandle) {
+        if (LoopAbandoned(watch)) {
+            ResetChain();
+            break;
+        }
         if (idle) WaitMessage();
         TMsg msg;
         if (!PeekMessage(msg, nullptr, 0, 0, PM_NOREMOVE)) {

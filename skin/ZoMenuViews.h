@@ -5,6 +5,8 @@
 // loop. The views of one activation are chained (parent view, child view); each open drop-down
 // runs its own nested loop, the innermost one reading the thread's queue, so a message posted
 // to an ancestor's control waits until the inner loops end and is then read by the ancestor.
+#include <memory>
+
 #include "skin/ZoMenuItems.h"
 
 class TTimer;
@@ -67,6 +69,8 @@ public:
     // One tick of the scroll timer (the timer calls it every 100 ms).
     void ScrollTick();
 
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 protected:
     bool ScrolledList() const;
     // The rows shown: [first, last) of the children.
@@ -77,7 +81,20 @@ private:
     void ResetChain();
     bool HandleKey(UINT Msg, Word Key, bool& endNow);
     bool InHotRect(TPoint screen) const;
+    // What the loop needs to go on: its window and the window it belongs to still shown, and
+    // the application still active when it was at the start.
+    struct TLoopWatch {
+        bool controlShown = false;
+        bool ownerShown = false;
+        bool appActive = false;
+    };
+    TLoopWatch WatchLoop();
+    bool LoopAbandoned(const TLoopWatch& w) const;
     bool isMenuBar_;
+    // Cleared when the view goes, so that a loop it ran stops touching it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The window the menu belongs to (the one owning the loop's control), while it lives.
+    TWinControl* ownerWindow_ = nullptr;
     TZoViewOrientation orientation_;
     TZoCustomItem* hot_ = nullptr;
     bool dropped_ = false;

@@ -20,6 +20,10 @@ enum TCaptionGlyph { cgClose, cgMaximize, cgRestore, cgMinimize, cgRollUp };
 constexpr int kCaptionGlyphs = 5;
 constexpr TKColor kCaptionBand = 0xFF0A246A;
 constexpr TKColor kGlyphInk = 0xFFFFFFFF;
+// A caption button fills its whole slot in the caption band: a smaller picture would leave
+// pixels around it out of the window's shape.
+constexpr int kCaptionHeight = 20;
+constexpr int kButtonWidth = 18;
 
 void Fill(TZoBitmap* b, int x, int y, const TRect& r, TKColor c) {
     b->FillRect({x + r.Left, y + r.Top, x + r.Right, y + r.Bottom}, c);
@@ -31,8 +35,12 @@ void Window(TZoBitmap* b, int x, int y, const TRect& r, TKColor face) {
     Fill(b, x, y, {r.Left + 1, r.Top + 2, r.Right - 1, r.Bottom - 1}, face);
 }
 
-// One caption button's 16 x 16 cell at (x, y): a bevelled face with its own sign in white.
+// One caption button's cell at (x, y), the size of its slot: a bevelled 16 x 16 face with its
+// own sign in white, the caption band's colour round it.
 void CaptionGlyph(TZoBitmap* b, int x, int y, TKColor face, TCaptionGlyph g) {
+    b->FillRect({x, y, x + kButtonWidth, y + kCaptionHeight}, kCaptionBand);
+    x += (kButtonWidth - 16) / 2;
+    y += (kCaptionHeight - 16) / 2;
     b->FillRect({x, y, x + 16, y + 16}, face);
     b->DrawRect({x, y, x + 16, y + 16}, 0xFFD0DCF0);
     for (TPoint p : {TPoint{0, 0}, TPoint{15, 0}, TPoint{0, 15}, TPoint{15, 15}}) b->SetPixel(x + p.X, y + p.Y, kCaptionBand);
@@ -97,17 +105,18 @@ void BuildSampleSkin(TZoSkinSource* source) {
     TZoBitmap* button = NewBitmap(source, "button", 160, 24);
     const TKColor faces[4] = {0xFFD4D0C8, 0xFFE8F0FF, 0xFFA0A8C0, 0xFFE0E0E0};
     for (int i = 0; i < 4; ++i) Box(button, {i * 40, 0, i * 40 + 40, 24}, faces[i], 0xFF404040);
-    // The form: a 64 x 64 frame with a 24-pixel caption band; caption buttons 16 x 16 in three looks.
+    // The form: a 64 x 64 frame with a 24-pixel caption band.
     TZoBitmap* frame = NewBitmap(source, "form", 64, 64);
     Box(frame, {0, 0, 64, 64}, 0xFFECE9D8, 0xFF0A246A);
     frame->FillRect({1, 1, 63, 24}, 0xFF0A246A);
-    // Caption buttons: one row of 16 x 16 cells per button (close, maximise, restore,
-    // minimise, roll up), its three looks side by side. The cells are opaque, corners in the
-    // caption band's colour, so nothing see-through shows between the buttons.
-    TZoBitmap* glyphs = NewBitmap(source, "caption", 48, 16 * kCaptionGlyphs);
+    // Caption buttons: one row of cells per button (close, maximise, restore, minimise, roll
+    // up), its three looks side by side. The cells are opaque, so nothing see-through shows
+    // between the buttons.
+    TZoBitmap* glyphs = NewBitmap(source, "caption", 3 * kButtonWidth, kCaptionHeight * kCaptionGlyphs);
     const TKColor looks[3] = {0xFF3A6EA5, 0xFF5A8ED5, 0xFF1A4E85};
     for (int g = 0; g < kCaptionGlyphs; ++g)
-        for (int i = 0; i < 3; ++i) CaptionGlyph(glyphs, i * 16, g * 16, looks[i], TCaptionGlyph(g));
+        for (int i = 0; i < 3; ++i)
+            CaptionGlyph(glyphs, i * kButtonWidth, g * kCaptionHeight, looks[i], TCaptionGlyph(g));
 
     // Children are laid out by their alignment, so the copies fit any size.
     auto* b = Make<TZoSkinObject>(nullptr, "Button", skNone, saNone, {0, 0, 75, 25});
@@ -144,7 +153,7 @@ void BuildSampleSkin(TZoSkinSource* source) {
     } edges[] = {{"TopEdge", skTop, saMostTop, {0, 0, 0, 4}}, {"BottomEdge", skBottom, saMostBottom, {0, 0, 0, 4}},
                  {"LeftEdge", skLeft, saMostLeft, {0, 0, 4, 0}}, {"RightEdge", skRight, saMostRight, {0, 0, 4, 0}}};
     for (const auto& e : edges) Make<TZoSkinObject>(form, e.name, e.kind, e.align, e.size)->Color = clNone;
-    auto* caption = Make<TZoSkinObject>(form, "Caption", skCaption, saTop, {0, 0, 0, 20});
+    auto* caption = Make<TZoSkinObject>(form, "Caption", skCaption, saTop, {0, 0, 0, kCaptionHeight});
     caption->Color = clNone;
     const struct {
         const char* name;
@@ -153,13 +162,13 @@ void BuildSampleSkin(TZoSkinSource* source) {
     } buttons[] = {{"Close", sbaClose, cgClose}, {"Max", sbaMaximize, cgMaximize}, {"Restore", sbaRestore, cgRestore},
                    {"Min", sbaMinimize, cgMinimize}, {"Roll", sbaRollPanel, cgRollUp}};
     for (const auto& cb : buttons) {
-        auto* sb = Make<TZoSysButtonSkinObject>(caption, cb.name, skSysButton, saRight, {0, 0, 18, 0});
+        auto* sb = Make<TZoSysButtonSkinObject>(caption, cb.name, skSysButton, saRight, {0, 0, kButtonWidth, 0});
         sb->Action = cb.action;
         sb->TileStyle = tsCenter;
-        const int top = 16 * cb.glyph;
-        SetLink(sb->Bitmap, "caption", {0, top, 16, top + 16});
-        SetLink(sb->BitmapHover, "caption", {16, top, 32, top + 16});
-        SetLink(sb->BitmapDown, "caption", {32, top, 48, top + 16});
+        const int top = kCaptionHeight * cb.glyph;
+        for (int look = 0; look < 3; ++look)
+            SetLink(look == 0 ? sb->Bitmap : look == 1 ? sb->BitmapHover : sb->BitmapDown, "caption",
+                    {look * kButtonWidth, top, (look + 1) * kButtonWidth, top + kCaptionHeight});
         if (cb.action == sbaRollPanel) sb->RollPanel = "Panel";
     }
     auto* title = Make<TZoSkinObject>(caption, "Title", skTitle, saClient, {0, 0, 0, 0});

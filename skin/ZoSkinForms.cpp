@@ -205,8 +205,15 @@ void TZoSkinForm::LayOut() {
     if (client_ && Width() > 0 && Height() > 0) formObject_->SetBoundsRect({0, 0, Width(), Height()});
 }
 
+void TZoSkinForm::FollowWindowState() {
+    formObject_->SetActive(CaptionActive());
+    formObject_->SetState(ElementState(WindowState()));
+}
+
 HRGN TZoSkinForm::GetRegion() {
     if (UseSkin() && !MaximizedMDIChild() && BorderStyle() != kbsNone) {
+        // The shape is that of the buttons the new state shows, where they then stand.
+        FollowWindowState();
         LayOut();
         UpdateLinkedObject();
         if (HRGN r = formObject_->GetRegion()) return r;
@@ -268,8 +275,7 @@ void TZoSkinForm::PaintNonClientArea(TCanvas* Canvas) {
     if (!UseSkin() || MaximizedMDIChild() || BorderStyle() == kbsNone)
         return TZoCustomForm::PaintNonClientArea(Canvas);
     TZoSkinObject* form = formObject_.get();
-    form->SetActive(CaptionActive());
-    form->SetState(ElementState(WindowState()));
+    FollowWindowState();
     if (title_) title_->Text = Caption();
     if (client_) client_->Visible = false;
     auto show = ScopeExit([this] {
@@ -279,17 +285,25 @@ void TZoSkinForm::PaintNonClientArea(TCanvas* Canvas) {
         form->Draw(Canvas);
         return;
     }
-    // The band above the client composed apart first, so that the caption does not flicker.
+    // The band above the client is composed apart, so that the caption does not flicker. It
+    // goes on last, whole: drawing the rest first with the band clipped out cannot cover the
+    // caption's text, whatever a drawing routine makes of the clip.
     const int top = client_->Top();
-    if (Width() > 0 && top > 0) {
-        TZoBitmap band;
-        band.SetSize(Width(), top);
-        band.Clear(ckTransparent);
-        form->Draw(band.Canvas());
-        band.Draw(Canvas, 0, 0, {0, 0, Width(), top}, true);
-        ExcludeClipRect(Canvas, 0, 0, Width(), top);
+    if (Width() <= 0 || top <= 0) {
+        form->Draw(Canvas);
+        return;
     }
-    form->Draw(Canvas);
+    TZoBitmap band;
+    band.SetSize(Width(), top);
+    band.Clear(ckTransparent);
+    form->Draw(band.Canvas());
+    {
+        const int saved = SaveDC(Canvas);
+        auto restore = ScopeExit([&] { RestoreDC(Canvas, saved); });
+        ExcludeClipRect(Canvas, 0, 0, Width(), top);
+        form->Draw(Canvas);
+    }
+    band.Draw(Canvas, 0, 0, {0, 0, Width(), top}, true);
 }
 
 void TZoSkinForm::PaintClientArea() {

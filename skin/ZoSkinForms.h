@@ -79,6 +79,9 @@ private:
     // A skin without a client element fixes the form's size to the form element's.
     void TakeFixedSize();
     void LayOut();
+    // The element tree takes the active flag and the window state (which shows and hides the
+    // caption buttons).
+    void FollowWindowState();
 
     TZoSkinEngine* engine_ = nullptr;
     std::unique_ptr<TTimer> timer_;

@@ -209,8 +209,16 @@ void TZoSkinObject::SetParentControl(TWinControl* control) {
 
 void TZoSkinObject::SetState(TZoState state) {
     FState = state;
+    // A state may show or hide a child (a caption button): the others then move into or out
+    // of its place, as the layout would have put them.
+    bool shown = false;
     for (int i = 0; i < GetCount(); ++i)
-        if (TZoSkinObject* c = GetObject(i)) c->SetState(state);
+        if (TZoSkinObject* c = GetObject(i)) {
+            const bool was = c->Visible;
+            c->SetState(state);
+            shown |= c->Visible != was;
+        }
+    if (shown) Aligning();
 }
 
 TFont* TZoSkinObject::GetFont() { return FFont.get(); }

@@ -116,7 +116,6 @@ int main(int argc, char** argv) {
     deco->SetSkinEngine(engine);
     deco->Shadow()->SetEnabled(true);
     deco->Shadow()->SetSize(6);
-    deco->SetPerformance(ksfpDoubleBuffer);
     exitItem->OnClick = [main](TObject*) { main->Close(); };
     checked->OnClick = [checked](TObject*) { checked->SetChecked(!checked->Checked()); };
 

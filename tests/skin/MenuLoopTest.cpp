@@ -221,6 +221,41 @@ TEST_F(MenuLoop, AClickMayFreeTheWholeMenuBar) {
     EXPECT_EQ(bar_, nullptr);
 }
 
+// A menu whose window, or the form it belongs to, goes while its loop waits ends its loop
+// rather than wait for input that cannot come.
+struct GoneCase {
+    const char* name;
+    bool dropDown;   // a drop-down open when it goes
+    bool itsWindow;  // the drop-down's own window goes, else the form
+};
+
+class MenuLoopGone : public MenuLoop, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(MenuLoopGone, TheLoopEndsByItself) {
+    const GoneCase& c = GetParam();
+    probe_->OnProbe = [this, &c] {
+        TZoItemView* open = bar_->View()->ChildView;
+        if (c.itsWindow) static_cast<TWinControl*>(open->Control)->Hide();
+        else form_->Hide();
+    };
+    if (c.dropDown) {
+        onDrop_[u"&File"] = [this] { PostMessage(probe_->Handle(), WM_PROBE, 0, 0); };
+        Key(VK_DOWN);
+    } else {
+        PostMessage(probe_->Handle(), WM_PROBE, 0, 0);
+    }
+    Run();
+    EXPECT_FALSE(bar_->View()->InLoop());
+    EXPECT_EQ(bar_->View()->ChildView, nullptr);
+    EXPECT_EQ(clicked_, u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuLoopGone,
+                         ::testing::Values(GoneCase{"FormHiddenFromTheBar", false, false},
+                                           GoneCase{"FormHiddenFromADropDown", true, false},
+                                           GoneCase{"DropDownHidden", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Views without a loop -----------------------------------------------------------------------
 class MenuSelect : public SkinControlsTest {
 protected:

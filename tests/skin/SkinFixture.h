@@ -9,6 +9,7 @@
 #include "platform/controls/ScreenCanvas.h"
 #include "platform/controls/SystemInfo.h"
 #include "platform/graphics/Graphics.h"
+#include "skin/ZoMenuViews.h"
 #include "skin/ZoStartUp.h"
 #include "tests/support/ControlPicture.h"
 #include "tests/support/ControlsFixture.h"
@@ -87,6 +88,11 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         ZoControlsStartUp();
+        // What an earlier test left of the input: no key or mouse button held (a menu loop
+        // drops keys while the left button is down), and no point the menu loop saw last (it
+        // ignores a move to that point).
+        qtdrv::HoldModifiers(qtdrv::NoMod);
+        LastMousePos = {-1, -1};
     }
     void TearDown() override {
         ControlsTest::TearDown();

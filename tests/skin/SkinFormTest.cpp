@@ -10,6 +10,7 @@
 #include "skin/ZoMenuBar.h"
 #include "skin/ZoSkinEngine.h"
 #include "skin/ZoSkinForms.h"
+#include "skin/ZoSampleSkin.h"
 #include "skin/ZoSkinMenus.h"
 #include "skin/ZoUtils.h"
 #include "tests/skin/FormSkin.h"
@@ -359,4 +360,121 @@ TEST_F(SkinForm, AnEmptySkinFallsBackToThePlainFrame) {
     EXPECT_EQ(deco->FormObject(), nullptr);
     EXPECT_EQ(deco->GetClientBounds(), (TRect{4, 23, 196, deco->Height() - 4}));
     EXPECT_EQ(form_->Color(), clBtnFace);
+}
+
+namespace {
+
+// The pixels of a rectangle of a picture that are not of the given colour.
+int PixelsOtherThan(TBitmap& pic, const TRect& r, TColor colour) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) n += Rgb(pic.Canvas()->Pixels(x, y)) != Rgb(colour);
+    return n;
+}
+
+class SkinFormTitle : public SkinForm, public ::testing::WithParamInterface<TZoFormPerformance> {};
+
+}  // namespace
+
+TEST_P(SkinFormTitle, TheCaptionTextIsDrawnWhateverTheBuffer) {
+    Load({}, [](TZoSkinSource* src) {
+        src->GetObjectByName("Form")->FindObjectByName("Title")->Font()->SetColor(clWhite);
+    });
+    Decorate(300, 150, [](TZoSkinForm* d) { d->SetPerformance(GetParam()); });
+    form_->SetCaption("WWWWWWWWWW");
+    form_->Show();
+    qtdrv::ProcessEvents();
+    deco->UpdateNonClientArea();
+    // The title lies between the left edge and the caption buttons (x 4 to 248, y 4 to 24).
+    const TRect title{4, 4, 240, 24};
+    TBitmap shown;
+    qtdrv::GrabFrame(form_, shown);
+    EXPECT_GT(PixelsOtherThan(shown, title, formskin::kCaption), 40) << "on the window";
+    TBitmap pic(300, 150, pf32bit);
+    ASSERT_EQ(form_->Perform(CM_PAINTTOBITMAP, 0, LPARAM(pic.Canvas())), 1);
+    EXPECT_GT(PixelsOtherThan(pic, title, formskin::kCaption), 40) << "painted into a bitmap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Performance, SkinFormTitle,
+                         ::testing::Values(ksfpNoBuffer, ksfpSharedBuffer, ksfpPersistentBuffer, ksfpDoubleBuffer));
+
+// The caption buttons follow the window state: each shown button takes its place from the
+// right, where it is drawn and where a click finds it.
+TEST_F(SkinForm, AMaximizedFormIsRestoredFromItsCaption) {
+    Load();
+    Decorate(300, 150);
+    form_->Show();
+    qtdrv::ProcessEvents();
+    TZoSkinObject* tree = deco->FormObject();
+    auto element = [&](const char* name) { return tree->FindObjectByName(name); };
+    // The right edge is 4 pixels wide; the buttons are 16 wide, close first.
+    auto slot = [&](int n) {
+        const int right = deco->Width() - 4 - 16 * n;
+        return TRect{right - 16, 4, right, 24};
+    };
+    auto click = [&](const TRect& r) {
+        const LPARAM at = ScreenPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        ASSERT_EQ(form_->Perform(WM_NCHITTEST, 0, at), HTBORDER);
+        form_->Perform(WM_NCLBUTTONDOWN, HTBORDER, at);
+        form_->Perform(WM_NCLBUTTONUP, HTBORDER, at);
+        qtdrv::ProcessEvents();
+    };
+    auto button = [&](const TRect& r) {
+        TBitmap shown;
+        qtdrv::GrabFrame(form_, shown);
+        // The button's bitmap is one colour; the caption band another.
+        return Rgb(shown.Canvas()->Pixels((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)) == 0x802020;
+    };
+    const struct {
+        TZoWindowState state;
+        const char* shown;
+        const char* hidden;
+    } steps[] = {{kwsNormal, "Max", "Restore"}, {kwsMaximized, "Restore", "Max"}, {kwsNormal, "Max", "Restore"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.state);
+        if (&s != steps) click(slot(1));  // maximize, then restore
+        ASSERT_EQ(deco->WindowState(), s.state);
+        EXPECT_TRUE(element(s.shown)->Visible);
+        EXPECT_FALSE(element(s.hidden)->Visible);
+        EXPECT_EQ(element(s.shown)->GetBoundsRect(), slot(1)) << "beside the close button";
+        EXPECT_EQ(element("Close")->GetBoundsRect(), slot(0));
+        EXPECT_TRUE(button(slot(1)));
+        EXPECT_FALSE(button(slot(2))) << "no button and no gap left of it";
+        EXPECT_EQ(deco->GetHitTest(slot(2).Left + 8, 12), 1) << "the caption goes on there";
+    }
+}
+
+// The sample skin's caption buttons stand side by side from the close button leftwards,
+// whatever the window state hides, and fill their slots: nothing of the window's shape is cut
+// out round them.
+TEST_F(SkinForm, TheSampleSkinsCaptionButtonsLeaveNoHolesNorGaps) {
+    BuildSampleSkin(list_->Skins()->Add()->Source());
+    engine->SetSkinIndex(list_->Skins()->Count() - 1);
+    Decorate(400, 300);
+    form_->Show();
+    qtdrv::ProcessEvents();
+    TZoSkinObject* caption = deco->FormObject()->FindObjectByName("Caption");
+    ASSERT_TRUE(caption);
+    for (bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized);
+        if (maximized) deco->Maximize();
+        qtdrv::ProcessEvents();
+        std::vector<TRect> shown;
+        for (int i = 0; i < caption->GetCount(); ++i)
+            if (TZoSkinObject* b = caption->GetObject(i); b->Kind == skSysButton && b->Visible)
+                shown.push_back(b->GetBoundsRect());
+        ASSERT_EQ(shown.size(), 4u) << "close, maximize or restore, minimize, roll";
+        int right = caption->GetBoundsRect().Right;
+        for (const TRect& r : shown) {
+            EXPECT_EQ(r.Right, right) << "each beside the one before";
+            right = r.Left;
+        }
+        TBitmap grabbed;
+        qtdrv::GrabFrame(form_, grabbed);
+        const TRect band = caption->GetBoundsRect();
+        int black = 0;
+        for (int y = band.Top; y < band.Bottom; ++y)
+            for (int x = band.Right - 100; x < band.Right; ++x) black += Rgb(grabbed.Canvas()->Pixels(x, y)) == 0;
+        EXPECT_EQ(black, 0);
+    }
 }

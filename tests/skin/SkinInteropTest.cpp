@@ -118,7 +118,7 @@ TEST_F(SkinInterop, TheScriptReadsWhatWeWrite) {
                                  "\"Action\": \"sbaRollPanel\"", "\"RollPanel\": \"Panel\"",
                                  "\"BitmapHot.Name\": \"button\"", "\"BitmapHot.Left\": 40",
                                  "\"Kind\": \"skClient\"", "\"RollKind\": \"rkRight\"",
-                                 "\"name\": \"caption\", \"width\": 48, \"height\": 80"})
+                                 "\"name\": \"caption\", \"width\": 54, \"height\": 100"})
             EXPECT_NE(j.find(part), std::string::npos) << part;
         if (std::string(ext) == "mskn") {
             EXPECT_NE(j.find("\"bits\": 16"), std::string::npos);

@@ -289,15 +289,18 @@ TEST_F(SkinSource, SampleCaptionButtonsEachDrawTheirOwnGlyph) {
         SCOPED_TRACE(name);
         TZoSkinObject* button = caption->FindObjectByName(name);
         ASSERT_TRUE(button);
+        // At the size the caption lays the button out in: its own width, the band's height.
+        const int w = button->Width(), h = caption->Height();
+        ASSERT_GT(w * h, 0);
         std::unique_ptr<TZoSkinObject> copy(button->CreateCopy(nullptr));
-        copy->SetBoundsRect({0, 0, 16, 16});
-        TBitmap picture(16, 16, pf24bit);
+        copy->SetBoundsRect({0, 0, w, h});
+        TBitmap picture(w, h, pf24bit);
         picture.Canvas()->Brush()->SetColor(clBlack);
-        picture.Canvas()->FillRect(Rect(0, 0, 16, 16));
+        picture.Canvas()->FillRect(Rect(0, 0, w, h));
         copy->Draw(picture.Canvas());
         std::vector<TColor> pixels;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) pixels.push_back(picture.Canvas()->Pixels(x, y));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels.push_back(picture.Canvas()->Pixels(x, y));
         EXPECT_EQ(std::count(pixels.begin(), pixels.end(), clBlack), 0) << "the background shows through";
         for (const auto& other : drawn) EXPECT_NE(pixels, other);
         drawn.push_back(pixels);
