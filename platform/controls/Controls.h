@@ -495,6 +495,10 @@ public:
     // Paints the control (and its children) into Canvas at (X, Y) without a window: a
     // test or a print preview can look at the picture.
     virtual void PaintTo(TCanvas* Canvas, int X, int Y);
+    // The control's own client drawing (PaintWindow: background and Paint, no children,
+    // no border) on Canvas at the canvas's origin and clip, as into a device context it is
+    // handed: what a see-through child copies from its parent.
+    void PaintWindowTo(TCanvas* Canvas);
     void Invalidate() override;
     void Update() override;
     void Repaint() override;

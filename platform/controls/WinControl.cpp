@@ -642,6 +642,22 @@ void TWinControl::PaintHandler(TMessage& Message) {
     }
 }
 
+void TWinControl::PaintWindowTo(TCanvas* Canvas) {
+    QPainter* p = Canvas ? Canvas->Painter() : nullptr;  // with the canvas's origin and clip
+    if (!p) return;
+    p->save();
+    TCanvas passing;
+    TCanvas* canvas = OwnCanvas();
+    if (!canvas) canvas = &passing;
+    ResetCanvasState(canvas);
+    canvas->Attach(p);
+    auto detach = ScopeExit([&] {
+        canvas->Detach();
+        p->restore();
+    });
+    PaintWindow(canvas);
+}
+
 void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     QPainter* p = Canvas->Painter();
     if (!p) return;
