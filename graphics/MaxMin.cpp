@@ -31,3 +31,19 @@ long double MaxFloat(std::span<const long double> Values) { return Largest(Value
 long double MinFloat(std::span<const long double> Values) { return Smallest(Values); }
 TDateTime MaxDateTime(std::span<const TDateTime> Values) { return Largest(Values); }
 TDateTime MinDateTime(std::span<const TDateTime> Values) { return Smallest(Values); }
+namespace {
+
+// Every value is compared, the first with itself too, so a value without an order raises
+// even when it stands alone.
+Variant VariantExtreme(std::span<const Variant> values, int sign) {
+    if (values.empty()) throw ERangeError("Range check error");
+    const Variant* best = &values[0];
+    for (const Variant& v : values)
+        if (Variant::Compare(v, *best) * sign > 0) best = &v;
+    return *best;
+}
+
+}  // namespace
+
+Variant MaxOf(std::span<const Variant> Values) { return VariantExtreme(Values, 1); }
+Variant MinOf(std::span<const Variant> Values) { return VariantExtreme(Values, -1); }

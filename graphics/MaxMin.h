@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/system/ComObj.h"
 
 void SwapInt(int& X, int& Y);
 void SwapLong(std::int32_t& X, std::int32_t& Y);
@@ -18,3 +19,6 @@ long double MaxFloat(std::span<const long double> Values);
 long double MinFloat(std::span<const long double> Values);
 TDateTime MaxDateTime(std::span<const TDateTime> Values);
 TDateTime MinDateTime(std::span<const TDateTime> Values);
+// The first of the largest (smallest) values by Variant::Compare, whose errors pass on.
+Variant MaxOf(std::span<const Variant> Values);
+Variant MinOf(std::span<const Variant> Values);

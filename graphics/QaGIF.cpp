@@ -37,41 +37,46 @@ auto WithProgress(const TLzwProgress& progress, F&& body) {
     }
 }
 
-// Writes pixels in image order into the bottom-up buffer, following the interlaced order.
+// Writes pixels in image order into the buffer, following the interlaced order.
 class PixelWriter {
 public:
-    PixelWriter(const TGifPixels& p, bool interlaced)
-        : p_(p), stride_(DibStride(p.Width, p.BitCount)), interlaced_(interlaced) {
-        RowStart();
-    }
+    PixelWriter(const TGifPixels& p, bool interlaced) : p_(p), interlaced_(interlaced) { RowStart(); }
     bool Done() const { return row_ >= p_.Height; }
-    void Put(Byte v) {
-        if (Done()) return;
-        Byte* line = p_.Bits + rowStart_;
-        switch (p_.BitCount) {
-        case 8: line[x_] = v; break;
-        case 4:
-            if (x_ % 2 == 0) line[x_ / 2] = Byte(v << 4);
-            else line[x_ / 2] |= Byte(v & 0x0F);
-            break;
-        default:
-            if (x_ % 8 == 0) line[x_ / 8] = Byte(v << 7);
-            else line[x_ / 8] |= Byte((v & 1) << (7 - x_ % 8));
-            break;
-        }
-        if (++x_ == p_.Width) {
-            x_ = 0;
-            row_ = interlaced_ ? NextInterlacedRow(row_, p_.Height, pass_) : row_ + 1;
-            RowStart();
+    // N values already within the colour table's bits; what goes past the last row is dropped.
+    void Put(const Byte* v, int n) {
+        while (n > 0 && !Done()) {
+            const int k = std::min(n, p_.Width - x_);
+            Byte* line = p_.Bits + rowStart_;
+            if (p_.BitCount == 8) {
+                std::memcpy(line + x_, v, size_t(k));
+                x_ += k;
+            } else {
+                for (int i = 0; i < k; ++i, ++x_) PutPacked(line, v[i]);
+            }
+            v += k;
+            n -= k;
+            if (x_ == p_.Width) {
+                x_ = 0;
+                row_ = interlaced_ ? NextInterlacedRow(row_, p_.Height, pass_) : row_ + 1;
+                RowStart();
+            }
         }
     }
 
 private:
+    void PutPacked(Byte* line, Byte v) {
+        if (p_.BitCount == 4) {
+            if (x_ % 2 == 0) line[x_ / 2] = Byte(v << 4);
+            else line[x_ / 2] |= Byte(v & 0x0F);
+        } else {
+            if (x_ % 8 == 0) line[x_ / 8] = Byte(v << 7);
+            else line[x_ / 8] |= Byte((v & 1) << (7 - x_ % 8));
+        }
+    }
     void RowStart() {
-        if (!Done()) rowStart_ = Int64(p_.Height - 1 - row_) * stride_;
+        if (!Done()) rowStart_ = p_.RowOffset(row_);
     }
     const TGifPixels& p_;
-    Int64 stride_;
     bool interlaced_;
     int x_ = 0, row_ = 0, pass_ = 0;
     Int64 rowStart_ = 0;
@@ -81,6 +86,8 @@ private:
 class CodeReader {
 public:
     explicit CodeReader(TStream* s) : s_(s) {}
+    // Sub-blocks read so far: progress is worth asking about only when it changes.
+    int Blocks() const { return blocks_; }
     Word Read(int codeSize) {
         while (next_ + codeSize > valid_ && left_ > 0) {
             int k = next_ / 8;
@@ -89,6 +96,7 @@ public:
             valid_ -= 8 * k;
             Byte n = 0;
             if (s_->Read(&n, 1) != 1) { left_ = 0; break; }
+            ++blocks_;
             int got = n > 0 ? int(s_->Read(buf_.data() + valid_ / 8, n)) : 0;
             valid_ += 8 * got;
             left_ = s_->Size() - s_->Position();
@@ -106,7 +114,7 @@ public:
 private:
     TStream* s_;
     std::array<Byte, 260> buf_{};
-    int next_ = 0, valid_ = 0;
+    int next_ = 0, valid_ = 0, blocks_ = 0;
     Int64 left_ = s_->Size() - s_->Position();
 };
 
@@ -221,13 +229,18 @@ bool LzwDecode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced, int C
         int limit = 1 << codeSize;
         Word nextFree = firstFree;
         bool tableFull = false;
-        std::vector<Word> prefix(TableSize, 0), suffix(TableSize, 0), stack;
-        stack.reserve(TableSize + 1);
+        std::vector<Word> prefix(TableSize, 0);
+        std::vector<Byte> suffix(TableSize, 0);  // first characters: always within the mask
+        // A code's string, built from its end backwards: the longest chain allowed, then the
+        // first character and a repeated one.
+        constexpr int StringRoom = TableSize + 2;
+        std::array<Byte, StringRoom> string;
         Word oldCode = 0, firstChar = 0;
 
         PixelWriter out(Pixels, Interlaced);
         CodeReader in(Stream);
         const Int64 streamSize = Stream->Size();
+        int blocksSeen = 0, percent = -1;
         Word code = in.Read(codeSize);
         while (code != end && code != EndOfData && !out.Done()) {
             if (code == clear) {
@@ -238,34 +251,35 @@ bool LzwDecode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced, int C
                 if (code == EndOfData) break;
                 oldCode = code;
                 firstChar = Word(code & pixelMask);
-                out.Put(Byte(firstChar));
+                const Byte first = Byte(firstChar);
+                out.Put(&first, 1);
                 tableFull = false;
             } else {
                 const Word incoming = code;
                 Word cur = code;
-                stack.clear();
+                int top = StringRoom;
                 if (cur >= nextFree) {
                     cur = oldCode;
-                    stack.push_back(firstChar);
+                    string[size_t(--top)] = Byte(firstChar);
                 }
                 // Codes above the end code are table codes, whatever the colour table's size:
                 // optimised files use a minimum code size below the table's bits.
                 while (cur > end) {
-                    if (stack.size() > size_t(TableSize)) {
+                    if (StringRoom - top > TableSize) {
                         if (!Tolerant) throw EInvalidGraphicOperation(SGIFDecodeError);
                         corrupted = true;
                         break;
                     }
-                    stack.push_back(suffix[cur]);
+                    string[size_t(--top)] = suffix[cur];
                     cur = prefix[cur];
                 }
                 if (corrupted) break;
                 firstChar = Word(cur & pixelMask);
-                stack.push_back(firstChar);
-                for (auto it = stack.rbegin(); it != stack.rend(); ++it) out.Put(Byte(*it & pixelMask));
+                string[size_t(--top)] = Byte(firstChar);
+                out.Put(string.data() + top, StringRoom - top);
                 if (!tableFull) {
                     prefix[nextFree] = oldCode;
-                    suffix[nextFree] = firstChar;
+                    suffix[nextFree] = Byte(firstChar);
                     if (++nextFree == limit) {
                         if (codeSize < MaxCodeBits) {
                             ++codeSize;
@@ -278,8 +292,11 @@ bool LzwDecode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced, int C
                 oldCode = incoming;
             }
             code = in.Read(codeSize);
-            if (streamSize > 0)
-                Report(Progress, psRunning, int(Stream->Position() * 100 / streamSize));
+            if (Progress && streamSize > 0 && in.Blocks() != blocksSeen) {
+                blocksSeen = in.Blocks();
+                const int now = int(Stream->Position() * 100 / streamSize);
+                if (now != percent) Report(Progress, psRunning, percent = now);
+            }
         }
         if (code == EndOfData && !out.Done()) throw EInvalidGraphicOperation(SReadError);
         return corrupted;
@@ -308,12 +325,11 @@ void LzwEncode(TStream* Stream, const TGifPixels& Pixels, bool Interlaced, const
     out.Write(clear, codeSize);
 
     WithProgress(Progress, [&] {
-        const Int64 stride = DibStride(Pixels.Width, Pixels.BitCount);
         unsigned prefix = 0;
         std::int32_t hash = 0;
         int pass = 0, rowsDone = 0;
         for (int y = 0; y < Pixels.Height; y = Interlaced ? NextInterlacedRow(y, Pixels.Height, pass) : y + 1) {
-            const Byte* line = Pixels.Bits + Int64(Pixels.Height - 1 - y) * stride;
+            const Byte* line = Pixels.Bits + Pixels.RowOffset(y);
             for (int x = 0; x < Pixels.Width; ++x) {
                 Byte p = Pixels.BitCount == 8 ? line[x]
                        : Pixels.BitCount == 4 ? Byte(x % 2 ? line[x / 2] & 0x0F : line[x / 2] >> 4)

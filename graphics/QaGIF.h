@@ -16,19 +16,23 @@ extern bool GIFLoadCorrupted;
 // The clipboard format "GIF Image"; 0 until registered at start-up.
 extern Word CF_GIF;
 
-// A bottom-up pixel buffer: image row y starts at (Height - 1 - y) * DibStride.
+Int64 DibStride(int width, int bitCount);
+
+// A bottom-up pixel buffer: image row y starts at (Height - 1 - y) * DibStride; a top-down
+// one (TopDown) at y * DibStride.
 struct TGifPixels {
     int Width = 0;
     int Height = 0;
     int BitCount = 8;        // 1, 4 or 8
     Byte* Bits = nullptr;
     Int64 Size = 0;          // bytes at Bits, at least DibImageSize
+    bool TopDown = false;
+    Int64 RowOffset(int y) const { return Int64(TopDown ? y : Height - 1 - y) * DibStride(Width, BitCount); }
 };
 
 // The largest pixel buffer a frame may ask for: a 41-byte file can declare 65,535 x 65,535.
 inline constexpr Int64 MaxGifPixelBytes = Int64(256) << 20;
 
-Int64 DibStride(int width, int bitCount);
 // Bytes of a width x height buffer; raises EInvalidGraphicOperation "GIF encoded data is
 // corrupt" for negative sizes, a bit count other than 1, 4 or 8, or more than
 // MaxGifPixelBytes, before anything is allocated.
@@ -247,7 +251,9 @@ private:
     int PixelBitCount() const;
     // Bytes of the decoded pixels; refuses a frame its stored data cannot fill.
     Int64 CheckedImageSize(int BitCount) const;
-    void DecodePixels(Byte* Bits, Int64 ImageSize, int BitCount);
+    void DecodePixels(Byte* Bits, Int64 ImageSize, int BitCount, bool TopDown);
+    // The decoded picture in the palette's colours (table order, bitmap palette entries).
+    std::unique_ptr<TBitmap> DecodeBitmap(const std::array<Cardinal, 256>& Palette);
     void EncodeRasterData();
     void EncodeBitmapStream(TMemoryStream* Stream);
     void UpdateExtensions();
@@ -272,7 +278,8 @@ private:
     Cardinal animateInterval_ = 0;
     TDisposalMethod disposal_ = dmUndefined;
     // The decoded picture with the transparent entry recoloured to a colour no other entry
-    // has, so that drawing leaves out exactly the transparent index's pixels.
+    // has, so that drawing leaves out exactly the transparent index's pixels; made only for
+    // a table that holds the transparent colour twice.
     std::unique_ptr<TBitmap> keyed_;
     TColor key_ = clNone;
 };

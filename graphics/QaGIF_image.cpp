@@ -157,6 +157,28 @@ std::array<Cardinal, 256> PaletteEntries(const TGIFColorTable& t) {
     return p;
 }
 
+// One row of 1-, 4- or 8-bit indexes as opaque 32-bit pixels in the palette's colours.
+void ExpandRow(const Byte* Src, Cardinal* Dst, int W, int BitCount, const std::array<Cardinal, 256>& Palette) {
+    if (BitCount == 8) {
+        for (int x = 0; x < W; ++x) Dst[x] = Palette[Src[x]] | 0xFF000000u;
+        return;
+    }
+    for (int x = 0; x < W; ++x) {
+        const int i = BitCount == 4 ? (Src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15 : (Src[x >> 3] >> (7 - (x & 7))) & 1;
+        Dst[x] = Palette[size_t(i)] | 0xFF000000u;
+    }
+}
+
+// Whether another entry of the table holds entry Index's colour.
+bool SharesColor(const TGIFColorTable& t, int Index) {
+    const TGIFColorItem& c = t.Colors[size_t(Index)];
+    for (int i = 0; i < t.Count; ++i)
+        if (i != Index && t.Colors[size_t(i)].Red == c.Red && t.Colors[size_t(i)].Green == c.Green &&
+            t.Colors[size_t(i)].Blue == c.Blue)
+            return true;
+    return false;
+}
+
 // A bitmap of the bottom-up 1-, 4- or 8-bit pixels in the palette's colours, with the pixel
 // format of the bits; filled a band of rows at a time, so that no second picture of its size
 // is ever held.
@@ -174,16 +196,8 @@ std::unique_ptr<TBitmap> IndexedBitmap(const Byte* Bits, int W, int H, int BitCo
     TCanvas* canvas = b->Canvas();
     for (int top = 0; top < H; top += band) {
         const int n = std::min(band, H - top);
-        for (int r = 0; r < n; ++r) {
-            const Byte* src = Bits + (H - 1 - (top + r)) * stride;
-            Cardinal* d = rows.data() + size_t(r) * size_t(W);
-            for (int x = 0; x < W; ++x) {
-                const int i = BitCount == 8   ? src[x]
-                              : BitCount == 4 ? (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15
-                                              : (src[x >> 3] >> (7 - (x & 7))) & 1;
-                d[x] = Palette[size_t(i)] & 0xFFFFFFu;
-            }
-        }
+        for (int r = 0; r < n; ++r)
+            ExpandRow(Bits + (H - 1 - (top + r)) * stride, rows.data() + size_t(r) * size_t(W), W, BitCount, Palette);
         info.bmiHeader.biHeight = -n;  // top-down band
         if (StretchDIBits(canvas, 0, top, W, n, 0, 0, W, n, rows.data(), &info, DIB_RGB_COLORS, SRCCOPY) != n)
             throw EOutOfResources("Out of system resources");
@@ -266,21 +280,40 @@ TBitmap* TGIFFrame::Bitmap() {
     if (HasBitmap()) return bitmap_.get();
     NewBitmap();
     if (!HasImageData() || item_->Size.X <= 0 || item_->Size.Y <= 0) return bitmap_.get();
+    bitmap_ = DecodeBitmap(PaletteEntries(item_->ColorMap));
+    return bitmap_.get();
+}
+
+std::unique_ptr<TBitmap> TGIFFrame::DecodeBitmap(const std::array<Cardinal, 256>& Palette) {
     // Built straight from the decoded indexes: a detour through a bitmap file would be read
     // back under the toolkit's picture size limit, far below what a GIF frame may hold.
-    const int bitCount = PixelBitCount();
-    std::vector<Byte> bits(size_t(CheckedImageSize(bitCount)));
-    DecodePixels(bits.data(), Int64(bits.size()), bitCount);
-    std::array<Cardinal, 256> palette = PaletteEntries(item_->ColorMap);
-    bitmap_ = IndexedBitmap(bits.data(), item_->Size.X, item_->Size.Y, bitCount, palette);
-    // The transparent entry recoloured marks exactly its pixels.
-    const int idx = TransparentIndexToWrite();
-    if (idx >= 0) {
-        key_ = FreeColor(item_->ColorMap);
-        palette[size_t(idx)] = BgrOf(key_);
-        keyed_ = IndexedBitmap(bits.data(), item_->Size.X, item_->Size.Y, bitCount, palette);
+    const int w = item_->Size.X, h = item_->Size.Y, bitCount = PixelBitCount();
+    const Int64 indexBytes = CheckedImageSize(bitCount);
+    if (bitCount == 1) {
+        // Only 4- and 8-bit pictures keep their colours when given their format afterwards.
+        std::vector<Byte> bits(static_cast<size_t>(indexBytes));
+        DecodePixels(bits.data(), indexBytes, bitCount, false);
+        return IndexedBitmap(bits.data(), w, h, bitCount, Palette);
     }
-    return bitmap_.get();
+    // Filled through its 32-bit rows, one block top row first, then given the format of its
+    // bits (held alike). The indexes, top row first, are decoded into the tail of that block:
+    // row y's pixels end before row y + 1's indexes begin, so spreading the rows from the top
+    // down reads every index before it is overwritten, and no second buffer of the frame's
+    // size is held.
+    auto b = std::make_unique<TBitmap>(w, h, pf32bit);
+    if (b->Empty()) throw EOutOfResources("Out of system resources");
+    const Int64 rowBytes = Int64(w) * 4, stride = DibStride(w, bitCount);
+    auto* first = static_cast<Byte*>(b->ScanLine(0));
+    Byte* indexes = first + h * rowBytes - indexBytes;
+    std::memset(indexes, 0, size_t(indexBytes));
+    DecodePixels(indexes, indexBytes, bitCount, true);
+    std::vector<Byte> row(static_cast<size_t>(stride));
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(row.data(), indexes + y * stride, size_t(stride));
+        ExpandRow(row.data(), reinterpret_cast<Cardinal*>(first + y * rowBytes), w, bitCount, Palette);
+    }
+    b->SetPixelFormat(bitCount == 4 ? pf4bit : pf8bit);
+    return b;
 }
 
 int TGIFFrame::GetWidth() {
@@ -450,11 +483,12 @@ Int64 TGIFFrame::CheckedImageSize(int BitCount) const {
     return imageSize;
 }
 
-void TGIFFrame::DecodePixels(Byte* Bits, Int64 ImageSize, int BitCount) {
+void TGIFFrame::DecodePixels(Byte* Bits, Int64 ImageSize, int BitCount, bool TopDown) {
     item_->ImageData->SetPosition(0);
     TLzwProgress hook = owner_ ? owner_->ProgressHook() : TLzwProgress{};
-    if (LzwDecode(item_->ImageData.get(), TGifPixels{item_->Size.X, item_->Size.Y, BitCount, Bits, ImageSize},
-                  interlaced_, item_->BitsPerPixel, GIFLoadCorrupted, hook))
+    if (LzwDecode(item_->ImageData.get(),
+                  TGifPixels{item_->Size.X, item_->Size.Y, BitCount, Bits, ImageSize, TopDown}, interlaced_,
+                  item_->BitsPerPixel, GIFLoadCorrupted, hook))
         corrupted_ = true;
 }
 
@@ -481,7 +515,7 @@ void TGIFFrame::SaveToBitmapStream(TMemoryStream* Stream) {
     Stream->Clear();
     Stream->WriteBuffer(head.data(), offset);
     Stream->SetSize(offset + imageSize);  // zero-filled
-    DecodePixels(static_cast<Byte*>(Stream->Memory()) + offset, imageSize, bitCount);
+    DecodePixels(static_cast<Byte*>(Stream->Memory()) + offset, imageSize, bitCount, false);
     Stream->SetPosition(0);
 }
 
@@ -625,16 +659,27 @@ void TGIFFrame::WriteRasterData(TStream* Stream) {
 void TGIFFrame::Draw(TCanvas* ACanvas, const TRect& ARect, bool Transparent) {
     TBitmap* b = Bitmap();
     if (b->Empty()) return;
-    if (Transparent && transparentColor_ != clNone) {
-        if (keyed_)
-            StretchBitmapRectTransparent(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), TRect{},
-                                         keyed_.get(), key_);
-        else
-            StretchBitmapRectTransparent(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), TRect{}, b,
-                                         transparentColor_);
-    } else {
+    if (!Transparent || transparentColor_ == clNone) {
         ACanvas->StretchDraw(ARect, b);
+        return;
     }
+    // The transparent entry's colour marks exactly its pixels unless another entry has it
+    // too; then a copy with that entry recoloured to a colour no entry has does, made on the
+    // first such drawing and kept for the next.
+    TBitmap* source = b;
+    TColor key = transparentColor_;
+    if (const int idx = TransparentIndexToWrite(); idx >= 0 && HasImageData() && SharesColor(item_->ColorMap, idx)) {
+        if (!keyed_) {
+            std::array<Cardinal, 256> palette = PaletteEntries(item_->ColorMap);
+            const TColor free = FreeColor(item_->ColorMap);
+            palette[size_t(idx)] = BgrOf(free);
+            keyed_ = DecodeBitmap(palette);
+            key_ = free;
+        }
+        source = keyed_.get();
+        key = key_;
+    }
+    StretchBitmapRectTransparent(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), TRect{}, source, key);
 }
 
 void TGIFFrame::GrayscaleImage(bool ForceEncoding) {

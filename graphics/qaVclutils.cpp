@@ -713,7 +713,10 @@ TBitmap* ChangeBitmapColor(TBitmap* Bitmap, TColor Color, TColor NewColor) {
     auto b = std::make_unique<TBitmap>(Bitmap->Width(), Bitmap->Height(), pf24bit);
     b->Canvas()->Brush()->SetColor(NewColor);
     b->Canvas()->FillRect(Rect(0, 0, b->Width(), b->Height()));
-    DrawBitmapTransparent(b->Canvas(), 0, 0, Bitmap, Color);
+    // A brush copy leaves out the colour asked for at any depth: the white mask of a
+    // monochrome bitmap belongs to the transparent drawing routines, not to this one.
+    StretchBltTransparent(b->Canvas(), 0, 0, b->Width(), b->Height(), Bitmap->Canvas(), 0, 0, Bitmap->Width(),
+                          Bitmap->Height(), Color);
     return b.release();
 }
 
@@ -744,6 +747,9 @@ void CopyParentImage(TControl* Control, TCanvas* Canvas) {
         const TRect client = parent->ClientRect();
         IntersectClipRect(Canvas, client.Left, client.Top, client.Right, client.Bottom);
         parent->Perform(WM_ERASEBKGND, WPARAM(Canvas), 0);
+        // The parent's own drawing over its background: a panel's bevel and caption, a
+        // form's OnPaint.
+        parent->PaintWindowTo(Canvas);
     }
     // The graphic controls painted before this one, where they overlap it.
     std::vector<TGraphicControl*> marked;

@@ -105,6 +105,36 @@ bool TControl::CanResize(int& NewWidth, int& NewHeight) {
     return ok;
 }
 
+void TSizeConstraints::Assign(TPersistent* Source) {
+    if (auto* c = dynamic_cast<TSizeConstraints*>(Source)) {
+        MinWidth = c->MinWidth;
+        MinHeight = c->MinHeight;
+        MaxWidth = c->MaxWidth;
+        MaxHeight = c->MaxHeight;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TSizeConstraints::Apply(int& Width, int& Height) const {
+    if (MaxWidth > 0 && Width > MaxWidth) Width = MaxWidth;
+    if (MaxHeight > 0 && Height > MaxHeight) Height = MaxHeight;
+    if (MinWidth > 0 && Width < MinWidth) Width = MinWidth;
+    if (MinHeight > 0 && Height < MinHeight) Height = MinHeight;
+}
+
+void TControl::ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight) {
+    if (OnConstrainedResize) OnConstrainedResize(this, MinWidth, MinHeight, MaxWidth, MaxHeight);
+}
+
+void TControl::ApplyConstraints(const TSizeConstraints& Limits, int& Width, int& Height) {
+    TSizeConstraints held;
+    held.MinWidth = Limits.MinWidth, held.MinHeight = Limits.MinHeight;
+    held.MaxWidth = Limits.MaxWidth, held.MaxHeight = Limits.MaxHeight;
+    ConstrainedResize(held.MinWidth, held.MinHeight, held.MaxWidth, held.MaxHeight);
+    held.Apply(Width, Height);
+}
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (AWidth < 0) AWidth = 0;
     if (AHeight < 0) AHeight = 0;

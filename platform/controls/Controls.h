@@ -77,6 +77,9 @@ using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState S
                                                   TPoint MousePos, bool& Handled)>;
 using TCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight,
                                            bool& Resize)>;
+// The limits a resize is about to be held to (0: none); the handler may change them.
+using TConstrainedResizeEvent = std::function<void(TObject* Sender, int& MinWidth, int& MinHeight,
+                                                   int& MaxWidth, int& MaxHeight)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 class TWinControl;
@@ -99,6 +102,21 @@ struct TDragRec {
 using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
                                           TDragState State, bool& Accept)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// A plain drag starts. DragObject comes in null; an object handed back is what the targets
+// get as the drag's source in place of the control (the handler keeps it alive until the
+// drag has ended).
+using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
+
+// ---- Size limits ---------------------------------------------------------------------------
+// A control's smallest and largest width and height; 0 means no limit.
+class TSizeConstraints : public TPersistent {
+public:
+    AnsiString ClassName() const override { return "TSizeConstraints"; }
+    void Assign(TPersistent* Source) override;
+    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+    // The size within the limits.
+    void Apply(int& Width, int& Height) const;
+};
 
 // ---- Dragging and docking controls -------------------------------------------------------------
 // BeginDrag starts a drag of the control. From then on the mouse messages that any control
@@ -271,6 +289,7 @@ public:
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
     TCanResizeEvent OnCanResize;
+    TConstrainedResizeEvent OnConstrainedResize;
     TContextPopupEvent OnContextPopup;
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
@@ -300,10 +319,13 @@ public:
     // coordinates). False when the site or the control's current site refuses.
     bool ManualDock(TWinControl* Site, TPoint Pos);
     TStartDockEvent OnStartDock;
+    TStartDragEvent OnStartDrag;
     TEndDragEvent OnEndDock;
     TEndDragEvent OnEndDrag;
     // A dock drag starts (OnStartDock may hand its own object) and ends (OnEndDock, OnEndDrag).
     virtual void DoStartDock(TDragDockObject*& DragObject);
+    // A plain drag starts, before any target hears of it: OnStartDrag.
+    virtual void DoStartDrag(TObject*& DragObject);
     virtual void DoEndDock(TObject* Target, int X, int Y);
     virtual void DoEndDrag(TObject* Target, int X, int Y);
 
@@ -324,6 +346,11 @@ protected:
     virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
     virtual void Resize();
     virtual bool CanResize(int& NewWidth, int& NewHeight);
+    // The limits of a resize about to be applied: OnConstrainedResize may change them.
+    virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
+    // Width and height held to the limits, as ConstrainedResize leaves them (Limits itself is
+    // not changed).
+    void ApplyConstraints(const TSizeConstraints& Limits, int& Width, int& Height);
     // Something dragged is over the control (client coordinates): accepted only when
     // OnDragOver is assigned and lets it.
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
@@ -495,6 +522,10 @@ public:
     // Paints the control (and its children) into Canvas at (X, Y) without a window: a
     // test or a print preview can look at the picture.
     virtual void PaintTo(TCanvas* Canvas, int X, int Y);
+    // The control's own client drawing (PaintWindow: background and Paint, no children,
+    // no border) on Canvas at the canvas's origin and clip, as into a device context it is
+    // handed: what a see-through child copies from its parent.
+    void PaintWindowTo(TCanvas* Canvas);
     void Invalidate() override;
     void Update() override;
     void Repaint() override;

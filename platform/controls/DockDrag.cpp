@@ -23,6 +23,7 @@ struct TDragRun {
     bool accepted = false;
     int inMessage = 0;
     int pendingEnd = -1;  // -1 none, else the Drop of an EndDrag asked for inside a message
+    TObject* source = nullptr;  // a plain drag's own object from OnStartDrag, else none
 };
 TDragRun* gRun = nullptr;
 std::vector<TWinControl*> gDockSites;
@@ -57,7 +58,8 @@ LRESULT SendDrag(TDragRun* run, TControl* target, TDragMessage m, TObject* sourc
 }
 
 TObject* DragSource(TDragRun* run) {
-    return run->kind == dkDock ? static_cast<TObject*>(run->obj) : static_cast<TObject*>(run->control);
+    if (run->kind == dkDock) return run->obj;
+    return run->source ? run->source : static_cast<TObject*>(run->control);
 }
 
 TControl* FindTarget(TDragRun* run) {
@@ -174,6 +176,9 @@ void TControl::BeginDrag(bool Immediate, int Threshold) {
         run->obj->GrabOffset = {std::clamp(run->pos.X - o.X, 0, std::max(0, Width() - 1)),
                                 std::clamp(run->pos.Y - o.Y, 0, std::max(0, Height() - 1))};
         FollowPointer(run->obj, this, run->pos);
+    } else {
+        DoStartDrag(run->source);
+        if (gRun) return;  // the handler started a drag of its own
     }
     gRun = run.release();
     if (Immediate) {
@@ -243,6 +248,10 @@ void TControl::DragDrop(TObject* Source, int X, int Y) {
 
 void TControl::DoStartDock(TDragDockObject*& DragObject) {
     if (OnStartDock) OnStartDock(this, DragObject);
+}
+
+void TControl::DoStartDrag(TObject*& DragObject) {
+    if (OnStartDrag) OnStartDrag(this, DragObject);
 }
 
 void TControl::DoEndDock(TObject* Target, int X, int Y) {

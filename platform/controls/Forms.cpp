@@ -501,7 +501,7 @@ TPoint TCustomForm::ClientOrigin() const {
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (constraints_) constraints_->Apply(AWidth, AHeight);
+    if (constraints_) ApplyConstraints(*constraints_, AWidth, AHeight);
     if (HandleAllocated() && !quietPos_ && !Destroying()) {
         WINDOWPOS wp = WindowPosOf(this, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
         if (ALeft == Left() && ATop == Top()) wp.flags |= SWP_NOMOVE;
@@ -1062,24 +1062,6 @@ void TCustomForm::Dispatch(TMessage& Message) {
 }
 
 // ---- Own frame, icon, size limits ------------------------------------------------------------
-void TSizeConstraints::Assign(TPersistent* Source) {
-    if (auto* c = dynamic_cast<TSizeConstraints*>(Source)) {
-        MinWidth = c->MinWidth;
-        MinHeight = c->MinHeight;
-        MaxWidth = c->MaxWidth;
-        MaxHeight = c->MaxHeight;
-        return;
-    }
-    TPersistent::Assign(Source);
-}
-
-void TSizeConstraints::Apply(int& Width, int& Height) const {
-    if (MaxWidth > 0 && Width > MaxWidth) Width = MaxWidth;
-    if (MaxHeight > 0 && Height > MaxHeight) Height = MaxHeight;
-    if (MinWidth > 0 && Width < MinWidth) Width = MinWidth;
-    if (MinHeight > 0 && Height < MinHeight) Height = MinHeight;
-}
-
 void TCustomForm::SetConstraints(TSizeConstraints* Value) {
     if (Value) constraints_->Assign(Value);
     SetBounds(Left(), Top(), Width(), Height());

@@ -36,17 +36,6 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // a double-byte accelerator never matches.
 bool IsAccel(Word VK, const AnsiString& Str);
 
-// ---- Size limits ---------------------------------------------------------------------------
-// A form's smallest and largest width and height; 0 means no limit.
-class TSizeConstraints : public TPersistent {
-public:
-    AnsiString ClassName() const override { return "TSizeConstraints"; }
-    void Assign(TPersistent* Source) override;
-    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
-    // The size within the limits.
-    void Apply(int& Width, int& Height) const;
-};
-
 // A key the form's menus may take as a short cut (CN_KEYDOWN as a TWMKey).
 using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
 

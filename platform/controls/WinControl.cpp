@@ -642,6 +642,30 @@ void TWinControl::PaintHandler(TMessage& Message) {
     }
 }
 
+namespace {
+// Runs paint with the control's own canvas (or a passing one) on the painter, whose state
+// (saved by the caller) is restored afterwards.
+template <class F>
+void OnOwnCanvas(TCanvas* own, QPainter* p, F&& paint) {
+    TCanvas passing;
+    TCanvas* canvas = own ? own : &passing;
+    ResetCanvasState(canvas);
+    canvas->Attach(p);
+    auto detach = ScopeExit([&] {
+        canvas->Detach();
+        p->restore();
+    });
+    paint(canvas);
+}
+}  // namespace
+
+void TWinControl::PaintWindowTo(TCanvas* Canvas) {
+    QPainter* p = Canvas ? Canvas->Painter() : nullptr;  // with the canvas's origin and clip
+    if (!p) return;
+    p->save();
+    OnOwnCanvas(OwnCanvas(), p, [this](TCanvas* c) { PaintWindow(c); });
+}
+
 void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     QPainter* p = Canvas->Painter();
     if (!p) return;
@@ -660,19 +684,10 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     TRect cr = ClientRect();
     p->translate(ins.Left, ins.Top);
     p->setClipRect(0, 0, cr.Width(), cr.Height(), Qt::IntersectClip);
-    TCanvas passing;
-    TCanvas* canvas = OwnCanvas();
-    if (!canvas) canvas = &passing;
-    ResetCanvasState(canvas);
-    canvas->Attach(p);
-    {
-        auto detach = ScopeExit([&] {
-            canvas->Detach();
-            p->restore();
-        });
-        PaintWindow(canvas);
-        PaintControls(canvas, nullptr);
-    }
+    OnOwnCanvas(OwnCanvas(), p, [this](TCanvas* c) {
+        PaintWindow(c);
+        PaintControls(c, nullptr);
+    });
     if (ncPaint_) {
         p->save();
         p->translate(X, Y);

@@ -212,7 +212,9 @@ void TBitmap::SetPixelFormat(TPixelFormat v) {
         QImage conv = img;
         if (v == pf1bit)
             conv = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-        img = conv.convertToFormat(QtFormat(v)).copy();
+        // Formats held alike (all but 24 bits are 32-bit RGB) keep the pixels where they are:
+        // no second copy of a large picture.
+        if (conv.format() != QtFormat(v)) img = conv.convertToFormat(QtFormat(v)).copy();
     }
     Changed();
 }

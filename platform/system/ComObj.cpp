@@ -64,6 +64,25 @@ int Variant::AsInteger() const {
     throw EOleError("Variant is an automation object, not a number");
 }
 
+int Variant::Compare(const Variant& a, const Variant& b) {
+    if (a.IsNull() || b.IsNull()) return int(b.IsNull()) - int(a.IsNull());
+    const auto invalid = [](const Variant& v) { return v.IsArray() || v.IsObject(); };
+    if (invalid(a) || invalid(b)) throw EVariantError("Invalid variant operation");
+    const auto* sa = std::get_if<AnsiString>(&a.value_);
+    const auto* sb = std::get_if<AnsiString>(&b.value_);
+    if ((sa || a.IsEmpty()) && (sb || b.IsEmpty())) return CompareStr(sa ? *sa : "", sb ? *sb : "");
+    const auto number = [](const Variant& v) {
+        if (const auto* d = std::get_if<double>(&v.value_)) return *d;
+        if (const auto* t = std::get_if<bool>(&v.value_)) return *t ? -1.0 : 0.0;
+        double d = 0;
+        if (const auto* s = std::get_if<AnsiString>(&v.value_); s && !TryStrToFloat(*s, d))
+            throw EVariantError("Could not convert variant of type (String) into type (Double)");
+        return d;
+    };
+    const double x = number(a), y = number(b);
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
 IOleObject& Variant::Object() const {
     if (!IsObject()) throw EOleError("Variant does not reference an automation object");
     return *std::get<std::shared_ptr<IOleObject>>(value_);

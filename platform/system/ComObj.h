@@ -58,6 +58,12 @@ public:
     AnsiString AsString() const;
     // The value as a whole number; a text must hold one (EConvertError otherwise).
     int AsInteger() const;
+    // The order of two values as the system's variant operators see it: below 0, 0 or above
+    // 0. Null equals null and is below everything else; nothing counts as 0 against a
+    // number and as "" against a text; True is -1; a text against a number is read as a
+    // number (EVariantError when it holds none); texts compare by their bytes. Arrays and
+    // objects have no order (EVariantError).
+    static int Compare(const Variant& a, const Variant& b);
 
     // Member calls on an object (EOleError when the value is none).
     Variant OlePropertyGet(const AnsiString& name, const std::vector<Variant>& args = {}) const;

@@ -279,6 +279,24 @@ TEST_F(DrawingTest, ChangeBitmapColorReplacesOneColour) {
     EXPECT_EQ(src.Canvas()->Pixels(0, 0), clRed);  // the source is left alone
 }
 
+// A monochrome picture has the colour asked for replaced, black as well as white.
+TEST_F(DrawingTest, ChangeBitmapColorOfAMonochromePicture) {
+    TBitmap src(2, 1, pf1bit);
+    src.Canvas()->SetPixels(0, 0, clBlack);
+    src.Canvas()->SetPixels(1, 0, clWhite);
+    ASSERT_TRUE(src.Monochrome());
+    struct Case {
+        TColor from;
+        TColor left, right;
+    };
+    for (const Case& c : {Case{clBlack, clLime, clWhite}, Case{clWhite, clBlack, clLime}}) {
+        SCOPED_TRACE(c.from);
+        std::unique_ptr<TBitmap> changed(ChangeBitmapColor(&src, c.from, clLime));
+        EXPECT_EQ(changed->Canvas()->Pixels(0, 0), c.left);
+        EXPECT_EQ(changed->Canvas()->Pixels(1, 0), c.right);
+    }
+}
+
 TEST_F(DrawingTest, RotatedFontKeepsTheFontAndTurnsItsText) {
     TFont font;
     font.SetName("Tahoma");
@@ -344,6 +362,42 @@ TEST_F(DrawingTest, CopyParentImageShowsWhatLiesBehind) {
     TPaintBox orphan(nullptr);
     CopyParentImage(&orphan, picture.Canvas());
     EXPECT_EQ(picture.Canvas()->Pixels(15, 15), clRed);
+}
+
+// The parent paints itself over its erased background: a raised panel's bevel and caption,
+// a form's own drawing, lie under a see-through child too.
+TEST_F(DrawingTest, CopyParentImageHasTheParentsOwnDrawing) {
+    TForm* form = Form(120, 100);
+    form->SetColor(clRed);
+    form->OnPaint = [form](TObject*) {
+        form->Canvas()->Brush()->SetColor(clBlue);
+        form->Canvas()->FillRect(Rect(0, 0, 10, 10));
+    };
+    TPaintBox* onForm = Child<TPaintBox>(form, 5, 5, 20, 20);
+    TBitmap picture(20, 20, pf24bit);
+    CopyParentImage(onForm, picture.Canvas());
+    EXPECT_EQ(picture.Canvas()->Pixels(0, 0), clBlue);   // form (5, 5): the form's drawing
+    EXPECT_EQ(picture.Canvas()->Pixels(10, 10), clRed);  // form (15, 15): its background
+
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(30, 10, 80, 60);
+    panel->SetBevelOuter(bvRaised);
+    panel->SetColor(clSilver);
+    panel->SetCaption("WWWW");
+    panel->Font()->SetColor(clBlack);
+    TPaintBox* onPanel = Child<TPaintBox>(panel, 0, 0, 80, 60);
+    TBitmap whole(80, 60, pf24bit);
+    whole.Canvas()->Brush()->SetColor(clYellow);
+    whole.Canvas()->FillRect(Rect(0, 0, 80, 60));
+    CopyParentImage(onPanel, whole.Canvas());
+    EXPECT_EQ(whole.Canvas()->Pixels(0, 30), TColor(ColorToRGB(clBtnHighlight)));  // the bevel's light side
+    EXPECT_EQ(whole.Canvas()->Pixels(79, 30), TColor(ColorToRGB(clBtnShadow)));     // and its dark side
+    int text = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 10; x < 70; ++x) text += whole.Canvas()->Pixels(x, y) != clSilver;
+    EXPECT_GT(text, 20);  // the caption in the middle
+    EXPECT_EQ(whole.Canvas()->Pixels(5, 5), clSilver);
 }
 
 TEST_F(DrawingTest, BitmapFromIconOnItsBackColour) {

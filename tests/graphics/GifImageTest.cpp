@@ -2,6 +2,8 @@
 // writer's refusals, assigning, graying, the clipboard and progress reports.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <memory>
 
 #include "graphics/QaGIF.h"
@@ -99,6 +101,12 @@ std::string MessageOf(const std::function<void()>& f) {
         return e.Message();
     }
     return "(nothing raised)";
+}
+
+// Bytes the C heap holds now, blocks of their own mapping included.
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 std::unique_ptr<TBitmap> Picture(int w, int h, TColor a, TColor b) {
@@ -390,6 +398,40 @@ TEST(GifRead, LargeFramesLoadAsOtherReadersReadThem) {
             EXPECT_EQ(b->Canvas()->Pixels(k * 500 + 300, 17), colour(0)) << k;
         }
         EXPECT_EQ(b->Canvas()->Pixels(5999, 5999), colour(colours - 1));
+    }
+}
+
+// Decoding a frame holds its picture and little besides: no buffer of the frame's indexes
+// from the heap, and a transparent colour that no other entry has needs no second, keyed
+// copy (drawing leaves out exactly its pixels all the same).
+TEST(GifImage, DecodingHoldsOnlyThePicture) {
+    constexpr int W = 2000, H = 1000;
+    const Int64 picture = Int64(W) * H * 4;
+    for (int transparent : {-1, 1}) {
+        SCOPED_TRACE(transparent);
+        GifFile f("GIF89a", W, H, 2);  // entries 0 and 3 black, 1 red, 2 blue
+        if (transparent >= 0) f.Control(0x01, 0, transparent);
+        f.Image(0, 0, W, H).End();
+        TGIFImage gif;
+        Load(gif, f.b, false);
+        const std::size_t before = HeapInUse();
+        zvtest::TAllocationMeter meter;
+        TBitmap* b = gif.Frames(0)->Bitmap();
+        ASSERT_EQ(b->Width(), W);
+        EXPECT_LT(meter.PeakBytes(), Int64(W) * H / 8);
+        if (before > 0) {
+            const Int64 held = Int64(HeapInUse()) - Int64(before);
+            EXPECT_LT(held, picture + picture / 8);
+        }
+        EXPECT_EQ(b->Canvas()->Pixels(1, 0), clRed);
+        EXPECT_EQ(b->Canvas()->Pixels(1999, 999), clBlue);  // (1999 + 999) mod 4 = 2
+        TBitmap same(W, H, pf24bit);
+        same.Canvas()->Brush()->SetColor(clLime);
+        same.Canvas()->FillRect(Rect(0, 0, W, H));
+        gif.Draw(same.Canvas(), Rect(0, 0, W, H));
+        EXPECT_EQ(same.Canvas()->Pixels(1, 0), transparent == 1 ? clLime : clRed);
+        EXPECT_EQ(same.Canvas()->Pixels(0, 0), clBlack);
+        EXPECT_EQ(same.Canvas()->Pixels(2, 0), clBlue);
     }
 }
 

@@ -36,6 +36,50 @@ TEST(MaxMin, ArraysOfEachType) {
     EXPECT_EQ(MinInteger(one), 42);
 }
 
+struct VariantCase {
+    const char* name;
+    std::vector<Variant> values;
+    const char* max;  // AsString of the result
+    const char* min;
+};
+
+TEST(MaxMin, VariantArrays) {
+    const VariantCase cases[] = {
+        {"numbers", {Variant(3), Variant(-7.5), Variant(12), Variant(0)}, "12", "-7.5"},
+        {"one value", {Variant(42)}, "42", "42"},
+        // Texts read as numbers against numbers: "10" is above 9 though it sorts before it.
+        {"text against number", {Variant(9), Variant("10"), Variant(2)}, "10", "2"},
+        {"texts by bytes", {Variant("b"), Variant("B"), Variant("ab")}, "b", "B"},
+        // True is -1 as a number.
+        {"booleans", {Variant(true), Variant(0), Variant(false)}, "0", "True"},
+        // Nothing is 0 against numbers.
+        {"nothing", {Variant(), Variant(2), Variant(-1)}, "2", "-1"},
+        // Null is below every value and is the smallest.
+        {"null", {Variant(1), Variant::Null(), Variant(-5)}, "1", ""},
+        // The first of equal values is kept.
+        {"ties keep the first", {Variant("1"), Variant(1), Variant(1.0)}, "1", "1"},
+    };
+    for (const VariantCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MaxOf(c.values).AsString(), c.max);
+        const Variant low = MinOf(c.values);
+        if (std::string(c.name) == "null") EXPECT_TRUE(low.IsNull());
+        else EXPECT_EQ(low.AsString(), c.min);
+    }
+    // The first of equal values, with a text first: the result is the text itself.
+    const std::vector<Variant> mixed{Variant("007"), Variant(7)};
+    EXPECT_EQ(MaxOf(mixed).AsString(), "007");
+    EXPECT_EQ(MinOf(mixed).AsString(), "007");
+}
+
+TEST(MaxMin, VariantsWithoutOrderRaise) {
+    const std::vector<Variant> notANumber{Variant(1), Variant("abc")};
+    EXPECT_THROW(MaxOf(notANumber), EVariantError);
+    const std::vector<Variant> array{Variant::Array({Variant(1)})};
+    EXPECT_THROW(MinOf(array), EVariantError);
+    EXPECT_THROW(MaxOf({}), ERangeError);
+}
+
 TEST(MaxMin, EmptyArraysRaise) {
     EXPECT_THROW(MaxInteger({}), ERangeError);
     EXPECT_THROW(MinInt64({}), ERangeError);

@@ -272,6 +272,50 @@ TEST_F(DockDrag, APlainDragGoesToTheControlUnderThePointer) {
     EXPECT_EQ(ended, nullptr);
 }
 
+// A plain drag started with the mouse announces itself before any target hears of it, and
+// an object the handler hands back is the source the targets get.
+TEST_F(DockDrag, StartDragComesBeforeTheFirstDragOver) {
+    receiver = client;
+    client->SetDragKind(dkDrag);
+    client->SetDragMode(dmAutomatic);
+    auto* target = Child<TPanel>(form, 300, 20, 100, 100);
+    std::vector<std::string> events;
+    TObject token;
+    TObject* handOver = nullptr;
+    client->OnStartDrag = [&](TObject* sender, TObject*& obj) {
+        EXPECT_EQ(sender, client);
+        EXPECT_EQ(obj, nullptr);
+        events.push_back("start");
+        obj = handOver;
+    };
+    TObject* sourceSeen = nullptr;
+    target->OnDragOver = [&](TObject*, TObject* src, int, int, TDragState, bool& accept) {
+        events.push_back("over");
+        sourceSeen = src;
+        accept = true;
+    };
+    client->OnEndDrag = [&](TObject*, TObject*, int, int) { events.push_back("end"); };
+    for (TObject* given : {static_cast<TObject*>(nullptr), &token}) {
+        SCOPED_TRACE(given ? "own object" : "the control");
+        events.clear();
+        handOver = given;
+        const TPoint start = client->ClientToScreen({5, 5});
+        SetCursorPos(start.X, start.Y);
+        client->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+        MoveTo(target->ClientToScreen({30, 40}));
+        DropAt(target->ClientToScreen({30, 40}));
+        EXPECT_EQ(events, (std::vector<std::string>{"start", "over", "over", "end"}));
+        EXPECT_EQ(sourceSeen, given ? given : static_cast<TObject*>(client));
+    }
+    // A dock drag announces itself through OnStartDock instead.
+    events.clear();
+    client->SetDragMode(dmManual);
+    client->SetDragKind(dkDock);
+    Begin();
+    client->EndDrag(false);
+    EXPECT_EQ(events, (std::vector<std::string>{}));
+}
+
 TEST_F(DockDrag, OnlyOneDragRunsAtATime) {
     receiver = client;
     auto* other = Child<TPanel>(holder, 100, 10, 30, 30);

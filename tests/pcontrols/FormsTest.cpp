@@ -1,4 +1,6 @@
 // Forms: modal loops driven by timers, closing with its questions and actions, MDI.
+#include <functional>
+
 #include "tests/support/ControlsFixture.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
@@ -135,6 +137,41 @@ TEST_F(Forms, ClientAreaLeavesRoomForTheMenuAndKeepsAskedClientSize) {
     form->HandleNeeded();
     EXPECT_EQ(form->ClientRect(), Rect(0, 0, 300, 200));
     EXPECT_EQ(client->BoundsRect(), Rect(0, 0, 300, 200));
+}
+
+// A resize held to the form's limits offers them to OnConstrainedResize first; what the
+// handler makes of them is what holds, and the form's own limits stay as they were.
+TEST_F(Forms, ConstrainedResizeSeesAndMayChangeTheLimits) {
+    TForm* form = Form(200, 100);
+    TSizeConstraints limits;
+    limits.MinWidth = 150, limits.MinHeight = 80, limits.MaxWidth = 300, limits.MaxHeight = 0;
+    form->SetConstraints(&limits);
+    struct Case {
+        const char* name;
+        int askW, askH;
+        std::function<void(int&, int&, int&, int&)> change;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"kept", 400, 50, {}, 300, 80},
+        {"wider maximum", 400, 500, [](int&, int&, int& maxW, int&) { maxW = 350; }, 350, 500},
+        {"height limited too", 100, 500, [](int& minW, int&, int&, int& maxH) { minW = 120, maxH = 90; }, 120, 90},
+        {"limits lifted", 50, 20, [](int& minW, int& minH, int&, int&) { minW = minH = 0; }, 50, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> seen;
+        form->OnConstrainedResize = [&](TObject* sender, int& minW, int& minH, int& maxW, int& maxH) {
+            EXPECT_EQ(sender, form);
+            seen = {minW, minH, maxW, maxH};
+            if (c.change) c.change(minW, minH, maxW, maxH);
+        };
+        form->SetBounds(0, 0, c.askW, c.askH);
+        EXPECT_EQ(seen, (std::vector<int>{150, 80, 300, 0}));
+        EXPECT_EQ(form->Width(), c.w);
+        EXPECT_EQ(form->Height(), c.h);
+    }
+    EXPECT_EQ(form->Constraints()->MaxWidth, 300);
 }
 
 TEST_F(Forms, ApplicationMessageBoxAndExceptionsGoThroughTheDialogService) {
