@@ -325,11 +325,9 @@ void TstdForm1::ComboBox2Change(TObject*) {
     BitBtn1Click(this);
 }
 
-// The class's typed changes are saved before another class is shown.
-void TstdForm1::ComboBox3Change(TObject*) {
-    SaveBeforeSwitch();
-    BitBtn1Click(this);
-}
+// Another class is shown without saving: a teacher switches class to throw away a mistyped
+// page (a grade change saves first).
+void TstdForm1::ComboBox3Change(TObject*) { BitBtn1Click(this); }
 
 // ---- Loading and saving -----------------------------------------------------------------------
 void TstdForm1::ClearGrid() {

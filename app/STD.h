@@ -99,8 +99,8 @@ private:
     bool SaveIfModified();
     // Puts the lists back on the class the grid holds (a change that could not save).
     void SelectShownClass();
-    // Saves the shown class before the lists switch to another; when the save fails, the
-    // lists go back to the shown class and the error goes on.
+    // Saves the shown class before the grade list switches to another grade; when the save
+    // fails, the lists go back to the shown class and the error goes on.
     void SaveBeforeSwitch();
     void CommitEditor();
     void ReportSave();

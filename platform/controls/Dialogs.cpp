@@ -134,6 +134,11 @@ std::vector<std::pair<AnsiString, AnsiString>> ParseDialogFilter(const AnsiStrin
     return out;
 }
 
+AnsiString FileSizeText(Int64 Bytes) {
+    const Int64 kb = Bytes <= 0 ? 0 : (Bytes - 1) / 1024 + 1;
+    return FormatFloat("#,##0", double(kb)) + "KB";
+}
+
 namespace {
 // The file list's sizes and dates in the program's language and conventions: the toolkit's file
 // model writes them in the desktop's (the environment's) locale, whatever the program set.
@@ -153,7 +158,7 @@ public:
         const QLocale locale;
         if (index.column() == 3) return locale.toString(files->lastModified(source), QLocale::ShortFormat);
         if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
-        return locale.formattedDataSize(files->size(source));
+        return ToQString(FileSizeText(files->size(source)));
     }
 };
 

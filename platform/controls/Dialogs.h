@@ -65,6 +65,10 @@ struct TFileDialogRequest {
     std::vector<AnsiString> Files;  // out: every chosen name
 };
 
+// A file's size as the file list of a Korean desktop writes it: whole kilobytes rounded up,
+// digits grouped by thousands ("0KB", "6KB", "1,234KB").
+AnsiString FileSizeText(Int64 Bytes);
+
 class IFileDialogService {
 public:
     virtual ~IFileDialogService() = default;

@@ -27,6 +27,43 @@ bool IsAccel(Word VK, const AnsiString& Str) {
 
 
 namespace {
+constexpr const char* MdiCaptionProperty = "zvMdiCaption";
+
+// An MDI frame's title is its caption, followed by " - [child caption]" while its current
+// child is maximised: the only place a maximised child's caption shows.
+void ShowMdiFrameTitle(QWidget* frame) {
+    const QVariant caption = frame ? frame->property(MdiCaptionProperty) : QVariant();
+    if (!caption.isValid()) return;
+    QString title = caption.toString();
+    if (auto* area = frame->findChild<QMdiArea*>()) {
+        QMdiSubWindow* sub = area->currentSubWindow();
+        if (sub && sub->isVisible() && sub->isMaximized() && !sub->windowTitle().isEmpty())
+            title += QStringLiteral(" - [") + sub->windowTitle() + QStringLiteral("]");
+    }
+    if (frame->windowTitle() != title) frame->setWindowTitle(title);
+}
+
+// Keeps the frame's title with its child: shown, hidden, maximised or restored, retitled.
+class TMdiTitleWatch : public QObject {
+public:
+    explicit TMdiTitleWatch(QMdiSubWindow* sub) : QObject(sub) { sub->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+        case QEvent::WindowTitleChange:
+            if (QMdiArea* area = static_cast<QMdiSubWindow*>(o)->mdiArea()) ShowMdiFrameTitle(area->window());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 // A form's top-level window: the menu bar on top, the client area below.
 class TZvFormFrame : public QWidget {
 public:
@@ -39,14 +76,12 @@ protected:
         QWidget::resizeEvent(e);
         if (OnLayout) OnLayout();
     }
-    // An MDI frame's title is its caption: the toolkit's sub-windows write a maximised child's
-    // title into it when the child's title changes and put back what they found when it goes,
-    // which leaves a closed child's title, or a caption the frame had before, on the frame.
+    // The toolkit's sub-windows write a maximised child's title into the frame's and put back
+    // what they found when it goes, which can be a closed child's title or a caption from
+    // before: the frame's own rule wins.
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (e->type() != QEvent::WindowTitleChange || !form_ || form_->FormStyle() != fsMDIForm) return;
-        const QString caption = ToQString(form_->Caption());
-        if (windowTitle() != caption) setWindowTitle(caption);
+        if (e->type() == QEvent::WindowTitleChange) ShowMdiFrameTitle(this);
     }
 
 private:
@@ -286,6 +321,7 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         formLink_->subWindow = sub;
         link->Attach(client, sub);
         InstallOwnFrameFilter(this, sub);
+        new TMdiTitleWatch(sub);
         // The window state follows the user's buttons. A fixed child's size limits give way
         // before the sub-window maximises or minimises, and return once it is back.
         new TMdiStateWatch(sub, [this, sub] {
@@ -340,6 +376,7 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
             if (QMdiSubWindow* before = *last; before && before != w && before->isVisible() && before->isMaximized())
                 maximise = true;
             *last = w;
+            ShowMdiFrameTitle(area->window());
             if (w && maximise && w->isVisible() && !w->isMaximized() && !w->isMinimized() &&
                 w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
                 w->showMaximized();
@@ -434,7 +471,12 @@ void TCustomForm::ApplyWindowFlags() {
         // The window manager's frame shows exactly the border icons (the flags cannot say
         // "no close button" to it).
         const TFrameDecor decor = FrameDecorOf(borderStyle_, borderIcons_);
-        SetFrameDecor(f, flags.testFlag(Qt::FramelessWindowHint) ? nullptr : &decor);
+        // A title bar the platform draws has no system menu: the window manager is offered
+        // nothing for the window but moving it (no minimise through its window menu).
+        const TFrameDecor bare{false, false, false, false, false};
+        const bool ownCaption =
+            ownFrame_ && DrawsOwnCaption(this, borderStyle_, borderIcons_, dropDown_, formLink_->captionRemoved);
+        SetFrameDecor(f, ownCaption ? &bare : flags.testFlag(Qt::FramelessWindowHint) ? nullptr : &decor);
     }
     // A fixed MDI child still maximises into its frame and minimises to its title: the
     // limits hold only in the normal state.
@@ -460,7 +502,7 @@ void TCustomForm::InitWidget() {
     f->move(Left(), Top());
     f->resize(Width(), Height());
     updatingWidget_ = false;
-    f->setWindowTitle(ToQString(Caption()));
+    TextChanged();
     FrameChanged();
     LayoutFrame();
     if (requestedClientW_ >= 0) {
@@ -544,7 +586,14 @@ void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
 }
 
 void TCustomForm::TextChanged() {
-    if (QWidget* f = FrameWidget()) f->setWindowTitle(ToQString(Caption()));
+    QWidget* f = FrameWidget();
+    if (!f) return;
+    if (formStyle_ == fsMDIForm) {
+        f->setProperty(MdiCaptionProperty, ToQString(Caption()));
+        ShowMdiFrameTitle(f);
+    } else {
+        f->setWindowTitle(ToQString(Caption()));
+    }
 }
 
 bool TCustomForm::Showing() const {

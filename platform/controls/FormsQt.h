@@ -95,6 +95,7 @@ QImage& FrameSurface(TCustomForm* Form);
 // hints. The toolkit writes those from its window flags but cannot say "a title bar without a
 // close button" (a window without button flags gets every function), so the platform writes
 // them itself: each time the window is about to be mapped, and at once when they change.
+// Without Title the window draws its whole frame itself and the window manager draws none.
 struct TFrameDecor {
     bool Title = true, Close = true, Minimize = true, Maximize = true, Sizeable = true;
     bool operator==(const TFrameDecor&) const = default;

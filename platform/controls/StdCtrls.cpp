@@ -1113,6 +1113,9 @@ void TButtonControl::ApplyBackground() {
     QPalette pal = w->palette();
     // A button's ground is its background role (Button), not Window.
     pal.setColor(w->backgroundRole(), ToQColor(Color()));
+    // A check box's or radio button's well is the window colour whatever the control's colour:
+    // in the control's grey it would look disabled.
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) pal.setColor(QPalette::Base, ToQColor(clWindow));
     w->setPalette(pal);
     w->setAutoFillBackground(true);
 }

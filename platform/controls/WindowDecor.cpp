@@ -32,8 +32,8 @@ TMotifHints HintsOf(const TFrameDecor& d) {
     TMotifHints h;
     h.Flags = HintFunctions | HintDecorations;
     h.Functions = FuncMove;
-    h.Decorations = DecorBorder;
-    if (d.Title) h.Decorations |= DecorTitle;
+    // Without a title the window draws its whole frame itself.
+    h.Decorations = d.Title ? DecorBorder | DecorTitle : 0;
     if (d.Sizeable) {
         h.Functions |= FuncResize;
         h.Decorations |= DecorResizeH;
@@ -101,17 +101,17 @@ QByteArray WindowManagerName(xcb_connection_t* c) {
 }
 
 // Openbox keeps the minimise and maximise buttons of every dialog and normal window whatever
-// the Motif functions say; a toolbar window is the one it gives a title and a close box only.
-// So a frame without those buttons asks it for the toolbar type first (the toolkit's own types
-// follow, for window managers that read the Motif functions).
+// the Motif functions say; a toolbar window is the one it gives a title and a close box only,
+// and no minimise in its window menu. So a frame without those buttons, or a window that draws
+// its own, asks it for the toolbar type first (the toolkit's own types follow, for window
+// managers that read the Motif functions).
 void WriteWindowType(xcb_connection_t* c, QWidget* w, const TMotifHints& h) {
     const auto window = xcb_window_t(w->internalWinId());
     const xcb_atom_t typeAtom = Atom(c, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t toolbar = Atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR");
     std::vector<uint32_t> types = PropertyWords(c, window, typeAtom, XCB_ATOM_ATOM);
     const bool asked = !types.empty() && types.front() == toolbar;
-    const bool wanted = (h.Decorations & DecorTitle) && !(h.Functions & (FuncMinimize | FuncMaximize)) &&
-                        WindowManagerName(c) == "Openbox";
+    const bool wanted = !(h.Functions & (FuncMinimize | FuncMaximize)) && WindowManagerName(c) == "Openbox";
     if (asked == wanted) return;
     if (wanted) types.insert(types.begin(), toolbar);
     else types.erase(types.begin());

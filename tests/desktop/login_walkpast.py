@@ -3,7 +3,7 @@
 
 Under a window manager (openbox) the user tries every way out of the log-in that the window
 manager offers: Alt+F4, the close request a task list sends, a client's WM_DELETE_WINDOW, and
-destroying the dialog's window. None of them may let the main window open; the dialog offers
+destroying the dialog's window; it cannot minimise it either. None of them may let the main window open; the dialog offers
 no close button to the window manager at all. Then the right password opens the main window
 (which shows that the checks above would have seen it). Without a window manager, Alt+F4 in
 the password box reaches the program and ends it with exit code 0; and a killed X client never
@@ -41,6 +41,17 @@ def with_window_manager(source, tmp, env, display):
         extents = run(["xprop", "-id", str(w), "_NET_FRAME_EXTENTS"], env).stdout.strip()
         top = extents.split("=")[-1].split(",")[2].strip() if "=" in extents else "?"
         check(top == "0", "the window manager gives the log-in no title bar: " + extents)
+
+        # It has no system menu: the window manager offers no minimise for it (in its window
+        # menu, Alt+Space), and a request to minimise it leaves it on the screen.
+        actions = run(["xprop", "-id", str(w), "_NET_WM_ALLOWED_ACTIONS"], env).stdout
+        check("_NET_WM_ACTION_MINIMIZE" not in actions, "the log-in cannot be minimised: " + actions.strip())
+        check("_NET_WM_ACTION_MAXIMIZE" not in actions, "the log-in cannot be maximised: " + actions.strip())
+        run(["xdotool", "windowminimize", str(w)], env)
+        time.sleep(1.0)
+        state = run(["xprop", "-id", str(w), "WM_STATE"], env).stdout
+        check("Iconic" not in state and w in visible_windows(env, proc.pid),
+              "a request to minimise leaves the log-in shown: " + " ".join(state.split()))
 
         run(["xdotool", "windowactivate", "--sync", str(w)], env)
         run(["xdotool", "key", "alt+F4"], env)

@@ -186,6 +186,62 @@ def log_in(env, proc, w):
     return shown[0] if shown else None
 
 
+def window_name(env, window):
+    return run(["xdotool", "getwindowname", str(window)], env).stdout.strip()
+
+
+# The main window's client: its menu bar, then the tool bar panel (58 pixels), then the MDI
+# area where the children live.
+MENU_BAR = 18
+TOOL_PANEL = 58
+
+
+def window_client(env, window):
+    """The client's origin on the screen, and the MDI area's origin."""
+    out = run(["xwininfo", "-id", str(window)], env).stdout
+    g = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
+    x, y = int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+    return {"origin": (x, y), "area": (x, y + MENU_BAR + TOOL_PANEL)}
+
+
+def open_menu_item(env, window, menu, item):
+    """Runs item (counted from 1 among the shown items) of the menu bar's menu (from 0) with the
+    keyboard, the first menu opened with a click on it."""
+    x, y = window_client(env, window)["origin"]
+    run(["xdotool", "windowactivate", "--sync", str(window)], env)
+    run(["xdotool", "mousemove", "--sync", str(x + 25), str(y + MENU_BAR // 2), "click", "1"], env)
+    time.sleep(0.5)
+    # A menu reached with Right opens with its first item selected; the clicked one with none.
+    keys = ["Right"] * menu + ["Down"] * (item - 1 if menu else item) + ["Return"]
+    for k in keys:
+        run(["xdotool", "key", k], env)
+        time.sleep(0.15)
+
+
+def set_class_counts(folder, *counts):
+    """Writes the class counts of grades 1-3 into the school record template of the program
+    folder (the year folder is seeded from it)."""
+    path = os.path.join(folder, "ini", "school.dbf")
+    with open(path, "r+b") as f:
+        data = bytearray(f.read())
+        header, length = int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
+        fields, pos, offset = {}, 32, 1
+        while data[pos] != 0x0D:
+            name = bytes(data[pos:pos + 11]).split(b"\0")[0].decode()
+            size = data[pos + 16]
+            fields[name] = (offset, size, chr(data[pos + 11]))
+            offset += size
+            pos += 32
+        if int.from_bytes(data[4:8], "little") == 0:
+            raise RuntimeError("the school record template has no record")
+        for name, count in zip(("ONEEND", "TWOEND", "THREEEND"), counts):
+            at, size, kind = fields[name]
+            text = str(count).rjust(size) if kind == "N" else str(count).ljust(size)
+            data[header + at:header + at + size] = text.encode()
+        f.seek(0)
+        f.write(data)
+
+
 def finish(tmp, *processes):
     """Ends the display's processes, keeps tmp (the program's logs) only after a failure, prints
     the tally; the exit code."""

@@ -338,38 +338,65 @@ TEST_F(RegisterForm, ANameLongerThanItsFieldCannotBeTyped) {
     EXPECT_EQ(Cell(f, G::colBohoja, 1), "abcdefghij") << "what shows is what the 10-byte field keeps";
 }
 
-TEST_F(RegisterForm, ChangingTheClassOrTheGradeSavesTheTypedChangesFirst) {
+// A class change throws the typed page away (a teacher's way out of a mistyped page); a
+// grade change saves it first.
+struct TSwitchCase {
+    const char* Label;
+    bool ByGrade;  // the grade list changes, else the class list
+    bool Kept;     // the typed changes reach the register
+};
+
+class RegisterSwitch : public RegisterForm, public ::testing::WithParamInterface<TSwitchCase> {};
+
+TEST_P(RegisterSwitch, TypedChangesAreKeptOnlyByAGradeChange) {
+    const TSwitchCase& c = GetParam();
     Start();
+    Put(1, 1, 2, {"원래", 1, 1, 1});
     Put(1, 2, 1, {"둘째반", 1, 1, 1});
     Put(2, 1, 1, {"이학년", 2, 2, 1});
     TstdForm1* f = Open();
     ASSERT_NE(f, nullptr);
 
     f->StringGrid1->SetCells(G::colName, 3, "새학생");
-    ChooseClass(f, 2);
-    EXPECT_EQ(Get(1, 1, 3).Name, "새학생");
-    EXPECT_EQ(Get(1, 1, 3).Status, 1);
-    EXPECT_EQ(Cell(f, G::colName, 1), "둘째반");
+    f->StringGrid1->SetCells(G::colName, 2, "잘못");
+    if (c.ByGrade) {
+        ChooseGrade(f, 2);
+        EXPECT_EQ(f->CurrentGrade(), 2);
+        EXPECT_EQ(f->ComboBox3->Items()->Count(), 2);
+        EXPECT_EQ(Cell(f, G::colName, 1), "이학년");
+        EXPECT_EQ(Cell(f, G::colStatus, 1), "전입");
+    } else {
+        ChooseClass(f, 2);
+        EXPECT_EQ(f->CurrentClass(), 2);
+        EXPECT_EQ(Cell(f, G::colName, 1), "둘째반");
+    }
     EXPECT_EQ(Cell(f, G::colName, 3), "");
-    EXPECT_EQ(f->CurrentClass(), 2);
-    EXPECT_TRUE(dialogs->Calls.empty()) << "nothing to ask: the change is kept";
+    EXPECT_FALSE(f->Modified()) << "the grid holds the class just loaded";
+    EXPECT_TRUE(dialogs->Calls.empty()) << "nothing is asked or reported";
+    EXPECT_EQ(Get(1, 1, 3).Name, c.Kept ? "새학생" : "");
+    EXPECT_EQ(Get(1, 1, 3).Status, c.Kept ? 1 : 0);
+    EXPECT_EQ(Get(1, 1, 2).Name, c.Kept ? "잘못" : "원래");
 
-    f->StringGrid1->SetCells(G::colName, 4, "넷째");
-    ChooseGrade(f, 2);
-    EXPECT_EQ(Get(1, 2, 4).Name, "넷째");
-    EXPECT_EQ(f->CurrentGrade(), 2);
-    EXPECT_EQ(f->ComboBox3->Items()->Count(), 2);
-    EXPECT_EQ(Cell(f, G::colName, 1), "이학년");
-    EXPECT_EQ(Cell(f, G::colStatus, 1), "전입");
-
-    // An unchanged class is not written again.
-    Put(2, 1, 1, {"밖에서", 1, 1, 1});
-    ChooseClass(f, 2);
-    EXPECT_EQ(Get(2, 1, 1).Name, "밖에서");
-
-    ChooseGrade(f, 1);
+    // Back on the first class, the grid shows the register as it now stands.
+    if (c.ByGrade) ChooseGrade(f, 1);
     ChooseClass(f, 1);
-    EXPECT_EQ(Cell(f, G::colName, 3), "새학생");
+    EXPECT_EQ(Cell(f, G::colName, 3), c.Kept ? "새학생" : "");
+    EXPECT_EQ(Cell(f, G::colName, 2), c.Kept ? "잘못" : "원래");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, RegisterSwitch,
+                         ::testing::Values(TSwitchCase{"ClassChangeDrops", false, false},
+                                           TSwitchCase{"GradeChangeSaves", true, true}),
+                         [](const auto& info) { return std::string(info.param.Label); });
+
+// An unchanged class is not written again by a grade change.
+TEST_F(RegisterForm, AGradeChangeWritesNothingWhenNothingWasTyped) {
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    Put(1, 1, 1, {"밖에서", 1, 1, 1});
+    ChooseGrade(f, 2);
+    EXPECT_EQ(Get(1, 1, 1).Name, "밖에서");
 }
 
 TEST_F(RegisterForm, ActivationKeepsUnsavedEditsAndOtherwiseShowsTheRegisterAsItIsNow) {

@@ -210,12 +210,14 @@ protected:
                       dg->RowHeights(0) - 2, "title " + std::to_string(i) + ": ");
             }
         } else if (auto* sg = dynamic_cast<TStringGrid*>(c)) {
-            // The titles: the fixed rows, and the fixed columns' cells.
+            // The titles: the fixed rows, and the fixed columns' cells, drawn from the grid's
+            // text margin and clear of the column line by as much.
+            constexpr int margin = 2;
             for (int r = 0; r < sg->RowCount(); ++r)
                 for (int col = 0; col < sg->ColCount(); ++col) {
                     if (r >= sg->FixedRows() && col >= sg->FixedCols()) continue;
                     if (sg->ColWidths(col) <= 0 || sg->RowHeights(r) <= 0) continue;
-                    Check(form, c, sg->Cells(col, r), 2, sg->ColWidths(col), sg->RowHeights(r) - 2,
+                    Check(form, c, sg->Cells(col, r), 2 * margin, sg->ColWidths(col), sg->RowHeights(r) - 2,
                           "cell " + std::to_string(col) + "," + std::to_string(r) + ": ");
                 }
         } else if (auto* cb = dynamic_cast<TCustomComboBox*>(c)) {

@@ -1,6 +1,8 @@
 // zv: utf-8 literals
 // What the window manager's frame offers on top-level forms and message boxes, the MDI
 // children's title bars and sizes, and the toolkit's own dialogs in Korean.
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -203,29 +205,62 @@ TEST_F(MdiChildren, AFixedChildIsNeverMaximisedByTheOneBefore) {
     }
 }
 
-// The frame's title is its caption, whatever its maximised child's title does meanwhile: a new
-// title of the child, the frame's own new caption, the child going.
-TEST_F(MdiChildren, TheFramesTitleIsItsCaption) {
+// The frame's title is its caption, and "caption - [child caption]" while its active child is
+// maximised: after each step, the title it shows.
+TEST_F(MdiChildren, TheFramesTitleShowsItsMaximisedChildsCaption) {
     TForm* frame = Frame();
     frame->SetCaption("frame-one");
     const auto title = [frame] { return frame->Widget()->window()->windowTitle().toStdString(); };
-    TForm* child = Child(bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true);
-    child->SetCaption("child");
-    qtdrv::ProcessEvents();
-    EXPECT_EQ(title(), "frame-one");
-    child->SetCaption("child => list.xls");
-    qtdrv::ProcessEvents();
-    EXPECT_EQ(title(), "frame-one");
-    frame->SetCaption("frame-two");
-    child->SetCaption("child => other.xls");
-    qtdrv::ProcessEvents();
-    EXPECT_EQ(title(), "frame-two");
-    delete child;
-    qtdrv::ProcessEvents();
-    EXPECT_EQ(title(), "frame-two");
+    TForm* child = nullptr;
+    TForm* other = nullptr;
+    const struct {
+        const char* Step;
+        std::function<void()> Do;
+        const char* Title;
+    } steps[] = {
+        {"a maximised child opens", [&] {
+             child = Child(bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true);
+             child->SetCaption("child");
+         }, "frame-one - [child]"},
+        {"the child's caption changes", [&] { child->SetCaption("child => list.xls"); },
+         "frame-one - [child => list.xls]"},
+        {"the frame's caption changes", [&] { frame->SetCaption("frame-two"); }, "frame-two - [child => list.xls]"},
+        {"the child is restored", [&] { child->SetWindowState(wsNormal); }, "frame-two"},
+        {"a restored child's caption changes", [&] { child->SetCaption("child => other.xls"); }, "frame-two"},
+        {"the child is maximised again", [&] { child->SetWindowState(wsMaximized); },
+         "frame-two - [child => other.xls]"},
+        {"a child of normal size opens over it", [&] {
+             other = Child(bsSizeable, {biSystemMenu, biMinimize, biMaximize}, false, poScreenCenter);
+             other->SetCaption("other");
+             other->SetWindowState(wsNormal);
+         }, "frame-two"},
+        {"the normal child closes", [&] {
+             delete other;
+             child->Show();
+         }, "frame-two - [child => other.xls]"},
+        {"the maximised child closes", [&] { delete child; }, "frame-two"},
+        {"the frame's caption changes without a child", [&] { frame->SetCaption("frame-three"); }, "frame-three"},
+    };
+    for (const auto& step : steps) {
+        step.Do();
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(title(), step.Title) << step.Step;
+    }
 }
 
 // ---- The toolkit's dialogs ----------------------------------------------------------------
+// Sizes in whole kilobytes, rounded up, grouped by thousands.
+TEST(FileSizeText, WholeKilobytesRoundedUpWithThousandsGrouped) {
+    const struct {
+        Int64 Bytes;
+        const char* Text;
+    } cases[] = {{0, "0KB"},          {1, "1KB"},          {1023, "1KB"},           {1024, "1KB"},
+                 {1025, "2KB"},       {5632, "6KB"},       {1024 * 999, "999KB"},   {1024 * 999 + 1, "1,000KB"},
+                 {1024 * 1234, "1,234KB"}, {1024LL * 1234567, "1,234,567KB"}, {-5, "0KB"}};
+    for (const auto& c : cases) EXPECT_EQ(FileSizeText(c.Bytes), c.Text) << c.Bytes;
+}
+
+
 // The toolkit's own texts are Korean from the start (its translation is installed).
 TEST_F(FrameDecor, TheToolkitSpeaksKorean) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), KoreanCancel());
@@ -319,7 +354,7 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
               korean.toString(QFileInfo(dir.filePath("list.xls")).lastModified(), QLocale::ShortFormat).toStdString());
     EXPECT_TRUE(std::any_of(dateShown.begin(), dateShown.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }))
         << dateShown.toStdString();
-    EXPECT_EQ(sizeShown.toStdString(), korean.formattedDataSize(1).toStdString());
+    EXPECT_EQ(sizeShown.toStdString(), "1KB");
     EXPECT_GE(dateWidth, dateNeeded);
     EXPECT_LE(listWidth, listRoom) << "the columns run past the list's right edge";
     // The dialog frame, sizeable: a close box, no minimise or maximise button (the Motif

@@ -1,4 +1,9 @@
+// zv: utf-8 literals
 // Self-drawn controls painted into a bitmap, with and without a window.
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
 #include "tests/support/ControlsFixture.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -142,4 +147,46 @@ TEST_F(Paint, SpeedButtonGroupsActAsRadioButtons) {
     EXPECT_EQ(clicks, 2);
     EXPECT_TRUE(buttons[1]->Down());
     EXPECT_EQ(buttons[2]->State(), bsUp);
+}
+
+// A check box's or radio button's well is the window colour in any state and on any ground,
+// as the classic controls draw it; only the ground around it takes the control's colour.
+TEST_F(Paint, CheckBoxAndRadioWellsAreTheWindowColour) {
+    TForm* form = Form(300, 120, true);
+    const struct {
+        const char* Kind;
+        bool Radio, Checked;
+        TColor Ground;
+    } cases[] = {{"check box", false, false, clBtnFace}, {"check box", false, true, clBtnFace},
+                 {"check box", false, false, clYellow},  {"radio button", true, false, clBtnFace},
+                 {"radio button", true, false, clYellow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + (c.Checked ? " checked" : "") + " on " + ColorToString(c.Ground));
+        TButtonControl* b = nullptr;
+        if (c.Radio) {
+            auto* r = Child<TRadioButton>(form, 10, 10, 200, 20);
+            r->SetChecked(c.Checked);
+            b = r;
+        } else {
+            auto* x = Child<TCheckBox>(form, 10, 10, 200, 20);
+            x->SetChecked(c.Checked);
+            b = x;
+        }
+        b->SetCaption("Option");
+        b->SetColor(c.Ground);
+        qtdrv::ProcessEvents();
+        TBitmap shot;
+        qtdrv::Grab(b, shot);
+        QWidget* w = b->Widget();
+        QStyleOptionButton opt;
+        opt.initFrom(w);
+        const QRect well = w->style()->subElementRect(
+            c.Radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, w);
+        ASSERT_TRUE(well.isValid());
+        // Inside the well, in its upper left part, clear of a check mark or a radio's dot.
+        const int x = well.left() + 2, y = well.top() + 4;
+        EXPECT_EQ(At(shot, x, y), ColorToRGB(clWindow)) << x << "," << y;
+        EXPECT_EQ(At(shot, shot.Width() - 2, 1), ColorToRGB(c.Ground)) << "the ground";
+        delete b;
+    }
 }
