@@ -57,6 +57,8 @@ inline constexpr std::u16string_view _fmStartFormula = u"=";
 
 // Messages of the token walks and the encoder.
 inline constexpr const char* ErrBadToken = "Error reading formula, Token Id: 0x%2x is not supported";
+inline constexpr const char* ErrBadCF = "Bad Conditional format. Token Id: 0x%2x";
+inline constexpr const char* ErrBadChartFormula = "Error in Chart formula. Token Id: 0x%2x";
 inline constexpr const char* ErrBadFormula = "Formula at Row %d, column %d is not supported. Token Id: 0x%2x";
 inline constexpr const char* ErrStringStackEmpty = "String Stack is empty";
 inline constexpr const char* ErrWhiteSpaceStackEmpty = "WhiteSpace Stack is empty";

@@ -113,6 +113,19 @@ Int64 DOzObj::TotalSize() const {
     return ObjData->TotalSize() + (PictureData ? PictureData->TotalSize() : 0) + (Chart ? Chart->TotalSize() : 0);
 }
 
+void DOzObj::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
+    if (Chart) Chart->ArrangeCopyRowsAndCols(rowOffset, colOffset);
+}
+
+void DOzObj::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                      const TSheetInfo& sheetInfo) {
+    if (Chart) Chart->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+}
+
+void DOzObj::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
+    if (Chart) Chart->ArrangeCopySheet(sheetInfo);
+}
+
 // ---- Comment text -------------------------------------------------------------------------
 TTXO::TTXO(int) : TxoData(std::make_unique<TTXORecord>()) {}
 

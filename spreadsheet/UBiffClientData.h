@@ -23,6 +23,11 @@ public:
     void LoadFromStream(TStream* stream, std::unique_ptr<TBaseRecord> record, TSST* sst) override;
     void SaveToStream(TStream* stream) const override;
     Int64 TotalSize() const override;
+    // An embedded chart's links follow the cells they name.
+    void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) override;
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo) override;
+    void ArrangeCopySheet(const TSheetInfo& sheetInfo) override;
 
     // The workbook an embedded chart belongs to.
     TWorkbookGlobals* Globals = nullptr;

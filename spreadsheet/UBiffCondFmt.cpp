@@ -6,8 +6,7 @@
 using namespace BiffMessages;
 
 namespace {
-constexpr const char* ErrInvalidCondFmt = "Invalid conditional format record";
-constexpr const char* ErrBadCondFmt = "Bad Conditional format. Token Id: 0x%2x";
+constexpr const char* ErrInvalidCF = "Invalid conditional format record";
 }
 
 TCFRecord::TCFRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
@@ -26,7 +25,7 @@ void TCFRecord::ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer 
         if (Formula2Size() > 0)
             ::ArrangeInsertRowsAndCols(moved, second, data_.size(), row, rowCount, 0, col, colCount, 0, sheetInfo, true);
     } catch (const ETokenException& e) {
-        RaiseWorkbook(ErrBadCondFmt, e.Token);
+        RaiseWorkbook(BiffFormulaMessages::ErrBadCF, e.Token);
     }
     data_ = std::move(moved);
 }
@@ -46,7 +45,7 @@ void TCondFmt::LoadFromStream(TStream* stream, std::unique_ptr<TBaseRecord> firs
         TRecordHeader h;
         if (!ReadRecordHeader(stream, h)) RaiseWorkbook(ErrExcelInvalid);
         std::unique_ptr<TBaseRecord> r = LoadRecord(stream, h);
-        if (r->Id() != BiffIds::CF) RaiseWorkbook(ErrInvalidCondFmt);
+        if (r->Id() != BiffIds::CF) RaiseWorkbook(ErrInvalidCF);
         conditions_.Add(r.release());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "spreadsheet/UBiffCondFmt.h"
 #include "spreadsheet/WOLE2Stream.h"
@@ -89,6 +90,38 @@ void TWorkbook::LoadFromStream(TStream* source) {
     globals_.DrawingGroup().SortStore();
 }
 
+namespace {
+// The decimal text of one more than the digits' value (none: 0); any length.
+WideString NextNumber(const WideString& digits) {
+    WideString n = digits.substr(std::min(digits.find_first_not_of(u'0'), digits.size()));
+    int i = int(n.size()) - 1;
+    for (; i >= 0 && n[std::size_t(i)] == u'9'; --i) n[std::size_t(i)] = u'0';
+    if (i >= 0) ++n[std::size_t(i)];
+    else n.insert(n.begin(), u'1');
+    return n;
+}
+}  // namespace
+
+void TWorkbook::FixCodeNames() {
+    if (!globals_.HasMacros()) return;
+    std::set<WideString> taken;
+    if (!globals_.CodeName().empty()) taken.insert(WideUpperCase(globals_.CodeName()));
+    for (int i = 0; i < sheets_.Count(); ++i)
+        if (sheets_.GetItems(i)->CodeName()) taken.insert(WideUpperCase(sheets_.GetItems(i)->GetCodeName()));
+    for (int i = 0; i < sheets_.Count(); ++i) {
+        TSheet* sheet = sheets_.GetItems(i);
+        if (sheet->CodeName()) continue;
+        const WideString name = globals_.GetSheetName(i);
+        std::size_t cut = name.size();
+        while (cut > 0 && name[cut - 1] >= u'0' && name[cut - 1] <= u'9') --cut;
+        const WideString prefix = name.substr(0, cut);
+        WideString suffix = name.substr(cut);
+        while (taken.count(WideUpperCase(prefix + suffix))) suffix = NextNumber(suffix);
+        sheet->SetCodeName(prefix + suffix);
+        taken.insert(WideUpperCase(prefix + suffix));
+    }
+}
+
 void TWorkbook::FixBoundSheetsOffset() {
     globals_.SST().FixRefs();
     if (globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
@@ -99,7 +132,14 @@ void TWorkbook::FixBoundSheetsOffset() {
     }
 }
 
+void TWorkbook::FixRangeBoundSheetsOffset(Integer sheetIndex, const TBiffCellRange& range) {
+    globals_.SST().FixRefs();
+    if (globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
+    globals_.SheetSetOffset(sheetIndex, Cardinal(globals_.TotalRangeSize(sheetIndex, range)));
+}
+
 void TWorkbook::SaveToStream(TStream* stream) {
+    FixCodeNames();
     FixBoundSheetsOffset();
     int firstVisible = -1;
     for (int i = sheets_.Count() - 1; i >= 0; --i) {
@@ -113,6 +153,7 @@ void TWorkbook::SaveToStream(TStream* stream) {
 }
 
 Int64 TWorkbook::TotalSize() {
+    FixCodeNames();
     FixBoundSheetsOffset();
     Int64 n = globals_.TotalSize();
     for (int i = 0; i < sheets_.Count(); ++i) n += sheets_.GetItems(i)->TotalSize();
@@ -121,9 +162,8 @@ Int64 TWorkbook::TotalSize() {
 
 void TWorkbook::SaveRangeToStream(TStream* stream, Integer sheetIndex, const TBiffCellRange& range) {
     CheckSheet(sheetIndex);
-    globals_.SST().FixRefs();
-    if (globals_.GetSheetCount() != sheets_.Count()) RaiseWorkbook(ErrExcelInvalid);
-    globals_.SheetSetOffset(sheetIndex, Cardinal(globals_.TotalRangeSize(sheetIndex, range)));
+    FixCodeNames();
+    FixRangeBoundSheetsOffset(sheetIndex, range);
     globals_.SaveRangeToStream(stream, sheetIndex, range);
     sheets_.GetItems(sheetIndex)->SaveRangeToStream(stream, sheetIndex, range);
 }
@@ -200,6 +240,8 @@ void TWorkbook::CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCoun
     for (int i = 0; i < sheets_.Count(); ++i)
         if (const TWorkSheet* ws = GetWorkSheets(i))
             ws->Cells().Cells().CheckArrange(rowPos, rowCount, colPos, colCount, SheetInfo(sheet, i));
+    for (int i = 0; i < sheets_.Count(); ++i)
+        sheets_.GetItems(i)->CheckChartMoves(rowPos, rowCount, colPos, colCount, SheetInfo(sheet, i));
     // Conditions refer to their own sheet only.
     if (TWorkSheet* ws = GetWorkSheets(sheet))
         for (int i = 0; i < ws->Ranges().Count(); ++i)

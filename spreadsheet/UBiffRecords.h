@@ -70,12 +70,20 @@ public:
                                   bool onlyFormulas = false);
     void DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, Integer col, Integer colCount);
 
+    // Steps of saving. With a macro project every sheet needs a code name: a sheet without
+    // one gets its sheet name, with the number at its end raised until no code name of the
+    // workbook has it (in any case).
+    void FixCodeNames();
+    // Each sheet's stream offset in the directory from the sizes of what stands before it.
+    void FixBoundSheetsOffset();
+    // The offset of the one sheet a range save writes, right after the globals' range.
+    void FixRangeBoundSheetsOffset(Integer sheetIndex, const TBiffCellRange& range);
+
 private:
     TSheetInfo SheetInfo(Integer insertSheet, Integer formulaSheet);
     // Raises what moving the formulas and names would raise, before anything moves.
     void CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount);
     void Clear();
-    void FixBoundSheetsOffset();
     void CheckSheet(Integer index) const;
     TWorkbookGlobals globals_;
     TSheetList sheets_;

@@ -1,6 +1,7 @@
 #include "spreadsheet/UBiffSheet.h"
 
 #include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffClientData.h"
 #include "spreadsheet/UBiffCondFmt.h"
 #include "spreadsheet/UDreMessages.h"
 #include "spreadsheet/UBiffEncodeFormula.h"
@@ -785,7 +786,11 @@ Int64 TRecordSheet::TotalRangeSize(Integer, const TBiffCellRange&) const { retur
 void TRecordSheet::CopyRecords(TRecordSheet& copy) const {
     CopyBase(copy);
     copy.records_.CopyFrom(&records_);
-    for (int i = 0; i < copy.records_.Count(); ++i) copy.OfferToCache(copy.records_.Items(i));
+    copy.FixCachePointers();
+}
+
+void TRecordSheet::FixCachePointers() {
+    for (int i = 0; i < records_.Count(); ++i) OfferToCache(records_.Items(i));
 }
 
 TSheet* TDreChart::DoCopyTo() const {
@@ -1155,10 +1160,14 @@ TSheet* TWorkSheet::DoCopyTo() const {
             if (auto* standIn = dynamic_cast<TDrawingStandIn*>(l->Items(i))) standIn->Retarget(&copy->drawing_);
     copy->defRowHeight_ = defRowHeight_;
     copy->defColWidth_ = defColWidth_;
-    for (int i = 0; i < copy->leading_.Count(); ++i) copy->OfferToCache(copy->leading_.Items(i));
-    for (int i = 0; i < copy->trailing_.Count(); ++i) copy->OfferToCache(copy->trailing_.Items(i));
+    copy->FixCachePointers();
     if (copy->window2_) copy->window2_->SetSelected(false);
     return copy.release();
+}
+
+void TWorkSheet::FixCachePointers() {
+    for (int i = 0; i < leading_.Count(); ++i) OfferToCache(leading_.Items(i));
+    for (int i = 0; i < trailing_.Count(); ++i) OfferToCache(trailing_.Items(i));
 }
 
 void TWorkSheet::AddZoomRecord() {
@@ -1255,6 +1264,8 @@ void TWorkSheet::DeleteRowsAndCols(Integer row, Integer rowCount, Integer col, I
 void TWorkSheet::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                           const TSheetInfo& sheetInfo) {
     cells_.Cells().ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+    // Shapes stay where they are; the charts among them follow their links.
+    drawing_.ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
 void TWorkSheet::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
@@ -1264,6 +1275,15 @@ void TWorkSheet::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
         for (int i = 0; i < list->Count(); ++i)
             if (list->IdAt(i) == BiffIds::FORMULA) static_cast<TFormulaRecord*>(list->Items(i))->ArrangeCopySheet(sheetInfo);
     }
+    drawing_.ArrangeCopySheet(sheetInfo);
+}
+
+void TWorkSheet::CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                 const TSheetInfo& sheetInfo) {
+    const TOdrawObjCache* objects = drawing_.Cache().ObjCache.get();
+    for (int i = 0; objects && i < objects->Count(); ++i)
+        if (const auto* obj = dynamic_cast<const DOzObj*>(objects->Items(i)->ObjectData.get()); obj && obj->Chart)
+            obj->Chart->CheckChartMoves(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 
 // ---- Worksheet settings -----------------------------------------------------------------

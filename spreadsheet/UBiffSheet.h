@@ -271,6 +271,12 @@ public:
                                           const TSheetInfo& sheetInfo) {}
     // This sheet is a new copy: its references to the source sheet point at itself.
     virtual void ArrangeCopySheet(const TSheetInfo& sheetInfo) {}
+    // Raises what ArrangeInsertRowsAndCols would raise for the sheet's charts (its own or
+    // those on it), changing nothing.
+    virtual void CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                 const TSheetInfo& sheetInfo) {}
+    // Points the cached single records at this sheet's own records (after a copy).
+    virtual void FixCachePointers() {}
 
 protected:
     virtual TSheet* DoCopyTo() const = 0;
@@ -314,6 +320,7 @@ public:
     void SaveToStream(TStream* stream) override;
     void SaveRangeToStream(TStream* stream, Integer, const TBiffCellRange&) override { SaveToStream(stream); }
     TChartRecordList& Records() { return records_; }
+    void FixCachePointers() override;
 
 protected:
     TBaseRecordList& LooseRecords() override { return records_; }
@@ -325,10 +332,40 @@ class TDreChart : public TRecordSheet {
 public:
     using TRecordSheet::TRecordSheet;
     AnsiString ClassName() const override { return "TDreChart"; }
+    // The series links follow the cells they name; the chart has no cells of its own, so
+    // its own row and column edits do nothing.
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo) override {
+        records_.ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+    }
+    void ArrangeCopySheet(const TSheetInfo& sheetInfo) override { records_.ArrangeCopySheet(sheetInfo); }
+    // A chart copied with the cells it stands on: its links move by the offsets.
+    void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
+        records_.ArrangeCopyRowsAndCols(rowOffset, colOffset);
+    }
+    void CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                         const TSheetInfo& sheetInfo) override {
+        records_.CheckArrange(rowPos, rowCount, colPos, colCount, sheetInfo);
+    }
 
 protected:
     TSheet* DoCopyTo() const override;
     void AddZoomRecord() override;
+};
+
+// Charts, owned, each told of rows and columns inserted or deleted and saved in order.
+class TChartList : public TBaseList {
+public:
+    AnsiString ClassName() const override { return "TChartList"; }
+    TDreChart* Items(int i) const { return static_cast<TDreChart*>(TList::Items(i)); }
+    int Add(TDreChart* chart) { return TList::Add(chart); }
+    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo) {
+        for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+    }
+    void SaveToStream(TStream* stream) {
+        for (int i = 0; i < Count(); ++i) Items(i)->SaveToStream(stream);
+    }
 };
 
 class TDreUnsupportedSheet : public TRecordSheet {
@@ -371,6 +408,10 @@ public:
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo) override;
     void ArrangeCopySheet(const TSheetInfo& sheetInfo) override;
+    // The charts embedded in the sheet's drawing.
+    void CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                         const TSheetInfo& sheetInfo) override;
+    void FixCachePointers() override;
 
     TCells& Cells() { return cells_; }
     const TCells& Cells() const { return cells_; }

@@ -380,6 +380,30 @@ TEST(RowColEdits, EditsReadBackInXlrdAndLibreOffice) {
 
 }  // namespace
 
+// A chart LibreOffice made on Data plots Data!A2:A5, and Other!A1 is =Data!A2: after a row of
+// Data is deleted, LibreOffice reads the chart's link moved as the cell's formula is.
+TEST(RowColEdits, ChartsFollowTheCellsInLibreOffice) {
+    TTempDir dir;
+    TOpened file;
+    Open(Fixture("lo_chart.xls"), file);
+    TWorkbook book;
+    book.LoadFromStream(&file.Workbook);
+    book.DeleteRowsAndCols(0, 0, 1, 0, 0);
+    EXPECT_EQ(U8(book.GetWorkSheets(1)->Cells().GetFormula(0, 0)), "='Data'!A1");
+    WriteFile(dir.File("edited.xls"), file.Others, SaveChecked(book));
+
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
+    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                                              "/profile --headless --convert-to fods --outdir " + dir.Path() +
+                                              "/out '" + dir.File("edited.xls") + "' 2>&1");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const std::string flat = ReadAll(dir.Path() + "/out/edited.fods");
+    EXPECT_NE(flat.find("chart:values-cell-range-address=\"Data.A1:Data.A4\""), std::string::npos);
+    EXPECT_EQ(flat.find("Data.A2:Data.A5"), std::string::npos);
+    EXPECT_NE(flat.find("table:formula=\"of:=[$Data.A1]\""), std::string::npos);
+}
+
 // Notes, links and pictures move with the rows and columns of their sheet, and what was in
 // deleted rows goes with them.
 TEST(RowColEdits, NotesLinksAndPicturesFollowTheCells) {

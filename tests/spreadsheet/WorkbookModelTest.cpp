@@ -3,11 +3,14 @@
 // the model does not know, and the checks that refuse a stream or an argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "BiffTestUtil.h"
+#include "FormulaTestUtil.h"
 #include "spreadsheet/WOLE2Stream.h"
+#include "spreadsheet/UBiffClientData.h"
 #include "spreadsheet/UBiffPalette.h"
 #include "spreadsheet/UBiffRecords.h"
 
@@ -116,12 +119,13 @@ TBytes ColInfo(Word first, Word last, Word width, Word options = 0) {
     return Rec(BiffIds::COLINFO, b);
 }
 
-// Globals with 21 XF records (cells use XF 15) and the given sheets.
-TBytes Globals(std::initializer_list<const char*> sheets) {
+// Globals with 21 XF records (cells use XF 15) and the given sheets, then more records.
+TBytes Globals(const std::vector<const char*>& sheets, const TBytes& more = {}) {
     TBytes g = Concat({Bof(0x0005), Window1()});
     for (int i = 0; i < 5; ++i) AppendBytes(g, Font("Arial"));
     for (int i = 0; i < 21; ++i) AppendBytes(g, Xf());
     for (const char* s : sheets) AppendBytes(g, BoundSheet(s));
+    AppendBytes(g, more);
     AppendBytes(g, Eof());
     return g;
 }
@@ -769,4 +773,309 @@ TEST(WorkbookModel, CellsLoadedWithoutRecordsBehaveAsTheirRecords) {
     EXPECT_EQ(sst.Refs(sst.GetItems(0)), 3u);
     EXPECT_EQ(sst.Refs(sst.GetItems(1)), 2u);
     EXPECT_EQ(sst.Refs(sst.GetItems(2)), 2u);
+}
+
+// ---- Chart links ----------------------------------------------------------------------------
+namespace {
+
+TBytes Ref3d(Word xti, Word row, Word col, Byte id = 0x3A) {
+    TBytes t{id};
+    Append16(t, xti);
+    Append16(t, row);
+    Append16(t, col);
+    return t;
+}
+
+TBytes Area3d(Word xti, Word row1, Word row2, Word col1, Word col2, Byte id = 0x3B) {
+    TBytes t{id};
+    Append16(t, xti);
+    Append16(t, row1);
+    Append16(t, row2);
+    Append16(t, col1);
+    Append16(t, col2);
+    return t;
+}
+
+// An AI record whose formula is the tokens.
+TBytes Ai(const TBytes& tokens) {
+    TBytes b{1, 2, 0, 0, 0, 0};
+    Append16(b, unsigned(tokens.size()));
+    AppendBytes(b, tokens);
+    return Rec(BiffIds::CHART_AI, b);
+}
+
+TBytes TokensOf(const TChartAIRecord* ai) {
+    const TBytes body = ai->Data().ToVector();
+    return TBytes(body.begin() + 8, body.end());
+}
+
+// A chart substream linking to the tokens of each formula.
+TBytes Chart(std::initializer_list<TBytes> formulas) {
+    TBytes b = Concat({Bof(0x0020), Rec(0x1002, TBytes(16, 0)), Rec(0x1033, {})});
+    for (const TBytes& f : formulas) AppendBytes(b, Ai(f));
+    return Concat({b, Rec(0x1034, {}), Eof()});
+}
+
+// A worksheet holding one drawing shape whose object is a chart with that substream.
+TBytes SheetWithChart(const TBytes& chart, const TBytes& cells = {}) {
+    const TBytes obj = Rec(BiffIds::OBJ, {0x15, 0, 0x12, 0, 5, 0, 1, 0, 0x11, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const TBytes drawing = {0x0F, 0, 0x02, 0xF0, 16, 0, 0, 0, 0x0F, 0, 0x04, 0xF0, 8, 0, 0, 0,
+                            0,    0, 0x11, 0xF0, 0,  0, 0, 0};
+    return Concat({Bof(0x0010), cells, Rec(BiffIds::MSODRAWING, drawing), obj, chart, Window2(), Eof()});
+}
+
+// The internal references: entry 0 is sheet 0 (Data), entry 1 sheet 1 (Other).
+TBytes References(Word sheets) {
+    TBytes supBook, externSheet;
+    Append16(supBook, sheets);
+    Append16(supBook, 0x0401);
+    Append16(externSheet, 2);
+    for (Word s : {0, 1}) {
+        Append16(externSheet, 0);
+        Append16(externSheet, s);
+        Append16(externSheet, s);
+    }
+    return Concat({Rec(0x01AE, supBook), Rec(0x0017, externSheet)});
+}
+
+TDreChart* EmbeddedChart(TWorkSheet& ws) {
+    const TOdrawObjCache* objects = ws.Drawing().Cache().ObjCache.get();
+    for (int i = 0; objects && i < objects->Count(); ++i)
+        if (auto* obj = dynamic_cast<DOzObj*>(objects->Items(i)->ObjectData.get()); obj && obj->Chart)
+            return obj->Chart.get();
+    return nullptr;
+}
+
+// Data holds 1..5 in A1:A5 and a chart of its own; Other a chart of Data's cells; then a chart
+// sheet. Every chart links Data!A2, Data!A2:A5, Other!A6 and nothing; Other!B1 is =Data!A2.
+struct TLinked {
+    std::unique_ptr<TWorkbook> Book;
+    TLinked() {
+        const TBytes chart = Chart({Ref3d(0, 1, 0), Area3d(0, 1, 4, 0, 0), Ref3d(1, 5, 0), {}});
+        TBytes data;
+        for (Word r = 0; r < 5; ++r) AppendBytes(data, Number(r, 0, r + 1));
+        Book = Load(Concat({Globals({"Data", "Other", "Chart"}, References(3)), SheetWithChart(chart, data),
+                            SheetWithChart(chart), chart}));
+        Book->GetWorkSheets(1)->Cells().SetFormula(0, 1, u"=Data!A2");
+    }
+    // The charts: the chart sheet, the one on Data, the one on Other.
+    std::vector<TDreChart*> Charts() const {
+        return {dynamic_cast<TDreChart*>(Book->Sheets().GetItems(2)), EmbeddedChart(*Book->GetWorkSheets(0)),
+                EmbeddedChart(*Book->GetWorkSheets(1))};
+    }
+};
+
+}  // namespace
+
+// A chart's series links name cells as the cell formulas do: both follow rows and columns
+// inserted or deleted on the sheet they name, wherever the chart stands.
+TEST(WorkbookModel, ChartLinksFollowTheCellsTheyName) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TWorkbook&)> Edit;
+        TBytes Cell, Range, Other;
+        std::string Formula;
+    } cases[] = {
+        {"row above deleted", [](TWorkbook& b) { b.DeleteRowsAndCols(0, 0, 1, 0, 0); }, Ref3d(0, 0, 0),
+         Area3d(0, 0, 3, 0, 0), Ref3d(1, 5, 0), "='Data'!A1"},
+        {"row of the cell deleted", [](TWorkbook& b) { b.DeleteRowsAndCols(0, 1, 1, 0, 0); }, Ref3d(0, 1, 0, 0x3C),
+         Area3d(0, 1, 3, 0, 0), Ref3d(1, 5, 0), "=#REF!"},
+        {"rows below deleted", [](TWorkbook& b) { b.DeleteRowsAndCols(0, 2, 2, 0, 0); }, Ref3d(0, 1, 0),
+         Area3d(0, 1, 2, 0, 0), Ref3d(1, 5, 0), "='Data'!A2"},
+        {"two copies of row 1 inserted", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 0, 0, 0, 2, 0, 0, 0, 0); },
+         Ref3d(0, 3, 0), Area3d(0, 3, 6, 0, 0), Ref3d(1, 5, 0), "='Data'!A4"},
+        {"column inserted before", [](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 0, 0, 0, 1); },
+         Ref3d(0, 1, 1), Area3d(0, 1, 4, 1, 1), Ref3d(1, 5, 0), "='Data'!B2"},
+        {"column of the cells deleted", [](TWorkbook& b) { b.DeleteRowsAndCols(0, 0, 0, 0, 1); },
+         Ref3d(0, 1, 0, 0x3C), Area3d(0, 1, 4, 0, 0, 0x3D), Ref3d(1, 5, 0), "=#REF!"},
+        {"rows of another sheet deleted", [](TWorkbook& b) { b.DeleteRowsAndCols(1, 2, 2, 0, 0); }, Ref3d(0, 1, 0),
+         Area3d(0, 1, 4, 0, 0), Ref3d(1, 3, 0), "='Data'!A2"},
+    };
+    for (const TCase& c : cases) {
+        TLinked wb;
+        c.Edit(*wb.Book);
+        for (int round = 0; round < 2; ++round) {
+            const std::vector<TDreChart*> charts = wb.Charts();
+            for (std::size_t k = 0; k < charts.size(); ++k) {
+                ASSERT_NE(charts[k], nullptr) << c.Name << " chart " << k;
+                const TChartRecordList& r = charts[k]->Records();
+                ASSERT_EQ(r.AICount(), 4) << c.Name << " chart " << k;
+                EXPECT_EQ(TokensOf(r.AI(0)), c.Cell) << c.Name << " chart " << k << " round " << round;
+                EXPECT_EQ(TokensOf(r.AI(1)), c.Range) << c.Name << " chart " << k << " round " << round;
+                EXPECT_EQ(TokensOf(r.AI(2)), c.Other) << c.Name << " chart " << k << " round " << round;
+                EXPECT_TRUE(TokensOf(r.AI(3)).empty()) << c.Name << " chart " << k;
+            }
+            EXPECT_EQ(formulatest::U8(wb.Book->GetWorkSheets(1)->Cells().GetFormula(0, 1)), c.Formula) << c.Name;
+            // What is saved reads back the same.
+            wb.Book = Load(Save(*wb.Book));
+        }
+    }
+}
+
+// A copy of a sheet: its charts name the copy's cells where they named the sheet's own, and
+// a copied chart sheet keeps its links.
+TEST(WorkbookModel, CopiedSheetsChartsNameTheCopy) {
+    TLinked wb;
+    wb.Book->InsertSheets(0, 3, 1);
+    wb.Book->InsertSheets(2, 4, 1);
+    TWorkbook& b = *wb.Book;
+    ASSERT_EQ(b.SheetCount(), 5);
+    const TChartRecordList& copied = EmbeddedChart(*b.GetWorkSheets(3))->Records();
+    const TBytes link = TokensOf(copied.AI(0));
+    ASSERT_EQ(link.size(), 7u);
+    EXPECT_EQ(b.Globals().References().GetSheet(le::Load16(&link[1])), 3);
+    EXPECT_EQ(TokensOf(copied.AI(2)), Ref3d(1, 5, 0));
+    auto* sheetCopy = dynamic_cast<TDreChart*>(b.Sheets().GetItems(4));
+    ASSERT_NE(sheetCopy, nullptr);
+    EXPECT_EQ(TokensOf(sheetCopy->Records().AI(0)), Ref3d(0, 1, 0));
+    EXPECT_EQ(TokensOf(EmbeddedChart(*b.GetWorkSheets(0))->Records().AI(0)), Ref3d(0, 1, 0));
+}
+
+// A chart copied with its cells moves every link by the offsets, fixed or not; a link pushed
+// off the sheet becomes an error.
+TEST(WorkbookModel, CopiedChartLinksMoveByTheOffsets) {
+    struct TCase {
+        Integer Rows, Cols;
+        TBytes Cell, Range;
+    } cases[] = {
+        {3, 2, Ref3d(0, 4, 2), Area3d(0, 4, 7, 2, 2)},
+        {-1, 0, Ref3d(0, 0, 0), Area3d(0, 0, 3, 0, 0)},
+        {-2, 0, Ref3d(0, 1, 0, 0x3C), Area3d(0, 1, 2, 0, 0, 0x3D)},
+        {0, 255, Ref3d(0, 1, 255), Area3d(0, 1, 4, 255, 255)},
+        {0, -1, Ref3d(0, 1, 0, 0x3C), Area3d(0, 1, 4, 0, 0, 0x3D)},
+    };
+    for (const TCase& c : cases) {
+        TLinked wb;
+        TDreChart* chart = wb.Charts()[0];
+        chart->ArrangeCopyRowsAndCols(c.Rows, c.Cols);
+        EXPECT_EQ(TokensOf(chart->Records().AI(0)), c.Cell) << c.Rows << "," << c.Cols;
+        EXPECT_EQ(TokensOf(chart->Records().AI(1)), c.Range) << c.Rows << "," << c.Cols;
+        EXPECT_TRUE(TokensOf(chart->Records().AI(3)).empty());
+    }
+}
+
+// A link the walk cannot move refuses the whole edit before anything changes, wherever the
+// chart stands.
+TEST(WorkbookModel, ChartLinkThatCannotMoveRefusesTheEdit) {
+    const TBytes bad = Chart({Ref3d(0, 1, 0), {0x26, 0, 0, 0, 0, 0, 0}});
+    const TBytes good = Chart({Ref3d(0, 1, 0)});
+    TBytes data;
+    for (Word r = 0; r < 5; ++r) AppendBytes(data, Number(r, 0, r + 1));
+    const std::string refused = "Error in Chart formula. Token Id: 0x26";
+    struct TCase {
+        const char* Name;
+        TBytes Stream;
+        Integer Sheet;  // where the chart that cannot move stands
+    } cases[] = {
+        {"chart sheet",
+         Concat({Globals({"Data", "Other", "Chart"}, References(3)), SheetWithChart(good, data), SheetWithChart(good), bad}),
+         2},
+        {"chart on the sheet", Concat({Globals({"Data", "Other"}, References(2)), SheetWithChart(bad, data), SheetWithChart(good)}),
+         0},
+        {"chart on another sheet",
+         Concat({Globals({"Data", "Other"}, References(2)), SheetWithChart(good, data), SheetWithChart(bad)}), 1},
+    };
+    for (const TCase& c : cases) {
+        auto wb = Load(c.Stream);
+        wb->GetWorkSheets(1)->Cells().SetFormula(0, 1, u"=Data!A2");
+        const TBytes before = Save(*wb);
+        EXPECT_EQ(MessageOf([&] { wb->DeleteRowsAndCols(0, 0, 1, 0, 0); }), refused) << c.Name;
+        EXPECT_TRUE(Save(*wb) == before) << c.Name;
+        EXPECT_EQ(MessageOf([&] { wb->InsertAndCopyRowsAndCols(0, 0, 0, 0, 1, 0, 0, 0, 0); }), refused) << c.Name;
+        EXPECT_TRUE(Save(*wb) == before) << c.Name;
+        EXPECT_EQ(MessageOf([&] { wb->InsertSheets(c.Sheet, 0, 1); }), refused) << c.Name;
+        EXPECT_TRUE(Save(*wb) == before) << c.Name;
+        // The chart alone: the same message, and its links as they were.
+        TDreChart* chart = c.Sheet == 2 ? dynamic_cast<TDreChart*>(wb->Sheets().GetItems(2))
+                                        : EmbeddedChart(*wb->GetWorkSheets(c.Sheet));
+        ASSERT_NE(chart, nullptr) << c.Name;
+        EXPECT_EQ(MessageOf([&] { chart->ArrangeCopyRowsAndCols(1, 0); }), refused) << c.Name;
+        EXPECT_EQ(TokensOf(chart->Records().AI(0)), Ref3d(0, 1, 0)) << c.Name;
+    }
+}
+
+// The chart list tells each chart and saves each in order.
+TEST(WorkbookModel, ChartListPassesEditsToEachChart) {
+    TWorkbookGlobals globals;
+    TChartList list;
+    const TBytes streams[] = {Chart({Ref3d(0, 1, 0)}), Chart({Area3d(0, 2, 3, 0, 0), Ref3d(1, 5, 0)})};
+    for (const TBytes& bytes : streams) {
+        auto s = StreamOf(bytes);
+        std::unique_ptr<TBaseRecord> bof = Next(s.get());
+        auto chart = std::make_unique<TDreChart>(&globals);
+        chart->LoadFromStream(s.get(), std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(bof.release())),
+                              &globals.SST());
+        list.Add(chart.release());
+    }
+    TSheetInfo info;
+    info.InsertSheet = 0;
+    info.FormulaSheet = 2;
+    info.GetSheet = [](Word xti) { return Integer(xti); };
+    list.ArrangeInsertRowsAndCols(1, 4, 0, 0, info);
+    EXPECT_EQ(TokensOf(list.Items(0)->Records().AI(0)), Ref3d(0, 5, 0));
+    EXPECT_EQ(TokensOf(list.Items(1)->Records().AI(0)), Area3d(0, 6, 7, 0, 0));
+    EXPECT_EQ(TokensOf(list.Items(1)->Records().AI(1)), Ref3d(1, 5, 0));
+    TMemoryStream out;
+    list.SaveToStream(&out);
+    const TBytes expected = Concat({Chart({Ref3d(0, 5, 0)}), Chart({Area3d(0, 6, 7, 0, 0), Ref3d(1, 5, 0)})});
+    EXPECT_TRUE(out.Bytes() == expected);
+}
+
+// ---- Code names -----------------------------------------------------------------------------
+namespace {
+
+TBytes CodeName(const char* name) {
+    TBytes b;
+    Append16(b, unsigned(std::strlen(name)));
+    b.push_back(0);
+    for (const char* p = name; *p; ++p) b.push_back(Byte(*p));
+    return Rec(BiffIds::CODENAME, b);
+}
+
+}  // namespace
+
+// With a macro project every sheet is saved with a code name: its own, or one made from its
+// sheet name that no other code name of the workbook has, in any case.
+TEST(WorkbookModel, SheetsOfAMacroWorkbookGetCodeNames) {
+    struct TCase {
+        const char* Name;
+        bool Macros;
+        const char* Workbook;  // the workbook's own code name
+        std::vector<std::pair<const char*, const char*>> Sheets;  // name, code name or none
+        std::vector<WideString> Expected;                         // none: not written
+    } cases[] = {
+        {"no macro project", false, "", {{"Sheet1", ""}, {"Sheet2", ""}}, {u"", u""}},
+        {"two sheets without", true, "", {{"Sheet1", ""}, {"Sheet2", ""}}, {u"Sheet1", u"Sheet2"}},
+        {"two sheets with", true, "", {{"Sheet1", "Foo"}, {"Sheet2", "Bar"}}, {u"Foo", u"Bar"}},
+        {"taken in another case", true, "", {{"A", "SHEET1"}, {"Sheet1", ""}}, {u"SHEET1", u"Sheet2"}},
+        {"taken by a later sheet", true, "", {{"Data", ""}, {"B", "data"}}, {u"Data1", u"data"}},
+        {"taken by the workbook", true, "ThisWorkbook", {{"ThisWorkbook", ""}}, {u"ThisWorkbook1"}},
+        {"taken by a name given now", true, "", {{"Data", ""}, {"data", ""}}, {u"Data", u"data1"}},
+        {"digits not at the end", true, "", {{"Sheet1", ""}, {"Sheet1x", ""}, {"Sheet10", ""}},
+         {u"Sheet1", u"Sheet1x", u"Sheet10"}},
+        {"number raised", true, "",
+         {{"A", "S9"}, {"S9", ""}, {"S99", ""}, {"T007", ""}, {"D", "S99"}, {"E", "t007"}},
+         {u"S9", u"S10", u"S100", u"T8", u"S99", u"t007"}},
+        {"number past 64 bits", true, "", {{"A", "N99999999999999999999"}, {"N99999999999999999999", ""}},
+         {u"N99999999999999999999", u"N100000000000000000000"}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<const char*> names;
+        TBytes sheets;
+        for (const auto& [name, code] : c.Sheets) {
+            names.push_back(name);
+            AppendBytes(sheets, Sheet(*code ? CodeName(code) : TBytes{}));
+        }
+        TBytes more = c.Macros ? Rec(BiffIds::OBPROJ, {}) : TBytes{};
+        if (*c.Workbook) AppendBytes(more, CodeName(c.Workbook));
+        auto wb = Load(Concat({Globals(names, more), sheets}));
+        const TBytes saved = Save(*wb);
+        const auto given = std::count_if(c.Expected.begin(), c.Expected.end(), [](const WideString& e) { return !e.empty(); });
+        EXPECT_EQ(CountRecords(saved, BiffIds::CODENAME), given + (*c.Workbook ? 1 : 0)) << c.Name;
+        auto again = Load(saved);
+        for (std::size_t i = 0; i < c.Expected.size(); ++i)
+            EXPECT_TRUE(again->Sheets().GetItems(int(i))->GetCodeName() == c.Expected[i]) << c.Name << " sheet " << i;
+        // Saving again changes nothing.
+        EXPECT_TRUE(Save(*again) == saved) << c.Name;
+    }
 }

@@ -139,3 +139,54 @@ open(tmp + '/lo_objects.fods', 'w', encoding='utf-8').write(fods)
 PY
 (cd "$tmp" && soffice --headless -env:UserInstallation=file://$tmp/profile --convert-to xls:"MS Excel 97" lo_objects.fods >/dev/null 2>&1)
 cp "$tmp/lo_objects.xls" "$here/lo_objects.xls"
+
+# A chart on Data of the cells Data!A2:A5, and =Data!A2 on Other.
+cat > "$tmp/lo_chart.fods" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:body>
+  <office:spreadsheet>
+   <table:table table:name="Data">
+    <table:shapes>
+     <draw:frame draw:name="Chart1" svg:x="3cm" svg:y="0cm" svg:width="8cm" svg:height="5cm" draw:z-index="0">
+      <draw:object draw:notify-on-update-of-ranges="Data.A2:Data.A5">
+       <office:document office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.chart">
+        <office:body>
+         <office:chart>
+          <chart:chart chart:class="chart:bar" svg:width="8cm" svg:height="5cm">
+           <chart:plot-area table:cell-range-address="Data.A2:Data.A5" chart:data-source-has-labels="none">
+            <chart:axis chart:dimension="x" chart:name="primary-x"/>
+            <chart:axis chart:dimension="y" chart:name="primary-y"/>
+            <chart:series chart:values-cell-range-address="Data.A2:Data.A5" chart:class="chart:bar">
+             <chart:data-point chart:repeated="4"/>
+            </chart:series>
+           </chart:plot-area>
+          </chart:chart>
+         </office:chart>
+        </office:body>
+       </office:document>
+      </draw:object>
+     </draw:frame>
+    </table:shapes>
+    <table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row>
+    <table:table-row><table:table-cell office:value-type="float" office:value="2"/></table:table-row>
+    <table:table-row><table:table-cell office:value-type="float" office:value="3"/></table:table-row>
+    <table:table-row><table:table-cell office:value-type="float" office:value="4"/></table:table-row>
+    <table:table-row><table:table-cell office:value-type="float" office:value="5"/></table:table-row>
+   </table:table>
+   <table:table table:name="Other">
+    <table:table-row><table:table-cell table:formula="of:=[$Data.A2]" office:value-type="float" office:value="2"/></table:table-row>
+   </table:table>
+  </office:spreadsheet>
+ </office:body>
+</office:document>
+XML
+(cd "$tmp" && soffice --headless -env:UserInstallation=file://$tmp/profile --convert-to xls:"MS Excel 97" lo_chart.fods >/dev/null 2>&1)
+cp "$tmp/lo_chart.xls" "$here/lo_chart.xls"
