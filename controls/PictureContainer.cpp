@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Version.h"
 #include "platform/system/Download.h"
 
@@ -45,6 +46,7 @@ void THTMLPicture::LoadFromURL(const AnsiString& url) {
     } else if (!downloadBusy_) {
         downloadUrl_ = url;
         downloadBusy_ = true;
+        DownloadWorkBegins();
         download_ = new TDownLoadThread(this);
     }
 }
@@ -76,6 +78,8 @@ TDownLoadThread::TDownLoadThread(THTMLPicture* Picture) : picture_(Picture), url
 
 // The picture is touched only in the GUI thread, where it may also have gone meanwhile.
 void TDownLoadThread::Execute() {
+    // Last of all, also when a handler raised: the end of the process waits for it.
+    auto ended = ScopeExit([] { DownloadWorkEnds(); });
     const TDownloadResult result = DownloadURL(url_, [this](Int64 received, Int64 total) {
         bool cancel = false;
         Synchronize([&] {

@@ -1,6 +1,7 @@
 // JPEG pictures through libjpeg.
 #include "platform/graphics/Jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -64,10 +65,61 @@ struct Header {
     int width = 0, height = 0, channels = 0;
 };
 
-// The declared size passes gdi::CheckDeclaredSize for data of size bytes.
-bool PlausibleSize(JDIMENSION width, JDIMENSION height, std::size_t size) {
+// The bytes of the scans' entropy-coded data: what the declared size must be paid with.
+// Comments, application blocks and tables draw nothing, and bytes past the end of the
+// picture are not read; a file padded with them still has only its scans to decode.
+Int64 EntropyCodedBytes(const Byte* data, std::size_t size) {
+    Int64 coded = 0;
+    std::size_t i = 2;  // after the start of image
+    while (i < size) {
+        if (data[i] != 0xFF) {  // stray bytes between segments: the decoder skips them
+            const void* next = std::memchr(data + i, 0xFF, size - i);
+            if (!next) break;
+            i = std::size_t(static_cast<const Byte*>(next) - data);
+        }
+        while (i < size && data[i] == 0xFF) ++i;  // fill bytes
+        if (i >= size) break;
+        const Byte marker = data[i++];
+        if (marker == 0xD9) break;                                            // end of image
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (i + 2 > size) break;
+        const std::size_t length = (std::size_t(data[i]) << 8) | data[i + 1];
+        if (length < 2) break;
+        i += length;
+        if (marker != 0xDA) continue;
+        // A scan's data runs to the next marker other than a restart; FF 00 is a stuffed FF.
+        const std::size_t start = std::min(i, size);
+        while (i < size) {
+            const void* ff = std::memchr(data + i, 0xFF, size - i);
+            if (!ff) {
+                i = size;
+                break;
+            }
+            i = std::size_t(static_cast<const Byte*>(ff) - data);
+            if (i + 1 >= size) {
+                i = size;
+                break;
+            }
+            const Byte next = data[i + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (next == 0xFF) {  // fill before a marker, or within the data: either way one on
+                ++i;
+                continue;
+            }
+            break;
+        }
+        coded += Int64(std::min(i, size) - start);
+    }
+    return coded;
+}
+
+// The declared size passes gdi::CheckDeclaredSize for the entropy-coded data of the picture.
+bool PlausibleSize(JDIMENSION width, JDIMENSION height, const Byte* data, std::size_t size) {
     try {
-        gdi::CheckDeclaredSize(width, height, Int64(size), gdi::JpegPixelsPerByte);
+        gdi::CheckDeclaredSize(width, height, EntropyCodedBytes(data, size), gdi::JpegPixelsPerByte);
         return true;
     } catch (const EPictureTooLarge&) {
         return false;
@@ -109,7 +161,7 @@ int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPix
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, const_cast<Byte*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (!PlausibleSize(cinfo.image_width, cinfo.image_height, size)) {
+    if (!PlausibleSize(cinfo.image_width, cinfo.image_height, data, size)) {
         out->Width = int(cinfo.image_width);
         out->Height = int(cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
@@ -198,7 +250,7 @@ TJPEGPixels DecodeJPEG(const Byte* data, std::size_t size, bool grayscale, int s
     TJPEGPixels out;
     ErrorMgr err;
     int r = DecodeRaw(data, size, grayscale, scaleDenom, &out, &err);
-    if (r < 0) gdi::CheckDeclaredSize(out.Width, out.Height, Int64(size), gdi::JpegPixelsPerByte);
+    if (r < 0) gdi::CheckDeclaredSize(out.Width, out.Height, EntropyCodedBytes(data, size), gdi::JpegPixelsPerByte);
     if (err.tooManyScans) RaiseFmt<EPictureTooLarge>("The picture has more than %d scans", kMaxScans);
     if (r > 0) RaiseJpeg(err.code);
     return out;
@@ -273,7 +325,7 @@ void TJPEGImage::ReadHeader() {
     ErrorMgr err;
     if (data_.size() < 4 || data_[0] != 0xFF || data_[1] != 0xD8) RaiseJpeg(JERR_NO_SOI);
     if (!ReadHeaderRaw(data_.data(), data_.size(), &h, &err)) RaiseJpeg(err.code);
-    gdi::CheckDeclaredSize(h.width, h.height, Int64(data_.size()), gdi::JpegPixelsPerByte);
+    gdi::CheckDeclaredSize(h.width, h.height, EntropyCodedBytes(data_.data(), data_.size()), gdi::JpegPixelsPerByte);
     width_ = h.width;
     height_ = h.height;
 }

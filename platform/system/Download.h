@@ -21,3 +21,15 @@ using TDownloadProgress = std::function<bool(Int64 Received, Int64 Total)>;
 // transfer stalls for TimeoutMs, or Progress cancels. Redirects are followed unless they
 // lead from https to http. Needs the application object to exist.
 TDownloadResult DownloadURL(const AnsiString& URL, const TDownloadProgress& Progress, int TimeoutMs = 15000);
+
+// The end of the process stops the downloads before it tears the toolkit down: what
+// DownloadURL fetches then is given up (Cancelled), and the exit waits, running the threads'
+// synchronized methods, until every thread that began a download work has ended it.
+// DownloadWorkBegins, in the GUI thread before the thread starts, counts the thread in (the
+// first readies the toolkit's network side, so that it outlives that wait);
+// DownloadWorkEnds, the thread's last call, counts it out. A thread that ends its work once
+// the process is ending is parked there until the process is gone.
+void DownloadWorkBegins();
+void DownloadWorkEnds();
+// What the end of the process does; also for tests, in a process of their own.
+void StopDownloads();

@@ -220,6 +220,10 @@ TEST_F(PictureFiles, PicturesClaimingMoreThanTheirDataAreRefusedBeforeDecoding) 
         {"wide.jpg", zvtest::JpegClaiming(65000, 4000, false), all},
         // Within the cap, but far more than a few hundred bytes can hold.
         {"middle.jpg", zvtest::JpegClaiming(6000, 6000, true), all},
+        // Padding is no picture data: a 64 KB comment, or bytes after the end of the picture.
+        {"comment.jpg", zvtest::PaddedJpeg(zvtest::JpegClaiming(8192, 8192, false), 65535, 0), all},
+        {"trailer.jpg", zvtest::PaddedJpeg(zvtest::JpegClaiming(8192, 8192, true), 0, 66000), all},
+        {"both.jpg", zvtest::PaddedJpeg(zvtest::JpegClaiming(8192, 8192, false), 40000, 40000), all},
         // Thousands of scans, each walking the whole picture.
         {"scans.jpg", zvtest::JpegWithScans(2048, 2048, 3000), all},
         {"rows.bmp", zvtest::BmpClaiming(8000, 8000, 32, 0, 64), notJpeg},

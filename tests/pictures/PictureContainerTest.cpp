@@ -1,10 +1,12 @@
 // The picture container and the picture cache: look-ups, URL loading, animation steps.
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "controls/PictureContainer.h"
@@ -267,6 +269,49 @@ TEST(PictureDownload, APictureFreedDuringItsDownloadIsLeftAlone) {
         ::usleep(5000);
     }
     EXPECT_EQ(completed, 0);
+}
+
+enum TEndWhen { ewAtOnce, ewConnected, ewPictureFreed };
+
+// Starts a download from a local server that takes the connection and never answers, and
+// ends the process: at once, once connected, or with the picture freed first. Exits 0
+// unless the end itself fails; SIGALRM ends it after 20 s should the end hang.
+[[noreturn]] void EndWithADownloadUnderWay(TEndWhen when) {
+    ::alarm(20);
+    InitForms();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        std::_Exit(3);
+    auto* p = new THTMLPicture;
+    p->LoadFromURL("http://127.0.0.1:" + IntToStr(ntohs(a.sin_port)) + "/stall.gif");
+    if (!p->DownloadBusy()) std::_Exit(4);
+    if (when != ewAtOnce) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 10000) != 1) std::_Exit(5);
+    }
+    if (when == ewPictureFreed) delete p;
+    std::exit(0);
+}
+
+// The process ends while a download is under way: the end stops the download first, so that
+// its thread does not meet the network or the picture torn down under it (before: a crash in
+// most runs). Each run is a fresh process (the test run again alone).
+TEST(PictureDownload, TheProcessEndsCleanlyWithADownloadUnderWay) {
+    const struct {
+        const char* Name;
+        TEndWhen When;
+    } cases[] = {{"at once", ewAtOnce}, {"connected", ewConnected}, {"picture freed", ewPictureFreed}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases)
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(c.Name);
+            EXPECT_EXIT(EndWithADownloadUnderWay(c.When), ::testing::ExitedWithCode(0), "");
+        }
 }
 
 TEST(PictureCache, StepFollowsTheDelays) {

@@ -28,6 +28,8 @@ TEST(GridImportPictureBomb, TheBombIsSkippedAndTheRestKept) {
     } cases[] = {
         {"baseline", zvtest::JpegClaiming(16384, 16384, false)},
         {"progressive", zvtest::JpegClaiming(16384, 16384, true)},
+        // Its bytes are a comment of 64 KB: the declared size is paid by the scans alone.
+        {"padded", zvtest::PaddedJpeg(zvtest::JpegClaiming(8192, 8192, false), 65535, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

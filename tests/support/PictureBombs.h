@@ -47,6 +47,20 @@ inline std::vector<Byte> JpegClaiming(int width, int height, bool progressive) {
     return j;
 }
 
+// The JPEG with a comment segment after its start, commentBytes long after its marker (the
+// length field, 2 to 65535; 0 for none), and trailerBytes after its end: bytes of the file
+// that draw nothing.
+inline std::vector<Byte> PaddedJpeg(std::vector<Byte> j, std::size_t commentBytes, std::size_t trailerBytes) {
+    std::vector<Byte> comment;
+    if (commentBytes >= 2) {
+        comment = {0xFF, 0xFE, Byte(commentBytes >> 8), Byte(commentBytes)};
+        comment.resize(2 + commentBytes, 'c');
+    }
+    j.insert(j.begin() + 2, comment.begin(), comment.end());
+    j.resize(j.size() + trailerBytes, 0);
+    return j;
+}
+
 // A flat progressive JPEG whose last scan is repeated until the file has that many scans.
 inline std::vector<Byte> JpegWithScans(int width, int height, int scans) {
     std::vector<Byte> j = FlatJpeg(width, height, true);
