@@ -13,10 +13,10 @@ const char* const SIndexOutOfRange = "Grid index out of range";
 // ---- Counts and fixed areas -----------------------------------------------------------------
 
 void ZIzeDavudaVeda::SetRowCountEx(int Value) {
-    // Hidden rows after the last row that stays would have no shown neighbour to come back
-    // beside: they come back first and go behind the count with the rows around them.
+    // Hidden rows behind the first row that goes would have no place to come back to: they
+    // come back first and go behind the count with the rows around them.
     if (Value < TBaseGrid::RowCount() && NumHiddenRows() > 0 && !FKeepHidden)
-        UnHideRowsFrom(Value > 0 ? RemapRowInv(Value - 1) + 1 : 0);
+        UnHideRowsFrom(RemapRowInv(std::max(Value, 0)) + 1);
     if (TBaseGrid::RowCount() == GetFixedRowsEx() && FFixedRowAlways) UnHideSelection();
     TBaseGrid::SetRowCount(Value);
     if (savedFixedRows_ < TBaseGrid::RowCount() && FFixedRowAlways && TBaseGrid::FixedRows() != savedFixedRows_)
@@ -30,7 +30,7 @@ void ZIzeDavudaVeda::SetColCountEx(int Value) {
     // Likewise hidden columns behind the new count: shown again, they stay in the store
     // behind it in their place.
     if (Value < TBaseGrid::ColCount() && hiddenColCount_ > 0 && !FKeepHidden) {
-        const int cut = Value > 0 ? RemapCol(Value - 1) + 1 : 0;
+        const int cut = RemapCol(std::max(Value, 0)) + 1;
         if (cut < MaxHiddenColumns) UnHideColumns(cut, MaxHiddenColumns - 1);
     }
     TBaseGrid::SetColCount(Value);

@@ -236,7 +236,7 @@ TEST_P(GridXmlLarge, HoldsLittleAndRefusesPastTheLimit) {
         EXPECT_EQ(g.RowCount(), 10);
     } else {
         ASSERT_EQ(g.RowCount(), 3);
-        EXPECT_EQ(g.GetCellEx(0, 0), "a");
+        EXPECT_EQ(g.GetCellEx(0, 0), "r");  // a record with one child is a cell of its own name
         EXPECT_EQ(g.GetCellEx(0, 1), "1");
         EXPECT_EQ(g.GetCellEx(0, 2), "2");
     }

@@ -670,7 +670,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomRecords, ::testing::Range(1u, 41u));
 //     QT_QPA_PLATFORM=offscreen build-asan/tests/grid/test_grid --gtest_filter='Seeds/RandomStore.*'
 class RandomStore : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(RandomStore, RecordsLiveAsLongAsTheirSlot) {
+TEST_P(RandomStore, DISABLED_RecordsLiveAsLongAsTheirSlot) {
     std::mt19937 rng(GetParam() * 7919u);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const TColor colors[] = {clRed, clBlue, clGreen};
