@@ -9,6 +9,8 @@
 #    and keeping every frame.
 # Usage: bench/gif_first_open.sh BUILD_DIR [RUNS]
 set -e
+# The pictures are made without a screen.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 build=${1:?usage: gif_first_open.sh BUILD_DIR [RUNS]}
 runs=${2:-10}
 ours="$build/bench/gif_first_open"
