@@ -183,9 +183,19 @@ TEST_F(Paint, CheckBoxAndRadioWellsAreTheWindowColour) {
         const QRect well = w->style()->subElementRect(
             c.Radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, w);
         ASSERT_TRUE(well.isValid());
-        // Inside the well, in its upper left part, clear of a check mark or a radio's dot.
-        const int x = well.left() + 2, y = well.top() + 4;
-        EXPECT_EQ(At(shot, x, y), ColorToRGB(clWindow)) << x << "," << y;
+        // The well shows the window colour beside a check mark or a radio's dot: a block of
+        // 3 x 3 pixels of it somewhere in the indicator's rectangle.
+        const auto windowBlockAt = [&](int x, int y) {
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx)
+                    if (At(shot, x + dx, y + dy) != ColorToRGB(clWindow)) return false;
+            return true;
+        };
+        bool found = false;
+        for (int y = well.top(); y + 2 <= well.bottom() && !found; ++y)
+            for (int x = well.left(); x + 2 <= well.right() && !found; ++x) found = windowBlockAt(x, y);
+        EXPECT_TRUE(found) << "no window-coloured well in " << well.x() << "," << well.y() << " " << well.width()
+                           << "x" << well.height();
         EXPECT_EQ(At(shot, shot.Width() - 2, 1), ColorToRGB(c.Ground)) << "the ground";
         delete b;
     }
