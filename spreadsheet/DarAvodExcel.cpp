@@ -287,24 +287,52 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     // at once (reused buffers, one per column, that keep their room).
     const bool byRow = opt.ImportCellFormats && !UseUnicode && !anyMerge;
     std::vector<AnsiString> rowTexts(byRow ? std::size_t(std::max(lastCol - xlsStartCol_ + 1, 0)) : 0);
+    // The cells where a merge starts, by row and then column: the only cells of an empty
+    // row that show anything.
+    std::vector<std::pair<int, int>> mergeStarts;
+    if (anyMerge) {
+        const int count = wb.CellMergedListCount();
+        mergeStarts.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const TBiffCellRange m = wb.GetCellMergedList(i);
+            mergeStarts.emplace_back(m.Top, m.Left);
+        }
+        std::sort(mergeStarts.begin(), mergeStarts.end());
+    }
+    // Merges the cell (r, c) if a merge starts there; false when a merge covers the cell
+    // from another one, whose text shows instead.
+    auto mergeFrom = [&](int r, int c, int gr, int gc) {
+        if (!anyMerge) return true;
+        const TBiffCellRange merged = wb.GetCellMergedBounds(r, c);
+        if (merged.Left != c || merged.Top != r) return false;
+        if (merged.Right > c || merged.Bottom > r) {
+            // Held inside the grid: a merge may reach past the rows and columns read.
+            const int spanX = std::min(merged.Right - merged.Left + 1, grid.GetColCountEx() - gc);
+            const int spanY = std::min(merged.Bottom - merged.Top + 1, grid.GetRowCountEx() - gr);
+            if (spanX > 1 || spanY > 1) grid.MergeCells(gc, gr, spanX, spanY);
+        }
+        return true;
+    };
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
         const int rowXF = wb.GetRowFormat(r);
         // A row without a cell or a ROW record has only empty texts, which the cleared grid
         // holds already; without cell properties nothing but a merge starting in it shows. A
-        // damaged file that names one far row is thus not read cell by cell down to it.
-        const bool nothingToRead = !opt.ImportCellProperties && wb.IsEmptyRow(r);
+        // damaged file that names one far row is thus neither read nor searched for merges
+        // cell by cell down to it.
+        if (!opt.ImportCellProperties && wb.IsEmptyRow(r)) {
+            auto at = std::lower_bound(mergeStarts.begin(), mergeStarts.end(), std::make_pair(r, xlsStartCol_));
+            for (int lastDone = -1; at != mergeStarts.end() && at->first == r && at->second <= lastCol; ++at)
+                if (at->second != lastDone) {
+                    lastDone = at->second;
+                    mergeFrom(r, at->second, gr, at->second + colShift);
+                }
+            if (OnProgress) OnProgress(this, sheetNumber_, sheetTotal_, r - xlsStartRow_, lastRow - xlsStartRow_);
+            continue;
+        }
         for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
-            const TBiffCellRange merged = anyMerge ? wb.GetCellMergedBounds(r, c) : TBiffCellRange{c, r, c, r};
-            if (merged.Left != c || merged.Top != r) continue;
-            if (merged.Right > c || merged.Bottom > r) {
-                // Held inside the grid: a merge may reach past the rows and columns read.
-                const int spanX = std::min(merged.Right - merged.Left + 1, grid.GetColCountEx() - gc);
-                const int spanY = std::min(merged.Bottom - merged.Top + 1, grid.GetRowCountEx() - gr);
-                if (spanX > 1 || spanY > 1) grid.MergeCells(gc, gr, spanX, spanY);
-            }
-            if (nothingToRead) continue;
+            if (!mergeFrom(r, c, gr, gc)) continue;
             // One ask gives the value and its format (a text is decoded once).
             TBiffCellValue& cell = columnValues[std::size_t(c - xlsStartCol_)];
             if (biff) biff->GetCellValueInto(r, c, cell);
@@ -402,7 +430,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 grid.SetCellEx(gc, gr, cp949::FromWide(text));
             }
         }
-        if (byRow && !nothingToRead) grid.SetRowCellsEx(xlsStartCol_ + colShift, gr, rowTexts.data(), int(rowTexts.size()));
+        if (byRow) grid.SetRowCellsEx(xlsStartCol_ + colShift, gr, rowTexts.data(), int(rowTexts.size()));
         if (opt.ImportCellProperties)
             for (int k = 0; k < wb.GetCommentsCount(r); ++k) {
                 // Held inside the grid, as merges are.

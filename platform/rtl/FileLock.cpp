@@ -3,6 +3,9 @@
 #include "platform/rtl/System.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <time.h>
 
 TFileLock::TFileLock(int fd, int waitMs) : fd_(fd) {
     Acquire(waitMs);
@@ -27,22 +31,88 @@ TFileLock::~TFileLock() {
     if (owned_) ::close(fd_);
 }
 
+namespace {
+
+// Ends a blocking lock wait of the calling thread at a deadline: a timer signals this
+// thread alone, and the signal's handler (installed without SA_RESTART) interrupts the
+// wait. The timer repeats after the deadline, so that a signal that came just before the
+// wait began cannot leave it waiting for good.
+class TLockDeadline {
+public:
+    explicit TLockDeadline(int waitMs) {
+        static const int signo = [] {
+            const int s = SIGRTMIN + 3;
+            struct sigaction sa {};
+            sa.sa_handler = [](int) {};
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(s, &sa, nullptr);
+            return s;
+        }();
+        sigset_t mine;
+        sigemptyset(&mine);
+        sigaddset(&mine, signo);
+        ::pthread_sigmask(SIG_UNBLOCK, &mine, &oldMask_);
+        sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = signo;
+        ev._sigev_un._tid = pid_t(::syscall(SYS_gettid));
+        if (::timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0) return;
+        itimerspec when {};
+        when.it_value.tv_sec = waitMs / 1000;
+        when.it_value.tv_nsec = long(waitMs % 1000) * 1000000L + 1;
+        when.it_interval.tv_nsec = 20 * 1000000L;
+        armed_ = ::timer_settime(timer_, 0, &when, nullptr) == 0;
+        if (!armed_) ::timer_delete(timer_);
+    }
+    ~TLockDeadline() {
+        // Deleting the timer drops a signal of it still pending.
+        if (armed_) ::timer_delete(timer_);
+        ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+    TLockDeadline(const TLockDeadline&) = delete;
+    TLockDeadline& operator=(const TLockDeadline&) = delete;
+    bool Armed() const { return armed_; }
+
+private:
+    timer_t timer_ {};
+    sigset_t oldMask_ {};
+    bool armed_ = false;
+};
+
+}  // namespace
+
 void TFileLock::Acquire(int waitMs) {
     if (fd_ < 0) return;
     const Int64 until = Int64(GetTickCount64()) + waitMs;
+    int rc;
+    while ((rc = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (rc == 0) {
+        locked_ = true;
+        return;
+    }
+    if (errno != EWOULDBLOCK) return;
+    if (waitMs <= 0) {
+        busy_ = true;
+        return;
+    }
+    // Waiting in the kernel's queue serves the writers in turn; trying again and again lets
+    // one that locks right after its own unlock keep the file from the others.
+    TLockDeadline deadline(waitMs);
     for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        if (deadline.Armed() ? ::flock(fd_, LOCK_EX) == 0 : ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             locked_ = true;
             return;
         }
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return;
+        if (errno != EINTR && errno != EWOULDBLOCK) return;
         if (Int64(GetTickCount64()) >= until) {
             busy_ = true;
             return;
         }
-        timespec pause {0, 5 * 1000000};
-        ::nanosleep(&pause, nullptr);
+        if (!deadline.Armed()) {
+            // No timer to be had: the old way, trying every few milliseconds.
+            timespec pause {0, 5 * 1000000};
+            ::nanosleep(&pause, nullptr);
+        }
     }
 }
 

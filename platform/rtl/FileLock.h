@@ -6,7 +6,8 @@
 
 class TFileLock {
 public:
-    // Long enough for any one rewrite of ours; a holder past it is stuck or not ours.
+    // Waiters queue in the kernel and are served in turn: long enough for the rewrites of
+    // ours queued before (tens of milliseconds each); a holder past it is stuck or not ours.
     static constexpr int kWaitMs = 3000;
     // Locks an open file; the descriptor stays the caller's.
     explicit TFileLock(int fd, int waitMs = kWaitMs);

@@ -173,36 +173,57 @@ TEST(GridCsv, AppendAddsToTheFileAndLoadReplacesRowCount) {
     }
 }
 
-// Two programs appending to one file, row by row: every row of both arrives, each writer's
-// in its order (before: rows lost between one's read and the other's replace).
-TEST(GridCsv, TwoProgramsAppendingKeepEveryRow) {
-    constexpr int PerWriter = 150;
-    zvtest::TTempDir dir;
-    const std::string f = dir.File("shared.csv");
+// Writers programs appending PerWriter rows each to one file, row by row: each writer's
+// rows in the file, in file order. A writer whose append was refused ends with 1.
+std::map<std::string, std::vector<int>> AppendConcurrently(const std::string& f, int Writers, int PerWriter) {
     std::vector<pid_t> writers;
-    for (int w = 1; w <= 2; ++w)
-        writers.push_back(zvtest::StartChild([&f, w] {
+    for (int w = 1; w <= Writers; ++w)
+        writers.push_back(zvtest::StartChild([&f, w, PerWriter] {
             ZIzeDavudaVeda g(nullptr);
             Fill(g, {{IntToStr(w), ""}});
             for (int n = 0; n < PerWriter; ++n) {
                 g.SetCellEx(1, 0, IntToStr(n));
-                g.AppendToCSV(f.c_str());
+                try {
+                    g.AppendToCSV(f.c_str());
+                } catch (const EDarAvodError& e) {
+                    std::fprintf(stderr, "writer %d, row %d: %s\n", w, n, e.Message().c_str());
+                    return 1;
+                }
             }
             return 0;
         }));
     for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
-    std::map<std::string, std::vector<int>> got;  // writer -> its rows in file order
+    std::map<std::string, std::vector<int>> got;
     std::istringstream lines(zvtest::ReadFileBytes(f));
     for (std::string line; std::getline(lines, line);) {
         const std::size_t comma = line.find(',');
-        ASSERT_NE(comma, std::string::npos) << line;
+        EXPECT_NE(comma, std::string::npos) << line;
+        if (comma == std::string::npos) continue;
         got[line.substr(0, comma)].push_back(std::atoi(line.c_str() + comma + 1));
     }
-    std::vector<int> all(PerWriter);
-    for (int n = 0; n < PerWriter; ++n) all[std::size_t(n)] = n;
-    EXPECT_EQ(got.size(), 2u);
-    EXPECT_EQ(got["1"], all);
-    EXPECT_EQ(got["2"], all);
+    return got;
+}
+
+// Every row of every writer arrives, each writer's in its order (before: rows lost between
+// one's read and the other's replace; with many writers, some waited past the deadline while
+// the others took the lock in turn and were refused).
+TEST(GridCsv, ProgramsAppendingAtOnceKeepEveryRow) {
+    const struct {
+        int Writers, PerWriter;
+    } cases[] = {{2, 150}, {8, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Writers);
+        zvtest::TTempDir dir;
+        const auto got = AppendConcurrently(dir.File("shared.csv"), c.Writers, c.PerWriter);
+        std::vector<int> all(std::size_t(c.PerWriter));
+        for (int n = 0; n < c.PerWriter; ++n) all[std::size_t(n)] = n;
+        EXPECT_EQ(got.size(), std::size_t(c.Writers));
+        for (int w = 1; w <= c.Writers; ++w) {
+            const auto it = got.find(std::to_string(w));
+            ASSERT_NE(it, got.end()) << w;
+            EXPECT_EQ(it->second, all) << w;
+        }
+    }
 }
 
 // A lock that another program keeps for the whole wait: the append reports it and the file

@@ -213,21 +213,41 @@ TEST_F(Staging, WithoutAProgramTheEngineReadsTheFileAndFormulasGiveTheirValues) 
 class TCountingFile : public TBiffFile {
 public:
     TCountingFile(TBiffAdapter* adapter, Int64* asked) : TBiffFile(adapter), asked_(asked) {}
+    TCountingFile(TBiffAdapter* adapter, Int64* asked, Int64* mergeAsked)
+        : TBiffFile(adapter), asked_(asked), mergeAsked_(mergeAsked) {}
     TBiffCellValue GetCellValueX(Integer row, Integer col) override {
         ++*asked_;
         return TBiffFile::GetCellValueX(row, col);
     }
+    TBiffCellRange GetCellMergedBounds(Integer row, Integer col) override {
+        if (mergeAsked_) ++*mergeAsked_;
+        return TBiffFile::GetCellMergedBounds(row, col);
+    }
 
 private:
     Int64* asked_;
+    Int64* mergeAsked_ = nullptr;
 };
 
 class TCountingAdapter : public TBiffAdapter {
 public:
     TCountingAdapter() : TBiffAdapter(nullptr) {}
-    TWorkbookFile* GetWorkbook() override { return new TCountingFile(this, &Asked); }
+    TWorkbookFile* GetWorkbook() override { return new TCountingFile(this, &Asked, &MergeAsked); }
     Int64 Asked = 0;
+    Int64 MergeAsked = 0;
 };
+
+// As the import forms read with the engine, through the counting file object.
+void ReadCounting(TCountingAdapter& adapter, ZIzeDavudaVeda* g, const AnsiString& f) {
+    TDarAvodExcelIO io(nullptr);
+    io.UseUnicode = false;
+    io.SetGridStartRow(0);
+    io.SetGridStartCol(0);
+    io.Options()->ImportFormulas = false;
+    io.SetAdapter(&adapter);
+    io.SezIzeDavudaVeda(g);
+    io.XLSImport(f);
+}
 
 // A damaged file names one cell far down and to the right: the staging grid reaches it, but
 // only the two rows that hold cells are read, and every staging row still gives its line.
@@ -246,17 +266,7 @@ TEST_F(Staging, AFarCellIsReadWithoutVisitingTheEmptyRows) {
     TCountingAdapter adapter;
     TImportStaging s;
     s.Grid = &grid;
-    s.ReadWorkbook = [&adapter](ZIzeDavudaVeda* g, const AnsiString& f) {
-        // As the import forms read with the engine, through the counting file object.
-        TDarAvodExcelIO io(nullptr);
-        io.UseUnicode = false;
-        io.SetGridStartRow(0);
-        io.SetGridStartCol(0);
-        io.Options()->ImportFormulas = false;
-        io.SetAdapter(&adapter);
-        io.SezIzeDavudaVeda(g);
-        io.XLSImport(f);
-    };
+    s.ReadWorkbook = [&adapter](ZIzeDavudaVeda* g, const AnsiString& f) { ReadCounting(adapter, g, f); };
     int lines = 0, fieldsPerLine = -1;
     AnsiString first, elsewhere;
     ImportSheetRows(s, file.c_str(), [&](const TImportFields& f) {
@@ -276,6 +286,65 @@ TEST_F(Staging, AFarCellIsReadWithoutVisitingTheEmptyRows) {
     // Each cell of the two rows that hold cells is asked about a few times at most; the empty
     // rows between them not at all (before: every one of the 8.4 million cells).
     EXPECT_LE(adapter.Asked, 4 * 2 * FarCol);
+}
+
+// The class register (5 KB, written by xlwt) with its last cell record moved to row 62736,
+// as a damaged copy has it: the bytes of the record LABELSST at row 10, column 1 (from 0).
+std::string DamagedRegister() {
+    std::string bytes = zvtest::ReadFileBytes(std::string(ZV_SOURCE_DIR) + "/tests/studentimport/data/register_1_1.xls");
+    const std::string record("\xFD\x00\x0A\x00\x0A\x00\x01\x00", 8);
+    const std::size_t at = bytes.find(record);
+    if (at == std::string::npos || bytes.find(record, at + 1) != std::string::npos) return {};
+    bytes[at + 4] = char(62735 & 0xFF);
+    bytes[at + 5] = char(62735 >> 8);
+    return bytes;
+}
+
+// Merges in a sheet whose one cell lies far down: the staging grid reaches that cell and no
+// further, the merges are made, and the empty rows between are neither read nor searched
+// for merges cell by cell (before: every cell of them asked for its merge, 6 s for a damaged
+// class register).
+TEST_F(Staging, AFarCellInASheetWithMergesVisitsNoEmptyRow) {
+    zvtest::TTempDir dir;
+    {
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        book.SetCellValue(1, 1, TBiffVariant(WideString(u"first")));
+        book.MergeCells(1, 1, 2, 3);
+        book.MergeCells(62000, 5, 62001, 6);  // in rows without cells
+        book.SetCellValue(62736, 134, TBiffVariant(WideString(u"far")));
+        book.Save(false, dir.File("made.xls").c_str(), {}, {}, nullptr);
+    }
+    const std::string damaged = DamagedRegister();
+    ASSERT_FALSE(damaged.empty());
+    ASSERT_TRUE(zvtest::WriteFileBytes(dir.File("register.xls"), damaged));
+    const struct {
+        const char* File;
+        int Rows, Cols;       // the staging grid: to the far cell
+        int RowsWithCells;
+        TPoint Merged, Base;  // a cell under a merge, and the merge's first cell
+        TPoint Far;
+        const char* FarText;
+    } cases[] = {
+        {"made.xls", 62736, 134, 2, TPoint{2, 1}, TPoint{0, 0}, TPoint{133, 62735}, "far"},
+        {"made.xls", 62736, 134, 2, TPoint{5, 62000}, TPoint{4, 61999}, TPoint{133, 62735}, "far"},
+        {"register.xls", 62736, 10, 11, TPoint{9, 0}, TPoint{0, 0}, TPoint{1, 62735}, "5명"},
+        {"register.xls", 62736, 10, 11, TPoint{7, 4}, TPoint{6, 4}, TPoint{1, 62735}, "5명"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + std::to_string(c.Merged.Y));
+        TCountingAdapter adapter;
+        ZIzeDavudaVeda g(nullptr);
+        ReadCounting(adapter, &g, dir.File(c.File).c_str());
+        EXPECT_EQ(g.GetRowCountEx(), c.Rows);
+        EXPECT_EQ(g.GetColCountEx(), c.Cols);
+        EXPECT_EQ(g.BaseCell(c.Merged.X, c.Merged.Y), c.Base);
+        EXPECT_EQ(g.GetGridCell(c.Far.X, c.Far.Y), c.FarText);
+        // A few asks for each cell of the rows that hold cells, and for each merge.
+        EXPECT_LE(adapter.Asked, 4 * c.RowsWithCells * c.Cols);
+        EXPECT_LE(adapter.MergeAsked, 4 * c.RowsWithCells * c.Cols + 16);
+    }
 }
 
 TEST(ImportLine, TabsEndFieldsAndTheLineEndsOneMore) {
