@@ -3,7 +3,9 @@
 # processes side by side by hyperfine (every run a new process; the file itself is in the
 # page cache after the warm-up run, as it is when a teacher opens a file just saved):
 #  - the 65,536 x 10 workbook opened and every cell value read: xls_first_open, against
-#    python3-xlrd (open_workbook and row_values of every row) and xls2csv;
+#    python3-xlrd (open_workbook and row_values of every row) and xls2csv; once as xlwt wrote
+#    it and once as LibreOffice saves the same content (its workbook stream lies in the file
+#    in several pieces);
 #  - the 65,536 x 5 workbook imported into a hidden grid: xls_first_import, against
 #    python3-xlrd with formatting info.
 # Usage: bench/first_open.sh BUILD_DIR [RUNS]
@@ -14,6 +16,7 @@ read="$build/bench/xls_first_open"
 import="$build/bench/xls_first_import"
 tmp=${TMPDIR:-/tmp}
 ten="$tmp/zv_workbook_bench_65536x10.xls"
+ten_lo="$tmp/zv_workbook_bench_65536x10_lo.xls"
 five="$tmp/zv_xls_import_bench_65536x5.xls"
 
 [ -f "$ten" ] || /usr/bin/python3 - "$ten" <<'PY'
@@ -36,6 +39,12 @@ for r in range(65536):
     ws.write(r, 9, -r)
 wb.save(sys.argv[1])
 PY
+if [ ! -f "$ten_lo" ]; then
+    work=$(mktemp -d)
+    soffice --headless "-env:UserInstallation=file://$work/profile" --convert-to xls --outdir "$work" "$ten" >/dev/null 2>&1
+    mv "$work/$(basename "$ten")" "$ten_lo"
+    rm -rf "$work"
+fi
 [ -f "$five" ] || /usr/bin/python3 - "$five" <<'PY'
 import sys, datetime, xlwt
 wb = xlwt.Workbook(encoding='utf-8')
@@ -58,6 +67,10 @@ hyperfine -N --warmup 1 --runs "$runs" \
     -n ours "$read $ten" \
     -n xlrd "/usr/bin/python3 -c \"$xlrd\" $ten 0" \
     -n xls2csv "/usr/bin/xls2csv $ten"
+hyperfine -N --warmup 1 --runs "$runs" \
+    -n ours-lo "$read $ten_lo" \
+    -n xlrd-lo "/usr/bin/python3 -c \"$xlrd\" $ten_lo 0" \
+    -n xls2csv-lo "/usr/bin/xls2csv $ten_lo"
 hyperfine -N --warmup 1 --runs "$runs" \
     -n ours-grid "$import $five" \
     -n xlrd-formatting "/usr/bin/python3 -c \"$xlrd\" $five 1"

@@ -28,8 +28,14 @@ TWorkbook& TBiffFile::Workbook() const {
 
 AnsiString SearchPathStr(const AnsiString& fileName) {
     const AnsiString path = SearchPathExt(fileName, ".xls");
-    if (path.empty()) RaiseWorkbook(DreMessages::ErrCantFindFile, fileName);
-    return path;
+    if (!path.empty()) return path;
+    // Something by either name that is no file is named for what it is.
+    for (const AnsiString& name : {fileName, ExtractFileExt(fileName).empty() ? fileName + ".xls" : AnsiString()}) {
+        if (name.empty()) continue;
+        if (DirectoryExists(name)) RaiseWorkbook(DreMessages::ErrFileIsAFolder, name);
+        if (PathExists(name)) RaiseWorkbook(DreMessages::ErrFileIsNotOrdinary, name);
+    }
+    RaiseWorkbook(DreMessages::ErrCantFindFile, fileName);
 }
 
 void TBiffFile::OpenFile(const AnsiString& fileName) { Open(fileName, nullptr); }

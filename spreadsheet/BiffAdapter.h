@@ -339,7 +339,8 @@ private:
 };
 
 // The file found by the path search (current and system folders, ".xls" when the name has
-// no extension); none found raises "Can't find the file".
+// no extension); none found raises "Can't find the file", or names a folder or another
+// thing that is no ordinary file found under the name as such.
 AnsiString SearchPathStr(const AnsiString& fileName);
 
 // ---- Dates and delimited text ----

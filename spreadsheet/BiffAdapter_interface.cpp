@@ -102,7 +102,10 @@ Integer TBiffFile::GetColOutlineLevel(Integer col) {
 
 void TBiffFile::SetColOutlineLevel(Integer firstCol, Integer lastCol, Integer level) {
     TWorkSheet* ws = ActiveWorkSheet();
-    if (!ws) return;
+    if (!ws || firstCol > lastCol) return;
+    // Both ends first: a range that runs off the sheet changes no column.
+    CheckColumn(firstCol - 1);
+    CheckColumn(lastCol - 1);
     for (Integer c = firstCol; c <= lastCol; ++c) ws->SetColOulineLevel(c - 1, std::clamp(level, 0, 7));
 }
 

@@ -25,10 +25,12 @@ void TBiffFile::SetCellFormulaX(Integer row, Integer col, const WideString& form
 
 void TBiffFile::SetRowOutlineLevel(Integer firstRow, Integer lastRow, Integer level) {
     TWorkSheet* ws = ActiveWorkSheet();
-    if (!ws) return;
+    if (!ws || firstRow > lastRow) return;
+    // Both ends first: a range that runs off the sheet changes no row.
+    CheckRow(firstRow - 1);
+    CheckRow(lastRow - 1);
     TRowRecordList& rows = ws->Cells().Rows();
     for (Integer r = firstRow; r <= lastRow; ++r) {
-        CheckRow(r - 1);
         rows.AddRow(r - 1);
         rows.Items(r - 1)->SetRowOutlineLevel(std::clamp(level, 0, 7));
     }

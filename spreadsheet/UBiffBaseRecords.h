@@ -5,6 +5,7 @@
 // page setup that are read and changed in place.
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -248,37 +249,44 @@ class TCellRecord : public TBaseRowColRecord {
 // followed by a look at the next header: here that look is a load from memory, with no call
 // through the stream and no seeking back. Sections that read records of their own read it as
 // any other stream.
+//
+// The bytes may lie in pieces (a document stream whose sectors lie in several places): they
+// are read where they lie, and only what a read needs across a piece's end is copied, into
+// a block that lives as long as the reader.
 class TRecordReader final : public TStream {
 public:
     // The rest of the source, copied.
     explicit TRecordReader(TStream* source);
     // Bytes held elsewhere, which stay unchanged while this reads them.
-    TRecordReader(const Byte* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    TRecordReader(const Byte* bytes, std::size_t size) : bytes_(bytes), size_(size), total_(size) {}
+    // The same in pieces, read one after another as one run of bytes.
+    explicit TRecordReader(std::vector<std::span<const Byte>> pieces);
+    ~TRecordReader() override;
     AnsiString ClassName() const override { return "TRecordReader"; }
     Int64 Read(void* buffer, Int64 count) override;
     Int64 Write(const void*, Int64) override { return 0; }
     Int64 Seek(Int64 offset, TSeekOrigin origin) override;
-    Int64 Size() override { return Int64(size_); }
+    Int64 Size() override { return Int64(total_); }
 
     // The header at the position, not read; false when fewer than 4 bytes remain.
-    bool PeekHeader(TRecordHeader& header) const { return HeaderAt(pos_, header); }
+    bool PeekHeader(TRecordHeader& header) { return Have(4) && HeaderAt(pos_, header); }
     // The header after the record whose header is at the position; false as above.
-    bool PeekFollowingHeader(TRecordHeader& header) const {
-        return size_ - pos_ >= 4 && HeaderAt(pos_ + 4 + le::Load16(bytes_ + pos_ + 2), header);
+    bool PeekFollowingHeader(TRecordHeader& header) {
+        if (!Have(4)) return false;
+        const std::size_t next = 4 + std::size_t(le::Load16(bytes_ + pos_ + 2));
+        return Have(next + 4) && HeaderAt(pos_ + next, header);
     }
     // Reads the header; false when fewer than 4 bytes remain (those are read too).
     bool ReadHeader(TRecordHeader& header) {
-        const bool whole = HeaderAt(pos_, header);
-        pos_ = whole ? pos_ + 4 : size_;
-        return whole;
+        if (!Have(4)) return ToEnd(), false;
+        HeaderAt(pos_, header);
+        pos_ += 4;
+        return true;
     }
     // Reads size bytes and tells where they are; none, having read what remains, when fewer
     // remain (as a stream read does).
     const Byte* ReadBody(std::size_t size) {
-        if (size_ - pos_ < size) {
-            pos_ = size_;
-            return nullptr;
-        }
+        if (!Have(size)) return ToEnd(), nullptr;
         const Byte* p = bytes_ + pos_;
         pos_ += size;
         return p;
@@ -291,10 +299,24 @@ private:
         header.Size = le::Load16(bytes_ + at + 2);
         return true;
     }
+    // Whether count bytes from the position lie together in the bytes at hand; across a
+    // piece's end they are joined first.
+    bool Have(std::size_t count) { return size_ - pos_ >= count || Join(count); }
+    bool Join(std::size_t count);
+    // The bytes at hand become those holding the stream's offset at: the block at hand where
+    // it holds it, else (Locate) the piece that does; Locate returns the piece's index.
+    void MoveTo(std::size_t at);
+    std::size_t Locate(std::size_t at);
+    void ToEnd() { MoveTo(total_); }
 
     std::unique_ptr<Byte[]> owned_;
+    // The bytes at hand and the position in them; base_ is their offset in the whole.
     const Byte* bytes_ = nullptr;
-    std::size_t size_ = 0, pos_ = 0;
+    std::size_t size_ = 0, pos_ = 0, base_ = 0, total_ = 0;
+    // Bytes in pieces: each one's offset in the whole, and the blocks joined across them.
+    std::vector<std::span<const Byte>> pieces_;
+    std::vector<std::size_t> starts_;
+    std::vector<std::unique_ptr<Byte[]>> joined_;
 };
 
 // Reads a 4-byte record header; false when fewer than 4 bytes remain.

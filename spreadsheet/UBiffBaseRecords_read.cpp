@@ -180,22 +180,86 @@ std::unique_ptr<TBaseRecord> LoadRecordView(TRecordReader& reader, const TRecord
 TRecordReader::TRecordReader(TStream* source) {
     const Int64 size = std::max<Int64>(0, source->Size() - source->Position());
     owned_.reset(new Byte[std::size_t(size)]);
-    size_ = std::size_t(std::max<Int64>(0, source->Read(owned_.get(), size)));
+    size_ = total_ = std::size_t(std::max<Int64>(0, source->Read(owned_.get(), size)));
     bytes_ = owned_.get();
 }
 
+TRecordReader::TRecordReader(std::vector<std::span<const Byte>> pieces) {
+    for (const std::span<const Byte>& piece : pieces)
+        if (!piece.empty()) {
+            starts_.push_back(total_);
+            pieces_.push_back(piece);
+            total_ += piece.size();
+        }
+    if (!pieces_.empty()) {
+        bytes_ = pieces_[0].data();
+        size_ = pieces_[0].size();
+    }
+}
+
+TRecordReader::~TRecordReader() = default;
+
+void TRecordReader::MoveTo(std::size_t at) {
+    at = std::min(at, total_);
+    if (at >= base_ && at - base_ <= size_) {
+        pos_ = at - base_;
+        return;
+    }
+    Locate(at);
+}
+
+std::size_t TRecordReader::Locate(std::size_t at) {
+    // The last piece starting at or before the offset (the stream's end is the last's end).
+    const std::size_t k = std::size_t(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+    bytes_ = pieces_[k].data();
+    size_ = pieces_[k].size();
+    base_ = starts_[k];
+    pos_ = at - base_;
+    return k;
+}
+
+bool TRecordReader::Join(std::size_t count) {
+    const std::size_t at = base_ + pos_;
+    if (pieces_.size() < 2 || total_ - at < count) return false;
+    // In one piece after all (the bytes at hand were a joined block, or a piece ended).
+    const std::size_t k = Locate(at);
+    if (size_ - pos_ >= count) return true;
+    // A block across the end: a few records' worth beyond what is asked, so that the records
+    // after this one are read from it too rather than joined one by one.
+    constexpr std::size_t kJoinedLength = 64 * 1024;
+    const std::size_t length = std::min(total_ - at, std::max(count, kJoinedLength));
+    std::unique_ptr<Byte[]> block(new Byte[length]);
+    for (std::size_t done = 0, piece = k, from = pos_; done < length; ++piece, from = 0) {
+        const std::size_t take = std::min(length - done, pieces_[piece].size() - from);
+        std::memcpy(block.get() + done, pieces_[piece].data() + from, take);
+        done += take;
+    }
+    bytes_ = block.get();
+    size_ = length;
+    base_ = at;
+    pos_ = 0;
+    joined_.push_back(std::move(block));
+    return true;
+}
+
 Int64 TRecordReader::Read(void* buffer, Int64 count) {
-    const Int64 n = std::min<Int64>(count, Int64(size_ - pos_));
-    if (n <= 0) return 0;
-    std::memcpy(buffer, bytes_ + pos_, std::size_t(n));
-    pos_ += std::size_t(n);
-    return n;
+    if (count <= 0) return 0;
+    Byte* out = static_cast<Byte*>(buffer);
+    const std::size_t wanted = std::min<std::size_t>(std::size_t(count), total_ - (base_ + pos_));
+    for (std::size_t done = 0; done < wanted;) {
+        if (pos_ == size_) Locate(base_ + pos_);  // the next piece
+        const std::size_t take = std::min(wanted - done, size_ - pos_);
+        std::memcpy(out + done, bytes_ + pos_, take);
+        pos_ += take;
+        done += take;
+    }
+    return Int64(wanted);
 }
 
 Int64 TRecordReader::Seek(Int64 offset, TSeekOrigin origin) {
-    const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? Int64(pos_) : Int64(size_);
-    pos_ = std::size_t(std::clamp<Int64>(base + offset, 0, Int64(size_)));
-    return Int64(pos_);
+    const Int64 from = origin == soBeginning ? 0 : origin == soCurrent ? Int64(base_ + pos_) : Int64(total_);
+    MoveTo(std::size_t(std::clamp<Int64>(from + offset, 0, Int64(total_))));
+    return Int64(base_ + pos_);
 }
 
 void ReadMem(const TBaseRecord*& record, std::size_t& pos, std::size_t count, void* target) {

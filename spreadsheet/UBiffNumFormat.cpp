@@ -62,6 +62,24 @@ void AppendInteger(WideString& out, Int64 i) {
     out.append(p, std::size_t(std::end(digits) - p));
 }
 
+// The digits of a non-negative number, zeros put before them up to width.
+void AppendPadded(WideString& out, Int64 i, int width) {
+    const std::size_t start = out.size();
+    AppendInteger(out, i);
+    const std::size_t count = out.size() - start;
+    if (count < std::size_t(width)) out.insert(start, std::size_t(width) - count, u'0');
+}
+
+// The unit of an elapsed-time code between brackets, f[begin, end): one letter h, m or s
+// repeated, in either case; 0 for anything else.
+Int64 ElapsedUnit(const WideString& f, std::size_t begin, std::size_t end) {
+    if (begin >= end) return 0;
+    const char16_t letter = AsciiUpper(f[begin]);
+    for (std::size_t i = begin; i < end; ++i)
+        if (AsciiUpper(f[i]) != letter) return 0;
+    return letter == u'H' ? 3600000 : letter == u'M' ? 60000 : letter == u'S' ? 1000 : 0;
+}
+
 // VarToWideStr of the value, appended; a number's digits without a detour.
 void AppendPlain(WideString& out, const TBiffVariant& value) {
     if (const Int64* i = std::get_if<Int64>(&value)) return AppendInteger(out, *i);
@@ -81,9 +99,10 @@ TBiffVariant Negated(const TBiffVariant& value, double v) {
     return -v;
 }
 
-// What a section does with a value, step by step. Date steps show the plain text instead
-// when the value is no calendar day; a plain step shows it in place of all before it.
-enum class TStepKind : unsigned char { Text, Date, Number, Value, Plain };
+// What a section does with a value, step by step. Date and elapsed-time steps show the plain
+// text instead when the value is no calendar day; a plain step shows it in place of all
+// before it.
+enum class TStepKind : unsigned char { Text, Date, Number, Value, Plain, Elapsed };
 
 struct TStep {
     TStepKind Kind;
@@ -97,6 +116,8 @@ struct TSectionForm {
     std::vector<TStep> Steps;
     // As they stand when the section is done with a calendar day (or falls back).
     bool HasDate = false, HasTime = false;
+    // An elapsed time ("[h]", "[mm]", "[ss]") and fractions of a second anywhere in it.
+    bool HasElapsed = false, HasSecondFractions = false;
 };
 
 struct TDateRun {
@@ -113,6 +134,20 @@ struct TNumberRun {
     int Percents = 0;
 };
 
+// "[h]", "[mm]" or "[ss]": the whole hours, minutes or seconds of the value, with at least as
+// many digits as letters.
+struct TElapsedRun {
+    Int64 UnitMs = 0;
+    int Digits = 1;
+};
+
+// The milliseconds of the elapsed length of a non-negative value, as the time of day rounds
+// them; the whole hours, minutes or seconds of it.
+Int64 ElapsedUnits(double v, Int64 unitMs) { return std::llround(v * 86400000.0) / unitMs; }
+
+// An elapsed time without fractions of a second shows the value rounded to the second.
+double RoundedToTheSecond(double v) { return std::round(v * 86400.0) / 86400.0; }
+
 }  // namespace
 
 struct TBiffNumFormat::TCompiled {
@@ -123,6 +158,7 @@ struct TBiffNumFormat::TCompiled {
     TSectionForm Text;
     std::vector<TDateRun> Dates;
     std::vector<TNumberRun> NumberRuns;
+    std::vector<TElapsedRun> ElapsedRuns;
 };
 
 namespace {
@@ -204,7 +240,12 @@ private:
         if (pos_ >= end_ || f_[pos_] != u'[') return;
         const std::size_t close = Find(u']', pos_);
         if (close == npos) return;
-        if (pos_ + 1 < close && f_[pos_ + 1] == u'$') {
+        if (const Int64 unitMs = ElapsedUnit(f_, pos_ + 1, close)) {
+            compiled_.ElapsedRuns.push_back({unitMs, int(close - pos_ - 1)});
+            Add(TStepKind::Elapsed, int(compiled_.ElapsedRuns.size() - 1));
+            form_.HasTime = form_.HasElapsed = true;
+            hourFlag_ = unitMs == 3600000;  // "[h]:mm" shows minutes
+        } else if (pos_ + 1 < close && f_[pos_ + 1] == u'$') {
             std::size_t stop = Find(u'-', pos_ + 2);
             if (stop == npos || stop > close) stop = close;
             Literal().append(f_, pos_ + 2, stop - (pos_ + 2));
@@ -240,9 +281,11 @@ private:
         return i < end_ && AsciiUpper(f_[i]) == u'S';
     }
 
-    // Zeros after the seconds' point are tenths, hundredths and thousandths of the second.
+    // Zeros after the seconds' point are tenths, hundredths and thousandths of the second;
+    // a comma stands for the point as well, as in the built-in "mm:ss,0".
     void SecondFraction(TDateRun& run, AnsiString& piece) {
-        if (pos_ + 1 >= end_ || f_[pos_] != u'.' || f_[pos_ + 1] != u'0') return;
+        if (pos_ + 1 >= end_ || (f_[pos_] != u'.' && f_[pos_] != u',') || f_[pos_ + 1] != u'0') return;
+        form_.HasSecondFractions = true;
         std::size_t zeros = 0;
         ++pos_;
         while (pos_ < end_ && f_[pos_] == u'0') ++zeros, ++pos_;
@@ -350,6 +393,13 @@ public:
 private:
     void Section(const TSectionForm& form, double number, const TBiffVariant& shown, TColor& colour) {
         if (form.HasColour) colour = form.Colour;
+        if (form.HasElapsed) {
+            // A length of time: its sign goes before it, and every part shows the magnitude.
+            const bool negative = number < 0;
+            number = std::fabs(number);
+            if (!form.HasSecondFractions) number = RoundedToTheSecond(number);
+            if (negative && number != 0) out_ += u'-';
+        }
         for (const TStep& step : form.Steps) {
             switch (step.Kind) {
                 case TStepKind::Text: out_ += step.Text; break;
@@ -359,6 +409,12 @@ private:
                     if (PartsOf(number).Year == 0) return Plain(shown);  // no calendar day
                     DateRun(compiled_.Dates[std::size_t(step.Run)], number);
                     break;
+                case TStepKind::Elapsed: {
+                    if (PartsOf(number).Year == 0) return Plain(shown);
+                    const TElapsedRun& run = compiled_.ElapsedRuns[std::size_t(step.Run)];
+                    AppendPadded(out_, ElapsedUnits(number, run.UnitMs), run.Digits);
+                    break;
+                }
                 case TStepKind::Number: {
                     const TNumberRun& run = compiled_.NumberRuns[std::size_t(step.Run)];
                     double v = number;

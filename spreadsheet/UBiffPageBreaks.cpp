@@ -29,7 +29,7 @@ void TPageBreakList::AddRecord(std::unique_ptr<TBaseRecord> record) {
 
 void TPageBreakList::AddBreak(Integer position) {
     if (Count() >= MaxBreaks) RaiseWorkbook(ErrTooManyPageBreaks);
-    if (position < 0 || position > LastPosition()) RaiseWorkbook(ErrTooManyEntries, position, LastPosition());
+    if (position < 0 || position > LastPosition()) RaiseWorkbook(vertical_ ? ErrInvalidCol : ErrInvalidRow, position);
     int i;
     if (Find(position, i)) return;
     items_.insert(items_.begin() + i, TPageBreak{Word(position), 0, Word(vertical_ ? 65535 : 255)});

@@ -31,17 +31,16 @@ void TWorkbook::LoadFromStream(TStream* source) {
     Clear();
     source->Seek(0, soBeginning);
     // Records are read from memory: a memory stream's own bytes, a document stream's bytes
-    // where they lie in one piece in the document, else a copy of the stream (the document's
-    // sector chains would make a few bytes at a time slow).
+    // where they lie in the document (in one piece or several), else a copy of the stream
+    // (the document's sector chains would make a few bytes at a time slow).
     auto* memory = dynamic_cast<TMemoryStream*>(source);
     auto* document = memory ? nullptr : dynamic_cast<TOle2Stream*>(source);
-    const Byte* inPlace = nullptr;
-    Int64 inPlaceSize = 0;
+    std::vector<std::span<const Byte>> inPlace;
     std::unique_ptr<TRecordReader> reader;
     if (memory) {
         reader = std::make_unique<TRecordReader>(memory->Bytes().data(), memory->Bytes().size());
-    } else if (document && document->BytesInPlace(inPlace, inPlaceSize)) {
-        reader = std::make_unique<TRecordReader>(inPlace, std::size_t(inPlaceSize));
+    } else if (document && document->PiecesInPlace(inPlace)) {
+        reader = std::make_unique<TRecordReader>(std::move(inPlace));
         // Where the copy would have left it.
         source->Seek(0, soEnd);
     } else {

@@ -165,6 +165,8 @@ inline constexpr const char* ErrInvalidSheetName = "Invalid sheet name: \"%s\"";
 inline constexpr const char* ErrIndexOutBounds = "The index \"%d\" of the property \"%s\" is not in the range %d-%d";
 inline constexpr const char* ErrNoOpenFile = "There is no open file";
 inline constexpr const char* ErrCantFindFile = "Can't find the file \"%s\"";
+inline constexpr const char* ErrFileIsAFolder = "\"%s\" is a folder, not a workbook file";
+inline constexpr const char* ErrFileIsNotOrdinary = "\"%s\" is not an ordinary file (a pipe, a device or a broken link)";
 inline constexpr const char* ErrFileInUse = "Can't write to file \"%s\". Check it is not in use by another user";
 inline constexpr const char* DefaultOverwriteMessage = "File %s already exists\rOk to overwrite ?";
 // Further texts of the same table, kept with their values though nothing here shows them: the

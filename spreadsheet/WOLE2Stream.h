@@ -66,9 +66,9 @@ public:
     Int64 Write(const void* buffer, Int64 count) override;
     Int64 Seek(Int64 offset, TSeekOrigin origin) override;
     Int64 Size() override { return stream_->Size(); }
-    // Read mode: the stream's bytes in the document's memory, when they lie there in one
-    // piece; they stay while the document is open.
-    bool BytesInPlace(const Byte*& data, Int64& size) const { return stream_->BytesInPlace(data, size); }
+    // Read mode: the stream's bytes in the document's memory, in the pieces they lie in there;
+    // they stay while the document is open.
+    bool PiecesInPlace(std::vector<std::span<const Byte>>& pieces) const { return stream_->PiecesInPlace(pieces); }
 
 private:
     TOle2Storage* storage_;

@@ -8,7 +8,9 @@ namespace zv_classes {
 // nativePath, so that a crash leaves either the old or the new file, never half of one.
 // An existing file keeps its permissions; a symbolic link keeps pointing at the file it
 // names. A missing folder is not created. Temporary files of nativePath that a killed
-// writer left are removed once the write succeeds. Returns 0, or the errno of the failure.
+// writer left are removed once the write succeeds. A folder that refuses the temporary file
+// while the file may be written gets the bytes written over the file (tempfile::Write).
+// Returns 0, or the errno of the failure.
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes);
 
 // What a read-modify-write of nativePath locks (TFileLock) so that a second process cannot

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <time.h>
 
@@ -182,10 +183,83 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+namespace {
+
+// The folder of temporary files: $TMPDIR when set, else /tmp.
+std::string TempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? std::string(dir) : std::string("/tmp");
+}
+
+// Writes all of data at offset 0 of fd and cuts the file there; 0 or the errno.
+int WriteAllAt(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += std::size_t(n);
+    }
+    return ::ftruncate(fd, off_t(size)) == 0 && ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// The whole content of fd from offset 0; false and errno on a failed read.
+bool ReadAll(int fd, std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, std::size_t(n));
+        at += n;
+    }
+}
+
+// For a folder that takes no new file while its file may be written: the old bytes go to a
+// temporary file in the temporary folder, synced, before the new ones are written over the
+// file and synced; a failed write puts the old bytes back. Until the new bytes are whole on
+// disk the old ones are kept there, so even a crash in between loses nothing.
+int Overwrite(const std::string& target, const char* data, std::size_t size) {
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno;
+    std::string old, keptPath;
+    std::string dir, base;
+    SplitPath(target, dir, base);
+    int err = 0;
+    const int kept = ReadAll(fd, old) ? CreateBeside(TempFolder() + "/" + base, keptPath) : -1;
+    if (kept < 0) {
+        err = errno;
+        ::close(fd);
+        return err;
+    }
+    err = WriteAllAt(kept, old.data(), old.size());
+    if (err == 0) {
+        err = WriteAllAt(fd, data, size);
+        // The old bytes back; kept aside still when even that fails.
+        if (err != 0 && WriteAllAt(fd, old.data(), old.size()) != 0) keptPath.clear();
+    }
+    if (!keptPath.empty()) ::unlink(keptPath.c_str());
+    ::close(kept);
+    ::close(fd);
+    return err;
+}
+
+}  // namespace
+
 int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace) {
     std::string tmp;
     int fd = CreateBeside(target, tmp);
-    if (fd < 0) return errno;
+    if (fd < 0) {
+        const int err = errno;
+        // A folder that refuses the temporary file may still let its file be written.
+        if (replace && (err == EACCES || err == EPERM)) {
+            struct stat st {};
+            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Overwrite(target, data, size);
+        }
+        return err;
+    }
     // Renamed while still open: the lock keeps a cleaner from taking the file first.
     auto fail = [&](int err) {
         ::unlink(tmp.c_str());

@@ -42,7 +42,11 @@ void RemoveStale(const std::string& target);
 // place, so that a crash leaves the old file or the new one and never part of one. mode:
 // the new file's permissions (-1: what a plain create would give it under the umask). With
 // replace false an existing file is kept and EEXIST returned. Once the file is in place,
-// the temporaries killed writers left are removed. Returns 0 or the errno of the failure.
+// the temporaries killed writers left are removed. Where the folder refuses the temporary
+// file but an existing target may be written (replace true), the new bytes are written over
+// it, its old bytes kept in a temporary file of the temporary folder ($TMPDIR, /tmp) until
+// the new ones are synced and put back should the write fail. Returns 0 or the errno of the
+// failure.
 int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace);
 
 }  // namespace tempfile

@@ -189,6 +189,7 @@ std::string ResolvePath(const AnsiString& path);
 AnsiString NativeToAnsiPath(const std::string& native);
 
 bool FileExists(const AnsiString& path);       // ordinary files only
+bool PathExists(const AnsiString& path);       // anything: file, folder, pipe, device, link
 // The path search of a file: the name as given (relative names against the working
 // folder), then, when the name has no extension, the name with defaultExt appended. The
 // path found, or "" when neither is a file.

@@ -141,7 +141,7 @@ bool Digits18(double magnitude, UInt64& digits, int& exponent) {
     const UInt64 bits = std::bit_cast<UInt64>(magnitude);
     const UInt64 m = (bits & ((UInt64(1) << 52) - 1)) | (UInt64(1) << 52);
     const int e2 = int(bits >> 52) - 1022;  // magnitude = m / 2^53 * 2^e2
-    const int shift = 53 - e2;  // 1..59 in this range
+    const int shift = 53 - e2;  // 0..59 in this range: from 2^52 up the value is whole
     // The count of integer digits: at least that of 2^(e2 - 1), one more from the next power
     // of ten up (78913 / 2^18 is log10(2) to six places, close enough for these exponents).
     int guess = (((e2 - 1) * 78913) >> 18) + 1;
@@ -161,9 +161,11 @@ bool Digits18(double magnitude, UInt64& digits, int& exponent) {
             --exponent;
             continue;
         }
-        const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-        if (rest > half || (rest == half && (n & 1))) ++n;
+        if (shift > 0) {  // a whole value leaves nothing to round
+            const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (n & 1))) ++n;
+        }
         if (n == kPow10[18]) {
             n = kPow10[17];
             ++exponent;

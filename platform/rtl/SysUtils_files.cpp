@@ -242,6 +242,11 @@ bool FileExists(const AnsiString& path) {
     return !native.empty() && IsRegular(native);
 }
 
+bool PathExists(const AnsiString& path) {
+    std::string native = ResolvePath(path);
+    return !native.empty() && Exists(native);
+}
+
 AnsiString SearchPathExt(const AnsiString& name, const AnsiString& defaultExt) {
     if (name.empty()) return AnsiString();
     if (FileExists(name)) return name;

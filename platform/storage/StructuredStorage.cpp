@@ -205,17 +205,29 @@ Int64 TStorageStream::Read(void* buffer, Int64 count) {
 }
 
 bool TStorageStream::BytesInPlace(const Byte*& data, Int64& size) const {
+    std::vector<std::span<const Byte>> pieces;
+    if (!PiecesInPlace(pieces) || pieces.size() > 1) return false;
+    data = pieces.empty() ? nullptr : pieces[0].data();
+    size = pieces.empty() ? 0 : Int64(pieces[0].size());
+    return true;
+}
+
+bool TStorageStream::PiecesInPlace(std::vector<std::span<const Byte>>& pieces) const {
+    pieces.clear();
     if (doc_->WriteMode) return false;
     const TNode& node = doc_->Nodes[node_];
     if (node.Data) {
-        data = node.Data->data();
-        size = Int64(node.Data->size());
+        if (!node.Data->empty()) pieces.emplace_back(node.Data->data(), node.Data->size());
         return true;
     }
-    if (node.Runs.size() > 1) return false;
-    // Every sector was checked to lie inside the image when the stream was opened.
-    data = node.Runs.empty() ? nullptr : doc_->Image.data() + node.Runs[0].Offset;
-    size = node.Runs.empty() ? 0 : Int64(node.Size);
+    // Every sector was checked to lie inside the image when the stream was opened; the last
+    // run ends where the stream does.
+    const UInt64 unit = doc_->SectorSize;
+    for (std::size_t k = 0; k < node.Runs.size(); ++k) {
+        const UInt64 from = node.Runs[k].First * unit;
+        const UInt64 to = k + 1 < node.Runs.size() ? node.Runs[k + 1].First * unit : node.Size;
+        if (to > from) pieces.emplace_back(doc_->Image.data() + node.Runs[k].Offset, std::size_t(to - from));
+    }
     return true;
 }
 

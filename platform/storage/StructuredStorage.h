@@ -11,6 +11,7 @@
 // sectors, the mini stream for streams under 4096 bytes, each storage's children as a
 // red-black tree, DIFAT sectors when the FAT outgrows the header).
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -104,6 +105,10 @@ public:
     // in one piece (its sectors follow each other in the file, or it was gathered from the
     // mini stream); false otherwise. The bytes stay while the document is open.
     bool BytesInPlace(const Byte*& data, Int64& size) const;
+    // Read mode: the stream as the pieces it lies in in the document's memory, in the
+    // stream's order (one for a stream in one piece, none for an empty one); false in write
+    // mode. The bytes stay while the document is open.
+    bool PiecesInPlace(std::vector<std::span<const Byte>>& pieces) const;
 
 private:
     friend class TStorage;

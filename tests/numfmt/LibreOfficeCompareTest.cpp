@@ -58,7 +58,6 @@ bool ShowsDateOrTime(const TCase& c) {
 const std::vector<TKnownDifference>& KnownDifferences() {
     static const std::vector<TKnownDifference> list = {
         {"fractions", [](const TCase& c) { return Holds(c, u"?"); }},
-        {"elapsed hours", [](const TCase& c) { return Holds(c, u"[h]"); }},
         {"engineering exponent", [](const TCase& c) { return Holds(c, u"##0.0E+0"); }},
         {"decimal comma of another locale", [](const TCase& c) { return Holds(c, u"mm:ss,0"); }},
         {"Boolean under a number format", [](const TCase& c) { return std::holds_alternative<bool>(c.Value); }},

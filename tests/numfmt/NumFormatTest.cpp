@@ -119,7 +119,7 @@ TEST(BiffFormatValue, DatesAndTimes) {
         {u"h:mm", Time(13, 5, 9), u"13:05"},
         {u"mmmm d, yyyy", At(2024, 3, 5), u"3월 5, 2024"},
         {u"yyyy E+ -%", At(2024, 3, 5), u"2024 E+ -%"},
-        {u"[h]:mm:ss", Time(1, 2, 3), u":02:03"},
+        {u"[h]:mm:ss", Time(1, 2, 3), u"1:02:03"},
         // Fractions of a second: rounded to the digits shown, never carried into the second.
         {u"mm:ss.0", 1234.5678, u"37:37.9"},
         {u"hh:mm:ss.00", 1234.5678, u"13:37:37.92"},
@@ -141,6 +141,42 @@ TEST(BiffFormatValue, DatesAndTimes) {
         {u"yyyy-mm-dd", -700000.0, u"-700000"},
         {u"\"on \"yyyy", TDateTime(3e6), u"3000000"},
         {u"", TDateTime(NaN), u"NAN"},
+    });
+}
+
+// An elapsed time shows the whole length of the value in its unit and the parts after it what
+// is left, all rounded to the second unless fractions of one are shown; a negative length
+// shows its sign first.
+TEST(BiffFormatValue, ElapsedTimes) {
+    Check({
+        {u"[h]:mm:ss", 1234.5678, u"29629:37:38"},
+        {u"[mm]:ss", 1234.5678, u"1777777:38"},
+        {u"[ss]", 1234.5678, u"106666658"},
+        {u"[h]:mm", 1234.5678, u"29629:37"},
+        {u"[H]:MM", Time(1, 30, 0) + 1, u"25:30"},
+        {u"[hh]:mm:ss", Time(1, 2, 3), u"01:02:03"},
+        {u"[h]:mm:ss", 0.0, u"0:00:00"},
+        {u"[h]:mm:ss", 1.0, u"24:00:00"},
+        {u"[h]:mm:ss", 0.999, u"23:58:34"},
+        {u"[h]:mm:ss", 45000.999, u"1080023:58:34"},
+        {u"[h]:mm:ss", 0.99999999, u"24:00:00"},  // 86399.999 s: a whole day once rounded
+        {u"[h]:mm:ss", TDateTime(1.5), u"36:00:00"},
+        {u"[h]:mm:ss", Int64(2), u"48:00:00"},
+        {u"[h]:mm:ss", -5.0, u"-120:00:00"},
+        {u"[h]:mm:ss", -1234.5678, u"-29629:37:38"},
+        {u"[h]:mm:ss", -0.000001, u"0:00:00"},  // nothing left to be negative
+        {u"[h]:mm:ss;\"before\"", -1.0, u"before"},
+        {u"[h]:mm:ss;[h]\" h ago\"", -0.25, u"6 h ago"},
+        {u"[mm]:ss.0", 1234.5678, u"1777777:37.9"},
+        {u"[mm]:ss.0", 59.96 / 86400, u"00:59.9"},  // the fraction never carries into the minute
+        {u"[h]", 1e10, u"10000000000"},            // no calendar day: the plain text
+        {u"[h]", -3e6, u"-3000000"},
+        {u"[x]0", 5.0, u"5"},                       // no elapsed code
+        {u"[hm]0", 5.0, u"5"},
+        // The built-in minutes and seconds with a tenth, its point written as a comma.
+        {u"mm:ss,0", 1234.5678, u"37:37.9"},
+        {u"mm:ss,00", 1234.5678, u"37:37.92"},
+        {u"mm:ss,", 1234.5678, u"37:37,"},
     });
 }
 
@@ -233,8 +269,8 @@ TEST(BiffFormatValue, BuiltInFormats) {
         {u"#,##0.00 _$;[Red]-#,##0.00 _$", -1234.5, u"-1,234.50  ", Red},
         {u"mm:ss", Time(0, 0, 30), u"00:30"},
         {u"mm:ss", t, u"05:09"},
-        {u"[h]:mm:ss", t, u":05:09"},
-        {u"mm:ss,0", Time(0, 0, 30), u"00:300"},
+        {u"[h]:mm:ss", t, u"13:05:09"},
+        {u"mm:ss,0", Time(0, 0, 30), u"00:30.0"},
         {u"##0.0E+0", 1234.5, u"123.5E+1"},
         {u"##0.0E+0", 0.25, u"250.0E-3"},
         {u"@", 1234.5, u"1234.5"},

@@ -3,6 +3,7 @@
 #include "ReferenceNumFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/rtl/SysUtils.h"
@@ -57,12 +58,14 @@ public:
         ColourPrefix(colour);
     }
 
-    WideString NumberOrDate(double v) {
+    // minus: the sign of a length of time, put before the section's text.
+    WideString NumberOrDate(double v, bool minus = false) {
         number_ = v;
         twelveHour_ = HoldsAmPm();
+        if (minus) result_ = u"-";
         while (pos_ < end_) {
             const std::size_t start = pos_;
-            BracketStep();
+            if (!BracketStep()) return PlainText();
             LiteralStep();
             if (!DateTimeStep()) return PlainText();
             NumberStep();
@@ -70,6 +73,9 @@ public:
         }
         return result_;
     }
+
+    bool SawElapsed() const { return sawElapsed_; }
+    bool SawSecondFractions() const { return sawFractions_; }
 
     WideString Text() {
         while (pos_ < end_) {
@@ -117,16 +123,31 @@ private:
         return false;
     }
 
-    void BracketStep() {
-        if (pos_ >= end_ || f_[pos_] != u'[') return;
+    // False when an elapsed time meets a value that can be no date.
+    bool BracketStep() {
+        if (pos_ >= end_ || f_[pos_] != u'[') return true;
         const std::size_t close = Find(u']', pos_);
-        if (close == npos) return;
-        if (pos_ + 1 < close && f_[pos_ + 1] == u'$') {
+        if (close == npos) return true;
+        const WideString code = f_.substr(pos_ + 1, close - pos_ - 1);
+        const char16_t letter = code.empty() ? 0 : AsciiUpper(code[0]);
+        const bool elapsed = (letter == u'H' || letter == u'M' || letter == u'S') &&
+                             std::all_of(code.begin(), code.end(), [&](char16_t c) { return AsciiUpper(c) == letter; });
+        if (elapsed) {
+            sawElapsed_ = hasTime_ = true;
+            hourFlag_ = letter == u'H';
+            if (!IsCalendarDate(number_)) return false;
+            const Int64 ms = std::llround(number_ * 86400000.0);
+            const Int64 units = ms / (letter == u'H' ? 3600000 : letter == u'M' ? 60000 : 1000);
+            AnsiString digits = IntToStr(units);
+            if (digits.size() < code.size()) digits.insert(0, code.size() - digits.size(), '0');
+            result_ += cp949::ToWide(digits);
+        } else if (pos_ + 1 < close && f_[pos_ + 1] == u'$') {
             std::size_t stop = Find(u'-', pos_ + 2);
             if (stop == npos || stop > close) stop = close;
             result_.append(f_, pos_ + 2, stop - (pos_ + 2));
         }
         pos_ = close + 1;
+        return true;
     }
 
     void LiteralStep() {
@@ -159,8 +180,10 @@ private:
 
     // Zeros after the seconds' point are tenths, hundredths and thousandths of the second
     // shown. They round, but never up into the next second: the seconds stay as shown.
+    // The built-in "mm:ss,0" writes the point as a comma.
     void SecondFraction(AnsiString& pattern) {
-        if (pos_ + 1 >= end_ || f_[pos_] != u'.' || f_[pos_ + 1] != u'0') return;
+        if (pos_ + 1 >= end_ || (f_[pos_] != u'.' && f_[pos_] != u',') || f_[pos_ + 1] != u'0') return;
+        sawFractions_ = true;
         std::size_t zeros = 0;
         ++pos_;
         while (pos_ < end_ && f_[pos_] == u'0') ++zeros, ++pos_;
@@ -252,6 +275,7 @@ private:
     double number_ = 0;
     bool hourFlag_ = false;
     bool twelveHour_ = false;
+    bool sawElapsed_ = false, sawFractions_ = false;
     WideString result_;
 };
 
@@ -287,6 +311,21 @@ TBiffVariant Negated(const TBiffVariant& value, double v) {
     return -v;
 }
 
+// A section with an elapsed time shows a length: its sign first, the magnitude in every part,
+// rounded to the second unless the section shows fractions of one. A first pass over the
+// section, with a value every part can show, finds what it holds.
+WideString RenderSection(const WideString& f, std::size_t begin, std::size_t end, double v, const TBiffVariant& value,
+                         TColor& colour, bool& hasDate, bool& hasTime) {
+    TColor probeColour = colour;
+    bool probeDate = false, probeTime = false;
+    TSectionRenderer probe(f, begin, end, value, probeColour, probeDate, probeTime);
+    probe.NumberOrDate(0);
+    if (!probe.SawElapsed()) return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).NumberOrDate(v);
+    double magnitude = std::fabs(v);
+    if (!probe.SawSecondFractions()) magnitude = std::round(magnitude * 86400.0) / 86400.0;
+    return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).NumberOrDate(magnitude, v < 0 && magnitude != 0);
+}
+
 WideString RenderNumber(const WideString& f, double v, bool isDate, const TBiffVariant& value, TColor& colour,
                         bool& hasDate, bool& hasTime) {
     std::size_t begin, end;
@@ -294,10 +333,10 @@ WideString RenderNumber(const WideString& f, double v, bool isDate, const TBiffV
         if (isDate) return WideString(19, u'#');
         SectionBounds(f, 2, begin, end);
         const TBiffVariant shown = Negated(value, v);
-        return TSectionRenderer(f, begin, end, shown, colour, hasDate, hasTime).NumberOrDate(-v);
+        return RenderSection(f, begin, end, -v, shown, colour, hasDate, hasTime);
     }
     SectionBounds(f, v == 0 && HasSeparators(f, 2) ? 3 : 1, begin, end);
-    return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).NumberOrDate(v);
+    return RenderSection(f, begin, end, v, value, colour, hasDate, hasTime);
 }
 
 WideString Render(const TBiffVariant& value, const WideString& format, TColor& colour, bool& hasDate,

@@ -220,6 +220,8 @@ TEST(RecordLists, CellListFindsByColumn) {
 // A row moved keeps its cells and what it knows of their order; the cells' room goes with
 // it, from the heap or from an arena, and is freed once. Room past the bound is refused.
 TEST(RecordLists, ARowMovesWithItsCellsAndOrder) {
+    // The arena outlives every list that may come to hold its cells, as in a sheet.
+    TRecordArena arena;
     TCellRecordList onHeap;
     for (Word c : {9, 2}) onHeap.Add(new TBlankRecord(0, c, 15));
     TCellRecordList moved(std::move(onHeap));
@@ -230,7 +232,6 @@ TEST(RecordLists, ARowMovesWithItsCellsAndOrder) {
     onHeap.Add(new TBlankRecord(0, 1, 15));  // the emptied row takes cells again
     EXPECT_EQ(onHeap.Count(), 1);
 
-    TRecordArena arena;
     TCellRecordList inArena(&arena);
     for (Word c : {1, 2, 3, 4, 5}) inArena.Add(new TBlankRecord(0, c, 15));  // grows past 4
     TCellRecordList other;

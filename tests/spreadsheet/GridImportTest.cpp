@@ -3,7 +3,10 @@
 // workbooks edited through the file object and imported again for the component's rules;
 // the file object's own rules and its neutral answers on a sheet that is no worksheet.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "BiffTestUtil.h"
@@ -625,6 +628,28 @@ TEST(BiffFile, ANameWithoutExtensionFindsTheXlsFile) {
     EXPECT_EQ(f.SheetCount(), 2);
     EXPECT_EQ(MessageOf([&] { f.OpenFile(dir.File("other")); }),
               "Can't find the file \"" + dir.File("other") + "\"");
+}
+
+// A name that is there but is no ordinary file is named for what it is; the open workbook stays.
+TEST(BiffFile, AFolderOrAPipeGivenAsTheWorkbookIsNamedForWhatItIs) {
+    zvtest::TTempDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_directory(dir.File("marks.xls"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.xls").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(dir.File("gone.xls").c_str(), dir.File("broken.xls").c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("folder"), "\"" + dir.File("folder") + "\" is a folder, not a workbook file"},
+        {dir.File("marks"), "\"" + dir.File("marks.xls") + "\" is a folder, not a workbook file"},
+        {dir.File("pipe.xls"), "\"" + dir.File("pipe.xls") + "\" is not an ordinary file (a pipe, a device or a broken link)"},
+        {dir.File("pipe"), "\"" + dir.File("pipe.xls") + "\" is not an ordinary file (a pipe, a device or a broken link)"},
+        {dir.File("broken.xls"), "\"" + dir.File("broken.xls") + "\" is not an ordinary file (a pipe, a device or a broken link)"},
+        {dir.File("gone.xls"), "Can't find the file \"" + dir.File("gone.xls") + "\""},
+    };
+    TBiffFile f;
+    f.Connect();
+    f.OpenFile(Fixture("import_lo.xls"));
+    for (const auto& [path, message] : cases) EXPECT_EQ(MessageOf([&] { f.OpenFile(path); }), message);
+    EXPECT_EQ(f.SheetCount(), 2);
 }
 
 TEST(BiffFile, Biff8ClipboardCarriesARangeWithItsFormatsAndPastesItClipped) {

@@ -44,25 +44,28 @@ TEST(PageBreaks, MovingWithRowsAndTheLimits) {
         const char* Name;
         std::function<void(THPageBreakList&)> Edit;
         std::vector<int> After;
-        bool Refused;
+        std::string Refused;  // the message, or "" when the edit is made
     } cases[] = {
-        {"insert before", [](THPageBreakList& l) { l.InsertRows(6, 10); }, {5, 19, 30}, false},
-        {"insert at a break", [](THPageBreakList& l) { l.InsertRows(9, 1); }, {5, 10, 21}, false},
-        {"past the last row", [](THPageBreakList& l) { l.InsertRows(10, 65516); }, {5, 9, 20}, true},
-        {"delete over breaks", [](THPageBreakList& l) { l.DeleteRows(5, 5); }, {15}, false},
-        {"delete after all", [](THPageBreakList& l) { l.DeleteRows(21, 5); }, {5, 9, 20}, false},
-        {"add a new break", [](THPageBreakList& l) { l.AddBreak(7); }, {5, 7, 9, 20}, false},
-        {"add beyond the sheet", [](THPageBreakList& l) { l.AddBreak(65536); }, {5, 9, 20}, true},
+        {"insert before", [](THPageBreakList& l) { l.InsertRows(6, 10); }, {5, 19, 30}, ""},
+        {"insert at a break", [](THPageBreakList& l) { l.InsertRows(9, 1); }, {5, 10, 21}, ""},
+        {"past the last row", [](THPageBreakList& l) { l.InsertRows(10, 65516); }, {5, 9, 20},
+         "Too many entries for this kind of record (65536 out of a maximum of 65535)"},
+        {"delete over breaks", [](THPageBreakList& l) { l.DeleteRows(5, 5); }, {15}, ""},
+        {"delete after all", [](THPageBreakList& l) { l.DeleteRows(21, 5); }, {5, 9, 20}, ""},
+        {"add a new break", [](THPageBreakList& l) { l.AddBreak(7); }, {5, 7, 9, 20}, ""},
+        {"add beyond the sheet", [](THPageBreakList& l) { l.AddBreak(65536); }, {5, 9, 20}, "Invalid Row (65536)"},
+        {"add far beyond the sheet", [](THPageBreakList& l) { l.AddBreak(69999); }, {5, 9, 20}, "Invalid Row (69999)"},
+        {"add before the sheet", [](THPageBreakList& l) { l.AddBreak(-1); }, {5, 9, 20}, "Invalid Row (-1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         THPageBreakList l;
         l.AddRecord(Make(BiffIds::HORIZONTALPAGEBREAKS, Breaks({5, 9, 20}, 3)));
-        bool refused = false;
+        std::string refused;
         try {
             c.Edit(l);
-        } catch (const EWorkbookException&) {
-            refused = true;
+        } catch (const EWorkbookException& e) {
+            refused = e.Message();
         }
         EXPECT_EQ(refused, c.Refused);
         EXPECT_EQ(Positions(l), c.After);
@@ -71,6 +74,12 @@ TEST(PageBreaks, MovingWithRowsAndTheLimits) {
     for (int i = 0; i < 200; ++i) v.AddBreak(i);
     EXPECT_THROW(v.InsertCols(0, 100), EWorkbookException);
     EXPECT_EQ(v.Items(199).Position, 199);
+    try {
+        v.AddBreak(256);
+        ADD_FAILURE() << "a break past the last column was taken";
+    } catch (const EWorkbookException& e) {
+        EXPECT_EQ(e.Message(), "Invalid Column (256)");
+    }
     THPageBreakList full;
     for (int i = 0; i < TPageBreakList::MaxBreaks; ++i) full.AddBreak(i * 2);
     EXPECT_THROW(full.AddBreak(1), EWorkbookException);

@@ -12,10 +12,16 @@ namespace {
 // Loads every record of the stream; each gives "id" (4 hex digits), "+n" for n CONTINUE
 // records and ">id" for a follower, or "!message" when loading it failed (loading goes on
 // with what follows).
-// With fromMemory the records are read through the in-memory reader instead of the stream.
-std::vector<std::string> Walk(const TBytes& bytes, bool fromMemory = false) {
+// With fromMemory the records are read through the in-memory reader instead of the stream;
+// with a piece length too, from the bytes cut in pieces of that length.
+std::vector<std::string> Walk(const TBytes& bytes, bool fromMemory = false, std::size_t pieceLength = 0) {
     auto s = StreamOf(bytes);
-    TRecordReader reader(bytes.data(), bytes.size());
+    std::vector<std::span<const Byte>> pieces;
+    for (std::size_t at = 0; pieceLength && at < bytes.size(); at += pieceLength)
+        pieces.emplace_back(bytes.data() + at, std::min(pieceLength, bytes.size() - at));
+    auto held = pieceLength ? std::make_unique<TRecordReader>(pieces)
+                            : std::make_unique<TRecordReader>(bytes.data(), bytes.size());
+    TRecordReader& reader = *held;
     std::vector<std::string> out;
     for (;;) {
         TRecordHeader h;
@@ -41,6 +47,11 @@ std::vector<std::string> Walk(const TBytes& bytes, bool fromMemory = false) {
 }
 
 TBytes Zeros(std::size_t n) { return TBytes(n, 0); }
+TBytes Counting(std::size_t n) {
+    TBytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = Byte(i * 7 + 1);
+    return b;
+}
 
 struct TStreamCase {
     const char* Name;
@@ -98,6 +109,11 @@ class RecordStream : public ::testing::TestWithParam<TStreamCase> {};
 
 TEST_P(RecordStream, LoadsAsExpected) { EXPECT_EQ(Walk(GetParam().Stream), GetParam().Expected); }
 TEST_P(RecordStream, LoadsTheSameFromMemory) { EXPECT_EQ(Walk(GetParam().Stream, true), GetParam().Expected); }
+// Pieces that end inside headers, inside bodies, between records and past a whole record.
+TEST_P(RecordStream, LoadsTheSameFromMemoryInPieces) {
+    for (std::size_t length : {1, 3, 4, 5, 8191, 8228})
+        EXPECT_EQ(Walk(GetParam().Stream, true, length), GetParam().Expected) << "pieces of " << length;
+}
 
 TEST(RecordReader, ReadsHeadersAndBodiesWithinItsBytes) {
     const TBytes bytes = Concat({Rec(0x0013, {1, 2, 3}), Rec(0x0014, {}), {0x0A, 0x00}});
@@ -134,6 +150,51 @@ TEST(RecordReader, ReadsHeadersAndBodiesWithinItsBytes) {
     EXPECT_EQ(b[4], 1);
     EXPECT_EQ(reader.Read(b, 8), 5);
     EXPECT_EQ(reader.Read(b, 8), 0);
+}
+
+// Bytes in pieces read as the same bytes in one piece do, wherever the pieces end: headers,
+// bodies and looks ahead across an end, reads and seeks over several ends; the bodies read
+// stay as they were while the reader lives.
+TEST(RecordReader, ReadsBytesInPiecesAsTheyReadInOne) {
+    const TBytes bytes = Concat({Rec(0x0013, {1, 2, 3}), Rec(0x0014, {}), Rec(0x0015, Counting(300)), {0x0A, 0x00}});
+    for (std::size_t first = 0; first <= bytes.size(); ++first)
+        for (std::size_t second = first; second <= bytes.size(); second += 7) {
+            SCOPED_TRACE(std::to_string(first) + " " + std::to_string(second));
+            TRecordReader whole(bytes.data(), bytes.size());
+            TRecordReader cut(std::vector<std::span<const Byte>>{{bytes.data(), first},
+                                                                  {bytes.data() + first, second - first},
+                                                                  {bytes.data() + second, bytes.size() - second}});
+            ASSERT_EQ(cut.Size(), whole.Size());
+            std::vector<std::pair<const Byte*, TBytes>> bodies;
+            for (;;) {
+                TRecordHeader a{}, b{};
+                ASSERT_EQ(cut.PeekHeader(a), whole.PeekHeader(b));
+                ASSERT_EQ(a.Id, b.Id);
+                ASSERT_EQ(cut.PeekFollowingHeader(a), whole.PeekFollowingHeader(b));
+                ASSERT_EQ(a.Id, b.Id);
+                const bool more = cut.ReadHeader(a);
+                ASSERT_EQ(more, whole.ReadHeader(b));
+                ASSERT_EQ(cut.Position(), whole.Position());
+                if (!more) break;
+                const Byte* got = cut.ReadBody(a.Size);
+                const Byte* want = whole.ReadBody(b.Size);
+                ASSERT_EQ(got == nullptr, want == nullptr);
+                if (got) bodies.emplace_back(got, TBytes(want, want + a.Size));
+            }
+            for (const auto& [at, want] : bodies) EXPECT_TRUE(std::equal(want.begin(), want.end(), at));
+            for (Int64 from = 0; from <= Int64(bytes.size()); from += 5) {
+                Byte got[40] = {}, want[40] = {};
+                ASSERT_EQ(cut.Seek(from, soBeginning), whole.Seek(from, soBeginning));
+                ASSERT_EQ(cut.Read(got, 40), whole.Read(want, 40));
+                ASSERT_TRUE(std::equal(got, got + 40, want)) << from;
+                ASSERT_EQ(cut.Seek(-3, soCurrent), whole.Seek(-3, soCurrent));
+                TRecordHeader a{}, b{};
+                ASSERT_EQ(cut.ReadHeader(a), whole.ReadHeader(b));
+                ASSERT_EQ(a.Id, b.Id);
+                ASSERT_EQ(a.Size, b.Size);
+            }
+            EXPECT_EQ(cut.Seek(0, soEnd), Int64(bytes.size()));
+        }
 }
 
 TEST(RecordReader, CopiesTheRestOfAStream) {

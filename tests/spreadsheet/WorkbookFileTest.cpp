@@ -183,6 +183,80 @@ TEST(BiffFileSave, AFullDiskKeepsTheOldWorkbook) {
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"book.xls"});
 }
 
+// A folder that takes no new file while the workbook in it may be written: the save writes
+// over the file, its old bytes kept in the temporary folder until the new ones are on disk
+// and put back when the write fails. Root passes over a folder's permissions, so there the
+// save runs in a child that has given root up.
+TEST(BiffFileSave, AFolderThatRefusesNewFilesStillTakesTheSaveOverItsFile) {
+    const struct {
+        const char* What;
+        bool FileWritable, DiskFills;
+        std::string Error;  // the end of the message; "" for a save made
+    } cases[] = {
+        {"the file writable", true, false, ""},
+        {"the disk fills on the way", true, true, ". File too large"},
+        {"the file read-only as well", false, false, ". Permission denied"},
+    };
+    TBigWorkbook big;
+    TMemoryStream image;
+    big.File.SaveAsXls(AnsiString(), &image);
+    const std::string whole(static_cast<const char*>(image.Memory()), std::size_t(image.Size()));
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        zvtest::TTempDir dir, temp;
+        const std::string folder = dir.File("locked"), target = folder + "/book.xls";
+        std::filesystem::create_directory(folder);
+        const std::string old = OldWorkbook(target);
+        ASSERT_LT(old.size() * 2, whole.size());
+        ::chmod(dir.Path().c_str(), 0755);
+        if (root) ASSERT_EQ(::chown(target.c_str(), nobody, nobody) | ::chown(temp.Path().c_str(), nobody, nobody), 0);
+        ::chmod(target.c_str(), c.FileWritable ? 0644 : 0444);
+        ::chmod(folder.c_str(), 0555);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(out[0]);
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fsize{rlim_t(whole.size() / 2), rlim_t(whole.size() / 2)};
+            if (c.DiskFills) ::setrlimit(RLIMIT_FSIZE, &fsize);
+            ::setenv("TMPDIR", temp.Path().c_str(), 1);
+            if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(5);
+            std::string message;
+            try {
+                SaveTo(big.File, target);
+            } catch (const Exception& e) {
+                message = e.Message();
+            }
+            const bool sent = ::write(out[1], message.data(), message.size()) == ssize_t(message.size());
+            ::_exit(sent ? 0 : 6);
+        }
+        ::close(out[1]);
+        std::string message;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) message.append(buffer, std::size_t(n));
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::chmod(folder.c_str(), 0755);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (c.Error.empty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(ReadAll(target), whole);
+        } else {
+            EXPECT_EQ(message.rfind("Cannot create file \"", 0), 0u) << message;
+            EXPECT_NE(message.find("locked\\book.xls\". "), std::string::npos) << message;
+            EXPECT_TRUE(message.ends_with(c.Error)) << message;
+            EXPECT_EQ(ReadAll(target), old);
+        }
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"book.xls"});
+        EXPECT_TRUE(std::filesystem::is_empty(temp.Path())) << "the old bytes kept aside outlive the save";
+    }
+}
+
 // ---- Loading ------------------------------------------------------------------------------
 
 // Two sheets of one name, as other writers allow: the later one is renamed by the rule for
@@ -540,6 +614,13 @@ TEST(BiffFileInterface, IndexAndArgumentErrors) {
         {[](TBiffFile& f) { f.SetColumnFormat(0, 15); }, "Invalid Column (-1)"},
         {[](TBiffFile& f) { f.SetRowFormat(0, 15); }, "Invalid Row (-1)"},
         {[](TBiffFile& f) { f.GetAutoRowHeight(0); }, "Invalid Row (-1)"},
+        // A range that runs off the sheet is refused before its first line changes.
+        {[](TBiffFile& f) { f.SetColOutlineLevel(250, 300, 2); }, "Invalid Column (299)"},
+        {[](TBiffFile& f) { f.SetColOutlineLevel(0, 3, 2); }, "Invalid Column (-1)"},
+        {[](TBiffFile& f) { f.SetRowOutlineLevel(65530, 70000, 2); }, "Invalid Row (69999)"},
+        {[](TBiffFile& f) { f.SetRowOutlineLevel(0, 3, 2); }, "Invalid Row (-1)"},
+        {[](TBiffFile& f) { f.InsertHPageBreak(70000); }, "Invalid Row (69999)"},
+        {[](TBiffFile& f) { f.InsertVPageBreak(300); }, "Invalid Column (299)"},
         {[](TBiffFile& f) { f.SetActiveSheet(3), f.GetActiveSheetVisible(); },
          "The index \"3\" of the property \"ActiveSheet\" is not in the range 1-2"},
     };

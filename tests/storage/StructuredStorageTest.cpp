@@ -360,9 +360,25 @@ class MalformedDocument : public ::testing::TestWithParam<TMalformed> {};
 
 }  // namespace
 
+namespace {
+// The stream's pieces where they lie, joined, and how many there were.
+std::vector<Byte> JoinedPieces(const TStorageStream& st, std::size_t& count) {
+    std::vector<std::span<const Byte>> pieces;
+    EXPECT_TRUE(st.PiecesInPlace(pieces));
+    count = pieces.size();
+    std::vector<Byte> joined;
+    for (const std::span<const Byte>& p : pieces) {
+        EXPECT_FALSE(p.empty());
+        joined.insert(joined.end(), p.begin(), p.end());
+    }
+    return joined;
+}
+}  // namespace
+
 // A stream whose sectors follow each other, and one from the mini stream, are handed out
-// where they lie; one whose sectors are apart, or one being written, is not, and still reads
-// whole.
+// where they lie, in one piece; one whose sectors are apart is handed out in its pieces
+// (one per run of sectors), not in one; one being written is not handed out, and each still
+// reads whole.
 TEST(StructuredStorage, StreamBytesInPlace) {
     std::vector<Byte> img = BaseDocument();
     const std::vector<Byte> big = Pattern(10 * 512, 1), small = Pattern(150, 2);
@@ -372,6 +388,7 @@ TEST(StructuredStorage, StreamBytesInPlace) {
         st.ReadBuffer(b.data(), Int64(b.size()));
         return b;
     };
+    std::size_t pieces = 0;
     {
         auto doc = StgOpenStorageOnMemory(img);
         for (auto [name, want] : {std::pair{u"Big", &big}, std::pair{u"Small", &small}}) {
@@ -380,6 +397,8 @@ TEST(StructuredStorage, StreamBytesInPlace) {
             Int64 size = -1;
             ASSERT_TRUE(st->BytesInPlace(data, size));
             EXPECT_TRUE(std::vector<Byte>(data, data + size) == *want);
+            EXPECT_TRUE(JoinedPieces(*st, pieces) == *want);
+            EXPECT_EQ(pieces, 1u);
         }
     }
     // The second sector of "Big" moved to a new sector at the end of the file.
@@ -399,6 +418,8 @@ TEST(StructuredStorage, StreamBytesInPlace) {
         Int64 size = 0;
         EXPECT_FALSE(st->BytesInPlace(data, size));
         EXPECT_TRUE(bytesOf(*st) == big);
+        EXPECT_TRUE(JoinedPieces(*st, pieces) == big);
+        EXPECT_EQ(pieces, 3u);
     }
     auto written = StgCreateDocfileOnMemory();
     auto st = written->CreateStream(u"New");
@@ -406,6 +427,8 @@ TEST(StructuredStorage, StreamBytesInPlace) {
     const Byte* data = nullptr;
     Int64 size = 0;
     EXPECT_FALSE(st->BytesInPlace(data, size));
+    std::vector<std::span<const Byte>> none;
+    EXPECT_FALSE(st->PiecesInPlace(none));
 }
 
 // A stream whose sectors lie in runs out of order: every read, wherever it starts and
@@ -430,6 +453,9 @@ TEST(StructuredStorage, ReadsAcrossScatteredRunsOfSectors) {
     const Byte* data = nullptr;
     Int64 size = 0;
     EXPECT_FALSE(st->BytesInPlace(data, size));
+    std::size_t pieces = 0;
+    EXPECT_TRUE(JoinedPieces(*st, pieces) == big);
+    EXPECT_EQ(pieces, 6u);
     for (std::size_t from = 0; from < big.size(); from += 37)
         for (std::size_t length : {1, 100, 511, 512, 513, 1500, 6000}) {
             const std::size_t want = std::min(length, big.size() - from);
