@@ -2,11 +2,13 @@
 // lists that join them and keep ROW records by row.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "BiffTestUtil.h"
+#include "platform/rtl/BigMemory.h"
 #include "spreadsheet/UBiffBaseRecordLists.h"
 #include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffOtherRecords.h"
@@ -470,18 +472,28 @@ TEST(RecordArena, RecordsMadeThereAreDestroyedOnDelete) {
     EXPECT_THROW(TBaseRecord::NewIn<TRKRecord>(&arena, BiffIds::RK, TRecordBody(4, 0)), EWorkbookException);
 }
 
+// Run alone in a process of its own: memory kept by the tests before would serve first.
 TEST(RecordArena, ABlockOfAnArenaThatWentServesTheNext) {
-    void* first = nullptr;
-    {
-        TRecordArena arena;
-        first = arena.Allocate(64);
-        std::memset(first, 0xAB, 64);
-    }
-    TRecordArena next;
-    EXPECT_EQ(next.Allocate(64), first);
-    // A block larger than the usual ones is the arena's own and is not kept.
-    void* large = next.Allocate(1 << 20);
-    std::memset(large, 0, 1 << 20);
+    // Under the address checker nothing is kept, so that a record read after its arena went
+    // is reported instead of meeting the next arena's cells.
+    if (BigMemoryChecked) GTEST_SKIP() << "big memory is plain memory under the address checker";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            void* first = nullptr;
+            {
+                TRecordArena arena;
+                first = arena.Allocate(64);
+                std::memset(first, 0xAB, 64);
+            }
+            TRecordArena next;
+            EXPECT_EQ(next.Allocate(64), first);
+            // A block larger than the usual ones is the arena's own and is not kept.
+            void* large = next.Allocate(1 << 20);
+            std::memset(large, 0, 1 << 20);
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RecordLists, RowsBySlot) {
