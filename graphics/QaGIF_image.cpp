@@ -1119,9 +1119,8 @@ void TGIFImage::ReadStream(Int64 Size, TStream* Stream, bool DecodeFirst) {
     TGifReadAhead m(Stream, std::max<Int64>(Size, 0));
     // The frames' stored data is gathered here, then copied into a block of its own size.
     std::vector<Byte> gathered;
-    auto finish = [this, &m, &gathered] {
+    auto finish = [this, &gathered] {
         gathered = {};
-        m.Finish();
         frameIndex_ = frames_.empty() ? -1 : 0;
         Changed();
     };
@@ -1201,9 +1200,15 @@ void TGIFImage::ReadStream(Int64 Size, TStream* Stream, bool DecodeFirst) {
         }
     } catch (...) {
         finish();
+        // The first fault is the one reported, whatever the rest of the range holds.
+        try {
+            m.Finish();
+        } catch (...) {
+        }
         throw;
     }
     finish();
+    m.Finish();
     if (DecodeFirst && !frames_.empty()) {
         try {
             frames_[0]->Bitmap();
