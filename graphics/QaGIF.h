@@ -81,9 +81,27 @@ using TGIFBits = int;
 struct TGIFColorItem {
     Byte Red = 0, Green = 0, Blue = 0;
 };
-struct TGIFColorTable {
-    int Count = 0;  // 0 or a power of two from 2 to 256
-    std::array<TGIFColorItem, 256> Colors{};
+// A colour table holds just its own entries, and tables with the same entries (the global
+// one, the local tables of an animation's frames) may share them: an entry set through
+// SetColor is changed in this table only.
+class TGIFColorTable {
+public:
+    int Count() const { return count_; }  // 0 or a power of two from 2 to 256
+    // Entry I; black past the count.
+    const TGIFColorItem& Color(int I) const {
+        static constexpr TGIFColorItem none{};
+        return I >= 0 && I < count_ ? entries_[size_t(I)] : none;
+    }
+    // N black entries.
+    void Resize(int N);
+    void SetColor(int I, const TGIFColorItem& C);
+    // Holds Other's entries in place of its own when they are the same.
+    void ShareIfSame(const TGIFColorTable& Other);
+    bool SharesWith(const TGIFColorTable& Other) const { return count_ > 0 && entries_ == Other.entries_; }
+
+private:
+    int count_ = 0;
+    std::shared_ptr<TGIFColorItem[]> entries_;
 };
 
 // Message texts.
@@ -246,7 +264,11 @@ private:
     friend class TGIFImage;
     void NewImage();
     void NewBitmap();
-    void LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExtension>> Extensions);
+    // The descriptor, local table and stored data at the stream's position. Gathered is
+    // scratch room for the data, kept from frame to frame; a local table the same as
+    // LastTable shares its entries, and becomes the next frame's LastTable.
+    void LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExtension>> Extensions,
+                        std::vector<Byte>& Gathered, TGIFColorTable& LastTable);
     void SaveToBitmapStream(TMemoryStream* Stream);
     int PixelBitCount() const;
     // Bytes of the decoded pixels; refuses a frame its stored data cannot fill.
@@ -332,7 +354,7 @@ public:
     Word RepeatCount() const { return repeatCount_; }
     void SetRepeatCount(Word Value);  // at most 30,000
     bool GetCorrupted() const;
-    int GetGlobalColorCount() const { return data_->ColorMap.Count; }
+    int GetGlobalColorCount() const { return data_->ColorMap.Count(); }
     TPixelFormat GetPixelFormat();
     TStrings* GetComment() const { return data_->Comment.get(); }
     void SetComment(TStrings* Value);

@@ -31,13 +31,13 @@ constexpr int FixedSizes[4] = {6, 13, 12, 0};
 [[noreturn]] void EncodeError() { throw EInvalidGraphicOperation(SGIFEncodeError); }
 
 TColor EntryColor(const TGIFColorTable& t, int i) {
-    return TColor(RGB(t.Colors[size_t(i)].Red, t.Colors[size_t(i)].Green, t.Colors[size_t(i)].Blue));
+    return TColor(RGB(t.Color(i).Red, t.Color(i).Green, t.Color(i).Blue));
 }
 
 int FindColor(const TGIFColorTable& t, TColor c) {
     if (c == clNone) return -1;
     const COLORREF rgb = ColorToRGB(c);
-    for (int i = 0; i < t.Count; ++i)
+    for (int i = 0; i < t.Count(); ++i)
         if (COLORREF(EntryColor(t, i)) == rgb) return i;
     return -1;
 }
@@ -51,9 +51,10 @@ TColor GrayColor(TColor c) {
 }
 
 void GrayTable(TGIFColorTable& t) {
-    for (int i = 0; i < t.Count; ++i) {
-        auto& e = t.Colors[size_t(i)];
-        e.Red = e.Green = e.Blue = GrayOf(e.Red, e.Green, e.Blue);
+    for (int i = 0; i < t.Count(); ++i) {
+        const TGIFColorItem& e = t.Color(i);
+        const Byte v = GrayOf(e.Red, e.Green, e.Blue);
+        t.SetColor(i, {v, v, v});
     }
 }
 
@@ -68,21 +69,24 @@ TPixelFormat CountFormat(int count) {
     return count <= 2 ? pf1bit : count <= 16 ? pf4bit : count <= 256 ? pf8bit : pf24bit;
 }
 
-void ReadTable(TStream* s, TGIFColorTable& t, int bits) {
-    t = TGIFColorTable{};
-    t.Count = 1 << bits;
+// A table of 2^bits entries; it shares Like's entries when they are the same.
+void ReadTable(TStream* s, TGIFColorTable& t, int bits, const TGIFColorTable* Like = nullptr) {
+    TGIFColorTable read;
+    read.Resize(1 << bits);
     Byte raw[768];
-    s->ReadBuffer(raw, 3 * t.Count);
-    for (int i = 0; i < t.Count; ++i) t.Colors[size_t(i)] = {raw[3 * i], raw[3 * i + 1], raw[3 * i + 2]};
+    s->ReadBuffer(raw, 3 * read.Count());
+    for (int i = 0; i < read.Count(); ++i) read.SetColor(i, {raw[3 * i], raw[3 * i + 1], raw[3 * i + 2]});
+    if (Like) read.ShareIfSame(*Like);
+    t = std::move(read);
 }
 
 // Entries past the count are written as black: a table always holds 2^bits entries.
 void WriteTable(TStream* s, const TGIFColorTable& t, int bits) {
     std::vector<Byte> raw(size_t(3) << bits, 0);
-    for (int i = 0; i < std::min(t.Count, 1 << bits); ++i) {
-        raw[size_t(3 * i)] = t.Colors[size_t(i)].Red;
-        raw[size_t(3 * i + 1)] = t.Colors[size_t(i)].Green;
-        raw[size_t(3 * i + 2)] = t.Colors[size_t(i)].Blue;
+    for (int i = 0; i < std::min(t.Count(), 1 << bits); ++i) {
+        raw[size_t(3 * i)] = t.Color(i).Red;
+        raw[size_t(3 * i + 1)] = t.Color(i).Green;
+        raw[size_t(3 * i + 2)] = t.Color(i).Blue;
     }
     s->WriteBuffer(raw.data(), Int64(raw.size()));
 }
@@ -120,6 +124,68 @@ void ReadSubBlocks(TStream* s, TStringList& lines) {
     }
 }
 
+// Reads a byte range of another stream through a small window, so that a file is parsed
+// without a copy of it whole in memory beside the frames made from it. The source is only
+// read forwards; seeking back is served from the window, and past the range reads nothing.
+class TGifReadAhead final : public TStream {
+public:
+    TGifReadAhead(TStream* Source, Int64 Size) : src_(Source), size_(Size) {}
+    Int64 Read(void* Buffer, Int64 Count) override {
+        Count = std::min(Count, size_ - pos_);
+        auto* out = static_cast<Byte*>(Buffer);
+        Int64 done = 0;
+        while (done < Count) {
+            if (pos_ >= winAt_ && pos_ < winAt_ + winLen_) {
+                const Int64 n = std::min(Count - done, winAt_ + winLen_ - pos_);
+                std::memcpy(out + done, window_.data() + (pos_ - winAt_), size_t(n));
+                pos_ += n;
+                done += n;
+            } else if (!Skip(pos_)) {
+                break;
+            } else if (Count - done >= WindowBytes) {
+                // A long run goes straight to the caller.
+                src_->ReadBuffer(out + done, Count - done);
+                read_ += Count - done;
+                pos_ += Count - done;
+                done = Count;
+            } else {
+                winAt_ = pos_;
+                winLen_ = std::min<Int64>(WindowBytes, size_ - pos_);
+                window_.resize(size_t(WindowBytes));
+                src_->ReadBuffer(window_.data(), winLen_);
+                read_ += winLen_;
+            }
+        }
+        return done;
+    }
+    Int64 Write(const void*, Int64) override { return 0; }
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+        const Int64 from = Origin == soBeginning ? 0 : Origin == soCurrent ? pos_ : size_;
+        pos_ = std::clamp<Int64>(from + Offset, 0, size_);
+        return pos_;
+    }
+    Int64 Size() override { return size_; }
+    // Leaves the source at the end of the range, as a whole read of it would.
+    void Finish() { Skip(size_); }
+
+private:
+    static constexpr Int64 WindowBytes = 64 << 10;
+    // Brings the source up to range offset At; false when it is already past it.
+    bool Skip(Int64 At) {
+        if (At < read_) return false;
+        Byte sink[4096];
+        while (read_ < At) {
+            const Int64 n = std::min<Int64>(At - read_, sizeof sink);
+            src_->ReadBuffer(sink, n);
+            read_ += n;
+        }
+        return true;
+    }
+    TStream* src_;
+    Int64 size_, pos_ = 0, read_ = 0, winAt_ = 0, winLen_ = 0;
+    std::vector<Byte> window_;
+};
+
 bool IsLoopExtension(const TExtension& e) {
     if (e.Kind != ekApplication || !e.Data || e.Data->Count() < 1) return false;
     const int n = std::min<int>(e.Fixed[0], 11);
@@ -150,8 +216,8 @@ Cardinal BgrOf(TColor c) {
 std::array<Cardinal, 256> PaletteEntries(const TGIFColorTable& t) {
     std::array<Cardinal, 256> p;
     for (int i = 0; i < 256; ++i) {
-        const TGIFColorItem& c = t.Colors[size_t(i)];
-        p[size_t(i)] = i < t.Count ? Cardinal(c.Blue) | (Cardinal(c.Green) << 8) | (Cardinal(c.Red) << 16)
+        const TGIFColorItem& c = t.Color(i);
+        p[size_t(i)] = i < t.Count() ? Cardinal(c.Blue) | (Cardinal(c.Green) << 8) | (Cardinal(c.Red) << 16)
                                    : 0x80808080u;
     }
     return p;
@@ -171,10 +237,10 @@ void ExpandRow(const Byte* Src, Cardinal* Dst, int W, int BitCount, const std::a
 
 // Whether another entry of the table holds entry Index's colour.
 bool SharesColor(const TGIFColorTable& t, int Index) {
-    const TGIFColorItem& c = t.Colors[size_t(Index)];
-    for (int i = 0; i < t.Count; ++i)
-        if (i != Index && t.Colors[size_t(i)].Red == c.Red && t.Colors[size_t(i)].Green == c.Green &&
-            t.Colors[size_t(i)].Blue == c.Blue)
+    const TGIFColorItem& c = t.Color(Index);
+    for (int i = 0; i < t.Count(); ++i)
+        if (i != Index && t.Color(i).Red == c.Red && t.Color(i).Green == c.Green &&
+            t.Color(i).Blue == c.Blue)
             return true;
     return false;
 }
@@ -210,6 +276,31 @@ std::unique_ptr<TBitmap> IndexedBitmap(const Byte* Bits, int W, int H, int BitCo
 Cardinal JiffiesToMSecs(Int64 Rate) {
     const Int64 ms = Rate * 100 / 6;
     return Cardinal(std::clamp<Int64>(ms, 0, MaxGifField * 10));
+}
+
+// ---- TGIFColorTable -----------------------------------------------------------------------------
+void TGIFColorTable::Resize(int N) {
+    count_ = std::clamp(N, 0, 256);
+    entries_ = count_ ? std::make_shared<TGIFColorItem[]>(size_t(count_)) : nullptr;
+}
+
+void TGIFColorTable::SetColor(int I, const TGIFColorItem& C) {
+    if (I < 0 || I >= count_) return;
+    if (entries_.use_count() > 1) {
+        auto own = std::make_shared<TGIFColorItem[]>(size_t(count_));
+        std::copy_n(entries_.get(), count_, own.get());
+        entries_ = std::move(own);
+    }
+    entries_[size_t(I)] = C;
+}
+
+void TGIFColorTable::ShareIfSame(const TGIFColorTable& Other) {
+    if (count_ != Other.count_ || entries_ == Other.entries_) return;
+    for (int i = 0; i < count_; ++i) {
+        const TGIFColorItem &a = entries_[size_t(i)], &b = Other.entries_[size_t(i)];
+        if (a.Red != b.Red || a.Green != b.Green || a.Blue != b.Blue) return;
+    }
+    entries_ = Other.entries_;
 }
 
 // ---- TExtension, TGIFData ---------------------------------------------------------------------
@@ -327,7 +418,7 @@ int TGIFFrame::GetHeight() {
 }
 
 int TGIFFrame::GetColorCount() {
-    if (item_->ColorMap.Count) return item_->ColorMap.Count;
+    if (item_->ColorMap.Count()) return item_->ColorMap.Count();
     if (HasBitmap()) {
         switch (bitmap_->PixelFormat()) {
         case pf1bit: return 2;
@@ -397,13 +488,14 @@ void TGIFFrame::SetComment(TStrings* Value) { GetComment()->Assign(Value); }
 int TGIFFrame::TransparentIndexToWrite() const {
     if (transparentColor_ == clNone) return -1;
     const TGIFColorTable& t = item_->ColorMap;
-    if (transparentIndex_ >= 0 && transparentIndex_ < t.Count &&
+    if (transparentIndex_ >= 0 && transparentIndex_ < t.Count() &&
         COLORREF(EntryColor(t, transparentIndex_)) == ColorToRGB(transparentColor_))
         return transparentIndex_;
     return FindColor(t, transparentColor_);
 }
 
-void TGIFFrame::LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExtension>> Extensions) {
+void TGIFFrame::LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExtension>> Extensions,
+                               std::vector<Byte>& Gathered, TGIFColorTable& LastTable) {
     extensions_ = std::move(Extensions);
     item_->ImageData = std::make_unique<TMemoryStream>();
     try {
@@ -412,20 +504,20 @@ void TGIFFrame::LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExt
         interlaced_ = d[8] & 0x40;
         if (d[8] & 0x80) {
             item_->BitsPerPixel = (d[8] & 7) + 1;
-            ReadTable(Stream, item_->ColorMap, item_->BitsPerPixel);
+            ReadTable(Stream, item_->ColorMap, item_->BitsPerPixel, &LastTable);
+            LastTable = item_->ColorMap;
             localColors_ = true;
         } else {
             localColors_ = false;
             item_->ColorMap = TGIFColorTable{};
         }
-        TMemoryStream* data = item_->ImageData.get();
+        Gathered.resize(1);
+        Stream->ReadBuffer(Gathered.data(), 1);
         Byte b = 0;
-        Stream->ReadBuffer(&b, 1);
-        data->WriteBuffer(&b, 1);
-        Byte block[256];
         while (Stream->Read(&b, 1) == 1) {
+            const size_t at = Gathered.size();
             if (b == 0) {
-                data->WriteBuffer(&b, 1);
+                Gathered.push_back(b);
                 break;
             }
             if (Stream->Size() - Stream->Position() < b) {
@@ -433,11 +525,14 @@ void TGIFFrame::LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExt
                 Stream->Seek(0, soEnd);
                 break;
             }
-            Stream->ReadBuffer(block, b);
-            data->WriteBuffer(&b, 1);
-            data->WriteBuffer(block, b);
+            Gathered.resize(at + 1 + b);
+            Gathered[at] = b;
+            Stream->ReadBuffer(Gathered.data() + at + 1, b);
         }
         if (corrupted_ && !GIFLoadCorrupted) ReadError();
+        TMemoryStream* data = item_->ImageData.get();
+        data->SetSize(Int64(Gathered.size()));
+        std::memcpy(data->Memory(), Gathered.data(), Gathered.size());
         data->SetPosition(0);
         int w = le::Load16(d + 4), h = le::Load16(d + 6);
         if (w == 0 && owner_) w = owner_->screenWidth_;
@@ -451,7 +546,7 @@ void TGIFFrame::LoadFromStream(TStream* Stream, std::vector<std::unique_ptr<TExt
             if (e->Kind != ekGraphicControl) continue;
             const Byte packed = e->Fixed[1], index = e->Fixed[4];
             if (packed & 1) {
-                if (index < item_->ColorMap.Count) {
+                if (index < item_->ColorMap.Count()) {
                     transparentColor_ = EntryColor(item_->ColorMap, index);
                     transparentIndex_ = index;
                 }
@@ -550,13 +645,12 @@ void TGIFFrame::EncodeBitmapStream(TMemoryStream* Stream) {
     const Int64 stride = DibStride(w, bitCount), imageSize = DibImageSize(w, h, bitCount);
     if (offBits < 14 + headerSize || offBits + imageSize > Int64(b.size())) EncodeError();
     interlaced_ = false;
-    item_->ColorMap = TGIFColorTable{};
-    item_->ColorMap.Count = colors;
+    item_->ColorMap.Resize(colors);
     const Int64 stored = std::min<Int64>({Int64(colors), clrUsed ? Int64(clrUsed) : colors,
                                           (offBits - 14 - headerSize) / 4});
     for (Int64 i = 0; i < stored; ++i) {
         const Byte* q = &b[size_t(14 + headerSize + 4 * i)];
-        item_->ColorMap.Colors[size_t(i)] = {q[2], q[1], q[0]};
+        item_->ColorMap.SetColor(int(i), {q[2], q[1], q[0]});
     }
     // The coder reads bottom-up rows; a top-down file is turned over first.
     std::vector<Byte> flipped;
@@ -577,7 +671,7 @@ void TGIFFrame::EncodeBitmapStream(TMemoryStream* Stream) {
     }
     item_->ImageData->SetPosition(0);
     item_->BitsPerPixel = BitsForCount(colors);
-    if (owner_ && owner_->data_->ColorMap.Count > 0) {
+    if (owner_ && owner_->data_->ColorMap.Count() > 0) {
         localColors_ = true;
     } else {
         if (owner_) {
@@ -640,7 +734,7 @@ void TGIFFrame::WriteImageDescriptor(TStream* Stream) {
     PutWord(Stream, item_->Size.Y);
     Byte packed = 0;
     if (localColors_) {
-        item_->BitsPerPixel = BitsForCount(item_->ColorMap.Count);
+        item_->BitsPerPixel = BitsForCount(item_->ColorMap.Count());
         packed = Byte(0x80 + item_->BitsPerPixel - 1);
     }
     if (interlaced_) packed |= 0x40;
@@ -684,7 +778,7 @@ void TGIFFrame::Draw(TCanvas* ACanvas, const TRect& ARect, bool Transparent) {
 
 void TGIFFrame::GrayscaleImage(bool ForceEncoding) {
     if (grayscale_ || (!HasBitmap() && !HasImageData())) return;
-    if (HasImageData() && item_->ColorMap.Count > 0) {
+    if (HasImageData() && item_->ColorMap.Count() > 0) {
         bitmap_.reset();
         const int idx = TransparentIndexToWrite();
         GrayTable(item_->ColorMap);
@@ -924,9 +1018,9 @@ HPALETTE TGIFImage::GetPalette() {
     if (!f && !frames_.empty()) f = frames_[0].get();
     if (!f) return nullptr;
     const TGIFColorTable& t = f->item_->ColorMap;
-    if (t.Count == 0) return nullptr;
+    if (t.Count() == 0) return nullptr;
     auto entries = std::make_shared<std::vector<COLORREF>>();
-    for (int i = 0; i < t.Count; ++i) entries->push_back(COLORREF(EntryColor(t, i)));
+    for (int i = 0; i < t.Count(); ++i) entries->push_back(COLORREF(EntryColor(t, i)));
     return entries;
 }
 
@@ -970,7 +1064,7 @@ bool TGIFImage::GetCorrupted() const {
 
 TPixelFormat TGIFImage::GetPixelFormat() {
     if (Empty()) return pfDevice;
-    TPixelFormat pf = CountFormat(data_->ColorMap.Count);
+    TPixelFormat pf = CountFormat(data_->ColorMap.Count());
     for (const auto& f : frames_) {
         if (!f->HasImageData()) {
             if (f->bitmap_) pf = std::max(pf, GetBitmapPixelFormat(f->bitmap_.get()));
@@ -1022,13 +1116,11 @@ void TGIFImage::ReadStream(Int64 Size, TStream* Stream, bool DecodeFirst) {
     NewImage();
     // A count above what the stream holds is refused before anything is allocated.
     if (Size > 0 && Size > Stream->Size() - Stream->Position()) throw EReadError(SReadError);
-    TMemoryStream m;
-    if (Size > 0) {
-        m.SetSize(Size);
-        Stream->ReadBuffer(m.Memory(), Size);
-        m.SetPosition(0);
-    }
-    auto finish = [this] {
+    TGifReadAhead m(Stream, std::max<Int64>(Size, 0));
+    // The frames' stored data is gathered here, then copied into a block of its own size.
+    std::vector<Byte> gathered;
+    auto finish = [this, &gathered] {
+        gathered = {};
         frameIndex_ = frames_.empty() ? -1 : 0;
         Changed();
     };
@@ -1044,8 +1136,10 @@ void TGIFImage::ReadStream(Int64 Size, TStream* Stream, bool DecodeFirst) {
             data_->ColorResBits = ((d[4] >> 4) & 7) + 1;
             if (d[4] & 0x80) {
                 ReadTable(&m, data_->ColorMap, data_->BitsPerPixel);
-                if (d[5] < data_->ColorMap.Count) backgroundColor_ = EntryColor(data_->ColorMap, d[5]);
+                if (d[5] < data_->ColorMap.Count()) backgroundColor_ = EntryColor(data_->ColorMap, d[5]);
             }
+            // Local tables like the one read before them share its entries.
+            TGIFColorTable lastTable = data_->ColorMap;
             auto atEnd = [&] { return m.Position() >= m.Size(); };
             auto nextCode = [&]() -> Byte {
                 Byte b = 0;
@@ -1084,8 +1178,8 @@ void TGIFImage::ReadStream(Int64 Size, TStream* Stream, bool DecodeFirst) {
                 }
                 if (code == 0x2C) {
                     auto f = std::make_unique<TGIFFrame>(this);
-                    if (data_->ColorMap.Count > 0) f->item_->BitsPerPixel = BitsForCount(data_->ColorMap.Count);
-                    f->LoadFromStream(&m, std::move(collected));
+                    if (data_->ColorMap.Count() > 0) f->item_->BitsPerPixel = BitsForCount(data_->ColorMap.Count());
+                    f->LoadFromStream(&m, std::move(collected), gathered, lastTable);
                     collected.clear();
                     frames_.push_back(std::move(f));
                     code = atEnd() ? Byte(0x3B) : nextCode();
@@ -1106,9 +1200,15 @@ void TGIFImage::ReadStream(Int64 Size, TStream* Stream, bool DecodeFirst) {
         }
     } catch (...) {
         finish();
+        // The first fault is the one reported, whatever the rest of the range holds.
+        try {
+            m.Finish();
+        } catch (...) {
+        }
         throw;
     }
     finish();
+    m.Finish();
     if (DecodeFirst && !frames_.empty()) {
         try {
             frames_[0]->Bitmap();
@@ -1152,17 +1252,17 @@ void TGIFImage::WriteStream(TStream* Stream, bool WriteSize) {
     PutWord(&buf, screenHeight_);
     const TGIFColorTable& global = data_->ColorMap;
     int globalBits = 0;
-    if (global.Count == 0) {
+    if (global.Count() == 0) {
         PutByte(&buf, 0);
         PutByte(&buf, 0);
     } else {
-        globalBits = BitsForCount(global.Count);
+        globalBits = BitsForCount(global.Count());
         const int resBits = std::clamp(data_->BitsPerPixel, 1, 8);
         PutByte(&buf, Byte(0x80 + ((globalBits - 1) << 4) + (resBits - 1)));
         PutByte(&buf, Byte(std::max(0, FindColor(global, backgroundColor_))));
     }
     PutByte(&buf, data_->AspectRatio);
-    if (global.Count) WriteTable(&buf, global, globalBits);
+    if (global.Count()) WriteTable(&buf, global, globalBits);
     if (looping_ && Count() > 1) {
         const Byte loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
                              3, 1, Byte(repeatCount_ & 0xFF), Byte(repeatCount_ >> 8), 0};
@@ -1220,7 +1320,7 @@ void TGIFImage::Grayscale(bool ForceEncoding) {
     for (auto& f : frames_) f->GrayscaleImage(ForceEncoding);
     if (backgroundColor_ != clNone) {
         UniqueImage();
-        if (data_->ColorMap.Count == 0) {
+        if (data_->ColorMap.Count() == 0) {
             backgroundColor_ = GrayColor(backgroundColor_);
         } else {
             const int i = FindColor(data_->ColorMap, backgroundColor_);

@@ -59,14 +59,20 @@ struct GifFile {
     GifFile& Loop(int count) {
         return Extension(0xFF, std::string("\x0bNETSCAPE2.0"), {std::string{1, char(count & 0xFF), char(count >> 8)}});
     }
-    // An image whose pixels are (x + y) mod 4, encoded by our coder.
-    GifFile& Image(int left, int top, int w, int h, int descW = -1) {
+    // An image whose pixels are (x + y) mod 4, encoded by our coder; with localBits, a local
+    // table of 2^localBits entries, entry i = (i, 255 - i, shade).
+    GifFile& Image(int left, int top, int w, int h, int descW = -1, int localBits = 0, Byte shade = 0) {
         b += char(0x2C);
         Word16(left);
         Word16(top);
         Word16(descW < 0 ? w : descW);
         Word16(h);
-        b += char(0);
+        b += char(localBits ? 0x80 | (localBits - 1) : 0);
+        for (int i = 0; localBits && i < (1 << localBits); ++i) {
+            b += char(i);
+            b += char(255 - i);
+            b += char(shade);
+        }
         gfxtest::Frame f(w, h, 8);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) f.Set(x, y, Byte((x + y) % 4));
@@ -432,6 +438,64 @@ TEST(GifImage, DecodingHoldsOnlyThePicture) {
         EXPECT_EQ(same.Canvas()->Pixels(1, 0), transparent == 1 ? clLime : clRed);
         EXPECT_EQ(same.Canvas()->Pixels(0, 0), clBlack);
         EXPECT_EQ(same.Canvas()->Pixels(2, 0), clBlue);
+    }
+}
+
+// A long animation of small frames, each with its own table, as such files are written: the
+// file is read without a copy of it whole beside the frames, and tables alike are held once,
+// each frame keeping its own colours all the same.
+TEST(GifImage, ManySmallFramesLoadWithoutCopies) {
+    constexpr int Frames = 3000;
+    GifFile f("GIF89a", 16, 16, 0);
+    for (int n = 0; n < Frames; ++n) f.Control(0x09, 4, 0).Image(0, 0, 16, 16, -1, 8, n == 1 ? 7 : 0);
+    f.End();
+    zvtest::TTempDir dir;
+    const std::string path = dir.File("many_frames.gif");
+    {
+        TMemoryStream out;
+        out.WriteBuffer(f.b.data(), Int64(f.b.size()));
+        out.SaveToFile(path.c_str());
+    }
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile);
+        TGIFImage gif;
+        TMemoryStream s;
+        if (!fromFile) {
+            s.WriteBuffer(f.b.data(), Int64(f.b.size()));
+            s.WriteBuffer("tail", 4);
+            s.SetPosition(0);
+        }
+        {
+            zvtest::TAllocationMeter meter;
+            if (fromFile)
+                gif.LoadFromFile(path.c_str());
+            else
+                gif.ReadStream(Int64(f.b.size()), &s, false);
+            // Each frame's table alone, held again, would be 768 of the file's ~880 bytes a frame.
+            EXPECT_LT(meter.PeakBytes(), Int64(f.b.size()) / 2);
+        }
+        if (!fromFile) EXPECT_EQ(s.Position(), Int64(f.b.size()));
+        ASSERT_EQ(gif.Count(), Frames);
+        for (int n : {0, 1, 2, Frames - 1}) {
+            SCOPED_TRACE(n);
+            TBitmap* b = gif.Frames(n)->Bitmap();
+            ASSERT_EQ(b->Width(), 16);
+            EXPECT_EQ(b->Canvas()->Pixels(1, 0), TColor(RGB(1, 254, n == 1 ? 7 : 0)));
+            EXPECT_EQ(b->Canvas()->Pixels(15, 15), TColor(RGB(2, 253, n == 1 ? 7 : 0)));
+            EXPECT_EQ(gif.Frames(n)->TransparentColor(), TColor(RGB(0, 255, n == 1 ? 7 : 0)));
+        }
+        // Graying one frame leaves the frames that held the same table as they were.
+        gif.Frames(2)->GrayscaleImage(false);
+        const Byte v = Byte((77 * 1 + 150 * 254) / 256);
+        EXPECT_EQ(gif.Frames(2)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(v, v, v)));
+        EXPECT_EQ(gif.Frames(3)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(1, 254, 0)));
+        EXPECT_EQ(gif.Frames(0)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(1, 254, 0)));
+        // Written back, every frame keeps its own table.
+        TGIFImage back;
+        Load(back, Save(gif), false);
+        EXPECT_EQ(back.Frames(2)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(v, v, v)));
+        EXPECT_EQ(back.Frames(3)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(1, 254, 0)));
+        EXPECT_EQ(back.Frames(1)->Bitmap()->Canvas()->Pixels(1, 0), TColor(RGB(1, 254, 7)));
     }
 }
 
