@@ -173,7 +173,9 @@ void ZIzeDavudaVeda::RestoreRowCells(int ARow, TStringList* Items) {
 void ZIzeDavudaVeda::MoveRowData(int ToRow, int FromRow) {
     if (ToRow == FromRow) return;
     FUpdateCells = false;
-    const int cols = std::max(StoreColCount() + 1, StoredCols(FromRow));
+    // ToRow may hold cells behind a lowered column count that FromRow lacks: they are
+    // overwritten too, or a record moved away would still sit there.
+    const int cols = std::max({StoreColCount() + 1, StoredCols(FromRow), StoredCols(ToRow)});
     for (int c = 0; c < cols; ++c) {
         SetCells(c, ToRow, Cells(c, FromRow));
         SetObjects(c, ToRow, Objects(c, FromRow));

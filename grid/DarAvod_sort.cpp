@@ -537,7 +537,11 @@ void ZIzeDavudaVeda::SortByColumn(int ACol) {
     if (RowCount() < 2) return;
     sortSign_ = sortSettings_->Direction() == sdAscending ? 1 : -1;
     const int last = RowCount() - fixedFooters_ - 2;
-    for (bool swapped = true; swapped;) {
+    // A consistent order settles within one pass per row. The automatic style comes from the
+    // first row alone, so a check box met by a text can order the two each way; the passes
+    // stop there rather than swap the pair for ever.
+    int passes = std::max(0, last - TBaseGrid::FixedRows() + 2);
+    for (bool swapped = true; swapped && passes-- > 0;) {
         swapped = false;
         for (int i = TBaseGrid::FixedRows(); i <= last; ++i) {
             if (Compare(ACol, i, i + 1, sortSettings_->Direction()) == sortSign_) {

@@ -7,10 +7,13 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 #include "GridTestUtil.h"
 #include "grid/RorArar.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ScopeExit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -476,6 +479,28 @@ TEST(Sort, AdjacentSwapSortReachesRowsPastSixteenBits) {
     s->SortSettings()->SetDirection(sdDescending);
     s->SortByColumn(0);
     EXPECT_EQ(Column(*s, 0), (Texts{"c", "b", "a", "a"}));
+}
+
+// The automatic style is read from the first row of each pair, so a checked box with no text
+// sorts after a text, and that text sorts after the empty box: the passes must still end.
+// Run in a child so a sort that never ends fails by its alarm instead of hanging the run.
+TEST(Sort, AdjacentSwapSortEndsWhenTwoRowsOrderEachWay) {
+    const int code = zvtest::WaitChild(zvtest::StartChild([] {
+        auto g = MakeGrid({{"a"}, {""}, {"x"}, {"b"}});
+        g->AddCheckBox(0, 2, true, false);
+        ::alarm(10);
+        g->SortByColumn(0);
+        Texts texts = Column(*g, 0);
+        std::sort(texts.begin(), texts.end());
+        int boxes = 0;
+        for (int r = 1; r < g->RowCount(); ++r) boxes += g->HasCheckBox(0, r);
+        // Nothing is lost on the way and the box stays with its empty text.
+        if (texts != Texts{"", "a", "b", "x"} || boxes != 1) return 1;
+        for (int r = 1; r < g->RowCount(); ++r)
+            if (g->HasCheckBox(0, r) && !g->GetCellEx(0, r).empty()) return 2;
+        return 0;
+    }));
+    EXPECT_EQ(code, 0) << "128 + 14 is the alarm: the sort swapped the pair for ever";
 }
 
 TEST(Sort, SortLineSwapsRowsInTheWrongOrder) {

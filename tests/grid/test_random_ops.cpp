@@ -662,6 +662,31 @@ TEST_P(RandomRecords, EveryRecordFreedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomRecords, ::testing::Range(1u, 41u));
 
+// A row moving up over a hidden one may be narrower than it: a row inserted after the column
+// count was lowered holds fewer cells than one from before. The hidden row's record behind
+// the count goes into its item and must leave the store slot the narrower row now fills.
+TEST(RandomStoreCases, HiddenRowsCellsBehindTheColumnCountLeaveTheStore) {
+    const long before = TCellProperties::LiveCount();
+    {
+        StoreGrid g(nullptr);
+        g.SetColCount(6);
+        g.SetRowCount(4);
+        g.GetCellProperties(5, 1)->SetBrushColor(clRed);
+        g.SetColCount(3);
+        g.InsertRows(2, 1);
+        ASSERT_LT(g.StoredCols(2), g.StoredCols(1));
+        g.HideRowsEx(1, 1);
+        const ::testing::AssertionResult accounted = RecordsAccounted(g, before);
+        EXPECT_TRUE(accounted);
+        // Otherwise the grid would free the record twice on its way out.
+        if (!accounted) g.SetObjects(5, 1, nullptr);
+        g.UnHideRowsAll();
+        EXPECT_TRUE(RecordsAccounted(g, before));
+        EXPECT_EQ(ColorOf(g.Objects(5, 1)), clRed);
+    }
+    EXPECT_EQ(TCellProperties::LiveCount(), before);
+}
+
 // The store operations in random order, both counts lowered and raised among them, each
 // followed by a look at which records exist: every record alive is held by exactly one slot
 // of the store (behind the counts too) or of a hidden row, and none is left after the grid.
@@ -670,7 +695,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomRecords, ::testing::Range(1u, 41u));
 //     QT_QPA_PLATFORM=offscreen build-asan/tests/grid/test_grid --gtest_filter='Seeds/RandomStore.*'
 class RandomStore : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(RandomStore, DISABLED_RecordsLiveAsLongAsTheirSlot) {
+TEST_P(RandomStore, RecordsLiveAsLongAsTheirSlot) {
     std::mt19937 rng(GetParam() * 7919u);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const TColor colors[] = {clRed, clBlue, clGreen};
