@@ -6,9 +6,9 @@
 
 class TFileLock {
 public:
-    // Waiters queue in the kernel and are served in turn: long enough for the rewrites of
-    // ours queued before (tens of milliseconds each); a holder past it is stuck or not ours.
-    static constexpr int kWaitMs = 3000;
+    // Waiters queue in the kernel: long enough for the rewrites of ours queued before, tens
+    // of milliseconds each but far more on a busy disk; a holder past it is stuck or not ours.
+    static constexpr int kWaitMs = 10000;
     // Locks an open file; the descriptor stays the caller's.
     explicit TFileLock(int fd, int waitMs = kWaitMs);
     // Opens a file or folder for reading and locks it. A path that cannot be opened is
