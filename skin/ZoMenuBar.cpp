@@ -495,10 +495,16 @@ void TZoCustomItem::Popup(TZoItemView* View, int X, int Y, TRect Rect) {
         if (bottom() > m.Bottom) w->SetTop(m.Bottom - w->Height());
     }
     w->ShowPopup();
+    // A click in the loop may free the form that owns the drop-down, the parent view's
+    // window and this item with it: what went is neither freed again nor touched.
+    TControlFreeGuard windowGone(w.get());
+    std::unique_ptr<TControlFreeGuard> viewGone;
+    if (View && View->Control) viewGone = std::make_unique<TControlFreeGuard>(View->Control);
     // The link to the open drop-down goes with it, however its loop ends.
     if (View) View->ChildView = w->View();
     auto unlink = ScopeExit([&] {
-        if (View) View->ChildView = nullptr;
+        if (windowGone.Freed()) (void)w.release();
+        if (View && !(viewGone && viewGone->Freed())) View->ChildView = nullptr;
     });
     w->EnterLoop();
 }

@@ -43,7 +43,7 @@ protected:
         watchdog_->SetInterval(4000);
         watchdog_->SetOnTimer([this](TObject*) {
             fired_ = true;
-            PostMessage(form_->Handle(), WM_QUIT, 0, 0);
+            if (form_) PostMessage(form_->Handle(), WM_QUIT, 0, 0);
         });
     }
     void TearDown() override {
@@ -220,6 +220,38 @@ TEST_F(MenuLoop, AClickMayFreeTheWholeMenuBar) {
     qtdrv::ProcessEvents();
     EXPECT_EQ(bar_, nullptr);
 }
+
+// The form owns the bar, the items and the open drop-downs: a click that frees it frees them
+// all while their loops are still on the stack, and the click is not lost.
+struct FreeFormCase {
+    const char* name;
+    std::vector<Word> keys;  // to the item whose click frees the form
+    int depth;               // drop-downs open when it is clicked
+};
+
+class MenuLoopFreeForm : public MenuLoop, public ::testing::WithParamInterface<FreeFormCase> {};
+
+TEST_P(MenuLoopFreeForm, AClickMayFreeTheFormThatOwnsTheMenu) {
+    const FreeFormCase& c = GetParam();
+    // Without the click window a click runs at once, inside the loops.
+    delete ClickHandler;
+    TZoCustomItem* target = c.depth == 1 ? file_->Items(1) : recent_->Items(1);
+    target->OnClick = [this](TObject*) {
+        delete form_;
+        form_ = nullptr;
+    };
+    for (Word k : c.keys) Key(k);
+    bar_->EnterLoop();
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(form_, nullptr);
+    EXPECT_EQ(QueuedMessageCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuLoopFreeForm,
+                         ::testing::Values(FreeFormCase{"FromADropDown", {VK_DOWN, VK_DOWN, VK_RETURN}, 1},
+                                           FreeFormCase{"FromASubMenu",
+                                                        {VK_DOWN, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A menu whose window, or the form it belongs to, goes while its loop waits ends its loop
 // rather than wait for input that cannot come.
