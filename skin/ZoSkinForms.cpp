@@ -154,6 +154,21 @@ void TZoSkinForm::InvalidateObject(TZoSkinObject* Element) {
     UpdateNonClientArea();
 }
 
+void TZoSkinForm::FollowClientElement() {
+    TCustomForm* form = GetForm();
+    if (reframing_ || Loading() || !client_ || !form || !form->OwnFrame() || !form->HandleAllocated()) return;
+    // A rolled element sized itself only: its siblings, the client among them, line up again.
+    formObject_->Aligning();
+    // Margins, so that a size the window has not taken yet is no move.
+    const TRect c = GetClientBounds(), own = form->OwnClientRect();
+    if (c.Left == own.Left && c.Top == own.Top && FullWidth() - c.Right == form->Width() - own.Right &&
+        FullHeight() - c.Bottom == form->Height() - own.Bottom)
+        return;
+    reframing_ = true;
+    auto done = ScopeExit([this] { reframing_ = false; });
+    form->FrameChanged();
+}
+
 void TZoSkinForm::UpdateForm() {
     if (Loading()) return;
     UpdateNonClientArea();
@@ -362,6 +377,7 @@ void TZoSkinForm::NCMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     pressed_ = nullptr;
     // The button's action may close the form and free this decorator.
     if (e && e == pressed) e->MouseUp(Button, x, y);
+    if (!alive.expired()) FollowClientElement();
 }
 
 void TZoSkinForm::DoTimer(TObject*) {

@@ -82,8 +82,13 @@ private:
     // The element tree takes the active flag and the window state (which shows and hides the
     // caption buttons).
     void FollowWindowState();
+    // After an element's action (a panel of the skin rolled beside the client): the elements
+    // line up again, and the window asks for its frame again when the client element no
+    // longer lies where the frame was last calculated.
+    void FollowClientElement();
 
     TZoSkinEngine* engine_ = nullptr;
+    bool reframing_ = false;
     std::unique_ptr<TTimer> timer_;
     AnsiString skinObject_ = "Form";
     std::unique_ptr<TZoSkinObject> formObject_;

@@ -478,3 +478,47 @@ TEST_F(SkinForm, TheSampleSkinsCaptionButtonsLeaveNoHolesNorGaps) {
         EXPECT_EQ(black, 0);
     }
 }
+
+// The sample skin's roll button rolls its left panel to 8 pixels and back: the client area
+// follows the panel each way, so the form's own client control fills the strip it freed.
+TEST_F(SkinForm, RollingTheSkinsPanelMovesTheClientArea) {
+    BuildSampleSkin(list_->Skins()->Add()->Source());
+    engine->SetSkinIndex(list_->Skins()->Count() - 1);
+    Decorate(400, 300);
+    auto* body = new TPanel(form_);
+    body->SetParent(form_);
+    body->SetAlign(alClient);
+    body->SetBevelOuter(bvNone);
+    body->SetColor(clRed);
+    form_->Show();
+    qtdrv::ProcessEvents();
+    TZoSkinObject* tree = deco->FormObject();
+    TZoSkinObject* panel = tree->FindObjectByName("Panel");
+    TZoSkinObject* roll = tree->FindObjectByName("Roll");
+    ASSERT_TRUE(panel && roll);
+    const int edge = panel->Left();
+    const struct {
+        int panelWidth;
+    } steps[] = {{8}, {80}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.panelWidth);
+        const TRect r = roll->GetBoundsRect();
+        const LPARAM at = ScreenPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        form_->Perform(WM_NCLBUTTONDOWN, HTBORDER, at);
+        form_->Perform(WM_NCLBUTTONUP, HTBORDER, at);
+        qtdrv::ProcessEvents();
+        ASSERT_EQ(panel->Width(), s.panelWidth);
+        EXPECT_EQ(form_->OwnClientRect().Left, edge + s.panelWidth);
+        EXPECT_EQ(body->Width(), deco->Width() - 8 - s.panelWidth);
+        TBitmap shown;
+        qtdrv::GrabFrame(form_, shown);
+        const int y = 150;
+        EXPECT_EQ(Rgb(shown.Canvas()->Pixels(edge + s.panelWidth - 1, y)), Rgb(ColorToRGB(TColor(0x00E0D0C0))))
+            << "the panel's last column";
+        EXPECT_EQ(Rgb(shown.Canvas()->Pixels(edge + s.panelWidth, y)), Rgb(ColorToRGB(clRed)))
+            << "the client starts right of it";
+        EXPECT_EQ(Rgb(shown.Canvas()->Pixels(edge + 8 + 40, y)),
+                  Rgb(ColorToRGB(s.panelWidth == 8 ? clRed : TColor(0x00E0D0C0))))
+            << "the strip the roll freed";
+    }
+}
