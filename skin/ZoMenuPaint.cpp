@@ -263,14 +263,14 @@ void TZoCustomItem::DrawItem(TCanvas* Canvas, TZoItemView* View, TRect Rect, boo
     DrawCaption(this, Canvas, Caption(), text, kLeft, !Hot);
     if (ShortCut() != 0) {
         TRect sc = text;
-        sc.Right -= 22;
+        sc.Right -= kArrowColumn;
         Canvas->Font()->SetColor(colour);
         DrawCaption(this, Canvas, ShortCutText(ShortCut()), sc, kRight, !Hot);
     }
     if (Count() > 0 && MenuArrow) {
         TRect a = Rect;
         a.Right -= 2;
-        a.Left = a.Right - 22;
+        a.Left = a.Right - kArrowColumn;
         // The arrow takes the text colour: a tinted copy, transparent on magenta.
         const TColor tint = ColorToRGB(Canvas->Font()->Color());
         TBitmap arrow(MenuArrow->Width(), MenuArrow->Height(), pf32bit);

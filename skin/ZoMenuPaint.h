@@ -10,6 +10,9 @@ extern int MenuWidthMetric;
 extern int MenuHeightMetric;
 // The 20 x 20 sub-menu arrow on magenta, transparent.
 extern TBitmap* MenuArrow;
+// The column at a drop-down row's right end kept for the sub-menu arrow: shortcuts end left
+// of it.
+constexpr int kArrowColumn = 22;
 // Whether the system locale reads right to left (no such locale here; tests set it).
 extern bool RightToLeftLocale;
 

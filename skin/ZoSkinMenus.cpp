@@ -39,9 +39,9 @@ void Prepare(TZoSkinObject* o, const TRect& r, const WideString& text, TZoState 
     o->SetState(state);
 }
 
-// The sub-menu arrow in the rightmost 22 pixels, in the canvas font's colour.
+// The sub-menu arrow in the rightmost column, in the canvas font's colour.
 void DrawSubMenuArrow(TCanvas* c, const TRect& r) {
-    const int w = std::min(22, r.Width()), h = r.Height();
+    const int w = std::min(kArrowColumn, r.Width()), h = r.Height();
     if (w <= 0 || h <= 0) return;
     TBitmap strip(w, h, pf32bit);
     TRect s{0, 0, w, h};
@@ -188,8 +188,11 @@ void TZoSkinItem::DrawPopupItem(TCanvas* Canvas, TRect Rect, TZoState State) {
     const int glyph = GetGlyphSize();
     popupItem_->Enabled = Enabled();
     popupItem_->ShortCutText = ShortCut() != 0 ? ShortCutText(ShortCut()) : WideString();
-    // The caption starts after the glyph column; the element keeps the raised margin.
+    // The caption starts after the glyph column, and the shortcut ends before the sub-menu
+    // arrow's column (the width measured leaves room for both): the element keeps the raised
+    // margins.
     if (popupItem_->TextMarginLeft < glyph) popupItem_->TextMarginLeft = glyph;
+    if (popupItem_->TextMarginRight < kArrowColumn) popupItem_->TextMarginRight = kArrowColumn;
     popupItem_->Draw(Canvas);
     // The element's font with its state's colour is the ink of the glyph and the arrow.
     UseElementFont(Canvas, popupItem_);

@@ -154,6 +154,35 @@ TEST_F(SkinMenus, ItemsPaintOnTheSkinsElements) {
     EXPECT_EQ(popupItem->State(), ssNormal);
 }
 
+// The shortcut ends where the sub-menu arrow's column starts, clear of the drop-down's right
+// edge, whatever right margin the skin's item element has.
+TEST_F(SkinMenus, TheShortcutKeepsClearOfTheRightEdge) {
+    Load(Menus());
+    auto* cut = Item(u"Cut");
+    root_->SetSkinEngine(engine_);
+    cut->SetShortCut(ShortCut('X', {ssCtrl}));
+    const int width = 120;
+    auto inkColumns = [&](int from, int to) {
+        int n = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < 18; ++y)
+                if (At(x, y) != Rgb(formskin::kPopupItem)) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    for (int margin : {0, 4, 30}) {
+        SCOPED_TRACE(margin);
+        cut->PopupItemObject()->TextMarginRight = margin;
+        Clear();
+        cut->DrawItem(C(), drop_.get(), {0, 0, width, 18}, false, false);
+        const int column = std::max(margin, 22);
+        EXPECT_EQ(inkColumns(width - column, width), 0);
+        EXPECT_GT(inkColumns(width - column - 12, width - column), 0) << "the shortcut ends at the column";
+    }
+}
+
 TEST_F(SkinMenus, WithoutASeparatorElementTheItemDrawsItsLine) {
     formskin::TOptions o = Menus(10);
     o.separator = false;
