@@ -481,10 +481,16 @@ TEST_F(SkinForm, TheSampleSkinsCaptionButtonsLeaveNoHolesNorGaps) {
 
 // The sample skin's roll button rolls its left panel to 8 pixels and back: the client area
 // follows the panel each way, so the form's own client control fills the strip it freed.
-TEST_F(SkinForm, RollingTheSkinsPanelMovesTheClientArea) {
+// With a shadow too, whose band widens the window but not the form.
+class SkinFormRoll : public SkinForm, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SkinFormRoll, RollingTheSkinsPanelMovesTheClientArea) {
     BuildSampleSkin(list_->Skins()->Add()->Source());
     engine->SetSkinIndex(list_->Skins()->Count() - 1);
-    Decorate(400, 300);
+    Decorate(400, 300, [](TZoSkinForm* d) {
+        d->Shadow()->SetEnabled(GetParam() > 0);
+        d->Shadow()->SetSize(GetParam());
+    });
     auto* body = new TPanel(form_);
     body->SetParent(form_);
     body->SetAlign(alClient);
@@ -522,3 +528,5 @@ TEST_F(SkinForm, RollingTheSkinsPanelMovesTheClientArea) {
             << "the strip the roll freed";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shadow, SkinFormRoll, ::testing::Values(0, 6));
