@@ -2,18 +2,38 @@
 // A maximised MDI child's controls in its frame's menu bar: the child has no caption bar of
 // its own then, so its icon (with its system menu) and its minimise, restore and close
 // buttons move into the bar, and leave it when the child is restored, hidden or gone.
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
-#include <QStyle>
 #include <QToolButton>
 
 #include "platform/controls/FormsQt.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/QtBridge.h"
 
 namespace {
+
+// A caption button as the window system draws it (DrawFrameControl), pushed while held.
+class TCaptionButton : public QAbstractButton {
+public:
+    TCaptionButton(QWidget* parent, unsigned kind) : QAbstractButton(parent), kind_(kind) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        TBitmap picture(width(), height(), pf24bit);
+        TRect r{0, 0, width(), height()};
+        DrawFrameControl(picture.Canvas(), r, DFC_CAPTION, kind_ | (isDown() ? DFCS_PUSHED : 0u));
+        QPainter(this).drawImage(0, 0, BitmapImage(&picture));
+    }
+
+private:
+    unsigned kind_;
+};
 
 // The size of a caption button in the bar: small enough to leave the bar's height alone.
 constexpr int ButtonWidth = 16;
@@ -39,10 +59,10 @@ public:
         auto* row = new QHBoxLayout(buttons_);
         row->setContentsMargins(0, 0, 2, 0);
         row->setSpacing(0);
-        minimize_ = Button(row, "zvMdiMinimize", QStyle::SP_TitleBarMinButton, [](QMdiSubWindow* s) { s->showMinimized(); });
-        restore_ = Button(row, "zvMdiRestore", QStyle::SP_TitleBarNormalButton, [](QMdiSubWindow* s) { s->showNormal(); });
+        minimize_ = Button(row, "zvMdiMinimize", DFCS_CAPTIONMIN, [](QMdiSubWindow* s) { s->showMinimized(); });
+        restore_ = Button(row, "zvMdiRestore", DFCS_CAPTIONRESTORE, [](QMdiSubWindow* s) { s->showNormal(); });
         row->addSpacing(2);
-        close_ = Button(row, "zvMdiClose", QStyle::SP_TitleBarCloseButton, [](QMdiSubWindow* s) { s->close(); });
+        close_ = Button(row, "zvMdiClose", DFCS_CAPTIONCLOSE, [](QMdiSubWindow* s) { s->close(); });
         buttons_->hide();
     }
 
@@ -84,14 +104,11 @@ public:
 
 private:
     static QString Name() { return QStringLiteral("zvMdiMenuControls"); }
-    QToolButton* Button(QHBoxLayout* row, const char* name, QStyle::StandardPixmap picture,
-                        void (*action)(QMdiSubWindow*)) {
-        auto* b = new QToolButton(buttons_);
+    QAbstractButton* Button(QHBoxLayout* row, const char* name, unsigned kind, void (*action)(QMdiSubWindow*)) {
+        auto* b = new TCaptionButton(buttons_, kind);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedSize(ButtonWidth, ButtonHeight);
-        b->setIconSize(QSize(ButtonWidth - 4, ButtonHeight - 4));
-        b->setIcon(b->style()->standardIcon(picture, nullptr, b));
         row->addWidget(b);
         // Queued: the child may be freed by what the click starts, and the button with it.
         QObject::connect(b, &QToolButton::clicked, this, [this, action] {
@@ -111,9 +128,9 @@ private:
     QPointer<QMdiSubWindow> sub_;
     QToolButton* icon_ = nullptr;
     QWidget* buttons_ = nullptr;
-    QToolButton* minimize_ = nullptr;
-    QToolButton* restore_ = nullptr;
-    QToolButton* close_ = nullptr;
+    QAbstractButton* minimize_ = nullptr;
+    QAbstractButton* restore_ = nullptr;
+    QAbstractButton* close_ = nullptr;
 };
 
 }  // namespace
