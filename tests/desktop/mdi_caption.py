@@ -55,18 +55,14 @@ def restore_import(env, main_window, caption):
     menu, item, child, _ = IMPORT
     merged = "%s - [%s]" % (caption, child)
     area = window_client(env, main_window)["area"]
-    open_menu_item(env, main_window, menu, item)
-    check(wait_for(lambda: window_name(env, main_window) == merged, 15), "the import opens maximised")
-    time.sleep(0.5)
-    click_menu_bar_button(env, main_window, CLOSE_BUTTON)
-    back = wait_for(lambda: window_name(env, main_window) == caption, 10)
-    check(back, "the menu bar's close button closes it: " + window_name(env, main_window))
-    open_menu_item(env, main_window, menu, item)
-    check(wait_for(lambda: window_name(env, main_window) == merged, 15), "the import opens maximised again")
-    time.sleep(0.5)
-    click_menu_bar_button(env, main_window, RESTORE_BUTTON)
-    back = wait_for(lambda: window_name(env, main_window) == caption, 10)
-    check(back, "the menu bar's restore button restores it: " + window_name(env, main_window))
+    for button, what, again in ((CLOSE_BUTTON, "close button closes", ""), (RESTORE_BUTTON, "restore button restores",
+                                                                            " again")):
+        open_menu_item(env, main_window, menu, item)
+        check(wait_for(lambda: window_name(env, main_window) == merged, 15), "the import opens maximised" + again)
+        time.sleep(0.5)
+        click_menu_bar_button(env, main_window, button)
+        back = wait_for(lambda: window_name(env, main_window) == caption, 10)
+        check(back, "the menu bar's %s it: %s" % (what, window_name(env, main_window)))
     # Restored, not closed: its own caption bar is at the top of the MDI area, where a closed
     # child leaves the workspace's colour (as right of the restored form).
     time.sleep(0.5)
