@@ -79,7 +79,7 @@ public:
         const bool was = sub_ != nullptr;
         sub_ = sub;
         if (!sub) {
-            if (!was && !icon_->isVisible() && !buttons_->isVisible()) return false;
+            if (!was && icon_->isHidden() && buttons_->isHidden()) return false;
             Place(nullptr, Qt::TopLeftCorner, icon_);
             Place(nullptr, Qt::TopRightCorner, buttons_);
             icon_->hide();
