@@ -198,13 +198,14 @@ void TScoreEntryForm::BuildForm(const TLayout& layout) {
 
 void TScoreEntryForm::SetUpGridColumns() {
     // A title keeps the grid's text margin on both sides, also in a face wider than the
-    // one the widths were chosen for: its column is at least that wide.
+    // one the widths were chosen for: its column is at least that wide, measured on the
+    // grid's own canvas in the font the grid draws its titles with.
     constexpr int TextMargin = 2;
-    TBitmap meter(1, 1, pf24bit);
-    meter.Canvas()->Font()->Assign(StringGrid1->Font());
+    TCanvas* meter = StringGrid1->Canvas();
+    meter->Font()->Assign(StringGrid1->Font());
     for (int c = 0; c < int(columns_.size()); ++c) {
         const TColumnSpec& spec = columns_[std::size_t(c)];
-        StringGrid1->SetColWidths(c, std::max(spec.Width, meter.Canvas()->TextWidth(spec.Title) + 2 * TextMargin));
+        StringGrid1->SetColWidths(c, std::max(spec.Width, meter->TextWidth(spec.Title) + 2 * TextMargin));
         StringGrid1->SetCells(c, 0, spec.Title);
     }
     StringGrid1->SetOptions(StringGrid1->Options() << goDrawFocusSelected);

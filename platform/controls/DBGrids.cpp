@@ -276,7 +276,18 @@ TColumn* TDBGridColumns::Add() {
             building_ = false;
         }
     }
-    return static_cast<TColumn*>(TCollection::Add());
+    // The column joins the list in its base's constructor, before it is a column: the grid
+    // hears of it once it is whole.
+    BeginUpdate();
+    TCollectionItem* item = nullptr;
+    try {
+        item = TCollection::Add();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    return static_cast<TColumn*>(item);
 }
 
 void TDBGridColumns::SetState(TDBGridColumnsState s) {

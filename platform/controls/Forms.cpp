@@ -43,7 +43,12 @@ void ShowMdiFrameTitle(QWidget* frame) {
     if (frame->windowTitle() != title) frame->setWindowTitle(title);
 }
 
-// Keeps the frame's title with its child: shown, hidden, maximised or restored, retitled.
+// The frame shows what its maximised child lost with its caption bar: the caption in the
+// frame's title, the icon and buttons in the frame's menu bar.
+void FollowMdiChild(QWidget* frame);
+
+// Keeps the frame's title and menu bar with its child: shown, hidden, maximised or restored,
+// retitled.
 class TMdiTitleWatch : public QObject {
 public:
     explicit TMdiTitleWatch(QMdiSubWindow* sub) : QObject(sub) { sub->installEventFilter(this); }
@@ -55,7 +60,8 @@ protected:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
         case QEvent::WindowTitleChange:
-            if (QMdiArea* area = static_cast<QMdiSubWindow*>(o)->mdiArea()) ShowMdiFrameTitle(area->window());
+        case QEvent::WindowIconChange:
+            if (QMdiArea* area = static_cast<QMdiSubWindow*>(o)->mdiArea()) FollowMdiChild(area->window());
             break;
         default:
             break;
@@ -87,6 +93,18 @@ protected:
 private:
     TCustomForm* form_;
 };
+
+void FollowMdiChild(QWidget* frame) {
+    ShowMdiFrameTitle(frame);
+    if (!frame) return;
+    // The menu bar once the child is done with its change: a state change reaches the watch
+    // before the sub-window has laid itself out for it.
+    QMetaObject::invokeMethod(frame, [guard = QPointer<QWidget>(frame)] {
+        // The bar's corner widgets may change its height: the client follows.
+        if (guard && ShowMdiChildControls(guard))
+            if (auto* own = dynamic_cast<TZvFormFrame*>(guard.data()); own && own->OnLayout) own->OnLayout();
+    }, Qt::QueuedConnection);
+}
 
 // Runs a handler when the sub-window's state is about to change (the new state is set,
 // the sub-window has not laid itself out for it yet).
@@ -376,7 +394,7 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
             if (QMdiSubWindow* before = *last; before && before != w && before->isVisible() && before->isMaximized())
                 maximise = true;
             *last = w;
-            ShowMdiFrameTitle(area->window());
+            FollowMdiChild(area->window());
             if (w && maximise && w->isVisible() && !w->isMaximized() && !w->isMinimized() &&
                 w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
                 w->showMaximized();
@@ -487,6 +505,8 @@ void TCustomForm::ApplyWindowFlags() {
         f->setMinimumSize(0, 0);
         f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+    // A maximised child's buttons in the frame's menu bar follow its icons.
+    if (mdiChild && mdiParent_ && mdiParent_->HandleAllocated()) FollowMdiChild(mdiParent_->FrameWidget());
 }
 
 void TCustomForm::InitWidget() {
@@ -668,6 +688,7 @@ void TCustomForm::SetMenu(TMainMenu* m) {
             if (!formLink_->menuBar) formLink_->menuBar = new QMenuBar(f);
             m->AttachTo(formLink_->menuBar);
         }
+        if (formStyle_ == fsMDIForm) FollowMdiChild(f);
         LayoutFrame();
         AlignChildren();
     }

@@ -74,6 +74,11 @@ struct TFormLink {
     QPointer<QObject> ownFrameFilter;
 };
 
+// While an MDI frame's current child is maximised the frame's menu bar carries the child's
+// icon (its system menu) at the left and its minimise, restore and close buttons (those its
+// border icons give it) at the right; otherwise neither. True when the bar changed.
+bool ShowMdiChildControls(QWidget* Frame);
+
 // What the own-frame calls need of a form's private state.
 struct TFormFrameAccess {
     static TFormLink* Link(TCustomForm* f) { return f->formLink_.get(); }

@@ -510,6 +510,46 @@ void ClickSubWindowButton(TCustomForm* child, SubWindowButton button) {
     if (guard) QCoreApplication::sendEvent(sub, &release);
 }
 
+namespace {
+QMenuBar* FrameMenuBar(TCustomForm* frame) {
+    QWidget* w = frame ? FrameOf(frame) : nullptr;
+    return w ? w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QWidget* ShownMenuBarChild(QMenuBar* bar, const char* name) {
+    auto* w = bar ? bar->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+    return w && w->isVisible() ? w : nullptr;
+}
+}  // namespace
+
+TMdiMenuLook MdiMenuLook(TCustomForm* frame) {
+    TMdiMenuLook look;
+    QMenuBar* bar = FrameMenuBar(frame);
+    if (!bar) return look;
+    look.barHeight = bar->height();
+    look.icon = ShownMenuBarChild(bar, "zvMdiSystemMenu");
+    look.minimize = ShownMenuBarChild(bar, "zvMdiMinimize");
+    look.restore = ShownMenuBarChild(bar, "zvMdiRestore");
+    look.close = ShownMenuBarChild(bar, "zvMdiClose");
+    return look;
+}
+
+bool ClickMdiMenuButton(TCustomForm* frame, MdiMenuButton button) {
+    const char* name = "zvMdiClose";
+    if (button == MdiMinimize) name = "zvMdiMinimize";
+    else if (button == MdiRestore) name = "zvMdiRestore";
+    QWidget* b = ShownMenuBarChild(FrameMenuBar(frame), name);
+    if (!b) return false;
+    const QPointF p(b->width() / 2.0, b->height() / 2.0);
+    QPointer<QWidget> guard(b);
+    QMouseEvent press(QEvent::MouseButtonPress, p, b->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(b, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, b->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    if (guard) QCoreApplication::sendEvent(b, &release);
+    ProcessEvents();
+    return true;
+}
+
 bool ActionExists(TMenuItem* i) { return i->Action() != nullptr; }
 bool ActionEnabled(TMenuItem* i) { return i->Action() && i->Action()->isEnabled(); }
 bool ActionVisible(TMenuItem* i) { return i->Action() && i->Action()->isVisible(); }

@@ -173,6 +173,15 @@ TColor SubWindowIconColor(TCustomForm* child);
 // sub-window had it), with the mouse moving there first as a user's does.
 enum SubWindowButton { CloseButton, MinimizeButton, MaximizeButton };
 void ClickSubWindowButton(TCustomForm* child, SubWindowButton button);
+// A maximised child's controls in its MDI frame's menu bar, as shown there now.
+struct TMdiMenuLook {
+    bool icon = false, minimize = false, restore = false, close = false;
+    int barHeight = 0;
+};
+TMdiMenuLook MdiMenuLook(TCustomForm* frame);
+enum MdiMenuButton { MdiMinimize, MdiRestore, MdiClose };
+// Clicks one of them with the mouse and lets the click's work run; false when it is not shown.
+bool ClickMdiMenuButton(TCustomForm* frame, MdiMenuButton button);
 
 // The QAction of a menu item.
 bool ActionExists(TMenuItem* i);

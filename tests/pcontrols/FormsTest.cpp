@@ -3,6 +3,7 @@
 
 #include "tests/support/ControlsFixture.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 
 using Forms = ControlsTest;
@@ -385,6 +386,118 @@ TEST_F(Forms, ClosingAMaximisedChildLeavesTheNextOneMaximised) {
     ASSERT_TRUE(qtdrv::SubWindowLook(below, look));
     EXPECT_EQ(look.width, look.areaWidth);
     delete below;
+}
+
+// A maximised child has no caption bar: its icon and its buttons are in the frame's menu bar
+// while it is maximised, as far as its border icons give it them, and gone once it is not.
+namespace {
+struct MenuButtonsCase {
+    const char* name;
+    TBorderStyle style;
+    TBorderIcons icons;
+    bool icon, minimize, restore, close;
+};
+inline void PrintTo(const MenuButtonsCase& c, std::ostream* os) { *os << c.name; }
+
+class MdiMenuButtons : public ControlsTest, public ::testing::WithParamInterface<MenuButtonsCase> {
+protected:
+    // An MDI frame with a menu, shown.
+    TForm* Frame() {
+        TForm* frame = Form(640, 480);
+        frame->SetFormStyle(fsMDIForm);
+        menu_ = new TMainMenu(frame);
+        TMenuItem* file = new TMenuItem(frame);
+        file->SetCaption("File");
+        menu_->Items()->Add(file);
+        frame->SetMenu(menu_);
+        frame->Show();
+        qtdrv::ProcessEvents();
+        return frame;
+    }
+    TForm* Child(TBorderStyle style, TBorderIcons icons) {
+        auto* child = new TForm(nullptr);
+        child->SetBorderStyle(style);
+        child->SetBorderIcons(icons);
+        child->SetBounds(0, 0, 300, 200);
+        child->SetFormStyle(fsMDIChild);
+        qtdrv::ProcessEvents();
+        return child;
+    }
+    TMainMenu* menu_ = nullptr;
+};
+
+bool NoButtons(const qtdrv::TMdiMenuLook& l) { return !l.icon && !l.minimize && !l.restore && !l.close; }
+}  // namespace
+
+TEST_P(MdiMenuButtons, AMaximisedChildsButtonsAreThoseOfItsBorderIcons) {
+    const MenuButtonsCase& c = GetParam();
+    TForm* frame = Frame();
+    const int barHeight = qtdrv::MdiMenuLook(frame).barHeight;
+    TForm* child = Child(c.style, c.icons);
+    EXPECT_TRUE(NoButtons(qtdrv::MdiMenuLook(frame))) << "a normal child's buttons are its own";
+    child->SetWindowState(wsMaximized);
+    qtdrv::ProcessEvents();
+    qtdrv::TMdiMenuLook look = qtdrv::MdiMenuLook(frame);
+    EXPECT_EQ(look.icon, c.icon);
+    EXPECT_EQ(look.minimize, c.minimize);
+    EXPECT_EQ(look.restore, c.restore);
+    EXPECT_EQ(look.close, c.close);
+    EXPECT_EQ(look.barHeight, barHeight) << "the buttons leave the bar's height alone";
+    qtdrv::TSubWindowLook sub;
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, sub));
+    EXPECT_EQ(sub.titleHeight, 0) << "the maximised child shows no caption bar of its own";
+    child->SetWindowState(wsNormal);
+    qtdrv::ProcessEvents();
+    EXPECT_TRUE(NoButtons(qtdrv::MdiMenuLook(frame)));
+    delete child;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Icons, MdiMenuButtons,
+    ::testing::Values(
+        MenuButtonsCase{"AllIcons", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true, true, true, true},
+        MenuButtonsCase{"NoMaximize", bsSizeable, {biSystemMenu, biMinimize}, true, true, false, true},
+        MenuButtonsCase{"SystemMenuOnly", bsSingle, {biSystemMenu}, true, false, false, true},
+        MenuButtonsCase{"DialogHasNoMinMax", bsDialog, {biSystemMenu, biMinimize, biMaximize}, true, false, false, true},
+        MenuButtonsCase{"NoSystemMenu", bsSizeable, {biMinimize, biMaximize}, false, true, true, false},
+        MenuButtonsCase{"NoIcons", bsDialog, {}, false, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The user's clicks on those buttons: restore gives the child its own size and caption bar
+// back, minimise and close do what the caption bar's buttons do.
+TEST_F(MdiMenuButtons, TheButtonsRestoreMinimiseAndCloseTheChild) {
+    TForm* frame = Frame();
+    TForm* child = Child(bsSizeable, {biSystemMenu, biMinimize, biMaximize});
+    child->SetWindowState(wsMaximized);
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(qtdrv::ClickMdiMenuButton(frame, qtdrv::MdiRestore));
+    EXPECT_EQ(child->WindowState(), wsNormal);
+    qtdrv::TSubWindowLook sub;
+    ASSERT_TRUE(qtdrv::SubWindowLook(child, sub));
+    EXPECT_EQ(sub.width, 300);
+    EXPECT_GT(sub.titleHeight, 0);
+    EXPECT_TRUE(NoButtons(qtdrv::MdiMenuLook(frame)));
+    EXPECT_FALSE(qtdrv::ClickMdiMenuButton(frame, qtdrv::MdiRestore));
+
+    child->SetWindowState(wsMaximized);
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(qtdrv::ClickMdiMenuButton(frame, qtdrv::MdiMinimize));
+    EXPECT_EQ(child->WindowState(), wsMinimized);
+    EXPECT_TRUE(NoButtons(qtdrv::MdiMenuLook(frame)));
+
+    child->SetWindowState(wsMaximized);
+    qtdrv::ProcessEvents();
+    int queries = 0;
+    child->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    child->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    ASSERT_TRUE(qtdrv::ClickMdiMenuButton(frame, qtdrv::MdiClose));
+    EXPECT_EQ(queries, 1) << "the close button asks the form";
+    ASSERT_EQ(frame->MDIChildCount(), 1);
+    EXPECT_EQ(child->WindowState(), wsMaximized);
+    ASSERT_TRUE(qtdrv::ClickMdiMenuButton(frame, qtdrv::MdiClose));
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(frame->MDIChildCount(), 0);
+    EXPECT_TRUE(NoButtons(qtdrv::MdiMenuLook(frame)));
 }
 
 // A form that records its activation messages and may stay shown after losing it.
