@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/graphics/Jpeg.h"
@@ -252,7 +253,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         grid.SetDefaultColWidth(Scaled(wb.GetDefaultColWidth(), ColMult, z));
     }
 
-    if (opt.ImportImages) ImportPictures(wb, z);
+    Int64 mergeRoom = MaxImportMergedCells;
+    if (opt.ImportImages) ImportPictures(wb, z, mergeRoom);
 
     const int lastRow = std::min(maxRow, grid.GetRowCountEx() - rowShift - 1);
     const int lastCol = std::min(maxCol, grid.GetColCountEx() - colShift - 1);
@@ -299,34 +301,52 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         }
         std::sort(mergeStarts.begin(), mergeStarts.end());
     }
+    // Merges left out for want of room, by their first cell: the cells they cover show.
+    std::set<std::pair<int, int>> mergesLeftOut;
     // Merges the cell (r, c) if a merge starts there; false when a merge covers the cell
     // from another one, whose text shows instead.
     auto mergeFrom = [&](int r, int c, int gr, int gc) {
         if (!anyMerge) return true;
         const TBiffCellRange merged = wb.GetCellMergedBounds(r, c);
-        if (merged.Left != c || merged.Top != r) return false;
+        if (merged.Left != c || merged.Top != r) return mergesLeftOut.count({merged.Top, merged.Left}) > 0;
         if (merged.Right > c || merged.Bottom > r) {
             // Held inside the grid: a merge may reach past the rows and columns read.
             const int spanX = std::min(merged.Right - merged.Left + 1, grid.GetColCountEx() - gc);
             const int spanY = std::min(merged.Bottom - merged.Top + 1, grid.GetRowCountEx() - gr);
-            if (spanX > 1 || spanY > 1) grid.MergeCells(gc, gr, spanX, spanY);
+            const Int64 cells = Int64(spanX) * spanY;
+            if (cells > mergeRoom) {
+                mergesLeftOut.insert({r, c});
+            } else if (spanX > 1 || spanY > 1) {
+                mergeRoom -= cells;
+                grid.MergeCells(gc, gr, spanX, spanY);
+            }
         }
         return true;
+    };
+    // With the cell properties, a cell's comment (held inside the grid, as merges are).
+    auto importComments = [&](int r, int gr) {
+        for (int k = 0; k < wb.GetCommentsCount(r); ++k) {
+            const int gc = wb.GetCommentColumn(r, k) + colShift;
+            if (gc >= 0 && gc < grid.GetColCountEx() && wb.GetCommentColumn(r, k) >= xlsStartCol_)
+                grid.AddComment(gc, gr, cp949::FromWide(wb.GetCommentText(r, k)));
+        }
     };
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
         const int rowXF = wb.GetRowFormat(r);
         // A row without a cell or a ROW record has only empty texts, which the cleared grid
-        // holds already; without cell properties nothing but a merge starting in it shows. A
-        // damaged file that names one far row is thus neither read nor searched for merges
-        // cell by cell down to it.
-        if (!opt.ImportCellProperties && wb.IsEmptyRow(r)) {
+        // holds already, and no format of its own: nothing but a merge starting in it and,
+        // with the cell properties, its comments show. A damaged file that names one far row
+        // is thus neither read nor searched for merges, nor given properties, cell by cell
+        // down to it.
+        if (wb.IsEmptyRow(r)) {
             auto at = std::lower_bound(mergeStarts.begin(), mergeStarts.end(), std::make_pair(r, xlsStartCol_));
             for (int lastDone = -1; at != mergeStarts.end() && at->first == r && at->second <= lastCol; ++at)
                 if (at->second != lastDone) {
                     lastDone = at->second;
                     mergeFrom(r, at->second, gr, at->second + colShift);
                 }
+            if (opt.ImportCellProperties) importComments(r, gr);
             if (OnProgress) OnProgress(this, sheetNumber_, sheetTotal_, r - xlsStartRow_, lastRow - xlsStartRow_);
             continue;
         }
@@ -431,13 +451,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             }
         }
         if (byRow) grid.SetRowCellsEx(xlsStartCol_ + colShift, gr, rowTexts.data(), int(rowTexts.size()));
-        if (opt.ImportCellProperties)
-            for (int k = 0; k < wb.GetCommentsCount(r); ++k) {
-                // Held inside the grid, as merges are.
-                const int gc = wb.GetCommentColumn(r, k) + colShift;
-                if (gc >= 0 && gc < grid.GetColCountEx() && wb.GetCommentColumn(r, k) >= xlsStartCol_)
-                    grid.AddComment(gc, gr, cp949::FromWide(wb.GetCommentText(r, k)));
-            }
+        if (opt.ImportCellProperties) importComments(r, gr);
         if (OnProgress) OnProgress(this, sheetNumber_, sheetTotal_, r - xlsStartRow_, lastRow - xlsStartRow_);
     }
     if (opt.ImportCellProperties) ImportNodes(wb, lastRow);
@@ -446,8 +460,9 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
 // Each picture goes into the cell its anchor mostly covers, merged over the cells it spans,
 // as a bitmap of its size in the sheet. Anchors that are reversed, empty or past the sheet
 // are skipped; a picture that cannot be read, decoded or drawn, or whose bitmap would pass
-// MaxImportPicturePixels, is dropped. The cell is merged only for a picture that was made.
-void TDarAvodExcelIO::ImportPictures(TWorkbookFile& wb, long double z) {
+// MaxImportPicturePixels, or whose span would take more merged cells than MergeRoom has
+// left, is dropped. The cell is merged only for a picture that was made.
+void TDarAvodExcelIO::ImportPictures(TWorkbookFile& wb, long double z, Int64& mergeRoom) {
     ZIzeDavudaVeda& grid = *CurrentGrid();
     const int rowShift = gridStartRow_ - xlsStartRow_;
     const int colShift = gridStartCol_ - xlsStartCol_;
@@ -491,6 +506,10 @@ void TDarAvodExcelIO::ImportPictures(TWorkbookFile& wb, long double z) {
             continue;
         const int gc = col + colShift, gr = row + rowShift;
         if (gc >= grid.GetColCountEx() || gr >= grid.GetRowCountEx()) continue;
+        const int spanX = std::max(std::min(a.Col2 - col + 1, grid.GetColCountEx() - gc), 1);
+        const int spanY = std::max(std::min(a.Row2 - row + 1, grid.GetRowCountEx() - gr), 1);
+        const Int64 spanned = spanX > 1 || spanY > 1 ? Int64(spanX) * spanY : 0;
+        if (spanned > mergeRoom) continue;
 
         TPicture* picture = grid.CreatePicture(gc, gr, false, noStretch, 0, haLeft, vaTop);
         try {
@@ -502,9 +521,10 @@ void TDarAvodExcelIO::ImportPictures(TWorkbookFile& wb, long double z) {
             grid.RemovePicture(gc, gr);
             continue;
         }
-        const int spanX = std::min(a.Col2 - col + 1, grid.GetColCountEx() - gc);
-        const int spanY = std::min(a.Row2 - row + 1, grid.GetRowCountEx() - gr);
-        if (spanX > 1 || spanY > 1) grid.MergeCells(gc, gr, std::max(spanX, 1), std::max(spanY, 1));
+        if (spanned > 0) {
+            mergeRoom -= spanned;
+            grid.MergeCells(gc, gr, spanX, spanY);
+        }
     }
 }
 

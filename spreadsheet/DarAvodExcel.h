@@ -21,6 +21,11 @@ void LoadWmf(TStream* Stream, TGraphic* Graphic);
 
 // The most pixels an imported picture's bitmap may have (64 MB at four bytes a pixel).
 inline constexpr Int64 MaxImportPicturePixels = Int64(1) << 24;
+// The most grid cells the merges and the pictures' spans of one imported sheet may cover
+// together: the grid keeps a properties record for each merged cell, so a damaged sheet
+// merging the rows down to one far cell cannot make millions of them. A merge or a picture
+// that would pass it is left out (a merge's cells then show as they are).
+inline constexpr Int64 MaxImportMergedCells = Int64(1) << 20;
 
 enum TOverwriteMode { omNever, omAlways, omWarn };
 
@@ -138,7 +143,8 @@ private:
     std::unique_ptr<TWorkbookFile> MakeFile();
     static void CloseQuietly(TWorkbookFile& Workbook);
     void ImportSheet(TWorkbookFile& Workbook);
-    void ImportPictures(TWorkbookFile& Workbook, long double Zoom);
+    // MergeRoom: the cells merges may still cover (see MaxImportMergedCells), less those taken.
+    void ImportPictures(TWorkbookFile& Workbook, long double Zoom, Int64& MergeRoom);
     void ExportSheet(TWorkbookFile& Workbook);
     void ExportImage(TWorkbookFile& Workbook, int Col, int Row, int XlsCol, int XlsRow);
     void ImportNodes(TWorkbookFile& Workbook, int LastRow);

@@ -287,3 +287,40 @@ TEST(GridImportObjects, ExtentHeldToTheSheet) {
     EXPECT_EQ(book.File.MaxCol(), 256);
     EXPECT_EQ(book.File.MaxRow(), 4);
 }
+
+// Pictures drawn small (at a zoom of 10%) may span tens of thousands of rows within the
+// picture bound; each merges the cells it spans, and together they take no more merged cells
+// than the import has room for: a picture whose span would pass it is dropped.
+TEST(GridImportObjects, PictureSpansShareTheRoomForMergedCells) {
+    zvtest::TTempDir dir;
+    TBook book;
+    book.File.SetCellValue(1, 1, WideString(u"top"));
+    const TBytes jpeg = Jpeg(16, 16);
+    const struct {
+        TImageProperties At;
+        bool Kept;
+    } pics[] = {
+        {Cells(1, 0, 20, 0, 8, 0, 60000, 0), true},     // 8 x 59,981 cells
+        {Cells(10, 0, 20, 0, 17, 0, 60000, 0), true},   // as many again
+        {Cells(20, 0, 20, 0, 22, 0, 60000, 0), false},  // past the room the first two left
+    };
+    for (const auto& p : pics) book.File.AddImage(jpeg, xli_Jpeg, p.At, at_MoveAndResize);
+    const std::string file = book.Save(dir);
+
+    TImport im;
+    im.IO.ZoomSaved = false;
+    im.IO.SetZoom(10);
+    const long before = TCellProperties::LiveCount();
+    im.IO.XLSImport(file);
+    EXPECT_LE(TCellProperties::LiveCount() - before, MaxImportMergedCells);
+    for (const auto& p : pics) {
+        SCOPED_TRACE(p.At.Col1);
+        const int col = p.At.Col1 - 1, row = p.At.Row1 - 1;  // the grid cell of the anchor's first cell
+        EXPECT_EQ(im.Grid.GetPicture(col, row) != nullptr, p.Kept);
+        if (p.Kept) {
+            EXPECT_EQ(im.Grid.CellSpan(col, row).X, p.At.Col2 - p.At.Col1);
+            EXPECT_EQ(im.Grid.CellSpan(col, row).Y, p.At.Row2 - p.At.Row1);
+        }
+    }
+    EXPECT_EQ(im.Grid.GetCellEx(0, 0), "top");
+}

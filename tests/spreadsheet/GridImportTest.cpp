@@ -293,6 +293,71 @@ TEST(GridImport, CellPropertiesFollowTheCellFormats) {
     EXPECT_EQ(progress.back(), std::make_pair(g.GetRowCountEx() - 1, g.GetRowCountEx() - 1));
 }
 
+// A damaged copy of a formatted sheet names one cell far down and to the right. With the cell
+// properties on, the grid reaches that cell, but properties are made only for the rows that
+// hold cells and for what shows in the rows between (a comment, a small merge): never one per
+// empty cell down to the far row, and never one per cell of a merge that covers most of the
+// sheet. The formatted cells keep their look.
+TEST(GridImport, CellPropertiesOfADamagedSheetStayWithTheCellsItHolds) {
+    constexpr int FarRow = 62736, FarCol = 134;  // from 1, as the workbook counts
+    const struct {
+        const char* Name;
+        std::function<void(TBiffFile&)> Damage;
+        bool CommentShown;
+        TPoint Probe, Base;  // a grid cell, and the first cell of the merge that holds it
+    } cases[] = {
+        {"far cell", [](TBiffFile&) {}, false, {2, 40000}, {2, 40000}},
+        {"comment and merge in empty rows",
+         [](TBiffFile& f) {
+             TImageProperties box;
+             box.Col1 = 4, box.Row1 = 30000, box.Col2 = 6, box.Row2 = 30003;
+             f.SetCellComment(30000, 3, u"note", box);
+             f.MergeCells(40000, 2, 40001, 3);
+         },
+         true, {2, 40000}, {1, 39999}},
+        // Past the room for merged cells: left out, its cells show as they are.
+        {"merge down to the far row", [](TBiffFile& f) { f.MergeCells(20, 2, FarRow, FarCol); }, false,
+         {2, 40000}, {2, 40000}},
+        // The first ones fit, the rest are left out.
+        {"many merges over the same rows",
+         [](TBiffFile& f) {
+             for (int c = 2; c <= 200; c += 2) f.MergeCells(20, c, FarRow - 1, c + 1);
+         },
+         false, {2, 40000}, {1, 19}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEditable book("xlwt_formats.xls");
+        book.File.SetCellValue(FarRow, FarCol, TBiffVariant(WideString(u"far")));
+        c.Damage(book.File);
+        TImport im;
+        im.From(book.Saved());
+        im.IO.Options()->ImportCellProperties = true;
+        im.IO.ZoomSaved = false;
+        const long before = TCellProperties::LiveCount();
+        im.IO.XLSImport("damaged.xls");
+        ZIzeDavudaVeda& g = im.Grid;
+        EXPECT_EQ(g.GetRowCountEx(), FarRow);
+        EXPECT_EQ(g.GetColCountEx(), FarCol);
+        EXPECT_EQ(im.Text(FarCol - 1, FarRow - 1), "far");
+        // The sheet holds fewer than 20 rows with cells: their properties and the merged
+        // cells at most (before: one for each of the 8.4 million cells).
+        EXPECT_LE(TCellProperties::LiveCount() - before, 20 * FarCol + MaxImportMergedCells);
+        EXPECT_EQ(g.GetFontStyles(0, 0) & (fsBold | fsItalic), TFontStyles(fsBold | fsItalic));
+        EXPECT_EQ(g.GetFontColors(0, 0), TColor(0x0000FF));
+        EXPECT_EQ(g.GetFontSizes(0, 0), 14);
+        EXPECT_EQ(g.GetAlignments(0, 1), taCenter);
+        EXPECT_EQ(g.GetColors(0, 3), TColor(0x99FFFF));
+        EXPECT_EQ(g.GetFontColors(0, 3), TColor(0x800000));
+        AnsiString comment;
+        EXPECT_EQ(g.IsComment(2, 29999, comment), c.CommentShown);
+        if (c.CommentShown) {
+            EXPECT_EQ(comment, "note");
+        }
+        EXPECT_EQ(g.BaseCell(c.Probe.X, c.Probe.Y), c.Base);
+    }
+}
+
 TEST(GridImport, PropertySettersHoldTheirRanges) {
     TDarAvodExcelIO io(nullptr);
     EXPECT_EQ(io.GridStartRow(), 1);
