@@ -7,6 +7,7 @@
 
 #include "spreadsheet/SortedFind.h"
 #include "spreadsheet/UBiffCellRecords.h"
+#include "spreadsheet/UBiffFormulaRecords.h"
 #include "spreadsheet/UBiffOtherRecords.h"
 #include "spreadsheet/UBiffSST.h"
 
@@ -133,6 +134,8 @@ void TCellRecordList::Take(TCellRecordList& other) {
 }
 
 TCellRecord* TCellRecordList::MakeRecord(const TCellSlot& s, TSST* sst) const {
+    if (s.Id == BiffIds::FORMULA)
+        return TBaseRecord::NewIn<TFormulaRecord>(arena_, s.Id, TRecordBody(s.FormulaBody(), s.FormulaSize()));
     Byte body[14];
     TRecordBody b(body, std::size_t(StoreBody(s, body)));
     switch (s.Id) {
@@ -192,7 +195,8 @@ void TCellRecordList::InsertCopyOf(int at, const TCellRecordList& from, int i, I
     if (unsigned(i) >= unsigned(from.count_)) OutOfBounds(i);
     if (count_ == Capacity()) Grow(count_ + 1);
     TCellSlot s = from.items_[i];
-    if (!s.Id || (s.Id == BiffIds::LABELSST && sst_ && sst_ != from.sst_)) {
+    // A formula's copy moves its references, so it is made as a record.
+    if (!s.Id || s.Id == BiffIds::FORMULA || (s.Id == BiffIds::LABELSST && sst_ && sst_ != from.sst_)) {
         std::unique_ptr<TBaseRecord> made = TBaseRecord::CopyTo(from.Items(i));
         auto* copy = static_cast<TCellRecord*>(made.get());
         copy->ArrangeCopyRowsAndCols(rowOffset, colOffset);
@@ -239,7 +243,7 @@ void TCellRecordList::GetValue(int i, TBiffCellValue& value) const {
         return;
     }
     value.XF = s.XF;
-    value.IsFormula = false;
+    value.IsFormula = s.Id == BiffIds::FORMULA;
     switch (s.Id) {
     case BiffIds::NUMBER: value.Value = le::LoadDouble(s.Value); break;
     case BiffIds::RK: value.Value = DecodeRK(le::Load32(s.Value)); break;
@@ -253,6 +257,7 @@ void TCellRecordList::GetValue(int i, TBiffCellValue& value) const {
         if (s.Value[1] != 0) value.Value = TBoolErrRecord::ErrcodeToString(s.Value[0]);
         else value.Value = s.Value[0] != 0;
         break;
+    case BiffIds::FORMULA: value.Value = StoredFormulaResult(s.FormulaBody()); break;
     default: value.Value = TBiffVariant{}; break;
     }
 }
@@ -288,6 +293,8 @@ void TCellRecordList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount,
     };
     for (int i = 0; i < count_; ++i) {
         TCellSlot& s = items_[i];
+        // A formula's references move too: it is made first.
+        if (s.Id == BiffIds::FORMULA) Make(s);
         if (!s.Id) {
             s.Record->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
         } else if (ownSheet) {
@@ -322,12 +329,20 @@ bool TCellRecordList::JoinsNext(int i, Integer lastColumn) const {
 
 Int64 TCellRecordList::SizeOf(int i) const {
     const TCellSlot& s = items_[i];
+    if (s.Id == BiffIds::FORMULA) return 4 + Int64(s.FormulaSize());
     return s.Id ? 4 + TCellSlot::PlainSize(s.Id) : s.Record->TotalSize();
 }
 
 void TCellRecordList::SaveOne(TStream* stream, int i) const {
     TCellSlot& s = items_[i];
     if (!s.Id) return s.Record->SaveToStream(stream);
+    if (s.Id == BiffIds::FORMULA) {
+        Byte b[4];
+        le::Store16(b, s.Id);
+        le::Store16(b + 2, Word(s.FormulaSize()));
+        WriteChecked(stream, b, 4);
+        return WriteChecked(stream, s.FormulaBody(), Int64(s.FormulaSize()));
+    }
     // As the record would write it; a text takes the index its entry is written at.
     if (s.Id == BiffIds::LABELSST) le::Store32(s.Value, sst_->SavedIndex(s.TextEntry()));
     Byte b[18];

@@ -97,8 +97,9 @@ class TSST;
 struct TBiffCellValue;
 
 // One cell of a row: its record, or a plain cell as loaded (a NUMBER, RK, LABELSST, BLANK or
-// BOOLERR record of its usual size) kept as its fields until somebody asks for its record. A
-// loaded sheet has hundreds of thousands of cells that are mostly read or written back only.
+// BOOLERR record of its usual size, or a FORMULA that KeepsLoadedFormula) kept as its fields
+// until somebody asks for its record. A loaded sheet has hundreds of thousands of cells that
+// are mostly read or written back only.
 struct TCellSlot {
     Word Id = 0;  // the plain cell's record id; 0: Record holds the cell
     Word Row = 0, Column = 0, XF = 0;
@@ -106,10 +107,12 @@ struct TCellSlot {
         TCellRecord* Record = nullptr;
         // The body from offset 6: the number, RK value or boolean/error bytes. A LABELSST
         // keeps its index as read here and, at 4, the shared-string entry it counts a
-        // reference to.
+        // reference to. A FORMULA keeps where its whole body lies in the row's arena, after
+        // the body's 16-bit size (FormulaBody).
         Byte Value[8];
     };
-    // The body size of a plain cell of the id; 0 for an id that is never plain.
+    // The body size of a plain cell of the id; 0 for an id that is never plain and for a
+    // FORMULA, whose size its kept body tells.
     static constexpr int PlainSize(Word id) {
         switch (id) {
         case BiffIds::NUMBER: return 14;
@@ -121,6 +124,14 @@ struct TCellSlot {
         }
     }
     Cardinal TextEntry() const { return le::Load32(Value + 4); }
+    // A kept FORMULA's body and its size.
+    const Byte* FormulaBody() const { return FormulaBytes() + 2; }
+    std::size_t FormulaSize() const { return le::Load16(FormulaBytes()); }
+    const Byte* FormulaBytes() const {
+        const Byte* p;
+        std::memcpy(&p, Value, sizeof p);
+        return p;
+    }
 };
 static_assert(sizeof(TCellSlot) == 16, "a plain cell takes two words");
 

@@ -276,6 +276,11 @@ public:
         const std::size_t next = 4 + std::size_t(le::Load16(bytes_ + pos_ + 2));
         return Have(next + 4) && HeaderAt(pos_ + next, header);
     }
+    // The body of the record whose header (header) is at the position, not read; none when
+    // fewer bytes remain.
+    const Byte* PeekBody(const TRecordHeader& header) {
+        return Have(4 + std::size_t(header.Size)) ? bytes_ + pos_ + 4 : nullptr;
+    }
     // Reads the header; false when fewer than 4 bytes remain (those are read too).
     bool ReadHeader(TRecordHeader& header) {
         if (!Have(4)) return ToEnd(), false;

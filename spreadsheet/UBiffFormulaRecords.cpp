@@ -246,32 +246,42 @@ void TTableRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, In
 namespace {
 constexpr std::size_t FormulaTokens = 22;
 constexpr Word CalcOnOpen = 0x0002;
-
-TBiffVariant StoredResult(const TBaseRecord& r) {
-    if (r.GetWordAt(12) != 0xFFFF) return r.GetDoubleAt(6);
-    switch (r.GetByteAt(6)) {
-    case 0:  // text: the STRING record that follows brings it
-    case 3: return WideString();
-    case 1: return r.GetByteAt(8) == 1;
-    case 2:
-        switch (r.GetByteAt(8)) {
-        case 0x00: case 0x07: case 0x0F: case 0x17: case 0x1D: case 0x24: case 0x2A:
-            return TBoolErrRecord::ErrcodeToString(r.GetByteAt(8));
-        default: return {};  // no error a formula can give
-        }
-    default: return {};
-    }
-}
+constexpr Byte TokenExp = 0x01, TokenTbl = 0x02;
 
 // A STRING record is dropped when it stands alone in a list; the formula that owns it
 // writes it through the plain record's save.
 Int64 WholeSize(const TBaseRecord* r) { return r ? r->TBaseRecord::TotalSize() : 0; }
 }  // namespace
 
+TBiffVariant StoredFormulaResult(const Byte* body) {
+    if (le::Load16(body + 12) != 0xFFFF) return le::LoadDouble(body + 6);
+    switch (body[6]) {
+    case 0:  // text: the STRING record that follows brings it
+    case 3: return WideString();
+    case 1: return body[8] == 1;
+    case 2:
+        switch (body[8]) {
+        case 0x00: case 0x07: case 0x0F: case 0x17: case 0x1D: case 0x24: case 0x2A:
+            return TBoolErrRecord::ErrcodeToString(body[8]);
+        default: return {};  // no error a formula can give
+        }
+    default: return {};
+    }
+}
+
+bool KeepsLoadedFormula(const Byte* body, std::size_t size) {
+    if (size < FormulaTokens) return false;
+    const std::size_t tokens = le::Load16(body + 20);
+    if (size < FormulaTokens + tokens) return false;
+    return tokens == 0 || (body[FormulaTokens] != TokenExp && body[FormulaTokens] != TokenTbl);
+}
+
+void MarkLoadedFormula(Byte* body) { le::Store16(body + 14, Word(le::Load16(body + 14) | CalcOnOpen)); }
+
 TFormulaRecord::TFormulaRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) {
     RequireSize(FormulaTokens);
     RequireSize(FormulaTokens + TokenLength());
-    value_ = StoredResult(*this);
+    value_ = StoredFormulaResult(data_.data());
     SetWordAt(14, GetWordAt(14) | CalcOnOpen);
 }
 
@@ -312,7 +322,7 @@ void TFormulaRecord::SetStringRecord(std::unique_ptr<TBaseRecord> record) {
 }
 
 bool TFormulaRecord::IsExp(Cardinal& key) const {
-    if (TokenLength() != 5 || DataSize() < 27 || GetByteAt(FormulaTokens) != 0x01) return false;
+    if (TokenLength() != 5 || DataSize() < 27 || GetByteAt(FormulaTokens) != TokenExp) return false;
     key = Cardinal(GetWordAt(25)) << 16 | GetWordAt(23);
     return true;
 }

@@ -179,3 +179,13 @@ private:
     TBiffVariant value_;
     std::unique_ptr<TBaseRecord> string_;
 };
+
+// A FORMULA body as loaded can stay its bytes in its row until somebody asks for its record
+// (TCellSlot): a sheet saved by some programs holds a formula in every row, and reading the
+// values needs none of them made. That takes a body that holds the tokens it announces and
+// does not stand for a shared or table formula, whose tokens are found when the sheet ends.
+bool KeepsLoadedFormula(const Byte* body, std::size_t size);
+// The kept body as its record would hold it (asking to be calculated on open).
+void MarkLoadedFormula(Byte* body);
+// The result stored in a FORMULA body, as its record gives it before anything is calculated.
+TBiffVariant StoredFormulaResult(const Byte* body);

@@ -78,7 +78,9 @@ void TCellList::FixFormulas(TShrFmlaRecordList& shared) {
     for (int r = 0; r < Count(); ++r) {
         TCellRecordList* list = Row(r);
         for (int i = 0; i < list->Count(); ++i) {
-            if (list->IdAt(i) == BiffIds::FORMULA) FixFormulaTokens(static_cast<TFormulaRecord*>(list->Items(i)), shared);
+            // A formula kept as loaded points at no shared formula (KeepsLoadedFormula).
+            if (list->IdAt(i) == BiffIds::FORMULA && !list->IsPlain(i))
+                FixFormulaTokens(static_cast<TFormulaRecord*>(list->Items(i)), shared);
         }
     }
 }
@@ -195,6 +197,21 @@ void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
     le::Store32(cell.Value + 4, entry);
     cells_.AddPlain(cell, sst);
     sst->AddRef(entry);
+}
+
+int TCells::AddLoadedFormula(const Byte* body, std::size_t size) {
+    auto* kept = static_cast<Byte*>(arena_.Allocate(2 + size));
+    le::Store16(kept, Word(size));
+    std::memcpy(kept + 2, body, size);
+    MarkLoadedFormula(kept + 2);
+    TCellSlot cell;
+    cell.Id = BiffIds::FORMULA;
+    cell.Row = le::Load16(body);
+    cell.Column = le::Load16(body + 2);
+    cell.XF = le::Load16(body + 4);
+    const Byte* at = kept;
+    std::memcpy(cell.Value, &at, sizeof at);
+    return cells_.RowToAdd(cell.Row).AddPlain(cell, nullptr);
 }
 
 void TCells::AddRow(std::unique_ptr<TRowRecord> record) { rows_.AddRecord(record.release()); }
@@ -900,7 +917,7 @@ void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof,
     }
 }
 
-Word TWorkSheet::LoadCellRecord(TRecordReader& reader, TSST* sst) {
+Word TWorkSheet::LoadCellRecord(TRecordReader& reader, TSST* sst, TKeptFormula& formula) {
     TRecordHeader h, after;
     if (!reader.PeekHeader(h)) return 0;
     switch (h.Id) {
@@ -912,10 +929,22 @@ Word TWorkSheet::LoadCellRecord(TRecordReader& reader, TSST* sst) {
     case BiffIds::BOOLERR:
     case BiffIds::ROW:
     case BiffIds::MULRK:
-    case BiffIds::MULBLANK: break;
+    case BiffIds::MULBLANK:
+    case BiffIds::FORMULA: break;
     default: return 0;
     }
     if (reader.PeekFollowingHeader(after) && IsAttachedRecord(after.Id)) return 0;
+    if (h.Id == BiffIds::FORMULA) {
+        // A shared formula's body follows its first cell, which the loop takes as a record.
+        if (after.Id == BiffIds::SHRFMLA) return 0;
+        const Byte* body = reader.PeekBody(h);
+        if (!body || !KeepsLoadedFormula(body, h.Size)) return 0;
+        reader.ReadHeader(h);
+        reader.ReadBody(h.Size);
+        formula.Row = le::Load16(body);
+        formula.Index = cells_.AddLoadedFormula(body, h.Size);
+        return h.Id;
+    }
     reader.ReadHeader(h);
     const Byte* body = reader.ReadBody(h.Size);
     if (!body) RaiseWorkbook(ErrExcelInvalid);
@@ -948,14 +977,26 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
     Clear();
     TBaseRecordList* target = &leading_;
     TFormulaRecord* lastFormula = nullptr;
+    TKeptFormula keptFormula;
+    // The formula a SHRFMLA, STRING or ARRAY record belongs to, the last one read; one kept
+    // as loaded is made now.
+    auto formulaBefore = [&]() {
+        if (keptFormula.Row >= 0) {
+            lastFormula = static_cast<TFormulaRecord*>(cells_.Cells().Row(keptFormula.Row)->Items(keptFormula.Index));
+            keptFormula.Row = -1;
+        }
+        if (!lastFormula) RaiseWorkbook(ErrExcelInvalid);
+        return lastFormula;
+    };
     TShrFmlaRecordList shared;
     Integer localWidth = 8;
     bool standardSeen = false;
     Word previous = 0;
     TRecordReader* reader = dynamic_cast<TRecordReader*>(stream);
     for (;;) {
-        if (const Word cell = reader ? LoadCellRecord(*reader, sst) : 0) {
+        if (const Word cell = reader ? LoadCellRecord(*reader, sst, keptFormula) : 0) {
             // What the rest of the loop does for these records.
+            if (cell == BiffIds::FORMULA) lastFormula = nullptr;
             previous = cell;
             if (target == &leading_) target = &middle_;
             continue;
@@ -967,7 +1008,10 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         if (id == BiffIds::WINDOW2) target = &trailing_;
         else if (target == &leading_ && IsCellBlockRecord(id)) target = &middle_;
         OfferToCache(r.get());
-        if (id == BiffIds::FORMULA) lastFormula = static_cast<TFormulaRecord*>(r.get());
+        if (id == BiffIds::FORMULA) {
+            lastFormula = static_cast<TFormulaRecord*>(r.get());
+            keptFormula.Row = -1;
+        }
         if (id == BiffIds::DEFCOLWIDTH) {
             const Word w = static_cast<TDefColWidthRecord*>(r.get())->Width();
             if (!standardSeen || w != 8) {
@@ -1027,20 +1071,14 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
             break;
         }
         case BiffIds::SHRFMLA: {
-            if (!lastFormula) RaiseWorkbook(ErrExcelInvalid);
+            const TFormulaRecord* formula = formulaBefore();
             auto* s = static_cast<TShrFmlaRecord*>(r.release());
-            s->Key = Cardinal(lastFormula->GetColumn()) << 16 | lastFormula->GetRow();
+            s->Key = Cardinal(formula->GetColumn()) << 16 | formula->GetRow();
             shared.Add(s);
             break;
         }
-        case BiffIds::STRING:
-            if (!lastFormula) RaiseWorkbook(ErrExcelInvalid);
-            lastFormula->SetStringRecord(std::move(r));
-            break;
-        case BiffIds::ARRAY:
-            if (!lastFormula) RaiseWorkbook(ErrExcelInvalid);
-            lastFormula->SetArrayRecord(std::move(r));
-            break;
+        case BiffIds::STRING: formulaBefore()->SetStringRecord(std::move(r)); break;
+        case BiffIds::ARRAY: formulaBefore()->SetArrayRecord(std::move(r)); break;
         case BiffIds::MSODRAWING:
             // The drawing reads its shapes' OBJ and TXO records itself and is written here;
             // one read after the window settings goes before them: the notes follow the

@@ -123,6 +123,9 @@ public:
     // A plain cell from a body of its id's plain size (TCellSlot::PlainSize); a text binds to
     // sst as its record would.
     void AddPlainCell(Word id, const Byte* body, TSST* sst);
+    // A FORMULA body that KeepsLoadedFormula, kept as its bytes in the cells' arena; answers
+    // where it went in its row.
+    int AddLoadedFormula(const Byte* body, std::size_t size);
     void AddRow(std::unique_ptr<TRowRecord> record);
     // A ROW body of TRowRecord::BodySize bytes as loaded (TRowRecordList::AddLoaded).
     void AddLoadedRow(const Byte* body);
@@ -475,10 +478,14 @@ private:
     void LoadTemplate(TSST* sst);
     void CheckRoom(Integer position, Int64 count, bool columns) const;
     void LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof, TBaseRecordList& target) const;
+    // Where in the cells a formula kept as loaded went (a row of -1: none).
+    struct TKeptFormula {
+        int Row = -1, Index = 0;
+    };
     // Reads the next record when it is a cell, a run of cells or a ROW record with nothing
     // attached after it, the bulk of a sheet, straight into the cells, and gives its id; 0,
-    // reading nothing, for any other record.
-    Word LoadCellRecord(TRecordReader& reader, TSST* sst);
+    // reading nothing, for any other record. A formula kept as loaded tells where it went.
+    Word LoadCellRecord(TRecordReader& reader, TSST* sst, TKeptFormula& formula);
 
     TBaseRecordList leading_;
     // Records kept between the cells and the window settings (drawings, notes), in order.

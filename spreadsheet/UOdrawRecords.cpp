@@ -414,9 +414,12 @@ TOdrawRecord* TOdrawContainerRecord::FindRec(bool (*isKind)(const TOdrawRecord*)
 }
 
 TOdrawRecord* TOdrawContainerRecord::DoCopyTo(TOdrawDwgCache* dwg, Integer rowOffset, Integer colOffset) {
-    auto* copy = static_cast<TOdrawContainerRecord*>(TOdrawRecord::DoCopyTo(dwg, rowOffset, colOffset));
+    // Held until every child is copied: a child that refuses its copy takes the copies made
+    // so far with it.
+    std::unique_ptr<TOdrawContainerRecord> copy(
+        static_cast<TOdrawContainerRecord*>(TOdrawRecord::DoCopyTo(dwg, rowOffset, colOffset)));
     copy->Children.CopyFrom(&Children, dwg, rowOffset, colOffset);
-    return copy;
+    return copy.release();
 }
 
 Integer TOdrawSpContainerRecord::Row() const { return AnchorRecord ? AnchorRecord->Row() : 0; }
@@ -720,14 +723,17 @@ void TOdrawClientDataRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer ro
 }
 
 TOdrawRecord* TOdrawClientDataRecord::DoCopyTo(TOdrawDwgCache* dwg, Integer rowOffset, Integer colOffset) {
-    auto* copy = static_cast<TOdrawClientDataRecord*>(TOdrawDataRecord::DoCopyTo(dwg, rowOffset, colOffset));
+    // Held until its object has moved: a chart link that cannot move refuses the copy, which
+    // then goes with its object.
+    std::unique_ptr<TOdrawClientDataRecord> copy(
+        static_cast<TOdrawClientDataRecord*>(TOdrawDataRecord::DoCopyTo(dwg, rowOffset, colOffset)));
     if (ObjectData) {
         std::unique_ptr<TBaseClientData> data = ObjectData->CopyTo();
         if (dwg == DrawingCache && dwg) data->ArrangeId(dwg->LastObjId);
         copy->AssignClientData(std::move(data));
         copy->ObjectData->ArrangeCopyRowsAndCols(rowOffset, colOffset);
     }
-    return copy;
+    return copy.release();
 }
 
 WideString TOdrawClientTextBoxRecord::GetValue() const {

@@ -523,6 +523,46 @@ TBytes MulRK(Word row, Word first, int count) {
     return Rec(BiffIds::MULRK, b);
 }
 
+// A FORMULA record: the stored result (8 bytes), options 0, then the tokens.
+TBytes Formula(Word row, Word col, const TBytes& result, const TBytes& tokens) {
+    TBytes b;
+    Append16(b, row);
+    Append16(b, col);
+    Append16(b, 15);
+    AppendBytes(b, result);
+    Append16(b, 0);
+    Append32(b, 0);
+    Append16(b, unsigned(tokens.size()));
+    AppendBytes(b, tokens);
+    return Rec(BiffIds::FORMULA, b);
+}
+
+// Stored results and tokens of formulas.
+const TBytes ResultNumber = {0, 0, 0, 0, 0, 0, 0x0C, 0x40};  // 3.5
+const TBytes ResultTrue = {1, 0, 1, 0, 0, 0, 0xFF, 0xFF};
+const TBytes ResultDivZero = {2, 0, 7, 0, 0, 0, 0xFF, 0xFF};
+const TBytes ResultEmptyText = {3, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+const TBytes ResultText = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};  // a STRING record follows
+const TBytes TokensTrue = {0x1D, 1};
+const TBytes TokensOneByZero = {0x1E, 1, 0, 0x1E, 0, 0, 0x06};
+// A reference to the cell at row, col, both relative.
+TBytes TokensRef(Word row, Word col) { return {0x24, Byte(row), Byte(row >> 8), Byte(col), 0xC0}; }
+// The stand-in of a cell whose tokens are the shared formula of the cell at row, col.
+TBytes TokensExp(Word row, Word col) { return {0x01, Byte(row), Byte(row >> 8), Byte(col), Byte(col >> 8)}; }
+// A shared formula over rows first..last of column col: the integer 7.
+TBytes SharedFormula(Word first, Word last, Byte col) {
+    TBytes b;
+    Append16(b, first);
+    Append16(b, last);
+    b.push_back(col);
+    b.push_back(col);
+    b.push_back(0);
+    b.push_back(Byte(last - first + 1));
+    Append16(b, 3);
+    AppendBytes(b, {0x1E, 7, 0});
+    return Rec(BiffIds::SHRFMLA, b);
+}
+
 // The globals with a table of two texts, "ab" and "c".
 TBytes GlobalsWithTexts() {
     TBytes g = Globals({"A"});
@@ -601,6 +641,25 @@ TEST(WorkbookModel, SheetReadsTheSameFromMemoryAsFromAStream) {
         {"an ARRAY after a run", Concat({MulRK(0, 0, 2), Rec(BiffIds::ARRAY, TBytes(14, 0)), window}),
          BiffMessages::ErrExcelInvalid},
         {"a ROW record twice", Concat({Row(0, 0, 1), Row(0, 0, 1), window}), BiffMessages::ErrDupRow},
+        {"formulas of every stored result and with the records that follow them",
+         Concat({Formula(0, 0, ResultNumber, TokensRef(1, 0)), Formula(0, 1, ResultTrue, TokensTrue),
+                 Formula(0, 2, ResultDivZero, TokensOneByZero), Formula(0, 3, ResultEmptyText, TokensRef(0, 0)),
+                 Formula(0, 4, ResultText, TokensRef(0, 0)), Rec(BiffIds::STRING, {3, 0, 0, 'a', 'b', 'c'}),
+                 Formula(1, 0, ResultNumber, TokensExp(1, 0)), SharedFormula(1, 2, 0),
+                 Formula(2, 0, ResultNumber, TokensExp(1, 0)), Formula(2, 1, ResultNumber, TokensRef(0, 1)),
+                 Rec(BiffIds::CONTINUE, {1, 2}), Formula(2, 2, ResultNumber, {}), number, window}),
+         nullptr},
+        {"a shared formula's body after a cell that follows a formula",
+         Concat({Formula(0, 0, ResultNumber, TokensRef(1, 0)), number, SharedFormula(0, 1, 0),
+                 Formula(1, 0, ResultNumber, TokensExp(0, 0)), window}),
+         nullptr},
+        {"a STRING after a shared formula's body that follows a cell after a formula",
+         Concat({Formula(0, 0, ResultText, TokensRef(1, 0)), number, SharedFormula(0, 0, 0),
+                 Rec(BiffIds::STRING, {2, 0, 0, 'x', 'y'}), window}),
+         nullptr},
+        {"a formula short of the tokens it announces", Concat({Formula(0, 0, ResultNumber, TokensRef(1, 0)),
+                                                               Rec(BiffIds::FORMULA, TBytes(23, 0x01)), window}),
+         "Record with ID 0x6 is invalid"},
         {"a chart after a run instead of an OBJ", Concat({MulRK(0, 0, 2), Bof(0x0020), Eof(), window}),
          BiffMessages::ErrExcelInvalid},
     };
@@ -640,9 +699,11 @@ TEST(WorkbookModel, MemoryStreamIsLeftAfterTheWorkbook) {
 
 namespace {
 // Two sheets whose cells are of every kind loading keeps without a record (numbers, RK
-// values and runs, shared texts, blanks and runs of them, booleans and errors), beside kinds
-// that keep theirs (an RK with extra bytes, a LABEL), with texts shared between cells and
-// sheets, a text overwritten by a later record of its cell, and rows without ROW records.
+// values and runs, shared texts, blanks and runs of them, booleans and errors, formulas of
+// every stored result), beside kinds that keep theirs (an RK with extra bytes, a LABEL, a
+// formula with a STRING record), with texts shared between cells and sheets, a text
+// overwritten by a later record of its cell, and rows without ROW records. The formulas
+// refer to cells that row and column edits move.
 TBytes PlainCellsBook() {
     TBytes g = Globals({"Data", "Other"});
     g.resize(g.size() - 4);  // before its EOF
@@ -657,6 +718,10 @@ TBytes PlainCellsBook() {
         MulRK(1, 0, 4), Rec(BiffIds::MULBLANK, {1, 0, 4, 0, 20, 0, 21, 0, 20, 0, 6, 0}), text(1, 7, 0),
         CellBody(BiffIds::RK, 2, 0, {0x0A, 0, 0, 0, 9, 9}), CellBody(BiffIds::RK, 2, 1, {0x0E, 0, 0, 0}),
         CellBody(BiffIds::RK, 2, 2, {0x12, 0, 0, 0}), text(2, 3, 1), text(2, 5, 2),
+        Formula(3, 0, ResultNumber, TokensRef(4, 2)), Formula(3, 1, ResultTrue, TokensTrue),
+        Formula(3, 2, ResultDivZero, TokensOneByZero), Formula(3, 3, ResultEmptyText, TokensRef(1, 7)),
+        Formula(3, 4, ResultText, TokensRef(0, 0)), Rec(BiffIds::STRING, {2, 0, 0, 'x', 'y'}),
+        Formula(3, 5, ResultNumber, TokensRef(0, 1)),
         Number(4, 2, -3.25), text(4, 3, 1), text(5, 0, 2), text(5, 0, 0)});
     const TBytes other = Concat({text(0, 0, 2), CellBody(BiffIds::RK, 0, 1, {0x1A, 0, 0, 0})});
     return Concat({g, Sheet(data), Sheet(other)});
@@ -671,7 +736,9 @@ void MakeEveryRecord(TWorkbook& wb) {
     }
 }
 
-std::string Values(TWorkbook& wb) {
+// With formulaResults off a formula shows only that it is one: a formula whose references
+// moved is saved as not calculated, while it still gives the result it was read with.
+std::string Values(TWorkbook& wb, bool formulaResults = true) {
     std::string text;
     for (int s = 0; s < wb.SheetCount(); ++s) {
         TCells& cells = wb.GetWorkSheets(s)->Cells();
@@ -680,6 +747,7 @@ std::string Values(TWorkbook& wb) {
                 TBiffCellValue v;
                 cells.GetValue(r, c, v);
                 if (v.XF < 0) continue;
+                if (v.IsFormula && !formulaResults) v.Value = TBiffVariant{};
                 text += std::to_string(s) + ":" + std::to_string(r) + "," + std::to_string(c) + "=" +
                         std::to_string(v.Value.index()) + ":" + cp949::FromWide(VarToWideStr(v.Value)).c_str() +
                         "/" + std::to_string(v.XF) + (v.IsFormula ? "f " : " ");
@@ -726,6 +794,8 @@ TEST(WorkbookModel, CellsLoadedWithoutRecordsBehaveAsTheirRecords) {
         {"rows copied", [](TWorkbook& wb) { wb.InsertAndCopyRowsAndCols(0, 0, 2, 3, 2, 0, 0, 0, 0); }},
         {"columns copied", [](TWorkbook& wb) { wb.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 0, 3, 5, 1); }},
         {"rows inserted in the other sheet", [](TWorkbook& wb) { wb.InsertAndCopyRowsAndCols(1, 0, 0, 0, 1, 0, 0, 0, 0); }},
+        {"rows deleted in the cells alone, unchecked",
+         [](TWorkbook& wb) { wb.GetWorkSheets(0)->Cells().DeleteRows(1, 1, wb.Globals().SheetInfo(0, 0)); }},
         {"sheet copied, then the original's texts cleared",
          [](TWorkbook& wb) {
              wb.InsertSheets(0, 2, 1);
@@ -747,7 +817,7 @@ TEST(WorkbookModel, CellsLoadedWithoutRecordsBehaveAsTheirRecords) {
         EXPECT_TRUE(saved == Save(*made));
         EXPECT_EQ(SstReferences(saved), Cardinal(CountRecords(saved, BiffIds::LABELSST)));
         auto again = Load(saved);
-        EXPECT_EQ(Values(*again), Values(*plain));
+        EXPECT_EQ(Values(*again, false), Values(*plain, false));
         EXPECT_TRUE(Save(*again) == saved);
     }
     // A range cuts the runs at its edges alike.
@@ -767,6 +837,8 @@ TEST(WorkbookModel, CellsLoadedWithoutRecordsBehaveAsTheirRecords) {
     EXPECT_FALSE(cells.Row(0)->IsPlain(6));  // LABEL
     EXPECT_FALSE(cells.Row(2)->IsPlain(0));  // an RK with extra bytes
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(cells.Row(1)->IsPlain(i)) << i;
+    for (int i : {0, 1, 2, 3, 5}) EXPECT_TRUE(cells.Row(3)->IsPlain(i)) << "formula " << i;
+    EXPECT_FALSE(cells.Row(3)->IsPlain(4));  // with its STRING record
     const TSST& sst = wb->Globals().SST();
     // "a" thrice (once over a "c" of the same cell, whose reference went), "b" twice, "c" in
     // both sheets.
