@@ -65,6 +65,7 @@ public:
     void Deselect() { SetSelLength(0); }
 
 protected:
+    void InitWidget() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;

@@ -1,11 +1,21 @@
+// zv: utf-8 literals
 // The grid's inplace editor: an edit over the current cell that hands the navigation keys
 // back to its grid, and takes the cell's edit mask.
+#include <QWidget>
+
 #include "platform/controls/Grids.h"
 
 TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
     SetTabStop(false);
     SetVisible(false);
     SetBorderStyle(bsNone);
+}
+
+void TInplaceEdit::InitWidget() {
+    TCustomMaskEdit::InitWidget();
+    // The editor covers its cell whole: drawn opaque, a key typed into it repaints the editor
+    // alone, not the grid under it first (a grid's paint pass per key made typing lag behind).
+    Widget()->setAutoFillBackground(true);
 }
 
 void TInplaceEdit::UpdateContents() {

@@ -7,6 +7,12 @@ takes such input as the form edits do: an address typed into a 주소 cell, Ente
 the same row's 보호자 and a guardian's name typed there are saved into that row, whole, and no
 other row gets any of it.
 
+Each remapping tells every client that the keyboard map changed, and openbox reads its input
+method's tables again on each: it lags up to a second behind such typing, and the click it
+holds (its click-to-focus grab) reaches the program only then, while the keys typed meanwhile
+go straight to the focused window. So the test, like a user, waits until the clicked cell shows
+itself current before it types.
+
 Usage: register_keysyms.py PROGRAM_FOLDER
 """
 import glob
@@ -14,8 +20,8 @@ import os
 import sys
 import time
 
-from xdesk import (check, log_in, on_desktop, open_menu_item, program_folder, run, set_class_counts,
-                   start_program, stop, wait_for, window_client, window_name)
+from xdesk import (check, click_and_wait, log_in, on_desktop, open_menu_item, program_folder, run,
+                   set_class_counts, start_program, stop, wait_for, window_client, window_name)
 
 ADDRESS = "서울시 종로구"
 GUARDIAN = "박엄마"
@@ -70,14 +76,12 @@ def try_typing(source, tmp, env):
         time.sleep(1.0)
         area = window_client(env, main_window)["area"]
         for row in ROWS:
-            click(env, cell_centre(area, ADDRESS_COLUMN, row))
-            run(["xdotool", "type", "--delay", "150", ADDRESS], env, timeout=30)
-            run(["xdotool", "key", "Return"], env)
-            time.sleep(0.4)
-            click(env, cell_centre(area, GUARDIAN_COLUMN, row))
-            run(["xdotool", "type", "--delay", "150", GUARDIAN], env, timeout=30)
-            run(["xdotool", "key", "Return"], env)
-            time.sleep(0.4)
+            for column, text in ((ADDRESS_COLUMN, ADDRESS), (GUARDIAN_COLUMN, GUARDIAN)):
+                shown = click_and_wait(env, cell_centre(area, column, row))
+                check(shown, "the clicked cell (%d, %d) shows itself current" % (column, row))
+                time.sleep(0.3)  # a user's moment between seeing the cell and typing
+                run(["xdotool", "type", "--delay", "150", text], env, timeout=30)
+                run(["xdotool", "key", "Return"], env)
         run(["import", "-window", "root", os.path.join(tmp, "register.png")], env, timeout=30)
         click(env, (area[0] + CLOSE_BUTTON[0], area[1] + CLOSE_BUTTON[1]))  # saves and closes
         closed = wait_for(lambda: "[" not in window_name(env, main_window), 10)

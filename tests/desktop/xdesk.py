@@ -124,6 +124,25 @@ def visible_windows(env, pid):
     return names
 
 
+def screen_pixels(env, point, size=(12, 6)):
+    """The screen's pixels (RGB bytes) in a small box centred on point."""
+    w, h = size
+    box = "%dx%d+%d+%d" % (w, h, point[0] - w // 2, point[1] - h // 2)
+    return subprocess.run(["import", "-window", "root", "-crop", box, "rgb:-"], env=env,
+                          capture_output=True, timeout=10).stdout
+
+
+def click_and_wait(env, point, seconds=10):
+    """Clicks at point and waits, as a user watches the screen, until the spot looks different
+    (a clicked cell shows itself current): a window manager that holds the pointer for a moment
+    before it passes the click on would otherwise let the keys typed next overtake the click.
+    True when it changed."""
+    run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1])], env)
+    before = screen_pixels(env, point)
+    run(["xdotool", "click", "1"], env)
+    return bool(wait_for(lambda: screen_pixels(env, point) != before, seconds))
+
+
 def wait_for(pred, seconds):
     deadline = time.time() + seconds
     while time.time() < deadline:

@@ -1,6 +1,7 @@
 // Keys from Qt arrive as WM_KEYDOWN with Windows virtual-key codes and as WM_CHAR with
 // the typed CP949 bytes; handlers can change or eat them before the widget sees them.
 #include "tests/support/ControlsFixture.h"
+#include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace {
@@ -185,6 +186,29 @@ TEST_F(KeyHandling, CtrlEnterBreaksTheLineOfAMultiLineEdit) {
 
 // A keyboard state set by the program is what GetKeyState answers, modifiers included,
 // until the next input event.
+// A key typed into a grid's in-place editor repaints the editor alone: a paint pass over the
+// grid beneath it on every key made fast typing fall behind the keyboard.
+TEST_F(KeyHandling, TypingIntoAGridsEditorPaintsNoCellBeneathIt) {
+    TForm* f = Form(400, 300, true);
+    auto* g = Child<TStringGrid>(f, 0, 0, 380, 280);
+    g->SetOptions(g->Options() << goEditing);
+    int drawn = 0;
+    g->OnDrawCell = [&drawn](TObject*, int, int, const TRect&, TGridDrawState) { ++drawn; };
+    g->FocusCell(2, 3, true);
+    g->ShowEditor();
+    qtdrv::ProcessEvents();
+    ASSERT_GT(drawn, 0) << "the grid paints in this run at all";
+    TInplaceEdit* ed = g->InplaceEditor();
+    ASSERT_NE(ed, nullptr);
+    drawn = 0;
+    for (const char* ch : {"박", "엄", "a"}) {
+        qtdrv::SendKey(ed, 0, ch);
+        qtdrv::ProcessEvents();
+    }
+    EXPECT_EQ(ed->Text(), "박엄a");
+    EXPECT_EQ(drawn, 0);
+}
+
 TEST(KeyboardState, SetStateIsWhatGetKeyStateReads) {
     unsigned char state[256] = {};
     state[VK_CONTROL] = 0x80;
