@@ -32,6 +32,11 @@ public:
     TVekSpeedButton* Button() const { return button_; }
     AnsiString ButtonCaption() const { return button_->Caption(); }
     void SetButtonCaption(const AnsiString& Value) { button_->SetCaption(Value); }
+    // The speed button's picture (copied into it) and how many pictures it holds side by side.
+    TBitmap* Glyph() const { return button_->Glyph(); }
+    void SetGlyph(TBitmap* Value) { button_->SetGlyph(Value); }
+    TNumGlyphs NumGlyphs() const { return button_->NumGlyphs(); }
+    void SetNumGlyphs(TNumGlyphs Value) { button_->SetNumGlyphs(Value); }
     bool Flat() const { return flat_; }
     void SetFlat(bool Value);
     TWinControl* FocusControl() const { return focusControl_; }
@@ -57,6 +62,9 @@ public:
     AnsiString ClassName() const override { return "TZegEditBtn"; }
     AnsiString ButtonCaption() const { return buttonCaption_; }
     void SetButtonCaption(const AnsiString& Value);
+    // The button's picture, drawn in place of its caption's room.
+    TBitmap* GetGlyph() const { return button_->Glyph(); }
+    void SetGlyph(TBitmap* Value) { button_->SetGlyph(Value); }
     int ButtonWidth() const { return buttonWidth_; }
     void SetButtonWidth(int Value);
     // The button through the visual-style library when it is bound; the classic look else.

@@ -90,6 +90,48 @@ TEST(VekSpeedButton, PaintsRaisedOrSunkenWhenFlatAndTheCaptionAt2) {
 }
 
 
+// A picture given to the edit reaches its button, which draws it in the middle; none takes
+// it away again.
+TEST(ZegEditBtn, GlyphGoesToTheButtonAndIsDrawn) {
+    TZegEditBtn e(nullptr);
+    e.SetBounds(0, 0, 120, 24);
+    e.SetButtonCaption("");
+    TVekSpeedButton* b = e.EditButton()->Button();
+    auto redPixels = [&] {
+        TBitmap out;
+        out.SetSize(b->Width(), b->Height());
+        b->PaintTo(out.Canvas(), 0, 0);
+        int n = 0;
+        for (int x = 0; x < out.Width(); ++x)
+            for (int y = 0; y < out.Height(); ++y) n += out.Canvas()->Pixels(x, y) == clRed;
+        return n;
+    };
+    TBitmap glyph;
+    glyph.SetSize(8, 8);
+    glyph.Canvas()->Brush()->SetColor(clRed);
+    glyph.Canvas()->FillRect(TRect{0, 0, 8, 8});
+    glyph.Canvas()->SetPixels(0, 7, clWhite);  // the bottom-left pixel is the transparent colour
+    EXPECT_EQ(redPixels(), 0);
+    e.SetGlyph(&glyph);
+    ASSERT_NE(e.GetGlyph(), nullptr);
+    EXPECT_EQ(e.GetGlyph()->Width(), 8);
+    EXPECT_EQ(e.EditButton()->Glyph(), b->Glyph());
+    EXPECT_EQ(e.EditButton()->NumGlyphs(), 1);
+    EXPECT_EQ(redPixels(), 63);
+    // Two pictures side by side: the button draws the first only.
+    TBitmap pair;
+    pair.SetSize(16, 8);
+    pair.Canvas()->Brush()->SetColor(clRed);
+    pair.Canvas()->FillRect(TRect{0, 0, 16, 8});
+    pair.Canvas()->SetPixels(0, 7, clWhite);
+    e.EditButton()->SetGlyph(&pair);
+    EXPECT_EQ(e.EditButton()->NumGlyphs(), 2);
+    EXPECT_EQ(redPixels(), 63);
+    e.SetGlyph(nullptr);
+    EXPECT_TRUE(e.GetGlyph()->Empty());
+    EXPECT_EQ(redPixels(), 0);
+}
+
 // Without the visual-style library IsWinXP paints the classic button, flat or not.
 TEST(VekSpeedButton, IsWinXPWithoutTheStyleLibraryPaintsTheClassicLook) {
     for (bool flat : {false, true}) {
