@@ -16,8 +16,8 @@ Usage: mdi_caption.py PROGRAM_FOLDER
 import sys
 import time
 
-from xdesk import (MENU_BAR, check, log_in, on_desktop, open_menu_item, program_folder, run, start_program, stop,
-                   wait_for, window_client, window_name)
+from xdesk import (MENU_BAR, check, main_window_after_log_in, on_desktop, open_menu_item, program_folder, run,
+                   start_program, stop, wait_for, window_client, window_name)
 
 CHILDREN = [
     # menu, item, the child's caption, its close button in the MDI area
@@ -73,8 +73,7 @@ def restore_import(env, main_window, caption):
 def try_children(source, tmp, env):
     proc, login = start_program(program_folder(source, tmp, "caption"), env, tmp)
     try:
-        main_window = log_in(env, proc, login)
-        check(main_window is not None, "the main window opens")
+        main_window = main_window_after_log_in(env, proc, login)
         if not main_window:
             return
         time.sleep(1.0)

@@ -9,8 +9,8 @@ Usage: message_frames.py PROGRAM_FOLDER
 """
 import sys
 
-from xdesk import (check, Display, log_in, on_desktop, program_folder, run, start_program, stop, visible_windows,
-                   wait_for)
+from xdesk import (check, Display, main_window_after_log_in, on_desktop, program_folder, run, start_program, stop,
+                   visible_windows, wait_for)
 
 BOX_TITLE = "reveded"
 
@@ -28,8 +28,7 @@ def boxes(env, proc):
 def try_message_box(source, tmp, env, display):
     proc, login = start_program(program_folder(source, tmp, "frames"), env, tmp)
     try:
-        main_window = log_in(env, proc, login)
-        check(main_window is not None, "the main window opens")
+        main_window = main_window_after_log_in(env, proc, login)
         if not main_window:
             return
         Display(display).net_close_window(main_window)

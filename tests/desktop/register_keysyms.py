@@ -20,7 +20,7 @@ import os
 import sys
 import time
 
-from xdesk import (check, click_and_wait, log_in, on_desktop, open_menu_item, program_folder, run,
+from xdesk import (check, click_and_wait, main_window_after_log_in, on_desktop, open_menu_item, program_folder, run,
                    set_class_counts, start_program, stop, wait_for, window_client, window_name)
 
 ADDRESS = "서울시 종로구"
@@ -64,8 +64,7 @@ def try_typing(source, tmp, env):
     set_class_counts(folder, 2, 1, 1)
     proc, login = start_program(folder, env, tmp)
     try:
-        main_window = log_in(env, proc, login)
-        check(main_window is not None, "the main window opens")
+        main_window = main_window_after_log_in(env, proc, login)
         if not main_window:
             return
         open_menu_item(env, main_window, 0, 2)  # 기초작업 > 학생기본자료

@@ -205,6 +205,13 @@ def log_in(env, proc, w):
     return shown[0] if shown else None
 
 
+def main_window_after_log_in(env, proc, login):
+    """log_in, counted as a failure when the main window does not show; its id or None."""
+    main_window = log_in(env, proc, login)
+    check(main_window is not None, "the main window opens")
+    return main_window
+
+
 def window_name(env, window):
     return run(["xdotool", "getwindowname", str(window)], env).stdout.strip()
 
