@@ -1,48 +1,25 @@
 // zv: utf-8 literals
 #include "platform/system/Download.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUrl>
 
+#include <dlfcn.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "platform/classes/Classes.h"
+#include "platform/system/DownloadModule.h"
 
 namespace {
-// The components report failures in English; Qt's own error text follows the translation
-// the program loads, so the reason is named here from the error code.
-AnsiString DownloadError(const QNetworkReply* reply, const AnsiString& URL) {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400) {
-        const QByteArray reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        return "Download of " + URL + " failed: HTTP " + std::to_string(status) +
-               (reason.isEmpty() ? AnsiString() : " " + reason.toStdString());
-    }
-    const char* what = nullptr;
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError: what = "connection refused"; break;
-    case QNetworkReply::RemoteHostClosedError: what = "connection closed by the server"; break;
-    case QNetworkReply::HostNotFoundError: what = "host not found"; break;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: what = "timed out"; break;
-    case QNetworkReply::SslHandshakeFailedError: what = "secure connection failed"; break;
-    default: break;
-    }
-    return "Download of " + URL + " failed: " +
-           (what ? AnsiString(what) : "network error " + std::to_string(int(reply->error())));
-}
-
 // A DownloadURL in progress, in its thread's loop.
 struct TActiveDownload {
-    QNetworkReply* Reply = nullptr;
+    const TDownloadModule* Module = nullptr;
+    void* Transfer = nullptr;
     bool Stopped = false;  // given up because the process ends
 };
 
@@ -64,15 +41,114 @@ TDownloads& Downloads() {
 constexpr UInt64 kStopWaitMs = 3000;
 
 constexpr const char* StoppedText = "Download stopped: the program is ending";
+constexpr const char* ModuleName = "libzv_download.so";
+
+// The module of this process, loaded once, by the first download.
+struct TLoadedModule {
+    const TDownloadModule* Module = nullptr;
+    AnsiString Error;
+};
+
+const TLoadedModule& TheModule() {
+    static const TLoadedModule loaded = [] {
+        TLoadedModule m;
+        m.Module = LoadDownloadModule(DownloadModulePlaces(), m.Error);
+        return m;
+    }();
+    return loaded;
+}
+
+// Registers a transfer with the end of the process, which may give it up.
+class TActiveWatch final : public TDownloadWatch {
+public:
+    explicit TActiveWatch(const TDownloadModule* Module) { active_.Module = Module; }
+    bool Begun(void* Transfer) override {
+        // What the first request built beyond the warm-up is torn down after the handler,
+        // too: handlers run in the reverse order of their registration.
+        static std::once_flag again;
+        std::call_once(again, [] { std::atexit(StopDownloads); });
+        TDownloads& d = Downloads();
+        std::lock_guard<std::mutex> hold(d.Lock);
+        active_.Transfer = Transfer;
+        if (d.Ending) active_.Stopped = true;
+        else d.Active.push_back(&active_);
+        return !active_.Stopped;
+    }
+    bool Over(void*) override {
+        TDownloads& d = Downloads();
+        std::lock_guard<std::mutex> hold(d.Lock);
+        std::erase(d.Active, &active_);
+        return active_.Stopped;
+    }
+
+private:
+    TActiveDownload active_;
+};
+
+// Fills Result and says true when URL is no web address or the process is ending.
+bool Refused(const AnsiString& URL, TDownloadResult& Result) {
+    const QUrl url(QString::fromUtf8(URL.data(), qsizetype(URL.size())));
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        Result.Error = "Not a web address: " + URL;
+        return true;
+    }
+    std::lock_guard<std::mutex> hold(Downloads().Lock);
+    if (Downloads().Ending) {
+        Result.Cancelled = true;
+        Result.Error = StoppedText;
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
+
+std::vector<AnsiString> DownloadModulePlaces() {
+    std::vector<AnsiString> places;
+    std::string exe(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n > 0) {
+        exe.resize(std::size_t(n));
+        places.push_back(exe.substr(0, exe.rfind('/') + 1) + ModuleName);
+    }
+#ifdef ZV_DOWNLOAD_MODULE_FILE
+    if (std::find(places.begin(), places.end(), ZV_DOWNLOAD_MODULE_FILE) == places.end())
+        places.push_back(ZV_DOWNLOAD_MODULE_FILE);
+#endif
+    return places;
+}
+
+const TDownloadModule* LoadDownloadModule(const std::vector<AnsiString>& Places, AnsiString& Error) {
+    AnsiString why;
+    for (const AnsiString& place : Places) {
+        if (!why.empty()) why += "; ";
+        // Kept for the life of the process: the toolkit holds its network objects until the end.
+        void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* e = ::dlerror();
+            why += e ? AnsiString(e) : place + ": cannot be loaded";
+            continue;
+        }
+        using TEntry = const TDownloadModule* (*)();
+        if (auto entry = reinterpret_cast<TEntry>(::dlsym(handle, ZV_DOWNLOAD_MODULE_ENTRY))) {
+            Error.clear();
+            return entry();
+        }
+        why += place + ": not the network module";
+        ::dlclose(handle);
+    }
+    Error = "the network module " + AnsiString(ModuleName) + " is missing (" +
+            (why.empty() ? AnsiString("nowhere to look") : why) + ")";
+    return nullptr;
+}
 
 void DownloadWorkBegins() {
     TDownloads& d = Downloads();
     static const bool ready = [] {
         // The toolkit's network side, made here, is then older than the exit's handler and
         // torn down after it (handlers and statics go in the reverse order of their making).
-        { QNetworkAccessManager warm; }
+        if (const TDownloadModule* m = TheModule().Module) m->Warm();
         std::atexit(StopDownloads);
         return true;
     }();
@@ -101,8 +177,7 @@ void StopDownloads() {
         d.Ending = true;
         for (TActiveDownload* a : d.Active) {
             a->Stopped = true;
-            // In the reply's own thread, whose loop then ends.
-            QMetaObject::invokeMethod(a->Reply, [r = a->Reply] { r->abort(); }, Qt::QueuedConnection);
+            a->Module->Abort(a->Transfer);
         }
     }
     const UInt64 until = GetTickCount64() + kStopWaitMs;
@@ -118,69 +193,24 @@ void StopDownloads() {
     }
 }
 
-TDownloadResult DownloadURL(const AnsiString& URL, const TDownloadProgress& Progress, int TimeoutMs) {
+TDownloadResult DownloadWith(const TDownloadModule* Module, const AnsiString& LoadError, const AnsiString& URL,
+                             const TDownloadProgress& Progress, int TimeoutMs) {
     TDownloadResult result;
-    const QUrl url(QString::fromUtf8(URL.data(), qsizetype(URL.size())));
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        result.Error = "Not a web address: " + URL;
+    if (Refused(URL, result)) return result;
+    if (!Module) {
+        result.Error = "Download of " + URL + " failed: " + LoadError;
         return result;
     }
-    {
-        std::lock_guard<std::mutex> hold(Downloads().Lock);
-        if (Downloads().Ending) {
-            result.Cancelled = true;
-            result.Error = StoppedText;
-            return result;
-        }
-    }
-    // Made in the calling thread, so that their signals arrive in its own loop.
-    QNetworkAccessManager net;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(TimeoutMs);
-    QNetworkReply* reply = net.get(request);
-    // What the first request built beyond the warm-up is torn down after the handler, too:
-    // handlers run in the reverse order of their registration.
-    static std::once_flag again;
-    std::call_once(again, [] { std::atexit(StopDownloads); });
-    QEventLoop loop;
-    bool cancelled = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-        if (Progress && !cancelled && !Progress(received, total)) {
-            cancelled = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    TDownloads& downloads = Downloads();
-    TActiveDownload active;
-    active.Reply = reply;
-    {
-        std::lock_guard<std::mutex> hold(downloads.Lock);
-        if (downloads.Ending) active.Stopped = true;
-        else downloads.Active.push_back(&active);
-    }
-    if (!active.Stopped && !reply->isFinished()) loop.exec();
-    {
-        std::lock_guard<std::mutex> hold(downloads.Lock);
-        std::erase(downloads.Active, &active);
-    }
-    result.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (active.Stopped) {
-        reply->abort();
-        result.Cancelled = true;
-        result.Error = StoppedText;
-    } else if (cancelled) {
-        result.Cancelled = true;
-        result.Error = "Download cancelled";
-    } else if (reply->error() != QNetworkReply::NoError) {
-        result.Error = DownloadError(reply, URL);
-    } else {
-        const QByteArray body = reply->readAll();
-        result.Bytes.assign(body.constData(), body.constData() + body.size());
-        result.Ok = true;
-    }
-    delete reply;
+    TActiveWatch watch(Module);
+    Module->Fetch(URL, Progress, TimeoutMs, watch, result);
+    if (result.Cancelled && result.Error.empty()) result.Error = StoppedText;
     return result;
+}
+
+TDownloadResult DownloadURL(const AnsiString& URL, const TDownloadProgress& Progress, int TimeoutMs) {
+    // What is refused anyway does not load the module.
+    TDownloadResult refused;
+    if (Refused(URL, refused)) return refused;
+    const TLoadedModule& loaded = TheModule();
+    return DownloadWith(loaded.Module, loaded.Error, URL, Progress, TimeoutMs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Fetching what a web address names (http, https), for the units that load pictures and
-// pages from the web. The toolkit's network classes do the work, inside the platform.
+// pages from the web. The toolkit's network classes do the work, in a module of the platform
+// loaded on the first download (DownloadModule.h).
 #include <functional>
 #include <vector>
 
