@@ -6,29 +6,11 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/QtDriver.h"
-#include "tests/support/ControlsFixture.h"
+#include "tests/pcontrols/MdiChildrenFixture.h"
 
 namespace {
 
-class MdiChildKeysAndMenu : public ControlsTest {
-protected:
-    TForm* Frame() {
-        TForm* frame = Form(800, 600);
-        frame->SetFormStyle(fsMDIForm);
-        frame->Show();
-        return frame;
-    }
-    static TForm* Child(TBorderStyle style, TBorderIcons icons, bool maximised) {
-        auto* f = new TForm(nullptr);
-        f->SetBorderStyle(style);
-        f->SetBorderIcons(icons);
-        f->SetBounds(0, 0, 300, 200);
-        if (maximised) f->SetWindowState(wsMaximized);
-        f->SetFormStyle(fsMDIChild);
-        qtdrv::ProcessEvents();
-        return f;
-    }
-};
+using MdiChildKeysAndMenu = MdiChildrenTest;
 
 // The system menu of a child's title bar (and of its icon in the frame's menu bar while it is
 // maximised) is the window system's: its entries in the Korean desktop's words, greyed by the
