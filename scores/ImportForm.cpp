@@ -1,5 +1,7 @@
 #include "scores/ImportForm.h"
 
+#include <algorithm>
+
 #include "platform/controls/ComCtrls.h"
 #include "shared/FormSupport.h"
 #include "shared/MainState.h"
@@ -60,7 +62,16 @@ void TImportForm::DoCreate() {
         if (!Application) throw;
         Application->HandleException(this);
     }
+    FitTopPanel();
     SetFormStyle(fsMDIChild);
+}
+
+void TImportForm::FitTopPanel() {
+    int right = 0;
+    for (int i = 0; i < Panel1->ControlCount(); ++i)
+        if (TControl* c = Panel1->Controls(i); c->Visible()) right = std::max(right, c->Left() + c->Width());
+    const int missing = right + 8 - Panel1->ClientWidth();
+    if (missing > 0) SetWidth(Width() + missing);
 }
 
 void TImportForm::FormActivate(TObject*) {

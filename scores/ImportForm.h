@@ -27,6 +27,9 @@ public:
 protected:
     TImportForm(TComponent* AOwner, const char* name, const char* caption, int topHeight, const char* hint);
     void DoCreate() override;
+    // The size it opens restored with holds its whole top panel (the warnings beside the
+    // choices reach past the usual width): nothing is cut off at the form's edge.
+    void FitTopPanel();
     void StartAnimation();
     void StopAnimation();
     // The grid that activation focuses.

@@ -336,6 +336,7 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         auto* client = new TMdiChildClient(this, nullptr);
         QMdiSubWindow* sub = frame->formLink_->mdiArea->addSubWindow(client);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        InstallMdiSystemMenu(sub);
         formLink_->subWindow = sub;
         link->Attach(client, sub);
         InstallOwnFrameFilter(this, sub);
@@ -695,6 +696,18 @@ void TCustomForm::SetMenu(TMainMenu* m) {
 }
 
 bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
+    // The MDI keys come before any other short cut: Ctrl+F4 closes the child (when it has a
+    // close box), Ctrl+F6 activates the next one.
+    if (formStyle_ == fsMDIChild && mdiParent_ && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+        if (Key == VK_F4 && borderIcons_.Contains(biSystemMenu) && borderStyle_ != bsNone) {
+            Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        }
+        if (Key == VK_F6) {
+            mdiParent_->Next();
+            return true;
+        }
+    }
     if (OnShortCut) {
         TMessage m;
         m.Msg = CN_KEYDOWN;

@@ -450,6 +450,10 @@ private:
     std::unique_ptr<TStringList> fonts_;
 };
 
+// The entries of an MDI child's system menu, in their order, and their texts (CP949).
+enum TMdiSystemEntry { mseRestore, mseMove, mseSize, mseMinimize, mseMaximize, mseClose, mseNext };
+AnsiString MdiSystemMenuText(TMdiSystemEntry Entry);
+
 // The application and the screen; made by InitForms (WinMain's start-up list), freed by
 // DoneForms. Both exist for the whole run.
 extern TApplication* Application;

@@ -79,6 +79,13 @@ struct TFormLink {
 // border icons give it) at the right; otherwise neither. True when the bar changed.
 bool ShowMdiChildControls(QWidget* Frame);
 
+// An MDI child's system menu (its caption's icon, and the frame's menu bar while it is
+// maximised) as the window system's: restore, move, size, minimise, maximise, close and next,
+// in the place of the toolkit's entries. Once per sub-window.
+void InstallMdiSystemMenu(QMdiSubWindow* Sub);
+// Greys its entries by the child's state and border icons (also done as it opens).
+void UpdateMdiSystemMenu(QMdiSubWindow* Sub);
+
 // What the own-frame calls need of a form's private state.
 struct TFormFrameAccess {
     static TFormLink* Link(TCustomForm* f) { return f->formLink_.get(); }

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -102,19 +103,30 @@ QByteArray WindowManagerName(xcb_connection_t* c) {
 
 // Openbox keeps the minimise and maximise buttons of every dialog and normal window whatever
 // the Motif functions say; a toolbar window is the one it gives a title and a close box only,
-// and no minimise in its window menu. So a frame without those buttons, or a window that draws
-// its own, asks it for the toolbar type first (the toolkit's own types follow, for window
-// managers that read the Motif functions).
+// and no minimise in its window menu. It never takes away Close (nor, from a window its type
+// lets it decorate, Un/Decorate) either: a window that may only be moved is a splash window to
+// it, whose window menu offers moving alone (it gets no frame then: only for a window that
+// draws its own). So a frame without those buttons, or such a window, asks it for that type
+// first (the toolkit's own types follow, for window managers that read the Motif functions).
+xcb_atom_t OpenboxType(xcb_connection_t* c, const TMotifHints& h) {
+    if (!(h.Decorations & DecorTitle) && !(h.Functions & (FuncResize | FuncMinimize | FuncMaximize | FuncClose)))
+        return Atom(c, "_NET_WM_WINDOW_TYPE_SPLASH");
+    if (!(h.Functions & (FuncMinimize | FuncMaximize))) return Atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    return XCB_ATOM_NONE;
+}
+
 void WriteWindowType(xcb_connection_t* c, QWidget* w, const TMotifHints& h) {
     const auto window = xcb_window_t(w->internalWinId());
     const xcb_atom_t typeAtom = Atom(c, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t toolbar = Atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    const xcb_atom_t own[] = {Atom(c, "_NET_WM_WINDOW_TYPE_SPLASH"), Atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR")};
     std::vector<uint32_t> types = PropertyWords(c, window, typeAtom, XCB_ATOM_ATOM);
-    const bool asked = !types.empty() && types.front() == toolbar;
-    const bool wanted = !(h.Functions & (FuncMinimize | FuncMaximize)) && WindowManagerName(c) == "Openbox";
+    const xcb_atom_t asked = !types.empty() && std::find(std::begin(own), std::end(own), types.front()) != std::end(own)
+                                 ? types.front()
+                                 : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t wanted = WindowManagerName(c) == "Openbox" ? OpenboxType(c, h) : xcb_atom_t(XCB_ATOM_NONE);
     if (asked == wanted) return;
-    if (wanted) types.insert(types.begin(), toolbar);
-    else types.erase(types.begin());
+    if (asked != XCB_ATOM_NONE) types.erase(types.begin());
+    if (wanted != XCB_ATOM_NONE) types.insert(types.begin(), wanted);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, typeAtom, XCB_ATOM_ATOM, 32, uint32_t(types.size()),
                         types.data());
 }

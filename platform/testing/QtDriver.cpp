@@ -424,11 +424,11 @@ QMdiSubWindow* SubWindowOf(TCustomForm* child) {
     return nullptr;
 }
 
-// The system-menu entry of the sub-window with this text (before translation).
-bool MenuEntryShown(QMdiSubWindow* sub, const char* text) {
-    const QString shown = QMdiSubWindow::tr(text);
+// Whether the sub-window's system menu lets one choose the entry (by its name).
+bool MenuEntryShown(QMdiSubWindow* sub, const char* name) {
+    UpdateMdiSystemMenu(sub);
     for (QAction* a : sub->systemMenu()->actions())
-        if (a->text() == shown) return a->isVisible() && a->isEnabled();
+        if (a->objectName() == QLatin1String(name)) return a->isVisible() && a->isEnabled();
     return false;
 }
 }  // namespace
@@ -472,9 +472,9 @@ bool SubWindowLook(TCustomForm* child, TSubWindowLook& out) {
     out.left = sub->x();
     out.top = sub->y();
     out.areaHeight = sub->mdiArea() ? sub->mdiArea()->viewport()->height() : 0;
-    out.close = MenuEntryShown(sub, "&Close");
-    out.minimize = MenuEntryShown(sub, "Mi&nimize");
-    out.maximize = MenuEntryShown(sub, "Ma&ximize");
+    out.close = MenuEntryShown(sub, "zvSysClose");
+    out.minimize = MenuEntryShown(sub, "zvSysMinimize");
+    out.maximize = MenuEntryShown(sub, "zvSysMaximize");
     out.frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
     // A frameless sub-window has no border to drag.
     out.sizeable = !out.frameless && sub->minimumSize() != sub->maximumSize();
@@ -483,6 +483,32 @@ bool SubWindowLook(TCustomForm* child, TSubWindowLook& out) {
     out.height = sub->height();
     out.areaWidth = sub->mdiArea() ? sub->mdiArea()->viewport()->width() : 0;
     return true;
+}
+
+std::vector<TSystemMenuEntry> SubWindowSystemMenu(TCustomForm* child) {
+    std::vector<TSystemMenuEntry> out;
+    QMdiSubWindow* sub = SubWindowOf(child);
+    if (!sub || !sub->systemMenu()) return out;
+    QMenu* menu = sub->systemMenu();
+    // As it is about to open.
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+        if (a->isVisible()) out.push_back({a->isSeparator() ? AnsiString("-") : FromQString(a->text()), a->isEnabled()});
+    return out;
+}
+
+bool ChooseSubWindowSystemMenu(TCustomForm* child, const AnsiString& textCP949) {
+    QMdiSubWindow* sub = SubWindowOf(child);
+    if (!sub || !sub->systemMenu()) return false;
+    emit sub->systemMenu()->aboutToShow();
+    for (QAction* a : sub->systemMenu()->actions())
+        if (a->text() == ToQString(textCP949)) {
+            if (!a->isEnabled() || !a->isVisible()) return false;
+            a->trigger();
+            QApplication::processEvents();
+            return true;
+        }
+    return false;
 }
 
 void ClickSubWindowButton(TCustomForm* child, SubWindowButton button) {

@@ -167,6 +167,15 @@ struct TSubWindowLook {
 };
 // False when the form has no sub-window.
 bool SubWindowLook(TCustomForm* child, TSubWindowLook& out);
+// The entries of an MDI child's system menu (its title bar's icon) as it opens now, in
+// order: the text ("-" a separator) and whether one can choose it.
+struct TSystemMenuEntry {
+    AnsiString text;
+    bool enabled = false;
+};
+std::vector<TSystemMenuEntry> SubWindowSystemMenu(TCustomForm* child);
+// Chooses the entry with this text and lets its work run; false when it cannot be chosen.
+bool ChooseSubWindowSystemMenu(TCustomForm* child, const AnsiString& textCP949);
 // The colour at the middle of the icon an MDI child's title bar shows; clNone for none.
 TColor SubWindowIconColor(TCustomForm* child);
 // Clicks the middle of where a button of the child's title bar sits (or would sit if the

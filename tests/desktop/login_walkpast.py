@@ -3,8 +3,9 @@
 
 Under a window manager (openbox) the user tries every way out of the log-in that the window
 manager offers: Alt+F4, the close request a task list sends, a client's WM_DELETE_WINDOW, and
-destroying the dialog's window; it cannot minimise it either. None of them may let the main window open; the dialog offers
-no close button to the window manager at all. Then the right password opens the main window
+destroying the dialog's window; it cannot minimise it either. None of them may let the main
+window open; the dialog offers the window manager nothing but moving it (no close button, no
+close or un/decorate in its window menu), and its own caption still drags it. Then the right password opens the main window
 (which shows that the checks above would have seen it). Without a window manager, Alt+F4 in
 the password box reaches the program and ends it with exit code 0; and a killed X client never
 opens its main window.
@@ -17,7 +18,7 @@ import sys
 import time
 
 from xdesk import (LOGIN_TITLE, check, Display, log_in, login_window, on_desktop, program_folder,
-                   run, start_program, stop, visible_windows)
+                   run, start_program, stop, visible_windows, wait_for)
 
 def only_login_shown(env, proc, what):
     """After an attempt: the process may have ended with 0, else only the log-in shows."""
@@ -33,6 +34,26 @@ def only_login_shown(env, proc, what):
     return login and not others
 
 
+def position(env, window):
+    out = run(["xwininfo", "-id", str(window)], env).stdout
+    g = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
+    return int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+
+
+def moved_by_caption(env, w):
+    """The log-in's own caption still drags it; it is put back where it was."""
+    x, y = position(env, w)
+    run(["xdotool", "mousemove", "--sync", str(x + 60), str(y + 8), "mousedown", "1"], env)
+    for step in range(1, 6):
+        run(["xdotool", "mousemove", "--sync", str(x + 60 + 12 * step), str(y + 8 + 8 * step)], env)
+        time.sleep(0.1)
+    run(["xdotool", "mouseup", "1"], env)
+    after = wait_for(lambda: position(env, w) != (x, y) and position(env, w), 5)
+    check(bool(after) and after[0] - x >= 40 and after[1] - y >= 25,
+          "the log-in's caption drags it: %s -> %s" % ((x, y), after))
+    run(["xdotool", "windowmove", "--sync", str(w), str(x), str(y)], env)
+
+
 def with_window_manager(source, tmp, env, display):
     proc, w = start_program(program_folder(source, tmp, "wm"), env, tmp)
     try:
@@ -42,11 +63,15 @@ def with_window_manager(source, tmp, env, display):
         top = extents.split("=")[-1].split(",")[2].strip() if "=" in extents else "?"
         check(top == "0", "the window manager gives the log-in no title bar: " + extents)
 
-        # It has no system menu: the window manager offers no minimise for it (in its window
-        # menu, Alt+Space), and a request to minimise it leaves it on the screen.
+        # It has no system menu: the window manager offers nothing for it but moving (in its
+        # window menu, Alt+Space: no minimise, no close, no un/decorate), and a request to
+        # minimise it leaves it on the screen.
         actions = run(["xprop", "-id", str(w), "_NET_WM_ALLOWED_ACTIONS"], env).stdout
-        check("_NET_WM_ACTION_MINIMIZE" not in actions, "the log-in cannot be minimised: " + actions.strip())
-        check("_NET_WM_ACTION_MAXIMIZE" not in actions, "the log-in cannot be maximised: " + actions.strip())
+        for action in ("MINIMIZE", "MAXIMIZE", "CLOSE", "RESIZE", "SHADE", "FULLSCREEN"):
+            check("_NET_WM_ACTION_" + action not in actions,
+                  "the window manager offers no %s for the log-in: %s" % (action.lower(), actions.strip()))
+        check("_NET_WM_ACTION_MOVE" in actions, "the window manager lets the log-in move: " + actions.strip())
+        moved_by_caption(env, w)
         run(["xdotool", "windowminimize", str(w)], env)
         time.sleep(1.0)
         state = run(["xprop", "-id", str(w), "WM_STATE"], env).stdout

@@ -11,6 +11,9 @@ end of the frame's menu bar. The import is closed with that close button, opened
 restored with the restore button: it shows its own caption bar then, and the title is the
 caption again.
 
+With the register and the import open, Ctrl+F6 goes from one to the other and Ctrl+F4 closes
+the import; the register, which has no close box, stays open.
+
 Usage: mdi_caption.py PROGRAM_FOLDER
 """
 import sys
@@ -70,6 +73,48 @@ def restore_import(env, main_window, caption):
     check(bar != workspace, "the restored import shows its caption bar: %s (workspace %s)" % (bar, workspace))
 
 
+def keys_on_children(env, main_window, caption):
+    """Ctrl+F6 goes to the next child, Ctrl+F4 closes the active one when it has a close box:
+    the import has one, the student register (closed only by its own button) has none."""
+    register, imported = CHILDREN[0], CHILDREN[1]
+    titles = {c[2]: "%s - [%s]" % (caption, c[2]) for c in (register, imported)}
+    # The import first: while a child is open only the first menu can be chosen. Beside a
+    # maximised child's icon in the menu bar that menu is clicked as a user does, pressed and
+    # released a moment later.
+    open_menu_item(env, main_window, imported[0], imported[1])
+    check(wait_for(lambda: window_name(env, main_window) == titles[imported[2]], 15), "opened: " + imported[2])
+    x, y = window_client(env, main_window)["origin"]
+    run(["xdotool", "mousemove", "--sync", str(x + 45), str(y + MENU_BAR // 2)], env)
+    time.sleep(0.3)
+    run(["xdotool", "mousedown", "1"], env)
+    time.sleep(0.3)
+    run(["xdotool", "mouseup", "1"], env)
+    time.sleep(0.5)
+    for k in ["Down"] * register[1] + ["Return"]:
+        run(["xdotool", "key", k], env)
+        time.sleep(0.15)
+    check(wait_for(lambda: window_name(env, main_window) == titles[register[2]], 15), "opened: " + register[2])
+    time.sleep(0.5)
+    for expected in (imported, register, imported):
+        run(["xdotool", "key", "ctrl+F6"], env)
+        shown = wait_for(lambda: window_name(env, main_window) == titles[expected[2]], 10)
+        check(shown, "Ctrl+F6 activates the next child: " + window_name(env, main_window))
+    time.sleep(0.5)
+    run(["xdotool", "key", "ctrl+F4"], env)
+    shown = wait_for(lambda: window_name(env, main_window) == titles[register[2]], 10)
+    check(shown, "Ctrl+F4 closes the import, the register is active: " + window_name(env, main_window))
+    time.sleep(0.5)
+    run(["xdotool", "key", "ctrl+F4"], env)
+    time.sleep(1.5)
+    check(window_name(env, main_window) == titles[register[2]],
+          "Ctrl+F4 leaves the register open: " + window_name(env, main_window))
+    area = window_client(env, main_window)["area"]
+    close = register[3]
+    run(["xdotool", "mousemove", "--sync", str(area[0] + close[0]), str(area[1] + close[1]), "click", "1"], env)
+    check(wait_for(lambda: window_name(env, main_window) == caption, 10),
+          "the register's own button closes it, no child is left: " + window_name(env, main_window))
+
+
 def try_children(source, tmp, env):
     proc, login = start_program(program_folder(source, tmp, "caption"), env, tmp)
     try:
@@ -90,6 +135,7 @@ def try_children(source, tmp, env):
                 env)
             back = wait_for(lambda: window_name(env, main_window) == caption, 10)
             check(back, "closed, the title is the caption again: " + window_name(env, main_window))
+        keys_on_children(env, main_window, caption)
         restore_import(env, main_window, caption)
     finally:
         stop(proc)

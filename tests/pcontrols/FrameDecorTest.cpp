@@ -19,6 +19,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FormsQt.h"
+#include "tests/pcontrols/MdiChildrenFixture.h"
 #include "tests/support/ControlsFixture.h"
 
 namespace {
@@ -132,26 +133,7 @@ TEST_F(FrameDecor, AMessageBoxHasTheDialogFrameAndItsWholeCaption) {
 }
 
 // ---- MDI children --------------------------------------------------------------------------
-class MdiChildren : public ControlsTest {
-protected:
-    TForm* Frame() {
-        TForm* frame = Form(800, 600);
-        frame->SetFormStyle(fsMDIForm);
-        frame->Show();
-        return frame;
-    }
-    static TForm* Child(TBorderStyle style, TBorderIcons icons, bool maximised, TPosition position = poDefault) {
-        auto* f = new TForm(nullptr);
-        f->SetBorderStyle(style);
-        f->SetBorderIcons(icons);
-        f->SetPosition(position);
-        f->SetBounds(0, 0, 300, 200);
-        if (maximised) f->SetWindowState(wsMaximized);
-        f->SetFormStyle(fsMDIChild);
-        qtdrv::ProcessEvents();
-        return f;
-    }
-};
+using MdiChildren = MdiChildrenTest;
 
 // Maximised, a child fills the frame's client area with its own client: no title bar of
 // its own, whatever buttons it has.

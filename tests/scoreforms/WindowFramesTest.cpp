@@ -8,6 +8,7 @@
 #include "scores/skjumipunit.h"
 #include "scores/spcin.h"
 #include "platform/testing/QtDriver.h"
+#include "scores/ImportForm.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
 
 namespace scoreformstest {
@@ -32,6 +33,33 @@ TEST_F(WindowFrames, TheImportAndScoreFormsFillTheClientAreaWithoutATitleBar) {
         EXPECT_EQ(look.titleHeight, 0) << name;
         EXPECT_EQ(look.width, look.areaWidth) << name;
         EXPECT_EQ(f->ClientHeight(), look.areaHeight) << name;
+        delete f;
+        Application->ProcessMessages();
+    }
+}
+
+// Restored to the size they open with, the imports still show all of their top panel: the
+// buttons, the choices and the red warnings lie inside the form, none cut off at its edge.
+TEST_F(WindowFrames, RestoredImportsShowTheirWholeTopPanel) {
+    StartYear();
+    const std::pair<const char*, void (TMainForm::*)(TObject*)> commands[] = {
+        {"written scores", &TMainForm::N22Click},
+        {"performance", &TMainForm::N87Click},
+        {"semester grades", &TMainForm::N57Click}};
+    for (const auto& [name, command] : commands) {
+        auto* f = OpenForm<TImportForm>(command);
+        ASSERT_TRUE(f) << name;
+        f->SetWindowState(wsNormal);
+        Application->ProcessMessages();
+        ASSERT_EQ(f->WindowState(), wsNormal) << name;
+        const int right = f->Panel1->ClientWidth();
+        EXPECT_LE(right, f->ClientWidth()) << name;
+        std::vector<TControl*> all;
+        for (int i = 0; i < f->Panel1->ControlCount(); ++i) all.push_back(f->Panel1->Controls(i));
+        for (TControl* c : all) {
+            if (!c->Visible()) continue;
+            EXPECT_LE(c->Left() + c->Width(), right) << name << ": " << c->Name() << " \"" << c->Caption() << "\"";
+        }
         delete f;
         Application->ProcessMessages();
     }
