@@ -8,13 +8,17 @@ the same row's 보호자 and a guardian's name typed there are saved into that r
 other row gets any of it.
 
 Each remapping tells every client that the keyboard map changed, and openbox reads its input
-method's tables again on each: it lags up to a second behind such typing, and the click it
-holds (its click-to-focus grab) reaches the program only then, while the keys typed meanwhile
-go straight to the focused window. So the test, like a user, waits until the clicked cell shows
-itself current before it types.
+method's tables again on each (about 0.1 s of processor per syllable, whatever window has the
+focus): it falls seconds behind a long run of such typing, and the click it holds (its
+click-to-focus grab) reaches the program only then, while the keys typed meanwhile go straight
+to the focused window. So the test, like a user, waits until the clicked cell shows itself
+current before it types.
 
-The school form's edits get the same typing the same way (an address, a click on another edit,
-a name) as the yardstick: where they lose syllables too, the key map reached every window late.
+The toolkit reads the changed map when the notice of the change reaches it, and the spare key
+has lost its symbol again some 40 ms after the press: a program that gets too little of the
+processor reads the map late and drops or mistakes the syllable. The school form's edits get the
+same typing through the same clicks as the yardstick: where they lose syllables too, the map
+reached the whole program late.
 
 Usage: register_keysyms.py PROGRAM_FOLDER
 """
@@ -105,14 +109,16 @@ def type_into_school_form(env, main_window, folder, tmp):
         # The edit's whole frame is watched: it shows the focus there.
         click_and_type(env, (group[0] + left + width // 2, group[1] + top + 10), text,
                        "the clicked edit at %d" % top, size=(width + 6, 27))
-    click(env, (group[0] + REGION_LIST[0], group[1] + REGION_LIST[1]))  # the list opens
+    # Saving asks for a region: the list opens at the click, the first region is taken.
+    list_shown = click_and_wait(env, (group[0] + REGION_LIST[0], group[1] + REGION_LIST[1]), size=(156, 27))
+    check(list_shown, "the region list opens")
     run(["xdotool", "key", "Down"], env)
     time.sleep(0.3)
     run(["xdotool", "key", "Return"], env)
     time.sleep(0.5)
     run(["import", "-window", "root", os.path.join(tmp, "school.png")], env, timeout=30)
     click(env, (area[0] + SAVE_BUTTON[0], area[1] + SAVE_BUTTON[1]))
-    saved = wait_for(lambda: read_school(folder) == (ADDRESS, GUARDIAN), 10)
+    saved = wait_for(lambda: read_school(folder) == (ADDRESS, GUARDIAN), 30)
     check(saved, "the school form saved the address and the name whole: %s" % (read_school(folder),))
 
 
