@@ -8,10 +8,17 @@ the same row's 보호자 and a guardian's name typed there are saved into that r
 other row gets any of it.
 
 Each remapping tells every client that the keyboard map changed, and openbox reads its input
-method's tables again on each: it lags up to a second behind such typing, and the click it
-holds (its click-to-focus grab) reaches the program only then, while the keys typed meanwhile
-go straight to the focused window. So the test, like a user, waits until the clicked cell shows
-itself current before it types.
+method's tables again on each (about 0.1 s of processor per syllable, whatever window has the
+focus): it falls seconds behind a long run of such typing, and the click it holds (its
+click-to-focus grab) reaches the program only then, while the keys typed meanwhile go straight
+to the focused window. So the test, like a user, waits until the clicked cell shows itself
+current before it types.
+
+The toolkit reads the changed map when the notice of the change reaches it, and the spare key
+has lost its symbol again some 40 ms after the press: a program that gets too little of the
+processor reads the map late and drops or mistakes the syllable. The school form's edits get the
+same typing through the same clicks as the yardstick: where they lose syllables too, the map
+reached the whole program late.
 
 Usage: register_keysyms.py PROGRAM_FOLDER
 """
@@ -35,6 +42,13 @@ ROW_HEIGHT = 17 + 1  # with the grid line
 COLUMN_WIDTHS = [35, 65, 70, 0, 35, 90, 65, 95, 65, 290, 65]  # column 3 is hidden
 ADDRESS_COLUMN, GUARDIAN_COLUMN = 9, 10
 
+# The school form: its 저장 button, and its group of edits with the 주소 and 교감 edits (left,
+# top, width; 21 high) and the 지역 list that saving asks for.
+SAVE_BUTTON = (96 + 40, 8 + 15)
+SCHOOL_GROUP = (10, 46)
+ADDRESS_EDIT, VICE_PRINCIPAL_EDIT = (100, 104, 470), (100, 200, 200)
+REGION_LIST = (100 + 75, 72 + 10)
+
 
 def cell_centre(area, column, row):
     x = area[0] + sum(w + 1 for w in COLUMN_WIDTHS[:column] if w) + COLUMN_WIDTHS[column] // 2
@@ -47,16 +61,65 @@ def click(env, point):
     time.sleep(0.4)
 
 
-def read_register(folder):
-    """{(grade, class, number): (JUSO, BOHOJA)} of the year's register, as saved."""
+def year_table(folder, name):
+    """The records of the year's table name, as saved (none when it is missing)."""
     import dbfread  # Debian's python3-dbfread
     # The latest year folder: the one the log-in chose (the start-up seeds the settings year too).
-    files = sorted(glob.glob(os.path.join(folder, "*data", "student.dbf")))[-1:]
-    if not files:
-        return {}
-    table = dbfread.DBF(files[0], encoding="cp949", char_decode_errors="replace")
+    files = sorted(glob.glob(os.path.join(folder, "*data", name)))[-1:]
+    return list(dbfread.DBF(files[0], encoding="cp949", char_decode_errors="replace")) if files else []
+
+
+def read_register(folder):
+    """{(grade, class, number): (JUSO, BOHOJA)} of the year's register, as saved."""
     return {(int(r["HAK"]), int(r["BAN"]), int(r["BUN"])): (r["JUSO"].strip(), r["BOHOJA"].strip())
-            for r in table}
+            for r in year_table(folder, "student.dbf")}
+
+
+def read_school(folder):
+    """(JUSO, GAM) of the year's school record, as saved."""
+    return next(((r["JUSO"].strip(), r["GAM"].strip()) for r in year_table(folder, "school.dbf")), None)
+
+
+def open_form(env, main_window, item, caption):
+    """Opens the item of the 기초작업 menu; the MDI area's origin once the form shows maximised
+    (else None)."""
+    open_menu_item(env, main_window, 0, item)
+    opened = wait_for(lambda: "[%s]" % caption in window_name(env, main_window), 15)
+    check(opened, "the form opens maximised: " + window_name(env, main_window))
+    if not opened:
+        return None
+    time.sleep(1.0)
+    return window_client(env, main_window)["area"]
+
+
+def click_and_type(env, point, text, what, size=(12, 6)):
+    """Clicks, waits until what was clicked shows it (size: the box that shows it), types."""
+    check(click_and_wait(env, point, size=size), what + " shows itself current")
+    time.sleep(0.3)  # a user's moment between seeing it and typing
+    run(["xdotool", "type", "--delay", "150", text], env, timeout=30)
+
+
+def type_into_school_form(env, main_window, folder, tmp):
+    """The same texts into the school form's 주소 and 교감 edits, saved."""
+    area = open_form(env, main_window, 1, "학교자료입력")  # 기초작업 > 학교기본자료
+    if not area:
+        return
+    group = (area[0] + SCHOOL_GROUP[0], area[1] + SCHOOL_GROUP[1])
+    for (left, top, width), text in ((ADDRESS_EDIT, ADDRESS), (VICE_PRINCIPAL_EDIT, GUARDIAN)):
+        # The edit's whole frame is watched: it shows the focus there.
+        click_and_type(env, (group[0] + left + width // 2, group[1] + top + 10), text,
+                       "the clicked edit at %d" % top, size=(width + 6, 27))
+    # Saving asks for a region: the list opens at the click, the first region is taken.
+    list_shown = click_and_wait(env, (group[0] + REGION_LIST[0], group[1] + REGION_LIST[1]), size=(156, 27))
+    check(list_shown, "the region list opens")
+    run(["xdotool", "key", "Down"], env)
+    time.sleep(0.3)
+    run(["xdotool", "key", "Return"], env)
+    time.sleep(0.5)
+    run(["import", "-window", "root", os.path.join(tmp, "school.png")], env, timeout=30)
+    click(env, (area[0] + SAVE_BUTTON[0], area[1] + SAVE_BUTTON[1]))
+    saved = wait_for(lambda: read_school(folder) == (ADDRESS, GUARDIAN), 30)
+    check(saved, "the school form saved the address and the name whole: %s" % (read_school(folder),))
 
 
 def try_typing(source, tmp, env):
@@ -67,19 +130,13 @@ def try_typing(source, tmp, env):
         main_window = main_window_after_log_in(env, proc, login)
         if not main_window:
             return
-        open_menu_item(env, main_window, 0, 2)  # 기초작업 > 학생기본자료
-        opened = wait_for(lambda: "[학생기본자료]" in window_name(env, main_window), 15)
-        check(opened, "the register form opens maximised: " + window_name(env, main_window))
-        if not opened:
+        area = open_form(env, main_window, 2, "학생기본자료")  # 기초작업 > 학생기본자료
+        if not area:
             return
-        time.sleep(1.0)
-        area = window_client(env, main_window)["area"]
         for row in ROWS:
             for column, text in ((ADDRESS_COLUMN, ADDRESS), (GUARDIAN_COLUMN, GUARDIAN)):
-                shown = click_and_wait(env, cell_centre(area, column, row))
-                check(shown, "the clicked cell (%d, %d) shows itself current" % (column, row))
-                time.sleep(0.3)  # a user's moment between seeing the cell and typing
-                run(["xdotool", "type", "--delay", "150", text], env, timeout=30)
+                click_and_type(env, cell_centre(area, column, row), text,
+                               "the clicked cell (%d, %d)" % (column, row))
                 run(["xdotool", "key", "Return"], env)
         run(["import", "-window", "root", os.path.join(tmp, "register.png")], env, timeout=30)
         click(env, (area[0] + CLOSE_BUTTON[0], area[1] + CLOSE_BUTTON[1]))  # saves and closes
@@ -91,6 +148,7 @@ def try_typing(source, tmp, env):
                   "row %d holds the address and the guardian: %s" % (row, register.get((1, 1, row))))
         others = {k: v for k, v in register.items() if k[2] not in ROWS and any(v)}
         check(not others, "no other row got any of it: %s" % others)
+        type_into_school_form(env, main_window, folder, tmp)
     finally:
         stop(proc)
 

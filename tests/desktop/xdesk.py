@@ -132,15 +132,15 @@ def screen_pixels(env, point, size=(12, 6)):
                           capture_output=True, timeout=10).stdout
 
 
-def click_and_wait(env, point, seconds=10):
-    """Clicks at point and waits, as a user watches the screen, until the spot looks different
-    (a clicked cell shows itself current): a window manager that holds the pointer for a moment
-    before it passes the click on would otherwise let the keys typed next overtake the click.
-    True when it changed."""
+def click_and_wait(env, point, seconds=10, size=(12, 6)):
+    """Clicks at point and waits, as a user watches the screen, until the box of size around it
+    looks different (a clicked cell shows itself current, an edit its focus frame): a window
+    manager that holds the pointer for a moment before it passes the click on would otherwise
+    let the keys typed next overtake the click. True when it changed."""
     run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1])], env)
-    before = screen_pixels(env, point)
+    before = screen_pixels(env, point, size)
     run(["xdotool", "click", "1"], env)
-    return bool(wait_for(lambda: screen_pixels(env, point) != before, seconds))
+    return bool(wait_for(lambda: screen_pixels(env, point, size) != before, seconds))
 
 
 def wait_for(pred, seconds):
