@@ -2,7 +2,6 @@
 #include <set>
 
 #include "app/CardSample.h"
-#include "platform/graphics/GuiInit.h"
 #include "resources/CardPictures.h"
 #include "shared/SchoolRecord.h"
 #include "tests/school/SchoolFixture.h"
@@ -179,7 +178,10 @@ TEST(CardPictures, TheQuestionCountIsTheOneTheListEntryNames) {
 // The pictures as the build draws them: each shows the questions its card list entry names, every
 // answer row whole, apart from the others and marked.
 TEST(CardPictures, EverySampleShowsTheQuestionsOfItsListEntry) {
-    EnsureGuiApplication();
+    // The widget application the forms' tests of this program need: a plain GUI one made
+    // here first would stay, and no window could be made after it.
+    InitForms();
+    DoneForms();
     std::set<int> pictured;
     for (const TCardPicture& card : CardPictures) {
         SCOPED_TRACE(school::CardTypeText(card.Type));

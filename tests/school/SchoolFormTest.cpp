@@ -78,8 +78,9 @@ TEST_F(SchoolTest, ChangesSavedAndClosedComeBackOnReopening) {
     ASSERT_TRUE(CloseWithButton(f));
     EXPECT_EQ(Field(school::ZIP), "8");
 
+    // A new form: f was freed above, so g may well be at its address.
     TschoolForm1* g = Open();
-    ASSERT_NE(g, f);
+    ASSERT_NE(g, nullptr);
     ASSERT_TRUE(g->Loaded());
     EXPECT_EQ(g->ComboBox13->ItemIndex(), 8);
     EXPECT_EQ(g->DBEdit3->GetText(), "경기도 예시시 새길 10");

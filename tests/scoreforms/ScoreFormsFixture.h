@@ -38,7 +38,7 @@ protected:
     // Runs the menu command and waits until its form is the active child.
     template <class F>
     F* OpenForm(void (TMainForm::*command)(TObject*)) {
-        (main->*command)(nullptr);
+        RunCommand(command);
         F* form = nullptr;
         RunUntil([&] {
             form = dynamic_cast<F*>(main->ActiveMDIChild());

@@ -65,7 +65,7 @@ TEST_F(WindowFrames, ThePasswordAndYearFormsKeepTheirSizeWhateverWasOpenBefore) 
         }
         for (const SmallForm& s : smalls) {
             SCOPED_TRACE(std::string(s.name) + (schoolStays ? " over the school form" : " after it"));
-            (main->*s.command)(nullptr);
+            RunCommand(s.command);
             TCustomForm* f = nullptr;
             ASSERT_TRUE(RunUntil([&] {
                 f = main->ActiveMDIChild();

@@ -12,6 +12,14 @@ TMainForm* SetupFormsTest::Start(int year, int classes1, int classes2, int class
     return main;
 }
 
+void SetupFormsTest::RunCommand(void (TMainForm::*command)(TObject*)) {
+    // Called through a local pointer: gcc 12's vptr check, given a member pointer call on a
+    // data member from a base class, checks an object pointer it never loaded when the
+    // member function is not virtual, so the tests stopped there under the sanitizers.
+    TMainForm* form = main;
+    (form->*command)(nullptr);
+}
+
 bool SetupFormsTest::Freed(TComponent* form) {
     const AnsiString name = form->Name();
     return RunUntil([&] { return Application->FindComponent(name) != form; });

@@ -18,6 +18,8 @@ protected:
         f->AfterConstruction();
         return f;
     }
+    // Runs a command of the main window, as its menu item does.
+    void RunCommand(void (TMainForm::*command)(TObject*));
     // Runs the event loop until the form is gone (it frees itself on close).
     bool Freed(TComponent* form);
 
