@@ -15,10 +15,12 @@
 
 namespace {
 
-enum TSysEntry { SysRestore, SysMove, SysSize, SysMinimize, SysMaximize, SysClose, SysNext, SysEntries };
-static_assert(SysRestore == mseRestore && SysNext == mseNext);
+using TSysEntry = TMdiSystemEntry;
+constexpr TSysEntry SysRestore = mseRestore, SysMove = mseMove, SysSize = mseSize, SysMinimize = mseMinimize,
+                    SysMaximize = mseMaximize, SysClose = mseClose, SysNext = mseNext;
+constexpr int SysEntries = mseNext + 1;
 
-QString TextOf(TSysEntry e) { return ToQString(MdiSystemMenuText(TMdiSystemEntry(e))); }
+QString TextOf(TSysEntry e) { return ToQString(MdiSystemMenuText(e)); }
 
 const char* const EntryNames[SysEntries] = {"zvSysRestore", "zvSysMove", "zvSysSize", "zvSysMinimize",
                                             "zvSysMaximize", "zvSysClose", "zvSysNext"};
