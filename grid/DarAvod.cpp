@@ -32,9 +32,18 @@ bool TCellGraphic::OwnsBitmap() const {
 
 bool TCellGraphic::OwnsIcon() const { return CellType == ctIcon && CellCreated; }
 
-TCellGraphic::~TCellGraphic() {
-    if (OwnsBitmap()) delete CellBitmap;
-    if (OwnsIcon()) delete CellIcon;
+TCellGraphic::~TCellGraphic() { FreeOwned(); }
+
+void TCellGraphic::FreeOwned() {
+    if (OwnsBitmap()) {
+        delete CellBitmap;
+        CellBitmap = nullptr;
+    }
+    if (OwnsIcon()) {
+        delete CellIcon;
+        CellIcon = nullptr;
+    }
+    CellCreated = false;
 }
 
 void TCellGraphic::Assign(TPersistent* Source) {

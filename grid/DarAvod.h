@@ -79,7 +79,8 @@ public:
     // hears of every change of the list with that cell.
     TIntList* SetMultiImage(int ACol, int ARow, int Direction, TCellHAlign HAlign, TCellVAlign VAlign,
                             TIntListChangeEvent OnChange);
-    // ctRotated with the angle brought into 0..360 (360 stays 360).
+    // ctRotated with the angle brought into 0..360 (360 stays 360); what the object owned
+    // as another kind is freed.
     void SetAngle(Smallint Angle);
     // The size a W x H picture takes in a cell by the stretch mode (CellAngle) and the
     // padding (CellIndex); a zero or negative side counts as ratio 1.
@@ -108,6 +109,8 @@ public:
 private:
     bool OwnsBitmap() const;
     bool OwnsIcon() const;
+    // Frees what the object owns and forgets it, before the object changes its kind.
+    void FreeOwned();
 };
 
 // ---- Hidden rows --------------------------------------------------------------------------

@@ -80,7 +80,7 @@ void TCellGraphic::SetDataImage(int Index, TCellHAlign HAlign, TCellVAlign VAlig
 TIntList* TCellGraphic::SetMultiImage(int ACol, int ARow, int Direction, TCellHAlign HAlign, TCellVAlign VAlign,
                                       TIntListChangeEvent OnChange) {
     // The list is the object's whatever CellCreated says (OwnsBitmap): one it held before goes.
-    if (OwnsBitmap()) delete CellBitmap;
+    FreeOwned();
     Place(this, ctImages, HAlign, VAlign);
     auto* list = new TIntList(ACol, ARow);
     list->OnChange = std::move(OnChange);
@@ -91,6 +91,8 @@ TIntList* TCellGraphic::SetMultiImage(int ACol, int ARow, int Direction, TCellHA
 }
 
 void TCellGraphic::SetAngle(Smallint Angle) {
+    // A picture or list the cell made would belong to no one once the object is rotated text.
+    FreeOwned();
     int a = Angle;
     while (a < 0) a += 360;
     while (a > 360) a -= 360;

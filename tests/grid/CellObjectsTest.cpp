@@ -334,4 +334,55 @@ TEST(PictureCells, ProgressAndPieKeepTheirColours) {
     EXPECT_TRUE(g.RemoveProgressPie(3, 1));
 }
 
+// Turning a cell's object into rotated text frees what the object owned (the sanitizer build
+// reports it lost otherwise) and leaves what the caller gave it alone.
+TEST(PictureCells, RotatingFreesWhatTheCellOwned) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(10);
+    TCustomImageList images(20, 10);
+    g.SetGridImages(&images);
+    TBitmap shared;
+    shared.SetSize(30, 12);
+    TBitmap glyph;
+    glyph.SetSize(6, 6);
+    struct Case {
+        const char* name;
+        bool owned;  // the cell made the object it holds
+        std::function<void(int, int)> attach;
+    };
+    const Case cases[] = {
+        {"picture", true, [&](int c, int r) { g.CreatePicture(c, r, false, noStretch, 0, haLeft, vaTop)->SetBitmap(&glyph); }},
+        {"file picture", true, [&](int c, int r) { g.CreateFilePicture(c, r, false, noStretch, 0, haLeft, vaTop); }},
+        {"bitmap", true, [&](int c, int r) { g.CreateBitmap(c, r, false, haLeft, vaTop)->SetSize(4, 4); }},
+        {"icon", true, [&](int c, int r) { g.CreateIcon(c, r, haLeft, vaTop); }},
+        {"radio list", true, [&](int c, int r) { g.CreateRadio(c, r, 0, 0)->Add("one"); }},
+        {"bit button glyph", true, [&](int c, int r) { g.CreateBitButton(c, r, 40, 20, "Go", haLeft, vaTop); }},
+        {"image list", true, [&](int c, int r) { g.AddMultiImage(c, r, 0, haLeft, vaTop)->Add(0); }},
+        {"caller's bitmap", false, [&](int c, int r) { g.AddBitmap(c, r, &shared, false, haLeft, vaTop); }},
+        {"caller's glyph", false, [&](int c, int r) { g.AddBitButton(c, r, 40, 20, "Go", &glyph, haLeft, vaTop); }},
+    };
+    int row = 0;
+    for (const Case& k : cases) {
+        k.attach(1, row);
+        ASSERT_NE(g.GetCellGraphic(1, row), nullptr) << k.name;
+        g.SetRotated(1, row, 30);
+        int angle = 0;
+        EXPECT_TRUE(g.IsRotated(1, row, angle)) << k.name;
+        EXPECT_EQ(angle, 30) << k.name;
+        const TCellGraphic* rotated = g.GetCellGraphic(1, row);
+        EXPECT_FALSE(rotated->CellCreated) << k.name;
+        if (k.owned) {
+            EXPECT_EQ(rotated->CellBitmap, nullptr) << k.name;
+            EXPECT_EQ(rotated->CellIcon, nullptr) << k.name;
+        }
+        ++row;
+    }
+    g.Clear();
+    // The caller's stay the caller's.
+    EXPECT_EQ(shared.Width(), 30);
+    EXPECT_EQ(glyph.Width(), 6);
+    g.SetGridImages(nullptr);
+}
+
 }  // namespace

@@ -110,6 +110,35 @@ TEST(GridImportObjects, PicturesInTheirCells) {
     EXPECT_EQ(off.Grid.GetPicture(1, 1), nullptr);
 }
 
+// A cell turned by its format turns the picture placed on it into rotated text: the picture
+// goes (the sanitizer build reports it lost otherwise), the one on a plain cell stays, and
+// importing again into the same grid keeps neither twice.
+TEST(GridImportObjects, ARotatedCellReplacesItsPicture) {
+    zvtest::TTempDir dir;
+    TBook book;
+    TDreFormat turned = book.File.GetFormatList(15);
+    turned.Rotation = 45;
+    book.File.SetCellValueAndFmt(2, 2, WideString(u"up"), &turned);
+    book.File.SetCellValue(4, 4, WideString(u"plain"));
+    const TBytes jpeg = Jpeg(16, 16);
+    book.File.AddImage(jpeg, xli_Jpeg, Cells(2, 0, 2, 0, 2, 800, 2, 200), at_MoveAndResize);  // in B2, turned
+    book.File.AddImage(jpeg, xli_Jpeg, Cells(4, 0, 4, 0, 4, 800, 4, 200), at_MoveAndResize);  // in D4, plain
+    const std::string file = book.Save(dir);
+
+    TImport im;
+    im.IO.Options()->ImportCellProperties = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        im.IO.XLSImport(file);
+        int angle = 0;
+        ASSERT_TRUE(im.Grid.IsRotated(1, 1, angle)) << pass;
+        EXPECT_EQ(angle, 45) << pass;
+        EXPECT_EQ(im.Grid.GetPicture(1, 1), nullptr) << pass;
+        EXPECT_EQ(im.Grid.GetCellGraphic(1, 1)->CellBitmap, nullptr) << pass;
+        EXPECT_NE(im.Grid.GetPicture(3, 3), nullptr) << pass;
+        EXPECT_EQ(im.Grid.GetCellEx(1, 1), "up") << pass;
+    }
+}
+
 // Comments come with the cell properties, each on its column; one outside the grid is left
 // out. Formula cells show their formula while ImportFormulas is on.
 TEST(GridImportObjects, CommentsAndFormulas) {
