@@ -255,6 +255,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
 
     Int64 mergeRoom = MaxImportMergedCells;
     if (opt.ImportImages) ImportPictures(wb, z, mergeRoom);
+    // A picture spread over cells has merged them: the cells it covers show the picture's
+    // cell, and the grid writes a covered cell's text there. Their own texts (mostly empty)
+    // would blank the picture cell's, so they are passed over as cells a merge covers are.
+    const bool pictureMerges = mergeRoom < MaxImportMergedCells;
+    auto underPicture = [&](int gc, int gr) { return pictureMerges && !grid.IsBaseCell(gc, gr); };
 
     const int lastRow = std::min(maxRow, grid.GetRowCountEx() - rowShift - 1);
     const int lastCol = std::min(maxCol, grid.GetColCountEx() - colShift - 1);
@@ -287,7 +292,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     const bool anyMerge = wb.CellMergedListCount() > 0;
     // Without merges every cell of a row read gets its text: the row's texts go to the grid
     // at once (reused buffers, one per column, that keep their room).
-    const bool byRow = opt.ImportCellFormats && !UseUnicode && !anyMerge;
+    const bool byRow = opt.ImportCellFormats && !UseUnicode && !anyMerge && !pictureMerges;
     std::vector<AnsiString> rowTexts(byRow ? std::size_t(std::max(lastCol - xlsStartCol_ + 1, 0)) : 0);
     // The cells where a merge starts, by row and then column: the only cells of an empty
     // row that show anything.
@@ -344,7 +349,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             for (int lastDone = -1; at != mergeStarts.end() && at->first == r && at->second <= lastCol; ++at)
                 if (at->second != lastDone) {
                     lastDone = at->second;
-                    mergeFrom(r, at->second, gr, at->second + colShift);
+                    if (!underPicture(at->second + colShift, gr)) mergeFrom(r, at->second, gr, at->second + colShift);
                 }
             if (opt.ImportCellProperties) importComments(r, gr);
             if (OnProgress) OnProgress(this, sheetNumber_, sheetTotal_, r - xlsStartRow_, lastRow - xlsStartRow_);
@@ -352,7 +357,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         }
         for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
-            if (!mergeFrom(r, c, gr, gc)) continue;
+            if (underPicture(gc, gr) || !mergeFrom(r, c, gr, gc)) continue;
             // One ask gives the value and its format (a text is decoded once).
             TBiffCellValue& cell = columnValues[std::size_t(c - xlsStartCol_)];
             if (biff) biff->GetCellValueInto(r, c, cell);

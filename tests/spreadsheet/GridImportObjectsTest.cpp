@@ -139,6 +139,30 @@ TEST(GridImportObjects, ARotatedCellReplacesItsPicture) {
     }
 }
 
+// A picture spread over B2:C3 merges those cells onto B2: B2 keeps its own text, as does
+// the cell beside the picture, whether the rows go to the grid at once or cell by cell.
+TEST(GridImportObjects, APictureOverCellsKeepsItsCellsText) {
+    zvtest::TTempDir dir;
+    TBook book;
+    book.File.SetCellValue(2, 2, WideString(u"logo"));
+    book.File.SetCellValue(3, 3, WideString(u"under"));
+    book.File.SetCellValue(2, 4, WideString(u"beside"));
+    book.File.AddImage(Jpeg(16, 16), xli_Jpeg, Cells(2, 0, 2, 0, 3, 800, 3, 200), at_MoveAndResize);
+    const std::string file = book.Save(dir);
+
+    for (bool properties : {false, true}) {
+        SCOPED_TRACE(properties ? "cell by cell" : "rows at once");
+        TImport im;
+        im.IO.Options()->ImportCellProperties = properties;
+        im.IO.XLSImport(file);
+        ASSERT_NE(im.Grid.GetPicture(1, 1), nullptr);
+        EXPECT_EQ(im.Grid.CellSpan(1, 1).X, 1);
+        EXPECT_EQ(im.Grid.CellSpan(1, 1).Y, 1);
+        EXPECT_EQ(im.Grid.GetCellEx(1, 1), "logo");
+        EXPECT_EQ(im.Grid.GetCellEx(3, 1), "beside");
+    }
+}
+
 // Comments come with the cell properties, each on its column; one outside the grid is left
 // out. Formula cells show their formula while ImportFormulas is on.
 TEST(GridImportObjects, CommentsAndFormulas) {
