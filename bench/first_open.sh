@@ -7,7 +7,7 @@
 #    it and once as LibreOffice saves the same content (its workbook stream lies in the file
 #    in several pieces);
 #  - the 65,536 x 5 workbook imported into a hidden grid: xls_first_import, against
-#    python3-xlrd with formatting info.
+#    python3-xlrd with formatting info; once as xlwt wrote it and once as LibreOffice saves it.
 # Usage: bench/first_open.sh BUILD_DIR [RUNS]
 set -e
 build=${1:?usage: first_open.sh BUILD_DIR [RUNS]}
@@ -18,6 +18,7 @@ tmp=${TMPDIR:-/tmp}
 ten="$tmp/zv_workbook_bench_65536x10.xls"
 ten_lo="$tmp/zv_workbook_bench_65536x10_lo.xls"
 five="$tmp/zv_xls_import_bench_65536x5.xls"
+five_lo="$tmp/zv_xls_import_bench_65536x5_lo.xls"
 
 [ -f "$ten" ] || /usr/bin/python3 - "$ten" <<'PY'
 import sys, datetime, xlwt
@@ -60,6 +61,12 @@ for r in range(65536):
     ws.write(r, 4, '\ubc18 %d' % (r % 12))
 wb.save(sys.argv[1])
 PY
+if [ ! -f "$five_lo" ]; then
+    work=$(mktemp -d)
+    soffice --headless "-env:UserInstallation=file://$work/profile" --convert-to xls --outdir "$work" "$five" >/dev/null 2>&1
+    mv "$work/$(basename "$five")" "$five_lo"
+    rm -rf "$work"
+fi
 
 xlrd="import sys, xlrd; b = xlrd.open_workbook(sys.argv[1], formatting_info=sys.argv[2] == '1'); s = b.sheet_by_index(0); [s.row_values(r) for r in range(s.nrows)]"
 
@@ -74,3 +81,6 @@ hyperfine -N --warmup 1 --runs "$runs" \
 hyperfine -N --warmup 1 --runs "$runs" \
     -n ours-grid "$import $five" \
     -n xlrd-formatting "/usr/bin/python3 -c \"$xlrd\" $five 1"
+hyperfine -N --warmup 1 --runs "$runs" \
+    -n ours-grid-lo "$import $five_lo" \
+    -n xlrd-formatting-lo "/usr/bin/python3 -c \"$xlrd\" $five_lo 1"
