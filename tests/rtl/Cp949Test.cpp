@@ -72,8 +72,8 @@ TEST(Cp949, CaseChangesOnlySingleByteLetters) {
 }
 
 // The per-character tables against iconv over the whole text: every BMP unit and every
-// byte pair, alone and among others, converted twice (the first fills the table, the second
-// reads it), then mixed texts and bad input of every kind.
+// byte pair, alone and among others, converted twice (no conversion may change what a later
+// one gives), then mixed texts and bad input of every kind.
 TEST(Cp949, TablesAgreeWithIconvOnEveryCharacter) {
     for (unsigned u = 0; u <= 0xFFFF; ++u) {
         const char16_t c = char16_t(u);
