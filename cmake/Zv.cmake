@@ -84,3 +84,20 @@ function(zv_generated_pictures target tool output comment)
     VERBATIM)
   target_sources(${target} PRIVATE ${source})
 endfunction()
+
+# zv_module(name source DEPS ...): a part of the program built as a module of its own and
+# loaded on first use (platform/system/Modules.h), so that a process that never uses it never
+# maps the libraries it brings. It lands in the program folder beside the executable; the
+# program also knows this build's path, so tests and benchmarks in other folders find it too.
+function(zv_module name source)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_library(${name} MODULE ${source})
+  zv_target_options(${name})
+  zv_qt_sources_utf8(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set(dir ${ZV_PROGRAM_DIR})
+  if(NOT dir)
+    set(dir ${PROJECT_BINARY_DIR}/program)
+  endif()
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${dir})
+endfunction()

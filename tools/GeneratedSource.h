@@ -9,7 +9,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GuiInit.h"
-#include "platform/graphics/gen/WriteSource.h"
+#include "platform/rtl/gen/WriteSource.h"
 #include "platform/rtl/SysUtils.h"
 
 inline void AppendArray(AnsiString& s, const AnsiString& Name, const AnsiString& Bytes) {

@@ -1,16 +1,14 @@
 // zv: utf-8 literals
-// The printer and its preview over Qt's print support.
+// The printer and its preview over Qt's print support, which the print module holds.
 #include "platform/controls/Printers.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include "platform/controls/ControlsQt.h"
+#include "platform/controls/PrintModule.h"
 #include "platform/graphics/QtBridge.h"
+#include "platform/system/Modules.h"
 
 namespace {
 
@@ -19,14 +17,37 @@ constexpr int kPdfResolution = 600;  // dots per inch of a PDF job's canvas
 const char kNoDefaultPrinter[] = "There is no default printer currently selected.";
 const char kPrinting[] = "Printing in progress";
 const char kNotPrinting[] = "Printer is not currently printing";
+const char kModuleName[] = "libzv_print.so";
+
+// The print module of this process, loaded once, by the first printer or question about one.
+const TModuleTable<TPrintModule>& TheModule() {
+    static const TModuleTable<TPrintModule> loaded =
+        LoadModuleTable<TPrintModule>(PrintModulePlaces(), ZV_PRINT_MODULE_ENTRY, "print module", kModuleName);
+    return loaded;
+}
+
+// The module; without it nothing can be printed, and EPrinter says why.
+const TPrintModule& Module() {
+    const TModuleTable<TPrintModule>& m = TheModule();
+    if (!m.Table) throw EPrinter("Printing is not available: " + m.Error);
+    return *m.Table;
+}
 
 }  // namespace
+
+std::vector<AnsiString> PrintModulePlaces() {
+#ifdef ZV_PRINT_MODULE_FILE
+    return ModulePlaces(kModuleName, ZV_PRINT_MODULE_FILE);
+#else
+    return ModulePlaces(kModuleName, AnsiString());
+#endif
+}
 
 class TPrinter::TPrinterCanvas : public TCanvas {
 public:
     bool Begin(QPrinter* printer) {
         auto* painter = new QPainter;
-        if (!painter->begin(printer)) {
+        if (!painter->begin(Module().Device(printer))) {
             delete painter;
             return false;
         }
@@ -36,13 +57,10 @@ public:
     void End() { FreeHandle(); }
 };
 
-TPrinter::TPrinter() : owned_(nullptr), canvas_(std::make_unique<TPrinterCanvas>()) {
+TPrinter::TPrinter() : canvas_(std::make_unique<TPrinterCanvas>()) {
     EnsureWidgetApplication();
-    QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    owned_ = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
-                           : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    owned_->setPageSize(QPageSize(QPageSize::A4));
-    printer_ = owned_.get();
+    owned_ = Module().NewPrinter();
+    printer_ = owned_;
 }
 
 TPrinter::TPrinter(QPrinter* external)
@@ -50,6 +68,8 @@ TPrinter::TPrinter(QPrinter* external)
 
 TPrinter::~TPrinter() {
     if (printing_) Abort();
+    canvas_.reset();
+    if (owned_) Module().FreePrinter(owned_);
 }
 
 void TPrinter::CheckPrinting(bool printing) const {
@@ -62,32 +82,26 @@ void TPrinter::SetOutputFileName(const AnsiString& v) {
 }
 
 TPrinterOrientation TPrinter::Orientation() const {
-    return printer_->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
-                                                                          : poPortrait;
+    return Module().Landscape(printer_) ? poLandscape : poPortrait;
 }
 
 void TPrinter::SetOrientation(TPrinterOrientation v) {
     CheckPrinting(false);
-    printer_->setPageOrientation(v == poLandscape ? QPageLayout::Landscape
-                                                  : QPageLayout::Portrait);
+    Module().SetLandscape(printer_, v == poLandscape);
 }
 
 void TPrinter::BeginDoc() {
     CheckPrinting(false);
     if (owned_) {
         if (!outputFileName_.empty()) {
-            printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setResolution(kPdfResolution);
-            printer_->setFullPage(true);  // the page is the printable area
-            printer_->setOutputFileName(QString::fromStdString(ResolvePath(outputFileName_)));
+            Module().ToPdf(printer_, ResolvePath(outputFileName_), kPdfResolution);
         } else if (!SystemPrinterExists()) {
             throw EPrinter(kNoDefaultPrinter);
         } else {
-            printer_->setOutputFormat(QPrinter::NativeFormat);
-            printer_->setOutputFileName(QString());
+            Module().ToSystem(printer_);
         }
     }
-    printer_->setDocName(ToQString(title_));
+    Module().SetDocName(printer_, ToQString(title_));
     aborted_ = false;
     if (!canvas_->Begin(printer_))
         throw EPrinter(outputFileName_.empty() ? AnsiString(kNoDefaultPrinter)
@@ -97,7 +111,7 @@ void TPrinter::BeginDoc() {
     // A fresh device context at the printer's resolution; the font keeps its point size.
     canvas_->DCState() = TCanvas::State{};
     canvas_->SavedStates().clear();
-    const int dpi = printer_->resolution();
+    const int dpi = Module().Resolution(printer_);
     canvas_->SetResolution({dpi, dpi});
     TFont* font = canvas_->Font();
     const int size = font->Size();
@@ -114,7 +128,7 @@ void TPrinter::EndDoc() {
 
 void TPrinter::Abort() {
     CheckPrinting(true);
-    printer_->abort();
+    Module().Abort(printer_);
     canvas_->End();
     printing_ = false;
     aborted_ = true;
@@ -125,7 +139,7 @@ void TPrinter::Abort() {
 
 void TPrinter::NewPage() {
     CheckPrinting(true);
-    printer_->newPage();
+    Module().NewPage(printer_);
     ++pageNumber_;
 }
 
@@ -133,12 +147,16 @@ TCanvas* TPrinter::Canvas() { return canvas_.get(); }
 
 int TPrinter::PageWidth() {
     if (printing_) return canvas_->DeviceSize().cx;
-    return qRound(printer_->pageRect(QPrinter::DevicePixel).width());
+    int width = 0, height = 0;
+    Module().PageSize(printer_, width, height);
+    return width;
 }
 
 int TPrinter::PageHeight() {
     if (printing_) return canvas_->DeviceSize().cy;
-    return qRound(printer_->pageRect(QPrinter::DevicePixel).height());
+    int width = 0, height = 0;
+    Module().PageSize(printer_, width, height);
+    return height;
 }
 
 // ---- The printer in force ---------------------------------------------------------------
@@ -146,7 +164,10 @@ namespace {
 TPrinter* gInstalled = nullptr;
 }
 
-bool SystemPrinterExists() { return !QPrinterInfo::defaultPrinter().isNull(); }
+bool SystemPrinterExists() {
+    const TPrintModule* m = TheModule().Table;
+    return m && m->DefaultPrinterExists();
+}
 
 TPrinter* Printer() {
     if (gInstalled) return gInstalled;
@@ -161,25 +182,19 @@ TPrinter* SetPrinter(TPrinter* p) {
 }
 
 // ---- Preview ----------------------------------------------------------------------------
-namespace {
-// Qt wants its application before any printer exists.
-struct WidgetApplicationFirst {
-    WidgetApplicationFirst() { EnsureWidgetApplication(); }
-};
-}  // namespace
-
-struct TPrintPreviewDialog::Impl : WidgetApplicationFirst {
-    QPrinter printer{QPrinter::HighResolution};
-    std::unique_ptr<QPrintPreviewDialog> dialog;
+struct TPrintPreviewDialog::Impl {
+    TPrintModule::TPreview* Preview = nullptr;
 };
 
 TPrintPreviewDialog::TPrintPreviewDialog() : impl_(std::make_unique<Impl>()) {
-    impl_->printer.setPageSize(QPageSize(QPageSize::A4));
-    impl_->printer.setResolution(kPdfResolution);
-    impl_->printer.setFullPage(true);
+    // Qt wants its application before any printer exists.
+    EnsureWidgetApplication();
+    impl_->Preview = Module().NewPreview(kPdfResolution);
 }
 
-TPrintPreviewDialog::~TPrintPreviewDialog() = default;
+TPrintPreviewDialog::~TPrintPreviewDialog() {
+    if (impl_->Preview) Module().FreePreview(impl_->Preview);
+}
 
 namespace {
 
@@ -202,32 +217,16 @@ void RunJob(QPrinter* target, const std::function<void()>& job, AnsiString& erro
 }  // namespace
 
 void TPrintPreviewDialog::Show() {
-    impl_->printer.setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape
-                                                                 : QPageLayout::Portrait);
-    impl_->dialog = std::make_unique<QPrintPreviewDialog>(&impl_->printer);
-    impl_->dialog->setWindowTitle(ToQString(Caption));
-    QObject::connect(impl_->dialog.get(), &QPrintPreviewDialog::paintRequested,
-                     [this](QPrinter* p) { RunJob(p, OnPrint, lastError_); });
-    impl_->dialog->resize(900, 700);
-    impl_->dialog->show();
-    // The first pages are laid out when the window shows; make them count now.
-    if (auto* w = impl_->dialog->findChild<QPrintPreviewWidget*>()) w->updatePreview();
+    Module().ShowPreview(impl_->Preview, ToQString(Caption), Orientation == poLandscape,
+                         [this](QPrinter* p) { RunJob(p, OnPrint, lastError_); });
 }
 
 bool TPrintPreviewDialog::Execute() {
     Show();
-    impl_->dialog->exec();
-    impl_->dialog.reset();
+    Module().ExecPreview(impl_->Preview);
     return lastError_.empty();
 }
 
-void TPrintPreviewDialog::Close() {
-    if (impl_->dialog) impl_->dialog->close();
-    impl_->dialog.reset();
-}
+void TPrintPreviewDialog::Close() { Module().ClosePreview(impl_->Preview); }
 
-int TPrintPreviewDialog::PageCount() const {
-    if (!impl_->dialog) return 0;
-    auto* w = impl_->dialog->findChild<QPrintPreviewWidget*>();
-    return w ? w->pageCount() : 0;
-}
+int TPrintPreviewDialog::PageCount() const { return Module().PreviewPages(impl_->Preview); }

@@ -1,9 +1,11 @@
 #pragma once
 // The printer: a print job drawn through a canvas, page by page. Output goes to the
 // system's default printer, or to a PDF file when one is named (headless printing, and
-// what the tests read back). The one unit with Qt's print support.
+// what the tests read back). The one unit with Qt's print support, which it reaches through
+// the print module (PrintModule.h), loaded with the first printer.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/classes/Classes.h"
 #include "platform/graphics/Gdi.h"
@@ -56,7 +58,7 @@ private:
     void CheckPrinting(bool printing) const;
 
     QPrinter* printer_ = nullptr;
-    std::unique_ptr<QPrinter> owned_;
+    QPrinter* owned_ = nullptr;  // made by the print module and freed through it
     std::unique_ptr<TPrinterCanvas> canvas_;
     AnsiString title_;
     AnsiString outputFileName_;
@@ -67,8 +69,11 @@ private:
 
 // The printer jobs go to; SetPrinter puts another in its place (a preview does while it
 // draws) and returns the one it replaced; nullptr puts the default back.
-// Whether the system has a default printer to send jobs to.
+// Whether the system has a default printer to send jobs to (none without the print module).
 bool SystemPrinterExists();
+// Where the program looks for the print module: beside the executable, then where the build
+// put it. Without the module a printer raises EPrinter, saying why.
+std::vector<AnsiString> PrintModulePlaces();
 TPrinter* Printer();
 TPrinter* SetPrinter(TPrinter* p);
 

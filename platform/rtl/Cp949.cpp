@@ -2,10 +2,11 @@
 
 #include <iconv.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/rtl/Cp949Tables.h"
 
 namespace cp949 {
 
@@ -132,43 +133,24 @@ std::size_t SkipUtf8(const char* p, std::size_t left) {
 }
 
 // CP949 is stateless: a character converts the same alone as inside any text. So each one
-// is converted through iconv once, alone, when first met, and kept in a table for every
-// later text; the mapping is iconv's by construction. What is not one plain character each
-// way (bytes that do not decode, surrogates, a conversion of unexpected length) is marked
-// unusual, and a text holding it goes through iconv whole as before. The tables are shared
-// by the threads: entries are written whole and are the same whoever writes them.
+// was converted through iconv alone at build time, into tables (Cp949Tables.h); the mapping
+// is iconv's by construction. What is not one plain character each way (bytes that do not
+// decode, surrogates, a conversion of unexpected length) is marked unusual, and a text
+// holding it goes through iconv whole.
 namespace table {
-constexpr std::uint32_t Unknown = 0, Unusual = 1, Known = 1u << 24;
+constexpr std::uint32_t Unusual = 1, Known = 1u << 24;
 
-// Double-byte characters by lead (0x81-0xFE) and trail byte: Known | the UTF-16 unit.
-std::atomic<std::uint32_t> toWide[126 * 256];
-// BMP units from 0x80: Known | the byte count << 16 | the one or two CP949 bytes.
-std::atomic<std::uint32_t> fromWide[0x10000];
-
+// Known | the UTF-16 unit, or Unusual.
 std::uint32_t PairToWide(unsigned char lead, unsigned char trail) {
-    std::atomic<std::uint32_t>& slot = toWide[(lead - 0x81) * 256 + trail];
-    std::uint32_t e = slot.load(std::memory_order_relaxed);
-    if (e != Unknown) return e;
-    const char pair[2] = {char(lead), char(trail)};
-    std::string out = Cp949ToUtf16().Run(pair, 2, std::string(), [](const char*, std::size_t) { return 0; });
-    // An empty replacement: a pair that does not decode alone gives fewer than two bytes.
-    e = out.size() == 2 ? Known | static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8
-                        : Unusual;
-    slot.store(e, std::memory_order_relaxed);
-    return e;
+    const std::uint16_t unit = tables::PairToWide[(lead - 0x81) * 256 + trail];
+    return unit ? Known | unit : Unusual;
 }
 
+// A unit from 0x80: Known | the byte count << 16 | the one or two CP949 bytes, or Unusual.
 std::uint32_t UnitFromWide(char16_t unit) {
-    std::atomic<std::uint32_t>& slot = fromWide[unit];
-    std::uint32_t e = slot.load(std::memory_order_relaxed);
-    if (e != Unknown) return e;
-    const char in[2] = {char(unit & 0xFF), char(unit >> 8)};
-    std::string out = Utf16ToCp949().Run(in, 2, "?", SkipUtf16);
-    e = out.size() == 1   ? Known | 1u << 16 | static_cast<unsigned char>(out[0])
-        : out.size() == 2 ? Known | 2u << 16 | static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1])
-                          : Unusual;
-    slot.store(e, std::memory_order_relaxed);
-    return e;
+    const std::uint16_t bytes = tables::UnitFromWide[unit];
+    if (!bytes) return Unusual;
+    return Known | (bytes < 0x100 ? 1u : 2u) << 16 | bytes;
 }
 }  // namespace table
 

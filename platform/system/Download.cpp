@@ -3,10 +3,6 @@
 
 #include <QUrl>
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +10,7 @@
 
 #include "platform/classes/Classes.h"
 #include "platform/system/DownloadModule.h"
+#include "platform/system/Modules.h"
 
 namespace {
 // A DownloadURL in progress, in its thread's loop.
@@ -44,15 +41,10 @@ constexpr const char* StoppedText = "Download stopped: the program is ending";
 constexpr const char* ModuleName = "libzv_download.so";
 
 // The module of this process, loaded once, by the first download.
-struct TLoadedModule {
-    const TDownloadModule* Module = nullptr;
-    AnsiString Error;
-};
-
-const TLoadedModule& TheModule() {
-    static const TLoadedModule loaded = [] {
-        TLoadedModule m;
-        m.Module = LoadDownloadModule(DownloadModulePlaces(), m.Error);
+const TModuleTable<TDownloadModule>& TheModule() {
+    static const TModuleTable<TDownloadModule> loaded = [] {
+        TModuleTable<TDownloadModule> m;
+        m.Table = LoadDownloadModule(DownloadModulePlaces(), m.Error);
         return m;
     }();
     return loaded;
@@ -105,42 +97,17 @@ bool Refused(const AnsiString& URL, TDownloadResult& Result) {
 }  // namespace
 
 std::vector<AnsiString> DownloadModulePlaces() {
-    std::vector<AnsiString> places;
-    std::string exe(PATH_MAX, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (n > 0) {
-        exe.resize(std::size_t(n));
-        places.push_back(exe.substr(0, exe.rfind('/') + 1) + ModuleName);
-    }
 #ifdef ZV_DOWNLOAD_MODULE_FILE
-    if (std::find(places.begin(), places.end(), ZV_DOWNLOAD_MODULE_FILE) == places.end())
-        places.push_back(ZV_DOWNLOAD_MODULE_FILE);
+    return ModulePlaces(ModuleName, ZV_DOWNLOAD_MODULE_FILE);
+#else
+    return ModulePlaces(ModuleName, AnsiString());
 #endif
-    return places;
 }
 
 const TDownloadModule* LoadDownloadModule(const std::vector<AnsiString>& Places, AnsiString& Error) {
-    AnsiString why;
-    for (const AnsiString& place : Places) {
-        if (!why.empty()) why += "; ";
-        // Kept for the life of the process: the toolkit holds its network objects until the end.
-        void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* e = ::dlerror();
-            why += e ? AnsiString(e) : place + ": cannot be loaded";
-            continue;
-        }
-        using TEntry = const TDownloadModule* (*)();
-        if (auto entry = reinterpret_cast<TEntry>(::dlsym(handle, ZV_DOWNLOAD_MODULE_ENTRY))) {
-            Error.clear();
-            return entry();
-        }
-        why += place + ": not the network module";
-        ::dlclose(handle);
-    }
-    Error = "the network module " + AnsiString(ModuleName) + " is missing (" +
-            (why.empty() ? AnsiString("nowhere to look") : why) + ")";
-    return nullptr;
+    TModuleTable<TDownloadModule> m = LoadModuleTable<TDownloadModule>(Places, ZV_DOWNLOAD_MODULE_ENTRY, "network module", ModuleName);
+    Error = m.Error;
+    return m.Table;
 }
 
 void DownloadWorkBegins() {
@@ -148,7 +115,7 @@ void DownloadWorkBegins() {
     static const bool ready = [] {
         // The toolkit's network side, made here, is then older than the exit's handler and
         // torn down after it (handlers and statics go in the reverse order of their making).
-        if (const TDownloadModule* m = TheModule().Module) m->Warm();
+        if (const TDownloadModule* m = TheModule().Table) m->Warm();
         std::atexit(StopDownloads);
         return true;
     }();
@@ -211,6 +178,6 @@ TDownloadResult DownloadURL(const AnsiString& URL, const TDownloadProgress& Prog
     // What is refused anyway does not load the module.
     TDownloadResult refused;
     if (Refused(URL, refused)) return refused;
-    const TLoadedModule& loaded = TheModule();
-    return DownloadWith(loaded.Module, loaded.Error, URL, Progress, TimeoutMs);
+    const TModuleTable<TDownloadModule>& loaded = TheModule();
+    return DownloadWith(loaded.Table, loaded.Error, URL, Progress, TimeoutMs);
 }

@@ -1,5 +1,7 @@
 // Print jobs to PDF files, read back with poppler's tools, and the preview window.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -153,4 +155,33 @@ TEST_F(PrinterTest, ThePreviewShowsWhatTheRoutinePrints) {
     d.Show();
     EXPECT_EQ(d.LastError(), "no rows");
     d.Close();
+}
+
+// Qt's print support comes with the print module, loaded by the first printer: in a process
+// of its own (the test re-run alone), the library is not mapped before that and is after.
+TEST(PrintModule, ThePrintLibraryIsMappedOnlyOnceAPrinterIsMade) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto mapped = [](const char* name) {
+        std::FILE* f = std::fopen("/proc/self/maps", "r");
+        if (!f) return false;
+        char line[4096];
+        bool found = false;
+        while (std::fgets(line, sizeof line, f))
+            if (std::strstr(line, name)) found = true;
+        std::fclose(f);
+        return found;
+    };
+    EXPECT_EXIT(
+        {
+            const bool before = mapped("libQt6PrintSupport") || mapped("libzv_print.so");
+            TPrinter p;
+            const bool after = mapped("libQt6PrintSupport") && mapped("libzv_print.so");
+            std::exit(!before && after && p.PageWidth() > p.PageHeight() / 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The module is looked for beside the executable first.
+    const std::vector<AnsiString> places = PrintModulePlaces();
+    ASSERT_FALSE(places.empty());
+    EXPECT_EQ(places[0].substr(places[0].rfind('/') + 1), "libzv_print.so");
+    EXPECT_EQ(places[0].substr(0, places[0].rfind('/')), std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "platform/rtl/SysUtils.h"
@@ -69,8 +72,8 @@ TEST(Cp949, CaseChangesOnlySingleByteLetters) {
 }
 
 // The per-character tables against iconv over the whole text: every BMP unit and every
-// byte pair, alone and among others, converted twice (the first fills the table, the second
-// reads it), then mixed texts and bad input of every kind.
+// byte pair, alone and among others, converted twice (no conversion may change what a later
+// one gives), then mixed texts and bad input of every kind.
 TEST(Cp949, TablesAgreeWithIconvOnEveryCharacter) {
     for (unsigned u = 0; u <= 0xFFFF; ++u) {
         const char16_t c = char16_t(u);
@@ -126,4 +129,31 @@ TEST(Cp949, TablesAgreeWithIconvOnMixedAndBadTexts) {
         for (int n = int(rng() % 12); n > 0; --n) b += char(rng() % 3 ? 0x81 + rng() % 0x7E : rng() % 0x100);
         ASSERT_EQ(cp949::ToWide(b), cp949::detail::ToWideIconv(b)) << k;
     }
+}
+
+// Ordinary Korean text converts by the tables alone: in a process of its own (the test re-run
+// alone), converting it both ways loads none of iconv's converter modules, which cost the
+// first such text about a millisecond. A text the tables cannot answer still goes to iconv.
+TEST(Cp949, OrdinaryTextLoadsNoConverterModule) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto modulesLoaded = [] {
+        std::FILE* f = std::fopen("/proc/self/maps", "r");
+        if (!f) return true;
+        char line[4096];
+        bool found = false;
+        while (std::fgets(line, sizeof line, f))
+            if (std::strstr(line, "/gconv/")) found = true;
+        std::fclose(f);
+        return found;
+    };
+    EXPECT_EXIT(
+        {
+            const AnsiString text = "학생 성적 똠 갵걕 漢字 ㄱ abc";
+            const WideString wide = cp949::ToWide(text);
+            const bool same = cp949::FromWide(wide) == text && wide == u"학생 성적 똠 갵걕 漢字 ㄱ abc";
+            const bool before = modulesLoaded();
+            const bool unusual = cp949::FromWide(WideString{u'a', char16_t(0xD800)}) == "a?";
+            std::exit(same && !before && unusual && modulesLoaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "WriteSource.h"
+#include "platform/rtl/gen/WriteSource.h"
 
 namespace {
 

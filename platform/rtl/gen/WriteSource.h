@@ -1,5 +1,5 @@
 #pragma once
-// How the build-time picture tools write their source: whole or not at all.
+// How the build-time tools write their source: whole or not at all.
 #include <cstdio>
 #include <string>
 

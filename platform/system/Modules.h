@@ -1,0 +1,33 @@
+#pragma once
+// Parts of the program that live in modules of their own, loaded on first use, so that a
+// process that never uses them never maps the toolkit libraries they bring (each one costs
+// every start its loading and symbol lookups).
+#include <vector>
+
+#include "platform/rtl/System.h"
+
+// Where the program looks for the module FileName: beside the executable, then BuiltFile
+// (where the build put it, so tests and benchmarks in other folders find it; may be empty).
+std::vector<AnsiString> ModulePlaces(const AnsiString& FileName, const AnsiString& BuiltFile);
+// The entry EntryName of the first place whose module has it, the module kept loaded for the
+// life of the process; nullptr otherwise, with Error saying that the What (FileName) is
+// missing and why at each place.
+void* LoadModuleEntry(const std::vector<AnsiString>& Places, const char* EntryName, const AnsiString& What,
+                      const AnsiString& FileName, AnsiString& Error);
+
+// A module's table of entry points as its entry function gives it, or why there is none.
+template <class T>
+struct TModuleTable {
+    const T* Table = nullptr;
+    AnsiString Error;
+};
+
+template <class T>
+TModuleTable<T> LoadModuleTable(const std::vector<AnsiString>& Places, const char* EntryName, const AnsiString& What,
+                                const AnsiString& FileName) {
+    TModuleTable<T> m;
+    using TEntry = const T* (*)();
+    if (auto entry = reinterpret_cast<TEntry>(LoadModuleEntry(Places, EntryName, What, FileName, m.Error)))
+        m.Table = entry();
+    return m;
+}
