@@ -8,15 +8,13 @@
 #include "grid/DarAvod.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/GuiInit.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace gridtest {
 
 // Most grids are never shown; fonts still want the application object, and the few
 // windowed tests want the widget application.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { InitForms(); }
-};
+using GuiEnvironment = zvtest::WidgetApplicationFirst;
 
 class CountingGrid : public ZIzeDavudaVeda {
 public:

@@ -4,16 +4,12 @@
 
 #include "EditFixture.h"
 #include "platform/testing/QtDriver.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 
-// The pop-up form is a window: the widget application must exist before any test paints
-// (a painting test alone would make a plain GUI application, which cannot hold windows).
-class WidgetApplication : public ::testing::Environment {
-public:
-    void SetUp() override { InitForms(); }
-};
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
+// The pop-up form is a window: the widget application must exist before any test paints.
+const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new zvtest::WidgetApplicationFirst);
 
 // A link over a plain edit, recording what the grid asks of it.
 class TTestLink : public TEditLink {
