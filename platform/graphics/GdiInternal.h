@@ -74,4 +74,10 @@ bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& sr
 // character (a '&' prefix).
 void TextLine(TCanvas* c, QPainter* p, int x, int y, const QString& s, int underlineAt = -1);
 
+// Clears in img, the picture Qt's reader made of the first entry of the icon or cursor file
+// data, what that entry's AND mask clears: the reader drops the mask of a 24-bit entry, whose
+// colours carry no alpha, and draws its clear parts in their colour (mostly black). Leaves
+// img alone when the entry is no such bitmap of img's size or its mask is not all there.
+void ApplyIconMask(const Byte* data, std::size_t size, QImage& img);
+
 }  // namespace gdi

@@ -193,6 +193,37 @@ std::vector<Byte> MonochromeCursorFile(const std::function<int(int X, int Y)>& P
     return f;
 }
 
+namespace gdi {
+
+void ApplyIconMask(const Byte* data, std::size_t size, QImage& img) {
+    if (!data || size < 22 || img.isNull()) return;
+    const Word type = le::Load16(data + 2);
+    if ((type != 1 && type != 2) || le::Load16(data + 4) == 0) return;
+    const Int64 at = le::Load32(data + 6 + 12), end = Int64(size);
+    if (at < 22 || at + 40 > end) return;
+    const Byte* h = data + at;
+    const Int64 headerSize = le::Load32(h);
+    const Int64 w = std::int32_t(le::Load32(h + 4)), h2 = std::int32_t(le::Load32(h + 8));
+    const Int64 colours = le::Load32(h + 32);
+    // Only an uncompressed 24-bit bitmap, its height counting colours and mask; a PNG entry
+    // has no such header.
+    if (headerSize < 40 || le::Load16(h + 14) != 24 || le::Load32(h + 16) != 0 || colours > 256) return;
+    if (w != img.width() || h2 <= 0 || h2 / 2 != img.height()) return;
+    const Int64 height = h2 / 2;
+    const Int64 colourRow = (w * 24 + 31) / 32 * 4, maskRow = (w + 31) / 32 * 4;
+    const Int64 mask = at + headerSize + colours * 4 + colourRow * height;
+    if (mask + maskRow * height > end) return;
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    for (Int64 y = 0; y < height; ++y) {
+        const Byte* bits = data + mask + (height - 1 - y) * maskRow;  // bottom-up
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
+        for (Int64 x = 0; x < w; ++x)
+            line[x] = bits[x / 8] & (0x80 >> (x % 8)) ? 0u : (line[x] | 0xFF000000u);
+    }
+}
+
+}  // namespace gdi
+
 // ---- TIcon handles ----------------------------------------------------------------------------
 TIcon::~TIcon() { DestroyIcon(handle_); }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/graphics/GdiInternal.h"
 #include "platform/rtl/Bytes.h"
 
 namespace gdi {
@@ -100,6 +101,7 @@ QImage ReadImage(const QByteArray& data, const char* format) {
         CheckDeclaredSize(declared.width(), declared.height(), data.size(), LosslessPixelsPerByte);
     QImage img;
     if (!reader.read(&img)) return QImage();
+    if (kind == "ico" || kind == "cur") ApplyIconMask(bytes, std::size_t(data.size()), img);
     return img;
 }
 

@@ -1,9 +1,11 @@
 // Animated cursors, icon lists, icons on the clipboard and at their own size, and the
-// graphics units' start-up; files made by ImageMagick and PIL (data/make_icon_fixtures.sh).
+// graphics units' start-up; files made by ImageMagick and PIL (data/make_icon_fixtures.sh) and
+// 24-bit ones made and checked by them (data/make_masked_icons.sh).
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "graphics/AniFile.h"
@@ -339,6 +341,81 @@ TEST(Icons, ClipboardCarriesTheIconBesideItsPicture) {
     EXPECT_EQ(picture.Canvas()->Pixels(10, 10), clNavy);
     CF_ICON = saved;
     SetClipboardService(old);
+}
+
+namespace {
+
+// Draws with draw on a bitmap of size x size filled with back and counts the pixels that
+// differ from what ImageMagick reads in the file (name.rgba, beside it): back where it
+// found the file clear, the file's colour elsewhere.
+int WrongPixels(const std::string& name, int size, const std::function<void(TCanvas*)>& draw) {
+    const TColor back = TColor(0xFF00FF);
+    TBitmap drawn(size, size, pf24bit);
+    drawn.Canvas()->Brush()->SetColor(back);
+    drawn.Canvas()->FillRect(Rect(0, 0, size, size));
+    draw(drawn.Canvas());
+    const std::string rgba = FileBytes(name + ".rgba");
+    EXPECT_EQ(rgba.size(), std::size_t(size * size * 4)) << name;
+    if (rgba.size() != std::size_t(size * size * 4)) return size * size;
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const auto* p = reinterpret_cast<const Byte*>(&rgba[std::size_t(4 * (y * size + x))]);
+            const TColor want = p[3] == 0 ? back : TColor(p[0] | p[1] << 8 | p[2] << 16);
+            wrong += drawn.Canvas()->Pixels(x, y) != want;
+        }
+    return wrong;
+}
+
+std::function<void(TCanvas*)> RealSize(TIcon* icon) {
+    return [icon](TCanvas* c) { DrawRealSizeIcon(c, icon, 0, 0); };
+}
+
+}  // namespace
+
+// A 24-bit entry's colours have no alpha: what is clear shows only in its AND mask, which
+// every way of reading an icon or cursor applies (before: the clear parts drawn black).
+TEST(Icons, TwentyFourBitEntriesKeepTheirClearParts) {
+    const struct {
+        const char* name;
+        int size;
+    } files[] = {{"mask24.ico", 32}, {"mask24.cur", 27}};
+    TIconList list;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        auto icon = IconFile(f.name);
+        ASSERT_EQ(icon->Width(), f.size);
+        EXPECT_EQ(WrongPixels(f.name, f.size, [&](TCanvas* c) { c->Draw(0, 0, icon.get()); }), 0) << "drawn";
+        EXPECT_EQ(WrongPixels(f.name, f.size, RealSize(icon.get())), 0) << "at its own size";
+        list.Add(icon.get());
+    }
+    // The icon list's stored form, read back.
+    TMemoryStream stored;
+    list.SaveToStream(&stored);
+    stored.SetPosition(0);
+    TIconList back;
+    back.LoadFromStream(&stored);
+    ASSERT_EQ(back.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i].name);
+        EXPECT_EQ(WrongPixels(files[i].name, files[i].size, RealSize(back.Get(i))), 0) << "from the icon list";
+    }
+    // An animated cursor's steps: the two files and a 32-bit icon.
+    TAnimatedCursorImage ani;
+    LoadBytes(&ani, FileBytes("mask24.ani"));
+    ASSERT_EQ(ani.GetIconCount(), 3);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i].name);
+        EXPECT_EQ(WrongPixels(files[i].name, files[i].size, RealSize(ani.GetIcon(i))), 0) << "a cursor's step";
+    }
+    EXPECT_FALSE(ani.GetFrame(1)->IsIcon);
+    EXPECT_EQ(ani.GetFrame(1)->HotSpot.X, 3);
+    EXPECT_EQ(ani.GetFrame(1)->HotSpot.Y, 20);
+    // A clear corner of the strip shows the back colour, for each step.
+    TBitmap strip;
+    ani.AssignToBitmap(&strip, clWhite, false, false);
+    ASSERT_EQ(strip.Width(), 32 * 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(strip.Canvas()->Pixels(32 * i, 0), clWhite) << "step " << i;
 }
 
 TEST(GraphicsUnits, StartOnceAndShutDown) {
