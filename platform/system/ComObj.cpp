@@ -65,9 +65,10 @@ int Variant::AsInteger() const {
 }
 
 int Variant::Compare(const Variant& a, const Variant& b) {
-    if (a.IsNull() || b.IsNull()) return int(b.IsNull()) - int(a.IsNull());
+    // Before the nulls: a null does not give an array an order.
     const auto invalid = [](const Variant& v) { return v.IsArray() || v.IsObject(); };
     if (invalid(a) || invalid(b)) throw EVariantError("Invalid variant operation");
+    if (a.IsNull() || b.IsNull()) return int(b.IsNull()) - int(a.IsNull());
     const auto* sa = std::get_if<AnsiString>(&a.value_);
     const auto* sb = std::get_if<AnsiString>(&b.value_);
     if ((sa || a.IsEmpty()) && (sb || b.IsEmpty())) return CompareStr(sa ? *sa : "", sb ? *sb : "");

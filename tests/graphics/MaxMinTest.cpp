@@ -73,10 +73,23 @@ TEST(MaxMin, VariantArrays) {
 }
 
 TEST(MaxMin, VariantsWithoutOrderRaise) {
-    const std::vector<Variant> notANumber{Variant(1), Variant("abc")};
-    EXPECT_THROW(MaxOf(notANumber), EVariantError);
-    const std::vector<Variant> array{Variant::Array({Variant(1)})};
-    EXPECT_THROW(MinOf(array), EVariantError);
+    const Variant array = Variant::Array({Variant(1)});
+    const struct {
+        const char* name;
+        std::vector<Variant> values;
+    } cases[] = {
+        {"a text that is no number", {Variant(1), Variant("abc")}},
+        {"an array alone", {array}},
+        // A null is below every value, but an array has no place to be below or above it.
+        {"null, then an array", {Variant::Null(), array}},
+        {"an array, then null", {array, Variant::Null()}},
+        {"an array among nulls", {Variant::Null(), array, Variant::Null()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(MaxOf(c.values), EVariantError);
+        EXPECT_THROW(MinOf(c.values), EVariantError);
+    }
     EXPECT_THROW(MaxOf({}), ERangeError);
 }
 

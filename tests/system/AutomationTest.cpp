@@ -50,4 +50,27 @@ TEST(Automation, NullAndArrays) {
     EXPECT_THROW(Variant(3).Items(), EVariantError);
 }
 
+TEST(Automation, NullIsBelowEveryValueButArraysHaveNoOrder) {
+    const Variant n = Variant::Null(), a = Variant::Array({Variant(1)});
+    const struct {
+        const char* name;
+        Variant left, right;
+        int order;  // the sign of Compare; 2: raises
+    } cases[] = {
+        {"null, null", n, n, 0},        {"null, number", n, Variant(-5), -1},
+        {"text, null", Variant(""), n, 1}, {"nothing, null", Variant(), n, 1},
+        {"null, array", n, a, 2},       {"array, null", a, n, 2},
+        {"array, number", a, Variant(1), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.order == 2) {
+            EXPECT_THROW(Variant::Compare(c.left, c.right), EVariantError);
+        } else {
+            const int got = Variant::Compare(c.left, c.right);
+            EXPECT_EQ((got > 0) - (got < 0), c.order);
+        }
+    }
+}
+
 }  // namespace
