@@ -76,21 +76,22 @@ TDownLoadThread::TDownLoadThread(THTMLPicture* Picture) : picture_(Picture), url
     Start();
 }
 
-// The picture is touched only in the GUI thread, where it may also have gone meanwhile.
+// The picture is touched only in the GUI thread, where it may also have gone meanwhile, and
+// not at all once the end of the process stopped the download.
 void TDownLoadThread::Execute() {
     // Last of all, also when a handler raised: the end of the process waits for it.
     auto ended = ScopeExit([] { DownloadWorkEnds(); });
     const TDownloadResult result = DownloadURL(url_, [this](Int64 received, Int64 total) {
         bool cancel = false;
         Synchronize([&] {
-            if (!picture_) return;
+            if (!picture_ || DownloadsStopped()) return;
             picture_->DownLoadProgress(Cardinal(std::max<Int64>(received, 0)), Cardinal(std::max<Int64>(total, 0)));
             picture_->DownLoadCancel(cancel);
         });
         return !cancel && !Terminated();
     });
     Synchronize([&] {
-        if (!picture_) return;
+        if (!picture_ || DownloadsStopped()) return;
         picture_->DownloadDone(result);
     });
 }

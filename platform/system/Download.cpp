@@ -160,6 +160,12 @@ void StopDownloads() {
     }
 }
 
+bool DownloadsStopped() {
+    TDownloads& d = Downloads();
+    std::lock_guard<std::mutex> hold(d.Lock);
+    return d.Ending;
+}
+
 TDownloadResult DownloadWith(const TDownloadModule* Module, const AnsiString& LoadError, const AnsiString& URL,
                              const TDownloadProgress& Progress, int TimeoutMs) {
     TDownloadResult result;

@@ -34,3 +34,7 @@ void DownloadWorkBegins();
 void DownloadWorkEnds();
 // What the end of the process does; also for tests, in a process of their own.
 void StopDownloads();
+// True once the end of the process stopped the downloads: what a download thread still hands
+// the GUI thread then is dropped, for the handlers it would run belong to an application that
+// has gone (StopDownloads runs the threads' synchronized methods only to free the threads).
+bool DownloadsStopped();
