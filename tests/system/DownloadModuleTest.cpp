@@ -2,6 +2,9 @@
 // where the build put it, and a download without it fails with its reason, never a crash.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/system/DownloadModule.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,19 +14,30 @@ bool Mapped(const std::string& name) {
     return zvtest::ReadFileBytes("/proc/self/maps").find(name) != std::string::npos;
 }
 
-TEST(DownloadModule, TheNetworkLibraryIsMappedOnlyOnceTheModuleIsLoaded) {
+// What a process that has downloaded nothing maps, then what loading the module adds; says
+// what was wrong on stderr and exits 1, or exits 0.
+[[noreturn]] void LoadTheModuleInAFreshProcess() {
+    std::string wrong;
     // Nothing else here downloads: the library comes with the module, not with the program.
-    const bool before = Mapped("libQt6Network");
+    if (Mapped("libQt6Network")) wrong += "the network library was mapped before any download; ";
     AnsiString error = "unset";
     const TDownloadModule* m = LoadDownloadModule(DownloadModulePlaces(), error);
-    ASSERT_NE(m, nullptr) << error;
-    EXPECT_EQ(error, "");
-    EXPECT_TRUE(m->Warm && m->Fetch && m->Abort);
-    EXPECT_TRUE(Mapped("libQt6Network"));
-    EXPECT_TRUE(Mapped("libzv_download.so"));
-    EXPECT_FALSE(before) << "the network library was mapped before any download";
+    if (!m) wrong += "no module: " + error + "; ";
+    else if (!error.empty()) wrong += "an error beside the module: " + error + "; ";
+    if (m && !(m->Warm && m->Fetch && m->Abort)) wrong += "an entry is missing; ";
+    if (!Mapped("libQt6Network")) wrong += "the network library is not mapped with the module; ";
+    if (!Mapped("libzv_download.so")) wrong += "the module is not mapped; ";
     // A second load finds the same module.
-    EXPECT_EQ(LoadDownloadModule(DownloadModulePlaces(), error), m);
+    if (m && LoadDownloadModule(DownloadModulePlaces(), error) != m) wrong += "a second load found another module; ";
+    if (!wrong.empty()) std::fprintf(stderr, "%s\n", wrong.c_str());
+    std::_Exit(wrong.empty() ? 0 : 1);
+}
+
+// The check needs a process that never loaded the module, whatever ran in this one before
+// (the same test repeated, a download test): it runs in one of its own.
+TEST(DownloadModule, TheNetworkLibraryIsMappedOnlyOnceTheModuleIsLoaded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoadTheModuleInAFreshProcess(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DownloadModule, PlacesStartBesideTheExecutable) {
