@@ -17,7 +17,8 @@
 #endif
 
 #ifdef ZV_TEST_SANITIZED
-#include <sanitizer/lsan_interface.h>
+// The leak checker's own (its headers do not come with every compiler).
+extern "C" int __lsan_do_recoverable_leak_check();
 #endif
 
 namespace {

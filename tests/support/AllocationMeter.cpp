@@ -14,7 +14,9 @@
 
 #ifdef ZV_METER_SANITIZED
 #include <dlfcn.h>
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own (its headers do not come with every compiler).
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
 namespace {
@@ -71,7 +73,8 @@ void* Took(void* p) {
 template <class F, class... A>
 void Give(F give, void* p, A... a) {
     if (!p) return;
-    Count(-std::int64_t(__sanitizer_get_allocated_size(p)));
+    // A block that is not held (freed already, never made here) is the sanitizer's to report.
+    if (__sanitizer_get_ownership(p)) Count(-std::int64_t(__sanitizer_get_allocated_size(p)));
     give(p, a...);
 }
 
