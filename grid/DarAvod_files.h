@@ -29,6 +29,11 @@ inline constexpr int MaxLoadRows = 1048576;
 // Raises EDarAvodError when a load of FileName would leave the grid with more than
 // MaxLoadRows rows.
 void CheckLoadRows(Int64 Rows, const AnsiString& FileName);
+// The most columns a file may give the grid; more are taken for a damaged file.
+inline constexpr int MaxLoadCols = 16384;
+// Raises EDarAvodError when a load of FileName would leave the grid with more than
+// MaxLoadCols columns.
+void CheckLoadCols(Int64 Cols, const AnsiString& FileName);
 
 // Fires OnFileProgress only when the percentage changes; the first comparison is with -1.
 class TProgress {

@@ -1,5 +1,6 @@
 // The grid as an HTML table and as an XML record list, and XML files read into cells.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -229,18 +230,72 @@ void ZIzeDavudaVeda::SaveToXML(const AnsiString& FileName, const AnsiString& Lis
     darfiles::WriteWholeFile(FileName, cp949::ToUtf8(out), false, "Cannot Create file ");
 }
 
+namespace {
+
+// The reader's parse error as the loader raises it.
+Exception ParseError(const zvxml::TXmlPullReader& xml) {
+    return Exception("XMLDOM Parsing error " + IntToStr(xml.ErrorCode) + " on line " + IntToStr(xml.ErrorLine));
+}
+
+}  // namespace
+
 void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     if (!FileExists(FileName)) throw Exception("XML file not found");
     const int fc = FixedCols(), fr = FixedRows();
-    // The file is read twice, token by token: first only to find a parse error and count the
-    // rows, so that a document the grid cannot hold is refused before the grid changes, and
-    // as soon as its rows pass the limit. Neither pass holds the document whole.
+    auto openReader = [&](zvxml::TXmlPullReader& xml) {
+        if (!xml.OpenFile(FileName)) throw ParseError(xml);
+    };
+    // What an element is depends on its children: one child makes it a cell of its text,
+    // more make it a node walked child by child. A first pass finds that for every element
+    // below the document element, two bits each in document order, so that the walks below
+    // take each element as it comes and hold no part of the document.
+    enum : std::uint8_t { ckNone, ckOne, ckMany };
+    std::vector<std::uint8_t> kinds;  // four elements a byte
+    Int64 elements = 0;
+    auto kindOf = [&](Int64 k) { return (kinds[std::size_t(k >> 2)] >> ((k & 3) * 2)) & 3; };
+    {
+        zvxml::TXmlPullReader xml;
+        openReader(xml);
+        struct TCounted {
+            Int64 index;
+            int children = 0;
+            bool lastWasText = false;
+        };
+        std::vector<TCounted> stack;
+        bool inRoot = false;
+        for (bool done = false; !done;) {
+            const zvxml::TXmlPullReader::TToken t = xml.Next();
+            if (t == zvxml::TXmlPullReader::xtError) throw ParseError(xml);
+            if (t == zvxml::TXmlPullReader::xtEndDocument) break;
+            if (!inRoot) {
+                inRoot = t == zvxml::TXmlPullReader::xtStartElement;
+                continue;
+            }
+            if (t == zvxml::TXmlPullReader::xtStartElement) {
+                if (!stack.empty()) {
+                    stack.back().children = std::min(stack.back().children + 1, 2);
+                    stack.back().lastWasText = false;
+                }
+                if ((elements & 3) == 0) kinds.push_back(0);
+                stack.push_back({elements++});
+            } else if (t == zvxml::TXmlPullReader::xtText) {
+                if (stack.empty() || stack.back().lastWasText) continue;  // text split by a comment is one
+                stack.back().children = std::min(stack.back().children + 1, 2);
+                stack.back().lastWasText = true;
+            } else if (stack.empty()) {
+                done = true;  // the document element's end
+            } else {
+                const TCounted& e = stack.back();
+                kinds[std::size_t(e.index >> 2)] |= std::uint8_t(e.children << ((e.index & 3) * 2));
+                stack.pop_back();
+            }
+        }
+    }
+    // Then twice: first only to count the rows and columns, so that a document the grid
+    // cannot hold is refused before the grid changes, and as soon as it passes a limit.
     auto walk = [&](bool write) {
         zvxml::TXmlPullReader xml;
-        auto parseError = [&] {
-            return Exception("XMLDOM Parsing error " + IntToStr(xml.ErrorCode) + " on line " + IntToStr(xml.ErrorLine));
-        };
-        if (!xml.OpenFile(FileName)) throw parseError();
+        openReader(xml);
         Int64 row = 0, rows = fr + 1;
         int column = 0, depth = 1;
         auto grow = [&] {
@@ -256,6 +311,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
                 LoadCell(column + fc, int(row + fr), text);
             } else {
                 darfiles::CheckLoadRows(rows, FileName);
+                darfiles::CheckLoadCols(Int64(column) + fc + 1, FileName);
             }
             ++column;
         };
@@ -268,45 +324,16 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
             column = depth;
             return true;
         };
-        // A node with more than one child, before its children.
-        auto openNode = [&](bool moved) {
-            if (NestedRows && !moved) ++row;
-            ++depth;
-        };
-        // A node held whole: its own step, its children handed back to be walked in order.
-        auto step = [&](const zvxml::TXmlNode* node, std::vector<const zvxml::TXmlNode*>& pending) {
-            const bool moved = attributes(node->Attributes);
-            if (node->Children.size() > 1) {
-                openNode(moved);
-                for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) pending.push_back(it->get());
-            } else if (node->Children.size() == 1) {
-                put(node->Name, node->Text());
-            }
-        };
-        auto walkHeld = [&](const zvxml::TXmlNode* node) {
-            std::vector<const zvxml::TXmlNode*> pending{node};
-            while (!pending.empty()) {
-                const zvxml::TXmlNode* n = pending.back();
-                pending.pop_back();
-                step(n, pending);
-            }
-        };
-        // An element being read. Until its second child shows, its first child is held:
-        // an element with one child is a cell, one with more is walked child by child.
+        // An open element: a cell gathers the texts of all below it; below a cell, elements
+        // add only their texts.
         struct TOpen {
             AnsiString name;
-            bool moved = false;
-            bool walking = false;
-            bool lastWasText = false;
-            std::unique_ptr<zvxml::TXmlNode> first;
+            bool cell = false;
         };
         std::vector<TOpen> stack;
-        auto walkChildren = [&](TOpen& e) {
-            e.walking = true;
-            openNode(e.moved);
-            if (e.first) walkHeld(e.first.get());
-            e.first.reset();
-        };
+        std::size_t cellAt = std::size_t(-1);  // the open cell's place in the stack
+        AnsiString cellText;
+        Int64 element = 0;
         // The document element's children are the records.
         int record = 0;
         bool lastRecordText = false;
@@ -324,58 +351,53 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
         bool inRoot = false, done = false;
         while (!done) {
             const zvxml::TXmlPullReader::TToken t = xml.Next();
-            if (t == zvxml::TXmlPullReader::xtError) throw parseError();
+            if (t == zvxml::TXmlPullReader::xtError) throw ParseError(xml);
             if (t == zvxml::TXmlPullReader::xtEndDocument) break;
             if (!inRoot) {
                 inRoot = t == zvxml::TXmlPullReader::xtStartElement;
                 continue;
             }
             if (t == zvxml::TXmlPullReader::xtStartElement) {
+                const int kind = element < elements ? kindOf(element) : ckNone;
+                ++element;
+                if (cellAt < stack.size()) {
+                    stack.push_back({xml.Name, false});
+                    continue;
+                }
                 if (stack.empty()) {
                     lastRecordText = false;
                     startRecord(!xml.Attributes.empty());
-                } else if (TOpen& p = stack.back(); !p.walking) {
-                    p.lastWasText = false;
-                    if (!p.first) {
-                        p.first = xml.ReadElement();
-                        if (!p.first) throw parseError();
-                        continue;
-                    }
-                    walkChildren(p);
                 }
-                TOpen e;
-                e.name = xml.Name;
-                e.moved = attributes(xml.Attributes);
-                stack.push_back(std::move(e));
+                const bool moved = attributes(xml.Attributes);
+                if (kind == ckMany) {
+                    if (NestedRows && !moved) ++row;
+                    ++depth;  // never lowered
+                } else if (kind == ckOne) {
+                    cellAt = stack.size();
+                    cellText.clear();
+                }
+                stack.push_back({xml.Name, kind == ckOne});
             } else if (t == zvxml::TXmlPullReader::xtText) {
-                if (stack.empty()) {
-                    // Text beside the records is a record that adds nothing.
-                    if (!lastRecordText) {
-                        startRecord(false);
-                        endRecord();
-                    }
-                    lastRecordText = true;
+                if (!stack.empty()) {
+                    if (cellAt < stack.size()) cellText += xml.Text;
                     continue;
                 }
-                TOpen& p = stack.back();
-                if (!p.walking) {
-                    if (!p.first) {
-                        p.first = std::make_unique<zvxml::TXmlNode>();
-                        p.first->Name = "#text";
-                        p.first->Value = xml.Text;
-                    } else if (p.lastWasText) {
-                        p.first->Value += xml.Text;  // split by a comment: still one text
-                    } else {
-                        walkChildren(p);
-                    }
+                // Text beside the records is a record that adds nothing.
+                if (!lastRecordText) {
+                    startRecord(false);
+                    endRecord();
                 }
-                p.lastWasText = true;
+                lastRecordText = true;
             } else if (stack.empty()) {
                 done = true;  // the document element's end
             } else {
-                TOpen e = std::move(stack.back());
+                const TOpen e = std::move(stack.back());
                 stack.pop_back();
-                if (!e.walking && e.first) put(e.name, e.first->Text());
+                if (e.cell) {
+                    cellAt = std::size_t(-1);
+                    put(e.name, cellText);
+                    cellText.clear();
+                }
                 if (stack.empty()) endRecord();
             }
         }

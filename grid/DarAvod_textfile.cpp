@@ -70,6 +70,12 @@ void CheckLoadRows(Int64 Rows, const AnsiString& FileName) {
                                    FileName.empty() ? AnsiString("the stream") : FileName, MaxLoadRows));
 }
 
+void CheckLoadCols(Int64 Cols, const AnsiString& FileName) {
+    if (Cols > MaxLoadCols)
+        throw EDarAvodError(Format("Cannot load %s: a grid holds at most %d columns",
+                                   FileName.empty() ? AnsiString("the stream") : FileName, MaxLoadCols));
+}
+
 void TProgress::Step(double Part, double Whole) {
     if (!grid_->OnFileProgress) return;
     const int p = int(Round(Part / std::max(1.0, Whole) * 100.0));
@@ -94,8 +100,6 @@ AnsiString CutOnCharBoundary(const AnsiString& s, int Bytes) {
 
 namespace {
 
-// More columns than these are taken for a damaged file rather than tried.
-constexpr int MaxFileCols = 16384;
 
 // Carriage returns as TAB and line feeds as BS; a lone line feed too, which would otherwise
 // end the line in the file.
@@ -149,7 +153,7 @@ void ParseHeader(const AnsiString& header, bool Strict, Int64& cols, Int64& rows
 
 // A header that claims more rows than a grid may hold is a damaged file too.
 void CheckCounts(Int64 cols, Int64 rows, const AnsiString& FileName) {
-    if (cols <= 0 || rows <= 0 || cols > MaxFileCols || rows > darfiles::MaxLoadRows)
+    if (cols <= 0 || rows <= 0 || cols > darfiles::MaxLoadCols || rows > darfiles::MaxLoadRows)
         throw EDarAvodError("File contains no data or corrupt file " + FileName);
 }
 

@@ -32,6 +32,8 @@ void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName) {
     // A summed score must arrive as its value, as a spreadsheet program gives it, not as
     // formula text that a save would store as an absence code.
     io.Options()->ImportFormulas = false;
+    // Only cell texts are read from the grid: the workbook's pictures are not decoded.
+    io.Options()->ImportImages = false;
     io.SezIzeDavudaVeda(grid);
     io.OnProgress = [](TObject*, int, int, int, int) { StepAnimations(); };
     io.XLSImport(fileName);

@@ -328,8 +328,10 @@ void TBitmap::LoadFromStream(TStream* stream) {
                     : bits == 32 ? pf32bit : pfDevice;
     BitmapImage(this);
     pixelFormat_ = pf;
-    if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_RGB32);
-    impl_->image = img.convertToFormat(QtFormat(pf)).copy();
+    // Converted in place: a large picture is held as read and once as kept, never twice more.
+    if (img.hasAlphaChannel()) img.convertTo(QImage::Format_RGB32);
+    img.convertTo(QtFormat(pf));
+    impl_->image = std::move(img);
     impl_->emptyWidth = impl_->emptyHeight = 0;
     FixAlpha(impl_->image);
     Changed();

@@ -63,7 +63,21 @@ void LimitScans(j_common_ptr cinfo) {
 
 struct Header {
     int width = 0, height = 0, channels = 0;
+    Int64 bitsNeeded = 0;  // LeastCodedBits
 };
+
+// The least entropy-coded bits that can code every block of the frame. A Huffman code is one
+// bit at least: a sequential scan codes each block's DC difference and its end of block, a
+// progressive picture's first DC scan the DC difference alone. Blocks of components no scan
+// codes are allocated all the same, so they count too. Arithmetic codes may take less than
+// a bit: 0, and the declared size is bounded by the bytes alone.
+Int64 LeastCodedBits(const jpeg_decompress_struct& cinfo) {
+    if (cinfo.arith_code) return 0;
+    Int64 blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += Int64(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+    return blocks * (cinfo.progressive_mode ? 1 : 2);
+}
 
 // The bytes of the scans' entropy-coded data: what the declared size must be paid with.
 // Comments, application blocks and tables draw nothing, and bytes past the end of the
@@ -116,14 +130,29 @@ Int64 EntropyCodedBytes(const Byte* data, std::size_t size) {
     return coded;
 }
 
-// The declared size passes gdi::CheckDeclaredSize for the entropy-coded data of the picture.
-bool PlausibleSize(JDIMENSION width, JDIMENSION height, const Byte* data, std::size_t size) {
+// Raises EPictureTooLarge for a declared size the picture's entropy-coded data cannot code.
+void CheckCodedSize(const Header& h, const Byte* data, std::size_t size) {
+    const Int64 coded = EntropyCodedBytes(data, size);
+    gdi::CheckDeclaredSize(h.width, h.height, coded, gdi::JpegPixelsPerByte);
+    gdi::CheckCodedBits(h.width, h.height, h.bitsNeeded, coded);
+}
+
+bool PlausibleSize(const Header& h, const Byte* data, std::size_t size) {
     try {
-        gdi::CheckDeclaredSize(width, height, EntropyCodedBytes(data, size), gdi::JpegPixelsPerByte);
+        CheckCodedSize(h, data, size);
         return true;
     } catch (const EPictureTooLarge&) {
         return false;
     }
+}
+
+Header HeaderOf(const jpeg_decompress_struct& cinfo) {
+    Header h;
+    h.width = int(cinfo.image_width);
+    h.height = int(cinfo.image_height);
+    h.channels = cinfo.num_components;
+    h.bitsNeeded = LeastCodedBits(cinfo);
+    return h;
 }
 
 bool ReadHeaderRaw(const Byte* data, std::size_t size, Header* h, ErrorMgr* err) {
@@ -136,18 +165,16 @@ bool ReadHeaderRaw(const Byte* data, std::size_t size, Header* h, ErrorMgr* err)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<Byte*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    h->width = int(cinfo.image_width);
-    h->height = int(cinfo.image_height);
-    h->channels = cinfo.num_components;
+    *h = HeaderOf(cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
 
 // Decodes into out, whose buffer the caller owns (so nothing here needs unwinding).
-// Returns 0, -1 for a declared size the data cannot have (in out's Width and Height), or 1
-// after a libjpeg error (code in err).
+// Returns 0, -1 for a declared size the data cannot code (its header in refused), or 1 after
+// a libjpeg error (code in err). Nothing of the frame is allocated before the size passes.
 int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPixels* out,
-              ErrorMgr* err) {
+              Header* refused, ErrorMgr* err) {
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress{};
     cinfo.err = UseErrorMgr(err);
@@ -161,9 +188,8 @@ int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPix
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, const_cast<Byte*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (!PlausibleSize(cinfo.image_width, cinfo.image_height, data, size)) {
-        out->Width = int(cinfo.image_width);
-        out->Height = int(cinfo.image_height);
+    if (const Header h = HeaderOf(cinfo); !PlausibleSize(h, data, size)) {
+        *refused = h;
         jpeg_destroy_decompress(&cinfo);
         return -1;
     }
@@ -249,8 +275,9 @@ TJPEGPixels DecodeJPEG(const Byte* data, std::size_t size, bool grayscale, int s
     if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) scaleDenom = 1;
     TJPEGPixels out;
     ErrorMgr err;
-    int r = DecodeRaw(data, size, grayscale, scaleDenom, &out, &err);
-    if (r < 0) gdi::CheckDeclaredSize(out.Width, out.Height, EntropyCodedBytes(data, size), gdi::JpegPixelsPerByte);
+    Header refused;
+    int r = DecodeRaw(data, size, grayscale, scaleDenom, &out, &refused, &err);
+    if (r < 0) CheckCodedSize(refused, data, size);
     if (err.tooManyScans) RaiseFmt<EPictureTooLarge>("The picture has more than %d scans", kMaxScans);
     if (r > 0) RaiseJpeg(err.code);
     return out;
@@ -325,7 +352,7 @@ void TJPEGImage::ReadHeader() {
     ErrorMgr err;
     if (data_.size() < 4 || data_[0] != 0xFF || data_[1] != 0xD8) RaiseJpeg(JERR_NO_SOI);
     if (!ReadHeaderRaw(data_.data(), data_.size(), &h, &err)) RaiseJpeg(err.code);
-    gdi::CheckDeclaredSize(h.width, h.height, EntropyCodedBytes(data_.data(), data_.size()), gdi::JpegPixelsPerByte);
+    CheckCodedSize(h, data_.data(), data_.size());
     width_ = h.width;
     height_ = h.height;
 }

@@ -25,6 +25,13 @@ void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerBy
                                    width, height, bytes);
 }
 
+void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes) {
+    if (width <= 0 || height <= 0 || width * height <= SmallPicturePixels) return;
+    if (bitsNeeded > bytes * 8)
+        RaiseFmt<EPictureTooLarge>("The picture declares %d x %d pixels, more than its %d bytes can code",
+                                   width, height, bytes);
+}
+
 void CheckBmpSize(const Byte* data, std::size_t headBytes, Int64 size) {
     if (headBytes < 26 || data[0] != 'B' || data[1] != 'M') return;
     const Cardinal headerSize = le::Load32(data + 14);

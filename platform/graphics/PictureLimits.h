@@ -15,8 +15,8 @@ inline constexpr Int64 MaxDecodedPixels = Int64(1) << 26;
 namespace gdi {
 
 // The most pixels one byte of a format's data can give, with room to spare. Lossless data
-// (deflate, LZW, run lengths): a few thousand. JPEG: each 8 x 8 block costs two bits at
-// least, one in a progressive first scan, so 512 at most for Huffman-coded data.
+// (deflate, LZW, run lengths): a few thousand. Arithmetic-coded JPEG, whose codes may take
+// less than a bit: a thousand (Huffman-coded JPEG is bounded by its blocks instead).
 inline constexpr Int64 LosslessPixelsPerByte = Int64(1) << 14;
 inline constexpr Int64 JpegPixelsPerByte = Int64(1) << 10;
 // Pictures this small pass whatever their data, as decoding them costs next to nothing.
@@ -25,6 +25,10 @@ inline constexpr Int64 SmallPicturePixels = Int64(1) << 20;
 // Raises EPictureTooLarge for a declared size over MaxDecodedPixels or beyond what bytes of
 // data can give at pixelsPerByte.
 void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte);
+// Raises EPictureTooLarge when a picture of width x height needs more bits of data than
+// bytes hold: bitsNeeded is the least its coding can take (every block of a Huffman-coded
+// JPEG costs bits). Small pictures pass, as for CheckDeclaredSize.
+void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes);
 // The same for a BMP file of fileBytes whose headers (from the file header on) are the
 // headBytes at head; uncompressed rows must all be in the file. Headers it does not know are
 // left to the reader.

@@ -179,9 +179,11 @@ TEST(GridXml, NestedRowsAndDeepDocuments) {
     EXPECT_EQ(g.GetCellEx(1, 2), "1");
     EXPECT_EQ(g.GetCellEx(2, 2), "2");
 
-    // Far deeper than any call stack would take if the walk recursed.
+    // Far deeper than any call stack would take if the walk recursed; every level walked
+    // (two children), the empty ones giving no column, so that the columns stay in bounds.
     std::string deep;
-    for (int i = 0; i < 200000; ++i) deep += "<a><b>x</b>";
+    for (int i = 0; i < 200000; ++i) deep += "<a><c/>";
+    deep += "<b>x</b>";
     for (int i = 0; i < 200000; ++i) deep += "</a>";
     ASSERT_TRUE(zvtest::WriteFileBytes(f, "<r>" + deep + "</r>"));
     ZIzeDavudaVeda h(nullptr);
@@ -250,6 +252,102 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeXmlCase{"PaddingBeforeTwoRecords", "<!-- padding -->\n", 0,
                                    "<r><a>1</a></r><r><a>2</a></r>", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The columns are bounded as the rows are: a record giving more cells than the grid may hold
+// is refused before the grid changes, whether they come from children, attributes or the
+// children of a record's first child; a record at the limit loads.
+TEST(GridXml, ColumnsPastTheLimitAreRefused) {
+    const int limit = darfiles::MaxLoadCols;
+    auto repeat = [](const std::string& part, int times) {
+        std::string out;
+        out.reserve(part.size() * std::size_t(times));
+        for (int i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    auto attributes = [](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += " a" + std::to_string(i) + "=\"1\"";
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string document;
+        bool refused;
+    } cases[] = {
+        {"children at the limit", "<l><r>" + repeat("<c>1</c>", limit) + "</r></l>", false},
+        {"children past it", "<l><r>" + repeat("<c>1</c>", limit + 1) + "</r></l>", true},
+        {"attributes past it", "<l><r" + attributes(limit + 1) + "/></l>", true},
+        {"in the first child", "<l><r><a>" + repeat("<c>1</c>", limit + 1) + "</a><b>2</b></r></l>", true},
+    };
+    zvtest::TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string f = dir.File("wide.xml");
+        ASSERT_TRUE(zvtest::WriteFileBytes(f, c.document));
+        ZIzeDavudaVeda g(nullptr);
+        g.SetFixedCols(0);
+        g.SetFixedRows(1);
+        g.SetCellEx(0, 1, "kept");
+        bool refused = false;
+        try {
+            g.LoadFromXML(f.c_str(), false);
+        } catch (const EDarAvodError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused);
+        if (refused) {
+            EXPECT_EQ(g.ColCount(), 5);
+            EXPECT_EQ(g.GetCellEx(0, 1), "kept");
+        } else {
+            EXPECT_EQ(g.ColCount(), limit);
+            EXPECT_EQ(g.GetCellEx(limit - 1, 1), "1");
+        }
+    }
+}
+
+// A record's first child is read as it comes, not held whole until its sibling shows: a
+// million elements in it cost the load little, and give the cells they gave before.
+TEST(GridXml, AFirstChildOfAMillionElementsIsNotHeld) {
+    constexpr int Many = 1000000;
+    auto document = [](const char* element, const char* after) {
+        std::string doc = "<list><r><a>";
+        doc.reserve(std::strlen(element) * Many + 64);
+        for (int i = 0; i < Many; ++i) doc += element;
+        return doc + "</a>" + after + "</r></list>";
+    };
+    const struct {
+        const char* name;
+        std::string document;
+        std::vector<std::vector<AnsiString>> cells;  // the rows below the header
+        AnsiString header;                           // of the first column
+    } cases[] = {
+        // a is walked, its empty elements give nothing; b is a cell.
+        {"then a sibling", document("<e/>", "<b>1</b>"), {{"1"}}, "b"},
+        // r has one child: r is a cell of a's texts.
+        {"alone", document("<e/>", ""), {{""}}, "r"},
+        {"texts alone", document("<e>x</e>", ""), {{AnsiString(std::size_t(Many), 'x')}}, "r"},
+        // Nested under a: the empty one gives nothing, each of the others a cell.
+        {"deeper", "<list><r><a><e/><e><f>1</f><g>2</g></e><h>3</h></a><b>4</b></r></list>", {{"1", "2", "3", "4"}}, "f"},
+    };
+    zvtest::TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string f = dir.File("first.xml");
+        ASSERT_TRUE(zvtest::WriteFileBytes(f, c.document));
+        ZIzeDavudaVeda g(nullptr);
+        g.SetFixedCols(0);
+        g.SetFixedRows(1);
+        zvtest::TAllocationMeter meter;
+        ASSERT_NO_THROW(g.LoadFromXML(f.c_str(), false));
+        EXPECT_LT(meter.PeakBytes(), std::int64_t(4) << 20);
+        ASSERT_EQ(g.RowCount(), 1 + int(c.cells.size()));
+        ASSERT_EQ(g.ColCount(), int(c.cells[0].size()));
+        EXPECT_EQ(g.GetCellEx(0, 0), c.header);
+        for (std::size_t r = 0; r < c.cells.size(); ++r)
+            for (std::size_t k = 0; k < c.cells[r].size(); ++k)
+                EXPECT_EQ(g.GetCellEx(int(k), int(r) + 1), c.cells[r][k]) << r << "," << k;
+    }
+}
 
 TEST(GridXmlPeer, PythonReadsTheGridsXml) {
     zvtest::TTempDir dir;

@@ -224,6 +224,12 @@ TEST_F(PictureFiles, PicturesClaimingMoreThanTheirDataAreRefusedBeforeDecoding) 
         {"comment.jpg", zvtest::PaddedJpeg(zvtest::JpegClaiming(8192, 8192, false), 65535, 0), all},
         {"trailer.jpg", zvtest::PaddedJpeg(zvtest::JpegClaiming(8192, 8192, true), 0, 66000), all},
         {"both.jpg", zvtest::PaddedJpeg(zvtest::JpegClaiming(8192, 8192, false), 40000, 40000), all},
+        // Zero bytes in the scan draw blocks, but each block needs its bits: 64 KB code far
+        // fewer than 8192 x 8192 pixels, one byte less than 2048 x 2048 needs is refused.
+        {"scan.jpg", zvtest::JpegFilledScan(1, false), all},
+        {"scan-progressive.jpg", zvtest::JpegFilledScan(1, true), all},
+        {"scan-cmyk.jpg", zvtest::JpegFilledScan(4, false), all},
+        {"short.jpg", zvtest::HandMadeJpeg(2048, 2048, 1, false, 2048 / 8 * 2048 / 8 / 4 - 1), all},
         // Thousands of scans, each walking the whole picture.
         {"scans.jpg", zvtest::JpegWithScans(2048, 2048, 3000), all},
         {"rows.bmp", zvtest::BmpClaiming(8000, 8000, 32, 0, 64), notJpeg},
@@ -251,6 +257,35 @@ TEST_F(PictureFiles, PicturesClaimingMoreThanTheirDataAreRefusedBeforeDecoding) 
     }
 }
 
+// A bitmap of runs may draw its whole frame from a few bytes (each run ends its line): the
+// 5 KB one claiming 8192 x 8192 loads, holding what it read and its 32-bit frame once, 1.25
+// times the frame (the child may map 1.5 times it more), by the loader and the decoder.
+TEST_F(PictureFiles, APictureOfRunsHoldsItsFrameOnce) {
+    zvtest::TTempProgramFolder dir;
+    const std::vector<Byte> bmp = zvtest::BmpClaiming(8192, 8192, 8, 1, 5000);
+    WriteAll(dir.File("runs.bmp"), bmp);
+    const int frameMegabytes = 8192 * 8192 * 4 >> 20;
+    for (TReader r : {rdPicture, rdDecodePicture}) {
+        SCOPED_TRACE(r);
+        const int result = zvtest::RunBoundedChild(
+            [&] {
+                try {
+                    if (r == rdPicture) {
+                        TPicture p;
+                        p.LoadFromFile("runs.bmp");
+                        return p.Width() == 8192 && p.Height() == 8192 ? 0 : 3;
+                    }
+                    const auto picture = DecodePicture(bmp.data(), bmp.size());
+                    return picture->PixelWidth() == 8192 && picture->PixelHeight() == 8192 ? 0 : 3;
+                } catch (const EInvalidGraphic&) {
+                    return 2;
+                }
+            },
+            frameMegabytes * 3 / 2, 30);
+        EXPECT_EQ(result, 0);
+    }
+}
+
 // The other side of the bound: large flat pictures written by another program (PIL) and
 // real progressive pictures of a few scans load whole.
 TEST_F(PictureFiles, LargeFlatPicturesStillLoad) {
@@ -273,6 +308,25 @@ TEST_F(PictureFiles, LargeFlatPicturesStillLoad) {
         const COLORREF got = COLORREF(sheet.Canvas()->Pixels(20, 15)), want = COLORREF(f.colour);
         EXPECT_NEAR(GetRValue(got), GetRValue(want), 3);
         EXPECT_NEAR(GetBValue(got), GetBValue(want), 3);
+    }
+    // Scans holding just the bits their blocks need: two a block sequential, one in a
+    // progressive picture's first scan, for each component (CMYK inverted: 128 x 128 / 255).
+    const struct {
+        int components;
+        bool progressive;
+        int bitsPerBlock;
+        Byte pixel;
+    } least[] = {{1, false, 2, 128}, {1, true, 1, 128}, {3, false, 2, 128}, {4, false, 2, 64}, {4, true, 1, 64}};
+    for (const auto& c : least) {
+        SCOPED_TRACE(testing::Message() << c.components << (c.progressive ? " progressive" : " sequential"));
+        const std::size_t bytes = std::size_t(256 * 256 * c.components * c.bitsPerBlock / 8);
+        const std::vector<Byte> jpeg = zvtest::HandMadeJpeg(2048, 2048, c.components, c.progressive, bytes);
+        TJPEGPixels px;
+        ASSERT_NO_THROW(px = DecodeJPEG(jpeg.data(), jpeg.size()));
+        ASSERT_EQ(px.Width, 2048);
+        ASSERT_EQ(px.Height, 2048);
+        EXPECT_EQ(px.Data.front(), c.pixel);
+        EXPECT_EQ(px.Data.back(), c.pixel);
     }
     // Our own progressive pictures: a flat one and one with many scans of a real progression.
     for (const std::vector<Byte>& jpeg : {zvtest::FlatJpeg(2000, 1000, true), zvtest::JpegWithScans(64, 64, 200)}) {

@@ -9,6 +9,7 @@
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/DarAvodExcel.h"
 #include "tests/support/ControlsFixture.h"
+#include "tests/support/PictureBombs.h"
 #include "tests/support/ScriptedSpreadsheet.h"
 #include "tests/support/TestSupport.h"
 
@@ -207,6 +208,39 @@ TEST_F(Staging, WithoutAProgramTheEngineReadsTheFileAndFormulasGiveTheirValues) 
     EXPECT_EQ(lines, (Rows{{"성명", "지필", "수행", "합계", ""},
                            {"김가람", "70", "25", "95", ""},
                            {"이나래", "60.5", "30", "90.5", ""}}));
+}
+
+// The staging reads cell texts only: a workbook's pictures are not decoded (a picture
+// claiming a huge frame costs nothing) nor made in the staging grid, and the cells a picture
+// lies over give their texts, as a spreadsheet program gives them.
+TEST_F(Staging, PicturesAreNotReadAndTheCellsUnderThemGiveTheirTexts) {
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("pictures.xls");
+    {
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        book.SetCellValue(1, 1, TBiffVariant(WideString(u"name")));
+        book.SetCellValue(3, 3, TBiffVariant(WideString(u"under")));
+        book.SetCellValue(4, 6, TBiffVariant(WideString(u"end")));
+        TImageProperties at;
+        at.Col1 = 2, at.Row1 = 2, at.Col2 = 3, at.Row2 = 4, at.dx2 = 512, at.dy2 = 100;
+        book.AddImage(zvtest::FlatJpeg(16, 16, false), xli_Jpeg, at, at_MoveAndResize);
+        at.Col1 = 5, at.Col2 = 6;
+        book.AddImage(zvtest::JpegFilledScan(1, false), xli_Jpeg, at, at_MoveAndResize);
+        book.SaveAsXls(file, nullptr);
+    }
+    TImportStaging s;
+    s.Grid = &grid;
+    Rows lines;
+    ImportSheetRows(s, file.c_str(),
+                    [&](const TImportFields& f) { lines.emplace_back(f.Slots + 1, f.Slots + 1 + f.Count); });
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0][0], "name");
+    EXPECT_EQ(lines[2][2], "under");
+    EXPECT_EQ(lines[3][5], "end");
+    for (int c = 0; c < grid.GetColCountEx(); ++c)
+        for (int r = 0; r < grid.GetRowCountEx(); ++r) EXPECT_EQ(grid.GetPicture(c, r), nullptr) << c << "," << r;
 }
 
 // The workbook engine's file object, counting the cells it is asked about.

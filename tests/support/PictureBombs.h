@@ -84,6 +84,47 @@ inline std::vector<Byte> JpegWithScans(int width, int height, int scans) {
     return out;
 }
 
+// A JPEG made by hand: a frame of width x height with components components (1 gray, 3
+// YCbCr, 4 CMYK with its Adobe marker), each sampled 1 x 1, and a first scan of all of them
+// holding scanBytes zero bytes. Its Huffman tables have one code each, a single 0 bit: a DC
+// difference of 0 and the end of a block. So each byte codes four blocks of a sequential
+// scan (a DC code and an end of block each), or eight of a progressive picture's first DC
+// scan: the least data that can code a picture.
+inline std::vector<Byte> HandMadeJpeg(int width, int height, int components, bool progressive,
+                                      std::size_t scanBytes) {
+    std::vector<Byte> j = {0xFF, 0xD8};
+    auto segment = [&](Byte marker, std::vector<Byte> body) {
+        const std::size_t length = body.size() + 2;
+        j.insert(j.end(), {0xFF, marker, Byte(length >> 8), Byte(length)});
+        j.insert(j.end(), body.begin(), body.end());
+    };
+    if (components == 4) segment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 0});  // no transform
+    std::vector<Byte> quant(65, 1);
+    quant[0] = 0;
+    segment(0xDB, quant);
+    std::vector<Byte> frame = {8, Byte(height >> 8), Byte(height), Byte(width >> 8), Byte(width), Byte(components)};
+    for (int c = 1; c <= components; ++c) frame.insert(frame.end(), {Byte(c), 0x11, 0});
+    segment(progressive ? 0xC2 : 0xC0, frame);
+    for (Byte tableClass : {0x00, 0x10}) {  // DC, AC: one code of one bit, for symbol 0
+        std::vector<Byte> table(18, 0);
+        table[0] = tableClass;
+        table[1] = 1;
+        segment(0xC4, table);
+    }
+    std::vector<Byte> scan = {Byte(components)};
+    for (int c = 1; c <= components; ++c) scan.insert(scan.end(), {Byte(c), 0x00});
+    scan.insert(scan.end(), {0, Byte(progressive ? 0 : 63), 0});
+    segment(0xDA, scan);
+    j.resize(j.size() + scanBytes, 0);
+    j.insert(j.end(), {0xFF, 0xD9});
+    return j;
+}
+
+// A picture claiming 8192 x 8192 whose scan is 64 KB of zero bytes: 66 KB.
+inline std::vector<Byte> JpegFilledScan(int components, bool progressive) {
+    return HandMadeJpeg(8192, 8192, components, progressive, 65536);
+}
+
 // A BMP file header and info header claiming width x height pixels of the bit count and
 // compression, followed by dataBytes of zeros.
 inline std::vector<Byte> BmpClaiming(int width, int height, int bits, Cardinal compression, std::size_t dataBytes) {
