@@ -220,7 +220,9 @@ TEST(GridCsv, ProgramsAppendingAtOnceKeepEveryRow) {
         mode_t Mode;
     } cases[] = {{2, 150, 0700}, {8, 200, 0700}, {2, 150, 0333}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Writers) + " writers, folder mode " + std::to_string(c.Mode));
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", unsigned(c.Mode));
+        SCOPED_TRACE(std::to_string(c.Writers) + " writers, folder mode " + mode);
         zvtest::TTempDir dir;
         ASSERT_EQ(::mkdir(dir.File("f").c_str(), c.Mode), 0);
         ASSERT_EQ(::chmod(dir.File("f").c_str(), c.Mode), 0);
