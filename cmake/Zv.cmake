@@ -67,6 +67,7 @@ function(zv_test name)
   target_compile_definitions(${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}"
     ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  zv_names_module_folder(${name})
   gtest_discover_tests(${name} TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
@@ -85,19 +86,35 @@ function(zv_generated_pictures target tool output comment)
   target_sources(${target} PRIVATE ${source})
 endfunction()
 
+# The folder the modules land in: the program folder, beside the executable.
+function(zv_module_folder out)
+  set(dir ${ZV_PROGRAM_DIR})
+  if(NOT dir)
+    set(dir ${PROJECT_BINARY_DIR}/program)
+  endif()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# zv_names_module_folder(target): an executable outside the program folder (a test, a
+# benchmark) names that folder, so that it finds this build's modules. The program itself
+# knows no such path and looks beside its executable only.
+function(zv_names_module_folder target)
+  zv_module_folder(dir)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ModuleFolder.cpp)
+  # On that one source only, so that the target's other sources keep their compile lines.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/ModuleFolder.cpp
+    PROPERTIES COMPILE_DEFINITIONS "ZV_MODULE_FOLDER=\"${dir}\"")
+endfunction()
+
 # zv_module(name source DEPS ...): a part of the program built as a module of its own and
 # loaded on first use (platform/system/Modules.h), so that a process that never uses it never
-# maps the libraries it brings. It lands in the program folder beside the executable; the
-# program also knows this build's path, so tests and benchmarks in other folders find it too.
+# maps the libraries it brings. It lands in the program folder beside the executable.
 function(zv_module name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_library(${name} MODULE ${source})
   zv_target_options(${name})
   zv_qt_sources_utf8(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  set(dir ${ZV_PROGRAM_DIR})
-  if(NOT dir)
-    set(dir ${PROJECT_BINARY_DIR}/program)
-  endif()
+  zv_module_folder(dir)
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${dir})
 endfunction()

@@ -7,17 +7,21 @@
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_files.h"
 #include "grid/RorArar.h"
+#include "platform/classes/AtomicFile.h"
+#include "platform/rtl/FileLock.h"
 
 namespace darfiles {
 
 void WriteWholeFile(const AnsiString& FileName, const AnsiString& Bytes, bool Append,
                     const AnsiString& Prefix) {
     // An append reads the old file and replaces it: another program's append in between
-    // would be lost.
-    std::optional<TFileRewriteLock> lock;
+    // would be lost, so it never goes ahead without the lock.
+    const std::string native = ResolvePath(FileName);
+    std::optional<TFileLock> lock;
     if (Append) {
-        lock.emplace(FileName);
+        lock.emplace(zv_classes::RewriteTarget(native));
         if (lock->Busy()) throw EDarAvodError(Prefix + FileName + ". " + TFileRewriteLock::BusyText);
+        if (!lock->Locked()) throw EDarAvodError(Prefix + FileName + ". " + SysErrorMessage(lock->Error()));
     }
     TMemoryStream m;
     if (Append && FileExists(FileName)) {
@@ -29,11 +33,9 @@ void WriteWholeFile(const AnsiString& FileName, const AnsiString& Bytes, bool Ap
         m.Seek(0, soEnd);
     }
     if (!Bytes.empty()) m.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
-    try {
-        m.SaveToFile(FileName);
-    } catch (const Exception&) {
-        throw EDarAvodError(Prefix + FileName);
-    }
+    const auto& all = m.Bytes();
+    if (const int err = zv_classes::WriteFileReplacing(native, std::string(all.begin(), all.end())))
+        throw EDarAvodError(Prefix + FileName + ". " + SysErrorMessage(err));
 }
 
 AnsiString ReadWholeFile(const AnsiString& FileName, const AnsiString& Prefix, const AnsiString& Suffix) {

@@ -1,6 +1,9 @@
 #pragma once
-// Inside the class layer only: replacing a whole file at once.
+// Replacing a whole file at once, for the class layer and the writers that report the
+// system's reason of a failure.
 #include <string>
+
+#include "platform/rtl/FileLock.h"
 
 namespace zv_classes {
 
@@ -16,5 +19,7 @@ int WriteFileReplacing(const std::string& nativePath, const std::string& bytes);
 // What a read-modify-write of nativePath locks (TFileLock) so that a second process cannot
 // slip its own rewrite in between: the file's folder, since every write replaces the file.
 std::string RewriteLockPath(const std::string& nativePath);
+// The folder and the file that such a rewrite locks (TFileLock::TRewrite).
+TFileLock::TRewrite RewriteTarget(const std::string& nativePath);
 
 }  // namespace zv_classes

@@ -3,13 +3,19 @@
 #include "platform/classes/IniFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <list>
+#include <memory>
+#include <mutex>
 
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Profile.h"
+#include "platform/rtl/FileLock.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace zv_classes {
@@ -73,6 +79,13 @@ ProfileDocument ProfileDocument::Load(const std::string& nativePath) {
         data.append(buf, std::size_t(n));
     }
     ::close(fd);
+    ProfileDocument parsed = Parse(data);
+    parsed.complete = doc.complete;
+    return parsed;
+}
+
+ProfileDocument ProfileDocument::Parse(const std::string& data) {
+    ProfileDocument doc;
     // A UTF-8 byte order mark stays in the first line's text but is not part of its name.
     const std::string bom = "\xEF\xBB\xBF";
     const bool hasBom = data.compare(0, bom.size(), bom) == 0;
@@ -287,8 +300,90 @@ bool TCustomIniFile::ValueExists(const AnsiString& section, const AnsiString& id
 // ---- TIniFile ---------------------------------------------------------------------------
 namespace {
 
-ProfileDocument LoadIni(const TCustomIniFile& ini) {
-    return ProfileDocument::Load(ResolvePath(ini.FileName()));
+// What a file holds when it was read: the same version reads the same. Each write of ours
+// replaces the file, so a new file (device and inode) is a new version too.
+struct TIniVersion {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Time {};
+    bool operator==(const TIniVersion& o) const {
+        return Device == o.Device && Inode == o.Inode && Size == o.Size && Time.tv_sec == o.Time.tv_sec &&
+               Time.tv_nsec == o.Time.tv_nsec;
+    }
+};
+
+TIniVersion VersionOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// A file changed again within the clock's step of a read keeps its time: it is trusted only
+// once its time lies well before the read.
+constexpr int kSettledSeconds = 2;
+
+struct TCachedIni {
+    std::string Path;
+    TIniVersion Version;
+    std::shared_ptr<const ProfileDocument> Doc;
+};
+
+// The last files read, the most recent first: the program reads key after key of a few
+// files, each through a TIniFile of its own.
+constexpr std::size_t kCachedFiles = 4;
+std::mutex gCacheLock;
+std::list<TCachedIni> gCache;
+
+void Forget(const std::string& path) {
+    std::lock_guard<std::mutex> hold(gCacheLock);
+    gCache.remove_if([&](const TCachedIni& c) { return c.Path == path; });
+}
+
+// The document of the file, read once per version of it.
+std::shared_ptr<const ProfileDocument> LoadIni(const TCustomIniFile& ini) {
+    const std::string path = ResolvePath(ini.FileName());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::make_shared<ProfileDocument>(ProfileDocument::Load(path));
+    {
+        std::lock_guard<std::mutex> hold(gCacheLock);
+        for (auto it = gCache.begin(); it != gCache.end(); ++it) {
+            if (it->Path != path || !(it->Version == VersionOf(st))) continue;
+            gCache.splice(gCache.begin(), gCache, it);
+            return it->Doc;
+        }
+    }
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::string data;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat before {}, after {};
+    bool whole = fd >= 0 && ::fstat(fd, &before) == 0;
+    if (whole) {
+        data.reserve(std::size_t(before.st_size));
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) whole = false;
+            if (n <= 0) break;
+            data.append(buf, std::size_t(n));
+        }
+        whole = whole && ::fstat(fd, &after) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+    // What could not be read whole is read again the old way, which says so.
+    if (!whole) return std::make_shared<ProfileDocument>(ProfileDocument::Load(path));
+    auto doc = std::make_shared<const ProfileDocument>(ProfileDocument::Parse(data));
+    // Its index is built here, before other threads may share the document.
+    doc->FindSection(std::string());
+    const TIniVersion version = VersionOf(after);
+    if (version == VersionOf(before) && after.st_mtim.tv_sec + kSettledSeconds < now.tv_sec) {
+        std::lock_guard<std::mutex> hold(gCacheLock);
+        gCache.remove_if([&](const TCachedIni& c) { return c.Path == path; });
+        gCache.push_front({path, version, doc});
+        if (gCache.size() > kCachedFiles) gCache.pop_back();
+    }
+    return doc;
 }
 
 [[noreturn]] void WriteFailed(const TCustomIniFile& ini, const AnsiString& reason) {
@@ -299,12 +394,15 @@ ProfileDocument LoadIni(const TCustomIniFile& ini) {
 // folder's lock, so that a second process's rewrite cannot come between and be lost.
 void RewriteIni(const TCustomIniFile& ini, const std::function<bool(ProfileDocument&)>& change) {
     const std::string path = ResolvePath(ini.FileName());
-    TFileRewriteLock lock(ini.FileName());
+    TFileLock lock(zv_classes::RewriteTarget(path));
     if (lock.Busy()) WriteFailed(ini, TFileRewriteLock::BusyText);
     ProfileDocument doc = ProfileDocument::Load(path);
     if (!change(doc)) return;
+    // Never written unlocked: another writer's change in between would be lost.
+    if (!lock.Locked()) WriteFailed(ini, "The file cannot be locked. " + SysErrorMessage(lock.Error()));
     if (!doc.complete) WriteFailed(ini, "The file cannot be read.");
     int err = zv_classes::WriteFileReplacing(path, doc.Serialize());
+    Forget(path);
     if (err != 0) WriteFailed(ini, SysErrorMessage(err));
 }
 
@@ -340,9 +438,9 @@ AnsiString Stored(const AnsiString& v) {
 
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
                                 const AnsiString& def) {
-    ProfileDocument doc = LoadIni(*this);
-    int k = doc.FindKey(doc.FindSection(section), ident);
-    return k < 0 ? def : Unquote(doc.lines[std::size_t(k)].value);
+    const auto doc = LoadIni(*this);
+    int k = doc->FindKey(doc->FindSection(section), ident);
+    return k < 0 ? def : Unquote(doc->lines[std::size_t(k)].value);
 }
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
@@ -354,20 +452,20 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStrings* idents) {
-    ProfileDocument doc = LoadIni(*this);
-    zv_classes::FillStrings(idents, doc.KeyNames(doc.FindSection(section)));
+    const auto doc = LoadIni(*this);
+    zv_classes::FillStrings(idents, doc->KeyNames(doc->FindSection(section)));
 }
 
 void TIniFile::ReadSections(TStrings* sections) {
-    zv_classes::FillStrings(sections, LoadIni(*this).SectionNames());
+    zv_classes::FillStrings(sections, LoadIni(*this)->SectionNames());
 }
 
 void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* values) {
-    ProfileDocument doc = LoadIni(*this);
-    int header = doc.FindSection(section);
+    const auto doc = LoadIni(*this);
+    int header = doc->FindSection(section);
     std::vector<std::string> items;
-    for (const std::string& k : doc.KeyNames(header))
-        items.push_back(k + "=" + Unquote(doc.lines[std::size_t(doc.FindKey(header, k))].value));
+    for (const std::string& k : doc->KeyNames(header))
+        items.push_back(k + "=" + Unquote(doc->lines[std::size_t(doc->FindKey(header, k))].value));
     zv_classes::FillStrings(values, items);
 }
 
@@ -383,6 +481,6 @@ void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
 }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
-    ProfileDocument doc = LoadIni(*this);
-    return doc.FindKey(doc.FindSection(section), ident) >= 0;
+    const auto doc = LoadIni(*this);
+    return doc->FindKey(doc->FindSection(section), ident) >= 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// INI files with the private-profile behaviour: nothing is cached, every write reaches the
-// file at once, section and key names match without regard to case, lines it does not
-// understand are kept, and a new key goes to the end of its section.
+// INI files with the private-profile behaviour: every write reaches the file at once, a read
+// sees the file as it is (read again whenever its size or time changed), section and key
+// names match without regard to case, lines it does not understand are kept, and a new key
+// goes to the end of its section.
 #include "platform/classes/Classes.h"
 
 class TCustomIniFile : public TObject {
@@ -34,7 +35,9 @@ private:
     AnsiString fileName_;
 };
 
-// Reads and writes the file on every call. A write that cannot reach the file raises
+// Reads a file once per version of it (the file, its size and its time: the last few files
+// read are kept, for all objects), and writes it on every call. A write that cannot reach
+// the file, or cannot lock it against another writer, raises
 // EIniFileException with the file name. Each write replaces the file through a temporary
 // file in the same folder, so a crash leaves either the old or the new file. A missing
 // folder is not created. Names and values that would break the line structure (line

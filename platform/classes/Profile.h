@@ -32,6 +32,8 @@ class ProfileDocument {
 public:
     // A missing or unreadable file reads as an empty document. CR LF, LF and a lone CR end lines.
     static ProfileDocument Load(const std::string& nativePath);
+    // The document of a file's bytes.
+    static ProfileDocument Parse(const std::string& data);
     // Every line ends with CR LF.
     std::string Serialize() const;
 

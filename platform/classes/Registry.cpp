@@ -54,10 +54,11 @@ enum TRewrite { rwUnchanged, rwSaved, rwFailed };
 TRewrite RewriteStore(const std::function<bool(ProfileDocument&)>& change) {
     const std::string path = StorePath();
     MakeStoreFolder(path);
-    TFileLock lock(zv_classes::RewriteLockPath(path));
+    TFileLock lock(zv_classes::RewriteTarget(path));
     if (lock.Busy()) throw ERegistryException("Another program keeps the registry locked");
     ProfileDocument doc = ProfileDocument::Load(path);
     if (!change(doc)) return rwUnchanged;
+    if (!lock.Locked()) return rwFailed;
     if (!doc.complete || zv_classes::WriteFileReplacing(path, doc.Serialize()) != 0) return rwFailed;
     return rwSaved;
 }

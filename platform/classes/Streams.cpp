@@ -38,6 +38,10 @@ std::string RewriteLockPath(const std::string& nativePath) {
     return slash == 0 ? std::string("/") : target.substr(0, slash);
 }
 
+TFileLock::TRewrite RewriteTarget(const std::string& nativePath) {
+    return {RewriteLockPath(nativePath), ReplacedFile(nativePath)};
+}
+
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {
     const std::string target = ReplacedFile(nativePath);
     struct stat st {};
@@ -55,9 +59,10 @@ int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) 
 
 // ---- TFileRewriteLock -------------------------------------------------------------------
 TFileRewriteLock::TFileRewriteLock(const AnsiString& fileName)
-    : lock_(std::make_unique<TFileLock>(zv_classes::RewriteLockPath(ResolvePath(fileName)))) {}
+    : lock_(std::make_unique<TFileLock>(zv_classes::RewriteTarget(ResolvePath(fileName)))) {}
 TFileRewriteLock::~TFileRewriteLock() = default;
-bool TFileRewriteLock::Busy() const { return lock_->Busy(); }
+// A lock that could not be taken at all refuses the write as well: never a rewrite unlocked.
+bool TFileRewriteLock::Busy() const { return !lock_->Locked(); }
 
 // ---- TStream ----------------------------------------------------------------------------
 Int64 TStream::Size() {

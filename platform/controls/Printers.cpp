@@ -22,25 +22,21 @@ const char kModuleName[] = "libzv_print.so";
 // The print module of this process, loaded once, by the first printer or question about one.
 const TModuleTable<TPrintModule>& TheModule() {
     static const TModuleTable<TPrintModule> loaded =
-        LoadModuleTable<TPrintModule>(PrintModulePlaces(), ZV_PRINT_MODULE_ENTRY, "print module", kModuleName);
+        LoadModuleTable<TPrintModule>(PrintModulePlaces(), ZV_PRINT_MODULE_ENTRY, kModuleName);
     return loaded;
 }
 
 // The module; without it nothing can be printed, and EPrinter says why.
 const TPrintModule& Module() {
     const TModuleTable<TPrintModule>& m = TheModule();
-    if (!m.Table) throw EPrinter("Printing is not available: " + m.Error);
+    if (!m.Table) throw EPrinter(m.Error);
     return *m.Table;
 }
 
 }  // namespace
 
 std::vector<AnsiString> PrintModulePlaces() {
-#ifdef ZV_PRINT_MODULE_FILE
-    return ModulePlaces(kModuleName, ZV_PRINT_MODULE_FILE);
-#else
-    return ModulePlaces(kModuleName, AnsiString());
-#endif
+    return ModulePlaces(kModuleName);
 }
 
 class TPrinter::TPrinterCanvas : public TCanvas {

@@ -71,8 +71,8 @@ private:
 // draws) and returns the one it replaced; nullptr puts the default back.
 // Whether the system has a default printer to send jobs to (none without the print module).
 bool SystemPrinterExists();
-// Where the program looks for the print module: beside the executable, then where the build
-// put it. Without the module a printer raises EPrinter, saying why.
+// Where the program looks for the print module (ModulePlaces). Without the module a printer
+// raises EPrinter, saying why.
 std::vector<AnsiString> PrintModulePlaces();
 TPrinter* Printer();
 TPrinter* SetPrinter(TPrinter* p);

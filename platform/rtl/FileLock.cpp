@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,8 @@ TFileLock::TFileLock(const std::string& nativePath, int waitMs) {
 }
 
 TFileLock::~TFileLock() {
-    if (locked_) ::flock(fd_, LOCK_UN);
+    if (fileFd_ >= 0) ::close(fileFd_);
+    if (locked_ && fd_ >= 0) ::flock(fd_, LOCK_UN);
     if (owned_) ::close(fd_);
 }
 
@@ -82,37 +84,95 @@ private:
 
 }  // namespace
 
-void TFileLock::Acquire(int waitMs) {
-    if (fd_ < 0) return;
-    const Int64 until = Int64(GetTickCount64()) + waitMs;
+namespace {
+
+// Locks fd, waiting until the tick count until at most: 0, EWOULDBLOCK when another process
+// held the lock all that time, or the errno of a lock the file cannot take.
+int LockUntil(int fd, Int64 until) {
     int rc;
-    while ((rc = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
-    if (rc == 0) {
-        locked_ = true;
-        return;
-    }
-    if (errno != EWOULDBLOCK) return;
-    if (waitMs <= 0) {
-        busy_ = true;
-        return;
-    }
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (rc == 0) return 0;
+    if (errno != EWOULDBLOCK) return errno;
+    const Int64 waitMs = until - Int64(GetTickCount64());
+    if (waitMs <= 0) return EWOULDBLOCK;
     // Waiting in the kernel's queue serves the writers in turn; trying again and again lets
     // one that locks right after its own unlock keep the file from the others.
-    TLockDeadline deadline(waitMs);
+    TLockDeadline deadline {int(waitMs)};
     for (;;) {
-        if (deadline.Armed() ? ::flock(fd_, LOCK_EX) == 0 : ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            locked_ = true;
-            return;
-        }
-        if (errno != EINTR && errno != EWOULDBLOCK) return;
-        if (Int64(GetTickCount64()) >= until) {
-            busy_ = true;
-            return;
-        }
+        if (deadline.Armed() ? ::flock(fd, LOCK_EX) == 0 : ::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EINTR && errno != EWOULDBLOCK) return errno;
+        if (Int64(GetTickCount64()) >= until) return EWOULDBLOCK;
         if (!deadline.Armed()) {
             // No timer to be had: the old way, trying every few milliseconds.
             timespec pause {0, 5 * 1000000};
             ::nanosleep(&pause, nullptr);
+        }
+    }
+}
+
+}  // namespace
+
+void TFileLock::Acquire(int waitMs) {
+    if (fd_ < 0) return;
+    const int rc = LockUntil(fd_, Int64(GetTickCount64()) + std::max(waitMs, 0));
+    locked_ = rc == 0;
+    busy_ = rc == EWOULDBLOCK;
+}
+
+TFileLock::TFileLock(const TRewrite& target, int waitMs) {
+    const Int64 until = Int64(GetTickCount64()) + std::max(waitMs, 0);
+    fd_ = ::open(target.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    owned_ = fd_ >= 0;
+    if (owned_) {
+        const int rc = LockUntil(fd_, until);
+        busy_ = rc == EWOULDBLOCK;
+        if (rc != 0) {
+            // A folder that opens but takes no lock: the file's own lock stands in.
+            ::close(fd_);
+            fd_ = -1;
+            owned_ = false;
+            if (busy_) return;
+        }
+    }
+    // The file too, so that a writer that could not lock the folder is kept out as well.
+    LockFile(target.File, fd_ < 0, until);
+    if (busy_) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+        return;
+    }
+    // The folder's lock alone holds where the file is missing or cannot be opened.
+    locked_ = fileFd_ >= 0 || fd_ >= 0;
+    if (locked_) error_ = 0;
+}
+
+// Locks the file that path names now: a rewrite that replaced it while this process waited
+// leaves the lock on the old file, which nobody writes any more, and the new one is locked.
+void TFileLock::LockFile(const std::string& file, bool create, Int64 until) {
+    for (;;) {
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create) fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error_ = errno;
+            return;
+        }
+        const int rc = LockUntil(fd, until);
+        if (rc != 0) {
+            ::close(fd);
+            error_ = rc == EWOULDBLOCK ? 0 : rc;
+            busy_ = rc == EWOULDBLOCK;
+            return;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            fileFd_ = fd;
+            return;
+        }
+        ::close(fd);
+        if (Int64(GetTickCount64()) >= until) {
+            busy_ = true;
+            return;
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/rtl/System.h"
+
 class TFileLock {
 public:
     // Waiters queue in the kernel: long enough for the rewrites of ours queued before, tens
@@ -14,6 +16,14 @@ public:
     // Opens a file or folder for reading and locks it. A path that cannot be opened is
     // neither locked nor Busy: there is nothing to keep another writer from.
     explicit TFileLock(const std::string& nativePath, int waitMs = kWaitMs);
+    // For a read-modify-write of File, which every write replaces: the lock of Folder (where
+    // the replacing file is made) and of File itself, taken in that order. A folder that may
+    // be written and entered but not listed cannot be opened to lock: there File alone is
+    // locked, made empty first when missing. Neither to be had: not Locked, and Error says why.
+    struct TRewrite {
+        std::string Folder, File;
+    };
+    explicit TFileLock(const TRewrite& target, int waitMs = kWaitMs);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;
@@ -21,10 +31,15 @@ public:
     bool Locked() const { return locked_; }
     // Another process held the lock for the whole wait.
     bool Busy() const { return busy_; }
+    // The errno that kept a rewrite lock from being taken (0 when locked or busy).
+    int Error() const { return error_; }
 
 private:
     void Acquire(int waitMs);
+    void LockFile(const std::string& file, bool create, Int64 until);
     int fd_ = -1;
+    int fileFd_ = -1;  // the rewritten file's own lock
+    int error_ = 0;
     bool owned_ = false;
     bool locked_ = false;
     bool busy_ = false;

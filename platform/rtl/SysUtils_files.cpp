@@ -411,39 +411,47 @@ AnsiString ExpandFileName(const AnsiString& path) {
     return out;
 }
 
+// Paths reach these routines written with '\' as the program writes them and with '/' as the
+// system gives them (the temporary folder, the program's folder): both separate.
+namespace {
+constexpr const char* kPathDelims = "\\/:";
+constexpr const char* kExtDelims = ".\\/:";
+constexpr const char* kSlashes = "\\/";
+}  // namespace
+
 AnsiString ExtractFilePath(const AnsiString& path) {
-    return path.substr(0, std::size_t(LastDelimiter("\\:", path)));
+    return path.substr(0, std::size_t(LastDelimiter(kPathDelims, path)));
 }
 
 AnsiString ExtractFileDir(const AnsiString& path) {
-    int i = LastDelimiter("\\:", path);
-    if (i > 1 && path[std::size_t(i - 1)] == '\\' && !IsDelimiter("\\:", path, i - 1)) --i;
+    int i = LastDelimiter(kPathDelims, path);
+    if (i > 1 && IsDelimiter(kSlashes, path, i) && !IsDelimiter(kPathDelims, path, i - 1)) --i;
     return path.substr(0, std::size_t(i));
 }
 
 AnsiString ExtractFileName(const AnsiString& path) {
-    return path.substr(std::size_t(LastDelimiter("\\:", path)));
+    return path.substr(std::size_t(LastDelimiter(kPathDelims, path)));
 }
 
 AnsiString ExtractFileExt(const AnsiString& path) {
-    int i = LastDelimiter(".\\:", path);
+    int i = LastDelimiter(kExtDelims, path);
     if (i > 0 && path[std::size_t(i - 1)] == '.') return path.substr(std::size_t(i - 1));
     return AnsiString();
 }
 
 AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& ext) {
-    int i = LastDelimiter(".\\:", path);
+    int i = LastDelimiter(kExtDelims, path);
     if (i == 0 || path[std::size_t(i - 1)] != '.') return path + ext;
     return path.substr(0, std::size_t(i - 1)) + ext;
 }
 
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& path) {
-    if (IsDelimiter("\\", path, int(path.size()))) return path;
+    if (IsDelimiter(kSlashes, path, int(path.size()))) return path;
     return path + "\\";
 }
 
 AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path) {
-    if (IsDelimiter("\\", path, int(path.size()))) return path.substr(0, path.size() - 1);
+    if (IsDelimiter(kSlashes, path, int(path.size()))) return path.substr(0, path.size() - 1);
     return path;
 }
 

@@ -97,15 +97,11 @@ bool Refused(const AnsiString& URL, TDownloadResult& Result) {
 }  // namespace
 
 std::vector<AnsiString> DownloadModulePlaces() {
-#ifdef ZV_DOWNLOAD_MODULE_FILE
-    return ModulePlaces(ModuleName, ZV_DOWNLOAD_MODULE_FILE);
-#else
-    return ModulePlaces(ModuleName, AnsiString());
-#endif
+    return ModulePlaces(ModuleName);
 }
 
 const TDownloadModule* LoadDownloadModule(const std::vector<AnsiString>& Places, AnsiString& Error) {
-    TModuleTable<TDownloadModule> m = LoadModuleTable<TDownloadModule>(Places, ZV_DOWNLOAD_MODULE_ENTRY, "network module", ModuleName);
+    TModuleTable<TDownloadModule> m = LoadModuleTable<TDownloadModule>(Places, ZV_DOWNLOAD_MODULE_ENTRY, ModuleName);
     Error = m.Error;
     return m.Table;
 }

@@ -34,7 +34,7 @@ struct TDownloadModule {
 #define ZV_DOWNLOAD_MODULE_ENTRY "ZvDownloadModule"
 extern "C" const TDownloadModule* ZvDownloadModule();
 
-// Where the program looks for the module: beside the executable, then where the build put it.
+// Where the program looks for the module (ModulePlaces).
 std::vector<AnsiString> DownloadModulePlaces();
 // The module from the first place that holds one; nullptr and the reason in Error otherwise.
 const TDownloadModule* LoadDownloadModule(const std::vector<AnsiString>& Places, AnsiString& Error);

@@ -2,12 +2,17 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
-std::vector<AnsiString> ModulePlaces(const AnsiString& FileName, const AnsiString& BuiltFile) {
+// The program defines no folder of its own for its modules: only its executable's folder.
+extern "C" __attribute__((weak)) const char* ZvModuleFolder() {
+    return nullptr;
+}
+
+std::vector<AnsiString> ModulePlaces(const AnsiString& FileName) {
     std::vector<AnsiString> places;
     std::string exe(PATH_MAX, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
@@ -15,30 +20,45 @@ std::vector<AnsiString> ModulePlaces(const AnsiString& FileName, const AnsiStrin
         exe.resize(std::size_t(n));
         places.push_back(exe.substr(0, exe.rfind('/') + 1) + FileName);
     }
-    if (!BuiltFile.empty() && std::find(places.begin(), places.end(), BuiltFile) == places.end())
-        places.push_back(BuiltFile);
+    if (const char* folder = ZvModuleFolder(); folder != nullptr && *folder != '\0') {
+        const AnsiString named = AnsiString(folder) + "/" + FileName;
+        if (places.empty() || places[0] != named) places.push_back(named);
+    }
     return places;
 }
 
-void* LoadModuleEntry(const std::vector<AnsiString>& Places, const char* EntryName, const AnsiString& What,
-                      const AnsiString& FileName, AnsiString& Error) {
+namespace {
+
+// The loader's reason with the place's folder left out: the file's name says enough.
+AnsiString WithoutFolder(AnsiString why, const AnsiString& place, const AnsiString& FileName) {
+    for (std::size_t at; (at = why.find(place)) != AnsiString::npos;) why.replace(at, place.size(), FileName);
+    return why;
+}
+
+}  // namespace
+
+void* LoadModuleEntry(const std::vector<AnsiString>& Places, const char* EntryName, const AnsiString& FileName,
+                      AnsiString& Error) {
+    // Of the places that hold the file, what the first one said.
     AnsiString why;
     for (const AnsiString& place : Places) {
-        if (!why.empty()) why += "; ";
+        struct stat st {};
+        if (::stat(place.c_str(), &st) != 0) continue;
         // Kept for the life of the process: the toolkit holds the module's objects until the end.
         void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* e = ::dlerror();
-            why += e ? AnsiString(e) : place + ": cannot be loaded";
+            if (why.empty()) why = FileName + " 파일을 읽을 수 없습니다 (" + WithoutFolder(e ? e : "", place, FileName) + ").";
             continue;
         }
         if (void* entry = ::dlsym(handle, EntryName)) {
             Error.clear();
             return entry;
         }
-        why += place + ": not the " + What;
+        if (why.empty()) why = FileName + " 파일이 이 프로그램의 것이 아닙니다.";
         ::dlclose(handle);
     }
-    Error = "the " + What + " " + FileName + " is missing (" + (why.empty() ? AnsiString("nowhere to look") : why) + ")";
+    if (why.empty()) why = "프로그램 폴더에 " + FileName + " 파일이 없습니다.";
+    Error = why + " 이 기능을 쓰려면 프로그램을 다시 설치하십시오.";
     return nullptr;
 }

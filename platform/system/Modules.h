@@ -6,14 +6,17 @@
 
 #include "platform/rtl/System.h"
 
-// Where the program looks for the module FileName: beside the executable, then BuiltFile
-// (where the build put it, so tests and benchmarks in other folders find it; may be empty).
-std::vector<AnsiString> ModulePlaces(const AnsiString& FileName, const AnsiString& BuiltFile);
+// Where the program looks for the module FileName: beside its executable and nowhere else,
+// so that no library another user put elsewhere is ever loaded. A test executable, which
+// does not live in the program folder, names that folder by defining ZvModuleFolder; it is
+// then looked in second.
+std::vector<AnsiString> ModulePlaces(const AnsiString& FileName);
+extern "C" const char* ZvModuleFolder();
 // The entry EntryName of the first place whose module has it, the module kept loaded for the
-// life of the process; nullptr otherwise, with Error saying that the What (FileName) is
-// missing and why at each place.
-void* LoadModuleEntry(const std::vector<AnsiString>& Places, const char* EntryName, const AnsiString& What,
-                      const AnsiString& FileName, AnsiString& Error);
+// life of the process; nullptr otherwise, with Error saying (in the program's language, with
+// no folder in it) that FileName is missing or why it cannot be used.
+void* LoadModuleEntry(const std::vector<AnsiString>& Places, const char* EntryName, const AnsiString& FileName,
+                      AnsiString& Error);
 
 // A module's table of entry points as its entry function gives it, or why there is none.
 template <class T>
@@ -23,11 +26,11 @@ struct TModuleTable {
 };
 
 template <class T>
-TModuleTable<T> LoadModuleTable(const std::vector<AnsiString>& Places, const char* EntryName, const AnsiString& What,
+TModuleTable<T> LoadModuleTable(const std::vector<AnsiString>& Places, const char* EntryName,
                                 const AnsiString& FileName) {
     TModuleTable<T> m;
     using TEntry = const T* (*)();
-    if (auto entry = reinterpret_cast<TEntry>(LoadModuleEntry(Places, EntryName, What, FileName, m.Error)))
+    if (auto entry = reinterpret_cast<TEntry>(LoadModuleEntry(Places, EntryName, FileName, m.Error)))
         m.Table = entry();
     return m;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -30,11 +31,13 @@ struct TStoreCase {
     std::function<AnsiString(int w, int n)> Read;
 };
 
-std::vector<TStoreCase> Stores() {
+// The INI file and the registry's store, both in folder.
+std::vector<TStoreCase> Stores(const std::string& folder) {
+    const AnsiString ini = ".\\" + folder + "\\settings.ini";
     return {
         {"ini",
-         [](int w, int n) { TIniFile(".\\settings.ini").WriteInteger("w" + IntToStr(w), "k" + IntToStr(n), n); },
-         [](int w, int n) { return TIniFile(".\\settings.ini").ReadString("w" + IntToStr(w), "k" + IntToStr(n), ""); }},
+         [ini](int w, int n) { TIniFile(ini).WriteInteger("w" + IntToStr(w), "k" + IntToStr(n), n); },
+         [ini](int w, int n) { return TIniFile(ini).ReadString("w" + IntToStr(w), "k" + IntToStr(n), ""); }},
         {"registry",
          [](int w, int n) {
              TRegistry reg;
@@ -51,21 +54,40 @@ std::vector<TStoreCase> Stores() {
 
 }  // namespace
 
+// In an ordinary folder and in one the writers may write and enter but not list, where the
+// folder cannot be opened to be locked (before: they wrote unlocked there and lost about
+// half the keys, each reporting success).
 TEST_F(SharedSettingsTest, TwoProcessesWritingOneFileLoseNoWrite) {
-    const int kPerWriter = 30;
-    for (const TStoreCase& store : Stores()) {
-        SCOPED_TRACE(store.Name);
-        std::vector<pid_t> writers;
-        for (int w = 1; w <= 2; ++w)
-            writers.push_back(zvtest::StartChild([&, w] {
-                for (int n = 0; n < kPerWriter; ++n) store.Write(w, n);
-                return 0;
-            }));
-        for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
-        int missing = 0;
-        for (int w = 1; w <= 2; ++w)
-            for (int n = 0; n < kPerWriter; ++n) missing += store.Read(w, n) != IntToStr(n);
-        EXPECT_EQ(missing, 0);
+    const struct {
+        const char* Folder;
+        mode_t Mode;
+        int PerWriter;
+    } folders[] = {{"listed", 0700, 30}, {"unlisted", 0333, 100}};
+    for (const auto& f : folders) {
+        folder_.MakeDir(f.Folder);
+        ASSERT_EQ(::chmod(Native(f.Folder).c_str(), f.Mode), 0);
+        TRegistry::SetStorePathForTesting(Native(std::string(f.Folder) + "/registry.ini"));
+        for (const TStoreCase& store : Stores(f.Folder)) {
+            SCOPED_TRACE(std::string(f.Folder) + " " + store.Name);
+            std::vector<pid_t> writers;
+            for (int w = 1; w <= 2; ++w)
+                writers.push_back(zvtest::StartChild([&, w] {
+                    zvtest::TModeBitsObeyed modes;
+                    if (!modes.Held()) return 2;
+                    // The folder must refuse to be opened, or this is the ordinary case again.
+                    const int fd = ::open(Native(f.Folder).c_str(), O_RDONLY | O_DIRECTORY);
+                    if ((fd >= 0) != ((f.Mode & 0400) != 0)) return 3;
+                    if (fd >= 0) ::close(fd);
+                    for (int n = 0; n < f.PerWriter; ++n) store.Write(w, n);
+                    return 0;
+                }));
+            for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
+            int missing = 0;
+            for (int w = 1; w <= 2; ++w)
+                for (int n = 0; n < f.PerWriter; ++n) missing += store.Read(w, n) != IntToStr(n);
+            EXPECT_EQ(missing, 0);
+        }
+        ::chmod(Native(f.Folder).c_str(), 0700);
     }
 }
 

@@ -1,6 +1,11 @@
 // TIniFile: the private-profile behaviour on real files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
 
 #include <functional>
 #include <string>
@@ -316,4 +321,76 @@ TEST_F(IniFileTest, NamesAndValuesThatWouldBreakTheFileAreRefused) {
             << c.section << "/" << c.key;
     }
     EXPECT_EQ(ReadFile("v.ini"), original);
+}
+
+namespace {
+
+// Sets the file's modification time, leaving the rest as it is.
+void SetTime(const std::string& path, time_t seconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Writes the bytes into the file itself: the same file, only its content changed.
+void WriteInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+}  // namespace
+
+// A key is answered from the file as read before while the file is the same one with the
+// same size and time: changing it in place and putting its time back goes unseen, which
+// shows it was not read again (before: every key read the whole file, seconds for a large
+// one). Any change of size, time or file is read; so is a file whose time is too recent
+// to tell a second change in the same clock step from the first.
+TEST_F(IniFileTest, AFileIsReadOncePerVersion) {
+    const time_t now = ::time(nullptr), settled = now - 100;
+    const struct {
+        const char* Name;
+        time_t Written;  // the first version's time
+        std::function<void(const std::string& path)> Change;  // after the new bytes went in
+        bool ReadAgain;
+    } cases[] = {
+        {"same size and time", settled, [&](const std::string& p) { SetTime(p, settled); }, false},
+        {"another time", settled, [&](const std::string& p) { SetTime(p, settled + 1); }, true},
+        {"another size", settled,
+         [&](const std::string& p) {
+             WriteInPlace(p, "[s]\r\nk=BBBB\r\n\r\n");
+             SetTime(p, settled);
+         },
+         true},
+        {"another file", settled,
+         [&](const std::string& p) {
+             const std::string other = p + ".new";
+             std::filesystem::copy_file(p, other);
+             SetTime(other, settled);
+             ASSERT_EQ(::rename(other.c_str(), p.c_str()), 0);
+         },
+         true},
+        {"written just now", now, [&](const std::string& p) { SetTime(p, now); }, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = "v" + std::to_string(++n) + ".ini";
+        WriteFile(name, "[s]\r\nk=AAAA\r\n");
+        SetTime(Native(name), c.Written);
+        // Each read through an object of its own, as the program reads its settings.
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(TIniFile(name).ReadString("s", "k", ""), "AAAA");
+        WriteInPlace(Native(name), "[s]\r\nk=BBBB\r\n");
+        c.Change(Native(name));
+        TIniFile ini(name);
+        const AnsiString expected = c.ReadAgain ? "BBBB" : "AAAA";
+        EXPECT_EQ(ini.ReadString("s", "k", ""), expected);
+        TStringList values;
+        ini.ReadSectionValues("s", &values);
+        EXPECT_EQ(Items(values), std::vector<AnsiString>{"k=" + expected});
+        // A write of ours is read at once, whatever the time says.
+        ini.WriteString("s", "k", "CCCC");
+        SetTime(Native(name), c.Written);
+        EXPECT_EQ(TIniFile(name).ReadString("s", "k", ""), "CCCC");
+    }
 }

@@ -1,5 +1,7 @@
 // Delimited, plain and fixed-width text: field coding, the delimiter guess, round trips over
 // the writer's flags, quoted fields across line ends, and python's csv as a peer both ways.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -169,7 +171,7 @@ TEST(GridCsv, AppendAddsToTheFileAndLoadReplacesRowCount) {
         g.SaveToCSV(dir.File("missing/x.csv").c_str());
         ADD_FAILURE() << "no error";
     } catch (const EDarAvodError& e) {
-        EXPECT_EQ(e.Message(), "Cannot Create file " + AnsiString(dir.File("missing/x.csv")));
+        EXPECT_EQ(e.Message(), "Cannot Create file " + AnsiString(dir.File("missing/x.csv")) + ". " + SysErrorMessage(ENOENT));
     }
 }
 
@@ -179,6 +181,9 @@ std::map<std::string, std::vector<int>> AppendConcurrently(const std::string& f,
     std::vector<pid_t> writers;
     for (int w = 1; w <= Writers; ++w)
         writers.push_back(zvtest::StartChild([&f, w, PerWriter] {
+            // As a plain user would, even as root: a folder's mode bits count.
+            zvtest::TModeBitsObeyed modes;
+            if (!modes.Held()) return 2;
             ZIzeDavudaVeda g(nullptr);
             Fill(g, {{IntToStr(w), ""}});
             for (int n = 0; n < PerWriter; ++n) {
@@ -207,14 +212,22 @@ std::map<std::string, std::vector<int>> AppendConcurrently(const std::string& f,
 // Every row of every writer arrives, each writer's in its order (before: rows lost between
 // one's read and the other's replace; with many writers, some waited past the deadline while
 // the others took the lock in turn and were refused).
+// In a folder the writers may write and enter but not list (0333), the folder cannot be
+// opened to be locked (before: they appended unlocked there and lost about half the rows).
 TEST(GridCsv, ProgramsAppendingAtOnceKeepEveryRow) {
     const struct {
         int Writers, PerWriter;
-    } cases[] = {{2, 150}, {8, 200}};
+        mode_t Mode;
+    } cases[] = {{2, 150, 0700}, {8, 200, 0700}, {2, 150, 0333}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Writers);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", unsigned(c.Mode));
+        SCOPED_TRACE(std::to_string(c.Writers) + " writers, folder mode " + mode);
         zvtest::TTempDir dir;
-        const auto got = AppendConcurrently(dir.File("shared.csv"), c.Writers, c.PerWriter);
+        ASSERT_EQ(::mkdir(dir.File("f").c_str(), c.Mode), 0);
+        ASSERT_EQ(::chmod(dir.File("f").c_str(), c.Mode), 0);
+        const auto got = AppendConcurrently(dir.File("f/shared.csv"), c.Writers, c.PerWriter);
+        ::chmod(dir.File("f").c_str(), 0700);
         std::vector<int> all(std::size_t(c.PerWriter));
         for (int n = 0; n < c.PerWriter; ++n) all[std::size_t(n)] = n;
         EXPECT_EQ(got.size(), std::size_t(c.Writers));

@@ -1,9 +1,11 @@
 // The grid's worksheet, document and database files: the engine's workbooks both ways, RTF
 // documents written and appended to, dBase queries; and the peers: python3-xlrd and
 // LibreOffice read what the grid writes, python3-xlwt and LibreOffice write what it loads.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "GridTestUtil.h"
@@ -210,12 +212,44 @@ TEST_F(GridOffice, SaveRefusesWhatAWorksheetCannotHoldBeforeTouchingTheFile) {
     EXPECT_EQ(back.GetCellEx(back.ColCount() - 1, back.RowCount() - 1), "last");
 }
 
+// A save that cannot reach its file says the system's reason after the file's name, as the
+// other writers do (before: the name alone, and nobody could tell a missing folder from a
+// read-only one).
+TEST_F(GridOffice, SaveErrorsSayTheSystemsReason) {
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{"a", "b"}});
+    ASSERT_EQ(::mkdir(File("ro").c_str(), 0555), 0);
+    const struct {
+        const char* Name;
+        std::function<void(const char*)> Save;
+    } savers[] = {
+        {"xls", [&](const char* f) { g.SaveToXLS(f, true); }},
+        {"xls sheet", [&](const char* f) { g.SaveToXLSSheet(f, "S"); }},
+        {"csv", [&](const char* f) { g.SaveToCSV(f); }},
+        {"csv append", [&](const char* f) { g.AppendToCSV(f); }},
+    };
+    const struct {
+        const char* File;
+        int Error;
+    } targets[] = {{"none/g.x", ENOENT}, {"ro/g.x", EACCES}};
+    zvtest::TModeBitsObeyed modes;  // so that root too is refused by the read-only folder
+    ASSERT_TRUE(modes.Held());
+    for (const auto& s : savers)
+        for (const auto& t : targets) {
+            SCOPED_TRACE(std::string(s.Name) + " " + t.File);
+            const std::string f = File(t.File);
+            EXPECT_EQ(RaisedMessage<EDarAvodError>([&] { s.Save(f.c_str()); }),
+                      "Cannot Create file " + f + ". " + SysErrorMessage(t.Error));
+            EXPECT_NE(::access(f.c_str(), F_OK), 0);
+        }
+}
+
 TEST_F(GridOffice, SaveFailuresAreReported) {
     ZIzeDavudaVeda g(nullptr);
     Fill(g, {{"a"}});
     const std::string missingFolder = File("no/such/g.xls");
     EXPECT_EQ(RaisedMessage<EDarAvodError>([&] { g.SaveToXLS(missingFolder.c_str(), true); }),
-              "Cannot Create file " + missingFolder);
+              "Cannot Create file " + missingFolder + ". " + SysErrorMessage(ENOENT));
     // A file that is no workbook is not replaced by a new one holding only the grid.
     const std::string notXls = File("g.xls");
     ASSERT_TRUE(zvtest::WriteFileBytes(notXls, std::string("not a workbook")));

@@ -166,7 +166,7 @@ TEST(GridTextFile, FileErrorsNameTheFileAndKeepTheOldOne) {
         g.SaveToFile(missing.c_str());
         ADD_FAILURE() << "no error";
     } catch (const EDarAvodError& e) {
-        EXPECT_EQ(e.Message(), "Cannot Create " + AnsiString(missing));
+        EXPECT_EQ(e.Message(), "Cannot Create " + AnsiString(missing) + ". " + SysErrorMessage(ENOENT));
     }
     try {
         g.LoadFromFile(missing.c_str());

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +267,38 @@ TEST(Paths, ExtractFunctionsFollowWindowsRules) {
     EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\data\\"), "C:\\data\\");
     EXPECT_EQ(ExcludeTrailingPathDelimiter("C:\\data\\"), "C:\\data");
     EXPECT_EQ(ExcludeTrailingPathDelimiter("data"), "data");
+}
+
+// Paths as the system gives them ('/' between folders: the temporary folder, the program's
+// folder) split as the program's own: each path written with '/' instead of '\' gives the
+// same parts, with '/' in them (before: a dot in a folder's name was taken for the file's
+// extension, and the folder for part of the name).
+TEST(Paths, ASlashSeparatesAsABackslashDoes) {
+    const char* paths[] = {
+        "C:\\data\\school.dbf", ".\\2024data\\school.dbf", "C:\\x", "\\x", "dir.v2\\name",
+        "\\tmp\\x.dir\\book", "\\tmp\\x.dir\\book.xls", "a\\b.tar.gz", "학생.1\\성적", "dir\\",
+        "x.dir\\", "\\tmp\\x.dir\\.hidden", "\\", "C:\\", "name.",
+    };
+    const auto slashed = [](AnsiString s) {
+        std::replace(s.begin(), s.end(), '\\', '/');
+        return s;
+    };
+    for (const char* p : paths) {
+        const AnsiString s = slashed(p);
+        SCOPED_TRACE(s);
+        EXPECT_EQ(ExtractFilePath(s), slashed(ExtractFilePath(p)));
+        EXPECT_EQ(ExtractFileDir(s), slashed(ExtractFileDir(p)));
+        EXPECT_EQ(ExtractFileName(s), slashed(ExtractFileName(p)));
+        EXPECT_EQ(ExtractFileExt(s), slashed(ExtractFileExt(p)));
+        EXPECT_EQ(ChangeFileExt(s, ".csv"), slashed(ChangeFileExt(p, ".csv")));
+        EXPECT_EQ(slashed(IncludeTrailingPathDelimiter(s)), slashed(IncludeTrailingPathDelimiter(p)));
+        EXPECT_EQ(ExcludeTrailingPathDelimiter(s), slashed(ExcludeTrailingPathDelimiter(p)));
+        EXPECT_EQ(ExpandFileName(s), ExpandFileName(p));
+    }
+    // The case that was wrong, spelt out.
+    EXPECT_EQ(ExtractFileExt("/tmp/x.dir/book"), "");
+    EXPECT_EQ(ChangeFileExt("/tmp/x.dir/book", ".xls"), "/tmp/x.dir/book.xls");
+    EXPECT_EQ(ExtractFileName("/tmp/x.dir/book"), "book");
 }
 
 TEST(Paths, ProgramPathInWindowsForm) {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +163,33 @@ void TLockHolderProcess::Kill() {
     ::kill(pid_, SIGKILL);
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
     pid_ = -1;
+}
+
+namespace {
+
+bool CapabilitySets(bool set, __user_cap_data_struct (&data)[2]) {
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+}  // namespace
+
+TModeBitsObeyed::TModeBitsObeyed() {
+    __user_cap_data_struct data[2] {};
+    if (!CapabilitySets(false, data)) return;
+    saved_[0] = data[0].effective;
+    saved_[1] = data[1].effective;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+    held_ = CapabilitySets(true, data);
+}
+
+TModeBitsObeyed::~TModeBitsObeyed() {
+    if (!held_) return;
+    __user_cap_data_struct data[2] {};
+    if (!CapabilitySets(false, data)) return;
+    data[0].effective = saved_[0];
+    data[1].effective = saved_[1];
+    CapabilitySets(true, data);
 }
 
 pid_t StartChild(const std::function<int()>& body) {

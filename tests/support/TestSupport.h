@@ -155,6 +155,22 @@ private:
     bool holds_ = false;
 };
 
+// While it lives, the calling thread obeys the mode bits of files and folders even as root
+// (it gives up the capabilities that override them, and takes them back after), so that a
+// folder one may write and enter but not list behaves here as it does for a plain user.
+class TModeBitsObeyed {
+public:
+    TModeBitsObeyed();
+    ~TModeBitsObeyed();
+    TModeBitsObeyed(const TModeBitsObeyed&) = delete;
+    TModeBitsObeyed& operator=(const TModeBitsObeyed&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    unsigned saved_[2] = {0, 0};
+    bool held_ = false;
+};
+
 // Runs body in a child process (fork); the child ends with body's result, or 100 when it
 // threw. For tests of several processes at once and of processes killed mid-write.
 pid_t StartChild(const std::function<int()>& body);

@@ -1,6 +1,11 @@
 // The downloads' network side as a module of its own: loaded only when asked for, found
 // where the build put it, and a download without it fails with its reason, never a crash.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,35 +45,64 @@ TEST(DownloadModule, TheNetworkLibraryIsMappedOnlyOnceTheModuleIsLoaded) {
     EXPECT_EXIT(LoadTheModuleInAFreshProcess(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(DownloadModule, PlacesStartBesideTheExecutable) {
-    const std::vector<AnsiString> places = DownloadModulePlaces();
-    ASSERT_FALSE(places.empty());
+// Beside the executable first; a test executable then names the program folder, which the
+// program itself never does.
+TEST(DownloadModule, PlacesAreBesideTheExecutableAndWhereATestNamesThem) {
     const std::string exe = zvtest::RunCommand("readlink /proc/" + std::to_string(::getpid()) + "/exe").Output;
     ASSERT_FALSE(exe.empty());
-    EXPECT_EQ(places[0], exe.substr(0, exe.rfind('/') + 1) + "libzv_download.so");
-    for (std::size_t i = 1; i < places.size(); ++i) EXPECT_NE(places[i], places[0]);
+    const std::string beside = exe.substr(0, exe.rfind('/') + 1) + "libzv_download.so";
+    EXPECT_EQ(DownloadModulePlaces(),
+              (std::vector<AnsiString>{beside, std::string(ZV_BINARY_DIR) + "/program/libzv_download.so"}));
 }
 
-TEST(DownloadModule, AFailedLoadSaysWhereItLookedAndWhy) {
+// The program knows no folder of the build (before: the build's module paths were compiled
+// into it, and a copy of the program folder without a module loaded the build's, or what
+// another user put in its place).
+TEST(DownloadModule, TheProgramHoldsNoPathOfTheBuild) {
+    const std::string program = std::string(ZV_BINARY_DIR) + "/program/zevuvirovuv";
+    if (::access(program.c_str(), F_OK) != 0) GTEST_SKIP() << "the program is not built";
+    std::ifstream in(program, std::ios::binary | std::ios::ate);
+    std::string bytes(std::size_t(in.tellg()), '\0');
+    in.seekg(0);
+    ASSERT_TRUE(in.read(bytes.data(), std::streamsize(bytes.size())));
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find(std::string(ZV_BINARY_DIR) + "/program/"), std::string::npos);
+}
+
+// A module that cannot be used says so in the program's language, naming the file and no
+// folder; the loader's own reason follows where it has one.
+TEST(DownloadModule, AFailedLoadSaysWhyWithoutAFolder) {
     zvtest::TTempDir dir;
-    const std::string notLibrary = dir.File("libzv_download.so");
+    const std::string notLibrary = dir.File("not/libzv_download.so");
+    ASSERT_EQ(::mkdir(dir.File("not").c_str(), 0700), 0);
     ASSERT_TRUE(zvtest::WriteFileBytes(notLibrary, std::string("not a library")));
+    // Another library: the C library, which every process here has mapped.
+    std::string libc;
+    for (std::istringstream maps(zvtest::ReadFileBytes("/proc/self/maps")); std::getline(maps, libc);)
+        if (libc.find("/libc.so") != std::string::npos) break;
+    libc = libc.substr(libc.find('/'));
+    const AnsiString reinstall = " 이 기능을 쓰려면 프로그램을 다시 설치하십시오.";
+    const AnsiString missing = "프로그램 폴더에 libzv_download.so 파일이 없습니다." + reinstall;
     const struct {
         const char* Name;
         std::vector<AnsiString> Places;
-        std::vector<const char*> Says;
+        AnsiString Says;  // the whole message, or its start when it ends with the loader's reason
+        bool Whole;
     } cases[] = {
-        {"nowhere", {}, {"libzv_download.so is missing", "nowhere to look"}},
-        {"missing", {dir.File("none/libzv_download.so")}, {"libzv_download.so is missing", "none/libzv_download.so"}},
-        {"not a library", {notLibrary}, {notLibrary.c_str()}},
-        {"another library", {"libz.so.1"}, {"libz.so.1: not the network module"}},
-        {"every reason", {dir.File("none.so"), "libz.so.1"}, {"none.so", "; libz.so.1: not the network module"}},
+        {"nowhere", {}, missing, true},
+        {"missing", {dir.File("none/libzv_download.so")}, missing, true},
+        {"not a library", {notLibrary}, "libzv_download.so 파일을 읽을 수 없습니다 (libzv_download.so: ", false},
+        {"another library", {libc}, "libzv_download.so 파일이 이 프로그램의 것이 아닙니다." + reinstall, true},
+        {"the first reason", {dir.File("none.so"), libc, notLibrary}, "libzv_download.so 파일이 이 프로그램의 것이 아닙니다." + reinstall, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         AnsiString error;
         EXPECT_EQ(LoadDownloadModule(c.Places, error), nullptr);
-        for (const char* s : c.Says) EXPECT_NE(error.find(s), AnsiString::npos) << error;
+        if (c.Whole) EXPECT_EQ(error, c.Says);
+        else EXPECT_EQ(error.substr(0, c.Says.size()), c.Says);
+        EXPECT_EQ(error.find(dir.Path()), AnsiString::npos) << error;
+        EXPECT_EQ(error.find('/'), AnsiString::npos) << error;
     }
 }
 
