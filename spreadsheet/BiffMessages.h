@@ -41,6 +41,9 @@ inline constexpr const char* ErrCantDeleteSheetWithMacros =
     "Can't delete a sheet on a file containing macros";
 inline constexpr const char* ErrDuplicatedSheetName = "Sheet name already exists: %s";
 inline constexpr const char* ErrSheetNameNotFound = "Sheet name not found: %s";
+inline constexpr const char* ErrEmptySheetName = "A sheet name cannot be empty";
+inline constexpr const char* ErrLongSheetName = "Sheet name is longer than 31 characters: %s";
+inline constexpr const char* ErrSheetNameChars = "Sheet name cannot contain any of : \\ / ? * [ ]: %s";
 inline constexpr const char* ErrInvalidStringRecord = "Invalid String record";
 inline constexpr const char* ErrInvalidStrLenLength = "StrLenLength should be 1 or 2";
 inline constexpr const char* ErrStringTooLarge =

@@ -337,9 +337,16 @@ std::vector<Byte> TFormulaRecord::Walked(std::vector<Byte> body, F walk) const {
     return body;
 }
 
-void TFormulaRecord::TakeTokens(std::vector<Byte> body) {
+void TFormulaRecord::TakeTokens(std::vector<Byte> body, bool sameCells) {
     if (body == data_) return;
-    // Other tokens, another result: what the file said is no longer the formula's value.
+    if (sameCells) {
+        // References moved with their cells: the result holds; other programs are still
+        // asked to calculate on open.
+        ::SetWord(body, 14, GetWordAt(14) | CalcOnOpen);
+        SetData(std::move(body));
+        return;
+    }
+    // Other cells, another result: what the file said is no longer the formula's value.
     body[6] = 2;
     std::fill(body.begin() + 7, body.begin() + 12, 0);
     ::SetWord(body, 12, 0xFFFF);
@@ -361,8 +368,10 @@ void TFormulaRecord::MixShared(const std::vector<Byte>& sharedBody) {
 
 void TFormulaRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                               const TSheetInfo& sheetInfo) {
+    bool reachChanged = false;
     std::vector<Byte> body = Walked(data_.ToVector(), [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
-        ::ArrangeInsertRowsAndCols(d, a, b, rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false);
+        ::ArrangeInsertRowsAndCols(d, a, b, rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false,
+                                   &reachChanged);
     });
     if (ArrayRecord()) {
         try {
@@ -373,7 +382,7 @@ void TFormulaRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, 
     }
     const bool ownSheet = sheetInfo.InsertSheet == sheetInfo.FormulaSheet;
     if (TableRecord() && ownSheet) TableRecord()->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount);
-    TakeTokens(std::move(body));
+    TakeTokens(std::move(body), !reachChanged);
     TCellRecord::ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
 }
 

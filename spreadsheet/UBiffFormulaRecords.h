@@ -131,8 +131,11 @@ private:
 // extra data of array constants.
 //
 // The result read from the file is kept and written back, with its STRING record, while the
-// tokens stay as read; a walk that changes them resets it to "not calculated" (error code 0),
-// so that a reader that does not calculate never shows a stale value.
+// formula reaches the same cells: tokens as read, or references only moved with their cells
+// by an insertion or deletion. A change of the cells it reaches (a reference made #REF!, an
+// area grown or shrunk, a copy elsewhere, a copied sheet) resets the result to "not
+// calculated" (error code 0), so that a reader that does not calculate never shows a stale
+// value.
 class TFormulaRecord : public TCellRecord {
     ZV_BIFF_RECORD(TFormulaRecord)
     TFormulaRecord(Word id, TRecordBody body);  // needs 22 bytes and the tokens it announces
@@ -174,7 +177,8 @@ private:
     // Runs a walk over a copy of the tokens; a token it cannot pass raises ErrBadFormula.
     template <class F>
     std::vector<Byte> Walked(std::vector<Byte> body, F walk) const;
-    void TakeTokens(std::vector<Byte> body);
+    // sameCells: the new tokens reach the cells the old ones did, so the result holds.
+    void TakeTokens(std::vector<Byte> body, bool sameCells = false);
 
     TBiffVariant value_;
     std::unique_ptr<TBaseRecord> string_;

@@ -470,6 +470,24 @@ TBaseRecord* TLabelSSTRecord::DoCopyTo() const {
     return copy;
 }
 
+// ---- RSTRING ----------------------------------------------------------------------------
+std::unique_ptr<TLabelSSTRecord> LabelFromRString(const TBaseRecord& record, TSST* sst) {
+    if (record.DataSize() < 6 || !sst) RaiseWorkbook(ErrExcelInvalid);
+    const TBaseRecord* at = &record;
+    std::size_t pos = 6;
+    const TBiffString text(2, at, pos);
+    // The runs after the text; a record cut short keeps those it holds whole.
+    TRTFRunList runs;
+    if (at == &record && pos + 2 <= record.DataSize()) {
+        const std::size_t n = std::min<std::size_t>(record.GetWordAt(pos), (record.DataSize() - pos - 2) / 4);
+        for (std::size_t i = 0; i < n; ++i)
+            runs.push_back({record.GetWordAt(pos + 2 + 4 * i), record.GetWordAt(pos + 4 + 4 * i)});
+    }
+    auto label = std::make_unique<TLabelSSTRecord>(record.GetWordAt(0), record.GetWordAt(2), record.GetWordAt(4), sst);
+    label->SetAsRichString({text.GetValue(), std::move(runs)});
+    return label;
+}
+
 // ---- LABEL ------------------------------------------------------------------------------
 TBiffVariant TLabelRecord::GetValue() const {
     const TBaseRecord* r = this;

@@ -137,6 +137,12 @@ private:
     Int64 entry_ = -1;
 };
 
+// RSTRING (0x00D6), which some writers use for a text cell with formatting runs: row, column,
+// XF, the text with a 2-byte count, then the run count (16-bit) and the runs (character,
+// font; 16-bit each). The sheet keeps it as the LABELSST cell it reads as, so that it shows
+// and an edit replaces it. A text running past the record raises "Error reading record".
+std::unique_ptr<TLabelSSTRecord> LabelFromRString(const TBaseRecord& record, TSST* sst);
+
 // LABEL (0x0204): row, column, XF, then the text with a 2-byte count; kept as read.
 class TLabelRecord : public TCellRecord {
     ZV_BIFF_RECORD(TLabelRecord)

@@ -39,7 +39,8 @@ bool IsCellBlockRecord(Word id) {
     case BiffIds::DIMENSIONS:
     case BiffIds::ROW:
     case BiffIds::MULRK:
-    case BiffIds::MULBLANK: return true;
+    case BiffIds::MULBLANK:
+    case BiffIds::RSTRING: return true;
     default: return IsSingleCellRecord(id);
     }
 }
@@ -1090,6 +1091,7 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         case BiffIds::HLINK: hlinks_.Add(static_cast<THLinkRecord*>(r.release())); break;
         case BiffIds::EOF_: eof_.reset(static_cast<TEOFRecord*>(r.release())); break;
         case BiffIds::CODENAME: codeName_.reset(static_cast<TCodeNameRecord*>(r.release())); break;
+        case BiffIds::RSTRING: cells_.AddCell(LabelFromRString(*r, sst)); break;
         default:
             if (IsSingleCellRecord(id)) cells_.AddCell(std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.release())));
             else target->Add(r.release());

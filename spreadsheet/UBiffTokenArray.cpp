@@ -13,6 +13,9 @@ struct TWalk {
     bool SheetMode = false;
     bool RelativeOnly = true;
     const TSheetInfo* Info = nullptr;
+    // Set when the insertion or deletion changes which cells a reference reaches, not only
+    // where they stand: it becomes #REF! or an area gains or loses rows or columns.
+    bool* ReachChanged = nullptr;
 };
 
 constexpr Integer LastRow = 65535;
@@ -72,10 +75,12 @@ private:
 // Rows (or columns) of an area when some are inserted (delta >= 0) or deleted at pos: the
 // area follows the cells it covers, grows when the insertion falls inside it, shrinks when
 // part of it is deleted, and becomes #REF! when all of it is. An area reaching the last row
-// or column keeps reaching it.
+// or column keeps reaching it, and one spanning them all (B:B, 2:2) stays whole, as other
+// programs keep it: its total still counts every row.
 void ShiftAreaSpan(TRefToken& t, bool row, Integer pos, Integer delta) {
     const Integer last = row ? LastRow : LastCol;
     const Integer a = row ? t.Row(0) : t.Col(0), b = row ? t.Row(1) : t.Col(1);
+    if (a == 0 && b == last) return;
     auto set = [&](int i, Integer v) { row ? t.SetRow(i, v) : t.SetCol(i, v); };
     if (delta >= 0) {
         if (a >= pos) t.Shift(row, 0, pos, true, delta);
@@ -104,6 +109,8 @@ void MoveReference(std::vector<Byte>& w, std::size_t pos, bool area, bool threeD
     }
     TRefToken t(w, pos, area, threeD);
     if (sheet == info.InsertSheet) {
+        const Byte id = w[pos];
+        const Integer rows = t.Row(t.Count() - 1) - t.Row(0), cols = t.Col(t.Count() - 1) - t.Col(0);
         if (!area) {
             if (t.Row(0) >= p.RowPos) t.Shift(true, 0, p.RowPos, true, p.RowDelta);
             if (t.Col(0) >= p.ColPos) t.Shift(false, 0, p.ColPos, true, p.ColDelta);
@@ -111,6 +118,9 @@ void MoveReference(std::vector<Byte>& w, std::size_t pos, bool area, bool threeD
             ShiftAreaSpan(t, true, p.RowPos, p.RowDelta);
             ShiftAreaSpan(t, false, p.ColPos, p.ColDelta);
         }
+        if (p.ReachChanged && (w[pos] != id || t.Row(t.Count() - 1) - t.Row(0) != rows ||
+                               t.Col(t.Count() - 1) - t.Col(0) != cols))
+            *p.ReachChanged = true;
     }
     for (int i = 0; i < t.Count(); ++i) {
         if (p.CopyRowDelta != 0 && (!p.RelativeOnly || t.RowRelative(i))) t.Shift(true, i, -1, false, p.CopyRowDelta);
@@ -213,7 +223,8 @@ void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWa
 
 void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer rowPos,
                               Integer rowDelta, Integer copyRowDelta, Integer colPos, Integer colDelta,
-                              Integer copyColDelta, const TSheetInfo& sheetInfo, bool relativeOnly) {
+                              Integer copyColDelta, const TSheetInfo& sheetInfo, bool relativeOnly,
+                              bool* reachChanged) {
     TWalk p;
     p.RowPos = rowPos;
     p.RowDelta = rowDelta;
@@ -223,7 +234,11 @@ void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::s
     p.CopyColDelta = copyColDelta;
     p.RelativeOnly = relativeOnly;
     p.Info = &sheetInfo;
+    // Set on the work copy's walk only: a walk that fails changes nothing, this included.
+    bool changed = false;
+    p.ReachChanged = &changed;
     Walk(data, start, end, p);
+    if (reachChanged && changed) *reachChanged = true;
 }
 
 void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo) {

@@ -12,9 +12,13 @@
 
 // Rows rowDelta at rowPos (negative: deleted), columns colDelta at colPos, and a copy by
 // copyRowDelta and copyColDelta. With relativeOnly the copy moves relative fields only.
+// reachChanged, when given, is set when the insertion or deletion changes which cells some
+// reference reaches (it becomes #REF!, or an area gains or loses rows or columns) rather
+// than only moving them; the copy is not looked at.
 void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer rowPos,
                               Integer rowDelta, Integer copyRowDelta, Integer colPos, Integer colDelta,
-                              Integer copyColDelta, const TSheetInfo& sheetInfo, bool relativeOnly);
+                              Integer copyColDelta, const TSheetInfo& sheetInfo, bool relativeOnly,
+                              bool* reachChanged = nullptr);
 // A sheet copied: 3-D references to the formula sheet are pointed at the insertion sheet, and
 // defined names at the copy's own (RenameName).
 void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo);

@@ -6,10 +6,12 @@
 using namespace BiffMessages;
 
 namespace {
-// Shorter names first; equal lengths by code unit (case matters).
+// Shorter names first; equal lengths by code unit of their upper-case forms: other programs
+// take Data and DATA for one sheet, so the list does too.
 int CompareNames(const WideString& a, const WideString& b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+    const int c = WideUpperCase(a).compare(WideUpperCase(b));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 // Finds key among the count names keyOf(0), keyOf(1)... (sorted by CompareNames).
@@ -53,12 +55,21 @@ void TSheetNameList::DeleteSheet(const WideString& name) {
     items_.erase(items_.begin() + pos);
 }
 
+void TSheetNameList::CheckName(const WideString& name) {
+    if (name.empty()) RaiseWorkbook(ErrEmptySheetName);
+    if (name.size() > MaxSheetNameLength) RaiseWorkbook(ErrLongSheetName, cp949::FromWide(name));
+    if (name.find_first_of(u":\\/?*[]") != WideString::npos) RaiseWorkbook(ErrSheetNameChars, cp949::FromWide(name));
+}
+
 void TSheetNameList::Rename(const WideString& oldName, const WideString& newName) {
     if (oldName == newName) return;
+    CheckName(newName);
     int pos;
     if (!FindFullString(oldName, pos)) RaiseWorkbook(ErrSheetNameNotFound, cp949::FromWide(oldName));
-    int dummy;
-    if (FindFullString(newName, dummy)) RaiseWorkbook(ErrDuplicatedSheetName, cp949::FromWide(newName));
+    // Only the letter case changing: the same sheet, not another one's name.
+    int other;
+    if (CompareNames(oldName, newName) != 0 && FindFullString(newName, other))
+        RaiseWorkbook(ErrDuplicatedSheetName, cp949::FromWide(newName));
     items_.erase(items_.begin() + pos);
     Add(newName);
 }

@@ -168,6 +168,17 @@ TEST(GridImport, ReadsFromXlsStartRowAndColumnOn) {
     EXPECT_EQ(im.Text(3, 0), "2026-03-02");
 }
 
+// gnumeric writes text cells with formatting runs as RSTRING records: the grid shows their
+// text as it shows any text cell's.
+TEST(GridImport, RichTextCellsShowTheirText) {
+    TImport im;
+    im.IO.XLSImport(Fixture("gnm_rich.xls"));
+    EXPECT_EQ(im.Text(0, 0), "plain bold end");
+    EXPECT_EQ(im.Text(1, 0), "no runs");
+    EXPECT_EQ(im.Text(0, 1), Utf8(u"국어 점수"));
+    EXPECT_EQ(im.Text(1, 1), "3");
+}
+
 TEST(GridImport, ASheetSmallerThanTheFixedRowsKeepsTheRowCount) {
     TImport im;
     im.Grid.SetRowCountEx(30);

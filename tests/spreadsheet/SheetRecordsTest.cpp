@@ -232,9 +232,22 @@ TEST(SheetNameList, KeepsNamesUnique) {
     } catch (const EWorkbookException& e) {
         EXPECT_EQ(e.Message(), "Sheet name already exists: Sheet1");
     }
-    EXPECT_NO_THROW(names.Add(u"sheet1"));  // letter case counts
+    // Letter case does not make another name: other programs would take both for one sheet.
+    for (const char16_t* same : {u"sheet1", u"SHEET1", u"sHeEt3"}) {
+        try {
+            names.Add(same);
+            ADD_FAILURE() << cp949::FromWide(same);
+        } catch (const EWorkbookException& e) {
+            EXPECT_EQ(e.Message(), "Sheet name already exists: " + cp949::FromWide(same));
+        }
+    }
     int posLower;
     EXPECT_TRUE(names.FindFullString(u"sheet1", posLower));
+    EXPECT_EQ(names.FullName(posLower), u"Sheet1");
+    names.Add(u"data2");
+    EXPECT_EQ(names.AddUniqueName(u"DATA"), u"DATA");
+    EXPECT_EQ(names.AddUniqueName(u"Data"), u"Data1");
+    EXPECT_EQ(names.AddUniqueName(u"Data"), u"Data3");  // data2 is taken
     names.Add(u"Sheet10");
     int pos2, pos10;
     ASSERT_TRUE(names.FindFullString(u"Sheet2", pos2));
@@ -242,10 +255,56 @@ TEST(SheetNameList, KeepsNamesUnique) {
     EXPECT_LT(pos2, pos10);  // shorter names first
     names.Rename(u"Sheet2", u"Sheet2");
     EXPECT_THROW(names.Rename(u"Sheet2", u"Sheet1"), EWorkbookException);
+    EXPECT_THROW(names.Rename(u"Sheet2", u"SHEET1"), EWorkbookException);
+    names.Rename(u"Sheet2", u"SHEET2");  // its own name in other letters
+    ASSERT_TRUE(names.FindFullString(u"sheet2", pos2));
+    EXPECT_EQ(names.FullName(pos2), u"SHEET2");
+    names.Rename(u"sheet2", u"Sheet2");
     EXPECT_THROW(names.Rename(u"Missing", u"New"), EWorkbookException);
     names.Rename(u"Sheet2", u"성적");
     EXPECT_TRUE(names.FindFullString(u"성적", pos2));
     EXPECT_FALSE(names.FindFullString(u"Sheet2", pos2));
     names.DeleteSheet(u"성적");
     EXPECT_THROW(names.DeleteSheet(u"성적"), EWorkbookException);
+}
+
+// Names the file format does not allow a sheet are refused with what is wrong, and the list
+// stays as it was.
+TEST(SheetNameList, RefusesNamesTheFileFormatForbids) {
+    struct TCase {
+        const char16_t* Name;
+        const char* Message;  // empty: accepted
+    } const cases[] = {
+        {u"", "A sheet name cannot be empty"},
+        {u"1234567890123456789012345678901", ""},
+        {u"12345678901234567890123456789012", "Sheet name is longer than 31 characters: 12345678901234567890123456789012"},
+        {u"가나다라마바사아자차카타파하가나다라마바사아자차카타파하가나다", ""},
+        {u"가나다라마바사아자차카타파하가나다라마바사아자차카타파하가나다라", nullptr},
+        {u"a:b", "Sheet name cannot contain any of : \\ / ? * [ ]: a:b"},
+        {u"a\\b", "Sheet name cannot contain any of : \\ / ? * [ ]: a\\b"},
+        {u"1/2", "Sheet name cannot contain any of : \\ / ? * [ ]: 1/2"},
+        {u"why?", "Sheet name cannot contain any of : \\ / ? * [ ]: why?"},
+        {u"*", "Sheet name cannot contain any of : \\ / ? * [ ]: *"},
+        {u"[1]", "Sheet name cannot contain any of : \\ / ? * [ ]: [1]"},
+        {u"a]", "Sheet name cannot contain any of : \\ / ? * [ ]: a]"},
+        {u"성적 (1학기) - 'A'반!", ""},
+    };
+    for (const TCase& c : cases) {
+        TSheetNameList names;
+        names.Add(u"Old");
+        if (c.Message && !*c.Message) {
+            EXPECT_NO_THROW(names.Rename(u"Old", c.Name)) << cp949::FromWide(c.Name);
+            continue;
+        }
+        try {
+            names.Rename(u"Old", c.Name);
+            ADD_FAILURE() << cp949::FromWide(c.Name);
+        } catch (const EWorkbookException& e) {
+            if (c.Message) EXPECT_EQ(e.Message(), c.Message);
+            else EXPECT_EQ(e.Message().rfind("Sheet name is longer than 31 characters: ", 0), 0u) << e.Message();
+        }
+        int pos;
+        EXPECT_TRUE(names.FindFullString(u"Old", pos));
+        EXPECT_EQ(names.Count(), 1);
+    }
 }

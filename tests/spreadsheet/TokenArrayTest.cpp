@@ -55,6 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
         TShiftCase{u"=SUM(A4:A7)", 5, -2, 0, 0, 0, 0, u"=SUM(A4:A5)"},
         TShiftCase{u"=SUM(A7:A10)", 5, -2, 0, 0, 0, 0, u"=SUM(A6:A8)"},
         TShiftCase{u"=SUM(A4:A65536)", 5, -2, 0, 0, 0, 0, u"=SUM(A4:A65536)"},
+        // whole columns and rows stay whole under insertions and deletions at their start,
+        // areas that only start there move
+        TShiftCase{u"=SUM(B:B)", 0, 2, 0, 0, 0, 0, u"=SUM(B:B)"},
+        TShiftCase{u"=SUM(B:B)", 0, -2, 0, 0, 0, 0, u"=SUM(B:B)"},
+        TShiftCase{u"=SUM($B:$B)+SUM(A1:A100)", 0, 2, 0, 0, 0, 0, u"=SUM($B:$B)+SUM(A3:A102)"},
+        TShiftCase{u"=SUM(B2:B65536)", 0, 2, 0, 0, 0, 0, u"=SUM(B4:B65536)"},
+        TShiftCase{u"=SUM(2:2)", 0, 0, 0, 2, 0, 0, u"=SUM(2:2)"},
+        TShiftCase{u"=SUM(2:2)", 0, 0, 0, -2, 0, 0, u"=SUM(2:2)"},
+        TShiftCase{u"=SUM($1:$1)+SUM(A1:Z1)", 0, 0, 0, 2, 0, 0, u"=SUM($1:$1)+SUM(C1:AB1)"},
+        TShiftCase{u"=SUM(B:B)", 0, 0, 0, 2, 0, 0, u"=SUM(D:D)"},
+        TShiftCase{u"=SUM(2:2)", 0, 2, 0, 0, 0, 0, u"=SUM(4:4)"},
+        TShiftCase{u"='Sheet2'!B:B", 0, 2, 0, 0, 0, 0, u"='Sheet2'!B:B", 1},
         // columns inserted at B, and columns B-C deleted: areas follow the row rule
         TShiftCase{u"=B1+A1", 0, 0, 1, 2, 0, 0, u"=D1+A1"},
         TShiftCase{u"=SUM(A1:C1)", 0, 0, 1, 2, 0, 0, u"=SUM(A1:E1)"},
@@ -75,6 +87,40 @@ INSTANTIATE_TEST_SUITE_P(
         TShiftCase{u"=A1+$B1", 0, 0, 0, 0, 0, 1, u"=B1+$B1"},
         TShiftCase{u"=IV1", 0, 0, 0, 0, 0, 1, u"=#REF!"},
         TShiftCase{u"=$A$1", 0, 0, 0, 0, 3, 0, u"=$A$4", 0, false}));
+
+// Whether an insertion or deletion changes which cells a formula reaches, or only moves them
+// (then a result calculated before still holds).
+TEST(ShiftReferences, TellWhetherTheCellsReachedChange) {
+    struct TCase {
+        const char16_t* Text;
+        Integer RowPos, RowDelta, ColPos, ColDelta;
+        bool Changed;
+        Integer InsertSheet = 0;
+    } const cases[] = {
+        {u"=A6+$B$7", 5, 2, 0, 0, false},          // moved
+        {u"=SUM(A7:A10)", 5, 2, 0, 0, false},      // moved whole
+        {u"=SUM(A8:A10)", 5, -2, 0, 0, false},     // moved up whole
+        {u"=SUM(B:B)+SUM(2:2)", 0, 2, 0, 0, false},  // whole column kept, row moved
+        {u"=SUM(C1:D9)", 0, 0, 1, 3, false},
+        {u"=A1+A2", 5, 2, 0, 0, false},            // nothing at or after the insertion
+        {u"='Sheet2'!A6", 5, 2, 0, 0, false, 1},   // moved on the sheet that changed
+        {u"=SUM(A5:A10)", 5, 2, 0, 0, true},       // grows
+        {u"=SUM(A4:A7)", 5, -2, 0, 0, true},       // shrinks
+        {u"=A1+A6", 5, -2, 0, 0, true},            // deleted: #REF!
+        {u"=A65535", 5, 2, 0, 0, true},            // pushed off the sheet
+        {u"=SUM(A1:C1)", 0, 0, 1, 2, true},
+        {u"=SUM(B2:B65536)", 0, 2, 0, 0, true},    // loses the rows pushed past the end
+        {u"=1+2", 0, 2, 0, 2, false},
+    };
+    for (const TCase& c : cases) {
+        TFakeContext ctx;
+        TBytes data = Encode(c.Text, ctx);
+        bool changed = false;
+        ArrangeInsertRowsAndCols(data, 2, data.size(), c.RowPos, c.RowDelta, 0, c.ColPos, c.ColDelta, 0,
+                                 InfoOf(ctx, c.InsertSheet, 0), true, &changed);
+        EXPECT_EQ(changed, c.Changed) << U8(c.Text) << " -> " << U8(Decode(data, ctx));
+    }
+}
 
 TEST(ShiftReferences, TokensTheWalkCannotPassLeaveTheArrayAsItWas) {
     TFakeContext ctx;

@@ -1,0 +1,300 @@
+// Workbooks that LibreOffice and gnumeric wrote, edited through the engine, saved and read
+// back by python3-xlrd and LibreOffice: text cells with formatting runs, sheet names that
+// differ from others only in letter case, whole columns and rows under insertions and
+// deletions at their start, and the stored results of formulas whose references only moved.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+
+#include "FormulaTestUtil.h"
+#include "WorkbookTestUtil.h"
+
+using namespace bifftest;
+using formulatest::U8;
+
+namespace {
+
+// A fixture loaded into the engine, to be edited and saved into a folder of its own.
+struct TFixtureBook {
+    TTempDir Dir;
+    TOpened File;
+    TWorkbook Book;
+    explicit TFixtureBook(const std::string& fixture) {
+        Open(Fixture(fixture), File);
+        Book.LoadFromStream(&File.Workbook);
+    }
+    TCells& Cells(int sheet) { return Book.GetWorkSheets(sheet)->Cells(); }
+    std::string Formula(int sheet, int row, int col) { return U8(Cells(sheet).GetFormula(row, col)); }
+    // The workbook stream saved, also written as the file name in the folder.
+    TBytes Save(const std::string& name) {
+        TBytes bytes = SaveChecked(Book);
+        WriteFile(Dir.File(name), File.Others, bytes);
+        return bytes;
+    }
+};
+
+// What python3-xlrd reads of the file: lines of xlrd_values.py.
+std::set<std::string> XlrdFacts(const std::string& file) {
+    const zvtest::TRun r = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR
+                                              "/tests/spreadsheet/xlrd_values.py '" + file + "' 2>&1");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    std::set<std::string> facts;
+    for (const std::string& line : Lines(r.Output)) facts.insert(line);
+    return facts;
+}
+
+void ExpectFacts(const std::set<std::string>& facts, std::initializer_list<std::string> expected,
+                 const std::string& where) {
+    for (const std::string& f : expected) EXPECT_TRUE(facts.count(f)) << where << ": xlrd does not read " << f;
+}
+
+// The file as LibreOffice converts it (fods or csv of the first sheet); empty when LibreOffice
+// is missing.
+std::string LibreOffice(TTempDir& dir, const std::string& name, const std::string& format) {
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) return {};
+    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+                                              "/profile --headless --convert-to '" + format + "' --outdir " +
+                                              dir.Path() + "/lo '" + dir.File(name) + "' 2>&1");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    return ReadAll(dir.Path() + "/lo/" + name.substr(0, name.rfind('.')) + "." + format.substr(0, format.find(':')));
+}
+
+// The formulas and the names' ranges of a flat file, for messages.
+std::string FormulasIn(const std::string& flat) {
+    std::string found;
+    for (const char* key : {"table:formula=\"", "table:cell-range-address=\""})
+        for (std::size_t at = flat.find(key); at != std::string::npos; at = flat.find(key, at + 1))
+            found += flat.substr(at, flat.find('"', at + std::strlen(key)) - at + 1) + "\n";
+    return found;
+}
+
+// The workbook stream's records of one id, outside embedded charts included.
+int CountRecords(const TBytes& bytes, Word id) {
+    int n = 0;
+    for (std::size_t pos = 0; pos + 4 <= bytes.size(); pos += 4 + le::Load16(&bytes[pos + 2]))
+        if (le::Load16(&bytes[pos]) == id) ++n;
+    return n;
+}
+
+TBiffVariant ValueAt(TCells& cells, int row, int col) {
+    TBiffCellValue v;
+    cells.GetValue(row, col, v);
+    return v.Value;
+}
+
+}  // namespace
+
+// gnumeric writes a text cell with formatting runs as an RSTRING record: its text and runs
+// read like any text cell's, through the engine and the grid import's file object alike, and
+// an edit replaces the cell, so that no other program still reads the old text.
+TEST(ForeignWorkbookEdits, RichTextCellsReadAndEditAsTextCells) {
+    TFixtureBook wb("gnm_rich.xls");
+    ASSERT_GT(CountRecords(TBytes(wb.File.Workbook.Bytes()), 0x00D6), 0);
+    struct TCell {
+        int Row, Col;
+        const char16_t* Text;
+        TRTFRunList Runs;
+    } const cells[] = {
+        {0, 0, u"plain bold end", {{6, 1}, {10, 0}}},
+        {0, 1, u"no runs", {}},
+        {1, 0, u"국어 점수", {{0, 2}, {2, 0}}},
+    };
+    for (const TCell& c : cells) {
+        TRTFRunList runs;
+        TBiffCellValue v;
+        wb.Cells(0).GetValueX2(c.Row, c.Col, runs, v);
+        EXPECT_EQ(U8(VarToWideStr(v.Value)), U8(c.Text));
+        EXPECT_EQ(runs, c.Runs) << U8(c.Text);
+        EXPECT_FALSE(v.IsFormula);
+    }
+
+    // Saved untouched: the text and runs are still what other programs read.
+    wb.Save("same.xls");
+    ExpectFacts(XlrdFacts(wb.Dir.File("same.xls")),
+                {"V\t0\t0\t0\tplain bold end", "R\t0\t0\t0\t[(6, 1), (10, 0)]", U8(u"V\t0\t1\t0\t국어 점수"),
+                 "R\t0\t1\t0\t[(0, 2), (2, 0)]"},
+                "untouched");
+
+    TBiffCellValue edit;
+    edit.Value = WideString(u"고친 글");
+    wb.Cells(0).SetValue(0, 0, edit);
+    EXPECT_EQ(U8(VarToWideStr(ValueAt(wb.Cells(0), 0, 0))), U8(u"고친 글"));
+    const TBytes saved = wb.Save("edited.xls");
+    EXPECT_EQ(CountRecords(saved, 0x00D6), 0);
+    const std::set<std::string> facts = XlrdFacts(wb.Dir.File("edited.xls"));
+    ExpectFacts(facts, {U8(u"V\t0\t0\t0\t고친 글"), "V\t0\t0\t1\tno runs", U8(u"V\t0\t1\t0\t국어 점수"), "V\t0\t1\t1\t3",
+                        "R\t0\t1\t0\t[(0, 2), (2, 0)]"},
+                "edited");
+    EXPECT_FALSE(facts.count("V\t0\t0\t0\tplain bold end"));
+
+    const std::string csv = LibreOffice(wb.Dir, "edited.xls", "csv:Text - txt - csv (StarCalc):44,34,76");
+    if (csv.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    EXPECT_EQ(csv, U8(u"고친 글,no runs\n국어 점수,3\n"));
+}
+
+// Sheet names are one whatever their letter case, as other programs take them: renaming,
+// inserting or copying a sheet never makes a name that differs from another only in case,
+// and names the file format forbids are refused with what is wrong.
+TEST(ForeignWorkbookEdits, SheetNamesAreUniqueWhateverTheirLetterCase) {
+    TFixtureBook wb("lo_edits.xls");  // Data, 합계, DATA2, sheet3
+    TWorkbookGlobals& g = wb.Book.Globals();
+    struct TRename {
+        int Sheet;
+        const char16_t* Name;
+        const char* Message;  // empty: accepted
+    } const renames[] = {
+        {1, u"data2", "Sheet name already exists: data2"},
+        {1, u"Sheet3", "Sheet name already exists: Sheet3"},
+        {1, u"DATA", "Sheet name already exists: DATA"},
+        {1, u"", "A sheet name cannot be empty"},
+        {1, u"1학기/2학기", nullptr},
+        {1, u"[합계]", nullptr},
+        {1, u"합계합계합계합계합계합계합계합계합계합계합계합계합계합계합계합계", nullptr},
+        {2, u"Data2", ""},  // its own name in other letters
+        {1, u"총계", ""},
+    };
+    for (const TRename& r : renames) {
+        const WideString before = g.GetSheetName(r.Sheet);
+        if (r.Message && !*r.Message) {
+            EXPECT_NO_THROW(g.SetSheetName(r.Sheet, r.Name)) << U8(r.Name);
+            EXPECT_EQ(U8(g.GetSheetName(r.Sheet)), U8(r.Name));
+            continue;
+        }
+        try {
+            g.SetSheetName(r.Sheet, r.Name);
+            ADD_FAILURE() << U8(r.Name) << " accepted";
+        } catch (const EWorkbookException& e) {
+            if (r.Message) EXPECT_EQ(e.Message(), r.Message);
+            else EXPECT_NE(e.Message().find("Sheet name "), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(U8(g.GetSheetName(r.Sheet)), U8(before));
+    }
+
+    // New sheets are named Sheet, Sheet1, Sheet2, then past sheet3; a copy after them.
+    wb.Book.InsertSheets(-1, 4, 4);
+    wb.Book.InsertSheets(0, 8, 1);
+    std::set<std::string> upper, names;
+    for (int i = 0; i < wb.Book.SheetCount(); ++i) {
+        names.insert(U8(g.GetSheetName(i)));
+        EXPECT_TRUE(upper.insert(U8(WideUpperCase(g.GetSheetName(i)))).second) << U8(g.GetSheetName(i));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Data", U8(u"총계"), "Data2", "sheet3", "Sheet", "Sheet1", "Sheet2", "Sheet4",
+                                            "Sheet5"}));
+    // A formula naming the sheet in other letters reaches the one sheet of that name.
+    wb.Cells(4).SetFormula(0, 0, u"=SHEET3!A1&\"!\"");
+    EXPECT_EQ(wb.Formula(4, 0, 0), "='sheet3'!A1&\"!\"");
+
+    wb.Save("renamed.xls");
+    const std::set<std::string> facts = XlrdFacts(wb.Dir.File("renamed.xls"));
+    for (int i = 0; i < wb.Book.SheetCount(); ++i)
+        EXPECT_TRUE(facts.count("S\t" + std::to_string(i) + "\t" + U8(g.GetSheetName(i)))) << i;
+    const std::string flat = LibreOffice(wb.Dir, "renamed.xls", "fods");
+    if (flat.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    // LibreOffice renames a sheet whose name another has in other letters (to sheet3_2): each
+    // keeps its name.
+    for (const std::string& name : names)
+        EXPECT_NE(flat.find("table:name=\"" + name + "\""), std::string::npos) << name;
+    EXPECT_NE(flat.find("of:=[$sheet3.A1]&amp;&quot;!&quot;"), std::string::npos) << FormulasIn(flat);
+}
+
+// =SUM(B:B), =SUM(A2:IV2) (all of row 2), the name Scores (Data!$B:$B) and the print titles
+// ($1:$1) span every row or every column: they stay whole when rows or columns are inserted
+// or deleted at their start, and move when the insertion is across them.
+TEST(ForeignWorkbookEdits, WholeColumnsAndRowsStayWhole) {
+    TFixtureBook wb("lo_edits.xls");
+    const std::set<std::string> original = XlrdFacts(Fixture("lo_edits.xls"));
+    ExpectFacts(original, {"N\tScores\t-1\t0,0,65536,1,2", "N\tPrint_Titles\t0\t0,0,1,0,256"}, "fixture");
+
+    // Two rows at row 1, then two columns at A (each a copy of an empty line).
+    wb.Book.InsertAndCopyRowsAndCols(0, 6, 6, 0, 2, 0, 0, 0, 0);
+    wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 5, 5, 0, 2);
+    struct TFormula {
+        int Sheet, Row, Col;
+        const char* Text;
+    } const inserted[] = {
+        {0, 2, 5, "=SUM(D:D)"},
+        {0, 9, 5, "=SUM(4:4)"},
+        {0, 10, 5, "=SUM(D4:D8)"},
+        {1, 3, 0, "=SUM('Data'!D$1:D$65536)"},
+        {1, 0, 0, "=SUM('Data'!D4:D8)"},
+    };
+    for (const TFormula& f : inserted) EXPECT_EQ(wb.Formula(f.Sheet, f.Row, f.Col), f.Text) << f.Text;
+    wb.Save("inserted.xls");
+    ExpectFacts(XlrdFacts(wb.Dir.File("inserted.xls")),
+                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "V\t0\t2\t5\t2245",
+                 "V\t0\t9\t5\t458", "V\t1\t3\t0\t2245"},
+                "inserted");
+
+    // LibreOffice reads whole columns and rows, and its totals count every row.
+    const std::string flat = LibreOffice(wb.Dir, "inserted.xls", "fods");
+    if (!flat.empty()) {
+        for (const char* f : {"of:=SUM([.D:.D])", "of:=SUM([.A4:.IV4])", "of:=SUM([$Data.D:.D])",
+                              "table:cell-range-address=\"$Data.$D:.$D\"", "table:cell-range-address=\"$Data.$3:.$3\""})
+            EXPECT_NE(flat.find(f), std::string::npos) << f << " not in\n" << FormulasIn(flat);
+    }
+
+    // Deleted again: everything as LibreOffice wrote it.
+    wb.Book.DeleteRowsAndCols(0, 0, 2, 0, 2);
+    const std::pair<TFormula, const char*> back[] = {
+        {{0, 0, 3, ""}, "=SUM(B:B)"},
+        {{0, 7, 3, ""}, "=SUM(2:2)"},
+        {{1, 3, 0, ""}, "=SUM('Data'!B$1:B$65536)"},
+    };
+    for (const auto& [at, text] : back) EXPECT_EQ(wb.Formula(at.Sheet, at.Row, at.Col), text) << text;
+    wb.Save("deleted.xls");
+    EXPECT_EQ(XlrdFacts(wb.Dir.File("deleted.xls")), original);
+}
+
+// Rows inserted into a workbook LibreOffice wrote move the totals' references; the totals'
+// results stay what LibreOffice stored (with the mark that asks for a calculation on open),
+// for xlrd and for the engine's own reading of the saved file. A row inserted inside a
+// total's range changes the cells it reaches: that result is left to be calculated.
+TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
+    TFixtureBook wb("lo_edits.xls");
+    const std::set<std::string> original = XlrdFacts(Fixture("lo_edits.xls"));
+
+    wb.Book.InsertAndCopyRowsAndCols(0, 6, 6, 0, 3, 0, 0, 0, 0);
+    EXPECT_EQ(wb.Formula(1, 0, 0), "=SUM('Data'!B5:B9)");
+    EXPECT_EQ(wb.Formula(0, 11, 3), "=SUM(B5:B9)");
+    TBytes saved = wb.Save("moved.xls");
+    const std::set<std::string> moved = XlrdFacts(wb.Dir.File("moved.xls"));
+    ExpectFacts(moved,
+                {"V\t0\t3\t3\t2245", "V\t0\t10\t3\t458", "V\t0\t11\t3\t2245", "V\t1\t0\t0\t2245", "V\t1\t1\t0\t449",
+                 "V\t1\t2\t0\t440", "V\t1\t3\t0\t2245"},
+                "moved");
+    for (const std::string& f : moved) EXPECT_EQ(f.find("#NULL!"), std::string::npos) << f;
+    // Every formula still asks to be calculated on open.
+    int formulas = 0;
+    for (std::size_t pos = 0; pos + 4 <= saved.size(); pos += 4 + le::Load16(&saved[pos + 2]))
+        if (le::Load16(&saved[pos]) == BiffIds::FORMULA) {
+            ++formulas;
+            EXPECT_TRUE(le::Load16(&saved[pos + 4 + 14]) & 0x0002) << "row " << le::Load16(&saved[pos + 4]);
+        }
+    EXPECT_EQ(formulas, 7);
+
+    // The engine reading the saved file gives the totals too.
+    TOpened again;
+    Open(wb.Dir.File("moved.xls"), again);
+    TWorkbook reread;
+    reread.LoadFromStream(&again.Workbook);
+    EXPECT_EQ(VarToDouble(ValueAt(reread.GetWorkSheets(1)->Cells(), 0, 0)), 2245);
+    EXPECT_EQ(VarToDouble(ValueAt(reread.GetWorkSheets(0)->Cells(), 11, 3)), 2245);
+
+    // Deleted again, the file reads as LibreOffice wrote it.
+    wb.Book.DeleteRowsAndCols(0, 0, 3, 0, 0);
+    wb.Save("back.xls");
+    EXPECT_EQ(XlrdFacts(wb.Dir.File("back.xls")), original);
+
+    // A row inside B2:B6: the totals over it reach another range; their results are no longer
+    // known and are left to the reader's calculation, while the formula that only moved
+    // (=Data!B3 now =Data!B4) keeps its result.
+    wb.Book.InsertAndCopyRowsAndCols(0, 6, 6, 2, 1, 0, 0, 0, 0);
+    EXPECT_EQ(wb.Formula(1, 0, 0), "=SUM('Data'!B2:B7)");
+    wb.Save("grown.xls");
+    const std::set<std::string> grown = XlrdFacts(wb.Dir.File("grown.xls"));
+    ExpectFacts(grown, {"V\t1\t0\t0\t#NULL!", "V\t1\t1\t0\t#NULL!", "V\t1\t2\t0\t440", "V\t1\t3\t0\t2245"},
+                "grown");
+}
