@@ -261,6 +261,54 @@ int ZIzeDavudaVeda::PasteFunc(int ACol, int ARow) {
     return 0;
 }
 
+namespace {
+
+// The end of the pasted row that starts at Pos: CR LF, LF and CR all end a row, since other
+// programs put any of them on the clipboard. A field in double quotes may hold a lone LF
+// (a multi-line cell, as copies write it); a CR always ends the row. Next is where the
+// following row starts; npos when this row is the last.
+struct TRowEnd {
+    std::size_t End, Next;
+};
+
+TRowEnd FindRowEnd(const AnsiString& Text, std::size_t Pos) {
+    const std::size_t n = Text.size();
+    std::size_t i = Pos;
+    bool fieldStart = true;
+    while (i < n) {
+        const char ch = Text[i];
+        if (ch == '\r') return {i, i + 1 < n && Text[i + 1] == '\n' ? i + 2 : i + 1};
+        if (ch == '\n') return {i, i + 1};
+        if (fieldStart && ch == '"') {
+            // Skip to the closing quote when it ends the field; without one the quote is
+            // plain text.
+            std::size_t j = i + 1;
+            bool closed = false;
+            while (j < n && Text[j] != '\r') {
+                if (Text[j] == '"') {
+                    if (j + 1 < n && Text[j + 1] == '"') {
+                        j += 2;
+                        continue;
+                    }
+                    closed = j + 1 == n || Text[j + 1] == '\t' || Text[j + 1] == '\r' || Text[j + 1] == '\n';
+                    break;
+                }
+                ++j;
+            }
+            fieldStart = false;
+            if (closed) {
+                i = j + 1;
+                continue;
+            }
+        }
+        fieldStart = ch == '\t';
+        ++i;
+    }
+    return {AnsiString::npos, AnsiString::npos};
+}
+
+}  // namespace
+
 int ZIzeDavudaVeda::PasteText(int ACol, int ARow, const AnsiString& Text) {
     TNavigation* nav = Navigation();
     if (ACol < 0 || ARow < 0) return 0;
@@ -273,9 +321,9 @@ int ZIzeDavudaVeda::PasteText(int ACol, int ARow, const AnsiString& Text) {
     int count = 0, row = ARow, lastCol = ACol, lastRow = ARow;
     std::size_t pos = 0;
     for (;;) {
-        std::size_t cr = text.find('\r', pos);
-        const bool ended = cr != AnsiString::npos;
-        const AnsiString line = text.substr(pos, ended ? cr - pos : AnsiString::npos);
+        const TRowEnd end = FindRowEnd(text, pos);
+        const bool ended = end.End != AnsiString::npos;
+        const AnsiString line = text.substr(pos, ended ? end.End - pos : AnsiString::npos);
         ImportNotification(wholeGridPaste_ ? isImportNewRow : isImportSelRow, row);
         int c = ACol;
         std::size_t fpos = 0;
@@ -313,8 +361,7 @@ int ZIzeDavudaVeda::PasteText(int ACol, int ARow, const AnsiString& Text) {
             fpos = tab + 1;
         }
         if (!ended) break;
-        pos = cr + 1;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
+        pos = end.Next;
         ++row;
         const bool footerRow = FloatingFooter()->Visible() && FloatingFooter()->FooterStyle() == fsFixedLastRow;
         if (row == (footerRow ? RowCount() - 1 : RowCount()) && nav->AllowClipboardRowGrow() && pos < text.size())
@@ -337,13 +384,12 @@ TPoint ZIzeDavudaVeda::PasteSize(const AnsiString& Text) {
     int x = 0, y = 0;
     std::size_t pos = 0;
     for (;;) {
-        const std::size_t cr = text.find('\r', pos);
-        const AnsiString line = text.substr(pos, cr == AnsiString::npos ? AnsiString::npos : cr - pos);
+        const TRowEnd end = FindRowEnd(text, pos);
+        const AnsiString line = text.substr(pos, end.End == AnsiString::npos ? AnsiString::npos : end.End - pos);
         x = std::max(x, int(std::count(line.begin(), line.end(), '\t')) + 1);
-        if (cr == AnsiString::npos) break;
+        if (end.End == AnsiString::npos) break;
         ++y;
-        pos = cr + 1;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
+        pos = end.Next;
     }
     return Point(x, y);
 }

@@ -117,8 +117,9 @@ bool ZIzeDavudaVeda::CanEditShow() {
         if (HasStaticEdit(c, r)) return false;
         if (!IsEditable(c, r)) return false;
         cellCache_ = GetGridCell(c, r);
-        // The edit is judged against the cell as it was when the edit began.
-        if (validateCell_.X != Col() || validateCell_.Y != Row()) InitValidate(Col(), Row());
+        // The edit is judged against the cell as it is when the edit begins: code may have
+        // changed it (rows inserted, a text set, the grid cleared) since the cell was entered.
+        if (!editPending_ || validateCell_.X != Col() || validateCell_.Y != Row()) InitValidate(Col(), Row());
         activeEditor_ = EditorKindAt(c, r);
         if (activeEditor_ == edNone || activeEditor_ == edDataCheckBox || (activeEditor_ == edCustom && !editLink_) ||
             (IsDateKind(activeEditor_) && !DarAvod::HasComCtl470))
@@ -166,8 +167,12 @@ void ZIzeDavudaVeda::DeliverStartChar(TWinControl* Editor) {
     startChar_.clear();
     if (auto* combo = dynamic_cast<TZEGCustomCombo*>(Editor)) {
         if (combo->Style() == csDropDownList) {
-            const int i = combo->FindPrefix(ch, false);
-            if (i >= 0) combo->SetItemIndex(i);
+            // The list's own type-ahead takes the first character: the next ones typed
+            // extend its prefix.
+            if (IsWideWindow(combo))
+                for (char16_t u : cp949::ToWide(ch)) combo->Perform(WM_CHAR, WPARAM(u));
+            else
+                for (char b : ch) combo->Perform(WM_CHAR, WPARAM(Byte(b)));
         } else {
             combo->SetText(ch);
         }

@@ -167,6 +167,12 @@ void ZIzeDavudaVeda::RestoreRowCells(int ARow, TStringList* Items) {
         SetObjects(c, ARow, Items->GetObject(c));
         Items->PutObject(c, nullptr);
     }
+    // The row was saved with the columns of its time: columns added since are empty for it,
+    // whatever the row moved out of this slot left there (its records went with it).
+    for (int c = Items->Count(); c < StoredCols(ARow); ++c) {
+        if (!Cells(c, ARow).empty()) SetCells(c, ARow, AnsiString());
+        if (Objects(c, ARow)) SetObjects(c, ARow, nullptr);
+    }
     FUpdateCells = true;
 }
 

@@ -552,16 +552,21 @@ void ZIzeDavudaVeda::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
     // before any record goes, as splitting gives each cell of a merge a record again.
     // A grid going away visits only the rows that hold records: the other cells of a big
     // grid have nothing to free, and their texts go with the store.
+    // Only the cells the store holds are visited: past them a cell has no text and no record,
+    // so clearing a big grid that holds a few cells costs those cells, not its area.
     auto skipRow = [&](int r) { return FDestroyingGrid && StoredObjectCols(r) <= ACol1; };
+    const int lastRow = std::min(ARow2, StoredRows() - 1);
     if (!FClearKeepsProps)
-        for (int r = ARow1; r <= ARow2; ++r) {
+        for (int r = ARow1; r <= lastRow; ++r) {
             if (skipRow(r)) continue;
-            for (int i = ACol1; i <= ACol2; ++i)
+            const int lastCol = std::min(ACol2, StoredObjectCols(r) - 1);
+            for (int i = ACol1; i <= lastCol; ++i)
                 if (HasCellProperties(i, r) && IsMergedCell(i, r)) SplitCells(i, r);
         }
-    for (int r = ARow1; r <= ARow2; ++r) {
+    for (int r = ARow1; r <= lastRow; ++r) {
         if (skipRow(r)) continue;
-        for (int i = ACol1; i <= ACol2; ++i) {
+        const int lastCol = std::min(ACol2, StoredCols(r) - 1);
+        for (int i = ACol1; i <= lastCol; ++i) {
             if (HasCellProperties(i, r)) {
                 if (FClearKeepsProps) NilCell(i, r);
                 else FreeCellRecord(i, r);

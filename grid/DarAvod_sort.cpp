@@ -105,6 +105,12 @@ TSortStyle AutomaticStyle(TCellType Kind, const AnsiString& s) {
     return ssAlphabetic;
 }
 
+// The place of an automatic kind in an ascending sort: blanks, numbers, dates, texts.
+int AutomaticRank(TSortStyle Kind, const AnsiString& s) {
+    if (s.empty()) return 0;
+    return Kind == ssNumeric ? 1 : Kind == ssDate ? 2 : 3;
+}
+
 // Column 0's texts stay in their places while the rows move (NormalCellsOnly with a fixed
 // column), however the sort ends.
 class TColumn0Keeper {
@@ -245,14 +251,32 @@ int ZIzeDavudaVeda::Compare(int ACol, int ARow1, int ARow2, TSortDirection Direc
     AnsiString prefix, suffix;
     GetColFormat(ACol, style, prefix, suffix);
     const AnsiString s1 = GetCellEx(ACol, ARow1), s2 = GetCellEx(ACol, ARow2);
-    if (style == ssAutomatic) style = AutomaticStyle(GetCellType(ACol, ARow1), s1);
+    int res = 0;
+    bool decided = false;
+    if (style == ssAutomatic) {
+        // Each cell gets its own kind, so a column mixing scores and marks such as "absent"
+        // still has one order: blanks, numbers, dates, texts; alike kinds by their style.
+        const TSortStyle k1 = AutomaticStyle(GetCellType(ACol, ARow1), s1);
+        const TSortStyle k2 = AutomaticStyle(GetCellType(ACol, ARow2), s2);
+        if (k1 == ssCheckBox || k2 == ssCheckBox) {
+            style = ssCheckBox;
+        } else {
+            const int c1 = AutomaticRank(k1, s1), c2 = AutomaticRank(k2, s2);
+            style = k1;
+            if (c1 != c2) {
+                res = Order(c1, c2);
+                decided = true;
+            }
+        }
+    }
     if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase) {
         const bool numbers = IsNumberType(RorArar::IsType(s1)) && IsNumberType(RorArar::IsType(s2));
         style = numbers ? ssNumeric : style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
     }
-    int res = 0;
-    switch (style) {
-        case ssAutomatic:  // resolved above
+    switch (decided ? ssAutomatic : style) {
+        case ssAutomatic:  // decided above by the kinds
+            if (decided) break;
+            [[fallthrough]];
         case ssAlphabetic:
         case ssAlphaCase:
             res = CompareStr(s1, s2);

@@ -41,6 +41,33 @@ void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName) {
 
 namespace {
 
+// A damaged workbook can name a used range far beyond its texts. The staging grid keeps only
+// the rows and columns that hold texts, so that its lines and every later clear stay small;
+// what lay outside goes with its records, or a later file would find them again.
+void FitToTexts(ZIzeDavudaVeda* g) {
+    const int rows = g->GetRowCountEx(), cols = g->GetColCountEx();
+    int usedRows = 0, usedCols = 0;
+    for (int r = 0; r < std::min(rows, g->StoredRows()); ++r)
+        for (int c = std::min(cols, g->StoredCols(r)) - 1; c >= 0; --c)
+            if (!g->GetGridCell(c, r).empty()) {
+                usedRows = r + 1;
+                usedCols = std::max(usedCols, c + 1);
+                break;
+            }
+    usedRows = std::max(usedRows, g->GetFixedRowsEx() + 1);
+    usedCols = std::max(usedCols, g->GetFixedColsEx() + 1);
+    if (usedRows >= rows && usedCols >= cols) return;
+    if (usedCols < cols) g->ClearRect(usedCols, 0, cols - 1, rows - 1);
+    if (usedRows < rows) g->ClearRect(0, usedRows, std::min(usedCols, cols) - 1, rows - 1);
+    g->SetRowCountEx(std::min(usedRows, rows));
+    g->SetColCountEx(std::min(usedCols, cols));
+}
+
+void ReadWithEngine(const TImportStaging& s, const AnsiString& fileName) {
+    s.ReadWorkbook(s.Grid, fileName);
+    FitToTexts(s.Grid);
+}
+
 // Reads the file's used range through one spreadsheet program into the grid. False when the
 // used range is too small for this program to be used (the file is then for the engine).
 bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiString& openName,
@@ -63,7 +90,7 @@ bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiS
                 StepAnimations();
             }
         } else {
-            s.ReadWorkbook(s.Grid, fileName);
+            ReadWithEngine(s, fileName);
         }
         book.OleProcedure("Close", {0});
         app.OleProcedure("Quit");
@@ -106,7 +133,7 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, 
     if (!read) {
         // The engine reads the name as the dialog gave it.
         s.Grid->Clear();
-        s.ReadWorkbook(s.Grid, fileName);
+        ReadWithEngine(s, fileName);
     }
 
     const int rows = s.Grid->GetRowCountEx(), cols = s.Grid->GetColCountEx();

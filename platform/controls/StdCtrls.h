@@ -388,7 +388,12 @@ public:
     // 8-bit item in Items still reads as it.
     void WndProc(TMessage& Message) override;
     // A WM_CHAR sent from code types into the edit field (a wide window's: that UTF-16 unit).
+    // A pick-only list searches its items instead, typed or sent: characters that follow
+    // each other within TypeAheadInterval form one prefix (letter case ignored), and the
+    // first item it begins is picked; one character pressed again steps to the next item
+    // that begins with it.
     void DefaultHandler(TMessage& Message) override;
+    static constexpr UInt64 TypeAheadInterval = 1000;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
@@ -409,6 +414,8 @@ protected:
     virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
     void ItemsChanged();
     bool WantsKey(Word Key, TShiftState Shift) const override;
+    // The type-ahead's clock in milliseconds (GetTickCount64).
+    virtual UInt64 TypeAheadClock() const;
 
 private:
     friend class TComboItems;
@@ -430,6 +437,12 @@ private:
     // reads as it.
     void SyncShown();
     void TypeFromCode(WPARAM Ch, bool Wide);
+    // The type-ahead of a pick-only list: the prefix typed so far and when it last grew.
+    AnsiString typeAhead_;
+    UInt64 typeAheadAt_ = 0;
+    char typeAheadLead_ = 0;  // first byte of a Korean character
+    // False for a character that is no part of a search (control characters).
+    bool TypeAhead(WPARAM Ch, bool Wide);
     void ApplyDropDownWidth();
     bool OwnerDrawn() const { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
 };

@@ -535,7 +535,63 @@ bool SentFromCode(const TMessage& m) {
 }
 }  // namespace
 
+UInt64 TCustomComboBox::TypeAheadClock() const { return GetTickCount64(); }
+
+bool TCustomComboBox::TypeAhead(WPARAM Ch, bool Wide) {
+    AnsiString piece;
+    if (Wide) {
+        const char16_t u = char16_t(Ch & 0xFFFF);
+        if (u < 0x20 || u == 0x7F) return false;
+        if (QChar::isSurrogate(u)) return true;  // no item of the code page holds one
+        piece = cp949::FromWide(WideString(1, u));
+    } else {
+        const Byte b = Byte(Ch);
+        if (typeAheadLead_) {
+            piece = AnsiString{typeAheadLead_, char(b)};
+            typeAheadLead_ = 0;
+        } else if (cp949::IsLeadByte(b)) {
+            typeAheadLead_ = char(b);
+            return true;
+        } else {
+            if (b < 0x20 || b == 0x7F) return false;
+            piece = AnsiString(1, char(b));
+        }
+    }
+    const UInt64 now = TypeAheadClock();
+    if (typeAhead_.empty() || now - typeAheadAt_ > TypeAheadInterval) typeAhead_.clear();
+    typeAheadAt_ = now;
+    typeAhead_ += piece;
+    const int n = items_->Count();
+    if (n == 0) return true;
+    // One character pressed again and again steps through the items it begins; a new search
+    // starts behind the current item, a longer prefix at it.
+    bool repeated = typeAhead_.size() > piece.size();
+    for (std::size_t i = 0; repeated && i < typeAhead_.size(); i += piece.size())
+        repeated = typeAhead_.compare(i, piece.size(), piece) == 0;
+    const AnsiString prefix = cp949::Upper(repeated ? piece : typeAhead_);
+    const bool fresh = repeated || typeAhead_.size() == piece.size();
+    const int from = itemIndex_ < 0 ? 0 : itemIndex_ + (fresh ? 1 : 0);
+    for (int k = 0; k < n; ++k) {
+        const int i = (from + k) % n;
+        if (cp949::Upper(items_->Strings(i)).compare(0, prefix.size(), prefix) != 0) continue;
+        if (i != itemIndex_) {
+            SetItemIndex(i);
+            Perform(CN_COMMAND, WPARAM(CBN_SELCHANGE) << 16);
+        }
+        break;
+    }
+    return true;
+}
+
 void TCustomComboBox::DefaultHandler(TMessage& Message) {
+    if (Message.Msg == WM_CHAR && style_ != csDropDown && style_ != csSimple) {
+        // The list's own search, not the widget's: the widget would start over at each
+        // character that came another way (the grid hands its editor the first one).
+        if (TypeAhead(Message.WParam, IsWideWindow(this))) {
+            Message.WParam = 0;
+            return;
+        }
+    }
     if (Message.Msg == WM_CHAR && SentFromCode(Message)) {
         TypeFromCode(Message.WParam, IsWideWindow(this));
         return;

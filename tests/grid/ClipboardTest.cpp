@@ -87,6 +87,53 @@ TEST_F(ClipboardTest, PasteTextRules) {
     EXPECT_EQ(g.GetCellEx(3, 0), "m\nn");
 }
 
+// Text from other programs ends its rows with CR LF, LF or CR: each row lands in its own row
+// and the columns right of the paste keep their texts. Ctrl+V on cell (1,5) as a user does.
+TEST_F(ClipboardTest, EveryKindOfRowEndStartsARow) {
+    const struct {
+        const char* name;
+        std::string clip;
+    } cases[] = {
+        {"LF", "다\t33\n라\t44\n"},
+        {"CR LF", "다\t33\r\n라\t44\r\n"},
+        {"CR", "다\t33\r라\t44\r"},
+        {"LF, none at the end", "다\t33\n라\t44"},
+        {"mixed", "다\t33\r\n라\t44\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ZIzeDavudaVeda g(nullptr);
+        Editable(g, 4, 8);
+        g.SetCellEx(3, 5, "keep");
+        g.SetCellEx(3, 6, "keep too");
+        g.SetCellEx(1, 7, "below");
+        Clipboard()->SetAsText(cp949::FromUtf8(k.clip));
+        g.SetCol(1);
+        g.SetRow(5);
+        g.PasteSelectionFromClipboard();
+        EXPECT_EQ(g.GetCellEx(1, 5), cp949::FromUtf8("다"));
+        EXPECT_EQ(g.GetCellEx(2, 5), "33");
+        EXPECT_EQ(g.GetCellEx(1, 6), cp949::FromUtf8("라"));
+        EXPECT_EQ(g.GetCellEx(2, 6), "44");
+        EXPECT_EQ(g.GetCellEx(3, 5), "keep");
+        EXPECT_EQ(g.GetCellEx(3, 6), "keep too");
+        EXPECT_EQ(g.GetCellEx(1, 7), "below");
+        EXPECT_EQ(g.PasteSize(cp949::FromUtf8(k.clip)), Point(2, std::string(k.name) == "LF, none at the end" ? 1 : 2));
+    }
+    // A quoted cell keeps its lone LF, a LF outside quotes ends the row, and a quote that
+    // never closes is plain text.
+    ZIzeDavudaVeda g(nullptr);
+    Editable(g, 4, 6);
+    EXPECT_EQ(g.PasteText(0, 0, "\"m\nn\"\tx\ny\t\"q\nr\"\n\"open\tz\n"), 7);
+    EXPECT_EQ(g.GetCellEx(0, 0), "m\nn");
+    EXPECT_EQ(g.GetCellEx(1, 0), "x");
+    EXPECT_EQ(g.GetCellEx(0, 1), "y");
+    EXPECT_EQ(g.GetCellEx(1, 1), "q\nr");
+    EXPECT_EQ(g.GetCellEx(0, 2), "\"open");
+    EXPECT_EQ(g.GetCellEx(1, 2), "z");
+    EXPECT_EQ(g.PasteSize("\"m\nn\"\tx\ny\n"), Point(2, 2));
+}
+
 TEST_F(ClipboardTest, CutClearsOnlyEditableCells) {
     ZIzeDavudaVeda g(nullptr);
     Editable(g, 2, 1);

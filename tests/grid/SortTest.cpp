@@ -69,7 +69,6 @@ TEST(Sort, CompareByStyle) {
         TSortStyle style;
         AnsiString prefix, suffix, a, b;
         int expected;
-        bool symmetric = true;  // automatic styles are picked from the first row alone
     };
     const Case cases[] = {
         {"bytes", ssAlphabetic, "", "", "a", "B", 1},
@@ -105,19 +104,25 @@ TEST(Sort, CompareByStyle) {
         {"alphanumeric numbers", ssAlphaNumeric, "", "", "10", "9", 1},
         {"alphanumeric text", ssAlphaNumeric, "", "", "10", "9a", -1},
         {"alphanumeric no case", ssAlphaNumericNoCase, "", "", "abc", "ABD", -1},
-        {"automatic number", ssAutomatic, "", "", "10", "9", 1, false},
-        {"automatic text", ssAutomatic, "", "", "b", "a", 1, false},
-        // The first row's cell decides: a separator at position 2 or 3 between digits is a date.
-        {"automatic date", ssAutomatic, "", "", "12/05", "9/06", 1, false},
-        {"automatic date that fails is 0", ssAutomatic, "", "", "1/2/x", "0", 0, false},
-        {"automatic separator at 4", ssAutomatic, "", "", "123/4", "13", -1, false},
-        {"automatic empty", ssAutomatic, "", "", "", "a", -1, false},
+        {"automatic number", ssAutomatic, "", "", "10", "9", 1},
+        {"automatic text", ssAutomatic, "", "", "b", "a", 1},
+        // A separator at position 2 or 3 between digits makes a date.
+        {"automatic date", ssAutomatic, "", "", "12/05", "9/06", 1},
+        {"automatic dates that fail are 0", ssAutomatic, "", "", "1/2/x", "3/4/y", 0},
+        {"automatic separator at 4", ssAutomatic, "", "", "123/4", "13a", -1},
+        {"automatic empty", ssAutomatic, "", "", "", "a", -1},
+        // Cells of different kinds: blanks, numbers, dates, texts, whichever row comes first.
+        {"automatic number before text", ssAutomatic, "", "", "95", "absent", -1},
+        {"automatic number before text that sorts lower", ssAutomatic, "", "", "95", "+", -1},
+        {"automatic blank before number", ssAutomatic, "", "", "", "-3", -1},
+        {"automatic number before date", ssAutomatic, "", "", "100", "12/05", -1},
+        {"automatic date before text", ssAutomatic, "", "", "12/05", "abc", -1},
     };
     for (const Case& k : cases) {
         auto g = MakeGrid({{k.a}, {k.b}});
         UseStyle(*g, k.style, k.prefix, k.suffix);
         EXPECT_EQ(g->Compare(0, 1, 2, sdAscending), k.expected) << k.name;
-        if (k.symmetric) EXPECT_EQ(g->Compare(0, 2, 1, sdAscending), -k.expected) << k.name;
+        EXPECT_EQ(g->Compare(0, 2, 1, sdAscending), -k.expected) << k.name;
     }
 }
 
@@ -179,6 +184,48 @@ TEST(Sort, BlanksGoWhereBlankPosSaysInBothDirections) {
         g->SortSettings()->SetDirection(k.dir);
         g->QSort();
         EXPECT_EQ(Column(*g, 0), k.expected) << k.ignore << k.pos << k.dir;
+    }
+}
+
+// A score column with absence marks: the automatic comparison is one order over every pair
+// (antisymmetric and transitive), and both sorts find it: numbers by value before texts
+// ascending, after them descending.
+TEST(Sort, AColumnMixingNumbersAndTextsSortsBothWays) {
+    SlashDates slash;
+    const Texts scores = {"95", "88", "absent", "81", "11", "sick", "90", "40"};
+    const Texts mixed = {"95", "", "absent", "12/05", "-3", "sick", "9/06", "100", "b", "40.5", "", "B"};
+    auto g = MakeGrid([&] {
+        std::vector<Texts> rows;
+        for (const auto& t : mixed) rows.push_back({t});
+        return rows;
+    }());
+    const int n = int(mixed.size());
+    for (int a = 1; a <= n; ++a)
+        for (int b = 1; b <= n; ++b) {
+            const int ab = g->Compare(0, a, b, sdAscending);
+            ASSERT_EQ(ab, -g->Compare(0, b, a, sdAscending)) << mixed[a - 1] << " / " << mixed[b - 1];
+            for (int c = 1; c <= n; ++c)
+                if (ab <= 0 && g->Compare(0, b, c, sdAscending) <= 0)
+                    ASSERT_LE(g->Compare(0, a, c, sdAscending), 0)
+                        << mixed[a - 1] << " <= " << mixed[b - 1] << " <= " << mixed[c - 1];
+        }
+    const struct {
+        TSortDirection dir;
+        const Texts& column;
+        Texts expected;
+    } cases[] = {
+        {sdAscending, scores, {"11", "40", "81", "88", "90", "95", "absent", "sick"}},
+        {sdDescending, scores, {"sick", "absent", "95", "90", "88", "81", "40", "11"}},
+        {sdAscending, mixed, {"", "", "-3", "40.5", "95", "100", "9/06", "12/05", "B", "absent", "b", "sick"}},
+        {sdDescending, mixed, {"sick", "b", "absent", "B", "12/05", "9/06", "100", "95", "40.5", "-3", "", ""}},
+    };
+    for (const auto& k : cases) {
+        std::vector<Texts> rows;
+        for (const auto& t : k.column) rows.push_back({t});
+        auto h = MakeGrid(rows);
+        h->SortSettings()->SetDirection(k.dir);
+        h->QSort();
+        EXPECT_EQ(Column(*h, 0), k.expected) << (k.dir == sdAscending ? "ascending" : "descending");
     }
 }
 

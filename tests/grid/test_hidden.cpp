@@ -364,3 +364,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Rows hidden while the grid had three columns come back after two more were added and
+// filled in the shown rows: the new columns of the rows shown again are empty, not the
+// texts of the rows that made room for them.
+struct WiderCase {
+    const char* name;
+    enum { Filter, List, All } how;
+};
+
+class HiddenThenWider : public ::testing::TestWithParam<WiderCase> {};
+
+TEST_P(HiddenThenWider, RowsShownAgainKeepTheirOwnCells) {
+    ZIzeDavudaVeda g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(7);
+    const char* klass[] = {"", "A", "B", "B", "A", "A", "B"};
+    for (int r = 1; r < 7; ++r) {
+        g.SetCellEx(0, r, std::to_string(r));
+        g.SetCellEx(1, r, klass[r]);
+    }
+    const WiderCase& k = GetParam();
+    if (k.how == WiderCase::Filter) {
+        TFilterData* f = g.Filter()->Add();
+        f->SetColumn(1);
+        f->SetCondition("A");
+        g.SetFilterActive(true);
+    } else {
+        g.HideRows(2, 3);
+        g.HideRow(6);
+    }
+    ASSERT_EQ(g.RowCount(), 4);
+    g.SetColCount(5);
+    for (int d = 1; d < g.RowCount(); ++d) g.SetCellEx(4, d, "new " + g.GetCellEx(0, d));
+    if (k.how == WiderCase::Filter) g.SetFilterActive(false);
+    else if (k.how == WiderCase::List) g.UnHideRowList();
+    else g.UnHideRowsAll();
+    ASSERT_EQ(g.RowCount(), 7);
+    for (int r = 1; r < 7; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(g.GetCellEx(0, r), std::to_string(r));
+        EXPECT_EQ(g.GetCellEx(1, r), klass[r]);
+        EXPECT_EQ(g.GetCellEx(3, r), "");
+        EXPECT_EQ(g.GetCellEx(4, r), std::string(klass[r]) == "A" ? "new " + std::to_string(r) : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HiddenThenWider,
+                         ::testing::Values(WiderCase{"FilterOff", WiderCase::Filter},
+                                           WiderCase{"OnePass", WiderCase::List},
+                                           WiderCase{"RunByRun", WiderCase::All}),
+                         [](const ::testing::TestParamInfo<WiderCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

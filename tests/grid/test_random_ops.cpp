@@ -3,6 +3,7 @@
 // texts, brush colours, column widths by real column, merges as rectangles, and the rows
 // kept behind a lowered row count.
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -288,7 +289,7 @@ TEST_P(RandomOps, MatchModel) {
     Check(g, m, -1);
 
     for (int step = 0; step < 500; ++step) {
-        const int op = pick(0, 25);
+        const int op = pick(0, 27);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
@@ -601,6 +602,52 @@ TEST_P(RandomOps, MatchModel) {
                 EXPECT_EQ(g.NodeCount(), 0);
                 break;
             }
+            case 26: {  // raise the column count: new real columns at the end, shown
+                const int n = pick(2, 3);
+                if (m.Cols() + n > 14) break;
+                const int first = m.Cols();
+                g.SetColCount(g.ColCount() + n);
+                // Texts left behind a lowered count or a removed column are not the point here.
+                g.ClearCols(first, n);
+                for (auto& row : m.shown) row.resize(std::size_t(first + n));
+                for (auto& h : m.hidden) h.cells.resize(std::size_t(first + n));
+                m.colVisible.resize(std::size_t(first + n), true);
+                m.widths.resize(std::size_t(first + n), g.DefaultColWidth());
+                // The new columns get texts in every shown row, as a teacher fills a new column.
+                for (int d = 0; d < int(m.shown.size()); ++d)
+                    for (int c = first; c < first + n; ++c) {
+                        if (m.MergeAt(c, d) || pick(0, 3) == 0) continue;
+                        const std::string t = next();
+                        g.SetCellEx(c, d, t);
+                        m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                    }
+                // Rows behind the row count are left to the model's rows cleared when they come back.
+                break;
+            }
+            case 27: {  // a filter on a shown column's texts, on or off
+                if (g.FilterActive()) {
+                    g.SetFilterActive(false);
+                    while (!m.hidden.empty()) m.ShowHidden(0);
+                    break;
+                }
+                if (!m.hidden.empty() || !m.merges.empty()) break;
+                const int shownCols = int(std::count(m.colVisible.begin(), m.colVisible.end(), true));
+                const int c = m.RealCol(pick(0, shownCols - 1));
+                const char digit = char('0' + pick(0, 9));
+                g.Filter()->Clear();
+                TFilterData* f = g.Filter()->Add();
+                f->SetColumn(Smallint(c));
+                f->SetCondition(AnsiString("*") + digit + "*");
+                const int fixedRows = g.FixedRows();
+                g.SetFilterActive(true);
+                std::vector<int> rejected;
+                for (int d = fixedRows; d < rows; ++d)
+                    if (m.shown[std::size_t(d)][std::size_t(c)].text.find(digit) == std::string::npos) rejected.push_back(d);
+                // The grid always shows a row: the last one rejected stays.
+                if (int(rejected.size()) >= rows) rejected.pop_back();
+                for (std::size_t k = rejected.size(); k-- > 0;) m.HideShown(rejected[k]);
+                break;
+            }
         }
         if (!keepsBehind) m.behind.clear();
         Check(g, m, step);
@@ -614,7 +661,20 @@ TEST_P(RandomOps, MatchModel) {
     EXPECT_EQ(TCellProperties::LiveCount(), recordsBefore) << "records left after the grid";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOps, ::testing::Range(1u, 25u));
+// Seeds 1-24 by default; ZV_GRID_SEED=first and ZV_GRID_RUNS=count run others, e.g.
+// ZV_GRID_SEED=1000 ZV_GRID_RUNS=500 test_grid --gtest_filter='Seeds/RandomOps*'.
+std::vector<unsigned> RandomOpsSeeds() {
+    auto number = [](const char* name, unsigned fallback) {
+        const char* v = std::getenv(name);
+        return v && *v ? unsigned(std::strtoul(v, nullptr, 10)) : fallback;
+    };
+    const unsigned first = number("ZV_GRID_SEED", 1), runs = number("ZV_GRID_RUNS", 24);
+    std::vector<unsigned> seeds;
+    for (unsigned k = 0; k < runs; ++k) seeds.push_back(first + k);
+    return seeds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOps, ::testing::ValuesIn(RandomOpsSeeds()));
 
 // Store operations in any order and at any place the grid accepts, merges over merges and
 // copies into merged rows included, checked only for their records: each one alive sits

@@ -1,4 +1,6 @@
 // Counts, fixed areas, the current row, inserting, removing and clearing rows and columns.
+#include <functional>
+
 #include "GridTestUtil.h"
 
 namespace {
@@ -263,6 +265,44 @@ TEST_F(Rows, ClearKeepsShapeAndDropsMerges) {
     changes = 0;
     g.ClearRect(3, 1, 1, 1);
     EXPECT_EQ(changes, 1);
+}
+
+// Clearing asks only the cells the store holds: a grid as large as a whole sheet that holds
+// a few cells (one of them far down and right) is cleared by those cells, in every clear.
+TEST(ClearCost, ClearingAsksOnlyTheCellsHeld) {
+    const struct {
+        const char* name;
+        std::function<void(ZIzeDavudaVeda&)> clear;
+        bool farCellGoes;
+    } cases[] = {
+        {"Clear", [](ZIzeDavudaVeda& g) { g.Clear(); }, true},
+        {"ClearNormalCells", [](ZIzeDavudaVeda& g) { g.ClearNormalCells(); }, true},
+        {"ClearRows", [](ZIzeDavudaVeda& g) { g.ClearRows(0, g.RowCount()); }, true},
+        {"ClearCols", [](ZIzeDavudaVeda& g) { g.ClearCols(0, 10); }, false},
+        {"ClearRect", [](ZIzeDavudaVeda& g) { g.ClearRect(0, 0, 255, 40000); }, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ZIzeDavudaVeda g(nullptr);
+        g.SetColCount(256);
+        g.SetRowCount(65536);
+        g.SetCellEx(1, 1, "a");
+        g.SetCellEx(3, 2, "b");
+        g.MergeCells(1, 1, 2, 2);
+        g.GetCellProperties(5, 3)->SetBrushColor(clRed);
+        g.SetCellEx(255, 65535, "far");
+        g.HideColumn(4);
+        long asked = 0;
+        g.OnGetDisplText = [&](TObject*, int, int, AnsiString&) { ++asked; };
+        k.clear(g);
+        // The cells held: two rows of a few cells and the far one, a few asks for each.
+        EXPECT_LE(asked, 4 * (2 * 6 + 256));
+        EXPECT_EQ(g.GetGridCell(1, 1), "");
+        EXPECT_EQ(g.GetGridCell(3, 2), "");
+        EXPECT_FALSE(g.IsMergedCell(2, 2));
+        EXPECT_FALSE(g.HasCellProperties(5, 3));
+        EXPECT_EQ(g.GetGridCell(255, 65535), k.farCellGoes ? "" : "far");
+    }
 }
 
 TEST_F(Rows, ClearingRangesAndSaveRange) {

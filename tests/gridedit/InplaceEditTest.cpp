@@ -1,4 +1,6 @@
 // The text inplace editor: character filters per kind, the length limit, its keys, paste.
+#include <functional>
+
 #include "EditFixture.h"
 #include "platform/controls/Clipbrd.h"
 
@@ -131,6 +133,52 @@ TEST_F(EditGrid, UndoAndRedoOfTypedEdits) {
     EXPECT_EQ(g->GetCellEx(1, 1), "새 값");
     EXPECT_FALSE(undo.CanRedo());
     g->SetUndoRedo(nullptr);
+}
+
+// Code changes the current cell after it was entered and before its editor opens: Undo and
+// a refused edit go back to the text the cell had when the edit began, not when the cell
+// was entered.
+TEST_F(EditGrid, UndoAndRefusalTakeTheTextOfWhenTheEditBegan) {
+    const struct {
+        const char* name;
+        std::function<void(ZIzeDavudaVeda*)> change;
+        const char* before;  // the cell's text when the edit begins
+    } cases[] = {
+        {"rows inserted above", [](ZIzeDavudaVeda* g) { g->InsertRows(1, 1); }, "Kim"},
+        {"text set", [](ZIzeDavudaVeda* g) { g->SetCellEx(1, 2, "Park"); }, "Park"},
+        {"grid cleared", [](ZIzeDavudaVeda* g) { g->Clear(); }, ""},
+    };
+    for (const auto& k : cases) {
+        for (const bool refuse : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (refuse ? ", refused" : ", undone"));
+            TearDown();
+            SetUp();
+            TDarAvodUndoRedo undo(nullptr);
+            g->SetUndoRedo(&undo);
+            g->SetCellEx(1, 1, "Kim");
+            g->SetCellEx(1, 2, "Lee");
+            Go(1, 2);
+            k.change(g);
+            ASSERT_EQ(g->GetCellEx(1, 2), k.before);
+            g->OnCellValidate = [&](TObject*, int, int, AnsiString&, bool& Valid) { Valid = !refuse; };
+            g->ShowEditor();
+            ASSERT_TRUE(InplaceShown());
+            Inplace()->SelectAll();
+            Type(Inplace(), "Choi");
+            Key(Inplace(), VK_RETURN);
+            if (refuse) {
+                EXPECT_EQ(g->GetCellEx(1, 2), k.before);
+                EXPECT_EQ(Inplace()->Text(), k.before);
+                EXPECT_FALSE(undo.CanUndo());
+            } else {
+                EXPECT_EQ(g->GetCellEx(1, 2), "Choi");
+                undo.Undo();
+                EXPECT_EQ(g->GetCellEx(1, 2), k.before);
+            }
+            g->OnCellValidate = nullptr;
+            g->SetUndoRedo(nullptr);
+        }
+    }
 }
 
 TEST_F(EditGrid, TabValidatesAndMovesOn) {

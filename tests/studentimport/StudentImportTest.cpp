@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/STD.h"
+#include "grid/DarAvod.h"
 #include "platform/db/DBTables.h"
 #include "platform/db/DbfFile.h"
 #include "platform/testing/QtDriver.h"
@@ -225,6 +226,43 @@ TEST_F(StudentImport, TheWorkbookEngineReadsTheClassFilesAsTheSpreadsheetProgram
         f->SpeedButton1Click(f->SpeedButton1);
         RunUntil([&] { return main->MDIChildCount() == 0; });
     }
+}
+
+// The class register (5.6 KB, written by xlwt) with its closing cell moved to IV65536, as a
+// damaged copy has it: the record LABELSST at row 10, column 1 (from 0) now at the sheet's
+// last row and column.
+std::string FarCellRegister() {
+    std::string bytes = zvtest::ReadFileBytes(Fixtures + "/register_1_1.xls");
+    const std::string record("\xFD\x00\x0A\x00\x0A\x00\x01\x00", 8);
+    const std::size_t at = bytes.find(record);
+    if (at == std::string::npos || bytes.find(record, at + 1) != std::string::npos) return {};
+    bytes[at + 4] = bytes[at + 5] = '\xFF';  // row 65535
+    bytes[at + 6] = '\xFF';                   // column 255
+    bytes[at + 7] = 0;
+    return bytes;
+}
+
+// A file whose one cell lies at the sheet's last row and column, then a good one, read into
+// the same form with the workbook engine: both lists arrive, and the staging grid the next
+// file is read into holds the good file's rows and columns, not the far cell's whole sheet.
+TEST_F(StudentImport, AFileWithAFarCellAndThenAGoodOneLoadTogether) {
+    Start();
+    dir.MakeDir("neistext");
+    const std::string far = FarCellRegister();
+    ASSERT_FALSE(far.empty());
+    dir.Write("neistext/far.xls", far);
+    dir.Write("neistext/register_1_2.xls", zvtest::ReadFileBytes(Fixtures + "/register_1_2.xls"));
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Load(f, {dir.AnsiPath() + "neistext\\far.xls", dir.AnsiPath() + "neistext\\register_1_2.xls"});
+    EXPECT_TRUE(MessageTexts().empty());
+    ASSERT_EQ(f->KeptRows(), 9);
+    EXPECT_EQ(f->StringGrid1->Cells(F::colName, 2), "이나래");
+    EXPECT_EQ(f->StringGrid1->Cells(F::colNumber, 9), "80");
+    EXPECT_LE(f->ZIzeDavudaVeda1->RowCount(), 20);
+    EXPECT_LE(f->ZIzeDavudaVeda1->ColCount(), 12);
+    f->SpeedButton1Click(f->SpeedButton1);
+    RunUntil([&] { return main->MDIChildCount() == 0; });
 }
 
 TEST_F(StudentImport, ALaterListChoiceKeepsTheWorkbookAndRefusesTheOther) {
