@@ -1,6 +1,7 @@
 // The form decorator's mouse on the frame: caption buttons pressed and released, moving and
 // sizing (the window following the mouse, or an inverted outline applied at the release),
 // and snapping to the edges of the parent area.
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/controls/WindowFrame.h"
@@ -8,13 +9,18 @@
 #include "skin/ZoForms.h"
 #include "skin/ZoUtils.h"
 
-TPoint TZoCustomForm::NormalizePoint(TPoint P) {
+TPoint TZoCustomForm::WindowOrigin() {
     TCustomForm* form = GetForm();
-    if (!form) return P;
-    // The window's top-left corner: the client origin less the client's place in the window.
+    if (!form) return {0, 0};
+    // The client origin less the client's place in the window.
     const TPoint origin = form->ClientOrigin();
     const TRect c = form->OwnFrame() ? form->OwnClientRect() : TRect{};
-    return {P.X - (origin.X - c.Left), P.Y - (origin.Y - c.Top)};
+    return {origin.X - c.Left, origin.Y - c.Top};
+}
+
+TPoint TZoCustomForm::NormalizePoint(TPoint P) {
+    const TPoint o = WindowOrigin();
+    return {P.X - o.X, P.Y - o.Y};
 }
 
 TRect TZoCustomForm::GetParentRect() {
@@ -90,6 +96,9 @@ void TZoCustomForm::NCMouseDown(TMouseButton Button, TShiftState, int X, int Y) 
     if (Button != mbLeft) return;
     downCode_ = hoverCode_ = GetHitTest(X, Y);
     dragStart_ = lastDrag_ = {X, Y};
+    const TPoint o = WindowOrigin();
+    dragScreen_ = {X + o.X, Y + o.Y};
+    if (TCustomForm* form = GetForm()) dragBounds_ = form->BoundsRect();
     UpdateNonClientArea();
     if (downCode_ >= 1 && downCode_ <= 10) {
         dragging2_ = true;
@@ -113,27 +122,38 @@ void TZoCustomForm::NCMouseMove(TShiftState Shift, int X, int Y) {
         }
         return;
     }
-    // The form stays put during an outline drag, so both modes start from its bounds.
+    // The pointer's way on the screen since the press moves or sizes the bounds the form had
+    // then. The window's origin, which the window points are taken against, has followed
+    // the moves asked so far only when the window system got round to them.
+    const TPoint o = WindowOrigin();
+    const int dx = X + o.X - dragScreen_.X, dy = Y + o.Y - dragScreen_.Y;
     TRect b = form->BoundsRect();
-    const bool normal = windowState_ == kwsNormal;
-    const bool sizing = dragging_->Sizeable && normal;
-    const TPoint m = GetMinTrackSize();
-    const int fromX = outlineDrag_ ? dragStart_.X : lastDrag_.X;
-    const int fromY = outlineDrag_ ? dragStart_.Y : lastDrag_.Y;
+    const bool sizing = dragging_->Sizeable && windowState_ == kwsNormal;
+    const TPoint least = GetMinTrackSize(), most = GetMaxTrackSize();
+    // An edge follows the pointer until the size reaches a limit, where it stops; the
+    // opposite edge stays where it was.
+    auto within = [](int size, int low, int high) { return std::max(low, std::min(size, high)); };
     auto left = [&] {
-        b.Left += X - dragStart_.X;
-        if (b.Right - m.X < b.Left) b.Left = b.Right - m.X;
+        b.Right = dragBounds_.Right;
+        b.Left = b.Right - within(b.Right - (dragBounds_.Left + dx), least.X, most.X);
     };
     auto top = [&] {
-        b.Top += Y - dragStart_.Y;
-        if (b.Bottom - m.Y < b.Top) b.Top = b.Bottom - m.Y;
+        b.Bottom = dragBounds_.Bottom;
+        b.Top = b.Bottom - within(b.Bottom - (dragBounds_.Top + dy), least.Y, most.Y);
     };
-    auto right = [&] { b.Right += X - fromX; };
-    auto bottom = [&] { b.Bottom += Y - fromY; };
+    auto right = [&] {
+        b.Left = dragBounds_.Left;
+        b.Right = b.Left + within(dragBounds_.Right + dx - b.Left, least.X, most.X);
+    };
+    auto bottom = [&] {
+        b.Top = dragBounds_.Top;
+        b.Bottom = b.Top + within(dragBounds_.Bottom + dy - b.Top, least.Y, most.Y);
+    };
     switch (downCode_) {
     case 1:
         if (dragging_->Moveable && windowState_ != kwsMaximized) {
-            OffsetRect(b, X - dragStart_.X, Y - dragStart_.Y);
+            b = dragBounds_;
+            OffsetRect(b, dx, dy);
             b = ApplyGravitation(b);
         }
         break;

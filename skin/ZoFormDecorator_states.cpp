@@ -56,7 +56,7 @@ TRect TZoCustomForm::GetRollupRect() {
 bool TZoCustomForm::CallAction(const TZoFormActionEvent& Event) {
     hoverCode_ = 18;
     bool callDefault = true;
-    if (Event) Event(this, callDefault);
+    if (Event && !quietActions_) Event(this, callDefault);
     return callDefault;
 }
 
@@ -129,6 +129,7 @@ void TZoCustomForm::Minimize() {
         if (alive.expired()) return;
     }
     if (GetWindowLong(form->Handle(), GWL_HWNDPARENT) == 0) {
+        minimizePosted_ = true;
         PostMessage(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (minimizeApplication_ && Application) {
         Application->Minimize();

@@ -168,7 +168,6 @@ TZoCustomForm::TZoCustomForm(TComponent* AOwner)
             gravitation_->SetSize(9);
             borderIcons_ = {kbiClose, kbiSystemMenu, kbiMinimize, kbiMaximize, kbiRollup};
         }
-        constraints_->Assign(form->Constraints());
     }
     trayWindow_ = AllocateHWnd([this](TMessage& m) { MsgTrayWndProc(m); });
     if (!Designing()) {
@@ -266,12 +265,18 @@ void TZoCustomForm::SetStayOnTop(bool Value) {
                      SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 }
 
+TSizeConstraints* TZoCustomForm::Constraints() const {
+    if (auto* form = dynamic_cast<TCustomForm*>(Owner())) return form->Constraints();
+    return constraints_.get();
+}
+
 void TZoCustomForm::SetConstraints(TSizeConstraints* Value) {
-    constraints_->Assign(Value);
+    TSizeConstraints* limits = Constraints();
+    limits->Assign(Value);
     if (TCustomForm* form = GetForm()) {
         int w = form->Width(), h = form->Height();
-        if (constraints_->MinWidth > 0 && w < constraints_->MinWidth) w = constraints_->MinWidth;
-        if (constraints_->MinHeight > 0 && h < constraints_->MinHeight) h = constraints_->MinHeight;
+        if (limits->MinWidth > 0 && w < limits->MinWidth) w = limits->MinWidth;
+        if (limits->MinHeight > 0 && h < limits->MinHeight) h = limits->MinHeight;
         if (w != form->Width() || h != form->Height()) form->SetBounds(form->Left(), form->Top(), w, h);
     }
     if (!Loading()) Update();
@@ -429,14 +434,25 @@ int TZoCustomForm::GetHitTest(int X, int Y) {
     return code;
 }
 
+TZoCustomForm::TSizeLimits TZoCustomForm::SizeLimits() {
+    const TSizeConstraints* c = Constraints();
+    TSizeLimits limits{c->MinWidth, c->MinHeight, c->MaxWidth, c->MaxHeight};
+    // The form holds its size to what its handler makes of the limits: so do the track sizes.
+    auto* form = dynamic_cast<TCustomForm*>(Owner());
+    if (form && form->OnConstrainedResize)
+        form->OnConstrainedResize(form, limits.MinWidth, limits.MinHeight, limits.MaxWidth, limits.MaxHeight);
+    return limits;
+}
+
 TPoint TZoCustomForm::GetMinTrackSize() {
-    return {constraints_->MinWidth ? constraints_->MinWidth : 150, constraints_->MinHeight ? constraints_->MinHeight : 40};
+    const TSizeLimits c = SizeLimits();
+    return {c.MinWidth > 0 ? c.MinWidth : 150, c.MinHeight > 0 ? c.MinHeight : 40};
 }
 
 TPoint TZoCustomForm::GetMaxTrackSize() {
+    const TSizeLimits c = SizeLimits();
     const TRect m = GetMaximizedRect();
-    return {constraints_->MaxWidth ? constraints_->MaxWidth : m.Width(),
-            constraints_->MaxHeight ? constraints_->MaxHeight : m.Height()};
+    return {c.MaxWidth > 0 ? c.MaxWidth : m.Width(), c.MaxHeight > 0 ? c.MaxHeight : m.Height()};
 }
 
 HRGN TZoCustomForm::GetRegion() {
@@ -627,7 +643,21 @@ void TZoCustomForm::WMSysCommand(TMessage& m) {
     } else if (cmd == SC_RESTORE) {
         Restore();
     } else if (cmd == SC_MINIMIZE) {
-        Minimize();
+        if (!minimizePosted_) {
+            Minimize();
+            return;
+        }
+        // The command Minimize posted: the window system minimizes the window now. The
+        // decorator takes back the state it had, so that the window comes back in it; the
+        // events were the action's, which has run already.
+        minimizePosted_ = false;
+        if (windowState_ != kwsMinimized) return;
+        auto alive = AliveToken();
+        quietActions_ = true;
+        auto loud = ScopeExit([&] {
+            if (!alive.expired()) quietActions_ = false;
+        });
+        Restore();
     }
 }
 

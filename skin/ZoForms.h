@@ -112,7 +112,9 @@ public:
     void SetStayOnTop(bool Value);
     bool StretchBackground() const { return stretchBackground_; }
     void SetStretchBackground(bool Value) { stretchBackground_ = Value; }
-    TSizeConstraints* Constraints() const { return constraints_.get(); }
+    // The size limits: those of the form the decorator belongs to (read when they are
+    // needed, so limits set on the form later count), its own without a form.
+    TSizeConstraints* Constraints() const;
     void SetConstraints(TSizeConstraints* Value);
     TZoBlending* Blending() const { return blending_.get(); }
     TZoShadow* Shadow() const { return shadow_.get(); }
@@ -194,6 +196,8 @@ public:
     virtual void NCMouseMove(TShiftState Shift, int X, int Y);
     virtual void NCMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     TPoint NormalizePoint(TPoint P);
+    // The screen point of the window's top-left corner, as NormalizePoint takes it.
+    TPoint WindowOrigin();
     TRect GetParentRect();
     TRect ApplyGravitation(TRect R);
     void MoveWindow(const TRect& R);
@@ -280,6 +284,12 @@ private:
     void MsgTrayWndProc(TMessage& m);
     // helpers
     bool CallAction(const TZoFormActionEvent& Event);
+    // The limits the form's size is held to now: Constraints as the form's
+    // OnConstrainedResize leaves them (0 for none).
+    struct TSizeLimits {
+        int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+    };
+    TSizeLimits SizeLimits();
     // The common start of the state actions: the form, its event's consent, and the same
     // action again restoring. True when the action goes on.
     bool BeginAction(const TZoFormActionEvent& Event, TZoWindowState State, bool RefusedWhenModal);
@@ -337,6 +347,11 @@ private:
     TPoint sysMenuPos_;
     bool animating_ = false;
     TPoint dragStart_, lastDrag_;
+    // Where a move or size began: the pointer on the screen and the form's bounds. Every
+    // motion is measured from there, not from the window's origin, which the window system
+    // moves later than it is asked to.
+    TPoint dragScreen_;
+    TRect dragBounds_;
     TRect restoreBounds_;
     NOTIFYICONDATA trayData_;
     HWND trayWindow_ = nullptr;
@@ -355,6 +370,10 @@ private:
     TShortCutEvent savedShortCut_;
     bool inWindowItemClick_ = false;
     bool ncActivated_ = false;
+    // Minimize posted SC_MINIMIZE for the window system; its arrival is no new minimize.
+    bool minimizePosted_ = false;
+    // The state put back without the actions' events (they ran for the action itself).
+    bool quietActions_ = false;
     TCanvas* clientCanvas_ = nullptr;
     TControl::TWndMethod prevClientProc_;  // the MDI client's procedure before ours
 };

@@ -231,8 +231,10 @@ HRGN TZoSkinForm::GetRegion() {
         FollowWindowState();
         LayOut();
         UpdateLinkedObject();
-        if (HRGN r = formObject_->GetRegion()) return r;
-        return CreateRectRgn(0, 0, 0, 0);
+        HRGN r = formObject_->GetRegion();
+        if (!r) r = CreateRectRgn(0, 0, 0, 0);
+        shape_ = r->Rects;
+        return r;
     }
     if (client_) client_->SetBoundsRect({0, 0, Width(), Height()});
     return TZoCustomForm::GetRegion();
@@ -296,6 +298,11 @@ void TZoSkinForm::PaintNonClientArea(TCanvas* Canvas) {
     auto show = ScopeExit([this] {
         if (client_) client_->Visible = true;
     });
+    // Where the skin's picture is see-through inside the window's shape (its corners, as a
+    // rule) the form's colour shows, not what the buffer, the shadow's band or the copy of
+    // the screen left there.
+    if (TCustomForm* owner = OwnerForm())
+        for (const TRect& r : shape_) FillRect(Canvas, r, owner->Color());
     if (Performance() != ksfpNoBuffer || !client_) {
         form->Draw(Canvas);
         return;

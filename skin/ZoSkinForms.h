@@ -10,6 +10,7 @@
 // reference are dropped, here and in the skinned items of the form's menu bar) and
 // WM_SKINCHANGE (all of them taken again from the new skin).
 #include <memory>
+#include <vector>
 
 #include "skin/ZoForms.h"
 #include "skin/ZoSkinEngine.h"
@@ -92,6 +93,8 @@ private:
     std::unique_ptr<TTimer> timer_;
     AnsiString skinObject_ = "Form";
     std::unique_ptr<TZoSkinObject> formObject_;
+    // The window's shape as the element tree gave it last (window coordinates, no shadow).
+    std::vector<TRect> shape_;
     TZoSkinObject* hover_ = nullptr;
     TZoSkinObject* pressed_ = nullptr;
     TZoSkinObject* client_ = nullptr;

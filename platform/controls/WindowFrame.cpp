@@ -136,10 +136,15 @@ private:
         else if (e->type() == QEvent::MouseButtonRelease)
             msg = right ? WM_RBUTTONUP : WM_LBUTTONUP;
         if (e->type() != QEvent::MouseMove && e->button() != Qt::LeftButton && !right) return;
-        const QPoint p = e->position().toPoint();
+        // The pointer's screen point is exact. The point in the window the window system gives
+        // with it is taken against where the window stood when the pointer moved: while the
+        // window is being moved it lags behind the moves asked, and would count the last of
+        // them again. Window points are made from the screen point and the window's origin.
+        const QPoint g = e->globalPosition().toPoint();
         TMessage m;
         if (form->MouseCapture()) {
             // A captured mouse reports in client coordinates, wherever it is.
+            const QPoint p = frame_->mapFromGlobal(g);
             const TRect c = form->OwnClientRect();
             m.Msg = msg;
             m.WParam = MouseKeysFromQt(e->modifiers(), e->buttons());
@@ -147,7 +152,6 @@ private:
             Deliver(form, m);
             return;
         }
-        const QPoint g = frame_->mapToGlobal(p);
         m.Msg = WM_NCHITTEST;
         m.LParam = MakeLParam(g.x(), g.y());
         if (!Deliver(form, m)) return;

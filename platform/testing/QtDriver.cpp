@@ -351,6 +351,16 @@ void FrameMouse(TCustomForm* f, int kind, int x, int y, Button b) {
     SendMouseTo(FrameOf(f), types[kind & 3], x, y, b, held);
 }
 
+void FrameMouseLagging(TCustomForm* f, int kind, int x, int y, int wasX, int wasY) {
+    static const QEvent::Type types[] = {QEvent::MouseMove, QEvent::MouseButtonPress,
+                                         QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick};
+    const QEvent::Type t = types[kind & 3];
+    const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = kind == 2 ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(t, QPointF(x - wasX, y - wasY), QPointF(x, y), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(FrameOf(f), &e);
+}
+
 void FrameActivation(TCustomForm* f, bool active) {
     QEvent e(active ? QEvent::WindowActivate : QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(FrameOf(f), &e);

@@ -125,6 +125,10 @@ void GrabFrame(TCustomForm* f, TBitmap& out);
 // where a form that draws its own frame gets the non-client messages). kind: 0 move,
 // 1 press, 2 release, 3 double click; the button held from press to release.
 void FrameMouse(TCustomForm* f, int kind, int x, int y, Button b = Left);
+// The same at screen point (x, y), as the window system reports it while it has not yet
+// moved the window where it was asked: the point in the window is taken against the window's
+// top-left corner at (wasX, wasY) on the screen, not against where it stands now.
+void FrameMouseLagging(TCustomForm* f, int kind, int x, int y, int wasX, int wasY);
 // Sends the window activation or deactivation a window manager would.
 void FrameActivation(TCustomForm* f, bool active);
 

@@ -2,11 +2,13 @@
 // cut corners, client bounds, fixed-size skins, the tool-window element, linked controls,
 // the mouse routed to elements, hover by the timer, painting, the skin changing under an
 // open form and its menus, and the engine going away.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/WindowFrame.h"
+#include "platform/rtl/ScopeExit.h"
 #include "skin/ZoMenuBar.h"
 #include "skin/ZoSkinEngine.h"
 #include "skin/ZoSkinForms.h"
@@ -530,3 +532,187 @@ TEST_P(SkinFormRoll, RollingTheSkinsPanelMovesTheClientArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shadow, SkinFormRoll, ::testing::Values(0, 6));
+
+// ---- Moving and sizing by the frame -------------------------------------------------------------
+
+// The window system moves a window later than it is asked to: a pointer motion may come
+// measured against where the window stood one or two moves before. The pointer's screen
+// point is what counts, so the window ends where the pointer ends.
+TEST_F(SkinForm, AMoveOrSizeEndsWhereThePointerEndsWhileTheWindowLagsBehind) {
+    Load();
+    const struct {
+        const char* what;
+        int x, y;    // pressed here in the window
+        int dx, dy;  // each step of the pointer
+        int steps;
+        TRect moved;  // what the bounds gain
+    } cases[] = {
+        {"caption, 60 quick steps", 100, 12, 5, 3, 60, {300, 180, 300, 180}},
+        {"left edge out", 1, 100, -20, 0, 2, {-40, 0, 0, 0}},
+        {"left edge in", 1, 100, 20, 0, 2, {40, 0, 0, 0}},
+        {"top edge out", 150, 1, 0, -15, 2, {0, -30, 0, 0}},
+        {"top edge in", 150, 1, 0, 15, 2, {0, 30, 0, 0}},
+        {"top-left corner", 3, 3, -10, -10, 3, {-30, -30, 0, 0}},
+    };
+    // How many moves behind the window is when each motion is measured (the last one of
+    // every case lags).
+    const int lags[] = {1, 0, 1, 2};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        delete form_;
+        Decorate(300, 200, [](TZoSkinForm* d) { d->Gravitation()->SetEnabled(false); });
+        form_->SetBounds(200, 150, 300, 200);
+        form_->Show();
+        qtdrv::ProcessEvents();
+        const TRect before = form_->BoundsRect();
+        std::vector<TPoint> stood{WindowToScreen(form_, 0, 0)};
+        const TPoint press = Screen(k.x, k.y);
+        qtdrv::FrameMouse(form_, 1, k.x, k.y);
+        TPoint p = press;
+        for (int i = 1; i <= k.steps + 1; ++i) {
+            // The last event releases the button where the last step left the pointer.
+            if (i <= k.steps) p = {press.X + i * k.dx, press.Y + i * k.dy};
+            const int lag = std::min<int>(lags[i % 4], int(stood.size()) - 1);
+            const TPoint was = stood[stood.size() - 1 - lag];
+            qtdrv::FrameMouseLagging(form_, i <= k.steps ? 0 : 2, p.X, p.Y, was.X, was.Y);
+            stood.push_back(WindowToScreen(form_, 0, 0));
+        }
+        EXPECT_EQ(form_->BoundsRect(), (TRect{before.Left + k.moved.Left, before.Top + k.moved.Top,
+                                              before.Right + k.moved.Right, before.Bottom + k.moved.Bottom}));
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+}
+
+// An edge dragged past the least or the most size stops where the limit holds it, and the
+// opposite edge does not move: whether the limits were set on the form after the decorator
+// came, or lowered by the form's OnConstrainedResize. Back inside the limits the edge is
+// under the pointer again.
+TEST_F(SkinForm, AnEdgeStopsAtTheSizeLimitsAndTheOppositeEdgeStays) {
+    Load();
+    enum TLimitBy { byConstraints, byHandler };
+    const struct {
+        const char* what;
+        TLimitBy by;
+        int minW, minH, maxW, maxH;
+        int x, y;                          // pressed here in the window
+        std::vector<TPoint> path;          // where the pointer goes from there
+        TRect expected;                    // the form at (300, 200), 300 x 200 before
+    } cases[] = {
+        {"left past the most", byConstraints, 0, 0, 360, 0, 1, 100, {{-100, 0}, {-297, 0}}, {240, 200, 600, 400}},
+        {"left past the least", byConstraints, 250, 0, 0, 0, 1, 100, {{100, 0}, {200, 0}}, {350, 200, 600, 400}},
+        {"top past the most", byConstraints, 0, 0, 0, 260, 150, 1, {{0, -100}, {0, -307}}, {300, 140, 600, 400}},
+        {"top past the least", byConstraints, 0, 120, 0, 0, 150, 1, {{0, 100}, {0, 150}}, {300, 280, 600, 400}},
+        {"top-left corner past the most", byConstraints, 0, 0, 340, 230, 3, 3, {{-200, -200}}, {260, 170, 600, 400}},
+        {"left past a most the handler lowered", byHandler, 0, 0, 330, 0, 1, 100, {{-150, 0}}, {270, 200, 600, 400}},
+        {"top past a most the handler lowered", byHandler, 0, 0, 0, 210, 150, 1, {{0, -150}}, {300, 190, 600, 400}},
+        {"right past the most and back", byConstraints, 0, 0, 360, 0, 298, 100, {{200, 0}, {40, 0}}, {300, 200, 640, 400}},
+        {"bottom past the most and back", byConstraints, 0, 0, 0, 260, 150, 198, {{0, 200}, {0, 20}}, {300, 200, 600, 420}},
+        {"left past the most and back", byConstraints, 0, 0, 360, 0, 1, 100, {{-200, 0}, {-30, 0}}, {270, 200, 600, 400}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        delete form_;
+        Decorate(300, 200, [](TZoSkinForm* d) { d->Gravitation()->SetEnabled(false); });
+        form_->SetBounds(300, 200, 300, 200);
+        form_->Show();
+        qtdrv::ProcessEvents();
+        if (k.by == byConstraints) {
+            TSizeConstraints* c = form_->Constraints();
+            c->MinWidth = k.minW, c->MinHeight = k.minH, c->MaxWidth = k.maxW, c->MaxHeight = k.maxH;
+        } else {
+            form_->OnConstrainedResize = [&k](TObject*, int& minW, int& minH, int& maxW, int& maxH) {
+                minW = k.minW, minH = k.minH, maxW = k.maxW, maxH = k.maxH;
+            };
+        }
+        ASSERT_EQ(form_->BoundsRect(), (TRect{300, 200, 600, 400}));
+        const TPoint press = Screen(k.x, k.y);
+        auto at = [&](TPoint d) { return deco->NormalizePoint({press.X + d.X, press.Y + d.Y}); };
+        deco->NCMouseDown(mbLeft, {ssLeft}, k.x, k.y);
+        TPoint p{k.x, k.y};
+        for (const TPoint& d : k.path) {
+            p = at(d);
+            deco->NCMouseMove({ssLeft}, p.X, p.Y);
+        }
+        p = at(k.path.back());
+        deco->NCMouseUp(mbLeft, {}, p.X, p.Y);
+        EXPECT_EQ(form_->BoundsRect(), k.expected);
+        if (k.maxW) EXPECT_EQ(deco->GetMaxTrackSize().X, k.maxW) << "the track size counts the limit";
+    }
+}
+
+// The skin's minimize button, clicked once on the program's main window: the window system
+// minimizes the window, the form hears OnMinimize once and OnMaximize not at all, and the
+// decorator keeps the state the window comes back in.
+TEST_F(SkinForm, OneClickOnTheMinimizeButtonMinimizesOnce) {
+    Load({}, [](TZoSkinSource* src) {
+        TZoSkinObject* caption = src->GetObjectByName("Form")->FindObjectByName("Caption");
+        auto* min = formskin::Make<TZoSysButtonSkinObject>(caption, "Min", skSysButton, saRight, {0, 0, 16, 0});
+        min->Action = sbaMinimize;
+        min->Bitmap->Name = "button";
+        min->Bitmap->Rect = {0, 0, 16, 16};
+        src->GetObjectByName("Form")->SetBoundsRect({0, 0, 201, 150});
+        src->GetObjectByName("Form")->SetBoundsRect({0, 0, 200, 150});
+    });
+    TCustomForm* main = Application->MainForm();
+    auto putBack = ScopeExit([main] { Application->SetMainForm(main); });
+    for (TZoWindowState from : {kwsNormal, kwsMaximized}) {
+        SCOPED_TRACE(from);
+        delete form_;
+        Decorate(300, 200);
+        Application->SetMainForm(form_);
+        form_->Show();
+        qtdrv::ProcessEvents();
+        if (from == kwsMaximized) deco->Maximize();
+        qtdrv::ProcessEvents();
+        int minimized = 0, maximized = 0;
+        deco->OnMinimize = [&](TObject*, bool&) { ++minimized; };
+        deco->OnMaximize = [&](TObject*, bool&) { ++maximized; };
+        TZoSkinObject* button = deco->FormObject()->FindObjectByName("Min");
+        ASSERT_TRUE(button && button->Visible);
+        const TRect r = button->GetBoundsRect();
+        const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+        ASSERT_EQ(deco->GetHitTest(x, y), 18);
+        qtdrv::FrameMouse(form_, 1, x, y);
+        qtdrv::FrameMouse(form_, 2, x, y);
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(minimized, 1);
+        EXPECT_EQ(maximized, 0);
+        EXPECT_EQ(form_->WindowState(), wsMinimized);
+        EXPECT_EQ(deco->WindowState(), from) << "the state the window comes back in";
+        Application->SetMainForm(main);
+    }
+}
+
+// The sample skin's frame picture is see-through at its corners, inside the window's shape:
+// the window shows the form's colour there, never the desktop behind it nor what a buffer held.
+TEST_F(SkinForm, TheCornersOfTheShapeShowTheFormNotTheDesktop) {
+    TScriptedDesktop desktop;
+    desktop.colour = TColor(0x0000FF00);
+    IScreenReader* oldReader = SetScreenReader(&desktop);
+    auto putBack = ScopeExit([oldReader] { SetScreenReader(oldReader); });
+    BuildSampleSkin(list_->Skins()->Add()->Source());
+    engine->SetSkinIndex(list_->Skins()->Count() - 1);
+    for (TZoFormPerformance performance : {ksfpNoBuffer, ksfpSharedBuffer, ksfpPersistentBuffer, ksfpDoubleBuffer})
+        for (int shadow : {0, 6}) {
+            SCOPED_TRACE(int(performance) * 100 + shadow);
+            delete form_;
+            Decorate(400, 300, [&](TZoSkinForm* d) {
+                d->SetPerformance(performance);
+                d->Shadow()->SetEnabled(shadow > 0);
+                d->Shadow()->SetSize(shadow);
+            });
+            form_->Show();
+            qtdrv::ProcessEvents();
+            deco->UpdateNonClientArea();
+            TBitmap shown;
+            qtdrv::GrabFrame(form_, shown);
+            std::unique_ptr<TRgn> rgn(CreateRectRgn(0, 0, 0, 0));
+            ASSERT_NE(GetWindowRgn(form_->Handle(), rgn.get()), RGN_ERROR);
+            const int w = deco->Width(), h = deco->Height();
+            for (TPoint p : {TPoint{w - 1, 0}, TPoint{0, 0}, TPoint{0, h - 1}}) {
+                SCOPED_TRACE(p.X * 1000 + p.Y);
+                ASSERT_TRUE(PtInRegion(rgn.get(), p.X, p.Y)) << "the window's shape holds the corner";
+                EXPECT_EQ(Rgb(shown.Canvas()->Pixels(p.X, p.Y)), Rgb(form_->Color()));
+            }
+        }
+}
