@@ -83,7 +83,8 @@ TEST_F(Services, TheQtMessageBoxTakesAButtonsLetterAlone) {
             timer.SetEnabled(false);
             typed = qtdrv::TypeIntoOpenMessageBox(c.qtKey, c.text, c.mods);
             qtdrv::ProcessEvents();
-            stillOpen = qtdrv::AnswerOpenMessageBox("취소");
+            // Escape closes a box the letter left open (Cancel, or No where there is none).
+            stillOpen = qtdrv::TypeIntoOpenMessageBox(qtdrv::Key_Escape, "");
         };
         EXPECT_EQ(Application->MessageBox("성적을 저장할까요?", "확인", c.flags), c.want);
         EXPECT_TRUE(typed);

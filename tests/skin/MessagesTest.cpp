@@ -236,10 +236,10 @@ TEST_F(Messages, AButtonsLetterAlonePressesIt) {
             TZoMessageForm* d = ShowingDialog();
             ASSERT_TRUE(d);
             TWinControl* focused = d->ActiveControl();
-            ASSERT_TRUE(focused);
-            qtdrv::SendKey(focused, k.key, k.text);
+            EXPECT_TRUE(focused);
+            qtdrv::SendKey(focused ? focused : d, k.key, k.text);
             stayed = d->ModalResult() == 0;
-            if (stayed) qtdrv::SendKey(focused, qtdrv::Key_Escape, "");
+            if (stayed) d->SetModalResult(mrCancel);  // the letter pressed nothing: closed here
         });
         EXPECT_EQ(ZoMessageDlg(u"Save?", mtConfirmation, k.buttons, 0), k.result);
         EXPECT_EQ(stayed, k.result == mrCancel);
