@@ -34,12 +34,6 @@ void FollowParent(TZoDockItem* s) {
 }
 }  // namespace
 
-int ControlMinWidth(TControl* Control) {
-    if (auto* t = dynamic_cast<TZoCustomToolBar*>(Control)) return t->Constraints()->MinWidth;
-    if (auto* f = dynamic_cast<TCustomForm*>(Control)) return f->Constraints()->MinWidth;
-    return 0;
-}
-
 // What a band being moved leaves behind: its rows' breaks, list places and vertical insets,
 // taken again in order when it is docked anew.
 struct TZoCustomControlBar::TSaved {
@@ -182,6 +176,12 @@ void TZoCustomControlBar::AdjustSize() {
     auto done = ScopeExit([&] { adjusting_ = false; });
     int w = Width(), h = Height();
     if (CanAutoSize(w, h) && (w != Width() || h != Height())) SetBounds(Left(), Top(), w, h);
+}
+
+void TZoCustomControlBar::ConstraintsChanged() {
+    TControlFreeGuard guard(this);
+    TZoCustomControl::ConstraintsChanged();
+    if (!guard.Freed() && !Destroying()) AdjustSize();
 }
 
 void TZoCustomControlBar::ControlBoundsChanged(TControl* AControl) {
@@ -435,7 +435,7 @@ bool TZoCustomControlBar::LayoutRows(const TRect& Rect) {
                     TZoDockItem* b = bands[k];
                     if ((long long)b->TempX + b->TempWidth > A) {
                         const long long minW =
-                            (long long)ControlMinWidth(b->Control) + b->Insets.Left + b->Insets.Right;
+                            (long long)b->Control->Constraints()->MinWidth + b->Insets.Left + b->Insets.Right;
                         b->TempWidth = Clamp(std::max(A - b->TempX, minW));
                         if ((long long)b->TempX + b->TempWidth > A)
                             b->TempX = Clamp(std::max<long long>(Rect.Left, A - b->TempWidth));

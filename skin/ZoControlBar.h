@@ -99,6 +99,8 @@ public:
 protected:
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void ControlBoundsChanged(TControl* AControl) override;
+    // New limits: the bar fits its bands again within them.
+    void ConstraintsChanged() override;
     void PaintBuffer() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -148,8 +150,6 @@ public:
     bool ButtonAutoSize() const { return buttonAutoSize_; }
     void SetButtonAutoSize(bool v);
     bool IsHorizontal() const;
-    // Size limits (0: none), kept by SetBounds; a control bar shrinks the band no further.
-    TSizeConstraints* Constraints() const { return constraints_.get(); }
 
     TRect GetClientRect() const override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
@@ -164,9 +164,4 @@ private:
     int buttonWidth_ = 25;
     int dividerWidth_ = 8;
     bool buttonAutoSize_ = true;
-    std::unique_ptr<TSizeConstraints> constraints_ = std::make_unique<TSizeConstraints>();
 };
-
-// The smallest width a control may be given: its size limits where it has them (forms and
-// tool bars), else 0.
-int ControlMinWidth(TControl* Control);

@@ -25,7 +25,6 @@ void TZoCustomToolBar::AdjustClientRect(TRect& Rect) const {
 }
 
 void TZoCustomToolBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    ApplyConstraints(*constraints_, AWidth, AHeight);
     if (buttonAutoSize_) buttonWidth_ = (IsHorizontal() ? AHeight : AWidth) - 2 * borderWidth_;
     TZoCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     Realign();

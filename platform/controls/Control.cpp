@@ -16,9 +16,11 @@ TControl* gCaptureControl = nullptr;
 }
 
 TControl::TControl(TComponent* AOwner)
-    : TComponent(AOwner), color_(clWindow), font_(std::make_unique<TFont>()) {
+    : TComponent(AOwner), color_(clWindow), font_(std::make_unique<TFont>()),
+      constraints_(std::make_unique<TSizeConstraints>()) {
     controlStyle_ = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     font_->OnChange = [this](TObject*) { FontChangedCallback(); };
+    constraints_->OnChange = [this](TObject*) { ConstraintsChanged(); };
 }
 
 TControl::~TControl() {
@@ -28,6 +30,7 @@ TControl::~TControl() {
     if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
     if (parent_) parent_->RemoveControl(this);
     font_->OnChange = nullptr;
+    constraints_->OnChange = nullptr;
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
@@ -105,12 +108,31 @@ bool TControl::CanResize(int& NewWidth, int& NewHeight) {
     return ok;
 }
 
+TSizeConstraints::TConstraintSize& TSizeConstraints::TConstraintSize::operator=(int Value) {
+    owner_->Set(*this, Value);
+    return *this;
+}
+
+void TSizeConstraints::Set(TConstraintSize& Limit, int Value) {
+    if (Value < 0) Value = 0;
+    if (Value == Limit.value_) return;
+    Limit.value_ = Value;
+    if (&Limit == &MinWidth && MaxWidth.value_ > 0 && Value > MaxWidth.value_) MaxWidth.value_ = Value;
+    if (&Limit == &MinHeight && MaxHeight.value_ > 0 && Value > MaxHeight.value_) MaxHeight.value_ = Value;
+    if (&Limit == &MaxWidth && Value > 0 && Value < MinWidth.value_) MinWidth.value_ = Value;
+    if (&Limit == &MaxHeight && Value > 0 && Value < MinHeight.value_) MinHeight.value_ = Value;
+    if (OnChange) OnChange(this);
+}
+
 void TSizeConstraints::Assign(TPersistent* Source) {
     if (auto* c = dynamic_cast<TSizeConstraints*>(Source)) {
-        MinWidth = c->MinWidth;
-        MinHeight = c->MinHeight;
-        MaxWidth = c->MaxWidth;
-        MaxHeight = c->MaxHeight;
+        if (c == this) return;
+        // One change for the four, taken as they are.
+        MinWidth.value_ = c->MinWidth.value_;
+        MinHeight.value_ = c->MinHeight.value_;
+        MaxWidth.value_ = c->MaxWidth.value_;
+        MaxHeight.value_ = c->MaxHeight.value_;
+        if (OnChange) OnChange(this);
         return;
     }
     TPersistent::Assign(Source);
@@ -127,21 +149,43 @@ void TControl::ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, i
     if (OnConstrainedResize) OnConstrainedResize(this, MinWidth, MinHeight, MaxWidth, MaxHeight);
 }
 
-void TControl::ApplyConstraints(const TSizeConstraints& Limits, int& Width, int& Height) {
-    TSizeConstraints held;
-    held.MinWidth = Limits.MinWidth, held.MinHeight = Limits.MinHeight;
-    held.MaxWidth = Limits.MaxWidth, held.MaxHeight = Limits.MaxHeight;
-    ConstrainedResize(held.MinWidth, held.MinHeight, held.MaxWidth, held.MaxHeight);
-    held.Apply(Width, Height);
+void TControl::DoConstrainedResize(int& NewWidth, int& NewHeight) {
+    int minW = constraints_->MinWidth, minH = constraints_->MinHeight;
+    int maxW = constraints_->MaxWidth, maxH = constraints_->MaxHeight;
+    ConstrainedResize(minW, minH, maxW, maxH);
+    if (maxW > 0 && NewWidth > maxW) NewWidth = maxW;
+    if (maxH > 0 && NewHeight > maxH) NewHeight = maxH;
+    if (minW > 0 && NewWidth < minW) NewWidth = minW;
+    if (minH > 0 && NewHeight < minH) NewHeight = minH;
+}
+
+void TControl::CheckNewSize(int& NewWidth, int& NewHeight) {
+    if (NewWidth < 0) NewWidth = 0;
+    if (NewHeight < 0) NewHeight = 0;
+    if ((NewWidth != width_ || NewHeight != height_) && !CanResize(NewWidth, NewHeight)) {
+        NewWidth = width_;
+        NewHeight = height_;
+    }
+    DoConstrainedResize(NewWidth, NewHeight);
+}
+
+void TControl::SetConstraints(TSizeConstraints* Value) {
+    if (Value) constraints_->Assign(Value);
+}
+
+void TControl::ConstraintsChanged() {
+    if (Destroying()) return;
+    SetBounds(left_, top_, width_, height_);
+    // An aligned or anchored control may now take more (or must take less) of its parent.
+    RequestAlign();
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (AWidth < 0) AWidth = 0;
-    if (AHeight < 0) AHeight = 0;
-    if ((AWidth != width_ || AHeight != height_) && !CanResize(AWidth, AHeight)) {
-        AWidth = width_;
-        AHeight = height_;
-    }
+    CheckNewSize(AWidth, AHeight);
+    ChangeBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TControl::ChangeBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (parent_) {
         TRect cr = parent_->ClientRect();
         anchorBaseW_ = cr.Width();

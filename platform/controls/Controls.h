@@ -108,14 +108,37 @@ using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int 
 using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
 
 // ---- Size limits ---------------------------------------------------------------------------
-// A control's smallest and largest width and height; 0 means no limit.
+// A control's smallest and largest width and height; 0 means no limit. Each limit reads as a
+// number and is set by assignment, which tells the owner at once (OnChange): a control is
+// held to a new limit as soon as it is set. A minimum above the maximum raises the maximum;
+// a maximum below the minimum lowers the minimum; a negative limit is none.
 class TSizeConstraints : public TPersistent {
 public:
+    class TConstraintSize {
+    public:
+        operator int() const { return value_; }
+        TConstraintSize& operator=(int Value);
+        TConstraintSize& operator=(const TConstraintSize& Other) { return *this = int(Other); }
+
+    private:
+        friend class TSizeConstraints;
+        explicit TConstraintSize(TSizeConstraints* Owner) : owner_(Owner) {}
+        TSizeConstraints* owner_;
+        int value_ = 0;
+    };
+
+    TSizeConstraints() = default;
+    TSizeConstraints(const TSizeConstraints&) = delete;
+    TSizeConstraints& operator=(const TSizeConstraints&) = delete;
     AnsiString ClassName() const override { return "TSizeConstraints"; }
     void Assign(TPersistent* Source) override;
-    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+    TConstraintSize MinWidth{this}, MinHeight{this}, MaxWidth{this}, MaxHeight{this};
     // The size within the limits.
     void Apply(int& Width, int& Height) const;
+    TNotifyEvent OnChange;
+
+private:
+    void Set(TConstraintSize& Limit, int Value);
 };
 
 // ---- Dragging and docking controls -------------------------------------------------------------
@@ -175,8 +198,13 @@ public:
     void SetTop(int v) { SetBounds(left_, v, width_, height_); }
     void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
     void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    // Every resize (from code, alignment, anchors, auto-size) passes OnCanResize and then the
+    // size limits, which OnConstrainedResize may change for that resize.
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
     TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
+    // The smallest and largest size (0: none); a limit set later holds at once.
+    TSizeConstraints* Constraints() const { return constraints_.get(); }
+    void SetConstraints(TSizeConstraints* Value);  // copies
     void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
     // The client area, origin (0, 0): the bounds less borders and scroll bars.
     virtual TRect ClientRect() const;
@@ -348,9 +376,17 @@ protected:
     virtual bool CanResize(int& NewWidth, int& NewHeight);
     // The limits of a resize about to be applied: OnConstrainedResize may change them.
     virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
-    // Width and height held to the limits, as ConstrainedResize leaves them (Limits itself is
-    // not changed).
-    void ApplyConstraints(const TSizeConstraints& Limits, int& Width, int& Height);
+    // Width and height held to Constraints as ConstrainedResize leaves them for this resize
+    // (Constraints itself is not changed).
+    void DoConstrainedResize(int& NewWidth, int& NewHeight);
+    // The size a SetBounds asks for, checked: OnCanResize when it differs from the current
+    // one (a refusal keeps the current size), then the limits.
+    void CheckNewSize(int& NewWidth, int& NewHeight);
+    // Stores bounds already checked and tells who needs to know (what SetBounds does after
+    // CheckNewSize).
+    void ChangeBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // The limits changed: the control takes a size within them now.
+    virtual void ConstraintsChanged();
     // Something dragged is over the control (client coordinates): accepted only when
     // OnDragOver is assigned and lets it.
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
@@ -409,6 +445,7 @@ private:
     TBiDiMode biDiMode_ = bdLeftToRight;
     TPopupMenu* popupMenu_ = nullptr;
     std::unique_ptr<TControlActionLink> actionLink_;
+    std::unique_ptr<TSizeConstraints> constraints_;
     // The parent's client size when the bounds were last set: anchors keep the distances
     // to the edges named in Anchors when the parent's client area changes.
     int anchorBaseW_ = -1, anchorBaseH_ = -1;

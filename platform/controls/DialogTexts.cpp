@@ -2,9 +2,10 @@
 #include "platform/controls/Dialogs.h"
 
 std::vector<TMessageBoxButton> MessageBoxButtons(unsigned flags) {
-    const TMessageBoxButton ok{"확인", IDOK}, cancel{"취소", IDCANCEL}, yes{"예", IDYES},
-        no{"아니오", IDNO}, abort{"중단", IDABORT}, retry{"다시 시도", IDRETRY},
-        ignore{"무시", IDIGNORE};
+    // The letters press their buttons (Enter and Escape serve OK and Cancel).
+    const TMessageBoxButton ok{"확인", IDOK}, cancel{"취소", IDCANCEL}, yes{"예(&Y)", IDYES},
+        no{"아니오(&N)", IDNO}, abort{"중단(&A)", IDABORT}, retry{"다시 시도(&R)", IDRETRY},
+        ignore{"무시(&I)", IDIGNORE};
     switch (flags & 0xF) {
     case MB_OKCANCEL: return {ok, cancel};
     case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};

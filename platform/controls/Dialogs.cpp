@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,6 +54,20 @@ int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
 }
 
 namespace {
+// As a dialog of the system: a button's letter alone presses it (with Alt too, as Qt has it).
+class TLetterMessageBox : public QMessageBox {
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+            for (QAbstractButton* b : buttons())
+                if (b->isEnabled() && b->isVisible() && IsAccel(Word(e->key()), FromQString(b->text()))) {
+                    b->click();
+                    return;
+                }
+        QMessageBox::keyPressEvent(e);
+    }
+};
+
 // The box is at least as wide as its caption needs on the title bar, beside the window
 // manager's icon and close box, so the caption shows whole.
 void KeepCaptionWhole(QMessageBox& box) {
@@ -69,7 +84,7 @@ void KeepCaptionWhole(QMessageBox& box) {
 
 int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
     EnsureWidgetApplication();
-    QMessageBox box;
+    TLetterMessageBox box;
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
     // The dialog frame: a title and a close box, no other button, not sizeable.

@@ -20,14 +20,15 @@ void ShowMessage(const AnsiString& Msg);
 // (Yes/No/Cancel, OK/Cancel, ...).
 int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 
-// The Qt message box with Korean button texts ("예", "아니오", "확인", "취소"); installed by
-// TApplication::Initialize. Returns IDYES, IDNO, IDOK, IDCANCEL...
+// The Qt message box with Korean button texts ("예(&Y)", "아니오(&N)", "확인", "취소"); a
+// button's letter alone presses it, Enter the default and Escape the cancel button; installed
+// by TApplication::Initialize. Returns IDYES, IDNO, IDOK, IDCANCEL...
 class TQtDialogService : public IDialogService {
 public:
     int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override;
 };
 // The buttons of a message box for the MB_ flags, in order: text (CP949) and the IDxxx it
-// returns ("예" IDYES, "아니오" IDNO, "확인" IDOK, "취소" IDCANCEL, ...).
+// returns ("예(&Y)" IDYES, "아니오(&N)" IDNO, "확인" IDOK, "취소" IDCANCEL, ...).
 struct TMessageBoxButton {
     AnsiString Text;
     int Id;

@@ -241,8 +241,7 @@ void PaintCaption(TCustomForm* f, bool active) {
 
 TCustomForm::TCustomForm(TComponent* AOwner)
     : TWinControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)),
-      formLink_(std::make_unique<TFormLink>()), icon_(std::make_unique<TIcon>()),
-      constraints_(std::make_unique<TSizeConstraints>()) {
+      formLink_(std::make_unique<TFormLink>()), icon_(std::make_unique<TIcon>()) {
     SetVisible(false);
     SetColor(clBtnFace);
     SetBounds(0, 0, 320, 240);
@@ -564,7 +563,7 @@ TPoint TCustomForm::ClientOrigin() const {
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (constraints_) ApplyConstraints(*constraints_, AWidth, AHeight);
+    CheckNewSize(AWidth, AHeight);
     if (HandleAllocated() && !quietPos_ && !Destroying()) {
         WINDOWPOS wp = WindowPosOf(this, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
         if (ALeft == Left() && ATop == Top()) wp.flags |= SWP_NOMOVE;
@@ -576,7 +575,7 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         if (!(wp.flags & SWP_NOSIZE)) AWidth = wp.cx, AHeight = wp.cy;
     }
     const bool sized = AWidth != Width() || AHeight != Height();
-    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    ChangeBounds(ALeft, ATop, AWidth, AHeight);
     if (HandleAllocated() && sized) FrameChanged();
     if (HandleAllocated()) {
         bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
@@ -1144,11 +1143,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
     }
 }
 
-// ---- Own frame, icon, size limits ------------------------------------------------------------
-void TCustomForm::SetConstraints(TSizeConstraints* Value) {
-    if (Value) constraints_->Assign(Value);
-    SetBounds(Left(), Top(), Width(), Height());
-}
+// ---- Own frame ----------------------------------------------------------------------------------
 
 void TCustomForm::FrameChanged() {
     if (!HandleAllocated() || Destroying()) return;

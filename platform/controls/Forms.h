@@ -175,8 +175,6 @@ public:
     void FrameChanged();
     // The form's own icon (empty: the application's shows).
     TIcon* Icon() const { return icon_.get(); }
-    TSizeConstraints* Constraints() const { return constraints_.get(); }
-    void SetConstraints(TSizeConstraints* Value);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -250,7 +248,6 @@ private:
     std::unique_ptr<TControlCanvas> canvas_;
     std::unique_ptr<TFormLink> formLink_;
     std::unique_ptr<TIcon> icon_;
-    std::unique_ptr<TSizeConstraints> constraints_;
     bool ownFrame_ = false;
     bool ncCalcDefault_ = false;  // WM_NCCALCSIZE reached the default handling
     bool quietPos_ = false;       // SetWindowPos sent WM_WINDOWPOSCHANGING already

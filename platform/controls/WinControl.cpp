@@ -2,7 +2,10 @@
 // TWinControl: children, the window made on demand, alignment, focus and keys, scroll bars.
 #include <algorithm>
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -913,6 +916,14 @@ bool TWinControl::WantsKey(Word Key, TShiftState Shift) const {
 }
 
 namespace {
+bool TakesTyping(QWidget* w) {
+    for (; w; w = w->focusProxy())
+        if (w->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<QAbstractItemView*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            return true;
+    return false;
+}
+
 bool IsDialogKey(Word k) {
     switch (k) {
     case VK_TAB: case VK_RETURN: case VK_ESCAPE: case VK_LEFT: case VK_RIGHT: case VK_UP:
@@ -1168,7 +1179,14 @@ void TWinControl::Dispatch(TMessage& Message) {
         KeyPress(ch);
         if (guard.Freed()) return;
         k.CharCode = Byte(ch);
-        if (ch != 0) DefaultHandler(Message);
+        if (ch == 0) return;
+        // As in a dialog: a character the control does not take for itself is an accelerator
+        // when a caption on the form has it (a button's letter alone presses that button).
+        if (k.CharCode > ' ' && k.CharCode < 0x80 && !(k.KeyData & 0x20000000) && form &&
+            !(Perform(WM_GETDLGCODE) & DLGC_WANTCHARS)) {
+            if (form->Perform(CM_DIALOGCHAR, k.CharCode, k.KeyData) != 0 || guard.Freed()) return;
+        }
+        DefaultHandler(Message);
         return;
     }
     case CM_ENTER: DoEnter(); return;
@@ -1184,7 +1202,9 @@ void TWinControl::Dispatch(TMessage& Message) {
         NotifyChildren(Message.Msg);
         return;
     case WM_GETDLGCODE:
-        Message.Result = 0;
+        // A native window that takes typing (an edit, a combo box, a list's search) wants
+        // the characters; self-drawn controls answer for themselves.
+        Message.Result = link_ && !link_->selfDrawn && TakesTyping(link_->widget) ? DLGC_WANTCHARS : 0;
         return;
     case WM_NCHITTEST:
         Message.Result = HTCLIENT;

@@ -401,6 +401,15 @@ bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949) {
     return false;
 }
 
+bool TypeIntoOpenMessageBox(int qtKey, const AnsiString& textCP949, unsigned mods) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    QWidget* to = box->focusWidget() ? box->focusWidget() : box;
+    QKeyEvent e(QEvent::KeyPress, qtKey, QtMods(mods), ToQString(textCP949));
+    QCoreApplication::sendEvent(to, &e);
+    return true;
+}
+
 bool OpenMessageBoxLook(TWindowLook& out) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || FrameMotifHints(box).Flags == 0) return false;

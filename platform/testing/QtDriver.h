@@ -136,6 +136,8 @@ void FrameActivation(TCustomForm* f, bool active);
 bool ChooseFromOpenPopup(int index);
 // Clicks the button with this text on the message box open now; false when none is open.
 bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949);
+// Types a key into the message box open now (to its focused button); false when none is open.
+bool TypeIntoOpenMessageBox(int qtKey, const AnsiString& textCP949, unsigned mods = NoMod);
 // Whether a message box is open and is the active window (it has the keyboard).
 bool MessageBoxIsActive();
 // Sends the mouse entering and leaving a control's window.

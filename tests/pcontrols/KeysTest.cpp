@@ -150,6 +150,58 @@ TEST_F(KeyHandling, EnterAndEscapeClickTheDefaultAndCancelButtons) {
     EXPECT_EQ(editKeys, 1);  // an edit wants its arrows
 }
 
+// A letter typed on a control that takes no characters (a button) is a caption's accelerator,
+// as in a dialog: the control whose caption has it answers CM_DIALOGCHAR. Where the control
+// takes characters (an edit, a memo, a combo box) the letter is typed instead.
+TEST_F(KeyHandling, ALetterOnAButtonIsAnAcceleratorButTypesIntoAnEdit) {
+    class TAccelerated : public TCustomControl {
+    public:
+        using TCustomControl::TCustomControl;
+        int presses = 0;
+        void WndProc(TMessage& m) override {
+            if (m.Msg == CM_DIALOGCHAR && IsAccel(Word(m.WParam), "&No")) {
+                ++presses;
+                m.Result = 1;
+                return;
+            }
+            TCustomControl::WndProc(m);
+        }
+    };
+    TForm* form = Form(300, 200, true);
+    auto* no = Child<TAccelerated>(form, 200, 0, 75, 25);
+    auto* button = Child<TButton>(form, 0, 0, 75, 25);
+    auto* edit = Child<TEdit>(form, 0, 30, 120, 24);
+    auto* memo = Child<TMemo>(form, 0, 60, 120, 60);
+    auto* combo = Child<TComboBox>(form, 0, 130, 120, 24);
+    struct Case {
+        const char* what;
+        TWinControl* to;
+        int qtKey;
+        unsigned mods;
+        const char* text;
+        int presses;  // of the accelerated control, after the key
+        AnsiString typed;  // what the receiver's text ends with
+    };
+    const Case cases[] = {
+        {"n on a button", button, 'N', qtdrv::NoMod, "n", 1, ""},
+        {"N with Shift on a button", button, 'N', qtdrv::Shift, "N", 2, ""},
+        {"a letter no caption has", button, 'X', qtdrv::NoMod, "x", 2, ""},
+        {"n in an edit", edit, 'N', qtdrv::NoMod, "n", 2, "n"},
+        {"n in a memo", memo, 'N', qtdrv::NoMod, "n", 2, "n"},
+        {"n in a combo box", combo, 'N', qtdrv::NoMod, "n", 2, "n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.to->HandleNeeded();
+        qtdrv::SendKey(c.to, c.qtKey, c.text, c.mods);
+        EXPECT_EQ(no->presses, c.presses);
+        if (!c.typed.empty()) {
+            const AnsiString text = c.to->Text();
+            EXPECT_TRUE(text.size() >= c.typed.size() && text.substr(text.size() - c.typed.size()) == c.typed) << text;
+        }
+    }
+}
+
 TEST_F(KeyHandling, TabOrderFindsTheNextFocusableControl) {
     TForm* form = Form(400, 300, true);
     auto* a = Child<TEdit>(form, 0, 0, 50, 20);

@@ -1,4 +1,7 @@
 // Aligned and anchored children, laid out by their parent without any window.
+#include <functional>
+#include <vector>
+
 #include "tests/support/ControlsFixture.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
@@ -90,6 +93,164 @@ TEST_F(Layout, DisableAlignDefersTheLayoutToEnableAlign) {
     EXPECT_EQ(top->Width(), 10);
     form->EnableAlign();
     EXPECT_EQ(top->BoundsRect(), Bounds(0, 0, 400, 30));
+}
+
+// A control's size limits hold whichever way it is resized: from code, by its alignment or
+// anchors in a parent that changes size, and when it sizes itself to its text.
+TEST_F(Layout, SizeLimitsHoldUnderEveryKindOfResize) {
+    using TLimit = std::function<void(TControl*)>;
+    struct Case {
+        const char* how;
+        int minW, minH, maxW, maxH;
+        // Makes the control, hands it to limit, then resizes it; returns it.
+        std::function<TControl*(TForm*, const TLimit& limit)> run;
+        TRect want;  // an empty height: any height
+    };
+    const Case cases[] = {
+        {"from code", 0, 20, 300, 0,
+         [](TForm* f, const TLimit& limit) {
+             auto* c = new TPanel(f);
+             limit(c);
+             c->SetParent(f);
+             c->SetBounds(5, 5, 500, 10);
+             return c;
+         },
+         Bounds(5, 5, 300, 20)},
+        {"aligned to the client area", 0, 0, 200, 100,
+         [](TForm* f, const TLimit& limit) {
+             auto* c = new TPanel(f);
+             limit(c);
+             c->SetParent(f);
+             c->SetAlign(alClient);
+             return c;
+         },
+         Bounds(0, 0, 200, 100)},
+        {"aligned to the top, taller than it asks", 0, 40, 150, 0,
+         [](TForm* f, const TLimit& limit) {
+             auto* c = new TPanel(f);
+             limit(c);
+             c->SetParent(f);
+             c->SetBounds(0, 0, 10, 10);
+             c->SetAlign(alTop);
+             return c;
+         },
+         Bounds(0, 0, 150, 40)},
+        {"anchored to both sides of a growing form", 0, 0, 260, 0,
+         [](TForm* f, const TLimit& limit) {
+             auto* c = new TPanel(f);
+             limit(c);
+             c->SetParent(f);
+             c->SetBounds(10, 10, 200, 20);
+             c->SetAnchors({akLeft, akTop, akRight});
+             f->SetBounds(0, 0, 500, 300);
+             return c;
+         },
+         Bounds(10, 10, 260, 20)},
+        {"a label sized to a long text", 0, 0, 30, 0,
+         [](TForm* f, const TLimit& limit) {
+             auto* l = new TLabel(f);
+             limit(l);
+             l->SetParent(f);
+             l->SetCaption("a caption far wider than thirty pixels");
+             return l;
+         },
+         Bounds(0, 0, 30, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto* form = new TForm(nullptr);
+        form->SetBounds(0, 0, 400, 300);
+        TControl* got = c.run(form, [&](TControl* ctl) {
+            ctl->Constraints()->MinWidth = c.minW;
+            ctl->Constraints()->MinHeight = c.minH;
+            ctl->Constraints()->MaxWidth = c.maxW;
+            ctl->Constraints()->MaxHeight = c.maxH;
+        });
+        if (c.want.Height() == 0) {
+            EXPECT_EQ(got->Width(), c.want.Width());
+            EXPECT_GT(got->Height(), 0);
+        } else {
+            EXPECT_EQ(got->BoundsRect(), c.want);
+        }
+        delete form;
+    }
+}
+
+// Every resize offers the limits to OnConstrainedResize, whose values hold for that resize
+// (the control's own limits stay as they are); 0 means no limit.
+TEST_F(Layout, OnConstrainedResizeIsAskedOnEveryResizeAndWhatItSetsHolds) {
+    TForm* form = Form(400, 300);
+    auto* c = Child<TPanel>(form, 0, 0, 100, 50);
+    c->Constraints()->MinHeight = 30;
+    int asked = 0;
+    std::vector<int> seen;
+    c->OnConstrainedResize = [&](TObject* sender, int& minW, int& minH, int& maxW, int& maxH) {
+        EXPECT_EQ(sender, c);
+        ++asked;
+        seen = {minW, minH, maxW, maxH};
+        maxW = 120;
+    };
+    c->SetBounds(0, 0, 400, 10);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 30, 0, 0}));
+    EXPECT_EQ(c->BoundsRect(), Bounds(0, 0, 120, 30));
+    EXPECT_EQ(c->Constraints()->MaxWidth, 0) << "the handler's value holds for the resize only";
+
+    c->SetAlign(alTop);
+    EXPECT_GT(asked, 1) << "alignment asks too";
+    EXPECT_EQ(c->Width(), 120);
+
+    // The handler lifts every limit: 0 is none, and the alignment gives the whole width.
+    c->OnConstrainedResize = [&](TObject*, int& minW, int& minH, int& maxW, int& maxH) {
+        ++asked;
+        minW = minH = maxW = maxH = 0;
+    };
+    form->SetBounds(0, 0, 500, 300);
+    EXPECT_EQ(c->Width(), 500);
+    c->SetBounds(0, 0, 500, 10);
+    EXPECT_EQ(c->Height(), 10);
+}
+
+// A limit set, changed or lifted later holds at once; the minimum and maximum keep each other
+// in order, and a negative limit is none.
+TEST_F(Layout, ALimitChangedLaterHoldsAtOnce) {
+    TForm* form = Form(400, 300);
+    auto* c = Child<TPanel>(form, 0, 0, 200, 100);
+    int resized = 0;
+    c->OnResize = [&](TObject*) { ++resized; };
+    struct Step {
+        const char* what;
+        std::function<void(TSizeConstraints*)> change;
+        int w, h;
+        int minW, maxW;
+    };
+    const Step steps[] = {
+        {"maximum width below the width", [](TSizeConstraints* k) { k->MaxWidth = 150; }, 150, 100, 0, 150},
+        {"minimum height above the height", [](TSizeConstraints* k) { k->MinHeight = 120; }, 150, 120, 0, 150},
+        {"minimum width above the maximum raises it", [](TSizeConstraints* k) { k->MinWidth = 180; }, 180, 120, 180, 180},
+        {"maximum width below the minimum lowers it", [](TSizeConstraints* k) { k->MaxWidth = 90; }, 90, 120, 90, 90},
+        {"limits lifted: the size stays", [](TSizeConstraints* k) { k->MinWidth = 0, k->MaxWidth = 0; }, 90, 120, 0, 0},
+        {"a negative limit is none", [](TSizeConstraints* k) { k->MaxWidth = -5; }, 90, 120, 0, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change(c->Constraints());
+        EXPECT_EQ(c->Width(), s.w);
+        EXPECT_EQ(c->Height(), s.h);
+        EXPECT_EQ(int(c->Constraints()->MinWidth), s.minW);
+        EXPECT_EQ(int(c->Constraints()->MaxWidth), s.maxW);
+    }
+    EXPECT_EQ(resized, 4) << "one resize for each change that moved an edge";
+
+    // Copied limits hold at once too, and the form keeps its own.
+    TSizeConstraints small;
+    small.MaxWidth = 60, small.MaxHeight = 40;
+    c->SetConstraints(&small);
+    EXPECT_EQ(c->BoundsRect(), Bounds(0, 0, 60, 40));
+    form->SetConstraints(&small);
+    EXPECT_EQ(form->Width(), 60);
+    EXPECT_EQ(form->Height(), 40);
+    EXPECT_EQ(int(c->Constraints()->MaxWidth), 60);
 }
 
 TEST(BiDiMode, FlagsAndAlignmentOnlyUnderARightToLeftLocale) {

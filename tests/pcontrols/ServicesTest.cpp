@@ -15,9 +15,10 @@ TEST_F(Services, MessageBoxButtonsAreKoreanAndAnswerTheirIds) {
     const Case cases[] = {
         {MB_OK, {{"확인", IDOK}}},
         {MB_OKCANCEL, {{"확인", IDOK}, {"취소", IDCANCEL}}},
-        {MB_YESNO | MB_ICONQUESTION, {{"예", IDYES}, {"아니오", IDNO}}},
-        {MB_YESNOCANCEL, {{"예", IDYES}, {"아니오", IDNO}, {"취소", IDCANCEL}}},
-        {MB_RETRYCANCEL, {{"다시 시도", IDRETRY}, {"취소", IDCANCEL}}},
+        {MB_YESNO | MB_ICONQUESTION, {{"예(&Y)", IDYES}, {"아니오(&N)", IDNO}}},
+        {MB_YESNOCANCEL, {{"예(&Y)", IDYES}, {"아니오(&N)", IDNO}, {"취소", IDCANCEL}}},
+        {MB_RETRYCANCEL, {{"다시 시도(&R)", IDRETRY}, {"취소", IDCANCEL}}},
+        {MB_ABORTRETRYIGNORE, {{"중단(&A)", IDABORT}, {"다시 시도(&R)", IDRETRY}, {"무시(&I)", IDIGNORE}}},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<AnsiString, int>> got;
@@ -34,8 +35,8 @@ TEST_F(Services, TheQtMessageBoxAnswersWithTheIdOfTheKoreanButton) {
         const char* press;
         int want;
     };
-    const Case cases[] = {{MB_YESNO | MB_ICONQUESTION, "아니오", IDNO},
-                          {MB_YESNOCANCEL, "예", IDYES},
+    const Case cases[] = {{MB_YESNO | MB_ICONQUESTION, "아니오(&N)", IDNO},
+                          {MB_YESNOCANCEL, "예(&Y)", IDYES},
                           {MB_OKCANCEL | MB_ICONWARNING, "취소", IDCANCEL},
                           {MB_OK, "확인", IDOK}};
     for (const Case& c : cases) {
@@ -48,6 +49,46 @@ TEST_F(Services, TheQtMessageBoxAnswersWithTheIdOfTheKoreanButton) {
         };
         EXPECT_EQ(Application->MessageBox("성적을 저장할까요?", "확인", c.flags), c.want) << c.press;
         EXPECT_TRUE(answered) << c.press;
+    }
+    SetDialogService(previous);
+}
+
+// As in the system's message boxes, a button's letter alone presses it (upper or lower case,
+// whichever button has the focus); a letter no button has leaves the box open.
+TEST_F(Services, TheQtMessageBoxTakesAButtonsLetterAlone) {
+    TQtDialogService qt;
+    IDialogService* previous = SetDialogService(&qt);
+    struct Case {
+        unsigned flags;
+        int qtKey;
+        const char* text;
+        unsigned mods;
+        int want;
+    };
+    const Case cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, 'N', "n", qtdrv::NoMod, IDNO},
+        {MB_YESNOCANCEL, 'Y', "y", qtdrv::NoMod, IDYES},
+        {MB_YESNOCANCEL, 'N', "N", qtdrv::Shift, IDNO},
+        {MB_ABORTRETRYIGNORE, 'I', "i", qtdrv::NoMod, IDIGNORE},
+        {MB_RETRYCANCEL, 'R', "r", qtdrv::NoMod, IDRETRY},
+        // No button has X: the box stays until Escape answers Cancel.
+        {MB_OKCANCEL, 'X', "x", qtdrv::NoMod, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool typed = false, stillOpen = false;
+        TTimer timer(nullptr);
+        timer.SetInterval(5);
+        timer.OnTimer = [&](TObject*) {
+            timer.SetEnabled(false);
+            typed = qtdrv::TypeIntoOpenMessageBox(c.qtKey, c.text, c.mods);
+            qtdrv::ProcessEvents();
+            // Escape closes a box the letter left open (Cancel, or No where there is none).
+            stillOpen = qtdrv::TypeIntoOpenMessageBox(qtdrv::Key_Escape, "");
+        };
+        EXPECT_EQ(Application->MessageBox("성적을 저장할까요?", "확인", c.flags), c.want);
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(stillOpen, c.want == IDCANCEL) << "a letter of no button leaves the box open";
     }
     SetDialogService(previous);
 }

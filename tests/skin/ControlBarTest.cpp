@@ -86,6 +86,37 @@ TEST_F(ControlBar, BandsLineUpInARowAfterTheirGrabbersAndTheBarFitsThem) {
     EXPECT_EQ(bar->FindPos(b), nullptr);
 }
 
+// The bar keeps its own size limits whichever way it is resized: from code, by its alignment
+// on the form and when it fits itself to its bands. OnConstrainedResize is asked each time
+// and what it sets holds; a limit set or lifted later holds at once.
+TEST_F(ControlBar, TheBarKeepsItsSizeLimitsAndAsksOnConstrainedResize) {
+    int asked = 0;
+    bar->OnConstrainedResize = [&](TObject* sender, int&, int&, int& maxW, int&) {
+        EXPECT_EQ(sender, bar);
+        ++asked;
+        maxW = 120;
+    };
+    bar->SetBounds(0, 0, 400, 50);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(bar->Width(), 120) << "the handler's lower maximum holds";
+    bar->SetAlign(alTop);
+    EXPECT_GT(asked, 1);
+    EXPECT_EQ(bar->BoundsRect().Left, 0);
+    EXPECT_EQ(bar->Width(), 120) << "aligned to the top of a form 600 wide";
+
+    bar->OnConstrainedResize = nullptr;
+    bar->Constraints()->MaxWidth = 200;
+    EXPECT_EQ(bar->Width(), 200) << "aligned, it takes what the new limit lets it";
+    // Auto-size: one row of a 40-pixel band wants 44, the limit gives 30.
+    bar->Constraints()->MaxHeight = 30;
+    Band(60, 40);
+    EXPECT_EQ(bar->Height(), 30);
+    bar->Constraints()->MaxHeight = 0;
+    EXPECT_EQ(bar->Height(), 44) << "0 is no limit: the bar fits its band again";
+    bar->Constraints()->MinHeight = 60;
+    EXPECT_EQ(bar->Height(), 60);
+}
+
 TEST_F(ControlBar, RowSnapTakesWholeRowsAndAMovedBandSpansTheRowsItNeeds) {
     // Docked new, a 40-pixel control gets one 26-pixel row (44 / 26 = 1).
     bar->SetRowSnap(true);

@@ -213,6 +213,56 @@ TEST_F(Messages, KeysChooseTheDefaultAndCancelButtons) {
     }
 }
 
+// As in the system's dialogs, a button's letter alone presses it, from whichever button has
+// the focus and in either case; a letter of no button leaves the dialog open.
+TEST_F(Messages, AButtonsLetterAlonePressesIt) {
+    const struct {
+        int key;
+        const char* text;
+        TMsgDlgButtons buttons;
+        int result;
+    } cases[] = {
+        {'N', "n", {mbYes, mbNo, mbCancel}, mrNo},
+        {'N', "N", {mbYes, mbNo}, mrNo},
+        {'Y', "y", {mbYes, mbNo}, mrYes},
+        {'R', "r", {mbAbort, mbRetry, mbIgnore}, mrRetry},
+        {'A', "a", {mbYes, mbAll}, mrAll},
+        {'X', "x", {mbYes, mbNo, mbCancel}, mrCancel},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        bool stayed = false;
+        WhileModal([&] {
+            TZoMessageForm* d = ShowingDialog();
+            ASSERT_TRUE(d);
+            TWinControl* focused = d->ActiveControl();
+            EXPECT_TRUE(focused);
+            qtdrv::SendKey(focused ? focused : d, k.key, k.text);
+            stayed = d->ModalResult() == 0;
+            if (stayed) d->SetModalResult(mrCancel);  // the letter pressed nothing: closed here
+        });
+        EXPECT_EQ(ZoMessageDlg(u"Save?", mtConfirmation, k.buttons, 0), k.result);
+        EXPECT_EQ(stayed, k.result == mrCancel);
+        EXPECT_EQ(DialogCount(), 0);
+    }
+}
+
+// A dialog with an edit: the letter is typed into the edit, and pressed as an accelerator
+// only from a button.
+TEST_F(Messages, ALetterTypesIntoAnEditOfTheDialog) {
+    auto d = Build(u"Name?", mtConfirmation, {mbYes, mbNo});
+    TZoCustomEdit* edit = GlobalMsgComp ? GlobalMsgComp->CreateEdit(d.get()) : nullptr;
+    ASSERT_TRUE(edit);
+    edit->SetParent(d.get());
+    edit->SetBounds(10, 10, 100, 21);
+    d->Show();  // buttons take the focus only on a dialog that shows
+    qtdrv::SendKey(edit, 'N', "n");
+    EXPECT_EQ(edit->WideText(), u"n");
+    EXPECT_EQ(d->ModalResult(), 0);
+    qtdrv::SendKey(Button(d.get(), "Yes"), 'N', "n");
+    EXPECT_EQ(d->ModalResult(), mrNo);
+}
+
 TEST_F(Messages, ShowMessagePosPlacesTheLeftOnly) {
     int left = -1, top = -1;
     WhileModal([&] {
