@@ -54,14 +54,21 @@ struct TBorderMemory {
 }  // namespace
 
 bool FindSheet(TWorkbookFile& Workbook, const WideString& Name, int& Index) {
+    // Sheet names are one name whatever their letter case; a file of another program may
+    // still hold two that differ only so, and then the exact one is meant.
+    const WideString upper = WideUpperCase(Name);
+    int alike = 0;
     for (int i = 1; i <= Workbook.SheetCount(); ++i) {
         Workbook.SetActiveSheet(i);
-        if (Workbook.GetActiveSheetName() == Name) {
+        const WideString name = Workbook.GetActiveSheetName();
+        if (name == Name) {
             Index = i;
             return true;
         }
+        if (!alike && WideUpperCase(name) == upper) alike = i;
     }
-    return false;
+    if (alike) Index = alike;
+    return alike != 0;
 }
 
 // ---- Driver ---------------------------------------------------------------------------------

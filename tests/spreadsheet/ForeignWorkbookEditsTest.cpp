@@ -35,10 +35,10 @@ struct TFixtureBook {
     }
 };
 
-// What python3-xlrd reads of the file: lines of xlrd_values.py.
+// What python3-xlrd reads of the file: lines of xlrd_dump.py, with runs and names.
 std::set<std::string> XlrdFacts(const std::string& file) {
     const zvtest::TRun r = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR
-                                              "/tests/spreadsheet/xlrd_values.py '" + file + "' 2>&1");
+                                              "/tests/spreadsheet/xlrd_dump.py '" + file + "' --runs --names 2>&1");
     EXPECT_EQ(r.Status, 0) << r.Output;
     std::set<std::string> facts;
     for (const std::string& line : Lines(r.Output)) facts.insert(line);
@@ -114,8 +114,8 @@ TEST(ForeignWorkbookEdits, RichTextCellsReadAndEditAsTextCells) {
     // Saved untouched: the text and runs are still what other programs read.
     wb.Save("same.xls");
     ExpectFacts(XlrdFacts(wb.Dir.File("same.xls")),
-                {"V\t0\t0\t0\tplain bold end", "R\t0\t0\t0\t[(6, 1), (10, 0)]", U8(u"V\t0\t1\t0\t국어 점수"),
-                 "R\t0\t1\t0\t[(0, 2), (2, 0)]"},
+                {"C\t0\t0\t0\tT\tplain bold end", "R\t0\t0\t0\t6:1 10:0", U8(u"C\t0\t1\t0\tT\t국어 점수"),
+                 "R\t0\t1\t0\t0:2 2:0"},
                 "untouched");
 
     TBiffCellValue edit;
@@ -125,10 +125,10 @@ TEST(ForeignWorkbookEdits, RichTextCellsReadAndEditAsTextCells) {
     const TBytes saved = wb.Save("edited.xls");
     EXPECT_EQ(CountRecords(saved, 0x00D6), 0);
     const std::set<std::string> facts = XlrdFacts(wb.Dir.File("edited.xls"));
-    ExpectFacts(facts, {U8(u"V\t0\t0\t0\t고친 글"), "V\t0\t0\t1\tno runs", U8(u"V\t0\t1\t0\t국어 점수"), "V\t0\t1\t1\t3",
-                        "R\t0\t1\t0\t[(0, 2), (2, 0)]"},
+    ExpectFacts(facts, {U8(u"C\t0\t0\t0\tT\t고친 글"), "C\t0\t0\t1\tT\tno runs", U8(u"C\t0\t1\t0\tT\t국어 점수"), "C\t0\t1\t1\tN\t3",
+                        "R\t0\t1\t0\t0:2 2:0"},
                 "edited");
-    EXPECT_FALSE(facts.count("V\t0\t0\t0\tplain bold end"));
+    EXPECT_FALSE(facts.count("C\t0\t0\t0\tT\tplain bold end"));
 
     const std::string csv = LibreOffice(wb.Dir, "edited.xls", "csv:Text - txt - csv (StarCalc):44,34,76");
     if (csv.empty()) GTEST_SKIP() << "LibreOffice is not installed";
@@ -224,8 +224,8 @@ TEST(ForeignWorkbookEdits, WholeColumnsAndRowsStayWhole) {
     for (const TFormula& f : inserted) EXPECT_EQ(wb.Formula(f.Sheet, f.Row, f.Col), f.Text) << f.Text;
     wb.Save("inserted.xls");
     ExpectFacts(XlrdFacts(wb.Dir.File("inserted.xls")),
-                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "V\t0\t2\t5\t2245",
-                 "V\t0\t9\t5\t458", "V\t1\t3\t0\t2245"},
+                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "C\t0\t2\t5\tN\t2245",
+                 "C\t0\t9\t5\tN\t458", "C\t1\t3\t0\tN\t2245"},
                 "inserted");
 
     // LibreOffice reads whole columns and rows, and its totals count every row.
@@ -262,8 +262,8 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     TBytes saved = wb.Save("moved.xls");
     const std::set<std::string> moved = XlrdFacts(wb.Dir.File("moved.xls"));
     ExpectFacts(moved,
-                {"V\t0\t3\t3\t2245", "V\t0\t10\t3\t458", "V\t0\t11\t3\t2245", "V\t1\t0\t0\t2245", "V\t1\t1\t0\t449",
-                 "V\t1\t2\t0\t440", "V\t1\t3\t0\t2245"},
+                {"C\t0\t3\t3\tN\t2245", "C\t0\t10\t3\tN\t458", "C\t0\t11\t3\tN\t2245", "C\t1\t0\t0\tN\t2245", "C\t1\t1\t0\tN\t449",
+                 "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tN\t2245"},
                 "moved");
     for (const std::string& f : moved) EXPECT_EQ(f.find("#NULL!"), std::string::npos) << f;
     // Every formula still asks to be calculated on open.
@@ -295,6 +295,6 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     EXPECT_EQ(wb.Formula(1, 0, 0), "=SUM('Data'!B2:B7)");
     wb.Save("grown.xls");
     const std::set<std::string> grown = XlrdFacts(wb.Dir.File("grown.xls"));
-    ExpectFacts(grown, {"V\t1\t0\t0\t#NULL!", "V\t1\t1\t0\t#NULL!", "V\t1\t2\t0\t440", "V\t1\t3\t0\t2245"},
+    ExpectFacts(grown, {"C\t1\t0\t0\tE\t#NULL!", "C\t1\t1\t0\tE\t#NULL!", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tN\t2245"},
                 "grown");
 }

@@ -76,24 +76,26 @@ TEST(FormulaCells, StoredResultsAreReadAndWrittenBack) {
     }
 }
 
-// Tokens that a move changes no longer match the stored result: it becomes "not calculated"
-// and the STRING record goes. Moves that leave the tokens alone keep both.
+// A move that changes which cells the tokens reach no longer matches the stored result: it
+// becomes "not calculated" and the STRING record goes. Moves that leave the tokens alone, or
+// only move the cells they reach, keep both.
 TEST(FormulaCells, ChangedTokensResetTheStoredResult) {
     const TBytes text = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     TSheetInfo own;
     own.InsertSheet = own.FormulaSheet = 0;
     TSheetInfo other = own;
     other.InsertSheet = 1;
+    enum TEffect { Untouched, Moved, Reset };
     struct TCase {
         const char* Name;
         std::function<void(TFormulaRecord&)> Edit;
-        bool Changes;
+        TEffect Effect;
     } cases[] = {
-        {"rows inserted below the reference", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(9, 2, 0, 0, own); }, false},
-        {"rows inserted on another sheet", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(0, 2, 0, 0, other); }, false},
-        {"rows inserted above the reference", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(2, 1, 0, 0, own); }, true},
-        {"the referenced row deleted", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(4, -1, 0, 0, own); }, true},
-        {"copied one row down", [&](TFormulaRecord& f) { f.ArrangeCopyRowsAndCols(1, 0); }, true},
+        {"rows inserted below the reference", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(9, 2, 0, 0, own); }, Untouched},
+        {"rows inserted on another sheet", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(0, 2, 0, 0, other); }, Untouched},
+        {"rows inserted above the reference", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(2, 1, 0, 0, own); }, Moved},
+        {"the referenced row deleted", [&](TFormulaRecord& f) { f.ArrangeInsertRowsAndCols(4, -1, 0, 0, own); }, Reset},
+        {"copied one row down", [&](TFormulaRecord& f) { f.ArrangeCopyRowsAndCols(1, 0); }, Reset},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -103,12 +105,20 @@ TEST(FormulaCells, ChangedTokensResetTheStoredResult) {
         c.Edit(AsFormula(*r));
         const TBytes after = Saved(*r);
         EXPECT_EQ(Int64(after.size()), r->TotalSize());
-        if (!c.Changes) {
-            EXPECT_EQ(Slice(after, 8, after.size() - 8), Slice(before, 8, before.size() - 8));
-            continue;
+        switch (c.Effect) {
+            case Untouched:
+                EXPECT_EQ(Slice(after, 8, after.size() - 8), Slice(before, 8, before.size() - 8));
+                break;
+            case Moved:
+                EXPECT_NE(after, before) << "the reference moves";
+                EXPECT_EQ(Slice(after, 4 + 6, 8), text) << "the result stays";
+                EXPECT_EQ(after.size(), before.size()) << "the STRING record stays";
+                break;
+            case Reset:
+                EXPECT_EQ(Slice(after, 4 + 6, 8), ResetResult);
+                EXPECT_EQ(after.size(), before.size() - Rec(BiffIds::STRING, {3, 0, 0, 'a', 'b', 'c'}).size());
+                break;
         }
-        EXPECT_EQ(Slice(after, 4 + 6, 8), ResetResult);
-        EXPECT_EQ(after.size(), before.size() - Rec(BiffIds::STRING, {3, 0, 0, 'a', 'b', 'c'}).size());
     }
 }
 

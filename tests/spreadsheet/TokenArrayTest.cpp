@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         TShiftCase{u"=SUM($1:$1)+SUM(A1:Z1)", 0, 0, 0, 2, 0, 0, u"=SUM($1:$1)+SUM(C1:AB1)"},
         TShiftCase{u"=SUM(B:B)", 0, 0, 0, 2, 0, 0, u"=SUM(D:D)"},
         TShiftCase{u"=SUM(2:2)", 0, 2, 0, 0, 0, 0, u"=SUM(4:4)"},
-        TShiftCase{u"='Sheet2'!B:B", 0, 2, 0, 0, 0, 0, u"='Sheet2'!B:B", 1},
+        TShiftCase{u"='Sheet2'!B1:B65536", 0, 2, 0, 0, 0, 0, u"='Sheet2'!B1:B65536", 1},
         // columns inserted at B, and columns B-C deleted: areas follow the row rule
         TShiftCase{u"=B1+A1", 0, 0, 1, 2, 0, 0, u"=D1+A1"},
         TShiftCase{u"=SUM(A1:C1)", 0, 0, 1, 2, 0, 0, u"=SUM(A1:E1)"},

@@ -122,7 +122,7 @@ TEST(XlsExport, IntoAnExistingWorkbookReplacesOneSheetAndKeepsTheOthers) {
     const TCase cases[] = {
         {u"Sheet2", -1, {seongjeok, "Sheet2"}, 1, 0, 0},
         {u"성적", 5, {seongjeok, "Sheet2"}, 0, 1, 1},
-        {u"sheet2", 1, {"sheet2", seongjeok, "Sheet2"}, 0, 0, 1},  // letter case counts
+        {u"sheet2", 1, {seongjeok, "sheet2"}, 1, 0, 0},  // one name whatever its letter case
         {u"new", 9, {seongjeok, "Sheet2", "new"}, 2, 1, 1},
     };
     const std::set<std::string> before = Xlrd(Fixture("import_lo.xls"));

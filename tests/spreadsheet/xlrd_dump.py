@@ -6,6 +6,8 @@ C<TAB>sheet<TAB>row<TAB>col<TAB>kind<TAB>value
     kind T text, N number ('%.17g'), B boolean (0/1), E error text, K blank
 M<TAB>sheet<TAB>first row<TAB>last row<TAB>first col<TAB>last col   a merged range
 R<TAB>sheet<TAB>row<TAB>col<TAB>first char:font ...   a text's formatting runs (--runs)
+N<TAB>name<TAB>scope<TAB>sheet,first row,row after,first col,col after ...   a defined name's
+    areas (--names)
 """
 import sys
 
@@ -16,6 +18,7 @@ def main():
     # --plain: without formatting (for hand-made workbooks that carry no XF records).
     plain = '--plain' in sys.argv[2:]
     runs = '--runs' in sys.argv[2:]
+    names = '--names' in sys.argv[2:]
     book = xlrd.open_workbook(sys.argv[1], formatting_info=not plain or runs)
     out = []
     for si in range(book.nsheets):
@@ -43,6 +46,12 @@ def main():
                 out.append('R\t%d\t%d\t%d\t%s' % (si, r, c, ' '.join('%d:%d' % run for run in runlist)))
         for (rlo, rhi, clo, chi) in ([] if plain else sh.merged_cells):
             out.append('M\t%d\t%d\t%d\t%d\t%d' % (si, rlo, rhi - 1, clo, chi - 1))
+    if names:
+        for n in book.name_obj_list:
+            areas = []
+            if n.result is not None and n.result.kind == xlrd.oREF:
+                areas = [','.join(str(x) for x in (ref.shtxlo,) + tuple(ref.coords[2:])) for ref in n.result.value]
+            out.append('N\t%s\t%d\t%s' % (n.name, n.scope, ' '.join(areas)))
     sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 
 
