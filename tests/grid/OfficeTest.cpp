@@ -143,9 +143,13 @@ TEST_F(GridOffice, SheetsByNameAndTheMissingOne) {
     g.LoadFromXLSSheet(File("c.xls").c_str(), AnsiString("성적"));
     EXPECT_EQ(g.GetCellEx(0, 0), "one");
 
-    EXPECT_EQ(RaisedMessage<EDarAvodError>([&] { g.LoadFromXLSSheet(File("c.xls").c_str(), "two"); }),
-              "Excel worksheet two not found");
+    EXPECT_EQ(RaisedMessage<EDarAvodError>([&] { g.LoadFromXLSSheet(File("c.xls").c_str(), "three"); }),
+              "Excel worksheet three not found");
     EXPECT_EQ(g.GetCellEx(0, 0), "one") << "the grid is left as it was";
+
+    // A sheet name is one name whatever its letter case, as in the programs that write them.
+    g.LoadFromXLSSheet(File("c.xls").c_str(), "TWO");
+    EXPECT_EQ(g.GetCellEx(0, 0), "two");
 }
 
 TEST_F(GridOffice, SaveIntoASheetOfAnExistingWorkbook) {
