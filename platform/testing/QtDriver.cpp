@@ -622,4 +622,32 @@ int MenuBarActionCount(TCustomForm* f) {
     return int(f->Menu()->MenuBar()->actions().size());
 }
 
+struct TThreadWakes::TFilter : QObject {
+    bool Holding = false;
+    int Held = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::MetaCall) return false;
+        if (Holding) ++Held;
+        else CheckSynchronize();
+        return true;
+    }
+};
+
+TThreadWakes::TThreadWakes() : filter_(std::make_unique<TFilter>()) {
+    QCoreApplication::instance()->installEventFilter(filter_.get());
+}
+
+TThreadWakes::~TThreadWakes() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(filter_.get());
+}
+
+void TThreadWakes::Hold() { filter_->Holding = true; }
+
+int TThreadWakes::Held() const { return filter_->Held; }
+
+void TThreadWakes::WaitForOneHeld() {
+    while (filter_->Held == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 }  // namespace qtdrv
+

@@ -210,4 +210,21 @@ void HoverAction(TMenuItem* i);
 void OpenAndCloseSubMenu(TMenuItem* parent);
 int MenuBarActionCount(TCustomForm* f);
 
+// Takes the application's wake-ups for the threads' synchronized methods while it lives:
+// until Hold they run as the event loop would run them; from Hold on they are only counted,
+// so a test can end the process with one certainly pending.
+class TThreadWakes {
+public:
+    TThreadWakes();
+    ~TThreadWakes();
+    void Hold();
+    int Held() const;
+    // Runs the event loop until a wake-up has been held.
+    void WaitForOneHeld();
+
+private:
+    struct TFilter;
+    std::unique_ptr<TFilter> filter_;
+};
+
 }  // namespace qtdrv

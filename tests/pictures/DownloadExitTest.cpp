@@ -8,35 +8,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-
 #include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "controls/PictureContainer.h"
+#include "platform/testing/QtDriver.h"
 #include "tests/pictures/PictureFixture.h"
 
 using namespace pictest;
 
 namespace {
-
-// Takes the GUI thread's wake-ups for the threads' synchronized methods: before Hold they
-// are run here, as the event loop would run them; from Hold on they are only counted.
-class TWakeFilter : public QObject {
-public:
-    bool Hold = false;
-    int Held = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != QCoreApplication::instance() || event->type() != QEvent::MetaCall) return false;
-        if (Hold) ++Held;
-        else CheckSynchronize();
-        return true;
-    }
-};
 
 // The process's state that the handlers are bound to, gone once the process ends.
 std::atomic<bool> gGone{false};
@@ -92,8 +75,7 @@ int Serve(TPending pending, const std::vector<Byte>& picture) {
 [[noreturn]] void EndWithAnEventPending(TPending pending) {
     ::alarm(20);
     InitForms();
-    TWakeFilter wakes;
-    QCoreApplication::instance()->installEventFilter(&wakes);
+    qtdrv::TThreadWakes wakes;  // the GUI thread's wake-ups for the threads' synchronized methods
     const int port = Serve(pending, MakeGif(7, 5, {{0, 0, 7, 5, 0, 0, 1}}));
     auto* p = new THTMLPicture;  // still there at the end, as a form's picture would be
     int progress = 0;
@@ -101,16 +83,16 @@ int Serve(TPending pending, const std::vector<Byte>& picture) {
         AfterTheEnd("progress");
         ++progress;
         // Once the whole picture came, the next event is the download's end.
-        if (pending == pdCompletion && total > 0 && received == total) wakes.Hold = true;
+        if (pending == pdCompletion && total > 0 && received == total) wakes.Hold();
     };
     p->OnDownLoadCancel = [](TObject*, bool&) { AfterTheEnd("cancel"); };
     p->OnDownLoadComplete = [](TObject*) { AfterTheEnd("complete"); };
     p->OnDownLoadError = [](TObject*, const AnsiString&) { AfterTheEnd("error"); };
     p->OnChange = [](TObject*) { AfterTheEnd("change"); };
-    if (pending == pdProgress) wakes.Hold = true;
+    if (pending == pdProgress) wakes.Hold();
     p->LoadFromURL("http://127.0.0.1:" + std::to_string(port) + "/pic.gif");
     if (!p->DownloadBusy()) std::_Exit(4);
-    while (wakes.Held == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    wakes.WaitForOneHeld();
     if (pending == pdCompletion && progress == 0) std::_Exit(5);
     // Handlers registered now run before the end's own, which stops the downloads.
     std::atexit(Gone);
