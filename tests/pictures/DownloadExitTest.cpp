@@ -38,14 +38,8 @@ enum TPending { pdProgress, pdCompletion };
 // Serves one answer on a local port and keeps the connection open: the head and 99 of 100
 // bytes, slowly (a stalling transfer), or a whole picture.
 int Serve(TPending pending, const std::vector<Byte>& picture) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        std::_Exit(3);
+    int port = 0;
+    const int listener = ListenOnLoopbackOrExit(port);
     std::thread([listener, pending, picture] {
         const int s = ::accept(listener, nullptr, nullptr);
         std::string head;
@@ -67,7 +61,7 @@ int Serve(TPending pending, const std::vector<Byte>& picture) {
         }
         for (;;) ::pause();
     }).detach();
-    return ntohs(a.sin_port);
+    return port;
 }
 
 // Downloads a picture until the event named by pending waits for the GUI thread, then ends

@@ -279,16 +279,10 @@ enum TEndWhen { ewAtOnce, ewConnected, ewPictureFreed };
 [[noreturn]] void EndWithADownloadUnderWay(TEndWhen when) {
     ::alarm(20);
     InitForms();
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        std::_Exit(3);
+    int port = 0;
+    const int listener = ListenOnLoopbackOrExit(port);
     auto* p = new THTMLPicture;
-    p->LoadFromURL("http://127.0.0.1:" + IntToStr(ntohs(a.sin_port)) + "/stall.gif");
+    p->LoadFromURL("http://127.0.0.1:" + IntToStr(port) + "/stall.gif");
     if (!p->DownloadBusy()) std::_Exit(4);
     if (when != ewAtOnce) {
         pollfd waiting{listener, POLLIN, 0};

@@ -1,7 +1,12 @@
 #pragma once
 // Pictures made in code for the picture tests: small GIFs with chosen frames, a BMP, and
 // a white bitmap to draw on and read back.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <iterator>
@@ -126,5 +131,20 @@ struct Sheet {
     TColor At(int x, int y) { return bmp.Canvas()->Pixels(x, y); }
     TBitmap bmp;
 };
+
+// A socket listening on a free port of 127.0.0.1, for a child process's local server; the
+// child ends with 3 when none can be had.
+inline int ListenOnLoopbackOrExit(int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        std::_Exit(3);
+    port = ntohs(a.sin_port);
+    return listener;
+}
 
 }  // namespace pictest
