@@ -10,6 +10,7 @@
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 TControl* gCaptureControl = nullptr;
@@ -175,7 +176,14 @@ void TControl::SetConstraints(TSizeConstraints* Value) {
 
 void TControl::ConstraintsChanged() {
     if (Destroying()) return;
-    SetBounds(left_, top_, width_, height_);
+    {
+        // Held to the new limits where it stands: the layout it was placed in stays for its
+        // anchors, which may give it more room again once the limits are lifted.
+        const bool was = anchoring_;
+        anchoring_ = true;
+        auto back = ScopeExit([&] { anchoring_ = was; });
+        SetBounds(left_, top_, width_, height_);
+    }
     // An aligned or anchored control may now take more (or must take less) of its parent.
     RequestAlign();
 }
@@ -185,19 +193,24 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     ChangeBounds(ALeft, ATop, AWidth, AHeight);
 }
 
+void TControl::NotePlacement() {
+    if (!parent_) return;
+    TRect cr = parent_->ClientRect();
+    anchorBaseW_ = cr.Width();
+    anchorBaseH_ = cr.Height();
+    anchorPlace_ = BoundsRect();
+}
+
 void TControl::ChangeBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (parent_) {
-        TRect cr = parent_->ClientRect();
-        anchorBaseW_ = cr.Width();
-        anchorBaseH_ = cr.Height();
-    }
-    if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+    const bool same = ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_;
     bool sizeChanged = AWidth != width_ || AHeight != height_;
     TRect old = BoundsRect();
     left_ = ALeft;
     top_ = ATop;
     width_ = AWidth;
     height_ = AHeight;
+    if (!anchoring_) NotePlacement();
+    if (same) return;
     if (!dynamic_cast<TWinControl*>(this) && parent_ && visible_) {
         parent_->InvalidateRect(old);
     }
@@ -341,11 +354,7 @@ void TControl::SetAlign(TAlign a) {
 
 void TControl::SetAnchors(TAnchors a) {
     anchors_ = a;
-    if (parent_) {
-        TRect cr = parent_->ClientRect();
-        anchorBaseW_ = cr.Width();
-        anchorBaseH_ = cr.Height();
-    }
+    NotePlacement();
 }
 
 void TControl::SetCursor(TCursor c) {

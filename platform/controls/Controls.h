@@ -446,9 +446,14 @@ private:
     TPopupMenu* popupMenu_ = nullptr;
     std::unique_ptr<TControlActionLink> actionLink_;
     std::unique_ptr<TSizeConstraints> constraints_;
-    // The parent's client size when the bounds were last set: anchors keep the distances
-    // to the edges named in Anchors when the parent's client area changes.
+    // The layout the control was placed in: its bounds and the parent's client size when
+    // they were set (by code, by the user, on joining the parent). Anchors keep the distances
+    // to the edges named in Anchors from it, so a parent that comes back to its size gives
+    // the same bounds back whatever limits held in between.
     int anchorBaseW_ = -1, anchorBaseH_ = -1;
+    TRect anchorPlace_{};
+    bool anchoring_ = false;  // the parent is applying the anchors: the placement stays
+    void NotePlacement();
     TDragKind dragKind_ = dkDrag;
     TDragMode dragMode_ = dmManual;
     TCursor dragCursor_ = crDrag;

@@ -208,9 +208,11 @@ struct TWidgetLink {
 
     static TWidgetLink* Of(const TWinControl* c) { return c->link_.get(); }
     static std::unique_ptr<TWidgetLink>& Slot(TWinControl* c) { return c->link_; }
-    // Cached bounds access for the filter (user moved or sized the window).
+    // Cached bounds access for the filter (user moved or sized the window): a place of the
+    // control's own, as bounds set by code are.
     static void SetCachedBounds(TControl* c, int l, int t, int w, int h) {
         c->left_ = l; c->top_ = t; c->width_ = w; c->height_ = h;
+        if (!c->anchoring_) c->NotePlacement();
     }
     static bool Updating(TWinControl* c) { return c->updatingWidget_; }
     // Where the control's children's widgets go.

@@ -113,9 +113,7 @@ void TWinControl::InsertControl(TControl* c) {
     if (c == this) throw EInvalidOperation("A control cannot have itself as its parent");
     controls_.push_back(c);
     c->parent_ = this;
-    TRect cr = ClientRect();
-    c->anchorBaseW_ = cr.Width();
-    c->anchorBaseH_ = cr.Height();
+    c->NotePlacement();
     if (c->ParentFont()) c->ParentFontChanged();
     if (c->ParentColor()) c->ParentColorChanged();
     if (auto* wc = dynamic_cast<TWinControl*>(c)) {
@@ -457,14 +455,15 @@ void TWinControl::AlignChildren() {
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
     TRect cr = ClientRect();
-    // Anchored controls keep their distances to the edges they are anchored to.
+    // Anchored controls keep their distances to the edges they are anchored to, measured in
+    // the layout they were placed in (not from where limits left them since).
     for (TControl* c : std::vector<TControl*>(controls_)) {
-        if (c->Align() != alNone || c->anchorBaseW_ < 0) continue;
         TAnchors a = c->Anchors();
+        if (c->Align() != alNone || c->anchorBaseW_ < 0 || a == TAnchors{akLeft, akTop}) continue;
         int dw = cr.Width() - c->anchorBaseW_;
         int dh = cr.Height() - c->anchorBaseH_;
-        if (dw == 0 && dh == 0) continue;
-        int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
+        const TRect& at = c->anchorPlace_;
+        int l = at.Left, t = at.Top, w = at.Width(), h = at.Height();
         if (a.Contains(akRight)) {
             if (a.Contains(akLeft)) w += dw;
             else l += dw;
@@ -477,6 +476,12 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         } else if (!a.Contains(akTop)) {
             t += dh / 2;
         }
+        if (TRect{l, t, l + w, t + h} == c->BoundsRect()) continue;
+        TControlFreeGuard alive(c);
+        c->anchoring_ = true;
+        auto placed = ScopeExit([&] {
+            if (!alive.Freed()) c->anchoring_ = false;
+        });
         c->SetBounds(l, t, w, h);
     }
     static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};

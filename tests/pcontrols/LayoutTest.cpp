@@ -85,6 +85,82 @@ TEST_F(Layout, AnchorsKeepDistancesToTheEdges) {
     for (TButton* b : buttons) EXPECT_EQ(b->BoundsRect(), Bounds(100, 100, 80, 20));
 }
 
+// The distances to the anchored edges are those of the layout the control was placed in:
+// whatever sizes the parent goes through, and however the control's limits held it on the
+// way, the parent's coming back to its size gives the control its bounds back.
+TEST_F(Layout, AnchoredControlsComeBackToTheirBoundsWhenTheParentDoes) {
+    TForm* form = Form(700, 600);
+    struct Path {
+        const char* what;
+        std::vector<TSize> sizes;  // the parent's, ending at 500 x 400 where it began
+    };
+    const Path paths[] = {
+        {"grown past the control's largest size", {{900, 800}, {500, 400}}},
+        {"shrunk past its smallest size", {{380, 330}, {500, 400}}},
+        {"shrunk below its size", {{30, 20}, {500, 400}}},
+        {"grown and shrunk in steps", {{520, 410}, {700, 300}, {200, 650}, {30, 20}, {800, 900}, {500, 400}}},
+    };
+    const TAnchors anchorSets[] = {
+        {akLeft, akTop, akRight, akBottom},
+        {akLeft, akTop, akRight},
+        {akLeft, akTop, akBottom},
+        {akRight, akBottom},
+        {akRight},
+        {akBottom},
+        {akTop},  // neither side across: centred
+    };
+    const TRect placed = Bounds(150, 120, 100, 40);
+    for (bool limited : {true, false}) {
+        for (const TAnchors& anchors : anchorSets) {
+            for (const Path& path : paths) {
+                SCOPED_TRACE(::testing::Message() << path.what << (limited ? ", limits 90 x 30 to 130 x 50" : ", no limits")
+                                                  << ", anchors " << int(anchors.Contains(akLeft))
+                                                  << int(anchors.Contains(akTop)) << int(anchors.Contains(akRight))
+                                                  << int(anchors.Contains(akBottom)));
+                auto* parent = Child<TPanel>(form, 0, 0, 500, 400);
+                auto* c = Child<TPanel>(parent, placed.Left, placed.Top, placed.Width(), placed.Height());
+                if (limited) {
+                    c->Constraints()->MinWidth = 90;
+                    c->Constraints()->MinHeight = 30;
+                    c->Constraints()->MaxWidth = 130;
+                    c->Constraints()->MaxHeight = 50;
+                }
+                c->SetAnchors(anchors);
+                for (const TSize& s : path.sizes) parent->SetBounds(0, 0, s.cx, s.cy);
+                EXPECT_EQ(c->BoundsRect(), placed);
+                delete parent;
+            }
+        }
+    }
+}
+
+// Bounds set by code are the control's new place: its anchors measure from the parent's size
+// at that moment. Limits lifted later give the control the room its anchors give it.
+TEST_F(Layout, AControlPlacedByCodeAnchorsFromWhereItWasPut) {
+    TForm* form = Form(700, 600);
+    auto* parent = Child<TPanel>(form, 0, 0, 500, 400);
+    auto* c = Child<TPanel>(parent, 150, 120, 100, 40);
+    c->SetAnchors({akLeft, akTop, akRight, akBottom});
+    parent->SetBounds(0, 0, 700, 500);
+    EXPECT_EQ(c->BoundsRect(), Bounds(150, 120, 300, 140));
+    c->SetBounds(20, 20, 300, 250);
+    parent->SetBounds(0, 0, 500, 400);
+    EXPECT_EQ(c->BoundsRect(), Bounds(20, 20, 100, 150));
+    parent->SetBounds(0, 0, 700, 500);
+    EXPECT_EQ(c->BoundsRect(), Bounds(20, 20, 300, 250));
+
+    c->Constraints()->MaxWidth = 120;
+    c->Constraints()->MaxHeight = 60;
+    EXPECT_EQ(c->BoundsRect(), Bounds(20, 20, 120, 60));
+    parent->SetBounds(0, 0, 900, 800);
+    EXPECT_EQ(c->BoundsRect(), Bounds(20, 20, 120, 60));
+    c->Constraints()->MaxWidth = 0;
+    c->Constraints()->MaxHeight = 0;
+    EXPECT_EQ(c->BoundsRect(), Bounds(20, 20, 500, 550));
+    parent->SetBounds(0, 0, 500, 400);
+    EXPECT_EQ(c->BoundsRect(), Bounds(20, 20, 100, 150));
+}
+
 TEST_F(Layout, DisableAlignDefersTheLayoutToEnableAlign) {
     TForm* form = Form(400, 300);
     form->DisableAlign();
