@@ -23,11 +23,24 @@
 #include "platform/graphics/QtBridge.h"
 
 // ---- Application object -------------------------------------------------------------------
+namespace {
+// A program with windows has one application object, the kind windows need, whoever asks
+// for it first: a font measured before any window exists makes it too.
+const bool gWidgetApplicationFactory = [] {
+    SetGuiApplicationFactory([](int& argc, char** argv) {
+        new QApplication(argc, argv);
+        InstallPlatformStyle();
+    });
+    return true;
+}();
+}  // namespace
+
 void EnsureWidgetApplication() {
+    (void)gWidgetApplicationFactory;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    SetGuiApplicationFactory([](int& argc, char** argv) { new QApplication(argc, argv); });
+    if (QCoreApplication::instance())
+        qFatal("A plain application object was made before the windowing one: windows cannot be made");
     EnsureGuiApplication();
-    InstallPlatformStyle();
 }
 
 // ---- Delivery frames ----------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The entry point: the forms in their order, the message loop, and the end of the run.
 #include "grid/DarAvod.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/graphics/GuiInit.h"
+#include "platform/testing/QtDriver.h"
 #include "tests/support/FormsFixture.h"
 
 namespace formstest {
@@ -113,6 +115,27 @@ TEST_F(EntryPoint, ASecondCopyShowsItsBoxAndOpensNoWindow) {
     EXPECT_EQ(moment.formsAtBox, 0);
     EXPECT_EQ(Application, nullptr);
     EXPECT_TRUE(first.Running());
+}
+
+// Whatever asks first for the application object (here a drawing helper, as a test that
+// measures text does), the process gets the one windows need: in a process of its own (the
+// test re-run alone), the program's application starts and shows a window after it.
+TEST(ApplicationObject, ADrawingHelperAskingFirstMakesTheOneWindowsNeed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EnsureGuiApplication();
+            InitForms();
+            Application->Initialize();
+            auto* form = new TForm(nullptr);
+            form->SetBounds(0, 0, 200, 100);
+            form->Show();
+            qtdrv::ProcessEvents();
+            const bool shown = qtdrv::WidgetVisible(form);
+            delete form;
+            std::exit(shown ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
