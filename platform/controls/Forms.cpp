@@ -501,12 +501,58 @@ void TCustomForm::ApplyWindowFlags() {
     if (mdiChild && fixed && (windowState_ != wsNormal || f->isMaximized() || f->isMinimized()))
         fixed = false;
     if (fixed) f->setFixedSize(Width(), Height());
+    else if (!mdiChild) ApplySizeLimits(Width(), Height());
     else {
         f->setMinimumSize(0, 0);
         f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     // A maximised child's buttons in the frame's menu bar follow its icons.
     if (mdiChild && mdiParent_ && mdiParent_->HandleAllocated()) FollowMdiChild(mdiParent_->FrameWidget());
+}
+
+bool TCustomForm::SizeLimitsHinted() const {
+    const bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
+    return HandleAllocated() && formStyle_ != fsMDIChild && (ownFrame_ || !fixed);
+}
+
+void TCustomForm::ApplySizeLimits(int w, int h) {
+    TWidgetLink* link = TWidgetLink::Of(this);
+    if (!link || !link->frame) return;
+    auto limit = [](int v, int none) { return v > 0 ? std::min(v, QWIDGETSIZE_MAX) : none; };
+    const TSizeConstraints* k = Constraints();
+    const QSize least(std::min(limit(k->MinWidth, 0), w), std::min(limit(k->MinHeight, 0), h));
+    const QSize most(std::max(limit(k->MaxWidth, QWIDGETSIZE_MAX), w), std::max(limit(k->MaxHeight, QWIDGETSIZE_MAX), h));
+    QWidget* f = link->frame;
+    if (f->minimumSize() == least && f->maximumSize() == most) return;
+    // The form is giving its window the size itself.
+    const bool was = updatingWidget_;
+    updatingWidget_ = true;
+    f->setMinimumSize(least);
+    f->setMaximumSize(most);
+    updatingWidget_ = was;
+}
+
+bool TCustomForm::HoldWindowSystemSize(int& w, int& h) {
+    if (!SizeLimitsHinted()) return true;
+    const int givenW = w, givenH = h;
+    TDeliveryScope guard(this);
+    CheckNewSize(w, h);
+    if (guard.Freed()) return false;
+    if (w == givenW && h == givenH) return true;
+    // Not a size the form may have: the window goes back within the limits.
+    ApplySizeLimits(w, h);
+    QWidget* f = FrameWidget();
+    updatingWidget_ = true;
+    f->resize(w, h);
+    updatingWidget_ = false;
+    w = f->width();
+    h = f->height();
+    return true;
+}
+
+void TCustomForm::ConstraintsChanged() {
+    TWinControl::ConstraintsChanged();
+    if (!Destroying() && SizeLimitsHinted()) ApplySizeLimits(Width(), Height());
 }
 
 void TCustomForm::InitWidget() {
@@ -575,6 +621,7 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         if (!(wp.flags & SWP_NOSIZE)) AWidth = wp.cx, AHeight = wp.cy;
     }
     const bool sized = AWidth != Width() || AHeight != Height();
+    if (sized && SizeLimitsHinted()) ApplySizeLimits(AWidth, AHeight);
     ChangeBounds(ALeft, ATop, AWidth, AHeight);
     if (HandleAllocated() && sized) FrameChanged();
     if (HandleAllocated()) {

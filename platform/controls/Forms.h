@@ -212,6 +212,7 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void TextChanged() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void ConstraintsChanged() override;
     TControlCanvas* OwnCanvas() const override { return canvas_.get(); }
 
 private:
@@ -223,6 +224,14 @@ private:
     void PlaceOnShow();
     void CloseModal();
     void ApplyWindowFlags();
+    // The window manager is told the size limits of a top-level window it may size (widened
+    // to take in the size w x h the form is about to have).
+    void ApplySizeLimits(int w, int h);
+    // The window system gave the top-level window the size w x h: held to the limits as a
+    // SetBounds would be (OnConstrainedResize asked), the window going back within them.
+    // False when the form was freed meanwhile.
+    bool HoldWindowSystemSize(int& w, int& h);
+    bool SizeLimitsHinted() const;
     // An MDI child's sub-window changed its state (the user's buttons).
     void FollowSubWindowState();
     void LayoutFrame();

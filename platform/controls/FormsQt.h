@@ -91,6 +91,7 @@ struct TFormFrameAccess {
     static TFormLink* Link(TCustomForm* f) { return f->formLink_.get(); }
     static bool& QuietPos(TCustomForm* f) { return f->quietPos_; }
     static void ApplyWindowFlags(TCustomForm* f) { f->ApplyWindowFlags(); }
+    static bool HoldWindowSystemSize(TCustomForm* f, int& w, int& h) { return f->HoldWindowSystemSize(w, h); }
     static TCustomForm* MdiParent(TCustomForm* f) { return f->mdiParent_; }
 };
 

@@ -17,6 +17,7 @@
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/FormsQt.h"
 #include "platform/controls/Ime.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/GuiInit.h"
@@ -803,7 +804,12 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
             QSize s = w->size();
             if (TWidgetLink::Updating(c) || (s.width() == c->Width() && s.height() == c->Height()))
                 return false;
-            if (dynamic_cast<TCustomForm*>(c)) {
+            if (auto* form = dynamic_cast<TCustomForm*>(c)) {
+                // A window manager's size is a resize like any other: the form's limits hold.
+                int cw = s.width(), ch = s.height();
+                if (!TFormFrameAccess::HoldWindowSystemSize(form, cw, ch)) return true;
+                s = QSize(cw, ch);
+                if (s.width() == c->Width() && s.height() == c->Height()) return true;
                 // Sized by the window system (an MDI tile, a sub-window's own buttons): the
                 // form hears the new size first, as SetWindowPos would tell it. The size stands.
                 WINDOWPOS wp;

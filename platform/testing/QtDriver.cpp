@@ -336,6 +336,16 @@ QWidget* FrameOf(TCustomForm* f) {
 
 void WindowSystemResize(TCustomForm* f, int w, int h) { FrameOf(f)->windowHandle()->resize(w, h); }
 
+TWindowSizes WindowSizes(TCustomForm* f) {
+    QWindow* win = FrameOf(f)->windowHandle();
+    TWindowSizes s;
+    if (!win) return s;
+    s.size = {win->width(), win->height()};
+    s.least = {win->minimumWidth(), win->minimumHeight()};
+    s.most = {win->maximumWidth(), win->maximumHeight()};
+    return s;
+}
+
 void GrabFrame(TCustomForm* f, TBitmap& out) {
     QPixmap pm = FrameOf(f)->grab();
     SetBitmapImage(&out, pm.toImage().convertToFormat(QImage::Format_RGB32));

@@ -79,6 +79,12 @@ void UserResize(TWinControl* c, int w, int h);
 // The window system gives a form's window a new size, as a window manager does when it
 // maximises it: the window has it at once, Qt tells of it with the events processed next.
 void WindowSystemResize(TCustomForm* f, int w, int h);
+// A top-level form's window as the window system has it: its size, and the smallest and
+// largest size the window manager is told it may give it.
+struct TWindowSizes {
+    TSize size, least, most;
+};
+TWindowSizes WindowSizes(TCustomForm* f);
 
 // What the widget holds.
 AnsiString WidgetText(TWinControl* c);  // QLineEdit, buttons, window title

@@ -175,6 +175,57 @@ TEST_F(Forms, ConstrainedResizeSeesAndMayChangeTheLimits) {
     EXPECT_EQ(form->Constraints()->MaxWidth, 300);
 }
 
+// A window manager sizes a top-level form by its own rules (a maximise, a drag of its frame):
+// it is told the form's limits, and a size it gives the window beyond them is held to them as
+// any resize is, OnConstrainedResize asked; the window goes back to the size held.
+TEST_F(Forms, AWindowManagersSizeIsHeldToTheFormsLimits) {
+    TForm* form = Form(400, 300);
+    form->Constraints()->MinWidth = 300;
+    form->Constraints()->MinHeight = 200;
+    form->Constraints()->MaxWidth = 600;
+    form->Constraints()->MaxHeight = 400;
+    int asked = 0;
+    int narrowTo = 0;  // a maximum width the handler sets for the resize (0: none)
+    form->OnConstrainedResize = [&](TObject* sender, int&, int&, int& maxW, int&) {
+        EXPECT_EQ(sender, form);
+        ++asked;
+        if (narrowTo) maxW = narrowTo;
+    };
+    form->Show();
+    qtdrv::ProcessEvents();
+    qtdrv::TWindowSizes sizes = qtdrv::WindowSizes(form);
+    EXPECT_EQ(sizes.least, (TSize{300, 200}));
+    EXPECT_EQ(sizes.most, (TSize{600, 400}));
+    struct Case {
+        int w, h;
+        int narrow;
+        TSize want;
+    };
+    const Case cases[] = {
+        {900, 650, 0, {600, 400}}, {800, 300, 0, {600, 300}}, {100, 300, 0, {300, 300}},
+        {450, 250, 0, {450, 250}}, {250, 150, 0, {300, 200}}, {900, 650, 500, {500, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " narrowed to " << c.narrow);
+        narrowTo = c.narrow;
+        const int before = asked;
+        qtdrv::WindowSystemResize(form, c.w, c.h);
+        qtdrv::ProcessEvents();
+        EXPECT_GT(asked, before);
+        EXPECT_EQ((TSize{form->Width(), form->Height()}), c.want);
+        EXPECT_EQ(qtdrv::WindowSizes(form).size, c.want);
+    }
+    // Limits changed later are the window manager's too.
+    narrowTo = 0;
+    form->Constraints()->MaxWidth = 0;
+    form->Constraints()->MinHeight = 250;
+    sizes = qtdrv::WindowSizes(form);
+    EXPECT_EQ(sizes.least, (TSize{300, 250}));
+    EXPECT_EQ(sizes.most.cy, 400);
+    EXPECT_GT(sizes.most.cx, 10000);
+    EXPECT_EQ((TSize{form->Width(), form->Height()}), (TSize{500, 400}));
+}
+
 TEST_F(Forms, ApplicationMessageBoxAndExceptionsGoThroughTheDialogService) {
     Application->SetTitle("성적 처리");
     dialogs_.QueueAnswer(IDNO);

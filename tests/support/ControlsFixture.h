@@ -11,6 +11,7 @@
 inline void PrintTo(const TRect& r, std::ostream* os) {
     *os << "(" << r.Left << "," << r.Top << ")-(" << r.Right << "," << r.Bottom << ")";
 }
+inline void PrintTo(const TSize& s, std::ostream* os) { *os << s.cx << " x " << s.cy; }
 
 class ControlsTest : public ::testing::Test {
 protected:
