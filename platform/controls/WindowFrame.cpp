@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
@@ -83,6 +86,10 @@ protected:
                 RunGuarded(form, [] { Application->Restore(); });
             return false;
         }
+        case QEvent::MouseButtonPress:
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(frame_); sub && !form->OwnFrame())
+                SettleTitleBarHover(sub, static_cast<QMouseEvent*>(e));
+            break;
         default:
             break;
         }
@@ -106,6 +113,21 @@ protected:
     }
 
 private:
+    // A sub-window learns which part of its title bar is under the pointer from the moves
+    // before a press, and only from a move that finds it off a move or resize band: the one
+    // move that takes the pointer from where a drag ended (the caption, an edge) to a button
+    // leaves it on the part it came from, and the press there would be no click. Two moves
+    // to the press point put it right: the first off the band, the second on the part.
+    static void SettleTitleBarHover(QMdiSubWindow* sub, QMouseEvent* press) {
+        if (press->button() != Qt::LeftButton) return;
+        QPointer<QMdiSubWindow> alive(sub);
+        for (int i = 0; i < 2 && alive; ++i) {
+            QMouseEvent move(QEvent::MouseMove, press->position(), press->scenePosition(), press->globalPosition(),
+                             Qt::NoButton, Qt::NoButton, press->modifiers());
+            QCoreApplication::sendEvent(sub, &move);
+        }
+    }
+
     void Paint() {
         TCustomForm* form = form_;
         TFormLink* link = TFormFrameAccess::Link(form);

@@ -42,6 +42,11 @@ static_assert(qtdrv::Key_A == Qt::Key_A && qtdrv::Key_1 == Qt::Key_1 &&
               qtdrv::Key_Asterisk == Qt::Key_Asterisk && qtdrv::Key_Unknown == Qt::Key_unknown &&
               qtdrv::Key_O == Qt::Key_O);
 
+// Qt's own entry for the window system's mouse events, as its test library uses it.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+
 namespace qtdrv {
 namespace {
 QWidget* W(TWinControl* c) {
@@ -540,9 +545,10 @@ bool ChooseSubWindowSystemMenu(TCustomForm* child, const AnsiString& textCP949) 
     return false;
 }
 
-void ClickSubWindowButton(TCustomForm* child, SubWindowButton button) {
-    QMdiSubWindow* sub = SubWindowOf(child);
-    if (!sub) return;
+namespace {
+// Where a title-bar part of the sub-window sits, in its coordinates (whether it has the button
+// or not).
+QPoint SubWindowPartAt(QMdiSubWindow* sub, SubWindowButton button) {
     QStyleOptionTitleBar opt;
     opt.initFrom(sub);
     const Qt::WindowFlags wanted = button == CloseButton      ? Qt::WindowSystemMenuHint
@@ -555,7 +561,70 @@ void ClickSubWindowButton(TCustomForm* child, SubWindowButton button) {
     opt.titleBarState = sub->windowState();
     opt.subControls = QStyle::SC_All;
     opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-    QPoint p = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub).center();
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub).center();
+}
+}  // namespace
+
+TPoint SubWindowButtonPoint(TCustomForm* child, SubWindowButton button) {
+    QMdiSubWindow* sub = SubWindowOf(child);
+    if (!sub) return {};
+    const QPoint g = sub->mapToGlobal(SubWindowPartAt(sub, button));
+    return {g.x(), g.y()};
+}
+
+TPoint SubWindowCaptionPoint(TCustomForm* child) {
+    QMdiSubWindow* sub = SubWindowOf(child);
+    if (!sub) return {};
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = sub->windowState();
+    opt.subControls = QStyle::SC_All;
+    opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    const QPoint g = sub->mapToGlobal(sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub).center());
+    return {g.x(), g.y()};
+}
+
+TRect SubWindowScreenRect(TCustomForm* child) {
+    QMdiSubWindow* sub = SubWindowOf(child);
+    if (!sub) return {};
+    const QPoint g = sub->mapToGlobal(QPoint(0, 0));
+    return {g.x(), g.y(), g.x() + sub->width(), g.y() + sub->height()};
+}
+
+void ScreenMouse(TWinControl* c, int kind, int x, int y) {
+    QWidget* top = W(c)->window();
+    top->winId();
+    QWindow* win = top->windowHandle();
+    if (!win) return;
+    // Through the window system's queue (delivered at once), as the platform plug-in hands
+    // the display's events on: Qt's own dispatch follows, with its enter, leave and button
+    // bookkeeping. A second apart each, so that no two presses make a double click.
+    static Qt::MouseButtons held;
+    static int time = 0;
+    time += 1000;
+    const QEvent::Type type = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease : QEvent::MouseMove;
+    if (kind == 1) held = Qt::LeftButton;
+    if (kind == 2) held = Qt::NoButton;
+    const QPointF global(x, y);
+    ::qt_handleMouseEvent(win, win->mapFromGlobal(global), global, held, kind == 0 ? Qt::NoButton : Qt::LeftButton, type,
+                        Qt::NoModifier, time);
+    QCoreApplication::processEvents();
+}
+
+void ScreenDrag(TWinControl* c, int x, int y, int dx, int dy) {
+    QPointer<QWidget> guard(W(c));
+    const int steps = 5;
+    ScreenMouse(c, 0, x, y);
+    if (guard) ScreenMouse(c, 1, x, y);
+    for (int i = 1; i <= steps && guard; ++i) ScreenMouse(c, 0, x + dx * i / steps, y + dy * i / steps);
+    if (guard) ScreenMouse(c, 2, x + dx, y + dy);
+}
+
+void ClickSubWindowButton(TCustomForm* child, SubWindowButton button) {
+    QMdiSubWindow* sub = SubWindowOf(child);
+    if (!sub) return;
+    const QPoint p = SubWindowPartAt(sub, button);
     QPointer<QMdiSubWindow> guard(sub);
     QMouseEvent move(QEvent::MouseMove, QPointF(p), sub->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(sub, &move);

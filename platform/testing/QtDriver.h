@@ -194,6 +194,20 @@ TColor SubWindowIconColor(TCustomForm* child);
 // sub-window had it), with the mouse moving there first as a user's does.
 enum SubWindowButton { CloseButton, MinimizeButton, MaximizeButton };
 void ClickSubWindowButton(TCustomForm* child, SubWindowButton button);
+// Screen points on an MDI child's sub-window: the middle of a title-bar button (as
+// ClickSubWindowButton finds it), of the caption between the icon and the buttons, and the
+// sub-window's outer rectangle.
+TPoint SubWindowButtonPoint(TCustomForm* child, SubWindowButton button);
+TPoint SubWindowCaptionPoint(TCustomForm* child);
+TRect SubWindowScreenRect(TCustomForm* child);
+// The mouse at screen point (x, y) as the window system delivers it to the top-level window
+// that holds c (Qt passes it on to the widget under it, or to the one holding the button):
+// kind 0 move, 1 press, 2 release; the left button held from press to release.
+void ScreenMouse(TWinControl* c, int kind, int x, int y);
+// A left-button drag as a hand makes it: the pointer comes to (x, y), presses, moves by
+// (dx, dy) in steps and releases there.
+void ScreenDrag(TWinControl* c, int x, int y, int dx, int dy);
+
 // A maximised child's controls in its MDI frame's menu bar, as shown there now.
 struct TMdiMenuLook {
     bool icon = false, minimize = false, restore = false, close = false;

@@ -410,6 +410,72 @@ TEST_F(Forms, AFixedMdiChildMinimisesAndMaximisesFromItsButtons) {
     delete child;
 }
 
+// A hand drags an MDI child by its caption or sizes it by an edge or corner, then goes to a
+// caption button and clicks it once: the press and release that ended the drag are no part
+// of that click, which does its work.
+TEST_F(Forms, TheFirstClickOnAChildsCaptionButtonAfterAMoveOrResizeCounts) {
+    enum From { Caption, RightEdge, Corner };
+    struct Drag {
+        const char* what;
+        From from;
+        int dx, dy;
+    };
+    const Drag drags[] = {
+        {"caption dragged 50 px", Caption, 50, 0},
+        {"caption dragged down and left", Caption, -30, 40},
+        {"right edge dragged", RightEdge, 40, 0},
+        {"bottom-right corner dragged", Corner, -30, 25},
+    };
+    struct Button {
+        qtdrv::SubWindowButton button;
+        const char* what;
+    };
+    const Button buttons[] = {{qtdrv::MaximizeButton, "maximise"}, {qtdrv::MinimizeButton, "minimise"},
+                              {qtdrv::CloseButton, "close"}};
+    TForm* frame = Form(800, 600);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    qtdrv::ProcessEvents();
+    for (const Drag& d : drags) {
+        for (const Button& b : buttons) {
+            SCOPED_TRACE(::testing::Message() << d.what << ", then " << b.what);
+            auto* child = new TForm(nullptr);
+            child->SetBounds(40, 30, 300, 200);
+            child->SetFormStyle(fsMDIChild);
+            int closes = 0;
+            child->OnClose = [&](TObject*, TCloseAction& action) {
+                ++closes;
+                action = caHide;
+            };
+            qtdrv::ProcessEvents();
+            const TRect was = qtdrv::SubWindowScreenRect(child);
+            TPoint at = qtdrv::SubWindowCaptionPoint(child);
+            if (d.from == RightEdge) at = {was.Right - 2, (was.Top + was.Bottom) / 2};
+            if (d.from == Corner) at = {was.Right - 2, was.Bottom - 2};
+            qtdrv::ScreenDrag(frame, at.X, at.Y, d.dx, d.dy);
+            const TRect now = qtdrv::SubWindowScreenRect(child);
+            if (d.from == Caption) EXPECT_EQ(now, Bounds(was.Left + d.dx, was.Top + d.dy, was.Width(), was.Height()));
+            else EXPECT_EQ(now, Bounds(was.Left, was.Top, was.Width() + d.dx, was.Height() + (d.from == Corner ? d.dy : 0)));
+            ASSERT_EQ(child->WindowState(), wsNormal);
+
+            // The pointer goes straight to the button (a quick hand's one motion) and clicks once.
+            const TPoint button = qtdrv::SubWindowButtonPoint(child, b.button);
+            qtdrv::ScreenMouse(frame, 0, button.X, button.Y);
+            qtdrv::ScreenMouse(frame, 1, button.X, button.Y);
+            qtdrv::ScreenMouse(frame, 2, button.X, button.Y);
+            qtdrv::ProcessEvents();
+            if (b.button == qtdrv::MaximizeButton) EXPECT_EQ(child->WindowState(), wsMaximized);
+            if (b.button == qtdrv::MinimizeButton) EXPECT_EQ(child->WindowState(), wsMinimized);
+            if (b.button == qtdrv::CloseButton) {
+                EXPECT_EQ(closes, 1);
+                EXPECT_FALSE(child->Visible());
+            }
+            delete child;
+            qtdrv::ProcessEvents();
+        }
+    }
+}
+
 // The frame stays in its maximised mode: a maximised child opened over another maximised one
 // and then freed leaves the one below maximised, as the program's forms expect.
 TEST_F(Forms, ClosingAMaximisedChildLeavesTheNextOneMaximised) {
