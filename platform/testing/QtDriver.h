@@ -79,6 +79,10 @@ void UserResize(TWinControl* c, int w, int h);
 // The window system gives a form's window a new size, as a window manager does when it
 // maximises it: the window has it at once, Qt tells of it with the events processed next.
 void WindowSystemResize(TCustomForm* f, int w, int h);
+// The window system puts a form's window in a state itself, as a window manager does from its
+// window menu: it sizes a maximised or restored window first and then tells of the state; Qt
+// tells of both with the events processed next.
+void WindowSystemState(TCustomForm* f, TWindowState s);
 
 // What the widget holds.
 AnsiString WidgetText(TWinControl* c);  // QLineEdit, buttons, window title
