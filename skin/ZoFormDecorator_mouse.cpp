@@ -53,7 +53,25 @@ void TZoCustomForm::MoveWindow(int X, int Y, int AWidth, int AHeight) {
     TCustomForm* form = GetForm();
     if (!form) return;
     TControlFreeGuard guard(form);
+    auto alive = AliveToken();
+    // A window the window manager maximized keeps the place it gave until it lets go of it.
+    if (windowState_ != kwsMaximized && !MDIChild() && form->WindowState() == wsMaximized) {
+        form->SetWindowState(wsNormal);
+        if (guard.Freed() || alive.expired()) return;
+    }
+    const bool was = ownMove_;
+    ownMove_ = true;
+    auto back = ScopeExit([&] {
+        if (!alive.expired()) ownMove_ = was;
+    });
     form->SetBounds(X, Y, AWidth, AHeight);
+    if (guard.Freed() || alive.expired()) return;
+    // A window already of that size (the window manager put it there) is laid out for the
+    // state it is in now: the shadow band comes and goes with the maximized state.
+    const int s = ShadowBand();
+    if (fullWidth_ == form->Width() && fullHeight_ == form->Height() &&
+        (width_ != std::max(0, fullWidth_ - s) || height_ != std::max(0, fullHeight_ - s)))
+        FollowWindowSize();
     if (!guard.Freed()) form->Update();
 }
 
@@ -186,7 +204,8 @@ void TZoCustomForm::NCMouseUp(TMouseButton Button, TShiftState Shift, int X, int
         ReleaseCapture();
         if (Shift.Contains(ssDouble)) {
             if (downCode_ == 1 && borderIcons_.Contains(kbiMaximize)) {
-                if (windowState_ == kwsMinimized) Restore();
+                // Back from maximized is a restore, not another maximize.
+                if (windowState_ == kwsMinimized || windowState_ == kwsMaximized) Restore();
                 else Maximize();
                 if (!alive.expired()) downCode_ = 0, dragging2_ = false;
                 return;

@@ -25,6 +25,7 @@ void TZoCustomForm::WMWindowPosChanging(TMessage& m) {
     TCustomForm* form = GetForm();
     if (!wp || !form) return;
     auto alive = AliveToken();
+    const TSize asked{wp->cx, wp->cy};
     if ((wp->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
         const TPoint most = GetMaxTrackSize();
         wp->cx = std::min(wp->cx, most.X);
@@ -35,14 +36,21 @@ void TZoCustomForm::WMWindowPosChanging(TMessage& m) {
             wp->cy = std::max(wp->cy, least.Y);
         }
     }
+    const bool resized = !(wp->flags & SWP_NOSIZE) && (wp->cx != form->Width() || wp->cy != form->Height());
+    if (resized && !ownMove_) {
+        // Sized from outside (the window manager): what it was before, for a maximize that
+        // may follow, and the size to hold the window to when the limits changed it.
+        sizedOutside_ = windowState_ == kwsNormal;
+        outsideFrom_ = form->BoundsRect();
+        outsideTo_ = {wp->cx, wp->cy};
+        outsideAsked_ = asked;
+        holdSize_ = asked.cx != wp->cx || asked.cy != wp->cy;
+    } else if (resized) {
+        sizedOutside_ = false;
+    }
     bool sizeChanged = false;
     if ((wp->cx != width_ || wp->cy != height_) && !(wp->flags & (SWP_NOSIZE | SWP_FRAMECHANGED))) {
-        fullWidth_ = wp->cx;
-        fullHeight_ = wp->cy;
-        const int s = windowState_ != kwsMaximized && shadow_->Enabled() ? std::max(0, shadow_->Size()) : 0;
-        // A window narrower than the shadow leaves a form of no size, never a negative one.
-        width_ = std::max(0, wp->cx - s);
-        height_ = std::max(0, wp->cy - s);
+        TakeWindowSize(wp->cx, wp->cy);
         sizeChanged = true;
     }
     if (wp->flags & SWP_FRAMECHANGED) UpdateNonClientArea();
@@ -64,6 +72,41 @@ void TZoCustomForm::WMWindowPosChanging(TMessage& m) {
         if (alive.expired()) return;
     }
     if (effects) wp->flags |= SWP_NOCOPYBITS;
+}
+
+int TZoCustomForm::ShadowBand() const {
+    return windowState_ != kwsMaximized && shadow_->Enabled() ? std::max(0, shadow_->Size()) : 0;
+}
+
+void TZoCustomForm::TakeWindowSize(int FullW, int FullH) {
+    fullWidth_ = FullW;
+    fullHeight_ = FullH;
+    const int s = ShadowBand();
+    // A window narrower than the shadow leaves a form of no size, never a negative one.
+    width_ = std::max(0, FullW - s);
+    height_ = std::max(0, FullH - s);
+}
+
+void TZoCustomForm::FollowWindowSize() {
+    TCustomForm* form = GetForm();
+    if (!form) return;
+    auto alive = AliveToken();
+    TakeWindowSize(form->Width(), form->Height());
+    ChangeSize();
+    if (!alive.expired()) form->FrameChanged();
+}
+
+void TZoCustomForm::HoldWindowSize(const TMessage& Size) {
+    TCustomForm* form = GetForm();
+    const bool hold = holdSize_;
+    holdSize_ = false;
+    if (!hold || !form || MDIChild()) return;
+    // The window took the size the window system gave it against the limits: it goes back
+    // within them.
+    const TSize now{int(LoWord(std::uintptr_t(Size.LParam))), int(HiWord(std::uintptr_t(Size.LParam)))};
+    if (now.cx == outsideAsked_.cx && now.cy == outsideAsked_.cy &&
+        (form->Width() != outsideTo_.cx || form->Height() != outsideTo_.cy))
+        MoveWindow(form->Left(), form->Top(), outsideTo_.cx, outsideTo_.cy);
 }
 
 void TZoCustomForm::CopyScreen(const TRect& R) {

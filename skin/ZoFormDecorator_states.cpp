@@ -102,9 +102,17 @@ void TZoCustomForm::Maximize() {
     TCustomForm* form = GetForm();
     auto alive = AliveToken();
     previousState_ = windowState_;
-    if (!startPending_ && windowState_ != kwsRollup && windowState_ != kwsMinimized) RememberRestoreBounds();
+    if (!startPending_ && windowState_ != kwsRollup && windowState_ != kwsMinimized) {
+        RememberRestoreBounds();
+        // The window manager sized the window before it told of its maximize: the bounds
+        // from before that are the ones to come back to.
+        if (systemMaximize_ && sizedOutside_ && form->Width() == outsideTo_.cx && form->Height() == outsideTo_.cy)
+            restoreBounds_ = outsideFrom_;
+    }
     windowState_ = kwsMaximized;
-    MoveWindow(GetMaximizedRect());
+    // The window manager's maximize has placed the window: the form follows it there.
+    if (systemMaximize_) FollowWindowSize();
+    else MoveWindow(GetMaximizedRect());
     if (alive.expired()) return;
     form->Invalidate();
     UpdateNonClientArea();

@@ -492,7 +492,12 @@ void TZoCustomForm::Update() {
     TCustomForm* form = GetForm();
     if (!Active() || !form || Designing() || updating_) return;
     updating_ = true;
-    auto done = ScopeExit([this] { updating_ = false; });
+    const bool was = ownMove_;
+    ownMove_ = true;
+    auto done = ScopeExit([this, was] {
+        updating_ = false;
+        ownMove_ = was;
+    });
     const int cw = form->ClientWidth(), ch = form->ClientHeight();
     form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() + 1);
     form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() - 1);
@@ -640,6 +645,16 @@ void TZoCustomForm::WMSysCommand(TMessage& m) {
         SysMenu();
     } else if (cmd == SC_MOUSEMENU) {
         SysMenu();
+    } else if (cmd == SC_MAXIMIZE) {
+        // The window manager maximized the window (the platform tells of it after the fact):
+        // the decorator's own maximize, its event and state, in the place the window has.
+        if (windowState_ == kwsMaximized) return;
+        auto alive = AliveToken();
+        systemMaximize_ = true;
+        auto done = ScopeExit([&] {
+            if (!alive.expired()) systemMaximize_ = false;
+        });
+        Maximize();
     } else if (cmd == SC_RESTORE) {
         Restore();
     } else if (cmd == SC_MINIMIZE) {
@@ -664,6 +679,7 @@ void TZoCustomForm::WMSysCommand(TMessage& m) {
 void TZoCustomForm::DoAfterMessage(TMessage& m, bool&) {
     switch (m.Msg) {
     case WM_SIZE:
+        HoldWindowSize(m);
         if (MDIParent() && IsMDIChildMaximized()) {
             TCustomForm* form = GetForm();
             if (TCustomForm* child = form->ActiveMDIChild()) {

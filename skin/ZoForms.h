@@ -312,6 +312,15 @@ private:
     // state also has the frame computed again and the other maximized children restored.
     void HideParentMDIItems();
     void LeaveMDIMaximized();
+    // The width of the shadow band the window has beside the form in the present state.
+    int ShadowBand() const;
+    // The sizes of the form and the window (shadow band added) from the window's full size.
+    void TakeWindowSize(int FullW, int FullH);
+    // The window has the size the window system gave it: sizes, shape and client follow it in
+    // the state the decorator is in now.
+    void FollowWindowSize();
+    // After WM_SIZE: a window the window system sized against the limits is held to them.
+    void HoldWindowSize(const TMessage& Size);
     TZoWindowState StartState() const { return startState_; }
     void ClearStartState() { startState_ = kwsNormal; startPending_ = false; }
 
@@ -353,6 +362,17 @@ private:
     TPoint dragScreen_;
     TRect dragBounds_;
     TRect restoreBounds_;
+    // The decorator is sizing or moving the window itself (MoveWindow, Update).
+    bool ownMove_ = false;
+    // The last size change made from outside (the window manager): the bounds before it,
+    // the size asked and the size kept; whether it came in the normal state, and whether
+    // the limits kept another size than the one asked.
+    TRect outsideFrom_;
+    TSize outsideAsked_{}, outsideTo_{};
+    bool sizedOutside_ = false;
+    bool holdSize_ = false;
+    // Maximize follows the window manager's, which has sized the window already.
+    bool systemMaximize_ = false;
     NOTIFYICONDATA trayData_;
     HWND trayWindow_ = nullptr;
     TNotifyEvent savedAppRestore_, savedAppMinimize_;

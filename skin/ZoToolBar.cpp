@@ -25,8 +25,9 @@ void TZoCustomToolBar::AdjustClientRect(TRect& Rect) const {
 }
 
 void TZoCustomToolBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (buttonAutoSize_) buttonWidth_ = (IsHorizontal() ? AHeight : AWidth) - 2 * borderWidth_;
     TZoCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    // The size the limits kept, not the one asked: the buttons fill the bar's thickness.
+    if (buttonAutoSize_) buttonWidth_ = (IsHorizontal() ? Height() : Width()) - 2 * borderWidth_;
     Realign();
 }
 

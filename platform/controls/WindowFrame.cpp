@@ -84,6 +84,8 @@ protected:
             if ((change->oldState() & Qt::WindowMinimized) && !frame_->isMinimized() && Application &&
                 Application->Minimized() && form->FormStyle() != fsMDIChild)
                 RunGuarded(form, [] { Application->Restore(); });
+            else if (e->spontaneous() && form->OwnFrame() && form->FormStyle() != fsMDIChild)
+                SystemStateChanged(change->oldState());
             return false;
         }
         case QEvent::MouseButtonPress:
@@ -126,6 +128,24 @@ private:
                              Qt::NoButton, Qt::NoButton, press->modifiers());
             QCoreApplication::sendEvent(sub, &move);
         }
+    }
+
+    // The window manager minimised, maximised or restored the window itself (its window menu,
+    // its keys): a form drawing its own frame hears the command, as its own buttons give it,
+    // once the window system has done it. Back from minimised is no command: the form was
+    // minimised with the state it comes back in.
+    void SystemStateChanged(Qt::WindowStates was) {
+        const Qt::WindowStates now = frame_->windowState();
+        WPARAM command = 0;
+        if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized)) command = SC_MINIMIZE;
+        else if ((was & Qt::WindowMinimized) || (now & Qt::WindowMinimized)) return;
+        else if ((now & Qt::WindowMaximized) && !(was & Qt::WindowMaximized)) command = SC_MAXIMIZE;
+        else if ((was & Qt::WindowMaximized) && !(now & Qt::WindowMaximized)) command = SC_RESTORE;
+        if (!command) return;
+        TMessage m;
+        m.Msg = WM_SYSCOMMAND;
+        m.WParam = command;
+        Deliver(form_, m);
     }
 
     void Paint() {

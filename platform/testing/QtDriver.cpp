@@ -351,6 +351,13 @@ TWindowSizes WindowSizes(TCustomForm* f) {
     return s;
 }
 
+void WindowSystemState(TCustomForm* f, TWindowState s) {
+    const Qt::WindowState state = s == wsMaximized ? Qt::WindowMaximized
+                                  : s == wsMinimized ? Qt::WindowMinimized
+                                                     : Qt::WindowNoState;
+    FrameOf(f)->windowHandle()->setWindowStates(state);
+}
+
 void GrabFrame(TCustomForm* f, TBitmap& out) {
     QPixmap pm = FrameOf(f)->grab();
     SetBitmapImage(&out, pm.toImage().convertToFormat(QImage::Format_RGB32));

@@ -85,6 +85,10 @@ struct TWindowSizes {
     TSize size, least, most;
 };
 TWindowSizes WindowSizes(TCustomForm* f);
+// The window system puts a form's window in a state itself, as a window manager does from its
+// window menu: it sizes a maximised or restored window first and then tells of the state; Qt
+// tells of both with the events processed next.
+void WindowSystemState(TCustomForm* f, TWindowState s);
 
 // What the widget holds.
 AnsiString WidgetText(TWinControl* c);  // QLineEdit, buttons, window title

@@ -429,6 +429,36 @@ TEST_F(ToolBar, ATallBarAlignedLeftStacksItsChildren) {
     }
 }
 
+// The buttons fill the bar's thickness as its size limits keep it, not as it was asked.
+TEST_F(ToolBar, ButtonsTakeTheThicknessTheLimitsKeep) {
+    struct Case {
+        int minW, minH, maxW, maxH;  // the bar's limits (0 none)
+        TAlign align;
+        int askW, askH;
+        TRect button;  // where the first button lands
+    } cases[] = {
+        {0, 0, 0, 80, alNone, 150, 300, Bounds(2, 2, 76, 76)},    // held below the height asked
+        {0, 40, 0, 0, alNone, 150, 10, Bounds(2, 2, 36, 36)},     // held above it
+        {0, 0, 60, 0, alLeft, 200, 100, Bounds(2, 2, 56, 56)},    // a column held narrower
+        {0, 0, 0, 0, alNone, 150, 33, Bounds(2, 2, 29, 29)},      // no limits: as asked
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.askW * 1000 + k.askH);
+        auto* t = Bar();
+        auto* b = Add<TZoCustomSpeedButton>(t, 0);
+        t->SetAlign(k.align);
+        t->Constraints()->MinWidth = k.minW;
+        t->Constraints()->MinHeight = k.minH;
+        t->Constraints()->MaxWidth = k.maxW;
+        t->Constraints()->MaxHeight = k.maxH;
+        t->SetBounds(0, 0, k.askW, k.askH);
+        const bool horizontal = t->IsHorizontal();
+        EXPECT_EQ(t->ButtonWidth(), (horizontal ? t->Height() : t->Width()) - 4);
+        EXPECT_EQ(b->BoundsRect(), k.button);
+        delete t;
+    }
+}
+
 TEST_F(ToolBar, ToolBarsInAControlBarWrapWhenTheBarNarrows) {
     auto* cb = new TZoCustomControlBar(Form(400, 300, true));
     cb->SetBounds(0, 0, 300, 30);

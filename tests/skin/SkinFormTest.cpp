@@ -716,3 +716,160 @@ TEST_F(SkinForm, TheCornersOfTheShapeShowTheFormNotTheDesktop) {
             }
         }
 }
+
+namespace {
+
+// The window of a skinned form as drawn: its size, and whether the frame's edge shows at the
+// middle of the right and bottom edges and the client inside (no band left undrawn).
+struct TDrawnFrame {
+    int width = 0, height = 0;
+    bool rightEdge = false, bottomEdge = false, client = false;
+};
+
+TDrawnFrame DrawnFrame(TForm* form) {
+    TBitmap shown;
+    qtdrv::GrabFrame(form, shown);
+    TDrawnFrame d;
+    d.width = shown.Width();
+    d.height = shown.Height();
+    auto at = [&](int x, int y) { return Rgb(shown.Canvas()->Pixels(x, y)); };
+    d.rightEdge = at(d.width - 2, d.height / 2) == Rgb(formskin::kEdge);
+    d.bottomEdge = at(d.width / 2, d.height - 2) == Rgb(formskin::kEdge);
+    d.client = at(d.width - 12, d.height - 12) == Rgb(formskin::kClient);
+    return d;
+}
+
+}  // namespace
+
+// The window manager maximizes the window from its window menu, or sizes it, past the size
+// limits or within them: the form takes the size it may have, draws its whole frame there,
+// and hears the maximize as from its own button; restored by the window manager it goes back
+// to where it was.
+TEST_F(SkinForm, TheWindowManagersMaximizeAndSizeAreTheFormsOwn) {
+    struct Case {
+        const char* what;
+        bool maximize;   // else sized to 700 x 500 (the screen is larger)
+        int maxW, maxH;  // limits (0 none)
+        bool handler;    // the limits come from OnConstrainedResize
+    } cases[] = {
+        {"maximized", true, 0, 0, false},
+        {"sized within the limits", false, 0, 0, false},
+        {"sized past the limits", false, 500, 350, false},
+        {"sized past the handler's limits", false, 520, 360, true},
+    };
+    Load();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        delete form_;
+        Decorate(300, 200);
+        if (k.handler) {
+            form_->OnConstrainedResize = [k](TObject*, int&, int&, int& maxW, int& maxH) {
+                maxW = k.maxW;
+                maxH = k.maxH;
+            };
+        } else {
+            form_->Constraints()->MaxWidth = k.maxW;
+            form_->Constraints()->MaxHeight = k.maxH;
+        }
+        int maximized = 0, minimized = 0;
+        deco->OnMaximize = [&](TObject*, bool&) { ++maximized; };
+        deco->OnMinimize = [&](TObject*, bool&) { ++minimized; };
+        form_->Show();
+        qtdrv::ProcessEvents();
+        const TRect before = form_->BoundsRect();
+        const TRect work = deco->GetMaximizedRect();
+        ASSERT_TRUE(work.Width() > 700 && work.Height() > 500) << "a screen larger than the window sized";
+        TSize want{700, 500};
+        if (k.maximize) want = {work.Width(), work.Height()};
+        if (k.maxW) want = {std::min(want.cx, k.maxW), std::min(want.cy, k.maxH)};
+        if (k.maximize) qtdrv::WindowSystemState(form_, wsMaximized);
+        else qtdrv::WindowSystemResize(form_, 700, 500);
+        qtdrv::ProcessEvents();
+
+        EXPECT_EQ(form_->Width(), want.cx);
+        EXPECT_EQ(form_->Height(), want.cy);
+        EXPECT_EQ(deco->Width(), want.cx);
+        EXPECT_EQ(deco->Height(), want.cy);
+        const TDrawnFrame d = DrawnFrame(form_);
+        EXPECT_EQ(d.width, want.cx);
+        EXPECT_EQ(d.height, want.cy);
+        EXPECT_TRUE(d.rightEdge) << "the right edge of the frame is drawn";
+        EXPECT_TRUE(d.bottomEdge) << "the bottom edge of the frame is drawn";
+        EXPECT_TRUE(d.client) << "the client reaches the frame";
+        EXPECT_EQ(form_->ClientWidth(), want.cx - 8);
+        EXPECT_EQ(deco->WindowState(), k.maximize ? kwsMaximized : kwsNormal);
+        EXPECT_EQ(maximized, k.maximize ? 1 : 0);
+        EXPECT_EQ(minimized, 0);
+        if (!k.maximize) continue;
+
+        qtdrv::WindowSystemState(form_, wsNormal);
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(deco->WindowState(), kwsNormal);
+        EXPECT_EQ(form_->BoundsRect(), before) << "back where it was";
+        EXPECT_EQ(DrawnFrame(form_).width, before.Width());
+        EXPECT_EQ(maximized, 1) << "a restore is no maximize";
+    }
+}
+
+// Minimized from the window manager's menu, the form hears OnMinimize once, as from its own
+// button, and keeps the state the window comes back in.
+TEST_F(SkinForm, TheWindowManagersMinimizeIsHeardOnce) {
+    TCustomForm* main = Application->MainForm();
+    auto putBack = ScopeExit([main] { Application->SetMainForm(main); });
+    Load();
+    for (bool fromMaximized : {false, true}) {
+        SCOPED_TRACE(fromMaximized);
+        delete form_;
+        Decorate(300, 200);
+        Application->SetMainForm(form_);
+        form_->Show();
+        qtdrv::ProcessEvents();
+        if (fromMaximized) qtdrv::WindowSystemState(form_, wsMaximized);
+        qtdrv::ProcessEvents();
+        int minimized = 0, maximized = 0;
+        deco->OnMinimize = [&](TObject*, bool&) { ++minimized; };
+        deco->OnMaximize = [&](TObject*, bool&) { ++maximized; };
+        qtdrv::WindowSystemState(form_, wsMinimized);
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(minimized, 1);
+        EXPECT_EQ(maximized, 0);
+        EXPECT_EQ(form_->WindowState(), wsMinimized);
+        EXPECT_EQ(deco->WindowState(), fromMaximized ? kwsMaximized : kwsNormal) << "the state it comes back in";
+        Application->SetMainForm(main);
+    }
+}
+
+// A double click on the caption of a maximized form restores it without a maximize event,
+// whoever maximized it; on a normal form it maximizes, with one.
+TEST_F(SkinForm, ADoubleClickThatRestoresIsNoMaximize) {
+    Load();
+    enum How { Normal, OwnButton, WindowManager };
+    for (How how : {Normal, OwnButton, WindowManager}) {
+        SCOPED_TRACE(int(how));
+        delete form_;
+        Decorate(300, 200);
+        form_->Show();
+        qtdrv::ProcessEvents();
+        const TRect before = form_->BoundsRect();
+        if (how == OwnButton) deco->Maximize();
+        if (how == WindowManager) qtdrv::WindowSystemState(form_, wsMaximized);
+        qtdrv::ProcessEvents();
+        ASSERT_EQ(deco->WindowState(), how == Normal ? kwsNormal : kwsMaximized);
+        int maximized = 0;
+        deco->OnMaximize = [&](TObject*, bool&) { ++maximized; };
+        const TPoint caption{60, 12};
+        ASSERT_EQ(deco->GetHitTest(caption.X, caption.Y), 1);
+        for (int kind : {1, 2, 3, 2}) qtdrv::FrameMouse(form_, kind, caption.X, caption.Y);
+        qtdrv::ProcessEvents();
+        if (how == Normal) {
+            EXPECT_EQ(deco->WindowState(), kwsMaximized);
+            EXPECT_EQ(maximized, 1);
+            continue;
+        }
+        EXPECT_EQ(deco->WindowState(), kwsNormal);
+        EXPECT_EQ(maximized, 0);
+        EXPECT_EQ(form_->WindowState(), wsNormal) << "the window manager lets go of it too";
+        EXPECT_EQ(form_->BoundsRect(), before);
+        EXPECT_EQ(DrawnFrame(form_).width, before.Width());
+    }
+}

@@ -1,0 +1,110 @@
+"""A skinned form in a window of its own under openbox, maximised, restored and minimised from the
+window manager's menu (Alt+Space opens openbox's menu of the window; a letter picks the entry):
+maximised, the window fills the screen and the form draws all of it, its frame's right and bottom
+edges at the screen's edges and its client between, no band left undrawn; restored, it is back
+where it was; the form hears one maximize and, minimised from the menu, one minimize.
+
+    skin_wmmenu.py ZV_SKINFORM SKINFILE"""
+import os
+import subprocess
+import sys
+import time
+
+from skin_drag import events, geometry, settled
+from xdesk import check, on_desktop, run, screen_pixels, visible_windows, wait_for
+
+START = (300, 250, 420, 300)
+SCREEN = (0, 0, 1280, 1024)
+# openbox's menu of a window: the underlined letters of its entries.
+MAXIMIZE, RESTORE, ICONIFY = "x", "e", "n"
+
+
+def start_form(tmp, env, exe, skin):
+    log_path = os.path.join(tmp, "skinform.log")
+    log = open(log_path, "w")
+    proc = subprocess.Popen([exe, skin, "--at"] + [str(v) for v in START], env=env, stdout=log,
+                            stderr=subprocess.STDOUT)
+    shown = wait_for(lambda: [w for w, n in visible_windows(env, proc.pid).items() if n == "Skinned form"], 30)
+    if not shown:
+        proc.kill()
+        raise RuntimeError("the skinned form did not show")
+    window = shown[0]
+    wait_for(lambda: geometry(env, window) == START, 5)
+    return proc, window, log_path
+
+
+def window_menu(env, window, letter):
+    """Opens the window manager's menu of the window with Alt+Space and picks an entry by its letter."""
+    run(["xdotool", "windowactivate", "--sync", str(window)], env)
+    time.sleep(0.3)
+    run(["xdotool", "key", "alt+space"], env)
+    time.sleep(0.6)
+    run(["xdotool", "key", letter], env)
+
+
+def looks(env, g):
+    """The colours where the frame's right and bottom edges and the client's far corner are, for a
+    window at g: the form draws them all or leaves them black."""
+    x, y, w, h = g
+    spots = {"right edge": (x + w - 2, y + h // 2), "bottom edge": (x + w // 2, y + h - 2),
+             "client": (x + w - 40, y + h - 40)}
+    return {k: screen_pixels(env, p, (1, 1)) for k, p in spots.items()}
+
+
+def shot(env, tmp, name):
+    path = os.path.join(tmp, name + ".png")
+    run(["import", "-window", "root", path], env, timeout=20)
+    return path
+
+
+def main():
+    exe, skin = sys.argv[1], sys.argv[2]
+
+    def body(tmp, env, display, wm):
+        proc, window, log_path = start_form(tmp, env, exe, skin)
+        try:
+            normal = looks(env, START)
+            check(all(v != b"\0\0\0" for v in normal.values()), "the form draws its frame and client (%s)" % normal)
+            shot(env, tmp, "normal")
+
+            window_menu(env, window, MAXIMIZE)
+            got = settled(env, window, SCREEN)
+            check(got == SCREEN, "Maximize from the window menu fills the screen (%s)" % (got,))
+            time.sleep(0.5)
+            shot(env, tmp, "maximized")
+            big = looks(env, got)
+            for part in ("right edge", "bottom edge", "client"):
+                check(big[part] == normal[part], "maximised, the %s is drawn as before (%s, not %s)"
+                      % (part, big[part].hex(), normal[part].hex()))
+            heard = events(log_path)
+            check(heard == ["maximize"], "the form hears one maximize (%s)" % heard)
+
+            window_menu(env, window, RESTORE)
+            got = settled(env, window, START)
+            check(got == START, "Restore from the window menu puts it back (%s)" % (got,))
+            time.sleep(0.5)
+            shot(env, tmp, "restored")
+            check(looks(env, got) == normal, "restored, the form is drawn as before")
+            check(events(log_path) == ["maximize"], "the restore is no maximize (%s)" % events(log_path))
+
+            window_menu(env, window, ICONIFY)
+            gone = wait_for(lambda: window not in visible_windows(env, proc.pid), 5)
+            check(bool(gone), "Iconify from the window menu minimises the window")
+            wait_for(lambda: len(events(log_path)) > 1, 3)
+            heard = events(log_path)[1:]
+            check(heard == ["minimize"], "the form hears one minimize (%s)" % heard)
+            run(["xdotool", "windowactivate", str(window)], env)
+            back = wait_for(lambda: window in visible_windows(env, proc.pid), 5)
+            check(bool(back) and settled(env, window, START) == START, "it comes back where it was")
+        finally:
+            if os.environ.get("ZV_KEEP_SHOTS"):
+                import shutil
+                shutil.copytree(tmp, os.environ["ZV_KEEP_SHOTS"], dirs_exist_ok=True)
+            proc.terminate()
+            proc.wait()
+
+    return on_desktop("zv-skinwmmenu-", body)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
