@@ -16,10 +16,9 @@ namespace zv_classes {
 // Returns 0, or the errno of the failure.
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes);
 
-// What a read-modify-write of nativePath locks (TFileLock) so that a second process cannot
-// slip its own rewrite in between: the file's folder, since every write replaces the file.
-std::string RewriteLockPath(const std::string& nativePath);
-// The folder and the file that such a rewrite locks (TFileLock::TRewrite).
+// What a read-modify-write of nativePath locks (TFileLock::TRewrite) so that a second
+// process cannot slip its own rewrite in between: the file a write replaces, the one a
+// symbolic link names.
 TFileLock::TRewrite RewriteTarget(const std::string& nativePath);
 
 }  // namespace zv_classes

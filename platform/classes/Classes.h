@@ -346,9 +346,8 @@ private:
 
 class TFileLock;
 
-// Held for the length of a read-modify-write of a file: the lock of the file's folder (every
-// write replaces the file), so that another program's rewrite cannot come between and be
-// lost. It waits TFileLock::kWaitMs at most; Busy: another program held it all that time,
+// Held for the length of a read-modify-write of a file: the file's rewrite lock (TFileLock),
+// so that another program's rewrite cannot come between and be lost. It waits TFileLock::kWaitMs at most; Busy: another program held it all that time,
 // and the writer reports BusyText instead of writing.
 class TFileRewriteLock {
 public:

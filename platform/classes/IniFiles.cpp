@@ -391,7 +391,7 @@ std::shared_ptr<const ProfileDocument> LoadIni(const TCustomIniFile& ini) {
 }
 
 // Reads the file, lets change edit it and writes it back when it changed, all under the
-// folder's lock, so that a second process's rewrite cannot come between and be lost.
+// file's rewrite lock, so that a second process's rewrite cannot come between and be lost.
 void RewriteIni(const TCustomIniFile& ini, const std::function<bool(ProfileDocument&)>& change) {
     const std::string path = ResolvePath(ini.FileName());
     TFileLock lock(zv_classes::RewriteTarget(path));

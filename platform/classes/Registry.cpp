@@ -49,7 +49,7 @@ void MakeStoreFolder(const std::string& file) {
 enum TRewrite { rwUnchanged, rwSaved, rwFailed };
 
 // Reads the store, lets change edit it and writes it back when it changed, under the
-// folder's lock: every program of the suite shares the file, and a rewrite that came
+// file's rewrite lock: every program of the suite shares the file, and a rewrite that came
 // between would be lost. A lock held past the wait raises instead of writing.
 TRewrite RewriteStore(const std::function<bool(ProfileDocument&)>& change) {
     const std::string path = StorePath();

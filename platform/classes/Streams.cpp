@@ -31,15 +31,8 @@ std::string ReplacedFile(const std::string& nativePath) {
 
 }  // namespace
 
-std::string RewriteLockPath(const std::string& nativePath) {
-    std::string target = ReplacedFile(nativePath);
-    std::size_t slash = target.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : target.substr(0, slash);
-}
-
 TFileLock::TRewrite RewriteTarget(const std::string& nativePath) {
-    return {RewriteLockPath(nativePath), ReplacedFile(nativePath)};
+    return {ReplacedFile(nativePath)};
 }
 
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {

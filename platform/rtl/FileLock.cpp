@@ -28,7 +28,26 @@ TFileLock::TFileLock(const std::string& nativePath, int waitMs) {
     Acquire(waitMs);
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+void PauseBriefly() {
+    timespec pause {0, 5 * 1000000};
+    ::nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
 TFileLock::~TFileLock() {
+    // The lock file goes while still held: a writer that gets it after finds it no longer
+    // named and takes the next one. Another's lock file under that name stays.
+    struct stat held {}, named {};
+    if (!lockPath_.empty() && ::fstat(fd_, &held) == 0 && ::lstat(lockPath_.c_str(), &named) == 0 &&
+        SameFile(held, named))
+        ::unlink(lockPath_.c_str());
     if (fileFd_ >= 0) ::close(fileFd_);
     if (locked_ && fd_ >= 0) ::flock(fd_, LOCK_UN);
     if (owned_) ::close(fd_);
@@ -104,8 +123,7 @@ int LockUntil(int fd, Int64 until) {
         if (Int64(GetTickCount64()) >= until) return EWOULDBLOCK;
         if (!deadline.Armed()) {
             // No timer to be had: the old way, trying every few milliseconds.
-            timespec pause {0, 5 * 1000000};
-            ::nanosleep(&pause, nullptr);
+            PauseBriefly();
         }
     }
 }
@@ -121,37 +139,85 @@ void TFileLock::Acquire(int waitMs) {
 
 TFileLock::TFileLock(const TRewrite& target, int waitMs) {
     const Int64 until = Int64(GetTickCount64()) + std::max(waitMs, 0);
-    fd_ = ::open(target.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    owned_ = fd_ >= 0;
-    if (owned_) {
-        const int rc = LockUntil(fd_, until);
-        busy_ = rc == EWOULDBLOCK;
-        if (rc != 0) {
-            // A folder that opens but takes no lock: the file's own lock stands in.
-            ::close(fd_);
-            fd_ = -1;
-            owned_ = false;
-            if (busy_) return;
-        }
-    }
-    // The file too, so that a writer that could not lock the folder is kept out as well.
-    LockFile(target.File, fd_ < 0, until);
-    if (busy_) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    const int beside = LockBeside(target.File, until);
+    if (beside == EWOULDBLOCK) {
+        busy_ = true;
         return;
     }
-    // The folder's lock alone holds where the file is missing or cannot be opened.
+    // The file's own lock too: a writer that could not make the lock file takes that alone.
+    LockFile(target.File, until);
+    if (busy_) return;
     locked_ = fileFd_ >= 0 || fd_ >= 0;
-    if (locked_) error_ = 0;
+    if (locked_)
+        error_ = 0;
+    else if (error_ == ENOENT && beside != 0)
+        error_ = beside;  // no file and no lock file to be made: the folder's refusal says why
+}
+
+namespace {
+
+// ".name.lock" beside the file: never a name of the temporary files (six letters after the dot).
+std::string LockFileOf(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return file.substr(0, at) + "." + file.substr(at) + ".lock";
+}
+
+}  // namespace
+
+// Every writer that may make files in the folder can make the lock file (write and enter
+// suffice, no listing), and opens it for reading alone, which flock needs. 0 when held,
+// EWOULDBLOCK when held by another all the wait, or the errno that kept it from being had.
+int TFileLock::LockBeside(const std::string& file, Int64 until) {
+    const std::string path = LockFileOf(file);
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            // Readable by the other users' writers whatever this process's umask.
+            if (fd >= 0) ::fchmod(fd, 0644);
+        }
+        if (fd < 0) {
+            const int err = errno;
+            const bool late = Int64(GetTickCount64()) >= until;
+            // Made by another writer just now: once more.
+            if (err == EEXIST && !late) continue;
+            // Made by another writer and not yet opened to all: it will be in a moment.
+            struct stat there {};
+            if (err == EACCES && !late && ::lstat(path.c_str(), &there) == 0) {
+                PauseBriefly();
+                continue;
+            }
+            return err;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return S_ISDIR(held.st_mode) ? EISDIR : EINVAL;
+        }
+        const int rc = LockUntil(fd, until);
+        if (rc != 0) {
+            ::close(fd);
+            return rc;
+        }
+        if (::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
+            fd_ = fd;
+            owned_ = true;
+            lockPath_ = path;
+            return 0;
+        }
+        // Its holder removed it on release: the next one is made or taken.
+        ::close(fd);
+        if (Int64(GetTickCount64()) >= until) return EWOULDBLOCK;
+    }
 }
 
 // Locks the file that path names now: a rewrite that replaced it while this process waited
 // leaves the lock on the old file, which nobody writes any more, and the new one is locked.
-void TFileLock::LockFile(const std::string& file, bool create, Int64 until) {
+void TFileLock::LockFile(const std::string& file, Int64 until) {
     for (;;) {
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT && create) fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) {
             error_ = errno;
             return;
@@ -164,8 +230,7 @@ void TFileLock::LockFile(const std::string& file, bool create, Int64 until) {
             return;
         }
         struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev) {
+        if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && SameFile(held, named)) {
             fileFd_ = fd;
             return;
         }

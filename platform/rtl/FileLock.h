@@ -16,12 +16,14 @@ public:
     // Opens a file or folder for reading and locks it. A path that cannot be opened is
     // neither locked nor Busy: there is nothing to keep another writer from.
     explicit TFileLock(const std::string& nativePath, int waitMs = kWaitMs);
-    // For a read-modify-write of File, which every write replaces: the lock of Folder (where
-    // the replacing file is made) and of File itself, taken in that order. A folder that may
-    // be written and entered but not listed cannot be opened to lock: there File alone is
-    // locked, made empty first when missing. Neither to be had: not Locked, and Error says why.
+    // For a read-modify-write of File, which a write may replace: a lock file beside it
+    // (".name.lock", made when missing, removed by its holder on release) and File's own lock,
+    // taken in that order. Every writer that may make files in the folder takes the lock file,
+    // whatever it may list; one that may not (a read-only folder: it can only write over File)
+    // takes File's lock alone, which the others take too. Neither to be had (File missing and
+    // no lock file to be made): not Locked, and Error says why.
     struct TRewrite {
-        std::string Folder, File;
+        std::string File;
     };
     explicit TFileLock(const TRewrite& target, int waitMs = kWaitMs);
     ~TFileLock();
@@ -36,9 +38,11 @@ public:
 
 private:
     void Acquire(int waitMs);
-    void LockFile(const std::string& file, bool create, Int64 until);
+    int LockBeside(const std::string& file, Int64 until);
+    void LockFile(const std::string& file, Int64 until);
     int fd_ = -1;
-    int fileFd_ = -1;  // the rewritten file's own lock
+    int fileFd_ = -1;      // the rewritten file's own lock
+    std::string lockPath_;  // the lock file this object holds, removed on release
     int error_ = 0;
     bool owned_ = false;
     bool locked_ = false;

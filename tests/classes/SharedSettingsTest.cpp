@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -91,6 +93,79 @@ TEST_F(SharedSettingsTest, TwoProcessesWritingOneFileLoseNoWrite) {
     }
 }
 
+// Two users writing keys to a settings file that is not there yet, one that may list its
+// folder and one that may not: every key of both arrives, and no lock file stays behind
+// (before: the one that listed locked the folder, the other the file it made, and keys were
+// lost in 15 to 21 of 40 rounds while both reported success).
+TEST_F(SharedSettingsTest, UsersThatMayAndMayNotListTheFolderLoseNoKey) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run writers as two users";
+    const int kRounds = 40, kKeys = 3;
+    const auto key = [](int n) { return "k" + IntToStr(n); };
+    for (const auto& c : zvtest::MixedWriters()) {
+        SCOPED_TRACE(c.Name);
+        const zvtest::TMixedRounds got = zvtest::RunMixedRounds(
+            c, kRounds, ".ini",
+            [&](int w, const std::string& f) {
+                for (int n = 0; n < kKeys; ++n) try {
+                        TIniFile(f.c_str()).WriteInteger("w" + IntToStr(w), key(n), n);
+                    } catch (const EIniFileException& e) {
+                        std::fprintf(stderr, "writer %d, key %d: %s\n", w, n, e.Message().c_str());
+                        return 1;
+                    }
+                return 0;
+            },
+            [&](int w, const std::string& f) {
+                TIniFile ini(f.c_str());
+                for (int n = 0; n < kKeys; ++n)
+                    if (ini.ReadString("w" + IntToStr(w), key(n), "") != IntToStr(n)) return false;
+                return true;
+            });
+        EXPECT_EQ(got.Lost, 0) << "rounds of " << kRounds << " that lost keys";
+        EXPECT_EQ(got.Refused, 0);
+        EXPECT_EQ(got.Failures, std::vector<std::string>());
+        EXPECT_EQ(got.LeftOver, std::vector<std::string>());
+    }
+}
+
+// The lock file of a rewrite holds off another user's writer whatever the umask of the one
+// that made it, even where that writer cannot list the folder; released, it is gone, and the
+// other user's writer makes its own (before: that writer locked a file of its own making
+// while the first held the folder, and both went ahead).
+TEST_F(SharedSettingsTest, ALockFileMadeUnderAStrictUmaskHoldsOffAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run a writer as another user";
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0711), 0);
+    folder_.MakeDir("f");
+    ASSERT_EQ(::chmod(Native("f").c_str(), 0733), 0);
+    const std::string file = Native("f/s.ini");
+    // 0: busy, 1: locked, 2: refused.
+    const auto otherUsersLock = [&] {
+        return zvtest::WaitChild(zvtest::StartChild([&] {
+            if (!zvtest::BecomeUser(zvtest::kNobody)) return 90;
+            TFileLock lock(TFileLock::TRewrite {file}, 300);
+            return lock.Busy() ? 0 : lock.Locked() ? 1 : 2;
+        }));
+    };
+    {
+        const mode_t old = ::umask(077);
+        TFileLock held(TFileLock::TRewrite {file});
+        ::umask(old);
+        ASSERT_TRUE(held.Locked());
+        EXPECT_EQ(otherUsersLock(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(Native("f")));
+    EXPECT_EQ(otherUsersLock(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(Native("f")));
+}
+
+// What a killed writer leaves, a lock file nobody holds, is taken by the next write and
+// removed with it.
+TEST_F(SharedSettingsTest, ALockFileAKilledWriterLeftGoesWithTheNextWrite) {
+    WriteFile(".settings.ini.lock", "");
+    TIniFile(".\\settings.ini").WriteString("s", "k", "v");
+    EXPECT_EQ(Entries(), std::vector<std::string> {"settings.ini"});
+    EXPECT_EQ(TIniFile(".\\settings.ini").ReadString("s", "k", ""), "v");
+}
+
 TEST_F(SharedSettingsTest, ALockHeldElsewhereRaisesTheClassErrorInsteadOfWriting) {
     TIniFile(".\\settings.ini").WriteString("s", "k", "old");
     TRegistry reg;
@@ -98,9 +173,10 @@ TEST_F(SharedSettingsTest, ALockHeldElsewhereRaisesTheClassErrorInsteadOfWriting
     reg.WriteString("k", "old");
     const std::string ini = ReadFile("settings.ini"), store = ReadFile("reg/registry.ini");
     {
-        TFileLock folder(Native("")), regFolder(Native("reg"));
-        ASSERT_TRUE(folder.Locked());
-        ASSERT_TRUE(regFolder.Locked());
+        TFileLock iniLock(TFileLock::TRewrite {Native("settings.ini")}),
+            regLock(TFileLock::TRewrite {Native("reg/registry.ini")});
+        ASSERT_TRUE(iniLock.Locked());
+        ASSERT_TRUE(regLock.Locked());
         EXPECT_THROW(TIniFile(".\\settings.ini").WriteString("s", "k", "new"), EIniFileException);
         EXPECT_THROW(reg.WriteString("k", "new"), ERegistryException);
     }

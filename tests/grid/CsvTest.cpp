@@ -175,29 +175,8 @@ TEST(GridCsv, AppendAddsToTheFileAndLoadReplacesRowCount) {
     }
 }
 
-// Writers programs appending PerWriter rows each to one file, row by row: each writer's
-// rows in the file, in file order. A writer whose append was refused ends with 1.
-std::map<std::string, std::vector<int>> AppendConcurrently(const std::string& f, int Writers, int PerWriter) {
-    std::vector<pid_t> writers;
-    for (int w = 1; w <= Writers; ++w)
-        writers.push_back(zvtest::StartChild([&f, w, PerWriter] {
-            // As a plain user would, even as root: a folder's mode bits count.
-            zvtest::TModeBitsObeyed modes;
-            if (!modes.Held()) return 2;
-            ZIzeDavudaVeda g(nullptr);
-            Fill(g, {{IntToStr(w), ""}});
-            for (int n = 0; n < PerWriter; ++n) {
-                g.SetCellEx(1, 0, IntToStr(n));
-                try {
-                    g.AppendToCSV(f.c_str());
-                } catch (const EDarAvodError& e) {
-                    std::fprintf(stderr, "writer %d, row %d: %s\n", w, n, e.Message().c_str());
-                    return 1;
-                }
-            }
-            return 0;
-        }));
-    for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
+// The rows "writer,n" of the file, each writer's in file order.
+std::map<std::string, std::vector<int>> RowsByWriter(const std::string& f) {
     std::map<std::string, std::vector<int>> got;
     std::istringstream lines(zvtest::ReadFileBytes(f));
     for (std::string line; std::getline(lines, line);) {
@@ -207,6 +186,37 @@ std::map<std::string, std::vector<int>> AppendConcurrently(const std::string& f,
         got[line.substr(0, comma)].push_back(std::atoi(line.c_str() + comma + 1));
     }
     return got;
+}
+
+// Appends rows "w,0" to "w,<rows - 1>" to f one by one: 0, or 1 when one was refused.
+int AppendRows(int w, const std::string& f, int rows) {
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{IntToStr(w), ""}});
+    for (int n = 0; n < rows; ++n) {
+        g.SetCellEx(1, 0, IntToStr(n));
+        try {
+            g.AppendToCSV(f.c_str());
+        } catch (const EDarAvodError& e) {
+            std::fprintf(stderr, "writer %d, row %d: %s\n", w, n, e.Message().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Writers programs appending PerWriter rows each to one file, row by row: each writer's
+// rows in the file, in file order. A writer whose append was refused ends with 1.
+std::map<std::string, std::vector<int>> AppendConcurrently(const std::string& f, int Writers, int PerWriter) {
+    std::vector<pid_t> writers;
+    for (int w = 1; w <= Writers; ++w)
+        writers.push_back(zvtest::StartChild([&f, w, PerWriter] {
+            // As a plain user would, even as root: a folder's mode bits count.
+            zvtest::TModeBitsObeyed modes;
+            if (!modes.Held()) return 2;
+            return AppendRows(w, f, PerWriter);
+        }));
+    for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
+    return RowsByWriter(f);
 }
 
 // Every row of every writer arrives, each writer's in its order (before: rows lost between
@@ -239,6 +249,26 @@ TEST(GridCsv, ProgramsAppendingAtOnceKeepEveryRow) {
     }
 }
 
+// Two users appending to a file that is not there yet, one that may list its folder and one
+// that may not: both get every row in, and no lock file stays behind (before: the one that
+// listed locked the folder, the other the file it made, and rows were lost in 7 to 12 of 40
+// rounds while both reported success).
+TEST(GridCsv, UsersThatMayAndMayNotListTheFolderKeepEveryRow) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run writers as two users";
+    const int kRounds = 40, kRows = 3;
+    const std::vector<int> all {0, 1, 2};
+    for (const auto& c : zvtest::MixedWriters()) {
+        SCOPED_TRACE(c.Name);
+        const zvtest::TMixedRounds got = zvtest::RunMixedRounds(
+            c, kRounds, ".csv", [&](int w, const std::string& f) { return AppendRows(w, f, kRows); },
+            [&](int w, const std::string& f) { return RowsByWriter(f)[std::to_string(w)] == all; });
+        EXPECT_EQ(got.Lost, 0) << "rounds of " << kRounds << " that lost rows";
+        EXPECT_EQ(got.Refused, 0);
+        EXPECT_EQ(got.Failures, std::vector<std::string>());
+        EXPECT_EQ(got.LeftOver, std::vector<std::string>());
+    }
+}
+
 // A lock that another program keeps for the whole wait: the append reports it and the file
 // stays as it was.
 TEST(GridCsv, AnAppendRefusedByAHeldLockLeavesTheFile) {
@@ -247,7 +277,7 @@ TEST(GridCsv, AnAppendRefusedByAHeldLockLeavesTheFile) {
     ZIzeDavudaVeda g(nullptr);
     Fill(g, {{"1", "2"}});
     g.SaveToCSV(f.c_str());
-    TFileLock held(dir.Path());
+    TFileLock held(TFileLock::TRewrite {f});
     ASSERT_TRUE(held.Locked());
     try {
         g.AppendToCSV(f.c_str());

@@ -1,6 +1,12 @@
 #include "tests/support/TestSupport.h"
 
+#include <array>
 #include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <cstring>
 #include <csignal>
 #include <cstdio>
@@ -238,6 +244,97 @@ void KillChildAfter(pid_t pid, int microseconds) {
     ::usleep(useconds_t(microseconds));
     ::kill(pid, SIGKILL);
     WaitChild(pid);
+}
+
+bool BecomeUser(uid_t uid) {
+    if (uid == ::geteuid()) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(gid_t(uid)) == 0 && ::setuid(uid) == 0;
+}
+
+const std::vector<TMixedWriters>& MixedWriters() {
+    static const std::vector<TMixedWriters> cases = {
+        {"0733, its owner and another user", 0733, {{0, true}, {kNobody, false}}, {true, false}, false},
+        {"0333, root and another user", 0333, {{0, false}, {kNobody, false}}, {true, false}, false},
+        {"0555, root and another user", 0555, {{0, false}, {kNobody, false}}, {true, true}, true},
+    };
+    return cases;
+}
+
+namespace {
+
+// Runs c's writers at once on file: their exit codes.
+std::array<int, 2> RunWritersAtOnce(const TMixedWriters& c, const std::string& folder, const std::string& file,
+                                    const std::function<int(int, const std::string&)>& write) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {-1, -1};
+    }
+    pid_t pids[2];
+    for (int w = 0; w < 2; ++w)
+        pids[w] = StartChild([&, w] {
+            ::close(ready[0]);
+            ::close(go[1]);
+            std::optional<TModeBitsObeyed> modes;
+            if (c.Writers[w].ObeyModeBits && !modes.emplace().Held()) return 90;
+            if (!BecomeUser(c.Writers[w].Uid)) return 90;
+            ::umask(0);
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd >= 0) ::close(fd);
+            if ((fd >= 0) != c.Lists[w]) return 91;
+            char b = 'r';
+            if (::write(ready[1], &b, 1) != 1 || ::read(go[0], &b, 1) != 1) return 92;
+            return write(w, file);
+        });
+    ::close(ready[1]);
+    ::close(go[0]);
+    // Both ready (or one gone early: then nothing waits for it).
+    char b[2];
+    for (ssize_t got = 0, n; got < 2 && (n = ::read(ready[0], b, std::size_t(2 - got))) > 0;) got += n;
+    const bool sent = ::write(go[1], "gg", 2) == 2;
+    ::close(ready[0]);
+    ::close(go[1]);
+    std::array<int, 2> codes {WaitChild(pids[0]), WaitChild(pids[1])};
+    if (!sent) ADD_FAILURE() << "the writers were not let go";
+    return codes;
+}
+
+}  // namespace
+
+TMixedRounds RunMixedRounds(const TMixedWriters& c, int rounds, const std::string& ext,
+                            const std::function<int(int, const std::string&)>& write,
+                            const std::function<bool(int, const std::string&)>& holds) {
+    TMixedRounds tally;
+    TTempDir dir;
+    const std::string folder = dir.File("f");
+    // Others may pass through the temporary folder to the shared one.
+    if (::chmod(dir.Path().c_str(), 0711) != 0 || ::mkdir(folder.c_str(), 0700) != 0) {
+        ADD_FAILURE() << "no folder";
+        return tally;
+    }
+    std::set<std::string> written;
+    for (int r = 0; r < rounds; ++r) {
+        const std::string name = "r" + std::to_string(r) + ext, file = folder + "/" + name;
+        written.insert(name);
+        if (c.FileMadeFirst && (!WriteFileBytes(file, std::string()) || ::chmod(file.c_str(), 0666) != 0))
+            ADD_FAILURE() << "cannot make " << file;
+        ::chmod(folder.c_str(), c.FolderMode);
+        const std::array<int, 2> codes = RunWritersAtOnce(c, folder, file, write);
+        ::chmod(folder.c_str(), 0700);
+        bool lost = false;
+        for (int w = 0; w < 2; ++w) {
+            if (codes[w] == 0)
+                lost = lost || !holds(w, file);
+            else if (codes[w] == 1)
+                ++tally.Refused;
+            else
+                tally.Failures.push_back(name + " writer " + std::to_string(w) + ": " + std::to_string(codes[w]));
+        }
+        tally.Lost += lost;
+    }
+    for (const auto& e : fs::directory_iterator(folder))
+        if (!written.count(e.path().filename().string())) tally.LeftOver.push_back(e.path().filename().string());
+    return tally;
 }
 
 int ReplayCorpus(const std::string& folder, int (*entry)(const std::uint8_t*, std::size_t)) {

@@ -183,6 +183,48 @@ void KillChildAfter(pid_t pid, int microseconds);
 // that must refuse a bomb quickly and without allocating it.
 int RunBoundedChild(const std::function<int()>& body, int extraMegabytes, int seconds);
 
+// ---- Writers of one file as different users -------------------------------------------
+// A user a test's child process becomes: Uid, with the group of that number and no other,
+// when it is not the present user (only root may change); with ObeyModeBits the folders'
+// mode bits count even for root (TModeBitsObeyed).
+struct TUserRole {
+    uid_t Uid;
+    bool ObeyModeBits;
+};
+constexpr uid_t kNobody = 65534;
+// Becomes uid for good, with the group of that number and no other, in a child process;
+// false when that failed. The present user stays as it is.
+bool BecomeUser(uid_t uid);
+
+// Two writers of one file as two users, Writers[0] always one that may list the folder: the
+// owner of a 0733 folder and another user, who may not; root and another user in a 0333
+// folder. In a 0555 folder, where only root may make files, the file is made first (empty,
+// writable by all) and the other user can only write over it.
+struct TMixedWriters {
+    const char* Name;
+    mode_t FolderMode;
+    TUserRole Writers[2];
+    bool Lists[2];  // whether each may open the folder to list it
+    bool FileMadeFirst;
+};
+const std::vector<TMixedWriters>& MixedWriters();
+
+struct TMixedRounds {
+    int Lost = 0;     // rounds where a writer that reported success misses something
+    int Refused = 0;  // writes refused (their messages went to the error output)
+    std::vector<std::string> Failures;  // writers that ended otherwise, with their exit codes
+    std::vector<std::string> LeftOver;  // entries of the folder other than the written files
+};
+// Rounds of c's writers, each round on a new file named "r<round><ext>" in a folder of
+// c.FolderMode made in a fresh temporary folder: both writers' children, each as its user
+// with umask 0 (so that each may rewrite the other's file), are let go at one moment, so
+// that they meet on the missing file, and run write(w, file): 0 when all went in, 1 when a
+// write was refused. holds(w, file) then tells whether the file has all of writer w's.
+// Only root can run it.
+TMixedRounds RunMixedRounds(const TMixedWriters& c, int rounds, const std::string& ext,
+                            const std::function<int(int w, const std::string& file)>& write,
+                            const std::function<bool(int w, const std::string& file)>& holds);
+
 // Feeds every file of a fuzz corpus folder to a fuzz target's entry (fuzz/FuzzEntries.h),
 // each a test failure when it throws; returns the number of files.
 int ReplayCorpus(const std::string& folder, int (*entry)(const std::uint8_t*, std::size_t));
