@@ -72,15 +72,18 @@ AnsiString ZIzeDavudaVeda::ClipboardText(const TGridRect& R, bool SelectedOnly) 
         for (int c = R.Left; c <= R.Right; ++c) {
             if (!colCopied(c)) continue;
             AnsiString field = SaveCell(RemapCol(c), r);
-            if (field.find('\r') != AnsiString::npos) field = "\"" + RorArar::CRToLF(field) + "\"";
             if (!Navigation()->CopyHTMLTagsToClipboard() && field.find("</") != AnsiString::npos) {
                 field = GetStrippedCell(RemapCol(c), r);
             } else if (field.find("{\\") != AnsiString::npos) {
                 CellToRich(RemapCol(c), r, RichEdit());
                 field = RichEdit()->Text();
             }
+            // A field that holds a separator or a quote goes in quotes with its quotes doubled,
+            // its line ends kept as they are, so that any text pastes back as it stood.
             if (RorArar::LinesInText(field, FMultilinecells) > 1 && CopyLineBreaksAsCSV)
-                field = RorArar::LineFeedsToCSV(field);
+                field = RorArar::LineFeedsToCSV(RorArar::CSVQuotes(field));
+            else if (field.find_first_of("\r\n\t\"") != AnsiString::npos)
+                field = "\"" + RorArar::CSVQuotes(field) + "\"";
             if (!first) out += '\t';
             out += field;
             first = false;
@@ -263,48 +266,59 @@ int ZIzeDavudaVeda::PasteFunc(int ACol, int ARow) {
 
 namespace {
 
-// The end of the pasted row that starts at Pos: CR LF, LF and CR all end a row, since other
-// programs put any of them on the clipboard. A field in double quotes may hold a lone LF
-// (a multi-line cell, as copies write it); a CR always ends the row. Next is where the
-// following row starts; npos when this row is the last.
-struct TRowEnd {
-    std::size_t End, Next;
-};
+// What ended a field of pasted text.
+enum class TFieldEnd { Tab, Row, Text };
 
-TRowEnd FindRowEnd(const AnsiString& Text, std::size_t Pos) {
+// Reads the field of pasted text that starts at Pos and moves Pos past its end. CR LF, LF and
+// CR all end a row, since other programs put any of them on the clipboard. A field that starts
+// with a double quote whose closing quote ends the field is quoted: it may hold TABs and line
+// ends, and its doubled quotes stand for one. A quote that does not close so is plain text.
+TFieldEnd ReadPasteField(const AnsiString& Text, std::size_t& Pos, AnsiString& Field, bool& Quoted) {
     const std::size_t n = Text.size();
     std::size_t i = Pos;
-    bool fieldStart = true;
-    while (i < n) {
-        const char ch = Text[i];
-        if (ch == '\r') return {i, i + 1 < n && Text[i + 1] == '\n' ? i + 2 : i + 1};
-        if (ch == '\n') return {i, i + 1};
-        if (fieldStart && ch == '"') {
-            // Skip to the closing quote when it ends the field; without one the quote is
-            // plain text.
-            std::size_t j = i + 1;
-            bool closed = false;
-            while (j < n && Text[j] != '\r') {
-                if (Text[j] == '"') {
-                    if (j + 1 < n && Text[j + 1] == '"') {
-                        j += 2;
-                        continue;
-                    }
-                    closed = j + 1 == n || Text[j + 1] == '\t' || Text[j + 1] == '\r' || Text[j + 1] == '\n';
-                    break;
+    Quoted = false;
+    if (i < n && Text[i] == '"') {
+        std::size_t j = i + 1;
+        while (j < n) {
+            if (Text[j] == '"') {
+                if (j + 1 < n && Text[j + 1] == '"') {
+                    j += 2;
+                    continue;
                 }
-                ++j;
+                break;
             }
-            fieldStart = false;
-            if (closed) {
-                i = j + 1;
-                continue;
-            }
+            ++j;
         }
-        fieldStart = ch == '\t';
-        ++i;
+        if (j < n && (j + 1 == n || Text[j + 1] == '\t' || Text[j + 1] == '\r' || Text[j + 1] == '\n')) {
+            Field.clear();
+            for (std::size_t k = i + 1; k < j; ++k) {
+                Field += Text[k];
+                if (Text[k] == '"') ++k;
+            }
+            Quoted = true;
+            i = j + 1;
+        }
     }
-    return {AnsiString::npos, AnsiString::npos};
+    if (!Quoted) {
+        const std::size_t e = std::min(Text.find_first_of("\t\r\n", i), n);
+        Field = Text.substr(i, e - i);
+        i = e;
+    }
+    if (i >= n) {
+        Pos = n;
+        return TFieldEnd::Text;
+    }
+    if (Text[i] == '\t') {
+        Pos = i + 1;
+        return TFieldEnd::Tab;
+    }
+    Pos = Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n' ? i + 2 : i + 1;
+    return TFieldEnd::Row;
+}
+
+AnsiString UpToZero(const AnsiString& Text) {
+    const std::size_t z = Text.find('\0');  // the text ends at its terminating zero
+    return z == AnsiString::npos ? Text : Text.substr(0, z);
 }
 
 }  // namespace
@@ -314,30 +328,21 @@ int ZIzeDavudaVeda::PasteText(int ACol, int ARow, const AnsiString& Text) {
     if (ACol < 0 || ARow < 0) return 0;
     if (!(Options().Contains(goEditing) || nav->AllowClipboardAlways() || MouseActions()->RangeSelectAndEdit()))
         return 0;
-    AnsiString text = Text;
-    const std::size_t z = text.find('\0');  // the text ends at its terminating zero
-    if (z != AnsiString::npos) text.resize(z);
+    const AnsiString text = UpToZero(Text);
 
     int count = 0, row = ARow, lastCol = ACol, lastRow = ARow;
     std::size_t pos = 0;
     for (;;) {
-        const TRowEnd end = FindRowEnd(text, pos);
-        const bool ended = end.End != AnsiString::npos;
-        const AnsiString line = text.substr(pos, ended ? end.End - pos : AnsiString::npos);
         ImportNotification(wholeGridPaste_ ? isImportNewRow : isImportSelRow, row);
         int c = ACol;
-        std::size_t fpos = 0;
-        for (;;) {
-            const std::size_t tab = line.find('\t', fpos);
-            const bool last = tab == AnsiString::npos;
-            AnsiString field = line.substr(fpos, last ? AnsiString::npos : tab - fpos);
-            if (field.find('\n') != AnsiString::npos) {
-                if (!field.empty() && field[0] == '"') field.erase(0, 1);
-                const std::size_t q = field.find('"');
-                if (q != AnsiString::npos && q == field.size() - 1) field.pop_back();
-                field = RorArar::CSVToLineFeeds(field);
-            }
-            const bool write = !last || !field.empty() || ended;
+        TFieldEnd end;
+        do {
+            AnsiString field;
+            bool quoted;
+            end = ReadPasteField(text, pos, field, quoted);
+            // With CSV line breaks a quoted field's VT stands for CR LF, as the copy writes it.
+            if (quoted && CopyLineBreaksAsCSV) field = RorArar::CSVToLineFeeds(field);
+            const bool write = end != TFieldEnd::Text || !field.empty();
             if (write && c <= ColCount() && row <= RowCount() &&
                 (nav->AllowClipboardAlways() || IsEditable(RemapCol(c), row))) {
                 bool allow = true;
@@ -357,11 +362,8 @@ int ZIzeDavudaVeda::PasteText(int ACol, int ARow, const AnsiString& Text) {
             ++count;
             ++c;
             if (c > ColCount() && nav->AllowClipboardColGrow()) SetColCountEx(c);
-            if (last) break;
-            fpos = tab + 1;
-        }
-        if (!ended) break;
-        pos = end.Next;
+        } while (end == TFieldEnd::Tab);
+        if (end == TFieldEnd::Text) break;
         ++row;
         const bool footerRow = FloatingFooter()->Visible() && FloatingFooter()->FooterStyle() == fsFixedLastRow;
         if (row == (footerRow ? RowCount() - 1 : RowCount()) && nav->AllowClipboardRowGrow() && pos < text.size())
@@ -378,18 +380,19 @@ int ZIzeDavudaVeda::PasteText(int ACol, int ARow, const AnsiString& Text) {
 }
 
 TPoint ZIzeDavudaVeda::PasteSize(const AnsiString& Text) {
-    AnsiString text = Text;
-    const std::size_t z = text.find('\0');
-    if (z != AnsiString::npos) text.resize(z);
-    int x = 0, y = 0;
+    const AnsiString text = UpToZero(Text);
+    int x = 0, y = 0, fields = 0;
     std::size_t pos = 0;
     for (;;) {
-        const TRowEnd end = FindRowEnd(text, pos);
-        const AnsiString line = text.substr(pos, end.End == AnsiString::npos ? AnsiString::npos : end.End - pos);
-        x = std::max(x, int(std::count(line.begin(), line.end(), '\t')) + 1);
-        if (end.End == AnsiString::npos) break;
+        AnsiString field;
+        bool quoted;
+        const TFieldEnd end = ReadPasteField(text, pos, field, quoted);
+        ++fields;
+        if (end == TFieldEnd::Tab) continue;
+        x = std::max(x, fields);
+        fields = 0;
+        if (end == TFieldEnd::Text) break;
         ++y;
-        pos = end.Next;
     }
     return Point(x, y);
 }

@@ -1,11 +1,16 @@
 // Copy, cut and paste through a clipboard kept in memory: the text layout, growth rules, the
 // grid's own format between grids, untrusted cell data and the smart paste series.
+#include <unistd.h>
+
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GridTestUtil.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -45,7 +50,7 @@ TEST_F(ClipboardTest, CopiedTextLayout) {
     g.CopyFunc(Rect4(0, 0, 1, 0), false);
     EXPECT_EQ(Clipboard()->AsText(), "a\tb");
     g.CopyFunc(Rect4(2, 2, 2, 2), false);
-    EXPECT_EQ(Clipboard()->AsText(), "\"x\ny\"");
+    EXPECT_EQ(Clipboard()->AsText(), "\"x\r\ny\"");
     EXPECT_EQ(g.CopyOrigin, Point(2, 2));
 }
 
@@ -132,6 +137,96 @@ TEST_F(ClipboardTest, EveryKindOfRowEndStartsARow) {
     EXPECT_EQ(g.GetCellEx(0, 2), "\"open");
     EXPECT_EQ(g.GetCellEx(1, 2), "z");
     EXPECT_EQ(g.PasteSize("\"m\nn\"\tx\ny\n"), Point(2, 2));
+}
+
+// Texts that need quotes in tab-separated text, UTF-8 here and code page 949 in the grid.
+const char* const QuotedTexts[] = {
+    "x\ny", "x\r\ny", "x\ry", "a\tb", "say \"hi\"", "\"quoted\"", "\"open", "한가온\n김 \"철수\"",
+    "끝\r\n", "end\n", "\n", "\"\t\r\n\"", "두 줄\r\n\r\n셋째\r",
+};
+
+// Grid -> clipboard -> grid gives the same cells for any text, in a block of 2 x 2 and
+// alone, and the cells around the pasted block keep their texts; a second copy is the same.
+TEST_F(ClipboardTest, CopiedCellsPasteBackWhole) {
+    for (const char* utf8 : QuotedTexts) {
+        const AnsiString text = cp949::FromUtf8(utf8);
+        SCOPED_TRACE(::testing::PrintToString(std::string(utf8)));
+        ZIzeDavudaVeda from(nullptr);
+        Editable(from, 4, 4);
+        from.SetCellEx(1, 1, text);
+        from.SetCellEx(2, 1, "b");
+        from.SetCellEx(1, 2, "c");
+        from.SetCellEx(2, 2, text);
+        for (const TGridRect& block : {Rect4(1, 1, 2, 2), Rect4(1, 1, 1, 1)}) {
+            from.CopyFunc(block, false);
+            const AnsiString copied = Clipboard()->AsText();
+            ZIzeDavudaVeda to(nullptr);
+            Editable(to, 5, 5);
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < 5; ++c) to.SetCellEx(c, r, "keep");
+            to.SetSelection(Rect4(1, 1, 1, 1));
+            to.PasteSelectionFromClipboard();
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < 5; ++c) {
+                    const bool inside = c >= block.Left && c <= block.Right && r >= block.Top && r <= block.Bottom;
+                    EXPECT_EQ(to.GetCellEx(c, r), inside ? from.GetCellEx(c, r) : AnsiString("keep")) << c << "," << r;
+                }
+            to.CopyFunc(block, false);
+            EXPECT_EQ(Clipboard()->AsText(), copied);
+        }
+    }
+}
+
+// LibreOffice reads the copied text, as its paste and its tab-separated import do, into the
+// same cells; it keeps a line break inside a cell as LF, so line ends are compared as LF.
+TEST_F(ClipboardTest, LibreOfficeReadsTheCopiedCells) {
+    if (::access("/usr/bin/soffice", X_OK) != 0 || ::access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "soffice or python3 is not installed";
+    const int rows = int(std::size(QuotedTexts));
+    ZIzeDavudaVeda g(nullptr);
+    Editable(g, 2, rows);
+    for (int r = 0; r < rows; ++r) {
+        g.SetCellEx(0, r, cp949::FromUtf8(QuotedTexts[r]));
+        g.SetCellEx(1, r, "r" + IntToStr(r));
+    }
+    g.CopyFunc(Rect4(0, 0, 1, rows - 1), false);
+    zvtest::TTempDir dir;
+    ASSERT_TRUE(zvtest::WriteFileBytes(dir.File("copy.csv"), cp949::ToUtf8(Clipboard()->AsText())));
+    // Tab separated, double quotes, UTF-8 (LibreOffice's encoding 76), every column text.
+    const zvtest::TRun lo = zvtest::RunCommand(
+        "cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" + dir.Path() +
+        "/profile --infilter='CSV:9,34,76,1,1/2/2/2' --convert-to xls copy.csv >/dev/null 2>&1");
+    ASSERT_EQ(lo.Status, 0);
+    // Each cell as row, column and the hexadecimal bytes of its UTF-8 text.
+    const zvtest::TRun dump = zvtest::RunCommand(
+        "/usr/bin/python3 -c \"import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "    for c in range(s.ncols):\n"
+        "        print(r, c, str(s.cell_value(r, c)).encode('utf-8').hex() or '-')\n\" '" +
+        dir.File("copy.xls") + "'");
+    ASSERT_EQ(dump.Status, 0);
+    std::istringstream lines(dump.Output);
+    int cells = 0, r, c;
+    std::string hex;
+    auto asLF = [](std::string s) {
+        std::string t;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+            t += s[i] == '\r' ? '\n' : s[i];
+        }
+        return t;
+    };
+    while (lines >> r >> c >> hex) {
+        std::string read;
+        for (std::size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2) read += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+        ASSERT_LT(r, rows);
+        ASSERT_LT(c, 2);
+        SCOPED_TRACE(::testing::PrintToString(std::string(QuotedTexts[r])));
+        EXPECT_EQ(read, c == 0 ? asLF(QuotedTexts[r]) : "r" + std::to_string(r)) << r << "," << c;
+        ++cells;
+    }
+    EXPECT_EQ(cells, 2 * rows);
 }
 
 TEST_F(ClipboardTest, CutClearsOnlyEditableCells) {
