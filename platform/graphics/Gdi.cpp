@@ -1,7 +1,9 @@
 // The Windows drawing routines on a canvas: pens and brushes, clipping, origins, raster
 // operations, 3-D edges and frame controls.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include <QPaintEngine>
 
@@ -221,17 +223,85 @@ bool ApplyBrush(QPainter* p, TCanvas* c) {
 // ---- Raster operations ------------------------------------------------------------------
 namespace {
 
-// A source rectangle of src as 32-bit pixels, black where it lies outside src.
-QImage Crop(const QImage& src, const QRect& r) {
+std::atomic<std::int64_t> g_pixelsMade{0};
+
+// A rectangle of img as 32-bit pixels, black where it lies outside img.
+QImage Crop(const QImage& img, const QRect& r) {
+    g_pixelsMade += std::int64_t(r.width()) * r.height();
     QImage out(r.size(), QImage::Format_RGB32);
     out.fill(Qt::black);
-    QRect part = r.intersected(src.rect());
+    QRect part = r.intersected(img.rect());
     if (!part.isEmpty()) {
         QPainter p(&out);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.drawImage(part.topLeft() - r.topLeft(), src, part);
+        p.drawImage(part.topLeft() - r.topLeft(), img, part);
     }
     return out;
+}
+
+// The source pixel nearest to the centre of each of n destination pixels from first on,
+// when count source pixels from start are stretched over span ones (mirrored: the last
+// destination pixel takes the first source pixel).
+std::vector<int> NearestPixels(int start, int count, int span, int first, int n, bool mirror) {
+    std::vector<int> at(std::size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t k = mirror ? span - 1 - (first + i) : first + i;
+        at[std::size_t(i)] = start + int((2 * k + 1) * count / (2 * std::int64_t(span)));
+    }
+    return at;
+}
+
+// The pixels that stretching srcRect of src over a w x h rectangle (nearest pixels,
+// mirrored as asked) puts in the part of that rectangle, as non-premultiplied ARGB where
+// keepAlpha, transparent outside src; else as over black, black outside src. 32-bit RGB
+// pixels are opaque whatever their alpha bytes hold. Only the part's pixels are read: the
+// cost is the part's, whatever the size of src.
+QImage Sample(const QImage& src, const QRect& srcRect, int w, int h, const QRect& part,
+              bool mirrorX, bool mirrorY, bool keepAlpha) {
+    QImage out(part.size(), keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    g_pixelsMade += std::int64_t(part.width()) * part.height();
+    const std::vector<int> xs =
+        NearestPixels(srcRect.left(), srcRect.width(), w, part.left(), part.width(), mirrorX);
+    const std::vector<int> ys =
+        NearestPixels(srcRect.top(), srcRect.height(), h, part.top(), part.height(), mirrorY);
+    const QRgb outside = keepAlpha ? 0 : 0xFF000000u;
+    const QImage::Format f = src.format();
+    const bool raw32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32;
+    for (int j = 0; j < part.height(); ++j) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(j));
+        const int sy = ys[std::size_t(j)];
+        if (sy < 0 || sy >= src.height()) {
+            std::fill(line, line + part.width(), outside);
+            continue;
+        }
+        const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
+        for (int i = 0; i < part.width(); ++i) {
+            const int sx = xs[std::size_t(i)];
+            QRgb v = outside;
+            if (sx >= 0 && sx < src.width()) {
+                v = !raw32 ? src.pixel(sx, sy)
+                    : f == QImage::Format_RGB32 ? from[sx] | 0xFF000000u : from[sx];
+                if (!keepAlpha && qAlpha(v) != 255) v = qPremultiply(v) | 0xFF000000u;
+            }
+            line[i] = v;
+        }
+    }
+    return out;
+}
+
+// The part of the rectangle (in the painter's coordinates) that painting can change: within
+// the painter's clip and its device (a recorded page grows with what is drawn on it).
+QRect Reachable(QPainter* p, const QRect& r) {
+    QRect bound = r;
+    if (QPaintDevice* d = p->device(); d && d->devType() != QInternal::Picture) {
+        bool invertible = false;
+        const QTransform back = p->combinedTransform().inverted(&invertible);
+        if (invertible)
+            bound &= back.mapRect(QRectF(0, 0, d->width(), d->height())).toAlignedRect();
+    }
+    if (p->hasClipping()) bound &= p->clipBoundingRect().toAlignedRect();
+    return bound.isValid() ? bound : QRect(r.topLeft(), QSize(0, 0));
 }
 
 // The pattern as a tile aligned to device (0, 0); a null image for a solid colour.
@@ -290,7 +360,6 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
         // A null brush: only the source part can still mean something; GDI draws nothing.
         return true;
     }
-    QImage S;
     if (useS) {
         if (!src || src->isNull()) return false;
         if (srcRect.width() < 0) {
@@ -304,30 +373,34 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
             mirrorY = !mirrorY;
         }
         if (srcRect.isEmpty()) return true;
-        S = Crop(*src, srcRect);
-        if (S.size() != QSize(w, h))
-            S = S.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        if (mirrorX || mirrorY) S = S.mirrored(mirrorX, mirrorY);
     }
     QPainter* p = dst->Painter();
     if (!p) return false;
     if (scaled) UseDevice(dst, p);
     CanvasAccess::Changing(dst);
     QRect target(x, y, w, h);
+    // Only the part of the target that can change is made: a large picture drawn clipped or
+    // stretched small costs what reaches the canvas.
+    const QRect part = Reachable(p, target);
+    QImage S;
+    if (useS)
+        S = Sample(*src, srcRect, w, h, part.translated(-target.topLeft()), mirrorX, mirrorY, false);
     bool done = true;
     if (code == 0xCC) {
         p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->drawImage(target.topLeft(), S);
+        p->drawImage(part.topLeft(), S);
     } else if (code == 0x00 || code == 0xFF) {
         p->fillRect(target, code ? Qt::white : Qt::black);
     } else if (QImage* surf = CanvasAccess::Surface(dst)) {
         QPoint o = scaled ? QPoint() : Offset(dst);
-        QRect dev = target.translated(o);
-        QImage D = useD ? Crop(*surf, dev) : QImage(w, h, QImage::Format_RGB32);
+        QRect dev = part.translated(o);
+        const int pw = part.width(), ph = part.height();
+        QImage D = useD ? Crop(*surf, dev) : QImage();
         QRgb solid = 0;
         QImage tile = useP ? PatternTile(dst, solid) : QImage();
-        QImage R(w, h, QImage::Format_RGB32);
-        for (int j = 0; j < h; ++j) {
+        g_pixelsMade += std::int64_t(pw) * ph;
+        QImage R(pw, ph, QImage::Format_RGB32);
+        for (int j = 0; j < ph; ++j) {
             auto* out = reinterpret_cast<QRgb*>(R.scanLine(j));
             const QRgb* dl = useD ? reinterpret_cast<const QRgb*>(D.constScanLine(j)) : nullptr;
             const QRgb* sl = useS ? reinterpret_cast<const QRgb*>(S.constScanLine(j)) : nullptr;
@@ -337,14 +410,14 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
                 ty = ((dev.top() + j) % tile.height() + tile.height()) % tile.height();
                 tl = reinterpret_cast<const QRgb*>(tile.constScanLine(ty));
             }
-            for (int i = 0; i < w; ++i) {
+            for (int i = 0; i < pw; ++i) {
                 std::uint32_t P = solid;
                 if (tl) P = tl[((dev.left() + i) % tile.width() + tile.width()) % tile.width()];
                 out[i] = 0xFF000000u | (Rop3(code, P, sl ? sl[i] : 0, dl ? dl[i] : 0) & 0xFFFFFF);
             }
         }
         p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->drawImage(target.topLeft(), R);
+        p->drawImage(part.topLeft(), R);
     } else {
         // A window surface cannot be read back: the operations Qt composes itself.
         QPainter::CompositionMode mode;
@@ -378,7 +451,7 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
                     if ((l[i] & 0xFFFFFF) == keep) l[i] = 0;
             }
             p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p->drawImage(target.topLeft(), K);
+            p->drawImage(part.topLeft(), K);
         } else if (done) {
             if (pattern) {
                 ApplyBrush(p, dst);
@@ -388,7 +461,7 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
                 p->drawRect(target);
             } else {
                 p->setCompositionMode(mode);
-                p->drawImage(target.topLeft(), S);
+                p->drawImage(part.topLeft(), S);
             }
         }
     }
@@ -405,14 +478,12 @@ bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& sr
         x = d.x(), y = d.y(), w = d.width(), h = d.height();
     }
     if (w <= 0 || h <= 0 || srcRect.isEmpty() || src.isNull()) return true;
-    QImage S(srcRect.size(), QImage::Format_ARGB32);
-    S.fill(Qt::transparent);
-    QRect part = srcRect.intersected(src.rect());
-    {
-        QPainter sp(&S);
-        sp.setCompositionMode(QPainter::CompositionMode_Source);
-        sp.drawImage(part.topLeft() - srcRect.topLeft(), src, part);
-    }
+    QPainter* p = dst->Painter();
+    if (!p) return false;
+    if (scaled) UseDevice(dst, p);
+    const QRect target(x, y, w, h);
+    const QRect part = Reachable(p, target);
+    QImage S = Sample(src, srcRect, w, h, part.translated(-target.topLeft()), false, false, true);
     if (useKey) {
         key &= 0xFFFFFF;
         for (int j = 0; j < S.height(); ++j) {
@@ -421,12 +492,8 @@ bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& sr
                 if ((l[i] & 0xFFFFFF) == key) l[i] = 0;
         }
     }
-    if (S.size() != QSize(w, h)) S = S.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QPainter* p = dst->Painter();
-    if (!p) return false;
-    if (scaled) UseDevice(dst, p);
     CanvasAccess::Changing(dst);
-    p->drawImage(QPoint(x, y), S);
+    p->drawImage(part.topLeft(), S);
     CanvasAccess::Changed(dst);
     return true;
 }
@@ -434,6 +501,8 @@ bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& sr
 }  // namespace gdi
 
 using gdi::Offset;
+
+std::int64_t BlitPixelsMade() { return gdi::g_pixelsMade; }
 
 // ---- Regions ----------------------------------------------------------------------------
 namespace {
@@ -737,14 +806,8 @@ bool StretchBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, 
     }
     if (!surf) return false;
     QPoint o = Offset(src);
-    // Reading and drawing the same image: take the source pixels first.
-    QImage copy;
-    const QImage* from = surf;
-    if (src == dst) {
-        copy = surf->copy();
-        from = &copy;
-    }
-    return gdi::BltImage(dst, x, y, w, h, from, QRect(sx + o.x(), sy + o.y(), sw, sh), rop);
+    // The blit reads the source pixels it needs before it draws: the same image may be both.
+    return gdi::BltImage(dst, x, y, w, h, surf, QRect(sx + o.x(), sy + o.y(), sw, sh), rop);
 }
 
 bool BitBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, int sy, DWORD rop) {
@@ -761,16 +824,10 @@ bool TransparentBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int 
         surf = CanvasAccess::Surface(src);
     }
     if (!surf) return false;
-    QImage copy = surf->copy();
-    // A 32-bit RGB surface is opaque whatever its alpha bytes hold (a pixel surface's
-    // alpha): the keyed copy ignores them.
-    if (copy.format() == QImage::Format_RGB32)
-        for (int j = 0; j < copy.height(); ++j) {
-            auto* l = reinterpret_cast<QRgb*>(copy.scanLine(j));
-            for (int i = 0; i < copy.width(); ++i) l[i] |= 0xFF000000u;
-        }
+    // Read before drawing, as opaque pixels where the surface is 32-bit RGB whatever its alpha
+    // bytes hold (a pixel surface's alpha).
     QPoint o = Offset(src);
-    return gdi::TransparentImage(dst, x, y, w, h, copy, QRect(sx + o.x(), sy + o.y(), sw, sh),
+    return gdi::TransparentImage(dst, x, y, w, h, *surf, QRect(sx + o.x(), sy + o.y(), sw, sh),
                                  gdi::ToQRgb(Resolve(key)));
 }
 

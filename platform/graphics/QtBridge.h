@@ -1,6 +1,8 @@
 #pragma once
 // Conversions between the class library's types and Qt's. Only platform code includes
 // this header: everything above the platform works with TColor, TFont and AnsiString.
+#include <cstdint>
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -38,3 +40,6 @@ void SetRasterImage(TRasterGraphic* g, const QImage& img);
 const QImage& IconHandleImage(HICON h);
 // A new handle of the picture.
 HICON CreateIconHandle(const QImage& img, int hotX, int hotY);
+// How many pixels the blits have made on the way to a canvas since the process started
+// (pictures read, stretched and combined with what is there): the cost of drawing.
+std::int64_t BlitPixelsMade();
