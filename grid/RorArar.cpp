@@ -232,6 +232,10 @@ WideString DecodeWideStr(const AnsiString& s) {
     return w;
 }
 
+AnsiString CodePageText(const AnsiString& s) {
+    return s.rfind(WideStrMarker, 0) == 0 ? cp949::FromWide(DecodeWideStr(s)) : s;
+}
+
 // ---- Lines ------------------------------------------------------------------------------
 
 AnsiString GetNextLine(AnsiString& Text, bool Multiline) {

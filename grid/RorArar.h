@@ -35,6 +35,9 @@ AnsiString CRToLF(const AnsiString& s);
 AnsiString HTMLLineBreaks(const AnsiString& s);
 AnsiString EncodeWideStr(const WideString& w);
 WideString DecodeWideStr(const AnsiString& s);
+// A cell text as code-page text: a wide one converted (what the code page cannot hold as the
+// conversion gives it), any other as it is.
+AnsiString CodePageText(const AnsiString& s);
 
 // ---- Lines ------------------------------------------------------------------------------
 AnsiString GetNextLine(AnsiString& Text, bool Multiline);

@@ -44,6 +44,7 @@ inline constexpr const char* ErrSheetNameNotFound = "Sheet name not found: %s";
 inline constexpr const char* ErrEmptySheetName = "A sheet name cannot be empty";
 inline constexpr const char* ErrLongSheetName = "Sheet name is longer than 31 characters: %s";
 inline constexpr const char* ErrSheetNameChars = "Sheet name cannot contain any of : \\ / ? * [ ]: %s";
+inline constexpr const char* ErrSheetNameApostrophe = "Sheet name cannot begin or end with an apostrophe: %s";
 inline constexpr const char* ErrInvalidStringRecord = "Invalid String record";
 inline constexpr const char* ErrInvalidStrLenLength = "StrLenLength should be 1 or 2";
 inline constexpr const char* ErrStringTooLarge =

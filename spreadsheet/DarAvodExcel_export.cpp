@@ -6,6 +6,7 @@
 
 #include "grid/DarAvodWorkbook.h"
 #include "grid/MiniHtml.h"
+#include "grid/RorArar.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtl/Cp949.h"
@@ -272,7 +273,10 @@ void TDarAvodExcelIO::ExportSheet(TWorkbookFile& wb) {
             }
 
             const AnsiString saved = grid.SaveCell(rc, r);
-            WideString text = SupressCR(UseUnicode ? grid.GetWideCells(rc, r) : cp949::ToWide(saved));
+            // Without Unicode a cell of the Unicode editors goes as the code page's text of it,
+            // not as the marker and UTF-16 bytes the grid keeps it in.
+            WideString text = SupressCR(UseUnicode ? grid.GetWideCells(rc, r)
+                                                   : cp949::ToWide(RorArar::CodePageText(saved)));
             const bool formula = !saved.empty() && SupressCR(cp949::ToWide(saved))[0] == u'=';
             if (!opt.ExportHTMLTags) text = BreaksFromTags(text);
             fmt.WrapText = text.find(u'\n') != WideString::npos || (grid.GetWordWrapEx() && opt.ExportWordWrapped);

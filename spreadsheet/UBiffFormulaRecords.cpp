@@ -85,8 +85,51 @@ void TNameRecord::Walk(F walk) {
     }
 }
 
+bool TNameRecord::IsPrintTitles() const {
+    return (GetWordAt(0) & 0x0020) && NameLength() == 1 && Name() == u"\x07";
+}
+
+// Print titles are whole rows or whole columns. When a deletion takes all of them they stay on
+// the line that takes their place (the one after, or before at the sheet's end), as other
+// programs keep them, not #REF!. The tokens read are those titles are written with: areas,
+// and the MEMFUNC and list around two of them.
+void TNameRecord::KeepPrintTitles(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                  const TSheetInfo& sheetInfo) {
+    if ((rowCount >= 0 && colCount >= 0) || !IsPrintTitles() || !sheetInfo.GetSheet) return;
+    const std::size_t first = TokensAt(), last = first + TokenLength();
+    auto keep = [](Integer a, Integer b, Integer pos, Integer count, Integer end) -> Integer {
+        if (count >= 0 || a < pos || b >= pos - count) return -1;
+        return pos - count <= end ? pos - count : pos > 0 ? pos - 1 : -1;
+    };
+    for (std::size_t t = first; t < last;) {
+        const Byte id = BaseToken(GetByteAt(t));
+        if (id == 0x29) t += 3;
+        else if (id == 0x10) t += 1;
+        else if (id != 0x3B || t + 11 > last) return;
+        else {
+            if (sheetInfo.GetSheet(GetWordAt(t + 1)) == sheetInfo.InsertSheet) {
+                const Integer r1 = GetWordAt(t + 3), r2 = GetWordAt(t + 5);
+                const Integer c1 = GetByteAt(t + 7), c2 = GetByteAt(t + 9);
+                if (c1 == 0 && c2 == 255) {
+                    if (const Integer row = keep(r1, r2, rowPos, rowCount, 65535); row >= 0) {
+                        SetWordAt(t + 3, Word(row));
+                        SetWordAt(t + 5, Word(row));
+                    }
+                } else if (r1 == 0 && r2 == 65535) {
+                    if (const Integer col = keep(c1, c2, colPos, colCount, 255); col >= 0) {
+                        SetWordAt(t + 7, Word((GetWordAt(t + 7) & 0xFF00) | col));
+                        SetWordAt(t + 9, Word((GetWordAt(t + 9) & 0xFF00) | col));
+                    }
+                }
+            }
+            t += 11;
+        }
+    }
+}
+
 void TNameRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                            const TSheetInfo& sheetInfo) {
+    KeepPrintTitles(rowPos, rowCount, colPos, colCount, sheetInfo);
     Walk([&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
         ::ArrangeInsertRowsAndCols(d, a, b, rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, true);
     });

@@ -38,6 +38,8 @@ class TNameRecord : public TBaseRecord {
     void ArrangeCopySheet(const TSheetInfo& sheetInfo);
 
 private:
+    bool IsPrintTitles() const;
+    void KeepPrintTitles(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount, const TSheetInfo& sheetInfo);
     std::size_t TokensAt() const { return 14 + std::size_t(NameSize()); }
     Word TokenLength() const { return GetWordAt(4); }
     Integer Field(int i) const;

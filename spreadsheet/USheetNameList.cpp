@@ -15,6 +15,25 @@ int CompareNames(const WideString& a, const WideString& b) {
 }
 
 // Finds key among the count names keyOf(0), keyOf(1)... (sorted by CompareNames).
+// A name as the messages show it: the code page's text, with a character it cannot hold as
+// U+ and its code, not as the "?" that the conversion makes.
+AnsiString Shown(const WideString& name) {
+    AnsiString out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        std::size_t length = 1;
+        char32_t code = name[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+            length = 2;
+        }
+        const AnsiString converted = cp949::FromWide(name.substr(i, length));
+        if (converted == "?" && code != u'?') out += Format("U+%.4X", Integer(code));
+        else out += converted;
+        i += length - 1;
+    }
+    return out;
+}
+
 template <class KeyOf>
 bool Search(int count, const WideString& key, int& position, KeyOf keyOf) {
     return SortedFind(count, position, [&](int i) { return CompareNames(keyOf(i), key); });
@@ -36,7 +55,7 @@ bool TSheetNameList::FindRootString(const WideString& root, int& position) const
 
 void TSheetNameList::Add(const WideString& name) {
     int pos;
-    if (FindFullString(name, pos)) RaiseWorkbook(ErrDuplicatedSheetName, cp949::FromWide(name));
+    if (FindFullString(name, pos)) RaiseWorkbook(ErrDuplicatedSheetName, Shown(name));
     items_.insert(items_.begin() + pos, TEntry{name, 0});
 }
 
@@ -51,25 +70,28 @@ WideString TSheetNameList::AddUniqueName(const WideString& root) {
 
 void TSheetNameList::DeleteSheet(const WideString& name) {
     int pos;
-    if (!FindFullString(name, pos)) RaiseWorkbook(ErrSheetNameNotFound, cp949::FromWide(name));
+    if (!FindFullString(name, pos)) RaiseWorkbook(ErrSheetNameNotFound, Shown(name));
     items_.erase(items_.begin() + pos);
 }
 
 void TSheetNameList::CheckName(const WideString& name) {
     if (name.empty()) RaiseWorkbook(ErrEmptySheetName);
-    if (name.size() > MaxSheetNameLength) RaiseWorkbook(ErrLongSheetName, cp949::FromWide(name));
-    if (name.find_first_of(u":\\/?*[]") != WideString::npos) RaiseWorkbook(ErrSheetNameChars, cp949::FromWide(name));
+    if (name.size() > MaxSheetNameLength) RaiseWorkbook(ErrLongSheetName, Shown(name));
+    if (name.find_first_of(u":\\/?*[]") != WideString::npos) RaiseWorkbook(ErrSheetNameChars, Shown(name));
+    // Other programs drop such a name or take another sheet's for it (a quoted name in a
+    // formula would read back as another).
+    if (name.front() == u'\'' || name.back() == u'\'') RaiseWorkbook(ErrSheetNameApostrophe, Shown(name));
 }
 
 void TSheetNameList::Rename(const WideString& oldName, const WideString& newName) {
     if (oldName == newName) return;
     CheckName(newName);
     int pos;
-    if (!FindFullString(oldName, pos)) RaiseWorkbook(ErrSheetNameNotFound, cp949::FromWide(oldName));
+    if (!FindFullString(oldName, pos)) RaiseWorkbook(ErrSheetNameNotFound, Shown(oldName));
     // Only the letter case changing: the same sheet, not another one's name.
     int other;
     if (CompareNames(oldName, newName) != 0 && FindFullString(newName, other))
-        RaiseWorkbook(ErrDuplicatedSheetName, cp949::FromWide(newName));
+        RaiseWorkbook(ErrDuplicatedSheetName, Shown(newName));
     items_.erase(items_.begin() + pos);
     Add(newName);
 }

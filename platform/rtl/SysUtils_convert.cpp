@@ -440,6 +440,20 @@ AnsiString ExponentText(double v, int precision, int minExpDigits) {
     return out;
 }
 
+std::size_t MantissaText(double v, int lead, int decimals, char* out, int& exponent) {
+    lead = std::clamp(lead, 1, 300);
+    decimals = std::clamp(decimals, 0, 40);
+    int precision = lead + decimals;
+    const Decimal d = Significant(std::fabs(v), precision);
+    exponent = d.digits.empty() ? 0 : d.exponent - lead;
+    char* p = out;
+    for (int i = 0; i < lead + decimals; ++i) {
+        if (i == lead) *p++ = '.';
+        *p++ = i < int(d.digits.size()) ? d.digits[std::size_t(i)] : '0';
+    }
+    return std::size_t(p - out);
+}
+
 }  // namespace rtl_detail
 
 namespace {
@@ -739,17 +753,12 @@ TFloatPattern::TSection TFloatPattern::Compile(const AnsiString& fmt) {
 std::string_view TFloatPattern::Render(const TSection& sec, double v, TBuffer& buffer) {
     v = std::fabs(v);
     int exponent = 0;
-    if (sec.ExpDigits >= 0 && v != 0) {
-        const int lead = sec.IntPlaces > 0 ? sec.IntPlaces : 1;
-        exponent = int(std::floor(std::log10(v))) - (lead - 1);
-        double m = v / std::pow(10.0, exponent);
-        char probe[64];
-        std::snprintf(probe, sizeof probe, "%.*f", sec.FracPlaces, m);
-        if (std::strtod(probe, nullptr) >= std::pow(10.0, lead)) ++exponent;  // rounding carried
-        v = v / std::pow(10.0, exponent);
-    }
     char text[rtl_detail::kFixedTextMax];
-    const std::size_t length = rtl_detail::FixedText(v, sec.FracPlaces, text);
+    // The mantissa from the value's own decimal digits, rounded as fixed notation rounds them
+    // (dividing by a power of ten first would round the quotient instead).
+    const std::size_t length = sec.ExpDigits >= 0 && v != 0
+                                   ? rtl_detail::MantissaText(v, sec.IntPlaces, sec.FracPlaces, text, exponent)
+                                   : rtl_detail::FixedText(v, sec.FracPlaces, text);
     // The digits are read in place: the integer part without a lone "0", padded with zeros
     // to the placeholders that always show; the fraction without the zeros it may drop.
     const char* dotAt = std::find(text, text + length, '.');

@@ -28,5 +28,9 @@ AnsiString GeneralTextByDigits(double v, int precision, int minExpDigits);
 // d.ddd...E+ddd: `precision` significant digits, the exponent signed and at least
 // minExpDigits long.
 AnsiString ExponentText(double v, int precision, int minExpDigits);
+// The magnitude of v (not 0) as m x 10^exponent, m with `lead` integer digits (the first not
+// 0) and `decimals` after the point, rounded as FixedText rounds, into out (kFixedTextMax
+// characters); returns the length.
+std::size_t MantissaText(double v, int lead, int decimals, char* out, int& exponent);
 
 }  // namespace rtl_detail

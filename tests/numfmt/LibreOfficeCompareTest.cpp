@@ -2,8 +2,14 @@
 // python3-xlwt and saved by LibreOffice headless with every cell as shown (make_formats.sh).
 // LibreOffice ran in English, so the comparison uses English month, day and AM/PM names and
 // "/" as the date separator; the separators and names are the locale's business.
+// data/scientific.csv holds exponent formats x values close to a decimal half the same way
+// (make_scientific.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -80,9 +86,9 @@ const std::vector<TKnownDifference>& KnownDifferences() {
     return list;
 }
 
-std::vector<TCase> LoadCases() {
+std::vector<TCase> LoadCases(const std::string& file = ZV_TEST_DATA "/formats.csv") {
     std::vector<TCase> cases;
-    const std::string text = zvtest::ReadFileBytes(ZV_TEST_DATA "/formats.csv");
+    const std::string text = zvtest::ReadFileBytes(file);
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t eol = text.find('\n', at);
@@ -97,7 +103,7 @@ std::vector<TCase> LoadCases() {
         c.Shown = f[2];
         const std::string v = f[1].substr(2);
         if (f[1][0] == 'n') {
-            c.Number = std::stod(v);
+            c.Number = std::strtod(v.c_str(), nullptr);  // stod refuses a subnormal
             c.IsNumber = true;
             c.Value = c.Number;
         } else if (f[1][0] == 'b') {
@@ -108,6 +114,31 @@ std::vector<TCase> LoadCases() {
         cases.push_back(std::move(c));
     }
     return cases;
+}
+
+// The significant digits of a magnitude's decimal form ("%.*e"), trailing zeros dropped, and
+// its exponent.
+std::string DecimalDigits(double magnitude, int precision, int& exponent) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);
+    std::string digits;
+    const char* p = text;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    exponent = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return digits;
+}
+
+// LibreOffice rounds a value's fifteen-digit form: where that form is a half in the last
+// shown digit while the stored double lies below the half, it rounds up where the double
+// itself rounds down.
+bool BelowAFifteenDigitHalf(double v, int shown) {
+    int e15, exact;
+    const std::string fifteen = DecimalDigits(std::fabs(v), 15, e15);
+    if (int(fifteen.size()) != shown + 1 || fifteen.back() != '5') return false;
+    const std::string digits = DecimalDigits(std::fabs(v), 80, exact);
+    return exact == e15 && digits < fifteen + std::string(digits.size() > fifteen.size() ? digits.size() - fifteen.size() : 0, '0');
 }
 
 class EnglishSettings {
@@ -169,4 +200,26 @@ TEST(LibreOfficeCompare, EveryCaseInsideTheSubsetShowsAsLibreOfficeShowsIt) {
     }
     for (const auto& [why, n] : skipped) RecordProperty(why, n);
     EXPECT_GT(compared, int(cases.size()) / 2);
+}
+
+// The mantissa of an exponent format is the stored double rounded as fixed notation rounds
+// it, as LibreOffice shows it: 56.35 (56.350000000000001...) under 0.00E+00 is 5.64E+01.
+TEST(LibreOfficeCompare, ExponentFormatsRoundTheStoredDouble) {
+    const std::vector<TCase> cases = LoadCases(ZV_TEST_DATA "/scientific.csv");
+    ASSERT_GT(cases.size(), 150u) << "scientific.csv missing or unreadable";
+    int compared = 0, halves = 0;
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(c.IsNumber);
+        const int shown = int(std::count(c.Format.begin(), c.Format.begin() + std::ptrdiff_t(c.Format.find(u'E')), u'0'));
+        TColor colour = 0;
+        const std::string got = ToUtf8(BiffFormatValue(c.Value, c.Format, colour));
+        if (BelowAFifteenDigitHalf(c.Number, shown)) {
+            ++halves;
+            continue;
+        }
+        EXPECT_EQ(got, c.Shown) << "format [" << ToUtf8(c.Format) << "] value [" << c.Number << "]";
+        ++compared;
+    }
+    RecordProperty("fifteen-digit halves", halves);
+    EXPECT_GT(compared, int(cases.size()) * 3 / 4);
 }

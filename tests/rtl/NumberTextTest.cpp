@@ -150,6 +150,23 @@ TEST(FloatPattern, AppendsWhatFormatReturns) {
     }
 }
 
+// Exponent patterns show the digits ExponentText gives: the value's own decimal digits
+// rounded as fixed notation rounds them, not those of the value divided by a power of ten
+// (56.35 is 56.350000000000001...: 5.64E+01).
+TEST(FloatPattern, ExponentPatternsShowTheDigitsOfExponentText) {
+    std::mt19937_64 rng(20261217);
+    std::vector<double> values = EdgeValues();
+    values.insert(values.end(), {56.35, 0.8745, 89.65, -30.85});
+    for (int k = 0; k < 20000; ++k) values.push_back(RandomValue(rng));
+    for (double v : values) {
+        if (!std::isfinite(v)) continue;
+        for (int decimals : {0, 1, 2, 5}) {
+            const AnsiString places = decimals == 0 ? "" : "." + AnsiString(std::size_t(decimals), '0');
+            ASSERT_EQ(FormatFloat("0" + places + "E+00", v), rtl_detail::ExponentText(v, decimals + 1, 2)) << v;
+        }
+    }
+}
+
 // Fixed patterns show the digits FixedText gives, grouped in threes where asked.
 TEST(FloatPattern, FixedPatternsShowTheDigitsOfFixedText) {
     std::mt19937_64 rng(20261216);

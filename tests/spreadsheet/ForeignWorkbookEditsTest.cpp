@@ -12,6 +12,7 @@
 #include "WorkbookTestUtil.h"
 
 using namespace bifftest;
+using formulatest::MessageOf;
 using formulatest::U8;
 
 namespace {
@@ -35,10 +36,11 @@ struct TFixtureBook {
     }
 };
 
-// What python3-xlrd reads of the file: lines of xlrd_dump.py, with runs and names.
-std::set<std::string> XlrdFacts(const std::string& file) {
-    const zvtest::TRun r = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR
-                                              "/tests/spreadsheet/xlrd_dump.py '" + file + "' --runs --names 2>&1");
+// What python3-xlrd reads of the file: lines of xlrd_dump.py, with runs, names and what
+// more options ask for.
+std::set<std::string> XlrdFacts(const std::string& file, const std::string& options = "") {
+    const zvtest::TRun r = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlrd_dump.py '" +
+                                              file + "' --runs --names " + options + " 2>&1");
     EXPECT_EQ(r.Status, 0) << r.Output;
     std::set<std::string> facts;
     for (const std::string& line : Lines(r.Output)) facts.insert(line);
@@ -153,6 +155,8 @@ TEST(ForeignWorkbookEdits, SheetNamesAreUniqueWhateverTheirLetterCase) {
         {1, u"1학기/2학기", nullptr},
         {1, u"[합계]", nullptr},
         {1, u"합계합계합계합계합계합계합계합계합계합계합계합계합계합계합계합계", nullptr},
+        {1, u"'합계", nullptr},
+        {1, u"합계'", nullptr},
         {2, u"Data2", ""},  // its own name in other letters
         {1, u"총계", ""},
     };
@@ -297,4 +301,95 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     const std::set<std::string> grown = XlrdFacts(wb.Dir.File("grown.xls"));
     ExpectFacts(grown, {"C\t1\t0\t0\tE\t#NULL!", "C\t1\t1\t0\tE\t#NULL!", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tN\t2245"},
                 "grown");
+}
+
+// gnumeric gives every column out to the sheet's last one a width, the default ones too: those
+// hold nothing that an insertion could push off the sheet, so columns go in as into
+// LibreOffice's files, and the cells, formulas and widths move for xlrd and LibreOffice alike.
+// A width of the last column that is not the default still refuses.
+TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
+    struct TCase {
+        int At, Count;
+        Word LastWidth;  // 0: column IV keeps gnumeric's default width
+        const char* Message;  // empty: inserted
+        bool DeleteFirst = false;  // the empty column F deleted before
+    } const cases[] = {
+        {0, 1, 0, ""},
+        {2, 1, 0, ""},
+        {1, 3, 0, ""},
+        {4, 200, 0, ""},
+        {0, 1, 900, "Too many entries for this kind of record (256 out of a maximum of 255)"},
+        {4, 251, 0, ""},
+        {0, 2, 0, "", true},
+    };
+    for (const TCase& c : cases) {
+        const std::string where = std::to_string(c.At) + "+" + std::to_string(c.Count);
+        TFixtureBook wb("gnm_cols.xls");
+        TWorkSheet& sheet = *wb.Book.GetWorkSheets(0);
+        ASSERT_EQ(sheet.GetColWidth(255), sheet.GetColWidth(2));
+        if (c.LastWidth) sheet.SetColWidth(255, c.LastWidth);
+        if (c.DeleteFirst) wb.Book.DeleteRowsAndCols(0, 0, 0, 5, 1);
+        // A copy of the empty column IU is an empty column.
+        EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 254, 254, c.At, c.Count); }),
+                  c.Message)
+            << where;
+        if (*c.Message) continue;
+        auto col = [&](int original) { return original < c.At ? original : original + c.Count; };
+        auto name = [](int column) { return std::string(1, char('A' + column)); };
+        EXPECT_EQ(wb.Formula(0, 0, col(2)), "=" + name(col(1)) + "1*2") << where;
+        EXPECT_EQ(wb.Formula(0, 1, col(3)), "=SUM(" + name(col(1)) + "2:" + name(col(2)) + "2)") << where;
+        EXPECT_EQ(wb.Formula(1, 0, 0), "='Cols'!" + name(col(3)) + "1+'Cols'!" + name(col(1)) + "2") << where;
+        EXPECT_EQ(sheet.GetColWidth(col(1)), 5844) << where;
+        wb.Save("inserted.xls");
+
+        const std::set<std::string> facts = XlrdFacts(wb.Dir.File("inserted.xls"), "--widths");
+        const std::string row0 = "C\t0\t0\t", row1 = "C\t0\t1\t";
+        ExpectFacts(facts,
+                    {row0 + std::to_string(col(0)) + U8(u"\tT\t이름"), row0 + std::to_string(col(1)) + "\tN\t90",
+                     row0 + std::to_string(col(2)) + "\tN\t180", "C\t1\t0\t0\tN\t345.5",
+                     "W\t0\t" + std::to_string(col(1)) + "\t5844\t0",
+                     "W\t0\t255\t" + std::to_string(c.LastWidth ? c.LastWidth : 2340) + "\t0"},
+                    where);
+        // A column inside B:C leaves the totals over them to be calculated; else they stay.
+        if (c.At != 2)
+            ExpectFacts(facts, {row0 + std::to_string(col(3)) + "\tN\t270", row1 + std::to_string(col(3)) + "\tN\t226.5"},
+                        where);
+
+        if (c.Count > 2) continue;  // LibreOffice reads the small insertions (each costs it a start)
+        const std::string csv = LibreOffice(wb.Dir, "inserted.xls", "csv:Text - txt - csv (StarCalc):44,34,76");
+        if (csv.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+        std::vector<std::string> rows[2] = {{U8(u"이름"), "90", "180", "270"}, {U8(u"김철수"), "75.5", "151", "226.5"}};
+        std::string expected;
+        for (auto& r : rows) {
+            r.insert(r.begin() + std::min<int>(c.At, 4), std::size_t(c.At < 4 ? c.Count : 0), "");
+            for (std::size_t i = 0; i < r.size(); ++i) expected += (i ? "," : "") + r[i];
+            expected += "\n";
+        }
+        EXPECT_EQ(csv, expected) << where;
+    }
+}
+
+// The print titles (row 1 of Data) stay on a row that still exists when their rows are
+// deleted: the row that takes their place, as in LibreOffice's own deletion; a deletion
+// below them leaves them.
+TEST(ForeignWorkbookEdits, PrintTitlesStayOnARowThatExists) {
+    struct TCase {
+        int Row, Count;
+        const char* Titles;  // as xlrd reads them
+    } const cases[] = {
+        {0, 1, "0,0,1,0,256"},
+        {0, 3, "0,0,1,0,256"},
+        {1, 2, "0,0,1,0,256"},
+    };
+    for (const TCase& c : cases) {
+        const std::string where = std::to_string(c.Row) + "+" + std::to_string(c.Count);
+        TFixtureBook wb("lo_edits.xls");
+        wb.Book.DeleteRowsAndCols(0, c.Row, c.Count, 0, 0);
+        wb.Save("deleted.xls");
+        ExpectFacts(XlrdFacts(wb.Dir.File("deleted.xls")), {std::string("N\tPrint_Titles\t0\t") + c.Titles}, where);
+        if (c.Row != 0 || c.Count != 1) continue;
+        const std::string flat = LibreOffice(wb.Dir, "deleted.xls", "fods");
+        if (flat.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+        EXPECT_NE(flat.find("<table:table-header-rows>"), std::string::npos) << where;
+    }
 }

@@ -288,6 +288,15 @@ TEST(SheetNameList, RefusesNamesTheFileFormatForbids) {
         {u"[1]", "Sheet name cannot contain any of : \\ / ? * [ ]: [1]"},
         {u"a]", "Sheet name cannot contain any of : \\ / ? * [ ]: a]"},
         {u"성적 (1학기) - 'A'반!", ""},
+        {u"'Data", "Sheet name cannot begin or end with an apostrophe: 'Data"},
+        {u"Data'", "Sheet name cannot begin or end with an apostrophe: Data'"},
+        {u"'", "Sheet name cannot begin or end with an apostrophe: '"},
+        {u"Data's", ""},
+        // Characters outside the code page shown by their codes, not as the "?" the
+        // conversion makes of them.
+        {u"Scores \U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\u00FF\u0100\u20AC",
+         "Sheet name is longer than 31 characters: Scores U+1F600U+1F600U+1F600U+1F600U+1F600U+1F600U+1F600U+1F600U+1F600U+1F600U+1F600U+1F600U+00FFU+0100\xA2\xE6"},
+        {u"\u0100:?", "Sheet name cannot contain any of : \\ / ? * [ ]: U+0100:?"},
     };
     for (const TCase& c : cases) {
         TSheetNameList names;

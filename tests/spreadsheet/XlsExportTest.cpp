@@ -373,6 +373,49 @@ TEST(XlsExport, TextsAsTheyStandAndWideTexts) {
     EXPECT_TRUE(f.count("C\t0\t0\t1\t" + Utf8(u"\u00e9\u00e8 \uD55C\uAE00"))) << Facts(f);
 }
 
+// Without UseUnicode (the import staging's setting) a cell the Unicode editors stored goes as
+// the code page's text of it, with or without the cell formats; what the code page cannot
+// hold becomes "?" as the platform's conversion makes it. Other cells are as they were.
+TEST(XlsExport, WideTextsWithoutUnicodeAsCodePageText) {
+    for (const bool formats : {true, false}) {
+        zvtest::TTempDir dir;
+        TExport ex;
+        ZIzeDavudaVeda& g = ex.Plain(3, 1);
+        g.SetWideCells(0, 0, u"wide \uAC00");
+        g.SetWideCells(1, 0, u"\u00e9\u20AC\uD55C");
+        g.SetCellEx(2, 0, "보통 글");
+        ex.IO.UseUnicode = false;
+        ex.IO.Options()->ExportCellFormats = formats;
+        ex.IO.XLSExport(dir.File("plain.xls"));
+        const std::set<std::string> f = SheetFacts(Xlrd(dir.File("plain.xls")), 0);
+        for (const std::string& want : {"C\t0\t0\t1\t" + Utf8(u"wide \uAC00"), "C\t0\t1\t1\t" + Utf8(u"?\u20AC\uD55C"),
+                                        "C\t0\t2\t1\t" + Utf8(u"보통 글")})
+            EXPECT_TRUE(f.count(want)) << formats << ": " << want << "\n" << Facts(f);
+        TBiffFile back;
+        back.Connect();
+        back.OpenFile(dir.File("plain.xls"));
+        EXPECT_EQ(Utf8(VarToWideStr(back.GetCellValue(1, 1))), Utf8(u"wide \uAC00")) << formats;
+    }
+}
+
+// A sheet name other programs would drop or take for another's is refused before anything
+// is written.
+TEST(XlsExport, SheetNamesWithAnApostropheAtAnEndAreRefused) {
+    for (const char16_t* name : {u"'성적", u"성적'"}) {
+        zvtest::TTempDir dir;
+        TExport ex;
+        FillScores(ex.Grid);
+        try {
+            ex.IO.XLSExport(dir.File("out.xls"), name);
+            ADD_FAILURE() << Utf8(name) << " accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Sheet name cannot begin or end with an apostrophe: " + cp949::FromWide(name));
+        }
+        const zvtest::TRun ls = zvtest::RunCommand("ls -A '" + dir.Path() + "'");
+        EXPECT_EQ(ls.Output, "");
+    }
+}
+
 // Hard borders write the grid's own lines: its vertical lines become the cells' left and
 // right borders, its horizontal lines their top and bottom, in the grid-line colour.
 TEST(XlsExport, HardBordersFollowTheGridLines) {

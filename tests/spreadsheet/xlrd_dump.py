@@ -8,6 +8,7 @@ M<TAB>sheet<TAB>first row<TAB>last row<TAB>first col<TAB>last col   a merged ran
 R<TAB>sheet<TAB>row<TAB>col<TAB>first char:font ...   a text's formatting runs (--runs)
 N<TAB>name<TAB>scope<TAB>sheet,first row,row after,first col,col after ...   a defined name's
     areas (--names)
+W<TAB>sheet<TAB>col<TAB>width<TAB>hidden   a column's width in 1/256 of a character (--widths)
 """
 import sys
 
@@ -19,6 +20,7 @@ def main():
     plain = '--plain' in sys.argv[2:]
     runs = '--runs' in sys.argv[2:]
     names = '--names' in sys.argv[2:]
+    widths = '--widths' in sys.argv[2:]
     book = xlrd.open_workbook(sys.argv[1], formatting_info=not plain or runs)
     out = []
     for si in range(book.nsheets):
@@ -44,6 +46,9 @@ def main():
         if runs:
             for (r, c), runlist in sorted(sh.rich_text_runlist_map.items()):
                 out.append('R\t%d\t%d\t%d\t%s' % (si, r, c, ' '.join('%d:%d' % run for run in runlist)))
+        if widths:
+            for c, info in sorted(sh.colinfo_map.items()):
+                out.append('W\t%d\t%d\t%d\t%d' % (si, c, info.width, info.hidden))
         for (rlo, rhi, clo, chi) in ([] if plain else sh.merged_cells):
             out.append('M\t%d\t%d\t%d\t%d\t%d' % (si, rlo, rhi - 1, clo, chi - 1))
     if names:

@@ -4,7 +4,9 @@
 # and rows, totals on another sheet with their results, sheet names that differ only in case
 # from what the engine makes) and gnm_rich.xls written by gnumeric's ssconvert (text cells
 # with formatting runs, which it writes as RSTRING records; LibreOffice turns the flat file
-# into the ODS that ssconvert reads). Run from anywhere; writes beside this script.
+# into the ODS that ssconvert reads), and gnm_cols.xls written by ssconvert from its own file
+# (it gives every column to the last a width, the default ones too). Run from anywhere; writes
+# beside this script.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
@@ -96,3 +98,34 @@ $head
 XML
 (cd "$tmp" && soffice --headless -env:UserInstallation=file://$tmp/profile --convert-to ods gnm_rich.fods >/dev/null 2>&1)
 ssconvert -T Gnumeric_Excel:excel_biff8 "$tmp/gnm_rich.ods" "$here/gnm_rich.xls" >/dev/null 2>&1
+
+# Columns: a wider column B, formulas on both sheets over the cells of "Cols".
+cat > "$tmp/gnm_cols.gnumeric" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<gnm:Workbook xmlns:gnm="http://www.gnumeric.org/v10.dtd">
+ <gnm:SheetNameIndex><gnm:SheetName>Cols</gnm:SheetName><gnm:SheetName>Other</gnm:SheetName></gnm:SheetNameIndex>
+ <gnm:Sheets>
+  <gnm:Sheet>
+   <gnm:Name>Cols</gnm:Name><gnm:MaxCol>-1</gnm:MaxCol><gnm:MaxRow>-1</gnm:MaxRow>
+   <gnm:Cols DefaultSizePts="48"><gnm:ColInfo No="1" Unit="120"/></gnm:Cols>
+   <gnm:Rows DefaultSizePts="12.75"/>
+   <gnm:Cells>
+    <gnm:Cell Row="0" Col="0" ValueType="60">이름</gnm:Cell>
+    <gnm:Cell Row="0" Col="1" ValueType="40">90</gnm:Cell>
+    <gnm:Cell Row="0" Col="2">=B1*2</gnm:Cell>
+    <gnm:Cell Row="0" Col="3">=SUM(B1:C1)</gnm:Cell>
+    <gnm:Cell Row="1" Col="0" ValueType="60">김철수</gnm:Cell>
+    <gnm:Cell Row="1" Col="1" ValueType="40">75.5</gnm:Cell>
+    <gnm:Cell Row="1" Col="2">=B2*2</gnm:Cell>
+    <gnm:Cell Row="1" Col="3">=SUM(B2:C2)</gnm:Cell>
+   </gnm:Cells>
+  </gnm:Sheet>
+  <gnm:Sheet>
+   <gnm:Name>Other</gnm:Name><gnm:MaxCol>-1</gnm:MaxCol><gnm:MaxRow>-1</gnm:MaxRow>
+   <gnm:Cols DefaultSizePts="48"/><gnm:Rows DefaultSizePts="12.75"/>
+   <gnm:Cells><gnm:Cell Row="0" Col="0">=Cols!D1+Cols!B2</gnm:Cell></gnm:Cells>
+  </gnm:Sheet>
+ </gnm:Sheets>
+</gnm:Workbook>
+XML
+ssconvert -T Gnumeric_Excel:excel_biff8 "$tmp/gnm_cols.gnumeric" "$here/gnm_cols.xls" >/dev/null 2>&1
