@@ -104,9 +104,17 @@ void TZoCustomForm::HoldWindowSize(const TMessage& Size) {
     // The window took the size the window system gave it against the limits: it goes back
     // within them.
     const TSize now{int(LoWord(std::uintptr_t(Size.LParam))), int(HiWord(std::uintptr_t(Size.LParam)))};
-    if (now.cx == outsideAsked_.cx && now.cy == outsideAsked_.cy &&
-        (form->Width() != outsideTo_.cx || form->Height() != outsideTo_.cy))
-        MoveWindow(form->Left(), form->Top(), outsideTo_.cx, outsideTo_.cy);
+    if (now.cx != outsideAsked_.cx || now.cy != outsideAsked_.cy ||
+        (form->Width() == outsideTo_.cx && form->Height() == outsideTo_.cy))
+        return;
+    // Still the window manager's size change, for a maximize that may follow.
+    const bool outside = sizedOutside_;
+    const TRect from = outsideFrom_;
+    auto alive = AliveToken();
+    MoveWindow(form->Left(), form->Top(), outsideTo_.cx, outsideTo_.cy);
+    if (alive.expired()) return;
+    sizedOutside_ = outside;
+    outsideFrom_ = from;
 }
 
 void TZoCustomForm::CopyScreen(const TRect& R) {

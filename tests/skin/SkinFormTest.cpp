@@ -753,6 +753,7 @@ TEST_F(SkinForm, TheWindowManagersMaximizeAndSizeAreTheFormsOwn) {
         bool handler;    // the limits come from OnConstrainedResize
     } cases[] = {
         {"maximized", true, 0, 0, false},
+        {"maximized past the limits", true, 500, 350, false},
         {"sized within the limits", false, 0, 0, false},
         {"sized past the limits", false, 500, 350, false},
         {"sized past the handler's limits", false, 520, 360, true},
