@@ -139,7 +139,7 @@ TEST_F(ClipboardTest, EveryKindOfRowEndStartsARow) {
     EXPECT_EQ(g.PasteSize("\"m\nn\"\tx\ny\n"), Point(2, 2));
 }
 
-// Texts that need quotes in tab-separated text, UTF-8 here and code page 949 in the grid.
+// Texts that need quotes in tab-separated text.
 const char* const QuotedTexts[] = {
     "x\ny", "x\r\ny", "x\ry", "a\tb", "say \"hi\"", "\"quoted\"", "\"open", "한가온\n김 \"철수\"",
     "끝\r\n", "end\n", "\n", "\"\t\r\n\"", "두 줄\r\n\r\n셋째\r",
@@ -148,9 +148,9 @@ const char* const QuotedTexts[] = {
 // Grid -> clipboard -> grid gives the same cells for any text, in a block of 2 x 2 and
 // alone, and the cells around the pasted block keep their texts; a second copy is the same.
 TEST_F(ClipboardTest, CopiedCellsPasteBackWhole) {
-    for (const char* utf8 : QuotedTexts) {
-        const AnsiString text = cp949::FromUtf8(utf8);
-        SCOPED_TRACE(::testing::PrintToString(std::string(utf8)));
+    for (const char* literal : QuotedTexts) {
+        const AnsiString text = literal;
+        SCOPED_TRACE(::testing::PrintToString(text));
         ZIzeDavudaVeda from(nullptr);
         Editable(from, 4, 4);
         from.SetCellEx(1, 1, text);
@@ -186,7 +186,7 @@ TEST_F(ClipboardTest, LibreOfficeReadsTheCopiedCells) {
     ZIzeDavudaVeda g(nullptr);
     Editable(g, 2, rows);
     for (int r = 0; r < rows; ++r) {
-        g.SetCellEx(0, r, cp949::FromUtf8(QuotedTexts[r]));
+        g.SetCellEx(0, r, QuotedTexts[r]);
         g.SetCellEx(1, r, "r" + IntToStr(r));
     }
     g.CopyFunc(Rect4(0, 0, 1, rows - 1), false);
@@ -223,7 +223,7 @@ TEST_F(ClipboardTest, LibreOfficeReadsTheCopiedCells) {
         ASSERT_LT(r, rows);
         ASSERT_LT(c, 2);
         SCOPED_TRACE(::testing::PrintToString(std::string(QuotedTexts[r])));
-        EXPECT_EQ(read, c == 0 ? asLF(QuotedTexts[r]) : "r" + std::to_string(r)) << r << "," << c;
+        EXPECT_EQ(read, c == 0 ? cp949::ToUtf8(asLF(QuotedTexts[r])) : "r" + std::to_string(r)) << r << "," << c;
         ++cells;
     }
     EXPECT_EQ(cells, 2 * rows);
