@@ -90,6 +90,15 @@ struct TSheetInfo {
     std::function<Word(Integer aSheet)> SetSheet;
     // Sheet copies: a defined name's 1-based index -> that of the copy's own name.
     std::function<Word(Word aName)> RenameName;
+    // External-sheet reference -> the first and last of this workbook's sheets it names
+    // (-1 for a deleted one); false for another workbook.
+    std::function<bool(Word aSheetRef, Integer& aFirst, Integer& aLast)> SheetsOf;
+    // The insertion sheet's rows and columns from these on hold no cell before the edit: a
+    // whole column or row sees nothing move past them.
+    Integer UsedRows = 65536, UsedCols = 256;
+    // Told of a formula whose stored result the edit reset, at its place after the edit
+    // (on FormulaSheet).
+    std::function<void(Integer aRow, Integer aCol)> ResultReset;
 };
 
 // ---- Field routines ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -171,6 +172,12 @@ public:
     Word IdAt(int i) const { return items_[i].Id ? items_[i].Id : items_[i].Record->Id(); }
     Word XFAt(int i) const { return items_[i].Id ? items_[i].XF : items_[i].Record->GetXF(); }
     void GetValue(int i, TBiffCellValue& value) const;
+    // The body of the FORMULA cell at i (inside the row), without making its record.
+    std::span<const Byte> FormulaBodyAt(int i) const {
+        const TCellSlot& s = items_[i];
+        if (s.Id) return {s.FormulaBody(), s.FormulaSize()};
+        return {s.Record->Data().data(), s.Record->Data().size()};
+    }
     // Takes the record at the end. Appending with columns rising (as loading does) keeps the
     // row sorted.
     int Add(TCellRecord* r) {

@@ -127,12 +127,14 @@ void TNameRecord::KeepPrintTitles(Integer rowPos, Integer rowCount, Integer colP
     }
 }
 
-void TNameRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+bool TNameRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                            const TSheetInfo& sheetInfo) {
     KeepPrintTitles(rowPos, rowCount, colPos, colCount, sheetInfo);
+    bool reachChanged = false;
     Walk([&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
-        ::ArrangeInsertRowsAndCols(d, a, b, rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, true);
+        ::ArrangeInsertRowsAndCols(d, a, b, rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, true, &reachChanged);
     });
+    return reachChanged;
 }
 
 void TNameRecord::ArrangeInsertSheets(Integer firstSheet, Integer count) {
@@ -144,9 +146,12 @@ void TNameRecord::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
     SetWordAt(8, Word(sheetInfo.InsertSheet + 1));
 }
 
-void TNameRecordList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
-                                               const TSheetInfo& sheetInfo) {
-    for (int i = 0; i < Count(); ++i) Items(i)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+std::vector<Word> TNameRecordList::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos,
+                                                            Integer colCount, const TSheetInfo& sheetInfo) {
+    std::vector<Word> changed;
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo)) changed.push_back(Word(i + 1));
+    return changed;
 }
 
 std::vector<Byte> TNameRecord::Formula() const {
@@ -227,9 +232,10 @@ TArrayRecord::TArrayRecord(Word id, TRecordBody body) : TBaseRecord(id, std::mov
 }
 
 void TArrayRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
-                                            const TSheetInfo& sheetInfo) {
+                                            const TSheetInfo& sheetInfo, bool* reachChanged) {
     std::vector<Byte> b = data_.ToVector();
-    ::ArrangeInsertRowsAndCols(b, 14, 14 + GetWordAt(12), rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false);
+    ::ArrangeInsertRowsAndCols(b, 14, 14 + GetWordAt(12), rowPos, rowCount, 0, colPos, colCount, 0, sheetInfo, false,
+                               reachChanged);
     if (sheetInfo.InsertSheet == sheetInfo.FormulaSheet) MoveRangeHeader(b, rowPos, rowCount, colPos, colCount);
     SetData(std::move(b));
 }
@@ -390,12 +396,18 @@ void TFormulaRecord::TakeTokens(std::vector<Byte> body, bool sameCells) {
         return;
     }
     // Other cells, another result: what the file said is no longer the formula's value.
-    body[6] = 2;
-    std::fill(body.begin() + 7, body.begin() + 12, 0);
-    ::SetWord(body, 12, 0xFFFF);
-    ::SetWord(body, 14, GetWordAt(14) | CalcOnOpen);
-    string_.reset();
     SetData(std::move(body));
+    ForgetResult();
+}
+
+void TFormulaRecord::ForgetResult() {
+    data_.Edit([](std::vector<Byte>& body) {
+        body[6] = 2;
+        std::fill(body.begin() + 7, body.begin() + 12, 0);
+        ::SetWord(body, 12, 0xFFFF);
+        ::SetWord(body, 14, GetWord(body, 14) | CalcOnOpen);
+    });
+    string_.reset();
 }
 
 void TFormulaRecord::MixShared(const std::vector<Byte>& sharedBody) {
@@ -418,15 +430,18 @@ void TFormulaRecord::ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, 
     });
     if (ArrayRecord()) {
         try {
-            ArrayRecord()->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+            ArrayRecord()->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo, &reachChanged);
         } catch (const ETokenException& e) {
             RaiseWorkbook(BiffFormulaMessages::ErrBadFormula, GetRow() + 1, GetColumn() + 1, e.Token);
         }
     }
     const bool ownSheet = sheetInfo.InsertSheet == sheetInfo.FormulaSheet;
     if (TableRecord() && ownSheet) TableRecord()->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount);
+    // An array's own tokens (a tExp) may stay as they are while its ARRAY record's change.
+    if (reachChanged && body == data_) ForgetResult();
     TakeTokens(std::move(body), !reachChanged);
     TCellRecord::ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
+    if (reachChanged && sheetInfo.ResultReset) sheetInfo.ResultReset(GetRow(), GetColumn());
 }
 
 void TFormulaRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {

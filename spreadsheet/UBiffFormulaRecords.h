@@ -31,7 +31,8 @@ class TNameRecord : public TBaseRecord {
     // The formula as the printer takes it: the token length, the tokens, what follows them.
     std::vector<Byte> Formula() const;
 
-    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+    // True when the name reaches other cells than before (not only the same ones moved).
+    bool ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo);
     // Sheets inserted (count < 0: deleted) at firstSheet move the sheet the name belongs to.
     void ArrangeInsertSheets(Integer firstSheet, Integer count);
@@ -52,8 +53,9 @@ class TNameRecordList : public TBaseRecordList {
 public:
     AnsiString ClassName() const override { return "TNameRecordList"; }
     TNameRecord* Items(int i) const { return static_cast<TNameRecord*>(TBaseRecordList::Items(i)); }
-    void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
-                                  const TSheetInfo& sheetInfo);
+    // Answers the names (1-based) that reach other cells than before.
+    std::vector<Word> ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                                               const TSheetInfo& sheetInfo);
     void ArrangeInsertSheets(Integer firstSheet, Integer count);
     // count sheets inserted at dest. With a source, each name of the source sheet (its own,
     // or a workbook-wide one whose range is on it) gets count copies, the k-th for sheet
@@ -110,9 +112,11 @@ class TArrayRecord : public TBaseRecord {
     ZV_BIFF_RECORD(TArrayRecord)
     TArrayRecord(Word id, TRecordBody body);  // needs the tokens it announces
     // The range and the references move with the cells; a token the walk cannot pass raises
-    // ETokenException and changes nothing.
+    // ETokenException and changes nothing. reachChanged as the token walk sets it.
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
-                                  const TSheetInfo& sheetInfo);
+                                  const TSheetInfo& sheetInfo, bool* reachChanged = nullptr);
+    std::size_t TokensAt() const { return 14; }
+    Word TokenLength() const { return GetWordAt(12); }
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
 };
 
@@ -137,7 +141,8 @@ private:
 // by an insertion or deletion. A change of the cells it reaches (a reference made #REF!, an
 // area grown or shrunk, a copy elsewhere, a copied sheet) resets the result to "not
 // calculated" (error code 0), so that a reader that does not calculate never shows a stale
-// value.
+// value. Other changes of what a formula reaches (cells set, cells moving under a whole
+// column or a name, a formula it reaches reset) are found by the workbook (TWorkbook).
 class TFormulaRecord : public TCellRecord {
     ZV_BIFF_RECORD(TFormulaRecord)
     TFormulaRecord(Word id, TRecordBody body);  // needs 22 bytes and the tokens it announces
@@ -147,6 +152,9 @@ class TFormulaRecord : public TCellRecord {
     ~TFormulaRecord() override;
 
     TBiffVariant GetValue() const override { return value_; }
+    // The stored result becomes "not calculated" and its STRING record goes; the cached value
+    // stays what was read.
+    void ForgetResult();
     void SetFormulaValue(const TBiffVariant& value) { value_ = value; }
     Word TokenLength() const { return GetWordAt(20); }
 

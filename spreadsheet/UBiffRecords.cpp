@@ -17,6 +17,7 @@ TWorkbook::TWorkbook() {
                 return Integer(i);
         return Integer(-1);
     });
+    globals_.SetBeforeFormula([this] { ResetStaleResults(); });
 }
 
 TWorkbook::~TWorkbook() { Clear(); }
@@ -138,6 +139,7 @@ void TWorkbook::FixRangeBoundSheetsOffset(Integer sheetIndex, const TBiffCellRan
 }
 
 void TWorkbook::SaveToStream(TStream* stream) {
+    ResetStaleResults();
     FixCodeNames();
     FixBoundSheetsOffset();
     int firstVisible = -1;
@@ -152,6 +154,7 @@ void TWorkbook::SaveToStream(TStream* stream) {
 }
 
 Int64 TWorkbook::TotalSize() {
+    ResetStaleResults();
     FixCodeNames();
     FixBoundSheetsOffset();
     Int64 n = globals_.TotalSize();
@@ -161,6 +164,7 @@ Int64 TWorkbook::TotalSize() {
 
 void TWorkbook::SaveRangeToStream(TStream* stream, Integer sheetIndex, const TBiffCellRange& range) {
     CheckSheet(sheetIndex);
+    ResetStaleResults();
     FixCodeNames();
     FixRangeBoundSheetsOffset(sheetIndex, range);
     globals_.SaveRangeToStream(stream, sheetIndex, range);
@@ -193,6 +197,8 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
     if (beforeSheet < 0 || beforeSheet > sheets_.Count())
         RaiseWorkbook(ErrInvalidSheetNo, beforeSheet, 0, sheets_.Count());
     if (count < 0 || count > 255) RaiseWorkbook(ErrTooManyEntries, count, 255);
+    // Cells set before count where they were set.
+    ResetStaleResults();
     const TSheet* source = copyFrom >= 0 ? sheets_.GetItems(copyFrom) : nullptr;
     // Every sheet is made before anything changes, so a failing copy changes nothing.
     std::vector<std::unique_ptr<TSheet>> copies;
@@ -208,6 +214,16 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
                                              source ? globals_.GetSheetOptionFlags(copyFrom) : Word(0),
                                              WideString(u"Sheet"), Byte(count));
     for (auto& c : copies) sheets_.Insert(beforeSheet, c.release());
+    // A range of sheets that the new ones fall inside reaches their cells too.
+    TResultChanges changes = NewChanges();
+    const TReferences& refs = globals_.References();
+    changes.SheetRefs.resize(std::size_t(refs.ExternRefCount()));
+    for (int i = 0; i < refs.ExternRefCount(); ++i) {
+        Integer f = -1, l = -1;
+        changes.SheetRefs[std::size_t(i)] =
+            refs.LocalSheets(Word(i), f, l) && f >= 0 && f < beforeSheet && l >= beforeSheet + count;
+    }
+    ResetStaleResults(changes);
     if (!source) return;
     // The source's index after the insertion; the copies stand at beforeSheet onwards.
     const Integer from = copyFrom >= beforeSheet ? copyFrom + count : copyFrom;
@@ -226,8 +242,24 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
 void TWorkbook::DeleteSheets(Integer first, Integer count) {
     if (first < 0 || first > sheets_.Count()) RaiseWorkbook(ErrInvalidSheetNo, first, 0, sheets_.Count());
     count = std::max(0, std::min(count, sheets_.Count() - first));
+    ResetStaleResults();
+    // What reached the sheets deleted: their entries, and the names that go, which move the
+    // names after them to other indexes.
+    TResultChanges changes;
+    changes.Moved = count > 0;
+    const TReferences& refs = globals_.References();
+    changes.SheetRefs.resize(std::size_t(refs.ExternRefCount()));
+    for (int i = 0; i < refs.ExternRefCount(); ++i) {
+        Integer f = -1, l = -1;
+        changes.SheetRefs[std::size_t(i)] = refs.LocalSheets(Word(i), f, l) && f < first + count && l >= first;
+    }
+    for (int i = 0; i < globals_.Names().Count() && changes.FirstShiftedName == 0; ++i) {
+        const Integer s = globals_.Names().Items(i)->RangeSheet();
+        if (s >= first && s < first + count) changes.FirstShiftedName = Word(i + 1);
+    }
     globals_.DeleteSheets(first, count);
     for (int i = 0; i < count; ++i) sheets_.Delete(first);
+    ResetStaleResults(changes);
     if (sheets_.Count() > 0 && GetActiveSheet() >= sheets_.Count()) SetActiveSheet(sheets_.Count() - 1);
 }
 
@@ -266,17 +298,35 @@ void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Intege
     CheckSheet(sheet);
     const Integer rows = rowCount * (lastRow - firstRow + 1), cols = colCount * (lastCol - firstCol + 1);
     CheckFormulaMoves(sheet, destRow, rows, destCol, cols);
+    ResetStaleResults();
+    TResultChanges changes = NewChanges();
+    changes.Moved = rows > 0 || cols > 0;
     // The copies' own moves too: a data table's range pushed off the sheet refuses here.
     if (const TWorkSheet* ws = GetWorkSheets(sheet)) {
         ws->Cells().Cells().CheckCopies(firstRow, lastRow, destRow, rowCount, false, SheetInfo(sheet, sheet));
         ws->Cells().Cells().CheckCopies(firstCol, lastCol, destCol, colCount, true, SheetInfo(sheet, sheet));
     }
     // The sheet itself first: it refuses before anything moves.
+    // The used extent before anything moves.
+    const TSheetInfo own = MoveInfo(sheet, sheet, changes), names = MoveInfo(sheet, -1, changes);
     sheets_.GetItems(sheet)->InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rowCount, firstCol, lastCol,
-                                                      destCol, colCount, SheetInfo(sheet, sheet), onlyFormulas);
-    for (int i = 0; i < sheets_.Count(); ++i)
-        if (i != sheet) sheets_.GetItems(i)->ArrangeInsertRowsAndCols(destRow, rows, destCol, cols, SheetInfo(sheet, i));
-    globals_.Names().ArrangeInsertRowsAndCols(destRow, rows, destCol, cols, SheetInfo(sheet, -1));
+                                                      destCol, colCount, own, onlyFormulas);
+    MoveOthers(sheet, destRow, rows, destCol, cols, names, changes);
+}
+
+void TWorkbook::MoveOthers(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                           const TSheetInfo& names, TResultChanges& changes) {
+    for (int i = 0; i < sheets_.Count(); ++i) {
+        if (i == sheet) continue;
+        TSheetInfo info = MoveInfo(sheet, i, changes);
+        info.UsedRows = names.UsedRows;
+        info.UsedCols = names.UsedCols;
+        sheets_.GetItems(i)->ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, info);
+    }
+    changes.Names.resize(std::size_t(globals_.Names().Count()) + 1);
+    for (Word n : globals_.Names().ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, names))
+        changes.Names[n] = true;
+    ResetStaleResults(changes);
 }
 
 void TWorkbook::DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, Integer col, Integer colCount) {
@@ -287,8 +337,10 @@ void TWorkbook::DeleteRowsAndCols(Integer sheet, Integer row, Integer rowCount, 
     rowCount = std::clamp(rowCount, 0, 65536 - std::max(row, 0));
     colCount = std::clamp(colCount, 0, 256 - std::max(col, 0));
     CheckFormulaMoves(sheet, row, -rowCount, col, -colCount);
-    sheets_.GetItems(sheet)->DeleteRowsAndCols(row, rowCount, col, colCount, SheetInfo(sheet, sheet));
-    for (int i = 0; i < sheets_.Count(); ++i)
-        if (i != sheet) sheets_.GetItems(i)->ArrangeInsertRowsAndCols(row, -rowCount, col, -colCount, SheetInfo(sheet, i));
-    globals_.Names().ArrangeInsertRowsAndCols(row, -rowCount, col, -colCount, SheetInfo(sheet, -1));
+    ResetStaleResults();
+    TResultChanges changes = NewChanges();
+    changes.Moved = rowCount > 0 || colCount > 0;
+    const TSheetInfo own = MoveInfo(sheet, sheet, changes), names = MoveInfo(sheet, -1, changes);
+    sheets_.GetItems(sheet)->DeleteRowsAndCols(row, rowCount, col, colCount, own);
+    MoveOthers(sheet, row, -rowCount, col, -colCount, names, changes);
 }

@@ -79,7 +79,34 @@ public:
     // The offset of the one sheet a range save writes, right after the globals' range.
     void FixRangeBoundSheetsOffset(Integer sheetIndex, const TBiffCellRange& range);
 
+    // The cells set since the last look (TCells::Changed) reset the stored results of the
+    // formulas that reach them (ResetStaleResults). Saving and every edit of rows, columns
+    // and sheets do it first.
+    void ResetStaleResults();
+
 private:
+    // What an edit changed, for the stored results of the formulas that reach it.
+    struct TResultChanges {
+        std::vector<TChangedCells> Cells;  // by sheet, at their places after the edit
+        std::vector<bool> Names;           // by 1-based defined name
+        std::vector<bool> SheetRefs;       // by external-sheet entry
+        Word FirstShiftedName = 0;         // names from this one on stood for others before
+        bool Moved = false;                // cells moved or went
+    };
+    TResultChanges NewChanges() const;
+    // A stored result holds while nothing its formula reaches changed: every formula that
+    // reaches a change (through its references, defined names, an array's own tokens, or a
+    // formula whose result is reset in turn) is reset to "not calculated", and so is one
+    // whose reach is not known from its tokens (INDIRECT, OFFSET, ...) once anything changed.
+    void ResetStaleResults(TResultChanges& changes);
+    // The sheet information of a move of rows or columns on sheet, telling changes of the
+    // results it resets and of the insertion sheet's used extent.
+    TSheetInfo MoveInfo(Integer sheet, Integer formulaSheet, TResultChanges& changes);
+    // After the edited sheet: the other sheets' records and the names follow the rows and
+    // columns inserted or deleted on sheet, and the results that changed are reset. names is
+    // the names' sheet information, taken before the edit.
+    void MoveOthers(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
+                    const TSheetInfo& names, TResultChanges& changes);
     TSheetInfo SheetInfo(Integer insertSheet, Integer formulaSheet);
     // Raises what moving the formulas and names would raise, before anything moves.
     void CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount);

@@ -139,6 +139,14 @@ Integer TReferences::GetSheet(Word index) const {
     return e.FirstSheet;
 }
 
+bool TReferences::LocalSheets(Word index, Integer& first, Integer& last) const {
+    const TExternRef& e = ExternRef(index);
+    if (Integer(e.SupBook) != local_) return false;
+    first = e.FirstSheet == 0xFFFF ? -1 : e.FirstSheet;
+    last = e.LastSheet == 0xFFFF ? -1 : e.LastSheet;
+    return true;
+}
+
 WideString TReferences::GetSheetName(Word index, const TSheetNameOf& localName) const {
     const TExternRef& e = ExternRef(index);
     if (e.SupBook >= supBooks_.Count()) RaiseWorkbook(ErrExcelInvalid);

@@ -71,6 +71,9 @@ public:
     // The sheet of a single-sheet entry of this workbook, else -1; an index outside the table
     // raises ErrXlsIndexOutBounds with "Sheet Reference".
     Integer GetSheet(Word index) const;
+    // The sheets of this workbook an entry names, first..last (-1 for a deleted sheet); false
+    // for another workbook or add-ins. An index outside the table raises as GetSheet does.
+    bool LocalSheets(Word index, Integer& first, Integer& last) const;
     // The prefix a 3-D reference prints: 'Sheet1'!, 'Sheet1:Sheet3'!, 'C:\dir\[book.xls]Data'!,
     // or nothing for a book without sheets (add-ins); #REF! for a deleted sheet of this
     // workbook. Quotes in names are doubled.

@@ -323,6 +323,7 @@ void TCells::AssignFormulaX(int row, int column, const WideString& text, const T
         tokens.resize(std::size_t(parser.TotalSize()));
         parser.CopyToPtr(tokens, 0);
     }
+    globals_->BeforeFormula();
     rows_.AddRow(row);
     std::unique_ptr<TCellRecord> made;
     if (!text.empty())
@@ -331,10 +332,48 @@ void TCells::AssignFormulaX(int row, int column, const WideString& text, const T
     Replace(row, column, std::move(made));
 }
 
+void TChangedCells::Note(Integer row, Integer col) {
+    if (col < 0 || col > 255) return NoteAll();
+    rows_[row].set(std::size_t(col));
+    columns_.set(std::size_t(col));
+}
+
+bool TChangedCells::Hits(Integer r1, Integer r2, Integer c1, Integer c2) const {
+    if (all_) return true;
+    c1 = std::max(c1, 0);
+    c2 = std::min(c2, 255);
+    if (c1 > c2 || r1 > r2) return false;
+    std::bitset<256> cols;
+    for (Integer c = c1; c <= c2; ++c) cols.set(std::size_t(c));
+    if ((columns_ & cols).none()) return false;
+    for (auto it = rows_.lower_bound(r1); it != rows_.end() && it->first <= r2; ++it)
+        if ((it->second & cols).any()) return true;
+    return false;
+}
+
+void TChangedCells::Take(TChangedCells& other) {
+    all_ = all_ || other.all_;
+    for (const auto& [row, cols] : other.rows_) rows_[row] |= cols;
+    columns_ |= other.columns_;
+    other.Clear();
+}
+
+void TChangedCells::Clear() {
+    all_ = false;
+    rows_.clear();
+    columns_.reset();
+}
+
 void TCells::Replace(int row, int column, std::unique_ptr<TCellRecord> made) {
     TCellRecordList* list = cells_.Row(row);
     int index = 0;
     const bool exists = list && list->Find(column, index);
+    // A new format of the same value changes no result; any formula set does.
+    TBiffCellValue before;
+    if (exists) list->GetValue(index, before);
+    if (before.IsFormula || (made && made->Id() == BiffIds::FORMULA) || (exists != bool(made)) ||
+        (made && made->GetValue() != before.Value))
+        changed_.Note(row, column);
     if (exists) list->Delete(index);
     TRowRecord* rowRecord = rows_.Items(row);
     if (exists && !made) {
@@ -884,7 +923,10 @@ void TWorkSheet::LoadTemplate(TSST* sst) {
     LoadFromStream(&s, std::make_unique<TBOFRecord>(BiffIds::BOF, std::move(body)), sst);
 }
 
-void TWorkSheet::ClearValues(TSST* sst) { LoadTemplate(sst); }
+void TWorkSheet::ClearValues(TSST* sst) {
+    LoadTemplate(sst);
+    cells_.Changed().NoteAll();
+}
 
 TWorkSheet::~TWorkSheet() { TWorkSheet::Clear(); }
 

@@ -2,6 +2,8 @@
 // Sheets of a workbook: worksheets with their cells, rows, column settings, merged cells and
 // window settings; chart sheets and other sheets kept record for record.
 #include <algorithm>
+#include <bitset>
+#include <map>
 #include <vector>
 
 #include "platform/rtl/BigMemory.h"
@@ -22,6 +24,24 @@
 class TWorkbookGlobals;
 class TGutsRecord;
 class TShrFmlaRecordList;
+
+// Cells whose content changed, for finding the formulas whose stored results no longer hold.
+class TChangedCells {
+public:
+    void Note(Integer row, Integer col);
+    // Any cell may have changed.
+    void NoteAll() { all_ = true; }
+    bool Empty() const { return !all_ && rows_.empty(); }
+    // Whether a cell of rows r1..r2 and columns c1..c2 changed.
+    bool Hits(Integer r1, Integer r2, Integer c1, Integer c2) const;
+    void Take(TChangedCells& other);
+    void Clear();
+
+private:
+    bool all_ = false;
+    std::map<Integer, std::bitset<256>> rows_;
+    std::bitset<256> columns_;  // those of every row
+};
 
 // The cells of a worksheet by row, each row's records in column order. It is the context its
 // formulas print and parse in: names, sheet references, array and table bodies.
@@ -173,6 +193,8 @@ public:
     const TRowRecordList& Rows() const { return rows_; }
     TCellList& Cells() { return cells_; }
     const TCellList& Cells() const { return cells_; }
+    // The cells whose values or formulas were set since the workbook last took them.
+    TChangedCells& Changed() { return changed_; }
     // Where loading makes the cell and ROW records it hands to AddCell, AddMultipleCells and
     // AddRow. Records deleted later leave their memory here until the sheet goes.
     TRecordArena& Arena() { return arena_; }
@@ -191,6 +213,7 @@ private:
     TRecordArena arena_;
     TRowRecordList rows_;
     TCellList cells_;
+    TChangedCells changed_;
 };
 
 // Merged-cell groups in load order.

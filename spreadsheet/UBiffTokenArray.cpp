@@ -16,6 +16,8 @@ struct TWalk {
     // Set when the insertion or deletion changes which cells a reference reaches, not only
     // where they stand: it becomes #REF! or an area gains or loses rows or columns.
     bool* ReachChanged = nullptr;
+    // Only looks: what the tokens reach is noted here and nothing moves.
+    TTokenReach* Reach = nullptr;
 };
 
 constexpr Integer LastRow = 65535;
@@ -121,6 +123,18 @@ void MoveReference(std::vector<Byte>& w, std::size_t pos, bool area, bool threeD
         if (p.ReachChanged && (w[pos] != id || t.Row(t.Count() - 1) - t.Row(0) != rows ||
                                t.Col(t.Count() - 1) - t.Col(0) != cols))
             *p.ReachChanged = true;
+        // A whole column (row) keeps its place while the cells in it move or go: its cells
+        // are others once a line moves that holds or precedes any cell.
+        if (p.ReachChanged && area && w[pos] == id) {
+            if (rows == LastRow && p.RowDelta != 0 && p.RowPos < info.UsedRows) *p.ReachChanged = true;
+            if (cols == LastCol && p.ColDelta != 0 && p.ColPos < info.UsedCols) *p.ReachChanged = true;
+        }
+    } else if (threeD && p.ReachChanged && info.SheetsOf && (p.RowDelta != 0 || p.ColDelta != 0)) {
+        // A range of sheets is not moved with one of them: it reaches other cells there.
+        Integer first = -1, last = -1;
+        if (info.SheetsOf(le::Load16(&w[pos + 1]), first, last) && first >= 0 && first <= info.InsertSheet &&
+            info.InsertSheet <= last)
+            *p.ReachChanged = true;
     }
     for (int i = 0; i < t.Count(); ++i) {
         if (p.CopyRowDelta != 0 && (!p.RelativeOnly || t.RowRelative(i))) t.Shift(true, i, -1, false, p.CopyRowDelta);
@@ -150,6 +164,49 @@ void MoveTable(std::vector<Byte>& w, std::size_t pos, const TWalk& p) {
     };
     le::Store16(&w[pos + 1], Word(shift(le::Load16(&w[pos + 1]), p.RowPos, p.RowDelta, p.CopyRowDelta, LastRow)));
     w[pos + 3] = Byte(shift(w[pos + 3], p.ColPos, p.ColDelta, p.CopyColDelta, LastCol));
+}
+
+constexpr Word FuncOffset = 78, FuncIndirect = 148;
+
+// What one token reaches, for a walk that only looks.
+void NoteReach(std::vector<Byte>& w, std::size_t pos, bool ref, bool area, bool threeD, const TWalk& p) {
+    TTokenReach& r = *p.Reach;
+    const Integer own = p.Info->FormulaSheet;
+    const Byte id = BaseToken(w[pos]);
+    auto add = [&](Integer first, Integer last, Integer r1, Integer r2, Integer c1, Integer c2) {
+        r.Areas.push_back({first, last, std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2)});
+    };
+    switch (id) {
+    case 0x01:  // the master cell of an array: its results come from there
+        if (own < 0) r.Unknown = true;
+        else add(own, own, le::Load16(&w[pos + 1]), le::Load16(&w[pos + 1]), w[pos + 3], w[pos + 3]);
+        return;
+    case 0x21:
+    case 0x22: {
+        const Word f = Word(le::Load16(&w[pos + (id == 0x21 ? 1 : 2)]) & 0x7FFF);
+        if (f == FuncIndirect || f == FuncOffset) r.Unknown = true;
+        return;
+    }
+    case 0x23: r.Names.push_back(le::Load16(&w[pos + 1])); return;
+    case 0x02:  // a data table, a name of another book, references relative to a cell
+    case 0x39:
+    case 0x2C:
+    case 0x2D: r.Unknown = true; return;
+    default: break;
+    }
+    if (!ref || id == 0x2A || id == 0x2B || id == 0x3C || id == 0x3D) return;
+    const TRefToken t(w, pos, area, threeD);
+    Integer first = own, last = own;
+    if (threeD) {
+        const Word index = le::Load16(&w[pos + 1]);
+        if (!p.Info->SheetsOf || !p.Info->SheetsOf(index, first, last)) return;  // another book
+        r.SheetRefs.push_back(index);
+        if (first < 0 || last < 0) return;  // a deleted sheet: #REF!
+    } else if (own < 0) {
+        r.Unknown = true;
+        return;
+    }
+    add(std::min(first, last), std::max(first, last), t.Row(0), t.Row(t.Count() - 1), t.Col(0), t.Col(t.Count() - 1));
 }
 
 void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWalk& p) {
@@ -210,13 +267,18 @@ void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWa
             }
         }
         v.Need(pos, length, raw);
+        if (p.Reach) {
+            NoteReach(w, pos, ref, area, threeD, p);
+            pos += length;
+            continue;
+        }
         if (id == 0x01 || id == 0x02) MoveTable(w, pos, p);
         if (id == 0x23 && p.SheetMode && p.Info->RenameName)
             le::Store16(&w[pos + 1], p.Info->RenameName(le::Load16(&w[pos + 1])));
         if (ref) MoveReference(w, pos, area, threeD, p);
         pos += length;
     }
-    std::copy(w.begin(), w.end(), data.begin() + std::ptrdiff_t(start));
+    if (!p.Reach) std::copy(w.begin(), w.end(), data.begin() + std::ptrdiff_t(start));
 }
 
 }  // namespace
@@ -257,4 +319,20 @@ void ArrangeSharedFormulas(std::vector<Byte>& data, std::size_t start, std::size
     p.SharedCol = col;
     p.Info = &info;
     Walk(data, start, end, p);
+}
+
+void CollectReach(const Byte* tokens, std::size_t size, Integer formulaSheet,
+                  const std::function<bool(Word, Integer&, Integer&)>& sheetsOf, TTokenReach& reach) {
+    TSheetInfo info;
+    info.FormulaSheet = formulaSheet;
+    info.SheetsOf = sheetsOf;
+    TWalk p;
+    p.Info = &info;
+    p.Reach = &reach;
+    std::vector<Byte> data(tokens, tokens + size);
+    try {
+        Walk(data, 0, size, p);
+    } catch (const EWorkbookException&) {
+        reach.Unknown = true;  // a token not understood may reach anything
+    }
 }

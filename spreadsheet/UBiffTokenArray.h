@@ -24,3 +24,21 @@ void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::s
 void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo);
 // A shared formula's relative tokens made into those of the cell at row and column.
 void ArrangeSharedFormulas(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer row, Integer col);
+
+// What a token array reaches, for telling which stored results an edit leaves standing.
+struct TTokenReach {
+    // Sheets first..last, rows and columns first..last.
+    struct TArea {
+        Integer FirstSheet, LastSheet, FirstRow, LastRow, FirstCol, LastCol;
+    };
+    std::vector<TArea> Areas;
+    std::vector<Word> Names;      // defined names, 1-based
+    std::vector<Word> SheetRefs;  // external-sheet entries naming this workbook's sheets
+    // Reaches cells its tokens do not name: INDIRECT, OFFSET, data tables, names of other
+    // books, references relative to a cell, tokens not understood.
+    bool Unknown = false;
+};
+// Adds what the tokens reach. References without a sheet are formulaSheet's (-1: not known,
+// as in a defined name); sheetsOf as TSheetInfo::SheetsOf. A tExp reaches its master cell.
+void CollectReach(const Byte* tokens, std::size_t size, Integer formulaSheet,
+                  const std::function<bool(Word, Integer&, Integer&)>& sheetsOf, TTokenReach& reach);

@@ -215,6 +215,7 @@ TSheetInfo TWorkbookGlobals::SheetInfo(Integer insertSheet, Integer formulaSheet
     TReferences* refs = &references_;
     info.GetSheet = [refs](Word ref) { return refs->GetSheet(ref); };
     info.SetSheet = [refs](Integer sheet) { return refs->SetSheet(sheet); };
+    info.SheetsOf = [refs](Word ref, Integer& first, Integer& last) { return refs->LocalSheets(ref, first, last); };
     return info;
 }
 

@@ -97,6 +97,12 @@ public:
     // The sheet whose formulas a context serves, as the workbook tells; -1 when it cannot.
     void SetSheetOf(std::function<Integer(const TFormulaContext*)> sheetOf) { sheetOf_ = std::move(sheetOf); }
     Integer SheetOf(const TFormulaContext* context) const { return sheetOf_ ? sheetOf_(context) : -1; }
+    // Called before a formula is set into a cell: the cells set before it reset the results
+    // they change first, so that they do not reset the new formula's given result.
+    void SetBeforeFormula(std::function<void()> before) { beforeFormula_ = std::move(before); }
+    void BeforeFormula() const {
+        if (beforeFormula_) beforeFormula_();
+    }
     bool HasMacros() const { return hasMacros_; }
     TDrawingGroup& DrawingGroup() { return drawingGroup_; }
     WideString CodeName() const { return codeName_; }
@@ -118,6 +124,7 @@ private:
     bool hasMacros_ = false;
     WideString codeName_;
     std::function<Integer(const TFormulaContext*)> sheetOf_;
+    std::function<void()> beforeFormula_;
 };
 
 // Formulas as the workbook sees them: defined names, sheet references and sheets through the

@@ -64,6 +64,21 @@ std::string LibreOffice(TTempDir& dir, const std::string& name, const std::strin
     return ReadAll(dir.Path() + "/lo/" + name.substr(0, name.rfind('.')) + "." + format.substr(0, format.find(':')));
 }
 
+// The facts with the results of the cells given (sheet, row, column) left to be calculated:
+// xlrd reads "not calculated" as #NULL!.
+std::set<std::string> WithReset(std::set<std::string> facts, std::initializer_list<const char*> cells) {
+    for (const char* at : cells) {
+        const std::string key = std::string("C\t") + at + "\t";
+        for (auto it = facts.begin(); it != facts.end(); ++it)
+            if (it->rfind(key, 0) == 0) {
+                facts.erase(it);
+                break;
+            }
+        facts.insert(key + "E\t#NULL!");
+    }
+    return facts;
+}
+
 // The formulas and the names' ranges of a flat file, for messages.
 std::string FormulasIn(const std::string& flat) {
     std::string found;
@@ -206,7 +221,8 @@ TEST(ForeignWorkbookEdits, SheetNamesAreUniqueWhateverTheirLetterCase) {
 
 // =SUM(B:B), =SUM(A2:IV2) (all of row 2), the name Scores (Data!$B:$B) and the print titles
 // ($1:$1) span every row or every column: they stay whole when rows or columns are inserted
-// or deleted at their start, and move when the insertion is across them.
+// or deleted at their start, and move when the insertion is across them. The cells under a
+// whole column or row move then: the totals over them are left to be calculated.
 TEST(ForeignWorkbookEdits, WholeColumnsAndRowsStayWhole) {
     TFixtureBook wb("lo_edits.xls");
     const std::set<std::string> original = XlrdFacts(Fixture("lo_edits.xls"));
@@ -228,8 +244,8 @@ TEST(ForeignWorkbookEdits, WholeColumnsAndRowsStayWhole) {
     for (const TFormula& f : inserted) EXPECT_EQ(wb.Formula(f.Sheet, f.Row, f.Col), f.Text) << f.Text;
     wb.Save("inserted.xls");
     ExpectFacts(XlrdFacts(wb.Dir.File("inserted.xls")),
-                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "C\t0\t2\t5\tN\t2245",
-                 "C\t0\t9\t5\tN\t458", "C\t1\t3\t0\tN\t2245"},
+                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "C\t0\t2\t5\tE\t#NULL!",
+                 "C\t0\t9\t5\tE\t#NULL!", "C\t1\t3\t0\tE\t#NULL!"},
                 "inserted");
 
     // LibreOffice reads whole columns and rows, and its totals count every row.
@@ -249,13 +265,14 @@ TEST(ForeignWorkbookEdits, WholeColumnsAndRowsStayWhole) {
     };
     for (const auto& [at, text] : back) EXPECT_EQ(wb.Formula(at.Sheet, at.Row, at.Col), text) << text;
     wb.Save("deleted.xls");
-    EXPECT_EQ(XlrdFacts(wb.Dir.File("deleted.xls")), original);
+    EXPECT_EQ(XlrdFacts(wb.Dir.File("deleted.xls")), WithReset(original, {"0\t0\t3", "0\t7\t3", "1\t3\t0"}));
 }
 
 // Rows inserted into a workbook LibreOffice wrote move the totals' references; the totals'
 // results stay what LibreOffice stored (with the mark that asks for a calculation on open),
 // for xlrd and for the engine's own reading of the saved file. A row inserted inside a
-// total's range changes the cells it reaches: that result is left to be calculated.
+// total's range changes the cells it reaches, and so do rows moving under a whole column:
+// those results are left to be calculated.
 TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     TFixtureBook wb("lo_edits.xls");
     const std::set<std::string> original = XlrdFacts(Fixture("lo_edits.xls"));
@@ -266,10 +283,12 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     TBytes saved = wb.Save("moved.xls");
     const std::set<std::string> moved = XlrdFacts(wb.Dir.File("moved.xls"));
     ExpectFacts(moved,
-                {"C\t0\t3\t3\tN\t2245", "C\t0\t10\t3\tN\t458", "C\t0\t11\t3\tN\t2245", "C\t1\t0\t0\tN\t2245", "C\t1\t1\t0\tN\t449",
-                 "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tN\t2245"},
+                {"C\t0\t3\t3\tE\t#NULL!", "C\t0\t10\t3\tN\t458", "C\t0\t11\t3\tN\t2245", "C\t1\t0\t0\tN\t2245",
+                 "C\t1\t1\t0\tN\t449", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tE\t#NULL!"},
                 "moved");
-    for (const std::string& f : moved) EXPECT_EQ(f.find("#NULL!"), std::string::npos) << f;
+    for (const std::string& f : moved)
+        if (f.rfind("C\t0\t3\t3", 0) != 0 && f.rfind("C\t1\t3\t0", 0) != 0)
+            EXPECT_EQ(f.find("#NULL!"), std::string::npos) << f;
     // Every formula still asks to be calculated on open.
     int formulas = 0;
     for (std::size_t pos = 0; pos + 4 <= saved.size(); pos += 4 + le::Load16(&saved[pos + 2]))
@@ -290,7 +309,7 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     // Deleted again, the file reads as LibreOffice wrote it.
     wb.Book.DeleteRowsAndCols(0, 0, 3, 0, 0);
     wb.Save("back.xls");
-    EXPECT_EQ(XlrdFacts(wb.Dir.File("back.xls")), original);
+    EXPECT_EQ(XlrdFacts(wb.Dir.File("back.xls")), WithReset(original, {"0\t0\t3", "1\t3\t0"}));
 
     // A row inside B2:B6: the totals over it reach another range; their results are no longer
     // known and are left to the reader's calculation, while the formula that only moved
@@ -299,7 +318,7 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     EXPECT_EQ(wb.Formula(1, 0, 0), "=SUM('Data'!B2:B7)");
     wb.Save("grown.xls");
     const std::set<std::string> grown = XlrdFacts(wb.Dir.File("grown.xls"));
-    ExpectFacts(grown, {"C\t1\t0\t0\tE\t#NULL!", "C\t1\t1\t0\tE\t#NULL!", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tN\t2245"},
+    ExpectFacts(grown, {"C\t1\t0\t0\tE\t#NULL!", "C\t1\t1\t0\tE\t#NULL!", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tE\t#NULL!"},
                 "grown");
 }
 
@@ -392,4 +411,76 @@ TEST(ForeignWorkbookEdits, PrintTitlesStayOnARowThatExists) {
         if (flat.empty()) GTEST_SKIP() << "LibreOffice is not installed";
         EXPECT_NE(flat.find("<table:table-header-rows>"), std::string::npos) << where;
     }
+
+namespace {
+
+// The cells of the workbook that hold formulas, as CheckResults names them.
+std::vector<std::string> FormulaCells(TWorkbook& book) {
+    std::vector<std::string> cells;
+    for (int s = 0; s < book.SheetCount(); ++s) {
+        TCellList& list = book.GetWorkSheets(s)->Cells().Cells();
+        for (int r = 0; r < list.Count(); ++r)
+            for (int i = 0; i < list.Row(r)->Count(); ++i)
+                if (list.Row(r)->IdAt(i) == BiffIds::FORMULA)
+                    cells.push_back(std::to_string(s) + "\t" + std::to_string(r) + "\t" +
+                                    std::to_string(list.Row(r)->Column(i)));
+    }
+    return cells;
+}
+
+}  // namespace
+
+// A workbook LibreOffice wrote (formulas over its data through ranges, whole columns and rows,
+// names over a range and a whole column, arrays, formulas over formulas and OFFSET), edited by
+// the engine as by LibreOffice itself: every formula's result read back by xlrd is the one
+// LibreOffice computes after its own edit, or left to be calculated. Rows and columns go in or
+// out at the start, inside and past the ranges; cells are set; a sheet is deleted.
+TEST(ForeignWorkbookEdits, StoredResultsHoldOnlyOverUnchangedCells) {
+    // An insertion is a copy of an empty line far below or right of the data.
+    auto rows = [](int at, int n) { return [=](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 60000, 60000, at, n, 0, 0, 0, 0); }; };
+    auto cols = [](int at, int n) { return [=](TWorkbook& b) { b.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 200, 200, at, n); }; };
+    auto delRows = [](int at, int n) { return [=](TWorkbook& b) { b.DeleteRowsAndCols(0, at, n, 0, 0); }; };
+    auto delCols = [](int at, int n) { return [=](TWorkbook& b) { b.DeleteRowsAndCols(0, 0, 0, at, n); }; };
+    auto set = [](int sheet, int row, int col, double v) {
+        return [=](TWorkbook& b) { b.GetWorkSheets(sheet)->Cells().SetValue(row, col, TBiffCellValue{v, -1, false}); };
+    };
+    const struct TCase {
+        const char* Edit;  // as stale_results.expected names it
+        std::function<void(TWorkbook&)> Apply;
+        bool NoneReset;  // nothing the formulas reach changes
+    } cases[] = {
+        {"none", [](TWorkbook&) {}, true},
+        {"rows-inside", delRows(3, 2), false},
+        {"rows-start", delRows(0, 1), false},
+        {"rows-end", delRows(10, 1), false},
+        {"rows-past", delRows(14, 2), false},
+        {"insert-inside", rows(4, 2), false},
+        {"insert-start", rows(0, 1), false},
+        {"insert-past", rows(20, 3), false},
+        {"cols-inside", delCols(2, 1), false},
+        {"cols-start", delCols(0, 1), false},
+        {"insert-col", cols(1, 1), false},
+        {"insert-col-past", cols(10, 1), false},
+        {"set-value", set(0, 4, 1, 99), false},
+        {"set-other", set(2, 0, 0, 100), false},
+        {"sheet-deleted", [](TWorkbook& b) { b.DeleteSheets(2, 1); }, false},
+    };
+    int wrong = 0, checked = 0, reset = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        TFixtureBook wb("stale_results.xls");
+        c.Apply(wb.Book);
+        wb.Save(std::string(c.Edit) + ".xls");
+        std::string errors;
+        const TResultCheck check =
+            CheckResults(c.Edit, FormulaCells(wb.Book), XlrdDump(wb.Dir.File(std::string(c.Edit) + ".xls"), errors));
+        EXPECT_EQ(errors, "");
+        EXPECT_GE(check.Checked, 20);
+        for (const std::string& w : check.Wrong) ADD_FAILURE() << c.Edit << " " << w;
+        if (c.NoneReset) EXPECT_EQ(check.Reset, 0);
+        wrong += int(check.Wrong.size());
+        checked += check.Checked;
+        reset += check.Reset;
+    }
+    std::printf("stored results: %d read, %d wrong, %d left to be calculated\n", checked, wrong, reset);
 }

@@ -96,11 +96,15 @@ TEST(ShiftReferences, TellWhetherTheCellsReachedChange) {
         Integer RowPos, RowDelta, ColPos, ColDelta;
         bool Changed;
         Integer InsertSheet = 0;
+        Integer UsedRows = 65536;  // the insertion sheet's rows from here on hold no cell
     } const cases[] = {
         {u"=A6+$B$7", 5, 2, 0, 0, false},          // moved
         {u"=SUM(A7:A10)", 5, 2, 0, 0, false},      // moved whole
         {u"=SUM(A8:A10)", 5, -2, 0, 0, false},     // moved up whole
-        {u"=SUM(B:B)+SUM(2:2)", 0, 2, 0, 0, false},  // whole column kept, row moved
+        {u"=SUM(B:B)+SUM(2:2)", 0, 2, 0, 0, true},   // the cells under the whole column move
+        {u"=SUM(B:B)+SUM(2:2)", 9, 2, 0, 0, false, 0, 9},  // past every cell: none moves
+        {u"=SUM(B:B)+SUM(2:2)", 9, -2, 0, 0, false, 0, 9},
+        {u"=SUM(2:2)", 0, 0, 3, 1, true},           // a column inserted in a whole row
         {u"=SUM(C1:D9)", 0, 0, 1, 3, false},
         {u"=A1+A2", 5, 2, 0, 0, false},            // nothing at or after the insertion
         {u"='Sheet2'!A6", 5, 2, 0, 0, false, 1},   // moved on the sheet that changed
@@ -116,8 +120,10 @@ TEST(ShiftReferences, TellWhetherTheCellsReachedChange) {
         TFakeContext ctx;
         TBytes data = Encode(c.Text, ctx);
         bool changed = false;
-        ArrangeInsertRowsAndCols(data, 2, data.size(), c.RowPos, c.RowDelta, 0, c.ColPos, c.ColDelta, 0,
-                                 InfoOf(ctx, c.InsertSheet, 0), true, &changed);
+        TSheetInfo info = InfoOf(ctx, c.InsertSheet, 0);
+        info.UsedRows = c.UsedRows;
+        ArrangeInsertRowsAndCols(data, 2, data.size(), c.RowPos, c.RowDelta, 0, c.ColPos, c.ColDelta, 0, info, true,
+                                 &changed);
         EXPECT_EQ(changed, c.Changed) << U8(c.Text) << " -> " << U8(Decode(data, ctx));
     }
 }

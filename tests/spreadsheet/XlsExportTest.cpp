@@ -145,6 +145,39 @@ TEST(XlsExport, IntoAnExistingWorkbookReplacesOneSheetAndKeepsTheOthers) {
     }
 }
 
+// A grid written over a sheet of an existing workbook changes the cells that the other
+// sheets' formulas reach: their results read back are LibreOffice's after the same change
+// (기타!A1 set to 100), or left to be calculated, never the totals of the old data.
+TEST(XlsExport, FormulasOverAReplacedSheetKeepNoOldResult) {
+    zvtest::TTempDir dir;
+    const std::string file = Copied(dir, "stale_results.xls");
+    TExport ex;
+    ZIzeDavudaVeda& g = ex.Plain(1, 3);
+    g.SetCellEx(0, 0, "100");
+    g.SetCellEx(0, 1, "8");
+    g.SetCellEx(0, 2, "9");
+    ex.IO.XLSExport(file, u"기타", -1, 1);
+
+    TBiffFile back;
+    back.Connect();
+    back.OpenFile(file);
+    ASSERT_EQ(back.SheetCount(), 3);
+    std::vector<std::string> formulas;
+    for (int s = 1; s <= back.SheetCount(); ++s) {
+        back.SetActiveSheet(s);
+        for (int r = 1; r <= back.MaxRow(); ++r)
+            for (int c = 1; c <= back.MaxCol(); ++c)
+                if (!back.GetCellFormula(r, c).empty())
+                    formulas.push_back(std::to_string(s - 1) + "\t" + std::to_string(r - 1) + "\t" + std::to_string(c - 1));
+    }
+    std::string errors;
+    const TResultCheck check = CheckResults("set-other", formulas, XlrdDump(file, errors));
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(check.Checked, 24);
+    for (const std::string& w : check.Wrong) ADD_FAILURE() << w;
+    EXPECT_GE(check.Reset, 2) << "the totals over the sheet written";
+}
+
 // LibreOffice opens the export, the other sheets of an existing workbook included.
 TEST(XlsExport, LibreOfficeReadsTheExport) {
     const char* const soffice = "/usr/bin/soffice";
