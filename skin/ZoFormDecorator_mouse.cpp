@@ -55,7 +55,7 @@ void TZoCustomForm::MoveWindow(int X, int Y, int AWidth, int AHeight) {
     TControlFreeGuard guard(form);
     auto alive = AliveToken();
     // A window the window manager maximized keeps the place it gave until it lets go of it.
-    if (windowState_ != kwsMaximized && !MDIChild() && form->WindowState() == wsMaximized) {
+    if (windowState_ != kwsMaximized && !MDIChild() && form->Visible() && form->WindowState() == wsMaximized) {
         form->SetWindowState(wsNormal);
         if (guard.Freed() || alive.expired()) return;
     }

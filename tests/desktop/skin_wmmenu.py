@@ -6,6 +6,7 @@ where it was; the form hears one maximize and, minimised from the menu, one mini
 
     skin_wmmenu.py ZV_SKINFORM SKINFILE"""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -74,7 +75,7 @@ def main():
             shot(env, tmp, "maximized")
             big = looks(env, got)
             for part in ("right edge", "bottom edge", "client"):
-                check(big[part] == normal[part], "maximised, the %s is drawn as before (%s, not %s)"
+                check(big[part] == normal[part], "maximised, the %s is drawn as before (%s; before %s)"
                       % (part, big[part].hex(), normal[part].hex()))
             heard = events(log_path)
             check(heard == ["maximize"], "the form hears one maximize (%s)" % heard)
@@ -97,8 +98,8 @@ def main():
             back = wait_for(lambda: window in visible_windows(env, proc.pid), 5)
             check(bool(back) and settled(env, window, START) == START, "it comes back where it was")
         finally:
+            # The screenshots to look at: copied where ZV_KEEP_SHOTS names.
             if os.environ.get("ZV_KEEP_SHOTS"):
-                import shutil
                 shutil.copytree(tmp, os.environ["ZV_KEEP_SHOTS"], dirs_exist_ok=True)
             proc.terminate()
             proc.wait()
