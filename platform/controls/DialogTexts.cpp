@@ -1,18 +1,34 @@
 // The texts of the message dialogs. Kept free of Qt headers so that its literals are CP949.
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
+
+namespace {
+// The letters press their buttons (Enter and Escape serve OK and Cancel). The answers are
+// the modal results, which the box's IDs are too.
+const TMessageBoxButton kOk{"확인", IDOK}, kCancel{"취소", IDCANCEL}, kYes{"예(&Y)", IDYES},
+    kNo{"아니오(&N)", IDNO}, kAbort{"중단(&A)", IDABORT}, kRetry{"다시 시도(&R)", IDRETRY},
+    kIgnore{"무시(&I)", IDIGNORE}, kAll{"모두(&L)", mrAll}, kNoToAll{"모두 아니오(&O)", mrNoToAll},
+    kYesToAll{"모두 예(&A)", mrYesToAll}, kHelp{"도움말(&H)", 0};
+}  // namespace
+
+std::vector<TMessageBoxButton> MessageDlgButtons(TMsgDlgButtons Buttons) {
+    // In the order of TMsgDlgBtn.
+    const TMessageBoxButton* const texts[] = {&kYes, &kNo, &kOk, &kCancel, &kAbort, &kRetry, &kIgnore,
+                                              &kAll, &kNoToAll, &kYesToAll, &kHelp};
+    std::vector<TMessageBoxButton> out;
+    for (int b = mbYes; b <= mbHelp; ++b)
+        if (Buttons.Contains(TMsgDlgBtn(b))) out.push_back(*texts[b]);
+    return out;
+}
 
 std::vector<TMessageBoxButton> MessageBoxButtons(unsigned flags) {
-    // The letters press their buttons (Enter and Escape serve OK and Cancel).
-    const TMessageBoxButton ok{"확인", IDOK}, cancel{"취소", IDCANCEL}, yes{"예(&Y)", IDYES},
-        no{"아니오(&N)", IDNO}, abort{"중단(&A)", IDABORT}, retry{"다시 시도(&R)", IDRETRY},
-        ignore{"무시(&I)", IDIGNORE};
     switch (flags & 0xF) {
-    case MB_OKCANCEL: return {ok, cancel};
-    case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
-    case MB_YESNOCANCEL: return {yes, no, cancel};
-    case MB_YESNO: return {yes, no};
-    case MB_RETRYCANCEL: return {retry, cancel};
-    default: return {ok};
+    case MB_OKCANCEL: return {kOk, kCancel};
+    case MB_ABORTRETRYIGNORE: return {kAbort, kRetry, kIgnore};
+    case MB_YESNOCANCEL: return {kYes, kNo, kCancel};
+    case MB_YESNO: return {kYes, kNo};
+    case MB_RETRYCANCEL: return {kRetry, kCancel};
+    default: return {kOk};
     }
 }
 

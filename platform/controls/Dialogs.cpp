@@ -1,5 +1,8 @@
 // zv: utf-8 literals
 // Message boxes and file dialogs through their services; the Qt implementations.
+#include <algorithm>
+
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -25,13 +28,8 @@ void ShowMessage(const AnsiString& Msg) {
 }
 
 int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
+    (void)HelpCtx;
     unsigned flags = MB_OK;
-    auto has = [&](TMsgDlgBtn b) { return Buttons.Contains(b); };
-    if (has(mbYes) && has(mbNo) && has(mbCancel)) flags = MB_YESNOCANCEL;
-    else if (has(mbYes) && has(mbNo)) flags = MB_YESNO;
-    else if (has(mbAbort) && has(mbRetry) && has(mbIgnore)) flags = MB_ABORTRETRYIGNORE;
-    else if (has(mbRetry) && has(mbCancel)) flags = MB_RETRYCANCEL;
-    else if (has(mbOK) && has(mbCancel)) flags = MB_OKCANCEL;
     switch (DlgType) {
     case mtWarning: flags |= MB_ICONWARNING; break;
     case mtError: flags |= MB_ICONERROR; break;
@@ -41,23 +39,27 @@ int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
     }
     AnsiString caption = MessageDlgCaption(DlgType);
     if (caption.empty() && Application) caption = Application->Title();
-    switch (Dialogs().MessageBox(Msg, caption, flags)) {
-    case IDOK: return mrOk;
-    case IDCANCEL: return mrCancel;
-    case IDABORT: return mrAbort;
-    case IDRETRY: return mrRetry;
-    case IDIGNORE: return mrIgnore;
-    case IDYES: return mrYes;
-    case IDNO: return mrNo;
-    default: return mrCancel;
-    }
+    auto has = [&](TMsgDlgBtn b) { return Buttons.Contains(b); };
+    const int defaultId = has(mbOK) ? mrOk : has(mbYes) ? mrYes : has(mbRetry) ? mrRetry : 0;
+    const int cancelId = has(mbCancel) ? mrCancel : has(mbOK) ? mrOk : 0;
+    const int answer = Dialogs().ButtonBox(Msg, caption, flags, MessageDlgButtons(Buttons), defaultId, cancelId);
+    // The box's IDs are the modal results.
+    return answer >= mrOk && answer <= mrYesToAll ? answer : mrCancel;
 }
 
 namespace {
 // As a dialog of the system: a button's letter alone presses it (with Alt too, as Qt has it).
+// Without a cancel button Escape and the close box do nothing.
 class TLetterMessageBox : public QMessageBox {
+public:
+    QAbstractButton* escape = nullptr;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Cancel)) {
+            if (escape) escape->click();
+            return;
+        }
         if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
             for (QAbstractButton* b : buttons())
                 if (b->isEnabled() && b->isVisible() && IsAccel(Word(e->key()), FromQString(b->text()))) {
@@ -65,6 +67,13 @@ protected:
                     return;
                 }
         QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (!escape) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
     }
 };
 
@@ -83,6 +92,17 @@ void KeepCaptionWhole(QMessageBox& box) {
 }  // namespace
 
 int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+    const std::vector<TMessageBoxButton> buttons = MessageBoxButtons(flags);
+    const std::size_t defIndex = (flags & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
+    const unsigned type = flags & 0xF;
+    const int cancelId = type == MB_OK ? IDOK
+                         : type == MB_OKCANCEL || type == MB_YESNOCANCEL || type == MB_RETRYCANCEL ? IDCANCEL
+                                                                                                   : 0;
+    return ButtonBox(text, caption, flags, buttons, buttons[defIndex].Id, cancelId);
+}
+
+int TQtDialogService::ButtonBox(const AnsiString& text, const AnsiString& caption, unsigned flags,
+                                const std::vector<TBoxButton>& buttons, int defaultId, int cancelId) {
     EnsureWidgetApplication();
     TLetterMessageBox box;
     box.setWindowTitle(ToQString(caption));
@@ -99,27 +119,18 @@ int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& capti
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    std::vector<TMessageBoxButton> buttons = MessageBoxButtons(flags);
     std::vector<std::pair<QAbstractButton*, int>> ids;
-    int defIndex = (flags & MB_DEFBUTTON2) ? 1 : 0;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const TMessageBoxButton& b = buttons[i];
-        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
-        if (b.Id == IDCANCEL || b.Id == IDABORT) role = QMessageBox::RejectRole;
-        else if (b.Id == IDNO) role = QMessageBox::NoRole;
-        else if (b.Id == IDYES) role = QMessageBox::YesRole;
-        QPushButton* qb = box.addButton(ToQString(b.Text), role);
+    for (const TBoxButton& b : buttons) {
+        // One role for all: the toolkit lays out the buttons of a role in the order added,
+        // where it would move a rejecting one to the end.
+        QPushButton* qb = box.addButton(ToQString(b.Text), QMessageBox::ActionRole);
         ids.push_back({qb, b.Id});
-        if (int(i) == defIndex) box.setDefaultButton(qb);
+        // The box ends on any click of a button of its own: this one is heard by nobody.
+        if (b.Id == 0) QObject::disconnect(qb, &QAbstractButton::clicked, nullptr, nullptr);
+        if (b.Id != 0 && b.Id == defaultId) box.setDefaultButton(qb);
+        if (b.Id != 0 && b.Id == cancelId) box.escape = qb;
     }
-    // Escape answers Cancel, or No where there is no Cancel, or the only button.
-    for (auto want : {int(IDCANCEL), int(IDNO), int(IDOK)}) {
-        auto it = std::find_if(ids.begin(), ids.end(), [want](auto& p) { return p.second == want; });
-        if (it != ids.end()) {
-            box.setEscapeButton(it->first);
-            break;
-        }
-    }
+    if (box.escape) box.setEscapeButton(box.escape);
     KeepCaptionWhole(box);  // after the icon: setting it lays the box out anew
     {
         TModalActivation activation(&box);
@@ -127,8 +138,8 @@ int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& capti
     }
     QAbstractButton* clicked = box.clickedButton();
     for (auto& p : ids)
-        if (p.first == clicked) return p.second;
-    return (flags & 0xF) == MB_OK ? IDOK : IDCANCEL;
+        if (p.first == clicked && p.second != 0) return p.second;
+    return cancelId != 0 ? cancelId : buttons.empty() ? IDOK : buttons.front().Id;
 }
 
 // ---- File dialogs ---------------------------------------------------------------------------

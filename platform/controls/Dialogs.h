@@ -16,24 +16,30 @@ inline const TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 
 // Shows Msg with an OK button, captioned with the application title.
 void ShowMessage(const AnsiString& Msg);
-// Returns the mrXxx of the button chosen. The buttons map onto the nearest message box
-// (Yes/No/Cancel, OK/Cancel, ...).
+// Returns the mrXxx of the button chosen. Every requested button shows, in the order of
+// TMsgDlgBtn; Enter answers OK, or Yes, or Retry; Escape and the close box answer Cancel,
+// or OK, and do nothing in a box with neither.
 int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 
 // The Qt message box with Korean button texts ("예(&Y)", "아니오(&N)", "확인", "취소"); a
-// button's letter alone presses it, Enter the default and Escape the cancel button; installed
-// by TApplication::Initialize. Returns IDYES, IDNO, IDOK, IDCANCEL...
+// button's letter alone presses it, Enter the default; Escape and the close box answer Cancel,
+// or OK in a box of OK alone, and do nothing in the others (Yes/No, Abort/Retry/Ignore), as
+// the system's boxes; installed by TApplication::Initialize. Returns IDYES, IDNO, IDOK,
+// IDCANCEL...
 class TQtDialogService : public IDialogService {
 public:
     int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+    int ButtonBox(const AnsiString& text, const AnsiString& caption, unsigned flags,
+                  const std::vector<TBoxButton>& buttons, int defaultId, int cancelId) override;
 };
 // The buttons of a message box for the MB_ flags, in order: text (CP949) and the IDxxx it
 // returns ("예(&Y)" IDYES, "아니오(&N)" IDNO, "확인" IDOK, "취소" IDCANCEL, ...).
-struct TMessageBoxButton {
-    AnsiString Text;
-    int Id;
-};
+using TMessageBoxButton = TBoxButton;
 std::vector<TMessageBoxButton> MessageBoxButtons(unsigned flags);
+// The buttons MessageDlg shows for the set, in the order of TMsgDlgBtn, answering their
+// modal results: those of the boxes, then "모두(&L)" mrAll, "모두 아니오(&O)" mrNoToAll,
+// "모두 예(&A)" mrYesToAll, and "도움말(&H)", which answers nothing (there is no help file).
+std::vector<TMessageBoxButton> MessageDlgButtons(TMsgDlgButtons Buttons);
 // The caption MessageDlg gives each kind ("Confirm", "Error"; none for mtCustom).
 AnsiString MessageDlgCaption(TMsgDlgType t);
 

@@ -1,4 +1,5 @@
 // Message boxes through the replaceable dialog service.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/system/Windows.h"
@@ -31,6 +32,20 @@ TStderrDialogs& DefaultDialogs() {
 IDialogService* g_dialogs = nullptr;  // nullptr: the default
 
 }  // namespace
+
+int IDialogService::ButtonBox(const AnsiString& text, const AnsiString& caption, unsigned flags,
+                              const std::vector<TBoxButton>& buttons, int, int) {
+    auto has = [&](int id) {
+        return std::any_of(buttons.begin(), buttons.end(), [id](const TBoxButton& b) { return b.Id == id; });
+    };
+    unsigned type = MB_OK;
+    if (has(IDYES) && has(IDNO) && has(IDCANCEL)) type = MB_YESNOCANCEL;
+    else if (has(IDYES) && has(IDNO)) type = MB_YESNO;
+    else if (has(IDABORT) && has(IDRETRY) && has(IDIGNORE)) type = MB_ABORTRETRYIGNORE;
+    else if (has(IDRETRY) && has(IDCANCEL)) type = MB_RETRYCANCEL;
+    else if (has(IDOK) && has(IDCANCEL)) type = MB_OKCANCEL;
+    return MessageBox(text, caption, (flags & ~0xFu) | type);
+}
 
 IDialogService& Dialogs() { return g_dialogs ? *g_dialogs : DefaultDialogs(); }
 

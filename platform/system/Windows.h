@@ -17,11 +17,23 @@ enum : unsigned {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
+// A button of a box: its caption (CP949, '&' before the letter that presses it) and the
+// answer it gives (0: it answers nothing and the box stays).
+struct TBoxButton {
+    AnsiString Text;
+    int Id;
+};
+
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
     // text and caption are CP949; returns the IDxxx of the button pressed.
     virtual int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) = 0;
+    // A box of these buttons in this order, the icon from flags: Enter answers defaultId,
+    // Escape and the close box cancelId, and they do nothing when it is 0. A service that
+    // knows only the MB_ sets shows the nearest of them.
+    virtual int ButtonBox(const AnsiString& text, const AnsiString& caption, unsigned flags,
+                          const std::vector<TBoxButton>& buttons, int defaultId, int cancelId);
 };
 
 // ---- Processes and the shell ------------------------------------------------------------

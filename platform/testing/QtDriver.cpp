@@ -2,6 +2,8 @@
 // The Qt side of the tests: this unit is about driving Qt widgets, so it includes Qt.
 #include "platform/testing/QtDriver.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -445,6 +447,24 @@ bool OpenMessageBoxLook(TWindowLook& out) {
 bool MessageBoxIsActive() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     return box && QApplication::activeWindow() == box;
+}
+
+std::vector<AnsiString> OpenMessageBoxButtons() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return {};
+    QList<QAbstractButton*> buttons = box->buttons();
+    std::stable_sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+    });
+    std::vector<AnsiString> out;
+    for (QAbstractButton* b : buttons)
+        if (b->isVisible()) out.push_back(FromQString(b->text()));
+    return out;
+}
+
+bool CloseOpenMessageBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box && box->close();
 }
 
 void MouseEnter(TWinControl* c) {

@@ -150,6 +150,12 @@ bool AnswerOpenMessageBox(const AnsiString& buttonTextCP949);
 bool TypeIntoOpenMessageBox(int qtKey, const AnsiString& textCP949, unsigned mods = NoMod);
 // Whether a message box is open and is the active window (it has the keyboard).
 bool MessageBoxIsActive();
+// The texts of the open message box's buttons from left to right as laid out (empty when
+// none is open).
+std::vector<AnsiString> OpenMessageBoxButtons();
+// Closes the open message box as its close box or Alt+F4 do; false when none was open or
+// the box stayed.
+bool CloseOpenMessageBox();
 // Sends the mouse entering and leaving a control's window.
 void MouseEnter(TWinControl* c);
 void MouseLeave(TWinControl* c);

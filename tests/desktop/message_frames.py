@@ -3,11 +3,13 @@
 
 A message box has the dialog frame: a title bar with a close box, never a minimise or maximise
 button, and it has the keyboard. The box asked here is the one closing the main window shows
-("모든작업을 종료하시겠습니까?"); Escape answers it and the main window stays.
+("모든작업을 종료하시겠습니까?"), Yes and No: as the system's boxes without a Cancel button,
+Escape and its close box leave it open; its letter N answers No and the main window stays.
 
 Usage: message_frames.py PROGRAM_FOLDER
 """
 import sys
+import time
 
 from xdesk import (check, Display, main_window_after_log_in, on_desktop, program_folder, run, start_program, stop,
                    visible_windows, wait_for)
@@ -48,8 +50,12 @@ def try_message_box(source, tmp, env, display):
         check(active, "the box has the keyboard")
 
         run(["xdotool", "key", "Escape"], env)
+        Display(display).net_close_window(box)
+        time.sleep(1.5)
+        check(box in boxes(env, proc), "Escape and the close box leave a box without a cancel button")
+        run(["xdotool", "key", "n"], env)
         gone = wait_for(lambda: not boxes(env, proc), 5)
-        check(gone, "Escape answers the box")
+        check(gone, "its letter N answers the box")
         check(proc.poll() is None and main_window in visible_windows(env, proc.pid),
               "the main window stays after the answer No")
     finally:

@@ -83,12 +83,86 @@ TEST_F(Services, TheQtMessageBoxTakesAButtonsLetterAlone) {
             timer.SetEnabled(false);
             typed = qtdrv::TypeIntoOpenMessageBox(c.qtKey, c.text, c.mods);
             qtdrv::ProcessEvents();
-            // Escape closes a box the letter left open (Cancel, or No where there is none).
+            // Escape closes a box the letter left open (by its Cancel).
             stillOpen = qtdrv::TypeIntoOpenMessageBox(qtdrv::Key_Escape, "");
         };
         EXPECT_EQ(Application->MessageBox("성적을 저장할까요?", "확인", c.flags), c.want);
         EXPECT_TRUE(typed);
         EXPECT_EQ(stillOpen, c.want == IDCANCEL) << "a letter of no button leaves the box open";
+    }
+    SetDialogService(previous);
+}
+
+// Every button asked for shows, in the order of the button set, with its Korean caption and
+// plain letter; Escape and the close box answer Cancel (or OK alone) and do nothing in a box
+// without one, as the system's boxes (before: four buttons showed as 예 and 아니오, Abort
+// came last and Escape or the close box answered Abort).
+TEST_F(Services, MessageDialogsShowEveryButtonInOrderAndEscapeOnlyCancels) {
+    TQtDialogService qt;
+    IDialogService* previous = SetDialogService(&qt);
+    using Texts = std::vector<AnsiString>;
+    const struct {
+        const char* name;
+        TMsgDlgButtons buttons;  // through MessageDlg, or else
+        unsigned flags;          // through the message box
+        Texts shown;
+        bool closeFirst;   // the close box before Escape
+        int escapeAnswer;  // what Escape or the close box answers; 0: the box stays
+        const char* press;  // pressed when the box stays
+        int want;
+    } cases[] = {
+        {"to all", {mbYes, mbNo, mbYesToAll, mbNoToAll}, 0,
+         {"예(&Y)", "아니오(&N)", "모두 아니오(&O)", "모두 예(&A)"}, false, 0, "모두 예(&A)", mrYesToAll},
+        {"abort, retry, ignore", mbAbortRetryIgnore, 0, {"중단(&A)", "다시 시도(&R)", "무시(&I)"}, true, 0,
+         "무시(&I)", mrIgnore},
+        {"yes, no", {mbYes, mbNo}, 0, {"예(&Y)", "아니오(&N)"}, false, 0, "아니오(&N)", mrNo},
+        {"yes, no, cancel", mbYesNoCancel, 0, {"예(&Y)", "아니오(&N)", "취소"}, false, mrCancel, "", mrCancel},
+        {"ok, cancel, help", {mbHelp, mbCancel, mbOK}, 0, {"확인", "취소", "도움말(&H)"}, true, mrCancel, "",
+         mrCancel},
+        {"all, ok", {mbAll, mbOK}, 0, {"확인", "모두(&L)"}, false, mrOk, "", mrOk},
+        {"help leaves the box", {mbHelp, mbIgnore}, 0, {"무시(&I)", "도움말(&H)"}, false, 0, "도움말(&H)", mrIgnore},
+        {"box: abort, retry, ignore", {}, MB_ABORTRETRYIGNORE, {"중단(&A)", "다시 시도(&R)", "무시(&I)"}, true, 0,
+         "다시 시도(&R)", IDRETRY},
+        {"box: yes, no", {}, MB_YESNO | MB_ICONQUESTION, {"예(&Y)", "아니오(&N)"}, false, 0, "예(&Y)", IDYES},
+        {"box: ok", {}, MB_OK, {"확인"}, true, IDOK, "", IDOK},
+        {"box: retry, cancel", {}, MB_RETRYCANCEL, {"다시 시도(&R)", "취소"}, false, IDCANCEL, "", IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texts shown;
+        bool afterFirst = false, afterSecond = false, stayedAfterPress = false;
+        TTimer timer(nullptr);
+        timer.SetInterval(5);
+        timer.OnTimer = [&](TObject*) {
+            timer.SetEnabled(false);
+            shown = qtdrv::OpenMessageBoxButtons();
+            auto escape = [] {
+                qtdrv::TypeIntoOpenMessageBox(qtdrv::Key_Escape, "");
+                qtdrv::ProcessEvents();
+            };
+            auto closeBox = [] {
+                qtdrv::CloseOpenMessageBox();
+                qtdrv::ProcessEvents();
+            };
+            c.closeFirst ? closeBox() : escape();
+            afterFirst = !qtdrv::OpenMessageBoxButtons().empty();
+            if (!afterFirst) return;
+            c.closeFirst ? escape() : closeBox();
+            afterSecond = !qtdrv::OpenMessageBoxButtons().empty();
+            if (!afterSecond) return;
+            qtdrv::AnswerOpenMessageBox(c.press);
+            qtdrv::ProcessEvents();
+            // A button that answers nothing leaves the box; its first button then ends it.
+            stayedAfterPress = !qtdrv::OpenMessageBoxButtons().empty();
+            if (stayedAfterPress) qtdrv::AnswerOpenMessageBox(c.shown.front());
+        };
+        const int got = c.flags || c.buttons.Empty() ? Application->MessageBox("계속할까요?", "확인", c.flags)
+                                                     : MessageDlg("계속할까요?", mtConfirmation, c.buttons, 0);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(afterFirst, c.escapeAnswer == 0) << "the first of Escape and the close box";
+        if (c.escapeAnswer == 0) EXPECT_TRUE(afterSecond) << "the second of Escape and the close box";
+        EXPECT_EQ(stayedAfterPress, std::string(c.press) == "도움말(&H)");
+        EXPECT_EQ(got, c.want);
     }
     SetDialogService(previous);
 }
