@@ -7,6 +7,7 @@
 #include "FuzzEntries.h"
 #include "FuzzInputFile.h"
 #include "grid/DarAvod.h"
+#include "platform/controls/Clipbrd.h"
 
 namespace {
 
@@ -86,9 +87,16 @@ int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
             }
             case 3: {
                 const AnsiString f = zvfuzz::InputFile("in.xml", data + 1, size - 1);
-                grid.LoadFromXML(f, false);
-                ZIzeDavudaVeda nested(nullptr);
-                nested.LoadFromXML(f, true);
+                for (bool nestedRows : {false, true}) {
+                    ZIzeDavudaVeda g(nullptr);
+                    Fill(g);
+                    try {
+                        g.LoadFromXML(f, nestedRows);
+                    } catch (const Exception&) {
+                        // a refused or broken document must leave the grid as it was
+                        if (Texts(g) != before) throw std::logic_error("a refused XML file changed the grid");
+                    }
+                }
                 break;
             }
             case 4: {
@@ -96,6 +104,20 @@ int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
                 const int n = grid.PasteText(1, 1, body);
                 const TPoint sz = grid.PasteSize(body);
                 if (n < 0 || sz.X < 0 || sz.Y < 0) throw std::logic_error("negative paste count");
+                if (Big(grid)) return 0;
+                // The grid's copy of what was pasted pastes back into the same cells, unless a
+                // cell holds markup or rich text, which the copy gives as plain text.
+                const std::vector<AnsiString> pasted = Texts(grid);
+                for (const AnsiString& t : pasted)
+                    if (t.find("</") != AnsiString::npos || t.find("{\\") != AnsiString::npos) return 0;
+                TMemoryClipboardScope clipboard;
+                grid.CopyFunc(TGridRect{0, 0, grid.ColCount() - 1, grid.RowCount() - 1}, false);
+                ZIzeDavudaVeda again(nullptr);
+                again.SetColCount(grid.ColCount());
+                again.SetRowCount(grid.RowCount());
+                again.Navigation()->SetAllowClipboardAlways(true);  // the fixed cells too
+                again.PasteText(0, 0, Clipboard()->AsText());
+                if (Texts(again) != pasted) throw std::logic_error("copied cells do not paste back");
                 break;
             }
         }

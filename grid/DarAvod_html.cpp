@@ -232,9 +232,19 @@ void ZIzeDavudaVeda::SaveToXML(const AnsiString& FileName, const AnsiString& Lis
 
 namespace {
 
-// The reader's parse error as the loader raises it.
-Exception ParseError(const zvxml::TXmlPullReader& xml) {
-    return Exception("XMLDOM Parsing error " + IntToStr(xml.ErrorCode) + " on line " + IntToStr(xml.ErrorLine));
+// The deepest nesting of elements a grid file may have: nested rows put each level a column
+// further right, so no file the grid can hold is deeper than its columns.
+constexpr int MaxXmlDepth = darfiles::MaxLoadCols;
+
+// The reader's parse error as the loader raises it; a document it refuses is refused with
+// the reason, as the grid's limits are.
+[[noreturn]] void ThrowParseError(const zvxml::TXmlPullReader& xml, const AnsiString& FileName) {
+    if (xml.Refusal == zvxml::TXmlPullReader::rfEntities)
+        throw EDarAvodError(Format("Cannot load %s: a grid file declares no entities (line %d)", FileName, xml.ErrorLine));
+    if (xml.Refusal == zvxml::TXmlPullReader::rfDepth)
+        throw EDarAvodError(Format("Cannot load %s: its elements nest deeper than %d levels (line %d)", FileName,
+                                   MaxXmlDepth, xml.ErrorLine));
+    throw Exception("XMLDOM Parsing error " + IntToStr(xml.ErrorCode) + " on line " + IntToStr(xml.ErrorLine));
 }
 
 }  // namespace
@@ -243,7 +253,8 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     if (!FileExists(FileName)) throw Exception("XML file not found");
     const int fc = FixedCols(), fr = FixedRows();
     auto openReader = [&](zvxml::TXmlPullReader& xml) {
-        if (!xml.OpenFile(FileName)) throw ParseError(xml);
+        if (!xml.OpenFile(FileName)) ThrowParseError(xml, FileName);
+        xml.MaxDepth = MaxXmlDepth;
     };
     // What an element is depends on its children: one child makes it a cell of its text,
     // more make it a node walked child by child. A first pass finds that for every element
@@ -265,7 +276,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
         bool inRoot = false;
         for (bool done = false; !done;) {
             const zvxml::TXmlPullReader::TToken t = xml.Next();
-            if (t == zvxml::TXmlPullReader::xtError) throw ParseError(xml);
+            if (t == zvxml::TXmlPullReader::xtError) ThrowParseError(xml, FileName);
             if (t == zvxml::TXmlPullReader::xtEndDocument) break;
             if (!inRoot) {
                 inRoot = t == zvxml::TXmlPullReader::xtStartElement;
@@ -351,7 +362,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
         bool inRoot = false, done = false;
         while (!done) {
             const zvxml::TXmlPullReader::TToken t = xml.Next();
-            if (t == zvxml::TXmlPullReader::xtError) throw ParseError(xml);
+            if (t == zvxml::TXmlPullReader::xtError) ThrowParseError(xml, FileName);
             if (t == zvxml::TXmlPullReader::xtEndDocument) break;
             if (!inRoot) {
                 inRoot = t == zvxml::TXmlPullReader::xtStartElement;

@@ -82,11 +82,25 @@ TXmlPullReader::TToken TXmlPullReader::Fail() {
     return xtError;
 }
 
+TXmlPullReader::TToken TXmlPullReader::Refuse(TRefusal Why) {
+    Refusal = Why;
+    ErrorCode = RefusedCode;
+    ErrorLine = int(impl_->xml.lineNumber());
+    ErrorReason = Why == rfEntities ? "the document declares entities" : "the elements nest too deep";
+    return xtError;
+}
+
 TXmlPullReader::TToken TXmlPullReader::Next() {
     QXmlStreamReader& xml = impl_->xml;
+    if (Refusal != rfNone) return xtError;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
+            case QXmlStreamReader::DTD:
+                // Refused before any reference to them is read, so nothing is expanded.
+                if (!xml.entityDeclarations().isEmpty() || xml.text().contains(u"<!ENTITY")) return Refuse(rfEntities);
+                continue;
             case QXmlStreamReader::StartElement:
+                if (++depth_ > MaxDepth && MaxDepth > 0) return Refuse(rfDepth);
                 sawElement_ = true;
                 Name = Ansi(xml.qualifiedName());
                 Text.clear();
@@ -95,6 +109,7 @@ TXmlPullReader::TToken TXmlPullReader::Next() {
                     Attributes.emplace_back(Ansi(a.qualifiedName()), Ansi(a.value()));
                 return xtStartElement;
             case QXmlStreamReader::EndElement:
+                --depth_;
                 Name = Ansi(xml.qualifiedName());
                 return xtEndElement;
             case QXmlStreamReader::Characters:

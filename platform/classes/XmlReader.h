@@ -57,11 +57,21 @@ public:
     int ErrorLine = 0;
     AnsiString ErrorReason;
 
+    // Documents the reader refuses (xtError, ErrorCode RefusedCode) although they are well
+    // formed: any that declares entities, since a few of them can expand a small file
+    // without bound, and, with MaxDepth above 0, one whose elements nest deeper than that.
+    enum TRefusal { rfNone, rfEntities, rfDepth };
+    static constexpr int RefusedCode = -2;
+    int MaxDepth = 0;
+    TRefusal Refusal = rfNone;
+
 private:
     struct TImpl;
     std::unique_ptr<TImpl> impl_;
     bool sawElement_ = false;
+    int depth_ = 0;
     TToken Fail();
+    TToken Refuse(TRefusal Why);
 };
 
 class TXmlDocument {

@@ -1,5 +1,7 @@
 // HTML table export (classes, spans, links, XHTML) and the XML record list both ways, with
 // python's xml.etree as the peer.
+#include <sys/resource.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -179,18 +181,104 @@ TEST(GridXml, NestedRowsAndDeepDocuments) {
     EXPECT_EQ(g.GetCellEx(1, 2), "1");
     EXPECT_EQ(g.GetCellEx(2, 2), "2");
 
-    // Far deeper than any call stack would take if the walk recursed; every level walked
-    // (two children), the empty ones giving no column, so that the columns stay in bounds.
+    // As deep as a grid file may nest, deeper than a recursing walk's stack would take under
+    // the sanitizers; every level walked (two children), the empty ones giving no column, so
+    // that the columns stay in bounds.
+    const int levels = darfiles::MaxLoadCols - 2;  // below the document element and above b
     std::string deep;
-    for (int i = 0; i < 200000; ++i) deep += "<a><c/>";
+    for (int i = 0; i < levels; ++i) deep += "<a><c/>";
     deep += "<b>x</b>";
-    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    for (int i = 0; i < levels; ++i) deep += "</a>";
     ASSERT_TRUE(zvtest::WriteFileBytes(f, "<r>" + deep + "</r>"));
     ZIzeDavudaVeda h(nullptr);
     h.SetFixedRows(1);
     h.SetFixedCols(0);
     EXPECT_NO_THROW(h.LoadFromXML(f.c_str(), false));
     EXPECT_EQ(h.GetCellEx(0, 1), "x");
+}
+
+// A document that declares entities, or nests deeper than a grid file can, is refused with
+// its reason before the grid changes, and the refusal costs the load little: an entity of
+// 4,000 characters referenced 20,000 times (80 MB expanded) and 2 million nested elements.
+// Each load runs in a child process under a CPU time bound, its peak measured there.
+TEST(GridXml, EntitiesAndDeepNestingAreRefusedCheaply) {
+    auto repeat = [](const std::string& part, int times) {
+        std::string out;
+        out.reserve(part.size() * std::size_t(times));
+        for (int i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    const int depth = darfiles::MaxLoadCols;
+    const struct {
+        const char* name;
+        std::string document;
+        const char* refusal;  // in the message; nullptr: loads
+        AnsiString cell;      // of (0, 1) when it loads
+    } cases[] = {
+        {"entity bomb",
+         "<!DOCTYPE l [<!ENTITY e \"" + std::string(4000, 'x') + "\">]><l><r><a>" + repeat("&e;", 20000) + "</a></r></l>",
+         "a grid file declares no entities", ""},
+        {"nested entities", "<!DOCTYPE l [<!ENTITY a \"xx\"><!ENTITY b \"&a;&a;\">]><l><r><a>&b;</a></r></l>",
+         "a grid file declares no entities", ""},
+        {"an entity in a default attribute",
+         "<!DOCTYPE l [<!ENTITY e \"" + std::string(4000, 'x') + "\"><!ATTLIST r v CDATA \"" + repeat("&e;", 20000) +
+             "\">]><l><r><a>1</a></r></l>",
+         "a grid file declares no entities", ""},
+        {"two million nested", "<l>" + repeat("<a>", 2000000) + repeat("</a>", 2000000) + "</l>",
+         "nest deeper than 16384 levels", ""},
+        {"one past the limit", "<l>" + repeat("<a>", depth - 1) + "<b>x</b>" + repeat("</a>", depth - 1) + "</l>",
+         "nest deeper than 16384 levels", ""},
+        {"at the limit", "<l>" + repeat("<a>", depth - 2) + "<b>x</b>" + repeat("</a>", depth - 2) + "</l>", nullptr, "x"},
+        {"a type declaration without entities", "<!DOCTYPE l><l><r><a>&amp;&#65;</a></r></l>", nullptr, "&A"},
+    };
+    zvtest::TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string f = dir.File("in.xml"), report = dir.File("report.txt");
+        ASSERT_TRUE(zvtest::WriteFileBytes(f, c.document));
+        const int code = zvtest::WaitChild(zvtest::StartChild([&] {
+            const rlimit cpu{60, 60};
+            ::setrlimit(RLIMIT_CPU, &cpu);
+            ZIzeDavudaVeda g(nullptr);
+            g.SetFixedCols(0);
+            g.SetFixedRows(1);
+            g.SetCellEx(0, 1, "kept");
+            const int cols = g.ColCount(), rows = g.RowCount();
+            AnsiString message;
+            std::int64_t peak = 0;
+            {
+                zvtest::TAllocationMeter meter;
+                try {
+                    g.LoadFromXML(f.c_str(), false);
+                } catch (const Exception& x) {
+                    message = x.Message();
+                }
+                peak = meter.PeakBytes();
+            }
+            std::ofstream(report) << peak << "\n" << (g.ColCount() == cols && g.RowCount() == rows) << "\n"
+                                  << g.GetCellEx(0, 1) << "\n" << message << "\n";
+            return 0;
+        }));
+        ASSERT_EQ(code, 0) << "the child ended with " << code;
+        std::ifstream in(report);
+        std::int64_t peak = -1;
+        bool sameSize = false;
+        std::string cell, message;
+        in >> peak >> sameSize;
+        in.ignore();
+        std::getline(in, cell);
+        std::getline(in, message);
+        EXPECT_LT(peak, std::int64_t(4) << 20);
+        if (c.refusal) {
+            EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+            EXPECT_EQ(message.rfind("Cannot load " + f, 0), 0u) << message;
+            EXPECT_TRUE(sameSize);
+            EXPECT_EQ(cell, "kept");
+        } else {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(cell, c.cell);
+        }
+    }
 }
 
 // Large documents are read as they go: what the load holds at once stays far below the
