@@ -3,7 +3,7 @@
 // LibreOffice ran in English, so the comparison uses English month, day and AM/PM names and
 // "/" as the date separator; the separators and names are the locale's business.
 // data/scientific.csv holds exponent formats x values close to a decimal half the same way
-// (make_scientific.sh).
+// (make_formats.sh too).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,13 +2,15 @@
 # Makes formats.csv: a workbook of number formats x values written by python3-xlwt, saved
 # by LibreOffice headless as CSV with every cell as shown. Each row holds the format text,
 # the value (n: number, b: boolean, s: text) and LibreOffice's text of the value under the
-# format. Run from anywhere; writes beside this script.
+# format. scientific.csv the same of exponent formats x values whose decimal digits lie
+# close to a half (56.35 is stored as 56.350000000000001...). Run from anywhere; writes
+# beside this script.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-/usr/bin/python3 - "$tmp/formats.xls" <<'PY'
+/usr/bin/python3 - "$tmp" <<'PY'
 import sys, xlwt
 formats = [
     # the built-in texts
@@ -34,25 +36,37 @@ formats = [
 values = [0, 1, 10, 0.25, 3.14159, -3.14159, 1234.5678, -1234.5678, 0.5, 1234567.891,
           39873, 39873.75, 0.75, 30 / 86400.0, 0.0001234, 45000.999, 1e10, -5, -1234, 0.999,
           123456789012, 45000.5, True, 'abc']
-wb = xlwt.Workbook(encoding='utf-8')
-ws = wb.add_sheet('formats')
-r = 0
-for f in formats:
-    style = xlwt.easyxf(num_format_str=f)
-    for v in values:
-        ws.write(r, 0, f)
-        if isinstance(v, bool):
-            ws.write(r, 1, 'b:%d' % v)
-        elif isinstance(v, str):
-            ws.write(r, 1, 's:' + v)
-        else:
-            ws.write(r, 1, 'n:' + repr(float(v)))
-        ws.write(r, 2, v, style)
-        r += 1
-wb.save(sys.argv[1])
+scientific = ['0.00E+00', '0.0E+00', '0.000E+00', '0E+00', '0.00E+000']
+near_halves = [56.35, 0.8745, 89.65, -30.85, 1.005, 2.675, 0.125, 1.125, 12.345, 0.0012345, 9.995,
+               99.95, 995, -0.0625, 1234.5, 45.55, 0.00045, 1.5e-5, 2.5e10, 6.0221e23, 1e-300,
+               4.35, 8.345, 0.015, 0.035, 1.45, -2.55, 0.995, 999.5, 9.9949, 123456789.5, 1e15 + 0.5,
+               0.1 + 0.2, 1 / 3.0, 2 / 3.0, 1.7976931348623157e308]
+
+
+def save(name, formats, values):
+    wb = xlwt.Workbook(encoding='utf-8')
+    ws = wb.add_sheet(name)
+    r = 0
+    for f in formats:
+        style = xlwt.easyxf(num_format_str=f)
+        for v in values:
+            ws.write(r, 0, f)
+            if isinstance(v, bool):
+                ws.write(r, 1, 'b:%d' % v)
+            elif isinstance(v, str):
+                ws.write(r, 1, 's:' + v)
+            else:
+                ws.write(r, 1, 'n:' + repr(float(v)))
+            ws.write(r, 2, v, style)
+            r += 1
+    wb.save('%s/%s.xls' % (sys.argv[1], name))
+
+
+save('formats', formats, values)
+save('scientific', scientific, near_halves)
 PY
 
 soffice --headless -env:UserInstallation=file://$tmp/lo-prof \
     --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true' \
-    --outdir "$tmp" "$tmp/formats.xls" >/dev/null 2>&1
-cp "$tmp/formats.csv" "$here/formats.csv"
+    --outdir "$tmp" "$tmp/formats.xls" "$tmp/scientific.xls" >/dev/null 2>&1
+cp "$tmp/formats.csv" "$tmp/scientific.csv" "$here/"
