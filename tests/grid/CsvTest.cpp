@@ -251,7 +251,7 @@ TEST(GridCsv, ProgramsAppendingAtOnceKeepEveryRow) {
 
 // Two users appending to a file that is not there yet, one that may list its folder and one
 // that may not: both get every row in, and no lock file stays behind (before: the one that
-// listed locked the folder, the other the file it made, and rows were lost in 7 to 12 of 40
+// listed locked the folder, the other the file it made, and rows were lost in 9 to 13 of 40
 // rounds while both reported success).
 TEST(GridCsv, UsersThatMayAndMayNotListTheFolderKeepEveryRow) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run writers as two users";
