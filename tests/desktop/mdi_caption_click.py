@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""A restored MDI child's caption buttons answer the first click after the child was dragged.
+
+The student-record import is opened (it comes maximised) and restored with the restore button
+in the frame's menu bar. It is dragged 50 pixels by its caption as a hand drags it, and its
+maximise button clicked once, the pointer going straight there from where the drag ended: the
+import is maximised (the frame's title carries its caption). Restored again, it is sized by its
+bottom-right corner and its close button clicked once: it is gone.
+
+Usage: mdi_caption_click.py PROGRAM_FOLDER
+"""
+import subprocess
+import sys
+import time
+
+from mdi_caption import IMPORT, RESTORE_BUTTON, click_menu_bar_button
+from xdesk import (check, main_window_after_log_in, on_desktop, open_menu_item, program_folder, run, start_program,
+                   stop, wait_for, window_client, window_name)
+
+# The caption bar's row below the top of the MDI area, and the middles of its maximise and close
+# buttons counted from the sub-window's right edge.
+CAPTION_Y = 10
+MAXIMISE_FROM_RIGHT = 35
+CLOSE_FROM_RIGHT = 15
+SPAN = 1200  # pixels of the area looked at, from its left; the last one shows the workspace
+EDGE = 10  # the area's own sunken edge at its left, passed over
+
+
+def screen_line(env, x, y, width, height):
+    """The screen's pixels in a line (a row when height is 1, a column when width is 1)."""
+    data = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "-depth", "8",
+                           "rgb:-"], env=env, capture_output=True, timeout=10).stdout
+    return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
+
+
+def child_right(env, area):
+    """The screen x of the restored child's right edge on its caption row (the last pixel unlike
+    the workspace), or None when the row shows the workspace only (past the area's edge)."""
+    row = screen_line(env, area[0], area[1] + CAPTION_Y, SPAN, 1)
+    if not row:
+        return None
+    shown = [i for i, p in enumerate(row) if i >= EDGE and p != row[-1]]
+    return area[0] + shown[-1] if shown else None
+
+
+def child_bottom(env, area, x):
+    """The screen y of the child's lowest row at column x (the last pixel unlike the workspace)."""
+    reference = screen_line(env, area[0] + SPAN - 1, area[1] + CAPTION_Y, 1, 1)
+    column = screen_line(env, x, area[1] + CAPTION_Y, 1, 700)
+    if not column or not reference:
+        return None
+    shown = [i for i, p in enumerate(column) if p != reference[0]]
+    return area[1] + CAPTION_Y + shown[-1] if shown else None
+
+
+def drag(env, start, dx, dy, steps=10):
+    """A left-button drag from start by (dx, dy), in steps as a hand moves."""
+    x, y = start
+    run(["xdotool", "mousemove", "--sync", str(x), str(y)], env)
+    time.sleep(0.2)
+    run(["xdotool", "mousedown", "1"], env)
+    for i in range(1, steps + 1):
+        run(["xdotool", "mousemove", "--sync", str(x + dx * i // steps), str(y + dy * i // steps)], env)
+        time.sleep(0.03)
+    time.sleep(0.2)
+    run(["xdotool", "mouseup", "1"], env)
+    time.sleep(0.5)
+
+
+def click_once(env, point):
+    """The pointer straight to point (one motion), one click."""
+    run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1"], env)
+
+
+def restored_import(env, main_window, caption, again):
+    menu, item, child, _ = IMPORT
+    merged = "%s - [%s]" % (caption, child)
+    if window_name(env, main_window) != merged:
+        open_menu_item(env, main_window, menu, item)
+    check(wait_for(lambda: window_name(env, main_window) == merged, 15), "the import is maximised" + again)
+    time.sleep(0.5)
+    click_menu_bar_button(env, main_window, RESTORE_BUTTON)
+    check(wait_for(lambda: window_name(env, main_window) == caption, 10), "the import is restored" + again)
+    time.sleep(0.5)
+
+
+def try_clicks(source, tmp, env):
+    proc, login = start_program(program_folder(source, tmp, "click"), env, tmp)
+    try:
+        main_window = main_window_after_log_in(env, proc, login)
+        if not main_window:
+            return
+        time.sleep(1.0)
+        caption = window_name(env, main_window)
+        merged = "%s - [%s]" % (caption, IMPORT[2])
+        area = window_client(env, main_window)["area"]
+        y = area[1] + CAPTION_Y
+
+        restored_import(env, main_window, caption, "")
+        right = child_right(env, area)
+        check(right is not None, "the restored import shows its caption bar")
+        if right is None:
+            return
+        drag(env, (right - 150, y), 50, 0)
+        moved = child_right(env, area)
+        check(moved == right + 50, "the caption drag moved it 50 px: right edge %s -> %s" % (right, moved))
+        click_once(env, ((moved or right) - MAXIMISE_FROM_RIGHT, y))
+        shown = wait_for(lambda: window_name(env, main_window) == merged, 5)
+        check(shown, "one click on the maximise button after the drag maximises it: " + window_name(env, main_window))
+
+        restored_import(env, main_window, caption, " again")
+        right = child_right(env, area)
+        bottom = child_bottom(env, area, right - 5) if right else None
+        check(right is not None and bottom is not None, "the restored import's corner is found")
+        if right is None or bottom is None:
+            return
+        drag(env, (right - 1, bottom - 1), 40, 30)
+        sized = child_right(env, area)
+        check(sized == right + 40, "the corner drag widened it 40 px: right edge %s -> %s" % (right, sized))
+        click_once(env, ((sized or right) - CLOSE_FROM_RIGHT, y))
+        gone = wait_for(lambda: child_right(env, area) is None, 5)
+        check(gone, "one click on the close button after the corner drag closes it")
+    finally:
+        stop(proc)
+
+
+def main():
+    source = sys.argv[1]
+    return on_desktop("zv-click-", lambda tmp, env, display, wm: try_clicks(source, tmp, env))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
