@@ -530,12 +530,13 @@ TEST(Sort, AdjacentSwapSortReachesRowsPastSixteenBits) {
 
 // The automatic style is read from the first row of each pair, so a checked box with no text
 // sorts after a text, and that text sorts after the empty box: the passes must still end.
-// Run in a child so a sort that never ends fails by its alarm instead of hanging the run.
+// Run in a child so a sort that never ends fails by its bound on CPU time instead of hanging
+// the run.
 TEST(Sort, AdjacentSwapSortEndsWhenTwoRowsOrderEachWay) {
     const int code = zvtest::WaitChild(zvtest::StartChild([] {
         auto g = MakeGrid({{"a"}, {""}, {"x"}, {"b"}});
         g->AddCheckBox(0, 2, true, false);
-        ::alarm(10);
+        zvtest::BoundChildTime(10);
         g->SortByColumn(0);
         Texts texts = Column(*g, 0);
         std::sort(texts.begin(), texts.end());
@@ -547,7 +548,7 @@ TEST(Sort, AdjacentSwapSortEndsWhenTwoRowsOrderEachWay) {
             if (g->HasCheckBox(0, r) && !g->GetCellEx(0, r).empty()) return 2;
         return 0;
     }));
-    EXPECT_EQ(code, 0) << "128 + 14 is the alarm: the sort swapped the pair for ever";
+    EXPECT_EQ(code, 0) << "128 + 24 is the bound on CPU time: the sort swapped the pair for ever";
 }
 
 TEST(Sort, SortLineSwapsRowsInTheWrongOrder) {

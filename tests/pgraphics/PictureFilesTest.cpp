@@ -198,8 +198,22 @@ int LoadBounded(const std::vector<Byte>& bytes, const std::string& file, TReader
 
 }  // namespace
 
+// The bounded child's bound on time is one of CPU time: a child that waits longer than it on
+// the wall clock (as on a busy machine) ends well; one that works past it is stopped.
+TEST(BoundedChild, IsBoundByItsCpuTimeNotByTheWallClock) {
+    EXPECT_EQ(zvtest::RunBoundedChild([] { return ::sleep(2) == 0 ? 0 : 1; }, 16, 1), 0);
+    const int spun = zvtest::RunBoundedChild(
+        [] {
+            for (volatile unsigned i = 0;; i = i + 1) {
+            }
+            return 0;
+        },
+        16, 1);
+    EXPECT_EQ(spun, 128 + SIGXCPU);
+}
+
 // Bombs are refused quickly and without allocating what they claim (the child may map
-// 200 MB more and run 10 s); a load from a file names the file.
+// 200 MB more and use 10 s of CPU); a load from a file names the file.
 TEST_F(PictureFiles, PicturesClaimingMoreThanTheirDataAreRefusedBeforeDecoding) {
     zvtest::TTempProgramFolder dir;
     // A GIF whose frame of 4132 x 4096 reaches far past its 2 x 1 screen, and a bitmap whose

@@ -67,7 +67,7 @@ int Serve(TPending pending, const std::vector<Byte>& picture) {
 // Downloads a picture until the event named by pending waits for the GUI thread, then ends
 // the process. Exits 0 unless a handler ran after the end (7) or the setting up failed.
 [[noreturn]] void EndWithAnEventPending(TPending pending) {
-    ::alarm(20);
+    zvtest::BoundChildTime(20);
     InitForms();
     qtdrv::TThreadWakes wakes;  // the GUI thread's wake-ups for the threads' synchronized methods
     const int port = Serve(pending, MakeGif(7, 5, {{0, 0, 7, 5, 0, 0, 1}}));

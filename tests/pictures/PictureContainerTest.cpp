@@ -275,9 +275,9 @@ enum TEndWhen { ewAtOnce, ewConnected, ewPictureFreed };
 
 // Starts a download from a local server that takes the connection and never answers, and
 // ends the process: at once, once connected, or with the picture freed first. Exits 0
-// unless the end itself fails; SIGALRM ends it after 20 s should the end hang.
+// unless the end itself fails; a bound on its time ends it should the end hang.
 [[noreturn]] void EndWithADownloadUnderWay(TEndWhen when) {
-    ::alarm(20);
+    zvtest::BoundChildTime(20);
     InitForms();
     int port = 0;
     const int listener = ListenOnLoopbackOrExit(port);

@@ -42,7 +42,7 @@ TEST(GridImportPictureBomb, TheBombIsSkippedAndTheRestKept) {
         book.AddImage(zvtest::FlatJpeg(16, 16, false), xli_Jpeg, Anchor(5, 2, 6, 4), at_MoveAndResize);
         const std::string file = dir.File(std::string(c.name) + ".xls");
         book.SaveAsXls(file, nullptr);
-        // The child may map 200 MB more and run 10 s.
+        // The child may map 200 MB more and use 10 s of CPU.
         const int result = zvtest::RunBoundedChild(
             [&] {
                 ZIzeDavudaVeda grid(nullptr);

@@ -223,7 +223,14 @@ int WaitChild(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int RunBoundedChild(const std::function<int()>& body, int extraMegabytes, int seconds) {
+void BoundChildTime(int cpuSeconds) {
+    // The hard limit a little above: SIGKILL should the process catch SIGXCPU.
+    const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 5};
+    if (::setrlimit(RLIMIT_CPU, &cpu) != 0) std::_Exit(103);
+    ::alarm(unsigned(kHangSeconds));
+}
+
+int RunBoundedChild(const std::function<int()>& body, int extraMegabytes, int cpuSeconds) {
     return WaitChild(StartChild([&] {
         long pages = 0;
         if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -234,7 +241,7 @@ int RunBoundedChild(const std::function<int()>& body, int extraMegabytes, int se
         const rlim_t mapped = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
         const rlimit limit{mapped + (rlim_t(extraMegabytes) << 20), RLIM_INFINITY};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) return 102;
-        ::alarm(unsigned(seconds));
+        BoundChildTime(cpuSeconds);
         return body();
     }));
 }

@@ -178,10 +178,16 @@ pid_t StartChild(const std::function<int()>& body);
 int WaitChild(pid_t pid);
 // Kills a child with SIGKILL after the given microseconds and reaps it.
 void KillChildAfter(pid_t pid, int microseconds);
+// Bounds the calling process (a child) by time: past cpuSeconds of CPU it is ended by SIGXCPU
+// (128 + 24), and by SIGALRM (128 + 14) after kHangSeconds of the wall clock, for a wait
+// that takes no CPU (a hang). A busy machine stretches the wall clock of any work, never its
+// CPU time: the wall bound is far above what any machine takes.
+inline constexpr int kHangSeconds = 180;
+void BoundChildTime(int cpuSeconds);
 // Runs body in a child that may map at most extraMegabytes more than this process has now
-// and is ended by SIGALRM after seconds; its exit code as WaitChild gives it. For readers
-// that must refuse a bomb quickly and without allocating it.
-int RunBoundedChild(const std::function<int()>& body, int extraMegabytes, int seconds);
+// and is bounded by BoundChildTime(cpuSeconds); its exit code as WaitChild gives it. For
+// readers that must refuse a bomb quickly and without allocating it.
+int RunBoundedChild(const std::function<int()>& body, int extraMegabytes, int cpuSeconds);
 
 // ---- Writers of one file as different users -------------------------------------------
 // A user a test's child process becomes: Uid, with the group of that number and no other,
