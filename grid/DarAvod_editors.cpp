@@ -412,6 +412,8 @@ void TVekInplaceEdit::Paste() {
     ZIzeDavudaVeda* g = Grid();
     if (!g || !g->CanEditModify()) return;
     AnsiString v = Clipboard()->AsText();
+    // A one-line editor takes the first cell of pasted text; a multi-line one all of it.
+    v = InsertedPart(v);
     bool allow = true;
     if (g->OnClipboardPaste) g->OnClipboardPaste(this, allow);
     if (!allow) return;

@@ -130,6 +130,7 @@ protected:
     void DoExit() override;
     void Change() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;
+    bool InsertStopsAtTab() const override { return true; }
     ZIzeDavudaVeda* grid_;
 };
 
@@ -143,6 +144,7 @@ protected:
     void KeyPress(char& Key) override;
     void DoExit() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;
+    bool InsertStopsAtTab() const override { return true; }
 
 private:
     ZIzeDavudaVeda* grid_;
@@ -162,6 +164,7 @@ protected:
     void DoExit() override;
     void DoEnter() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;
+    bool InsertStopsAtTab() const override { return true; }
 
 private:
     bool Leaves(Word Key) const;

@@ -71,6 +71,8 @@ protected:
     void DoExit() override;
     // A cell may be left with its mask unfilled; the grid's owner checks what it takes.
     bool ValidateOnExit() const override { return false; }
+    // A cell holds no TAB: pasted text stops at the end of its first cell.
+    bool InsertStopsAtTab() const override { return true; }
 
 private:
     TCustomGrid* grid_ = nullptr;

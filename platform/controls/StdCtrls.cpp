@@ -148,6 +148,7 @@ void TCustomLabel::AdjustBounds() {
 struct TEditWidgetLink {
     static bool Setting(const TCustomEdit* e) { return e->settingText_; }
     static AnsiString Conform(const TCustomEdit* e, const AnsiString& s) { return e->Conform(s); }
+    static bool StopsAtTab(const TCustomEdit* e) { return e->InsertStopsAtTab(); }
     // Puts the selection kept while there was no window onto the new widget.
     static void RestoreSelection(TCustomEdit* e);
     // The window sets its text: no echo, then OnChange as for any change.
@@ -262,8 +263,18 @@ QString WidgetLines(const AnsiString& s) {
     return ToQString(StringReplace(StringReplace(s, "\r\n", "\n", rfReplaceAll), "\r", "\n", rfReplaceAll));
 }
 
-// Applies the char case and the CP949 byte limit to what the user types or pastes: the
-// inserted part is cut to fit, as the Windows edit control does.
+// The part of inserted text a one-line edit takes: up to its first line end, and with
+// stopAtTab up to its first TAB.
+QString FirstLineOf(const QString& s, bool stopAtTab) {
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s[i] == QChar('\r') || s[i] == QChar('\n') || (stopAtTab && s[i] == QChar('\t'))) return s.left(i);
+    return s;
+}
+
+AnsiString FirstLineOf(const AnsiString& s, bool stopAtTab) {
+    return s.substr(0, s.find_first_of(stopAtTab ? "\r\n\t" : "\r\n"));
+}
+
 // A line edit that lets its control draw over what it painted (WM_NCPAINT).
 class TZvLineEdit : public QLineEdit {
 public:
@@ -297,7 +308,11 @@ public:
         if (edit_->CharCase() == ecUpperCase) s = s.toUpper();
         else if (edit_->CharCase() == ecLowerCase) s = s.toLower();
         int max = edit_->MaxLength();
-        if (max > 0 && CP949Bytes(s) > max) {
+        // Applies the char case, the first line rule and the CP949 byte limit to what the
+        // user types or pastes: the inserted part is cut to fit, as the Windows edit does.
+        const bool stopAtTab = TEditWidgetLink::StopsAtTab(edit_);
+        const bool cut = FirstLineOf(s, stopAtTab).size() < s.size();
+        if (cut || (max > 0 && CP949Bytes(s) > max)) {
             int pre = 0;
             while (pre < s.size() && pre < prev.size() && s[pre] == prev[pre]) ++pre;
             int suf = 0;
@@ -305,10 +320,12 @@ public:
                    s[s.size() - 1 - suf] == prev[prev.size() - 1 - suf])
                 ++suf;
             QString head = s.left(pre), tail = s.right(suf);
-            QString ins = s.mid(pre, s.size() - pre - suf);
-            int room = max - CP949Bytes(head) - CP949Bytes(tail);
-            if (room < 0) return Invalid;
-            while (!ins.isEmpty() && CP949Bytes(ins) > room) ins.chop(1);
+            QString ins = FirstLineOf(s.mid(pre, s.size() - pre - suf), stopAtTab);
+            if (max > 0) {
+                int room = max - CP949Bytes(head) - CP949Bytes(tail);
+                if (room < 0) return Invalid;
+                while (!ins.isEmpty() && CP949Bytes(ins) > room) ins.chop(1);
+            }
             s = head + ins + tail;
             pos = int(head.size() + ins.size());
         }
@@ -631,9 +648,13 @@ void TCustomEdit::CutToClipboard() {
     ClearSelection();
 }
 
+AnsiString TCustomEdit::InsertedPart(const AnsiString& s) const {
+    return EditStyle() & ES_MULTILINE ? s : FirstLineOf(s, InsertStopsAtTab());
+}
+
 void TCustomEdit::PasteFromClipboard() {
     if (readOnly_) return;
-    SetSelText(Clipboard()->AsText());
+    SetSelText(InsertedPart(Clipboard()->AsText()));
 }
 
 void TCustomEdit::Undo() {

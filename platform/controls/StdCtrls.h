@@ -147,6 +147,12 @@ protected:
     void WidgetTextEdited();
     // What is allowed into the text: the char-case conversion and the byte limit.
     AnsiString Conform(const AnsiString& s) const;
+    // A one-line edit takes inserted text (a paste, a drop) up to its first line end; an
+    // edit that answers true here stops at a TAB too: a cell's editor, since a TAB ends a
+    // cell of pasted text and a cell holds none.
+    virtual bool InsertStopsAtTab() const { return false; }
+    // The part of inserted text this edit takes: all of it in a multi-line edit, else as above.
+    AnsiString InsertedPart(const AnsiString& s) const;
 
 private:
     friend struct TEditWidgetLink;

@@ -3,6 +3,7 @@
 
 #include "EditFixture.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/testing/QtDriver.h"
 
 namespace {
 
@@ -268,6 +269,46 @@ TEST_F(EditGrid, PasteFollowsTheKind) {
     Inplace()->SetText("");
     Inplace()->Perform(WM_PASTE);
     EXPECT_EQ(Inplace()->Text(), "");
+}
+
+// A paste into a one-line editor takes the first cell of the pasted text, without its TAB
+// and line end, as the paste message and as Ctrl+V on the shown editor; a multi-line editor
+// (multi-line cells) keeps the line breaks. The cell holds what it shows.
+TEST_F(EditGrid, APasteIntoAOneLineEditorTakesTheFirstCell) {
+    ShowOnForm();
+    const struct {
+        bool multiline;
+        const char* clip;
+        const char* cell;
+    } cases[] = {
+        {false, "홍길동\t55\n임꺽정\t66\n", "q홍길동"},
+        {false, "한가온\n", "q한가온"},
+        {false, "a\r\nb", "qa"},
+        {false, "a\rb\tc", "qa"},
+        {false, "\tb", "q"},
+        {true, "a\r\nb", "qa\r\nb"},
+        {true, "한가온\n둘", "q한가온\r\n둘"},
+    };
+    for (const auto& c : cases) {
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(::testing::PrintToString(std::string(c.clip)) + (way ? " Ctrl+V" : " WM_PASTE"));
+            g->SetMultilinecells(c.multiline);
+            Clipboard()->SetAsText(c.clip);
+            g->SetCellEx(1, 1, "");
+            Go(1, 2);
+            Go(1, 1);
+            Key(g, VK_F2);
+            ASSERT_TRUE(InplaceShown());
+            ASSERT_EQ(bool(Inplace()->EditStyle() & ES_MULTILINE), c.multiline);
+            Type(Inplace(), "q");
+            if (way == 0) Inplace()->Perform(WM_PASTE);
+            else qtdrv::SendKey(Inplace(), 'V', "\x16", qtdrv::Ctrl);
+            EXPECT_EQ(Inplace()->Text(), c.cell);
+            Key(Inplace(), VK_RETURN);
+            EXPECT_FALSE(InplaceShown());
+            EXPECT_EQ(g->GetCellEx(1, 1), c.cell);
+        }
+    }
 }
 
 TEST_F(EditGrid, KeyReleaseCompletesFromTheLookupItems) {

@@ -1,11 +1,13 @@
 // The student register form: loading a class, typing codes and names, saving, and what
 // happens to typed changes when the class, the grade or the form is left.
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
 #include "app/STD.h"
 #include "app/pwdchgunit.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/db/DBTables.h"
 #include "platform/testing/QtDriver.h"
 #include "scores/StuClearU.h"
@@ -240,6 +242,60 @@ TEST_F(RegisterForm, SavingWritesTheTypedRowsOnlyAndLeavesTheOthersAsStored) {
     ASSERT_NE(five.find(codes), std::string::npos) << five;
     five.replace(five.find(codes), codes.size(), "b' 1', b' 2', b' 3'");
     EXPECT_EQ(line(after, 5), five);
+}
+
+// Text from another program pasted into a cell's editor (F2, Ctrl+V, Enter) is stored as
+// the cell shows it: the first cell of the pasted text, without its TAB or line end, as
+// another program reads student.dbf.
+TEST_F(RegisterForm, APasteIntoTheEditorIsStoredAsTheCellShowsIt) {
+    if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+    Start();
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    const struct {
+        int col, bun;
+        const char* clip;
+        AnsiString stored;
+    } cases[] = {
+        {G::colName, 1, "한가온\n", "한가온"},                 // one cell copied from a spreadsheet
+        {G::colBohoja, 2, "가나\t33\n다라\t44\n", "가나"},      // rows of cells
+        {G::colJuso, 3, "서울시 중구\r\n2동", "서울시 중구"},  // two lines of a text
+        {G::colName, 4, "\t박\n", ""},
+    };
+    constexpr int KeyF2 = 0x01000031;
+    for (const auto& c : cases) {
+        Clipboard()->SetAsText(c.clip);
+        f->StringGrid1->FocusCell(c.col, c.bun, true);
+        Key(f, KeyF2);
+        ASSERT_TRUE(f->StringGrid1->EditorMode());
+        qtdrv::SendKey(KeyTarget(f), 'V', "\x16", qtdrv::Ctrl);
+        Key(f, qtdrv::Key_Return);
+        EXPECT_EQ(Cell(f, c.col, c.bun), c.stored) << c.bun;
+    }
+    f->StringGrid1->SetCells(G::colName, 4, "이름");  // a named row, so that it is saved
+    ClickControl(f->SpeedButton2);
+
+    const std::string script =
+        "import dbfread, sys\n"
+        "for r in dbfread.DBF(sys.argv[1], raw=True):\n"
+        "    if int(r['HAK']) == 1 and int(r['BAN']) == 1 and int(r['BUN']) <= 4:\n"
+        "        print(int(r['BUN']), ' '.join(r[k].rstrip(b' ').hex() or '-' for k in ('NAME', 'JUSO', 'BOHOJA')))\n";
+    const zvtest::TRun run =
+        zvtest::RunCommand("/usr/bin/python3 -c \"" + script + "\" " + dir.File("2012data/student.dbf") + " 2>&1");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    auto hex = [](const AnsiString& s) {
+        static const char* const digits = "0123456789abcdef";
+        std::string h;
+        for (unsigned char ch : s) h += {digits[ch >> 4], digits[ch & 15]};
+        return h.empty() ? std::string("-") : h;
+    };
+    std::map<int, std::string> rows;
+    std::istringstream in(run.Output);
+    for (std::string l; std::getline(in, l);) rows[std::stoi(l)] = l.substr(l.find(' ') + 1);
+    EXPECT_EQ(rows[1], hex("한가온") + " - -");
+    EXPECT_EQ(rows[2], "- - " + hex("가나"));
+    EXPECT_EQ(rows[3], "- " + hex("서울시 중구") + " -");
+    EXPECT_EQ(rows[4], hex("이름") + " - -");
 }
 
 TEST_F(RegisterForm, EnterTurnsTheTypedDigitIntoItsWordAndMovesDown) {

@@ -1,5 +1,6 @@
 // The edit: a limit counted in CP949 bytes, char case, selection in byte offsets, OnChange.
 #include "tests/support/ControlsFixture.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace {
@@ -179,4 +180,45 @@ TEST_F(Edit, OnlyASingleLineEditSelectsAllOnEnter) {
     EXPECT_EQ(memo->SelLength(), 0);
     EXPECT_EQ(edit->SelStart(), 0);
     EXPECT_EQ(edit->SelLength(), 6);
+}
+
+// A one-line edit takes pasted text up to its first line end, whichever way it comes: the
+// paste message, Ctrl+V on its window and an insertion. A memo keeps the lines.
+TEST_F(Edit, AOneLineEditTakesPastedTextUpToItsFirstLineEnd) {
+    const struct {
+        const char* clip;
+        const char* line;  // what a one-line edit holding "[]" with the caret inside gets
+        const char* memo;
+    } cases[] = {
+        {"한가온\n", "[한가온]", "[한가온\r\n]"},
+        {"가나\t33\n다라\t44\n", "[가나\t33]", "[가나\t33\r\n다라\t44\r\n]"},
+        {"a\r\nb", "[a]", "[a\r\nb]"},
+        {"a\rb", "[a]", "[a\r\nb]"},
+        {"\nb", "[]", "[\r\nb]"},
+        {"plain", "[plain]", "[plain]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.clip)));
+        Clipboard()->SetAsText(c.clip);
+        for (int way = 0; way < 4; ++way) {
+            SCOPED_TRACE(way);
+            auto* edit = Child<TEdit>(Form(), 0, 0, 200, 24);
+            edit->SetText("[]");
+            if (way < 3) edit->HandleNeeded();  // the last way: no window yet
+            edit->SetSelStart(1);
+            if (way == 0) edit->Perform(WM_PASTE, 0, 0);
+            else if (way == 1) qtdrv::SendKey(edit, 'V', "\x16", qtdrv::Ctrl);
+            else if (way == 2) qtdrv::InsertText(edit, c.clip);
+            else edit->PasteFromClipboard();
+            EXPECT_EQ(edit->Text(), AnsiString(c.line));
+            delete edit;
+        }
+        auto* memo = Child<TMemo>(Form(), 0, 0, 200, 80);
+        memo->SetText("[]");
+        memo->HandleNeeded();
+        memo->SetSelStart(1);
+        memo->Perform(WM_PASTE, 0, 0);
+        EXPECT_EQ(memo->Text(), AnsiString(c.memo));
+        delete memo;
+    }
 }
