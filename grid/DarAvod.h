@@ -743,6 +743,9 @@ public:
     virtual void ExportNotification(TGridExportState State, int ARow) {}
     void CellControlsUpdate();
     void HideInplaceEdit();
+    // Closing the text editor from outside the editing ends a pending edit as Escape does:
+    // the cell keeps the text it had when the edit began, and nothing is validated later.
+    void HideEditor() override;
 
     // ---- Row and column selection flags ----
     bool GetRowSelect(int ARow);
@@ -1452,7 +1455,8 @@ public:
     // and stops after one round of the grid: with no editable cell nothing moves.
     void AdvanceEdit(int ACol, int ARow, bool Force, bool ShowEditor, bool Forward,
                      bool Recursing = false);
-    virtual void DoAppendRow() { SetRowCount(RowCount() + 1); }
+    // One row more at the end, empty: the store may keep another row's cells behind the count.
+    virtual void DoAppendRow();
     // The first non-fixed column shown, and the fixed right columns shown.
     int FixedColsVis();
     int NumFixedRightVis();
@@ -2100,6 +2104,7 @@ private:
     AnsiString cellCache_;
     int comboSelection_ = -1;
     bool editPending_ = false;
+    bool editKept_ = false;  // the editor is hidden for a validation that follows
     bool editLock_ = false;
     bool editingSuspended_ = false;
     bool inAdvance_ = false;

@@ -147,6 +147,16 @@ void ZIzeDavudaVeda::KeyPress(char& Key) {
     }
     if (Key == '\r') {
         const int c = RemapCol(Col());
+        // Enter in the grid over its open text editor ends the edit as Enter in the editor
+        // does: the text is validated before the editor closes; a refused one stays open.
+        if (editPending_ && ie && ie->Visible() && EditorMode() && IsInplaceKind(activeEditor_) &&
+            !IsSpecialOpen()) {
+            if (!ValidateCell(ie->Text())) {
+                Key = 0;
+                return;
+            }
+            ie->SetText(GetCurrentCell());
+        }
         if (!navigation_->AdvanceOnEnter() && !IsEditable(c, Row())) {
             if (OnKeyPress) OnKeyPress(this, Key);
             Key = 0;

@@ -499,6 +499,8 @@ void ZIzeDavudaVeda::DoneEditing() {
 TGridDatePicker* ZIzeDavudaVeda::GetDateTimePicker() { return Editors().DatePicker; }
 
 void ZIzeDavudaVeda::HideInplaceEdit() {
+    // The editor closes for the validation that follows it.
+    TFlagScope<bool> kept(editKept_, true);
     if (IsSpecialOpen() || controlShown_) {
         HideEditControl(Col(), Row());
         SetEditorMode(false);
@@ -506,8 +508,27 @@ void ZIzeDavudaVeda::HideInplaceEdit() {
     }
     editorOpen_ = false;
     if (!EditorMode()) return;
-    HideEditor();
+    TBaseGrid::HideEditor();
     SelectCell(Col(), Row());
+    // Refused with the editor gone: no editor is left to go on with the edit.
+    if (editPending_ && !EditorMode()) {
+        editPending_ = false;
+        InitValidate(Col(), Row());
+    }
+}
+
+void ZIzeDavudaVeda::HideEditor() {
+    TInplaceEdit* ie = InplaceEditor();
+    const bool ends = editPending_ && !validating_ && !editKept_ && IsInplaceKind(activeEditor_) &&
+                      !IsSpecialOpen() && !controlShown_;
+    // What was typed goes, as with Escape: the editor writes the cell's old text back as it
+    // closes (typing may have written its text into the cell already).
+    if (ends && ie && ie->Visible() && EditorMode()) ie->SetText(cellCache_);
+    TBaseGrid::HideEditor();
+    if (!ends) return;
+    editPending_ = false;
+    editorOpen_ = false;
+    InitValidate(Col(), Row());
 }
 
 void ZIzeDavudaVeda::ShowCellEdit() { Perform(WM_KEYDOWN, VK_F2, 0); }
@@ -636,8 +657,10 @@ bool ZIzeDavudaVeda::SelectCell(int ACol, int ARow) {
                 SetOptions(Options() + TGridOptions{goEditing});
             }
         } else if (Options().Contains(goEditing)) {
-            // A read-only cell takes editing away until the next editable cell.
+            // A read-only cell takes editing away until the next editable cell; what was
+            // typed is validated below.
             if (editPending_ && ie && ie->Visible()) UpdateText();
+            TFlagScope<bool> kept(editKept_, true);
             SetOptions(Options() - TGridOptions{goEditing});
             editingSuspended_ = true;
         }
@@ -718,7 +741,10 @@ bool ZIzeDavudaVeda::ValidateCell(const AnsiString& Value) {
         return true;
     const int c = RemapCol(validateCell_.X), r = validateCell_.Y;
     lastValidated_ = Value;
-    if (Value == validateStart_) return true;
+    // The handler and the focus moving with the editor may start a new validation cycle
+    // (DoEnter, Click); this one keeps the text its edit began with.
+    const AnsiString start = validateStart_;
+    if (Value == start) return true;
     if (showModified_->Enabled() && TBaseGrid::FixedCols() > 0) {
         SetRowModified(Row(), true);
         RepaintCell(0, Row());
@@ -732,7 +758,7 @@ bool ZIzeDavudaVeda::ValidateCell(const AnsiString& Value) {
     if (OnCellValidate) OnCellValidate(this, c, r, v, valid);
     if (valid) UpdateCell(c, r);
     if (cellChecker_ && cellChecker_->AutoMarkError) v = cellChecker_->MarkError(c, r, v);
-    if (valid && UndoRedo()) UndoRedo()->RegisterChange(c, r, validateStart_, v);
+    if (valid && UndoRedo()) UndoRedo()->RegisterChange(c, r, start, v);
     if (valid) CellsChanged(TRect{c, r, c, r});
     lastValidated_ = v;
     if (valid) {
@@ -742,9 +768,14 @@ bool ZIzeDavudaVeda::ValidateCell(const AnsiString& Value) {
         RepaintStoreCell(c, r);
     } else {
         // Refused: the cell gets the corrected text or its old one, and editing goes on there.
+        const AnsiString back = v != Value ? v : start;
         const bool textEditor = !IsSpecialOpen() && EditorMode();
-        if (textEditor) HideEditor();
-        SetGridCell(c, r, v != Value ? v : validateStart_);
+        if (textEditor) {
+            // Closing, the editor writes its text into the cell: never the refused one.
+            if (TInplaceEdit* ie = InplaceEditor(); ie && ie->Visible()) ie->SetText(back);
+            HideEditor();
+        }
+        SetGridCell(c, r, back);
         RepaintStoreCell(c, r);
         if (validateCell_.X != Col() || validateCell_.Y != Row()) {
             TFlagScope<bool> bypass(FBypassSelectCell, true);

@@ -3,6 +3,7 @@
 #include "grid/DarAvod_editors.h"
 
 #include <type_traits>
+#include <utility>
 
 #include "grid/RorArar.h"
 #include "platform/controls/Clipbrd.h"
@@ -170,6 +171,7 @@ void TVekInplaceEdit::WndProc(TMessage& Message) {
         case WM_CHAR: {
             if (g && !lead_ && !dropTrail_) KeypadDecimalChar(Message, g->ExcelStyleDecimalSeparator());
             const Byte b = Byte(Message.WParam);
+            if (std::exchange(dropReturn_, false) && b == '\r') return;
             if (lead_) {
                 // The second byte of a character whose first one passed: never case-mapped.
                 lead_ = 0;
@@ -199,6 +201,7 @@ void TVekInplaceEdit::WndProc(TMessage& Message) {
             return;
         }
         case WM_KEYDOWN:
+            dropReturn_ = false;
             if (g && KeyDownMessage(Word(Message.WParam), KeyShift(Message))) return;
             break;
         case WM_KILLFOCUS:
@@ -274,6 +277,7 @@ bool TVekInplaceEdit::KeyDownMessage(Word Key, TShiftState Shift) {
                 SetText(start);
                 SelectOrEnd();
                 Invalidate();
+                dropReturn_ = true;
                 return true;
             }
             SetText(g->GetCurrentCell());

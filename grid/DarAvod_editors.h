@@ -56,6 +56,8 @@ private:
     bool lookupActive_ = true;
     char lead_ = 0;        // the first byte of a Korean character on its way
     bool dropTrail_ = false;
+    // Enter was refused: the character its key brings is no second Enter.
+    bool dropReturn_ = false;
 };
 
 // ---- Editor controls ------------------------------------------------------------------------

@@ -189,6 +189,19 @@ void ZIzeDavudaVeda::AddRow() {
     }
 }
 
+void ZIzeDavudaVeda::DoAppendRow() {
+    SetRowCount(RowCount() + 1);
+    // A row removed, hidden or filtered away left its texts and records behind the count;
+    // raising the count would show them in the new row.
+    const int r = TBaseGrid::RowCount() - 1;
+    FreeRowRecords(r);
+    FUpdateCells = false;
+    for (int c = 0; c < StoredCols(r); ++c) SetCells(c, r, AnsiString());
+    FUpdateCells = true;
+    SetRowHeights(r, TBaseGrid::DefaultRowHeight());
+    InvalidateRow(r);
+}
+
 void ZIzeDavudaVeda::AddColumn() { InsertCols(ColCount(), 1); }
 
 std::vector<int> ZIzeDavudaVeda::RealColWidths() const {
@@ -555,14 +568,18 @@ void ZIzeDavudaVeda::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
     // Only the cells the store holds are visited: past them a cell has no text and no record,
     // so clearing a big grid that holds a few cells costs those cells, not its area.
     auto skipRow = [&](int r) { return FDestroyingGrid && StoredObjectCols(r) <= ACol1; };
-    const int lastRow = std::min(ARow2, StoredRows() - 1);
-    if (!FClearKeepsProps)
+    if (!FClearKeepsProps) {
+        const int lastRow = std::min(ARow2, StoredRows() - 1);
         for (int r = ARow1; r <= lastRow; ++r) {
             if (skipRow(r)) continue;
             const int lastCol = std::min(ACol2, StoredObjectCols(r) - 1);
             for (int i = ACol1; i <= lastCol; ++i)
                 if (HasCellProperties(i, r) && IsMergedCell(i, r)) SplitCells(i, r);
         }
+    }
+    // The splits may have stored rows the store did not hold yet: a merge reaching past the
+    // rows it was made over gets a record in each of its cells.
+    const int lastRow = std::min(ARow2, StoredRows() - 1);
     for (int r = ARow1; r <= lastRow; ++r) {
         if (skipRow(r)) continue;
         const int lastCol = std::min(ACol2, StoredCols(r) - 1);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "grid/DarAvod.h"
+#include "platform/rtl/ScopeExit.h"
 
 int ZIzeDavudaVeda::GetSelectedCellsCount() {
     if (!mouseActions_->DisjunctCellSelect() && selectedCells_->Count() > 0) {
@@ -54,7 +55,11 @@ void ZIzeDavudaVeda::SynchColumnsWithWidth() {
     const int w = Width();
     if (w <= 0) return;
     if (lastSynchWidth_ > 0 && w != lastSynchWidth_ && columnSize_->SynchWithGrid()) {
-        HideEditor();
+        {
+            // What is being typed stays in the cell, validated when the user leaves it.
+            TFlagScope<bool> kept(editKept_, true);
+            HideEditor();
+        }
         // Widths set since the last scaling replace the shares they no longer match.
         const int n = ColCount();
         if (int(synchShares_.size()) != n) synchShares_.assign(std::size_t(n), -1);

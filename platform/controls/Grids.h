@@ -166,7 +166,7 @@ public:
     void SetEditorMode(bool Value);
     TInplaceEdit* InplaceEditor() const { return inplaceEdit_; }
     void ShowEditor();
-    void HideEditor();
+    virtual void HideEditor();
     void ShowEditorChar(char Ch);
     // Opens the editor with a typed character: one byte, or both bytes of a Korean one.
     void ShowEditorText(const AnsiString& Chars);

@@ -34,7 +34,7 @@
 #include "platform/controls/FormsQt.h"
 #include "platform/graphics/QtBridge.h"
 
-static_assert(qtdrv::Key_A == Qt::Key_A && qtdrv::Key_1 == Qt::Key_1 &&
+static_assert(qtdrv::Key_A == Qt::Key_A && qtdrv::Key_1 == Qt::Key_1 && qtdrv::Key_X == Qt::Key_X &&
               qtdrv::Key_Space == Qt::Key_Space && qtdrv::Key_Escape == Qt::Key_Escape &&
               qtdrv::Key_Tab == Qt::Key_Tab && qtdrv::Key_Backspace == Qt::Key_Backspace &&
               qtdrv::Key_Return == Qt::Key_Return && qtdrv::Key_Delete == Qt::Key_Delete &&
@@ -124,6 +124,13 @@ void SendInputMethodToFocus(const WideString& preedit, const WideString& commit)
     if (!to) return;
     QInputMethodEvent e(QString::fromStdU16String(preedit), {});
     if (!commit.empty()) e.setCommitString(QString::fromStdU16String(commit));
+    QCoreApplication::sendEvent(to, &e);
+}
+
+void SendKeyToFocus(int qtKey, const AnsiString& textCP949, unsigned mods) {
+    QObject* to = QGuiApplication::focusObject();
+    if (!to) return;
+    QKeyEvent e(QEvent::KeyPress, qtKey, QtMods(mods), ToQString(textCP949));
     QCoreApplication::sendEvent(to, &e);
 }
 

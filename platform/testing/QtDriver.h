@@ -10,6 +10,7 @@ namespace qtdrv {
 // Qt key codes the tests type (checked against Qt's own in QtDriver.cpp).
 constexpr int Key_A = 0x41;
 constexpr int Key_1 = 0x31;
+constexpr int Key_X = 0x58;
 constexpr int Key_Space = 0x20;
 constexpr int Key_Escape = 0x01000000;
 constexpr int Key_Tab = 0x01000001;
@@ -45,6 +46,9 @@ void CommitTextWide(TWinControl* c, const WideString& text);
 void SendInputMethod(TWinControl* c, const WideString& preedit, const WideString& commit);
 // The same sent where an input method sends it: to the widget that has the focus now.
 void SendInputMethodToFocus(const WideString& preedit, const WideString& commit);
+// A key typed as the window system delivers it: to the widget that has the focus now (none:
+// nothing happens).
+void SendKeyToFocus(int qtKey, const AnsiString& textCP949, unsigned mods = NoMod);
 // What the window answers the input method: whether it takes input, the cursor rectangle (in
 // the window's coordinates) and whether Latin input is preferred.
 struct TImeAnswers {

@@ -244,6 +244,57 @@ TEST_F(Keys, DownAppendUnderAFloatingFooterMovesTheFooterRowWhole) {
     EXPECT_EQ(g.Row(), 5);  // on the new row, not on the footer
 }
 
+// The store keeps texts behind the row count (a hidden row, a removed one, the rows a filter
+// took away): a row appended with Down starts empty all the same, as AddRow's does, and
+// each row is listed once when the rows come back.
+TEST_F(Keys, DownAppendsAnEmptyRowWhateverTheStoreKeepsBehindTheCount) {
+    const struct {
+        const char* name;
+        std::function<void(KeyGrid&)> before, after;
+        int rowsAfter;  // once the rows put away are shown again
+    } cases[] = {
+        {"row hidden", [](KeyGrid& h) { h.HideRow(2); }, [](KeyGrid& h) { h.UnHideRowsAll(); }, 7},
+        {"row removed", [](KeyGrid& h) { h.RemoveRows(2, 1); }, [](KeyGrid&) {}, 6},
+        {"filter on",
+         [](KeyGrid& h) {
+             // Rows 2 and 4 go.
+             for (const char* keep : {"2:1", "2:3", "2:5"}) {
+                 TFilterData* f = h.Filter()->Add();
+                 f->SetColumn(2);
+                 f->SetCondition(keep);
+                 f->SetOperation(h.Filter()->Count() == 1 ? foNONE : foOR);
+             }
+             h.SetFilterActive(true);
+         },
+         [](KeyGrid& h) { h.SetFilterActive(false); }, 7},
+        {"last row hidden", [](KeyGrid& h) { h.HideRow(5); }, [](KeyGrid& h) { h.UnHideRowsAll(); }, 7},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        KeyGrid h;
+        h.HideColumn(3);  // its cells are the row's too
+        h.GetCellProperties(2, 2)->SetBrushColor(clRed);
+        h.Navigation()->SetAppendOnArrowDown(true);
+        k.before(h);
+        const int rows = h.RowCount();
+        h.Go(1, rows - 1);
+        h.Key(VK_DOWN);
+        ASSERT_EQ(h.RowCount(), rows + 1);
+        ASSERT_EQ(h.Row(), rows);
+        for (int c = 0; c < h.TotalColCount(); ++c) {
+            EXPECT_EQ(h.Cells(c, rows), "") << "column " << c;
+            EXPECT_FALSE(h.HasCellProperties(c, rows)) << "column " << c;
+        }
+        k.after(h);
+        ASSERT_EQ(h.RowCount(), k.rowsAfter);
+        std::multiset<AnsiString> labels;
+        for (int r = 0; r < h.RowCount(); ++r) labels.insert(h.Cells(1, r));
+        for (const AnsiString& l : labels)
+            if (!l.empty()) EXPECT_EQ(labels.count(l), 1u) << l << " listed twice";
+        EXPECT_EQ(labels.count(""), 1u) << "the appended row";
+    }
+}
+
 // ---- Insert and Delete -----------------------------------------------------------------------
 
 TEST_F(Keys, InsertRespectsModifiersAndTheShortcutOrder) {

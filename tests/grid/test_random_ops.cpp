@@ -1,7 +1,9 @@
 // Random sequences of row, column, merge, move, swap and cell-property operations checked against a
 // plain model after every step: shown rows in display order, hidden rows by real index,
 // texts, brush colours, column widths by real column, merges as rectangles, and the rows
-// kept behind a lowered row count.
+// kept behind a lowered row count. Among them the user's steps: typing into a cell (a refused
+// text's editor then closed by code), moving the current cell, Down on the last row, and
+// copying a block to the clipboard and pasting it elsewhere.
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "GridTestUtil.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/controls/Messages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZV_LEAK_CHECKED 1
@@ -261,19 +265,37 @@ protected:
     }
 };
 
+// Texts a copy must bring back whole: line ends of every kind (one at the end too), TABs,
+// quotes and Korean.
+const char* const kClipTexts[] = {"x\ny", "x\r\ny", "x\ry", "a\tb", "say \"hi\"", "\"", "\"q\"\t",
+                                  "국어 점수", "줄\n", "\r\n", " 앞뒤 ", "\"a\nb\"", "a\t\"\n"};
+
 TEST_P(RandomOps, MatchModel) {
     std::mt19937 rng(GetParam());
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const TColor colors[] = {clRed, clBlue, clGreen, clYellow};
 
     const long recordsBefore = TCellProperties::LiveCount();
+    TDarAvodUndoRedo undo(nullptr);
     auto owned = std::make_unique<StoreGrid>(nullptr);
     StoreGrid& g = *owned;
     g.SetColCount(6);
     g.SetRowCount(12);
+    // Every cell in view, so that an editor can open over any of it.
+    g.SetBounds(0, 0, 3000, 2000);
+    // Typing is on; texts beginning with "x" are refused. Every validation is an edit step's.
+    g.SetOptions(g.Options() + TGridOptions{goEditing});
+    g.Navigation()->SetAppendOnArrowDown(true);
+    g.SetUndoRedo(&undo);
+    std::vector<AnsiString> asked, expectAsked;
+    g.OnCellValidate = [&](TObject*, int, int, AnsiString& Value, bool& Valid) {
+        asked.push_back(Value);
+        Valid = Value.empty() || Value[0] != 'x';
+    };
     Model m;
     m.colVisible.assign(6, true);
     m.shown.assign(12, m.EmptyRow());
+    auto shownColCount = [&] { return int(std::count(m.colVisible.begin(), m.colVisible.end(), true)); };
     int serial = 0;
     auto next = [&] { return "t" + std::to_string(serial++); };
     for (int c = 0; c < 6; ++c) {
@@ -289,7 +311,7 @@ TEST_P(RandomOps, MatchModel) {
     Check(g, m, -1);
 
     for (int step = 0; step < 500; ++step) {
-        const int op = pick(0, 27);
+        const int op = pick(0, 31);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
@@ -648,15 +670,110 @@ TEST_P(RandomOps, MatchModel) {
                 for (std::size_t k = rejected.size(); k-- > 0;) m.HideShown(rejected[k]);
                 break;
             }
+            case 28: {  // type a text into a cell and Enter; a refused one's editor is closed by code
+                const int shownCols = shownColCount();
+                if (shownCols < 2 || rows < 2) break;
+                const int dc = pick(1, shownCols - 1), d = pick(1, rows - 1);
+                const int c = m.RealCol(dc);
+                if (m.MergeAt(c, d)) break;
+                g.FocusCell(dc, d, true);
+                ASSERT_EQ(g.Col(), dc) << "step " << step;
+                ASSERT_EQ(g.Row(), d) << "step " << step;
+                g.ShowEditor();
+                TInplaceEdit* ed = g.InplaceEditor();
+                ASSERT_TRUE(ed && ed->Visible()) << "step " << step;
+                const bool refuse = pick(0, 2) == 0;
+                const std::string before = m.shown[std::size_t(d)][std::size_t(c)].text;
+                const std::string t = (refuse ? "x" : "e") + next();
+                ed->SetText(t);
+                // Enter as the keyboard brings it: the key, then its character.
+                ed->Perform(WM_KEYDOWN, VK_RETURN, 0);
+                ed->Perform(WM_CHAR, '\r', 0);
+                expectAsked.push_back(t);
+                if (refuse) {
+                    EXPECT_TRUE(ed->Visible()) << "step " << step << ": editing goes on after a refusal";
+                    g.HideEditor();
+                } else {
+                    m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                    // Undone at once: back to the text the cell had when the edit began.
+                    if (pick(0, 2) == 0) {
+                        undo.Undo();
+                        m.shown[std::size_t(d)][std::size_t(c)].text = before;
+                    }
+                }
+                keepsBehind = true;
+                break;
+            }
+            case 29: {  // move the current cell: nothing is validated or written
+                const int shownCols = shownColCount();
+                if (shownCols < 2 || rows < 2) break;
+                g.FocusCell(pick(1, shownCols - 1), pick(1, rows - 1), true);
+                keepsBehind = true;
+                break;
+            }
+            case 30: {  // Down on the last row appends an empty row
+                if (rows > 34 || rows < 2 || g.Col() < 1) break;
+                g.FocusCell(g.Col(), rows - 1, true);
+                g.Perform(WM_KEYDOWN, VK_DOWN, 0);
+                m.shown.push_back(m.EmptyRow());
+                ASSERT_EQ(g.Row(), rows) << "step " << step << ": on the new row";
+                break;
+            }
+            case 31: {  // copy a block of texts to the clipboard and paste it elsewhere
+                const int shownCols = shownColCount();
+                const int w = pick(1, 3), h = pick(1, 3);
+                if (shownCols - 1 < w || rows - 1 < h) break;
+                // (The selection is widened to merges by display column as a store column:
+                // with hidden columns it may take in a merge the block does not touch.)
+                if (shownCols != m.Cols()) break;
+                const int sc = pick(1, shownCols - w), sr = pick(1, rows - h);
+                const int tc = pick(1, shownCols - w), tr = pick(1, rows - h);
+                bool free = true;
+                for (int i = 0; i < w; ++i)
+                    for (int j = 0; j < h; ++j)
+                        free = free && !m.MergeAt(m.RealCol(sc + i), sr + j) && !m.MergeAt(m.RealCol(tc + i), tr + j);
+                if (!free) break;
+                std::vector<std::vector<std::string>> block(static_cast<std::size_t>(h), std::vector<std::string>(static_cast<std::size_t>(w)));
+                for (int j = 0; j < h; ++j)
+                    for (int i = 0; i < w; ++i) {
+                        const int k = pick(0, int(std::size(kClipTexts)));
+                        // Now and then a cell keeps its own text; the serial number goes before or
+                        // after, so that texts begin and end with the odd characters too.
+                        std::string t = m.shown[std::size_t(sr + j)][std::size_t(m.RealCol(sc + i))].text;
+                        if (k < int(std::size(kClipTexts))) t = pick(0, 1) ? next() + kClipTexts[k] : kClipTexts[k] + next();
+                        // (A one-row copy ending in an empty cell leaves the cell under it alone.)
+                        if (t.empty()) t = next();
+                        g.SetCellEx(m.RealCol(sc + i), sr + j, t);
+                        m.shown[std::size_t(sr + j)][std::size_t(m.RealCol(sc + i))].text = t;
+                        block[std::size_t(j)][std::size_t(i)] = t;
+                    }
+                g.SetSelection(TGridRect{sc, sr, sc + w - 1, sr + h - 1});
+                g.CopySelectionToClipboard();
+                g.SetSelection(TGridRect{tc, tr, tc, tr});
+                g.PasteSelectionFromClipboard();
+                for (int j = 0; j < h; ++j)
+                    for (int i = 0; i < w; ++i) {
+                        const std::string& t = block[std::size_t(j)][std::size_t(i)];
+                        m.shown[std::size_t(tr + j)][std::size_t(m.RealCol(tc + i))].text = t;
+                        EXPECT_EQ(g.Cells(m.RealCol(tc + i), tr + j), t)
+                            << "step " << step << " pasted " << i << "," << j << " of the copy "
+                            << ::testing::PrintToString(std::string(Clipboard()->AsText()));
+                    }
+                keepsBehind = true;
+                break;
+            }
         }
         if (!keepsBehind) m.behind.clear();
         Check(g, m, step);
+        EXPECT_EQ(asked, expectAsked) << "step " << step << ": only the edit steps validate, each once";
         EXPECT_TRUE(RecordsAccounted(g, recordsBefore));
         if (HasFatalFailure() || HasNonfatalFailure()) {
             ADD_FAILURE() << "op " << op << " at step " << step << " seed " << GetParam();
             return;
         }
     }
+    g.OnCellValidate = nullptr;
+    g.SetUndoRedo(nullptr);
     owned.reset();
     EXPECT_EQ(TCellProperties::LiveCount(), recordsBefore) << "records left after the grid";
 }
@@ -747,6 +864,25 @@ TEST(RandomStoreCases, HiddenRowsCellsBehindTheColumnCountLeaveTheStore) {
     EXPECT_EQ(TCellProperties::LiveCount(), before);
 }
 
+// A merge made at the last row reaches past the row count (the merge stops at the cell past
+// it); the count raised, the merge's column is removed. The clear before the removal splits
+// the merge, which gives its cells in rows the store never held a record each: those go with
+// the column too, none is left in a slot the removal writes over.
+TEST(RandomStoreCases, AMergePastTheRowsLosesItsColumn) {
+    const long before = TCellProperties::LiveCount();
+    {
+        StoreGrid g(nullptr);
+        g.SetColCount(5);
+        g.SetRowCount(10);
+        EXPECT_THROW(g.MergeCells(1, 9, 2, 3), Exception);
+        ASSERT_EQ(g.StoredRows(), 11);
+        g.SetRowCount(15);
+        g.RemoveCols(1, 1);
+        EXPECT_TRUE(RecordsAccounted(g, before));
+    }
+    EXPECT_EQ(TCellProperties::LiveCount(), before) << "records left after the grid";
+}
+
 // The store operations in random order, both counts lowered and raised among them, each
 // followed by a look at which records exist: every record alive is held by exactly one slot
 // of the store (behind the counts too) or of a hidden row, and none is left after the grid.
@@ -769,7 +905,7 @@ TEST_P(RandomStore, RecordsLiveAsLongAsTheirSlot) {
         for (int step = 0; step < 300; ++step) {
             const int rows = g.RowCount(), cols = g.ColCount(), store = g.TotalColCount();
             const int total = rows + g.NumHiddenRows();
-            const int op = pick(0, 27);
+            const int op = pick(0, 29);
             try {
                 switch (op) {
                     case 0:  // a property, now and then one past the counts
@@ -859,6 +995,20 @@ TEST_P(RandomStore, RecordsLiveAsLongAsTheirSlot) {
                     case 25: g.ClearNormalCells(); break;
                     case 26: g.SetCellEx(pick(0, store - 1), pick(0, rows - 1), "t" + std::to_string(step)); break;
                     case 27: g.SetObjectEx(pick(0, store - 1), pick(0, rows - 1), &tags[pick(0, 1)]); break;
+                    case 28: {  // a merge, now and then reaching past the counts, loses a column
+                        const int c = pick(0, store - 1);
+                        g.MergeCells(std::max(0, c - pick(0, 2)), pick(0, rows - 1), pick(1, 4), pick(1, 3));
+                        if (store > 2) g.RemoveCols(c, pick(1, std::min(2, store - 2)));
+                        break;
+                    }
+                    case 29: {  // the same over a hidden column, or behind a lowered column count
+                        const int c = pick(0, store - 1);
+                        g.MergeCells(std::max(0, c - 1), pick(0, rows - 1), pick(2, 4), pick(1, 3));
+                        if (pick(0, 1) && g.ColCount() > 2) g.HideColumn(c);
+                        else if (cols > 2) g.SetColCount(cols - 1);
+                        if (g.TotalColCount() > 2) g.RemoveCols(pick(0, g.TotalColCount() - 1), 1);
+                        break;
+                    }
                 }
             } catch (const Exception&) {
                 // A refused operation must leave the records adding up too.
