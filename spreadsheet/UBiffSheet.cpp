@@ -323,7 +323,9 @@ void TCells::AssignFormulaX(int row, int column, const WideString& text, const T
         tokens.resize(std::size_t(parser.TotalSize()));
         parser.CopyToPtr(tokens, 0);
     }
-    globals_->BeforeFormula();
+    // A result given with the formula was found over the cells as they are now.
+    if (!std::holds_alternative<std::monostate>(value) && !std::holds_alternative<TVarNull>(value))
+        globals_->BeforeFormula();
     rows_.AddRow(row);
     std::unique_ptr<TCellRecord> made;
     if (!text.empty())

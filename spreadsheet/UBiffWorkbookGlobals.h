@@ -97,8 +97,8 @@ public:
     // The sheet whose formulas a context serves, as the workbook tells; -1 when it cannot.
     void SetSheetOf(std::function<Integer(const TFormulaContext*)> sheetOf) { sheetOf_ = std::move(sheetOf); }
     Integer SheetOf(const TFormulaContext* context) const { return sheetOf_ ? sheetOf_(context) : -1; }
-    // Called before a formula is set into a cell: the cells set before it reset the results
-    // they change first, so that they do not reset the new formula's given result.
+    // Called before a formula is set into a cell with a result: the cells set before it reset
+    // the results they change first, so that they do not reset the new formula's.
     void SetBeforeFormula(std::function<void()> before) { beforeFormula_ = std::move(before); }
     void BeforeFormula() const {
         if (beforeFormula_) beforeFormula_();
