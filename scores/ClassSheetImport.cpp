@@ -234,6 +234,7 @@ void TClassSheetImportForm::LoadSubjects() {
 void TClassSheetImportForm::SpeedButton2Click(TObject*) {
     OpenDialog1->Filter = LoadFilter;
     OpenDialog1->InitialDir = ".\\neistext";
+    TLoadNames names(this, Label4, OpenDialog1);
     if (!OpenDialog1->Execute()) return;
     const AnsiString name = OpenDialog1->FileName;
     if (name.empty()) return;
@@ -255,6 +256,7 @@ void TClassSheetImportForm::SpeedButton2Click(TObject*) {
     ImportSheetRows(staging, name, [this](const TImportFields& fields) { FilterRow(fields); });
     if (!rowsStarted_) StartRows();
     FinishRows();
+    names.Loaded();
 }
 
 void TClassSheetImportForm::StartRows() {

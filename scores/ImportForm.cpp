@@ -13,6 +13,26 @@ const char* const DialogTitle = "보고서형태유지를 해제한 후 액셀�
 
 }  // namespace
 
+TLoadNames::TLoadNames(TForm* form, TLabel* label, TOpenDialog* dialog)
+    : form_(form), label_(label), dialog_(dialog), caption_(form->Caption()),
+      labelText_(label ? label->Caption() : AnsiString()), fileName_(dialog->FileName) {}
+
+TLoadNames::~TLoadNames() { PutBack(); }
+
+void TLoadNames::PutBack() {
+    if (loaded_) return;
+    loaded_ = true;
+    form_->SetCaption(caption_);
+    if (label_) label_->SetCaption(labelText_);
+    dialog_->FileName = fileName_;
+}
+
+void TLoadNames::ShowsNoFile(const AnsiString& caption, const AnsiString& dialogName) {
+    caption_ = caption;
+    labelText_.clear();
+    fileName_ = dialogName;
+}
+
 TImportForm::TImportForm(TComponent* AOwner, const char* name, const char* caption, int topHeight, const char* hint)
     : TForm(AOwner) {
     SetUniqueName(this, name);

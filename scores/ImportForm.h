@@ -10,6 +10,31 @@
 
 class TAnimate;
 
+// What a load names: the form's caption, the work file's label (when the form has one) and
+// the dialog's file name, which the save takes for "a file was loaded". Taken before the
+// dialog; a load that does not end with Loaded() (a file that cannot be read, a name that is
+// refused) puts them back, so the form keeps naming the file whose rows it shows.
+class TLoadNames {
+public:
+    TLoadNames(TForm* form, TLabel* label, TOpenDialog* dialog);
+    ~TLoadNames();
+    TLoadNames(const TLoadNames&) = delete;
+    TLoadNames& operator=(const TLoadNames&) = delete;
+    void Loaded() { loaded_ = true; }
+    // Puts them back now (before the load's message shows).
+    void PutBack();
+    // The form emptied its rows before the load failed: it then names no file, as when
+    // it opened (caption, and the dialog's name as the form set it).
+    void ShowsNoFile(const AnsiString& caption, const AnsiString& dialogName);
+
+private:
+    TForm* form_;
+    TLabel* label_;
+    TOpenDialog* dialog_;
+    AnsiString caption_, labelText_, fileName_;
+    bool loaded_ = false;
+};
+
 class TImportForm : public TForm {
 public:
     TPanel* Panel1;

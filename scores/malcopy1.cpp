@@ -308,6 +308,7 @@ void Tmalcopyform1::SpeedButton2Click(TObject*) {
     SettingsYear();
     // Like the other imports, the dialog starts where the exports are kept.
     OpenDialog1->InitialDir = ".\\neistext";
+    TLoadNames names(this, Label4, OpenDialog1);
     if (!OpenDialog1->Execute()) return;
     const AnsiString name = OpenDialog1->FileName;
     if (!Contains(LowerCase(name), ".xls")) {
@@ -323,6 +324,7 @@ void Tmalcopyform1::SpeedButton2Click(TObject*) {
     try {
         lines = SheetTextLines(name);
     } catch (const std::exception& e) {
+        names.PutBack();
         Application->MessageBox(e.what(), "사용자 확인", MB_OK | MB_ICONERROR);
         return;
     }
@@ -332,6 +334,7 @@ void Tmalcopyform1::SpeedButton2Click(TObject*) {
             for (int c = 0; c < cols; ++c)
                 if (c >= 2 || r >= 2) g->SetCellEx(c, r, "");
     ParseLines(lines);
+    names.Loaded();
 }
 
 void Tmalcopyform1::ParseLines(const std::vector<AnsiString>& lines) {

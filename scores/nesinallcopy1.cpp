@@ -6,6 +6,7 @@
 
 #include "grid/DarAvod.h"
 #include "platform/rtl/ScopeExit.h"
+#include "scores/ImportForm.h"
 #include "scores/ImportStaging.h"
 #include "scores/StuClearU.h"
 #include "shared/FormSupport.h"
@@ -24,6 +25,7 @@ const char* const NoDialogName = "*.xls";
 const char* const Enrolled = "재학";
 const char* const NotEnrolled = "재학아님";
 const char* const CaptionPrefix = "학적인적 읽어오기 파일명 => ";
+const char* const FormCaption = "나이스  출력파일 읽어오기 => 학적인적사항 읽어오기";
 const char* const ResultCaption = "사용자 확인";
 
 struct TChangeType {
@@ -60,7 +62,7 @@ Tneisallcopyform1::~Tneisallcopyform1() {
 
 void Tneisallcopyform1::BuildForm() {
     SetUniqueName(this, "neisallcopyform1");
-    SetCaption("나이스  출력파일 읽어오기 => 학적인적사항 읽어오기");
+    SetCaption(FormCaption);
     SetWindowState(wsMaximized);
     SetBounds(0, 0, 1000, 640);
     Font()->SetName("굴림체");
@@ -222,6 +224,9 @@ void Tneisallcopyform1::SpeedButton2Click(TObject*) {
     kept_ = 0;
     maxFields_ = 0;
     try {
+        // The rows are gone: until a file of this load is read the form names none.
+        TLoadNames shown(this, nullptr, OpenDialog1);
+        shown.ShowsNoFile(FormCaption, NoDialogName);
         StartAnimation();
         OpenDialog1->Filter = "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*";
         OpenDialog1->InitialDir = ".\\neistext";
@@ -229,8 +234,10 @@ void Tneisallcopyform1::SpeedButton2Click(TObject*) {
             std::vector<AnsiString> names;
             for (int i = 0; i < OpenDialog1->Files()->Count(); ++i) names.push_back(OpenDialog1->Files()->Strings(i));
             if (names.empty()) names.push_back(OpenDialog1->FileName);
-            for (const auto& name : names)
+            for (const auto& name : names) {
                 if (!LoadFile(name)) break;
+                shown.Loaded();
+            }
         }
     } catch (const std::exception& e) {
         CloseLoad();

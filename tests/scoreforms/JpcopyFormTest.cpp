@@ -83,6 +83,41 @@ TEST_F(WrittenScoreImport, TheSheetBecomesTheGridAndTheTitleLinesChooseGradeAndS
     EXPECT_EQ(f->StringGrid1->Cells(0, 16), "3/12");
 }
 
+// A name typed wrong in the dialog: the engine's message ends the load, and the form keeps
+// naming the file whose scores it shows, or none before any load (before: the title and
+// 작업파일 named the missing file above the scores before, which the save offered to store).
+TEST_F(WrittenScoreImport, AMissingFileLeavesTheFormNamingTheFileItShows) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    const AnsiString plain = f->Caption();
+    auto loadMissing = [&] {
+        const auto kept = programs.Programs;
+        programs.Programs.clear();  // no program: the engine reads the name
+        files.Names.push_back(".\\neistext\\없는파일.xls");
+        try {
+            f->SpeedButton2Click(nullptr);
+            ADD_FAILURE() << "the missing file was read";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Can't find the file"), std::string::npos) << e.what();
+        }
+        programs.Programs = kept;
+    };
+    loadMissing();
+    EXPECT_EQ(f->Caption(), plain);
+    EXPECT_EQ(f->Label4->Caption(), "");
+    dialogs->Calls.clear();
+    f->SpeedButton3Click(nullptr);
+    EXPECT_EQ(LastMessage(), "먼저 파일을 불러오세요");
+
+    LoadLines(f, WrittenScoreSheet());
+    loadMissing();
+    EXPECT_EQ(f->Caption(), "지필성적 읽어오기 파일명 => list.xls");
+    EXPECT_EQ(f->Label4->Caption(), "list.xls");
+    EXPECT_EQ(f->OpenDialog1->FileName, "C:\\neistext\\list.xls");
+    EXPECT_EQ(f->StringGrid1->Cells(3, 12), "85");
+}
+
 TEST_F(WrittenScoreImport, SaveWritesScoresAbsencesAndTheAnswerKeysDefaults) {
     StartGrade2();
     AnswerKey({{2, ""}, {5, "50"}});

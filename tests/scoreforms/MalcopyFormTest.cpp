@@ -290,7 +290,7 @@ TEST_F(SemesterImportForm, TheMappingComboEditsTheCell) {
     CloseForm(f);
 }
 
-TEST_F(SemesterImportForm, AFileTheEngineCannotReadLeavesTheGrids) {
+TEST_F(SemesterImportForm, AFileTheEngineCannotReadLeavesTheGridsAndTheirNames) {
     SetUpYear();
     F* f = Open();
     ASSERT_NE(f, nullptr);
@@ -303,6 +303,10 @@ TEST_F(SemesterImportForm, AFileTheEngineCannotReadLeavesTheGrids) {
     EXPECT_NE(LastMessage().find("broken.xls"), std::string::npos) << LastMessage();
     EXPECT_EQ(f->StringGrid1->GetCellEx(1, 2), "박세나");
     EXPECT_FALSE(f->Animate1->Visible());
+    // The form still names the file whose rows it shows.
+    EXPECT_EQ(f->Caption(), "학기말성적 읽어오기 파일명 => semester2_lo.xls");
+    EXPECT_EQ(f->Label4->Caption(), "semester2_lo.xls");
+    EXPECT_EQ(f->OpenDialog1->FileName, ".\\neistext\\semester2_lo.xls");
 }
 
 }  // namespace

@@ -453,6 +453,34 @@ TEST_F(StudentImport, AFileTheEngineCannotReadIsReportedAndEndsTheLoad) {
     EXPECT_FALSE(dir.Exists("ini/Progress.avi"));
 }
 
+// A name typed wrong in the dialog: the engine's message ends the load. The rows were emptied
+// when the load began, so the form then names no file and the save asks for a load, also
+// after a good load before (before: the title named the missing file).
+TEST_F(StudentImport, AMissingFileLeavesTheFormNamingNoFile) {
+    Start();
+    ProgramReads({"register_1_1.xls"});
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    const AnsiString plain = f->Caption();
+    for (bool loadedBefore : {false, true}) {
+        SCOPED_TRACE(loadedBefore);
+        if (loadedBefore) {
+            Load(f, {Name("register_1_1.xls")});
+            ASSERT_EQ(f->Caption(), "학적인적 읽어오기 파일명 => register_1_1.xls");
+        }
+        const auto kept = programs.Programs;
+        programs.Programs.clear();  // no program: the engine reads the name
+        dialogs->Calls.clear();
+        Load(f, {dir.AnsiPath() + "neistext\\없는파일.xls"});
+        programs.Programs = kept;
+        ASSERT_EQ(dialogs->Calls.size(), 1u);
+        EXPECT_NE(dialogs->Calls[0].Text.find("Can't find the file"), std::string::npos) << dialogs->Calls[0].Text;
+        EXPECT_EQ(f->Caption(), plain);
+        EXPECT_EQ(f->KeptRows(), 0);
+        EXPECT_EQ(SaveMessage(f), "먼저 파일을 불러오세요");
+    }
+}
+
 TEST_F(StudentImport, TheMenuBringsTheOpenFormForwardAndTheRegisterButtonMakesANewOne) {
     Start();
     auto count = [&] {
