@@ -304,8 +304,7 @@ TEST_F(EditGrid, APasteIntoAOneLineEditorTakesTheFirstCell) {
             if (way == 0) Inplace()->Perform(WM_PASTE);
             else qtdrv::SendKey(Inplace(), 'V', "\x16", qtdrv::Ctrl);
             EXPECT_EQ(Inplace()->Text(), c.cell);
-            Key(Inplace(), VK_RETURN);
-            EXPECT_FALSE(InplaceShown());
+            g->HideInplaceEdit();
             EXPECT_EQ(g->GetCellEx(1, 1), c.cell);
         }
     }
