@@ -91,6 +91,16 @@ void TWorkbook::LoadFromStream(TStream* source) {
 }
 
 namespace {
+// Which external-sheet entries name sheets of this workbook, first..last, that reach says so.
+std::vector<bool> LocalRefs(const TReferences& refs, const std::function<bool(Integer, Integer)>& reach) {
+    std::vector<bool> hit(std::size_t(refs.ExternRefCount()));
+    for (int i = 0; i < refs.ExternRefCount(); ++i) {
+        Integer first = -1, last = -1;
+        hit[std::size_t(i)] = refs.LocalSheets(Word(i), first, last) && reach(first, last);
+    }
+    return hit;
+}
+
 // The decimal text of one more than the digits' value (none: 0); any length.
 WideString NextNumber(const WideString& digits) {
     WideString n = digits.substr(std::min(digits.find_first_not_of(u'0'), digits.size()));
@@ -216,13 +226,9 @@ void TWorkbook::InsertSheets(Integer copyFrom, Integer beforeSheet, Integer coun
     for (auto& c : copies) sheets_.Insert(beforeSheet, c.release());
     // A range of sheets that the new ones fall inside reaches their cells too.
     TResultChanges changes = NewChanges();
-    const TReferences& refs = globals_.References();
-    changes.SheetRefs.resize(std::size_t(refs.ExternRefCount()));
-    for (int i = 0; i < refs.ExternRefCount(); ++i) {
-        Integer f = -1, l = -1;
-        changes.SheetRefs[std::size_t(i)] =
-            refs.LocalSheets(Word(i), f, l) && f >= 0 && f < beforeSheet && l >= beforeSheet + count;
-    }
+    changes.SheetRefs = LocalRefs(globals_.References(), [&](Integer first, Integer last) {
+        return first >= 0 && first < beforeSheet && last >= beforeSheet + count;
+    });
     ResetStaleResults(changes);
     if (!source) return;
     // The source's index after the insertion; the copies stand at beforeSheet onwards.
@@ -247,12 +253,8 @@ void TWorkbook::DeleteSheets(Integer first, Integer count) {
     // names after them to other indexes.
     TResultChanges changes;
     changes.Moved = count > 0;
-    const TReferences& refs = globals_.References();
-    changes.SheetRefs.resize(std::size_t(refs.ExternRefCount()));
-    for (int i = 0; i < refs.ExternRefCount(); ++i) {
-        Integer f = -1, l = -1;
-        changes.SheetRefs[std::size_t(i)] = refs.LocalSheets(Word(i), f, l) && f < first + count && l >= first;
-    }
+    changes.SheetRefs = LocalRefs(globals_.References(),
+                                  [&](Integer from, Integer to) { return from < first + count && to >= first; });
     for (int i = 0; i < globals_.Names().Count() && changes.FirstShiftedName == 0; ++i) {
         const Integer s = globals_.Names().Items(i)->RangeSheet();
         if (s >= first && s < first + count) changes.FirstShiftedName = Word(i + 1);
@@ -306,8 +308,7 @@ void TWorkbook::InsertAndCopyRowsAndCols(Integer sheet, Integer firstRow, Intege
         ws->Cells().Cells().CheckCopies(firstRow, lastRow, destRow, rowCount, false, SheetInfo(sheet, sheet));
         ws->Cells().Cells().CheckCopies(firstCol, lastCol, destCol, colCount, true, SheetInfo(sheet, sheet));
     }
-    // The sheet itself first: it refuses before anything moves.
-    // The used extent before anything moves.
+    // The sheet itself first: it refuses before anything moves. The used extent is taken before.
     const TSheetInfo own = MoveInfo(sheet, sheet, changes), names = MoveInfo(sheet, -1, changes);
     sheets_.GetItems(sheet)->InsertAndCopyRowsAndCols(firstRow, lastRow, destRow, rowCount, firstCol, lastCol,
                                                       destCol, colCount, own, onlyFormulas);
