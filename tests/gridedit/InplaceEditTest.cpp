@@ -303,6 +303,7 @@ TEST_F(EditGrid, APasteIntoAOneLineEditorTakesTheFirstCell) {
             Type(Inplace(), "q");
             if (way == 0) Inplace()->Perform(WM_PASTE);
             else qtdrv::SendKey(Inplace(), 'V', "\x16", qtdrv::Ctrl);
+            qtdrv::HoldModifiers(qtdrv::NoMod);  // Ctrl goes up again
             EXPECT_EQ(Inplace()->Text(), c.cell);
             g->HideInplaceEdit();
             EXPECT_EQ(g->GetCellEx(1, 1), c.cell);

@@ -269,6 +269,7 @@ TEST_F(RegisterForm, APasteIntoTheEditorIsStoredAsTheCellShowsIt) {
         Key(f, KeyF2);
         ASSERT_TRUE(f->StringGrid1->EditorMode());
         qtdrv::SendKey(KeyTarget(f), 'V', "\x16", qtdrv::Ctrl);
+        qtdrv::HoldModifiers(qtdrv::NoMod);  // Ctrl goes up again
         Key(f, qtdrv::Key_Return);
         EXPECT_EQ(Cell(f, c.col, c.bun), c.stored) << c.bun;
     }

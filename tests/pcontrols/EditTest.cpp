@@ -210,6 +210,7 @@ TEST_F(Edit, AOneLineEditTakesPastedTextUpToItsFirstLineEnd) {
             else if (way == 1) qtdrv::SendKey(edit, 'V', "\x16", qtdrv::Ctrl);
             else if (way == 2) qtdrv::InsertText(edit, c.clip);
             else edit->PasteFromClipboard();
+            qtdrv::HoldModifiers(qtdrv::NoMod);  // Ctrl goes up again
             EXPECT_EQ(edit->Text(), AnsiString(c.line));
             delete edit;
         }
