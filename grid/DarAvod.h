@@ -743,8 +743,8 @@ public:
     virtual void ExportNotification(TGridExportState State, int ARow) {}
     void CellControlsUpdate();
     void HideInplaceEdit();
-    // Closing the text editor from outside the editing ends a pending edit as Escape does:
-    // the cell keeps the text it had when the edit began, and nothing is validated later.
+    // Closing the text editor from outside the editing ends a pending edit: what the editor
+    // holds is validated now (a refused text leaves the cell as it was), none is left pending.
     void HideEditor() override;
 
     // ---- Row and column selection flags ----

@@ -518,14 +518,21 @@ void ZIzeDavudaVeda::HideInplaceEdit() {
 }
 
 void ZIzeDavudaVeda::HideEditor() {
-    TInplaceEdit* ie = InplaceEditor();
     const bool ends = editPending_ && !validating_ && !editKept_ && IsInplaceKind(activeEditor_) &&
                       !IsSpecialOpen() && !controlShown_;
-    // What was typed goes, as with Escape: the editor writes the cell's old text back as it
-    // closes (typing may have written its text into the cell already).
-    if (ends && ie && ie->Visible() && EditorMode()) ie->SetText(cellCache_);
+    if (!ends) {
+        TBaseGrid::HideEditor();
+        return;
+    }
+    // Closed from outside the editing, the edit ends here as when the user leaves the cell:
+    // what the editor holds is validated, a refused text gives the cell its old text back,
+    // and nothing is left pending for a later move to validate against changed cells.
+    TInplaceEdit* ie = InplaceEditor();
+    if (ie && ie->Visible() && EditorMode()) {
+        const bool valid = ValidateCell(ie->Text());
+        ie->SetText(valid ? GetCurrentCell() : cellCache_);
+    }
     TBaseGrid::HideEditor();
-    if (!ends) return;
     editPending_ = false;
     editorOpen_ = false;
     InitValidate(Col(), Row());
