@@ -477,7 +477,9 @@ TEST_F(StudentImport, AMissingFileLeavesTheFormNamingNoFile) {
         EXPECT_NE(dialogs->Calls[0].Text.find("Can't find the file"), std::string::npos) << dialogs->Calls[0].Text;
         EXPECT_EQ(f->Caption(), plain);
         EXPECT_EQ(f->KeptRows(), 0);
-        EXPECT_EQ(SaveMessage(f), "먼저 파일을 불러오세요");
+        dialogs->Calls.clear();
+        f->SpeedButton3Click(f->SpeedButton3);
+        EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"먼저 파일을 불러오세요"});
     }
 }
 
