@@ -411,6 +411,7 @@ TEST(ForeignWorkbookEdits, PrintTitlesStayOnARowThatExists) {
         if (flat.empty()) GTEST_SKIP() << "LibreOffice is not installed";
         EXPECT_NE(flat.find("<table:table-header-rows>"), std::string::npos) << where;
     }
+}
 
 namespace {
 
