@@ -365,13 +365,14 @@ TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
         const std::string row0 = "C\t0\t0\t", row1 = "C\t0\t1\t";
         ExpectFacts(facts,
                     {row0 + std::to_string(col(0)) + U8(u"\tT\t이름"), row0 + std::to_string(col(1)) + "\tN\t90",
-                     row0 + std::to_string(col(2)) + "\tN\t180", "C\t1\t0\t0\tN\t345.5",
+                     row0 + std::to_string(col(2)) + "\tN\t180",
                      "W\t0\t" + std::to_string(col(1)) + "\t5844\t0",
                      "W\t0\t255\t" + std::to_string(c.LastWidth ? c.LastWidth : 2340) + "\t0"},
                     where);
         // A column inside B:C leaves the totals over them to be calculated; else they stay.
         if (c.At != 2)
-            ExpectFacts(facts, {row0 + std::to_string(col(3)) + "\tN\t270", row1 + std::to_string(col(3)) + "\tN\t226.5"},
+            ExpectFacts(facts, {row0 + std::to_string(col(3)) + "\tN\t270", row1 + std::to_string(col(3)) + "\tN\t226.5",
+                                "C\t1\t0\t0\tN\t345.5"},
                         where);
 
         if (c.Count > 2) continue;  // LibreOffice reads the small insertions (each costs it a start)
