@@ -519,9 +519,13 @@ void TCustomForm::ApplySizeLimits(int w, int h) {
     TWidgetLink* link = TWidgetLink::Of(this);
     if (!link || !link->frame) return;
     auto limit = [](int v, int none) { return v > 0 ? std::min(v, QWIDGETSIZE_MAX) : none; };
+    // The limits a resize would hold the form to, its OnConstrainedResize's among them: a
+    // window manager that knows them maximizes to them and keeps the window maximized.
     const TSizeConstraints* k = Constraints();
-    const QSize least(std::min(limit(k->MinWidth, 0), w), std::min(limit(k->MinHeight, 0), h));
-    const QSize most(std::max(limit(k->MaxWidth, QWIDGETSIZE_MAX), w), std::max(limit(k->MaxHeight, QWIDGETSIZE_MAX), h));
+    int minW = k->MinWidth, minH = k->MinHeight, maxW = k->MaxWidth, maxH = k->MaxHeight;
+    ConstrainedResize(minW, minH, maxW, maxH);
+    const QSize least(std::min(limit(minW, 0), w), std::min(limit(minH, 0), h));
+    const QSize most(std::max(limit(maxW, QWIDGETSIZE_MAX), w), std::max(limit(maxH, QWIDGETSIZE_MAX), h));
     QWidget* f = link->frame;
     if (f->minimumSize() == least && f->maximumSize() == most) return;
     // The form is giving its window the size itself.
@@ -885,6 +889,9 @@ void TCustomForm::SetVisible(bool v) {
     if (Destroying()) return;
     HandleNeeded();
     PlaceOnShow();
+    // The window manager learns the limits before the window is shown: OnConstrainedResize
+    // may have been set since the window was made.
+    if (SizeLimitsHinted()) ApplySizeLimits(Width(), Height());
     TDeliveryScope guard(this);
     if (!quietPos_) {
         WINDOWPOS wp = WindowPosOf(this, Left(), Top(), Width(), Height(),

@@ -2,7 +2,10 @@
 window manager's menu (Alt+Space opens openbox's menu of the window; a letter picks the entry):
 maximised, the window fills the screen and the form draws all of it, its frame's right and bottom
 edges at the screen's edges and its client between, no band left undrawn; restored, it is back
-where it was; the form hears one maximize and, minimised from the menu, one minimize.
+where it was; the form hears one maximize and, minimised from the menu, one minimize. A form
+with size limits (its own or its OnConstrainedResize's), maximised and sized from the menu
+(with the keyboard, as openbox's Resize does), stays within them, draws its whole frame at
+each size, and is restored to where it was.
 
     skin_wmmenu.py ZV_SKINFORM SKINFILE"""
 import os
@@ -17,13 +20,14 @@ from xdesk import check, on_desktop, run, screen_pixels, visible_windows, wait_f
 START = (300, 250, 420, 300)
 SCREEN = (0, 0, 1280, 1024)
 # openbox's menu of a window: the underlined letters of its entries.
-MAXIMIZE, RESTORE, ICONIFY = "x", "e", "n"
+MAXIMIZE, RESTORE, ICONIFY, RESIZE = "x", "e", "n", "z"
+LIMITS = (250, 180, 600, 450)  # least width and height, most width and height
 
 
-def start_form(tmp, env, exe, skin):
+def start_form(tmp, env, exe, skin, *args):
     log_path = os.path.join(tmp, "skinform.log")
     log = open(log_path, "w")
-    proc = subprocess.Popen([exe, skin, "--at"] + [str(v) for v in START], env=env, stdout=log,
+    proc = subprocess.Popen([exe, skin, "--at"] + [str(v) for v in START] + list(args), env=env, stdout=log,
                             stderr=subprocess.STDOUT)
     shown = wait_for(lambda: [w for w, n in visible_windows(env, proc.pid).items() if n == "Skinned form"], 30)
     if not shown:
@@ -43,6 +47,16 @@ def window_menu(env, window, letter):
     run(["xdotool", "key", letter], env)
 
 
+def keyboard_resize(env, window, keys):
+    """Sizes the window from the window manager's menu: Resize, then the arrow keys (the first
+    picks the edge to move), then Return."""
+    window_menu(env, window, RESIZE)
+    time.sleep(0.4)
+    for k in keys:
+        run(["xdotool", "key", k], env)
+    run(["xdotool", "key", "Return"], env)
+
+
 def looks(env, g):
     """The colours where the frame's right and bottom edges and the client's far corner are, for a
     window at g: the form draws them all or leaves them black."""
@@ -58,10 +72,42 @@ def shot(env, tmp, name):
     return path
 
 
+def within_limits(env, tmp, exe, skin, handler):
+    """handler: the limits come from the form's OnConstrainedResize, else from its Constraints."""
+    least_w, least_h, most_w, most_h = LIMITS
+    way = "the handler's limits" if handler else "limits"
+    proc, window, log_path = start_form(tmp, env, exe, skin, "--limits", *[str(v) for v in LIMITS],
+                                        *(["--handler"] if handler else []))
+    try:
+        normal = looks(env, START)
+        x, y = START[:2]
+        cases = [
+            ("maximised from the menu", lambda: window_menu(env, window, MAXIMIZE), (0, 0, most_w, most_h)),
+            ("restored from the menu", lambda: window_menu(env, window, RESTORE), START),
+            ("grown from the menu", lambda: keyboard_resize(env, window, ["Right"] * 40 + ["Down"] * 40),
+             (x, y, most_w, most_h)),
+            ("shrunk from the menu", lambda: keyboard_resize(env, window, ["Right"] + ["Left"] * 60 + ["Down"] +
+                                                             ["Up"] * 60), (x, y, least_w, least_h)),
+        ]
+        for what, act, want in cases:
+            act()
+            got = settled(env, window, want)
+            check(got == want, "with %s, %s: %s (want %s)" % (way, what, got, want))
+            time.sleep(0.5)
+            shot(env, tmp, "%s-%s" % ("handler" if handler else "limits", what.split()[0]))
+            check(looks(env, got) == normal, "with %s, %s, the frame and client are drawn whole" % (way, what))
+        check(events(log_path) == ["maximize"], "with %s, the form hears one maximize (%s)" % (way, events(log_path)))
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
 def main():
     exe, skin = sys.argv[1], sys.argv[2]
 
     def body(tmp, env, display, wm):
+        within_limits(env, tmp, exe, skin, False)
+        within_limits(env, tmp, exe, skin, True)
         proc, window, log_path = start_form(tmp, env, exe, skin)
         try:
             normal = looks(env, START)
