@@ -325,6 +325,19 @@ bool KeepsLoadedFormula(const Byte* body, std::size_t size) {
     return tokens == 0 || (body[FormulaTokens] != TokenExp && body[FormulaTokens] != TokenTbl);
 }
 
+namespace {
+// "Not calculated": an empty text, which readers that do not calculate show as an empty
+// cell (no number, no error), and the mark to calculate on open.
+void SetNotCalculated(TRecordBody& body) {
+    body.Edit([](std::vector<Byte>& b) {
+        b[6] = 3;
+        std::fill(b.begin() + 7, b.begin() + 12, 0);
+        ::SetWord(b, 12, 0xFFFF);
+        ::SetWord(b, 14, GetWord(b, 14) | CalcOnOpen);
+    });
+}
+}  // namespace
+
 void MarkLoadedFormula(Byte* body) { le::Store16(body + 14, Word(le::Load16(body + 14) | CalcOnOpen)); }
 
 TFormulaRecord::TFormulaRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) {
@@ -348,7 +361,7 @@ TFormulaRecord::TFormulaRecord(Word row, Word column, Word xf, const std::vector
         SetDoubleAt(6, VarToDouble(value));
         value_ = VarToDouble(value);
     } else {
-        SetWordAt(14, CalcOnOpen);
+        SetNotCalculated(data_);
     }
 }
 
@@ -401,12 +414,7 @@ void TFormulaRecord::TakeTokens(std::vector<Byte> body, bool sameCells) {
 }
 
 void TFormulaRecord::ForgetResult() {
-    data_.Edit([](std::vector<Byte>& body) {
-        body[6] = 2;
-        std::fill(body.begin() + 7, body.begin() + 12, 0);
-        ::SetWord(body, 12, 0xFFFF);
-        ::SetWord(body, 14, GetWord(body, 14) | CalcOnOpen);
-    });
+    SetNotCalculated(data_);
     string_.reset();
 }
 

@@ -140,14 +140,14 @@ private:
 // formula reaches the same cells: tokens as read, or references only moved with their cells
 // by an insertion or deletion. A change of the cells it reaches (a reference made #REF!, an
 // area grown or shrunk, a copy elsewhere, a copied sheet) resets the result to "not
-// calculated" (error code 0), so that a reader that does not calculate never shows a stale
-// value. Other changes of what a formula reaches (cells set, cells moving under a whole
+// calculated" (an empty text result), so that a reader that does not calculate never shows a
+// stale value, nor a number or an error the formula does not give. Other changes of what a formula reaches (cells set, cells moving under a whole
 // column or a name, a formula it reaches reset) are found by the workbook (TWorkbook).
 class TFormulaRecord : public TCellRecord {
     ZV_BIFF_RECORD(TFormulaRecord)
     TFormulaRecord(Word id, TRecordBody body);  // needs 22 bytes and the tokens it announces
     // A new formula: tokens holds the 16-bit length and the tokens. A number or boolean value
-    // is stored as the result; any other leaves it to be calculated on open.
+    // is stored as the result; any other leaves it "not calculated".
     TFormulaRecord(Word row, Word column, Word xf, const std::vector<Byte>& tokens, const TBiffVariant& value);
     ~TFormulaRecord() override;
 

@@ -42,7 +42,7 @@ TResultCheck CheckResults(const std::string& edit, const std::vector<std::string
         ++check.Checked;
         const std::string mine = ours.count(cell) ? ours[cell] : "(none)";
         const std::string lo = theirs.count(cell) ? theirs[cell] : "(none)";
-        if (mine == "E\t#NULL!") ++check.Reset;
+        if (mine == "T\t") ++check.Reset;
         else if (mine != lo) check.Wrong.push_back(cell + ": " + mine + ", LibreOffice " + lo);
     }
     return check;

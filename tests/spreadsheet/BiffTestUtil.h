@@ -121,7 +121,7 @@ std::vector<std::string> LayerDump(const std::string& file);
 // Formula results read back against LibreOffice's own edit of stale_results.xls (the edit's
 // lines of stale_results.expected, made by data/make_stale_fixture.sh). Cells are
 // "sheet\trow\tcolumn". A result that LibreOffice computes otherwise is wrong; one left "not
-// calculated" (xlrd reads #NULL!) is not.
+// calculated" (xlrd reads an empty text) is not.
 struct TResultCheck {
     int Checked = 0, Reset = 0;
     std::vector<std::string> Wrong;  // cell: ours, LibreOffice's

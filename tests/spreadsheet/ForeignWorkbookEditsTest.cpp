@@ -65,7 +65,7 @@ std::string LibreOffice(TTempDir& dir, const std::string& name, const std::strin
 }
 
 // The facts with the results of the cells given (sheet, row, column) left to be calculated:
-// xlrd reads "not calculated" as #NULL!.
+// xlrd reads "not calculated" as an empty text.
 std::set<std::string> WithReset(std::set<std::string> facts, std::initializer_list<const char*> cells) {
     for (const char* at : cells) {
         const std::string key = std::string("C\t") + at + "\t";
@@ -74,7 +74,7 @@ std::set<std::string> WithReset(std::set<std::string> facts, std::initializer_li
                 facts.erase(it);
                 break;
             }
-        facts.insert(key + "E\t#NULL!");
+        facts.insert(key + "T\t");
     }
     return facts;
 }
@@ -244,8 +244,8 @@ TEST(ForeignWorkbookEdits, WholeColumnsAndRowsStayWhole) {
     for (const TFormula& f : inserted) EXPECT_EQ(wb.Formula(f.Sheet, f.Row, f.Col), f.Text) << f.Text;
     wb.Save("inserted.xls");
     ExpectFacts(XlrdFacts(wb.Dir.File("inserted.xls")),
-                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "C\t0\t2\t5\tE\t#NULL!",
-                 "C\t0\t9\t5\tE\t#NULL!", "C\t1\t3\t0\tE\t#NULL!"},
+                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "C\t0\t2\t5\tT\t",
+                 "C\t0\t9\t5\tT\t", "C\t1\t3\t0\tT\t"},
                 "inserted");
 
     // LibreOffice reads whole columns and rows, and its totals count every row.
@@ -283,12 +283,12 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     TBytes saved = wb.Save("moved.xls");
     const std::set<std::string> moved = XlrdFacts(wb.Dir.File("moved.xls"));
     ExpectFacts(moved,
-                {"C\t0\t3\t3\tE\t#NULL!", "C\t0\t10\t3\tN\t458", "C\t0\t11\t3\tN\t2245", "C\t1\t0\t0\tN\t2245",
-                 "C\t1\t1\t0\tN\t449", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tE\t#NULL!"},
+                {"C\t0\t3\t3\tT\t", "C\t0\t10\t3\tN\t458", "C\t0\t11\t3\tN\t2245", "C\t1\t0\t0\tN\t2245",
+                 "C\t1\t1\t0\tN\t449", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tT\t"},
                 "moved");
     for (const std::string& f : moved)
         if (f.rfind("C\t0\t3\t3", 0) != 0 && f.rfind("C\t1\t3\t0", 0) != 0)
-            EXPECT_EQ(f.find("#NULL!"), std::string::npos) << f;
+            EXPECT_FALSE(f.size() >= 3 && f.compare(f.size() - 3, 3, "\tT\t") == 0) << f;
     // Every formula still asks to be calculated on open.
     int formulas = 0;
     for (std::size_t pos = 0; pos + 4 <= saved.size(); pos += 4 + le::Load16(&saved[pos + 2]))
@@ -318,7 +318,7 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     EXPECT_EQ(wb.Formula(1, 0, 0), "=SUM('Data'!B2:B7)");
     wb.Save("grown.xls");
     const std::set<std::string> grown = XlrdFacts(wb.Dir.File("grown.xls"));
-    ExpectFacts(grown, {"C\t1\t0\t0\tE\t#NULL!", "C\t1\t1\t0\tE\t#NULL!", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tE\t#NULL!"},
+    ExpectFacts(grown, {"C\t1\t0\t0\tT\t", "C\t1\t1\t0\tT\t", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tT\t"},
                 "grown");
 }
 
