@@ -160,6 +160,17 @@ std::vector<Byte> TNameRecord::Formula() const {
     return f;
 }
 
+bool TNameRecord::RenumberNames(const TSheetInfo& sheetInfo) {
+    bool lost = false;
+    try {
+        const std::size_t first = TokensAt(), last = first + TokenLength();
+        data_.Edit([&](std::vector<Byte>& d) { ::RenumberNames(d, first, last, sheetInfo, &lost); });
+    } catch (const EWorkbookException&) {
+        return true;
+    }
+    return lost;
+}
+
 std::vector<TNameRecordList::TNameCopy> TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count,
                                                                       const TSheetInfo& sheetInfo) {
     const int existing = Count();
@@ -244,6 +255,12 @@ void TArrayRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) 
     std::vector<Byte> b = data_.ToVector();
     ::ArrangeInsertRowsAndCols(b, 14, 14 + GetWordAt(12), 0, 0, rowOffset, 0, 0, colOffset, TSheetInfo{}, true);
     MoveRangeHeader(b, 0, rowOffset, 0, colOffset);
+    SetData(std::move(b));
+}
+
+void TArrayRecord::RenumberNames(const TSheetInfo& sheetInfo, bool& lost) {
+    std::vector<Byte> b = data_.ToVector();
+    ::RenumberNames(b, 14, 14 + GetWordAt(12), sheetInfo, &lost);
     SetData(std::move(b));
 }
 
@@ -472,6 +489,22 @@ void TFormulaRecord::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
     TakeTokens(Walked(data_.ToVector(), [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
         ::ArrangeInsertSheets(d, a, b, sheetInfo);
     }));
+}
+
+bool TFormulaRecord::RenumberNames(const TSheetInfo& sheetInfo) {
+    bool lost = false;
+    std::vector<Byte> body = data_.ToVector();
+    try {
+        ::RenumberNames(body, FormulaTokens, FormulaTokens + GetWord(body, 20), sheetInfo, &lost);
+        if (ArrayRecord()) ArrayRecord()->RenumberNames(sheetInfo, lost);
+    } catch (const EWorkbookException&) {
+        lost = true;
+        body = data_.ToVector();
+    }
+    // Names that only moved in the list leave the cells reached as they were.
+    TakeTokens(std::move(body), true);
+    if (lost) ForgetResult();
+    return lost;
 }
 
 void TFormulaRecord::SaveToStream(TStream* stream) {

@@ -37,6 +37,9 @@ class TNameRecord : public TBaseRecord {
     // Sheets inserted (count < 0: deleted) at firstSheet move the sheet the name belongs to.
     void ArrangeInsertSheets(Integer firstSheet, Integer count);
     void ArrangeCopySheet(const TSheetInfo& sheetInfo);
+    // Names deleted: the names it names take their new indexes (::RenumberNames). True when
+    // it reaches other cells now: a name it named went, or its tokens cannot be walked.
+    bool RenumberNames(const TSheetInfo& sheetInfo);
 
 private:
     bool IsPrintTitles() const;
@@ -118,6 +121,9 @@ class TArrayRecord : public TBaseRecord {
     std::size_t TokensAt() const { return 14; }
     Word TokenLength() const { return GetWordAt(12); }
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
+    // As TFormulaRecord::RenumberNames; a token the walk cannot pass raises ETokenException
+    // and changes nothing.
+    void RenumberNames(const TSheetInfo& sheetInfo, bool& lost);
 };
 
 // TABLE (0x0236): the range of a data table, options at 6, the row input cell (8, 10) and
@@ -176,6 +182,10 @@ class TFormulaRecord : public TCellRecord {
     // On a copied sheet: 3-D references to the source (the formula sheet) point at the copy
     // (the insertion sheet).
     void ArrangeCopySheet(const TSheetInfo& sheetInfo);
+    // Names deleted: its name tokens and its array's take the names' new indexes
+    // (::RenumberNames). When a name it named went, or its tokens cannot be walked (they are
+    // then left), its result is reset and true answered.
+    bool RenumberNames(const TSheetInfo& sheetInfo);
 
     void SaveToStream(TStream* stream) override;
     Int64 TotalSize() const override;

@@ -58,7 +58,7 @@ TSheetInfo TWorkbook::MoveInfo(Integer sheet, Integer formulaSheet, TResultChang
 void TWorkbook::ResetStaleResults(TResultChanges& ch) {
     const int sheets = sheets_.Count();
     ch.Cells.resize(std::size_t(sheets));
-    bool any = ch.Moved || ch.FirstShiftedName != 0;
+    bool any = ch.Moved;
     for (int s = 0; s < sheets; ++s) {
         if (auto* ws = dynamic_cast<TWorkSheet*>(sheets_.GetItems(s))) ch.Cells[std::size_t(s)].Take(ws->Cells().Changed());
         any = any || !ch.Cells[std::size_t(s)].Empty();
@@ -71,14 +71,11 @@ void TWorkbook::ResetStaleResults(TResultChanges& ch) {
     const std::function<bool(Word, Integer&, Integer&)> sheetsOf = [&refs](Word ref, Integer& first, Integer& last) {
         return refs.LocalSheets(ref, first, last);
     };
-    // A reach that cannot stand: unknown, through a changed external-sheet entry or a name
-    // that is another now.
+    // A reach that cannot stand: unknown, or through a changed external-sheet entry.
     auto lost = [&](const TTokenReach& r) {
         if (r.Unknown) return true;
         for (Word x : r.SheetRefs)
             if (x < ch.SheetRefs.size() && ch.SheetRefs[x]) return true;
-        for (Word n : r.Names)
-            if (ch.FirstShiftedName != 0 && n >= ch.FirstShiftedName) return true;
         return false;
     };
 

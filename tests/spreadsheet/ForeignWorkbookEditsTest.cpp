@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "FormulaTestUtil.h"
@@ -485,4 +488,67 @@ TEST(ForeignWorkbookEdits, StoredResultsHoldOnlyOverUnchangedCells) {
         reset += check.Reset;
     }
     std::printf("stored results: %d read, %d wrong, %d left to be calculated\n", checked, wrong, reset);
+}
+
+// Sheets deleted from a workbook LibreOffice wrote (lo_names.xls: each sheet's own names and
+// the workbook's over each sheet, formulas naming them on their sheet and from another): the
+// names of the sheets deleted go and only they, every formula still names what it named (one
+// naming a name that went now reads #REF!), and xlrd reads the names and every result kept as
+// after LibreOffice's own deletion (lo_names.expected); a result may be left to be calculated.
+TEST(ForeignWorkbookEdits, DeletedSheetsTakeOnlyTheirOwnNames) {
+    const struct TCase {
+        const char* Edit;  // as lo_names.expected names it
+        int First, Count;
+    } cases[] = {
+        {"none", 0, 0}, {"one", 0, 1}, {"two", 1, 1}, {"three", 2, 1}, {"four", 3, 1}, {"two-three", 1, 2},
+    };
+    // One's formulas that name Three's and Four's own names through their sheets.
+    const std::map<std::string, std::string> throughSheet = {{"One!0,4", "Three"}, {"One!0,5", "Four"}};
+    // Every formula's text by its sheet's name and its cell.
+    auto formulas = [](TFixtureBook& wb) {
+        std::map<std::string, std::string> texts;
+        for (const std::string& cell : FormulaCells(wb.Book)) {
+            int s = 0, r = 0, c = 0;
+            EXPECT_EQ(std::sscanf(cell.c_str(), "%d\t%d\t%d", &s, &r, &c), 3) << cell;
+            texts[U8(wb.Book.Globals().GetSheetName(s)) + "!" + std::to_string(r) + "," + std::to_string(c)] =
+                wb.Formula(s, r, c);
+        }
+        return texts;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        TFixtureBook wb("lo_names.xls");
+        const std::map<std::string, std::string> before = formulas(wb);
+        std::vector<std::string> deleted;
+        for (int s = c.First; s < c.First + c.Count; ++s) deleted.push_back(U8(wb.Book.Globals().GetSheetName(s)));
+        wb.Book.DeleteSheets(c.First, c.Count);
+        std::map<std::string, std::string> after = formulas(wb);
+        for (const auto& [cell, text] : before) {
+            const std::string sheet = cell.substr(0, cell.find('!'));
+            if (std::count(deleted.begin(), deleted.end(), sheet)) {
+                EXPECT_EQ(after.count(cell), 0u) << cell;
+                continue;
+            }
+            ASSERT_EQ(after.count(cell), 1u) << cell;
+            // A name of a sheet deleted, named through that sheet.
+            const bool gone = throughSheet.count(cell) && std::count(deleted.begin(), deleted.end(), throughSheet.at(cell));
+            if (gone) EXPECT_NE(after[cell].find("#REF!"), std::string::npos) << cell << " was " << text << ", now " << after[cell];
+            else EXPECT_EQ(after[cell], text) << cell;
+        }
+
+        const std::string file = std::string(c.Edit) + ".xls";
+        wb.Save(file);
+        const std::set<std::string> facts = XlrdFacts(wb.Dir.File(file));
+        std::set<std::string> names, theirs;
+        for (const std::string& f : facts)
+            if (f.rfind("N\t", 0) == 0) names.insert(f);
+        for (const std::string& l : Lines(zvtest::ReadFileBytes(Fixture("lo_names.expected"))))
+            if (l.rfind(std::string(c.Edit) + "\tN\t", 0) == 0) theirs.insert(l.substr(std::strlen(c.Edit) + 1));
+        EXPECT_EQ(names, theirs);
+        const TResultCheck check = CheckResults(c.Edit, FormulaCells(wb.Book),
+                                                std::vector<std::string>(facts.begin(), facts.end()), "lo_names.expected");
+        EXPECT_EQ(check.Checked, int(after.size()));
+        for (const std::string& w : check.Wrong) ADD_FAILURE() << c.Edit << " " << w;
+        if (c.Count == 0) EXPECT_EQ(check.Reset, 0);
+    }
 }
