@@ -552,3 +552,34 @@ TEST(ForeignWorkbookEdits, DeletedSheetsTakeOnlyTheirOwnNames) {
         if (c.Count == 0) EXPECT_EQ(check.Reset, 0);
     }
 }
+
+// The same workbook takes sheets inserted (LibreOffice's entry for the workbook's own names,
+// through which One names Three's and Four's, is no sheet to move): the names of the sheets
+// after the new ones move with them, and every formula names what it named.
+TEST(ForeignWorkbookEdits, SheetsInsertedBeforeNamesOfOtherSheets) {
+    for (int before : {0, 2, 4}) {
+        SCOPED_TRACE(before);
+        TFixtureBook wb("lo_names.xls");
+        std::vector<std::string> texts;
+        for (const std::string& cell : FormulaCells(wb.Book)) {
+            int s = 0, r = 0, c = 0;
+            EXPECT_EQ(std::sscanf(cell.c_str(), "%d\t%d\t%d", &s, &r, &c), 3) << cell;
+            texts.push_back(wb.Formula(s, r, c));
+        }
+        wb.Book.InsertSheets(-1, before, 2);
+        std::vector<std::string> after;
+        for (const std::string& cell : FormulaCells(wb.Book)) {
+            int s = 0, r = 0, c = 0;
+            EXPECT_EQ(std::sscanf(cell.c_str(), "%d\t%d\t%d", &s, &r, &c), 3) << cell;
+            after.push_back(wb.Formula(s, r, c));
+        }
+        EXPECT_EQ(after, texts);
+        wb.Save("inserted.xls");
+        const std::set<std::string> facts = XlrdFacts(wb.Dir.File("inserted.xls"));
+        auto at = [before](int sheet) { return std::to_string(sheet < before ? sheet : sheet + 2); };
+        ExpectFacts(facts,
+                    {"N\tLC\t" + at(2) + "\t" + at(2) + ",0,2,0,1", "N\tLD\t" + at(3) + "\t" + at(3) + ",1,2,0,1",
+                     "N\tGB\t-1\t" + at(1) + ",0,1,0,1", "C\t" + at(2) + "\t0\t1\tN\t33", "C\t" + at(0) + "\t0\t5\tN\t80"},
+                    "inserted before " + std::to_string(before));
+    }
+}
