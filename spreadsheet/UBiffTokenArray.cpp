@@ -308,6 +308,15 @@ void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWa
     if (!p.Reach) std::copy(w.begin(), w.end(), data.begin() + std::ptrdiff_t(start));
 }
 
+// A walk that tells through changed what its ReachChanged notes; set only when the whole walk
+// succeeds (a walk that fails changes nothing, this included).
+void WalkNoting(std::vector<Byte>& data, std::size_t start, std::size_t end, TWalk& p, bool* changed) {
+    bool noted = false;
+    p.ReachChanged = &noted;
+    Walk(data, start, end, p);
+    if (changed && noted) *changed = true;
+}
+
 }  // namespace
 
 void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer rowPos,
@@ -323,11 +332,7 @@ void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::s
     p.CopyColDelta = copyColDelta;
     p.RelativeOnly = relativeOnly;
     p.Info = &sheetInfo;
-    // Set on the work copy's walk only: a walk that fails changes nothing, this included.
-    bool changed = false;
-    p.ReachChanged = &changed;
-    Walk(data, start, end, p);
-    if (reachChanged && changed) *reachChanged = true;
+    WalkNoting(data, start, end, p, reachChanged);
 }
 
 void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo) {
@@ -342,10 +347,7 @@ void RenumberNames(std::vector<Byte>& data, std::size_t start, std::size_t end, 
     TWalk p;
     p.Renumber = true;
     p.Info = &sheetInfo;
-    bool gone = false;
-    p.ReachChanged = &gone;
-    Walk(data, start, end, p);
-    if (lost && gone) *lost = true;
+    WalkNoting(data, start, end, p, lost);
 }
 
 void ArrangeSharedFormulas(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer row, Integer col) {

@@ -113,15 +113,21 @@ End Sub
 </script:module>
 XML
 
+# LibreOffice's edits of a fixture, one a line of standard input (name, then ops), each read
+# by xlrd_dump.py with the options given: edits FIXTURE EXPECTED LINES [OPTIONS], where LINES
+# is the pattern of the lines kept.
+edits() {
+    : > "$here/$2"
+    while read -r name ops; do
+        rm -f "$tmp/edited.xls"
+        ZV_IN="$here/$1" ZV_OUT="$tmp/edited.xls" ZV_OPS="$ops" \
+            lo "vnd.sun.star.script:Standard.Module1.Edit?language=Basic&location=application"
+        /usr/bin/python3 "$here/../xlrd_dump.py" "$tmp/edited.xls" ${4:-} | grep "$3" | sed "s/^/$name\t/" >> "$here/$2"
+    done
+}
+
 # The edits of the test's table, by name (the test makes the same ones through the engine).
-out="$here/stale_results.expected"
-: > "$out"
-while read -r name ops; do
-    rm -f "$tmp/edited.xls"
-    ZV_IN="$here/stale_results.xls" ZV_OUT="$tmp/edited.xls" ZV_OPS="$ops" \
-        lo "vnd.sun.star.script:Standard.Module1.Edit?language=Basic&location=application"
-    /usr/bin/python3 "$here/../xlrd_dump.py" "$tmp/edited.xls" | grep '^C' | sed "s/^/$name\t/" >> "$out"
-done <<'EDITS'
+edits stale_results.xls stale_results.expected '^C' <<'EDITS'
 none
 rows-inside delrows:자료:3:2
 rows-start delrows:자료:0:1
@@ -182,14 +188,7 @@ cat > "$tmp/lo_names.fods" <<'XML'
 XML
 (cd "$tmp" && lo --convert-to xls:"MS Excel 97" lo_names.fods)
 cp "$tmp/lo_names.xls" "$here/lo_names.xls"
-out="$here/lo_names.expected"
-: > "$out"
-while read -r name ops; do
-    rm -f "$tmp/edited.xls"
-    ZV_IN="$here/lo_names.xls" ZV_OUT="$tmp/edited.xls" ZV_OPS="$ops" \
-        lo "vnd.sun.star.script:Standard.Module1.Edit?language=Basic&location=application"
-    /usr/bin/python3 "$here/../xlrd_dump.py" "$tmp/edited.xls" --names | grep '^[CN]' | sed "s/^/$name\t/" >> "$out"
-done <<'EDITS'
+edits lo_names.xls lo_names.expected '^[CN]' --names <<'EDITS'
 none
 one delsheet:One
 two delsheet:Two
