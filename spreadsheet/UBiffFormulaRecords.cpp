@@ -160,6 +160,17 @@ std::vector<Byte> TNameRecord::Formula() const {
     return f;
 }
 
+bool TNameRecord::RenumberNames(const TSheetInfo& sheetInfo) {
+    bool lost = false;
+    try {
+        const std::size_t first = TokensAt(), last = first + TokenLength();
+        data_.Edit([&](std::vector<Byte>& d) { ::RenumberNames(d, first, last, sheetInfo, &lost); });
+    } catch (const EWorkbookException&) {
+        return true;
+    }
+    return lost;
+}
+
 std::vector<TNameRecordList::TNameCopy> TNameRecordList::InsertSheets(Integer source, Integer dest, Integer count,
                                                                       const TSheetInfo& sheetInfo) {
     const int existing = Count();
@@ -247,6 +258,12 @@ void TArrayRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) 
     SetData(std::move(b));
 }
 
+void TArrayRecord::RenumberNames(const TSheetInfo& sheetInfo, bool& lost) {
+    std::vector<Byte> b = data_.ToVector();
+    ::RenumberNames(b, 14, 14 + GetWordAt(12), sheetInfo, &lost);
+    SetData(std::move(b));
+}
+
 // ---- TABLE ------------------------------------------------------------------------------
 
 TTableRecord::TTableRecord(Word id, TRecordBody body) : TBaseRecord(id, std::move(body)) {
@@ -325,6 +342,19 @@ bool KeepsLoadedFormula(const Byte* body, std::size_t size) {
     return tokens == 0 || (body[FormulaTokens] != TokenExp && body[FormulaTokens] != TokenTbl);
 }
 
+namespace {
+// "Not calculated": an empty text, which readers that do not calculate show as an empty
+// cell (no number, no error), and the mark to calculate on open.
+void SetNotCalculated(TRecordBody& body) {
+    body.Edit([](std::vector<Byte>& b) {
+        b[6] = 3;
+        std::fill(b.begin() + 7, b.begin() + 12, 0);
+        ::SetWord(b, 12, 0xFFFF);
+        ::SetWord(b, 14, GetWord(b, 14) | CalcOnOpen);
+    });
+}
+}  // namespace
+
 void MarkLoadedFormula(Byte* body) { le::Store16(body + 14, Word(le::Load16(body + 14) | CalcOnOpen)); }
 
 TFormulaRecord::TFormulaRecord(Word id, TRecordBody body) : TCellRecord(id, std::move(body)) {
@@ -348,7 +378,7 @@ TFormulaRecord::TFormulaRecord(Word row, Word column, Word xf, const std::vector
         SetDoubleAt(6, VarToDouble(value));
         value_ = VarToDouble(value);
     } else {
-        SetWordAt(14, CalcOnOpen);
+        SetNotCalculated(data_);
     }
 }
 
@@ -401,12 +431,7 @@ void TFormulaRecord::TakeTokens(std::vector<Byte> body, bool sameCells) {
 }
 
 void TFormulaRecord::ForgetResult() {
-    data_.Edit([](std::vector<Byte>& body) {
-        body[6] = 2;
-        std::fill(body.begin() + 7, body.begin() + 12, 0);
-        ::SetWord(body, 12, 0xFFFF);
-        ::SetWord(body, 14, GetWord(body, 14) | CalcOnOpen);
-    });
+    SetNotCalculated(data_);
     string_.reset();
 }
 
@@ -464,6 +489,22 @@ void TFormulaRecord::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
     TakeTokens(Walked(data_.ToVector(), [&](std::vector<Byte>& d, std::size_t a, std::size_t b) {
         ::ArrangeInsertSheets(d, a, b, sheetInfo);
     }));
+}
+
+bool TFormulaRecord::RenumberNames(const TSheetInfo& sheetInfo) {
+    bool lost = false;
+    std::vector<Byte> body = data_.ToVector();
+    try {
+        ::RenumberNames(body, FormulaTokens, FormulaTokens + GetWord(body, 20), sheetInfo, &lost);
+        if (ArrayRecord()) ArrayRecord()->RenumberNames(sheetInfo, lost);
+    } catch (const EWorkbookException&) {
+        lost = true;
+        body = data_.ToVector();
+    }
+    // Names that only moved in the list leave the cells reached as they were.
+    TakeTokens(std::move(body), true);
+    if (lost) ForgetResult();
+    return lost;
 }
 
 void TFormulaRecord::SaveToStream(TStream* stream) {

@@ -37,6 +37,9 @@ class TNameRecord : public TBaseRecord {
     // Sheets inserted (count < 0: deleted) at firstSheet move the sheet the name belongs to.
     void ArrangeInsertSheets(Integer firstSheet, Integer count);
     void ArrangeCopySheet(const TSheetInfo& sheetInfo);
+    // Names deleted: the names it names take their new indexes (::RenumberNames). True when
+    // it reaches other cells now: a name it named went, or its tokens cannot be walked.
+    bool RenumberNames(const TSheetInfo& sheetInfo);
 
 private:
     bool IsPrintTitles() const;
@@ -118,6 +121,9 @@ class TArrayRecord : public TBaseRecord {
     std::size_t TokensAt() const { return 14; }
     Word TokenLength() const { return GetWordAt(12); }
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
+    // As TFormulaRecord::RenumberNames; a token the walk cannot pass raises ETokenException
+    // and changes nothing.
+    void RenumberNames(const TSheetInfo& sheetInfo, bool& lost);
 };
 
 // TABLE (0x0236): the range of a data table, options at 6, the row input cell (8, 10) and
@@ -140,14 +146,14 @@ private:
 // formula reaches the same cells: tokens as read, or references only moved with their cells
 // by an insertion or deletion. A change of the cells it reaches (a reference made #REF!, an
 // area grown or shrunk, a copy elsewhere, a copied sheet) resets the result to "not
-// calculated" (error code 0), so that a reader that does not calculate never shows a stale
-// value. Other changes of what a formula reaches (cells set, cells moving under a whole
+// calculated" (an empty text result), so that a reader that does not calculate never shows a
+// stale value, nor a number or an error the formula does not give. Other changes of what a formula reaches (cells set, cells moving under a whole
 // column or a name, a formula it reaches reset) are found by the workbook (TWorkbook).
 class TFormulaRecord : public TCellRecord {
     ZV_BIFF_RECORD(TFormulaRecord)
     TFormulaRecord(Word id, TRecordBody body);  // needs 22 bytes and the tokens it announces
     // A new formula: tokens holds the 16-bit length and the tokens. A number or boolean value
-    // is stored as the result; any other leaves it to be calculated on open.
+    // is stored as the result; any other leaves it "not calculated".
     TFormulaRecord(Word row, Word column, Word xf, const std::vector<Byte>& tokens, const TBiffVariant& value);
     ~TFormulaRecord() override;
 
@@ -176,6 +182,10 @@ class TFormulaRecord : public TCellRecord {
     // On a copied sheet: 3-D references to the source (the formula sheet) point at the copy
     // (the insertion sheet).
     void ArrangeCopySheet(const TSheetInfo& sheetInfo);
+    // Names deleted: its name tokens and its array's take the names' new indexes
+    // (::RenumberNames). When a name it named went, or its tokens cannot be walked (they are
+    // then left), its result is reset and true answered.
+    bool RenumberNames(const TSheetInfo& sheetInfo);
 
     void SaveToStream(TStream* stream) override;
     Int64 TotalSize() const override;

@@ -249,20 +249,47 @@ void TWorkbook::DeleteSheets(Integer first, Integer count) {
     if (first < 0 || first > sheets_.Count()) RaiseWorkbook(ErrInvalidSheetNo, first, 0, sheets_.Count());
     count = std::max(0, std::min(count, sheets_.Count() - first));
     ResetStaleResults();
-    // What reached the sheets deleted: their entries, and the names that go, which move the
-    // names after them to other indexes.
+    // What reached the sheets deleted: their entries.
     TResultChanges changes;
     changes.Moved = count > 0;
     changes.SheetRefs = LocalRefs(globals_.References(),
                                   [&](Integer from, Integer to) { return from < first + count && to >= first; });
-    for (int i = 0; i < globals_.Names().Count() && changes.FirstShiftedName == 0; ++i) {
+    // The names of the sheets deleted go with them; the others' new indexes (0: gone).
+    const int nameCount = globals_.Names().Count();
+    std::vector<Word> renamed(std::size_t(nameCount) + 1, 0);
+    int kept = 0;
+    for (int i = 0; i < nameCount; ++i) {
         const Integer s = globals_.Names().Items(i)->RangeSheet();
-        if (s >= first && s < first + count) changes.FirstShiftedName = Word(i + 1);
+        if (s < first || s >= first + count) renamed[std::size_t(i) + 1] = Word(++kept);
     }
     globals_.DeleteSheets(first, count);
     for (int i = 0; i < count; ++i) sheets_.Delete(first);
+    if (kept < nameCount) RenumberNames(renamed, changes);
     ResetStaleResults(changes);
     if (sheets_.Count() > 0 && GetActiveSheet() >= sheets_.Count()) SetActiveSheet(sheets_.Count() - 1);
+}
+
+void TWorkbook::RenumberNames(const std::vector<Word>& renamed, TResultChanges& changes) {
+    TSheetInfo info = SheetInfo(-1, -2);
+    // An index no name had stays as it was.
+    info.RenameName = [&renamed](Word n) { return n < renamed.size() ? renamed[n] : n; };
+    const TNameRecordList& names = globals_.Names();
+    changes.Names.resize(std::size_t(names.Count()) + 1);
+    for (int i = 0; i < names.Count(); ++i)
+        if (names.Items(i)->RenumberNames(info)) changes.Names[std::size_t(i) + 1] = true;
+    changes.Cells.resize(std::size_t(sheets_.Count()));
+    for (int s = 0; s < sheets_.Count(); ++s) {
+        TWorkSheet* ws = GetWorkSheets(s);
+        if (!ws) continue;
+        TCellList& cells = ws->Cells().Cells();
+        for (int r = 0; r < cells.Count(); ++r) {
+            TCellRecordList* row = cells.Row(r);
+            for (int i = 0; i < row->Count(); ++i)
+                if (row->IdAt(i) == BiffIds::FORMULA &&
+                    static_cast<TFormulaRecord*>(row->Items(i))->RenumberNames(info))
+                    changes.Cells[std::size_t(s)].Note(row->RowAt(i), row->Column(i));
+        }
+    }
 }
 
 TSheetInfo TWorkbook::SheetInfo(Integer insertSheet, Integer formulaSheet) {

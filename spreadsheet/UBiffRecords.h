@@ -90,7 +90,6 @@ private:
         std::vector<TChangedCells> Cells;  // by sheet, at their places after the edit
         std::vector<bool> Names;           // by 1-based defined name
         std::vector<bool> SheetRefs;       // by external-sheet entry
-        Word FirstShiftedName = 0;         // names from this one on stood for others before
         bool Moved = false;                // cells moved or went
     };
     TResultChanges NewChanges() const;
@@ -108,6 +107,9 @@ private:
     void MoveOthers(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                     const TSheetInfo& names, TResultChanges& changes);
     TSheetInfo SheetInfo(Integer insertSheet, Integer formulaSheet);
+    // Names deleted: the tokens of the names and the cells name them by renamed (a 1-based
+    // index -> the new one, 0 for a name gone); what then reaches other cells is noted.
+    void RenumberNames(const std::vector<Word>& renamed, TResultChanges& changes);
     // Raises what moving the formulas and names would raise, before anything moves.
     void CheckFormulaMoves(Integer sheet, Integer rowPos, Integer rowCount, Integer colPos, Integer colCount);
     void Clear();

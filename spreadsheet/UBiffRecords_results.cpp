@@ -2,7 +2,6 @@
 // nothing it reaches changed, as readers that do not calculate show that result. What
 // changed: cells set, cells that moved under a whole column or row or a defined name, a sheet
 // deleted, and the formulas reset for that, in turn.
-#include <cstring>
 
 #include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/UBiffTokenArray.h"
@@ -11,11 +10,6 @@ namespace {
 
 // A chain of formulas over formulas longer than this is settled sheet by sheet.
 constexpr int MaxPasses = 64;
-
-bool NotCalculated(std::span<const Byte> body) {
-    static constexpr Byte Reset[8] = {2, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    return body.size() < 14 || std::memcmp(body.data() + 6, Reset, 8) == 0;
-}
 
 void Collect(std::span<const Byte> body, std::size_t lengthAt, std::size_t tokensAt, Integer sheet,
              const std::function<bool(Word, Integer&, Integer&)>& sheetsOf, TTokenReach& reach) {
@@ -64,7 +58,7 @@ TSheetInfo TWorkbook::MoveInfo(Integer sheet, Integer formulaSheet, TResultChang
 void TWorkbook::ResetStaleResults(TResultChanges& ch) {
     const int sheets = sheets_.Count();
     ch.Cells.resize(std::size_t(sheets));
-    bool any = ch.Moved || ch.FirstShiftedName != 0;
+    bool any = ch.Moved;
     for (int s = 0; s < sheets; ++s) {
         if (auto* ws = dynamic_cast<TWorkSheet*>(sheets_.GetItems(s))) ch.Cells[std::size_t(s)].Take(ws->Cells().Changed());
         any = any || !ch.Cells[std::size_t(s)].Empty();
@@ -77,14 +71,11 @@ void TWorkbook::ResetStaleResults(TResultChanges& ch) {
     const std::function<bool(Word, Integer&, Integer&)> sheetsOf = [&refs](Word ref, Integer& first, Integer& last) {
         return refs.LocalSheets(ref, first, last);
     };
-    // A reach that cannot stand: unknown, through a changed external-sheet entry or a name
-    // that is another now.
+    // A reach that cannot stand: unknown, or through a changed external-sheet entry.
     auto lost = [&](const TTokenReach& r) {
         if (r.Unknown) return true;
         for (Word x : r.SheetRefs)
             if (x < ch.SheetRefs.size() && ch.SheetRefs[x]) return true;
-        for (Word n : r.Names)
-            if (ch.FirstShiftedName != 0 && n >= ch.FirstShiftedName) return true;
         return false;
     };
 
@@ -124,7 +115,7 @@ void TWorkbook::ResetStaleResults(TResultChanges& ch) {
         ch.Cells[std::size_t(sheet)].Note(row->RowAt(index), row->Column(index));
     };
 
-    // Every formula with a stored result: reset when its reach is lost, else kept to look at.
+    // Every formula: reset when its reach is lost, else kept to look at.
     std::vector<TOpenFormula> open;
     for (int s = 0; s < sheets; ++s) {
         TWorkSheet* ws = GetWorkSheets(s);
@@ -134,8 +125,9 @@ void TWorkbook::ResetStaleResults(TResultChanges& ch) {
             TCellRecordList* row = cells.Row(r);
             for (int i = 0; i < row->Count(); ++i) {
                 if (row->IdAt(i) != BiffIds::FORMULA) continue;
+                // One left to be calculated is looked at too: its result reads as an empty
+                // text, as a formula's own empty text does, and the formulas over it in turn.
                 const std::span<const Byte> body = row->FormulaBodyAt(i);
-                if (NotCalculated(body)) continue;
                 TTokenReach reach;
                 Collect(body, 20, 22, s, sheetsOf, reach);
                 if (!row->IsPlain(i))

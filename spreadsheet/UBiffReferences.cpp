@@ -208,6 +208,8 @@ void TReferences::InsertSheets(Integer firstSheet, Integer count) {
     for (TExternRef& e : refs_) {
         if (Integer(e.SupBook) != local_) continue;
         for (Word* s : {&e.FirstSheet, &e.LastSheet}) {
+            // 0xFFFE names the workbook itself (its names), no sheet.
+            if (*s == 0xFFFE) continue;
             if (count < 0 && *s != 0xFFFF && *s >= firstSheet && *s < firstSheet - count) *s = 0xFFFF;
             if (*s != 0xFFFF && *s >= firstSheet) IncMax(*s, count, MaxSheets);
         }

@@ -18,6 +18,8 @@ struct TWalk {
     bool* ReachChanged = nullptr;
     // Only looks: what the tokens reach is noted here and nothing moves.
     TTokenReach* Reach = nullptr;
+    // Only gives the defined names their new indexes (Info->RenameName); nothing moves.
+    bool Renumber = false;
 };
 
 constexpr Integer LastRow = 65535;
@@ -209,6 +211,26 @@ void NoteReach(std::vector<Byte>& w, std::size_t pos, bool ref, bool area, bool 
     add(std::min(first, last), std::max(first, last), t.Row(0), t.Row(t.Count() - 1), t.Col(0), t.Col(t.Count() - 1));
 }
 
+// A name token (tName, or tNameX through an entry of this workbook) takes its name's new
+// index; one whose name went becomes the #REF! reference of its size and class.
+void RenumberName(std::vector<Byte>& w, std::size_t pos, const TWalk& p) {
+    const TSheetInfo& info = *p.Info;
+    const bool external = BaseToken(w[pos]) == 0x39;
+    Integer first, last;
+    if (external && (!info.SheetsOf || !info.SheetsOf(le::Load16(&w[pos + 1]), first, last))) return;
+    const std::size_t at = pos + (external ? 3 : 1);
+    const Word old = le::Load16(&w[at]);
+    const Word now = info.RenameName(old);
+    if (now != 0 || old == 0) {
+        le::Store16(&w[at], now);
+        return;
+    }
+    // tName 0x23 -> tRefErr 0x2A, tNameX 0x39 -> tRefErr3d 0x3C, the class bits kept.
+    w[pos] = Byte(w[pos] + (external ? 0x3C - 0x39 : 0x2A - 0x23));
+    std::fill(w.begin() + std::ptrdiff_t(at), w.begin() + std::ptrdiff_t(at + 4), Byte(0));
+    if (p.ReachChanged) *p.ReachChanged = true;
+}
+
 void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWalk& p) {
     if (start > end || end > data.size()) RaiseWorkbook(BiffMessages::ErrExcelInvalid);
     // The walk works on a copy of the tokens; a token it cannot pass leaves them unchanged.
@@ -272,6 +294,11 @@ void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWa
             pos += length;
             continue;
         }
+        if (p.Renumber) {
+            if (id == 0x23 || id == 0x39) RenumberName(w, pos, p);
+            pos += length;
+            continue;
+        }
         if (id == 0x01 || id == 0x02) MoveTable(w, pos, p);
         if (id == 0x23 && p.SheetMode && p.Info->RenameName)
             le::Store16(&w[pos + 1], p.Info->RenameName(le::Load16(&w[pos + 1])));
@@ -279,6 +306,15 @@ void Walk(std::vector<Byte>& data, std::size_t start, std::size_t end, const TWa
         pos += length;
     }
     if (!p.Reach) std::copy(w.begin(), w.end(), data.begin() + std::ptrdiff_t(start));
+}
+
+// A walk that tells through changed what its ReachChanged notes; set only when the whole walk
+// succeeds (a walk that fails changes nothing, this included).
+void WalkNoting(std::vector<Byte>& data, std::size_t start, std::size_t end, TWalk& p, bool* changed) {
+    bool noted = false;
+    p.ReachChanged = &noted;
+    Walk(data, start, end, p);
+    if (changed && noted) *changed = true;
 }
 
 }  // namespace
@@ -296,11 +332,7 @@ void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::s
     p.CopyColDelta = copyColDelta;
     p.RelativeOnly = relativeOnly;
     p.Info = &sheetInfo;
-    // Set on the work copy's walk only: a walk that fails changes nothing, this included.
-    bool changed = false;
-    p.ReachChanged = &changed;
-    Walk(data, start, end, p);
-    if (reachChanged && changed) *reachChanged = true;
+    WalkNoting(data, start, end, p, reachChanged);
 }
 
 void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo) {
@@ -308,6 +340,14 @@ void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t
     p.SheetMode = true;
     p.Info = &sheetInfo;
     Walk(data, start, end, p);
+}
+
+void RenumberNames(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo,
+                   bool* lost) {
+    TWalk p;
+    p.Renumber = true;
+    p.Info = &sheetInfo;
+    WalkNoting(data, start, end, p, lost);
 }
 
 void ArrangeSharedFormulas(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer row, Integer col) {

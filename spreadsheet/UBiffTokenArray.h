@@ -22,6 +22,11 @@ void ArrangeInsertRowsAndCols(std::vector<Byte>& data, std::size_t start, std::s
 // A sheet copied: 3-D references to the formula sheet are pointed at the insertion sheet, and
 // defined names at the copy's own (RenameName).
 void ArrangeInsertSheets(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo);
+// Defined names deleted: every name token (tName, and tNameX through an entry of this
+// workbook, as sheetInfo.SheetsOf tells) takes the index sheetInfo.RenameName gives; one it
+// answers 0 for (its name went) becomes #REF! and sets lost. Nothing else changes.
+void RenumberNames(std::vector<Byte>& data, std::size_t start, std::size_t end, const TSheetInfo& sheetInfo,
+                   bool* lost);
 // A shared formula's relative tokens made into those of the cell at row and column.
 void ArrangeSharedFormulas(std::vector<Byte>& data, std::size_t start, std::size_t end, Integer row, Integer col);
 

@@ -25,7 +25,7 @@ std::vector<std::string> XlrdDump(const std::string& file, std::string& errors, 
 }
 
 TResultCheck CheckResults(const std::string& edit, const std::vector<std::string>& formulaCells,
-                          const std::vector<std::string>& xlrdLines) {
+                          const std::vector<std::string>& xlrdLines, const std::string& expected) {
     // "C\tsheet\trow\tcol\tkind\tvalue" -> cell, reading.
     auto split = [](const std::string& line, std::map<std::string, std::string>& into) {
         std::size_t a = line.find('\t'), b = a;
@@ -33,7 +33,7 @@ TResultCheck CheckResults(const std::string& edit, const std::vector<std::string
         if (a != std::string::npos && b != std::string::npos) into[line.substr(a + 1, b - a - 1)] = line.substr(b + 1);
     };
     std::map<std::string, std::string> theirs, ours;
-    for (const std::string& l : Lines(zvtest::ReadFileBytes(Fixture("stale_results.expected"))))
+    for (const std::string& l : Lines(zvtest::ReadFileBytes(Fixture(expected))))
         if (l.rfind(edit + "\tC\t", 0) == 0) split(l.substr(edit.size() + 1), theirs);
     for (const std::string& l : xlrdLines)
         if (l.rfind("C\t", 0) == 0) split(l, ours);
@@ -42,7 +42,7 @@ TResultCheck CheckResults(const std::string& edit, const std::vector<std::string
         ++check.Checked;
         const std::string mine = ours.count(cell) ? ours[cell] : "(none)";
         const std::string lo = theirs.count(cell) ? theirs[cell] : "(none)";
-        if (mine == "E\t#NULL!") ++check.Reset;
+        if (mine == "T\t") ++check.Reset;
         else if (mine != lo) check.Wrong.push_back(cell + ": " + mine + ", LibreOffice " + lo);
     }
     return check;

@@ -119,14 +119,15 @@ std::vector<std::string> XlrdDump(const std::string& file, std::string& errors, 
 std::vector<std::string> LayerDump(const std::string& file);
 
 // Formula results read back against LibreOffice's own edit of stale_results.xls (the edit's
-// lines of stale_results.expected, made by data/make_stale_fixture.sh). Cells are
-// "sheet\trow\tcolumn". A result that LibreOffice computes otherwise is wrong; one left "not
-// calculated" (xlrd reads #NULL!) is not.
+// lines of stale_results.expected, made by data/make_stale_fixture.sh), or of another fixture
+// with its expected file. Cells are "sheet\trow\tcolumn". A result that LibreOffice computes
+// otherwise is wrong; one left "not calculated" (xlrd reads an empty text) is not.
 struct TResultCheck {
     int Checked = 0, Reset = 0;
     std::vector<std::string> Wrong;  // cell: ours, LibreOffice's
 };
 TResultCheck CheckResults(const std::string& edit, const std::vector<std::string>& formulaCells,
-                          const std::vector<std::string>& xlrdLines);
+                          const std::vector<std::string>& xlrdLines,
+                          const std::string& expected = "stale_results.expected");
 
 }  // namespace bifftest

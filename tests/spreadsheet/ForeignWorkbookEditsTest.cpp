@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "FormulaTestUtil.h"
@@ -65,7 +68,7 @@ std::string LibreOffice(TTempDir& dir, const std::string& name, const std::strin
 }
 
 // The facts with the results of the cells given (sheet, row, column) left to be calculated:
-// xlrd reads "not calculated" as #NULL!.
+// xlrd reads "not calculated" as an empty text.
 std::set<std::string> WithReset(std::set<std::string> facts, std::initializer_list<const char*> cells) {
     for (const char* at : cells) {
         const std::string key = std::string("C\t") + at + "\t";
@@ -74,7 +77,7 @@ std::set<std::string> WithReset(std::set<std::string> facts, std::initializer_li
                 facts.erase(it);
                 break;
             }
-        facts.insert(key + "E\t#NULL!");
+        facts.insert(key + "T\t");
     }
     return facts;
 }
@@ -244,8 +247,8 @@ TEST(ForeignWorkbookEdits, WholeColumnsAndRowsStayWhole) {
     for (const TFormula& f : inserted) EXPECT_EQ(wb.Formula(f.Sheet, f.Row, f.Col), f.Text) << f.Text;
     wb.Save("inserted.xls");
     ExpectFacts(XlrdFacts(wb.Dir.File("inserted.xls")),
-                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "C\t0\t2\t5\tE\t#NULL!",
-                 "C\t0\t9\t5\tE\t#NULL!", "C\t1\t3\t0\tE\t#NULL!"},
+                {"N\tScores\t-1\t0,0,65536,3,4", "N\tPrint_Titles\t0\t0,2,3,0,256", "C\t0\t2\t5\tT\t",
+                 "C\t0\t9\t5\tT\t", "C\t1\t3\t0\tT\t"},
                 "inserted");
 
     // LibreOffice reads whole columns and rows, and its totals count every row.
@@ -283,12 +286,12 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     TBytes saved = wb.Save("moved.xls");
     const std::set<std::string> moved = XlrdFacts(wb.Dir.File("moved.xls"));
     ExpectFacts(moved,
-                {"C\t0\t3\t3\tE\t#NULL!", "C\t0\t10\t3\tN\t458", "C\t0\t11\t3\tN\t2245", "C\t1\t0\t0\tN\t2245",
-                 "C\t1\t1\t0\tN\t449", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tE\t#NULL!"},
+                {"C\t0\t3\t3\tT\t", "C\t0\t10\t3\tN\t458", "C\t0\t11\t3\tN\t2245", "C\t1\t0\t0\tN\t2245",
+                 "C\t1\t1\t0\tN\t449", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tT\t"},
                 "moved");
     for (const std::string& f : moved)
         if (f.rfind("C\t0\t3\t3", 0) != 0 && f.rfind("C\t1\t3\t0", 0) != 0)
-            EXPECT_EQ(f.find("#NULL!"), std::string::npos) << f;
+            EXPECT_FALSE(f.size() >= 3 && f.compare(f.size() - 3, 3, "\tT\t") == 0) << f;
     // Every formula still asks to be calculated on open.
     int formulas = 0;
     for (std::size_t pos = 0; pos + 4 <= saved.size(); pos += 4 + le::Load16(&saved[pos + 2]))
@@ -318,7 +321,7 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
     EXPECT_EQ(wb.Formula(1, 0, 0), "=SUM('Data'!B2:B7)");
     wb.Save("grown.xls");
     const std::set<std::string> grown = XlrdFacts(wb.Dir.File("grown.xls"));
-    ExpectFacts(grown, {"C\t1\t0\t0\tE\t#NULL!", "C\t1\t1\t0\tE\t#NULL!", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tE\t#NULL!"},
+    ExpectFacts(grown, {"C\t1\t0\t0\tT\t", "C\t1\t1\t0\tT\t", "C\t1\t2\t0\tN\t440", "C\t1\t3\t0\tT\t"},
                 "grown");
 }
 
@@ -485,4 +488,98 @@ TEST(ForeignWorkbookEdits, StoredResultsHoldOnlyOverUnchangedCells) {
         reset += check.Reset;
     }
     std::printf("stored results: %d read, %d wrong, %d left to be calculated\n", checked, wrong, reset);
+}
+
+// Sheets deleted from a workbook LibreOffice wrote (lo_names.xls: each sheet's own names and
+// the workbook's over each sheet, formulas naming them on their sheet and from another): the
+// names of the sheets deleted go and only they, every formula still names what it named (one
+// naming a name that went now reads #REF!), and xlrd reads the names and every result kept as
+// after LibreOffice's own deletion (lo_names.expected); a result may be left to be calculated.
+TEST(ForeignWorkbookEdits, DeletedSheetsTakeOnlyTheirOwnNames) {
+    const struct TCase {
+        const char* Edit;  // as lo_names.expected names it
+        int First, Count;
+    } cases[] = {
+        {"none", 0, 0}, {"one", 0, 1}, {"two", 1, 1}, {"three", 2, 1}, {"four", 3, 1}, {"two-three", 1, 2},
+    };
+    // One's formulas that name Three's and Four's own names through their sheets.
+    const std::map<std::string, std::string> throughSheet = {{"One!0,4", "Three"}, {"One!0,5", "Four"}};
+    // Every formula's text by its sheet's name and its cell.
+    auto formulas = [](TFixtureBook& wb) {
+        std::map<std::string, std::string> texts;
+        for (const std::string& cell : FormulaCells(wb.Book)) {
+            int s = 0, r = 0, c = 0;
+            EXPECT_EQ(std::sscanf(cell.c_str(), "%d\t%d\t%d", &s, &r, &c), 3) << cell;
+            texts[U8(wb.Book.Globals().GetSheetName(s)) + "!" + std::to_string(r) + "," + std::to_string(c)] =
+                wb.Formula(s, r, c);
+        }
+        return texts;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        TFixtureBook wb("lo_names.xls");
+        const std::map<std::string, std::string> before = formulas(wb);
+        std::vector<std::string> deleted;
+        for (int s = c.First; s < c.First + c.Count; ++s) deleted.push_back(U8(wb.Book.Globals().GetSheetName(s)));
+        wb.Book.DeleteSheets(c.First, c.Count);
+        std::map<std::string, std::string> after = formulas(wb);
+        for (const auto& [cell, text] : before) {
+            const std::string sheet = cell.substr(0, cell.find('!'));
+            if (std::count(deleted.begin(), deleted.end(), sheet)) {
+                EXPECT_EQ(after.count(cell), 0u) << cell;
+                continue;
+            }
+            ASSERT_EQ(after.count(cell), 1u) << cell;
+            // A name of a sheet deleted, named through that sheet.
+            const bool gone = throughSheet.count(cell) && std::count(deleted.begin(), deleted.end(), throughSheet.at(cell));
+            if (gone) EXPECT_NE(after[cell].find("#REF!"), std::string::npos) << cell << " was " << text << ", now " << after[cell];
+            else EXPECT_EQ(after[cell], text) << cell;
+        }
+
+        const std::string file = std::string(c.Edit) + ".xls";
+        wb.Save(file);
+        const std::set<std::string> facts = XlrdFacts(wb.Dir.File(file));
+        std::set<std::string> names, theirs;
+        for (const std::string& f : facts)
+            if (f.rfind("N\t", 0) == 0) names.insert(f);
+        for (const std::string& l : Lines(zvtest::ReadFileBytes(Fixture("lo_names.expected"))))
+            if (l.rfind(std::string(c.Edit) + "\tN\t", 0) == 0) theirs.insert(l.substr(std::strlen(c.Edit) + 1));
+        EXPECT_EQ(names, theirs);
+        const TResultCheck check = CheckResults(c.Edit, FormulaCells(wb.Book),
+                                                std::vector<std::string>(facts.begin(), facts.end()), "lo_names.expected");
+        EXPECT_EQ(check.Checked, int(after.size()));
+        for (const std::string& w : check.Wrong) ADD_FAILURE() << c.Edit << " " << w;
+        if (c.Count == 0) EXPECT_EQ(check.Reset, 0);
+    }
+}
+
+// The same workbook takes sheets inserted (LibreOffice's entry for the workbook's own names,
+// through which One names Three's and Four's, is no sheet to move): the names of the sheets
+// after the new ones move with them, and every formula names what it named.
+TEST(ForeignWorkbookEdits, SheetsInsertedBeforeNamesOfOtherSheets) {
+    for (int before : {0, 2, 4}) {
+        SCOPED_TRACE(before);
+        TFixtureBook wb("lo_names.xls");
+        std::vector<std::string> texts;
+        for (const std::string& cell : FormulaCells(wb.Book)) {
+            int s = 0, r = 0, c = 0;
+            EXPECT_EQ(std::sscanf(cell.c_str(), "%d\t%d\t%d", &s, &r, &c), 3) << cell;
+            texts.push_back(wb.Formula(s, r, c));
+        }
+        wb.Book.InsertSheets(-1, before, 2);
+        std::vector<std::string> after;
+        for (const std::string& cell : FormulaCells(wb.Book)) {
+            int s = 0, r = 0, c = 0;
+            EXPECT_EQ(std::sscanf(cell.c_str(), "%d\t%d\t%d", &s, &r, &c), 3) << cell;
+            after.push_back(wb.Formula(s, r, c));
+        }
+        EXPECT_EQ(after, texts);
+        wb.Save("inserted.xls");
+        const std::set<std::string> facts = XlrdFacts(wb.Dir.File("inserted.xls"));
+        auto at = [before](int sheet) { return std::to_string(sheet < before ? sheet : sheet + 2); };
+        ExpectFacts(facts,
+                    {"N\tLC\t" + at(2) + "\t" + at(2) + ",0,2,0,1", "N\tLD\t" + at(3) + "\t" + at(3) + ",1,2,0,1",
+                     "N\tGB\t-1\t" + at(1) + ",0,1,0,1", "C\t" + at(2) + "\t0\t1\tN\t33", "C\t" + at(0) + "\t0\t5\tN\t80"},
+                    "inserted before " + std::to_string(before));
+    }
 }

@@ -17,7 +17,7 @@ using formulatest::U8;
 
 namespace {
 
-const TBytes ResetResult = {2, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+const TBytes ResetResult = {3, 0, 0, 0, 0, 0, 0xFF, 0xFF};  // an empty text
 const TBytes RefA5 = {0x24, 4, 0, 0x00, 0xC0};  // tRef A5, row and column relative
 
 TBytes FormulaBody(const TBytes& result, const TBytes& tokens) {
@@ -345,7 +345,8 @@ TEST(FormulaCells, DefinedNamesFromText) {
 }
 
 // The result given with a formula is stored for readers that do not calculate: numbers and
-// booleans as such; anything else leaves the formula to be calculated on open.
+// booleans as such; anything else leaves the formula "not calculated" (no number a reader
+// could show), to be calculated on open.
 TEST(FormulaCells, AssignedResultsAreStored) {
     struct TCase {
         TBiffVariant Value;
@@ -355,8 +356,8 @@ TEST(FormulaCells, AssignedResultsAreStored) {
         {42.5, {0, 0, 0, 0, 0, 0x40, 0x45, 0x40}, 0},
         {Int64(3), {0, 0, 0, 0, 0, 0, 0x08, 0x40}, 0},
         {true, {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, 0},
-        {WideString(u"text"), TBytes(8, 0), 2},
-        {TBiffVariant{}, TBytes(8, 0), 2},
+        {WideString(u"text"), ResetResult, 2},
+        {TBiffVariant{}, ResetResult, 2},
     };
     TLoaded wb(Fixture("xlwt_formats.xls"));
     TCells& cells = wb.Cells(0);

@@ -894,3 +894,39 @@ TEST(GridImport, WithoutCellFormatsNumbersKeepTheirKind) {
         EXPECT_EQ(im.Text(col, 0), Utf8(cp949::ToWide(expected.GetCellEx(col, 0)))) << Utf8(c.Format);
     }
 }
+
+// A formula whose result the file leaves to be calculated (one written without its result, or
+// one whose cells an edit changed) holds no number: xlrd reads an empty text, and the import
+// shows an empty cell, with the cell formats and without.
+TEST(GridImport, AFormulaLeftToBeCalculatedShowsNoNumber) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TBiffFile&)> Edit;
+        int Sheet, Row, Col;  // the formula's cell, 1-based
+    } const cases[] = {
+        {"written without its result", [](TBiffFile& f) { f.SetActiveSheet(3), f.SetCellFormula(5, 1, u"=A1*2"); }, 3, 5, 1},
+        {"a total over a cell set", [](TBiffFile& f) { f.SetActiveSheet(1), f.SetCellValue(5, 2, 99.0); }, 1, 2, 5},
+        {"a formula over that total", [](TBiffFile& f) { f.SetActiveSheet(1), f.SetCellValue(5, 2, 99.0); }, 1, 3, 5},
+        {"a total over a sheet deleted", [](TBiffFile& f) { f.SetActiveSheet(3), f.DeleteSheet(1); }, 2, 11, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        zvtest::TTempDir dir;
+        TEditable book("stale_results.xls");
+        c.Edit(book.File);
+        book.File.SaveAsXls(dir.File("edited.xls"), nullptr);
+        std::string errors;
+        const std::vector<std::string> read = XlrdDump(dir.File("edited.xls"), errors);
+        EXPECT_EQ(errors, "");
+        const std::string cell = "C\t" + std::to_string(c.Sheet - 1) + "\t" + std::to_string(c.Row - 1) + "\t" +
+                                 std::to_string(c.Col - 1) + "\t";
+        EXPECT_EQ(std::count(read.begin(), read.end(), cell + "T\t"), 1) << "xlrd reads no empty text at " << cell;
+        for (bool formats : {true, false}) {
+            TImport im;
+            im.From(book.Saved());
+            im.IO.Options()->ImportCellFormats = formats;
+            im.IO.XLSImport("any.xls", c.Sheet);
+            EXPECT_EQ(im.Text(c.Col - 1, c.Row - 1), "") << (formats ? "with" : "without") << " the cell formats";
+        }
+    }
+}

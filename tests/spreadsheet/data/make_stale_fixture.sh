@@ -3,6 +3,7 @@
 # LibreOffice computes after each edit of the edit tests (stale_results.expected): LibreOffice
 # opens the file, makes the edit itself (a Basic macro in a profile of its own), calculates and
 # saves; python3-xlrd reads what it saved. Lines: edit, then the cell lines of xlrd_dump.py.
+# The same for lo_names.xls and its sheet deletions (lo_names.expected, with the names' lines).
 # Run from anywhere; writes beside this script.
 #
 # 자료: numbers 1-10 in A2:A11, scores in B2:B11, weights in C2:C11; E2 =SUM(B2:B11), E3 =E2*2,
@@ -112,15 +113,21 @@ End Sub
 </script:module>
 XML
 
+# LibreOffice's edits of a fixture, one a line of standard input (name, then ops), each read
+# by xlrd_dump.py with the options given: edits FIXTURE EXPECTED LINES [OPTIONS], where LINES
+# is the pattern of the lines kept.
+edits() {
+    : > "$here/$2"
+    while read -r name ops; do
+        rm -f "$tmp/edited.xls"
+        ZV_IN="$here/$1" ZV_OUT="$tmp/edited.xls" ZV_OPS="$ops" \
+            lo "vnd.sun.star.script:Standard.Module1.Edit?language=Basic&location=application"
+        /usr/bin/python3 "$here/../xlrd_dump.py" "$tmp/edited.xls" ${4:-} | grep "$3" | sed "s/^/$name\t/" >> "$here/$2"
+    done
+}
+
 # The edits of the test's table, by name (the test makes the same ones through the engine).
-out="$here/stale_results.expected"
-: > "$out"
-while read -r name ops; do
-    rm -f "$tmp/edited.xls"
-    ZV_IN="$here/stale_results.xls" ZV_OUT="$tmp/edited.xls" ZV_OPS="$ops" \
-        lo "vnd.sun.star.script:Standard.Module1.Edit?language=Basic&location=application"
-    /usr/bin/python3 "$here/../xlrd_dump.py" "$tmp/edited.xls" | grep '^C' | sed "s/^/$name\t/" >> "$out"
-done <<'EDITS'
+edits stale_results.xls stale_results.expected '^C' <<'EDITS'
 none
 rows-inside delrows:자료:3:2
 rows-start delrows:자료:0:1
@@ -136,4 +143,56 @@ insert-col-past inscols:자료:10:1
 set-value set:자료:4:1:99
 set-other set:기타:0:0:100
 sheet-deleted delsheet:기타
+EDITS
+
+# Names: One, Two, Three, Four; Two, Three and Four each hold a name of their own (LB, LC,
+# LD) and a formula over it, and the workbook a name over each (GB, GC, GD); One's formulas
+# name the workbook's names and, through their sheets, Three's and Four's own (Three.LC).
+cat > "$tmp/lo_names.fods" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet>
+<table:table table:name="One">
+ <table:table-row><table:table-cell office:value-type="float" office:value="1"/><table:table-cell table:formula="of:=SUM(GC)"/><table:table-cell table:formula="of:=SUM(GD)"/><table:table-cell table:formula="of:=GB"/><table:table-cell table:formula="of:=SUM(Three.LC)"/><table:table-cell table:formula="of:=Four.LD*2"/></table:table-row>
+</table:table>
+<table:table table:name="Two">
+ <table:table-row><table:table-cell office:value-type="float" office:value="2"/><table:table-cell table:formula="of:=LB"/></table:table-row>
+ <table:named-expressions>
+  <table:named-range table:name="LB" table:base-cell-address="$Two.$A$1" table:cell-range-address="$Two.$A$1"/>
+ </table:named-expressions>
+</table:table>
+<table:table table:name="Three">
+ <table:table-row><table:table-cell office:value-type="float" office:value="3"/><table:table-cell table:formula="of:=SUM(LC)"/><table:table-cell table:formula="of:=SUM(GC)"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="float" office:value="30"/></table:table-row>
+ <table:named-expressions>
+  <table:named-range table:name="LC" table:base-cell-address="$Three.$A$1" table:cell-range-address="$Three.$A$1:.$A$2"/>
+ </table:named-expressions>
+</table:table>
+<table:table table:name="Four">
+ <table:table-row><table:table-cell office:value-type="float" office:value="4"/><table:table-cell table:formula="of:=LD"/><table:table-cell table:formula="of:=SUM(GD)"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="float" office:value="40"/></table:table-row>
+ <table:named-expressions>
+  <table:named-range table:name="LD" table:base-cell-address="$Four.$A$1" table:cell-range-address="$Four.$A$2"/>
+ </table:named-expressions>
+</table:table>
+<table:named-expressions>
+ <table:named-range table:name="GB" table:base-cell-address="$One.$A$1" table:cell-range-address="$Two.$A$1"/>
+ <table:named-range table:name="GC" table:base-cell-address="$One.$A$1" table:cell-range-address="$Three.$A$1:.$A$2"/>
+ <table:named-range table:name="GD" table:base-cell-address="$One.$A$1" table:cell-range-address="$Four.$A$1:.$A$2"/>
+</table:named-expressions>
+</office:spreadsheet></office:body></office:document>
+XML
+(cd "$tmp" && lo --convert-to xls:"MS Excel 97" lo_names.fods)
+cp "$tmp/lo_names.xls" "$here/lo_names.xls"
+edits lo_names.xls lo_names.expected '^[CN]' --names <<'EDITS'
+none
+one delsheet:One
+two delsheet:Two
+three delsheet:Three
+four delsheet:Four
+two-three delsheet:Two;delsheet:Three
 EDITS
