@@ -56,6 +56,8 @@ endfunction()
 # its unit carries the line "// zv: own unit" and compiles alone, as do the UTF-8 ones.
 function(zv_test_units target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # An included source counts as a header, whose fixtures in an anonymous namespace warn.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   set(i 0)
   foreach(src IN LISTS ARGN)
     file(STRINGS ${src} alone REGEX "^// zv: (own unit|utf-8 literals)")
