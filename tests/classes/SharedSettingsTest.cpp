@@ -1,3 +1,4 @@
+// zv: own unit
 // Settings files shared by processes: two writers at once, a lock held elsewhere, and the
 // temporary files of a killed rewrite.
 #include <gtest/gtest.h>

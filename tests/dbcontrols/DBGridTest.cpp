@@ -1,3 +1,4 @@
+// zv: own unit
 // The data grid over a table and a query: rows follow records, cells edit the file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// zv: own unit
 // Animated cursors, icon lists, icons on the clipboard and at their own size, and the
 // graphics units' start-up; files made by ImageMagick and PIL (data/make_icon_fixtures.sh) and
 // 24-bit ones made and checked by them (data/make_masked_icons.sh).

@@ -1,3 +1,4 @@
+// zv: own unit
 // The string grid's painting, checked on pixels of grids painted into bitmaps.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// zv: own unit
 // Printing the grid: page layouts counted headless, the print events, rotated text placing,
 // borders drawn on bitmaps, and print jobs to PDF read back with poppler's tools.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// zv: own unit
 // The string grid's cell store against a plain model: sparse and far writes, counts lowered
 // and raised again (cells behind them keep their contents), rows and columns moved, objects
 // on some cells (never owned), whole rows and columns through their string lists, texts of

@@ -1,3 +1,4 @@
+// zv: own unit
 // Values rendered with number formats under the Korean settings of a school PC.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// zv: own unit
 // The written-score import: a subject's list of every class read into the grid, the save
 // into the examination score file and dab.dbf, and what a save cannot write.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// zv: own unit
 // The semester-grade import: the sheet read through the workbook engine, its lines into the
 // three grids, the subject mapping, and the save into the semester-grade files.
 #include "grid/DarAvod.h"

@@ -1,3 +1,4 @@
+// zv: own unit
 // The performance-assessment import: the item name from the subject line, the score texts,
 // and the save of one item with each student's total and mean of the items filled.
 #include "platform/controls/ComCtrls.h"

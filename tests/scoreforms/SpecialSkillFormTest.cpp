@@ -1,3 +1,4 @@
+// zv: own unit
 // The special-skill students' form: the student list with the type names of spctype.dbf,
 // the split of a typed score on Enter, what a save writes, and its examination month.
 #include "platform/controls/Dialogs.h"

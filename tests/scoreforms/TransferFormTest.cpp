@@ -1,3 +1,4 @@
+// zv: own unit
 // The transfer students' form: the twelve months of each subject, what a save writes, and a
 // class without transfer students.
 #include "scores/junipsengunit.h"

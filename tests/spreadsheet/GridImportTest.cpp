@@ -1,3 +1,4 @@
+// zv: own unit
 // The grid import component and the workbook file object under it: fixtures made by xlwt and
 // LibreOffice imported into a grid and compared cell by cell with python3-xlrd's reading;
 // workbooks edited through the file object and imported again for the component's rules;

@@ -1,3 +1,4 @@
+// zv: own unit
 // Delimited text read into and written from a sheet, text typed into cells, dates read from
 // text, and the new workbook that text is read into; the new workbook and a CSV written by
 // LibreOffice checked against xlrd and LibreOffice.

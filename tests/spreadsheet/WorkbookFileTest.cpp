@@ -1,3 +1,4 @@
+// zv: own unit
 // The workbook file object: saving that never loses the old file, loading what other writers
 // allow, and the operations of the file interface on a worksheet, on a sheet that is no
 // worksheet and with arguments out of range; peers read back what the setters changed.
