@@ -723,9 +723,6 @@ TEST_P(RandomOps, MatchModel) {
                 const int shownCols = shownColCount();
                 const int w = pick(1, 3), h = pick(1, 3);
                 if (shownCols - 1 < w || rows - 1 < h) break;
-                // (The selection is widened to merges by display column as a store column:
-                // with hidden columns it may take in a merge the block does not touch.)
-                if (shownCols != m.Cols()) break;
                 const int sc = pick(1, shownCols - w), sr = pick(1, rows - h);
                 const int tc = pick(1, shownCols - w), tr = pick(1, rows - h);
                 bool free = true;
