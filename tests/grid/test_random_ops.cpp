@@ -692,6 +692,15 @@ TEST_P(RandomOps, MatchModel) {
                 expectAsked.push_back(t);
                 if (refuse) {
                     EXPECT_TRUE(ed->Visible()) << "step " << step << ": editing goes on after a refusal";
+                    // Now and then another text is typed before the code closes the editor: it
+                    // is judged once, as when the user leaves the cell.
+                    if (pick(0, 1)) {
+                        const bool again = pick(0, 1) == 0;
+                        const std::string t2 = (again ? "x" : "e") + next();
+                        ed->SetText(t2);
+                        expectAsked.push_back(t2);
+                        if (!again) m.shown[std::size_t(d)][std::size_t(c)].text = t2;
+                    }
                     g.HideEditor();
                 } else {
                     m.shown[std::size_t(d)][std::size_t(c)].text = t;
