@@ -55,6 +55,11 @@ int ZvFuzzRealSizeIconInput(const std::uint8_t* data, std::size_t size);
 // The grid's text readers: byte 0 picks the text format on a stream or in a file, delimited
 // text, XML or pasted text; loads that are refused leave the grid alone, good ones round-trip.
 int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size);
+// The grid's XML load and the XML reader under it: byte 0 picks flat or nested rows and a
+// depth bound for the reader; the rest is the file. The reader keeps its bound and every text
+// within what the bytes can give; a refused load leaves the grid alone, a good one holds no
+// more text than the file could give.
+int ZvFuzzGridXmlInput(const std::uint8_t* data, std::size_t size);
 // The grid's fixed-width text: byte 0 gives the count of field positions, one byte each, the
 // rest is the file. A refused load leaves the grid alone; no field is wider than its positions.
 int ZvFuzzGridFixedInput(const std::uint8_t* data, std::size_t size);

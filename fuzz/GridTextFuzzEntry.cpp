@@ -7,6 +7,7 @@
 #include "FuzzEntries.h"
 #include "FuzzInputFile.h"
 #include "grid/DarAvod.h"
+#include "platform/classes/XmlReader.h"
 #include "platform/controls/Clipbrd.h"
 
 namespace {
@@ -26,6 +27,20 @@ void Fill(ZIzeDavudaVeda& g) {
 }
 
 bool Big(ZIzeDavudaVeda& g) { return Int64(g.RowCount()) * g.ColCount() > 20000; }
+
+// Loads an XML file into a filled grid: a refused or broken document must leave it as it was.
+// True when it loaded.
+bool LoadXml(ZIzeDavudaVeda& g, const AnsiString& File, bool NestedRows) {
+    Fill(g);
+    const std::vector<AnsiString> before = Texts(g);
+    try {
+        g.LoadFromXML(File, NestedRows);
+        return true;
+    } catch (const Exception&) {
+        if (Texts(g) != before) throw std::logic_error("a refused XML file changed the grid");
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -89,13 +104,7 @@ int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
                 const AnsiString f = zvfuzz::InputFile("in.xml", data + 1, size - 1);
                 for (bool nestedRows : {false, true}) {
                     ZIzeDavudaVeda g(nullptr);
-                    Fill(g);
-                    try {
-                        g.LoadFromXML(f, nestedRows);
-                    } catch (const Exception&) {
-                        // a refused or broken document must leave the grid as it was
-                        if (Texts(g) != before) throw std::logic_error("a refused XML file changed the grid");
-                    }
+                    LoadXml(g, f, nestedRows);
                 }
                 break;
             }
@@ -155,5 +164,61 @@ int ZvFuzzGridFixedInput(const std::uint8_t* data, std::size_t size) {
                 throw std::logic_error("a field wider than its positions");
         }
     }
+    return 0;
+}
+
+int ZvFuzzGridXmlInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // Byte 0: bit 0 nested rows; bits 1-7 a depth bound for the reader alone (0: none).
+    const bool nestedRows = data[0] & 1;
+    const int maxDepth = data[0] >> 1;
+    const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // The reader: no element past the depth bound, an error always with its code, and no
+    // text longer than the bytes it came from could make (a character reference or an
+    // encoding may widen a byte to two in code page 949, nothing more).
+    {
+        zvxml::TXmlPullReader xml;
+        xml.MaxDepth = maxDepth;
+        xml.OpenBytes(body);
+        int depth = 0;
+        std::size_t texts = 0;
+        for (;;) {
+            const zvxml::TXmlPullReader::TToken t = xml.Next();
+            if (t == zvxml::TXmlPullReader::xtEndDocument) break;
+            if (t == zvxml::TXmlPullReader::xtError) {
+                if (xml.ErrorCode == 0) throw std::logic_error("an XML error without its code");
+                if (xml.Refusal == zvxml::TXmlPullReader::rfDepth && (maxDepth == 0 || depth < maxDepth))
+                    throw std::logic_error("refused as too deep above the bound");
+                break;
+            }
+            if (t == zvxml::TXmlPullReader::xtStartElement) {
+                if (++depth > maxDepth && maxDepth > 0) throw std::logic_error("an element past the depth bound");
+                for (const auto& a : xml.Attributes) texts += a.first.size() + a.second.size();
+            } else if (t == zvxml::TXmlPullReader::xtEndElement) {
+                --depth;
+            } else {
+                texts += xml.Text.size();
+            }
+            if (texts > 2 * body.size()) throw std::logic_error("the document's texts outgrow its bytes");
+        }
+    }
+    // The whole tree: loaded, or an error with its code.
+    {
+        zvxml::TXmlDocument doc;
+        const bool loaded = doc.LoadFromBytes(body);
+        if (loaded != (doc.DocumentElement() != nullptr)) throw std::logic_error("a document loaded without its element");
+        if (!loaded && doc.ErrorCode == 0) throw std::logic_error("a document refused without its code");
+        if (loaded && doc.DocumentElement()->Text().size() > 2 * body.size())
+            throw std::logic_error("the document's texts outgrow its bytes");
+    }
+    // The grid's load: a refusal changes nothing; what loads holds no more text than the
+    // document's bytes (each element's name heads its column at most once).
+    const AnsiString f = zvfuzz::InputFile("in.xml", data + 1, size - 1);
+    ZIzeDavudaVeda g(nullptr);
+    if (!LoadXml(g, f, nestedRows)) return 0;
+    std::size_t held = 0;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.ColCount(); ++c) held += g.GetCellEx(c, r).size();
+    if (held > 4 * body.size() + 1024) throw std::logic_error("the grid holds more than the file could give");
     return 0;
 }

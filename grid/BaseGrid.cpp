@@ -662,7 +662,11 @@ void TBaseGrid::SetActiveRowColor(TColor Value) {
 
 void TBaseGrid::SetUndoRedo(TDarAvodUndoRedo* Value) {
     if (undoRedo_ == Value) return;
-    if (undoRedo_) undoRedo_->RemoveFreeNotification(this);
+    if (undoRedo_) {
+        undoRedo_->RemoveFreeNotification(this);
+        // Taken off, it no longer hears when this grid goes: it must not keep pointing at it.
+        if (undoRedo_->Grid() == this) undoRedo_->SetGrid(nullptr);
+    }
     undoRedo_ = Value;
     if (Value) {
         Value->SetGrid(this);

@@ -207,17 +207,20 @@ void ZIzeDavudaVeda::CutSelectionToClipboard() {
 }
 
 void ZIzeDavudaVeda::CorrectSelection() {
+    // The selection counts shown columns, the merges store columns: with a column hidden they
+    // differ, and the widened selection would take in the wrong columns.
     TGridRect s = Selection();
     const TGridRect old = s;
-    if (IsMergedCell(s.Left, s.Top)) {
-        const TPoint b = BaseCell(s.Left, s.Top);
-        s.Left = std::min(s.Left, b.X);
+    if (IsMergedCell(RemapCol(s.Left), s.Top)) {
+        const TPoint b = BaseCell(RemapCol(s.Left), s.Top);
+        s.Left = std::min(s.Left, RemapColInv(b.X));
         s.Top = std::min(s.Top, b.Y);
     }
-    if (IsMergedCell(s.Right, s.Bottom)) {
-        const TPoint b = BaseCell(s.Right, s.Bottom);
+    if (IsMergedCell(RemapCol(s.Right), s.Bottom)) {
+        const TPoint b = BaseCell(RemapCol(s.Right), s.Bottom);
         const TPoint sp = CellSpan(b.X, b.Y);
-        s.Right = std::max(s.Right, b.X + sp.X);
+        // The last shown column at or before the merge's last store column.
+        s.Right = std::max(s.Right, RemapColInv(b.X + sp.X + 1) - 1);
         s.Bottom = std::max(s.Bottom, b.Y + sp.Y);
     }
     if (s.Left != old.Left || s.Top != old.Top || s.Right != old.Right || s.Bottom != old.Bottom) SetSelection(s);

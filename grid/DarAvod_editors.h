@@ -84,6 +84,7 @@ protected:
     void DoExit() override;
     void Change() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;
+    bool InsertStopsAtTab() const override { return true; }
     ZIzeDavudaVeda* grid_;
     bool wide_ = false;
 };

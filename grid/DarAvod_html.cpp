@@ -241,6 +241,9 @@ constexpr int MaxXmlDepth = darfiles::MaxLoadCols;
 [[noreturn]] void ThrowParseError(const zvxml::TXmlPullReader& xml, const AnsiString& FileName) {
     if (xml.Refusal == zvxml::TXmlPullReader::rfEntities)
         throw EDarAvodError(Format("Cannot load %s: a grid file declares no entities (line %d)", FileName, xml.ErrorLine));
+    if (xml.Refusal == zvxml::TXmlPullReader::rfAttributes)
+        throw EDarAvodError(
+            Format("Cannot load %s: a grid file declares no default attributes (line %d)", FileName, xml.ErrorLine));
     if (xml.Refusal == zvxml::TXmlPullReader::rfDepth)
         throw EDarAvodError(Format("Cannot load %s: its elements nest deeper than %d levels (line %d)", FileName,
                                    MaxXmlDepth, xml.ErrorLine));

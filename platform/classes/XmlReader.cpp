@@ -86,7 +86,9 @@ TXmlPullReader::TToken TXmlPullReader::Refuse(TRefusal Why) {
     Refusal = Why;
     ErrorCode = RefusedCode;
     ErrorLine = int(impl_->xml.lineNumber());
-    ErrorReason = Why == rfEntities ? "the document declares entities" : "the elements nest too deep";
+    ErrorReason = Why == rfEntities     ? "the document declares entities"
+                  : Why == rfAttributes ? "the document declares attribute lists"
+                                        : "the elements nest too deep";
     return xtError;
 }
 
@@ -98,6 +100,9 @@ TXmlPullReader::TToken TXmlPullReader::Next() {
             case QXmlStreamReader::DTD:
                 // Refused before any reference to them is read, so nothing is expanded.
                 if (!xml.entityDeclarations().isEmpty() || xml.text().contains(u"<!ENTITY")) return Refuse(rfEntities);
+                // A default attribute value is given to every element of its name: a short
+                // declaration over many small elements inflates as entities do.
+                if (xml.text().contains(u"<!ATTLIST")) return Refuse(rfAttributes);
                 continue;
             case QXmlStreamReader::StartElement:
                 if (++depth_ > MaxDepth && MaxDepth > 0) return Refuse(rfDepth);

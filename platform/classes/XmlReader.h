@@ -59,8 +59,10 @@ public:
 
     // Documents the reader refuses (xtError, ErrorCode RefusedCode) although they are well
     // formed: any that declares entities, since a few of them can expand a small file
-    // without bound, and, with MaxDepth above 0, one whose elements nest deeper than that.
-    enum TRefusal { rfNone, rfEntities, rfDepth };
+    // without bound, any that declares attribute lists, whose default values are copied into
+    // every element of their name, and, with MaxDepth above 0, one whose elements nest
+    // deeper than that.
+    enum TRefusal { rfNone, rfEntities, rfDepth, rfAttributes };
     static constexpr int RefusedCode = -2;
     int MaxDepth = 0;
     TRefusal Refusal = rfNone;

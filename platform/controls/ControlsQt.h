@@ -142,6 +142,13 @@ void SetComboWindowTextW(TCustomComboBox* Combo, const WideString& Text);
 // The edit field of an editable combo box's window (nullptr for none).
 QLineEdit* ComboLineEdit(const TCustomComboBox* Combo);
 
+// ---- One-line fields (StdCtrls.cpp) -----------------------------------------------------------
+// What a one-line field (an edit's, a combo box's) keeps of text inserted into it: s is its
+// text with the insertion, prev the text before. The inserted part is cut at its first line
+// end (with stopAtTab at its first TAB too) and, when maxBytes is above 0, to the CP949
+// bytes left; pos goes behind it. False when the text around the insertion is over the limit.
+bool CutInsertedText(QString& s, int& pos, const QString& prev, bool stopAtTab, int maxBytes);
+
 // ---- The message queue (MessageQueue.cpp) ----------------------------------------------------
 // PostMessage's entry.
 void QueuePostedMessage(HWND h, UINT Msg, WPARAM WParam, LPARAM LParam);

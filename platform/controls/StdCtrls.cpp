@@ -275,6 +275,31 @@ AnsiString FirstLineOf(const AnsiString& s, bool stopAtTab) {
     return s.substr(0, s.find_first_of(stopAtTab ? "\r\n\t" : "\r\n"));
 }
 
+}  // namespace
+
+bool CutInsertedText(QString& s, int& pos, const QString& prev, bool stopAtTab, int maxBytes) {
+    const bool cut = FirstLineOf(s, stopAtTab).size() < s.size();
+    if (!cut && !(maxBytes > 0 && CP949Bytes(s) > maxBytes)) return true;
+    // The inserted part: what lies between the text's unchanged head and tail.
+    int pre = 0;
+    while (pre < s.size() && pre < prev.size() && s[pre] == prev[pre]) ++pre;
+    int suf = 0;
+    while (suf < s.size() - pre && suf < prev.size() - pre && s[s.size() - 1 - suf] == prev[prev.size() - 1 - suf])
+        ++suf;
+    QString head = s.left(pre), tail = s.right(suf);
+    QString ins = FirstLineOf(s.mid(pre, s.size() - pre - suf), stopAtTab);
+    if (maxBytes > 0) {
+        int room = maxBytes - CP949Bytes(head) - CP949Bytes(tail);
+        if (room < 0) return false;
+        while (!ins.isEmpty() && CP949Bytes(ins) > room) ins.chop(1);
+    }
+    s = head + ins + tail;
+    pos = int(head.size() + ins.size());
+    return true;
+}
+
+namespace {
+
 // A line edit that lets its control draw over what it painted (WM_NCPAINT).
 class TZvLineEdit : public QLineEdit {
 public:
@@ -307,28 +332,9 @@ public:
         QString s = input;
         if (edit_->CharCase() == ecUpperCase) s = s.toUpper();
         else if (edit_->CharCase() == ecLowerCase) s = s.toLower();
-        int max = edit_->MaxLength();
         // Applies the char case, the first line rule and the CP949 byte limit to what the
         // user types or pastes: the inserted part is cut to fit, as the Windows edit does.
-        const bool stopAtTab = TEditWidgetLink::StopsAtTab(edit_);
-        const bool cut = FirstLineOf(s, stopAtTab).size() < s.size();
-        if (cut || (max > 0 && CP949Bytes(s) > max)) {
-            int pre = 0;
-            while (pre < s.size() && pre < prev.size() && s[pre] == prev[pre]) ++pre;
-            int suf = 0;
-            while (suf < s.size() - pre && suf < prev.size() - pre &&
-                   s[s.size() - 1 - suf] == prev[prev.size() - 1 - suf])
-                ++suf;
-            QString head = s.left(pre), tail = s.right(suf);
-            QString ins = FirstLineOf(s.mid(pre, s.size() - pre - suf), stopAtTab);
-            if (max > 0) {
-                int room = max - CP949Bytes(head) - CP949Bytes(tail);
-                if (room < 0) return Invalid;
-                while (!ins.isEmpty() && CP949Bytes(ins) > room) ins.chop(1);
-            }
-            s = head + ins + tail;
-            pos = int(head.size() + ins.size());
-        }
+        if (!CutInsertedText(s, pos, prev, TEditWidgetLink::StopsAtTab(edit_), edit_->MaxLength())) return Invalid;
         input = s;
         return Acceptable;
     }

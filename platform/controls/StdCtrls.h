@@ -422,6 +422,9 @@ protected:
     bool WantsKey(Word Key, TShiftState Shift) const override;
     // The type-ahead's clock in milliseconds (GetTickCount64).
     virtual UInt64 TypeAheadClock() const;
+    // The edit field takes inserted text up to its first line end; a box that answers true
+    // here stops at a TAB too (a grid cell's editor).
+    virtual bool InsertStopsAtTab() const { return false; }
 
 private:
     friend class TComboItems;

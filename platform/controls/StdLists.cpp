@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStylePainter>
+#include <QValidator>
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/StdCtrls.h"
@@ -126,6 +127,8 @@ struct TComboLink {
     static LRESULT AddItem(TCustomComboBox* c, TMessage& m, int at);
     static LRESULT FindExact(TCustomComboBox* c, TMessage& m);
     static void SetWideText(TCustomComboBox* c, const WideString& w);
+    static bool Syncing(const TCustomComboBox* c) { return c->syncing_; }
+    static bool StopsAtTab(const TCustomComboBox* c) { return c->InsertStopsAtTab(); }
     static void FieldEdited(TCustomComboBox* c) {
         auto* cb = Box(c);
         if (!cb || !cb->lineEdit()) return;
@@ -143,6 +146,23 @@ struct TComboLink {
         return std::max(1, h);
     }
 };
+
+namespace {
+// The edit field's filter: text the user inserts (a paste, a drop) is cut at its first line
+// end, as a one-line edit's is, so that the field never holds a line end it does not show.
+class TComboFieldValidator : public QValidator {
+public:
+    TComboFieldValidator(TCustomComboBox* combo, QObject* parent) : QValidator(parent), combo_(combo) {}
+    mutable QString prev;
+    State validate(QString& input, int& pos) const override {
+        if (TComboLink::Syncing(combo_)) return Acceptable;
+        return CutInsertedText(input, pos, prev, TComboLink::StopsAtTab(combo_), 0) ? Acceptable : Invalid;
+    }
+
+private:
+    TCustomComboBox* combo_;
+};
+}  // namespace
 
 namespace {
 // The rows of an owner-drawn list.
@@ -236,6 +256,9 @@ void TCustomComboBox::InitWidget() {
     ApplyDropDownWidth();
     cb->setCurrentIndex(itemIndex_);
     if (editable) {
+        auto* v = new TComboFieldValidator(this, cb->lineEdit());
+        cb->lineEdit()->setValidator(v);
+        QObject::connect(cb->lineEdit(), &QLineEdit::textChanged, cb->lineEdit(), [v](const QString& t) { v->prev = t; });
         cb->setEditText(ToQString(text_));
         QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, cb, [this, cb](const QString& t) {
             if (!Attached(cb) || syncing_) return;

@@ -332,4 +332,55 @@ TEST_F(ClipboardTest, SmartPasteSeries) {
     (void)fs;
 }
 
+
+// The selection counts shown columns, merges store columns. With a column hidden, copy and
+// paste widen the selection to the merges the selected cells themselves lie in, and a paste
+// starts at the selected cell.
+TEST_F(ClipboardTest, SelectionWidensToItsOwnMergesPastHiddenColumns) {
+    struct Case {
+        int hidden;        // store column hidden
+        TGridRect merge;   // store columns, rows: left, top, width, height
+        TGridRect select;  // shown columns
+        TGridRect widened;
+    };
+    const Case cases[] = {
+        // store column 2 is in a merge, but the shown column 2 is store column 3
+        {0, Rect4(1, 1, 2, 1), Rect4(2, 1, 2, 1), Rect4(2, 1, 2, 1)},
+        // shown column 2 is the base of a merge over store columns 3-4 (shown 2-3)
+        {0, Rect4(3, 1, 2, 1), Rect4(2, 1, 2, 1), Rect4(2, 1, 3, 1)},
+        // a hidden column inside the merge, and one at its end: it ends at the last one shown
+        {2, Rect4(1, 1, 3, 1), Rect4(1, 1, 1, 1), Rect4(1, 1, 2, 1)},
+        {3, Rect4(1, 1, 3, 1), Rect4(1, 1, 1, 1), Rect4(1, 1, 2, 1)},
+        // a hidden base column: the merge starts at its first shown column
+        {1, Rect4(1, 1, 3, 2), Rect4(2, 2, 2, 2), Rect4(1, 1, 2, 2)},
+        // nothing hidden
+        {-1, Rect4(1, 1, 2, 2), Rect4(2, 2, 2, 2), Rect4(1, 1, 2, 2)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "hidden " << k.hidden << " merge at " << k.merge.Left << ","
+                                          << k.merge.Top << " select " << k.select.Left << "," << k.select.Top);
+        ZIzeDavudaVeda g(nullptr);
+        Editable(g, 6, 4);
+        g.MergeCells(k.merge.Left, k.merge.Top, k.merge.Right, k.merge.Bottom);
+        if (k.hidden >= 0) g.HideColumn(k.hidden);
+        g.SetSelection(k.select);
+        g.CopySelectionToClipboard();
+        EXPECT_EQ(g.Selection(), k.widened);
+    }
+}
+
+TEST_F(ClipboardTest, PasteWithAHiddenColumnStartsAtTheSelectedCell) {
+    ZIzeDavudaVeda g(nullptr);
+    Editable(g, 6, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c) g.SetCellEx(c, r, IntToStr(c) + ":" + IntToStr(r));
+    g.MergeCells(1, 1, 2, 1);
+    g.HideColumn(0);
+    Clipboard()->SetAsText("P\tQ");
+    g.SetSelection(Rect4(2, 1, 2, 1));  // store column 3, just right of the merge
+    g.PasteSelectionFromClipboard();
+    const char* const want[] = {"0:1", "1:1", "2:1", "P", "Q", "5:1"};
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(g.Cells(c, 1), want[c]) << "store column " << c;
+}
+
 }  // namespace

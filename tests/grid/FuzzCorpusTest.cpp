@@ -17,3 +17,7 @@ TEST(FuzzCorpus, GridFixedWidthSettingsAndColumnLayoutFiles) {
     EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-grid-print", ZvFuzzGridPrintSettingsInput), 2);
     EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-grid-columns", ZvFuzzGridColumnLayoutInput), 2);
 }
+
+TEST(FuzzCorpus, GridXmlLoadsKeepTheirBoundsOrLeaveTheGridAlone) {
+    EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR "/fuzz/corpus-grid-xml", ZvFuzzGridXmlInput), 12);
+}

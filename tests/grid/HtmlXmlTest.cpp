@@ -197,9 +197,10 @@ TEST(GridXml, NestedRowsAndDeepDocuments) {
     EXPECT_EQ(h.GetCellEx(0, 1), "x");
 }
 
-// A document that declares entities, or nests deeper than a grid file can, is refused with
-// its reason before the grid changes, and the refusal costs the load little: an entity of
-// 4,000 characters referenced 20,000 times (80 MB expanded) and 2 million nested elements.
+// A document that declares entities or attribute lists, or nests deeper than a grid file can,
+// is refused with its reason before the grid changes, and the refusal costs the load little:
+// an entity of 4,000 characters referenced 20,000 times (80 MB expanded), a default attribute
+// of 4,000 characters on 15,000 empty elements (60 MB) and 2 million nested elements.
 // Each load runs in a child process under a CPU time bound, its peak measured there.
 TEST(GridXml, EntitiesAndDeepNestingAreRefusedCheaply) {
     auto repeat = [](const std::string& part, int times) {
@@ -229,6 +230,9 @@ TEST(GridXml, EntitiesAndDeepNestingAreRefusedCheaply) {
         {"one past the limit", "<l>" + repeat("<a>", depth - 1) + "<b>x</b>" + repeat("</a>", depth - 1) + "</l>",
          "nest deeper than 16384 levels", ""},
         {"at the limit", "<l>" + repeat("<a>", depth - 2) + "<b>x</b>" + repeat("</a>", depth - 2) + "</l>", nullptr, "x"},
+        {"a long default attribute on many elements",
+         "<!DOCTYPE l [<!ATTLIST r v CDATA \"" + std::string(4000, 'x') + "\">]><l>" + repeat("<r/>", 15000) + "</l>",
+         "a grid file declares no default attributes", ""},
         {"a type declaration without entities", "<!DOCTYPE l><l><r><a>&amp;&#65;</a></r></l>", nullptr, "&A"},
     };
     zvtest::TTempDir dir;

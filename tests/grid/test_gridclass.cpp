@@ -170,6 +170,22 @@ TEST(GridClass, UndoComponentFreedFirstClearsTheLink) {
     EXPECT_EQ(g.UndoRedo(), nullptr);
 }
 
+// An undo component taken off its grid (by nil or by another component) forgets the grid, so
+// that it does not reach back into a grid freed before it.
+TEST(GridClass, UndoComponentTakenOffForgetsTheGrid) {
+    for (bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another component" : "nil");
+        TDarAvodUndoRedo undo(nullptr), next(nullptr);
+        auto* g = new ZIzeDavudaVeda(nullptr);
+        g->SetUndoRedo(&undo);
+        ASSERT_EQ(undo.Grid(), g);
+        g->SetUndoRedo(another ? &next : nullptr);
+        EXPECT_EQ(undo.Grid(), nullptr);
+        delete g;
+        EXPECT_EQ(next.Grid(), nullptr);
+    }
+}
+
 TEST(GridClass, DateCellsNeedThePicker) {
     ZIzeDavudaVeda g(nullptr);
     g.SetOptions(g.Options() + TGridOptions{goEditing});

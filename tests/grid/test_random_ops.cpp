@@ -692,6 +692,15 @@ TEST_P(RandomOps, MatchModel) {
                 expectAsked.push_back(t);
                 if (refuse) {
                     EXPECT_TRUE(ed->Visible()) << "step " << step << ": editing goes on after a refusal";
+                    // Now and then another text is typed before the code closes the editor: it
+                    // is judged once, as when the user leaves the cell.
+                    if (pick(0, 1)) {
+                        const bool again = pick(0, 1) == 0;
+                        const std::string t2 = (again ? "x" : "e") + next();
+                        ed->SetText(t2);
+                        expectAsked.push_back(t2);
+                        if (!again) m.shown[std::size_t(d)][std::size_t(c)].text = t2;
+                    }
                     g.HideEditor();
                 } else {
                     m.shown[std::size_t(d)][std::size_t(c)].text = t;
@@ -723,9 +732,6 @@ TEST_P(RandomOps, MatchModel) {
                 const int shownCols = shownColCount();
                 const int w = pick(1, 3), h = pick(1, 3);
                 if (shownCols - 1 < w || rows - 1 < h) break;
-                // (The selection is widened to merges by display column as a store column:
-                // with hidden columns it may take in a merge the block does not touch.)
-                if (shownCols != m.Cols()) break;
                 const int sc = pick(1, shownCols - w), sr = pick(1, rows - h);
                 const int tc = pick(1, shownCols - w), tr = pick(1, rows - h);
                 bool free = true;

@@ -311,6 +311,37 @@ TEST_F(EditGrid, APasteIntoAOneLineEditorTakesTheFirstCell) {
     }
 }
 
+// The combo editor's field takes the first cell of pasted text too: no TAB or line end
+// reaches the cell from it.
+TEST_F(EditGrid, APasteIntoTheComboEditorTakesTheFirstCell) {
+    ShowOnForm();
+    const struct {
+        const char* clip;
+        const char* cell;
+    } cases[] = {
+        {"홍길동\t55\n임꺽정\t66\n", "홍길동"},
+        {"한가온\n", "한가온"},
+        {"a\r\nb", "a"},
+        {"\tb", ""},
+    };
+    Kind(edComboEdit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.clip)));
+        Clipboard()->SetAsText(c.clip);
+        g->SetCellEx(1, 1, "");
+        Go(1, 2);
+        Go(1, 1);
+        g->ShowEditor();
+        TGridCombo* combo = g->Editors().Combo;
+        ASSERT_EQ(g->EditControl(), combo);
+        qtdrv::SendKey(combo, 'V', "\x16", qtdrv::Ctrl);
+        qtdrv::HoldModifiers(qtdrv::NoMod);  // Ctrl goes up again
+        EXPECT_EQ(combo->Text(), c.cell);
+        g->HideInplaceEdit();
+        EXPECT_EQ(g->GetCellEx(1, 1), c.cell);
+    }
+}
+
 TEST_F(EditGrid, KeyReleaseCompletesFromTheLookupItems) {
     g->SetLookup(true);
     g->LookupItems()->Add("apple");

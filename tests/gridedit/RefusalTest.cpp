@@ -154,4 +154,41 @@ TEST_F(Refusal, AnEditorClosedAfterARefusalEndsTheEdit) {
         }
 }
 
+// A text typed after a refusal and then closed by code is judged once, as when the user
+// leaves the cell: a refused one leaves the cell and the undo list as they were, an accepted
+// one is kept and undone to the text before the edit. Either way nothing stays pending.
+TEST_F(Refusal, ATextTypedAfterARefusalAndClosedByCodeIsJudgedOnce) {
+    const struct {
+        const char* typed;
+        const char* cell;
+        bool undoable;
+    } cases[] = {
+        {"x2", "Lee", false},
+        {"Yun", "Yun", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        TearDown();
+        SetUp();
+        RefuseOnLee();
+        if (HasFatalFailure()) return;
+        Keys(std::string(3, '\b') + k.typed);
+        g->HideEditor();
+        EXPECT_FALSE(InplaceShown());
+        EXPECT_FALSE(g->EditPending());
+        EXPECT_EQ(asked, std::vector<AnsiString>{k.typed});
+        EXPECT_EQ(g->GetCellEx(1, 2), k.cell);
+        EXPECT_EQ(undo->CanUndo(), k.undoable);
+        g->SetRow(3);
+        g->SetRow(2);
+        EXPECT_EQ(asked.size(), 1u) << "a move after the close validates nothing";
+        EXPECT_EQ(g->GetCellEx(1, 2), k.cell);
+        EXPECT_EQ(g->GetCellEx(1, 3), "Park");
+        if (k.undoable) {
+            undo->Undo();
+            EXPECT_EQ(g->GetCellEx(1, 2), "Lee");
+        }
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The edit: a limit counted in CP949 bytes, char case, selection in byte offsets, OnChange.
 #include "tests/support/ControlsFixture.h"
+#include <cstring>
+
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/StdCtrls.h"
 
@@ -221,5 +223,43 @@ TEST_F(Edit, AOneLineEditTakesPastedTextUpToItsFirstLineEnd) {
         memo->Perform(WM_PASTE, 0, 0);
         EXPECT_EQ(memo->Text(), AnsiString(c.memo));
         delete memo;
+    }
+}
+
+// A combo box's edit field is a one-line edit too: Ctrl+V in it takes pasted text up to the
+// first line end, and what is typed after it goes on behind the pasted part.
+TEST_F(Edit, AComboBoxFieldTakesPastedTextUpToItsFirstLineEnd) {
+    const struct {
+        const char* clip;
+        const char* field;  // what a field holding "[]" with the caret inside gets
+    } cases[] = {
+        {"한가온\n", "[한가온]"},
+        {"가나\t33\n다라\t44\n", "[가나\t33]"},
+        {"a\r\nb", "[a]"},
+        {"a\rb", "[a]"},
+        {"\nb", "[]"},
+        {"plain", "[plain]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.clip)));
+        Clipboard()->SetAsText(c.clip);
+        for (TComboBoxStyle style : {csDropDown, csSimple}) {
+            SCOPED_TRACE(int(style));
+            auto* combo = Child<TComboBox>(Form(), 0, 0, 200, 24);
+            combo->SetStyle(style);
+            combo->Items()->Add("item");
+            combo->SetText("[]");
+            combo->HandleNeeded();
+            qtdrv::SendKey(combo, qtdrv::Key_Left, "");  // the caret between the brackets
+            int changes = 0;
+            combo->OnChange = [&](TObject*) { ++changes; };
+            qtdrv::SendKey(combo, 'V', "\x16", qtdrv::Ctrl);
+            qtdrv::HoldModifiers(qtdrv::NoMod);  // Ctrl goes up again
+            EXPECT_EQ(combo->Text(), AnsiString(c.field));
+            qtdrv::SendKey(combo, 0x5A, "z");
+            EXPECT_EQ(combo->Text(), AnsiString(c.field).insert(std::strlen(c.field) - 1, "z"));
+            EXPECT_GE(changes, 1);
+            delete combo;
+        }
     }
 }
