@@ -304,24 +304,47 @@ TScreen::~TScreen() {
     if (Screen == this) Screen = nullptr;
 }
 
-int TScreen::Width() const {
-    EnsureWidgetApplication();
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().width() : 800;
+namespace {
+// The primary screen as the toolkit reports it; the frame from the window manager.
+class TWindowSystemDesktop : public IDesktopService {
+public:
+    TRect ScreenRect() override {
+        EnsureWidgetApplication();
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? FromQRect(s->geometry()) : TRect{0, 0, 800, 600};
+    }
+    TRect WorkArea() override {
+        EnsureWidgetApplication();
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? FromQRect(s->availableGeometry()) : TRect{0, 0, 800, 600};
+    }
+    TRect FrameExtents(TCustomForm* Form) override {
+        if (!Form || Form->FormStyle() == fsMDIChild || !WindowManagerFramesKnown()) return {};
+        Form->HandleNeeded();
+        const QMargins m = WindowManagerFrame(Form->Widget() ? Form->Widget()->window() : nullptr);
+        return {m.left(), m.top(), m.right(), m.bottom()};
+    }
+};
+
+TWindowSystemDesktop gWindowSystemDesktop;
+IDesktopService* gDesktop = nullptr;
+
+IDesktopService& Desktop() { return gDesktop ? *gDesktop : gWindowSystemDesktop; }
+}  // namespace
+
+IDesktopService* SetDesktopService(IDesktopService* Service) {
+    IDesktopService* old = gDesktop ? gDesktop : &gWindowSystemDesktop;
+    gDesktop = Service;
+    return old;
 }
 
-int TScreen::Height() const {
-    EnsureWidgetApplication();
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().height() : 600;
-}
+int TScreen::Width() const { return Desktop().ScreenRect().Width(); }
 
-TRect TScreen::WorkAreaRect() const {
-    EnsureWidgetApplication();
-    QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return {0, 0, 800, 600};
-    return FromQRect(s->availableGeometry());
-}
+int TScreen::Height() const { return Desktop().ScreenRect().Height(); }
+
+TRect TScreen::WorkAreaRect() const { return Desktop().WorkArea(); }
+
+TRect TScreen::FrameExtents(TCustomForm* Form) const { return Desktop().FrameExtents(Form); }
 
 void TScreen::SetCursor(TCursor c) {
     if (c == cursor_) return;

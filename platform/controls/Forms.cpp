@@ -240,7 +240,7 @@ void PaintCaption(TCustomForm* f, bool active) {
 }  // namespace
 
 TCustomForm::TCustomForm(TComponent* AOwner)
-    : TWinControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)),
+    : TScrollingWinControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)),
       formLink_(std::make_unique<TFormLink>()), icon_(std::make_unique<TIcon>()) {
     SetVisible(false);
     SetColor(clBtnFace);
@@ -594,14 +594,26 @@ QWidget* TCustomForm::ClientWidget() const { return Widget(); }
 QWidget* TCustomForm::FrameWidget() const { return TWinControl::FrameWidget(); }
 
 TRect TCustomForm::ClientRect() const {
-    if (!HandleAllocated()) return {0, 0, Width(), Height()};
-    if (ownFrame_) return {0, 0, std::max(0, ownClient_.Width()), std::max(0, ownClient_.Height())};
-    if (formStyle_ == fsMDIChild && formLink_->subWindow) {
+    TRect r{0, 0, Width(), Height()};
+    if (!HandleAllocated()) {
+    } else if (ownFrame_) {
+        r = {0, 0, std::max(0, ownClient_.Width()), std::max(0, ownClient_.Height())};
+    } else if (formStyle_ == fsMDIChild && formLink_->subWindow) {
         QMargins m = formLink_->subWindow->contentsMargins();
-        return {0, 0, std::max(0, Width() - m.left() - m.right()),
-                std::max(0, Height() - m.top() - m.bottom())};
+        r = {0, 0, std::max(0, Width() - m.left() - m.right()), std::max(0, Height() - m.top() - m.bottom())};
+    } else {
+        r = {0, 0, Width(), std::max(0, Height() - MenuHeight())};
     }
-    return {0, 0, Width(), std::max(0, Height() - MenuHeight())};
+    // The window scroll bars (AutoScroll) take their room inside the client window.
+    const TRect bars = NonClientInsets();
+    r.Right = std::max(0, r.Right - bars.Left - bars.Right);
+    r.Bottom = std::max(0, r.Bottom - bars.Top - bars.Bottom);
+    return r;
+}
+
+bool TCustomForm::Scrolls() const {
+    // An MDI frame's children live in its client window, which scrolls them itself.
+    return TScrollingWinControl::Scrolls() && formStyle_ != fsMDIForm;
 }
 
 TPoint TCustomForm::ClientOrigin() const {
@@ -649,7 +661,7 @@ void TCustomForm::SetClientSize(int w, int h) {
 }
 
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
-    TWinControl::AlignControls(AControl, Rect);
+    TScrollingWinControl::AlignControls(AControl, Rect);
     // An MDI frame's children live in what the aligned controls leave.
     if (formLink_->mdiArea)
         formLink_->mdiArea->setGeometry(Rect.Left, Rect.Top, std::max(0, Rect.Width()),
@@ -1192,7 +1204,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
         return;
     }
     default:
-        TWinControl::Dispatch(Message);
+        TScrollingWinControl::Dispatch(Message);
         return;
     }
 }

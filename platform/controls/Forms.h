@@ -40,20 +40,28 @@ bool IsAccel(Word VK, const AnsiString& Str);
 using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
 
 // ---- Scrolling windows ----------------------------------------------------------------------
-// A window whose children may reach past its client area: its window scroll bars show while
-// they do, and WM_HSCROLL/WM_VSCROLL move the children by the bars' step.
+// A window whose children may reach past its client area: with AutoScroll its window scroll
+// bars show while they do, and WM_HSCROLL/WM_VSCROLL move the children by the bars' step. A
+// child counts along an axis where it stays put when the window shrinks: not aligned and
+// anchored to the left (top) edge only, or aligned to that edge; one aligned to the opposite
+// edge adds its width (height).
 class TScrollingWinControl : public TWinControl {
 public:
     explicit TScrollingWinControl(TComponent* AOwner);
     AnsiString ClassName() const override { return "TScrollingWinControl"; }
     // How far the children are scrolled, in pixels.
     int ScrollPos(int Bar) const { return Bar == SB_HORZ ? scrolled_.X : scrolled_.Y; }
+    bool AutoScroll() const { return autoScroll_; }
+    // Off: no bars, the children back where they were placed.
+    void SetAutoScroll(bool v);
     void Dispatch(TMessage& Message) override;
 
 protected:
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void BoundsChanged(bool sizeChanged) override;
     void ControlBoundsChanged(TControl* AControl) override;
+    // Whether the bars follow the children now (a form that is an MDI frame: never).
+    virtual bool Scrolls() const { return autoScroll_; }
     // Sets the bars' range from the children's extent.
     void UpdateScrollBars();
     void ScrollTo(int Bar, int Pos);
@@ -61,6 +69,7 @@ protected:
 private:
     TPoint scrolled_{};
     bool scrolling_ = false;
+    bool autoScroll_ = true;
 };
 
 class TScrollBox : public TScrollingWinControl {
@@ -90,7 +99,8 @@ public:
 // ---- Forms -------------------------------------------------------------------------------
 // A top-level window: a QMainWindow (menu bar, client area), a QMdiSubWindow for an MDI
 // child, and an MDI frame keeps a QMdiArea in the client area that aligned controls leave.
-class TCustomForm : public TWinControl {
+// Forms scroll their children (AutoScroll) where the window is smaller than they need.
+class TCustomForm : public TScrollingWinControl {
 public:
     explicit TCustomForm(TComponent* AOwner);
     ~TCustomForm() override;
@@ -213,6 +223,7 @@ protected:
     void TextChanged() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void ConstraintsChanged() override;
+    bool Scrolls() const override;
     TControlCanvas* OwnCanvas() const override { return canvas_.get(); }
 
 private:
@@ -411,9 +422,13 @@ public:
     int Width() const;
     int Height() const;
     int PixelsPerInch() const { return 96; }
+    // What the desktop's panels leave of the primary screen.
     TRect WorkAreaRect() const;
     int WorkAreaWidth() const { return WorkAreaRect().Width(); }
     int WorkAreaHeight() const { return WorkAreaRect().Height(); }
+    // The widths of the window manager's frame around the form's window in its normal state
+    // (Left, Top, Right, Bottom: the title bar's height in Top); zeros where there is none.
+    TRect FrameExtents(TCustomForm* Form) const;
 
     // The application-wide cursor (crDefault: each control's own).
     TCursor Cursor() const { return cursor_; }
@@ -455,6 +470,18 @@ private:
     std::vector<TCustomForm*> forms_;
     std::unique_ptr<TStringList> fonts_;
 };
+
+// The desktop as the window system describes it, a replaceable service: tests script a
+// screen, its panels and the window manager's frames.
+class IDesktopService {
+public:
+    virtual ~IDesktopService() = default;
+    virtual TRect ScreenRect() = 0;
+    virtual TRect WorkArea() = 0;
+    virtual TRect FrameExtents(TCustomForm* Form) = 0;
+};
+// Installs a service and returns the previous one (nullptr restores the window system's).
+IDesktopService* SetDesktopService(IDesktopService* Service);
 
 // The entries of an MDI child's system menu, in their order, and their texts (CP949).
 enum TMdiSystemEntry { mseRestore, mseMove, mseSize, mseMinimize, mseMaximize, mseClose, mseNext };

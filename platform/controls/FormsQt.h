@@ -120,6 +120,11 @@ TFrameDecor FrameDecorOf(TBorderStyle Style, TBorderIcons Icons);
 void SetFrameDecor(QWidget* Window, const TFrameDecor* Decor);
 // The Motif hint words (flags, functions, decorations) the window's frame was given; all 0
 // when the platform left the hints to the toolkit.
+// Whether a window manager that reports its frames runs (X11 with a window manager).
+bool WindowManagerFramesKnown();
+// The window manager's frame around the top-level window, asked of it before the window is
+// mapped for the frame it will get (zeros when it does not answer).
+QMargins WindowManagerFrame(QWidget* Window);
 struct TMotifHints {
     uint32_t Flags = 0, Functions = 0, Decorations = 0;
 };

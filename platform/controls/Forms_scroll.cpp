@@ -7,16 +7,36 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOw
     SetWindowScrollBars(ssBoth);
 }
 
+void TScrollingWinControl::SetAutoScroll(bool v) {
+    if (v == autoScroll_) return;
+    autoScroll_ = v;
+    UpdateScrollBars();
+}
+
 void TScrollingWinControl::UpdateScrollBars() {
     if (scrolling_) return;
     // The children's extent in unscrolled client coordinates.
-    int right = 0, bottom = 0;
-    for (int i = 0; i < ControlCount(); ++i) {
+    int right = 0, bottom = 0, rightMargin = 0, bottomMargin = 0;
+    for (int i = 0; i < ControlCount() && Scrolls(); ++i) {
         TControl* c = Controls(i);
-        if (!c->Visible() || c->Align() != alNone) continue;
-        right = std::max(right, c->Left() + c->Width() + scrolled_.X);
-        bottom = std::max(bottom, c->Top() + c->Height() + scrolled_.Y);
+        if (!c->Visible()) continue;
+        const TAnchors a = c->Anchors();
+        switch (c->Align()) {
+        case alNone:
+            if (a.Contains(akLeft) && !a.Contains(akRight))
+                right = std::max(right, c->Left() + c->Width() + scrolled_.X);
+            if (a.Contains(akTop) && !a.Contains(akBottom))
+                bottom = std::max(bottom, c->Top() + c->Height() + scrolled_.Y);
+            break;
+        case alLeft: right = std::max(right, c->Left() + c->Width()); break;
+        case alTop: bottom = std::max(bottom, c->Top() + c->Height()); break;
+        case alRight: rightMargin += c->Width(); break;
+        case alBottom: bottomMargin += c->Height(); break;
+        default: break;
+        }
     }
+    right += rightMargin;
+    bottom += bottomMargin;
     // Showing one bar narrows the client area, which may call for the other: twice settles it.
     for (int pass = 0; pass < 2; ++pass) {
         const TRect cr = ClientRect();

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <QWindow>
@@ -232,4 +233,50 @@ void WatchDestroyedWindows() {
         return;
     app->setProperty("zvDestroyWatch", true);
     app->installNativeEventFilter(new TDestroyedWindowWatch);
+}
+
+namespace {
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+}  // namespace
+
+bool WindowManagerFramesKnown() {
+    xcb_connection_t* c = X11Connection();
+    return c && !WindowManagerName(c).isEmpty();
+}
+
+QMargins WindowManagerFrame(QWidget* Window) {
+    xcb_connection_t* c = X11Connection();
+    if (!Window || !c) return {};
+    const auto window = xcb_window_t(Window->winId());
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    auto read = [&]() -> std::vector<uint32_t> { return PropertyWords(c, window, extents, XCB_ATOM_CARDINAL); };
+    if (Window->isVisible()) {
+        const std::vector<uint32_t> now = read();
+        if (now.size() == 4) return QMargins(int(now[0]), int(now[2]), int(now[1]), int(now[3]));
+    }
+    // The frame depends on the hints: the window manager reads them with the request.
+    WriteHints(Window);
+    xcb_delete_property(c, window, extents);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return {};
+    xcb_client_message_event_t request;
+    std::memset(&request, 0, sizeof request);
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    // The answer is a property the window manager sets; a busy one takes a moment.
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::vector<uint32_t> words = read();
+        if (words.size() == 4) return QMargins(int(words[0]), int(words[2]), int(words[1]), int(words[3]));
+        QThread::msleep(10);
+    }
+    return {};
 }
