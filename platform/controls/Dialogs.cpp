@@ -10,7 +10,11 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QLinearGradient>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
@@ -48,13 +52,87 @@ int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
 }
 
 namespace {
+// A box without a cancel button draws its own title bar: a window manager's would bring a
+// close box that cannot be refused there, and the box shows it disabled, as the system's does.
+constexpr int BoxEdge = 3;
+constexpr int BoxCaptionHeight = 20;
+constexpr int BoxCloseSize = 16;
+
 // As a dialog of the system: a button's letter alone presses it (with Alt too, as Qt has it).
 // Without a cancel button Escape and the close box do nothing.
 class TLetterMessageBox : public QMessageBox {
 public:
     QAbstractButton* escape = nullptr;
 
+    // The frame the box draws: a raised edge, the caption band with the title and a disabled
+    // close box at its right end; the window manager is told to draw none.
+    void DrawOwnCaption() {
+        ownCaption_ = true;
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        const TFrameDecor bare{false, false, false, false, false};
+        SetFrameDecor(this, &bare);
+        setContentsMargins(BoxEdge, BoxEdge + BoxCaptionHeight, BoxEdge, BoxEdge);
+    }
+    // Where the disabled close box is drawn, in the box's coordinates.
+    QRect CloseBoxRect() const {
+        return QRect(width() - BoxEdge - 2 - BoxCloseSize, BoxEdge + (BoxCaptionHeight - BoxCloseSize + 2) / 2,
+                     BoxCloseSize, BoxCloseSize - 2);
+    }
+
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QMessageBox::paintEvent(e);
+        if (!ownCaption_) return;
+        QPainter p(this);
+        const bool active = isActiveWindow();
+        const QRect whole = rect();
+        p.setPen(ToQColor(clBtnHighlight));
+        p.drawLine(whole.topLeft(), whole.topRight());
+        p.drawLine(whole.topLeft(), whole.bottomLeft());
+        p.setPen(ToQColor(cl3DDkShadow));
+        p.drawLine(whole.bottomLeft(), whole.bottomRight());
+        p.drawLine(whole.topRight(), whole.bottomRight());
+        const QRect band(BoxEdge, BoxEdge, width() - 2 * BoxEdge, BoxCaptionHeight - 1);
+        QLinearGradient g(band.topLeft(), band.topRight());
+        g.setColorAt(0, ToQColor(active ? clActiveCaption : clInactiveCaption));
+        g.setColorAt(1, ToQColor(active ? clGradientActiveCaption : clGradientInactiveCaption));
+        p.fillRect(band, g);
+        QFont bold = font();
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(ToQColor(active ? clCaptionText : clInactiveCaptionText));
+        const QRect close = CloseBoxRect();
+        p.drawText(band.adjusted(4, 0, -(band.right() - close.left() + 4), 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, close.left() - band.left() - 8));
+        // The close box, raised and greyed: an etched cross that does not answer.
+        p.fillRect(close, ToQColor(clBtnFace));
+        p.setPen(ToQColor(clBtnHighlight));
+        p.drawLine(close.topLeft(), close.topRight());
+        p.drawLine(close.topLeft(), close.bottomLeft());
+        p.setPen(ToQColor(cl3DDkShadow));
+        p.drawLine(close.bottomLeft(), close.bottomRight());
+        p.drawLine(close.topRight(), close.bottomRight());
+        const QRect cross = close.adjusted(4, 3, -5, -4);
+        for (const auto& [colour, shift] : {std::pair{clBtnHighlight, 1}, std::pair{clGrayText, 0}}) {
+            p.setPen(QPen(ToQColor(colour), 2));
+            p.drawLine(cross.topLeft() + QPoint(shift, shift), cross.bottomRight() + QPoint(shift, shift));
+            p.drawLine(cross.topRight() + QPoint(shift, shift), cross.bottomLeft() + QPoint(shift, shift));
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        QMessageBox::changeEvent(e);
+        if (ownCaption_ && (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowTitleChange))
+            update();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        // The caption band moves the box, as the window manager's title bar would.
+        if (ownCaption_ && e->button() == Qt::LeftButton && e->position().y() < BoxEdge + BoxCaptionHeight &&
+            !CloseBoxRect().contains(e->position().toPoint()) && windowHandle()) {
+            windowHandle()->startSystemMove();
+            return;
+        }
+        QMessageBox::mousePressEvent(e);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->matches(QKeySequence::Cancel)) {
             if (escape) escape->click();
@@ -75,6 +153,9 @@ protected:
         }
         QMessageBox::closeEvent(e);
     }
+
+private:
+    bool ownCaption_ = false;
 };
 
 // The box is at least as wide as its caption needs on the title bar, beside the window
@@ -107,11 +188,15 @@ int TQtDialogService::ButtonBox(const AnsiString& text, const AnsiString& captio
     TLetterMessageBox box;
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
-    // The dialog frame: a title and a close box, no other button, not sizeable.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    const TFrameDecor decor = FrameDecorOf(bsDialog, {biSystemMenu});
-    SetFrameDecor(&box, &decor);
+    if (cancelId != 0) {
+        // The dialog frame: a title and a close box, no other button, not sizeable.
+        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        const TFrameDecor decor = FrameDecorOf(bsDialog, {biSystemMenu});
+        SetFrameDecor(&box, &decor);
+    } else {
+        box.DrawOwnCaption();
+    }
     switch (flags & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -445,6 +445,17 @@ bool OpenMessageBoxLook(TWindowLook& out) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || FrameMotifHints(box).Flags == 0) return false;
     out = LookOfHints(box);
+    if (box->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // A box that draws its own title bar: the caption band's colour across its top.
+        out.drawn = true;
+        const QImage picture = box->grab().toImage();
+        const QColor band = picture.pixelColor(4, 8);
+        auto near = [&band](TColor c) {
+            const QColor q = ToQColor(c);
+            return std::abs(band.red() - q.red()) + std::abs(band.green() - q.green()) + std::abs(band.blue() - q.blue()) < 24;
+        };
+        out.title = near(clActiveCaption) || near(clInactiveCaption);
+    }
     QFont font = box->font();
     font.setBold(true);
     out.captionWidth = QFontMetrics(font).horizontalAdvance(box->windowTitle());

@@ -179,7 +179,8 @@ struct TWindowLook {
 // False for a window whose frame the platform left to the toolkit (a frameless window that
 // draws no frame of its own, an MDI child).
 bool WindowLook(TCustomForm* f, TWindowLook& out);
-// The message box open now; false when none is.
+// The message box open now; false when none is. One that draws its own title bar is drawn,
+// with a title when its caption band shows.
 bool OpenMessageBoxLook(TWindowLook& out);
 
 // What an MDI child's sub-window offers the user: its title-bar buttons and system-menu

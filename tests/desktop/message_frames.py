@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """The frame a window manager (openbox) gives the real program's message boxes.
 
-A message box has the dialog frame: a title bar with a close box, never a minimise or maximise
-button, and it has the keyboard. The box asked here is the one closing the main window shows
-("모든작업을 종료하시겠습니까?"), Yes and No: as the system's boxes without a Cancel button,
-Escape and its close box leave it open; its letter N answers No and the main window stays.
+A message box never has a minimise or maximise button, and it has the keyboard. The box asked
+here is the one closing the main window shows ("모든작업을 종료하시겠습니까?"), Yes and No: as
+the system's boxes without a Cancel button, its close box shows disabled (the box draws its
+title bar itself, and openbox, which would add an active close box, draws none), and Escape, a
+click on that close box and the window manager's close request leave it open; its letter N
+answers No and the main window stays.
 
 Usage: message_frames.py PROGRAM_FOLDER
 """
 import sys
 import time
 
-from xdesk import (check, Display, main_window_after_log_in, on_desktop, program_folder, run, start_program, stop,
-                   visible_windows, wait_for)
+from xdesk import (check, Display, main_window_after_log_in, on_desktop, program_folder, run, screen_pixels,
+                   start_program, stop, visible_windows, wait_for)
 
 BOX_TITLE = "reveded"
 
@@ -21,6 +23,12 @@ def xprop(env, window, name):
     """The value of a window property as xprop prints it (after "= "), "" when it has none."""
     out = run(["xprop", "-id", str(window), name], env).stdout.strip()
     return out.split("= ", 1)[1] if "= " in out else ""
+
+
+def geometry(env, window):
+    out = run(["xwininfo", "-id", str(window)], env).stdout
+    g = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
+    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]), int(g["Height"]))
 
 
 def boxes(env, proc):
@@ -40,19 +48,24 @@ def try_message_box(source, tmp, env, display):
             return
         box = shown[0]
         actions = xprop(env, box, "_NET_WM_ALLOWED_ACTIONS")
-        check("_NET_WM_ACTION_CLOSE" in actions, "the box can be closed: " + actions)
         check("_NET_WM_ACTION_MINIMIZE" not in actions, "the box cannot be minimised: " + actions)
         check("_NET_WM_ACTION_MAXIMIZE" not in actions, "the box cannot be maximised: " + actions)
         check("_NET_WM_ACTION_RESIZE" not in actions, "the box cannot be sized: " + actions)
         extents = [int(v) for v in xprop(env, box, "_NET_FRAME_EXTENTS").split(",") if v.strip()]
-        check(len(extents) == 4 and extents[2] > 0, "the window manager gives the box a title bar: %s" % extents)
+        check(not extents or extents[2] == 0, "the window manager draws no title bar with its close box: %s" % extents)
+        x, y, w, h = geometry(env, box)
+        band, body = screen_pixels(env, (x + 8, y + 10), (1, 1)), screen_pixels(env, (x + 8, y + h // 2), (1, 1))
+        check(band != body, "the box draws its own title bar")
         active = wait_for(lambda: run(["xdotool", "getactivewindow"], env).stdout.strip() == str(box), 5)
         check(active, "the box has the keyboard")
 
         run(["xdotool", "key", "Escape"], env)
+        # The drawn close box at the band's right end, then the window manager's request.
+        run(["xdotool", "mousemove", "--sync", str(x + w - 13), str(y + 11), "click", "1"], env)
         Display(display).net_close_window(box)
         time.sleep(1.5)
         check(box in boxes(env, proc), "Escape and the close box leave a box without a cancel button")
+        run(["xdotool", "windowactivate", "--sync", str(box)], env)
         run(["xdotool", "key", "n"], env)
         gone = wait_for(lambda: not boxes(env, proc), 5)
         check(gone, "its letter N answers the box")
