@@ -136,6 +136,10 @@ void TMainForm::BuildForm() {
     SetFormStyle(fsMDIForm);
     SetWindowState(wsMaximized);
     SetBounds(0, 0, 1024, 740);
+    // Sized down, the menus, the tool bar and the status bar's clock stay readable; the
+    // children scroll within what is left.
+    Constraints()->MinWidth = MainFormMinWidth;
+    Constraints()->MinHeight = MainFormMinHeight;
 
     MainMenu1 = new TMainMenu(this);
     MainMenu1->SetName("MainMenu1");
@@ -267,7 +271,11 @@ void TMainForm::FormCreate(TObject*) {
     RefreshCardConfig();
     SetYearCaption();
     Application->OnHint = [this](TObject* s) { DisplayHint(s); };
-    SetBounds(0, 0, Screen->Width(), Screen->Height());
+    // Restored from maximised, the window with the window manager's frame around it lies in
+    // what the desktop's panels leave of the screen: its status bar stays in sight.
+    const TRect area = Screen->WorkAreaRect();
+    const TRect frame = Screen->FrameExtents(this);
+    SetBounds(area.Left, area.Top, area.Width() - frame.Left - frame.Right, area.Height() - frame.Top - frame.Bottom);
     Screen->OnActiveFormChange = [this](TObject* s) { UpdateMenuItems(s); };
 
     const bool scanner = ReadIni(ReaderSetIniFile, iniReaderAtStartUp) > 8;

@@ -46,6 +46,10 @@ void StartUpYearAndFolders(const AnsiString& programFile);
 int WinMain(const AnsiString& programFile);
 
 // ---- The main window ---------------------------------------------------------------------
+// The least size the main window may be given (the window manager is told too).
+inline constexpr int MainFormMinWidth = 640;
+inline constexpr int MainFormMinHeight = 480;
+
 class TMainForm : public TForm {
 public:
     explicit TMainForm(TComponent* AOwner);

@@ -85,9 +85,9 @@ def run(cmd, env, timeout=10):
     return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
 
 
-def start_xvfb(tmp):
+def start_xvfb(tmp, screen="1280x1024x24"):
     r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten",
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten",
                              "tcp"], pass_fds=[w], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     number = b""
@@ -283,13 +283,13 @@ def finish(tmp, *processes):
     return 1 if failures else 0
 
 
-def on_desktop(prefix, body):
-    """Runs body(tmp, env, display, wm) on a display of its own with openbox (wm, which body may
-    end) and a temporary home; the exit code."""
+def on_desktop(prefix, body, screen="1280x1024x24"):
+    """Runs body(tmp, env, display, wm) on a display of its own (a screen of that size) with
+    openbox (wm, which body may end) and a temporary home; the exit code."""
     tmp = tempfile.mkdtemp(prefix=prefix)
     xvfb = wm = None
     try:
-        xvfb, display = start_xvfb(tmp)
+        xvfb, display = start_xvfb(tmp, screen)
         env = program_env(tmp, display)
         wm = start_openbox(env)
         body(tmp, env, display, wm)
