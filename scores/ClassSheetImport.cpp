@@ -106,9 +106,11 @@ bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value
 
 // ---- The class-sheet form -------------------------------------------------------------------
 TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportState& state, const TLayout& layout)
-    : TImportForm(AOwner, layout.Name, layout.Caption, 62, layout.Hint), state_(state), layout_(layout) {
-    Label3 = MakeLabel(this, Panel1, "작업파일:", 8, 42, "Label3");
-    Label4 = MakeLabel(this, Panel1, "", 80, 42, "Label4");
+    : TImportForm(AOwner, layout.Name, layout.Caption, 82, layout.Hint), state_(state), layout_(layout) {
+    // The work file has a row of its own below the buttons and the choices: a long name shows
+    // whole across the form instead of running under the 복사대상 box.
+    Label3 = MakeLabel(this, Panel1, "작업파일:", 8, 62, "Label3");
+    Label4 = MakeLabel(this, Panel1, "", 80, 62, "Label4");
     Label4->Font()->SetColor(clRed);
 
     // Below the panel's bevel with a row to spare: the caption's glyphs reach its first row.
@@ -127,6 +129,8 @@ TClassSheetImportForm::TClassSheetImportForm(TComponent* AOwner, TClassImportSta
     for (const char* g : {"1", "2", "3"}) ComboBox3->Items()->Add(g);
     list(Label2, ComboBox4, "Label2", "ComboBox4", "과목", 120);
     ComboBox4->SetDropDownCount(15);
+    // As wide as its lists: what a form puts beside it still fits a 1024-pixel screen.
+    GroupBox1->SetWidth(boxLeft - 4);
 
     StringGrid1 = new TStringGrid(this);
     StringGrid1->SetName("StringGrid1");
