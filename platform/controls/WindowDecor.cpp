@@ -250,15 +250,21 @@ bool WindowManagerFramesKnown() {
 QMargins WindowManagerFrame(QWidget* Window) {
     xcb_connection_t* c = X11Connection();
     if (!Window || !c) return {};
-    const auto window = xcb_window_t(Window->winId());
     const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
-    auto read = [&]() -> std::vector<uint32_t> { return PropertyWords(c, window, extents, XCB_ATOM_CARDINAL); };
-    if (Window->isVisible()) {
-        const std::vector<uint32_t> now = read();
+    auto read = [&](xcb_window_t w) -> std::vector<uint32_t> { return PropertyWords(c, w, extents, XCB_ATOM_CARDINAL); };
+    if (Window->isVisible() && Window->internalWinId()) {
+        const std::vector<uint32_t> now = read(xcb_window_t(Window->internalWinId()));
         if (now.size() == 4) return QMargins(int(now[0]), int(now[2]), int(now[1]), int(now[3]));
     }
+    // A stand-in window of the same kind and hints is asked: the window itself is not made
+    // before it shows, so that a position set meanwhile still places its frame.
+    QWidget probe(nullptr, Window->windowFlags());
+    probe.setProperty(HintsProperty, Window->property(HintsProperty));
+    probe.resize(Window->size());
+    const auto window = xcb_window_t(probe.winId());
+    auto read1 = [&]() { return read(window); };
     // The frame depends on the hints: the window manager reads them with the request.
-    WriteHints(Window);
+    WriteHints(&probe);
     xcb_delete_property(c, window, extents);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen) return {};
@@ -274,7 +280,7 @@ QMargins WindowManagerFrame(QWidget* Window) {
     xcb_flush(c);
     // The answer is a property the window manager sets; a busy one takes a moment.
     for (int tries = 0; tries < 100; ++tries) {
-        const std::vector<uint32_t> words = read();
+        const std::vector<uint32_t> words = read1();
         if (words.size() == 4) return QMargins(int(words[0]), int(words[2]), int(words[1]), int(words[3]));
         QThread::msleep(10);
     }
