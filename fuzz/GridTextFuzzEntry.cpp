@@ -42,6 +42,43 @@ bool LoadXml(ZIzeDavudaVeda& g, const AnsiString& File, bool NestedRows) {
     }
 }
 
+// What an XML load gave saves and loads back to the same cells (the save may refuse a cell
+// it cannot carry; then there is nothing to compare).
+void XmlRoundTrip(ZIzeDavudaVeda& g) {
+    if (Big(g)) return;
+    const AnsiString out = zvfuzz::InputFile("out.xml", nullptr, 0);
+    g.SaveFixedCells = false;
+    try {
+        g.SaveToXML(out, "list", "rec", nullptr);
+    } catch (const EDarAvodError&) {
+        return;
+    }
+    ZIzeDavudaVeda again(nullptr);
+    again.SaveFixedCells = false;
+    again.LoadFromXML(out, false);
+    if (again.ColCount() != g.ColCount() || again.RowCount() != g.RowCount())
+        throw std::logic_error("XML does not round-trip its counts");
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+        for (int c = g.FixedCols(); c < g.ColCount(); ++c)
+            if (again.GetCellEx(c, r) != g.GetCellEx(c, r)) throw std::logic_error("XML does not round-trip a cell");
+}
+
+// A stream saved with a column hidden loads the shown columns, each in its place.
+void HiddenColumnRoundTrip(ZIzeDavudaVeda& g) {
+    if (g.ColCount() < 3) return;
+    g.HideColumn(1);
+    TStringStream out;
+    g.SaveToStream(&out);
+    ZIzeDavudaVeda again(nullptr);
+    TStringStream back(out.DataString());
+    again.LoadFromStream(&back);
+    if (again.ColCount() != g.ColCount()) throw std::logic_error("a hidden column changes the stream's columns");
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.ColCount(); ++c)
+            if (again.GetCellEx(c, r) != g.GetCellEx(g.RemapCol(c), r))
+                throw std::logic_error("a stream with a hidden column moves a cell");
+}
+
 }  // namespace
 
 int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +108,7 @@ int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
                 TStringStream back(out.DataString());
                 again.LoadFromStream(&back);
                 if (Texts(again) != Texts(grid)) throw std::logic_error("text stream does not round-trip");
+                HiddenColumnRoundTrip(grid);
                 break;
             }
             case 1:
@@ -104,7 +142,7 @@ int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
                 const AnsiString f = zvfuzz::InputFile("in.xml", data + 1, size - 1);
                 for (bool nestedRows : {false, true}) {
                     ZIzeDavudaVeda g(nullptr);
-                    LoadXml(g, f, nestedRows);
+                    if (LoadXml(g, f, nestedRows)) XmlRoundTrip(g);
                 }
                 break;
             }
@@ -220,5 +258,6 @@ int ZvFuzzGridXmlInput(const std::uint8_t* data, std::size_t size) {
     for (int r = 0; r < g.RowCount(); ++r)
         for (int c = 0; c < g.ColCount(); ++c) held += g.GetCellEx(c, r).size();
     if (held > 4 * body.size() + 1024) throw std::logic_error("the grid holds more than the file could give");
+    XmlRoundTrip(g);
     return 0;
 }

@@ -492,8 +492,11 @@ void ZIzeDavudaVeda::SaveRectToBinStream(const TRect& R, TStream* S) {
     for (int r = R.Top; r <= R.Bottom; ++r) {
         ExportNotification(esExportNewRow, r);
         for (int c = R.Left; c <= R.Right; ++c) {
-            const AnsiString text = GetCellEx(c, r);
-            const bool hasProp = HasCellProperties(c, r);
+            // The rectangle is in shown columns: a hidden one is not the stream's, as it is
+            // not the copy's.
+            const int a = RemapCol(c);
+            const AnsiString text = GetCellEx(a, r);
+            const bool hasProp = HasCellProperties(a, r);
             if (text.empty() && !hasProp) continue;
             cell.Col = c;
             cell.Row = r;
@@ -501,7 +504,7 @@ void ZIzeDavudaVeda::SaveRectToBinStream(const TRect& R, TStream* S) {
             cell.HasProp = hasProp;
             WriteComponent(S, &cell);
             if (!hasProp) continue;
-            TCellProperties* p = GetCellProperties(c, r);
+            TCellProperties* p = GetCellProperties(a, r);
             prop.CellProperties->Assign(p);
             TCellGraphic* g = p->GraphicObject();
             const TCellType type = g ? g->CellType : ctEmpty;
@@ -702,7 +705,8 @@ void ZIzeDavudaVeda::LoadAtPointFromBinStream(const TPoint& P, TStream* S) {
         const Int64 c = Int64(P.X) + cell.Col - anchor.X;
         const Int64 r = Int64(P.Y) + cell.Row - anchor.Y;
         if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount()) continue;
-        const int col = int(c), row = int(r);
+        // Placed in shown columns, as written: a column hidden here is passed over.
+        const int col = RemapCol(int(c)), row = int(r);
         SetCellEx(col, row, cell.Text);
         if (!cell.Props) continue;
         TCellProperties* props = GetCellProperties(col, row);

@@ -1,5 +1,6 @@
 // The grid as an HTML table and as an XML record list, and XML files read into cells.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -40,6 +41,8 @@ AnsiString LinkCoding(const AnsiString& s, bool full) {
     return r;
 }
 
+// A carriage return goes as a reference: a reader turns one written as it is into a line
+// feed.
 AnsiString XmlEscape(const AnsiString& s) {
     AnsiString r;
     r.reserve(s.size());
@@ -49,10 +52,35 @@ AnsiString XmlEscape(const AnsiString& s) {
             case '>': r += "&gt;"; break;
             case '<': r += "&lt;"; break;
             case '"': r += "&quot;"; break;
+            case '\r': r += "&#13;"; break;
             default: r += c;
         }
     }
     return r;
+}
+
+// The first control character XML 1.0 has no way to write, not even as a reference (all
+// below a space but TAB, LF and CR); npos when there is none. Trail bytes of code page 949
+// are never below 0x41, so bytes are looked at one by one.
+std::size_t BadXmlChar(const AnsiString& s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(s[i]);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') return i;
+    }
+    return AnsiString::npos;
+}
+
+// An element name as XML takes it: not empty, no space or markup character, not starting
+// with a digit, '-' or '.'. Characters beyond ASCII (Korean names) are letters.
+bool IsXmlName(const AnsiString& s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(s[i]);
+        if (u >= 0x80) continue;
+        const bool letter = std::isalpha(u) || u == '_' || u == ':';
+        if (i == 0 ? !letter : !(letter || std::isdigit(u) || u == '-' || u == '.')) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -207,19 +235,38 @@ void ZIzeDavudaVeda::OutputToHTML(const AnsiString& FileName, bool Append) {
 
 void ZIzeDavudaVeda::SaveToXML(const AnsiString& FileName, const AnsiString& ListDescr,
                                const AnsiString& RecordDescr, TStrings* FieldDescr) {
-    AnsiString out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<" + ListDescr + ">\r\n";
+    auto refuse = [&](const AnsiString& why) {
+        throw EDarAvodError("Cannot save " + FileName + ": " + why);
+    };
+    auto checkName = [&](const AnsiString& name) {
+        if (!IsXmlName(name)) refuse("\"" + name + "\" cannot name an XML element");
+    };
+    checkName(ListDescr);
+    checkName(RecordDescr);
     const int c0 = GetSaveStartCol();
+    std::vector<AnsiString> names;
+    for (int c = c0; c <= GetSaveEndCol(); ++c) {
+        names.push_back(FieldDescr && c - c0 < FieldDescr->Count() ? FieldDescr->Strings(c - c0)
+                                                                     : "FIELD" + IntToStr(c - c0));
+        checkName(names.back());
+    }
+    AnsiString out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<" + ListDescr + ">\r\n";
     ExportNotification(esExportStart, -1);
     for (int r = GetSaveStartRow(); r <= GetSaveEndRow(); ++r) {
         ExportNotification(esExportNewRow, r);
         out += "<" + RecordDescr + ">\r\n";
+        // Every column has its element, an empty cell (or one a merge covers) an empty one:
+        // a reader that places fields by their order finds each in its column.
         for (int c = c0; c <= GetSaveEndCol(); ++c) {
             const int a = RemapCol(c);
-            if (!IsBaseCell(c, r)) continue;
-            const AnsiString text = SaveCell(a, r);
-            if (text.empty()) continue;
-            const AnsiString name = FieldDescr && c - c0 < FieldDescr->Count() ? FieldDescr->Strings(c - c0)
-                                                                                 : "FIELD" + IntToStr(c - c0);
+            const AnsiString text = IsBaseCell(a, r) ? SaveCell(a, r) : AnsiString();
+            const std::size_t bad = BadXmlChar(text);
+            if (bad != AnsiString::npos) {
+                ExportNotification(esExportFail, r);
+                refuse(Format("the cell at column %d, row %d holds the control character 0x%s, which XML cannot carry",
+                              c, r, IntToHex(Byte(text[bad]), 2)));
+            }
+            const AnsiString& name = names[std::size_t(c - c0)];
             out += "<" + name + ">" + XmlEscape(text) + "</" + name + ">\r\n";
         }
         out += "</" + RecordDescr + ">\r\n";
@@ -258,12 +305,16 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     auto openReader = [&](zvxml::TXmlPullReader& xml) {
         if (!xml.OpenFile(FileName)) ThrowParseError(xml, FileName);
         xml.MaxDepth = MaxXmlDepth;
+        xml.KeepBlankText = true;
     };
-    // What an element is depends on its children: one child makes it a cell of its text,
-    // more make it a node walked child by child. A first pass finds that for every element
-    // below the document element, two bits each in document order, so that the walks below
-    // take each element as it comes and hold no part of the document.
-    enum : std::uint8_t { ckNone, ckOne, ckMany };
+    auto blank = [](const AnsiString& t) { return t.find_first_not_of(" \t\r\n") == AnsiString::npos; };
+    // What an element is depends on what it holds: text alone makes it a cell of that text,
+    // white space included (a cell of one space); one element and no other text makes it a
+    // cell of the texts below; more make it a node walked child by child. A first pass finds
+    // that for every element below the document element, two bits each in document order,
+    // so that the walks below take each element as it comes and hold no part of the
+    // document.
+    enum : std::uint8_t { ckNone, ckText, ckOne, ckMany };
     std::vector<std::uint8_t> kinds;  // four elements a byte
     Int64 elements = 0;
     auto kindOf = [&](Int64 k) { return (kinds[std::size_t(k >> 2)] >> ((k & 3) * 2)) & 3; };
@@ -272,8 +323,10 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
         openReader(xml);
         struct TCounted {
             Int64 index;
-            int children = 0;
+            int children = 0;  // elements and runs of text that is not blank, at most 2
             bool lastWasText = false;
+            bool hasElement = false;
+            bool hasText = false;
         };
         std::vector<TCounted> stack;
         bool inRoot = false;
@@ -289,18 +342,26 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
                 if (!stack.empty()) {
                     stack.back().children = std::min(stack.back().children + 1, 2);
                     stack.back().lastWasText = false;
+                    stack.back().hasElement = true;
                 }
                 if ((elements & 3) == 0) kinds.push_back(0);
                 stack.push_back({elements++});
             } else if (t == zvxml::TXmlPullReader::xtText) {
-                if (stack.empty() || stack.back().lastWasText) continue;  // text split by a comment is one
+                if (stack.empty()) continue;
+                stack.back().hasText = true;
+                // Text split by a comment is one, and blank text is no child of its own.
+                if (stack.back().lastWasText || blank(xml.Text)) continue;
                 stack.back().children = std::min(stack.back().children + 1, 2);
                 stack.back().lastWasText = true;
             } else if (stack.empty()) {
                 done = true;  // the document element's end
             } else {
                 const TCounted& e = stack.back();
-                kinds[std::size_t(e.index >> 2)] |= std::uint8_t(e.children << ((e.index & 3) * 2));
+                int kind = ckNone;
+                if (e.hasElement) kind = e.children > 1 ? ckMany : ckOne;
+                // A record holding white space alone is an empty record, laid out.
+                else if (e.hasText && (e.children > 0 || stack.size() > 1)) kind = ckText;
+                kinds[std::size_t(e.index >> 2)] |= std::uint8_t(kind << ((e.index & 3) * 2));
                 stack.pop_back();
             }
         }
@@ -312,27 +373,38 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
         openReader(xml);
         Int64 row = 0, rows = fr + 1;
         int column = 0, depth = 1;
-        auto grow = [&] {
-            if (column + fc >= ColCount()) SetColCountEx(column + fc + 1);
-            if (row + fr >= RowCount()) SetRowCountEx(int(row + fr + 1));
+        // Without nested rows a cell goes to the column of its name: the first record that
+        // has a name (its n-th element of that name, for names a record repeats) gives it
+        // the next column, and every record after puts that name's cells there, so a record
+        // that leaves a field out or adds one of its own moves no other.
+        std::map<AnsiString, int> columnOf;
+        std::map<AnsiString, int> seenInRecord;
+        auto placeOf = [&](const AnsiString& key) {
+            const int n = seenInRecord[key]++;
+            const auto [it, added] = columnOf.try_emplace(key + "#" + IntToStr(n), int(columnOf.size()));
+            return it->second;
         };
-        auto put = [&](const AnsiString& name, const AnsiString& text) {
+        // The cell's name heads its column; Key (its name, "@" before an attribute's) finds
+        // the column.
+        auto put = [&](const AnsiString& name, const AnsiString& text, const AnsiString& key) {
+            const int at = NestedRows ? column : placeOf(key);
             if (row + fr < 0) row = -fr;  // a row above the grid is never written
             rows = std::max(rows, row + fr + 1);
             if (write) {
-                grow();
-                if (SaveFixedCells && GetCellEx(column + fc, 0).empty()) LoadCell(column + fc, 0, name);
-                LoadCell(column + fc, int(row + fr), text);
+                if (at + fc >= ColCount()) SetColCountEx(at + fc + 1);
+                if (row + fr >= RowCount()) SetRowCountEx(int(row + fr + 1));
+                if (SaveFixedCells && GetCellEx(at + fc, 0).empty()) LoadCell(at + fc, 0, name);
+                LoadCell(at + fc, int(row + fr), text);
             } else {
                 darfiles::CheckLoadRows(rows, FileName);
-                darfiles::CheckLoadCols(Int64(column) + fc + 1, FileName);
+                darfiles::CheckLoadCols(Int64(at) + fc + 1, FileName);
             }
             ++column;
         };
         // A node's attributes; true when they moved the walk to a new row.
         using TAttributes = std::vector<std::pair<AnsiString, AnsiString>>;
         auto attributes = [&](const TAttributes& list) {
-            for (const auto& [name, value] : list) put(name, value);
+            for (const auto& [name, value] : list) put(name, value, "@" + name);
             if (!NestedRows || list.empty()) return false;
             ++row;
             column = depth;
@@ -343,10 +415,14 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
         struct TOpen {
             AnsiString name;
             bool cell = false;
+            int kind = ckNone;
         };
         std::vector<TOpen> stack;
         std::size_t cellAt = std::size_t(-1);  // the open cell's place in the stack
         AnsiString cellText;
+        // A record of one field is a cell of its own name, and finds its column by the
+        // field's name, as the records of more fields do.
+        AnsiString cellKey;
         Int64 element = 0;
         // The document element's children are the records.
         int record = 0;
@@ -354,6 +430,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
         auto startRecord = [&](bool hasAttributes) {
             column = 0;
             depth = 1;
+            seenInRecord.clear();
             if (NestedRows && record == 0 && !hasAttributes) row = -1;
         };
         auto endRecord = [&] {
@@ -375,7 +452,8 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
                 const int kind = element < elements ? kindOf(element) : ckNone;
                 ++element;
                 if (cellAt < stack.size()) {
-                    stack.push_back({xml.Name, false});
+                    if (cellAt == 0 && stack.size() == 1) cellKey = xml.Name;
+                    stack.push_back({xml.Name, false, kind});
                     continue;
                 }
                 if (stack.empty()) {
@@ -386,17 +464,23 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
                 if (kind == ckMany) {
                     if (NestedRows && !moved) ++row;
                     ++depth;  // never lowered
-                } else if (kind == ckOne) {
+                } else if (kind != ckNone) {
                     cellAt = stack.size();
                     cellText.clear();
+                    cellKey = xml.Name;
+                } else if (stack.size() == 1 && xml.Attributes.empty()) {
+                    put(xml.Name, AnsiString(), xml.Name);  // a record's empty field
                 }
-                stack.push_back({xml.Name, kind == ckOne});
+                stack.push_back({xml.Name, kind != ckNone && kind != ckMany, kind});
             } else if (t == zvxml::TXmlPullReader::xtText) {
                 if (!stack.empty()) {
-                    if (cellAt < stack.size()) cellText += xml.Text;
+                    // Blank text is a cell's own only in an element that holds text alone;
+                    // elsewhere it lays the elements out.
+                    if (cellAt < stack.size() && (stack.back().kind == ckText || !blank(xml.Text))) cellText += xml.Text;
                     continue;
                 }
                 // Text beside the records is a record that adds nothing.
+                if (blank(xml.Text)) continue;
                 if (!lastRecordText) {
                     startRecord(false);
                     endRecord();
@@ -409,7 +493,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
                 stack.pop_back();
                 if (e.cell) {
                     cellAt = std::size_t(-1);
-                    put(e.name, cellText);
+                    put(e.name, cellText, cellKey);
                     cellText.clear();
                 }
                 if (stack.empty()) endRecord();
@@ -419,6 +503,11 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     walk(false);
     {
         TUpdateScope update(this);
+        // A cell the file does not hold is empty after the load, whatever the grid held
+        // there before; the fixed cells keep their texts.
+        for (int r = fr; r < std::min(RowCount(), StoredRows()); ++r)
+            for (int c = fc; c < std::min(TotalColCount(), StoredCols(r)); ++c)
+                if (!GetGridCell(c, r).empty()) SetGridCell(c, r, AnsiString());
         SetColCountEx(fc + 1);
         SetRowCountEx(fr + 1);
         walk(true);

@@ -185,18 +185,21 @@ AnsiString ZIzeDavudaVeda::SaveCell(int ACol, int ARow) {
 // than overwriting the merge's text.
 void ZIzeDavudaVeda::LoadCell(int ACol, int ARow, const AnsiString& Value) { SetGridCell(ACol, ARow, Value); }
 
+// Without SaveHiddenCells a file holds the shown columns, each at its shown index, as the
+// delimited and XML files do; with it every stored column at its stored index.
 void ZIzeDavudaVeda::SaveToFile(const AnsiString& FileName) {
     const int h = SaveHiddenCells ? NumHiddenColumns() : 0;
     const int c0 = GetSaveStartCol(), c1 = GetSaveEndCol() + h;
     TMemoryStream m;
     WriteLine(&m, IntToStr(GetSaveColCount() + h) + "," + IntToStr(GetSaveRowCount()));
-    for (int c = c0; c <= c1; ++c) WriteLine(&m, "cw " + IntToStr(c) + "," + IntToStr(ColWidths(c)));
+    for (int c = c0; c <= c1; ++c)
+        WriteLine(&m, "cw " + IntToStr(c) + "," + IntToStr(SaveHiddenCells ? GetAllColWidths(c) : ColWidths(c)));
     darfiles::TProgress progress(this);
     ExportNotification(esExportStart, -1);
     for (int r = GetSaveStartRow(); r <= GetSaveEndRow(); ++r) {
         ExportNotification(esExportNewRow, r);
         for (int c = c0; c <= c1; ++c) {
-            const AnsiString t = SaveCell(c, r);
+            const AnsiString t = SaveCell(SaveHiddenCells ? c : RemapCol(c), r);
             if (!t.empty()) WriteLine(&m, IntToStr(c) + "," + IntToStr(r) + "," + CodeLineBreaks(t));
         }
         progress.Step(r, GetSaveRowCount() - 1);
@@ -241,7 +244,7 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
                 !TryStrToInt(Trim(line.substr(k1 + 1, k2 - k1 - 1)), row))
                 continue;
             if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) continue;
-            LoadCell(col, row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
+            LoadCell(SaveHiddenCells ? col : RemapCol(col), row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
             progress.Step(row, RowCount() - 1);
         }
     }
@@ -249,15 +252,18 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
     CellsLoaded();
 }
 
+// Columns as the file has them: the shown ones, or every stored one with SaveHiddenCells.
 void ZIzeDavudaVeda::SaveToStream(TStream* S) {
-    WriteLine(S, IntToStr(GetSaveColCount()) + "," + IntToStr(GetSaveRowCount()));
-    for (int c = 0; c < ColCount(); ++c) WriteLine(S, "cw " + IntToStr(c) + "," + IntToStr(ColWidths(c)));
+    const int h = SaveHiddenCells ? NumHiddenColumns() : 0;
+    WriteLine(S, IntToStr(GetSaveColCount() + h) + "," + IntToStr(GetSaveRowCount()));
+    for (int c = 0; c < ColCount() + h; ++c)
+        WriteLine(S, "cw " + IntToStr(c) + "," + IntToStr(SaveHiddenCells ? GetAllColWidths(c) : ColWidths(c)));
     ExportNotification(esExportStart, -1);
     const int c0 = GetSaveStartCol(), r0 = GetSaveStartRow();
     for (int r = r0; r <= GetSaveEndRow(); ++r) {
         ExportNotification(esExportNewRow, r);
-        for (int c = c0; c <= GetSaveEndCol(); ++c) {
-            const AnsiString t = SaveCell(c, r);
+        for (int c = c0; c <= GetSaveEndCol() + h; ++c) {
+            const AnsiString t = SaveCell(SaveHiddenCells ? c : RemapCol(c), r);
             if (t.empty()) continue;
             WriteLine(S, IntToStr(c - c0) + "," + IntToStr(r - r0) + "," + CodeLineBreaks(t));
         }
@@ -300,7 +306,8 @@ void ZIzeDavudaVeda::LoadFromStream(TStream* S) {
         const int row = StrToInt(line.substr(k1 + 1, k2 - k1 - 1));
         // Cells beyond the header's counts are not the stream's.
         if (col < 0 || row < 0 || c0 + col >= ColCount() || r0 + row >= RowCount()) continue;
-        LoadCell(c0 + col, r0 + row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
+        const int shown = c0 + col;
+        LoadCell(SaveHiddenCells ? shown : RemapCol(shown), r0 + row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
     }
     CellsChanged(Rect(0, 0, ColCount(), RowCount()));
     CellsLoaded();

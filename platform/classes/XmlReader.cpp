@@ -118,7 +118,7 @@ TXmlPullReader::TToken TXmlPullReader::Next() {
                 Name = Ansi(xml.qualifiedName());
                 return xtEndElement;
             case QXmlStreamReader::Characters:
-                if (!xml.isCDATA() && OnlySpace(xml.text())) continue;
+                if (!KeepBlankText && !xml.isCDATA() && OnlySpace(xml.text())) continue;
                 Text = Ansi(xml.text());
                 return xtText;
             default:

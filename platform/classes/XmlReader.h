@@ -41,9 +41,9 @@ public:
     // False when the file cannot be opened (ErrorCode -1).
     bool OpenFile(const AnsiString& FileName);
     void OpenBytes(const std::string& Bytes);
-    // The next element start or end, or text that is not only white space. A document that
-    // ends without an element is an error, as every parse error is (ErrorCode not 0,
-    // ErrorLine and ErrorReason set).
+    // The next element start or end, or text that is not only white space (any text with
+    // KeepBlankText). A document that ends without an element is an error, as every parse
+    // error is (ErrorCode not 0, ErrorLine and ErrorReason set).
     TToken Next();
     // After xtStartElement: that element and all below it up to its end as a tree; nullptr
     // on a parse error.
@@ -66,6 +66,9 @@ public:
     static constexpr int RefusedCode = -2;
     int MaxDepth = 0;
     TRefusal Refusal = rfNone;
+    // Texts of white space alone are tokens too: where an element holds nothing else they
+    // are its text (a cell of one space), not the indentation between elements.
+    bool KeepBlankText = false;
 
 private:
     struct TImpl;

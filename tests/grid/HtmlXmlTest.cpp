@@ -120,7 +120,7 @@ TEST(GridXml, ExportEscapesAndNamesFields) {
     g.SaveToXML(f.c_str(), "list", "rec", &names);
     EXPECT_EQ(zvtest::ReadFileBytes(f),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<list>\r\n<rec>\r\n<first>a&amp;b&lt;c</first>\r\n"
-              "<FIELD2>3</FIELD2>\r\n</rec>\r\n</list>\r\n");
+              "<second></second>\r\n<FIELD2>3</FIELD2>\r\n</rec>\r\n</list>\r\n");
 }
 
 TEST(GridXml, ImportFlatAttributesAndErrors) {
@@ -182,8 +182,8 @@ TEST(GridXml, NestedRowsAndDeepDocuments) {
     EXPECT_EQ(g.GetCellEx(2, 2), "2");
 
     // As deep as a grid file may nest, deeper than a recursing walk's stack would take under
-    // the sanitizers; every level walked (two children), the empty ones giving no column, so
-    // that the columns stay in bounds.
+    // the sanitizers; every level walked (two children), the empty ones below the record's
+    // own fields giving no column, so that the columns stay in bounds.
     const int levels = darfiles::MaxLoadCols - 2;  // below the document element and above b
     std::string deep;
     for (int i = 0; i < levels; ++i) deep += "<a><c/>";
@@ -194,7 +194,9 @@ TEST(GridXml, NestedRowsAndDeepDocuments) {
     h.SetFixedRows(1);
     h.SetFixedCols(0);
     EXPECT_NO_THROW(h.LoadFromXML(f.c_str(), false));
-    EXPECT_EQ(h.GetCellEx(0, 1), "x");
+    EXPECT_EQ(h.ColCount(), 2);
+    EXPECT_EQ(h.GetCellEx(0, 1), "");  // the record's first c, an empty field
+    EXPECT_EQ(h.GetCellEx(1, 1), "x");
 }
 
 // A document that declares entities or attribute lists, or nests deeper than a grid file can,
