@@ -176,7 +176,6 @@ void TSST::Load(const TSSTRecord* record) {
         TBiffString s(2, r, pos);
         list_.push_back(AppendEntry(s));
     }
-    fileOrder_ = true;
     fileCount_ = int(list_.size());
 }
 
