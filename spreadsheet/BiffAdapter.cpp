@@ -190,6 +190,8 @@ void TBiffFile::Extent(Integer& maxRow, Integer& maxCol) {
     maxCol = used.Bottom < 0 ? 0 : std::min(used.Right + 1, 256);
 }
 
+bool TBiffFile::Dates1904() { return Workbook().Globals().Dates1904(); }
+
 bool TBiffFile::IsEmptyRow(Integer row) {
     TWorkSheet* ws = ActiveWorkSheet();
     if (!ws || row < 1) return true;

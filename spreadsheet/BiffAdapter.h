@@ -77,6 +77,7 @@ public:
     // Both, from one walk of the sheet's rows.
     void Extent(Integer& maxRow, Integer& maxCol);
     bool IsEmptyRow(Integer row) override;
+    bool Dates1904() override;
 
     TBiffVariant GetCellValue(Integer row, Integer col) override { return GetCellValueX(row, col).Value; }
     void SetCellValue(Integer row, Integer col, const TBiffVariant& value) override;

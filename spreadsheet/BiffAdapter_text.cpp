@@ -107,7 +107,9 @@ void TBiffFile::SetCellString(Integer row, Integer col, const WideString& text, 
     if (DreTryStrToDateTime(text, when, pattern, hasDate, hasTime, dateFormat, timeFormat)) {
         TDreFormat f = format ? *format : GetFormatList(GetCellFormat(row, col));
         f.Format = pattern;
-        return SetCellValueAndFmt(row, col, double(when), &f);
+        // A time of day alone is the same fraction in both date systems.
+        const double serial = hasDate && Dates1904() ? double(when) - Dates1904Shift : double(when);
+        return SetCellValueAndFmt(row, col, serial, &f);
     }
     SetCellValueAndFmt(row, col, text, format);
 }
@@ -166,12 +168,14 @@ void LoadFromTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter,
 }
 
 void SaveRangeAsTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter, const TBiffCellRange& range) {
+    const bool dates1904 = workbook.Dates1904();
     for (Integer r = range.Top; r <= range.Bottom; ++r) {
         AnsiString line;
         for (Integer c = range.Left; c <= range.Right; ++c) {
             TColor colour = 0;
             AnsiString text = cp949::FromWide(
-                BiffFormatValue(workbook.GetCellValue(r, c), workbook.GetFormatList(workbook.GetCellFormat(r, c)).Format, colour));
+                BiffFormatValue(workbook.GetCellValue(r, c), workbook.GetFormatList(workbook.GetCellFormat(r, c)).Format, colour,
+                                dates1904));
             if (text.find_first_of(AnsiString{delimiter, '"', '\n', '\r'}) != AnsiString::npos) {
                 AnsiString quoted = "\"";
                 for (char ch : text) quoted += ch == '"' ? AnsiString("\"\"") : AnsiString(1, ch);

@@ -227,6 +227,9 @@ void TDarAvodExcelIO::LoadSheetNames(const AnsiString& FileName) {
 // ---- One sheet ------------------------------------------------------------------------------
 
 void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
+    // Dates show in the file's own system; a time alone is the same in both.
+    const bool dates1904 = wb.Dates1904();
+    const double dateShift = dates1904 ? Dates1904Shift : 0;
     ZIzeDavudaVeda& grid = *CurrentGrid();
     const TZEGIOOptions& opt = *options_;
     const long double z = (ZoomSaved ? std::clamp(wb.GetSheetZoom(), 10, 400) : zoom_) / 100.0L;
@@ -411,11 +414,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // format's own colour name, else the one set above).
             if (opt.ImportCellProperties) {
                 TColor colour = grid.GetFontColors(gc, gr);
-                format->Number.Format(value, colour, text);
+                format->Number.Format(value, colour, text, dates1904);
                 grid.SetFontColors(gc, gr, colour);
             } else if (opt.ImportCellFormats || !smallInteger) {
                 TColor colour = clNone;
-                format->Number.Format(value, colour, text);
+                format->Number.Format(value, colour, text, dates1904);
             }
 
             if (opt.ImportCellFormats) {
@@ -443,7 +446,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             } else if (std::holds_alternative<Int64>(value) || std::holds_alternative<double>(value)) {
                 const double number = std::holds_alternative<double>(value) ? std::get<double>(value)
                                                                             : double(std::get<Int64>(value));
-                if (format->HasDate && !format->HasTime) grid.SetDates(gc, gr, TDateTime(number));
+                if (format->HasDate && !format->HasTime) grid.SetDates(gc, gr, TDateTime(number + dateShift));
                 else if (format->HasTime && !format->HasDate) grid.SetTimes(gc, gr, TDateTime(number));
                 else if (format->HasDate) grid.SetCellEx(gc, gr, cp949::FromWide(text));
                 else grid.SetFloats(gc, gr, number);

@@ -56,7 +56,8 @@ bool IsErrorText(const WideString& Text) {
 // A cell's value as the grid takes it; empty for no value and for an error.
 class TCellTexts {
 public:
-    explicit TCellTexts(TBiffFile& Workbook) : wb_(Workbook) {}
+    explicit TCellTexts(TBiffFile& Workbook)
+        : wb_(Workbook), dateShift_(Workbook.Dates1904() ? Dates1904Shift : 0) {}
 
     AnsiString Text(const TBiffCellValue& v) {
         const TBiffVariant& value = v.Value;
@@ -64,22 +65,30 @@ public:
         if (const WideString* w = std::get_if<WideString>(&value)) return IsErrorText(*w) ? AnsiString() : cp949::FromWide(*w);
         if (const AnsiString* a = std::get_if<AnsiString>(&value)) return *a;
         const bool number = std::holds_alternative<double>(value) || std::holds_alternative<Int64>(value);
-        if (number && v.XF >= 0 && IsDateFormat(v.XF) && IsCalendarDate(VarToDouble(value)))
-            return cp949::FromWide(VarToWideStr(TDateTime(VarToDouble(value))));
+        if (number && v.XF >= 0) {
+            const TDateKind kind = DateKindOf(v.XF);
+            // The file's own date system; a time alone is the same in both.
+            const double d = VarToDouble(value) + (kind.HasDate ? dateShift_ : 0);
+            if (kind.IsDate && IsCalendarDate(d)) return cp949::FromWide(VarToWideStr(TDateTime(d)));
+        }
         return cp949::FromWide(VarToWideStr(value));
     }
 
 private:
-    bool IsDateFormat(Integer XF) {
+    struct TDateKind {
+        bool IsDate = false, HasDate = false;
+    };
+    TDateKind DateKindOf(Integer XF) {
         auto it = dateXF_.find(XF);
         if (it != dateXF_.end()) return it->second;
         bool hasDate = false, hasTime = false;
         const bool date = HasXlsDateTime(wb_.GetFormatList(XF).Format, hasDate, hasTime);
-        return dateXF_[XF] = date;
+        return dateXF_[XF] = TDateKind{date, hasDate};
     }
 
     TBiffFile& wb_;
-    std::unordered_map<Integer, bool> dateXF_;
+    double dateShift_;
+    std::unordered_map<Integer, TDateKind> dateXF_;
 };
 
 // The first and last rows and columns (from 1) that hold a cell record; A1 alone for an

@@ -22,6 +22,7 @@ constexpr std::size_t MaxRecordDataSize = 8224;
 
 namespace BiffIds {
 constexpr Word FORMULA = 0x0006, EOF_ = 0x000A, NOTE = 0x001C, HEADER = 0x0014, FOOTER = 0x0015,
+               DATEMODE = 0x0022,
                FILEPASS = 0x002F, FONT = 0x0031, EXTERNSHEET = 0x0017, NAME = 0x0018,
                EXTERNNAME = 0x0023, MSODRAWINGGROUP = 0x00EB, MSODRAWING = 0x00EC, SUPBOOK = 0x01AE, CONTINUE = 0x003C, WINDOW1 = 0x003D, DEFCOLWIDTH = 0x0055,
                OBJ = 0x005D, COLINFO = 0x007D, GUTS = 0x0080, WSBOOL = 0x0081,

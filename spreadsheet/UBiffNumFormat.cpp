@@ -375,9 +375,12 @@ private:
 // the runs that show them.
 class TRenderer {
 public:
-    TRenderer(const TCompiled& compiled, WideString& out) : compiled_(compiled), out_(out) {}
+    // dateShift: added to a number before its calendar date is worked out.
+    TRenderer(const TCompiled& compiled, WideString& out, double dateShift = 0)
+        : compiled_(compiled), out_(out), dateShift_(dateShift) {}
 
     void Number(double v, bool isDate, const TBiffVariant& value, TColor& colour) {
+        if (isDate) dateShift_ = 0;
         if (v < 0 && compiled_.Separators >= 1) {
             if (isDate) return out_.assign(19, u'#'), void();
             return Section(compiled_.Numbers[1], -v, Negated(value, v), colour);
@@ -406,8 +409,8 @@ private:
                 case TStepKind::Value: AppendPlain(out_, shown); break;
                 case TStepKind::Plain: return Plain(shown);
                 case TStepKind::Date:
-                    if (PartsOf(number).Year == 0) return Plain(shown);  // no calendar day
-                    DateRun(compiled_.Dates[std::size_t(step.Run)], number);
+                    if (PartsOf(number + dateShift_).Year == 0) return Plain(shown);  // no calendar day
+                    DateRun(compiled_.Dates[std::size_t(step.Run)], number + dateShift_);
                     break;
                 case TStepKind::Elapsed: {
                     if (PartsOf(number).Year == 0) return Plain(shown);
@@ -471,6 +474,7 @@ private:
 
     const TCompiled& compiled_;
     WideString& out_;
+    double dateShift_;
     bool decoded_ = false;
     double decodedValue_ = 0;
     TDateTimePattern::TParts parts_;
@@ -501,10 +505,10 @@ TBiffNumFormat::TBiffNumFormat(const WideString& format) {
     compiled_ = std::move(compiled);
 }
 
-void TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour, WideString& text) const {
+void TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour, WideString& text, bool dates1904) const {
     text.clear();
     if (compiled_->Empty) return AppendPlain(text, value);
-    TRenderer renderer(*compiled_, text);
+    TRenderer renderer(*compiled_, text, dates1904 ? Dates1904Shift : 0);
     struct V {
         TRenderer& r;
         const TBiffVariant& value;
@@ -522,9 +526,9 @@ void TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour, WideStrin
     std::visit(V{renderer, value, colour, text}, value);
 }
 
-WideString TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour) const {
+WideString TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour, bool dates1904) const {
     WideString text;
-    Format(value, colour, text);
+    Format(value, colour, text, dates1904);
     return text;
 }
 
@@ -534,8 +538,8 @@ bool TBiffNumFormat::HasDateTime(bool& hasDate, bool& hasTime) const {
     return hasDate || hasTime;
 }
 
-WideString BiffFormatValue(const TBiffVariant& value, const WideString& format, TColor& colour) {
-    return TBiffNumFormat(format).Format(value, colour);
+WideString BiffFormatValue(const TBiffVariant& value, const WideString& format, TColor& colour, bool dates1904) {
+    return TBiffNumFormat(format).Format(value, colour, dates1904);
 }
 
 bool HasXlsDateTime(const WideString& format, bool& hasDate, bool& hasTime) {

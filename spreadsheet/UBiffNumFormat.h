@@ -14,6 +14,10 @@
 #include "platform/graphics/Graphics.h"
 #include "spreadsheet/UDreMessages.h"
 
+// Days from day 0 of the 1900 date system to day 0 of the 1904 one: a workbook in the 1904
+// system stores each date this many days lower.
+inline constexpr double Dates1904Shift = 1462;
+
 // A format text read once into its sections and steps, for rendering many values: a
 // caller that shows many cells of one format holds one. The locale formats a date-time run
 // expands are read when it is made.
@@ -21,9 +25,11 @@ class TBiffNumFormat {
 public:
     explicit TBiffNumFormat(const WideString& format);
     // The display text of the value, into text (its storage reused). A leading colour name
-    // of the section used replaces colour; otherwise colour is left as it is.
-    void Format(const TBiffVariant& value, TColor& colour, WideString& text) const;
-    WideString Format(const TBiffVariant& value, TColor& colour) const;
+    // of the section used replaces colour; otherwise colour is left as it is. With dates1904
+    // a number shown as a calendar date is a serial of the 1904 system (a TDateTime is a
+    // date already, and a length of time is the same in both).
+    void Format(const TBiffVariant& value, TColor& colour, WideString& text, bool dates1904 = false) const;
+    WideString Format(const TBiffVariant& value, TColor& colour, bool dates1904 = false) const;
     // Whether the section the integer 10 uses shows a date part and a time part; the
     // result is hasDate || hasTime.
     bool HasDateTime(bool& hasDate, bool& hasTime) const;
@@ -36,7 +42,8 @@ private:
 
 // The display text of the value under the format. A leading colour name of the section used
 // replaces colour; otherwise colour is left as it is.
-WideString BiffFormatValue(const TBiffVariant& value, const WideString& format, TColor& colour);
+WideString BiffFormatValue(const TBiffVariant& value, const WideString& format, TColor& colour,
+                           bool dates1904 = false);
 
 // Renders the integer 10 with the format and tells whether the section used shows a date
 // part and a time part; the result is hasDate || hasTime.

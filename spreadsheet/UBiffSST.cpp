@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "spreadsheet/SortedFind.h"
 #include "spreadsheet/UBiffBaseRecords_p.h"
@@ -26,6 +28,8 @@ TSST::~TSST() = default;
 void TSST::Clear() {
     list_.clear();
     sortDue_ = false;
+    fileCount_ = 0;
+    EndFileOrder();
 }
 
 Cardinal TSST::GetItems(int index) const {
@@ -34,10 +38,12 @@ Cardinal TSST::GetItems(int index) const {
 }
 void TSST::SetItems(int index, Cardinal offset) {
     Order();
+    byHash_.clear();
     list_.at(std::size_t(index)) = offset;
 }
 void TSST::Insert(int index, Cardinal offset) {
     Order();
+    byHash_.clear();
     list_.insert(list_.begin() + index, offset);
 }
 
@@ -157,6 +163,8 @@ void TSST::Load(const TSSTRecord* record) {
     const UInt64 strings = std::min<UInt64>(record->Count, bytes / 3);
     pool_.reserve(pool_.size() + std::size_t(bytes + strings * Str));
     list_.reserve(list_.size() + std::size_t(strings));
+    fileOrder_ = true;
+    byHash_.clear();
     for (Cardinal i = 0; i < record->Count; ++i) {
         // A string within one record is kept in the form it is read in, byte for byte.
         const std::size_t size = r->DataSize();
@@ -168,6 +176,7 @@ void TSST::Load(const TSSTRecord* record) {
         TBiffString s(2, r, pos);
         list_.push_back(AppendEntry(s));
     }
+    fileCount_ = int(list_.size());
 }
 
 int TSST::CompareEntries(Cardinal a, Cardinal b) const {
@@ -257,6 +266,19 @@ int TSST::AddString(const WideString& text, const TRTFRunList& runs) {
     const std::size_t mark = pool_.size();
     const Cardinal candidate = AppendEntry(s.data(), s.size());
     int position;
+    if (fileOrder_) {
+        position = FindInFileOrder(candidate);
+        if (position >= 0) {
+            pool_.resize(mark);
+            AddRef(list_[std::size_t(position)]);
+        } else {
+            position = int(list_.size());
+            list_.push_back(candidate);
+            byHash_.emplace(HashOf(candidate), position);
+            AddRef(candidate);
+        }
+        return position;
+    }
     if (Find(candidate, position)) {
         pool_.resize(mark);  // give the candidate's space back
         AddRef(list_[position]);
@@ -267,8 +289,23 @@ int TSST::AddString(const WideString& text, const TRTFRunList& runs) {
     return position;
 }
 
+std::size_t TSST::HashOf(Cardinal entry) const {
+    const auto* p = reinterpret_cast<const char*>(pool_.data() + entry + Str);
+    return std::hash<std::string_view>{}(std::string_view(p, EntrySize(entry) - Str));
+}
+
+int TSST::FindInFileOrder(Cardinal candidate) {
+    if (byHash_.empty())
+        for (std::size_t i = 0; i < list_.size(); ++i) byHash_.emplace(HashOf(list_[i]), int(i));
+    const auto [first, last] = byHash_.equal_range(HashOf(candidate));
+    for (auto it = first; it != last; ++it)
+        if (CompareEntries(list_[std::size_t(it->second)], candidate) == 0) return it->second;
+    return -1;
+}
+
 void TSST::FixRefs() {
     Order();
+    byHash_.clear();
     for (int i = int(list_.size()) - 1; i >= 0; --i)
         if (Refs(list_[i]) == 0) list_.erase(list_.begin() + i);
 }
@@ -419,7 +456,7 @@ TLabelSSTRecord::~TLabelSSTRecord() {
 
 void TLabelSSTRecord::AttachToSST(TSST* sst) {
     const Cardinal index = GetCardinalAt(6);
-    if (!sst || index >= Cardinal(sst->Count())) RaiseWorkbook(ErrExcelInvalid);
+    if (!sst || index >= Cardinal(sst->IndexLimit())) RaiseWorkbook(ErrExcelInvalid);
     if (sst_ && entry_ >= 0) sst_->ReleaseRef(Cardinal(entry_));
     sst_ = sst;
     entry_ = sst->GetItems(int(index));

@@ -1,5 +1,6 @@
 #pragma once
 // The shared-string table and the text cell records that use it.
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/BigMemory.h"
@@ -33,14 +34,23 @@ public:
 
     // Empties the list (the pool keeps its entries).
     void Clear();
-    // Appends every string of the record, in file order, with no references.
+    // Appends every string of the record, in file order, with no references. The list stays
+    // in file order until Sort, since the file's text cells name their strings by position.
     void Load(const TSSTRecord* record);
+    // The positions a text cell read from a file may name: while the list is in file order,
+    // only the strings of the file's SST records; otherwise the whole list.
+    int IndexLimit() const { return fileOrder_ ? fileCount_ : Count(); }
     // Sorts the list into entry order (size first, then the raw string bytes). The sort is
     // done when the order is next needed, so a workbook only read never sorts.
-    void Sort() { sortDue_ = !list_.empty(); }
+    void Sort() {
+        sortDue_ = !list_.empty();
+        EndFileOrder();
+    }
     bool Find(Cardinal candidate, int& position) const;
     // Adds one reference to the text with its runs and returns the list position of its
-    // entry. A text longer than 65,535 characters raises ErrStringTooLarge.
+    // entry. A text longer than 65,535 characters raises ErrStringTooLarge. While the list is
+    // in file order (a text cell that holds its own text, read between Load and Sort), a new
+    // text goes to the list's end, so that no string of the file moves.
     int AddString(const WideString& text, const TRTFRunList& runs);
     // Drops every entry that no cell uses.
     void FixRefs();
@@ -57,6 +67,7 @@ public:
     void SetItems(int index, Cardinal offset);
     void Add(Cardinal offset) {
         Order();
+        byHash_.clear();
         list_.push_back(offset);
     }
     void Insert(int index, Cardinal offset);
@@ -85,12 +96,25 @@ private:
         if (sortDue_) SortNow();
     }
     void SortNow() const;
+    // The position of an entry equal to the candidate while the list is in file order, or -1.
+    int FindInFileOrder(Cardinal candidate);
+    std::size_t HashOf(Cardinal entry) const;
+    void EndFileOrder() {
+        fileOrder_ = false;
+        byHash_ = {};
+    }
 
     // A large table is megabytes: in big pages.
     std::vector<Byte, TBigAllocator<Byte>> pool_;
     // Sorting changes the order only, which the const readers of positions may need first.
     mutable std::vector<Cardinal, TBigAllocator<Cardinal>> list_;
     mutable bool sortDue_ = false;
+    // From Load until Sort: the list's first fileCount_ positions are the file's strings.
+    bool fileOrder_ = false;
+    int fileCount_ = 0;
+    // List positions by the hash of their string, made when a text is first added in file
+    // order and dropped when positions change otherwise.
+    std::unordered_multimap<std::size_t, int> byHash_;
     // Of the last save, by list position.
     struct TSavedPlace {
         Cardinal Position;

@@ -83,6 +83,7 @@ void TWorkbookGlobals::Clear() {
     palette_ = nullptr;
     palettePos_ = 0;
     hasMacros_ = false;
+    dates1904_ = false;
     codeName_.clear();
 }
 
@@ -101,6 +102,7 @@ void TWorkbookGlobals::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecor
         if (id == BiffIds::FORMAT && formats_.Count() == 0) others_.Add(new TSubListRecord(&formats_));
         if (id == BiffIds::XF || id == BiffIds::STYLE) palettePos_ = others_.Count();
         if (id == BiffIds::OBPROJ) hasMacros_ = true;
+        if (id == BiffIds::DATEMODE && r->DataSize() >= 2) dates1904_ = r->GetWordAt(0) != 0;
         if (id == BiffIds::CODENAME) codeName_ = static_cast<TCodeNameRecord*>(r.get())->GetSheetName();
         if (id == BiffIds::BOF) RaiseWorkbook(ErrExcelInvalid);
 

@@ -104,6 +104,10 @@ public:
         if (beforeFormula_) beforeFormula_();
     }
     bool HasMacros() const { return hasMacros_; }
+    // Whether the file's DATEMODE record puts day 0 on 1904-01-01 instead of 1899-12-31:
+    // every date serial of such a workbook is 1462 days below the same day's in the 1900
+    // system. The record is kept and written back as read; a new workbook is in 1900.
+    bool Dates1904() const { return dates1904_; }
     TDrawingGroup& DrawingGroup() { return drawingGroup_; }
     WideString CodeName() const { return codeName_; }
     TDreFormat GetFormat(int xf) const;
@@ -122,6 +126,7 @@ private:
     TPaletteRecord* palette_ = nullptr;
     int palettePos_ = 0;
     bool hasMacros_ = false;
+    bool dates1904_ = false;
     WideString codeName_;
     std::function<Integer(const TFormulaContext*)> sheetOf_;
     std::function<void()> beforeFormula_;

@@ -205,6 +205,10 @@ public:
     virtual Integer MaxRow() = 0;
     virtual Integer MaxCol() = 0;
     virtual bool IsEmptyRow(Integer row) = 0;
+    // Whether the workbook counts its dates from 1904-01-01: a number read as a date is then
+    // that many days (Dates1904Shift) later than in the 1900 system, and a date written is
+    // stored that much lower.
+    virtual bool Dates1904() { return false; }
     virtual void SetCellFormulaX(Integer row, Integer col, const WideString& formula, const TBiffVariant& value) = 0;
     // The cells of a row by position from 1.
     virtual Integer ColByIndex(Integer row, Integer index) = 0;

@@ -405,6 +405,45 @@ TXlrdDump XlrdDump(const std::string& xls, const std::string& out) {
     return d;
 }
 
+// Workbooks of the 1904 date system, written by LibreOffice and by gnumeric: their dates
+// load on the days xlrd reads, and a date saved into one is read by xlrd on the day typed.
+TEST_F(GridOffice, AWorkbookOfThe1904DateSystemKeepsItsDays) {
+    if (!HavePython("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
+    for (const char* fixture : {"lo_1904.xls", "gnm_1904.xls"}) {
+        SCOPED_TRACE(fixture);
+        const std::string file = File(fixture);
+        ASSERT_TRUE(zvtest::WriteFileBytes(
+            file, zvtest::ReadFileBytes(std::string(ZV_SOURCE_DIR "/tests/spreadsheet/data/") + fixture)));
+        const TXlrdDump before = XlrdDump(file, File("before.txt"));
+        ZIzeDavudaVeda g(nullptr);
+        g.LoadFromXLS(file.c_str());
+        for (int row : {0, 1, 4, 5}) {
+            const auto it = before.Cells.find({0, row, 0});
+            ASSERT_NE(it, before.Cells.end()) << row;
+            EXPECT_EQ(it->second.first, "date") << row;
+            EXPECT_EQ(g.GetCellEx(0, row).substr(0, 10), it->second.second) << row;
+        }
+        EXPECT_EQ(g.GetCellEx(0, 0), "2017-10-13");
+
+        ZIzeDavudaVeda typed(nullptr);
+        Fill(typed, {{"2026-03-02", "18:30"}});
+        typed.SaveToXLSSheet(file.c_str(), "Dates");
+        const TXlrdDump after = XlrdDump(file, File("after.txt"));
+        const auto date = after.Cells.find({0, 0, 0});
+        ASSERT_NE(date, after.Cells.end());
+        EXPECT_EQ(date->second, (std::pair<std::string, AnsiString>{"date", "2026-03-02"}));
+        EXPECT_EQ(after.Cells.at({0, 4, 0}), before.Cells.at({0, 4, 0})) << "the sheet's other dates stay";
+        ZIzeDavudaVeda back(nullptr);
+        back.LoadFromXLSSheet(file.c_str(), "Dates");
+        EXPECT_EQ(back.GetCellEx(0, 0), "2026-03-02");
+        // A time alone comes back as from a workbook of the 1900 system.
+        typed.SaveToXLS(File("new.xls").c_str(), true);
+        ZIzeDavudaVeda fresh(nullptr);
+        fresh.LoadFromXLS(File("new.xls").c_str());
+        EXPECT_EQ(back.GetCellEx(1, 0), fresh.GetCellEx(1, 0));
+    }
+}
+
 TEST_F(GridOffice, XlrdReadsWhatTheGridSaves) {
     if (!HavePython("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
     ZIzeDavudaVeda g(nullptr);

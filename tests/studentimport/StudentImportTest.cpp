@@ -228,6 +228,45 @@ TEST_F(StudentImport, TheWorkbookEngineReadsTheClassFilesAsTheSpreadsheetProgram
     }
 }
 
+// gnumeric's save of a class list whose name of number 2 has two fonts: that cell holds its
+// own text, and every later text cell still reads its own, so that each slot of the register
+// gets the name, postal code, address and date xlrd reads in the list.
+TEST_F(StudentImport, AListGnumericSavedWithARichNameSavesEveryPupilAsXlrdReadsThem) {
+    Start();
+    const char* const list = "register_1_3_gnumeric.xls";
+    dir.MakeDir("neistext");
+    dir.Write(std::string("neistext/") + list, zvtest::ReadFileBytes(Fixtures + "/" + list));
+    // xlrd: "grade class number|name|change|postal code|address|date" of each pupil's row.
+    const auto run = zvtest::RunCommand(
+        "/usr/bin/python3 -c \"import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "    v = s.row_values(r)\n"
+        "    if v[0] in ('\\uc7ac\\ud559', '\\uc7ac\\ud559\\uc544\\ub2d8'):\n"
+        "        print('%d %d %d|%s|%s|%s|%s|%s' % (v[3], v[4], v[5], v[6], v[1], v[8], v[9], v[2]))\n"
+        "\" '" + Fixtures + "/" + list + "'");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    std::vector<AnsiString> expected;
+    std::istringstream in(run.Output);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<AnsiString> f;
+        std::istringstream fields(cp949::FromUtf8(line));
+        for (std::string field; std::getline(fields, field, '|');) f.push_back(field);
+        ASSERT_EQ(f.size(), 6u) << line;
+        expected.push_back(f[0] + "|" + f[1] + "|" + IntToStr(NeisChangeTypeCode(f[2])) + "||0|1||" + f[3] + "|" + f[4] +
+                           "|" + f[5]);
+    }
+    ASSERT_EQ(expected.size(), 30u);
+
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Load(f, {dir.AnsiPath() + "neistext\\" + list});
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(f->KeptRows(), 30);
+    SaveAndExpect(f, "저장이 완료되었습니다.");
+    EXPECT_EQ(Dbfread(), expected);
+}
+
 // The class register (5.6 KB, written by xlwt) with its closing cell moved to IV65536, as a
 // damaged copy has it: the record LABELSST at row 10, column 1 (from 0) now at the sheet's
 // last row and column.

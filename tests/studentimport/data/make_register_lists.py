@@ -6,8 +6,12 @@ register_1_1.xls         class 1, written by python3-xlwt
 register_1_2.xls         class 2, written by LibreOffice from a flat ODS
 register_1_2_norows.xls  the same file with its ROW records taken out (olefile, same
                          stream size: the bytes freed are zeros after the last record)
+register_1_3_gnumeric.xls  class 3 of 30, written by LibreOffice and saved again by gnumeric's
+                         ssconvert; the name of number 2 has two fonts (a bold family name),
+                         which gnumeric writes as a cell of its own text (RSTRING)
 
-Run with /usr/bin/python3 in this folder; needs python3-xlwt, python3-olefile and soffice.
+Run with /usr/bin/python3 in this folder; needs python3-xlwt, python3-olefile, soffice and
+ssconvert.
 """
 import os
 import shutil
@@ -34,6 +38,14 @@ CLASS2 = [
     ('재학', '재입학', '2012.09.01', 1, 2, 3, '윤아라', '121-012', '서울특별시 마포구 도화동 3'),
     ('재학', '입학', '2012.03.02', 1, 2, 80, '장하늘', '121-013', '서울특별시 마포구 신수동 80'),
 ]
+
+FAMILY = '김이박최정강조윤장임한오서신권황안송류홍'
+GIVEN = '가나다라마바사아자차카타파하누리온솔빛별'
+STREETS = ['서초동', '반포동', '잠원동', '방배동', '양재동']
+CLASS3 = [('재학' if n % 9 else '재학아님', '입학' if n % 9 else '전출', '2012.03.%02d' % (2 + n % 20), 1, 3, n,
+           FAMILY[n % len(FAMILY)] + GIVEN[(n * 3) % len(GIVEN)] + GIVEN[(n * 7 + 1) % len(GIVEN)],
+           '137-%03d' % (40 + n), '서울특별시 서초구 %s %d' % (STREETS[n % len(STREETS)], n))
+          for n in range(1, 31)]
 
 
 def rows_of(klass, students):
@@ -65,7 +77,8 @@ def write_xlwt(path, klass, students):
     book.save(path)
 
 
-def fods(klass, students):
+def fods(klass, students, rich_names=()):
+    """The list as a flat ODS; the names in rich_names have a bold first syllable."""
     def cell(v, span=1):
         attrs = ' table:number-columns-spanned="%d"' % span if span > 1 else ''
         if v is None:
@@ -73,6 +86,8 @@ def fods(klass, students):
         if isinstance(v, int):
             return ('<table:table-cell office:value-type="float" office:value="%d"%s><text:p>%d</text:p>'
                     '</table:table-cell>' % (v, attrs, v))
+        if v in rich_names:
+            v = '<text:span text:style-name="T1">%s</text:span>%s' % (v[0], v[1:])
         return '<table:table-cell office:value-type="string"%s><text:p>%s</text:p></table:table-cell>' % (attrs, v)
 
     body = []
@@ -95,7 +110,11 @@ def fods(klass, students):
             '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
             'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
             'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+            'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+            'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
             'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
+            '<office:automatic-styles><style:style style:name="T1" style:family="text">'
+            '<style:text-properties fo:font-weight="bold"/></style:style></office:automatic-styles>'
             '<office:body><office:spreadsheet><table:table table:name="학적현황">'
             '<table:table-column table:number-columns-repeated="10"/>%s'
             '</table:table></office:spreadsheet></office:body></office:document>' % ''.join(body))
@@ -111,6 +130,23 @@ def write_libreoffice(path, klass, students):
                         '--convert-to', 'xls:MS Excel 97', '--outdir', work, src],
                        check=True, stdout=subprocess.DEVNULL)
         shutil.copy(os.path.join(work, 'list.xls'), path)
+    finally:
+        shutil.rmtree(work)
+
+
+def write_gnumeric(path, klass, students, rich_names):
+    """LibreOffice's file of the list (ODS: its XLS would drop the runs), saved again by
+    ssconvert."""
+    work = tempfile.mkdtemp()
+    try:
+        src = os.path.join(work, 'list.fods')
+        with open(src, 'w', encoding='utf-8') as f:
+            f.write(fods(klass, students, rich_names))
+        subprocess.run(['soffice', '-env:UserInstallation=file://' + work + '/profile', '--headless',
+                        '--convert-to', 'ods', '--outdir', work, src],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff8', os.path.join(work, 'list.ods'), path],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     finally:
         shutil.rmtree(work)
 
@@ -142,3 +178,4 @@ if __name__ == '__main__':
     write_xlwt('register_1_1.xls', 1, CLASS1)
     write_libreoffice('register_1_2.xls', 2, CLASS2)
     without_rows('register_1_2.xls', 'register_1_2_norows.xls')
+    write_gnumeric('register_1_3_gnumeric.xls', 3, CLASS3, {CLASS3[1][6]})
