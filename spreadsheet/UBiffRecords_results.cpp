@@ -161,7 +161,8 @@ void TWorkbook::ResetStaleResults(TResultChanges& ch) {
         std::size_t kept = 0;
         for (std::size_t k = 0; k < open.size(); ++k) {
             if (hits(open[k], wholeSheets)) forget(open[k].Sheet, open[k].Row, open[k].Index);
-            else open[kept++] = std::move(open[k]);
+            // Not onto itself: a vector moved onto itself is left empty, and so its reach.
+            else if (kept++ != k) open[kept - 1] = std::move(open[k]);
         }
         open.resize(kept);
         if (kept == before) break;

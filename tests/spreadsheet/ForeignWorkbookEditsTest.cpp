@@ -13,6 +13,7 @@
 
 #include "FormulaTestUtil.h"
 #include "WorkbookTestUtil.h"
+#include "spreadsheet/BiffAdapter.h"
 
 using namespace bifftest;
 using formulatest::MessageOf;
@@ -488,6 +489,51 @@ TEST(ForeignWorkbookEdits, StoredResultsHoldOnlyOverUnchangedCells) {
         reset += check.Reset;
     }
     std::printf("stored results: %d read, %d wrong, %d left to be calculated\n", checked, wrong, reset);
+}
+
+// Summary sheets before (요약) and after (뒤) their data (자료: scores, row totals and their
+// total; the summaries' totals of totals stand before the totals they total), with scores set
+// through the file object: every total read back by xlrd is LibreOffice's after its own
+// change, or left to be calculated, wherever it stands.
+TEST(ForeignWorkbookEdits, SummariesBeforeAndAfterTheirDataKeepNoStaleTotal) {
+    const struct TCase {
+        const char* Edit;  // as summary_sheets.expected names it
+        int Row, Col;      // 자료's cell set, from 0
+        double Value;
+        bool Changes;  // the totals change
+    } cases[] = {
+        {"set-first", 0, 0, 210, true},
+        {"set-middle", 1, 1, 0, true},
+        {"set-last", 2, 2, 110, true},
+        {"set-below", 3, 0, 100, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        TTempDir dir;
+        const std::string file = dir.File(std::string(c.Edit) + ".xls");
+        {
+            TBiffFile f;
+            f.Connect();
+            f.OpenFile(Fixture("summary_sheets.xls"));
+            f.SetActiveSheet(2);
+            f.SetCellValue(c.Row + 1, c.Col + 1, c.Value);
+            f.Save(false, file, {}, {}, nullptr);
+        }
+        TOpened opened;
+        Open(file, opened);
+        TWorkbook back;
+        back.LoadFromStream(&opened.Workbook);
+        std::string errors;
+        const TResultCheck check =
+            CheckResults(c.Edit, FormulaCells(back), XlrdDump(file, errors), "summary_sheets.expected");
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(check.Checked, 16);
+        for (const std::string& w : check.Wrong) ADD_FAILURE() << w;
+        // 자료's row total and total of totals, and on each summary the row total and the
+        // three totals over totals.
+        if (c.Changes) EXPECT_EQ(check.Reset, 10);
+        else EXPECT_EQ(check.Reset, 0);
+    }
 }
 
 // Sheets deleted from a workbook LibreOffice wrote (lo_names.xls: each sheet's own names and
