@@ -498,7 +498,6 @@ private:
     TColInfo& ColumnSettings(Integer column);
     // A new entry with the settings a column without a COLINFO entry has.
     TColInfo* NewUnsetColumn(Integer column) const;
-    bool IsDefaultColWidth(Word width) const;
     // Writes (with a stream) or counts the section.
     Int64 Walk(TStream* stream, const TBiffCellRange* range);
     void LoadTemplate(TSST* sst);
@@ -527,8 +526,6 @@ private:
     THLinkList hlinks_;
     Integer defRowHeight_ = 255;
     Integer defColWidth_ = DefColWidthAdapt * 10;
-    // The DEFCOLWIDTH behind defColWidth_; -1 when STANDARDWIDTH gave it.
-    Integer defColChars_ = 10;
 };
 
 // A row outside 0..65535 raises ErrInvalidRow, a column outside 0..255 ErrInvalidCol. Inline:

@@ -333,7 +333,7 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
 TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
     struct TCase {
         int At, Count;
-        Word LastWidth;  // 0: column IV keeps gnumeric's default width
+        Word LastWidth;  // 0: column IV keeps gnumeric's default width; else set, and pushed off
         const char* Message;  // empty: inserted
         bool DeleteFirst = false;  // the empty column F deleted before
     } const cases[] = {
@@ -341,7 +341,7 @@ TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
         {2, 1, 0, ""},
         {1, 3, 0, ""},
         {4, 200, 0, ""},
-        {0, 1, 900, "Too many entries for this kind of record (256 out of a maximum of 255)"},
+        {0, 1, 900, ""},
         {4, 251, 0, ""},
         {0, 2, 0, "", true},
     };
@@ -371,7 +371,7 @@ TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
                     {row0 + std::to_string(col(0)) + U8(u"\tT\t이름"), row0 + std::to_string(col(1)) + "\tN\t90",
                      row0 + std::to_string(col(2)) + "\tN\t180",
                      "W\t0\t" + std::to_string(col(1)) + "\t5844\t0",
-                     "W\t0\t255\t" + std::to_string(c.LastWidth ? c.LastWidth : 2340) + "\t0"},
+                     "W\t0\t255\t2340\t0"},
                     where);
         // A column inside B:C leaves the totals over them to be calculated; else they stay.
         if (c.At != 2)
@@ -390,6 +390,114 @@ TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
             expected += "\n";
         }
         EXPECT_EQ(csv, expected) << where;
+    }
+}
+
+namespace {
+
+// One sheet of the file as LibreOffice converts it to comma-separated text; empty when
+// LibreOffice is missing.
+std::string LibreOfficeSheet(TTempDir& dir, const std::string& name, int sheet, const std::string& sheetName) {
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) return {};
+    const zvtest::TRun r = zvtest::RunCommand(
+        std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+        "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false," +
+        std::to_string(sheet + 1) + "' --outdir " + dir.Path() + "/lo '" + dir.File(name) + "' 2>&1");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    return ReadAll(dir.Path() + "/lo/" + name.substr(0, name.rfind('.')) + "-" + sheetName + ".csv");
+}
+
+}  // namespace
+
+// gnumeric gives every column a width, with a default of its own that is not the sheet's
+// DEFCOLWIDTH (Wide), or every column a width of its own (Every): a width holds no content,
+// so columns go in wherever the cells leave room, the widths pushed past the sheet's end are
+// cut, and only a cell pushed off the sheet refuses.
+TEST(ForeignWorkbookEdits, ColumnsGoIntoSheetsWhoseEveryColumnHasAWidth) {
+    const struct TCase {
+        int Sheet, At, Count;
+        bool CellInIV = false;  // a value set in IV1 before
+        const char* Message = "";  // empty: inserted
+    } cases[] = {
+        {0, 0, 1}, {0, 1, 2}, {0, 3, 10}, {0, 200, 50},
+        {1, 0, 1}, {1, 2, 3}, {1, 4, 251},
+        {1, 0, 1, true, "Too many entries for this kind of record (256 out of a maximum of 255)"},
+        {1, 254, 1, true, "Too many entries for this kind of record (256 out of a maximum of 255)"},
+    };
+    // The file's cells: sheet, row, column, what xlrd reads; a formula's result may be left to
+    // be calculated (a column inside the range it totals).
+    const struct TCell {
+        int Sheet, Row, Col;
+        const char* Value;
+        bool Formula = false;
+    } cells[] = {
+        {0, 0, 0, "N\t1"}, {0, 0, 1, "N\t2"}, {0, 0, 2, "N\t3", true},
+        {1, 0, 0, "N\t5"}, {1, 1, 3, "N\t6"}, {1, 2, 0, "N\t8", true},
+    };
+    const Word widths[2] = {3119, 1464}, wide = 5844;  // as gnumeric wrote them; Wide's column B
+    for (const TCase& c : cases) {
+        const std::string where = std::to_string(c.Sheet) + ":" + std::to_string(c.At) + "+" + std::to_string(c.Count);
+        TFixtureBook wb("gnm_widths.xls");
+        ASSERT_EQ(wb.Book.GetWorkSheets(c.Sheet)->ColInfo().Count(), 256) << where;
+        if (c.CellInIV) wb.Cells(c.Sheet).SetValue(0, 255, TBiffCellValue{1.0, -1, false});
+        // A copy of the empty column IU.
+        EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(c.Sheet, 0, 0, 0, 0, 254, 254, c.At, c.Count); }),
+                  c.Message)
+            << where;
+        if (*c.Message) {
+            EXPECT_EQ(wb.Book.GetWorkSheets(c.Sheet)->ColInfo().Count(), 256) << where << ": nothing moved";
+            continue;
+        }
+        auto col = [&](int sheet, int original) { return sheet != c.Sheet || original < c.At ? original : original + c.Count; };
+        wb.Save("inserted.xls");
+
+        const std::set<std::string> facts = XlrdFacts(wb.Dir.File("inserted.xls"), "--widths");
+        for (const TCell& cell : cells) {
+            const std::string at = "C\t" + std::to_string(cell.Sheet) + "\t" + std::to_string(cell.Row) + "\t" +
+                                   std::to_string(col(cell.Sheet, cell.Col)) + "\t";
+            EXPECT_TRUE(facts.count(at + cell.Value) || (cell.Formula && facts.count(at + "T\t")))
+                << where << ": xlrd does not read " << cell.Sheet << "," << cell.Row << "," << cell.Col;
+        }
+        // The widths: each column's own moved right, none past the sheet's end, the new ones
+        // without; the other sheet's as they were.
+        std::map<int, std::string> read;
+        for (const std::string& f : facts)
+            if (f.rfind("W\t" + std::to_string(c.Sheet) + "\t", 0) == 0) {
+                int sheet = 0, column = 0;
+                ASSERT_EQ(std::sscanf(f.c_str(), "W\t%d\t%d", &sheet, &column), 2) << f;
+                read[column] = f.substr(f.find('\t', f.find('\t', 2) + 1) + 1);
+            }
+        std::map<int, std::string> expected;
+        for (int original = 0; original < 256 && col(c.Sheet, original) <= 255; ++original)
+            expected[col(c.Sheet, original)] =
+                std::to_string(c.Sheet == 0 && original == 1 ? wide : widths[c.Sheet]) + "\t0";
+        EXPECT_EQ(read, expected) << where;
+        ExpectFacts(facts, {"W\t" + std::to_string(1 - c.Sheet) + "\t255\t" + std::to_string(widths[1 - c.Sheet]) + "\t0"},
+                    where);
+
+        if (c.Count > 3) continue;  // LibreOffice reads the small insertions
+        const char* const names[2] = {"Wide", "Every"};
+        const std::string csv = LibreOfficeSheet(wb.Dir, "inserted.xls", c.Sheet, names[c.Sheet]);
+        if (csv.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+        // The sheet's cells where xlrd reads them, in a table as wide as the last one.
+        std::vector<std::vector<std::string>> table;
+        for (const TCell& cell : cells) {
+            if (cell.Sheet != c.Sheet) continue;
+            const std::size_t r = std::size_t(cell.Row), k = std::size_t(col(cell.Sheet, cell.Col));
+            if (table.size() <= r) table.resize(r + 1);
+            table[r].resize(std::max(table[r].size(), k + 1));
+            table[r][k] = std::string(cell.Value).substr(2);
+        }
+        std::size_t width = 0;
+        for (const auto& r : table) width = std::max(width, r.size());
+        std::string expectedCsv;
+        for (auto& r : table) {
+            r.resize(width);
+            for (std::size_t i = 0; i < r.size(); ++i) expectedCsv += (i ? "," : "") + r[i];
+            expectedCsv += "\n";
+        }
+        EXPECT_EQ(csv, expectedCsv) << where;
     }
 }
 
@@ -531,8 +639,7 @@ TEST(ForeignWorkbookEdits, SummariesBeforeAndAfterTheirDataKeepNoStaleTotal) {
         for (const std::string& w : check.Wrong) ADD_FAILURE() << w;
         // 자료's row total and total of totals, and on each summary the row total and the
         // three totals over totals.
-        if (c.Changes) EXPECT_EQ(check.Reset, 10);
-        else EXPECT_EQ(check.Reset, 0);
+        EXPECT_EQ(check.Reset, c.Changes ? 10 : 0);
     }
 }
 
