@@ -42,6 +42,19 @@ void TWorkbook::ResetStaleResults() {
     ResetStaleResults(changes);
 }
 
+void TWorkbook::ChangeName(Integer index, const std::function<void(TNameRecord&)>& change) {
+    TNameRecord& name = *globals_.Names().Items(index);
+    // Cells set before are looked at where they stand now.
+    ResetStaleResults();
+    const std::vector<Byte> before = name.Data().ToVector();
+    change(name);
+    if (name.Data().ToVector() == before) return;
+    TResultChanges changes = NewChanges();
+    changes.Names.resize(std::size_t(globals_.Names().Count()) + 1);
+    changes.Names[std::size_t(index) + 1] = true;
+    ResetStaleResults(changes);
+}
+
 TSheetInfo TWorkbook::MoveInfo(Integer sheet, Integer formulaSheet, TResultChanges& changes) {
     TSheetInfo info = SheetInfo(sheet, formulaSheet);
     if (const TWorkSheet* ws = GetWorkSheets(sheet)) {

@@ -643,6 +643,63 @@ TEST(ForeignWorkbookEdits, SummariesBeforeAndAfterTheirDataKeepNoStaleTotal) {
     }
 }
 
+// A name's range changed through the file object (Scores, 자료!B2:B11 in stale_results.xls)
+// leaves every result over it to be calculated: SUM, ROWS and INDEX of the name on 합계, read
+// back by xlrd; a setter that gives the range it had changes no result.
+TEST(ForeignWorkbookEdits, ResultsOverANameWhoseRangeChangedAreLeftToBeCalculated) {
+    const struct TSetter {
+        const char* Name;
+        void (TBiffFile::*Set)(Integer, Integer);
+        Integer Value;  // from 1
+        bool Changes;
+    } setters[] = {
+        {"R1", &TBiffFile::SetRangeR1, 4, true},  {"R2", &TBiffFile::SetRangeR2, 6, true},
+        {"C1", &TBiffFile::SetRangeC1, 1, true},  {"C2", &TBiffFile::SetRangeC2, 3, true},
+        {"R2 as it was", &TBiffFile::SetRangeR2, 11, false},
+    };
+    const char* const functions[] = {"=SUM(Scores)", "=ROWS(Scores)", "=INDEX(Scores"};
+    const std::set<std::string> before = XlrdFacts(Fixture("stale_results.xls"));
+    for (const TSetter& set : setters) {
+        SCOPED_TRACE(set.Name);
+        TTempDir dir;
+        const std::string file = dir.File("named.xls");
+        {
+            TBiffFile f;
+            f.Connect();
+            f.OpenFile(Fixture("stale_results.xls"));
+            Integer scores = 0;
+            for (Integer i = 1; i <= f.GetExcelNameCount(); ++i)
+                if (f.GetRangeName(i) == u"Scores") scores = i;
+            ASSERT_NE(scores, 0);
+            ASSERT_EQ(f.GetRangeR2(scores), 11);
+            (f.*set.Set)(scores, set.Value);
+            f.Save(false, file, {}, {}, nullptr);
+        }
+        TOpened opened;
+        Open(file, opened);
+        TWorkbook back;
+        back.LoadFromStream(&opened.Workbook);
+        const std::set<std::string> facts = XlrdFacts(file);
+        for (const char* function : functions) {
+            std::string cell, text;
+            for (const std::string& at : FormulaCells(back)) {
+                int s = 0, r = 0, c = 0;
+                ASSERT_EQ(std::sscanf(at.c_str(), "%d\t%d\t%d", &s, &r, &c), 3) << at;
+                const std::string t = U8(back.GetWorkSheets(s)->Cells().GetFormula(r, c));
+                if (t.rfind(function, 0) == 0) cell = at, text = t;
+            }
+            ASSERT_FALSE(cell.empty()) << function;
+            std::string stored, original;
+            for (const std::string& f : facts)
+                if (f.rfind("C\t" + cell + "\t", 0) == 0) stored = f;
+            for (const std::string& f : before)
+                if (f.rfind("C\t" + cell + "\t", 0) == 0) original = f;
+            ASSERT_FALSE(original.empty()) << text;
+            EXPECT_EQ(stored, set.Changes ? "C\t" + cell + "\tT\t" : original) << text << ", before " << original;
+        }
+    }
+}
+
 // Sheets deleted from a workbook LibreOffice wrote (lo_names.xls: each sheet's own names and
 // the workbook's over each sheet, formulas naming them on their sheet and from another): the
 // names of the sheets deleted go and only they, every formula still names what it named (one
