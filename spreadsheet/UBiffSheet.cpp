@@ -1362,6 +1362,15 @@ void TWorkSheet::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
     drawing_.ArrangeCopySheet(sheetInfo);
 }
 
+void TWorkSheet::RenumberNames(const TSheetInfo& sheetInfo) {
+    for (int i = 0; i < ranges_.Count(); ++i)
+        if (auto* cf = dynamic_cast<TCondFmt*>(ranges_.Items(i))) cf->RenumberNames(sheetInfo);
+    const TOdrawObjCache* objects = drawing_.Cache().ObjCache.get();
+    for (int i = 0; objects && i < objects->Count(); ++i)
+        if (const auto* obj = dynamic_cast<const DOzObj*>(objects->Items(i)->ObjectData.get()); obj && obj->Chart)
+            obj->Chart->RenumberNames(sheetInfo);
+}
+
 void TWorkSheet::CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                  const TSheetInfo& sheetInfo) {
     const TOdrawObjCache* objects = drawing_.Cache().ObjCache.get();

@@ -763,6 +763,49 @@ TEST(ForeignWorkbookEdits, DeletedSheetsTakeOnlyTheirOwnNames) {
     }
 }
 
+// Conditional formats that name defined names (lo_name_rules.xls: A1's rule A1>Bloc, B1's
+// "between Bloc and Dloc", where Bloc is Rules' own name and the names of Other stand before
+// it): when a sheet goes, the rules name the names they named, read through the engine's
+// names and by LibreOffice.
+TEST(ForeignWorkbookEdits, ConditionalFormatsKeepTheirNamesWhenSheetsGo) {
+    const struct TCase {
+        const char* Edit;
+        int First, Count;  // the sheets deleted
+    } cases[] = {{"none", 0, 0}, {"other", 0, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        TFixtureBook wb("lo_name_rules.xls");
+        wb.Book.DeleteSheets(c.First, c.Count);
+        const TBytes saved = wb.Save("rules.xls");
+        // The rules' formulas printed with the workbook's names as they are now.
+        formulatest::TFakeContext names;
+        names.Names.clear();
+        const TNameRecordList& list = wb.Book.Globals().Names();
+        for (int i = 0; i < list.Count(); ++i) names.Names.push_back(list.Items(i)->Name());
+        std::vector<std::string> rules;
+        for (std::size_t pos = 0; pos + 4 <= saved.size(); pos += 4 + le::Load16(&saved[pos + 2])) {
+            if (le::Load16(&saved[pos]) != 0x01B1) continue;
+            const Byte* body = &saved[pos + 4];
+            const std::size_t size = le::Load16(&saved[pos + 2]), cce1 = le::Load16(body + 2), cce2 = le::Load16(body + 4);
+            std::string texts;
+            for (std::size_t at : {size - cce2 - cce1, size - cce2}) {
+                const std::size_t length = at == size - cce2 ? cce2 : cce1;
+                if (length == 0) continue;
+                std::vector<Byte> f{Byte(length), Byte(length >> 8)};
+                f.insert(f.end(), body + at, body + at + length);
+                texts += (texts.empty() ? "" : " ") + U8(RPNToString(f, 2, names));
+            }
+            rules.push_back(texts);
+        }
+        EXPECT_EQ(rules, (std::vector<std::string>{"=A1>Bloc", "=Bloc =Dloc"}));
+
+        const std::string flat = LibreOffice(wb.Dir, "rules.xls", "fods");
+        if (flat.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+        for (const char* rule : {"formula-is([.A1]&gt;Bloc)", "between(Bloc,Dloc)"})
+            EXPECT_NE(flat.find(std::string("calcext:value=\"") + rule + "\""), std::string::npos) << rule;
+    }
+}
+
 // The same workbook takes sheets inserted (LibreOffice's entry for the workbook's own names,
 // through which One names Three's and Four's, is no sheet to move): the names of the sheets
 // after the new ones move with them, and every formula names what it named.
