@@ -21,10 +21,23 @@ Integer TBiffFile::GetRangeR1(Integer index) { return Name(index).GetR1() + 1; }
 Integer TBiffFile::GetRangeR2(Integer index) { return Name(index).GetR2() + 1; }
 Integer TBiffFile::GetRangeC1(Integer index) { return Name(index).GetC1() + 1; }
 Integer TBiffFile::GetRangeC2(Integer index) { return Name(index).GetC2() + 1; }
-void TBiffFile::SetRangeR1(Integer index, Integer value) { Name(index).SetR1(value - 1); }
-void TBiffFile::SetRangeR2(Integer index, Integer value) { Name(index).SetR2(value - 1); }
-void TBiffFile::SetRangeC1(Integer index, Integer value) { Name(index).SetC1(value - 1); }
-void TBiffFile::SetRangeC2(Integer index, Integer value) { Name(index).SetC2(value - 1); }
+// The formulas over the name reach other cells now: their stored results go.
+void TBiffFile::SetRangeR1(Integer index, Integer value) {
+    Name(index);
+    Workbook().ChangeName(index - 1, [&](TNameRecord& n) { n.SetR1(value - 1); });
+}
+void TBiffFile::SetRangeR2(Integer index, Integer value) {
+    Name(index);
+    Workbook().ChangeName(index - 1, [&](TNameRecord& n) { n.SetR2(value - 1); });
+}
+void TBiffFile::SetRangeC1(Integer index, Integer value) {
+    Name(index);
+    Workbook().ChangeName(index - 1, [&](TNameRecord& n) { n.SetC1(value - 1); });
+}
+void TBiffFile::SetRangeC2(Integer index, Integer value) {
+    Name(index);
+    Workbook().ChangeName(index - 1, [&](TNameRecord& n) { n.SetC2(value - 1); });
+}
 
 Integer TBiffFile::GetRangeSheet(Integer index) {
     const TReferences& refs = Workbook().Globals().References();

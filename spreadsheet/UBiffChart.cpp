@@ -51,6 +51,17 @@ void TChartAIRecord::ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset
 
 void TChartAIRecord::ArrangeCopySheet(const TSheetInfo& sheetInfo) { data_ = ArrangeTokensCopySheet(sheetInfo); }
 
+void TChartAIRecord::RenumberNames(const TSheetInfo& sheetInfo) {
+    if (FormulaSize() == 0) return;
+    std::vector<Byte> renamed = data_.ToVector();
+    try {
+        ::RenumberNames(renamed, 8, std::size_t(8) + FormulaSize(), sheetInfo, nullptr);
+    } catch (const ETokenException&) {
+        return;
+    }
+    data_ = std::move(renamed);
+}
+
 void TChartAIRecordCache::Remove(TChartAIRecord* record) {
     items_.erase(std::remove(items_.begin(), items_.end(), record), items_.end());
 }

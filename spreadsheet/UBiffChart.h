@@ -26,6 +26,9 @@ class TChartAIRecord : public TBaseRecord {
                                   const TSheetInfo& sheetInfo);
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
     void ArrangeCopySheet(const TSheetInfo& sheetInfo);
+    // Names deleted: the names the formula names take their new indexes (::RenumberNames); a
+    // formula the walk cannot pass is left as it was.
+    void RenumberNames(const TSheetInfo& sheetInfo);
 
 private:
     friend class TChartAIRecordCache;
@@ -43,6 +46,9 @@ public:
                                   const TSheetInfo& sheetInfo);
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset);
     void ArrangeCopySheet(const TSheetInfo& sheetInfo);
+    void RenumberNames(const TSheetInfo& sheetInfo) {
+        for (TChartAIRecord* ai : items_) ai->RenumberNames(sheetInfo);
+    }
     // Raises what ArrangeInsertRowsAndCols would raise, changing nothing.
     void CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                       const TSheetInfo& sheetInfo) const;
@@ -67,6 +73,7 @@ public:
     }
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) { ai_.ArrangeCopyRowsAndCols(rowOffset, colOffset); }
     void ArrangeCopySheet(const TSheetInfo& sheetInfo) { ai_.ArrangeCopySheet(sheetInfo); }
+    void RenumberNames(const TSheetInfo& sheetInfo) { ai_.RenumberNames(sheetInfo); }
     void CheckArrange(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                       const TSheetInfo& sheetInfo) const {
         ai_.CheckArrange(rowPos, rowCount, colPos, colCount, sheetInfo);

@@ -45,8 +45,6 @@ void TColInfoList::CopyFrom(const TColInfoList& other) {
         const TColInfo* e = other.Items(i);
         TList::Add(new TColInfo(e->Column, e->Width, e->XF, e->Options));
     }
-    const TColInfo* d = other.writersDefault_.get();
-    writersDefault_.reset(d ? new TColInfo(0, d->Width, d->XF, d->Options) : nullptr);
 }
 
 void TColInfoList::CalcGuts(TGutsRecord* guts) const {
@@ -107,39 +105,13 @@ const TRecordHandler ColInfoHandlers[] = {{BiffIds::COLINFO, MakeRecord<TColInfo
 
 TRecordHandlerSlice ColInfoRecordHandlers() { return SliceOf(ColInfoHandlers); }
 
-void TColInfoList::TakeWritersDefault(const std::function<bool(Word)>& isDefaultWidth) {
-    writersDefault_.reset();
-    const int n = Count();
-    if (n == 0) return;
-    const TColInfo* closing = Items(n - 1);
-    if (Items(0)->Column == 0 && closing->Column == n - 1 && closing->Column >= LastColumn - 1 && !closing->IsHidden() &&
-        closing->GetColOutlineLevel() == 0 && isDefaultWidth(closing->Width))
-        writersDefault_ = std::make_unique<TColInfo>(0, closing->Width, closing->XF, closing->Options);
-}
-
-Integer TColInfoList::LastMovedColumn(Integer position, Integer count, const TColInfo& unset) const {
-    int end = Count();
-    if (end == 0) return -1;
-    const TColInfo& plain = writersDefault_ ? *writersDefault_ : unset;
-    // The closing run: equal neighbours, one column apart, up to the sheet's last column.
-    if (Items(end - 1)->Column >= LastColumn) {
-        while (end > 1 && Items(end - 2)->Column + 1 == Items(end - 1)->Column &&
-               Items(end - 2)->IsEqual(*Items(end - 1)))
-            --end;
-        if (end > 0 && Items(end - 1)->Column <= position) return -1;
-        --end;
-    }
-    while (end > 0 && Items(end - 1)->Column >= position && Items(end - 1)->IsEqual(plain)) --end;
-    if (end == 0 || Items(end - 1)->Column < position) return -1;
-    return Items(end - 1)->Column + count;
-}
-
 void TColInfoList::InsertCols(Integer position, Integer count) {
     for (int i = Count() - 1; i >= 0; --i) {
         TColInfo* c = Items(i);
         if (c->Column < position) break;
         const Integer moved = Integer(c->Column) + count;
-        if (moved < position || moved > LastColumn) Delete(i);
+        // Pushed right past the sheet's last column (255) it is cut; deleted columns go.
+        if (moved < position || (count > 0 && moved > 255)) Delete(i);
         else c->Column = Word(moved);
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Column settings of a worksheet: COLINFO records read into one entry per column and written
 // back with equal neighbours joined.
-#include <functional>
 #include <memory>
 
 #include "spreadsheet/UBiffBaseRecordLists.h"
@@ -46,16 +45,8 @@ public:
     // The column's settings, or none.
     TColInfo* Column(Integer column) const;
     void CopyFrom(const TColInfoList& other);
-    // Taken when a sheet has been read: settings that name every column of the sheet give the
-    // writer's default by the run that closes them (gnumeric writes one for every column it
-    // has nothing else for), when that run has the default width and nothing else.
-    void TakeWritersDefault(const std::function<bool(Word)>& isDefaultWidth);
-    // The last column a setting pushed right by count columns from position would reach; -1
-    // when nothing moves. Settings that only repeat the default hold nothing to lose: a run of
-    // equal settings out to column 256 (writers use it for every further column), and every
-    // setting equal to the writer's default, else to unset (a column without a setting).
-    Integer LastMovedColumn(Integer position, Integer count, const TColInfo& unset) const;
-    // Columns inserted at position (count < 0: deleted); settings past the sheet are dropped.
+    // Columns inserted at position (count < 0: deleted); settings pushed past the sheet's last
+    // column are cut, as a width holds no content.
     void InsertCols(Integer position, Integer count);
     void CalcGuts(TGutsRecord* guts) const;
 
@@ -65,7 +56,6 @@ public:
     Int64 TotalRangeSize(const TBiffCellRange& range) const;
 
 private:
-    std::unique_ptr<TColInfo> writersDefault_;
     // Writes (with a stream) or counts the COLINFO records of entries first..first+count-1.
     Int64 Walk(TStream* stream, int first, int count) const;
     void IncludedRange(const TBiffCellRange& range, int& first, int& count) const;

@@ -30,6 +30,19 @@ void TCFRecord::ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer 
     data_ = std::move(moved);
 }
 
+void TCFRecord::RenumberNames(const TSheetInfo& sheetInfo) {
+    const std::size_t second = data_.size() - Formula2Size(), first = second - Formula1Size();
+    std::vector<Byte> renamed = data_.ToVector();
+    for (const auto& [from, to] : {std::pair{first, second}, std::pair{second, data_.size()}}) {
+        if (from == to) continue;
+        try {
+            ::RenumberNames(renamed, from, to, sheetInfo, nullptr);
+        } catch (const ETokenException&) {
+        }
+    }
+    data_ = std::move(renamed);
+}
+
 TCondFmt::TCondFmt() : TRangeEntry(FixedPart) {}
 
 void TCondFmt::LoadFromStream(TStream* stream, std::unique_ptr<TBaseRecord> firstRecord) {
@@ -108,6 +121,11 @@ void TCondFmt::ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer c
     for (int i = 0; i < conditions_.Count(); ++i)
         if (auto* cf = dynamic_cast<TCFRecord*>(conditions_.Items(i)))
             cf->ArrangeInsertRowsAndCols(row, rowCount, col, colCount, sheetInfo);
+}
+
+void TCondFmt::RenumberNames(const TSheetInfo& sheetInfo) {
+    for (int i = 0; i < conditions_.Count(); ++i)
+        if (auto* cf = dynamic_cast<TCFRecord*>(conditions_.Items(i))) cf->RenumberNames(sheetInfo);
 }
 
 void TCondFmt::CheckArrange(Integer row, Integer rowCount, Integer col, Integer colCount,

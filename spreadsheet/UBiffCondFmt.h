@@ -22,6 +22,9 @@ class TCFRecord : public TBaseRecord {
     // and leaves the record as it was.
     void ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
                                   const TSheetInfo& sheetInfo);
+    // Names deleted: the names its formulas name take their new indexes (::RenumberNames); a
+    // formula the walk cannot pass is left as it was.
+    void RenumberNames(const TSheetInfo& sheetInfo);
 };
 
 class TCondFmt : public TRangeEntry {
@@ -41,6 +44,7 @@ public:
     // the references in the conditions' formulas.
     void ArrangeInsertRowsAndCols(Integer row, Integer rowCount, Integer col, Integer colCount,
                                   const TSheetInfo& sheetInfo) override;
+    void RenumberNames(const TSheetInfo& sheetInfo);
     // Raises what ArrangeInsertRowsAndCols would raise for a formula, changing nothing.
     void CheckArrange(Integer row, Integer rowCount, Integer col, Integer colCount, const TSheetInfo& sheetInfo) const;
     TRangeRec Bounds() const { return bounds_; }

@@ -279,6 +279,7 @@ void TWorkbook::RenumberNames(const std::vector<Word>& renamed, TResultChanges& 
         if (names.Items(i)->RenumberNames(info)) changes.Names[std::size_t(i) + 1] = true;
     changes.Cells.resize(std::size_t(sheets_.Count()));
     for (int s = 0; s < sheets_.Count(); ++s) {
+        sheets_.GetItems(s)->RenumberNames(info);
         TWorkSheet* ws = GetWorkSheets(s);
         if (!ws) continue;
         TCellList& cells = ws->Cells().Cells();

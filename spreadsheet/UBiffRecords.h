@@ -83,6 +83,9 @@ public:
     // formulas that reach them (ResetStaleResults). Saving and every edit of rows, columns
     // and sheets do it first.
     void ResetStaleResults();
+    // Changes the defined name at index (from 0) through change; when its record changed, the
+    // results of the formulas over it, through other names too, are reset.
+    void ChangeName(Integer index, const std::function<void(TNameRecord&)>& change);
 
 private:
     // What an edit changed, for the stored results of the formulas that reach it.

@@ -42,6 +42,19 @@ void TWorkbook::ResetStaleResults() {
     ResetStaleResults(changes);
 }
 
+void TWorkbook::ChangeName(Integer index, const std::function<void(TNameRecord&)>& change) {
+    TNameRecord& name = *globals_.Names().Items(index);
+    // Cells set before are looked at where they stand now.
+    ResetStaleResults();
+    const std::vector<Byte> before = name.Data().ToVector();
+    change(name);
+    if (name.Data().ToVector() == before) return;
+    TResultChanges changes = NewChanges();
+    changes.Names.resize(std::size_t(globals_.Names().Count()) + 1);
+    changes.Names[std::size_t(index) + 1] = true;
+    ResetStaleResults(changes);
+}
+
 TSheetInfo TWorkbook::MoveInfo(Integer sheet, Integer formulaSheet, TResultChanges& changes) {
     TSheetInfo info = SheetInfo(sheet, formulaSheet);
     if (const TWorkSheet* ws = GetWorkSheets(sheet)) {
@@ -161,7 +174,8 @@ void TWorkbook::ResetStaleResults(TResultChanges& ch) {
         std::size_t kept = 0;
         for (std::size_t k = 0; k < open.size(); ++k) {
             if (hits(open[k], wholeSheets)) forget(open[k].Sheet, open[k].Row, open[k].Index);
-            else open[kept++] = std::move(open[k]);
+            // Not onto itself: a vector moved onto itself is left empty, and so its reach.
+            else if (kept++ != k) open[kept - 1] = std::move(open[k]);
         }
         open.resize(kept);
         if (kept == before) break;

@@ -947,7 +947,6 @@ void TWorkSheet::Clear() {
     colInfo_.Clear();
     defRowHeight_ = 255;
     defColWidth_ = DefColWidthAdapt * 10;
-    defColChars_ = 10;
 }
 
 void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof, TBaseRecordList& target) const {
@@ -1063,13 +1062,11 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
             if (!standardSeen || w != 8) {
                 localWidth = w;
                 defColWidth_ = w * DefColWidthAdapt;
-                defColChars_ = w;
             }
         }
         if (id == BiffIds::STANDARDWIDTH && localWidth == 8) {
             standardSeen = true;
             defColWidth_ = static_cast<TStandardWidthRecord*>(r.get())->Width();
-            defColChars_ = -1;
         }
         if (id == BiffIds::DEFAULTROWHEIGHT) defRowHeight_ = static_cast<TDefRowHeightRecord*>(r.get())->Height();
         if (id == BiffIds::LABELSST) static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(sst);
@@ -1147,7 +1144,6 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
         if (eof_) break;
     }
     cells_.FinishLoad();
-    colInfo_.TakeWritersDefault([this](Word width) { return IsDefaultColWidth(width); });
     cells_.Cells().FixFormulas(shared);
     notes_.FixDwgIds(&drawing_);
     bof_ = std::move(bof);
@@ -1248,7 +1244,6 @@ TSheet* TWorkSheet::DoCopyTo() const {
             if (auto* standIn = dynamic_cast<TDrawingStandIn*>(l->Items(i))) standIn->Retarget(&copy->drawing_);
     copy->defRowHeight_ = defRowHeight_;
     copy->defColWidth_ = defColWidth_;
-    copy->defColChars_ = defColChars_;
     copy->FixCachePointers();
     if (copy->window2_) copy->window2_->SetSelected(false);
     return copy.release();
@@ -1281,8 +1276,7 @@ void TWorkSheet::CheckRoom(Integer position, Int64 count, bool columns) const {
     const TPageBreakList& breaks = columns ? static_cast<const TPageBreakList&>(vBreaks_) : hBreaks_;
     if (breaks.Count() > 0 && breaks.Items(breaks.Count() - 1).Position >= position)
         last = std::max<Integer>(last, breaks.Items(breaks.Count() - 1).Position);
-    if (columns)
-        last = std::max<Integer>(last, colInfo_.LastMovedColumn(position, 0, *std::unique_ptr<TColInfo>(NewUnsetColumn(0))));
+    // Column widths hold no content: what an insertion pushes past the sheet is cut.
     // Notes and links move with their cells; pictures' anchors are held inside the sheet.
     for (int r = 0; r < notes_.Count(); ++r)
         if (TBaseRowColRecordList* l = notes_.Row(r))
@@ -1368,6 +1362,15 @@ void TWorkSheet::ArrangeCopySheet(const TSheetInfo& sheetInfo) {
     drawing_.ArrangeCopySheet(sheetInfo);
 }
 
+void TWorkSheet::RenumberNames(const TSheetInfo& sheetInfo) {
+    for (int i = 0; i < ranges_.Count(); ++i)
+        if (auto* cf = dynamic_cast<TCondFmt*>(ranges_.Items(i))) cf->RenumberNames(sheetInfo);
+    const TOdrawObjCache* objects = drawing_.Cache().ObjCache.get();
+    for (int i = 0; objects && i < objects->Count(); ++i)
+        if (const auto* obj = dynamic_cast<const DOzObj*>(objects->Items(i)->ObjectData.get()); obj && obj->Chart)
+            obj->Chart->RenumberNames(sheetInfo);
+}
+
 void TWorkSheet::CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                  const TSheetInfo& sheetInfo) {
     const TOdrawObjCache* objects = drawing_.Cache().ObjCache.get();
@@ -1377,14 +1380,6 @@ void TWorkSheet::CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPo
 }
 
 // ---- Worksheet settings -----------------------------------------------------------------
-// DEFCOLWIDTH gives whole characters without the cell padding; writers give their default
-// columns the width that rounds down to it, with the 5-pixel padding of a 7-pixel digit.
-bool TWorkSheet::IsDefaultColWidth(Word width) const {
-    if (width == defColWidth_) return true;
-    return defColChars_ >= 0 && 7 * Int64(width) >= 1792 * Int64(defColChars_) + 1280 &&
-           7 * Int64(width) < 1792 * Int64(defColChars_ + 1) + 1280;
-}
-
 TColInfo* TWorkSheet::NewUnsetColumn(Integer column) const { return new TColInfo(Word(column), Word(defColWidth_), 15, 0); }
 
 TColInfo& TWorkSheet::ColumnSettings(Integer column) {

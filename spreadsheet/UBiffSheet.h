@@ -297,6 +297,9 @@ public:
                                           const TSheetInfo& sheetInfo) {}
     // This sheet is a new copy: its references to the source sheet point at itself.
     virtual void ArrangeCopySheet(const TSheetInfo& sheetInfo) {}
+    // Names deleted: what names them apart from the cells (conditional formats, charts) takes
+    // their new indexes (sheetInfo.RenameName).
+    virtual void RenumberNames(const TSheetInfo& sheetInfo) {}
     // Raises what ArrangeInsertRowsAndCols would raise for the sheet's charts (its own or
     // those on it), changing nothing.
     virtual void CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
@@ -365,6 +368,7 @@ public:
         records_.ArrangeInsertRowsAndCols(rowPos, rowCount, colPos, colCount, sheetInfo);
     }
     void ArrangeCopySheet(const TSheetInfo& sheetInfo) override { records_.ArrangeCopySheet(sheetInfo); }
+    void RenumberNames(const TSheetInfo& sheetInfo) override { records_.RenumberNames(sheetInfo); }
     // A chart copied with the cells it stands on: its links move by the offsets.
     void ArrangeCopyRowsAndCols(Integer rowOffset, Integer colOffset) {
         records_.ArrangeCopyRowsAndCols(rowOffset, colOffset);
@@ -434,6 +438,8 @@ public:
     void ArrangeInsertRowsAndCols(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                                   const TSheetInfo& sheetInfo) override;
     void ArrangeCopySheet(const TSheetInfo& sheetInfo) override;
+    // The conditional formats and the charts embedded in the sheet's drawing.
+    void RenumberNames(const TSheetInfo& sheetInfo) override;
     // The charts embedded in the sheet's drawing.
     void CheckChartMoves(Integer rowPos, Integer rowCount, Integer colPos, Integer colCount,
                          const TSheetInfo& sheetInfo) override;
@@ -498,7 +504,6 @@ private:
     TColInfo& ColumnSettings(Integer column);
     // A new entry with the settings a column without a COLINFO entry has.
     TColInfo* NewUnsetColumn(Integer column) const;
-    bool IsDefaultColWidth(Word width) const;
     // Writes (with a stream) or counts the section.
     Int64 Walk(TStream* stream, const TBiffCellRange* range);
     void LoadTemplate(TSST* sst);
@@ -527,8 +532,6 @@ private:
     THLinkList hlinks_;
     Integer defRowHeight_ = 255;
     Integer defColWidth_ = DefColWidthAdapt * 10;
-    // The DEFCOLWIDTH behind defColWidth_; -1 when STANDARDWIDTH gave it.
-    Integer defColChars_ = 10;
 };
 
 // A row outside 0..65535 raises ErrInvalidRow, a column outside 0..255 ErrInvalidCol. Inline:

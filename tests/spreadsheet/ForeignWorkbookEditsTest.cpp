@@ -13,6 +13,7 @@
 
 #include "FormulaTestUtil.h"
 #include "WorkbookTestUtil.h"
+#include "spreadsheet/BiffAdapter.h"
 
 using namespace bifftest;
 using formulatest::MessageOf;
@@ -332,7 +333,7 @@ TEST(ForeignWorkbookEdits, ResultsStayWhenOnlyReferencesMove) {
 TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
     struct TCase {
         int At, Count;
-        Word LastWidth;  // 0: column IV keeps gnumeric's default width
+        Word LastWidth;  // 0: column IV keeps gnumeric's default width; else set, and pushed off
         const char* Message;  // empty: inserted
         bool DeleteFirst = false;  // the empty column F deleted before
     } const cases[] = {
@@ -340,7 +341,7 @@ TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
         {2, 1, 0, ""},
         {1, 3, 0, ""},
         {4, 200, 0, ""},
-        {0, 1, 900, "Too many entries for this kind of record (256 out of a maximum of 255)"},
+        {0, 1, 900, ""},
         {4, 251, 0, ""},
         {0, 2, 0, "", true},
     };
@@ -370,7 +371,7 @@ TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
                     {row0 + std::to_string(col(0)) + U8(u"\tT\t이름"), row0 + std::to_string(col(1)) + "\tN\t90",
                      row0 + std::to_string(col(2)) + "\tN\t180",
                      "W\t0\t" + std::to_string(col(1)) + "\t5844\t0",
-                     "W\t0\t255\t" + std::to_string(c.LastWidth ? c.LastWidth : 2340) + "\t0"},
+                     "W\t0\t255\t2340\t0"},
                     where);
         // A column inside B:C leaves the totals over them to be calculated; else they stay.
         if (c.At != 2)
@@ -389,6 +390,114 @@ TEST(ForeignWorkbookEdits, ColumnsGoIntoWhatGnumericWrote) {
             expected += "\n";
         }
         EXPECT_EQ(csv, expected) << where;
+    }
+}
+
+namespace {
+
+// One sheet of the file as LibreOffice converts it to comma-separated text; empty when
+// LibreOffice is missing.
+std::string LibreOfficeSheet(TTempDir& dir, const std::string& name, int sheet, const std::string& sheetName) {
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) return {};
+    const zvtest::TRun r = zvtest::RunCommand(
+        std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
+        "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false," +
+        std::to_string(sheet + 1) + "' --outdir " + dir.Path() + "/lo '" + dir.File(name) + "' 2>&1");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    return ReadAll(dir.Path() + "/lo/" + name.substr(0, name.rfind('.')) + "-" + sheetName + ".csv");
+}
+
+}  // namespace
+
+// gnumeric gives every column a width, with a default of its own that is not the sheet's
+// DEFCOLWIDTH (Wide), or every column a width of its own (Every): a width holds no content,
+// so columns go in wherever the cells leave room, the widths pushed past the sheet's end are
+// cut, and only a cell pushed off the sheet refuses.
+TEST(ForeignWorkbookEdits, ColumnsGoIntoSheetsWhoseEveryColumnHasAWidth) {
+    const struct TCase {
+        int Sheet, At, Count;
+        bool CellInIV = false;  // a value set in IV1 before
+        const char* Message = "";  // empty: inserted
+    } cases[] = {
+        {0, 0, 1}, {0, 1, 2}, {0, 3, 10}, {0, 200, 50},
+        {1, 0, 1}, {1, 2, 3}, {1, 4, 251},
+        {1, 0, 1, true, "Too many entries for this kind of record (256 out of a maximum of 255)"},
+        {1, 254, 1, true, "Too many entries for this kind of record (256 out of a maximum of 255)"},
+    };
+    // The file's cells: sheet, row, column, what xlrd reads; a formula's result may be left to
+    // be calculated (a column inside the range it totals).
+    const struct TCell {
+        int Sheet, Row, Col;
+        const char* Value;
+        bool Formula = false;
+    } cells[] = {
+        {0, 0, 0, "N\t1"}, {0, 0, 1, "N\t2"}, {0, 0, 2, "N\t3", true},
+        {1, 0, 0, "N\t5"}, {1, 1, 3, "N\t6"}, {1, 2, 0, "N\t8", true},
+    };
+    const Word widths[2] = {3119, 1464}, wide = 5844;  // as gnumeric wrote them; Wide's column B
+    for (const TCase& c : cases) {
+        const std::string where = std::to_string(c.Sheet) + ":" + std::to_string(c.At) + "+" + std::to_string(c.Count);
+        TFixtureBook wb("gnm_widths.xls");
+        ASSERT_EQ(wb.Book.GetWorkSheets(c.Sheet)->ColInfo().Count(), 256) << where;
+        if (c.CellInIV) wb.Cells(c.Sheet).SetValue(0, 255, TBiffCellValue{1.0, -1, false});
+        // A copy of the empty column IU.
+        EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(c.Sheet, 0, 0, 0, 0, 254, 254, c.At, c.Count); }),
+                  c.Message)
+            << where;
+        if (*c.Message) {
+            EXPECT_EQ(wb.Book.GetWorkSheets(c.Sheet)->ColInfo().Count(), 256) << where << ": nothing moved";
+            continue;
+        }
+        auto col = [&](int sheet, int original) { return sheet != c.Sheet || original < c.At ? original : original + c.Count; };
+        wb.Save("inserted.xls");
+
+        const std::set<std::string> facts = XlrdFacts(wb.Dir.File("inserted.xls"), "--widths");
+        for (const TCell& cell : cells) {
+            const std::string at = "C\t" + std::to_string(cell.Sheet) + "\t" + std::to_string(cell.Row) + "\t" +
+                                   std::to_string(col(cell.Sheet, cell.Col)) + "\t";
+            EXPECT_TRUE(facts.count(at + cell.Value) || (cell.Formula && facts.count(at + "T\t")))
+                << where << ": xlrd does not read " << cell.Sheet << "," << cell.Row << "," << cell.Col;
+        }
+        // The widths: each column's own moved right, none past the sheet's end, the new ones
+        // without; the other sheet's as they were.
+        std::map<int, std::string> read;
+        for (const std::string& f : facts)
+            if (f.rfind("W\t" + std::to_string(c.Sheet) + "\t", 0) == 0) {
+                int sheet = 0, column = 0;
+                ASSERT_EQ(std::sscanf(f.c_str(), "W\t%d\t%d", &sheet, &column), 2) << f;
+                read[column] = f.substr(f.find('\t', f.find('\t', 2) + 1) + 1);
+            }
+        std::map<int, std::string> expected;
+        for (int original = 0; original < 256 && col(c.Sheet, original) <= 255; ++original)
+            expected[col(c.Sheet, original)] =
+                std::to_string(c.Sheet == 0 && original == 1 ? wide : widths[c.Sheet]) + "\t0";
+        EXPECT_EQ(read, expected) << where;
+        ExpectFacts(facts, {"W\t" + std::to_string(1 - c.Sheet) + "\t255\t" + std::to_string(widths[1 - c.Sheet]) + "\t0"},
+                    where);
+
+        if (c.Count > 3) continue;  // LibreOffice reads the small insertions
+        const char* const names[2] = {"Wide", "Every"};
+        const std::string csv = LibreOfficeSheet(wb.Dir, "inserted.xls", c.Sheet, names[c.Sheet]);
+        if (csv.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+        // The sheet's cells where xlrd reads them, in a table as wide as the last one.
+        std::vector<std::vector<std::string>> table;
+        for (const TCell& cell : cells) {
+            if (cell.Sheet != c.Sheet) continue;
+            const std::size_t r = std::size_t(cell.Row), k = std::size_t(col(cell.Sheet, cell.Col));
+            if (table.size() <= r) table.resize(r + 1);
+            table[r].resize(std::max(table[r].size(), k + 1));
+            table[r][k] = std::string(cell.Value).substr(2);
+        }
+        std::size_t width = 0;
+        for (const auto& r : table) width = std::max(width, r.size());
+        std::string expectedCsv;
+        for (auto& r : table) {
+            r.resize(width);
+            for (std::size_t i = 0; i < r.size(); ++i) expectedCsv += (i ? "," : "") + r[i];
+            expectedCsv += "\n";
+        }
+        EXPECT_EQ(csv, expectedCsv) << where;
     }
 }
 
@@ -490,6 +599,107 @@ TEST(ForeignWorkbookEdits, StoredResultsHoldOnlyOverUnchangedCells) {
     std::printf("stored results: %d read, %d wrong, %d left to be calculated\n", checked, wrong, reset);
 }
 
+// Summary sheets before (요약) and after (뒤) their data (자료: scores, row totals and their
+// total; the summaries' totals of totals stand before the totals they total), with scores set
+// through the file object: every total read back by xlrd is LibreOffice's after its own
+// change, or left to be calculated, wherever it stands.
+TEST(ForeignWorkbookEdits, SummariesBeforeAndAfterTheirDataKeepNoStaleTotal) {
+    const struct TCase {
+        const char* Edit;  // as summary_sheets.expected names it
+        int Row, Col;      // 자료's cell set, from 0
+        double Value;
+        bool Changes;  // the totals change
+    } cases[] = {
+        {"set-first", 0, 0, 210, true},
+        {"set-middle", 1, 1, 0, true},
+        {"set-last", 2, 2, 110, true},
+        {"set-below", 3, 0, 100, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        TTempDir dir;
+        const std::string file = dir.File(std::string(c.Edit) + ".xls");
+        {
+            TBiffFile f;
+            f.Connect();
+            f.OpenFile(Fixture("summary_sheets.xls"));
+            f.SetActiveSheet(2);
+            f.SetCellValue(c.Row + 1, c.Col + 1, c.Value);
+            f.Save(false, file, {}, {}, nullptr);
+        }
+        TOpened opened;
+        Open(file, opened);
+        TWorkbook back;
+        back.LoadFromStream(&opened.Workbook);
+        std::string errors;
+        const TResultCheck check =
+            CheckResults(c.Edit, FormulaCells(back), XlrdDump(file, errors), "summary_sheets.expected");
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(check.Checked, 16);
+        for (const std::string& w : check.Wrong) ADD_FAILURE() << w;
+        // 자료's row total and total of totals, and on each summary the row total and the
+        // three totals over totals.
+        EXPECT_EQ(check.Reset, c.Changes ? 10 : 0);
+    }
+}
+
+// A name's range changed through the file object (Scores, 자료!B2:B11 in stale_results.xls)
+// leaves every result over it to be calculated: SUM, ROWS and INDEX of the name on 합계, read
+// back by xlrd; a setter that gives the range it had changes no result.
+TEST(ForeignWorkbookEdits, ResultsOverANameWhoseRangeChangedAreLeftToBeCalculated) {
+    const struct TSetter {
+        const char* Name;
+        void (TBiffFile::*Set)(Integer, Integer);
+        Integer Value;  // from 1
+        bool Changes;
+    } setters[] = {
+        {"R1", &TBiffFile::SetRangeR1, 4, true},  {"R2", &TBiffFile::SetRangeR2, 6, true},
+        {"C1", &TBiffFile::SetRangeC1, 1, true},  {"C2", &TBiffFile::SetRangeC2, 3, true},
+        {"R2 as it was", &TBiffFile::SetRangeR2, 11, false},
+    };
+    const char* const functions[] = {"=SUM(Scores)", "=ROWS(Scores)", "=INDEX(Scores"};
+    const std::set<std::string> before = XlrdFacts(Fixture("stale_results.xls"));
+    for (const TSetter& set : setters) {
+        SCOPED_TRACE(set.Name);
+        TTempDir dir;
+        const std::string file = dir.File("named.xls");
+        {
+            TBiffFile f;
+            f.Connect();
+            f.OpenFile(Fixture("stale_results.xls"));
+            Integer scores = 0;
+            for (Integer i = 1; i <= f.GetExcelNameCount(); ++i)
+                if (f.GetRangeName(i) == u"Scores") scores = i;
+            ASSERT_NE(scores, 0);
+            ASSERT_EQ(f.GetRangeR2(scores), 11);
+            (f.*set.Set)(scores, set.Value);
+            f.Save(false, file, {}, {}, nullptr);
+        }
+        TOpened opened;
+        Open(file, opened);
+        TWorkbook back;
+        back.LoadFromStream(&opened.Workbook);
+        const std::set<std::string> facts = XlrdFacts(file);
+        for (const char* function : functions) {
+            std::string cell, text;
+            for (const std::string& at : FormulaCells(back)) {
+                int s = 0, r = 0, c = 0;
+                ASSERT_EQ(std::sscanf(at.c_str(), "%d\t%d\t%d", &s, &r, &c), 3) << at;
+                const std::string t = U8(back.GetWorkSheets(s)->Cells().GetFormula(r, c));
+                if (t.rfind(function, 0) == 0) cell = at, text = t;
+            }
+            ASSERT_FALSE(cell.empty()) << function;
+            std::string stored, original;
+            for (const std::string& f : facts)
+                if (f.rfind("C\t" + cell + "\t", 0) == 0) stored = f;
+            for (const std::string& f : before)
+                if (f.rfind("C\t" + cell + "\t", 0) == 0) original = f;
+            ASSERT_FALSE(original.empty()) << text;
+            EXPECT_EQ(stored, set.Changes ? "C\t" + cell + "\tT\t" : original) << text << ", before " << original;
+        }
+    }
+}
+
 // Sheets deleted from a workbook LibreOffice wrote (lo_names.xls: each sheet's own names and
 // the workbook's over each sheet, formulas naming them on their sheet and from another): the
 // names of the sheets deleted go and only they, every formula still names what it named (one
@@ -550,6 +760,49 @@ TEST(ForeignWorkbookEdits, DeletedSheetsTakeOnlyTheirOwnNames) {
         EXPECT_EQ(check.Checked, int(after.size()));
         for (const std::string& w : check.Wrong) ADD_FAILURE() << c.Edit << " " << w;
         if (c.Count == 0) EXPECT_EQ(check.Reset, 0);
+    }
+}
+
+// Conditional formats that name defined names (lo_name_rules.xls: A1's rule A1>Bloc, B1's
+// "between Bloc and Dloc", where Bloc is Rules' own name and the names of Other stand before
+// it): when a sheet goes, the rules name the names they named, read through the engine's
+// names and by LibreOffice.
+TEST(ForeignWorkbookEdits, ConditionalFormatsKeepTheirNamesWhenSheetsGo) {
+    const struct TCase {
+        const char* Edit;
+        int First, Count;  // the sheets deleted
+    } cases[] = {{"none", 0, 0}, {"other", 0, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        TFixtureBook wb("lo_name_rules.xls");
+        wb.Book.DeleteSheets(c.First, c.Count);
+        const TBytes saved = wb.Save("rules.xls");
+        // The rules' formulas printed with the workbook's names as they are now.
+        formulatest::TFakeContext names;
+        names.Names.clear();
+        const TNameRecordList& list = wb.Book.Globals().Names();
+        for (int i = 0; i < list.Count(); ++i) names.Names.push_back(list.Items(i)->Name());
+        std::vector<std::string> rules;
+        for (std::size_t pos = 0; pos + 4 <= saved.size(); pos += 4 + le::Load16(&saved[pos + 2])) {
+            if (le::Load16(&saved[pos]) != 0x01B1) continue;
+            const Byte* body = &saved[pos + 4];
+            const std::size_t size = le::Load16(&saved[pos + 2]), cce1 = le::Load16(body + 2), cce2 = le::Load16(body + 4);
+            std::string texts;
+            for (std::size_t at : {size - cce2 - cce1, size - cce2}) {
+                const std::size_t length = at == size - cce2 ? cce2 : cce1;
+                if (length == 0) continue;
+                std::vector<Byte> f{Byte(length), Byte(length >> 8)};
+                f.insert(f.end(), body + at, body + at + length);
+                texts += (texts.empty() ? "" : " ") + U8(RPNToString(f, 2, names));
+            }
+            rules.push_back(texts);
+        }
+        EXPECT_EQ(rules, (std::vector<std::string>{"=A1>Bloc", "=Bloc =Dloc"}));
+
+        const std::string flat = LibreOffice(wb.Dir, "rules.xls", "fods");
+        if (flat.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+        for (const char* rule : {"formula-is([.A1]&gt;Bloc)", "between(Bloc,Dloc)"})
+            EXPECT_NE(flat.find(std::string("calcext:value=\"") + rule + "\""), std::string::npos) << rule;
     }
 }
 

@@ -87,7 +87,6 @@ TEST(RowColEdits, InsertionsThatWouldPushThingsOffTheSheetAreRefused) {
         {"a cell in the last column", [](TWorkSheet& s) { s.Cells().SetValue(0, 255, {1.0, -1, false}); }, true, tooManyCols},
         {"a merge out to the last column", [](TWorkSheet& s) { s.MergeCells(0, 254, 0, 255); }, true, tooManyCols},
         {"a break left of the last column", [](TWorkSheet& s) { s.VPageBreaks().AddBreak(255); }, true, tooManyCols},
-        {"a width of the last column", [](TWorkSheet& s) { s.SetColWidth(255, 900); }, true, tooManyCols},
     };
     for (const TCase& c : cases) {
         TBase wb;
@@ -100,6 +99,14 @@ TEST(RowColEdits, InsertionsThatWouldPushThingsOffTheSheetAreRefused) {
                   c.Message)
             << c.Name;
         EXPECT_TRUE(wb.Saved() == before) << c.Name;
+    }
+    // A width holds no content: the last column's is cut and the column goes in.
+    {
+        TBase wb;
+        wb.Sheet(0).SetColWidth(254, 700);
+        wb.Sheet(0).SetColWidth(255, 900);
+        EXPECT_EQ(MessageOf([&] { wb.Book.InsertAndCopyRowsAndCols(0, 0, 0, 0, 0, 0, 0, 1, 1); }), "");
+        EXPECT_EQ(wb.Sheet(0).GetColWidth(255), 700);
     }
     // LibreOffice writes one setting for the columns from its last used one to column 256:
     // it stands for every further column and only loses what passes the end.

@@ -1003,6 +1003,71 @@ TEST(WorkbookModel, CopiedSheetsChartsNameTheCopy) {
     EXPECT_EQ(TokensOf(EmbeddedChart(*b.GetWorkSheets(0))->Records().AI(0)), Ref3d(0, 1, 0));
 }
 
+namespace {
+
+// A NAME record: name, the sheet word (0: the workbook's, else the sheet + 1), the tokens.
+TBytes NameRec(const std::string& name, Word sheet, const TBytes& tokens) {
+    TBytes b{0, 0, 0, Byte(name.size())};
+    Append16(b, unsigned(tokens.size()));
+    Append16(b, 0);
+    Append16(b, sheet);
+    AppendBytes(b, {0, 0, 0, 0, 0});
+    b.insert(b.end(), name.begin(), name.end());
+    AppendBytes(b, tokens);
+    return Rec(BiffIds::NAME, b);
+}
+
+TBytes NameToken(Word index) {
+    TBytes t{0x23};
+    Append16(t, index);
+    Append16(t, 0);
+    return t;
+}
+
+}  // namespace
+
+// Charts whose series name defined names: when a sheet with a name of its own goes (Gone,
+// holding Aloc, the first name), each chart names the names it named at their new indexes,
+// and one naming Aloc reads #REF!, on a chart sheet and embedded in a worksheet alike.
+TEST(WorkbookModel, ChartLinksKeepTheirNamesWhenSheetsGo) {
+    const TBytes names = Concat({NameRec("Aloc", 1, {0x1E, 1, 0}), NameRec("Bloc", 0, {0x1E, 2, 0}),
+                                 NameRec("Cloc", 0, {0x1E, 3, 0})});
+    const TBytes chart = Chart({NameToken(2), NameToken(1), NameToken(3), {}});
+    TBytes data;
+    for (Word r = 0; r < 3; ++r) AppendBytes(data, Number(r, 0, r + 1));
+    auto book = Load(Concat({Globals({"Gone", "Data", "Chart"}, Concat({References(3), names})), Sheet(data),
+                             SheetWithChart(chart, data), chart}));
+    const TBytes refErr{0x2A, 0, 0, 0, 0};
+    struct TCase {
+        const char* Edit;
+        std::function<void(TWorkbook&)> Apply;
+        int Data, ChartSheet;  // where they stand afterwards
+        TBytes B, A, C;        // the links to Bloc, Aloc and Cloc
+    } const cases[] = {
+        {"none", [](TWorkbook&) {}, 1, 2, NameToken(2), NameToken(1), NameToken(3)},
+        {"Gone deleted", [](TWorkbook& b) { b.DeleteSheets(0, 1); }, 0, 1, NameToken(1), refErr, NameToken(2)},
+    };
+    for (const TCase& c : cases) {
+        auto wb = Load(Save(*book));
+        c.Apply(*wb);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(wb->Globals().Names().Count(), c.Data == 1 ? 3 : 2) << c.Edit;
+            const TDreChart* charts[] = {dynamic_cast<TDreChart*>(wb->Sheets().GetItems(c.ChartSheet)),
+                                         EmbeddedChart(*wb->GetWorkSheets(c.Data))};
+            for (const TDreChart* ch : charts) {
+                ASSERT_NE(ch, nullptr) << c.Edit;
+                const TChartRecordList& r = const_cast<TDreChart*>(ch)->Records();
+                ASSERT_EQ(r.AICount(), 4) << c.Edit;
+                EXPECT_EQ(TokensOf(r.AI(0)), c.B) << c.Edit << " round " << round;
+                EXPECT_EQ(TokensOf(r.AI(1)), c.A) << c.Edit << " round " << round;
+                EXPECT_EQ(TokensOf(r.AI(2)), c.C) << c.Edit << " round " << round;
+                EXPECT_TRUE(TokensOf(r.AI(3)).empty()) << c.Edit;
+            }
+            wb = Load(Save(*wb));
+        }
+    }
+}
+
 // A chart copied with its cells moves every link by the offsets, fixed or not; a link pushed
 // off the sheet becomes an error.
 TEST(WorkbookModel, CopiedChartLinksMoveByTheOffsets) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "BiffTestUtil.h"
@@ -106,6 +107,24 @@ std::string Copied(const zvtest::TTempDir& dir, const std::string& fixture) {
     return to;
 }
 
+// The cells of the file that hold formulas, "sheet\trow\tcolumn" from 0, as CheckResults
+// takes them; sheets, when given, tells the file's sheet count.
+std::vector<std::string> FormulaCellsOf(const std::string& file, int* sheets = nullptr) {
+    TBiffFile back;
+    back.Connect();
+    back.OpenFile(file);
+    if (sheets) *sheets = back.SheetCount();
+    std::vector<std::string> formulas;
+    for (int s = 1; s <= back.SheetCount(); ++s) {
+        back.SetActiveSheet(s);
+        for (int r = 1; r <= back.MaxRow(); ++r)
+            for (int c = 1; c <= back.MaxCol(); ++c)
+                if (!back.GetCellFormula(r, c).empty())
+                    formulas.push_back(std::to_string(s - 1) + "\t" + std::to_string(r - 1) + "\t" + std::to_string(c - 1));
+    }
+    return formulas;
+}
+
 }  // namespace
 
 // Another program's workbook keeps every sheet but the one written; that sheet is found by
@@ -158,24 +177,61 @@ TEST(XlsExport, FormulasOverAReplacedSheetKeepNoOldResult) {
     g.SetCellEx(0, 2, "9");
     ex.IO.XLSExport(file, u"기타", -1, 1);
 
-    TBiffFile back;
-    back.Connect();
-    back.OpenFile(file);
-    ASSERT_EQ(back.SheetCount(), 3);
-    std::vector<std::string> formulas;
-    for (int s = 1; s <= back.SheetCount(); ++s) {
-        back.SetActiveSheet(s);
-        for (int r = 1; r <= back.MaxRow(); ++r)
-            for (int c = 1; c <= back.MaxCol(); ++c)
-                if (!back.GetCellFormula(r, c).empty())
-                    formulas.push_back(std::to_string(s - 1) + "\t" + std::to_string(r - 1) + "\t" + std::to_string(c - 1));
-    }
+    int sheets = 0;
+    const std::vector<std::string> formulas = FormulaCellsOf(file, &sheets);
+    ASSERT_EQ(sheets, 3);
     std::string errors;
     const TResultCheck check = CheckResults("set-other", formulas, XlrdDump(file, errors));
     EXPECT_EQ(errors, "");
     EXPECT_EQ(check.Checked, 24);
     for (const std::string& w : check.Wrong) ADD_FAILURE() << w;
     EXPECT_GE(check.Reset, 2) << "the totals over the sheet written";
+}
+
+// Summary sheets before (요약) and after (뒤) their data (자료): each totals 자료's rows, their
+// totals in a cell before them, and 자료's own totals. A grid written over 자료 changes its
+// scores and takes its totals away: no summary keeps a total of the old data, read back by
+// xlrd against LibreOffice's own replacement of the sheet, and by the grid import.
+TEST(XlsExport, SummariesBeforeAndAfterAReplacedSheetKeepNoOldTotal) {
+    zvtest::TTempDir dir;
+    const std::string file = Copied(dir, "summary_sheets.xls");
+    TExport ex;
+    ZIzeDavudaVeda& g = ex.Plain(3, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) g.SetCellEx(c, r, std::to_string(5 + r * 3 + c));
+    ex.IO.XLSExport(file, u"자료", -1, 1);
+
+    std::string errors;
+    const TResultCheck check =
+        CheckResults("replaced", FormulaCellsOf(file), XlrdDump(file, errors), "summary_sheets.expected");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(check.Checked, 12) << "the summaries' formulas; 자료's went with the sheet";
+    for (const std::string& w : check.Wrong) ADD_FAILURE() << w;
+
+    // The import of the values shows LibreOffice's total or nothing.
+    std::map<std::string, std::string> theirs;  // "sheet\trow\tcol" -> value
+    for (const std::string& l : Lines(zvtest::ReadFileBytes(Fixture("summary_sheets.expected"))))
+        if (l.rfind("replaced\tC\t", 0) == 0) {
+            const std::size_t value = l.rfind('\t');
+            theirs[l.substr(11, l.rfind('\t', value - 1) - 11)] = l.substr(value + 1);
+        }
+    const struct {
+        const char16_t* Name;
+        int Index;
+    } sheets[] = {{u"요약", 0}, {u"뒤", 2}};
+    for (const auto& sheet : sheets) {
+        TExport im;
+        im.IO.Options()->ImportFormulas = false;
+        im.IO.XLSImport(file, sheet.Name);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const std::string key = std::to_string(sheet.Index) + "\t" + std::to_string(r) + "\t" + std::to_string(c);
+                if (!theirs.count(key)) continue;
+                const std::string shown = im.Grid.GetCellEx(c, r);
+                EXPECT_TRUE(shown.empty() || shown == theirs[key])
+                    << Utf8(sheet.Name) << " " << r << "," << c << ": " << shown << ", LibreOffice " << theirs[key];
+            }
+    }
 }
 
 // LibreOffice opens the export, the other sheets of an existing workbook included.

@@ -3,8 +3,9 @@
 # LibreOffice computes after each edit of the edit tests (stale_results.expected): LibreOffice
 # opens the file, makes the edit itself (a Basic macro in a profile of its own), calculates and
 # saves; python3-xlrd reads what it saved. Lines: edit, then the cell lines of xlrd_dump.py.
-# The same for lo_names.xls and its sheet deletions (lo_names.expected, with the names' lines).
-# Run from anywhere; writes beside this script.
+# The same for lo_names.xls and its sheet deletions (lo_names.expected, with the names' lines),
+# and for summary_sheets.xls and its value sets and sheet replacement (summary_sheets.expected).
+# Run from anywhere; writes beside this script; fixture names as arguments make only those.
 #
 # 자료: numbers 1-10 in A2:A11, scores in B2:B11, weights in C2:C11; E2 =SUM(B2:B11), E3 =E2*2,
 # E4 {=SUM(A2:A11*B2:B11)}, E5 =E4+1, E6 =SUM(B2:B6), E7 =B5. Names: Scores over 자료!B2:B11,
@@ -14,12 +15,18 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+only=" $* "
+want() { [ "$only" = "  " ] || case "$only" in *" $1 "*) ;; *) return 1 ;; esac; }
+
+lo() { soffice -env:UserInstallation=file://$tmp/profile --headless "$@" >/dev/null 2>&1; }
+lo --terminate_after_init
 
 num() { printf '<table:table-cell office:value-type="float" office:value="%s"/>' "$1"; }
 fml() { printf '<table:table-cell table:formula="of:=%s"/>' "$1"; }
 arr() { printf '<table:table-cell table:formula="of:=%s" table:number-matrix-columns-spanned="1" table:number-matrix-rows-spanned="1"/>' "$1"; }
 row() { printf ' <table:table-row>%s</table:table-row>\n' "$1"; }
 
+if want stale_results; then
 {
 cat <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -71,9 +78,9 @@ cat <<'XML'
 XML
 } > "$tmp/stale_results.fods"
 
-lo() { soffice -env:UserInstallation=file://$tmp/profile --headless "$@" >/dev/null 2>&1; }
 (cd "$tmp" && lo --convert-to xls:"MS Excel 97" stale_results.fods)
 cp "$tmp/stale_results.xls" "$here/stale_results.xls"
+fi
 
 # The edit macro: ZV_OPS holds op:sheet:numbers;... (rows and columns 0-based).
 cat > "$tmp/profile/user/basic/Standard/Module1.xba" <<'XML'
@@ -101,6 +108,8 @@ Sub Edit
         doc.Sheets.getByName(f(1)).getCellByPosition(CLng(f(3)), CLng(f(2))).setValue(CDbl(f(4)))
       Case &quot;delsheet&quot;
         doc.Sheets.removeByName(f(1))
+      Case &quot;clear&quot;
+        doc.Sheets.getByName(f(1)).clearContents(1023)
     End Select
   Next i
   doc.calculateAll()
@@ -127,7 +136,7 @@ edits() {
 }
 
 # The edits of the test's table, by name (the test makes the same ones through the engine).
-edits stale_results.xls stale_results.expected '^C' <<'EDITS'
+want stale_results && edits stale_results.xls stale_results.expected '^C' <<'EDITS'
 none
 rows-inside delrows:자료:3:2
 rows-start delrows:자료:0:1
@@ -148,6 +157,7 @@ EDITS
 # Names: One, Two, Three, Four; Two, Three and Four each hold a name of their own (LB, LC,
 # LD) and a formula over it, and the workbook a name over each (GB, GC, GD); One's formulas
 # name the workbook's names and, through their sheets, Three's and Four's own (Three.LC).
+if want lo_names; then
 cat > "$tmp/lo_names.fods" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -196,3 +206,48 @@ three delsheet:Three
 four delsheet:Four
 two-three delsheet:Two;delsheet:Three
 EDITS
+fi
+
+# Summary sheets before and after their data: 요약 (first) and 뒤 (last) hold in A1 the total
+# of their row totals of 자료 in A2:A4 (standing before them), in B1 the total of 자료's row
+# totals and in C1 자료's own total of totals; 자료 holds scores in A1:C3, row totals in D1:D3
+# and their total in D4. The edits set scores, one below the totals, and replace 자료 by A1:C3
+# of new scores as the grid export does.
+if want summary_sheets; then
+summary() {
+    row "$(fml 'SUM([.A2:.A4])')$(fml "SUM([\$'자료'.D1:.D3])")$(fml "[\$'자료'.D4]")"
+    for r in 1 2 3; do row "$(fml "SUM([\$'자료'.A$r:.C$r])")"; done
+}
+cat > "$tmp/summary_sheets.fods" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet>
+<table:table table:name="요약">
+$(summary)
+</table:table>
+<table:table table:name="자료">
+$(row "$(num 50)$(num 60)$(num 70)$(fml 'SUM([.A1:.C1])')")
+$(row "$(num 40)$(num 80)$(num 90)$(fml 'SUM([.A2:.C2])')")
+$(row "$(num 30)$(num 20)$(num 10)$(fml 'SUM([.A3:.C3])')")
+$(row "$(num 1)$(num 2)$(num 3)$(fml 'SUM([.D1:.D3])')")
+</table:table>
+<table:table table:name="뒤">
+$(summary)
+</table:table>
+</office:spreadsheet></office:body></office:document>
+XML
+(cd "$tmp" && lo --convert-to xls:"MS Excel 97" summary_sheets.fods)
+cp "$tmp/summary_sheets.xls" "$here/summary_sheets.xls"
+edits summary_sheets.xls summary_sheets.expected '^C' <<'EDITS'
+none
+set-first set:자료:0:0:210
+set-middle set:자료:1:1:0
+set-last set:자료:2:2:110
+set-below set:자료:3:0:100
+replaced clear:자료;set:자료:0:0:5;set:자료:0:1:6;set:자료:0:2:7;set:자료:1:0:8;set:자료:1:1:9;set:자료:1:2:10;set:자료:2:0:11;set:자료:2:1:12;set:자료:2:2:13
+EDITS
+fi
