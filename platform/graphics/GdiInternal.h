@@ -25,6 +25,10 @@ struct CanvasAccess {
     static void PaintOn(TCanvas* c, QImage& img);
 };
 
+// Decodes a JPEG straight into a picture of format (BGR888, RGB32, ARGB32 or Grayscale8),
+// with DecodeJPEG's checks and errors; raises EOutOfResources when the picture cannot be had.
+QImage DecodeJPEGImage(const Byte* data, std::size_t size, bool grayscale, int scaleDenom, QImage::Format format);
+
 namespace gdi {
 
 // Logical to device in MM_TEXT: device = logical + Offset.
