@@ -48,8 +48,18 @@ std::vector<Byte> PngWithChunk(const char* type, std::uint32_t claimed, const st
     return b;
 }
 
-// What loading the bytes as a PNG raised ("" when it loaded), in a child that may map 64 MB
-// more and work 10 s: what the chunk claims is never taken.
+// An icon file of one 1 x 1 entry holding the PNG file.
+std::vector<Byte> IconOf(const std::vector<Byte>& png) {
+    std::vector<Byte> b = {0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0};
+    for (std::uint32_t v : {std::uint32_t(png.size()), std::uint32_t(22)})
+        for (int k = 0; k < 4; ++k) b.push_back(Byte(v >> (8 * k)));
+    b.insert(b.end(), png.begin(), png.end());
+    return b;
+}
+
+// What loading the bytes as a PNG (or an icon) raised ("" when it loaded), in a child that
+// may map 64 MB more and work 10 s: what the chunk claims is never taken.
+template <class TPictureClass = TPngImage>
 std::string PngLoadMessage(const std::vector<Byte>& bytes) {
     std::string message = "(the child failed)";
     int pipe[2];
@@ -61,8 +71,8 @@ std::string PngLoadMessage(const std::vector<Byte>& bytes) {
                 TMemoryStream m;
                 m.WriteBuffer(bytes.data(), Int64(bytes.size()));
                 m.SetPosition(0);
-                TPngImage png;
-                png.LoadFromStream(&m);
+                TPictureClass picture;
+                picture.LoadFromStream(&m);
             } catch (const EPictureTooLarge& e) {
                 said = "too large: " + e.Message();
             } catch (const Exception& e) {
@@ -134,6 +144,8 @@ TEST_F(PictureBounds, APngChunkClaimingMoreThanItsFileIsRefused) {
             EXPECT_EQ(png.size(), 44u);
         }
         EXPECT_EQ(PngLoadMessage(png), c.said);
+        // An icon's entry may be a PNG file, read by the same reader.
+        if (c.claimed != 16) EXPECT_EQ(PngLoadMessage<TIcon>(IconOf(png)), c.said);
     }
 }
 
