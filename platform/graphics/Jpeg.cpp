@@ -300,7 +300,7 @@ int Denominator(TJPEGScale s) {
 
 namespace {
 
-// The frame's largest side as its header gives it; false when no frame header is found.
+// The frame's size as its header gives it; false when no frame header is found.
 bool FrameSize(const Byte* data, std::size_t size, Int64& width, Int64& height) {
     std::size_t i = 2;
     while (i + 4 <= size) {
