@@ -481,7 +481,7 @@ void Engine::Tag(AnsiString& text, LineGeom& g) {
                 int v = 0;
                 if (k != AnsiString::npos &&
                     WholeNumber(QuotedAfter(written, written, written.substr(k, 1).c_str()), v) &&
-                    v > lineWidth_) {
+                    (v = MarkupSize(v)) > lineWidth_) {
                     lineWidth_ = v;
                     pen_ = rect_.Left + v;
                 }

@@ -390,6 +390,8 @@ TEST(MiniHtmlDraw, NumbersBeyondTheScreenStayOffIt) {
         {"<P align=\"right\" indent=\"99999999999\">MMMM</P>", false},
         {"<P align=\"center\" indent=\"2147483647\">MMMM</P>", false},
         {"<P indent=\"-99999999999\">MMMM</P>", false},
+        {"<IND x=\"99999999999\">MMMM", false},
+        {"MM<IND x=\"2147483647\">MM", true},
         {"MM<IMG src=\"x\" width=\"99999999999\" height=\"99999999999\">MM", true},
         {"MM<CONTROL type=\"EDIT\" width=\"99999999999\" id=\"e\">MM", true},
     };
