@@ -15,6 +15,11 @@
 
 namespace {
 
+// Sizes written in the markup (indents, pictures' and controls' widths) are held within what
+// a screen shows, so that the edges' sums stay within int.
+constexpr int MaxMarkupSize = 32767;
+int MarkupSize(int v) { return std::clamp(v, -MaxMarkupSize, MaxMarkupSize); }
+
 // (x, y) and the size times Scale, rounded.
 TRect ScaledRect(int x, int y, int w, int h, double Scale) {
     return Rect(x, y, x + int(std::lround(w * Scale)), y + int(std::lround(h * Scale)));
@@ -476,7 +481,7 @@ void Engine::Tag(AnsiString& text, LineGeom& g) {
                 int v = 0;
                 if (k != AnsiString::npos &&
                     WholeNumber(QuotedAfter(written, written, written.substr(k, 1).c_str()), v) &&
-                    v > lineWidth_) {
+                    (v = MarkupSize(v)) > lineWidth_) {
                     lineWidth_ = v;
                     pen_ = rect_.Left + v;
                 }
@@ -666,7 +671,7 @@ void Engine::Paragraph(const AnsiString& upper, LineGeom& g) {
         if (align.find("CENTER") != AnsiString::npos) f_.align = 2;
     }
     if (upper.find("INDENT") != AnsiString::npos)
-        f_.indent = LeadingIntOr(QuotedAfter(upper, upper, "INDENT"), 0);
+        f_.indent = MarkupSize(LeadingIntOr(QuotedAfter(upper, upper, "INDENT"), 0));
     if (upper.find("BGCOLOR") == AnsiString::npos || !Drawing()) return;
     const TColor colour = HTMLColorValue(QuotedAfter(upper, upper, "BGCOLOR"), clNone);
     f_.paraColor = true;
@@ -727,8 +732,8 @@ void Engine::Picture(const AnsiString& upper, const AnsiString& written, LineGeo
     AnsiString src = P.Panel ? QuotedAfter(upper, written, "SRC") : QuotedAfter(upper, upper, "SRC");
     if (upper.find("ALT") != AnsiString::npos && f_.pictureCount == pictureAtPoint_)
         src = QuotedAfter(upper, upper, "ALT");
-    const int width = LeadingIntOr(QuotedAfter(upper, upper, "WIDTH"), 0);
-    const int height = LeadingIntOr(QuotedAfter(upper, upper, "HEIGHT"), 0);
+    const int width = MarkupSize(LeadingIntOr(QuotedAfter(upper, upper, "WIDTH"), 0));
+    const int height = MarkupSize(LeadingIntOr(QuotedAfter(upper, upper, "HEIGHT"), 0));
     int w = 0, h = 0;
     const int dpiX = GetDeviceCaps(c_, LOGPIXELSX), dpiY = GetDeviceCaps(c_, LOGPIXELSY);
     const AnsiString usrc = cp949::Upper(src);
@@ -811,8 +816,7 @@ void Engine::Control(const AnsiString& written, LineGeom& g) {
     const THtmlControlTag tag = ParseControlTag(written);
     int width = 0;
     if (!WholeNumber(tag.Width, width)) return;  // no WIDTH, or not a whole number
-    // Wider than any screen shows nothing more, and keeps the edges' sums within int.
-    width = std::clamp(width, 0, 32767);
+    width = std::clamp(width, 0, MaxMarkupSize);
     const int gh = GhHeight();
     int w = width, h = gh + 6;
     if (tag.Type == "BUTTON") h = 18;

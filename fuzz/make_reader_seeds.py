@@ -43,6 +43,7 @@ for k, (name, b) in enumerate(sorted(jpegs.items())):
     put("corpus-jpeg", name, bytes([k % 8]) + b)
 put("corpus-jpeg", "claims-16384-baseline", b"\x00" + claiming(jpegs["baseline"], 16384, 16384))
 put("corpus-jpeg", "claims-16384-progressive", b"\x03" + claiming(jpegs["progressive"], 16384, 16384))
+put("corpus-jpeg", "claims-65535-side", b"\x00" + claiming(jpegs["baseline"], 65535, 16))
 put("corpus-jpeg", "truncated", b"\x04" + jpegs["baseline"][:len(jpegs["baseline"]) // 2])
 
 bmps = {

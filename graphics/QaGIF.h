@@ -275,7 +275,13 @@ private:
     Int64 CheckedImageSize(int BitCount) const;
     void DecodePixels(Byte* Bits, Int64 ImageSize, int BitCount, bool TopDown);
     // The decoded picture in the palette's colours (table order, bitmap palette entries).
-    std::unique_ptr<TBitmap> DecodeBitmap(const std::array<Cardinal, 256>& Palette);
+    // With MaskIndex >= 0 the mask of that entry's pixels is made on the way.
+    std::unique_ptr<TBitmap> DecodeBitmap(const std::array<Cardinal, 256>& Palette, int MaskIndex = -1);
+    // The entry whose pixels drawing must find by index, as its colour is another's too; -1
+    // when the transparent colour alone finds them.
+    int KeyedIndex() const;
+    // Makes the mask of entry Index from the stored data, for a picture decoded before.
+    void MakeMask(int Index);
     void EncodeRasterData();
     void EncodeBitmapStream(TMemoryStream* Stream);
     void UpdateExtensions();
@@ -299,11 +305,13 @@ private:
     int transparentIndex_ = -1;
     Cardinal animateInterval_ = 0;
     TDisposalMethod disposal_ = dmUndefined;
-    // The decoded picture with the transparent entry recoloured to a colour no other entry
-    // has, so that drawing leaves out exactly the transparent index's pixels; made only for
-    // a table that holds the transparent colour twice.
-    std::unique_ptr<TBitmap> keyed_;
-    TColor key_ = clNone;
+    // Which pixels of the decoded picture hold entry maskIndex_, a bit each (rows top first,
+    // MaskStride bytes apart), so that drawing leaves out exactly the transparent index's
+    // pixels; made only for a table that holds the transparent colour twice. A bit a pixel
+    // beside the picture's 32: no second copy of it.
+    std::vector<Byte> mask_;
+    int maskIndex_ = -1;
+    TPoint maskSize_;
 };
 
 class TGIFImage : public TGraphic {

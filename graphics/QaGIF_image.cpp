@@ -10,6 +10,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Bytes.h"
+#include "platform/rtl/ScopeExit.h"
 
 const char* const GIFVersionName[3] = {"", "87a", "89a"};
 const char* const SGIFUnknownVersion = "Unknown GIF version";
@@ -197,21 +198,6 @@ bool IsLoopExtension(const TExtension& e) {
     return match && first.size() >= 3 && Byte(first[0]) == 1;
 }
 
-// A colour that no entry of the table holds: one of 257 distinct candidates is always free.
-TColor FreeColor(const TGIFColorTable& t) {
-    for (int i = 0; i <= 256; ++i) {
-        const TColor c = TColor(RGB(Byte(i & 0xFF), Byte(1 + (i >> 8)), 3));
-        if (FindColor(t, c) < 0) return c;
-    }
-    return clFuchsia;
-}
-
-// A colour as the blue, green, red, 0 bytes of a bitmap palette entry, little-endian.
-Cardinal BgrOf(TColor c) {
-    const COLORREF rgb = ColorToRGB(c);
-    return Cardinal(GetBValue(rgb)) | (Cardinal(GetGValue(rgb)) << 8) | (Cardinal(GetRValue(rgb)) << 16);
-}
-
 // The table as 256 bitmap palette entries; entries past its count hold 128 in all four bytes.
 std::array<Cardinal, 256> PaletteEntries(const TGIFColorTable& t) {
     std::array<Cardinal, 256> p;
@@ -223,16 +209,28 @@ std::array<Cardinal, 256> PaletteEntries(const TGIFColorTable& t) {
     return p;
 }
 
+// Index of pixel x in a row of 1-, 4- or 8-bit indexes.
+int IndexAt(const Byte* Src, int x, int BitCount) {
+    if (BitCount == 8) return Src[x];
+    return BitCount == 4 ? (Src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15 : (Src[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+// Bytes of a row of a pixel mask: a bit a pixel, rows 32-bit aligned as a 1-bit picture's.
+Int64 MaskStride(int W) { return (Int64(W) + 31) / 32 * 4; }
+
+// Sets the mask's bits (most significant first) of the row's pixels of entry Index.
+void MarkRow(const Byte* Src, int W, int BitCount, int Index, Byte* Mask) {
+    for (int x = 0; x < W; ++x)
+        if (IndexAt(Src, x, BitCount) == Index) Mask[x >> 3] |= Byte(0x80 >> (x & 7));
+}
+
 // One row of 1-, 4- or 8-bit indexes as opaque 32-bit pixels in the palette's colours.
 void ExpandRow(const Byte* Src, Cardinal* Dst, int W, int BitCount, const std::array<Cardinal, 256>& Palette) {
     if (BitCount == 8) {
         for (int x = 0; x < W; ++x) Dst[x] = Palette[Src[x]] | 0xFF000000u;
         return;
     }
-    for (int x = 0; x < W; ++x) {
-        const int i = BitCount == 4 ? (Src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15 : (Src[x >> 3] >> (7 - (x & 7))) & 1;
-        Dst[x] = Palette[size_t(i)] | 0xFF000000u;
-    }
+    for (int x = 0; x < W; ++x) Dst[x] = Palette[size_t(IndexAt(Src, x, BitCount))] | 0xFF000000u;
 }
 
 // Whether another entry of the table holds entry Index's colour.
@@ -359,8 +357,9 @@ void TGIFFrame::NewBitmap() {
 }
 
 void TGIFFrame::DropDrawCache() {
-    keyed_.reset();
-    key_ = clNone;
+    mask_ = {};
+    maskIndex_ = -1;
+    maskSize_ = TPoint{0, 0};
 }
 
 void TGIFFrame::OwnerChanged() {
@@ -371,20 +370,52 @@ TBitmap* TGIFFrame::Bitmap() {
     if (HasBitmap()) return bitmap_.get();
     NewBitmap();
     if (!HasImageData() || item_->Size.X <= 0 || item_->Size.Y <= 0) return bitmap_.get();
-    bitmap_ = DecodeBitmap(PaletteEntries(item_->ColorMap));
+    bitmap_ = DecodeBitmap(PaletteEntries(item_->ColorMap), KeyedIndex());
     return bitmap_.get();
 }
 
-std::unique_ptr<TBitmap> TGIFFrame::DecodeBitmap(const std::array<Cardinal, 256>& Palette) {
+int TGIFFrame::KeyedIndex() const {
+    const int idx = TransparentIndexToWrite();
+    return idx >= 0 && HasImageData() && SharesColor(item_->ColorMap, idx) ? idx : -1;
+}
+
+void TGIFFrame::MakeMask(int Index) {
+    const int w = item_->Size.X, h = item_->Size.Y, bitCount = PixelBitCount();
+    const Int64 indexBytes = CheckedImageSize(bitCount), stride = DibStride(w, bitCount);
+    const Int64 maskStride = MaskStride(w);
+    std::vector<Byte> indexes(static_cast<size_t>(indexBytes));
+    DecodePixels(indexes.data(), indexBytes, bitCount, true);
+    mask_.assign(static_cast<size_t>(maskStride * h), 0);
+    for (int y = 0; y < h; ++y)
+        MarkRow(&indexes[size_t(y * stride)], w, bitCount, Index, &mask_[size_t(y * maskStride)]);
+    maskIndex_ = Index;
+    maskSize_ = TPoint{w, h};
+}
+
+std::unique_ptr<TBitmap> TGIFFrame::DecodeBitmap(const std::array<Cardinal, 256>& Palette, int MaskIndex) {
     // Built straight from the decoded indexes: a detour through a bitmap file would be read
     // back under the toolkit's picture size limit, far below what a GIF frame may hold.
     const int w = item_->Size.X, h = item_->Size.Y, bitCount = PixelBitCount();
     const Int64 indexBytes = CheckedImageSize(bitCount);
+    const Int64 maskStride = MaskStride(w);
+    std::vector<Byte> mask;
+    if (MaskIndex >= 0) mask.assign(static_cast<size_t>(maskStride * h), 0);
+    auto keepMask = [&] {
+        mask_ = std::move(mask);
+        maskIndex_ = mask_.empty() ? -1 : MaskIndex;
+        maskSize_ = mask_.empty() ? TPoint{0, 0} : TPoint{w, h};
+    };
     if (bitCount == 1) {
         // Only 4- and 8-bit pictures keep their colours when given their format afterwards.
         std::vector<Byte> bits(static_cast<size_t>(indexBytes));
         DecodePixels(bits.data(), indexBytes, bitCount, false);
-        return IndexedBitmap(bits.data(), w, h, bitCount, Palette);
+        auto b = IndexedBitmap(bits.data(), w, h, bitCount, Palette);
+        const Int64 stride = DibStride(w, bitCount);
+        if (!mask.empty())
+            for (int y = 0; y < h; ++y)
+                MarkRow(&bits[size_t((h - 1 - y) * stride)], w, bitCount, MaskIndex, &mask[size_t(y * maskStride)]);
+        keepMask();
+        return b;
     }
     // Filled through its 32-bit rows, one block top row first, then given the format of its
     // bits (held alike). The indexes, top row first, are decoded into the tail of that block:
@@ -402,8 +433,10 @@ std::unique_ptr<TBitmap> TGIFFrame::DecodeBitmap(const std::array<Cardinal, 256>
     for (int y = 0; y < h; ++y) {
         std::memcpy(row.data(), indexes + y * stride, size_t(stride));
         ExpandRow(row.data(), reinterpret_cast<Cardinal*>(first + y * rowBytes), w, bitCount, Palette);
+        if (!mask.empty()) MarkRow(row.data(), w, bitCount, MaskIndex, &mask[size_t(y * maskStride)]);
     }
     b->SetPixelFormat(bitCount == 4 ? pf4bit : pf8bit);
+    keepMask();
     return b;
 }
 
@@ -758,22 +791,23 @@ void TGIFFrame::Draw(TCanvas* ACanvas, const TRect& ARect, bool Transparent) {
         return;
     }
     // The transparent entry's colour marks exactly its pixels unless another entry has it
-    // too; then a copy with that entry recoloured to a colour no entry has does, made on the
-    // first such drawing and kept for the next.
-    TBitmap* source = b;
-    TColor key = transparentColor_;
-    if (const int idx = TransparentIndexToWrite(); idx >= 0 && HasImageData() && SharesColor(item_->ColorMap, idx)) {
-        if (!keyed_) {
-            std::array<Cardinal, 256> palette = PaletteEntries(item_->ColorMap);
-            const TColor free = FreeColor(item_->ColorMap);
-            palette[size_t(idx)] = BgrOf(free);
-            keyed_ = DecodeBitmap(palette);
-            key_ = free;
+    // too; then a mask of the entry's pixels does, made with the picture (or on the first
+    // such drawing) and kept for the next.
+    if (const int idx = KeyedIndex(); idx >= 0) {
+        if (maskIndex_ != idx) MakeMask(idx);
+        // A picture its user has given another size is no longer what the mask describes.
+        if (maskSize_.X == b->Width() && maskSize_.Y == b->Height()) {
+            TCanvas* from = b->Canvas();
+            from->Lock();
+            auto unlock = ScopeExit([&] { from->Unlock(); });
+            TransparentMaskBlt(ACanvas, ARect.Left, ARect.Top, ARect.Width() < 1 ? b->Width() : ARect.Width(),
+                               ARect.Height() < 1 ? b->Height() : ARect.Height(), from, 0, 0, b->Width(),
+                               b->Height(), mask_.data(), int(MaskStride(b->Width())));
+            return;
         }
-        source = keyed_.get();
-        key = key_;
     }
-    StretchBitmapRectTransparent(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), TRect{}, source, key);
+    StretchBitmapRectTransparent(ACanvas, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), TRect{}, b,
+                                 transparentColor_);
 }
 
 void TGIFFrame::GrayscaleImage(bool ForceEncoding) {
@@ -822,10 +856,10 @@ void TGIFFrame::Assign(TPersistent* Source) {
             bitmap_ = std::make_unique<TBitmap>();
             bitmap_->Assign(f->bitmap_.get());
         }
-        if (f->keyed_) {
-            keyed_ = std::make_unique<TBitmap>();
-            keyed_->Assign(f->keyed_.get());
-            key_ = f->key_;
+        if (f->bitmap_) {
+            mask_ = f->mask_;
+            maskIndex_ = f->maskIndex_;
+            maskSize_ = f->maskSize_;
         }
         transparentColor_ = f->transparentColor_;
         transparentIndex_ = f->transparentIndex_;

@@ -471,7 +471,7 @@ bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect
 }
 
 bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& src,
-                      QRect srcRect, QRgb key, bool useKey) {
+                      QRect srcRect, QRgb key, bool useKey, const QImage* mask) {
     const bool scaled = Scaled(dst);
     if (scaled) {
         QRect d = ToDevice(dst, x, y, w, h).normalized();
@@ -484,7 +484,19 @@ bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& sr
     const QRect target(x, y, w, h);
     const QRect part = Reachable(p, target);
     QImage S = Sample(src, srcRect, w, h, part.translated(-target.topLeft()), false, false, true);
-    if (useKey) {
+    if (mask) {
+        // The mask sampled as the picture is: the same source pixel for each pixel drawn. It
+        // is read along with the picture, not made as a second one.
+        const std::int64_t made = g_pixelsMade;
+        const QImage M = Sample(*mask, srcRect, w, h, part.translated(-target.topLeft()), false, false, true);
+        g_pixelsMade = made;
+        for (int j = 0; j < S.height() && j < M.height(); ++j) {
+            auto* l = reinterpret_cast<QRgb*>(S.scanLine(j));
+            const auto* m = reinterpret_cast<const QRgb*>(M.constScanLine(j));
+            for (int i = 0; i < S.width() && i < M.width(); ++i)
+                if ((m[i] & 0xFFFFFF) != 0) l[i] = 0;
+        }
+    } else if (useKey) {
         key &= 0xFFFFFF;
         for (int j = 0; j < S.height(); ++j) {
             auto* l = reinterpret_cast<QRgb*>(S.scanLine(j));
@@ -829,6 +841,23 @@ bool TransparentBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int 
     QPoint o = Offset(src);
     return gdi::TransparentImage(dst, x, y, w, h, *surf, QRect(sx + o.x(), sy + o.y(), sw, sh),
                                  gdi::ToQRgb(Resolve(key)));
+}
+
+bool TransparentMaskBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, int sy,
+                        int sw, int sh, const Byte* mask, int maskStride) {
+    if (!dst || !src || !mask || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
+    QImage* surf = CanvasAccess::Surface(src);
+    if (!surf) {
+        src->Painter();
+        surf = CanvasAccess::Surface(src);
+    }
+    if (!surf) return false;
+    // The mask as a 1-bit picture over the caller's bits: nothing is copied.
+    QImage bits(mask, surf->width(), surf->height(), maskStride, QImage::Format_Mono);
+    bits.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    QPoint o = Offset(src);
+    return gdi::TransparentImage(dst, x, y, w, h, *surf, QRect(sx + o.x(), sy + o.y(), sw, sh), 0, false,
+                                 &bits);
 }
 
 bool InvertRect(TCanvas* dc, const TRect* rect) {

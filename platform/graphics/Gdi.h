@@ -166,6 +166,11 @@ bool StretchBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, 
 // Copies src, leaving the pixels of colour key out.
 bool TransparentBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, int sy,
                     int sw, int sh, COLORREF key);
+// Copies src like TransparentBlt, leaving out the pixels a mask marks instead of those of a
+// colour: mask holds one bit a pixel of src's surface (set: left out), most significant bit
+// first, rows top first maskStride bytes apart. Only what shows is read.
+bool TransparentMaskBlt(TCanvas* dst, int x, int y, int w, int h, TCanvas* src, int sx, int sy,
+                        int sw, int sh, const Byte* mask, int maskStride);
 bool InvertRect(TCanvas* dc, const TRect* rect);
 
 // ==== 32-bit pixel surfaces, polygon and data regions, MulDiv ============================

@@ -25,6 +25,10 @@ struct CanvasAccess {
     static void PaintOn(TCanvas* c, QImage& img);
 };
 
+// Decodes a JPEG straight into a picture of format (BGR888, RGB32, ARGB32 or Grayscale8),
+// with DecodeJPEG's checks and errors; raises EOutOfResources when the picture cannot be had.
+QImage DecodeJPEGImage(const Byte* data, std::size_t size, bool grayscale, int scaleDenom, QImage::Format format);
+
 namespace gdi {
 
 // Logical to device in MM_TEXT: device = logical + Offset.
@@ -65,9 +69,10 @@ bool ApplyBrush(QPainter* p, TCanvas* c);
 // cannot be done on this surface.
 bool BltImage(TCanvas* dst, int x, int y, int w, int h, const QImage* src, QRect srcRect,
               DWORD rop);
-// Copies like SRCCOPY, leaving out the pixels of colour key (and the transparent ones).
+// Copies like SRCCOPY, leaving out the pixels of colour key (and the transparent ones), or
+// with a mask (a 1-bit picture of src's size) the pixels whose bit is set.
 bool TransparentImage(TCanvas* dst, int x, int y, int w, int h, const QImage& src,
-                      QRect srcRect, QRgb key, bool useKey = true);
+                      QRect srcRect, QRgb key, bool useKey = true, const QImage* mask = nullptr);
 
 // Draws one line of text with its top-left at (x, y) (logical), in the canvas's font and
 // text colour, with the background filled in OPAQUE mode; underlineAt >= 0 underlines that

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -170,15 +171,49 @@ bool ReadHeaderRaw(const Byte* data, std::size_t size, Header* h, ErrorMgr* err)
     return true;
 }
 
-// Decodes into out, whose buffer the caller owns (so nothing here needs unwinding).
-// Returns 0, -1 for a declared size the data cannot code (its header in refused), or 1 after
-// a libjpeg error (code in err). Nothing of the frame is allocated before the size passes.
-int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPixels* out,
+// Where DecodeRaw puts the picture: rows of Channels bytes a pixel (1 gray; 3 blue, green,
+// red; 4 blue, green, red, 255), made by Make once the size is known. Make runs between
+// libjpeg's calls and must not throw: it returns the first row (null when the rows cannot
+// be had) and the bytes from one row to the next.
+struct RowTarget {
+    int Channels = 3;
+    std::function<Byte*(int w, int h, std::size_t& stride)> Make;
+};
+
+// Turns a row of decoded pixels (gray, or Adobe's inverted CMYK) into the target's channels.
+void ConvertRow(const Byte* from, bool cmyk, int w, int channels, Byte* to) {
+    for (int x = 0; x < w; ++x, to += channels) {
+        Byte b, g, r;
+        if (cmyk) {
+            // Adobe writes CMYK inverted; the product with K gives the RGB value.
+            const Byte* s = from + x * 4;
+            const int k = s[3];
+            b = Byte(s[2] * k / 255), g = Byte(s[1] * k / 255), r = Byte(s[0] * k / 255);
+        } else {
+            b = g = r = from[x];
+        }
+        if (channels == 1) {
+            to[0] = b;
+            continue;
+        }
+        to[0] = b, to[1] = g, to[2] = r;
+        if (channels == 4) to[3] = 255;
+    }
+}
+
+// Decodes into the rows target makes, which the caller owns (so nothing here needs
+// unwinding). Returns 0, -1 for a declared size the data cannot code (its header in
+// refused), 1 after a libjpeg error (code in err), or 2 when the target could not make its
+// rows. Nothing of the frame is allocated before the size passes, and the picture is held
+// once: every row goes straight where it is kept.
+int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, const RowTarget& target,
               Header* refused, ErrorMgr* err) {
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress{};
+    Byte* volatile convertRow = nullptr;  // freed after a jump back too
     cinfo.err = UseErrorMgr(err);
     if (setjmp(err->jump)) {
+        std::free(convertRow);
         jpeg_destroy_decompress(&cinfo);
         return 1;
     }
@@ -193,38 +228,32 @@ int DecodeRaw(const Byte* data, std::size_t size, bool gray, int denom, TJPEGPix
         jpeg_destroy_decompress(&cinfo);
         return -1;
     }
-    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool cmyk = !gray && (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK);
+    const int channels = target.Channels;
     if (gray) cinfo.out_color_space = JCS_GRAYSCALE;
     else if (cmyk) cinfo.out_color_space = JCS_CMYK;
-    else cinfo.out_color_space = JCS_EXT_BGR;
+    else cinfo.out_color_space = channels == 4 ? JCS_EXT_BGRA : JCS_EXT_BGR;  // alpha bytes 255
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(denom);
     jpeg_start_decompress(&cinfo);
-    const int w = int(cinfo.output_width), h = int(cinfo.output_height);
-    const int inCh = cinfo.output_components;
-    out->Width = w;
-    out->Height = h;
-    out->Channels = gray ? 1 : 3;
-    out->Data.assign(std::size_t(w) * h * out->Channels, 0);
-    Byte* row = out->Data.data();
-    Byte* cmykRow = cmyk && !gray ? static_cast<Byte*>(std::malloc(std::size_t(w) * 4)) : nullptr;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        Byte* dst = row + std::size_t(cinfo.output_scanline) * w * out->Channels;
-        JSAMPROW rp = cmykRow ? cmykRow : dst;
-        jpeg_read_scanlines(&cinfo, &rp, 1);
-        if (cmykRow) {
-            // Adobe writes CMYK inverted; the product with K gives the RGB value.
-            for (int x = 0; x < w; ++x) {
-                const Byte* s = cmykRow + x * 4;
-                int k = s[3];
-                dst[x * 3 + 0] = Byte(s[2] * k / 255);
-                dst[x * 3 + 1] = Byte(s[1] * k / 255);
-                dst[x * 3 + 2] = Byte(s[0] * k / 255);
-            }
-        }
+    const int w = int(cinfo.output_width);
+    const bool direct = !cmyk && cinfo.output_components == channels;
+    std::size_t stride = 0;
+    Byte* first = target.Make(w, int(cinfo.output_height), stride);
+    if (!direct && first) convertRow = static_cast<Byte*>(std::malloc(std::size_t(w) * 4));
+    if (!first || (!direct && !convertRow)) {
+        std::free(convertRow);
+        jpeg_destroy_decompress(&cinfo);
+        return 2;
     }
-    (void)inCh;
-    std::free(cmykRow);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        Byte* dst = first + std::size_t(cinfo.output_scanline) * stride;
+        JSAMPROW rp = direct ? dst : convertRow;
+        jpeg_read_scanlines(&cinfo, &rp, 1);
+        if (!direct) ConvertRow(convertRow, cmyk, w, channels, dst);
+    }
+    std::free(convertRow);
+    convertRow = nullptr;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return 0;
@@ -269,18 +298,95 @@ int Denominator(TJPEGScale s) {
 
 }  // namespace
 
-TJPEGPixels DecodeJPEG(const Byte* data, std::size_t size, bool grayscale, int scaleDenom) {
-    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        RaiseJpeg(JERR_NO_SOI);
+namespace {
+
+// The frame's size as its header gives it; false when no frame header is found.
+bool FrameSize(const Byte* data, std::size_t size, Int64& width, Int64& height) {
+    std::size_t i = 2;
+    while (i + 4 <= size) {
+        if (data[i] != 0xFF) return false;
+        const Byte marker = data[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = (std::size_t(data[i + 2]) << 8) | data[i + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && i + 9 <= size) {
+            height = (Int64(data[i + 5]) << 8) | data[i + 6];
+            width = (Int64(data[i + 7]) << 8) | data[i + 8];
+            return true;
+        }
+        if (marker == 0xDA || length < 2) return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+// Raises what the decoder's error code means: a side over the decoder's limit is a picture
+// too large, said so with its size; other codes keep libjpeg's number.
+[[noreturn]] void RaiseDecodeError(int code, const Byte* data, std::size_t size) {
+    Int64 w = 0, h = 0;
+    if (code == JERR_IMAGE_TOO_BIG && FrameSize(data, size, w, h)) {
+        gdi::CheckDeclaredSize(w, h, Int64(size), gdi::JpegPixelsPerByte);
+        RaiseFmt<EPictureTooLarge>("The picture is too large (%d x %d pixels; at most %d a side)", w, h,
+                                   Int64(JPEG_MAX_DIMENSION));
+    }
+    RaiseJpeg(code);
+}
+
+// Decodes with DecodeRaw and raises its refusals.
+void Decode(const Byte* data, std::size_t size, bool grayscale, int scaleDenom, const RowTarget& target) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) RaiseJpeg(JERR_NO_SOI);
     if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) scaleDenom = 1;
-    TJPEGPixels out;
     ErrorMgr err;
     Header refused;
-    int r = DecodeRaw(data, size, grayscale, scaleDenom, &out, &refused, &err);
+    const int r = DecodeRaw(data, size, grayscale, scaleDenom, target, &refused, &err);
     if (r < 0) CheckCodedSize(refused, data, size);
     if (err.tooManyScans) RaiseFmt<EPictureTooLarge>("The picture has more than %d scans", kMaxScans);
-    if (r > 0) RaiseJpeg(err.code);
+    if (r == 1) RaiseDecodeError(err.code, data, size);
+    if (r == 2) throw EOutOfResources("Out of system resources");
+}
+
+}  // namespace
+
+TJPEGPixels DecodeJPEG(const Byte* data, std::size_t size, bool grayscale, int scaleDenom) {
+    TJPEGPixels out;
+    out.Channels = grayscale ? 1 : 3;
+    RowTarget target;
+    target.Channels = out.Channels;
+    target.Make = [&out](int w, int h, std::size_t& stride) noexcept -> Byte* {
+        try {
+            out.Width = w;
+            out.Height = h;
+            stride = std::size_t(w) * std::size_t(out.Channels);
+            out.Data.assign(stride * std::size_t(h), 0);
+            return out.Data.data();
+        } catch (...) {
+            return nullptr;
+        }
+    };
+    Decode(data, size, grayscale, scaleDenom, target);
     return out;
+}
+
+QImage DecodeJPEGImage(const Byte* data, std::size_t size, bool grayscale, int scaleDenom,
+                       QImage::Format format) {
+    QImage img;
+    RowTarget target;
+    target.Channels = format == QImage::Format_BGR888 ? 3 : format == QImage::Format_Grayscale8 ? 1 : 4;
+    target.Make = [&img, format](int w, int h, std::size_t& stride) noexcept -> Byte* {
+        try {
+            img = QImage(w, h, format);
+            if (img.isNull()) return nullptr;
+            stride = std::size_t(img.bytesPerLine());
+            return img.bits();
+        } catch (...) {
+            return nullptr;
+        }
+    };
+    Decode(data, size, grayscale, scaleDenom, target);
+    return img;
 }
 
 std::vector<Byte> EncodeJPEG(const TJPEGPixels& pixels, int quality, bool progressive) {
@@ -351,7 +457,7 @@ void TJPEGImage::ReadHeader() {
     Header h;
     ErrorMgr err;
     if (data_.size() < 4 || data_[0] != 0xFF || data_[1] != 0xD8) RaiseJpeg(JERR_NO_SOI);
-    if (!ReadHeaderRaw(data_.data(), data_.size(), &h, &err)) RaiseJpeg(err.code);
+    if (!ReadHeaderRaw(data_.data(), data_.size(), &h, &err)) RaiseDecodeError(err.code, data_.data(), data_.size());
     CheckCodedSize(h, data_.data(), data_.size());
     width_ = h.width;
     height_ = h.height;
@@ -381,12 +487,12 @@ void TJPEGImage::SaveToStream(TStream* stream) {
 
 void TJPEGImage::DIBNeeded() {
     if (bitmap_ || data_.empty()) return;
-    TJPEGPixels px = DecodeJPEG(data_.data(), data_.size(), grayscale_, Denominator(scale_));
-    QImage img(px.Data.data(), px.Width, px.Height, px.Width * px.Channels,
-               px.Channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+    // Decoded into the bitmap's own format (8 bits are held as 32-bit RGB): one copy.
+    const TPixelFormat pf = grayscale_ ? pf8bit : pf24bit;
     auto b = std::make_unique<TBitmap>();
-    b->SetPixelFormat(px.Channels == 1 ? pf8bit : pf24bit);
-    SetBitmapImage(b.get(), img);
+    b->SetPixelFormat(pf);
+    BitmapImage(b.get()) = DecodeJPEGImage(data_.data(), data_.size(), grayscale_, Denominator(scale_),
+                                           pf == pf24bit ? QImage::Format_BGR888 : QImage::Format_RGB32);
     bitmap_ = std::move(b);
 }
 

@@ -34,13 +34,9 @@ namespace {
 bool TooLarge(Int64 w, Int64 h) { return w <= 0 || h <= 0 || w * h > MaxDecodedPixels; }
 
 QImage DecodeJpegBytes(const Byte* data, std::size_t size) {
-    TMemoryStream m;
-    m.WriteBuffer(data, Int64(size));
-    m.SetPosition(0);
-    TJPEGImage jpeg;
     try {
-        jpeg.LoadFromStream(&m);  // the header only: the size is checked before decoding
-        return BitmapImage(jpeg.Bitmap()).convertToFormat(QImage::Format_ARGB32);
+        // Straight into the kept format: the picture is held once.
+        return DecodeJPEGImage(data, size, false, 1, QImage::Format_ARGB32);
     } catch (const EInvalidGraphic&) {
         Invalid();
     }

@@ -10,8 +10,12 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/rtl/Bytes.h"
 #include "tests/graphics/GifPixels.h"
+#include "tests/pgraphics/PeakMemory.h"
 #include "tests/support/AllocationMeter.h"
 #include "tests/support/TestSupport.h"
+
+// The pixels the platform's blits have made so far (declared with its Qt side).
+std::int64_t BlitPixelsMade();
 
 namespace {
 
@@ -623,6 +627,68 @@ TEST(GifImage, ADuplicatedTransparentColourKeepsItsIndex) {
     TGIFImage looked;
     Load(looked, Save(gif));
     EXPECT_EQ(looked.Frames(0)->TransparentIndex(), 0);
+}
+
+// With the transparent entry's colour also another entry's, drawing leaves out exactly the
+// transparent index's pixels, stretched or not, for the index read from the file and for
+// one found later by colour (the first entry of it).
+TEST(GifImage, ASharedTransparentColourLeavesOutItsIndexOnly) {
+    // Pixels are (x + y) mod 4 over a 4 x 2 frame; entries 0 and 3 black, 1 red, 2 blue.
+    const struct {
+        int index;            // the file's transparent index; -1: black set after decoding
+        TRect to;             // where the frame is drawn
+        int x, y;             // a pixel drawn
+        TColor expected;
+    } cases[] = {
+        {3, Rect(0, 0, 4, 2), 3, 0, clLime},   // index 3
+        {3, Rect(0, 0, 4, 2), 0, 0, clBlack},  // index 0
+        {3, Rect(0, 0, 8, 4), 6, 0, clLime},   // (3, 0) doubled
+        {3, Rect(0, 0, 8, 4), 1, 1, clBlack},  // (0, 0) doubled
+        {3, Rect(0, 0, 8, 4), 2, 2, clBlue},   // (1, 1): index 2
+        {3, Rect(2, 1, 6, 3), 5, 1, clLime},   // moved: (3, 0)
+        {-1, Rect(0, 0, 4, 2), 0, 0, clLime},  // index 0 now
+        {-1, Rect(0, 0, 4, 2), 3, 0, clBlack},
+        {-1, Rect(0, 0, 8, 4), 7, 1, clBlack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " at " << c.x << ", " << c.y);
+        GifFile f("GIF89a", 4, 2, 2);
+        f.Control(c.index >= 0 ? 0x01 : 0, 0, std::max(c.index, 0)).Image(0, 0, 4, 2).End();
+        TGIFImage gif;
+        Load(gif, f.b);
+        if (c.index < 0) gif.Frames(0)->SetTransparentColor(clBlack);
+        TBitmap canvas(8, 4, pf24bit);
+        canvas.Canvas()->Brush()->SetColor(clLime);
+        canvas.Canvas()->FillRect(Rect(0, 0, 8, 4));
+        gif.Draw(canvas.Canvas(), c.to);
+        EXPECT_EQ(canvas.Canvas()->Pixels(c.x, c.y), c.expected);
+    }
+}
+
+// Such a frame holds no second picture to be drawn: its first paint, small, holds the
+// decoded picture and a quarter of it more at most, and costs the pixels that show.
+TEST(GifImage, ASharedTransparentColourHoldsThePictureOnce) {
+    constexpr int W = 4096, H = 4096;
+    const std::int64_t picture = std::int64_t(W) * H * 4;
+    GifFile f("GIF89a", W, H, 2);
+    f.Control(0x01, 0, 3).Image(0, 0, W, H).End();
+    for (const TRect& to : {Rect(0, 0, 100, 100), Rect(0, 0, 800, 600)}) {
+        SCOPED_TRACE(to.Width());
+        std::int64_t made = -1;
+        const std::int64_t peak = zvtest::PeakResidentBytes([&] {
+            TGIFImage gif;
+            Load(gif, f.b, false);
+            TBitmap sheet(to.Width(), to.Height(), pf24bit);
+            const std::int64_t before = BlitPixelsMade();
+            gif.Draw(sheet.Canvas(), to);
+            made = BlitPixelsMade() - before;
+        });
+        ASSERT_GT(peak, 0);
+        EXPECT_EQ(made, std::int64_t(to.Width()) * to.Height());
+        EXPECT_GE(peak, picture * 9 / 10);  // it was decoded
+        EXPECT_LE(peak, picture * 5 / 4 + std::int64_t(to.Width()) * to.Height() * 8)
+            << peak / (1 << 20) << " MB for " << picture / (1 << 20) << " MB";
+    }
 }
 
 TEST(GifImage, AssignShareAndCopy) {

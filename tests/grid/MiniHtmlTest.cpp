@@ -376,6 +376,36 @@ TEST(MiniHtmlDraw, ColoursBandsAndMarks) {
     EXPECT_EQ(h.c->Font()->Color(), clBlack);
 }
 
+// Sizes written in the markup far beyond any screen keep the edges' sums within int (the
+// sanitizer build catches a wrapped sum): the text goes off the bitmap, nothing wraps back.
+TEST(MiniHtmlDraw, NumbersBeyondTheScreenStayOffIt) {
+    struct Case {
+        const char* text;
+        bool inkInside;  // some ink within the bitmap
+    };
+    const Case cases[] = {
+        {"<P indent=\"100\">MMMM</P>", true},
+        {"<P indent=\"99999999999\">MMMM</P>", false},
+        {"<P indent=\"2147483647\">MMMM</P>", false},
+        {"<P align=\"right\" indent=\"99999999999\">MMMM</P>", false},
+        {"<P align=\"center\" indent=\"2147483647\">MMMM</P>", false},
+        {"<P indent=\"-99999999999\">MMMM</P>", false},
+        {"<IND x=\"99999999999\">MMMM", false},
+        {"MM<IND x=\"2147483647\">MM", true},
+        {"MM<IMG src=\"x\" width=\"99999999999\" height=\"99999999999\">MM", true},
+        {"MM<CONTROL type=\"EDIT\" width=\"99999999999\" id=\"e\">MM", true},
+    };
+    for (const Case& k : cases) {
+        Html h;
+        h.Run(k.text, Rect(10, 0, 400, 200));
+        EXPECT_EQ(h.Ink(Rect(0, 0, 400, 200)) > 0, k.inkInside) << k.text;
+    }
+    // The indent still moves the text by what it says.
+    Html h;
+    h.Run("<P indent=\"100\">MMMM</P>", Rect(10, 0, 400, 200));
+    EXPECT_EQ(h.Ink(Rect(0, 0, 110, 200)), 0);
+}
+
 TEST(MiniHtmlDraw, InkFollowsTheStyle) {
     const int gh = Html().Gh();
     const TRect line = Rect(0, 0, 200, gh + 2);

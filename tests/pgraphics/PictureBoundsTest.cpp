@@ -1,0 +1,249 @@
+// zv: own unit
+// Pictures held once and refused with their reason: a PNG chunk claiming more than its file
+// holds, a JPEG frame past the decoder's largest side, and the peak memory of decoding a
+// large JPEG against the picture it makes.
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "PaintFixture.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/graphics/PictureDecoder.h"
+#include "platform/graphics/PictureLimits.h"
+#include "tests/pgraphics/PeakMemory.h"
+#include "tests/support/PictureBombs.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::uint32_t Crc32(const Byte* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+void AppendBe32(std::vector<Byte>& b, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(Byte(v >> (24 - 8 * k)));
+}
+
+// The PNG signature and a 1 x 1 gray header (33 bytes), then a chunk of the type whose
+// length field claims claimed bytes, followed by the bytes of data.
+std::vector<Byte> PngWithChunk(const char* type, std::uint32_t claimed, const std::string& data) {
+    std::vector<Byte> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    AppendBe32(b, 13);
+    const std::size_t header = b.size();
+    for (const char* p = "IHDR"; *p; ++p) b.push_back(Byte(*p));
+    AppendBe32(b, 1);
+    AppendBe32(b, 1);
+    for (Byte v : {8, 0, 0, 0, 0}) b.push_back(v);  // 8-bit gray, deflate, no filter, no interlace
+    AppendBe32(b, Crc32(&b[header], b.size() - header));
+    AppendBe32(b, claimed);
+    for (const char* p = type; *p; ++p) b.push_back(Byte(*p));
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// An icon file of one 1 x 1 entry holding the PNG file.
+std::vector<Byte> IconOf(const std::vector<Byte>& png) {
+    std::vector<Byte> b = {0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0};
+    for (std::uint32_t v : {std::uint32_t(png.size()), std::uint32_t(22)})
+        for (int k = 0; k < 4; ++k) b.push_back(Byte(v >> (8 * k)));
+    b.insert(b.end(), png.begin(), png.end());
+    return b;
+}
+
+// What loading the bytes as a PNG (or an icon) raised ("" when it loaded), in a child that
+// may map 64 MB more and work 10 s: what the chunk claims is never taken.
+template <class TPictureClass = TPngImage>
+std::string PngLoadMessage(const std::vector<Byte>& bytes) {
+    std::string message = "(the child failed)";
+    int pipe[2];
+    if (::pipe(pipe) != 0) return message;
+    const int code = zvtest::RunBoundedChild(
+        [&] {
+            std::string said;
+            try {
+                TMemoryStream m;
+                m.WriteBuffer(bytes.data(), Int64(bytes.size()));
+                m.SetPosition(0);
+                TPictureClass picture;
+                picture.LoadFromStream(&m);
+            } catch (const EPictureTooLarge& e) {
+                said = "too large: " + e.Message();
+            } catch (const Exception& e) {
+                said = e.Message();
+            }
+            return ::write(pipe[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1;
+        },
+        64, 10);
+    ::close(pipe[1]);
+    if (code == 0) {
+        message.clear();
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) message.append(buf, std::size_t(n));
+    }
+    ::close(pipe[0]);
+    return message;
+}
+
+std::unique_ptr<TJPEGImage> LoadedJpeg(const std::vector<Byte>& bytes) {
+    auto jpg = std::make_unique<TJPEGImage>();
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), Int64(bytes.size()));
+    m.SetPosition(0);
+    jpg->LoadFromStream(&m);
+    return jpg;
+}
+
+std::string JpegMessage(const std::function<void()>& load) {
+    try {
+        load();
+    } catch (const EPictureTooLarge& e) {
+        return "too large: " + e.Message();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+}  // namespace
+
+using PictureBounds = PaintTest;
+
+// A chunk whose length claims more than the file holds is refused, with its reason, before
+// the toolkit's reader takes the room it claims (2 GB for the 44-byte file of a text chunk).
+TEST_F(PictureBounds, APngChunkClaimingMoreThanItsFileIsRefused) {
+    const struct {
+        const char* type;
+        std::uint32_t claimed;
+        const char* said;
+    } cases[] = {
+        {"tEXt", 0x7FFFFFFF, "too large: The picture's tEXt chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
+        {"zTXt", 0x7FFFFFFF, "too large: The picture's zTXt chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
+        {"iTXt", 0x7FFFFFFF, "too large: The picture's iTXt chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
+        {"iCCP", 0x7FFFFFFF, "too large: The picture's iCCP chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
+        {"eXIf", 0x7FFFFFFF, "too large: The picture's eXIf chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
+        {"tEXt", 0x40000000, "too large: The picture's tEXt chunk claims 1073741824 bytes, more than the 0 bytes left in its file"},
+        // Lengths past the format's own bound (2^31 - 1) are claims as well.
+        {"iCCP", 0xFFFFFFF0, "too large: The picture's iCCP chunk claims 4294967280 bytes, more than the 0 bytes left in its file"},
+        // One byte more than the data, its check and the end chunk that follow.
+        {"tEXt", 3 + 12 + 1, "too large: The picture's tEXt chunk claims 16 bytes, more than the 15 bytes left in its file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.claimed);
+        std::string data = "a\0b";
+        data.resize(3);
+        if (c.claimed == 16) data += std::string(4, '\0') + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+        const std::vector<Byte> png = PngWithChunk(c.type, c.claimed, data);
+        if (c.claimed == 0x7FFFFFFF) {
+            EXPECT_EQ(png.size(), 44u);
+        }
+        EXPECT_EQ(PngLoadMessage(png), c.said);
+        // An icon's entry may be a PNG file, read by the same reader.
+        if (c.claimed != 16) EXPECT_EQ(PngLoadMessage<TIcon>(IconOf(png)), c.said);
+    }
+}
+
+// Chunks that fit their file are the reader's: a picture with text and a colour profile
+// chunk loads as before, and one cut inside its text is the reader's error, not a claim.
+TEST_F(PictureBounds, PngChunksThatFitAreLeftToTheReader) {
+    TBitmap b(3, 2, pf24bit);
+    b.Canvas()->Brush()->SetColor(clRed);
+    b.Canvas()->FillRect(Rect(0, 0, 3, 2));
+    TPngImage png;
+    png.Assign(&b);
+    TMemoryStream m;
+    png.SaveToStream(&m);
+    std::vector<Byte> bytes = m.Bytes();
+    // A text chunk after the header: keyword, zero, text.
+    const std::string text = std::string("Comment") + '\0' + "made here";
+    std::vector<Byte> chunk;
+    AppendBe32(chunk, std::uint32_t(text.size()));
+    for (const char* p = "tEXt"; *p; ++p) chunk.push_back(Byte(*p));
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    AppendBe32(chunk, Crc32(&chunk[4], chunk.size() - 4));
+    bytes.insert(bytes.begin() + 33, chunk.begin(), chunk.end());
+    EXPECT_EQ(PngLoadMessage(bytes), "");
+    TMemoryStream again;
+    again.WriteBuffer(bytes.data(), Int64(bytes.size()));
+    again.SetPosition(0);
+    TPngImage back;
+    back.LoadFromStream(&again);
+    EXPECT_EQ(back.Width(), 3);
+    TBitmap sheet(3, 2, pf24bit);
+    sheet.Canvas()->Draw(0, 0, &back);
+    EXPECT_EQ(sheet.Canvas()->Pixels(2, 1), clRed);
+}
+
+// A frame past the decoder's largest side (65,500) says why, as one within it but past
+// the picture bound does, by the loader and by the codec.
+TEST_F(PictureBounds, AJpegFramePastTheLargestSideSaysWhy) {
+    const struct {
+        int width, height;
+        const char* said;
+    } cases[] = {
+        {65535, 65535, "too large: The picture is too large (65535 x 65535 pixels; at most 67108864)"},
+        {65500, 65500, "too large: The picture is too large (65500 x 65500 pixels; at most 67108864)"},
+        {65535, 16, "too large: The picture is too large (65535 x 16 pixels; at most 65500 a side)"},
+        {16, 65501, "too large: The picture is too large (16 x 65501 pixels; at most 65500 a side)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::vector<Byte> bytes = zvtest::JpegClaiming(c.width, c.height, false);
+        EXPECT_EQ(JpegMessage([&] { LoadedJpeg(bytes); }), c.said);
+        EXPECT_EQ(JpegMessage([&] { DecodeJPEG(bytes.data(), bytes.size()); }), c.said);
+    }
+}
+
+// Decoding a large JPEG on its first paint holds the picture once: the peak is at most a
+// quarter above the pixels kept, whether drawn small or whole, by the picture class and by
+// the picture loader.
+TEST_F(PictureBounds, AJpegDecodedOnItsFirstPaintIsHeldOnce) {
+    constexpr int W = 4096, H = 4096;
+    const std::vector<Byte> bytes = zvtest::FlatJpeg(W, H, false);
+    const struct {
+        const char* name;
+        std::int64_t kept;  // bytes of the pixels the reader keeps
+        std::function<void()> paint;
+    } cases[] = {
+        {"TJPEGImage into 100 x 100", std::int64_t(W) * H * 3,
+         [&] {
+             const auto jpg = LoadedJpeg(bytes);
+             TBitmap sheet(100, 100, pf24bit);
+             jpg->Draw(sheet.Canvas(), Rect(0, 0, 100, 100));
+         }},
+        {"TJPEGImage gray", std::int64_t(W) * H * 4,
+         [&] {
+             const auto jpg = LoadedJpeg(bytes);
+             jpg->SetGrayscale(true);
+             TBitmap sheet(100, 100, pf24bit);
+             jpg->Draw(sheet.Canvas(), Rect(0, 0, 100, 100));
+         }},
+        {"the picture loader", std::int64_t(W) * H * 4,
+         [&] {
+             const auto picture = DecodePicture(bytes.data(), bytes.size());
+             TBitmap sheet(100, 100, pf24bit);
+             picture->Render(sheet.Canvas(), Rect(0, 0, 100, 100));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t peak = zvtest::PeakResidentBytes(c.paint);
+        ASSERT_GT(peak, 0);
+        EXPECT_GE(peak, c.kept * 9 / 10);  // it was decoded
+        EXPECT_LE(peak, c.kept * 5 / 4) << peak / (1 << 20) << " MB for " << c.kept / (1 << 20) << " MB";
+    }
+    // What it draws is the picture.
+    const auto jpg = LoadedJpeg(bytes);
+    TBitmap sheet(10, 10, pf24bit);
+    jpg->Draw(sheet.Canvas(), Rect(0, 0, 10, 10));
+    const TJPEGPixels px = DecodeJPEG(bytes.data(), bytes.size());
+    const COLORREF got = COLORREF(sheet.Canvas()->Pixels(5, 5));
+    EXPECT_NEAR(GetRValue(got), px.Data[0], 2);
+    EXPECT_EQ(jpg->Bitmap()->PixelFormat(), pf24bit);
+}
