@@ -17,26 +17,16 @@
 
 namespace zv_classes {
 
-namespace {
-
-// A symbolic link is followed, so that the file it names is the one replaced.
-std::string ReplacedFile(const std::string& nativePath) {
-    struct stat st {};
-    if (::lstat(nativePath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char buf[PATH_MAX];
-        if (::realpath(nativePath.c_str(), buf) != nullptr) return buf;
-    }
-    return nativePath;
-}
-
-}  // namespace
-
 TFileLock::TRewrite RewriteTarget(const std::string& nativePath) {
-    return {ReplacedFile(nativePath)};
+    // A link the write would refuse locks nothing of the file it names; the write says why.
+    std::string target;
+    return {FollowLinks(nativePath, target) == 0 ? target : nativePath};
 }
 
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {
-    const std::string target = ReplacedFile(nativePath);
+    // The file a symbolic link names is the one replaced, the link kept.
+    std::string target;
+    if (const int err = FollowLinks(nativePath, target)) return err;
     struct stat st {};
     bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists) {
@@ -170,10 +160,16 @@ void TMemoryStream::SaveToFile(const AnsiString& fileName) {
 TFileStream::TFileStream(const AnsiString& fileName, Word mode) : fileName_(fileName) {
     std::string path = ResolvePath(fileName);
     if (mode == fmCreate) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A link another user planted in a shared folder is not followed to cut its file.
+        std::string target;
+        int err = FollowLinks(path, target);
+        if (err == 0) {
+            fd_ = ::open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd_ < 0) err = errno;
+        }
         if (fd_ < 0)
             RaiseFmt<EFCreateError>("Cannot create file \"%s\". %s", ExpandFileName(fileName),
-                                    SysErrorMessage(errno));
+                                    SysErrorMessage(err));
         return;
     }
     int flags = O_CLOEXEC;

@@ -49,6 +49,15 @@ private:
     bool busy_ = false;
 };
 
+// The file a write of nativePath reaches through the symbolic links on its way, in resolved:
+// nativePath itself when it meets none. A link in a folder that every user may write and
+// that keeps its entries to their owners (the sticky bit, as the temporary folder) is
+// followed only when it belongs to this process's user or to the folder's owner, the rule
+// the kernel applies to opens where it protects links; here it holds whatever the system's
+// setting, so that a link another user planted in a shared folder never redirects a
+// replace. Returns 0, EACCES for such a link, or ELOOP.
+int FollowLinks(const std::string& nativePath, std::string& resolved);
+
 namespace tempfile {
 
 // Creates ".name.XXXXXX" in the folder of target and returns its descriptor (-1 and errno
