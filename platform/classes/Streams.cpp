@@ -23,7 +23,7 @@ TFileLock::TRewrite RewriteTarget(const std::string& nativePath) {
     return {FollowLinks(nativePath, target) == 0 ? target : nativePath};
 }
 
-int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {
+int WriteFileReplacing(const std::string& nativePath, const std::string& bytes, std::string* unmade) {
     // The file a symbolic link names is the one replaced, the link kept.
     std::string target;
     if (const int err = FollowLinks(nativePath, target)) return err;
@@ -35,7 +35,13 @@ int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) 
         if ((st.st_mode & 0222) == 0) return EACCES;
         if (::access(target.c_str(), W_OK) != 0) return errno;
     }
-    return tempfile::Write(target, bytes.data(), bytes.size(), exists ? int(st.st_mode & 07777) : -1, true);
+    return tempfile::Write(target, bytes.data(), bytes.size(), exists ? int(st.st_mode & 07777) : -1, true,
+                           unmade);
+}
+
+AnsiString WriteFailure(int err, const std::string& unmade) {
+    if (unmade.empty()) return SysErrorMessage(err);
+    return Format("The temporary file %s cannot be made. %s", NativeToAnsiPath(unmade), SysErrorMessage(err));
 }
 
 }  // namespace zv_classes
@@ -149,11 +155,12 @@ void TMemoryStream::SaveToStream(TStream* s) {
 }
 
 void TMemoryStream::SaveToFile(const AnsiString& fileName) {
+    std::string unmade;
     int err = zv_classes::WriteFileReplacing(
-        ResolvePath(fileName), std::string(data_.begin(), data_.end()));
+        ResolvePath(fileName), std::string(data_.begin(), data_.end()), &unmade);
     if (err != 0)
         RaiseFmt<EFCreateError>("Cannot create file \"%s\". %s", ExpandFileName(fileName),
-                                SysErrorMessage(err));
+                                zv_classes::WriteFailure(err, unmade));
 }
 
 // ---- TFileStream ------------------------------------------------------------------------

@@ -399,17 +399,19 @@ bool ReadAll(int fd, std::string& bytes) {
 // temporary file in the temporary folder, synced, before the new ones are written over the
 // file and synced; a failed write puts the old bytes back. Until the new bytes are whole on
 // disk the old ones are kept there, so even a crash in between loses nothing.
-int Overwrite(const std::string& target, const char* data, std::size_t size) {
+int Overwrite(const std::string& target, const char* data, std::size_t size, std::string* unmade) {
     const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return errno;
     std::string old, keptPath;
     std::string dir, base;
     SplitPath(target, dir, base);
     int err = 0;
-    const int kept = ReadAll(fd, old) ? CreateBeside(TempFolder() + "/" + base, keptPath) : -1;
+    const bool read = ReadAll(fd, old);
+    const int kept = read ? CreateBeside(TempFolder() + "/" + base, keptPath) : -1;
     if (kept < 0) {
         err = errno;
         ::close(fd);
+        if (read && unmade) *unmade = TempFolder() + "/." + base + ".XXXXXX";
         return err;
     }
     err = WriteAllAt(kept, old.data(), old.size());
@@ -426,7 +428,8 @@ int Overwrite(const std::string& target, const char* data, std::size_t size) {
 
 }  // namespace
 
-int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace) {
+int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace,
+          std::string* unmade) {
     std::string tmp;
     int fd = CreateBeside(target, tmp);
     if (fd < 0) {
@@ -434,7 +437,7 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
         // A folder that refuses the temporary file may still let its file be written.
         if (replace && (err == EACCES || err == EPERM)) {
             struct stat st {};
-            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Overwrite(target, data, size);
+            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Overwrite(target, data, size, unmade);
         }
         return err;
     }

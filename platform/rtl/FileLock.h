@@ -74,7 +74,9 @@ void RemoveStale(const std::string& target);
 // file but an existing target may be written (replace true), the new bytes are written over
 // it, its old bytes kept in a temporary file of the temporary folder ($TMPDIR, /tmp) until
 // the new ones are synced and put back should the write fail. Returns 0 or the errno of the
-// failure.
-int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace);
+// failure; a failure to make that keeping file (a temporary folder this user may not write)
+// names it in unmade, as the file a message should name instead of the target.
+int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace,
+          std::string* unmade = nullptr);
 
 }  // namespace tempfile
