@@ -283,6 +283,19 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
         }
         files.erase(it);
     }
+    // A view of this process on the file that another program's commit replaced moves to
+    // the new one, so that the process keeps one view of it.
+    for (auto& [was, view] : files) {
+        auto shared = view.lock();
+        if (!shared || shared->closed_ || shared->native_ != native || !shared->Replaced()) continue;
+        try {
+            shared->Refresh();
+        } catch (const EDBEngineError&) {
+            break;  // a new layout: the old view is closed, the file opened anew below
+        }
+        if (!shared->closed_ && !shared->Replaced()) return shared;
+        break;
+    }
     std::shared_ptr<TDbfFile> file(new TDbfFile(path, native));
     file->fd_ = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
     file->writable_ = file->fd_ >= 0;

@@ -288,6 +288,33 @@ TEST_F(TableFixture, ATransactionReachesTheFileAtOnceAndEveryViewFollowsTheNewFi
     for (int fd : {opened[0], opened[1], go[0], go[1], done[0]}) ::close(fd);
 }
 
+// Another program's commit puts a new file in the table's place: opening the table again in
+// this process gives the view already open, moved to the new file, not a second view.
+TEST_F(TableFixture, OpeningATableAnotherProgramReplacedMovesTheOpenViewToIt) {
+    auto view = Open();
+    ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                  // A view of the child's own: this process's is dropped from the copy.
+                  view.reset();
+                  auto t = Open();
+                  t->StartTransaction();
+                  t->Edit();
+                  t->FieldByName("A")->SetAsString("theirs");
+                  t->Post();
+                  t->Commit();
+                  return 0;
+              })),
+              0);
+    auto again = Open();
+    EXPECT_EQ(again->FieldByName("A")->AsString(), "theirs");
+    view->First();
+    EXPECT_EQ(view->FieldByName("A")->AsString(), "theirs");
+    again->Edit();
+    again->FieldByName("B")->SetAsString("ours");
+    again->Post();
+    view->First();
+    EXPECT_EQ(view->FieldByName("B")->AsString(), "ours");
+}
+
 // Rollback, closing the table or freeing it in a transaction leaves the file as it was, and
 // the views read the old records again.
 TEST_F(TableFixture, ATransactionDroppedLeavesTheFileAsItWas) {
