@@ -65,6 +65,25 @@ int ZvFuzzDbfInput(const std::uint8_t* data, std::size_t size) {
             t.Post();
             ReadEveryField(t);
         });
+        // The same changes as one transaction: the whole table written anew and read back,
+        // then one dropped.
+        Try([&] {
+            for (const bool keep : {true, false}) {
+                t.StartTransaction();
+                t.First();
+                t.Edit();
+                first->SetAsString(first->AsString());
+                t.Post();
+                t.Append();
+                first->SetAsString("2");
+                t.Post();
+                if (keep)
+                    t.Commit();
+                else
+                    t.Rollback();
+                ReadEveryField(t);
+            }
+        });
     });
     return 0;
 }

@@ -34,8 +34,9 @@ void WriteWholeFile(const AnsiString& FileName, const AnsiString& Bytes, bool Ap
     }
     if (!Bytes.empty()) m.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
     const auto& all = m.Bytes();
-    if (const int err = zv_classes::WriteFileReplacing(native, std::string(all.begin(), all.end())))
-        throw EDarAvodError(Prefix + FileName + ". " + SysErrorMessage(err));
+    std::string unmade;
+    if (const int err = zv_classes::WriteFileReplacing(native, std::string(all.begin(), all.end()), &unmade))
+        throw EDarAvodError(Prefix + FileName + ". " + zv_classes::WriteFailure(err, unmade));
 }
 
 AnsiString ReadWholeFile(const AnsiString& FileName, const AnsiString& Prefix, const AnsiString& Suffix) {

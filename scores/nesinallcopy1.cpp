@@ -331,6 +331,13 @@ AnsiString Tneisallcopyform1::Save() {
         return AnsiString("학적파일(student.dbf)을 열 수 없어 저장하지 않았습니다.\n") + e.what();
     }
     auto close = ScopeExit([&] { Table1->Close(); });
+    // The whole save reaches student.dbf at once, under its lock from the first read on: a
+    // save cut short leaves the old register, never some slots of each.
+    try {
+        Table1->StartTransaction();
+    } catch (const std::exception& e) {
+        return AnsiString("학적파일(student.dbf)에 쓸 수 없어 저장하지 않았습니다.\n") + e.what();
+    }
 
     struct TSlot {
         int RecNo = 0;
@@ -360,6 +367,7 @@ AnsiString Tneisallcopyform1::Save() {
                 }
         }
     } catch (const std::exception& e) {
+        Table1->Rollback();
         return AnsiString("학적파일(student.dbf)을 읽을 수 없어 저장하지 않았습니다.\n") + e.what();
     }
 
@@ -425,9 +433,11 @@ AnsiString Tneisallcopyform1::Save() {
             }
             Table1->Post();
         }
+        Table1->Commit();
     } catch (const std::exception& e) {
         if (Table1->State() == dsEdit) Table1->Cancel();
-        return AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n") + e.what();
+        Table1->Rollback();
+        return AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n학적파일은 저장하기 전 그대로입니다.\n") + e.what();
     }
     return saved == 0 ? "저장된 내용이 없습니다." : "저장이 완료되었습니다.";
 }

@@ -10,11 +10,17 @@ namespace zv_classes {
 // Writes bytes to a temporary file in the folder of nativePath and renames it over
 // nativePath, so that a crash leaves either the old or the new file, never half of one.
 // An existing file keeps its permissions; a symbolic link keeps pointing at the file it
-// names. A missing folder is not created. Temporary files of nativePath that a killed
+// names, save one that another user planted in a shared folder (FollowLinks): EACCES, and
+// the file it names stays as it was. A missing folder is not created. Temporary files of nativePath that a killed
 // writer left are removed once the write succeeds. A folder that refuses the temporary file
 // while the file may be written gets the bytes written over the file (tempfile::Write).
-// Returns 0, or the errno of the failure.
-int WriteFileReplacing(const std::string& nativePath, const std::string& bytes);
+// Returns 0, or the errno of the failure; unmade as tempfile::Write gives it.
+int WriteFileReplacing(const std::string& nativePath, const std::string& bytes, std::string* unmade = nullptr);
+
+// The reason a failed write gives in its message: the system's text, after the name of the
+// temporary file that could not be made where that was what failed (unmade), so that a
+// refusal of the temporary folder is not taken for one of the file written.
+AnsiString WriteFailure(int err, const std::string& unmade);
 
 // What a read-modify-write of nativePath locks (TFileLock::TRewrite) so that a second
 // process cannot slip its own rewrite in between: the file a write replaces, the one a

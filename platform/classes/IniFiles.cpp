@@ -401,9 +401,10 @@ void RewriteIni(const TCustomIniFile& ini, const std::function<bool(ProfileDocum
     // Never written unlocked: another writer's change in between would be lost.
     if (!lock.Locked()) WriteFailed(ini, "The file cannot be locked. " + SysErrorMessage(lock.Error()));
     if (!doc.complete) WriteFailed(ini, "The file cannot be read.");
-    int err = zv_classes::WriteFileReplacing(path, doc.Serialize());
+    std::string unmade;
+    int err = zv_classes::WriteFileReplacing(path, doc.Serialize(), &unmade);
     Forget(path);
-    if (err != 0) WriteFailed(ini, SysErrorMessage(err));
+    if (err != 0) WriteFailed(ini, zv_classes::WriteFailure(err, unmade));
 }
 
 // What would not survive a read back is refused before the file is touched.

@@ -17,26 +17,16 @@
 
 namespace zv_classes {
 
-namespace {
-
-// A symbolic link is followed, so that the file it names is the one replaced.
-std::string ReplacedFile(const std::string& nativePath) {
-    struct stat st {};
-    if (::lstat(nativePath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char buf[PATH_MAX];
-        if (::realpath(nativePath.c_str(), buf) != nullptr) return buf;
-    }
-    return nativePath;
-}
-
-}  // namespace
-
 TFileLock::TRewrite RewriteTarget(const std::string& nativePath) {
-    return {ReplacedFile(nativePath)};
+    // A link the write would refuse locks nothing of the file it names; the write says why.
+    std::string target;
+    return {FollowLinks(nativePath, target) == 0 ? target : nativePath};
 }
 
-int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {
-    const std::string target = ReplacedFile(nativePath);
+int WriteFileReplacing(const std::string& nativePath, const std::string& bytes, std::string* unmade) {
+    // The file a symbolic link names is the one replaced, the link kept.
+    std::string target;
+    if (const int err = FollowLinks(nativePath, target)) return err;
     struct stat st {};
     bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists) {
@@ -45,7 +35,13 @@ int WriteFileReplacing(const std::string& nativePath, const std::string& bytes) 
         if ((st.st_mode & 0222) == 0) return EACCES;
         if (::access(target.c_str(), W_OK) != 0) return errno;
     }
-    return tempfile::Write(target, bytes.data(), bytes.size(), exists ? int(st.st_mode & 07777) : -1, true);
+    return tempfile::Write(target, bytes.data(), bytes.size(), exists ? int(st.st_mode & 07777) : -1, true,
+                           unmade);
+}
+
+AnsiString WriteFailure(int err, const std::string& unmade) {
+    if (unmade.empty()) return SysErrorMessage(err);
+    return Format("The temporary file %s cannot be made. %s", NativeToAnsiPath(unmade), SysErrorMessage(err));
 }
 
 }  // namespace zv_classes
@@ -159,21 +155,28 @@ void TMemoryStream::SaveToStream(TStream* s) {
 }
 
 void TMemoryStream::SaveToFile(const AnsiString& fileName) {
+    std::string unmade;
     int err = zv_classes::WriteFileReplacing(
-        ResolvePath(fileName), std::string(data_.begin(), data_.end()));
+        ResolvePath(fileName), std::string(data_.begin(), data_.end()), &unmade);
     if (err != 0)
         RaiseFmt<EFCreateError>("Cannot create file \"%s\". %s", ExpandFileName(fileName),
-                                SysErrorMessage(err));
+                                zv_classes::WriteFailure(err, unmade));
 }
 
 // ---- TFileStream ------------------------------------------------------------------------
 TFileStream::TFileStream(const AnsiString& fileName, Word mode) : fileName_(fileName) {
     std::string path = ResolvePath(fileName);
     if (mode == fmCreate) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A link another user planted in a shared folder is not followed to cut its file.
+        std::string target;
+        int err = FollowLinks(path, target);
+        if (err == 0) {
+            fd_ = ::open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd_ < 0) err = errno;
+        }
         if (fd_ < 0)
             RaiseFmt<EFCreateError>("Cannot create file \"%s\". %s", ExpandFileName(fileName),
-                                    SysErrorMessage(errno));
+                                    SysErrorMessage(err));
         return;
     }
     int flags = O_CLOEXEC;

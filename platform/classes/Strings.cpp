@@ -302,10 +302,11 @@ void TStrings::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TStrings::SaveToFile(const AnsiString& fileName) {
-    int err = zv_classes::WriteFileReplacing(ResolvePath(fileName), Text());
+    std::string unmade;
+    int err = zv_classes::WriteFileReplacing(ResolvePath(fileName), Text(), &unmade);
     if (err != 0)
         RaiseFmt<EFCreateError>("Cannot create file \"%s\". %s", ExpandFileName(fileName),
-                                SysErrorMessage(err));
+                                zv_classes::WriteFailure(err, unmade));
 }
 
 void TStrings::LoadFromStream(TStream* stream) {

@@ -1,5 +1,6 @@
 #include "platform/db/DBTables.h"
 
+#include "platform/db/DbfFile.h"
 #include "platform/db/LocalSql.h"
 
 namespace {
@@ -51,6 +52,46 @@ bool TTable::CanModify() const {
 std::shared_ptr<TRecordStore> TTable::OpenStore() {
     if (Trim(tableName_).empty()) RaiseFmt<EDatabaseError>("%s: Missing TableName property", DisplayName());
     return TDbfFile::Open(FileName());
+}
+
+TTable::~TTable() {
+    if (transaction_) transaction_->RollbackBatch();
+}
+
+void TTable::StartTransaction() {
+    CheckActive();
+    if (transaction_) RaiseFmt<EDatabaseError>("%s: a transaction is active already", DisplayName());
+    CheckBrowseMode();
+    // The file this table has open: the process shares one view of it.
+    auto file = TDbfFile::Open(FileName());
+    if (file.get() != Store()) RaiseFmt<EDatabaseError>("%s: the table's file was replaced; open it again", DisplayName());
+    file->BeginBatch();
+    transaction_ = std::move(file);
+}
+
+void TTable::Commit() {
+    if (!transaction_) RaiseFmt<EDatabaseError>("%s: no transaction is active", DisplayName());
+    CheckBrowseMode();
+    const auto file = std::move(transaction_);
+    try {
+        file->CommitBatch();
+    } catch (const std::exception&) {
+        Refresh();  // the old table again
+        throw;
+    }
+    Refresh();
+}
+
+void TTable::Rollback() {
+    if (!transaction_) return;
+    if (State() == dsEdit || State() == dsInsert) Cancel();
+    const auto file = std::move(transaction_);
+    file->RollbackBatch();
+    Refresh();
+}
+
+void TTable::StoreClosed() {
+    if (const auto file = std::move(transaction_)) file->RollbackBatch();
 }
 
 void TTable::CreateTable(const std::vector<TDbfFieldDef>& fields) {

@@ -4,12 +4,15 @@
 
 #include "platform/db/DB.h"
 
+class TDbfFile;
+
 // A dBase table: DatabaseName is the folder, TableName the file (".dbf" is added when the
 // name has no extension). The name is resolved like every other path, so "student.DBF" and
 // "student.dbf" open the same file.
 class TTable : public TDataSet {
 public:
     explicit TTable(TComponent* AOwner);
+    ~TTable() override;
     AnsiString ClassName() const override { return "TTable"; }
 
     const AnsiString& DatabaseName() const { return databaseName_; }
@@ -30,14 +33,26 @@ public:
     void CreateTable(const std::vector<TDbfFieldDef>& fields);
     bool CanModify() const override;
 
+    // The posts from StartTransaction to Commit reach the file together: the table is
+    // locked against other programs all along and Commit puts a whole new file in its place
+    // at once, so that a kill or a failure leaves the old table or the new one (TDbfFile's
+    // batch). Rollback, or closing the table, drops them. The datasets of this process that
+    // share the file see the changes as they are posted, and the new file after Commit.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return transaction_ != nullptr; }
+
 protected:
     std::shared_ptr<TRecordStore> OpenStore() override;
+    void StoreClosed() override;
 
 private:
     AnsiString databaseName_;
     AnsiString tableName_;
     bool readOnly_ = false;
     bool exclusive_ = false;
+    std::shared_ptr<TDbfFile> transaction_;  // the file whose batch this table began
 };
 
 // A statement of the local SQL subset (LocalSql.h) on the tables of DatabaseName. Open runs

@@ -262,6 +262,8 @@ TDbfFile::TDbfFile(AnsiString name, std::string nativePath)
     : name_(std::move(name)), native_(std::move(nativePath)) {}
 
 TDbfFile::~TDbfFile() {
+    // A batch never committed leaves the file as it was; its lock goes with the descriptor.
+    batchLock_.reset();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -281,6 +283,19 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
         }
         files.erase(it);
     }
+    // A view of this process on the file that another program's commit replaced moves to
+    // the new one, so that the process keeps one view of it.
+    for (auto& [was, view] : files) {
+        auto shared = view.lock();
+        if (!shared || shared->closed_ || shared->native_ != native || !shared->Replaced()) continue;
+        try {
+            shared->Refresh();
+        } catch (const EDBEngineError&) {
+            break;  // a new layout: the old view is closed, the file opened anew below
+        }
+        if (!shared->closed_ && !shared->Replaced()) return shared;
+        break;
+    }
     std::shared_ptr<TDbfFile> file(new TDbfFile(path, native));
     file->fd_ = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
     file->writable_ = file->fd_ >= 0;
@@ -289,6 +304,7 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
         RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s", path, SysErrorMessage(errno));
     file->Load();
     files[id] = file;
+    file->self_ = file;
     return file;
 }
 
@@ -432,7 +448,10 @@ TDbfFile::Layout TDbfFile::Parse(const std::vector<char>& image) const {
 }
 
 void TDbfFile::Refresh() {
-    if (closed_) return;
+    // A batch's changes live in the view alone until they are committed; its lock keeps the
+    // file as it was meanwhile.
+    if (closed_ || InBatch()) return;
+    FollowReplaced();
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
     // Times are kept to a clock tick only: a rewrite of the same size within one tick is
@@ -457,7 +476,7 @@ TDateTime TDbfFile::LastUpdate() const {
 
 void TDbfFile::WriteAt(Int64 pos, const char* data, std::size_t n) {
     if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
-    std::size_t done = 0;
+    std::size_t done = InBatch() ? n : 0;
     while (done < n) {
         ssize_t w = ::pwrite(fd_, data + done, n - done, off_t(pos + Int64(done)));
         if (w < 0 && errno == EINTR) continue;
@@ -470,6 +489,13 @@ void TDbfFile::WriteAt(Int64 pos, const char* data, std::size_t n) {
 }
 
 void TDbfFile::ReadAt(Int64 pos, char* data, std::size_t n) const {
+    if (InBatch()) {
+        // The batch's view is the table as it will be.
+        if (std::size_t(pos) + n > image_.size())
+            RaiseFmt<EDBEngineError>("Cannot read table \"%s\": the file is shorter than its records", name_);
+        std::memcpy(data, image_.data() + pos, n);
+        return;
+    }
     std::size_t done = 0;
     while (done < n) {
         ssize_t r = ::pread(fd_, data + done, n - done, off_t(pos + Int64(done)));
@@ -481,11 +507,47 @@ void TDbfFile::ReadAt(Int64 pos, char* data, std::size_t n) const {
     }
 }
 
+bool TDbfFile::Replaced() const {
+    struct stat named {}, held {};
+    return ::stat(native_.c_str(), &named) == 0 && S_ISREG(named.st_mode) && ::fstat(fd_, &held) == 0 &&
+           (named.st_ino != held.st_ino || named.st_dev != held.st_dev);
+}
+
+void TDbfFile::FollowReplaced() {
+    if (fd_ < 0 || !Replaced()) return;
+    int fd = ::open(native_.c_str(), O_RDWR | O_CLOEXEC);
+    const bool writable = fd >= 0;
+    if (fd < 0) fd = ::open(native_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat was {}, now {};
+    ::fstat(fd_, &was);
+    ::fstat(fd, &now);
+    auto& files = OpenFiles();
+    const auto it = files.find(FileId{was.st_dev, was.st_ino});
+    if (it != files.end() && it->second.lock().get() == this) files.erase(it);
+    if (auto me = self_.lock()) files[FileId{now.st_dev, now.st_ino}] = me;
+    ::close(fd_);
+    fd_ = fd;
+    writable_ = writable;
+    // A new file of another record layout closes the view and raises, as a rewrite does.
+    Load();
+}
+
 std::unique_ptr<TFileLock> TDbfFile::LockForChange() {
     if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
-    auto lock = std::make_unique<TFileLock>(fd_);
-    if (!lock->Locked())
-        RaiseFmt<EDBEngineError>("Table \"%s\" is locked by another program; nothing was written", name_);
+    // Held already for the whole batch, whose view is not to be read again.
+    if (InBatch()) return nullptr;
+    std::unique_ptr<TFileLock> lock;
+    for (;;) {
+        lock = std::make_unique<TFileLock>(fd_);
+        if (!lock->Locked())
+            RaiseFmt<EDBEngineError>("Table \"%s\" is locked by another program; nothing was written", name_);
+        // A batch committed while this one waited put a new file in place: its lock is the one.
+        if (!Replaced()) break;
+        lock.reset();
+        FollowReplaced();
+        if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+    }
     // What others wrote before the lock was had: a changed layout closes the view and
     // raises, a changed record count (read from the header itself) is picked up.
     Refresh();
@@ -553,6 +615,12 @@ int TDbfFile::Append(const char* rec) {
     const std::vector<char> oldHead(image_.begin(), image_.begin() + 8);
     const std::vector<char> oldTail(image_.begin() + std::min<std::size_t>(std::size_t(pos), oldSize), image_.end());
     auto restore = ScopeExit([&] {
+        if (InBatch()) {
+            image_.resize(oldSize);
+            std::memcpy(image_.data() + (oldSize - oldTail.size()), oldTail.data(), oldTail.size());
+            std::memcpy(image_.data(), oldHead.data(), oldHead.size());
+            return;
+        }
         if (::ftruncate(fd_, off_t(oldSize)) == 0) {
             image_.resize(oldSize);
             std::memcpy(image_.data() + (oldSize - oldTail.size()), oldTail.data(), oldTail.size());
@@ -575,6 +643,49 @@ int TDbfFile::Append(const char* rec) {
     ++recordCount_;
     RememberStat();
     return recordCount_ - 1;
+}
+
+void TDbfFile::BeginBatch() {
+    if (InBatch()) RaiseFmt<EDBEngineError>("Table \"%s\": a batch of changes is under way already", name_);
+    std::unique_ptr<TFileLock> lock = LockForChange();
+    batchBase_ = image_;
+    batchBaseCount_ = recordCount_;
+    batchLock_ = std::move(lock);
+}
+
+void TDbfFile::RollbackBatch() {
+    if (!InBatch()) return;
+    image_.swap(batchBase_);
+    recordCount_ = batchBaseCount_;
+    batchBase_.clear();
+    batchLock_.reset();
+}
+
+void TDbfFile::CommitBatch() {
+    if (!InBatch()) RaiseFmt<EDBEngineError>("Table \"%s\": no batch of changes to commit", name_);
+    // The whole file beside the table, synced, then renamed over it while the old one is
+    // still locked: a writer that waited for that lock finds the new file in its place.
+    std::string target;
+    int err = FollowLinks(native_, target);
+    struct stat st {};
+    if (err == 0 && ::fstat(fd_, &st) != 0) err = errno;
+    if (err == 0) {
+        const std::size_t size = std::size_t(headerLength_) + std::size_t(recordCount_) * std::size_t(recordLength_);
+        std::vector<char> bytes(image_.begin(), image_.begin() + std::ptrdiff_t(std::min(size, image_.size())));
+        bytes.resize(size, ' ');
+        bytes.push_back(0x1A);
+        err = tempfile::Write(target, bytes.data(), bytes.size(), int(st.st_mode & 07777), true);
+    }
+    if (err != 0) {
+        RollbackBatch();
+        RaiseFmt<EDBEngineError>("Cannot write to table \"%s\": %s; the table was left as it was", name_,
+                                 SysErrorMessage(err));
+    }
+    // Waiters on the old file's lock find the new file in its place once they have it.
+    batchLock_.reset();
+    batchBase_.clear();
+    FollowReplaced();
+    RememberStat();
 }
 
 void dbf::WriteHeader(char* out, const std::vector<TDbfFieldDef>& fields, Cardinal recordCount, int recordLength,

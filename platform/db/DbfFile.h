@@ -86,7 +86,9 @@ public:
 
 // An open table file. Every dataset of this process that opens the same file shares one
 // instance, so a change posted through one is seen by the others at once; writes go to the
-// file immediately and touch only the bytes that changed.
+// file immediately and touch only the bytes that changed, save in a batch. A file that
+// another writer put in the table's place (a batch's commit) is followed: the view moves to
+// it at the next refresh or change.
 class TDbfFile : public TRecordStore {
 public:
     // path is the program's (Windows-style) name of the file. Raises EDBEngineError naming
@@ -113,6 +115,15 @@ public:
     int Append(const char* rec) override;
     void Refresh() override;
 
+    // A batch: the changes from BeginBatch on are kept in memory, the table locked against
+    // other writers all along; CommitBatch writes the whole table to a file beside it and puts
+    // that in its place at once, so that a kill or a failure leaves the old table or the new
+    // one, never some records of each. RollbackBatch (or the end of the view) drops them.
+    void BeginBatch();
+    void CommitBatch();
+    void RollbackBatch();
+    bool InBatch() const { return batchLock_ != nullptr; }
+
     int HeaderLength() const { return headerLength_; }
     // The header's last-update date.
     TDateTime LastUpdate() const;
@@ -129,6 +140,10 @@ private:
     // raises when it is read-only or another process holds the lock too long.
     std::unique_ptr<TFileLock> LockForChange();
     void CheckRecord(int index) const;
+    // True when the table's name now gives another file than the open one.
+    bool Replaced() const;
+    // Moves the view to the file the table's name now gives (a no-op when it is the same).
+    void FollowReplaced();
     void WriteAt(Int64 pos, const char* data, std::size_t n);
     void ReadAt(Int64 pos, char* data, std::size_t n) const;
     void Touch();
@@ -147,6 +162,10 @@ private:
     int recordCount_ = 0;
     Int64 statSize_ = -1;
     Int64 statMtime_ = -1;
+    std::weak_ptr<TDbfFile> self_;  // as the process's open files know it
+    std::unique_ptr<TFileLock> batchLock_;
+    std::vector<char> batchBase_;  // the image when the batch began
+    int batchBaseCount_ = 0;
 };
 
 // A query result: records held in memory, read-only.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -242,6 +243,58 @@ void TFileLock::LockFile(const std::string& file, Int64 until) {
     }
 }
 
+int FollowLinks(const std::string& nativePath, std::string& resolved) {
+    // Walked a component at a time, as the kernel walks it: every link on the way, not only
+    // the last, is judged by the folder that holds it.
+    std::vector<std::string> rest;  // what is left to walk, the next component last
+    auto push = [&rest](const std::string& path) {
+        std::vector<std::string> parts;
+        for (std::size_t at = 0; at <= path.size();) {
+            std::size_t slash = path.find('/', at);
+            if (slash == std::string::npos) slash = path.size();
+            if (slash > at) parts.push_back(path.substr(at, slash - at));
+            at = slash + 1;
+        }
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+    };
+    std::string walked = !nativePath.empty() && nativePath[0] == '/' ? std::string() : std::string(".");
+    push(nativePath);
+    bool followed = false;
+    int links = 0;
+    const uid_t me = ::geteuid();
+    while (!rest.empty()) {
+        const std::string part = rest.back();
+        rest.pop_back();
+        if (part == ".") continue;
+        const std::string next = walked + "/" + part;
+        struct stat link {};
+        if (::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            walked = next;
+            continue;
+        }
+        struct stat folder {};
+        const std::string holder = walked.empty() ? std::string("/") : walked;
+        if (::stat(holder.c_str(), &folder) != 0) return errno;
+        if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && link.st_uid != me &&
+            link.st_uid != folder.st_uid)
+            return EACCES;
+        if (++links > 40) return ELOOP;
+        std::string to(std::size_t(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+        ssize_t n;
+        while ((n = ::readlink(next.c_str(), to.data(), to.size())) == ssize_t(to.size())) to.resize(to.size() * 2);
+        if (n <= 0) return n < 0 ? errno : ENOENT;
+        to.resize(std::size_t(n));
+        if (to[0] == '/') walked.clear();
+        push(to);
+        followed = true;
+    }
+    if (!followed)
+        resolved = nativePath;
+    else
+        resolved = walked.empty() ? std::string("/") : walked.compare(0, 2, "./") == 0 ? walked.substr(2) : walked;
+    return 0;
+}
+
 namespace tempfile {
 namespace {
 
@@ -346,17 +399,19 @@ bool ReadAll(int fd, std::string& bytes) {
 // temporary file in the temporary folder, synced, before the new ones are written over the
 // file and synced; a failed write puts the old bytes back. Until the new bytes are whole on
 // disk the old ones are kept there, so even a crash in between loses nothing.
-int Overwrite(const std::string& target, const char* data, std::size_t size) {
+int Overwrite(const std::string& target, const char* data, std::size_t size, std::string* unmade) {
     const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return errno;
     std::string old, keptPath;
     std::string dir, base;
     SplitPath(target, dir, base);
     int err = 0;
-    const int kept = ReadAll(fd, old) ? CreateBeside(TempFolder() + "/" + base, keptPath) : -1;
+    const bool read = ReadAll(fd, old);
+    const int kept = read ? CreateBeside(TempFolder() + "/" + base, keptPath) : -1;
     if (kept < 0) {
         err = errno;
         ::close(fd);
+        if (read && unmade) *unmade = TempFolder() + "/." + base + ".XXXXXX";
         return err;
     }
     err = WriteAllAt(kept, old.data(), old.size());
@@ -373,7 +428,8 @@ int Overwrite(const std::string& target, const char* data, std::size_t size) {
 
 }  // namespace
 
-int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace) {
+int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace,
+          std::string* unmade) {
     std::string tmp;
     int fd = CreateBeside(target, tmp);
     if (fd < 0) {
@@ -381,7 +437,7 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
         // A folder that refuses the temporary file may still let its file be written.
         if (replace && (err == EACCES || err == EPERM)) {
             struct stat st {};
-            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Overwrite(target, data, size);
+            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Overwrite(target, data, size, unmade);
         }
         return err;
     }

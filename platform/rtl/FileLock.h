@@ -49,6 +49,15 @@ private:
     bool busy_ = false;
 };
 
+// The file a write of nativePath reaches through the symbolic links on its way, in resolved:
+// nativePath itself when it meets none. A link in a folder that every user may write and
+// that keeps its entries to their owners (the sticky bit, as the temporary folder) is
+// followed only when it belongs to this process's user or to the folder's owner, the rule
+// the kernel applies to opens where it protects links; here it holds whatever the system's
+// setting, so that a link another user planted in a shared folder never redirects a
+// replace. Returns 0, EACCES for such a link, or ELOOP.
+int FollowLinks(const std::string& nativePath, std::string& resolved);
+
 namespace tempfile {
 
 // Creates ".name.XXXXXX" in the folder of target and returns its descriptor (-1 and errno
@@ -65,7 +74,9 @@ void RemoveStale(const std::string& target);
 // file but an existing target may be written (replace true), the new bytes are written over
 // it, its old bytes kept in a temporary file of the temporary folder ($TMPDIR, /tmp) until
 // the new ones are synced and put back should the write fail. Returns 0 or the errno of the
-// failure.
-int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace);
+// failure; a failure to make that keeping file (a temporary folder this user may not write)
+// names it in unmade, as the file a message should name instead of the target.
+int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace,
+          std::string* unmade = nullptr);
 
 }  // namespace tempfile

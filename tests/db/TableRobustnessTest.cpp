@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ctime>
 #include <set>
 
@@ -231,6 +232,126 @@ TEST_F(TableFixture, AKilledPostLeavesTheRecordWhollyOldOrWhollyNew) {
         torn += t->FieldByName("A")->AsString() != t->FieldByName("B")->AsString();
     }
     EXPECT_EQ(torn, 0);
+}
+
+// A transaction's posts stay off the file until Commit puts the whole new table in place;
+// a second view of this process sees the new file at once, and a program that waited for the
+// table's lock meanwhile writes into the new file, not the old one nobody reads any more.
+TEST_F(TableFixture, ATransactionReachesTheFileAtOnceAndEveryViewFollowsTheNewFile) {
+    const std::string before = Bytes();
+    int opened[2], go[2], done[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    // Forked before this process opens the table: a view of its own, not a copy of ours.
+    const pid_t writer = zvtest::StartChild([&] {
+        auto mine = Open();  // open before the new file is put in place
+        char b;
+        if (::write(opened[1], "o", 1) != 1 || ::read(go[0], &b, 1) != 1) return 90;
+        mine->Edit();
+        mine->FieldByName("B")->SetAsString("waited");
+        mine->Post();  // waits for the transaction's lock
+        return ::write(done[1], "d", 1) == 1 ? 0 : 91;
+    });
+    ::close(done[1]);
+    char b;
+    ASSERT_EQ(::read(opened[0], &b, 1), 1);
+    auto t = Open(), other = Open();
+    t->StartTransaction();
+    EXPECT_TRUE(t->InTransaction());
+    t->Edit();
+    t->FieldByName("A")->SetAsString("batch");
+    t->Post();
+    t->Append();
+    t->FieldByName("A")->SetAsString("added");
+    t->Post();
+    EXPECT_EQ(Bytes(), before);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    // The writer stays waiting while the transaction lasts.
+    pollfd p {done[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 300), 0);
+    t->Commit();
+    EXPECT_FALSE(t->InTransaction());
+    EXPECT_EQ(zvtest::WaitChild(writer), 0);
+    other->First();
+    EXPECT_EQ(other->FieldByName("A")->AsString(), "batch");
+    EXPECT_EQ(other->RecordCount(), 2);
+    // The waiting writer's post is in the file put in place (a view of this process sees it
+    // at a refresh once the file's time tells it apart, a clock tick on).
+    const std::string after = Bytes();
+    EXPECT_NE(after.find("batch"), std::string::npos);
+    EXPECT_NE(after.find("waited"), std::string::npos);
+    EXPECT_NE(after.find("added"), std::string::npos);
+    // No temporary file stays beside the table.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> {"t.dbf"});
+    for (int fd : {opened[0], opened[1], go[0], go[1], done[0]}) ::close(fd);
+}
+
+// Another program's commit puts a new file in the table's place: opening the table again in
+// this process gives the view already open, moved to the new file, not a second view.
+TEST_F(TableFixture, OpeningATableAnotherProgramReplacedMovesTheOpenViewToIt) {
+    auto view = Open();
+    ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                  // A view of the child's own: this process's is dropped from the copy.
+                  view.reset();
+                  auto t = Open();
+                  t->StartTransaction();
+                  t->Edit();
+                  t->FieldByName("A")->SetAsString("theirs");
+                  t->Post();
+                  t->Commit();
+                  return 0;
+              })),
+              0);
+    auto again = Open();
+    EXPECT_EQ(again->FieldByName("A")->AsString(), "theirs");
+    view->First();
+    EXPECT_EQ(view->FieldByName("A")->AsString(), "theirs");
+    again->Edit();
+    again->FieldByName("B")->SetAsString("ours");
+    again->Post();
+    view->First();
+    EXPECT_EQ(view->FieldByName("B")->AsString(), "ours");
+}
+
+// Rollback, closing the table or freeing it in a transaction leaves the file as it was, and
+// the views read the old records again.
+TEST_F(TableFixture, ATransactionDroppedLeavesTheFileAsItWas) {
+    const std::string before = Bytes();
+    const struct {
+        const char* Name;
+        std::function<void(std::unique_ptr<TTable>&)> Drop;
+    } ways[] = {
+        {"rolled back", [](std::unique_ptr<TTable>& t) { t->Rollback(); }},
+        {"closed", [](std::unique_ptr<TTable>& t) { t->Close(); }},
+        {"freed", [](std::unique_ptr<TTable>& t) { t.reset(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.Name);
+        auto view = Open();
+        auto t = Open();
+        t->StartTransaction();
+        t->Edit();
+        t->FieldByName("A")->SetAsString("dropped");
+        t->Post();
+        t->Append();
+        t->FieldByName("A")->SetAsString("dropped too");
+        t->Post();
+        w.Drop(t);
+        EXPECT_EQ(Bytes(), before);
+        view->Refresh();
+        view->First();
+        EXPECT_EQ(view->FieldByName("A")->AsString(), "0");
+        EXPECT_EQ(view->RecordCount(), 1);
+        // The lock went with it: a plain post is written at once.
+        view->Edit();
+        view->FieldByName("N")->SetAsInteger(7);
+        view->Post();
+        EXPECT_NE(Bytes(), before);
+        RewriteInPlace(before);
+    }
 }
 
 TEST_F(TableFixture, AnAppendOnAFullDiskLeavesTheFileAsItWas) {

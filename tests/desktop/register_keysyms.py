@@ -14,14 +14,19 @@ click-to-focus grab) reaches the program only then, while the keys typed meanwhi
 to the focused window. So the test, like a user, waits until the clicked cell shows itself
 current before it types.
 
-The toolkit reads the changed map when the notice of the change reaches it, and the spare key
-has lost its symbol again some 40 ms after the press: a program that gets too little of the
-processor reads the map late and drops or mistakes the syllable. The school form's edits get the
-same typing through the same clicks as the yardstick: where they lose syllables too, the map
-reached the whole program late.
+A client reads the changed map from the server when the notice of the change reaches it, not
+the map as it was at the press: one that gets too little of the processor reads it after the
+spare key was given the next syllable's symbol, or none again, and takes the press for that
+(xdotool's typing takes the symbol back some 40 ms after the press). On a machine at load 25
+the school form's edits lost syllables so as well as the register's grid, the yardstick that
+shows the whole program read the map late, not the grid's editor dropping keys. So the test
+gives the spare key each syllable's symbol itself and keeps it, as a user watching the screen
+types the next syllable only once the last one shows: the key keeps its symbol until the
+program has read it.
 
 Usage: register_keysyms.py PROGRAM_FOLDER
 """
+import ctypes
 import glob
 import os
 import sys
@@ -92,14 +97,111 @@ def open_form(env, main_window, item, caption):
     return window_client(env, main_window)["area"]
 
 
-def click_and_type(env, point, text, what, size=(12, 6)):
-    """Clicks, waits until what was clicked shows it (size: the box that shows it), types."""
+class XImage(ctypes.Structure):
+    """The head of Xlib's XImage, as far as the bytes of a box need it."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class SpareKey:
+    """A key code without symbols on the display, given the symbol of one character at a time
+    and pressed (XTest), as a remote-desktop server types what the keyboard map lacks; the
+    symbol stays until the next character's."""
+
+    def __init__(self, display):
+        x = ctypes.CDLL("libX11.so.6")
+        xt = ctypes.CDLL("libXtst.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+        x.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                             ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x, self.xt = x, xt
+        self.d = x.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("cannot open display " + display)
+        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        x.XDisplayKeycodes(self.d, ctypes.byref(low), ctypes.byref(high))
+        syms = x.XGetKeyboardMapping(self.d, low.value, high.value - low.value + 1, ctypes.byref(per))
+        self.code = next(k for k in range(high.value, low.value - 1, -1)
+                         if not any(syms[(k - low.value) * per.value + i] for i in range(per.value)))
+        x.XFree(syms)
+
+    def _map(self, keysym):
+        self.x.XChangeKeyboardMapping(self.d, self.code, 1, (ctypes.c_ulong * 1)(keysym), 1)
+        self.x.XSync(self.d, 0)
+
+    def press(self, ch):
+        self._map(ord(ch) if ord(ch) < 0x100 else 0x1000000 + ord(ch))
+        for down in (1, 0):
+            self.xt.XTestFakeKeyEvent(self.d, self.code, down, 0)
+        self.x.XSync(self.d, 0)
+
+    def pixels(self, point, size):
+        """The screen's bytes in the box of size centred on point (read here: a program run
+        for each look takes longer than a syllable's typing)."""
+        w, h = size
+        image = self.x.XGetImage(self.d, self.x.XDefaultRootWindow(self.d), point[0] - w // 2, point[1] - h // 2,
+                                 w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return b""
+        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)
+        self.x.XFree(image.contents.data)
+        self.x.XFree(image)
+        return data
+
+    def close(self):
+        self._map(0)
+        self.x.XCloseDisplay(self.d)
+
+
+def looks(keys, point, size, seconds=0.6):
+    """The looks of the box around point over a moment: a caret blinks in it (half a second
+    on, half off)."""
+    seen, deadline = set(), time.time() + seconds
+    while time.time() < deadline:
+        seen.add(keys.pixels(point, size))
+        time.sleep(0.02)
+    return seen
+
+
+def type_watching(env, keys, point, size, text):
+    """Types text a character at a time, each once the box around point shows the last one
+    (it looks as it never did before the press). True when every character showed."""
+    shown = True
+    for ch in text:
+        before = looks(keys, point, size)
+        if ch == " ":
+            run(["xdotool", "key", "space"], env)
+        else:
+            keys.press(ch)
+        shown = wait_for(lambda: keys.pixels(point, size) not in before, 15) and shown
+    return shown
+
+
+def click_and_type(env, keys, point, text, what, size=(12, 6), watched=None):
+    """Clicks, waits until what was clicked shows it (size: the box that shows it), types
+    watching the box watched (point, size; the clicked box when None)."""
     check(click_and_wait(env, point, size=size), what + " shows itself current")
     time.sleep(0.3)  # a user's moment between seeing it and typing
-    run(["xdotool", "type", "--delay", "150", text], env, timeout=30)
+    at, box = watched or (point, size)
+    check(type_watching(env, keys, at, box, text), "every character typed into %s showed" % what)
 
 
-def type_into_school_form(env, main_window, folder, tmp):
+def type_into_school_form(env, keys, main_window, folder, tmp):
     """The same texts into the school form's 주소 and 교감 edits, saved."""
     area = open_form(env, main_window, 1, "학교자료입력")  # 기초작업 > 학교기본자료
     if not area:
@@ -107,7 +209,7 @@ def type_into_school_form(env, main_window, folder, tmp):
     group = (area[0] + SCHOOL_GROUP[0], area[1] + SCHOOL_GROUP[1])
     for (left, top, width), text in ((ADDRESS_EDIT, ADDRESS), (VICE_PRINCIPAL_EDIT, GUARDIAN)):
         # The edit's whole frame is watched: it shows the focus there.
-        click_and_type(env, (group[0] + left + width // 2, group[1] + top + 10), text,
+        click_and_type(env, keys, (group[0] + left + width // 2, group[1] + top + 10), text,
                        "the clicked edit at %d" % top, size=(width + 6, 27))
     # Saving asks for a region: the list opens at the click, the first region is taken.
     list_shown = click_and_wait(env, (group[0] + REGION_LIST[0], group[1] + REGION_LIST[1]), size=(156, 27))
@@ -126,6 +228,7 @@ def try_typing(source, tmp, env):
     folder = program_folder(source, tmp, "keysyms")
     set_class_counts(folder, 2, 1, 1)
     proc, login = start_program(folder, env, tmp)
+    keys = SpareKey(env["DISPLAY"])
     try:
         main_window = main_window_after_log_in(env, proc, login)
         if not main_window:
@@ -135,8 +238,10 @@ def try_typing(source, tmp, env):
             return
         for row in ROWS:
             for column, text in ((ADDRESS_COLUMN, ADDRESS), (GUARDIAN_COLUMN, GUARDIAN)):
-                click_and_type(env, cell_centre(area, column, row), text,
-                               "the clicked cell (%d, %d)" % (column, row))
+                # The cell is watched whole: the text grows from its left edge.
+                click_and_type(env, keys, cell_centre(area, column, row), text,
+                               "the clicked cell (%d, %d)" % (column, row),
+                               watched=(cell_centre(area, column, row), (COLUMN_WIDTHS[column] - 2, ROW_HEIGHT - 3)))
                 run(["xdotool", "key", "Return"], env)
         run(["import", "-window", "root", os.path.join(tmp, "register.png")], env, timeout=30)
         click(env, (area[0] + CLOSE_BUTTON[0], area[1] + CLOSE_BUTTON[1]))  # saves and closes
@@ -148,8 +253,9 @@ def try_typing(source, tmp, env):
                   "row %d holds the address and the guardian: %s" % (row, register.get((1, 1, row))))
         others = {k: v for k, v in register.items() if k[2] not in ROWS and any(v)}
         check(not others, "no other row got any of it: %s" % others)
-        type_into_school_form(env, main_window, folder, tmp)
+        type_into_school_form(env, keys, main_window, folder, tmp)
     finally:
+        keys.close()
         stop(proc)
 
 

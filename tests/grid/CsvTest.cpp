@@ -2,6 +2,7 @@
 // the writer's flags, quoted fields across line ends, and python's csv as a peer both ways.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -267,6 +268,64 @@ TEST(GridCsv, UsersThatMayAndMayNotListTheFolderKeepEveryRow) {
         EXPECT_EQ(got.Failures, std::vector<std::string>());
         EXPECT_EQ(got.LeftOver, std::vector<std::string>());
     }
+}
+
+// A folder that takes no new file (0555) over a file the user may write: the save writes over
+// the file, keeping the old bytes in the temporary folder meanwhile. Where that folder refuses
+// the user, the refusal names the temporary file, not the file saved, which was writable
+// (before: "Cannot Create file <the file>. Permission denied").
+TEST(GridCsv, ASaveRefusedByTheTemporaryFolderNamesTheTemporaryFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the writer as another user";
+    zvtest::TTempDir dir;
+    const std::string folder = dir.File("f"), file = dir.File("f/r.csv");
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(zvtest::WriteFileBytes(file, std::string("old\r\n")));
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const struct {
+        const char* Name;
+        mode_t TempMode;
+        const char* Message;  // "" when the save goes through
+    } cases[] = {
+        {"a temporary folder of root's alone", 0755, "Cannot Create file %s. The temporary file %s\\.r.csv.XXXXXX cannot be made. Permission denied"},
+        {"a temporary folder every user may write", 01777, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string temp = dir.File(std::string("tmp") + (c.Message[0] ? "-root" : "-all"));
+        ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(temp.c_str(), c.TempMode), 0);
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const int code = zvtest::WaitChild(zvtest::StartChild([&] {
+            ::close(report[0]);
+            if (!zvtest::BecomeUser(zvtest::kNobody) || ::setenv("TMPDIR", temp.c_str(), 1) != 0) return 90;
+            ZIzeDavudaVeda g(nullptr);
+            Fill(g, {{"new"}});
+            std::string said;
+            try {
+                g.SaveToCSV(file.c_str());
+            } catch (const EDarAvodError& e) {
+                said = e.Message();
+            }
+            return ::write(report[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 91;
+        }));
+        ::close(report[1]);
+        std::string said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+        ::close(report[0]);
+        EXPECT_EQ(code, 0);
+        char expected[1024] = "";
+        // The temporary file as the program names paths.
+        std::string programTemp = temp;
+        std::replace(programTemp.begin(), programTemp.end(), '/', '\\');
+        std::snprintf(expected, sizeof expected, c.Message, file.c_str(), programTemp.c_str());
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(zvtest::ReadFileBytes(file), c.Message[0] ? "old\r\n" : "new\r\n");
+    }
+    ::chmod(folder.c_str(), 0755);
 }
 
 // A lock that another program keeps for the whole wait: the append reports it and the file

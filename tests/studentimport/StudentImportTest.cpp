@@ -1,7 +1,9 @@
 // The NEIS student-record import: register lists loaded through the form's buttons with
 // scripted dialogs, saved into student.dbf, and the table read back with python3-dbfread.
 #include <sys/stat.h>
+#include <time.h>
 
+#include <random>
 #include <sstream>
 
 #include "app/STD.h"
@@ -411,6 +413,17 @@ TEST_F(StudentImport, AClearingNeverAddsRecordsAndSkipsSlotsWithoutOne) {
     EXPECT_EQ(Dbfread(), std::vector<AnsiString>{"1 1 1|새사람|1||0|1||||d"});
 }
 
+// The records of a table's bytes, header and end marker left out.
+std::vector<std::string> TableRecords(const std::string& bytes) {
+    std::vector<std::string> records;
+    if (bytes.size() < 12) return records;
+    auto word = [&](std::size_t at) { return std::size_t(Byte(bytes[at])) | std::size_t(Byte(bytes[at + 1])) << 8; };
+    const std::size_t count = word(4) | word(6) << 16, header = word(8), length = word(10);
+    for (std::size_t r = 0; r < count && length && header + (r + 1) * length <= bytes.size(); ++r)
+        records.push_back(bytes.substr(header + r * length, length));
+    return records;
+}
+
 TEST_F(StudentImport, ARegisterThatCannotBeOpenedOrWrittenIsReportedNeverAsSaved) {
     Start();
     F* f = Open();
@@ -426,8 +439,103 @@ TEST_F(StudentImport, ARegisterThatCannotBeOpenedOrWrittenIsReportedNeverAsSaved
             d.Type = 'D';
             d.Length = 8;
         }
-    TDbfFile::Create(Data() + "student.dbf", layout, student::TemplateRecords());
+    // Slot 2 is cleared before the write into slot 5 fails.
+    auto records = student::TemplateRecords();
+    records[1].resize(layout.size());
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].Name == student::NAME) records[1][i] = "옛사람";
+    TDbfFile::Create(Data() + "student.dbf", layout, records);
+    Rows(f, {{"재학", "입학", "d", "1", "1", "5", "새사람", "", ""}});
+    const std::string before = zvtest::ReadFileBytes(StudentFile());
     EXPECT_EQ(SaveMessage(f).rfind("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n", 0), 0u);
+    // Nothing of the save reached the file (before: the clearing of the first slot had).
+    EXPECT_EQ(TableRecords(zvtest::ReadFileBytes(StudentFile())), TableRecords(before));
+}
+
+// A save killed at random points of its run leaves the register as it was or as the whole
+// save leaves it, read record by record (before: each record was written alone, and a kill
+// left some slots new and the rest old, while the teacher was told nothing).
+TEST_F(StudentImport, ASaveKilledAtAnyPointLeavesTheOldRegisterOrTheNewOne) {
+    Start();
+    // A full first grade in the register, and a list that renames every student of it.
+    auto records = student::TemplateRecords();
+    const auto& layout = student::Layout();
+    std::size_t nameField = 0;
+    while (layout[nameField].Name != student::NAME) ++nameField;
+    std::vector<std::vector<AnsiString>> rows;
+    for (auto& r : records) {
+        if (r[0] != "1") continue;
+        r.resize(layout.size());
+        r[nameField] = "옛" + r[1] + "-" + r[2];
+        rows.push_back({"재학", "입학", "2013.03.02", "1", r[1], r[2], "새" + r[1] + "-" + r[2], "", ""});
+    }
+    TDbfFile::Create(Data() + "student.dbf", layout, records);
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Rows(f, rows);
+    const std::string before = zvtest::ReadFileBytes(StudentFile());
+
+    // The save in a child that says when it begins; killed that many microseconds after, or
+    // left to end (-1). How long it ran.
+    auto save = [&](int killAfter) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t pid = zvtest::StartChild([&] {
+            ::close(ready[0]);
+            if (::write(ready[1], "s", 1) != 1) return 90;
+            f->SpeedButton3Click(f->SpeedButton3);
+            return 0;
+        });
+        ::close(ready[1]);
+        char b;
+        EXPECT_EQ(::read(ready[0], &b, 1), 1);
+        ::close(ready[0]);
+        auto now = [] {
+            timespec t {};
+            ::clock_gettime(CLOCK_MONOTONIC, &t);
+            return Int64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+        };
+        const Int64 start = now();
+        if (killAfter >= 0)
+            zvtest::KillChildAfter(pid, killAfter);
+        else
+            EXPECT_EQ(zvtest::WaitChild(pid), 0);
+        return int(now() - start);
+    };
+    const int whole = save(-1);
+    const std::vector<std::string> oldRecords = TableRecords(before),
+                                   newRecords = TableRecords(zvtest::ReadFileBytes(StudentFile()));
+    ASSERT_EQ(oldRecords.size(), std::size_t(student::kSlotCount));
+    ASSERT_EQ(newRecords.size(), oldRecords.size());
+    ASSERT_NE(newRecords, oldRecords);
+
+    std::mt19937 random(82);
+    std::vector<std::string> mixed;
+    int leftNew = 0;
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_TRUE(zvtest::WriteFileBytes(StudentFile(), before));
+        const int at = std::uniform_int_distribution<int>(0, whole)(random);
+        save(at);
+        const std::vector<std::string> got = TableRecords(zvtest::ReadFileBytes(StudentFile()));
+        int asOld = 0, asNew = 0, neither = 0;
+        for (std::size_t r = 0; r < oldRecords.size(); ++r) {
+            if (r >= got.size()) ++neither;
+            else if (got[r] == oldRecords[r] && got[r] == newRecords[r]) continue;
+            else if (got[r] == newRecords[r]) ++asNew;
+            else if (got[r] == oldRecords[r]) ++asOld;
+            else ++neither;
+        }
+        if (neither || (asOld && asNew))
+            mixed.push_back("killed at " + std::to_string(at) + " us: " + std::to_string(asNew) + " records new, " +
+                            std::to_string(asOld) + " old, " + std::to_string(neither) + " neither");
+        leftNew += asNew > 0;
+    }
+    EXPECT_EQ(mixed, std::vector<std::string>()) << "a whole save takes " << whole << " us";
+    // A save left alone still ends as it did.
+    ASSERT_TRUE(zvtest::WriteFileBytes(StudentFile(), before));
+    SaveAndExpect(f, "저장이 완료되었습니다.");
+    EXPECT_EQ(TableRecords(zvtest::ReadFileBytes(StudentFile())), newRecords);
+    RecordProperty("RoundsLeftNew", leftNew);
 }
 
 TEST_F(StudentImport, TheAnimationFilePlaysAsProgressAviAndGoesBackToItsName) {

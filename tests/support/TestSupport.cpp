@@ -271,6 +271,7 @@ namespace {
 
 // Runs c's writers at once on file: their exit codes.
 std::array<int, 2> RunWritersAtOnce(const TMixedWriters& c, const std::string& folder, const std::string& file,
+                                    const std::string& userTemp,
                                     const std::function<int(int, const std::string&)>& write) {
     int ready[2], go[2];
     if (::pipe(ready) != 0 || ::pipe(go) != 0) {
@@ -285,6 +286,9 @@ std::array<int, 2> RunWritersAtOnce(const TMixedWriters& c, const std::string& f
             std::optional<TModeBitsObeyed> modes;
             if (c.Writers[w].ObeyModeBits && !modes.emplace().Held()) return 90;
             if (!BecomeUser(c.Writers[w].Uid)) return 90;
+            // A user's session has a temporary folder it may write; the test's may be another's.
+            const char* temp = std::getenv("TMPDIR");
+            if (::access(temp && *temp ? temp : "/tmp", W_OK | X_OK) != 0) ::setenv("TMPDIR", userTemp.c_str(), 1);
             ::umask(0);
             const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
             if (fd >= 0) ::close(fd);
@@ -313,9 +317,10 @@ TMixedRounds RunMixedRounds(const TMixedWriters& c, int rounds, const std::strin
                             const std::function<bool(int, const std::string&)>& holds) {
     TMixedRounds tally;
     TTempDir dir;
-    const std::string folder = dir.File("f");
+    const std::string folder = dir.File("f"), userTemp = dir.File("tmp");
     // Others may pass through the temporary folder to the shared one.
-    if (::chmod(dir.Path().c_str(), 0711) != 0 || ::mkdir(folder.c_str(), 0700) != 0) {
+    if (::chmod(dir.Path().c_str(), 0711) != 0 || ::mkdir(folder.c_str(), 0700) != 0 ||
+        ::mkdir(userTemp.c_str(), 0700) != 0 || ::chmod(userTemp.c_str(), 01777) != 0) {
         ADD_FAILURE() << "no folder";
         return tally;
     }
@@ -326,7 +331,7 @@ TMixedRounds RunMixedRounds(const TMixedWriters& c, int rounds, const std::strin
         if (c.FileMadeFirst && (!WriteFileBytes(file, std::string()) || ::chmod(file.c_str(), 0666) != 0))
             ADD_FAILURE() << "cannot make " << file;
         ::chmod(folder.c_str(), c.FolderMode);
-        const std::array<int, 2> codes = RunWritersAtOnce(c, folder, file, write);
+        const std::array<int, 2> codes = RunWritersAtOnce(c, folder, file, userTemp, write);
         ::chmod(folder.c_str(), 0700);
         bool lost = false;
         for (int w = 0; w < 2; ++w) {
