@@ -1867,6 +1867,8 @@ protected:
     // goTabs, opens the editor on the cell reached.
     void KeyUp(Word& Key, TShiftState Shift) override;
     bool CurrentCellInView() const;
+    // The text editor is open on the current cell with an edit not yet judged.
+    bool InplaceEditPending();
     // ==== end ====
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
 

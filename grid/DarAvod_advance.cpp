@@ -200,6 +200,9 @@ void ZIzeDavudaVeda::KeyPress(char& Key) {
         startChar_ = startLead_ ? AnsiString{startLead_, Key} : AnsiString(1, Key);
         startLead_ = 0;
         Key = 0;
+        // A cell the scroll bars moved out of view is typed on as a shown one: it comes back
+        // into view first, or its editor would open hidden and lose the typing.
+        if (!CurrentCellInView()) ScrollInView(Col(), Row());
         TCustomGrid::ShowEditor();
         TInplaceEdit* ed = InplaceEditor();
         if (!startChar_.empty() && ed && ed->Visible() && !IsSpecialOpen()) {

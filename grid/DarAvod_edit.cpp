@@ -570,6 +570,12 @@ void ZIzeDavudaVeda::ShowInplaceEdit() {
     ShowEditor();
 }
 
+bool ZIzeDavudaVeda::InplaceEditPending() {
+    TInplaceEdit* ie = InplaceEditor();
+    return editPending_ && ie && ie->Visible() && EditorMode() && IsInplaceKind(activeEditor_) &&
+           !IsSpecialOpen() && validateCell_.X == Col() && validateCell_.Y == Row();
+}
+
 bool ZIzeDavudaVeda::CurrentCellInView() const {
     return Col() >= LeftCol() && Col() < LeftCol() + VisibleColCount() && Row() >= TopRow() &&
            Row() < TopRow() + VisibleRowCount();
@@ -713,6 +719,9 @@ void ZIzeDavudaVeda::InitValidate(int ACol, int ARow) {
 void ZIzeDavudaVeda::DoEnter() {
     if (editFinishing_) return;
     TBaseGrid::DoEnter();
+    // The focus comes from the cell's own open editor (a click on another cell): the edit
+    // goes on until the press moves the current cell, judged against the text it began with.
+    if (InplaceEditPending()) return;
     auto init = ScopeExit([this] { InitValidate(Col(), Row()); });
     SelectCell(Col(), Row());
 }

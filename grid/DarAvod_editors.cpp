@@ -464,8 +464,11 @@ void TVekInplaceEdit::KillFocus(HWND NewFocus) {
         g->editPending_ = false;
         g->editorOpen_ = false;
         g->SelectCell(g->Col(), g->Row());
+    } else {
+        // A click on another cell takes the focus to the grid before its press moves the
+        // current cell: what was typed is the cell's, judged as the move leaves the cell.
+        g->UpdateText();
     }
-    SetText(g->GetCurrentCell());
     g->EditProgress(Text(), TPoint{-1, -1}, -1);
     g->DoneEditing();
 }

@@ -63,6 +63,8 @@ bool ZIzeDavudaVeda::KeyDownRules(TWMKey& Msg, TShiftState Shift, bool& Standard
             Msg.Result = 1;
             return true;
         }
+        // The editor opens over the cell: one scrolled out of view comes back first.
+        if (!CurrentCellInView()) ScrollInView(Col(), Row());
     }
     if (key == VK_RETURN && (!cellInStore || !IsEditable(c, row))) return swallow();
 

@@ -68,8 +68,9 @@ void ZIzeDavudaVeda::WMLButtonDown(TMessage& Message) {
         return;
     }
     {
-        const TPoint b = BaseCell(ACol, ARow);
-        ACol = b.X;
+        // Merges lie in store columns: the one of the column shown here, its base where shown.
+        const TPoint b = BaseCell(StoreCol(ACol), ARow);
+        ACol = DisplColIndex(b.X);
         ARow = b.Y;
     }
     const TRect r = CellRect(ACol, ARow);
@@ -192,7 +193,7 @@ void ZIzeDavudaVeda::WMLButtonDown(TMessage& Message) {
     PressStandard(Message, ACol, ARow, X, r);
     if (guard.Freed()) return;
 
-    if (IsMergedCell(ACol, ARow) && !isFixed) {
+    if (IsMergedCell(StoreCol(ACol), ARow) && !isFixed) {
         bool canSelect = true;
         if (OnSelectCell) OnSelectCell(this, ACol, ARow, canSelect);
         if (guard.Freed()) return;
@@ -689,9 +690,9 @@ void ZIzeDavudaVeda::WMRButtonDown(TMessage& Message) {
         const bool inside = at.X >= std::min(s.Left, s.Right) && at.X <= std::max(s.Left, s.Right) &&
                             at.Y >= std::min(s.Top, s.Bottom) && at.Y <= std::max(s.Top, s.Bottom);
         if (!inside && at.X >= TBaseGrid::FixedCols() && at.Y >= TBaseGrid::FixedRows()) {
-            const TPoint b = BaseCell(at.X, at.Y);
+            const TPoint b = BaseCell(StoreCol(at.X), at.Y);
             SetRow(b.Y);
-            SetCol(b.X);
+            SetCol(DisplColIndex(b.X));
         }
         if (mouseActions_->DisjunctRowSelect()) {
             const int r = mouseActions_->RowSelectPersistent() ? RemapRowInv(at.Y) : at.Y;

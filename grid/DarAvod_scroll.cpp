@@ -277,6 +277,10 @@ void ZIzeDavudaVeda::Dispatch(TMessage& Message) {
         CMDialogChar(Message);
         return;
     }
+    // A composition begun over a closed editor opens it on the current cell, as a typed
+    // character does: a cell scrolled out of view comes back into view first.
+    if (Message.Msg == WM_IME_STARTCOMPOSITION && Options().Contains(goEditing) && !CurrentCellInView())
+        ScrollInView(Col(), Row());
     TBaseGrid::Dispatch(Message);
 }
 

@@ -258,6 +258,39 @@ TEST_F(Press, AnOrdinaryPressSelectsAndReportsTheCell) {
     EXPECT_EQ(events, (std::vector<std::string>{"3,2", "0,4"}));
 }
 
+// With a column hidden, display and store columns differ, and merges lie in store columns:
+// a press finds the merge of the column it shows and selects the merge's base where that is
+// shown; a plain cell whose display index a merge covers in the store stays itself.
+TEST_F(Press, APressRightOfAHiddenColumnFindsTheMergeShownThere) {
+    g.SetColCount(7);
+    FillLabels(g);
+    g.MouseActions()->SetSelectOnRightClick(true);
+    g.MergeCells(2, 2, 2, 2);  // store columns 2 and 3, shown as 1 and 2
+    g.HideColumn(1);
+    const struct {
+        bool right;
+        int col, row;        // display cell pressed
+        int wantCol, wantRow;  // current cell after it
+    } cases[] = {
+        {false, 3, 2, 3, 2}, {false, 2, 3, 1, 2}, {false, 1, 2, 1, 2},
+        {true, 3, 3, 3, 3},  {true, 2, 2, 1, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::Message() << (k.right ? "right " : "left ") << k.col << "," << k.row);
+        g.FocusCell(4, 4, true);
+        const TPoint p = Middle(k.col, k.row);
+        if (k.right) {
+            g.Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(p.X, p.Y));
+            g.Perform(WM_RBUTTONUP, 0, MakeLParam(p.X, p.Y));
+        } else {
+            Click(p);
+        }
+        EXPECT_EQ(g.Col(), k.wantCol);
+        EXPECT_EQ(g.Row(), k.wantRow);
+        EXPECT_EQ(g.Selection(), (TGridRect{k.wantCol, k.wantRow, k.wantCol, k.wantRow}));
+    }
+}
+
 TEST_F(Press, DisjunctRowsTakeTheReleasedSelection) {
     g.MouseActions()->SetDisjunctRowSelect(true);
     g.SetOptions(g.Options() + TGridOptions{goRowSelect});

@@ -2,8 +2,9 @@
 // plain model after every step: shown rows in display order, hidden rows by real index,
 // texts, brush colours, column widths by real column, merges as rectangles, and the rows
 // kept behind a lowered row count. Among them the user's steps: typing into a cell (a refused
-// text's editor then closed by code), moving the current cell, Down on the last row, and
-// copying a block to the clipboard and pasting it elsewhere.
+// text's editor then closed by code), moving the current cell, Down on the last row, copying
+// a block to the clipboard and pasting it elsewhere, a click on another cell while an edit is
+// open, and typing on a current cell that the top row moved out of view.
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -281,8 +282,10 @@ TEST_P(RandomOps, MatchModel) {
     StoreGrid& g = *owned;
     g.SetColCount(6);
     g.SetRowCount(12);
-    // Every cell in view, so that an editor can open over any of it.
+    // Every cell in view, so that an editor can open over any of it. The grid has a window
+    // (not shown), so that its editor can lose the focus to it.
     g.SetBounds(0, 0, 3000, 2000);
+    g.HandleNeeded();
     // Typing is on; texts beginning with "x" are refused. Every validation is an edit step's.
     g.SetOptions(g.Options() + TGridOptions{goEditing});
     g.Navigation()->SetAppendOnArrowDown(true);
@@ -311,7 +314,7 @@ TEST_P(RandomOps, MatchModel) {
     Check(g, m, -1);
 
     for (int step = 0; step < 500; ++step) {
-        const int op = pick(0, 31);
+        const int op = pick(0, 33);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
@@ -726,6 +729,74 @@ TEST_P(RandomOps, MatchModel) {
                 g.Perform(WM_KEYDOWN, VK_DOWN, 0);
                 m.shown.push_back(m.EmptyRow());
                 ASSERT_EQ(g.Row(), rows) << "step " << step << ": on the new row";
+                break;
+            }
+            case 32: {  // type into a cell and click another one while the edit is open
+                const int shownCols = shownColCount();
+                if (shownCols < 2 || rows < 3) break;
+                const int dc = pick(1, shownCols - 1), d = pick(1, rows - 1);
+                const int dc2 = pick(1, shownCols - 1), d2 = pick(1, rows - 1);
+                const int c = m.RealCol(dc);
+                if ((dc == dc2 && d == d2) || m.MergeAt(c, d) || m.MergeAt(m.RealCol(dc2), d2)) break;
+                g.FocusCell(dc, d, true);
+                g.ShowEditor();
+                TInplaceEdit* ed = g.InplaceEditor();
+                ASSERT_TRUE(ed && ed->Visible()) << "step " << step;
+                const bool refuse = pick(0, 2) == 0;
+                const std::string t = (refuse ? "x" : "e") + next();
+                ed->SetText(t);
+                // As on a display, the focus may leave the editor for the grid before the press.
+                if (pick(0, 1)) ed->Perform(WM_KILLFOCUS, WPARAM(g.Handle()), 0);
+                const TRect rc = g.CellRect(dc2, d2);
+                const LPARAM at = MakeLParam((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+                g.Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+                g.Perform(WM_LBUTTONUP, 0, at);
+                expectAsked.push_back(t);
+                if (refuse) {
+                    EXPECT_EQ(g.Col(), dc) << "step " << step << ": a refused text keeps its cell";
+                    EXPECT_EQ(g.Row(), d) << "step " << step;
+                    EXPECT_TRUE(ed->Visible()) << "step " << step << ": editing goes on after a refusal";
+                    g.HideEditor();
+                } else {
+                    m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                    EXPECT_EQ(g.Col(), dc2) << "step " << step << ": the click moved the current cell";
+                    EXPECT_EQ(g.Row(), d2) << "step " << step;
+                }
+                keepsBehind = true;
+                break;
+            }
+            case 33: {  // type on a current cell that the top row moved out of view, and Enter
+                const int shownCols = shownColCount();
+                if (shownCols < 2 || rows < 10) break;
+                const int dc = pick(1, shownCols - 1), d = pick(1, rows - 1);
+                const int c = m.RealCol(dc);
+                if (m.MergeAt(c, d)) break;
+                g.FocusCell(dc, d, true);
+                // A few rows in view; the view goes to the other end of the grid.
+                g.SetBounds(0, 0, 3000, 130);
+                g.SetTopRow(d > rows / 2 ? 1 : rows - 1);
+                const bool outOfView = d < g.TopRow() || d >= g.TopRow() + g.VisibleRowCount();
+                if (outOfView) {
+                    const bool refuse = pick(0, 2) == 0;
+                    const std::string t = (refuse ? "x" : "e") + next();
+                    // The first character goes to the grid and opens the editor, the rest to
+                    // the editor, which has the focus from then on.
+                    g.Perform(WM_CHAR, Byte(t[0]), 0);
+                    TInplaceEdit* ed = g.InplaceEditor();
+                    EXPECT_TRUE(d >= g.TopRow() && d < g.TopRow() + g.VisibleRowCount())
+                        << "step " << step << ": the typed-on cell came into view";
+                    ASSERT_TRUE(ed && ed->Visible()) << "step " << step;
+                    for (std::size_t i = 1; i < t.size(); ++i) ed->Perform(WM_CHAR, Byte(t[i]), 0);
+                    EXPECT_EQ(ed->Text(), t) << "step " << step;
+                    ed->Perform(WM_KEYDOWN, VK_RETURN, 0);
+                    ed->Perform(WM_CHAR, '\r', 0);
+                    expectAsked.push_back(t);
+                    if (refuse) g.HideEditor();
+                    else m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                }
+                g.SetBounds(0, 0, 3000, 2000);
+                g.SetTopRow(g.FixedRows());
+                keepsBehind = true;
                 break;
             }
             case 31: {  // copy a block of texts to the clipboard and paste it elsewhere

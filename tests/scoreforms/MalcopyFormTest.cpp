@@ -1,9 +1,13 @@
 // zv: own unit
 // The semester-grade import: the sheet read through the workbook engine, its lines into the
 // three grids, the subject mapping, and the save into the semester-grade files.
+#include <string>
+#include <vector>
+
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_editors.h"
 #include "scores/malcopy1.h"
+#include "platform/testing/QtDriver.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
 
 namespace scoreformstest {
@@ -289,6 +293,79 @@ TEST_F(SemesterImportForm, TheMappingComboEditsTheCell) {
     EXPECT_FALSE(g->EditorOpen());
     EXPECT_EQ(g->GetCellEx(3, 1), combo->Items()->Strings(1));
     CloseForm(f);
+}
+
+// A mark typed into a score cell and a click on the next student's cell, as the teacher
+// moves from mark to mark: the mark stays in its cell and is what the save writes. A
+// validation handler set on the grid judges it once; a refused mark leaves the cell's old
+// score and the editor on it. The click comes with the focus moving to the grid in its
+// press, or (as a window manager's display gives it) the editor first losing the focus to
+// the grid.
+TEST_F(SemesterImportForm, AMarkTypedAndAClickOnTheNextCellKeepsTheMark) {
+    SetUpYear();
+    enum { None, Accepts, Refuses };
+    const struct {
+        const char* name;
+        int judge;
+        bool focusFirst;    // the editor loses the focus to the grid before the press
+        const char* cell;   // (3,2) after the click
+        int row;            // current row after the click
+        const char* saved;  // 수학 of student 1
+    } cases[] = {
+        {"no handler", None, false, "88", 3, " 88.0000"},
+        {"accepting handler", Accepts, false, "88", 3, " 88.0000"},
+        {"refusing handler", Refuses, false, "90", 2, " 90.0000"},
+        {"no handler, focus first", None, true, "88", 3, " 88.0000"},
+        {"accepting handler, focus first", Accepts, true, "88", 3, " 88.0000"},
+        {"refusing handler, focus first", Refuses, true, "90", 2, " 90.0000"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        f->ComboBox3->SetItemIndex(1);
+        f->ComboBox3Change(nullptr);
+        Load(f, "semester3_lo.xls");
+        ZIzeDavudaVeda* g = f->StringGrid1;
+        ASSERT_EQ(g->GetCellEx(3, 2), "90");
+        std::vector<AnsiString> asked;
+        if (k.judge != None)
+            g->OnCellValidate = [&asked, &k](TObject*, int, int, AnsiString& Value, bool& Valid) {
+                asked.push_back(Value);
+                Valid = k.judge == Accepts;
+            };
+        g->SetFocus();
+        qtdrv::ProcessEvents();
+        auto click = [g](int c, int r) {
+            const TRect rc = g->CellRect(c, r);
+            qtdrv::Click(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+            qtdrv::ProcessEvents();
+        };
+        click(3, 2);
+        ASSERT_EQ(g->Col(), 3);
+        ASSERT_EQ(g->Row(), 2);
+        for (char ch : std::string("88")) {
+            qtdrv::SendKeyToFocus(qtdrv::Key_1 + (ch - '1'), AnsiString(1, ch));
+            qtdrv::ProcessEvents();
+        }
+        TInplaceEdit* ed = g->InplaceEditor();
+        ASSERT_TRUE(ed && ed->Visible());
+        ASSERT_EQ(ed->Text(), "88");
+        if (k.focusFirst) ed->Perform(WM_KILLFOCUS, WPARAM(g->Handle()), 0);
+        click(3, 3);
+        EXPECT_EQ(g->GetCellEx(3, 2), k.cell);
+        EXPECT_EQ(g->GetCellEx(3, 3), "66.25");
+        EXPECT_EQ(g->Row(), k.row);
+        if (k.judge != None) EXPECT_EQ(asked, std::vector<AnsiString>{"88"}) << "judged once";
+        if (k.judge == Refuses) {
+            EXPECT_TRUE(ed->Visible()) << "the editor stays on the refused cell";
+            EXPECT_EQ(ed->Text(), "90");
+        }
+        g->OnCellValidate = nullptr;
+        SaveYes(f);
+        EXPECT_EQ(At(2, 2, 3, 1, "ONEHAB"), k.saved);
+        CloseForm(f);
+    }
 }
 
 TEST_F(SemesterImportForm, AFileTheEngineCannotReadLeavesTheGridsAndTheirNames) {

@@ -1,0 +1,212 @@
+// What a user types into a cell of a shown grid stays the cell's when the edit ends by a
+// click on another cell (the focus first goes from the editor to the grid, then the press
+// moves the current cell), and typing on a current cell that the scroll bar moved out of
+// view edits that cell, as the window system delivers the clicks and keys.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditFixture.h"
+#include "platform/controls/ScrollBarInfo.h"
+#include "platform/testing/QtDriver.h"
+
+namespace {
+
+enum class Judge { None, Accepts, Refuses };
+
+const char* JudgeName(Judge j) {
+    return j == Judge::None ? "no handler" : j == Judge::Accepts ? "accepting handler" : "refusing handler";
+}
+
+class TypedTextKept : public EditGrid {
+protected:
+    void Start(Judge j, int rows) {
+        asked.clear();
+        undo = std::make_unique<TDarAvodUndoRedo>(nullptr);
+        g->SetRowCount(rows);
+        g->SetUndoRedo(undo.get());
+        if (j != Judge::None)
+            g->OnCellValidate = [this, j](TObject*, int, int, AnsiString& Value, bool& Valid) {
+                asked.push_back(Value);
+                Valid = j == Judge::Accepts;
+            };
+        ShowOnForm();
+        g->SetFocus();
+        qtdrv::ProcessEvents();
+    }
+    void TearDown() override {
+        if (g) {
+            g->OnCellValidate = nullptr;
+            g->SetUndoRedo(nullptr);
+        }
+        EditGrid::TearDown();
+        qtdrv::ProcessEvents();
+    }
+    void Restart(Judge j, int rows) {
+        TearDown();
+        EditGrid::SetUp();
+        Start(j, rows);
+    }
+    void ClickCell(int c, int r) {
+        const TRect rc = g->CellRect(c, r);
+        ASSERT_GT(rc.Width(), 0) << "cell " << c << "," << r << " is shown";
+        qtdrv::Click(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+        qtdrv::ProcessEvents();
+    }
+    // Digits, letters and Backspace ('\b'), each to the window that has the focus.
+    static void Keys(const std::string& s) {
+        for (char ch : s) {
+            const int key = ch == '\b'               ? qtdrv::Key_Backspace
+                            : ch >= '0' && ch <= '9' ? qtdrv::Key_1 + (ch - '1')
+                            : ch >= 'a' && ch <= 'z' ? qtdrv::Key_A + (ch - 'a')
+                                                     : qtdrv::Key_A + (ch - 'A');
+            qtdrv::SendKeyToFocus(key, AnsiString(1, ch));
+            qtdrv::ProcessEvents();
+        }
+    }
+    static void Enter() {
+        qtdrv::SendKeyToFocus(qtdrv::Key_Return, "\r");
+        qtdrv::ProcessEvents();
+    }
+    // A click on the vertical scroll bar below its thumb, where the bar pages down.
+    void PageDownOnTheBar() {
+        SCROLLBARINFO info;
+        ASSERT_TRUE(GetScrollBarInfo(g->Handle(), OBJID_VSCROLL, &info));
+        ASSERT_EQ(info.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "the grid shows its vertical bar";
+        // The bar's screen rectangle in the coordinates of the grid's window (border included).
+        const TPoint o = g->ClientToScreen({0, 0});
+        const TRect ins = g->NonClientInsets();
+        const int x = info.rcScrollBar.Left + info.rcScrollBar.Width() / 2 - (o.X - ins.Left);
+        const int y = info.rcScrollBar.Bottom - info.dxyLineButton - 3 - (o.Y - ins.Top);
+        const int top = g->TopRow();
+        qtdrv::WindowClick(g, x, y);
+        qtdrv::ProcessEvents();
+        ASSERT_GT(g->TopRow(), top) << "the bar paged down";
+    }
+
+    std::unique_ptr<TDarAvodUndoRedo> undo;
+    std::vector<AnsiString> asked;
+};
+
+// Type 77 over 60 and click another cell of the same grid: the typed text is judged as any
+// edit that leaves its cell. Kept without a handler and when accepted (and undone to 60); a
+// refused one leaves 60 in the cell and editing goes on there. A second click, with nothing
+// typed since, moves on without asking again.
+TEST_F(TypedTextKept, AClickOnAnotherCellKeepsWhatWasTyped) {
+    const struct {
+        Judge judge;
+        const char* cell;  // (3,2) after the click
+        int row;           // current row after the click
+    } cases[] = {
+        {Judge::None, "77", 4},
+        {Judge::Accepts, "77", 4},
+        {Judge::Refuses, "60", 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(JudgeName(k.judge));
+        Restart(k.judge, 6);
+        g->SetCellEx(3, 2, "60");
+        g->SetCellEx(3, 4, "50");
+        ClickCell(3, 2);
+        ASSERT_EQ(g->Row(), 2);
+        Keys("77");
+        ASSERT_TRUE(InplaceShown());
+        ASSERT_EQ(Inplace()->Text(), "77");
+        ClickCell(3, 4);
+        EXPECT_EQ(g->GetCellEx(3, 2), k.cell);
+        EXPECT_EQ(g->Row(), k.row);
+        EXPECT_EQ(g->Col(), 3);
+        EXPECT_EQ(g->GetCellEx(3, 4), "50");
+        if (k.judge != Judge::None) EXPECT_EQ(asked, std::vector<AnsiString>{"77"}) << "judged once";
+        if (k.judge == Judge::Refuses) {
+            EXPECT_TRUE(InplaceShown()) << "editing goes on in the refused cell";
+            EXPECT_EQ(Inplace()->Text(), "60");
+            EXPECT_FALSE(undo->CanUndo());
+            ClickCell(3, 4);
+            EXPECT_EQ(g->Row(), 4) << "nothing typed since: the second click moves on";
+            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_EQ(g->GetCellEx(3, 2), "60");
+        } else if (k.judge == Judge::Accepts) {
+            ASSERT_TRUE(undo->CanUndo());
+            undo->Undo();
+            EXPECT_EQ(g->GetCellEx(3, 2), "60");
+        }
+    }
+}
+
+// The focus leaving the editor for the grid, then a press and release on another cell, each
+// sent as the window system sends them.
+TEST_F(TypedTextKept, TheFocusGoingToTheGridBeforeThePressKeepsTheText) {
+    Start(Judge::Accepts, 6);
+    g->SetCellEx(3, 2, "60");
+    ClickCell(3, 2);
+    Keys("77");
+    ASSERT_TRUE(InplaceShown());
+    Inplace()->Perform(WM_KILLFOCUS, WPARAM(g->Handle()), 0);
+    const TRect rc = g->CellRect(3, 4);
+    const int x = (rc.Left + rc.Right) / 2, y = (rc.Top + rc.Bottom) / 2;
+    qtdrv::MousePress(g, x, y);
+    qtdrv::MouseRelease(g, x, y);
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(g->GetCellEx(3, 2), "77");
+    EXPECT_EQ(asked, std::vector<AnsiString>{"77"});
+    EXPECT_EQ(g->Row(), 4);
+}
+
+// A cell clicked, the bar paged down twice so that the cell is out of view, then an edit
+// started on it and Enter: the grid brings the cell back into view and the edit goes as on a
+// shown cell (the first key typed included); the text is judged once and kept, or refused
+// with the old text staying. The edit starts with digits typed, with F2 and digits, or with
+// Korean composed through the input method.
+TEST_F(TypedTextKept, EditingAfterTheBarMovedTheCellOutOfView) {
+    constexpr int Key_F2 = 0x01000031;
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        const char* text;  // the editor's text after it
+    } starts[] = {
+        {"typed", [] { Keys("95"); }, "95"},
+        {"F2, then typed",
+         [] {
+             qtdrv::SendKeyToFocus(Key_F2, "");
+             qtdrv::ProcessEvents();
+             Keys("95");
+         },
+         "95"},  // F2 selects the text: the digits replace it
+        {"composed",
+         [] {
+             qtdrv::SendInputMethodToFocus(u"\u3131", u"");
+             qtdrv::SendInputMethodToFocus(u"\uAD6D", u"");
+             qtdrv::SendInputMethodToFocus(u"", u"\uAD6D\uC5B4");
+             qtdrv::ProcessEvents();
+         },
+         "국어"},
+    };
+    for (const auto& start : starts)
+        for (Judge judge : {Judge::None, Judge::Accepts, Judge::Refuses}) {
+            SCOPED_TRACE(std::string(start.name) + ", " + JudgeName(judge));
+            Restart(judge, 40);
+            for (int r = 1; r < 40; ++r) g->SetCellEx(2, r, "old" + std::to_string(r));
+            ClickCell(2, 2);
+            ASSERT_EQ(g->Row(), 2);
+            PageDownOnTheBar();
+            PageDownOnTheBar();
+            if (HasFatalFailure()) return;
+            ASSERT_GT(g->TopRow(), 2) << "the current cell is out of view";
+            ASSERT_EQ(g->Row(), 2);
+            start.edit();
+            EXPECT_LE(g->TopRow(), 2);
+            EXPECT_GT(g->CellRect(2, 2).Height(), 0) << "the edited cell is shown";
+            EXPECT_TRUE(InplaceShown());
+            if (!InplaceShown()) continue;
+            EXPECT_EQ(Inplace()->Text(), start.text);
+            Enter();
+            EXPECT_EQ(g->GetCellEx(2, 2), judge == Judge::Refuses ? "old2" : start.text);
+            if (judge != Judge::None) EXPECT_EQ(asked, std::vector<AnsiString>{start.text});
+            EXPECT_EQ(g->GetCellEx(2, 3), "old3");
+            EXPECT_EQ(g->Row(), 2);
+        }
+}
+
+}  // namespace
