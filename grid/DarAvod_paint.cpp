@@ -185,6 +185,18 @@ void ZIzeDavudaVeda::WndProc(TMessage& Message) {
         Message.Result = 1;
         return;
     }
+    if (Message.Msg == WM_KILLFOCUS) {
+        // A mini-HTML button held down as the focus goes would stay drawn pressed: no button
+        // up reaches the grid once another window has the focus.
+        TBaseGrid::WndProc(Message);
+        if (htmlButtonDown_) SetHtmlButtonDown(false);
+        return;
+    }
+    if (Message.Msg == CM_COLORCHANGED) {
+        TBaseGrid::WndProc(Message);
+        if (floatingFooter_->Visible() && footerPanel_) footerPanel_->Invalidate();
+        return;
+    }
     if (Message.Msg == WM_THEMECHANGED && FAutoThemeAdapt) ThemeAdapt();
     // The pressed looks follow the left button; set before the handlers run, which may free
     // the grid.

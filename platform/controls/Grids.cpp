@@ -551,6 +551,9 @@ void TCustomGrid::ShowEditor() {
 void TCustomGrid::ShowEditorChar(char Ch) { ShowEditorText(AnsiString(1, Ch)); }
 
 void TCustomGrid::ShowEditorText(const AnsiString& Chars) {
+    // Typing on a current cell that the scroll bar moved out of view edits it where it shows:
+    // an editor opened out of sight would keep the old text and take the keys after it.
+    ClampInView();
     ShowEditor();
     if (!inplaceEdit_ || inplacePos_.X < 0) return;
     if (inplaceEdit_->IsMasked()) {
@@ -783,7 +786,10 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
             }
             break;
         case VK_F2:
-            if (options_.Contains(goEditing)) ShowEditor();
+            if (options_.Contains(goEditing)) {
+                ClampInView();
+                ShowEditor();
+            }
             break;
         case VK_ESCAPE:
             if (editorMode_ && inplaceEdit_) {
@@ -806,6 +812,7 @@ void TCustomGrid::KeyPress(char& Key) {
             if (!options_.Contains(goAlwaysShowEditor)) HideEditor();
             else UpdateText();
         } else if (options_.Contains(goEditing)) {
+            ClampInView();
             ShowEditor();
         }
         Key = 0;

@@ -802,6 +802,10 @@ TEST(GridPaint, LeftButtonFlagFollowsTheButtonAndReleasesTheHtmlButton) {
     p.g.SetHtmlButtonDown(true);
     p.g.Perform(WM_LBUTTONUP, 0, at);
     EXPECT_FALSE(p.g.HtmlButtonDown());
+    // The focus going elsewhere while the button is held: no button up will come to the grid.
+    p.g.SetHtmlButtonDown(true);
+    p.g.Perform(WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(p.g.HtmlButtonDown());
 }
 
 // The grid's 500 ms timer lives with its window, whether it blinks or not; its ticks reach
