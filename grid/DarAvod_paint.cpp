@@ -185,6 +185,16 @@ void ZIzeDavudaVeda::WndProc(TMessage& Message) {
         Message.Result = 1;
         return;
     }
+    // Between BeginUpdate and EndUpdate nothing is painted; the grid draws every pixel of its
+    // cells itself, so the background is never erased under them (no flicker).
+    if (Message.Msg == WM_PAINT && updateCount_ > 0) {
+        Message.Result = 0;
+        return;
+    }
+    if (Message.Msg == WM_ERASEBKGND) {
+        Message.Result = 0;
+        return;
+    }
     if (Message.Msg == WM_KILLFOCUS) {
         // A mini-HTML button held down as the focus goes would stay drawn pressed: no button
         // up reaches the grid once another window has the focus.
