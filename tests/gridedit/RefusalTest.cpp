@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EditFixture.h"
+#include "ShownGridKeys.h"
 #include "platform/testing/QtDriver.h"
 
 namespace {
@@ -41,21 +42,8 @@ protected:
         qtdrv::Click(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
         qtdrv::ProcessEvents();
     }
-    // Letters, digits and Backspace ('\b'), each to the window that has the focus.
-    static void Keys(const std::string& s) {
-        for (char ch : s) {
-            const int key = ch == '\b'                  ? qtdrv::Key_Backspace
-                            : ch >= '0' && ch <= '9'    ? qtdrv::Key_1 + (ch - '1')
-                            : ch >= 'a' && ch <= 'z'    ? qtdrv::Key_A + (ch - 'a')
-                                                        : qtdrv::Key_A + (ch - 'A');
-            qtdrv::SendKeyToFocus(key, AnsiString(1, ch));
-            qtdrv::ProcessEvents();
-        }
-    }
-    static void Enter() {
-        qtdrv::SendKeyToFocus(qtdrv::Key_Return, "\r");
-        qtdrv::ProcessEvents();
-    }
+    static void Keys(const std::string& s) { shownkeys::Keys(s); }
+    static void Enter() { shownkeys::Enter(); }
     static void Escape() {
         qtdrv::SendKeyToFocus(qtdrv::Key_Escape, "\x1b");
         qtdrv::ProcessEvents();

@@ -1,0 +1,27 @@
+#pragma once
+// Keys and clicks as the window system delivers them to a shown grid, through the Qt driver.
+#include <string>
+
+#include "grid/DarAvod.h"
+#include "platform/testing/QtDriver.h"
+
+namespace shownkeys {
+
+// Letters, digits and Backspace ('\b'), each to the window that has the focus.
+inline void Keys(const std::string& s) {
+    for (char ch : s) {
+        const int key = ch == '\b'               ? qtdrv::Key_Backspace
+                        : ch >= '0' && ch <= '9' ? qtdrv::Key_1 + (ch - '1')
+                        : ch >= 'a' && ch <= 'z' ? qtdrv::Key_A + (ch - 'a')
+                                                 : qtdrv::Key_A + (ch - 'A');
+        qtdrv::SendKeyToFocus(key, AnsiString(1, ch));
+        qtdrv::ProcessEvents();
+    }
+}
+
+inline void Enter() {
+    qtdrv::SendKeyToFocus(qtdrv::Key_Return, "\r");
+    qtdrv::ProcessEvents();
+}
+
+}  // namespace shownkeys
