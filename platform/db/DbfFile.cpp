@@ -304,6 +304,7 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
         // bytes of a rewrite in place, which go back.
         tempfile::RemoveStale(target);
         tempfile::RemoveStale(tempfile::Folder() + "/" + std::string(ExtractFileName(target)));
+        undo::RemoveHalves(file->fd_, target);
         if (undo::Left(file->fd_, target)) {
             TFileLock lock(file->fd_);
             if (lock.Locked()) undo::RollBack(file->fd_, target);

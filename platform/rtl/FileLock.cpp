@@ -668,6 +668,13 @@ bool Left(int fd, const std::string& path) {
     return ::lstat(BesideJournal(path).c_str(), &j) == 0 || ::lstat(TempJournal(path, st).c_str(), &j) == 0;
 }
 
+void RemoveHalves(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    tempfile::RemoveStale(BesideJournal(path));
+    tempfile::RemoveStale(TempJournal(path, st));
+}
+
 bool RollBack(int fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;

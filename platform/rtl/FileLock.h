@@ -125,6 +125,8 @@ int RewriteInPlace(int fd, const std::string& path, const char* data, std::size_
                    std::string* unmade = nullptr);
 // True when a journal of fd's file may be waiting: a cheap look before taking the lock.
 bool Left(int fd, const std::string& path);
+// Removes the halves of journals of fd's file that killed writers never put in place.
+void RemoveHalves(int fd, const std::string& path);
 // Under the file's lock: puts back the old bytes that a killed rewrite of fd's file left in a
 // trusted journal, and removes the journal (also one of this user's that is incomplete: its
 // writer died before touching the file). Returns true when the file was rolled back.
