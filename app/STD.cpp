@@ -456,6 +456,9 @@ bool TstdForm1::SaveClass() {
         Table2->Open();
     }
     using namespace student;
+    bool typed = false;
+    for (int r = 1; r <= Numbers && !typed; ++r) typed = RowTyped(r);
+    if (!typed) return true;
     // The class reaches student.dbf whole, under its lock from the first locate on: a save
     // cut short (a kill, a failed write) leaves the register as it was, never some rows new.
     try {

@@ -1,6 +1,7 @@
 #include "app/school.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
@@ -183,11 +184,20 @@ struct TSaveJournal {
     }
 };
 
-std::string SaveJournalPath() { return ResolvePath(IniFolder + kSaveJournal); }
+// Beside the settings files, or, where that folder takes no new file (its files may still be
+// written), in the temporary folder under a name of that folder's.
+std::vector<std::string> SaveJournalPaths() {
+    const std::string folder = ResolvePath(IniFolder);
+    std::vector<std::string> paths {folder + (folder.empty() || folder.back() == '/' ? "" : "/") + kSaveJournal};
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        paths.push_back(tempfile::Folder() + "/" + kSaveJournal + "-" + std::to_string(std::uint64_t(st.st_dev)) + "-" +
+                        std::to_string(std::uint64_t(st.st_ino)));
+    return paths;
+}
 
 // Puts back what a killed save left; one that cannot be put back now stays for the next time.
-void PutBackKilledSave() {
-    const std::string path = SaveJournalPath();
+void PutBackKilledSave(const std::string& path) {
     std::string bytes;
     struct stat js {};
     if (!undo::ReadLeft(path, bytes, js)) return;
@@ -208,6 +218,10 @@ void PutBackKilledSave() {
     }
 }
 
+void PutBackKilledSave() {
+    for (const std::string& path : SaveJournalPaths()) PutBackKilledSave(path);
+}
+
 // The settings keys and the school record together, or none of them (see TSaveJournal).
 void SaveWhole(TTable* Table1, const std::vector<TSetting>& settings) {
     PutBackKilledSave();
@@ -225,7 +239,10 @@ void SaveWhole(TTable* Table1, const std::vector<TSetting>& settings) {
     journal.Bytes.assign(file->Record(journal.Record), std::size_t(file->RecordLength()));
 
     undo::TJournal held;
-    if (const int err = held.Create(SaveJournalPath(), journal.Serialize()))
+    const std::vector<std::string> paths = SaveJournalPaths();
+    int err = held.Create(paths[0], journal.Serialize());
+    if ((err == EACCES || err == EPERM) && paths.size() > 1) err = held.Create(paths[1], journal.Serialize());
+    if (err != 0)
         RaiseFmt<EInOutError>("%s: %s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", IniFolder + kSaveJournal,
                               SysErrorMessage(err));
     try {
