@@ -679,26 +679,19 @@ bool RollBack(int fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     bool rolled = false;
+    // The caller holds the file's lock, without which no journal of it is made.
     for (const std::string& journal : {BesideJournal(path), TempJournal(path, st)}) {
-        // The halves of journals that killed writers never put in place.
-        tempfile::RemoveStale(journal);
-        const int jfd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (jfd < 0) continue;
-        auto close = ScopeExit([jfd] { ::close(jfd); });
-        struct stat js {}, named {};
-        // A live writer holds its journal.
-        if (::fstat(jfd, &js) != 0 || !S_ISREG(js.st_mode) || ::flock(jfd, LOCK_EX | LOCK_NB) != 0) continue;
-        if (::lstat(journal.c_str(), &named) != 0 || named.st_ino != js.st_ino || named.st_dev != js.st_dev) continue;
         std::string bytes, old;
-        if (!tempfile::ReadAll(jfd, bytes)) continue;
+        struct stat js {};
+        if (!ReadLeft(journal, bytes, js)) continue;
         const bool whole = Decode(bytes, st, old);
         if (whole && Trusted(js, st)) {
             if (tempfile::WriteAllAt(fd, old.data(), old.size()) != 0) continue;  // the next one tries again
-            ::unlink(journal.c_str());
+            RemoveLeft(journal, js);
             rolled = true;
         } else if (!whole && js.st_uid == ::geteuid()) {
             // Of another file, or never whole: nothing of it reached this file.
-            ::unlink(journal.c_str());
+            RemoveLeft(journal, js);
         }
     }
     return rolled;
