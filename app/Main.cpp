@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "app/YearFolder.h"
 #include "app/databaseconectunit.h"
+#include "app/school.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/DateTime.h"
@@ -267,6 +268,7 @@ void TMainForm::FormCreate(TObject*) {
     logIn->ShowModal();  // frees itself on closing
 
     if (!SchoolRecordPresent()) return;
+    PutBackKilledSchoolSave();
     ReadSchoolRecord(true);
     RefreshCardConfig();
     SetYearCaption();

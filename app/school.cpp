@@ -218,13 +218,10 @@ void PutBackKilledSave(const std::string& path) {
     }
 }
 
-void PutBackKilledSave() {
-    for (const std::string& path : SaveJournalPaths()) PutBackKilledSave(path);
-}
 
 // The settings keys and the school record together, or none of them (see TSaveJournal).
 void SaveWhole(TTable* Table1, const std::vector<TSetting>& settings) {
-    PutBackKilledSave();
+    PutBackKilledSchoolSave();
     TSaveJournal journal;
     for (const TSetting& k : settings) {
         TIniFile ini(SettingsFile(k.File));
@@ -584,10 +581,14 @@ void TschoolForm1::BuildForm() {
     SetWindowState(wsMaximized);
 }
 
+void PutBackKilledSchoolSave() {
+    for (const std::string& path : SaveJournalPaths()) PutBackKilledSave(path);
+}
+
 // ---- Opening ------------------------------------------------------------------------------
 void TschoolForm1::FormCreate(TObject*) {
     SetImeMode(this, IME_MODE_HANGUL);
-    PutBackKilledSave();
+    PutBackKilledSchoolSave();
     try {
         // A reading-screen kind that is no number is as good as none: the form keeps its own.
         const AnsiString veDiv = VEDivFile();

@@ -138,3 +138,6 @@ private:
 // The menu's "학교기본자료": brings the open school form forward, or creates one (owned by the
 // application) when none is open. Returns the form.
 TschoolForm1* OpenSchoolForm1();
+// Puts back the settings and the school record that a killed save of the form left half
+// written (the form does it when it opens; the start-up before it reads them).
+void PutBackKilledSchoolSave();
