@@ -124,33 +124,23 @@ TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOld
             s += std::string(f) + "=" + SchoolField(f) + " ";
         return s;
     };
-    // The form as the menu opens it, with the user's choices (a child cannot make one: the
-    // painting threads are the parent's).
-    auto open = [&] {
-        TschoolForm1* f = OpenSchoolForm1();
-        Choose(f->ComboBox13, 1);
-        Choose(f->ComboBox6, 2);
-        Choose(f->ComboBox7, 1);
-        Choose(f->ComboBox4, 2);
-        Choose(f->ComboBox9, 2);
-        Choose(f->ComboBox10, 1);
-        Choose(f->ComboBox11, 1);
-        Choose(f->ComboBox5, 0);
-        f->CSpinEdit1->SetValue(7);
-        f->DBEdit2->SetText("222-222");
-        return f;
-    };
-    // Closes the form writing nothing (closing stores the class counts).
-    auto drop = [&](TschoolForm1* f) {
-        f->Table1->Cancel();
-        f->Table1->Close();
-        f->Close();
-        ASSERT_TRUE(Freed(f));
-    };
+    // The form as the menu opens it, with the user's choices; each save runs in a child,
+    // which has a copy of it (a child cannot make a form: the painting threads are the
+    // parent's).
+    TschoolForm1* f = OpenSchoolForm1();
+    Choose(f->ComboBox13, 1);
+    Choose(f->ComboBox6, 2);
+    Choose(f->ComboBox7, 1);
+    Choose(f->ComboBox4, 2);
+    Choose(f->ComboBox9, 2);
+    Choose(f->ComboBox10, 1);
+    Choose(f->ComboBox11, 1);
+    Choose(f->ComboBox5, 0);
+    f->CSpinEdit1->SetValue(7);
+    f->DBEdit2->SetText("222-222");
+    auto save = [&] { f->SpeedButton2Click(f->SpeedButton2); };
     const std::string oldState = state();
-    TschoolForm1* f = open();
-    ASSERT_EQ(KilledAt(0, [&] { f->SpeedButton2Click(f->SpeedButton2); }), 0);
-    drop(f);
+    ASSERT_EQ(KilledAt(0, save), 0);
     const std::string newState = state();
     ASSERT_NE(newState, oldState);
     EXPECT_EQ(dir.Exists("ini/.schoolsave.undo"), false);
@@ -159,14 +149,12 @@ TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOld
     int kills = 0;
     for (int n = 1; n < 200; ++n) {
         restore();
-        f = open();
-        const int code = KilledAt(n, [&] { f->SpeedButton2Click(f->SpeedButton2); });
-        drop(f);
+        const int code = KilledAt(n, save);
         if (code == 0) break;
         ASSERT_EQ(code, 128 + SIGKILL);
         ++kills;
-        // The next opening of the form.
-        drop(OpenSchoolForm1());
+        // What the next opening of the form, and the program's start-up, do first.
+        PutBackKilledSchoolSave();
         const std::string got = state();
         if (got != oldState && got != newState) mixed.push_back("killed at write " + std::to_string(n) + ": " + got);
     }
