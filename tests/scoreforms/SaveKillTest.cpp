@@ -137,7 +137,7 @@ protected:
         const long took = MonotonicUs() - started;
         const long writes = std::stol(dir.Read("writes.count"));
         const TImage after = Take();
-        ASSERT_GT(writes, 2);
+        EXPECT_GT(writes, 2) << "the save's writes are not counted";
         {
             const TOutcome o = Compare(before, after, after);
             ASSERT_GT(o.New, 0) << "the save changes nothing";
@@ -162,7 +162,7 @@ protected:
                 << " new, " << o.Neither << " neither";
             EXPECT_EQ(LeftOver(), std::vector<std::string>{}) << "killed at write " << n;
         }
-        EXPECT_GT(kills, 0);
+        EXPECT_EQ(kills > 0, writes > 0);
         // And killed at times that fall anywhere in the save, inside a write too.
         for (int k = 1; k <= 10; ++k) {
             Put(before);
