@@ -95,7 +95,8 @@ void Tjpcopyform1::SpeedButton3Click(TObject*) {
     }
 
     // The answer key of the examination: default totals when it has none.
-    if (report.Unfinished.empty()) {
+    // No dab.dbf holds no answer key to reset.
+    if (report.Unfinished.empty() && FileExists(DataFolder + templates::dab::kTableName)) {
         try {
             save.Keep(DataFolder + templates::dab::kTableName);
             ResetAnswerKey(st);

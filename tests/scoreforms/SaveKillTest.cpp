@@ -54,6 +54,12 @@ long MonotonicUs() {
     return long(t.tv_sec) * 1000000L + t.tv_nsec / 1000;
 }
 
+// In this process: the n-th write fails as a full disk would fail it.
+long failAt = 0;
+void FailAt() {
+    if (++writesSeen == failAt) throw EScoreFileError("No space left on device");
+}
+
 struct TImage {
     std::vector<std::string> Bytes;
     std::vector<bool> Present;
@@ -128,6 +134,7 @@ protected:
         const long started = MonotonicUs();
         const pid_t whole = zvtest::StartChild([&] {
             savejournal::SetWriteHook(CountOrKill);
+            writesSeen = 0;
             killAt = 0;
             save();
             dir.Write("writes.count", std::to_string(writesSeen));
@@ -149,6 +156,7 @@ protected:
             Put(before);
             const pid_t child = zvtest::StartChild([&] {
                 savejournal::SetWriteHook(CountOrKill);
+                writesSeen = 0;
                 killAt = n;
                 save();
                 return 0;
@@ -167,6 +175,7 @@ protected:
         for (int k = 1; k <= 10; ++k) {
             Put(before);
             const pid_t child = zvtest::StartChild([&] {
+                savejournal::SetWriteHook(nullptr);
                 save();
                 return 0;
             });
@@ -367,6 +376,61 @@ TEST_F(SaveKillTest, TheSpecialSkillForm) {
                ScoreFileWatch(ExamScoreFile, ExamScoreFileName(Year, 4, 1, 2))};
     KillAtEveryWrite([&] { f->SpeedButton5Click(nullptr); },
                      [&] { OpenScoreFile(ExamScoreFile, ExamScoreFileName(Year, 4, 1, 1)); });
+}
+
+// A write that fails part of the way (a full disk): the teacher is told that nothing was
+// saved, and every file is as it was. Before: the written-score import reported the score
+// file as one it could not make or open while the slots before the failure stayed new, and
+// the absentee form named the subject as unsaved while it kept the other subject's row and
+// half of that one.
+TEST_F(SaveKillTest, ASaveThatCannotFinishSaysSoAndLeavesEveryFileAsItWas) {
+    StartYear(3, 12, 1);
+    Subjects({{"2", "2", "mat", "수학"}, {"1", "1", "kor", "국어"}, {"1", "2", "mat", "수학"}});
+    Students({{1, 1, 1, "김하나", 1}});
+    const AnsiString exam = ExamScoreFileName(Year, 5, 2, 2);
+    auto* jp = OpenForm<Tjpcopyform1>(&TMainForm::N22Click);
+    ASSERT_NE(jp, nullptr);
+    LoadLines(jp, ClassSheet(0));
+    SaveYes(jp);
+    LoadLines(jp, ClassSheet(40));
+    watched = {ScoreFileWatch(ExamScoreFile, exam)};
+    const TImage before = Take();
+    writesSeen = 0;
+    failAt = 300;
+    savejournal::SetWriteHook(FailAt);
+    dialogs->Calls.clear();
+    SaveYes(jp);
+    savejournal::SetWriteHook(nullptr);
+    EXPECT_NE(LastMessage().find("저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다."), std::string::npos)
+        << LastMessage();
+    EXPECT_NE(LastMessage().find("No space left on device"), std::string::npos) << LastMessage();
+    EXPECT_TRUE(Take().Bytes == before.Bytes);
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    CloseForm(jp);
+
+    MakeScoreFile(5, 1, 1);
+    MakeScoreFile(5, 1, 2);
+    auto* ab = OpenForm<Tksjumipform>(&TMainForm::N3Click);
+    ASSERT_NE(ab, nullptr);
+    ASSERT_EQ(ab->StringGrid1->RowCount(), 3);
+    for (int row : {1, 2}) {
+        ab->StringGrid1->SetCells(3, row, "2");
+        ab->StringGrid1->SetCells(4, row, IntToStr(60 + row));
+    }
+    watched = {ScoreFileWatch(ExamScoreFile, ExamScoreFileName(Year, 5, 1, 1)),
+               ScoreFileWatch(ExamScoreFile, ExamScoreFileName(Year, 5, 1, 2))};
+    const TImage beforeRows = Take();
+    writesSeen = 0;
+    failAt = 10;  // the second subject's third field
+    savejournal::SetWriteHook(FailAt);
+    dialogs->Calls.clear();
+    ab->SpeedButton5Click(nullptr);
+    savejournal::SetWriteHook(nullptr);
+    EXPECT_NE(LastMessage().find("저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다."), std::string::npos)
+        << LastMessage();
+    EXPECT_TRUE(Take().Bytes == beforeRows.Bytes);
+    EXPECT_EQ(ab->StringGrid1->Cells(4, 1), "") << "the grid shows what the files hold";
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
 }
 
 }  // namespace
