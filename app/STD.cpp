@@ -456,6 +456,13 @@ bool TstdForm1::SaveClass() {
         Table2->Open();
     }
     using namespace student;
+    // The class reaches student.dbf whole, under its lock from the first locate on: a save
+    // cut short (a kill, a failed write) leaves the register as it was, never some rows new.
+    try {
+        Table2->StartTransaction();
+    } catch (const std::exception& e) {
+        throw Exception(AnsiString("학생기본자료(student.dbf)에 쓸 수 없어 저장하지 않았습니다.\n") + e.what());
+    }
     try {
         for (int r = 1; r <= Numbers; ++r) {
             // Untouched rows stay as stored: their codes may be ones the grid cannot show.
@@ -485,9 +492,17 @@ bool TstdForm1::SaveClass() {
             Table2->FieldByName(SKILL)->SetAsInteger(IsAttending(status) || status == 0 ? TypeCode(cell(colSkill)) : 0);
             Table2->Post();
         }
-    } catch (...) {
+        Table2->Commit();
+    } catch (const EDBCommittedError& e) {
+        loaded_ = Snapshot();
+        throw Exception(AnsiString("학생기본자료는 저장되었으나 다시 읽어 보이지 못했습니다.\n") + e.what());
+    } catch (const std::exception& e) {
         if (Table2->State() == dsEdit) Table2->Cancel();
-        throw;
+        Table2->Rollback();
+        unsaved_.clear();
+        throw Exception(AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n"
+                                   "학생기본자료는 저장하기 전 그대로입니다.\n") +
+                        e.what());
     }
     loaded_ = Snapshot();
     return true;

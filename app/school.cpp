@@ -1,6 +1,8 @@
 #include "app/school.h"
 
 #include <algorithm>
+#include <cstring>
+#include <sstream>
 
 #include "app/CardSample.h"
 #include "app/Main.h"
@@ -10,6 +12,13 @@
 #include "shared/FormSupport.h"
 #include "shared/SchoolRecord.h"
 #include "shared/ZvCommon.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/classes/IniFiles.h"
+#include "platform/db/DbfFile.h"
+#include "platform/rtl/FileLock.h"
 
 int ReadingScreenKind = 1;
 int CurrentCardType = 1;
@@ -48,6 +57,195 @@ constexpr std::size_t kPrincipalBytes = 10;
 constexpr std::size_t kVicePrincipalBytes = 18;
 
 AnsiString VEDivFile() { return IniFolder + VEDivIniName; }
+
+// ---- The save, whole ----------------------------------------------------------------------
+// The save changes two settings files and the school record, each written whole. Before the
+// first of them changes, what they held goes to a journal beside the settings files; a save
+// that fails puts it back at once, and one that was killed is put back by the next opening of
+// the form (or the next save). Only the keys and the record the save writes are in it, and
+// one that another user left is used only when that user could have written each of the
+// files anyway (undo::Trusted).
+constexpr const char* kSaveJournal = ".schoolsave.undo";
+constexpr const char* kJournalHead = "zvschoolsave 1";
+
+// A settings key the save writes: 'V' VEDiv.ini, 'R' ReaderSet.ini.
+struct TSetting {
+    char File;
+    const char* Section;
+    const char* Ident;
+    AnsiString Value;
+};
+
+AnsiString SettingsFile(char file) { return file == 'V' ? VEDivFile() : AnsiString(ReaderSetIniFile); }
+
+std::string Hex(const std::string& s) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool Unhex(const std::string& s, std::string& out) {
+    if (s.size() % 2) return false;
+    out.clear();
+    for (std::size_t i = 0; i < s.size(); i += 2) {
+        auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+        const int hi = digit(s[i]), lo = digit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += char(hi * 16 + lo);
+    }
+    return true;
+}
+
+struct TSaveJournal {
+    struct TOld {
+        char File;
+        AnsiString Section, Ident;
+        bool Existed;
+        AnsiString Value;
+    };
+    std::vector<TOld> Keys;
+    AnsiString Table;  // school.dbf as the program names it
+    int Record = -1;
+    std::string Bytes;  // that record as the file held it
+
+    std::string Serialize() const {
+        std::string out = std::string(kJournalHead) + "\n";
+        for (const TOld& k : Keys)
+            out += std::string("ini ") + k.File + " " + Hex(k.Section) + " " + Hex(k.Ident) + " " +
+                   (k.Existed ? "1 " : "0 ") + Hex(k.Value) + "\n";
+        out += "rec " + Hex(Table) + " " + std::to_string(Record) + " " + Hex(Bytes) + "\n";
+        return out + "end\n";
+    }
+
+    // Only what a save of this form writes: the keys of the two files and a school.dbf record.
+    bool Parse(const std::string& text) {
+        std::istringstream in(text);
+        std::string line;
+        if (!std::getline(in, line) || line != kJournalHead) return false;
+        bool ended = false, record = false;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (kind == "end") {
+                ended = true;
+                break;
+            }
+            if (kind == "ini") {
+                std::string file, section, ident, existed, value;
+                TOld k {};
+                if (!(words >> file >> section >> ident >> existed) || (file != "V" && file != "R") ||
+                    (existed != "0" && existed != "1") || !Unhex(section, k.Section) || !Unhex(ident, k.Ident))
+                    return false;
+                words >> value;
+                if (!Unhex(value, k.Value)) return false;
+                k.File = file[0];
+                k.Existed = existed == "1";
+                Keys.push_back(k);
+            } else if (kind == "rec") {
+                std::string table, bytes;
+                if (!(words >> table >> Record >> bytes) || !Unhex(table, Table) || !Unhex(bytes, Bytes) || Record < 0)
+                    return false;
+                if (!SameText(ExtractFileName(Table), school::kTableName)) return false;
+                record = true;
+            } else {
+                return false;
+            }
+        }
+        return ended && record;
+    }
+
+    // Raises when something could not be put back.
+    void PutBack() const {
+        for (const TOld& k : Keys) {
+            TIniFile ini(SettingsFile(k.File));
+            if (k.Existed) ini.WriteString(k.Section, k.Ident, k.Value);
+            else ini.DeleteKey(k.Section, k.Ident);
+        }
+        auto file = TDbfFile::Open(Table);
+        if (Record >= file->RecordCount() || int(Bytes.size()) != file->RecordLength())
+            RaiseFmt<EDatabaseError>("Table \"%s\" no longer has the record the save changed", Table);
+        if (std::memcmp(file->Record(Record), Bytes.data(), Bytes.size()) == 0) return;
+        std::vector<int> all(file->Fields().size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+        file->WriteFields(Record, Bytes.data(), all);
+    }
+
+    // The files the journal writes into, for the trust rule.
+    std::vector<std::string> Targets() const {
+        std::vector<std::string> out {ResolvePath(Table)};
+        for (char f : {'V', 'R'}) out.push_back(ResolvePath(SettingsFile(f)));
+        return out;
+    }
+};
+
+std::string SaveJournalPath() { return ResolvePath(IniFolder + kSaveJournal); }
+
+// Puts back what a killed save left; one that cannot be put back now stays for the next time.
+void PutBackKilledSave() {
+    const std::string path = SaveJournalPath();
+    std::string bytes;
+    struct stat js {};
+    if (!undo::ReadLeft(path, bytes, js)) return;
+    TSaveJournal journal;
+    if (!journal.Parse(bytes)) {
+        // Never whole: the journal is put in place only once written.
+        if (js.st_uid == ::geteuid()) undo::RemoveLeft(path, js);
+        return;
+    }
+    for (const std::string& target : journal.Targets()) {
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0 && !undo::Trusted(js, st)) return;
+    }
+    try {
+        journal.PutBack();
+        undo::RemoveLeft(path, js);
+    } catch (const std::exception&) {
+    }
+}
+
+// The settings keys and the school record together, or none of them (see TSaveJournal).
+void SaveWhole(TTable* Table1, const std::vector<TSetting>& settings) {
+    PutBackKilledSave();
+    TSaveJournal journal;
+    for (const TSetting& k : settings) {
+        TIniFile ini(SettingsFile(k.File));
+        const bool existed = ini.ValueExists(k.Section, k.Ident);
+        journal.Keys.push_back({k.File, k.Section, k.Ident, existed, existed ? ini.ReadString(k.Section, k.Ident, "") : ""});
+    }
+    journal.Table = Table1->FileName();
+    journal.Record = Table1->RecNo() - 1;
+    auto file = TDbfFile::Open(journal.Table);
+    if (journal.Record < 0 || journal.Record >= file->RecordCount())
+        RaiseFmt<EDatabaseError>("Table \"%s\" has no school record to save", journal.Table);
+    journal.Bytes.assign(file->Record(journal.Record), std::size_t(file->RecordLength()));
+
+    undo::TJournal held;
+    if (const int err = held.Create(SaveJournalPath(), journal.Serialize()))
+        RaiseFmt<EInOutError>("%s: %s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", IniFolder + kSaveJournal,
+                              SysErrorMessage(err));
+    try {
+        for (const TSetting& k : settings) TIniFile(SettingsFile(k.File)).WriteString(k.Section, k.Ident, k.Value);
+        Table1->Post();
+    } catch (const std::exception& e) {
+        const AnsiString why = e.what();
+        try {
+            journal.PutBack();
+        } catch (const std::exception& again) {
+            // Kept: the next opening of the form puts it back.
+            RaiseFmt<EInOutError>("%s\n설정과 학교기본자료를 저장하기 전으로 되돌리지 못했습니다(%s). 이 화면을 다시 열면 "
+                                  "되돌립니다.",
+                                  why, AnsiString(again.what()));
+        }
+        held.Remove();
+        RaiseFmt<EInOutError>("%s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", why);
+    }
+    held.Remove();
+}
 
 TDBEdit* MakeDBEdit(TForm* form, TWinControl* parent, const AnsiString& name, TDataSource* source,
                     const char* field, int left, int top, int width) {
@@ -372,6 +570,7 @@ void TschoolForm1::BuildForm() {
 // ---- Opening ------------------------------------------------------------------------------
 void TschoolForm1::FormCreate(TObject*) {
     SetImeMode(this, IME_MODE_HANGUL);
+    PutBackKilledSave();
     try {
         // A reading-screen kind that is no number is as good as none: the form keeps its own.
         const AnsiString veDiv = VEDivFile();
@@ -610,19 +809,19 @@ void TschoolForm1::SpeedButton2Click(TObject*) {
         ComboBox13->SetFocus();
         return;
     }
-    const AnsiString veDiv = VEDivFile();
-    WriteIni(veDiv, iniScreenKind, IntToStr(ReadingScreenKind));
-    WriteIni(veDiv, iniZipCode, DBEdit2->GetText());
     if (CurrentCardType != school::kCardKindsCard) ComboBox12->SetItemIndex(0);
-
-    WriteIni(ReaderSetIniFile, iniReader, ComboBox6->ItemIndex());
-    WriteIni(ReaderSetIniFile, iniPort, ComboBox7->ItemIndex());
-    WriteIni(ReaderSetIniFile, iniBaud, ComboBox4->ItemIndex());
-    WriteIni(ReaderSetIniFile, iniParity, ComboBox9->ItemIndex());
-    WriteIni(ReaderSetIniFile, iniDatabit, ComboBox10->ItemIndex());
-    WriteIni(ReaderSetIniFile, iniStopbit, ComboBox11->ItemIndex());
-    WriteIni(ReaderSetIniFile, iniOmrCount, ComboBox12->ItemIndex() + 1);
-    WriteIni(ReaderSetIniFile, iniScanSensorShow, CheckBox1->Checked() ? 1 : 0);
+    const std::vector<TSetting> settings {
+        {'V', iniScreenKind.Section, iniScreenKind.Ident, IntToStr(ReadingScreenKind)},
+        {'V', iniZipCode.Section, iniZipCode.Ident, DBEdit2->GetText()},
+        {'R', iniReader.Section, iniReader.Ident, IntToStr(ComboBox6->ItemIndex())},
+        {'R', iniPort.Section, iniPort.Ident, IntToStr(ComboBox7->ItemIndex())},
+        {'R', iniBaud.Section, iniBaud.Ident, IntToStr(ComboBox4->ItemIndex())},
+        {'R', iniParity.Section, iniParity.Ident, IntToStr(ComboBox9->ItemIndex())},
+        {'R', iniDatabit.Section, iniDatabit.Ident, IntToStr(ComboBox10->ItemIndex())},
+        {'R', iniStopbit.Section, iniStopbit.Ident, IntToStr(ComboBox11->ItemIndex())},
+        {'R', iniOmrCount.Section, iniOmrCount.Ident, IntToStr(ComboBox12->ItemIndex() + 1)},
+        {'R', iniScanSensorShow.Section, iniScanSensorShow.Ident, IntToStr(CheckBox1->Checked() ? 1 : 0)},
+    };
 
     school::WriteCode(Table1, school::ONEEND, CSpinEdit1->Value());
     school::WriteCode(Table1, school::TWOEND, CSpinEdit2->Value());
@@ -633,7 +832,13 @@ void TschoolForm1::SpeedButton2Click(TObject*) {
     if (reader >= 0 && reader < kFirstScanner) school::WriteCode(Table1, school::RTYPE, reader + 1);
     if (ComboBox7->ItemIndex() >= 0) school::WriteCode(Table1, school::RPORT, ComboBox7->ItemIndex() + 1);
     if (ComboBox4->ItemIndex() >= 0) school::WriteCode(Table1, school::SCODE, ComboBox4->ItemIndex() + 1);
-    Table1->Post();
+    try {
+        SaveWhole(Table1, settings);
+    } catch (const std::exception& e) {
+        Application->MessageBox(AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n") + e.what(), "저장에러",
+                                MB_OK | MB_ICONERROR);
+        return;
+    }
     Application->MessageBox("저장이 완료되었습니다.", "사용자 확인", MB_OK);
 }
 

@@ -433,11 +433,19 @@ AnsiString Tneisallcopyform1::Save() {
             }
             Table1->Post();
         }
-        Table1->Commit();
     } catch (const std::exception& e) {
         if (Table1->State() == dsEdit) Table1->Cancel();
         Table1->Rollback();
         return AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n학적파일은 저장하기 전 그대로입니다.\n") + e.what();
     }
-    return saved == 0 ? "저장된 내용이 없습니다." : "저장이 완료되었습니다.";
+    const AnsiString done = saved == 0 ? "저장된 내용이 없습니다." : "저장이 완료되었습니다.";
+    try {
+        Table1->Commit();
+    } catch (const EDBCommittedError& e) {
+        // The new register is in the file: only showing it again failed.
+        return done + "\n학적파일을 다시 읽지 못했습니다.\n" + e.what();
+    } catch (const std::exception& e) {
+        return AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n학적파일은 저장하기 전 그대로입니다.\n") + e.what();
+    }
+    return done;
 }

@@ -75,11 +75,19 @@ void TTable::Commit() {
     const auto file = std::move(transaction_);
     try {
         file->CommitBatch();
+    } catch (const EDBCommittedError&) {
+        throw;  // the new table is in place; the view could not follow it
     } catch (const std::exception&) {
         Refresh();  // the old table again
         throw;
     }
-    Refresh();
+    // The changes are in the file whatever happens from here: a failure says so.
+    try {
+        Refresh();
+    } catch (const std::exception& e) {
+        RaiseFmt<EDBCommittedError>("%s: the changes were saved, but the table cannot be shown again: %s",
+                                    DisplayName(), e.what());
+    }
 }
 
 void TTable::Rollback() {

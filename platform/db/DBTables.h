@@ -38,6 +38,8 @@ public:
     // at once, so that a kill or a failure leaves the old table or the new one (TDbfFile's
     // batch). Rollback, or closing the table, drops them. The datasets of this process that
     // share the file see the changes as they are posted, and the new file after Commit.
+    // Commit raises EDBCommittedError when the changes reached the file but reading the
+    // table back failed, any other error when they did not.
     void StartTransaction();
     void Commit();
     void Rollback();

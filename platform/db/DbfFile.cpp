@@ -297,15 +297,45 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
         break;
     }
     std::shared_ptr<TDbfFile> file(new TDbfFile(path, native));
-    file->fd_ = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
-    file->writable_ = file->fd_ >= 0;
-    if (file->fd_ < 0) file->fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file->fd_ < 0)
-        RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s", path, SysErrorMessage(errno));
+    std::string target;
+    file->fd_ = OpenFile(path, native, file->writable_, target);
+    if (file->writable_) {
+        // What saves of this table that were killed left: temporary files, and the old
+        // bytes of a rewrite in place, which go back.
+        tempfile::RemoveStale(target);
+        tempfile::RemoveStale(tempfile::Folder() + "/" + std::string(ExtractFileName(target)));
+        undo::RemoveHalves(file->fd_, target);
+        if (undo::Left(file->fd_, target)) {
+            TFileLock lock(file->fd_);
+            if (lock.Locked()) undo::RollBack(file->fd_, target);
+        }
+    }
     file->Load();
     files[id] = file;
     file->self_ = file;
     return file;
+}
+
+int TDbfFile::OpenFile(const AnsiString& name, const std::string& native, bool& writable, std::string& target) {
+    if (const int err = FollowLinks(native, target))
+        RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s%s", name, SysErrorMessage(err),
+                                 err == EACCES ? AnsiString(" (another user's link in a shared folder leads to it)")
+                                               : AnsiString());
+    // The path has no link left; one put there since is not followed.
+    int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    writable = fd >= 0;
+    if (fd < 0) fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s", name, SysErrorMessage(errno));
+    return fd;
+}
+
+std::string TDbfFile::WriteTarget() const {
+    std::string target;
+    if (const int err = FollowLinks(native_, target))
+        RaiseFmt<EDBEngineError>("Cannot write to table \"%s\": %s%s", name_, SysErrorMessage(err),
+                                 err == EACCES ? AnsiString(" (another user's link in a shared folder leads to it)")
+                                               : AnsiString());
+    return target;
 }
 
 void TDbfFile::Damaged(const AnsiString& what) const {
@@ -451,7 +481,7 @@ void TDbfFile::Refresh() {
     // A batch's changes live in the view alone until they are committed; its lock keeps the
     // file as it was meanwhile.
     if (closed_ || InBatch()) return;
-    FollowReplaced();
+    FollowReplaced(false);
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
     // Times are kept to a clock tick only: a rewrite of the same size within one tick is
@@ -478,6 +508,7 @@ void TDbfFile::WriteAt(Int64 pos, const char* data, std::size_t n) {
     if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
     std::size_t done = InBatch() ? n : 0;
     while (done < n) {
+        writecount::Count();
         ssize_t w = ::pwrite(fd_, data + done, n - done, off_t(pos + Int64(done)));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0)
@@ -513,12 +544,18 @@ bool TDbfFile::Replaced() const {
            (named.st_ino != held.st_ino || named.st_dev != held.st_dev);
 }
 
-void TDbfFile::FollowReplaced() {
+void TDbfFile::FollowReplaced(bool refuse) {
     if (fd_ < 0 || !Replaced()) return;
-    int fd = ::open(native_.c_str(), O_RDWR | O_CLOEXEC);
-    const bool writable = fd >= 0;
-    if (fd < 0) fd = ::open(native_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    bool writable = false;
+    std::string target;
+    int fd = -1;
+    try {
+        fd = OpenFile(name_, native_, writable, target);
+    } catch (const EDBEngineError&) {
+        // A reader keeps what it had; a change must not go on as if it had the new file.
+        if (refuse) throw;
+        return;
+    }
     struct stat was {}, now {};
     ::fstat(fd_, &was);
     ::fstat(fd, &now);
@@ -545,9 +582,13 @@ std::unique_ptr<TFileLock> TDbfFile::LockForChange() {
         // A batch committed while this one waited put a new file in place: its lock is the one.
         if (!Replaced()) break;
         lock.reset();
-        FollowReplaced();
+        // A new file this user cannot open raises here, as opening it would.
+        FollowReplaced(true);
         if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
     }
+    // A rewrite in place that was killed: its old bytes go back before anything is read.
+    const std::string target = WriteTarget();
+    if (undo::Left(fd_, target)) undo::RollBack(fd_, target);
     // What others wrote before the lock was had: a changed layout closes the view and
     // raises, a changed record count (read from the header itself) is picked up.
     Refresh();
@@ -669,22 +710,40 @@ void TDbfFile::CommitBatch() {
     int err = FollowLinks(native_, target);
     struct stat st {};
     if (err == 0 && ::fstat(fd_, &st) != 0) err = errno;
+    bool inPlace = false;
+    std::string unmade;
     if (err == 0) {
         const std::size_t size = std::size_t(headerLength_) + std::size_t(recordCount_) * std::size_t(recordLength_);
         std::vector<char> bytes(image_.begin(), image_.begin() + std::ptrdiff_t(std::min(size, image_.size())));
         bytes.resize(size, ' ');
         bytes.push_back(0x1A);
-        err = tempfile::Write(target, bytes.data(), bytes.size(), int(st.st_mode & 07777), true);
+        // What killed saves of the table left beside it.
+        tempfile::RemoveStale(target);
+        err = tempfile::ReplaceKeeping(target, bytes.data(), bytes.size(), st);
+        if (err == EPERM) {
+            // Another owner or group than a new file of this user's can have, or a folder
+            // that takes no new file or keeps its entries to their owners: in place.
+            inPlace = true;
+            err = undo::RewriteInPlace(fd_, target, bytes.data(), bytes.size(), &unmade);
+        }
     }
     if (err != 0) {
         RollbackBatch();
+        if (!unmade.empty())
+            RaiseFmt<EDBEngineError>("Cannot write to table \"%s\": %s (%s); the table was left as it was", name_,
+                                     SysErrorMessage(err), unmade);
         RaiseFmt<EDBEngineError>("Cannot write to table \"%s\": %s; the table was left as it was", name_,
                                  SysErrorMessage(err));
     }
     // Waiters on the old file's lock find the new file in its place once they have it.
     batchLock_.reset();
     batchBase_.clear();
-    FollowReplaced();
+    try {
+        if (inPlace) Load();
+        else FollowReplaced(true);
+    } catch (const std::exception& e) {
+        RaiseFmt<EDBCommittedError>("Table \"%s\" was saved, but cannot be read back: %s", name_, e.what());
+    }
     RememberStat();
 }
 

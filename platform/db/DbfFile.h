@@ -88,7 +88,9 @@ public:
 // instance, so a change posted through one is seen by the others at once; writes go to the
 // file immediately and touch only the bytes that changed, save in a batch. A file that
 // another writer put in the table's place (a batch's commit) is followed: the view moves to
-// it at the next refresh or change.
+// it at the next refresh or change. A table is opened, and a replacing file followed, the
+// way a write would reach it: never through a link that another user made in a shared folder
+// (FollowLinks), which is refused with the reason.
 class TDbfFile : public TRecordStore {
 public:
     // path is the program's (Windows-style) name of the file. Raises EDBEngineError naming
@@ -118,7 +120,12 @@ public:
     // A batch: the changes from BeginBatch on are kept in memory, the table locked against
     // other writers all along; CommitBatch writes the whole table to a file beside it and puts
     // that in its place at once, so that a kill or a failure leaves the old table or the new
-    // one, never some records of each. RollbackBatch (or the end of the view) drops them.
+    // one, never some records of each. Where the new file could not keep the table's owner,
+    // group and mode, or the folder refuses it, the table is rewritten in place under its
+    // undo journal (undo::RewriteInPlace), which the next open or change rolls back when the
+    // writer was killed: nobody who could write the table before loses that. A failure to
+    // write raises EDBEngineError with the table as it was; a failure to read the new table
+    // back raises EDBCommittedError. RollbackBatch (or the end of the view) drops them.
     void BeginBatch();
     void CommitBatch();
     void RollbackBatch();
@@ -143,7 +150,13 @@ private:
     // True when the table's name now gives another file than the open one.
     bool Replaced() const;
     // Moves the view to the file the table's name now gives (a no-op when it is the same).
-    void FollowReplaced();
+    // A file that cannot be opened raises when refuse is set, and keeps the view otherwise.
+    void FollowReplaced(bool refuse);
+    // The file a write of the table reaches: raises for a link another user planted.
+    std::string WriteTarget() const;
+    // Opens the table's file as Open does: for writing when it may, else for reading.
+    // target: the file the name leads to.
+    static int OpenFile(const AnsiString& name, const std::string& native, bool& writable, std::string& target);
     void WriteAt(Int64 pos, const char* data, std::size_t n);
     void ReadAt(Int64 pos, char* data, std::size_t n) const;
     void Touch();

@@ -1,5 +1,6 @@
 #include "platform/rtl/FileLock.h"
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/System.h"
 
 #include <dirent.h>
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 #include <cerrno>
 #include <cstdio>
@@ -295,8 +299,34 @@ int FollowLinks(const std::string& nativePath, std::string& resolved) {
     return 0;
 }
 
+namespace writecount {
+namespace {
+std::atomic<long> gCounted {0};
+std::atomic<long> gKillAt {0};
+}  // namespace
+
+void KillAt(long n) {
+    gCounted = 0;
+    gKillAt = n;
+}
+
+void Count() {
+    const long n = ++gCounted;
+    const long at = gKillAt.load(std::memory_order_relaxed);
+    if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
+}
+
+long Counted() {
+    return gCounted;
+}
+
+}  // namespace writecount
+
 namespace tempfile {
 namespace {
+
+// Whole files go out in pieces of this size, each counted: a kill can then fall inside one.
+constexpr std::size_t kChunk = 64 * 1024;
 
 void SplitPath(const std::string& target, std::string& dir, std::string& base) {
     std::size_t slash = target.rfind('/');
@@ -361,19 +391,23 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-namespace {
-
-// The folder of temporary files: $TMPDIR when set, else /tmp.
-std::string TempFolder() {
+std::string Folder() {
     const char* dir = std::getenv("TMPDIR");
     return dir && *dir ? std::string(dir) : std::string("/tmp");
+}
+
+namespace {
+
+std::string TempFolder() {
+    return Folder();
 }
 
 // Writes all of data at offset 0 of fd and cuts the file there; 0 or the errno.
 int WriteAllAt(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, off_t(done));
+        writecount::Count();
+        const ssize_t n = ::pwrite(fd, data + done, std::min(size - done, kChunk), off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : EIO;
         done += std::size_t(n);
@@ -447,15 +481,10 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
         ::close(fd);
         return err;
     };
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : EIO);
-        done += std::size_t(n);
-    }
+    if (const int err = WriteAllAt(fd, data, size)) return fail(err);
     const mode_t bits = mode >= 0 ? mode_t(mode) : mode_t(0666 & ~CurrentUmask());
     if (::fchmod(fd, bits) != 0 || ::fsync(fd) != 0) return fail(errno);
+    writecount::Count();
     if (replace) {
         if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
     } else if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
@@ -469,4 +498,238 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
     return 0;
 }
 
+int ReplaceKeeping(const std::string& target, const char* data, std::size_t size, const struct stat& like) {
+    // A file of several names would lose the others.
+    if (like.st_nlink > 1) return EPERM;
+    std::string tmp;
+    const int fd = CreateBeside(target, tmp);
+    if (fd < 0) return errno == EACCES || errno == EPERM ? EPERM : errno;
+    auto fail = [&](int err) {
+        ::unlink(tmp.c_str());
+        ::close(fd);
+        return err;
+    };
+    if (const int err = WriteAllAt(fd, data, size)) return fail(err);
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return fail(errno);
+    if ((made.st_uid != like.st_uid || made.st_gid != like.st_gid) && ::fchown(fd, like.st_uid, like.st_gid) != 0)
+        return fail(EPERM);
+    // Set after the owner: a change of owner drops the set-id bits.
+    if (::fchmod(fd, like.st_mode & 07777) != 0 || ::fstat(fd, &made) != 0) return fail(EPERM);
+    if (made.st_uid != like.st_uid || made.st_gid != like.st_gid || (made.st_mode & 07777) != (like.st_mode & 07777))
+        return fail(EPERM);
+    if (::fsync(fd) != 0) return fail(errno);
+    writecount::Count();
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        return fail(err == EACCES || err == EPERM ? EPERM : err);
+    }
+    ::close(fd);
+    RemoveStale(target);
+    return 0;
+}
+
 }  // namespace tempfile
+
+namespace undo {
+namespace {
+
+constexpr char kMagic[8] = {'z', 'v', 'u', 'n', 'd', 'o', '1', '\n'};
+struct TJournalHead {
+    char Magic[8];
+    std::uint64_t Device, Inode, Size, Sum;
+};
+
+std::uint64_t Fnv(std::uint64_t h, const void* p, std::size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+std::uint64_t SumOf(const TJournalHead& head, const char* bytes, std::size_t n) {
+    std::uint64_t h = 14695981039346656037ull;
+    h = Fnv(h, &head.Device, sizeof head.Device);
+    h = Fnv(h, &head.Inode, sizeof head.Inode);
+    h = Fnv(h, &head.Size, sizeof head.Size);
+    return Fnv(h, bytes, n);
+}
+
+std::string Encode(const struct stat& st, const std::string& old) {
+    TJournalHead head {};
+    std::memcpy(head.Magic, kMagic, sizeof kMagic);
+    head.Device = std::uint64_t(st.st_dev);
+    head.Inode = std::uint64_t(st.st_ino);
+    head.Size = old.size();
+    head.Sum = SumOf(head, old.data(), old.size());
+    std::string out(reinterpret_cast<const char*>(&head), sizeof head);
+    return out + old;
+}
+
+// The old bytes of a journal of the file st, false when it is not one whole.
+bool Decode(const std::string& journal, const struct stat& st, std::string& old) {
+    TJournalHead head {};
+    if (journal.size() < sizeof head) return false;
+    std::memcpy(&head, journal.data(), sizeof head);
+    if (std::memcmp(head.Magic, kMagic, sizeof kMagic) != 0 || head.Device != std::uint64_t(st.st_dev) ||
+        head.Inode != std::uint64_t(st.st_ino) || head.Size != journal.size() - sizeof head)
+        return false;
+    if (SumOf(head, journal.data() + sizeof head, journal.size() - sizeof head) != head.Sum) return false;
+    old.assign(journal, sizeof head, std::string::npos);
+    return true;
+}
+
+std::string BesideJournal(const std::string& path) {
+    std::string dir, base;
+    tempfile::SplitPath(path, dir, base);
+    return (dir == "." ? std::string() : dir) + "." + base + ".undo";
+}
+
+std::string TempJournal(const std::string& path, const struct stat& st) {
+    std::string dir, base;
+    tempfile::SplitPath(path, dir, base);
+    return tempfile::Folder() + "/." + base + "-" + std::to_string(std::uint64_t(st.st_dev)) + "-" +
+           std::to_string(std::uint64_t(st.st_ino)) + ".undo";
+}
+
+// Puts the journal in place at path, whole and synced, and returns its descriptor, locked
+// (-1 and errno on failure): the lock tells a live writer's journal from a killed one's.
+int MakeJournal(const std::string& path, const std::string& bytes) {
+    std::string tmp;
+    const int fd = tempfile::CreateBeside(path, tmp);
+    if (fd < 0) return -1;
+    int err = tempfile::WriteAllAt(fd, bytes.data(), bytes.size());
+    if (err == 0) {
+        writecount::Count();
+        if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            err = errno;
+            if (err == EINVAL || err == ENOSYS) {
+                err = ::link(tmp.c_str(), path.c_str()) == 0 ? 0 : errno;
+                if (err == 0) ::unlink(tmp.c_str());
+            }
+        }
+    }
+    if (err != 0) {
+        ::unlink(tmp.c_str());
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool Trusted(const struct stat& journal, const struct stat& file) {
+    if (journal.st_nlink != 1) return false;
+    if (journal.st_uid == ::geteuid() || journal.st_uid == 0) return true;
+    return (journal.st_uid == file.st_uid && (file.st_mode & S_IWUSR)) ||
+           (journal.st_gid == file.st_gid && (file.st_mode & S_IWGRP)) || (file.st_mode & S_IWOTH);
+}
+
+TJournal::~TJournal() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int TJournal::Create(const std::string& path, const std::string& bytes) {
+    if (fd_ >= 0) return EEXIST;
+    fd_ = MakeJournal(path, bytes);
+    if (fd_ < 0) return errno;
+    path_ = path;
+    return 0;
+}
+
+void TJournal::Remove() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool ReadLeft(const std::string& path, std::string& bytes, struct stat& st) {
+    tempfile::RemoveStale(path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    auto close = ScopeExit([fd] { ::close(fd); });
+    struct stat named {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    if (::lstat(path.c_str(), &named) != 0 || named.st_ino != st.st_ino || named.st_dev != st.st_dev) return false;
+    return tempfile::ReadAll(fd, bytes);
+}
+
+void RemoveLeft(const std::string& path, const struct stat& st) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+        ::unlink(path.c_str());
+}
+
+bool Left(int fd, const std::string& path) {
+    struct stat st {}, j {};
+    if (::fstat(fd, &st) != 0) return false;
+    return ::lstat(BesideJournal(path).c_str(), &j) == 0 || ::lstat(TempJournal(path, st).c_str(), &j) == 0;
+}
+
+void RemoveHalves(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    tempfile::RemoveStale(BesideJournal(path));
+    tempfile::RemoveStale(TempJournal(path, st));
+}
+
+bool RollBack(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    bool rolled = false;
+    for (const std::string& journal : {BesideJournal(path), TempJournal(path, st)}) {
+        // The halves of journals that killed writers never put in place.
+        tempfile::RemoveStale(journal);
+        const int jfd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (jfd < 0) continue;
+        auto close = ScopeExit([jfd] { ::close(jfd); });
+        struct stat js {}, named {};
+        // A live writer holds its journal.
+        if (::fstat(jfd, &js) != 0 || !S_ISREG(js.st_mode) || ::flock(jfd, LOCK_EX | LOCK_NB) != 0) continue;
+        if (::lstat(journal.c_str(), &named) != 0 || named.st_ino != js.st_ino || named.st_dev != js.st_dev) continue;
+        std::string bytes, old;
+        if (!tempfile::ReadAll(jfd, bytes)) continue;
+        const bool whole = Decode(bytes, st, old);
+        if (whole && Trusted(js, st)) {
+            if (tempfile::WriteAllAt(fd, old.data(), old.size()) != 0) continue;  // the next one tries again
+            ::unlink(journal.c_str());
+            rolled = true;
+        } else if (!whole && js.st_uid == ::geteuid()) {
+            // Of another file, or never whole: nothing of it reached this file.
+            ::unlink(journal.c_str());
+        }
+    }
+    return rolled;
+}
+
+int RewriteInPlace(int fd, const std::string& path, const char* data, std::size_t size, std::string* unmade) {
+    // What a killed writer left goes back first: its journal would be in the way.
+    RollBack(fd, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    std::string old;
+    if (!tempfile::ReadAll(fd, old)) return errno;
+    const std::string journal = Encode(st, old);
+    std::string at = BesideJournal(path);
+    int jfd = MakeJournal(at, journal);
+    if (jfd < 0 && (errno == EACCES || errno == EPERM)) {
+        // A folder that takes no new file: the temporary folder keeps it.
+        at = TempJournal(path, st);
+        jfd = MakeJournal(at, journal);
+    }
+    if (jfd < 0) {
+        const int err = errno;
+        if (unmade) *unmade = at;
+        return err;
+    }
+    int err = tempfile::WriteAllAt(fd, data, size);
+    // The old bytes back; the journal stays for the next opener when even that fails.
+    const bool restored = err == 0 || tempfile::WriteAllAt(fd, old.data(), old.size()) == 0;
+    if (restored) ::unlink(at.c_str());
+    ::close(jfd);
+    return err;
+}
+
+}  // namespace undo

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/rtl/System.h"
 
 class TFileLock {
@@ -58,6 +60,20 @@ private:
 // replace. Returns 0, EACCES for such a link, or ELOOP.
 int FollowLinks(const std::string& nativePath, std::string& resolved);
 
+// For tests that kill a writer at a chosen write: the writes of files through this layer and
+// the table files count one each (a chunk of a whole-file write, a record write, the rename
+// that puts a file in place, a journal), and once armed the process ends itself with
+// SIGKILL instead of making write number n. Disarmed (the program) it only counts.
+namespace writecount {
+// Arms the kill for the n-th write from now (0 disarms).
+void KillAt(long n);
+// Counts one write, ending the process when it is the armed one; every counted writer calls
+// it just before the write.
+void Count();
+// The writes counted since the last KillAt.
+long Counted();
+}  // namespace writecount
+
 namespace tempfile {
 
 // Creates ".name.XXXXXX" in the folder of target and returns its descriptor (-1 and errno
@@ -66,6 +82,8 @@ namespace tempfile {
 int CreateBeside(const std::string& target, std::string& tmpPath);
 // Removes the temporary files of target that no live writer holds.
 void RemoveStale(const std::string& target);
+// The folder of temporary files: $TMPDIR when set, else /tmp.
+std::string Folder();
 // Writes a whole file through a temporary file beside it, synced and then renamed into
 // place, so that a crash leaves the old file or the new one and never part of one. mode:
 // the new file's permissions (-1: what a plain create would give it under the umask). With
@@ -78,5 +96,66 @@ void RemoveStale(const std::string& target);
 // names it in unmade, as the file a message should name instead of the target.
 int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace,
           std::string* unmade = nullptr);
+// Puts a whole new file in the place of an existing one, keeping the owner, group and mode of
+// like (its stat): written beside it, synced, renamed over it. Returns 0; EPERM when the new
+// file cannot be given that owner and group or the folder takes no new file or refuses the
+// rename (another user's file in a sticky folder), so that a caller rewrites the file in place
+// instead (undo::RewriteInPlace); or the errno of another failure. The old file is untouched
+// unless 0 is returned.
+int ReplaceKeeping(const std::string& target, const char* data, std::size_t size, const struct stat& like);
 
 }  // namespace tempfile
+
+// Rewrites in place for files whose owner, group or folder a replace would not keep: the old
+// bytes go to an undo journal first, written whole and synced before the first new byte, and
+// the journal goes once the new bytes are synced. A writer killed on the way leaves the
+// journal, held by no one; RollBack, run by the next writer or opener under the file's lock,
+// puts the old bytes back. The journal is ".name.undo" beside the file, or, in a folder that
+// takes no new file, ".name-<device>-<inode>.undo" in the temporary folder ($TMPDIR, /tmp).
+// A journal is trusted only when its owner could have written the file itself (the same
+// user, or the file's mode bits let the journal's owner or group write it) and it names the
+// file by device and inode and checks out whole: one planted by another user cannot write
+// bytes into the file that its planter could not have written anyway.
+namespace undo {
+// Writes data over the open file fd (named path, opened for writing) and cuts it there;
+// the caller holds the file's lock. Returns 0, or the errno of the failure with the old
+// bytes back in place (the journal is kept when even that failed). unmade: as in
+// tempfile::Write, the journal's name when the journal could not be made.
+int RewriteInPlace(int fd, const std::string& path, const char* data, std::size_t size,
+                   std::string* unmade = nullptr);
+// True when a journal of fd's file may be waiting: a cheap look before taking the lock.
+bool Left(int fd, const std::string& path);
+// Removes the halves of journals of fd's file that killed writers never put in place.
+void RemoveHalves(int fd, const std::string& path);
+// Under the file's lock: puts back the old bytes that a killed rewrite of fd's file left in a
+// trusted journal, and removes the journal (also one of this user's that is incomplete: its
+// writer died before touching the file). Returns true when the file was rolled back.
+bool RollBack(int fd, const std::string& path);
+
+// The same for saves that change several files, each written whole: a journal of the
+// caller's own making that says how to put them back, held by its writer while it lives.
+class TJournal {
+public:
+    TJournal() = default;
+    ~TJournal();  // lets go of the journal and leaves it: as a killed writer's
+    TJournal(const TJournal&) = delete;
+    TJournal& operator=(const TJournal&) = delete;
+    // Puts bytes at path, whole and synced, held until Remove or the end of the object.
+    // Returns 0, EEXIST when a journal is there already, or another errno.
+    int Create(const std::string& path, const std::string& bytes);
+    // The save is done or put back: the journal goes.
+    void Remove();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+// Reads the journal at path that no live writer holds: its bytes and stat; false when there
+// is none, it is held, or it is no plain file of its own.
+bool ReadLeft(const std::string& path, std::string& bytes, struct stat& st);
+// Removes the journal at path when that is still the file st.
+void RemoveLeft(const std::string& path, const struct stat& st);
+// Whether the owner of a journal could have written file (its stat) itself: the rule by
+// which a journal is trusted to write into it.
+bool Trusted(const struct stat& journal, const struct stat& file);
+}  // namespace undo

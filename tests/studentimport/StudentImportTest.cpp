@@ -538,6 +538,40 @@ TEST_F(StudentImport, ASaveKilledAtAnyPointLeavesTheOldRegisterOrTheNewOne) {
     RecordProperty("RoundsLeftNew", leftNew);
 }
 
+// A save whose new register is in place but whose table cannot be shown again after says
+// that it saved, as the file holds the new register (before: it said the register was left
+// as it was). The showing fails in a data source of the table, once the commit is done.
+TEST_F(StudentImport, ASaveWhoseRegisterCannotBeShownAgainStillSaysItSaved) {
+    Start();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    Rows(f, {{"재학", "입학", "2013.03.02", "1", "1", "1", "새사람", "", ""}});
+    TDataSource source(nullptr);
+    source.SetDataSet(f->Table1);
+    bool inTransaction = false, thrown = false;
+    source.OnDataChange = [&](TObject*, TField*) {
+        if (f->Table1->InTransaction()) inTransaction = true;
+        else if (inTransaction && !thrown) {
+            thrown = true;
+            throw EDatabaseError("the register cannot be shown");
+        }
+    };
+    // In a child: before, the failure came from the end of the save's scope and ended the
+    // process.
+    const int code = zvtest::WaitChild(zvtest::StartChild([&] {
+        const AnsiString text = SaveMessage(f);
+        if (!thrown) return 91;
+        return text.rfind("저장이 완료되었습니다.", 0) == 0 && text.find("the register cannot be shown") != AnsiString::npos
+                   ? 0
+                   : 92;
+    }));
+    EXPECT_EQ(code, 0);
+    source.SetDataSet(nullptr);
+    bool found = false;
+    for (const AnsiString& row : Dbfread()) found = found || row.rfind("1 1 1|새사람|", 0) == 0;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(StudentImport, TheAnimationFilePlaysAsProgressAviAndGoesBackToItsName) {
     Start();
     const std::string vi = "ini/Progress.vi", avi = "ini/Progress.avi";

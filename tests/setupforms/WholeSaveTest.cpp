@@ -1,0 +1,216 @@
+// Saves of the setup forms killed before each of their writes in turn: the register form's
+// class and the school form's settings with the school record are found old or new, never
+// part of each.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "app/STD.h"
+#include "app/school.h"
+#include "platform/classes/IniFiles.h"
+#include "platform/rtl/Cp949.h"
+#include "platform/rtl/FileLock.h"
+#include "shared/SchoolRecord.h"
+#include "shared/StudentTable.h"
+#include "tests/support/SetupFixture.h"
+
+namespace setuptest {
+namespace {
+
+// The records of a table file, as its header counts them.
+std::vector<std::string> Records(const std::string& bytes) {
+    std::vector<std::string> records;
+    if (bytes.size() < 32) return records;
+    auto word = [&](std::size_t at) { return std::size_t(Byte(bytes[at])) | std::size_t(Byte(bytes[at + 1])) << 8; };
+    const std::size_t count = word(4) | word(6) << 16, header = word(8), length = word(10);
+    for (std::size_t r = 0; r < count && length && header + (r + 1) * length <= bytes.size(); ++r)
+        records.push_back(bytes.substr(header + r * length, length));
+    return records;
+}
+
+class WholeSaves : public SetupFormsTest {
+protected:
+    // save in a child killed before its n-th write: the child's exit code (0: it ended).
+    static int KilledAt(int n, const std::function<void()>& save) {
+        return zvtest::WaitChild(zvtest::StartChild([&] {
+            writecount::KillAt(n);
+            save();
+            return 0;
+        }));
+    }
+};
+
+// The register form's save of a class of 40, killed before each of its writes (before: the
+// save posted row by row, and a kill at the 11th, 21st or 31st record write left 31, 21 or
+// 11 rows old and the rest new).
+TEST_F(WholeSaves, TheRegisterFormsSaveKilledAtEachWriteLeavesTheClassOldOrNew) {
+    Start(2012, 3, 3, 3);
+    const AnsiString data = dir.AnsiPath() + "2012data\\";
+    for (int n = 1; n <= 40; ++n)
+        formstest::PutStudentFields(data, 1, 1, n, {{student::NAME, "옛" + IntToStr(n)}, {student::JAEHAK, "1"}});
+    const std::string file = dir.File("2012data/student.dbf");
+    const std::string before = zvtest::ReadFileBytes(file);
+    RunCommand(&TMainForm::N4Click);
+    TstdForm1* f = nullptr;
+    RunUntil([&] { return (f = dynamic_cast<TstdForm1*>(main->ActiveMDIChild())) != nullptr; });
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->StringGrid1->Cells(TstdForm1::colName, 40), "옛40");
+    for (int r = 1; r <= 40; ++r) f->StringGrid1->SetCells(TstdForm1::colName, r, "새" + IntToStr(r));
+    auto save = [&] { f->SpeedButton2Click(f->SpeedButton2); };
+
+    ASSERT_EQ(KilledAt(0, save), 0);
+    const auto oldRecords = Records(before), newRecords = Records(zvtest::ReadFileBytes(file));
+    ASSERT_EQ(newRecords.size(), oldRecords.size());
+    int changed = 0;
+    for (std::size_t r = 0; r < oldRecords.size(); ++r) changed += oldRecords[r] != newRecords[r];
+    ASSERT_EQ(changed, 40);
+
+    std::vector<std::string> mixed;
+    int kills = 0;
+    for (int n = 1; n < 300; ++n) {
+        ASSERT_TRUE(zvtest::WriteFileBytes(file, before));
+        const int code = KilledAt(n, save);
+        if (code == 0) break;
+        ASSERT_EQ(code, 128 + SIGKILL);
+        ++kills;
+        const auto got = Records(zvtest::ReadFileBytes(file));
+        int asOld = 0, asNew = 0, neither = 0;
+        for (std::size_t r = 0; r < oldRecords.size(); ++r) {
+            if (r >= got.size()) ++neither;
+            else if (oldRecords[r] == newRecords[r]) continue;
+            else if (got[r] == newRecords[r]) ++asNew;
+            else if (got[r] == oldRecords[r]) ++asOld;
+            else ++neither;
+        }
+        if (neither || (asOld && asNew))
+            mixed.push_back("killed at write " + std::to_string(n) + ": " + std::to_string(asNew) + " rows new, " +
+                            std::to_string(asOld) + " old, " + std::to_string(neither) + " neither");
+    }
+    EXPECT_EQ(mixed, std::vector<std::string>());
+    EXPECT_GE(kills, 2);
+}
+
+// The school form's save, killed before each of its writes and then the form opened again:
+// the reader settings, the screen settings and the school record are all as they were or
+// all as saved (before: eight settings written one by one and the record after, so a kill
+// left, say, Reader, Port and Baud new and Parity, Databit and Stopbit old).
+TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOldOrNew) {
+    Start();
+    const AnsiString readerSet = dir.AnsiPath() + "ini\\ReaderSet.ini";
+    dir.Write("ini/ReaderSet.ini",
+              "[Set]\r\nReader=0\r\nPort=0\r\nBaud=0\r\nParity=0\r\nDatabit=0\r\nStopbit=0\r\nOmrCount=1\r\n"
+              "ScanSensorShow=0\r\n");
+    TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").WriteString("screen", "zipcode", "111-111");
+    const std::string settingsBefore[2] = {dir.Read("ini/ReaderSet.ini"), dir.Read("ini/VEDiv.ini")};
+    const std::string school = dir.File("2012data/school.dbf");
+    const std::string schoolBefore = zvtest::ReadFileBytes(school);
+    auto restore = [&] {
+        dir.Write("ini/ReaderSet.ini", settingsBefore[0]);
+        dir.Write("ini/VEDiv.ini", settingsBefore[1]);
+        ASSERT_TRUE(zvtest::WriteFileBytes(school, schoolBefore));
+    };
+    // What the save writes, as read back.
+    auto state = [&] {
+        std::string s;
+        TIniFile reader(readerSet), screen(dir.AnsiPath() + "ini\\VEDiv.ini");
+        for (const char* k : {"Reader", "Port", "Baud", "Parity", "Databit", "Stopbit", "OmrCount", "ScanSensorShow"})
+            s += std::string(k) + "=" + reader.ReadString("Set", k, "-") + " ";
+        for (const char* k : {"screenkind", "zipcode"}) s += std::string(k) + "=" + screen.ReadString("screen", k, "-") + " ";
+        for (const char* f : {school::ONEEND, school::TWOEND, school::THREEEND, school::CTYPE, school::RTYPE,
+                              school::RPORT, school::SCODE})
+            s += std::string(f) + "=" + SchoolField(f) + " ";
+        return s;
+    };
+    // The form as the menu opens it, with the user's choices (a child cannot make one: the
+    // painting threads are the parent's).
+    auto open = [&] {
+        TschoolForm1* f = OpenSchoolForm1();
+        Choose(f->ComboBox13, 1);
+        Choose(f->ComboBox6, 2);
+        Choose(f->ComboBox7, 1);
+        Choose(f->ComboBox4, 2);
+        Choose(f->ComboBox9, 2);
+        Choose(f->ComboBox10, 1);
+        Choose(f->ComboBox11, 1);
+        Choose(f->ComboBox5, 0);
+        f->CSpinEdit1->SetValue(7);
+        f->DBEdit2->SetText("222-222");
+        return f;
+    };
+    // Closes the form writing nothing (closing stores the class counts).
+    auto drop = [&](TschoolForm1* f) {
+        f->Table1->Cancel();
+        f->Table1->Close();
+        f->Close();
+        ASSERT_TRUE(Freed(f));
+    };
+    const std::string oldState = state();
+    TschoolForm1* f = open();
+    ASSERT_EQ(KilledAt(0, [&] { f->SpeedButton2Click(f->SpeedButton2); }), 0);
+    drop(f);
+    const std::string newState = state();
+    ASSERT_NE(newState, oldState);
+    EXPECT_EQ(dir.Exists("ini/.schoolsave.undo"), false);
+
+    std::vector<std::string> mixed;
+    int kills = 0;
+    for (int n = 1; n < 200; ++n) {
+        restore();
+        f = open();
+        const int code = KilledAt(n, [&] { f->SpeedButton2Click(f->SpeedButton2); });
+        drop(f);
+        if (code == 0) break;
+        ASSERT_EQ(code, 128 + SIGKILL);
+        ++kills;
+        // The next opening of the form.
+        drop(OpenSchoolForm1());
+        const std::string got = state();
+        if (got != oldState && got != newState) mixed.push_back("killed at write " + std::to_string(n) + ": " + got);
+    }
+    EXPECT_EQ(mixed, std::vector<std::string>()) << "old: " << oldState << "\nnew: " << newState;
+    EXPECT_GE(kills, 8);
+    EXPECT_FALSE(dir.Exists("ini/.schoolsave.undo"));
+}
+
+// A save that cannot write the reader settings (a file-size limit it exceeds, as a full disk
+// would) says so and leaves the screen settings it had written, the reader settings and the
+// record as they were (before: the screen settings written before the refusal stayed).
+TEST_F(WholeSaves, ASchoolSaveThatCannotFinishSaysSoAndLeavesEverythingAsItWas) {
+    Start();
+    std::string readerSet = "[Set]\r\nReader=0\r\nPort=0\r\n";
+    while (readerSet.size() < 64 * 1024) readerSet += "; the settings of the card reader\r\n";
+    dir.Write("ini/ReaderSet.ini", readerSet);
+    TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").WriteString("screen", "zipcode", "111-111");
+    const std::string veDivBefore = dir.Read("ini/VEDiv.ini");
+    const std::string school = dir.File("2012data/school.dbf");
+    const std::string schoolBefore = zvtest::ReadFileBytes(school);
+    ASSERT_LT(veDivBefore.size(), 16 * 1024u);
+    TschoolForm1* f = OpenSchoolForm1();
+    Choose(f->ComboBox13, 1);
+    Choose(f->ComboBox6, 2);
+    f->CSpinEdit1->SetValue(9);
+    f->DBEdit2->SetText("333-333");
+    const int code = zvtest::WaitChild(zvtest::StartChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {32 * 1024, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+        dialogs->Calls.clear();
+        f->SpeedButton2Click(f->SpeedButton2);
+        if (dialogs->Calls.size() != 1) return 91;
+        const AnsiString text = dialogs->Calls[0].Text;
+        std::fprintf(stderr, "%s\n", cp949::ToUtf8(text).c_str());
+        if (text.rfind("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n", 0) != 0) return 92;
+        return text.find("저장하기 전 그대로입니다") == AnsiString::npos ? 93 : 0;
+    }));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").ReadString("screen", "zipcode", "-"), "111-111");
+    EXPECT_EQ(dir.Read("ini/ReaderSet.ini"), readerSet);
+    EXPECT_EQ(Records(zvtest::ReadFileBytes(school)), Records(schoolBefore));
+    EXPECT_FALSE(dir.Exists("ini/.schoolsave.undo"));
+}
+
+}  // namespace
+}  // namespace setuptest
