@@ -364,6 +364,8 @@ Int64 TScoreFile::Offset(int cls, int number, const TScoreField& f) const {
 void TScoreFile::WriteAt(Int64 offset, const AnsiString& bytes) {
     if (!writable_) RaiseFmt<EScoreFileError>("The score file \"%s\" is open for reading only", path_);
     if (fd_ < 0) RaiseFmt<EScoreFileError>("The score file \"%s\" is closed", path_);
+    if (savejournal::FailNow())
+        RaiseFmt<EScoreFileError>("Cannot write the score file \"%s\": %s", path_, SysErrorMessage(ENOSPC));
     savejournal::CountWrite();
     if (save_) ++save_->writes_;
     std::size_t done = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,7 +20,7 @@ constexpr char kMagic[] = "ZVSAVE1\n";
 constexpr std::size_t kMagicSize = sizeof kMagic - 1;
 constexpr char kFolderPrefix[] = ".zvsave.";
 
-savejournal::TWriteHook writeHook = nullptr;
+std::atomic<long> failIn{0};
 
 std::string FolderOf(const std::string& file) {
     const std::size_t slash = file.rfind('/');
@@ -371,8 +372,11 @@ void savejournal::Recover(const std::string& folder) {
     if (!own.empty()) RecoverIn(own, kFolderPrefix, true);
 }
 
-void savejournal::SetWriteHook(TWriteHook hook) { writeHook = hook; }
+void savejournal::CountWrite() { writecount::Count(); }
 
-void savejournal::CountWrite() {
-    if (writeHook) writeHook();
+void savejournal::FailAt(long n) { failIn = n; }
+
+bool savejournal::FailNow() {
+    if (failIn.load(std::memory_order_relaxed) <= 0) return false;
+    return --failIn == 0;
 }

@@ -61,10 +61,12 @@ namespace savejournal {
 // save holds, in this process or another, is left alone.
 void Recover(const std::string& folder);
 
-// Tests: hook is called before every counted write of a save (the journal's own and those
-// of the writers that call CountWrite), so that a test can kill a save at its n-th write.
-using TWriteHook = void (*)();
-void SetWriteHook(TWriteHook hook);
+// Every write of a save (the journal's own and those of the writers that call it) is
+// counted by writecount::Count (FileLock.h), so that a test can kill a save at its n-th
+// write. For tests too: FailAt(n) makes the n-th write from now fail as a full disk would
+// (FailNow answers true for it; 0 disarms), for the writers that ask before each write.
 void CountWrite();
+void FailAt(long n);
+bool FailNow();
 
 }  // namespace savejournal

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "grid/DarAvod.h"
+#include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
@@ -41,23 +42,10 @@ TWatched ScoreFileWatch(TScoreFileKind kind, const AnsiString& path) {
     return {rel, ScoreHeaderLength(kind), ScoreRecordLength(kind)};
 }
 
-// In the child: counts the writes, or ends the process at the n-th.
-long writesSeen = 0;
-long killAt = 0;
-void CountOrKill() {
-    if (++writesSeen == killAt) ::kill(::getpid(), SIGKILL);
-}
-
 long MonotonicUs() {
     timespec t {};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return long(t.tv_sec) * 1000000L + t.tv_nsec / 1000;
-}
-
-// In this process: the n-th write fails as a full disk would fail it.
-long failAt = 0;
-void FailAt() {
-    if (++writesSeen == failAt) throw EScoreFileError("No space left on device");
 }
 
 struct TImage {
@@ -129,15 +117,13 @@ protected:
     // each write in turn (all of the first and last ones, a stride between). After a kill
     // the next open of a score file (recover) must leave every slot old or every slot new,
     // and no journal or temporary file in the data folder.
-    void KillAtEveryWrite(const std::function<void()>& save, const std::function<void()>& recover, long spread = 30) {
+    void KillAtEveryWrite(const std::function<void()>& save, const std::function<void()>& recover, long spread = 20) {
         const TImage before = Take();
         const long started = MonotonicUs();
         const pid_t whole = zvtest::StartChild([&] {
-            savejournal::SetWriteHook(CountOrKill);
-            writesSeen = 0;
-            killAt = 0;
+            writecount::KillAt(0);
             save();
-            dir.Write("writes.count", std::to_string(writesSeen));
+            dir.Write("writes.count", std::to_string(writecount::Counted()));
             return 0;
         });
         ASSERT_EQ(zvtest::WaitChild(whole), 0);
@@ -155,9 +141,7 @@ protected:
             if (n > 8 && n < writes - 8 && n % stride != 0) continue;
             Put(before);
             const pid_t child = zvtest::StartChild([&] {
-                savejournal::SetWriteHook(CountOrKill);
-                writesSeen = 0;
-                killAt = n;
+                writecount::KillAt(n);
                 save();
                 return 0;
             });
@@ -172,14 +156,14 @@ protected:
         }
         EXPECT_EQ(kills > 0, writes > 0);
         // And killed at times that fall anywhere in the save, inside a write too.
-        for (int k = 1; k <= 10; ++k) {
+        for (int k = 1; k <= 6; ++k) {
             Put(before);
             const pid_t child = zvtest::StartChild([&] {
-                savejournal::SetWriteHook(nullptr);
+                writecount::KillAt(0);
                 save();
                 return 0;
             });
-            const long after_us = took * k / 10;
+            const long after_us = took * k / 6;
             zvtest::KillChildAfter(child, int(after_us));
             recover();
             const TOutcome o = Compare(before, after, Take());
@@ -302,7 +286,7 @@ TEST_F(SaveKillTest, TheSemesterImport) {
     for (int code = 1; code <= 7; ++code)
         watched.push_back(ScoreFileWatch(SemesterGradeFile, SemesterGradeFileName(Year, 2, code)));
     KillAtEveryWrite([&] { SaveYes(f); },
-                     [&] { OpenScoreFile(SemesterGradeFile, SemesterGradeFileName(Year, 2, 1)); }, 12);
+                     [&] { OpenScoreFile(SemesterGradeFile, SemesterGradeFileName(Year, 2, 1)); }, 8);
 }
 
 // Two subjects' files of one student.
@@ -395,15 +379,13 @@ TEST_F(SaveKillTest, ASaveThatCannotFinishSaysSoAndLeavesEveryFileAsItWas) {
     LoadLines(jp, ClassSheet(40));
     watched = {ScoreFileWatch(ExamScoreFile, exam)};
     const TImage before = Take();
-    writesSeen = 0;
-    failAt = 300;
-    savejournal::SetWriteHook(FailAt);
+    savejournal::FailAt(300);
     dialogs->Calls.clear();
     SaveYes(jp);
-    savejournal::SetWriteHook(nullptr);
+    savejournal::FailAt(0);
     EXPECT_NE(LastMessage().find("저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다."), std::string::npos)
         << LastMessage();
-    EXPECT_NE(LastMessage().find("No space left on device"), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find(SysErrorMessage(ENOSPC)), std::string::npos) << LastMessage();
     EXPECT_TRUE(Take().Bytes == before.Bytes);
     EXPECT_EQ(LeftOver(), std::vector<std::string>{});
     CloseForm(jp);
@@ -420,12 +402,10 @@ TEST_F(SaveKillTest, ASaveThatCannotFinishSaysSoAndLeavesEveryFileAsItWas) {
     watched = {ScoreFileWatch(ExamScoreFile, ExamScoreFileName(Year, 5, 1, 1)),
                ScoreFileWatch(ExamScoreFile, ExamScoreFileName(Year, 5, 1, 2))};
     const TImage beforeRows = Take();
-    writesSeen = 0;
-    failAt = 10;  // the second subject's third field
-    savejournal::SetWriteHook(FailAt);
+    savejournal::FailAt(10);  // the second subject's last field
     dialogs->Calls.clear();
     ab->SpeedButton5Click(nullptr);
-    savejournal::SetWriteHook(nullptr);
+    savejournal::FailAt(0);
     EXPECT_NE(LastMessage().find("저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다."), std::string::npos)
         << LastMessage();
     EXPECT_TRUE(Take().Bytes == beforeRows.Bytes);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/SaveJournal.h"
+#include "platform/rtl/FileLock.h"
 #include "scores/ScoreFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -43,11 +43,6 @@ std::vector<std::string> Entries(const std::string& folder) {
         if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
     ::closedir(d);
     return out;
-}
-
-long countdown = 0;
-void KillAtZero() {
-    if (--countdown == 0) ::kill(::getpid(), SIGKILL);
 }
 
 }  // namespace
@@ -163,8 +158,7 @@ TEST(ScoreSave, AFolderThatRefusesTheJournalSendsItToTheTemporaryFolder) {
     for (long at : {1L, 2L, 3L, 50L, 161L, 250L, 320L}) {
         SCOPED_TRACE(at);
         ASSERT_EQ(asNobody([&] {
-                      countdown = at;
-                      savejournal::SetWriteHook(KillAtZero);
+                      writecount::KillAt(at);
                       FillAll(".\\2014data\\05-1-01.dbf", 66);
                   }),
                   128 + SIGKILL);
