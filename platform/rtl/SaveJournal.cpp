@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,6 +24,36 @@ constexpr std::size_t kMagicSize = sizeof kMagic - 1;
 constexpr char kFolderPrefix[] = ".zvsave.";
 
 std::atomic<long> failIn{0};
+
+// The journals of this process's live saves: another save of this process leaves them alone
+// instead of waiting for them.
+std::mutex ownMutex;
+std::set<std::pair<dev_t, ino_t>> ownJournals;
+
+bool OwnJournal(const struct stat& st) {
+    std::lock_guard<std::mutex> g(ownMutex);
+    return ownJournals.count({st.st_dev, st.st_ino}) != 0;
+}
+
+void SetOwn(int fd, bool own) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    std::lock_guard<std::mutex> g(ownMutex);
+    if (own) ownJournals.insert({st.st_dev, st.st_ino});
+    else ownJournals.erase({st.st_dev, st.st_ino});
+}
+
+// Another process's live save, or another rollback of a killed one, holds the journal: its
+// files are waited for, so that nobody reads or keeps them half put back. A save longer than
+// the wait is left alone.
+bool LockJournal(int fd) {
+    for (int waited = 0;; waited += 20) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (waited >= TFileLock::kWaitMs) return false;
+        ::usleep(20000);
+    }
+}
 
 std::string FolderOf(const std::string& file) {
     const std::size_t slash = file.rfind('/');
@@ -197,7 +230,7 @@ void RecoverIn(const std::string& folder, const std::string& prefix, bool ownOnl
         struct stat st {};
         // A journal in the shared temporary folder counts only when it is the user's own.
         const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!ownOnly || st.st_uid == ::geteuid());
-        if (usable && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (usable && !OwnJournal(st) && LockJournal(fd)) {
             struct stat named {};
             // Still the file of that name: not removed by the save that committed or by
             // another Recover meanwhile.
@@ -217,7 +250,10 @@ TSaveJournal::TSaveJournal() = default;
 
 TSaveJournal::~TSaveJournal() {
     if (!committed_ && fd_ >= 0) (void)Rollback();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        SetOwn(fd_, false);
+        ::close(fd_);
+    }
 }
 
 int TSaveJournal::Open(const std::string& folder) {
@@ -252,6 +288,7 @@ int TSaveJournal::Open(const std::string& folder) {
                     return err;
                 }
                 SyncFolder(p.Folder);
+                SetOwn(fd, true);
                 fd_ = fd;
                 path_ = path;
                 folder_ = real;
@@ -347,6 +384,7 @@ int TSaveJournal::Commit() {
     }
     SyncFolder(FolderOf(path_));
     committed_ = true;
+    SetOwn(fd_, false);
     ::close(fd_);
     fd_ = -1;
     return 0;
@@ -357,6 +395,7 @@ int TSaveJournal::Rollback() {
     const bool inTemp = FolderOf(path_) != folder_;
     const int err = RollBackJournal(fd_, path_, inTemp ? std::string() : folder_);
     if (err == 0) {
+        SetOwn(fd_, false);
         ::close(fd_);
         fd_ = -1;
         kept_.clear();
