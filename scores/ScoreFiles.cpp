@@ -220,6 +220,13 @@ void RecoverScoreFolder(const AnsiString& path) {
     savejournal::Recover(NativeFolderOf(native));
 }
 
+void RecoverScoreSaves(const AnsiString& folder) {
+    std::string native = ResolvePath(folder), resolved;
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (FollowLinks(native, resolved) == 0) native = resolved;
+    savejournal::Recover(native);
+}
+
 TScoreSave::TScoreSave() : journal_(std::make_unique<TSaveJournal>()), previous_(currentSave), current_(true) {
     currentSave = this;
 }

@@ -121,6 +121,8 @@ private:
 std::string ScoreFileWritePath(const AnsiString& path);
 // Completes what killed saves left in the folder of a score file's path.
 void RecoverScoreFolder(const AnsiString& path);
+// The same for a folder (the year's data folder).
+void RecoverScoreSaves(const AnsiString& folder);
 
 // One score file opened for reading, or for reading and patching.
 class TScoreFile {

@@ -196,3 +196,22 @@ TEST(ScoreSave, AnUncommittedSaveLeavesTheOldFilesAndALiveOneIsLeftAlone) {
     EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == old);
     EXPECT_EQ(Entries(dir.File("2014data")), std::vector<std::string>{"05-1-01.dbf"});
 }
+
+// What the program runs at its start: the year folder's killed saves put back before any
+// form reads a file.
+TEST(ScoreSave, TheYearFolderIsPutBackWithoutOpeningAFile) {
+    zvtest::TTempProgramFolder dir;
+    dir.MakeDir("2014data");
+    const std::string old = Image(2);
+    dir.Write("2014data/05-1-01.dbf", old);
+    ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                  writecount::KillAt(100);
+                  FillAll(".\\2014data\\05-1-01.dbf", 55);
+                  return 0;
+              })),
+              128 + SIGKILL);
+    EXPECT_FALSE(dir.Read("2014data/05-1-01.dbf") == old) << "the kill left the file half saved";
+    RecoverScoreSaves(dir.AnsiPath() + "2014data\\");
+    EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == old);
+    EXPECT_EQ(Entries(dir.File("2014data")), std::vector<std::string>{"05-1-01.dbf"});
+}
