@@ -26,6 +26,7 @@
 #include "grid/DarAvod.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
+#include "scores/ScoreFiles.h"
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
 #include "scores/malcopy1.h"
@@ -119,6 +120,8 @@ void StartUpYearAndFolders(const AnsiString& programFile) {
     ReadProcessingYearSetting(VEDivIniFile);
     SetProgramFolder(ExtractFilePath(programFile));
     SeedYearFolder(ProcessingYear, TSeedPath::StartUp);
+    // A save the last run was killed in is put back before anything reads the year's files.
+    RecoverScoreSaves(DataFolder);
 }
 
 int WinMain(const AnsiString& programFile) {

@@ -83,14 +83,40 @@ void TImportSaveReport::Show(const AnsiString& doneText) const {
         return;
     }
     AnsiString text;
-    if (!FileFailed.empty())
-        text = "점수파일을 만들거나 열 수 없어 저장하지 못했습니다.\r\n" + FileFailed;
+    if (!FileFailed.empty()) {
+        text = "점수파일을 만들거나 열 수 없어 저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다.\r\n" +
+               FileFailed;
+        if (!Unfinished.empty()) text += "\r\n" + Unfinished;
+        Application->MessageBox(text, "사용자 확인", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!Unfinished.empty()) {
+        text = "저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다.\r\n" + Unfinished;
+        Application->MessageBox(text, "사용자 확인", MB_OK | MB_ICONWARNING);
+        return;
+    }
     else
         text = Format("저장하지 못한 값이 있습니다.\r\n저장한 값: %d건", Written);
     if (BeyondClasses) text += Format("\r\n점수파일의 학급수를 넘는 반의 값: %d건", BeyondClasses);
     if (TooWide) text += Format("\r\n자리수가 맞지 않는 값: %d건", TooWide);
     if (!TableFailed.empty()) text += "\r\n" + TableFailed;
     Application->MessageBox(text, "사용자 확인", MB_OK | MB_ICONWARNING);
+}
+
+void TImportSaveReport::Finish(TScoreSave& save) {
+    if (Unfinished.empty() && FileFailed.empty()) {
+        try {
+            save.Commit();
+            return;
+        } catch (const std::exception& e) {
+            Unfinished = e.what();
+        }
+    }
+    try {
+        save.Rollback();
+    } catch (const std::exception& e) {
+        Unfinished += AnsiString("\r\n") + e.what();
+    }
 }
 
 bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, TImportSaveReport& report,

@@ -65,7 +65,14 @@ struct TImportSaveReport {
     int BeyondClasses = 0;  // classes the score file has no records for
     int TooWide = 0;        // values that do not fit their field
     AnsiString TableFailed;  // why a table the save changes could not be changed
-    bool Clean() const { return FileFailed.empty() && TableFailed.empty() && BeyondClasses == 0 && TooWide == 0; }
+    // Why the save could not finish: then nothing of it stands, every file as it was.
+    AnsiString Unfinished;
+    bool Clean() const {
+        return FileFailed.empty() && TableFailed.empty() && Unfinished.empty() && BeyondClasses == 0 && TooWide == 0;
+    }
+    // Ends the save: commits it when nothing kept it from finishing, else puts every file
+    // back and notes why.
+    void Finish(TScoreSave& save);
     // The closing message: done when clean, else what was left out and why.
     void Show(const AnsiString& doneText) const;
 };

@@ -391,14 +391,37 @@ void TScoreEntryForm::SaveRows(int mode) {
 
 void TScoreEntryForm::WriteAllRows(const TScoreSlot& slot, bool report) {
     std::vector<AnsiString> failed;
-    for (int r = 1; r <= DataRows(); ++r) {
+    // Every subject's file lands, or none: a row refused before it wrote anything is named,
+    // a write that failed part of the way puts every file back.
+    TScoreSave save;
+    AnsiString unfinished;
+    for (int r = 1; r <= DataRows() && unfinished.empty(); ++r) {
         const int code = RowCode(r);
         if (code < 0) continue;
+        const long writes = save.Writes();
         try {
             WriteRow(r, code, slot);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            if (save.Writes() != writes) unfinished = Trim(StringGrid1->Cells(1, r)) + ": " + e.what();
             failed.push_back(Trim(StringGrid1->Cells(1, r)));
         }
+    }
+    if (unfinished.empty()) {
+        try {
+            save.Commit();
+        } catch (const std::exception& e) {
+            unfinished = e.what();
+        }
+    }
+    if (!unfinished.empty()) {
+        try {
+            save.Rollback();
+        } catch (const std::exception& e) {
+            unfinished += AnsiString("\r\n") + e.what();
+        }
+        Application->MessageBox("저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다.\r\n" + unfinished,
+                                "사용자알림", MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
     if (!failed.empty()) ReportUnsaved(failed);
     else if (report) Application->MessageBox("저장을 완료하였습니다", "사용자알림", MB_OK | MB_ICONEXCLAMATION);

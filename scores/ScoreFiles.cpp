@@ -1,5 +1,9 @@
 #include "scores/ScoreFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +12,7 @@
 #include "platform/db/DbfFile.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
 
 namespace {
 
@@ -134,12 +139,16 @@ std::vector<char> ScoreFileImage(TScoreFileKind kind, int classCount) {
 }
 
 bool CreateScoreFile(TScoreFileKind kind, const AnsiString& path, int classCount) {
+    RecoverScoreFolder(path);
     if (FileExists(path)) return false;
     std::vector<char> image = ScoreFileImage(kind, classCount);
+    const std::string target = ScoreFileWritePath(path);
+    // A save that does not stand takes the new file away again.
+    if (TScoreSave* save = TScoreSave::Current()) save->KeepNative(target);
     // Written beside the target, synced and renamed into place without replacing a file
     // another process made meanwhile: a kill leaves no half file that could neither be
     // opened nor created again.
-    int err = tempfile::Write(ResolvePath(path), image.data(), image.size(), -1, false);
+    int err = tempfile::Write(target, image.data(), image.size(), -1, false);
     if (err == EEXIST && FileExists(path)) return false;
     if (err != 0) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, SysErrorMessage(err));
     return true;
@@ -184,15 +193,125 @@ AnsiString ScoreNumberText(TScoreFileKind kind, const TScoreField& field, double
     return AnsiString(buf, std::size_t(n));
 }
 
+// ---- Saves ----------------------------------------------------------------------------------
+namespace {
+thread_local TScoreSave* currentSave = nullptr;
+
+std::string NativeFolderOf(const std::string& native) {
+    const std::size_t slash = native.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native.substr(0, slash);
+}
+}  // namespace
+
+std::string ScoreFileWritePath(const AnsiString& path) {
+    std::string resolved;
+    const int err = FollowLinks(ResolvePath(path), resolved);
+    if (err == EACCES)
+        RaiseFmt<EScoreFileError>("The score file \"%s\" is not written: %s (its path goes through a link that "
+                                  "another user put in a shared folder)",
+                                  path, SysErrorMessage(err));
+    if (err != 0) RaiseFmt<EScoreFileError>("The score file \"%s\" is not written: %s", path, SysErrorMessage(err));
+    return resolved;
+}
+
+void RecoverScoreFolder(const AnsiString& path) {
+    std::string native = ResolvePath(path), resolved;
+    if (FollowLinks(native, resolved) == 0) native = resolved;
+    savejournal::Recover(NativeFolderOf(native));
+}
+
+void RecoverScoreSaves(const AnsiString& folder) {
+    std::string native = ResolvePath(folder), resolved;
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (FollowLinks(native, resolved) == 0) native = resolved;
+    savejournal::Recover(native);
+}
+
+TScoreSave::TScoreSave() : journal_(std::make_unique<TSaveJournal>()), previous_(currentSave), current_(true) {
+    currentSave = this;
+}
+
+TScoreSave::TScoreSave(TOwn) : journal_(std::make_unique<TSaveJournal>()) {}
+
+TScoreSave::~TScoreSave() {
+    if (current_ && currentSave == this) currentSave = previous_;
+    // Put back before the locks go, so that no other writer sees the files half saved.
+    journal_.reset();
+    locks_.clear();
+}
+
+TScoreSave* TScoreSave::Current() { return currentSave; }
+
+bool TScoreSave::Committed() const { return journal_->Committed(); }
+
+void TScoreSave::LockFile(const std::string& native) {
+    for (const std::string& p : lockedPaths_)
+        if (p == native) return;
+    auto lock = std::make_unique<TFileLock>(native);
+    if (lock->Busy())
+        RaiseFmt<EScoreFileError>("The score file \"%s\" is being saved by another program; nothing was written",
+                                  NativeToAnsiPath(native));
+    locks_.push_back(std::move(lock));
+    lockedPaths_.push_back(native);
+}
+
+void TScoreSave::KeepNative(const std::string& native) {
+    if (const int err = journal_->Keep(native))
+        RaiseFmt<EScoreFileError>("Cannot keep \"%s\" for a whole save (%s); nothing was written to it",
+                                  NativeToAnsiPath(native), SysErrorMessage(err));
+}
+
+void TScoreSave::Keep(const AnsiString& path) { KeepNative(ScoreFileWritePath(path)); }
+
+void TScoreSave::Commit() {
+    if (const int err = journal_->Commit())
+        RaiseFmt<EScoreFileError>("The save could not be completed (%s); the files are as they were before it",
+                                  SysErrorMessage(err));
+    locks_.clear();
+    lockedPaths_.clear();
+}
+
+void TScoreSave::Rollback() {
+    const int err = journal_->Rollback();
+    if (err != 0)
+        RaiseFmt<EScoreFileError>("The files of a save that did not finish could not be put back: %s",
+                                  SysErrorMessage(err));
+    locks_.clear();
+    lockedPaths_.clear();
+}
+
 // ---- TScoreFile ---------------------------------------------------------------------------
 TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
     : kind_(kind), path_(path), writable_(mode == smReadWrite) {
-    file_ = OpenStreamFile(path, writable_ ? "r+b" : "rb");
-    if (!file_) RaiseFmt<EScoreFileError>("Cannot open the score file \"%s\": %s", path, SysErrorMessage(errno));
+    std::string native;
+    TScoreSave* save = nullptr;
+    if (writable_) {
+        native = ScoreFileWritePath(path);
+        save = TScoreSave::Current();
+        if (!save) {
+            ownSave_.reset(new TScoreSave(TScoreSave::TOwn{}));
+            save = ownSave_.get();
+        }
+        // Locked first: what a killed save left is put back, and no other save is under way.
+        save->LockFile(native);
+        savejournal::Recover(NativeFolderOf(native));
+        fd_ = ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    } else {
+        native = ResolvePath(path);
+        std::string resolved;
+        savejournal::Recover(NativeFolderOf(FollowLinks(native, resolved) == 0 ? resolved : native));
+        fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd_ < 0) RaiseFmt<EScoreFileError>("Cannot open the score file \"%s\": %s", path, SysErrorMessage(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        RaiseFmt<EScoreFileError>("The score file \"%s\" cannot be used: it is no file", path);
+    }
     char h[32];
-    bool ok = std::fread(h, 1, 32, file_) == 32;
-    long size = -1;
-    if (ok && std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
+    const bool ok = ::pread(fd_, h, 32, 0) == 32;
+    const Int64 size = Int64(st.st_size);
     const unsigned count = ok ? le::Load32(h + 4) : 0;
     const unsigned headerLen = ok ? le::Load16(h + 8) : 0;
     const unsigned recLen = ok ? le::Load16(h + 10) : 0;
@@ -203,18 +322,40 @@ TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
                          Int64(recLen), AnsiString(KindName(kind)));
     else if (count > unsigned(kScoreMaxClasses * kScoreSlotsPerClass))
         problem = Format("it declares %u records", UInt64(count));
-    else if (size < long(headerLen + count * recLen))
+    else if (size < Int64(headerLen) + Int64(count) * Int64(recLen))
         problem = Format("it ends before its %u records", UInt64(count));
     if (!problem.empty()) {
-        std::fclose(file_);
-        file_ = nullptr;
+        ::close(fd_);
+        fd_ = -1;
         RaiseFmt<EScoreFileError>("The score file \"%s\" cannot be used: %s", path, problem);
     }
     recordCount_ = int(count);
+    // Its bytes are kept before the first write.
+    if (writable_) {
+        save->KeepNative(native);
+        save_ = save;
+    }
 }
 
 TScoreFile::~TScoreFile() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
+    // A save of its own that was not closed stands if it can; otherwise it is put back.
+    if (ownSave_) {
+        try {
+            ownSave_->Commit();
+        } catch (const EScoreFileError&) {
+        }
+    }
+}
+
+void TScoreFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (ownSave_) {
+        save_ = nullptr;
+        auto save = std::move(ownSave_);
+        save->Commit();
+    }
 }
 
 Int64 TScoreFile::Offset(int cls, int number, const TScoreField& f) const {
@@ -229,16 +370,32 @@ Int64 TScoreFile::Offset(int cls, int number, const TScoreField& f) const {
 
 void TScoreFile::WriteAt(Int64 offset, const AnsiString& bytes) {
     if (!writable_) RaiseFmt<EScoreFileError>("The score file \"%s\" is open for reading only", path_);
-    if (std::fseek(file_, long(offset), SEEK_SET) != 0 ||
-        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0)
-        RaiseFmt<EScoreFileError>("Cannot write the score file \"%s\": %s", path_, SysErrorMessage(errno));
+    if (fd_ < 0) RaiseFmt<EScoreFileError>("The score file \"%s\" is closed", path_);
+    if (savejournal::FailNow())
+        RaiseFmt<EScoreFileError>("Cannot write the score file \"%s\": %s", path_, SysErrorMessage(ENOSPC));
+    savejournal::CountWrite();
+    if (save_) ++save_->writes_;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + Int64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            RaiseFmt<EScoreFileError>("Cannot write the score file \"%s\": %s", path_,
+                                      SysErrorMessage(n < 0 ? errno : EIO));
+        done += std::size_t(n);
+    }
 }
 
 AnsiString TScoreFile::ReadAt(Int64 offset, int length) {
     AnsiString out(std::size_t(length), '\0');
-    if (std::fseek(file_, long(offset), SEEK_SET) != 0 ||
-        std::fread(out.data(), 1, out.size(), file_) != out.size())
-        RaiseFmt<EScoreFileError>("Cannot read the score file \"%s\"", path_);
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < out.size()) {
+        const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + Int64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    if (done != out.size()) RaiseFmt<EScoreFileError>("Cannot read the score file \"%s\"", path_);
     return out;
 }
 
@@ -269,6 +426,36 @@ void TScoreFile::WriteRaw(int cls, int number, const AnsiString& field, const An
         RaiseFmt<EScoreFileError>("'%s' is %d bytes, wider than field '%s' (%d bytes)", bytes, Int64(bytes.size()),
                                   f.Name, f.Length);
     WriteAt(Offset(cls, number, f), bytes);
+}
+
+int TScoreFile::FindRecord(int cls, int number) {
+    const int recLen = ScoreRecordLength(kind_);
+    auto holds = [&](Int64 index) {
+        const AnsiString key = ReadAt(ScoreHeaderLength(kind_) + index * recLen + 1, 4);
+        return std::atoi(key.substr(0, 2).c_str()) == cls && std::atoi(key.substr(2, 2).c_str()) == number;
+    };
+    if (cls >= 1 && number >= 1 && number <= kScoreSlotsPerClass) {
+        const Int64 slot = Int64(cls - 1) * kScoreSlotsPerClass + (number - 1);
+        if (slot < recordCount_ && holds(slot)) return int(slot);
+    }
+    // A file whose records another program reordered: the keys of all records at once.
+    const AnsiString all = ReadAt(ScoreHeaderLength(kind_), int(Int64(recordCount_) * recLen));
+    for (int i = 0; i < recordCount_; ++i) {
+        const char* key = all.data() + std::size_t(i) * std::size_t(recLen) + 1;
+        if (std::atoi(AnsiString(key, 2).c_str()) == cls && std::atoi(AnsiString(key + 2, 2).c_str()) == number)
+            return i;
+    }
+    return -1;
+}
+
+void TScoreFile::WriteRecordField(int record, const AnsiString& field, const AnsiString& bytes) {
+    const TScoreField& f = ScoreFileField(kind_, field);
+    if (record < 0 || record >= recordCount_)
+        RaiseFmt<EScoreFileError>("The score file \"%s\" has no record %d", path_, record + 1);
+    if (int(bytes.size()) > f.Length)
+        RaiseFmt<EScoreFileError>("'%s' is %d bytes, wider than field '%s' (%d bytes)", bytes, Int64(bytes.size()),
+                                  f.Name, f.Length);
+    WriteAt(Int64(ScoreHeaderLength(kind_)) + Int64(record) * ScoreRecordLength(kind_) + f.Offset, bytes);
 }
 
 char TScoreFile::ReadMarker(int cls, int number) {

@@ -6,7 +6,8 @@
 // Every write is checked: a file that cannot be created or opened raises EScoreFileError
 // instead of being written blind, a slot beyond the classes the file declares is refused,
 // and a value wider than its field is refused instead of running into the next field.
-#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -44,7 +45,8 @@ AnsiString PerformanceScoreFileName(int year, int exam, int grade, int subject);
 std::vector<char> ScoreFileImage(TScoreFileKind kind, int classCount);
 // Writes a new file unless one of that path exists (its contents are not examined).
 // Returns true when it wrote one. Raises EScoreFileError when the file cannot be written;
-// a partly written file is removed.
+// a partly written file is removed. Inside a TScoreSave, a save that does not stand takes
+// the new file away again.
 bool CreateScoreFile(TScoreFileKind kind, const AnsiString& path, int classCount);
 
 // header length + ((cls - 1) x 80 + (number - 1)) x record length + fieldOffset.
@@ -64,13 +66,76 @@ int AbsenceCodeOf(const AnsiString& word);
 // the field.
 AnsiString ScoreNumberText(TScoreFileKind kind, const TScoreField& field, double value);
 
+class TFileLock;
+class TSaveJournal;
+
+// A save of the files a form writes (score files, and tables such as dab.dbf): all of them
+// land or none. While it lives it is the thread's current save, which every score file
+// opened for writing and every score file created joins: the file is locked for the rest of
+// the save and its bytes are kept before it is written. A save that is not committed puts
+// every file back as it was, and a save whose process was killed is put back by the next
+// open of a score file of the folder. Writes go into the files in place, so that they keep
+// their owner, group and mode.
+class TScoreSave {
+public:
+    TScoreSave();
+    // Not committed: every file back as it was.
+    ~TScoreSave();
+    TScoreSave(const TScoreSave&) = delete;
+    TScoreSave& operator=(const TScoreSave&) = delete;
+
+    // A file the save writes other than as a score file (a table): kept, not locked.
+    // Raises EScoreFileError when it cannot be kept; nothing may be written to it then.
+    void Keep(const AnsiString& path);
+    // Raises EScoreFileError when the files cannot be made to stand; they are then back as
+    // they were.
+    void Commit();
+    // Every file back as it was. Raises EScoreFileError when one could not be put back (the
+    // next open of a score file of the folder tries again).
+    void Rollback();
+    bool Committed() const;
+    // The writes made into score files of the save so far.
+    long Writes() const { return writes_; }
+
+    static TScoreSave* Current();
+
+    // For TScoreFile: the file (native, links resolved) locked for the save, and kept.
+    void LockFile(const std::string& native);
+    void KeepNative(const std::string& native);
+
+private:
+    friend class TScoreFile;
+    // A save of one file's own, which is no thread's current save.
+    struct TOwn {};
+    explicit TScoreSave(TOwn);
+    std::vector<std::string> lockedPaths_;
+    std::vector<std::unique_ptr<TFileLock>> locks_;
+    std::unique_ptr<TSaveJournal> journal_;
+    TScoreSave* previous_ = nullptr;
+    bool current_ = false;
+    long writes_ = 0;
+};
+
+// The file a score file's path names for writing: its links followed as FollowLinks allows.
+// Raises EScoreFileError, with the reason, for a link that is not to be followed.
+std::string ScoreFileWritePath(const AnsiString& path);
+// Completes what killed saves left in the folder of a score file's path.
+void RecoverScoreFolder(const AnsiString& path);
+// The same for a folder (the year's data folder).
+void RecoverScoreSaves(const AnsiString& folder);
+
 // One score file opened for reading, or for reading and patching.
 class TScoreFile {
 public:
     enum TMode { smRead, smReadWrite };
-    // Raises EScoreFileError when the file cannot be opened or is no file of the kind.
+    // Raises EScoreFileError when the file cannot be opened or is no file of the kind. Open
+    // for writing outside a TScoreSave, the file is a save of its own, which stands when
+    // the file is closed.
     TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode);
     ~TScoreFile();
+    // Closes the file; a save of its own is committed (raises EScoreFileError when it
+    // cannot be, the file then back as it was).
+    void Close();
     TScoreFile(const TScoreFile&) = delete;
     TScoreFile& operator=(const TScoreFile&) = delete;
 
@@ -101,6 +166,13 @@ public:
     // Fills the field with spaces or NUL bytes (the empty values of the forms).
     void ClearField(int cls, int number, const AnsiString& field, char fill);
 
+    // The record whose BAN and BUN hold cls and number, as a table's locate finds it: the
+    // slot's own when it does, else the first such record in file order; -1 when none does.
+    int FindRecord(int cls, int number);
+    // Writes the bytes at the start of a field of the record of that index (from 0),
+    // refusing more bytes than the field holds.
+    void WriteRecordField(int record, const AnsiString& field, const AnsiString& bytes);
+
     // Performance file: the name of item k (1-20) in ITEMNAME of class 1, number k, cut at
     // 20 bytes on a character boundary and padded with spaces.
     void WriteItemName(int item, const AnsiString& name);
@@ -113,7 +185,9 @@ private:
 
     TScoreFileKind kind_;
     AnsiString path_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     bool writable_ = false;
     int recordCount_ = 0;
+    std::unique_ptr<TScoreSave> ownSave_;
+    TScoreSave* save_ = nullptr;  // the save the file's writes belong to
 };

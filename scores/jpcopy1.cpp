@@ -1,6 +1,7 @@
 #include "scores/jpcopy1.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "scores/ScoreFiles.h"
 #include "shared/FormSupport.h"
@@ -73,21 +74,37 @@ void Tjpcopyform1::SpeedButton3Click(TObject*) {
 
     TImportSaveReport report;
     const AnsiString path = ExamScoreFileName(ProcessingYear, st.Exam, st.Grade, st.SubjectCode);
+    // The score file and the answer key land together, or neither does.
+    TScoreSave save;
+    std::unique_ptr<TScoreFile> file;
     try {
         CreateScoreFile(ExamScoreFile, path, ClassCounts[st.Grade]);
-        TScoreFile file(ExamScoreFile, path, TScoreFile::smReadWrite);
-        for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(file, cell, report);
-    } catch (const EScoreFileError&) {
+        file = std::make_unique<TScoreFile>(ExamScoreFile, path, TScoreFile::smReadWrite);
+    } catch (const EScoreFileError& e) {
         report.FileFailed = path;
+        report.Unfinished = e.what();
+    }
+    if (file) {
+        try {
+            for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(*file, cell, report);
+            file->Close();
+        } catch (const EScoreFileError& e) {
+            report.Unfinished = e.what();
+        }
+        file.reset();
     }
 
     // The answer key of the examination: default totals when it has none.
-    using namespace templates;
-    try {
-        ResetAnswerKey(st);
-    } catch (const std::exception& e) {
-        report.TableFailed = AnsiString("정답자료(dab.dbf)를 고치지 못했습니다: ") + e.what();
+    // No dab.dbf holds no answer key to reset.
+    if (report.Unfinished.empty() && FileExists(DataFolder + templates::dab::kTableName)) {
+        try {
+            save.Keep(DataFolder + templates::dab::kTableName);
+            ResetAnswerKey(st);
+        } catch (const std::exception& e) {
+            report.Unfinished = AnsiString("정답자료(dab.dbf)를 고치지 못했습니다: ") + e.what();
+        }
     }
+    report.Finish(save);
     report.Show("저장이 모두 끝났습니다.");
 }
 

@@ -421,10 +421,12 @@ void Tmalcopyform1::SpeedButton3Click(TObject*) {
     StringGrid1->SetRowEx(0);
 
     const AnsiString prefix = semester == 1 ? "ONE" : "TWO";
-    const TScoreField& hab = ScoreFileField(SemesterGradeFile, prefix + "HAB");
     int written = 0;
     std::vector<AnsiString> failed;
-    for (int c = 2; c < StringGrid1->GetColCountEx(); ++c) {
+    AnsiString unfinished;  // why the save could not finish; nothing of it then stands
+    // Every file of the save lands, or none: the grade's subjects together.
+    TScoreSave save;
+    for (int c = 2; c < StringGrid1->GetColCountEx() && unfinished.empty(); ++c) {
         const AnsiString subject = Trim(StringGrid1->GetCellEx(c, 0));
         const int code = LeadingInt(Trim(StringGrid1->GetCellEx(c, 1)));
         if (subject.size() < 2) continue;
@@ -439,40 +441,66 @@ void Tmalcopyform1::SpeedButton3Click(TObject*) {
         try {
             const AnsiString path = SemesterGradeFileName(ProcessingYear, st.Grade, code);
             CreateScoreFile(SemesterGradeFile, path, ClassCounts[st.Grade]);
-            Table1->Close();
-            Table1->SetDatabaseName(DataFolder);
-            Table1->SetTableName(Format("g-%d-%02d.dbf", st.Grade, code));
-            Table1->Open();
-            auto close = ScopeExit([this] { Table1->Close(); });
+            TScoreFile file(SemesterGradeFile, path, TScoreFile::smReadWrite);
             int failedRows = 0;
             for (int r = 2; r < 2 + StudentRows && r < StringGrid1->GetRowCountEx(); ++r) {
                 const AnsiString score = Trim(StringGrid1->GetCellEx(c, r));
                 const AnsiString achievement = Trim(StringGrid2->GetCellEx(c, r));
                 if (IsArtsSubject(subject) ? achievement.empty() : score.empty()) continue;
                 const int number = LeadingInt(Trim(StringGrid1->GetCellEx(0, r)));
-                if (!Table1->Locate("BAN;BUN", {TDBValue(st.Class), TDBValue(number)}, loPartialKey)) continue;
+                const int record = file.FindRecord(st.Class, number);
+                if (record < 0) continue;
                 const TRankText rank = ParseRankText(Trim(StringGrid3->GetCellEx(c, r)));
-                // More decimals than the field holds are rounded to its decimals.
-                const AnsiString value = Format("%.*f", hab.Decimals, std::atof(score.c_str()));
+                // Every text is made and checked against its field before the record is
+                // written: a value that does not fit leaves the whole record as it was.
+                struct TText {
+                    AnsiString Field, Bytes;
+                };
+                std::vector<TText> texts;
                 try {
-                    Table1->Edit();
-                    Table1->FieldByName(prefix + "HAB")->SetAsString(value);
-                    Table1->FieldByName(prefix + "JUM")->SetAsString(value);
-                    Table1->FieldByName(prefix + "PY")->SetAsInteger(AchievementLevel(achievement, subject, year, st.Grade));
-                    Table1->FieldByName(prefix + "GRD")->SetAsInteger(rank.Rank);
-                    Table1->FieldByName(prefix + "DONG")->SetAsInteger(rank.Ties);
-                    Table1->FieldByName(prefix + "MEM")->SetAsInteger(rank.Count);
-                    Table1->Post();
-                    ++written;
-                } catch (const std::exception&) {
-                    Table1->Cancel();
+                    auto number8 = [&](const char* name, double v) {
+                        const AnsiString f = prefix + name;
+                        texts.push_back({f, ScoreNumberText(SemesterGradeFile, ScoreFileField(SemesterGradeFile, f), v)});
+                    };
+                    // More decimals than the field holds are rounded to its decimals.
+                    const double value = std::atof(score.c_str());
+                    number8("HAB", value);
+                    number8("JUM", value);
+                    number8("PY", AchievementLevel(achievement, subject, year, st.Grade));
+                    number8("GRD", rank.Rank);
+                    number8("DONG", rank.Ties);
+                    number8("MEM", rank.Count);
+                } catch (const EScoreFileError&) {
                     ++failedRows;
+                    continue;
                 }
+                for (const TText& t : texts) file.WriteRecordField(record, t.Field, t.Bytes);
+                ++written;
             }
+            file.Close();
             if (failedRows) failed.push_back(Format("%s: %d명", subject, failedRows));
         } catch (const std::exception& e) {
-            failed.push_back(subject + ": " + e.what());
+            unfinished = subject + ": " + e.what();
         }
+    }
+    if (unfinished.empty()) {
+        try {
+            save.Commit();
+        } catch (const std::exception& e) {
+            unfinished = e.what();
+        }
+    }
+    if (!unfinished.empty()) {
+        try {
+            save.Rollback();
+        } catch (const std::exception& e) {
+            unfinished += AnsiString("\r\n") + e.what();
+        }
+        stop.Release();
+        StopAnimation();
+        Application->MessageBox("저장하지 못했습니다. 학기말성적 파일은 모두 저장하기 전 그대로입니다.\r\n" + unfinished,
+                                "사용자 확인", MB_OK | MB_ICONWARNING);
+        return;
     }
     stop.Release();
     StopAnimation();

@@ -1,6 +1,7 @@
 #include "scores/shcopy1.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/rtl/Cp949.h"
 #include "scores/ScoreFiles.h"
@@ -42,7 +43,8 @@ namespace {
 AnsiString ItemField(int k) { return Format("ITEM%d", k); }
 
 // Patches item k of one filled cell's slot, then the slot's total and mean of the items that
-// are filled afterwards (both emptied when none is).
+// are filled afterwards (both emptied when none is). Every text is made first: a value that
+// does not fit leaves the whole slot as it was.
 void WriteCell(TScoreFile& file, int k, const TSheetScoreCell& cell, TImportSaveReport& report) {
     if (cell.Class > file.ClassCount()) {
         ++report.BeyondClasses;
@@ -50,31 +52,24 @@ void WriteCell(TScoreFile& file, int k, const TSheetScoreCell& cell, TImportSave
     }
     const int cls = cell.Class, number = cell.Number;
     double value = 0;
-    if (PerformanceCellValue(cell.Text, value)) {
-        AnsiString text;
-        if (!ImportNumberText(PerformanceScoreFile, ItemField(k), value, report, text)) return;
-        file.WriteRaw(cls, number, ItemField(k), text);
-    } else {
-        file.ClearField(cls, number, ItemField(k), '\0');
-    }
+    const bool isNumber = PerformanceCellValue(cell.Text, value);
+    AnsiString item(8, '\0');
+    if (isNumber && !ImportNumberText(PerformanceScoreFile, ItemField(k), value, report, item)) return;
     double sum = 0;
     int filled = 0;
     for (int i = 1; i <= kPerformanceItems; ++i) {
-        if (!file.IsFilled(cls, number, ItemField(i))) continue;
-        sum += file.ReadNumber(cls, number, ItemField(i));
+        const AnsiString raw = i == k ? item : file.ReadRaw(cls, number, ItemField(i));
+        if (!IsScoreFieldFilled(PerformanceScoreFile, raw.data(), int(raw.size()))) continue;
+        sum += std::atof(raw.c_str());
         ++filled;
     }
-    if (filled == 0) {
-        file.ClearField(cls, number, "CHONG", '\0');
-        file.ClearField(cls, number, "AVER", '\0');
-    } else {
-        try {
-            file.WriteNumbers(cls, number, "CHONG", {sum, sum / filled});
-        } catch (const EScoreFileError&) {
-            ++report.TooWide;
-            return;
-        }
-    }
+    AnsiString chong(8, '\0'), aver(8, '\0');
+    if (filled > 0 && (!ImportNumberText(PerformanceScoreFile, "CHONG", sum, report, chong) ||
+                       !ImportNumberText(PerformanceScoreFile, "AVER", sum / filled, report, aver)))
+        return;
+    file.WriteRaw(cls, number, ItemField(k), item);
+    file.WriteRaw(cls, number, "CHONG", chong);
+    file.WriteRaw(cls, number, "AVER", aver);
     ++report.Written;
 }
 
@@ -126,13 +121,25 @@ void Tshcopyform1::SpeedButton3Click(TObject*) {
 
     TImportSaveReport report;
     const AnsiString path = PerformanceScoreFileName(ProcessingYear, st.Exam, st.Grade, st.SubjectCode);
+    TScoreSave save;
+    std::unique_ptr<TScoreFile> file;
     try {
         CreateScoreFile(PerformanceScoreFile, path, ClassCounts[st.Grade]);
-        TScoreFile file(PerformanceScoreFile, path, TScoreFile::smReadWrite);
-        for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(file, item, cell, report);
-        file.WriteItemName(item, Trim(Edit1->Text()));
-    } catch (const EScoreFileError&) {
+        file = std::make_unique<TScoreFile>(PerformanceScoreFile, path, TScoreFile::smReadWrite);
+    } catch (const EScoreFileError& e) {
         report.FileFailed = path;
+        report.Unfinished = e.what();
     }
+    if (file) {
+        try {
+            for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(*file, item, cell, report);
+            file->WriteItemName(item, Trim(Edit1->Text()));
+            file->Close();
+        } catch (const EScoreFileError& e) {
+            report.Unfinished = e.what();
+        }
+        file.reset();
+    }
+    report.Finish(save);
     report.Show("저장이 모두 끝났습니다.");
 }
