@@ -300,7 +300,8 @@ void TspcinForm::SaveScores(int mode) {
 }
 
 void TspcinForm::WriteRow(int row, int code, const TScoreSlot& slot) {
-    if (CellNumber(StringGrid1->Cells(colTyped, row)) <= 0) return;
+    double typed = 0;
+    if (!ReadTypedScore(StringGrid1->Cells(colTyped, row), typed) || typed <= 0) return;
     auto f = OpenSlotFile(slot, slot.Exam, code, TScoreFile::smReadWrite);
     if (!f) return;
     AnsiString texts[5];

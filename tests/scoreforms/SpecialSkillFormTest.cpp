@@ -156,11 +156,13 @@ TEST_F(SpecialSkillForm, AScoreTypedThroughTheMaskIsStoredAsTypedHoweverTheCellI
     const struct {
         const char* text;
         TEntry entry;
-        const char *ju, *spc, *tsum;  // 수학: GEK 40, JU 35, SPC 0
+        const char *gek, *ju;  // stored in 수학, with SPC empty
+        const char *juAfter, *spc, *tsum;
     } scores[] = {
-        {"95.5", Keys, " 55.5000", " 20.5000", " 95.5000"},
-        {"095.5", Keys, " 55.5000", " 20.5000", " 95.5000"},
-        {"97.25", Paste, " 57.2500", " 22.2500", " 97.2500"},
+        {"95.5", Keys, " 40.0000", " 35.0000", " 55.5000", " 20.5000", " 95.5000"},
+        {"095.5", Keys, " 40.0000", " 35.0000", " 55.5000", " 20.5000", " 95.5000"},
+        {"97.25", Paste, " 40.0000", " 35.0000", " 57.2500", " 22.2500", " 97.2500"},
+        {"0.5", Keys, "  0.0000", "  0.0000", "  0.5000", "  0.5000", "  0.5000"},  // " 0 .5" in the cell
     };
     const struct {
         const char* name;
@@ -175,10 +177,10 @@ TEST_F(SpecialSkillForm, AScoreTypedThroughTheMaskIsStoredAsTypedHoweverTheCellI
         for (const auto& leave : leaves) {
             SCOPED_TRACE(std::string(score.text) + " left by " + leave.name);
             PutField(4, 1, 2, 1, 2, "DAB", "1");
-            PutField(4, 1, 2, 1, 2, "GEK", " 40.0000");
-            PutField(4, 1, 2, 1, 2, "JU", " 35.0000");
+            PutField(4, 1, 2, 1, 2, "GEK", score.gek);
+            PutField(4, 1, 2, 1, 2, "JU", score.ju);
             PutField(4, 1, 2, 1, 2, "SPC", "        ");
-            PutField(4, 1, 2, 1, 2, "TSUM", " 75.0000");
+            PutField(4, 1, 2, 1, 2, "TSUM", "        ");
             F* f = Open();
             ASSERT_NE(f, nullptr);
             dialogs->Calls.clear();
@@ -223,13 +225,13 @@ TEST_F(SpecialSkillForm, AScoreTypedThroughTheMaskIsStoredAsTypedHoweverTheCellI
                 EXPECT_TRUE(RunUntil([&] { return Application->FindComponent(name) == nullptr; }));
                 EXPECT_TRUE(dialogs->Calls.empty()) << "closing saves as a selection change does";
             } else {
-                EXPECT_EQ(Field(4, 1, 2, 1, 2, "TSUM"), " 75.0000") << "nothing stored before the save";
+                EXPECT_EQ(Field(4, 1, 2, 1, 2, "TSUM"), "        ") << "nothing stored before the save";
                 formstest::ClickControl(f->SpeedButton5);
                 EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"저장을 완료하였습니다"});
                 EXPECT_EQ(Cell(f, F::colTsum, 2), score.tsum) << "the row shows what was stored";
             }
-            EXPECT_EQ(Field(4, 1, 2, 1, 2, "GEK"), " 40.0000");
-            EXPECT_EQ(Field(4, 1, 2, 1, 2, "JU"), score.ju);
+            EXPECT_EQ(Field(4, 1, 2, 1, 2, "GEK"), score.gek);
+            EXPECT_EQ(Field(4, 1, 2, 1, 2, "JU"), score.juAfter);
             EXPECT_EQ(Field(4, 1, 2, 1, 2, "SPC"), score.spc);
             EXPECT_EQ(Field(4, 1, 2, 1, 2, "TSUM"), score.tsum);
             EXPECT_EQ(Field(4, 1, 1, 1, 2, "TSUM"), Spaces8) << "the other subject untouched";
