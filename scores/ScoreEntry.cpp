@@ -35,13 +35,19 @@ bool ScoreTextPresent(const AnsiString& text) {
     return !t.empty() && static_cast<signed char>(t[0]) > ' ' && t[0] != '.';
 }
 
-AnsiString FormatScoreText(const AnsiString& text) {
+bool ReadTypedScore(const AnsiString& text, double& value) {
     const AnsiString t = Trim(text);
     AnsiString copy;
     for (std::size_t i = 0; i < t.size() && i < 10; ++i)
         if (t[i] != ' ') copy += t[i];
-    if (!ScoreTextPresent(copy)) return "";
-    return Format(" %6.2f ", std::atof(copy.c_str()));
+    if (!ScoreTextPresent(copy)) return false;
+    value = std::atof(copy.c_str());
+    return true;
+}
+
+AnsiString FormatScoreText(const AnsiString& text) {
+    double value = 0;
+    return ReadTypedScore(text, value) ? Format(" %6.2f ", value) : AnsiString();
 }
 
 AnsiString ShowStoredScore(double value) {
@@ -421,10 +427,14 @@ void TScoreEntryForm::WriteAllRows(const TScoreSlot& slot, bool report) {
         }
         Application->MessageBox("저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다.\r\n" + unfinished,
                                 "사용자알림", MB_OK | MB_ICONEXCLAMATION);
+        unstored_.clear();
         return;
     }
+    const bool unstored = !unstored_.empty();
     if (!failed.empty()) ReportUnsaved(failed);
-    else if (report) Application->MessageBox("저장을 완료하였습니다", "사용자알림", MB_OK | MB_ICONEXCLAMATION);
+    if (unstored) ReportUnstored();
+    if (failed.empty() && !unstored && report)
+        Application->MessageBox("저장을 완료하였습니다", "사용자알림", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void TScoreEntryForm::ReportUnsaved(const std::vector<AnsiString>& subjects) {
@@ -432,6 +442,34 @@ void TScoreEntryForm::ReportUnsaved(const std::vector<AnsiString>& subjects) {
     for (const AnsiString& s : subjects) names += (names.empty() ? "" : ", ") + s;
     Application->MessageBox("다음 과목은 점수파일에 저장하지 못했습니다: " + names, "사용자알림",
                             MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TScoreEntryForm::NoteUnstored(int col, int row, TUnstoredReason why) {
+    // "과학 4월 72.00": the subject, the column's title and the mark as it would be stored.
+    AnsiString what = Trim(StringGrid1->Cells(1, row));
+    if (col >= 0 && col < int(columns_.size())) what += " " + Trim(columns_[std::size_t(col)].Title);
+    const AnsiString typed = Trim(StringGrid1->Cells(col, row));
+    double value = 0;
+    what += " " + (IsNumberColumn(col) && ReadTypedScore(typed, value) ? Format("%.2f", value) : typed);
+    unstored_.push_back({what, why});
+}
+
+// The marks a save left out, grouped by why, each with what the teacher can do about it.
+void TScoreEntryForm::ReportUnstored() {
+    static const char* const Why[] = {
+        "그 고사와 과목의 점수파일이 아직 없습니다. 먼저 지필점수를 읽어오세요 (나이스 호환작업 - 지필평가파일 읽어오기).",
+        "그 고사와 과목의 점수파일을 읽을 수 없거나, 그 반이 점수파일에 없습니다.",
+        "기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다.",
+    };
+    AnsiString text = "저장하지 못한 값이 있습니다.";
+    for (TUnstoredReason reason : {usNoScoreFile, usUnreadableFile, usBelowOwnScore}) {
+        AnsiString marks;
+        for (const TUnstoredMark& m : unstored_)
+            if (m.Why == reason) marks += (marks.empty() ? "" : ", ") + m.What;
+        if (!marks.empty()) text += "\r\n\r\n" + marks + "\r\n" + Why[reason];
+    }
+    unstored_.clear();
+    Application->MessageBox(text, "사용자알림", MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- Handlers -------------------------------------------------------------------------------

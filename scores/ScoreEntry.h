@@ -50,6 +50,9 @@ struct TScoreSlot {
 // number and shown as " %6.2f "; empty unless it starts with a character above the space
 // (a signed byte) other than '.'.
 AnsiString FormatScoreText(const AnsiString& text);
+// The score a cell holds as that rule reads it: what the teacher typed, whatever blanks the
+// edit mask left between the digits (" 95 .5" is 95.5). False when it holds none.
+bool ReadTypedScore(const AnsiString& text, double& value);
 // Whether a cell holds a number as the rule above reads it.
 bool ScoreTextPresent(const AnsiString& text);
 // " %6.2f " of value + 0.00001: how a stored score is shown.
@@ -163,9 +166,16 @@ protected:
     virtual void WriteRow(int row, int code, const TScoreSlot& slot) = 0;
     // Mode 0 asks first (another selection is about to be shown); mode 1 is the save button.
     void SaveRows(int mode);
-    // Writes every row; names the subjects that could not be written, else reports success.
+    // Writes every row; names the subjects that could not be written and the typed marks
+    // that were not stored, else reports success.
     void WriteAllRows(const TScoreSlot& slot, bool report);
     void ReportUnsaved(const std::vector<AnsiString>& subjects);
+    // Why a typed mark was left out of a save.
+    enum TUnstoredReason { usNoScoreFile, usUnreadableFile, usBelowOwnScore };
+    // Notes the mark of cell (col, row) as left out (WriteRow and what runs before it); the
+    // save that follows names it instead of reporting success.
+    void NoteUnstored(int col, int row, TUnstoredReason why);
+    void ReportUnstored();
     // The grid shows what the score files now hold for the slot.
     virtual void Refill(const TScoreSlot& slot) = 0;
 
@@ -189,4 +199,11 @@ protected:
     TScoreSlot filled_;
     std::vector<TColumnSpec> columns_;
     bool closing_ = false;
+
+private:
+    struct TUnstoredMark {
+        AnsiString What;  // "과학 4월 72.00"
+        TUnstoredReason Why;
+    };
+    std::vector<TUnstoredMark> unstored_;
 };

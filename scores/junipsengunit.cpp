@@ -143,6 +143,20 @@ void Tjunipsengform::ReadTransferScores(int row, int code) {
     }
 }
 
+void Tjunipsengform::PrepareSave() {
+    for (int r = 1; r <= DataRows(); ++r) {
+        const int code = RowCode(r);
+        if (code < 0) continue;
+        for (int m = 1; m <= 12; ++m) {
+            if (!ScoreTextPresent(StringGrid1->Cells(m + 1, r))) continue;
+            if (!FileExists(ExamScoreFileName(ProcessingYear, m, filled_.Grade, code)))
+                NoteUnstored(m + 1, r, usNoScoreFile);
+            else if (!(readable_[std::size_t(r)] & (1u << m)))
+                NoteUnstored(m + 1, r, usUnreadableFile);
+        }
+    }
+}
+
 void Tjunipsengform::WriteTransferScores(int row, int code, const TScoreSlot& slot) {
     bool failed = false;
     for (int m = 1; m <= 12; ++m) {

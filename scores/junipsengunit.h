@@ -34,6 +34,8 @@ protected:
     void ReadRow(int row, int code) override { ReadTransferScores(row, code); }
     void WriteRow(int row, int code, const TScoreSlot& slot) override { WriteTransferScores(row, code, slot); }
     void Refill(const TScoreSlot& slot) override { FillSubjectRowsFor(slot); }
+    // Names the marks typed for months whose score file is not there: nothing can store them.
+    void PrepareSave() override;
 
 private:
     void ShowNobody();

@@ -229,6 +229,20 @@ void Tksjumipform::AbsenceLabelsToCodes() {
     }
 }
 
+// Digits for the labels; and a mark in the row of a subject without a score file (its cells
+// take none by hand) is named, not left out silently.
+void Tksjumipform::PrepareSave() {
+    AbsenceLabelsToCodes();
+    for (int r = 1; r <= DataRows(); ++r) {
+        const int code = RowCode(r);
+        if (code < 0) continue;
+        const bool exists = FileExists(ExamScoreFileName(ProcessingYear, filled_.Exam, filled_.Grade, code));
+        if (exists && StringGrid1->Cells(colStatus, r) != NoFile) continue;
+        for (int c = colWrittenKind; c <= colPerformance; ++c)
+            if (!Trim(StringGrid1->Cells(c, r)).empty()) NoteUnstored(c, r, exists ? usUnreadableFile : usNoScoreFile);
+    }
+}
+
 void Tksjumipform::WriteAbsenceRecord(int row, int code, const TScoreSlot& slot) {
     FormatScoreCell(colWritten, row);
     FormatScoreCell(colPerformance, row);

@@ -55,7 +55,7 @@ public:
 
 protected:
     bool IsNumberColumn(int col) const override { return col == colWritten || col == colPerformance; }
-    void PrepareSave() override { AbsenceLabelsToCodes(); }
+    void PrepareSave() override;
     void ReadRow(int row, int code) override { ReadAbsenceRecord(row, code); }
     void WriteRow(int row, int code, const TScoreSlot& slot) override { WriteAbsenceRecord(row, code, slot); }
     void Refill(const TScoreSlot& slot) override;

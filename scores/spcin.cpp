@@ -238,41 +238,70 @@ void TspcinForm::ReadScoreRecord(int row, int code) {
         // An unreadable file shows as not read.
     }
     for (int c = colGek; c <= colRead; ++c) StringGrid1->SetCells(c, row, cells[c]);
+    splitFrom_[std::size_t(row)].clear();
 }
 
 void TspcinForm::SplitCombinedScore(int row) {
+    switch (SplitRow(row)) {
+        case srNone:
+        case srSplit:
+            MoveDown();
+            break;
+        case srBelowOwnScore:
+            MessageBeep(MB_OK);
+            Application->MessageBox(TooLow, "", MB_OK);
+            StringGrid1->SetCells(colTyped, row, "");
+            ReadScoreRecord(row, RowCode(row));
+            break;
+    }
+}
+
+TspcinForm::TSplitResult TspcinForm::SplitRow(int row) {
     auto cell = [&](int c) { return Trim(StringGrid1->Cells(c, row)); };
-    if (cell(colRead) == NotRead || cell(colTyped).empty() || cell(colTyped) == ".") {
-        MoveDown();
-        return;
-    }
-    const double e = CellNumber(cell(colTyped));
+    double e = 0;
+    if (cell(colRead) == NotRead || !ReadTypedScore(cell(colTyped), e)) return srNone;
+    const AnsiString typed = StringGrid1->Cells(colTyped, row);
     TSplitScores split;
-    if (!SplitCombinedScores(CellNumber(cell(colGek)), CellNumber(cell(colJu)), CellNumber(cell(colSpc)), e, split)) {
-        MessageBeep(MB_OK);
-        Application->MessageBox(TooLow, "", MB_OK);
-        StringGrid1->SetCells(colTyped, row, "");
-        ReadScoreRecord(row, RowCode(row));
-        return;
-    }
+    if (!SplitCombinedScores(CellNumber(cell(colGek)), CellNumber(cell(colJu)), CellNumber(cell(colSpc)), e, split))
+        return srBelowOwnScore;
     // The stored values again, in case the file changed since the row was shown.
     ReadScoreRecord(row, RowCode(row));
     if (!SplitCombinedScores(CellNumber(cell(colGek)), CellNumber(cell(colJu)), CellNumber(cell(colSpc)), e, split))
-        return;
+        return srBelowOwnScore;
     StringGrid1->SetCells(colTsum, row, Fixed(split.Tsum));
     StringGrid1->SetCells(colJu, row, Fixed(split.Ju));
     StringGrid1->SetCells(colSpc, row, Fixed(split.Spc));
-    MoveDown();
+    splitFrom_[std::size_t(row)] = typed;
+    return srSplit;
+}
+
+// A score left by a click, Tab or the mouse wheel, or typed just before 저장 or the close,
+// was never split by Enter: the save splits it first, so it stores what Enter would have.
+void TspcinForm::SplitPendingScores() {
+    bool refused = false;
+    for (int r = 1; r <= DataRows(); ++r) {
+        const AnsiString typed = StringGrid1->Cells(colTyped, r);
+        if (Trim(typed).empty() || typed == splitFrom_[std::size_t(r)]) continue;
+        if (SplitRow(r) != srBelowOwnScore) continue;
+        // As Enter refuses it: the row shows what is stored, and the save names the mark.
+        NoteUnstored(colTyped, r, usBelowOwnScore);
+        StringGrid1->SetCells(colTyped, r, "");
+        ReadScoreRecord(r, RowCode(r));
+        refused = true;
+    }
+    if (refused) MessageBeep(MB_OK);
 }
 
 // ---- Saving ---------------------------------------------------------------------------------
 void TspcinForm::SaveScores(int mode) {
     CommitEditor();
+    if (filled_.Valid()) SplitPendingScores();
     WriteAllRows(filled_, mode == 1);
 }
 
 void TspcinForm::WriteRow(int row, int code, const TScoreSlot& slot) {
-    if (CellNumber(StringGrid1->Cells(colTyped, row)) <= 0) return;
+    double typed = 0;
+    if (!ReadTypedScore(StringGrid1->Cells(colTyped, row), typed) || typed <= 0) return;
     auto f = OpenSlotFile(slot, slot.Exam, code, TScoreFile::smReadWrite);
     if (!f) return;
     AnsiString texts[5];

@@ -59,6 +59,13 @@ protected:
 private:
     void ShowNobody();
     void EditableIn(int row);
+    enum TSplitResult { srNone, srSplit, srBelowOwnScore };
+    // Splits the row's typed score into the shown JU, SPC and TSUM; srNone when the row has
+    // no typed score or no card read.
+    TSplitResult SplitRow(int row);
+    void SplitPendingScores();
+    // [row]: the typed text the row's shown JU, SPC and TSUM were split from ("" none).
+    std::vector<AnsiString> splitFrom_ = std::vector<AnsiString>(ScoreGridRows);
 };
 
 extern TspcinForm* spcinForm;

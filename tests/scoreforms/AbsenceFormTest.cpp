@@ -2,6 +2,7 @@
 // the change check, wrong entries, and the slots it must never read or write.
 #include "scores/skjumipunit.h"
 #include "shared/ZvCommon.h"
+#include "platform/testing/QtDriver.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
 
 namespace scoreformstest {
@@ -295,6 +296,60 @@ TEST_F(AbsenceForm, DbfreadReadsTheSavedRow) {
     f->SpeedButton5Click(nullptr);
     // BAN|BUN|GEK|JU|SIL|SPC|TSUM|EABS|SILABS|EIN|SILIN|HAPSAN|JERNIP|DAB
     EXPECT_EQ(DbfreadRows(5, 1, 1, {0}), std::vector<std::string>{"1|1|30.0|40.0|||||3||15.0|85.0||"});
+}
+
+}  // namespace
+}  // namespace scoreformstest
+
+namespace scoreformstest {
+namespace {
+
+// By hand: a recognised score typed through the cell's mask and left by a click on the next
+// row is what 저장 stores; the row of a subject without a score file takes no mark at all, so
+// none can be lost there.
+TEST_F(AbsenceForm, AMarkTypedThroughTheMaskAndLeftByAClickIsStored) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    TStringGrid* g = f->StringGrid1;
+    auto click = [g](int c, int r) {
+        const TRect rc = g->CellRect(c, r);
+        const int right = std::min(rc.Right, g->ClientWidth());
+        ASSERT_GT(right, rc.Left);
+        qtdrv::Click(g, (rc.Left + right) / 2, (rc.Top + rc.Bottom) / 2);
+        qtdrv::ProcessEvents();
+    };
+    auto type = [](const std::string& text) {
+        for (char ch : text) {
+            qtdrv::SendKeyToFocus(ch, AnsiString(1, ch));
+            qtdrv::ProcessEvents();
+        }
+    };
+    g->SetFocus();
+    qtdrv::ProcessEvents();
+    click(F::colWrittenKind, 2);
+    type("2");
+    click(F::colWritten, 2);
+    type("66.25");
+    ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible());
+    click(F::colWritten, 3);  // 영어: no score file
+    EXPECT_EQ(g->Row(), 3);
+    type("50");
+    EXPECT_EQ(Cell(f, F::colWritten, 3), "") << "no mark is taken where none can be stored";
+    dialogs->Calls.clear();
+    formstest::ClickControl(f->SpeedButton5);
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"저장을 완료하였습니다"});
+    EXPECT_EQ(Field(5, 1, 2, 1, 1, "EABS"), "2");
+    EXPECT_EQ(Field(5, 1, 2, 1, 1, "EIN"), Stored(66.25));
+    EXPECT_EQ(Field(5, 1, 2, 1, 1, "HAPSAN"), Stored(66.25));
+    EXPECT_FALSE(dir.Exists(ScoreFileRel(5, 1, 3)));
+
+    // A mark found there all the same is named, not left out silently.
+    Put(f, F::colWrittenKind, 3, "1");
+    dialogs->Calls.clear();
+    f->SpeedButton5Click(nullptr);
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_EQ(MessageTexts().front().find("저장하지 못한 값이 있습니다.\r\n\r\n영어 지필결시종류 1\r\n"), 0u);
 }
 
 }  // namespace

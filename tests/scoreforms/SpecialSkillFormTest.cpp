@@ -2,6 +2,7 @@
 // The special-skill students' form: the student list with the type names of spctype.dbf,
 // the split of a typed score on Enter, what a save writes, and its examination month.
 #include "platform/controls/Dialogs.h"
+#include "platform/testing/QtDriver.h"
 #include "scores/spcin.h"
 #include "shared/TableTemplates.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
@@ -144,6 +145,127 @@ TEST_F(SpecialSkillForm, ClosingAndChangingTheSelectionSaveTheTypedRowsOfTheirOw
     f = Open();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ComboBox1->Text(), "4월고사");
+}
+
+// A score typed by hand into the cell's in-place editor, through its mask, or pasted there,
+// and the cell left as a teacher leaves it: what is stored is what was typed, split as Enter
+// splits it, however the cell was left.
+TEST_F(SpecialSkillForm, AScoreTypedThroughTheMaskIsStoredAsTypedHoweverTheCellIsLeft) {
+    enum TEntry { Keys, Paste };
+    enum TLeave { ByEnter, ByClick, ByTab, ByCloseBox, ByCloseButton };
+    const struct {
+        const char* text;
+        TEntry entry;
+        const char *gek, *ju;  // stored in 수학, with SPC empty
+        const char *juAfter, *spc, *tsum;
+    } scores[] = {
+        {"95.5", Keys, " 40.0000", " 35.0000", " 55.5000", " 20.5000", " 95.5000"},
+        {"095.5", Keys, " 40.0000", " 35.0000", " 55.5000", " 20.5000", " 95.5000"},
+        {"97.25", Paste, " 40.0000", " 35.0000", " 57.2500", " 22.2500", " 97.2500"},
+        {"0.5", Keys, "  0.0000", "  0.0000", "  0.5000", "  0.5000", "  0.5000"},  // " 0 .5" in the cell
+    };
+    const struct {
+        const char* name;
+        TLeave how;
+    } leaves[] = {{"Enter", ByEnter},
+                  {"a click on the next row", ByClick},
+                  {"Tab", ByTab},
+                  {"the close box", ByCloseBox},
+                  {"the 닫기 button", ByCloseButton}};
+    SetUpYear();
+    for (const auto& score : scores) {
+        for (const auto& leave : leaves) {
+            SCOPED_TRACE(std::string(score.text) + " left by " + leave.name);
+            PutField(4, 1, 2, 1, 2, "DAB", "1");
+            PutField(4, 1, 2, 1, 2, "GEK", score.gek);
+            PutField(4, 1, 2, 1, 2, "JU", score.ju);
+            PutField(4, 1, 2, 1, 2, "SPC", "        ");
+            PutField(4, 1, 2, 1, 2, "TSUM", "        ");
+            F* f = Open();
+            ASSERT_NE(f, nullptr);
+            dialogs->Calls.clear();
+            TStringGrid* g = f->StringGrid1;
+            ASSERT_EQ(Cell(f, 1, 2), "수학");
+            auto click = [g](int c, int r) {
+                // The part of the cell in view: on a small screen the typed column runs on
+                // beyond the grid's right edge.
+                const TRect rc = g->CellRect(c, r);
+                const int right = std::min(rc.Right, g->ClientWidth());
+                ASSERT_GT(right, rc.Left) << "cell (" << c << ", " << r << ") in view";
+                qtdrv::Click(g, (rc.Left + right) / 2, (rc.Top + rc.Bottom) / 2);
+                qtdrv::ProcessEvents();
+            };
+            auto key = [](int qtKey, const AnsiString& text) {
+                qtdrv::SendKeyToFocus(qtKey, text);
+                qtdrv::ProcessEvents();
+            };
+            g->SetFocus();
+            qtdrv::ProcessEvents();
+            click(F::colTyped, 2);
+            ASSERT_EQ(g->Row(), 2);
+            if (score.entry == Keys) {
+                for (char ch : std::string(score.text)) key(ch, AnsiString(1, ch));  // Qt's keys of '0'-'9', '.'
+            } else {
+                g->SetEditorMode(true);
+                ASSERT_TRUE(g->InplaceEditor());
+                qtdrv::InsertText(g->InplaceEditor(), score.text);
+                qtdrv::ProcessEvents();
+            }
+            ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible());
+            const AnsiString name = f->Name();  // a close frees the form in the click's work
+            switch (leave.how) {
+                case ByEnter: key(qtdrv::Key_Return, "\r"); break;
+                case ByClick: click(F::colTyped, 1); break;
+                case ByTab: key(qtdrv::Key_Tab, "\t"); break;
+                case ByCloseBox: ASSERT_TRUE(qtdrv::ClickMdiMenuButton(main, qtdrv::MdiClose)); break;
+                case ByCloseButton: formstest::ClickControl(f->SpeedButton4); break;
+            }
+            const bool closing = leave.how == ByCloseBox || leave.how == ByCloseButton;
+            if (closing) {
+                EXPECT_TRUE(RunUntil([&] { return Application->FindComponent(name) == nullptr; }));
+                EXPECT_TRUE(dialogs->Calls.empty()) << "closing saves as a selection change does";
+            } else {
+                EXPECT_EQ(Field(4, 1, 2, 1, 2, "TSUM"), "        ") << "nothing stored before the save";
+                formstest::ClickControl(f->SpeedButton5);
+                EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"저장을 완료하였습니다"});
+                EXPECT_EQ(Cell(f, F::colTsum, 2), score.tsum) << "the row shows what was stored";
+            }
+            EXPECT_EQ(Field(4, 1, 2, 1, 2, "GEK"), score.gek);
+            EXPECT_EQ(Field(4, 1, 2, 1, 2, "JU"), score.juAfter);
+            EXPECT_EQ(Field(4, 1, 2, 1, 2, "SPC"), score.spc);
+            EXPECT_EQ(Field(4, 1, 2, 1, 2, "TSUM"), score.tsum);
+            EXPECT_EQ(Field(4, 1, 1, 1, 2, "TSUM"), Spaces8) << "the other subject untouched";
+            if (!closing) CloseWithButton(f);
+        }
+    }
+}
+
+// A score below the student's own, left by a click and saved: refused as Enter refuses it,
+// and the save names the subject instead of reporting success.
+TEST_F(SpecialSkillForm, AScoreBelowTheStudentsOwnLeftByAClickIsNamedBySave) {
+    SetUpYear();
+    PutField(4, 1, 1, 1, 2, "GEK", " 40.0000");
+    PutField(4, 1, 1, 1, 2, "JU", " 45.0000");
+    PutField(4, 1, 1, 1, 2, "SPC", " 10.0000");
+    PutField(4, 1, 2, 1, 2, "DAB", "1");
+    PutField(4, 1, 2, 1, 2, "GEK", " 40.0000");
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned> beeps;
+    SetMessageBeepHandler([&](unsigned type) { beeps.push_back(type); });
+    f->StringGrid1->SetCells(F::colTyped, 1, " 070.00");  // own score 75
+    f->StringGrid1->SetCells(F::colTyped, 2, " 060.00");
+    const std::string before = ScoreFileBytes(4, 1, 1);
+    dialogs->Calls.clear();
+    f->SpeedButton5Click(nullptr);
+    SetMessageBeepHandler(nullptr);
+    EXPECT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"저장하지 못한 값이 있습니다.\r\n\r\n국어 특기생지필점수(객관+주관) 70.00\r\n"
+                                                      "기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다."});
+    EXPECT_EQ(ScoreFileBytes(4, 1, 1), before);
+    EXPECT_EQ(Cell(f, F::colTyped, 1), "") << "emptied, as Enter empties it";
+    EXPECT_EQ(Field(4, 1, 2, 1, 2, "TSUM"), " 60.0000") << "the other subject is stored";
+    EXPECT_EQ(Field(4, 1, 2, 1, 2, "SPC"), " 20.0000");
 }
 
 TEST_F(SpecialSkillForm, TheMonthComesFromTheSettingAndThenFromTheLastUse) {

@@ -3,6 +3,7 @@
 // class without transfer students.
 #include "scores/junipsengunit.h"
 #include "scores/skjumipunit.h"
+#include "platform/testing/QtDriver.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
 
 namespace scoreformstest {
@@ -10,6 +11,13 @@ namespace {
 
 using F = Tjunipsengform;
 const std::string Spaces8(8, ' ');
+
+// What a save says of marks it could not store for want of a score file.
+AnsiString NotStored(const AnsiString& marks) {
+    return "저장하지 못한 값이 있습니다.\r\n\r\n" + marks +
+           "\r\n그 고사와 과목의 점수파일이 아직 없습니다. 먼저 지필점수를 읽어오세요 (나이스 호환작업 - "
+           "지필평가파일 읽어오기).";
+}
 
 class TransferForm : public ScoreFormsTest {
 protected:
@@ -56,10 +64,10 @@ TEST_F(TransferForm, SaveStoresTheScoreInPlaceOfTheStudentsOwnAndSkipsMonthsWith
     F* f = Open();
     ASSERT_NE(f, nullptr);
     Put(f, 3, 1, "90");
-    Put(f, 4, 1, "80");  // no file for month 4: nothing to save it in
+    Put(f, 4, 1, "80");  // no file for month 4: nothing to save it in, and the teacher is told
     Put(f, 5, 1, "");    // emptied
     f->SpeedButton5Click(nullptr);
-    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"저장을 완료하였습니다"});
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{NotStored("국어 4월 80.00")});
     for (const char* field : {"GEK", "JU", "SIL", "SPC", "TSUM"})
         EXPECT_EQ(Field(3, 1, 1, 1, 4, field), Spaces8) << field;
     EXPECT_EQ(Field(3, 1, 1, 1, 4, "JERNIP"), Stored(90));
@@ -72,6 +80,86 @@ TEST_F(TransferForm, SaveStoresTheScoreInPlaceOfTheStudentsOwnAndSkipsMonthsWith
     dialogs->Calls.clear();
     f->SpeedButton5Click(nullptr);
     EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"바뀐내용이 없습니다"});
+}
+
+// Marks typed for examinations whose score file of the subject is not there yet: the save
+// stores the others and names these, with what to do, instead of reporting success; so does
+// the save asked for when the teacher goes on to another class.
+TEST_F(TransferForm, MarksForAnExaminationWithoutAScoreFileAreNamedNotStored) {
+    StartYear(3, 2, 1);
+    Subjects({{"1", "1", "kk", "국어"}, {"1", "2", "kk", "수학"}, {"1", "5", "kk", "과학"}});
+    Students({{1, 1, 4, "이전입", 2}});
+    MakeScoreFile(3, 1, 1);
+    MakeScoreFile(4, 1, 2);
+    MakeScoreFile(3, 1, 5);
+    const struct {
+        const char* name;
+        bool byButton;
+    } ways[] = {{"the 저장 button", true}, {"another class, saving when asked", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->StringGrid1->Cells(1, 3), "과학");
+        dialogs->Calls.clear();
+        Put(f, 3, 1, "90");  // 국어 3월: stored
+        Put(f, 4, 3, "72");  // 과학 4월: no 04-1-05.dbf
+        Put(f, 3, 2, "60");  // 수학 3월: no 03-1-02.dbf
+        if (way.byButton) {
+            f->SpeedButton5Click(nullptr);
+        } else {
+            dialogs->QueueAnswer(IDOK);
+            setuptest::Choose(f->ComboBox4, 1);
+        }
+        std::vector<AnsiString> said = MessageTexts();
+        if (!way.byButton) {
+            ASSERT_FALSE(said.empty());
+            EXPECT_EQ(said.front(), "변경된 내용을 저장하시겠습니까?");
+            said.erase(said.begin());
+        }
+        EXPECT_EQ(said, std::vector<AnsiString>{NotStored("수학 3월 60.00, 과학 4월 72.00")});
+        EXPECT_EQ(Field(3, 1, 1, 1, 4, "JERNIP"), Stored(90));
+        EXPECT_FALSE(dir.Exists(ScoreFileRel(4, 1, 5)));
+        EXPECT_FALSE(dir.Exists(ScoreFileRel(3, 1, 2)));
+        EXPECT_EQ(Field(3, 1, 5, 1, 4, "JERNIP"), Spaces8);
+        CloseWithButton(f);
+        PutField(3, 1, 1, 1, 4, "JERNIP", Spaces8);
+    }
+}
+
+// By hand: marks typed through the cells' mask and left by clicks; the one in a month
+// without a score file is named, the other stored as typed.
+TEST_F(TransferForm, MarksTypedThroughTheMaskAndLeftByClicksAreStoredOrNamed) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    TStringGrid* g = f->StringGrid1;
+    auto click = [g](int month, int r) {
+        const TRect rc = g->CellRect(month + 1, r);
+        const int right = std::min(rc.Right, g->ClientWidth());
+        ASSERT_GT(right, rc.Left);
+        qtdrv::Click(g, (rc.Left + right) / 2, (rc.Top + rc.Bottom) / 2);
+        qtdrv::ProcessEvents();
+    };
+    auto type = [](const std::string& text) {
+        for (char ch : text) {
+            qtdrv::SendKeyToFocus(ch, AnsiString(1, ch));
+            qtdrv::ProcessEvents();
+        }
+    };
+    g->SetFocus();
+    qtdrv::ProcessEvents();
+    click(3, 1);
+    type("88.5");
+    click(4, 2);  // 수학 4월: no file
+    type("72");
+    click(3, 2);
+    dialogs->Calls.clear();
+    formstest::ClickControl(f->SpeedButton5);
+    EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{NotStored("수학 4월 72.00")});
+    EXPECT_EQ(Field(3, 1, 1, 1, 4, "JERNIP"), Stored(88.5));
+    EXPECT_EQ(Cell(f, 3, 1), Shown(88.5));
+    EXPECT_FALSE(dir.Exists(ScoreFileRel(4, 1, 2)));
 }
 
 TEST_F(TransferForm, EnterShowsEveryScoreWithTwoDecimalsAndDeleteEmptiesTheCell) {
