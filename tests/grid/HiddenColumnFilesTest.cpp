@@ -228,6 +228,21 @@ TEST_P(GridHiddenColumnFiles, ALoadOverAFilledGridLeavesNoOldText) {
 INSTANTIATE_TEST_SUITE_P(Files, GridHiddenColumnFiles, ::testing::ValuesIn(Formats()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The document's table holds the shown columns, each with its own alignment.
+TEST(GridDocument, AShownColumnKeepsItsAlignmentBesideAHiddenOne) {
+    ZIzeDavudaVeda g(nullptr);
+    gridtest::Fill(g, {{"left", "hidden", "right"}});
+    g.SetAlignments(1, 0, taCenter);
+    g.SetAlignments(2, 0, taRightJustify);
+    g.HideColumn(1);
+    zvtest::TTempDir dir;
+    g.SaveToDOC(dir.File("t.rtf").c_str(), true);
+    const std::string doc = zvtest::ReadFileBytes(dir.File("t.rtf"));
+    EXPECT_NE(doc.find("\\ql left\\cell"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("\\qr right\\cell"), std::string::npos) << doc;
+    EXPECT_EQ(doc.find("hidden"), std::string::npos) << doc;
+}
+
 // A copy of shown cells across a hidden column is what the user sees, and pastes back so.
 TEST(GridBinStream, ARectangleAcrossAHiddenColumnHoldsTheShownCells) {
     ZIzeDavudaVeda g(nullptr);
