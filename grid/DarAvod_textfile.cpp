@@ -304,8 +304,8 @@ void ZIzeDavudaVeda::LoadFromStream(TStream* S) {
             SetColCountEx(darfiles::ColCountForFile(*this, int(cols) + c0));
             SetRowCountEx(int(rows) + r0);
         }
+        ClearFileCells(*this, c0, r0);
     }
-    ClearFileCells(*this, c0, r0);
     while (!AtEnd(S)) {
         const Int64 lineStart = S->Position();
         const AnsiString line = ReadLine(S);
