@@ -229,6 +229,7 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
         darfiles::SplitLines(darfiles::ReadWholeFile(FileName, "Cannot open file "));
     const int c0 = GetSaveStartCol(), r0 = GetSaveStartRow();
     std::size_t i = 0;
+    bool counted = false;
     if (!lines.empty() && !lines[0].empty()) {
         Int64 cols = 0, rows = 0;
         ParseHeader(lines[0], false, cols, rows);
@@ -236,6 +237,7 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
         SetColCountEx(darfiles::ColCountForFile(*this, int(cols) + c0));
         SetRowCountEx(int(rows) + r0);
         i = 1;
+        counted = true;
     } else if (!lines.empty()) {
         i = 1;
     }
@@ -244,7 +246,8 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
     darfiles::TProgress progress(this);
     {
         TUpdateScope update(this);
-        ClearFileCells(*this, c0, r0);
+        // Without counts the file tells no extent: what it does not name keeps its text.
+        if (counted) ClearFileCells(*this, c0, r0);
         for (; i < lines.size(); ++i) {
             const AnsiString& line = lines[i];
             if (line.compare(0, 2, "cw") == 0) {
@@ -303,8 +306,8 @@ void ZIzeDavudaVeda::LoadFromStream(TStream* S) {
             }
             SetColCountEx(darfiles::ColCountForFile(*this, int(cols) + c0));
             SetRowCountEx(int(rows) + r0);
+            ClearFileCells(*this, c0, r0);
         }
-        ClearFileCells(*this, c0, r0);
     }
     while (!AtEnd(S)) {
         const Int64 lineStart = S->Position();

@@ -225,6 +225,20 @@ TEST_P(GridHiddenColumnFiles, ALoadOverAFilledGridLeavesNoOldText) {
                 << c << "," << r;
 }
 
+// A file without its counts line tells no extent: it gives the cells it names and leaves the
+// others as they were.
+TEST(GridTextFile, AFileWithoutCountsKeepsTheCellsItDoesNotName) {
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("nocounts.txt");
+    zvtest::WriteFileBytes(file, std::string("\r\n1,1,new\r\n"));
+    ZIzeDavudaVeda g(nullptr);
+    gridtest::Fill(g, {{"a", "b"}, {"c", "d"}});
+    g.LoadFromFile(file.c_str());
+    EXPECT_EQ(g.GetCellEx(1, 1), "new");
+    EXPECT_EQ(g.GetCellEx(0, 0), "a");
+    EXPECT_EQ(g.GetCellEx(0, 1), "c");
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, GridHiddenColumnFiles, ::testing::ValuesIn(Formats()),
                          [](const auto& info) { return std::string(info.param.name); });
 
