@@ -108,6 +108,12 @@ int ZvFuzzGridTextInput(const std::uint8_t* data, std::size_t size) {
                 TStringStream back(out.DataString());
                 again.LoadFromStream(&back);
                 if (Texts(again) != Texts(grid)) throw std::logic_error("text stream does not round-trip");
+                // and over a filled grid to the same cells: none of its old texts stays
+                ZIzeDavudaVeda over(nullptr);
+                Fill(over);
+                TStringStream backOver(out.DataString());
+                over.LoadFromStream(&backOver);
+                if (Texts(over) != Texts(grid)) throw std::logic_error("a text stream leaves old texts");
                 HiddenColumnRoundTrip(grid);
                 break;
             }

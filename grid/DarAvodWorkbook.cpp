@@ -1,6 +1,7 @@
 #include "grid/DarAvodWorkbook.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -19,7 +20,9 @@ TGridSheet::TGridSheet(TCollection* Collection)
     : TCollectionItem(Collection),
       gridData_(std::make_unique<TMemoryStream>()),
       colWidths_(std::make_unique<TIntList>(0, 0)),
-      rowHeights_(std::make_unique<TIntList>(0, 0)) {
+      rowHeights_(std::make_unique<TIntList>(0, 0)),
+      hiddenCols_(std::make_unique<TIntList>(0, 0)),
+      hiddenRows_(std::make_unique<TIntList>(0, 0)) {
     Changed();
 }
 
@@ -39,10 +42,14 @@ void TGridSheet::Assign(TPersistent* Source) {
     auto data = std::make_unique<TMemoryStream>();
     data->CopyFrom(src->gridData_.get(), 0);
     gridData_ = std::move(data);
-    colWidths_->Clear();
-    for (int i = 0; i < src->colWidths_->Count(); ++i) colWidths_->Add(src->colWidths_->Items(i));
-    rowHeights_->Clear();
-    for (int i = 0; i < src->rowHeights_->Count(); ++i) rowHeights_->Add(src->rowHeights_->Items(i));
+    auto copy = [](TIntList& to, const TIntList& from) {
+        to.Clear();
+        for (int i = 0; i < from.Count(); ++i) to.Add(from.Items(i));
+    };
+    copy(*colWidths_, *src->colWidths_);
+    copy(*rowHeights_, *src->rowHeights_);
+    copy(*hiddenCols_, *src->hiddenCols_);
+    copy(*hiddenRows_, *src->hiddenRows_);
     Tag = src->Tag;
     CurCol = src->CurCol;
     CurRow = src->CurRow;
@@ -223,49 +230,135 @@ void TDarAvodWorkbook::SheetChange() {
     tabSet_->SetTabIndex(ActiveSheet());
 }
 
+namespace {
+
+// The grid's hidden columns and rows go for the life of the object, so that the grid shows
+// every stored column and row; they are hidden again however the scope ends.
+class TAllShown {
+public:
+    explicit TAllShown(ZIzeDavudaVeda& Grid) : grid_(Grid) {
+        for (int c = 0; c < std::min(grid_.TotalColCount(), ZIzeDavudaVeda::MaxHiddenColumns); ++c)
+            if (grid_.IsHiddenColumn(c)) cols_.push_back(c);
+        for (int r = 0; r < grid_.TotalRowCount() && int(rows_.size()) < grid_.NumHiddenRows(); ++r)
+            if (grid_.IsHiddenRow(r)) rows_.push_back(r);
+        if (cols_.empty() && rows_.empty()) return;
+        grid_.BeginUpdate();
+        locked_ = true;
+        grid_.UnHideRowsAll();
+        grid_.UnHideColumnsAll();
+    }
+    ~TAllShown() {
+        if (!locked_) return;
+        try {
+            Hide(grid_, cols_, rows_);
+        } catch (...) {
+        }
+        grid_.EndUpdate();
+    }
+    TAllShown(const TAllShown&) = delete;
+    TAllShown& operator=(const TAllShown&) = delete;
+
+    const std::vector<int>& Cols() const { return cols_; }
+    const std::vector<int>& Rows() const { return rows_; }
+
+    // Hides stored columns and real rows of a grid that shows all of them.
+    static void Hide(ZIzeDavudaVeda& Grid, const std::vector<int>& Cols, const std::vector<int>& Rows) {
+        if (!Rows.empty()) {
+            TIntList list(0, 0);
+            for (int r : Rows)
+                if (r >= 0 && r < Grid.RowCount()) list.Add(r);
+            Grid.HideRowList(&list);
+        }
+        for (int c : Cols)
+            if (c >= 0 && c < Grid.TotalColCount()) Grid.HideColumn(c);
+    }
+
+private:
+    ZIzeDavudaVeda& grid_;
+    std::vector<int> cols_, rows_;
+    bool locked_ = false;
+};
+
+std::vector<int> Items(const TIntList& List) {
+    std::vector<int> v;
+    for (int i = 0; i < List.Count(); ++i) v.push_back(List.Items(i));
+    return v;
+}
+
+void SetItems(TIntList& List, const std::vector<int>& Values) {
+    List.Clear();
+    for (int v : Values) List.Add(v);
+}
+
+}  // namespace
+
 void TDarAvodWorkbook::StoreActiveSheet() {
     if (!grid_ || !active_) return;
     TGridSheet& sheet = *active_;
+    ZIzeDavudaVeda& g = *grid_;
+    // The view as the user sees it, hidden columns and rows hidden.
+    const int curRow = g.Row(), curCol = g.Col(), topRow = g.TopRow(), leftCol = g.LeftCol();
     // Written aside first: a failing write leaves the sheet's last content.
     auto data = std::make_unique<TMemoryStream>();
+    std::vector<int> widths, heights, hiddenCols, hiddenRows;
     {
-        const bool saveFixed = grid_->SaveFixedCells;
-        auto restore = ScopeExit([&] { grid_->SaveFixedCells = saveFixed; });
-        grid_->SaveFixedCells = true;
-        WriteGrid(*grid_, data.get());
+        // Every stored column and row goes into the stream, a hidden one as much as the
+        // others: the sheet keeps its hidden ones and hides them again when it comes back.
+        TAllShown all(g);
+        hiddenCols = all.Cols();
+        hiddenRows = all.Rows();
+        const bool saveFixed = g.SaveFixedCells;
+        auto restore = ScopeExit([&] { g.SaveFixedCells = saveFixed; });
+        g.SaveFixedCells = true;
+        WriteGrid(g, data.get());
+        for (int r = 0; r < g.RowCount(); ++r) heights.push_back(g.RowHeights(r));
+        for (int c = 0; c < g.ColCount(); ++c) widths.push_back(g.ColWidths(c));
     }
+    // Hiding again moves nothing the user sees, but a current cell past the shown ones
+    // may have been taken in.
+    if (g.Row() != curRow && curRow < g.RowCount()) g.SetRow(curRow);
+    if (g.Col() != curCol && curCol < g.ColCount()) g.SetCol(curCol);
+    if (g.TopRow() != topRow) g.SetTopRow(topRow);
+    if (g.LeftCol() != leftCol) g.SetLeftCol(leftCol);
     sheet.gridData_ = std::move(data);
-    sheet.CurRow = grid_->Row();
-    sheet.CurCol = grid_->Col();
-    sheet.TopRow = grid_->TopRow();
-    sheet.LeftCol = grid_->LeftCol();
-    sheet.SortColumn = grid_->SortSettings()->Column();
-    sheet.rowHeights_->Clear();
-    for (int r = 0; r < grid_->RowCount(); ++r) sheet.rowHeights_->Add(grid_->RowHeights(r));
-    sheet.colWidths_->Clear();
-    for (int c = 0; c < grid_->ColCount(); ++c) sheet.colWidths_->Add(grid_->ColWidths(c));
+    sheet.CurRow = curRow;
+    sheet.CurCol = curCol;
+    sheet.TopRow = topRow;
+    sheet.LeftCol = leftCol;
+    sheet.SortColumn = g.SortSettings()->Column();
+    SetItems(*sheet.rowHeights_, heights);
+    SetItems(*sheet.colWidths_, widths);
+    SetItems(*sheet.hiddenCols_, hiddenCols);
+    SetItems(*sheet.hiddenRows_, hiddenRows);
 }
 
 void TDarAvodWorkbook::LoadSheet(TGridSheet& Sheet) {
     ZIzeDavudaVeda& g = *grid_;
+    // The sheet left hides its own columns and rows: this one's come with it.
+    g.UnHideRowsAll();
+    g.UnHideColumnsAll();
     Sheet.gridData_->SetPosition(0);
     ReadGrid(g, Sheet.gridData_.get());
     // The fields may have been set by hand: only cells and views the grid has.
-    if (Sheet.CurRow >= g.FixedRows() && Sheet.CurRow < g.RowCount()) g.SetRow(Sheet.CurRow);
-    if (Sheet.CurCol >= g.FixedCols() && Sheet.CurCol < g.ColCount()) g.SetCol(Sheet.CurCol);
-    g.SetTopRow(std::clamp(Sheet.TopRow, g.FixedRows(), std::max(g.FixedRows(), g.RowCount() - 1)));
-    g.SetLeftCol(std::clamp(Sheet.LeftCol, g.FixedCols(), std::max(g.FixedCols(), g.ColCount() - 1)));
     const int cols = std::min(Sheet.colWidths_->Count(), g.ColCount());
     for (int c = 0; c < cols; ++c)
         if (Sheet.colWidths_->Items(c) >= 0) g.SetColWidths(c, Sheet.colWidths_->Items(c));
     const int rows = std::min(Sheet.rowHeights_->Count(), g.RowCount());
     for (int r = 0; r < rows; ++r)
         if (Sheet.rowHeights_->Items(r) >= 0) g.SetRowHeights(r, Sheet.rowHeights_->Items(r));
+    TAllShown::Hide(g, Items(*Sheet.hiddenCols_), Items(*Sheet.hiddenRows_));
+    if (Sheet.CurRow >= g.FixedRows() && Sheet.CurRow < g.RowCount()) g.SetRow(Sheet.CurRow);
+    if (Sheet.CurCol >= g.FixedCols() && Sheet.CurCol < g.ColCount()) g.SetCol(Sheet.CurCol);
+    g.SetTopRow(std::clamp(Sheet.TopRow, g.FixedRows(), std::max(g.FixedRows(), g.RowCount() - 1)));
+    g.SetLeftCol(std::clamp(Sheet.LeftCol, g.FixedCols(), std::max(g.FixedCols(), g.ColCount() - 1)));
     g.SortSettings()->SetColumn(Sheet.SortColumn);
 }
 
 void TDarAvodWorkbook::EmptySheet() {
     ZIzeDavudaVeda& g = *grid_;
+    // A new sheet hides nothing.
+    g.UnHideRowsAll();
+    g.UnHideColumnsAll();
     g.Clear();
     g.SetRow(g.FixedRows());
     g.SetCol(g.FixedCols());

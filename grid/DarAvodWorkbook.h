@@ -1,7 +1,8 @@
 #pragma once
 // The grid's multi-sheet workbook control: a row of sheet tabs along the bottom and one grid
 // over the rest. Only the active sheet's content is in the grid; every other sheet keeps it
-// as a binary grid stream together with the grid's current cell, scroll position, sort
+// as a binary grid stream of every stored column and row (hidden ones shown for the write)
+// together with its hidden columns and rows, the grid's current cell, scroll position, sort
 // column, column widths and row heights. Switching stores the grid into the sheet left and
 // loads the sheet entered; a sheet never left starts as an empty grid of the size the grid
 // had when the control set itself up. A click on a tab asks OnSheetChange first.
@@ -32,8 +33,13 @@ public:
     void SetName(const AnsiString& Value);
     // The content as a binary grid stream; empty until the sheet is left once.
     TMemoryStream* GridData() const { return gridData_.get(); }
+    // The widths of every stored column, hidden ones among them, and the heights of every
+    // row, hidden ones among them.
     TIntList* ColWidths() const { return colWidths_.get(); }
     TIntList* RowHeights() const { return rowHeights_.get(); }
+    // The stored columns and the rows (real indexes) the sheet hides.
+    TIntList* HiddenCols() const { return hiddenCols_.get(); }
+    TIntList* HiddenRows() const { return hiddenRows_.get(); }
 
     int Tag = 0;
     // The grid's current cell (its own row numbering), scroll position and sort column when
@@ -51,6 +57,8 @@ private:
     std::unique_ptr<TMemoryStream> gridData_;
     std::unique_ptr<TIntList> colWidths_;
     std::unique_ptr<TIntList> rowHeights_;
+    std::unique_ptr<TIntList> hiddenCols_;
+    std::unique_ptr<TIntList> hiddenRows_;
 };
 
 class TGridSheetCollection : public TCollection {

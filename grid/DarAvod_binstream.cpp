@@ -494,7 +494,7 @@ void ZIzeDavudaVeda::SaveRectToBinStream(const TRect& R, TStream* S) {
         for (int c = R.Left; c <= R.Right; ++c) {
             // The rectangle is in shown columns: a hidden one is not the stream's, as it is
             // not the copy's.
-            const int a = RemapCol(c);
+            const int a = darfiles::FileCol(*this, c, false);
             const AnsiString text = GetCellEx(a, r);
             const bool hasProp = HasCellProperties(a, r);
             if (text.empty() && !hasProp) continue;
@@ -706,7 +706,7 @@ void ZIzeDavudaVeda::LoadAtPointFromBinStream(const TPoint& P, TStream* S) {
         const Int64 r = Int64(P.Y) + cell.Row - anchor.Y;
         if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount()) continue;
         // Placed in shown columns, as written: a column hidden here is passed over.
-        const int col = RemapCol(int(c)), row = int(r);
+        const int col = darfiles::FileCol(*this, int(c), false), row = int(r);
         SetCellEx(col, row, cell.Text);
         if (!cell.Props) continue;
         TCellProperties* props = GetCellProperties(col, row);

@@ -136,7 +136,7 @@ void ZIzeDavudaVeda::OutputToCSV(const AnsiString& FileName, bool Append) {
         ExportNotification(esExportNewRow, r);
         for (int c = GetSaveStartCol(); c <= GetSaveEndCol() + h; ++c) {
             if (c > GetSaveStartCol()) out += d;
-            AnsiString text = RorArar::CSVQuotes(SaveCell(SaveHiddenCells ? c : RemapCol(c), r));
+            AnsiString text = RorArar::CSVQuotes(SaveCell(darfiles::FileCol(*this, c), r));
             bool quoted = false;
             if (AlwaysQuotes || (Has(text, '"') && !Has(text, d))) {
                 text = "\"" + text + "\"";
@@ -189,7 +189,8 @@ void ZIzeDavudaVeda::InputFromCSV(const AnsiString& FileName, bool Insert) {
         SetRowCountEx(std::max(lastRow + FixedFooters(), 1));
         int maxCols = 0;
         for (const auto& rec : records) maxCols = std::max(maxCols, int(rec.size()));
-        if (fc + maxCols > ColCount()) SetColCountEx(fc + maxCols);
+        const int cols = darfiles::ColCountForFile(*this, fc + maxCols);
+        if (cols > ColCount()) SetColCountEx(cols);
 
         darfiles::TProgress progress(this);
         ImportNotification(isImportStart, -1);
@@ -198,7 +199,7 @@ void ZIzeDavudaVeda::InputFromCSV(const AnsiString& FileName, bool Insert) {
             ImportNotification(isImportNewRow, r);
             int c = fc;
             for (const AnsiString& f : records[k]) {
-                LoadCell(c, r, TildeCSV ? RorArar::JavaToLineFeeds(f) : RorArar::CSVToLineFeeds(f));
+                LoadCell(darfiles::FileCol(*this, c), r, TildeCSV ? RorArar::JavaToLineFeeds(f) : RorArar::CSVToLineFeeds(f));
                 ++c;
             }
             progress.Step(double(k + 1), double(records.size()));
@@ -262,7 +263,7 @@ void ZIzeDavudaVeda::SaveToASCIIInt(const AnsiString& FileName, bool Append) {
     std::vector<int> width(static_cast<std::size_t>(std::max(cols, TotalColCount())), 0);
     std::vector<int> colOf(static_cast<std::size_t>(cols));
     for (int p = 0; p < cols; ++p) {
-        colOf[p] = SaveHiddenCells ? p : RemapCol(p);
+        colOf[p] = darfiles::FileCol(*this, p);
         width[colOf[p]] = MaxCharsInCol(colOf[p]);
     }
     AnsiString out;
@@ -303,14 +304,14 @@ void ZIzeDavudaVeda::SaveToFixed(const AnsiString& FileName, TIntList* Widths) {
     const int h = SaveHiddenCells ? NumHiddenColumns() : 0;
     const int c0 = GetSaveStartCol(), c1 = GetSaveEndCol() + h;
     for (int c = c0; c <= c1; ++c)
-        if (c - c0 >= Widths->Count()) Widths->Add(MaxCharsInCol(SaveHiddenCells ? c : RemapCol(c)) + 1);
+        if (c - c0 >= Widths->Count()) Widths->Add(MaxCharsInCol(darfiles::FileCol(*this, c)) + 1);
     AnsiString out;
     ExportNotification(esExportStart, -1);
     for (int r = GetSaveStartRow(); r <= GetSaveEndRow(); ++r) {
         ExportNotification(esExportNewRow, r);
         for (int c = c0; c <= c1; ++c) {
             const int w = std::max(0, Widths->GetInteger(c - c0));
-            AnsiString t = darfiles::CutOnCharBoundary(SaveCell(SaveHiddenCells ? c : RemapCol(c), r), w);
+            AnsiString t = darfiles::CutOnCharBoundary(SaveCell(darfiles::FileCol(*this, c), r), w);
             t.append(std::size_t(w - int(t.size())), ' ');
             out += t;
         }
@@ -330,7 +331,7 @@ void ZIzeDavudaVeda::LoadFromFixed(const AnsiString& FileName, TIntList* Positio
     darfiles::CheckLoadRows(Int64(GetSaveStartRow()) + Int64(lines.size()), FileName);
     {
         TUpdateScope update(this);
-        if (n > 0) SetColCountEx(FixedCols() + n);
+        if (n > 0) SetColCountEx(darfiles::ColCountForFile(*this, FixedCols() + n));
         int r = GetSaveStartRow();
         if (r + int(lines.size()) > RowCount()) SetRowCountEx(r + int(lines.size()));
         for (const AnsiString& line : lines) {
@@ -339,7 +340,7 @@ void ZIzeDavudaVeda::LoadFromFixed(const AnsiString& FileName, TIntList* Positio
                 const std::size_t from = std::size_t(Positions->GetInteger(k - 1) - 1);
                 const std::size_t len = std::size_t(Positions->GetInteger(k) - Positions->GetInteger(k - 1));
                 const AnsiString field = from < line.size() ? line.substr(from, len) : AnsiString();
-                LoadCell(c, r, Trim(field));
+                LoadCell(darfiles::FileCol(*this, c), r, Trim(field));
             }
             ++r;
         }

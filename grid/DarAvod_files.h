@@ -59,6 +59,30 @@ private:
     TCursor old_;
 };
 
+// Files hold the shown columns, each at its shown index (ColCount counts shown columns),
+// as the user sees them; the formats that honour SaveHiddenCells then hold every stored
+// column at its stored index. Writers and readers map a file's column the same way, so that
+// a grid hiding a column loads back into its shown columns and its hidden one keeps what it
+// held.
+inline int FileCol(const ZIzeDavudaVeda& Grid, int Col, bool WithHidden) {
+    return WithHidden ? Col : Grid.RemapCol(Col);
+}
+inline int FileCol(const ZIzeDavudaVeda& Grid, int Col) { return FileCol(Grid, Col, Grid.SaveHiddenCells); }
+// The ColCount that holds a file of Cols columns (from column 0).
+inline int ColCountForFile(const ZIzeDavudaVeda& Grid, int Cols, bool WithHidden) {
+    return WithHidden ? Grid.RemapColInv(Cols) : Cols;
+}
+inline int ColCountForFile(const ZIzeDavudaVeda& Grid, int Cols) {
+    return ColCountForFile(Grid, Cols, Grid.SaveHiddenCells);
+}
+// Whether the grid has a place for the file's column Col.
+inline bool FileColInGrid(const ZIzeDavudaVeda& Grid, int Col, bool WithHidden) {
+    return Col >= 0 && Col < (WithHidden ? Grid.TotalColCount() : Grid.ColCount());
+}
+inline bool FileColInGrid(const ZIzeDavudaVeda& Grid, int Col) {
+    return FileColInGrid(Grid, Col, Grid.SaveHiddenCells);
+}
+
 // CP949: a byte that starts a two-byte character.
 inline bool IsLeadByte(char c) {
     const unsigned char u = static_cast<unsigned char>(c);

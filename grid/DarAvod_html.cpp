@@ -368,6 +368,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     }
     // Then twice: first only to count the rows and columns, so that a document the grid
     // cannot hold is refused before the grid changes, and as soon as it passes a limit.
+    int cols = 1;  // the columns the document fills, found by the first walk
     auto walk = [&](bool write) {
         zvxml::TXmlPullReader xml;
         openReader(xml);
@@ -393,11 +394,14 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
             if (write) {
                 if (at + fc >= ColCount()) SetColCountEx(at + fc + 1);
                 if (row + fr >= RowCount()) SetRowCountEx(int(row + fr + 1));
-                if (SaveFixedCells && GetCellEx(at + fc, 0).empty()) LoadCell(at + fc, 0, name);
-                LoadCell(at + fc, int(row + fr), text);
+                // The document's columns are the shown ones, as its writer's are.
+                const int a = darfiles::FileCol(*this, at + fc, false);
+                if (SaveFixedCells && GetCellEx(a, 0).empty()) LoadCell(a, 0, name);
+                LoadCell(a, int(row + fr), text);
             } else {
                 darfiles::CheckLoadRows(rows, FileName);
                 darfiles::CheckLoadCols(Int64(at) + fc + 1, FileName);
+                cols = std::max(cols, at + 1);
             }
             ++column;
         };
@@ -504,11 +508,14 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     {
         TUpdateScope update(this);
         // A cell the file does not hold is empty after the load, whatever the grid held
-        // there before; the fixed cells keep their texts.
+        // there before; the fixed cells keep their texts, and so do the hidden columns that
+        // stay hidden (a lowered count brings back those behind its first column).
+        const int keptHidden = fc + cols < ColCount() ? RemapCol(fc + cols) : TotalColCount();
         for (int r = fr; r < std::min(RowCount(), StoredRows()); ++r)
             for (int c = fc; c < std::min(TotalColCount(), StoredCols(r)); ++c)
-                if (!GetGridCell(c, r).empty()) SetGridCell(c, r, AnsiString());
-        SetColCountEx(fc + 1);
+                if (!(c < keptHidden && IsHiddenColumn(c)) && !GetGridCell(c, r).empty())
+                    SetGridCell(c, r, AnsiString());
+        SetColCountEx(fc + cols);
         SetRowCountEx(fr + 1);
         walk(true);
     }

@@ -124,10 +124,12 @@ void ZIzeDavudaVeda::SaveToDOCInt(const AnsiString& FileName, const AnsiString& 
         ExportNotification(esExportNewRow, r);
         block += rowDef;
         for (int c = 0; c < ColCount(); ++c) {
-            const Word align = GetCellAlignment(c, r) & 0xFF;
+            // The shown columns, each with its own alignment.
+            const int a = darfiles::FileCol(*this, c, false);
+            const Word align = GetCellAlignment(a, r) & 0xFF;
             block += "\\pard\\intbl";
             block += align == taRightJustify ? "\\qr " : align == taCenter ? "\\qc " : "\\ql ";
-            block += rtf::TextToRtf(SaveCell(RemapCol(c), r)) + "\\cell\r\n";
+            block += rtf::TextToRtf(SaveCell(a, r)) + "\\cell\r\n";
         }
         block += "\\row\r\n";
     }
@@ -158,8 +160,10 @@ void ZIzeDavudaVeda::LoadFromMDBSQL(const AnsiString& FileName, const AnsiString
     darfiles::CheckLoadRows(Int64(FixedRows()) + q.RecordCount(), FileName);
     TUpdateScope update(this);
     SetColCountEx(FixedCols() + n);
+    // Fields go into the shown columns; a hidden one keeps its texts.
+    auto col = [this](int i) { return darfiles::FileCol(*this, FixedCols() + i, false); };
     if (FixedRows() > 0)
-        for (int i = 0; i < n; ++i) LoadCell(FixedCols() + i, FixedRows() - 1, q.Fields()->Fields(i)->FieldName());
+        for (int i = 0; i < n; ++i) LoadCell(col(i), FixedRows() - 1, q.Fields()->Fields(i)->FieldName());
     if (q.RecordCount() > 0) SetRowCountEx(FixedRows() + q.RecordCount());
     int row = FixedRows();
     while (!q.Eof()) {
@@ -169,7 +173,7 @@ void ZIzeDavudaVeda::LoadFromMDBSQL(const AnsiString& FileName, const AnsiString
         }
         for (int i = 0; i < n; ++i) {
             TField* f = q.Fields()->Fields(i);
-            LoadCell(FixedCols() + i, row, f->IsNull() ? AnsiString() : f->AsString());
+            LoadCell(col(i), row, f->IsNull() ? AnsiString() : f->AsString());
         }
         q.Next();
         ++row;

@@ -160,7 +160,8 @@ void CheckCounts(Int64 cols, Int64 rows, const AnsiString& FileName) {
         throw EDarAvodError("File contains no data or corrupt file " + FileName);
 }
 
-// "cw col,width"; a width that is negative or not a number is ignored.
+// "cw col,width"; a width that is negative or not a number is ignored. With SaveHiddenCells
+// the column is a stored one, hidden ones among them.
 void ReadWidthLine(ZIzeDavudaVeda& g, const AnsiString& line) {
     const AnsiString rest = line.substr(std::min<std::size_t>(3, line.size()));
     const std::size_t comma = rest.find(',');
@@ -168,7 +169,20 @@ void ReadWidthLine(ZIzeDavudaVeda& g, const AnsiString& line) {
     int col = 0, width = 0;
     if (!TryStrToInt(Trim(rest.substr(0, comma)), col)) return;
     if (!TryStrToInt(Trim(rest.substr(comma + 1, 255)), width)) return;
-    if (col >= 0 && col < g.ColCount() && width >= 0) g.SetColWidths(col, width);
+    if (width < 0 || !darfiles::FileColInGrid(g, col)) return;
+    if (g.SaveHiddenCells) g.SetAllColWidths(col, width);
+    else g.SetColWidths(col, width);
+}
+
+// A load gives the grid what the file holds: the file leaves its empty cells out, so every
+// cell it could give (from the first save column and row on, within the counts) is emptied
+// first. A column the file does not hold (one hidden here) keeps its texts.
+void ClearFileCells(ZIzeDavudaVeda& g, int c0, int r0) {
+    for (int r = std::max(r0, 0); r < g.RowCount(); ++r)
+        for (int c = std::max(c0, 0); darfiles::FileColInGrid(g, c); ++c) {
+            const int a = darfiles::FileCol(g, c);
+            if (!g.GetGridCell(a, r).empty()) g.SetGridCell(a, r, AnsiString());
+        }
 }
 
 }  // namespace
@@ -200,7 +214,7 @@ void ZIzeDavudaVeda::SaveToFile(const AnsiString& FileName) {
     for (int r = GetSaveStartRow(); r <= GetSaveEndRow(); ++r) {
         ExportNotification(esExportNewRow, r);
         for (int c = c0; c <= c1; ++c) {
-            const AnsiString t = SaveCell(SaveHiddenCells ? c : RemapCol(c), r);
+            const AnsiString t = SaveCell(darfiles::FileCol(*this, c), r);
             if (!t.empty()) WriteLine(&m, IntToStr(c) + "," + IntToStr(r) + "," + CodeLineBreaks(t));
         }
         progress.Step(r, GetSaveRowCount() - 1);
@@ -215,13 +229,15 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
         darfiles::SplitLines(darfiles::ReadWholeFile(FileName, "Cannot open file "));
     const int c0 = GetSaveStartCol(), r0 = GetSaveStartRow();
     std::size_t i = 0;
+    bool counted = false;
     if (!lines.empty() && !lines[0].empty()) {
         Int64 cols = 0, rows = 0;
         ParseHeader(lines[0], false, cols, rows);
         CheckCounts(cols + c0, rows + r0, FileName);
-        SetColCountEx(int(cols) + c0);
+        SetColCountEx(darfiles::ColCountForFile(*this, int(cols) + c0));
         SetRowCountEx(int(rows) + r0);
         i = 1;
+        counted = true;
     } else if (!lines.empty()) {
         i = 1;
     }
@@ -230,6 +246,8 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
     darfiles::TProgress progress(this);
     {
         TUpdateScope update(this);
+        // Without counts the file tells no extent: what it does not name keeps its text.
+        if (counted) ClearFileCells(*this, c0, r0);
         for (; i < lines.size(); ++i) {
             const AnsiString& line = lines[i];
             if (line.compare(0, 2, "cw") == 0) {
@@ -244,8 +262,8 @@ void ZIzeDavudaVeda::LoadFromFile(const AnsiString& FileName) {
             if (!TryStrToInt(Trim(line.substr(0, k1)), col) ||
                 !TryStrToInt(Trim(line.substr(k1 + 1, k2 - k1 - 1)), row))
                 continue;
-            if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) continue;
-            LoadCell(SaveHiddenCells ? col : RemapCol(col), row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
+            if (!darfiles::FileColInGrid(*this, col) || row < 0 || row >= RowCount()) continue;
+            LoadCell(darfiles::FileCol(*this, col), row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
             progress.Step(row, RowCount() - 1);
         }
     }
@@ -264,7 +282,7 @@ void ZIzeDavudaVeda::SaveToStream(TStream* S) {
     for (int r = r0; r <= GetSaveEndRow(); ++r) {
         ExportNotification(esExportNewRow, r);
         for (int c = c0; c <= GetSaveEndCol() + h; ++c) {
-            const AnsiString t = SaveCell(SaveHiddenCells ? c : RemapCol(c), r);
+            const AnsiString t = SaveCell(darfiles::FileCol(*this, c), r);
             if (t.empty()) continue;
             WriteLine(S, IntToStr(c - c0) + "," + IntToStr(r - r0) + "," + CodeLineBreaks(t));
         }
@@ -286,8 +304,9 @@ void ZIzeDavudaVeda::LoadFromStream(TStream* S) {
                 S->SetPosition(start);
                 throw;
             }
-            SetColCountEx(int(cols) + c0);
+            SetColCountEx(darfiles::ColCountForFile(*this, int(cols) + c0));
             SetRowCountEx(int(rows) + r0);
+            ClearFileCells(*this, c0, r0);
         }
     }
     while (!AtEnd(S)) {
@@ -306,9 +325,8 @@ void ZIzeDavudaVeda::LoadFromStream(TStream* S) {
         const int col = StrToInt(line.substr(0, k1));
         const int row = StrToInt(line.substr(k1 + 1, k2 - k1 - 1));
         // Cells beyond the header's counts are not the stream's.
-        if (col < 0 || row < 0 || c0 + col >= ColCount() || r0 + row >= RowCount()) continue;
-        const int shown = c0 + col;
-        LoadCell(SaveHiddenCells ? shown : RemapCol(shown), r0 + row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
+        if (col < 0 || row < 0 || !darfiles::FileColInGrid(*this, c0 + col) || r0 + row >= RowCount()) continue;
+        LoadCell(darfiles::FileCol(*this, c0 + col), r0 + row, RorArar::FileToLf(line.substr(k2 + 1), FMultilinecells));
     }
     CellsChanged(Rect(0, 0, ColCount(), RowCount()));
     CellsLoaded();

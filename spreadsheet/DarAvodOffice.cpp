@@ -174,10 +174,12 @@ void TGridWorksheetFiles::Load(ZIzeDavudaVeda& Grid, const AnsiString& FileName,
         Grid.SetRowCountEx(r0 + rows);
         if (fixedCols < Grid.ColCount()) Grid.SetFixedCols(fixedCols);
         if (fixedRows < Grid.RowCount()) Grid.SetFixedRows(fixedRows);
-        // Empty cells are written too, so that no text of the grid's last content stays behind.
+        // Empty cells are written too, so that no text of the grid's last content stays behind;
+        // into the shown columns, as a save writes them, so that a hidden one keeps its texts.
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
-                Grid.LoadCell(c0 + c, r0 + r, texts[std::size_t(r) * std::size_t(cols) + std::size_t(c)]);
+                Grid.LoadCell(darfiles::FileCol(Grid, c0 + c, false), r0 + r,
+                              texts[std::size_t(r) * std::size_t(cols) + std::size_t(c)]);
     }
     Grid.CellsChanged(Rect(0, 0, Grid.ColCount(), Grid.RowCount()));
     Grid.CellsLoaded();
@@ -221,7 +223,7 @@ void TGridWorksheetFiles::Save(ZIzeDavudaVeda& Grid, const AnsiString& FileName,
     for (int r = 0; r < rows; ++r) {
         Grid.ExportNotification(esExportNewRow, r0 + r);
         for (int c = 0; c < cols; ++c) {
-            const AnsiString text = RorArar::LineFeedsToXLS(Grid.SaveCell(Grid.RemapCol(c0 + c), r0 + r));
+            const AnsiString text = RorArar::LineFeedsToXLS(Grid.SaveCell(darfiles::FileCol(Grid, c0 + c, false), r0 + r));
             // In a new sheet an empty text has nothing to clear.
             if (text.empty() && fresh) continue;
             wb.SetCellString(r + 1, c + 1, cp949::ToWide(text), WideString(), WideString());

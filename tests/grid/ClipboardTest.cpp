@@ -194,8 +194,9 @@ TEST_F(ClipboardTest, LibreOfficeReadsTheCopiedCells) {
     ASSERT_TRUE(zvtest::WriteFileBytes(dir.File("copy.csv"), cp949::ToUtf8(Clipboard()->AsText())));
     // Tab separated, double quotes, UTF-8 (LibreOffice's encoding 76), every column text.
     const zvtest::TRun lo = zvtest::RunCommand(
-        "cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" + dir.Path() +
-        "/profile --infilter='CSV:9,34,76,1,1/2/2/2' --convert-to xls copy.csv >/dev/null 2>&1");
+        "cd " + zvtest::ShellQuote(dir.Path()) + " && soffice --headless " +
+        zvtest::ShellQuote("-env:UserInstallation=" + zvtest::FileUrl(dir.File("profile"))) +
+        " --infilter='CSV:9,34,76,1,1/2/2/2' --convert-to xls copy.csv >/dev/null 2>&1");
     ASSERT_EQ(lo.Status, 0);
     // Each cell as row, column and the hexadecimal bytes of its UTF-8 text.
     const zvtest::TRun dump = zvtest::RunCommand(
@@ -203,8 +204,8 @@ TEST_F(ClipboardTest, LibreOfficeReadsTheCopiedCells) {
         "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
         "for r in range(s.nrows):\n"
         "    for c in range(s.ncols):\n"
-        "        print(r, c, str(s.cell_value(r, c)).encode('utf-8').hex() or '-')\n\" '" +
-        dir.File("copy.xls") + "'");
+        "        print(r, c, str(s.cell_value(r, c)).encode('utf-8').hex() or '-')\n\" " +
+        zvtest::ShellQuote(dir.File("copy.xls")));
     ASSERT_EQ(dump.Status, 0);
     std::istringstream lines(dump.Output);
     int cells = 0, r, c;

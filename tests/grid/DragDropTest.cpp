@@ -420,10 +420,12 @@ TEST_F(GridDrop, CsvSavedByLibreOffice) {
         in << "name,score,note\r\nKim,90,\"a, b\"\r\nLee,85,\"say \"\"hi\"\"\"\r\n";
     }
     const std::string out = dir.File("out");
+    using zvtest::ShellQuote;
     const zvtest::TRun run = zvtest::RunCommand(
-        "cd '" + dir.Path() + "' && HOME='" + dir.Path() + "' timeout 120 soffice -env:UserInstallation=file://" +
-        dir.Path() + "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true' --outdir '" +
-        out + "' in.csv 2>&1");
+        "cd " + ShellQuote(dir.Path()) + " && HOME=" + ShellQuote(dir.Path()) + " timeout 120 soffice " +
+        ShellQuote("-env:UserInstallation=" + zvtest::FileUrl(dir.File("profile"))) +
+        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true' --outdir " + ShellQuote(out) +
+        " in.csv 2>&1");
     const std::string saved = out + "/in.csv";
     if (zvtest::ReadFileBytes(saved).empty()) GTEST_SKIP() << "soffice did not convert: " << run.Output;
     DropAt(FilesOffer({saved.c_str()}), 1, 3);

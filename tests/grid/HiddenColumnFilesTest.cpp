@@ -1,101 +1,261 @@
 // zv: own unit
-// A hidden column through the grid's own text file, text stream and binary stream: the
-// shown columns come back, each in its place, or every column with SaveHiddenCells.
+// Every file, stream and paste of the grid with a hidden column: a file holds the shown
+// columns (or every column with SaveHiddenCells, where the format honours it), and a load
+// gives them back to the shown columns, each in its place, while the hidden column keeps what
+// it held. A load over a filled grid leaves nothing of the grid's old texts where the file
+// holds an empty cell.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "GridTestUtil.h"
 #include "platform/classes/Classes.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/db/DbfFile.h"
+#include "spreadsheet/DarAvodOffice.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using TRows = std::vector<std::vector<AnsiString>>;
 
-enum class OwnFile { TextFile, TextStream, BinaryStream };
-
-struct HiddenCase {
-    const char* name;
-    OwnFile file;
-    bool saveHidden;
+// Where a format's bytes go between its save and its load.
+struct TPlace {
+    zvtest::TTempDir dir;
+    std::string file;
+    TStringStream stream;
 };
 
-void SaveOwn(ZIzeDavudaVeda& g, OwnFile kind, TStream* s, const std::string& f) {
-    if (kind == OwnFile::TextFile) g.SaveToFile(f.c_str());
-    else if (kind == OwnFile::TextStream) g.SaveToStream(s);
-    else g.SaveToBinStream(s);
+using TSave = std::function<void(ZIzeDavudaVeda&, TPlace&)>;
+using TLoad = std::function<void(ZIzeDavudaVeda&, TPlace&)>;
+
+struct TFormat {
+    const char* name;
+    TSave save;
+    TLoad load;
+    bool saveHidden = false;  // SaveHiddenCells on both grids
+    bool saveFixed = true;    // SaveFixedCells on both grids
+    int firstRow = 0;         // the first row the file gives
+    bool clearsHidden = false;  // a whole-grid load empties the hidden column too
+};
+
+void PrintTo(const TFormat& k, std::ostream* os) { *os << k.name; }
+
+TLoad FromStream(void (ZIzeDavudaVeda::*load)(TStream*)) {
+    return [load](ZIzeDavudaVeda& g, TPlace& p) {
+        TStringStream s(p.stream.DataString());
+        (g.*load)(&s);
+    };
 }
 
-void LoadOwn(ZIzeDavudaVeda& g, OwnFile kind, const std::string& bytes, const std::string& f) {
-    TStringStream s(bytes);
-    if (kind == OwnFile::TextFile) g.LoadFromFile(f.c_str());
-    else if (kind == OwnFile::TextStream) g.LoadFromStream(&s);
-    else g.LoadFromBinStream(&s);
+// Fixed-width fields: the widths the save found give the load's field positions.
+void SaveFixed(ZIzeDavudaVeda& g, TPlace& p) {
+    TIntList widths(0, 0);
+    g.SaveToFixed(p.file.c_str(), &widths);
+    AnsiString positions = "1";
+    int at = 1;
+    for (int i = 0; i < widths.Count(); ++i) positions += "," + IntToStr(at += widths.GetInteger(i));
+    p.stream.WriteString(positions);
 }
 
-void PrintTo(const HiddenCase& k, std::ostream* os) { *os << k.name; }
+void LoadFixed(ZIzeDavudaVeda& g, TPlace& p) {
+    TIntList positions(0, 0);
+    positions.SetStrValue(p.stream.DataString());
+    g.LoadFromFixed(p.file.c_str(), &positions);
+}
 
-class GridHiddenColumnFiles : public ::testing::TestWithParam<HiddenCase> {};
+// The shown columns as a dBase table, its first row the field names.
+void SaveTable(ZIzeDavudaVeda& g, TPlace& p) {
+    std::vector<TDbfFieldDef> fields;
+    for (int c = 0; c < g.ColCount(); ++c) fields.push_back(DbfField(g.GetCellEx(g.RemapCol(c), 0), 'C', 20));
+    std::vector<std::vector<AnsiString>> records;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        records.emplace_back();
+        for (int c = 0; c < g.ColCount(); ++c) records.back().push_back(g.GetCellEx(g.RemapCol(c), r));
+    }
+    TDbfFile::Create(p.dir.File("marks.dbf").c_str(), fields, records);
+}
 
-// Columns name, class, score, note with score hidden: a file holds the shown columns, the
-// note column among them, or every column with SaveHiddenCells.
+// The cells below the fixed row, pasted back at the first cell below it.
+void CopyAll(ZIzeDavudaVeda& g, TPlace&) {
+    TGridRect all;
+    all.Left = 0, all.Top = g.FixedRows(), all.Right = g.ColCount() - 1, all.Bottom = g.RowCount() - 1;
+    g.CopyFunc(all, false);
+}
+
+void PasteAtTheStart(ZIzeDavudaVeda& g, TPlace&) {
+    g.SetOptions(g.Options() + TGridOptions{goEditing});
+    TGridRect at;
+    at.Left = 0, at.Top = g.FixedRows(), at.Right = 0, at.Bottom = g.FixedRows();
+    g.SetSelection(at);
+    g.PasteSelectionFromClipboard();
+}
+
+std::vector<TFormat> Formats() {
+    auto file = [](void (ZIzeDavudaVeda::*f)(const AnsiString&)) {
+        return [f](ZIzeDavudaVeda& g, TPlace& p) { (g.*f)(p.file.c_str()); };
+    };
+    const TSave csv = file(&ZIzeDavudaVeda::SaveToCSV), text = file(&ZIzeDavudaVeda::SaveToFile);
+    const TLoad fromCsv = file(&ZIzeDavudaVeda::LoadFromCSV), fromText = file(&ZIzeDavudaVeda::LoadFromFile);
+    const TSave xls = [](ZIzeDavudaVeda& g, TPlace& p) { g.SaveToXLS(p.file.c_str(), true); };
+    const TLoad fromXls = file(&ZIzeDavudaVeda::LoadFromXLS);
+    const TSave stream = [](ZIzeDavudaVeda& g, TPlace& p) { g.SaveToStream(&p.stream); };
+    const TSave bin = [](ZIzeDavudaVeda& g, TPlace& p) { g.SaveToBinStream(&p.stream); };
+    const TSave xml = [](ZIzeDavudaVeda& g, TPlace& p) { g.SaveToXML(p.file.c_str(), "list", "rec", nullptr); };
+    const TLoad fromXml = [](ZIzeDavudaVeda& g, TPlace& p) { g.LoadFromXML(p.file.c_str(), false); };
+    const TLoad fromTable = [](ZIzeDavudaVeda& g, TPlace& p) {
+        g.LoadFromMDBSQL(p.dir.Path().c_str(), "SELECT * FROM marks");
+    };
+    return {
+        {"Csv", csv, fromCsv},
+        {"CsvWithHiddenCells", csv, fromCsv, true},
+        {"Worksheet", xls, fromXls},
+        {"TextFile", text, fromText},
+        {"TextFileWithHiddenCells", text, fromText, true},
+        {"TextFileWithoutFixedCells", text, fromText, false, false, 1},
+        {"TextStream", stream, FromStream(&ZIzeDavudaVeda::LoadFromStream)},
+        {"TextStreamWithHiddenCells", stream, FromStream(&ZIzeDavudaVeda::LoadFromStream), true},
+        {"TextStreamWithoutFixedCells", stream, FromStream(&ZIzeDavudaVeda::LoadFromStream), false, false, 1},
+        // A whole grid's binary stream clears the grid first.
+        {"BinaryStream", bin, FromStream(&ZIzeDavudaVeda::LoadFromBinStream), false, true, 0, true},
+        {"Xml", xml, fromXml, false, false, 1},
+        {"FixedWidth", SaveFixed, LoadFixed},
+        {"FixedWidthWithHiddenCells", SaveFixed, LoadFixed, true},
+        {"DatabaseTable", SaveTable, fromTable},
+        {"Clipboard", CopyAll, PasteAtTheStart, false, true, 1},
+    };
+}
+
+const TRows& Marks() {
+    static const TRows rows = {
+        {"NAME", "CLASS", "SCORE", "NOTE"}, {"kim", "1", "90", "absent once"}, {"lee", "2", "85", "new"}};
+    return rows;
+}
+
+class GridHiddenColumnFiles : public ::testing::TestWithParam<TFormat> {
+protected:
+    void SetUp() override { DarAvodOffice::Initialize(); }
+    void TearDown() override { DarAvodOffice::Finalize(); }
+    TMemoryClipboardScope clipboard_;
+
+    // Four columns and three rows, one of them fixed, holding the rows given.
+    ZIzeDavudaVeda* Grid(const TRows& rows) {
+        auto* g = new ZIzeDavudaVeda(nullptr);
+        grids_.emplace_back(g);
+        g->SetFixedCols(0);
+        g->SetFixedRows(1);
+        g->SetColCount(4);
+        g->SetRowCount(3);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) g->SetCellEx(c, r, rows[std::size_t(r)][std::size_t(c)]);
+        g->SaveHiddenCells = GetParam().saveHidden;
+        g->SaveFixedCells = GetParam().saveFixed;
+        return g;
+    }
+
+private:
+    std::vector<std::unique_ptr<ZIzeDavudaVeda>> grids_;
+};
+
+// Columns name, class, score, note with score hidden.
 TEST_P(GridHiddenColumnFiles, NothingShownIsLost) {
-    const HiddenCase& k = GetParam();
-    const TRows all = {{"name", "class", "score", "note"}, {"kim", "1", "90", "absent once"}, {"lee", "2", "85", "new"}};
-    zvtest::TTempDir dir;
-    const std::string f = dir.File("own.txt");
-    ZIzeDavudaVeda g(nullptr);
-    g.SetFixedCols(0);
-    g.SetFixedRows(1);
-    g.SetColCount(4);
-    g.SetRowCount(3);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) g.SetCellEx(c, r, all[std::size_t(r)][std::size_t(c)]);
+    const TFormat& k = GetParam();
+    TPlace place;
+    place.file = place.dir.File("marks.dat");
+    ZIzeDavudaVeda& g = *Grid(Marks());
     g.HideColumn(2);
     ASSERT_EQ(g.ColCount(), 3);
-    g.SaveHiddenCells = k.saveHidden;
-    TStringStream s;
-    SaveOwn(g, k.file, &s, f);
-    const std::string bytes = s.DataString();
+    k.save(g, place);
 
+    // Into a grid that hides nothing: the shown columns, or every one with SaveHiddenCells.
     std::vector<int> kept = {0, 1, 3};
     if (k.saveHidden) kept = {0, 1, 2, 3};
-    ZIzeDavudaVeda h(nullptr);
-    h.SetFixedCols(0);
-    h.SetFixedRows(1);
-    LoadOwn(h, k.file, bytes, f);
+    TRows empty(3, std::vector<AnsiString>(4));
+    ZIzeDavudaVeda& h = *Grid(empty);
+    h.SetColCount(int(kept.size()));
+    k.load(h, place);
     ASSERT_EQ(h.ColCount(), int(kept.size()));
     ASSERT_EQ(h.RowCount(), 3);
-    for (int r = 0; r < 3; ++r)
+    for (int r = k.firstRow; r < 3; ++r)
         for (std::size_t c = 0; c < kept.size(); ++c)
-            EXPECT_EQ(h.GetCellEx(int(c), r), all[std::size_t(r)][std::size_t(kept[c])]) << c << "," << r;
+            EXPECT_EQ(h.GetCellEx(int(c), r), Marks()[std::size_t(r)][std::size_t(kept[c])]) << c << "," << r;
 
-    if (k.saveHidden) return;
-    // Into a grid with the same column hidden: each shown column gets its own cells, and
-    // the hidden one keeps what it held.
-    ZIzeDavudaVeda same(nullptr);
-    same.SetFixedCols(0);
-    same.SetFixedRows(1);
-    same.SetColCount(4);
-    same.SetRowCount(3);
-    for (int r = 0; r < 3; ++r) same.SetCellEx(2, r, "kept");
+    // Into a grid with the same column hidden: each shown column gets its own cells, the
+    // hidden one keeps what it held, or gets its own with SaveHiddenCells.
+    TRows old(3, std::vector<AnsiString>(4));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) old[std::size_t(r)][std::size_t(c)] = c == 2 ? "kept" : "old " + gridtest::Label(c, r);
+    ZIzeDavudaVeda& same = *Grid(old);
     same.HideColumn(2);
-    LoadOwn(same, k.file, bytes, f);
+    k.load(same, place);
     ASSERT_EQ(same.ColCount(), 3);
-    for (int r = 0; r < 3; ++r) {
-        for (std::size_t c = 0; c < kept.size(); ++c)
-            EXPECT_EQ(same.GetCellEx(same.RemapCol(int(c)), r), all[std::size_t(r)][std::size_t(kept[c])]) << c << "," << r;
-        if (k.file != OwnFile::BinaryStream) EXPECT_EQ(same.GetCellEx(2, r), "kept");  // a whole-grid stream clears first
-    }
+    ASSERT_EQ(same.NumHiddenColumns(), 1);
+    ASSERT_TRUE(same.IsHiddenColumn(2));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            AnsiString want = r < k.firstRow ? old[std::size_t(r)][std::size_t(c)] : Marks()[std::size_t(r)][std::size_t(c)];
+            if (c == 2 && r >= k.firstRow && !k.saveHidden) want = k.clearsHidden ? "" : "kept";
+            EXPECT_EQ(same.GetCellEx(c, r), want) << "stored column " << c << ", row " << r;
+        }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, GridHiddenColumnFiles,
-                         ::testing::Values(HiddenCase{"TextFile", OwnFile::TextFile, false},
-                                           HiddenCase{"TextFileWithHiddenCells", OwnFile::TextFile, true},
-                                           HiddenCase{"TextStream", OwnFile::TextStream, false},
-                                           HiddenCase{"TextStreamWithHiddenCells", OwnFile::TextStream, true},
-                                           HiddenCase{"BinaryStream", OwnFile::BinaryStream, false}),
+// A grid that held other texts holds the file's after a load: an empty cell of the file
+// leaves none of the old text behind.
+TEST_P(GridHiddenColumnFiles, ALoadOverAFilledGridLeavesNoOldText) {
+    const TFormat& k = GetParam();
+    TPlace place;
+    place.file = place.dir.File("marks.dat");
+    TRows gaps = Marks();
+    gaps[1][1] = "";
+    gaps[2][3] = "";
+    gaps[2][0] = "";
+    ZIzeDavudaVeda& g = *Grid(gaps);
+    k.save(g, place);
+    TRows full(3, std::vector<AnsiString>(4));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) full[std::size_t(r)][std::size_t(c)] = "old " + gridtest::Label(c, r);
+    ZIzeDavudaVeda& h = *Grid(full);
+    k.load(h, place);
+    ASSERT_EQ(h.ColCount(), 4);
+    ASSERT_EQ(h.RowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(h.GetCellEx(c, r), r < k.firstRow ? full[std::size_t(r)][std::size_t(c)]
+                                                        : gaps[std::size_t(r)][std::size_t(c)])
+                << c << "," << r;
+}
+
+// A file without its counts line tells no extent: it gives the cells it names and leaves the
+// others as they were.
+TEST(GridTextFile, AFileWithoutCountsKeepsTheCellsItDoesNotName) {
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("nocounts.txt");
+    zvtest::WriteFileBytes(file, std::string("\r\n1,1,new\r\n"));
+    ZIzeDavudaVeda g(nullptr);
+    gridtest::Fill(g, {{"a", "b"}, {"c", "d"}});
+    g.LoadFromFile(file.c_str());
+    EXPECT_EQ(g.GetCellEx(1, 1), "new");
+    EXPECT_EQ(g.GetCellEx(0, 0), "a");
+    EXPECT_EQ(g.GetCellEx(0, 1), "c");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GridHiddenColumnFiles, ::testing::ValuesIn(Formats()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The document's table holds the shown columns, each with its own alignment.
+TEST(GridDocument, AShownColumnKeepsItsAlignmentBesideAHiddenOne) {
+    ZIzeDavudaVeda g(nullptr);
+    gridtest::Fill(g, {{"left", "hidden", "right"}});
+    g.SetAlignments(1, 0, taCenter);
+    g.SetAlignments(2, 0, taRightJustify);
+    g.HideColumn(1);
+    zvtest::TTempDir dir;
+    g.SaveToDOC(dir.File("t.rtf").c_str(), true);
+    const std::string doc = zvtest::ReadFileBytes(dir.File("t.rtf"));
+    EXPECT_NE(doc.find("\\ql left\\cell"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("\\qr right\\cell"), std::string::npos) << doc;
+    EXPECT_EQ(doc.find("hidden"), std::string::npos) << doc;
+}
 
 // A copy of shown cells across a hidden column is what the user sees, and pastes back so.
 TEST(GridBinStream, ARectangleAcrossAHiddenColumnHoldsTheShownCells) {

@@ -175,6 +175,79 @@ TEST(Workbook, SwitchingKeepsEachSheetsGrid) {
     EXPECT_EQ(asked, (std::vector<int>{1, 0, 1}));
 }
 
+// A sheet keeps every stored column and row, the hidden ones too, and hides its own again
+// when it comes back; a sheet never shown hides nothing, and one with its own hidden column
+// keeps that one.
+TEST(Workbook, EachSheetKeepsItsHiddenColumnsAndRows) {
+    struct THidden {
+        const char* name;
+        std::vector<int> cols, rows;  // stored columns, real rows
+    };
+    const THidden cases[] = {
+        {"a column", {3}, {}},
+        {"two columns", {1, 4}, {}},
+        {"a row", {}, {4}},
+        {"columns and rows", {0, 3}, {2, 5}},
+    };
+    for (const THidden& k : cases) {
+        SCOPED_TRACE(k.name);
+        TDarAvodWorkbook w(nullptr);
+        ZIzeDavudaVeda* g = w.Grid();
+        g->SetColCount(6);
+        g->SetRowCount(7);
+        gridtest::FillLabels(*g);
+        for (int c = 0; c < 6; ++c) g->SetColWidths(c, 40 + c);
+        for (int c : k.cols) g->HideColumn(c);
+        if (!k.rows.empty()) {
+            TIntList rows(0, 0);
+            for (int r : k.rows) rows.Add(r);
+            g->HideRowList(&rows);
+        }
+        const int shownCols = g->ColCount(), shownRows = g->RowCount();
+        g->SetCol(g->ColCount() - 1);
+        const int col = g->Col();
+        // Storing alone leaves the grid as the user sees it.
+        w.StoreActiveSheet();
+        EXPECT_EQ(g->ColCount(), shownCols);
+        EXPECT_EQ(g->RowCount(), shownRows);
+        EXPECT_EQ(g->Col(), col);
+        for (int c : k.cols) EXPECT_TRUE(g->IsHiddenColumn(c)) << c;
+        for (int r : k.rows) EXPECT_TRUE(g->IsHiddenRow(r)) << r;
+
+        w.SetActiveSheet(1);
+        EXPECT_EQ(g->NumHiddenColumns(), 0) << "a sheet never shown";
+        EXPECT_EQ(g->NumHiddenRows(), 0) << "a sheet never shown";
+        EXPECT_EQ(g->ColCount(), w.DefaultColCount());
+        EXPECT_EQ(g->GetCellEx(2, 2), "");
+        g->SetCellEx(2, 1, "second");
+        g->HideColumn(2);
+        w.SetActiveSheet(0);
+        EXPECT_EQ(g->NumHiddenColumns(), int(k.cols.size()));
+        EXPECT_EQ(g->NumHiddenRows(), int(k.rows.size()));
+        for (int c : k.cols) EXPECT_TRUE(g->IsHiddenColumn(c)) << c;
+        for (int r : k.rows) EXPECT_TRUE(g->IsHiddenRow(r)) << r;
+        EXPECT_EQ(g->ColCount(), shownCols);
+        EXPECT_EQ(g->RowCount(), shownRows);
+        EXPECT_EQ(g->Col(), col);
+        w.SetActiveSheet(2);
+        EXPECT_EQ(g->NumHiddenColumns(), 0) << "a sheet never shown";
+        EXPECT_EQ(g->NumHiddenRows(), 0) << "a sheet never shown";
+        w.SetActiveSheet(1);
+        EXPECT_EQ(g->NumHiddenColumns(), 1);
+        EXPECT_TRUE(g->IsHiddenColumn(2));
+        g->UnHideColumnsAll();
+        EXPECT_EQ(g->GetCellEx(2, 1), "second");
+        w.SetActiveSheet(0);
+        g->UnHideRowsAll();
+        g->UnHideColumnsAll();
+        ASSERT_EQ(g->ColCount(), 6);
+        ASSERT_EQ(g->RowCount(), 7);
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 6; ++c) EXPECT_EQ(g->GetCellEx(c, r), gridtest::Label(c, r)) << c << "," << r;
+        for (int c = 0; c < 6; ++c) EXPECT_EQ(g->ColWidths(c), 40 + c) << c;
+    }
+}
+
 // An edit in progress belongs to the sheet being left.
 TEST(Workbook, AnOpenEditorGoesIntoTheSheetLeft) {
     auto* form = new TForm(nullptr);

@@ -2,8 +2,9 @@
 """Checks the grid's sorts against Python's sorted() with the same keys.
 
 Usage: sort_reference.py MANIFEST
-Each manifest line: style direction ignore_blanks blank_pos column original sorted
-(direction asc|desc, ignore_blanks 0|1, blank_pos first|last). The grid files hold one
+Each manifest line, its fields separated by tabs (the paths may hold spaces): style
+direction ignore_blanks blank_pos column original sorted (direction asc|desc,
+ignore_blanks 0|1, blank_pos first|last). The grid files hold one
 row per line, cells as hex of their bytes, separated by tabs. Prints one line per case,
 "OK ..." or "FAIL ..."; exits 1 when any case fails.
 """
@@ -126,7 +127,7 @@ def check(style, direction, ignore, pos, col, original, result):
 def main():
     failed = False
     with open(sys.argv[1]) as f:
-        cases = [line.split() for line in f if line.strip()]
+        cases = [line.rstrip('\n').split('\t') for line in f if line.strip()]
     grids = {}
     for style, direction, ignore, pos, col, original, result in cases:
         if original not in grids:

@@ -54,6 +54,31 @@ TRun RunCommand(const std::string& command) {
     return r;
 }
 
+std::string ShellQuote(const std::string& text) {
+    std::string r = "'";
+    for (char c : text) {
+        if (c == '\'') r += "'\\''";
+        else r += c;
+    }
+    return r + "'";
+}
+
+std::string FileUrl(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string r = "file://";
+    for (unsigned char c : path) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (letter || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            r += char(c);
+        } else {
+            r += '%';
+            r += hex[c >> 4];
+            r += hex[c & 15];
+        }
+    }
+    return r;
+}
+
 TTempDir::TTempDir() : path_(MakeTempFolder()) {}
 
 TTempDir::~TTempDir() { RemoveFolder(path_); }

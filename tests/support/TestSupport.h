@@ -39,6 +39,14 @@ struct TRun {
 // unless the command sends them along itself ("2>&1").
 TRun RunCommand(const std::string& command);
 
+// One word for the shell, whatever the text holds (spaces, quotes, dots): the text in single
+// quotes, a single quote in it written as '\''.
+std::string ShellQuote(const std::string& text);
+
+// The file URL of an absolute path, every byte but the unreserved ones and '/' written as
+// %XX, as LibreOffice's -env:UserInstallation=URL takes it (a space cut the URL there).
+std::string FileUrl(const std::string& path);
+
 // A fresh folder under the system's temporary folder, removed with its contents when the
 // object goes; the working folder stays as it is.
 class TTempDir {
