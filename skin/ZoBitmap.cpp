@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/controls/Clipbrd.h"
+#include "platform/graphics/PictureLimits.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -467,7 +468,9 @@ void TZoBitmap::LoadFromPcxStream(TStream* s) {
         return;
     }
     const Int64 line = Int64(h[65]) * le::Load16(h + 66);
-    if (Int64(width) * height * 4 > Int64(1) << 30) {
+    // The size comes from the file: bounded by what its data can give, as every picture
+    // reader's is (a 129-byte header took a gigabyte and seconds of filling).
+    if (!gdi::DeclaredSizeFits(width, height, size - start - 128, gdi::LosslessPixelsPerByte)) {
         s->SetPosition(start);
         return;
     }

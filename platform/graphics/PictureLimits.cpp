@@ -25,6 +25,12 @@ void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerBy
                                    width, height, bytes);
 }
 
+bool DeclaredSizeFits(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte) {
+    if (width <= 0 || height <= 0) return true;
+    const Int64 pixels = width * height;
+    return pixels <= MaxDecodedPixels && (pixels <= SmallPicturePixels || pixels / pixelsPerByte <= bytes);
+}
+
 void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes) {
     if (width <= 0 || height <= 0 || width * height <= SmallPicturePixels) return;
     if (bitsNeeded > bytes * 8)

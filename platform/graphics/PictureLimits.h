@@ -25,6 +25,8 @@ inline constexpr Int64 SmallPicturePixels = Int64(1) << 20;
 // Raises EPictureTooLarge for a declared size over MaxDecodedPixels or beyond what bytes of
 // data can give at pixelsPerByte.
 void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte);
+// Whether CheckDeclaredSize lets the size pass, for readers that refuse without an error.
+bool DeclaredSizeFits(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte);
 // Raises EPictureTooLarge when a picture of width x height needs more bits of data than
 // bytes hold: bitsNeeded is the least its coding can take (every block of a Huffman-coded
 // JPEG costs bits). Small pictures pass, as for CheckDeclaredSize.
