@@ -376,7 +376,7 @@ TEST(GifRead, LargeFramesLoadAsOtherReadersReadThem) {
         GTEST_SKIP() << "python3-pil is not installed";
     zvtest::TTempDir dir;
     const std::string make =
-        "/usr/bin/python3 - " + dir.File("") + " <<'PY'\n"
+        "/usr/bin/python3 - " + zvtest::ShellQuoted(dir.File("")) + " <<'PY'\n"
         "import sys\n"
         "from PIL import Image, ImageDraw\n"
         "for colours in (16, 256):\n"
