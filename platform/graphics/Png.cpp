@@ -15,6 +15,7 @@
 namespace {
 
 constexpr Byte kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::uint32_t kMaxSide = 1000000;
 
 std::uint32_t Be32(const Byte* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
@@ -51,8 +52,12 @@ THeader ReadHeader(const Byte* d, std::uint32_t length, std::size_t fileBytes) {
     }();
     if (!depthFits || d[10] != 0 || d[11] != 0 || d[12] > 1) throw TDamaged();
     h.interlaced = d[12] == 1;
-    // The bound on what the file may declare, before anything is allocated for it.
+    // The bounds on what the file may declare, before anything is allocated for it. A side is
+    // bounded as the toolkit's reader bounded it: two rows are held besides the picture.
     gdi::CheckDeclaredSize(w, ht, Int64(fileBytes), gdi::LosslessPixelsPerByte);
+    if (w > kMaxSide || ht > kMaxSide)
+        RaiseFmt<EPictureTooLarge>("The picture is too large (%d x %d pixels; at most %d a side)", Int64(w), Int64(ht),
+                                   Int64(kMaxSide));
     h.width = int(w);
     h.height = int(ht);
     return h;

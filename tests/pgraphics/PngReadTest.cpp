@@ -1,6 +1,7 @@
 // zv: own unit
 // PNG files read as PIL reads them (every colour type and depth, colour keys of 16-bit samples
 // included), held once on their first paint, and a file cut short said to be damaged.
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QImage>
@@ -201,6 +202,52 @@ TEST_F(PngRead, AFileCutShortIsNotValid) {
                       picture.LoadFromFile(file);
                   }),
                   c.said);
+    }
+}
+
+// A declared size past the bounds is refused before anything is allocated for it, with its
+// reason: more pixels than a picture may have, more than the file's bytes can give, a side
+// longer than the toolkit's reader took (each decoded row is held twice besides the picture).
+TEST_F(PngRead, ADeclaredSizePastTheBoundsIsRefusedQuickly) {
+    const struct {
+        std::uint32_t width, height;
+        std::size_t padding;  // bytes of a text chunk after the header
+        const char* said;
+    } cases[] = {
+        {65536, 65536, 0, "too large: The picture is too large (65536 x 65536 pixels; at most 67108864)"},
+        {8192, 8192, 0, "too large: The picture declares 8192 x 8192 pixels, more than its 61 bytes can hold"},
+        {1000001, 16, 2000, "too large: The picture is too large (1000001 x 16 pixels; at most 1000000 a side)"},
+        {16, 4000000, 4000, "too large: The picture is too large (16 x 4000000 pixels; at most 1000000 a side)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<Byte> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        std::vector<Byte> header;
+        AppendBe32(header, c.width);
+        AppendBe32(header, c.height);
+        for (Byte v : {8, 6, 0, 0, 0}) header.push_back(v);
+        AppendChunk(png, "IHDR", header);
+        if (c.padding) AppendChunk(png, "tEXt", std::vector<Byte>(c.padding, 'a'));
+        AppendChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00});
+        AppendChunk(png, "IEND", {});
+        std::string said = "(the child failed)";
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        // In a child that may map 64 MB more and work 5 s.
+        const int code = zvtest::RunBoundedChild(
+            [&] {
+                const std::string s = Raised([&] { LoadedPng(png); });
+                return ::write(pipe[1], s.data(), s.size()) == ssize_t(s.size()) ? 0 : 1;
+            },
+            64, 5);
+        ::close(pipe[1]);
+        if (code == 0) {
+            said.clear();
+            char buf[512];
+            for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
+        }
+        ::close(pipe[0]);
+        EXPECT_EQ(said, c.said);
     }
 }
 
