@@ -469,8 +469,10 @@ void TZoBitmap::LoadFromPcxStream(TStream* s) {
     }
     const Int64 line = Int64(h[65]) * le::Load16(h + 66);
     // The size comes from the file: bounded by what its data can give, as every picture
-    // reader's is (a 129-byte header took a gigabyte and seconds of filling).
-    if (!gdi::DeclaredSizeFits(width, height, size - start - 128, gdi::LosslessPixelsPerByte)) {
+    // reader's is (a 129-byte header took a gigabyte and seconds of filling). A run gives
+    // at most 63 pixels for its two bytes.
+    constexpr Int64 kPcxPixelsPerByte = 64;
+    if (!gdi::DeclaredSizeFits(width, height, size - start - 128, kPcxPixelsPerByte)) {
         s->SetPosition(start);
         return;
     }
