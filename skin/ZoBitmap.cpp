@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/controls/Clipbrd.h"
+#include "platform/graphics/PictureLimits.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -467,7 +468,11 @@ void TZoBitmap::LoadFromPcxStream(TStream* s) {
         return;
     }
     const Int64 line = Int64(h[65]) * le::Load16(h + 66);
-    if (Int64(width) * height * 4 > Int64(1) << 30) {
+    // The size comes from the file: bounded by what its data can give, as every picture
+    // reader's is (a 129-byte header took a gigabyte and seconds of filling). A run gives
+    // at most 63 pixels for its two bytes.
+    constexpr Int64 kPcxPixelsPerByte = 64;
+    if (!gdi::DeclaredSizeFits(width, height, size - start - 128, kPcxPixelsPerByte)) {
         s->SetPosition(start);
         return;
     }
@@ -475,7 +480,10 @@ void TZoBitmap::LoadFromPcxStream(TStream* s) {
     // Decoded a line at a time: each row takes the first bytes its line holds; columns
     // beyond the line and rows the data does not reach are palette entry 0.
     const bool rle = h[2] == 1;
-    std::vector<Byte> row(static_cast<std::size_t>(line));
+    // Only the first bytes of a line are drawn, and only they are kept: a line may claim
+    // 16M bytes while the file holds a few.
+    const std::size_t copy = std::size_t(std::min<Int64>(width, line));
+    std::vector<Byte> row(copy);
     Byte buf[4096];
     int have = 0, at = 0, runLeft = 0;
     Byte runValue = 0;
@@ -494,13 +502,14 @@ void TZoBitmap::LoadFromPcxStream(TStream* s) {
         b = buf[at++];
         return true;
     };
-    const int copy = int(std::min<Int64>(width, line));
     for (int y = 0; y < height; ++y) {
-        std::size_t out = 0;
-        while (out < row.size()) {
+        Int64 out = 0;
+        while (out < line) {
             if (runLeft > 0) {
-                std::size_t n = std::min<std::size_t>(std::size_t(runLeft), row.size() - out);
-                std::fill_n(row.begin() + std::ptrdiff_t(out), n, runValue);
+                const Int64 n = std::min<Int64>(runLeft, line - out);
+                if (out < Int64(copy))
+                    std::fill(row.begin() + std::ptrdiff_t(out), row.begin() + std::ptrdiff_t(std::min<Int64>(out + n, Int64(copy))),
+                              runValue);
                 out += n;
                 runLeft -= int(n);
                 continue;
@@ -511,15 +520,15 @@ void TZoBitmap::LoadFromPcxStream(TStream* s) {
                 if (!next(runValue)) break;
                 runLeft = b & 0x3F;
             } else {
-                row[out++] = b;
+                if (out < Int64(copy)) row[std::size_t(out)] = b;
+                ++out;
             }
         }
         // Only the bytes drawn are cleared: a line may be 16M bytes long while the data ran
         // out long before, and clearing whole lines took minutes.
-        if (out < std::size_t(copy))
-            std::fill(row.begin() + std::ptrdiff_t(out), row.begin() + copy, Byte(0));
+        if (out < Int64(copy)) std::fill(row.begin() + std::ptrdiff_t(out), row.end(), Byte(0));
         TKColor* px = GetPixelPtr(0, y);
-        for (int x = 0; x < width; ++x) px[x] = palette[x < copy ? row[std::size_t(x)] : 0];
+        for (int x = 0; x < width; ++x) px[x] = palette[std::size_t(x) < copy ? row[std::size_t(x)] : 0];
     }
 }
 

@@ -24,6 +24,8 @@ constexpr TKColor kGlyphInk = 0xFFFFFFFF;
 // pixels around it out of the window's shape.
 constexpr int kCaptionHeight = 20;
 constexpr int kButtonWidth = 18;
+// How far from a corner of the form its edges size both ways.
+constexpr int kCorner = 20;
 
 void Fill(TZoBitmap* b, int x, int y, const TRect& r, TKColor c) {
     b->FillRect({x + r.Left, y + r.Top, x + r.Right, y + r.Bottom}, c);
@@ -144,15 +146,31 @@ void BuildSampleSkin(TZoSkinSource* source) {
     form->MarginRight = 4;
     form->MarginTop = 24;
     form->MarginBottom = 4;
-    // The frame's edges stay the bitmap's: see-through spacers take them.
+    // The frame's edges stay the bitmap's: see-through spacers take them. Each edge's ends,
+    // kCorner pixels from the form's corners as on a form's own frame, are corner elements,
+    // so that a corner sizes both ways; an edge's region stays its whole strip.
     const struct {
         const char* name;
         TZoKind kind;
         TZoAlign align;
         TRect size;
-    } edges[] = {{"TopEdge", skTop, saMostTop, {0, 0, 0, 4}}, {"BottomEdge", skBottom, saMostBottom, {0, 0, 0, 4}},
-                 {"LeftEdge", skLeft, saMostLeft, {0, 0, 4, 0}}, {"RightEdge", skRight, saMostRight, {0, 0, 4, 0}}};
-    for (const auto& e : edges) Make<TZoSkinObject>(form, e.name, e.kind, e.align, e.size)->Color = clNone;
+        TZoKind firstEnd, lastEnd;  // the corners at its left or top end and at its other end
+    } edges[] = {{"TopEdge", skTop, saMostTop, {0, 0, 0, 4}, skTopLeft, skTopRight},
+                 {"BottomEdge", skBottom, saMostBottom, {0, 0, 0, 4}, skBottomLeft, skBottomRight},
+                 {"LeftEdge", skLeft, saMostLeft, {0, 0, 4, 0}, skTopLeft, skBottomLeft},
+                 {"RightEdge", skRight, saMostRight, {0, 0, 4, 0}, skTopRight, skBottomRight}};
+    for (const auto& e : edges) {
+        auto* edge = Make<TZoSkinObject>(form, e.name, e.kind, e.align, e.size);
+        edge->Color = clNone;
+        edge->Masked = false;
+        const bool across = e.align == saMostTop || e.align == saMostBottom;
+        // The side edges start below the top edge and end above the bottom one.
+        const int end = across ? kCorner : kCorner - 4;
+        const TRect piece = across ? TRect{0, 0, end, 0} : TRect{0, 0, 0, end};
+        const std::string name = e.name;
+        Make<TZoSkinObject>(edge, (name + "Start").c_str(), e.firstEnd, across ? saLeft : saTop, piece)->Color = clNone;
+        Make<TZoSkinObject>(edge, (name + "End").c_str(), e.lastEnd, across ? saRight : saBottom, piece)->Color = clNone;
+    }
     auto* caption = Make<TZoSkinObject>(form, "Caption", skCaption, saTop, {0, 0, 0, kCaptionHeight});
     caption->Color = clNone;
     const struct {

@@ -28,6 +28,11 @@ struct CanvasAccess {
 // Decodes a JPEG straight into a picture of format (BGR888, RGB32, ARGB32 or Grayscale8),
 // with DecodeJPEG's checks and errors; raises EOutOfResources when the picture cannot be had.
 QImage DecodeJPEGImage(const Byte* data, std::size_t size, bool grayscale, int scaleDenom, QImage::Format format);
+// Decodes a PNG file straight into an ARGB32 picture (16-bit samples by their high byte, as
+// other readers take them); a null picture for data cut short or damaged. Raises
+// EPictureTooLarge for a declared size past the bounds of PictureLimits.h, EOutOfResources
+// when the picture cannot be had.
+QImage DecodePNGImage(const Byte* data, std::size_t size);
 
 namespace gdi {
 

@@ -25,6 +25,12 @@ void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerBy
                                    width, height, bytes);
 }
 
+bool DeclaredSizeFits(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte) {
+    if (width <= 0 || height <= 0) return true;
+    const Int64 pixels = width * height;
+    return pixels <= MaxDecodedPixels && (pixels <= SmallPicturePixels || pixels / pixelsPerByte <= bytes);
+}
+
 void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes) {
     if (width <= 0 || height <= 0 || width * height <= SmallPicturePixels) return;
     if (bitsNeeded > bytes * 8)
@@ -92,36 +98,30 @@ void CheckGifSize(const Byte* data, std::size_t size) {
     CheckDeclaredSize(width, height, Int64(size), LosslessPixelsPerByte);
 }
 
-void CheckPngChunks(const Byte* data, std::size_t size) {
+bool PngChunksFit(const Byte* data, std::size_t size) {
     static constexpr Byte Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (size < 8 || std::memcmp(data, Signature, 8) != 0) return;
+    if (size < 8 || std::memcmp(data, Signature, 8) != 0) return true;
     // Every chunk whose length can be read: a shorter tail is the reader's own error.
     for (std::size_t at = 8; size - at >= 8;) {
         const Byte* d = data + at;
         const Int64 length = Int64(d[0]) << 24 | Int64(d[1]) << 16 | Int64(d[2]) << 8 | d[3];
-        const Int64 left = Int64(size - at);
-        char type[5] = {};
-        for (int i = 0; i < 4; ++i) {
-            const Byte c = data[at + 4 + std::size_t(i)];
-            type[i] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? char(c) : '?';
-        }
-        if (length + 12 > left)
-            RaiseFmt<EPictureTooLarge>("The picture's %s chunk claims %d bytes, more than the %d bytes left in its file",
-                                       AnsiString(type), length, std::max<Int64>(0, left - 12));
+        if (length + 12 > Int64(size - at)) return false;
         at += std::size_t(length) + 12;
-        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(d + 4, "IEND", 4) == 0) break;
     }
+    return true;
 }
 
-void CheckIconPngChunks(const Byte* data, std::size_t size) {
-    if (size < 6) return;
+bool IconPngChunksFit(const Byte* data, std::size_t size) {
+    if (size < 6) return true;
     // Entries may be PNG files, which the toolkit reads with its PNG reader.
     const std::size_t count = le::Load16(data + 4);
     for (std::size_t i = 0; i < count && 6 + 16 * (i + 1) <= size; ++i) {
         const Byte* e = data + 6 + 16 * i;
         const std::size_t bytes = le::Load32(e + 8), at = le::Load32(e + 12);
-        if (at < size) CheckPngChunks(data + at, std::min(bytes, size - at));
+        if (at < size && !PngChunksFit(data + at, std::min(bytes, size - at))) return false;
     }
+    return true;
 }
 
 QImage ReadImage(const QByteArray& data, const char* format) {
@@ -135,8 +135,10 @@ QImage ReadImage(const QByteArray& data, const char* format) {
     const auto* bytes = reinterpret_cast<const Byte*>(data.constData());
     if (kind == "bmp") CheckBmpSize(bytes, std::size_t(data.size()), data.size());
     if (kind == "gif") CheckGifSize(bytes, std::size_t(data.size()));
-    if (kind == "png") CheckPngChunks(bytes, std::size_t(data.size()));
-    if (kind == "ico" || kind == "cur") CheckIconPngChunks(bytes, std::size_t(data.size()));
+    // PNG files are decoded here, straight into the picture kept.
+    if (kind == "png") return DecodePNGImage(bytes, std::size_t(data.size()));
+    // An entry cut short or damaged: the picture is not valid.
+    if ((kind == "ico" || kind == "cur") && !IconPngChunksFit(bytes, std::size_t(data.size()))) return QImage();
     const QSize declared = reader.size();
     if (declared.isValid())
         CheckDeclaredSize(declared.width(), declared.height(), data.size(), LosslessPixelsPerByte);

@@ -25,6 +25,8 @@ inline constexpr Int64 SmallPicturePixels = Int64(1) << 20;
 // Raises EPictureTooLarge for a declared size over MaxDecodedPixels or beyond what bytes of
 // data can give at pixelsPerByte.
 void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte);
+// Whether CheckDeclaredSize lets the size pass, for readers that refuse without an error.
+bool DeclaredSizeFits(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte);
 // Raises EPictureTooLarge when a picture of width x height needs more bits of data than
 // bytes hold: bitsNeeded is the least its coding can take (every block of a Huffman-coded
 // JPEG costs bits). Small pictures pass, as for CheckDeclaredSize.
@@ -35,14 +37,16 @@ void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes);
 void CheckBmpSize(const Byte* head, std::size_t headBytes, Int64 fileBytes);
 // The same for a GIF file: its logical screen and every frame it reaches.
 void CheckGifSize(const Byte* data, std::size_t size);
-// The same for a PNG file: every chunk's length, with its 12 bytes of length, type and
-// check, must fit in what is left of the file (the toolkit's reader takes a claimed chunk's
-// room before it reads it).
-void CheckPngChunks(const Byte* data, std::size_t size);
+// Whether every chunk of a PNG that the toolkit reads (an icon's entry) fits in what is left
+// of its file with its 12 bytes of length, type and check: the toolkit's reader takes a
+// claimed chunk's room before it reads it. A chunk past the end is a file cut short or
+// damaged, not a picture too large.
+bool PngChunksFit(const Byte* data, std::size_t size);
 // The same for the PNG entries of an icon or cursor file.
-void CheckIconPngChunks(const Byte* data, std::size_t size);
+bool IconPngChunksFit(const Byte* data, std::size_t size);
 // Qt's reader of the format (from the content when format is null) with these checks made
 // and its allocation limit set to MaxDecodedPixels; a null image when it cannot read data.
+// PNG files are read by DecodePNGImage (GdiInternal.h) instead.
 QImage ReadImage(const QByteArray& data, const char* format);
 
 }  // namespace gdi

@@ -376,7 +376,7 @@ TEST(GifRead, LargeFramesLoadAsOtherReadersReadThem) {
         GTEST_SKIP() << "python3-pil is not installed";
     zvtest::TTempDir dir;
     const std::string make =
-        "/usr/bin/python3 - " + dir.File("") + " <<'PY'\n"
+        "/usr/bin/python3 - " + zvtest::ShellQuoted(dir.File("")) + " <<'PY'\n"
         "import sys\n"
         "from PIL import Image, ImageDraw\n"
         "for colours in (16, 256):\n"
@@ -668,6 +668,7 @@ TEST(GifImage, ASharedTransparentColourLeavesOutItsIndexOnly) {
 // Such a frame holds no second picture to be drawn: its first paint, small, holds the
 // decoded picture and a quarter of it more at most, and costs the pixels that show.
 TEST(GifImage, ASharedTransparentColourHoldsThePictureOnce) {
+    if (!zvtest::InANewProcess()) return zvtest::RunsAloneInANewProcess();
     constexpr int W = 4096, H = 4096;
     const std::int64_t picture = std::int64_t(W) * H * 4;
     GifFile f("GIF89a", W, H, 2);

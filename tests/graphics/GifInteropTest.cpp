@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "graphics/QaGIF.h"
+#include "tests/pgraphics/ShellQuoted.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -153,8 +154,8 @@ TEST(GifInterop, WhatWeWriteThePeersReadAlike) {
     }
     for (const auto& name : written) {
         SCOPED_TRACE(name);
-        zvtest::TRun peers = zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/graphics/data/read_gif.py " +
-                                                dir.File(name) + " 2>&1");
+        zvtest::TRun peers = zvtest::RunCommand("/usr/bin/python3 " + zvtest::ShellQuoted(ZV_SOURCE_DIR "/tests/graphics/data/read_gif.py") +
+                                                " " + zvtest::ShellQuoted(dir.File(name)) + " 2>&1");
         ASSERT_EQ(peers.Status, 0) << peers.Output;
         TGIFImage gif;
         gif.LoadFromFile(dir.File(name));

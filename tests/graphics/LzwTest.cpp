@@ -9,6 +9,7 @@
 
 #include "GifPixels.h"
 #include "graphics/QaGIF.h"
+#include "tests/pgraphics/ShellQuoted.h"
 #include "tests/support/TestSupport.h"
 
 using gfxtest::Frame;
@@ -422,10 +423,10 @@ TEST(LzwInterop, PilAndImageMagickReadOurEncoderBack) {
         for (Byte i : f.Indexes()) expected.push_back(Byte(i * 255 / (entries - 1)));
         zvtest::TRun pil = zvtest::RunCommand(
             "/usr/bin/python3 -c 'import sys; from PIL import Image; "
-            "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"L\").tobytes())' " + gif);
+            "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"L\").tobytes())' " + zvtest::ShellQuoted(gif));
         EXPECT_EQ(pil.Status, 0);
         EXPECT_EQ(std::vector<Byte>(pil.Output.begin(), pil.Output.end()), expected) << "PIL";
-        zvtest::TRun im = zvtest::RunCommand("convert " + gif + " -depth 8 gray:-");
+        zvtest::TRun im = zvtest::RunCommand("convert " + zvtest::ShellQuoted(gif) + " -depth 8 gray:-");
         EXPECT_EQ(im.Status, 0);
         EXPECT_EQ(std::vector<Byte>(im.Output.begin(), im.Output.end()), expected) << "ImageMagick";
     }

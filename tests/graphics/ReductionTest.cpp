@@ -8,6 +8,7 @@
 
 #include "graphics/QaGraph.h"
 #include "platform/rtl/Bytes.h"
+#include "tests/pgraphics/ShellQuoted.h"
 #include "tests/support/ControlsFixture.h"
 
 namespace {
@@ -268,9 +269,9 @@ TEST_F(BitmapFileTest, PilAndImageMagickReadOurFilesAsWeDo) {
         const std::string expected = ExpectedRgb(s->Bytes());
         zvtest::TRun pil = zvtest::RunCommand(
             "/usr/bin/python3 -c 'import sys; from PIL import Image; "
-            "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGB\").tobytes())' " + file);
+            "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGB\").tobytes())' " + zvtest::ShellQuoted(file));
         EXPECT_EQ(pil.Output, expected) << "PIL";
-        zvtest::TRun im = zvtest::RunCommand("convert " + file + " -depth 8 rgb:-");
+        zvtest::TRun im = zvtest::RunCommand("convert " + zvtest::ShellQuoted(file) + " -depth 8 rgb:-");
         EXPECT_EQ(im.Output, expected) << "ImageMagick";
         // And our own reader.
         TBitmap back;

@@ -2,8 +2,10 @@
 // The most memory a piece of work holds at once, pictures' pixels from the C heap included
 // (the allocation meter sees operator new only): the process's peak resident size, reset
 // as the work starts, less its size then. Blocks as large as a picture are mappings of
-// their own, so what earlier work freed is not reused and hidden. Run in this process: the
-// toolkit's painting threads do not survive a fork.
+// their own, so what earlier work freed is not reused and hidden. What earlier tests left
+// resident or cached still blurs it, so a test that measures runs again alone in a new
+// process of the same program (RunsAloneInANewProcess): a fork would carry the toolkit's
+// painting threads' state without the threads.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/pgraphics/ShellQuoted.h"
+#include "tests/support/TestSupport.h"
 
 namespace zvtest {
 
@@ -39,6 +47,24 @@ inline std::int64_t PeakResidentBytes(const std::function<void()>& work) {
     const std::int64_t before = StatusBytes("VmRSS");
     work();
     return StatusBytes("VmHWM") - before;
+}
+
+// True in the new process that RunsAloneInANewProcess starts.
+inline bool InANewProcess() { return std::getenv("ZV_TEST_ALONE") != nullptr; }
+
+// Runs the current test again, alone, in a new process of this program, and fails here
+// with its output unless it passed there. A test that measures begins with
+//     if (!zvtest::InANewProcess()) return zvtest::RunsAloneInANewProcess();
+inline void RunsAloneInANewProcess() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    const TRun run = RunCommand("ZV_TEST_ALONE=1 " + ShellQuoted(exe) + " --gtest_filter=" + ShellQuoted(name) + " 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("[  PASSED  ] 1 test."), std::string::npos) << run.Output;
 }
 
 }  // namespace zvtest

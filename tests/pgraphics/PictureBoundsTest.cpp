@@ -115,24 +115,20 @@ std::string JpegMessage(const std::function<void()>& load) {
 
 using PictureBounds = PaintTest;
 
-// A chunk whose length claims more than the file holds is refused, with its reason, before
-// the toolkit's reader takes the room it claims (2 GB for the 44-byte file of a text chunk).
+// A chunk whose length claims more than the file holds is a file cut short or damaged: it is
+// refused as not valid, in the words of the picture classes, before any reader takes the
+// room it claims (2 GB for the 44-byte file of a text chunk), not as a picture too large.
 TEST_F(PictureBounds, APngChunkClaimingMoreThanItsFileIsRefused) {
     const struct {
         const char* type;
         std::uint32_t claimed;
-        const char* said;
     } cases[] = {
-        {"tEXt", 0x7FFFFFFF, "too large: The picture's tEXt chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
-        {"zTXt", 0x7FFFFFFF, "too large: The picture's zTXt chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
-        {"iTXt", 0x7FFFFFFF, "too large: The picture's iTXt chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
-        {"iCCP", 0x7FFFFFFF, "too large: The picture's iCCP chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
-        {"eXIf", 0x7FFFFFFF, "too large: The picture's eXIf chunk claims 2147483647 bytes, more than the 0 bytes left in its file"},
-        {"tEXt", 0x40000000, "too large: The picture's tEXt chunk claims 1073741824 bytes, more than the 0 bytes left in its file"},
+        {"tEXt", 0x7FFFFFFF}, {"zTXt", 0x7FFFFFFF}, {"iTXt", 0x7FFFFFFF}, {"iCCP", 0x7FFFFFFF},
+        {"eXIf", 0x7FFFFFFF}, {"tEXt", 0x40000000},
         // Lengths past the format's own bound (2^31 - 1) are claims as well.
-        {"iCCP", 0xFFFFFFF0, "too large: The picture's iCCP chunk claims 4294967280 bytes, more than the 0 bytes left in its file"},
+        {"iCCP", 0xFFFFFFF0},
         // One byte more than the data, its check and the end chunk that follow.
-        {"tEXt", 3 + 12 + 1, "too large: The picture's tEXt chunk claims 16 bytes, more than the 15 bytes left in its file"},
+        {"tEXt", 3 + 12 + 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.claimed);
@@ -143,9 +139,9 @@ TEST_F(PictureBounds, APngChunkClaimingMoreThanItsFileIsRefused) {
         if (c.claimed == 0x7FFFFFFF) {
             EXPECT_EQ(png.size(), 44u);
         }
-        EXPECT_EQ(PngLoadMessage(png), c.said);
-        // An icon's entry may be a PNG file, read by the same reader.
-        if (c.claimed != 16) EXPECT_EQ(PngLoadMessage<TIcon>(IconOf(png)), c.said);
+        EXPECT_EQ(PngLoadMessage(png), "PNG image is not valid");
+        // An icon's entry may be a PNG file, which the toolkit's reader reads.
+        if (c.claimed != 16) EXPECT_EQ(PngLoadMessage<TIcon>(IconOf(png)), "Icon image is not valid");
     }
 }
 
@@ -204,6 +200,7 @@ TEST_F(PictureBounds, AJpegFramePastTheLargestSideSaysWhy) {
 // quarter above the pixels kept, whether drawn small or whole, by the picture class and by
 // the picture loader.
 TEST_F(PictureBounds, AJpegDecodedOnItsFirstPaintIsHeldOnce) {
+    if (!zvtest::InANewProcess()) return zvtest::RunsAloneInANewProcess();
     constexpr int W = 4096, H = 4096;
     const std::vector<Byte> bytes = zvtest::FlatJpeg(W, H, false);
     const struct {

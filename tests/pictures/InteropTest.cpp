@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "controls/PictureContainer.h"
+#include "tests/pgraphics/ShellQuoted.h"
 #include "tests/pictures/PictureFixture.h"
 
 using namespace pictest;
@@ -26,7 +27,7 @@ TEST(PictureInterop, GifFramesAsIdentifyReportsThem) {
     for (const char* name : {"loop3.gif", "once2.gif"}) {
         const std::string file = std::string(ZV_TEST_DATA) + "/" + name;
         std::istringstream report(
-            zvtest::RunCommand("identify -format '%T %D %X %Y %w %h\\n' '" + file + "'").Output);
+            zvtest::RunCommand("identify -format '%T %D %X %Y %w %h\\n' " + zvtest::ShellQuoted(file)).Output);
         THTMLPicture p;
         p.LoadFromFile(file);
         ASSERT_FALSE(p.Empty()) << name;
@@ -53,7 +54,7 @@ TEST(PictureInterop, AJpegSavesBackByteForByte) {
     InitForms();
     zvtest::TTempDir dir;
     const std::string file = dir.Path() + "/g.jpg";
-    ASSERT_EQ(zvtest::RunCommand("convert -size 30x20 gradient:red-blue -quality 85 '" + file + "'").Status, 0);
+    ASSERT_EQ(zvtest::RunCommand("convert -size 30x20 gradient:red-blue -quality 85 " + zvtest::ShellQuoted(file)).Status, 0);
     THTMLPicture p;
     p.LoadFromFile(file);
     ASSERT_FALSE(p.Empty());

@@ -8,6 +8,7 @@
 
 #include "platform/controls/Forms.h"
 #include "skin/ZoBitmap.h"
+#include "tests/pgraphics/ShellQuoted.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool HaveImageMagick() { return zvtest::RunCommand("convert -version >/dev/null 
 // Pixel (x, y) -> RGB as ImageMagick enumerates the file.
 std::map<std::pair<int, int>, TKColor> ReadByImageMagick(const std::string& file) {
     std::map<std::pair<int, int>, TKColor> px;
-    std::istringstream in(zvtest::RunCommand("convert '" + file + "' -depth 8 txt:-").Output);
+    std::istringstream in(zvtest::RunCommand("convert " + zvtest::ShellQuoted(file) + " -depth 8 txt:-").Output);
     std::string line;
     while (std::getline(in, line)) {
         int x, y;
@@ -83,7 +84,7 @@ TEST_F(InteropTest, BmpAndPcxFilesMadeByImageMagickLoad) {
     };
     for (const auto& c : cases) {
         const std::string file = dir.File(c.name);
-        ASSERT_EQ(zvtest::RunCommand(std::string("convert ") + c.make + "'" + file + "'").Status, 0);
+        ASSERT_EQ(zvtest::RunCommand(std::string("convert ") + c.make + zvtest::ShellQuoted(file)).Status, 0);
         TZoBitmap b;
         if (c.pcx) {
             TFileStream f(file, fmOpenRead);

@@ -5,6 +5,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Bytes.h"
 #include "skin/ZoBitmap.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -98,6 +99,48 @@ TEST_F(PcxTest, WhatCannotBeReadLeavesTheBitmapUnchanged) {
         Load(b, f);
         EXPECT_EQ(b.Width(), 2) << f.size();
         EXPECT_EQ(b.GetPixel(1, 1), 0x12345678u) << f.size();
+    }
+}
+
+// A header declaring far more pixels than its data can give is refused quickly and without
+// taking their memory, as the other picture readers refuse it: the 129-byte header of a
+// 16,384-pixel-wide picture took a gigabyte and seconds of filling. Pictures whose data holds
+// them still load, up to a side of 4,096 pixels.
+TEST_F(PcxTest, AHeaderDeclaringMoreThanItsDataGivesIsRefusedQuickly) {
+    const struct {
+        const char* name;
+        std::vector<Byte> file;
+        int width;  // 0: refused, the bitmap left as it was
+    } cases[] = {
+        {"16384 x 16384 from one byte", Pcx(0, 0, 16383, 16383, 16384, 1, {0}, false, 3), 0},
+        {"16384 x 4096 from one byte", Pcx(0, 0, 16383, 4095, 16384, 1, {0}, false, 3), 0},
+        {"4096 x 4096 from one byte", Pcx(0, 0, 4095, 4095, 4096, 1, {0}, false, 3), 0},
+        {"16384 x 16384 with a palette", Pcx(0, 0, 16383, 16383, 16384, 1, {0xC1, 7}), 0},
+        // Runs of 63 pixels, two bytes each: 66 bytes a row.
+        {"4096 x 1024 in runs", Pcx(0, 0, 4095, 1023, 4096, 1, [] {
+             std::vector<Byte> d;
+             for (int y = 0; y < 1024; ++y)
+                 for (int left = 4096; left > 0; left -= 63) {
+                     d.push_back(Byte(0xC0 | std::min(left, 63)));
+                     d.push_back(Byte(y % 200));
+                 }
+             return d;
+         }()), 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In a child that may map 64 MB more and work 5 s.
+        const int code = zvtest::RunBoundedChild(
+            [&] {
+                TZoBitmap b;
+                b.SetSize(2, 2);
+                b.Clear(0x12345678);
+                Load(b, c.file);
+                if (c.width == 0) return b.Width() == 2 && b.GetPixel(1, 1) == 0x12345678u ? 0 : 1;
+                return b.Width() == c.width && b.GetPixel(4095, 1023) == Entry(1023 % 200) ? 0 : 1;
+            },
+            64, 5);
+        EXPECT_EQ(code, 0);
     }
 }
 

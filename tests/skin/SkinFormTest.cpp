@@ -481,6 +481,55 @@ TEST_F(SkinForm, TheSampleSkinsCaptionButtonsLeaveNoHolesNorGaps) {
     }
 }
 
+// The sample skin's corners size both ways, as a form's own frame does: on each edge the 20
+// pixels next to a corner are that corner, the rest the edge, and the frame keeps its whole
+// strips in the window's shape. The bottom-right corner dragged 100 pixels up and left makes
+// the form 100 pixels narrower and lower (it sized the height only).
+TEST_F(SkinForm, TheSampleSkinsCornersSizeBothWays) {
+    BuildSampleSkin(list_->Skins()->Add()->Source());
+    engine->SetSkinIndex(list_->Skins()->Count() - 1);
+    const int w = 440, h = 320;
+    Decorate(w, h, [](TZoSkinForm* d) { d->Gravitation()->SetEnabled(false); });
+    form_->SetBounds(200, 150, w, h);
+    form_->Show();
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(deco->UseSkin());
+    const struct {
+        int x, y;    // the corner's pixel
+        int sx, sy;  // inwards
+        int code;
+    } corners[] = {{0, 0, 1, 1, 7}, {w - 1, 0, -1, 1, 8}, {0, h - 1, 1, -1, 9}, {w - 1, h - 1, -1, -1, 10}};
+    int right = 0, asked = 0;
+    std::string wrong;
+    for (const auto& c : corners)
+        for (int d : {0, 6, 12, 18})
+            // Along the edge across the form and along the side edge, a pixel into the frame.
+            for (TPoint p : {TPoint{c.x + c.sx * d, c.y + c.sy}, TPoint{c.x + c.sx, c.y + c.sy * d}}) {
+                ++asked;
+                const int code = deco->GetHitTest(p.X, p.Y);
+                if (code == c.code) ++right;
+                else wrong += " (" + std::to_string(p.X) + "," + std::to_string(p.Y) + "): " + std::to_string(code);
+            }
+    EXPECT_EQ(right, asked) << wrong;
+    const struct {
+        int x, y, code;
+    } edges[] = {{30, 1, 3}, {w - 31, 1, 3}, {1, 30, 2}, {1, h - 31, 2}, {w - 2, 30, 4}, {w - 2, h - 31, 4},
+                 {30, h - 2, 5}, {w - 31, h - 2, 5}};
+    for (const auto& e : edges) EXPECT_EQ(deco->GetHitTest(e.x, e.y), e.code) << e.x << "," << e.y;
+    HRGN shape = deco->GetRegion();
+    ASSERT_TRUE(shape);
+    for (TPoint p : {TPoint{w / 2, 1}, TPoint{1, h / 2}, TPoint{w - 2, h / 2}, TPoint{w / 2, h - 2}, TPoint{10, h - 2}})
+        EXPECT_TRUE(PtInRegion(shape, p.X, p.Y)) << p.X << "," << p.Y << " is in the window's shape";
+    DeleteObject(shape);
+
+    const TPoint press = Screen(w - 2, h - 2);
+    deco->NCMouseDown(mbLeft, {ssLeft}, w - 2, h - 2);
+    const TPoint to = deco->NormalizePoint({press.X - 100, press.Y - 100});
+    deco->NCMouseMove({ssLeft}, to.X, to.Y);
+    deco->NCMouseUp(mbLeft, {}, to.X, to.Y);
+    EXPECT_EQ(form_->BoundsRect(), (TRect{200, 150, 200 + w - 100, 150 + h - 100}));
+}
+
 // The sample skin's roll button rolls its left panel to 8 pixels and back: the client area
 // follows the panel each way, so the form's own client control fills the strip it freed.
 // With a shadow too, whose band widens the window but not the form.

@@ -15,6 +15,7 @@
 #include "skin/ZoUtils.h"
 #include "skin/Zo_zstream.h"
 #include "tests/skin/SkinTestUtil.h"
+#include "tests/pgraphics/ShellQuoted.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -64,7 +65,7 @@ std::string Inflated(const std::string& file) {
 
 TEST_F(SkinInterop, SkinsMadeFromTheTablesLoad) {
     zvtest::TTempProgramFolder dir;
-    ASSERT_EQ(zvtest::RunCommand("/usr/bin/python3 " + kScript + " make " + dir.Path()).Status, 0);
+    ASSERT_EQ(zvtest::RunCommand("/usr/bin/python3 " + zvtest::ShellQuoted(kScript) + " make " + zvtest::ShellQuoted(dir.Path())).Status, 0);
     for (const char* ext : {"uskn", "kskn", "xskn", "mskn"}) {
         SCOPED_TRACE(ext);
         TZoSkinSource s(nullptr);
@@ -108,7 +109,8 @@ TEST_F(SkinInterop, TheScriptReadsWhatWeWrite) {
     for (const char* ext : {"uskn", "kskn", "xskn", "mskn"}) {
         SCOPED_TRACE(ext);
         src.SaveToFile(AnsiString("s.") + ext);
-        const auto run = zvtest::RunCommand("/usr/bin/python3 " + kScript + " parse " + dir.File(std::string("s.") + ext));
+        const auto run = zvtest::RunCommand("/usr/bin/python3 " + zvtest::ShellQuoted(kScript) + " parse " +
+                                            zvtest::ShellQuoted(dir.File(std::string("s.") + ext)));
         ASSERT_EQ(run.Status, 0) << run.Output;
         const std::string& j = run.Output;
         EXPECT_NE(j.find("\"header\": [\"Sample\", \"1.0\", \"\\ud55c\""), std::string::npos) << j.substr(0, 200);
@@ -130,12 +132,13 @@ TEST_F(SkinInterop, FreePascalConvertsOurElementStreamsBothWays) {
     if (zvtest::RunCommand("command -v fpc >/dev/null").Status != 0) GTEST_SKIP() << "fpc is not installed";
     zvtest::TTempDir dir;
     const std::string tool = dir.File("objconv");
-    const auto built = zvtest::RunCommand("fpc -O1 -FE" + dir.Path() + " -o" + tool + " " ZV_SOURCE_DIR
-                                          "/tests/skin/interop/objconv.pas 2>&1");
+    const auto built = zvtest::RunCommand("fpc -O1 " + zvtest::ShellQuoted("-FE" + dir.Path()) + " " + zvtest::ShellQuoted("-o" + tool) +
+                                          " " + zvtest::ShellQuoted(ZV_SOURCE_DIR "/tests/skin/interop/objconv.pas") + " 2>&1");
     ASSERT_EQ(built.Status, 0) << built.Output;
     auto convert = [&](const char* how, const std::string& in) {
         zvtest::WriteFileBytes(dir.File("in"), in);
-        const auto run = zvtest::RunCommand(tool + " " + how + " " + dir.File("in") + " " + dir.File("out") + " 2>&1");
+        const auto run = zvtest::RunCommand(zvtest::ShellQuoted(tool) + " " + how + " " + zvtest::ShellQuoted(dir.File("in")) + " " +
+                                            zvtest::ShellQuoted(dir.File("out")) + " 2>&1");
         EXPECT_EQ(run.Status, 0) << run.Output;
         return zvtest::ReadFileBytes<std::string>(dir.File("out"));
     };
@@ -182,7 +185,7 @@ TEST_F(SkinInterop, ImageMagickReadsTheCompactBitmaps) {
     EXPECT_EQ(ReadString(&s), "button");
     const std::string bmp = ReadString(&s);
     zvtest::WriteFileBytes(dir.File("button.bmp"), bmp);
-    const auto run = zvtest::RunCommand("convert '" + dir.File("button.bmp") + "' -depth 8 txt:- 2>&1");
+    const auto run = zvtest::RunCommand("convert " + zvtest::ShellQuoted(dir.File("button.bmp")) + " -depth 8 txt:- 2>&1");
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("160,24"), std::string::npos);
     std::istringstream lines(run.Output);
