@@ -115,7 +115,7 @@ TEST(TextDelim, TypedTextBecomesNumbersBooleansDatesOrText) {
         {u"true", "B:True", u""},
         {u"FALSE", "B:False", u""},
         {u"2026-03-02", "N:46083", u"yyyy-MM-dd"},
-        {u"12:30", "N:0.520833333333333", u"tt h:mm"},
+        {u"12:30", "N:0.520833333333333", u"AM/PM h:mm"},
         {u"abc", "T:abc", u""},
     };
     for (const TCase& c : cases) {
@@ -153,9 +153,9 @@ TEST(TextDelim, DatesAndTimesReadFromText) {
         bool Read, HasDate, HasTime;
         const char16_t* Format;
     } const cases[] = {
-        {u"12:30", u"", u"", true, false, true, u"tt h:mm"},
+        {u"12:30", u"", u"", true, false, true, u"AM/PM h:mm"},
         {u"2026-03-02", u"", u"", true, true, false, u"yyyy-MM-dd"},
-        {u"2026-03-02 12:30", u"", u"", true, true, true, u"yyyy-MM-dd tt h:mm"},
+        {u"2026-03-02 12:30", u"", u"", true, true, true, u"yyyy-MM-dd AM/PM h:mm"},
         {u"2026-03-02 12:30", u"yyyy/mm/dd", u"hh:mm AMPM", true, true, true, u"yyyy/mm/dd hh:mm AM/PM"},
         {u"1.5", u"", u"", false, false, false, u""},
         {u"abc", u"", u"", false, false, false, u""},
@@ -208,9 +208,9 @@ TEST(NewWorkbook, OpensInXlrdAndLibreOffice) {
     EXPECT_TRUE(has("C\t0\t0\t0\tT\t" + Utf8(u"점수")));
     EXPECT_TRUE(has("C\t0\t1\t0\tN\t1234"));
 
-    const zvtest::TRun lo = zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" +
-                                               dir.Path() +
-                                               "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' new.xls >/dev/null 2>&1");
+    const zvtest::TRun lo =
+        zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless " + LibreOfficeProfile(dir.Path()) +
+                           " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' new.xls >/dev/null 2>&1");
     ASSERT_EQ(lo.Status, 0);
     EXPECT_EQ(zvtest::ReadFileBytes(dir.File("new.csv")), Utf8(u"점수") + "\n1234\n");
 }
@@ -232,9 +232,10 @@ TEST(NewWorkbook, ACsvWrittenByLibreOfficeInCodePage949ReadsBack) {
         "</table:table-row></table:table></office:spreadsheet></office:body></office:document>";
     zvtest::WriteFileBytes(dir.File("s.fods"), fods);
     // Filter options: comma, double quote, code page 949 (LibreOffice's encoding 79).
-    const zvtest::TRun lo = zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" +
-                                               dir.Path() + "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,79' "
-                                               "s.fods >/dev/null 2>&1");
+    const zvtest::TRun lo =
+        zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless " + LibreOfficeProfile(dir.Path()) +
+                           " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,79' "
+                           "s.fods >/dev/null 2>&1");
     ASSERT_EQ(lo.Status, 0);
 
     TGridImport im;
