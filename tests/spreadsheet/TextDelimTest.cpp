@@ -6,9 +6,11 @@
 
 #include "BiffTestUtil.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/DarAvodExcel.h"
+#include "spreadsheet/UBiffNumFormat.h"
 
 using namespace bifftest;
 
@@ -170,6 +172,35 @@ TEST(TextDelim, DatesAndTimesReadFromText) {
         EXPECT_EQ(hasDate, c.HasDate) << Utf8(c.Text);
         EXPECT_EQ(hasTime, c.HasTime) << Utf8(c.Text);
         EXPECT_EQ(Utf8(format), Utf8(c.Format));
+    }
+}
+
+// The locale's time pattern, given to a typed time, becomes a format code of the workbook:
+// its AM/PM marker "AM/PM", its minutes "mm", its quoted text double-quoted; the code then
+// shows the time as the locale's pattern shows it.
+TEST(TextDelim, TheLocalesTimePatternBecomesAWorkbookFormatCode) {
+    struct TCase {
+        const char* Pattern;
+        const char* Format;
+    } const cases[] = {
+        {"tt h:mm", "AM/PM h:mm"},
+        {"h:mm tt", "h:mm AM/PM"},
+        {"HH:nn", "HH:mm"},
+        {"ampm h:nn:ss", "AM/PM h:mm:ss"},
+        {"h'시' nn'분'", "h\"시\" mm\"분\""},
+    };
+    const TFormatSettings saved = FormatSettings();
+    auto restore = ScopeExit([&] { FormatSettings() = saved; });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Pattern);
+        FormatSettings().ShortTimeFormat = c.Pattern;
+        TDateTime v;
+        WideString format;
+        bool hasDate = false, hasTime = false;
+        ASSERT_TRUE(DreTryStrToDateTime(u"21:05", v, format, hasDate, hasTime, u"", u""));
+        EXPECT_EQ(Utf8(format), Utf8(cp949::ToWide(c.Format)));
+        TColor colour = 0;
+        EXPECT_EQ(Utf8(BiffFormatValue(v.Val, format, colour)), Utf8(cp949::ToWide(FormatDateTime(c.Pattern, v))));
     }
 }
 
