@@ -86,8 +86,9 @@ WideString XlsFormatOfPattern(const AnsiString& pattern, int depth = 0) {
         } else if (c == 't' || c == 'T') {
             std::size_t stop = i;
             while (stop < pattern.size() && (pattern[stop] == 't' || pattern[stop] == 'T')) ++stop;
+            const AnsiString& time = stop - i == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat;
             if (hasHour) out += "AM/PM";
-            else if (depth == 0) out += cp949::FromWide(XlsFormatOfPattern(stop - i == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, 1));
+            else if (depth == 0) out += cp949::FromWide(XlsFormatOfPattern(time, 1));
             i = stop;
         } else if (c == 'n' || c == 'N') {
             out += 'm';
