@@ -82,7 +82,7 @@ std::vector<AnsiString> SheetTextLines(const AnsiString& fileName) {
             sheet->Cells().GetValue(r, c, value);
             const WideString format = value.XF >= 0 ? wb.Globals().GetFormat(value.XF).Format : WideString();
             TColor colour = clNone;
-            line += cp949::FromWide(BiffFormatValue(value.Value, format, colour));
+            line += cp949::FromWide(BiffFormatValue(value.Value, format, colour, wb.Globals().Dates1904()));
         }
         lines.push_back(line);
     }

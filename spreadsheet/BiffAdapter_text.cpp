@@ -55,6 +55,53 @@ bool IsDottedNumber(const AnsiString& text) {
     return parts.size() >= 2 && whole(parts[0]) && whole(parts[1]);
 }
 
+// A date or time pattern of the locale (the platform formatter's letters) as a workbook
+// format code, which other programs read too: "t"/"tt" beside an hour and "ampm" are the
+// AM/PM marker ("AM/PM", shown as the locale's 오전/오후), "t"/"tt" without an hour the locale's
+// time, "n" minutes, and quoted text in double quotes.
+WideString XlsFormatOfPattern(const AnsiString& pattern, int depth = 0) {
+    const TFormatSettings& fs = FormatSettings();
+    bool quoted = false, hasHour = false;
+    for (char c : pattern) {
+        if (c == '\'' || c == '"') quoted = !quoted;
+        else if (!quoted && (c == 'h' || c == 'H')) hasHour = true;
+    }
+    AnsiString out;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        const std::size_t rest = pattern.size() - i;
+        if (c == '\'' || c == '"') {
+            const std::size_t close = pattern.find(c, i + 1);
+            const std::size_t stop = close == AnsiString::npos ? pattern.size() : close;
+            out += '"';
+            out.append(pattern, i + 1, stop - i - 1);
+            out += '"';
+            i = close == AnsiString::npos ? stop : close + 1;
+        } else if (rest >= 4 && UpperCase(pattern.substr(i, 4)) == "AMPM") {
+            out += "AM/PM";
+            i += 4;
+        } else if (rest >= 5 && UpperCase(pattern.substr(i, 5)) == "AM/PM") {
+            out += "AM/PM";
+            i += 5;
+        } else if (c == 't' || c == 'T') {
+            std::size_t stop = i;
+            while (stop < pattern.size() && (pattern[stop] == 't' || pattern[stop] == 'T')) ++stop;
+            const AnsiString& time = stop - i == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat;
+            if (hasHour) out += "AM/PM";
+            else if (depth == 0) out += cp949::FromWide(XlsFormatOfPattern(time, 1));
+            i = stop;
+        } else if (c == 'n' || c == 'N') {
+            out += 'm';
+            ++i;
+        } else {
+            const std::size_t n = std::max<std::size_t>(cp949::CharLength(pattern, i), 1);
+            out.append(pattern, i, n);
+            i += n;
+        }
+    }
+    return cp949::ToWide(out);
+}
+
 }  // namespace
 
 bool VarDateFromStr(const AnsiString& text, TDateTime& value) { return TryStrToDateTime(text, value); }
@@ -62,9 +109,9 @@ bool VarDateFromStr(const AnsiString& text, TDateTime& value) { return TryStrToD
 bool DreTryStrToDateTime(const WideString& text, TDateTime& value, WideString& format, bool& hasDate, bool& hasTime,
                          const WideString& dateFormat, const WideString& timeFormat) {
     const TFormatSettings& fs = FormatSettings();
-    const WideString datePattern = dateFormat.empty() ? cp949::ToWide(fs.ShortDateFormat) : dateFormat;
-    const WideString timePattern =
-        StringReplaceSkipQuotes(timeFormat.empty() ? cp949::ToWide(fs.ShortTimeFormat) : timeFormat, u"AMPM", u"AM/PM");
+    const WideString datePattern = dateFormat.empty() ? XlsFormatOfPattern(fs.ShortDateFormat) : dateFormat;
+    const WideString timePattern = timeFormat.empty() ? XlsFormatOfPattern(fs.ShortTimeFormat)
+                                                      : StringReplaceSkipQuotes(timeFormat, u"AMPM", u"AM/PM");
     const AnsiString s = cp949::FromWide(text);
     TDateTime v;
     if (!VarDateFromStr(s, v)) return false;

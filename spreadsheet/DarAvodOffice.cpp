@@ -2,6 +2,7 @@
 #include "spreadsheet/DarAvodOffice.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "grid/RorArar.h"
@@ -66,9 +67,15 @@ public:
         if (const AnsiString* a = std::get_if<AnsiString>(&value)) return *a;
         const bool number = std::holds_alternative<double>(value) || std::holds_alternative<Int64>(value);
         if (number && v.XF >= 0) {
-            const TDateKind kind = DateKindOf(v.XF);
-            // The file's own date system; a time alone is the same in both.
-            const double d = VarToDouble(value) + (kind.HasDate ? dateShift_ : 0);
+            const TDateKind& kind = DateKindOf(v.XF);
+            // A time of day or a length of time has no day to show: it shows as its format
+            // shows it (18:30, 36:00:00, -36:00:00), as other programs show it.
+            if (kind.IsDate && !kind.HasDate) {
+                TColor colour = 0;
+                return cp949::FromWide(kind.Format->Format(value, colour, dateShift_ != 0));
+            }
+            // The file's own date system.
+            const double d = VarToDouble(value) + dateShift_;
             if (kind.IsDate && IsCalendarDate(d)) return cp949::FromWide(VarToWideStr(TDateTime(d)));
         }
         return cp949::FromWide(VarToWideStr(value));
@@ -77,13 +84,15 @@ public:
 private:
     struct TDateKind {
         bool IsDate = false, HasDate = false;
+        std::shared_ptr<TBiffNumFormat> Format;
     };
-    TDateKind DateKindOf(Integer XF) {
+    const TDateKind& DateKindOf(Integer XF) {
         auto it = dateXF_.find(XF);
         if (it != dateXF_.end()) return it->second;
+        auto format = std::make_shared<TBiffNumFormat>(wb_.GetFormatList(XF).Format);
         bool hasDate = false, hasTime = false;
-        const bool date = HasXlsDateTime(wb_.GetFormatList(XF).Format, hasDate, hasTime);
-        return dateXF_[XF] = TDateKind{date, hasDate};
+        const bool date = format->HasDateTime(hasDate, hasTime);
+        return dateXF_[XF] = TDateKind{date, hasDate, std::move(format)};
     }
 
     TBiffFile& wb_;

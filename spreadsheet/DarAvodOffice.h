@@ -6,10 +6,12 @@
 //
 // A load takes the used range (the first to the last row and column that hold a cell record)
 // of the named worksheet, or of the workbook's active sheet, as texts: numbers in their
-// shortest form (15 digits), numbers under a date or time format as dates, formulas as
-// their cached values; empty cells and error values leave the grid cell empty. A save types
-// every text into its cell (numbers, truth values and dates become such) and writes the
-// file only once the whole workbook is made.
+// shortest form (15 digits), numbers under a date format as dates, under a format of a
+// time of day or a length of time as that format shows them, formulas as their cached
+// values; empty cells and error values leave the grid cell empty. A save types every text
+// into its cell (numbers, truth values, dates and times become such, under the locale's
+// patterns as workbook format codes) and writes the file only once the whole workbook is
+// made.
 #include "grid/DarAvod_files.h"
 
 namespace DarAvodOffice {

@@ -327,6 +327,20 @@ private:
                 SecondFraction(run, piece);
                 continue;
             }
+            if (c == u'A' && !MatchesAt(f_, pos_, end_, "A/P")) {
+                std::size_t stop = pos_;
+                while (stop < end_ && AsciiUpper(f_[stop]) == u'A') ++stop;
+                if (stop - pos_ >= 3) {
+                    // "aaa" and "aaaa", the Korean day-of-week codes: the short and the long
+                    // day name, in a run of their own so that no day code next to them
+                    // joins theirs.
+                    if (!piece.empty() || !run.Fractions.empty()) break;
+                    piece = stop - pos_ == 3 ? "ddd" : "dddd";
+                    form_.HasDate = true;
+                    pos_ = stop;
+                    break;
+                }
+            }
             if (c == u'C' || c == u'D' || c == u'Y') form_.HasDate = true;
             if (c == u'H' || c == u'N' || c == u'S') form_.HasTime = true;
             if (c == u'H') hourFlag_ = hasHour = true;

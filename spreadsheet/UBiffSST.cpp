@@ -508,20 +508,74 @@ TBaseRecord* TLabelSSTRecord::DoCopyTo() const {
 }
 
 // ---- RSTRING ----------------------------------------------------------------------------
+namespace {
+// The record's body and its CONTINUE records' bodies, one after the other.
+std::vector<Byte> ChainBytes(const TBaseRecord& record) {
+    std::vector<Byte> bytes(record.Data().begin(), record.Data().begin() + record.DataSize());
+    for (const TBaseRecord* c = record.Continue(); c; c = c->Continue())
+        bytes.insert(bytes.end(), c->Data().begin(), c->Data().begin() + c->DataSize());
+    return bytes;
+}
+
+// Some writers (gnumeric) cut a long RSTRING into CONTINUE records wherever the record is
+// full, even inside a character, with no option byte for the characters that go on. Read
+// as one body, such a chain holds the text and its runs exactly; a chain with the option
+// bytes of the string rule holds one byte more per cut through the characters.
+bool ReadUnbrokenRString(const TBaseRecord& record, WideString& text, TRTFRunList& runs) {
+    const std::vector<Byte> b = ChainBytes(record);
+    if (b.size() < 9) return false;
+    const Word count = le::Load16(&b[6]);
+    const Byte opt = b[8];
+    UInt64 at = 9;
+    UInt64 extra = 0;
+    if (opt & 8) {
+        if (b.size() < at + 2) return false;
+        extra += 4 * UInt64(le::Load16(&b[at]));
+        at += 2;
+    }
+    if (opt & 4) {
+        if (b.size() < at + 4) return false;
+        extra += le::Load32(&b[at]);
+        at += 4;
+    }
+    const UInt64 width = (opt & 1) ? 2 : 1;
+    const UInt64 runsAt = at + width * count + extra;
+    if (runsAt + 2 > b.size()) return false;
+    const Word n = le::Load16(&b[runsAt]);
+    if (runsAt + 2 + 4 * UInt64(n) != b.size()) return false;
+    text.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        text[i] = width == 2 ? char16_t(le::Load16(&b[at + 2 * i])) : char16_t(b[at + i]);
+    runs.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        runs.push_back({le::Load16(&b[runsAt + 2 + 4 * i]), le::Load16(&b[runsAt + 4 + 4 * i])});
+    return true;
+}
+}  // namespace
+
 std::unique_ptr<TLabelSSTRecord> LabelFromRString(const TBaseRecord& record, TSST* sst) {
     if (record.DataSize() < 6 || !sst) RaiseWorkbook(ErrExcelInvalid);
-    const TBaseRecord* at = &record;
-    std::size_t pos = 6;
-    const TBiffString text(2, at, pos);
-    // The runs after the text; a record cut short keeps those it holds whole.
+    WideString text;
     TRTFRunList runs;
-    if (at == &record && pos + 2 <= record.DataSize()) {
-        const std::size_t n = std::min<std::size_t>(record.GetWordAt(pos), (record.DataSize() - pos - 2) / 4);
-        for (std::size_t i = 0; i < n; ++i)
-            runs.push_back({record.GetWordAt(pos + 2 + 4 * i), record.GetWordAt(pos + 4 + 4 * i)});
+    if (!record.Continue() || !ReadUnbrokenRString(record, text, runs)) {
+        const TBaseRecord* at = &record;
+        std::size_t pos = 6;
+        text = TBiffString(2, at, pos).GetValue();
+        // The runs after the text, across CONTINUE records too; a chain cut short keeps
+        // those it holds whole.
+        runs.clear();
+        if (BytesLeft(at, pos) >= 2) {
+            Byte b[4];
+            ReadMem(at, pos, 2, b);
+            const std::size_t n = std::min<UInt64>(le::Load16(b), BytesLeft(at, pos) / 4);
+            for (std::size_t i = 0; i < n; ++i) {
+                ReadMem(at, pos, 4, b);
+                runs.push_back({le::Load16(b), le::Load16(b + 2)});
+            }
+        }
     }
     auto label = std::make_unique<TLabelSSTRecord>(record.GetWordAt(0), record.GetWordAt(2), record.GetWordAt(4), sst);
-    label->SetAsRichString({text.GetValue(), std::move(runs)});
+    label->SetAsRichString({text, std::move(runs)});
     return label;
 }
 

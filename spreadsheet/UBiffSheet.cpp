@@ -191,9 +191,10 @@ void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
     default: std::memcpy(cell.Value, body + 6, 4); break;
     }
     if (id != BiffIds::LABELSST) return cells_.AddPlain(cell, nullptr);
-    // As a text record binds itself: an index outside the table refuses the workbook.
+    // As a text record binds itself: an index outside the file's own strings refuses the
+    // workbook (the texts of rich cells read so far stand after them).
     const Cardinal index = le::Load32(body + 6);
-    if (!sst || index >= Cardinal(sst->Count())) RaiseWorkbook(ErrExcelInvalid);
+    if (!sst || index >= Cardinal(sst->IndexLimit())) RaiseWorkbook(ErrExcelInvalid);
     const Cardinal entry = sst->GetItems(int(index));
     le::Store32(cell.Value + 4, entry);
     cells_.AddPlain(cell, sst);

@@ -71,6 +71,32 @@ TEST(SemesterImport, SheetLinesAreTheUsedRangeAsDisplayed) {
     }
 }
 
+// A sheet of the 1904 date system, as LibreOffice and gnumeric write it: every date shows on
+// the day python3-xlrd reads with the file's date system (before, 1,462 days early).
+TEST(SemesterImport, SheetLinesShowTheDatesOfA1904WorkbookOnXlrdsDays) {
+    for (const std::string file : {"lo_1904.xls", "gnm_1904.xls"}) {
+        SCOPED_TRACE(file);
+        const std::string path = ZV_SOURCE_DIR "/tests/spreadsheet/data/" + file;
+        const zvtest::TRun xlrd =
+            zvtest::RunCommand("/usr/bin/python3 " ZV_SOURCE_DIR "/tests/spreadsheet/xlrd_dates.py '" + path + "' 2>&1");
+        ASSERT_EQ(xlrd.Status, 0) << xlrd.Output;
+        ASSERT_NE(xlrd.Output.find("M\t1\n"), std::string::npos) << xlrd.Output;
+        const std::vector<AnsiString> lines = SheetTextLines(NativeToAnsiPath(path));
+        int dates = 0;
+        for (std::size_t r = 0; r < lines.size(); ++r) {
+            const AnsiString shown = lines[r].substr(0, lines[r].find('\t'));
+            // A cell shown as a calendar day: yyyy-mm-dd.
+            if (shown.size() < 10 || shown[4] != '-' || shown[7] != '-') continue;
+            const std::string cell = "D\t0\t" + std::to_string(r) + "\t0\t";
+            const std::size_t at = xlrd.Output.find(cell);
+            ASSERT_NE(at, std::string::npos) << "row " << r << " shows " << shown;
+            EXPECT_EQ(shown.substr(0, 10), xlrd.Output.substr(at + cell.size(), 10)) << "row " << r;
+            ++dates;
+        }
+        EXPECT_GE(dates, 4);
+    }
+}
+
 class SemesterImportForm : public ImportFormsTest {
 protected:
     F* Open() { return OpenForm<F>(&TMainForm::N57Click); }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the record-layer tests: record bytes built by hand, streams over them, CONTINUE
 // chains, and a reading of a whole workbook file through the layer in xlrd_dump.py's form.
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,30 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 inline std::string Fixture(const std::string& name) { return std::string(ZV_TEST_DATA "/") + name; }
+
+// A word for the shell, quoted: the temporary folder's path may hold blanks and quotes.
+inline std::string ShellWord(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// LibreOffice's option that keeps its profile in the folder, as a quoted shell word: the
+// folder as a file URL, every byte but letters, digits, "/", "-", "_", "." and "~" escaped.
+inline std::string LibreOfficeProfile(const std::string& folder) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : folder) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += char(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return ShellWord("-env:UserInstallation=" + url + "/profile");
+}
 
 // What python3-xlrd reads of the file (tests/spreadsheet/xlrd_dump.py), sorted; with runs,
 // the texts' formatting runs too.

@@ -74,9 +74,9 @@ void Save(const std::string& path, TFile& f) {
 }
 
 bool Convert(const zvtest::TTempDir& dir, const std::string& file, const std::string& to, const std::string& outDir) {
-    const zvtest::TRun r = zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" +
-                                              dir.Path() + "/profile --convert-to '" + to + "' --outdir '" + outDir +
-                                              "' '" + file + "' >/dev/null 2>&1");
+    const zvtest::TRun r =
+        zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless " + LibreOfficeProfile(dir.Path()) +
+                           " --convert-to '" + to + "' --outdir '" + outDir + "' '" + file + "' >/dev/null 2>&1");
     return r.Status == 0;
 }
 

@@ -61,9 +61,9 @@ void ExpectFacts(const std::set<std::string>& facts, std::initializer_list<std::
 std::string LibreOffice(TTempDir& dir, const std::string& name, const std::string& format) {
     const char* const soffice = "/usr/bin/soffice";
     if (::access(soffice, X_OK) != 0) return {};
-    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                              "/profile --headless --convert-to '" + format + "' --outdir " +
-                                              dir.Path() + "/lo '" + dir.File(name) + "' 2>&1");
+    const zvtest::TRun r =
+        zvtest::RunCommand(std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) + " --headless --convert-to '" +
+                           format + "' --outdir " + ShellWord(dir.Path() + "/lo") + " '" + dir.File(name) + "' 2>&1");
     EXPECT_EQ(r.Status, 0) << r.Output;
     return ReadAll(dir.Path() + "/lo/" + name.substr(0, name.rfind('.')) + "." + format.substr(0, format.find(':')));
 }
@@ -401,9 +401,9 @@ std::string LibreOfficeSheet(TTempDir& dir, const std::string& name, int sheet, 
     const char* const soffice = "/usr/bin/soffice";
     if (::access(soffice, X_OK) != 0) return {};
     const zvtest::TRun r = zvtest::RunCommand(
-        std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-        "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false," +
-        std::to_string(sheet + 1) + "' --outdir " + dir.Path() + "/lo '" + dir.File(name) + "' 2>&1");
+        std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) +
+        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false," +
+        std::to_string(sheet + 1) + "' --outdir " + ShellWord(dir.Path() + "/lo") + " '" + dir.File(name) + "' 2>&1");
     EXPECT_EQ(r.Status, 0) << r.Output;
     return ReadAll(dir.Path() + "/lo/" + name.substr(0, name.rfind('.')) + "-" + sheetName + ".csv");
 }

@@ -250,9 +250,9 @@ TEST(FormulaCells, DefinedNamesInTextAndInSheetCopies) {
 
     const char* const soffice = "/usr/bin/soffice";
     if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
-    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                               "/profile --headless --convert-to csv --outdir " + dir.Path() +
-                                               "/out '" + dir.Path() + "/names.xls' 2>&1");
+    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) +
+                                               " --headless --convert-to csv --outdir " +
+                                               ShellWord(dir.Path() + "/out") + " '" + dir.Path() + "/names.xls' 2>&1");
     ASSERT_EQ(lo.Status, 0) << lo.Output;
     const std::vector<std::string> csv = Lines(CsvOf(dir.Path(), "names"));
     ASSERT_GE(csv.size(), 14u) << lo.Output;
@@ -335,9 +335,9 @@ TEST(FormulaCells, DefinedNamesFromText) {
     WriteFile(dir.Path() + "/bonus.xls", wb.File.Others, SaveChecked(wb.Book));
     const char* const soffice = "/usr/bin/soffice";
     if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
-    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                               "/profile --headless --convert-to csv --outdir " + dir.Path() +
-                                               "/out '" + dir.Path() + "/bonus.xls' 2>&1");
+    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) +
+                                               " --headless --convert-to csv --outdir " +
+                                               ShellWord(dir.Path() + "/out") + " '" + dir.Path() + "/bonus.xls' 2>&1");
     ASSERT_EQ(lo.Status, 0) << lo.Output;
     const std::vector<std::string> csv = Lines(CsvOf(dir.Path(), "bonus"));
     ASSERT_GE(csv.size(), 13u) << lo.Output;
@@ -481,9 +481,9 @@ TEST(FormulaCells, RoundTripThroughXlrdAndLibreOffice) {
     EXPECT_NE(facts.find("C\t0\t17\t2\t4\t1\t"), std::string::npos) << facts;
 
     if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
-    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                              "/profile --headless --convert-to csv --outdir " + dir.Path() + "/out '" +
-                                              dir.Path() + "/ours.xls' '" + dir.Path() + "/twin.xls' 2>&1");
+    const zvtest::TRun r = zvtest::RunCommand(
+        std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) + " --headless --convert-to csv --outdir " +
+        ShellWord(dir.Path() + "/out") + " '" + dir.Path() + "/ours.xls' '" + dir.Path() + "/twin.xls' 2>&1");
     ASSERT_EQ(r.Status, 0) << r.Output;
     const std::string ours = CsvOf(dir.Path(), "ours"), twin = CsvOf(dir.Path(), "twin");
     ASSERT_FALSE(twin.empty()) << r.Output;

@@ -2,6 +2,7 @@
 // among cells that name a string of the shared table: every text cell of the workbook reads
 // as python3-xlrd reads it, whatever the order of the two kinds across the sheets.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "FormulaTestUtil.h"
 #include "WorkbookTestUtil.h"
+#include "spreadsheet/DarAvodExcel.h"
 #include "spreadsheet/UBiffSST.h"
 
 using namespace bifftest;
@@ -227,5 +229,138 @@ TEST(SST, TextsAddedWhileReadingGoAfterTheFilesStrings) {
         int position = -1;
         EXPECT_TRUE(table.Find(table.GetItems(i), position));
         EXPECT_EQ(position, i);
+    }
+}
+
+namespace {
+
+// A text of a cell with bold character ranges [first, last).
+struct TRichText {
+    WideString Text;
+    std::vector<std::pair<int, int>> Bold;
+};
+
+// gnumeric's own file of one sheet with the texts down column A. Its markup counts bytes of
+// the UTF-8 text.
+std::string GnumericFile(const std::vector<TRichText>& cells) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\">"
+        "<gnm:SheetNameIndex><gnm:SheetName>Long</gnm:SheetName></gnm:SheetNameIndex><gnm:Sheets><gnm:Sheet>"
+        "<gnm:Name>Long</gnm:Name><gnm:MaxCol>0</gnm:MaxCol><gnm:MaxRow>" +
+        std::to_string(cells.size() - 1) + "</gnm:MaxRow><gnm:Cells>";
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        const TRichText& c = cells[r];
+        std::string markup;
+        for (const auto& [first, last] : c.Bold)
+            markup += "[bold=1:" + std::to_string(Utf8(c.Text.substr(0, std::size_t(first))).size()) + ":" +
+                      std::to_string(Utf8(c.Text.substr(0, std::size_t(last))).size()) + "]";
+        xml += "<gnm:Cell Row=\"" + std::to_string(r) + "\" Col=\"0\" ValueType=\"60\" ValueFormat=\"@" + markup +
+               "\">" + Utf8(c.Text) + "</gnm:Cell>";
+    }
+    return xml + "</gnm:Cells></gnm:Sheet></gnm:Sheets></gnm:Workbook>\n";
+}
+
+}  // namespace
+
+// Texts too long for one record, as gnumeric's ssconvert writes them: RSTRING records cut
+// into CONTINUE records where the record is full, inside a character, without an option
+// byte for the characters that go on. Each reads whole with its runs, and a save (which
+// makes them strings of the table) is read by python3-xlrd as the engine read the original.
+TEST(RichTextCells, GnumericsTextsLongerThanARecordReadWholeWithTheirRuns) {
+    if (::access("/usr/bin/ssconvert", X_OK) != 0) GTEST_SKIP() << "ssconvert is not installed";
+    const auto text = [](int length, char16_t first, int letters) {
+        WideString t;
+        for (int k = 0; k < length; ++k) t += char16_t(first + (k * 7) % letters);
+        return t;
+    };
+    const std::vector<TRichText> cells = {
+        // 16-bit characters, cut inside the 4,108th; a bold range across the cut.
+        {text(4200, u'\uAC00', 11172), {{3, 9}, {4100, 4150}}},
+        // 8-bit characters, cut after the 8,215th.
+        {text(8400, u'a', 26), {{100, 200}, {8300, 8310}}},
+        // The text ends just before the cut, which splits the run count.
+        {text(8214, u'A', 26), {{5, 6}, {8000, 8100}}},
+        {u"짧은 글", {{0, 2}}},
+    };
+    TTempDir dir;
+    const std::string xls = dir.File("gnm_long.xls");
+    ASSERT_TRUE(zvtest::WriteFileBytes(dir.File("long.gnumeric"), GnumericFile(cells)));
+    const zvtest::TRun r = zvtest::RunCommand("/usr/bin/ssconvert -T Gnumeric_Excel:excel_biff8 " +
+                                              ShellWord(dir.File("long.gnumeric")) + " " + ShellWord(xls) + " 2>&1");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+
+    TLoadedBook loaded(xls);
+    const TBytes original = TBytes(loaded.File.Workbook.Bytes());
+    ASSERT_EQ(RecordsOfId(original, BiffIds::RSTRING), int(cells.size()));
+    ASSERT_GE(RecordsOfId(original, BiffIds::CONTINUE), 3);
+    TCells& sheet = loaded.Book.GetWorkSheets(0)->Cells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        TRTFRunList runs;
+        TBiffCellValue v;
+        sheet.GetValueX2(int(i), 0, runs, v);
+        const WideString read = VarToWideStr(v.Value);
+        ASSERT_EQ(read.size(), cells[i].Text.size());
+        std::size_t firstWrong = 0;
+        while (firstWrong < read.size() && read[firstWrong] == cells[i].Text[firstWrong]) ++firstWrong;
+        EXPECT_EQ(firstWrong, read.size()) << "the first character that differs";
+        // A run at each end of a bold range; the bold font differs from the font after it.
+        std::vector<int> edges, firsts;
+        for (const auto& [first, last] : cells[i].Bold) {
+            edges.push_back(first);
+            if (last < int(cells[i].Text.size())) edges.push_back(last);
+        }
+        for (const TRTFRun& run : runs) firsts.push_back(run.FirstChar);
+        EXPECT_EQ(firsts, edges);
+        for (std::size_t k = 0; k + 1 < runs.size(); k += 2) EXPECT_NE(runs[k].FontIndex, runs[k + 1].FontIndex) << k;
+    }
+
+    WriteFile(dir.File("saved.xls"), loaded.File.Others, SaveChecked(loaded.Book));
+    const std::vector<std::string> xlrd = XlrdTexts(dir.File("saved.xls"));
+    ASSERT_EQ(xlrd.size(), 2 * cells.size());
+    ExpectSameTexts(EngineTexts(loaded.Book, xlrd), xlrd);
+    ExpectEngineReadsAsXlrd(dir.File("saved.xls"), xlrd.size());
+}
+
+// A damaged file: a text cell whose string index lies past the file's own strings, after
+// rich cells whose texts the table holds behind those strings. The index names no string
+// of the file, and the workbook is refused (before, the cell read a rich cell's text).
+TEST(RichTextCells, ATextCellNamingAStringPastTheFilesOwnIsRefused) {
+    TOpened o;
+    Open(Fixture("gnm_rich_sheets.xls"), o);
+    const TBytes bytes = TBytes(o.Workbook.Bytes());
+    Cardinal strings = 0;
+    std::size_t lastLabel = 0, rich = 0;
+    for (std::size_t pos = 0; pos + 4 <= bytes.size(); pos += 4 + le::Load16(&bytes[pos + 2])) {
+        const Word id = le::Load16(&bytes[pos]);
+        if (id == BiffIds::SST) strings = le::Load32(&bytes[pos + 8]);
+        if (id == BiffIds::RSTRING) ++rich;
+        if (id == BiffIds::LABELSST && rich > 0) lastLabel = pos;
+    }
+    ASSERT_GT(strings, 0u);
+    ASSERT_GT(rich, 2u);
+    ASSERT_GT(lastLabel, 0u);
+    struct TCase {
+        Cardinal Index;
+        bool Refused;
+    } const cases[] = {{strings - 1, false}, {strings, true}, {strings + 1, true}, {0xFFFFFFFF, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("index " + std::to_string(c.Index) + " of " + std::to_string(strings));
+        TBytes damaged = bytes;
+        le::Store32(&damaged[lastLabel + 4 + 6], c.Index);
+        TWorkbook wb;
+        auto stream = StreamOf(damaged);
+        if (c.Refused) EXPECT_THROW(wb.LoadFromStream(stream.get()), EWorkbookException);
+        else EXPECT_NO_THROW(wb.LoadFromStream(stream.get()));
+
+        // The grid import refuses it too.
+        TTempDir dir;
+        WriteFile(dir.File("damaged.xls"), o.Others, damaged);
+        ZIzeDavudaVeda grid(nullptr);
+        TDarAvodExcelIO io(nullptr);
+        io.SezIzeDavudaVeda(&grid);
+        if (c.Refused) EXPECT_THROW(io.XLSImport(dir.File("damaged.xls")), EWorkbookException);
+        else EXPECT_NO_THROW(io.XLSImport(dir.File("damaged.xls")));
     }
 }

@@ -373,9 +373,9 @@ TEST(RowColEdits, EditsReadBackInXlrdAndLibreOffice) {
 
     const char* const soffice = "/usr/bin/soffice";
     if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
-    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + wb.Dir.Path() +
-                                              "/profile --headless --convert-to csv --outdir " + wb.Dir.Path() +
-                                              "/out '" + wb.Dir.Path() + "/edited.xls' 2>&1");
+    const zvtest::TRun r = zvtest::RunCommand(
+        std::string(soffice) + " " + LibreOfficeProfile(wb.Dir.Path()) + " --headless --convert-to csv --outdir " +
+        ShellWord(wb.Dir.Path() + "/out") + " '" + wb.Dir.Path() + "/edited.xls' 2>&1");
     ASSERT_EQ(r.Status, 0) << r.Output;
     const auto cells = CsvCells(ReadAll(wb.Dir.Path() + "/out/edited.csv"));
     for (const TFormulaAfter& f : EditedFormulas) {
@@ -401,9 +401,9 @@ TEST(RowColEdits, ChartsFollowTheCellsInLibreOffice) {
 
     const char* const soffice = "/usr/bin/soffice";
     if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
-    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                              "/profile --headless --convert-to fods --outdir " + dir.Path() +
-                                              "/out '" + dir.File("edited.xls") + "' 2>&1");
+    const zvtest::TRun r = zvtest::RunCommand(
+        std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) + " --headless --convert-to fods --outdir " +
+        ShellWord(dir.Path() + "/out") + " '" + dir.File("edited.xls") + "' 2>&1");
     ASSERT_EQ(r.Status, 0) << r.Output;
     const std::string flat = ReadAll(dir.Path() + "/out/edited.fods");
     EXPECT_NE(flat.find("chart:values-cell-range-address=\"Data.A1:Data.A4\""), std::string::npos);

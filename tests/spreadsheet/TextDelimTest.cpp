@@ -6,9 +6,11 @@
 
 #include "BiffTestUtil.h"
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/DarAvodExcel.h"
+#include "spreadsheet/UBiffNumFormat.h"
 
 using namespace bifftest;
 
@@ -115,7 +117,7 @@ TEST(TextDelim, TypedTextBecomesNumbersBooleansDatesOrText) {
         {u"true", "B:True", u""},
         {u"FALSE", "B:False", u""},
         {u"2026-03-02", "N:46083", u"yyyy-MM-dd"},
-        {u"12:30", "N:0.520833333333333", u"tt h:mm"},
+        {u"12:30", "N:0.520833333333333", u"AM/PM h:mm"},
         {u"abc", "T:abc", u""},
     };
     for (const TCase& c : cases) {
@@ -153,9 +155,9 @@ TEST(TextDelim, DatesAndTimesReadFromText) {
         bool Read, HasDate, HasTime;
         const char16_t* Format;
     } const cases[] = {
-        {u"12:30", u"", u"", true, false, true, u"tt h:mm"},
+        {u"12:30", u"", u"", true, false, true, u"AM/PM h:mm"},
         {u"2026-03-02", u"", u"", true, true, false, u"yyyy-MM-dd"},
-        {u"2026-03-02 12:30", u"", u"", true, true, true, u"yyyy-MM-dd tt h:mm"},
+        {u"2026-03-02 12:30", u"", u"", true, true, true, u"yyyy-MM-dd AM/PM h:mm"},
         {u"2026-03-02 12:30", u"yyyy/mm/dd", u"hh:mm AMPM", true, true, true, u"yyyy/mm/dd hh:mm AM/PM"},
         {u"1.5", u"", u"", false, false, false, u""},
         {u"abc", u"", u"", false, false, false, u""},
@@ -170,6 +172,35 @@ TEST(TextDelim, DatesAndTimesReadFromText) {
         EXPECT_EQ(hasDate, c.HasDate) << Utf8(c.Text);
         EXPECT_EQ(hasTime, c.HasTime) << Utf8(c.Text);
         EXPECT_EQ(Utf8(format), Utf8(c.Format));
+    }
+}
+
+// The locale's time pattern, given to a typed time, becomes a format code of the workbook:
+// its AM/PM marker "AM/PM", its minutes "mm", its quoted text double-quoted; the code then
+// shows the time as the locale's pattern shows it.
+TEST(TextDelim, TheLocalesTimePatternBecomesAWorkbookFormatCode) {
+    struct TCase {
+        const char* Pattern;
+        const char* Format;
+    } const cases[] = {
+        {"tt h:mm", "AM/PM h:mm"},
+        {"h:mm tt", "h:mm AM/PM"},
+        {"HH:nn", "HH:mm"},
+        {"ampm h:nn:ss", "AM/PM h:mm:ss"},
+        {"h'시' nn'분'", "h\"시\" mm\"분\""},
+    };
+    const TFormatSettings saved = FormatSettings();
+    auto restore = ScopeExit([&] { FormatSettings() = saved; });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Pattern);
+        FormatSettings().ShortTimeFormat = c.Pattern;
+        TDateTime v;
+        WideString format;
+        bool hasDate = false, hasTime = false;
+        ASSERT_TRUE(DreTryStrToDateTime(u"21:05", v, format, hasDate, hasTime, u"", u""));
+        EXPECT_EQ(Utf8(format), Utf8(cp949::ToWide(c.Format)));
+        TColor colour = 0;
+        EXPECT_EQ(Utf8(BiffFormatValue(v.Val, format, colour)), Utf8(cp949::ToWide(FormatDateTime(c.Pattern, v))));
     }
 }
 
@@ -208,9 +239,9 @@ TEST(NewWorkbook, OpensInXlrdAndLibreOffice) {
     EXPECT_TRUE(has("C\t0\t0\t0\tT\t" + Utf8(u"점수")));
     EXPECT_TRUE(has("C\t0\t1\t0\tN\t1234"));
 
-    const zvtest::TRun lo = zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" +
-                                               dir.Path() +
-                                               "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' new.xls >/dev/null 2>&1");
+    const zvtest::TRun lo =
+        zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless " + LibreOfficeProfile(dir.Path()) +
+                           " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' new.xls >/dev/null 2>&1");
     ASSERT_EQ(lo.Status, 0);
     EXPECT_EQ(zvtest::ReadFileBytes(dir.File("new.csv")), Utf8(u"점수") + "\n1234\n");
 }
@@ -232,9 +263,10 @@ TEST(NewWorkbook, ACsvWrittenByLibreOfficeInCodePage949ReadsBack) {
         "</table:table-row></table:table></office:spreadsheet></office:body></office:document>";
     zvtest::WriteFileBytes(dir.File("s.fods"), fods);
     // Filter options: comma, double quote, code page 949 (LibreOffice's encoding 79).
-    const zvtest::TRun lo = zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" +
-                                               dir.Path() + "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,79' "
-                                               "s.fods >/dev/null 2>&1");
+    const zvtest::TRun lo =
+        zvtest::RunCommand("cd '" + dir.Path() + "' && soffice --headless " + LibreOfficeProfile(dir.Path()) +
+                           " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,79' "
+                           "s.fods >/dev/null 2>&1");
     ASSERT_EQ(lo.Status, 0);
 
     TGridImport im;

@@ -73,9 +73,9 @@ TEST(WorkbookRoundTrip, LibreOfficeReadsTheSame) {
         LoadAndSave(Fixture(name), stem + "_saved.xls");
         files += " '" + stem + ".xls' '" + stem + "_saved.xls'";
     }
-    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                              "/profile --headless --convert-to fods --outdir " + dir.Path() +
-                                              "/out" + files + " 2>&1");
+    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) +
+                                              " --headless --convert-to fods --outdir " +
+                                              ShellWord(dir.Path() + "/out") + files + " 2>&1");
     ASSERT_EQ(r.Status, 0) << r.Output;
     for (const char* name : RoundTripFixtures) {
         const std::string stem = dir.Path() + "/out/" + std::string(name, std::strlen(name) - 4);

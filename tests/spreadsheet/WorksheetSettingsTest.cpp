@@ -127,9 +127,9 @@ TEST(WorksheetSettings, ChangedSettingsReadBackByThePeers) {
 
     const char* const soffice = "/usr/bin/soffice";
     if (::access(soffice, X_OK) != 0) GTEST_SKIP() << soffice << " is not installed";
-    const zvtest::TRun lo = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                               "/profile --headless --convert-to fods --outdir " + dir.Path() +
-                                               "/out '" + dir.Path() + "/settings.xls' 2>&1");
+    const zvtest::TRun lo = zvtest::RunCommand(
+        std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) + " --headless --convert-to fods --outdir " +
+        ShellWord(dir.Path() + "/out") + " '" + dir.Path() + "/settings.xls' 2>&1");
     ASSERT_EQ(lo.Status, 0) << lo.Output;
     const std::string fods = ReadAll(dir.Path() + "/out/settings.fods");
     ASSERT_FALSE(fods.empty()) << lo.Output;

@@ -244,9 +244,10 @@ TEST(XlsExport, LibreOfficeReadsTheExport) {
     FillScores(ex.Grid);
     ex.IO.XLSExport(file, u"Sheet2", -1, 2);
     // Every sheet into a CSV file of its own (the sheet number -1 of the CSV filter), UTF-8.
-    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                              "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' --outdir " +
-                                              dir.Path() + "/out '" + file + "' 2>&1");
+    const zvtest::TRun r = zvtest::RunCommand(std::string(soffice) + " " + LibreOfficeProfile(dir.Path()) +
+                                              " --headless --convert-to 'csv:Text - txt - csv "
+                                              "(StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' --outdir " +
+                                              ShellWord(dir.Path() + "/out") + " '" + file + "' 2>&1");
     ASSERT_EQ(r.Status, 0) << r.Output;
     const std::string kept = zvtest::ReadFileBytes(dir.Path() + "/out/import_lo-" + Utf8(u"성적") + ".csv");
     const std::string written = zvtest::ReadFileBytes(dir.Path() + "/out/import_lo-Sheet2.csv");
