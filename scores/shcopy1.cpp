@@ -87,7 +87,6 @@ Tshcopyform1::Tshcopyform1(TComponent* AOwner)
                                     "교무/학사-성적-수행평가조회-수행평가교과목별일람표조회-전체학급조회하여 "
                                     "보고서형태유지를 해제후 액셀파일로 저장한 파일을  읽어온다.",
                                     true}) {
-    GroupBox1->SetWidth(GroupBox1->Width() + 300);
     int left = ComboBox4->Left() + ComboBox4->Width() + 12;
     Label6 = MakeLabel(this, GroupBox1, "항목위치", left, 24, "Label6");
     ComboBox2 = MakeList(this, GroupBox1, "ComboBox2", left + 64, 20, 50);
@@ -100,6 +99,8 @@ Tshcopyform1::Tshcopyform1(TComponent* AOwner)
     Edit1->SetParent(GroupBox1);
     Edit1->SetBounds(left + 64, 20, 110, 21);
     Edit1->SetText("");
+    // The box holds the item's name whole, with the margin its lists have.
+    GroupBox1->SetWidth(Edit1->Left() + Edit1->Width() + 8);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
     shcopyform1 = this;
