@@ -1,5 +1,6 @@
 #include "scores/shcopy1.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/rtl/Cp949.h"
@@ -99,11 +100,32 @@ Tshcopyform1::Tshcopyform1(TComponent* AOwner)
     Edit1->SetParent(GroupBox1);
     Edit1->SetBounds(left + 64, 20, 110, 21);
     Edit1->SetText("");
-    // The box holds the item's name whole, with the margin its lists have.
-    GroupBox1->SetWidth(Edit1->Left() + Edit1->Width() + 8);
+    PlaceItemChoices();
+    Panel1->OnResize = [this](TObject*) { PlaceItemChoices(); };
     OnCreate = [this](TObject* s) { FormCreate(s); };
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
     shcopyform1 = this;
+}
+
+void Tshcopyform1::PlaceItemChoices() {
+    const int listsRight = ComboBox4->Left() + ComboBox4->Width();
+    const int items = 64 + ComboBox2->Width() + 12 + 64 + Edit1->Width();
+    const bool oneRow = GroupBox1->Left() + listsRight + 12 + items + 8 <= Panel1->ClientWidth() - 8;
+    int left = oneRow ? listsRight + 12 : 8;
+    const int top = oneRow ? 20 : 50;
+    Label6->SetBounds(left, top + 4, Label6->Width(), Label6->Height());
+    ComboBox2->SetBounds(left + 64, top, ComboBox2->Width(), ComboBox2->Height());
+    left += 64 + ComboBox2->Width() + 12;
+    Label7->SetBounds(left, top + 4, Label7->Width(), Label7->Height());
+    Edit1->SetBounds(left + 64, top, Edit1->Width(), Edit1->Height());
+    // The box holds its last control whole, with the margin its lists have.
+    GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(),
+                         std::max(listsRight, Edit1->Left() + Edit1->Width()) + 8, oneRow ? 55 : 85);
+    const int fileRow = oneRow ? 62 : 92;
+    Label3->SetTop(fileRow);
+    Label4->SetTop(fileRow);
+    const int height = oneRow ? 82 : 112;
+    if (Panel1->Height() != height) Panel1->SetHeight(height);
 }
 
 Tshcopyform1::~Tshcopyform1() {

@@ -95,6 +95,14 @@ TEST_F(CutTexts, TheItemNameBoxLiesInsideItsGroup) {
         EXPECT_TRUE(Inside(f->Edit1)) << f->Edit1->Left() << "+" << f->Edit1->Width() << " of "
                                       << f->GroupBox1->ClientWidth();
         EXPECT_TRUE(Inside(f->Label7));
+        // The box itself shows whole on the panel, clear of the work file.
+        EXPECT_TRUE(Inside(f->GroupBox1)) << f->GroupBox1->Left() << "+" << f->GroupBox1->Width() << " of "
+                                          << f->Panel1->ClientWidth();
+        EXPECT_FALSE(Overlap(f->GroupBox1, f->Label3));
+        EXPECT_FALSE(Overlap(f->GroupBox1, f->Label4));
+        for (TControl* c : {static_cast<TControl*>(f->Label6), static_cast<TControl*>(f->ComboBox2),
+                            static_cast<TControl*>(f->Label7)})
+            EXPECT_TRUE(Inside(c)) << c->Name();
         CloseChildren();
     }
 }
