@@ -1,6 +1,7 @@
 // The main window: its layout, the start-up sequence of its creation, activation, the menu
 // lock while a child form is open, the clock, closing, the launcher's update and the web
 // panel.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -166,6 +167,7 @@ void TMainForm::BuildForm() {
         p->SetWidth(width);
         p->SetAlignment(taCenter);
     }
+    StatusBar->OnResize = [this](TObject*) { FitStatusPanels(); };
 
     Webpanel = new TVekPanel(this);
     Webpanel->SetName("Webpanel");
@@ -320,7 +322,19 @@ void TMainForm::SetYearCaption() {
 
 void TMainForm::FormShow(TObject*) { Timer2->SetEnabled(true); }
 
+void TMainForm::FitStatusPanels() {
+    TCanvas* meter = StatusBar->Canvas();
+    meter->Font()->Assign(StatusBar->Font());
+    // The last panel reaches the bar's right end, where the size grip takes its corner; its
+    // text keeps the panel's margins.
+    constexpr int Grip = 16, Margins = 12;
+    const int user = std::max(50, meter->TextWidth(StatusBar->Panels()->Items(2)->Text()) + Margins + Grip);
+    const int hint = std::clamp(StatusBar->ClientWidth() - StatusBar->Panels()->Items(0)->Width() - user, 0, 350);
+    if (StatusBar->Panels()->Items(1)->Width() != hint) StatusBar->Panels()->Items(1)->SetWidth(hint);
+}
+
 void TMainForm::FormActivate(TObject*) {
+    FitStatusPanels();
     if (!SchoolRecordPresent()) return;
     ReadSchoolRecord(false);
     SetYearCaption();

@@ -241,6 +241,9 @@ private:
     // False (after the message and the end of the program) when school.dbf is missing.
     bool SchoolRecordPresent();
     void SetYearCaption();
+    // The user's panel of the status bar wide enough for its text: the hint's panel gives up
+    // room where the window is narrow.
+    void FitStatusPanels();
     TNotifyEvent previousActiveFormChange_;
 };
 

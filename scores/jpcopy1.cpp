@@ -1,5 +1,6 @@
 #include "scores/jpcopy1.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -55,10 +56,33 @@ Tjpcopyform1::Tjpcopyform1(TComponent* AOwner)
     Label6 = MakeLabel(this, Panel1, "저장시 기존 카드리딩 데이터가 모두 삭제됩니다.", left, 12, "Label6");
     Label7 = MakeLabel(this, Panel1, "보관이 필요한 경우 데이터폴더를 백업하십시요.", left, 32, "Label7");
     Label6->Font()->SetColor(clRed);
+    Panel1->OnResize = [this](TObject*) { PlaceWarning(); };
     Table1 = new TTable(this);
     Table1->SetName("Table1");
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
     jpcopyform1 = this;
+}
+
+void Tjpcopyform1::PlaceWarning() {
+    const int beside = GroupBox1->Left() + GroupBox1->Width() + 12;
+    const int room = Panel1->ClientWidth() - 8;
+    int height = 82;
+    if (beside + std::max(Label6->Width(), Label7->Width()) <= room) {
+        Label6->SetBounds(beside, 12, Label6->Width(), Label6->Height());
+        Label7->SetBounds(beside, 32, Label7->Width(), Label7->Height());
+    } else {
+        // Below the work file: side by side where they fit, else one above the other.
+        Label6->SetBounds(8, 82, Label6->Width(), Label6->Height());
+        const int next = Label6->Left() + Label6->Width() + 16;
+        if (next + Label7->Width() <= room) {
+            Label7->SetBounds(next, 82, Label7->Width(), Label7->Height());
+            height = 104;
+        } else {
+            Label7->SetBounds(8, 102, Label7->Width(), Label7->Height());
+            height = 124;
+        }
+    }
+    if (Panel1->Height() != height) Panel1->SetHeight(height);
 }
 
 Tjpcopyform1::~Tjpcopyform1() {

@@ -20,6 +20,9 @@ public:
     void SpeedButton3Click(TObject* Sender);
 
 private:
+    // The warnings beside the choices where the panel has room for them, else on a row of
+    // their own below the work file (the panel grows for it), so that they show whole.
+    void PlaceWarning();
     // The examination's answer key gets objective 0, subjective and total 100 when its total
     // is below 0.1; none there changes nothing.
     void ResetAnswerKey(const TClassImportState& st);

@@ -209,6 +209,13 @@ void Tneisallcopyform1::CloseLoad() {
     StringGrid1->SetFixedCols(0);
     StringGrid1->SetRowCount(std::max(kept_ + 1, 1));
     StringGrid1->SetColCount(std::max(maxFields_, 1));
+    // Past the headed columns only what the squeezing of empty fields left: a column that holds
+    // nothing takes no room beside the address.
+    for (int c = colCount; c < StringGrid1->ColCount(); ++c) {
+        bool filled = false;
+        for (int r = 0; r < StringGrid1->RowCount() && !filled; ++r) filled = !Trim(StringGrid1->Cells(c, r)).empty();
+        StringGrid1->SetColWidths(c, filled ? StringGrid1->DefaultColWidth() : -1);
+    }
     Animate1->SetActive(false);
     Animate1->SetVisible(false);
     const AnsiString vi = IniFolder + "Progress.vi", avi = IniFolder + "Progress.avi";

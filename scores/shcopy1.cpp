@@ -1,5 +1,6 @@
 #include "scores/shcopy1.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -82,7 +83,6 @@ Tshcopyform1::Tshcopyform1(TComponent* AOwner)
                                     "교무/학사-성적-수행평가조회-수행평가교과목별일람표조회-전체학급조회하여 "
                                     "보고서형태유지를 해제후 액셀파일로 저장한 파일을  읽어온다.",
                                     true}) {
-    GroupBox1->SetWidth(GroupBox1->Width() + 300);
     int left = ComboBox4->Left() + ComboBox4->Width() + 12;
     Label6 = MakeLabel(this, GroupBox1, "항목위치", left, 24, "Label6");
     ComboBox2 = MakeList(this, GroupBox1, "ComboBox2", left + 64, 20, 50);
@@ -95,9 +95,32 @@ Tshcopyform1::Tshcopyform1(TComponent* AOwner)
     Edit1->SetParent(GroupBox1);
     Edit1->SetBounds(left + 64, 20, 110, 21);
     Edit1->SetText("");
+    PlaceItemChoices();
+    Panel1->OnResize = [this](TObject*) { PlaceItemChoices(); };
     OnCreate = [this](TObject* s) { FormCreate(s); };
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
     shcopyform1 = this;
+}
+
+void Tshcopyform1::PlaceItemChoices() {
+    const int listsRight = ComboBox4->Left() + ComboBox4->Width();
+    const int items = 64 + ComboBox2->Width() + 12 + 64 + Edit1->Width();
+    const bool oneRow = GroupBox1->Left() + listsRight + 12 + items + 8 <= Panel1->ClientWidth() - 8;
+    int left = oneRow ? listsRight + 12 : 8;
+    const int top = oneRow ? 20 : 50;
+    Label6->SetBounds(left, top + 4, Label6->Width(), Label6->Height());
+    ComboBox2->SetBounds(left + 64, top, ComboBox2->Width(), ComboBox2->Height());
+    left += 64 + ComboBox2->Width() + 12;
+    Label7->SetBounds(left, top + 4, Label7->Width(), Label7->Height());
+    Edit1->SetBounds(left + 64, top, Edit1->Width(), Edit1->Height());
+    // The box holds its last control whole, with the margin its lists have.
+    GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(),
+                         std::max(listsRight, Edit1->Left() + Edit1->Width()) + 8, oneRow ? 55 : 85);
+    const int fileRow = oneRow ? 62 : 92;
+    Label3->SetTop(fileRow);
+    Label4->SetTop(fileRow);
+    const int height = oneRow ? 82 : 112;
+    if (Panel1->Height() != height) Panel1->SetHeight(height);
 }
 
 Tshcopyform1::~Tshcopyform1() {

@@ -30,6 +30,11 @@ public:
 
 protected:
     void SubjectLine(const AnsiString& field) override;
+
+private:
+    // The item's position and name beside the other choices where the panel has room, else on
+    // a second row of the box (the panel grows, the work file moves below it).
+    void PlaceItemChoices();
 };
 
 extern Tshcopyform1* shcopyform1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -52,8 +53,9 @@ int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
 }
 
 namespace {
-// A box without a cancel button draws its own title bar: a window manager's would bring a
-// close box that cannot be refused there, and the box shows it disabled, as the system's does.
+// Every box draws its own title bar, so that the program's boxes look alike: a window
+// manager's frame would bring a close box that cannot be refused on a box without a cancel
+// button, where the system's box shows it disabled.
 constexpr int BoxEdge = 3;
 constexpr int BoxCaptionHeight = 20;
 constexpr int BoxCloseSize = 16;
@@ -64,25 +66,31 @@ class TLetterMessageBox : public QMessageBox {
 public:
     QAbstractButton* escape = nullptr;
 
-    // The frame the box draws: a raised edge, the caption band with the title and a disabled
-    // close box at its right end; the window manager is told to draw none.
+    // The frame the box draws: a raised edge, the caption band with the title and the close
+    // box at its right end (disabled without a cancel button); the window manager is told to
+    // draw none.
     void DrawOwnCaption() {
-        ownCaption_ = true;
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         const TFrameDecor bare{false, false, false, false, false};
         SetFrameDecor(this, &bare);
         setContentsMargins(BoxEdge, BoxEdge + BoxCaptionHeight, BoxEdge, BoxEdge);
     }
-    // Where the disabled close box is drawn, in the box's coordinates.
+    // Where the close box is drawn, in the box's coordinates.
     QRect CloseBoxRect() const {
         return QRect(width() - BoxEdge - 2 - BoxCloseSize, BoxEdge + (BoxCaptionHeight - BoxCloseSize + 2) / 2,
                      BoxCloseSize, BoxCloseSize - 2);
     }
 
 protected:
+    bool event(QEvent* e) override {
+        // Tests and the desktop checks find the close box here.
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show) setProperty("zvCloseBox", CloseBoxRect());
+        // A modal window opened over the box takes the mouse from it: a drag ends where it is.
+        if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::Hide) EndMouse();
+        return QMessageBox::event(e);
+    }
     void paintEvent(QPaintEvent* e) override {
         QMessageBox::paintEvent(e);
-        if (!ownCaption_) return;
         QPainter p(this);
         const bool active = isActiveWindow();
         const QRect whole = rect();
@@ -104,34 +112,66 @@ protected:
         const QRect close = CloseBoxRect();
         p.drawText(band.adjusted(4, 0, -(band.right() - close.left() + 4), 0), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, close.left() - band.left() - 8));
-        // The close box, raised and greyed: an etched cross that does not answer.
+        // The close box, raised (sunken while pressed); without a cancel button an etched,
+        // greyed cross that does not answer.
+        const bool down = closeDown_ && close.contains(mapFromGlobal(QCursor::pos()));
         p.fillRect(close, ToQColor(clBtnFace));
-        p.setPen(ToQColor(clBtnHighlight));
+        p.setPen(ToQColor(down ? cl3DDkShadow : clBtnHighlight));
         p.drawLine(close.topLeft(), close.topRight());
         p.drawLine(close.topLeft(), close.bottomLeft());
-        p.setPen(ToQColor(cl3DDkShadow));
+        p.setPen(ToQColor(down ? clBtnHighlight : cl3DDkShadow));
         p.drawLine(close.bottomLeft(), close.bottomRight());
         p.drawLine(close.topRight(), close.bottomRight());
-        const QRect cross = close.adjusted(4, 3, -5, -4);
-        for (const auto& [colour, shift] : {std::pair{clBtnHighlight, 1}, std::pair{clGrayText, 0}}) {
+        const QRect cross = close.adjusted(4, 3, -5, -4).translated(down ? 1 : 0, down ? 1 : 0);
+        const auto drawCross = [&p, &cross](TColor colour, int shift) {
             p.setPen(QPen(ToQColor(colour), 2));
             p.drawLine(cross.topLeft() + QPoint(shift, shift), cross.bottomRight() + QPoint(shift, shift));
             p.drawLine(cross.topRight() + QPoint(shift, shift), cross.bottomLeft() + QPoint(shift, shift));
+        };
+        if (escape) {
+            drawCross(clBtnText, 0);
+        } else {
+            drawCross(clBtnHighlight, 1);
+            drawCross(clGrayText, 0);
         }
     }
     void changeEvent(QEvent* e) override {
         QMessageBox::changeEvent(e);
-        if (ownCaption_ && (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowTitleChange))
-            update();
+        if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowTitleChange) update();
     }
     void mousePressEvent(QMouseEvent* e) override {
-        // The caption band moves the box, as the window manager's title bar would.
-        if (ownCaption_ && e->button() == Qt::LeftButton && e->position().y() < BoxEdge + BoxCaptionHeight &&
-            !CloseBoxRect().contains(e->position().toPoint()) && windowHandle()) {
-            windowHandle()->startSystemMove();
+        if (e->button() != Qt::LeftButton || e->position().y() >= BoxEdge + BoxCaptionHeight) {
+            QMessageBox::mousePressEvent(e);
             return;
         }
-        QMessageBox::mousePressEvent(e);
+        if (CloseBoxRect().contains(e->position().toPoint())) {
+            closeDown_ = escape != nullptr;
+            update(CloseBoxRect());
+            return;
+        }
+        // The caption band moves the box with the pointer: the point taken stays under it.
+        // The box moves itself rather than hand the move to the window manager, which may take
+        // the box's place from a position it has not yet told the toolkit.
+        dragging_ = true;
+        grab_ = e->position().toPoint();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (dragging_ && !(e->buttons() & Qt::LeftButton)) dragging_ = false;
+        if (dragging_) {
+            move(e->globalPosition().toPoint() - grab_);
+            return;
+        }
+        if (closeDown_) update(CloseBoxRect());
+        QMessageBox::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && (dragging_ || closeDown_)) {
+            const bool close = closeDown_ && CloseBoxRect().contains(e->position().toPoint());
+            EndMouse();
+            if (close && escape) escape->click();
+            return;
+        }
+        QMessageBox::mouseReleaseEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->matches(QKeySequence::Cancel)) {
@@ -155,11 +195,18 @@ protected:
     }
 
 private:
-    bool ownCaption_ = false;
+    bool dragging_ = false;
+    bool closeDown_ = false;
+    QPoint grab_;
+    void EndMouse() {
+        dragging_ = false;
+        if (closeDown_) update(CloseBoxRect());
+        closeDown_ = false;
+    }
 };
 
-// The box is at least as wide as its caption needs on the title bar, beside the window
-// manager's icon and close box, so the caption shows whole.
+// The box is at least as wide as its caption needs on the title bar, beside the close box,
+// so the caption shows whole.
 void KeepCaptionWhole(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid) return;
@@ -188,15 +235,7 @@ int TQtDialogService::ButtonBox(const AnsiString& text, const AnsiString& captio
     TLetterMessageBox box;
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
-    if (cancelId != 0) {
-        // The dialog frame: a title and a close box, no other button, not sizeable.
-        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        const TFrameDecor decor = FrameDecorOf(bsDialog, {biSystemMenu});
-        SetFrameDecor(&box, &decor);
-    } else {
-        box.DrawOwnCaption();
-    }
+    box.DrawOwnCaption();
     switch (flags & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

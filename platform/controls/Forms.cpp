@@ -656,8 +656,12 @@ void TCustomForm::SetClientSize(int w, int h) {
         return;
     }
     requestedClientW_ = requestedClientH_ = -1;
-    TRect cr = ClientRect();
-    SetBounds(Left(), Top(), w + Width() - cr.Width(), h + Height() - cr.Height());
+    // Against the client area without the scroll bars: they go where the children fit the
+    // size asked for, and show again (within it) where they do not.
+    const TRect cr = ClientRect();
+    const TRect ins = NonClientInsets();
+    const int barW = ins.Right - ins.Left, barH = ins.Bottom - ins.Top;
+    SetBounds(Left(), Top(), w + Width() - cr.Width() - barW, h + Height() - cr.Height() - barH);
 }
 
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {

@@ -54,6 +54,10 @@ public:
     bool AutoScroll() const { return autoScroll_; }
     // Off: no bars, the children back where they were placed.
     void SetAutoScroll(bool v);
+    // Scrolls the window so that the control (a child or a child's child) shows whole, or as
+    // much of it as the view holds from its top left corner.
+    void ScrollInView(TControl* AControl);
+    // WM_MOUSEWHEEL scrolls the window where its bars show (the vertical one first).
     void Dispatch(TMessage& Message) override;
 
 protected:
@@ -65,11 +69,16 @@ protected:
     // Sets the bars' range from the children's extent.
     void UpdateScrollBars();
     void ScrollTo(int Bar, int Pos);
+    // A line of the bars' arrows, in pixels.
+    static constexpr int ScrollLine = 8;
 
 private:
     TPoint scrolled_{};
     bool scrolling_ = false;
     bool autoScroll_ = true;
+    int wheelRest_ = 0;
+    // Scrolls by a wheel turn; false when no bar shows.
+    bool WheelScroll(int WheelDelta);
 };
 
 class TScrollBox : public TScrollingWinControl {

@@ -1,6 +1,9 @@
 #include "platform/controls/Forms.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/controls/SystemInfo.h"
 
 TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {
     controlStyle_ << csAcceptsControls;
@@ -37,17 +40,26 @@ void TScrollingWinControl::UpdateScrollBars() {
     }
     right += rightMargin;
     bottom += bottomMargin;
-    // Showing one bar narrows the client area, which may call for the other: twice settles it.
-    for (int pass = 0; pass < 2; ++pass) {
-        const TRect cr = ClientRect();
-        for (int bar : {SB_HORZ, SB_VERT}) {
-            SCROLLINFO si;
-            si.fMask = SIF_RANGE | SIF_PAGE;
-            si.nMin = 0;
-            si.nMax = std::max(0, (bar == SB_HORZ ? right : bottom) - 1);
-            si.nPage = UINT(std::max(0, bar == SB_HORZ ? cr.Width() : cr.Height()));
-            SetScrollInfo(bar, si, true);
-        }
+    // The bars are chosen against the client area without them, so that bars once shown go
+    // again as soon as the children fit: a bar is needed where the children pass that area,
+    // and one bar narrows the area for the other.
+    const TRect ins = NonClientInsets();
+    const TRect cr = ClientRect();
+    const int sz = ScrollBarSize();
+    const int fullW = cr.Width() + (ins.Right - ins.Left), fullH = cr.Height() + (ins.Bottom - ins.Top);
+    bool horz = right > fullW, vert = bottom > fullH;
+    if (horz != vert) {
+        horz = right > fullW - (vert ? sz : 0);
+        vert = bottom > fullH - (horz ? sz : 0);
+    }
+    const int pageW = std::max(0, fullW - (vert ? sz : 0)), pageH = std::max(0, fullH - (horz ? sz : 0));
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO si;
+        si.fMask = SIF_RANGE | SIF_PAGE;
+        si.nMin = 0;
+        si.nMax = std::max(0, (bar == SB_HORZ ? right : bottom) - 1);
+        si.nPage = UINT(bar == SB_HORZ ? pageW : pageH);
+        SetScrollInfo(bar, si, true);
     }
     // A grown client area may leave the children scrolled too far.
     for (int bar : {SB_HORZ, SB_VERT}) {
@@ -92,7 +104,66 @@ void TScrollingWinControl::ControlBoundsChanged(TControl* AControl) {
     UpdateScrollBars();
 }
 
+void TScrollingWinControl::ScrollInView(TControl* AControl) {
+    if (!AControl || !Scrolls()) return;
+    // The control's place in this window's client area, through the windows between.
+    TRect r = AControl->BoundsRect();
+    for (TWinControl* p = AControl->Parent(); p != this; p = p->Parent()) {
+        if (!p) return;
+        const TRect ins = p->NonClientInsets();
+        OffsetRect(r, p->Left() + ins.Left, p->Top() + ins.Top);
+    }
+    const TRect cr = ClientRect();
+    // The near edge first: a control larger than the view shows its top left corner.
+    const auto scroll = [this](int bar, int from, int to, int size) {
+        if (to > size) ScrollTo(bar, ScrollPos(bar) + std::min(to - size, from));
+        else if (from < 0) ScrollTo(bar, ScrollPos(bar) + from);
+    };
+    scroll(SB_HORZ, r.Left, r.Right, cr.Width());
+    scroll(SB_VERT, r.Top, r.Bottom, cr.Height());
+}
+
+bool TScrollingWinControl::WheelScroll(int WheelDelta) {
+    if (!Scrolls()) return false;
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    // The vertical bar when it shows, else the horizontal one.
+    int bar = -1;
+    for (int b : {SB_VERT, SB_HORZ}) {
+        if (bar >= 0 || !GetScrollInfo(b, si)) continue;
+        if (si.nMax > si.nMin && int(si.nPage) <= si.nMax - si.nMin) bar = b;
+    }
+    if (bar < 0) return false;
+    // The system's lines per notch, a line as the bars' arrows step; what a fine wheel turns
+    // short of a pixel is kept for the next turn.
+    unsigned lines = 3;
+    SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const int perNotch = int(std::min(lines, 100u)) * ScrollLine;
+    const int total = wheelRest_ + WheelDelta * perNotch;
+    const int pixels = total / WHEEL_DELTA;
+    wheelRest_ = total % WHEEL_DELTA;
+    if (pixels != 0) ScrollTo(bar, ScrollPos(bar) - pixels);
+    return true;
+}
+
 void TScrollingWinControl::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_MOUSEWHEEL) {
+        // The wheel over the window (or passed on by a child that does not take it) scrolls it
+        // where its bars show; its own handlers come first.
+        TWMMouseWheel& m = reinterpret_cast<TWMMouseWheel&>(Message);
+        TControlFreeGuard guard(this);
+        if (DoMouseWheel(KeysToShiftState(Word(m.Keys)), m.WheelDelta, {m.XPos, m.YPos})) {
+            Message.Result = 1;
+            return;
+        }
+        if (guard.Freed()) return;
+        if (WheelScroll(m.WheelDelta)) {
+            Message.Result = 1;
+            return;
+        }
+        DefaultHandler(Message);
+        return;
+    }
     if (Message.Msg != WM_HSCROLL && Message.Msg != WM_VSCROLL) {
         TWinControl::Dispatch(Message);
         return;
@@ -101,7 +172,7 @@ void TScrollingWinControl::Dispatch(TMessage& Message) {
     SCROLLINFO si;
     si.fMask = SIF_ALL;
     GetScrollInfo(bar, si);
-    const int line = 8;
+    const int line = ScrollLine;
     const int page = std::max<int>(1, int(si.nPage));
     int target = si.nPos;
     switch (int(Message.WParam & 0xFFFF)) {

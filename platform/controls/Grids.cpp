@@ -1047,32 +1047,6 @@ void TCustomGrid::PaintGrid(TCanvas* ACanvas) {
     const int gridRight = cols.empty() ? 0 : cols.back().end + lw;
     const int gridBottom = rows.empty() ? 0 : rows.back().end + lw;
 
-    // Area behind the last column and row.
-    ACanvas->Brush()->SetStyle(bsSolid);
-    ACanvas->Brush()->SetColor(Color());
-    if (gridRight < client.Right) ACanvas->FillRect(Rect(gridRight, 0, client.Right, client.Bottom));
-    if (gridBottom < client.Bottom)
-        ACanvas->FillRect(Rect(0, gridBottom, std::min(gridRight, client.Right), client.Bottom));
-
-    // Grid lines, drawn as filled bands behind each cell.
-    if (lw > 0) {
-        for (const Span& r : rows) {
-            for (const Span& c : cols) {
-                const bool fixed = c.index < fixedCols_ || r.index < fixedRows_;
-                const bool vert = options_.Contains(fixed ? goFixedVertLine : goVertLine);
-                const bool horz = options_.Contains(fixed ? goFixedHorzLine : goHorzLine);
-                ACanvas->Brush()->SetColor(fixed ? clBlack : clSilver);
-                if (vert) ACanvas->FillRect(Rect(c.end, r.start, c.end + lw, r.end + lw));
-                if (horz) ACanvas->FillRect(Rect(c.start, r.end, c.end + lw, r.end + lw));
-                if (!vert || !horz) {
-                    ACanvas->Brush()->SetColor(fixed ? fixedColor_ : Color());
-                    if (!vert) ACanvas->FillRect(Rect(c.end, r.start, c.end + lw, r.end));
-                    if (!horz) ACanvas->FillRect(Rect(c.start, r.end, c.end + (vert ? 0 : lw), r.end + lw));
-                }
-            }
-        }
-    }
-
     const TGridRect sel = Selection();
     const bool focused = HandleAllocated() && Focused();
     for (const Span& r : rows) {
@@ -1109,6 +1083,34 @@ void TCustomGrid::PaintGrid(TCanvas* ACanvas) {
             if (defaultDrawing_ && state.Contains(gdFocused) && !options_.Contains(goRowSelect) &&
                 !(options_.Contains(goEditing) && options_.Contains(goAlwaysShowEditor)))
                 DrawFocusRect(ACanvas, &where);
+        }
+    }
+
+    // After the cells, as the system's grid paints: the lines and the area behind the last
+    // column and row stay clean of a text a cell's owner drew past its cell.
+    // Area behind the last column and row.
+    ACanvas->Brush()->SetStyle(bsSolid);
+    ACanvas->Brush()->SetColor(Color());
+    if (gridRight < client.Right) ACanvas->FillRect(Rect(gridRight, 0, client.Right, client.Bottom));
+    if (gridBottom < client.Bottom)
+        ACanvas->FillRect(Rect(0, gridBottom, std::min(gridRight, client.Right), client.Bottom));
+
+    // Grid lines, as filled bands between the cells.
+    if (lw > 0) {
+        for (const Span& r : rows) {
+            for (const Span& c : cols) {
+                const bool fixed = c.index < fixedCols_ || r.index < fixedRows_;
+                const bool vert = options_.Contains(fixed ? goFixedVertLine : goVertLine);
+                const bool horz = options_.Contains(fixed ? goFixedHorzLine : goHorzLine);
+                ACanvas->Brush()->SetColor(fixed ? clBlack : clSilver);
+                if (vert) ACanvas->FillRect(Rect(c.end, r.start, c.end + lw, r.end + lw));
+                if (horz) ACanvas->FillRect(Rect(c.start, r.end, c.end + lw, r.end + lw));
+                if (!vert || !horz) {
+                    ACanvas->Brush()->SetColor(fixed ? fixedColor_ : Color());
+                    if (!vert) ACanvas->FillRect(Rect(c.end, r.start, c.end + lw, r.end));
+                    if (!horz) ACanvas->FillRect(Rect(c.start, r.end, c.end + (vert ? 0 : lw), r.end + lw));
+                }
+            }
         }
     }
 }

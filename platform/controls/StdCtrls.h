@@ -397,7 +397,8 @@ public:
     // A pick-only list searches its items instead, typed or sent: characters that follow
     // each other within TypeAheadInterval form one prefix (letter case ignored), and the
     // first item it begins is picked; one character pressed again steps to the next item
-    // that begins with it.
+    // that begins with it. Without the focus the box leaves the wheel to the window that
+    // holds it.
     void DefaultHandler(TMessage& Message) override;
     static constexpr UInt64 TypeAheadInterval = 1000;
 
@@ -488,6 +489,9 @@ public:
     void SetStyle(TListBoxStyle s) { style_ = s; }
     void Clear();
     int ItemAtPos(const TPoint& p, bool Existing) const;
+    // Without the focus the list leaves the wheel to the window that holds it (so does the
+    // combo box).
+    void DefaultHandler(TMessage& Message) override;
 
 protected:
     QWidget* CreateWidget(QWidget* ParentWidget) override;

@@ -606,7 +606,19 @@ bool TCustomComboBox::TypeAhead(WPARAM Ch, bool Wide) {
     return true;
 }
 
+namespace {
+// The wheel turns a list only while the list has the focus, as the system sends the wheel to
+// the focus window: over a list without it, the wheel goes on to the window that holds the
+// list (a scrolling form scrolls) and leaves the choice under the pointer as it is.
+bool PassWheelOn(TWinControl* c, TMessage& m) {
+    if (m.Msg != WM_MOUSEWHEEL || c->Focused()) return false;
+    if (TWinControl* p = c->Parent()) m.Result = p->Perform(WM_MOUSEWHEEL, m.WParam, m.LParam);
+    return true;
+}
+}  // namespace
+
 void TCustomComboBox::DefaultHandler(TMessage& Message) {
+    if (PassWheelOn(this, Message)) return;
     if (Message.Msg == WM_CHAR && style_ != csDropDown && style_ != csSimple) {
         // The list's own search, not the widget's: the widget would start over at each
         // character that came another way (the grid hands its editor the first one).
@@ -797,6 +809,11 @@ void TCustomListBox::ItemsChanged() {
     for (int i = 0; i < items_->Count(); ++i) lw->addItem(ToQString(items_->Strings(i)));
     lw->setCurrentRow(itemIndex_);
     syncing_ = false;
+}
+
+void TCustomListBox::DefaultHandler(TMessage& Message) {
+    if (PassWheelOn(this, Message)) return;
+    TWinControl::DefaultHandler(Message);
 }
 
 int TCustomListBox::ItemIndex() const {

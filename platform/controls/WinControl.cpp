@@ -249,6 +249,8 @@ void TWinControl::CreateWnd() {
     link_->selfDrawn = dynamic_cast<TZvWindow*>(w) != nullptr;
     if (link_->selfDrawn && !clickFocus_) w->setFocusPolicy(Qt::NoFocus);
     InitWidget();
+    // The wheel gives no window the focus, as on the system; a click or the keyboard do.
+    if (w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
     if (ncPaint_ && !link_->selfDrawn) ReserveNativeEdge(w);
     controlState_ >> csCreating;
     for (TControl* c : std::vector<TControl*>(controls_))
@@ -1115,7 +1117,14 @@ void TWinControl::Dispatch(TMessage& Message) {
         TDeliveryScope guard(this);
         DefaultHandler(Message);
         if (guard.Freed()) return;
-        if (TCustomForm* form = GetParentForm(this); form && form != this) form->FocusControl(this);
+        if (TCustomForm* form = GetParentForm(this); form && form != this) {
+            form->FocusControl(this);
+            if (guard.Freed()) return;
+            // The window that takes the focus shows: each scrolling window around it scrolls it
+            // into view, the nearest first.
+            for (TWinControl* p = Parent(); p; p = p->Parent())
+                if (auto* s = dynamic_cast<TScrollingWinControl*>(p)) s->ScrollInView(this);
+        }
         return;
     }
     case CN_KEYDOWN: {
@@ -1301,7 +1310,12 @@ void TWinControl::DefaultHandler(TMessage& Message) {
     for (; f; f = f->prev)
         if (f->message == &Message) break;
     if (!f || !f->event) {
-        // Sent from code: the native widget handles the mouse as its window would.
+        // Sent from code: the native widget handles the mouse as its window would; the wheel
+        // no window took goes on to the parent, as the system passes it on.
+        if (Message.Msg == WM_MOUSEWHEEL) {
+            if (TWinControl* p = Parent()) Message.Result = p->Perform(Message.Msg, Message.WParam, Message.LParam);
+            return;
+        }
         if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK)
             NativeMouseDefault(this, Message);
         else NativeScrollDefault(this, Message);

@@ -27,6 +27,8 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTextEdit>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QWidget>
 #include <QWindow>
 
@@ -480,9 +482,65 @@ std::vector<AnsiString> OpenMessageBoxButtons() {
     return out;
 }
 
+namespace {
+// The mouse at a screen point through the window system's queue (delivered at once), as the
+// platform plug-in hands the display's events on to the top-level window: Qt's own dispatch
+// follows, with its enter, leave and button bookkeeping. A second apart each, so that no two
+// presses make a double click.
+void WindowSystemMouse(QWidget* top, int kind, const QPointF& global) {
+    top->winId();
+    QWindow* win = top->windowHandle();
+    if (!win) return;
+    static Qt::MouseButtons held;
+    static int time = 0;
+    time += 1000;
+    const QEvent::Type type = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease : QEvent::MouseMove;
+    if (kind == 1) held = Qt::LeftButton;
+    if (kind == 2) held = Qt::NoButton;
+    ::qt_handleMouseEvent(win, win->mapFromGlobal(global), global, held, kind == 0 ? Qt::NoButton : Qt::LeftButton, type,
+                          Qt::NoModifier, time);
+    QCoreApplication::processEvents();
+}
+}  // namespace
+
 bool CloseOpenMessageBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     return box && box->close();
+}
+
+bool OpenMessageBoxRect(TRect& out) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    const QRect g = box->frameGeometry();
+    out = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    return true;
+}
+
+bool OpenMessageBoxCloseBoxPoint(TPoint& out) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    const QRect r = box ? box->property("zvCloseBox").toRect() : QRect();
+    if (r.isEmpty()) return false;
+    out = {r.center().x(), r.center().y()};
+    return true;
+}
+
+bool OpenMessageBoxMouse(int kind, int x, int y) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    WindowSystemMouse(box, kind, box->mapToGlobal(QPointF(x, y)));
+    return true;
+}
+
+bool DragOpenMessageBox(int x, int y, int dx, int dy) {
+    QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    const QPointF from = box->mapToGlobal(QPointF(x, y));
+    const int steps = 6;
+    WindowSystemMouse(box, 0, from);
+    if (box) WindowSystemMouse(box, 1, from);
+    for (int i = 1; i <= steps && box; ++i) WindowSystemMouse(box, 0, from + QPointF(dx * i / steps, dy * i / steps));
+    if (box) WindowSystemMouse(box, 2, from + QPointF(dx, dy));
+    return true;
 }
 
 void MouseEnter(TWinControl* c) {
@@ -637,23 +695,21 @@ TRect SubWindowScreenRect(TCustomForm* child) {
     return {g.x(), g.y(), g.x() + sub->width(), g.y() + sub->height()};
 }
 
-void ScreenMouse(TWinControl* c, int kind, int x, int y) {
+
+void ScreenMouse(TWinControl* c, int kind, int x, int y) { WindowSystemMouse(W(c)->window(), kind, QPointF(x, y)); }
+
+void ScreenWheel(TWinControl* c, int x, int y, int delta) {
     QWidget* top = W(c)->window();
-    top->winId();
-    QWindow* win = top->windowHandle();
-    if (!win) return;
-    // Through the window system's queue (delivered at once), as the platform plug-in hands
-    // the display's events on: Qt's own dispatch follows, with its enter, leave and button
-    // bookkeeping. A second apart each, so that no two presses make a double click.
-    static Qt::MouseButtons held;
-    static int time = 0;
-    time += 1000;
-    const QEvent::Type type = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease : QEvent::MouseMove;
-    if (kind == 1) held = Qt::LeftButton;
-    if (kind == 2) held = Qt::NoButton;
-    const QPointF global(x, y);
-    ::qt_handleMouseEvent(win, win->mapFromGlobal(global), global, held, kind == 0 ? Qt::NoButton : Qt::LeftButton, type,
-                        Qt::NoModifier, time);
+    const QPoint global(x, y);
+    QWidget* under = top->childAt(top->mapFromGlobal(global));
+    if (!under) under = top;
+    // Spontaneous, as from the window system: Qt passes only such a turn on to the parents.
+    QWheelEvent e(QPointF(under->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    // (sendEvent would take that back, so the event goes to the application's notify, as the
+    // toolkit's test library sends it.)
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(under, &e);
     QCoreApplication::processEvents();
 }
 

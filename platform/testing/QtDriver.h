@@ -160,6 +160,17 @@ std::vector<AnsiString> OpenMessageBoxButtons();
 // Closes the open message box as its close box or Alt+F4 do; false when none was open or
 // the box stayed.
 bool CloseOpenMessageBox();
+// The open message box's place on the screen (its whole window); false when none is open.
+bool OpenMessageBoxRect(TRect& out);
+// The middle of the close box a message box draws on its title bar, in the box's
+// coordinates; false when none is open or it draws none.
+bool OpenMessageBoxCloseBoxPoint(TPoint& out);
+// The mouse on the open message box at (x, y) in its coordinates, as the window system
+// delivers it: kind 0 move, 1 press, 2 release (the left button); false when none is open.
+bool OpenMessageBoxMouse(int kind, int x, int y);
+// A left-button drag on the open message box as a hand makes it: the pointer comes to (x, y)
+// in the box's coordinates, presses, moves by (dx, dy) on the screen in steps, releases.
+bool DragOpenMessageBox(int x, int y, int dx, int dy);
 // Sends the mouse entering and leaving a control's window.
 void MouseEnter(TWinControl* c);
 void MouseLeave(TWinControl* c);
@@ -219,6 +230,10 @@ TRect SubWindowScreenRect(TCustomForm* child);
 // that holds c (Qt passes it on to the widget under it, or to the one holding the button):
 // kind 0 move, 1 press, 2 release; the left button held from press to release.
 void ScreenMouse(TWinControl* c, int kind, int x, int y);
+// A wheel turn at screen point (x, y) as the window system delivers it to the top-level window
+// that holds c: to the widget under the point, passed on to its parents while none takes it;
+// delta in eighths of a degree (120 a notch, positive away from the user).
+void ScreenWheel(TWinControl* c, int x, int y, int delta);
 // A left-button drag as a hand makes it: the pointer comes to (x, y), presses, moves by
 // (dx, dy) in steps and releases there.
 void ScreenDrag(TWinControl* c, int x, int y, int dx, int dy);

@@ -86,6 +86,20 @@ def run(cmd, env, timeout=10):
 
 
 def start_xvfb(tmp, screen="1280x1024x24"):
+    # ZV_DESKTOP_DISPLAY names the display to use (a number), where a machine shares its display
+    # numbers out; else the X server takes a free one.
+    fixed = os.environ.get("ZV_DESKTOP_DISPLAY", "").lstrip(":")
+    if fixed:
+        xvfb = subprocess.Popen(["Xvfb", ":" + fixed, "-screen", "0", screen, "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = "/tmp/.X11-unix/X" + fixed
+        deadline = time.time() + 20
+        while not os.path.exists(socket) and time.time() < deadline and xvfb.poll() is None:
+            time.sleep(0.1)
+        if not os.path.exists(socket) or xvfb.poll() is not None:
+            xvfb.kill()
+            raise RuntimeError("Xvfb did not start on :" + fixed)
+        return xvfb, ":" + fixed
     r, w = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten",
                              "tcp"], pass_fds=[w], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -101,8 +101,8 @@ TEST_F(FrameDecor, ABorderlessFormIsLeftToTheToolkit) {
 }
 
 // ---- Message boxes -------------------------------------------------------------------------
-// The box has the dialog frame (a title and a close box) and is wide enough for its caption
-// beside the frame's icon and button, however short its text.
+// The box draws the dialog frame (a title and a close box) and is wide enough for its caption
+// beside the close box, however short its text.
 TEST_F(FrameDecor, AMessageBoxHasTheDialogFrameAndItsWholeCaption) {
     struct Case {
         const char* caption;
@@ -124,7 +124,7 @@ TEST_F(FrameDecor, AMessageBoxHasTheDialogFrameAndItsWholeCaption) {
         EXPECT_EQ(service.MessageBox(c.text, c.caption, MB_OK), IDOK);
         ASSERT_TRUE(seen) << c.caption;
         EXPECT_TRUE(look.title);
-        EXPECT_TRUE(look.close);
+        EXPECT_TRUE(look.drawn);
         EXPECT_FALSE(look.minimize);
         EXPECT_FALSE(look.maximize);
         EXPECT_FALSE(look.sizeable);
