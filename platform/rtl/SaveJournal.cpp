@@ -171,22 +171,34 @@ std::vector<TEntry> ParseJournal(const std::string& all) {
 
 // Puts one kept file back, in place. A file that now lies behind a link (the link rule of
 // FollowLinks) or outside the journal's folder is not written.
-int PutBack(const TEntry& e, const std::string& onlyFolder) {
+// A journal of another account (a shared year folder) writes only what that account could
+// write itself: one planted by somebody who may not write a file never changes it.
+int PutBack(const TEntry& e, const std::string& onlyFolder, const struct stat& journal) {
     if (e.Path.empty() || e.Path[0] != '/') return 0;
     if (!onlyFolder.empty() && RealFolder(FolderOf(e.Path)) != onlyFolder) return 0;
     std::string resolved;
     if (FollowLinks(e.Path, resolved) != 0 || resolved != e.Path) return 0;
+    const bool ours = journal.st_uid == ::geteuid() || journal.st_uid == 0;
     if (!e.Existed) {
         struct stat st {};
-        if (::lstat(e.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(e.Path.c_str()) != 0 &&
-            errno != ENOENT)
-            return errno;
+        if (::lstat(e.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (!ours && !undo::Trusted(journal, st)) return 0;
+            if (::unlink(e.Path.c_str()) != 0 && errno != ENOENT) return errno;
+        }
         tempfile::RemoveStale(e.Path);
         return 0;
     }
     int fd = ::open(e.Path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) fd = ::open(e.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENOENT) {
+        if (!ours) return 0;
+        fd = ::open(e.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return errno;
+    struct stat st {};
+    if (!ours && (::fstat(fd, &st) != 0 || !undo::Trusted(journal, st))) {
+        ::close(fd);
+        return 0;
+    }
     int err = WriteAll(fd, e.Bytes.data(), e.Bytes.size(), 0);
     if (err == 0 && ::ftruncate(fd, off_t(e.Bytes.size())) != 0) err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
@@ -199,10 +211,12 @@ int PutBack(const TEntry& e, const std::string& onlyFolder) {
 int RollBackJournal(int fd, const std::string& path, const std::string& onlyFolder) {
     std::string all;
     if (!ReadAll(fd, all)) return errno;
+    struct stat journal {};
+    if (::fstat(fd, &journal) != 0) return errno;
     int err = 0;
     std::vector<std::string> folders;
     for (const TEntry& e : ParseJournal(all)) {
-        if (const int e2 = PutBack(e, onlyFolder)) err = e2;
+        if (const int e2 = PutBack(e, onlyFolder, journal)) err = e2;
         folders.push_back(FolderOf(e.Path));
     }
     if (err != 0) return err;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
 #include "scores/ScoreFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -214,4 +215,35 @@ TEST(ScoreSave, TheYearFolderIsPutBackWithoutOpeningAFile) {
     RecoverScoreSaves(dir.AnsiPath() + "2014data\\");
     EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == old);
     EXPECT_EQ(Entries(dir.File("2014data")), std::vector<std::string>{"05-1-01.dbf"});
+}
+
+// A journal another account left in a shared year folder puts back only what that account
+// could write itself. Before: the next open of the folder wrote the planted journal's bytes
+// over the user's own file, which its planter could only read.
+TEST(ScoreSave, AJournalOfAnAccountThatCannotWriteTheFileIsNotUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can leave a journal as another user";
+    zvtest::TTempProgramFolder dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    dir.MakeDir("2014data");
+    ASSERT_EQ(::chmod(dir.File("2014data").c_str(), 01777), 0);
+    dir.Write("2014data/05-1-01.dbf", Image(2));
+    const std::string file = dir.File("2014data/05-1-01.dbf");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    // The other account keeps the file's present bytes in a journal and dies with it.
+    ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                  if (!zvtest::BecomeUser(zvtest::kNobody)) return 90;
+                  auto* j = new TSaveJournal;
+                  if (j->Keep(file) != 0) return 91;
+                  ::raise(SIGKILL);
+                  return 92;
+              })),
+              128 + SIGKILL);
+    ASSERT_EQ(Entries(dir.File("2014data")).size(), 2u) << "no journal was left";
+    // The user's own change since (a file of three classes now), then the folder's recovery.
+    const std::string now = Image(3);
+    dir.Write("2014data/05-1-01.dbf", now);
+    savejournal::Recover(dir.File("2014data"));
+    EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == now) << "the planted journal was put back";
+    EXPECT_NO_THROW(TScoreFile(ExamScoreFile, ".\\2014data\\05-1-01.dbf", TScoreFile::smRead));
+    EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == now);
 }
