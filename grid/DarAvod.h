@@ -1867,8 +1867,12 @@ protected:
     // goTabs, opens the editor on the cell reached.
     void KeyUp(Word& Key, TShiftState Shift) override;
     bool CurrentCellInView() const;
-    // The text editor is open on the current cell with an edit not yet judged.
-    bool InplaceEditPending();
+    // The text editor is open on the current cell with an edit not yet judged; Shown: and
+    // it is on view (a cell scrolled out of view hides it, the edit stays open).
+    bool InplaceEditPending(bool Shown = true);
+    // Judges what the text editor of a pending edit holds, once. Accepted, the editor shows
+    // what the cell took; refused, the cell keeps its text and editing goes on there.
+    bool JudgeInplaceEdit();
     // ==== end ====
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
 

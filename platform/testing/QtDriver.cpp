@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTextEdit>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -197,6 +198,18 @@ void WindowClick(TWinControl* c, int x, int y) {
                       press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(win, &e);
     }
+}
+
+void WindowWheel(TWinControl* c, int x, int y, int notches) {
+    QWidget* w = W(c);
+    QWidget* top = w->window();
+    top->winId();
+    QPointer<QWindow> win = top->windowHandle();
+    if (!win) return;
+    const QPointF global = w->mapToGlobal(QPointF(x, y));
+    QWheelEvent e(win->mapFromGlobal(global), global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(win, &e);
 }
 
 bool PopupOpen() { return QApplication::activePopupWidget() != nullptr; }

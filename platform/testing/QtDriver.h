@@ -73,6 +73,10 @@ void Click(TWinControl* c, int x, int y);
 // A click as the window system delivers it: to the top-level window of c at (x, y) in c's
 // coordinates, so that an open pop-up sees it first (and closes when it falls outside).
 void WindowClick(TWinControl* c, int x, int y);
+// One wheel notch as the window system delivers it: to the top-level window of c at (x, y) in
+// c's coordinates, so that the widget under the mouse gets it first. notches > 0 turns the
+// wheel away from the user (up), < 0 towards the user (down).
+void WindowWheel(TWinControl* c, int x, int y, int notches);
 // Whether a pop-up window (Qt::Popup) is open now.
 bool PopupOpen();
 
