@@ -2111,6 +2111,14 @@ private:
     int comboSelection_ = -1;
     bool editPending_ = false;
     bool editKept_ = false;  // the editor is hidden for a validation that follows
+    // The form whose closing ends an open edit first (its window procedure is hooked while
+    // the grid lives on it), and the hook's link back to the grid, cleared when the grid goes.
+    TCustomForm* closeWatch_ = nullptr;
+    std::shared_ptr<ZIzeDavudaVeda*> closeWatchLink_;
+    TControl::TWndMethod closeWatchBefore_;  // the procedure the hook calls on
+    const void* closeWatchBeforeOwner_ = nullptr;
+    void WatchFormClose();
+    void UnwatchFormClose();
     bool editLock_ = false;
     bool editingSuspended_ = false;
     bool inAdvance_ = false;

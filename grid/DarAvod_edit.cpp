@@ -130,8 +130,48 @@ bool ZIzeDavudaVeda::CanEditShow() {
             return false;
         }
     }
-    if (answer) editPending_ = true;
+    if (answer) {
+        editPending_ = true;
+        WatchFormClose();
+    }
     return answer;
+}
+
+// A form closed by its close box (or Alt+F4) takes no focus from the editor: its close events
+// would read the cell without what was typed. The form's window procedure is hooked so that
+// the edit ends, judged, before the form goes on with WM_CLOSE.
+void ZIzeDavudaVeda::WatchFormClose() {
+    TCustomForm* f = GetParentForm(this);
+    if (f == closeWatch_) return;
+    UnwatchFormClose();
+    if (!f) return;
+    closeWatchLink_ = std::make_shared<ZIzeDavudaVeda*>(this);
+    closeWatch_ = f;
+    f->FreeNotification(this);
+    TControl::TWndMethod before = f->WindowProc();
+    closeWatchBefore_ = before;
+    closeWatchBeforeOwner_ = f->WindowProcOwner();
+    f->SetWindowProc(
+        [link = closeWatchLink_, before](TMessage& m) {
+            if (m.Msg == WM_CLOSE && *link) (*link)->JudgeInplaceEdit();
+            before(m);
+        },
+        closeWatchLink_.get());
+}
+
+void ZIzeDavudaVeda::UnwatchFormClose() {
+    if (!closeWatchLink_) return;
+    // The hook forwards everything from now on; it steps out when it is still the procedure
+    // in place (one installed after it keeps calling it).
+    *closeWatchLink_ = nullptr;
+    if (closeWatch_) {
+        if (closeWatch_->WindowProcOwner() == closeWatchLink_.get())
+            closeWatch_->SetWindowProc(closeWatchBefore_, closeWatchBeforeOwner_);
+        closeWatch_->RemoveFreeNotification(this);
+    }
+    closeWatch_ = nullptr;
+    closeWatchLink_.reset();
+    closeWatchBefore_ = nullptr;
 }
 
 TInplaceEdit* ZIzeDavudaVeda::CreateEditor() { return new TVekInplaceEdit(this); }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QFocusEvent>
@@ -360,6 +361,11 @@ QWidget* FrameOf(TCustomForm* f) {
     return TWidgetLink::Of(f)->frame.data();
 }
 }  // namespace
+
+void WindowSystemClose(TCustomForm* f) {
+    QCloseEvent e;
+    QCoreApplication::sendEvent(FrameOf(f), &e);
+}
 
 void WindowSystemResize(TCustomForm* f, int w, int h) { FrameOf(f)->windowHandle()->resize(w, h); }
 

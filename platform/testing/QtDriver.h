@@ -149,6 +149,8 @@ void FrameMouse(TCustomForm* f, int kind, int x, int y, Button b = Left);
 void FrameMouseLagging(TCustomForm* f, int kind, int x, int y, int wasX, int wasY);
 // Sends the window activation or deactivation a window manager would.
 void FrameActivation(TCustomForm* f, bool active);
+// The window system asks a top-level form's window to close, as its close box does.
+void WindowSystemClose(TCustomForm* f);
 
 // Chooses entry index of the pop-up menu open now and closes it; false when none is open.
 bool ChooseFromOpenPopup(int index);

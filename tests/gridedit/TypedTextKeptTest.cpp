@@ -318,4 +318,34 @@ TEST_F(TypedTextKept, TheScrollBarNeverWritesWhatWasTypedUnjudged) {
         }
 }
 
+// Type over 60 and close the form by its close box while the editor is open: the edit ends,
+// judged once, before the form's close events look at the grid. Accepted (or with no
+// handler) they read what was typed and the undo list has it; refused they read 60.
+TEST_F(TypedTextKept, TheCloseBoxEndsTheEditBeforeTheFormSeesTheGrid) {
+    const struct {
+        Judge judge;
+        const char* seen;  // the cell, as the close events read it
+    } cases[] = {{Judge::None, "77"}, {Judge::Accepts, "77"}, {Judge::Refuses, "60"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(JudgeName(k.judge));
+        Restart(k.judge, 6);
+        g->SetCellEx(3, 2, "60");
+        std::vector<std::string> seen;
+        form->OnCloseQuery = [&](TObject*, bool&) { seen.push_back("query " + g->GetCellEx(3, 2)); };
+        form->OnClose = [&](TObject*, TCloseAction&) { seen.push_back("close " + g->GetCellEx(3, 2)); };
+        ClickCell(3, 2);
+        Keys("77");
+        ASSERT_TRUE(InplaceShown());
+        qtdrv::WindowSystemClose(form.get());
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(seen, (std::vector<std::string>{std::string("query ") + k.seen, std::string("close ") + k.seen}));
+        EXPECT_FALSE(form->Visible());
+        EXPECT_EQ(g->GetCellEx(3, 2), k.seen);
+        if (k.judge != Judge::None) EXPECT_EQ(asked, std::vector<AnsiString>{"77"}) << "judged once";
+        if (k.judge == Judge::Accepts) EXPECT_EQ(UndoItems(), std::vector<std::string>{"60>77@3,2"});
+        form->OnCloseQuery = nullptr;
+        form->OnClose = nullptr;
+    }
+}
+
 }  // namespace
