@@ -194,8 +194,8 @@ TEST_F(ClipboardTest, LibreOfficeReadsTheCopiedCells) {
     ASSERT_TRUE(zvtest::WriteFileBytes(dir.File("copy.csv"), cp949::ToUtf8(Clipboard()->AsText())));
     // Tab separated, double quotes, UTF-8 (LibreOffice's encoding 76), every column text.
     const zvtest::TRun lo = zvtest::RunCommand(
-        "cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" + dir.Path() +
-        "/profile --infilter='CSV:9,34,76,1,1/2/2/2' --convert-to xls copy.csv >/dev/null 2>&1");
+        "cd '" + dir.Path() + "' && soffice --headless " + gridtest::OfficeProfileOption(dir.Path()) +
+        " --infilter='CSV:9,34,76,1,1/2/2/2' --convert-to xls copy.csv >/dev/null 2>&1");
     ASSERT_EQ(lo.Status, 0);
     // Each cell as row, column and the hexadecimal bytes of its UTF-8 text.
     const zvtest::TRun dump = zvtest::RunCommand(

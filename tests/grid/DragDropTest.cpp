@@ -421,8 +421,8 @@ TEST_F(GridDrop, CsvSavedByLibreOffice) {
     }
     const std::string out = dir.File("out");
     const zvtest::TRun run = zvtest::RunCommand(
-        "cd '" + dir.Path() + "' && HOME='" + dir.Path() + "' timeout 120 soffice -env:UserInstallation=file://" +
-        dir.Path() + "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true' --outdir '" +
+        "cd '" + dir.Path() + "' && HOME='" + dir.Path() + "' timeout 120 soffice " +
+        gridtest::OfficeProfileOption(dir.Path()) + " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true' --outdir '" +
         out + "' in.csv 2>&1");
     const std::string saved = out + "/in.csv";
     if (zvtest::ReadFileBytes(saved).empty()) GTEST_SKIP() << "soffice did not convert: " << run.Output;

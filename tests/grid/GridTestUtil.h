@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "grid/DarAvod.h"
 #include "platform/controls/Forms.h"
@@ -34,6 +35,14 @@ public:
 };
 
 // "c:r", the label every filled cell gets.
+// LibreOffice's option for a profile of its own in folder Dir, quoted for the shell: its
+// value is a URL, so a space in the path is written %20.
+inline std::string OfficeProfileOption(const std::string& Dir) {
+    std::string url;
+    for (char ch : Dir + "/profile") url += ch == ' ' ? std::string("%20") : std::string(1, ch);
+    return "'-env:UserInstallation=file://" + url + "'";
+}
+
 inline AnsiString Label(int c, int r) { return IntToStr(c) + ":" + IntToStr(r); }
 
 // Fills every cell of the store (hidden columns included) with its label.

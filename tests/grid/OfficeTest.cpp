@@ -537,8 +537,8 @@ protected:
     // Converts the file into the folder out/ and returns the converted file's bytes.
     std::string Convert(const std::string& file, const std::string& to, const std::string& ext,
                         const std::string& infilter = std::string()) {
-        const std::string cmd = std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                                "/profile --headless" + (infilter.empty() ? "" : " --infilter='" + infilter + "'") +
+        const std::string cmd = std::string(soffice) + " " + gridtest::OfficeProfileOption(dir.Path()) +
+                                " --headless" + (infilter.empty() ? "" : " --infilter='" + infilter + "'") +
                                 " --convert-to '" + to + "' --outdir '" + dir.Path() + "/out' '" + file + "' 2>&1";
         const zvtest::TRun r = zvtest::RunCommand(cmd);
         EXPECT_EQ(r.Status, 0) << r.Output;

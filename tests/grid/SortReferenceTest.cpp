@@ -172,9 +172,10 @@ TEST(SortReference, SortsAgreeWithPythonSorted) {
                     for (int c = 0; c < ColsPerGrid; ++c) sorted[std::size_t(r)][std::size_t(c)] = g.GetCellEx(c, r + 1);
                 const std::string file = dir.File("sorted" + std::to_string(k) + ".txt");
                 WriteGrid(file, sorted);
-                manifest << s.name << ' ' << (dir2 == sdAscending ? "asc" : "desc") << ' ' << int(b.ignore) << ' '
-                         << (b.pos == blFirst ? "first" : "last") << ' ' << col << ' '
-                         << dir.File(useWide ? "wide.txt" : "narrow.txt") << ' ' << file << '\n';
+                // TABs between the fields: the folder's path may hold spaces.
+                manifest << s.name << '\t' << (dir2 == sdAscending ? "asc" : "desc") << '\t' << int(b.ignore) << '\t'
+                         << (b.pos == blFirst ? "first" : "last") << '\t' << col << '\t'
+                         << dir.File(useWide ? "wide.txt" : "narrow.txt") << '\t' << file << '\n';
             }
         }
     }

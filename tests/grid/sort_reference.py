@@ -126,7 +126,7 @@ def check(style, direction, ignore, pos, col, original, result):
 def main():
     failed = False
     with open(sys.argv[1]) as f:
-        cases = [line.split() for line in f if line.strip()]
+        cases = [line.rstrip('\n').split('\t') for line in f if line.strip()]
     grids = {}
     for style, direction, ignore, pos, col, original, result in cases:
         if original not in grids:
