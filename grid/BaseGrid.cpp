@@ -851,6 +851,9 @@ void TDarAvodUndoRedo::Notification(TComponent* AComponent, TOperation Operation
 
 void TDarAvodUndoRedo::RegisterChange(int ACol, int ARow, const AnsiString& OrigValue,
                                       const AnsiString& Value) {
+    // A change after an undo starts a new history: the undone changes are gone, or a later
+    // undo would step back through them and write texts already restored.
+    while (items_.Count() > level_ && items_.Count() > 0) items_.Delete(items_.Count() - 1);
     if (MaxLevel > 0 && items_.Count() >= MaxLevel) items_.Delete(0);
     auto* item = static_cast<TUndoRedoItem*>(items_.Add());
     item->Col = ACol;
@@ -886,6 +889,16 @@ void TDarAvodUndoRedo::Redo() {
     grid_->SetCellEx(item->Col, item->Row, item->Value);
     grid_->SetCol(grid_->DisplColIndex(item->Col));
     grid_->SetRow(item->Row);
+}
+
+void TDarAvodUndoRedo::RowsExchanged(int ARow1, int ARow2, int ACol) {
+    if (ARow1 == ARow2) return;
+    for (int i = 0; i < items_.Count(); ++i) {
+        TUndoRedoItem* item = items_.Items(i);
+        if (ACol >= 0 && item->Col != ACol) continue;
+        if (item->Row == ARow1) item->Row = ARow2;
+        else if (item->Row == ARow2) item->Row = ARow1;
+    }
 }
 
 void TDarAvodUndoRedo::Reset() {

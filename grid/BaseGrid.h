@@ -319,8 +319,11 @@ public:
     void Redo();
     bool CanUndo() const { return level_ > 0; }
     bool CanRedo() const { return level_ < items_.Count(); }
-    // Frees every change; the level is left as it was.
+    // Frees every change; nothing is left to undo or redo.
     void Reset();
+    // Two rows traded places (a sort): the changes recorded in them follow their rows. ACol
+    // >= 0: only that real column's cells traded places.
+    void RowsExchanged(int ARow1, int ARow2, int ACol = -1);
     int Level() const { return level_; }
     TUndoRedoCollection* Items() { return &items_; }
     int MaxLevel = 0;

@@ -240,6 +240,7 @@ ZIzeDavudaVeda::ZIzeDavudaVeda(TComponent* AOwner) : TBaseGrid(AOwner) {
 
 ZIzeDavudaVeda::~ZIzeDavudaVeda() {
     FDestroyingGrid = true;
+    UnwatchFormClose();
     SetOleDropTargetActive(false);
     StopDragTimer();
     BalloonDone();
@@ -360,6 +361,7 @@ void ZIzeDavudaVeda::Notification(TComponent* AComponent, TOperation Operation) 
         if (AComponent == pictureContainer_) pictureContainer_ = nullptr;
         if (AComponent == cellChecker_) cellChecker_ = nullptr;
         if (AComponent == editLink_) editLink_ = nullptr;
+        if (AComponent == closeWatch_) closeWatch_ = nullptr;
         if (controlList_) ForgetCellControl(AComponent);
     }
     TBaseGrid::Notification(AComponent, Operation);

@@ -1867,8 +1867,12 @@ protected:
     // goTabs, opens the editor on the cell reached.
     void KeyUp(Word& Key, TShiftState Shift) override;
     bool CurrentCellInView() const;
-    // The text editor is open on the current cell with an edit not yet judged.
-    bool InplaceEditPending();
+    // The text editor is open on the current cell with an edit not yet judged; Shown: and
+    // it is on view (a cell scrolled out of view hides it, the edit stays open).
+    bool InplaceEditPending(bool Shown = true);
+    // Judges what the text editor of a pending edit holds, once. Accepted, the editor shows
+    // what the cell took; refused, the cell keeps its text and editing goes on there.
+    bool JudgeInplaceEdit();
     // ==== end ====
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
 
@@ -2107,6 +2111,14 @@ private:
     int comboSelection_ = -1;
     bool editPending_ = false;
     bool editKept_ = false;  // the editor is hidden for a validation that follows
+    // The form whose closing ends an open edit first (its window procedure is hooked while
+    // the grid lives on it), and the hook's link back to the grid, cleared when the grid goes.
+    TCustomForm* closeWatch_ = nullptr;
+    std::shared_ptr<ZIzeDavudaVeda*> closeWatchLink_;
+    TControl::TWndMethod closeWatchBefore_;  // the procedure the hook calls on
+    const void* closeWatchBeforeOwner_ = nullptr;
+    void WatchFormClose();
+    void UnwatchFormClose();
     bool editLock_ = false;
     bool editingSuspended_ = false;
     bool inAdvance_ = false;

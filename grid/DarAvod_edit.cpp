@@ -130,8 +130,48 @@ bool ZIzeDavudaVeda::CanEditShow() {
             return false;
         }
     }
-    if (answer) editPending_ = true;
+    if (answer) {
+        editPending_ = true;
+        WatchFormClose();
+    }
     return answer;
+}
+
+// A form closed by its close box (or Alt+F4) takes no focus from the editor: its close events
+// would read the cell without what was typed. The form's window procedure is hooked so that
+// the edit ends, judged, before the form goes on with WM_CLOSE.
+void ZIzeDavudaVeda::WatchFormClose() {
+    TCustomForm* f = GetParentForm(this);
+    if (f == closeWatch_) return;
+    UnwatchFormClose();
+    if (!f) return;
+    closeWatchLink_ = std::make_shared<ZIzeDavudaVeda*>(this);
+    closeWatch_ = f;
+    f->FreeNotification(this);
+    TControl::TWndMethod before = f->WindowProc();
+    closeWatchBefore_ = before;
+    closeWatchBeforeOwner_ = f->WindowProcOwner();
+    f->SetWindowProc(
+        [link = closeWatchLink_, before](TMessage& m) {
+            if (m.Msg == WM_CLOSE && *link) (*link)->JudgeInplaceEdit();
+            before(m);
+        },
+        closeWatchLink_.get());
+}
+
+void ZIzeDavudaVeda::UnwatchFormClose() {
+    if (!closeWatchLink_) return;
+    // The hook forwards everything from now on; it steps out when it is still the procedure
+    // in place (one installed after it keeps calling it).
+    *closeWatchLink_ = nullptr;
+    if (closeWatch_) {
+        if (closeWatch_->WindowProcOwner() == closeWatchLink_.get())
+            closeWatch_->SetWindowProc(closeWatchBefore_, closeWatchBeforeOwner_);
+        closeWatch_->RemoveFreeNotification(this);
+    }
+    closeWatch_ = nullptr;
+    closeWatchLink_.reset();
+    closeWatchBefore_ = nullptr;
 }
 
 TInplaceEdit* ZIzeDavudaVeda::CreateEditor() { return new TVekInplaceEdit(this); }
@@ -499,6 +539,9 @@ void ZIzeDavudaVeda::DoneEditing() {
 TGridDatePicker* ZIzeDavudaVeda::GetDateTimePicker() { return Editors().DatePicker; }
 
 void ZIzeDavudaVeda::HideInplaceEdit() {
+    // What was typed and not yet judged is judged before the editor closes over it (a press
+    // on a header or outside the cells, a sort): it never reaches the cell unjudged.
+    JudgeInplaceEdit();
     // The editor closes for the validation that follows it.
     TFlagScope<bool> kept(editKept_, true);
     if (IsSpecialOpen() || controlShown_) {
@@ -570,10 +613,20 @@ void ZIzeDavudaVeda::ShowInplaceEdit() {
     ShowEditor();
 }
 
-bool ZIzeDavudaVeda::InplaceEditPending() {
+bool ZIzeDavudaVeda::InplaceEditPending(bool Shown) {
     TInplaceEdit* ie = InplaceEditor();
-    return editPending_ && ie && ie->Visible() && EditorMode() && IsInplaceKind(activeEditor_) &&
-           !IsSpecialOpen() && validateCell_.X == Col() && validateCell_.Y == Row();
+    return editPending_ && !validating_ && ie && (ie->Visible() || !Shown) && EditorMode() &&
+           IsInplaceKind(activeEditor_) && !IsSpecialOpen() && validateCell_.X == Col() &&
+           validateCell_.Y == Row();
+}
+
+bool ZIzeDavudaVeda::JudgeInplaceEdit() {
+    TInplaceEdit* ie = InplaceEditor();
+    if (!InplaceEditPending(false)) return true;
+    const bool valid = ValidateCell(ie->Text());
+    // The editor writes what it holds into the cell as it closes: the text the cell took.
+    if (valid) ie->SetText(GetCurrentCell());
+    return valid;
 }
 
 bool ZIzeDavudaVeda::CurrentCellInView() const {
@@ -679,15 +732,20 @@ bool ZIzeDavudaVeda::SelectCell(int ACol, int ARow) {
         }
     }
     bool answer;
-    if (!editPending_ || editorFocused) {
+    int sc, sr;
+    CurrentStoreCell(sc, sr);
+    // Whatever moves the current cell (a key, a click, the wheel, code), what the text editor
+    // holds is judged before the cell is left; a refusal keeps the current cell.
+    const bool typed = !IsWideCell(sc, sr) && InplaceEditPending(false);
+    if (!editPending_ || (editorFocused && !typed)) {
         answer = !(inRange && IsFixed(ACol, ARow)) && TBaseGrid::SelectCell(ACol, ARow);
+    } else if (typed) {
+        answer = JudgeInplaceEdit() && TBaseGrid::SelectCell(ACol, ARow);
     } else {
         // The text typed so far is the cell's before the move is judged.
         if (ie && ie->Visible() && EditorMode()) UpdateText();
-        int c, r;
-        CurrentStoreCell(c, r);
-        const bool valid = IsWideCell(c, r) ? ValidateCellWide(GetWideCells(c, r))
-                                            : ValidateCell(GetGridCell(c, r));
+        const bool valid = IsWideCell(sc, sr) ? ValidateCellWide(GetWideCells(sc, sr))
+                                              : ValidateCell(GetGridCell(sc, sr));
         answer = valid && TBaseGrid::SelectCell(ACol, ARow);
     }
     if (!answer) return false;

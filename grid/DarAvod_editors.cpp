@@ -80,6 +80,13 @@ void TVekInplaceEdit::VisibleChanged() {
         g->editorOpen_ = false;
 }
 
+void TVekInplaceEdit::DoExit() {
+    ZIzeDavudaVeda* g = Grid();
+    // The base editor would write its text into the cell as the focus leaves it, unjudged.
+    if (g && g->InplaceEditPending(false)) TCustomMaskEdit::DoExit();
+    else TInplaceEdit::DoExit();
+}
+
 void TVekInplaceEdit::CreateParams(TCreateParams& Params) {
     TInplaceEdit::CreateParams(Params);
     ZIzeDavudaVeda* g = Grid();
@@ -464,11 +471,13 @@ void TVekInplaceEdit::KillFocus(HWND NewFocus) {
         g->editPending_ = false;
         g->editorOpen_ = false;
         g->SelectCell(g->Col(), g->Row());
-    } else {
-        // A click on another cell takes the focus to the grid before its press moves the
-        // current cell: what was typed is the cell's, judged as the move leaves the cell.
-        g->UpdateText();
+    } else if (!Visible()) {
+        // Hidden under the typing (its cell scrolled out of view, a scroll bar click): no
+        // press follows that would judge the edit, so it ends here, judged once.
+        g->JudgeInplaceEdit();
     }
+    // Otherwise a click on another cell took the focus to the grid before its press: the
+    // editor keeps what was typed, and the press that moves the current cell judges it.
     g->EditProgress(Text(), TPoint{-1, -1}, -1);
     g->DoneEditing();
 }

@@ -38,6 +38,8 @@ protected:
     bool WantsKey(Word Key, TShiftState Shift) const override;
     // The base grid hides this editor on its own (Enter, a move): the text edit is over then.
     void VisibleChanged() override;
+    // Leaving for the grid writes nothing: a pending edit is judged where it ends.
+    void DoExit() override;
 
 private:
     void Restyle();

@@ -196,6 +196,15 @@ void ZIzeDavudaVeda::WndProc(TMessage& Message) {
         return;
     }
     if (Message.Msg == WM_KILLFOCUS) {
+        // An edit left open by a scroll is judged as the focus leaves for another window (a
+        // Save button reads the cell): once, before anyone else sees the cell.
+        TInplaceEdit* ie = InplaceEditor();
+        const bool toEditor = ie && ie->HandleAllocated() && HWND(Message.WParam) == ie->Handle();
+        if (!toEditor && InplaceEditPending(false) && !ie->Focused()) {
+            TControlFreeGuard guard(this);
+            JudgeInplaceEdit();
+            if (guard.Freed()) return;
+        }
         // A mini-HTML button held down as the focus goes would stay drawn pressed: no button
         // up reaches the grid once another window has the focus.
         TBaseGrid::WndProc(Message);

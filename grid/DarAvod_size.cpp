@@ -258,6 +258,9 @@ void ZIzeDavudaVeda::SortSwapRows(int ARow1, int ARow2) {
         sortWork_->SetInteger(ARow1, sortWork_->GetInteger(ARow2));
         sortWork_->SetInteger(ARow2, t);
     }
+    // The recorded edits go where their rows (or, for one column, their cells) go.
+    if (UndoRedo())
+        UndoRedo()->RowsExchanged(ARow1, ARow2, sortSettings_->SingleColumn() ? sortSettings_->Column() : -1);
     if (sortSettings_->SingleColumn()) {
         const int c = sortSettings_->Column();
         const AnsiString t = GetCellEx(c, ARow1);

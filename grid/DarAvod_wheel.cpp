@@ -304,6 +304,10 @@ void ZIzeDavudaVeda::TopLeftChanged() {
         Invalidate();
     // The plain editor stays open while scrolling; the others close.
     if ((EditorMode() || editorOpen_) && EditorKindAt(RemapCol(Col()), Row()) != edNormal) HideInplaceEdit();
+    // A scroll with the focus taken from the editor (a press on a scroll bar gives it to the
+    // grid) ends the edit: no press on a cell follows to judge it, so it is judged here.
+    else if (TInplaceEdit* ie = InplaceEditor(); ie && !ie->Focused() && InplaceEditPending(false))
+        JudgeInplaceEdit();
     UpdateVScrollBar();
     UpdateHScrollBar();
     if (floatingFooter_->Visible()) footerPanel_->Invalidate();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QFocusEvent>
@@ -201,6 +202,18 @@ void WindowClick(TWinControl* c, int x, int y) {
     }
 }
 
+void WindowWheel(TWinControl* c, int x, int y, int notches) {
+    QWidget* w = W(c);
+    QWidget* top = w->window();
+    top->winId();
+    QPointer<QWindow> win = top->windowHandle();
+    if (!win) return;
+    const QPointF global = w->mapToGlobal(QPointF(x, y));
+    QWheelEvent e(win->mapFromGlobal(global), global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(win, &e);
+}
+
 bool PopupOpen() { return QApplication::activePopupWidget() != nullptr; }
 
 void Click(TWinControl* c, int x, int y) {
@@ -349,6 +362,11 @@ QWidget* FrameOf(TCustomForm* f) {
     return TWidgetLink::Of(f)->frame.data();
 }
 }  // namespace
+
+void WindowSystemClose(TCustomForm* f) {
+    QCloseEvent e;
+    QCoreApplication::sendEvent(FrameOf(f), &e);
+}
 
 void WindowSystemResize(TCustomForm* f, int w, int h) { FrameOf(f)->windowHandle()->resize(w, h); }
 

@@ -73,6 +73,10 @@ void Click(TWinControl* c, int x, int y);
 // A click as the window system delivers it: to the top-level window of c at (x, y) in c's
 // coordinates, so that an open pop-up sees it first (and closes when it falls outside).
 void WindowClick(TWinControl* c, int x, int y);
+// One wheel notch as the window system delivers it: to the top-level window of c at (x, y) in
+// c's coordinates, so that the widget under the mouse gets it first. notches > 0 turns the
+// wheel away from the user (up), < 0 towards the user (down).
+void WindowWheel(TWinControl* c, int x, int y, int notches);
 // Whether a pop-up window (Qt::Popup) is open now.
 bool PopupOpen();
 
@@ -145,6 +149,8 @@ void FrameMouse(TCustomForm* f, int kind, int x, int y, Button b = Left);
 void FrameMouseLagging(TCustomForm* f, int kind, int x, int y, int wasX, int wasY);
 // Sends the window activation or deactivation a window manager would.
 void FrameActivation(TCustomForm* f, bool active);
+// The window system asks a top-level form's window to close, as its close box does.
+void WindowSystemClose(TCustomForm* f);
 
 // Chooses entry index of the pop-up menu open now and closes it; false when none is open.
 bool ChooseFromOpenPopup(int index);

@@ -3,8 +3,9 @@
 // texts, brush colours, column widths by real column, merges as rectangles, and the rows
 // kept behind a lowered row count. Among them the user's steps: typing into a cell (a refused
 // text's editor then closed by code), moving the current cell, Down on the last row, copying
-// a block to the clipboard and pasting it elsewhere, a click on another cell while an edit is
-// open, and typing on a current cell that the top row moved out of view.
+// a block to the clipboard and pasting it elsewhere, a click on another cell, a wheel turn or
+// a scroll bar click while an edit is open, and typing on a current cell that the top row
+// moved out of view.
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -271,6 +272,11 @@ protected:
 const char* const kClipTexts[] = {"x\ny", "x\r\ny", "x\ry", "a\tb", "say \"hi\"", "\"", "\"q\"\t",
                                   "국어 점수", "줄\n", "\r\n", " 앞뒤 ", "\"a\nb\"", "a\t\"\n"};
 
+int RandomOpsSteps() {
+    const char* v = std::getenv("ZV_GRID_STEPS");
+    return v && *v ? std::max(1, std::atoi(v)) : 500;
+}
+
 TEST_P(RandomOps, MatchModel) {
     std::mt19937 rng(GetParam());
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -313,8 +319,8 @@ TEST_P(RandomOps, MatchModel) {
         }
     Check(g, m, -1);
 
-    for (int step = 0; step < 500; ++step) {
-        const int op = pick(0, 33);
+    for (int step = 0; step < RandomOpsSteps(); ++step) {
+        const int op = pick(0, 35);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
@@ -799,6 +805,74 @@ TEST_P(RandomOps, MatchModel) {
                 keepsBehind = true;
                 break;
             }
+            case 34: {  // type into a cell and turn the wheel while the edit is open
+                const int shownCols = shownColCount();
+                if (shownCols < 2 || rows < 3) break;
+                const int dc = pick(1, shownCols - 1), d = pick(1, rows - 1);
+                const int c = m.RealCol(dc);
+                if (m.MergeAt(c, d)) break;
+                g.FocusCell(dc, d, true);
+                g.ShowEditor();
+                TInplaceEdit* ed = g.InplaceEditor();
+                ASSERT_TRUE(ed && ed->Visible()) << "step " << step;
+                const bool refuse = pick(0, 2) == 0;
+                const std::string t = (refuse ? "x" : "e") + next();
+                ed->SetText(t);
+                // Towards the user (down) or away.
+                const auto notch = [&] {
+                    const int delta = pick(0, 1) ? -120 : 120;
+                    g.Perform(WM_MOUSEWHEEL, WPARAM(Word(Smallint(delta))) << 16, 0);
+                };
+                notch();
+                expectAsked.push_back(t);
+                if (refuse) {
+                    EXPECT_EQ(g.Col(), dc) << "step " << step << ": a refused text keeps its cell";
+                    EXPECT_EQ(g.Row(), d) << "step " << step;
+                    EXPECT_TRUE(ed->Visible()) << "step " << step << ": editing goes on after a refusal";
+                    // Nothing typed since: a second notch moves on and writes nothing.
+                    if (pick(0, 1)) notch();
+                } else {
+                    m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                }
+                // A notch against the first or last row moves nothing and leaves the edit open:
+                // the code closes it. The text is judged once in all.
+                g.HideEditor();
+                keepsBehind = true;
+                break;
+            }
+            case 35: {  // type into a cell and click the scroll bar while the edit is open
+                const int shownCols = shownColCount();
+                if (shownCols < 2 || rows < 10) break;
+                const int dc = pick(1, shownCols - 1), d = pick(1, rows - 1);
+                const int c = m.RealCol(dc);
+                if (m.MergeAt(c, d)) break;
+                // A few rows in view, the edited cell among them.
+                g.SetBounds(0, 0, 3000, 130);
+                g.FocusCell(dc, d, true);
+                g.ShowEditor();
+                TInplaceEdit* ed = g.InplaceEditor();
+                ASSERT_TRUE(ed && ed->Visible()) << "step " << step;
+                const bool refuse = pick(0, 2) == 0;
+                const std::string t = (refuse ? "x" : "e") + next();
+                ed->SetText(t);
+                // A press on the bar gives the focus to the grid (mostly), then the bar scrolls.
+                if (pick(0, 3)) ed->Perform(WM_KILLFOCUS, WPARAM(g.Handle()), 0);
+                const int code = pick(0, 3);
+                g.Perform(WM_VSCROLL, code == 0 ? SB_PAGEUP : code == 1 ? SB_LINEDOWN : SB_PAGEDOWN, 0);
+                const std::string before = m.shown[std::size_t(d)][std::size_t(c)].text;
+                EXPECT_TRUE(g.Cells(c, d) == before || g.Cells(c, d) == (refuse ? before : t))
+                    << "step " << step << ": the bar wrote " << g.Cells(c, d);
+                // The code closes the editor if the scroll left it open: the edit is judged once
+                // in all.
+                g.HideEditor();
+                expectAsked.push_back(t);
+                if (!refuse) m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                EXPECT_EQ(g.Row(), d) << "step " << step << ": the bar moves no current cell";
+                g.SetBounds(0, 0, 3000, 2000);
+                g.SetTopRow(g.FixedRows());
+                keepsBehind = true;
+                break;
+            }
             case 31: {  // copy a block of texts to the clipboard and paste it elsewhere
                 const int shownCols = shownColCount();
                 const int w = pick(1, 3), h = pick(1, 3);
@@ -855,8 +929,9 @@ TEST_P(RandomOps, MatchModel) {
     EXPECT_EQ(TCellProperties::LiveCount(), recordsBefore) << "records left after the grid";
 }
 
-// Seeds 1-24 by default; ZV_GRID_SEED=first and ZV_GRID_RUNS=count run others, e.g.
-// ZV_GRID_SEED=1000 ZV_GRID_RUNS=500 test_grid --gtest_filter='Seeds/RandomOps*'.
+// Seeds 1-24 of 500 steps by default; ZV_GRID_SEED=first and ZV_GRID_RUNS=count run other
+// seeds and ZV_GRID_STEPS=n longer sequences, e.g.
+// ZV_GRID_SEED=1000 ZV_GRID_RUNS=30 ZV_GRID_STEPS=30000 test_grid --gtest_filter='Seeds/RandomOps*'.
 std::vector<unsigned> RandomOpsSeeds() {
     auto number = [](const char* name, unsigned fallback) {
         const char* v = std::getenv(name);

@@ -73,6 +73,25 @@ protected:
         ASSERT_GT(g->TopRow(), top) << "the bar paged down";
     }
 
+    // One wheel notch towards the user over the middle of a cell (the editor when it is open
+    // there).
+    void WheelDownOver(int c, int r) {
+        const TRect rc = g->CellRect(c, r);
+        ASSERT_GT(rc.Width(), 0) << "cell " << c << "," << r << " is shown";
+        qtdrv::WindowWheel(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2, -1);
+        qtdrv::ProcessEvents();
+    }
+    // What the undo list holds, oldest first, as "orig>value@col,row".
+    std::vector<std::string> UndoItems() {
+        std::vector<std::string> v;
+        for (int i = 0; i < undo->Level(); ++i) {
+            const TUndoRedoItem* it = undo->Items()->Items(i);
+            v.push_back(it->OrigValue + ">" + it->Value + "@" + std::to_string(it->Col) + "," +
+                        std::to_string(it->Row));
+        }
+        return v;
+    }
+
     std::unique_ptr<TDarAvodUndoRedo> undo;
     std::vector<AnsiString> asked;
 };
@@ -195,6 +214,138 @@ TEST_F(TypedTextKept, EditingAfterTheBarMovedTheCellOutOfView) {
             EXPECT_EQ(g->GetCellEx(2, 3), "old3");
             EXPECT_EQ(g->Row(), 2);
         }
+}
+
+// Type over 60 and turn the wheel over another cell while the editor is open.
+// The turn leaves the cell as any move does: the typed text is judged once. Accepted, it is
+// the cell's and the current cell moves; refused, the cell keeps 60 and the current cell
+// stays, with editing going on there; a second notch, with nothing typed since, moves on and
+// writes nothing: no other row's text ever reaches the edited cell.
+TEST_F(TypedTextKept, TheWheelJudgesWhatWasTypedOnceAndARefusalKeepsTheCell) {
+    const struct {
+        Judge judge;
+        const char* typed;
+    } cases[] = {{Judge::None, "77"}, {Judge::Accepts, "77"}, {Judge::Refuses, "x1"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(JudgeName(k.judge));
+        Restart(k.judge, 9);
+        g->MouseActions()->SetWheelIncrement(1);
+        for (int r = 1; r < 9; ++r) g->SetCellEx(3, r, std::to_string(50 + 5 * r));  // row 2: 60
+        ClickCell(3, 2);
+        ASSERT_EQ(g->Row(), 2);
+        Keys(k.typed);
+        ASSERT_TRUE(InplaceShown());
+        WheelDownOver(3, 4);
+        if (k.judge != Judge::None) EXPECT_EQ(asked, std::vector<AnsiString>{k.typed}) << "judged once";
+        if (k.judge == Judge::Refuses) {
+            EXPECT_EQ(g->GetCellEx(3, 2), "60");
+            EXPECT_EQ(g->Row(), 2) << "a refused edit keeps the current cell";
+            EXPECT_TRUE(InplaceShown()) << "editing goes on in the refused cell";
+            EXPECT_EQ(UndoItems(), std::vector<std::string>{});
+            WheelDownOver(3, 4);
+            EXPECT_EQ(g->Row(), 3) << "nothing typed since: the second notch moves on";
+            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_EQ(UndoItems(), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(g->GetCellEx(3, 2), "77");
+            EXPECT_EQ(g->Row(), 3);
+            if (k.judge == Judge::Accepts) EXPECT_EQ(UndoItems(), std::vector<std::string>{"60>77@3,2"});
+            WheelDownOver(3, 5);
+            EXPECT_EQ(g->Row(), 4);
+        }
+        for (int r = 1; r < 9; ++r)
+            if (r != 2) EXPECT_EQ(g->GetCellEx(3, r), std::to_string(50 + 5 * r)) << "row " << r;
+        EXPECT_EQ(g->GetCellEx(3, 2), k.judge == Judge::Refuses ? "60" : "77");
+    }
+}
+
+// Type over 60 and page down on the scroll bar, so that the edited cell leaves the view, then
+// end or go on with the edit as a user would. The typed text never reaches the cell unjudged:
+// it is judged exactly once, whatever ends the edit; a refused one leaves 60 for good and no
+// undo item, an accepted one is the cell's with one undo item.
+TEST_F(TypedTextKept, TheScrollBarNeverWritesWhatWasTypedUnjudged) {
+    constexpr int Key_F2 = 0x01000031;
+    const struct {
+        const char* name;
+        std::function<void()> after;
+    } afters[] = {
+        {"nothing", [] {}},
+        {"Enter", [] { Enter(); }},
+        {"F2, Enter",
+         [] {
+             qtdrv::SendKeyToFocus(Key_F2, "");
+             qtdrv::ProcessEvents();
+             Enter();
+         }},
+        {"Escape",
+         [] {
+             qtdrv::SendKeyToFocus(qtdrv::Key_Escape, "\x1b");
+             qtdrv::ProcessEvents();
+         }},
+        {"Delete, Enter",
+         [] {
+             qtdrv::SendKeyToFocus(qtdrv::Key_Delete, "");
+             qtdrv::ProcessEvents();
+             Enter();
+         }},
+    };
+    for (const auto& after : afters)
+        for (Judge judge : {Judge::Accepts, Judge::Refuses}) {
+            SCOPED_TRACE(std::string(after.name) + ", " + JudgeName(judge));
+            Restart(judge, 40);
+            for (int r = 1; r < 40; ++r) g->SetCellEx(3, r, "old" + std::to_string(r));
+            g->SetCellEx(3, 2, "60");
+            ClickCell(3, 2);
+            Keys(judge == Judge::Refuses ? "x1" : "77");
+            ASSERT_TRUE(InplaceShown());
+            PageDownOnTheBar();
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(g->GetCellEx(3, 2), judge == Judge::Refuses ? "60" : "77") << "right after the bar";
+            after.after();
+            // The edit ends for good when the grid loses the focus (a Save button, say).
+            g->Perform(WM_KILLFOCUS, 0, 0);
+            qtdrv::ProcessEvents();
+            if (judge == Judge::Refuses) {
+                EXPECT_EQ(g->GetCellEx(3, 2), "60");
+                EXPECT_EQ(asked, std::vector<AnsiString>{"x1"}) << "judged once";
+                EXPECT_EQ(UndoItems(), std::vector<std::string>{});
+            } else {
+                EXPECT_EQ(g->GetCellEx(3, 2), "77");
+                EXPECT_EQ(asked, std::vector<AnsiString>{"77"}) << "judged once";
+                EXPECT_EQ(UndoItems(), std::vector<std::string>{"60>77@3,2"});
+            }
+            EXPECT_EQ(g->GetCellEx(3, 3), "old3");
+        }
+}
+
+// Type over 60 and close the form by its close box while the editor is open: the edit ends,
+// judged once, before the form's close events look at the grid. Accepted (or with no
+// handler) they read what was typed and the undo list has it; refused they read 60.
+TEST_F(TypedTextKept, TheCloseBoxEndsTheEditBeforeTheFormSeesTheGrid) {
+    const struct {
+        Judge judge;
+        const char* seen;  // the cell, as the close events read it
+    } cases[] = {{Judge::None, "77"}, {Judge::Accepts, "77"}, {Judge::Refuses, "60"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(JudgeName(k.judge));
+        Restart(k.judge, 6);
+        g->SetCellEx(3, 2, "60");
+        std::vector<std::string> seen;
+        form->OnCloseQuery = [&](TObject*, bool&) { seen.push_back("query " + g->GetCellEx(3, 2)); };
+        form->OnClose = [&](TObject*, TCloseAction&) { seen.push_back("close " + g->GetCellEx(3, 2)); };
+        ClickCell(3, 2);
+        Keys("77");
+        ASSERT_TRUE(InplaceShown());
+        qtdrv::WindowSystemClose(form.get());
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(seen, (std::vector<std::string>{std::string("query ") + k.seen, std::string("close ") + k.seen}));
+        EXPECT_FALSE(form->Visible());
+        EXPECT_EQ(g->GetCellEx(3, 2), k.seen);
+        if (k.judge != Judge::None) EXPECT_EQ(asked, std::vector<AnsiString>{"77"}) << "judged once";
+        if (k.judge == Judge::Accepts) EXPECT_EQ(UndoItems(), std::vector<std::string>{"60>77@3,2"});
+        form->OnCloseQuery = nullptr;
+        form->OnClose = nullptr;
+    }
 }
 
 }  // namespace
