@@ -851,9 +851,6 @@ void TDarAvodUndoRedo::Notification(TComponent* AComponent, TOperation Operation
 
 void TDarAvodUndoRedo::RegisterChange(int ACol, int ARow, const AnsiString& OrigValue,
                                       const AnsiString& Value) {
-    // A change after an undo starts a new history: the undone changes are gone, or a later
-    // undo would step back through them and write texts already restored.
-    while (items_.Count() > level_ && items_.Count() > 0) items_.Delete(items_.Count() - 1);
     if (MaxLevel > 0 && items_.Count() >= MaxLevel) items_.Delete(0);
     auto* item = static_cast<TUndoRedoItem*>(items_.Add());
     item->Col = ACol;

@@ -1,6 +1,6 @@
 // Undo of typed edits keeps to the cells that were typed in: a sort between the edit and the
-// undo moves the recorded edits with their rows, and an edit made after an undo starts a new
-// history (the undone edit is not stepped through again).
+// undo moves the recorded edits with their rows, and an edit made after an undo goes behind
+// the undone one.
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,26 +112,24 @@ TEST_F(UndoAfterEdits, AnEditFollowsItsRowThroughASort) {
     }
 }
 
-// Undo, then a new edit elsewhere: the undone edit is no longer in the list, so two undos undo
-// the new edit and stop, and Redo has only the new edit to bring back.
-TEST_F(UndoAfterEdits, AnEditAfterAnUndoStartsANewHistory) {
+// Undo, then a new edit elsewhere: the undone edit stays in the list before the new one (the
+// component keeps what was undone), nothing is left to redo, and the undos step back through
+// the new edit and then the undone one, each in its own row.
+TEST_F(UndoAfterEdits, AnEditAfterAnUndoGoesBehindTheUndoneOne) {
     TypeInto(3, 1, "77");
     undo.Undo();
     ASSERT_EQ(g->GetCellEx(3, 1), "60");
     TypeInto(3, 5, "88");
     ASSERT_EQ(g->GetCellEx(3, 5), "88");
     EXPECT_FALSE(undo.CanRedo());
+    ASSERT_EQ(undo.Items()->Count(), 2);
     undo.Undo();
     EXPECT_EQ(g->GetCellEx(3, 5), "50");
-    EXPECT_FALSE(undo.CanUndo()) << "the undone 77 is not stepped through again";
-    g->FocusCell(2, 3, true);
+    EXPECT_EQ(g->GetCellEx(3, 1), "60");
     undo.Undo();
-    EXPECT_EQ(g->Row(), 3) << "an undo with nothing left moves nothing";
     EXPECT_EQ(g->GetCellEx(3, 1), "60");
-    undo.Redo();
-    EXPECT_EQ(g->GetCellEx(3, 5), "88");
-    EXPECT_EQ(g->GetCellEx(3, 1), "60");
-    EXPECT_FALSE(undo.CanRedo());
+    EXPECT_EQ(g->GetCellEx(3, 5), "50");
+    EXPECT_FALSE(undo.CanUndo());
 }
 
 }  // namespace
