@@ -104,19 +104,8 @@ void TImportSaveReport::Show(const AnsiString& doneText) const {
 }
 
 void TImportSaveReport::Finish(TScoreSave& save) {
-    if (Unfinished.empty() && FileFailed.empty()) {
-        try {
-            save.Commit();
-            return;
-        } catch (const std::exception& e) {
-            Unfinished = e.what();
-        }
-    }
-    try {
-        save.Rollback();
-    } catch (const std::exception& e) {
-        Unfinished += AnsiString("\r\n") + e.what();
-    }
+    // A file that could not be written leaves every file of the save as it was.
+    Unfinished = save.Finish(Unfinished, FileFailed.empty());
 }
 
 bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, TImportSaveReport& report,

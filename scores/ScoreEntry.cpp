@@ -412,19 +412,8 @@ void TScoreEntryForm::WriteAllRows(const TScoreSlot& slot, bool report) {
             failed.push_back(Trim(StringGrid1->Cells(1, r)));
         }
     }
-    if (unfinished.empty()) {
-        try {
-            save.Commit();
-        } catch (const std::exception& e) {
-            unfinished = e.what();
-        }
-    }
+    unfinished = save.Finish(unfinished);
     if (!unfinished.empty()) {
-        try {
-            save.Rollback();
-        } catch (const std::exception& e) {
-            unfinished += AnsiString("\r\n") + e.what();
-        }
         Application->MessageBox("저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다.\r\n" + unfinished,
                                 "사용자알림", MB_OK | MB_ICONEXCLAMATION);
         unstored_.clear();

@@ -280,6 +280,23 @@ void TScoreSave::Rollback() {
     lockedPaths_.clear();
 }
 
+AnsiString TScoreSave::Finish(AnsiString unfinished, bool commit) {
+    if (unfinished.empty() && commit) {
+        try {
+            Commit();
+            return AnsiString();
+        } catch (const std::exception& e) {
+            unfinished = e.what();
+        }
+    }
+    try {
+        Rollback();
+    } catch (const std::exception& e) {
+        unfinished += AnsiString("\r\n") + e.what();
+    }
+    return unfinished;
+}
+
 // ---- TScoreFile ---------------------------------------------------------------------------
 TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
     : kind_(kind), path_(path), writable_(mode == smReadWrite) {

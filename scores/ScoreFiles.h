@@ -93,6 +93,10 @@ public:
     // Every file back as it was. Raises EScoreFileError when one could not be put back (the
     // next open of a score file of the folder tries again).
     void Rollback();
+    // Commits when unfinished is empty and commit is asked; otherwise, or when the commit
+    // fails, rolls back. Returns "" once the save stands, else why it does not (unfinished,
+    // with the failures of the commit and the rollback after it).
+    AnsiString Finish(AnsiString unfinished, bool commit = true);
     bool Committed() const;
     // The writes made into score files of the save so far.
     long Writes() const { return writes_; }

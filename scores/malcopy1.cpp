@@ -483,19 +483,8 @@ void Tmalcopyform1::SpeedButton3Click(TObject*) {
             unfinished = subject + ": " + e.what();
         }
     }
-    if (unfinished.empty()) {
-        try {
-            save.Commit();
-        } catch (const std::exception& e) {
-            unfinished = e.what();
-        }
-    }
+    unfinished = save.Finish(unfinished);
     if (!unfinished.empty()) {
-        try {
-            save.Rollback();
-        } catch (const std::exception& e) {
-            unfinished += AnsiString("\r\n") + e.what();
-        }
         stop.Release();
         StopAnimation();
         Application->MessageBox("저장하지 못했습니다. 학기말성적 파일은 모두 저장하기 전 그대로입니다.\r\n" + unfinished,
