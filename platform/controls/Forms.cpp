@@ -1192,13 +1192,18 @@ void TCustomForm::Dispatch(TMessage& Message) {
         Word key = Word(Message.WParam);
         TShiftState shift = KeyDataToShiftState(int(Message.LParam));
         if (!shift.Contains(ssAlt)) {
-            if (key == VK_TAB && !shift.Contains(ssCtrl)) {
+            const bool tab = key == VK_TAB && !shift.Contains(ssCtrl);
+            const bool arrow = (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) &&
+                               activeControl_ && activeControl_->Parent();
+            // The focus moved with the keyboard: the window's controls show it from now on,
+            // buttons and drop-down lists too (the style marks them only after such a move).
+            if ((tab || arrow) && Widget()) Widget()->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (tab) {
                 SelectNext(activeControl_, !shift.Contains(ssShift), true);
                 Message.Result = 1;
                 return;
             }
-            if ((key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && activeControl_ &&
-                activeControl_->Parent()) {
+            if (arrow) {
                 activeControl_->Parent()->SelectNext(activeControl_, key == VK_RIGHT || key == VK_DOWN, false);
                 Message.Result = 1;
                 return;
