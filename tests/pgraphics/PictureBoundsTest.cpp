@@ -12,6 +12,7 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/PictureDecoder.h"
 #include "platform/graphics/PictureLimits.h"
+#include "tests/pgraphics/LoadedPicture.h"
 #include "tests/pgraphics/PeakMemory.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/TestSupport.h"
@@ -89,26 +90,6 @@ std::string PngLoadMessage(const std::vector<Byte>& bytes) {
     }
     ::close(pipe[0]);
     return message;
-}
-
-std::unique_ptr<TJPEGImage> LoadedJpeg(const std::vector<Byte>& bytes) {
-    auto jpg = std::make_unique<TJPEGImage>();
-    TMemoryStream m;
-    m.WriteBuffer(bytes.data(), Int64(bytes.size()));
-    m.SetPosition(0);
-    jpg->LoadFromStream(&m);
-    return jpg;
-}
-
-std::string JpegMessage(const std::function<void()>& load) {
-    try {
-        load();
-    } catch (const EPictureTooLarge& e) {
-        return "too large: " + e.Message();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
 }
 
 }  // namespace
@@ -191,8 +172,8 @@ TEST_F(PictureBounds, AJpegFramePastTheLargestSideSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         const std::vector<Byte> bytes = zvtest::JpegClaiming(c.width, c.height, false);
-        EXPECT_EQ(JpegMessage([&] { LoadedJpeg(bytes); }), c.said);
-        EXPECT_EQ(JpegMessage([&] { DecodeJPEG(bytes.data(), bytes.size()); }), c.said);
+        EXPECT_EQ(pictest::Raised([&] { pictest::Loaded<TJPEGImage>(bytes); }), c.said);
+        EXPECT_EQ(pictest::Raised([&] { DecodeJPEG(bytes.data(), bytes.size()); }), c.said);
     }
 }
 
@@ -210,13 +191,13 @@ TEST_F(PictureBounds, AJpegDecodedOnItsFirstPaintIsHeldOnce) {
     } cases[] = {
         {"TJPEGImage into 100 x 100", std::int64_t(W) * H * 3,
          [&] {
-             const auto jpg = LoadedJpeg(bytes);
+             const auto jpg = pictest::Loaded<TJPEGImage>(bytes);
              TBitmap sheet(100, 100, pf24bit);
              jpg->Draw(sheet.Canvas(), Rect(0, 0, 100, 100));
          }},
         {"TJPEGImage gray", std::int64_t(W) * H * 4,
          [&] {
-             const auto jpg = LoadedJpeg(bytes);
+             const auto jpg = pictest::Loaded<TJPEGImage>(bytes);
              jpg->SetGrayscale(true);
              TBitmap sheet(100, 100, pf24bit);
              jpg->Draw(sheet.Canvas(), Rect(0, 0, 100, 100));
@@ -236,7 +217,7 @@ TEST_F(PictureBounds, AJpegDecodedOnItsFirstPaintIsHeldOnce) {
         EXPECT_LE(peak, c.kept * 5 / 4) << peak / (1 << 20) << " MB for " << c.kept / (1 << 20) << " MB";
     }
     // What it draws is the picture.
-    const auto jpg = LoadedJpeg(bytes);
+    const auto jpg = pictest::Loaded<TJPEGImage>(bytes);
     TBitmap sheet(10, 10, pf24bit);
     jpg->Draw(sheet.Canvas(), Rect(0, 0, 10, 10));
     const TJPEGPixels px = DecodeJPEG(bytes.data(), bytes.size());

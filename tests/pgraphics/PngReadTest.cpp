@@ -17,6 +17,7 @@
 #include "platform/graphics/PictureDecoder.h"
 #include "platform/graphics/PictureLimits.h"
 #include "platform/graphics/QtBridge.h"
+#include "tests/pgraphics/LoadedPicture.h"
 #include "tests/pgraphics/PeakMemory.h"
 #include "tests/pgraphics/ShellQuoted.h"
 #include "tests/support/TestSupport.h"
@@ -88,28 +89,6 @@ std::vector<Byte> Row(int bytes, Byte value) {
     return r;
 }
 
-std::unique_ptr<TPngImage> LoadedPng(const std::vector<Byte>& bytes) {
-    auto png = std::make_unique<TPngImage>();
-    TMemoryStream m;
-    m.WriteBuffer(bytes.data(), Int64(bytes.size()));
-    m.SetPosition(0);
-    png->LoadFromStream(&m);
-    return png;
-}
-
-// What loading raised: "too large: " and its message for a refused size, the message of any
-// other error, "" when it loaded.
-std::string Raised(const std::function<void()>& load) {
-    try {
-        load();
-    } catch (const EPictureTooLarge& e) {
-        return "too large: " + e.Message();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
-
 }  // namespace
 
 using PngRead = PaintTest;
@@ -174,7 +153,7 @@ TEST_F(PngRead, EveryKindReadsAsPilReadsIt) {
 // wherever the cut falls. A picture whose rows are all there before the cut loads.
 TEST_F(PngRead, AFileCutShortIsNotValid) {
     const std::vector<Byte> whole = UniformPng(300, 200, 2, 8, Row(900, 0x40));
-    ASSERT_EQ(Raised([&] { LoadedPng(whole); }), "");
+    ASSERT_EQ(pictest::Raised([&] { pictest::Loaded<TPngImage>(whole); }), "");
     const std::size_t idat = 8 + 25 + 8;  // where the image data begins
     const struct {
         const char* where;
@@ -194,10 +173,10 @@ TEST_F(PngRead, AFileCutShortIsNotValid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         const std::vector<Byte> cut(whole.begin(), whole.begin() + std::ptrdiff_t(c.keep));
-        EXPECT_EQ(Raised([&] { LoadedPng(cut); }), c.said);
+        EXPECT_EQ(pictest::Raised([&] { pictest::Loaded<TPngImage>(cut); }), c.said);
         const std::string file = dir.File("cut short.png");
         ASSERT_TRUE(zvtest::WriteFileBytes(file, cut));
-        EXPECT_EQ(Raised([&] {
+        EXPECT_EQ(pictest::Raised([&] {
                       TPicture picture;
                       picture.LoadFromFile(file);
                   }),
@@ -236,7 +215,7 @@ TEST_F(PngRead, ADeclaredSizePastTheBoundsIsRefusedQuickly) {
         // In a child that may map 64 MB more and work 5 s.
         const int code = zvtest::RunBoundedChild(
             [&] {
-                const std::string s = Raised([&] { LoadedPng(png); });
+                const std::string s = pictest::Raised([&] { pictest::Loaded<TPngImage>(png); });
                 return ::write(pipe[1], s.data(), s.size()) == ssize_t(s.size()) ? 0 : 1;
             },
             64, 5);
@@ -278,7 +257,7 @@ TEST_F(PngRead, APngDecodedOnItsFirstPaintIsHeldOnce) {
                 const auto picture = DecodePicture(c.png.data(), c.png.size());
                 picture->Render(sheet.Canvas(), Rect(0, 0, 100, 100));
             } else {
-                const auto png = LoadedPng(c.png);
+                const auto png = pictest::Loaded<TPngImage>(c.png);
                 png->Draw(sheet.Canvas(), Rect(0, 0, 100, 100));
             }
         });
@@ -287,7 +266,7 @@ TEST_F(PngRead, APngDecodedOnItsFirstPaintIsHeldOnce) {
         EXPECT_LE(peak, kept * 5 / 4) << peak / (1 << 20) << " MB for " << kept / (1 << 20) << " MB";
     }
     // What it draws is the picture.
-    const auto png = LoadedPng(UniformPng(64, 64, 2, 16, Row(64 * 6, 0x90)));
+    const auto png = pictest::Loaded<TPngImage>(UniformPng(64, 64, 2, 16, Row(64 * 6, 0x90)));
     TBitmap sheet(10, 10, pf24bit);
     png->Draw(sheet.Canvas(), Rect(0, 0, 10, 10));
     EXPECT_EQ(sheet.Canvas()->Pixels(5, 5), TColor(RGB(0x90, 0x90, 0x90)));
