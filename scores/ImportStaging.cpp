@@ -4,6 +4,7 @@
 
 #include "grid/DarAvod.h"
 #include "spreadsheet/DarAvodExcel.h"
+#include "spreadsheet/UBiffNumFormat.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/system/ComObj.h"
@@ -24,8 +25,39 @@ void CutImportLine(const AnsiString& line, TImportFields& out) {
     if (out.Count + 1 < ImportFieldSlots) out.Slots[++out.Count] = std::move(field);
 }
 
-void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName) {
+namespace {
+
+// A workbook whose cells showing a date show it in one format: the engine then writes the
+// date of each such cell alike, whatever its own format, date system or time of day.
+class TDateFormFile : public TBiffFile {
+public:
+    TDateFormFile(TBiffAdapter* adapter, WideString dateFormat) : TBiffFile(adapter), dateFormat_(std::move(dateFormat)) {}
+    TDreFormat GetFormatList(Integer index) override {
+        TDreFormat format = TBiffFile::GetFormatList(index);
+        bool hasDate = false, hasTime = false;
+        if (HasXlsDateTime(format.Format, hasDate, hasTime) && hasDate) format.Format = dateFormat_;
+        return format;
+    }
+
+private:
+    WideString dateFormat_;
+};
+
+class TDateFormAdapter : public TBiffAdapter {
+public:
+    explicit TDateFormAdapter(WideString dateFormat) : TBiffAdapter(nullptr), dateFormat_(std::move(dateFormat)) {}
+    TWorkbookFile* GetWorkbook() override { return new TDateFormFile(this, dateFormat_); }
+
+private:
+    WideString dateFormat_;
+};
+
+}  // namespace
+
+void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat) {
+    TDateFormAdapter dates(dateCellFormat);
     TDarAvodExcelIO io(nullptr);
+    if (!dateCellFormat.empty()) io.SetAdapter(&dates);
     io.UseUnicode = false;
     io.SetGridStartRow(0);
     io.SetGridStartCol(0);
@@ -109,7 +141,10 @@ bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiS
 
 void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, const TImportRowFilter& filter) {
     TImportStaging s = staging;
-    if (!s.ReadWorkbook) s.ReadWorkbook = ReadWorkbookIntoGrid;
+    if (!s.ReadWorkbook)
+        s.ReadWorkbook = [dates = s.DateCellFormat](ZIzeDavudaVeda* g, const AnsiString& f) {
+            ReadWorkbookIntoGrid(g, f, dates);
+        };
     if (s.Animate) {
         s.Animate->SetVisible(true);
         s.Animate->SetActive(true);

@@ -39,14 +39,22 @@ struct TImportStaging {
     // The second program fills the staging grid only when its used range has more rows
     // than this (the student-record import: 4); otherwise the engine reads the file.
     int SecondProgramMinRows = 0;
+    // When set, the engine shows every cell whose format shows a date in this number format
+    // instead (the student-record import: the register's "2012.03.02"), whatever date
+    // format, date system or time of day the cell has.
+    WideString DateCellFormat;
     // The engine's reading of a file into the staging grid (sheet row r + 1, column c + 1
-    // into cell (c, r)); it raises what the engine raises. Default: ReadWorkbookIntoGrid.
+    // into cell (c, r)); it raises what the engine raises. Default: ReadWorkbookIntoGrid
+    // with DateCellFormat.
     std::function<void(ZIzeDavudaVeda*, const AnsiString&)> ReadWorkbook;
 };
 
+// The register's form of a date ("2012.03.02"), as a number format.
+inline constexpr const char16_t* RegisterDateFormat = u"yyyy\\.mm\\.dd";
+
 // The project's workbook engine reads the file's first sheet into the grid, formulas by their
-// cached values.
-void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName);
+// cached values; date cells in dateCellFormat when one is given.
+void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat = {});
 
 // Reads the file into the staging grid and hands its lines, as fields, to the filter in line
 // order. What the engine raises (a file that is no readable workbook) goes to the caller.

@@ -268,6 +268,9 @@ bool Tneisallcopyform1::LoadFile(const AnsiString& fileName) {
     s.CaptionPrefix = CaptionPrefix;
     s.CaptionFile = OpenDialog1->FileName;
     s.SecondProgramMinRows = 4;
+    // A change date saved as a date cell is kept as the export's text dates are: the save
+    // compares them as texts with the slot's last change.
+    s.DateCellFormat = RegisterDateFormat;
     std::vector<std::vector<AnsiString>> lines;
     ImportSheetRows(s, fileName, [&](const TImportFields& f) {
         if (f.Count >= 1 && (f.Slots[1] == Enrolled || f.Slots[1] == NotEnrolled))

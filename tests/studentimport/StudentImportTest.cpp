@@ -13,6 +13,7 @@
 #include "platform/testing/QtDriver.h"
 #include "scores/nesinallcopy1.h"
 #include "shared/StudentTable.h"
+#include "spreadsheet/BiffAdapter.h"
 #include "tests/support/FormsFixture.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedSpreadsheet.h"
@@ -225,6 +226,91 @@ TEST_F(StudentImport, TheWorkbookEngineReadsTheClassFilesAsTheSpreadsheetProgram
         ASSERT_EQ(rows.size(), 9u);
         EXPECT_EQ(rows[1], "1 1 2|이나래|2||0|1|||서울특별시 중구 태평로 2|2012.04.10");
         EXPECT_EQ(rows[8], "1 2 80|장하늘|1||0|1||121-013|서울특별시 마포구 신수동 80|2012.03.02");
+        f->SpeedButton1Click(f->SpeedButton1);
+        RunUntil([&] { return main->MDIChildCount() == 0; });
+    }
+}
+
+// Class 4's list as the project's workbook engine writes it: every change date a date cell
+// in the built-in short date (format 14), the second with its time of day (format 22).
+void WriteEngineDateList(const AnsiString& fileName) {
+    TBiffFile book;
+    book.Connect();
+    book.NewFile(1);
+    auto text = [](const char* t) { return TBiffVariant(cp949::ToWide(t)); };
+    auto formatted = [&](const char16_t* format) {
+        TDreFormat f = book.GetFormatList(15);
+        f.Format = format;
+        return book.AddFormat(f);
+    };
+    const Integer shortDate = formatted(u"dd/mm/YYYY"), dateTime = formatted(u"dd/mm/YYYY hh:mm");
+    book.SetCellValue(1, 1, text("학적현황조회"));
+    const char* const header[] = {"재학구분", "학적변동", "변동일자", "학년", "반", "번호", "성명", "", "우편번호", "주소"};
+    for (int c = 0; c < 10; ++c)
+        if (*header[c]) book.SetCellValue(2, c + 1, text(header[c]));
+    struct Row {
+        const char *Status, *Change;
+        double Date;
+        int Number;
+        const char *Name, *Zip, *Address;
+    } const rows[] = {
+        {"재학", "입학", 40970, 1, "한가람", "135-081", "서울특별시 강남구 역삼동 11"},
+        {"재학", "전입", 41009.572916666664, 2, "오나래", "", "서울특별시 중구 태평로 12"},
+        {"재학", "편입학", 41030, 3, "서다솜", "137-010", "서울특별시 서초구 서초동 13"},
+        {"재학아님", "전출", 0, 4, "신라온", "100-014", "서울특별시 중구 명동 14"},
+        {"재학", "복학", 41274, 5, "권마루", "100-015", "서울특별시 중구 명동 15"},
+    };
+    Integer r = 3;
+    for (const Row& row : rows) {
+        book.SetCellValue(r, 1, text(row.Status));
+        book.SetCellValue(r, 2, text(row.Change));
+        if (row.Date > 0) {
+            book.SetCellValue(r, 3, row.Date);
+            book.SetCellFormat(r, 3, row.Number == 2 ? dateTime : shortDate);
+        } else {
+            book.SetCellValue(r, 3, text("2012.06.01"));
+        }
+        book.SetCellValue(r, 4, Int64(1));
+        book.SetCellValue(r, 5, Int64(4));
+        book.SetCellValue(r, 6, Int64(row.Number));
+        book.SetCellValue(r, 7, text(row.Name));
+        if (*row.Zip) book.SetCellValue(r, 9, text(row.Zip));
+        book.SetCellValue(r, 10, text(row.Address));
+        ++r;
+    }
+    book.SaveAsXls(fileName, nullptr);
+}
+
+// Lists whose change dates are date cells, of the short date (format 14), a date-time, a
+// Korean long date, a day-month-year and LibreOffice's own formats, in both date systems:
+// each date is stored as the export's text dates are, 2012.03.02 (before: the short date's
+// cell was stored day first, 02-03-2012, which sorts against the stored change dates wrong).
+TEST_F(StudentImport, ChangeDatesSavedAsDateCellsAreStoredInTheRegistersForm) {
+    Start();
+    dir.MakeDir("neistext");
+    const AnsiString folder = dir.AnsiPath() + "neistext\\";
+    WriteEngineDateList(folder + "register_1_4_engine.xls");
+    for (const char* f : {"register_1_4_dates.xls", "register_1_4_dates1904.xls", "register_1_4_dates_lo.xls"})
+        dir.Write(std::string("neistext/") + f, zvtest::ReadFileBytes(Fixtures + "/" + f));
+    const std::vector<AnsiString> expected = {
+        "1 4 1|한가람|1||0|1||135-081|서울특별시 강남구 역삼동 11|2012.03.02",
+        "1 4 2|오나래|2||0|1|||서울특별시 중구 태평로 12|2012.04.10",
+        "1 4 3|서다솜|3||0|1||137-010|서울특별시 서초구 서초동 13|2012.05.01",
+        "1 4 4|신라온|8||0|1||100-014|서울특별시 중구 명동 14|2012.06.01",
+        "1 4 5|권마루|5||0|1||100-015|서울특별시 중구 명동 15|2012.12.31",
+    };
+    for (const char* file : {"register_1_4_engine.xls", "register_1_4_dates.xls", "register_1_4_dates1904.xls",
+                             "register_1_4_dates_lo.xls"}) {
+        SCOPED_TRACE(file);
+        dialogs->Calls.clear();
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        Load(f, {folder + file});
+        EXPECT_TRUE(MessageTexts().empty());
+        ASSERT_EQ(f->KeptRows(), 5);
+        EXPECT_EQ(f->StringGrid1->Cells(F::colDate, 1), "2012.03.02");
+        SaveAndExpect(f, "저장이 완료되었습니다.");
+        EXPECT_EQ(Dbfread(), expected);
         f->SpeedButton1Click(f->SpeedButton1);
         RunUntil([&] { return main->MDIChildCount() == 0; });
     }

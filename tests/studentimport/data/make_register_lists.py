@@ -9,10 +9,17 @@ register_1_2_norows.xls  the same file with its ROW records taken out (olefile, 
 register_1_3_gnumeric.xls  class 3 of 30, written by LibreOffice and saved again by gnumeric's
                          ssconvert; the name of number 2 has two fonts (a bold family name),
                          which gnumeric writes as a cell of its own text (RSTRING)
+register_1_4_dates.xls   class 4, its change dates date cells of several formats (the short
+                         date, format 14, a date-time, a Korean long date), one a text; xlwt
+register_1_4_dates1904.xls  the same in the 1904 date system
+register_1_4_dates_lo.xls   the same list as a CSV of date texts that LibreOffice turned into
+                         date cells
 
 Run with /usr/bin/python3 in this folder; needs python3-xlwt, python3-olefile, soffice and
 ssconvert.
 """
+import csv
+import datetime
 import os
 import shutil
 import struct
@@ -47,6 +54,17 @@ CLASS3 = [('재학' if n % 9 else '재학아님', '입학' if n % 9 else '전출
            '137-%03d' % (40 + n), '서울특별시 서초구 %s %d' % (STREETS[n % len(STREETS)], n))
           for n in range(1, 31)]
 
+# Change dates as date cells: the date, and the format xlwt writes it in (M/D/YY is the
+# built-in short date, format 14). The fourth keeps its date as a text.
+DATE = datetime.date
+CLASS4 = [
+    ('재학', '입학', DATE(2012, 3, 2), 'M/D/YY', 1, 4, 1, '한가람', '135-081', '서울특별시 강남구 역삼동 11'),
+    ('재학', '전입', datetime.datetime(2012, 4, 10, 13, 45), 'M/D/YY h:mm', 1, 4, 2, '오나래', '', '서울특별시 중구 태평로 12'),
+    ('재학', '편입학', DATE(2012, 5, 1), 'YYYY"년" M"월" D"일"', 1, 4, 3, '서다솜', '137-010', '서울특별시 서초구 서초동 13'),
+    ('재학아님', '전출', '2012.06.01', None, 1, 4, 4, '신라온', '100-014', '서울특별시 중구 명동 14'),
+    ('재학', '복학', DATE(2012, 12, 31), 'D-MMM-YY', 1, 4, 5, '권마루', '100-015', '서울특별시 중구 명동 15'),
+]
+
 
 def rows_of(klass, students):
     """The sheet as rows of cells (None for an empty cell): title, blank, caption, header,
@@ -75,6 +93,51 @@ def write_xlwt(path, klass, students):
             elif v is not None:
                 sh.write(r, c, v)
     book.save(path)
+
+
+def write_xlwt_dates(path, klass, students, dates_1904=False):
+    """The list in the report layout, each change date in its own format."""
+    book = xlwt.Workbook(encoding='utf-8')
+    book.set_dates_1904(dates_1904)
+    sh = book.add_sheet('학적현황')
+    rows = rows_of(klass, [s[:3] + s[4:] for s in students])
+    formats = {}
+    row_of_student = [r for r, row in enumerate(rows) if row[0] in ('재학', '재학아님')]
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if v is None:
+                continue
+            if c == 2 and r in row_of_student and students[row_of_student.index(r)][3]:
+                fmt = students[row_of_student.index(r)][3]
+                style = formats.setdefault(fmt, xlwt.easyxf(num_format_str=fmt))
+                sh.write(r, c, v, style)
+            else:
+                sh.write(r, c, v)
+    book.save(path)
+
+
+def write_libreoffice_csv(path, klass, students):
+    """The list as a CSV whose dates are texts in the forms a spreadsheet program reads as
+    dates, converted by LibreOffice."""
+    def shown(v):
+        if isinstance(v, datetime.datetime):
+            return v.strftime('%Y-%m-%d %H:%M')
+        if isinstance(v, datetime.date):
+            return v.strftime('%m/%d/%Y')
+        return v
+    work = tempfile.mkdtemp()
+    try:
+        src = os.path.join(work, 'list.csv')
+        with open(src, 'w', encoding='utf-8', newline='') as f:
+            w = csv.writer(f)
+            for row in rows_of(klass, [s[:2] + (shown(s[2]),) + s[4:] for s in students]):
+                w.writerow(['' if v is None else v for v in row])
+        subprocess.run(['soffice', '-env:UserInstallation=file://' + work + '/profile', '--headless',
+                        '--infilter=CSV:44,34,76', '--convert-to', 'xls:MS Excel 97', '--outdir', work, src],
+                       check=True, stdout=subprocess.DEVNULL)
+        shutil.copy(os.path.join(work, 'list.xls'), path)
+    finally:
+        shutil.rmtree(work)
 
 
 def fods(klass, students, rich_names=()):
@@ -179,3 +242,6 @@ if __name__ == '__main__':
     write_libreoffice('register_1_2.xls', 2, CLASS2)
     without_rows('register_1_2.xls', 'register_1_2_norows.xls')
     write_gnumeric('register_1_3_gnumeric.xls', 3, CLASS3, {CLASS3[1][6]})
+    write_xlwt_dates('register_1_4_dates.xls', 4, CLASS4)
+    write_xlwt_dates('register_1_4_dates1904.xls', 4, CLASS4, dates_1904=True)
+    write_libreoffice_csv('register_1_4_dates_lo.xls', 4, CLASS4)
