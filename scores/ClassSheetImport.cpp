@@ -79,7 +79,7 @@ std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid) {
 
 void TImportSaveReport::Show(const AnsiString& doneText) const {
     if (Clean()) {
-        Application->MessageBox(doneText, "사용자 확인", MB_OK);
+        Application->MessageBox(doneText + Note, "사용자 확인", MB_OK);
         return;
     }
     AnsiString text;
@@ -100,7 +100,7 @@ void TImportSaveReport::Show(const AnsiString& doneText) const {
     if (BeyondClasses) text += Format("\r\n점수파일의 학급수를 넘는 반의 값: %d건", BeyondClasses);
     if (TooWide) text += Format("\r\n자리수가 맞지 않는 값: %d건", TooWide);
     if (!TableFailed.empty()) text += "\r\n" + TableFailed;
-    Application->MessageBox(text, "사용자 확인", MB_OK | MB_ICONWARNING);
+    Application->MessageBox(text + Note, "사용자 확인", MB_OK | MB_ICONWARNING);
 }
 
 void TImportSaveReport::Finish(TScoreSave& save) {

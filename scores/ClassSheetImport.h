@@ -67,13 +67,17 @@ struct TImportSaveReport {
     AnsiString TableFailed;  // why a table the save changes could not be changed
     // Why the save could not finish: then nothing of it stands, every file as it was.
     AnsiString Unfinished;
+    // What the save changed beside the sheet's values, said after the closing message when
+    // the save stands ("\r\n" and its lines).
+    AnsiString Note;
     bool Clean() const {
         return FileFailed.empty() && TableFailed.empty() && Unfinished.empty() && BeyondClasses == 0 && TooWide == 0;
     }
     // Ends the save: commits it when nothing kept it from finishing, else puts every file
     // back and notes why.
     void Finish(TScoreSave& save);
-    // The closing message: done when clean, else what was left out and why.
+    // The closing message: done when clean, else what was left out and why; the note after
+    // either when the save stands.
     void Show(const AnsiString& doneText) const;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "scores/ScoreFiles.h"
 #include "shared/FormSupport.h"
@@ -24,7 +26,11 @@ namespace {
 bool StartsWithDigit(const AnsiString& t) { return !t.empty() && t[0] >= '0' && t[0] <= '9'; }
 
 // Patches one filled cell into its slot; what does not fit is counted, never half written.
-void WriteCell(TScoreFile& file, const TSheetScoreCell& cell, TImportSaveReport& report) {
+// A special-skill addition goes with the score it was added to: JU becomes the imported
+// score alone, so an SPC left beside it would be taken off the next special-skill mark as
+// part of JU. The slots whose addition was cleared are added to cleared.
+void WriteCell(TScoreFile& file, const TSheetScoreCell& cell, TImportSaveReport& report,
+               std::vector<std::pair<int, int>>& cleared) {
     if (cell.Class > file.ClassCount()) {
         ++report.BeyondClasses;
         return;
@@ -40,7 +46,23 @@ void WriteCell(TScoreFile& file, const TSheetScoreCell& cell, TImportSaveReport&
     file.WriteRaw(cell.Class, cell.Number, "JU", score);
     file.WriteRaw(cell.Class, cell.Number, "TSUM", score);
     file.WriteMarker(cell.Class, cell.Number, '1');
+    if (file.ReadNumber(cell.Class, cell.Number, "SPC") != 0) {
+        file.ClearField(cell.Class, cell.Number, "SPC", ' ');
+        cleared.emplace_back(cell.Class, cell.Number);
+    }
     ++report.Written;
+}
+
+// Names the slots whose special-skill addition the save cleared, for the closing message.
+AnsiString ClearedAdditionsNote(const std::vector<std::pair<int, int>>& cleared) {
+    if (cleared.empty()) return "";
+    constexpr std::size_t Named = 20;
+    AnsiString slots;
+    for (std::size_t i = 0; i < cleared.size() && i < Named; ++i)
+        slots += Format("%s%d반 %d번", i ? ", " : "", cleared[i].first, cleared[i].second);
+    if (cleared.size() > Named) slots += Format(" 외 %d명", int(cleared.size() - Named));
+    return "\r\n\r\n새 점수를 받은 특기생의 가산점(SPC)을 지웠습니다: " + slots +
+           "\r\n특기생지필점수-수작업입력에서 특기생 점수를 다시 입력하십시오.";
 }
 
 }  // namespace
@@ -110,8 +132,10 @@ void Tjpcopyform1::SpeedButton3Click(TObject*) {
     }
     if (file) {
         try {
-            for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(*file, cell, report);
+            std::vector<std::pair<int, int>> cleared;
+            for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(*file, cell, report, cleared);
             file->Close();
+            report.Note = ClearedAdditionsNote(cleared);
         } catch (const EScoreFileError& e) {
             report.Unfinished = e.what();
         }

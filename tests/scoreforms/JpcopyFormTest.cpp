@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "scores/jpcopy1.h"
+#include "scores/spcin.h"
 #include "shared/TableTemplates.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
 
@@ -234,6 +235,68 @@ TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
         CloseForm(f);
         std::filesystem::remove(dir.File(ScoreFileRel(5, 2, 2)));
     }
+}
+
+// A list imported again over a special-skill mark: the addition goes with the score it was
+// added to, the message names the student, and the next special-skill mark is split against
+// the new score (before: JU took the new 81.5 beside the old SPC 10.375, and 96.5 was split
+// against an own score of 71.125 into an addition of 25.375).
+TEST_F(WrittenScoreImport, AReimportOverASpecialSkillMarkClearsItsAdditionAndTheFormSplitsAgainstTheNewScore) {
+    StartGrade2();
+    Students({{2, 1, 1, "박특기", 1, 2}, {2, 1, 2, "김보통", 1, 1}});
+    auto import = [&](const char* first) {
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반", std::string("1\t") + first, "2\t70"});
+        dialogs->Calls.clear();
+        SaveYes(f);
+        CloseForm(f);
+    };
+    // The special-skill form on grade 2's 수학 (its second subject) of 5월고사, where the
+    // student's mark is typed and Enter splits it; the cells JU, SPC, TSUM.
+    auto typeMark = [&](const char* typed, bool save) {
+        auto* s = OpenForm<TspcinForm>(&TMainForm::N141Click);
+        EXPECT_NE(s, nullptr);
+        if (!s) return std::vector<AnsiString>{};
+        setuptest::Choose(s->ComboBox1, 4);
+        setuptest::Choose(s->ComboBox3, 1);
+        EXPECT_EQ(s->StringGrid1->Cells(TspcinForm::colName, 2), "수학");
+        s->StringGrid1->FocusCell(TspcinForm::colTyped, 2, true);
+        s->StringGrid1->SetCells(TspcinForm::colTyped, 2, typed);
+        setuptest::PressKey(s->StringGrid1, VK_RETURN);
+        std::vector<AnsiString> shown;
+        for (int c : {TspcinForm::colJu, TspcinForm::colSpc, TspcinForm::colTsum})
+            shown.push_back(s->StringGrid1->Cells(c, 2));
+        if (save) s->SpeedButton5Click(nullptr);
+        CloseWithButton(s);
+        return shown;
+    };
+
+    import("81.625");
+    EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+    EXPECT_EQ(typeMark(" 092.00", true), (std::vector<AnsiString>{" 92.0000", " 10.3750", " 92.0000"}));
+    ASSERT_EQ(At(1, 1, "SPC"), " 10.3750");
+
+    import("81.5");
+    EXPECT_EQ(LastMessage(),
+              "저장이 모두 끝났습니다.\r\n\r\n새 점수를 받은 특기생의 가산점(SPC)을 지웠습니다: 1반 1번\r\n"
+              "특기생지필점수-수작업입력에서 특기생 점수를 다시 입력하십시오.");
+    EXPECT_EQ(At(1, 1, "GEK"), "  0.0000");
+    EXPECT_EQ(At(1, 1, "JU"), " 81.5000");
+    EXPECT_EQ(At(1, 1, "SPC"), "        ") << "as a first import leaves it";
+    EXPECT_EQ(At(1, 1, "TSUM"), " 81.5000");
+    EXPECT_EQ(At(1, 2, "SPC"), "        ");
+
+    EXPECT_EQ(typeMark(" 096.50", true), (std::vector<AnsiString>{" 96.5000", " 15.0000", " 96.5000"}));
+    EXPECT_EQ(At(1, 1, "JU"), " 96.5000");
+    EXPECT_EQ(At(1, 1, "SPC"), " 15.0000");
+    EXPECT_EQ(At(1, 1, "TSUM"), " 96.5000");
+
+    // The same list again without a special-skill mark in between: nothing to clear, nothing
+    // named.
+    import("81.5");
+    import("81.5");
+    EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
 }
 
 TEST_F(WrittenScoreImport, ASaveWithoutALoadedFileOrWithoutASubjectWritesNothing) {
