@@ -417,6 +417,13 @@ void FrameActivation(TCustomForm* f, bool active) {
     QCoreApplication::sendEvent(FrameOf(f), &e);
 }
 
+void ApplicationActivation(TCustomForm* f, bool active) {
+    QApplication::setActiveWindow(active ? FrameOf(f)->window() : nullptr);
+    QApplicationStateChangeEvent e(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &e);
+    QCoreApplication::processEvents();
+}
+
 bool ChooseFromOpenPopup(int index) {
     auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!m || index < 0 || index >= m->actions().size()) return false;

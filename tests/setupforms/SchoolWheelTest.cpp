@@ -69,4 +69,39 @@ TEST_F(SchoolWheel, TheWheelOverTheReaderListScrollsTheFormAndLeavesTheReader) {
     EXPECT_EQ(Trim(Field(school::RTYPE)), "2") << "closing stores the reader as it was";
 }
 
+// The school list is taller than the form's view here. A click on a school leaves the form
+// where it is, so that the second click of a double click lands on the same school; Tab and
+// Shift+Tab go on from the list to the form's other controls.
+TEST_F(SchoolWheel, TheSchoolListStaysUnderTheMouseAndLetsTabPass) {
+    SetField(school::SNAME, "한울");
+    TForm* frame = Application->CreateForm<TForm>();
+    frame->SetFormStyle(fsMDIForm);
+    frame->SetBounds(0, 0, 800, 560);
+    frame->Show();
+    TschoolForm1* f = OpenSchoolForm1();
+    ASSERT_NE(f, nullptr);
+    qtdrv::ProcessEvents();
+    ASSERT_GT(f->DBGrid1->Top() + f->DBGrid1->Height(), f->ClientHeight()) << "the list reaches past the view";
+    f->DBEdit1->SetFocus();
+    qtdrv::ProcessEvents();
+    const int top = f->ScrollPos(SB_VERT);
+    const TPoint at = f->DBGrid1->ClientToScreen({60, 40});
+    qtdrv::ScreenMouse(f, 0, at.X, at.Y);
+    qtdrv::ScreenMouse(f, 1, at.X, at.Y);
+    qtdrv::ScreenMouse(f, 2, at.X, at.Y);
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(f->DBGrid1->Focused());
+    EXPECT_EQ(f->ScrollPos(SB_VERT), top) << "the click scrolled the form under the pointer";
+
+    for (unsigned mods : {unsigned(qtdrv::NoMod), unsigned(qtdrv::Shift)}) {
+        SCOPED_TRACE(mods ? "Shift+Tab" : "Tab");
+        f->DBGrid1->SetFocus();
+        qtdrv::ProcessEvents();
+        ASSERT_TRUE(f->DBGrid1->Focused());
+        qtdrv::SendKeyToFocus(qtdrv::Key_Tab, "\t", mods);
+        qtdrv::ProcessEvents();
+        EXPECT_FALSE(f->DBGrid1->Focused()) << "the focus stays in the list";
+    }
+}
+
 }  // namespace
