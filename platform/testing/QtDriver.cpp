@@ -418,9 +418,13 @@ void FrameActivation(TCustomForm* f, bool active) {
 }
 
 void ApplicationActivation(TCustomForm* f, bool active) {
+    // The toolkit's own steps for a change of the focus window to none or back: the active
+    // window, then the application's state and its (de)activation event.
     QApplication::setActiveWindow(active ? FrameOf(f)->window() : nullptr);
-    QApplicationStateChangeEvent e(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
-    QCoreApplication::sendEvent(qApp, &e);
+    QApplicationStateChangeEvent state(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &state);
+    QEvent change(active ? QEvent::ApplicationActivate : QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &change);
     QCoreApplication::processEvents();
 }
 

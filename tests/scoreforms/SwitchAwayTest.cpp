@@ -75,7 +75,7 @@ TEST_F(SwitchAway, ComingBackFromAnotherWindowKeepsTheFormAndItsTypedMarks) {
         EXPECT_EQ(f->ComboBox4->Text(), "02");
         EXPECT_EQ(f->Panel3->Caption(), pupil);
         EXPECT_EQ(f->StringGrid1->Cells(c.Column, 1), shown) << "the typed mark is still there";
-        EXPECT_EQ(ScoreFileBytes(c.Month, 2, 1), before) << "nothing was saved behind the teacher's back";
+        EXPECT_TRUE(ScoreFileBytes(c.Month, 2, 1) == before) << "nothing was saved behind the teacher's back";
 
         formstest::ClickControl(f->SpeedButton5);
         EXPECT_EQ(Field(c.Month, 2, 1, 2, 3, c.Field), Stored(c.Stored));
