@@ -26,6 +26,17 @@ protected:
         t.Close();
         return v;
     }
+    // The form in the main window restored on an 800x600 screen, where it is taller than its
+    // client.
+    TschoolForm1* OpenOnASmallScreen() {
+        TForm* frame = Application->CreateForm<TForm>();
+        frame->SetFormStyle(fsMDIForm);
+        frame->SetBounds(0, 0, 800, 560);
+        frame->Show();
+        TschoolForm1* f = OpenSchoolForm1();
+        qtdrv::ProcessEvents();
+        return f;
+    }
     void SetField(const char* name, const AnsiString& value) {
         TTable t(nullptr);
         t.SetDatabaseName(DataFolder);
@@ -41,14 +52,8 @@ TEST_F(SchoolWheel, TheWheelOverTheReaderListScrollsTheFormAndLeavesTheReader) {
     SetField(school::SNAME, "한울예시중학교");
     SetField(school::ZIP, "16");
     SetField(school::RTYPE, "2");
-    // The main window restored on an 800x600 screen: the form is taller than its client.
-    TForm* frame = Application->CreateForm<TForm>();
-    frame->SetFormStyle(fsMDIForm);
-    frame->SetBounds(0, 0, 800, 560);
-    frame->Show();
-    TschoolForm1* f = OpenSchoolForm1();
+    TschoolForm1* f = OpenOnASmallScreen();
     ASSERT_NE(f, nullptr);
-    qtdrv::ProcessEvents();
     ASSERT_GT(f->NonClientInsets().Right, 0) << "the form scrolls at this size";
     // Something else has the focus, as after a click in the name.
     f->DBEdit1->SetFocus();
@@ -74,13 +79,8 @@ TEST_F(SchoolWheel, TheWheelOverTheReaderListScrollsTheFormAndLeavesTheReader) {
 // Shift+Tab go on from the list to the form's other controls.
 TEST_F(SchoolWheel, TheSchoolListStaysUnderTheMouseAndLetsTabPass) {
     SetField(school::SNAME, "한울");
-    TForm* frame = Application->CreateForm<TForm>();
-    frame->SetFormStyle(fsMDIForm);
-    frame->SetBounds(0, 0, 800, 560);
-    frame->Show();
-    TschoolForm1* f = OpenSchoolForm1();
+    TschoolForm1* f = OpenOnASmallScreen();
     ASSERT_NE(f, nullptr);
-    qtdrv::ProcessEvents();
     ASSERT_GT(f->DBGrid1->Top() + f->DBGrid1->Height(), f->ClientHeight()) << "the list reaches past the view";
     f->DBEdit1->SetFocus();
     qtdrv::ProcessEvents();
