@@ -343,6 +343,9 @@ void TMainForm::FormActivate(TObject*) {
 void TMainForm::UpdateMenuItems(TObject* Sender) {
     const bool noChild = MDIChildCount() == 0;
     for (TMenuItem* m : {MenuNeis, MenuInput, MenuProcess, MenuPrint, MenuEtc}) m->SetEnabled(noChild);
+    // However the last form was closed (its close box too, not only its 닫기), the web panel
+    // comes back once it has been shown at all.
+    if (noChild && !Timer3->Enabled() && !Webpanel->Visible()) Webpanel->SetVisible(true);
     FormActivate(Sender);
 }
 

@@ -508,6 +508,9 @@ void TschoolForm1::BuildForm() {
     DBGrid1->SetParent(this);
     DBGrid1->SetBounds(612, 52, 300, 636);
     DBGrid1->SetReadOnly(true);
+    // Tab and Shift+Tab go on to the next control, as from every list of the program: the
+    // list is read by rows, never cell by cell.
+    DBGrid1->SetOptions(DBGrid1->Options() >> dgTabs);
     DBGrid1->SetDataSource(DataSource2);
     TColumn* name = DBGrid1->Columns()->Add();
     name->SetFieldName("SCHNAME");

@@ -251,6 +251,20 @@ void ReserveNativeEdge(QWidget* w);
 // handlers of signals from w's children check it before touching their control.
 inline bool Attached(const QWidget* w) { return w && w->property("zvControl").isValid(); }
 
+// Whether the focus a window is being told of now (WM_SETFOCUS) came with a mouse click.
+bool FocusArrivesByMouse();
+
+// A form gave the control's window the focus as it opened: the user has not chosen the control
+// yet (until it is clicked, typed into or tabbed into).
+inline void NoteOpeningFocus(QWidget* w) { if (w) w->setProperty("zvOpeningFocus", true); }
+inline bool HasOpeningFocus(const TWinControl* c) {
+    const QWidget* w = c->Widget();
+    return w && w->property("zvOpeningFocus").toBool();
+}
+inline void ForgetOpeningFocus(const TWinControl* c) {
+    if (QWidget* w = c->Widget()) w->setProperty("zvOpeningFocus", QVariant());
+}
+
 // The control whose window a widget is (nullptr for foreign widgets).
 TWinControl* ControlOfWidget(QWidget* w);
 // The window a focus message names for a widget: its control's, else the widget itself.

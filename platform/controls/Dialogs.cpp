@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QApplication>
 #include <QSplitter>
 #include <QTreeView>
 
@@ -71,9 +73,13 @@ public:
     // draw none.
     void DrawOwnCaption() {
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        const TFrameDecor bare{false, false, false, false, false};
-        SetFrameDecor(this, &bare);
         setContentsMargins(BoxEdge, BoxEdge + BoxCaptionHeight, BoxEdge, BoxEdge);
+    }
+    // Once the buttons are known: the window manager may move the box, and close it (Alt+F4)
+    // only where the close box answers.
+    void TellWindowManager() {
+        const TFrameDecor bare{false, escape != nullptr, false, false, false};
+        SetFrameDecor(this, &bare);
     }
     // Where the close box is drawn, in the box's coordinates.
     QRect CloseBoxRect() const {
@@ -255,6 +261,7 @@ int TQtDialogService::ButtonBox(const AnsiString& text, const AnsiString& captio
         if (b.Id != 0 && b.Id == cancelId) box.escape = qb;
     }
     if (box.escape) box.setEscapeButton(box.escape);
+    box.TellWindowManager();
     KeepCaptionWhole(box);  // after the icon: setting it lays the box out anew
     {
         TModalActivation activation(&box);
@@ -312,6 +319,23 @@ public:
     }
 };
 
+// What the screen a dialog opens on (the one of the active window) leaves for its window
+// inside the window manager's frame.
+QSize ScreenRoom(QWidget* dialog) {
+    QWidget* over = QApplication::activeWindow();
+    QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QMargins frame;
+    if (WindowManagerFramesKnown()) {
+        frame = WindowManagerFrame(dialog);
+    } else {
+        // Without a window manager to ask, the platform's own frame of the window.
+        dialog->winId();
+        if (QWindow* w = dialog->windowHandle()) frame = w->frameMargins();
+    }
+    return screen->availableGeometry().size().shrunkBy(frame);
+}
+
 class TQtFileDialogService : public IFileDialogService {
 public:
     bool Execute(TFileDialogRequest& r) override {
@@ -352,11 +376,15 @@ public:
             view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
             view->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
         }
-        if (auto* splitter = dlg.findChild<QSplitter*>("splitter")) splitter->setSizes({140, 720});
-        dlg.resize(std::max(dlg.width(), 860), std::max(dlg.height(), 460));
         // The dialog frame, sizeable: a close box, no minimise or maximise button.
         const TFrameDecor decor = FrameDecorOf(bsSizeable, {biSystemMenu});
         SetFrameDecor(&dlg, &decor);
+        // As wide as its columns want, within the screen it opens on, frame and all.
+        const QSize room = ScreenRoom(&dlg);
+        const QSize size(std::min(std::max(dlg.width(), 860), room.width()),
+                         std::min(std::max(dlg.height(), 460), room.height()));
+        if (auto* splitter = dlg.findChild<QSplitter*>("splitter")) splitter->setSizes({140, size.width() - 140});
+        dlg.resize(size);
         if (dlg.exec() != QDialog::Accepted) return false;
         r.Files.clear();
         for (const QString& f : dlg.selectedFiles())

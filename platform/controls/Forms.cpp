@@ -353,6 +353,10 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
         QObject::connect(frame->formLink_->mdiArea, &QMdiArea::subWindowActivated, sub,
                          [this, sub](QMdiSubWindow* w) {
                              if (!Attached(sub)) return;
+                             // The area reports none while the application is inactive (the
+                             // user is in another program's window, or a box of this one): the
+                             // child stays the active one, and coming back is no activation.
+                             if (!w && sub->isVisible()) return;
                              if (w != sub) {
                                  if (active_) {
                                      active_ = false;
@@ -934,10 +938,18 @@ void TCustomForm::SetVisible(bool v) {
         f->activateWindow();
     }
     if (guard.Freed()) return;
-    if (activeControl_ && activeControl_->CanFocus() && activeControl_->Widget())
-        activeControl_->Widget()->setFocus(Qt::OtherFocusReason);
-    else if (!activeControl_)
-        SelectFirst();
+    TWinControl* given = nullptr;
+    if (!activeControl_) given = FindNextControl(nullptr, true, true, false);
+    else if (activeControl_->CanFocus() && activeControl_->Widget()) given = activeControl_;
+    if (!given) return;
+    // The focus the form gives itself shows its mark, as one the keyboard moved; the control's
+    // window keeps that the user did not choose it (a drop-down list leaves the wheel to the
+    // form then).
+    if (QWidget* w = Widget()) w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    given->HandleNeeded();
+    NoteOpeningFocus(given->Widget());
+    if (given == activeControl_) given->Widget()->setFocus(Qt::OtherFocusReason);
+    else given->SetFocus();
 }
 
 void TCustomForm::Show() {
@@ -1200,6 +1212,8 @@ void TCustomForm::Dispatch(TMessage& Message) {
             if ((tab || arrow) && Widget()) Widget()->window()->setAttribute(Qt::WA_KeyboardFocusChange);
             if (tab) {
                 SelectNext(activeControl_, !shift.Contains(ssShift), true);
+                // Tabbed into: the user's choice now, whatever the form gave at opening.
+                if (activeControl_) ForgetOpeningFocus(activeControl_);
                 Message.Result = 1;
                 return;
             }

@@ -409,6 +409,15 @@ void TCustomComboBox::ApplyDropDownWidth() {
 }
 
 void TCustomComboBox::WndProc(TMessage& Message) {
+    // A drop-down list that has the focus only because its form gave it at opening is one the
+    // teacher scrolls past: the wheel over it scrolls the form until the list is clicked,
+    // typed into or tabbed into.
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_KEYDOWN: case WM_SYSKEYDOWN:
+        ForgetOpeningFocus(this);
+        break;
+    default: break;
+    }
     switch (Message.Msg) {
     case CB_SETDROPPEDWIDTH:
         SetDropDownWidth(int(Message.WParam));
@@ -610,15 +619,15 @@ namespace {
 // The wheel turns a list only while the list has the focus, as the system sends the wheel to
 // the focus window: over a list without it, the wheel goes on to the window that holds the
 // list (a scrolling form scrolls) and leaves the choice under the pointer as it is.
-bool PassWheelOn(TWinControl* c, TMessage& m) {
-    if (m.Msg != WM_MOUSEWHEEL || c->Focused()) return false;
+bool PassWheelOn(TWinControl* c, TMessage& m, bool takes) {
+    if (m.Msg != WM_MOUSEWHEEL || takes) return false;
     if (TWinControl* p = c->Parent()) m.Result = p->Perform(WM_MOUSEWHEEL, m.WParam, m.LParam);
     return true;
 }
 }  // namespace
 
 void TCustomComboBox::DefaultHandler(TMessage& Message) {
-    if (PassWheelOn(this, Message)) return;
+    if (PassWheelOn(this, Message, Focused() && !HasOpeningFocus(this))) return;
     if (Message.Msg == WM_CHAR && style_ != csDropDown && style_ != csSimple) {
         // The list's own search, not the widget's: the widget would start over at each
         // character that came another way (the grid hands its editor the first one).
@@ -812,7 +821,7 @@ void TCustomListBox::ItemsChanged() {
 }
 
 void TCustomListBox::DefaultHandler(TMessage& Message) {
-    if (PassWheelOn(this, Message)) return;
+    if (PassWheelOn(this, Message, Focused())) return;
     TWinControl::DefaultHandler(Message);
 }
 

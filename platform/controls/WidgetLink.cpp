@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "platform/controls/ControlsQt.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/FormsQt.h"
 #include "platform/controls/Ime.h"
@@ -608,6 +609,7 @@ struct TFocusFlush {
     UInt64 at = 0;
 };
 TFocusFlush gLastCommit;  // the last commit that ended a composition
+bool gFocusByMouse = false;  // the focus arriving now comes with a click
 bool gHandingOver = false;  // a composition's start is being handled (it may move the focus)
 TFocusFlush gFlushed;     // that commit, when the focus left right after it
 constexpr UInt64 kFlushEchoMs = 1000;
@@ -625,6 +627,8 @@ bool IsFlushEcho(QWidget* w, QInputMethodEvent* e) {
            !e->commitString().isEmpty() && e->commitString() == f.text;
 }
 }  // namespace
+
+bool FocusArrivesByMouse() { return gFocusByMouse; }
 
 Qt::FocusReason ProgramFocusReason() { return gHandingOver ? Qt::PopupFocusReason : Qt::OtherFocusReason; }
 
@@ -903,6 +907,9 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
         }
         QWidget* from = lastLost.data();
         lastLost = nullptr;
+        const bool outer = gFocusByMouse;
+        gFocusByMouse = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+        const TScopeExit restore([outer] { gFocusByMouse = outer; });
         return Simple(w, e, WM_SETFOCUS, WPARAM(from && from != w ? FocusHandleOf(from) : nullptr));
     }
     case QEvent::Resize: {

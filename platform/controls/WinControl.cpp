@@ -1121,8 +1121,9 @@ void TWinControl::Dispatch(TMessage& Message) {
             form->FocusControl(this);
             if (guard.Freed()) return;
             // The window that takes the focus shows: each scrolling window around it scrolls it
-            // into view, the nearest first.
-            for (TWinControl* p = Parent(); p; p = p->Parent())
+            // into view, the nearest first. One taken by a click is where the pointer is: the
+            // next click must land where the user sees it.
+            for (TWinControl* p = Parent(); p && !FocusArrivesByMouse(); p = p->Parent())
                 if (auto* s = dynamic_cast<TScrollingWinControl*>(p)) s->ScrollInView(this);
         }
         return;

@@ -417,6 +417,17 @@ void FrameActivation(TCustomForm* f, bool active) {
     QCoreApplication::sendEvent(FrameOf(f), &e);
 }
 
+void ApplicationActivation(TCustomForm* f, bool active) {
+    // The toolkit's own steps for a change of the focus window to none or back: the active
+    // window, then the application's state and its (de)activation event.
+    QApplication::setActiveWindow(active ? FrameOf(f)->window() : nullptr);
+    QApplicationStateChangeEvent state(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &state);
+    QEvent change(active ? QEvent::ApplicationActivate : QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &change);
+    QCoreApplication::processEvents();
+}
+
 bool ChooseFromOpenPopup(int index) {
     auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!m || index < 0 || index >= m->actions().size()) return false;

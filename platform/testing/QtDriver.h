@@ -149,6 +149,9 @@ void FrameMouse(TCustomForm* f, int kind, int x, int y, Button b = Left);
 void FrameMouseLagging(TCustomForm* f, int kind, int x, int y, int wasX, int wasY);
 // Sends the window activation or deactivation a window manager would.
 void FrameActivation(TCustomForm* f, bool active);
+// The application loses the activation to another program's window (active false), or gets
+// it back with the window of form f (active true), as the window system tells it.
+void ApplicationActivation(TCustomForm* f, bool active);
 // The window system asks a top-level form's window to close, as its close box does.
 void WindowSystemClose(TCustomForm* f);
 

@@ -345,4 +345,83 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     EXPECT_EQ(frame.Functions & (2 | 8 | 16 | 32), 2u | 32u) << frame.Functions;
 }
 
+// ---- Fitting the screen ----------------------------------------------------------------------
+// The whole window of the modal dialog open now against the screen it is on (the offscreen
+// screen is 800x600), then closed.
+struct TFit {
+    bool seen = false;
+    QRect frame, screen;
+};
+void LookAndClose(TFit& fit) {
+    QWidget* dlg = QApplication::activeModalWidget();
+    if (!dlg || !dlg->isVisible()) return;
+    fit.seen = true;
+    fit.frame = dlg->frameGeometry();
+    fit.screen = dlg->screen()->geometry();
+    if (auto* box = qobject_cast<QMessageBox*>(dlg)) box->buttons().front()->click();
+    else if (auto* d = qobject_cast<QDialog*>(dlg)) d->reject();
+}
+
+// Every dialog and box fits the screen it opens on and an 800x600 one, its buttons within reach: the
+// file dialog of every kind and the message boxes, the one with every button the widest.
+TEST_F(FrameDecor, EveryDialogFitsAn800x600Screen) {
+    // The headless screen is 800 wide: each whole window must also fit 800x600.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().width(), 800);
+    const QRect small(0, 0, 800, 600);
+    TForm* owner = Form(800, 560, true);
+    (void)owner;
+    qtdrv::ProcessEvents();
+    const struct FileCase {
+        const char* name;
+        bool save, multi;
+    } files[] = {{"open", false, false}, {"open several", false, true}, {"save", true, false}};
+    for (const FileCase& c : files) {
+        SCOPED_TRACE(c.name);
+        TFit fit;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!fit.seen) LookAndClose(fit);
+        });
+        poll.start();
+        TFileDialogRequest r;
+        r.Save = c.save;
+        if (c.multi) r.Options = TOpenOptions{ofAllowMultiSelect};
+        r.Title = "Save the report as a plain workbook, then read it here";
+        r.Filter = "Excel files (*.xls)|*.XLS*|Any files (*.*)|*.*";
+        r.FileName = "*.xls";
+        FileDialogs().Execute(r);
+        poll.stop();
+        ASSERT_TRUE(fit.seen);
+        EXPECT_TRUE(fit.screen.contains(fit.frame) && fit.frame.width() <= small.width() &&
+                    fit.frame.height() <= small.height())
+            << "frame " << fit.frame.x() << "," << fit.frame.y() << " "
+                                                    << fit.frame.width() << "x" << fit.frame.height();
+    }
+    const struct BoxCase {
+        const char* name;
+        TMsgDlgButtons buttons;
+    } boxes[] = {{"OK", {mbOK}},
+                 {"yes, no and cancel", mbYesNoCancel},
+                 {"every button", {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll,
+                                   mbYesToAll, mbHelp}}};
+    for (const BoxCase& c : boxes) {
+        SCOPED_TRACE(c.name);
+        TFit fit;
+        TTimer timer(nullptr);
+        timer.SetInterval(10);
+        timer.OnTimer = [&](TObject*) {
+            timer.SetEnabled(false);
+            LookAndClose(fit);
+        };
+        TQtDialogService service;
+        service.ButtonBox("End all work?", "reveded", MB_ICONQUESTION, MessageDlgButtons(c.buttons), 0, 0);
+        ASSERT_TRUE(fit.seen);
+        EXPECT_TRUE(fit.screen.contains(fit.frame) && fit.frame.width() <= small.width() &&
+                    fit.frame.height() <= small.height())
+            << "frame " << fit.frame.x() << "," << fit.frame.y() << " "
+                                                    << fit.frame.width() << "x" << fit.frame.height();
+    }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The frame of a message box: every box draws its own title bar, whose close box answers only
 // where a button answers as closing would (a cancel button, or OK alone); the window manager is
-// told of no frame. The title bar moves the box by exactly the drag.
+// told of no frame, and that it may close such a box only. The title bar moves the box by exactly the drag.
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/testing/QtDriver.h"
@@ -61,8 +61,7 @@ TEST_F(MessageBoxClose, EveryBoxDrawsItsTitleBarAndOnlyACancellableOneClosesFrom
         ASSERT_TRUE(seen);
         EXPECT_TRUE(look.drawn) << "the box draws its title bar";
         EXPECT_TRUE(look.title) << "its caption band shows";
-        EXPECT_FALSE(look.close || look.minimize || look.maximize || look.sizeable)
-            << "the window manager is told of no frame";
+        EXPECT_FALSE(look.minimize || look.maximize || look.sizeable) << "the window manager is told of no frame";
         EXPECT_EQ(closedByCloseBox, c.closeAnswer != 0) << "the drawn close box";
         EXPECT_FALSE(closedByRequest) << "a box that stayed also refuses the window manager's close";
         if (c.closeAnswer) {
@@ -71,6 +70,25 @@ TEST_F(MessageBoxClose, EveryBoxDrawsItsTitleBarAndOnlyACancellableOneClosesFrom
             EXPECT_TRUE(stayedAfterEscape) << "Escape leaves a box without a cancel button";
             EXPECT_EQ(answer, c.lastAnswer) << "the box stayed open for its buttons";
         }
+    }
+}
+
+// Alt+F4 is the window manager's close request: it may close exactly the boxes whose close box
+// answers, and the request answers as that close box does (Cancel, or OK where OK is the only
+// answer); a Yes/No box stays for its buttons.
+TEST_F(MessageBoxClose, TheWindowManagersCloseRequestAnswersAsTheCloseBox) {
+    for (const BoxCase& c : boxCases) {
+        SCOPED_TRACE(c.name);
+        qtdrv::TWindowLook look;
+        bool seen = false, closed = false;
+        const int answer = WithOpenBox(c.flags, [&] {
+            seen = qtdrv::OpenMessageBoxLook(look);
+            closed = qtdrv::CloseOpenMessageBox();
+        });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(look.close, c.closeAnswer != 0) << "what the window manager is told it may do";
+        EXPECT_EQ(closed, c.closeAnswer != 0);
+        EXPECT_EQ(answer, c.closeAnswer ? c.closeAnswer : c.lastAnswer);
     }
 }
 

@@ -327,5 +327,26 @@ TEST_F(SpecialSkillForm, DbfreadReadsTheSplitScores) {
     EXPECT_EQ(DbfreadRows(4, 1, 1, {1}), std::vector<std::string>{"1|2|40.0|40.5||5.5|80.5|||||||1"});
 }
 
+// Tab and Shift+Tab leave the grid for the form's other controls, from a cell and from the
+// editor open in it, as they leave every control of the program.
+TEST_F(SpecialSkillForm, TabAndShiftTabLeaveTheGrid) {
+    SetUpYear();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    for (unsigned mods : {unsigned(qtdrv::NoMod), unsigned(qtdrv::Shift)})
+        for (bool typing : {false, true}) {
+            SCOPED_TRACE(std::string(mods ? "Shift+Tab" : "Tab") + (typing ? " while typing" : ""));
+            f->StringGrid1->SetFocus();
+            f->StringGrid1->FocusCell(F::colTyped, 1, true);
+            qtdrv::ProcessEvents();
+            if (typing) qtdrv::SendKeyToFocus(qtdrv::Key_1, "1");
+            qtdrv::SendKeyToFocus(qtdrv::Key_Tab, "\t", mods);
+            qtdrv::ProcessEvents();
+            TWinControl* now = f->ActiveControl();
+            EXPECT_TRUE(now && now != f->StringGrid1 && now->Parent() != f->StringGrid1)
+                << (now ? now->Name() : AnsiString("nothing")) << " has the focus";
+        }
+}
+
 }  // namespace
 }  // namespace scoreformstest

@@ -4,6 +4,7 @@
 
 #include "app/churiruleunit.h"
 #include "platform/classes/IniFiles.h"
+#include "platform/testing/QtDriver.h"
 #include "shared/SchoolRecord.h"
 #include "tests/support/SetupFixture.h"
 
@@ -130,6 +131,57 @@ TEST_F(RulesForm, SavesEveryChoiceAndReopensWithThem) {
     for (const TSpinCase& c : SpinCases) EXPECT_EQ((f->*c.Spin)->Value(), c.Stored) << c.Field;
     EXPECT_EQ(f->Edit1->Text(), "1학기 중간평가");
     EXPECT_EQ(f->Edit9->Text(), "2학기 평어");
+}
+
+// On an 800x600 screen the form opens with the focus on its first list and scrolls. That
+// focus shows its mark; the wheel over the list, where a hand starts scrolling the form,
+// scrolls it and changes no rule, so 닫기 (which posts the record) stores none. Once the
+// teacher has tabbed into the list, the wheel turns it.
+TEST_F(RulesForm, TheWheelOverTheListFocusedAtOpeningScrollsTheFormAndChangesNoRule) {
+    Start();
+    main->SetWindowState(wsNormal);
+    main->SetBounds(0, 0, 800, 560);
+    main->Show();
+    Application->ProcessMessages();
+    RunCommand(&TMainForm::N11Click);
+    Tchuriruleform* f = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (f = dynamic_cast<Tchuriruleform*>(main->ActiveMDIChild())) != nullptr; }));
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(f->ComboBox3->Focused()) << "the first list has the focus";
+    ASSERT_GT(f->NonClientInsets().Right, 0) << "the form scrolls at this size";
+    TBitmap focused, unfocused;
+    qtdrv::Grab(f->ComboBox3, focused);
+    ASSERT_EQ(f->ComboBox3->ItemIndex(), 0);
+
+    const TPoint at = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
+    qtdrv::ScreenWheel(f, at.X, at.Y, -120);
+    EXPECT_EQ(f->ComboBox3->ItemIndex(), 0) << "the rule stays";
+    EXPECT_GT(f->ScrollPos(SB_VERT), 0) << "the form scrolled";
+
+    f->Edit1->SetFocus();
+    qtdrv::ProcessEvents();
+    qtdrv::Grab(f->ComboBox3, unfocused);
+    bool differs = false;
+    for (int y = 0; y < focused.Height() && !differs; ++y)
+        for (int x = 0; x < focused.Width() && !differs; ++x)
+            differs = focused.Canvas()->Pixels(x, y) != unfocused.Canvas()->Pixels(x, y);
+    EXPECT_TRUE(differs) << "the focus given at opening shows its mark";
+
+    CloseForm(f);
+    EXPECT_EQ(SchoolField("KONG"), "0");
+
+    // A list the teacher tabbed into turns with the wheel.
+    RunCommand(&TMainForm::N11Click);
+    ASSERT_TRUE(RunUntil([&] { return (f = dynamic_cast<Tchuriruleform*>(main->ActiveMDIChild())) != nullptr; }));
+    f->ComboBox2->SetFocus();
+    qtdrv::SendKeyToFocus(qtdrv::Key_Tab, "\t", qtdrv::Shift);
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(f->ComboBox3->Focused());
+    const TPoint again = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
+    qtdrv::ScreenWheel(f, again.X, again.Y, -120);
+    EXPECT_EQ(f->ComboBox3->ItemIndex(), 1);
+    CloseForm(f);
+    EXPECT_EQ(SchoolField("KONG"), "1");
 }
 
 TEST_F(RulesForm, ClosingTheWindowKeepsTheChoicesAsTheCloseButtonDoes) {

@@ -26,6 +26,17 @@ protected:
         t.Close();
         return v;
     }
+    // The form in the main window restored on an 800x600 screen, where it is taller than its
+    // client.
+    TschoolForm1* OpenOnASmallScreen() {
+        TForm* frame = Application->CreateForm<TForm>();
+        frame->SetFormStyle(fsMDIForm);
+        frame->SetBounds(0, 0, 800, 560);
+        frame->Show();
+        TschoolForm1* f = OpenSchoolForm1();
+        qtdrv::ProcessEvents();
+        return f;
+    }
     void SetField(const char* name, const AnsiString& value) {
         TTable t(nullptr);
         t.SetDatabaseName(DataFolder);
@@ -41,14 +52,8 @@ TEST_F(SchoolWheel, TheWheelOverTheReaderListScrollsTheFormAndLeavesTheReader) {
     SetField(school::SNAME, "한울예시중학교");
     SetField(school::ZIP, "16");
     SetField(school::RTYPE, "2");
-    // The main window restored on an 800x600 screen: the form is taller than its client.
-    TForm* frame = Application->CreateForm<TForm>();
-    frame->SetFormStyle(fsMDIForm);
-    frame->SetBounds(0, 0, 800, 560);
-    frame->Show();
-    TschoolForm1* f = OpenSchoolForm1();
+    TschoolForm1* f = OpenOnASmallScreen();
     ASSERT_NE(f, nullptr);
-    qtdrv::ProcessEvents();
     ASSERT_GT(f->NonClientInsets().Right, 0) << "the form scrolls at this size";
     // Something else has the focus, as after a click in the name.
     f->DBEdit1->SetFocus();
@@ -67,6 +72,36 @@ TEST_F(SchoolWheel, TheWheelOverTheReaderListScrollsTheFormAndLeavesTheReader) {
     formstest::ClickControl(f->SpeedButton1);
     ASSERT_TRUE(RunUntil([&] { return freed; }));
     EXPECT_EQ(Trim(Field(school::RTYPE)), "2") << "closing stores the reader as it was";
+}
+
+// The school list is taller than the form's view here. A click on a school leaves the form
+// where it is, so that the second click of a double click lands on the same school; Tab and
+// Shift+Tab go on from the list to the form's other controls.
+TEST_F(SchoolWheel, TheSchoolListStaysUnderTheMouseAndLetsTabPass) {
+    SetField(school::SNAME, "한울");
+    TschoolForm1* f = OpenOnASmallScreen();
+    ASSERT_NE(f, nullptr);
+    ASSERT_GT(f->DBGrid1->Top() + f->DBGrid1->Height(), f->ClientHeight()) << "the list reaches past the view";
+    f->DBEdit1->SetFocus();
+    qtdrv::ProcessEvents();
+    const int top = f->ScrollPos(SB_VERT);
+    const TPoint at = f->DBGrid1->ClientToScreen({60, 40});
+    qtdrv::ScreenMouse(f, 0, at.X, at.Y);
+    qtdrv::ScreenMouse(f, 1, at.X, at.Y);
+    qtdrv::ScreenMouse(f, 2, at.X, at.Y);
+    qtdrv::ProcessEvents();
+    ASSERT_TRUE(f->DBGrid1->Focused());
+    EXPECT_EQ(f->ScrollPos(SB_VERT), top) << "the click scrolled the form under the pointer";
+
+    for (unsigned mods : {unsigned(qtdrv::NoMod), unsigned(qtdrv::Shift)}) {
+        SCOPED_TRACE(mods ? "Shift+Tab" : "Tab");
+        f->DBGrid1->SetFocus();
+        qtdrv::ProcessEvents();
+        ASSERT_TRUE(f->DBGrid1->Focused());
+        qtdrv::SendKeyToFocus(qtdrv::Key_Tab, "\t", mods);
+        qtdrv::ProcessEvents();
+        EXPECT_FALSE(f->DBGrid1->Focused()) << "the focus stays in the list";
+    }
 }
 
 }  // namespace
