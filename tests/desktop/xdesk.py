@@ -163,20 +163,25 @@ def start_xvfb(tmp, screen="1280x1024x24"):
     return xvfb, ":" + number.decode().strip()
 
 
-def start_openbox(env, looks=100):
+def start_openbox(env, looks=100, starts=3):
     """openbox on the display, once it answers. Bounded by looks, not by the clock: on a busy
-    machine one look may take seconds (or time out, a look that failed)."""
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    for _ in range(looks):
-        if wm.poll() is not None:
-            raise RuntimeError("openbox ended as it started (exit code %s)" % wm.returncode)
-        if run(["xdotool", "get_num_desktops"], env).returncode == 0:
-            return wm
-        time.sleep(0.1)
-    wm.kill()
-    wm.wait()
-    raise RuntimeError("openbox did not start")
+    machine one look may take seconds (or time out, a look that failed). One that ends as it
+    starts (seen once on a busy machine) is started again."""
+    for _ in range(starts):
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        for _ in range(looks):
+            if wm.poll() is not None:
+                break
+            if run(["xdotool", "get_num_desktops"], env).returncode == 0:
+                return wm
+            time.sleep(0.1)
+        else:
+            wm.kill()
+            wm.wait()
+            raise RuntimeError("openbox did not start")
+        time.sleep(0.5)
+    raise RuntimeError("openbox ended as it started (exit code %s)" % wm.returncode)
 
 
 def visible_windows(env, pid):
