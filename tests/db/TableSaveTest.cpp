@@ -288,8 +288,8 @@ TEST_F(TableSaves, AJournalOfAnAccountThatCannotWriteTheTableIsNotUsed) {
 }
 
 // A table open in one account that another account replaces with a copy only it may read:
-// the first account's post is refused with the reason within a second, as opening that
-// file is (before: it spun at full CPU, trying to follow the file it could not open).
+// the first account's post is refused with the reason within a second of CPU, as opening
+// that file is (before: it spun at full CPU, trying to follow the file it could not open).
 TEST_F(TableSaves, APostToATableReplacedByOneThisUserCannotOpenIsRefusedAtOnce) {
     MakeTable(0777, kOwner, kOwner, 0666);
     int opened[2], go[2];
@@ -301,15 +301,15 @@ TEST_F(TableSaves, APostToATableReplacedByOneThisUserCannotOpenIsRefusedAtOnce) 
         auto t = OpenTable(Folder(), "t.dbf");
         char b;
         if (::write(opened[1], "o", 1) != 1 || ::read(go[0], &b, 1) != 1) return 91;
-        const Int64 start = Int64(GetTickCount64());
+        const double start = zvtest::CpuSeconds();
         try {
             t->Edit();
             t->FieldByName("A")->SetAsString("posted");
             t->Post();
         } catch (const EDBEngineError& e) {
-            const Int64 took = Int64(GetTickCount64()) - start;
+            const double took = zvtest::CpuSeconds() - start;
             if (std::string(e.what()).find("Permission denied") == std::string::npos) return 92;
-            return took < 1000 ? 0 : 93;
+            return took < 1.0 ? 0 : 93;
         }
         return 94;
     });

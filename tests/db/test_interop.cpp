@@ -120,10 +120,10 @@ TEST(Interop, LibreOfficeReadsTablesWrittenHere) {
     if (!HaveProgram(kSoffice)) GTEST_SKIP() << kSoffice << " is not installed";
     zvtest::TTempProgramFolder dir;
     TDbfFile::Create("mixed.dbf", MixedLayout(), MixedRecords());
-    const std::string cmd = std::string(kSoffice) + " -env:UserInstallation=file://" + dir.Path() +
-                            "/profile --headless --infilter=dBase:62" +
-                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,UTF8' --outdir " + dir.Path() +
-                            "/out " + dir.Path() + "/mixed.dbf";
+    const std::string cmd = std::string(kSoffice) + " " + zvtest::LibreOfficeProfile(dir.Path()) +
+                            " --headless --infilter=dBase:62" +
+                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,UTF8' --outdir " +
+                            zvtest::ShellQuote(dir.File("out")) + " " + zvtest::ShellQuote(dir.File("mixed.dbf"));
     TRun r = RunCommand(cmd);
     ASSERT_EQ(r.Status, 0) << r.Output;
     const std::vector<std::string> expected = {

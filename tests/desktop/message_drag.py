@@ -31,13 +31,14 @@ def boxes(env, proc, title):
 
 
 def hand_drag(env, start, delta, steps=10):
-    """Presses at start, moves by delta in steps some 30 ms apart, as a hand does, releases."""
+    """Presses at start, moves by delta in steps some 30 ms apart, as a hand does, releases: one
+    run of xdotool, so that a busy machine, slow to start programs, neither stretches the drag
+    nor the check."""
     x, y = start
-    run(["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1"], env)
+    cmd = ["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1"]
     for i in range(1, steps + 1):
-        run(["xdotool", "mousemove", str(x + delta[0] * i // steps), str(y + delta[1] * i // steps)], env)
-        time.sleep(0.03)
-    run(["xdotool", "mouseup", "1"], env)
+        cmd += ["mousemove", str(x + delta[0] * i // steps), str(y + delta[1] * i // steps), "sleep", "0.03"]
+    run(cmd + ["mouseup", "1"], env)
     time.sleep(0.4)
 
 

@@ -46,6 +46,12 @@ class Display:
         x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                  ctypes.POINTER(XEvent)]
         x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                         ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_void_p)]
+        x.XFree.argtypes = [ctypes.c_void_p]
         # A window gone meanwhile is an error to note, not a reason for Xlib to end the test.
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
         self._handler = handler_type(lambda d, e: 0)
@@ -71,6 +77,28 @@ class Display:
         self.x.XSendEvent(self.d, target, 0, mask, ctypes.byref(e))
         self.x.XFlush(self.d)
 
+    def text_property(self, window, name, kind):
+        """The window's property name of type kind as text (UTF-8), or None when it has none."""
+        actual, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        if self.x.XGetWindowProperty(self.d, window, self.atom(name), 0, 4096, 0, self.atom(kind),
+                                     ctypes.byref(actual), ctypes.byref(fmt), ctypes.byref(count),
+                                     ctypes.byref(after), ctypes.byref(data)) != 0 or not data.value:
+            return None
+        try:
+            if actual.value != self.atom(kind) or fmt.value != 8:
+                return None
+            return ctypes.string_at(data.value, count.value).decode("utf-8", "replace")
+        finally:
+            self.x.XFree(data)
+
+    def window_name(self, window):
+        """The title a task list shows: _NET_WM_NAME, else WM_NAME (as xdotool getwindowname)."""
+        name = self.text_property(window, "_NET_WM_NAME", "UTF8_STRING")
+        if name is None:
+            name = self.text_property(window, "WM_NAME", "STRING")
+        return name or ""
+
     def delete_window(self, window):
         """WM_DELETE_WINDOW, as a window manager asks a client to close a window."""
         self._send(window, 0, window, self.atom("WM_PROTOCOLS"), [self.atom("WM_DELETE_WINDOW"), 0])
@@ -81,8 +109,25 @@ class Display:
         self._send(root, 0x180000, window, self.atom("_NET_CLOSE_WINDOW"), [0, 2])
 
 
-def run(cmd, env, timeout=10):
-    return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
+def run(cmd, env, timeout=30):
+    """Runs an X tool. One that does not answer in time (a machine busy with other work, an X
+    server slow to reply) failed as a look that found nothing does (returncode None, no output):
+    the polls around it look again rather than the whole check ending."""
+    try:
+        return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return subprocess.CompletedProcess(cmd, None, "", "timed out")
+
+
+_displays = {}
+
+
+def display_of(env):
+    """One connection per display for the looks that need no program of their own."""
+    name = env["DISPLAY"]
+    if name not in _displays:
+        _displays[name] = Display(name)
+    return _displays[name]
 
 
 def start_xvfb(tmp, screen="1280x1024x24"):
@@ -118,32 +163,43 @@ def start_xvfb(tmp, screen="1280x1024x24"):
     return xvfb, ":" + number.decode().strip()
 
 
-def start_openbox(env):
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if run(["xdotool", "get_num_desktops"], env).returncode == 0:
-            return wm
-        time.sleep(0.1)
-    raise RuntimeError("openbox did not start")
+def start_openbox(env, looks=100, starts=3):
+    """openbox on the display, once it answers. Bounded by looks, not by the clock: on a busy
+    machine one look may take seconds (or time out, a look that failed). One that ends as it
+    starts (seen once on a busy machine) is started again."""
+    for _ in range(starts):
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        for _ in range(looks):
+            if wm.poll() is not None:
+                break
+            if run(["xdotool", "get_num_desktops"], env).returncode == 0:
+                return wm
+            time.sleep(0.1)
+        else:
+            wm.kill()
+            wm.wait()
+            raise RuntimeError("openbox did not start")
+        time.sleep(0.5)
+    raise RuntimeError("openbox ended as it started (exit code %s)" % wm.returncode)
 
 
 def visible_windows(env, pid):
     """The names of the mapped windows of the process."""
     r = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."], env)
-    names = {}
-    for w in r.stdout.split():
-        n = run(["xdotool", "getwindowname", w], env)
-        names[int(w)] = n.stdout.strip()
-    return names
+    d = display_of(env)
+    return {int(w): d.window_name(int(w)).strip() for w in r.stdout.split()}
 
 
 def screen_pixels(env, point, size=(12, 6)):
     """The screen's pixels (RGB bytes) in a small box centred on point."""
     w, h = size
     box = "%dx%d+%d+%d" % (w, h, point[0] - w // 2, point[1] - h // 2)
-    return subprocess.run(["import", "-window", "root", "-crop", box, "rgb:-"], env=env,
-                          capture_output=True, timeout=10).stdout
+    try:
+        return subprocess.run(["import", "-window", "root", "-crop", box, "rgb:-"], env=env,
+                              capture_output=True, timeout=30).stdout
+    except subprocess.TimeoutExpired:
+        return b""
 
 
 def click_and_wait(env, point, seconds=10, size=(12, 6)):
@@ -158,11 +214,15 @@ def click_and_wait(env, point, seconds=10, size=(12, 6)):
 
 
 def wait_for(pred, seconds):
+    """pred's first true value, looked for every 0.2 s for about seconds; on a busy machine,
+    where each look takes long, at least as many looks as an idle machine makes in that time."""
     deadline = time.time() + seconds
-    while time.time() < deadline:
+    looks = int(seconds / 0.2)
+    while time.time() < deadline or looks > 0:
         value = pred()
         if value:
             return value
+        looks -= 1
         time.sleep(0.2)
     return pred()
 

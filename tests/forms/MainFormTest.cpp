@@ -228,8 +228,10 @@ TEST_F(MainWindow, TheWebPanelShowsTheLocalPageOffline) {
     WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 1, 1, 1);
     dir.Write("ini/index.htm", "<html><body><p>local page 7731</p></body></html>");
     TMainForm* form = StartUp(PickYearAndOk(2012));
-    EXPECT_TRUE(form->Timer3->Enabled());
-    form->Timer3Timer(form->Timer3);
+    // The page comes with the timer's tick a second after the start-up; on a loaded machine
+    // that second may pass while the start-up still runs, and the tick has come already.
+    EXPECT_EQ(form->Timer3->Interval(), 1000u);
+    if (form->Timer3->Enabled()) form->Timer3Timer(form->Timer3);
     EXPECT_FALSE(form->Timer3->Enabled());
     EXPECT_TRUE(form->Webpanel->Visible());
     EXPECT_NE(form->webBrowser1->DocumentText().find("local page 7731"), std::string::npos);

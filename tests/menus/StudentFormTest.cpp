@@ -201,7 +201,7 @@ std::string RawClassRows(const std::string& table) {
         "for r in dbfread.DBF(sys.argv[1], raw=True):\n"
         "    if int(r['HAK']) == 1 and int(r['BAN']) == 1 and int(r['BUN']) <= 5:\n"
         "        print(int(r['BUN']), repr([r[k] for k in ('NAME', 'JAEHAK', 'SEX', 'SKILL', 'JUMIN')]))\n";
-    const zvtest::TRun run = zvtest::RunCommand("/usr/bin/python3 -c \"" + script + "\" " + table + " 2>&1");
+    const zvtest::TRun run = zvtest::RunCommand("/usr/bin/python3 -c \"" + script + "\" " + zvtest::ShellQuote(table) + " 2>&1");
     EXPECT_EQ(run.Status, 0) << run.Output;
     return run.Output;
 }
@@ -282,7 +282,7 @@ TEST_F(RegisterForm, APasteIntoTheEditorIsStoredAsTheCellShowsIt) {
         "    if int(r['HAK']) == 1 and int(r['BAN']) == 1 and int(r['BUN']) <= 4:\n"
         "        print(int(r['BUN']), ' '.join(r[k].rstrip(b' ').hex() or '-' for k in ('NAME', 'JUSO', 'BOHOJA')))\n";
     const zvtest::TRun run =
-        zvtest::RunCommand("/usr/bin/python3 -c \"" + script + "\" " + dir.File("2012data/student.dbf") + " 2>&1");
+        zvtest::RunCommand("/usr/bin/python3 -c \"" + script + "\" " + zvtest::ShellQuote(dir.File("2012data/student.dbf")) + " 2>&1");
     ASSERT_EQ(run.Status, 0) << run.Output;
     auto hex = [](const AnsiString& s) {
         static const char* const digits = "0123456789abcdef";

@@ -159,9 +159,9 @@ std::string ReadFile(const std::string& path) {
 const char* const Soffice = "/usr/bin/soffice";
 
 std::string Convert(const zvtest::TTempDir& dir, const std::string& args) {
-    const zvtest::TRun r = zvtest::RunCommand(std::string(Soffice) + " -env:UserInstallation=file://" +
-                                              dir.Path() + "/profile --headless " + args +
-                                              " --outdir " + dir.Path() + "/out 2>&1");
+    const zvtest::TRun r = zvtest::RunCommand(std::string(Soffice) + " " + zvtest::LibreOfficeProfile(dir.Path()) +
+                                              " --headless " + args + " --outdir " +
+                                              zvtest::ShellQuote(dir.File("out")) + " 2>&1");
     EXPECT_EQ(r.Status, 0) << r.Output;
     return r.Output;
 }
@@ -296,7 +296,7 @@ TEST(RichEdit, LibreOfficeCalcReadsWrittenKoreanLines) {
     std::ofstream(dir.File("grades.rtf"), std::ios::binary) << rtf::WritePlainText(lines);
     const std::string out = Convert(dir, "--infilter=\"Rich Text Format (StarCalc)\" --convert-to "
                                          "\"csv:Text - txt - csv (StarCalc):44,34,76\" " +
-                                         dir.File("grades.rtf"));
+                                         zvtest::ShellQuote(dir.File("grades.rtf")));
     std::string csv = ReadFile(dir.File("out/grades.csv"));
     ASSERT_FALSE(csv.empty()) << out;
     // One cell a line; Calc quotes none of them, and ends each with LF.
@@ -313,7 +313,7 @@ TEST(RichEdit, ReadsWhatLibreOfficeWriterWrites) {
     const AnsiString lines = "학년 반 번호\r\n1학년 3반 가나다\r\nplain ASCII {x} \\ y";
     std::ofstream(dir.File("note.txt"), std::ios::binary) << cp949::ToUtf8(lines) << "\n";
     const std::string out =
-        Convert(dir, "--infilter=\"Text (encoded):UTF8\" --convert-to rtf " + dir.File("note.txt"));
+        Convert(dir, "--infilter=\"Text (encoded):UTF8\" --convert-to rtf " + zvtest::ShellQuote(dir.File("note.txt")));
     const std::string doc = ReadFile(dir.File("out/note.rtf"));
     ASSERT_FALSE(doc.empty()) << out;
     AnsiString text;

@@ -120,10 +120,11 @@ TEST(ScoreInterop, LibreOfficeReadsScoreFilesMadeHere) {
         f.WriteItemName(1, "말하기");
         f.WriteNumber(1, 2, "ITEM1", 17.5);
     }
-    const std::string cmd = std::string(soffice) + " -env:UserInstallation=file://" + dir.Path() +
-                            "/profile --headless --infilter=dBase:62" +
+    const std::string cmd = std::string(soffice) + " " + zvtest::LibreOfficeProfile(dir.Path()) +
+                            " --headless --infilter=dBase:62" +
                             " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,UTF8' --outdir " +
-                            dir.Path() + "/out " + dir.Path() + "/2014data/c03-1-02.dbf 2>&1";
+                            zvtest::ShellQuote(dir.File("out")) + " " +
+                            zvtest::ShellQuote(dir.File("2014data/c03-1-02.dbf")) + " 2>&1";
     zvtest::TRun r = zvtest::RunCommand(cmd);
     ASSERT_EQ(r.Status, 0) << r.Output;
     const std::vector<std::string> lines = Lines(dir.Read("out/c03-1-02.csv"));

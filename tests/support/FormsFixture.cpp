@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 
 #include "platform/classes/Registry.h"
@@ -102,10 +103,22 @@ void FormsTest::SetUp() {
     dialogs = std::make_unique<zvtest::TScriptedDialogs>();
     processes = std::make_unique<zvtest::TRecordingProcesses>();
 
-    // A test whose dialog never closes ends instead of hanging.
+    // A test whose dialog never closes ends instead of hanging: one whose loop spins past 30 s
+    // of CPU, or one that waits with the CPU idle for far longer than any machine takes. The
+    // wall clock alone would end slow tests on a loaded machine.
     watchdog_ = std::make_unique<TTimer>(nullptr);
-    watchdog_->SetInterval(30000);
-    watchdog_->SetOnTimer([](TObject*) {
+    watchdog_->SetInterval(5000);
+    auto wallSeconds = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const double cpuStart = zvtest::CpuSeconds(), wallStart = wallSeconds();
+    watchdog_->SetOnTimer([this, cpuStart, wallStart, wallSeconds](TObject*) {
+        const bool spins = zvtest::CpuSeconds() - cpuStart > 30;
+        const bool hangs = wallSeconds() - wallStart > zvtest::kHangSeconds;
+        if (!spins && !hangs) return;
+        watchdog_->SetEnabled(false);
         ADD_FAILURE() << "a modal loop did not end";
         if (Application) Application->Terminate();
     });

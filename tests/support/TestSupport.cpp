@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -77,6 +78,10 @@ std::string FileUrl(const std::string& path) {
         }
     }
     return r;
+}
+
+std::string LibreOfficeProfile(const std::string& folder) {
+    return ShellQuote("-env:UserInstallation=" + FileUrl(folder + "/profile"));
 }
 
 TTempDir::TTempDir() : path_(MakeTempFolder()) {}
@@ -253,6 +258,12 @@ void BoundChildTime(int cpuSeconds) {
     const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 5};
     if (::setrlimit(RLIMIT_CPU, &cpu) != 0) std::_Exit(103);
     ::alarm(unsigned(kHangSeconds));
+}
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 int RunBoundedChild(const std::function<int()>& body, int extraMegabytes, int cpuSeconds) {

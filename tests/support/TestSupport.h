@@ -47,6 +47,9 @@ std::string ShellQuote(const std::string& text);
 // %XX, as LibreOffice's -env:UserInstallation=URL takes it (a space cut the URL there).
 std::string FileUrl(const std::string& path);
 
+// LibreOffice's option that keeps its user profile in folder/profile, as one shell word.
+std::string LibreOfficeProfile(const std::string& folder);
+
 // A fresh folder under the system's temporary folder, removed with its contents when the
 // object goes; the working folder stays as it is.
 class TTempDir {
@@ -192,6 +195,9 @@ void KillChildAfter(pid_t pid, int microseconds);
 // CPU time: the wall bound is far above what any machine takes.
 inline constexpr int kHangSeconds = 180;
 void BoundChildTime(int cpuSeconds);
+// The CPU time this process (all its threads) has taken so far, in seconds: what a test
+// bounds, as a busy machine stretches the wall clock of the same work many times over.
+double CpuSeconds();
 // Runs body in a child that may map at most extraMegabytes more than this process has now
 // and is bounded by BoundChildTime(cpuSeconds); its exit code as WaitChild gives it. For
 // readers that must refuse a bomb quickly and without allocating it.

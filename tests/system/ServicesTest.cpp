@@ -161,7 +161,8 @@ TEST_F(DefaultProcesses, ShellExecuteHandsAddressesAndDocumentsToTheOpener) {
         {"http://example.com/a?b=1", "[http://example.com/a?b=1]"},
         {"www.example.com", "[www.example.com]"},
         {".\\ini\\NOTICE.hwp", "[" + dir.Path() + "/ini/notice.hwp]"},
-        {"page.htm#part2", "[file://" + dir.Path() + "/page.htm#part2]"},
+        // A file URL: the folder's spaces and other bytes escaped, the part after # as given.
+        {"page.htm#part2", "[" + zvtest::FileUrl(dir.File("page.htm")) + "#part2]"},
         {".\\ini", "[" + dir.Path() + "/ini]"},
     };
     for (const auto& c : cases) {
