@@ -116,7 +116,7 @@ struct TAclEntry {
     std::uint16_t Tag, Perm;
     std::uint32_t Id;
 };
-constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10;
+constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08;
 constexpr std::uint16_t kAclWrite = 0x02;
 
 bool ReadAcl(const std::string& path, std::vector<TAclEntry>& entries) {
@@ -150,7 +150,6 @@ bool MayWrite(const TAccount& account, const std::string& path, const struct sta
                 groupWrites = groupWrites || (e.Perm & kAclWrite);
             }
         }
-        (void)kAclMask;
         if (groupMatched) return masked && groupWrites;
         return (st.st_mode & S_IWOTH) != 0;
     }
@@ -295,7 +294,10 @@ int LockUntil(int fd, Int64 until, const TWriterOf* of = nullptr) {
     // A holder this process already waited out, and nobody wrote the file since: no second wait.
     if (known && WaitedOut(mine)) return EWOULDBLOCK;
     const Int64 waitMs = until - Int64(GetTickCount64());
-    if (waitMs <= 0) return EWOULDBLOCK;
+    if (waitMs <= 0) {
+        if (known) NoteWait(mine, true);
+        return EWOULDBLOCK;
+    }
     // Waiting in the kernel's queue serves the writers in turn; trying again and again lets
     // one that locks right after its own unlock keep the file from the others.
     TLockDeadline deadline {int(waitMs)};

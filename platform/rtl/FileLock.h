@@ -129,10 +129,9 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
 // Puts a whole new file in the place of an existing one, keeping the owner, group and mode of
 // like (its stat) and the access ACL of target: written beside it, synced, renamed over it.
 // Returns 0; EPERM when the new file cannot be given that owner, group and ACL or the folder
-// takes no new file or refuses the
-// rename (another user's file in a sticky folder), so that a caller rewrites the file in place
-// instead (undo::RewriteInPlace); or the errno of another failure. The old file is untouched
-// unless 0 is returned.
+// takes no new file or refuses the rename (another user's file in a sticky folder), so that a
+// caller rewrites the file in place instead (WriteInPlace, undo::RewriteInPlace); or the
+// errno of another failure. The old file is untouched unless 0 is returned.
 int ReplaceKeeping(const std::string& target, const char* data, std::size_t size, const struct stat& like);
 // Writes a whole new content over an existing file in place, under the file's lock (taken
 // here unless a TFileLock of this process holds it), its old bytes in an undo journal until

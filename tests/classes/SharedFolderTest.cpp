@@ -10,7 +10,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "tests/support/AccessAcl.h"
 #include "tests/support/WatchedChild.h"
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Classes.h"
@@ -81,32 +81,6 @@ private:
     pid_t pid_ = -1;
     bool held_ = false;
 };
-
-// An access ACL as the system stores it: the owner, named users, the owning group, the mask
-// and the others, in that order.
-std::string AclBytes(std::uint16_t owner, const std::vector<std::pair<std::uint32_t, std::uint16_t>>& users,
-                     std::uint16_t group, std::uint16_t mask, std::uint16_t other) {
-    std::string out;
-    auto put = [&out](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
-        out.append(reinterpret_cast<const char*>(&tag), 2);
-        out.append(reinterpret_cast<const char*>(&perm), 2);
-        out.append(reinterpret_cast<const char*>(&id), 4);
-    };
-    const std::uint32_t version = 2;
-    out.append(reinterpret_cast<const char*>(&version), 4);
-    put(0x01, owner, 0xFFFFFFFFu);
-    for (const auto& u : users) put(0x02, u.second, u.first);
-    put(0x04, group, 0xFFFFFFFFu);
-    put(0x10, mask, 0xFFFFFFFFu);
-    put(0x20, other, 0xFFFFFFFFu);
-    return out;
-}
-
-std::string AclOf(const std::string& path) {
-    char buffer[1024];
-    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
-}
 
 class SharedFolderTest : public TempFolderTest {
 protected:
@@ -342,9 +316,8 @@ TEST_F(SharedFolderTest, AWholeFileWriteKeepsTheFilesAcl) {
     const std::string path = Native("shared/t.txt");
     WriteFile("shared/t.txt", "old");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    const std::string acl = AclBytes(6, {{kTeacherB, 6}}, 4, 6, 4);
-    if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
-        GTEST_SKIP() << "the file system keeps no ACL";
+    const std::string acl = zvtest::AclBytes(6, {{kTeacherB, 6}}, 4, 6, 4);
+    if (!zvtest::SetAcl(path, acl)) GTEST_SKIP() << "the file system keeps no ACL";
     const struct {
         const char* Name;
         std::function<int()> Write;
@@ -359,7 +332,7 @@ TEST_F(SharedFolderTest, AWholeFileWriteKeepsTheFilesAcl) {
     for (const auto& w : writers) {
         SCOPED_TRACE(w.Name);
         EXPECT_EQ(w.Write(), 0);
-        EXPECT_EQ(AclOf(path), acl);
+        EXPECT_EQ(zvtest::AclOf(path), acl);
         EXPECT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
                       if (!zvtest::BecomeUser(kTeacherB)) return 90;
                       const int fd = ::open(path.c_str(), O_WRONLY);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "platform/db/DBTables.h"
 #include "tests/db/DbTestUtil.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/AccessAcl.h"
 #include "tests/support/WatchedChild.h"
 
 using namespace dbtest;
@@ -27,30 +27,6 @@ namespace {
 constexpr uid_t kColleague = 4321;
 
 std::vector<TDbfFieldDef> Layout() { return {DbfField("A", 'C', 20)}; }
-
-// An access ACL that lets the owner and uid read and write, the group and the others read.
-std::string AclLetting(std::uint32_t uid) {
-    std::string out;
-    auto put = [&out](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
-        out.append(reinterpret_cast<const char*>(&tag), 2);
-        out.append(reinterpret_cast<const char*>(&perm), 2);
-        out.append(reinterpret_cast<const char*>(&id), 4);
-    };
-    const std::uint32_t version = 2;
-    out.append(reinterpret_cast<const char*>(&version), 4);
-    put(0x01, 6, 0xFFFFFFFFu);
-    put(0x02, 6, uid);
-    put(0x04, 4, 0xFFFFFFFFu);
-    put(0x10, 6, 0xFFFFFFFFu);
-    put(0x20, 4, 0xFFFFFFFFu);
-    return out;
-}
-
-std::string AclOf(const std::string& path) {
-    char buffer[1024];
-    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
-}
 
 class SharedTables : public ::testing::Test {
 protected:
@@ -74,9 +50,9 @@ protected:
 TEST_F(SharedTables, AnOwnersCommitKeepsTheAclThatLetsAColleagueWrite) {
     ASSERT_EQ(::chmod(dir.File("f").c_str(), 0755), 0);
     ASSERT_EQ(::chmod(Table().c_str(), 0644), 0);
-    const std::string acl = AclLetting(kColleague);
-    if (::setxattr(Table().c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
-        GTEST_SKIP() << "the file system keeps no ACL";
+    // The owner and the colleague read and write, the others read.
+    const std::string acl = zvtest::AclBytes(6, {{kColleague, 6}}, 4, 6, 4);
+    if (!zvtest::SetAcl(Table(), acl)) GTEST_SKIP() << "the file system keeps no ACL";
     {
         auto t = OpenTable(Folder(), "t.dbf");
         t->StartTransaction();
@@ -85,7 +61,7 @@ TEST_F(SharedTables, AnOwnersCommitKeepsTheAclThatLetsAColleagueWrite) {
         t->Post();
         t->Commit();
     }
-    EXPECT_EQ(AclOf(Table()), acl);
+    EXPECT_EQ(zvtest::AclOf(Table()), acl);
     EXPECT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
                   if (!zvtest::BecomeUser(kColleague)) return 90;
                   try {

@@ -1,13 +1,16 @@
-// A score file whose open the save refuses leaves no descriptor behind.
+// Opens of score files that are refused: by the save, or because the name is no file. Neither
+// leaves a descriptor behind or waits.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "scores/ScoreFiles.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WatchedChild.h"
 
 namespace {
 
@@ -46,4 +49,27 @@ TEST(ScoreFileDescriptors, AnOpenTheSaveRefusesClosesItsFile) {
     EXPECT_EQ(OpenDescriptors(), before);
     kept.Close();
     save.Rollback();
+}
+
+// A FIFO under a score file's name (put there by another account of a shared folder) is
+// refused with the reason, read or written, and never waited on (before: a read waited for
+// good).
+TEST(ScoreFileDescriptors, AFifoUnderAScoreFilesNameIsRefusedAtOnce) {
+    zvtest::TTempProgramFolder dir;
+    dir.MakeDir("c");
+    ASSERT_EQ(::mkfifo(dir.File("c/05-1-01.dbf").c_str(), 0666), 0);
+    for (const auto mode : {TScoreFile::smRead, TScoreFile::smReadWrite}) {
+        std::string waited;
+        const int code = zvtest::RunWatched(
+            [mode] {
+                try {
+                    TScoreFile f(ExamScoreFile, ".\\c\\05-1-01.dbf", mode);
+                    return 1;
+                } catch (const EScoreFileError&) {
+                    return 0;
+                }
+            },
+            waited);
+        EXPECT_EQ(code, 0) << (mode == TScoreFile::smRead ? "read: " : "written: ") << "waited in " << waited;
+    }
 }
