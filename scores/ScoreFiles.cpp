@@ -312,12 +312,13 @@ TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
         // Locked first: what a killed save left is put back, and no other save is under way.
         save->LockFile(native);
         savejournal::Recover(NativeFolderOf(native));
-        fd_ = ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        fd_ = ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     } else {
         native = ResolvePath(path);
         std::string resolved;
         savejournal::Recover(NativeFolderOf(FollowLinks(native, resolved) == 0 ? resolved : native));
-        fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        // A FIFO put under the name in a shared folder is refused below, never waited on.
+        fd_ = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     if (fd_ < 0) RaiseFmt<EScoreFileError>("Cannot open the score file \"%s\": %s", path, SysErrorMessage(errno));
     struct stat st {};
@@ -347,9 +348,16 @@ TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
         RaiseFmt<EScoreFileError>("The score file \"%s\" cannot be used: %s", path, problem);
     }
     recordCount_ = int(count);
-    // Its bytes are kept before the first write.
+    // Its bytes are kept before the first write; a save that refuses to keep them leaves
+    // no descriptor open behind the refusal.
     if (writable_) {
-        save->KeepNative(native);
+        try {
+            save->KeepNative(native);
+        } catch (...) {
+            ::close(fd_);
+            fd_ = -1;
+            throw;
+        }
         save_ = save;
     }
 }

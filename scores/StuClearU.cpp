@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FileLock.h"
 #include "platform/system/Windows.h"
 #include "shared/FormSupport.h"
 #include "shared/MainState.h"
@@ -122,6 +123,12 @@ AnsiString TStuClearF::BackUpRegister() {
     const AnsiString source = DataFolder + student::kTableName;
     const AnsiString folder = DataFolder + "BackUp\\";
     if (!FileExists(source)) return "";
+    // A link another user put in a shared year folder under the name would take the copy
+    // of the whole register wherever it points.
+    std::string resolved;
+    std::string native = ResolvePath(folder);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (FollowLinks(native, resolved) != 0) return "";
     if (!DirectoryExists(folder)) CreateDir(folder);
 
     // Two resets in one second must not share a name: the second would replace the first.

@@ -9,12 +9,13 @@ namespace zv_classes {
 
 // Writes bytes to a temporary file in the folder of nativePath and renames it over
 // nativePath, so that a crash leaves either the old or the new file, never half of one.
-// An existing file keeps its permissions; a symbolic link keeps pointing at the file it
+// An existing file keeps its owner, group, mode and ACL: where a new file cannot be given
+// them (another user's file) or the folder takes no new file, it is rewritten in place
+// under its lock and an undo journal (tempfile::WriteInPlace). A symbolic link keeps pointing at the file it
 // names, save one that another user planted in a shared folder (FollowLinks): EACCES, and
 // the file it names stays as it was. A missing folder is not created. Temporary files of nativePath that a killed
-// writer left are removed once the write succeeds. A folder that refuses the temporary file
-// while the file may be written gets the bytes written over the file (tempfile::Write).
-// Returns 0, or the errno of the failure; unmade as tempfile::Write gives it.
+// writer left are removed once the write succeeds. Returns 0, or the errno of the failure;
+// unmade as tempfile::Write gives it.
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes, std::string* unmade = nullptr);
 
 // The reason a failed write gives in its message: the system's text, after the name of the

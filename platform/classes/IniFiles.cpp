@@ -62,11 +62,18 @@ ProfileLine ParseProfileLine(std::string text) {
 
 ProfileDocument ProfileDocument::Load(const std::string& nativePath) {
     ProfileDocument doc;
-    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device put under the name (a shared folder) is never waited on.
+    int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // Only a file that is not there reads as empty; one that cannot be read must not be
         // replaced by a rewrite of what little was seen.
         doc.complete = errno == ENOENT || errno == ENOTDIR;
+        return doc;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        doc.complete = false;
         return doc;
     }
     std::string data;
@@ -352,12 +359,15 @@ std::shared_ptr<const ProfileDocument> LoadIni(const TCustomIniFile& ini) {
             return it->Doc;
         }
     }
+    // What a killed write of the file left beside it goes at the next read of a new version
+    // (the program's start, a form's opening), not only at the next write.
+    tempfile::RemoveStale(zv_classes::RewriteTarget(path).File);
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     std::string data;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat before {}, after {};
-    bool whole = fd >= 0 && ::fstat(fd, &before) == 0;
+    bool whole = fd >= 0 && ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
     if (whole) {
         data.reserve(std::size_t(before.st_size));
         char buf[65536];
@@ -394,8 +404,10 @@ std::shared_ptr<const ProfileDocument> LoadIni(const TCustomIniFile& ini) {
 // file's rewrite lock, so that a second process's rewrite cannot come between and be lost.
 void RewriteIni(const TCustomIniFile& ini, const std::function<bool(ProfileDocument&)>& change) {
     const std::string path = ResolvePath(ini.FileName());
-    TFileLock lock(zv_classes::RewriteTarget(path));
+    const TFileLock::TRewrite target = zv_classes::RewriteTarget(path);
+    TFileLock lock(target);
     if (lock.Busy()) WriteFailed(ini, TFileRewriteLock::BusyText);
+    tempfile::RemoveStale(target.File);
     ProfileDocument doc = ProfileDocument::Load(path);
     if (!change(doc)) return;
     // Never written unlocked: another writer's change in between would be lost.

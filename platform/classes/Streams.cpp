@@ -35,6 +35,14 @@ int WriteFileReplacing(const std::string& nativePath, const std::string& bytes, 
         if ((st.st_mode & 0222) == 0) return EACCES;
         if (::access(target.c_str(), W_OK) != 0) return errno;
     }
+    if (exists && S_ISREG(st.st_mode)) {
+        // The file stays its owner's, with its group, mode and ACL: replaced by a file given
+        // all of them, or, where this user cannot give them (another's file) or the folder
+        // takes no new file, rewritten in place.
+        const int err = tempfile::ReplaceKeeping(target, bytes.data(), bytes.size(), st);
+        if (err != EPERM) return err;
+        return tempfile::WriteInPlace(target, bytes.data(), bytes.size(), unmade);
+    }
     return tempfile::Write(target, bytes.data(), bytes.size(), exists ? int(st.st_mode & 07777) : -1, true,
                            unmade);
 }
@@ -185,15 +193,16 @@ TFileStream::TFileStream(const AnsiString& fileName, Word mode) : fileName_(file
         case fmOpenReadWrite: flags |= O_RDWR; break;
         default: flags |= O_RDONLY; break;
     }
-    fd_ = ::open(path.c_str(), flags);
+    // A FIFO or a device put under the name is refused, never waited on.
+    fd_ = ::open(path.c_str(), flags | O_NONBLOCK);
     int err = errno;
     if (fd_ >= 0) {
         // Opening a folder succeeds on Linux but cannot be read as a file.
         struct stat st {};
-        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
+            err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             ::close(fd_);
             fd_ = -1;
-            err = EISDIR;
         }
     }
     if (fd_ < 0)

@@ -321,11 +321,16 @@ int TDbfFile::OpenFile(const AnsiString& name, const std::string& native, bool& 
         RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s%s", name, SysErrorMessage(err),
                                  err == EACCES ? AnsiString(" (another user's link in a shared folder leads to it)")
                                                : AnsiString());
-    // The path has no link left; one put there since is not followed.
-    int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    // The path has no link left; one put there since is not followed, nor a FIFO waited on.
+    int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     writable = fd >= 0;
-    if (fd < 0) fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s", name, SysErrorMessage(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        RaiseFmt<EDBEngineError>("Cannot open table \"%s\": it is no file", name);
+    }
     return fd;
 }
 

@@ -4,9 +4,13 @@
 #include "platform/rtl/System.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,22 +20,19 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <tuple>
 #include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <time.h>
-
-TFileLock::TFileLock(int fd, int waitMs) : fd_(fd) {
-    Acquire(waitMs);
-}
-
-TFileLock::TFileLock(const std::string& nativePath, int waitMs) {
-    fd_ = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
-    owned_ = fd_ >= 0;
-    Acquire(waitMs);
-}
 
 namespace {
 
@@ -44,21 +45,180 @@ void PauseBriefly() {
     ::nanosleep(&pause, nullptr);
 }
 
+// Opens a name in a folder others may write: never through a link, never waiting on a FIFO
+// or a device that was put there, and only a plain file (or a folder where folders asked).
+int OpenPlanted(const std::string& path, int flags, bool folderToo = false) {
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (folderToo && S_ISDIR(st.st_mode)))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
-TFileLock::~TFileLock() {
-    // The lock file goes while still held: a writer that gets it after finds it no longer
-    // named and takes the next one. Another's lock file under that name stays.
-    struct stat held {}, named {};
-    if (!lockPath_.empty() && ::fstat(fd_, &held) == 0 && ::lstat(lockPath_.c_str(), &named) == 0 &&
-        SameFile(held, named))
-        ::unlink(lockPath_.c_str());
-    if (fileFd_ >= 0) ::close(fileFd_);
-    if (locked_ && fd_ >= 0) ::flock(fd_, LOCK_UN);
-    if (owned_) ::close(fd_);
+// ---- Accounts -------------------------------------------------------------------------------
+TAccount AccountOfUser(uid_t uid) {
+    TAccount account;
+    account.Uid = uid;
+    std::vector<char> buffer(16384);
+    struct passwd pw {}, *found = nullptr;
+    if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return account;
+    account.Gid = pw.pw_gid;
+    int count = 64;
+    std::vector<gid_t> groups(std::size_t(count), 0);
+    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) {
+        groups.resize(std::size_t(count));
+        if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) count = 0;
+    }
+    groups.resize(std::size_t(std::max(count, 0)));
+    account.Groups = std::move(groups);
+    return account;
 }
 
 namespace {
+
+// The account a process acts as on files, from /proc: false when it cannot be read (gone,
+// or hidden from this user).
+bool AccountOfProcess(pid_t pid, TAccount& account) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    if (!status) return false;
+    bool uid = false, gid = false;
+    account.Groups.clear();
+    for (std::string line; std::getline(status, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        unsigned long real = 0, effective = 0, saved = 0, fs = 0;
+        if (key == "Uid:" && (fields >> real >> effective >> saved >> fs)) {
+            account.Uid = uid_t(fs);
+            uid = true;
+        } else if (key == "Gid:" && (fields >> real >> effective >> saved >> fs)) {
+            account.Gid = gid_t(fs);
+            gid = true;
+        } else if (key == "Groups:") {
+            for (unsigned long g; fields >> g;) account.Groups.push_back(gid_t(g));
+        }
+    }
+    return uid && gid;
+}
+
+bool InGroup(const TAccount& account, gid_t gid) {
+    return account.Gid == gid || std::find(account.Groups.begin(), account.Groups.end(), gid) != account.Groups.end();
+}
+
+// The entries of an access ACL as the system keeps it in its extended attribute.
+struct TAclEntry {
+    std::uint16_t Tag, Perm;
+    std::uint32_t Id;
+};
+constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08;
+constexpr std::uint16_t kAclWrite = 0x02;
+
+bool ReadAcl(const std::string& path, std::vector<TAclEntry>& entries) {
+    char buffer[4096];
+    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", buffer, sizeof buffer);
+    if (n < 4 || (n - 4) % 8 != 0) return false;
+    for (ssize_t at = 4; at < n; at += 8) {
+        TAclEntry e {};
+        std::memcpy(&e.Tag, buffer + at, 2);
+        std::memcpy(&e.Perm, buffer + at + 2, 2);
+        std::memcpy(&e.Id, buffer + at + 4, 4);
+        entries.push_back(e);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MayWrite(const TAccount& account, const std::string& path, const struct stat& st) {
+    if (account.Uid == 0) return true;
+    if (account.Uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+    std::vector<TAclEntry> acl;
+    if (ReadAcl(path, acl)) {
+        // Named users and every group entry count through the mask, which the group bits show.
+        const bool masked = (st.st_mode & S_IWGRP) != 0;
+        bool groupMatched = false, groupWrites = false;
+        for (const TAclEntry& e : acl) {
+            if (e.Tag == kAclUser && e.Id == account.Uid) return masked && (e.Perm & kAclWrite);
+            if ((e.Tag == kAclGroupObj && InGroup(account, st.st_gid)) || (e.Tag == kAclGroup && InGroup(account, e.Id))) {
+                groupMatched = true;
+                groupWrites = groupWrites || (e.Perm & kAclWrite);
+            }
+        }
+        if (groupMatched) return masked && groupWrites;
+        return (st.st_mode & S_IWOTH) != 0;
+    }
+    if (InGroup(account, st.st_gid)) return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
+// ---- Locks ----------------------------------------------------------------------------------
+namespace {
+
+// The files this process holds locked, and the ones whose wait ran out (with their change
+// time: a write since means a holder is at work again).
+std::mutex gLocksMutex;
+std::multiset<std::pair<dev_t, ino_t>> gHeld;
+std::map<std::pair<dev_t, ino_t>, timespec> gWaitedOut;
+
+bool WaitedOut(const struct stat& st) {
+    std::lock_guard<std::mutex> hold(gLocksMutex);
+    auto it = gWaitedOut.find({st.st_dev, st.st_ino});
+    return it != gWaitedOut.end() && it->second.tv_sec == st.st_ctim.tv_sec && it->second.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+void NoteWait(const struct stat& st, bool ranOut) {
+    std::lock_guard<std::mutex> hold(gLocksMutex);
+    if (ranOut)
+        gWaitedOut[{st.st_dev, st.st_ino}] = st.st_ctim;
+    else
+        gWaitedOut.erase({st.st_dev, st.st_ino});
+}
+
+// The processes that hold flock locks of the file st, from /proc/locks; false when they
+// cannot all be told (no /proc, a lock without its process, or none listed although the file
+// is held: a file system that lists its locks under another device).
+bool FlockHolders(const struct stat& st, std::vector<pid_t>& pids) {
+    std::ifstream locks("/proc/locks");
+    if (!locks) return false;
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev), (unsigned long)st.st_ino);
+    pids.clear();
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, type, file;
+        long pid = 0;
+        if (!(fields >> number >> kind) || kind == "->" || kind != "FLOCK") continue;
+        if (!(fields >> advisory >> type >> pid >> file) || file != id) continue;
+        if (pid <= 0) return false;
+        pids.push_back(pid_t(pid));
+    }
+    return !pids.empty();
+}
+
+// What a holder of a lock must be able to write for the lock to be waited for.
+struct TWriterOf {
+    std::string Path;
+    struct stat St;
+};
+
+// True when fd (which this process could not lock) is held only by processes whose
+// accounts cannot write what the lock keeps: such a lock keeps no writer out.
+bool HeldByNoWriter(int fd, const TWriterOf& of) {
+    struct stat locked {};
+    std::vector<pid_t> pids;
+    if (::fstat(fd, &locked) != 0 || !FlockHolders(locked, pids)) return false;
+    for (pid_t pid : pids) {
+        TAccount account;
+        if (pid == ::getpid() || !AccountOfProcess(pid, account) || MayWrite(account, of.Path, of.St)) return false;
+    }
+    return true;
+}
 
 // Ends a blocking lock wait of the calling thread at a deadline: a timer signals this
 // thread alone, and the signal's handler (installed without SA_RESTART) interrupts the
@@ -106,26 +266,52 @@ private:
     bool armed_ = false;
 };
 
-}  // namespace
+// A lock held only by processes that cannot write the file: passed over, not waited for.
+constexpr int kPassedOver = -1;
+// A lock file that is no writer's (planted, or no plain file): the file's own lock serves.
+constexpr int kNotAWritersLock = -2;
 
-namespace {
-
-// Locks fd, waiting until the tick count until at most: 0, EWOULDBLOCK when another process
-// held the lock all that time, or the errno of a lock the file cannot take.
-int LockUntil(int fd, Int64 until) {
+// Locks fd, waiting until the tick count until at most: 0, EWOULDBLOCK when a writer held
+// the lock all that time, kPassedOver when no writer holds it (of: what a holder must be able
+// to write; fd's own file when null), or the errno of a lock the file cannot take.
+int LockUntil(int fd, Int64 until, const TWriterOf* of = nullptr) {
     int rc;
     while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
-    if (rc == 0) return 0;
+    struct stat mine {};
+    const bool known = ::fstat(fd, &mine) == 0;
+    if (rc == 0) {
+        if (known) NoteWait(mine, false);
+        return 0;
+    }
     if (errno != EWOULDBLOCK) return errno;
+    TWriterOf self;
+    if (of == nullptr && known) {
+        self.St = mine;
+        self.Path = "/proc/self/fd/" + std::to_string(fd);
+        of = &self;
+    }
+    if (of != nullptr && HeldByNoWriter(fd, *of)) return kPassedOver;
+    // A holder this process already waited out, and nobody wrote the file since: no second wait.
+    if (known && WaitedOut(mine)) return EWOULDBLOCK;
     const Int64 waitMs = until - Int64(GetTickCount64());
-    if (waitMs <= 0) return EWOULDBLOCK;
+    if (waitMs <= 0) {
+        if (known) NoteWait(mine, true);
+        return EWOULDBLOCK;
+    }
     // Waiting in the kernel's queue serves the writers in turn; trying again and again lets
     // one that locks right after its own unlock keep the file from the others.
     TLockDeadline deadline {int(waitMs)};
     for (;;) {
-        if (deadline.Armed() ? ::flock(fd, LOCK_EX) == 0 : ::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (deadline.Armed() ? ::flock(fd, LOCK_EX) == 0 : ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (known) NoteWait(mine, false);
+            return 0;
+        }
         if (errno != EINTR && errno != EWOULDBLOCK) return errno;
-        if (Int64(GetTickCount64()) >= until) return EWOULDBLOCK;
+        if (Int64(GetTickCount64()) >= until) {
+            struct stat now {};
+            if (::fstat(fd, &now) == 0) NoteWait(now, true);
+            return EWOULDBLOCK;
+        }
         if (!deadline.Armed()) {
             // No timer to be had: the old way, trying every few milliseconds.
             PauseBriefly();
@@ -135,11 +321,53 @@ int LockUntil(int fd, Int64 until) {
 
 }  // namespace
 
+TFileLock::TFileLock(int fd, int waitMs) : fd_(fd) {
+    Acquire(waitMs);
+}
+
+TFileLock::TFileLock(const std::string& nativePath, int waitMs) {
+    fd_ = OpenPlanted(nativePath, O_RDONLY, true);
+    owned_ = fd_ >= 0;
+    Acquire(waitMs);
+}
+
+void TFileLock::Register(const struct stat& st) {
+    std::lock_guard<std::mutex> hold(gLocksMutex);
+    gHeld.insert({st.st_dev, st.st_ino});
+    heldDev_ = st.st_dev;
+    heldIno_ = st.st_ino;
+    registered_ = true;
+}
+
+bool TFileLock::HeldHere(const struct stat& st) {
+    std::lock_guard<std::mutex> hold(gLocksMutex);
+    return gHeld.count({st.st_dev, st.st_ino}) != 0;
+}
+
+TFileLock::~TFileLock() {
+    if (registered_) {
+        std::lock_guard<std::mutex> hold(gLocksMutex);
+        auto it = gHeld.find({heldDev_, heldIno_});
+        if (it != gHeld.end()) gHeld.erase(it);
+    }
+    // The lock file goes while still held: a writer that gets it after finds it no longer
+    // named and takes the next one. Another's lock file under that name stays.
+    struct stat held {}, named {};
+    if (!lockPath_.empty() && ::fstat(fd_, &held) == 0 && ::lstat(lockPath_.c_str(), &named) == 0 &&
+        SameFile(held, named))
+        ::unlink(lockPath_.c_str());
+    if (fileFd_ >= 0) ::close(fileFd_);
+    if (locked_ && fd_ >= 0) ::flock(fd_, LOCK_UN);
+    if (owned_) ::close(fd_);
+}
+
 void TFileLock::Acquire(int waitMs) {
     if (fd_ < 0) return;
     const int rc = LockUntil(fd_, Int64(GetTickCount64()) + std::max(waitMs, 0));
-    locked_ = rc == 0;
+    locked_ = rc == 0 || rc == kPassedOver;
     busy_ = rc == EWOULDBLOCK;
+    struct stat st {};
+    if (locked_ && ::fstat(fd_, &st) == 0) Register(st);
 }
 
 TFileLock::TFileLock(const TRewrite& target, int waitMs) {
@@ -152,11 +380,15 @@ TFileLock::TFileLock(const TRewrite& target, int waitMs) {
     // The file's own lock too: a writer that could not make the lock file takes that alone.
     LockFile(target.File, until);
     if (busy_) return;
-    locked_ = fileFd_ >= 0 || fd_ >= 0;
+    // A lock file planted where no file is yet: nothing of a writer's to keep out, and the
+    // new file goes in by a rename, whole.
+    locked_ = fileFd_ >= 0 || fd_ >= 0 || fileFree_ || (beside == kNotAWritersLock && error_ == ENOENT);
     if (locked_)
         error_ = 0;
-    else if (error_ == ENOENT && beside != 0)
+    else if (error_ == ENOENT && beside > 0)
         error_ = beside;  // no file and no lock file to be made: the folder's refusal says why
+    struct stat st {};
+    if (locked_ && ::stat(target.File.c_str(), &st) == 0) Register(st);
 }
 
 namespace {
@@ -168,15 +400,34 @@ std::string LockFileOf(const std::string& file) {
     return file.substr(0, at) + "." + file.substr(at) + ".lock";
 }
 
+std::string FolderOf(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+// What a lock file's maker or holder must be able to write: the file, or, while it is not
+// there, its folder (to make it).
+bool WriterOf(const std::string& file, TWriterOf& of) {
+    if (::stat(file.c_str(), &of.St) == 0 && S_ISREG(of.St.st_mode)) {
+        of.Path = file;
+        return true;
+    }
+    of.Path = FolderOf(file);
+    return ::stat(of.Path.c_str(), &of.St) == 0;
+}
+
 }  // namespace
 
 // Every writer that may make files in the folder can make the lock file (write and enter
 // suffice, no listing), and opens it for reading alone, which flock needs. 0 when held,
-// EWOULDBLOCK when held by another all the wait, or the errno that kept it from being had.
+// EWOULDBLOCK when held by another writer all the wait, kNotAWritersLock for one to be passed
+// over, or the errno that kept it from being had.
 int TFileLock::LockBeside(const std::string& file, Int64 until) {
     const std::string path = LockFileOf(file);
+    TWriterOf of;
+    const bool judged = WriterOf(file, of);
     for (;;) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int fd = OpenPlanted(path, O_RDONLY);
         if (fd < 0 && errno == ENOENT) {
             fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             // Readable by the other users' writers whatever this process's umask.
@@ -187,23 +438,35 @@ int TFileLock::LockBeside(const std::string& file, Int64 until) {
             const bool late = Int64(GetTickCount64()) >= until;
             // Made by another writer just now: once more.
             if (err == EEXIST && !late) continue;
-            // Made by another writer and not yet opened to all: it will be in a moment.
+            // Made by another writer and not yet opened to all: it will be in a moment. One
+            // that stays shut, or that no writer made, keeps nobody out.
             struct stat there {};
-            if (err == EACCES && !late && ::lstat(path.c_str(), &there) == 0) {
-                PauseBriefly();
-                continue;
+            if (err == EACCES && ::lstat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode)) {
+                timespec now {};
+                ::clock_gettime(CLOCK_REALTIME, &now);
+                const bool writers = !judged || MayWrite(AccountOfUser(there.st_uid), of.Path, of.St);
+                if (writers && !late && now.tv_sec - there.st_ctim.tv_sec < 2) {
+                    PauseBriefly();
+                    continue;
+                }
+                return kNotAWritersLock;
             }
-            return err;
+            return err == EINVAL || err == ELOOP ? kNotAWritersLock : err;
         }
         struct stat held {}, named {};
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        if (::fstat(fd, &held) != 0) {
             ::close(fd);
-            return S_ISDIR(held.st_mode) ? EISDIR : EINVAL;
+            return kNotAWritersLock;
         }
-        const int rc = LockUntil(fd, until);
+        // Made by an account that cannot write the file: planted, not a writer's.
+        if (judged && held.st_uid != ::geteuid() && !MayWrite(AccountOfUser(held.st_uid), of.Path, of.St)) {
+            ::close(fd);
+            return kNotAWritersLock;
+        }
+        const int rc = LockUntil(fd, until, judged ? &of : nullptr);
         if (rc != 0) {
             ::close(fd);
-            return rc;
+            return rc == kPassedOver ? kNotAWritersLock : rc;
         }
         if (::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
             fd_ = fd;
@@ -221,13 +484,19 @@ int TFileLock::LockBeside(const std::string& file, Int64 until) {
 // leaves the lock on the old file, which nobody writes any more, and the new one is locked.
 void TFileLock::LockFile(const std::string& file, Int64 until) {
     for (;;) {
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        int fd = OpenPlanted(file, O_RDONLY);
+        if (fd < 0 && errno == EACCES) fd = OpenPlanted(file, O_WRONLY);
         if (fd < 0) {
             error_ = errno;
             return;
         }
         const int rc = LockUntil(fd, until);
+        if (rc == kPassedOver) {
+            // Held by no writer: the lock file, when there is one, keeps the writers apart.
+            ::close(fd);
+            fileFree_ = true;
+            return;
+        }
         if (rc != 0) {
             ::close(fd);
             error_ = rc == EWOULDBLOCK ? 0 : rc;
@@ -279,8 +548,8 @@ int FollowLinks(const std::string& nativePath, std::string& resolved) {
         struct stat folder {};
         const std::string holder = walked.empty() ? std::string("/") : walked;
         if (::stat(holder.c_str(), &folder) != 0) return errno;
-        if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && link.st_uid != me &&
-            link.st_uid != folder.st_uid)
+        if ((folder.st_mode & (S_IWGRP | S_IWOTH)) && link.st_uid != me && link.st_uid != folder.st_uid &&
+            link.st_uid != 0)
             return EACCES;
         if (++links > 40) return ELOOP;
         std::string to(std::size_t(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
@@ -328,6 +597,8 @@ namespace {
 // Whole files go out in pieces of this size, each counted: a kill can then fall inside one.
 constexpr std::size_t kChunk = 64 * 1024;
 
+constexpr const char* kAclName = "system.posix_acl_access";
+
 void SplitPath(const std::string& target, std::string& dir, std::string& base) {
     std::size_t slash = target.rfind('/');
     dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
@@ -341,7 +612,8 @@ int CreateBeside(const std::string& target, std::string& tmpPath) {
     SplitPath(target, dir, base);
     for (int attempt = 0; attempt < 8; ++attempt) {
         tmpPath = (dir == "." ? std::string() : dir) + "." + base + ".XXXXXX";
-        int fd = ::mkstemp(tmpPath.data());
+        // Never handed to a program this one starts.
+        int fd = ::mkostemp(tmpPath.data(), O_CLOEXEC);
         if (fd < 0) return -1;
         // A cleaner may have taken the file between mkstemp and flock: it is then gone (or
         // another file) and a fresh name is tried.
@@ -365,11 +637,10 @@ void RemoveStale(const std::string& target) {
         std::string name = e->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
         std::string path = (dir == "." ? std::string() : dir) + name;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // In a folder of several users anything may bear the name: a FIFO is never waited on.
+        int fd = OpenPlanted(path, O_RDONLY);
         if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
         ::close(fd);
     }
     ::closedir(d);
@@ -398,10 +669,6 @@ std::string Folder() {
 
 namespace {
 
-std::string TempFolder() {
-    return Folder();
-}
-
 // Writes all of data at offset 0 of fd and cuts the file there; 0 or the errno.
 int WriteAllAt(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
@@ -429,36 +696,7 @@ bool ReadAll(int fd, std::string& bytes) {
     }
 }
 
-// For a folder that takes no new file while its file may be written: the old bytes go to a
-// temporary file in the temporary folder, synced, before the new ones are written over the
-// file and synced; a failed write puts the old bytes back. Until the new bytes are whole on
-// disk the old ones are kept there, so even a crash in between loses nothing.
-int Overwrite(const std::string& target, const char* data, std::size_t size, std::string* unmade) {
-    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno;
-    std::string old, keptPath;
-    std::string dir, base;
-    SplitPath(target, dir, base);
-    int err = 0;
-    const bool read = ReadAll(fd, old);
-    const int kept = read ? CreateBeside(TempFolder() + "/" + base, keptPath) : -1;
-    if (kept < 0) {
-        err = errno;
-        ::close(fd);
-        if (read && unmade) *unmade = TempFolder() + "/." + base + ".XXXXXX";
-        return err;
-    }
-    err = WriteAllAt(kept, old.data(), old.size());
-    if (err == 0) {
-        err = WriteAllAt(fd, data, size);
-        // The old bytes back; kept aside still when even that fails.
-        if (err != 0 && WriteAllAt(fd, old.data(), old.size()) != 0) keptPath.clear();
-    }
-    if (!keptPath.empty()) ::unlink(keptPath.c_str());
-    ::close(kept);
-    ::close(fd);
-    return err;
-}
+
 
 }  // namespace
 
@@ -471,7 +709,7 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
         // A folder that refuses the temporary file may still let its file be written.
         if (replace && (err == EACCES || err == EPERM)) {
             struct stat st {};
-            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Overwrite(target, data, size, unmade);
+            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return WriteInPlace(target, data, size, unmade);
         }
         return err;
     }
@@ -501,6 +739,13 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
 int ReplaceKeeping(const std::string& target, const char* data, std::size_t size, const struct stat& like) {
     // A file of several names would lose the others.
     if (like.st_nlink > 1) return EPERM;
+    // Its access ACL (the colleagues it lets write) goes to the new file as well.
+    char acl[4096];
+    ssize_t aclSize = ::getxattr(target.c_str(), kAclName, acl, sizeof acl);
+    if (aclSize < 0) {
+        if (errno != ENODATA && errno != ENOTSUP) return EPERM;
+        aclSize = 0;
+    }
     std::string tmp;
     const int fd = CreateBeside(target, tmp);
     if (fd < 0) return errno == EACCES || errno == EPERM ? EPERM : errno;
@@ -514,9 +759,17 @@ int ReplaceKeeping(const std::string& target, const char* data, std::size_t size
     if (::fstat(fd, &made) != 0) return fail(errno);
     if ((made.st_uid != like.st_uid || made.st_gid != like.st_gid) && ::fchown(fd, like.st_uid, like.st_gid) != 0)
         return fail(EPERM);
+    // The old ACL, or none where the folder's default gave the new file one.
+    if (aclSize > 0 ? ::fsetxattr(fd, kAclName, acl, std::size_t(aclSize), 0) != 0
+                    : ::fremovexattr(fd, kAclName) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return fail(EPERM);
     // Set after the owner: a change of owner drops the set-id bits.
     if (::fchmod(fd, like.st_mode & 07777) != 0 || ::fstat(fd, &made) != 0) return fail(EPERM);
     if (made.st_uid != like.st_uid || made.st_gid != like.st_gid || (made.st_mode & 07777) != (like.st_mode & 07777))
+        return fail(EPERM);
+    char check[sizeof acl];
+    const ssize_t checked = ::fgetxattr(fd, kAclName, check, sizeof check);
+    if (aclSize > 0 ? checked != aclSize || std::memcmp(check, acl, std::size_t(aclSize)) != 0 : checked > 0)
         return fail(EPERM);
     if (::fsync(fd) != 0) return fail(errno);
     writecount::Count();
@@ -527,6 +780,20 @@ int ReplaceKeeping(const std::string& target, const char* data, std::size_t size
     ::close(fd);
     RemoveStale(target);
     return 0;
+}
+
+int WriteInPlace(const std::string& target, const char* data, std::size_t size, std::string* unmade) {
+    const int fd = OpenPlanted(target, O_RDWR);
+    if (fd < 0) return errno;
+    auto close = ScopeExit([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    std::unique_ptr<TFileLock> lock;
+    if (!TFileLock::HeldHere(st)) {
+        lock = std::make_unique<TFileLock>(fd);
+        if (!lock->Locked()) return lock->Busy() ? EWOULDBLOCK : ENOLCK;
+    }
+    return undo::RewriteInPlace(fd, target, data, size, unmade);
 }
 
 }  // namespace tempfile

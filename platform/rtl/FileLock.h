@@ -3,27 +3,50 @@
 // length of a read-modify-write, and the temporary files a whole-file rewrite goes through.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
 #include "platform/rtl/System.h"
 
+// An account as the kernel judges its access to files: its file-system user and groups.
+struct TAccount {
+    uid_t Uid = 0;
+    gid_t Gid = gid_t(-1);
+    std::vector<gid_t> Groups;
+};
+// The account of a user id as the user database knows it (its group and the groups that
+// list it); only the user id when the database does not know it.
+TAccount AccountOfUser(uid_t uid);
+// Whether account may write the file or folder at path (st: its stat), by its mode bits and
+// its access ACL, as the kernel would decide.
+bool MayWrite(const TAccount& account, const std::string& path, const struct stat& st);
+
+// Locks between writers, and what another account can plant to stall them. A lock is held to
+// keep out the other writers of a file; a process that cannot write the file has nothing to
+// keep out, so a lock only it holds (found in /proc/locks) is passed over at once, and a lock
+// file made by an account that cannot write the file is ignored. A lock held by a writer is
+// waited for up to the wait given; once such a wait ran out, the file (as long as nobody
+// wrote it) is not waited for again by this process: a later lock of it is tried once, so
+// that a stuck holder costs one wait, not one per setting written.
 class TFileLock {
 public:
     // Waiters queue in the kernel: long enough for the rewrites of ours queued before, tens
-    // of milliseconds each but far more on a busy disk; a holder past it is stuck or not ours.
+    // of milliseconds each but far more on a busy disk; a holder past it is stuck.
     static constexpr int kWaitMs = 10000;
     // Locks an open file; the descriptor stays the caller's.
     explicit TFileLock(int fd, int waitMs = kWaitMs);
-    // Opens a file or folder for reading and locks it. A path that cannot be opened is
-    // neither locked nor Busy: there is nothing to keep another writer from.
+    // Opens a file or folder for reading and locks it. A path that cannot be opened (a
+    // symbolic link, a FIFO or a device: never waited on) is neither locked nor Busy: there is
+    // nothing to keep another writer from.
     explicit TFileLock(const std::string& nativePath, int waitMs = kWaitMs);
     // For a read-modify-write of File, which a write may replace: a lock file beside it
     // (".name.lock", made when missing, removed by its holder on release) and File's own lock,
     // taken in that order. Every writer that may make files in the folder takes the lock file,
     // whatever it may list; one that may not (a read-only folder: it can only write over File)
-    // takes File's lock alone, which the others take too. Neither to be had (File missing and
-    // no lock file to be made): not Locked, and Error says why.
+    // takes File's lock alone, which the others take too, as does every writer when the lock
+    // file is no plain file or was made by an account that cannot write File. Neither to be
+    // had (File missing and no lock file to be made): not Locked, and Error says why.
     struct TRewrite {
         std::string File;
     };
@@ -37,10 +60,14 @@ public:
     bool Busy() const { return busy_; }
     // The errno that kept a rewrite lock from being taken (0 when locked or busy).
     int Error() const { return error_; }
+    // Whether a TFileLock of this process holds the file st now: a writer called under its
+    // caller's lock must not lock the file again (a second lock of one file waits for the first).
+    static bool HeldHere(const struct stat& st);
 
 private:
     void Acquire(int waitMs);
     int LockBeside(const std::string& file, Int64 until);
+    void Register(const struct stat& st);
     void LockFile(const std::string& file, Int64 until);
     int fd_ = -1;
     int fileFd_ = -1;      // the rewritten file's own lock
@@ -49,15 +76,19 @@ private:
     bool owned_ = false;
     bool locked_ = false;
     bool busy_ = false;
+    bool fileFree_ = false;  // the file's lock is held by no writer
+    bool registered_ = false;
+    dev_t heldDev_ = 0;
+    ino_t heldIno_ = 0;
 };
 
 // The file a write of nativePath reaches through the symbolic links on its way, in resolved:
-// nativePath itself when it meets none. A link in a folder that every user may write and
-// that keeps its entries to their owners (the sticky bit, as the temporary folder) is
-// followed only when it belongs to this process's user or to the folder's owner, the rule
-// the kernel applies to opens where it protects links; here it holds whatever the system's
-// setting, so that a link another user planted in a shared folder never redirects a
-// replace. Returns 0, EACCES for such a link, or ELOOP.
+// nativePath itself when it meets none. A link in a folder that other users may write
+// (sticky or not: its group or everybody may write it) is followed only when it belongs to
+// this process's user, to the folder's owner or to root, the rule the kernel applies to
+// opens in sticky folders where it protects links; here it holds whatever the system's
+// setting and in every shared folder, so that a link another user planted never redirects
+// a write. Returns 0, EACCES for such a link, or ELOOP.
 int FollowLinks(const std::string& nativePath, std::string& resolved);
 
 // For tests that kill a writer at a chosen write: the writes of files through this layer and
@@ -90,19 +121,23 @@ std::string Folder();
 // replace false an existing file is kept and EEXIST returned. Once the file is in place,
 // the temporaries killed writers left are removed. Where the folder refuses the temporary
 // file but an existing target may be written (replace true), the new bytes are written over
-// it, its old bytes kept in a temporary file of the temporary folder ($TMPDIR, /tmp) until
-// the new ones are synced and put back should the write fail. Returns 0 or the errno of the
-// failure; a failure to make that keeping file (a temporary folder this user may not write)
-// names it in unmade, as the file a message should name instead of the target.
+// it (WriteInPlace). Returns 0 or the errno of the failure; a failure to make the journal
+// that keeps the old bytes names it in unmade, as the file a message should name instead of
+// the target.
 int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace,
           std::string* unmade = nullptr);
 // Puts a whole new file in the place of an existing one, keeping the owner, group and mode of
-// like (its stat): written beside it, synced, renamed over it. Returns 0; EPERM when the new
-// file cannot be given that owner and group or the folder takes no new file or refuses the
-// rename (another user's file in a sticky folder), so that a caller rewrites the file in place
-// instead (undo::RewriteInPlace); or the errno of another failure. The old file is untouched
-// unless 0 is returned.
+// like (its stat) and the access ACL of target: written beside it, synced, renamed over it.
+// Returns 0; EPERM when the new file cannot be given that owner, group and ACL or the folder
+// takes no new file or refuses the rename (another user's file in a sticky folder), so that a
+// caller rewrites the file in place instead (WriteInPlace, undo::RewriteInPlace); or the
+// errno of another failure. The old file is untouched unless 0 is returned.
 int ReplaceKeeping(const std::string& target, const char* data, std::size_t size, const struct stat& like);
+// Writes a whole new content over an existing file in place, under the file's lock (taken
+// here unless a TFileLock of this process holds it), its old bytes in an undo journal until
+// the new ones are synced (undo::RewriteInPlace). Returns 0 or the errno; EWOULDBLOCK when a
+// writer held the lock all the wait. unmade as in Write.
+int WriteInPlace(const std::string& target, const char* data, std::size_t size, std::string* unmade = nullptr);
 
 }  // namespace tempfile
 

@@ -53,8 +53,9 @@ protected:
 }  // namespace
 
 // The rule, case by case: refused (EACCES, the named file as it was) only for a link of
-// another user in a sticky folder that every user may write and that is not the link
-// owner's. Before, every link was followed and the user's own file replaced.
+// another user in a folder that other users may write (sticky or not, by its group or by
+// all) and that is not the link owner's. Before, every link was followed and the user's own
+// file replaced; later still every link in a folder without the sticky bit.
 TEST_F(PlantedLinkTest, ALinkIsFollowedWhereTheKernelsRuleLetsAnOpenFollowIt) {
     const uid_t me = ::geteuid(), other = zvtest::kNobody;
     const struct {
@@ -69,9 +70,14 @@ TEST_F(PlantedLinkTest, ALinkIsFollowedWhereTheKernelsRuleLetsAnOpenFollowIt) {
         {"another user's link in a 1733 folder", 01733, me, other, false, true},
         {"the user's own link in a 1777 folder", 01777, me, me, false, false},
         {"the folder owner's link in a 1777 folder", 01777, other, other, false, false},
-        {"another user's link in a 0777 folder", 0777, me, other, false, false},
+        {"another user's link in a 0777 folder", 0777, me, other, false, true},
+        {"another user's link to a folder, in a 0777 folder", 0777, me, other, true, true},
+        {"the folder owner's link in a 0777 folder", 0777, other, other, false, false},
         // Not every user may write there: the planter's group may.
-        {"another user's link in a 1770 folder of their group", 01770, me, other, false, false, gid_t(other)},
+        {"another user's link in a 1770 folder of their group", 01770, me, other, false, true, gid_t(other)},
+        {"another user's link in a 0770 folder of their group", 0770, me, other, false, true, gid_t(other)},
+        // Only the folder's owner may write it: the link is the owner's or nobody else's.
+        {"the folder owner's link in a 0755 folder", 0755, other, other, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -102,10 +108,10 @@ TEST_F(PlantedLinkTest, ALinkIsFollowedWhereTheKernelsRuleLetsAnOpenFollowIt) {
     }
 }
 
-// Every writer of the class layer refuses such a link and leaves the file it names alone
-// (before: 4 of 4 replaced or cut the user's file).
+// Every writer of the class layer refuses such a link and leaves the file it names alone,
+// in a sticky folder and in one without the bit (before: 4 of 4 replaced or cut the user's
+// file, in the second folder still after the first was mended).
 TEST_F(PlantedLinkTest, NoWriterOfTheClassLayerFollowsAnotherUsersLink) {
-    Share(01777, ::geteuid(), zvtest::kNobody);
     const struct {
         const char* Name;
         std::function<void()> Write;
@@ -126,10 +132,15 @@ TEST_F(PlantedLinkTest, NoWriterOfTheClassLayerFollowsAnotherUsersLink) {
              ini.WriteString("s", "k", "v");
          }},
     };
-    for (const auto& w : writers) {
-        SCOPED_TRACE(w.Name);
-        EXPECT_THROW(w.Write(), Exception);
-        EXPECT_EQ(ReadFile("own/data.txt"), kOwnBytes);
-        EXPECT_TRUE(IsLink(Native("shared/data.txt")));
+    for (const mode_t mode : {mode_t(01777), mode_t(0777)}) {
+        Share(mode, ::geteuid(), zvtest::kNobody);
+        for (const auto& w : writers) {
+            SCOPED_TRACE(std::string(w.Name) + (mode == 0777 ? ", 0777" : ", 1777"));
+            EXPECT_THROW(w.Write(), Exception);
+            EXPECT_EQ(ReadFile("own/data.txt"), kOwnBytes);
+            EXPECT_TRUE(IsLink(Native("shared/data.txt")));
+        }
+        ::chmod(Native("shared").c_str(), 0700);
+        ::unlink(Native("shared/data.txt").c_str());
     }
 }

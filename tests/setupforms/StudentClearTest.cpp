@@ -2,6 +2,10 @@
 // happens when the backup cannot be made.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/rtl/DateTime.h"
 #include "scores/StuClearU.h"
@@ -234,6 +238,32 @@ TEST_F(RegisterClearing, RunsAsAModalDialogAndFreesItself) {
     EXPECT_TRUE(RunUntil([] { return StuClearF == nullptr; }));
     EXPECT_EQ(Personal(2, 2, 2), "");
     EXPECT_EQ(BackupFiles(dir, 2012).size(), 1u);
+}
+
+// A BackUp link another account put in a shared (sticky) year folder is not followed: the
+// copy of the whole register does not land where it points, and nothing is cleared (before:
+// the copy went there and the grade was cleared).
+TEST_F(RegisterClearing, ABackUpLinkAnotherAccountPlantedTakesNoCopy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another account";
+    Start();
+    FillSlots({{1, 2, 3}});
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(dir.File("2012data").c_str(), 01777), 0);
+    dir.MakeDir("elsewhere");
+    ASSERT_EQ(::chmod(dir.File("elsewhere").c_str(), 0777), 0);
+    const std::string link = dir.File("2012data/BackUp"), to = dir.File("elsewhere");
+    ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                  if (!zvtest::BecomeUser(zvtest::kNobody)) return 90;
+                  return ::symlink(to.c_str(), link.c_str()) == 0 ? 0 : 91;
+              })),
+              0);
+    const std::string before = Table();
+    auto* f = ClearGrade(1);
+    ASSERT_EQ(dialogs->Calls.size(), 2u);
+    EXPECT_EQ(dialogs->Calls[1].Text, "명렬표를 백업하지 못하여 초기화를 하지 않았습니다.");
+    EXPECT_EQ(Table(), before) << "nothing cleared";
+    EXPECT_TRUE(std::filesystem::is_empty(to)) << "no copy where the link points";
+    delete f;
 }
 
 }  // namespace
