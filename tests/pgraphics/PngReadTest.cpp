@@ -122,28 +122,6 @@ int WrongDrawn(const TDecodedPicture& decoded, const std::vector<Byte>& pil) {
     return wrong;
 }
 
-// What body says, run in a child that may map 64 MB more and work cpuSeconds of CPU;
-// "(the child failed)" when it does not get to say it.
-std::string SaidInABoundedChild(const std::function<std::string()>& body, int cpuSeconds) {
-    std::string said = "(the child failed)";
-    int pipe[2];
-    if (::pipe(pipe) != 0) return said;
-    const int code = zvtest::RunBoundedChild(
-        [&] {
-            const std::string s = body();
-            return ::write(pipe[1], s.data(), s.size()) == ssize_t(s.size()) ? 0 : 1;
-        },
-        64, cpuSeconds);
-    ::close(pipe[1]);
-    if (code == 0) {
-        said.clear();
-        char buf[512];
-        for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
-    }
-    ::close(pipe[0]);
-    return said;
-}
-
 }  // namespace
 
 using PngRead = PaintTest;
@@ -271,7 +249,7 @@ TEST_F(PngRead, ADeclaredSizePastTheBoundsIsRefusedQuickly) {
         if (c.padding) AppendChunk(png, "tEXt", std::vector<Byte>(c.padding, 'a'));
         AppendChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00});
         AppendChunk(png, "IEND", {});
-        EXPECT_EQ(SaidInABoundedChild([&] { return pictest::Raised([&] { pictest::Loaded<TPngImage>(png); }); }, 5),
+        EXPECT_EQ(pictest::SaidInABoundedChild([&] { return pictest::Raised([&] { pictest::Loaded<TPngImage>(png); }); }, 5),
                   c.said);
     }
 }
@@ -309,7 +287,7 @@ TEST_F(PngRead, ImageDataThatCannotGiveItsRowsIsRefusedQuickly) {
             want = "too large: The picture declares 64 x 1000000 pixels, more than its " + std::to_string(data) +
                    " bytes can code";
         }
-        EXPECT_EQ(SaidInABoundedChild(
+        EXPECT_EQ(pictest::SaidInABoundedChild(
                       [&] {
                           std::unique_ptr<TPngImage> loaded;
                           std::string said = pictest::Raised([&] { loaded = pictest::Loaded<TPngImage>(png); });
