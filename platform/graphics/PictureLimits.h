@@ -31,7 +31,8 @@ void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerBy
 bool DeclaredSizeFits(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte);
 // Raises EPictureTooLarge when a picture of width x height needs more bits of data than
 // bytes hold: bitsNeeded is the least its coding can take (every block of a Huffman-coded
-// JPEG costs bits, deflate gives at most 129 bytes a bit). Small pictures pass, as for CheckDeclaredSize.
+// JPEG costs bits; deflate gives at most 129 bytes a bit). Small pictures pass, as for
+// CheckDeclaredSize.
 void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes);
 // The same for a BMP file of fileBytes whose headers (from the file header on) are the
 // headBytes at head; uncompressed rows must all be in the file. Headers it does not know are
