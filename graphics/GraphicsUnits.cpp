@@ -83,6 +83,9 @@ TUnitStep Steps[] = {
 }  // namespace
 
 void StartUpGraphicsUnits() {
+    // The cursors go into the screen's table: without the screen no unit starts, so that a
+    // start-up once it is there runs every step.
+    if (!Screen) throw EInvalidOperation("The graphics units start after the screen (InitForms)");
     for (TUnitStep& s : Steps) {
         if (s.Started) continue;
         s.Started = true;

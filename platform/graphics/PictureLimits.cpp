@@ -114,7 +114,6 @@ bool PngChunksFit(const Byte* data, std::size_t size) {
 
 bool IconPngChunksFit(const Byte* data, std::size_t size) {
     if (size < 6) return true;
-    // Entries may be PNG files, which the toolkit reads with its PNG reader.
     const std::size_t count = le::Load16(data + 4);
     for (std::size_t i = 0; i < count && 6 + 16 * (i + 1) <= size; ++i) {
         const Byte* e = data + 6 + 16 * i;
@@ -122,6 +121,14 @@ bool IconPngChunksFit(const Byte* data, std::size_t size) {
         if (at < size && !PngChunksFit(data + at, std::min(bytes, size - at))) return false;
     }
     return true;
+}
+
+std::span<const Byte> IconPngEntry(const Byte* data, std::size_t size) {
+    static constexpr Byte Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size < 6 + 16 || le::Load16(data + 4) == 0) return {};
+    const std::size_t bytes = le::Load32(data + 6 + 8), at = le::Load32(data + 6 + 12);
+    if (at >= size || size - at < 8 || std::memcmp(data + at, Signature, 8) != 0) return {};
+    return {data + at, std::min(bytes, size - at)};
 }
 
 QImage ReadImage(const QByteArray& data, const char* format) {
@@ -137,8 +144,13 @@ QImage ReadImage(const QByteArray& data, const char* format) {
     if (kind == "gif") CheckGifSize(bytes, std::size_t(data.size()));
     // PNG files are decoded here, straight into the picture kept.
     if (kind == "png") return DecodePNGImage(bytes, std::size_t(data.size()));
-    // An entry cut short or damaged: the picture is not valid.
-    if ((kind == "ico" || kind == "cur") && !IconPngChunksFit(bytes, std::size_t(data.size()))) return QImage();
+    if (kind == "ico" || kind == "cur") {
+        // An entry cut short or damaged: the picture is not valid.
+        if (!IconPngChunksFit(bytes, std::size_t(data.size()))) return QImage();
+        // A PNG entry is read as PNG files are; the toolkit's reader read some kinds wrongly.
+        if (const auto png = IconPngEntry(bytes, std::size_t(data.size())); !png.empty())
+            return DecodePNGImage(png.data(), png.size());
+    }
     const QSize declared = reader.size();
     if (declared.isValid())
         CheckDeclaredSize(declared.width(), declared.height(), data.size(), LosslessPixelsPerByte);

@@ -2,6 +2,8 @@
 // What a picture's data may declare. Every reader checks the declared size before it
 // decodes, so that a few bytes cannot make the program allocate gigabytes or decode for
 // minutes; refusals raise EPictureTooLarge (TGraphic::LoadFromFile names the file in it).
+#include <span>
+
 #include "platform/graphics/Graphics.h"
 
 class QByteArray;
@@ -29,7 +31,8 @@ void CheckDeclaredSize(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerBy
 bool DeclaredSizeFits(Int64 width, Int64 height, Int64 bytes, Int64 pixelsPerByte);
 // Raises EPictureTooLarge when a picture of width x height needs more bits of data than
 // bytes hold: bitsNeeded is the least its coding can take (every block of a Huffman-coded
-// JPEG costs bits). Small pictures pass, as for CheckDeclaredSize.
+// JPEG costs bits; deflate gives at most 129 bytes a bit). Small pictures pass, as for
+// CheckDeclaredSize.
 void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes);
 // The same for a BMP file of fileBytes whose headers (from the file header on) are the
 // headBytes at head; uncompressed rows must all be in the file. Headers it does not know are
@@ -37,16 +40,19 @@ void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes);
 void CheckBmpSize(const Byte* head, std::size_t headBytes, Int64 fileBytes);
 // The same for a GIF file: its logical screen and every frame it reaches.
 void CheckGifSize(const Byte* data, std::size_t size);
-// Whether every chunk of a PNG that the toolkit reads (an icon's entry) fits in what is left
-// of its file with its 12 bytes of length, type and check: the toolkit's reader takes a
-// claimed chunk's room before it reads it. A chunk past the end is a file cut short or
-// damaged, not a picture too large.
+// Whether every chunk of a PNG fits in what is left of its file with its 12 bytes of length,
+// type and check. A chunk past the end is a file cut short or damaged, not a picture too
+// large.
 bool PngChunksFit(const Byte* data, std::size_t size);
 // The same for the PNG entries of an icon or cursor file.
 bool IconPngChunksFit(const Byte* data, std::size_t size);
+// The bytes of the first entry of an icon or cursor file (the one its picture is made of),
+// cut at the end of the data, when that entry is a PNG file; empty otherwise.
+std::span<const Byte> IconPngEntry(const Byte* data, std::size_t size);
 // Qt's reader of the format (from the content when format is null) with these checks made
 // and its allocation limit set to MaxDecodedPixels; a null image when it cannot read data.
-// PNG files are read by DecodePNGImage (GdiInternal.h) instead.
+// PNG files, and icons and cursors whose picture is a PNG entry, are read by DecodePNGImage
+// (GdiInternal.h) instead.
 QImage ReadImage(const QByteArray& data, const char* format);
 
 }  // namespace gdi

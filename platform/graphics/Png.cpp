@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/graphics/GdiInternal.h"
@@ -81,6 +82,13 @@ constexpr TPass kWhole[1] = {{0, 0, 1, 1}};
 constexpr TPass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
+std::span<const TPass> Passes(const THeader& h) {
+    return h.interlaced ? std::span<const TPass>(kAdam7) : std::span<const TPass>(kWhole);
+}
+// A pass's pixels a row and rows, none when either is 0.
+int PassWidth(const THeader& h, const TPass& s) { return h.width > s.x0 ? (h.width - s.x0 + s.dx - 1) / s.dx : 0; }
+int PassHeight(const THeader& h, const TPass& s) { return h.height > s.y0 ? (h.height - s.y0 + s.dy - 1) / s.dy : 0; }
+
 class TPngDecoder {
 public:
     TPngDecoder(const THeader& h, const QRgb* palette, int paletteSize, const TTransparency& t)
@@ -98,15 +106,14 @@ public:
         zs_.zfree = Z_NULL;
         zs_.opaque = Z_NULL;
         if (inflateInit(&zs_) != Z_OK) throw EOutOfResources("Out of system resources");
-        passes_ = h.interlaced ? kAdam7 : kWhole;
-        passCount_ = h.interlaced ? 7 : 1;
+        passes_ = Passes(h);
         StartPass(0);
     }
     ~TPngDecoder() { inflateEnd(&zs_); }
     TPngDecoder(const TPngDecoder&) = delete;
     TPngDecoder& operator=(const TPngDecoder&) = delete;
 
-    bool Done() const { return pass_ >= passCount_; }
+    bool Done() const { return pass_ >= int(passes_.size()); }
 
     // Inflates one IDAT chunk's data into rows.
     void Feed(const Byte* data, std::size_t size) {
@@ -134,10 +141,9 @@ public:
 
 private:
     void StartPass(int p) {
-        for (pass_ = p; pass_ < passCount_; ++pass_) {
-            const TPass& s = passes_[pass_];
-            passWidth_ = h_.width > s.x0 ? (h_.width - s.x0 + s.dx - 1) / s.dx : 0;
-            passHeight_ = h_.height > s.y0 ? (h_.height - s.y0 + s.dy - 1) / s.dy : 0;
+        for (pass_ = p; !Done(); ++pass_) {
+            passWidth_ = PassWidth(h_, passes_[pass_]);
+            passHeight_ = PassHeight(h_, passes_[pass_]);
             if (passWidth_ > 0 && passHeight_ > 0) break;  // an empty pass has no rows at all
         }
         row_ = 0;
@@ -251,11 +257,33 @@ private:
     int filterBytes_ = 1;
     z_stream zs_{};
     bool ended_ = false;
-    const TPass* passes_ = kWhole;
-    int passCount_ = 1;
+    std::span<const TPass> passes_;
     int pass_ = 0, passWidth_ = 0, passHeight_ = 0, row_ = 0;
     std::size_t rowSize_ = 0, filled_ = 0;
 };
+
+// The bytes the image data inflates to: every pass's rows with their filter bytes.
+Int64 InflatedBytes(const THeader& h) {
+    Int64 bytes = 0;
+    for (const TPass& s : Passes(h))
+        if (const int w = PassWidth(h, s); w > 0) bytes += PassHeight(h, s) * Int64(h.RowBytes(w) + 1);
+    return bytes;
+}
+
+// The bytes of the image data chunks from the one at at on: the run the picture is read from.
+Int64 ImageDataBytes(const Byte* data, std::size_t size, std::size_t at) {
+    Int64 bytes = 0;
+    while (size - at >= 12 && std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+        const std::uint32_t length = Be32(data + at);
+        if (length > 0x7FFFFFFFu || std::size_t(length) > size - at - 12) break;
+        bytes += length;
+        at += std::size_t(length) + 12;
+    }
+    return bytes;
+}
+
+// Deflate gives at most 258 bytes for a code of two bits.
+constexpr Int64 kInflatedBytesPerBit = 129;
 
 QImage Decode(const Byte* data, std::size_t size) {
     THeader h;
@@ -272,6 +300,7 @@ QImage Decode(const Byte* data, std::size_t size) {
         const Byte* type = data + at + 4;
         if (length > 0x7FFFFFFFu || std::size_t(length) > size - at - 12) break;
         const Byte* body = data + at + 8;
+        const std::size_t start = at;
         at += std::size_t(length) + 12;
         const bool critical = (type[0] & 0x20) == 0;
         if (crc32(crc32(0L, Z_NULL, 0), type, uInt(length) + 4) != Be32(body + length)) {
@@ -286,6 +315,10 @@ QImage Decode(const Byte* data, std::size_t size) {
             if (dataEnded) continue;  // image data after other chunks: not the picture's
             if (!decoder) {
                 if (h.colorType == 3 && paletteSize == 0) throw TDamaged();
+                // Before the picture is had: rows the data cannot give would cost their memory
+                // all the same (the first of seven interlaced passes writes one row in eight).
+                gdi::CheckCodedBits(h.width, h.height, InflatedBytes(h) / kInflatedBytesPerBit,
+                                    ImageDataBytes(data, size, start));
                 decoder = std::make_unique<TPngDecoder>(h, palette, paletteSize, trns);
             }
             if (!decoder->Done()) decoder->Feed(body, length);

@@ -19,6 +19,9 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Bytes.h"
+#include "platform/graphics/QtBridge.h"
+#include "tests/pgraphics/PilPixels.h"
+#include "tests/support/ControlsFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -120,6 +123,31 @@ TEST(AnimatedCursor, FrameListBeforeHeaderAndLongTitle) {
     TAnimatedCursorImage titled;
     LoadBytes(&titled, FileBytes("long_title.ani"));
     EXPECT_EQ(titled.GetTitle(), std::string(255, 'T'));
+}
+
+// Steps whose cursors and icons are PNG entries of every kind show them as PIL reads them, the
+// cursors' hot spots kept.
+TEST(AnimatedCursor, PngEntriesReadAsPilReadsThem) {
+    if (!piltest::HavePil()) GTEST_SKIP() << "python3-pil is not installed";
+    zvtest::TTempDir dir;
+    std::string failure;
+    const std::vector<std::string> names = piltest::MakePngKinds(dir.Path(), failure);
+    ASSERT_FALSE(names.empty()) << failure;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<Byte> png = piltest::FileBytes(dir.File(name + ".png"));
+        const std::vector<Byte> pil = piltest::FileBytes(dir.File(name + ".rgba"));
+        const auto text = [](const std::vector<Byte>& b) { return std::string(b.begin(), b.end()); };
+        TAnimatedCursorImage ani;
+        LoadBytes(&ani, Riff(Anih(2, 2, 6) + Fram({text(piltest::IconFileOf({png}, 2, 3, 5)),
+                                                  text(piltest::IconFileOf({png}))})));
+        ASSERT_EQ(ani.GetIconCount(), 2);
+        EXPECT_EQ(ani.GetFrame(0)->HotSpot, TPoint(3, 5));
+        for (int i = 0; i < 2; ++i) {
+            const piltest::TMismatch m = piltest::CompareWithPil(RasterImage(ani.GetIcon(i)), pil);
+            EXPECT_EQ(m.Wrong, 0) << "step " << i << "; the first at " << m.First;
+        }
+    }
 }
 
 TEST(AnimatedCursor, HostileFiles) {
@@ -419,7 +447,11 @@ TEST(Icons, TwentyFourBitEntriesKeepTheirClearParts) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(strip.Canvas()->Pixels(32 * i, 0), clWhite) << "step " << i;
 }
 
-TEST(GraphicsUnits, StartOnceAndShutDown) {
+// The start-up fills the screen's cursor table: the screen is made first, as the program's
+// start-up makes it.
+using GraphicsUnits = ControlsTest;
+
+TEST_F(GraphicsUnits, StartOnceAndShutDown) {
     // The clipboard formats are left as this test found them, for the tests after it.
     const Word foundGif = CF_GIF, foundIcon = CF_ICON;
     auto restore = ScopeExit([&] {
@@ -465,4 +497,34 @@ TEST(GraphicsUnits, StartOnceAndShutDown) {
     EXPECT_FALSE(TPicture::SupportsClipboardFormat(CF_GIF));
     TPicture after;
     EXPECT_THROW(after.LoadFromFile(file), EInvalidGraphic);
+}
+
+// Without the screen nothing starts, and the start-up says so; with it, a start-up then runs
+// every step, the cursors included.
+TEST_F(GraphicsUnits, NothingStartsWithoutTheScreen) {
+    const Word foundGif = CF_GIF, foundIcon = CF_ICON;
+    TScreen* const screen = Screen;
+    auto restore = ScopeExit([&] {
+        Screen = screen;
+        ShutDownGraphicsUnits();
+        CF_GIF = foundGif;
+        CF_ICON = foundIcon;
+    });
+    ShutDownGraphicsUnits();
+    Screen->SetCursors(crQaHand, nullptr, 0, 0);
+    CF_GIF = 0;
+    CF_ICON = 0;
+    Screen = nullptr;
+    EXPECT_THROW(StartUpGraphicsUnits(), EInvalidOperation);
+    Screen = screen;
+    EXPECT_EQ(CF_GIF, 0);
+    EXPECT_EQ(CF_ICON, 0);
+    EXPECT_FALSE(TPicture::FileFormatFactory("gif"));
+    EXPECT_FALSE(Screen->HasCursor(crQaHand));
+    StartUpGraphicsUnits();
+    EXPECT_TRUE(Screen->HasCursor(crQaHand));
+    EXPECT_TRUE(Screen->HasCursor(crQaDrag));
+    EXPECT_NE(CF_GIF, 0);
+    EXPECT_NE(CF_ICON, 0);
+    EXPECT_TRUE(TPicture::FileFormatFactory("gif"));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A picture class loaded from bytes in memory, and what a load raised, for the tests of the
 // picture readers.
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "platform/classes/Classes.h"
 #include "platform/graphics/PictureLimits.h"
+#include "tests/support/TestSupport.h"
 
 namespace pictest {
 
@@ -32,6 +35,28 @@ inline std::string Raised(const std::function<void()>& load) {
         return e.Message();
     }
     return "";
+}
+
+// What body says, run in a child that may map 64 MB more and work cpuSeconds of CPU;
+// "(the child failed)" when it does not get to say it.
+inline std::string SaidInABoundedChild(const std::function<std::string()>& body, int cpuSeconds) {
+    std::string said = "(the child failed)";
+    int pipe[2];
+    if (::pipe(pipe) != 0) return said;
+    const int code = zvtest::RunBoundedChild(
+        [&] {
+            const std::string s = body();
+            return ::write(pipe[1], s.data(), s.size()) == ssize_t(s.size()) ? 0 : 1;
+        },
+        64, cpuSeconds);
+    ::close(pipe[1]);
+    if (code == 0) {
+        said.clear();
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
+    }
+    ::close(pipe[0]);
+    return said;
 }
 
 }  // namespace pictest

@@ -14,6 +14,7 @@
 #include "platform/graphics/PictureLimits.h"
 #include "tests/pgraphics/LoadedPicture.h"
 #include "tests/pgraphics/PeakMemory.h"
+#include "tests/pgraphics/PilPixels.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,47 +50,12 @@ std::vector<Byte> PngWithChunk(const char* type, std::uint32_t claimed, const st
     return b;
 }
 
-// An icon file of one 1 x 1 entry holding the PNG file.
-std::vector<Byte> IconOf(const std::vector<Byte>& png) {
-    std::vector<Byte> b = {0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0};
-    for (std::uint32_t v : {std::uint32_t(png.size()), std::uint32_t(22)})
-        for (int k = 0; k < 4; ++k) b.push_back(Byte(v >> (8 * k)));
-    b.insert(b.end(), png.begin(), png.end());
-    return b;
-}
-
 // What loading the bytes as a PNG (or an icon) raised ("" when it loaded), in a child that
 // may map 64 MB more and work 10 s: what the chunk claims is never taken.
 template <class TPictureClass = TPngImage>
 std::string PngLoadMessage(const std::vector<Byte>& bytes) {
-    std::string message = "(the child failed)";
-    int pipe[2];
-    if (::pipe(pipe) != 0) return message;
-    const int code = zvtest::RunBoundedChild(
-        [&] {
-            std::string said;
-            try {
-                TMemoryStream m;
-                m.WriteBuffer(bytes.data(), Int64(bytes.size()));
-                m.SetPosition(0);
-                TPictureClass picture;
-                picture.LoadFromStream(&m);
-            } catch (const EPictureTooLarge& e) {
-                said = "too large: " + e.Message();
-            } catch (const Exception& e) {
-                said = e.Message();
-            }
-            return ::write(pipe[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1;
-        },
-        64, 10);
-    ::close(pipe[1]);
-    if (code == 0) {
-        message.clear();
-        char buf[512];
-        for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) message.append(buf, std::size_t(n));
-    }
-    ::close(pipe[0]);
-    return message;
+    return pictest::SaidInABoundedChild([&] { return pictest::Raised([&] { pictest::Loaded<TPictureClass>(bytes); }); },
+                                        10);
 }
 
 }  // namespace
@@ -122,7 +88,7 @@ TEST_F(PictureBounds, APngChunkClaimingMoreThanItsFileIsRefused) {
         }
         EXPECT_EQ(PngLoadMessage(png), "PNG image is not valid");
         // An icon's entry may be a PNG file, which the toolkit's reader reads.
-        if (c.claimed != 16) EXPECT_EQ(PngLoadMessage<TIcon>(IconOf(png)), "Icon image is not valid");
+        if (c.claimed != 16) EXPECT_EQ(PngLoadMessage<TIcon>(piltest::IconFileOf({png})), "Icon image is not valid");
     }
 }
 
