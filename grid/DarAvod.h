@@ -1867,6 +1867,8 @@ protected:
     // goTabs, opens the editor on the cell reached.
     void KeyUp(Word& Key, TShiftState Shift) override;
     bool CurrentCellInView() const;
+    // Puts the current cell back on this real column after columns were hidden or shown.
+    void KeepCurrentColumn(int RealCol);
     // The text editor is open on the current cell with an edit not yet judged; Shown: and
     // it is on view (a cell scrolled out of view hides it, the edit stays open).
     bool InplaceEditPending(bool Shown = true);

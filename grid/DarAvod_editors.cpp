@@ -80,6 +80,20 @@ void TVekInplaceEdit::VisibleChanged() {
         g->editorOpen_ = false;
 }
 
+void TVekInplaceEdit::BoundsChanged(bool sizeChanged) {
+    if (ZIzeDavudaVeda* g = Grid()) {
+        const TRect r = g->CellRect(g->Col(), g->Row());
+        // The base grid lays the editor over the whole cell; set again one pixel smaller, the
+        // call comes back here with bounds that no longer match it.
+        if (r.Width() > 1 && r.Height() > 1 && Left() == r.Left && Top() == r.Top && Width() == r.Width() &&
+            Height() == r.Height()) {
+            SetBounds(r.Left + (g->UseRightToLeftAlignment() ? 1 : 0), r.Top, r.Width() - 1, r.Height() - 1);
+            return;
+        }
+    }
+    TInplaceEdit::BoundsChanged(sizeChanged);
+}
+
 void TVekInplaceEdit::DoExit() {
     ZIzeDavudaVeda* g = Grid();
     // The base editor would write its text into the cell as the focus leaves it, unjudged.

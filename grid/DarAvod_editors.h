@@ -38,6 +38,9 @@ protected:
     bool WantsKey(Word Key, TShiftState Shift) const override;
     // The base grid hides this editor on its own (Enter, a move): the text edit is over then.
     void VisibleChanged() override;
+    // Placed on the current cell, the editor leaves its right and bottom pixels free: the
+    // cell draws its grid lines there.
+    void BoundsChanged(bool sizeChanged) override;
     // Leaving for the grid writes nothing: a pending edit is judged where it ends.
     void DoExit() override;
 

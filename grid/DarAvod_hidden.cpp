@@ -450,8 +450,25 @@ void ZIzeDavudaVeda::HideUnSelectedRows() {
 
 // ---- Columns ------------------------------------------------------------------------------------
 
+// The current cell stays on its column while columns are hidden or shown around it (hidden
+// itself, it goes on to the column shown in its place); the view stays where it is.
+void ZIzeDavudaVeda::KeepCurrentColumn(int RealCol) {
+    if (IsHiddenColumn(RealCol)) return;
+    const int col = RemapColInv(RealCol);
+    if (col == Col() || col < 0 || col >= ColCount()) return;
+    const int top = TopRow(), left = LeftCol();
+    {
+        TFlagScope<bool> bypass(FBypassSelectCell, true);
+        SetCol(col);
+    }
+    if (TopRow() != top) SetTopRow(top);
+    if (LeftCol() != left) SetLeftCol(left);
+    InitValidate(Col(), Row());
+}
+
 void ZIzeDavudaVeda::HideColumns(int FromCol, int ToCol) {
     HideInplaceEdit();
+    const int current = RemapCol(Col());
     // The tables end at column 512: later columns cannot be hidden.
     ToCol = std::min(ToCol, MaxHiddenColumns - 1);
     for (int c = std::max(FromCol, 0); c <= ToCol; ++c) {
@@ -464,11 +481,13 @@ void ZIzeDavudaVeda::HideColumns(int FromCol, int ToCol) {
         visibleCols_[std::size_t(c)] = false;
         TBaseGrid::SetColCount(TBaseGrid::ColCount() - 1);
     }
+    KeepCurrentColumn(current);
     Invalidate();
 }
 
 void ZIzeDavudaVeda::UnHideColumns(int FromCol, int ToCol) {
     HideInplaceEdit();
+    const int current = RemapCol(Col());
     ToCol = std::min(ToCol, MaxHiddenColumns - 1);
     for (int c = std::max(FromCol, 0); c <= ToCol; ++c) {
         if (visibleCols_[std::size_t(c)]) continue;
@@ -479,6 +498,7 @@ void ZIzeDavudaVeda::UnHideColumns(int FromCol, int ToCol) {
         for (int k = TBaseGrid::ColCount() - 1; k > d; --k) SetColWidths(k, ColWidths(k - 1));
         SetColWidths(d, savedColWidths_[std::size_t(c)]);
     }
+    KeepCurrentColumn(current);
     Invalidate();
 }
 

@@ -87,7 +87,16 @@ void ZIzeDavudaVeda::WMLButtonDown(TMessage& Message) {
     }
 
     const bool isFixed = IsFixed(ACol, ARow);
-    if (fixedArea || isFixed) HideInplaceEdit();
+    if (fixedArea || isFixed) {
+        // A press on a header leaves the edited cell as any move does: a refused text keeps
+        // the cell, editing goes on there and the press does nothing more (no sort on its
+        // release, no header dragged).
+        if (!JudgeInplaceEdit()) {
+            pressCell_ = {-1, -1};
+            return;
+        }
+        HideInplaceEdit();
+    }
     const bool cellFixed = isFixed && !fixedArea;
     if ((fixedArea || cellFixed) && FFixedAsButtons && Options().Contains(goFixedVertLine) &&
         Options().Contains(goFixedHorzLine)) {

@@ -629,6 +629,8 @@ void ZIzeDavudaVeda::SortByHeaderClick(int ACol, TShiftState Shift) {
         RepaintCell(DisplColIndex(ACol), sortSettings_->Row());
         return;
     }
+    // The rows move: what was typed is judged first, and a refusal keeps them as they are.
+    if (!JudgeInplaceEdit()) return;
     HideInplaceEdit();
     if (sortWork_->Count() != RowCount()) InitSortXRef();
     TSortSettings* ss = sortSettings_.get();

@@ -6,6 +6,7 @@
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_editors.h"
 #include "platform/controls/Forms.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ void ZIzeDavudaVeda::PanStep() {
 // ---- After a scroll ---------------------------------------------------------------------------
 
 void ZIzeDavudaVeda::TopLeftChanged() {
+    TInplaceEdit* const editor = InplaceEditor();
+    const bool editorShown = editor && editor->Visible() && EditorMode();
     TBaseGrid::TopLeftChanged();
     // A picture fixed on the client leaves its old cells as the scroll moved them: those and
     // the cells under it now are painted again.
@@ -306,8 +309,17 @@ void ZIzeDavudaVeda::TopLeftChanged() {
     if ((EditorMode() || editorOpen_) && EditorKindAt(RemapCol(Col()), Row()) != edNormal) HideInplaceEdit();
     // A scroll with the focus taken from the editor (a press on a scroll bar gives it to the
     // grid) ends the edit: no press on a cell follows to judge it, so it is judged here.
-    else if (TInplaceEdit* ie = InplaceEditor(); ie && !ie->Focused() && InplaceEditPending(false))
+    else if (editor && !editor->Focused() && (InplaceEditPending(false) || editorShown)) {
         JudgeInplaceEdit();
+        // Its cell out of view, the edit is over: shown again over the cell without the focus,
+        // the editor would swallow every key typed on it. Typing there opens a new edit, which
+        // brings the cell back into view.
+        if (editorShown && EditorMode() && !CurrentCellInView() && !IsSpecialOpen() && !controlShown_) {
+            TFlagScope<bool> kept(editKept_, true);
+            TBaseGrid::HideEditor();
+            editorOpen_ = false;
+        }
+    }
     UpdateVScrollBar();
     UpdateHScrollBar();
     if (floatingFooter_->Visible()) footerPanel_->Invalidate();

@@ -59,4 +59,46 @@ TEST_F(EditGrid, EnterClosingTheTextEditorLeavesNoEditOpen) {
     }
 }
 
+// The cell being edited keeps its grid lines: the pixels of its right and bottom lines show
+// the line colour with an editor open on it, as they do with none (each editor kind lies
+// inside the lines).
+TEST_F(EditGrid, TheEditedCellKeepsItsRightAndBottomGridLines) {
+    const struct {
+        const char* name;
+        TEditorType kind;
+    } kinds[] = {{"text editor", edNormal}, {"edit button", edEditBtn}, {"spin edit", edSpinEdit}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        Kind(k.kind);
+        g->SetDefaultRowHeight(30);
+        g->SetGridLineColor(clRed);
+        g->SetColor(clWhite);
+        g->SetCellEx(2, 2, "7");
+        ShowOnForm();
+        g->SetFocus();
+        Go(2, 2);
+        qtdrv::ProcessEvents();
+        const TRect cell = g->CellRect(2, 2);
+        auto linePixels = [&](int& right, int& bottom) {
+            TBitmap shot;
+            qtdrv::Grab(g, shot);
+            right = bottom = 0;
+            for (int y = cell.Top; y < cell.Bottom; ++y) right += shot.Canvas()->Pixels(cell.Right, y) == clRed;
+            for (int x = cell.Left; x < cell.Right; ++x) bottom += shot.Canvas()->Pixels(x, cell.Bottom) == clRed;
+        };
+        int right = 0, bottom = 0;
+        linePixels(right, bottom);
+        ASSERT_EQ(right, cell.Height()) << "the closed cell draws its right line";
+        ASSERT_EQ(bottom, cell.Width()) << "and its bottom line";
+        Key(g, VK_F2);
+        qtdrv::ProcessEvents();
+        ASSERT_TRUE(g->EditorOpen());
+        linePixels(right, bottom);
+        EXPECT_EQ(right, cell.Height()) << "right line under an open editor";
+        EXPECT_EQ(bottom, cell.Width()) << "bottom line under an open editor";
+    }
+}
+
 }  // namespace

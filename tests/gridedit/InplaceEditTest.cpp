@@ -433,7 +433,8 @@ TEST_F(EditGrid, SizeWhileTypingGrowsTheColumnUnderTheEditor) {
     Type(Inplace(), "한글로 쓴 아주 긴 과목 이름");
     Inplace()->Perform(WM_KEYUP, 'A', 0);
     EXPECT_GT(g->ColWidths(1), 100);
-    EXPECT_EQ(Inplace()->Width(), g->CellRect(1, 1).Width());
+    // The editor grows with the column, inside the cell's right grid line.
+    EXPECT_EQ(Inplace()->Width(), g->CellRect(1, 1).Width() - 1);
     EXPECT_TRUE(InplaceShown());
 }
 

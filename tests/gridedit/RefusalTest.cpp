@@ -179,4 +179,44 @@ TEST_F(Refusal, ATextTypedAfterARefusalAndClosedByCodeIsJudgedOnce) {
     }
 }
 
+// Type over Lee and click column 1's header to sort by it: the click leaves the cell as any
+// move does. A refused text stops the sort (Lee stays the current row's pupil and editing goes
+// on there, and a second click, with nothing typed since, sorts); an accepted one is the
+// cell's and sorts with the rest.
+TEST_F(Refusal, ARefusedTextStopsAHeaderSort) {
+    const struct {
+        const char* typed;
+        std::vector<std::string> column;  // rows 1-5 after the click
+        int row;                          // the current row after it
+    } cases[] = {
+        {"x1", {"Kim", "Lee", "Park", "", ""}, 2},
+        {"Ahn", {"", "", "Ahn", "Kim", "Park"}, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        TearDown();
+        SetUp();
+        g->SortSettings()->SetShow(true);
+        ClickCell(1, 2);
+        Keys(k.typed);
+        ASSERT_TRUE(InplaceShown());
+        ClickCell(1, 0);
+        std::vector<std::string> column;
+        for (int r = 1; r < 6; ++r) column.push_back(g->GetCellEx(1, r));
+        EXPECT_EQ(column, k.column);
+        EXPECT_EQ(asked, std::vector<AnsiString>{k.typed}) << "judged once";
+        EXPECT_EQ(g->Row(), k.row);
+        if (k.typed[0] != 'x') continue;
+        EXPECT_TRUE(InplaceShown()) << "editing goes on in the refused cell";
+        EXPECT_EQ(Inplace()->Text(), "Lee");
+        EXPECT_FALSE(undo->CanUndo());
+        ClickCell(1, 0);
+        column.clear();
+        for (int r = 1; r < 6; ++r) column.push_back(g->GetCellEx(1, r));
+        EXPECT_EQ(column, (std::vector<std::string>{"", "", "Kim", "Lee", "Park"}))
+            << "nothing typed since: the second click sorts";
+        EXPECT_EQ(asked.size(), 1u);
+    }
+}
+
 }  // namespace

@@ -57,8 +57,9 @@ protected:
     }
     static void Keys(const std::string& s) { shownkeys::Keys(s); }
     static void Enter() { shownkeys::Enter(); }
-    // A click on the vertical scroll bar below its thumb, where the bar pages down.
-    void PageDownOnTheBar() {
+    // A click on the vertical scroll bar below its thumb, where the bar pages down, or above
+    // it, where it pages up.
+    void PageOnTheBar(bool down) {
         SCROLLBARINFO info;
         ASSERT_TRUE(GetScrollBarInfo(g->Handle(), OBJID_VSCROLL, &info));
         ASSERT_EQ(info.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "the grid shows its vertical bar";
@@ -66,12 +67,17 @@ protected:
         const TPoint o = g->ClientToScreen({0, 0});
         const TRect ins = g->NonClientInsets();
         const int x = info.rcScrollBar.Left + info.rcScrollBar.Width() / 2 - (o.X - ins.Left);
-        const int y = info.rcScrollBar.Bottom - info.dxyLineButton - 3 - (o.Y - ins.Top);
+        const int y = (down ? info.rcScrollBar.Bottom - info.dxyLineButton - 3
+                            : info.rcScrollBar.Top + info.dxyLineButton + 3) -
+                      (o.Y - ins.Top);
         const int top = g->TopRow();
         qtdrv::WindowClick(g, x, y);
         qtdrv::ProcessEvents();
-        ASSERT_GT(g->TopRow(), top) << "the bar paged down";
+        if (down) ASSERT_GT(g->TopRow(), top) << "the bar paged down";
+        else ASSERT_LT(g->TopRow(), top) << "the bar paged up";
     }
+    void PageDownOnTheBar() { PageOnTheBar(true); }
+    void PageUpOnTheBar() { PageOnTheBar(false); }
 
     // One wheel notch towards the user over the middle of a cell (the editor when it is open
     // there).
@@ -345,6 +351,126 @@ TEST_F(TypedTextKept, TheCloseBoxEndsTheEditBeforeTheFormSeesTheGrid) {
         if (k.judge == Judge::Accepts) EXPECT_EQ(UndoItems(), std::vector<std::string>{"60>77@3,2"});
         form->OnCloseQuery = nullptr;
         form->OnClose = nullptr;
+    }
+}
+
+// Type into a cell, page it out of view with the bar (and back), then type again and Enter,
+// as the window system delivers the clicks and keys. The bar's paging judged the first text;
+// the second one reaches the cell and is judged too, whether the cell was back in view or
+// not, after an accepted text and after a refused one (digits are accepted, anything else
+// refused): the teacher never types into an editor that swallows the keys.
+TEST_F(TypedTextKept, TypingAfterTheBarPagedAnEditedCellAwayReachesTheCell) {
+    const struct {
+        const char* name;
+        bool clickFirst;  // the cell clicked before the first text, else current by the focus
+        const char* first;
+        bool back;  // paged back up before the second text
+    } cases[] = {
+        {"accepted, back in view", false, "88", true},
+        {"clicked, accepted, back in view", true, "88", true},
+        {"clicked, refused, back in view", true, "x1", true},
+        {"clicked, refused, still away", true, "x1", false},
+        {"clicked, accepted, still away", true, "88", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Restart(Judge::None, 40);
+        g->OnCellValidate = [this](TObject*, int, int, AnsiString& Value, bool& Valid) {
+            asked.push_back(Value);
+            Valid = !Value.empty() && Value.find_first_not_of("0123456789") == AnsiString::npos;
+        };
+        for (int r = 1; r < 40; ++r) g->SetCellEx(1, r, "old" + std::to_string(r));
+        g->SetCellEx(1, 1, "60");
+        if (k.clickFirst) ClickCell(1, 1);
+        ASSERT_EQ(g->Col(), 1);
+        ASSERT_EQ(g->Row(), 1);
+        Keys(k.first);
+        ASSERT_TRUE(InplaceShown());
+        PageDownOnTheBar();
+        PageDownOnTheBar();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(asked, std::vector<AnsiString>{k.first}) << "the bar's paging judged the text";
+        const bool refused = k.first[0] == 'x';
+        EXPECT_EQ(g->GetCellEx(1, 1), refused ? "60" : k.first);
+        if (k.back) {
+            PageUpOnTheBar();
+            PageUpOnTheBar();
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(g->TopRow(), 1);
+        }
+        Keys("90");
+        EXPECT_GT(g->CellRect(1, 1).Height(), 0) << "the typed cell is shown";
+        EXPECT_TRUE(InplaceShown());
+        Enter();
+        EXPECT_EQ(asked, (std::vector<AnsiString>{k.first, "90"}));
+        EXPECT_EQ(g->GetCellEx(1, 1), "90");
+        EXPECT_EQ(g->Row(), 1);
+        EXPECT_EQ(g->GetCellEx(1, 2), "old2");
+        EXPECT_EQ(UndoItems(), refused ? std::vector<std::string>{"60>90@1,1"}
+                                       : (std::vector<std::string>{std::string("60>") + k.first + "@1,1", std::string(k.first) + ">90@1,1"}));
+    }
+}
+
+// Columns hidden and shown again around the current cell: the current cell stays on its own
+// column, so what is typed next goes into the column the teacher chose.
+class HiddenColumnTyping : public EditGrid {
+protected:
+    // Real columns 1-4 hold 국어, 수학, 과일, 영어 in their header; row 2 holds 11, 12, 13, 14.
+    void Fill() {
+        const char* heads[] = {"", "국어", "수학", "과일", "영어"};
+        for (int c = 1; c < 5; ++c) {
+            g->SetCellEx(c, 0, heads[c]);
+            g->SetCellEx(c, 2, std::to_string(10 + c));
+        }
+    }
+    std::vector<std::string> RowTwo() {
+        std::vector<std::string> v;
+        for (int c = 1; c < 5; ++c) v.push_back(g->GetCellEx(c, 2));
+        return v;
+    }
+};
+
+// 수학 (real column 2) is current when columns change around it; 55 typed then lands in it.
+// Hiding the current column itself moves on to the next shown one, as there is no other.
+TEST_F(HiddenColumnTyping, TheCurrentCellStaysOnItsColumn) {
+    const struct {
+        const char* name;
+        bool firstHidden;  // column 1 hidden before 수학 is made current
+        std::function<void(ZIzeDavudaVeda*)> change;
+        int real;  // the current cell's real column after the change
+    } cases[] = {
+        {"a column left of it hidden", false, [](ZIzeDavudaVeda* g) { g->HideColumn(1); }, 2},
+        {"columns hidden on both sides", false,
+         [](ZIzeDavudaVeda* g) {
+             g->HideColumn(1);
+             g->HideColumn(4);
+         },
+         2},
+        {"a column right of it hidden", false, [](ZIzeDavudaVeda* g) { g->HideColumn(3); }, 2},
+        {"a column left of it shown again", true, [](ZIzeDavudaVeda* g) { g->UnHideColumn(1); }, 2},
+        {"every column shown again", true, [](ZIzeDavudaVeda* g) { g->UnHideColumnsAll(); }, 2},
+        {"its own column hidden", false, [](ZIzeDavudaVeda* g) { g->HideColumn(2); }, 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        Fill();
+        ShowOnForm();
+        if (k.firstHidden) g->HideColumn(1);
+        g->SetFocus();
+        g->FocusCell(g->RemapColInv(2), 2, true);
+        qtdrv::ProcessEvents();
+        ASSERT_EQ(g->GetRealCol(), 2);
+        k.change(g);
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(g->GetRealCol(), k.real);
+        EXPECT_EQ(g->Row(), 2);
+        shownkeys::Keys("55");
+        shownkeys::Enter();
+        std::vector<std::string> want{"11", "12", "13", "14"};
+        want[std::size_t(k.real - 1)] = "55";
+        EXPECT_EQ(RowTwo(), want);
     }
 }
 
