@@ -16,6 +16,7 @@
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Profile.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace zv_classes {
@@ -352,6 +353,13 @@ std::shared_ptr<const ProfileDocument> LoadIni(const TCustomIniFile& ini) {
             return it->Doc;
         }
     }
+    // A version not read before: what a killed save left of it goes back first. One that
+    // cannot be put back, or another program's live save of it, reads as unreadable.
+    if (savejournal::Settle(path) != 0) {
+        ProfileDocument refused;
+        refused.complete = false;
+        return std::make_shared<ProfileDocument>(refused);
+    }
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     std::string data;
@@ -396,6 +404,8 @@ void RewriteIni(const TCustomIniFile& ini, const std::function<bool(ProfileDocum
     const std::string path = ResolvePath(ini.FileName());
     TFileLock lock(zv_classes::RewriteTarget(path));
     if (lock.Busy()) WriteFailed(ini, TFileRewriteLock::BusyText);
+    std::string why;
+    if (savejournal::Settle(path, &why) != 0) WriteFailed(ini, why);
     ProfileDocument doc = ProfileDocument::Load(path);
     if (!change(doc)) return;
     // Never written unlocked: another writer's change in between would be lost.
