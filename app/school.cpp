@@ -20,6 +20,7 @@
 #include "platform/classes/IniFiles.h"
 #include "platform/db/DbfFile.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
 
 int ReadingScreenKind = 1;
 int CurrentCardType = 1;
@@ -60,14 +61,9 @@ constexpr std::size_t kVicePrincipalBytes = 18;
 AnsiString VEDivFile() { return IniFolder + VEDivIniName; }
 
 // ---- The save, whole ----------------------------------------------------------------------
-// The save changes two settings files and the school record, each written whole. Before the
-// first of them changes, what they held goes to a journal beside the settings files; a save
-// that fails puts it back at once, and one that was killed is put back by the next opening of
-// the form (or the next save). Only the keys and the record the save writes are in it, and
-// one that another user left is used only when that user could have written each of the
-// files anyway (undo::Trusted).
-constexpr const char* kSaveJournal = ".schoolsave.undo";
-constexpr const char* kJournalHead = "zvschoolsave 1";
+// The save changes two settings files and the school record: the three files are kept in the
+// save journal before the first of them changes, so that a save that fails is put back at
+// once, and one that was killed by the first opener of any of them.
 
 // A settings key the save writes: 'V' VEDiv.ini, 'R' ReaderSet.ini.
 struct TSetting {
@@ -79,186 +75,34 @@ struct TSetting {
 
 AnsiString SettingsFile(char file) { return file == 'V' ? VEDivFile() : AnsiString(ReaderSetIniFile); }
 
-std::string Hex(const std::string& s) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
+// The files a save of the form writes, native.
+std::vector<std::string> SavedFiles() {
+    return {ResolvePath(SettingsFile('V')), ResolvePath(SettingsFile('R')),
+            ResolvePath(DataFolder + school::kTableName)};
 }
 
-bool Unhex(const std::string& s, std::string& out) {
-    if (s.size() % 2) return false;
-    out.clear();
-    for (std::size_t i = 0; i < s.size(); i += 2) {
-        auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-        const int hi = digit(s[i]), lo = digit(s[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out += char(hi * 16 + lo);
-    }
-    return true;
-}
-
-struct TSaveJournal {
-    struct TOld {
-        char File;
-        AnsiString Section, Ident;
-        bool Existed;
-        AnsiString Value;
-    };
-    std::vector<TOld> Keys;
-    AnsiString Table;  // school.dbf as the program names it
-    int Record = -1;
-    std::string Bytes;  // that record as the file held it
-
-    std::string Serialize() const {
-        std::string out = std::string(kJournalHead) + "\n";
-        for (const TOld& k : Keys)
-            out += std::string("ini ") + k.File + " " + Hex(k.Section) + " " + Hex(k.Ident) + " " +
-                   (k.Existed ? "1 " : "0 ") + Hex(k.Value) + "\n";
-        out += "rec " + Hex(Table) + " " + std::to_string(Record) + " " + Hex(Bytes) + "\n";
-        return out + "end\n";
-    }
-
-    // Only what a save of this form writes: the keys of the two files and a school.dbf record.
-    bool Parse(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        if (!std::getline(in, line) || line != kJournalHead) return false;
-        bool ended = false, record = false;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string kind;
-            words >> kind;
-            if (kind == "end") {
-                ended = true;
-                break;
-            }
-            if (kind == "ini") {
-                std::string file, section, ident, existed, value;
-                TOld k {};
-                if (!(words >> file >> section >> ident >> existed) || (file != "V" && file != "R") ||
-                    (existed != "0" && existed != "1") || !Unhex(section, k.Section) || !Unhex(ident, k.Ident))
-                    return false;
-                words >> value;
-                if (!Unhex(value, k.Value)) return false;
-                k.File = file[0];
-                k.Existed = existed == "1";
-                Keys.push_back(k);
-            } else if (kind == "rec") {
-                std::string table, bytes;
-                if (!(words >> table >> Record >> bytes) || !Unhex(table, Table) || !Unhex(bytes, Bytes) || Record < 0)
-                    return false;
-                if (!SameText(ExtractFileName(Table), school::kTableName)) return false;
-                record = true;
-            } else {
-                return false;
-            }
-        }
-        return ended && record;
-    }
-
-    // Raises when something could not be put back.
-    void PutBack() const {
-        for (const TOld& k : Keys) {
-            TIniFile ini(SettingsFile(k.File));
-            if (k.Existed) ini.WriteString(k.Section, k.Ident, k.Value);
-            else ini.DeleteKey(k.Section, k.Ident);
-        }
-        auto file = TDbfFile::Open(Table);
-        if (Record >= file->RecordCount() || int(Bytes.size()) != file->RecordLength())
-            RaiseFmt<EDatabaseError>("Table \"%s\" no longer has the record the save changed", Table);
-        if (std::memcmp(file->Record(Record), Bytes.data(), Bytes.size()) == 0) return;
-        std::vector<int> all(file->Fields().size());
-        for (std::size_t i = 0; i < all.size(); ++i) all[i] = int(i);
-        file->WriteFields(Record, Bytes.data(), all);
-    }
-
-    // The files the journal writes into, for the trust rule.
-    std::vector<std::string> Targets() const {
-        std::vector<std::string> out {ResolvePath(Table)};
-        for (char f : {'V', 'R'}) out.push_back(ResolvePath(SettingsFile(f)));
-        return out;
-    }
-};
-
-// Beside the settings files, or, where that folder takes no new file (its files may still be
-// written), in the temporary folder under a name of that folder's.
-std::vector<std::string> SaveJournalPaths() {
-    const std::string folder = ResolvePath(IniFolder);
-    std::vector<std::string> paths {folder + (folder.empty() || folder.back() == '/' ? "" : "/") + kSaveJournal};
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0)
-        paths.push_back(tempfile::Folder() + "/" + kSaveJournal + "-" + std::to_string(std::uint64_t(st.st_dev)) + "-" +
-                        std::to_string(std::uint64_t(st.st_ino)));
-    return paths;
-}
-
-// Puts back what a killed save left; one that cannot be put back now stays for the next time.
-void PutBackKilledSave(const std::string& path) {
-    std::string bytes;
-    struct stat js {};
-    if (!undo::ReadLeft(path, bytes, js)) return;
-    TSaveJournal journal;
-    if (!journal.Parse(bytes)) {
-        // Never whole: the journal is put in place only once written.
-        if (js.st_uid == ::geteuid()) undo::RemoveLeft(path, js);
-        return;
-    }
-    for (const std::string& target : journal.Targets()) {
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0 && !undo::Trusted(js, st)) return;
-    }
-    try {
-        journal.PutBack();
-        undo::RemoveLeft(path, js);
-    } catch (const std::exception&) {
-    }
-}
-
-
-// The settings keys and the school record together, or none of them (see TSaveJournal).
+// The settings keys and the school record together, or none of them.
 void SaveWhole(TTable* Table1, const std::vector<TSetting>& settings) {
-    PutBackKilledSchoolSave();
     TSaveJournal journal;
-    for (const TSetting& k : settings) {
-        TIniFile ini(SettingsFile(k.File));
-        const bool existed = ini.ValueExists(k.Section, k.Ident);
-        journal.Keys.push_back({k.File, k.Section, k.Ident, existed, existed ? ini.ReadString(k.Section, k.Ident, "") : ""});
-    }
-    journal.Table = Table1->FileName();
-    journal.Record = Table1->RecNo() - 1;
-    auto file = TDbfFile::Open(journal.Table);
-    if (journal.Record < 0 || journal.Record >= file->RecordCount())
-        RaiseFmt<EDatabaseError>("Table \"%s\" has no school record to save", journal.Table);
-    journal.Bytes.assign(file->Record(journal.Record), std::size_t(file->RecordLength()));
-
-    undo::TJournal held;
-    const std::vector<std::string> paths = SaveJournalPaths();
-    int err = held.Create(paths[0], journal.Serialize());
-    if ((err == EACCES || err == EPERM) && paths.size() > 1) err = held.Create(paths[1], journal.Serialize());
-    if (err != 0)
-        RaiseFmt<EInOutError>("%s: %s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", IniFolder + kSaveJournal,
-                              SysErrorMessage(err));
+    std::vector<std::string> files = SavedFiles();
+    files.back() = ResolvePath(Table1->FileName());
+    for (const std::string& f : files)
+        if (journal.Keep(f) != 0)
+            RaiseFmt<EInOutError>("%s: %s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", NativeToAnsiPath(f),
+                                  AnsiString(journal.Why()));
     try {
         for (const TSetting& k : settings) TIniFile(SettingsFile(k.File)).WriteString(k.Section, k.Ident, k.Value);
         Table1->Post();
+        if (journal.Commit() != 0) RaiseFmt<EInOutError>("%s", AnsiString(journal.Why()));
     } catch (const std::exception& e) {
         const AnsiString why = e.what();
-        try {
-            journal.PutBack();
-        } catch (const std::exception& again) {
+        if (journal.Rollback() != 0)
             // Kept: the next opening of the form puts it back.
             RaiseFmt<EInOutError>("%s\n설정과 학교기본자료를 저장하기 전으로 되돌리지 못했습니다(%s). 이 화면을 다시 열면 "
                                   "되돌립니다.",
-                                  why, AnsiString(again.what()));
-        }
-        held.Remove();
+                                  why, AnsiString(journal.Why()));
         RaiseFmt<EInOutError>("%s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", why);
     }
-    held.Remove();
 }
 
 TDBEdit* MakeDBEdit(TForm* form, TWinControl* parent, const AnsiString& name, TDataSource* source,
@@ -585,7 +429,8 @@ void TschoolForm1::BuildForm() {
 }
 
 void PutBackKilledSchoolSave() {
-    for (const std::string& path : SaveJournalPaths()) PutBackKilledSave(path);
+    // A file that cannot be put back refuses its open later, with the reason.
+    for (const std::string& f : SavedFiles()) (void)savejournal::Settle(f);
 }
 
 // ---- Opening ------------------------------------------------------------------------------

@@ -143,12 +143,21 @@ bool CreateScoreFile(TScoreFileKind kind, const AnsiString& path, int classCount
     if (FileExists(path)) return false;
     std::vector<char> image = ScoreFileImage(kind, classCount);
     const std::string target = ScoreFileWritePath(path);
-    // A save that does not stand takes the new file away again.
-    if (TScoreSave* save = TScoreSave::Current()) save->KeepNative(target);
     // Written beside the target, synced and renamed into place without replacing a file
     // another process made meanwhile: a kill leaves no half file that could neither be
-    // opened nor created again.
-    int err = tempfile::Write(target, image.data(), image.size(), -1, false);
+    // opened nor created again. Inside a save the journal knows the new file before it is
+    // named, so that a save that does not stand takes that file away again, and no other.
+    int err;
+    if (TScoreSave* save = TScoreSave::Current()) {
+        err = save->journal_->Create(target, image.data(), image.size());
+        if (err != 0 && err != EEXIST)
+            RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, AnsiString(save->journal_->Why()));
+    } else {
+        std::string why;
+        err = savejournal::Settle(target, &why);
+        if (err != 0) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, AnsiString(why));
+        err = tempfile::Write(target, image.data(), image.size(), -1, false);
+    }
     if (err == EEXIST && FileExists(path)) return false;
     if (err != 0) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, SysErrorMessage(err));
     return true;
@@ -247,7 +256,8 @@ bool TScoreSave::Committed() const { return journal_->Committed(); }
 void TScoreSave::LockFile(const std::string& native) {
     for (const std::string& p : lockedPaths_)
         if (p == native) return;
-    auto lock = std::make_unique<TFileLock>(native);
+    // A short wait: another program's save is refused, not waited for with the window frozen.
+    auto lock = std::make_unique<TFileLock>(native, savejournal::kLiveWaitMs);
     if (lock->Busy())
         RaiseFmt<EScoreFileError>("The score file \"%s\" is being saved by another program; nothing was written",
                                   NativeToAnsiPath(native));
@@ -258,7 +268,8 @@ void TScoreSave::LockFile(const std::string& native) {
 void TScoreSave::KeepNative(const std::string& native) {
     if (const int err = journal_->Keep(native))
         RaiseFmt<EScoreFileError>("Cannot keep \"%s\" for a whole save (%s); nothing was written to it",
-                                  NativeToAnsiPath(native), SysErrorMessage(err));
+                                  NativeToAnsiPath(native),
+                                  AnsiString(journal_->Why().empty() ? SysErrorMessage(err) : journal_->Why()));
 }
 
 void TScoreSave::Keep(const AnsiString& path) { KeepNative(ScoreFileWritePath(path)); }
@@ -309,17 +320,21 @@ TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
             ownSave_.reset(new TScoreSave(TScoreSave::TOwn{}));
             save = ownSave_.get();
         }
-        // Locked first: what a killed save left is put back, and no other save is under way.
+        // Locked first: no other save of ours is under way.
         save->LockFile(native);
-        savejournal::Recover(NativeFolderOf(native));
-        fd_ = ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     } else {
         native = ResolvePath(path);
-        std::string resolved;
-        savejournal::Recover(NativeFolderOf(FollowLinks(native, resolved) == 0 ? resolved : native));
-        // A FIFO put under the name in a shared folder is refused below, never waited on.
-        fd_ = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
+    // What a killed save left of the file goes back before it is read; another program's
+    // live save of it, or a journal that cannot be used, refuses the open with the reason.
+    std::string resolved, why;
+    const std::string real = writable_ || FollowLinks(native, resolved) != 0 ? native : resolved;
+    if (const int err = savejournal::Settle(real, &why))
+        RaiseFmt<EScoreFileError>("Cannot open the score file \"%s\": %s", path,
+                                  AnsiString(why.empty() ? SysErrorMessage(err) : why));
+    // A FIFO put under the name in a shared folder is refused below, never waited on.
+    fd_ = writable_ ? ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                    : ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) RaiseFmt<EScoreFileError>("Cannot open the score file \"%s\": %s", path, SysErrorMessage(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -109,6 +109,7 @@ public:
 
 private:
     friend class TScoreFile;
+    friend bool CreateScoreFile(TScoreFileKind kind, const AnsiString& path, int classCount);
     // A save of one file's own, which is no thread's current save.
     struct TOwn {};
     explicit TScoreSave(TOwn);

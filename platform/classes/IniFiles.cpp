@@ -16,6 +16,7 @@
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Profile.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace zv_classes {
@@ -362,6 +363,13 @@ std::shared_ptr<const ProfileDocument> LoadIni(const TCustomIniFile& ini) {
     // What a killed write of the file left beside it goes at the next read of a new version
     // (the program's start, a form's opening), not only at the next write.
     tempfile::RemoveStale(zv_classes::RewriteTarget(path).File);
+    // A version not read before: what a killed save left of it goes back first. One that
+    // cannot be put back, or another program's live save of it, reads as unreadable.
+    if (savejournal::Settle(path) != 0) {
+        ProfileDocument refused;
+        refused.complete = false;
+        return std::make_shared<ProfileDocument>(refused);
+    }
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     std::string data;
@@ -407,6 +415,8 @@ void RewriteIni(const TCustomIniFile& ini, const std::function<bool(ProfileDocum
     const TFileLock::TRewrite target = zv_classes::RewriteTarget(path);
     TFileLock lock(target);
     if (lock.Busy()) WriteFailed(ini, TFileRewriteLock::BusyText);
+    std::string why;
+    if (savejournal::Settle(path, &why) != 0) WriteFailed(ini, why);
     tempfile::RemoveStale(target.File);
     ProfileDocument doc = ProfileDocument::Load(path);
     if (!change(doc)) return;

@@ -14,6 +14,7 @@
 
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -299,16 +300,19 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
     std::shared_ptr<TDbfFile> file(new TDbfFile(path, native));
     std::string target;
     file->fd_ = OpenFile(path, native, file->writable_, target);
+    // What saves that were killed left of this table goes back before it is read, for
+    // readers too; another program's live save of it, or a journal that cannot be used,
+    // refuses the open.
+    std::string why;
+    if (const int err = savejournal::Settle(target, &why)) {
+        ::close(file->fd_);
+        file->fd_ = -1;
+        RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s", path, AnsiString(why.empty() ? SysErrorMessage(err) : why));
+    }
     if (file->writable_) {
-        // What saves of this table that were killed left: temporary files, and the old
-        // bytes of a rewrite in place, which go back.
+        // Temporary files of killed commits.
         tempfile::RemoveStale(target);
         tempfile::RemoveStale(tempfile::Folder() + "/" + std::string(ExtractFileName(target)));
-        undo::RemoveHalves(file->fd_, target);
-        if (undo::Left(file->fd_, target)) {
-            TFileLock lock(file->fd_);
-            if (lock.Locked()) undo::RollBack(file->fd_, target);
-        }
     }
     file->Load();
     files[id] = file;
@@ -591,9 +595,13 @@ std::unique_ptr<TFileLock> TDbfFile::LockForChange() {
         FollowReplaced(true);
         if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
     }
-    // A rewrite in place that was killed: its old bytes go back before anything is read.
+    // A save that was killed goes back before anything is read; another program's live save
+    // of the table refuses the change.
     const std::string target = WriteTarget();
-    if (undo::Left(fd_, target)) undo::RollBack(fd_, target);
+    std::string why;
+    if (const int err = savejournal::Settle(target, &why))
+        RaiseFmt<EDBEngineError>("Cannot write to table \"%s\": %s", name_,
+                                 AnsiString(why.empty() ? SysErrorMessage(err) : why));
     // What others wrote before the lock was had: a changed layout closes the view and
     // raises, a changed record count (read from the header itself) is picked up.
     Refresh();

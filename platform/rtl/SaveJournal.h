@@ -1,19 +1,32 @@
 #pragma once
-// A save that writes several files of one folder in place, and lands all of them or none.
+// The one journal of the program's saves: a save that writes files in place (a table, score
+// files, settings files) lands all of them or none, whoever shares the folder.
 //
 // Before a file is first written, its bytes as they are (or the fact that it is missing) go
-// into a journal in the file's folder, synced; the file is then written in place, which
-// keeps its owner, group, mode and links. Commit syncs the files and removes the journal:
-// from that moment the save stands. A save that does not commit (it failed, or its process
-// was killed) is rolled back from the journal: at once by the object, or by the next
-// Recover of the folder, which the readers and writers of the folder's files run before
-// they open one. The journal stays locked while its save lives, which tells a live save's
-// journal from one a killed process left.
+// into a journal beside it, ".<name>.journal-XXXXXX" after the first file kept, synced; the
+// file is then written in place, which keeps its owner, group, mode and links. Commit syncs
+// the files and removes the journal: from that moment the save stands. A save that does not
+// commit is put back from the journal: at once by the object, or, when its process was
+// killed, by the first opener of a file it covers (Settle), whatever its account.
 //
-// Where the folder refuses the journal (a folder the user may not make files in, only write
-// the files that are there), the journal goes to the temporary folder ($TMPDIR, /tmp) under
-// a name of the user's own, where the Recover of any folder finds it.
-#include <memory>
+// - The journal names its files relative to its own folder, so that a folder moved, copied
+//   or mounted elsewhere is still put back. A file of another folder gets a pointer journal
+//   in that folder, which sends its openers to the one journal.
+// - It is readable and writable by the accounts that may write every file it keeps (mode
+//   and group from those files), so that another account can put it back and mark it done
+//   in a folder where it may not remove it. It never goes to the temporary folder: a folder
+//   that takes no new file refuses the save, and nothing is written.
+// - A live save holds its journal locked; its files are refused to the openers of other
+//   programs after a short wait (kLiveWaitMs), never waited on for long.
+// - A journal's head counts its entries and every entry carries a checksum: a journal cut
+//   short, zeroed or torn anywhere else than in the entry being added is damaged, and the
+//   files it covers refuse to open, with words, until it is dealt with.
+// - A journal is used only when its owner (its uid, not a group a folder gave it) could write
+//   each file it names. A file made by the save is recorded by identity before it gets its
+//   name, so that a put back removes that file and never one another copy made.
+// - Names are chosen at random among many and every opener scans them all: a file another
+//   account planted under a journal's name never keeps a save from making its own.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,39 +40,72 @@ public:
     TSaveJournal(const TSaveJournal&) = delete;
     TSaveJournal& operator=(const TSaveJournal&) = delete;
 
-    // Before the first write of file (a native path with its links resolved): its present
+    // Before the first write of file (a native path with its links resolved): what killed
+    // saves left of it is put back (or the keep refused, as Settle does), then its present
     // bytes, or its absence, go into the journal, synced. A file kept already is not kept
-    // again. All files of one save lie in one folder. Returns 0 or the errno of the failure;
-    // nothing may be written to the file then.
+    // again. Returns 0 or the errno of the failure (Why says it in words); nothing may be
+    // written to the file then.
     int Keep(const std::string& file);
     bool Kept(const std::string& file) const;
+    // Makes file, which must not exist yet, with data: written beside it, synced, recorded
+    // in the journal and only then named, without replacing a file another process made
+    // meanwhile (EEXIST). A save that does not stand takes it away again.
+    int Create(const std::string& file, const char* data, std::size_t size, int mode = -1);
     // The kept files synced and the journal removed. Returns 0 or the errno of the failure,
     // after which the files are put back (Rollback).
     int Commit();
     // Every kept file back as it was, the journal removed. Returns 0, or the errno that kept
-    // a file from being put back (the journal then stays for the next Recover).
+    // a file from being put back (the journal then stays for the next opener).
     int Rollback();
     bool Committed() const { return committed_; }
     // The journal's path ("" before the first Keep).
     const std::string& Path() const { return path_; }
+    // The last failure in words.
+    const std::string& Why() const { return why_; }
 
 private:
-    int Open(const std::string& folder);
+    struct TPointer {
+        std::string Path;
+        int Fd;
+    };
+    int Open(const std::string& folder, const std::string& firstName);
+    int PointTo(const std::string& folder, const std::string& name);
     int Append(const std::string& entry);
+    int Fail(int err, const std::string& why);
+    void Close();
     std::string path_;
-    std::string folder_;
+    std::string folder_;  // real path of the journal's folder
     int fd_ = -1;
     Int64 size_ = 0;
+    UInt64 salt_ = 0;
+    unsigned count_ = 0;
+    unsigned mode_ = 0;
     std::vector<std::string> kept_;
+    std::vector<TPointer> pointers_;
+    std::string why_;
     bool committed_ = false;
 };
 
 namespace savejournal {
 
-// Rolls back the saves that killed processes left in folder (native, "" for the working
-// folder), and those whose journals went to the temporary folder. A journal that a live
-// save holds, in this process or another, is left alone.
+// How long an opener waits for another program's live save of its file before it refuses.
+constexpr int kLiveWaitMs = 1500;
+
+// Before file (native) is opened, read or written: the saves killed processes left that
+// cover it are put back. Returns 0; EBUSY when another program's save of it is live (after
+// kLiveWaitMs); EBADMSG when a journal that covers it is damaged; or the errno that kept it
+// from being put back (a read-only folder). why, when given, gets the refusal in words.
+int Settle(const std::string& file, std::string* why = nullptr);
+
+// Puts back every save killed processes left in folder (native, "" for the working folder),
+// as the program's start does. A journal a live save holds is left alone, without waiting.
 void Recover(const std::string& folder);
+
+// Whether a folder entry's name is a journal's.
+bool IsJournalName(const std::string& name);
+
+// The refusal for a live save of another program.
+extern const char* const kBusyText;
 
 // Every write of a save (the journal's own and those of the writers that call it) is
 // counted by writecount::Count (FileLock.h), so that a test can kill a save at its n-th
@@ -70,3 +116,14 @@ void FailAt(long n);
 bool FailNow();
 
 }  // namespace savejournal
+
+// A rewrite in place of one file under the journal: for files whose owner, group, folder or
+// ACL a replace would not keep.
+namespace undo {
+// Writes data over the open file fd (named path, opened for writing) and cuts it there;
+// the caller holds the file's lock. Returns 0, or the errno of the failure with the old
+// bytes back in place (the journal is kept when even that failed). unmade: the words for a
+// journal that could not be made (a folder that takes no new file).
+int RewriteInPlace(int fd, const std::string& path, const char* data, std::size_t size,
+                   std::string* unmade = nullptr);
+}  // namespace undo

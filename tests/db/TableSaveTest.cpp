@@ -15,6 +15,7 @@
 
 #include "platform/db/DBTables.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
 #include "tests/db/DbTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -70,6 +71,12 @@ std::set<std::string> Entries(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
     return names;
+}
+
+bool HasJournal(const std::string& folder) {
+    for (const std::string& name : Entries(folder))
+        if (savejournal::IsJournalName(name)) return true;
+    return false;
 }
 
 class TableSaves : public ::testing::Test {
@@ -273,7 +280,7 @@ TEST_F(TableSaves, AJournalOfAnAccountThatCannotWriteTheTableIsNotUsed) {
         });
         ASSERT_EQ(code, 128 + SIGKILL) << "no write left the journal and a torn table";
         const std::string now = ReadFileBytes(Table());
-        if (dir.Exists("f/.t.dbf.undo") && now != before) torn = now;
+        if (HasJournal(dir.File("f")) && now != before) torn = now;
     }
     ASSERT_FALSE(torn.empty());
     // The table is no longer the other account's to write.
@@ -284,7 +291,7 @@ TEST_F(TableSaves, AJournalOfAnAccountThatCannotWriteTheTableIsNotUsed) {
     ASSERT_EQ(::chmod(Table().c_str(), 0666), 0);
     OpenTable(Folder(), "t.dbf");
     EXPECT_EQ(ReadFileBytes(Table()), before);
-    EXPECT_FALSE(dir.Exists("f/.t.dbf.undo"));
+    EXPECT_FALSE(HasJournal(dir.File("f")));
 }
 
 // A table open in one account that another account replaces with a copy only it may read:
@@ -345,4 +352,26 @@ TEST_F(TableSaves, ACommitThatReachedTheFileSaysSoWhenReadingItBackFails) {
     EXPECT_THROW(t->Commit(), EDBCommittedError);
     EXPECT_NE(ReadFileBytes(Table()).find("committed"), std::string::npos);
     source.SetDataSet(nullptr);
+}
+
+// Files a third account planted under the names journals had or have: an in-place commit
+// by another account still goes through, and the next open reads the new table (before: a
+// planted ".t.dbf.undo" refused every in-place commit of the table for good, "File exists").
+TEST_F(TableSaves, FilesPlantedUnderJournalNamesBlockNoCommit) {
+    MakeTable(01777, kOwner, kOwner, 0666);
+    constexpr uid_t kThird = 5555;
+    for (const char* name : {".t.dbf.undo", ".t.dbf.journal-AAAAAA", ".t.dbf.journal~AAAAAA"}) {
+        const std::string at = dir.File(std::string("f/") + name);
+        ASSERT_EQ(AsUser(kThird, [&] { return zvtest::WriteFileBytes(at, std::string("planted")) ? 0 : 1; }), 0);
+    }
+    EXPECT_EQ(AsUser(kOther, [&] {
+                  auto t = OpenTable(Folder(), "t.dbf");
+                  RewriteAll(*t, "new");
+                  return 0;
+              }),
+              0);
+    const auto records = TableRecords(ReadFileBytes(Table()));
+    ASSERT_EQ(records.size(), std::size_t(kRecords));
+    EXPECT_EQ(records[7].substr(1, 4), "new7");
+    EXPECT_NO_THROW(OpenTable(Folder(), "t.dbf"));
 }

@@ -133,50 +133,6 @@ TEST(ScoreSave, TheFileKeepsItsOwnerGroupAndMode) {
     }
 }
 
-// A user who may write the file but make nothing in its folder: the journal goes to the
-// user's own folder in the temporary folder, and a killed save is still put back whole by
-// that user's next open. Before: killed part of the way, the file was left half saved.
-TEST(ScoreSave, AFolderThatRefusesTheJournalSendsItToTheTemporaryFolder) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can run a save as another user";
-    zvtest::TTempProgramFolder dir;
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    dir.MakeDir("2014data");
-    dir.MakeDir("temp");
-    ASSERT_EQ(::chmod(dir.File("temp").c_str(), 01777), 0);
-    const std::string old = Image(2);
-    dir.Write("2014data/05-1-01.dbf", old);
-    ASSERT_EQ(::chmod(dir.File("2014data/05-1-01.dbf").c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(dir.File("2014data").c_str(), 0755), 0);
-    auto asNobody = [&](const std::function<void()>& body) {
-        return zvtest::WaitChild(zvtest::StartChild([&] {
-            if (!zvtest::BecomeUser(zvtest::kNobody)) return 90;
-            ::setenv("TMPDIR", dir.File("temp").c_str(), 1);
-            body();
-            return 0;
-        }));
-    };
-    int olds = 0, news = 0;
-    for (long at : {1L, 2L, 3L, 50L, 161L, 250L, 320L}) {
-        SCOPED_TRACE(at);
-        ASSERT_EQ(asNobody([&] {
-                      writecount::KillAt(at);
-                      FillAll(".\\2014data\\05-1-01.dbf", 66);
-                  }),
-                  128 + SIGKILL);
-        ASSERT_EQ(asNobody([] { TScoreFile(ExamScoreFile, ".\\2014data\\05-1-01.dbf", TScoreFile::smRead); }), 0);
-        const std::string now = dir.Read("2014data/05-1-01.dbf");
-        if (now == old) ++olds;
-        else ++news;
-        EXPECT_TRUE(now == old) << "killed at write " << at << ", before the save committed";
-        EXPECT_EQ(Entries(dir.File("temp/zvsave-65534")), std::vector<std::string>{});
-    }
-    EXPECT_EQ(olds, 7);
-    ASSERT_EQ(asNobody([] { FillAll(".\\2014data\\05-1-01.dbf", 66); }), 0);
-    TScoreFile back(ExamScoreFile, ".\\2014data\\05-1-01.dbf", TScoreFile::smRead);
-    EXPECT_EQ(back.ReadRaw(1, 1, "JU"), " 66.0000");
-    EXPECT_EQ(Entries(dir.File("2014data")), std::vector<std::string>{"05-1-01.dbf"});
-}
-
 // A save that does not commit puts its files back, made files taken away again; a journal
 // a live save holds is left alone by the opens of other saves.
 TEST(ScoreSave, AnUncommittedSaveLeavesTheOldFilesAndALiveOneIsLeftAlone) {

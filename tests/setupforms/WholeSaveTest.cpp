@@ -7,12 +7,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/STD.h"
 #include "app/school.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
 #include "shared/SchoolRecord.h"
 #include "shared/StudentTable.h"
 #include "tests/support/SetupFixture.h"
@@ -33,6 +35,14 @@ std::vector<std::string> Records(const std::string& bytes) {
 
 class WholeSaves : public SetupFormsTest {
 protected:
+    // The save journals left beside the settings and the school record.
+    int Journals() const {
+        int n = 0;
+        for (const char* folder : {"ini", "2012data"})
+            for (const auto& e : std::filesystem::directory_iterator(dir.File(folder)))
+                n += savejournal::IsJournalName(e.path().filename().string());
+        return n;
+    }
     // save in a child killed before its n-th write: the child's exit code (0: it ended).
     static int KilledAt(int n, const std::function<void()>& save) {
         return zvtest::WaitChild(zvtest::StartChild([&] {
@@ -143,24 +153,32 @@ TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOld
     ASSERT_EQ(KilledAt(0, save), 0);
     const std::string newState = state();
     ASSERT_NE(newState, oldState);
-    EXPECT_EQ(dir.Exists("ini/.schoolsave.undo"), false);
+    EXPECT_EQ(Journals(), 0);
 
-    std::vector<std::string> mixed;
-    int kills = 0;
-    for (int n = 1; n < 200; ++n) {
-        restore();
-        const int code = KilledAt(n, save);
-        if (code == 0) break;
-        ASSERT_EQ(code, 128 + SIGKILL);
-        ++kills;
-        // What the next opening of the form, and the program's start-up, do first.
+    // Read back after what the next opening of the form and the program's start-up do
+    // first, and by a plain read of the settings and the record, which puts the save back
+    // as well (before: a read before the form's reopening saw new settings beside the old
+    // record).
+    for (const bool reopened : {true, false}) {
+        SCOPED_TRACE(reopened ? "after the form's reopening" : "read at once");
+        std::vector<std::string> mixed;
+        int kills = 0;
+        for (int n = 1; n < 200; ++n) {
+            restore();
+            const int code = KilledAt(n, save);
+            if (code == 0) break;
+            ASSERT_EQ(code, 128 + SIGKILL);
+            ++kills;
+            if (reopened) PutBackKilledSchoolSave();
+            const std::string got = state();
+            if (got != oldState && got != newState)
+                mixed.push_back("killed at write " + std::to_string(n) + ": " + got);
+        }
+        EXPECT_EQ(mixed, std::vector<std::string>()) << "old: " << oldState << "\nnew: " << newState;
+        EXPECT_GE(kills, 8);
         PutBackKilledSchoolSave();
-        const std::string got = state();
-        if (got != oldState && got != newState) mixed.push_back("killed at write " + std::to_string(n) + ": " + got);
+        EXPECT_EQ(Journals(), 0);
     }
-    EXPECT_EQ(mixed, std::vector<std::string>()) << "old: " << oldState << "\nnew: " << newState;
-    EXPECT_GE(kills, 8);
-    EXPECT_FALSE(dir.Exists("ini/.schoolsave.undo"));
 }
 
 // A save that cannot write the reader settings (a file-size limit it exceeds, as a full disk
@@ -197,7 +215,7 @@ TEST_F(WholeSaves, ASchoolSaveThatCannotFinishSaysSoAndLeavesEverythingAsItWas) 
     EXPECT_EQ(TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").ReadString("screen", "zipcode", "-"), "111-111");
     EXPECT_EQ(dir.Read("ini/ReaderSet.ini"), readerSet);
     EXPECT_EQ(Records(zvtest::ReadFileBytes(school)), Records(schoolBefore));
-    EXPECT_FALSE(dir.Exists("ini/.schoolsave.undo"));
+    EXPECT_EQ(Journals(), 0);
 }
 
 }  // namespace
