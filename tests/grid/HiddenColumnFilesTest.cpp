@@ -138,15 +138,15 @@ protected:
     void TearDown() override { DarAvodOffice::Finalize(); }
     TMemoryClipboardScope clipboard_;
 
-    // Four columns and three rows, one of them fixed, holding the rows given.
+    // Four columns and a row for each given (three in most tests), the first fixed.
     ZIzeDavudaVeda* Grid(const TRows& rows) {
         auto* g = new ZIzeDavudaVeda(nullptr);
         grids_.emplace_back(g);
         g->SetFixedCols(0);
         g->SetFixedRows(1);
         g->SetColCount(4);
-        g->SetRowCount(3);
-        for (int r = 0; r < 3; ++r)
+        g->SetRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
             for (int c = 0; c < 4; ++c) g->SetCellEx(c, r, rows[std::size_t(r)][std::size_t(c)]);
         g->SaveHiddenCells = GetParam().saveHidden;
         g->SaveFixedCells = GetParam().saveFixed;
@@ -240,6 +240,34 @@ TEST(GridTextFile, AFileWithoutCountsKeepsTheCellsItDoesNotName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GridHiddenColumnFiles, ::testing::ValuesIn(Formats()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same grid hiding a row instead: its file holds the shown rows, and loaded back into the
+// grid it leaves the hidden row hidden, in its place and with its texts.
+class GridHiddenRowFiles : public GridHiddenColumnFiles {};
+
+TEST_P(GridHiddenRowFiles, AHiddenRowStaysHiddenWithItsTexts) {
+    const TFormat& k = GetParam();
+    TPlace place;
+    place.file = place.dir.File("marks.dat");
+    TRows rows = Marks();
+    rows.push_back({"park", "3", "63", "late"});
+    ZIzeDavudaVeda& g = *Grid(rows);
+    g.HideRow(2);  // lee
+    ASSERT_EQ(g.RowCount(), 3);
+    k.save(g, place);
+    k.load(g, place);
+    EXPECT_EQ(g.NumHiddenRows(), 1);
+    EXPECT_TRUE(g.IsHiddenRow(2));
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.TotalRowCount(), 4);
+    g.UnHideRowsAll();
+    ASSERT_EQ(g.RowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(g.GetCellEx(c, r), rows[std::size_t(r)][std::size_t(c)]) << c << "," << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GridHiddenRowFiles, ::testing::ValuesIn(Formats()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The document's table holds the shown columns, each with its own alignment.
