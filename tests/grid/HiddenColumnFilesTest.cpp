@@ -242,29 +242,35 @@ TEST(GridTextFile, AFileWithoutCountsKeepsTheCellsItDoesNotName) {
 INSTANTIATE_TEST_SUITE_P(Files, GridHiddenColumnFiles, ::testing::ValuesIn(Formats()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The same grid hiding a row instead: its file holds the shown rows, and loaded back into the
-// grid it leaves the hidden row hidden, in its place and with its texts.
+// The same grid hiding rows instead: its file holds the shown rows, and loaded back into the
+// grid it leaves the hidden rows hidden, in their places and with their texts.
 class GridHiddenRowFiles : public GridHiddenColumnFiles {};
 
-TEST_P(GridHiddenRowFiles, AHiddenRowStaysHiddenWithItsTexts) {
+TEST_P(GridHiddenRowFiles, HiddenRowsStayHiddenWithTheirTexts) {
     const TFormat& k = GetParam();
-    TPlace place;
-    place.file = place.dir.File("marks.dat");
     TRows rows = Marks();
     rows.push_back({"park", "3", "63", "late"});
-    ZIzeDavudaVeda& g = *Grid(rows);
-    g.HideRow(2);  // lee
-    ASSERT_EQ(g.RowCount(), 3);
-    k.save(g, place);
-    k.load(g, place);
-    EXPECT_EQ(g.NumHiddenRows(), 1);
-    EXPECT_TRUE(g.IsHiddenRow(2));
-    EXPECT_EQ(g.RowCount(), 3);
-    EXPECT_EQ(g.TotalRowCount(), 4);
-    g.UnHideRowsAll();
-    ASSERT_EQ(g.RowCount(), 4);
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(g.GetCellEx(c, r), rows[std::size_t(r)][std::size_t(c)]) << c << "," << r;
+    rows.push_back({"choi", "1", "77", ""});
+    const std::vector<std::vector<int>> hides = {{2}, {4}, {1, 3}};
+    for (const std::vector<int>& hidden : hides) {
+        SCOPED_TRACE(::testing::PrintToString(hidden));
+        TPlace place;
+        place.file = place.dir.File("marks.dat");
+        ZIzeDavudaVeda& g = *Grid(rows);
+        for (int r : hidden) g.HideRow(r);
+        const int shown = int(rows.size() - hidden.size());
+        ASSERT_EQ(g.RowCount(), shown);
+        k.save(g, place);
+        k.load(g, place);
+        EXPECT_EQ(g.NumHiddenRows(), int(hidden.size()));
+        for (int r : hidden) EXPECT_TRUE(g.IsHiddenRow(r)) << r;
+        EXPECT_EQ(g.RowCount(), shown);
+        g.UnHideRowsAll();
+        ASSERT_EQ(g.RowCount(), int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(g.GetCellEx(c, r), rows[std::size_t(r)][std::size_t(c)]) << c << "," << r;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GridHiddenRowFiles, ::testing::ValuesIn(Formats()),
