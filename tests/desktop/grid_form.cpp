@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     g->SetUndoRedo(undo);
     TListBox* list = nullptr;
     if (xmlFile) {
+        // The XML file holds the cells right of and below the fixed ones, as a load puts them.
+        g->SaveFixedCells = false;
         form->SetBounds(100, 100, 700, 300);
         list = new TListBox(form);
         list->SetParent(form);
