@@ -875,8 +875,8 @@ void TDarAvodUndoRedo::Apply(const TUndoRedoItem* Item, const AnsiString& Text) 
     // A hidden row has no cell to go to.
     if (grid_->IsHiddenRow(Item->Row)) return;
     const int r = grid_->DisplRowIndex(Item->Row);
-    grid_->SetCol(grid_->DisplColIndex(Item->Col));
-    grid_->SetRow(r);
+    // In one move: from a fixed row, a move along it alone would be refused.
+    grid_->FocusCell(grid_->DisplColIndex(Item->Col), r, true);
     grid_->RepaintCell(grid_->Col(), r);
 }
 

@@ -1031,7 +1031,9 @@ TEST_P(RandomOps, MatchModel) {
                     // A cell a merge now covers writes its base.
                     const MergeModel* k = m.MergeAt(c, d);
                     m.shown[std::size_t(k ? k->t : d)][std::size_t(k ? k->l : c)].text = text;
-                    if (!k && d >= g.FixedRows() && dc >= g.FixedCols()) {
+                    // (A hidden column's edit makes the next shown column current, which may
+                    // lie in a merge.)
+                    if (!k && m.colVisible[std::size_t(c)] && d >= g.FixedRows() && dc >= g.FixedCols()) {
                         EXPECT_EQ(g.Row(), d) << "step " << step << ": the current cell goes to the edit";
                         EXPECT_EQ(g.Col(), dc) << "step " << step;
                     }
