@@ -8,6 +8,7 @@
 // moved out of view, undoing and redoing the typed edits whatever rows and columns were
 // inserted, removed, moved or hidden since, and saving the grid to XML and loading it back.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -374,6 +375,10 @@ TEST_P(RandomOps, MatchModel) {
         }
     Check(g, m, -1);
     zvtest::TTempDir xmlDir;
+    // What the undo steps met, shown for the long form of the run.
+    struct {
+        int undos = 0, redos = 0, hidden = 0, refused = 0, restarts = 0, xml = 0;
+    } tally;
 
     for (int step = 0; step < RandomOpsSteps(); ++step) {
         const int op = pick(0, 37);
@@ -1013,6 +1018,7 @@ TEST_P(RandomOps, MatchModel) {
                 keepsBehind = true;
                 if (d < 0 && h < 0 && b < 0) {
                     // Its row was written over behind the count: no row the model follows.
+                    ++tally.restarts;
                     undo.Reset();
                     m.edits.clear();
                     m.level = 0;
@@ -1022,11 +1028,14 @@ TEST_P(RandomOps, MatchModel) {
                 const int dc = int(std::count(m.colVisible.begin(), m.colVisible.begin() + c, true));
                 if (b >= 0 || dc >= shownColCount()) {
                     EXPECT_THROW(back ? undo.Undo() : undo.Redo(), EInvalidGridOperation) << "step " << step;
+                    ++tally.refused;
                     break;
                 }
                 if (back) undo.Undo();
                 else undo.Redo();
                 m.level += back ? -1 : 1;
+                ++(back ? tally.undos : tally.redos);
+                if (h >= 0) ++tally.hidden;
                 if (d >= 0) {
                     // A cell a merge now covers writes its base.
                     const MergeModel* k = m.MergeAt(c, d);
@@ -1049,6 +1058,7 @@ TEST_P(RandomOps, MatchModel) {
                 g.SaveToXML(file.c_str(), "list", "rec", nullptr);
                 g.LoadFromXML(file.c_str(), false);
                 g.SaveFixedCells = true;
+                if (!m.hidden.empty()) ++tally.xml;
                 // The file holds a cell a merge covers as empty.
                 for (int d = g.FixedRows(); d < rows; ++d)
                     for (int c = 0; c < m.Cols(); ++c) {
@@ -1085,6 +1095,10 @@ TEST_P(RandomOps, MatchModel) {
             return;
         }
     }
+    if (std::getenv("ZV_GRID_STEPS"))
+        std::printf("seed %u: %d undos, %d redos (%d into hidden rows), %d refused behind the count, %d list "
+                    "restarts, %d XML loads with hidden rows\n",
+                    GetParam(), tally.undos, tally.redos, tally.hidden, tally.refused, tally.restarts, tally.xml);
     g.OnCellValidate = nullptr;
     g.SetUndoRedo(nullptr);
     owned.reset();
