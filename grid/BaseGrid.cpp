@@ -854,27 +854,37 @@ void TDarAvodUndoRedo::RegisterChange(int ACol, int ARow, const AnsiString& Orig
     if (MaxLevel > 0 && items_.Count() >= MaxLevel) items_.Delete(0);
     auto* item = static_cast<TUndoRedoItem*>(items_.Add());
     item->Col = ACol;
-    item->Row = ARow;
+    // Kept by real row, so that hiding and showing rows leaves it where it is.
+    item->Row = grid_ ? grid_->RealRowIndex(ARow) : ARow;
     item->Value = Value;
     item->OrigValue = OrigValue;
     level_ = items_.Count();
 }
 
 void TDarAvodUndoRedo::CheckTarget(const TUndoRedoItem* Item) const {
-    // Rows or columns removed since the change: refuse before writing anything.
+    // Rows behind the row count or columns behind the column count: refuse before writing.
     const int d = grid_->DisplColIndex(Item->Col);
-    if (Item->Col < 0 || Item->Row < 0 || d < 0 || d >= grid_->ColCount() || Item->Row >= grid_->RowCount())
+    if (Item->Col < 0 || Item->Row < 0 || d < 0 || d >= grid_->ColCount())
         throw EInvalidGridOperation("Grid index out of range");
+    if (!grid_->IsHiddenRow(Item->Row) && grid_->DisplRowIndex(Item->Row) >= grid_->RowCount())
+        throw EInvalidGridOperation("Grid index out of range");
+}
+
+void TDarAvodUndoRedo::Apply(const TUndoRedoItem* Item, const AnsiString& Text) {
+    grid_->SetCellsEx(Item->Col, Item->Row, Text);
+    // A hidden row has no cell to go to.
+    if (grid_->IsHiddenRow(Item->Row)) return;
+    const int r = grid_->DisplRowIndex(Item->Row);
+    // In one move: from a fixed row, a move along it alone would be refused.
+    grid_->FocusCell(grid_->DisplColIndex(Item->Col), r, true);
+    grid_->RepaintCell(grid_->Col(), r);
 }
 
 void TDarAvodUndoRedo::Undo() {
     if (!grid_ || level_ <= 0 || level_ > items_.Count()) return;
     TUndoRedoItem* item = items_.Items(level_ - 1);
     CheckTarget(item);
-    grid_->SetCellEx(item->Col, item->Row, item->OrigValue);
-    grid_->SetCol(grid_->DisplColIndex(item->Col));
-    grid_->SetRow(item->Row);
-    grid_->RepaintCell(grid_->Col(), item->Row);
+    Apply(item, item->OrigValue);
     --level_;
 }
 
@@ -883,19 +893,37 @@ void TDarAvodUndoRedo::Redo() {
     TUndoRedoItem* item = items_.Items(level_);
     CheckTarget(item);
     ++level_;
-    grid_->SetCellEx(item->Col, item->Row, item->Value);
-    grid_->SetCol(grid_->DisplColIndex(item->Col));
-    grid_->SetRow(item->Row);
+    Apply(item, item->Value);
+}
+
+void TDarAvodUndoRedo::Drop(int Index) {
+    items_.Delete(Index);
+    // The changes applied are those before level: one of them gone, one less is applied.
+    if (Index < level_) --level_;
+}
+
+void TDarAvodUndoRedo::RowsMoved(const std::function<int(int)>& NewRow, int ACol) {
+    for (int i = items_.Count() - 1; i >= 0; --i) {
+        TUndoRedoItem* item = items_.Items(i);
+        if (ACol >= 0 && item->Col != ACol) continue;
+        const int r = NewRow(item->Row);
+        if (r < 0) Drop(i);
+        else item->Row = r;
+    }
+}
+
+void TDarAvodUndoRedo::ColsMoved(const std::function<int(int)>& NewCol) {
+    for (int i = items_.Count() - 1; i >= 0; --i) {
+        TUndoRedoItem* item = items_.Items(i);
+        const int c = NewCol(item->Col);
+        if (c < 0) Drop(i);
+        else item->Col = c;
+    }
 }
 
 void TDarAvodUndoRedo::RowsExchanged(int ARow1, int ARow2, int ACol) {
     if (ARow1 == ARow2) return;
-    for (int i = 0; i < items_.Count(); ++i) {
-        TUndoRedoItem* item = items_.Items(i);
-        if (ACol >= 0 && item->Col != ACol) continue;
-        if (item->Row == ARow1) item->Row = ARow2;
-        else if (item->Row == ARow2) item->Row = ARow1;
-    }
+    RowsMoved([=](int r) { return r == ARow1 ? ARow2 : r == ARow2 ? ARow1 : r; }, ACol);
 }
 
 void TDarAvodUndoRedo::Reset() {

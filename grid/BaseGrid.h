@@ -237,6 +237,13 @@ public:
                                      bool Select, bool Remap, TBrush* ABrush, TColor& AColorTo,
                                      TFont* AFont, TAlignment& HA, TVAlignment& VA, bool& WW) {}
     virtual int DisplColIndex(int ACol) const { return ACol; }
+    // Real rows count the rows a subclass hides too; the base grid hides none, so they are
+    // its display rows. RealRowIndex: display to real; DisplRowIndex: real to display.
+    virtual int RealRowIndex(int ARow) const { return ARow; }
+    virtual int DisplRowIndex(int ARow) const { return ARow; }
+    virtual bool IsHiddenRow(int ARow) const { return false; }
+    // A cell by real column and real row, a hidden row's included.
+    virtual void SetCellsEx(int ACol, int ARow, const AnsiString& Value) { SetCellEx(ACol, ARow, Value); }
     // The store column shown at display column ACol.
     virtual int StoreCol(int ACol) const { return ACol; }
     // Moves the current cell onto the base cell of the merge it lies in.
@@ -293,6 +300,7 @@ class TUndoRedoItem : public TCollectionItem {
 public:
     using TCollectionItem::TCollectionItem;
     AnsiString ClassName() const override { return "TUndoRedoItem"; }
+    // The real row (hidden rows counted) and the real column.
     int Row = 0;
     int Col = 0;
     AnsiString Value;
@@ -313,16 +321,23 @@ public:
     ~TDarAvodUndoRedo() override;
     AnsiString ClassName() const override { return "TDarAvodUndoRedo"; }
 
+    // ACol the real column, ARow the display row (recorded as its real row).
     virtual void RegisterChange(int ACol, int ARow, const AnsiString& OrigValue,
                                 const AnsiString& Value);
+    // A change in a hidden row is written into the row and leaves the current cell alone.
     void Undo();
     void Redo();
     bool CanUndo() const { return level_ > 0; }
     bool CanRedo() const { return level_ < items_.Count(); }
     // Frees every change; nothing is left to undo or redo.
     void Reset();
-    // Two rows traded places (a sort): the changes recorded in them follow their rows. ACol
-    // >= 0: only that real column's cells traded places.
+    // The grid's rows changed places: each change goes to the real row NewRow gives for its
+    // own, and is dropped when that is -1 (its row left the grid). ACol >= 0: only that real
+    // column's cells moved.
+    void RowsMoved(const std::function<int(int)>& NewRow, int ACol = -1);
+    // Likewise for the real columns.
+    void ColsMoved(const std::function<int(int)>& NewCol);
+    // Two real rows traded places (a sort).
     void RowsExchanged(int ARow1, int ARow2, int ACol = -1);
     int Level() const { return level_; }
     TUndoRedoCollection* Items() { return &items_; }
@@ -337,6 +352,9 @@ protected:
 private:
     // Raises "Grid index out of range" when the item's cell is no longer in the grid.
     void CheckTarget(const TUndoRedoItem* Item) const;
+    // Writes the text into the item's cell and, unless its row is hidden, makes it current.
+    void Apply(const TUndoRedoItem* Item, const AnsiString& Text);
+    void Drop(int Index);
     TUndoRedoCollection items_;
     TBaseGrid* grid_ = nullptr;
     int level_ = 0;

@@ -539,14 +539,14 @@ public:
     int RemapRowInv(int ARow) const;
     int RemapCol(int ACol) const;
     int RemapColInv(int ACol) const;
-    int RealRowIndex(int ARow) const { return RemapRowInv(ARow); }
-    int DisplRowIndex(int ARow) const { return RemapRow(ARow); }
+    int RealRowIndex(int ARow) const override { return RemapRowInv(ARow); }
+    int DisplRowIndex(int ARow) const override { return RemapRow(ARow); }
     int RealColIndex(int ACol) const { return RemapCol(ACol); }
     int DisplColIndex(int ACol) const override { return RemapColInv(ACol); }
     int StoreCol(int ACol) const override { return RemapCol(ACol); }
     int GetRealRow() const { return RemapRowInv(Row()); }
     int GetRealCol() const { return RemapCol(Col()); }
-    bool IsHiddenRow(int ARow) const;
+    bool IsHiddenRow(int ARow) const override;
     int NumHiddenRows() const;
     int TotalRowCount() const { return RowCount() + NumHiddenRows(); }
     int GetAllRowCount() const { return TotalRowCount(); }
@@ -560,7 +560,7 @@ public:
     int GetAllColWidths(int ACol) const;
     void SetAllColWidths(int ACol, int Width);
     AnsiString GetCellsEx(int ACol, int ARow);
-    void SetCellsEx(int ACol, int ARow, const AnsiString& Value);
+    void SetCellsEx(int ACol, int ARow, const AnsiString& Value) override;
     TObject* GetObjectsEx(int ACol, int ARow);
     void SetObjectsEx(int ACol, int ARow, TObject* AObject);
     void HideRow(int ARow) { HideRows(ARow, ARow); }
@@ -1886,6 +1886,15 @@ protected:
 
     // Moves the cells (all real columns) and the height of row From into row To.
     void MoveRowData(int ToRow, int FromRow);
+    // The undo list's changes follow their real rows (columns) to where NewRow (NewCol)
+    // puts them; -1 drops those whose row (column) left the grid.
+    void UndoFollowsRows(const std::function<int(int)>& NewRow, int ACol = -1);
+    void UndoFollowsCols(const std::function<int(int)>& NewCol);
+    // Before a new row goes in ahead of each display row Before lists (ascending; the row
+    // count for one at the end), or before display rows RowIndex .. RowIndex + RCount - 1
+    // are removed. Called before the store changes.
+    void UndoFollowsInsertion(const std::vector<int>& Before);
+    void UndoFollowsRemoval(int RowIndex, int RCount);
     // Shows again every hidden row whose real index is RealRow or more.
     void UnHideRowsFrom(int RealRow);
     // Frees the records a hidden row's cells hold; the item stays.

@@ -36,6 +36,7 @@ void ZIzeDavudaVeda::ColorGroupRow(int ARow, int ValueCol, bool Header) {
 
 void ZIzeDavudaVeda::InsertRowsBefore(const std::vector<int>& Rows) {
     if (Rows.empty()) return;
+    UndoFollowsInsertion(Rows);
     const int lastCol = TBaseGrid::ColCount() - 1;
     const int lastWidth = ColWidths(lastCol);
     {

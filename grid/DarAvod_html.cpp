@@ -369,6 +369,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
     // Then twice: first only to count the rows and columns, so that a document the grid
     // cannot hold is refused before the grid changes, and as soon as it passes a limit.
     int cols = 1;  // the columns the document fills, found by the first walk
+    Int64 fileRows = fr + 1;  // and the rows
     auto walk = [&](bool write) {
         zvxml::TXmlPullReader xml;
         openReader(xml);
@@ -503,6 +504,7 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
                 if (stack.empty()) endRecord();
             }
         }
+        if (!write) fileRows = rows;
     };
     walk(false);
     {
@@ -511,12 +513,22 @@ void ZIzeDavudaVeda::LoadFromXML(const AnsiString& FileName, bool NestedRows) {
         // there before; the fixed cells keep their texts, and so do the hidden columns that
         // stay hidden (a lowered count brings back those behind its first column).
         const int keptHidden = fc + cols < ColCount() ? RemapCol(fc + cols) : TotalColCount();
-        for (int r = fr; r < std::min(RowCount(), StoredRows()); ++r)
-            for (int c = fc; c < std::min(TotalColCount(), StoredCols(r)); ++c)
-                if (!(c < keptHidden && IsHiddenColumn(c)) && !GetGridCell(c, r).empty())
-                    SetGridCell(c, r, AnsiString());
+        // The fixed columns are the shown ones left of fc, a real column hidden among them
+        // or not.
+        auto clearRows = [&](int from, int to) {
+            for (int r = from; r < std::min(to, StoredRows()); ++r)
+                for (int c = 0; c < std::min(TotalColCount(), StoredCols(r)); ++c)
+                    if (RemapColInv(c) >= fc && !(c < keptHidden && IsHiddenColumn(c)) && !GetGridCell(c, r).empty())
+                        SetGridCell(c, r, AnsiString());
+        };
+        const int oldRows = RowCount();
+        clearRows(fr, oldRows);
         SetColCountEx(fc + cols);
-        SetRowCountEx(fr + 1);
+        // The file holds the shown rows, as it was written: set at once to its rows, the
+        // count leaves the hidden rows where they are when it stays, as the other loads do.
+        SetRowCountEx(int(fileRows));
+        // Rows back from behind the old count hold what they held there.
+        clearRows(std::max(oldRows, fr), RowCount());
         walk(true);
     }
     CellsChanged(Rect(0, 0, ColCount(), RowCount()));

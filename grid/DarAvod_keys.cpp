@@ -218,6 +218,8 @@ void ZIzeDavudaVeda::AppendOnDown() {
     if (footer && RowCount() >= 2) {
         // The footer row moves down whole: texts, cell properties and calculation kinds.
         const int from = RowCount() - 2;
+        const int footerRow = RemapRowInv(from);
+        UndoFollowsRows([=](int r) { return r == footerRow ? footerRow + 1 : r; });
         MoveRowData(RowCount() - 1, from);
         for (int c = 0; c < StoreColCount(); ++c) SetCells(c, from, AnsiString());
         CalcFooter(-1);

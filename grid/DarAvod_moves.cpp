@@ -30,6 +30,10 @@ void MoveEntry(std::vector<T>& V, int From, int To) {
 
 void ZIzeDavudaVeda::MoveStoreColumn(int FromReal, int ToReal, bool Swap) {
     const int lo = std::min(FromReal, ToReal), hi = std::max(FromReal, ToReal);
+    UndoFollowsCols([=](int c) {
+        if (Swap) return c == FromReal ? ToReal : c == ToReal ? FromReal : c;
+        return MovedIndex(c, FromReal, ToReal);
+    });
     auto moveSlots = [&](std::vector<AnsiString>& t, std::vector<TObject*>& o) {
         if (Swap) {
             std::swap(t.front(), t.back());
@@ -191,6 +195,7 @@ void ZIzeDavudaVeda::MoveRow(int FromIndex, int ToIndex) {
     // The row takes the real place of the one shown at the target; hidden rows between
     // the two places move by one so that each keeps its shown neighbours.
     const int rf = RemapRowInv(FromIndex), rt = RemapRowInv(ToIndex);
+    UndoFollowsRows([=](int r) { return MovedIndex(r, rf, rt); });
     for (int i = 0; i < hiddenRows_->Count(); ++i) {
         TGridItem* it = HiddenItem(i);
         if (rf < rt && it->Idx() > rf && it->Idx() <= rt) it->SetIdx(it->Idx() - 1);
@@ -205,6 +210,7 @@ void ZIzeDavudaVeda::SwapRows(int ARow1, int ARow2) {
     if (ARow1 < 0 || ARow2 < 0 || ARow1 >= RowCount() || ARow2 >= RowCount())
         throw EInvalidGridOperation(SIndexOutOfRange);
     if (ARow1 == ARow2) return;
+    if (UndoRedo()) UndoRedo()->RowsExchanged(RemapRowInv(ARow1), RemapRowInv(ARow2));
     {
         TWithHiddenCols all(this);
         FUpdateCells = false;

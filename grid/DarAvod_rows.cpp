@@ -112,6 +112,8 @@ void ZIzeDavudaVeda::SetRowEx(int ARow) {
 void ZIzeDavudaVeda::InsertRows(int RowIndex, int RCount) {
     if (RCount <= 0) return;
     if (RowIndex < 0 || RowIndex > RowCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    // A row shown again comes back to its own real place: nothing recorded moves for it.
+    if (!FRestoringRows) UndoFollowsInsertion(std::vector<int>(std::size_t(RCount), RowIndex));
     // Hidden rows keep their neighbours: those at or behind the new rows move down with
     // them. A row shown again takes back its own place and moves nobody.
     if (!FRestoringRows && NumHiddenRows() > 0) {
@@ -145,6 +147,7 @@ void ZIzeDavudaVeda::InsertCols(int ColIndex, int CCount) {
     // Only the first 512 columns can be hidden: one pushed past them is shown first.
     for (int c = std::max(ColIndex, MaxHiddenColumns - CCount); c < MaxHiddenColumns; ++c)
         if (IsHiddenColumn(c)) UnHideColumn(c);
+    UndoFollowsCols([=](int c) { return c >= ColIndex ? c + CCount : c; });
     std::vector<int> widths = RealColWidths();
     widths.insert(widths.begin() + ColIndex, std::size_t(CCount), DefaultColWidth());
     SetColCountEx(TBaseGrid::ColCount() + CCount);
@@ -190,6 +193,7 @@ void ZIzeDavudaVeda::AddRow() {
 }
 
 void ZIzeDavudaVeda::DoAppendRow() {
+    UndoFollowsInsertion({RowCount()});
     SetRowCount(RowCount() + 1);
     // A row removed, hidden or filtered away left its texts and records behind the count;
     // raising the count would show them in the new row.
@@ -241,6 +245,42 @@ void ZIzeDavudaVeda::FreeRowRecords(int ARow) {
     for (int c = StoreColCount(); c < StoredCols(ARow); ++c) FreeStoreRecord(c, ARow);
 }
 
+// ---- The undo list follows the rows -------------------------------------------------------------
+
+void ZIzeDavudaVeda::UndoFollowsRows(const std::function<int(int)>& NewRow, int ACol) {
+    if (UndoRedo()) UndoRedo()->RowsMoved(NewRow, ACol);
+}
+
+void ZIzeDavudaVeda::UndoFollowsCols(const std::function<int(int)>& NewCol) {
+    if (UndoRedo()) UndoRedo()->ColsMoved(NewCol);
+}
+
+void ZIzeDavudaVeda::UndoFollowsInsertion(const std::vector<int>& Before) {
+    if (!UndoRedo() || Before.empty()) return;
+    std::vector<int> reals;
+    for (int d : Before) reals.push_back(RemapRowInv(d));
+    const int total = TotalRowCount(), n = int(reals.size());
+    // Rows behind the count keep their slots, except those the new rows write over.
+    UndoFollowsRows([&](int r) {
+        if (r >= total) return r < total + n ? -1 : r;
+        return r + int(std::upper_bound(reals.begin(), reals.end(), r) - reals.begin());
+    });
+}
+
+void ZIzeDavudaVeda::UndoFollowsRemoval(int RowIndex, int RCount) {
+    if (!UndoRedo() || RCount <= 0) return;
+    std::vector<int> removed;
+    for (int d = RowIndex; d < RowIndex + RCount; ++d) removed.push_back(RemapRowInv(d));
+    const int total = TotalRowCount();
+    // A removed row goes behind the count without moving the rows already there.
+    UndoFollowsRows([&](int r) {
+        if (r >= total) return r;
+        const auto at = std::lower_bound(removed.begin(), removed.end(), r);
+        if (at != removed.end() && *at == r) return -1;
+        return r - int(at - removed.begin());
+    });
+}
+
 // ---- Removing rows -----------------------------------------------------------------------------
 
 void ZIzeDavudaVeda::AdjustHiddenAfterRemoval(const std::vector<int>& RemovedReal) {
@@ -266,6 +306,7 @@ void ZIzeDavudaVeda::RemoveRows(int RowIndex, int RCount) {
     }
     ShrinkMergesForRemoval(RowIndex, RCount);
     for (int r = RowIndex; r < RowIndex + RCount; ++r) FreeRowRecords(r);
+    UndoFollowsRemoval(RowIndex, RCount);
     const int lastCol = TBaseGrid::ColCount() - 1;
     const int lastWidth = ColWidths(lastCol);
     const bool showRequest = FEditorShowRequest;
@@ -370,6 +411,8 @@ void ZIzeDavudaVeda::IRemoveRows(int RowIndex, int RCount, bool AdjustHidden) {
         std::vector<int> heights(static_cast<std::size_t>(rows));
         for (int r = 0; r < rows; ++r) heights[std::size_t(r)] = RowHeights(r);
 
+        // Without AdjustHidden the rows are being hidden: their changes stay theirs.
+        if (AdjustHidden) UndoFollowsRemoval(RowIndex, RCount);
         if (AdjustHidden && NumHiddenRows() > 0) {
             std::vector<int> removed;
             for (int r = RowIndex; r < RowIndex + RCount; ++r) removed.push_back(RemapRowInv(r));
@@ -425,6 +468,8 @@ void ZIzeDavudaVeda::RemoveRowsEx(int RowIndex, int RCount) {
     const int lastCol = TBaseGrid::ColCount() - 1;
     const int lastWidth = ColWidths(lastCol);
     const int row = Row(), topRow = TopRow();
+    // Hiding rows moves them through here too; their changes stay theirs.
+    if (!FKeepHidden) UndoFollowsRemoval(RowIndex, RCount);
     {
         TUpdateScope update(this);
         TWithHiddenCols all(this);
@@ -452,6 +497,7 @@ void ZIzeDavudaVeda::RemoveRowsEx(int RowIndex, int RCount) {
 void ZIzeDavudaVeda::RemoveCols(int ColIndex, int CCount) {
     if (CCount <= 0) return;
     if (ColIndex < 0 || ColIndex + CCount > TotalColCount()) throw EInvalidGridOperation(SIndexOutOfRange);
+    UndoFollowsCols([=](int c) { return c < ColIndex ? c : c < ColIndex + CCount ? -1 : c - CCount; });
     std::vector<int> widths = RealColWidths();
     widths.erase(widths.begin() + ColIndex, widths.begin() + ColIndex + CCount);
     ClearCols(ColIndex, CCount);

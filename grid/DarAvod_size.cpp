@@ -258,11 +258,11 @@ void ZIzeDavudaVeda::SortSwapRows(int ARow1, int ARow2) {
         sortWork_->SetInteger(ARow1, sortWork_->GetInteger(ARow2));
         sortWork_->SetInteger(ARow2, t);
     }
-    // The recorded edits go where their rows (or, for one column, their cells) go.
-    if (UndoRedo())
-        UndoRedo()->RowsExchanged(ARow1, ARow2, sortSettings_->SingleColumn() ? sortSettings_->Column() : -1);
     if (sortSettings_->SingleColumn()) {
         const int c = sortSettings_->Column();
+        // The recorded edits of the column go where their cells go (SwapRows moves whole rows'
+        // edits itself).
+        if (UndoRedo()) UndoRedo()->RowsExchanged(RemapRowInv(ARow1), RemapRowInv(ARow2), c);
         const AnsiString t = GetCellEx(c, ARow1);
         TCellProperties* o = GetGridObject(c, ARow1);
         SetCellEx(c, ARow1, GetCellEx(c, ARow2));

@@ -138,15 +138,15 @@ protected:
     void TearDown() override { DarAvodOffice::Finalize(); }
     TMemoryClipboardScope clipboard_;
 
-    // Four columns and three rows, one of them fixed, holding the rows given.
+    // Four columns and a row for each given (three in most tests), the first fixed.
     ZIzeDavudaVeda* Grid(const TRows& rows) {
         auto* g = new ZIzeDavudaVeda(nullptr);
         grids_.emplace_back(g);
         g->SetFixedCols(0);
         g->SetFixedRows(1);
         g->SetColCount(4);
-        g->SetRowCount(3);
-        for (int r = 0; r < 3; ++r)
+        g->SetRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
             for (int c = 0; c < 4; ++c) g->SetCellEx(c, r, rows[std::size_t(r)][std::size_t(c)]);
         g->SaveHiddenCells = GetParam().saveHidden;
         g->SaveFixedCells = GetParam().saveFixed;
@@ -240,6 +240,40 @@ TEST(GridTextFile, AFileWithoutCountsKeepsTheCellsItDoesNotName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GridHiddenColumnFiles, ::testing::ValuesIn(Formats()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same grid hiding rows instead: its file holds the shown rows, and loaded back into the
+// grid it leaves the hidden rows hidden, in their places and with their texts.
+class GridHiddenRowFiles : public GridHiddenColumnFiles {};
+
+TEST_P(GridHiddenRowFiles, HiddenRowsStayHiddenWithTheirTexts) {
+    const TFormat& k = GetParam();
+    TRows rows = Marks();
+    rows.push_back({"park", "3", "63", "late"});
+    rows.push_back({"choi", "1", "77", ""});
+    const std::vector<std::vector<int>> hides = {{2}, {4}, {1, 3}};
+    for (const std::vector<int>& hidden : hides) {
+        SCOPED_TRACE(::testing::PrintToString(hidden));
+        TPlace place;
+        place.file = place.dir.File("marks.dat");
+        ZIzeDavudaVeda& g = *Grid(rows);
+        for (int r : hidden) g.HideRow(r);
+        const int shown = int(rows.size() - hidden.size());
+        ASSERT_EQ(g.RowCount(), shown);
+        k.save(g, place);
+        k.load(g, place);
+        EXPECT_EQ(g.NumHiddenRows(), int(hidden.size()));
+        for (int r : hidden) EXPECT_TRUE(g.IsHiddenRow(r)) << r;
+        EXPECT_EQ(g.RowCount(), shown);
+        g.UnHideRowsAll();
+        ASSERT_EQ(g.RowCount(), int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(g.GetCellEx(c, r), rows[std::size_t(r)][std::size_t(c)]) << c << "," << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GridHiddenRowFiles, ::testing::ValuesIn(Formats()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The document's table holds the shown columns, each with its own alignment.

@@ -188,15 +188,16 @@ TEST(Undo, ChangeWhoseCellIsGoneRaisesBeforeWriting) {
     undo.RegisterChange(2, 5, "old", "new");
     undo.RegisterChange(3, 1, "a", "b");
     g.SetCellEx(3, 1, "b");
+    // Both cells behind the lowered counts, kept in the store.
     g.SetRowCount(4);
-    g.RemoveCols(3, 1);
+    g.SetColCount(3);
     for (int round = 0; round < 2; ++round) {
         EXPECT_THROW(undo.Undo(), EInvalidGridOperation);
         EXPECT_EQ(undo.Level(), 2);
     }
     // Back in range, the same change undoes and redoes.
-    g.InsertCols(3, 1);
-    g.SetCellEx(3, 1, "b");
+    g.SetColCount(4);
+    ASSERT_EQ(g.GetCellEx(3, 1), "b");
     undo.Undo();
     EXPECT_EQ(g.GetCellEx(3, 1), "a");
     EXPECT_EQ(undo.Level(), 1);

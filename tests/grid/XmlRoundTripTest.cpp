@@ -188,6 +188,40 @@ TEST(GridXml, ALoadOverAFilledGridLeavesNoOldText) {
             if (!(r == 1 && c <= 2) && !(r == 2 && c == 1)) EXPECT_EQ(g.GetCellEx(c, r), "") << c << "," << r;
 }
 
+// Rows a lowered count kept behind it come back for a longer file holding only what the file
+// gives them.
+TEST(GridXml, RowsBackFromBehindTheCountHoldOnlyTheFile) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("longer.xml");
+    ASSERT_TRUE(zvtest::WriteFileBytes(
+        f, std::string("<list><r><a>1</a><b>2</b></r><r><a>3</a></r><r><a>5</a><b>6</b></r></list>")));
+    ZIzeDavudaVeda g(nullptr);
+    gridtest::FillLabels(g);  // 5 x 5, one fixed row and column
+    g.SetRowCount(2);
+    g.LoadFromXML(f.c_str(), false);
+    ASSERT_EQ(g.RowCount(), 4);
+    const char* want[4][3] = {{"0:0", "1:0", "2:0"}, {"0:1", "1", "2"}, {"0:2", "3", ""}, {"0:3", "5", "6"}};
+    for (int r = 1; r < 4; ++r)
+        for (int c = 1; c < 3; ++c) EXPECT_EQ(g.GetCellEx(c, r), want[r][c]) << c << "," << r;
+}
+
+// With the first column hidden, the fixed column shown is the second: the file leaves it out
+// and the load leaves its texts, as it leaves the hidden column's.
+TEST(GridXml, AFixedColumnShownInPlaceOfAHiddenOneKeepsItsTexts) {
+    zvtest::TTempDir dir;
+    const std::string f = dir.File("hidden.xml");
+    ZIzeDavudaVeda g(nullptr);
+    gridtest::FillLabels(g);
+    g.HideColumn(0);
+    g.SaveFixedCells = false;
+    g.SaveToXML(f.c_str(), "list", "rec", nullptr);
+    g.LoadFromXML(f.c_str(), false);
+    ASSERT_EQ(g.ColCount(), 4);
+    ASSERT_TRUE(g.IsHiddenColumn(0));
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(g.GetCellEx(c, r), gridtest::Label(c, r)) << c << "," << r;
+}
+
 // XML 1.0 cannot carry these even as references: the save says which cell holds one and
 // leaves the file that was there.
 TEST(GridXml, ControlCharactersAreRefusedBeforeTheFileIsTouched) {

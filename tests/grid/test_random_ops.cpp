@@ -4,9 +4,11 @@
 // kept behind a lowered row count. Among them the user's steps: typing into a cell (a refused
 // text's editor then closed by code), moving the current cell, Down on the last row, copying
 // a block to the clipboard and pasting it elsewhere, a click on another cell, a wheel turn or
-// a scroll bar click while an edit is open, and typing on a current cell that the top row
-// moved out of view.
+// a scroll bar click while an edit is open, typing on a current cell that the top row
+// moved out of view, undoing and redoing the typed edits whatever rows and columns were
+// inserted, removed, moved or hidden since, and saving the grid to XML and loading it back.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -16,6 +18,7 @@
 #include "GridTestUtil.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Messages.h"
+#include "tests/support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZV_LEAK_CHECKED 1
@@ -38,7 +41,17 @@ struct CellModel {
     TColor color = clNone;
     bool operator==(const CellModel&) const = default;
 };
-using RowModel = std::vector<CellModel>;
+// A row's cells and who the row is: an edit's undo follows the row, not its place.
+struct RowModel : std::vector<CellModel> {
+    using std::vector<CellModel>::vector;
+    int id = -1;
+};
+
+// A recorded edit: the row and column it was typed in, the text before and after.
+struct UndoModel {
+    int row, col;
+    std::string orig, value;
+};
 
 struct HiddenRowModel {
     int idx;
@@ -61,9 +74,49 @@ struct Model {
     std::vector<MergeModel> merges;
     // Rows kept behind a lowered count, as long as nothing has written over them.
     std::vector<RowModel> behind;
+    std::vector<int> colIds;  // who each real column is
+    int nextId = 0;
+    // The undo list: the edits, and how many of them are applied.
+    std::vector<UndoModel> edits;
+    int level = 0;
 
     int Cols() const { return int(colVisible.size()); }
-    RowModel EmptyRow() const { return RowModel(std::size_t(Cols())); }
+    RowModel NewRow() {
+        RowModel r(static_cast<std::size_t>(Cols()));
+        r.id = nextId++;
+        return r;
+    }
+    void InsertNewRows(int d, int n) {
+        for (int k = 0; k < n; ++k) shown.insert(shown.begin() + d, NewRow());
+    }
+    // Texts and colours of a row change; the row stays who it is.
+    void SetContent(int d, const RowModel& From) {
+        const int id = shown[std::size_t(d)].id;
+        shown[std::size_t(d)] = From;
+        shown[std::size_t(d)].id = id;
+    }
+    void DropEditsIf(auto pred) {
+        for (int i = int(edits.size()) - 1; i >= 0; --i)
+            if (pred(edits[std::size_t(i)])) {
+                edits.erase(edits.begin() + i);
+                if (i < level) --level;
+            }
+    }
+    void Edited(int d, int c, const std::string& before, const std::string& after) {
+        edits.push_back({shown[std::size_t(d)].id, colIds[std::size_t(c)], before, after});
+        level = int(edits.size());
+    }
+    // New rows at the end of the store write over the first N rows behind the count: their
+    // edits go with them.
+    void DropBehindEdits(int n) {
+        for (int k = 0; k < n && k < int(behind.size()); ++k)
+            DropEditsIf([&](const UndoModel& e) { return e.row == behind[std::size_t(k)].id; });
+    }
+    int RealColOfId(int id) const {
+        for (int c = 0; c < Cols(); ++c)
+            if (colIds[std::size_t(c)] == id) return c;
+        return -1;
+    }
     int RemapRow(int real) const {
         int r = real;
         for (const auto& h : hidden)
@@ -144,6 +197,7 @@ struct Model {
         for (auto& row : shown) move(row);
         for (auto& h : hidden) move(h.cells);
         move(widths);
+        move(colIds);
         std::vector<char> vis(colVisible.begin(), colVisible.end());
         move(vis);
         colVisible.assign(vis.begin(), vis.end());
@@ -303,7 +357,9 @@ TEST_P(RandomOps, MatchModel) {
     };
     Model m;
     m.colVisible.assign(6, true);
-    m.shown.assign(12, m.EmptyRow());
+    m.colIds = {0, 1, 2, 3, 4, 5};
+    m.nextId = 6;
+    for (int r = 0; r < 12; ++r) m.shown.push_back(m.NewRow());
     auto shownColCount = [&] { return int(std::count(m.colVisible.begin(), m.colVisible.end(), true)); };
     int serial = 0;
     auto next = [&] { return "t" + std::to_string(serial++); };
@@ -318,9 +374,14 @@ TEST_P(RandomOps, MatchModel) {
             m.shown[std::size_t(r)][std::size_t(c)].text = t;
         }
     Check(g, m, -1);
+    zvtest::TTempDir xmlDir;
+    // What the undo steps met, shown for the long form of the run.
+    struct {
+        int undos = 0, redos = 0, hidden = 0, refused = 0, restarts = 0, xml = 0;
+    } tally;
 
     for (int step = 0; step < RandomOpsSteps(); ++step) {
-        const int op = pick(0, 35);
+        const int op = pick(0, 37);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
@@ -384,6 +445,10 @@ TEST_P(RandomOps, MatchModel) {
                 else g.RemoveRowsInternal(d, n);
                 for (auto& h : m.hidden)
                     h.idx -= int(std::count_if(removed.begin(), removed.end(), [&](int x) { return x < h.idx; }));
+                // Their edits go with them.
+                std::vector<int> gone;
+                for (int k = 0; k < n; ++k) gone.push_back(m.shown[std::size_t(d + k)].id);
+                m.DropEditsIf([&](const UndoModel& e) { return std::count(gone.begin(), gone.end(), e.row) > 0; });
                 m.RowsRemoved(d, n);
                 break;
             }
@@ -393,10 +458,11 @@ TEST_P(RandomOps, MatchModel) {
                 const int n = pick(1, 2);
                 const int real = m.RemapRowInv(d);
                 g.InsertRows(d, n);
+                m.DropBehindEdits(n);
                 for (auto& h : m.hidden)
                     if (h.idx >= real) h.idx += n;
                 m.RowsInserted(d, n, true);
-                m.shown.insert(m.shown.begin() + d, std::size_t(n), m.EmptyRow());
+                m.InsertNewRows(d, n);
                 break;
             }
             case 7: {  // hide or show a column
@@ -416,6 +482,8 @@ TEST_P(RandomOps, MatchModel) {
                 if (m.Cols() <= 2) break;
                 const int c = pick(0, m.Cols() - 1);
                 g.RemoveCols(c, 1);
+                m.DropEditsIf([&](const UndoModel& e) { return e.col == m.colIds[std::size_t(c)]; });
+                m.colIds.erase(m.colIds.begin() + c);
                 for (auto& row : m.shown) row.erase(row.begin() + c);
                 for (auto& h : m.hidden) h.cells.erase(h.cells.begin() + c);
                 m.colVisible.erase(m.colVisible.begin() + c);
@@ -435,6 +503,7 @@ TEST_P(RandomOps, MatchModel) {
                     if (k.l < c && c <= k.r) g.SplitCells(k.l, k.t);
                 m.DropMergesIf([&](const MergeModel& k) { return k.l < c && c <= k.r; });
                 g.InsertCols(c, 1);
+                m.colIds.insert(m.colIds.begin() + c, m.nextId++);
                 for (auto& row : m.shown) row.insert(row.begin() + c, CellModel{});
                 for (auto& h : m.hidden) h.cells.insert(h.cells.begin() + c, CellModel{});
                 m.colVisible.insert(m.colVisible.begin() + c, true);
@@ -446,7 +515,7 @@ TEST_P(RandomOps, MatchModel) {
             case 10: {  // clear a shown row: its merges end
                 const int d = pick(0, rows - 1);
                 g.ClearRows(d, 1);
-                m.shown[std::size_t(d)] = m.EmptyRow();
+                m.SetContent(d, RowModel(std::size_t(m.Cols())));
                 m.DropMergesIf([&](const MergeModel& k) { return k.HasRow(d); });
                 keepsBehind = true;
                 break;
@@ -515,7 +584,7 @@ TEST_P(RandomOps, MatchModel) {
                     const int from = pick(0, rows - 1), to = pick(0, rows - 1);
                     if (m.RowInMerge(from) || m.RowInMerge(to)) break;
                     g.CopyRows(to, from);
-                    m.shown[std::size_t(to)] = m.shown[std::size_t(from)];
+                    m.SetContent(to, m.shown[std::size_t(from)]);
                 } else {
                     const int from = pick(0, m.Cols() - 1), to = pick(0, m.Cols() - 1);
                     if (m.ColInMerge(from) || m.ColInMerge(to)) break;
@@ -550,7 +619,7 @@ TEST_P(RandomOps, MatchModel) {
                 } else {
                     // Rows written over while they were behind the count: start them empty.
                     g.ClearRows(rows, n);
-                    m.shown.insert(m.shown.end(), std::size_t(n), m.EmptyRow());
+                    m.InsertNewRows(rows, n);
                 }
                 break;
             }
@@ -599,6 +668,7 @@ TEST_P(RandomOps, MatchModel) {
                 for (auto& row : m.shown) swapIn(row);
                 for (auto& h : m.hidden) swapIn(h.cells);
                 std::swap(m.widths[std::size_t(ra)], m.widths[std::size_t(rb)]);
+                std::swap(m.colIds[std::size_t(ra)], m.colIds[std::size_t(rb)]);
                 keepsBehind = true;
                 break;
             }
@@ -644,6 +714,7 @@ TEST_P(RandomOps, MatchModel) {
                 for (auto& h : m.hidden) h.cells.resize(std::size_t(first + n));
                 m.colVisible.resize(std::size_t(first + n), true);
                 m.widths.resize(std::size_t(first + n), g.DefaultColWidth());
+                for (int k = 0; k < n; ++k) m.colIds.push_back(m.nextId++);
                 // The new columns get texts in every shown row, as a teacher fills a new column.
                 for (int d = 0; d < int(m.shown.size()); ++d)
                     for (int c = first; c < first + n; ++c) {
@@ -708,15 +779,20 @@ TEST_P(RandomOps, MatchModel) {
                         const std::string t2 = (again ? "x" : "e") + next();
                         ed->SetText(t2);
                         expectAsked.push_back(t2);
-                        if (!again) m.shown[std::size_t(d)][std::size_t(c)].text = t2;
+                        if (!again) {
+                            m.shown[std::size_t(d)][std::size_t(c)].text = t2;
+                            m.Edited(d, c, before, t2);
+                        }
                     }
                     g.HideEditor();
                 } else {
                     m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                    m.Edited(d, c, before, t);
                     // Undone at once: back to the text the cell had when the edit began.
                     if (pick(0, 2) == 0) {
                         undo.Undo();
                         m.shown[std::size_t(d)][std::size_t(c)].text = before;
+                        --m.level;
                     }
                 }
                 keepsBehind = true;
@@ -733,7 +809,8 @@ TEST_P(RandomOps, MatchModel) {
                 if (rows > 34 || rows < 2 || g.Col() < 1) break;
                 g.FocusCell(g.Col(), rows - 1, true);
                 g.Perform(WM_KEYDOWN, VK_DOWN, 0);
-                m.shown.push_back(m.EmptyRow());
+                m.DropBehindEdits(1);
+                m.shown.push_back(m.NewRow());
                 ASSERT_EQ(g.Row(), rows) << "step " << step << ": on the new row";
                 break;
             }
@@ -764,6 +841,7 @@ TEST_P(RandomOps, MatchModel) {
                     EXPECT_TRUE(ed->Visible()) << "step " << step << ": editing goes on after a refusal";
                     g.HideEditor();
                 } else {
+                    m.Edited(d, c, m.shown[std::size_t(d)][std::size_t(c)].text, t);
                     m.shown[std::size_t(d)][std::size_t(c)].text = t;
                     EXPECT_EQ(g.Col(), dc2) << "step " << step << ": the click moved the current cell";
                     EXPECT_EQ(g.Row(), d2) << "step " << step;
@@ -797,8 +875,12 @@ TEST_P(RandomOps, MatchModel) {
                     ed->Perform(WM_KEYDOWN, VK_RETURN, 0);
                     ed->Perform(WM_CHAR, '\r', 0);
                     expectAsked.push_back(t);
-                    if (refuse) g.HideEditor();
-                    else m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                    if (refuse) {
+                        g.HideEditor();
+                    } else {
+                        m.Edited(d, c, m.shown[std::size_t(d)][std::size_t(c)].text, t);
+                        m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                    }
                 }
                 g.SetBounds(0, 0, 3000, 2000);
                 g.SetTopRow(g.FixedRows());
@@ -832,6 +914,7 @@ TEST_P(RandomOps, MatchModel) {
                     // Nothing typed since: a second notch moves on and writes nothing.
                     if (pick(0, 1)) notch();
                 } else {
+                    m.Edited(d, c, m.shown[std::size_t(d)][std::size_t(c)].text, t);
                     m.shown[std::size_t(d)][std::size_t(c)].text = t;
                 }
                 // A notch against the first or last row moves nothing and leaves the edit open:
@@ -866,7 +949,10 @@ TEST_P(RandomOps, MatchModel) {
                 // in all.
                 g.HideEditor();
                 expectAsked.push_back(t);
-                if (!refuse) m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                if (!refuse) {
+                    m.Edited(d, c, before, t);
+                    m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                }
                 EXPECT_EQ(g.Row(), d) << "step " << step << ": the bar moves no current cell";
                 g.SetBounds(0, 0, 3000, 2000);
                 g.SetTopRow(g.FixedRows());
@@ -913,8 +999,94 @@ TEST_P(RandomOps, MatchModel) {
                 keepsBehind = true;
                 break;
             }
+            case 36: {  // undo or redo a typed edit, whatever its row and column went through
+                const int n = int(m.edits.size());
+                const bool back = m.level > 0 && (m.level == n || pick(0, 1));
+                if (!back && m.level >= n) break;
+                const UndoModel e = m.edits[std::size_t(back ? m.level - 1 : m.level)];
+                const std::string& text = back ? e.orig : e.value;
+                const int c = m.RealColOfId(e.col);
+                ASSERT_GE(c, 0) << "step " << step << ": an edit kept for a column that went";
+                auto find = [&](const auto& list, auto id) {
+                    for (int k = 0; k < int(list.size()); ++k)
+                        if (id(list[std::size_t(k)]) == e.row) return k;
+                    return -1;
+                };
+                const int d = find(m.shown, [](const RowModel& x) { return x.id; });
+                const int h = find(m.hidden, [](const HiddenRowModel& x) { return x.cells.id; });
+                const int b = find(m.behind, [](const RowModel& x) { return x.id; });
+                keepsBehind = true;
+                if (d < 0 && h < 0 && b < 0) {
+                    // Its row was written over behind the count: no row the model follows.
+                    ++tally.restarts;
+                    undo.Reset();
+                    m.edits.clear();
+                    m.level = 0;
+                    break;
+                }
+                // The column's display place: one hidden behind the last shown has none.
+                const int dc = int(std::count(m.colVisible.begin(), m.colVisible.begin() + c, true));
+                if (b >= 0 || dc >= shownColCount()) {
+                    EXPECT_THROW(back ? undo.Undo() : undo.Redo(), EInvalidGridOperation) << "step " << step;
+                    ++tally.refused;
+                    break;
+                }
+                if (back) undo.Undo();
+                else undo.Redo();
+                m.level += back ? -1 : 1;
+                ++(back ? tally.undos : tally.redos);
+                if (h >= 0) ++tally.hidden;
+                if (d >= 0) {
+                    // A cell a merge now covers writes its base.
+                    const MergeModel* k = m.MergeAt(c, d);
+                    m.shown[std::size_t(k ? k->t : d)][std::size_t(k ? k->l : c)].text = text;
+                    // (A hidden column's edit makes the next shown column current, which may
+                    // lie in a merge.)
+                    if (!k && m.colVisible[std::size_t(c)] && d >= g.FixedRows() && dc >= g.FixedCols()) {
+                        EXPECT_EQ(g.Row(), d) << "step " << step << ": the current cell goes to the edit";
+                        EXPECT_EQ(g.Col(), dc) << "step " << step;
+                    }
+                } else {
+                    m.hidden[std::size_t(h)].cells[std::size_t(c)].text = text;
+                }
+                break;
+            }
+            case 37: {  // save to XML and load the file back: shown cells as they were, hidden rows kept
+                if (g.ColCount() <= g.FixedCols() || rows <= g.FixedRows()) break;
+                const std::string file = xmlDir.File("grid.xml");
+                g.SaveFixedCells = false;
+                g.SaveToXML(file.c_str(), "list", "rec", nullptr);
+                g.LoadFromXML(file.c_str(), false);
+                g.SaveFixedCells = true;
+                if (!m.hidden.empty()) ++tally.xml;
+                // The file holds a cell a merge covers as empty.
+                for (int d = g.FixedRows(); d < rows; ++d)
+                    for (int c = 0; c < m.Cols(); ++c) {
+                        const MergeModel* k = m.MergeAt(c, d);
+                        if (k && !(k->l == c && k->t == d) && m.colVisible[std::size_t(c)] &&
+                            std::count(m.colVisible.begin(), m.colVisible.begin() + c, true) >= g.FixedCols())
+                            m.shown[std::size_t(d)][std::size_t(c)].text.clear();
+                    }
+                break;
+            }
         }
-        if (!keepsBehind) m.behind.clear();
+        if (!keepsBehind) {
+            // The model no longer follows the rows behind the count: their edits are in a row
+            // it does not know (-1).
+            for (auto& e : m.edits)
+                for (const RowModel& b : m.behind)
+                    if (e.row == b.id) e.row = -1;
+            m.behind.clear();
+        }
+        const bool unknown = std::any_of(m.edits.begin(), m.edits.end(), [](const UndoModel& e) { return e.row < 0; });
+        if (unknown && (undo.Items()->Count() != int(m.edits.size()) || undo.Level() != m.level)) {
+            // An edit in such a row went: the list starts afresh.
+            undo.Reset();
+            m.edits.clear();
+            m.level = 0;
+        }
+        EXPECT_EQ(undo.Items()->Count(), int(m.edits.size())) << "step " << step << ": the edits kept";
+        EXPECT_EQ(undo.Level(), m.level) << "step " << step;
         Check(g, m, step);
         EXPECT_EQ(asked, expectAsked) << "step " << step << ": only the edit steps validate, each once";
         EXPECT_TRUE(RecordsAccounted(g, recordsBefore));
@@ -923,6 +1095,10 @@ TEST_P(RandomOps, MatchModel) {
             return;
         }
     }
+    if (std::getenv("ZV_GRID_STEPS"))
+        std::printf("seed %u: %d undos, %d redos (%d into hidden rows), %d refused behind the count, %d list "
+                    "restarts, %d XML loads with hidden rows\n",
+                    GetParam(), tally.undos, tally.redos, tally.hidden, tally.refused, tally.restarts, tally.xml);
     g.OnCellValidate = nullptr;
     g.SetUndoRedo(nullptr);
     owned.reset();
