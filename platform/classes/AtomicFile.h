@@ -18,9 +18,9 @@ namespace zv_classes {
 // unmade as tempfile::Write gives it.
 int WriteFileReplacing(const std::string& nativePath, const std::string& bytes, std::string* unmade = nullptr);
 
-// The reason a failed write gives in its message: the system's text, after the name of the
-// temporary file that could not be made where that was what failed (unmade), so that a
-// refusal of the temporary folder is not taken for one of the file written.
+// The reason a failed write gives in its message: the system's text, or, where the old bytes
+// could not be kept for an in-place write (unmade), the journal's words for why (a folder
+// that takes no new file), so that such a refusal is not taken for one of the file written.
 AnsiString WriteFailure(int err, const std::string& unmade);
 
 // What a read-modify-write of nativePath locks (TFileLock::TRewrite) so that a second

@@ -49,7 +49,10 @@ int WriteFileReplacing(const std::string& nativePath, const std::string& bytes, 
 
 AnsiString WriteFailure(int err, const std::string& unmade) {
     if (unmade.empty()) return SysErrorMessage(err);
-    return Format("The temporary file %s cannot be made. %s", NativeToAnsiPath(unmade), SysErrorMessage(err));
+    // The journal's own words: why the file could not be kept for an in-place write.
+    std::string why = unmade;
+    if (why[0] >= 'a' && why[0] <= 'z') why[0] = char(why[0] - 'a' + 'A');
+    return AnsiString(why + ".");
 }
 
 }  // namespace zv_classes

@@ -121,9 +121,8 @@ std::string Folder();
 // replace false an existing file is kept and EEXIST returned. Once the file is in place,
 // the temporaries killed writers left are removed. Where the folder refuses the temporary
 // file but an existing target may be written (replace true), the new bytes are written over
-// it (WriteInPlace). Returns 0 or the errno of the failure; a failure to make the journal
-// that keeps the old bytes names it in unmade, as the file a message should name instead of
-// the target.
+// it (WriteInPlace). Returns 0 or the errno of the failure; where the journal that keeps the
+// old bytes could not be made, unmade holds its words for why (nothing was written then).
 int Write(const std::string& target, const char* data, std::size_t size, int mode, bool replace,
           std::string* unmade = nullptr);
 // Puts a whole new file in the place of an existing one, keeping the owner, group and mode of

@@ -122,7 +122,10 @@ TEST_F(SharedSettingsTest, UsersThatMayAndMayNotListTheFolderLoseNoKey) {
                 return true;
             });
         EXPECT_EQ(got.Lost, 0) << "rounds of " << kRounds << " that lost keys";
-        EXPECT_EQ(got.Refused, 0);
+        // A user who may not add to the folder cannot make the journal an in-place write
+        // needs beside the file: refused with the reason, never written unkept.
+        if (c.FolderMode == 0555) EXPECT_GT(got.Refused, 0);
+        else EXPECT_EQ(got.Refused, 0);
         EXPECT_EQ(got.Failures, std::vector<std::string>());
         EXPECT_EQ(got.LeftOver, std::vector<std::string>());
     }

@@ -264,17 +264,21 @@ TEST(GridCsv, UsersThatMayAndMayNotListTheFolderKeepEveryRow) {
             c, kRounds, ".csv", [&](int w, const std::string& f) { return AppendRows(w, f, kRows); },
             [&](int w, const std::string& f) { return RowsByWriter(f)[std::to_string(w)] == all; });
         EXPECT_EQ(got.Lost, 0) << "rounds of " << kRounds << " that lost rows";
-        EXPECT_EQ(got.Refused, 0);
+        // A user who may not add to the folder cannot make the journal an in-place write
+        // needs beside the file: refused with the reason, never written unkept.
+        if (c.FolderMode == 0555) EXPECT_GT(got.Refused, 0);
+        else EXPECT_EQ(got.Refused, 0);
         EXPECT_EQ(got.Failures, std::vector<std::string>());
         EXPECT_EQ(got.LeftOver, std::vector<std::string>());
     }
 }
 
-// A folder that takes no new file (0555) over a file the user may write: the save writes over
-// the file, keeping the old bytes in the temporary folder meanwhile. Where that folder refuses
-// the user, the refusal names the temporary file, not the file saved, which was writable
-// (before: "Cannot Create file <the file>. Permission denied").
-TEST(GridCsv, ASaveRefusedByTheTemporaryFolderNamesTheTemporaryFile) {
+// A folder that takes no new file (0555) over a file the user may write: the old bytes have
+// nowhere beside the file to be kept, and a keeping file in the temporary folder is seen by
+// no other account and lost with that folder, so the save is refused with the reason and the
+// file stays as it was, whatever the temporary folder (before: written over, its old bytes
+// in the temporary folder).
+TEST(GridCsv, ASaveInAFolderThatTakesNoNewFileIsRefusedWithTheReason) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the writer as another user";
     zvtest::TTempDir dir;
     const std::string folder = dir.File("f"), file = dir.File("f/r.csv");
@@ -286,14 +290,16 @@ TEST(GridCsv, ASaveRefusedByTheTemporaryFolderNamesTheTemporaryFile) {
     const struct {
         const char* Name;
         mode_t TempMode;
-        const char* Message;  // "" when the save goes through
+        const char* Message;
     } cases[] = {
-        {"a temporary folder of root's alone", 0755, "Cannot Create file %s. The temporary file %s\\.r.csv.XXXXXX cannot be made. Permission denied"},
-        {"a temporary folder every user may write", 01777, ""},
+        {"a temporary folder of root's alone", 0755,
+         "Cannot Create file %s. The folder \"%s\" takes no new file (Permission denied), which a save needs for its journal beside the files; nothing was written."},
+        {"a temporary folder every user may write", 01777,
+         "Cannot Create file %s. The folder \"%s\" takes no new file (Permission denied), which a save needs for its journal beside the files; nothing was written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string temp = dir.File(std::string("tmp") + (c.Message[0] ? "-root" : "-all"));
+        const std::string temp = dir.File(std::string("tmp") + (c.TempMode == 0755 ? "-root" : "-all"));
         ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
         ASSERT_EQ(::chmod(temp.c_str(), c.TempMode), 0);
         int report[2];
@@ -318,12 +324,9 @@ TEST(GridCsv, ASaveRefusedByTheTemporaryFolderNamesTheTemporaryFile) {
         ::close(report[0]);
         EXPECT_EQ(code, 0);
         char expected[1024] = "";
-        // The temporary file as the program names paths.
-        std::string programTemp = temp;
-        std::replace(programTemp.begin(), programTemp.end(), '/', '\\');
-        std::snprintf(expected, sizeof expected, c.Message, file.c_str(), programTemp.c_str());
+        std::snprintf(expected, sizeof expected, c.Message, file.c_str(), folder.c_str());
         EXPECT_EQ(said, expected);
-        EXPECT_EQ(zvtest::ReadFileBytes(file), c.Message[0] ? "old\r\n" : "new\r\n");
+        EXPECT_EQ(zvtest::ReadFileBytes(file), "old\r\n");
     }
     ::chmod(folder.c_str(), 0755);
 }

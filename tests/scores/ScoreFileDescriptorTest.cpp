@@ -25,30 +25,37 @@ int OpenDescriptors() {
 
 }  // namespace
 
-// A save keeps the files of one folder: a score file of another folder is refused after it
-// was opened. 100 such refusals leave as many descriptors open as before (before: 100 more).
+// A save refuses a score file whose folder takes no journal of this user's (a folder it may
+// write the files of but not add to): the file was opened before the refusal. 100 such
+// refusals leave as many descriptors open as before (before: 100 more).
 TEST(ScoreFileDescriptors, AnOpenTheSaveRefusesClosesItsFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the opener as another user";
     zvtest::TTempProgramFolder dir;
     const std::vector<char> image = ScoreFileImage(ExamScoreFile, 2);
-    dir.Write("a/05-1-01.dbf", std::string(image.begin(), image.end()));
     dir.Write("b/05-1-01.dbf", std::string(image.begin(), image.end()));
-    TScoreSave save;
-    TScoreFile kept(ExamScoreFile, ".\\a\\05-1-01.dbf", TScoreFile::smReadWrite);
-    const auto openOther = [] { TScoreFile other(ExamScoreFile, ".\\b\\05-1-01.dbf", TScoreFile::smReadWrite); };
-    // The first refusal leaves the save's lock of the file, held while the save lives.
-    EXPECT_THROW(openOther(), EScoreFileError);
-    const int before = OpenDescriptors();
-    ASSERT_GT(before, 0);
-    int refused = 0;
-    for (int i = 0; i < 100; ++i) try {
-            openOther();
-        } catch (const EScoreFileError&) {
-            ++refused;
-        }
-    EXPECT_EQ(refused, 100);
-    EXPECT_EQ(OpenDescriptors(), before);
-    kept.Close();
-    save.Rollback();
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(dir.File("b/05-1-01.dbf").c_str(), 0666);
+    ::chmod(dir.File("b").c_str(), 0555);
+    const int code = zvtest::WaitChild(zvtest::StartChild([&] {
+        if (!zvtest::BecomeUser(zvtest::kNobody)) return 90;
+        const auto open = [] { TScoreFile file(ExamScoreFile, ".\\b\\05-1-01.dbf", TScoreFile::smReadWrite); };
+        int refused = 0;
+        const auto tryOpen = [&] {
+            try {
+                open();
+            } catch (const EScoreFileError&) {
+                ++refused;
+            }
+        };
+        tryOpen();
+        const int before = OpenDescriptors();
+        if (before <= 0) return 91;
+        for (int i = 0; i < 100; ++i) tryOpen();
+        if (refused != 101) return 92;
+        return OpenDescriptors() == before ? 0 : 93;
+    }));
+    ::chmod(dir.File("b").c_str(), 0755);
+    EXPECT_EQ(code, 0) << "90: no user change, 92: not every open refused, 93: descriptors left open";
 }
 
 // A FIFO under a score file's name (put there by another account of a shared folder) is

@@ -184,18 +184,19 @@ TEST(BiffFileSave, AFullDiskKeepsTheOldWorkbook) {
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"book.xls"});
 }
 
-// A folder that takes no new file while the workbook in it may be written: the save writes
-// over the file, its old bytes kept in the temporary folder until the new ones are on disk
-// and put back when the write fails. Root passes over a folder's permissions, so there the
+// A folder that takes no new file while the workbook in it may be written: the old bytes
+// have nowhere beside the file to be kept (the temporary folder is no place for them: no
+// other account sees them there, and a cleaner takes them), so the save is refused with the
+// reason and the file stays as it was. Root passes over a folder's permissions, so there the
 // save runs in a child that has given root up.
-TEST(BiffFileSave, AFolderThatRefusesNewFilesStillTakesTheSaveOverItsFile) {
+TEST(BiffFileSave, AFolderThatRefusesNewFilesRefusesTheSaveAndKeepsTheFile) {
     const struct {
         const char* What;
         bool FileWritable, DiskFills;
         std::string Error;  // the end of the message; "" for a save made
     } cases[] = {
-        {"the file writable", true, false, ""},
-        {"the disk fills on the way", true, true, ". File too large"},
+        {"the file writable", true, false, "nothing was written."},
+        {"the disk fills on the way", true, true, "nothing was written."},
         {"the file read-only as well", false, false, ". Permission denied"},
     };
     TBigWorkbook big;
