@@ -14,27 +14,13 @@
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
 #include "scores/ScoreFiles.h"
+#include "tests/scores/ScoreSaveHelpers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-std::string Image(int classes) {
-    const std::vector<char> v = ScoreFileImage(ExamScoreFile, classes);
-    return std::string(v.begin(), v.end());
-}
-
-// Writes a score into every slot of the file in one save.
-void FillAll(const AnsiString& path, double score) {
-    TScoreSave save;
-    TScoreFile file(ExamScoreFile, path, TScoreFile::smReadWrite);
-    for (int c = 1; c <= file.ClassCount(); ++c)
-        for (int n = 1; n <= kScoreSlotsPerClass; ++n) {
-            file.WriteNumber(c, n, "JU", score);
-            file.WriteNumber(c, n, "TSUM", score);
-        }
-    file.Close();
-    save.Commit();
-}
+using zvtest::FillAll;
+std::string Image(int classes) { return zvtest::ScoreImage(classes); }
 
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> out;

@@ -19,32 +19,18 @@
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
 #include "scores/ScoreFiles.h"
+#include "tests/scores/ScoreSaveHelpers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+using zvtest::FillAll;
+std::string Image(int classes) { return zvtest::ScoreImage(classes); }
 
 constexpr uid_t kTeacher = 1234;
 constexpr const char* kFile = ".\\2014data\\05-1-01.dbf";
 // What a copy of the program is told while another copy saves its files.
 constexpr const char* kBusy = "another program is saving these files; nothing was written";
-
-std::string Image(int classes) {
-    const std::vector<char> v = ScoreFileImage(ExamScoreFile, classes);
-    return std::string(v.begin(), v.end());
-}
-
-// A score into every slot of the file, in one save.
-void FillAll(const AnsiString& path, double score) {
-    TScoreSave save;
-    TScoreFile file(ExamScoreFile, path, TScoreFile::smReadWrite);
-    for (int c = 1; c <= file.ClassCount(); ++c)
-        for (int n = 1; n <= kScoreSlotsPerClass; ++n) {
-            file.WriteNumber(c, n, "JU", score);
-            file.WriteNumber(c, n, "TSUM", score);
-        }
-    file.Close();
-    save.Commit();
-}
 
 // The folder's entries that are no score file or table: what saves leave.
 std::vector<std::string> Leftovers(const std::string& folder) {
