@@ -2,6 +2,10 @@
 // Helpers of the database tests: files, a fixed clock and running outside programs.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +56,35 @@ inline std::unique_ptr<TTable> OpenTable(const AnsiString& folder, const AnsiStr
     t->SetTableName(name);
     t->Open();
     return t;
+}
+
+// body in a child process that is account uid (with that group alone); its exit code.
+inline int AsUser(uid_t uid, const std::function<int()>& body) {
+    return zvtest::WaitChild(zvtest::StartChild([&] {
+        if (!zvtest::BecomeUser(uid)) return 90;
+        // The account's temporary folder is the shared one.
+        ::setenv("TMPDIR", "/tmp", 1);
+        return body();
+    }));
+}
+
+// As account uid: field of the table's first record (its last when last) set to value and
+// posted. 0, or 1 with the refusal on the error output.
+inline int PostAs(uid_t uid, const AnsiString& folder, const AnsiString& table, const AnsiString& field,
+                  const AnsiString& value, bool last = false) {
+    return AsUser(uid, [&] {
+        try {
+            auto t = OpenTable(folder, table);
+            if (last) t->Last();
+            t->Edit();
+            t->FieldByName(field)->SetAsString(value);
+            t->Post();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "post: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    });
 }
 
 }  // namespace dbtest

@@ -62,21 +62,7 @@ TEST_F(SharedTables, AnOwnersCommitKeepsTheAclThatLetsAColleagueWrite) {
         t->Commit();
     }
     EXPECT_EQ(zvtest::AclOf(Table()), acl);
-    EXPECT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
-                  if (!zvtest::BecomeUser(kColleague)) return 90;
-                  try {
-                      auto t = OpenTable(Folder(), "t.dbf");
-                      t->Last();
-                      t->Edit();
-                      t->FieldByName("A")->SetAsString("colleague's");
-                      t->Post();
-                  } catch (const std::exception& e) {
-                      std::fprintf(stderr, "post: %s\n", e.what());
-                      return 1;
-                  }
-                  return 0;
-              })),
-              0);
+    EXPECT_EQ(PostAs(kColleague, Folder(), "t.dbf", "A", "colleague's", true), 0);
     const std::string bytes = ReadFileBytes(Table());
     EXPECT_NE(bytes.find("owner's"), std::string::npos);
     EXPECT_NE(bytes.find("colleague's"), std::string::npos);

@@ -45,16 +45,6 @@ std::vector<std::string> TableRecords(const std::string& bytes) {
     return records;
 }
 
-// body in a child process that is uid (with that group alone); its exit code.
-int AsUser(uid_t uid, const std::function<int()>& body) {
-    return zvtest::WaitChild(zvtest::StartChild([&] {
-        if (!zvtest::BecomeUser(uid)) return 90;
-        // The user's own temporary folder is the shared one.
-        ::setenv("TMPDIR", "/tmp", 1);
-        return body();
-    }));
-}
-
 // Every record's A becomes tag + its number, in one transaction.
 void RewriteAll(TTable& t, const std::string& tag) {
     t.StartTransaction();
@@ -196,19 +186,7 @@ TEST_F(TableSaves, ACommitByAnotherAccountKeepsTheOwnerGroupAndModeAndTheOthersW
         EXPECT_EQ(st.st_mode & 07777, c.Mode);
         EXPECT_NE(ReadFileBytes(Table()).find("theirs7"), std::string::npos);
         // The owner's post after it.
-        EXPECT_EQ(AsUser(kOwner, [&] {
-                      auto t = OpenTable(Folder(), "t.dbf");
-                      try {
-                          t->Edit();
-                          t->FieldByName("A")->SetAsString("owner's");
-                          t->Post();
-                      } catch (const std::exception& e) {
-                          std::fprintf(stderr, "post: %s\n", e.what());
-                          return 1;
-                      }
-                      return 0;
-                  }),
-                  0);
+        EXPECT_EQ(PostAs(kOwner, Folder(), "t.dbf", "A", "owner's"), 0);
         EXPECT_NE(ReadFileBytes(Table()).find("owner's"), std::string::npos);
         EXPECT_EQ(Entries(dir.File("f")), std::set<std::string> {"t.dbf"});
     }
