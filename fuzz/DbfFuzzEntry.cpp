@@ -35,6 +35,18 @@ void ReadEveryField(TDataSet& t) {
 
 int ZvFuzzDbfInput(const std::uint8_t* data, std::size_t size) {
     const AnsiString file = zvfuzz::InputFile("input.dbf", data, size);
+    {
+        // First as a killed save's next opener finds it.
+        zvfuzz::TKilledSave killed(file, data, size);
+        Try([&] {
+            TTable t(nullptr);
+            t.SetDatabaseName(ExtractFilePath(file));
+            t.SetTableName("input.dbf");
+            t.Open();
+            ReadEveryField(t);
+        });
+        killed.Check();
+    }
     Try([&] {
         TTable t(nullptr);
         t.SetDatabaseName(ExtractFilePath(file));

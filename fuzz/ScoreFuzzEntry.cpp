@@ -5,6 +5,16 @@
 
 int ZvFuzzScoreInput(const std::uint8_t* data, std::size_t size) {
     const AnsiString file = zvfuzz::InputFile("input.dbf", data, size);
+    {
+        // First as a killed save's next opener finds it.
+        zvfuzz::TKilledSave killed(file, data, size);
+        try {
+            TScoreFile f(ExamScoreFile, file, TScoreFile::smRead);
+            if (f.ClassCount() > 0) f.ReadRaw(1, 1, ScoreFileFields(ExamScoreFile)[2].Name);
+        } catch (const Exception&) {
+        }
+        killed.Check();
+    }
     for (TScoreFileKind kind : {ExamScoreFile, SemesterGradeFile, PerformanceScoreFile}) {
         try {
             // Written back over the input between kinds, so each kind reads the same bytes.
