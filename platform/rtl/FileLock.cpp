@@ -668,6 +668,15 @@ std::string Folder() {
     return dir && *dir ? std::string(dir) : std::string("/tmp");
 }
 
+void SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 namespace {
 
 // Writes all of data at offset 0 of fd and cuts the file there; 0 or the errno.
@@ -733,6 +742,9 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
         ::unlink(tmp.c_str());
     }
     ::close(fd);
+    // The new name stands only once the folder is synced: a power cut must not bring back
+    // the old file under a save that was reported done.
+    SyncFolderOf(target);
     RemoveStale(target);
     return 0;
 }
@@ -779,6 +791,7 @@ int ReplaceKeeping(const std::string& target, const char* data, std::size_t size
         return fail(err == EACCES || err == EPERM ? EPERM : err);
     }
     ::close(fd);
+    SyncFolderOf(target);
     RemoveStale(target);
     return 0;
 }

@@ -115,6 +115,9 @@ int CreateBeside(const std::string& target, std::string& tmpPath);
 void RemoveStale(const std::string& target);
 // The folder of temporary files: $TMPDIR when set, else /tmp.
 std::string Folder();
+// Syncs the folder of path (a file's name in it), so that a name made, renamed or removed
+// there outlasts a power cut; failures are left to the writes that follow.
+void SyncFolderOf(const std::string& path);
 // Writes a whole file through a temporary file beside it, synced and then renamed into
 // place, so that a crash leaves the old file or the new one and never part of one. mode:
 // the new file's permissions (-1: what a plain create would give it under the umask). With

@@ -98,12 +98,7 @@ std::string Relative(const std::string& folder, const std::string& path) {
     return out;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
+void SyncFolder(const std::string& folder) { tempfile::SyncFolderOf(Join(folder, ".")); }
 
 std::uint64_t Fnv(std::uint64_t h, const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) h = (h ^ std::uint8_t(p[i])) * 1099511628211ull;
