@@ -31,6 +31,14 @@ void ReadEveryField(TDataSet& t) {
         }
 }
 
+// The input table opened in t and read through.
+void OpenAndRead(TTable& t, const AnsiString& file) {
+    t.SetDatabaseName(ExtractFilePath(file));
+    t.SetTableName("input.dbf");
+    t.Open();
+    ReadEveryField(t);
+}
+
 }  // namespace
 
 int ZvFuzzDbfInput(const std::uint8_t* data, std::size_t size) {
@@ -40,19 +48,13 @@ int ZvFuzzDbfInput(const std::uint8_t* data, std::size_t size) {
         zvfuzz::TKilledSave killed(file, data, size);
         Try([&] {
             TTable t(nullptr);
-            t.SetDatabaseName(ExtractFilePath(file));
-            t.SetTableName("input.dbf");
-            t.Open();
-            ReadEveryField(t);
+            OpenAndRead(t, file);
         });
         killed.Check();
     }
     Try([&] {
         TTable t(nullptr);
-        t.SetDatabaseName(ExtractFilePath(file));
-        t.SetTableName("input.dbf");
-        t.Open();
-        ReadEveryField(t);
+        OpenAndRead(t, file);
         if (t.FieldCount() == 0) return;
         TField* first = t.Fields()->Fields(0);
         t.First();
