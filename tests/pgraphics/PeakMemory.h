@@ -21,6 +21,14 @@
 #include "tests/pgraphics/ShellQuoted.h"
 #include "tests/support/TestSupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_PEAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_PEAK_UNDER_ASAN 1
+#endif
+#endif
+
 namespace zvtest {
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when missing.
@@ -46,7 +54,13 @@ inline std::int64_t PeakResidentBytes(const std::function<void()>& work) {
     if (!reset) return -1;
     const std::int64_t before = StatusBytes("VmRSS");
     work();
-    return StatusBytes("VmHWM") - before;
+    const std::int64_t peak = StatusBytes("VmHWM") - before;
+#ifdef ZV_PEAK_UNDER_ASAN
+    // The address sanitizer keeps a byte of shadow resident for every eight the work touches.
+    return peak / 9 * 8;
+#else
+    return peak;
+#endif
 }
 
 // True in the new process that RunsAloneInANewProcess starts.
