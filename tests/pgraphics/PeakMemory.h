@@ -76,7 +76,9 @@ inline void RunsAloneInANewProcess() {
     ASSERT_GT(n, 0);
     exe[n] = 0;
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    const TRun run = RunCommand("ZV_TEST_ALONE=1 " + ShellQuoted(exe) + " --gtest_filter=" + ShellQuoted(name) + " 2>&1");
+    // Out of any shard the run is split into: the filter alone picks the test.
+    const TRun run = RunCommand("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ZV_TEST_ALONE=1 " + ShellQuoted(exe) +
+                                " --gtest_filter=" + ShellQuoted(name) + " 2>&1");
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("[  PASSED  ] 1 test."), std::string::npos) << run.Output;
 }
