@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,30 +73,124 @@ void CheckBmpSize(const Byte* data, std::size_t headBytes, Int64 size) {
                                    width, height, size);
 }
 
+namespace {
+
+// How many pixels a frame's LZW codes give, counted as a decoder would write them (string
+// lengths only, nothing decoded). Codes past the table count as its next string, as decoders
+// take them; data past the end code gives nothing.
+class TLzwPixelCount {
+public:
+    explicit TLzwPixelCount(int minCodeSize)
+        : minCodeSize_(minCodeSize), clear_(1 << minCodeSize), end_(clear_ + 1) {
+        length_.fill(1);
+        Reset();
+    }
+
+    void Feed(const Byte* data, std::size_t size) {
+        for (std::size_t i = 0; i < size && !ended_; ++i) {
+            accum_ |= std::uint32_t(data[i]) << bits_;
+            bits_ += 8;
+            while (bits_ >= codeSize_ && !ended_) {
+                const int code = int(accum_ & ((1u << codeSize_) - 1));
+                accum_ >>= codeSize_;
+                bits_ -= codeSize_;
+                Take(code);
+            }
+        }
+    }
+
+    Int64 Pixels() const { return pixels_; }
+
+private:
+    static constexpr int MaxCodes = 1 << 12;
+
+    void Reset() {
+        codeSize_ = minCodeSize_ + 1;
+        next_ = clear_ + 2;
+        first_ = true;
+    }
+
+    void Take(int code) {
+        if (code == clear_) return Reset();
+        if (code == end_) {
+            ended_ = true;
+            return;
+        }
+        if (first_) {
+            ++pixels_;
+            previous_ = code;
+            first_ = false;
+            return;
+        }
+        // A string is its prefix and one pixel; decoders stop at 8192.
+        const int added = std::min(length_[std::size_t(previous_)] + 1, 8192);
+        pixels_ += code < next_ ? length_[std::size_t(code)] : added;
+        if (next_ < MaxCodes) {
+            length_[std::size_t(next_)] = std::uint16_t(added);
+            if (++next_ >= 1 << codeSize_ && codeSize_ < 12) ++codeSize_;
+        }
+        previous_ = code;
+    }
+
+    const int minCodeSize_, clear_, end_;
+    std::array<std::uint16_t, 2 * MaxCodes> length_{};  // codes of up to 13 bits
+    int codeSize_ = 0, next_ = 0, previous_ = 0;
+    bool first_ = true, ended_ = false;
+    std::uint32_t accum_ = 0;
+    int bits_ = 0;
+    Int64 pixels_ = 0;
+};
+
+// A GIF is decoded into its logical screen (a side of 0 takes the frames' reach); what no
+// frame writes is background, which costs as much as the rest. Screens larger than small
+// pictures need frames whose codes give at least this part of their pixels.
+constexpr Int64 GifPixelsPerCodedPixel = 4;
+
+}  // namespace
+
 void CheckGifSize(const Byte* data, std::size_t size) {
     if (size < 13 || std::memcmp(data, "GIF8", 4) != 0) return;
     // Frames may reach past the logical screen; the picture is drawn as large as they reach.
-    Int64 width = le::Load16(data + 6), height = le::Load16(data + 8);
+    const Int64 screenWidth = le::Load16(data + 6), screenHeight = le::Load16(data + 8);
+    Int64 width = screenWidth, height = screenHeight, coded = 0;
     std::size_t at = 13 + ((data[10] & 0x80) ? std::size_t(3) << ((data[10] & 7) + 1) : 0);
-    const auto skipBlocks = [&] {
-        while (at < size && data[at] != 0) at += std::size_t(data[at]) + 1;
+    // Walks a chain of sub-blocks, handing each one's bytes to take.
+    const auto walkBlocks = [&](const auto& take) {
+        while (at < size && data[at] != 0) {
+            const std::size_t length = std::min<std::size_t>(data[at], size - at - 1);
+            take(data + at + 1, length);
+            at += std::size_t(data[at]) + 1;
+        }
         ++at;
     };
+    const auto skip = [](const Byte*, std::size_t) {};
     while (at < size && data[at] != 0x3B) {
         if (data[at] == 0x21 && at + 1 < size) {
             at += 2;
-            skipBlocks();
+            walkBlocks(skip);
         } else if (data[at] == 0x2C && at + 10 <= size) {
             const Byte* d = data + at;
             width = std::max<Int64>(width, Int64(le::Load16(d + 1)) + le::Load16(d + 5));
             height = std::max<Int64>(height, Int64(le::Load16(d + 3)) + le::Load16(d + 7));
-            at += 10 + ((d[9] & 0x80) ? std::size_t(3) << ((d[9] & 7) + 1) : 0) + 1;  // tables, code size
-            skipBlocks();
+            at += 10 + ((d[9] & 0x80) ? std::size_t(3) << ((d[9] & 7) + 1) : 0);  // the tables
+            if (at >= size) break;
+            const int codeSize = data[at++];
+            if (codeSize > 12) {  // no decoder reads past it
+                walkBlocks(skip);
+                continue;
+            }
+            TLzwPixelCount count(codeSize);
+            walkBlocks([&](const Byte* block, std::size_t length) { count.Feed(block, length); });
+            coded += count.Pixels();
         } else {
             break;
         }
     }
     CheckDeclaredSize(width, height, Int64(size), LosslessPixelsPerByte);
+    const Int64 pixels = (screenWidth ? screenWidth : width) * (screenHeight ? screenHeight : height);
+    if (pixels > SmallPicturePixels && coded < pixels / GifPixelsPerCodedPixel)
+        RaiseFmt<EPictureTooLarge>("The picture declares %d x %d pixels, more than its %d bytes can code",
+                                   width, height, Int64(size));
 }
 
 bool PngChunksFit(const Byte* data, std::size_t size) {

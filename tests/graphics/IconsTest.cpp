@@ -129,14 +129,10 @@ TEST(AnimatedCursor, FrameListBeforeHeaderAndLongTitle) {
 // cursors' hot spots kept.
 TEST(AnimatedCursor, PngEntriesReadAsPilReadsThem) {
     if (!piltest::HavePil()) GTEST_SKIP() << "python3-pil is not installed";
-    zvtest::TTempDir dir;
-    std::string failure;
-    const std::vector<std::string> names = piltest::MakePngKinds(dir.Path(), failure);
-    ASSERT_FALSE(names.empty()) << failure;
-    for (const std::string& name : names) {
+    const piltest::TPngKinds made;
+    ASSERT_FALSE(made.Kinds.empty()) << made.Failure;
+    for (const auto& [name, png, pil] : made.Kinds) {
         SCOPED_TRACE(name);
-        const std::vector<Byte> png = piltest::FileBytes(dir.File(name + ".png"));
-        const std::vector<Byte> pil = piltest::FileBytes(dir.File(name + ".rgba"));
         const auto text = [](const std::vector<Byte>& b) { return std::string(b.begin(), b.end()); };
         TAnimatedCursorImage ani;
         LoadBytes(&ani, Riff(Anih(2, 2, 6) + Fram({text(piltest::IconFileOf({png}, 2, 3, 5)),

@@ -422,7 +422,7 @@ TEST_F(GridDrop, CsvSavedByLibreOffice) {
     const std::string out = dir.File("out");
     using zvtest::ShellQuote;
     const zvtest::TRun run = zvtest::RunCommand(
-        "cd " + ShellQuote(dir.Path()) + " && HOME=" + ShellQuote(dir.Path()) + " timeout 120 soffice " +
+        "cd " + ShellQuote(dir.Path()) + " && HOME=" + ShellQuote(dir.Path()) + " timeout -k 10 120 soffice " +
         ShellQuote("-env:UserInstallation=" + zvtest::FileUrl(dir.File("profile"))) +
         " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true' --outdir " + ShellQuote(out) +
         " in.csv 2>&1");

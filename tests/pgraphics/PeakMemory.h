@@ -21,6 +21,14 @@
 #include "tests/pgraphics/ShellQuoted.h"
 #include "tests/support/TestSupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_PEAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_PEAK_UNDER_ASAN 1
+#endif
+#endif
+
 namespace zvtest {
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when missing.
@@ -46,7 +54,13 @@ inline std::int64_t PeakResidentBytes(const std::function<void()>& work) {
     if (!reset) return -1;
     const std::int64_t before = StatusBytes("VmRSS");
     work();
-    return StatusBytes("VmHWM") - before;
+    const std::int64_t peak = StatusBytes("VmHWM") - before;
+#ifdef ZV_PEAK_UNDER_ASAN
+    // The address sanitizer keeps a byte of shadow resident for every eight the work touches.
+    return peak / 9 * 8;
+#else
+    return peak;
+#endif
 }
 
 // True in the new process that RunsAloneInANewProcess starts.
@@ -62,7 +76,9 @@ inline void RunsAloneInANewProcess() {
     ASSERT_GT(n, 0);
     exe[n] = 0;
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    const TRun run = RunCommand("ZV_TEST_ALONE=1 " + ShellQuoted(exe) + " --gtest_filter=" + ShellQuoted(name) + " 2>&1");
+    // Out of any shard the run is split into: the filter alone picks the test.
+    const TRun run = RunCommand("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ZV_TEST_ALONE=1 " + ShellQuoted(exe) +
+                                " --gtest_filter=" + ShellQuoted(name) + " 2>&1");
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("[  PASSED  ] 1 test."), std::string::npos) << run.Output;
 }

@@ -39,6 +39,24 @@ inline std::vector<std::string> MakePngKinds(const std::string& folder, std::str
     return names;
 }
 
+// The kinds written into a folder of their own: each one's name, file and PIL's pixels; none
+// when PIL is missing or the script failed (its output in Failure).
+struct TPngKind {
+    std::string Name;
+    std::vector<Byte> Png, Pil;
+};
+
+struct TPngKinds {
+    zvtest::TTempDir Dir;
+    std::string Failure;
+    std::vector<TPngKind> Kinds;
+
+    TPngKinds() {
+        for (const std::string& name : MakePngKinds(Dir.Path(), Failure))
+            Kinds.push_back({name, FileBytes(Dir.File(name + ".png")), FileBytes(Dir.File(name + ".rgba"))});
+    }
+};
+
 // The width and height a PNG file's header declares.
 inline int PngWidth(const std::vector<Byte>& png) { return int(png[16]) << 24 | png[17] << 16 | png[18] << 8 | png[19]; }
 inline int PngHeight(const std::vector<Byte>& png) { return int(png[20]) << 24 | png[21] << 16 | png[22] << 8 | png[23]; }

@@ -131,16 +131,12 @@ using PngRead = PaintTest;
 // among them) clear, palettes with their alpha, Adam7 and all row filters.
 TEST_F(PngRead, EveryKindReadsAsPilReadsIt) {
     if (!piltest::HavePil()) GTEST_SKIP() << "python3-pil is not installed";
-    zvtest::TTempDir dir;
-    std::string failure;
-    const std::vector<std::string> names = piltest::MakePngKinds(dir.Path(), failure);
-    ASSERT_FALSE(names.empty()) << failure;
-    for (const std::string& name : names) {
+    const piltest::TPngKinds made;
+    ASSERT_FALSE(made.Kinds.empty()) << made.Failure;
+    for (const auto& [name, bytes, pil] : made.Kinds) {
         SCOPED_TRACE(name);
-        const std::vector<Byte> bytes = piltest::FileBytes(dir.File(name + ".png"));
-        const std::vector<Byte> pil = piltest::FileBytes(dir.File(name + ".rgba"));
         TPngImage png;
-        png.LoadFromFile(dir.File(name + ".png"));
+        png.LoadFromFile(made.Dir.File(name + ".png"));
         const piltest::TMismatch m = piltest::CompareWithPil(RasterImage(&png), pil);
         EXPECT_EQ(m.Wrong, 0) << "of " << png.Width() * png.Height() << " pixels; the first at " << m.First;
         EXPECT_EQ(WrongDrawn(*DecodePicture(bytes.data(), bytes.size()), pil), 0) << "drawn by the picture loader";
@@ -152,15 +148,11 @@ TEST_F(PngRead, EveryKindReadsAsPilReadsIt) {
 // is the first entry, whatever follows it.
 TEST_F(PngRead, IconsAndCursorsWithPngEntriesReadThemAsPilDoes) {
     if (!piltest::HavePil()) GTEST_SKIP() << "python3-pil is not installed";
-    zvtest::TTempDir dir;
-    std::string failure;
-    const std::vector<std::string> names = piltest::MakePngKinds(dir.Path(), failure);
-    ASSERT_FALSE(names.empty()) << failure;
-    const std::vector<Byte> other = piltest::FileBytes(dir.File("gray4-adam7-tiny.png"));
-    for (const std::string& name : names) {
+    const piltest::TPngKinds made;
+    ASSERT_FALSE(made.Kinds.empty()) << made.Failure;
+    const std::vector<Byte> other = piltest::FileBytes(made.Dir.File("gray4-adam7-tiny.png"));
+    for (const auto& [name, png, pil] : made.Kinds) {
         SCOPED_TRACE(name);
-        const std::vector<Byte> png = piltest::FileBytes(dir.File(name + ".png"));
-        const std::vector<Byte> pil = piltest::FileBytes(dir.File(name + ".rgba"));
         const struct {
             const char* what;
             std::vector<Byte> file;
