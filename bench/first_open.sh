@@ -5,7 +5,7 @@
 #  - the 65,536 x 10 workbook opened and every cell value read: xls_first_open, against
 #    python3-xlrd (open_workbook and row_values of every row) and xls2csv; once as xlwt wrote
 #    it and once as LibreOffice saves the same content (its workbook stream lies in the file
-#    in several pieces);
+#    in several pieces); and, where ssconvert is installed, once as Gnumeric saves it;
 #  - the 65,536 x 5 workbook imported into a hidden grid: xls_first_import, against
 #    python3-xlrd with formatting info; once as xlwt wrote it and once as LibreOffice saves it.
 # Usage: bench/first_open.sh BUILD_DIR [RUNS]
@@ -17,6 +17,7 @@ import="$build/bench/xls_first_import"
 tmp=${TMPDIR:-/tmp}
 ten="$tmp/zv_workbook_bench_65536x10.xls"
 ten_lo="$tmp/zv_workbook_bench_65536x10_lo.xls"
+ten_gn="$tmp/zv_workbook_bench_65536x10_gn.xls"
 five="$tmp/zv_xls_import_bench_65536x5.xls"
 five_lo="$tmp/zv_xls_import_bench_65536x5_lo.xls"
 
@@ -45,6 +46,9 @@ if [ ! -f "$ten_lo" ]; then
     soffice --headless "-env:UserInstallation=file://$work/profile" --convert-to xls --outdir "$work" "$ten" >/dev/null 2>&1
     mv "$work/$(basename "$ten")" "$ten_lo"
     rm -rf "$work"
+fi
+if [ ! -f "$ten_gn" ] && command -v ssconvert >/dev/null; then
+    ssconvert -T Gnumeric_Excel:excel_biff8 "$ten" "$ten_gn.part" >/dev/null 2>&1 && mv "$ten_gn.part" "$ten_gn"
 fi
 [ -f "$five" ] || /usr/bin/python3 - "$five" <<'PY'
 import sys, datetime, xlwt
@@ -78,6 +82,12 @@ hyperfine -N --warmup 1 --runs "$runs" \
     -n ours-lo "$read $ten_lo" \
     -n xlrd-lo "/usr/bin/python3 -c \"$xlrd\" $ten_lo 0" \
     -n xls2csv-lo "/usr/bin/xls2csv $ten_lo"
+if [ -f "$ten_gn" ]; then
+    hyperfine -N --warmup 1 --runs "$runs" \
+        -n ours-gn "$read $ten_gn" \
+        -n xlrd-gn "/usr/bin/python3 -c \"$xlrd\" $ten_gn 0" \
+        -n xls2csv-gn "/usr/bin/xls2csv $ten_gn"
+fi
 hyperfine -N --warmup 1 --runs "$runs" \
     -n ours-grid "$import $five" \
     -n xlrd-formatting "/usr/bin/python3 -c \"$xlrd\" $five 1"

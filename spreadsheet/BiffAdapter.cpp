@@ -126,13 +126,6 @@ TSheet& TBiffFile::ActiveSheet() const {
     return *sheet;
 }
 
-TWorkSheet* TBiffFile::ActiveWorkSheet() const {
-    if (CachedActive()) [[likely]]
-        return active_.WorkSheet;
-    ActiveSheet();
-    return active_.WorkSheet;
-}
-
 Integer TBiffFile::SheetCount() { return Workbook().SheetCount(); }
 
 WideString TBiffFile::GetActiveSheetName() {

@@ -306,8 +306,14 @@ private:
     // The active sheet's model; a number outside 1..SheetCount raises the "ActiveSheet"
     // index message.
     TSheet& ActiveSheet() const;
-    // The active sheet when it is a worksheet, else none.
-    TWorkSheet* ActiveWorkSheet() const;
+    // The active sheet when it is a worksheet, else none. Inline for the common case: cell
+    // reads ask for it once a cell.
+    TWorkSheet* ActiveWorkSheet() const {
+        if (CachedActive()) [[likely]]
+            return active_.WorkSheet;
+        ActiveSheet();
+        return active_.WorkSheet;
+    }
     TNameRecord& Name(Integer index) const;
     THLinkRecord& HyperLink(Integer index) const;
     // The drawing index of the picture, from the row's list when row > 0.

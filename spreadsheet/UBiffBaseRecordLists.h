@@ -248,7 +248,12 @@ private:
         if (count_ == Capacity()) [[unlikely]]
             Grow(count_ + 1);
         items_[count_] = s;
-        if (count_ > 0) Follows(ColumnAt(count_ - 1), ColumnAt(count_));
+        // A rising column keeps both marks as they are: loading appends so.
+        if (count_ > 0) {
+            const Integer before = ColumnAt(count_ - 1), next = ColumnOf(s);
+            if (next <= before) [[unlikely]]
+                Follows(before, next);
+        }
         return count_++;
     }
     int AddOtherText(const TCellSlot& s, TSST* sst);

@@ -297,6 +297,10 @@ public:
         pos_ += size;
         return p;
     }
+    // The bytes at hand from the position on, without joining pieces: a record and the header
+    // after it mostly lie there whole. Skip moves past count of them (count at most their size).
+    std::span<const Byte> AtHand() const { return {bytes_ + pos_, size_ - pos_}; }
+    void Skip(std::size_t count) { pos_ += count; }
 
 private:
     bool HeaderAt(std::size_t at, TRecordHeader& header) const {

@@ -32,10 +32,6 @@ void TSST::Clear() {
     EndFileOrder();
 }
 
-Cardinal TSST::GetItems(int index) const {
-    Order();
-    return list_.at(std::size_t(index));
-}
 void TSST::SetItems(int index, Cardinal offset) {
     Order();
     byHash_.clear();
@@ -47,12 +43,6 @@ void TSST::Insert(int index, Cardinal offset) {
     list_.insert(list_.begin() + index, offset);
 }
 
-Cardinal TSST::Refs(Cardinal offset) const { return le::Load32(pool_.data() + offset); }
-void TSST::AddRef(Cardinal offset) { le::Store32(pool_.data() + offset, Refs(offset) + 1); }
-void TSST::ReleaseRef(Cardinal offset) {
-    Cardinal r = Refs(offset);
-    if (r > 0) le::Store32(pool_.data() + offset, r - 1);
-}
 Cardinal TSST::SavedIndex(Cardinal offset) const { return le::Load32(pool_.data() + offset + 4); }
 Cardinal TSST::SavedPosition(int index) const {
     return std::size_t(index) < saved_.size() ? saved_[std::size_t(index)].Position : 0;
@@ -114,19 +104,19 @@ TRTFRunList TSST::EntryRuns(Cardinal offset) const {
 Cardinal TSST::AppendEntry(const Byte* stringBytes, std::size_t size) {
     const std::size_t offset = pool_.size();
     if (offset + Str + size > 0xFFFFFFFFull) RaiseWorkbook(ErrStringTooLarge, 0, 0);
-    pool_.resize(offset + Str, 0);
-    pool_.insert(pool_.end(), stringBytes, stringBytes + size);
+    // The pool grows without filling (its allocator leaves new bytes as they are): the
+    // header's counts start at zero, the string is copied in.
+    pool_.resize(offset + Str + size);
+    std::memset(pool_.data() + offset, 0, Str);
+    if (size > 0) std::memcpy(pool_.data() + offset + Str, stringBytes, size);
     return Cardinal(offset);
 }
 
 Cardinal TSST::AppendEntry(const TBiffString& s) {
-    const std::size_t offset = pool_.size();
-    if (offset + Str + UInt64(s.TotalSize()) > 0xFFFFFFFFull) RaiseWorkbook(ErrStringTooLarge, 0, 0);
+    if (pool_.size() + Str + UInt64(s.TotalSize()) > 0xFFFFFFFFull) RaiseWorkbook(ErrStringTooLarge, 0, 0);
     std::vector<Byte> bytes;
     s.AppendTo(bytes);
-    pool_.resize(offset + Str, 0);
-    pool_.insert(pool_.end(), bytes.begin(), bytes.end());
-    return Cardinal(offset);
+    return AppendEntry(bytes.data(), bytes.size());
 }
 
 namespace {

@@ -63,7 +63,10 @@ public:
     Int64 TotalSize() const { return SSTRecordSize() + ExtSSTRecordSize(); }
 
     int Count() const { return int(list_.size()); }
-    Cardinal GetItems(int index) const;
+    Cardinal GetItems(int index) const {
+        Order();
+        return list_.at(std::size_t(index));
+    }
     void SetItems(int index, Cardinal offset);
     void Add(Cardinal offset) {
         Order();
@@ -73,9 +76,11 @@ public:
     void Insert(int index, Cardinal offset);
 
     const Byte* GetEntry(Cardinal offset) const { return pool_.data() + offset; }
-    Cardinal Refs(Cardinal offset) const;
-    void AddRef(Cardinal offset);
-    void ReleaseRef(Cardinal offset);
+    Cardinal Refs(Cardinal offset) const { return le::Load32(pool_.data() + offset); }
+    void AddRef(Cardinal offset) { le::Store32(pool_.data() + offset, Refs(offset) + 1); }
+    void ReleaseRef(Cardinal offset) {
+        if (const Cardinal r = Refs(offset); r > 0) le::Store32(pool_.data() + offset, r - 1);
+    }
     Cardinal SavedIndex(Cardinal offset) const;
     // Where the last save wrote the string at list position index: its stream position and
     // its offset in its record (0 for both before a save, or past the strings saved).

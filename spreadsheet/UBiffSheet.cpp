@@ -50,7 +50,7 @@ bool IsCellBlockRecord(Word id) {
 void TCellList::Extend(int count) {
     if (count <= Count()) return;
     if (std::size_t(count) > rows_.capacity()) rows_.reserve(std::max(std::size_t(count), rows_.capacity() * 2));
-    while (Count() < count) rows_.push_back(NewRow());
+    while (Count() < count) rows_.emplace_back(arena_);
 }
 
 void TCellList::InsertRow(int at, TCellRecordList&& row) {
@@ -963,60 +963,82 @@ void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof,
     }
 }
 
-Word TWorkSheet::LoadCellRecord(TRecordReader& reader, TSST* sst, TKeptFormula& formula) {
-    TRecordHeader h, after;
-    if (!reader.PeekHeader(h)) return 0;
-    switch (h.Id) {
-    case BiffIds::NUMBER:
-    case BiffIds::RK:
-    case BiffIds::LABELSST:
-    case BiffIds::LABEL:
-    case BiffIds::BLANK:
-    case BiffIds::BOOLERR:
-    case BiffIds::ROW:
-    case BiffIds::MULRK:
-    case BiffIds::MULBLANK:
-    case BiffIds::FORMULA: break;
-    default: return 0;
-    }
-    if (reader.PeekFollowingHeader(after) && IsAttachedRecord(after.Id)) return 0;
-    if (h.Id == BiffIds::FORMULA) {
-        // A shared formula's body follows its first cell, which the loop takes as a record.
-        if (after.Id == BiffIds::SHRFMLA) return 0;
-        const Byte* body = reader.PeekBody(h);
-        if (!body || !KeepsLoadedFormula(body, h.Size)) return 0;
-        reader.ReadHeader(h);
-        reader.ReadBody(h.Size);
-        formula.Row = le::Load16(body);
-        formula.Index = cells_.AddLoadedFormula(body, h.Size);
+Word TWorkSheet::LoadCellRecords(TRecordReader& reader, TSST* sst, TKeptFormula& formula) {
+    for (Word last = 0;;) {
+        TRecordHeader h, after;
+        // Where the record and the header after it lie whole in the bytes at hand (nearly
+        // always), they are read from there at once; else through the reader, which joins pieces.
+        const std::span<const Byte> hand = reader.AtHand();
+        const Byte* body = nullptr;
+        bool followed;
+        if (hand.size() >= 4 && hand.size() - 4 >= std::size_t(le::Load16(hand.data() + 2)) + 4) {
+            h.Id = le::Load16(hand.data());
+            h.Size = le::Load16(hand.data() + 2);
+            body = hand.data() + 4;
+            after.Id = le::Load16(body + h.Size);
+            after.Size = le::Load16(body + h.Size + 2);
+            followed = true;
+        } else {
+            if (!reader.PeekHeader(h)) return last;
+            followed = reader.PeekFollowingHeader(after);
+        }
+        switch (h.Id) {
+        case BiffIds::NUMBER:
+        case BiffIds::RK:
+        case BiffIds::LABELSST:
+        case BiffIds::LABEL:
+        case BiffIds::BLANK:
+        case BiffIds::BOOLERR:
+        case BiffIds::ROW:
+        case BiffIds::MULRK:
+        case BiffIds::MULBLANK:
+        case BiffIds::FORMULA: break;
+        default: return last;
+        }
+        if (followed && IsAttachedRecord(after.Id)) return last;
+        if (h.Id == BiffIds::FORMULA) {
+            // A shared formula's body follows its first cell, which the loop takes as a record.
+            if (after.Id == BiffIds::SHRFMLA) return last;
+            if (!body) body = reader.PeekBody(h);
+            if (!body || !KeepsLoadedFormula(body, h.Size)) return last;
+            reader.ReadHeader(h);
+            reader.ReadBody(h.Size);
+            formula.Row = le::Load16(body);
+            formula.Index = cells_.AddLoadedFormula(body, h.Size);
+            return h.Id;
+        }
+        if (body) {
+            reader.Skip(4 + std::size_t(h.Size));
+        } else {
+            reader.ReadHeader(h);
+            body = reader.ReadBody(h.Size);
+            if (!body) RaiseWorkbook(ErrExcelInvalid);
+        }
+        last = h.Id;
+        if (h.Id == BiffIds::MULRK || h.Id == BiffIds::MULBLANK) {
+            // Split straight from the bytes: the run itself is never kept.
+            cells_.AddMultipleCells(h.Id, body, h.Size);
+            continue;
+        }
+        if (const int plain = TCellSlot::PlainSize(h.Id); plain && h.Size == plain) {
+            // No record yet: the cell's fields go straight into its row.
+            cells_.AddPlainCell(h.Id, body, sst);
+            continue;
+        }
+        if (h.Id == BiffIds::ROW && h.Size == TRowRecord::BodySize) {
+            // Kept as its bytes: the record is made when somebody asks for it.
+            cells_.AddLoadedRow(body);
+            continue;
+        }
+        std::unique_ptr<TBaseRecord> r = CreateRecord(h.Id, TRecordBody(body, h.Size), &cells_.Arena());
+        if (h.Id == BiffIds::ROW) {
+            cells_.AddRow(std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(r.release())));
+            return h.Id;
+        }
+        if (h.Id == BiffIds::LABELSST) static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(sst);
+        cells_.AddCell(std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.release())));
         return h.Id;
     }
-    reader.ReadHeader(h);
-    const Byte* body = reader.ReadBody(h.Size);
-    if (!body) RaiseWorkbook(ErrExcelInvalid);
-    if (h.Id == BiffIds::MULRK || h.Id == BiffIds::MULBLANK) {
-        // Split straight from the bytes: the run itself is never kept.
-        cells_.AddMultipleCells(h.Id, body, h.Size);
-        return h.Id;
-    }
-    if (const int plain = TCellSlot::PlainSize(h.Id); plain && h.Size == plain) {
-        // No record yet: the cell's fields go straight into its row.
-        cells_.AddPlainCell(h.Id, body, sst);
-        return h.Id;
-    }
-    if (h.Id == BiffIds::ROW && h.Size == TRowRecord::BodySize) {
-        // Kept as its bytes: the record is made when somebody asks for it.
-        cells_.AddLoadedRow(body);
-        return h.Id;
-    }
-    std::unique_ptr<TBaseRecord> r = CreateRecord(h.Id, TRecordBody(body, h.Size), &cells_.Arena());
-    if (h.Id == BiffIds::ROW) {
-        cells_.AddRow(std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(r.release())));
-        return h.Id;
-    }
-    if (h.Id == BiffIds::LABELSST) static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(sst);
-    cells_.AddCell(std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.release())));
-    return h.Id;
 }
 
 void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof, TSST* sst) {
@@ -1040,7 +1062,7 @@ void TWorkSheet::LoadFromStream(TStream* stream, std::unique_ptr<TBOFRecord> bof
     Word previous = 0;
     TRecordReader* reader = dynamic_cast<TRecordReader*>(stream);
     for (;;) {
-        if (const Word cell = reader ? LoadCellRecord(*reader, sst, keptFormula) : 0) {
+        if (const Word cell = reader ? LoadCellRecords(*reader, sst, keptFormula) : 0) {
             // What the rest of the loop does for these records.
             if (cell == BiffIds::FORMULA) lastFormula = nullptr;
             previous = cell;

@@ -513,10 +513,11 @@ private:
     struct TKeptFormula {
         int Row = -1, Index = 0;
     };
-    // Reads the next record when it is a cell, a run of cells or a ROW record with nothing
-    // attached after it, the bulk of a sheet, straight into the cells, and gives its id; 0,
-    // reading nothing, for any other record. A formula kept as loaded tells where it went.
-    Word LoadCellRecord(TRecordReader& reader, TSST* sst, TKeptFormula& formula);
+    // Reads the records from the position on while each is a cell, a run of cells or a ROW
+    // record with nothing attached after it, the bulk of a sheet, straight into the cells, and
+    // gives the id of the last one read; 0, reading nothing, when the first is any other
+    // record. A formula kept as loaded ends the run and tells where it went.
+    Word LoadCellRecords(TRecordReader& reader, TSST* sst, TKeptFormula& formula);
 
     TBaseRecordList leading_;
     // Records kept between the cells and the window settings (drawings, notes), in order.

@@ -578,14 +578,19 @@ std::unique_ptr<TBOFRecord> SheetBof() {
     return std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(Make(BiffIds::BOF, b).release()));
 }
 
-// "!" and the message of a refused sheet, else the sheet as written and its values.
-std::string ReadSheet(TWorkbook& wb, const TBytes& body, bool fromMemory) {
+// "!" and the message of a refused sheet, else the sheet as written and its values. From
+// memory with a piece length, the bytes are read in pieces of that length, as a document
+// stream's sectors are.
+std::string ReadSheet(TWorkbook& wb, const TBytes& body, bool fromMemory, std::size_t pieceLength = 0) {
     const TBytes bytes = Concat({body, Eof()});
     TWorkSheet ws(&wb.Globals());
     auto bof = SheetBof();
     try {
         if (fromMemory) {
-            TRecordReader reader(bytes.data(), bytes.size());
+            std::vector<std::span<const Byte>> pieces;
+            for (std::size_t at = 0; pieceLength && at < bytes.size(); at += pieceLength)
+                pieces.emplace_back(bytes.data() + at, std::min(pieceLength, bytes.size() - at));
+            TRecordReader reader = pieceLength ? TRecordReader(pieces) : TRecordReader(bytes.data(), bytes.size());
             ws.LoadFromStream(&reader, std::move(bof), &wb.Globals().SST());
         } else {
             auto s = StreamOf(bytes);
@@ -668,6 +673,10 @@ TEST(WorkbookModel, SheetReadsTheSameFromMemoryAsFromAStream) {
         SCOPED_TRACE(c.Name);
         const std::string fromStream = ReadSheet(*wb, c.Body, false);
         EXPECT_EQ(ReadSheet(*wb, c.Body, true), fromStream);
+        // Pieces that end inside headers and bodies, between records and just after the header
+        // that follows a record.
+        for (std::size_t length : {1, 2, 3, 4, 5, 7, 13, 18, 22, 64})
+            EXPECT_EQ(ReadSheet(*wb, c.Body, true, length), fromStream) << "pieces of " << length;
         if (c.Refusal) EXPECT_EQ(fromStream, "!" + std::string(c.Refusal));
         else EXPECT_NE(fromStream[0], '!') << fromStream;
     }
