@@ -992,3 +992,40 @@ TEST(GridImport, NumbersMetAgainShowWhatTheirFormatsRender) {
         }
     }
 }
+
+// A column of a few dates met again and again imports in clearly less work than as many
+// distinct dates: a date's text made once is not rendered and converted again at every cell.
+// CPU time, the least of five tries each, taken in turn.
+TEST(GridImport, DatesMetAgainCostLessThanDistinctDates) {
+    const int rows = 30000;
+    auto workbook = [&](int distinct) {
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        TDreFormat format = book.GetFormatList(15);
+        format.Format = u"yyyy-mm-dd";
+        const Integer xf = book.AddFormat(format);
+        for (int r = 0; r < rows; ++r) {
+            book.SetCellValue(r + 1, 1, 40000.0 + r % distinct);
+            book.SetCellFormat(r + 1, 1, xf);
+        }
+        TMemoryStream saved;
+        book.GetTWorkbook()->SaveToStream(&saved);
+        return saved.Bytes();
+    };
+    const int distinct[2] = {7, rows};
+    const TBytes books[2] = {workbook(distinct[0]), workbook(distinct[1])};
+    double least[2] = {1e9, 1e9};
+    for (int attempt = 0; attempt < 5; ++attempt)
+        for (int k = 0; k < 2; ++k) {
+            TImport im;
+            im.From(books[k]);
+            const double start = zvtest::CpuSeconds();
+            im.IO.XLSImport("any.xls");
+            least[k] = std::min(least[k], zvtest::CpuSeconds() - start);
+            TColor colour = clBlack;
+            const double last = 40000.0 + (rows - 1) % distinct[k];
+            ASSERT_EQ(im.Text(0, rows - 1), Utf8(TBiffNumFormat(u"yyyy-mm-dd").Format(last, colour)));
+        }
+    EXPECT_LT(least[0], 0.9 * least[1]) << "7 dates " << least[0] << " s, distinct dates " << least[1] << " s";
+}
