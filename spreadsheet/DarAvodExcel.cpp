@@ -1,6 +1,9 @@
 #include "spreadsheet/DarAvodExcel.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -35,6 +38,43 @@ bool IsText(const TBiffVariant& v) {
     return std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v);
 }
 
+// The texts of one format's numbers, in code page form, by the value's bits: a column of
+// dates or marks shows a few values many times, and a value met again is copied instead of
+// rendered and converted again. A slot holds the last value that fell in it.
+class TShownNumbers {
+public:
+    static constexpr int SlotBits = 11;
+    static constexpr std::size_t MaxText = 22;
+
+    // The kept text of the number (an integer or a double, by its bits), or false.
+    bool Find(bool integer, std::uint64_t bits, AnsiString& out) const {
+        const TSlot& s = slots_[Index(bits)];
+        if (s.Kind != Kind(integer) || s.Bits != bits) return false;
+        out.assign(s.Text, s.Size);
+        return true;
+    }
+    // Keeps the text when it fits a slot.
+    void Keep(bool integer, std::uint64_t bits, const AnsiString& text) {
+        if (text.size() > MaxText) return;
+        TSlot& s = slots_[Index(bits)];
+        s.Bits = bits;
+        s.Kind = Kind(integer);
+        s.Size = std::uint8_t(text.size());
+        std::memcpy(s.Text, text.data(), text.size());
+    }
+
+private:
+    struct TSlot {
+        std::uint64_t Bits = 0;
+        std::uint8_t Kind = 0;  // none yet, a double or an integer
+        std::uint8_t Size = 0;
+        char Text[MaxText];
+    };
+    static std::uint8_t Kind(bool integer) { return integer ? 2 : 1; }
+    static std::size_t Index(std::uint64_t bits) { return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits)); }
+    TSlot slots_[std::size_t(1) << SlotBits];
+};
+
 // What the import needs of one cell format, worked out once per sheet: the number format
 // read into its steps, whether it shows a date or a time, and the font and fill as the grid
 // takes them.
@@ -52,7 +92,33 @@ struct TImportFormat {
     AnsiString FontName;
     TColor FontColour, Background;
     bool HasDate = false, HasTime = false;
+    // Its numbers' texts met lately (TShownNumbers), while they are met again often enough.
+    std::unique_ptr<TShownNumbers> Shown;
+    bool KeepShown = true;
+    int ShownAsked = 0, ShownFound = 0;
 };
+
+// A text's line breaks, eight bytes at a time: a byte is 10 or 13 when x ^ that byte has a
+// zero byte.
+bool HasLineBreak(const AnsiString& s) {
+    const std::size_t n = s.size();
+    const char* p = s.data();
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] == '\n' || p[i] == '\r') return true;
+        return false;
+    }
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto any = [&](std::size_t at) {
+        std::uint64_t x;
+        std::memcpy(&x, p + at, 8);
+        const std::uint64_t lf = x ^ (ones * '\n'), cr = x ^ (ones * '\r');
+        return (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
+    };
+    for (std::size_t at = 0; at + 8 <= n; at += 8)
+        if (any(at)) return true;
+    return n % 8 != 0 && any(n - 8);
+}
 
 }  // namespace
 
@@ -285,7 +351,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     // format finds it without a look-up.
     std::vector<std::unique_ptr<TImportFormat>> formats;
     int lastXF = -1;
-    const TImportFormat* format = nullptr;
+    TImportFormat* format = nullptr;
     WideString text;  // each cell's text, in one reused buffer
     AnsiString ansi;  // and its code page form, for a cell set alone
     // One value a column: a column's cells are mostly of one kind, so each value keeps its
@@ -296,6 +362,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     // Without merges every cell of a row read gets its text: the row's texts go to the grid
     // at once (reused buffers, one per column, that keep their room).
     const bool byRow = opt.ImportCellFormats && !UseUnicode && !anyMerge && !pictureMerges;
+    // Numbers' texts are kept per format when the text is all the cell takes of its format.
+    const bool keepShown = opt.ImportCellFormats && !UseUnicode && !opt.ImportCellProperties;
     std::vector<AnsiString> rowTexts(byRow ? std::size_t(std::max(lastCol - xlsStartCol_ + 1, 0)) : 0);
     // The cells where a merge starts, by row and then column: the only cells of an empty
     // row that show anything.
@@ -360,7 +428,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         }
         for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
-            if (underPicture(gc, gr) || !mergeFrom(r, c, gr, gc)) continue;
+            if (underPicture(gc, gr) || (anyMerge && !mergeFrom(r, c, gr, gc))) continue;
             // One ask gives the value and its format (a text is decoded once).
             TBiffCellValue& cell = columnValues[std::size_t(c - xlsStartCol_)];
             if (biff) biff->GetCellValueInto(r, c, cell);
@@ -409,6 +477,26 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
 
             const Int64* integer = std::get_if<Int64>(&value);
             const bool smallInteger = integer && *integer >= INT32_MIN && *integer <= INT32_MAX;
+            // A number's text shown before under this format is copied (texts alone: with the
+            // cell properties a format's colour goes to the cell too).
+            const double* real = std::get_if<double>(&value);
+            const bool keep = keepShown && format->KeepShown && (integer || real);
+            const std::uint64_t bits = integer ? std::uint64_t(*integer) : real ? std::bit_cast<std::uint64_t>(*real) : 0;
+            if (keep) {
+                AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
+                ++format->ShownAsked;
+                if (format->Shown && format->Shown->Find(integer, bits, out)) {
+                    ++format->ShownFound;
+                    if (!byRow) grid.SetCellEx(gc, gr, out);
+                    continue;
+                }
+                // Values that seldom come again are not kept: a column of distinct numbers
+                // pays a look-up a cell for a while only.
+                if (format->ShownAsked >= 1024 && format->ShownFound * 4 < format->ShownAsked) {
+                    format->KeepShown = false;
+                    format->Shown.reset();
+                }
+            }
             // The text as the format shows it (a small integer without cell formats needs
             // none); its colour replaces the font colour only with the cell properties (the
             // format's own colour name, else the one set above).
@@ -437,8 +525,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                     AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
                     cp949::FromWideInto(text, out);
                     // Most texts hold no break: they go to the grid as they are.
-                    if (std::any_of(out.begin(), out.end(), [](char ch) { return ch == '\r' || ch == '\n'; }))
-                        out = AdjustLineBreaks(out);
+                    if (HasLineBreak(out)) out = AdjustLineBreaks(out);
+                    if (keep && format->KeepShown) {
+                        if (!format->Shown) format->Shown = std::make_unique<TShownNumbers>();
+                        format->Shown->Keep(integer, bits, out);
+                    }
                     if (!byRow) grid.SetCellEx(gc, gr, out);
                 }
             } else if (smallInteger) {

@@ -19,6 +19,7 @@
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/DarAvodExcel.h"
 #include "spreadsheet/DarAvodOffice.h"
+#include "spreadsheet/UBiffNumFormat.h"
 
 using namespace bifftest;
 
@@ -930,4 +931,101 @@ TEST(GridImport, AFormulaLeftToBeCalculatedShowsNoNumber) {
             EXPECT_EQ(im.Text(c.Col - 1, c.Row - 1), "") << (formats ? "with" : "without") << " the cell formats";
         }
     }
+}
+
+// Numbers met again under their formats show what the format renders, whatever the import
+// keeps of the texts it made: a few values met many times, more values than kept texts, two
+// doubles a bit apart, zero and minus zero, texts too long to keep, texts
+// with a line break, and a column of distinct values that later repeats. Filled by rows (a
+// sheet without merges) and cell by cell (a sheet with one).
+TEST(GridImport, NumbersMetAgainShowWhatTheirFormatsRender) {
+    struct TColumn {
+        const char16_t* Format;
+        std::function<TBiffVariant(int)> Value;
+    } const columns[] = {
+        {u"yyyy-mm-dd", [](int r) { return TBiffVariant(46000.0 + r % 37); }},
+        {u"0.00000000000000000", [](int r) { return TBiffVariant(r % 2 ? 0.1 + 0.2 : 0.3); }},
+        {u"General", [](int r) { return r % 3 == 0 ? TBiffVariant(-0.0) : r % 3 == 1 ? TBiffVariant(0.0) : TBiffVariant(Int64(0)); }},
+        {u"0.00", [](int r) { return TBiffVariant(double((r * 7919) % 2500) / 8); }},
+        {u"0.00\" 점으로 매긴 아주 긴 설명입니다\"", [](int r) { return TBiffVariant(double(r % 5)); }},
+        {u"0\"\n\"0", [](int r) { return TBiffVariant(double(r % 4 * 11)); }},
+        {u"0.00\"점수\n끝\"", [](int r) { return TBiffVariant(double(r % 4 * 11)); }},
+        {u"[Red]0.0;[Blue]-0.0", [](int r) { return TBiffVariant(double(r % 6) - 3); }},
+        {u"#,##0", [](int r) { return TBiffVariant(Int64(r < 1200 ? r * 1000 : r % 10 * 1000)); }},
+    };
+    const int rows = 2000, cols = int(std::size(columns));
+    for (bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "a sheet with a merge" : "a sheet without merges");
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        for (int c = 0; c < cols; ++c) {
+            TDreFormat format = book.GetFormatList(15);
+            format.Format = columns[c].Format;
+            const Integer xf = book.AddFormat(format);
+            for (int r = 0; r < rows; ++r) {
+                book.SetCellValue(r + 1, c + 1, columns[c].Value(r));
+                book.SetCellFormat(r + 1, c + 1, xf);
+            }
+        }
+        // Past the numbers: the cells it covers are empty.
+        if (merged) book.MergeCells(1, cols + 1, 2, cols + 1);
+        TMemoryStream saved;
+        book.GetTWorkbook()->SaveToStream(&saved);
+
+        TImport im;
+        im.From(saved.Bytes());
+        im.IO.XLSImport("any.xls");
+        for (int c = 0; c < cols; ++c) {
+            const TBiffNumFormat format(columns[c].Format);
+            int wrong = 0;
+            std::string first;
+            for (int r = 0; r < rows; ++r) {
+                TColor colour = clBlack;
+                const AnsiString expected = AdjustLineBreaks(cp949::FromWide(format.Format(columns[c].Value(r), colour)));
+                const AnsiString shown = im.Grid.GetCellEx(c, r);
+                if (shown != expected && !wrong++)
+                    first = "row " + std::to_string(r) + ": " + Utf8(cp949::ToWide(shown)) + " instead of " +
+                            Utf8(cp949::ToWide(expected));
+            }
+            EXPECT_EQ(wrong, 0) << Utf8(columns[c].Format) << ", first " << first;
+        }
+    }
+}
+
+// A column of a few dates met again and again imports in clearly less work than as many
+// distinct dates: a date's text made once is not rendered and converted again at every cell.
+// CPU time, the least of five tries each, taken in turn.
+TEST(GridImport, DatesMetAgainCostLessThanDistinctDates) {
+    const int rows = 30000;
+    auto workbook = [&](int distinct) {
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        TDreFormat format = book.GetFormatList(15);
+        format.Format = u"yyyy-mm-dd";
+        const Integer xf = book.AddFormat(format);
+        for (int r = 0; r < rows; ++r) {
+            book.SetCellValue(r + 1, 1, 40000.0 + r % distinct);
+            book.SetCellFormat(r + 1, 1, xf);
+        }
+        TMemoryStream saved;
+        book.GetTWorkbook()->SaveToStream(&saved);
+        return saved.Bytes();
+    };
+    const int distinct[2] = {7, rows};
+    const TBytes books[2] = {workbook(distinct[0]), workbook(distinct[1])};
+    double least[2] = {1e9, 1e9};
+    for (int attempt = 0; attempt < 5; ++attempt)
+        for (int k = 0; k < 2; ++k) {
+            TImport im;
+            im.From(books[k]);
+            const double start = zvtest::CpuSeconds();
+            im.IO.XLSImport("any.xls");
+            least[k] = std::min(least[k], zvtest::CpuSeconds() - start);
+            TColor colour = clBlack;
+            const double last = 40000.0 + (rows - 1) % distinct[k];
+            ASSERT_EQ(im.Text(0, rows - 1), Utf8(TBiffNumFormat(u"yyyy-mm-dd").Format(last, colour)));
+        }
+    EXPECT_LT(least[0], 0.9 * least[1]) << "7 dates " << least[0] << " s, distinct dates " << least[1] << " s";
 }
