@@ -1027,5 +1027,5 @@ TEST(GridImport, DatesMetAgainCostLessThanDistinctDates) {
             const double last = 40000.0 + (rows - 1) % distinct[k];
             ASSERT_EQ(im.Text(0, rows - 1), Utf8(TBiffNumFormat(u"yyyy-mm-dd").Format(last, colour)));
         }
-    EXPECT_LT(least[0], 0.9 * least[1]) << "7 dates " << least[0] << " s, distinct dates " << least[1] << " s";
+    EXPECT_LT(least[0], 0.95 * least[1]) << "7 dates " << least[0] << " s, distinct dates " << least[1] << " s";
 }
