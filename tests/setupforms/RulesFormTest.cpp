@@ -38,6 +38,16 @@ protected:
         formstest::ClickControl(f->SpeedButton1);
         EXPECT_TRUE(Freed(f));
     }
+    // The window system shows a newly opened child in its place a little later than the form
+    // has laid it out: the hand is over the first list once the list is there on the screen.
+    bool ListInSight(Tchuriruleform* f, TPoint& at) {
+        const bool there = RunUntil([&] {
+            at = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
+            return WindowFromPoint(at) == f->ComboBox3->Handle();
+        });
+        EXPECT_TRUE(there) << "the first list is on the screen at " << at.X << "," << at.Y;
+        return there;
+    }
     std::vector<AnsiString> MessagesContaining(const AnsiString& part) const {
         std::vector<AnsiString> found;
         for (const AnsiString& t : MessageTexts())
@@ -146,14 +156,14 @@ TEST_F(RulesForm, TheWheelOverTheListFocusedAtOpeningScrollsTheFormAndChangesNoR
     RunCommand(&TMainForm::N11Click);
     Tchuriruleform* f = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (f = dynamic_cast<Tchuriruleform*>(main->ActiveMDIChild())) != nullptr; }));
-    qtdrv::ProcessEvents();
+    TPoint at;
+    ASSERT_TRUE(ListInSight(f, at));
     ASSERT_TRUE(f->ComboBox3->Focused()) << "the first list has the focus";
     ASSERT_GT(f->NonClientInsets().Right, 0) << "the form scrolls at this size";
     TBitmap focused, unfocused;
     qtdrv::Grab(f->ComboBox3, focused);
     ASSERT_EQ(f->ComboBox3->ItemIndex(), 0);
 
-    const TPoint at = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
     qtdrv::ScreenWheel(f, at.X, at.Y, -120);
     EXPECT_EQ(f->ComboBox3->ItemIndex(), 0) << "the rule stays";
     EXPECT_GT(f->ScrollPos(SB_VERT), 0) << "the form scrolled";
@@ -177,7 +187,8 @@ TEST_F(RulesForm, TheWheelOverTheListFocusedAtOpeningScrollsTheFormAndChangesNoR
     qtdrv::SendKeyToFocus(qtdrv::Key_Tab, "\t", qtdrv::Shift);
     qtdrv::ProcessEvents();
     ASSERT_TRUE(f->ComboBox3->Focused());
-    const TPoint again = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
+    TPoint again;
+    ASSERT_TRUE(ListInSight(f, again));
     qtdrv::ScreenWheel(f, again.X, again.Y, -120);
     EXPECT_EQ(f->ComboBox3->ItemIndex(), 1);
     CloseForm(f);
