@@ -38,14 +38,25 @@ protected:
         formstest::ClickControl(f->SpeedButton1);
         EXPECT_TRUE(Freed(f));
     }
-    // The window system shows a newly opened child in its place a little later than the form
-    // has laid it out: the hand is over the first list once the list is there on the screen.
+    // The hand is over the first list once the list shows there on the screen, not merely where
+    // the form laid it out (a newly opened child may not be in its place yet).
     bool ListInSight(Tchuriruleform* f, TPoint& at) {
         const bool there = RunUntil([&] {
             at = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
             return WindowFromPoint(at) == f->ComboBox3->Handle();
         });
-        EXPECT_TRUE(there) << "the first list is on the screen at " << at.X << "," << at.Y;
+        if (!there) {
+            // What the screen shows there instead, to tell a window not yet placed from one gone.
+            TWinControl* under = FindControl(WindowFromPoint(at));
+            const TRect g = qtdrv::WidgetGeometry(f), gl = qtdrv::WidgetGeometry(f->ComboBox3);
+            ADD_FAILURE() << "the first list is not on the screen at " << at.X << "," << at.Y << ": there is "
+                          << (under ? under->Name() : AnsiString("-")) << "; the form's window shown "
+                          << qtdrv::WidgetVisible(f) << " at " << g.Left << "," << g.Top << "-" << g.Right << ","
+                          << g.Bottom << " state " << int(f->WindowState()) << ", the list's " << gl.Left << ","
+                          << gl.Top << " shown " << qtdrv::WidgetVisible(f->ComboBox3) << ", scrolled "
+                          << f->ScrollPos(SB_HORZ) << "," << f->ScrollPos(SB_VERT) << ", " << main->MDIChildCount()
+                          << " child windows";
+        }
         return there;
     }
     std::vector<AnsiString> MessagesContaining(const AnsiString& part) const {
@@ -193,6 +204,22 @@ TEST_F(RulesForm, TheWheelOverTheListFocusedAtOpeningScrollsTheFormAndChangesNoR
     EXPECT_EQ(f->ComboBox3->ItemIndex(), 1);
     CloseForm(f);
     EXPECT_EQ(SchoolField("KONG"), "1");
+}
+
+// The start page comes a second after the log-in. A form opened before that keeps the main
+// window: the page stays behind it and comes back when the form closes.
+TEST_F(RulesForm, TheStartPageShownLateStaysBehindAFormOpenedBeforeIt) {
+    Start();
+    RunCommand(&TMainForm::N11Click);
+    Tchuriruleform* f = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (f = dynamic_cast<Tchuriruleform*>(main->ActiveMDIChild())) != nullptr; }));
+    EXPECT_FALSE(main->Webpanel->Visible());
+    main->Timer3Timer(main->Timer3);
+    qtdrv::ProcessEvents();
+    EXPECT_FALSE(main->Timer3->Enabled());
+    EXPECT_FALSE(main->Webpanel->Visible()) << "the page covers the open form";
+    CloseForm(f);
+    EXPECT_TRUE(main->Webpanel->Visible());
 }
 
 TEST_F(RulesForm, ClosingTheWindowKeepsTheChoicesAsTheCloseButtonDoes) {
