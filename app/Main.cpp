@@ -397,7 +397,9 @@ void TMainForm::Timer3Timer(TObject*) {
     Timer3->SetEnabled(false);
     webBrowser1->SetAlign(alClient);
     Webpanel->SetAlign(alClient);
-    Webpanel->SetVisible(true);
+    // A form opened before the page came keeps the window: the page waits behind it until the
+    // last form closes.
+    Webpanel->SetVisible(MDIChildCount() == 0);
     webBrowser1->SetVisible(true);
     const AnsiString address = InternetGetConnectedState()
                                    ? AnsiString(MakerSite) + OnlinePagePath

@@ -156,7 +156,9 @@ void TScoreEntryForm::BuildForm(const TLayout& layout) {
     DBGrid1->SetAlign(alLeft);
     DBGrid1->SetWidth(150);
     DBGrid1->SetReadOnly(true);
-    DBGrid1->SetOptions(DBGrid1->Options() << dgRowSelect << dgTitles);
+    // Tab and Shift+Tab go on to the next control, as from every list of the program: the
+    // list has no cells of its own to tab between.
+    DBGrid1->SetOptions(DBGrid1->Options() << dgRowSelect << dgTitles >> dgTabs);
     DBGrid1->SetDataSource(DataSource2);
     auto column = [this](const char* field, const char* title, int width, TColor color) {
         TColumn* c = DBGrid1->Columns()->Add();

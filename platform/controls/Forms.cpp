@@ -1211,7 +1211,13 @@ void TCustomForm::Dispatch(TMessage& Message) {
             // buttons and drop-down lists too (the style marks them only after such a move).
             if ((tab || arrow) && Widget()) Widget()->window()->setAttribute(Qt::WA_KeyboardFocusChange);
             if (tab) {
-                SelectNext(activeControl_, !shift.Contains(ssShift), true);
+                // A control that is no tab stop inside one that is (a grid's cell editor) goes
+                // as that one: Shift+Tab leaves the grid rather than landing on it.
+                TWinControl* from = activeControl_;
+                if (from && !from->TabStop() && from->Parent() && from->Parent() != this &&
+                    from->Parent()->TabStop())
+                    from = from->Parent();
+                SelectNext(from, !shift.Contains(ssShift), true);
                 // Tabbed into: the user's choice now, whatever the form gave at opening.
                 if (activeControl_) ForgetOpeningFocus(activeControl_);
                 Message.Result = 1;

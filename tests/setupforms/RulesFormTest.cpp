@@ -38,6 +38,27 @@ protected:
         formstest::ClickControl(f->SpeedButton1);
         EXPECT_TRUE(Freed(f));
     }
+    // The hand is over the first list once the list shows there on the screen, not merely where
+    // the form laid it out (a newly opened child may not be in its place yet).
+    bool ListInSight(Tchuriruleform* f, TPoint& at) {
+        const bool there = RunUntil([&] {
+            at = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
+            return WindowFromPoint(at) == f->ComboBox3->Handle();
+        });
+        if (!there) {
+            // What the screen shows there instead, to tell a window not yet placed from one gone.
+            TWinControl* under = FindControl(WindowFromPoint(at));
+            const TRect g = qtdrv::WidgetGeometry(f), gl = qtdrv::WidgetGeometry(f->ComboBox3);
+            ADD_FAILURE() << "the first list is not on the screen at " << at.X << "," << at.Y << ": there is "
+                          << (under ? under->Name() : AnsiString("-")) << "; the form's window shown "
+                          << qtdrv::WidgetVisible(f) << " at " << g.Left << "," << g.Top << "-" << g.Right << ","
+                          << g.Bottom << " state " << int(f->WindowState()) << ", the list's " << gl.Left << ","
+                          << gl.Top << " shown " << qtdrv::WidgetVisible(f->ComboBox3) << ", scrolled "
+                          << f->ScrollPos(SB_HORZ) << "," << f->ScrollPos(SB_VERT) << ", " << main->MDIChildCount()
+                          << " child windows";
+        }
+        return there;
+    }
     std::vector<AnsiString> MessagesContaining(const AnsiString& part) const {
         std::vector<AnsiString> found;
         for (const AnsiString& t : MessageTexts())
@@ -146,14 +167,14 @@ TEST_F(RulesForm, TheWheelOverTheListFocusedAtOpeningScrollsTheFormAndChangesNoR
     RunCommand(&TMainForm::N11Click);
     Tchuriruleform* f = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (f = dynamic_cast<Tchuriruleform*>(main->ActiveMDIChild())) != nullptr; }));
-    qtdrv::ProcessEvents();
+    TPoint at;
+    ASSERT_TRUE(ListInSight(f, at));
     ASSERT_TRUE(f->ComboBox3->Focused()) << "the first list has the focus";
     ASSERT_GT(f->NonClientInsets().Right, 0) << "the form scrolls at this size";
     TBitmap focused, unfocused;
     qtdrv::Grab(f->ComboBox3, focused);
     ASSERT_EQ(f->ComboBox3->ItemIndex(), 0);
 
-    const TPoint at = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
     qtdrv::ScreenWheel(f, at.X, at.Y, -120);
     EXPECT_EQ(f->ComboBox3->ItemIndex(), 0) << "the rule stays";
     EXPECT_GT(f->ScrollPos(SB_VERT), 0) << "the form scrolled";
@@ -177,11 +198,28 @@ TEST_F(RulesForm, TheWheelOverTheListFocusedAtOpeningScrollsTheFormAndChangesNoR
     qtdrv::SendKeyToFocus(qtdrv::Key_Tab, "\t", qtdrv::Shift);
     qtdrv::ProcessEvents();
     ASSERT_TRUE(f->ComboBox3->Focused());
-    const TPoint again = f->ComboBox3->ClientToScreen({f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2});
+    TPoint again;
+    ASSERT_TRUE(ListInSight(f, again));
     qtdrv::ScreenWheel(f, again.X, again.Y, -120);
     EXPECT_EQ(f->ComboBox3->ItemIndex(), 1);
     CloseForm(f);
     EXPECT_EQ(SchoolField("KONG"), "1");
+}
+
+// The start page comes a second after the log-in. A form opened before that keeps the main
+// window: the page stays behind it and comes back when the form closes.
+TEST_F(RulesForm, TheStartPageShownLateStaysBehindAFormOpenedBeforeIt) {
+    Start();
+    RunCommand(&TMainForm::N11Click);
+    Tchuriruleform* f = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (f = dynamic_cast<Tchuriruleform*>(main->ActiveMDIChild())) != nullptr; }));
+    EXPECT_FALSE(main->Webpanel->Visible());
+    main->Timer3Timer(main->Timer3);
+    qtdrv::ProcessEvents();
+    EXPECT_FALSE(main->Timer3->Enabled());
+    EXPECT_FALSE(main->Webpanel->Visible()) << "the page covers the open form";
+    CloseForm(f);
+    EXPECT_TRUE(main->Webpanel->Visible());
 }
 
 TEST_F(RulesForm, ClosingTheWindowKeepsTheChoicesAsTheCloseButtonDoes) {
