@@ -78,7 +78,9 @@ TspcinForm::TspcinForm(TComponent* AOwner)
                                {"합산(TSUM)", 70},
                                {"카드리딩자료", 80},
                                {"특기생지필점수(객관+주관)", 170}},
-                              8}) {
+                              // The subject stays in view; the score columns scroll, so that on a
+                              // narrow screen the typed column can be brought into view.
+                              2}) {
     spctype = new TTable(this);
     spctype->SetName("spctype");
     Query1->SQL()->Add(
@@ -103,6 +105,7 @@ TspcinForm::TspcinForm(TComponent* AOwner)
     StringGrid1->OnSelectCell = [this](TObject* s, int c, int r, bool& can) { StringGrid1SelectCell(s, c, r, can); };
     StringGrid1->OnClick = [this](TObject* s) { StringGrid1Click(s); };
     StringGrid1->OnGetEditMask = [this](TObject* s, int c, int r, AnsiString& v) { StringGrid1GetEditMask(s, c, r, v); };
+    StringGrid1->SetCol(colTyped);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     spcinForm = this;
@@ -325,7 +328,14 @@ void TspcinForm::EditableIn(int row) {
                Trim(StringGrid1->Cells(colRead, row)) == Read);
 }
 
-void TspcinForm::StringGrid1SelectCell(TObject*, int, int ARow, bool&) { EditableIn(ARow); }
+// Only the typed column takes the focus: the stored scores beside it are shown, never typed in.
+void TspcinForm::StringGrid1SelectCell(TObject*, int ACol, int ARow, bool& CanSelect) {
+    if (ACol != colTyped) {
+        CanSelect = false;
+        return;
+    }
+    EditableIn(ARow);
+}
 
 void TspcinForm::StringGrid1Click(TObject*) { EditableIn(StringGrid1->Row()); }
 

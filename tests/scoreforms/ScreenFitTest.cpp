@@ -1,7 +1,14 @@
 // The class-sheet imports maximised in the main window of a 1024-pixel screen: every word of
-// their top panel stays in sight, and the loaded file's name shows whole, beside nothing.
+// their top panel stays in sight, and the loaded file's name shows whole, beside nothing. The
+// score-entry forms on an 800x600 and a 1024x768 screen: every column a mark is typed into
+// can be brought whole into view, and a mark typed there reaches its cell.
+#include "platform/controls/Messages.h"
+#include "platform/testing/QtDriver.h"
 #include "scores/ClassSheetImport.h"
 #include "scores/jpcopy1.h"
+#include "scores/junipsengunit.h"
+#include "scores/skjumipunit.h"
+#include "scores/spcin.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
 
 namespace scoreformstest {
@@ -65,6 +72,85 @@ TEST_F(ScreenFit, ALongWorkFileNameShowsWholeBesideNothing) {
     }
     delete f;
     Application->ProcessMessages();
+}
+
+// Pages the grid's horizontal bar to the right until the column shows whole, or the bar ends.
+bool PageColumnIntoView(TStringGrid* g, int col, int row) {
+    for (int step = 0; step < 40; ++step) {
+        const TRect rc = g->CellRect(col, row);
+        if (rc.Right > rc.Left && rc.Left >= 0 && rc.Right <= g->ClientWidth()) return true;
+        const int before = g->LeftCol();
+        g->Perform(WM_HSCROLL, SB_LINEDOWN, 0);
+        qtdrv::ProcessEvents();
+        if (g->LeftCol() == before) return false;
+    }
+    return false;
+}
+
+// Each score form in the main window of each screen: the column a mark goes into is brought
+// whole into view with the grid's own bar, a click there takes it, and the mark typed reaches
+// the cell (the special-skill form's column follows its eight shown columns, 170 wide).
+TEST_F(ScreenFit, EveryTypedColumnCanBeReachedAndTypedInOnASmallScreen) {
+    StartYear(3, 2, 1);
+    Subjects({{"1", "1", "국어", "국어"}, {"1", "2", "수학", "수학"}});
+    Students({{1, 1, 1, "김전입", 2, 4}});
+    for (int exam = 1; exam <= 12; ++exam) {
+        MakeScoreFile(exam, 1, 1);
+        MakeScoreFile(exam, 1, 2);
+    }
+    PutField(4, 1, 1, 1, 1, "DAB", "1");
+    PutField(4, 1, 1, 1, 1, "GEK", " 40.0000");
+    PutField(4, 1, 1, 1, 1, "JU", " 35.0000");
+    struct TFormCase {
+        const char* name;
+        void (TMainForm::*command)(TObject*);
+        int col;           // the last column a mark is typed into
+        const char* keys;  // typed there
+        const char* shown; // the cell after the keys and Enter
+    };
+    const TFormCase forms[] = {
+        {"special-skill", &TMainForm::N141Click, TspcinForm::colTyped, "96.5", " 096.50"},
+        {"transfer", &TMainForm::N8Click, 13, "33.5", "  33.50 "},
+        {"absence", &TMainForm::N3Click, 6, "11.5", "  11.50 "},
+    };
+    const std::pair<int, int> screens[] = {{800, 572}, {1024, 740}};
+    for (const auto& [w, h] : screens) {
+        for (const TFormCase& c : forms) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(w));
+            main->SetWindowState(wsNormal);
+            main->SetBounds(0, 0, w, h);
+            Application->ProcessMessages();
+            auto* f = OpenForm<TScoreEntryForm>(c.command);
+            ASSERT_NE(f, nullptr);
+            Application->ProcessMessages();
+            TStringGrid* g = f->StringGrid1;
+            ASSERT_LE(f->Left() + f->Width(), w);
+            ASSERT_GE(g->RowCount(), 2);
+            ASSERT_TRUE(PageColumnIntoView(g, c.col, 1))
+                << "column " << c.col << " from " << g->CellRect(c.col, 1).Left << " to "
+                << g->CellRect(c.col, 1).Right << " in a grid " << g->ClientWidth() << " wide";
+            const TRect rc = g->CellRect(c.col, 1);
+            qtdrv::Click(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+            qtdrv::ProcessEvents();
+            EXPECT_EQ(g->Col(), c.col);
+            EXPECT_EQ(g->Row(), 1);
+            if (g->Col() == c.col) {
+                // The absence form's recognised-score column takes a mark once the kind is set.
+                for (char ch : std::string(c.keys)) {
+                    qtdrv::SendKeyToFocus(ch, AnsiString(1, ch));
+                    qtdrv::ProcessEvents();
+                }
+                if (g->InplaceEditor()) g->HideEditor();
+                EXPECT_NE(Trim(g->Cells(c.col, 1)), "") << "the keys reached no cell";
+                double typed = 0;
+                EXPECT_TRUE(ReadTypedScore(g->Cells(c.col, 1), typed) && typed == atof(c.keys))
+                    << "\"" << g->Cells(c.col, 1) << "\"";
+            }
+            dialogs->Calls.clear();
+            delete f;
+            Application->ProcessMessages();
+        }
+    }
 }
 
 }  // namespace
