@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QLinearGradient>
+#include <QLineEdit>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -336,11 +338,60 @@ QSize ScreenRoom(QWidget* dialog) {
     return screen->availableGeometry().size().shrunkBy(frame);
 }
 
+// The name field may hold a pattern ("*.xls", as the imports open it, or one typed): 열기 is
+// offered for it whatever files the dialog may take, and 열기 then lists the folder's files
+// that match it, as the system's file dialog does, instead of taking the pattern for a file.
+class TPatternFileDialog : public QFileDialog {
+public:
+    // Once the dialog's own widgets are made (the toolkit's dialog chosen).
+    void WatchNameField() {
+        if (openButton_) return;
+        nameEdit_ = findChild<QLineEdit*>("fileNameEdit");
+        if (auto* box = findChild<QDialogButtonBox*>("buttonBox")) openButton_ = box->button(QDialogButtonBox::Open);
+        if (!openButton_) return;
+        openButton_->installEventFilter(this);
+        if (!openButton_->isEnabled() && !TypedPatterns().isEmpty()) openButton_->setEnabled(true);
+    }
+
+    void accept() override {
+        const QStringList patterns = TypedPatterns();
+        if (patterns.isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (auto* files = findChild<QFileSystemModel*>()) files->setNameFilters(patterns);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The dialog greys 열기 for a name that is no existing file: not for a pattern.
+        if (watched == openButton_ && event->type() == QEvent::EnabledChange && !openButton_->isEnabled() &&
+            !TypedPatterns().isEmpty())
+            openButton_->setEnabled(true);
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    // The name field's patterns ("*.xls;*.txt"); none when it names files.
+    QStringList TypedPatterns() const {
+        if (!nameEdit_) return {};
+        const QString text = nameEdit_->text().trimmed();
+        if (!text.contains(u'*') && !text.contains(u'?')) return {};
+        QStringList patterns;
+        for (const QString& p : text.split(u';', Qt::SkipEmptyParts))
+            if (!p.trimmed().isEmpty()) patterns << p.trimmed();
+        return patterns;
+    }
+
+    QLineEdit* nameEdit_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+};
+
 class TQtFileDialogService : public IFileDialogService {
 public:
     bool Execute(TFileDialogRequest& r) override {
         EnsureWidgetApplication();
-        QFileDialog dlg;
+        TPatternFileDialog dlg;
         // The toolkit's own dialog, in the program's language whatever the desktop offers.
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setProxyModel(new TLocalFileListModel(&dlg));
@@ -370,6 +421,7 @@ public:
         if (!r.InitialDir.empty())
             dlg.setDirectory(QString::fromStdString(ResolvePath(r.InitialDir)));
         if (!r.FileName.empty()) dlg.selectFile(ToQString(ExtractFileName(r.FileName)));
+        dlg.WatchNameField();
         // The type and date columns wide enough for the names of the file types and the dates,
         // the side bar for a folder's name.
         if (auto* view = dlg.findChild<QTreeView*>("treeView")) {

@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -343,6 +345,99 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
     // function bits: resize 2, minimise 8, maximise 16, close 32).
     EXPECT_NE(frame.Flags, 0u);
     EXPECT_EQ(frame.Functions & (2 | 8 | 16 | 32), 2u | 32u) << frame.Functions;
+}
+
+// The open dialog with a pattern in its name field, as the imports open it ("*.xls"), whether
+// it may take one file or several: 열기 is offered, and 열기 on a pattern shows the folder's
+// files that match it instead of taking the pattern for a file; a file then typed is taken.
+TEST_F(FrameDecor, APatternInTheNameFieldIsOfferedAndFiltersTheList) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"list.xls", "OTHER.XLS", "notes.txt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    for (bool several : {false, true}) {
+        SCOPED_TRACE(several ? "several files" : "one file");
+        // Each step waits for the dialog and its listed files (read in the background).
+        enum { Look, Filtered, Done } stage = Look;
+        bool offered = false, offeredAfter = false, stayed = false;
+        QStringList listedAfter;
+        int tries = 0;
+        QTimer poll;
+        poll.setInterval(50);
+        const auto listed = [](QFileDialog* dlg) {
+            QStringList names;
+            auto* tree = dlg->findChild<QTreeView*>("treeView");
+            if (!tree) return names;
+            const QModelIndex root = tree->rootIndex();
+            for (int r = 0; r < tree->model()->rowCount(root); ++r) {
+                const QModelIndex i = tree->model()->index(r, 0, root);
+                if (!tree->isRowHidden(r, root)) names << i.data().toString();
+            }
+            names.sort();
+            return names;
+        };
+        QStringList warnings;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            // A box over the dialog (a name it could not open) is noted and answered.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warnings << box->text();
+                box->buttons().front()->click();
+                return;
+            }
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+            auto* box = dlg->findChild<QDialogButtonBox*>("buttonBox");
+            QPushButton* open = box ? box->button(QDialogButtonBox::Open) : nullptr;
+            if (++tries > 200 || !edit || !open) {
+                poll.stop();
+                dlg->reject();
+                return;
+            }
+            if (stage == Look) {
+                if (listed(dlg).size() < 2) return;
+                offered = open->isEnabled() && edit->text() == "*.xls";
+                edit->setText("*.txt");
+                offeredAfter = open->isEnabled();
+                open->click();
+                stage = Filtered;
+            } else if (stage == Filtered) {
+                stayed = dlg->isVisible();
+                listedAfter = listed(dlg);
+                if (listedAfter != QStringList{"notes.txt"} && tries < 200) return;
+                edit->setText("notes.txt");
+                open->click();
+                stage = Done;
+                tries = 180;
+            } else {
+                // Still open: the file it lists was not taken.
+                if (tries < 200) return;
+                poll.stop();
+                dlg->reject();
+            }
+        });
+        poll.start();
+        TFileDialogRequest r;
+        r.Filter = "NEIS export workbook|*.xls";
+        r.InitialDir = AnsiString(dir.path().toStdString());
+        r.FileName = "*.xls";
+        r.DefaultExt = "xls";
+        r.Options = several ? TOpenOptions{ofHideReadOnly, ofNoChangeDir, ofAllowMultiSelect, ofEnableSizing}
+                            : TOpenOptions{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
+        const bool taken = FileDialogs().Execute(r);
+        poll.stop();
+        EXPECT_TRUE(offered) << "Open greyed with the pattern in the name field";
+        EXPECT_TRUE(offeredAfter) << "Open greyed with a typed pattern";
+        EXPECT_TRUE(stayed) << "Open on a pattern took it for a file";
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" / ").toStdString();
+        EXPECT_EQ(listedAfter, QStringList{"notes.txt"});
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(ResolvePath(r.FileName))).fileName().toStdString(), "notes.txt");
+        EXPECT_EQ(stage, Done);
+    }
 }
 
 // ---- Fitting the screen ----------------------------------------------------------------------
