@@ -106,6 +106,7 @@ TspcinForm::TspcinForm(TComponent* AOwner)
     StringGrid1->OnClick = [this](TObject* s) { StringGrid1Click(s); };
     StringGrid1->OnGetEditMask = [this](TObject* s, int c, int r, AnsiString& v) { StringGrid1GetEditMask(s, c, r, v); };
     StringGrid1->SetCol(colTyped);
+    StringGrid1->OnResize = [this](TObject*) { ShowTypedColumn(); };
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     spcinForm = this;
@@ -224,6 +225,21 @@ void TspcinForm::FillSubjectRows(const AnsiString&) {
     }
     StringGrid1->SetRowCount(std::max(j, 2));
     SetEditing(true);
+    ShowTypedColumn();
+}
+
+// On a narrow screen the score columns scroll aside so that the typed column shows whole.
+void TspcinForm::ShowTypedColumn() {
+    TStringGrid* g = StringGrid1;
+    const int line = g->GridLineWidth();
+    int room = g->ClientWidth();
+    for (int c = 0; c < g->FixedCols(); ++c) room -= g->ColWidths(c) + line;
+    int left = colTyped;
+    for (int used = g->ColWidths(colTyped) + line; left - 1 >= g->FixedCols(); --left) {
+        used += g->ColWidths(left - 1) + line;
+        if (used > room) break;
+    }
+    if (g->LeftCol() < left) g->SetLeftCol(left);
 }
 
 void TspcinForm::ReadScoreRecord(int row, int code) {

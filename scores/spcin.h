@@ -58,6 +58,7 @@ protected:
 
 private:
     void ShowNobody();
+    void ShowTypedColumn();
     void EditableIn(int row);
     enum TSplitResult { srNone, srSplit, srBelowOwnScore };
     // Splits the row's typed score into the shown JU, SPC and TSUM; srNone when the row has

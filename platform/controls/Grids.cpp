@@ -413,26 +413,28 @@ void TCustomGrid::ClampInView() {
     tl.X = std::clamp(tl.X, fixedCols_, std::max(fixedCols_, colCount_ - 1));
     tl.Y = std::clamp(tl.Y, fixedRows_, std::max(fixedRows_, rowCount_ - 1));
     const int c = current_.X, r = current_.Y;
+    // Columns and rows of other sizes: one step per cell beyond the last full one may not do,
+    // so step until the current one is whole in view (or is the first scrolled one).
+    const TGridCoord save = topLeft_;
     if (c >= fixedCols_ && c < colCount_) {
         if (c < tl.X) tl.X = c;
-        else {
-            TGridCoord save = topLeft_;
+        for (;;) {
             topLeft_ = tl;
-            int last = LastFullVisibleCol();
-            topLeft_ = save;
-            if (c > last) tl.X = std::max(fixedCols_, tl.X + (c - last));
+            const int last = LastFullVisibleCol();
+            if (c <= last || tl.X >= c) break;
+            tl.X = std::min(c, std::max(tl.X + 1, tl.X + (c - last)));
         }
     }
     if (r >= fixedRows_ && r < rowCount_) {
         if (r < tl.Y) tl.Y = r;
-        else {
-            TGridCoord save = topLeft_;
+        for (;;) {
             topLeft_ = tl;
-            int last = LastFullVisibleRow();
-            topLeft_ = save;
-            if (r > last) tl.Y = std::max(fixedRows_, tl.Y + (r - last));
+            const int last = LastFullVisibleRow();
+            if (r <= last || tl.Y >= r) break;
+            tl.Y = std::min(r, std::max(tl.Y + 1, tl.Y + (r - last)));
         }
     }
+    topLeft_ = save;
     if (tl == topLeft_) return;
     topLeft_ = tl;
     UpdateScrollRange();

@@ -261,6 +261,44 @@ TEST_F(KeyHandling, TypingIntoAGridsEditorPaintsNoCellBeneathIt) {
     EXPECT_EQ(drawn, 0);
 }
 
+// The current cell moved to a column beyond the view, by the keyboard or by the program,
+// shows whole however wide the columns before it are: the special-skill form's typed
+// column (170) after narrower ones was left cut at the grid's edge.
+TEST_F(KeyHandling, TheCurrentCellShowsWholeAfterColumnsOfOtherWidths) {
+    const struct {
+        const char* name;
+        std::vector<int> widths;  // columns 0 and 1 fixed
+        bool byKey;
+    } cases[] = {{"a wide last column, by End", {26, 55, 70, 70, 70, 70, 70, 80, 170}, true},
+                 {"a wide last column, focused", {26, 55, 70, 70, 70, 70, 70, 80, 170}, false},
+                 {"equal columns, by End", {40, 40, 60, 60, 60, 60, 60, 60, 60, 60, 60}, true},
+                 {"a column wider than the view", {26, 55, 70, 400}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm* f = Form(400, 300, true);
+        auto* g = Child<TStringGrid>(f, 0, 0, 380, 200);
+        g->SetColCount(int(c.widths.size()));
+        g->SetFixedCols(2);
+        for (std::size_t i = 0; i < c.widths.size(); ++i) g->SetColWidths(int(i), c.widths[i]);
+        g->SetFocus();
+        qtdrv::ProcessEvents();
+        const int last = int(c.widths.size()) - 1;
+        if (c.byKey) {
+            constexpr int KeyEnd = 0x01000011;  // Qt's End
+            qtdrv::SendKey(g, KeyEnd, "");
+            qtdrv::ProcessEvents();
+        } else {
+            g->FocusCell(last, 1, true);
+        }
+        ASSERT_EQ(g->Col(), last);
+        const TRect rc = g->CellRect(last, 1);
+        EXPECT_GT(rc.Right, rc.Left) << "in view at all";
+        if (c.widths[std::size_t(last)] < g->ClientWidth() - 100)
+            EXPECT_LE(rc.Right, g->ClientWidth()) << "the column from " << rc.Left << " to " << rc.Right;
+        delete g;
+    }
+}
+
 TEST(KeyboardState, SetStateIsWhatGetKeyStateReads) {
     unsigned char state[256] = {};
     state[VK_CONTROL] = 0x80;
