@@ -253,16 +253,22 @@ TEST_F(FrameDecor, TheToolkitSpeaksKorean) {
         << lookIn.toStdString();
 }
 
-// The file dialog lists each filter by its description as the program gives it, matches its
-// patterns in any case, speaks Korean, and its type column shows the type names whole.
-TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
-    QTemporaryDir dir;
+// A folder holding two workbooks (one named in capitals) and a text file.
+void MakeListFiles(const QTemporaryDir& dir) {
     ASSERT_TRUE(dir.isValid());
     for (const char* name : {"list.xls", "OTHER.XLS", "notes.txt"}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
+}
+
+// The file dialog lists each filter by its description as the program gives it, matches its
+// patterns in any case, speaks Korean, and its type column shows the type names whole.
+TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
+    QTemporaryDir dir;
+    MakeListFiles(dir);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     QStringList filterTexts, listed, buttons;
     QString dateShown, sizeShown, folderType;
@@ -352,12 +358,8 @@ TEST_F(FrameDecor, TheFileDialogShowsTheFiltersAsGivenInKorean) {
 // files that match it instead of taking the pattern for a file; a file then typed is taken.
 TEST_F(FrameDecor, APatternInTheNameFieldIsOfferedAndFiltersTheList) {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    for (const char* name : {"list.xls", "OTHER.XLS", "notes.txt"}) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    MakeListFiles(dir);
+    if (HasFatalFailure()) return;
     for (bool several : {false, true}) {
         SCOPED_TRACE(several ? "several files" : "one file");
         // Each step waits for the dialog and its listed files (read in the background).
