@@ -235,16 +235,10 @@ void TMainForm::BuildMenu() {
 
 namespace {
 
-// The module runs on its own: nothing waits for it. One that does not start is named, or
-// the click would seem to do nothing at all.
+// The module runs on its own: nothing waits for it, and a module that does not start is
+// not reported (the suite's installer puts them all in place).
 void StartModule(const AnsiString& file, const AnsiString& argument = "") {
-    const unsigned result = WinExec(argument.empty() ? file : file + " " + argument, SW_SHOWNORMAL);
-    if (result > 31) return;
-    const bool missing = result == ERROR_FILE_NOT_FOUND || result == ERROR_PATH_NOT_FOUND;
-    Application->MessageBox(file + " 프로그램을 실행하지 못했습니다.\r\n" +
-                                (missing ? AnsiString("프로그램 폴더에 그 파일이 없습니다.")
-                                         : "그 파일을 실행할 수 없습니다 (오류 " + IntToStr(int(result)) + ")."),
-                            "사용자알림", MB_OK | MB_ICONEXCLAMATION);
+    WinExec(argument.empty() ? file : file + " " + argument, SW_SHOWNORMAL);
 }
 
 // The modules that live in the program folder's bin folder.

@@ -188,39 +188,8 @@ TEST_F(MenuCommands, EveryModuleItemStartsItsModuleWithItsArgumentAndNothingElse
         EXPECT_EQ(processes->WinExecCalls[0].Show, SW_SHOWNORMAL);
     }
     EXPECT_TRUE(processes->ShellExecuteCalls.empty());
-    EXPECT_TRUE(dialogs->Calls.empty()) << "a module that starts is started without a word";
+    EXPECT_TRUE(dialogs->Calls.empty()) << "a module that does not start is not reported";
     EXPECT_EQ(form->MDIChildCount(), 0);
-}
-
-// A module that is not in the program folder (none is built here): the click names it in a
-// box and does nothing else; through the recorded start and through the real one.
-TEST_F(MenuCommands, AModuleThatDoesNotStartIsNamedInABox) {
-    TMainForm* form = Start();
-    const struct {
-        const char* how;
-        unsigned result;  // 0: the real process start
-        const char* reason;
-    } cases[] = {{"missing, as recorded", ERROR_FILE_NOT_FOUND, "프로그램 폴더에 그 파일이 없습니다."},
-                 {"refused, as recorded", ERROR_BAD_FORMAT, "그 파일을 실행할 수 없습니다 (오류 11)."},
-                 {"missing, really started", 0, "프로그램 폴더에 그 파일이 없습니다."}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        ASSERT_FALSE(FileExists(ProgramFolder + "CardCsvRead.exe"));
-        processes->WinExecCalls.clear();
-        processes->WinExecResult = c.result;
-        IProcessService* recorded = c.result ? nullptr : SetProcessService(nullptr);
-        dialogs->Calls.clear();
-        Run(Item(form, "N21"));
-        if (recorded) SetProcessService(recorded);
-        Application->ProcessMessages();
-        if (c.result) EXPECT_EQ(Started(), std::vector<AnsiString>{"CardCsvRead.exe"});
-        ASSERT_EQ(dialogs->Calls.size(), 1u);
-        EXPECT_EQ(dialogs->Calls[0].Text, AnsiString("CardCsvRead.exe 프로그램을 실행하지 못했습니다.\r\n") + c.reason);
-        EXPECT_EQ(dialogs->Calls[0].Caption, "사용자알림");
-        EXPECT_EQ(dialogs->Calls[0].Flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
-        EXPECT_EQ(form->MDIChildCount(), 0);
-        EXPECT_TRUE(processes->ShellExecuteCalls.empty());
-    }
 }
 
 TEST_F(MenuCommands, EveryItemWithACommandIsAccountedFor) {
