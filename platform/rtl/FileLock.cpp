@@ -221,13 +221,13 @@ bool HeldByNoWriter(int fd, const TWriterOf& of) {
     return true;
 }
 
-// Ends a blocking lock wait of the calling thread at a deadline: a timer signals this
-// thread alone, and the signal's handler (installed without SA_RESTART) interrupts the
-// wait. The timer repeats after the deadline, so that a signal that came just before the
-// wait began cannot leave it waiting for good.
+// Interrupts a blocking lock wait of the calling thread every sliceMs, so that the wait can
+// look at its holders: a timer signals this thread alone, and the signal's handler (installed
+// without SA_RESTART) interrupts the wait. The timer repeats, so that a signal that came just
+// before the wait began cannot leave it waiting for good.
 class TLockDeadline {
 public:
-    explicit TLockDeadline(int waitMs) {
+    explicit TLockDeadline(int sliceMs) {
         static const int signo = [] {
             const int s = SIGRTMIN + 3;
             struct sigaction sa {};
@@ -246,9 +246,9 @@ public:
         ev._sigev_un._tid = pid_t(::syscall(SYS_gettid));
         if (::timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0) return;
         itimerspec when {};
-        when.it_value.tv_sec = waitMs / 1000;
-        when.it_value.tv_nsec = long(waitMs % 1000) * 1000000L + 1;
-        when.it_interval.tv_nsec = 20 * 1000000L;
+        when.it_value.tv_sec = sliceMs / 1000;
+        when.it_value.tv_nsec = long(sliceMs % 1000) * 1000000L + 1;
+        when.it_interval = when.it_value;
         armed_ = ::timer_settime(timer_, 0, &when, nullptr) == 0;
         if (!armed_) ::timer_delete(timer_);
     }
@@ -267,15 +267,92 @@ private:
     bool armed_ = false;
 };
 
+// What a holder of a lock is doing, from /proc/<pid>/stat: its state letter and the CPU
+// ticks it has taken; false when that cannot be read.
+bool HolderActivity(pid_t pid, char& state, unsigned long long& ticks) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all;
+    if (!in || !std::getline(in, all)) return false;
+    // The command name may hold spaces and parentheses: the fields follow its last ')'.
+    const std::size_t close = all.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream fields(all.substr(close + 1));
+    std::string skip;
+    unsigned long long user = 0, system = 0;
+    fields >> state;
+    for (int i = 0; i < 10; ++i) fields >> skip;  // ppid to cmajflt
+    if (!(fields >> user >> system)) return false;
+    ticks = user + system;
+    return true;
+}
+
+}  // namespace
+
+// A wait for a lock counts the time its holders sit idle, up to the wait given: a holder
+// that runs, waits for a processor or waits on the disk is at work on the file (on a loaded
+// machine a rewrite of tens of milliseconds takes seconds), and one whose place another
+// holder took has finished. A holder at work is waited for kWorkingWaitFactor times the wait
+// at most, so that a holder busy at something else forever cannot hold a save for good.
+// Where the holders cannot be seen, the wait counts the clock alone.
+class TLockWait {
+public:
+    static constexpr int kWorkingWaitFactor = 6;
+    static constexpr int kSliceMs = 100;
+
+    explicit TLockWait(int waitMs)
+        : start_(Int64(GetTickCount64())), last_(start_), waitMs_(std::max(waitMs, 0)), idleLeft_(waitMs_),
+          hardUntil_(start_ + Int64(waitMs_) * kWorkingWaitFactor) {}
+
+    // Whether the wait ran out.
+    bool Over() const { return idleLeft_ <= 0 || Int64(GetTickCount64()) >= hardUntil_; }
+    // Whether the wait's plain time ran out, for what no holder stands behind (a lock file
+    // being made).
+    bool Late() const { return Over() || Int64(GetTickCount64()) >= start_ + waitMs_; }
+    int SliceMs() const { return int(std::clamp<Int64>(idleLeft_, 1, kSliceMs)); }
+
+    // Counts the time since the last look against the wait unless a holder of the file st
+    // worked meanwhile.
+    void Look(const struct stat& st) {
+        const Int64 now = Int64(GetTickCount64()), elapsed = now - last_;
+        last_ = now;
+        std::vector<pid_t> pids;
+        std::map<pid_t, unsigned long long> seen;
+        bool working = false;
+        if (FlockHolders(st, pids)) {
+            for (pid_t pid : pids) {
+                char state = '?';
+                unsigned long long ticks = 0;
+                // This process's own lock is not let go while it waits here.
+                if (pid == ::getpid() || !HolderActivity(pid, state, ticks)) continue;
+                seen[pid] = ticks;
+                const auto before = holders_.find(pid);
+                working = working || state == 'R' || state == 'D' ||
+                          (before != holders_.end() && ticks > before->second) ||
+                          (before == holders_.end() && !holders_.empty());
+            }
+        }
+        holders_ = std::move(seen);
+        if (!working) idleLeft_ -= elapsed;
+    }
+
+private:
+    Int64 start_, last_;
+    int waitMs_;
+    Int64 idleLeft_, hardUntil_;
+    std::map<pid_t, unsigned long long> holders_;  // the holders at the last look, with their ticks
+};
+
+namespace {
+
 // A lock held only by processes that cannot write the file: passed over, not waited for.
 constexpr int kPassedOver = -1;
 // A lock file that is no writer's (planted, or no plain file): the file's own lock serves.
 constexpr int kNotAWritersLock = -2;
 
-// Locks fd, waiting until the tick count until at most: 0, EWOULDBLOCK when a writer held
-// the lock all that time, kPassedOver when no writer holds it (of: what a holder must be able
-// to write; fd's own file when null), or the errno of a lock the file cannot take.
-int LockUntil(int fd, Int64 until, const TWriterOf* of = nullptr) {
+// Locks fd, waiting as wait allows: 0, EWOULDBLOCK when a writer held the lock all that time,
+// kPassedOver when no writer holds it (of: what a holder must be able to write; fd's own file
+// when null), or the errno of a lock the file cannot take.
+int LockUntil(int fd, TLockWait& wait, const TWriterOf* of = nullptr) {
     int rc;
     while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     struct stat mine {};
@@ -294,21 +371,21 @@ int LockUntil(int fd, Int64 until, const TWriterOf* of = nullptr) {
     if (of != nullptr && HeldByNoWriter(fd, *of)) return kPassedOver;
     // A holder this process already waited out, and nobody wrote the file since: no second wait.
     if (known && WaitedOut(mine)) return EWOULDBLOCK;
-    const Int64 waitMs = until - Int64(GetTickCount64());
-    if (waitMs <= 0) {
+    if (wait.Over()) {
         if (known) NoteWait(mine, true);
         return EWOULDBLOCK;
     }
     // Waiting in the kernel's queue serves the writers in turn; trying again and again lets
     // one that locks right after its own unlock keep the file from the others.
-    TLockDeadline deadline {int(waitMs)};
+    TLockDeadline deadline {wait.SliceMs()};
     for (;;) {
         if (deadline.Armed() ? ::flock(fd, LOCK_EX) == 0 : ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (known) NoteWait(mine, false);
             return 0;
         }
         if (errno != EINTR && errno != EWOULDBLOCK) return errno;
-        if (Int64(GetTickCount64()) >= until) {
+        if (known) wait.Look(mine);
+        if (known ? wait.Over() : wait.Late()) {
             struct stat now {};
             if (::fstat(fd, &now) == 0) NoteWait(now, true);
             return EWOULDBLOCK;
@@ -364,7 +441,8 @@ TFileLock::~TFileLock() {
 
 void TFileLock::Acquire(int waitMs) {
     if (fd_ < 0) return;
-    const int rc = LockUntil(fd_, Int64(GetTickCount64()) + std::max(waitMs, 0));
+    TLockWait wait(waitMs);
+    const int rc = LockUntil(fd_, wait);
     locked_ = rc == 0 || rc == kPassedOver;
     busy_ = rc == EWOULDBLOCK;
     struct stat st {};
@@ -372,14 +450,14 @@ void TFileLock::Acquire(int waitMs) {
 }
 
 TFileLock::TFileLock(const TRewrite& target, int waitMs) {
-    const Int64 until = Int64(GetTickCount64()) + std::max(waitMs, 0);
-    const int beside = LockBeside(target.File, until);
+    TLockWait wait(waitMs);
+    const int beside = LockBeside(target.File, wait);
     if (beside == EWOULDBLOCK) {
         busy_ = true;
         return;
     }
     // The file's own lock too: a writer that could not make the lock file takes that alone.
-    LockFile(target.File, until);
+    LockFile(target.File, wait);
     if (busy_) return;
     // A lock file planted where no file is yet: nothing of a writer's to keep out, and the
     // new file goes in by a rename, whole.
@@ -423,7 +501,7 @@ bool WriterOf(const std::string& file, TWriterOf& of) {
 // suffice, no listing), and opens it for reading alone, which flock needs. 0 when held,
 // EWOULDBLOCK when held by another writer all the wait, kNotAWritersLock for one to be passed
 // over, or the errno that kept it from being had.
-int TFileLock::LockBeside(const std::string& file, Int64 until) {
+int TFileLock::LockBeside(const std::string& file, TLockWait& wait) {
     const std::string path = LockFileOf(file);
     TWriterOf of;
     const bool judged = WriterOf(file, of);
@@ -436,7 +514,7 @@ int TFileLock::LockBeside(const std::string& file, Int64 until) {
         }
         if (fd < 0) {
             const int err = errno;
-            const bool late = Int64(GetTickCount64()) >= until;
+            const bool late = wait.Late();
             // Made by another writer just now: once more.
             if (err == EEXIST && !late) continue;
             // Made by another writer and not yet opened to all: it will be in a moment. One
@@ -464,7 +542,7 @@ int TFileLock::LockBeside(const std::string& file, Int64 until) {
             ::close(fd);
             return kNotAWritersLock;
         }
-        const int rc = LockUntil(fd, until, judged ? &of : nullptr);
+        const int rc = LockUntil(fd, wait, judged ? &of : nullptr);
         if (rc != 0) {
             ::close(fd);
             return rc == kPassedOver ? kNotAWritersLock : rc;
@@ -477,13 +555,13 @@ int TFileLock::LockBeside(const std::string& file, Int64 until) {
         }
         // Its holder removed it on release: the next one is made or taken.
         ::close(fd);
-        if (Int64(GetTickCount64()) >= until) return EWOULDBLOCK;
+        if (wait.Over()) return EWOULDBLOCK;
     }
 }
 
 // Locks the file that path names now: a rewrite that replaced it while this process waited
 // leaves the lock on the old file, which nobody writes any more, and the new one is locked.
-void TFileLock::LockFile(const std::string& file, Int64 until) {
+void TFileLock::LockFile(const std::string& file, TLockWait& wait) {
     for (;;) {
         int fd = OpenPlanted(file, O_RDONLY);
         if (fd < 0 && errno == EACCES) fd = OpenPlanted(file, O_WRONLY);
@@ -491,7 +569,7 @@ void TFileLock::LockFile(const std::string& file, Int64 until) {
             error_ = errno;
             return;
         }
-        const int rc = LockUntil(fd, until);
+        const int rc = LockUntil(fd, wait);
         if (rc == kPassedOver) {
             // Held by no writer: the lock file, when there is one, keeps the writers apart.
             ::close(fd);
@@ -510,7 +588,7 @@ void TFileLock::LockFile(const std::string& file, Int64 until) {
             return;
         }
         ::close(fd);
-        if (Int64(GetTickCount64()) >= until) {
+        if (wait.Over()) {
             busy_ = true;
             return;
         }

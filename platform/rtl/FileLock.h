@@ -26,13 +26,15 @@ bool MayWrite(const TAccount& account, const std::string& path, const struct sta
 // keep out the other writers of a file; a process that cannot write the file has nothing to
 // keep out, so a lock only it holds (found in /proc/locks) is passed over at once, and a lock
 // file made by an account that cannot write the file is ignored. A lock held by a writer is
-// waited for up to the wait given; once such a wait ran out, the file (as long as nobody
+// waited for up to the wait given, counting the time its holders sit idle (a holder at work
+// on a loaded machine is waited for several times as long); once such a wait ran out, the file (as long as nobody
 // wrote it) is not waited for again by this process: a later lock of it is tried once, so
 // that a stuck holder costs one wait, not one per setting written.
+class TLockWait;
 class TFileLock {
 public:
     // Waiters queue in the kernel: long enough for the rewrites of ours queued before, tens
-    // of milliseconds each but far more on a busy disk; a holder past it is stuck.
+    // of milliseconds each but far more on a busy disk; a holder idle past it is stuck.
     static constexpr int kWaitMs = 10000;
     // Locks an open file; the descriptor stays the caller's.
     explicit TFileLock(int fd, int waitMs = kWaitMs);
@@ -66,9 +68,9 @@ public:
 
 private:
     void Acquire(int waitMs);
-    int LockBeside(const std::string& file, Int64 until);
+    int LockBeside(const std::string& file, TLockWait& wait);
     void Register(const struct stat& st);
-    void LockFile(const std::string& file, Int64 until);
+    void LockFile(const std::string& file, TLockWait& wait);
     int fd_ = -1;
     int fileFd_ = -1;      // the rewritten file's own lock
     std::string lockPath_;  // the lock file this object holds, removed on release

@@ -1,6 +1,8 @@
 // Delimited, plain and fixed-width text: field coding, the delimiter guess, round trips over
 // the writer's flags, quoted fields across line ends, and python's csv as a peer both ways.
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -348,6 +350,53 @@ TEST(GridCsv, AnAppendRefusedByAHeldLockLeavesTheFile) {
         EXPECT_EQ(e.Message(), "Cannot Create file " + AnsiString(f) + ". Another program keeps the file locked.");
     }
     EXPECT_EQ(zvtest::ReadFileBytes(f), "1,2\r\n");
+}
+
+// A writer whose rewrite outlasts the wait, as on a loaded machine where tens of milliseconds
+// of work take seconds, is still at work: the wait goes on while its holder runs or waits for
+// a processor, and runs out for a holder that sits idle, or that stays busy several times the
+// wait (before: refused when the wait's clock ran out, whatever the holder did; two writers
+// appending at a load of 40 under the address sanitizer had 6 appends refused).
+TEST(GridCsv, ALockWaitGoesOnWhileItsHolderWorks) {
+    const struct {
+        const char* Name;
+        int HolderMs;  // how long the holder works before it lets go; -1: it sleeps for good
+        bool Locked;
+    } cases[] = {
+        {"a holder at work three times the wait", 1500, true},
+        {"a holder asleep", -1, false},
+        {"a holder at work ten times the wait", 5000, false},
+    };
+    constexpr int kWaitMs = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        zvtest::TTempDir dir;
+        const std::string f = dir.File("held.csv");
+        ASSERT_TRUE(zvtest::WriteFileBytes(f, std::string("1\r\n")));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = zvtest::StartChild([&] {
+            ::close(ready[0]);
+            TFileLock held(TFileLock::TRewrite {f}, 0);
+            if (!held.Locked() || ::write(ready[1], "h", 1) != 1) return 90;
+            if (c.HolderMs < 0)
+                for (;;) ::pause();
+            const UInt64 until = GetTickCount64() + UInt64(c.HolderMs);
+            for (volatile unsigned spin = 0; GetTickCount64() < until;) spin = spin + 1;
+            return 0;
+        });
+        ::close(ready[1]);
+        char b = 0;
+        ASSERT_EQ(::read(ready[0], &b, 1), 1);
+        ::close(ready[0]);
+        {
+            TFileLock lock(TFileLock::TRewrite {f}, kWaitMs);
+            EXPECT_EQ(lock.Locked(), c.Locked);
+            EXPECT_EQ(lock.Busy(), !c.Locked);
+        }
+        ::kill(holder, SIGKILL);
+        zvtest::WaitChild(holder);
+    }
 }
 
 TEST(GridCsv, ProgressOfAnEmptyFile) {
