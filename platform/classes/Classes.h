@@ -347,9 +347,10 @@ private:
 class TFileLock;
 
 // Held for the length of a read-modify-write of a file: the file's rewrite lock (TFileLock),
-// so that another program's rewrite cannot come between and be lost. It waits
-// TFileLock::kWaitMs at most; Busy: another program held it all that time, and the writer
-// reports BusyText instead of writing.
+// so that another program's rewrite cannot come between and be lost. It waits as TFileLock
+// does (TFileLock::kWaitMs of its holders sitting idle, a few times that for holders at
+// work); Busy: another program held it all that time, and the writer reports BusyText
+// instead of writing.
 class TFileRewriteLock {
 public:
     explicit TFileRewriteLock(const AnsiString& fileName);
