@@ -14,7 +14,7 @@ namespace {
 
 std::string Utf8Of(const WideString& w) { return cp949::ToUtf8(cp949::FromWide(w)); }
 
-TEST(NumberText, DirectTextsAreTheConvertedWideTexts) {
+TEST(DirectNumberText, DirectTextsAreTheConvertedWideTexts) {
     const char16_t* const formats[] = {
         u"", u"General", u"0", u"0.00", u"#,##0", u"#,##0.00", u"0%", u"0.0%", u"0.00E+00", u"##0.0E+0",
         u"[Red]0.0;[Blue]-0.0", u"0;-0;\"zero\"", u"0.00;(0.00)", u"General;General", u"[Green]General",
@@ -47,7 +47,7 @@ TEST(NumberText, DirectTextsAreTheConvertedWideTexts) {
     EXPECT_GT(taken, 400);
 }
 
-TEST(NumberText, FormatsAndValuesThatNeedTheWidePathAreRefused) {
+TEST(DirectNumberText, FormatsAndValuesThatNeedTheWidePathAreRefused) {
     struct TCase {
         const char16_t* Format;
         TBiffVariant Value;
