@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/rtl/Cp949.h"
 #include "spreadsheet/UBiffNumFormat.h"
 
 int ZvFuzzNumFormatInput(const std::uint8_t* data, std::size_t size) {
@@ -29,6 +30,13 @@ int ZvFuzzNumFormatInput(const std::uint8_t* data, std::size_t size) {
     }
     TColor colour = 0;
     BiffFormatValue(value, format, colour);
+    // A number's text written in code page form at once is the wide text converted.
+    const TBiffNumFormat compiled(format);
+    TColor wideColour = 0, directColour = 0;
+    AnsiString direct;
+    if (compiled.FormatNumberAnsi(value, directColour, direct) &&
+        (direct != cp949::FromWide(compiled.Format(value, wideColour)) || directColour != wideColour))
+        __builtin_trap();
     bool hasDate, hasTime;
     HasXlsDateTime(format, hasDate, hasTime);
     return 0;

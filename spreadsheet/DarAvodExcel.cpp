@@ -482,8 +482,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             const double* real = std::get_if<double>(&value);
             const bool keep = keepShown && format->KeepShown && (integer || real);
             const std::uint64_t bits = integer ? std::uint64_t(*integer) : real ? std::bit_cast<std::uint64_t>(*real) : 0;
+            AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
             if (keep) {
-                AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
                 ++format->ShownAsked;
                 if (format->Shown && format->Shown->Find(integer, bits, out)) {
                     ++format->ShownFound;
@@ -499,14 +499,19 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             }
             // The text as the format shows it (a small integer without cell formats needs
             // none); its colour replaces the font colour only with the cell properties (the
-            // format's own colour name, else the one set above).
+            // format's own colour name, else the one set above). A number shown by its digits
+            // or by one number run is written in code page form at once, with no wide text.
+            const bool direct = opt.ImportCellFormats && !UseUnicode && (integer || real);
+            bool made = false;
             if (opt.ImportCellProperties) {
                 TColor colour = grid.GetFontColors(gc, gr);
-                format->Number.Format(value, colour, text, dates1904);
+                made = direct && format->Number.FormatNumberAnsi(value, colour, out);
+                if (!made) format->Number.Format(value, colour, text, dates1904);
                 grid.SetFontColors(gc, gr, colour);
             } else if (opt.ImportCellFormats || !smallInteger) {
                 TColor colour = clNone;
-                format->Number.Format(value, colour, text, dates1904);
+                made = direct && format->Number.FormatNumberAnsi(value, colour, out);
+                if (!made) format->Number.Format(value, colour, text, dates1904);
             }
 
             if (opt.ImportCellFormats) {
@@ -522,8 +527,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                         grid.SetWideCells(gc, gr, w);
                     }
                 } else {
-                    AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
-                    cp949::FromWideInto(text, out);
+                    if (!made) cp949::FromWideInto(text, out);
                     // Most texts hold no break: they go to the grid as they are.
                     if (HasLineBreak(out)) out = AdjustLineBreaks(out);
                     if (keep && format->KeepShown) {

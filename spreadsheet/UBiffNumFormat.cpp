@@ -92,6 +92,29 @@ void AppendPlain(WideString& out, const TBiffVariant& value) {
     out += VarToWideStr(value);
 }
 
+bool IsAscii(const AnsiString& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// AppendPlain of a number in code page form, when the text is ASCII.
+bool AppendPlainAnsi(AnsiString& out, const TBiffVariant& value) {
+    char digits[24];
+    Int64 i;
+    if (const Int64* integer = std::get_if<Int64>(&value)) {
+        i = *integer;
+    } else {
+        const double d = std::get<double>(value);
+        if (!(std::fabs(d) < 1e15 && d == std::trunc(d))) {
+            out += FloatToStr(d);
+            return IsAscii(out);
+        }
+        i = Int64(d);
+    }
+    const auto end = std::to_chars(digits, std::end(digits), i).ptr;
+    out.append(digits, std::size_t(end - digits));
+    return true;
+}
+
 // The value of the negative section, of the same kind, for its plain text.
 TBiffVariant Negated(const TBiffVariant& value, double v) {
     if (const Int64* i = std::get_if<Int64>(&value); i && *i != INT64_MIN) return Int64(-*i);
@@ -538,6 +561,34 @@ void TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour, WideStrin
         void operator()(TVarNull) const {}
     };
     std::visit(V{renderer, value, colour, text}, value);
+}
+
+bool TBiffNumFormat::FormatNumberAnsi(const TBiffVariant& value, TColor& colour, AnsiString& text) const {
+    const Int64* integer = std::get_if<Int64>(&value);
+    const double* real = std::get_if<double>(&value);
+    if (!integer && !real) return false;
+    text.clear();
+    const TCompiled& compiled = *compiled_;
+    if (compiled.Empty) return AppendPlainAnsi(text, value);
+    // The section and the number TRenderer::Number takes for a value that is no date.
+    const double v = integer ? double(*integer) : *real;
+    const bool negative = v < 0 && compiled.Separators >= 1;
+    const TSectionForm& form = compiled.Numbers[negative ? 1 : v == 0 && compiled.Separators >= 2 ? 2 : 0];
+    if (form.HasElapsed || form.Steps.size() != 1) return false;
+    const TStep& step = form.Steps.front();
+    if (step.Kind == TStepKind::Plain) {
+        if (!AppendPlainAnsi(text, negative ? Negated(value, v) : value)) return false;
+    } else if (step.Kind == TStepKind::Number) {
+        const TNumberRun& run = compiled.NumberRuns[std::size_t(step.Run)];
+        double number = negative ? -v : v;
+        for (int k = 0; k < run.Percents; ++k) number *= 100;
+        run.Pattern.AppendTo(text, number);
+        if (!IsAscii(text)) return false;
+    } else {
+        return false;
+    }
+    if (form.HasColour) colour = form.Colour;
+    return true;
 }
 
 WideString TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour, bool dates1904) const {

@@ -30,6 +30,11 @@ public:
     // date already, and a length of time is the same in both).
     void Format(const TBiffVariant& value, TColor& colour, WideString& text, bool dates1904 = false) const;
     WideString Format(const TBiffVariant& value, TColor& colour, bool dates1904 = false) const;
+    // A number's (an integer's or a double's) text in code page form, as Format gives it
+    // converted, when the format shows the number by its plain digits or by one number run
+    // and the text is ASCII: no wide text is made. Otherwise false, text and colour left
+    // undefined and as they were.
+    bool FormatNumberAnsi(const TBiffVariant& value, TColor& colour, AnsiString& text) const;
     // Whether the section the integer 10 uses shows a date part and a time part; the
     // result is hasDate || hasTime.
     bool HasDateTime(bool& hasDate, bool& hasTime) const;

@@ -222,34 +222,40 @@ AnsiString FromWide(const WideString& w) {
 void FromWideInto(const WideString& w, AnsiString& out) {
     const std::size_t size = w.size();
     const char16_t* units = w.data();
+    // Every unit is at most two bytes. A short text (most cells') is written on the stack and
+    // copied once; a long one in place.
+    char local[256];
+    const bool onStack = size * 2 <= sizeof local;
+    if (!onStack) out.resize(size * 2);
+    char* const bytes = onStack ? local : out.data();
     // The common case, ASCII only: a byte a unit, copied and checked in one pass.
-    out.resize(size);
-    char* bytes = out.data();
     unsigned seen = 0;
     for (std::size_t i = 0; i < size; ++i) {
         seen |= units[i];
         bytes[i] = char(units[i]);
     }
-    if (seen < 0x80) return;
-    // The ASCII head is in place; every other unit is at most two bytes.
-    std::size_t n = 0;
-    while (units[n] < 0x80) ++n;
-    out.resize(size * 2);
-    for (std::size_t i = n; i < size; ++i) {
-        const char16_t c = units[i];
-        if (c < 0x80) [[likely]] {
-            out[n++] = char(c);
-            continue;
+    std::size_t n = size;
+    if (seen >= 0x80) {
+        // The ASCII head is in place.
+        n = 0;
+        while (units[n] < 0x80) ++n;
+        for (std::size_t i = n; i < size; ++i) {
+            const char16_t c = units[i];
+            if (c < 0x80) [[likely]] {
+                bytes[n++] = char(c);
+                continue;
+            }
+            const std::uint32_t e = c >= 0xD800 && c < 0xE000 ? table::Unusual : table::UnitFromWide(c);
+            if (e == table::Unusual) {
+                out = detail::FromWideIconv(w);
+                return;
+            }
+            if ((e >> 16 & 0xFF) == 2) bytes[n++] = char(e >> 8 & 0xFF);
+            bytes[n++] = char(e & 0xFF);
         }
-        const std::uint32_t e = c >= 0xD800 && c < 0xE000 ? table::Unusual : table::UnitFromWide(c);
-        if (e == table::Unusual) {
-            out = detail::FromWideIconv(w);
-            return;
-        }
-        if ((e >> 16 & 0xFF) == 2) out[n++] = char(e >> 8 & 0xFF);
-        out[n++] = char(e & 0xFF);
     }
-    out.resize(n);
+    if (onStack) out.assign(local, n);
+    else out.resize(n);
 }
 
 void AppendToWide(WideString& out, std::string_view s) {

@@ -1029,3 +1029,44 @@ TEST(GridImport, DatesMetAgainCostLessThanDistinctDates) {
         }
     EXPECT_LT(least[0], 0.95 * least[1]) << "7 dates " << least[0] << " s, distinct dates " << least[1] << " s";
 }
+
+// Columns of distinct numbers shown by one number run import in clearly less work than the
+// same numbers under the same run with an empty text after it, which shows the same: their
+// texts are written in code page form at once, not made wide and converted. CPU time, the
+// least of five tries each, taken in turn.
+TEST(GridImport, NumbersShownByANumberRunCostLessThanWithATextAfterIt) {
+    const int rows = 30000;
+    auto workbook = [&](const char16_t* shown) {
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        TDreFormat format = book.GetFormatList(15);
+        format.Format = shown;
+        const Integer xf = book.AddFormat(format);
+        for (int r = 0; r < rows; ++r) {
+            book.SetCellValue(r + 1, 1, Int64(r) * 7919 - 100000);
+            book.SetCellFormat(r + 1, 1, xf);
+            book.SetCellValue(r + 1, 2, r / 7.0);
+            book.SetCellFormat(r + 1, 2, xf);
+        }
+        TMemoryStream saved;
+        book.GetTWorkbook()->SaveToStream(&saved);
+        return saved.Bytes();
+    };
+    const char16_t* const formats[2] = {u"#,##0.00", u"#,##0.00\"\""};
+    const TBytes books[2] = {workbook(formats[0]), workbook(formats[1])};
+    double least[2] = {1e9, 1e9};
+    for (int attempt = 0; attempt < 5; ++attempt)
+        for (int k = 0; k < 2; ++k) {
+            TImport im;
+            im.From(books[k]);
+            const double start = zvtest::CpuSeconds();
+            im.IO.XLSImport("any.xls");
+            least[k] = std::min(least[k], zvtest::CpuSeconds() - start);
+            TColor colour = clBlack;
+            const TBiffNumFormat format(formats[k]);
+            ASSERT_EQ(im.Text(0, rows - 1), Utf8(format.Format(Int64(rows - 1) * 7919 - 100000, colour)));
+            ASSERT_EQ(im.Text(1, rows - 1), Utf8(format.Format((rows - 1) / 7.0, colour)));
+        }
+    EXPECT_LT(least[0], 0.93 * least[1]) << "number run " << least[0] << " s, with a text after it " << least[1] << " s";
+}
