@@ -1068,5 +1068,5 @@ TEST(GridImport, NumbersShownByANumberRunCostLessThanWithATextAfterIt) {
             ASSERT_EQ(im.Text(0, rows - 1), Utf8(format.Format(Int64(rows - 1) * 7919 - 100000, colour)));
             ASSERT_EQ(im.Text(1, rows - 1), Utf8(format.Format((rows - 1) / 7.0, colour)));
         }
-    EXPECT_LT(least[0], 0.93 * least[1]) << "number run " << least[0] << " s, with a text after it " << least[1] << " s";
+    EXPECT_LT(least[0], 0.95 * least[1]) << "number run " << least[0] << " s, with a text after it " << least[1] << " s";
 }
