@@ -60,8 +60,9 @@ endfunction()
 # the UTF-8 ones and any with flags of its own.
 function(zv_units target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  # An included source counts as a header, whose types in an anonymous namespace warn.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # An included source counts as a header, whose types in an anonymous namespace warn (GCC;
+  # clang has no such warning).
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(i 0)
   foreach(src IN LISTS ARGN)
     file(STRINGS ${src} alone REGEX "^// zv: (own unit|utf-8 literals)")
