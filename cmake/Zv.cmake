@@ -41,6 +41,9 @@ function(zv_library name)
     add_library(${name} STATIC ${srcs})
     zv_target_options(${name})
     zv_qt_sources_utf8(${name} ${srcs})
+    if(ZV_UNITY_BUILD)
+      zv_units(${name} ${srcs})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
@@ -49,15 +52,17 @@ function(zv_library name)
   endif()
 endfunction()
 
-# zv_test_units(target sources): a test's sources compile eight to a unit, as most of their
-# compile time goes to the headers they share (the test framework, the standard library, the
-# area under test). Units are fixed by each source's place in the folder, so that a source
-# taken out leaves the others where they were. A source whose names clash with another's in
-# its unit carries the line "// zv: own unit" and compiles alone, as do the UTF-8 ones.
-function(zv_test_units target)
+# zv_units(target sources): a target's sources compile eight to a unit, as most of their
+# compile time goes to the headers they share (the standard library, the platform layer, the
+# area's own headers, the test framework). Units are fixed by each source's place in the
+# folder, so that a source taken out leaves the others where they were. A source whose names
+# clash with another's in its unit carries the line "// zv: own unit" and compiles alone, as do
+# the UTF-8 ones and any with flags of its own.
+function(zv_units target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  # An included source counts as a header, whose fixtures in an anonymous namespace warn.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # An included source counts as a header, whose types in an anonymous namespace warn (GCC;
+  # clang has no such warning).
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(i 0)
   foreach(src IN LISTS ARGN)
     file(STRINGS ${src} alone REGEX "^// zv: (own unit|utf-8 literals)")
@@ -84,7 +89,7 @@ function(zv_test name)
   # Test bodies are mostly assertion macros: optimising them costs far more build time than
   # it saves when they run, and the code under test is built optimised in its libraries.
   target_compile_options(${name} PRIVATE -O0)
-  zv_test_units(${name} ${srcs})
+  zv_units(${name} ${srcs})
   target_compile_definitions(${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}"
     ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")

@@ -1,3 +1,4 @@
+// zv: own unit
 // The panel's painting: background, border and bevels, picture, text, caption band and its
 // buttons, status bar and size grip, into an off-screen bitmap when Buffered.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// zv: own unit
 // GIF images: the file format read and written over the LZW coder, frames decoded into
 // bitmaps on demand, bitmaps encoded into frames.
 #include <algorithm>

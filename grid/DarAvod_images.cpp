@@ -1,3 +1,4 @@
+// zv: own unit
 // Picture cells: bitmaps, icons, pictures, file pictures, GridImages indexes, and the
 // progress bars and pies, whose colours the object keeps as values in its two references.
 #include <cstdint>

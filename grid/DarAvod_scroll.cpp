@@ -1,3 +1,4 @@
+// zv: own unit
 // Scroll bars and size changes of the grid: flat bars, proportional thumbs, scroll hints,
 // scrolling while something is dragged near the edges, the stretch column and sizing all
 // columns (rows) along with the one sized by the mouse.

@@ -1,3 +1,4 @@
+// zv: own unit
 // The picked cells' public accessors.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// zv: own unit
 // The condition language of the grid's filter and text search.
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// zv: own unit
 #include "scores/spcin.h"
 
 #include <cstdlib>

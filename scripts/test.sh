@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the tests headless.
+# Installs what is missing, builds everything but the benchmarks and runs the tests headless.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# The benchmarks are left out: no test runs them.
+ZV_BUILD_TARGETS=all "$root/scripts/build.sh"
 cd "$root/build"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j "$(nproc)"

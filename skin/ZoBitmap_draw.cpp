@@ -1,3 +1,4 @@
+// zv: own unit
 // TZoBitmap: shapes, gradients and text.
 #include <algorithm>
 

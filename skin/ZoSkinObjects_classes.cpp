@@ -1,3 +1,4 @@
+// zv: own unit
 // The element classes of the first unit: active colours and fonts, nine-piece bitmaps,
 // caption buttons, push-button faces and state fonts.
 #include "platform/controls/Forms.h"

@@ -1,3 +1,4 @@
+// zv: own unit
 #include "skin/ZoSpinButton.h"
 
 #include <climits>

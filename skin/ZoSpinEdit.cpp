@@ -1,3 +1,4 @@
+// zv: own unit
 #include "skin/ZoSpinEdit.h"
 
 #include <algorithm>

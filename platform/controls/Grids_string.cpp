@@ -1,3 +1,4 @@
+// zv: own unit
 #include <algorithm>
 #include <cstring>
 #include <memory>

@@ -1,3 +1,4 @@
+// zv: own unit
 #include "platform/rtl/SaveJournal.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// zv: own unit
 // Text routines on CP949 strings. Every scan steps whole characters so that a trailing
 // byte that looks like an ASCII letter or delimiter is never taken for one.
 #include <algorithm>
