@@ -8,7 +8,9 @@
 // line), Shift+F8 redoes, F5 puts a row in above the current one, F6 hides the current row,
 // F4 shows every hidden row, F7 removes the current row, and F11 saves the grid to an XML
 // file (the path given) and loads it back.
-//   zv_gridform [--hide-row N] [--clipboard] [--undo-list FILE.xml]
+// With --rows N the grid has N rows, enough to page it with its scroll bar.
+//   zv_gridform [--hide-row N] [--clipboard] [--undo-list FILE.xml] [--rows N]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,12 +34,14 @@ void Say(const AnsiString& what) {
 
 int main(int argc, char** argv) {
     int hideRow = -1;
+    int rows = 5;
     bool clipboard = false;
     const char* xmlFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--undo-list") && i + 1 < argc) xmlFile = argv[++i];
         if (!std::strcmp(argv[i], "--hide-row") && i + 1 < argc) hideRow = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--clipboard")) clipboard = true;
+        if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) rows = std::max(2, std::atoi(argv[++i]));
     }
 
     InitForms();
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
     g->SetParent(form);
     g->SetBounds(10, 10, 430, 240);
     g->SetColCount(4);
-    g->SetRowCount(5);
+    g->SetRowCount(rows);
     g->SetOptions(g->Options() + TGridOptions{goEditing});
     g->Navigation()->SetAppendOnArrowDown(true);
     g->SetUndoRedo(undo);
