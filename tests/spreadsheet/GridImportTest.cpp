@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 
@@ -993,6 +994,23 @@ TEST(GridImport, NumbersMetAgainShowWhatTheirFormatsRender) {
     }
 }
 
+// The least CPU time of five imports of each of two workbooks, taken in turn; check looks at
+// what each import holds.
+template <class Check>
+std::array<double, 2> LeastImportSeconds(const TBytes (&books)[2], Check check) {
+    std::array<double, 2> least {1e9, 1e9};
+    for (int attempt = 0; attempt < 5; ++attempt)
+        for (int k = 0; k < 2; ++k) {
+            TImport im;
+            im.From(books[k]);
+            const double start = zvtest::CpuSeconds();
+            im.IO.XLSImport("any.xls");
+            least[k] = std::min(least[k], zvtest::CpuSeconds() - start);
+            check(k, im);
+        }
+    return least;
+}
+
 // A column of a few dates met again and again imports in clearly less work than as many
 // distinct dates: a date's text made once is not rendered and converted again at every cell.
 // CPU time, the least of five tries each, taken in turn.
@@ -1015,18 +1033,11 @@ TEST(GridImport, DatesMetAgainCostLessThanDistinctDates) {
     };
     const int distinct[2] = {7, rows};
     const TBytes books[2] = {workbook(distinct[0]), workbook(distinct[1])};
-    double least[2] = {1e9, 1e9};
-    for (int attempt = 0; attempt < 5; ++attempt)
-        for (int k = 0; k < 2; ++k) {
-            TImport im;
-            im.From(books[k]);
-            const double start = zvtest::CpuSeconds();
-            im.IO.XLSImport("any.xls");
-            least[k] = std::min(least[k], zvtest::CpuSeconds() - start);
-            TColor colour = clBlack;
-            const double last = 40000.0 + (rows - 1) % distinct[k];
-            ASSERT_EQ(im.Text(0, rows - 1), Utf8(TBiffNumFormat(u"yyyy-mm-dd").Format(last, colour)));
-        }
+    const auto least = LeastImportSeconds(books, [&](int k, TImport& im) {
+        TColor colour = clBlack;
+        const double last = 40000.0 + (rows - 1) % distinct[k];
+        ASSERT_EQ(im.Text(0, rows - 1), Utf8(TBiffNumFormat(u"yyyy-mm-dd").Format(last, colour)));
+    });
     EXPECT_LT(least[0], 0.95 * least[1]) << "7 dates " << least[0] << " s, distinct dates " << least[1] << " s";
 }
 
@@ -1055,18 +1066,11 @@ TEST(GridImport, NumbersShownByANumberRunCostLessThanWithATextAfterIt) {
     };
     const char16_t* const formats[2] = {u"#,##0.00", u"#,##0.00\"\""};
     const TBytes books[2] = {workbook(formats[0]), workbook(formats[1])};
-    double least[2] = {1e9, 1e9};
-    for (int attempt = 0; attempt < 5; ++attempt)
-        for (int k = 0; k < 2; ++k) {
-            TImport im;
-            im.From(books[k]);
-            const double start = zvtest::CpuSeconds();
-            im.IO.XLSImport("any.xls");
-            least[k] = std::min(least[k], zvtest::CpuSeconds() - start);
-            TColor colour = clBlack;
-            const TBiffNumFormat format(formats[k]);
-            ASSERT_EQ(im.Text(0, rows - 1), Utf8(format.Format(Int64(rows - 1) * 7919 - 100000, colour)));
-            ASSERT_EQ(im.Text(1, rows - 1), Utf8(format.Format((rows - 1) / 7.0, colour)));
-        }
+    const auto least = LeastImportSeconds(books, [&](int k, TImport& im) {
+        TColor colour = clBlack;
+        const TBiffNumFormat format(formats[k]);
+        ASSERT_EQ(im.Text(0, rows - 1), Utf8(format.Format(Int64(rows - 1) * 7919 - 100000, colour)));
+        ASSERT_EQ(im.Text(1, rows - 1), Utf8(format.Format((rows - 1) / 7.0, colour)));
+    });
     EXPECT_LT(least[0], 0.95 * least[1]) << "number run " << least[0] << " s, with a text after it " << least[1] << " s";
 }
