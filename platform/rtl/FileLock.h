@@ -27,9 +27,9 @@ bool MayWrite(const TAccount& account, const std::string& path, const struct sta
 // keep out, so a lock only it holds (found in /proc/locks) is passed over at once, and a lock
 // file made by an account that cannot write the file is ignored. A lock held by a writer is
 // waited for up to the wait given, counting the time its holders sit idle (a holder at work
-// on a loaded machine is waited for several times as long); once such a wait ran out, the file (as long as nobody
-// wrote it) is not waited for again by this process: a later lock of it is tried once, so
-// that a stuck holder costs one wait, not one per setting written.
+// on a loaded machine is waited for several times as long); once such a wait ran out, the
+// file (as long as nobody wrote it) is not waited for again by this process: a later lock of
+// it is tried once, so that a stuck holder costs one wait, not one per setting written.
 class TLockWait;
 class TFileLock {
 public:
