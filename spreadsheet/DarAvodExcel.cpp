@@ -86,12 +86,14 @@ struct TImportFormat {
           FontColour(PaletteColour(wb, Format.Font.ColorIndex, clBlack)),
           Background(BackgroundColour(wb, Format)) {
         Number.HasDateTime(HasDate, HasTime);
+        TextAsIs = Number.ShowsTextAsItIs();
     }
     TDreFormat Format;
     TBiffNumFormat Number;
     AnsiString FontName;
     TColor FontColour, Background;
     bool HasDate = false, HasTime = false;
+    bool TextAsIs = false;
     // Its numbers' texts met lately (TShownNumbers), while they are met again often enough.
     std::unique_ptr<TShownNumbers> Shown;
     bool KeepShown = true;
@@ -364,6 +366,9 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     const bool byRow = opt.ImportCellFormats && !UseUnicode && !anyMerge && !pictureMerges;
     // Numbers' texts are kept per format when the text is all the cell takes of its format.
     const bool keepShown = opt.ImportCellFormats && !UseUnicode && !opt.ImportCellProperties;
+    const TFormatSettings& settings = FormatSettings();
+    const bool separatorBreaks = settings.DecimalSeparator == '\n' || settings.DecimalSeparator == '\r' ||
+                                 settings.ThousandSeparator == '\n' || settings.ThousandSeparator == '\r';
     std::vector<AnsiString> rowTexts(byRow ? std::size_t(std::max(lastCol - xlsStartCol_ + 1, 0)) : 0);
     // The cells where a merge starts, by row and then column: the only cells of an empty
     // row that show anything.
@@ -502,16 +507,19 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // format's own colour name, else the one set above). A number shown by its digits
             // or by one number run is written in code page form at once, with no wide text.
             const bool direct = opt.ImportCellFormats && !UseUnicode && (integer || real);
+            // A text its format shows as it stands is converted from the value itself.
+            const WideString* asIs = opt.ImportCellFormats && !UseUnicode && format->TextAsIs
+                                         ? std::get_if<WideString>(&value) : nullptr;
             bool made = false;
             if (opt.ImportCellProperties) {
                 TColor colour = grid.GetFontColors(gc, gr);
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
-                if (!made) format->Number.Format(value, colour, text, dates1904);
+                if (!made && !asIs) format->Number.Format(value, colour, text, dates1904);
                 grid.SetFontColors(gc, gr, colour);
             } else if (opt.ImportCellFormats || !smallInteger) {
                 TColor colour = clNone;
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
-                if (!made) format->Number.Format(value, colour, text, dates1904);
+                if (!made && !asIs) format->Number.Format(value, colour, text, dates1904);
             }
 
             if (opt.ImportCellFormats) {
@@ -527,9 +535,10 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                         grid.SetWideCells(gc, gr, w);
                     }
                 } else {
-                    if (!made) cp949::FromWideInto(text, out);
-                    // Most texts hold no break: they go to the grid as they are.
-                    if (HasLineBreak(out)) out = AdjustLineBreaks(out);
+                    if (!made) cp949::FromWideInto(asIs ? *asIs : text, out);
+                    // Most texts hold no break: they go to the grid as they are. A number's
+                    // text written directly has digits, signs and separators only.
+                    if ((!made || separatorBreaks) && HasLineBreak(out)) out = AdjustLineBreaks(out);
                     if (keep && format->KeepShown) {
                         if (!format->Shown) format->Shown = std::make_unique<TShownNumbers>();
                         format->Shown->Keep(integer, bits, out);

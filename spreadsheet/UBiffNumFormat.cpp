@@ -1,10 +1,12 @@
 #include "spreadsheet/UBiffNumFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
@@ -152,9 +154,103 @@ struct TDateRun {
     bool TwelveHour = false;  // an hour without a marker in a section with one
 };
 
+// A number run of digit placeholders and grouping commas, and at most a point with zeros
+// after it ("0", "0.00", "#,##0.0"): its text is the value's fixed digits laid out, which
+// TFixedRun::Write writes without the general pattern when the rounding is sure.
+struct TFixedRun {
+    bool Valid = false;
+    bool Grouping = false;
+    int MinInt = 0;  // integer digits always shown
+    int Decimals = 0;
+    explicit TFixedRun(const AnsiString& pattern);
+    // The text the pattern gives for v appended to out, or false, out as it was.
+    bool Write(double v, AnsiString& out) const;
+};
+
+TFixedRun::TFixedRun(const AnsiString& pattern) {
+    // The shape TFloatPattern reads from the same text: placeholders and commas before the
+    // point, zeros only after it.
+    int places = 0, firstZero = -1;
+    bool point = false;
+    for (char c : pattern) {
+        if (point) {
+            if (c != '0') return;
+            ++Decimals;
+        } else if (c == '0' || c == '#') {
+            if (c == '0' && firstZero < 0) firstZero = places;
+            ++places;
+        } else if (c == ',') {
+            Grouping = true;
+        } else if (c == '.') {
+            point = true;
+        } else {
+            return;
+        }
+    }
+    MinInt = firstZero < 0 ? 0 : places - firstZero;
+    Valid = places > 0 && Decimals <= 9;
+}
+
+bool TFixedRun::Write(double v, AnsiString& out) const {
+    static constexpr std::uint64_t pow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                              1000000000, 10000000000, 100000000000, 1000000000000};
+    if (!Valid) return false;
+    // |v| x 10^Decimals rounded: the pattern rounds the value's 18 significant digits half
+    // away from zero. Below 10^12 those digits lie within 10^-6 of the exact value, so the
+    // exact value rounds the same way unless it lies within 2^-20 of a half; such values, and
+    // those out of range, take the general path.
+    const double magnitude = std::fabs(v);
+    std::uint64_t scaled = 0;
+    if (magnitude != 0) {
+        if (!(magnitude >= 0x1p-60 && magnitude < 1e12)) return false;
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+        const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+        const int shift = 53 - (int(bits >> 52) - 1022);  // magnitude = m / 2^shift
+        const unsigned __int128 product = static_cast<unsigned __int128>(m) * pow10[Decimals];
+        // Below 10^12 (< 2^40) the shift is at least 13, at most 113 from 2^-60 up.
+        const unsigned __int128 one = 1, rest = product & ((one << shift) - 1), half = one << (shift - 1);
+        const unsigned __int128 off = rest > half ? rest - half : half - rest;
+        if (off < (shift > 20 ? one << (shift - 20) : one)) return false;
+        scaled = std::uint64_t(product >> shift) + (rest > half ? 1 : 0);
+        if (scaled >= pow10[12]) return false;
+    }
+    const TFormatSettings& fs = FormatSettings();
+    const char thousands = fs.ThousandSeparator, point = fs.DecimalSeparator;
+    if (static_cast<unsigned char>(thousands) >= 0x80 || static_cast<unsigned char>(point) >= 0x80) return false;
+
+    // Laid out as the pattern lays out fixed digits: a lone integer zero is no digit, the
+    // integer part padded with zeros to MinInt and grouped in threes where asked.
+    char whole[24], body[64];
+    const std::uint64_t integer = scaled / pow10[Decimals];
+    const int digits = integer == 0 ? 0 : int(std::to_chars(whole, whole + sizeof whole, integer).ptr - whole);
+    const int pad = std::max(MinInt - digits, 0);
+    char* p = body;
+    int left = digits + pad;  // digits from here to the point
+    for (int j = 0; j < pad; ++j) {
+        *p++ = '0';
+        if (Grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
+    }
+    for (int j = 0; j < digits; ++j) {
+        *p++ = whole[j];
+        if (Grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
+    }
+    if (Decimals > 0) {
+        *p++ = point;
+        std::uint64_t fraction = scaled % pow10[Decimals];
+        for (int k = Decimals - 1; k >= 0; --k, fraction /= 10) p[k] = char('0' + fraction % 10);
+        p += Decimals;
+    }
+    // No minus sign when the value shows as zero.
+    const std::string_view shown(body, std::size_t(p - body));
+    if (v < 0 && shown.find_first_of("123456789") != std::string_view::npos) out += '-';
+    out.append(shown);
+    return true;
+}
+
 struct TNumberRun {
     TFloatPattern Pattern;
     int Percents = 0;
+    TFixedRun Fixed{AnsiString()};
 };
 
 // "[h]", "[mm]" or "[ss]": the whole hours, minutes or seconds of the value, with at least as
@@ -393,7 +489,7 @@ private:
             ++pos_;
         }
         if (digits) {
-            compiled_.NumberRuns.push_back({TFloatPattern(pattern), percents});
+            compiled_.NumberRuns.push_back({TFloatPattern(pattern), percents, TFixedRun(pattern)});
             Add(TStepKind::Number, int(compiled_.NumberRuns.size() - 1));
         } else if (pos_ > start) {
             Literal().append(f_, start, pos_ - start);
@@ -582,8 +678,10 @@ bool TBiffNumFormat::FormatNumberAnsi(const TBiffVariant& value, TColor& colour,
         const TNumberRun& run = compiled.NumberRuns[std::size_t(step.Run)];
         double number = negative ? -v : v;
         for (int k = 0; k < run.Percents; ++k) number *= 100;
-        run.Pattern.AppendTo(text, number);
-        if (!IsAscii(text)) return false;
+        if (!run.Fixed.Write(number, text)) {
+            run.Pattern.AppendTo(text, number);
+            if (!IsAscii(text)) return false;
+        }
     } else {
         return false;
     }
@@ -596,6 +694,8 @@ WideString TBiffNumFormat::Format(const TBiffVariant& value, TColor& colour, boo
     Format(value, colour, text, dates1904);
     return text;
 }
+
+bool TBiffNumFormat::ShowsTextAsItIs() const { return compiled_->Empty || !compiled_->HasTextSection; }
 
 bool TBiffNumFormat::HasDateTime(bool& hasDate, bool& hasTime) const {
     hasDate = !compiled_->Empty && compiled_->Numbers[0].HasDate;

@@ -35,6 +35,8 @@ public:
     // and the text is ASCII: no wide text is made. Otherwise false, text and colour left
     // undefined and as they were.
     bool FormatNumberAnsi(const TBiffVariant& value, TColor& colour, AnsiString& text) const;
+    // Whether a text value shows as it stands (there is no text section to put it in).
+    bool ShowsTextAsItIs() const;
     // Whether the section the integer 10 uses shows a date part and a time part; the
     // result is hasDate || hasTime.
     bool HasDateTime(bool& hasDate, bool& hasTime) const;

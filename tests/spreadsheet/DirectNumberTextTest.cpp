@@ -6,8 +6,12 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "platform/rtl/Cp949.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeExit.h"
 #include "spreadsheet/UBiffNumFormat.h"
 
 namespace {
@@ -45,6 +49,72 @@ TEST(DirectNumberText, DirectTextsAreTheConvertedWideTexts) {
     }
     // Plain digits and number runs are taken, in every section.
     EXPECT_GT(taken, 400);
+}
+
+// Runs of placeholders and a point with zeros ("0.00", "#,##0.000") are written from the
+// value's exact bits: the same bytes as the wide path for values at, beside and far from the
+// halves the rounding turns on, at the ends of the range, and with other separators.
+TEST(DirectNumberText, FixedRunsAreTheConvertedWideTextsAtEveryRoundingEdge) {
+    const char16_t* const formats[] = {
+        u"0", u"0.0", u"0.00", u"0.000", u"#,##0", u"#,##0.00", u"#,##0.000", u"00.0", u"000000.00", u"#0.0",
+        u"#", u"#,###", u"0.000000000", u"0.0000000000", u"0,000.00", u"[Red]0.00;[Blue]0.00", u"0.00;0.00;0.00",
+        u"0.00%",
+    };
+    std::vector<double> values = {
+        0.0, -0.0, 0.5, 1.5, 2.5, -0.5, 0.05, 0.15, 0.25, 0.125, 0.375, 2.675, 1.005, 1.015, -1.005, 0.045,
+        999.995, 9.995, 99999.995, 0.004, 0.005, 0.0049999999999999999, -0.004, -0.005, 1e-3, 5e-4, 0x1p-60,
+        0x1p-61, 0x1p-70, 1e-20, 123456789.125, 999999999999.5, 999999999999.4, 1e12, 1e12 - 1, 1e11 + 0.5,
+        99999999999.995, 4503599627370495.5, 9007199254740991.0, 1e15, 1e300, 0.1 + 0.2, 1.0 / 3, 2.0 / 3,
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        // Just below a half, but a half in 18 significant digits: shown rounded up.
+        1000.005, 1000.255, 1000.505, -1000.005, 0.0195, 0.1245, 0.2185,
+    };
+    // Halves at every count of decimals and their neighbours one bit away.
+    for (int decimals = 0; decimals <= 10; ++decimals)
+        for (double whole : {0.0, 1.0, 7.0, 12345.0, 987654321.0}) {
+            const double half = whole + 0.5 / std::pow(10.0, decimals) + std::floor(whole / 3) / std::pow(10.0, decimals);
+            for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)}) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
+    std::mt19937_64 random(20261216);
+    for (int k = 0; k < 3000; ++k) {
+        const double scale = std::pow(10.0, std::uniform_int_distribution<int>(-8, 13)(random));
+        const double v = std::uniform_real_distribution<double>(-1, 1)(random) * scale;
+        values.push_back(v);
+        values.push_back(std::round(v * 1000) / 1000);  // three decimals exactly as written
+        values.push_back(std::round(v * 100) / 100 + 0.005);
+        values.push_back(double(k) / 7);
+    }
+
+    const TFormatSettings kept = FormatSettings();
+    auto restore = ScopeExit([&] { FormatSettings() = kept; });
+    struct TSeparators {
+        char Decimal, Thousands;
+    } const separators[] = {{'.', ','}, {',', '.'}, {'.', ' '}, {'\'', '\''}};
+    int taken = 0;
+    for (const TSeparators& sep : separators) {
+        FormatSettings().DecimalSeparator = sep.Decimal;
+        FormatSettings().ThousandSeparator = sep.Thousands;
+        for (const char16_t* f : formats) {
+            const TBiffNumFormat format(f);
+            int wrong = 0;
+            for (double v : values) {
+                TColor wideColour = 0x123456, directColour = 0x123456;
+                const AnsiString expected = cp949::FromWide(format.Format(v, wideColour));
+                AnsiString direct = "left over";
+                if (!format.FormatNumberAnsi(v, directColour, direct)) continue;
+                ++taken;
+                if ((direct != expected || directColour != wideColour) && wrong++ < 5)
+                    ADD_FAILURE() << Utf8Of(f) << " of " << std::hexfloat << v << ": " << direct << " instead of "
+                                  << expected << " (separators " << sep.Decimal << sep.Thousands << ")";
+            }
+            EXPECT_EQ(wrong, 0) << Utf8Of(f);
+        }
+    }
+    EXPECT_GT(taken, 100000);
 }
 
 TEST(DirectNumberText, FormatsAndValuesThatNeedTheWidePathAreRefused) {
