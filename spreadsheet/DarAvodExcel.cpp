@@ -50,7 +50,8 @@ public:
     bool Find(bool integer, std::uint64_t bits, AnsiString& out) const {
         const TSlot& s = slots_[Index(bits)];
         if (s.Kind != Kind(integer) || s.Bits != bits) return false;
-        out.assign(s.Text, s.Size);
+        out.clear();
+        out.append(s.Text, s.Size);
         return true;
     }
     // Keeps the text when it fits a slot.

@@ -254,7 +254,8 @@ void FromWideInto(const WideString& w, AnsiString& out) {
             bytes[n++] = char(e & 0xFF);
         }
     }
-    if (onStack) out.assign(local, n);
+    // Cleared and appended: assign's care for a source inside the string costs more than the copy.
+    if (onStack) out.clear(), out.append(local, n);
     else out.resize(n);
 }
 
