@@ -37,6 +37,11 @@ int ZvFuzzNumFormatInput(const std::uint8_t* data, std::size_t size) {
     if (compiled.FormatNumberAnsi(value, directColour, direct) &&
         (direct != cp949::FromWide(compiled.Format(value, wideColour)) || directColour != wideColour))
         __builtin_trap();
+    // A text the format shows as it stands is the value itself.
+    if (const WideString* shown = std::get_if<WideString>(&value); shown && compiled.ShowsTextAsItIs()) {
+        TColor textColour = 0;
+        if (compiled.Format(value, textColour) != *shown || textColour != 0) __builtin_trap();
+    }
     bool hasDate, hasTime;
     HasXlsDateTime(format, hasDate, hasTime);
     return 0;

@@ -117,6 +117,30 @@ TEST(DirectNumberText, FixedRunsAreTheConvertedWideTextsAtEveryRoundingEdge) {
     EXPECT_GT(taken, 100000);
 }
 
+// A format without a text section shows a text as it stands, which the import then converts
+// from the value itself; one with a text section (its fourth, or an "@") does not.
+TEST(DirectNumberText, TextsShownAsTheyStandAreTheValue) {
+    const struct {
+        const char16_t* Format;
+        bool AsItIs;
+    } cases[] = {
+        {u"", true}, {u"General", true}, {u"0.00", true}, {u"yyyy-mm-dd", true}, {u"[Red]0;[Blue]-0;\"zero\"", true},
+        {u"@", false}, {u"\"이름: \"@", false}, {u"0;-0;0;[Red]@", false}, {u"0;-0;0;\"text\"", false},
+        {u"0;-0;0;", false},
+    };
+    const WideString texts[] = {u"", u"plain", u"학생 12", u"two\nlines", u"@"};
+    for (const auto& c : cases) {
+        const TBiffNumFormat format(c.Format);
+        EXPECT_EQ(format.ShowsTextAsItIs(), c.AsItIs) << Utf8Of(c.Format);
+        if (!format.ShowsTextAsItIs()) continue;
+        for (const WideString& t : texts) {
+            TColor colour = 0x123456;
+            EXPECT_EQ(format.Format(t, colour), t) << Utf8Of(c.Format) << " of " << Utf8Of(t);
+            EXPECT_EQ(colour, TColor(0x123456)) << Utf8Of(c.Format);
+        }
+    }
+}
+
 TEST(DirectNumberText, FormatsAndValuesThatNeedTheWidePathAreRefused) {
     struct TCase {
         const char16_t* Format;
