@@ -938,7 +938,8 @@ TEST(GridImport, AFormulaLeftToBeCalculatedShowsNoNumber) {
 // keeps of the texts it made: a few values met many times, more values than kept texts, two
 // doubles a bit apart, zero and minus zero, texts too long to keep, texts
 // with a line break, and a column of distinct values that later repeats. Filled by rows (a
-// sheet without merges) and cell by cell (a sheet with one).
+// sheet without merges) and cell by cell (a sheet with one), with the usual separators and
+// with line breaks for separators (which the grid's texts then hold as CR LF).
 TEST(GridImport, NumbersMetAgainShowWhatTheirFormatsRender) {
     struct TColumn {
         const char16_t* Format;
@@ -955,8 +956,14 @@ TEST(GridImport, NumbersMetAgainShowWhatTheirFormatsRender) {
         {u"#,##0", [](int r) { return TBiffVariant(Int64(r < 1200 ? r * 1000 : r % 10 * 1000)); }},
     };
     const int rows = 2000, cols = int(std::size(columns));
-    for (bool merged : {false, true}) {
+    const TFormatSettings kept = FormatSettings();
+    auto restore = ScopeExit([&] { FormatSettings() = kept; });
+    for (int run = 0; run < 4; ++run) {
+        const bool merged = run % 2 == 1, breaks = run >= 2;
         SCOPED_TRACE(merged ? "a sheet with a merge" : "a sheet without merges");
+        SCOPED_TRACE(breaks ? "line breaks for separators" : "the usual separators");
+        FormatSettings().DecimalSeparator = breaks ? '\n' : kept.DecimalSeparator;
+        FormatSettings().ThousandSeparator = breaks ? '\r' : kept.ThousandSeparator;
         TBiffFile book;
         book.Connect();
         book.NewFile(1);
