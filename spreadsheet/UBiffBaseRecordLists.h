@@ -172,6 +172,8 @@ public:
     Word IdAt(int i) const { return items_[i].Id ? items_[i].Id : items_[i].Record->Id(); }
     Word XFAt(int i) const { return items_[i].Id ? items_[i].XF : items_[i].Record->GetXF(); }
     void GetValue(int i, TBiffCellValue& value) const;
+    // The cell's value alone.
+    void ValueInto(int i, TBiffVariant& value) const;
     // The body of the FORMULA cell at i (inside the row), without making its record.
     std::span<const Byte> FormulaBodyAt(int i) const {
         const TCellSlot& s = items_[i];
@@ -248,6 +250,7 @@ private:
         if (count_ == Capacity()) [[unlikely]]
             Grow(count_ + 1);
         items_[count_] = s;
+        if (!s.Id) records_ = true;
         // A rising column keeps both marks as they are: loading appends so.
         if (count_ > 0) {
             const Integer before = ColumnAt(count_ - 1), next = ColumnOf(s);
@@ -279,14 +282,17 @@ private:
 
     // A row takes 32 bytes: a large sheet's row array then fits big pages whole (65,536 rows
     // in one). The cells lie in the arena when there is one, else on the heap.
-    static constexpr int MaxCapacity = (1 << 30) - 1;
+    static constexpr int MaxCapacity = (1 << 29) - 1;
     bool OnHeap() const { return items_ && !arena_; }
     TCellSlot* items_ = nullptr;
     int count_ = 0;
-    std::uint32_t capacity_ : 30 = 0;
+    std::uint32_t capacity_ : 29 = 0;
     // Columns never fall; and never repeat.
     std::uint32_t ordered_ : 1 = true;
     std::uint32_t distinct_ : 1 = true;
+    // A slot has held a record since the row was last emptied: only then (or with texts
+    // whose references count) does emptying the row visit its cells.
+    mutable std::uint32_t records_ : 1 = false;
     TRecordArena* arena_ = nullptr;
     // The table the row's plain texts count their references in.
     TSST* sst_ = nullptr;

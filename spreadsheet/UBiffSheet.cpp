@@ -534,6 +534,30 @@ TBiffCellRange TCells::CalcUsedRange() const {
     return TBiffCellRange{std::min(left, right), top, right, bottom};
 }
 
+int TCells::UsedBottom() const {
+    for (int r = std::max(rows_.Count(), cells_.Count()) - 1; r >= 0; --r) {
+        if (rows_.HasRow(r)) return r;
+        if (const TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) return r;
+    }
+    return -1;
+}
+
+int TCells::UsedRight() const {
+    const int rows = std::max(rows_.Count(), cells_.Count());
+    int right = -1;
+    for (int r = 0; r < rows; ++r) {
+        if (rows_.HasRow(r)) {
+            const TRowView rr = rows_.View(r);
+            if (rr.MaxCol() > 0) right = std::max<int>(right, rr.MaxCol() - 1);
+        }
+        if (TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) {
+            if (!list->Sorted()) list->Sort();
+            right = std::max<int>(right, list->Column(list->Count() - 1));
+        }
+    }
+    return std::max(right, 0);
+}
+
 Int64 TCells::Walk(TStream* stream, const TBiffCellRange& range) const {
     if (stream) {
         Byte b[18];
