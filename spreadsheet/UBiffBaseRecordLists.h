@@ -194,6 +194,43 @@ public:
             return AddOtherText(s, sst);
         return Append(s);
     }
+    // The same from a cell record's fields: the value's first size bytes (8, 4, 2 or 0) and,
+    // for a LABELSST, its entry of sst. The fields go straight into their place: a slot put
+    // together first and then copied whole is read back before its parts are all written.
+    [[gnu::always_inline]] int AddPlain(Word id, Word row, Word column, Word xf, const Byte* value, int size, Cardinal entry,
+                                        TSST* sst) {
+        if (id == BiffIds::LABELSST && sst != sst_) [[unlikely]] {
+            TCellSlot s;
+            s.Id = id;
+            s.Row = row;
+            s.Column = column;
+            s.XF = xf;
+            std::memcpy(s.Value, value, 4);
+            le::Store32(s.Value + 4, entry);
+            return AddOtherText(s, sst);
+        }
+        if (count_ == Capacity()) [[unlikely]]
+            Grow(count_ + 1);
+        TCellSlot& d = items_[count_];
+        d.Id = id;
+        d.Row = row;
+        d.Column = column;
+        d.XF = xf;
+        d.Record = nullptr;
+        switch (size) {
+        case 8: std::memcpy(d.Value, value, 8); break;
+        case 4: std::memcpy(d.Value, value, 4); break;
+        case 2: std::memcpy(d.Value, value, 2); break;
+        default: break;
+        }
+        if (id == BiffIds::LABELSST) le::Store32(d.Value + 4, entry);
+        if (count_ > 0) {
+            const Integer before = ColumnAt(count_ - 1);
+            if (column <= before) [[unlikely]]
+                Follows(before, column);
+        }
+        return count_++;
+    }
     // A copy of the cell at i of a row (this one too), moved by the offsets as a copied record
     // is, added at the end (at position at).
     void AddCopyOf(const TCellRecordList& from, int i, Integer rowOffset, Integer colOffset) {
