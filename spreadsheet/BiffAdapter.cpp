@@ -162,16 +162,17 @@ void TBiffFile::SetSheetZoom(Integer zoom) {
 
 // A ROW record's column fields come from the file as they are: the extent is held to the
 // sheet's 65536 rows and 256 columns.
+// Each as Extent gives it, from a walk of its own: the last row is found from the end, and
+// the columns look at the last cell of each row only.
 Integer TBiffFile::MaxRow() {
-    Integer rows, columns;
-    Extent(rows, columns);
-    return rows;
+    TWorkSheet* ws = ActiveWorkSheet();
+    return ws ? std::min(ws->Cells().UsedBottom() + 1, 65536) : 0;
 }
 
 Integer TBiffFile::MaxCol() {
-    Integer rows, columns;
-    Extent(rows, columns);
-    return columns;
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws || ws->Cells().UsedBottom() < 0) return 0;
+    return std::min(ws->Cells().UsedRight() + 1, 256);
 }
 
 void TBiffFile::Extent(Integer& maxRow, Integer& maxCol) {

@@ -79,7 +79,13 @@ public:
     bool IsEmptyRow(Integer row) override;
     bool Dates1904() override;
 
-    TBiffVariant GetCellValue(Integer row, Integer col) override { return GetCellValueX(row, col).Value; }
+    // Straight into the value returned, without the cell's format: a program reading every
+    // cell calls this once a cell.
+    TBiffVariant GetCellValue(Integer row, Integer col) override {
+        TBiffVariant value;
+        if (TWorkSheet* ws = ActiveWorkSheet()) ws->Cells().ValueInto(row - 1, col - 1, value);
+        return value;
+    }
     void SetCellValue(Integer row, Integer col, const TBiffVariant& value) override;
     TBiffCellValue GetCellValueX(Integer row, Integer col) override;
     // The same into value, whose text keeps its room from the cell before: a loop over many

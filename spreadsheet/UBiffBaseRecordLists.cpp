@@ -130,7 +130,9 @@ void TCellRecordList::Take(TCellRecordList& other) {
     sst_ = other.sst_;
     ordered_ = other.ordered_;
     distinct_ = other.distinct_;
+    records_ = other.records_;
     other.ordered_ = other.distinct_ = true;
+    other.records_ = false;
 }
 
 TCellRecord* TCellRecordList::MakeRecord(const TCellSlot& s, TSST* sst) const {
@@ -155,6 +157,7 @@ void TCellRecordList::Make(TCellSlot& s) const {
     TCellRecord* r = MakeRecord(s, sst_);
     s = TCellSlot{};
     s.Record = r;
+    records_ = true;
 }
 
 void TCellRecordList::Release(TCellSlot& s) const {
@@ -176,6 +179,7 @@ int TCellRecordList::AddOtherText(const TCellSlot& s, TSST* sst) {
 void TCellRecordList::Place(int i, const TCellSlot& s) {
     std::copy_backward(items_ + i, items_ + count_, items_ + count_ + 1);
     items_[i] = s;
+    if (!s.Id) records_ = true;
     ++count_;
     const Integer column = ColumnAt(i);
     if (i > 0) Follows(ColumnAt(i - 1), column);
@@ -227,7 +231,11 @@ void TCellRecordList::Clear() {
     const int count = count_;
     count_ = 0;
     ordered_ = distinct_ = true;
-    for (int i = 0; i < count; ++i) Release(items[i]);
+    // A loaded row of numbers and uncounted texts holds nothing to free one by one: its
+    // cells lie in the arena, which goes whole.
+    if (records_ || (sst_ && sst_->Counting()))
+        for (int i = 0; i < count; ++i) Release(items[i]);
+    records_ = false;
     if (OnHeap()) delete[] items;
     items_ = nullptr;
     capacity_ = 0;
@@ -235,30 +243,29 @@ void TCellRecordList::Clear() {
 
 void TCellRecordList::GetValue(int i, TBiffCellValue& value) const {
     const TCellSlot& s = items_[i];
-    if (!s.Id) {
-        const TCellRecord* cell = s.Record;
-        value.XF = cell->GetXF();
-        value.IsFormula = cell->Id() == BiffIds::FORMULA;
-        cell->GetValueInto(value.Value);
-        return;
-    }
-    value.XF = s.XF;
-    value.IsFormula = s.Id == BiffIds::FORMULA;
+    value.XF = s.Id ? s.XF : s.Record->GetXF();
+    value.IsFormula = IdAt(i) == BiffIds::FORMULA;
+    ValueInto(i, value.Value);
+}
+
+void TCellRecordList::ValueInto(int i, TBiffVariant& value) const {
+    const TCellSlot& s = items_[i];
     switch (s.Id) {
-    case BiffIds::NUMBER: value.Value = le::LoadDouble(s.Value); break;
-    case BiffIds::RK: value.Value = DecodeRK(le::Load32(s.Value)); break;
+    case 0: s.Record->GetValueInto(value); break;
+    case BiffIds::NUMBER: value = le::LoadDouble(s.Value); break;
+    case BiffIds::RK: value = DecodeRK(le::Load32(s.Value)); break;
     case BiffIds::LABELSST: {
-        auto* text = std::get_if<WideString>(&value.Value);
-        if (!text) text = &value.Value.emplace<WideString>();
+        auto* text = std::get_if<WideString>(&value);
+        if (!text) text = &value.emplace<WideString>();
         sst_->EntryTextInto(s.TextEntry(), *text);
         break;
     }
     case BiffIds::BOOLERR:
-        if (s.Value[1] != 0) value.Value = TBoolErrRecord::ErrcodeToString(s.Value[0]);
-        else value.Value = s.Value[0] != 0;
+        if (s.Value[1] != 0) value = TBoolErrRecord::ErrcodeToString(s.Value[0]);
+        else value = s.Value[0] != 0;
         break;
-    case BiffIds::FORMULA: value.Value = StoredFormulaResult(s.FormulaBody()); break;
-    default: value.Value = TBiffVariant{}; break;
+    case BiffIds::FORMULA: value = StoredFormulaResult(s.FormulaBody()); break;
+    default: value = TBiffVariant{}; break;
     }
 }
 

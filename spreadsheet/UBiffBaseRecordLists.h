@@ -172,6 +172,8 @@ public:
     Word IdAt(int i) const { return items_[i].Id ? items_[i].Id : items_[i].Record->Id(); }
     Word XFAt(int i) const { return items_[i].Id ? items_[i].XF : items_[i].Record->GetXF(); }
     void GetValue(int i, TBiffCellValue& value) const;
+    // The cell's value alone.
+    void ValueInto(int i, TBiffVariant& value) const;
     // The body of the FORMULA cell at i (inside the row), without making its record.
     std::span<const Byte> FormulaBodyAt(int i) const {
         const TCellSlot& s = items_[i];
@@ -191,6 +193,43 @@ public:
         if (s.Id == BiffIds::LABELSST && sst != sst_) [[unlikely]]
             return AddOtherText(s, sst);
         return Append(s);
+    }
+    // The same from a cell record's fields: the value's first size bytes (8, 4, 2 or 0) and,
+    // for a LABELSST, its entry of sst. The fields go straight into their place: a slot put
+    // together first and then copied whole is read back before its parts are all written.
+    [[gnu::always_inline]] int AddPlain(Word id, Word row, Word column, Word xf, const Byte* value, int size, Cardinal entry,
+                                        TSST* sst) {
+        if (id == BiffIds::LABELSST && sst != sst_) [[unlikely]] {
+            TCellSlot s;
+            s.Id = id;
+            s.Row = row;
+            s.Column = column;
+            s.XF = xf;
+            std::memcpy(s.Value, value, 4);
+            le::Store32(s.Value + 4, entry);
+            return AddOtherText(s, sst);
+        }
+        if (count_ == Capacity()) [[unlikely]]
+            Grow(count_ + 1);
+        TCellSlot& d = items_[count_];
+        d.Id = id;
+        d.Row = row;
+        d.Column = column;
+        d.XF = xf;
+        d.Record = nullptr;
+        switch (size) {
+        case 8: std::memcpy(d.Value, value, 8); break;
+        case 4: std::memcpy(d.Value, value, 4); break;
+        case 2: std::memcpy(d.Value, value, 2); break;
+        default: break;
+        }
+        if (id == BiffIds::LABELSST) le::Store32(d.Value + 4, entry);
+        if (count_ > 0) {
+            const Integer before = ColumnAt(count_ - 1);
+            if (column <= before) [[unlikely]]
+                Follows(before, column);
+        }
+        return count_++;
     }
     // A copy of the cell at i of a row (this one too), moved by the offsets as a copied record
     // is, added at the end (at position at).
@@ -248,6 +287,7 @@ private:
         if (count_ == Capacity()) [[unlikely]]
             Grow(count_ + 1);
         items_[count_] = s;
+        if (!s.Id) records_ = true;
         // A rising column keeps both marks as they are: loading appends so.
         if (count_ > 0) {
             const Integer before = ColumnAt(count_ - 1), next = ColumnOf(s);
@@ -279,14 +319,17 @@ private:
 
     // A row takes 32 bytes: a large sheet's row array then fits big pages whole (65,536 rows
     // in one). The cells lie in the arena when there is one, else on the heap.
-    static constexpr int MaxCapacity = (1 << 30) - 1;
+    static constexpr int MaxCapacity = (1 << 29) - 1;
     bool OnHeap() const { return items_ && !arena_; }
     TCellSlot* items_ = nullptr;
     int count_ = 0;
-    std::uint32_t capacity_ : 30 = 0;
+    std::uint32_t capacity_ : 29 = 0;
     // Columns never fall; and never repeat.
     std::uint32_t ordered_ : 1 = true;
     std::uint32_t distinct_ : 1 = true;
+    // A slot has held a record since the row was last emptied: only then (or with texts
+    // whose references count) does emptying the row visit its cells.
+    mutable std::uint32_t records_ : 1 = false;
     TRecordArena* arena_ = nullptr;
     // The table the row's plain texts count their references in.
     TSST* sst_ = nullptr;

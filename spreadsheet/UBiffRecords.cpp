@@ -23,7 +23,9 @@ TWorkbook::TWorkbook() {
 TWorkbook::~TWorkbook() { Clear(); }
 
 void TWorkbook::Clear() {
-    // Sheets first: their text cells hold references into the globals' shared strings.
+    // Sheets first: their text cells hold references into the globals' shared strings,
+    // which go with them uncounted.
+    globals_.SST().StopCounting();
     sheets_.Clear();
     globals_.Clear();
 }

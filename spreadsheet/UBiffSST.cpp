@@ -27,6 +27,7 @@ TSST::~TSST() = default;
 
 void TSST::Clear() {
     list_.clear();
+    counting_ = true;
     sortDue_ = false;
     fileCount_ = 0;
     EndFileOrder();

@@ -79,8 +79,14 @@ public:
     Cardinal Refs(Cardinal offset) const { return le::Load32(pool_.data() + offset); }
     void AddRef(Cardinal offset) { le::Store32(pool_.data() + offset, Refs(offset) + 1); }
     void ReleaseRef(Cardinal offset) {
+        if (!counting_) return;
         if (const Cardinal r = Refs(offset); r > 0) le::Store32(pool_.data() + offset, r - 1);
     }
+    // Every cell naming the table's strings goes, and the table is emptied next (Clear):
+    // references given back until then are not counted, which spares a closing workbook a
+    // visit to each text's entry.
+    void StopCounting() { counting_ = false; }
+    bool Counting() const { return counting_; }
     Cardinal SavedIndex(Cardinal offset) const;
     // Where the last save wrote the string at list position index: its stream position and
     // its offset in its record (0 for both before a save, or past the strings saved).
@@ -114,6 +120,7 @@ private:
     // Sorting changes the order only, which the const readers of positions may need first.
     mutable std::vector<Cardinal, TBigAllocator<Cardinal>> list_;
     mutable bool sortDue_ = false;
+    bool counting_ = true;
     // From Load until Sort: the list's first fileCount_ positions are the file's strings.
     bool fileOrder_ = false;
     int fileCount_ = 0;

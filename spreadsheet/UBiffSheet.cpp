@@ -164,40 +164,33 @@ void TCells::AddMultipleCells(TMultipleValueRecord& record) {
 void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
     const std::size_t n = TMultipleValueRecord::CheckedEntryCount(id, body, size);
     const std::size_t width = TMultipleValueRecord::EntryWidth(id);
-    TCellSlot cell;
-    cell.Id = id == BiffIds::MULRK ? BiffIds::RK : BiffIds::BLANK;
-    cell.Row = le::Load16(body);
-    const Word first = le::Load16(body + 2);
+    const Word cellId = id == BiffIds::MULRK ? BiffIds::RK : BiffIds::BLANK;
+    const Word row = le::Load16(body), first = le::Load16(body + 2);
+    if (n == 0) return;
+    // One row for the whole run.
+    TCellRecordList& list = cells_.RowToAdd(row);
     for (std::size_t i = 0; i < n; ++i) {
         const Byte* entry = body + 4 + width * i;
-        cell.Column = Word(first + i);
-        cell.XF = le::Load16(entry);
-        if (width == 6) std::memcpy(cell.Value, entry + 2, 4);
-        cells_.AddPlain(cell, nullptr);
+        if (width == 6) list.AddPlain(cellId, row, Word(first + i), le::Load16(entry), entry + 2, 4, 0, nullptr);
+        else list.AddPlain(cellId, row, Word(first + i), le::Load16(entry), nullptr, 0, 0, nullptr);
     }
 }
 
 void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
-    TCellSlot cell;
-    cell.Id = id;
-    cell.Row = le::Load16(body);
-    cell.Column = le::Load16(body + 2);
-    cell.XF = le::Load16(body + 4);
-    // Copies of fixed sizes: a few moves each.
+    const Word row = le::Load16(body), column = le::Load16(body + 2), xf = le::Load16(body + 4);
     switch (id) {
-    case BiffIds::NUMBER: std::memcpy(cell.Value, body + 6, 8); break;
-    case BiffIds::BOOLERR: std::memcpy(cell.Value, body + 6, 2); break;
-    case BiffIds::BLANK: break;
-    default: std::memcpy(cell.Value, body + 6, 4); break;
+    case BiffIds::NUMBER: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 8, 0, nullptr); return;
+    case BiffIds::BOOLERR: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 2, 0, nullptr); return;
+    case BiffIds::BLANK: cells_.RowToAdd(row).AddPlain(id, row, column, xf, nullptr, 0, 0, nullptr); return;
+    case BiffIds::LABELSST: break;
+    default: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 4, 0, nullptr); return;
     }
-    if (id != BiffIds::LABELSST) return cells_.AddPlain(cell, nullptr);
     // As a text record binds itself: an index outside the file's own strings refuses the
     // workbook (the texts of rich cells read so far stand after them).
     const Cardinal index = le::Load32(body + 6);
     if (!sst || index >= Cardinal(sst->IndexLimit())) RaiseWorkbook(ErrExcelInvalid);
     const Cardinal entry = sst->GetItems(int(index));
-    le::Store32(cell.Value + 4, entry);
-    cells_.AddPlain(cell, sst);
+    cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 4, entry, sst);
     sst->AddRef(entry);
 }
 
@@ -532,6 +525,30 @@ TBiffCellRange TCells::CalcUsedRange() const {
     }
     if (right < 0) left = right = 0;
     return TBiffCellRange{std::min(left, right), top, right, bottom};
+}
+
+int TCells::UsedBottom() const {
+    for (int r = std::max(rows_.Count(), cells_.Count()) - 1; r >= 0; --r) {
+        if (rows_.HasRow(r)) return r;
+        if (const TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) return r;
+    }
+    return -1;
+}
+
+int TCells::UsedRight() const {
+    const int rows = std::max(rows_.Count(), cells_.Count());
+    int right = -1;
+    for (int r = 0; r < rows; ++r) {
+        if (rows_.HasRow(r)) {
+            const TRowView rr = rows_.View(r);
+            if (rr.MaxCol() > 0) right = std::max<int>(right, rr.MaxCol() - 1);
+        }
+        if (TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) {
+            if (!list->Sorted()) list->Sort();
+            right = std::max<int>(right, list->Column(list->Count() - 1));
+        }
+    }
+    return std::max(right, 0);
 }
 
 Int64 TCells::Walk(TStream* stream, const TBiffCellRange& range) const {

@@ -154,6 +154,8 @@ public:
     void CopyFrom(const TCells& other);
 
     void GetValue(int row, int column, TBiffCellValue& value) const;
+    // The value alone; inline, as every cell read of a reading program asks for it.
+    void ValueInto(int row, int column, TBiffVariant& value) const;
     void SetValue(int row, int column, const TBiffCellValue& value) { SetValueX2(row, column, nullptr, value); }
     // With the rich-text runs of a text cell (first characters from 0); none for any other.
     void GetValueX2(int row, int column, TRTFRunList& runs, TBiffCellValue& value) const;
@@ -182,6 +184,10 @@ public:
     // The used rows and columns: the rows that have a ROW record or cells, the columns of
     // their ROW records and cells; an empty sheet gives rows 0..-1 and column 0.
     TBiffCellRange CalcUsedRange() const;
+    // Its Bottom, found from the end; and its Right, which looks at the last cell of each
+    // row only.
+    int UsedBottom() const;
+    int UsedRight() const;
     // DIMENSIONS, then ROW records and cells in blocks of 32 rows.
     void SaveToStream(TStream* stream) const;
     void SaveRangeToStream(TStream* stream, const TBiffCellRange& range) const;
@@ -546,4 +552,12 @@ inline void CheckRow(Integer row) {
 inline void CheckColumn(Integer column) {
     if (column < 0 || column > 255) [[unlikely]]
         RefuseColumn(column);
+}
+
+inline void TCells::ValueInto(int row, int column, TBiffVariant& value) const {
+    CheckRow(row);
+    CheckColumn(column);
+    int i;
+    if (const TCellRecordList* list = cells_.Locate(row, column, i)) list->ValueInto(i, value);
+    else value = TBiffVariant{};
 }

@@ -651,3 +651,66 @@ TEST(RecordLists, RowsKeptAsBytesAnswerAsTheirRecords) {
     for (int r = 0; r < keptEdited.Count(); ++r)
         if (keptEdited.HasRow(r)) EXPECT_EQ(keptEdited.Items(r)->GetRow(), r);
 }
+
+// The sheet's last row and last column, each found by a walk of its own, are the used range's
+// Bottom and Right: rows with a ROW record and no cells, ROW records spanning past the cells
+// (or naming no column), rows loaded with their columns falling, cells made into records.
+TEST(RecordLists, UsedBottomAndRightAreTheUsedRangesEdges) {
+    auto rowBody = [](Word row, Word minCol, Word maxCol) {
+        TBytes b(TRowRecord::BodySize, 0);
+        le::Store16(&b[0], row);
+        le::Store16(&b[2], minCol);
+        le::Store16(&b[4], maxCol);
+        le::Store16(&b[6], 255);
+        b[13] = 1;
+        return b;
+    };
+    struct TCell {
+        Word Row, Column;
+    };
+    struct TRow {
+        Word Row, MinCol, MaxCol;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TCell> Cells;
+        std::vector<TRow> Rows;
+        int Bottom, Right;
+    };
+    const std::vector<TCase> cases = {
+        {"empty", {}, {}, -1, 0},
+        {"one cell", {{0, 0}}, {}, 0, 0},
+        {"cells in order", {{2, 1}, {2, 4}, {6, 3}}, {}, 6, 4},
+        {"a row's columns falling", {{1, 9}, {1, 2}, {1, 5}, {4, 0}}, {}, 4, 9},
+        {"the last row's columns falling", {{0, 1}, {3, 200}, {3, 7}}, {}, 3, 200},
+        {"a row record past the cells", {{1, 1}}, {{40, 0, 3}}, 40, 2},
+        {"a row record wider than its cells", {{1, 1}}, {{1, 0, 30}}, 1, 29},
+        {"a row record naming no column", {}, {{5, 0, 0}}, 5, 0},
+        {"a row record before the cells", {{9, 3}}, {{2, 0, 12}}, 9, 11},
+        {"columns past the sheet", {{0, 2}}, {{7, 0, 0xFFFF}}, 7, 0xFFFE},
+        {"the last row and column", {{0xFFFF, 255}, {0, 0}}, {}, 0xFFFF, 255},
+    };
+    for (bool records : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (records ? ", made into records" : ""));
+            TWorkbookGlobals globals;
+            TColInfoList colInfo;
+            TCells cells(&globals, &colInfo);
+            for (const TRow& r : c.Rows) cells.AddLoadedRow(rowBody(r.Row, r.MinCol, r.MaxCol).data());
+            for (const TCell& cell : c.Cells) {
+                TBytes body(14, 0);
+                le::Store16(&body[0], cell.Row);
+                le::Store16(&body[2], cell.Column);
+                le::Store16(&body[4], 15);
+                cells.AddPlainCell(BiffIds::NUMBER, body.data(), nullptr);
+            }
+            if (records)
+                for (const TCell& cell : c.Cells) ASSERT_TRUE(cells.Cells().Find(cell.Row, cell.Column));
+            EXPECT_EQ(cells.UsedBottom(), c.Bottom);
+            EXPECT_EQ(cells.UsedRight(), c.Right);
+            const TBiffCellRange used = cells.CalcUsedRange();
+            EXPECT_EQ(cells.UsedBottom(), used.Bottom);
+            EXPECT_EQ(cells.UsedRight(), used.Right);
+        }
+    }
+}

@@ -921,3 +921,80 @@ TEST(BiffFileLoad, RowsOfEveryKindRoundTripAndEditAlike) {
     }
     EXPECT_EQ(saved(loaded), saved(original));
 }
+
+// MaxRow and MaxCol each walk the sheet their own way (the last row from the end, the last
+// cell of each row): on every sheet of every workbook fixture they give what Extent gives,
+// and every cell past them is empty.
+TEST(BiffFileLoad, MaxRowAndMaxColAreTheExtentOnEveryFixture) {
+    int sheets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_TEST_DATA)) {
+        if (entry.path().extension() != ".xls") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        TBiffFile f;
+        f.Connect();
+        f.OpenFile(entry.path().string().c_str());
+        for (Integer s = 1; s <= f.SheetCount(); ++s) {
+            SCOPED_TRACE(s);
+            f.SetActiveSheet(s);
+            ++sheets;
+            Integer rows = -1, cols = -1;
+            f.Extent(rows, cols);
+            EXPECT_EQ(f.MaxRow(), rows);
+            EXPECT_EQ(f.MaxCol(), cols);
+            for (Integer c = 1; c <= std::min(cols + 1, 256); ++c)
+                if (rows < 65536) EXPECT_TRUE(VarIsEmpty(f.GetCellValue(rows + 1, c))) << c;
+            for (Integer r = 1; r <= std::min(rows + 1, 65536); ++r)
+                if (cols < 256) EXPECT_TRUE(VarIsEmpty(f.GetCellValue(r, cols + 1))) << r;
+        }
+    }
+    EXPECT_GT(sheets, 20);
+}
+
+// The shared strings count the cells that name them through every way cells go: a deleted
+// sheet gives its texts back, and after the workbook is read again (the cells of the one
+// before go uncounted) an edit gives back the text it replaces; a save keeps only the texts
+// still named.
+TEST(BiffFileLoad, SharedStringsCountTheirCellsAfterSheetsGoAndAfterAReload) {
+    TBiffFile original;
+    original.Connect();
+    original.NewFile(2);
+    original.SetCellValue(1, 1, WideString(u"하나"));
+    original.SetCellValue(2, 3, WideString(u"같이"));
+    original.SetActiveSheet(2);
+    original.SetCellValue(1, 1, WideString(u"둘"));
+    original.SetCellValue(3, 2, WideString(u"같이"));
+    TMemoryStream saved;
+    original.SaveAsXls(AnsiString(), &saved);
+    auto texts = [](TBiffFile& f) {
+        TMemoryStream s;
+        f.SaveAsXls(AnsiString(), &s);
+        TBiffFile back;
+        back.Connect();
+        s.Seek(0, soBeginning);
+        back.LoadFromStream(&s);
+        TSST& sst = back.GetTWorkbook()->Globals().SST();
+        std::vector<WideString> list;
+        for (int i = 0; i < sst.Count(); ++i) list.push_back(sst.EntryText(sst.GetItems(i)));
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::vector<WideString> all = {u"같이", u"둘", u"하나"};
+    TBiffFile f;
+    f.Connect();
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        saved.Seek(0, soBeginning);
+        f.LoadFromStream(&saved);
+        EXPECT_EQ(texts(f), all);
+        if (load == 1) {
+            f.SetActiveSheet(1);
+            f.SetCellValue(1, 1, 5.0);
+            EXPECT_EQ(texts(f), (std::vector<WideString>{u"같이", u"둘"}));
+        }
+        if (load == 2) {
+            f.SetActiveSheet(2);
+            f.DeleteSheet(1);
+            EXPECT_EQ(texts(f), (std::vector<WideString>{u"같이", u"하나"}));
+        }
+    }
+}
