@@ -188,7 +188,9 @@ TFixedRun::TFixedRun(const AnsiString& pattern) {
         }
     }
     MinInt = firstZero < 0 ? 0 : places - firstZero;
-    Valid = places > 0 && Decimals <= 9;
+    // The text is laid out in a fixed buffer: a run asking for more integer zeros than a
+    // value below 10^12 has digits takes the general path.
+    Valid = places > 0 && Decimals <= 9 && MinInt <= 16;
 }
 
 bool TFixedRun::Write(double v, AnsiString& out) const {

@@ -59,6 +59,10 @@ TEST(DirectNumberText, FixedRunsAreTheConvertedWideTextsAtEveryRoundingEdge) {
         u"0", u"0.0", u"0.00", u"0.000", u"#,##0", u"#,##0.00", u"#,##0.000", u"00.0", u"000000.00", u"#0.0",
         u"#", u"#,###", u"0.000000000", u"0.0000000000", u"0,000.00", u"[Red]0.00;[Blue]0.00", u"0.00;0.00;0.00",
         u"0.00%",
+        // More integer zeros than any value in range has digits: sixteen laid out directly,
+        // more by the general path, never past the text's room.
+        u"#,##0000000000000000", u"0000000000000000.000000000", u"#,##00000000000000000.00",
+        u"#,##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0##0.00",
     };
     std::vector<double> values = {
         0.0, -0.0, 0.5, 1.5, 2.5, -0.5, 0.05, 0.15, 0.25, 0.125, 0.375, 2.675, 1.005, 1.015, -1.005, 0.045,
