@@ -226,16 +226,7 @@ bool TFixedRun::Write(double v, AnsiString& out) const {
     const std::uint64_t integer = scaled / pow10[Decimals];
     const int digits = integer == 0 ? 0 : int(std::to_chars(whole, whole + sizeof whole, integer).ptr - whole);
     const int pad = std::max(MinInt - digits, 0);
-    char* p = body;
-    int left = digits + pad;  // digits from here to the point
-    for (int j = 0; j < pad; ++j) {
-        *p++ = '0';
-        if (Grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
-    }
-    for (int j = 0; j < digits; ++j) {
-        *p++ = whole[j];
-        if (Grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
-    }
+    char* p = TFloatPattern::LayOutInteger(body, whole, std::size_t(digits), pad, Grouping, thousands);
     if (Decimals > 0) {
         *p++ = point;
         std::uint64_t fraction = scaled % pow10[Decimals];

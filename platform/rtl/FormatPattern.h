@@ -32,6 +32,22 @@ public:
         bool Plain = false;  // digits, point and fraction only
         bool Empty = true;
     };
+    // The integer digits as a pattern lays them out at p: pad zeros first, then the digits,
+    // a thousands separator before each further group of three when grouping. Returns the
+    // end; p must have room for 2 * (pad + count) characters.
+    static char* LayOutInteger(char* p, const char* digits, std::size_t count, int pad, bool grouping,
+                               char thousands) {
+        int left = pad + int(count);  // digits from here to the point
+        for (int j = 0; j < pad; ++j) {
+            *p++ = '0';
+            if (grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            *p++ = digits[j];
+            if (grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
+        }
+        return p;
+    }
 
 private:
     // Where a text is made: in place when it fits, else on the heap.

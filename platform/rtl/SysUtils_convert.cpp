@@ -780,17 +780,7 @@ std::string_view TFloatPattern::Render(const TSection& sec, double v, TBuffer& b
     // Digits right-aligned to the integer placeholders.
     const TFormatSettings& fs = FormatSettings();
     if (sec.Plain) {
-        const char thousands = fs.ThousandSeparator;
-        const bool grouping = sec.Grouping;
-        int left = L;  // digits from here to the point
-        for (int j = 0; j < pad; ++j) {
-            *p++ = '0';
-            if (grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
-        }
-        for (std::size_t j = 0; j < intLen; ++j) {
-            *p++ = text[j];
-            if (grouping && --left > 0 && left % 3 == 0) *p++ = thousands;
-        }
+        p = LayOutInteger(p, text, intLen, pad, sec.Grouping, fs.ThousandSeparator);
         if (fracCount > 0) {
             *p++ = fs.DecimalSeparator;
             p = std::copy_n(fracDigits, fracCount, p);
