@@ -8,6 +8,7 @@
 #    in several pieces); and, where ssconvert is installed, once as Gnumeric saves it;
 #  - the 65,536 x 5 workbook imported into a hidden grid: xls_first_import, against
 #    python3-xlrd with formatting info; once as xlwt wrote it and once as LibreOffice saves it.
+# Last come the medians of every comparison and the ratios of the peers to ours.
 # Usage: bench/first_open.sh BUILD_DIR [RUNS]
 set -e
 build=${1:?usage: first_open.sh BUILD_DIR [RUNS]}
@@ -74,23 +75,42 @@ fi
 
 xlrd="import sys, xlrd; b = xlrd.open_workbook(sys.argv[1], formatting_info=sys.argv[2] == '1'); s = b.sheet_by_index(0); [s.row_values(r) for r in range(s.nrows)]"
 
-hyperfine -N --warmup 1 --runs "$runs" \
-    -n ours "$read $ten" \
+# Each comparison is also kept as JSON: the medians and their ratios are printed at the end,
+# as a run on a shared machine has outliers that move a mean.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+compare() {
+    name=$1
+    shift
+    hyperfine -N --warmup 1 --runs "$runs" --export-json "$out/$name.json" "$@"
+}
+compare open -n ours "$read $ten" \
     -n xlrd "/usr/bin/python3 -c \"$xlrd\" $ten 0" \
     -n xls2csv "/usr/bin/xls2csv $ten"
-hyperfine -N --warmup 1 --runs "$runs" \
-    -n ours-lo "$read $ten_lo" \
+compare open-lo -n ours-lo "$read $ten_lo" \
     -n xlrd-lo "/usr/bin/python3 -c \"$xlrd\" $ten_lo 0" \
     -n xls2csv-lo "/usr/bin/xls2csv $ten_lo"
 if [ -f "$ten_gn" ]; then
-    hyperfine -N --warmup 1 --runs "$runs" \
-        -n ours-gn "$read $ten_gn" \
+    compare open-gn -n ours-gn "$read $ten_gn" \
         -n xlrd-gn "/usr/bin/python3 -c \"$xlrd\" $ten_gn 0" \
         -n xls2csv-gn "/usr/bin/xls2csv $ten_gn"
 fi
-hyperfine -N --warmup 1 --runs "$runs" \
-    -n ours-grid "$import $five" \
+compare import -n ours-grid "$import $five" \
     -n xlrd-formatting "/usr/bin/python3 -c \"$xlrd\" $five 1"
-hyperfine -N --warmup 1 --runs "$runs" \
-    -n ours-grid-lo "$import $five_lo" \
+compare import-lo -n ours-grid-lo "$import $five_lo" \
     -n xlrd-formatting-lo "/usr/bin/python3 -c \"$xlrd\" $five_lo 1"
+
+/usr/bin/python3 - "$out" <<'PY'
+import json, os, sys
+print("\nmedians (ms); each peer against the first command of its run")
+for name in ["open", "open-lo", "open-gn", "import", "import-lo"]:
+    path = os.path.join(sys.argv[1], name + ".json")
+    if not os.path.exists(path):
+        continue
+    results = json.load(open(path))["results"]
+    ours = results[0]
+    line = "%-10s %s %.1f" % (name, ours["command"], ours["median"] * 1e3)
+    for peer in results[1:]:
+        line += ", %s %.1f (%.1fx)" % (peer["command"], peer["median"] * 1e3, peer["median"] / ours["median"])
+    print(line)
+PY
