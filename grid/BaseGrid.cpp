@@ -111,8 +111,9 @@ void FreeWithGraphic(TCellProperties* p) {
 TBaseGrid::~TBaseGrid() {
     FDestroyingGrid = true;
     if (undoRedo_ && undoRedo_->Grid() == this) undoRedo_->SetGrid(nullptr);
-    // Every record in the store goes, also those behind the counts.
-    for (int r = 0; r < StoredRows(); ++r) {
+    // Every record in the store goes, also those behind the counts; a store without object
+    // slots holds none.
+    for (int r = 0; AnyObjectSlots() && r < StoredRows(); ++r) {
         for (int c = 0; c < StoredObjectCols(r); ++c) {
             auto* p = dynamic_cast<TCellProperties*>(Objects(c, r));
             if (!p) continue;
@@ -129,9 +130,10 @@ void TBaseGrid::Notification(TComponent* AComponent, TOperation Operation) {
 
 // ---- Index checks -------------------------------------------------------------------------
 
-void TBaseGrid::CheckCellIndex(int ACol, int ARow) const {
+void TBaseGrid::CheckCellIndex(int ACol, int ARow, int Count) const {
     // One column or row past the end is part of the store: readers grow the grid that way.
-    if (ACol < 0 || ACol > StoreColCount()) throw EDarAvodError("Invalid column accessed");
+    const int cols = StoreColCount();
+    if (ACol < 0 || ACol > cols || Count - 1 > cols - ACol) throw EDarAvodError("Invalid column accessed");
     if (ARow < 0 || ARow > TStringGrid::RowCount()) throw EDarAvodError("Invalid row accessed");
 }
 
@@ -188,8 +190,7 @@ void TBaseGrid::SetCellEx(int ACol, int ARow, const AnsiString& Value) {
 
 void TBaseGrid::SetRowCellsEx(int ACol, int ARow, const AnsiString* Values, int Count) {
     if (Count <= 0) return;
-    CheckCellIndex(ACol, ARow);
-    CheckCellIndex(ACol + Count - 1, ARow);
+    CheckCellIndex(ACol, ARow, Count);
     // A cell with properties may stand for its merge's base cell: those go one by one.
     if (AnyObjects(ACol, ARow, Count)) {
         for (int i = 0; i < Count; ++i) SetCellEx(ACol + i, ARow, Values[i]);

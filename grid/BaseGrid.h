@@ -265,8 +265,9 @@ protected:
     void TopLeftChanged() override;
     // Real columns in the store: the string grid adds its hidden columns.
     virtual int StoreColCount() const { return ColCount(); }
-    // Raises EDarAvodError for a cell outside the store.
-    void CheckCellIndex(int ACol, int ARow) const;
+    // Raises EDarAvodError for a cell outside the store; with Count, for a run of cells from
+    // ACol of which one lies outside.
+    void CheckCellIndex(int ACol, int ARow, int Count = 1) const;
     // The base cell of a covered cell; the cell itself when it is not covered or when its
     // offsets lead outside the grid.
     void ResolveBase(int ACol, int ARow, int& C, int& R) const;

@@ -613,6 +613,8 @@ void ZIzeDavudaVeda::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
     // grid have nothing to free, and their texts go with the store.
     // Only the cells the store holds are visited: past them a cell has no text and no record,
     // so clearing a big grid that holds a few cells costs those cells, not its area.
+    // A grid going away without object slots has no record anywhere: nothing to visit.
+    if (FDestroyingGrid && !AnyObjectSlots()) return;
     auto skipRow = [&](int r) { return FDestroyingGrid && StoredObjectCols(r) <= ACol1; };
     if (!FClearKeepsProps) {
         const int lastRow = std::min(ARow2, StoredRows() - 1);

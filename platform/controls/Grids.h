@@ -385,6 +385,8 @@ public:
     int StoredCols(int ARow) const;
     // Object slots of a row: past them every cell's object is null.
     int StoredObjectCols(int ARow) const;
+    // Whether some row has object slots: without any, every cell's object is null.
+    bool AnyObjectSlots() const { return objectRows_ > 0; }
 
 protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -407,15 +409,22 @@ private:
         CellText& operator=(CellText&& o) noexcept;
         CellText(const CellText&) = delete;
         CellText& operator=(const CellText&) = delete;
-        // Inline: a fill assigns every cell, and a grid's end releases every one.
-        void Assign(const AnsiString& s) {
+        // Inline: a fill assigns every cell, and a grid's end releases every one. True when
+        // the text went to the heap.
+        bool Assign(const AnsiString& s) {
             Release();
             if (s.size() < sizeof bytes_) [[likely]] {
-                std::memcpy(bytes_, s.data(), s.size());
+                // A string's buffer holds its capacity and the closing null: a short text's
+                // whole 16 bytes are copied in one move, and the length written over the last.
+                if (s.capacity() >= sizeof bytes_ - 1) [[likely]]
+                    std::memcpy(bytes_, s.data(), sizeof bytes_);
+                else
+                    std::memcpy(bytes_, s.data(), s.size());
                 SetInlineLength(s.size());
-            } else {
-                AssignLong(s);
+                return false;
             }
+            AssignLong(s);
+            return true;
         }
         const char* Data() const { return IsHeap() ? heap_.ptr : bytes_; }
         std::size_t Size() const { return IsHeap() ? heap_.len : std::size_t(Tag()); }
@@ -468,14 +477,26 @@ private:
         std::size_t blockCells_ = 64;
         std::map<std::uint32_t, std::vector<CellText*>> free_;
     };
-    RowData& RowAt(int ARow);                // grows the store
-    const RowData* FindRow(int ARow) const;  // nullptr when never written
+    // Grows the store.
+    RowData& RowAt(int ARow) {
+        if (std::size_t(ARow) < rows_.size()) [[likely]]
+            return rows_[std::size_t(ARow)];
+        return AddRows(ARow);
+    }
+    RowData& AddRows(int ARow);
+    const RowData* FindRow(int ARow) const {  // nullptr when never written
+        return std::size_t(ARow) < rows_.size() ? &rows_[std::size_t(ARow)] : nullptr;
+    }
     // Makes the row hold at least n texts, keeping those it has.
     void GrowTexts(RowData& Row, std::size_t n);
     void CheckIndex(int ACol, int ARow) const;
     // A big fill's rows lie in big pages (BigMemory.h).
     std::vector<RowData, TBigAllocator<RowData>> rows_;
     TextPool pool_;
+    // Rows with object slots, and whether a text ever went to the heap: a store with neither
+    // is freed with its blocks, without a visit to each cell.
+    std::size_t objectRows_ = 0;
+    bool longTexts_ = false;
     std::map<int, std::unique_ptr<TStringGridStrings>> rowLists_;
     std::map<int, std::unique_ptr<TStringGridStrings>> colLists_;
 };

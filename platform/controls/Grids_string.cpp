@@ -25,8 +25,9 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() {
     // The pool frees its blocks whole; long texts and object slots are the rows' own.
+    if (!longTexts_ && objectRows_ == 0) return;
     for (RowData& row : rows_) {
-        std::destroy_n(row.texts, row.size);
+        if (longTexts_) std::destroy_n(row.texts, row.size);
         delete row.objects;
     }
 }
@@ -67,7 +68,9 @@ void TStringGrid::CheckIndex(int ACol, int ARow) const {
 
 TStringGrid::CellText* TStringGrid::TextPool::Take(std::uint32_t n) {
     CellText* p = nullptr;
-    if (auto it = free_.find(n); it != free_.end() && !it->second.empty()) {
+    // Slices are given back only when rows grow: a fill finds none.
+    auto it = free_.empty() ? free_.end() : free_.find(n);
+    if (it != free_.end() && !it->second.empty()) {
         p = it->second.back();
         it->second.pop_back();
     } else {
@@ -97,20 +100,15 @@ void TStringGrid::TextPool::Give(CellText* p, std::uint32_t n) {
     free_[n].push_back(p);
 }
 
-TStringGrid::RowData& TStringGrid::RowAt(int ARow) {
+TStringGrid::RowData& TStringGrid::AddRows(int ARow) {
     const std::size_t need = std::size_t(ARow) + 1;
-    if (need > rows_.size()) {
-        // A fill goes down to the row count: one allocation for the whole of it.
-        if (need > rows_.capacity())
-            rows_.reserve(std::max({need, std::size_t(std::max(RowCount(), 0)), rows_.capacity() * 2}));
-        rows_.resize(need);
-    }
+    // A fill goes down to the row count: one allocation for the whole of it.
+    if (need > rows_.capacity())
+        rows_.reserve(std::max({need, std::size_t(std::max(RowCount(), 0)), rows_.capacity() * 2}));
+    // A fill adds one row at a time.
+    if (need == rows_.size() + 1) rows_.emplace_back();
+    else rows_.resize(need);
     return rows_[std::size_t(ARow)];
-}
-
-const TStringGrid::RowData* TStringGrid::FindRow(int ARow) const {
-    if (std::size_t(ARow) >= rows_.size()) return nullptr;
-    return &rows_[std::size_t(ARow)];
 }
 
 void TStringGrid::GrowTexts(RowData& Row, std::size_t n) {
@@ -156,7 +154,7 @@ void TStringGrid::SetCells(int ACol, int ARow, const AnsiString& Value) {
     }
     RowData& row = RowAt(ARow);
     if (std::size_t(ACol) >= row.size) GrowTexts(row, std::size_t(ACol) + 1);
-    row.texts[ACol].Assign(Value);
+    if (row.texts[ACol].Assign(Value)) longTexts_ = true;
     if (FUpdateCells) InvalidateCell(ACol, ARow);
 }
 
@@ -171,7 +169,9 @@ void TStringGrid::SetRowCells(int ACol, int ARow, const AnsiString* Values, int 
     if (last < 0) return;
     RowData& row = RowAt(ARow);
     if (std::size_t(ACol + last) >= row.size) GrowTexts(row, std::size_t(ACol + last) + 1);
-    for (int i = 0; i <= last; ++i) row.texts[ACol + i].Assign(Values[i]);
+    bool heap = false;
+    for (int i = 0; i <= last; ++i) heap |= row.texts[ACol + i].Assign(Values[i]);
+    if (heap) longTexts_ = true;
     if (FUpdateCells && HandleAllocated())
         for (int i = 0; i <= last; ++i) InvalidateCell(ACol + i, ARow);
 }
@@ -199,7 +199,10 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
         if (!row || !row->objects || std::size_t(ACol) >= row->objects->size()) return;
     }
     RowData& row = RowAt(ARow);
-    if (!row.objects) row.objects = new std::vector<TObject*>();
+    if (!row.objects) {
+        row.objects = new std::vector<TObject*>();
+        ++objectRows_;
+    }
     if (std::size_t(ACol) >= row.objects->size()) row.objects->resize(std::size_t(ACol) + 1, nullptr);
     (*row.objects)[std::size_t(ACol)] = Value;
 }
