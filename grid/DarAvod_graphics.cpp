@@ -25,12 +25,13 @@ void ForEachGridCursor(void (*Each)(int Id, const unsigned char* Data, unsigned 
 void RegisterGridBitmaps() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Built into the program: read where they are, not copied.
         ForEachGridBitmap([](const char* Name, const unsigned char* Data, unsigned Size) {
-            RegisterBitmapResource(Name, AnsiString(reinterpret_cast<const char*>(Data), Size));
+            RegisterStaticResource(Name, RT_BITMAP, Data, Size);
         });
         ForEachGridCursor([](int Id, const unsigned char* Data, unsigned Size) {
             if (!FindResource(CursorResourceName(Id), "CURSOR"))
-                RegisterResource(CursorResourceName(Id), "CURSOR", std::vector<Byte>(Data, Data + Size));
+                RegisterStaticResource(CursorResourceName(Id), "CURSOR", Data, Size);
         });
     });
 }

@@ -373,6 +373,9 @@ inline constexpr const char* RT_RCDATA = "RCDATA";
 inline constexpr const char* RT_BITMAP = "BITMAP";
 // A numbered resource is registered under "#" and its number, the name the system gives it.
 void RegisterResource(const AnsiString& name, const AnsiString& type, std::vector<Byte> bytes);
+// The same for bytes that stay where they are for the whole run (tables built into the
+// program): they are read in place, not copied.
+void RegisterStaticResource(const AnsiString& name, const AnsiString& type, const Byte* data, std::size_t size);
 // Whether a unit registered the name for the type.
 bool FindResource(const AnsiString& name, const AnsiString& type);
 // The string table: the platform's own captions of the stock buttons, 65505 "OK" to 65514

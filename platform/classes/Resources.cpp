@@ -4,9 +4,15 @@
 #include "platform/classes/Classes.h"
 
 namespace {
+// A resource's bytes: its own, or a block that outlives the program's use of it.
+struct TEntry {
+    std::vector<Byte> Owned;
+    const Byte* Data = nullptr;
+    std::size_t Size = 0;
+};
 struct TTable {
     std::mutex Lock;
-    std::map<std::pair<AnsiString, AnsiString>, std::vector<Byte>> Items;  // by type and name
+    std::map<std::pair<AnsiString, AnsiString>, TEntry> Items;  // by type and name
 };
 TTable& Table() {
     static TTable table;
@@ -17,7 +23,19 @@ TTable& Table() {
 void RegisterResource(const AnsiString& name, const AnsiString& type, std::vector<Byte> bytes) {
     TTable& t = Table();
     std::lock_guard<std::mutex> hold(t.Lock);
-    t.Items[{AnsiUpperCase(type), AnsiUpperCase(name)}] = std::move(bytes);
+    TEntry& e = t.Items[{AnsiUpperCase(type), AnsiUpperCase(name)}];
+    e.Owned = std::move(bytes);
+    e.Data = e.Owned.data();
+    e.Size = e.Owned.size();
+}
+
+void RegisterStaticResource(const AnsiString& name, const AnsiString& type, const Byte* data, std::size_t size) {
+    TTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.Lock);
+    TEntry& e = t.Items[{AnsiUpperCase(type), AnsiUpperCase(name)}];
+    std::vector<Byte>().swap(e.Owned);
+    e.Data = data;
+    e.Size = size;
 }
 
 bool FindResource(const AnsiString& name, const AnsiString& type) {
@@ -31,14 +49,13 @@ TResourceStream::TResourceStream(int id, const AnsiString& type)
 
 TResourceStream::TResourceStream(const AnsiString& name, const AnsiString& type) {
     TTable& t = Table();
-    std::vector<Byte> bytes;
     {
+        // Copied under the lock: a unit registering the name again replaces its bytes.
         std::lock_guard<std::mutex> hold(t.Lock);
         auto it = t.Items.find({AnsiUpperCase(type), AnsiUpperCase(name)});
         if (it == t.Items.end()) RaiseFmt<EResNotFound>("Resource %s not found", name);
-        bytes = it->second;
+        if (it->second.Size > 0) WriteBuffer(it->second.Data, Int64(it->second.Size));
     }
-    if (!bytes.empty()) WriteBuffer(bytes.data(), Int64(bytes.size()));
     Seek(0, soBeginning);
 }
 
