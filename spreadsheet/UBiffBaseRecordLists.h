@@ -174,6 +174,9 @@ public:
     void GetValue(int i, TBiffCellValue& value) const;
     // The cell's value alone.
     void ValueInto(int i, TBiffVariant& value) const;
+    // For a plain text of the shared strings at i, its code page text (what ValueInto's
+    // text converts to) straight from the table; false, with text untouched, for any other.
+    bool SharedTextAnsiInto(int i, AnsiString& text) const;
     // The body of the FORMULA cell at i (inside the row), without making its record.
     std::span<const Byte> FormulaBodyAt(int i) const {
         const TCellSlot& s = items_[i];

@@ -145,13 +145,6 @@ std::uint32_t PairToWide(unsigned char lead, unsigned char trail) {
     const std::uint16_t unit = tables::PairToWide[(lead - 0x81) * 256 + trail];
     return unit ? Known | unit : Unusual;
 }
-
-// A unit from 0x80: Known | the byte count << 16 | the one or two CP949 bytes, or Unusual.
-std::uint32_t UnitFromWide(char16_t unit) {
-    const std::uint16_t bytes = tables::UnitFromWide[unit];
-    if (!bytes) return Unusual;
-    return Known | (bytes < 0x100 ? 1u : 2u) << 16 | bytes;
-}
 }  // namespace table
 
 }  // namespace
@@ -219,44 +212,68 @@ AnsiString FromWide(const WideString& w) {
     return out;
 }
 
-void FromWideInto(const WideString& w, AnsiString& out) {
-    const std::size_t size = w.size();
-    const char16_t* units = w.data();
-    // Every unit is at most two bytes. A short text (most cells') is written on the stack and
-    // copied once; a long one in place.
+namespace {
+
+// The table's conversion of size units (unit(i) gives the i-th) into bytes, which has room
+// for two a unit; n is the bytes written. False, with bytes undefined, at the first unit
+// that is not one plain character (the text then goes through iconv whole).
+template <class Unit>
+bool TableFromUnits(Unit unit, std::size_t size, char* bytes, std::size_t& n) {
+    n = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = unit(i);
+        if (c < 0x80) [[likely]] {
+            bytes[n++] = char(c);
+            continue;
+        }
+        const std::uint16_t b = tables::UnitFromWide[c];
+        if (b == 0 || (c >= 0xD800 && c < 0xE000)) return false;
+        // Every Hangul syllable and most other characters take two bytes.
+        if (b >= 0x100) bytes[n++] = char(b >> 8);
+        bytes[n++] = char(b & 0xFF);
+    }
+    return true;
+}
+
+// The units into out through the table, else (whole) through iconv from the wide text
+// wide() makes. A short text (most cells') is written on the stack and copied once; a long
+// one in place.
+template <class Unit, class Wide>
+void FromUnitsInto(Unit unit, std::size_t size, AnsiString& out, Wide wide) {
     char local[256];
     const bool onStack = size * 2 <= sizeof local;
     if (!onStack) out.resize(size * 2);
-    char* const bytes = onStack ? local : out.data();
-    // The common case, ASCII only: a byte a unit, copied and checked in one pass.
-    unsigned seen = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        seen |= units[i];
-        bytes[i] = char(units[i]);
-    }
-    std::size_t n = size;
-    if (seen >= 0x80) {
-        // The ASCII head is in place.
-        n = 0;
-        while (units[n] < 0x80) ++n;
-        for (std::size_t i = n; i < size; ++i) {
-            const char16_t c = units[i];
-            if (c < 0x80) [[likely]] {
-                bytes[n++] = char(c);
-                continue;
-            }
-            const std::uint32_t e = c >= 0xD800 && c < 0xE000 ? table::Unusual : table::UnitFromWide(c);
-            if (e == table::Unusual) {
-                out = detail::FromWideIconv(w);
-                return;
-            }
-            if ((e >> 16 & 0xFF) == 2) bytes[n++] = char(e >> 8 & 0xFF);
-            bytes[n++] = char(e & 0xFF);
-        }
+    std::size_t n;
+    if (!TableFromUnits(unit, size, onStack ? local : out.data(), n)) {
+        out = detail::FromWideIconv(wide());
+        return;
     }
     // Cleared and appended: assign's care for a source inside the string costs more than the copy.
     if (onStack) out.clear(), out.append(local, n);
     else out.resize(n);
+}
+
+}  // namespace
+
+void FromWideInto(const WideString& w, AnsiString& out) {
+    const char16_t* units = w.data();
+    FromUnitsInto([units](std::size_t i) { return units[i]; }, w.size(), out, [&w]() -> const WideString& { return w; });
+}
+
+void FromUtf16LEInto(const unsigned char* bytes, std::size_t count, AnsiString& out) {
+    auto unit = [bytes](std::size_t i) {
+        return char16_t(bytes[2 * i] | unsigned(bytes[2 * i + 1]) << 8);
+    };
+    FromUnitsInto(unit, count, out, [&] {
+        WideString w(count, u'\0');
+        for (std::size_t i = 0; i < count; ++i) w[i] = unit(i);
+        return w;
+    });
+}
+
+void FromLatin1Into(const unsigned char* bytes, std::size_t count, AnsiString& out) {
+    FromUnitsInto([bytes](std::size_t i) { return char16_t(bytes[i]); }, count, out,
+                  [&] { return WideString(bytes, bytes + count); });
 }
 
 void AppendToWide(WideString& out, std::string_view s) {
