@@ -44,11 +44,7 @@ public:
     bool Seek(Integer col) {
         CheckColumn(col - 1);
         if (!cells_) return found_ = false;
-        const Integer c = col - 1;
-        if (!walk_) return found_ = cells_->Find(c, at_);
-        const int count = cells_->Count();
-        while (at_ < count && cells_->Column(at_) < c) ++at_;
-        return found_ = at_ < count && cells_->Column(at_) == c;
+        return found_ = walk_ ? cells_->WalkTo(col - 1, at_) : cells_->Find(col - 1, at_);
     }
     // The cell moved to, as GetCellValueInto reads it.
     void CellInto(TBiffCellValue& value) const {

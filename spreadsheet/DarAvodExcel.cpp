@@ -436,6 +436,9 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             if (OnProgress) OnProgress(this, sheetNumber_, sheetTotal_, r - xlsStartRow_, lastRow - xlsStartRow_);
             continue;
         }
+        // The switches, read once a row: only a progress handler (between rows) could change them.
+        const bool formulas = opt.ImportFormulas, properties = opt.ImportCellProperties;
+        const bool cellFormats = opt.ImportCellFormats, unicode = UseUnicode, ansiTexts = cellFormats && !unicode;
         for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
             if (underPicture(gc, gr) || (anyMerge && !mergeFrom(r, c, gr, gc))) continue;
@@ -461,11 +464,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // A text of the shared strings that its format shows as it stands goes to the grid
             // in code page form straight from the table, with no wide text between: the cell's
             // value is then not read (nothing below looks at it).
-            const bool sharedText = found && opt.ImportCellFormats && !UseUnicode && format->TextAsIs &&
+            const bool sharedText = found && ansiTexts && format->TextAsIs &&
                                     row.SharedTextAnsiInto(byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi);
             if (biff && !sharedText) row.CellInto(cell);
 
-            if (opt.ImportCellProperties) {
+            if (properties) {
                 grid.SetFontColors(gc, gr, format->FontColour);
                 grid.SetFontSizes(gc, gr, int(fmt.Font.Size20 / 20.0L * z));
                 grid.SetFontNames(gc, gr, format->FontName);
@@ -481,11 +484,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             }
 
             TBiffVariant& value = cell.Value;
-            if (opt.ImportFormulas && !sharedText) {
+            if (formulas && !sharedText) {
                 const WideString formula = wb.GetCellFormula(r, c);
                 if (!formula.empty() && formula[0] == u'=') value = formula;
             }
-            if (opt.ImportCellProperties) {
+            if (properties) {
                 TAlignment a = taRightJustify;
                 if (fmt.HAlignment == fha_left) a = taLeftJustify;
                 else if (fmt.HAlignment == fha_center) a = taCenter;
@@ -521,24 +524,24 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // none); its colour replaces the font colour only with the cell properties (the
             // format's own colour name, else the one set above). A number shown by its digits
             // or by one number run is written in code page form at once, with no wide text.
-            const bool direct = opt.ImportCellFormats && !UseUnicode && (integer || real);
+            const bool direct = ansiTexts && (integer || real);
             // A text its format shows as it stands is converted from the value itself.
-            const WideString* asIs = opt.ImportCellFormats && !UseUnicode && format->TextAsIs
+            const WideString* asIs = ansiTexts && format->TextAsIs
                                          ? std::get_if<WideString>(&value) : nullptr;
             bool made = false;
-            if (opt.ImportCellProperties) {
+            if (properties) {
                 TColor colour = grid.GetFontColors(gc, gr);
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
                 if (!made && !asIs && !sharedText) format->Number.Format(value, colour, text, dates1904);
                 grid.SetFontColors(gc, gr, colour);
-            } else if (opt.ImportCellFormats || !smallInteger) {
+            } else if (cellFormats || !smallInteger) {
                 TColor colour = clNone;
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
                 if (!made && !asIs && !sharedText) format->Number.Format(value, colour, text, dates1904);
             }
 
-            if (opt.ImportCellFormats) {
-                if (UseUnicode) {
+            if (cellFormats) {
+                if (unicode) {
                     if (text.find(u'\n') == WideString::npos) {
                         grid.SetWideCells(gc, gr, text);
                     } else {
@@ -571,7 +574,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 else grid.SetFloats(gc, gr, number);
             } else if (std::holds_alternative<TDateTime>(value)) {
                 grid.SetDates(gc, gr, std::get<TDateTime>(value));
-            } else if (UseUnicode) {
+            } else if (unicode) {
                 grid.SetWideCells(gc, gr, text);
             } else {
                 grid.SetCellEx(gc, gr, cp949::FromWide(text));

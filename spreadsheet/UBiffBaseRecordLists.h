@@ -174,6 +174,15 @@ public:
     void GetValue(int i, TBiffCellValue& value) const;
     // The cell's value alone.
     void ValueInto(int i, TBiffVariant& value) const;
+    // In a row that is Sorted: from index on to the first cell at or after the column;
+    // whether that cell is the column's.
+    bool WalkTo(Integer column, int& index) const {
+        for (; index < count_; ++index) {
+            const Integer at = ColumnAt(index);
+            if (at >= column) return at == column;
+        }
+        return false;
+    }
     // For a plain text of the shared strings at i, its code page text (what ValueInto's
     // text converts to) straight from the table; false, with text untouched, for any other.
     bool SharedTextAnsiInto(int i, AnsiString& text) const;

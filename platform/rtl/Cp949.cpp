@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -214,43 +215,44 @@ AnsiString FromWide(const WideString& w) {
 
 namespace {
 
-// The table's conversion of size units (unit(i) gives the i-th) into bytes, which has room
-// for two a unit; n is the bytes written. False, with bytes undefined, at the first unit
-// that is not one plain character (the text then goes through iconv whole).
-template <class Unit>
-bool TableFromUnits(Unit unit, std::size_t size, char* bytes, std::size_t& n) {
-    n = 0;
+// The bytes the table gives the unit (0x80 on): one or two, or 0 for a unit that is not one
+// plain character, whose text then goes through iconv whole.
+inline std::uint16_t TableBytes(char16_t c) {
+    const std::uint16_t b = tables::UnitFromWide[c];
+    return c >= 0xD800 && c < 0xE000 ? 0 : b;
+}
+
+// The size units (unit(i) gives the i-th) into out through the table, else (whole) through
+// iconv from the wide text wide() makes. The size is counted first and the bytes written in
+// place: a text of the size out holds already (a column's texts mostly are) needs no call
+// on the string at all.
+template <class Unit, class Wide>
+void FromUnitsInto(Unit unit, std::size_t size, AnsiString& out, Wide wide) {
+    std::size_t n = size;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = unit(i);
+        if (c < 0x80) [[likely]]
+            continue;
+        const std::uint16_t b = TableBytes(c);
+        if (b == 0) {
+            out = detail::FromWideIconv(wide());
+            return;
+        }
+        n += b >= 0x100;
+    }
+    if (out.size() != n) out.resize(n);
+    char* p = out.data();
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t c = unit(i);
         if (c < 0x80) [[likely]] {
-            bytes[n++] = char(c);
+            *p++ = char(c);
             continue;
         }
-        const std::uint16_t b = tables::UnitFromWide[c];
-        if (b == 0 || (c >= 0xD800 && c < 0xE000)) return false;
         // Every Hangul syllable and most other characters take two bytes.
-        if (b >= 0x100) bytes[n++] = char(b >> 8);
-        bytes[n++] = char(b & 0xFF);
+        const std::uint16_t b = TableBytes(c);
+        if (b >= 0x100) *p++ = char(b >> 8);
+        *p++ = char(b & 0xFF);
     }
-    return true;
-}
-
-// The units into out through the table, else (whole) through iconv from the wide text
-// wide() makes. A short text (most cells') is written on the stack and copied once; a long
-// one in place.
-template <class Unit, class Wide>
-void FromUnitsInto(Unit unit, std::size_t size, AnsiString& out, Wide wide) {
-    char local[256];
-    const bool onStack = size * 2 <= sizeof local;
-    if (!onStack) out.resize(size * 2);
-    std::size_t n;
-    if (!TableFromUnits(unit, size, onStack ? local : out.data(), n)) {
-        out = detail::FromWideIconv(wide());
-        return;
-    }
-    // Cleared and appended: assign's care for a source inside the string costs more than the copy.
-    if (onStack) out.clear(), out.append(local, n);
-    else out.resize(n);
 }
 
 }  // namespace
@@ -262,7 +264,10 @@ void FromWideInto(const WideString& w, AnsiString& out) {
 
 void FromUtf16LEInto(const unsigned char* bytes, std::size_t count, AnsiString& out) {
     auto unit = [bytes](std::size_t i) {
-        return char16_t(bytes[2 * i] | unsigned(bytes[2 * i + 1]) << 8);
+        std::uint16_t u;
+        std::memcpy(&u, bytes + 2 * i, 2);
+        if constexpr (std::endian::native == std::endian::big) u = std::uint16_t(u << 8 | u >> 8);
+        return char16_t(u);
     };
     FromUnitsInto(unit, count, out, [&] {
         WideString w(count, u'\0');
