@@ -237,7 +237,9 @@ public:
         }
         if (id == BiffIds::LABELSST) le::Store32(d.Value + 4, entry);
         if (count_ > 0) {
-            const Integer before = ColumnAt(count_ - 1);
+            // Loading appends plain cells after plain cells: their columns are at hand.
+            const TCellSlot& p = items_[count_ - 1];
+            const Integer before = p.Id ? Integer(p.Column) : p.Record->GetColumn();
             if (column <= before) [[unlikely]]
                 Follows(before, column);
         }
