@@ -50,6 +50,12 @@ const TBookCase BookCases[] = {
          f.SetCellValue(4, 2, WideString(u"b"));
          f.SetCellValue(6, 1, true);
          f.SetCellValue(6, 2, false);
+         // Error values: a Boolean cell's record given an error code.
+         auto* ws = dynamic_cast<TWorkSheet*>(f.GetTWorkbook()->Sheets().GetItems(0));
+         for (Integer c : {3, 4}) {
+             f.SetCellValue(6, c, true);
+             ws->Cells().Cells().Find(5, c - 1)->SetValue(WideString(c == 3 ? u"#DIV/0!" : u"#N/A"));
+         }
          f.SetCellValue(9, 9, WideString(u"last"));
      }},
     {"RunsOfNumbersAndBlanks",
@@ -249,6 +255,12 @@ TEST(GridImportRows, SmallWorkbooksImportAsReadCellByCell) {
         SCOPED_TRACE(book.Name);
         ExpectSameImports(Saved(book, dir));
     }
+    // What both show of the first: a row without cells keeps its height, Booleans and error
+    // values their texts.
+    const std::vector<std::string> shown = Imported(Saved(BookCases[0], dir), OptionCases[0], false);
+    ASSERT_GE(shown.size(), 7u);
+    EXPECT_EQ(shown[3], "row 2 40: [] [] [] [] [] [] [] [] []");
+    EXPECT_EQ(shown[6], "row 5 17: [True] [False] [#DIV/0!] [#N/A] [] [] [] [] []");
 }
 
 TEST(GridImportRows, FixturesImportAsReadCellByCell) {
@@ -319,3 +331,4 @@ TEST(GridImportRows, RowReaderOfAnEditedSheetAndOfNoWorksheet) {
     EXPECT_TRUE(VarIsEmpty(cell.Value));
     EXPECT_EQ(cell.XF, -1);
 }
+
