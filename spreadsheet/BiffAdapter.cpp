@@ -208,6 +208,27 @@ void TBiffFile::GetCellValueInto(Integer row, Integer col, TBiffCellValue& value
     else value = TBiffCellValue{};
 }
 
+void TBiffFile::ReadRow(Integer row, TBiffRowReader& reader) {
+    reader = TBiffRowReader{};
+    TWorkSheet* ws = ActiveWorkSheet();
+    if (!ws) return;
+    CheckRow(row - 1);
+    const TCells& cells = ws->Cells();
+    const TRowRecordList& rows = cells.Rows();
+    const bool hasRow = rows.HasRow(row - 1);
+    if (hasRow) {
+        const TRowView view = rows.View(row - 1);
+        reader.height_ = view.Height();
+        reader.format_ = view.IsFormatted() ? Integer(view.XF()) : -1;
+    } else {
+        reader.height_ = ws->DefRowHeight();
+        reader.format_ = -1;
+    }
+    reader.cells_ = cells.Cells().Row(row - 1);
+    reader.empty_ = !hasRow && (!reader.cells_ || reader.cells_->Count() == 0);
+    reader.walk_ = reader.cells_ && reader.cells_->Sorted();
+}
+
 void TBiffFile::SetCellValue(Integer row, Integer col, const TBiffVariant& value) {
     SetCellValueX(row, col, TBiffCellValue{value, -1, false});
 }

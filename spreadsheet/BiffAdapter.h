@@ -30,6 +30,45 @@ public:
 IBiffClipboard* BiffClipboard();
 IBiffClipboard* SetBiffClipboard(IBiffClipboard* clipboard);
 
+// One row of the active worksheet read with its columns rising (TBiffFile::ReadRow): the row
+// is looked up once, and each cell asked then costs a step along it. It reads what the file
+// object's calls for the row and its cells read, and holds while the sheet is unchanged.
+class TBiffRowReader {
+public:
+    // IsEmptyRow, GetRowHeight and GetRowFormat of the row.
+    bool Empty() const { return empty_; }
+    Integer Height() const { return height_; }
+    Integer Format() const { return format_; }
+    // Moves to the cell of the column (1-based, not before the one asked last); false for an
+    // empty cell. A column outside 1..256 raises as a cell read does.
+    bool Seek(Integer col) {
+        CheckColumn(col - 1);
+        if (!cells_) return found_ = false;
+        return found_ = walk_ ? cells_->WalkTo(col - 1, at_) : cells_->Find(col - 1, at_);
+    }
+    // The cell moved to, as GetCellValueInto reads it.
+    void CellInto(TBiffCellValue& value) const {
+        if (found_) cells_->GetValue(at_, value);
+        else value = TBiffCellValue{};
+    }
+    // The cell's XF as CellInto reads it.
+    Integer CellXF() const { return found_ ? cells_->XFAt(at_) : -1; }
+    // For a text of the shared strings kept as loaded, its code page text straight from the
+    // table (what cp949::FromWideInto makes of the cell's value); false for any other cell,
+    // with text untouched.
+    bool SharedTextAnsiInto(AnsiString& text) const { return found_ && cells_->SharedTextAnsiInto(at_, text); }
+
+private:
+    friend class TBiffFile;
+    TCellRecordList* cells_ = nullptr;
+    // The row is in column order with no column twice: its cells are walked, else found.
+    bool walk_ = false;
+    bool found_ = false;
+    bool empty_ = true;
+    int at_ = 0;
+    Integer height_ = 0, format_ = 0;
+};
+
 class TBiffFile : public TWorkbookFile {
 public:
     explicit TBiffFile(TBiffAdapter* adapter = nullptr);
@@ -91,6 +130,9 @@ public:
     // The same into value, whose text keeps its room from the cell before: a loop over many
     // cells then makes no text of its own for each.
     void GetCellValueInto(Integer row, Integer col, TBiffCellValue& value);
+    // The row (1-based; one outside the sheet raises as a cell read does) for reading it
+    // with columns rising; reader is reset to it.
+    void ReadRow(Integer row, TBiffRowReader& reader);
     void SetCellValueX(Integer row, Integer col, const TBiffCellValue& value) override;
     // The formula text with its "=", empty for any other cell or sheet kind. Setting parses
     // the text first: text that does not parse raises and leaves the cell as it was.

@@ -336,10 +336,13 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     const int lastRow = std::min(maxRow, grid.GetRowCountEx() - rowShift - 1);
     const int lastCol = std::min(maxCol, grid.GetColCountEx() - colShift - 1);
 
+    // The engine's rows are looked up once a row, and their cells walked with columns rising.
+    TBiffRowReader row;
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
-        if (opt.ImportCellSizes) grid.SetRowHeights(gr, Scaled(wb.GetRowHeight(r), RowMult, z));
-        const int rowXF = wb.GetRowFormat(r);
+        if (biff) biff->ReadRow(r, row);
+        if (opt.ImportCellSizes) grid.SetRowHeights(gr, Scaled(biff ? row.Height() : wb.GetRowHeight(r), RowMult, z));
+        const int rowXF = biff ? row.Format() : wb.GetRowFormat(r);
         if (rowXF >= 0 && opt.ImportCellProperties) {
             const TDreFormat f = wb.GetFormatList(rowXF);
             grid.SetRowColor(gr, BackgroundColour(wb, f));
@@ -415,13 +418,14 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     };
     for (int r = xlsStartRow_; r <= lastRow; ++r) {
         const int gr = r + rowShift;
-        const int rowXF = wb.GetRowFormat(r);
+        if (biff) biff->ReadRow(r, row);
+        const int rowXF = biff ? row.Format() : wb.GetRowFormat(r);
         // A row without a cell or a ROW record has only empty texts, which the cleared grid
         // holds already, and no format of its own: nothing but a merge starting in it and,
         // with the cell properties, its comments show. A damaged file that names one far row
         // is thus neither read nor searched for merges, nor given properties, cell by cell
         // down to it.
-        if (wb.IsEmptyRow(r)) {
+        if (biff ? row.Empty() : wb.IsEmptyRow(r)) {
             auto at = std::lower_bound(mergeStarts.begin(), mergeStarts.end(), std::make_pair(r, xlsStartCol_));
             for (int lastDone = -1; at != mergeStarts.end() && at->first == r && at->second <= lastCol; ++at)
                 if (at->second != lastDone) {
@@ -432,14 +436,21 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             if (OnProgress) OnProgress(this, sheetNumber_, sheetTotal_, r - xlsStartRow_, lastRow - xlsStartRow_);
             continue;
         }
+        // The switches, read once a row: only a progress handler (between rows) could change them.
+        const bool formulas = opt.ImportFormulas, properties = opt.ImportCellProperties;
+        const bool cellFormats = opt.ImportCellFormats, unicode = UseUnicode, ansiTexts = cellFormats && !unicode;
         for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
             if (underPicture(gc, gr) || (anyMerge && !mergeFrom(r, c, gr, gc))) continue;
-            // One ask gives the value and its format (a text is decoded once).
+            // The engine's cell is found first and its value read once its format is known
+            // (a text is decoded once); another file object gives both in one ask.
             TBiffCellValue& cell = columnValues[std::size_t(c - xlsStartCol_)];
-            if (biff) biff->GetCellValueInto(r, c, cell);
-            else cell = wb.GetCellValueX(r, c);
-            int xf = cell.XF;
+            const bool found = biff && row.Seek(c);
+            int xf = found ? row.CellXF() : -1;
+            if (!biff) {
+                cell = wb.GetCellValueX(r, c);
+                xf = cell.XF;
+            }
             if (xf < 0) xf = rowXF > 0 ? rowXF : wb.GetColumnFormat(c);
             if (xf < 0) xf = 15;
             if (xf != lastXF) {
@@ -450,8 +461,14 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 lastXF = xf;
             }
             const TDreFormat& fmt = format->Format;
+            // A text of the shared strings that its format shows as it stands goes to the grid
+            // in code page form straight from the table, with no wide text between: the cell's
+            // value is then not read (nothing below looks at it).
+            const bool sharedText = found && ansiTexts && format->TextAsIs &&
+                                    row.SharedTextAnsiInto(byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi);
+            if (biff && !sharedText) row.CellInto(cell);
 
-            if (opt.ImportCellProperties) {
+            if (properties) {
                 grid.SetFontColors(gc, gr, format->FontColour);
                 grid.SetFontSizes(gc, gr, int(fmt.Font.Size20 / 20.0L * z));
                 grid.SetFontNames(gc, gr, format->FontName);
@@ -467,25 +484,25 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             }
 
             TBiffVariant& value = cell.Value;
-            if (opt.ImportFormulas) {
+            if (formulas && !sharedText) {
                 const WideString formula = wb.GetCellFormula(r, c);
                 if (!formula.empty() && formula[0] == u'=') value = formula;
             }
-            if (opt.ImportCellProperties) {
+            if (properties) {
                 TAlignment a = taRightJustify;
                 if (fmt.HAlignment == fha_left) a = taLeftJustify;
                 else if (fmt.HAlignment == fha_center) a = taCenter;
                 else if (fmt.HAlignment == fha_right) a = taRightJustify;
+                else if (sharedText || IsText(value)) a = taLeftJustify;
                 else if (std::holds_alternative<bool>(value)) a = taCenter;
-                else if (IsText(value)) a = taLeftJustify;
                 grid.SetAlignments(gc, gr, a);
             }
 
-            const Int64* integer = std::get_if<Int64>(&value);
+            const Int64* integer = sharedText ? nullptr : std::get_if<Int64>(&value);
             const bool smallInteger = integer && *integer >= INT32_MIN && *integer <= INT32_MAX;
             // A number's text shown before under this format is copied (texts alone: with the
             // cell properties a format's colour goes to the cell too).
-            const double* real = std::get_if<double>(&value);
+            const double* real = sharedText ? nullptr : std::get_if<double>(&value);
             const bool keep = keepShown && format->KeepShown && (integer || real);
             const std::uint64_t bits = integer ? std::uint64_t(*integer) : real ? std::bit_cast<std::uint64_t>(*real) : 0;
             AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
@@ -507,24 +524,24 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // none); its colour replaces the font colour only with the cell properties (the
             // format's own colour name, else the one set above). A number shown by its digits
             // or by one number run is written in code page form at once, with no wide text.
-            const bool direct = opt.ImportCellFormats && !UseUnicode && (integer || real);
+            const bool direct = ansiTexts && (integer || real);
             // A text its format shows as it stands is converted from the value itself.
-            const WideString* asIs = opt.ImportCellFormats && !UseUnicode && format->TextAsIs
+            const WideString* asIs = ansiTexts && format->TextAsIs
                                          ? std::get_if<WideString>(&value) : nullptr;
             bool made = false;
-            if (opt.ImportCellProperties) {
+            if (properties) {
                 TColor colour = grid.GetFontColors(gc, gr);
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
-                if (!made && !asIs) format->Number.Format(value, colour, text, dates1904);
+                if (!made && !asIs && !sharedText) format->Number.Format(value, colour, text, dates1904);
                 grid.SetFontColors(gc, gr, colour);
-            } else if (opt.ImportCellFormats || !smallInteger) {
+            } else if (cellFormats || !smallInteger) {
                 TColor colour = clNone;
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
-                if (!made && !asIs) format->Number.Format(value, colour, text, dates1904);
+                if (!made && !asIs && !sharedText) format->Number.Format(value, colour, text, dates1904);
             }
 
-            if (opt.ImportCellFormats) {
-                if (UseUnicode) {
+            if (cellFormats) {
+                if (unicode) {
                     if (text.find(u'\n') == WideString::npos) {
                         grid.SetWideCells(gc, gr, text);
                     } else {
@@ -536,7 +553,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                         grid.SetWideCells(gc, gr, w);
                     }
                 } else {
-                    if (!made) cp949::FromWideInto(asIs ? *asIs : text, out);
+                    if (!made && !sharedText) cp949::FromWideInto(asIs ? *asIs : text, out);
                     // Most texts hold no break: they go to the grid as they are. A number's
                     // text written directly has digits, signs and separators only.
                     if ((!made || separatorBreaks) && HasLineBreak(out)) out = AdjustLineBreaks(out);
@@ -557,7 +574,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 else grid.SetFloats(gc, gr, number);
             } else if (std::holds_alternative<TDateTime>(value)) {
                 grid.SetDates(gc, gr, std::get<TDateTime>(value));
-            } else if (UseUnicode) {
+            } else if (unicode) {
                 grid.SetWideCells(gc, gr, text);
             } else {
                 grid.SetCellEx(gc, gr, cp949::FromWide(text));

@@ -269,6 +269,13 @@ void TCellRecordList::ValueInto(int i, TBiffVariant& value) const {
     }
 }
 
+bool TCellRecordList::SharedTextAnsiInto(int i, AnsiString& text) const {
+    const TCellSlot& s = items_[i];
+    if (s.Id != BiffIds::LABELSST) return false;
+    sst_->EntryAnsiInto(s.TextEntry(), text);
+    return true;
+}
+
 void TCellRecordList::Sort() {
     // Looked at rather than trusted: the records' columns may have been changed in place.
     auto before = [](const TCellSlot& x, const TCellSlot& y) { return ColumnOf(x) < ColumnOf(y); };

@@ -174,6 +174,18 @@ public:
     void GetValue(int i, TBiffCellValue& value) const;
     // The cell's value alone.
     void ValueInto(int i, TBiffVariant& value) const;
+    // In a row that is Sorted: from index on to the first cell at or after the column;
+    // whether that cell is the column's.
+    bool WalkTo(Integer column, int& index) const {
+        for (; index < count_; ++index) {
+            const Integer at = ColumnAt(index);
+            if (at >= column) return at == column;
+        }
+        return false;
+    }
+    // For a plain text of the shared strings at i, its code page text (what ValueInto's
+    // text converts to) straight from the table; false, with text untouched, for any other.
+    bool SharedTextAnsiInto(int i, AnsiString& text) const;
     // The body of the FORMULA cell at i (inside the row), without making its record.
     std::span<const Byte> FormulaBodyAt(int i) const {
         const TCellSlot& s = items_[i];
@@ -225,7 +237,9 @@ public:
         }
         if (id == BiffIds::LABELSST) le::Store32(d.Value + 4, entry);
         if (count_ > 0) {
-            const Integer before = ColumnAt(count_ - 1);
+            // Loading appends plain cells after plain cells: their columns are at hand.
+            const TCellSlot& p = items_[count_ - 1];
+            const Integer before = p.Id ? Integer(p.Column) : p.Record->GetColumn();
             if (column <= before) [[unlikely]]
                 Follows(before, column);
         }

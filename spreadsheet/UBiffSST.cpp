@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/rtl/Cp949.h"
 #include "spreadsheet/SortedFind.h"
 #include "spreadsheet/UBiffBaseRecords_p.h"
 #include "spreadsheet/UBiffStrings.h"
@@ -87,6 +88,15 @@ void TSST::EntryTextInto(Cardinal offset, WideString& text) const {
     } else {
         for (Word i = 0; i < count; ++i) text[i] = char16_t(chars[i]);
     }
+}
+
+void TSST::EntryAnsiInto(Cardinal offset, AnsiString& text) const {
+    const Byte* p = pool_.data() + offset + Str;
+    const Word count = le::Load16(p);
+    const Byte opt = p[2];
+    const Byte* chars = p + 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
+    if (opt & 1) cp949::FromUtf16LEInto(chars, count, text);
+    else cp949::FromLatin1Into(chars, count, text);
 }
 
 TRTFRunList TSST::EntryRuns(Cardinal offset) const {

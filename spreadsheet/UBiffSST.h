@@ -94,6 +94,9 @@ public:
     Word SavedOffset(int index) const;
     WideString EntryText(Cardinal offset) const;
     void EntryTextInto(Cardinal offset, WideString& text) const;
+    // The entry's text in code page form, straight from its stored characters: what
+    // cp949::FromWideInto makes of EntryText.
+    void EntryAnsiInto(Cardinal offset, AnsiString& text) const;
     TRTFRunList EntryRuns(Cardinal offset) const;
 
 private:

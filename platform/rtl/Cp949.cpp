@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -145,13 +146,6 @@ std::uint32_t PairToWide(unsigned char lead, unsigned char trail) {
     const std::uint16_t unit = tables::PairToWide[(lead - 0x81) * 256 + trail];
     return unit ? Known | unit : Unusual;
 }
-
-// A unit from 0x80: Known | the byte count << 16 | the one or two CP949 bytes, or Unusual.
-std::uint32_t UnitFromWide(char16_t unit) {
-    const std::uint16_t bytes = tables::UnitFromWide[unit];
-    if (!bytes) return Unusual;
-    return Known | (bytes < 0x100 ? 1u : 2u) << 16 | bytes;
-}
 }  // namespace table
 
 }  // namespace
@@ -219,44 +213,72 @@ AnsiString FromWide(const WideString& w) {
     return out;
 }
 
-void FromWideInto(const WideString& w, AnsiString& out) {
-    const std::size_t size = w.size();
-    const char16_t* units = w.data();
-    // Every unit is at most two bytes. A short text (most cells') is written on the stack and
-    // copied once; a long one in place.
-    char local[256];
-    const bool onStack = size * 2 <= sizeof local;
-    if (!onStack) out.resize(size * 2);
-    char* const bytes = onStack ? local : out.data();
-    // The common case, ASCII only: a byte a unit, copied and checked in one pass.
-    unsigned seen = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        seen |= units[i];
-        bytes[i] = char(units[i]);
-    }
+namespace {
+
+// The bytes the table gives the unit (0x80 on): one or two, or 0 for a unit that is not one
+// plain character, whose text then goes through iconv whole.
+inline std::uint16_t TableBytes(char16_t c) {
+    const std::uint16_t b = tables::UnitFromWide[c];
+    return c >= 0xD800 && c < 0xE000 ? 0 : b;
+}
+
+// The size units (unit(i) gives the i-th) into out through the table, else (whole) through
+// iconv from the wide text wide() makes. The size is counted first and the bytes written in
+// place: a text of the size out holds already (a column's texts mostly are) needs no call
+// on the string at all.
+template <class Unit, class Wide>
+void FromUnitsInto(Unit unit, std::size_t size, AnsiString& out, Wide wide) {
     std::size_t n = size;
-    if (seen >= 0x80) {
-        // The ASCII head is in place.
-        n = 0;
-        while (units[n] < 0x80) ++n;
-        for (std::size_t i = n; i < size; ++i) {
-            const char16_t c = units[i];
-            if (c < 0x80) [[likely]] {
-                bytes[n++] = char(c);
-                continue;
-            }
-            const std::uint32_t e = c >= 0xD800 && c < 0xE000 ? table::Unusual : table::UnitFromWide(c);
-            if (e == table::Unusual) {
-                out = detail::FromWideIconv(w);
-                return;
-            }
-            if ((e >> 16 & 0xFF) == 2) bytes[n++] = char(e >> 8 & 0xFF);
-            bytes[n++] = char(e & 0xFF);
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = unit(i);
+        if (c < 0x80) [[likely]]
+            continue;
+        const std::uint16_t b = TableBytes(c);
+        if (b == 0) {
+            out = detail::FromWideIconv(wide());
+            return;
         }
+        n += b >= 0x100;
     }
-    // Cleared and appended: assign's care for a source inside the string costs more than the copy.
-    if (onStack) out.clear(), out.append(local, n);
-    else out.resize(n);
+    if (out.size() != n) out.resize(n);
+    char* p = out.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = unit(i);
+        if (c < 0x80) [[likely]] {
+            *p++ = char(c);
+            continue;
+        }
+        // Every Hangul syllable and most other characters take two bytes.
+        const std::uint16_t b = TableBytes(c);
+        if (b >= 0x100) *p++ = char(b >> 8);
+        *p++ = char(b & 0xFF);
+    }
+}
+
+}  // namespace
+
+void FromWideInto(const WideString& w, AnsiString& out) {
+    const char16_t* units = w.data();
+    FromUnitsInto([units](std::size_t i) { return units[i]; }, w.size(), out, [&w]() -> const WideString& { return w; });
+}
+
+void FromUtf16LEInto(const unsigned char* bytes, std::size_t count, AnsiString& out) {
+    auto unit = [bytes](std::size_t i) {
+        std::uint16_t u;
+        std::memcpy(&u, bytes + 2 * i, 2);
+        if constexpr (std::endian::native == std::endian::big) u = std::uint16_t(u << 8 | u >> 8);
+        return char16_t(u);
+    };
+    FromUnitsInto(unit, count, out, [&] {
+        WideString w(count, u'\0');
+        for (std::size_t i = 0; i < count; ++i) w[i] = unit(i);
+        return w;
+    });
+}
+
+void FromLatin1Into(const unsigned char* bytes, std::size_t count, AnsiString& out) {
+    FromUnitsInto([bytes](std::size_t i) { return char16_t(bytes[i]); }, count, out,
+                  [&] { return WideString(bytes, bytes + count); });
 }
 
 void AppendToWide(WideString& out, std::string_view s) {

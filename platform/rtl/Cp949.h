@@ -16,6 +16,10 @@ WideString ToWide(const AnsiString& s);
 AnsiString FromWide(const WideString& w);
 // FromWide into out, its storage reused: for converting many texts one after another.
 void FromWideInto(const WideString& w, AnsiString& out);
+// The same from count UTF-16 units stored little-endian, and from count bytes that are each
+// one unit (U+0000-U+00FF): texts kept in file form convert without a wide text between.
+void FromUtf16LEInto(const unsigned char* bytes, std::size_t count, AnsiString& out);
+void FromLatin1Into(const unsigned char* bytes, std::size_t count, AnsiString& out);
 // ToWide(s) appended to out: ASCII widened in place, the text grown once.
 void AppendToWide(WideString& out, std::string_view s);
 std::string ToUtf8(const AnsiString& s);

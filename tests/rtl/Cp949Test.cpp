@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
+#include "platform/rtl/Cp949.h"
 #include "platform/rtl/SysUtils.h"
 
 // Sources are UTF-8 and compiled to CP949: "똠" is the bytes 8C 63, its trailing byte 'c';
@@ -128,6 +130,56 @@ TEST(Cp949, TablesAgreeWithIconvOnMixedAndBadTexts) {
         AnsiString b;
         for (int n = int(rng() % 12); n > 0; --n) b += char(rng() % 3 ? 0x81 + rng() % 0x7E : rng() % 0x100);
         ASSERT_EQ(cp949::ToWide(b), cp949::detail::ToWideIconv(b)) << k;
+    }
+}
+
+// Texts kept in file form (UTF-16 little-endian, or a byte a character) convert as their wide
+// texts do, into an output that keeps whatever it held before: every unit alone and among
+// others, texts past the short-text buffer with and without a unit that needs iconv, and
+// random texts.
+TEST(Cp949, StoredFormsConvertAsTheirWideTexts) {
+    AnsiString out = "left from before, longer than any text here but the long ones";
+    auto viaUtf16 = [&](const WideString& w) {
+        std::vector<unsigned char> bytes;
+        for (char16_t c : w) bytes.push_back((unsigned char)(c & 0xFF)), bytes.push_back((unsigned char)(c >> 8));
+        cp949::FromUtf16LEInto(bytes.data(), w.size(), out);
+        return out;
+    };
+    auto viaLatin1 = [&](const std::vector<unsigned char>& bytes) {
+        cp949::FromLatin1Into(bytes.data(), bytes.size(), out);
+        return out;
+    };
+    for (unsigned u = 0; u <= 0xFFFF; ++u) {
+        const char16_t c = char16_t(u);
+        for (const WideString& w : {WideString(1, c), WideString(u"\uAC00") + c + u"a" + c})
+            ASSERT_EQ(viaUtf16(w), cp949::FromWide(w)) << std::hex << u;
+    }
+    for (unsigned b = 0; b <= 0xFF; ++b) {
+        const std::vector<unsigned char> alone{(unsigned char)b}, among{'x', (unsigned char)b, 'y', (unsigned char)b};
+        ASSERT_EQ(viaLatin1(alone), cp949::FromWide(WideString(alone.begin(), alone.end()))) << std::hex << b;
+        ASSERT_EQ(viaLatin1(among), cp949::FromWide(WideString(among.begin(), among.end()))) << std::hex << b;
+    }
+
+    const WideString hangul(200, u'\uD55C'), ascii(300, u'a');
+    const std::vector<unsigned char> latin(300, 0xE9), plain(300, 'b');
+    EXPECT_EQ(viaUtf16(hangul), cp949::FromWide(hangul));
+    EXPECT_EQ(viaUtf16(hangul + u'\u00E9'), cp949::FromWide(hangul + u'\u00E9'));  // iconv, whole
+    EXPECT_EQ(viaUtf16(ascii + char16_t(0xD800)), std::string(300, 'a') + "?");
+    EXPECT_EQ(viaUtf16(u""), "");
+    EXPECT_EQ(viaLatin1(latin), cp949::FromWide(WideString(latin.begin(), latin.end())));
+    EXPECT_EQ(viaLatin1(plain), std::string(300, 'b'));
+    EXPECT_EQ(viaLatin1({}), "");
+    EXPECT_EQ(viaUtf16(u"\uD55C\uAE00 1"), "\xC7\xD1\xB1\xDB 1");
+
+    std::mt19937 rng(0xC949);
+    const char16_t pool[] = {u'a', u' ', 0x00E9, 0x00B7, 0xAC00, 0xD7A3, 0xB611, 0x4E00, 0x3131, 0xD800, 0xDC00, 0xFFFD};
+    for (int k = 0; k < 3000; ++k) {
+        WideString w;
+        for (int n = int(rng() % 140); n > 0; --n) w += pool[rng() % (sizeof pool / sizeof pool[0])];
+        ASSERT_EQ(viaUtf16(w), cp949::FromWide(w)) << k;
+        std::vector<unsigned char> b;
+        for (int n = int(rng() % 140); n > 0; --n) b.push_back((unsigned char)(rng() % 4 ? 'a' + rng() % 26 : rng() % 0x100));
+        ASSERT_EQ(viaLatin1(b), cp949::FromWide(WideString(b.begin(), b.end()))) << k;
     }
 }
 
