@@ -38,27 +38,31 @@ bool IsText(const TBiffVariant& v) {
     return std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v);
 }
 
-// The texts of one format's numbers, in code page form, by the value's bits: a column of
-// dates or marks shows a few values many times, and a value met again is copied instead of
-// rendered and converted again. A slot holds the last value that fell in it.
+// The texts of numbers met lately, in code page form, by their format and the value's bits:
+// a column of dates or marks shows a few values many times, and a value met again is copied
+// instead of rendered and converted again. A slot holds the last value that fell in it. One
+// table serves every format of a sheet: each table's slots are all touched soon, and fresh
+// memory costs a fault a page.
 class TShownNumbers {
 public:
     static constexpr int SlotBits = 11;
-    static constexpr std::size_t MaxText = 22;
+    static constexpr std::size_t MaxText = 20;
 
-    // The kept text of the number (an integer or a double, by its bits), or false.
-    bool Find(bool integer, std::uint64_t bits, AnsiString& out) const {
-        const TSlot& s = slots_[Index(bits)];
-        if (s.Kind != Kind(integer) || s.Bits != bits) return false;
+    // The kept text of the number (an integer or a double, by its bits) under the format
+    // (its XF), or false.
+    bool Find(int xf, bool integer, std::uint64_t bits, AnsiString& out) const {
+        const TSlot& s = slots_[Index(xf, bits)];
+        if (s.Kind != Kind(integer) || s.Bits != bits || s.Format != xf) return false;
         out.clear();
         out.append(s.Text, s.Size);
         return true;
     }
     // Keeps the text when it fits a slot.
-    void Keep(bool integer, std::uint64_t bits, const AnsiString& text) {
-        if (text.size() > MaxText) return;
-        TSlot& s = slots_[Index(bits)];
+    void Keep(int xf, bool integer, std::uint64_t bits, const AnsiString& text) {
+        if (text.size() > MaxText || xf < 0 || xf > 0xFFFF) return;
+        TSlot& s = slots_[Index(xf, bits)];
         s.Bits = bits;
+        s.Format = std::uint16_t(xf);
         s.Kind = Kind(integer);
         s.Size = std::uint8_t(text.size());
         std::memcpy(s.Text, text.data(), text.size());
@@ -67,12 +71,16 @@ public:
 private:
     struct TSlot {
         std::uint64_t Bits = 0;
+        std::uint16_t Format = 0;
         std::uint8_t Kind = 0;  // none yet, a double or an integer
         std::uint8_t Size = 0;
         char Text[MaxText];
     };
     static std::uint8_t Kind(bool integer) { return integer ? 2 : 1; }
-    static std::size_t Index(std::uint64_t bits) { return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits)); }
+    static std::size_t Index(int xf, std::uint64_t bits) {
+        const std::uint64_t key = bits ^ (std::uint64_t(unsigned(xf)) * 0xD6E8FEB86659FD93ull);
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits));
+    }
     TSlot slots_[std::size_t(1) << SlotBits];
 };
 
@@ -95,8 +103,7 @@ struct TImportFormat {
     TColor FontColour, Background;
     bool HasDate = false, HasTime = false;
     bool TextAsIs = false;
-    // Its numbers' texts met lately (TShownNumbers), while they are met again often enough.
-    std::unique_ptr<TShownNumbers> Shown;
+    // Its numbers' texts are kept (TShownNumbers) while they are met again often enough.
     bool KeepShown = true;
     int ShownAsked = 0, ShownFound = 0;
 };
@@ -356,6 +363,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     // Cells share a few formats: each is read once per sheet, and a run of cells of one
     // format finds it without a look-up.
     std::vector<std::unique_ptr<TImportFormat>> formats;
+    std::unique_ptr<TShownNumbers> shown;  // made when a format first keeps a text
     int lastXF = -1;
     TImportFormat* format = nullptr;
     WideString text;  // each cell's text, in one reused buffer
@@ -508,7 +516,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
             if (keep) {
                 ++format->ShownAsked;
-                if (format->Shown && format->Shown->Find(integer, bits, out)) {
+                if (shown && shown->Find(xf, integer, bits, out)) {
                     ++format->ShownFound;
                     if (!byRow) grid.SetCellEx(gc, gr, out);
                     continue;
@@ -517,7 +525,6 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 // pays a look-up a cell for a while only.
                 if (format->ShownAsked >= 1024 && format->ShownFound * 4 < format->ShownAsked) {
                     format->KeepShown = false;
-                    format->Shown.reset();
                 }
             }
             // The text as the format shows it (a small integer without cell formats needs
@@ -558,8 +565,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                     // text written directly has digits, signs and separators only.
                     if ((!made || separatorBreaks) && HasLineBreak(out)) out = AdjustLineBreaks(out);
                     if (keep && format->KeepShown) {
-                        if (!format->Shown) format->Shown = std::make_unique<TShownNumbers>();
-                        format->Shown->Keep(integer, bits, out);
+                        if (!shown) shown = std::make_unique<TShownNumbers>();
+                        shown->Keep(xf, integer, bits, out);
                     }
                     if (!byRow) grid.SetCellEx(gc, gr, out);
                 }
