@@ -224,3 +224,24 @@ TEST(ResourceStream, ByNameAndByNumber) {
     EXPECT_EQ(b[2], 3);
     EXPECT_THROW(TResourceStream(302, RT_RCDATA), EResNotFound);
 }
+
+// Bytes registered in place read as registered ones do, and either kind registered again
+// under the name replaces the other.
+TEST(ResourceStream, InPlaceBytesReadAndAreReplacedAsOwnedOnes) {
+    static const Byte table[] = {'B', 'M', 7, 8};
+    auto read = [](const char* name) {
+        TResourceStream s(name, RT_BITMAP);
+        std::vector<Byte> bytes(std::size_t(s.Size()));
+        s.ReadBuffer(bytes.data(), s.Size());
+        return bytes;
+    };
+    RegisterStaticResource("InPlace", RT_BITMAP, table, sizeof table);
+    EXPECT_TRUE(FindResource("inplace", RT_BITMAP));
+    EXPECT_EQ(read("INPLACE"), (std::vector<Byte>{'B', 'M', 7, 8}));
+    RegisterResource("InPlace", RT_BITMAP, {1, 2});
+    EXPECT_EQ(read("InPlace"), (std::vector<Byte>{1, 2}));
+    RegisterStaticResource("InPlace", RT_BITMAP, table + 2, 2);
+    EXPECT_EQ(read("InPlace"), (std::vector<Byte>{7, 8}));
+    RegisterStaticResource("Empty", RT_BITMAP, nullptr, 0);
+    EXPECT_EQ(TResourceStream("Empty", RT_BITMAP).Size(), 0);
+}
