@@ -57,6 +57,10 @@ public:
     // table (what cp949::FromWideInto makes of the cell's value); false for any other cell,
     // with text untouched.
     bool SharedTextAnsiInto(AnsiString& text) const { return found_ && cells_->SharedTextAnsiInto(at_, text); }
+    // The same in two steps: the entry of such a text (false for any other cell), then the
+    // entry's code page text; an entry stands for one text all through the workbook.
+    bool SharedTextEntry(Cardinal& entry) const { return found_ && cells_->SharedTextEntry(at_, entry); }
+    void EntryAnsiInto(Cardinal entry, AnsiString& text) const { cells_->EntryAnsiInto(entry, text); }
 
 private:
     friend class TBiffFile;

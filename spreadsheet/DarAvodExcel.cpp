@@ -38,32 +38,35 @@ bool IsText(const TBiffVariant& v) {
     return std::holds_alternative<WideString>(v) || std::holds_alternative<AnsiString>(v);
 }
 
-// The texts of numbers met lately, in code page form, by their format and the value's bits:
-// a column of dates or marks shows a few values many times, and a value met again is copied
-// instead of rendered and converted again. A slot holds the last value that fell in it. One
-// table serves every format of a sheet: each table's slots are all touched soon, and fresh
-// memory costs a fault a page.
-class TShownNumbers {
+// The texts of numbers and shared strings met lately, in code page form: a number by its
+// format and the value's bits, a shared string by its entry. A column of dates, marks or
+// class names shows a few values many times, and a value met again is copied instead of
+// rendered and converted again. A slot holds the last value that fell in it. One table
+// serves every format and column of a sheet: each table's slots are all touched soon, and
+// fresh memory costs a fault a page.
+class TShownTexts {
 public:
     static constexpr int SlotBits = 11;
     static constexpr std::size_t MaxText = 20;
+    enum class TKind : std::uint8_t { None, Real, Integer, SharedText };
 
-    // The kept text of the number (an integer or a double, by its bits) under the format
-    // (its XF), or false.
-    bool Find(int xf, bool integer, std::uint64_t bits, AnsiString& out) const {
+    // The kept text of the value (a double or an integer by its bits, a shared string by its
+    // entry) under the format (its XF), or false.
+    bool Find(int xf, TKind kind, std::uint64_t bits, AnsiString& out) const {
         const TSlot& s = slots_[Index(xf, bits)];
-        if (s.Kind != Kind(integer) || s.Bits != bits || s.Format != xf) return false;
-        out.clear();
-        out.append(s.Text, s.Size);
+        if (s.Kind != kind || s.Bits != bits || s.Format != xf) return false;
+        // A column's texts are mostly of one size: the string is then only written over.
+        if (out.size() != s.Size) out.resize(s.Size);
+        std::memcpy(out.data(), s.Text, s.Size);
         return true;
     }
     // Keeps the text when it fits a slot.
-    void Keep(int xf, bool integer, std::uint64_t bits, const AnsiString& text) {
+    void Keep(int xf, TKind kind, std::uint64_t bits, const AnsiString& text) {
         if (text.size() > MaxText || xf < 0 || xf > 0xFFFF) return;
         TSlot& s = slots_[Index(xf, bits)];
         s.Bits = bits;
         s.Format = std::uint16_t(xf);
-        s.Kind = Kind(integer);
+        s.Kind = kind;
         s.Size = std::uint8_t(text.size());
         std::memcpy(s.Text, text.data(), text.size());
     }
@@ -72,16 +75,28 @@ private:
     struct TSlot {
         std::uint64_t Bits = 0;
         std::uint16_t Format = 0;
-        std::uint8_t Kind = 0;  // none yet, a double or an integer
+        TKind Kind = TKind::None;
         std::uint8_t Size = 0;
         char Text[MaxText];
     };
-    static std::uint8_t Kind(bool integer) { return integer ? 2 : 1; }
     static std::size_t Index(int xf, std::uint64_t bits) {
         const std::uint64_t key = bits ^ (std::uint64_t(unsigned(xf)) * 0xD6E8FEB86659FD93ull);
         return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits));
     }
     TSlot slots_[std::size_t(1) << SlotBits];
+};
+
+// Whether texts are worth keeping: while they are met again often enough. Values that seldom
+// come again are not kept, so a column of distinct values pays a look-up a cell for a while
+// only.
+struct TKeepRate {
+    bool Keep = true;
+    int Asked = 0, Found = 0;
+    void Count(bool found) {
+        ++Asked;
+        if (found) ++Found;
+        else if (Asked >= 1024 && Found * 4 < Asked) Keep = false;
+    }
 };
 
 // What the import needs of one cell format, worked out once per sheet: the number format
@@ -103,9 +118,8 @@ struct TImportFormat {
     TColor FontColour, Background;
     bool HasDate = false, HasTime = false;
     bool TextAsIs = false;
-    // Its numbers' texts are kept (TShownNumbers) while they are met again often enough.
-    bool KeepShown = true;
-    int ShownAsked = 0, ShownFound = 0;
+    // Its numbers' texts are kept (TShownTexts) while they are met again often enough.
+    TKeepRate Shown;
 };
 
 // A text's line breaks, eight bytes at a time: a byte is 10 or 13 when x ^ that byte has a
@@ -363,7 +377,11 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     // Cells share a few formats: each is read once per sheet, and a run of cells of one
     // format finds it without a look-up.
     std::vector<std::unique_ptr<TImportFormat>> formats;
-    std::unique_ptr<TShownNumbers> shown;  // made when a format first keeps a text
+    std::unique_ptr<TShownTexts> shown;  // made when a format or a column first keeps a text
+    auto shownTable = [&]() -> TShownTexts& {
+        if (!shown) shown = std::make_unique<TShownTexts>();
+        return *shown;
+    };
     int lastXF = -1;
     TImportFormat* format = nullptr;
     WideString text;  // each cell's text, in one reused buffer
@@ -382,6 +400,9 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
     const bool separatorBreaks = settings.DecimalSeparator == '\n' || settings.DecimalSeparator == '\r' ||
                                  settings.ThousandSeparator == '\n' || settings.ThousandSeparator == '\r';
     std::vector<AnsiString> rowTexts(byRow ? std::size_t(std::max(lastCol - xlsStartCol_ + 1, 0)) : 0);
+    // Shared strings' texts are kept by column: a column of names, of which none comes again,
+    // soon stops keeping while one of class names goes on.
+    std::vector<TKeepRate> columnTexts(columnValues.size());
     // The cells where a merge starts, by row and then column: the only cells of an empty
     // row that show anything.
     std::vector<std::pair<int, int>> mergeStarts;
@@ -472,8 +493,23 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // A text of the shared strings that its format shows as it stands goes to the grid
             // in code page form straight from the table, with no wide text between: the cell's
             // value is then not read (nothing below looks at it).
-            const bool sharedText = found && ansiTexts && format->TextAsIs &&
-                                    row.SharedTextAnsiInto(byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi);
+            // An entry met again in its column is copied as kept.
+            AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
+            Cardinal entry = 0;
+            const bool sharedText = found && ansiTexts && format->TextAsIs && row.SharedTextEntry(entry);
+            if (sharedText) {
+                TKeepRate& rate = columnTexts[std::size_t(c - xlsStartCol_)];
+                if (!rate.Keep) {
+                    row.EntryAnsiInto(entry, out);
+                } else {
+                    const bool kept = shown && shown->Find(xf, TShownTexts::TKind::SharedText, entry, out);
+                    rate.Count(kept);
+                    if (!kept) {
+                        row.EntryAnsiInto(entry, out);
+                        if (rate.Keep) shownTable().Keep(xf, TShownTexts::TKind::SharedText, entry, out);
+                    }
+                }
+            }
             if (biff && !sharedText) row.CellInto(cell);
 
             if (properties) {
@@ -511,20 +547,15 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // A number's text shown before under this format is copied (texts alone: with the
             // cell properties a format's colour goes to the cell too).
             const double* real = sharedText ? nullptr : std::get_if<double>(&value);
-            const bool keep = keepShown && format->KeepShown && (integer || real);
+            const bool keep = keepShown && format->Shown.Keep && (integer || real);
+            const TShownTexts::TKind kind = integer ? TShownTexts::TKind::Integer : TShownTexts::TKind::Real;
             const std::uint64_t bits = integer ? std::uint64_t(*integer) : real ? std::bit_cast<std::uint64_t>(*real) : 0;
-            AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
             if (keep) {
-                ++format->ShownAsked;
-                if (shown && shown->Find(xf, integer, bits, out)) {
-                    ++format->ShownFound;
+                const bool kept = shown && shown->Find(xf, kind, bits, out);
+                format->Shown.Count(kept);
+                if (kept) {
                     if (!byRow) grid.SetCellEx(gc, gr, out);
                     continue;
-                }
-                // Values that seldom come again are not kept: a column of distinct numbers
-                // pays a look-up a cell for a while only.
-                if (format->ShownAsked >= 1024 && format->ShownFound * 4 < format->ShownAsked) {
-                    format->KeepShown = false;
                 }
             }
             // The text as the format shows it (a small integer without cell formats needs
@@ -564,10 +595,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                     // Most texts hold no break: they go to the grid as they are. A number's
                     // text written directly has digits, signs and separators only.
                     if ((!made || separatorBreaks) && HasLineBreak(out)) out = AdjustLineBreaks(out);
-                    if (keep && format->KeepShown) {
-                        if (!shown) shown = std::make_unique<TShownNumbers>();
-                        shown->Keep(xf, integer, bits, out);
-                    }
+                    if (keep && format->Shown.Keep) shownTable().Keep(xf, kind, bits, out);
                     if (!byRow) grid.SetCellEx(gc, gr, out);
                 }
             } else if (smallInteger) {

@@ -270,11 +270,13 @@ void TCellRecordList::ValueInto(int i, TBiffVariant& value) const {
 }
 
 bool TCellRecordList::SharedTextAnsiInto(int i, AnsiString& text) const {
-    const TCellSlot& s = items_[i];
-    if (s.Id != BiffIds::LABELSST) return false;
-    sst_->EntryAnsiInto(s.TextEntry(), text);
+    Cardinal entry;
+    if (!SharedTextEntry(i, entry)) return false;
+    EntryAnsiInto(entry, text);
     return true;
 }
+
+void TCellRecordList::EntryAnsiInto(Cardinal entry, AnsiString& text) const { sst_->EntryAnsiInto(entry, text); }
 
 void TCellRecordList::Sort() {
     // Looked at rather than trusted: the records' columns may have been changed in place.

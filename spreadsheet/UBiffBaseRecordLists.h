@@ -186,6 +186,14 @@ public:
     // For a plain text of the shared strings at i, its code page text (what ValueInto's
     // text converts to) straight from the table; false, with text untouched, for any other.
     bool SharedTextAnsiInto(int i, AnsiString& text) const;
+    // The same in two steps: the cell's entry of the shared strings (false for any other
+    // cell), then the code page text of an entry.
+    bool SharedTextEntry(int i, Cardinal& entry) const {
+        if (items_[i].Id != BiffIds::LABELSST) return false;
+        entry = items_[i].TextEntry();
+        return true;
+    }
+    void EntryAnsiInto(Cardinal entry, AnsiString& text) const;
     // The body of the FORMULA cell at i (inside the row), without making its record.
     std::span<const Byte> FormulaBodyAt(int i) const {
         const TCellSlot& s = items_[i];

@@ -82,12 +82,16 @@ Int64 ElapsedUnit(const WideString& f, std::size_t begin, std::size_t end) {
     return letter == u'H' ? 3600000 : letter == u'M' ? 60000 : letter == u'S' ? 1000 : 0;
 }
 
+// A whole number of up to 15 digits, as FloatToStr shows by its digits; told without a call
+// (trunc is one on the base instruction set).
+bool IsShortWhole(double d) { return std::fabs(d) < 1e15 && double(Int64(d)) == d; }
+
 // VarToWideStr of the value, appended; a number's digits without a detour.
 void AppendPlain(WideString& out, const TBiffVariant& value) {
     if (const Int64* i = std::get_if<Int64>(&value)) return AppendInteger(out, *i);
     if (const double* d = std::get_if<double>(&value)) {
         // FloatToStr shows a whole number of up to 15 digits as its digits.
-        if (std::fabs(*d) < 1e15 && *d == std::trunc(*d)) return AppendInteger(out, Int64(*d));
+        if (IsShortWhole(*d)) return AppendInteger(out, Int64(*d));
         return cp949::AppendToWide(out, FloatToStr(*d));
     }
     if (const WideString* w = std::get_if<WideString>(&value)) return out.append(*w), void();
@@ -98,22 +102,29 @@ bool IsAscii(const AnsiString& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// AppendPlain of a number in code page form, when the text is ASCII.
-bool AppendPlainAnsi(AnsiString& out, const TBiffVariant& value) {
+// The text made the string's whole content. A column's texts are mostly of one size: the
+// string is then only written over, with no call.
+void SetShortText(AnsiString& out, const char* text, std::size_t size) {
+    if (out.size() != size) out.resize(size);
+    std::memcpy(out.data(), text, size);
+}
+
+// AppendPlain of a number in code page form as the whole text, when it is ASCII.
+bool PlainAnsi(AnsiString& out, const TBiffVariant& value) {
     char digits[24];
     Int64 i;
     if (const Int64* integer = std::get_if<Int64>(&value)) {
         i = *integer;
     } else {
         const double d = std::get<double>(value);
-        if (!(std::fabs(d) < 1e15 && d == std::trunc(d))) {
-            out += FloatToStr(d);
+        if (!IsShortWhole(d)) {
+            out = FloatToStr(d);
             return IsAscii(out);
         }
         i = Int64(d);
     }
     const auto end = std::to_chars(digits, std::end(digits), i).ptr;
-    out.append(digits, std::size_t(end - digits));
+    SetShortText(out, digits, std::size_t(end - digits));
     return true;
 }
 
@@ -163,7 +174,7 @@ struct TFixedRun {
     int MinInt = 0;  // integer digits always shown
     int Decimals = 0;
     explicit TFixedRun(const AnsiString& pattern);
-    // The text the pattern gives for v appended to out, or false, out as it was.
+    // The text the pattern gives for v as out's whole content, or false, out as it was.
     bool Write(double v, AnsiString& out) const;
 };
 
@@ -222,11 +233,12 @@ bool TFixedRun::Write(double v, AnsiString& out) const {
 
     // Laid out as the pattern lays out fixed digits: a lone integer zero is no digit, the
     // integer part padded with zeros to MinInt and grouped in threes where asked.
-    char whole[24], body[64];
+    char whole[24], body[65];
     const std::uint64_t integer = scaled / pow10[Decimals];
     const int digits = integer == 0 ? 0 : int(std::to_chars(whole, whole + sizeof whole, integer).ptr - whole);
     const int pad = std::max(MinInt - digits, 0);
-    char* p = TFloatPattern::LayOutInteger(body, whole, std::size_t(digits), pad, Grouping, thousands);
+    // body[0] is kept for a minus sign.
+    char* p = TFloatPattern::LayOutInteger(body + 1, whole, std::size_t(digits), pad, Grouping, thousands);
     if (Decimals > 0) {
         *p++ = point;
         std::uint64_t fraction = scaled % pow10[Decimals];
@@ -234,9 +246,10 @@ bool TFixedRun::Write(double v, AnsiString& out) const {
         p += Decimals;
     }
     // No minus sign when the value shows as zero.
-    const std::string_view shown(body, std::size_t(p - body));
-    if (v < 0 && shown.find_first_of("123456789") != std::string_view::npos) out += '-';
-    out.append(shown);
+    char* first = body + 1;
+    const std::string_view shown(first, std::size_t(p - first));
+    if (v < 0 && shown.find_first_of("123456789") != std::string_view::npos) *--first = '-';
+    SetShortText(out, first, std::size_t(p - first));
     return true;
 }
 
@@ -656,9 +669,8 @@ bool TBiffNumFormat::FormatNumberAnsi(const TBiffVariant& value, TColor& colour,
     const Int64* integer = std::get_if<Int64>(&value);
     const double* real = std::get_if<double>(&value);
     if (!integer && !real) return false;
-    text.clear();
     const TCompiled& compiled = *compiled_;
-    if (compiled.Empty) return AppendPlainAnsi(text, value);
+    if (compiled.Empty) return PlainAnsi(text, value);
     // The section and the number TRenderer::Number takes for a value that is no date.
     const double v = integer ? double(*integer) : *real;
     const bool negative = v < 0 && compiled.Separators >= 1;
@@ -666,12 +678,13 @@ bool TBiffNumFormat::FormatNumberAnsi(const TBiffVariant& value, TColor& colour,
     if (form.HasElapsed || form.Steps.size() != 1) return false;
     const TStep& step = form.Steps.front();
     if (step.Kind == TStepKind::Plain) {
-        if (!AppendPlainAnsi(text, negative ? Negated(value, v) : value)) return false;
+        if (!PlainAnsi(text, negative ? Negated(value, v) : value)) return false;
     } else if (step.Kind == TStepKind::Number) {
         const TNumberRun& run = compiled.NumberRuns[std::size_t(step.Run)];
         double number = negative ? -v : v;
         for (int k = 0; k < run.Percents; ++k) number *= 100;
         if (!run.Fixed.Write(number, text)) {
+            text.clear();
             run.Pattern.AppendTo(text, number);
             if (!IsAscii(text)) return false;
         }

@@ -105,6 +105,20 @@ const TBookCase BookCases[] = {
          f.SetCellFormulaX(2, 1, u"=A1/4", 0.5);
          f.SetCellValue(2, 2, WideString(u"after"));
      }},
+    {"TextsMetAgainAndNever",
+     [](TBiffFile& f) {
+         // Enough rows for a column of distinct texts to stop being kept, beside columns whose
+         // texts (short, long, with a break) come back, and one that stops coming back.
+         const WideString again[] = {u"\uBC18 1", u"\uBC18 12", u"a\nb", u"c", WideString(30, u'\uAC00'), u""};
+         for (Integer r = 1; r <= 3000; ++r) {
+             const std::u16string n = cp949::ToWide(std::to_string(r));
+             f.SetCellValue(r, 1, u"\uD559\uC0DD " + n);
+             f.SetCellValue(r, 2, again[r % 6]);
+             f.SetCellValue(r, 3, again[(r * 7) % 5]);
+             f.SetCellValue(r, 4, r < 1500 ? again[r % 2] : u"x" + n);
+             f.SetCellValue(r, 5, Int64(r % 9));
+         }
+     }},
     {"MergesOverTextsAndEmptyRows",
      [](TBiffFile& f) {
          f.SetCellValue(1, 1, WideString(u"merged"));
