@@ -26,9 +26,17 @@ struct TSyncCall {
     bool Done = false;
 };
 
+// The calls worker threads hand the GUI thread, made on first use: a program that starts no
+// thread builds and frees none of it.
 std::mutex gSyncLock;
-std::condition_variable gSyncDone;
-std::deque<TSyncCall*> gSyncQueue;
+std::condition_variable& SyncDone() {
+    static std::condition_variable done;
+    return done;
+}
+std::deque<TSyncCall*>& SyncQueue() {
+    static std::deque<TSyncCall*> queue;
+    return queue;
+}
 
 void WakeGuiThread() {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -52,9 +60,10 @@ bool CheckSynchronize() {
         TSyncCall* call = nullptr;
         {
             std::lock_guard<std::mutex> hold(gSyncLock);
-            if (gSyncQueue.empty()) return ran;
-            call = gSyncQueue.front();
-            gSyncQueue.pop_front();
+            std::deque<TSyncCall*>& queue = SyncQueue();
+            if (queue.empty()) return ran;
+            call = queue.front();
+            queue.pop_front();
         }
         try {
             call->Method();
@@ -66,7 +75,7 @@ bool CheckSynchronize() {
             std::lock_guard<std::mutex> hold(gSyncLock);
             call->Done = true;
         }
-        gSyncDone.notify_all();
+        SyncDone().notify_all();
     }
 }
 
@@ -122,12 +131,12 @@ void TThread::Synchronize(const std::function<void()>& Method) {
     TSyncCall call{Method, nullptr, false};
     {
         std::lock_guard<std::mutex> hold(gSyncLock);
-        gSyncQueue.push_back(&call);
+        SyncQueue().push_back(&call);
     }
     WakeGuiThread();
     {
         std::unique_lock<std::mutex> hold(gSyncLock);
-        gSyncDone.wait(hold, [&call] { return call.Done; });
+        SyncDone().wait(hold, [&call] { return call.Done; });
     }
     if (call.Raised) std::rethrow_exception(call.Raised);
 }
