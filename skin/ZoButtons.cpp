@@ -10,9 +10,12 @@
 #include "skin/ZoThemes.h"
 
 // ---- Kinds --------------------------------------------------------------------------------
-AnsiString KindCaptions[11];
-
 namespace {
+// Made on first use: a program without these buttons builds and frees none of them.
+AnsiString (&KindCaptions())[11] {
+    static AnsiString captions[11];
+    return captions;
+}
 constexpr int kKindModalResults[11] = {0, 1, 2, 0, 6, 7, 0, 3, 4, 5, 8};
 constexpr const char* kKindGlyphNames[11] = {
     nullptr, "ZO_BTN_OK", "ZO_BTN_CANCEL", "ZO_BTN_HELP", "ZO_BTN_YES", "ZO_BTN_NO",
@@ -20,16 +23,16 @@ constexpr const char* kKindGlyphNames[11] = {
 TBitmap* g_kindGlyphs[11] = {};
 }  // namespace
 
-AnsiString KindCaption(TBitBtnKind k) { return KindCaptions[k]; }
+AnsiString KindCaption(TBitBtnKind k) { return KindCaptions()[k]; }
 int KindModalResult(TBitBtnKind k) { return kKindModalResults[k]; }
 const char* KindGlyphName(TBitBtnKind k) { return kKindGlyphNames[k]; }
 
 void LoadKindCaptions() {
-    for (int k = bkOK; k <= bkAll; ++k) KindCaptions[k] = LoadStr(65505 + k - bkOK);
+    for (int k = bkOK; k <= bkAll; ++k) KindCaptions()[k] = LoadStr(65505 + k - bkOK);
 }
 
 void ClearKindCaptions() {
-    for (auto& s : KindCaptions) s.clear();
+    for (auto& s : KindCaptions()) s.clear();
 }
 
 void ClearKindGlyphs() {

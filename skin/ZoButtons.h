@@ -93,7 +93,6 @@ private:
 
 // The kinds' captions (the program's strings 65505-65514, loaded at start-up) and the glyph
 // of each kind, made from its named bitmap on first use and shared by all buttons.
-extern AnsiString KindCaptions[11];
 AnsiString KindCaption(TBitBtnKind k);
 int KindModalResult(TBitBtnKind k);
 const char* KindGlyphName(TBitBtnKind k);

@@ -11,7 +11,10 @@
 #include "skin/ZoUtils.h"
 
 TZoCustomComboBox* ActiveComboBox = nullptr;
-std::function<void()> DoCloseActiveComboBox;
+std::function<void()>& DoCloseActiveComboBox() {
+    static std::function<void()> close;
+    return close;
+}
 
 // ---- The drop-down form ---------------------------------------------------------------------
 TZoComboWindow::TZoComboWindow(TZoCustomComboBox* AOwner) : TForm(AOwner), combo_(AOwner) {
@@ -247,7 +250,7 @@ void TZoCustomComboBox::BeforeDropDown() {
         listBox_->SetFont(Font());
     }
     ActiveComboBox = this;
-    DoCloseActiveComboBox = [this] { DoCloseComboBox(); };
+    DoCloseActiveComboBox() = [this] { DoCloseComboBox(); };
     if (OnDropDown) OnDropDown(this);
 }
 
@@ -277,7 +280,7 @@ void TZoCustomComboBox::AfterDropDown() {
 void TZoCustomComboBox::ReleaseActive() {
     if (ActiveComboBox != this) return;
     ActiveComboBox = nullptr;
-    DoCloseActiveComboBox = nullptr;
+    DoCloseActiveComboBox() = nullptr;
 }
 
 void TZoCustomComboBox::CloseWindow() {

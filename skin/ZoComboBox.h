@@ -18,9 +18,10 @@ enum TZoComboStyle { kcsDropDown, kcsDropDownList };
 using TZoComboBoxAllowChangeEvent =
     std::function<void(TObject* Sender, int ItemIndex, const WideString& Text, bool& Allow)>;
 
-// The combo box whose list is down (nullptr when none), and what closes it.
+// The combo box whose list is down (nullptr when none), and what closes it (made on first
+// use).
 extern TZoCustomComboBox* ActiveComboBox;
-extern std::function<void()> DoCloseActiveComboBox;
+std::function<void()>& DoCloseActiveComboBox();
 
 // The form the list drops down in: frameless, above the others, previewing the list's keys.
 class TZoComboWindow : public TForm {

@@ -37,19 +37,24 @@ struct TMadePopup {
     std::unique_ptr<TWatch> source;
     bool showing = false;
 };
-std::vector<std::unique_ptr<TMadePopup>> gPopups;
+// Made with the first popup.
+std::vector<std::unique_ptr<TMadePopup>>& Popups() {
+    static std::vector<std::unique_ptr<TMadePopup>> popups;
+    return popups;
+}
 
 // Frees the popups that are not showing; their clicks, if still posted, are dropped. One
 // asked for while another showed runs its loop from that one's Popup: it is showing too.
 TMadePopup* NewPopup(TComponent* Source, const std::function<TZoCustomItem*(TComponent*)>& MakeItem = {}) {
-    std::erase_if(gPopups, [](const std::unique_ptr<TMadePopup>& p) {
+    auto& popups = Popups();
+    std::erase_if(popups, [](const std::unique_ptr<TMadePopup>& p) {
         return !p->showing && p->menu.get() != ShowingPopupMenu();
     });
     auto made = std::make_unique<TMadePopup>();
     made->menu = std::make_unique<TZoCustomPopupMenu>(nullptr, MakeItem);
     made->source = std::make_unique<TWatch>(Source);
-    gPopups.push_back(std::move(made));
-    return gPopups.back().get();
+    popups.push_back(std::move(made));
+    return popups.back().get();
 }
 
 void ShowMade(TMadePopup* Made, TZoPopupMenuOptions* Options, TWinControl* OwnerForm, TPoint P, bool ForTray) {
@@ -193,7 +198,7 @@ void ZoFormMenusStartUp() {
 void ZoFormMenusShutDown() {
     ZoMenuLinks = TZoMenuLinks();
     // Only showing popups are left on the stack; at shut-down none shows.
-    gPopups.clear();
+    Popups().clear();
 }
 
-int ZoFormMenusLivePopups() { return int(gPopups.size()); }
+int ZoFormMenusLivePopups() { return int(Popups().size()); }

@@ -39,9 +39,15 @@ std::vector<TZoCustomHint*>& Installed() {
     return installed;
 }
 
-// What the application had before the first activation.
-TShowHintEvent gSavedShowHint;
-THintWindowClass gSavedClass;
+// What the application had before the first activation, kept from the first one on.
+struct TSavedHints {
+    TShowHintEvent ShowHint;
+    THintWindowClass Class;
+};
+TSavedHints& Saved() {
+    static TSavedHints saved;
+    return saved;
+}
 
 // The handler and window class the library installs; marked so that they can be told apart
 // from someone else's.
@@ -62,8 +68,8 @@ bool OursInstalled() {
 void Install(TZoCustomHint* h) {
     auto& inst = Installed();
     if (inst.empty() || !OursInstalled()) {
-        gSavedShowHint = Application->OnShowHint;
-        gSavedClass = Application->HintWindowClass;
+        Saved().ShowHint = Application->OnShowHint;
+        Saved().Class = Application->HintWindowClass;
     }
     std::erase(inst, h);
     inst.push_back(h);
@@ -79,14 +85,14 @@ void Uninstall(TZoCustomHint* h) {
     if (std::find(inst.begin(), inst.end(), h) == inst.end()) return;
     std::erase(inst, h);
     if (!inst.empty() || !Application) return;
-    if (Application->OnShowHint.target<TShowHintDispatch>()) Application->OnShowHint = gSavedShowHint;
+    if (Application->OnShowHint.target<TShowHintDispatch>()) Application->OnShowHint = Saved().ShowHint;
     if (Application->HintWindowClass.target<THintWindowFactory>()) {
-        Application->HintWindowClass = gSavedClass;
+        Application->HintWindowClass = Saved().Class;
         Application->SetShowHint(false);
         Application->SetShowHint(true);
     }
-    gSavedShowHint = nullptr;
-    gSavedClass = nullptr;
+    Saved().ShowHint = nullptr;
+    Saved().Class = nullptr;
 }
 
 }  // namespace

@@ -172,10 +172,13 @@ void TZoCustomMenuBar::DoMDIItemClick(TObject* Sender) {
     }
 }
 
-std::function<void()> OnMenuOpening;
+std::function<void()>& OnMenuOpening() {
+    static std::function<void()> opening;
+    return opening;
+}
 
 bool TZoCustomMenuBar::EnterLoop() {
-    if (OnMenuOpening) OnMenuOpening();
+    if (OnMenuOpening()) OnMenuOpening()();
     items_->SetFirst(true);
     items_->SetOnlyFirst(true);
     view_->InvalidateView();
@@ -340,7 +343,7 @@ void TZoCustomPopupMenu::ShowItems(int X, int Y) {
     if (auto* owner = dynamic_cast<TWinControl*>(Owner())) items_->SetOwnerForm(owner);
     items_->SetFirst(true);
     items_->SetOnlyFirst(true);
-    if (OnMenuOpening) OnMenuOpening();
+    if (OnMenuOpening()) OnMenuOpening()();
     if (OnPopup) OnPopup(this);
     items_->Popup(nullptr, X, Y, TRect());
 }

@@ -108,8 +108,8 @@ private:
     std::unique_ptr<TZoPopupMenuOptions> options_;
 };
 // Called as a menu bar or popup menu opens: an open combo box list closes there (the combo
-// box sets it).
-extern std::function<void()> OnMenuOpening;
+// box sets it). Made on first use.
+std::function<void()>& OnMenuOpening();
 
 // The popup menu showing now, or none.
 TZoCustomPopupMenu* ShowingPopupMenu();

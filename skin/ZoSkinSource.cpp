@@ -146,18 +146,19 @@ void TZoSkinFilterMaxCompression::WriteSkinSource(TStream* s) {
     WriteElements(FSkinSource, s, SaveSkinObjectBinary);
 }
 
-#define ZO_FILTER_INFO(Cls, Ext, Title)                                                    \
-    TZoSkinFilterClass Cls::ClassInfo() {                                                  \
-        static const TZoSkinFilterClassInfo info{Ext, Title,                               \
-                                                 []() -> TZoSkinFilter* { return new Cls; }}; \
-        return &info;                                                                      \
-    }
+// Each filter's class is a constant, and so is the default filter: nothing runs for them
+// before main.
+#define ZO_FILTER_INFO(Cls, Ext, Title)                                                      \
+    namespace {                                                                              \
+    constexpr TZoSkinFilterClassInfo Cls##Info{Ext, Title, []() -> TZoSkinFilter* { return new Cls; }}; \
+    }                                                                                        \
+    TZoSkinFilterClass Cls::ClassInfo() { return &Cls##Info; }
 ZO_FILTER_INFO(TZoSkinFilterUncompressed, "uskn", "Uncompressed Skin")
 ZO_FILTER_INFO(TZoSkinFilterCompressed, "kskn", "Compressed Skin")
 ZO_FILTER_INFO(TZoSkinFilterUltraCompressed, "xskn", "Ultra Compressed Skin")
 ZO_FILTER_INFO(TZoSkinFilterMaxCompression, "mskn", "Maximum Compressed")
 
-TZoSkinFilterClass DefaultFilter = TZoSkinFilterCompressed::ClassInfo();
+TZoSkinFilterClass DefaultFilter = &TZoSkinFilterCompressedInfo;
 
 std::vector<TZoSkinFilterClass>& SkinFilters() {
     static std::vector<TZoSkinFilterClass> list;

@@ -12,7 +12,6 @@ bool IsWin98 = false;
 bool IsWindowsNT = false;
 const Word WordWraps[2] = {0, Word(DT_WORDBREAK)};
 const Word ZoAlignments[3] = {Word(DT_LEFT), Word(DT_RIGHT), Word(DT_CENTER)};
-std::string ksSharedVersion = "1.0.0";
 
 bool GetVersionEx(TOSVersionInfo* info) {
     if (!info || info->dwOSVersionInfoSize < sizeof(TOSVersionInfo)) return false;

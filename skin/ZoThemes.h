@@ -2,6 +2,7 @@
 // The platform the library runs on and its optional visual-style binding. No visual-style
 // library exists here: binding reports it absent and every control draws its classic look.
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/System.h"
 
@@ -26,7 +27,7 @@ extern bool IsWindowsNT;
 extern const Word WordWraps[2];
 // Text-format flags by alignment (left, right, centre).
 extern const Word ZoAlignments[3];
-extern std::string ksSharedVersion;
+inline constexpr std::string_view ksSharedVersion = "1.0.0";
 
 // Fill VerInfo, IsWinNT and IsWin98; the second, separate query fills IsWindowsNT.
 void IdentifyPlatform();

@@ -336,14 +336,18 @@ struct TCachedIni {
 };
 
 // The last files read, the most recent first: the program reads key after key of a few
-// files, each through a TIniFile of its own.
+// files, each through a TIniFile of its own. Made on first use: a program that reads no
+// settings file builds and frees none of it.
 constexpr std::size_t kCachedFiles = 4;
 std::mutex gCacheLock;
-std::list<TCachedIni> gCache;
+std::list<TCachedIni>& Cache() {
+    static std::list<TCachedIni> cache;
+    return cache;
+}
 
 void Forget(const std::string& path) {
     std::lock_guard<std::mutex> hold(gCacheLock);
-    gCache.remove_if([&](const TCachedIni& c) { return c.Path == path; });
+    Cache().remove_if([&](const TCachedIni& c) { return c.Path == path; });
 }
 
 // The document of the file, read once per version of it.
@@ -354,9 +358,10 @@ std::shared_ptr<const ProfileDocument> LoadIni(const TCustomIniFile& ini) {
         return std::make_shared<ProfileDocument>(ProfileDocument::Load(path));
     {
         std::lock_guard<std::mutex> hold(gCacheLock);
-        for (auto it = gCache.begin(); it != gCache.end(); ++it) {
+        std::list<TCachedIni>& cache = Cache();
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
             if (it->Path != path || !(it->Version == VersionOf(st))) continue;
-            gCache.splice(gCache.begin(), gCache, it);
+            cache.splice(cache.begin(), cache, it);
             return it->Doc;
         }
     }
@@ -397,9 +402,10 @@ std::shared_ptr<const ProfileDocument> LoadIni(const TCustomIniFile& ini) {
     const TIniVersion version = VersionOf(after);
     if (version == VersionOf(before) && after.st_mtim.tv_sec + kSettledSeconds < now.tv_sec) {
         std::lock_guard<std::mutex> hold(gCacheLock);
-        gCache.remove_if([&](const TCachedIni& c) { return c.Path == path; });
-        gCache.push_front({path, version, doc});
-        if (gCache.size() > kCachedFiles) gCache.pop_back();
+        std::list<TCachedIni>& cache = Cache();
+        cache.remove_if([&](const TCachedIni& c) { return c.Path == path; });
+        cache.push_front({path, version, doc});
+        if (cache.size() > kCachedFiles) cache.pop_back();
     }
     return doc;
 }

@@ -1,6 +1,7 @@
 // zv: utf-8 literals
 // TThread over std::thread; the GUI thread is woken through the application object's
 // event queue (Qt), which is the only thing here that needs the toolkit.
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <QMetaObject>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -24,11 +24,16 @@ struct TSyncCall {
     std::function<void()> Method;
     std::exception_ptr Raised;
     bool Done = false;
+    TSyncCall* Next = nullptr;
 };
 
+// The calls worker threads hand the GUI thread, first in first out, each on its caller's
+// stack. All constants: nothing runs for them before main, and nothing at exit, where a
+// handler may still run a worker's call (the end of the downloads).
 std::mutex gSyncLock;
-std::condition_variable gSyncDone;
-std::deque<TSyncCall*> gSyncQueue;
+pthread_cond_t gSyncDone = PTHREAD_COND_INITIALIZER;
+TSyncCall* gSyncFirst = nullptr;
+TSyncCall* gSyncLast = nullptr;
 
 void WakeGuiThread() {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -52,9 +57,10 @@ bool CheckSynchronize() {
         TSyncCall* call = nullptr;
         {
             std::lock_guard<std::mutex> hold(gSyncLock);
-            if (gSyncQueue.empty()) return ran;
-            call = gSyncQueue.front();
-            gSyncQueue.pop_front();
+            call = gSyncFirst;
+            if (!call) return ran;
+            gSyncFirst = call->Next;
+            if (!gSyncFirst) gSyncLast = nullptr;
         }
         try {
             call->Method();
@@ -66,7 +72,7 @@ bool CheckSynchronize() {
             std::lock_guard<std::mutex> hold(gSyncLock);
             call->Done = true;
         }
-        gSyncDone.notify_all();
+        pthread_cond_broadcast(&gSyncDone);
     }
 }
 
@@ -122,12 +128,14 @@ void TThread::Synchronize(const std::function<void()>& Method) {
     TSyncCall call{Method, nullptr, false};
     {
         std::lock_guard<std::mutex> hold(gSyncLock);
-        gSyncQueue.push_back(&call);
+        if (gSyncLast) gSyncLast->Next = &call;
+        else gSyncFirst = &call;
+        gSyncLast = &call;
     }
     WakeGuiThread();
     {
         std::unique_lock<std::mutex> hold(gSyncLock);
-        gSyncDone.wait(hold, [&call] { return call.Done; });
+        while (!call.Done) pthread_cond_wait(&gSyncDone, hold.mutex()->native_handle());
     }
     if (call.Raised) std::rethrow_exception(call.Raised);
 }

@@ -27,7 +27,11 @@ TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
 namespace {
-TQtDialogService gQtDialogs;
+// The toolkit's message boxes, made when the application starts (not before main).
+TQtDialogService& QtDialogs() {
+    static TQtDialogService service;
+    return service;
+}
 
 // Other programs' windows are those of the X server the program shows on; other displays
 // (offscreen) offer no list.
@@ -103,7 +107,7 @@ void TApplication::Initialize() {
     initialized_ = true;
     // The Qt message box replaces only the default service: one installed before (a
     // test's scripted dialogs) stays.
-    if (IDialogService* previous = SetDialogService(&gQtDialogs)) SetDialogService(previous);
+    if (IDialogService* previous = SetDialogService(&QtDialogs())) SetDialogService(previous);
     InstallDisplayWindows();
     SpeakKorean();
     WatchDestroyedWindows();
@@ -326,14 +330,18 @@ public:
     }
 };
 
-TWindowSystemDesktop gWindowSystemDesktop;
+// The window system's desktop, made on first use.
+TWindowSystemDesktop& WindowSystemDesktop() {
+    static TWindowSystemDesktop service;
+    return service;
+}
 IDesktopService* gDesktop = nullptr;
 
-IDesktopService& Desktop() { return gDesktop ? *gDesktop : gWindowSystemDesktop; }
+IDesktopService& Desktop() { return gDesktop ? *gDesktop : WindowSystemDesktop(); }
 }  // namespace
 
 IDesktopService* SetDesktopService(IDesktopService* Service) {
-    IDesktopService* old = gDesktop ? gDesktop : &gWindowSystemDesktop;
+    IDesktopService* old = gDesktop ? gDesktop : &WindowSystemDesktop();
     gDesktop = Service;
     return old;
 }

@@ -134,14 +134,18 @@ private:
     }
 };
 
-TQtClipboardService gQtClipboard;
+// The toolkit's clipboard, made on first use: a program that never copies pays nothing for it.
+TQtClipboardService& QtClipboard() {
+    static TQtClipboardService service;
+    return service;
+}
 IClipboardService* gClipboard = nullptr;
 }  // namespace
 
-IClipboardService& ClipboardService() { return gClipboard ? *gClipboard : gQtClipboard; }
+IClipboardService& ClipboardService() { return gClipboard ? *gClipboard : QtClipboard(); }
 
 IClipboardService* SetClipboardService(IClipboardService* s) {
-    IClipboardService* old = gClipboard ? gClipboard : &gQtClipboard;
+    IClipboardService* old = gClipboard ? gClipboard : &QtClipboard();
     gClipboard = s;
     return old;
 }

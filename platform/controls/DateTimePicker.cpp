@@ -10,7 +10,8 @@
 #include "platform/controls/ControlsQt.h"
 
 namespace {
-const QDate Epoch(1899, 12, 30);
+// 30 December 1899, as a constant: no code runs for it before main.
+constexpr QDate Epoch = QDate::fromJulianDay(2415019);
 
 QDateTime ToQt(TDateTime v) {
     const double days = std::floor(double(v));

@@ -4,8 +4,14 @@
 
 namespace {
 // The letters press their buttons (Enter and Escape serve OK and Cancel). The answers are
-// the modal results, which the box's IDs are too.
-const TMessageBoxButton kOk{"확인", IDOK}, kCancel{"취소", IDCANCEL}, kYes{"예(&Y)", IDYES},
+// the modal results, which the box's IDs are too. Constants: no code runs for them before
+// main or at exit.
+struct TButtonText {
+    const char* Text;
+    int Id;
+    operator TMessageBoxButton() const { return {Text, Id}; }
+};
+constexpr TButtonText kOk{"확인", IDOK}, kCancel{"취소", IDCANCEL}, kYes{"예(&Y)", IDYES},
     kNo{"아니오(&N)", IDNO}, kAbort{"중단(&A)", IDABORT}, kRetry{"다시 시도(&R)", IDRETRY},
     kIgnore{"무시(&I)", IDIGNORE}, kAll{"모두(&L)", mrAll}, kNoToAll{"모두 아니오(&O)", mrNoToAll},
     kYesToAll{"모두 예(&A)", mrYesToAll}, kHelp{"도움말(&H)", 0};
@@ -13,8 +19,8 @@ const TMessageBoxButton kOk{"확인", IDOK}, kCancel{"취소", IDCANCEL}, kYes{"
 
 std::vector<TMessageBoxButton> MessageDlgButtons(TMsgDlgButtons Buttons) {
     // In the order of TMsgDlgBtn.
-    const TMessageBoxButton* const texts[] = {&kYes, &kNo, &kOk, &kCancel, &kAbort, &kRetry, &kIgnore,
-                                              &kAll, &kNoToAll, &kYesToAll, &kHelp};
+    const TButtonText* const texts[] = {&kYes, &kNo, &kOk, &kCancel, &kAbort, &kRetry, &kIgnore,
+                                        &kAll, &kNoToAll, &kYesToAll, &kHelp};
     std::vector<TMessageBoxButton> out;
     for (int b = mbYes; b <= mbHelp; ++b)
         if (Buttons.Contains(TMsgDlgBtn(b))) out.push_back(*texts[b]);

@@ -449,14 +449,18 @@ public:
     }
 };
 
-TQtFileDialogService gQtFileDialogs;
+// The toolkit's file dialogs, made on first use.
+TQtFileDialogService& QtFileDialogs() {
+    static TQtFileDialogService service;
+    return service;
+}
 IFileDialogService* gFileDialogs = nullptr;
 }  // namespace
 
-IFileDialogService& FileDialogs() { return gFileDialogs ? *gFileDialogs : gQtFileDialogs; }
+IFileDialogService& FileDialogs() { return gFileDialogs ? *gFileDialogs : QtFileDialogs(); }
 
 IFileDialogService* SetFileDialogService(IFileDialogService* s) {
-    IFileDialogService* old = gFileDialogs ? gFileDialogs : &gQtFileDialogs;
+    IFileDialogService* old = gFileDialogs ? gFileDialogs : &QtFileDialogs();
     gFileDialogs = s;
     return old;
 }

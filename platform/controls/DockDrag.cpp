@@ -26,7 +26,18 @@ struct TDragRun {
     TObject* source = nullptr;  // a plain drag's own object from OnStartDrag, else none
 };
 TDragRun* gRun = nullptr;
-std::vector<TWinControl*> gDockSites;
+// The dock sites in the order they became ones: made with the first and freed with the last,
+// so that a program without dock sites runs nothing for them at its start or its exit.
+std::vector<TWinControl*>* gDockSites = nullptr;
+
+void ForgetDockSite(const TControl* Control) {
+    if (!gDockSites) return;
+    std::erase_if(*gDockSites, [Control](TWinControl* w) { return static_cast<const TControl*>(w) == Control; });
+    if (gDockSites->empty()) {
+        delete gDockSites;
+        gDockSites = nullptr;
+    }
+}
 
 bool Within(const TControl* c, const TControl* ancestor) {
     for (; c; c = c->Parent())
@@ -66,7 +77,7 @@ TControl* FindTarget(TDragRun* run) {
     if (run->kind == dkDrag) return FindDragTarget(run->pos, false);
     TWinControl* best = nullptr;
     long long bestArea = 0;
-    for (TWinControl* site : std::vector<TWinControl*>(gDockSites)) {
+    for (TWinControl* site : gDockSites ? std::vector<TWinControl*>(*gDockSites) : std::vector<TWinControl*>()) {
         if (Within(site, run->control) || !VisibleChain(site)) continue;
         TRect r;
         bool can = true;
@@ -234,7 +245,7 @@ bool DragMouseMessage(TControl* Receiver, TMessage& Message) {
 
 void DragControlFreed(TControl* Control) {
     // Called from ~TControl, where the control is no longer a TWinControl to dynamic_cast.
-    std::erase_if(gDockSites, [Control](TWinControl* w) { return static_cast<TControl*>(w) == Control; });
+    ForgetDockSite(Control);
     if (!gRun) return;
     if (gRun->target == Control) gRun->target = nullptr, gRun->accepted = false;
     if (gRun->control != Control) return;
@@ -294,8 +305,12 @@ bool TControl::ManualDock(TWinControl* Site, TPoint Pos) {
 void TWinControl::SetDockSite(bool v) {
     if (v == dockSite_) return;
     dockSite_ = v;
-    if (v) gDockSites.push_back(this);
-    else gDockSites.erase(std::remove(gDockSites.begin(), gDockSites.end(), this), gDockSites.end());
+    if (!v) {
+        ForgetDockSite(this);
+        return;
+    }
+    if (!gDockSites) gDockSites = new std::vector<TWinControl*>;
+    gDockSites->push_back(this);
 }
 
 void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {

@@ -185,7 +185,7 @@ QByteArray UntilZero(const std::vector<Byte>& b) {
     return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(end - b.begin()));
 }
 
-const QString kCustomPrefix = QStringLiteral("application/x-qt-windows-mime;value=\"");
+constexpr QStringView kCustomPrefix = u"application/x-qt-windows-mime;value=\"";
 
 // What another program (or this one) drags, read once as blocks: the MIME data is gone after
 // the event.
@@ -258,7 +258,7 @@ QMimeData* MimeFromDataObject(IDataObject& Data) {
             const AnsiString name = ClipboardFormatName(e.cfFormat);
             if (name.empty()) continue;
             if (SameText(name, kRtfName)) md->setData(QStringLiteral("text/rtf"), UntilZero(b));
-            else md->setData(kCustomPrefix + ToQString(name) + u'"',
+            else md->setData(kCustomPrefix.toString() + ToQString(name) + u'"',
                              QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
         }
     }
@@ -440,15 +440,19 @@ public:
     }
 };
 
-TQtDragDropService gQtDrag;
+// The toolkit's drag and drop, made on first use.
+TQtDragDropService& QtDrag() {
+    static TQtDragDropService service;
+    return service;
+}
 IDragDropService* gDrag = nullptr;
 
 }  // namespace
 
-IDragDropService& DragDropService() { return gDrag ? *gDrag : gQtDrag; }
+IDragDropService& DragDropService() { return gDrag ? *gDrag : QtDrag(); }
 
 IDragDropService* SetDragDropService(IDragDropService* Service) {
-    IDragDropService* old = gDrag ? gDrag : &gQtDrag;
+    IDragDropService* old = gDrag ? gDrag : &QtDrag();
     gDrag = Service;
     return old;
 }

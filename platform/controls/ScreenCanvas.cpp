@@ -59,9 +59,13 @@ public:
     }
 };
 
-TGrabbingReader gGrabbingReader;
 IScreenReader* gReader = nullptr;
-IScreenReader& Reader() { return gReader ? *gReader : gGrabbingReader; }
+// The screen's own pixels unless a reader is set; made on first use.
+IScreenReader& Reader() {
+    if (gReader) return *gReader;
+    static TGrabbingReader grabbing;
+    return grabbing;
+}
 
 QImage GrabScreen(const QRect& g) {
     TBitmap picture;

@@ -89,12 +89,16 @@ HMONITOR FromRect(const TRect& r, DWORD flags) {
 
 namespace {
 unsigned gWheelLines = 3;
-NONCLIENTMETRICS gNonClient;
 bool gNonClientAvailable = true;
+// The frame table, made on first use: most programs never ask for it.
+NONCLIENTMETRICS& NonClient() {
+    static NONCLIENTMETRICS metrics;
+    return metrics;
+}
 }  // namespace
 
 void SetNonClientMetrics(const NONCLIENTMETRICS* Metrics, bool Available) {
-    gNonClient = Metrics ? *Metrics : NONCLIENTMETRICS();
+    NonClient() = Metrics ? *Metrics : NONCLIENTMETRICS();
     gNonClientAvailable = Available;
 }
 
@@ -112,7 +116,7 @@ bool SystemParametersInfo(unsigned action, unsigned param, void* pvParam, unsign
         auto* m = static_cast<NONCLIENTMETRICS*>(pvParam);
         if (!gNonClientAvailable || (m->cbSize != sizeof(NONCLIENTMETRICS) && m->cbSize != 340)) return false;
         const UINT size = m->cbSize;
-        *m = gNonClient;
+        *m = NonClient();
         m->cbSize = size;
         return true;
     }
@@ -140,11 +144,11 @@ int GetSystemMetrics(int index) {
     case SM_CMONITORS: return int(MonitorRects().size());
     case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;  // the classic scroll bar
     case SM_CYVSCROLL: case SM_CYVTHUMB: return 17;
-    case SM_CXFRAME: case SM_CYFRAME: return gNonClient.iBorderWidth + 3;
-    case SM_CYCAPTION: return gNonClient.iCaptionHeight + 1;
-    case SM_CYSMCAPTION: return gNonClient.iSmCaptionHeight + 1;
-    case SM_CXSIZE: return gNonClient.iCaptionWidth;
-    case SM_CYSIZE: return gNonClient.iCaptionHeight;
+    case SM_CXFRAME: case SM_CYFRAME: return NonClient().iBorderWidth + 3;
+    case SM_CYCAPTION: return NonClient().iCaptionHeight + 1;
+    case SM_CYSMCAPTION: return NonClient().iSmCaptionHeight + 1;
+    case SM_CXSIZE: return NonClient().iCaptionWidth;
+    case SM_CYSIZE: return NonClient().iCaptionHeight;
     case SM_CXSMICON: case SM_CYSMICON: return 16;
     case SM_CXMINIMIZED: return 160;
     case SM_CYMINIMIZED: return 24;

@@ -68,12 +68,16 @@ private:
     std::map<Key, UINT> callbacks_;
 };
 
-TDesktopTray gDesktopTray;
 ITrayService* gTray = nullptr;
 
 }  // namespace
 
-ITrayService& Tray() { return gTray ? *gTray : gDesktopTray; }
+ITrayService& Tray() {
+    if (gTray) return *gTray;
+    // The desktop's tray, made with the first icon.
+    static TDesktopTray desktop;
+    return desktop;
+}
 
 ITrayService* SetTrayService(ITrayService* s) {
     ITrayService* old = gTray;

@@ -25,20 +25,14 @@
 #include "platform/graphics/QtBridge.h"
 
 // ---- Application object -------------------------------------------------------------------
-namespace {
 // A program with windows has one application object, the kind windows need, whoever asks
 // for it first: a font measured before any window exists makes it too.
-const bool gWidgetApplicationFactory = [] {
-    SetGuiApplicationFactory([](int& argc, char** argv) {
-        new QApplication(argc, argv);
-        InstallPlatformStyle();
-    });
-    return true;
-}();
-}  // namespace
+extern "C" void ZvMakeWindowingApplication(int& argc, char** argv) {
+    new QApplication(argc, argv);
+    InstallPlatformStyle();
+}
 
 void EnsureWidgetApplication() {
-    (void)gWidgetApplicationFactory;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (QCoreApplication::instance())
         qFatal("A plain application object was made before the windowing one: windows cannot be made");
@@ -608,21 +602,28 @@ struct TFocusFlush {
     QString text;
     UInt64 at = 0;
 };
-TFocusFlush gLastCommit;  // the last commit that ended a composition
+// Both made on first use, with the first composition.
+TFocusFlush& LastCommit() {  // the last commit that ended a composition
+    static TFocusFlush commit;
+    return commit;
+}
 bool gFocusByMouse = false;  // the focus arriving now comes with a click
 bool gHandingOver = false;  // a composition's start is being handled (it may move the focus)
-TFocusFlush gFlushed;     // that commit, when the focus left right after it
+TFocusFlush& Flushed() {  // that commit, when the focus left right after it
+    static TFocusFlush flushed;
+    return flushed;
+}
 constexpr UInt64 kFlushEchoMs = 1000;
 
 void NoteFocusLeft(QWidget* w) {
-    if (gLastCommit.from == w && GetTickCount64() - gLastCommit.at <= 100) gFlushed = gLastCommit;
+    if (LastCommit().from == w && GetTickCount64() - LastCommit().at <= 100) Flushed() = LastCommit();
 }
 
 bool IsFlushEcho(QWidget* w, QInputMethodEvent* e) {
     // Empty events (sent as the focus moves) leave it waiting.
     if (e->preeditString().isEmpty() && e->commitString().isEmpty()) return false;
-    TFocusFlush f = gFlushed;
-    gFlushed = {};
+    TFocusFlush f = Flushed();
+    Flushed() = {};
     return f.from && f.from != w && GetTickCount64() - f.at <= kFlushEchoMs && e->preeditString().isEmpty() &&
            !e->commitString().isEmpty() && e->commitString() == f.text;
 }
@@ -646,7 +647,7 @@ bool TWidgetFilter::CompositionMessage(QWidget* w, QEvent* e, LPARAM kind, const
         if (!Deliver(control, m, e, w, true, &reached)) return false;
     }
     if (!control) return false;
-    gLastCommit = {w, text, GetTickCount64()};
+    LastCommit() = {w, text, GetTickCount64()};
     // Unhandled, the result is typed (as the window's own input method would).
     QString kept;
     bool allPassed = true;
@@ -711,7 +712,7 @@ bool TWidgetFilter::InputMethod(QWidget* w, QInputMethodEvent* e) {
     // The toolkit's edit shows the preedit; it is kept here too, so that an edit that ends
     // while composing keeps what was composed (below, at the focus's leaving).
     SetImeComposition(control, !e->preeditString().isEmpty(), e->preeditString().toStdU16String());
-    if (!commit.isEmpty() && e->preeditString().isEmpty()) gLastCommit = {w, commit, GetTickCount64()};
+    if (!commit.isEmpty() && e->preeditString().isEmpty()) LastCommit() = {w, commit, GetTickCount64()};
     if (commit.isEmpty()) return false;
     if (IsWideWindow(control)) {
         // The committed text is offered whole first; a handler that takes it types it itself.

@@ -953,20 +953,25 @@ void SetCursorShape(TWinControl* Control, TCursor Cursor) {
 TCursor CursorShape() { return gCursorShape; }
 
 namespace {
-QPointer<QWidget> gPointerGrab;
+// The widget holding the pointer, made on first use.
+QPointer<QWidget>& PointerGrab() {
+    static QPointer<QWidget> grab;
+    return grab;
+}
 }
 
 void GrabPointer(TWinControl* Control) {
     ReleasePointer();
     if (QWidget* w = Control ? Control->Widget() : nullptr; w && w->isVisible()) {
         w->grabMouse();
-        gPointerGrab = w;
+        PointerGrab() = w;
     }
 }
 
 void ReleasePointer() {
-    if (gPointerGrab) gPointerGrab->releaseMouse();
-    gPointerGrab = nullptr;
+    QPointer<QWidget>& grab = PointerGrab();
+    if (grab) grab->releaseMouse();
+    grab = nullptr;
 }
 
 bool TWinControl::NonClientMouse(TMessage& Message) {

@@ -85,19 +85,6 @@ WideString ToWideString(const QString& s) {
 }
 
 // ---- The application object -------------------------------------------------------------
-namespace {
-
-std::function<void(int&, char**)>& Factory() {
-    static std::function<void(int&, char**)> f;
-    return f;
-}
-
-}  // namespace
-
-void SetGuiApplicationFactory(std::function<void(int& argc, char** argv)> factory) {
-    Factory() = std::move(factory);
-}
-
 void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
     // Qt keeps references to argc and argv for the life of the application.
@@ -111,6 +98,6 @@ void EnsureGuiApplication() {
     // has each key before the next message is taken: a key still with the input method when
     // the user clicks elsewhere would otherwise land in the window that has the focus then.
     if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE")) qputenv("IBUS_ENABLE_SYNC_MODE", "1");
-    if (Factory()) Factory()(argc, argv);
+    if (ZvMakeWindowingApplication) ZvMakeWindowingApplication(argc, argv);
     else new QGuiApplication(argc, argv);  // lives until the process ends
 }

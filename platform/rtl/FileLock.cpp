@@ -162,23 +162,31 @@ bool MayWrite(const TAccount& account, const std::string& path, const struct sta
 namespace {
 
 // The files this process holds locked, and the ones whose wait ran out (with their change
-// time: a write since means a holder is at work again).
+// time: a write since means a holder is at work again). Made on first use, as most programs
+// lock no file: their start and exit pay nothing for them.
 std::mutex gLocksMutex;
-std::multiset<std::pair<dev_t, ino_t>> gHeld;
-std::map<std::pair<dev_t, ino_t>, timespec> gWaitedOut;
+std::multiset<std::pair<dev_t, ino_t>>& Held() {
+    static std::multiset<std::pair<dev_t, ino_t>> held;
+    return held;
+}
+std::map<std::pair<dev_t, ino_t>, timespec>& WaitedOutFiles() {
+    static std::map<std::pair<dev_t, ino_t>, timespec> waitedOut;
+    return waitedOut;
+}
 
 bool WaitedOut(const struct stat& st) {
     std::lock_guard<std::mutex> hold(gLocksMutex);
-    auto it = gWaitedOut.find({st.st_dev, st.st_ino});
-    return it != gWaitedOut.end() && it->second.tv_sec == st.st_ctim.tv_sec && it->second.tv_nsec == st.st_ctim.tv_nsec;
+    auto& waitedOut = WaitedOutFiles();
+    auto it = waitedOut.find({st.st_dev, st.st_ino});
+    return it != waitedOut.end() && it->second.tv_sec == st.st_ctim.tv_sec && it->second.tv_nsec == st.st_ctim.tv_nsec;
 }
 
 void NoteWait(const struct stat& st, bool ranOut) {
     std::lock_guard<std::mutex> hold(gLocksMutex);
     if (ranOut)
-        gWaitedOut[{st.st_dev, st.st_ino}] = st.st_ctim;
+        WaitedOutFiles()[{st.st_dev, st.st_ino}] = st.st_ctim;
     else
-        gWaitedOut.erase({st.st_dev, st.st_ino});
+        WaitedOutFiles().erase({st.st_dev, st.st_ino});
 }
 
 // The processes that hold flock locks of the file st, from /proc/locks; false when they
@@ -411,7 +419,7 @@ TFileLock::TFileLock(const std::string& nativePath, int waitMs) {
 
 void TFileLock::Register(const struct stat& st) {
     std::lock_guard<std::mutex> hold(gLocksMutex);
-    gHeld.insert({st.st_dev, st.st_ino});
+    Held().insert({st.st_dev, st.st_ino});
     heldDev_ = st.st_dev;
     heldIno_ = st.st_ino;
     registered_ = true;
@@ -419,14 +427,15 @@ void TFileLock::Register(const struct stat& st) {
 
 bool TFileLock::HeldHere(const struct stat& st) {
     std::lock_guard<std::mutex> hold(gLocksMutex);
-    return gHeld.count({st.st_dev, st.st_ino}) != 0;
+    return Held().count({st.st_dev, st.st_ino}) != 0;
 }
 
 TFileLock::~TFileLock() {
     if (registered_) {
         std::lock_guard<std::mutex> hold(gLocksMutex);
-        auto it = gHeld.find({heldDev_, heldIno_});
-        if (it != gHeld.end()) gHeld.erase(it);
+        auto& held = Held();
+        auto it = held.find({heldDev_, heldIno_});
+        if (it != held.end()) held.erase(it);
     }
     // The lock file goes while still held: a writer that gets it after finds it no longer
     // named and takes the next one. Another's lock file under that name stays.

@@ -39,21 +39,25 @@ enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4 };
 
 std::atomic<long> failIn{0};
 
-// The journals of this process's live saves: this process's opens leave them alone.
+// The journals of this process's live saves: this process's opens leave them alone. Made on
+// first use, so that a program that saves nothing neither builds nor frees the set.
 std::mutex ownMutex;
-std::set<std::pair<dev_t, ino_t>> ownJournals;
+std::set<std::pair<dev_t, ino_t>>& OwnJournals() {
+    static std::set<std::pair<dev_t, ino_t>> own;
+    return own;
+}
 
 bool OwnJournal(const struct stat& st) {
     std::lock_guard<std::mutex> g(ownMutex);
-    return ownJournals.count({st.st_dev, st.st_ino}) != 0;
+    return OwnJournals().count({st.st_dev, st.st_ino}) != 0;
 }
 
 void SetOwn(int fd, bool own) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
     std::lock_guard<std::mutex> g(ownMutex);
-    if (own) ownJournals.insert({st.st_dev, st.st_ino});
-    else ownJournals.erase({st.st_dev, st.st_ino});
+    if (own) OwnJournals().insert({st.st_dev, st.st_ino});
+    else OwnJournals().erase({st.st_dev, st.st_ino});
 }
 
 std::string FolderOf(const std::string& file) {

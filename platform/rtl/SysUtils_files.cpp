@@ -161,13 +161,17 @@ bool MoveInto(const std::string& tmp, const std::string& target, bool noReplace)
     return true;
 }
 
+// The arguments main gave, made on first use: a program that never sets them pays nothing.
 std::mutex g_argsMutex;
-std::vector<AnsiString> g_args;
+std::vector<AnsiString>& GivenArgs() {
+    static std::vector<AnsiString> args;
+    return args;
+}
 bool g_argsSet = false;
 
 std::vector<AnsiString> ProgramArgs() {
     std::lock_guard<std::mutex> lock(g_argsMutex);
-    if (g_argsSet) return g_args;
+    if (g_argsSet) return GivenArgs();
     std::vector<AnsiString> args;
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string arg;
@@ -564,7 +568,8 @@ int ParamCount() {
 
 void SetProgramArgs(int argc, char** argv) {
     std::lock_guard<std::mutex> lock(g_argsMutex);
-    g_args.clear();
-    for (int i = 0; i < argc; ++i) g_args.push_back(cp949::FromUtf8(argv[i] ? argv[i] : ""));
+    std::vector<AnsiString>& args = GivenArgs();
+    args.clear();
+    for (int i = 0; i < argc; ++i) args.push_back(cp949::FromUtf8(argv[i] ? argv[i] : ""));
     g_argsSet = true;
 }

@@ -9,16 +9,20 @@ public:
     }
 };
 
-TNoAutomation g_none;
-IAutomationService* g_service = &g_none;
+// The service set, or none: then the one that knows no class, made on first use.
+IAutomationService* g_service = nullptr;
 
 }  // namespace
 
-IAutomationService& Automation() { return *g_service; }
+IAutomationService& Automation() {
+    if (g_service) return *g_service;
+    static TNoAutomation none;
+    return none;
+}
 
 IAutomationService* SetAutomationService(IAutomationService* s) {
-    IAutomationService* previous = g_service == &g_none ? nullptr : g_service;
-    g_service = s ? s : &g_none;
+    IAutomationService* previous = g_service;
+    g_service = s;
     return previous;
 }
 

@@ -14,7 +14,11 @@
 
 namespace {
 
-std::string g_lockFolderForTesting;
+// Made on first use: a program that never sets it builds and frees nothing for it.
+std::string& LockFolderForTesting() {
+    static std::string folder;
+    return folder;
+}
 
 bool IsOwnPrivateFolder(const std::string& path) {
     struct stat st;
@@ -23,7 +27,7 @@ bool IsOwnPrivateFolder(const std::string& path) {
 }
 
 std::string LockFolder() {
-    if (!g_lockFolderForTesting.empty()) return g_lockFolderForTesting;
+    if (!LockFolderForTesting().empty()) return LockFolderForTesting();
     if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) {
         struct stat st;
         if (::stat(x, &st) == 0 && S_ISDIR(st.st_mode)) return x;
@@ -71,5 +75,5 @@ TNamedMutex::~TNamedMutex() {
 }
 
 void TNamedMutex::SetLockFolderForTesting(const std::string& nativePath) {
-    g_lockFolderForTesting = nativePath;
+    LockFolderForTesting() = nativePath;
 }

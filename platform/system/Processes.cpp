@@ -20,7 +20,11 @@ namespace {
 constexpr unsigned WinExecOk = 33;
 constexpr int ShellExecuteOk = 42;
 
-std::string g_opener = "xdg-open";
+// The program that opens documents and addresses; a test names another. Made on first use.
+std::string& Opener() {
+    static std::string opener = "xdg-open";
+    return opener;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -189,7 +193,8 @@ std::string PercentEncodePath(const std::string& utf8) {
 }
 
 int OpenWithOpener(const std::string& target) {
-    std::string opener = g_opener.find('/') != std::string::npos ? g_opener : SearchPath(g_opener);
+    const std::string& named = Opener();
+    std::string opener = named.find('/') != std::string::npos ? named : SearchPath(named);
     if (!IsExecutableFile(opener)) return SE_ERR_NOASSOC;  // nothing here opens documents
     int rc = Spawn(opener, {target}, {});
     return rc == 0 ? ShellExecuteOk : SpawnErrorToResult(rc);
@@ -287,7 +292,7 @@ std::vector<AnsiString> SplitCommandLine(const AnsiString& s) {
 }
 
 void SetShellOpenerForTesting(const std::string& nativeProgram) {
-    g_opener = nativeProgram.empty() ? "xdg-open" : nativeProgram;
+    Opener() = nativeProgram.empty() ? "xdg-open" : nativeProgram;
 }
 
 IProcessService& Processes() { return g_processes ? *g_processes : DefaultProcesses(); }

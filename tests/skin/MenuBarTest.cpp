@@ -151,9 +151,9 @@ TEST_F(MenuBar, ASecondPopupMenuShowsOnceTheFirstHasClosed) {
         order += "r";  // back in the first menu's loop, which then ends
     };
     int opening = 0;
-    OnMenuOpening = [&] { ++opening; };
+    OnMenuOpening() = [&] { ++opening; };
     first->Popup(40, 40);
-    OnMenuOpening = nullptr;
+    OnMenuOpening() = nullptr;
     qtdrv::ProcessEvents();
     EXPECT_EQ(order, "1r2");
     EXPECT_EQ(opening, 2) << "an open combo list hears of each menu";
