@@ -13,8 +13,11 @@
 namespace {
 // Made on first use: a program without these buttons builds and frees none of them.
 AnsiString (&KindCaptions())[11] {
-    static AnsiString captions[11];
-    return captions;
+    struct TCaptions {
+        AnsiString Texts[11];
+    };
+    static TCaptions& captions = *new TCaptions;  // never destroyed: the exit's handlers may still use it
+    return captions.Texts;
 }
 constexpr int kKindModalResults[11] = {0, 1, 2, 0, 6, 7, 0, 3, 4, 5, 8};
 constexpr const char* kKindGlyphNames[11] = {

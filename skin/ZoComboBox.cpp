@@ -12,7 +12,7 @@
 
 TZoCustomComboBox* ActiveComboBox = nullptr;
 std::function<void()>& DoCloseActiveComboBox() {
-    static std::function<void()> close;
+    static std::function<void()>& close = *new std::function<void()>;  // never destroyed: the exit's handlers may still use it
     return close;
 }
 

@@ -39,7 +39,7 @@ struct TMadePopup {
 };
 // Made with the first popup.
 std::vector<std::unique_ptr<TMadePopup>>& Popups() {
-    static std::vector<std::unique_ptr<TMadePopup>> popups;
+    static std::vector<std::unique_ptr<TMadePopup>>& popups = *new std::vector<std::unique_ptr<TMadePopup>>;  // never destroyed: the exit's handlers may still use it
     return popups;
 }
 

@@ -45,7 +45,7 @@ struct TSavedHints {
     THintWindowClass Class;
 };
 TSavedHints& Saved() {
-    static TSavedHints saved;
+    static TSavedHints& saved = *new TSavedHints;  // never destroyed: the exit's handlers may still use it
     return saved;
 }
 

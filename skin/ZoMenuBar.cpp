@@ -173,7 +173,7 @@ void TZoCustomMenuBar::DoMDIItemClick(TObject* Sender) {
 }
 
 std::function<void()>& OnMenuOpening() {
-    static std::function<void()> opening;
+    static std::function<void()>& opening = *new std::function<void()>;  // never destroyed: the exit's handlers may still use it
     return opening;
 }
 

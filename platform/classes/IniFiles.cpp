@@ -341,7 +341,7 @@ struct TCachedIni {
 constexpr std::size_t kCachedFiles = 4;
 std::mutex gCacheLock;
 std::list<TCachedIni>& Cache() {
-    static std::list<TCachedIni> cache;
+    static std::list<TCachedIni>& cache = *new std::list<TCachedIni>;  // never destroyed: the exit's handlers may still use it
     return cache;
 }
 

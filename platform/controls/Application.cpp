@@ -29,7 +29,7 @@ TScreen* Screen = nullptr;
 namespace {
 // The toolkit's message boxes, made when the application starts (not before main).
 TQtDialogService& QtDialogs() {
-    static TQtDialogService service;
+    static TQtDialogService& service = *new TQtDialogService;  // never destroyed: the exit's handlers may still use it
     return service;
 }
 
@@ -332,7 +332,7 @@ public:
 
 // The window system's desktop, made on first use.
 TWindowSystemDesktop& WindowSystemDesktop() {
-    static TWindowSystemDesktop service;
+    static TWindowSystemDesktop& service = *new TWindowSystemDesktop;  // never destroyed: the exit's handlers may still use it
     return service;
 }
 IDesktopService* gDesktop = nullptr;

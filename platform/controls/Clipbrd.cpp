@@ -136,7 +136,7 @@ private:
 
 // The toolkit's clipboard, made on first use: a program that never copies pays nothing for it.
 TQtClipboardService& QtClipboard() {
-    static TQtClipboardService service;
+    static TQtClipboardService& service = *new TQtClipboardService;  // never destroyed: the exit's handlers may still use it
     return service;
 }
 IClipboardService* gClipboard = nullptr;

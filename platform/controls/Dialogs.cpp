@@ -451,7 +451,7 @@ public:
 
 // The toolkit's file dialogs, made on first use.
 TQtFileDialogService& QtFileDialogs() {
-    static TQtFileDialogService service;
+    static TQtFileDialogService& service = *new TQtFileDialogService;  // never destroyed: the exit's handlers may still use it
     return service;
 }
 IFileDialogService* gFileDialogs = nullptr;

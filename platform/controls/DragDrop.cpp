@@ -442,7 +442,7 @@ public:
 
 // The toolkit's drag and drop, made on first use.
 TQtDragDropService& QtDrag() {
-    static TQtDragDropService service;
+    static TQtDragDropService& service = *new TQtDragDropService;  // never destroyed: the exit's handlers may still use it
     return service;
 }
 IDragDropService* gDrag = nullptr;

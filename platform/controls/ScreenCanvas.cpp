@@ -63,7 +63,7 @@ IScreenReader* gReader = nullptr;
 // The screen's own pixels unless a reader is set; made on first use.
 IScreenReader& Reader() {
     if (gReader) return *gReader;
-    static TGrabbingReader grabbing;
+    static TGrabbingReader& grabbing = *new TGrabbingReader;  // never destroyed: the exit's handlers may still use it
     return grabbing;
 }
 

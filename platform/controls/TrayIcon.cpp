@@ -75,7 +75,7 @@ ITrayService* gTray = nullptr;
 ITrayService& Tray() {
     if (gTray) return *gTray;
     // The desktop's tray, made with the first icon.
-    static TDesktopTray desktop;
+    static TDesktopTray& desktop = *new TDesktopTray;  // never destroyed: the exit's handlers may still use it
     return desktop;
 }
 

@@ -604,13 +604,13 @@ struct TFocusFlush {
 };
 // Both made on first use, with the first composition.
 TFocusFlush& LastCommit() {  // the last commit that ended a composition
-    static TFocusFlush commit;
+    static TFocusFlush& commit = *new TFocusFlush;  // never destroyed: the exit's handlers may still use it
     return commit;
 }
 bool gFocusByMouse = false;  // the focus arriving now comes with a click
 bool gHandingOver = false;  // a composition's start is being handled (it may move the focus)
 TFocusFlush& Flushed() {  // that commit, when the focus left right after it
-    static TFocusFlush flushed;
+    static TFocusFlush& flushed = *new TFocusFlush;  // never destroyed: the exit's handlers may still use it
     return flushed;
 }
 constexpr UInt64 kFlushEchoMs = 1000;

@@ -955,7 +955,7 @@ TCursor CursorShape() { return gCursorShape; }
 namespace {
 // The widget holding the pointer, made on first use.
 QPointer<QWidget>& PointerGrab() {
-    static QPointer<QWidget> grab;
+    static QPointer<QWidget>& grab = *new QPointer<QWidget>;  // never destroyed: the exit's handlers may still use it
     return grab;
 }
 }

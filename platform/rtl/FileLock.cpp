@@ -166,11 +166,11 @@ namespace {
 // lock no file: their start and exit pay nothing for them.
 std::mutex gLocksMutex;
 std::multiset<std::pair<dev_t, ino_t>>& Held() {
-    static std::multiset<std::pair<dev_t, ino_t>> held;
+    static std::multiset<std::pair<dev_t, ino_t>>& held = *new std::multiset<std::pair<dev_t, ino_t>>;  // never destroyed: the exit's handlers may still use it
     return held;
 }
 std::map<std::pair<dev_t, ino_t>, timespec>& WaitedOutFiles() {
-    static std::map<std::pair<dev_t, ino_t>, timespec> waitedOut;
+    static std::map<std::pair<dev_t, ino_t>, timespec>& waitedOut = *new std::map<std::pair<dev_t, ino_t>, timespec>;  // never destroyed: the exit's handlers may still use it
     return waitedOut;
 }
 

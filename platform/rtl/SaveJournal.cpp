@@ -43,7 +43,7 @@ std::atomic<long> failIn{0};
 // first use, so that a program that saves nothing neither builds nor frees the set.
 std::mutex ownMutex;
 std::set<std::pair<dev_t, ino_t>>& OwnJournals() {
-    static std::set<std::pair<dev_t, ino_t>> own;
+    static std::set<std::pair<dev_t, ino_t>>& own = *new std::set<std::pair<dev_t, ino_t>>;  // never destroyed: the exit's handlers may still use it
     return own;
 }
 

@@ -164,7 +164,7 @@ bool MoveInto(const std::string& tmp, const std::string& target, bool noReplace)
 // The arguments main gave, made on first use: a program that never sets them pays nothing.
 std::mutex g_argsMutex;
 std::vector<AnsiString>& GivenArgs() {
-    static std::vector<AnsiString> args;
+    static std::vector<AnsiString>& args = *new std::vector<AnsiString>;  // never destroyed: the exit's handlers may still use it
     return args;
 }
 bool g_argsSet = false;

@@ -16,7 +16,7 @@ IAutomationService* g_service = nullptr;
 
 IAutomationService& Automation() {
     if (g_service) return *g_service;
-    static TNoAutomation none;
+    static TNoAutomation& none = *new TNoAutomation;  // never destroyed: the exit's handlers may still use it
     return none;
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 // Made on first use: a program that never sets it builds and frees nothing for it.
 std::string& LockFolderForTesting() {
-    static std::string folder;
+    static std::string& folder = *new std::string;  // never destroyed: the exit's handlers may still use it
     return folder;
 }
 

@@ -22,7 +22,7 @@ constexpr int ShellExecuteOk = 42;
 
 // The program that opens documents and addresses; a test names another. Made on first use.
 std::string& Opener() {
-    static std::string opener = "xdg-open";
+    static std::string& opener = *new std::string("xdg-open");  // never destroyed: the exit's handlers may still use it
     return opener;
 }
 
