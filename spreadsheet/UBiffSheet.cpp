@@ -161,14 +161,15 @@ void TCells::AddMultipleCells(TMultipleValueRecord& record) {
     AddMultipleCells(record.Id(), record.Data().data(), record.DataSize());
 }
 
-void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
+template <class RowOf>
+void TCells::AddMultipleCellsTo(Word id, const Byte* body, std::size_t size, RowOf&& rowOf) {
     const std::size_t n = TMultipleValueRecord::CheckedEntryCount(id, body, size);
     const std::size_t width = TMultipleValueRecord::EntryWidth(id);
     const Word cellId = id == BiffIds::MULRK ? BiffIds::RK : BiffIds::BLANK;
     const Word row = le::Load16(body), first = le::Load16(body + 2);
     if (n == 0) return;
     // One row for the whole run.
-    TCellRecordList& list = cells_.RowToAdd(row);
+    TCellRecordList& list = rowOf(row);
     for (std::size_t i = 0; i < n; ++i) {
         const Byte* entry = body + 4 + width * i;
         if (width == 6) list.AddPlain(cellId, row, Word(first + i), le::Load16(entry), entry + 2, 4, 0, nullptr);
@@ -176,22 +177,85 @@ void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
     }
 }
 
-void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
+void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
+    AddMultipleCellsTo(id, body, size, [this](Word row) -> TCellRecordList& { return cells_.RowToAdd(row); });
+}
+
+template <class RowOf>
+[[gnu::always_inline]] inline void TCells::AddPlainCellTo(Word id, const Byte* body, TSST* sst, RowOf&& rowOf) {
     const Word row = le::Load16(body), column = le::Load16(body + 2), xf = le::Load16(body + 4);
     switch (id) {
-    case BiffIds::NUMBER: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 8, 0, nullptr); return;
-    case BiffIds::BOOLERR: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 2, 0, nullptr); return;
-    case BiffIds::BLANK: cells_.RowToAdd(row).AddPlain(id, row, column, xf, nullptr, 0, 0, nullptr); return;
+    case BiffIds::NUMBER: rowOf(row).AddPlain(id, row, column, xf, body + 6, 8, 0, nullptr); return;
+    case BiffIds::BOOLERR: rowOf(row).AddPlain(id, row, column, xf, body + 6, 2, 0, nullptr); return;
+    case BiffIds::BLANK: rowOf(row).AddPlain(id, row, column, xf, nullptr, 0, 0, nullptr); return;
     case BiffIds::LABELSST: break;
-    default: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 4, 0, nullptr); return;
+    default: rowOf(row).AddPlain(id, row, column, xf, body + 6, 4, 0, nullptr); return;
     }
     // As a text record binds itself: an index outside the file's own strings refuses the
     // workbook (the texts of rich cells read so far stand after them).
     const Cardinal index = le::Load32(body + 6);
     if (!sst || index >= Cardinal(sst->IndexLimit())) RaiseWorkbook(ErrExcelInvalid);
     const Cardinal entry = sst->GetItems(int(index));
-    cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 4, entry, sst);
+    rowOf(row).AddPlain(id, row, column, xf, body + 6, 4, entry, sst);
     sst->AddRef(entry);
+}
+
+void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
+    AddPlainCellTo(id, body, sst, [this](Word row) -> TCellRecordList& { return cells_.RowToAdd(row); });
+}
+
+std::size_t TCells::LoadPlainRecords(const Byte* const bytes, const std::size_t size, TSST* sst, Word& last) {
+    const Byte* p = bytes;
+    const Byte* const end = bytes + size;
+    // A row's cells come together: the row taken last is taken again without a look.
+    TCellRecordList* list = nullptr;
+    int listRow = -1;
+    auto rowOf = [&](Word row) -> TCellRecordList& {
+        if (row != listRow) [[unlikely]] {
+            list = &cells_.RowToAdd(row);
+            listRow = row;
+        }
+        return *list;
+    };
+    while (std::size_t(end - p) >= 8) {
+        const Word id = le::Load16(p);
+        const std::size_t n = le::Load16(p + 2);
+        const Byte* const body = p + 4;
+        if (std::size_t(end - body) - 4 < n || IsAttachedRecord(le::Load16(body + n))) break;
+        // One look at the id: each plain cell's add is made for its id.
+        switch (id) {
+        case BiffIds::NUMBER:
+            if (n != TCellSlot::PlainSize(BiffIds::NUMBER)) return std::size_t(p - bytes);
+            AddPlainCellTo(BiffIds::NUMBER, body, sst, rowOf);
+            break;
+        case BiffIds::RK:
+            if (n != TCellSlot::PlainSize(BiffIds::RK)) return std::size_t(p - bytes);
+            AddPlainCellTo(BiffIds::RK, body, sst, rowOf);
+            break;
+        case BiffIds::LABELSST:
+            if (n != TCellSlot::PlainSize(BiffIds::LABELSST)) return std::size_t(p - bytes);
+            AddPlainCellTo(BiffIds::LABELSST, body, sst, rowOf);
+            break;
+        case BiffIds::BLANK:
+            if (n != TCellSlot::PlainSize(BiffIds::BLANK)) return std::size_t(p - bytes);
+            AddPlainCellTo(BiffIds::BLANK, body, sst, rowOf);
+            break;
+        case BiffIds::BOOLERR:
+            if (n != TCellSlot::PlainSize(BiffIds::BOOLERR)) return std::size_t(p - bytes);
+            AddPlainCellTo(BiffIds::BOOLERR, body, sst, rowOf);
+            break;
+        case BiffIds::MULRK:
+        case BiffIds::MULBLANK: AddMultipleCellsTo(id, body, n, rowOf); break;
+        case BiffIds::ROW:
+            if (n != TRowRecord::BodySize) return std::size_t(p - bytes);
+            rows_.AddLoaded(body);
+            break;
+        default: return std::size_t(p - bytes);
+        }
+        p = body + n;
+        last = id;
+    }
+    return std::size_t(p - bytes);
 }
 
 int TCells::AddLoadedFormula(const Byte* body, std::size_t size) {
@@ -982,6 +1046,8 @@ void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof,
 
 Word TWorkSheet::LoadCellRecords(TRecordReader& reader, TSST* sst, TKeptFormula& formula) {
     for (Word last = 0;;) {
+        const std::span<const Byte> run = reader.AtHand();
+        reader.Skip(cells_.LoadPlainRecords(run.data(), run.size(), sst, last));
         TRecordHeader h, after;
         // Where the record and the header after it lie whole in the bytes at hand (nearly
         // always), they are read from there at once; else through the reader, which joins pieces.

@@ -143,6 +143,12 @@ public:
     // A plain cell from a body of its id's plain size (TCellSlot::PlainSize); a text binds to
     // sst as its record would.
     void AddPlainCell(Word id, const Byte* body, TSST* sst);
+    // Loads the plain cells (as AddPlainCell), the runs of cells and the ROW records of their
+    // usual sizes from the bytes, one record after another, up to the first record that is
+    // none of these, does not lie whole in the bytes with the header after it, or is followed
+    // by a record attached to it. Answers the bytes taken; last becomes the id of the last
+    // record taken.
+    std::size_t LoadPlainRecords(const Byte* bytes, std::size_t size, TSST* sst, Word& last);
     // A FORMULA body that KeepsLoadedFormula, kept as its bytes in the cells' arena; answers
     // where it went in its row.
     int AddLoadedFormula(const Byte* body, std::size_t size);
@@ -206,6 +212,11 @@ public:
     TRecordArena& Arena() { return arena_; }
 
 private:
+    // AddPlainCell and AddMultipleCells into the row that rowOf gives for a row number.
+    template <class RowOf>
+    void AddPlainCellTo(Word id, const Byte* body, TSST* sst, RowOf&& rowOf);
+    template <class RowOf>
+    void AddMultipleCellsTo(Word id, const Byte* body, std::size_t size, RowOf&& rowOf);
     Int64 Walk(TStream* stream, const TBiffCellRange& range) const;
     Word DefaultXF(int row, int column) const;
     // The XF a new record of the cell takes: the existing cell's, else the default.
