@@ -2,6 +2,7 @@
 // Owning record lists of the sections: the running total of their saved size, saving in
 // order, the cells of one row with runs joined into MULRK/MULBLANK on saving, the ROW records
 // indexed by row, and the bound sheets.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/rtl/BigMemory.h"
 #include "spreadsheet/UBiffBaseRecords.h"
+#include "spreadsheet/UBiffSST.h"
 
 class TBoundSheetRecord;
 class TGutsRecord;
@@ -94,7 +96,6 @@ private:
     bool Search(Integer column, int& index);
 };
 
-class TSST;
 struct TBiffCellValue;
 
 // One cell of a row: its record, or a plain cell as loaded (a NUMBER, RK, LABELSST, BLANK or
@@ -152,7 +153,10 @@ public:
         }
         return *this;
     }
-    ~TCellRecordList() { Clear(); }
+    ~TCellRecordList() {
+        // A row of plain cells in the arena leaves nothing to free but its texts' references.
+        if (records_ || OnHeap() || (sst_ && sst_->Counting())) Clear();
+    }
 
     int Count() const { return count_; }
     // The record of the cell at i, made now for a plain cell. An index outside the row raises
@@ -259,7 +263,15 @@ public:
     void Clear();
     // Room for n cells without growing.
     void SetCapacity(int n) {
-        if (n > Capacity()) Grow(n);
+        if (n <= Capacity()) return;
+        // A loaded row's first room: as Grow gives it, without the call.
+        if (!items_ && arena_ && n <= MaxCapacity) [[likely]] {
+            n = std::max(n, 4);
+            items_ = static_cast<TCellSlot*>(arena_->Allocate(sizeof(TCellSlot) * std::size_t(n)));
+            capacity_ = std::uint32_t(n);
+            return;
+        }
+        Grow(n);
     }
     int Capacity() const { return int(capacity_); }
     // In column order with no column twice.
@@ -425,6 +437,8 @@ private:
     TRowRecord* Slot(int row) const { return HasRow(row) ? Items(row) : nullptr; }
     TRecordArena* arena_;
     mutable TSlots slots_;
+    // A slot has held a made record since the list was last cleared.
+    mutable bool made_ = false;
 };
 
 class TBoundSheetRecordList : public TBaseRecordList {

@@ -564,29 +564,33 @@ Integer TCells::LastColFrom(Integer position) const {
 }
 
 TBiffCellRange TCells::CalcUsedRange() const {
-    const int rows = std::max(rows_.Count(), cells_.Count());
-    int top = rows, bottom = -1, left = 256, right = -1;
-    for (int r = 0; r < rows; ++r) {
-        bool used = false;
-        if (rows_.HasRow(r)) {
-            const TRowView rr = rows_.View(r);
-            used = true;
-            if (rr.MaxCol() > 0) {
-                left = std::min<int>(left, rr.MinCol());
-                right = std::max<int>(right, rr.MaxCol() - 1);
-            }
-        }
-        if (TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) {
-            used = true;
-            if (!list->Sorted()) list->Sort();
-            left = std::min<int>(left, list->Column(0));
-            right = std::max<int>(right, list->Column(list->Count() - 1));
-        }
-        if (used) {
-            top = std::min(top, r);
-            bottom = r;
+    int top = -1, bottom = -1, left = 256, right = -1;
+    auto use = [&](int r) {
+        if (top < 0 || r < top) top = r;
+        bottom = std::max(bottom, r);
+    };
+    // The ROW records, then the cells: a walk each, with nothing between its steps.
+    const int rowRecords = rows_.Count();
+    for (int r = 0; r < rowRecords; ++r) {
+        if (!rows_.HasRow(r)) continue;
+        use(r);
+        const TRowView rr = rows_.View(r);
+        if (rr.MaxCol() > 0) {
+            left = std::min<int>(left, rr.MinCol());
+            right = std::max<int>(right, rr.MaxCol() - 1);
         }
     }
+    const int cellRows = cells_.Count();
+    for (int r = 0; r < cellRows; ++r) {
+        TCellRecordList* list = cells_.Row(r);
+        if (list->Count() == 0) continue;
+        use(r);
+        if (!list->Sorted()) [[unlikely]]
+            list->Sort();
+        left = std::min<int>(left, list->Column(0));
+        right = std::max<int>(right, list->Column(list->Count() - 1));
+    }
+    if (top < 0) top = std::max(rowRecords, cellRows);
     if (right < 0) left = right = 0;
     return TBiffCellRange{std::min(left, right), top, right, bottom};
 }

@@ -58,8 +58,11 @@ public:
     }
     // The row's list to append to (rows are made as needed).
     TCellRecordList& RowToAdd(int row) {
-        if (row >= Count()) [[unlikely]]
-            Extend(row + 1);
+        if (row >= Count()) [[unlikely]] {
+            // Rows are mostly added in order, one after the other.
+            if (row == Count() && rows_.size() < rows_.capacity()) rows_.emplace_back(arena_);
+            else Extend(row + 1);
+        }
         TCellRecordList& list = rows_[std::size_t(row)];
         // Rows tend to be alike: room for as many cells as the row before, and for the first
         // as many as the sheet said its rows span.
