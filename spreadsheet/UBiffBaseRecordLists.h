@@ -215,7 +215,7 @@ public:
     // together first and then copied whole is read back before its parts are all written.
     [[gnu::always_inline]] int AddPlain(Word id, Word row, Word column, Word xf, const Byte* value, int size, Cardinal entry,
                                         TSST* sst) {
-        if (id == BiffIds::LABELSST && sst != sst_) [[unlikely]] {
+        if (id == BiffIds::LABELSST && sst != sst_ && sst_) [[unlikely]] {
             TCellSlot s;
             s.Id = id;
             s.Row = row;
@@ -225,6 +225,8 @@ public:
             le::Store32(s.Value + 4, entry);
             return AddOtherText(s, sst);
         }
+        // The row's first text names the table its texts count in.
+        if (id == BiffIds::LABELSST) sst_ = sst;
         if (count_ == Capacity()) [[unlikely]]
             Grow(count_ + 1);
         TCellSlot& d = items_[count_];
