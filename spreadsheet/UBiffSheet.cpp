@@ -204,7 +204,8 @@ void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
     AddPlainCellTo(id, body, sst, [this](Word row) -> TCellRecordList& { return cells_.RowToAdd(row); });
 }
 
-std::size_t TCells::LoadPlainRecords(const Byte* const bytes, const std::size_t size, TSST* sst, Word& last) {
+std::size_t TCells::LoadPlainRecords(const Byte* const bytes, const std::size_t size, TSST* sst, Word& last,
+                                     TKeptFormula& formula) {
     const Byte* p = bytes;
     const Byte* const end = bytes + size;
     // A row's cells come together: the row taken last is taken again without a look.
@@ -250,6 +251,12 @@ std::size_t TCells::LoadPlainRecords(const Byte* const bytes, const std::size_t 
             if (n != TRowRecord::BodySize) return std::size_t(p - bytes);
             rows_.AddLoaded(body);
             break;
+        case BiffIds::FORMULA:
+            // A shared formula's body follows its first cell, which is read as a record.
+            if (le::Load16(body + n) == BiffIds::SHRFMLA || !KeepsLoadedFormula(body, n)) return std::size_t(p - bytes);
+            formula.Row = le::Load16(body);
+            formula.Index = AddLoadedFormulaTo(body, n, rowOf);
+            break;
         default: return std::size_t(p - bytes);
         }
         p = body + n;
@@ -258,7 +265,8 @@ std::size_t TCells::LoadPlainRecords(const Byte* const bytes, const std::size_t 
     return std::size_t(p - bytes);
 }
 
-int TCells::AddLoadedFormula(const Byte* body, std::size_t size) {
+template <class RowOf>
+int TCells::AddLoadedFormulaTo(const Byte* body, std::size_t size, RowOf&& rowOf) {
     auto* kept = static_cast<Byte*>(arena_.Allocate(2 + size));
     le::Store16(kept, Word(size));
     std::memcpy(kept + 2, body, size);
@@ -270,7 +278,11 @@ int TCells::AddLoadedFormula(const Byte* body, std::size_t size) {
     cell.XF = le::Load16(body + 4);
     const Byte* at = kept;
     std::memcpy(cell.Value, &at, sizeof at);
-    return cells_.RowToAdd(cell.Row).AddPlain(cell, nullptr);
+    return rowOf(cell.Row).AddPlain(cell, nullptr);
+}
+
+int TCells::AddLoadedFormula(const Byte* body, std::size_t size) {
+    return AddLoadedFormulaTo(body, size, [this](Word row) -> TCellRecordList& { return cells_.RowToAdd(row); });
 }
 
 void TCells::AddRow(std::unique_ptr<TRowRecord> record) { rows_.AddRecord(record.release()); }
@@ -1051,7 +1063,7 @@ void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof,
 Word TWorkSheet::LoadCellRecords(TRecordReader& reader, TSST* sst, TKeptFormula& formula) {
     for (Word last = 0;;) {
         const std::span<const Byte> run = reader.AtHand();
-        reader.Skip(cells_.LoadPlainRecords(run.data(), run.size(), sst, last));
+        reader.Skip(cells_.LoadPlainRecords(run.data(), run.size(), sst, last, formula));
         TRecordHeader h, after;
         // Where the record and the header after it lie whole in the bytes at hand (nearly
         // always), they are read from there at once; else through the reader, which joins pieces.
