@@ -224,41 +224,34 @@ std::size_t TCells::LoadPlainRecords(const Byte* const bytes, const std::size_t 
         const Byte* const body = p + 4;
         if (std::size_t(end - body) - 4 < n || IsAttachedRecord(le::Load16(body + n))) break;
         // One look at the id: each plain cell's add is made for its id.
+        auto plain = [&](Word plainId) __attribute__((always_inline)) {
+            if (n != std::size_t(TCellSlot::PlainSize(plainId))) return false;
+            AddPlainCellTo(plainId, body, sst, rowOf);
+            return true;
+        };
+        bool taken = true;
         switch (id) {
-        case BiffIds::NUMBER:
-            if (n != TCellSlot::PlainSize(BiffIds::NUMBER)) return std::size_t(p - bytes);
-            AddPlainCellTo(BiffIds::NUMBER, body, sst, rowOf);
-            break;
-        case BiffIds::RK:
-            if (n != TCellSlot::PlainSize(BiffIds::RK)) return std::size_t(p - bytes);
-            AddPlainCellTo(BiffIds::RK, body, sst, rowOf);
-            break;
-        case BiffIds::LABELSST:
-            if (n != TCellSlot::PlainSize(BiffIds::LABELSST)) return std::size_t(p - bytes);
-            AddPlainCellTo(BiffIds::LABELSST, body, sst, rowOf);
-            break;
-        case BiffIds::BLANK:
-            if (n != TCellSlot::PlainSize(BiffIds::BLANK)) return std::size_t(p - bytes);
-            AddPlainCellTo(BiffIds::BLANK, body, sst, rowOf);
-            break;
-        case BiffIds::BOOLERR:
-            if (n != TCellSlot::PlainSize(BiffIds::BOOLERR)) return std::size_t(p - bytes);
-            AddPlainCellTo(BiffIds::BOOLERR, body, sst, rowOf);
-            break;
+        case BiffIds::NUMBER: taken = plain(BiffIds::NUMBER); break;
+        case BiffIds::RK: taken = plain(BiffIds::RK); break;
+        case BiffIds::LABELSST: taken = plain(BiffIds::LABELSST); break;
+        case BiffIds::BLANK: taken = plain(BiffIds::BLANK); break;
+        case BiffIds::BOOLERR: taken = plain(BiffIds::BOOLERR); break;
         case BiffIds::MULRK:
         case BiffIds::MULBLANK: AddMultipleCellsTo(id, body, n, rowOf); break;
         case BiffIds::ROW:
-            if (n != TRowRecord::BodySize) return std::size_t(p - bytes);
-            rows_.AddLoaded(body);
+            if ((taken = n == TRowRecord::BodySize)) rows_.AddLoaded(body);
             break;
         case BiffIds::FORMULA:
             // A shared formula's body follows its first cell, which is read as a record.
-            if (le::Load16(body + n) == BiffIds::SHRFMLA || !KeepsLoadedFormula(body, n)) return std::size_t(p - bytes);
-            formula.Row = le::Load16(body);
-            formula.Index = AddLoadedFormulaTo(body, n, rowOf);
+            taken = le::Load16(body + n) != BiffIds::SHRFMLA && KeepsLoadedFormula(body, n);
+            if (taken) {
+                formula.Row = le::Load16(body);
+                formula.Index = AddLoadedFormulaTo(body, n, rowOf);
+            }
             break;
-        default: return std::size_t(p - bytes);
+        default: taken = false; break;
         }
+        if (!taken) break;
         p = body + n;
         last = id;
     }
