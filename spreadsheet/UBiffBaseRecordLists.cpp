@@ -458,18 +458,25 @@ int TRowRecordList::AddRecord(TRowRecord* record) {
     }
     if (row >= Count()) slots_.resize(std::size_t(row) + 1);
     slots_[std::size_t(row)].SetRecord(record);
+    made_ = true;
     return row;
 }
 
 int TRowRecordList::AddLoaded(const Byte* body) {
     const int row = le::Load16(body);
     if (HasRow(row)) RaiseWorkbook(ErrDupRow);
-    if (row >= Count()) slots_.resize(std::size_t(row) + 1);
-    TSlot& s = slots_[std::size_t(row)];
+    TSlot s;
     std::memcpy(s.Rest, body + 2, sizeof s.Rest);
     // As the record clears it on loading.
     s.Rest[6] = s.Rest[7] = 0;
     s.State = Kept;
+    // Rows mostly come in order, each after the last.
+    if (row == Count()) {
+        slots_.push_back(s);
+    } else {
+        if (row > Count()) slots_.resize(std::size_t(row) + 1);
+        slots_[std::size_t(row)] = s;
+    }
     return row;
 }
 
@@ -481,6 +488,7 @@ TRowRecord* TRowRecordList::Items(int row) const {
         std::memcpy(body, s.Body(), sizeof body);
         le::Store16(body, Word(row));
         s.SetRecord(TBaseRecord::NewIn<TRowRecord>(arena_, BiffIds::ROW, TRecordBody(body, sizeof body)));
+        made_ = true;
     }
     return s.Record();
 }
@@ -494,6 +502,7 @@ void TRowRecordList::SetItems(int row, TRowRecord* record) {
     if (row < 0 || row >= Count()) RaiseFmt<EListError>("List index out of bounds (%d)", row);
     Free(slots_[std::size_t(row)]);
     slots_[std::size_t(row)].SetRecord(record);
+    made_ = true;
 }
 
 void TRowRecordList::Delete(int row) {
@@ -503,7 +512,10 @@ void TRowRecordList::Delete(int row) {
 }
 
 void TRowRecordList::Clear() {
-    for (TSlot& s : slots_) Free(s);
+    // Kept rows hold no memory of their own.
+    if (made_)
+        for (TSlot& s : slots_) Free(s);
+    made_ = false;
     TSlots().swap(slots_);
 }
 
@@ -562,6 +574,7 @@ void TRowRecordList::InsertAndCopyRows(int first, int last, int dest, int count,
                 auto* made = static_cast<TRowRecord*>(TBaseRecord::CopyTo(s).release());
                 made->SetRow(Word(at));
                 copy.SetRecord(made);
+                made_ = true;
             }
             slots_.insert(slots_.begin() + at, copy);
             ++at;

@@ -2,6 +2,7 @@
 // Owning record lists of the sections: the running total of their saved size, saving in
 // order, the cells of one row with runs joined into MULRK/MULBLANK on saving, the ROW records
 // indexed by row, and the bound sheets.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/rtl/BigMemory.h"
 #include "spreadsheet/UBiffBaseRecords.h"
+#include "spreadsheet/UBiffSST.h"
 
 class TBoundSheetRecord;
 class TGutsRecord;
@@ -94,7 +96,6 @@ private:
     bool Search(Integer column, int& index);
 };
 
-class TSST;
 struct TBiffCellValue;
 
 // One cell of a row: its record, or a plain cell as loaded (a NUMBER, RK, LABELSST, BLANK or
@@ -152,7 +153,10 @@ public:
         }
         return *this;
     }
-    ~TCellRecordList() { Clear(); }
+    ~TCellRecordList() {
+        // A row of plain cells in the arena leaves nothing to free but its texts' references.
+        if (records_ || OnHeap() || (sst_ && sst_->Counting())) Clear();
+    }
 
     int Count() const { return count_; }
     // The record of the cell at i, made now for a plain cell. An index outside the row raises
@@ -219,7 +223,7 @@ public:
     // together first and then copied whole is read back before its parts are all written.
     [[gnu::always_inline]] int AddPlain(Word id, Word row, Word column, Word xf, const Byte* value, int size, Cardinal entry,
                                         TSST* sst) {
-        if (id == BiffIds::LABELSST && sst != sst_) [[unlikely]] {
+        if (id == BiffIds::LABELSST && sst != sst_ && sst_) [[unlikely]] {
             TCellSlot s;
             s.Id = id;
             s.Row = row;
@@ -229,6 +233,8 @@ public:
             le::Store32(s.Value + 4, entry);
             return AddOtherText(s, sst);
         }
+        // The row's first text names the table its texts count in.
+        if (id == BiffIds::LABELSST) sst_ = sst;
         if (count_ == Capacity()) [[unlikely]]
             Grow(count_ + 1);
         TCellSlot& d = items_[count_];
@@ -267,7 +273,15 @@ public:
     void Clear();
     // Room for n cells without growing.
     void SetCapacity(int n) {
-        if (n > Capacity()) Grow(n);
+        if (n <= Capacity()) return;
+        // A loaded row's first room: as Grow gives it, without the call.
+        if (!items_ && arena_ && n <= MaxCapacity) [[likely]] {
+            n = std::max(n, 4);
+            items_ = static_cast<TCellSlot*>(arena_->Allocate(sizeof(TCellSlot) * std::size_t(n)));
+            capacity_ = std::uint32_t(n);
+            return;
+        }
+        Grow(n);
     }
     int Capacity() const { return int(capacity_); }
     // In column order with no column twice.
@@ -433,6 +447,8 @@ private:
     TRowRecord* Slot(int row) const { return HasRow(row) ? Items(row) : nullptr; }
     TRecordArena* arena_;
     mutable TSlots slots_;
+    // A slot has held a made record since the list was last cleared.
+    mutable bool made_ = false;
 };
 
 class TBoundSheetRecordList : public TBaseRecordList {

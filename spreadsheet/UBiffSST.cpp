@@ -166,16 +166,37 @@ void TSST::Load(const TSSTRecord* record) {
     list_.reserve(list_.size() + std::size_t(strings));
     fileOrder_ = true;
     byHash_.clear();
-    for (Cardinal i = 0; i < record->Count; ++i) {
-        // A string within one record is kept in the form it is read in, byte for byte.
+    for (Cardinal i = 0; i < record->Count;) {
+        // The strings lying whole in this record are kept in the form they are read in, byte
+        // for byte, the pool grown once for them all.
+        const Byte* const data = r->Data().data();
         const std::size_t size = r->DataSize();
-        if (const std::size_t whole = pos < size ? WholeStringSize(r->Data().data() + pos, size - pos) : 0) {
-            list_.push_back(AppendEntry(r->Data().data() + pos, whole));
-            pos += whole;
+        const std::size_t first = list_.size(), base = pool_.size();
+        std::size_t end = pos, grown = base;
+        for (; i < record->Count && end < size; ++i) {
+            const std::size_t whole = WholeStringSize(data + end, size - end);
+            // One that would pass the pool's limit is refused below, as its own.
+            if (!whole || grown + Str + whole > 0xFFFFFFFFull) break;
+            list_.push_back(Cardinal(grown));
+            grown += Str + whole;
+            end += whole;
+        }
+        if (grown > base) {
+            pool_.resize(grown);
+            const Byte* from = data + pos;
+            for (std::size_t k = first; k < list_.size(); ++k) {
+                Byte* const to = pool_.data() + list_[k];
+                const std::size_t whole = (k + 1 < list_.size() ? list_[k + 1] : grown) - list_[k] - Str;
+                std::memset(to, 0, Str);
+                std::memcpy(to + Str, from, whole);
+                from += whole;
+            }
+            pos = end;
             continue;
         }
         TBiffString s(2, r, pos);
         list_.push_back(AppendEntry(s));
+        ++i;
     }
     fileCount_ = int(list_.size());
 }

@@ -161,14 +161,15 @@ void TCells::AddMultipleCells(TMultipleValueRecord& record) {
     AddMultipleCells(record.Id(), record.Data().data(), record.DataSize());
 }
 
-void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
+template <class RowOf>
+void TCells::AddMultipleCellsTo(Word id, const Byte* body, std::size_t size, RowOf&& rowOf) {
     const std::size_t n = TMultipleValueRecord::CheckedEntryCount(id, body, size);
     const std::size_t width = TMultipleValueRecord::EntryWidth(id);
     const Word cellId = id == BiffIds::MULRK ? BiffIds::RK : BiffIds::BLANK;
     const Word row = le::Load16(body), first = le::Load16(body + 2);
     if (n == 0) return;
     // One row for the whole run.
-    TCellRecordList& list = cells_.RowToAdd(row);
+    TCellRecordList& list = rowOf(row);
     for (std::size_t i = 0; i < n; ++i) {
         const Byte* entry = body + 4 + width * i;
         if (width == 6) list.AddPlain(cellId, row, Word(first + i), le::Load16(entry), entry + 2, 4, 0, nullptr);
@@ -176,25 +177,89 @@ void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
     }
 }
 
-void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
+void TCells::AddMultipleCells(Word id, const Byte* body, std::size_t size) {
+    AddMultipleCellsTo(id, body, size, [this](Word row) -> TCellRecordList& { return cells_.RowToAdd(row); });
+}
+
+template <class RowOf>
+[[gnu::always_inline]] inline void TCells::AddPlainCellTo(Word id, const Byte* body, TSST* sst, RowOf&& rowOf) {
     const Word row = le::Load16(body), column = le::Load16(body + 2), xf = le::Load16(body + 4);
     switch (id) {
-    case BiffIds::NUMBER: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 8, 0, nullptr); return;
-    case BiffIds::BOOLERR: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 2, 0, nullptr); return;
-    case BiffIds::BLANK: cells_.RowToAdd(row).AddPlain(id, row, column, xf, nullptr, 0, 0, nullptr); return;
+    case BiffIds::NUMBER: rowOf(row).AddPlain(id, row, column, xf, body + 6, 8, 0, nullptr); return;
+    case BiffIds::BOOLERR: rowOf(row).AddPlain(id, row, column, xf, body + 6, 2, 0, nullptr); return;
+    case BiffIds::BLANK: rowOf(row).AddPlain(id, row, column, xf, nullptr, 0, 0, nullptr); return;
     case BiffIds::LABELSST: break;
-    default: cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 4, 0, nullptr); return;
+    default: rowOf(row).AddPlain(id, row, column, xf, body + 6, 4, 0, nullptr); return;
     }
     // As a text record binds itself: an index outside the file's own strings refuses the
     // workbook (the texts of rich cells read so far stand after them).
     const Cardinal index = le::Load32(body + 6);
     if (!sst || index >= Cardinal(sst->IndexLimit())) RaiseWorkbook(ErrExcelInvalid);
     const Cardinal entry = sst->GetItems(int(index));
-    cells_.RowToAdd(row).AddPlain(id, row, column, xf, body + 6, 4, entry, sst);
+    rowOf(row).AddPlain(id, row, column, xf, body + 6, 4, entry, sst);
     sst->AddRef(entry);
 }
 
-int TCells::AddLoadedFormula(const Byte* body, std::size_t size) {
+void TCells::AddPlainCell(Word id, const Byte* body, TSST* sst) {
+    AddPlainCellTo(id, body, sst, [this](Word row) -> TCellRecordList& { return cells_.RowToAdd(row); });
+}
+
+std::size_t TCells::LoadPlainRecords(const Byte* const bytes, const std::size_t size, TSST* sst, Word& last,
+                                     TKeptFormula& formula) {
+    const Byte* p = bytes;
+    const Byte* const end = bytes + size;
+    // A row's cells come together: the row taken last is taken again without a look.
+    TCellRecordList* list = nullptr;
+    int listRow = -1;
+    auto rowOf = [&](Word row) -> TCellRecordList& {
+        if (row != listRow) [[unlikely]] {
+            list = &cells_.RowToAdd(row);
+            listRow = row;
+        }
+        return *list;
+    };
+    while (std::size_t(end - p) >= 8) {
+        const Word id = le::Load16(p);
+        const std::size_t n = le::Load16(p + 2);
+        const Byte* const body = p + 4;
+        if (std::size_t(end - body) - 4 < n || IsAttachedRecord(le::Load16(body + n))) break;
+        // One look at the id: each plain cell's add is made for its id.
+        auto plain = [&](Word plainId) __attribute__((always_inline)) {
+            if (n != std::size_t(TCellSlot::PlainSize(plainId))) return false;
+            AddPlainCellTo(plainId, body, sst, rowOf);
+            return true;
+        };
+        bool taken = true;
+        switch (id) {
+        case BiffIds::NUMBER: taken = plain(BiffIds::NUMBER); break;
+        case BiffIds::RK: taken = plain(BiffIds::RK); break;
+        case BiffIds::LABELSST: taken = plain(BiffIds::LABELSST); break;
+        case BiffIds::BLANK: taken = plain(BiffIds::BLANK); break;
+        case BiffIds::BOOLERR: taken = plain(BiffIds::BOOLERR); break;
+        case BiffIds::MULRK:
+        case BiffIds::MULBLANK: AddMultipleCellsTo(id, body, n, rowOf); break;
+        case BiffIds::ROW:
+            if ((taken = n == TRowRecord::BodySize)) rows_.AddLoaded(body);
+            break;
+        case BiffIds::FORMULA:
+            // A shared formula's body follows its first cell, which is read as a record.
+            taken = le::Load16(body + n) != BiffIds::SHRFMLA && KeepsLoadedFormula(body, n);
+            if (taken) {
+                formula.Row = le::Load16(body);
+                formula.Index = AddLoadedFormulaTo(body, n, rowOf);
+            }
+            break;
+        default: taken = false; break;
+        }
+        if (!taken) break;
+        p = body + n;
+        last = id;
+    }
+    return std::size_t(p - bytes);
+}
+
+template <class RowOf>
+int TCells::AddLoadedFormulaTo(const Byte* body, std::size_t size, RowOf&& rowOf) {
     auto* kept = static_cast<Byte*>(arena_.Allocate(2 + size));
     le::Store16(kept, Word(size));
     std::memcpy(kept + 2, body, size);
@@ -206,7 +271,11 @@ int TCells::AddLoadedFormula(const Byte* body, std::size_t size) {
     cell.XF = le::Load16(body + 4);
     const Byte* at = kept;
     std::memcpy(cell.Value, &at, sizeof at);
-    return cells_.RowToAdd(cell.Row).AddPlain(cell, nullptr);
+    return rowOf(cell.Row).AddPlain(cell, nullptr);
+}
+
+int TCells::AddLoadedFormula(const Byte* body, std::size_t size) {
+    return AddLoadedFormulaTo(body, size, [this](Word row) -> TCellRecordList& { return cells_.RowToAdd(row); });
 }
 
 void TCells::AddRow(std::unique_ptr<TRowRecord> record) { rows_.AddRecord(record.release()); }
@@ -500,29 +569,33 @@ Integer TCells::LastColFrom(Integer position) const {
 }
 
 TBiffCellRange TCells::CalcUsedRange() const {
-    const int rows = std::max(rows_.Count(), cells_.Count());
-    int top = rows, bottom = -1, left = 256, right = -1;
-    for (int r = 0; r < rows; ++r) {
-        bool used = false;
-        if (rows_.HasRow(r)) {
-            const TRowView rr = rows_.View(r);
-            used = true;
-            if (rr.MaxCol() > 0) {
-                left = std::min<int>(left, rr.MinCol());
-                right = std::max<int>(right, rr.MaxCol() - 1);
-            }
-        }
-        if (TCellRecordList* list = cells_.Row(r); list && list->Count() > 0) {
-            used = true;
-            if (!list->Sorted()) list->Sort();
-            left = std::min<int>(left, list->Column(0));
-            right = std::max<int>(right, list->Column(list->Count() - 1));
-        }
-        if (used) {
-            top = std::min(top, r);
-            bottom = r;
+    int top = -1, bottom = -1, left = 256, right = -1;
+    auto use = [&](int r) {
+        if (top < 0 || r < top) top = r;
+        bottom = std::max(bottom, r);
+    };
+    // The ROW records, then the cells: a walk each, with nothing between its steps.
+    const int rowRecords = rows_.Count();
+    for (int r = 0; r < rowRecords; ++r) {
+        if (!rows_.HasRow(r)) continue;
+        use(r);
+        const TRowView rr = rows_.View(r);
+        if (rr.MaxCol() > 0) {
+            left = std::min<int>(left, rr.MinCol());
+            right = std::max<int>(right, rr.MaxCol() - 1);
         }
     }
+    const int cellRows = cells_.Count();
+    for (int r = 0; r < cellRows; ++r) {
+        TCellRecordList* list = cells_.Row(r);
+        if (list->Count() == 0) continue;
+        use(r);
+        if (!list->Sorted()) [[unlikely]]
+            list->Sort();
+        left = std::min<int>(left, list->Column(0));
+        right = std::max<int>(right, list->Column(list->Count() - 1));
+    }
+    if (top < 0) top = std::max(rowRecords, cellRows);
     if (right < 0) left = right = 0;
     return TBiffCellRange{std::min(left, right), top, right, bottom};
 }
@@ -982,6 +1055,8 @@ void TWorkSheet::LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof,
 
 Word TWorkSheet::LoadCellRecords(TRecordReader& reader, TSST* sst, TKeptFormula& formula) {
     for (Word last = 0;;) {
+        const std::span<const Byte> run = reader.AtHand();
+        reader.Skip(cells_.LoadPlainRecords(run.data(), run.size(), sst, last, formula));
         TRecordHeader h, after;
         // Where the record and the header after it lie whole in the bytes at hand (nearly
         // always), they are read from there at once; else through the reader, which joins pieces.

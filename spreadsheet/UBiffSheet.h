@@ -58,8 +58,11 @@ public:
     }
     // The row's list to append to (rows are made as needed).
     TCellRecordList& RowToAdd(int row) {
-        if (row >= Count()) [[unlikely]]
-            Extend(row + 1);
+        if (row >= Count()) [[unlikely]] {
+            // Rows are mostly added in order, one after the other.
+            if (row == Count() && rows_.size() < rows_.capacity()) rows_.emplace_back(arena_);
+            else Extend(row + 1);
+        }
         TCellRecordList& list = rows_[std::size_t(row)];
         // Rows tend to be alike: room for as many cells as the row before, and for the first
         // as many as the sheet said its rows span.
@@ -143,6 +146,17 @@ public:
     // A plain cell from a body of its id's plain size (TCellSlot::PlainSize); a text binds to
     // sst as its record would.
     void AddPlainCell(Word id, const Byte* body, TSST* sst);
+    // Where in the cells a formula kept as loaded went (a row of -1: none).
+    struct TKeptFormula {
+        int Row = -1, Index = 0;
+    };
+    // Loads the plain cells (as AddPlainCell), the runs of cells, the ROW records of their
+    // usual sizes and the formulas kept as loaded (AddLoadedFormula; formula tells where the
+    // last one went) from the bytes, one record after another, up to the first record that is
+    // none of these, does not lie whole in the bytes with the header after it, or is followed
+    // by a record attached to it or by a shared formula's body. Answers the bytes taken; last
+    // becomes the id of the last record taken.
+    std::size_t LoadPlainRecords(const Byte* bytes, std::size_t size, TSST* sst, Word& last, TKeptFormula& formula);
     // A FORMULA body that KeepsLoadedFormula, kept as its bytes in the cells' arena; answers
     // where it went in its row.
     int AddLoadedFormula(const Byte* body, std::size_t size);
@@ -206,6 +220,13 @@ public:
     TRecordArena& Arena() { return arena_; }
 
 private:
+    // AddPlainCell and AddMultipleCells into the row that rowOf gives for a row number.
+    template <class RowOf>
+    void AddPlainCellTo(Word id, const Byte* body, TSST* sst, RowOf&& rowOf);
+    template <class RowOf>
+    void AddMultipleCellsTo(Word id, const Byte* body, std::size_t size, RowOf&& rowOf);
+    template <class RowOf>
+    int AddLoadedFormulaTo(const Byte* body, std::size_t size, RowOf&& rowOf);
     Int64 Walk(TStream* stream, const TBiffCellRange& range) const;
     Word DefaultXF(int row, int column) const;
     // The XF a new record of the cell takes: the existing cell's, else the default.
@@ -515,14 +536,11 @@ private:
     void LoadTemplate(TSST* sst);
     void CheckRoom(Integer position, Int64 count, bool columns) const;
     void LoadEmbedded(TStream* stream, std::unique_ptr<TBaseRecord> bof, TBaseRecordList& target) const;
-    // Where in the cells a formula kept as loaded went (a row of -1: none).
-    struct TKeptFormula {
-        int Row = -1, Index = 0;
-    };
+    using TKeptFormula = TCells::TKeptFormula;
     // Reads the records from the position on while each is a cell, a run of cells or a ROW
     // record with nothing attached after it, the bulk of a sheet, straight into the cells, and
     // gives the id of the last one read; 0, reading nothing, when the first is any other
-    // record. A formula kept as loaded ends the run and tells where it went.
+    // record. A formula kept as loaded tells where it went.
     Word LoadCellRecords(TRecordReader& reader, TSST* sst, TKeptFormula& formula);
 
     TBaseRecordList leading_;

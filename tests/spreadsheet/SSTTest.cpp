@@ -110,17 +110,21 @@ TEST(SST, LoadsStringsOfEveryShapeByteForByte) {
         Concat({{1, 0, 13, 1, 0, 2, 0, 0, 0}, Utf16(u"다"), {0, 0, 5, 0, 1, 2}}),  // both, 16-bit
         {0, 0, 8, 1, 0, 0, 0, 3, 0},                                            // no text, one run
     };
+    // Strings whole in the CONTINUE record after the split one.
+    const std::vector<TBytes> after = {{2, 0, 0, 'z', 'y'}, Concat({{1, 0, 1}, Utf16(u"라")}), {0, 0, 0}};
     TBytes sst;
-    Append32(sst, Cardinal(strings.size() + 1));
-    Append32(sst, Cardinal(strings.size() + 1));
+    Append32(sst, Cardinal(strings.size() + 1 + after.size()));
+    Append32(sst, Cardinal(strings.size() + 1 + after.size()));
     for (const TBytes& str : strings) AppendBytes(sst, str);
     // The last one's phonetic data goes on in a CONTINUE record, where it is plain bytes.
     AppendBytes(sst, {2, 0, 4, 4, 0, 0, 0, 'a', 'b', 1, 2});
-    auto s = StreamOf(Concat({Rec(BiffIds::SST, sst), Rec(BiffIds::CONTINUE, {3, 4})}));
+    TBytes cont = {3, 4};
+    for (const TBytes& str : after) AppendBytes(cont, str);
+    auto s = StreamOf(Concat({Rec(BiffIds::SST, sst), Rec(BiffIds::CONTINUE, cont)}));
     std::unique_ptr<TBaseRecord> r = Next(s.get());
     TSST table;
     table.Load(static_cast<TSSTRecord*>(r.get()));
-    ASSERT_EQ(table.Count(), int(strings.size() + 1));
+    ASSERT_EQ(table.Count(), int(strings.size() + 1 + after.size()));
     auto entry = [&](int i, std::size_t size) {
         const Byte* e = table.GetEntry(table.GetItems(i)) + TSST::HeaderSize;
         return TBytes(e, e + size);
@@ -130,6 +134,13 @@ TEST(SST, LoadsStringsOfEveryShapeByteForByte) {
         EXPECT_EQ(entry(int(i), strings[i].size()), strings[i]);
     }
     EXPECT_EQ(entry(int(strings.size()), 13), (TBytes{2, 0, 4, 4, 0, 0, 0, 'a', 'b', 1, 2, 3, 4}));
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE("after the split one " + std::to_string(i));
+        const int at = int(strings.size() + 1 + i);
+        EXPECT_EQ(entry(at, after[i].size()), after[i]);
+        EXPECT_EQ(table.Refs(table.GetItems(at)), 0u);
+    }
+    EXPECT_EQ(table.EntryText(table.GetItems(int(strings.size()) + 2)), u"라");
     EXPECT_EQ(table.EntryText(table.GetItems(3)), u"hi");
     EXPECT_EQ(table.EntryRuns(table.GetItems(3)).size(), 2u);
     EXPECT_EQ(table.EntryText(table.GetItems(5)), u"다");
