@@ -136,26 +136,57 @@ bool ReadAcl(const std::string& path, std::vector<TAclEntry>& entries) {
 
 }  // namespace
 
-bool MayWrite(const TAccount& account, const std::string& path, const struct stat& st) {
-    if (account.Uid == 0) return true;
-    if (account.Uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+namespace {
+
+// Whether account has every permission of want (4 read, 2 write, 1 search) on path (st: its
+// stat), by its mode bits and its access ACL, as the kernel would decide.
+bool MayAccess(const TAccount& account, const std::string& path, const struct stat& st, unsigned want) {
+    if (account.Uid == 0) return (want & 1) == 0 || (st.st_mode & 0111) != 0 || S_ISDIR(st.st_mode);
+    auto grants = [want](unsigned perm) { return (perm & want) == want; };
+    if (account.Uid == st.st_uid) return grants((st.st_mode >> 6) & 7);
     std::vector<TAclEntry> acl;
     if (ReadAcl(path, acl)) {
         // Named users and every group entry count through the mask, which the group bits show.
-        const bool masked = (st.st_mode & S_IWGRP) != 0;
-        bool groupMatched = false, groupWrites = false;
+        const unsigned mask = (st.st_mode >> 3) & 7;
+        bool groupMatched = false, groupGrants = false;
         for (const TAclEntry& e : acl) {
-            if (e.Tag == kAclUser && e.Id == account.Uid) return masked && (e.Perm & kAclWrite);
+            if (e.Tag == kAclUser && e.Id == account.Uid) return grants(e.Perm & mask);
             if ((e.Tag == kAclGroupObj && InGroup(account, st.st_gid)) || (e.Tag == kAclGroup && InGroup(account, e.Id))) {
                 groupMatched = true;
-                groupWrites = groupWrites || (e.Perm & kAclWrite);
+                groupGrants = groupGrants || grants(e.Perm & mask);
             }
         }
-        if (groupMatched) return masked && groupWrites;
-        return (st.st_mode & S_IWOTH) != 0;
+        if (groupMatched) return groupGrants;
+        return grants(st.st_mode & 7);
     }
-    if (InGroup(account, st.st_gid)) return (st.st_mode & S_IWGRP) != 0;
-    return (st.st_mode & S_IWOTH) != 0;
+    if (InGroup(account, st.st_gid)) return grants((st.st_mode >> 3) & 7);
+    return grants(st.st_mode & 7);
+}
+
+}  // namespace
+
+bool MayWrite(const TAccount& account, const std::string& path, const struct stat& st) {
+    return MayAccess(account, path, st, 2);
+}
+
+bool MayReach(const TAccount& account, const std::string& path) {
+    if (account.Uid == 0) return true;
+    std::string at;
+    std::size_t from = 0;
+    if (!path.empty() && path[0] == '/') {
+        at = "/";
+        from = 1;
+    } else {
+        at = ".";
+    }
+    for (;;) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !MayAccess(account, at, st, 1)) return false;
+        const std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos) return true;
+        at = path.substr(0, slash == 0 ? 1 : slash);
+        from = slash + 1;
+    }
 }
 
 // ---- Locks ----------------------------------------------------------------------------------
@@ -406,6 +437,13 @@ int LockUntil(int fd, TLockWait& wait, const TWriterOf* of = nullptr) {
 }
 
 }  // namespace
+
+bool LockHeldByNoWriter(int fd, const std::string& path, const struct stat& st) {
+    TWriterOf of;
+    of.Path = path;
+    of.St = st;
+    return HeldByNoWriter(fd, of);
+}
 
 TFileLock::TFileLock(int fd, int waitMs) : fd_(fd) {
     Acquire(waitMs);
@@ -819,6 +857,12 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
     if (const int err = WriteAllAt(fd, data, size)) return fail(err);
     const mode_t bits = mode >= 0 ? mode_t(mode) : mode_t(0666 & ~CurrentUmask());
     if (::fchmod(fd, bits) != 0 || ::fsync(fd) != 0) return fail(errno);
+    if (replace) {
+        // A save that keeps the file knows the new one as its own before it is named.
+        struct stat made {};
+        if (::fstat(fd, &made) != 0) return fail(errno);
+        if (const int err = savejournal::Expect(target, made, unmade)) return fail(err);
+    }
     writecount::Count();
     if (replace) {
         if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
@@ -872,6 +916,7 @@ int ReplaceKeeping(const std::string& target, const char* data, std::size_t size
     if (aclSize > 0 ? checked != aclSize || std::memcmp(check, acl, std::size_t(aclSize)) != 0 : checked > 0)
         return fail(EPERM);
     if (::fsync(fd) != 0) return fail(errno);
+    if (const int err = savejournal::Expect(target, made)) return fail(err);
     writecount::Count();
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const int err = errno;

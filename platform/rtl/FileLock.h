@@ -21,6 +21,11 @@ TAccount AccountOfUser(uid_t uid);
 // Whether account may write the file or folder at path (st: its stat), by its mode bits and
 // its access ACL, as the kernel would decide.
 bool MayWrite(const TAccount& account, const std::string& path, const struct stat& st);
+// Whether account may search every folder on the way to path (path's own last name aside).
+bool MayReach(const TAccount& account, const std::string& path);
+// Whether the lock on fd, which this process could not take, is held only by processes
+// whose accounts cannot write path (st: its stat): such a lock keeps no writer out.
+bool LockHeldByNoWriter(int fd, const std::string& path, const struct stat& st);
 
 // Locks between writers, and what another account can plant to stall them. A lock is held to
 // keep out the other writers of a file; a process that cannot write the file has nothing to

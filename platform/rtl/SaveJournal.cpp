@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -33,9 +35,14 @@ constexpr char kInfix[] = ".journal-";
 constexpr std::size_t kInfixSize = sizeof kInfix - 1;
 constexpr std::size_t kChunk = 1 << 16;
 
-enum : unsigned { kMain = 1, kPointer = 2 };
+// A save's main journal holds the entries of its folder's files and points to its parts; a
+// pointer (first entry kSee) sends the openers of a file to the main journal and, in another
+// folder, holds that folder's entries as a part of the save; a note says that an account that
+// could not remove or mark a journal done put its files back.
+enum : unsigned { kMain = 1, kPointer = 2, kNote = 3 };
 enum : unsigned { kPending = 0, kDone = 1 };
-enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4 };
+// kExpect: a file the save replaced by a new one of its own (its identity), still the save's.
+enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5 };
 
 std::atomic<long> failIn{0};
 
@@ -196,6 +203,7 @@ struct TEntry {
 
 struct TParsed {
     bool Damaged = true;
+    bool Foreign = false;  // names what no journal of the program names: not used at all
     unsigned Kind = 0, State = 0, Count = 0;
     std::uint64_t Salt = 0, Dev = 0;
     std::vector<TEntry> Entries;
@@ -212,7 +220,7 @@ TParsed Parse(const std::string& all) {
     p.State = unsigned(Get(all.data() + 16, 4));
     p.Salt = Get(all.data() + 24, 8);
     p.Dev = Get(all.data() + 32, 8);
-    if ((p.Kind != kMain && p.Kind != kPointer) || (p.State != kPending && p.State != kDone)) return p;
+    if ((p.Kind != kMain && p.Kind != kPointer && p.Kind != kNote) || (p.State != kPending && p.State != kDone)) return p;
     std::string salt;
     Put(salt, p.Salt, 8);
     const std::uint64_t seed = Fnv(kFnvStart, salt.data(), salt.size());
@@ -234,7 +242,15 @@ TParsed Parse(const std::string& all) {
         at += std::size_t(size);
         if (Get(all.data() + at, 8) != Fnv(seed, all.data() + start, at - start)) return p;
         at += 8;
-        if (e.Type < kKept || e.Type > kSee || e.Name[0] == '/') return p;
+        if (e.Type < kKept || e.Type > kExpect) return p;
+        // A file entry names a file of the journal's own folder, nothing else; only a pointer
+        // to another journal may lead elsewhere, and then to a journal's name.
+        if (e.Name.find('\0') != std::string::npos || e.Name[0] == '/' ||
+            (e.Type != kSee ? e.Name.find('/') != std::string::npos || e.Name == "." || e.Name == ".."
+                            : !savejournal::IsJournalName(e.Name.substr(e.Name.rfind('/') + 1)))) {
+            p.Foreign = true;
+            return p;
+        }
         p.Entries.push_back(std::move(e));
     }
     p.Damaged = false;
@@ -249,39 +265,54 @@ bool LooksLikeJournal(const std::string& all) {
     return all.find_first_not_of('\0') == std::string::npos;
 }
 
-// Whether account uid belongs to group gid (its own group or a supplementary one).
-bool InGroup(uid_t uid, gid_t gid) {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+
+// ---- Judging and finishing what killed saves left ---------------------------------------------
+
+// Above these sizes a journal is not read: no save of the program's files makes one so large,
+// and an opener must not stall on what another account planted.
+constexpr Int64 kMaxJournalBytes = Int64(256) << 20;
+constexpr Int64 kMaxPointerBytes = Int64(64) << 10;
+
+// The accounts of the user database, looked up once per user.
+const TAccount& AccountOf(uid_t uid) {
     static std::mutex m;
-    static std::map<std::pair<uid_t, gid_t>, bool> known;
+    static std::map<uid_t, TAccount>& known = *new std::map<uid_t, TAccount>;  // never destroyed: the exit's handlers may still use it
     std::lock_guard<std::mutex> g(m);
-    const auto it = known.find({uid, gid});
-    if (it != known.end()) return it->second;
-    bool in = false;
-    struct passwd pw {}, *found = nullptr;
-    std::vector<char> buf(16384);
-    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found) {
-        if (pw.pw_gid == gid) {
-            in = true;
-        } else {
-            int n = 64;
-            std::vector<gid_t> groups(64);
-            if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &n) < 0 && n > 64) {
-                groups.resize(std::size_t(n));
-                ::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &n);
-            }
-            for (int i = 0; i < n && i < int(groups.size()); ++i) in = in || groups[std::size_t(i)] == gid;
-        }
-    }
-    known[{uid, gid}] = in;
-    return in;
+    auto it = known.find(uid);
+    if (it == known.end()) it = known.emplace(uid, AccountOfUser(uid)).first;
+    return it->second;
 }
 
-// Whether account uid could write what st describes, by its mode bits.
-bool CouldWrite(uid_t uid, const struct stat& st) {
+std::string AccountName(uid_t uid) {
+    struct passwd pw {}, *found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found) return "\"" + std::string(pw.pw_name) + "\"";
+    return "number " + std::to_string(unsigned(uid));
+}
+
+// Whether account uid could really write path (its folder, to make it, when it is missing):
+// the folders on the way searchable, the mode bits and the ACL as the kernel judges them.
+bool CouldWrite(uid_t uid, const std::string& path) {
     if (uid == 0) return true;
-    if (st.st_uid == uid) return (st.st_mode & S_IWUSR) != 0;
-    if ((st.st_mode & S_IWGRP) && InGroup(uid, st.st_gid)) return true;
-    return (st.st_mode & S_IWOTH) != 0;
+    const TAccount& account = AccountOf(uid);
+    if (!MayReach(account, path)) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) && MayWrite(account, path, st);
+    const std::string folder = FolderOf(path);
+    return ::stat(folder.c_str(), &st) == 0 && MayWrite(account, folder, st);
+}
+
+// Whether this process may remove path (st: its lstat) from its folder.
+bool MayRemove(const std::string& path, const struct stat& st) {
+    const std::string folder = FolderOf(path);
+    struct stat fs {};
+    if (::stat(folder.c_str(), &fs) != 0 || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return !(fs.st_mode & S_ISVTX) || me == 0 || st.st_uid == me || fs.st_uid == me;
 }
 
 // The first file a journal's name says it covers.
@@ -291,229 +322,459 @@ std::string CoveredBy(const std::string& journalName) {
     return journalName.substr(1, at - 1);
 }
 
-bool Covers(const std::string& folder, const std::string& journalName, const TParsed& p, const std::string& target) {
-    if (target.empty()) return true;
-    if (Join(folder, CoveredBy(journalName)) == target) return true;
-    for (const TEntry& e : p.Entries)
-        if (e.Type != kSee && Join(folder, e.Name) == target) return true;
-    return false;
+// The names of folder that begin with "." + base + infix and end in six more letters: the
+// journals (infix ".journal-") or their staging files (".journal~") of the file base.
+std::vector<std::string> NamesOf(const std::string& folder, const std::string& base, const char* infix) {
+    std::vector<std::string> names;
+    const std::string prefix = "." + base + infix;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        const std::size_t n = std::strlen(e->d_name);
+        if (n == prefix.size() + 6 && std::memcmp(e->d_name, prefix.data(), prefix.size()) == 0)
+            names.push_back(e->d_name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// A journal as an opener found it.
+struct TFound {
+    std::string Path;
+    int Fd = -1;
+    bool Writable = false;
+    struct stat St {};
+    TParsed P;
+    TFound() = default;
+    TFound(const TFound&) = delete;
+    TFound& operator=(const TFound&) = delete;
+    ~TFound() {
+        if (Fd >= 0) ::close(Fd);
+    }
+};
 
-// Puts one file of a killed save back in place. Returns 0 or the errno.
-int PutBack(const std::string& folder, const TParsed& p, const TEntry& e, uid_t owner) {
-    const std::string path = Join(folder, e.Name);
+// Opens and reads the journal at path, judged by its kind of file and size before a byte is
+// read. 0; ENOENT when there is no journal to judge there; EFBIG when it is too large to be
+// one; or the errno of an open that was refused.
+int ReadJournal(const std::string& path, Int64 limit, TFound& j) {
+    j.Path = path;
+    if (::lstat(path.c_str(), &j.St) != 0 || !S_ISREG(j.St.st_mode)) return ENOENT;
+    if (Int64(j.St.st_size) > limit) return EFBIG;
+    j.Fd = OpenPlain(path, O_RDWR, j.St);
+    j.Writable = j.Fd >= 0;
+    if (j.Fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) j.Fd = OpenPlain(path, O_RDONLY, j.St);
+    if (j.Fd < 0) return errno == EINVAL || errno == ELOOP || errno == ENXIO ? ENOENT : errno;
+    if (Int64(j.St.st_size) > limit) return EFBIG;
+    std::string all;
+    if (!ReadAll(j.Fd, all)) return errno ? errno : EIO;
+    j.P = Parse(all);
+    if (j.P.Damaged && !j.P.Foreign && !LooksLikeJournal(all)) j.P.Foreign = true;  // some other file under such a name
+    return 0;
+}
+
+// Still the journal of that name: not removed or replaced meanwhile by its save or another opener.
+bool StillNamed(const TFound& j) {
+    struct stat now {}, named {};
+    return ::fstat(j.Fd, &now) == 0 && now.st_nlink > 0 && ::lstat(j.Path.c_str(), &named) == 0 &&
+           named.st_ino == now.st_ino && named.st_dev == now.st_dev;
+}
+
+struct TSettle {
+    std::string Target;  // the file an opener wants
+    bool Wait = true;
+    std::string Why;     // a refusal in words
+    std::string Said;    // what was left alone, in words, when the file was not refused
+};
+
+// Takes the lock of a journal that may be a live save's: 0; EBUSY when a process that could
+// write the target holds it past the wait (or at once without one).
+int LockOrWait(TFound& j, const TSettle& s) {
+    for (int waited = 0;; waited += 20) {
+        if (::flock(j.Fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return 0;
+        // Held by an account that could not write the file: no save of it, nothing to wait for.
+        struct stat ts {};
+        const std::string of = ::lstat(s.Target.c_str(), &ts) == 0 ? s.Target : FolderOf(s.Target);
+        if (of != s.Target && ::stat(of.c_str(), &ts) != 0) return EBUSY;
+        if (LockHeldByNoWriter(j.Fd, of, ts)) return 0;
+        if (!s.Wait || waited >= savejournal::kLiveWaitMs) return EBUSY;
+        ::usleep(20000);
+    }
+}
+
+// Marks a finished journal so that nobody puts it back again: removed where this account may,
+// else its head marked done and its bytes dropped, else a note beside it (MakeNote).
+int MakeNote(const std::string& folder, const TFound& j);
+void RemoveStaging(const std::string& folder, const std::vector<std::string>& names);
+
+// Every staging file of a journal in folder.
+std::vector<std::string> StagingNames(const std::string& folder) {
+    std::vector<std::string> staging;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            const std::size_t at = n.rfind(".journal~");
+            if (n.size() > 1 && n[0] == '.' && at != std::string::npos && at >= 2 && n.size() == at + 9 + 6)
+                staging.push_back(n);
+        }
+        ::closedir(d);
+    }
+    return staging;
+}
+
+int Finish(TFound& j) {
+    if (MayRemove(j.Path, j.St) && ::unlink(j.Path.c_str()) == 0) {
+        SyncFolder(FolderOf(j.Path));
+        return 0;
+    }
+    if (j.Writable) {
+        const std::string head = Head(j.P.Kind, 0, kDone, j.P.Salt, j.P.Dev);
+        writecount::Count();
+        if (::pwrite(j.Fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
+            ::ftruncate(j.Fd, off_t(head.size())) == 0 && ::fsync(j.Fd) == 0)
+            return 0;
+    }
+    return MakeNote(FolderOf(j.Path), j);
+}
+
+// What a put back does to one file of a killed save.
+enum class TAct { None, Write, Remove, WriteMade };
+struct TStep {
+    std::string Path;
+    const TEntry* E = nullptr;
+    TAct Act = TAct::None;
+};
+
+// What putting back e (of journal p in folder, made by owner) takes now. 0, or the errno that
+// keeps it from being judged. Said gets what is left alone and why.
+int Plan(const std::string& folder, const TParsed& p, const TEntry& e, uid_t owner, TStep& step, std::string& said) {
+    step.Path = Join(folder, e.Name);
+    step.E = &e;
+    step.Act = TAct::None;
     // The temporary file of a new file the save was making.
-    if (e.Type != kKept) tempfile::RemoveStale(path);
+    if (e.Type != kKept) tempfile::RemoveStale(step.Path);
     struct stat st {};
-    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    const bool exists = ::lstat(step.Path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return EINVAL;
     if (e.Type == kAbsent) return 0;
     struct stat here {};
-    if (::stat(FolderOf(path).c_str(), &here) != 0) return errno;
+    if (::stat(folder.c_str(), &here) != 0) return errno;
+    const bool sameDisk = std::uint64_t(here.st_dev) == p.Dev;
     if (e.Type == kCreated) {
         // Only the file the save made: one of the same name another copy made is not it.
-        if (!exists) return 0;
-        if (std::uint64_t(here.st_dev) == p.Dev && std::uint64_t(st.st_ino) != e.Ino) return 0;
-        if (st.st_uid != owner && owner != 0) return 0;
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
-        SyncFolder(FolderOf(path));
+        if (!exists || (sameDisk && std::uint64_t(st.st_ino) != e.Ino) || (st.st_uid != owner && owner != 0)) return 0;
+        step.Act = TAct::Remove;
         return 0;
     }
-    int fd;
     if (!exists) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return errno;
-    } else {
-        struct stat opened {};
-        // Nothing to write when it holds the old bytes (killed before its first write).
-        const int rfd = OpenPlain(path, O_RDONLY, opened);
-        std::string now;
-        if (rfd >= 0) {
-            const bool read = ReadAll(rfd, now);
-            ::close(rfd);
-            if (read && now == e.Bytes) return 0;
-        }
-        fd = OpenPlain(path, O_WRONLY, opened);
-        if (fd < 0) return errno;
+        step.Act = TAct::Write;
+        return 0;
     }
-    int err = WriteAll(fd, e.Bytes.data(), e.Bytes.size(), 0);
-    if (err == 0 && ::ftruncate(fd, off_t(e.Bytes.size())) != 0) err = errno;
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    ::close(fd);
-    if (!exists && err == 0) SyncFolder(FolderOf(path));
-    return err;
+    // Another program put a file of its own in its place since: not the file the save kept,
+    // nor one the save put there.
+    bool ours = !sameDisk || e.Ino == 0 || std::uint64_t(st.st_ino) == e.Ino;
+    for (const TEntry& x : p.Entries) ours = ours || (x.Type == kExpect && x.Name == e.Name && x.Ino == std::uint64_t(st.st_ino));
+    if (!ours) {
+        said += Quoted(step.Path) + " was replaced by another file after a save that did not finish; that save's "
+                "old bytes were not put back over it. ";
+        return 0;
+    }
+    // Nothing to write when it holds the old bytes (killed before its first write).
+    struct stat opened {};
+    const int rfd = OpenPlain(step.Path, O_RDONLY, opened);
+    std::string now;
+    if (rfd >= 0) {
+        const bool read = Int64(opened.st_size) == Int64(e.Bytes.size()) && ReadAll(rfd, now);
+        ::close(rfd);
+        if (read && now == e.Bytes) return 0;
+    }
+    step.Act = TAct::Write;
+    return 0;
 }
 
-// Whether the journal's owner could write each file it names (their folder for a file the
-// save made or found missing).
-bool Trusted(const std::string& folder, const TParsed& p, uid_t owner) {
-    if (owner == ::geteuid() || owner == 0) return true;
-    for (const TEntry& e : p.Entries) {
-        if (e.Type == kSee) continue;
-        const std::string path = Join(folder, e.Name);
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && e.Type == kKept) {
-            if (!CouldWrite(owner, st)) return false;
-        } else if (::stat(FolderOf(path).c_str(), &st) != 0 || !CouldWrite(owner, st)) {
-            return false;
-        }
+// Whether this process can take step: a file written over or made, or removed (or, where it
+// may not remove a new file, given back the bytes it was made with).
+bool CanTake(TStep& step) {
+    struct stat st {};
+    if (step.Act == TAct::Write) {
+        if (::lstat(step.Path.c_str(), &st) != 0)
+            return ::faccessat(AT_FDCWD, FolderOf(step.Path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+        const int fd = OpenPlain(step.Path, O_WRONLY, st);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    }
+    if (step.Act == TAct::Remove) {
+        if (::lstat(step.Path.c_str(), &st) != 0 || MayRemove(step.Path, st)) return true;
+        // In a sticky folder another account's new file stays, as it was made: no byte of the
+        // unfinished save in it.
+        if (step.E->Bytes.empty()) return false;
+        const int fd = OpenPlain(step.Path, O_WRONLY, st);
+        if (fd >= 0) ::close(fd);
+        if (fd >= 0) step.Act = TAct::WriteMade;
+        return fd >= 0;
     }
     return true;
 }
 
-// Marks a journal done where it may not be removed (another account's in a sticky folder).
-int Finish(int fd, const std::string& path, const TParsed& p) {
-    if (::unlink(path.c_str()) == 0) {
-        SyncFolder(FolderOf(path));
+int Take(const TStep& step) {
+    if (step.Act == TAct::None) return 0;
+    if (step.Act == TAct::Remove) {
+        if (::unlink(step.Path.c_str()) != 0 && errno != ENOENT) return errno;
+        SyncFolder(FolderOf(step.Path));
         return 0;
     }
-    const std::string head = Head(p.Kind, 0, kDone, p.Salt, p.Dev);
-    writecount::Count();
-    if (::pwrite(fd, head.data(), head.size(), 0) != ssize_t(head.size())) return errno ? errno : EIO;
-    return ::fsync(fd) == 0 ? 0 : errno;
+    struct stat st {};
+    int fd = OpenPlain(step.Path, O_WRONLY, st);
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(step.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        made = fd >= 0;
+    }
+    if (fd < 0) return errno;
+    const std::string& bytes = step.E->Bytes;
+    int err = WriteAll(fd, bytes.data(), bytes.size(), 0);
+    if (err == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0) err = errno;
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    if (made && err == 0) SyncFolder(FolderOf(step.Path));
+    return err;
 }
 
-struct TSettle {
-    std::string Target;  // the file an opener wants ("" for every journal of the folder)
-    bool Wait = true;
-    std::string Why;
-    int depth = 0;
+// The accounts other than owner whose notes say they put back the journal j of folder: the
+// files they may write need nothing from it any more.
+std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
+    std::vector<uid_t> makers;
+    const std::string base = BaseOf(j.Path);
+    for (const std::string& name : NamesOf(folder, CoveredBy(base), kInfix)) {
+        TFound n;
+        if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote) continue;
+        if (n.P.Entries.size() == 1 && n.P.Entries[0].Name == base && n.P.Entries[0].Ino == j.P.Salt &&
+            n.St.st_uid != j.St.st_uid)
+            makers.push_back(n.St.st_uid);
+    }
+    return makers;
+}
+
+int MakeJournal(const std::string& folder, const std::string& name, const std::string& head, mode_t mode, gid_t gid,
+                std::string& path, const std::function<int(const std::string&)>& naming = {});
+
+int MakeNote(const std::string& folder, const TFound& j) {
+    const std::string base = BaseOf(j.Path);
+    const std::string note = Head(kNote, 1, kPending, j.P.Salt, j.P.Dev) + Entry(j.P.Salt, kSee, base, j.P.Salt, "");
+    std::string path;
+    const int fd = MakeJournal(folder, CoveredBy(base), note, 0644, gid_t(-1), path);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+// A save's journals as an opener finds them: its main journal and the parts it points to in
+// other folders, with the steps that put its files back.
+struct TSave {
+    std::vector<std::unique_ptr<TFound>> Journals;  // the main journal first
+    std::vector<std::string> Folders;
+    std::vector<TStep> Steps;
 };
 
-int SettleJournal(const std::string& folder, const std::string& name, TSettle& s);
-
-// A pointer journal: the one journal it points to is settled, then the pointer goes.
-int SettlePointer(int fd, const std::string& folder, const std::string& path, const TParsed& p, TSettle& s) {
-    if (p.Entries.size() != 1 || p.Entries[0].Type != kSee) return EBADMSG;
-    const std::string main = Join(folder, p.Entries[0].Name);
-    struct stat st {};
-    int fd2 = OpenPlain(main, O_RDONLY, st);
-    bool live = false;
-    if (fd2 >= 0) {
-        std::string all;
-        const bool read = ReadAll(fd2, all);
-        const TParsed m = read ? Parse(all) : TParsed();
-        ::close(fd2);
-        live = read && (m.Damaged || (m.Salt == p.Entries[0].Ino && m.State == kPending));
-    }
-    if (live && s.depth == 0) {
-        TSettle inner = s;
-        inner.Target.clear();
-        inner.depth = 1;
-        const int err = SettleJournal(FolderOf(main), BaseOf(main), inner);
-        if (err != 0) {
-            s.Why = inner.Why;
-            return err;
-        }
-    } else if (live) {
-        return 0;
-    }
-    // The journal it pointed to is gone or done: the save stood or was put back.
-    return Finish(fd, path, p);
+std::string WhatToDo(const TFound& main) {
+    return "start the program as " + AccountName(main.St.st_uid) +
+           " (or as an account that may write every file of that save) to put them back, or ask the "
+           "administrator to put the files back from a copy and remove " + Quoted(main.Path);
 }
 
-// Settles one journal of folder if it covers s.Target. 0, or why the target is refused.
-int SettleJournal(const std::string& folder, const std::string& name, TSettle& s) {
-    const std::string path = Join(folder, name);
-    struct stat st {};
-    int fd = OpenPlain(path, O_RDWR, st);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = OpenPlain(path, O_RDONLY, st);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == EINVAL || errno == ELOOP || errno == ENXIO) return 0;
-        // A journal of its file that may not be read: refused when its owner could have
-        // written the file, as it may hold the only way back.
-        struct stat js {}, fs {};
-        const std::string covered = Join(folder, CoveredBy(name));
-        if (s.Target.empty() || covered != s.Target) return 0;
-        if (::lstat(path.c_str(), &js) != 0 || !S_ISREG(js.st_mode)) return 0;
-        if (::lstat(covered.c_str(), &fs) == 0 && !CouldWrite(js.st_uid, fs)) return 0;
-        s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish, and its journal " +
-                Quoted(path) + " cannot be read (" + std::strerror(errno) + "); the file is not used until it can be";
-        return EACCES;
-    }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer {fd};
-    if (OwnJournal(st)) return 0;
-    std::string all;
-    // Another program's live save: its files are refused after a short wait; others pass.
-    for (int waited = 0;; waited += 20) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-        if (errno != EWOULDBLOCK && errno != EINTR) return 0;
-        if (!ReadAll(fd, all)) return 0;
-        const TParsed live = Parse(all);
-        if (!Covers(folder, name, live, s.Target)) return 0;
-        if (!s.Wait || waited >= savejournal::kLiveWaitMs) {
-            if (s.Target.empty()) return 0;
+// Settles the save whose main journal (read and locked) is main, for s.Target: every file of
+// it put back, all or none, and its journals finished. 0, or why the target is refused.
+// via: the pointer (locked) the opener came by, which the main journal lists as well.
+int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound> via = nullptr) {
+    const uid_t owner = main->St.st_uid;
+    const std::string folder = FolderOf(main->Path);
+    TSave save;
+    save.Folders.push_back(folder);
+    save.Journals.push_back(std::move(main));
+    const TFound& m = *save.Journals[0];
+    auto damaged = [&](const std::string& path) {
+        s.Why = Quoted(s.Target) + " may be half saved: the journal of a save that did not finish, " + Quoted(path) +
+                ", is damaged; the files of that save are not used until it is dealt with: ask the administrator to "
+                "put them back from a copy and remove the journal";
+        return EBADMSG;
+    };
+    // Its parts in other folders: made by its account, pointing back to it.
+    for (const TEntry& e : m.P.Entries) {
+        if (e.Type != kSee) continue;
+        auto part = std::make_unique<TFound>();
+        int err = ReadJournal(Join(folder, e.Name), kMaxJournalBytes, *part);
+        if (via && err == 0 && part->St.st_ino == via->St.st_ino && part->St.st_dev == via->St.st_dev) {
+            save.Folders.push_back(FolderOf(via->Path));
+            save.Journals.push_back(std::move(via));
+            continue;
+        }
+        if (err == ENOENT || part->St.st_uid != owner || (err == 0 && part->P.Foreign)) continue;
+        if (err == EFBIG || (err == 0 && part->P.Damaged)) return damaged(part->Path);
+        if (err != 0) {
+            s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish, and its journal " +
+                    Quoted(part->Path) + " cannot be read (" + std::strerror(err) + "); " + WhatToDo(m);
+            return err;
+        }
+        if (part->P.Kind != kPointer || part->P.Entries.empty() ||
+            part->P.Entries[0].Type != kSee || part->P.Entries[0].Ino != m.P.Salt)
+            continue;
+        if (::flock(part->Fd, LOCK_EX | LOCK_NB) != 0) {
             s.Why = Quoted(s.Target) + ": " + savejournal::kBusyText;
             return EBUSY;
         }
-        ::usleep(20000);
+        save.Folders.push_back(FolderOf(part->Path));
+        save.Journals.push_back(std::move(part));
     }
-    // Still the journal of that name: not removed meanwhile by its save or another opener.
-    struct stat named {};
-    if (::fstat(fd, &st) != 0 || st.st_nlink == 0 || ::lstat(path.c_str(), &named) != 0 ||
-        named.st_ino != st.st_ino || named.st_dev != st.st_dev)
-        return 0;
-    if (!ReadAll(fd, all)) return 0;
-    const TParsed p = Parse(all);
-    if (p.Damaged && !LooksLikeJournal(all)) return 0;  // some other file under such a name
-    if (p.Damaged) {
-        // Whose files it held is not known beyond its name: the file of its name is refused,
-        // when its owner could have written it.
-        const std::string covered = Join(folder, CoveredBy(name));
-        struct stat fs {};
-        const bool trusted = st.st_uid == ::geteuid() || st.st_uid == 0 ||
-                             (::lstat(covered.c_str(), &fs) == 0 && CouldWrite(st.st_uid, fs));
-        if (!trusted || (!s.Target.empty() && !Covers(folder, name, p, s.Target))) return 0;
-        s.Why = Quoted(s.Target.empty() ? covered : s.Target) +
-                " may be half saved: the journal of a save that did not finish, " + Quoted(path) +
-                ", is damaged; the file is not used until the journal is dealt with (the file put back from a "
-                "copy, then the journal removed)";
-        return EBADMSG;
-    }
-    if (p.State == kDone) {
-        if (st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0) SyncFolder(folder);
-        return 0;
-    }
-    if (p.Kind == kPointer) {
-        if (!s.Target.empty() && !Covers(folder, name, p, s.Target)) return 0;
-        return SettlePointer(fd, folder, path, p, s);
-    }
-    if (!Covers(folder, name, p, s.Target)) return 0;
     // One planted by an account that could not write its files is nobody's way back.
-    if (!Trusted(folder, p, st.st_uid)) return 0;
-    int err = 0;
-    std::string failed;
-    for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
-        if (it->Type == kSee) continue;
-        if (const int e = PutBack(folder, p, *it, st.st_uid)) {
-            err = e;
-            failed = Join(folder, it->Name);
+    for (std::size_t i = 0; i < save.Journals.size(); ++i)
+        for (const TEntry& e : save.Journals[i]->P.Entries)
+            if (e.Type != kSee && !CouldWrite(owner, Join(save.Folders[i], e.Name))) return 0;
+    for (std::size_t i = 0; i < save.Journals.size(); ++i) {
+        const TParsed& p = save.Journals[i]->P;
+        const std::vector<uid_t> noted = NoteMakers(save.Folders[i], *save.Journals[i]);
+        for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
+            if (it->Type == kSee || it->Type == kExpect) continue;
+            TStep step;
+            if (const int err = Plan(save.Folders[i], p, *it, owner, step, s.Said)) {
+                s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish and " + Quoted(step.Path) +
+                        " cannot be put back (" + std::strerror(err) + "); " + WhatToDo(m);
+                return err;
+            }
+            // An account that put the save back and could write this file says it needs nothing more.
+            bool done = false;
+            for (uid_t maker : noted) done = done || CouldWrite(maker, step.Path);
+            if (!done && step.Act != TAct::None) save.Steps.push_back(step);
         }
     }
-    if (err == 0) err = Finish(fd, path, p);
-    if (err != 0) {
-        s.Why = Quoted(s.Target.empty() ? (failed.empty() ? path : failed) : s.Target) +
-                " was left half saved by a save that did not finish and cannot be put back (" +
-                std::strerror(err) + "); the file is not used until it can be";
+    // All or nothing: a file this account may not write keeps it from writing any.
+    for (TStep& step : save.Steps) {
+        if (CanTake(step)) continue;
+        s.Why = Quoted(s.Target) + " was left half saved by a save of " + AccountName(owner) +
+                " that did not finish and cannot be put back by this account, which may not " +
+                (step.Act == TAct::Remove ? "remove " : "write ") + Quoted(step.Path) +
+                "; nothing of that save was put back and its files are not used until they are: " + WhatToDo(m);
+        return EACCES;
+    }
+    for (const TStep& step : save.Steps) {
+        if (const int err = Take(step)) {
+            s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish and " + Quoted(step.Path) +
+                    " could not be put back (" + std::strerror(err) + "); " + WhatToDo(m);
+            return err;
+        }
+    }
+    // The main journal first: parts whose main is gone are of a save that stood or was put back.
+    int err = 0;
+    for (auto& j : save.Journals)
+        if (const int e = Finish(*j)) err = err ? err : e;
+    if (via && StillNamed(*via)) (void)Finish(*via);
+    // And what it left unnamed: the journals it was making when it was killed.
+    for (std::size_t i = 0; i < save.Folders.size(); ++i)
+        if (std::find(save.Folders.begin(), save.Folders.begin() + long(i), save.Folders[i]) == save.Folders.begin() + long(i))
+            RemoveStaging(save.Folders[i], StagingNames(save.Folders[i]));
+    if (err != 0 && !save.Steps.empty()) {
+        s.Why = Quoted(s.Target) + " was put back after a save that did not finish, but its journal " +
+                Quoted(m.Path) + " could not be marked done (" + std::strerror(err) + "); " + WhatToDo(m);
         return err;
     }
     return 0;
 }
 
-std::vector<std::string> JournalNames(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return names;
-    while (dirent* e = ::readdir(d))
-        if (savejournal::IsJournalName(e->d_name)) names.push_back(e->d_name);
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
+int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth);
+
+// A pointer: the main journal it points to is settled (or, gone or done, the pointer goes).
+int SettlePointer(std::unique_ptr<TFound> ptr, TSettle& s, int depth) {
+    const TParsed& p = ptr->P;
+    if (p.Entries.empty() || p.Entries[0].Type != kSee) return EBADMSG;
+    const std::string folder = FolderOf(ptr->Path);
+    auto main = std::make_unique<TFound>();
+    const int err = ReadJournal(Join(folder, p.Entries[0].Name), kMaxJournalBytes, *main);
+    const bool ours = err == 0 && !main->P.Foreign && main->St.st_uid == ptr->St.st_uid && main->P.Kind == kMain;
+    if (ours && main->P.Damaged) {
+        s.Why = Quoted(s.Target) + " may be half saved: the journal of a save that did not finish, " +
+                Quoted(main->Path) + ", is damaged; the files of that save are not used until it is dealt with: "
+                "ask the administrator to put them back from a copy and remove the journal";
+        return EBADMSG;
+    }
+    if (err == EFBIG && main->St.st_uid == ptr->St.st_uid) {
+        s.Why = Quoted(s.Target) + " may be half saved: the journal " + Quoted(main->Path) +
+                " of a save that did not finish is too large to be one; ask the administrator to deal with it";
+        return EBADMSG;
+    }
+    const bool live = ours && main->P.State == kPending && main->P.Salt == p.Entries[0].Ino;
+    if (!live) {
+        // The save stood or was put back: the pointer (and the part it is) has done its work.
+        if (err != 0 && err != ENOENT && err != EFBIG) return 0;  // not to be judged from here
+        (void)Finish(*ptr);
+        return 0;
+    }
+    if (depth > 0) return 0;
+    if (::flock(main->Fd, LOCK_EX | LOCK_NB) != 0) {
+        s.Why = Quoted(s.Target) + ": " + savejournal::kBusyText;
+        return EBUSY;
+    }
+    if (!StillNamed(*main)) return 0;
+    return SettleSave(std::move(main), s, std::move(ptr));
+}
+
+// Settles the journal name of folder, which covers s.Target by its name. 0, or why the target
+// is refused.
+int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth) {
+    auto j = std::make_unique<TFound>();
+    const std::string path = Join(folder, name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    // Judged by its account before anything is read: one that could not write the file is
+    // nobody's way back, and keeps nobody out.
+    const uid_t me = ::geteuid();
+    if (st.st_uid != me && st.st_uid != 0 && !CouldWrite(st.st_uid, s.Target)) return 0;
+    const int err = ReadJournal(path, kMaxJournalBytes, *j);
+    if (err == ENOENT) return 0;
+    if (err == EFBIG) {
+        s.Why = Quoted(s.Target) + " may be half saved: " + Quoted(path) +
+                " is named as the journal of a save of it but is too large to be one; the file is not used until "
+                "the administrator deals with it";
+        return EFBIG;
+    }
+    if (err != 0) {
+        // A journal of its file that may not be read: refused, as it may hold the only way back.
+        s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish, and its journal " +
+                Quoted(path) + " cannot be read (" + std::strerror(err) + "); the file is not used until it can be: "
+                "ask the administrator";
+        return EACCES;
+    }
+    if (OwnJournal(j->St) || j->P.Foreign) return 0;
+    // Another program's live save: its files are refused after a short wait; others pass.
+    if (LockOrWait(*j, s) != 0) {
+        s.Why = Quoted(s.Target) + ": " + savejournal::kBusyText;
+        return EBUSY;
+    }
+    if (!StillNamed(*j)) return 0;
+    std::string all;
+    if (!ReadAll(j->Fd, all)) return 0;
+    j->P = Parse(all);
+    if (j->P.Foreign || (j->P.Damaged && !LooksLikeJournal(all))) return 0;
+    if (j->P.Damaged) {
+        s.Why = Quoted(s.Target) + " may be half saved: the journal of a save that did not finish, " + Quoted(path) +
+                ", is damaged; the files of that save are not used until it is dealt with: ask the administrator to "
+                "put them back from a copy and remove the journal";
+        return EBADMSG;
+    }
+    if (j->P.State == kDone) {
+        if (j->St.st_uid == me && ::unlink(path.c_str()) == 0) SyncFolder(folder);
+        return 0;
+    }
+    if (j->P.Kind == kNote) {
+        // Its journal gone: the note has said what it had to.
+        struct stat js {};
+        if (j->P.Entries.size() == 1 && j->St.st_uid == me &&
+            ::lstat(Join(folder, j->P.Entries[0].Name).c_str(), &js) != 0 && errno == ENOENT &&
+            ::unlink(path.c_str()) == 0)
+            SyncFolder(folder);
+        return 0;
+    }
+    if (j->P.Kind == kPointer) return SettlePointer(std::move(j), s, depth);
+    return SettleSave(std::move(j), s);
 }
 
 std::uint64_t RandomSalt() {
@@ -530,10 +791,10 @@ std::string RandomSuffix() {
 }
 
 // Puts a new journal of head in place under ".<name>.journal-XXXXXX" in folder: written under
-// a name of its own, synced, given its mode and group, then named. Its descriptor, locked,
+// a name of its own, synced, given its mode and group, then named (naming told the name first). Its descriptor, locked,
 // or -1 and errno.
 int MakeJournal(const std::string& folder, const std::string& name, const std::string& head, mode_t mode,
-                gid_t gid, std::string& path) {
+                gid_t gid, std::string& path, const std::function<int(const std::string&)>& naming) {
     std::string staging = Join(folder, "." + name + ".journal~XXXXXX");
     const int fd = ::mkostemp(staging.data(), O_CLOEXEC);
     if (fd < 0) return -1;
@@ -552,6 +813,9 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail(errno);
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = Join(folder, "." + name + kInfix + RandomSuffix());
+        // Told before it has its name (a main journal learns of its pointers so).
+        if (naming)
+            if (const int err = naming(path)) return fail(err);
         writecount::Count();
         if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
             SyncFolder(folder);
@@ -569,17 +833,8 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
     return fail(EEXIST);
 }
 
-// Removes the staging files of journals that killed saves left in folder.
-void RemoveStaging(const std::string& folder) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        const std::size_t at = n.rfind(".journal~");
-        if (n.size() > 1 && n[0] == '.' && at != std::string::npos && n.size() == at + 9 + 6) names.push_back(n);
-    }
-    ::closedir(d);
+// Removes the staging files (names) of journals that killed saves left in folder.
+void RemoveStaging(const std::string& folder, const std::vector<std::string>& names) {
     for (const std::string& n : names) {
         struct stat st {};
         const std::string path = Join(folder, n);
@@ -596,6 +851,20 @@ std::string FolderRefusal(const std::string& folder, int err) {
            "), which a save needs for its journal beside the files; nothing was written";
 }
 
+// A new file under a name of pattern ("...XXXXXX") that only this call made: created with
+// mode as a plain create would (the umask or the folder's default ACL deciding, a setgid
+// folder's group kept). Its descriptor, or -1 and errno.
+int MakeUnique(std::string& pattern, mode_t mode) {
+    const std::size_t at = pattern.size() - 6;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        pattern.replace(at, 6, RandomSuffix());
+        const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 const char* const savejournal::kBusyText = "another program is saving these files; nothing was written";
@@ -606,29 +875,47 @@ bool savejournal::IsJournalName(const std::string& name) {
            name.size() == at + kInfixSize + 6;
 }
 
+// Only the journals whose names say they cover the file are looked at: what else lies in the
+// folder costs an open nothing.
 int savejournal::Settle(const std::string& file, std::string* why) {
     const std::string real = RealFolder(FolderOf(file));
     if (real.empty()) return 0;  // no folder: the open says why
     TSettle s;
     s.Target = Join(real, BaseOf(file));
-    RemoveStaging(real);
-    for (const std::string& name : JournalNames(real)) {
-        if (const int err = SettleJournal(real, name, s)) {
+    const std::string base = BaseOf(file);
+    RemoveStaging(real, NamesOf(real, base, ".journal~"));
+    for (const std::string& name : NamesOf(real, base, kInfix)) {
+        if (const int err = SettleName(real, name, s, 0)) {
+            if (std::getenv("ZVDEBUG")) std::fprintf(stderr, "DEBUG %s\n", s.Why.c_str());
             if (why) *why = s.Why;
             return err;
         }
     }
+    if (why && !s.Said.empty()) *why = s.Said;
+    if (!s.Said.empty()) std::fprintf(stderr, "%s\n", s.Said.c_str());
     return 0;
 }
 
 void savejournal::Recover(const std::string& folder) {
     const std::string real = RealFolder(folder.empty() ? std::string(".") : folder);
     if (real.empty()) return;
-    RemoveStaging(real);
-    for (const std::string& name : JournalNames(real)) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(real.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (savejournal::IsJournalName(e->d_name)) names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    RemoveStaging(real, StagingNames(real));
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        // Judged for the file its name covers; one whose file is gone puts nothing back that
+        // the pointers of its other files do not reach.
         TSettle s;
         s.Wait = false;
-        (void)SettleJournal(real, name, s);
+        s.Target = Join(real, CoveredBy(name));
+        struct stat st {};
+        if (::lstat(s.Target.c_str(), &st) != 0) continue;
+        (void)SettleName(real, name, s, 0);
     }
 }
 
@@ -643,24 +930,53 @@ bool savejournal::FailNow() {
 
 // ---- TSaveJournal -----------------------------------------------------------------------------
 
+namespace {
+// The saves of this process under way, for the writers that replace a file they keep.
+std::mutex liveMutex;
+std::set<TSaveJournal*>& LiveSaves() {
+    static std::set<TSaveJournal*>& live = *new std::set<TSaveJournal*>;  // never destroyed: the exit's handlers may still use it
+    return live;
+}
+}  // namespace
+
+int savejournal::Expect(const std::string& file, const struct stat& made, std::string* why) {
+    std::lock_guard<std::mutex> g(liveMutex);
+    for (TSaveJournal* j : LiveSaves())
+        if (j->Kept(file))
+            if (const int err = j->Expect(file, made)) {
+                if (why) *why = j->Why();
+                return err;
+            }
+    return 0;
+}
+
+int TSaveJournal::Expect(const std::string& file, const struct stat& made) {
+    const std::string real = RealFolder(FolderOf(file));
+    TOut* out = nullptr;
+    if (const int err = JournalFor(real, BaseOf(file), out)) return Fail(err, std::strerror(err));
+    if (const int err = Append(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), std::string())))
+        return Fail(err, std::strerror(err));
+    return 0;
+}
+
 TSaveJournal::TSaveJournal() = default;
 
 TSaveJournal::~TSaveJournal() {
-    if (!committed_ && fd_ >= 0) (void)Rollback();
+    if (!committed_ && !outs_.empty()) (void)Rollback();
     Close();
 }
 
 void TSaveJournal::Close() {
-    if (fd_ >= 0) {
-        SetOwn(fd_, false);
-        ::close(fd_);
-        fd_ = -1;
+    {
+        std::lock_guard<std::mutex> g(liveMutex);
+        LiveSaves().erase(this);
     }
-    for (const TPointer& p : pointers_) {
-        SetOwn(p.Fd, false);
-        ::close(p.Fd);
+    for (TOut& o : outs_) {
+        if (o.Fd < 0) continue;
+        SetOwn(o.Fd, false);
+        ::close(o.Fd);
     }
-    pointers_.clear();
+    outs_.clear();
 }
 
 int TSaveJournal::Fail(int err, const std::string& why) {
@@ -672,57 +988,82 @@ int TSaveJournal::Open(const std::string& folder, const std::string& firstName) 
     salt_ = RandomSalt();
     struct stat fs {};
     const std::string head = Head(kMain, 0, kPending, salt_, ::stat(folder.c_str(), &fs) == 0 ? fs.st_dev : 0);
-    const int fd = MakeJournal(folder, firstName, head, mode_t(mode_ | 0600), gid_t(-1), path_);
-    if (fd < 0) {
-        const int err = errno;
-        path_.clear();
-        return err;
-    }
+    std::string path;
+    const int fd = MakeJournal(folder, firstName, head, mode_t(mode_ | 0600), gid_t(-1), path);
+    if (fd < 0) return errno;
     SetOwn(fd, true);
-    fd_ = fd;
-    folder_ = folder;
-    size_ = Int64(head.size());
-    count_ = 0;
+    {
+        std::lock_guard<std::mutex> g(liveMutex);
+        LiveSaves().insert(this);
+    }
+    path_ = path;
+    outs_.push_back({path, folder, fd, Int64(head.size()), 0, kMain, true});
     return 0;
 }
 
-int TSaveJournal::PointTo(const std::string& folder, const std::string& name) {
-    for (const TPointer& p : pointers_)
-        if (FolderOf(p.Path) == folder) return 0;
+// A journal beside name in folder that sends its openers to the main journal; with entries
+// (part true), the part of the save in that folder, which the main journal points to.
+int TSaveJournal::PointTo(const std::string& folder, const std::string& name, bool part) {
     struct stat fs {};
     const std::string head = Head(kPointer, 1, kPending, salt_, ::stat(folder.c_str(), &fs) == 0 ? fs.st_dev : 0);
     const std::string see = Entry(salt_, kSee, Relative(folder, path_), salt_, std::string());
     std::string path;
     struct stat js {};
-    (void)::fstat(fd_, &js);
-    const int fd = MakeJournal(folder, name, head + see, js.st_mode & 0666, js.st_gid, path);
+    (void)::fstat(outs_[0].Fd, &js);
+    // Known to the main journal before it has its name: whoever puts the save back or finds
+    // it done removes it with the main journal.
+    const int fd = MakeJournal(folder, name, head + see, js.st_mode & 0666, js.st_gid, path, [&](const std::string& to) {
+        return Append(outs_[0], Entry(salt_, kSee, Relative(outs_[0].Folder, to), salt_, std::string()));
+    });
     if (fd < 0) return errno;
     SetOwn(fd, true);
-    pointers_.push_back({path, fd});
+    outs_.push_back({path, folder, fd, Int64(head.size() + see.size()), 1, kPointer, part});
     return 0;
 }
 
-int TSaveJournal::Append(const std::string& entry) {
-    int err = WriteAll(fd_, entry.data(), entry.size(), size_);
-    if (err == 0 && ::fsync(fd_) != 0) err = errno;
+int TSaveJournal::Append(TOut& out, const std::string& entry) {
+    int err = WriteAll(out.Fd, entry.data(), entry.size(), out.Size);
+    if (err == 0 && ::fsync(out.Fd) != 0) err = errno;
     // Counted in the head only once the entry is whole and synced.
     if (err == 0) {
         std::string h;
         char old[kHeadSize];
-        if (::pread(fd_, old, kHeadSize, 0) != ssize_t(kHeadSize)) err = errno ? errno : EIO;
+        if (::pread(out.Fd, old, kHeadSize, 0) != ssize_t(kHeadSize)) err = errno ? errno : EIO;
         if (err == 0) {
-            h = Head(kMain, count_ + 1, kPending, salt_, Get(old + 32, 8));
-            err = WriteAll(fd_, h.data(), h.size(), 0);
+            h = Head(out.Kind, out.Count + 1, kPending, salt_, Get(old + 32, 8));
+            err = WriteAll(out.Fd, h.data(), h.size(), 0);
         }
-        if (err == 0 && ::fsync(fd_) != 0) err = errno;
+        if (err == 0 && ::fsync(out.Fd) != 0) err = errno;
     }
     if (err != 0) {
         // The torn entry is cut off again, so that the next one starts where a reader looks.
-        (void)::ftruncate(fd_, off_t(size_));
+        (void)::ftruncate(out.Fd, off_t(out.Size));
         return err;
     }
-    size_ += Int64(entry.size());
-    ++count_;
+    out.Size += Int64(entry.size());
+    ++out.Count;
+    return 0;
+}
+
+// The journal that holds the entries of folder's files, made when missing; name: the file
+// about to be kept there, which gets a pointer of its own when the journal is named for another.
+int TSaveJournal::JournalFor(const std::string& folder, const std::string& name, TOut*& out) {
+    out = nullptr;
+    bool named = false;
+    for (TOut& o : outs_) {
+        if (o.Folder != folder) continue;
+        if (o.Holds) out = &o;
+        named = named || BaseOf(o.Path).compare(0, name.size() + 1 + kInfixSize, "." + name + kInfix) == 0;
+    }
+    const std::size_t at = out ? std::size_t(out - outs_.data()) : outs_.size();
+    if (!out) {
+        if (const int err = PointTo(folder, name, true)) return err;
+        out = &outs_.back();
+        named = true;
+    } else if (!named) {
+        if (const int err = PointTo(folder, name, false)) return err;
+        out = &outs_[at];
+    }
     return 0;
 }
 
@@ -760,9 +1101,10 @@ int TSaveJournal::Keep(const std::string& file) {
     } else if (::stat(real.c_str(), &st) != 0) {
         return Fail(errno, std::string());
     }
-    // Readable and writable by the accounts that may write every file it keeps.
+    // Written by the accounts that may write every file it keeps, and by no other: its bytes
+    // go back into those files. Whoever else puts the save back leaves a note instead.
     const unsigned bits = unsigned(st.st_mode & 0666);
-    if (fd_ < 0) {
+    if (outs_.empty()) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode_ = e.Type == kKept ? bits : 0666u & ~unsigned(mask);
@@ -774,24 +1116,21 @@ int TSaveJournal::Keep(const std::string& file) {
         if (e.Type == kKept) {
             // The group of the file, so that its group's accounts can put the journal back.
             struct stat js {};
-            if (::fstat(fd_, &js) == 0 && js.st_gid != st.st_gid) {
-                if (::fchown(fd_, uid_t(-1), st.st_gid) != 0) mode_ &= ~070u;
+            if (::fstat(outs_[0].Fd, &js) == 0 && js.st_gid != st.st_gid) {
+                if (::fchown(outs_[0].Fd, uid_t(-1), st.st_gid) != 0) mode_ &= ~070u;
             }
-            (void)::fchmod(fd_, mode_t(mode_ | 0600));
+            (void)::fchmod(outs_[0].Fd, mode_t(mode_ | 0600));
         }
-    } else {
-        if (e.Type == kKept && (mode_ & ~bits) != 0) {
-            mode_ &= bits;
-            (void)::fchmod(fd_, mode_t(mode_ | 0600));
-        }
+    } else if (e.Type == kKept && (mode_ & ~bits) != 0) {
+        mode_ &= bits;
+        for (const TOut& o : outs_) (void)::fchmod(o.Fd, mode_t(mode_ | 0600));
     }
-    e.Name = Relative(folder_, path);
-    if (real != folder_) {
-        if (const int err = PointTo(real, BaseOf(path)))
-            return Fail(err, err == EACCES || err == EPERM || err == EROFS ? FolderRefusal(real, err)
-                                                                           : std::string(std::strerror(err)));
-    }
-    if (const int err = Append(Entry(salt_, e.Type, e.Name, e.Ino, e.Bytes))) return Fail(err, std::string());
+    e.Name = BaseOf(path);
+    TOut* out = nullptr;
+    if (const int err = JournalFor(real, e.Name, out))
+        return Fail(err, err == EACCES || err == EPERM || err == EROFS ? FolderRefusal(real, err)
+                                                                       : std::string(std::strerror(err)));
+    if (const int err = Append(*out, Entry(salt_, e.Type, e.Name, e.Ino, e.Bytes))) return Fail(err, std::string());
     kept_.push_back(path);
     return 0;
 }
@@ -801,7 +1140,9 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     const std::string real = RealFolder(FolderOf(file));
     const std::string path = Join(real, BaseOf(file));
     std::string staging = Join(real, "." + BaseOf(file) + ".XXXXXX");
-    const int fd = ::mkostemp(staging.data(), O_CLOEXEC);
+    // Made as a plain create makes a file (0666 less the umask, or the folder's default ACL),
+    // unless the caller gives a mode.
+    const int fd = MakeUnique(staging, mode < 0 ? mode_t(0666) : mode_t(0600));
     if (fd < 0) return Fail(errno, std::string());
     auto fail = [&](int err) {
         ::unlink(staging.c_str());
@@ -810,15 +1151,16 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     };
     (void)::flock(fd, LOCK_EX);
     if (const int err = WriteAll(fd, data, size, 0)) return fail(err);
-    if (mode < 0) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = int(0666 & ~mask);
-    }
     struct stat st {};
-    if (::fchmod(fd, mode_t(mode)) != 0 || ::fsync(fd) != 0 || ::fstat(fd, &st) != 0) return fail(errno);
-    // Known to the journal before it has its name: a put back removes this file only.
-    if (const int err = Append(Entry(salt_, kCreated, Relative(folder_, path), std::uint64_t(st.st_ino), ""))) return fail(err);
+    if ((mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) || ::fsync(fd) != 0 || ::fstat(fd, &st) != 0)
+        return fail(errno);
+    // Known to the journal, with the bytes it is made with, before it has its name: a put back
+    // removes this file only, or, where the folder keeps another account from removing it,
+    // gives it back those bytes.
+    TOut* out = nullptr;
+    if (const int err = JournalFor(real, BaseOf(path), out)) return fail(err);
+    if (const int err = Append(*out, Entry(salt_, kCreated, BaseOf(path), std::uint64_t(st.st_ino), std::string(data, size))))
+        return fail(err);
     writecount::Count();
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return fail(errno);
@@ -832,7 +1174,7 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
 
 int TSaveJournal::Commit() {
     if (committed_) return 0;
-    if (fd_ < 0) {
+    if (outs_.empty()) {
         committed_ = true;
         return 0;
     }
@@ -852,45 +1194,60 @@ int TSaveJournal::Commit() {
     for (const std::string& f : folders) SyncFolder(f);
     if (err == 0) {
         writecount::Count();
-        // The moment the save stands: the pointers elsewhere now point at nothing.
+        // The moment the save stands: the pointers and parts elsewhere now point at nothing.
         if (::unlink(path_.c_str()) != 0) err = errno;
     }
     if (err != 0) {
         (void)Rollback();
         return Fail(err, std::string());
     }
-    SyncFolder(folder_);
-    for (const TPointer& p : pointers_) {
-        ::unlink(p.Path.c_str());
-        SyncFolder(FolderOf(p.Path));
-    }
+    SyncFolder(outs_[0].Folder);
+    RemoveOthers();
     committed_ = true;
     Close();
     return 0;
 }
 
+void TSaveJournal::RemoveOthers() {
+    for (std::size_t i = 1; i < outs_.size(); ++i) {
+        ::unlink(outs_[i].Path.c_str());
+        SyncFolder(outs_[i].Folder);
+    }
+}
+
 int TSaveJournal::Rollback() {
-    if (committed_ || fd_ < 0) return 0;
-    std::string all;
-    if (!ReadAll(fd_, all)) return Fail(errno, std::string());
-    const TParsed p = Parse(all);
-    int err = p.Damaged ? EBADMSG : 0;
+    if (committed_ || outs_.empty()) return 0;
+    int err = 0;
     std::string failed;
-    for (auto it = p.Entries.rbegin(); it != p.Entries.rend() && !p.Damaged; ++it) {
-        if (const int e = PutBack(folder_, p, *it, ::geteuid())) {
-            err = e;
-            failed = Join(folder_, it->Name);
+    // Parts first, the main journal last: each put back in the order opposite to its keeping.
+    for (std::size_t i = outs_.size(); i-- > 0;) {
+        const TOut& o = outs_[i];
+        if (!o.Holds) continue;
+        std::string all;
+        if (!ReadAll(o.Fd, all)) return Fail(errno, std::string());
+        const TParsed p = Parse(all);
+        if (p.Damaged) {
+            err = EBADMSG;
+            continue;
+        }
+        std::string said;
+        for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
+            if (it->Type == kSee || it->Type == kExpect) continue;
+            TStep step;
+            int e = Plan(o.Folder, p, *it, ::geteuid(), step, said);
+            if (e == 0) e = Take(step);
+            if (e != 0) {
+                err = e;
+                failed = step.Path;
+            }
         }
     }
     if (err != 0)
         return Fail(err, Quoted(failed.empty() ? path_ : failed) + " could not be put back (" + std::strerror(err) +
                              "); it is put back when it is next opened");
     ::unlink(path_.c_str());
-    SyncFolder(folder_);
-    for (const TPointer& p2 : pointers_) {
-        ::unlink(p2.Path.c_str());
-        SyncFolder(FolderOf(p2.Path));
-    }
+    SyncFolder(outs_[0].Folder);
+    RemoveOthers();
     Close();
     kept_.clear();
     committed_ = false;

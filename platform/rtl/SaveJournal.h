@@ -26,6 +26,8 @@
 //   name, so that a put back removes that file and never one another copy made.
 // - Names are chosen at random among many and every opener scans them all: a file another
 //   account planted under a journal's name never keeps a save from making its own.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ public:
     // written to the file then.
     int Keep(const std::string& file);
     bool Kept(const std::string& file) const;
+    // file, kept, is about to be replaced by made, a new file of this save: recorded, so that
+    // a put back knows it as the save's and not another program's. 0 or the errno.
+    int Expect(const std::string& file, const struct stat& made);
     // Makes file, which must not exist yet, with data: written beside it, synced, recorded
     // in the journal and only then named, without replacing a file another process made
     // meanwhile (EEXIST). A save that does not stand takes it away again.
@@ -64,24 +69,29 @@ public:
     const std::string& Why() const { return why_; }
 
 private:
-    struct TPointer {
+    // One journal file of the save: its main journal (first), a part in another folder, or a
+    // pointer that sends the openers of another of its files to the main journal.
+    struct TOut {
         std::string Path;
+        std::string Folder;  // real path of its folder
         int Fd;
+        Int64 Size;
+        unsigned Count;
+        unsigned Kind;
+        bool Holds;  // holds the entries of its folder's files
     };
     int Open(const std::string& folder, const std::string& firstName);
-    int PointTo(const std::string& folder, const std::string& name);
-    int Append(const std::string& entry);
+    int PointTo(const std::string& folder, const std::string& name, bool part);
+    int JournalFor(const std::string& folder, const std::string& name, TOut*& out);
+    int Append(TOut& out, const std::string& entry);
     int Fail(int err, const std::string& why);
+    void RemoveOthers();
     void Close();
     std::string path_;
-    std::string folder_;  // real path of the journal's folder
-    int fd_ = -1;
-    Int64 size_ = 0;
+    std::vector<TOut> outs_;
     UInt64 salt_ = 0;
-    unsigned count_ = 0;
     unsigned mode_ = 0;
     std::vector<std::string> kept_;
-    std::vector<TPointer> pointers_;
     std::string why_;
     bool committed_ = false;
 };
@@ -100,6 +110,11 @@ int Settle(const std::string& file, std::string* why = nullptr);
 // Puts back every save killed processes left in folder (native, "" for the working folder),
 // as the program's start does. A journal a live save holds is left alone, without waiting.
 void Recover(const std::string& folder);
+
+// A writer of this process is about to put made in the place of file: every live save of
+// this process that keeps file records it (TSaveJournal::Expect). 0, or the errno after which
+// nothing may replace the file; why gets the words.
+int Expect(const std::string& file, const struct stat& made, std::string* why = nullptr);
 
 // Whether a folder entry's name is a journal's.
 bool IsJournalName(const std::string& name);
