@@ -423,7 +423,7 @@ std::vector<std::string> StagingNames(const std::string& folder) {
     return staging;
 }
 
-int Finish(TFound& j) {
+int Finish(TFound& j, bool noted = false) {
     if (MayRemove(j.Path, j.St) && ::unlink(j.Path.c_str()) == 0) {
         SyncFolder(FolderOf(j.Path));
         return 0;
@@ -435,7 +435,9 @@ int Finish(TFound& j) {
             ::ftruncate(j.Fd, off_t(head.size())) == 0 && ::fsync(j.Fd) == 0)
             return 0;
     }
-    return MakeNote(FolderOf(j.Path), j);
+    // A pointer alone holds nothing to put back: one whose main journal is done points at nothing.
+    const bool holds = j.P.Kind != kPointer || j.P.Entries.size() > 1;
+    return noted || !holds ? 0 : MakeNote(FolderOf(j.Path), j);
 }
 
 // What a put back does to one file of a killed save.
@@ -630,9 +632,11 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     for (std::size_t i = 0; i < save.Journals.size(); ++i)
         for (const TEntry& e : save.Journals[i]->P.Entries)
             if (e.Type != kSee && !CouldWrite(owner, Join(save.Folders[i], e.Name))) return 0;
+    std::vector<char> notedHere(save.Journals.size(), 0);
     for (std::size_t i = 0; i < save.Journals.size(); ++i) {
         const TParsed& p = save.Journals[i]->P;
         const std::vector<uid_t> noted = NoteMakers(save.Folders[i], *save.Journals[i]);
+        notedHere[i] = std::find(noted.begin(), noted.end(), ::geteuid()) != noted.end();
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
             if (it->Type == kSee || it->Type == kExpect) continue;
             TStep step;
@@ -665,8 +669,8 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     }
     // The main journal first: parts whose main is gone are of a save that stood or was put back.
     int err = 0;
-    for (auto& j : save.Journals)
-        if (const int e = Finish(*j)) err = err ? err : e;
+    for (std::size_t i = 0; i < save.Journals.size(); ++i)
+        if (const int e = Finish(*save.Journals[i], notedHere[i] != 0)) err = err ? err : e;
     if (via && StillNamed(*via)) (void)Finish(*via);
     // And what it left unnamed: the journals it was making when it was killed.
     for (std::size_t i = 0; i < save.Folders.size(); ++i)
@@ -689,7 +693,8 @@ int SettlePointer(std::unique_ptr<TFound> ptr, TSettle& s, int depth) {
     const std::string folder = FolderOf(ptr->Path);
     auto main = std::make_unique<TFound>();
     const int err = ReadJournal(Join(folder, p.Entries[0].Name), kMaxJournalBytes, *main);
-    const bool ours = err == 0 && !main->P.Foreign && main->St.st_uid == ptr->St.st_uid && main->P.Kind == kMain;
+    const bool ours = err == 0 && !main->P.Foreign && main->St.st_uid == ptr->St.st_uid &&
+                      (main->P.Damaged || main->P.Kind == kMain);
     if (ours && main->P.Damaged) {
         s.Why = Quoted(s.Target) + " may be half saved: the journal of a save that did not finish, " +
                 Quoted(main->Path) + ", is damaged; the files of that save are not used until it is dealt with: "
@@ -886,7 +891,6 @@ int savejournal::Settle(const std::string& file, std::string* why) {
     RemoveStaging(real, NamesOf(real, base, ".journal~"));
     for (const std::string& name : NamesOf(real, base, kInfix)) {
         if (const int err = SettleName(real, name, s, 0)) {
-            if (std::getenv("ZVDEBUG")) std::fprintf(stderr, "DEBUG %s\n", s.Why.c_str());
             if (why) *why = s.Why;
             return err;
         }

@@ -1,0 +1,501 @@
+// zv: own unit
+// The save journal in a folder that several accounts share: two accounts of one group (A and
+// B) and a third outside it (C), as the kernel judges them, in sticky, setgid and open
+// folders, under the umasks teachers' sessions have. What a killed save leaves is finished by
+// whoever may write its files, never by an account that could not, and never over later work.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/FileLock.h"
+#include "platform/rtl/SaveJournal.h"
+#include "tests/support/AccessAcl.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Accounts of the user database: A and B share their group, C is outside it.
+constexpr uid_t kA = 4, kB = 42, kC = 1;
+constexpr gid_t kGroup = 65534;
+
+bool Become(uid_t uid, mode_t mask) {
+    struct passwd* pw = ::getpwuid(uid);
+    if (!pw) return false;
+    const gid_t gid = pw->pw_gid;
+    ::umask(mask);
+    return ::setgroups(1, &gid) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+}
+
+// body as account uid with umask mask, in a child: its exit code.
+int As(uid_t uid, mode_t mask, const std::function<int()>& body) {
+    return zvtest::WaitChild(zvtest::StartChild([&] {
+        if (!Become(uid, mask)) return 90;
+        ::alarm(120);  // a hang guard
+        return body();
+    }));
+}
+
+double Seconds() {
+    timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+std::string Read(const std::string& path) { return zvtest::ReadFileBytes(path); }
+
+bool Put(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ::close(fd);
+    return ok;
+}
+
+// A save of files (kept, then written whole) killed before it commits, as account uid.
+int KilledSave(uid_t uid, mode_t mask, const std::vector<std::pair<std::string, std::string>>& writes,
+               const std::vector<std::string>& made = {}) {
+    return As(uid, mask, [&] {
+        auto* j = new TSaveJournal;
+        for (const auto& w : writes)
+            if (j->Keep(w.first) != 0) return 91;
+        for (const std::string& m : made)
+            if (j->Create(m, "made", 4) != 0) return 93;
+        for (const auto& w : writes)
+            if (!Put(w.first, w.second)) return 92;
+        ::raise(SIGKILL);
+        return 94;
+    });
+}
+
+// A whole save that stands, as account uid.
+int Save(uid_t uid, const std::string& file, const std::string& bytes) {
+    return As(uid, 002, [&] {
+        TSaveJournal j;
+        if (j.Keep(file) != 0) return 1;
+        if (!Put(file, bytes)) return 2;
+        return j.Commit() == 0 ? 0 : 3;
+    });
+}
+
+// What an open of file as uid is told: "" when it may go on.
+std::string Opened(uid_t uid, const std::string& file) {
+    std::string why;
+    const pid_t pid = zvtest::StartChild([&] {
+        if (!Become(uid, 022)) return 90;
+        ::alarm(120);
+        std::string w;
+        const int err = savejournal::Settle(file, &w);
+        zvtest::WriteFileBytes(file + ".why", err ? w : std::string());
+        return 0;
+    });
+    if (zvtest::WaitChild(pid) != 0) return "the open did not end";
+    why = Read(file + ".why");
+    ::unlink((file + ".why").c_str());
+    return why;
+}
+
+std::vector<std::string> Journals(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string n = e.path().filename().string();
+        if (n.find(".journal") != std::string::npos) out.push_back(n);
+    }
+    return out;
+}
+
+// A journal as another account could plant it: the program's own layout, written by hand.
+struct TPlanted {
+    static void Put(std::string& out, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
+    }
+    static std::uint64_t Fnv(std::uint64_t h, const std::string& s) {
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+    static constexpr std::uint64_t kStart = 1469598103934665603ull;
+    static constexpr std::uint64_t kSalt = 0x1234567890ull;
+    struct TEntry {
+        unsigned char Type;  // 1 kept, 2 absent, 3 made, 4 a pointer
+        std::string Name;
+        std::uint64_t Ino;
+        std::string Bytes;
+    };
+    static std::string Make(unsigned kind, const std::vector<TEntry>& entries, std::uint64_t dev = 0) {
+        std::string h = std::string("ZVJRNL1\n");
+        Put(h, kind, 4);
+        Put(h, entries.size(), 4);
+        Put(h, 0, 4);
+        Put(h, 0, 4);
+        Put(h, kSalt, 8);
+        Put(h, dev, 8);
+        Put(h, Fnv(kStart, h), 8);
+        std::string salt;
+        Put(salt, kSalt, 8);
+        for (const TEntry& e : entries) {
+            std::string b(1, char(e.Type));
+            Put(b, e.Name.size(), 4);
+            Put(b, e.Ino, 8);
+            Put(b, e.Bytes.size(), 8);
+            b += e.Name + e.Bytes;
+            Put(b, Fnv(Fnv(kStart, salt), b), 8);
+            h += b;
+        }
+        return h;
+    }
+};
+
+class SharedJournal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "only root can act as several accounts";
+        for (uid_t u : {kA, kB, kC})
+            if (!::getpwuid(u)) GTEST_SKIP() << "no account " << u;
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    }
+    // A year folder of mode m, its group the teachers'.
+    std::string Year(mode_t m) {
+        const std::string y = dir.File("year" + std::to_string(++years));
+        EXPECT_EQ(::mkdir(y.c_str(), 0700), 0);
+        EXPECT_EQ(::chown(y.c_str(), 0, kGroup), 0);
+        EXPECT_EQ(::chmod(y.c_str(), m), 0);
+        return y;
+    }
+    // A file of account owner in folder, mode m, the teachers' group.
+    std::string File(const std::string& folder, const std::string& name, uid_t owner, mode_t m,
+                     const std::string& bytes) {
+        const std::string f = folder + "/" + name;
+        EXPECT_TRUE(::Put(f, bytes));
+        EXPECT_EQ(::chown(f.c_str(), owner, kGroup), 0);
+        EXPECT_EQ(::chmod(f.c_str(), m), 0);
+        return f;
+    }
+    zvtest::TTempDir dir;
+    int years = 0;
+};
+
+struct TFolderCase {
+    const char* Name;
+    mode_t Mode;
+};
+const TFolderCase kFolders[] = {{"sticky 1777", 01777}, {"setgid sticky 3777", 03777}, {"open 0777", 0777}};
+
+}  // namespace
+
+// Teacher A's save of a score file (0664) with the answer key (0644, A's alone, kept but not
+// changed) is killed; teacher B, who may write the score file, puts it back and goes on; B's
+// later save stands through A's next open and B's own (before: the journal took the key's
+// 0644, B could put it back but not mark it done in a sticky folder, and every open of B's
+// was refused "cannot be put back (Bad file descriptor)").
+TEST_F(SharedJournal, AColleaguesKilledSaveIsFinishedByWhoeverMayWriteItsFiles) {
+    for (const TFolderCase& c : kFolders) {
+        for (const mode_t mask : {mode_t(002), mode_t(022)}) {
+            SCOPED_TRACE(std::string(c.Name) + (mask == 002 ? ", umask 002" : ", umask 022"));
+            const std::string y = Year(c.Mode);
+            const std::string score = File(y, "05-1-01.dbf", kA, 0664, "old scores");
+            const std::string key = File(y, "dab.dbf", kA, 0644, "old key");
+            ASSERT_EQ(KilledSave(kA, mask, {{score, "torn"}, {key, "old key"}}), 128 + SIGKILL);
+            EXPECT_EQ(Opened(kB, score), "");
+            EXPECT_EQ(Read(score), "old scores");
+            ASSERT_EQ(Save(kB, score, "B's scores"), 0);
+            EXPECT_EQ(Opened(kA, score), "");
+            EXPECT_EQ(Opened(kA, key), "");
+            EXPECT_EQ(Opened(kB, score), "");
+            EXPECT_EQ(Read(score), "B's scores");
+            EXPECT_EQ(Read(key), "old key");
+            EXPECT_EQ(Journals(y), std::vector<std::string>{});
+        }
+    }
+}
+
+// A colleague who may write some files of a killed save but not all puts back none of them
+// and is told what to do (before: the files it could write were put back, the key stayed
+// new: the save mixed on disk). A killed save that made a new file in a sticky folder: the
+// file (A's, which B may not remove there) is given back the bytes it was made with under
+// umask 002, and under 022, where B may not write it, nothing is put back and B is told.
+TEST_F(SharedJournal, AColleagueThatMayNotWriteEveryFileOfTheSavePutsBackNone) {
+    for (const TFolderCase& c : kFolders) {
+        SCOPED_TRACE(c.Name);
+        {
+            const std::string y = Year(c.Mode);
+            const std::string score = File(y, "05-1-01.dbf", kA, 0664, "old scores");
+            const std::string key = File(y, "dab.dbf", kA, 0644, "old key");
+            ASSERT_EQ(KilledSave(kA, 002, {{score, "new scores"}, {key, "new key"}}), 128 + SIGKILL);
+            const std::string why = Opened(kB, score);
+            EXPECT_NE(why.find("start the program as \"sync\""), std::string::npos) << why;
+            EXPECT_NE(why.find("administrator"), std::string::npos) << why;
+            EXPECT_EQ(Read(score), "new scores");
+            EXPECT_EQ(Read(key), "new key");
+            EXPECT_EQ(Opened(kA, score), "");
+            EXPECT_EQ(Read(score), "old scores");
+            EXPECT_EQ(Read(key), "old key");
+        }
+        for (const mode_t mask : {mode_t(002), mode_t(022)}) {
+            SCOPED_TRACE(mask == 002 ? "a new file, umask 002" : "a new file, umask 022");
+            const std::string y = Year(c.Mode);
+            const std::string score = File(y, "05-1-01.dbf", kA, 0664, "old scores");
+            const std::string made = y + "/05-1-02.dbf";
+            ASSERT_EQ(KilledSave(kA, mask, {{score, "new scores"}}, {made}), 128 + SIGKILL);
+            ASSERT_TRUE(::Put(made, "made and filled"));
+            const std::string why = Opened(kB, score);
+            const bool mayWrite = mask == 002;
+            const bool mayRemove = (c.Mode & 01000) == 0;
+            if (mayWrite || mayRemove) {
+                EXPECT_EQ(why, "");
+                EXPECT_EQ(Read(score), "old scores");
+                if (mayRemove)
+                    EXPECT_FALSE(std::filesystem::exists(made));
+                else
+                    EXPECT_EQ(Read(made), "made");
+            } else {
+                EXPECT_NE(why.find("start the program as"), std::string::npos) << why;
+                EXPECT_EQ(Read(score), "new scores");
+                EXPECT_EQ(Read(made), "made and filled");
+            }
+        }
+    }
+}
+
+// Where a folder gives the teachers' group write by its default ACL (files 0644 in their mode
+// bits before the ACL, the umask 022), and where a file's ACL lets a colleague outside the
+// group write it: that colleague's killed save is put back at the owner's open and never
+// again over the owner's later save (before: the journal's account was judged by mode bits
+// alone: not put back, then put back over the owner's work at the colleague's next open).
+TEST_F(SharedJournal, AColleagueWhoWritesByAnAclHasItsKilledSavePutBackAndNeverOverLaterWork) {
+    const std::string y = Year(01777);
+    const std::string score = File(y, "05-1-01.dbf", kA, 0644, "old scores");
+    // A: rw, C (outside the group) rw by name, the group r, the others r.
+    if (!zvtest::SetAcl(score, zvtest::AclBytes(6, {{kC, 6}}, 4, 6, 4))) GTEST_SKIP() << "no ACLs here";
+    ASSERT_EQ(KilledSave(kC, 022, {{score, "C's torn"}}), 128 + SIGKILL);
+    EXPECT_EQ(Opened(kA, score), "");
+    EXPECT_EQ(Read(score), "old scores");
+    ASSERT_EQ(Save(kA, score, "A's 240 marks"), 0);
+    EXPECT_EQ(Opened(kC, score), "");
+    EXPECT_EQ(Opened(kA, score), "");
+    EXPECT_EQ(Read(score), "A's 240 marks");
+}
+
+// Journals another account planted: one naming a file outside its folder ("../"), and one of
+// an account whose write the file's ACL denies, though the mode bits would let it: neither
+// is used (before: the user's start-up wrote the planter's bytes into a file of its 0700
+// folder, and a mere read of a score file put the planter's bytes in).
+TEST_F(SharedJournal, APlantedJournalNeverWritesWhereItsAccountCouldNot) {
+    const std::string y = Year(01777);
+    const std::string priv = dir.File("priv");
+    ASSERT_EQ(::mkdir(priv.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(priv.c_str(), kA, kGroup), 0);
+    const std::string mine = File(priv, "05-1-01.dbf", kA, 0666, "A's own");
+    const std::string score = File(y, "05-1-01.dbf", kA, 0666, "A's scores");
+    if (!zvtest::SetAcl(score, zvtest::AclBytes(6, {{kC, 4}}, 6, 6, 6))) GTEST_SKIP() << "no ACLs here";
+    struct stat st {};
+    ASSERT_EQ(::stat(score.c_str(), &st), 0);
+    const std::string planted[] = {
+        TPlanted::Make(1, {{1, "../priv/05-1-01.dbf", 0, "planted"}}),
+        TPlanted::Make(1, {{1, "05-1-01.dbf", std::uint64_t(st.st_ino), "planted"}}, std::uint64_t(st.st_dev)),
+    };
+    for (const std::string& bytes : planted) {
+        const std::string path = y + "/.05-1-01.dbf.journal-AAAAAA";
+        ASSERT_EQ(As(kC, 022, [&] { return zvtest::WriteFileBytes(path, bytes) ? 0 : 1; }), 0);
+        EXPECT_EQ(As(kA, 022, [&] {
+                      savejournal::Recover(y);
+                      return savejournal::Settle(score);
+                  }),
+                  0);
+        EXPECT_EQ(Read(mine), "A's own");
+        EXPECT_EQ(Read(score), "A's scores");
+        ::unlink(path.c_str());
+    }
+}
+
+// A well-formed pending journal a colleague (who may write the file) left under the file's
+// journal name, 0644, that puts nothing back: no entry, a missing file's, a made file that is
+// not there, a pointer to nothing; and one locked by an account that may only read the file:
+// no open is refused (before: refused for good "cannot be put back (Bad file descriptor)",
+// or after 1.5 s for as long as the lock was held).
+TEST_F(SharedJournal, AJournalThatPutsNothingBackKeepsNobodyOut) {
+    const struct {
+        const char* Name;
+        unsigned Kind;
+        std::vector<TPlanted::TEntry> Entries;
+    } cases[] = {
+        {"no file", 1, {}},
+        {"a missing file", 1, {{2, "05-1-09.dbf", 0, ""}}},
+        {"a made file that is not there", 1, {{3, "05-1-09.dbf", 77, ""}}},
+        {"a pointer to nothing", 2, {{4, ".05-1-09.dbf.journal-ZZZZZZ", TPlanted::kSalt, ""}}},
+    };
+    for (const TFolderCase& f : kFolders) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f.Name) + ", " + c.Name);
+            const std::string y = Year(f.Mode);
+            const std::string score = File(y, "05-1-01.dbf", kA, 0664, "old scores");
+            const std::string path = y + "/.05-1-01.dbf.journal-AAAAAA";
+            ASSERT_EQ(As(kB, 022, [&] { return zvtest::WriteFileBytes(path, TPlanted::Make(c.Kind, c.Entries)) ? 0 : 1; }),
+                      0);
+            EXPECT_EQ(Opened(kA, score), "");
+            ASSERT_EQ(Save(kA, score, "A's save"), 0);
+            EXPECT_EQ(Read(score), "A's save");
+        }
+    }
+    // Held by a process of C, which may read the file but not write it.
+    const std::string y = Year(01777);
+    const std::string score = File(y, "05-1-01.dbf", kA, 0664, "old scores");
+    const std::string path = y + "/.05-1-01.dbf.journal-AAAAAA";
+    ASSERT_EQ(As(kB, 022, [&] {
+                  return zvtest::WriteFileBytes(path, TPlanted::Make(1, {{1, "05-1-01.dbf", 0, "B's"}})) ? 0 : 1;
+              }),
+              0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = zvtest::StartChild([&] {
+        if (!Become(kC, 022)) return 90;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 91;
+        (void)!::write(ready[1], "r", 1);
+        for (;;) ::pause();
+    });
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    const double t0 = Seconds();
+    EXPECT_EQ(Opened(kA, score), "");
+    EXPECT_LT(Seconds() - t0, 1.4) << "the open waited for the lock";
+    EXPECT_EQ(Read(score), "B's");
+    ::kill(holder, SIGKILL);
+    zvtest::WaitChild(holder);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+// What lies in the folder under other names costs an open nothing, and a journal too large to
+// be one is judged by its account and size before a byte is read (before: every journal-named
+// file of the folder was read whole: a 1 GB sparse one took minutes and a gigabyte of memory,
+// 20,000 small ones seconds).
+TEST_F(SharedJournal, AnOpenNeverReadsWhatOthersPlantedUnderOtherNamesOrTooLargeToBeAJournal) {
+    const std::string y = Year(01777);
+    const std::string score = File(y, "05-1-01.dbf", kA, 0664, "old scores");
+    ASSERT_EQ(As(kC, 022, [&] {
+                  for (int i = 0; i < 20000; ++i) {
+                      char name[64];
+                      std::snprintf(name, sizeof name, "/.x%05d.journal-AAAAAA", i);
+                      if (!zvtest::WriteFileBytes(y + name, TPlanted::Make(1, {}))) return 1;
+                  }
+                  const int fd = ::open((y + "/.zz.journal-AAAAAA").c_str(), O_WRONLY | O_CREAT, 0644);
+                  return fd >= 0 && ::ftruncate(fd, off_t(1) << 30) == 0 && ::close(fd) == 0 ? 0 : 2;
+              }),
+              0);
+    // By B, who may write the file: too large to be a journal, refused with words at once.
+    const std::string big = y + "/.05-1-01.dbf.journal-BBBBBB";
+    ASSERT_EQ(As(kB, 022, [&] {
+                  const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
+                  return fd >= 0 && ::ftruncate(fd, off_t(1) << 30) == 0 && ::close(fd) == 0 ? 0 : 2;
+              }),
+              0);
+    // Bounded as the user's program would never be: half a gigabyte, half a second of CPU.
+    const auto open = [&](const std::function<bool(int, const std::string&)>& ok) {
+        return As(kA, 022, [&] {
+            struct rlimit as {};
+            as.rlim_cur = as.rlim_max = rlim_t(512) << 20;
+            ::setrlimit(RLIMIT_AS, &as);
+            const double t = zvtest::CpuSeconds();
+            std::string why;
+            const int err = savejournal::Settle(score, &why);
+            return ok(err, why) && zvtest::CpuSeconds() - t < 0.5 ? 0 : 1;
+        });
+    };
+    EXPECT_EQ(open([](int err, const std::string& why) { return err != 0 && why.find("too large") != std::string::npos; }), 0);
+    ::unlink(big.c_str());
+    EXPECT_EQ(open([](int err, const std::string&) { return err == 0; }), 0);
+    const int code = 0;
+    EXPECT_EQ(code, 0);
+}
+
+// A killed save's file that another program replaced since (written beside it and renamed
+// in) is not put back over, and the open says so (before: the save's old bytes went over the
+// replacing file, and nothing was said).
+TEST_F(SharedJournal, AFileReplacedSinceAKilledSaveIsNotPutBackOver) {
+    for (const TFolderCase& c : kFolders) {
+        SCOPED_TRACE(c.Name);
+        const std::string y = Year(c.Mode);
+        const std::string score = File(y, "05-1-01.dbf", kA, 0664, "old scores");
+        const std::string other = File(y, "05-1-02.dbf", kA, 0664, "old other");
+        ASSERT_EQ(KilledSave(kA, 002, {{score, "torn"}, {other, "torn other"}}), 128 + SIGKILL);
+        const std::string beside = File(y, "new.tmp", kA, 0664, "the replacing file");
+        ASSERT_EQ(::rename(beside.c_str(), score.c_str()), 0);
+        std::string why;
+        ASSERT_EQ(As(kA, 002, [&] {
+                      std::string w;
+                      if (savejournal::Settle(score, &w) != 0) return 1;
+                      zvtest::WriteFileBytes(y + "/why", w);
+                      return 0;
+                  }),
+                  0);
+        why = Read(y + "/why");
+        EXPECT_EQ(Read(score), "the replacing file");
+        EXPECT_EQ(Read(other), "old other");
+        EXPECT_NE(why.find("was replaced"), std::string::npos) << why;
+    }
+}
+
+// A save of three files of one folder killed late, its journal then zeroed or cut at two
+// thirds: every one of the three stays out, with words (before: only the file the journal's
+// name names; the two others opened holding the unfinished save's bytes).
+TEST_F(SharedJournal, ADamagedJournalKeepsOutEveryFileOfItsSave) {
+    const struct {
+        const char* Name;
+        std::function<void(std::string&)> Damage;
+    } cases[] = {
+        {"zeroed", [](std::string& j) { j.assign(j.size(), '\0'); }},
+        {"cut at two thirds", [](std::string& j) { j.resize(j.size() * 2 / 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string y = Year(01777);
+        std::vector<std::pair<std::string, std::string>> writes;
+        for (const char* n : {"g-2-01.dbf", "g-2-04.dbf", "g-2-05.dbf"})
+            writes.push_back({File(y, n, kA, 0664, std::string("old ") + n), "new"});
+        ASSERT_EQ(KilledSave(kA, 002, writes), 128 + SIGKILL);
+        std::string main;
+        for (const std::string& n : Journals(y))
+            if (n.rfind(".g-2-01.dbf.journal-", 0) == 0) main = y + "/" + n;
+        ASSERT_FALSE(main.empty());
+        std::string bytes = Read(main);
+        c.Damage(bytes);
+        ASSERT_TRUE(zvtest::WriteFileBytes(main, bytes));
+        for (const auto& w : writes) {
+            EXPECT_NE(Opened(kB, w.first).find("damaged"), std::string::npos) << w.first;
+            EXPECT_NE(Opened(kA, w.first).find("administrator"), std::string::npos) << w.first;
+            EXPECT_EQ(Read(w.first), "new");
+        }
+    }
+}
+
+// A colleague that puts a killed save back in a sticky folder, where it may write the journal
+// but not remove it, marks it done and drops its bytes (before: the whole old bytes stayed
+// beside the files until the owner's next start).
+TEST_F(SharedJournal, AJournalMarkedDoneByAColleagueKeepsNoBytes) {
+    const std::string y = Year(03777);
+    const std::string score = File(y, "05-1-01.dbf", kA, 0664, std::string(100000, 'o'));
+    ASSERT_EQ(KilledSave(kA, 002, {{score, "torn"}}), 128 + SIGKILL);
+    EXPECT_EQ(Opened(kB, score), "");
+    EXPECT_EQ(Read(score), std::string(100000, 'o'));
+    const std::vector<std::string> left = Journals(y);
+    ASSERT_EQ(left.size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat((y + "/" + left[0]).c_str(), &st), 0);
+    EXPECT_LT(st.st_size, 4096);
+    EXPECT_EQ(Opened(kA, score), "");
+    EXPECT_EQ(Journals(y), std::vector<std::string>{});
+}
