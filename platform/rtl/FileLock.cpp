@@ -347,6 +347,13 @@ public:
     // Whether the wait's plain time ran out, for what no holder stands behind (a lock file
     // being made).
     bool Late() const { return Over() || Int64(GetTickCount64()) >= start_ + waitMs_; }
+    // Past the live-save bound the window is given its turn, and the user may end the wait.
+    bool Stopped() {
+        if (stopped_ || Int64(GetTickCount64()) < start_ + savejournal::kLiveWaitMs) return stopped_;
+        const filewait::THook hook = filewait::Hook();
+        stopped_ = hook != nullptr && !hook();
+        return stopped_;
+    }
     int SliceMs() const { return int(std::clamp<Int64>(idleLeft_, 1, kSliceMs)); }
 
     // Counts the time since the last look against the wait unless a holder of the file st
@@ -379,6 +386,7 @@ private:
     int waitMs_;
     Int64 idleLeft_, hardUntil_;
     std::map<pid_t, unsigned long long> holders_;  // the holders at the last look, with their ticks
+    bool stopped_ = false;
 };
 
 namespace {
@@ -424,6 +432,7 @@ int LockUntil(int fd, TLockWait& wait, const TWriterOf* of = nullptr) {
         }
         if (errno != EINTR && errno != EWOULDBLOCK) return errno;
         if (known) wait.Look(mine);
+        if (wait.Stopped()) return EWOULDBLOCK;
         if (known ? wait.Over() : wait.Late()) {
             struct stat now {};
             if (::fstat(fd, &now) == 0) NoteWait(now, true);
@@ -693,6 +702,14 @@ int FollowLinks(const std::string& nativePath, std::string& resolved) {
         resolved = walked.empty() ? std::string("/") : walked.compare(0, 2, "./") == 0 ? walked.substr(2) : walked;
     return 0;
 }
+
+namespace filewait {
+namespace {
+std::atomic<THook> gHook {nullptr};
+}  // namespace
+void SetHook(THook hook) { gHook = hook; }
+THook Hook() { return gHook.load(); }
+}  // namespace filewait
 
 namespace writecount {
 namespace {

@@ -98,6 +98,17 @@ private:
 // a write. Returns 0, EACCES for such a link, or ELOOP.
 int FollowLinks(const std::string& nativePath, std::string& resolved);
 
+// A wait on another copy's lock longer than the live-save bound (savejournal::kLiveWaitMs)
+// must leave the window painting and the user able to end it: the controls layer sets a hook
+// that the waiting thread calls every tenth of a second past that bound, which gives the
+// window its turn and answers false once the user asked to stop (the wait then ends as a lock
+// held all the time: Busy). No hook (a program without windows): the wait runs as it would.
+namespace filewait {
+using THook = bool (*)();
+void SetHook(THook hook);
+THook Hook();
+}  // namespace filewait
+
 // For tests that kill a writer at a chosen write: the writes of files through this layer and
 // the table files count one each (a chunk of a whole-file write, a record write, the rename
 // that puts a file in place, a journal), and once armed the process ends itself with

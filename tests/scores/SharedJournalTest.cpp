@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -498,4 +499,48 @@ TEST_F(SharedJournal, AJournalMarkedDoneByAColleagueKeepsNoBytes) {
     EXPECT_LT(st.st_size, 4096);
     EXPECT_EQ(Opened(kA, score), "");
     EXPECT_EQ(Journals(y), std::vector<std::string>{});
+}
+
+namespace {
+std::atomic<int> hookCalls {0};
+double hookFirst = 0;
+bool StopAfterTwoSeconds() {
+    if (hookCalls++ == 0) hookFirst = Seconds();
+    return Seconds() - hookFirst < 0.5;
+}
+}  // namespace
+
+// A holder of the lock that spins (or sits on a dead disk) on a writer's file: past the
+// live-save bound the waiting thread gives the window its turn every tenth of a second and
+// ends the wait when the user stops it (before: the post waited a minute, the window frozen).
+TEST(SharedLockWait, AWaitPastTheLiveBoundLetsTheWindowPaintAndTheUserStopIt) {
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("s.ini");
+    ASSERT_TRUE(Put(file, "[s]\r\n"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = zvtest::StartChild([&] {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 91;
+        (void)!::write(ready[1], "r", 1);
+        for (volatile unsigned long n = 0;; n = n + 1) {}
+    });
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    filewait::SetHook(&StopAfterTwoSeconds);
+    const double t0 = Seconds();
+    {
+        TFileLock lock(file);
+        EXPECT_TRUE(lock.Busy());
+        EXPECT_FALSE(lock.Locked());
+    }
+    const double took = Seconds() - t0;
+    filewait::SetHook(nullptr);
+    ::kill(holder, SIGKILL);
+    zvtest::WaitChild(holder);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_GE(hookCalls.load(), 4);
+    EXPECT_GE(took, 1.4);
+    EXPECT_LT(took, 4.0);
 }
