@@ -733,6 +733,7 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     // nobody's way back, and keeps nobody out.
     const uid_t me = ::geteuid();
     if (st.st_uid != me && st.st_uid != 0 && !CouldWrite(st.st_uid, s.Target)) return 0;
+    if (OwnJournal(st)) return 0;
     const int err = ReadJournal(path, kMaxJournalBytes, *j);
     if (err == ENOENT) return 0;
     if (err == EFBIG) {

@@ -544,3 +544,27 @@ TEST(SharedLockWait, AWaitPastTheLiveBoundLetsTheWindowPaintAndTheUserStopIt) {
     EXPECT_GE(took, 1.4);
     EXPECT_LT(took, 4.0);
 }
+
+// A file a save makes is made as a plain create makes it: in a setgid folder of the
+// teachers' group whose default ACL lets the group write, under umask 022, the colleague may
+// write it (before: the journal's new file took 0644 from the umask, the ACL's mask cut to
+// read, and the colleague's save of it was refused).
+TEST_F(SharedJournal, AFileASaveMakesIsMadeAsTheFolderSharesIt) {
+    const std::string y = Year(02777);
+    // The owner rwx, the group rwx, the mask rwx, the others r-x: for new files rw-, rw-, r--.
+    if (::setxattr(y.c_str(), "system.posix_acl_default", zvtest::AclBytes(7, {}, 7, 7, 5).data(),
+                   zvtest::AclBytes(7, {}, 7, 7, 5).size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here";
+    const std::string made = y + "/05-1-02.dbf";
+    ASSERT_EQ(As(kA, 022, [&] {
+                  TSaveJournal j;
+                  return j.Create(made, "made", 4) == 0 && j.Commit() == 0 ? 0 : 1;
+              }),
+              0);
+    struct stat st {};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    EXPECT_EQ(Save(kB, made, "B's"), 0);
+    EXPECT_EQ(Read(made), "B's");
+}
