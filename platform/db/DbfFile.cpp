@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/classes/AtomicFile.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
@@ -809,9 +810,13 @@ void TDbfFile::Create(const AnsiString& path, const std::vector<TDbfFieldDef>& f
                       const std::vector<std::vector<AnsiString>>& records) {
     std::vector<char> bytes = Build(fields, records, Date());
     // Through a synced file beside the target, renamed over it: a failed write or a kill
-    // leaves the old table.
-    int err = tempfile::Write(ResolvePath(path), bytes.data(), bytes.size(), 0644, true);
-    if (err != 0) RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(err));
+    // leaves the old table. A new table is made as the umask and the folder's ACL say, so
+    // that the colleagues the folder is shared with may write it; an old one keeps its owner,
+    // group, mode and ACL.
+    std::string unmade;
+    const int err = zv_classes::WriteFileReplacing(ResolvePath(path), std::string(bytes.data(), bytes.size()), &unmade);
+    if (err != 0)
+        RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, zv_classes::WriteFailure(err, unmade));
 }
 
 // ---- TMemoryStore -------------------------------------------------------------------------
