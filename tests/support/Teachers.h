@@ -1,0 +1,75 @@
+#pragma once
+// Two teachers of one group sharing a program folder: children that become either of them
+// with a umask of their own, and folders shared with them by a setgid bit or a default ACL.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace zvtest {
+
+constexpr uid_t kTeacherA = 4001, kTeacherB = 4002;
+constexpr gid_t kTeachers = 4000;
+
+// body in a child that is teacher uid (its own group, the teachers' besides) with umask
+// mask; its exit code (90 when it could not become the teacher).
+inline int AsTeacher(uid_t uid, mode_t mask, const std::function<int()>& body) {
+    return WaitChild(StartChild([&] {
+        const gid_t groups[] = {kTeachers};
+        if (::setgroups(1, groups) != 0 || ::setgid(gid_t(uid)) != 0 || ::setuid(uid) != 0) return 90;
+        ::umask(mask);
+        ::setenv("TMPDIR", "/tmp", 1);
+        return body();
+    }));
+}
+
+// An ACL as the system keeps it in an extended attribute: owner, the teachers' group by name
+// (teachers >= 0), owning group, mask and others (4 read, 2 write, 1 execute each).
+inline std::string TeachersAcl(std::uint16_t owner, int teachers, std::uint16_t group, std::uint16_t mask,
+                               std::uint16_t other) {
+    std::string out;
+    auto put = [&out](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        out.append(reinterpret_cast<const char*>(&tag), 2);
+        out.append(reinterpret_cast<const char*>(&perm), 2);
+        out.append(reinterpret_cast<const char*>(&id), 4);
+    };
+    const std::uint32_t version = 2;
+    out.append(reinterpret_cast<const char*>(&version), 4);
+    put(0x01, owner, 0xFFFFFFFFu);
+    put(0x04, group, 0xFFFFFFFFu);
+    if (teachers >= 0) put(0x08, std::uint16_t(teachers), kTeachers);
+    put(0x10, mask, 0xFFFFFFFFu);
+    put(0x20, other, 0xFFFFFFFFu);
+    return out;
+}
+
+// How a folder is shared with the teachers.
+enum class TSharing {
+    SetgidGroup,  // 2775, the teachers' group
+    DefaultAcl,   // 2775 of root's group, the teachers let in by an access and a default ACL
+};
+
+// Shares folder with the teachers; false where the file system keeps no ACL.
+inline bool ShareWithTeachers(const std::string& folder, TSharing how) {
+    if (how == TSharing::SetgidGroup)
+        return ::chown(folder.c_str(), 0, kTeachers) == 0 && ::chmod(folder.c_str(), 02775) == 0;
+    const std::string acl = TeachersAcl(7, 7, 5, 7, 5);
+    return ::chown(folder.c_str(), 0, 0) == 0 && ::chmod(folder.c_str(), 02775) == 0 &&
+           ::setxattr(folder.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0 &&
+           ::setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
+}
+
+// Whether teacher uid may write path (a file, or a folder to make files in), as the kernel
+// judges it, ACLs included.
+inline bool TeacherMayWrite(uid_t uid, const std::string& path) {
+    return AsTeacher(uid, 022, [&] { return ::access(path.c_str(), W_OK) == 0 ? 0 : 1; }) == 0;
+}
+
+}  // namespace zvtest
