@@ -1,0 +1,101 @@
+// Tables made in a folder several teachers share: a new one is made as the umask and the
+// folder's default ACL say (the colleague may then post to it), and one made anew over a
+// colleague's keeps its owner, group and mode.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/db/DBTables.h"
+#include "platform/db/DbfFile.h"
+#include "tests/support/AccessAcl.h"
+#include "tests/support/Teachers.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using zvtest::kTeacherA;
+using zvtest::kTeacherB;
+using zvtest::kTeachers;
+using zvtest::TSharing;
+
+const std::vector<TDbfFieldDef> kLayout = {TDbfFieldDef{"NAME", 'C', 10, 0, 0}};
+
+// Teacher uid's post of the table's first record; 0, or 1 with its words.
+int PostAs(uid_t uid, const AnsiString& folder) {
+    return zvtest::AsTeacher(uid, 022, [&] {
+        try {
+            auto t = std::make_unique<TTable>(nullptr);
+            t->SetDatabaseName(folder);
+            t->SetTableName("t.dbf");
+            t->Open();
+            t->Edit();
+            t->FieldByName("NAME")->SetAsString("B");
+            t->Post();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "post: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    });
+}
+
+TEST(TeachersTable, ANewTableIsTheGroupsAsTheUmaskAndTheAclSayAndOneMadeAnewKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run processes as other accounts";
+    zvtest::TTempProgramFolder dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const struct {
+        const char* Name;
+        TSharing Sharing;
+        mode_t Umask;
+        mode_t Mode;
+        bool OthersWrite;
+    } cases[] = {
+        {"setgid folder, umask 002", TSharing::SetgidGroup, 002, 0664, true},
+        {"setgid folder, umask 022", TSharing::SetgidGroup, 022, 0644, false},
+        {"default ACL, umask 022", TSharing::DefaultAcl, 022, 0664, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = "data" + std::to_string(++n);
+        dir.MakeDir(folder);
+        ASSERT_TRUE(zvtest::ShareWithTeachers(dir.File(folder), c.Sharing));
+        const AnsiString table = dir.AnsiPath() + folder.c_str() + "\\t.dbf";
+        const std::string path = dir.File(folder + "/t.dbf");
+        ASSERT_EQ(zvtest::AsTeacher(kTeacherA, c.Umask, [&] {
+                      TDbfFile::Create(table, kLayout, {{"A"}});
+                      return 0;
+                  }),
+                  0);
+        struct stat made {};
+        ASSERT_EQ(::stat(path.c_str(), &made), 0);
+        EXPECT_EQ(made.st_uid, kTeacherA);
+        EXPECT_EQ(made.st_gid, c.Sharing == TSharing::SetgidGroup ? kTeachers : gid_t(0));
+        EXPECT_EQ(made.st_mode & 07777, c.Mode);
+        const std::string acl = zvtest::AclOf(path);
+        EXPECT_EQ(PostAs(kTeacherB, dir.AnsiPath() + folder.c_str()) == 0, c.OthersWrite);
+
+        // Made anew by the colleague: still A's, with its group, mode and ACL.
+        const int remade = zvtest::AsTeacher(kTeacherB, 022, [&] {
+            try {
+                TDbfFile::Create(table, kLayout, {{"again"}});
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "create: %s\n", e.what());
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(remade == 0, c.OthersWrite);
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_uid, made.st_uid);
+        EXPECT_EQ(now.st_gid, made.st_gid);
+        EXPECT_EQ(now.st_mode & 07777, made.st_mode & 07777);
+        EXPECT_EQ(zvtest::AclOf(path), acl);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Score files made in a year folder several teachers share: made as the umask and the
+// folder's default ACL say, so that a colleague of the group may write their marks.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "scores/ScoreFiles.h"
+#include "tests/support/Teachers.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using zvtest::kTeacherA;
+using zvtest::kTeacherB;
+using zvtest::kTeachers;
+using zvtest::TSharing;
+
+TEST(TeachersScoreFile, ANewScoreFileIsTheGroupsAsTheUmaskAndTheAclSay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run processes as other accounts";
+    zvtest::TTempProgramFolder dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const struct {
+        const char* Name;
+        TSharing Sharing;
+        mode_t Umask;
+        mode_t Mode;
+        bool OthersWrite;
+    } cases[] = {
+        {"setgid folder, umask 002", TSharing::SetgidGroup, 002, 0664, true},
+        {"setgid folder, umask 022", TSharing::SetgidGroup, 022, 0644, false},
+        {"default ACL, umask 022", TSharing::DefaultAcl, 022, 0664, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = "data" + std::to_string(++n);
+        dir.MakeDir(folder);
+        ASSERT_TRUE(zvtest::ShareWithTeachers(dir.File(folder), c.Sharing));
+        const AnsiString file = AnsiString(folder.c_str()) + "\\05-1-01.dbf";
+        ASSERT_EQ(zvtest::AsTeacher(kTeacherA, c.Umask,
+                                    [&] { return CreateScoreFile(ExamScoreFile, file, 3) ? 0 : 1; }),
+                  0);
+        struct stat made {};
+        ASSERT_EQ(::stat(dir.File(folder + "/05-1-01.dbf").c_str(), &made), 0);
+        EXPECT_EQ(made.st_uid, kTeacherA);
+        EXPECT_EQ(made.st_gid, c.Sharing == TSharing::SetgidGroup ? kTeachers : gid_t(0));
+        EXPECT_EQ(made.st_mode & 07777, c.Mode);
+        const int wrote = zvtest::AsTeacher(kTeacherB, 022, [&] {
+            try {
+                TScoreFile score(ExamScoreFile, file, TScoreFile::smReadWrite);
+                score.WriteMarker(1, 1, 'B');
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "write: %s\n", e.what());
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(wrote == 0, c.OthersWrite);
+    }
+}
+
+}  // namespace
