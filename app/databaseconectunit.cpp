@@ -166,8 +166,7 @@ void Tdatabaseconectform::SpeedButton1Click(TObject*) {
         // A settings file this account may not write (a colleague's, in a shared program
         // folder) keeps nobody out: the year holds for this run.
         Application->MessageBox(AnsiString(e.what()) + "\n" +
-                                    Format("처리년도 %d년을 설정 파일 %s에 저장하지 못해 이번 실행에만 씁니다.",
-                                           ProcessingYear, AnsiString(VEDivIniFile)),
+                                    Format("처리년도 %d년은 설정 파일에 저장하지 못해 이번 실행에만 씁니다.", ProcessingYear),
                                 "사용자권한검사", MB_OK | MB_ICONWARNING);
     }
     SeedYearFolder(ProcessingYear, TSeedPath::LogIn);

@@ -23,7 +23,8 @@ using zvtest::TSharing;
 
 const std::vector<TDbfFieldDef> kLayout = {TDbfFieldDef{"NAME", 'C', 10, 0, 0}};
 
-// Teacher uid's post of the table's first record; 0, or 1 with its words.
+// Teacher uid's post of the table's first record; 0, 1 refused with words that name the file
+// and why, 2 refused without.
 int PostAs(uid_t uid, const AnsiString& folder) {
     return zvtest::AsTeacher(uid, 022, [&] {
         try {
@@ -35,8 +36,9 @@ int PostAs(uid_t uid, const AnsiString& folder) {
             t->FieldByName("NAME")->SetAsString("B");
             t->Post();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "post: %s\n", e.what());
-            return 1;
+            // The refusal names the table and why.
+            const std::string words = e.what();
+            return words.find("t.dbf\": Permission denied") != std::string::npos ? 1 : (std::fprintf(stderr, "post: %s\n", e.what()), 2);
         }
         return 0;
     });
@@ -76,7 +78,7 @@ TEST(TeachersTable, ANewTableIsTheGroupsAsTheUmaskAndTheAclSayAndOneMadeAnewKeep
         EXPECT_EQ(made.st_gid, c.Sharing == TSharing::SetgidGroup ? kTeachers : gid_t(0));
         EXPECT_EQ(made.st_mode & 07777, c.Mode);
         const std::string acl = zvtest::AclOf(path);
-        EXPECT_EQ(PostAs(kTeacherB, dir.AnsiPath() + folder.c_str()) == 0, c.OthersWrite);
+        EXPECT_EQ(PostAs(kTeacherB, dir.AnsiPath() + folder.c_str()), c.OthersWrite ? 0 : 1);
 
         // Made anew by the colleague: still A's, with its group, mode and ACL.
         const int remade = zvtest::AsTeacher(kTeacherB, 022, [&] {
