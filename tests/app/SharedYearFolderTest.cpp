@@ -6,37 +6,17 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 
 #include "app/YearFolder.h"
-#include "platform/db/DBTables.h"
 #include "shared/TableTemplates.h"
 #include "tests/app/AppTestFixture.h"
-#include "tests/support/Teachers.h"
+#include "tests/support/TeachersTables.h"
 
 namespace {
 
 using zvtest::kTeacherA;
 using zvtest::kTeacherB;
-using zvtest::kTeachers;
-using zvtest::TSharing;
-
-struct TSharedCase {
-    const char* Name;
-    TSharing Sharing;
-    mode_t Umask;        // teacher A's
-    bool OthersWrite;    // whether teacher B may write what A's log-in made
-    mode_t FileMode;     // the tables' mode, as ls shows it
-};
-
-const TSharedCase kCases[] = {
-    {"setgid folder of the group, umask 002", TSharing::SetgidGroup, 002, true, 0664},
-    // The teacher's own choice: a umask that keeps the group out keeps it out.
-    {"setgid folder of the group, umask 022", TSharing::SetgidGroup, 022, false, 0644},
-    // A default ACL lets the group write whatever the umask.
-    {"default ACL for the group, umask 022", TSharing::DefaultAcl, 022, true, 0664},
-    {"default ACL for the group, umask 077", TSharing::DefaultAcl, 077, true, 0664},
-};
+using zvtest::TSharingCase;
 
 class SharedYearFolder : public AppTest {
 protected:
@@ -53,40 +33,19 @@ protected:
         ::chmod(dir.Path().c_str(), 0755);
     }
     // The group and mode a file shows, and whether B may write it.
-    void ExpectShared(const TSharedCase& c, const std::string& rel) {
+    void ExpectShared(const TSharingCase& c, const std::string& rel) {
         struct stat st {};
         ASSERT_EQ(::stat(dir.File(rel).c_str(), &st), 0) << rel;
         EXPECT_EQ(st.st_uid, kTeacherA) << rel;
-        EXPECT_EQ(st.st_gid, c.Sharing == TSharing::SetgidGroup ? kTeachers : gid_t(0)) << rel << ": the folder's group";
-        const mode_t want = S_ISDIR(st.st_mode) ? (c.FileMode | 02111) : c.FileMode;
+        EXPECT_EQ(st.st_gid, zvtest::SharedGroup(c.Sharing)) << rel << ": the folder's group";
+        const mode_t want = S_ISDIR(st.st_mode) ? (c.Mode | 02111) : c.Mode;
         EXPECT_EQ(st.st_mode & 07777, want) << rel;
         EXPECT_EQ(zvtest::TeacherMayWrite(kTeacherB, dir.File(rel)), c.OthersWrite) << rel;
     }
 };
 
-// Teacher uid's post of one record of table in the folder of 2011; 0, or 1 with its words.
-int PostAs(uid_t uid, const AnsiString& folder, const AnsiString& table, const AnsiString& field,
-           const AnsiString& value) {
-    return zvtest::AsTeacher(uid, 022, [&] {
-        try {
-            auto t = std::make_unique<TTable>(nullptr);
-            t->SetDatabaseName(folder);
-            t->SetTableName(table);
-            t->Open();
-            if (t->RecordCount() == 0) t->Append();
-            else t->Edit();
-            t->FieldByName(field)->SetAsString(value);
-            t->Post();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "post: %s\n", e.what());
-            return 1;
-        }
-        return 0;
-    });
-}
-
 TEST_F(SharedYearFolder, TheYearOneTeachersLogInMakesIsTheGroupsAsTheUmaskAndTheAclSay) {
-    for (const TSharedCase& c : kCases) {
+    for (const TSharingCase& c : zvtest::SharingCases()) {
         SCOPED_TRACE(c.Name);
         std::error_code ec;
         std::filesystem::remove_all(dir.File("2011data"), ec);
@@ -114,8 +73,8 @@ TEST_F(SharedYearFolder, TheYearOneTeachersLogInMakesIsTheGroupsAsTheUmaskAndThe
 
         // Teacher B's register save and school setup.
         const AnsiString data = dir.AnsiPath() + "2011data\\";
-        EXPECT_EQ(PostAs(kTeacherB, data, "student.dbf", "NAME", "B") == 0, c.OthersWrite);
-        EXPECT_EQ(PostAs(kTeacherB, data, "school.dbf", "SNAME", "B") == 0, c.OthersWrite);
+        EXPECT_EQ(zvtest::PostAsTeacher(kTeacherB, data, "student.dbf", "NAME", "B"), c.OthersWrite ? 0 : 1);
+        EXPECT_EQ(zvtest::PostAsTeacher(kTeacherB, data, "school.dbf", "SNAME", "B"), c.OthersWrite ? 0 : 1);
     }
 }
 

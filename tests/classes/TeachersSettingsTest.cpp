@@ -18,7 +18,6 @@ namespace {
 
 using zvtest::kTeacherA;
 using zvtest::kTeacherB;
-using zvtest::kTeachers;
 using zvtest::TSharing;
 
 class TeachersSettings : public TempFolderTest {
@@ -44,20 +43,8 @@ TStat StatOf(const std::string& path) {
 }
 
 TEST_F(TeachersSettings, ANewFileIsTheGroupsAsTheUmaskAndTheAclSayAndAColleaguesWriteKeepsIt) {
-    const struct {
-        const char* Name;
-        TSharing Sharing;
-        mode_t Umask;  // teacher A's
-        mode_t Mode;
-        bool OthersWrite;
-    } cases[] = {
-        {"setgid folder, umask 002", TSharing::SetgidGroup, 002, 0664, true},
-        {"setgid folder, umask 022", TSharing::SetgidGroup, 022, 0644, false},
-        {"default ACL, umask 022", TSharing::DefaultAcl, 022, 0664, true},
-        {"default ACL, umask 027", TSharing::DefaultAcl, 027, 0664, true},
-    };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const zvtest::TSharingCase& c : zvtest::SharingCases()) {
         SCOPED_TRACE(c.Name);
         const std::string folder = "ini" + std::to_string(++n);
         folder_.MakeDir(folder);
@@ -71,7 +58,7 @@ TEST_F(TeachersSettings, ANewFileIsTheGroupsAsTheUmaskAndTheAclSayAndAColleagues
                   0);
         const TStat made = StatOf(path);
         EXPECT_EQ(made.Uid, kTeacherA);
-        EXPECT_EQ(made.Gid, c.Sharing == TSharing::SetgidGroup ? kTeachers : gid_t(0)) << "the folder's group";
+        EXPECT_EQ(made.Gid, zvtest::SharedGroup(c.Sharing)) << "the folder's group";
         EXPECT_EQ(made.Mode, c.Mode);
         if (c.Sharing == TSharing::DefaultAcl)
             EXPECT_EQ(made.Acl, zvtest::TeachersAcl(6, 7, 5, 6, 4)) << "the default ACL, its mask not narrowed by the umask";

@@ -11,56 +11,22 @@
 #include "platform/db/DBTables.h"
 #include "platform/db/DbfFile.h"
 #include "tests/support/AccessAcl.h"
-#include "tests/support/Teachers.h"
+#include "tests/support/TeachersTables.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using zvtest::kTeacherA;
 using zvtest::kTeacherB;
-using zvtest::kTeachers;
-using zvtest::TSharing;
 
 const std::vector<TDbfFieldDef> kLayout = {TDbfFieldDef{"NAME", 'C', 10, 0, 0}};
-
-// Teacher uid's post of the table's first record; 0, 1 refused with words that name the file
-// and why, 2 refused without.
-int PostAs(uid_t uid, const AnsiString& folder) {
-    return zvtest::AsTeacher(uid, 022, [&] {
-        try {
-            auto t = std::make_unique<TTable>(nullptr);
-            t->SetDatabaseName(folder);
-            t->SetTableName("t.dbf");
-            t->Open();
-            t->Edit();
-            t->FieldByName("NAME")->SetAsString("B");
-            t->Post();
-        } catch (const std::exception& e) {
-            // The refusal names the table and why.
-            const std::string words = e.what();
-            return words.find("t.dbf\": Permission denied") != std::string::npos ? 1 : (std::fprintf(stderr, "post: %s\n", e.what()), 2);
-        }
-        return 0;
-    });
-}
 
 TEST(TeachersTable, ANewTableIsTheGroupsAsTheUmaskAndTheAclSayAndOneMadeAnewKeepsItsOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run processes as other accounts";
     zvtest::TTempProgramFolder dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    const struct {
-        const char* Name;
-        TSharing Sharing;
-        mode_t Umask;
-        mode_t Mode;
-        bool OthersWrite;
-    } cases[] = {
-        {"setgid folder, umask 002", TSharing::SetgidGroup, 002, 0664, true},
-        {"setgid folder, umask 022", TSharing::SetgidGroup, 022, 0644, false},
-        {"default ACL, umask 022", TSharing::DefaultAcl, 022, 0664, true},
-    };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const zvtest::TSharingCase& c : zvtest::SharingCases()) {
         SCOPED_TRACE(c.Name);
         const std::string folder = "data" + std::to_string(++n);
         dir.MakeDir(folder);
@@ -75,10 +41,10 @@ TEST(TeachersTable, ANewTableIsTheGroupsAsTheUmaskAndTheAclSayAndOneMadeAnewKeep
         struct stat made {};
         ASSERT_EQ(::stat(path.c_str(), &made), 0);
         EXPECT_EQ(made.st_uid, kTeacherA);
-        EXPECT_EQ(made.st_gid, c.Sharing == TSharing::SetgidGroup ? kTeachers : gid_t(0));
+        EXPECT_EQ(made.st_gid, zvtest::SharedGroup(c.Sharing));
         EXPECT_EQ(made.st_mode & 07777, c.Mode);
         const std::string acl = zvtest::AclOf(path);
-        EXPECT_EQ(PostAs(kTeacherB, dir.AnsiPath() + folder.c_str()), c.OthersWrite ? 0 : 1);
+        EXPECT_EQ(zvtest::PostAsTeacher(kTeacherB, dir.AnsiPath() + folder.c_str(), "t.dbf", "NAME", "B"), c.OthersWrite ? 0 : 1);
 
         // Made anew by the colleague: still A's, with its group, mode and ACL.
         const int remade = zvtest::AsTeacher(kTeacherB, 022, [&] {

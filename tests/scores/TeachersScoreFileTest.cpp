@@ -12,26 +12,13 @@ namespace {
 
 using zvtest::kTeacherA;
 using zvtest::kTeacherB;
-using zvtest::kTeachers;
-using zvtest::TSharing;
 
 TEST(TeachersScoreFile, ANewScoreFileIsTheGroupsAsTheUmaskAndTheAclSay) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run processes as other accounts";
     zvtest::TTempProgramFolder dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    const struct {
-        const char* Name;
-        TSharing Sharing;
-        mode_t Umask;
-        mode_t Mode;
-        bool OthersWrite;
-    } cases[] = {
-        {"setgid folder, umask 002", TSharing::SetgidGroup, 002, 0664, true},
-        {"setgid folder, umask 022", TSharing::SetgidGroup, 022, 0644, false},
-        {"default ACL, umask 022", TSharing::DefaultAcl, 022, 0664, true},
-    };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const zvtest::TSharingCase& c : zvtest::SharingCases()) {
         SCOPED_TRACE(c.Name);
         const std::string folder = "data" + std::to_string(++n);
         dir.MakeDir(folder);
@@ -43,7 +30,7 @@ TEST(TeachersScoreFile, ANewScoreFileIsTheGroupsAsTheUmaskAndTheAclSay) {
         struct stat made {};
         ASSERT_EQ(::stat(dir.File(folder + "/05-1-01.dbf").c_str(), &made), 0);
         EXPECT_EQ(made.st_uid, kTeacherA);
-        EXPECT_EQ(made.st_gid, c.Sharing == TSharing::SetgidGroup ? kTeachers : gid_t(0));
+        EXPECT_EQ(made.st_gid, zvtest::SharedGroup(c.Sharing));
         EXPECT_EQ(made.st_mode & 07777, c.Mode);
         const int wrote = zvtest::AsTeacher(kTeacherB, 022, [&] {
             try {

@@ -66,6 +66,30 @@ inline bool ShareWithTeachers(const std::string& folder, TSharing how) {
            ::setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
 }
 
+// How the folder is shared and teacher A's umask, and what that makes of A's new files.
+struct TSharingCase {
+    const char* Name;
+    TSharing Sharing;
+    mode_t Umask;      // teacher A's
+    mode_t Mode;       // a new file's, as ls shows it
+    bool OthersWrite;  // whether teacher B may write it
+};
+
+inline const std::vector<TSharingCase>& SharingCases() {
+    static const std::vector<TSharingCase> cases = {
+        {"setgid folder of the group, umask 002", TSharing::SetgidGroup, 002, 0664, true},
+        // The teacher's own choice: a umask that keeps the group out keeps it out.
+        {"setgid folder of the group, umask 022", TSharing::SetgidGroup, 022, 0644, false},
+        // A default ACL lets the group write whatever the umask.
+        {"default ACL for the group, umask 022", TSharing::DefaultAcl, 022, 0664, true},
+        {"default ACL for the group, umask 077", TSharing::DefaultAcl, 077, 0664, true},
+    };
+    return cases;
+}
+
+// The group a new file of the shared folder gets: the folder's (the setgid bit).
+inline gid_t SharedGroup(TSharing how) { return how == TSharing::SetgidGroup ? kTeachers : gid_t(0); }
+
 // Whether teacher uid may write path (a file, or a folder to make files in), as the kernel
 // judges it, ACLs included.
 inline bool TeacherMayWrite(uid_t uid, const std::string& path) {
