@@ -43,23 +43,15 @@ TStat StatOf(const std::string& path) {
 }
 
 TEST_F(TeachersSettings, ANewFileIsTheGroupsAsTheUmaskAndTheAclSayAndAColleaguesWriteKeepsIt) {
-    int n = 0;
-    for (const zvtest::TSharingCase& c : zvtest::SharingCases()) {
-        SCOPED_TRACE(c.Name);
-        const std::string folder = "ini" + std::to_string(++n);
-        folder_.MakeDir(folder);
-        ASSERT_TRUE(zvtest::ShareWithTeachers(Native(folder), c.Sharing));
+    zvtest::ForEachSharedFolder(folder_, [&](const zvtest::TSharingCase& c, const std::string& folder) {
         const std::string file = folder + "\\VEDiv.ini", path = Native(folder + "/VEDiv.ini");
-
         ASSERT_EQ(zvtest::AsTeacher(kTeacherA, c.Umask, [&] {
                       TIniFile(file).WriteString("year", "yearkind", "2011");
                       return 0;
                   }),
                   0);
+        zvtest::ExpectMadeByA(c, path);
         const TStat made = StatOf(path);
-        EXPECT_EQ(made.Uid, kTeacherA);
-        EXPECT_EQ(made.Gid, zvtest::SharedGroup(c.Sharing)) << "the folder's group";
-        EXPECT_EQ(made.Mode, c.Mode);
         if (c.Sharing == TSharing::DefaultAcl)
             EXPECT_EQ(made.Acl, zvtest::TeachersAcl(6, 7, 5, 6, 4)) << "the default ACL, its mask not narrowed by the umask";
 
@@ -77,7 +69,7 @@ TEST_F(TeachersSettings, ANewFileIsTheGroupsAsTheUmaskAndTheAclSayAndAColleagues
         EXPECT_EQ(wrote, c.OthersWrite ? 0 : 2);
         EXPECT_EQ(TIniFile(file).ReadString("year", "yearkind", ""), c.OthersWrite ? "2012" : "2011");
         EXPECT_TRUE(StatOf(path) == made) << "owner, group, mode and ACL kept";
-    }
+    });
 }
 
 }  // namespace

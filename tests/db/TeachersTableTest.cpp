@@ -25,12 +25,7 @@ TEST(TeachersTable, ANewTableIsTheGroupsAsTheUmaskAndTheAclSayAndOneMadeAnewKeep
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run processes as other accounts";
     zvtest::TTempProgramFolder dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    int n = 0;
-    for (const zvtest::TSharingCase& c : zvtest::SharingCases()) {
-        SCOPED_TRACE(c.Name);
-        const std::string folder = "data" + std::to_string(++n);
-        dir.MakeDir(folder);
-        ASSERT_TRUE(zvtest::ShareWithTeachers(dir.File(folder), c.Sharing));
+    zvtest::ForEachSharedFolder(dir, [&](const zvtest::TSharingCase& c, const std::string& folder) {
         const AnsiString table = dir.AnsiPath() + folder.c_str() + "\\t.dbf";
         const std::string path = dir.File(folder + "/t.dbf");
         ASSERT_EQ(zvtest::AsTeacher(kTeacherA, c.Umask, [&] {
@@ -38,11 +33,9 @@ TEST(TeachersTable, ANewTableIsTheGroupsAsTheUmaskAndTheAclSayAndOneMadeAnewKeep
                       return 0;
                   }),
                   0);
+        zvtest::ExpectMadeByA(c, path);
         struct stat made {};
         ASSERT_EQ(::stat(path.c_str(), &made), 0);
-        EXPECT_EQ(made.st_uid, kTeacherA);
-        EXPECT_EQ(made.st_gid, zvtest::SharedGroup(c.Sharing));
-        EXPECT_EQ(made.st_mode & 07777, c.Mode);
         const std::string acl = zvtest::AclOf(path);
         EXPECT_EQ(zvtest::PostAsTeacher(kTeacherB, dir.AnsiPath() + folder.c_str(), "t.dbf", "NAME", "B"), c.OthersWrite ? 0 : 1);
 
@@ -63,7 +56,7 @@ TEST(TeachersTable, ANewTableIsTheGroupsAsTheUmaskAndTheAclSayAndOneMadeAnewKeep
         EXPECT_EQ(now.st_gid, made.st_gid);
         EXPECT_EQ(now.st_mode & 07777, made.st_mode & 07777);
         EXPECT_EQ(zvtest::AclOf(path), acl);
-    }
+    });
 }
 
 }  // namespace

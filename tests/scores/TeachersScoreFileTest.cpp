@@ -17,21 +17,12 @@ TEST(TeachersScoreFile, ANewScoreFileIsTheGroupsAsTheUmaskAndTheAclSay) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run processes as other accounts";
     zvtest::TTempProgramFolder dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    int n = 0;
-    for (const zvtest::TSharingCase& c : zvtest::SharingCases()) {
-        SCOPED_TRACE(c.Name);
-        const std::string folder = "data" + std::to_string(++n);
-        dir.MakeDir(folder);
-        ASSERT_TRUE(zvtest::ShareWithTeachers(dir.File(folder), c.Sharing));
+    zvtest::ForEachSharedFolder(dir, [&](const zvtest::TSharingCase& c, const std::string& folder) {
         const AnsiString file = AnsiString(folder.c_str()) + "\\05-1-01.dbf";
         ASSERT_EQ(zvtest::AsTeacher(kTeacherA, c.Umask,
                                     [&] { return CreateScoreFile(ExamScoreFile, file, 3) ? 0 : 1; }),
                   0);
-        struct stat made {};
-        ASSERT_EQ(::stat(dir.File(folder + "/05-1-01.dbf").c_str(), &made), 0);
-        EXPECT_EQ(made.st_uid, kTeacherA);
-        EXPECT_EQ(made.st_gid, zvtest::SharedGroup(c.Sharing));
-        EXPECT_EQ(made.st_mode & 07777, c.Mode);
+        zvtest::ExpectMadeByA(c, dir.File(folder + "/05-1-01.dbf"));
         const int wrote = zvtest::AsTeacher(kTeacherB, 022, [&] {
             try {
                 TScoreFile score(ExamScoreFile, file, TScoreFile::smReadWrite);
@@ -43,7 +34,7 @@ TEST(TeachersScoreFile, ANewScoreFileIsTheGroupsAsTheUmaskAndTheAclSay) {
             return 0;
         });
         EXPECT_EQ(wrote == 0, c.OthersWrite);
-    }
+    });
 }
 
 }  // namespace

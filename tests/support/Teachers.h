@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/AccessAcl.h"
 #include "tests/support/TestSupport.h"
 
 namespace zvtest {
@@ -30,24 +33,12 @@ inline int AsTeacher(uid_t uid, mode_t mask, const std::function<int()>& body) {
     }));
 }
 
-// An ACL as the system keeps it in an extended attribute: owner, the teachers' group by name
-// (teachers >= 0), owning group, mask and others (4 read, 2 write, 1 execute each).
+// An ACL of owner, the teachers' group by name (teachers >= 0), owning group, mask and others.
 inline std::string TeachersAcl(std::uint16_t owner, int teachers, std::uint16_t group, std::uint16_t mask,
                                std::uint16_t other) {
-    std::string out;
-    auto put = [&out](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
-        out.append(reinterpret_cast<const char*>(&tag), 2);
-        out.append(reinterpret_cast<const char*>(&perm), 2);
-        out.append(reinterpret_cast<const char*>(&id), 4);
-    };
-    const std::uint32_t version = 2;
-    out.append(reinterpret_cast<const char*>(&version), 4);
-    put(0x01, owner, 0xFFFFFFFFu);
-    put(0x04, group, 0xFFFFFFFFu);
-    if (teachers >= 0) put(0x08, std::uint16_t(teachers), kTeachers);
-    put(0x10, mask, 0xFFFFFFFFu);
-    put(0x20, other, 0xFFFFFFFFu);
-    return out;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> groups;
+    if (teachers >= 0) groups.push_back({kTeachers, std::uint16_t(teachers)});
+    return AclBytes(owner, {}, group, mask, other, groups);
 }
 
 // How a folder is shared with the teachers.
@@ -89,6 +80,28 @@ inline const std::vector<TSharingCase>& SharingCases() {
 
 // The group a new file of the shared folder gets: the folder's (the setgid bit).
 inline gid_t SharedGroup(TSharing how) { return how == TSharing::SetgidGroup ? kTeachers : gid_t(0); }
+
+// body(c, folder) for every sharing case, each in a folder of its own below dir shared so.
+inline void ForEachSharedFolder(const TTempProgramFolder& dir,
+                                const std::function<void(const TSharingCase&, const std::string&)>& body) {
+    int n = 0;
+    for (const TSharingCase& c : SharingCases()) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = "data" + std::to_string(++n);
+        dir.MakeDir(folder);
+        ASSERT_TRUE(ShareWithTeachers(dir.File(folder), c.Sharing));
+        body(c, folder);
+    }
+}
+
+// A new file teacher A made under case c: A's, of the folder's group, with c's mode.
+inline void ExpectMadeByA(const TSharingCase& c, const std::string& path) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_uid, kTeacherA) << path;
+    EXPECT_EQ(st.st_gid, SharedGroup(c.Sharing)) << path << ": the folder's group";
+    EXPECT_EQ(st.st_mode & 07777, c.Mode) << path;
+}
 
 // Whether teacher uid may write path (a file, or a folder to make files in), as the kernel
 // judges it, ACLs included.
