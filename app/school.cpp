@@ -689,20 +689,25 @@ void TschoolForm1::SpeedButton2Click(TObject*) {
         {'R', iniScanSensorShow.Section, iniScanSensorShow.Ident, IntToStr(CheckBox1->Checked() ? 1 : 0)},
     };
 
-    school::WriteCode(Table1, school::ONEEND, CSpinEdit1->Value());
-    school::WriteCode(Table1, school::TWOEND, CSpinEdit2->Value());
-    school::WriteCode(Table1, school::THREEEND, CSpinEdit3->Value());
-    // A code the lists cannot show stays as it is stored.
-    if (ComboBox1->ItemIndex() >= 0) school::WriteCode(Table1, school::CTYPE, ComboBox1->ItemIndex() + 1);
-    const int reader = ComboBox6->ItemIndex();
-    if (reader >= 0 && reader < kFirstScanner) school::WriteCode(Table1, school::RTYPE, reader + 1);
-    if (ComboBox7->ItemIndex() >= 0) school::WriteCode(Table1, school::RPORT, ComboBox7->ItemIndex() + 1);
-    if (ComboBox4->ItemIndex() >= 0) school::WriteCode(Table1, school::SCODE, ComboBox4->ItemIndex() + 1);
+    bool saving = false;
     try {
+        // A school record this account may not write (a colleague's file) refuses here, with
+        // its name and why, before anything changed.
+        school::WriteCode(Table1, school::ONEEND, CSpinEdit1->Value());
+        school::WriteCode(Table1, school::TWOEND, CSpinEdit2->Value());
+        school::WriteCode(Table1, school::THREEEND, CSpinEdit3->Value());
+        // A code the lists cannot show stays as it is stored.
+        if (ComboBox1->ItemIndex() >= 0) school::WriteCode(Table1, school::CTYPE, ComboBox1->ItemIndex() + 1);
+        const int reader = ComboBox6->ItemIndex();
+        if (reader >= 0 && reader < kFirstScanner) school::WriteCode(Table1, school::RTYPE, reader + 1);
+        if (ComboBox7->ItemIndex() >= 0) school::WriteCode(Table1, school::RPORT, ComboBox7->ItemIndex() + 1);
+        if (ComboBox4->ItemIndex() >= 0) school::WriteCode(Table1, school::SCODE, ComboBox4->ItemIndex() + 1);
+        saving = true;
         SaveWhole(Table1, settings);
     } catch (const std::exception& e) {
-        Application->MessageBox(AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n") + e.what(), "저장에러",
-                                MB_OK | MB_ICONERROR);
+        Application->MessageBox(AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n") + e.what() +
+                                    (saving ? "" : "\n설정과 학교기본자료는 저장하기 전 그대로입니다."),
+                                "저장에러", MB_OK | MB_ICONERROR);
         return;
     }
     Application->MessageBox("저장이 완료되었습니다.", "사용자 확인", MB_OK);

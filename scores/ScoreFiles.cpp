@@ -12,6 +12,7 @@
 #include "platform/db/DbfFile.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/NewFiles.h"
 #include "platform/rtl/SaveJournal.h"
 
 namespace {
@@ -156,7 +157,7 @@ bool CreateScoreFile(TScoreFileKind kind, const AnsiString& path, int classCount
         std::string why;
         err = savejournal::Settle(target, &why);
         if (err != 0) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, AnsiString(why));
-        err = tempfile::Write(target, image.data(), image.size(), -1, false);
+        err = WriteWholeFile(target, image.data(), image.size(), false);
     }
     if (err == EEXIST && FileExists(path)) return false;
     if (err != 0) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, SysErrorMessage(err));

@@ -14,6 +14,7 @@
 #include "platform/classes/AtomicFile.h"
 #include "platform/classes/Classes.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/NewFiles.h"
 
 namespace zv_classes {
 
@@ -27,24 +28,7 @@ int WriteFileReplacing(const std::string& nativePath, const std::string& bytes, 
     // The file a symbolic link names is the one replaced, the link kept.
     std::string target;
     if (const int err = FollowLinks(nativePath, target)) return err;
-    struct stat st {};
-    bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists) {
-        if (S_ISDIR(st.st_mode)) return EISDIR;
-        // Renaming over a read-only file would succeed; the file's own protection decides.
-        if ((st.st_mode & 0222) == 0) return EACCES;
-        if (::access(target.c_str(), W_OK) != 0) return errno;
-    }
-    if (exists && S_ISREG(st.st_mode)) {
-        // The file stays its owner's, with its group, mode and ACL: replaced by a file given
-        // all of them, or, where this user cannot give them (another's file) or the folder
-        // takes no new file, rewritten in place.
-        const int err = tempfile::ReplaceKeeping(target, bytes.data(), bytes.size(), st);
-        if (err != EPERM) return err;
-        return tempfile::WriteInPlace(target, bytes.data(), bytes.size(), unmade);
-    }
-    return tempfile::Write(target, bytes.data(), bytes.size(), exists ? int(st.st_mode & 07777) : -1, true,
-                           unmade);
+    return WriteWholeFile(target, bytes.data(), bytes.size(), true, unmade);
 }
 
 AnsiString WriteFailure(int err, const std::string& unmade) {

@@ -202,7 +202,12 @@ bool TDataSet::CanModify() const {
 }
 
 void TDataSet::CheckCanModify() const {
-    if (!CanModify()) RaiseFmt<EDatabaseError>("%s: Cannot modify a read-only dataset", DisplayName());
+    if (CanModify()) return;
+    // A table this account may not write says which file and why.
+    const AnsiString why = store_ && store_->ReadOnly() ? store_->ReadOnlyReason() : AnsiString();
+    if (!why.empty())
+        RaiseFmt<EDatabaseError>("%s: Cannot modify a read-only dataset: table \"%s\": %s", DisplayName(), store_->Name(), why);
+    RaiseFmt<EDatabaseError>("%s: Cannot modify a read-only dataset", DisplayName());
 }
 
 void TDataSet::SetState(TDataSetState s) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/classes/AtomicFile.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
@@ -299,7 +300,7 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
     }
     std::shared_ptr<TDbfFile> file(new TDbfFile(path, native));
     std::string target;
-    file->fd_ = OpenFile(path, native, file->writable_, target);
+    file->fd_ = OpenFile(path, native, file->writable_, target, &file->writeError_);
     // What saves that were killed left of this table goes back before it is read, for
     // readers too; another program's live save of it, or a journal that cannot be used,
     // refuses the open.
@@ -320,7 +321,8 @@ std::shared_ptr<TDbfFile> TDbfFile::Open(const AnsiString& path) {
     return file;
 }
 
-int TDbfFile::OpenFile(const AnsiString& name, const std::string& native, bool& writable, std::string& target) {
+int TDbfFile::OpenFile(const AnsiString& name, const std::string& native, bool& writable, std::string& target,
+                       int* writeError) {
     if (const int err = FollowLinks(native, target))
         RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s%s", name, SysErrorMessage(err),
                                  err == EACCES ? AnsiString(" (another user's link in a shared folder leads to it)")
@@ -328,6 +330,7 @@ int TDbfFile::OpenFile(const AnsiString& name, const std::string& native, bool& 
     // The path has no link left; one put there since is not followed, nor a FIFO waited on.
     int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     writable = fd >= 0;
+    if (writeError) *writeError = fd >= 0 ? 0 : errno;
     if (fd < 0) fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) RaiseFmt<EDBEngineError>("Cannot open table \"%s\": %s", name, SysErrorMessage(errno));
     struct stat st {};
@@ -514,7 +517,7 @@ TDateTime TDbfFile::LastUpdate() const {
 }
 
 void TDbfFile::WriteAt(Int64 pos, const char* data, std::size_t n) {
-    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only: %s", name_, ReadOnlyReason());
     std::size_t done = InBatch() ? n : 0;
     while (done < n) {
         writecount::Count();
@@ -559,7 +562,7 @@ void TDbfFile::FollowReplaced(bool refuse) {
     std::string target;
     int fd = -1;
     try {
-        fd = OpenFile(name_, native_, writable, target);
+        fd = OpenFile(name_, native_, writable, target, &writeError_);
     } catch (const EDBEngineError&) {
         // A reader keeps what it had; a change must not go on as if it had the new file.
         if (refuse) throw;
@@ -579,8 +582,15 @@ void TDbfFile::FollowReplaced(bool refuse) {
     Load();
 }
 
+AnsiString TDbfFile::ReadOnlyReason() const {
+    if (!ReadOnly()) return AnsiString();
+    if (fd_ < 0) return "it is closed";
+    // The account's rights to the file (its mode, group and ACL), or the file system.
+    return writeError_ != 0 ? SysErrorMessage(writeError_) : AnsiString("it cannot be written");
+}
+
 std::unique_ptr<TFileLock> TDbfFile::LockForChange() {
-    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+    if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only: %s", name_, ReadOnlyReason());
     // Held already for the whole batch, whose view is not to be read again.
     if (InBatch()) return nullptr;
     std::unique_ptr<TFileLock> lock;
@@ -593,7 +603,7 @@ std::unique_ptr<TFileLock> TDbfFile::LockForChange() {
         lock.reset();
         // A new file this user cannot open raises here, as opening it would.
         FollowReplaced(true);
-        if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only", name_);
+        if (ReadOnly()) RaiseFmt<EDBEngineError>("Table \"%s\" is read-only: %s", name_, ReadOnlyReason());
     }
     // A save that was killed goes back before anything is read; another program's live save
     // of the table refuses the change.
@@ -809,9 +819,13 @@ void TDbfFile::Create(const AnsiString& path, const std::vector<TDbfFieldDef>& f
                       const std::vector<std::vector<AnsiString>>& records) {
     std::vector<char> bytes = Build(fields, records, Date());
     // Through a synced file beside the target, renamed over it: a failed write or a kill
-    // leaves the old table.
-    int err = tempfile::Write(ResolvePath(path), bytes.data(), bytes.size(), 0644, true);
-    if (err != 0) RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, SysErrorMessage(err));
+    // leaves the old table. A new table is made as the umask and the folder's ACL say, so
+    // that the colleagues the folder is shared with may write it; an old one keeps its owner,
+    // group, mode and ACL.
+    std::string unmade;
+    const int err = zv_classes::WriteFileReplacing(ResolvePath(path), std::string(bytes.data(), bytes.size()), &unmade);
+    if (err != 0)
+        RaiseFmt<EDBEngineError>("Cannot create table \"%s\": %s", path, zv_classes::WriteFailure(err, unmade));
 }
 
 // ---- TMemoryStore -------------------------------------------------------------------------

@@ -71,6 +71,8 @@ public:
     // Valid until the next write or refresh of the store.
     virtual const char* Record(int index) const = 0;
     virtual bool ReadOnly() const = 0;
+    // Why a store that names a file is read-only (the system's words), or "".
+    virtual AnsiString ReadOnlyReason() const { return AnsiString(); }
     // Writes the listed fields of rec (a whole record image) into record index, in place.
     virtual void WriteFields(int index, const char* rec, const std::vector<int>& fields) = 0;
     virtual void WriteDeleted(int index, bool deleted) = 0;
@@ -112,6 +114,7 @@ public:
     int RecordCount() const override { return recordCount_; }
     const char* Record(int index) const override;
     bool ReadOnly() const override { return fd_ < 0 || !writable_; }
+    AnsiString ReadOnlyReason() const override;
     void WriteFields(int index, const char* rec, const std::vector<int>& fields) override;
     void WriteDeleted(int index, bool deleted) override;
     int Append(const char* rec) override;
@@ -156,7 +159,8 @@ private:
     std::string WriteTarget() const;
     // Opens the table's file as Open does: for writing when it may, else for reading.
     // target: the file the name leads to.
-    static int OpenFile(const AnsiString& name, const std::string& native, bool& writable, std::string& target);
+    static int OpenFile(const AnsiString& name, const std::string& native, bool& writable, std::string& target,
+                        int* writeError = nullptr);
     void WriteAt(Int64 pos, const char* data, std::size_t n);
     void ReadAt(Int64 pos, char* data, std::size_t n) const;
     void Touch();
@@ -167,6 +171,7 @@ private:
     std::string native_;
     int fd_ = -1;
     bool writable_ = false;
+    int writeError_ = 0;  // what refused opening the file for writing
     bool closed_ = false;
     std::vector<char> image_;
     std::vector<TDbfFieldDef> fields_;

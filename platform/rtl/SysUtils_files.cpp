@@ -15,6 +15,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/NewFiles.h"
 
 namespace {
 
@@ -137,28 +138,6 @@ bool ReadAll(int fd, std::string& data) {
         if (r == 0) return true;
         data.append(buf, std::size_t(r));
     }
-}
-
-bool WriteAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= std::size_t(w);
-    }
-    return true;
-}
-
-// Moves tmp to target; with noReplace an existing target is left alone and it fails.
-bool MoveInto(const std::string& tmp, const std::string& target, bool noReplace) {
-    if (!noReplace) return rename(tmp.c_str(), target.c_str()) == 0;
-    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the flag: a hard link fails on an existing name as well.
-    if (link(tmp.c_str(), target.c_str()) != 0) return false;
-    unlink(tmp.c_str());
-    return true;
 }
 
 // The arguments main gave, made on first use: a program that never sets them pays nothing.
@@ -340,26 +319,15 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
     close(in);
     if (!ok) return false;
 
-    std::string tmp;
-    int out = tempfile::CreateBeside(dst, tmp);
-    if (out < 0) return false;
-    ok = WriteAll(out, data.data(), data.size()) && fsync(out) == 0;
-    if (ok) {
-        fchmod(out, srcSt.st_mode & 07777);
-        timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
-        futimens(out, times);
-    }
-    // Renamed while still open, so that its lock keeps a cleaner from taking it first.
-    if (ok) ok = MoveInto(tmp, dst, failIfExists);
-    if (!ok) {
-        int saved = errno;
-        unlink(tmp.c_str());
-        close(out);
-        errno = saved;
+    // A new copy is a new file of this account's, made as the umask and the folder's ACL say,
+    // not with the source's mode; an existing target keeps its owner, group, mode and ACL.
+    if (const int err = WriteWholeFile(dst, data.data(), data.size(), !failIfExists)) {
+        errno = err;
         return false;
     }
-    close(out);
-    tempfile::RemoveStale(dst);
+    // Windows keeps the source's times; another account's file written in place keeps its own.
+    const timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
+    (void)utimensat(AT_FDCWD, dst.c_str(), times, 0);
     return true;
 }
 

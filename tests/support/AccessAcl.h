@@ -14,8 +14,10 @@ inline constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // An access ACL: the owner's permissions, named users', the owning group's, the mask and the
 // others' (each 4 read, 2 write, 1 execute), in the order the system keeps them.
+// Named groups' entries (groups) follow the owning group's.
 inline std::string AclBytes(std::uint16_t owner, const std::vector<std::pair<std::uint32_t, std::uint16_t>>& users,
-                            std::uint16_t group, std::uint16_t mask, std::uint16_t other) {
+                            std::uint16_t group, std::uint16_t mask, std::uint16_t other,
+                            const std::vector<std::pair<std::uint32_t, std::uint16_t>>& groups = {}) {
     std::string out;
     auto put = [&out](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
         out.append(reinterpret_cast<const char*>(&tag), 2);
@@ -27,6 +29,7 @@ inline std::string AclBytes(std::uint16_t owner, const std::vector<std::pair<std
     put(0x01, owner, 0xFFFFFFFFu);
     for (const auto& u : users) put(0x02, u.second, u.first);
     put(0x04, group, 0xFFFFFFFFu);
+    for (const auto& g : groups) put(0x08, g.second, g.first);
     put(0x10, mask, 0xFFFFFFFFu);
     put(0x20, other, 0xFFFFFFFFu);
     return out;
