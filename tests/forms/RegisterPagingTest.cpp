@@ -1,0 +1,107 @@
+// The student register at 800x600, typed on as a teacher's hand does: a cell typed into, the
+// grid paged away with its scroll bar and back, typing on, Enter and 저장. What is stored is
+// all that was typed.
+#include "app/STD.h"
+#include "platform/db/DBTables.h"
+#include "platform/testing/QtDriver.h"
+#include "shared/StudentTable.h"
+#include "tests/support/FormsFixture.h"
+#include "tests/support/HandInput.h"
+
+namespace formstest {
+namespace {
+
+class RegisterPaging : public FormsTest {
+protected:
+    void Start() {
+        WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 3, 2, 1);
+        main = StartUp(PickYearAndOk(2012));
+        ASSERT_NE(main, nullptr);
+        main->SetWindowState(wsNormal);
+        main->Show();
+        main->SetBounds(0, 0, 800, 570);
+        Application->ProcessMessages();
+        main->N4Click(nullptr);
+        RunUntil([&] {
+            form = dynamic_cast<TstdForm1*>(main->ActiveMDIChild());
+            return form != nullptr;
+        });
+        ASSERT_NE(form, nullptr);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        g = form->StringGrid1;
+        dialogs->Calls.clear();
+    }
+    AnsiString Stored(const char* field, int number) {
+        TTable t(nullptr);
+        t.SetDatabaseName(dir.AnsiPath() + "2012data\\");
+        t.SetTableName(student::kTableName);
+        t.Open();
+        EXPECT_TRUE(student::LocateSlot(&t, 1, 1, number));
+        const AnsiString v = t.FieldByName(field)->AsString();
+        t.Close();
+        return v;
+    }
+    // A click in the middle of a cell's shown part, as the mouse gives it.
+    void ClickCell(int c, int r) {
+        TRect rc = g->CellRect(c, r);
+        ASSERT_GT(rc.Width(), 0) << "cell " << c << "," << r << " is shown";
+        rc.Right = std::min(rc.Right, g->ClientWidth());
+        const TRect ins = g->NonClientInsets();
+        qtdrv::WindowClick(g, ins.Left + (rc.Left + rc.Right) / 2, ins.Top + (rc.Top + rc.Bottom) / 2);
+        qtdrv::ProcessEvents();
+    }
+    void Page(bool down) {
+        const int top = g->TopRow();
+        zvtest::PageBar(g, true, down);
+        if (down) ASSERT_GT(g->TopRow(), top);
+        else ASSERT_LT(g->TopRow(), top);
+    }
+
+    TMainForm* main = nullptr;
+    TstdForm1* form = nullptr;
+    TStringGrid* g = nullptr;
+};
+
+// Row 1's C/S number, postal code and address: typed, two pages down and two up, typed on,
+// Enter, 저장.
+TEST_F(RegisterPaging, WhatIsTypedAfterPagingBackIsStored) {
+    const struct {
+        int col;
+        const char* field;
+        const char* first;
+        const char* second;
+        const char* stored;
+    } cases[] = {
+        {TstdForm1::colOrinum, student::ORINUM, "12", "34", "1234"},
+        {TstdForm1::colZip, student::ZIP, "123", "456", "123-456"},
+        {TstdForm1::colJuso, student::JUSO, "ab", "cd", "abcd"},
+    };
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_LE(form->Width(), 800);
+    int row = 1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.field);
+        g->SetTopRow(1);
+        ClickCell(k.col, row);
+        ASSERT_EQ(g->Col(), k.col);
+        ASSERT_EQ(g->Row(), row);
+        zvtest::TypeKeys(k.first);
+        for (bool down : {true, true, false, false}) {
+            Page(down);
+            if (HasFatalFailure()) return;
+        }
+        zvtest::TypeKeys(k.second);
+        zvtest::PressEnter();
+        EXPECT_EQ(g->Cells(k.col, row), k.stored);
+        EXPECT_EQ(g->Row(), row + 1) << "Enter moves on";
+        ++row;
+    }
+    ClickControl(form->SpeedButton2);
+    ASSERT_EQ(MessageTexts(), std::vector<AnsiString>{"저장이 완료되었습니다"});
+    row = 1;
+    for (const auto& k : cases) EXPECT_EQ(Stored(k.field, row++), k.stored) << k.field;
+}
+
+}  // namespace
+}  // namespace formstest

@@ -1,0 +1,98 @@
+// Typing into a string grid's cell, paging the cell away with the grid's scroll bar and back
+// (or leaving it away), and typing on: the keys reach the editor the user was typing into,
+// as the window system delivers the clicks and the keys.
+#include <string>
+#include <vector>
+
+#include "platform/controls/Grids.h"
+#include "tests/support/ControlsFixture.h"
+#include "tests/support/HandInput.h"
+
+namespace {
+
+class GridPaging : public ControlsTest {
+protected:
+    // 40 rows; column 2 plain, column 3 masked for eight digits (the mask drops nothing).
+    void Start() {
+        TForm* f = Form(420, 300, true);
+        g = Child<TStringGrid>(f, 0, 0, 400, 200);
+        g->SetColCount(5);
+        g->SetRowCount(40);
+        g->SetColWidths(3, 120);
+        g->SetOptions(g->Options() << goEditing);
+        g->OnGetEditMask = [](TObject*, int c, int, AnsiString& m) {
+            if (c == 3) m = "00000000;0;";
+        };
+        g->OnSetEditText = [this](TObject*, int c, int r, const AnsiString& v) {
+            written.push_back(std::to_string(c) + "," + std::to_string(r) + "=" + v);
+        };
+        g->SetFocus();
+        qtdrv::ProcessEvents();
+    }
+    void ClickCell(int c, int r, bool rightPart = false) {
+        const TRect rc = g->CellRect(c, r);
+        ASSERT_GT(rc.Width(), 0) << "cell " << c << "," << r << " is shown";
+        const TRect ins = g->NonClientInsets();
+        const int x = rightPart ? rc.Right - 6 : (rc.Left + rc.Right) / 2;
+        qtdrv::WindowClick(g, ins.Left + x, ins.Top + (rc.Top + rc.Bottom) / 2);
+        qtdrv::ProcessEvents();
+    }
+    static void Keys(const std::string& s) { zvtest::TypeKeys(s); }
+    static void Enter() { zvtest::PressEnter(); }
+    void Page(bool down, int times) {
+        for (int i = 0; i < times; ++i) {
+            const int top = g->TopRow();
+            zvtest::PageBar(g, true, down);
+            if (down) ASSERT_GT(g->TopRow(), top) << "the bar paged down";
+            else ASSERT_LT(g->TopRow(), top) << "the bar paged up";
+        }
+    }
+
+    TStringGrid* g = nullptr;
+    std::vector<std::string> written;
+};
+
+// Typed, paged away and back (or left away), typed on, Enter: the cell holds both texts and
+// the grid was told the whole text last; the rows around it are untouched.
+TEST_F(GridPaging, KeysTypedAfterPagingReachTheEditor) {
+    const struct {
+        const char* name;
+        int col;
+        const char* first;
+        const char* second;
+        bool back;  // paged back before the second text
+        const char* cell;
+    } cases[] = {
+        {"plain, back in view", 2, "ab", "cd", true, "abcd"},
+        {"plain, left away", 2, "ab", "cd", false, "abcd"},
+        {"masked, back in view", 3, "12", "34", true, "1234"},
+        {"masked, left away", 3, "12", "34", false, "1234"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        written.clear();
+        Start();
+        for (int r = 1; r < 40; ++r) g->SetCells(k.col, r, "");
+        ClickCell(k.col, 1);
+        Keys(k.first);
+        Page(true, 2);
+        if (HasFatalFailure()) return;
+        if (k.back) {
+            Page(false, 2);
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(g->TopRow(), 1);
+        }
+        Keys(k.second);
+        EXPECT_GT(g->CellRect(k.col, 1).Height(), 0) << "the typed cell shows";
+        Enter();
+        EXPECT_EQ(g->Cells(k.col, 1), k.cell);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back(), std::to_string(k.col) + ",1=" + k.cell);
+        EXPECT_EQ(g->Cells(k.col, 2), "");
+        EXPECT_EQ(g->Row(), 1);
+    }
+}
+
+}  // namespace
