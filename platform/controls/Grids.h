@@ -69,6 +69,7 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // A cell may be left with its mask unfilled; the grid's owner checks what it takes.
     bool ValidateOnExit() const override { return false; }
     // A cell holds no TAB: pasted text stops at the end of its first cell.

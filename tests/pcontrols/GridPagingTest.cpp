@@ -29,12 +29,11 @@ protected:
         g->SetFocus();
         qtdrv::ProcessEvents();
     }
-    void ClickCell(int c, int r, bool rightPart = false) {
+    void ClickCell(int c, int r) {
         const TRect rc = g->CellRect(c, r);
         ASSERT_GT(rc.Width(), 0) << "cell " << c << "," << r << " is shown";
         const TRect ins = g->NonClientInsets();
-        const int x = rightPart ? rc.Right - 6 : (rc.Left + rc.Right) / 2;
-        qtdrv::WindowClick(g, ins.Left + x, ins.Top + (rc.Top + rc.Bottom) / 2);
+        qtdrv::WindowClick(g, ins.Left + (rc.Left + rc.Right) / 2, ins.Top + (rc.Top + rc.Bottom) / 2);
         qtdrv::ProcessEvents();
     }
     static void Keys(const std::string& s) { zvtest::TypeKeys(s); }
@@ -92,6 +91,37 @@ TEST_F(GridPaging, KeysTypedAfterPagingReachTheEditor) {
         EXPECT_EQ(written.back(), std::to_string(k.col) + ",1=" + k.cell);
         EXPECT_EQ(g->Cells(k.col, 2), "");
         EXPECT_EQ(g->Row(), 1);
+    }
+}
+
+// A click into the masked cell among the blanks right of what was typed (after the paging or
+// not), then typing on: the digits follow those typed, with no blanks between them.
+TEST_F(GridPaging, AClickIntoAMaskedCellAfterPagingTypesOnAfterTheDigits) {
+    for (bool paged : {false, true}) {
+        SCOPED_TRACE(paged ? "paged away and back" : "not paged");
+        TearDown();
+        SetUp();
+        written.clear();
+        Start();
+        ClickCell(3, 1);
+        Keys("12");
+        if (paged) {
+            Page(true, 2);
+            Page(false, 2);
+            if (HasFatalFailure()) return;
+        }
+        // Between the fifth and the sixth place, among the blanks.
+        TInplaceEdit* ed = g->InplaceEditor();
+        ASSERT_TRUE(ed && ed->Visible());
+        int x = 0;
+        while (x < ed->Width() && ed->CharFromPos({x, ed->Height() / 2}) < 5) ++x;
+        ASSERT_LT(x, ed->Width());
+        const TRect ins = g->NonClientInsets();
+        qtdrv::WindowClick(g, ins.Left + ed->Left() + x + 1, ins.Top + ed->Top() + ed->Height() / 2);
+        qtdrv::ProcessEvents();
+        Keys("34");
+        Enter();
+        EXPECT_EQ(g->Cells(3, 1), "1234");
     }
 }
 
