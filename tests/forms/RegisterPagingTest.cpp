@@ -103,5 +103,30 @@ TEST_F(RegisterPaging, WhatIsTypedAfterPagingBackIsStored) {
     for (const auto& k : cases) EXPECT_EQ(Stored(k.field, row++), k.stored) << k.field;
 }
 
+// After the paging the teacher clicks into the C/S number among the blanks right of the
+// digits typed and types on: the number is stored without blanks between them.
+TEST_F(RegisterPaging, AClickAmongTheBlanksOfTheNumberTypesOnAfterItsDigits) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    ClickCell(TstdForm1::colOrinum, 1);
+    zvtest::TypeKeys("12");
+    for (bool down : {true, true, false, false}) {
+        Page(down);
+        if (HasFatalFailure()) return;
+    }
+    TInplaceEdit* ed = g->InplaceEditor();
+    ASSERT_TRUE(ed && ed->Visible());
+    int x = 0;
+    while (x < ed->Width() && ed->CharFromPos({x, ed->Height() / 2}) < 5) ++x;
+    ASSERT_LT(x, ed->Width()) << "the sixth place lies in the editor";
+    const TRect ins = g->NonClientInsets();
+    qtdrv::WindowClick(g, ins.Left + ed->Left() + x + 1, ins.Top + ed->Top() + ed->Height() / 2);
+    qtdrv::ProcessEvents();
+    zvtest::TypeKeys("34");
+    zvtest::PressEnter();
+    ClickControl(form->SpeedButton2);
+    EXPECT_EQ(Stored(student::ORINUM, 1), "1234");
+}
+
 }  // namespace
 }  // namespace formstest
