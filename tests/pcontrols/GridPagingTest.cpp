@@ -94,6 +94,26 @@ TEST_F(GridPaging, KeysTypedAfterPagingReachTheEditor) {
     }
 }
 
+// Korean composed by the input method after the paging, the cell left away: the syllables go
+// on after what was typed, in the editor of that cell.
+TEST_F(GridPaging, ACompositionAfterPagingGoesOnInTheEditor) {
+    Start();
+    ClickCell(2, 1);
+    Keys("ab");
+    Page(true, 2);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(g->InplaceEditor()->Focused());
+    qtdrv::SendInputMethodToFocus(u"ㅂ", u"");
+    qtdrv::SendInputMethodToFocus(u"바", u"");
+    qtdrv::SendInputMethodToFocus(u"ㅇ", u"박");
+    qtdrv::SendInputMethodToFocus(u"", u"엄");
+    qtdrv::ProcessEvents();
+    EXPECT_TRUE(g->InplaceEditor()->Focused());
+    EXPECT_GT(g->CellRect(2, 1).Height(), 0) << "the typed cell shows";
+    Enter();
+    EXPECT_EQ(g->Cells(2, 1), "ab박엄");
+}
+
 // A click into the masked cell among the blanks right of what was typed (after the paging or
 // not), then typing on: the digits follow those typed, with no blanks between them.
 TEST_F(GridPaging, AClickIntoAMaskedCellAfterPagingTypesOnAfterTheDigits) {
