@@ -5,29 +5,20 @@
 #include "platform/db/DBTables.h"
 #include "platform/testing/QtDriver.h"
 #include "shared/StudentTable.h"
-#include "tests/support/FormsFixture.h"
+#include "tests/forms/ShownProgram.h"
 #include "tests/support/HandInput.h"
 
 namespace formstest {
 namespace {
 
-class RegisterPaging : public FormsTest {
+class RegisterPaging : public ShownProgram {
 protected:
-    void Start() {
-        WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 3, 2, 1);
-        main = StartUp(PickYearAndOk(2012));
-        ASSERT_NE(main, nullptr);
-        main->SetWindowState(wsNormal);
-        main->Show();
-        main->SetBounds(0, 0, 800, 570);
-        Application->ProcessMessages();
-        main->N4Click(nullptr);
-        RunUntil([&] {
-            form = dynamic_cast<TstdForm1*>(main->ActiveMDIChild());
-            return form != nullptr;
-        });
+    void Open() {
+        Start();
+        ASSERT_FALSE(HasFatalFailure());
+        Screen(800, 600);
+        form = OpenChild<TstdForm1>(&TMainForm::N4Click);
         ASSERT_NE(form, nullptr);
-        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
         g = form->StringGrid1;
         dialogs->Calls.clear();
     }
@@ -57,7 +48,6 @@ protected:
         else ASSERT_LT(g->TopRow(), top);
     }
 
-    TMainForm* main = nullptr;
     TstdForm1* form = nullptr;
     TStringGrid* g = nullptr;
 };
@@ -76,7 +66,7 @@ TEST_F(RegisterPaging, WhatIsTypedAfterPagingBackIsStored) {
         {TstdForm1::colZip, student::ZIP, "123", "456", "123-456"},
         {TstdForm1::colJuso, student::JUSO, "ab", "cd", "abcd"},
     };
-    Start();
+    Open();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_LE(form->Width(), 800);
     int row = 1;
@@ -106,7 +96,7 @@ TEST_F(RegisterPaging, WhatIsTypedAfterPagingBackIsStored) {
 // After the paging the teacher clicks into the C/S number among the blanks right of the
 // digits typed and types on: the number is stored without blanks between them.
 TEST_F(RegisterPaging, AClickAmongTheBlanksOfTheNumberTypesOnAfterItsDigits) {
-    Start();
+    Open();
     ASSERT_FALSE(HasFatalFailure());
     ClickCell(TstdForm1::colOrinum, 1);
     zvtest::TypeKeys("12");
