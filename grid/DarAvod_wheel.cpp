@@ -288,6 +288,9 @@ void ZIzeDavudaVeda::PanStep() {
 void ZIzeDavudaVeda::TopLeftChanged() {
     TInplaceEdit* const editor = InplaceEditor();
     const bool editorShown = editor && editor->Visible() && EditorMode();
+    // Whether the scroll took the focus from the editor: the base gives it back to an editor
+    // still in view.
+    const bool focusTaken = editor && !editor->Focused();
     TBaseGrid::TopLeftChanged();
     // A picture fixed on the client leaves its old cells as the scroll moved them: those and
     // the cells under it now are painted again.
@@ -309,7 +312,7 @@ void ZIzeDavudaVeda::TopLeftChanged() {
     if ((EditorMode() || editorOpen_) && EditorKindAt(RemapCol(Col()), Row()) != edNormal) HideInplaceEdit();
     // A scroll with the focus taken from the editor (a press on a scroll bar gives it to the
     // grid) ends the edit: no press on a cell follows to judge it, so it is judged here.
-    else if (editor && !editor->Focused() && (InplaceEditPending(false) || editorShown)) {
+    else if (focusTaken && (InplaceEditPending(false) || editorShown)) {
         JudgeInplaceEdit();
         // Its cell out of view, the edit is over: shown again over the cell without the focus,
         // the editor would swallow every key typed on it. Typing there opens a new edit, which

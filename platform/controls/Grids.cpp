@@ -443,8 +443,33 @@ void TCustomGrid::ClampInView() {
 }
 
 void TCustomGrid::TopLeftChanged() {
-    if (editorMode_ && inplaceEdit_) InvalidateEditor();
+    if (editorMode_ && inplaceEdit_) {
+        InvalidateEditor();
+        // A press on the scroll bar gave the grid the focus: the editor shown over its cell
+        // again takes it back, so that the keys typed next go on with the edit.
+        if (inplaceEdit_->Visible() && HandleAllocated() && Focused()) RefocusEditor();
+    }
     if (OnTopLeftChanged) OnTopLeftChanged(this);
+}
+
+void TCustomGrid::RefocusEditor() {
+    // The caret stays where the typing left it: an edit taking the focus selects its text,
+    // and the next key would type over what the cell was given.
+    const int start = inplaceEdit_->SelStart(), length = inplaceEdit_->SelLength();
+    inplaceEdit_->SetFocus();
+    inplaceEdit_->SetSelStart(start);
+    inplaceEdit_->SetSelLength(length);
+}
+
+bool TCustomGrid::ResumeEdit() {
+    if (!editorMode_ || !inplaceEdit_ || inplacePos_.X != current_.X || inplacePos_.Y != current_.Y ||
+        !options_.Contains(goEditing) || inplaceEdit_->Focused())
+        return false;
+    ClampInView();
+    InvalidateEditor();
+    if (!inplaceEdit_->Visible()) return false;
+    if (HandleAllocated() && Focused()) RefocusEditor();
+    return true;
 }
 
 bool TCustomGrid::SelectCell(int, int) { return true; }
@@ -710,6 +735,11 @@ void TCustomGrid::Dispatch(TMessage& Message) {
             return;
         }
     }
+    // One begun on the grid while the editor holds an edit it has no focus for goes on there.
+    if (Message.Msg == WM_IME_STARTCOMPOSITION && ResumeEdit()) {
+        Message.Result = 0;
+        return;
+    }
     TCustomControl::Dispatch(Message);
 }
 
@@ -817,6 +847,15 @@ void TCustomGrid::KeyPress(char& Key) {
             ClampInView();
             ShowEditor();
         }
+        Key = 0;
+        return;
+    }
+    // Typed on the grid while its editor holds the current cell's edit (the scroll bar took
+    // the focus, the cell may be out of view): the key goes on in that editor, after what
+    // was typed there.
+    const Byte b = Byte(Key);
+    if ((b >= 32 || b == 8) && ResumeEdit()) {
+        inplaceEdit_->Perform(WM_CHAR, b);
         Key = 0;
         return;
     }

@@ -69,6 +69,7 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // A cell may be left with its mask unfilled; the grid's owner checks what it takes.
     bool ValidateOnExit() const override { return false; }
     // A cell holds no TAB: pasted text stops at the end of its first cell.
@@ -232,6 +233,11 @@ protected:
     // Sets both bars from the counts and the view; derived grids may dress the bars after it.
     virtual void UpdateScrollRange();
     void HideEdit();
+    // Where the editor holds the current cell's edit without the focus (a press on the
+    // scroll bar took it): brings the cell into view and gives the editor the focus; false
+    // when there is no such edit.
+    bool ResumeEdit();
+    void RefocusEditor();
     // The scroll timer (WM_TIMER with id 1): while the pointer of a selection or a move
     // lies beyond the cells, each tick scrolls one column or row toward it.
     static constexpr int ScrollTimerId = 1;

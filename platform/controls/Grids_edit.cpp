@@ -70,6 +70,19 @@ void TInplaceEdit::KeyPress(char& Key) {
     TCustomMaskEdit::KeyPress(Key);
 }
 
+void TInplaceEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomMaskEdit::MouseUp(Button, Shift, X, Y);
+    // A click among the blanks of a masked cell puts the caret after what the cell holds:
+    // typed on where the click fell, the digits would be stored with blanks between them.
+    if (!IsMasked() || SelLength() != 0) return;
+    const AnsiString shown = EditText();
+    const TEditMaskEngine& mask = MaskEngine();
+    int end = 0;
+    for (int p = 0; p < mask.Length() && p < int(shown.size()); ++p)
+        if (mask.Filled(shown, p)) end = p + 1;
+    if (SelStart() > end) SetSelStart(end);
+}
+
 void TInplaceEdit::DoExit() {
     TCustomMaskEdit::DoExit();
     if (grid_) grid_->UpdateText();

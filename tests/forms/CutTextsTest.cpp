@@ -6,39 +6,15 @@
 #include "scores/jpcopy1.h"
 #include "scores/nesinallcopy1.h"
 #include "scores/shcopy1.h"
-#include "tests/support/FormsFixture.h"
+#include "tests/forms/ShownProgram.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedSpreadsheet.h"
 
 namespace formstest {
 namespace {
 
-class CutTexts : public FormsTest {
+class CutTexts : public ShownProgram {
 protected:
-    void Start() {
-        WriteSchoolRecord(dir.AnsiPath() + "ini\\", "한빛중학교", 3, 2, 1);
-        main = StartUp(PickYearAndOk(2012));
-        ASSERT_NE(main, nullptr);
-        main->SetWindowState(wsNormal);
-        main->Show();
-        Application->ProcessMessages();
-    }
-    // The main window as a maximised one on a screen of this size.
-    void Screen(int w, int h) {
-        main->SetBounds(0, 0, w, h - 30);
-        Application->ProcessMessages();
-    }
-    template <class F>
-    F* OpenChild(void (TMainForm::*command)(TObject*)) {
-        (main->*command)(nullptr);
-        F* form = nullptr;
-        RunUntil([&] {
-            form = dynamic_cast<F*>(main->ActiveMDIChild());
-            return form != nullptr;
-        });
-        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
-        return form;
-    }
     void CloseChildren() {
         while (main->MDIChildCount() > 0) {
             TCustomForm* child = main->MDIChildren(0);
@@ -56,8 +32,6 @@ protected:
         return a->Left() < b->Left() + b->Width() && b->Left() < a->Left() + a->Width() &&
                a->Top() < b->Top() + b->Height() && b->Top() < a->Top() + a->Height();
     }
-
-    TMainForm* main = nullptr;
 };
 
 const struct ScreenSize {
