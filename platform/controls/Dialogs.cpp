@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
@@ -365,6 +366,7 @@ public:
             setDirectory(folder);
             nameEdit_->clear();
             nameEdit_->setFocus();
+            HideCompletions();
             return;
         }
         const QStringList patterns = TypedPatterns();
@@ -376,6 +378,7 @@ public:
         // Typing goes on over the pattern, also after a click on 열기.
         nameEdit_->setFocus();
         nameEdit_->selectAll();
+        HideCompletions();
     }
 
 protected:
@@ -387,6 +390,13 @@ protected:
     }
 
 private:
+    // The names offered under the field while typing: Enter leaves them open (the field takes
+    // the key), where they would go on listing the folder entered.
+    void HideCompletions() {
+        if (QCompleter* completer = nameEdit_->completer())
+            if (QWidget* popup = completer->popup()) popup->hide();
+    }
+
     void OfferForTyped() {
         if (openButton_ && !openButton_->isEnabled() && (!TypedPatterns().isEmpty() || !TypedFolder().isEmpty()))
             openButton_->setEnabled(true);

@@ -43,6 +43,7 @@ std::string Describe(const qtdrv::TFileDialogLook& look) {
 THandRun RunWithHand(TFileDialogRequest& r, const std::vector<THandStep>& steps) {
     THandRun run;
     int ticks = 0;
+    bool gaveUp = false;
     TTimer hand(nullptr), boxes(nullptr);
     boxes.SetInterval(20);
     boxes.OnTimer = [&](TObject*) {
@@ -55,11 +56,12 @@ THandRun RunWithHand(TFileDialogRequest& r, const std::vector<THandStep>& steps)
         qtdrv::TFileDialogLook look;
         if (!qtdrv::OpenFileDialogLook(look)) return;
         run.last = look;
-        if (run.stepsDone < steps.size() && steps[run.stepsDone].shown(look)) {
+        if (!gaveUp && run.stepsDone < steps.size() && steps[run.stepsDone].shown(look)) {
             ticks = 0;
             steps[run.stepsDone++].act();
-        } else if (++ticks > 500 || run.stepsDone == steps.size()) {
-            hand.SetEnabled(false);
+        } else if (gaveUp || ++ticks > 500 || run.stepsDone == steps.size()) {
+            // Again on every tick: a pop-up open over the field takes the first.
+            gaveUp = true;
             qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Escape);
         }
     };
@@ -88,9 +90,11 @@ THandStep Type(std::string waitsFor, std::function<bool(const qtdrv::TFileDialog
             }};
 }
 
+// The dialog lists these names in that folder, and nothing is left open over it (the names
+// offered while typing).
 std::function<bool(const qtdrv::TFileDialogLook&)> Lists(std::string folder, std::vector<AnsiString> names) {
     return [folder, names](const qtdrv::TFileDialogLook& look) {
-        return look.folder == NativeToAnsiPath(folder) && look.listed == names;
+        return look.folder == NativeToAnsiPath(folder) && look.listed == names && !qtdrv::PopupOpen();
     };
 }
 
