@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -341,6 +343,8 @@ QSize ScreenRoom(QWidget* dialog) {
 // The name field may hold a pattern ("*.xls", as the imports open it, or one typed): 열기 is
 // offered for it whatever files the dialog may take, and 열기 then lists the folder's files
 // that match it, as the system's file dialog does, instead of taking the pattern for a file.
+// A folder's name typed there is entered, taken from the folder shown: the toolkit would look
+// for it in the working folder and, not finding it there, add the default extension.
 class TPatternFileDialog : public QFileDialog {
 public:
     // Once the dialog's own widgets are made (the toolkit's dialog chosen).
@@ -350,28 +354,54 @@ public:
         if (auto* box = findChild<QDialogButtonBox*>("buttonBox")) openButton_ = box->button(QDialogButtonBox::Open);
         if (!openButton_) return;
         openButton_->installEventFilter(this);
-        if (!openButton_->isEnabled() && !TypedPatterns().isEmpty()) openButton_->setEnabled(true);
+        // The dialog judges the button on every change of the field, after which this runs:
+        // a pattern typed key by key passes through texts (an empty one) that left it greyed.
+        if (nameEdit_) connect(nameEdit_, &QLineEdit::textChanged, this, [this] { OfferForTyped(); });
+        OfferForTyped();
     }
 
     void accept() override {
+        const QString folder = TypedFolder();
+        if (!folder.isEmpty()) {
+            setDirectory(folder);
+            nameEdit_->clear();
+            nameEdit_->setFocus();
+            HideCompletions();
+            return;
+        }
         const QStringList patterns = TypedPatterns();
         if (patterns.isEmpty()) {
             QFileDialog::accept();
             return;
         }
         if (auto* files = findChild<QFileSystemModel*>()) files->setNameFilters(patterns);
+        // Typing goes on over the pattern, also after a click on 열기.
+        nameEdit_->setFocus();
+        nameEdit_->selectAll();
+        HideCompletions();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The dialog greys 열기 for a name that is no existing file: not for a pattern.
-        if (watched == openButton_ && event->type() == QEvent::EnabledChange && !openButton_->isEnabled() &&
-            !TypedPatterns().isEmpty())
-            openButton_->setEnabled(true);
+        // The dialog greys 열기 for a name that is no existing file: not for a pattern or a
+        // folder.
+        if (watched == openButton_ && event->type() == QEvent::EnabledChange) OfferForTyped();
         return QFileDialog::eventFilter(watched, event);
     }
 
 private:
+    // The names offered under the field while typing: Enter leaves them open (the field takes
+    // the key), where they would go on listing the folder entered.
+    void HideCompletions() {
+        if (QCompleter* completer = nameEdit_->completer())
+            if (QWidget* popup = completer->popup()) popup->hide();
+    }
+
+    void OfferForTyped() {
+        if (openButton_ && !openButton_->isEnabled() && (!TypedPatterns().isEmpty() || !TypedFolder().isEmpty()))
+            openButton_->setEnabled(true);
+    }
+
     // The name field's patterns ("*.xls;*.txt"); none when it names files.
     QStringList TypedPatterns() const {
         if (!nameEdit_) return {};
@@ -381,6 +411,23 @@ private:
         for (const QString& p : text.split(u';', Qt::SkipEmptyParts))
             if (!p.trimmed().isEmpty()) patterns << p.trimmed();
         return patterns;
+    }
+
+    // The folder the name field names, from the folder shown or whole ("sub", "sub\inner",
+    // "..", "/home/x"), matched as the program matches its paths; empty when it names none.
+    QString TypedFolder() const {
+        if (!nameEdit_) return {};
+        const QString text = nameEdit_->text().trimmed();
+        // Several quoted names, or a pattern, name no folder.
+        if (text.isEmpty() || text.contains(u'"') || text.contains(u'*') || text.contains(u'?')) return {};
+        const QFileInfo exact(QDir(directory()), text);
+        if (exact.isDir()) return QDir::cleanPath(exact.absoluteFilePath());
+        const AnsiString typed = FromQString(text);
+        const bool whole = text.startsWith(u'/') || text.startsWith(u'\\') || (text.size() > 1 && text[1] == u':');
+        const std::string path =
+            ResolvePath(whole ? typed : NativeToAnsiPath(directory().absolutePath().toStdString()) + "\\" + typed);
+        const QString native = QString::fromStdString(path);
+        return QFileInfo(native).isDir() ? native : QString();
     }
 
     QLineEdit* nameEdit_ = nullptr;

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QFocusEvent>
@@ -24,10 +26,13 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 #include <QWidget>
@@ -51,6 +56,8 @@ static_assert(qtdrv::Key_A == Qt::Key_A && qtdrv::Key_1 == Qt::Key_1 && qtdrv::K
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
                                       Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace qtdrv {
 namespace {
@@ -569,6 +576,71 @@ bool DragOpenMessageBox(int x, int y, int dx, int dy) {
     if (box) WindowSystemMouse(box, 1, from);
     for (int i = 1; i <= steps && box; ++i) WindowSystemMouse(box, 0, from + QPointF(dx * i / steps, dy * i / steps));
     if (box) WindowSystemMouse(box, 2, from + QPointF(dx, dy));
+    return true;
+}
+
+namespace {
+QFileDialog* OpenFileDialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
+
+// A key pressed and released through the window system's queue (delivered at once).
+void WindowSystemKey(QWidget* top, int key, const QString& text) {
+    top->winId();
+    QWindow* win = top->windowHandle();
+    if (!win) return;
+    ::qt_handleKeyEvent(win, QEvent::KeyPress, key, Qt::NoModifier, text, false, 1);
+    ::qt_handleKeyEvent(win, QEvent::KeyRelease, key, Qt::NoModifier, text, false, 1);
+    QCoreApplication::processEvents();
+}
+
+QPushButton* AcceptButton(QFileDialog* dlg) {
+    auto* box = dlg->findChild<QDialogButtonBox*>("buttonBox");
+    if (!box) return nullptr;
+    QPushButton* b = box->button(QDialogButtonBox::Open);
+    return b ? b : box->button(QDialogButtonBox::Save);
+}
+}  // namespace
+
+bool TypeIntoOpenFileDialog(const AnsiString& textCP949) {
+    for (const QChar ch : ToQString(textCP949)) {
+        QPointer<QFileDialog> dlg = OpenFileDialog();
+        if (!dlg) return false;
+        // Qt's key code of a printable character is its upper-case code.
+        WindowSystemKey(dlg, int(ch.toUpper().unicode()), QString(ch));
+    }
+    return OpenFileDialog() != nullptr;
+}
+
+bool KeyIntoOpenFileDialog(int qtKey) {
+    QFileDialog* dlg = OpenFileDialog();
+    if (!dlg) return false;
+    WindowSystemKey(dlg, qtKey, qtKey == Qt::Key_Return ? QStringLiteral("\r") : QString());
+    return true;
+}
+
+bool ClickOpenFileDialogAccept() {
+    QPointer<QFileDialog> dlg = OpenFileDialog();
+    QPushButton* button = dlg ? AcceptButton(dlg) : nullptr;
+    if (!button) return false;
+    const QPointF at = button->mapToGlobal(QPointF(button->rect().center()));
+    for (int kind : {0, 1, 2})
+        if (dlg) WindowSystemMouse(dlg, kind, at);
+    return true;
+}
+
+bool OpenFileDialogLook(TFileDialogLook& out) {
+    QFileDialog* dlg = OpenFileDialog();
+    if (!dlg) return false;
+    out = {};
+    out.folder = NativeToAnsiPath(dlg->directory().absolutePath().toStdString());
+    if (auto* tree = dlg->findChild<QTreeView*>("treeView")) {
+        const QModelIndex root = tree->rootIndex();
+        for (int r = 0; r < tree->model()->rowCount(root); ++r)
+            if (!tree->isRowHidden(r, root)) out.listed.push_back(FromQString(tree->model()->index(r, 0, root).data().toString()));
+        std::sort(out.listed.begin(), out.listed.end());
+    }
+    if (auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit")) out.nameField = FromQString(edit->text());
+    QPushButton* button = AcceptButton(dlg);
+    out.acceptEnabled = button && button->isEnabled();
     return true;
 }
 

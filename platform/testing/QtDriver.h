@@ -180,6 +180,21 @@ bool OpenMessageBoxMouse(int kind, int x, int y);
 // A left-button drag on the open message box as a hand makes it: the pointer comes to (x, y)
 // in the box's coordinates, presses, moves by (dx, dy) on the screen in steps, releases.
 bool DragOpenMessageBox(int x, int y, int dx, int dy);
+// The toolkit's file dialog open now, as a hand meets it: keys typed one by one as the window
+// system delivers them (to its focused field, or to a pop-up open over it), a key such as Enter,
+// a mouse click on its accept button (열기 or 저장); false when no file dialog is open.
+bool TypeIntoOpenFileDialog(const AnsiString& textCP949);
+bool KeyIntoOpenFileDialog(int qtKey);
+bool ClickOpenFileDialogAccept();
+// What it shows: the folder, the names listed there (sorted; those a pattern hides left out),
+// its name field and whether the accept button can be pressed.
+struct TFileDialogLook {
+    AnsiString folder;
+    std::vector<AnsiString> listed;
+    AnsiString nameField;
+    bool acceptEnabled = false;
+};
+bool OpenFileDialogLook(TFileDialogLook& out);
 // Sends the mouse entering and leaving a control's window.
 void MouseEnter(TWinControl* c);
 void MouseLeave(TWinControl* c);
