@@ -1,6 +1,7 @@
 // Valid GIFs of the writers the picture classes meet (data/make_valid_gifs.sh): each loads,
 // and stepped frame by frame shows what PIL draws for that frame (data/valid/expected.txt);
-// the picture control animates them through every frame.
+// the picture control animates them through every frame. GIFs made to cost far more than
+// their size stay cheap.
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "controls/VekPicture.h"
 #include "tests/pictures/PictureFixture.h"
 #include "tests/support/ControlsFixture.h"
+#include "tests/support/PictureBombs.h"
 
 using namespace pictest;
 
@@ -175,5 +177,58 @@ TEST_F(ValidGifControl, AnimatesOptimisedAnimationsThroughEveryFrame) {
         EXPECT_EQ(reports, 0);
         c->SetAnimate(false);
         delete c;
+    }
+}
+
+// Every frame of a GIF whose screen or frame claims far more than its codes give, loaded,
+// stepped and drawn (at its size and stretched), in a child that may map 500 MB more and
+// work 2 s: only what the codes give is decoded.
+TEST(ValidGifs, HostileGifsStayCheap) {
+    // A frame of 4132 x 4096 on a 2 x 1 screen, its codes a few bytes.
+    const std::vector<Byte> reaching = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                                        0x2C, 0, 0, 0, 0, 0x24, 0x10, 0, 0x10, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    const struct {
+        const char* name;
+        std::vector<Byte> bytes;
+    } cases[] = {
+        {"16 x 16 on 16384 x 4096", zvtest::WhiteFrameGif(16384, 4096, 16, 16)},
+        {"16 x 16 on 16384 x 4096, 4 KB of comment", zvtest::WhiteFrameGif(16384, 4096, 16, 16, 4200)},
+        {"16 x 16 on 8192 x 8192, 8 KB of comment", zvtest::WhiteFrameGif(8192, 8192, 16, 16, 8000)},
+        {"8192 x 8192 coding 256 pixels", zvtest::WhiteFrameGif(16, 16, 8192, 8192, 8000, 256)},
+        {"8192 x 8192 coding a quarter", zvtest::WhiteFrameGif(8192, 8192, 8192, 8192, 0, 8192 * 2048)},
+        {"a frame reaching past its screen", reaching},
+        {"two small frames on a large screen",
+         ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-two-small-frames-on-a-large-screen.gif")},
+        {"a small frame on a screen its codes cannot fill",
+         ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-small-frame-on-a-screen-its-codes-cannot-fill.gif")},
+    };
+    InitForms();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 30u);
+        const int code = zvtest::RunBoundedChild(
+            [&] {
+                TIPicture p;
+                TBitmap sheet(64, 64, pf24bit);
+                const auto draw = [&] {
+                    sheet.Canvas()->Draw(0, 0, &p);
+                    sheet.Canvas()->StretchDraw(TRect(0, 0, 64, 64), &p);
+                };
+                try {
+                    LoadBytes(&p, c.bytes);
+                    draw();
+                } catch (const EInvalidGraphic&) {
+                }
+                for (int k = 1; k <= p.GetFrameCount(); ++k) {
+                    try {
+                        p.SetFrame(k);
+                        draw();
+                    } catch (const EInvalidGraphic&) {
+                    }
+                }
+                return 0;
+            },
+            500, 2);
+        EXPECT_EQ(code, 0);
     }
 }
