@@ -2,6 +2,7 @@
 // and stepped frame by frame shows what PIL draws for that frame (data/valid/expected.txt);
 // the picture control animates them through every frame. GIFs made to cost far more than
 // their size stay cheap.
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -16,11 +17,17 @@ using namespace pictest;
 namespace {
 
 std::uint32_t Crc32(std::uint32_t crc, const Byte* p, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+            t[i] = c;
+        }
+        return t;
+    }();
     crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
+    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
