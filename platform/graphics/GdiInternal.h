@@ -35,6 +35,23 @@ QImage DecodeJPEGImage(const Byte* data, std::size_t size, bool grayscale, int s
 QImage DecodePNGImage(const Byte* data, std::size_t size);
 
 namespace gdi {
+// The first image of a GIF file as it is drawn alone: its own pixels (ARGB32, its transparent
+// colour clear) at At on a picture of Size (the logical screen, grown to what the image
+// reaches), the rest of which is Fill (clear when the image has a transparent colour).
+struct TGifPicture {
+    QImage Image;
+    QPoint At;
+    QSize Size;
+    QRgb Fill = 0;
+};
+// Only the image is decoded and held, whatever the screen, and what it costs follows what its
+// codes give: EPictureTooLarge for a picture over MaxDecodedPixels or an image larger than
+// small pictures whose codes give less than a quarter of its pixels; EInvalidGraphic saying
+// what is wrong for data that holds no image to draw.
+TGifPicture DecodeGIFPicture(const Byte* data, std::size_t size);
+}  // namespace gdi
+
+namespace gdi {
 
 // Logical to device in MM_TEXT: device = logical + Offset.
 QPoint Offset(TCanvas* c);

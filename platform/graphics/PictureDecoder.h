@@ -26,7 +26,9 @@ private:
 };
 
 // Raises EInvalidGraphic "Could not load image. Invalid format" for bytes it cannot decode,
-// metafiles and pictures over MaxDecodedPixels included. With crop, only that part of the
-// decoded picture is kept (clipped to it): a GIF frame out of its logical screen.
+// metafiles and pictures over MaxDecodedPixels included, followed by ": " and the reason when
+// the reader gives one (EPictureTooLarge for a size refused). A GIF is its first image on its
+// logical screen, and only the image is held. With crop, only that part of the picture is
+// kept (clipped to it): a GIF frame out of its logical screen.
 std::unique_ptr<TDecodedPicture> DecodePicture(const Byte* data, std::size_t size,
                                                const TRect* crop = nullptr);

@@ -38,8 +38,6 @@ void CheckCodedBits(Int64 width, Int64 height, Int64 bitsNeeded, Int64 bytes);
 // headBytes at head; uncompressed rows must all be in the file. Headers it does not know are
 // left to the reader.
 void CheckBmpSize(const Byte* head, std::size_t headBytes, Int64 fileBytes);
-// The same for a GIF file: its logical screen and every frame it reaches.
-void CheckGifSize(const Byte* data, std::size_t size);
 // Whether every chunk of a PNG fits in what is left of its file with its 12 bytes of length,
 // type and check. A chunk past the end is a file cut short or damaged, not a picture too
 // large.
@@ -52,7 +50,7 @@ std::span<const Byte> IconPngEntry(const Byte* data, std::size_t size);
 // Qt's reader of the format (from the content when format is null) with these checks made
 // and its allocation limit set to MaxDecodedPixels; a null image when it cannot read data.
 // PNG files, and icons and cursors whose picture is a PNG entry, are read by DecodePNGImage
-// (GdiInternal.h) instead.
+// (GdiInternal.h) instead, GIF files by DecodeGIFPicture.
 QImage ReadImage(const QByteArray& data, const char* format);
 
 }  // namespace gdi

@@ -61,126 +61,63 @@ std::string PngLoadMessage(const std::vector<Byte>& bytes) {
                                         10);
 }
 
-// The LZW codes of pixels (values below 1 << minCodeSize) as a GIF frame holds them, after
-// their code size byte, in sub-blocks: as tight as the coding gets, a table reset when full.
-std::vector<Byte> GifLzwBlocks(const std::vector<Byte>& pixels, int minCodeSize) {
-    const int clear = 1 << minCodeSize;
-    std::vector<std::uint16_t> table(std::size_t(4096) << 8);  // a string and a pixel: its code, 0 for none
-    int next = clear + 2, size = minCodeSize + 1;
-    std::vector<Byte> codes;
-    std::uint32_t accum = 0;
-    int bits = 0;
-    const auto put = [&](int code) {
-        accum |= std::uint32_t(code) << bits;
-        for (bits += size; bits >= 8; bits -= 8, accum >>= 8) codes.push_back(Byte(accum));
-    };
-    put(clear);
-    int prefix = pixels.at(0);
-    for (std::size_t i = 1; i < pixels.size(); ++i) {
-        const std::size_t key = std::size_t(prefix) << 8 | pixels[i];
-        if (table[key] != 0) {
-            prefix = table[key];
-            continue;
-        }
-        put(prefix);
-        table[key] = std::uint16_t(next++);
-        // The reader adds each string a code later: it widens its codes one code later too.
-        if (next > 1 << size && size < 12) ++size;
-        if (next == 4096) {
-            put(clear);
-            std::fill(table.begin(), table.end(), 0);
-            next = clear + 2;
-            size = minCodeSize + 1;
-        }
-        prefix = pixels[i];
-    }
-    put(prefix);
-    put(clear + 1);
-    if (bits > 0) codes.push_back(Byte(accum));
-    std::vector<Byte> out = {Byte(minCodeSize)};
-    for (std::size_t at = 0; at < codes.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
-        out.push_back(Byte(n));
-        out.insert(out.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
-    }
-    out.push_back(0);
-    return out;
-}
-
-// A GIF of a screen of black and white whose one frame, at its top left, is all white;
-// commentBytes of comment come first.
-std::vector<Byte> WhiteFrameGif(int screenWidth, int screenHeight, int frameWidth, int frameHeight,
-                                std::size_t commentBytes = 0) {
-    std::vector<Byte> g = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
-    le::Store16(&g[6], Word(screenWidth));
-    le::Store16(&g[8], Word(screenHeight));
-    if (commentBytes > 0) {
-        g.insert(g.end(), {0x21, 0xFE});
-        for (std::size_t left = commentBytes; left > 0;) {
-            const std::size_t n = std::min<std::size_t>(255, left);
-            g.push_back(Byte(n));
-            g.insert(g.end(), n, 'c');
-            left -= n;
-        }
-        g.push_back(0);
-    }
-    g.insert(g.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    le::Store16(&g[g.size() - 5], Word(frameWidth));
-    le::Store16(&g[g.size() - 3], Word(frameHeight));
-    const std::vector<Byte> codes = GifLzwBlocks(std::vector<Byte>(std::size_t(frameWidth) * frameHeight, 1), 2);
-    g.insert(g.end(), codes.begin(), codes.end());
-    g.push_back(0x3B);
-    return g;
-}
-
 }  // namespace
 
 using PictureBounds = PaintTest;
 
-// A GIF is decoded into its logical screen, whose background costs as much as the pixels its
-// codes give: a screen larger than small pictures that its frames' codes cannot fill to a
-// quarter is refused before it is allocated (a 16 x 16 frame on 16384 x 4096 pixels, padded
-// past the bound on pixels a byte, took 5 s of CPU and 500 MB), in a child that may map 64 MB
-// more and work 2 s. Screens their codes fill to a quarter or more still load, their frame
-// white to its last pixel.
-TEST_F(PictureBounds, AGifScreenItsCodesCannotFillIsRefusedQuickly) {
+// Only a GIF's image is decoded and held, never its screen's background: a 16 x 16 frame on
+// 16384 x 4096 pixels (47 bytes, or padded with comment) costs a 16 x 16 frame, and a frame
+// may cover any part of its screen. A frame itself costs its pixels, so one larger than small
+// pictures whose codes give less than a quarter of them is refused, saying so. All in a child
+// that may map 64 MB more and work 2 s; what loads is drawn at its size, its frame white to
+// its last pixel and black (the table's first colour) past it.
+TEST_F(PictureBounds, AGifCostsWhatItsImageCodes) {
     const struct {
         const char* name;
         int screenWidth, screenHeight, frameWidth, frameHeight;
         std::size_t commentBytes;
-        bool loads;
+        Int64 codedPixels;
+        const char* refused;
     } cases[] = {
-        {"16 x 16 on 16384 x 4096, 4 KB of comment", 16384, 4096, 16, 16, 4200, false},
-        {"16 x 16 on 8192 x 8192, 8 KB of comment", 8192, 8192, 16, 16, 8000, false},
-        {"1024 x 511 on 2048 x 1024", 2048, 1024, 1024, 511, 0, false},
-        {"1024 x 512 on 2048 x 1024", 2048, 1024, 1024, 512, 0, true},
-        {"2048 x 1024 on its own size", 2048, 1024, 2048, 1024, 0, true},
-        {"2048 x 1024 on a screen of 0 x 0", 0, 0, 2048, 1024, 0, true},
-        {"a small screen of 1000 x 1000 is left as it is", 1000, 1000, 1, 1, 0, true},
+        {"16 x 16 on 16384 x 4096", 16384, 4096, 16, 16, 0, -1, nullptr},
+        {"16 x 16 on 16384 x 4096, 4 KB of comment", 16384, 4096, 16, 16, 4200, -1, nullptr},
+        {"16 x 16 on 8192 x 8192, 8 KB of comment", 8192, 8192, 16, 16, 8000, -1, nullptr},
+        {"1024 x 511 on 2048 x 1024", 2048, 1024, 1024, 511, 0, -1, nullptr},
+        {"2048 x 1024 on its own size", 2048, 1024, 2048, 1024, 0, -1, nullptr},
+        {"2048 x 1024 on a screen of 0 x 0", 0, 0, 2048, 1024, 0, -1, nullptr},
+        {"a frame of 8192 x 8192 whose codes give 256 pixels", 16, 16, 8192, 8192, 8000, 256,
+         "The GIF's image of 8192 x 8192 pixels codes only 256 of them"},
+        {"a frame of 2048 x 1024 whose codes give a quarter of it", 0, 0, 2048, 1024, 0, 2048 * 256, nullptr},
+        {"one pixel less", 0, 0, 2048, 1024, 0, 2048 * 256 - 1,
+         "The GIF's image of 2048 x 1024 pixels codes only 524287 of them"},
+        {"a screen of 65535 x 65535", 65535, 65535, 16, 16, 0, -1,
+         "The picture is too large (65535 x 65535 pixels; at most 67108864)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<Byte> gif =
-            WhiteFrameGif(c.screenWidth, c.screenHeight, c.frameWidth, c.frameHeight, c.commentBytes);
-        const int width = c.screenWidth ? c.screenWidth : c.frameWidth;
-        const int height = c.screenHeight ? c.screenHeight : c.frameHeight;
-        const std::string want = c.loads ? ""
-                                         : "too large: The picture declares " + std::to_string(width) + " x " +
-                                               std::to_string(height) + " pixels, more than its " +
-                                               std::to_string(gif.size()) + " bytes can code";
+            zvtest::WhiteFrameGif(c.screenWidth, c.screenHeight, c.frameWidth, c.frameHeight, c.commentBytes, c.codedPixels);
+        const int width = std::max(c.screenWidth, c.frameWidth), height = std::max(c.screenHeight, c.frameHeight);
+        const std::string want =
+            c.refused ? std::string("too large: Could not load image. Invalid format: ") + c.refused : "";
         EXPECT_EQ(pictest::SaidInABoundedChild(
                       [&] {
-                          QImage img;
-                          std::string said = pictest::Raised([&] {
-                              img = gdi::ReadImage(QByteArray(reinterpret_cast<const char*>(gif.data()),
-                                                              qsizetype(gif.size())),
-                                                   nullptr);
-                          });
-                          if (said.empty() && (img.width() != width || img.height() != height))
-                              said = "read as " + std::to_string(img.width()) + " x " + std::to_string(img.height());
-                          else if (said.empty() && img.pixel(c.frameWidth - 1, c.frameHeight - 1) != 0xFFFFFFFFu)
-                              said = "the frame is not white";
-                          return said;
+                          std::unique_ptr<TDecodedPicture> p;
+                          std::string said = pictest::Raised([&] { p = DecodePicture(gif.data(), gif.size()); });
+                          if (!said.empty()) return said;
+                          if (p->PixelWidth() != width || p->PixelHeight() != height)
+                              return "read as " + std::to_string(p->PixelWidth()) + " x " +
+                                     std::to_string(p->PixelHeight());
+                          // The frame's last row and column, and past them.
+                          const int w = std::min(c.frameWidth, 64) + 1, h = std::min(c.frameHeight, 64) + 1;
+                          TBitmap sheet(w + 1, h + 1, pf24bit);
+                          const int left = c.frameWidth - w + 1, top = c.frameHeight - h + 1;
+                          p->Render(sheet.Canvas(), TRect{-left, -top, width - left, height - top});
+                          const TColor in = sheet.Canvas()->Pixels(w - 2, h - 2), past = sheet.Canvas()->Pixels(w - 1, h - 1);
+                          if (c.codedPixels < 0 && in != clWhite) return std::string("the frame is not white");
+                          if (width > c.frameWidth && height > c.frameHeight && past != clBlack)
+                              return std::string("past the frame is not black");
+                          return std::string();
                       },
                       2),
                   want);

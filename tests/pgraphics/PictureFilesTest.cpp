@@ -189,8 +189,9 @@ int LoadBounded(const std::vector<Byte>& bytes, const std::string& file, TReader
             } catch (const EPictureTooLarge&) {
                 return 0;
             } catch (const EInvalidGraphic& e) {
-                // The system loader's one message stands for every refusal.
-                return reader == rdDecodePicture && std::strcmp(e.what(), "Could not load image. Invalid format") == 0 ? 0 : 2;
+                // The system loader's message, with its reason, stands for every refusal.
+                return reader == rdDecodePicture &&
+                               std::strncmp(e.what(), "Could not load image. Invalid format", 36) == 0 ? 0 : 2;
             }
         },
         200, 10);

@@ -125,21 +125,25 @@ TEST(PictureDecoder, RefusesWhatItCannotDecode) {
     le::Store16(bigGif.data() + 8, 65535);
     // A baseline JPEG header declaring 65000 x 65000 pixels.
     const std::vector<Byte> bigJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFD, 0xE8, 0xFD, 0xE8, 1, 1, 0x11, 0, 0xFF, 0xD9};
-    const struct { const char* name; std::vector<Byte> bytes; } cases[] = {
-        {"nothing", {}},
-        {"text", {'h', 'e', 'l', 'l', 'o'}},
-        {"a placeable metafile", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 0xA0, 5, 0, 0, 0, 0, 0, 0}},
-        {"an enhanced metafile", {1, 0, 0, 0, 108, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x45, 0x4D, 0x46}},
-        {"a bitmap of 3.6 G pixels", bigBmp},
-        {"a JPEG of 4.2 G pixels", bigJpeg},
-        {"a GIF whose first frame is cut", std::vector<Byte>(bigGif.begin(), bigGif.begin() + 40)},
+    // The refusal names its reason when the reader gives one.
+    const struct { const char* name; std::vector<Byte> bytes; const char* reason; } cases[] = {
+        {"nothing", {}, ""},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, ""},
+        {"a placeable metafile", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 0xA0, 5, 0, 0, 0, 0, 0, 0}, ""},
+        {"an enhanced metafile", {1, 0, 0, 0, 108, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x45, 0x4D, 0x46}, ""},
+        {"a bitmap of 3.6 G pixels", bigBmp, ": The picture is too large (60000 x 60000 pixels; at most 67108864)"},
+        {"a JPEG of 4.2 G pixels", bigJpeg, ": JPEG error #59"},
+        {"a GIF whose first frame is cut", std::vector<Byte>(bigGif.begin(), bigGif.begin() + 40),
+         ": the GIF's image is cut short"},
+        {"a GIF of 65535 x 65535 pixels", bigGif, ": The picture is too large (65535 x 65535 pixels; at most 67108864)"},
+        {"a GIF with no image", std::vector<Byte>(bigGif.begin(), bigGif.begin() + 13 + 12), ": the GIF holds no image"},
     };
     for (const auto& c : cases) {
         try {
             DecodePicture(c.bytes.data(), c.bytes.size());
             ADD_FAILURE() << c.name << " decoded";
         } catch (const EInvalidGraphic& e) {
-            EXPECT_STREQ(e.what(), "Could not load image. Invalid format") << c.name;
+            EXPECT_EQ(std::string(e.what()), std::string("Could not load image. Invalid format") + c.reason) << c.name;
         }
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Pictures made to cost a reader far more than their size: headers claiming more pixels than
-// the data holds, and scans repeated to keep a decoder busy. For tests linking the graphics
+// the data holds, scans repeated to keep a decoder busy, GIF screens and frames far larger
+// than what their codes give. For tests linking the graphics
 // layer.
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/graphics/Jpeg.h"
@@ -139,6 +142,79 @@ inline std::vector<Byte> BmpClaiming(int width, int height, int bits, Cardinal c
     le::Store16(&b[28], Word(bits));
     le::Store32(&b[30], compression);
     return b;
+}
+
+// The LZW codes of pixels (values below 1 << minCodeSize) as a GIF frame holds them, after
+// their code size byte, in sub-blocks: as tight as the coding gets, a table reset when full.
+inline std::vector<Byte> GifLzwBlocks(const std::vector<Byte>& pixels, int minCodeSize) {
+    const int clear = 1 << minCodeSize;
+    std::vector<std::uint16_t> table(std::size_t(4096) << 8);  // a string and a pixel: its code, 0 for none
+    int next = clear + 2, size = minCodeSize + 1;
+    std::vector<Byte> codes;
+    std::uint32_t accum = 0;
+    int bits = 0;
+    const auto put = [&](int code) {
+        accum |= std::uint32_t(code) << bits;
+        for (bits += size; bits >= 8; bits -= 8, accum >>= 8) codes.push_back(Byte(accum));
+    };
+    put(clear);
+    int prefix = pixels.at(0);
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        const std::size_t key = std::size_t(prefix) << 8 | pixels[i];
+        if (table[key] != 0) {
+            prefix = table[key];
+            continue;
+        }
+        put(prefix);
+        table[key] = std::uint16_t(next++);
+        // The reader adds each string a code later: it widens its codes one code later too.
+        if (next > 1 << size && size < 12) ++size;
+        if (next == 4096) {
+            put(clear);
+            std::fill(table.begin(), table.end(), 0);
+            next = clear + 2;
+            size = minCodeSize + 1;
+        }
+        prefix = pixels[i];
+    }
+    put(prefix);
+    put(clear + 1);
+    if (bits > 0) codes.push_back(Byte(accum));
+    std::vector<Byte> out = {Byte(minCodeSize)};
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+        out.push_back(Byte(n));
+        out.insert(out.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
+    }
+    out.push_back(0);
+    return out;
+}
+
+// A GIF of a screen of black and white whose one frame, at its top left, is all white, its
+// codes giving codedPixels of it (all of them for -1); commentBytes of comment come first.
+inline std::vector<Byte> WhiteFrameGif(int screenWidth, int screenHeight, int frameWidth, int frameHeight,
+                                std::size_t commentBytes = 0, Int64 codedPixels = -1) {
+    std::vector<Byte> g = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    le::Store16(&g[6], Word(screenWidth));
+    le::Store16(&g[8], Word(screenHeight));
+    if (commentBytes > 0) {
+        g.insert(g.end(), {0x21, 0xFE});
+        for (std::size_t left = commentBytes; left > 0;) {
+            const std::size_t n = std::min<std::size_t>(255, left);
+            g.push_back(Byte(n));
+            g.insert(g.end(), n, 'c');
+            left -= n;
+        }
+        g.push_back(0);
+    }
+    g.insert(g.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    le::Store16(&g[g.size() - 5], Word(frameWidth));
+    le::Store16(&g[g.size() - 3], Word(frameHeight));
+    const Int64 coded = codedPixels < 0 ? Int64(frameWidth) * frameHeight : codedPixels;
+    const std::vector<Byte> codes = GifLzwBlocks(std::vector<Byte>(std::size_t(coded), 1), 2);
+    g.insert(g.end(), codes.begin(), codes.end());
+    g.push_back(0x3B);
+    return g;
 }
 
 }  // namespace zvtest

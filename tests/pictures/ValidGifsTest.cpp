@@ -1,0 +1,241 @@
+// Valid GIFs of the writers the picture classes meet (data/make_valid_gifs.sh): each loads,
+// and stepped frame by frame shows what PIL draws for that frame (data/valid/expected.txt);
+// the picture control animates them through every frame. GIFs made to cost far more than
+// their size stay cheap.
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+#include "controls/VekPicture.h"
+#include "tests/pictures/PictureFixture.h"
+#include "tests/support/ControlsFixture.h"
+#include "tests/support/PictureBombs.h"
+
+using namespace pictest;
+
+namespace {
+
+std::uint32_t Crc32(std::uint32_t crc, const Byte* p, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+struct TExpected {
+    std::string File;
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Frames;  // CRC-32 of PIL's frame, RGB over white
+};
+
+std::vector<TExpected> Expected() {
+    std::ifstream in(std::string(ZV_TEST_DATA) + "/valid/expected.txt");
+    std::vector<TExpected> all;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        TExpected e;
+        words >> e.File >> e.Width >> e.Height;
+        for (std::string crc; words >> crc;) e.Frames.push_back(std::uint32_t(std::stoul(crc, nullptr, 16)));
+        all.push_back(e);
+    }
+    return all;
+}
+
+std::uint32_t SheetCrc(TBitmap& b) {
+    std::uint32_t crc = 0;
+    std::vector<Byte> rgb(std::size_t(b.Width()) * 3);
+    for (int y = 0; y < b.Height(); ++y) {
+        const auto* bgr = static_cast<const Byte*>(b.ScanLine(y));
+        for (int x = 0; x < b.Width(); ++x) {
+            rgb[3 * std::size_t(x)] = bgr[3 * x + 2];
+            rgb[3 * std::size_t(x) + 1] = bgr[3 * x + 1];
+            rgb[3 * std::size_t(x) + 2] = bgr[3 * x];
+        }
+        crc = Crc32(crc, rgb.data(), rgb.size());
+    }
+    return crc;
+}
+
+void Fill(TBitmap& b, const TRect& r, TColor c) {
+    b.Canvas()->Brush()->SetColor(c);
+    b.Canvas()->FillRect(r);
+}
+
+// What the picture shows frame by frame on a white sheet of its screen: the data as stored
+// (frame 0) first, then each frame drawn over what the one before left, as PIL leaves it by
+// the frame's disposal (2: its box cleared, to the background colour when it has no
+// transparent colour; 3: what was there before it). The sheet's CRC after each frame; a
+// frame that cannot be shown ends the list with its message in failure.
+std::vector<std::uint32_t> Stepped(TIPicture& p, int width, int height, std::string& failure) {
+    Sheet s(width, height);
+    std::vector<std::uint32_t> crcs;
+    const Byte* data = p.Data().data();
+    const TColor background = (data[10] & 0x80) ? TColor(RGB(data[13 + 3 * data[11]], data[14 + 3 * data[11]],
+                                                                 data[15 + 3 * data[11]]))
+                                                : clBlack;
+    try {
+        p.SetFrame(0);
+        s.Canvas()->Draw(0, 0, &p);
+        TBitmap before;
+        TRect last;
+        for (int k = 1; k <= std::max(1, p.GetFrameCount()); ++k) {
+            if (k > 1) {
+                p.GetFrameTime(k - 1);
+                if (p.FrameDisposal() == 2) Fill(s.bmp, last, p.FrameTransparent() ? clWhite : background);
+                if (p.FrameDisposal() == 3) s.Canvas()->Draw(0, 0, &before);
+            }
+            if (p.GetFrameCount() > 0) {
+                before.Assign(&s.bmp);
+                p.SetFrame(k);
+                last = TRect(p.FrameLeft(), p.FrameTop(), p.FrameLeft() + p.FrameWidth(), p.FrameTop() + p.FrameHeight());
+                s.Canvas()->Draw(0, 0, &p);
+            }
+            crcs.push_back(SheetCrc(s.bmp));
+        }
+    } catch (const Exception& e) {
+        failure = "frame " + std::to_string(crcs.size() + 1) + ": " + e.Message();
+    }
+    return crcs;
+}
+
+std::vector<Byte> FixtureBytes(const std::string& file) { return ReadBytes(std::string(ZV_TEST_DATA) + "/valid/" + file); }
+
+}  // namespace
+
+// A logo on a large canvas, PIL's, ImageMagick's and gifsicle's optimised animations at
+// 1280 x 1024 and 1920 x 1080, sparse and trimmed animations, interlaced frames of every
+// height from 1 to 9: each frame as PIL draws it.
+TEST(ValidGifs, StepFrameByFrameAsPilDrawsThem) {
+    const std::vector<TExpected> expected = Expected();
+    ASSERT_GE(expected.size(), 15u);
+    for (const TExpected& e : expected) {
+        SCOPED_TRACE(e.File);
+        TIPicture p;
+        std::string failure;
+        try {
+            LoadBytes(&p, FixtureBytes(e.File));
+        } catch (const Exception& ex) {
+            failure = "load: " + ex.Message();
+        }
+        std::vector<std::uint32_t> crcs;
+        if (failure.empty()) crcs = Stepped(p, e.Width, e.Height, failure);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(p.GetMaxWidth(), e.Width);
+        EXPECT_EQ(p.GetMaxHeight(), e.Height);
+        EXPECT_EQ(crcs.size(), e.Frames.size());
+        for (std::size_t k = 0; k < std::min(crcs.size(), e.Frames.size()); ++k)
+            EXPECT_EQ(crcs[k], e.Frames[k]) << "frame " << k + 1;
+    }
+}
+
+// Interlaced data holds rows 0, 8, ... then 4, 12, ... then 2, 6, ... then the odd rows:
+// a frame of 3 or 4 rows holds them as 0, 2, 1 and 0, 2, 1, 3.
+TEST(ValidGifs, InterlacedFramesOfEveryHeightKeepTheirRows) {
+    for (int height = 1; height <= 9; ++height) {
+        SCOPED_TRACE(height);
+        TIPicture p;
+        LoadBytes(&p, FixtureBytes("plain-interlaced-heights.gif"));
+        p.SetFrame(height);
+        ASSERT_EQ(p.FrameHeight(), height);
+        Sheet s(9, 9);
+        s.Canvas()->Draw(0, 0, &p);
+        // Row y of the frame of height h is colour 1 + (y + h) % 9 of the writer's table.
+        static const TColor table[] = {clWhite, clBlack, TColor(RGB(255, 0, 0)), TColor(RGB(0, 160, 0)),
+                                       TColor(RGB(0, 0, 255)), TColor(RGB(255, 200, 0)), TColor(RGB(0, 200, 200)),
+                                       TColor(RGB(200, 0, 200)), TColor(RGB(128, 128, 128)), TColor(RGB(90, 40, 10))};
+        for (int y = 0; y < height; ++y) EXPECT_EQ(s.At(4, y), table[1 + (y + height) % 9]) << "row " << y;
+    }
+}
+
+using ValidGifControl = ControlsTest;
+
+// The animated picture control steps an optimised animation through every frame and round
+// again, reporting nothing.
+TEST_F(ValidGifControl, AnimatesOptimisedAnimationsThroughEveryFrame) {
+    for (const char* file : {"pil-optimize-1920x1080.gif", "im-layers-optimize-1280x1024.gif",
+                             "gifsicle-O1-1280x1024.gif", "gifsicle-O3-1920x1080.gif", "im-sparse-1280x1024.gif"}) {
+        SCOPED_TRACE(file);
+        auto* c = Child<TVekPicture>(Form(), 0, 0, 200, 150);
+        LoadBytes(c->Picture(), FixtureBytes(file));
+        const int count = c->Picture()->GetFrameCount();
+        int reports = 0;
+        Application->OnException = [&](TObject*, const std::exception&) { ++reports; };
+        c->SetAnimate(true);
+        c->Loaded();
+        std::string shown;
+        for (int tick = 0; tick < 11 * (count + 1) && int(shown.size()) < count + 1; ++tick) {
+            const int before = c->Picture()->Frame();
+            c->Timer(nullptr);
+            if (c->Picture()->Frame() != before) shown += char('0' + c->Picture()->Frame());
+        }
+        Application->OnException = nullptr;
+        std::string want;
+        for (int k = 1; k <= count; ++k) want += char('0' + k);
+        EXPECT_EQ(shown, want + "1");
+        EXPECT_EQ(reports, 0);
+        c->SetAnimate(false);
+        delete c;
+    }
+}
+
+// Every frame of a GIF whose screen or frame claims far more than its codes give, loaded,
+// stepped and drawn (at its size and stretched), in a child that may map 500 MB more and
+// work 2 s: only what the codes give is decoded.
+TEST(ValidGifs, HostileGifsStayCheap) {
+    // A frame of 4132 x 4096 on a 2 x 1 screen, its codes a few bytes.
+    const std::vector<Byte> reaching = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                                        0x2C, 0, 0, 0, 0, 0x24, 0x10, 0, 0x10, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    const struct {
+        const char* name;
+        std::vector<Byte> bytes;
+    } cases[] = {
+        {"16 x 16 on 16384 x 4096", zvtest::WhiteFrameGif(16384, 4096, 16, 16)},
+        {"16 x 16 on 16384 x 4096, 4 KB of comment", zvtest::WhiteFrameGif(16384, 4096, 16, 16, 4200)},
+        {"16 x 16 on 8192 x 8192, 8 KB of comment", zvtest::WhiteFrameGif(8192, 8192, 16, 16, 8000)},
+        {"8192 x 8192 coding 256 pixels", zvtest::WhiteFrameGif(16, 16, 8192, 8192, 8000, 256)},
+        {"8192 x 8192 coding a quarter", zvtest::WhiteFrameGif(8192, 8192, 8192, 8192, 0, 8192 * 2048)},
+        {"a frame reaching past its screen", reaching},
+        {"two small frames on a large screen",
+         ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-two-small-frames-on-a-large-screen.gif")},
+        {"a small frame on a screen its codes cannot fill",
+         ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-small-frame-on-a-screen-its-codes-cannot-fill.gif")},
+    };
+    InitForms();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 30u);
+        const int code = zvtest::RunBoundedChild(
+            [&] {
+                TIPicture p;
+                TBitmap sheet(64, 64, pf24bit);
+                const auto draw = [&] {
+                    sheet.Canvas()->Draw(0, 0, &p);
+                    sheet.Canvas()->StretchDraw(TRect(0, 0, 64, 64), &p);
+                };
+                try {
+                    LoadBytes(&p, c.bytes);
+                    draw();
+                } catch (const EInvalidGraphic&) {
+                }
+                for (int k = 1; k <= p.GetFrameCount(); ++k) {
+                    try {
+                        p.SetFrame(k);
+                        draw();
+                    } catch (const EInvalidGraphic&) {
+                    }
+                }
+                return 0;
+            },
+            500, 2);
+        EXPECT_EQ(code, 0);
+    }
+}
