@@ -326,6 +326,15 @@ constexpr int kRecords = 7, kFields = kCols - 1;
 AnsiString Old(int r, int c) { return "OLD" + IntToStr(r) + "_" + IntToStr(c); }
 AnsiString New(int r, int c) { return "NEW" + IntToStr(r) + "_" + IntToStr(c); }
 
+// The 5 x 5 grid of texts OLDr_c from column FirstCol on, column 2 hidden.
+void FillOld(ZIzeDavudaVeda& g, int FirstCol = 0) {
+    g.SetColCount(kCols);
+    g.SetRowCount(kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = FirstCol; c < kCols; ++c) g.SetCellEx(c, r, Old(r, c));
+    g.HideColumn(kHiddenCol);
+}
+
 using TGrow = std::function<void(ZIzeDavudaVeda&, zvtest::TTempDir&)>;
 
 struct TGrowth {
@@ -405,11 +414,7 @@ std::vector<TGrowth> Growths() {
 class GrowPastHidden : public ::testing::TestWithParam<TGrowth> {
 protected:
     void SetUp() override {
-        g.SetColCount(kCols);
-        g.SetRowCount(kRows);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCols; ++c) g.SetCellEx(c, r, Old(r, c));
-        g.HideColumn(kHiddenCol);
+        FillOld(g);
         g.HideRow(kHiddenRow);
         GetParam().grow(g, dir);
         ASSERT_GE(g.RowCount(), kRecords);
@@ -499,11 +504,8 @@ TEST(GrowPastHiddenRows, EveryWayOfHidingLeavesNothingBehind) {
     for (const auto& w : ways) {
         SCOPED_TRACE(w.name);
         ZIzeDavudaVeda g(nullptr);
-        g.SetColCount(kCols);
-        g.SetRowCount(kRows);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 1; c < kCols; ++c) g.SetCellEx(c, r, Old(r, c));
-        g.HideColumn(kHiddenCol);
+        // Column 0 is the nodes' own.
+        FillOld(g, 1);
         w.hide(g);
         const int shown = g.RowCount();
         ASSERT_LT(shown, kRows);

@@ -307,6 +307,7 @@ TEST_F(UndoAfterEdits, AnEditInAColumnHiddenSinceUndoesWhereverTheColumnStands) 
         {"the last column hidden", [](ZIzeDavudaVeda* h) { h->HideColumn(4); }},
         {"the last two columns hidden", [](ZIzeDavudaVeda* h) { h->HideColumns(3, 4); }},
         {"a middle column hidden", [](ZIzeDavudaVeda* h) { h->HideColumn(3); }},
+        {"the last row hidden", [](ZIzeDavudaVeda* h) { h->HideRow(5); }},
         {"the last column and the last row hidden",
          [](ZIzeDavudaVeda* h) {
              h->HideColumn(4);
