@@ -864,8 +864,9 @@ void TDarAvodUndoRedo::RegisterChange(int ACol, int ARow, const AnsiString& Orig
 
 void TDarAvodUndoRedo::CheckTarget(const TUndoRedoItem* Item) const {
     // Rows behind the row count or columns behind the column count: refuse before writing.
-    const int d = grid_->DisplColIndex(Item->Col);
-    if (Item->Col < 0 || Item->Row < 0 || d < 0 || d >= grid_->ColCount())
+    // A hidden column is in the store, wherever it stands: the last one has no display
+    // column, yet its cells are there to write.
+    if (Item->Col < 0 || Item->Row < 0 || Item->Col >= grid_->StoreColCount())
         throw EInvalidGridOperation("Grid index out of range");
     if (!grid_->IsHiddenRow(Item->Row) && grid_->DisplRowIndex(Item->Row) >= grid_->RowCount())
         throw EInvalidGridOperation("Grid index out of range");
@@ -876,8 +877,9 @@ void TDarAvodUndoRedo::Apply(const TUndoRedoItem* Item, const AnsiString& Text) 
     // A hidden row has no cell to go to.
     if (grid_->IsHiddenRow(Item->Row)) return;
     const int r = grid_->DisplRowIndex(Item->Row);
-    // In one move: from a fixed row, a move along it alone would be refused.
-    grid_->FocusCell(grid_->DisplColIndex(Item->Col), r, true);
+    // In one move: from a fixed row, a move along it alone would be refused. A hidden
+    // column's change goes to the shown column in its place, or before it when none follows.
+    grid_->FocusCell(std::min(grid_->DisplColIndex(Item->Col), grid_->ColCount() - 1), r, true);
     grid_->RepaintCell(grid_->Col(), r);
 }
 

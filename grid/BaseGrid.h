@@ -246,6 +246,8 @@ public:
     virtual void SetCellsEx(int ACol, int ARow, const AnsiString& Value) { SetCellEx(ACol, ARow, Value); }
     // The store column shown at display column ACol.
     virtual int StoreCol(int ACol) const { return ACol; }
+    // Real columns in the store: the string grid adds its hidden columns.
+    virtual int StoreColCount() const { return ColCount(); }
     // Moves the current cell onto the base cell of the merge it lies in.
     void SelectBaseCell();
 
@@ -263,8 +265,6 @@ protected:
     void StepToMergeEdge(Word Key);
     // Scrolled merges of the fixed area are painted again whole.
     void TopLeftChanged() override;
-    // Real columns in the store: the string grid adds its hidden columns.
-    virtual int StoreColCount() const { return ColCount(); }
     // Raises EDarAvodError for a cell outside the store; with Count, for a run of cells from
     // ACol of which one lies outside.
     void CheckCellIndex(int ACol, int ARow, int Count = 1) const;

@@ -1886,6 +1886,9 @@ protected:
 
     // Moves the cells (all real columns) and the height of row From into row To.
     void MoveRowData(int ToRow, int FromRow);
+    // Empties the store rows a hide or a move up left behind the count (texts and object
+    // references, nothing freed: the records went with their rows).
+    void VacateRows(int FromRow, int Count);
     // The undo list's changes follow their real rows (columns) to where NewRow (NewCol)
     // puts them; -1 drops those whose row (column) left the grid.
     void UndoFollowsRows(const std::function<int(int)>& NewRow, int ACol = -1);

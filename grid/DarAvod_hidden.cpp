@@ -193,6 +193,18 @@ void ZIzeDavudaVeda::MoveRowData(int ToRow, int FromRow) {
         SetRowHeights(ToRow, RowHeights(FromRow));
 }
 
+void ZIzeDavudaVeda::VacateRows(int FromRow, int Count) {
+    // Left there, a hidden row (or a copy of a row moved up) would come back as a new row
+    // when the count grows, beside the item that holds the row.
+    FUpdateCells = false;
+    for (int r = FromRow; r < FromRow + Count && r < StoredRows(); ++r)
+        for (int c = 0; c < StoredCols(r); ++c) {
+            if (!Cells(c, r).empty()) SetCells(c, r, AnsiString());
+            if (Objects(c, r)) SetObjects(c, r, nullptr);
+        }
+    FUpdateCells = true;
+}
+
 // ---- Hiding rows ------------------------------------------------------------------------------
 
 std::vector<int> ZIzeDavudaVeda::RowsToHide(int FromRow, int ToRow) const {
@@ -276,8 +288,7 @@ void ZIzeDavudaVeda::HideRowList(TIntList* List) {
             heights[std::size_t(to)] = heights[std::size_t(r)];
             ++to;
         }
-        for (int r = to; r < rows; ++r)
-            for (int c = 0; c < StoredCols(r); ++c) SetObjects(c, r, nullptr);
+        VacateRows(to, rows - to);
         TFlagScope<bool> keep(FKeepHidden, true);
         SetRowCountEx(rows - int(disp.size()));
         for (int r = 0; r < TBaseGrid::RowCount(); ++r) SetRowHeights(r, heights[std::size_t(r)]);

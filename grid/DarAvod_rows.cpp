@@ -425,12 +425,9 @@ void ZIzeDavudaVeda::IRemoveRows(int RowIndex, int RCount, bool AdjustHidden) {
                 RowIndex < int(rowSelect_.size()))
                 rowSelect_.erase(rowSelect_.begin() + RowIndex);
         }
-        if (!AdjustHidden) {
-            // Rows hidden by the caller now live in their items: no record stays behind
-            // the count in a second slot.
-            for (int r = TBaseGrid::RowCount(); r < TBaseGrid::RowCount() + RCount; ++r)
-                for (int c = 0; c < StoredCols(r); ++c) SetObjects(c, r, nullptr);
-        }
+        // Rows hidden by the caller now live in their items: nothing of them stays behind
+        // the count in a second slot.
+        if (!AdjustHidden) VacateRows(TBaseGrid::RowCount(), RCount);
         const int left = TBaseGrid::RowCount();
         if (row < left - fixedFooters_) {
             SetRowEx(row);
@@ -476,8 +473,7 @@ void ZIzeDavudaVeda::RemoveRowsEx(int RowIndex, int RCount) {
         const int rows = TBaseGrid::RowCount();
         for (int r = RowIndex; r < rows; ++r)
             if (r + RCount < rows) MoveRowData(r, r + RCount);
-        for (int r = rows - RCount; r < rows; ++r)
-            for (int c = 0; c < StoredCols(r); ++c) SetObjects(c, r, nullptr);
+        VacateRows(rows - RCount, RCount);
         for (int i = 0; i < RCount; ++i)
             if (mouseActions_->DisjunctRowSelect() && RowIndex < int(rowSelect_.size()))
                 rowSelect_.erase(rowSelect_.begin() + RowIndex);

@@ -314,4 +314,210 @@ TEST(GridBinStream, ARectangleAcrossAHiddenColumnHoldsTheShownCells) {
     EXPECT_EQ(h.GetCellEx(2, 0), "c2");
 }
 
+// ---- A grid that hides a row and a column and then grows -------------------------------------
+// By a load or by its row count: the new rows are empty in every column, the hidden one
+// included. A hidden row lives in its item alone; nothing of it stands behind the count to
+// come back as a new row, so shown again, or saved with the hidden cells, no row holds
+// another row's texts.
+constexpr int kRows = 5, kCols = 5, kHiddenRow = 2, kHiddenCol = 2;
+// The rows a growth brings: a file of seven records, or seven rows.
+constexpr int kRecords = 7, kFields = kCols - 1;
+
+AnsiString Old(int r, int c) { return "OLD" + IntToStr(r) + "_" + IntToStr(c); }
+AnsiString New(int r, int c) { return "NEW" + IntToStr(r) + "_" + IntToStr(c); }
+
+// The 5 x 5 grid of texts OLDr_c from column FirstCol on, column 2 hidden.
+void FillOld(ZIzeDavudaVeda& g, int FirstCol = 0) {
+    g.SetColCount(kCols);
+    g.SetRowCount(kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = FirstCol; c < kCols; ++c) g.SetCellEx(c, r, Old(r, c));
+    g.HideColumn(kHiddenCol);
+}
+
+using TGrow = std::function<void(ZIzeDavudaVeda&, zvtest::TTempDir&)>;
+
+struct TGrowth {
+    const char* name;
+    TGrow grow;
+    // The display cell of the file's first field (row 1 and column 1 where the load keeps the
+    // fixed ones for names); row -1 for a growth that brings no texts.
+    int firstRecordRow;
+    int firstRecordCol = 0;
+};
+
+void PrintTo(const TGrowth& k, std::ostream* os) { *os << k.name; }
+
+// The records NEWr_c, in the shown columns, as the format writes them.
+std::string OwnCsv() {
+    std::string s;
+    for (int r = 0; r < kRecords; ++r) {
+        for (int c = 0; c < kFields; ++c) s += (c ? "," : "") + std::string(New(r, c));
+        s += "\r\n";
+    }
+    return s;
+}
+
+std::string TextFile() {
+    std::string s = std::to_string(kFields) + "," + std::to_string(kRecords) + "\r\n";
+    for (int c = 0; c < kFields; ++c) s += "cw " + std::to_string(c) + ",64\r\n";
+    for (int r = 0; r < kRecords; ++r)
+        for (int c = 0; c < kFields; ++c) s += std::to_string(c) + "," + std::to_string(r) + "," + std::string(New(r, c)) + "\r\n";
+    return s;
+}
+
+std::string Xml() {
+    std::string s = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<list>\r\n";
+    for (int r = 0; r < kRecords; ++r) {
+        s += "<rec>";
+        for (int c = 0; c < kFields; ++c) {
+            const std::string n = "FIELD" + std::to_string(c);
+            s += "<" + n + ">" + std::string(New(r, c)) + "</" + n + ">";
+        }
+        s += "</rec>\r\n";
+    }
+    return s + "</list>\r\n";
+}
+
+TGrow FromFile(const std::string& content, const char* name, void (ZIzeDavudaVeda::*load)(const AnsiString&)) {
+    return [=](ZIzeDavudaVeda& g, zvtest::TTempDir& dir) {
+        const std::string file = dir.File(name);
+        zvtest::WriteFileBytes(file, content);
+        (g.*load)(file.c_str());
+    };
+}
+
+std::vector<TGrowth> Growths() {
+    return {
+        {"OwnCsv", FromFile(OwnCsv(), "grown.csv", &ZIzeDavudaVeda::LoadFromCSV), 0},
+        // LF line ends and an empty field written as nothing (the last record's third).
+        {"CsvLibreOfficeWrote",
+         [](ZIzeDavudaVeda& g, zvtest::TTempDir&) { g.LoadFromCSV(ZV_TEST_DATA "/grown_lo.csv"); }, 0},
+        {"TextFile", FromFile(TextFile(), "grown.txt", &ZIzeDavudaVeda::LoadFromFile), 0},
+        {"TextStream",
+         [](ZIzeDavudaVeda& g, zvtest::TTempDir&) {
+             TStringStream s(TextFile());
+             g.LoadFromStream(&s);
+         },
+         0},
+        {"Xml",
+         [](ZIzeDavudaVeda& g, zvtest::TTempDir& dir) {
+             const std::string file = dir.File("grown.xml");
+             zvtest::WriteFileBytes(file, Xml());
+             g.LoadFromXML(file.c_str(), false);
+         },
+         1, 1},
+        {"RowCount", [](ZIzeDavudaVeda& g, zvtest::TTempDir&) { g.SetRowCount(kRecords); }, -1},
+    };
+}
+
+class GrowPastHidden : public ::testing::TestWithParam<TGrowth> {
+protected:
+    void SetUp() override {
+        FillOld(g);
+        g.HideRow(kHiddenRow);
+        GetParam().grow(g, dir);
+        ASSERT_GE(g.RowCount(), kRecords);
+        ASSERT_EQ(g.NumHiddenRows(), 1);
+        ASSERT_TRUE(g.IsHiddenColumn(kHiddenCol));
+    }
+    // The text the file gave a display row in a shown column ("" where it gave none).
+    AnsiString Given(int d, int shownCol) const {
+        const int rec = d - GetParam().firstRecordRow, field = shownCol - GetParam().firstRecordCol;
+        if (GetParam().firstRecordRow < 0 || rec < 0 || rec >= kRecords || field < 0 || field >= kFields) return AnsiString();
+        if (std::string(GetParam().name) == "CsvLibreOfficeWrote" && rec == kRecords - 1 && field == 2) return AnsiString();
+        return New(rec, field);
+    }
+
+    ZIzeDavudaVeda g{nullptr};
+    zvtest::TTempDir dir;
+};
+
+// The rows past the old shown ones hold what the file gave them in the shown columns, and
+// nothing in the hidden column; the old rows keep their hidden texts.
+TEST_P(GrowPastHidden, NewRowsAreEmptyInTheHiddenColumn) {
+    const int oldShown = kRows - 1;
+    for (int d = 0; d < g.RowCount(); ++d) {
+        SCOPED_TRACE("display row " + std::to_string(d));
+        const int real = g.RealRowIndex(d);
+        EXPECT_EQ(g.GetCellEx(kHiddenCol, d), d < oldShown ? Old(real, kHiddenCol) : AnsiString());
+        if (d < oldShown) continue;
+        for (int c = 0; c < g.ColCount(); ++c) EXPECT_EQ(g.GetCellEx(g.RemapCol(c), d), Given(d, c)) << "shown column " << c;
+    }
+}
+
+// Saved with the hidden cells, the file holds the hidden row's texts nowhere: the row is not
+// shown, and no other row holds them.
+TEST_P(GrowPastHidden, SavedWithTheHiddenCellsNoRowHoldsTheHiddenRow) {
+    g.SaveHiddenCells = true;
+    const std::string csv = dir.File("saved.csv"), text = dir.File("saved.txt");
+    g.SaveToCSV(csv.c_str());
+    g.SaveToFile(text.c_str());
+    for (const std::string& file : {csv, text}) {
+        const std::string saved = zvtest::ReadFileBytes(file);
+        EXPECT_EQ(saved.find("OLD" + std::to_string(kHiddenRow) + "_"), std::string::npos) << file << ":\n" << saved;
+        EXPECT_NE(saved.find(std::string(Old(kRows - 1, kHiddenCol))), std::string::npos) << file << ":\n" << saved;
+    }
+}
+
+// Shown again, each old text stands once, in its own row and column; the new rows are
+// empty in the column that was hidden.
+TEST_P(GrowPastHidden, ShownAgainEachTextStandsInItsOwnRow) {
+    g.UnHideColumnsAll();
+    g.UnHideRowsAll();
+    ASSERT_EQ(g.NumHiddenRows(), 0);
+    for (int r = 0; r < g.RowCount(); ++r)
+        EXPECT_EQ(g.GetCellEx(kHiddenCol, r), r < kRows ? Old(r, kHiddenCol) : AnsiString()) << "row " << r;
+    for (int c = 0; c < kCols; ++c) EXPECT_EQ(g.GetCellEx(c, kHiddenRow), Old(kHiddenRow, c));
+    int seen = 0;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.ColCount(); ++c) seen += g.GetCellEx(c, r).rfind("OLD" + std::to_string(kHiddenRow) + "_", 0) == 0;
+    EXPECT_EQ(seen, kCols) << "the hidden row's texts, once each";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GrowPastHidden, ::testing::ValuesIn(Growths()),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Every way of hiding rows leaves nothing of them behind the count: a grid grown after it
+// shows new rows empty, and the rows shown again hold their own texts.
+TEST(GrowPastHiddenRows, EveryWayOfHidingLeavesNothingBehind) {
+    const struct {
+        const char* name;
+        std::function<void(ZIzeDavudaVeda&)> hide;
+    } ways[] = {
+        {"HideRow", [](ZIzeDavudaVeda& g) { g.HideRow(2); }},
+        {"HideRows", [](ZIzeDavudaVeda& g) { g.HideRows(1, 2); }},
+        {"HideRowList",
+         [](ZIzeDavudaVeda& g) {
+             TIntList list(0, 0);
+             list.Add(1);
+             list.Add(3);
+             g.HideRowList(&list);
+         }},
+        {"HideRowsEx", [](ZIzeDavudaVeda& g) { g.HideRowsEx(2, 3); }},
+        {"ContractNode",
+         [](ZIzeDavudaVeda& g) {
+             g.AddNode(1, 3);
+             g.ContractNode(1);
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        ZIzeDavudaVeda g(nullptr);
+        // Column 0 is the nodes' own.
+        FillOld(g, 1);
+        w.hide(g);
+        const int shown = g.RowCount();
+        ASSERT_LT(shown, kRows);
+        g.SetRowCount(shown + 3);
+        for (int d = shown; d < g.RowCount(); ++d)
+            for (int c = 1; c < kCols; ++c) EXPECT_EQ(g.GetCellEx(c, d), "") << "new row " << d << " column " << c;
+        g.UnHideColumnsAll();
+        g.UnHideRowsAll();
+        if (g.NodeCount() > 0) g.ExpandNode(1);
+        for (int r = 0; r < g.RowCount(); ++r)
+            for (int c = 1; c < kCols; ++c) EXPECT_EQ(g.GetCellEx(c, r), r < kRows ? Old(r, c) : AnsiString()) << r << ":" << c;
+    }
+}
+
 }  // namespace

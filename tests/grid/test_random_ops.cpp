@@ -6,7 +6,8 @@
 // a block to the clipboard and pasting it elsewhere, a click on another cell, a wheel turn or
 // a scroll bar click while an edit is open, typing on a current cell that the top row
 // moved out of view, undoing and redoing the typed edits whatever rows and columns were
-// inserted, removed, moved or hidden since, and saving the grid to XML and loading it back.
+// inserted, removed, moved or hidden since, saving the grid to XML and loading it back, and
+// loading a CSV, text file or stream of more records than the grid shows.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -202,12 +203,22 @@ struct Model {
         move(vis);
         colVisible.assign(vis.begin(), vis.end());
     }
+    // A hidden row leaves its store slot empty, first behind the count: nothing of it comes
+    // back when the count grows.
     void HideShown(int d) {
         HiddenRowModel h{RemapRowInv(d), shown[std::size_t(d)]};
         RowsRemoved(d, 1);
         AddHidden(std::move(h));
+        behind.insert(behind.begin(), NewRow());
     }
+    // A row shown again takes the first slot behind the count; the edits of the row there
+    // point at a slot the model no longer follows.
     void ShowHidden(int i) {
+        if (!behind.empty()) {
+            for (auto& e : edits)
+                if (e.row == behind.front().id) e.row = -1;
+            behind.erase(behind.begin());
+        }
         HiddenRowModel h = hidden[std::size_t(i)];
         hidden.erase(hidden.begin() + i);
         const int d = RemapRow(h.idx);
@@ -377,14 +388,17 @@ TEST_P(RandomOps, MatchModel) {
     zvtest::TTempDir xmlDir;
     // What the undo steps met, shown for the long form of the run.
     struct {
-        int undos = 0, redos = 0, hidden = 0, refused = 0, restarts = 0, xml = 0;
+        int undos = 0, redos = 0, hidden = 0, lastHidden = 0, refused = 0, restarts = 0, xml = 0, loads = 0;
     } tally;
 
     for (int step = 0; step < RandomOpsSteps(); ++step) {
-        const int op = pick(0, 37);
+        const int op = pick(0, 38);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
+        // Hiding and showing rows keep the rows behind the count, but move them a slot on,
+        // away from the real rows their edits were recorded by.
+        bool shiftsBehind = false;
         switch (op) {
             case 0: {  // write a cell by real row, hidden or shown
                 const int real = pick(0, total - 1), c = pick(0, m.Cols() - 1);
@@ -408,6 +422,7 @@ TEST_P(RandomOps, MatchModel) {
                 if (m.RowInMerge(d)) break;
                 g.HideRow(m.RemapRowInv(d));
                 m.HideShown(d);
+                keepsBehind = shiftsBehind = true;
                 break;
             }
             case 2: {  // show a hidden row
@@ -415,6 +430,7 @@ TEST_P(RandomOps, MatchModel) {
                 const int i = pick(0, int(m.hidden.size()) - 1);
                 g.UnHideRow(m.hidden[std::size_t(i)].idx);
                 m.ShowHidden(i);
+                keepsBehind = shiftsBehind = true;
                 break;
             }
             case 3: {  // hide a list of rows
@@ -427,12 +443,14 @@ TEST_P(RandomOps, MatchModel) {
                 g.HideRowList(&list);
                 m.HideShown(std::max(d1, d2));
                 if (d1 != d2) m.HideShown(std::min(d1, d2));
+                keepsBehind = shiftsBehind = true;
                 break;
             }
             case 4: {  // show every hidden row
                 if (pick(0, 1)) g.UnHideRowList();
                 else g.UnHideRowsAll();
                 while (!m.hidden.empty()) m.ShowHidden(0);
+                keepsBehind = shiftsBehind = true;
                 break;
             }
             case 5: {  // remove shown rows
@@ -465,8 +483,8 @@ TEST_P(RandomOps, MatchModel) {
                 m.InsertNewRows(d, n);
                 break;
             }
-            case 7: {  // hide or show a column
-                const int c = pick(0, m.Cols() - 1);
+            case 7: {  // hide or show a column, the last one now and then
+                const int c = pick(0, 2) == 0 ? m.Cols() - 1 : pick(0, m.Cols() - 1);
                 if (m.colVisible[std::size_t(c)]) {
                     if (g.ColCount() <= 2) break;
                     g.HideColumn(c);
@@ -612,15 +630,15 @@ TEST_P(RandomOps, MatchModel) {
                 const int n = pick(1, 3);
                 if (rows + n > 34) break;
                 g.SetRowCount(rows + n);
-                if (int(m.behind.size()) >= n) {
-                    m.shown.insert(m.shown.end(), m.behind.begin(), m.behind.begin() + n);
-                    m.behind.erase(m.behind.begin(), m.behind.begin() + n);
-                    keepsBehind = true;
-                } else {
-                    // Rows written over while they were behind the count: start them empty.
-                    g.ClearRows(rows, n);
-                    m.InsertNewRows(rows, n);
+                const int known = std::min(n, int(m.behind.size()));
+                m.shown.insert(m.shown.end(), m.behind.begin(), m.behind.begin() + known);
+                m.behind.erase(m.behind.begin(), m.behind.begin() + known);
+                // Rows the model lost while they were behind the count: start them empty.
+                if (known < n) {
+                    g.ClearRows(rows + known, n - known);
+                    m.InsertNewRows(rows + known, n - known);
                 }
+                keepsBehind = true;
                 break;
             }
             case 20: {  // hide a range of real rows, some of them hidden already
@@ -634,6 +652,7 @@ TEST_P(RandomOps, MatchModel) {
                 if (!m.RowsFree(d, d + int(reals.size()) - 1)) break;
                 g.HideRowsEx(from, to);
                 for (std::size_t k = reals.size(); k-- > 0;) m.HideShown(m.RemapRow(reals[k]));
+                keepsBehind = shiftsBehind = true;
                 break;
             }
             case 21: {  // clear a rectangle of shown cells: merges through it end
@@ -1024,9 +1043,10 @@ TEST_P(RandomOps, MatchModel) {
                     m.level = 0;
                     break;
                 }
-                // The column's display place: one hidden behind the last shown has none.
+                // The column's display place: one hidden behind the last shown has none, yet
+                // its cells are in the store to write.
                 const int dc = int(std::count(m.colVisible.begin(), m.colVisible.begin() + c, true));
-                if (b >= 0 || dc >= shownColCount()) {
+                if (b >= 0) {
                     EXPECT_THROW(back ? undo.Undo() : undo.Redo(), EInvalidGridOperation) << "step " << step;
                     ++tally.refused;
                     break;
@@ -1036,6 +1056,7 @@ TEST_P(RandomOps, MatchModel) {
                 m.level += back ? -1 : 1;
                 ++(back ? tally.undos : tally.redos);
                 if (h >= 0) ++tally.hidden;
+                if (dc >= shownColCount()) ++tally.lastHidden;
                 if (d >= 0) {
                     // A cell a merge now covers writes its base.
                     const MergeModel* k = m.MergeAt(c, d);
@@ -1046,9 +1067,60 @@ TEST_P(RandomOps, MatchModel) {
                         EXPECT_EQ(g.Row(), d) << "step " << step << ": the current cell goes to the edit";
                         EXPECT_EQ(g.Col(), dc) << "step " << step;
                     }
+                    // A column hidden behind the last shown: the edit's row, on the last shown column.
+                    const int last = shownColCount() - 1;
+                    if (dc > last && !m.MergeAt(m.RealCol(last), d) && d >= g.FixedRows() && last >= g.FixedCols()) {
+                        EXPECT_EQ(g.Row(), d) << "step " << step << ": the current cell goes to the edit's row";
+                        EXPECT_EQ(g.Col(), last) << "step " << step;
+                    }
                 } else {
                     m.hidden[std::size_t(h)].cells[std::size_t(c)].text = text;
                 }
+                break;
+            }
+            case 38: {  // load a file of more records than the grid shows, as CSV, text file or stream
+                // The shown columns take the file's texts; the rows past the count come from
+                // behind it as they were there (a hidden row's slot empty), hidden columns and all.
+                // A file's cells go where they are, not to a merge's base.
+                for (const auto& k : m.merges) g.SplitCells(k.l, k.t);
+                m.merges.clear();
+                // As the teacher does: a row hidden, then a longer list loaded.
+                if (m.behind.empty() && rows > 4) {
+                    const int d = pick(1, rows - 1);
+                    g.HideRow(m.RemapRowInv(d));
+                    m.HideShown(d);
+                    shiftsBehind = true;
+                }
+                const int n = std::min(pick(1, 3), int(m.behind.size()));
+                const int records = int(m.shown.size()) + n;
+                if (n == 0 || records > 34) break;
+                const int shownCols = shownColCount();
+                std::vector<std::vector<std::string>> texts(static_cast<std::size_t>(records));
+                std::string csv, text = std::to_string(shownCols) + "," + std::to_string(records) + "\r\n";
+                for (int d = 0; d < records; ++d)
+                    for (int c = 0; c < shownCols; ++c) {
+                        const std::string t = next();
+                        texts[std::size_t(d)].push_back(t);
+                        csv += (c ? "," : "") + t + (c == shownCols - 1 ? "\r\n" : "");
+                        text += std::to_string(c) + "," + std::to_string(d) + "," + t + "\r\n";
+                    }
+                const int way = pick(0, 2);
+                if (way == 2) {
+                    TStringStream s(text);
+                    g.LoadFromStream(&s);
+                } else {
+                    const std::string file = xmlDir.File(way == 0 ? "grid.csv" : "grid.txt");
+                    zvtest::WriteFileBytes(file, way == 0 ? csv : text);
+                    if (way == 0) g.LoadFromCSV(file.c_str());
+                    else g.LoadFromFile(file.c_str());
+                }
+                m.shown.insert(m.shown.end(), m.behind.begin(), m.behind.begin() + n);
+                m.behind.erase(m.behind.begin(), m.behind.begin() + n);
+                for (int d = 0; d < records; ++d)
+                    for (int c = 0; c < shownCols; ++c)
+                        m.shown[std::size_t(d)][std::size_t(m.RealCol(c))].text = texts[std::size_t(d)][std::size_t(c)];
+                ++tally.loads;
+                keepsBehind = true;
                 break;
             }
             case 37: {  // save to XML and load the file back: shown cells as they were, hidden rows kept
@@ -1070,14 +1142,14 @@ TEST_P(RandomOps, MatchModel) {
                 break;
             }
         }
-        if (!keepsBehind) {
-            // The model no longer follows the rows behind the count: their edits are in a row
-            // it does not know (-1).
+        if (!keepsBehind || shiftsBehind) {
+            // The model no longer follows the rows behind the count, or their edits: those
+            // are in a row it does not know (-1).
             for (auto& e : m.edits)
                 for (const RowModel& b : m.behind)
                     if (e.row == b.id) e.row = -1;
-            m.behind.clear();
         }
+        if (!keepsBehind) m.behind.clear();
         const bool unknown = std::any_of(m.edits.begin(), m.edits.end(), [](const UndoModel& e) { return e.row < 0; });
         if (unknown && (undo.Items()->Count() != int(m.edits.size()) || undo.Level() != m.level)) {
             // An edit in such a row went: the list starts afresh.
@@ -1096,9 +1168,10 @@ TEST_P(RandomOps, MatchModel) {
         }
     }
     if (std::getenv("ZV_GRID_STEPS"))
-        std::printf("seed %u: %d undos, %d redos (%d into hidden rows), %d refused behind the count, %d list "
-                    "restarts, %d XML loads with hidden rows\n",
-                    GetParam(), tally.undos, tally.redos, tally.hidden, tally.refused, tally.restarts, tally.xml);
+        std::printf("seed %u: %d undos, %d redos (%d into hidden rows, %d into a hidden last column), %d refused "
+                    "behind the count, %d list restarts, %d XML loads with hidden rows, %d loads past the count\n",
+                    GetParam(), tally.undos, tally.redos, tally.hidden, tally.lastHidden, tally.refused, tally.restarts,
+                    tally.xml, tally.loads);
     g.OnCellValidate = nullptr;
     g.SetUndoRedo(nullptr);
     owned.reset();

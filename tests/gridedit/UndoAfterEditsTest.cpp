@@ -294,4 +294,76 @@ TEST_F(UndoAfterEdits, AnEditAfterAnUndoGoesBehindTheUndoneOne) {
     EXPECT_FALSE(undo.CanUndo());
 }
 
+// Edits in the note column (the last) and the mark column, then columns hidden since: each
+// undo and redo writes its own cell wherever the column stands, the last column hidden
+// included (it has no display column, yet its cells are in the grid), moves the level one
+// step and leaves the older edits to undo; the current cell goes to the edit's row, on the
+// shown column in the column's place or before it. Shown again, every cell holds its text.
+TEST_F(UndoAfterEdits, AnEditInAColumnHiddenSinceUndoesWhereverTheColumnStands) {
+    const struct {
+        const char* name;
+        std::function<void(ZIzeDavudaVeda*)> change;
+    } changes[] = {
+        {"the last column hidden", [](ZIzeDavudaVeda* h) { h->HideColumn(4); }},
+        {"the last two columns hidden", [](ZIzeDavudaVeda* h) { h->HideColumns(3, 4); }},
+        {"a middle column hidden", [](ZIzeDavudaVeda* h) { h->HideColumn(3); }},
+        {"the last row hidden", [](ZIzeDavudaVeda* h) { h->HideRow(5); }},
+        {"the last column and the last row hidden",
+         [](ZIzeDavudaVeda* h) {
+             h->HideColumn(4);
+             h->HideRow(5);
+         }},
+        {"the last column hidden, then one inserted before it",
+         [](ZIzeDavudaVeda* h) {
+             h->HideColumn(4);
+             h->InsertCols(1, 1);
+         }},
+        {"the last column hidden, then the column count raised and lowered again",
+         [](ZIzeDavudaVeda* h) {
+             h->HideColumn(4);
+             h->SetColCount(h->ColCount() + 2);
+             h->SetColCount(h->ColCount() - 2);
+         }},
+    };
+    for (const auto& k : changes) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        TypeInto(3, 3, "77");      // 이's mark
+        TypeInto(4, 3, "전학");    // 이's note
+        TypeInto(4, 5, "결석");    // 정's note, the last row
+        k.change(g);
+        const int note = RealColOf("비고"), mark = RealColOf("점수");
+        ASSERT_GE(note, 0);
+        // Each step: the cell it writes, by real column and real row, and the text.
+        const struct {
+            int col, row;
+            const char* undone;
+            const char* redone;
+        } steps[] = {{note, 5, "", "결석"}, {note, 3, "", "전학"}, {mark, 3, "45", "77"}};
+        for (int i = 0; i < 3; ++i) {
+            const auto& s = steps[i];
+            EXPECT_NO_THROW(undo.Undo()) << "undo " << i;
+            EXPECT_EQ(undo.Level(), 2 - i);
+            EXPECT_EQ(g->GetCellsEx(s.col, s.row), s.undone) << "undo " << i;
+            if (!g->IsHiddenRow(s.row)) {
+                EXPECT_EQ(g->Row(), g->DisplRowIndex(s.row)) << "undo " << i;
+                EXPECT_EQ(g->Col(), std::min(g->DisplColIndex(s.col), g->ColCount() - 1)) << "undo " << i;
+            }
+        }
+        EXPECT_FALSE(undo.CanUndo());
+        for (int i = 2; i >= 0; --i) {
+            EXPECT_NO_THROW(undo.Redo()) << "redo " << i;
+            EXPECT_EQ(g->GetCellsEx(steps[i].col, steps[i].row), steps[i].redone) << "redo " << i;
+        }
+        EXPECT_EQ(undo.Level(), 3);
+        g->UnHideColumnsAll();
+        g->UnHideRowsAll();
+        EXPECT_EQ(g->GetCellEx(RealColOf("비고"), 3), "전학");
+        EXPECT_EQ(g->GetCellEx(RealColOf("비고"), 5), "결석");
+        EXPECT_EQ(g->GetCellEx(RealColOf("점수"), 3), "77");
+        EXPECT_EQ(g->GetCellEx(RealColOf("점수"), 5), "50");
+    }
+}
+
 }  // namespace
