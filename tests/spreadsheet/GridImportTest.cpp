@@ -898,6 +898,60 @@ TEST(GridImport, WithoutCellFormatsNumbersKeepTheirKind) {
     }
 }
 
+// Formats that write General beside a sign or text, or a point with no digit before it, show
+// what they say in the grid: with the cell formats alone (numbers written straight in code page
+// form) and with the cell properties (the section's colour goes to the cell).
+TEST(GridImport, GeneralBesideSignsAndTextAndPointFormatsShowTheirNumbers) {
+    struct TCase {
+        TBiffVariant Value;
+        const char16_t* Format;
+        const char16_t* Shown;
+        TColor Colour = clBlack;
+    } const cases[] = {
+        {-3.0, u"General;-General", u"-3"},
+        {Int64(-3), u"General;-General", u"-3"},
+        {-3.0, u"General;[Red]-General", u"-3", TColor(0x0000FF)},
+        {3.0, u"General;[Red]-General", u"3"},
+        {85.0, u"General\"점\"", u"85점"},
+        {Int64(85), u"General\"점\"", u"85점"},
+        {12.5, u"\"총 \"General", u"총 12.5"},
+        {28327.94, u".00", u"28327.94"},
+        {0.5, u".00", u".50"},
+        {Int64(7), u".00", u"7.00"},
+        {0.25, u".0#", u".25"},
+        {-0.5, u"0.00;(.00)", u"(.50)"},
+    };
+    TBiffFile book;
+    book.Connect();
+    book.NewFile(1);
+    // Each case twice down its column, so that a text met again is found as kept.
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        TDreFormat format = book.GetFormatList(15);
+        format.Format = cases[k].Format;
+        const Integer xf = book.AddFormat(format);
+        for (Integer r = 1; r <= 2; ++r) {
+            book.SetCellValue(r, Integer(k) + 1, cases[k].Value);
+            book.SetCellFormat(r, Integer(k) + 1, xf);
+        }
+    }
+    TMemoryStream saved;
+    book.GetTWorkbook()->SaveToStream(&saved);
+    for (const bool properties : {false, true}) {
+        SCOPED_TRACE(properties ? "with the cell properties" : "with the cell formats");
+        TImport im;
+        im.From(saved.Bytes());
+        im.IO.Options()->ImportCellProperties = properties;
+        im.IO.XLSImport("any.xls");
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const TCase& c = cases[k];
+            for (int r = 0; r < 2; ++r) {
+                EXPECT_EQ(im.Text(int(k), r), Utf8(c.Shown)) << Utf8(c.Format) << " row " << r;
+                if (properties) EXPECT_EQ(im.Grid.GetFontColors(int(k), r), c.Colour) << Utf8(c.Format);
+            }
+        }
+    }
+}
+
 // A formula whose result the file leaves to be calculated (one written without its result, or
 // one whose cells an edit changed) holds no number: xlrd reads an empty text, and the import
 // shows an empty cell, with the cell formats and without.
