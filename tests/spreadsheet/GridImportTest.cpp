@@ -372,6 +372,41 @@ TEST(GridImport, CellPropertiesOfADamagedSheetStayWithTheCellsItHolds) {
     }
 }
 
+// A sheet gnumeric saved with every column's width set declares all 256 columns on every row
+// though it holds cells in a few: with the cell properties, properties are made for the cells
+// it holds (a filled column's BLANK cells among them), not for every column each row declares,
+// and those cells look as their formats say.
+TEST(GridImport, CellPropertiesFollowTheCellsASheetHoldsNotTheColumnsItsRowsDeclare) {
+    constexpr int Rows = 300, HeldCells = 300 + 100 + 1 + 300;  // A, B, C1 and E
+    TImport plain;
+    plain.IO.XLSImport(Fixture("gnm_sparse.xls"));
+    TImport im;
+    im.IO.Options()->ImportCellProperties = true;
+    im.IO.ZoomSaved = false;
+    const long before = TCellProperties::LiveCount();
+    im.IO.XLSImport(Fixture("gnm_sparse.xls"));
+    ZIzeDavudaVeda& g = im.Grid;
+    ASSERT_EQ(g.GetRowCountEx(), Rows);
+    ASSERT_EQ(g.GetColCountEx(), 256);
+    // Before: one for each of the 76,800 cells the rows declare.
+    EXPECT_LE(TCellProperties::LiveCount() - before, HeldCells);
+    for (int r = 0; r < Rows; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        for (int c = 0; c < 6; ++c) ASSERT_EQ(im.Text(c, r), plain.Text(c, r)) << "column " << c;
+        EXPECT_EQ(im.Text(0, r), std::to_string(r * 7 % 1000));
+        EXPECT_EQ(g.GetAlignments(0, r), taRightJustify);
+        EXPECT_EQ(g.GetFontSizes(0, r), 10);
+        EXPECT_EQ(g.GetColors(0, r), TColor(0xFFFFFF));
+        if (r % 3 == 0) {
+            EXPECT_EQ(g.GetAlignments(1, r), taLeftJustify);
+        }
+        EXPECT_EQ(g.GetColors(4, r), TColor(0x00FFFF));
+    }
+    EXPECT_EQ(im.Text(2, 0), "head");
+    EXPECT_EQ(g.GetFontStyles(2, 0) & fsBold, TFontStyles(fsBold));
+    EXPECT_EQ(g.GetFontNames(2, 0), "Sans");
+}
+
 TEST(GridImport, PropertySettersHoldTheirRanges) {
     TDarAvodExcelIO io(nullptr);
     EXPECT_EQ(io.GridStartRow(), 1);
