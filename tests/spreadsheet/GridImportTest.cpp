@@ -877,6 +877,31 @@ TEST(BiffFile, ASheetThatIsNoWorksheetGivesNeutralValues) {
 
 }  // namespace
 
+namespace {
+
+// A one-sheet workbook, saved: case k's value under its format in column k + 1, on each of the
+// first rows rows.
+template <class TCases>
+TBytes FormattedColumns(const TCases& cases, int rows = 1) {
+    TBiffFile book;
+    book.Connect();
+    book.NewFile(1);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        TDreFormat format = book.GetFormatList(15);
+        format.Format = cases[k].Format;
+        const Integer xf = book.AddFormat(format);
+        for (Integer r = 1; r <= rows; ++r) {
+            book.SetCellValue(r, Integer(k) + 1, cases[k].Value);
+            book.SetCellFormat(r, Integer(k) + 1, xf);
+        }
+    }
+    TMemoryStream saved;
+    book.GetTWorkbook()->SaveToStream(&saved);
+    return saved.Bytes();
+}
+
+}  // namespace
+
 // Without cell formats a number goes into the grid as a date, a time or a number by what its
 // format shows; a format with both, and a text, as the format renders it. Cells of one format
 // alternate with others, as the import keeps each format it has read.
@@ -901,21 +926,8 @@ TEST(GridImport, WithoutCellFormatsNumbersKeepTheirKind) {
         {-3.0, u"yyyy-mm-dd;\"neg\"", Date},
         {true, u"0", Text, u"TRUE"},
     };
-    TBiffFile book;
-    book.Connect();
-    book.NewFile(1);
-    for (std::size_t k = 0; k < std::size(cases); ++k) {
-        TDreFormat format = book.GetFormatList(15);
-        format.Format = cases[k].Format;
-        const Integer col = Integer(k) + 1;
-        book.SetCellValue(1, col, cases[k].Value);
-        book.SetCellFormat(1, col, book.AddFormat(format));
-    }
-    TMemoryStream saved;
-    book.GetTWorkbook()->SaveToStream(&saved);
-
     TImport im;
-    im.From(saved.Bytes());
+    im.From(FormattedColumns(cases));
     im.IO.Options()->ImportCellFormats = false;
     im.IO.XLSImport("any.xls");
     ZIzeDavudaVeda expected{nullptr};
@@ -956,25 +968,12 @@ TEST(GridImport, GeneralBesideSignsAndTextAndPointFormatsShowTheirNumbers) {
         {0.25, u".0#", u".25"},
         {-0.5, u"0.00;(.00)", u"(.50)"},
     };
-    TBiffFile book;
-    book.Connect();
-    book.NewFile(1);
     // Each case twice down its column, so that a text met again is found as kept.
-    for (std::size_t k = 0; k < std::size(cases); ++k) {
-        TDreFormat format = book.GetFormatList(15);
-        format.Format = cases[k].Format;
-        const Integer xf = book.AddFormat(format);
-        for (Integer r = 1; r <= 2; ++r) {
-            book.SetCellValue(r, Integer(k) + 1, cases[k].Value);
-            book.SetCellFormat(r, Integer(k) + 1, xf);
-        }
-    }
-    TMemoryStream saved;
-    book.GetTWorkbook()->SaveToStream(&saved);
+    const TBytes saved = FormattedColumns(cases, 2);
     for (const bool properties : {false, true}) {
         SCOPED_TRACE(properties ? "with the cell properties" : "with the cell formats");
         TImport im;
-        im.From(saved.Bytes());
+        im.From(saved);
         im.IO.Options()->ImportCellProperties = properties;
         im.IO.XLSImport("any.xls");
         for (std::size_t k = 0; k < std::size(cases); ++k) {
