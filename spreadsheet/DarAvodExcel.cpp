@@ -28,10 +28,12 @@ TColor PaletteColour(TWorkbookFile& wb, Integer index, TColor fallback) {
     return index >= 1 && index <= 55 ? TColor(wb.GetColorPalette(Byte(index))) : fallback;
 }
 
+// The background of a cell without a fill.
+constexpr TColor White = 0xFFFFFF;
+
 TColor BackgroundColour(TWorkbookFile& wb, const TDreFormat& f) {
-    const TColor white = 0xFFFFFF;
-    if (f.FillPattern.Pattern == 1) return white;
-    return PaletteColour(wb, f.FillPattern.FgColorIndex, white);
+    if (f.FillPattern.Pattern == 1) return White;
+    return PaletteColour(wb, f.FillPattern.FgColorIndex, White);
 }
 
 bool IsText(const TBiffVariant& v) {
@@ -512,7 +514,12 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             }
             if (biff && !sharedText) row.CellInto(cell);
 
-            if (properties) {
+            // A cell the sheet holds takes its format's look. One it does not hold (a writer
+            // may declare every row as wide as the sheet) shows nothing of it but a fill: it
+            // is given the look only then, so that the properties follow the cells held.
+            const bool held = biff ? found : cell.XF >= 0;
+            const bool styled = properties && (held || format->Background != White);
+            if (styled) {
                 grid.SetFontColors(gc, gr, format->FontColour);
                 grid.SetFontSizes(gc, gr, int(fmt.Font.Size20 / 20.0L * z));
                 grid.SetFontNames(gc, gr, format->FontName);
@@ -532,7 +539,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 const WideString formula = wb.GetCellFormula(r, c);
                 if (!formula.empty() && formula[0] == u'=') value = formula;
             }
-            if (properties) {
+            if (styled) {
                 TAlignment a = taRightJustify;
                 if (fmt.HAlignment == fha_left) a = taLeftJustify;
                 else if (fmt.HAlignment == fha_center) a = taCenter;
@@ -567,7 +574,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             const WideString* asIs = ansiTexts && format->TextAsIs
                                          ? std::get_if<WideString>(&value) : nullptr;
             bool made = false;
-            if (properties) {
+            if (styled) {
                 TColor colour = grid.GetFontColors(gc, gr);
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
                 if (!made && !asIs && !sharedText) format->Number.Format(value, colour, text, dates1904);

@@ -306,6 +306,7 @@ public:
             LiteralStep();
             DateTimeStep();
             NumberStep();
+            GeneralStep();
             if (pos_ == start) return Add(TStepKind::Plain);
         }
     }
@@ -419,7 +420,23 @@ private:
         run.Fractions.push_back(zeros);
     }
 
+    // "General" shows the value's plain text where it stands, between the section's literals
+    // and after its sign ("-General" of the negative section).
+    void GeneralStep() {
+        if (!MatchesAt(f_, pos_, end_, "GENERAL")) return;
+        Add(TStepKind::Value);
+        pos_ += 7;
+    }
+
+    // A point with a digit placeholder after it (".00") begins a number, not a date-time run
+    // (seconds' fractions are read within their run; after an elapsed time it stays as it was).
+    bool NumberBegins() const {
+        return pos_ + 1 < end_ && f_[pos_] == u'.' && (f_[pos_ + 1] == u'0' || f_[pos_ + 1] == u'#') &&
+               !form_.HasElapsed;
+    }
+
     void DateTimeStep() {
+        if (NumberBegins()) return;
         TDateRun run;
         AnsiString piece;
         bool hasHour = false, hasMarker = false;
@@ -677,7 +694,7 @@ bool TBiffNumFormat::FormatNumberAnsi(const TBiffVariant& value, TColor& colour,
     const TSectionForm& form = compiled.Numbers[negative ? 1 : v == 0 && compiled.Separators >= 2 ? 2 : 0];
     if (form.HasElapsed || form.Steps.size() != 1) return false;
     const TStep& step = form.Steps.front();
-    if (step.Kind == TStepKind::Plain) {
+    if (step.Kind == TStepKind::Plain || step.Kind == TStepKind::Value) {
         if (!PlainAnsi(text, negative ? Negated(value, v) : value)) return false;
     } else if (step.Kind == TStepKind::Number) {
         const TNumberRun& run = compiled.NumberRuns[std::size_t(step.Run)];

@@ -3,8 +3,8 @@
 //
 // A format holds up to four sections separated by ";" (positive; negative; zero; text). A
 // section may start with a colour name in brackets, and holds currency blocks [$...],
-// quoted and escaped literals, runs of date-time codes and runs of number codes; a section
-// with anything else shows the value's plain text instead. Numbers and dates pick their
+// quoted and escaped literals, runs of date-time codes and runs of number codes, and "General"
+// for the value's plain text; a section with anything else shows the plain text instead. Numbers and dates pick their
 // section by sign; the negative section shows the value without its sign.
 //
 // Date-time runs go through FormatDateTime and number runs through FormatFloat with the

@@ -35,7 +35,9 @@ std::vector<WideString> Formats() {
         u"yyyy-mm-dd;yyyy", u"dd/mm/yyyy;\"neg\";\"zero\";@", u"d-mmm-yy h:mm", u"c", u"ddddd", u"dddddd", u"t", u"tt",
         u"q w p", u"n:s", u"h:m:s", u"h m s", u"yy", u"yyyyyy", u"ddd dddd", u"# ?/?", u"# ??/??", u"?/?", u"0.0?",
         u"한", u"0한", u"\"한글\"0", u";", u";;", u";;;", u"0;;", u"@;@", u"", u"[", u"]", u"\"", u"\"\"", u"[$]0", u"[$-]0",
-        u"0.00%;[Red]-0.00%", u"#,##0.00;(#,##0.00);-", u"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)",
+        u"0.00%;[Red]-0.00%", u"#,##0.00;(#,##0.00);-", u"General;-General", u"General;[Red]-General",
+        u"General\"점\"", u"\"총 \"General", u"general;(General);General", u"0;-Generalx", u".0#", u"$.00",
+        u"[ss].00", u"[h]:mm.00", u"d.mm.yyyy", u"yyyy.00", u"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)",
     };
     for (const char16_t* f : more) formats.push_back(f);
     return formats;

@@ -80,6 +80,42 @@ TEST(BiffFormatValue, SectionsSignsLiteralsAndFallbacks) {
     });
 }
 
+// "General" stands for the value's plain text where it is written: after the negative
+// section's own minus, between literals. A point with no digit before it still shows the
+// whole number.
+TEST(BiffFormatValue, GeneralBesideSignsAndTextAndAPointWithoutLeadingDigits) {
+    Check({
+        {u"General;-General", -3.0, u"-3"},
+        {u"General;-General", Int64(-3), u"-3"},
+        {u"General;-General", -1234.5678, u"-1234.5678"},
+        {u"General;-General", 3.0, u"3"},
+        {u"General;[Red]-General", -3.0, u"-3", Red},
+        {u"General;[Red]-General", 2.5, u"2.5"},
+        {u"General;General", -3.0, u"3"},  // the second section writes no minus
+        {u"General;(General)", -3.0, u"(3)"},
+        {u"General;-General;\"zero\"", 0.0, u"zero"},
+        {u"General\"점\"", 85.0, u"85점"},
+        {u"general\"점\"", Int64(85), u"85점"},
+        {u"\"총 \"General", 12.5, u"총 12.5"},
+        {u"General \"pts\"", 0.25, u"0.25 pts"},
+        {u"0.0;-General", -2.25, u"-2.25"},
+        {u"General\"점\"", WideString(u"abc"), u"abc"},  // no text section: the text as it is
+        {u".00", 28327.94, u"28327.94"},
+        {u".00", 0.5, u".50"},
+        {u".00", 0.0, u".00"},
+        {u".00", -3.14159, u"-3.14"},
+        {u".00", Int64(7), u"7.00"},
+        {u".0#", 0.25, u".25"},
+        {u".0#", 1234.5678, u"1234.57"},
+        {u"#.00", 28327.94, u"28327.94"},
+        {u"\"$\".00", 0.5, u"$.50"},
+        {u".00;(.00)", -0.5, u"(.50)"},
+        {u"#,##0.00;[Red]-.00", -0.5, u"-.50", Red},
+        {u"d.mm.yyyy", At(2024, 3, 5), u"5.03.2024"},  // a point between date codes stays one
+        {u"ss.00", Time(0, 0, 7) + 0.25 / 86400, u"07.25"},
+    });
+}
+
 TEST(BiffFormatValue, TextBooleanAndEmptyValues) {
     Check({
         {u"@", WideString(u"abc"), u"abc"},

@@ -69,6 +69,10 @@ public:
             LiteralStep();
             if (!DateTimeStep()) return PlainText();
             NumberStep();
+            if (MatchesAt(f_, pos_, end_, "GENERAL")) {
+                result_ += PlainText();
+                pos_ += 7;
+            }
             if (pos_ == start) return PlainText();
         }
         return result_;
@@ -204,6 +208,9 @@ private:
 
     // False when the value can be no date: the section then shows the plain text.
     bool DateTimeStep() {
+        // ".00" is a number; seconds' fractions are read within their run.
+        if (pos_ + 1 < end_ && f_[pos_] == u'.' && (f_[pos_ + 1] == u'0' || f_[pos_ + 1] == u'#') && !sawElapsed_)
+            return true;
         AnsiString pattern;
         bool hasHour = false, hasMarker = false;
         while (pos_ < end_ && IsDateTimeCode(f_[pos_])) {

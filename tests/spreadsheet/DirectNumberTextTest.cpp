@@ -22,7 +22,8 @@ TEST(DirectNumberText, DirectTextsAreTheConvertedWideTexts) {
     const char16_t* const formats[] = {
         u"", u"General", u"0", u"0.00", u"#,##0", u"#,##0.00", u"0%", u"0.0%", u"0.00E+00", u"##0.0E+0",
         u"[Red]0.0;[Blue]-0.0", u"0;-0;\"zero\"", u"0.00;(0.00)", u"General;General", u"[Green]General",
-        u"0.000000000000000000000", u"#", u"#.##", u"0;;",
+        u"0.000000000000000000000", u"#", u"#.##", u"0;;", u"General;-General", u"General;[Red]-General",
+        u"General\"점\"", u".00", u".0#", u"#,##0.00;-.00",
     };
     const double doubles[] = {
         0.0, -0.0, 1.0, -1.0, 0.5, 2.5, -2.5, 0.125, 1.0 / 3, -1.0 / 7, 123456.789, 1e15, -1e15, 1e16,

@@ -372,6 +372,41 @@ TEST(GridImport, CellPropertiesOfADamagedSheetStayWithTheCellsItHolds) {
     }
 }
 
+// A sheet gnumeric saved with every column's width set declares all 256 columns on every row
+// though it holds cells in a few: with the cell properties, properties are made for the cells
+// it holds (a filled column's BLANK cells among them), not for every column each row declares,
+// and those cells look as their formats say.
+TEST(GridImport, CellPropertiesFollowTheCellsASheetHoldsNotTheColumnsItsRowsDeclare) {
+    constexpr int Rows = 300, HeldCells = 300 + 100 + 1 + 300;  // A, B, C1 and E
+    TImport plain;
+    plain.IO.XLSImport(Fixture("gnm_sparse.xls"));
+    TImport im;
+    im.IO.Options()->ImportCellProperties = true;
+    im.IO.ZoomSaved = false;
+    const long before = TCellProperties::LiveCount();
+    im.IO.XLSImport(Fixture("gnm_sparse.xls"));
+    ZIzeDavudaVeda& g = im.Grid;
+    ASSERT_EQ(g.GetRowCountEx(), Rows);
+    ASSERT_EQ(g.GetColCountEx(), 256);
+    // Before: one for each of the 76,800 cells the rows declare.
+    EXPECT_LE(TCellProperties::LiveCount() - before, HeldCells);
+    for (int r = 0; r < Rows; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        for (int c = 0; c < 6; ++c) ASSERT_EQ(im.Text(c, r), plain.Text(c, r)) << "column " << c;
+        EXPECT_EQ(im.Text(0, r), std::to_string(r * 7 % 1000));
+        EXPECT_EQ(g.GetAlignments(0, r), taRightJustify);
+        EXPECT_EQ(g.GetFontSizes(0, r), 10);
+        EXPECT_EQ(g.GetColors(0, r), TColor(0xFFFFFF));
+        if (r % 3 == 0) {
+            EXPECT_EQ(g.GetAlignments(1, r), taLeftJustify);
+        }
+        EXPECT_EQ(g.GetColors(4, r), TColor(0x00FFFF));
+    }
+    EXPECT_EQ(im.Text(2, 0), "head");
+    EXPECT_EQ(g.GetFontStyles(2, 0) & fsBold, TFontStyles(fsBold));
+    EXPECT_EQ(g.GetFontNames(2, 0), "Sans");
+}
+
 TEST(GridImport, PropertySettersHoldTheirRanges) {
     TDarAvodExcelIO io(nullptr);
     EXPECT_EQ(io.GridStartRow(), 1);
@@ -842,6 +877,31 @@ TEST(BiffFile, ASheetThatIsNoWorksheetGivesNeutralValues) {
 
 }  // namespace
 
+namespace {
+
+// A one-sheet workbook, saved: case k's value under its format in column k + 1, on each of the
+// first rows rows.
+template <class TCases>
+TBytes FormattedColumns(const TCases& cases, int rows = 1) {
+    TBiffFile book;
+    book.Connect();
+    book.NewFile(1);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        TDreFormat format = book.GetFormatList(15);
+        format.Format = cases[k].Format;
+        const Integer xf = book.AddFormat(format);
+        for (Integer r = 1; r <= rows; ++r) {
+            book.SetCellValue(r, Integer(k) + 1, cases[k].Value);
+            book.SetCellFormat(r, Integer(k) + 1, xf);
+        }
+    }
+    TMemoryStream saved;
+    book.GetTWorkbook()->SaveToStream(&saved);
+    return saved.Bytes();
+}
+
+}  // namespace
+
 // Without cell formats a number goes into the grid as a date, a time or a number by what its
 // format shows; a format with both, and a text, as the format renders it. Cells of one format
 // alternate with others, as the import keeps each format it has read.
@@ -866,21 +926,8 @@ TEST(GridImport, WithoutCellFormatsNumbersKeepTheirKind) {
         {-3.0, u"yyyy-mm-dd;\"neg\"", Date},
         {true, u"0", Text, u"TRUE"},
     };
-    TBiffFile book;
-    book.Connect();
-    book.NewFile(1);
-    for (std::size_t k = 0; k < std::size(cases); ++k) {
-        TDreFormat format = book.GetFormatList(15);
-        format.Format = cases[k].Format;
-        const Integer col = Integer(k) + 1;
-        book.SetCellValue(1, col, cases[k].Value);
-        book.SetCellFormat(1, col, book.AddFormat(format));
-    }
-    TMemoryStream saved;
-    book.GetTWorkbook()->SaveToStream(&saved);
-
     TImport im;
-    im.From(saved.Bytes());
+    im.From(FormattedColumns(cases));
     im.IO.Options()->ImportCellFormats = false;
     im.IO.XLSImport("any.xls");
     ZIzeDavudaVeda expected{nullptr};
@@ -895,6 +942,47 @@ TEST(GridImport, WithoutCellFormatsNumbersKeepTheirKind) {
         else if (c.Kind == Float) expected.SetFloats(col, 0, number);
         else expected.SetCellEx(col, 0, cp949::FromWide(c.Shown));
         EXPECT_EQ(im.Text(col, 0), Utf8(cp949::ToWide(expected.GetCellEx(col, 0)))) << Utf8(c.Format);
+    }
+}
+
+// Formats that write General beside a sign or text, or a point with no digit before it, show
+// what they say in the grid: with the cell formats alone (numbers written straight in code page
+// form) and with the cell properties (the section's colour goes to the cell).
+TEST(GridImport, GeneralBesideSignsAndTextAndPointFormatsShowTheirNumbers) {
+    struct TCase {
+        TBiffVariant Value;
+        const char16_t* Format;
+        const char16_t* Shown;
+        TColor Colour = clBlack;
+    } const cases[] = {
+        {-3.0, u"General;-General", u"-3"},
+        {Int64(-3), u"General;-General", u"-3"},
+        {-3.0, u"General;[Red]-General", u"-3", TColor(0x0000FF)},
+        {3.0, u"General;[Red]-General", u"3"},
+        {85.0, u"General\"점\"", u"85점"},
+        {Int64(85), u"General\"점\"", u"85점"},
+        {12.5, u"\"총 \"General", u"총 12.5"},
+        {28327.94, u".00", u"28327.94"},
+        {0.5, u".00", u".50"},
+        {Int64(7), u".00", u"7.00"},
+        {0.25, u".0#", u".25"},
+        {-0.5, u"0.00;(.00)", u"(.50)"},
+    };
+    // Each case twice down its column, so that a text met again is found as kept.
+    const TBytes saved = FormattedColumns(cases, 2);
+    for (const bool properties : {false, true}) {
+        SCOPED_TRACE(properties ? "with the cell properties" : "with the cell formats");
+        TImport im;
+        im.From(saved);
+        im.IO.Options()->ImportCellProperties = properties;
+        im.IO.XLSImport("any.xls");
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const TCase& c = cases[k];
+            for (int r = 0; r < 2; ++r) {
+                EXPECT_EQ(im.Text(int(k), r), Utf8(c.Shown)) << Utf8(c.Format) << " row " << r;
+                if (properties) EXPECT_EQ(im.Grid.GetFontColors(int(k), r), c.Colour) << Utf8(c.Format);
+            }
+        }
     }
 }
 

@@ -32,6 +32,8 @@ formats = [
     'hh:mm:ss AM/PM', 'd/m/yy h:mm', 'yyyy-mm-dd hh:mm:ss', '[$-412]yyyy-mm-dd', 'm/d',
     # fractions of a second
     'mm:ss.0', 'hh:mm:ss.00', 'mm:ss.000', 'ss.00', 'h:mm:ss.0 AM/PM', 'yyyy-mm-dd hh:mm:ss.000',
+    # General beside a sign or text, and a point with no digit before it
+    'General;-General', 'General;[Red]-General', 'General"\uc810"', '"\ucd1d "General', '.00', '#.00', '.0#',
 ]
 values = [0, 1, 10, 0.25, 3.14159, -3.14159, 1234.5678, -1234.5678, 0.5, 1234567.891,
           39873, 39873.75, 0.75, 30 / 86400.0, 0.0001234, 45000.999, 1e10, -5, -1234, 0.999,
