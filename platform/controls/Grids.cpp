@@ -854,7 +854,15 @@ void TCustomGrid::KeyPress(char& Key) {
     // the focus, the cell may be out of view): the key goes on in that editor, after what
     // was typed there.
     const Byte b = Byte(Key);
+    if (resumeTrail_ && inplaceEdit_ && inplacePos_.X >= 0) {
+        resumeTrail_ = false;
+        inplaceEdit_->Perform(WM_CHAR, b);
+        Key = 0;
+        return;
+    }
     if ((b >= 32 || b == 8) && ResumeEdit()) {
+        // The second byte of a Korean character still comes here: it follows the first.
+        resumeTrail_ = cp949::IsLeadByte(b);
         inplaceEdit_->Perform(WM_CHAR, b);
         Key = 0;
         return;

@@ -287,6 +287,7 @@ private:
     TGridCoord inplacePos_{-1, -1};
     AnsiString inplaceStart_;  // the cell's edit text when the editor took it
     char pendingLead_ = 0;     // first byte of a Korean character typed over a closed editor
+    bool resumeTrail_ = false;  // a Korean character's first byte went on to the editor
     // Column or row sizing in progress.
     int sizingIndex_ = -1;
     int sizingPos_ = 0;

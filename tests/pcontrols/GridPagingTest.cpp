@@ -114,6 +114,22 @@ TEST_F(GridPaging, ACompositionAfterPagingGoesOnInTheEditor) {
     EXPECT_EQ(g->Cells(2, 1), "ab박엄");
 }
 
+// A key that brings a whole Korean character (a keyboard map with its symbol) after the
+// paging, the cell left away: both of its bytes go on in the editor.
+TEST_F(GridPaging, AKoreanKeyAfterPagingGoesOnInTheEditor) {
+    Start();
+    ClickCell(2, 1);
+    Keys("ab");
+    Page(true, 2);
+    if (HasFatalFailure()) return;
+    for (const char* ch : {"박", "엄"}) {
+        qtdrv::SendKeyToFocus(0, ch);
+        qtdrv::ProcessEvents();
+    }
+    Enter();
+    EXPECT_EQ(g->Cells(2, 1), "ab박엄");
+}
+
 // A click into the masked cell among the blanks right of what was typed (after the paging or
 // not), then typing on: the digits follow those typed, with no blanks between them.
 TEST_F(GridPaging, AClickIntoAMaskedCellAfterPagingTypesOnAfterTheDigits) {
