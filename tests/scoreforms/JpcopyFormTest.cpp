@@ -7,6 +7,7 @@
 #include "scores/spcin.h"
 #include "shared/TableTemplates.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
+#include "tests/support/FileDialogHand.h"
 
 namespace scoreformstest {
 namespace {
@@ -83,6 +84,30 @@ TEST_F(WrittenScoreImport, TheSheetBecomesTheGridAndTheTitleLinesChooseGradeAndS
     EXPECT_EQ(f->StringGrid1->Cells(3, 12), "85");
     EXPECT_EQ(f->StringGrid1->Cells(0, 13), "번호");
     EXPECT_EQ(f->StringGrid1->Cells(0, 16), "3/12");
+}
+
+// The load in the real dialog, typed into by hand: a folder of neistext named and entered with
+// Enter (the program folder, the working one, has none of that name), then the list named
+// there is read (before: the dialog took the folder for "sub.xls" and closed).
+TEST_F(WrittenScoreImport, AFolderTypedIntoTheLoadDialogIsEnteredAndTheListThereRead) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    dir.MakeDir("neistext/sub");
+    dir.Write("neistext/sub/list.xls", "x");
+    IFileDialogService* scripted = SetFileDialogService(nullptr);  // the toolkit's dialog
+    const zvtest::THandRun run = zvtest::WithHandInFileDialog(
+        {zvtest::TypeWhen("neistext listed", zvtest::ListsIn(dir.File("neistext"), {"sub"}), "sub", true),
+         zvtest::TypeWhen("the list's folder listed", zvtest::ListsIn(dir.File("neistext/sub"), {"list.xls"}), "list.xls",
+                          true)},
+        [&] { LoadLines(f, WrittenScoreSheet()); });
+    SetFileDialogService(scripted);
+    EXPECT_EQ(run.Boxes, 0);
+    EXPECT_EQ(run.StepsDone, 2u) << zvtest::Describe(run.Last);
+    EXPECT_EQ(f->Label4->Caption(), "list.xls");
+    ASSERT_FALSE(programs.Calls.empty());
+    EXPECT_EQ(programs.Calls.front(), "excel.application: Open(" + UpperCase(NativeToAnsiPath(dir.File("neistext/sub/list.xls"))) + ")");
+    EXPECT_EQ(f->StringGrid1->Cells(3, 12), "85");
 }
 
 // A name typed wrong in the dialog: the engine's message ends the load, and the form keeps

@@ -14,6 +14,7 @@
 #include "scores/nesinallcopy1.h"
 #include "shared/StudentTable.h"
 #include "spreadsheet/BiffAdapter.h"
+#include "tests/support/FileDialogHand.h"
 #include "tests/support/FormsFixture.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedSpreadsheet.h"
@@ -772,6 +773,45 @@ TEST_F(StudentImport, TheMenuBringsTheOpenFormForwardAndTheRegisterButtonMakesAN
     F* last = neisallcopyform1;
     last->SpeedButton1Click(last->SpeedButton1);
     EXPECT_TRUE(RunUntil([&] { return count() == 2; }));
+}
+
+// The load in the real dialog, typed into by hand: the folder of neistext that holds the list,
+// named and entered with Enter (the program folder, the working one, has no such folder), then
+// the list named there; the form loads it. The same with "*.xls" rubbed out, the pattern
+// "*.XLS" typed key by key and 열기 clicked first.
+TEST_F(StudentImport, AFolderTypedIntoTheLoadDialogIsEnteredAndTheListThereLoads) {
+    Start();
+    dir.MakeDir("neistext/sub");
+    dir.Write("neistext/sub/register_1_1.xls", zvtest::ReadFileBytes(Fixtures + "/register_1_1.xls"));
+    dir.Write("neistext/notes.txt", "x");
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    IFileDialogService* scripted = SetFileDialogService(nullptr);  // the toolkit's dialog
+    const std::string neistext = dir.File("neistext"), sub = dir.File("neistext/sub");
+    for (bool pattern : {false, true}) {
+        SCOPED_TRACE(pattern ? "a pattern typed first" : "the folder typed at once");
+        std::vector<zvtest::THandStep> steps;
+        if (pattern)
+            steps = {{"neistext listed", zvtest::ListsIn(neistext, {"sub"}),
+                      [] {
+                          for (int i = 0; i < 5; ++i) qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
+                          qtdrv::TypeIntoOpenFileDialog("*.XLS");
+                      }},
+                     zvtest::ClickOpenWhen("the pattern typed",
+                                           [](const qtdrv::TFileDialogLook& l) { return l.nameField == "*.XLS"; })};
+        steps.push_back(zvtest::TypeWhen("neistext listed", zvtest::ListsIn(neistext, {"sub"}), "sub", true));
+        steps.push_back(
+            zvtest::TypeWhen("the list's folder listed", zvtest::ListsIn(sub, {"register_1_1.xls"}), "register_1_1.xls", true));
+        dialogs->Calls.clear();
+        const zvtest::THandRun run = zvtest::WithHandInFileDialog(steps, [&] { f->SpeedButton2Click(f->SpeedButton2); });
+        EXPECT_EQ(run.Boxes, 0) << "a box came up over the dialog";
+        EXPECT_EQ(run.StepsDone, steps.size()) << zvtest::Describe(run.Last);
+        EXPECT_TRUE(MessageTexts().empty()) << (MessageTexts().empty() ? AnsiString() : MessageTexts()[0]);
+        EXPECT_EQ(f->Caption(), "학적인적 읽어오기 파일명 => register_1_1.xls");
+        EXPECT_EQ(f->KeptRows(), 5);
+        EXPECT_EQ(f->StringGrid1->Cells(F::colName, 2), "이나래");
+    }
+    SetFileDialogService(scripted);
 }
 
 }  // namespace
