@@ -404,16 +404,18 @@ TEST_F(SharedJournal, AnOpenNeverReadsWhatOthersPlantedUnderOtherNamesOrTooLarge
                   return fd >= 0 && ::ftruncate(fd, off_t(1) << 30) == 0 && ::close(fd) == 0 ? 0 : 2;
               }),
               0);
-    // Bounded as the user's program would never be: half a gigabyte, half a second of CPU.
+    // Half a second of CPU and 64 MB of memory at most, where reading them took minutes and a gigabyte.
     const auto open = [&](const std::function<bool(int, const std::string&)>& ok) {
         return As(kA, 022, [&] {
-            struct rlimit as {};
-            as.rlim_cur = as.rlim_max = rlim_t(512) << 20;
-            ::setrlimit(RLIMIT_AS, &as);
+            struct rusage before {}, after {};
+            ::getrusage(RUSAGE_SELF, &before);
             const double t = zvtest::CpuSeconds();
             std::string why;
             const int err = savejournal::Settle(score, &why);
-            return ok(err, why) && zvtest::CpuSeconds() - t < 0.5 ? 0 : 1;
+            ::getrusage(RUSAGE_SELF, &after);
+            if (!ok(err, why)) return 1;
+            if (zvtest::CpuSeconds() - t >= 0.5) return 2;
+            return after.ru_maxrss - before.ru_maxrss < 64 * 1024 ? 0 : 3;
         });
     };
     EXPECT_EQ(open([](int err, const std::string& why) { return err != 0 && why.find("too large") != std::string::npos; }), 0);
