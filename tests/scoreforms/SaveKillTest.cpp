@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,79 @@ TEST_F(SaveKillTest, TheSemesterImport) {
         watched.push_back(ScoreFileWatch(SemesterGradeFile, SemesterGradeFileName(Year, 2, code)));
     KillAtEveryWrite([&] { SaveYes(f); },
                      [&] { OpenScoreFile(SemesterGradeFile, SemesterGradeFileName(Year, 2, 1)); }, 8);
+}
+
+// The same save killed late, its journal then zeroed or cut at two thirds: every subject's
+// file stays out with words until it is dealt with (before: only the file the journal's name
+// names; the others opened holding the unfinished save's new bytes).
+TEST_F(SaveKillTest, TheSemesterImportsDamagedJournalKeepsOutEverySubject) {
+    StartYear(3, 12, 1);
+    Subjects({{"2", "1", "kor", "국어"}, {"2", "2", "mat", "수학"}, {"2", "4", "art", "미술"}});
+    auto* f = OpenForm<Tmalcopyform1>(&TMainForm::N57Click);
+    ASSERT_NE(f, nullptr);
+    f->ComboBox3->SetItemIndex(1);
+    f->ComboBox3Change(nullptr);
+    const std::string fixture = "semester3_xlwt.xls";
+    dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(NatImportFixtures + fixture));
+    files.Names.push_back(".\\neistext\\" + fixture);
+    f->SpeedButton2Click(nullptr);
+    SaveYes(f);
+    for (int c = 2; c <= 8; ++c)
+        for (int r = 2; r <= 3; ++r)
+            if (!Trim(f->StringGrid1->GetCellEx(c, r)).empty()) f->StringGrid1->SetCellEx(c, r, IntToStr(40 + c + r));
+    const std::string data = dir.File(Format("%ddata", Year));
+    const auto rel = [&](int code) { return ScoreFileWatch(SemesterGradeFile, SemesterGradeFileName(Year, 2, code)).Rel; };
+    std::vector<std::string> before;
+    for (int code : {1, 2, 4}) before.push_back(dir.Read(rel(code)));
+    const pid_t whole = zvtest::StartChild([&] {
+        writecount::KillAt(0);
+        SaveYes(f);
+        dir.Write("writes.count", std::to_string(writecount::Counted()));
+        return 0;
+    });
+    ASSERT_EQ(zvtest::WaitChild(whole), 0);
+    const long writes = std::stol(dir.Read("writes.count"));
+    const struct {
+        const char* Name;
+        std::function<void(std::string&)> Damage;
+    } cases[] = {
+        {"zeroed", [](std::string& j) { j.assign(j.size(), '\0'); }},
+        {"cut at two thirds", [](std::string& j) { j.resize(j.size() * 2 / 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            dir.Write(rel(i == 2 ? 4 : int(i) + 1), before[i]);
+        const pid_t child = zvtest::StartChild([&] {
+            writecount::KillAt(writes - 3);
+            SaveYes(f);
+            return 0;
+        });
+        ASSERT_EQ(zvtest::WaitChild(child), 128 + SIGKILL);
+        // The main journal: the one that is no pointer, the largest.
+        std::string main;
+        std::uintmax_t size = 0;
+        for (const auto& e : std::filesystem::directory_iterator(data)) {
+            const std::string n = e.path().filename().string();
+            if (!savejournal::IsJournalName(n) || e.file_size() <= size) continue;
+            size = e.file_size();
+            main = e.path().string();
+        }
+        ASSERT_FALSE(main.empty());
+        std::string bytes = zvtest::ReadFileBytes(main);
+        c.Damage(bytes);
+        ASSERT_TRUE(zvtest::WriteFileBytes(main, bytes));
+        for (int code : {1, 2, 4}) {
+            AnsiString refusal;
+            try {
+                TScoreFile file(SemesterGradeFile, SemesterGradeFileName(Year, 2, code), TScoreFile::smRead);
+            } catch (const EScoreFileError& e) {
+                refusal = e.Message();
+            }
+            EXPECT_NE(refusal.find("damaged"), AnsiString::npos) << "subject " << code << ": " << refusal;
+        }
+        for (const std::string& n : LeftOver()) ::unlink((data + "/" + n).c_str());
+    }
 }
 
 // Two subjects' files of one student.
