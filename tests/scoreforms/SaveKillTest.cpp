@@ -25,6 +25,7 @@
 #include "scores/spcin.h"
 #include "shared/TableTemplates.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
+#include "tests/support/JournalDamage.h"
 
 namespace scoreformstest {
 namespace {
@@ -183,6 +184,21 @@ protected:
         }
     }
 
+    // The semester import form with the third grade's sheet read in and saved once; null
+    // when the form did not open.
+    Tmalcopyform1* SemesterImportSaved() {
+        auto* f = OpenForm<Tmalcopyform1>(&TMainForm::N57Click);
+        if (!f) return nullptr;
+        f->ComboBox3->SetItemIndex(1);
+        f->ComboBox3Change(nullptr);
+        const std::string fixture = "semester3_xlwt.xls";
+        dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(NatImportFixtures + fixture));
+        files.Names.push_back(".\\neistext\\" + fixture);
+        f->SpeedButton2Click(nullptr);
+        SaveYes(f);
+        return f;
+    }
+
     std::vector<TWatched> watched;
 };
 
@@ -268,15 +284,8 @@ TEST_F(SaveKillTest, TheSemesterImport) {
     Subjects({{"2", "1", "kor", "국어"}, {"2", "2", "mat", "수학"}, {"2", "3", "mus", "음악"},
               {"2", "4", "art", "미술"}, {"2", "5", "phy", "체육"}, {"2", "6", "tec", "기술가정"},
               {"2", "7", "car", "진로"}});
-    auto* f = OpenForm<Tmalcopyform1>(&TMainForm::N57Click);
+    Tmalcopyform1* f = SemesterImportSaved();
     ASSERT_NE(f, nullptr);
-    f->ComboBox3->SetItemIndex(1);
-    f->ComboBox3Change(nullptr);
-    const std::string fixture = "semester3_xlwt.xls";
-    dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(NatImportFixtures + fixture));
-    files.Names.push_back(".\\neistext\\" + fixture);
-    f->SpeedButton2Click(nullptr);
-    SaveYes(f);
     ASSERT_NE(LastMessage().find("저장이 모두 끝났습니다."), std::string::npos) << LastMessage();
     for (int c = 2; c <= 8; ++c) {
         for (int r = 2; r <= 3; ++r) {
@@ -296,15 +305,8 @@ TEST_F(SaveKillTest, TheSemesterImport) {
 TEST_F(SaveKillTest, TheSemesterImportsDamagedJournalKeepsOutEverySubject) {
     StartYear(3, 12, 1);
     Subjects({{"2", "1", "kor", "국어"}, {"2", "2", "mat", "수학"}, {"2", "4", "art", "미술"}});
-    auto* f = OpenForm<Tmalcopyform1>(&TMainForm::N57Click);
+    Tmalcopyform1* f = SemesterImportSaved();
     ASSERT_NE(f, nullptr);
-    f->ComboBox3->SetItemIndex(1);
-    f->ComboBox3Change(nullptr);
-    const std::string fixture = "semester3_xlwt.xls";
-    dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(NatImportFixtures + fixture));
-    files.Names.push_back(".\\neistext\\" + fixture);
-    f->SpeedButton2Click(nullptr);
-    SaveYes(f);
     for (int c = 2; c <= 8; ++c)
         for (int r = 2; r <= 3; ++r)
             if (!Trim(f->StringGrid1->GetCellEx(c, r)).empty()) f->StringGrid1->SetCellEx(c, r, IntToStr(40 + c + r));
@@ -320,14 +322,7 @@ TEST_F(SaveKillTest, TheSemesterImportsDamagedJournalKeepsOutEverySubject) {
     });
     ASSERT_EQ(zvtest::WaitChild(whole), 0);
     const long writes = std::stol(dir.Read("writes.count"));
-    const struct {
-        const char* Name;
-        std::function<void(std::string&)> Damage;
-    } cases[] = {
-        {"zeroed", [](std::string& j) { j.assign(j.size(), '\0'); }},
-        {"cut at two thirds", [](std::string& j) { j.resize(j.size() * 2 / 3); }},
-    };
-    for (const auto& c : cases) {
+    for (const zvtest::TJournalDamage& c : zvtest::JournalDamages()) {
         SCOPED_TRACE(c.Name);
         for (std::size_t i = 0; i < before.size(); ++i)
             dir.Write(rel(i == 2 ? 4 : int(i) + 1), before[i]);

@@ -26,6 +26,7 @@
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
 #include "tests/support/AccessAcl.h"
+#include "tests/support/JournalDamage.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -454,14 +455,7 @@ TEST_F(SharedJournal, AFileReplacedSinceAKilledSaveIsNotPutBackOver) {
 // thirds: every one of the three stays out, with words (before: only the file the journal's
 // name names; the two others opened holding the unfinished save's bytes).
 TEST_F(SharedJournal, ADamagedJournalKeepsOutEveryFileOfItsSave) {
-    const struct {
-        const char* Name;
-        std::function<void(std::string&)> Damage;
-    } cases[] = {
-        {"zeroed", [](std::string& j) { j.assign(j.size(), '\0'); }},
-        {"cut at two thirds", [](std::string& j) { j.resize(j.size() * 2 / 3); }},
-    };
-    for (const auto& c : cases) {
+    for (const zvtest::TJournalDamage& c : zvtest::JournalDamages()) {
         SCOPED_TRACE(c.Name);
         const std::string y = Year(01777);
         std::vector<std::pair<std::string, std::string>> writes;
