@@ -9,23 +9,37 @@
 // commit is put back from the journal: at once by the object, or, when its process was
 // killed, by the first opener of a file it covers (Settle), whatever its account.
 //
-// - The journal names its files relative to its own folder, so that a folder moved, copied
-//   or mounted elsewhere is still put back. A file of another folder gets a pointer journal
-//   in that folder, which sends its openers to the one journal.
-// - It is readable and writable by the accounts that may write every file it keeps (mode
-//   and group from those files), so that another account can put it back and mark it done
-//   in a folder where it may not remove it. It never goes to the temporary folder: a folder
-//   that takes no new file refuses the save, and nothing is written.
-// - A live save holds its journal locked; its files are refused to the openers of other
+// - A journal names only files of its own folder, by their plain names, so that a folder
+//   moved, copied or mounted elsewhere is still put back and no name walks out of it. Every
+//   further file kept gets a pointer ".<file>.journal-XXXXXX" beside it that sends its openers
+//   to the main journal; in another folder that pointer is the save's part there and holds
+//   that folder's entries. The main journal lists every pointer before it is named.
+// - An opener looks only at the journals named after its file, judges their account and size
+//   before reading a byte, and costs the same whatever else lies in the folder.
+// - A journal is used only where its account (its uid, not a group a folder gave it) could
+//   really write each file it names: the folders on the way searchable, mode bits and ACLs as
+//   the kernel judges them. A lock on it held only by accounts that could not write the file
+//   keeps nobody waiting; a journal that puts nothing back keeps nobody out.
+// - A killed save is put back by whoever may write its files, all of them or none: an opener
+//   that may not write one of them puts back nothing and is told who can. Whoever put it
+//   back removes its journals, or marks them done and drops their bytes, or, where it may do
+//   neither (another account's journal in a sticky folder), leaves a note beside the main
+//   journal: the files its maker may write are then no longer put back by anyone.
+// - What the save expects to find is recorded: the identity of each file it keeps, of each
+//   file it makes (before it gets its name), and of each file it puts in place of one it
+//   keeps (Expect). A file another program put there since is not put back over (Settle says
+//   so); a file the save made is removed, or, where its opener may not remove it, given back
+//   the bytes it was made with.
+// - It never goes to the temporary folder: a folder that takes no new file refuses the save,
+//   and nothing is written.
+// - A live save holds its journals locked; its files are refused to the openers of other
 //   programs after a short wait (kLiveWaitMs), never waited on for long.
 // - A journal's head counts its entries and every entry carries a checksum: a journal cut
-//   short, zeroed or torn anywhere else than in the entry being added is damaged, and the
-//   files it covers refuse to open, with words, until it is dealt with.
-// - A journal is used only when its owner (its uid, not a group a folder gave it) could write
-//   each file it names. A file made by the save is recorded by identity before it gets its
-//   name, so that a put back removes that file and never one another copy made.
-// - Names are chosen at random among many and every opener scans them all: a file another
-//   account planted under a journal's name never keeps a save from making its own.
+//   short, zeroed or torn anywhere else than in the entry being added is damaged, and every
+//   file of its save that is opened through its pointers refuses, with words, until it is
+//   dealt with.
+// - Names are chosen at random among many: a file another account planted under a journal's
+//   name never keeps a save from making its own.
 #include <sys/stat.h>
 
 #include <cstddef>

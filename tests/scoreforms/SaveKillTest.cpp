@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "scores/spcin.h"
 #include "shared/TableTemplates.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
+#include "tests/support/JournalDamage.h"
 
 namespace scoreformstest {
 namespace {
@@ -182,6 +184,21 @@ protected:
         }
     }
 
+    // The semester import form with the third grade's sheet read in and saved once; null
+    // when the form did not open.
+    Tmalcopyform1* SemesterImportSaved() {
+        auto* f = OpenForm<Tmalcopyform1>(&TMainForm::N57Click);
+        if (!f) return nullptr;
+        f->ComboBox3->SetItemIndex(1);
+        f->ComboBox3Change(nullptr);
+        const std::string fixture = "semester3_xlwt.xls";
+        dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(NatImportFixtures + fixture));
+        files.Names.push_back(".\\neistext\\" + fixture);
+        f->SpeedButton2Click(nullptr);
+        SaveYes(f);
+        return f;
+    }
+
     std::vector<TWatched> watched;
 };
 
@@ -267,15 +284,8 @@ TEST_F(SaveKillTest, TheSemesterImport) {
     Subjects({{"2", "1", "kor", "국어"}, {"2", "2", "mat", "수학"}, {"2", "3", "mus", "음악"},
               {"2", "4", "art", "미술"}, {"2", "5", "phy", "체육"}, {"2", "6", "tec", "기술가정"},
               {"2", "7", "car", "진로"}});
-    auto* f = OpenForm<Tmalcopyform1>(&TMainForm::N57Click);
+    Tmalcopyform1* f = SemesterImportSaved();
     ASSERT_NE(f, nullptr);
-    f->ComboBox3->SetItemIndex(1);
-    f->ComboBox3Change(nullptr);
-    const std::string fixture = "semester3_xlwt.xls";
-    dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(NatImportFixtures + fixture));
-    files.Names.push_back(".\\neistext\\" + fixture);
-    f->SpeedButton2Click(nullptr);
-    SaveYes(f);
     ASSERT_NE(LastMessage().find("저장이 모두 끝났습니다."), std::string::npos) << LastMessage();
     for (int c = 2; c <= 8; ++c) {
         for (int r = 2; r <= 3; ++r) {
@@ -287,6 +297,65 @@ TEST_F(SaveKillTest, TheSemesterImport) {
         watched.push_back(ScoreFileWatch(SemesterGradeFile, SemesterGradeFileName(Year, 2, code)));
     KillAtEveryWrite([&] { SaveYes(f); },
                      [&] { OpenScoreFile(SemesterGradeFile, SemesterGradeFileName(Year, 2, 1)); }, 8);
+}
+
+// The same save killed late, its journal then zeroed or cut at two thirds: every subject's
+// file stays out with words until it is dealt with (before: only the file the journal's name
+// names; the others opened holding the unfinished save's new bytes).
+TEST_F(SaveKillTest, TheSemesterImportsDamagedJournalKeepsOutEverySubject) {
+    StartYear(3, 12, 1);
+    Subjects({{"2", "1", "kor", "국어"}, {"2", "2", "mat", "수학"}, {"2", "4", "art", "미술"}});
+    Tmalcopyform1* f = SemesterImportSaved();
+    ASSERT_NE(f, nullptr);
+    for (int c = 2; c <= 8; ++c)
+        for (int r = 2; r <= 3; ++r)
+            if (!Trim(f->StringGrid1->GetCellEx(c, r)).empty()) f->StringGrid1->SetCellEx(c, r, IntToStr(40 + c + r));
+    const std::string data = dir.File(Format("%ddata", Year));
+    const auto rel = [&](int code) { return ScoreFileWatch(SemesterGradeFile, SemesterGradeFileName(Year, 2, code)).Rel; };
+    std::vector<std::string> before;
+    for (int code : {1, 2, 4}) before.push_back(dir.Read(rel(code)));
+    const pid_t whole = zvtest::StartChild([&] {
+        writecount::KillAt(0);
+        SaveYes(f);
+        dir.Write("writes.count", std::to_string(writecount::Counted()));
+        return 0;
+    });
+    ASSERT_EQ(zvtest::WaitChild(whole), 0);
+    const long writes = std::stol(dir.Read("writes.count"));
+    for (const zvtest::TJournalDamage& c : zvtest::JournalDamages()) {
+        SCOPED_TRACE(c.Name);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            dir.Write(rel(i == 2 ? 4 : int(i) + 1), before[i]);
+        const pid_t child = zvtest::StartChild([&] {
+            writecount::KillAt(writes - 3);
+            SaveYes(f);
+            return 0;
+        });
+        ASSERT_EQ(zvtest::WaitChild(child), 128 + SIGKILL);
+        // The main journal: the one that is no pointer, the largest.
+        std::string main;
+        std::uintmax_t size = 0;
+        for (const auto& e : std::filesystem::directory_iterator(data)) {
+            const std::string n = e.path().filename().string();
+            if (!savejournal::IsJournalName(n) || e.file_size() <= size) continue;
+            size = e.file_size();
+            main = e.path().string();
+        }
+        ASSERT_FALSE(main.empty());
+        std::string bytes = zvtest::ReadFileBytes(main);
+        c.Damage(bytes);
+        ASSERT_TRUE(zvtest::WriteFileBytes(main, bytes));
+        for (int code : {1, 2, 4}) {
+            AnsiString refusal;
+            try {
+                TScoreFile file(SemesterGradeFile, SemesterGradeFileName(Year, 2, code), TScoreFile::smRead);
+            } catch (const EScoreFileError& e) {
+                refusal = e.Message();
+            }
+            EXPECT_NE(refusal.find("damaged"), AnsiString::npos) << "subject " << code << ": " << refusal;
+        }
+        for (const std::string& n : LeftOver()) ::unlink((data + "/" + n).c_str());
+    }
 }
 
 // Two subjects' files of one student.
