@@ -36,6 +36,9 @@ void ReleaseSingleInstance();
 // the year; text that is not a year is ignored too, so the start-up goes on with the year
 // it had (2009 at start).
 void ReadProcessingYearSetting(const AnsiString& iniFile);
+// ProcessingYear into [year] yearkind of the settings file. A file this account may not write
+// keeps nobody out: a warning says so and the year holds for this run (UnstoredSettingsYear).
+void WriteProcessingYearSetting(const AnsiString& iniFile);
 
 // The main window's first start-up steps: the year from ".\ini\VEDiv.ini" (relative to the
 // working folder the program was started in), the folders from the program file's path,

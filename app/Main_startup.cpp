@@ -109,11 +109,30 @@ bool AcquireSingleInstance() {
 void ReleaseSingleInstance() { g_instanceLock.reset(); }
 
 void ReadProcessingYearSetting(const AnsiString& iniFile) {
+    // The file still holds another year than the one this run chose and could not write.
+    if (UnstoredSettingsYear != 0) {
+        SetProcessingYear(UnstoredSettingsYear);
+        return;
+    }
     const AnsiString text = ReadIni(iniFile, iniYearKind);
     if (Trim(text).empty()) return;
     int year = 0;
     // Only a four-digit year names the same folder as both "%4ddata" and its digits.
     if (TryStrToInt(text, year) && year >= 1000 && year <= 9999) SetProcessingYear(year);
+}
+
+void WriteProcessingYearSetting(const AnsiString& iniFile) {
+    try {
+        WriteIni(iniFile, iniYearKind, IntToStr(ProcessingYear));
+        UnstoredSettingsYear = 0;
+    } catch (const std::exception& e) {
+        // A settings file this account may not write (a colleague's, in a shared program
+        // folder) keeps nobody out: the year holds for this run.
+        UnstoredSettingsYear = ProcessingYear;
+        Application->MessageBox(AnsiString(e.what()) + "\n" +
+                                    Format("처리년도 %d년은 설정 파일에 저장하지 못해 이번 실행에만 씁니다.", ProcessingYear),
+                                "사용자권한검사", MB_OK | MB_ICONWARNING);
+    }
 }
 
 void StartUpYearAndFolders(const AnsiString& programFile) {

@@ -160,15 +160,7 @@ void Tdatabaseconectform::SpeedButton1Click(TObject*) {
     FixEngineSharedMemory();
 
     SetProcessingYear(StrToInt(VekComboBox1->Text()));
-    try {
-        WriteIni(VEDivIniFile, iniYearKind, IntToStr(ProcessingYear));
-    } catch (const std::exception& e) {
-        // A settings file this account may not write (a colleague's, in a shared program
-        // folder) keeps nobody out: the year holds for this run.
-        Application->MessageBox(AnsiString(e.what()) + "\n" +
-                                    Format("처리년도 %d년은 설정 파일에 저장하지 못해 이번 실행에만 씁니다.", ProcessingYear),
-                                "사용자권한검사", MB_OK | MB_ICONWARNING);
-    }
+    WriteProcessingYearSetting(VEDivIniFile);
     SeedYearFolder(ProcessingYear, TSeedPath::LogIn);
 
     const AnsiString password = DecodePassword(ReadIni(VEDivIniFile, iniPassword));

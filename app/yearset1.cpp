@@ -52,7 +52,7 @@ void TyearsetForm1::BitBtn1Click(TObject*) {
     const int index = ComboBox1->ItemIndex();
     if (index < 0) return;
     SetProcessingYear(FirstListedYear + index);
-    WriteIni(VEDivIniFile, iniYearKind, IntToStr(ProcessingYear));
+    WriteProcessingYearSetting(VEDivIniFile);
     SeedYearFolder(ProcessingYear, TSeedPath::YearForm);
     ShowWebPanel(true);
     Close();

@@ -206,7 +206,11 @@ ZIzeDavudaVeda* Tmalcopyform1::MakeGrid(const char* name, bool visible) {
 
 TWinControl* Tmalcopyform1::MainGrid() const { return StringGrid1; }
 
-int Tmalcopyform1::SettingsYear() const { return StrToIntDef(Trim(ReadIni(VEDivIniFile, iniYearKind)), 0); }
+int Tmalcopyform1::SettingsYear() const {
+    // The year the log-in chose when the settings file could not take it.
+    if (UnstoredSettingsYear != 0) return UnstoredSettingsYear;
+    return StrToIntDef(Trim(ReadIni(VEDivIniFile, iniYearKind)), 0);
+}
 
 void Tmalcopyform1::FillClassBox(int grade) {
     auto& st = MalcopyState();

@@ -9,6 +9,7 @@ AnsiString IniFolder;
 int ClassCounts[4] = {};
 AnsiString SchoolName;
 int ReaderType = 1;
+int UnstoredSettingsYear = 0;
 
 namespace {
 AnsiString& ProgramFileSetting() {
@@ -41,6 +42,7 @@ void ResetMainState() {
     for (int& n : ClassCounts) n = 0;
     SchoolName.clear();
     ReaderType = 1;
+    UnstoredSettingsYear = 0;
     WebPanel() = nullptr;
 }
 

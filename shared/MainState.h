@@ -17,6 +17,10 @@ extern AnsiString IniFolder;
 extern int ClassCounts[4];
 extern AnsiString SchoolName;
 extern int ReaderType;
+// The year the log-in or the year form chose but could not write into the settings file (a
+// colleague's, read-only to this account): where the settings year is read, this run takes
+// it. 0 when the settings file holds the run's year.
+extern int UnstoredSettingsYear;
 
 // Every writer of the year goes through here: DataFolder is rebuilt at once.
 void SetProcessingYear(int year);

@@ -1,5 +1,7 @@
 #include "platform/rtl/FileLock.h"
 
+#include "platform/rtl/NewFiles.h"
+
 #include "platform/rtl/SaveJournal.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/System.h"
@@ -789,22 +791,6 @@ void RemoveStale(const std::string& target) {
     ::closedir(d);
 }
 
-// The process's file-creation mask, read without changing it (umask() can only set it).
-mode_t CurrentUmask() {
-    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, f) != nullptr)
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(f);
-        if (found) return mode_t(mask);
-    }
-    mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
 std::string Folder() {
     const char* dir = std::getenv("TMPDIR");
     return dir && *dir ? std::string(dir) : std::string("/tmp");
@@ -872,7 +858,8 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
         return err;
     };
     if (const int err = WriteAllAt(fd, data, size)) return fail(err);
-    const mode_t bits = mode >= 0 ? mode_t(mode) : mode_t(0666 & ~CurrentUmask());
+    // Not the umask applied by hand: a folder's default ACL may let the group write it.
+    const mode_t bits = mode >= 0 ? mode_t(mode) : NewFileMode(target);
     if (::fchmod(fd, bits) != 0 || ::fsync(fd) != 0) return fail(errno);
     if (replace) {
         // A save that keeps the file knows the new one as its own before it is named.

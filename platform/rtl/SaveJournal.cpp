@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "platform/rtl/FileLock.h"
+#include "platform/rtl/NewFiles.h"
 
 namespace {
 
@@ -1110,9 +1111,7 @@ int TSaveJournal::Keep(const std::string& file) {
     // go back into those files. Whoever else puts the save back leaves a note instead.
     const unsigned bits = unsigned(st.st_mode & 0666);
     if (outs_.empty()) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode_ = e.Type == kKept ? bits : 0666u & ~unsigned(mask);
+        mode_ = e.Type == kKept ? bits : unsigned(NewFileMode(path));
         if (const int err = Open(real, BaseOf(path))) {
             const std::string why2 = err == EACCES || err == EPERM || err == EROFS ? FolderRefusal(real, err)
                                                                                    : std::string(std::strerror(err));

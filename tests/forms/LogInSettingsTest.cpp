@@ -32,6 +32,12 @@ TEST_F(LogInSettings, ASettingsFileThatCannotBeWrittenKeepsTheChosenYearForThisR
     EXPECT_NE(text.find("이번 실행에만"), AnsiString::npos) << text;
     EXPECT_EQ(dialogs->Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(ReadIni(VEDivIniFile, iniYearKind), "2010") << "the file stays as it was";
+    // Whatever reads the settings year later in the run (the year form, the semester import)
+    // gets the run's year, not the colleague's.
+    EXPECT_EQ(UnstoredSettingsYear, 2011);
+    ReadProcessingYearSetting(VEDivIniFile);
+    EXPECT_EQ(ProcessingYear, 2011);
+    EXPECT_EQ(DataFolder, dir.AnsiPath() + "2011data\\");
 }
 
 }  // namespace
