@@ -865,7 +865,7 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
         // A save that keeps the file knows the new one as its own before it is named.
         struct stat made {};
         if (::fstat(fd, &made) != 0) return fail(errno);
-        if (const int err = savejournal::Expect(target, made, unmade)) return fail(err);
+        if (const int err = savejournal::Expect(target, made, unmade, data, size)) return fail(err);
     }
     writecount::Count();
     if (replace) {

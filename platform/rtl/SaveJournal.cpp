@@ -460,10 +460,25 @@ int Plan(const std::string& folder, const TParsed& p, const TEntry& e, uid_t own
     struct stat st {};
     const bool exists = ::lstat(step.Path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return EINVAL;
-    if (e.Type == kAbsent) return 0;
+    if (e.Type == kAbsent && !exists) return 0;
     struct stat here {};
     if (::stat(folder.c_str(), &here) != 0) return errno;
     const bool sameDisk = std::uint64_t(here.st_dev) == p.Dev;
+    if (e.Type == kAbsent) {
+        // A file the save made by a writer's replace where there was none goes again, as a
+        // file Create made does; one another program made since is not the save's.
+        const TEntry* made = nullptr;
+        bool ours = false;
+        for (const TEntry& x : p.Entries) {
+            if (x.Type != kExpect || x.Name != e.Name) continue;
+            if (!made && !x.Bytes.empty()) made = &x;
+            ours = ours || !sameDisk || x.Ino == std::uint64_t(st.st_ino);
+        }
+        if (!ours || (st.st_uid != owner && owner != 0)) return 0;
+        if (made) step.E = made;
+        step.Act = TAct::Remove;
+        return 0;
+    }
     if (e.Type == kCreated) {
         // Only the file the save made: one of the same name another copy made is not it.
         if (!exists || (sameDisk && std::uint64_t(st.st_ino) != e.Ino) || (st.st_uid != owner && owner != 0)) return 0;
@@ -945,23 +960,29 @@ std::set<TSaveJournal*>& LiveSaves() {
 }
 }  // namespace
 
-int savejournal::Expect(const std::string& file, const struct stat& made, std::string* why) {
+int savejournal::Expect(const std::string& file, const struct stat& made, std::string* why, const char* data,
+                        std::size_t size) {
     std::lock_guard<std::mutex> g(liveMutex);
     for (TSaveJournal* j : LiveSaves())
         if (j->Kept(file))
-            if (const int err = j->Expect(file, made)) {
+            if (const int err = j->Expect(file, made, data, size)) {
                 if (why) *why = j->Why();
                 return err;
             }
     return 0;
 }
 
-int TSaveJournal::Expect(const std::string& file, const struct stat& made) {
+int TSaveJournal::Expect(const std::string& file, const struct stat& made, const char* data, std::size_t size) {
     const std::string real = RealFolder(FolderOf(file));
     TOut* out = nullptr;
     if (const int err = JournalFor(real, BaseOf(file), out)) return Fail(err, std::strerror(err));
-    if (const int err = Append(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), std::string())))
+    // The first file made where there was none: its bytes, as Create records them.
+    const std::string path = Join(real, BaseOf(file));
+    const auto absent = std::find(absent_.begin(), absent_.end(), path);
+    const bool first = absent != absent_.end();
+    if (const int err = Append(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), first && data ? std::string(data, size) : std::string())))
         return Fail(err, std::strerror(err));
+    if (first) absent_.erase(absent);
     return 0;
 }
 
@@ -1136,6 +1157,7 @@ int TSaveJournal::Keep(const std::string& file) {
                                                                        : std::string(std::strerror(err)));
     if (const int err = Append(*out, Entry(salt_, e.Type, e.Name, e.Ino, e.Bytes))) return Fail(err, std::string());
     kept_.push_back(path);
+    if (e.Type == kAbsent) absent_.push_back(path);
     return 0;
 }
 

@@ -64,8 +64,10 @@ public:
     int Keep(const std::string& file);
     bool Kept(const std::string& file) const;
     // file, kept, is about to be replaced by made, a new file of this save: recorded, so that
-    // a put back knows it as the save's and not another program's. 0 or the errno.
-    int Expect(const std::string& file, const struct stat& made);
+    // a put back knows it as the save's and not another program's. For a file that was
+    // absent, the bytes it is first made with (data) are recorded too: a colleague who may
+    // not remove it (a sticky folder) gives it those. 0 or the errno.
+    int Expect(const std::string& file, const struct stat& made, const char* data = nullptr, std::size_t size = 0);
     // Makes file, which must not exist yet, with data: written beside it, synced, recorded
     // in the journal and only then named, without replacing a file another process made
     // meanwhile (EEXIST). A save that does not stand takes it away again.
@@ -106,6 +108,7 @@ private:
     UInt64 salt_ = 0;
     unsigned mode_ = 0;
     std::vector<std::string> kept_;
+    std::vector<std::string> absent_;  // kept while absent, not yet made
     std::string why_;
     bool committed_ = false;
 };
@@ -128,7 +131,8 @@ void Recover(const std::string& folder);
 // A writer of this process is about to put made in the place of file: every live save of
 // this process that keeps file records it (TSaveJournal::Expect). 0, or the errno after which
 // nothing may replace the file; why gets the words.
-int Expect(const std::string& file, const struct stat& made, std::string* why = nullptr);
+int Expect(const std::string& file, const struct stat& made, std::string* why = nullptr,
+           const char* data = nullptr, std::size_t size = 0);
 
 // Whether a folder entry's name is a journal's.
 bool IsJournalName(const std::string& name);

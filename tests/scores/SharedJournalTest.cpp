@@ -451,6 +451,42 @@ TEST_F(SharedJournal, AFileReplacedSinceAKilledSaveIsNotPutBackOver) {
     }
 }
 
+// A settings save killed after it made a file that was not there (written whole beside it and
+// renamed in, twice, as settings files are): the next opener takes it away with the rest, or,
+// where it may not remove A's file (a sticky folder), gives it the bytes it was first made
+// with (before: the made file stayed as the killed save left it beside a file put back).
+TEST_F(SharedJournal, AFileAKilledSaveMadeByReplacingNothingGoesWithTheRest) {
+    for (const TFolderCase& c : kFolders) {
+        for (const uid_t opener : {kA, kB}) {
+            SCOPED_TRACE(std::string(c.Name) + (opener == kA ? ", A opens" : ", B opens"));
+            const std::string y = Year(c.Mode);
+            const std::string main = File(y, "VEDiv.ini", kA, 0664, "[year]\r\nyearkind=2026\r\n");
+            const std::string made = y + "/ReaderSet.ini";
+            ASSERT_EQ(As(kA, 002, [&] {
+                          auto* j = new TSaveJournal;
+                          if (j->Keep(main) != 0 || j->Keep(made) != 0) return 91;
+                          if (!Put(main, "torn")) return 92;
+                          const std::string first = "[Set]\r\nReader=0\r\n";
+                          const std::string second = first + "Port=0\r\n";
+                          if (tempfile::Write(made, first.data(), first.size(), -1, true) != 0) return 93;
+                          if (tempfile::Write(made, second.data(), second.size(), -1, true) != 0) return 94;
+                          ::raise(SIGKILL);
+                          return 95;
+                      }),
+                      128 + SIGKILL);
+            EXPECT_EQ(Opened(opener, main), "");
+            EXPECT_EQ(Read(main), "[year]\r\nyearkind=2026\r\n");
+            struct stat st {};
+            const bool sticky = (c.Mode & S_ISVTX) != 0 && opener != kA;
+            if (sticky)
+                EXPECT_EQ(Read(made), "[Set]\r\nReader=0\r\n");
+            else
+                EXPECT_NE(::stat(made.c_str(), &st), 0) << Read(made);
+            EXPECT_EQ(Opened(kA, made), "");
+        }
+    }
+}
+
 // A save of three files of one folder killed late, its journal then zeroed or cut at two
 // thirds: every one of the three stays out, with words (before: only the file the journal's
 // name names; the two others opened holding the unfinished save's bytes).
