@@ -26,6 +26,7 @@ public:
     void SetWidth(int) override {}
     void SetHeight(int) override {}
     bool Empty() const override { return false; }
+    // Made by the control as it animates, never stored.
     void LoadFromStream(TStream*) override {}
     void SaveToStream(TStream*) override {}
     TGraphic* CreateNew() const override { return new TComposedFrames(Width(), Height()); }
@@ -39,8 +40,8 @@ public:
     }
 
     // The frame drawn over the picture at the screen's origin, as it places itself (by its
-    // offsets) into box; its own clear pixels keep what was beneath. They are found by drawing it on black and on white: a pixel the frame
-    // covers is the same on both.
+    // offsets) into box; its own clear pixels keep what was beneath. Drawn on black and on
+    // white, a pixel the frame covers is the same on both.
     void DrawOver(TGraphic* frame, const TRect& box) {
         TRect r;
         if (!IntersectRect(r, box, Screen())) return;
