@@ -226,6 +226,32 @@ TEST_F(ValidGifControl, ShowsEachFrameOverThoseBeforeAsPilComposesThem) {
     }
 }
 
+// Two small frames on a screen of 8192 x 8192, animated in the control and painted at its
+// size and stretched, in a child that may map 500 MB more and work 2 s: the frames are shown
+// without a picture of the whole screen.
+TEST(ValidGifs, AnimatingSmallFramesOnAHugeScreenStaysCheap) {
+    const std::vector<Byte> bytes =
+        ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-two-small-frames-on-a-large-screen.gif");
+    ASSERT_GT(bytes.size(), 30u);
+    InitForms();
+    const int code = zvtest::RunBoundedChild(
+        [&] {
+            TVekPicture c(nullptr);
+            c.SetBounds(0, 0, 200, 150);
+            LoadBytes(c.Picture(), bytes);
+            if (c.Picture()->GetFrameCount() != 2) return 3;
+            TBitmap sheet(200, 150, pf24bit);
+            for (int tick = 0; tick < 40; ++tick) {
+                c.Timer(nullptr);
+                c.SetPicturePosition(tick % 2 ? TVekPicture::bpStretched : TVekPicture::bpTopLeft);
+                c.PaintTo(sheet.Canvas(), 0, 0);
+            }
+            return c.Picture()->Frame() >= 1 ? 0 : 4;
+        },
+        500, 2);
+    EXPECT_EQ(code, 0);
+}
+
 // Every frame of a GIF whose screen or frame claims far more than its codes give, loaded,
 // stepped and drawn (at its size and stretched), in a child that may map 500 MB more and
 // work 2 s: only what the codes give is decoded.
