@@ -236,11 +236,12 @@ TEST(ValidGifs, AnimatingSmallFramesOnAHugeScreenStaysCheap) {
     InitForms();
     const int code = zvtest::RunBoundedChild(
         [&] {
+            // Small enough that painting stays on this thread (the child has no other).
             TVekPicture c(nullptr);
-            c.SetBounds(0, 0, 200, 150);
+            c.SetBounds(0, 0, 64, 48);
             LoadBytes(c.Picture(), bytes);
             if (c.Picture()->GetFrameCount() != 2) return 3;
-            TBitmap sheet(200, 150, pf24bit);
+            TBitmap sheet(64, 48, pf24bit);
             for (int tick = 0; tick < 40; ++tick) {
                 c.Timer(nullptr);
                 c.SetPicturePosition(tick % 2 ? TVekPicture::bpStretched : TVekPicture::bpTopLeft);
