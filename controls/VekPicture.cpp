@@ -1,10 +1,87 @@
 #include "controls/VekPicture.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Version.h"
+
+// ---- TComposedFrames --------------------------------------------------------------------
+// A picture of a GIF's screen that frames are drawn over, with a mask of the pixels no frame
+// has covered since they were last restored: those show what lies behind the control.
+class TComposedFrames : public TGraphic {
+public:
+    // Larger screens animate without composing: the picture would cost more than its frames.
+    static constexpr Int64 MaxPixels = Int64(1) << 23;
+
+    TComposedFrames(int width, int height)
+        : bitmap_(width, height, pf24bit), stride_(std::size_t((width + 31) / 32) * 4),
+          mask_(stride_ * std::size_t(height), Byte(0xFF)) {}
+    AnsiString ClassName() const override { return "TComposedFrames"; }
+    int Width() const override { return bitmap_.Width(); }
+    int Height() const override { return bitmap_.Height(); }
+    void SetWidth(int) override {}
+    void SetHeight(int) override {}
+    bool Empty() const override { return false; }
+    // Made by the control as it animates, never stored.
+    void LoadFromStream(TStream*) override {}
+    void SaveToStream(TStream*) override {}
+    TGraphic* CreateNew() const override { return new TComposedFrames(Width(), Height()); }
+
+    // The part of the screen shows what lies behind the control again.
+    void Restore(const TRect& part) {
+        TRect r;
+        if (!IntersectRect(r, part, Screen())) return;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) Row(y)[x >> 3] |= Byte(0x80 >> (x & 7));
+    }
+
+    // The frame drawn over the picture at the screen's origin, as it places itself (by its
+    // offsets) into box; its own clear pixels keep what was beneath. Drawn on black and on
+    // white, a pixel the frame covers is the same on both.
+    void DrawOver(TGraphic* frame, const TRect& box) {
+        TRect r;
+        if (!IntersectRect(r, box, Screen())) return;
+        const TRect at{-r.Left, -r.Top, box.Width() - r.Left, box.Height() - r.Top};
+        TBitmap black(r.Width(), r.Height(), pf24bit), white(r.Width(), r.Height(), pf24bit);
+        for (auto [b, colour] : {std::pair{&black, clBlack}, std::pair{&white, clWhite}}) {
+            b->Canvas()->Brush()->SetColor(colour);
+            b->Canvas()->FillRect({0, 0, r.Width(), r.Height()});
+            frame->Draw(b->Canvas(), at);
+        }
+        for (int y = 0; y < r.Height(); ++y) {
+            const auto* on = static_cast<const Byte*>(black.ScanLine(y));
+            const auto* off = static_cast<const Byte*>(white.ScanLine(y));
+            auto* to = static_cast<Byte*>(bitmap_.ScanLine(r.Top + y));
+            Byte* mask = Row(r.Top + y);
+            for (int x = 0; x < r.Width(); ++x) {
+                if (std::memcmp(on + 3 * x, off + 3 * x, 3) != 0) continue;
+                const int sx = r.Left + x;
+                std::memcpy(to + 3 * sx, on + 3 * x, 3);
+                mask[sx >> 3] &= Byte(~(0x80 >> (sx & 7)));
+            }
+        }
+    }
+
+    void Draw(TCanvas* canvas, const TRect& r) override {
+        TCanvas* from = bitmap_.Canvas();
+        from->Lock();
+        auto unlock = ScopeExit([&] { from->Unlock(); });
+        TransparentMaskBlt(canvas, r.Left, r.Top, r.Width(), r.Height(), from, 0, 0, Width(), Height(), mask_.data(),
+                           int(stride_));
+    }
+
+private:
+    TRect Screen() const { return {0, 0, Width(), Height()}; }
+    Byte* Row(int y) { return mask_.data() + stride_ * std::size_t(y); }
+
+    TBitmap bitmap_;
+    std::size_t stride_;
+    std::vector<Byte> mask_;
+};
 
 // ---- TIPicture --------------------------------------------------------------------------
 void TIPicture::Assign(TPersistent* Source) {
@@ -156,17 +233,42 @@ void TVekPicture::Timer(TObject*) {
     ++ticks_;
 }
 
+TRect TVekPicture::Compose() {
+    TIPicture* p = picture_.get();
+    const TRect box{p->FrameLeft(), p->FrameTop(), p->FrameLeft() + p->Width(), p->FrameTop() + p->Height()};
+    const int MW = p->GetMaxWidth(), MH = p->GetMaxHeight();
+    if (!animated_ || p->Empty() || MW <= 0 || MH <= 0 || Int64(MW) * MH > TComposedFrames::MaxPixels) {
+        composed_.reset();
+        return box;
+    }
+    TRect changed = box;
+    if (!composed_ || composed_->Width() != MW || composed_->Height() != MH) {
+        composed_ = std::make_unique<TComposedFrames>(MW, MH);
+        changed = {0, 0, MW, MH};
+    } else if (p->Frame() <= 1) {
+        // The animation starts again from what lies behind the control.
+        composed_->Restore({0, 0, MW, MH});
+        changed = {0, 0, MW, MH};
+    } else if (p->FrameDisposal() == 2) {
+        // The disposal is the frame shown before's: its own box goes back to the background.
+        composed_->Restore(shownBox_);
+        UnionRect(changed, box, shownBox_);
+    }
+    composed_->DrawOver(p, box);
+    shownBox_ = box;
+    return changed;
+}
+
 void TVekPicture::FrameChanged(TObject*) {
     TControlFreeGuard guard(this);
+    const TRect changed = Compose();
     switch (picture_->FrameDisposal()) {
         case 0:
         case 1:
         case 3: Repaint(); break;
         case 2:
             if (Parent() && Parent()->HandleAllocated()) {
-                TRect r{picture_->FrameLeft(), picture_->FrameTop(),
-                        picture_->FrameLeft() + picture_->FrameWidth(),
-                        picture_->FrameTop() + picture_->FrameHeight()};
+                TRect r = ControlRect(changed);
                 OffsetRect(r, Left(), Top());
                 Parent()->InvalidateRect(r);
             }
@@ -187,14 +289,14 @@ void TVekPicture::PictureChanged(TObject*) {
 }
 
 void TVekPicture::PictureCleared(TObject*) {
+    composed_.reset();
     clearing_ = true;
     Repaint();
     clearing_ = false;
 }
 
-void TVekPicture::Paint() {
+TVekPicture::TPlacing TVekPicture::Placement(TRect& area) const {
     const int W = Width(), H = Height();
-    if (clearing_ || picture_->Empty() || W <= 0 || H <= 0) return;
     const int MW = picture_->GetMaxWidth(), MH = picture_->GetMaxHeight();
     const double rx = double(MW) / W, ry = double(MH) / H;
     int w = MW, h = MH;
@@ -207,27 +309,53 @@ void TVekPicture::Paint() {
             h = H;
         }
     }
-    TCanvas* c = Canvas();
-    TIPicture* p = picture_.get();
     const bool shrink = stretchMode_ == smShrink;
     // Unscaled at the origin (smNever) or scaled into the shrunk rectangle there (smShrink).
     auto place = [&](int neverX, int neverY, int shrinkX, int shrinkY) {
-        if (shrink) c->StretchDraw(TRect{shrinkX, shrinkY, shrinkX + w, shrinkY + h}, p);
-        else c->Draw(neverX, neverY, p);
+        area = shrink ? TRect{shrinkX, shrinkY, shrinkX + w, shrinkY + h} : TRect{neverX, neverY, neverX + MW, neverY + MH};
+        return shrink ? plScaled : plUnscaled;
     };
     const int right = std::max(0, W - MW), bottom = std::max(0, H - MH);
     const int rightS = std::max(0, W - w), bottomS = std::max(0, H - h);
     switch (position_) {
-        case bpTopLeft: place(0, 0, 0, 0); break;
-        case bpTopRight: place(right, 0, rightS, 0); break;
-        case bpBottomLeft: place(0, bottom, 0, bottomS); break;
-        case bpBottomRight: place(right, bottom, rightS, bottomS); break;
-        case bpCenter: place(right / 2, bottom / 2, rightS / 2, bottomS / 2); break;
-        case bpTiled: TileGraphic(c, p, MW, MH, W, H); break;
-        case bpStretched: c->StretchDraw(TRect{0, 0, W, H}, p); break;
+        case bpTopLeft: return place(0, 0, 0, 0);
+        case bpTopRight: return place(right, 0, rightS, 0);
+        case bpBottomLeft: return place(0, bottom, 0, bottomS);
+        case bpBottomRight: return place(right, bottom, rightS, bottomS);
+        case bpCenter: return place(right / 2, bottom / 2, rightS / 2, bottomS / 2);
+        case bpTiled: area = {0, 0, MW, MH}; return plTiled;
+        case bpStretched: area = {0, 0, W, H}; return plScaled;
         case bpStretchedWithAspect:
-            if (rx > ry) c->StretchDraw(TRect{0, 0, W, int(std::trunc(MH / rx))}, p);
-            else c->StretchDraw(TRect{0, 0, int(std::trunc(MW / ry)), H}, p);
-            break;
+            area = rx > ry ? TRect{0, 0, W, int(std::trunc(MH / rx))} : TRect{0, 0, int(std::trunc(MW / ry)), H};
+            return plScaled;
+    }
+    return plTiled;
+}
+
+TRect TVekPicture::ControlRect(const TRect& part) const {
+    const int MW = picture_->GetMaxWidth(), MH = picture_->GetMaxHeight();
+    TRect area;
+    if (Width() <= 0 || Height() <= 0 || MW <= 0 || MH <= 0 || Placement(area) == plTiled)
+        return {0, 0, std::max(0, Width()), std::max(0, Height())};
+    // Scaled outwards, so that the rectangle holds every pixel the part reaches.
+    const auto at = [](int v, int size, int max, bool up) {
+        const Int64 n = Int64(v) * size;
+        return int(up ? (n + max - 1) / max : n / max);
+    };
+    return {area.Left + at(part.Left, area.Width(), MW, false), area.Top + at(part.Top, area.Height(), MH, false),
+            area.Left + at(part.Right, area.Width(), MW, true), area.Top + at(part.Bottom, area.Height(), MH, true)};
+}
+
+void TVekPicture::Paint() {
+    const int W = Width(), H = Height();
+    if (clearing_ || picture_->Empty() || W <= 0 || H <= 0) return;
+    TCanvas* c = Canvas();
+    // An animation shows its composed frames; anything else the picture itself.
+    TGraphic* g = composed_ ? static_cast<TGraphic*>(composed_.get()) : picture_.get();
+    TRect area;
+    switch (Placement(area)) {
+        case plTiled: TileGraphic(c, g, area.Width(), area.Height(), W, H); break;
+        case plUnscaled: c->Draw(area.Left, area.Top, g); break;
+        case plScaled: c->StretchDraw(area, g); break;
     }
 }

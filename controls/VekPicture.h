@@ -8,6 +8,7 @@
 #include "platform/controls/Controls.h"
 
 class TTimer;
+class TComposedFrames;
 
 // Frame 0 shows the data as stored; drawing adds the frame's offsets.
 class TIPicture : public TPictureGraphic {
@@ -100,6 +101,13 @@ private:
     void FrameChanged(TObject* Sender);
     void PictureCleared(TObject* Sender);
     void UpdateAnimated();
+    // Draws the frame shown into the composed picture; the part of the screen that changed.
+    TRect Compose();
+    enum TPlacing { plUnscaled, plScaled, plTiled };
+    // Where the picture's screen lands in the control (tiled: the first copy).
+    TPlacing Placement(TRect& area) const;
+    // A part of the picture's screen as it lands in the control (the whole control when tiled).
+    TRect ControlRect(const TRect& part) const;
 
     std::unique_ptr<TIPicture> picture_;
     THelperWnd* helper_ = nullptr;  // a child of the parent, which may free it first
@@ -112,4 +120,9 @@ private:
     bool failed_ = false;  // a frame did not decode: the animation stopped
     int ticks_ = 0;
     int nextSwitch_ = 0;
+    // What the animation shows: each frame over those before it, as the frames' disposal
+    // leaves them. Painting shows it whole, so a frame of a small box keeps what lies beneath.
+    std::unique_ptr<TComposedFrames> composed_;
+    int composedFrame_ = -1;
+    TRect shownBox_;  // the last frame drawn into it, on the screen
 };

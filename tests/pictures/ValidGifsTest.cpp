@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "controls/VekPicture.h"
@@ -185,6 +186,71 @@ TEST_F(ValidGifControl, AnimatesOptimisedAnimationsThroughEveryFrame) {
         c->SetAnimate(false);
         delete c;
     }
+}
+
+// The animated control shows each frame over those before it, as PIL composes them: an
+// optimised animation's later frames are small boxes that keep the first frame beneath, and a
+// sprite restored to the background is gone from the next frame. A paint of the whole control,
+// as after an expose or a resize, shows the same. Painted on white, as PIL's frames are.
+TEST_F(ValidGifControl, ShowsEachFrameOverThoseBeforeAsPilComposesThem) {
+    std::map<std::string, TExpected> expected;
+    for (const TExpected& e : Expected()) expected[e.File] = e;
+    for (const char* file : {"pil-optimize-1280x1024.gif", "im-layers-optimize-1280x1024.gif",
+                             "gifsicle-O1-1280x1024.gif", "plain-sparse-1280x1024.gif",
+                             "gifsicle-O2-trimmed-1280x1024.gif"}) {
+        SCOPED_TRACE(file);
+        const TExpected& e = expected[file];
+        auto* c = Child<TVekPicture>(Form(), 0, 0, e.Width, e.Height);
+        LoadBytes(c->Picture(), FixtureBytes(file));
+        const int count = c->Picture()->GetFrameCount();
+        ASSERT_EQ(std::size_t(count), e.Frames.size());
+        const auto painted = [&] {
+            Sheet s(e.Width, e.Height);
+            c->PaintTo(s.Canvas(), 0, 0);
+            return SheetCrc(s.bmp);
+        };
+        c->SetAnimate(true);
+        // Round twice: the second round starts again from the background.
+        for (int shown = 0, tick = 0; shown < 2 * count && tick < 1000; ++tick) {
+            const int before = c->Picture()->Frame();
+            c->Timer(nullptr);
+            const int k = c->Picture()->Frame();
+            if (k == before) continue;
+            ++shown;
+            EXPECT_EQ(painted(), e.Frames[std::size_t(k) - 1]) << "frame " << k << ", round " << 1 + (shown > count);
+        }
+        c->SetBounds(0, 0, e.Width + 7, e.Height + 5);
+        EXPECT_EQ(painted(), e.Frames.back()) << "after a resize";
+        c->SetAnimate(false);
+        delete c;
+    }
+}
+
+// Two small frames on a screen of 8192 x 8192, animated in the control and painted at its
+// size and stretched, in a child that may map 500 MB more and work 2 s: the frames are shown
+// without a picture of the whole screen.
+TEST(ValidGifs, AnimatingSmallFramesOnAHugeScreenStaysCheap) {
+    const std::vector<Byte> bytes =
+        ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-two-small-frames-on-a-large-screen.gif");
+    ASSERT_GT(bytes.size(), 30u);
+    InitForms();
+    const int code = zvtest::RunBoundedChild(
+        [&] {
+            // Small enough that painting stays on this thread (the child has no other).
+            TVekPicture c(nullptr);
+            c.SetBounds(0, 0, 64, 48);
+            LoadBytes(c.Picture(), bytes);
+            if (c.Picture()->GetFrameCount() != 2) return 3;
+            TBitmap sheet(64, 48, pf24bit);
+            for (int tick = 0; tick < 40; ++tick) {
+                c.Timer(nullptr);
+                c.SetPicturePosition(tick % 2 ? TVekPicture::bpStretched : TVekPicture::bpTopLeft);
+                c.PaintTo(sheet.Canvas(), 0, 0);
+            }
+            return c.Picture()->Frame() >= 1 ? 0 : 4;
+        },
+        500, 2);
+    EXPECT_EQ(code, 0);
 }
 
 // Every frame of a GIF whose screen or frame claims far more than its codes give, loaded,

@@ -132,6 +132,39 @@ TEST_F(VekPictureTest, AnimatesByTheDelaysOfTheFrames) {
     p->SetAnimate(false);
 }
 
+// A later frame, a box reaching past its screen, lands over the first where the placement
+// puts the screen: unscaled, centred, stretched to twice its size.
+TEST_F(VekPictureTest, ComposedFramesArePlacedAsThePictureIs) {
+    const std::vector<GifFrame> frames = {{0, 0, 8, 8, 1, 0x04, 1}, {4, 4, 8, 8, 1, 0x04, 3}};
+    const struct {
+        int size;
+        TVekPicture::TPicturePosition pos;
+        int offset, scale;
+    } cases[] = {{8, TVekPicture::bpTopLeft, 0, 1}, {12, TVekPicture::bpCenter, 2, 1},
+                 {16, TVekPicture::bpStretched, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pos);
+        TVekPicture* p = Picture(c.size, c.size, MakeGif(8, 8, frames));
+        p->SetPicturePosition(c.pos);
+        p->SetAnimate(true);
+        for (int tick = 0; tick < 5 && p->Picture()->Frame() != 2; ++tick) p->Timer(nullptr);
+        ASSERT_EQ(p->Picture()->Frame(), 2);
+        Sheet s(c.size, c.size);
+        p->PaintTo(s.Canvas(), 0, 0);
+        int wrong = 0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const int sx = (x - c.offset) / c.scale, sy = (y - c.offset) / c.scale;
+                const bool on = x >= c.offset && y >= c.offset && sx < 8 && sy < 8;
+                const TColor want = !on ? clWhite : sx >= 4 && sy >= 4 ? kPalette[3] : kPalette[1];
+                wrong += s.At(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+        p->SetAnimate(false);
+        delete p;
+    }
+}
+
 TEST_F(VekPictureTest, AFrameThatDoesNotDecodeStopsTheAnimationAndIsReportedOnce) {
     auto gif = MakeGif(8, 8, kFrames);
     // The second frame's image data is cut off by a trailer right after its descriptor.
