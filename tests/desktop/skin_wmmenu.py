@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 from skin_drag import events, settled
-from xdesk import (caught_up, check, geometry, keys, on_desktop, run, screen_pixels, visible_windows, wait_for,
+from xdesk import (caught_up, check, geometry, keys, on_desktop, run, screen_pixels, shot, visible_windows, wait_for,
                    window_menu)
 
 START = (300, 250, 420, 300)
@@ -55,12 +55,6 @@ def looks(env, g):
     spots = {"right edge": (x + w - 2, y + h // 2), "bottom edge": (x + w // 2, y + h - 2),
              "client": (x + w - 40, y + h - 40)}
     return {k: screen_pixels(env, p, (1, 1)) for k, p in spots.items()}
-
-
-def shot(env, tmp, name):
-    """A screenshot to look at, where ZV_KEEP_SHOTS asks for them (see main)."""
-    if os.environ.get("ZV_KEEP_SHOTS"):
-        run(["import", "-window", "root", os.path.join(tmp, name + ".png")], env)
 
 
 def drawn_as(env, g, normal):

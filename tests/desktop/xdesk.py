@@ -384,6 +384,13 @@ def screen_line(env, x, y, width, height):
     return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
 
 
+def shot(env, tmp, name):
+    """A screenshot into tmp to look at, where ZV_KEEP_SHOTS asks for them (the checks that take
+    them copy tmp there): a screenshot program run costs seconds on a busy machine."""
+    if os.environ.get("ZV_KEEP_SHOTS"):
+        run(["import", "-window", "root", os.path.join(tmp, name + ".png")], env)
+
+
 def caught_up(env):
     """Waits until the window manager has dealt with everything that reached it before (the keys
     and clicks it holds, the clients' requests). True when it answered."""
