@@ -544,17 +544,22 @@ def popups(env, window):
     return [w for w in d.windows_of(pid) if getattr(d.attributes(w), "override_redirect", 0)]
 
 
-def open_menu_item(env, window, menu, item):
+def open_menu_item(env, window, menu, item, clicks=3):
     """Runs item (counted from 1 among the shown items) of the menu bar's menu (from 0) with the
-    keyboard, the first menu opened with a click on it; each key once the menu it is for shows."""
+    keyboard, the first menu opened with a click on it; each key once the menu it is for shows.
+    On a busy machine a click just after a child closed was seen to open no menu: a user clicks
+    again, once the first click has had its time."""
     x, y = window_client(env, window)["origin"]
     run(["xdotool", "windowactivate", "--sync", str(window)], env)
     shown = popups(env, window)
-    run(["xdotool", "mousemove", "--sync", str(x + 25), str(y + MENU_BAR // 2), "click", "1"], env)
+    for _ in range(clicks):
+        run(["xdotool", "mousemove", "--sync", str(x + 25), str(y + MENU_BAR // 2), "click", "1"], env)
+        opened = wait_for(lambda: (lambda now: now != shown and now)(popups(env, window)), 20)
+        if opened:
+            break
     for _ in range(menu):
-        shown = wait_for(lambda: (lambda now: now != shown and now)(popups(env, window)), 30)
         keys(env, "Right")
-    wait_for(lambda: (lambda now: now != shown and now)(popups(env, window)), 30)
+        opened = wait_for(lambda: (lambda now: now != opened and now)(popups(env, window)), 30)
     # A menu reached with Right opens with its first item selected; the clicked one with none.
     keys(env, *(["Down"] * (item - 1 if menu else item) + ["Return"]))
 
