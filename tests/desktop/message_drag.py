@@ -78,8 +78,9 @@ def try_boxes(source, tmp, env):
         if not refusal:
             return
         wait_for(lambda: active_window(env) == refusal[0], 60)
-        refusal_band = drawn_band_colour(env, refusal[0])
         drags_as_dragged(env, refusal[0], "the refusal")
+        # Its band as it looks with the keyboard (it may show the band of a box without it first).
+        refusal_band = drawn_band_colour(env, refusal[0])
         keys(env, "Return")
         check(bool(wait_for(lambda: not boxes(env, proc, REFUSAL_TITLE), 60)), "Enter answers the refusal")
         keys(env, *["ctrl+a", "BackSpace"] * 3)
