@@ -81,6 +81,7 @@ def _xlib():
                            ctypes.POINTER(U)]),
         "XGetImage": (ctypes.POINTER(XImage), [P, W, I, I, U, U, W, I]),
         "XCreateSimpleWindow": (W, [P, W, I, I, U, U, U, W, W]),
+        "XGetInputFocus": (I, [P, ctypes.POINTER(W), ctypes.POINTER(I)]),
         "XFree": (I, [P]),
     }
     for name, (restype, argtypes) in signatures.items():
@@ -202,17 +203,32 @@ class Display:
         a = self.attributes(window)
         return a is not None and a.map_state == IS_VIEWABLE
 
-    def children(self, window):
+    def _tree(self, window):
+        """(parent, children) of the window; (None, []) when it is gone."""
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
         if not self.x.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(kids),
                                  ctypes.byref(count)):
-            return []
+            return None, []
         try:
-            return [kids[i] for i in range(count.value)]
+            return parent.value, [kids[i] for i in range(count.value)]
         finally:
             if kids:
                 self.x.XFree(kids)
+
+    def children(self, window):
+        return self._tree(window)[1]
+
+    def has_focus(self, window):
+        """True when the keyboard's focus is on the window or inside it."""
+        focus, revert = ctypes.c_ulong(), ctypes.c_int()
+        self.x.XGetInputFocus(self.d, ctypes.byref(focus), ctypes.byref(revert))
+        w = focus.value
+        while w and w != self.root:
+            if w == window:
+                return True
+            w = self._tree(w)[0]
+        return False
 
     def windows_of(self, pid):
         """The mapped windows of the process (by _NET_WM_PID), as xdotool's search --onlyvisible
@@ -409,13 +425,19 @@ def wm_menu(env):
     return [w for w in d.children(d.root) if d.viewable(w) and kind in (d.numbers(w, "_NET_WM_WINDOW_TYPE") or [])]
 
 
-def window_menu(env, window, letter):
-    """Opens the window manager's menu of the window with Alt+Space and picks an entry by its
-    letter, once the menu shows (it has the keyboard then); returns once the window manager has
-    dealt with the pick. True when the menu showed."""
+def window_menu(env, window, letter, tries=3):
+    """Opens the window manager's menu of the window with Alt+Space once the window has the
+    keyboard (the menu is the focused window's) and picks an entry by its letter once the menu
+    shows (it has the keyboard then); returns once the window manager has dealt with the pick.
+    True when the menu showed."""
     run(["xdotool", "windowactivate", "--sync", str(window)], env)
-    keys(env, "alt+space")
-    shown = wait_for(lambda: wm_menu(env), 60)
+    wait_for(lambda: display_of(env).has_focus(window), 60)
+    shown = False
+    for _ in range(tries):
+        keys(env, "alt+space")
+        shown = wait_for(lambda: wm_menu(env), 20)
+        if shown:
+            break
     keys(env, letter)
     wait_for(lambda: not wm_menu(env), 60)
     caught_up(env)
