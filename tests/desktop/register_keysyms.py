@@ -32,7 +32,7 @@ import os
 import sys
 import time
 
-from xdesk import (check, click_and_wait, main_window_after_log_in, on_desktop, open_menu_item, popups,
+from xdesk import (caught_up, check, click_and_wait, main_window_after_log_in, on_desktop, open_menu_item, popups,
                    program_folder, run, screen_pixels, set_class_counts, shot, start_program, stop, wait_for,
                    window_client, window_name)
 
@@ -63,6 +63,7 @@ def cell_centre(area, column, row):
 
 
 def click(env, point):
+    caught_up(env)  # else the window manager may hold the click while it reads the key maps
     run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1"], env)
 
 
@@ -101,14 +102,6 @@ def open_form(env, main_window, item, caption, drawn_at):
     return area
 
 
-class XImage(ctypes.Structure):
-    """The head of Xlib's XImage, as far as the bytes of a box need it."""
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
 class SpareKey:
     """A key code without symbols on the display, given the symbol of one character at a time
     and pressed (XTest), as a remote-desktop server types what the keyboard map lacks; the
@@ -127,11 +120,6 @@ class SpareKey:
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XFree.argtypes = [ctypes.c_void_p]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XGetImage.restype = ctypes.POINTER(XImage)
-        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.x, self.xt = x, xt
         self.d = x.XOpenDisplay(display.encode())
@@ -154,30 +142,17 @@ class SpareKey:
             self.xt.XTestFakeKeyEvent(self.d, self.code, down, 0)
         self.x.XSync(self.d, 0)
 
-    def pixels(self, point, size):
-        """The screen's bytes in the box of size centred on point (read here: a program run
-        for each look takes longer than a syllable's typing)."""
-        w, h = size
-        image = self.x.XGetImage(self.d, self.x.XDefaultRootWindow(self.d), point[0] - w // 2, point[1] - h // 2,
-                                 w, h, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            return b""
-        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)
-        self.x.XFree(image.contents.data)
-        self.x.XFree(image)
-        return data
-
     def close(self):
         self._map(0)
         self.x.XCloseDisplay(self.d)
 
 
-def looks(keys, point, size, seconds=0.6):
+def looks(env, point, size, seconds=0.6):
     """The looks of the box around point over a moment: a caret blinks in it (half a second
     on, half off), so the moment ends once it showed both."""
     seen, deadline = set(), time.time() + seconds
     while time.time() < deadline and len(seen) < 2:
-        seen.add(keys.pixels(point, size))
+        seen.add(screen_pixels(env, point, size))
         time.sleep(0.02)
     return seen
 
@@ -187,12 +162,12 @@ def type_watching(env, keys, point, size, text):
     (it looks as it never did before the press). True when every character showed."""
     shown = True
     for ch in text:
-        before = looks(keys, point, size)
+        before = looks(env, point, size)
         if ch == " ":
             run(["xdotool", "key", "space"], env)
         else:
             keys.press(ch)
-        shown = wait_for(lambda: keys.pixels(point, size) not in before, 60) and shown
+        shown = wait_for(lambda: screen_pixels(env, point, size) not in before, 60) and shown
     return shown
 
 

@@ -258,17 +258,16 @@ class Display:
         try:
             im = image.contents
             raw = ctypes.string_at(im.data, im.bytes_per_line * h)
-            step = im.bits_per_pixel // 8
-            out = bytearray()
-            for row in range(h):
-                line = raw[row * im.bytes_per_line:row * im.bytes_per_line + w * step]
-                out += bytes(b for i in range(0, w * step, step) for b in (line[i + 2], line[i + 1], line[i]))
+            # 32 bits a pixel, least significant byte first: blue, green, red, unused.
+            pixels = b"".join(raw[row * im.bytes_per_line:row * im.bytes_per_line + w * 4] for row in range(h))
+            out = bytearray(w * h * 3)
+            out[0::3], out[1::3], out[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
             return bytes(out)
         finally:
             self.x.XFree(image.contents.data)
             self.x.XFree(image)
 
-    def window_manager_caught_up(self, seconds=60):
+    def window_manager_caught_up(self, seconds=120):
         """Asks the window manager for the frame extents of a window of the test's own; True once
         it set them: it has dealt with every event that reached it before (keys and clicks it
         grabbed, requests of the clients)."""
@@ -454,6 +453,8 @@ def click_and_wait(env, point, seconds=30, size=(12, 6)):
     looks different (a clicked cell shows itself current, an edit its focus frame): a window
     manager that holds the pointer for a moment before it passes the click on would otherwise
     let the keys typed next overtake the click. True when it changed."""
+    # A window manager behind with its events holds the click until it caught up (see caught_up).
+    caught_up(env)
     run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1])], env)
     before = screen_pixels(env, point, size)
     run(["xdotool", "click", "1"], env)
