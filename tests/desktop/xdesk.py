@@ -15,10 +15,16 @@ MAIN_TITLE = "dovidazu"  # "dovidazu--2026년도"
 failures = []
 
 
+# Where a failed check leaves a screenshot of the display: (env, folder), set by on_desktop.
+_shots_of_failures = []
+
+
 def check(condition, what):
     print(("ok    " if condition else "FAIL  ") + what, flush=True)
     if not condition:
         failures.append(what)
+        for env, folder in _shots_of_failures:
+            run(["import", "-window", "root", os.path.join(folder, "failure-%d.png" % len(failures))], env)
 
 
 # ---- X -------------------------------------------------------------------------------------
@@ -33,7 +39,7 @@ class XClientMessage(ctypes.Structure):
 
 
 class XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 class XWindowAttributes(ctypes.Structure):
@@ -65,13 +71,11 @@ def _xlib():
     P, W, I, U = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint
     signatures = {
         "XOpenDisplay": (P, [ctypes.c_char_p]),
-        "XCloseDisplay": (I, [P]),
         "XInternAtom": (W, [P, ctypes.c_char_p, I]),
         "XGetAtomName": (P, [P, W]),
         "XDefaultRootWindow": (W, [P]),
         "XSendEvent": (I, [P, W, I, ctypes.c_long, ctypes.POINTER(XEvent)]),
         "XFlush": (I, [P]),
-        "XSync": (I, [P, I]),
         "XGetWindowProperty": (I, [P, W, W, ctypes.c_long, ctypes.c_long, I, W, ctypes.POINTER(W),
                                    ctypes.POINTER(I), ctypes.POINTER(W), ctypes.POINTER(W), ctypes.POINTER(P)]),
         "XDeleteProperty": (I, [P, W, W]),
@@ -108,9 +112,6 @@ class Display:
         self.root = x.XDefaultRootWindow(self.d)
         self._atoms = {}
         self._marker = None
-
-    def close(self):
-        self.x.XCloseDisplay(self.d)
 
     def atom(self, name):
         if name not in self._atoms:
@@ -400,8 +401,8 @@ def screen_line(env, x, y, width, height):
 
 
 def shot(env, tmp, name):
-    """A screenshot into tmp to look at, where ZV_KEEP_SHOTS asks for them (the checks that take
-    them copy tmp there): a screenshot program run costs seconds on a busy machine."""
+    """A screenshot into tmp to look at, where ZV_KEEP_SHOTS asks for them (a screenshot program
+    run costs seconds on a busy machine); a failed check leaves one in any case (see check)."""
     if os.environ.get("ZV_KEEP_SHOTS"):
         run(["import", "-window", "root", os.path.join(tmp, name + ".png")], env)
 
@@ -634,6 +635,7 @@ def on_desktop(prefix, body, screen="1280x1024x24"):
     try:
         xvfb, display = start_xvfb(tmp, screen)
         env = program_env(tmp, display)
+        _shots_of_failures[:] = [(env, tmp)]
         wm = start_openbox(env)
         body(tmp, env, display, wm)
     finally:
