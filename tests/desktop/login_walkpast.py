@@ -12,17 +12,28 @@ opens its main window.
 
 Usage: login_walkpast.py PROGRAM_FOLDER
 """
-import os
 import subprocess
 import sys
-import time
 
-from xdesk import (LOGIN_TITLE, check, Display, log_in, login_window, on_desktop, program_folder,
-                   run, start_program, stop, visible_windows, wait_for)
+from xdesk import (LOGIN_TITLE, caught_up, check, display_of, geometry, holds, keys, log_in, login_window,
+                   on_desktop, program_folder, run, start_program, stop, visible_windows, wait_for)
+
+
+def only_login(env, proc):
+    names = visible_windows(env, proc.pid).values()
+    return any(n.startswith(LOGIN_TITLE) for n in names) and all(n.startswith(LOGIN_TITLE) for n in names)
+
 
 def only_login_shown(env, proc, what):
-    """After an attempt: the process may have ended with 0, else only the log-in shows."""
-    time.sleep(1.5)
+    """After an attempt: the process may have ended with 0, else only the log-in shows (once the
+    window manager has passed the attempt on, for the time a main window takes to show)."""
+    caught_up(env)
+    if not holds(lambda: proc.poll() is None and only_login(env, proc), 1.5) and proc.poll() is None:
+        # The log-in left the screen: the process may be ending.
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
     if proc.poll() is not None:
         check(proc.returncode == 0, what + ": the process ended with exit code 0 (%s)" % proc.returncode)
         return False
@@ -35,20 +46,18 @@ def only_login_shown(env, proc, what):
 
 
 def position(env, window):
-    out = run(["xwininfo", "-id", str(window)], env).stdout
-    g = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
-    return int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+    return (geometry(env, window) or (None, None))[:2]
 
 
 def moved_by_caption(env, w):
     """The log-in's own caption still drags it; it is put back where it was."""
     x, y = position(env, w)
-    run(["xdotool", "mousemove", "--sync", str(x + 60), str(y + 8), "mousedown", "1"], env)
+    cmd = ["xdotool", "mousemove", "--sync", str(x + 60), str(y + 8), "mousedown", "1"]
     for step in range(1, 6):
-        run(["xdotool", "mousemove", "--sync", str(x + 60 + 12 * step), str(y + 8 + 8 * step)], env)
-        time.sleep(0.1)
-    run(["xdotool", "mouseup", "1"], env)
-    after = wait_for(lambda: position(env, w) != (x, y) and position(env, w), 5)
+        cmd += ["mousemove", "--sync", str(x + 60 + 12 * step), str(y + 8 + 8 * step), "sleep", "0.1"]
+    run(cmd + ["mouseup", "1"], env)
+    after = wait_for(lambda: (lambda p: p[0] - x >= 40 and p[1] - y >= 25 and p)(position(env, w)), 30) or \
+        position(env, w)
     check(bool(after) and after[0] - x >= 40 and after[1] - y >= 25,
           "the log-in's caption drags it: %s -> %s" % ((x, y), after))
     run(["xdotool", "windowmove", "--sync", str(w), str(x), str(y)], env)
@@ -59,30 +68,31 @@ def with_window_manager(source, tmp, env, display):
     try:
         # No title bar of the window manager, so none of its buttons: the caption is the
         # program's own.
-        extents = run(["xprop", "-id", str(w), "_NET_FRAME_EXTENTS"], env).stdout.strip()
-        top = extents.split("=")[-1].split(",")[2].strip() if "=" in extents else "?"
-        check(top == "0", "the window manager gives the log-in no title bar: " + extents)
+        extents = display_of(env).numbers(w, "_NET_FRAME_EXTENTS")
+        check(extents is not None and len(extents) == 4 and extents[2] == 0,
+              "the window manager gives the log-in no title bar: %s" % extents)
 
         # It has no system menu: the window manager offers nothing for it but moving (in its
         # window menu, Alt+Space: no minimise, no close, no un/decorate), and a request to
         # minimise it leaves it on the screen.
-        actions = run(["xprop", "-id", str(w), "_NET_WM_ALLOWED_ACTIONS"], env).stdout
+        actions = ", ".join(display_of(env).atom_names(w, "_NET_WM_ALLOWED_ACTIONS"))
         for action in ("MINIMIZE", "MAXIMIZE", "CLOSE", "RESIZE", "SHADE", "FULLSCREEN"):
             check("_NET_WM_ACTION_" + action not in actions,
                   "the window manager offers no %s for the log-in: %s" % (action.lower(), actions.strip()))
         check("_NET_WM_ACTION_MOVE" in actions, "the window manager lets the log-in move: " + actions.strip())
         moved_by_caption(env, w)
         run(["xdotool", "windowminimize", str(w)], env)
-        time.sleep(1.0)
-        state = run(["xprop", "-id", str(w), "WM_STATE"], env).stdout
-        check("Iconic" not in state and w in visible_windows(env, proc.pid),
-              "a request to minimise leaves the log-in shown: " + " ".join(state.split()))
+        caught_up(env)
+        iconic = 3  # WM_STATE's IconicState
+        shown = holds(lambda: (display_of(env).numbers(w, "WM_STATE") or [0])[0] != iconic and
+                      w in visible_windows(env, proc.pid), 1.0)
+        check(shown, "a request to minimise leaves the log-in shown: WM_STATE %s" % display_of(env).numbers(w, "WM_STATE"))
 
         run(["xdotool", "windowactivate", "--sync", str(w)], env)
-        run(["xdotool", "key", "alt+F4"], env)
+        keys(env, "alt+F4")
         if not only_login_shown(env, proc, "Alt+F4"):
             return
-        x = Display(display)
+        x = display_of(env)
         x.net_close_window(w)
         if not only_login_shown(env, proc, "the close request of a task list"):
             return
@@ -90,7 +100,8 @@ def with_window_manager(source, tmp, env, display):
         if not only_login_shown(env, proc, "WM_DELETE_WINDOW"):
             return
         run(["xdotool", "windowclose", str(w)], env)
-        time.sleep(1.5)
+        # The program makes the destroyed window again (a new one), or ends.
+        wait_for(lambda: proc.poll() is not None or login_window(env, proc.pid) not in (None, w), 60)
         if proc.poll() is not None:
             check(proc.returncode == 0, "window destroyed: the process ended with exit code 0")
             return
@@ -112,9 +123,9 @@ def without_window_manager(source, tmp, env):
     proc, w = start_program(program_folder(source, tmp, "bare"), env, tmp)
     try:
         run(["xdotool", "windowfocus", "--sync", str(w)], env)
-        run(["xdotool", "key", "alt+F4"], env)
+        keys(env, "alt+F4")
         try:
-            code = proc.wait(timeout=10)
+            code = proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
             code = None
         check(code == 0, "without a window manager Alt+F4 in the password box ends the program with 0 (%s)"
@@ -126,7 +137,7 @@ def without_window_manager(source, tmp, env):
     try:
         run(["xdotool", "windowkill", str(w)], env)
         try:
-            proc.wait(timeout=10)
+            proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
             pass
         check(proc.poll() is not None, "a killed client ends")

@@ -9,9 +9,9 @@ smaller from outside leaves it at that size.
 Usage: main_window_place.py PROGRAM_FOLDER
 """
 import sys
-import time
 
-from xdesk import check, main_window_after_log_in, on_desktop, program_folder, run, start_program, stop, wait_for
+from xdesk import (caught_up, check, display_of, geometry, holds, main_window_after_log_in, maximised, on_desktop,
+                   program_folder, run, start_program, stop, wait_for, window_menu)
 
 SCREEN = (1024, 768)
 LEAST = (640, 480)
@@ -22,28 +22,10 @@ def xprop(env, window, name):
     return out.split("= ", 1)[1] if "= " in out else out
 
 
-def client_geometry(env, window):
-    out = run(["xwininfo", "-id", str(window)], env).stdout
-    g = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]), int(g["Height"]))
-
-
 def extents(env, window):
     """openbox's frame around the window: left, right, top, bottom."""
-    values = [int(v) for v in xprop(env, window, "_NET_FRAME_EXTENTS").split(",") if v.strip().isdigit()]
-    return values if len(values) == 4 else None
-
-
-def maximised(env, window):
-    return "_NET_WM_STATE_MAXIMIZED_VERT" in xprop(env, window, "_NET_WM_STATE")
-
-
-def window_menu(env, window, letter):
-    run(["xdotool", "windowactivate", "--sync", str(window)], env)
-    time.sleep(0.3)
-    run(["xdotool", "key", "alt+space"], env)
-    time.sleep(0.6)
-    run(["xdotool", "key", letter], env)
+    values = display_of(env).numbers(window, "_NET_FRAME_EXTENTS")
+    return values if values and len(values) == 4 else None
 
 
 def try_main_window(source, tmp, env):
@@ -52,11 +34,11 @@ def try_main_window(source, tmp, env):
         main = main_window_after_log_in(env, proc, login)
         if not main:
             return
-        check(wait_for(lambda: maximised(env, main), 10), "the main window opens maximised")
+        check(wait_for(lambda: maximised(env, main), 60), "the main window opens maximised")
         window_menu(env, main, "e")
-        check(wait_for(lambda: not maximised(env, main), 10), "the window menu restores it")
-        time.sleep(1.0)
-        x, y, w, h = client_geometry(env, main)
+        check(wait_for(lambda: not maximised(env, main), 60), "the window menu restores it")
+        caught_up(env)
+        x, y, w, h = geometry(env, main)
         frame = extents(env, main)
         check(frame is not None and frame[2] > 0, "openbox gives it a title bar: %s" % frame)
         if frame:
@@ -67,9 +49,10 @@ def try_main_window(source, tmp, env):
         hints = xprop(env, main, "WM_NORMAL_HINTS")
         check("minimum size: %d by %d" % LEAST in hints, "the window manager knows its least size: " + hints)
         run(["xdotool", "windowsize", str(main), "200", "150"], env)
-        time.sleep(1.0)
-        x, y, w, h = client_geometry(env, main)
-        check(w >= LEAST[0] and h >= LEAST[1], "sized smaller from outside it keeps its least size: %dx%d" % (w, h))
+        caught_up(env)
+        kept = holds(lambda: geometry(env, main)[2] >= LEAST[0] and geometry(env, main)[3] >= LEAST[1], 0.5)
+        x, y, w, h = geometry(env, main)
+        check(kept, "sized smaller from outside it keeps its least size: %dx%d" % (w, h))
     finally:
         stop(proc)
 

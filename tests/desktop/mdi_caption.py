@@ -17,10 +17,10 @@ the import; the register, which has no close box, stays open.
 Usage: mdi_caption.py PROGRAM_FOLDER
 """
 import sys
-import time
 
-from xdesk import (MENU_BAR, check, main_window_after_log_in, on_desktop, open_menu_item, program_folder, run,
-                   start_program, stop, wait_for, window_client, window_name)
+from xdesk import (MENU_BAR, caught_up, check, geometry, holds, keys, main_window_after_log_in, on_desktop,
+                   open_menu_item, popups, program_folder, run, screen_pixels, start_program, stop, wait_for,
+                   window_client, window_name)
 
 CHILDREN = [
     # menu, item, the child's caption, its close button in the MDI area
@@ -35,22 +35,36 @@ RESTORE_BUTTON = 18 + 2 + 8
 CLOSE_BUTTON = 2 + 8
 
 
-def width_of(env, window):
-    out = run(["xwininfo", "-id", str(window)], env).stdout
-    return int([line for line in out.splitlines() if "Width:" in line][0].split(":")[1])
+def menu_bar_point(env, window, from_right):
+    x, y, width, _ = geometry(env, window)
+    return x + width - from_right, y + MENU_BAR // 2
 
 
 def click_menu_bar_button(env, window, from_right):
-    x, y = window_client(env, window)["origin"]
-    run(["xdotool", "mousemove", "--sync", str(x + width_of(env, window) - from_right), str(y + MENU_BAR // 2),
-         "click", "1"], env)
+    x, y = menu_bar_point(env, window, from_right)
+    run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], env)
+
+
+def menu_bar_buttons_shown(env, window):
+    """True when the maximised child's buttons show in the menu bar (where its restore button
+    is, the bar looks other than at its empty middle)."""
+    x, y, width, _ = geometry(env, window)
+    return screen_pixels(env, menu_bar_point(env, window, RESTORE_BUTTON)) != \
+        screen_pixels(env, (x + width // 2, y + MENU_BAR // 2))
 
 
 def pixel(env, x, y):
     """The screen's colour at x, y as (r, g, b)."""
-    out = run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"], env).stdout
-    rgb = out.splitlines()[-1].split("(")[1].split(")")[0].split(",")
-    return tuple(int(float(v)) for v in rgb[:3])
+    return tuple(screen_pixels(env, (x, y), (1, 1)))
+
+
+def child_opens(env, main_window, title, drawn=None, seconds=60):
+    """True once the title is the frame's; then waits until drawn() (by default: the maximised
+    child's buttons show in the menu bar)."""
+    shown = wait_for(lambda: window_name(env, main_window) == title, seconds)
+    if shown:
+        wait_for(drawn or (lambda: menu_bar_buttons_shown(env, main_window)), 30)
+    return shown
 
 
 def restore_import(env, main_window, caption):
@@ -61,14 +75,13 @@ def restore_import(env, main_window, caption):
     for button, what, again in ((CLOSE_BUTTON, "close button closes", ""), (RESTORE_BUTTON, "restore button restores",
                                                                             " again")):
         open_menu_item(env, main_window, menu, item)
-        check(wait_for(lambda: window_name(env, main_window) == merged, 15), "the import opens maximised" + again)
-        time.sleep(0.5)
+        check(child_opens(env, main_window, merged), "the import opens maximised" + again)
         click_menu_bar_button(env, main_window, button)
-        back = wait_for(lambda: window_name(env, main_window) == caption, 10)
+        back = wait_for(lambda: window_name(env, main_window) == caption, 60)
         check(back, "the menu bar's %s it: %s" % (what, window_name(env, main_window)))
     # Restored, not closed: its own caption bar is at the top of the MDI area, where a closed
     # child leaves the workspace's colour (as right of the restored form).
-    time.sleep(0.5)
+    wait_for(lambda: pixel(env, area[0] + 300, area[1] + 10) != pixel(env, area[0] + 1200, area[1] + 10), 30)
     bar, workspace = pixel(env, area[0] + 300, area[1] + 10), pixel(env, area[0] + 1200, area[1] + 10)
     check(bar != workspace, "the restored import shows its caption bar: %s (workspace %s)" % (bar, workspace))
 
@@ -82,36 +95,29 @@ def keys_on_children(env, main_window, caption):
     # maximised child's icon in the menu bar that menu is clicked as a user does, pressed and
     # released a moment later.
     open_menu_item(env, main_window, imported[0], imported[1])
-    check(wait_for(lambda: window_name(env, main_window) == titles[imported[2]], 15), "opened: " + imported[2])
+    check(child_opens(env, main_window, titles[imported[2]]), "opened: " + imported[2])
     x, y = window_client(env, main_window)["origin"]
-    run(["xdotool", "mousemove", "--sync", str(x + 45), str(y + MENU_BAR // 2)], env)
-    time.sleep(0.3)
-    run(["xdotool", "mousedown", "1"], env)
-    time.sleep(0.3)
-    run(["xdotool", "mouseup", "1"], env)
-    time.sleep(0.5)
-    for k in ["Down"] * register[1] + ["Return"]:
-        run(["xdotool", "key", k], env)
-        time.sleep(0.15)
-    check(wait_for(lambda: window_name(env, main_window) == titles[register[2]], 15), "opened: " + register[2])
-    time.sleep(0.5)
+    shown = popups(env, main_window)
+    run(["xdotool", "mousemove", "--sync", str(x + 45), str(y + MENU_BAR // 2), "sleep", "0.3", "mousedown", "1",
+         "sleep", "0.3", "mouseup", "1"], env)
+    wait_for(lambda: (lambda now: now != shown and now)(popups(env, main_window)), 30)
+    keys(env, *(["Down"] * register[1] + ["Return"]))
+    check(wait_for(lambda: window_name(env, main_window) == titles[register[2]], 60), "opened: " + register[2])
     for expected in (imported, register, imported):
-        run(["xdotool", "key", "ctrl+F6"], env)
-        shown = wait_for(lambda: window_name(env, main_window) == titles[expected[2]], 10)
+        keys(env, "ctrl+F6")
+        shown = wait_for(lambda: window_name(env, main_window) == titles[expected[2]], 60)
         check(shown, "Ctrl+F6 activates the next child: " + window_name(env, main_window))
-    time.sleep(0.5)
-    run(["xdotool", "key", "ctrl+F4"], env)
-    shown = wait_for(lambda: window_name(env, main_window) == titles[register[2]], 10)
+    keys(env, "ctrl+F4")
+    shown = wait_for(lambda: window_name(env, main_window) == titles[register[2]], 60)
     check(shown, "Ctrl+F4 closes the import, the register is active: " + window_name(env, main_window))
-    time.sleep(0.5)
-    run(["xdotool", "key", "ctrl+F4"], env)
-    time.sleep(1.5)
-    check(window_name(env, main_window) == titles[register[2]],
+    keys(env, "ctrl+F4")
+    caught_up(env)
+    check(holds(lambda: window_name(env, main_window) == titles[register[2]], 1.5),
           "Ctrl+F4 leaves the register open: " + window_name(env, main_window))
     area = window_client(env, main_window)["area"]
     close = register[3]
     run(["xdotool", "mousemove", "--sync", str(area[0] + close[0]), str(area[1] + close[1]), "click", "1"], env)
-    check(wait_for(lambda: window_name(env, main_window) == caption, 10),
+    check(wait_for(lambda: window_name(env, main_window) == caption, 60),
           "the register's own button closes it, no child is left: " + window_name(env, main_window))
 
 
@@ -121,19 +127,20 @@ def try_children(source, tmp, env):
         main_window = main_window_after_log_in(env, proc, login)
         if not main_window:
             return
-        time.sleep(1.0)
         caption = window_name(env, main_window)
         check("[" not in caption, "without a child the title is the caption: " + caption)
         for menu, item, child, close in CHILDREN:
             merged = "%s - [%s]" % (caption, child)
-            open_menu_item(env, main_window, menu, item)
-            shown = wait_for(lambda: window_name(env, main_window) == merged, 15)
-            check(shown, "the maximised child's caption is in the title: " + window_name(env, main_window))
             area = window_client(env, main_window)["area"]
-            time.sleep(0.5)
+            # The child's own close button is clicked once it shows there (the workspace before).
+            button = (area[0] + close[0], area[1] + close[1])
+            workspace = screen_pixels(env, button)
+            open_menu_item(env, main_window, menu, item)
+            shown = child_opens(env, main_window, merged, lambda: screen_pixels(env, button) != workspace)
+            check(shown, "the maximised child's caption is in the title: " + window_name(env, main_window))
             run(["xdotool", "mousemove", "--sync", str(area[0] + close[0]), str(area[1] + close[1]), "click", "1"],
                 env)
-            back = wait_for(lambda: window_name(env, main_window) == caption, 10)
+            back = wait_for(lambda: window_name(env, main_window) == caption, 60)
             check(back, "closed, the title is the caption again: " + window_name(env, main_window))
         keys_on_children(env, main_window, caption)
         restore_import(env, main_window, caption)

@@ -9,13 +9,11 @@ bottom-right corner and its close button clicked once: it is gone.
 
 Usage: mdi_caption_click.py PROGRAM_FOLDER
 """
-import subprocess
 import sys
-import time
 
-from mdi_caption import IMPORT, RESTORE_BUTTON, click_menu_bar_button
-from xdesk import (check, main_window_after_log_in, on_desktop, open_menu_item, program_folder, run, start_program,
-                   stop, wait_for, window_client, window_name)
+from mdi_caption import IMPORT, RESTORE_BUTTON, click_menu_bar_button, menu_bar_buttons_shown
+from xdesk import (check, main_window_after_log_in, on_desktop, open_menu_item, program_folder, run, screen_line,
+                   start_program, stop, wait_for, window_client, window_name)
 
 # The caption bar's row below the top of the MDI area, and the middles of its maximise and close
 # buttons counted from the sub-window's right edge.
@@ -24,13 +22,6 @@ MAXIMISE_FROM_RIGHT = 35
 CLOSE_FROM_RIGHT = 15
 SPAN = 1200  # pixels of the area looked at, from its left; the last one shows the workspace
 EDGE = 10  # the area's own sunken edge at its left, passed over
-
-
-def screen_line(env, x, y, width, height):
-    """The screen's pixels in a line (a row when height is 1, a column when width is 1)."""
-    data = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "-depth", "8",
-                           "rgb:-"], env=env, capture_output=True, timeout=10).stdout
-    return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
 
 
 def child_right(env, area):
@@ -54,17 +45,13 @@ def child_bottom(env, area, x):
 
 
 def drag(env, start, dx, dy, steps=10):
-    """A left-button drag from start by (dx, dy), in steps as a hand moves."""
+    """A left-button drag from start by (dx, dy), in steps as a hand moves: one run of xdotool,
+    so that a busy machine, slow to start programs, does not stretch the drag."""
     x, y = start
-    run(["xdotool", "mousemove", "--sync", str(x), str(y)], env)
-    time.sleep(0.2)
-    run(["xdotool", "mousedown", "1"], env)
+    cmd = ["xdotool", "mousemove", "--sync", str(x), str(y), "sleep", "0.2", "mousedown", "1"]
     for i in range(1, steps + 1):
-        run(["xdotool", "mousemove", "--sync", str(x + dx * i // steps), str(y + dy * i // steps)], env)
-        time.sleep(0.03)
-    time.sleep(0.2)
-    run(["xdotool", "mouseup", "1"], env)
-    time.sleep(0.5)
+        cmd += ["mousemove", "--sync", str(x + dx * i // steps), str(y + dy * i // steps), "sleep", "0.03"]
+    run(cmd + ["sleep", "0.2", "mouseup", "1"], env)
 
 
 def click_once(env, point):
@@ -77,11 +64,12 @@ def restored_import(env, main_window, caption, again):
     merged = "%s - [%s]" % (caption, child)
     if window_name(env, main_window) != merged:
         open_menu_item(env, main_window, menu, item)
-    check(wait_for(lambda: window_name(env, main_window) == merged, 15), "the import is maximised" + again)
-    time.sleep(0.5)
+    check(wait_for(lambda: window_name(env, main_window) == merged, 60), "the import is maximised" + again)
+    wait_for(lambda: menu_bar_buttons_shown(env, main_window), 30)
     click_menu_bar_button(env, main_window, RESTORE_BUTTON)
-    check(wait_for(lambda: window_name(env, main_window) == caption, 10), "the import is restored" + again)
-    time.sleep(0.5)
+    check(wait_for(lambda: window_name(env, main_window) == caption, 60), "the import is restored" + again)
+    area = window_client(env, main_window)["area"]
+    wait_for(lambda: child_right(env, area) is not None, 30)
 
 
 def try_clicks(source, tmp, env):
@@ -90,7 +78,6 @@ def try_clicks(source, tmp, env):
         main_window = main_window_after_log_in(env, proc, login)
         if not main_window:
             return
-        time.sleep(1.0)
         caption = window_name(env, main_window)
         merged = "%s - [%s]" % (caption, IMPORT[2])
         area = window_client(env, main_window)["area"]
@@ -102,10 +89,10 @@ def try_clicks(source, tmp, env):
         if right is None:
             return
         drag(env, (right - 150, y), 50, 0)
-        moved = child_right(env, area)
+        moved = wait_for(lambda: child_right(env, area) == right + 50 and right + 50, 30) or child_right(env, area)
         check(moved == right + 50, "the caption drag moved it 50 px: right edge %s -> %s" % (right, moved))
         click_once(env, ((moved or right) - MAXIMISE_FROM_RIGHT, y))
-        shown = wait_for(lambda: window_name(env, main_window) == merged, 5)
+        shown = wait_for(lambda: window_name(env, main_window) == merged, 60)
         check(shown, "one click on the maximise button after the drag maximises it: " + window_name(env, main_window))
 
         restored_import(env, main_window, caption, " again")
@@ -115,10 +102,10 @@ def try_clicks(source, tmp, env):
         if right is None or bottom is None:
             return
         drag(env, (right - 1, bottom - 1), 40, 30)
-        sized = child_right(env, area)
+        sized = wait_for(lambda: child_right(env, area) == right + 40 and right + 40, 30) or child_right(env, area)
         check(sized == right + 40, "the corner drag widened it 40 px: right edge %s -> %s" % (right, sized))
         click_once(env, ((sized or right) - CLOSE_FROM_RIGHT, y))
-        gone = wait_for(lambda: child_right(env, area) is None, 5)
+        gone = wait_for(lambda: child_right(env, area) is None, 60)
         check(gone, "one click on the close button after the corner drag closes it")
     finally:
         stop(proc)

@@ -10,9 +10,8 @@ the box keeps the focus, so its letter N still answers it.
 Usage: message_drag.py PROGRAM_FOLDER
 """
 import sys
-import time
 
-from xdesk import (check, log_in, main_window_after_log_in, on_desktop, program_folder, run, screen_pixels,
+from xdesk import (active_window, check, geometry, keys, log_in, on_desktop, program_folder, run, screen_pixels,
                    start_program, stop, visible_windows, wait_for)
 
 QUESTION_TITLE = "reveded"
@@ -21,9 +20,7 @@ FRESH_BOXES = 10
 
 
 def place(env, window):
-    out = run(["xwininfo", "-id", str(window)], env).stdout
-    g = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
-    return int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+    return (geometry(env, window) or (None, None))[:2]
 
 
 def boxes(env, proc, title):
@@ -39,12 +36,20 @@ def hand_drag(env, start, delta, steps=10):
     for i in range(1, steps + 1):
         cmd += ["mousemove", str(x + delta[0] * i // steps), str(y + delta[1] * i // steps), "sleep", "0.03"]
     run(cmd + ["mouseup", "1"], env)
-    time.sleep(0.4)
 
 
 def band_colour(env, window):
     x, y = place(env, window)
     return screen_pixels(env, (x + 4, y + 4), (1, 1))  # the band's left end, above its caption
+
+
+def drawn_band_colour(env, window):
+    """band_colour once the box has drawn its band (it looks other than the box's middle)."""
+    def drawn():
+        x, y, w, h = geometry(env, window)
+        band = screen_pixels(env, (x + 4, y + 4), (1, 1))
+        return band != screen_pixels(env, (x + 4, y + h // 2), (1, 1)) and band
+    return wait_for(drawn, 30) or band_colour(env, window)
 
 
 def drags_as_dragged(env, box, what):
@@ -53,7 +58,8 @@ def drags_as_dragged(env, box, what):
     for delta, grip in (((150, 90), (60, 10)), ((-60, 40), (40, 8))):
         before = place(env, box)
         hand_drag(env, (before[0] + grip[0], before[1] + grip[1]), delta)
-        after = place(env, box)
+        want = (before[0] + delta[0], before[1] + delta[1])
+        after = wait_for(lambda: place(env, box) == want and want, 30) or place(env, box)
         moved = (after[0] - before[0], after[1] - before[1])
         exact = exact and moved == delta
         check(moved == delta, "%s moved by %s when dragged by %s" % (what, moved, delta))
@@ -66,18 +72,18 @@ def try_boxes(source, tmp, env):
         # A box with a cancel button: the log-in refuses a wrong password.
         run(["xdotool", "windowactivate", "--sync", str(login)], env)
         run(["xdotool", "type", "--delay", "50", "xyz"], env)
-        run(["xdotool", "key", "Return"], env)
-        refusal = wait_for(lambda: boxes(env, proc, REFUSAL_TITLE), 10)
+        keys(env, "Return")
+        refusal = wait_for(lambda: boxes(env, proc, REFUSAL_TITLE), 60)
         check(bool(refusal), "a wrong password is refused in a box")
         if not refusal:
             return
-        wait_for(lambda: run(["xdotool", "getactivewindow"], env).stdout.strip() == str(refusal[0]), 5)
-        refusal_band = band_colour(env, refusal[0])
+        wait_for(lambda: active_window(env) == refusal[0], 60)
         drags_as_dragged(env, refusal[0], "the refusal")
-        run(["xdotool", "key", "Return"], env)
-        check(bool(wait_for(lambda: not boxes(env, proc, REFUSAL_TITLE), 5)), "Enter answers the refusal")
-        for _ in range(3):
-            run(["xdotool", "key", "ctrl+a", "BackSpace"], env)
+        # Its band as it looks with the keyboard (it may show the band of a box without it first).
+        refusal_band = drawn_band_colour(env, refusal[0])
+        keys(env, "Return")
+        check(bool(wait_for(lambda: not boxes(env, proc, REFUSAL_TITLE), 60)), "Enter answers the refusal")
+        keys(env, *["ctrl+a", "BackSpace"] * 3)
 
         main_window = log_in(env, proc, login)
         check(main_window is not None, "the main window opens")
@@ -86,22 +92,22 @@ def try_boxes(source, tmp, env):
         exact = 0
         for fresh in range(FRESH_BOXES):
             run(["xdotool", "windowactivate", "--sync", str(main_window)], env)
-            run(["xdotool", "key", "alt+F4"], env)
-            shown = wait_for(lambda: boxes(env, proc, QUESTION_TITLE), 10)
+            keys(env, "alt+F4")
+            shown = wait_for(lambda: boxes(env, proc, QUESTION_TITLE), 60)
             check(bool(shown), "closing the main window asks first (box %d)" % (fresh + 1))
             if not shown:
                 return
             box = shown[0]
-            wait_for(lambda: run(["xdotool", "getactivewindow"], env).stdout.strip() == str(box), 5)
+            wait_for(lambda: active_window(env) == box, 60)
             if fresh == 0:
-                alike = wait_for(lambda: band_colour(env, box) == refusal_band, 3)
+                alike = wait_for(lambda: band_colour(env, box) == refusal_band, 30)
                 check(alike, "the question's title bar looks as the refusal's (one family): %s and %s"
                       % (band_colour(env, box).hex(), refusal_band.hex()))
             exact += drags_as_dragged(env, box, "box %d" % (fresh + 1))
-            active = run(["xdotool", "getactivewindow"], env).stdout.strip() == str(box)
+            active = active_window(env) == box
             check(active, "box %d keeps the keyboard after the drags" % (fresh + 1))
-            run(["xdotool", "key", "n"], env)
-            gone = wait_for(lambda: not boxes(env, proc, QUESTION_TITLE), 5)
+            keys(env, "n")
+            gone = wait_for(lambda: not boxes(env, proc, QUESTION_TITLE), 60)
             check(bool(gone), "its letter N answers box %d" % (fresh + 1))
             if not gone:
                 return

@@ -32,8 +32,9 @@ import os
 import sys
 import time
 
-from xdesk import (check, click_and_wait, main_window_after_log_in, on_desktop, open_menu_item, program_folder, run,
-                   set_class_counts, start_program, stop, wait_for, window_client, window_name)
+from xdesk import (caught_up, check, click_and_wait, main_window_after_log_in, on_desktop, open_menu_item, popups,
+                   program_folder, run, screen_pixels, set_class_counts, shot, start_program, stop, wait_for,
+                   window_client, window_name)
 
 ADDRESS = "서울시 종로구"
 GUARDIAN = "박엄마"
@@ -62,8 +63,8 @@ def cell_centre(area, column, row):
 
 
 def click(env, point):
+    caught_up(env)  # else the window manager may hold the click while it reads the key maps
     run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1"], env)
-    time.sleep(0.4)
 
 
 def year_table(folder, name):
@@ -85,24 +86,20 @@ def read_school(folder):
     return next(((r["JUSO"].strip(), r["GAM"].strip()) for r in year_table(folder, "school.dbf")), None)
 
 
-def open_form(env, main_window, item, caption):
+def open_form(env, main_window, item, caption, drawn_at):
     """Opens the item of the 기초작업 menu; the MDI area's origin once the form shows maximised
-    (else None)."""
+    and has drawn itself at drawn_at (a point of the area that shows the workspace before), else
+    None."""
+    area = window_client(env, main_window)["area"]
+    point = (area[0] + drawn_at[0], area[1] + drawn_at[1])
+    workspace = screen_pixels(env, point)
     open_menu_item(env, main_window, 0, item)
-    opened = wait_for(lambda: "[%s]" % caption in window_name(env, main_window), 15)
+    opened = wait_for(lambda: "[%s]" % caption in window_name(env, main_window), 60)
     check(opened, "the form opens maximised: " + window_name(env, main_window))
     if not opened:
         return None
-    time.sleep(1.0)
-    return window_client(env, main_window)["area"]
-
-
-class XImage(ctypes.Structure):
-    """The head of Xlib's XImage, as far as the bytes of a box need it."""
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+    wait_for(lambda: screen_pixels(env, point) != workspace, 30)
+    return area
 
 
 class SpareKey:
@@ -123,11 +120,6 @@ class SpareKey:
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XFree.argtypes = [ctypes.c_void_p]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XGetImage.restype = ctypes.POINTER(XImage)
-        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.x, self.xt = x, xt
         self.d = x.XOpenDisplay(display.encode())
@@ -150,30 +142,17 @@ class SpareKey:
             self.xt.XTestFakeKeyEvent(self.d, self.code, down, 0)
         self.x.XSync(self.d, 0)
 
-    def pixels(self, point, size):
-        """The screen's bytes in the box of size centred on point (read here: a program run
-        for each look takes longer than a syllable's typing)."""
-        w, h = size
-        image = self.x.XGetImage(self.d, self.x.XDefaultRootWindow(self.d), point[0] - w // 2, point[1] - h // 2,
-                                 w, h, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            return b""
-        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)
-        self.x.XFree(image.contents.data)
-        self.x.XFree(image)
-        return data
-
     def close(self):
         self._map(0)
         self.x.XCloseDisplay(self.d)
 
 
-def looks(keys, point, size, seconds=0.6):
+def looks(env, point, size, seconds=0.6):
     """The looks of the box around point over a moment: a caret blinks in it (half a second
-    on, half off)."""
+    on, half off), so the moment ends once it showed both."""
     seen, deadline = set(), time.time() + seconds
-    while time.time() < deadline:
-        seen.add(keys.pixels(point, size))
+    while time.time() < deadline and len(seen) < 2:
+        seen.add(screen_pixels(env, point, size))
         time.sleep(0.02)
     return seen
 
@@ -183,12 +162,12 @@ def type_watching(env, keys, point, size, text):
     (it looks as it never did before the press). True when every character showed."""
     shown = True
     for ch in text:
-        before = looks(keys, point, size)
+        before = looks(env, point, size)
         if ch == " ":
             run(["xdotool", "key", "space"], env)
         else:
             keys.press(ch)
-        shown = wait_for(lambda: keys.pixels(point, size) not in before, 15) and shown
+        shown = wait_for(lambda: screen_pixels(env, point, size) not in before, 60) and shown
     return shown
 
 
@@ -196,14 +175,13 @@ def click_and_type(env, keys, point, text, what, size=(12, 6), watched=None):
     """Clicks, waits until what was clicked shows it (size: the box that shows it), types
     watching the box watched (point, size; the clicked box when None)."""
     check(click_and_wait(env, point, size=size), what + " shows itself current")
-    time.sleep(0.3)  # a user's moment between seeing it and typing
     at, box = watched or (point, size)
     check(type_watching(env, keys, at, box, text), "every character typed into %s showed" % what)
 
 
 def type_into_school_form(env, keys, main_window, folder, tmp):
     """The same texts into the school form's 주소 and 교감 edits, saved."""
-    area = open_form(env, main_window, 1, "학교자료입력")  # 기초작업 > 학교기본자료
+    area = open_form(env, main_window, 1, "학교자료입력", SAVE_BUTTON)  # 기초작업 > 학교기본자료
     if not area:
         return
     group = (area[0] + SCHOOL_GROUP[0], area[1] + SCHOOL_GROUP[1])
@@ -214,13 +192,11 @@ def type_into_school_form(env, keys, main_window, folder, tmp):
     # Saving asks for a region: the list opens at the click, the first region is taken.
     list_shown = click_and_wait(env, (group[0] + REGION_LIST[0], group[1] + REGION_LIST[1]), size=(156, 27))
     check(list_shown, "the region list opens")
-    run(["xdotool", "key", "Down"], env)
-    time.sleep(0.3)
-    run(["xdotool", "key", "Return"], env)
-    time.sleep(0.5)
-    run(["import", "-window", "root", os.path.join(tmp, "school.png")], env, timeout=30)
+    run(["xdotool", "key", "--delay", "20", "Down", "Return"], env)
+    wait_for(lambda: not popups(env, main_window), 60)
+    shot(env, tmp, "school")
     click(env, (area[0] + SAVE_BUTTON[0], area[1] + SAVE_BUTTON[1]))
-    saved = wait_for(lambda: read_school(folder) == (ADDRESS, GUARDIAN), 30)
+    saved = wait_for(lambda: read_school(folder) == (ADDRESS, GUARDIAN), 60)
     check(saved, "the school form saved the address and the name whole: %s" % (read_school(folder),))
 
 
@@ -233,7 +209,7 @@ def try_typing(source, tmp, env):
         main_window = main_window_after_log_in(env, proc, login)
         if not main_window:
             return
-        area = open_form(env, main_window, 2, "학생기본자료")  # 기초작업 > 학생기본자료
+        area = open_form(env, main_window, 2, "학생기본자료", CLOSE_BUTTON)  # 기초작업 > 학생기본자료
         if not area:
             return
         for row in ROWS:
@@ -243,9 +219,9 @@ def try_typing(source, tmp, env):
                                "the clicked cell (%d, %d)" % (column, row),
                                watched=(cell_centre(area, column, row), (COLUMN_WIDTHS[column] - 2, ROW_HEIGHT - 3)))
                 run(["xdotool", "key", "Return"], env)
-        run(["import", "-window", "root", os.path.join(tmp, "register.png")], env, timeout=30)
+        shot(env, tmp, "register")
         click(env, (area[0] + CLOSE_BUTTON[0], area[1] + CLOSE_BUTTON[1]))  # saves and closes
-        closed = wait_for(lambda: "[" not in window_name(env, main_window), 10)
+        closed = wait_for(lambda: "[" not in window_name(env, main_window), 60)
         check(closed, "the close button closes the form: " + window_name(env, main_window))
         register = read_register(folder)
         for row in ROWS:

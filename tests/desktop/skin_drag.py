@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-from xdesk import check, on_desktop, run, visible_windows, wait_for
+from xdesk import check, geometry, on_desktop, run, visible_windows, wait_for
 
 LIMITS = (250, 180, 600, 450)  # least width and height, most width and height
 START = (300, 250, 420, 300)
@@ -16,16 +16,9 @@ CAPTION = (150, 12)  # a point of the caption, in the window
 EDGE = 1  # how far inside the window its left and top edges are grabbed
 
 
-def geometry(env, window):
-    """The window's place and size on the screen: x, y, width, height."""
-    out = run(["xwininfo", "-id", str(window)], env).stdout
-    g = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]), int(g["Height"]))
-
-
 def settled(env, window, expected):
     """The window's geometry once it is expected, or what it is after a while."""
-    return wait_for(lambda: geometry(env, window) == expected and expected, 3) or geometry(env, window)
+    return wait_for(lambda: geometry(env, window) == expected and expected, 30) or geometry(env, window)
 
 
 def point_at(p):
@@ -41,7 +34,7 @@ def drag(env, start, steps, pause=0.01):
     for dx, dy in steps:
         cmd += ["sleep", str(pause), "mousemove_relative", "--", str(dx), str(dy)]
     cmd += ["sleep", "0.05", "mouseup", "1"]
-    run(cmd, env, timeout=30)
+    run(cmd, env)
 
 
 def start_form(tmp, env, exe, skin, *args):
@@ -50,12 +43,12 @@ def start_form(tmp, env, exe, skin, *args):
     proc = subprocess.Popen([exe, skin, "--limits"] + [str(v) for v in LIMITS] +
                             ["--at"] + [str(v) for v in START] + list(args),
                             env=env, stdout=log, stderr=subprocess.STDOUT)
-    shown = wait_for(lambda: [w for w, n in visible_windows(env, proc.pid).items() if n == "Skinned form"], 30)
+    shown = wait_for(lambda: [w for w, n in visible_windows(env, proc.pid).items() if n == "Skinned form"], 120)
     if not shown:
         proc.kill()
         raise RuntimeError("the skinned form did not show")
     window = shown[0]
-    wait_for(lambda: geometry(env, window)[:2] == START[:2], 5)
+    wait_for(lambda: (geometry(env, window) or ())[:2] == START[:2], 30)
     return proc, window, log_path
 
 
@@ -132,14 +125,14 @@ def minimise_once(env, proc, window, log_path):
     button = (x + w - 4 - 18 * 2 - 9, y + 14)
     before = len(events(log_path))
     run(["xdotool"] + point_at(button) + ["click", "1"], env)
-    gone = wait_for(lambda: window not in visible_windows(env, proc.pid), 5)
+    gone = wait_for(lambda: window not in visible_windows(env, proc.pid), 30)
     check(bool(gone), "one click on the minimise button minimises the window")
-    wait_for(lambda: len(events(log_path)) > before, 2)
+    wait_for(lambda: len(events(log_path)) > before, 30)
     heard = events(log_path)[before:]
     check(heard == ["minimize"], "the form hears OnMinimize once and OnMaximize not at all (%s)" % heard)
     run(["xdotool", "windowactivate", str(window)], env)
-    back = wait_for(lambda: window in visible_windows(env, proc.pid), 5)
-    check(bool(back) and geometry(env, window) == (x, y, w, h), "it comes back where it was")
+    back = wait_for(lambda: window in visible_windows(env, proc.pid), 30)
+    check(bool(back) and settled(env, window, (x, y, w, h)) == (x, y, w, h), "it comes back where it was")
 
 
 def main():

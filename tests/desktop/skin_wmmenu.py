@@ -12,10 +12,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
-from skin_drag import events, geometry, settled
-from xdesk import check, on_desktop, run, screen_pixels, visible_windows, wait_for
+from skin_drag import events, settled
+from xdesk import (caught_up, check, geometry, keys, on_desktop, run, screen_pixels, shot, visible_windows, wait_for,
+                   window_menu)
 
 START = (300, 250, 420, 300)
 SCREEN = (0, 0, 1280, 1024)
@@ -29,32 +29,23 @@ def start_form(tmp, env, exe, skin, *args):
     log = open(log_path, "w")
     proc = subprocess.Popen([exe, skin, "--at"] + [str(v) for v in START] + list(args), env=env, stdout=log,
                             stderr=subprocess.STDOUT)
-    shown = wait_for(lambda: [w for w, n in visible_windows(env, proc.pid).items() if n == "Skinned form"], 30)
+    shown = wait_for(lambda: [w for w, n in visible_windows(env, proc.pid).items() if n == "Skinned form"], 120)
     if not shown:
         proc.kill()
         raise RuntimeError("the skinned form did not show")
     window = shown[0]
-    wait_for(lambda: geometry(env, window) == START, 5)
+    wait_for(lambda: geometry(env, window) == START, 30)
+    # Looked at once it has drawn itself: the later looks are held against this one.
+    wait_for(lambda: all(v and v != b"\0\0\0" for v in looks(env, START).values()), 30)
     return proc, window, log_path
 
 
-def window_menu(env, window, letter):
-    """Opens the window manager's menu of the window with Alt+Space and picks an entry by its letter."""
-    run(["xdotool", "windowactivate", "--sync", str(window)], env)
-    time.sleep(0.3)
-    run(["xdotool", "key", "alt+space"], env)
-    time.sleep(0.6)
-    run(["xdotool", "key", letter], env)
-
-
-def keyboard_resize(env, window, keys):
+def keyboard_resize(env, window, arrows):
     """Sizes the window from the window manager's menu: Resize, then the arrow keys (the first
-    picks the edge to move), then Return."""
+    picks the edge to move), then Return; the window manager holds the keyboard from the pick on."""
     window_menu(env, window, RESIZE)
-    time.sleep(0.4)
-    for k in keys:
-        run(["xdotool", "key", k], env)
-    run(["xdotool", "key", "Return"], env)
+    keys(env, *arrows, "Return")
+    caught_up(env)
 
 
 def looks(env, g):
@@ -66,10 +57,10 @@ def looks(env, g):
     return {k: screen_pixels(env, p, (1, 1)) for k, p in spots.items()}
 
 
-def shot(env, tmp, name):
-    path = os.path.join(tmp, name + ".png")
-    run(["import", "-window", "root", path], env, timeout=20)
-    return path
+def drawn_as(env, g, normal):
+    """looks(g) once it is normal (the form draws a new size a moment after it has it), else
+    what it is after a while."""
+    return wait_for(lambda: looks(env, g) == normal and normal, 30) or looks(env, g)
 
 
 def within_limits(env, tmp, exe, skin, handler):
@@ -93,9 +84,8 @@ def within_limits(env, tmp, exe, skin, handler):
             act()
             got = settled(env, window, want)
             check(got == want, "with %s, %s: %s (want %s)" % (way, what, got, want))
-            time.sleep(0.5)
+            check(drawn_as(env, got, normal) == normal, "with %s, %s, the frame and client are drawn whole" % (way, what))
             shot(env, tmp, "%s-%s" % ("handler" if handler else "limits", what.split()[0]))
-            check(looks(env, got) == normal, "with %s, %s, the frame and client are drawn whole" % (way, what))
         check(events(log_path) == ["maximize"], "with %s, the form hears one maximize (%s)" % (way, events(log_path)))
     finally:
         proc.terminate()
@@ -111,15 +101,14 @@ def main():
         proc, window, log_path = start_form(tmp, env, exe, skin)
         try:
             normal = looks(env, START)
-            check(all(v != b"\0\0\0" for v in normal.values()), "the form draws its frame and client (%s)" % normal)
+            check(all(v and v != b"\0\0\0" for v in normal.values()), "the form draws its frame and client (%s)" % normal)
             shot(env, tmp, "normal")
 
             window_menu(env, window, MAXIMIZE)
             got = settled(env, window, SCREEN)
             check(got == SCREEN, "Maximize from the window menu fills the screen (%s)" % (got,))
-            time.sleep(0.5)
+            big = drawn_as(env, got, normal)
             shot(env, tmp, "maximized")
-            big = looks(env, got)
             for part in ("right edge", "bottom edge", "client"):
                 check(big[part] == normal[part], "maximised, the %s is drawn as before (%s; before %s)"
                       % (part, big[part].hex(), normal[part].hex()))
@@ -129,19 +118,18 @@ def main():
             window_menu(env, window, RESTORE)
             got = settled(env, window, START)
             check(got == START, "Restore from the window menu puts it back (%s)" % (got,))
-            time.sleep(0.5)
+            check(drawn_as(env, got, normal) == normal, "restored, the form is drawn as before")
             shot(env, tmp, "restored")
-            check(looks(env, got) == normal, "restored, the form is drawn as before")
             check(events(log_path) == ["maximize"], "the restore is no maximize (%s)" % events(log_path))
 
             window_menu(env, window, ICONIFY)
-            gone = wait_for(lambda: window not in visible_windows(env, proc.pid), 5)
+            gone = wait_for(lambda: window not in visible_windows(env, proc.pid), 30)
             check(bool(gone), "Iconify from the window menu minimises the window")
-            wait_for(lambda: len(events(log_path)) > 1, 3)
+            wait_for(lambda: len(events(log_path)) > 1, 30)
             heard = events(log_path)[1:]
             check(heard == ["minimize"], "the form hears one minimize (%s)" % heard)
             run(["xdotool", "windowactivate", str(window)], env)
-            back = wait_for(lambda: window in visible_windows(env, proc.pid), 5)
+            back = wait_for(lambda: window in visible_windows(env, proc.pid), 30)
             check(bool(back) and settled(env, window, START) == START, "it comes back where it was")
         finally:
             # The screenshots to look at: copied where ZV_KEEP_SHOTS names.
