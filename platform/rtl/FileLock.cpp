@@ -351,9 +351,16 @@ public:
     bool Stopped() {
         if (stopped_ || Int64(GetTickCount64()) < start_ + savejournal::kLiveWaitMs) return stopped_;
         const filewait::THook hook = filewait::Hook();
-        stopped_ = hook != nullptr && !hook();
+        if (hook == nullptr) return false;
+        if (ended_ == nullptr) ended_ = filewait::Ended();
+        stopped_ = !hook();
         return stopped_;
     }
+    ~TLockWait() {
+        if (ended_ != nullptr) ended_();
+    }
+    TLockWait(const TLockWait&) = delete;
+    TLockWait& operator=(const TLockWait&) = delete;
     int SliceMs() const { return int(std::clamp<Int64>(idleLeft_, 1, kSliceMs)); }
 
     // Counts the time since the last look against the wait unless a holder of the file st
@@ -387,6 +394,7 @@ private:
     Int64 idleLeft_, hardUntil_;
     std::map<pid_t, unsigned long long> holders_;  // the holders at the last look, with their ticks
     bool stopped_ = false;
+    filewait::TEnded ended_ = nullptr;  // told when the wait is over, once the hook was called
 };
 
 namespace {
@@ -706,9 +714,14 @@ int FollowLinks(const std::string& nativePath, std::string& resolved) {
 namespace filewait {
 namespace {
 std::atomic<THook> gHook {nullptr};
+std::atomic<TEnded> gEnded {nullptr};
 }  // namespace
-void SetHook(THook hook) { gHook = hook; }
+void SetHook(THook hook, TEnded ended) {
+    gEnded = ended;
+    gHook = hook;
+}
 THook Hook() { return gHook.load(); }
+TEnded Ended() { return gEnded.load(); }
 }  // namespace filewait
 
 namespace writecount {

@@ -103,10 +103,13 @@ int FollowLinks(const std::string& nativePath, std::string& resolved);
 // that the waiting thread calls every tenth of a second past that bound, which gives the
 // window its turn and answers false once the user asked to stop (the wait then ends as a lock
 // held all the time: Busy). No hook (a program without windows): the wait runs as it would.
+// ended, when given, is called once a wait that called the hook is over (the notice goes).
 namespace filewait {
 using THook = bool (*)();
-void SetHook(THook hook);
+using TEnded = void (*)();
+void SetHook(THook hook, TEnded ended = nullptr);
 THook Hook();
+TEnded Ended();
 }  // namespace filewait
 
 // For tests that kill a writer at a chosen write: the writes of files through this layer and
