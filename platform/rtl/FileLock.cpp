@@ -223,11 +223,17 @@ void NoteWait(const struct stat& st, bool ranOut) {
 // The processes that hold flock locks of the file st, from /proc/locks; false when they
 // cannot all be told (no /proc, a lock without its process, or none listed although the file
 // is held: a file system that lists its locks under another device).
+// How /proc/locks names the file st.
+std::string LockId(const struct stat& st) {
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev), (unsigned long)st.st_ino);
+    return id;
+}
+
 bool FlockHolders(const struct stat& st, std::vector<pid_t>& pids) {
     std::ifstream locks("/proc/locks");
     if (!locks) return false;
-    char id[64];
-    std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev), (unsigned long)st.st_ino);
+    const std::string id = LockId(st);
     pids.clear();
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
@@ -252,8 +258,7 @@ constexpr off_t kMarkBase = off_t(1) << 62;
 std::set<pid_t> MarkedWriters(const struct stat& st) {
     std::set<pid_t> pids;
     std::ifstream locks("/proc/locks");
-    char id[64];
-    std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev), (unsigned long)st.st_ino);
+    const std::string id = LockId(st);
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
         std::string number, kind, advisory, type, file;
