@@ -9,6 +9,7 @@
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/FileWaits.h"
+#include "platform/controls/FormsQt.h"
 #include "platform/graphics/QtBridge.h"
 #include "platform/rtl/FileLock.h"
 
@@ -36,6 +37,9 @@ void ShowNotice() {
     QObject::connect(stop, &QAbstractButton::clicked, [] { gStop = true; });
     // Closed by the window manager: stopping, as the button.
     QObject::connect(box, &QDialog::rejected, [] { gStop = true; });
+    // A dialog's frame: a title bar and its close box (which stops too), nothing to size.
+    const TFrameDecor frame {true, true, false, false, false};
+    SetFrameDecor(box, &frame);
     gStop = false;
     gNotice = box;
     box->show();
