@@ -24,6 +24,7 @@
 #include "app/databaseconectunit.h"
 #include "graphics/GraphicsUnits.h"
 #include "grid/DarAvod.h"
+#include "platform/controls/FileWaits.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
 #include "scores/ScoreFiles.h"
@@ -79,6 +80,7 @@ void StartMainUnit() {
 // nothing has no entry.
 constexpr TUnitStep UnitSteps[] = {
     {ZoControlsStartUp, ZoControlsShutDown},
+    {FileWaitsStartUp, FileWaitsShutDown},
     {DarAvod::Initialize, DarAvod::Finalize},
     {DarAvodOffice::Initialize, DarAvodOffice::Finalize},
     {StartMainUnit, nullptr},

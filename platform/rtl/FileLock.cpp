@@ -225,11 +225,17 @@ void NoteWait(const struct stat& st, bool ranOut) {
 // The processes that hold flock locks of the file st, from /proc/locks; false when they
 // cannot all be told (no /proc, a lock without its process, or none listed although the file
 // is held: a file system that lists its locks under another device).
+// How /proc/locks names the file st.
+std::string LockId(const struct stat& st) {
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev), (unsigned long)st.st_ino);
+    return id;
+}
+
 bool FlockHolders(const struct stat& st, std::vector<pid_t>& pids) {
     std::ifstream locks("/proc/locks");
     if (!locks) return false;
-    char id[64];
-    std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev), (unsigned long)st.st_ino);
+    const std::string id = LockId(st);
     pids.clear();
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
@@ -243,6 +249,30 @@ bool FlockHolders(const struct stat& st, std::vector<pid_t>& pids) {
     return !pids.empty();
 }
 
+// A writer's mark on the file it writes while it holds a lock of it: an OFD write lock of one
+// byte far past any end, at kMarkBase + its pid (OFD locks list no pid). Only a descriptor
+// open for writing can take it, so the kernel vouches that its holder may write the file:
+// where /proc hides other users' processes, the mark tells a writer's lock from one a mere
+// reader took. Marks of different processes never meet; nothing else locks bytes there.
+constexpr off_t kMarkBase = off_t(1) << 62;
+
+// The processes that mark the file st as its writers, from /proc/locks.
+std::set<pid_t> MarkedWriters(const struct stat& st) {
+    std::set<pid_t> pids;
+    std::ifstream locks("/proc/locks");
+    const std::string id = LockId(st);
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, type, file;
+        long pid = 0;
+        long long start = 0;
+        if (!(fields >> number >> kind) || kind != "OFDLCK") continue;
+        if (!(fields >> advisory >> type >> pid >> file >> start) || type != "WRITE" || file != id) continue;
+        if (start > kMarkBase && start - kMarkBase < (1LL << 31)) pids.insert(pid_t(start - kMarkBase));
+    }
+    return pids;
+}
+
 // What a holder of a lock must be able to write for the lock to be waited for.
 struct TWriterOf {
     std::string Path;
@@ -250,14 +280,30 @@ struct TWriterOf {
 };
 
 // True when fd (which this process could not lock) is held only by processes whose
-// accounts cannot write what the lock keeps: such a lock keeps no writer out.
-bool HeldByNoWriter(int fd, const TWriterOf& of) {
+// accounts cannot write what the lock keeps: such a lock keeps no writer out. A holder this
+// process may not look at (/proc hiding other users) is a writer when it marks the file
+// (TWriterMark); with marksTell, one that does not is taken for what it is, a reader: every
+// writer of this program marks a plain file before it locks it.
+bool HeldByNoWriter(int fd, const TWriterOf& of, bool marksTell = false) {
     struct stat locked {};
     std::vector<pid_t> pids;
     if (::fstat(fd, &locked) != 0 || !FlockHolders(locked, pids)) return false;
+    std::set<pid_t> marked;
+    bool marksRead = false;
     for (pid_t pid : pids) {
+        if (pid == ::getpid()) return false;
         TAccount account;
-        if (pid == ::getpid() || !AccountOfProcess(pid, account) || MayWrite(account, of.Path, of.St)) return false;
+        if (AccountOfProcess(pid, account)) {
+            if (MayWrite(account, of.Path, of.St)) return false;
+            continue;
+        }
+        // Gone meanwhile (its lock with it, or about to be), or hidden.
+        if (!marksTell || !S_ISREG(of.St.st_mode) || (::kill(pid, 0) != 0 && errno == ESRCH)) return false;
+        if (!marksRead) {
+            marked = MarkedWriters(of.St);
+            marksRead = true;
+        }
+        if (marked.count(pid) != 0) return false;
     }
     return true;
 }
@@ -353,9 +399,16 @@ public:
     bool Stopped() {
         if (stopped_ || Int64(GetTickCount64()) < start_ + savejournal::kLiveWaitMs) return stopped_;
         const filewait::THook hook = filewait::Hook();
-        stopped_ = hook != nullptr && !hook();
+        if (hook == nullptr) return false;
+        if (ended_ == nullptr) ended_ = filewait::Ended();
+        stopped_ = !hook();
         return stopped_;
     }
+    ~TLockWait() {
+        if (ended_ != nullptr) ended_();
+    }
+    TLockWait(const TLockWait&) = delete;
+    TLockWait& operator=(const TLockWait&) = delete;
     int SliceMs() const { return int(std::clamp<Int64>(idleLeft_, 1, kSliceMs)); }
 
     // Counts the time since the last look against the wait unless a holder of the file st
@@ -389,6 +442,7 @@ private:
     Int64 idleLeft_, hardUntil_;
     std::map<pid_t, unsigned long long> holders_;  // the holders at the last look, with their ticks
     bool stopped_ = false;
+    filewait::TEnded ended_ = nullptr;  // told when the wait is over, once the hook was called
 };
 
 namespace {
@@ -417,7 +471,7 @@ int LockUntil(int fd, TLockWait& wait, const TWriterOf* of = nullptr) {
         self.Path = "/proc/self/fd/" + std::to_string(fd);
         of = &self;
     }
-    if (of != nullptr && HeldByNoWriter(fd, *of)) return kPassedOver;
+    if (of != nullptr && HeldByNoWriter(fd, *of, true)) return kPassedOver;
     // A holder this process already waited out, and nobody wrote the file since: no second wait.
     if (known && WaitedOut(mine)) return EWOULDBLOCK;
     if (wait.Over()) {
@@ -454,6 +508,49 @@ bool LockHeldByNoWriter(int fd, const std::string& path, const struct stat& st) 
     of.Path = path;
     of.St = st;
     return HeldByNoWriter(fd, of);
+}
+
+// Marks the plain file of fd as written by this process while the lock is held, through a
+// descriptor of it open for writing (none to be had: no mark, and the holder of a lock on it
+// is then no writer either where /proc cannot tell).
+void TFileLock::Mark(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (markFd_ >= 0) {
+        struct stat was {};
+        if (::fstat(markFd_, &was) == 0 && SameFile(was, st)) return;
+        Unmark();
+    }
+    int writable = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (writable < 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) writable = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (writable >= 0) TakeMark(writable);
+}
+
+void TFileLock::TakeMark(int writable) {
+    struct flock mark {};
+    mark.l_type = F_WRLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = kMarkBase + ::getpid();
+    mark.l_len = 1;
+    // Another lock of this process marks the file already when this fails.
+    if (markFd_ < 0 && ::fcntl(writable, F_OFD_SETLK, &mark) == 0) {
+        markFd_ = writable;
+        return;
+    }
+    ::close(writable);
+}
+
+void TFileLock::Unmark() {
+    if (markFd_ < 0) return;
+    // Explicitly: a descriptor duplicated from the caller's shares its lock.
+    struct flock mark {};
+    mark.l_type = F_UNLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = kMarkBase + ::getpid();
+    mark.l_len = 1;
+    (void)::fcntl(markFd_, F_OFD_SETLK, &mark);
+    ::close(markFd_);
+    markFd_ = -1;
 }
 
 TFileLock::TFileLock(int fd, int waitMs) : fd_(fd) {
@@ -495,11 +592,13 @@ TFileLock::~TFileLock() {
     if (fileFd_ >= 0) ::close(fileFd_);
     if (locked_ && fd_ >= 0) ::flock(fd_, LOCK_UN);
     if (owned_) ::close(fd_);
+    Unmark();
 }
 
 void TFileLock::Acquire(int waitMs) {
     if (fd_ < 0) return;
     TLockWait wait(waitMs);
+    Mark(fd_);
     const int rc = LockUntil(fd_, wait);
     locked_ = rc == 0 || rc == kPassedOver;
     busy_ = rc == EWOULDBLOCK;
@@ -563,6 +662,11 @@ int TFileLock::LockBeside(const std::string& file, TLockWait& wait) {
     const std::string path = LockFileOf(file);
     TWriterOf of;
     const bool judged = WriterOf(file, of);
+    // Marked before the lock file is taken: a writer holding it is never seen unmarked.
+    if (judged && of.Path == file) {
+        const int writable = OpenPlanted(file, O_RDWR);
+        if (writable >= 0) TakeMark(writable);
+    }
     for (;;) {
         int fd = OpenPlanted(path, O_RDONLY);
         if (fd < 0 && errno == ENOENT) {
@@ -627,6 +731,7 @@ void TFileLock::LockFile(const std::string& file, TLockWait& wait) {
             error_ = errno;
             return;
         }
+        Mark(fd);
         const int rc = LockUntil(fd, wait);
         if (rc == kPassedOver) {
             // Held by no writer: the lock file, when there is one, keeps the writers apart.
@@ -708,9 +813,14 @@ int FollowLinks(const std::string& nativePath, std::string& resolved) {
 namespace filewait {
 namespace {
 std::atomic<THook> gHook {nullptr};
+std::atomic<TEnded> gEnded {nullptr};
 }  // namespace
-void SetHook(THook hook) { gHook = hook; }
+void SetHook(THook hook, TEnded ended) {
+    gEnded = ended;
+    gHook = hook;
+}
 THook Hook() { return gHook.load(); }
+TEnded Ended() { return gEnded.load(); }
 }  // namespace filewait
 
 namespace writecount {

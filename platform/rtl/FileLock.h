@@ -30,7 +30,9 @@ bool LockHeldByNoWriter(int fd, const std::string& path, const struct stat& st);
 // Locks between writers, and what another account can plant to stall them. A lock is held to
 // keep out the other writers of a file; a process that cannot write the file has nothing to
 // keep out, so a lock only it holds (found in /proc/locks) is passed over at once, and a lock
-// file made by an account that cannot write the file is ignored. A lock held by a writer is
+// file made by an account that cannot write the file is ignored. Where /proc hides other
+// users' processes, a holder is known for a writer by the mark every writer puts on the plain
+// file it locks (a lock only a descriptor open for writing can take); one without it is not. A lock held by a writer is
 // waited for up to the wait given, counting the time its holders sit idle (a holder at work
 // on a loaded machine is waited for several times as long); once such a wait ran out, the
 // file (as long as nobody wrote it) is not waited for again by this process: a later lock of
@@ -76,7 +78,11 @@ private:
     int LockBeside(const std::string& file, TLockWait& wait);
     void Register(const struct stat& st);
     void LockFile(const std::string& file, TLockWait& wait);
+    void Mark(int fd);
+    void TakeMark(int writable);
+    void Unmark();
     int fd_ = -1;
+    int markFd_ = -1;      // the writer's mark on the file it locks (see HeldByNoWriter)
     int fileFd_ = -1;      // the rewritten file's own lock
     std::string lockPath_;  // the lock file this object holds, removed on release
     int error_ = 0;
@@ -103,10 +109,13 @@ int FollowLinks(const std::string& nativePath, std::string& resolved);
 // that the waiting thread calls every tenth of a second past that bound, which gives the
 // window its turn and answers false once the user asked to stop (the wait then ends as a lock
 // held all the time: Busy). No hook (a program without windows): the wait runs as it would.
+// ended, when given, is called once a wait that called the hook is over (the notice goes).
 namespace filewait {
 using THook = bool (*)();
-void SetHook(THook hook);
+using TEnded = void (*)();
+void SetHook(THook hook, TEnded ended = nullptr);
 THook Hook();
+TEnded Ended();
 }  // namespace filewait
 
 // For tests that kill a writer at a chosen write: the writes of files through this layer and

@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -573,6 +575,90 @@ TEST(SharedLockWait, AWaitPastTheLiveBoundLetsTheWindowPaintAndTheUserStopIt) {
     EXPECT_GE(hookCalls.load(), 2);
     EXPECT_GE(took, 1.4);
     EXPECT_LT(took, 10.0);  // a holder at work was waited for a minute
+}
+
+// Where /proc hides other accounts' processes (hidepid=2), a lock held by an account that may
+// only read the register keeps no colleague's post or rewrite out, and a colleague writer's
+// lock still does (before: the reader's lock was waited for the whole wait, and the post
+// refused, as nothing told its holder from a writer).
+TEST_F(SharedJournal, WithProcHiddenAReadersLockKeepsNobodyOutAndAWritersStillDoes) {
+    const std::string y = Year(02775);
+    const std::string reg = y + "/05-1-01.dbf", lockFile = y + "/.05-1-01.dbf.lock";
+    ASSERT_TRUE(Put(reg, "register"));
+    ASSERT_EQ(::chown(reg.c_str(), kA, kGroup), 0);
+    ASSERT_EQ(::chmod(reg.c_str(), 0664), 0);
+    const struct Case {
+        const char* name;
+        uid_t holder;
+        bool holderIsProgram;  // a writer's TFileLock; else a bare flock of what it may read
+        bool rewrite;          // the judge's lock: a settings-like rewrite, else a table post
+        bool passes;
+    } cases[] = {
+        {"a reader's flock of the table; a post", kC, false, false, true},
+        {"a reader's flock of the lock file; a rewrite", kC, false, true, true},
+        {"a reader's flock of the table; a rewrite", kC, false, true, true},
+        {"a colleague's post; a post", kA, true, false, false},
+        {"a colleague's rewrite; a rewrite", kA, true, true, false},
+        {"a colleague's rewrite; a post", kA, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(lockFile.c_str());
+        if (!c.holderIsProgram && c.rewrite && std::string(c.name).find("lock file") != std::string::npos) {
+            // Left by a colleague's rewrite, readable by all.
+            ASSERT_TRUE(Put(lockFile, ""));
+            ASSERT_EQ(::chown(lockFile.c_str(), kA, kGroup), 0);
+            ASSERT_EQ(::chmod(lockFile.c_str(), 0644), 0);
+        }
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = zvtest::StartChild([&] {
+            if (!Become(c.holder, 002)) return 90;
+            ::alarm(120);
+            std::unique_ptr<TFileLock> lock;
+            if (c.holderIsProgram) {
+                const int fd = ::open(reg.c_str(), O_RDWR);
+                lock = c.rewrite ? std::make_unique<TFileLock>(TFileLock::TRewrite {reg})
+                                 : std::make_unique<TFileLock>(fd);
+                if (!lock->Locked()) return 91;
+            } else {
+                const bool onLockFile = ::access(lockFile.c_str(), F_OK) == 0;
+                const int fd = ::open((onLockFile ? lockFile : reg).c_str(), O_RDONLY);
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 92;
+            }
+            (void)!::write(ready[1], "r", 1);
+            for (;;) ::pause();
+        });
+        char r = 0;
+        ASSERT_EQ(::read(ready[0], &r, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        // B in a mount of /proc that hides the holder, as a school PC's may.
+        const int judged = zvtest::WaitChild(zvtest::StartChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("proc", "/proc", "proc", 0, "hidepid=2") != 0)
+                return 77;
+            if (!Become(kB, 002)) return 90;
+            ::alarm(120);
+            if (::access(("/proc/" + std::to_string(holder) + "/status").c_str(), F_OK) == 0) return 78;
+            const double t0 = Seconds();
+            const int fd = ::open(reg.c_str(), O_RDWR);
+            bool locked = false, busy = false;
+            {
+                std::unique_ptr<TFileLock> lock = c.rewrite ? std::make_unique<TFileLock>(TFileLock::TRewrite {reg}, 1000)
+                                                            : std::make_unique<TFileLock>(fd, 1000);
+                locked = lock->Locked();
+                busy = lock->Busy();
+            }
+            const double took = Seconds() - t0;
+            return locked && took < 0.5 ? 0 : busy ? 1 : 2;
+        }));
+        ::kill(holder, SIGKILL);
+        zvtest::WaitChild(holder);
+        if (judged == 77) GTEST_SKIP() << "no mount namespace or proc mount here";
+        ASSERT_NE(judged, 78) << "/proc did not hide the holder";
+        EXPECT_EQ(judged, c.passes ? 0 : 1) << "0: locked at once, 1: busy, 2: neither";
+    }
 }
 
 // A file a save makes is made as a plain create makes it: in a setgid folder of the
