@@ -15,7 +15,11 @@
 
 namespace {
 
-QPointer<QMessageBox> gNotice;
+// Made on first use, never destroyed: nothing of this unit runs before main or at exit.
+QPointer<QMessageBox>& Notice() {
+    static QPointer<QMessageBox>& notice = *new QPointer<QMessageBox>;
+    return notice;
+}
 bool gStop = false;
 int gDepth = 0;  // turns given inside a turn (a timer's handler that waits too)
 
@@ -41,7 +45,7 @@ void ShowNotice() {
     const TFrameDecor frame {true, true, false, false, false};
     SetFrameDecor(box, &frame);
     gStop = false;
-    gNotice = box;
+    Notice() = box;
     box->show();
     box->raise();
     box->activateWindow();
@@ -50,7 +54,7 @@ void ShowNotice() {
 // Called by a waiting thread about every tenth of a second past the live-save bound.
 bool WaitTurn() {
     if (!OnWindowThread()) return true;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && !gNotice && gDepth == 0)
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && !Notice() && gDepth == 0)
         ShowNotice();
     ++gDepth;
     // Input reaches the notice alone while it is modal; paint, timers and posted work run.
@@ -61,9 +65,9 @@ bool WaitTurn() {
 
 void WaitEnded() {
     if (!OnWindowThread() || gDepth > 0) return;
-    if (gNotice) {
-        QMessageBox* box = gNotice;
-        gNotice = nullptr;
+    if (Notice()) {
+        QMessageBox* box = Notice();
+        Notice() = nullptr;
         box->disconnect();
         box->hide();
         delete box;
