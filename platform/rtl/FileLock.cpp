@@ -114,17 +114,14 @@ bool InGroup(const TAccount& account, gid_t gid) {
     return account.Gid == gid || std::find(account.Groups.begin(), account.Groups.end(), gid) != account.Groups.end();
 }
 
-// The entries of an access ACL as the system keeps it in its extended attribute.
-struct TAclEntry {
-    std::uint16_t Tag, Perm;
-    std::uint32_t Id;
-};
 constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08;
 constexpr std::uint16_t kAclWrite = 0x02;
 
-bool ReadAcl(const std::string& path, std::vector<TAclEntry>& entries) {
+}  // namespace
+
+bool ReadAcl(const std::string& path, const char* attribute, std::vector<TAclEntry>& entries) {
     char buffer[4096];
-    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", buffer, sizeof buffer);
+    const ssize_t n = ::getxattr(path.c_str(), attribute, buffer, sizeof buffer);
     if (n < 4 || (n - 4) % 8 != 0) return false;
     for (ssize_t at = 4; at < n; at += 8) {
         TAclEntry e {};
@@ -136,8 +133,6 @@ bool ReadAcl(const std::string& path, std::vector<TAclEntry>& entries) {
     return true;
 }
 
-}  // namespace
-
 namespace {
 
 // Whether account has every permission of want (4 read, 2 write, 1 search) on path (st: its
@@ -147,7 +142,7 @@ bool MayAccess(const TAccount& account, const std::string& path, const struct st
     auto grants = [want](unsigned perm) { return (perm & want) == want; };
     if (account.Uid == st.st_uid) return grants((st.st_mode >> 6) & 7);
     std::vector<TAclEntry> acl;
-    if (ReadAcl(path, acl)) {
+    if (ReadAcl(path, "system.posix_acl_access", acl)) {
         // Named users and every group entry count through the mask, which the group bits show.
         const unsigned mask = (st.st_mode >> 3) & 7;
         bool groupMatched = false, groupGrants = false;

@@ -2,6 +2,7 @@
 // Between processes that rewrite the same files: an advisory lock (flock) held for the
 // length of a read-modify-write, and the temporary files a whole-file rewrite goes through.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ struct TAccount {
 // The account of a user id as the user database knows it (its group and the groups that
 // list it); only the user id when the database does not know it.
 TAccount AccountOfUser(uid_t uid);
+// The entries of an ACL as the system keeps it in an extended attribute of path
+// ("system.posix_acl_access" or "system.posix_acl_default"); false where there is none.
+struct TAclEntry {
+    std::uint16_t Tag, Perm;
+    std::uint32_t Id;
+};
+bool ReadAcl(const std::string& path, const char* attribute, std::vector<TAclEntry>& entries);
+
 // Whether account may write the file or folder at path (st: its stat), by its mode bits and
 // its access ACL, as the kernel would decide.
 bool MayWrite(const TAccount& account, const std::string& path, const struct stat& st);

@@ -32,20 +32,16 @@ mode_t ProcessUmask() {
 // The group-class permissions of a default ACL (its mask, or the owning group's where it has
 // no mask) with the owner's and the others', as a mode; false where the folder has none.
 bool DefaultAclMode(const std::string& folder, mode_t& mode) {
-    char acl[4096];
-    const ssize_t n = ::getxattr(folder.c_str(), "system.posix_acl_default", acl, sizeof acl);
-    constexpr std::size_t kHead = 4, kEntry = 8;
-    if (n < ssize_t(kHead + kEntry)) return false;
+    std::vector<TAclEntry> acl;
+    if (!ReadAcl(folder, "system.posix_acl_default", acl)) return false;
     int owner = -1, group = -1, mask = -1, other = -1;
-    for (std::size_t at = kHead; at + kEntry <= std::size_t(n); at += kEntry) {
-        std::uint16_t tag, perm;
-        std::memcpy(&tag, acl + at, 2);
-        std::memcpy(&perm, acl + at + 2, 2);
-        switch (tag) {
-        case 0x01: owner = perm & 7; break;
-        case 0x04: group = perm & 7; break;
-        case 0x10: mask = perm & 7; break;
-        case 0x20: other = perm & 7; break;
+    for (const TAclEntry& e : acl) {
+        const int perm = e.Perm & 7;
+        switch (e.Tag) {
+        case 0x01: owner = perm; break;
+        case 0x04: group = perm; break;
+        case 0x10: mask = perm; break;
+        case 0x20: other = perm; break;
         default: break;
         }
     }
