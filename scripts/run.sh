@@ -3,6 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# The program folder only: the tests and benchmarks are built by scripts/test.sh and build.sh.
+ZV_BUILD_TARGETS=program "$root/scripts/build.sh"
 cd "$root/build/program"
 exec ./zevuvirovuv "$@"
