@@ -70,7 +70,7 @@ public:
             Byte* mask = Row(y);
             for (int x = r.Left; x < r.Right; ++x) {
                 const Byte bit = Byte(0x80 >> (x & 7));
-                mask[x >> 3] = keptMask_[at + std::size_t(x - r.Left)] ? Byte(mask[x >> 3] | bit) : Byte(mask[x >> 3] & ~bit);
+                mask[x >> 3] = Byte(keptMask_[at + std::size_t(x - r.Left)] ? mask[x >> 3] | bit : mask[x >> 3] & ~bit);
             }
         }
         Keep({});
