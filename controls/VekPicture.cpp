@@ -39,6 +39,44 @@ public:
             for (int x = r.Left; x < r.Right; ++x) Row(y)[x >> 3] |= Byte(0x80 >> (x & 7));
     }
 
+    // Keeps what the part of the screen shows now, to be put back by PutBack; an empty part
+    // keeps nothing.
+    void Keep(const TRect& part) {
+        kept_ = {};
+        keptPixels_.clear();
+        keptMask_.clear();
+        TRect r;
+        if (!IntersectRect(r, part, Screen())) return;
+        kept_ = r;
+        keptPixels_.resize(std::size_t(r.Width()) * 3 * std::size_t(r.Height()));
+        keptMask_.resize(std::size_t(r.Width()) * std::size_t(r.Height()));
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            const std::size_t at = std::size_t(y - r.Top) * std::size_t(r.Width());
+            std::memcpy(&keptPixels_[3 * at], static_cast<const Byte*>(bitmap_.ScanLine(y)) + 3 * r.Left,
+                        3 * std::size_t(r.Width()));
+            const Byte* mask = Row(y);
+            for (int x = r.Left; x < r.Right; ++x)
+                keptMask_[at + std::size_t(x - r.Left)] = mask[x >> 3] & Byte(0x80 >> (x & 7));
+        }
+    }
+
+    // Puts back what Keep kept and forgets it; the part put back (empty when none was kept).
+    TRect PutBack() {
+        const TRect r = kept_;
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            const std::size_t at = std::size_t(y - r.Top) * std::size_t(r.Width());
+            std::memcpy(static_cast<Byte*>(bitmap_.ScanLine(y)) + 3 * r.Left, &keptPixels_[3 * at],
+                        3 * std::size_t(r.Width()));
+            Byte* mask = Row(y);
+            for (int x = r.Left; x < r.Right; ++x) {
+                const Byte bit = Byte(0x80 >> (x & 7));
+                mask[x >> 3] = Byte(keptMask_[at + std::size_t(x - r.Left)] ? mask[x >> 3] | bit : mask[x >> 3] & ~bit);
+            }
+        }
+        Keep({});
+        return r;
+    }
+
     // The frame drawn over the picture at the screen's origin, as it places itself (by its
     // offsets) into box; its own clear pixels keep what was beneath. Drawn on black and on
     // white, a pixel the frame covers is the same on both.
@@ -81,6 +119,9 @@ private:
     TBitmap bitmap_;
     std::size_t stride_;
     std::vector<Byte> mask_;
+    // What a frame to be restored to the one before it covered: its pixels and mask bits.
+    TRect kept_;
+    std::vector<Byte> keptPixels_, keptMask_;
 };
 
 // ---- TIPicture --------------------------------------------------------------------------
@@ -253,7 +294,15 @@ TRect TVekPicture::Compose() {
         // The disposal is the frame shown before's: its own box goes back to the background.
         composed_->Restore(shownBox_);
         UnionRect(changed, box, shownBox_);
+    } else if (p->FrameDisposal() == 3) {
+        // Or back to what it covered before it was drawn.
+        const TRect back = composed_->PutBack();
+        if (!IsRectEmpty(back)) UnionRect(changed, box, back);
     }
+    // A frame to be restored to what was there before it keeps that first.
+    const auto frames = ScanGifFrames(p->Data().data(), p->Data().size());
+    const std::size_t k = std::size_t(std::max(p->Frame(), 1));
+    composed_->Keep(k <= frames.size() && ((frames[k - 1].Packed >> 2) & 7) == 3 ? box : TRect{});
     composed_->DrawOver(p, box);
     shownBox_ = box;
     return changed;

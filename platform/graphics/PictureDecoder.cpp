@@ -12,7 +12,8 @@
 #include "platform/graphics/Jpeg.h"
 
 struct TDecodedPicture::Impl {
-    QImage image;  // ARGB32: the pixels decoded, at place in a picture of size
+    QImage image;  // ARGB32: the pixels decoded; their part source lies at place in a picture of size
+    QRect source;
     QRect place;
     QSize size;
     QRgb fill = 0;  // the rest of the picture
@@ -41,7 +42,7 @@ void TDecodedPicture::Render(TCanvas* canvas, const TRect& r) const {
     const int right = r.Left + MulDiv(p.place.left() + p.place.width(), r.Width(), p.size.width());
     const int bottom = r.Top + MulDiv(p.place.top() + p.place.height(), r.Height(), p.size.height());
     if (right > left && bottom > top)
-        gdi::TransparentImage(canvas, left, top, right - left, bottom - top, p.image, p.image.rect(), 0, false);
+        gdi::TransparentImage(canvas, left, top, right - left, bottom - top, p.image, p.source, 0, false);
 }
 
 namespace {
@@ -107,11 +108,20 @@ std::unique_ptr<TDecodedPicture> DecodePicture(const Byte* data, std::size_t siz
         impl->place = impl->image.rect();
         impl->size = impl->image.size();
     }
+    impl->source = impl->image.rect();
     if (crop) {
         const QRect part = ToQRect(*crop).intersected(QRect(QPoint(0, 0), impl->size));
         if (part.isEmpty()) Invalid();
         const QRect kept = impl->place.intersected(part);
-        impl->image = kept.isEmpty() ? QImage() : impl->image.copy(kept.translated(-impl->place.topLeft()));
+        impl->source = kept.translated(-impl->place.topLeft());
+        // A GIF frame's crop is its own image: the pixels stay where they were decoded. Only
+        // a small part is copied out (a quarter more at most), so that the rest is not held.
+        if (kept.isEmpty()) {
+            impl->image = QImage();
+        } else if (Int64(kept.width()) * kept.height() * 4 <= Int64(impl->image.width()) * impl->image.height()) {
+            impl->image = impl->image.copy(impl->source);
+            impl->source = impl->image.rect();
+        }
         impl->place = kept.translated(-part.topLeft());
         impl->size = part.size();
     }

@@ -8,7 +8,9 @@
 #include <map>
 #include <sstream>
 
+#include "controls/PictureContainer.h"
 #include "controls/VekPicture.h"
+#include "tests/pgraphics/PeakMemory.h"
 #include "tests/pictures/PictureFixture.h"
 #include "tests/support/ControlsFixture.h"
 #include "tests/support/PictureBombs.h"
@@ -108,6 +110,20 @@ std::vector<std::uint32_t> Stepped(TIPicture& p, int width, int height, std::str
     return crcs;
 }
 
+// A frame of 8192 x 8192 whose codes give a quarter of its pixels (white, the rest left
+// clear), after a graphic control extension: 12 KB. With a second frame, one white pixel, it
+// animates.
+std::vector<Byte> QuarterCodedFrameWithControl(bool secondFrame = false) {
+    std::vector<Byte> g = zvtest::WhiteFrameGif(8192, 8192, 8192, 8192, 0, 8192 * 2048);
+    const std::size_t image = 13 + 3 * 2;  // after the header and the two colours
+    EXPECT_EQ(g[image], 0x2C);
+    g.insert(g.begin() + long(image), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});
+    if (secondFrame)
+        g.insert(g.end() - 1, {0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                               2, 2, 0x4C, 0x01, 0});  // codes: clear, 1, end
+    return g;
+}
+
 std::vector<Byte> FixtureBytes(const std::string& file) { return ReadBytes(std::string(ZV_TEST_DATA) + "/valid/" + file); }
 
 }  // namespace
@@ -163,7 +179,8 @@ using ValidGifControl = ControlsTest;
 // again, reporting nothing.
 TEST_F(ValidGifControl, AnimatesOptimisedAnimationsThroughEveryFrame) {
     for (const char* file : {"pil-optimize-1920x1080.gif", "im-layers-optimize-1280x1024.gif",
-                             "gifsicle-O1-1280x1024.gif", "gifsicle-O3-1920x1080.gif", "im-sparse-1280x1024.gif"}) {
+                             "gifsicle-O1-1280x1024.gif", "gifsicle-O3-1920x1080.gif", "im-sparse-1280x1024.gif",
+                             "im-layers-optimize-previous-160x120.gif"}) {
         SCOPED_TRACE(file);
         auto* c = Child<TVekPicture>(Form(), 0, 0, 200, 150);
         LoadBytes(c->Picture(), FixtureBytes(file));
@@ -190,14 +207,15 @@ TEST_F(ValidGifControl, AnimatesOptimisedAnimationsThroughEveryFrame) {
 
 // The animated control shows each frame over those before it, as PIL composes them: an
 // optimised animation's later frames are small boxes that keep the first frame beneath, and a
-// sprite restored to the background is gone from the next frame. A paint of the whole control,
-// as after an expose or a resize, shows the same. Painted on white, as PIL's frames are.
+// sprite restored to the background is gone from the next frame, and so is one restored to
+// the frame before it (ImageMagick's -layers Optimize). A paint of the whole control, as after
+// an expose or a resize, shows the same. Painted on white, as PIL's frames are.
 TEST_F(ValidGifControl, ShowsEachFrameOverThoseBeforeAsPilComposesThem) {
     std::map<std::string, TExpected> expected;
     for (const TExpected& e : Expected()) expected[e.File] = e;
     for (const char* file : {"pil-optimize-1280x1024.gif", "im-layers-optimize-1280x1024.gif",
                              "gifsicle-O1-1280x1024.gif", "plain-sparse-1280x1024.gif",
-                             "gifsicle-O2-trimmed-1280x1024.gif"}) {
+                             "gifsicle-O2-trimmed-1280x1024.gif", "im-layers-optimize-previous-160x120.gif"}) {
         SCOPED_TRACE(file);
         const TExpected& e = expected[file];
         auto* c = Child<TVekPicture>(Form(), 0, 0, e.Width, e.Height);
@@ -224,6 +242,31 @@ TEST_F(ValidGifControl, ShowsEachFrameOverThoseBeforeAsPilComposesThem) {
         c->SetAnimate(false);
         delete c;
     }
+}
+
+// ImageMagick's -layers Optimize moves a sprite over a still picture by frames of the sprite
+// alone, each restored to the frame before it: the control shows the sprite once, where it is
+// now, as PIL does. Frame k shows sprite k - 1 (red at its centre); the places of the others
+// show the still picture, blue above its green band.
+TEST_F(ValidGifControl, ASpriteRestoredToTheFrameBeforeLeavesNoTrail) {
+    const TColor red = TColor(RGB(0xE0, 0x20, 0x20)), blue = TColor(RGB(0x30, 0x60, 0xA0)),
+                 green = TColor(RGB(0x20, 0x80, 0x40));
+    auto* c = Child<TVekPicture>(Form(), 0, 0, 160, 120);
+    LoadBytes(c->Picture(), FixtureBytes("im-layers-optimize-previous-160x120.gif"));
+    ASSERT_EQ(c->Picture()->GetFrameCount(), 6);
+    c->SetAnimate(true);
+    for (int k = 1; k <= 6; ++k) {
+        for (int tick = 0; tick < 100 && c->Picture()->Frame() != k; ++tick) c->Timer(nullptr);
+        ASSERT_EQ(c->Picture()->Frame(), k);
+        Sheet s(160, 120);
+        c->PaintTo(s.Canvas(), 0, 0);
+        for (int i = 1; i <= 5; ++i) {
+            const int x = i * 24 + 12, y = 32 + i * 10;  // sprite i's centre
+            EXPECT_EQ(s.At(x, y), i == k - 1 ? red : y < 70 ? blue : green) << "frame " << k << ", sprite " << i;
+        }
+    }
+    c->SetAnimate(false);
+    delete c;
 }
 
 // Two small frames on a screen of 8192 x 8192, animated in the control and painted at its
@@ -303,5 +346,62 @@ TEST(ValidGifs, HostileGifsStayCheap) {
             },
             500, 2);
         EXPECT_EQ(code, 0);
+    }
+}
+
+// Such a frame after a graphic control extension is one frame of an animation: the picture
+// graphic of the panels' pages and the animated control at its first frame hold its decoded
+// pixels once (a quarter more at most, as the indexes its codes give are held beside them
+// while it decodes), and draw it.
+TEST(ValidGifs, AQuarterCodedFrameAfterAGraphicControlIsHeldOnce) {
+    if (!zvtest::InANewProcess()) return zvtest::RunsAloneInANewProcess();
+    const std::vector<Byte> bytes = QuarterCodedFrameWithControl();
+    EXPECT_LT(bytes.size(), 12000u);
+    const std::int64_t pixels = std::int64_t(8192) * 8192 * 4;
+    InitForms();
+    // The top quarter is white, the rest the first colour (black) through the clear pixels.
+    const auto drawn = [](TGraphic* g) {
+        Sheet s(64, 64);
+        s.Canvas()->StretchDraw(TRect(0, 0, 64, 64), g);
+        return s.At(32, 4) == clWhite && s.At(32, 40) == clBlack;
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> show;
+    } cases[] = {
+        {"the picture graphic",
+         [&] {
+             THTMLPicture p;
+             p.SetStretch(true);
+             LoadBytes(&p, bytes);
+             return drawn(&p);
+         }},
+        {"the control's picture at frame 1",
+         [&] {
+             TIPicture p;
+             LoadBytes(&p, bytes);
+             p.SetFrame(1);
+             return p.FrameWidth() == 8192 && drawn(&p);
+         }},
+        {"the animated control at its first frame",
+         [&] {
+             TVekPicture c(nullptr);
+             c.SetBounds(0, 0, 64, 64);
+             c.SetPicturePosition(TVekPicture::bpStretched);
+             LoadBytes(c.Picture(), QuarterCodedFrameWithControl(true));
+             c.Timer(nullptr);
+             Sheet s(64, 64);
+             c.PaintTo(s.Canvas(), 0, 0);
+             return c.Picture()->Frame() == 1 && s.At(32, 4) == clWhite && s.At(32, 40) == clBlack;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        const std::int64_t peak = zvtest::PeakResidentBytes([&] { shown = c.show(); });
+        ASSERT_GT(peak, 0);
+        EXPECT_TRUE(shown);
+        EXPECT_GE(peak, pixels * 9 / 10);  // it was decoded
+        EXPECT_LE(peak, pixels * 5 / 4) << peak / (1 << 20) << " MB for " << pixels / (1 << 20) << " MB";
     }
 }

@@ -165,6 +165,47 @@ TEST_F(VekPictureTest, ComposedFramesArePlacedAsThePictureIs) {
     }
 }
 
+// A frame of disposal 3 is taken away again before the next is drawn: what it covered comes
+// back, the frames before it where they were drawn and what lies behind the control where
+// none was. Each row: the frames, then pixels of the sheet as each frame is shown
+// (0: behind the control, white here; else a palette index + 1).
+TEST_F(VekPictureTest, AFrameRestoredToTheOneBeforeLeavesNoTrail) {
+    const struct {
+        const char* name;
+        std::vector<GifFrame> frames;
+        std::vector<std::vector<int>> shown;  // per frame: the pixels at (1, 1), (5, 1), (9, 1), (5, 5)
+    } cases[] = {
+        {"sprites over a still picture",
+         {{0, 0, 12, 8, 1, 0x04, 3}, {0, 0, 4, 4, 1, 0x0C, 2}, {4, 0, 4, 4, 1, 0x0C, 2}, {8, 0, 4, 4, 1, 0x0C, 2}},
+         {{4, 4, 4, 4}, {3, 4, 4, 4}, {4, 3, 4, 4}, {4, 4, 3, 4}}},
+        {"a first frame restored to nothing",
+         {{0, 0, 4, 4, 1, 0x0C, 1}, {4, 0, 4, 8, 1, 0x04, 3}},
+         {{2, 0, 0, 0}, {0, 4, 0, 4}}},
+        {"a sprite over a box restored to the background",
+         {{4, 0, 4, 8, 1, 0x08, 3}, {4, 0, 4, 4, 1, 0x0C, 1}, {0, 0, 4, 4, 1, 0x04, 2}},
+         {{0, 4, 0, 4}, {0, 2, 0, 0}, {3, 0, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVekPicture* p = Picture(12, 8, MakeGif(12, 8, c.frames));
+        p->SetAnimate(true);
+        for (std::size_t k = 1; k <= c.frames.size(); ++k) {
+            for (int tick = 0; tick < 5 && p->Picture()->Frame() != int(k); ++tick) p->Timer(nullptr);
+            ASSERT_EQ(p->Picture()->Frame(), int(k));
+            Sheet s(12, 8);
+            p->PaintTo(s.Canvas(), 0, 0);
+            const TPoint at[] = {{1, 1}, {5, 1}, {9, 1}, {5, 5}};
+            for (std::size_t i = 0; i < 4; ++i) {
+                const int want = c.shown[k - 1][i];
+                EXPECT_EQ(s.At(at[i].X, at[i].Y), want ? kPalette[want - 1] : clWhite)
+                    << "frame " << k << " at " << at[i].X << ", " << at[i].Y;
+            }
+        }
+        p->SetAnimate(false);
+        delete p;
+    }
+}
+
 TEST_F(VekPictureTest, AFrameThatDoesNotDecodeStopsTheAnimationAndIsReportedOnce) {
     auto gif = MakeGif(8, 8, kFrames);
     // The second frame's image data is cut off by a trailer right after its descriptor.

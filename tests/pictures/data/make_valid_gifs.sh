@@ -1,8 +1,9 @@
 #!/bin/sh
 # Valid GIFs of every writer the picture classes meet, in valid/: a logo on a large canvas,
 # optimised animations at 1280 x 1024 and 1920 x 1080 (PIL, ImageMagick's -layers Optimize,
-# gifsicle -O1 and -O3), sparse and trimmed animations, interlaced frames of every height from
-# 1 to 9; and valid/expected.txt, what PIL draws for each of their frames (valid_gifs.py).
+# gifsicle -O1 and -O3), a sprite that ImageMagick's -layers Optimize restores to the frame
+# before it (disposal Previous), sparse and trimmed animations, interlaced frames of every
+# height from 1 to 9; and valid/expected.txt, what PIL draws for each of their frames (valid_gifs.py).
 # Needs imagemagick, gifsicle and python3-pil.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +30,16 @@ convert -delay 10 a?.png plain-a.gif
 convert -delay 10 b?.png plain-b.gif
 gifsicle -O1 plain-a.gif -o "$out/gifsicle-O1-1280x1024.gif"
 gifsicle -O3 plain-b.gif -o "$out/gifsicle-O3-1920x1080.gif"
+
+# A sprite moving across a still picture after it alone: ImageMagick's -layers Optimize gives
+# each sprite frame alone with disposal Previous (identify -verbose shows "Dispose: Previous").
+convert -size 160x120 xc:'#3060a0' +antialias -fill '#208040' -draw "rectangle 0,70 160,120" still.png
+cp still.png c0.png
+for i in 1 2 3 4 5; do
+  convert still.png +antialias -fill '#e02020' -draw "rectangle $((i*24)),$((20+i*10)) $((i*24+17)),$((37+i*10))" \
+    -fill white -draw "rectangle $((i*24+4)),$((24+i*10)) $((i*24+8)),$((28+i*10))" "c$i.png"
+done
+convert -delay 10 c?.png -layers Optimize "$out/im-layers-optimize-previous-160x120.gif"
 
 # A logo on a 1280 x 1024 canvas, by ImageMagick and by gifsicle.
 convert -size 60x30 gradient:red-blue +antialias -fill yellow -draw "rectangle 10,10 20,20" -colors 16 logo.gif
