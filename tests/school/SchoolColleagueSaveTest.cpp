@@ -137,7 +137,7 @@ TEST_P(SchoolColleagueConflict, AValueBothChangedIsAskedAbout) {
     EXPECT_EQ(q.Flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
     EXPECT_NE(q.Text.find("3학년 끝반: 이 화면 7, 저장된 값 9"), AnsiString::npos) << q.Text;
     EXPECT_EQ(q.Text.find("1학년"), AnsiString::npos) << "only what both changed is named";
-    EXPECT_EQ(dialogs->Calls.size(), c.Answer == IDCANCEL ? 1u : 2u);
+    ASSERT_EQ(dialogs->Calls.size(), c.Answer == IDCANCEL ? 1u : 2u);
     if (c.Answer != IDCANCEL) EXPECT_EQ(dialogs->Calls[1].Text, "저장이 완료되었습니다.");
     EXPECT_EQ(Field(school::THREEEND), c.ThreeEnd);
     EXPECT_EQ(Field(school::ONEEND), c.OneEnd);
@@ -148,7 +148,7 @@ TEST_P(SchoolColleagueConflict, AValueBothChangedIsAskedAbout) {
     dialogs->Calls.clear();
     dialogs->QueueAnswer(IDCANCEL);
     ClickControl(a->SpeedButton2);
-    EXPECT_EQ(MessageTexts().size(), 1u);
+    ASSERT_EQ(MessageTexts().size(), 1u);
     EXPECT_EQ(MessageTexts()[0] == "저장이 완료되었습니다.", c.Answer != IDCANCEL);
 }
 
