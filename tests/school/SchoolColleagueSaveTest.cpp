@@ -25,6 +25,14 @@ protected:
         f->AfterConstruction();
         return f;
     }
+    // This teacher's form, then the colleague's, both holding the files as they are.
+    void OpenBoth(TschoolForm1*& a, TschoolForm1*& b) {
+        a = Open();
+        ASSERT_TRUE(a->Loaded());
+        b = OpenAnother();
+        ASSERT_TRUE(b->Loaded());
+        ASSERT_NE(a, b);
+    }
     // The colleague's changes and save: in this program, or in another copy of it (a child
     // with its own view of the files). The messages the colleague saw.
     std::vector<AnsiString> ColleagueSaves(TschoolForm1* b, bool otherProgram,
@@ -59,11 +67,8 @@ class SchoolColleagueSaves : public SchoolColleague, public ::testing::WithParam
 
 TEST_P(SchoolColleagueSaves, EachTeachersChangesAreKept) {
     const TColleagueCase& c = GetParam();
-    TschoolForm1* a = Open();
-    ASSERT_TRUE(a->Loaded());
-    TschoolForm1* b = OpenAnother();
-    ASSERT_TRUE(b->Loaded());
-    ASSERT_NE(a, b);
+    TschoolForm1 *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(a, b));
 
     const auto seen = ColleagueSaves(b, c.OtherProgram, [](TschoolForm1* f) {
         f->CSpinEdit3->SetValue(9);
@@ -120,10 +125,8 @@ class SchoolColleagueConflict : public SchoolColleague, public ::testing::WithPa
 
 TEST_P(SchoolColleagueConflict, AValueBothChangedIsAskedAbout) {
     const TConflictCase& c = GetParam();
-    TschoolForm1* a = Open();
-    ASSERT_TRUE(a->Loaded());
-    TschoolForm1* b = OpenAnother();
-    ASSERT_TRUE(b->Loaded());
+    TschoolForm1 *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(a, b));
     ASSERT_EQ(ColleagueSaves(b, true, [](TschoolForm1* f) { f->CSpinEdit3->SetValue(9); }),
               std::vector<AnsiString>{"저장이 완료되었습니다."});
 
@@ -160,10 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, SchoolColleagueConflict,
 
 // Closing asks the same; "취소" keeps the form open with its values.
 TEST_F(SchoolColleague, ClosingAsksAboutAValueBothChanged) {
-    TschoolForm1* a = Open();
-    ASSERT_TRUE(a->Loaded());
-    TschoolForm1* b = OpenAnother();
-    ASSERT_TRUE(b->Loaded());
+    TschoolForm1 *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(a, b));
     ASSERT_EQ(ColleagueSaves(b, false, [](TschoolForm1* f) { f->CSpinEdit2->SetValue(8); }),
               std::vector<AnsiString>{"저장이 완료되었습니다."});
     dialogs->Calls.clear();
