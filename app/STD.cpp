@@ -328,7 +328,6 @@ void TstdForm1::ComboBox2Change(TObject*) {
 // Another class: typed rows of the shown one are asked about as the score forms ask (save,
 // drop, or stay on the class with the rows kept), then the chosen class loads.
 void TstdForm1::ComboBox3Change(TObject*) {
-    if (busy_) return;
     if (!loadFailed_ && Modified()) {
         int answer = IDCANCEL;
         {
