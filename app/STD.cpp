@@ -325,9 +325,25 @@ void TstdForm1::ComboBox2Change(TObject*) {
     BitBtn1Click(this);
 }
 
-// Another class is shown without saving: a teacher switches class to throw away a mistyped
-// page (a grade change saves first).
-void TstdForm1::ComboBox3Change(TObject*) { BitBtn1Click(this); }
+// Another class: typed rows of the shown one are asked about as the score forms ask (save,
+// drop, or stay on the class with the rows kept), then the chosen class loads.
+void TstdForm1::ComboBox3Change(TObject*) {
+    if (!loadFailed_ && Modified()) {
+        int answer = IDCANCEL;
+        {
+            TBusy busy(busy_);  // the box's own activations wait
+            answer = Application->MessageBox("변경된 내용을 저장하시겠습니까?", "사용자 알림",
+                                             MB_YESNOCANCEL | MB_ICONQUESTION);
+        }
+        if (answer != IDYES && answer != IDNO) {  // stay: the box closed is no answer to drop
+            ComboBox3->SetItemIndex(ComboBox3->Items()->IndexOf(IntToStr(currentClass_)));
+            if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
+            return;
+        }
+        if (answer == IDYES) SaveBeforeSwitch();
+    }
+    BitBtn1Click(this);
+}
 
 // ---- Loading and saving -----------------------------------------------------------------------
 void TstdForm1::ClearGrid() {

@@ -92,7 +92,7 @@ void SaveWhole(TTable* Table1, const std::vector<TSetting>& settings) {
                                   AnsiString(journal.Why()));
     try {
         for (const TSetting& k : settings) TIniFile(SettingsFile(k.File)).WriteString(k.Section, k.Ident, k.Value);
-        Table1->Post();
+        if (Table1->State() == dsEdit) Table1->Post();
         if (journal.Commit() != 0) RaiseFmt<EInOutError>("%s", AnsiString(journal.Why()));
     } catch (const std::exception& e) {
         const AnsiString why = e.what();
@@ -424,8 +424,205 @@ void TschoolForm1::BuildForm() {
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    BuildSavedValues();
     SetFormStyle(fsMDIChild);
     SetWindowState(wsMaximized);
+}
+
+// ---- What a save writes -------------------------------------------------------------------
+void TschoolForm1::BuildSavedValues() {
+    using Value = std::optional<AnsiString>;
+    auto position = [](TCustomComboBox* list, int offset) {
+        return [list, offset]() -> Value {
+            return list->ItemIndex() >= 0 ? Value(IntToStr(list->ItemIndex() + offset)) : std::nullopt;
+        };
+    };
+    auto select = [](TCustomComboBox* list, int offset) {
+        return [list, offset](const AnsiString& v) { list->SetItemIndex(StrToIntDef(Trim(v), -1 + offset) - offset); };
+    };
+    auto record = [this](const char* field) {
+        return [this, field]() -> Value {
+            if (!Table1->Active()) return std::nullopt;
+            if (Table1->State() == dsEdit) Table1->UpdateRecord();
+            return Trim(school::ReadText(Table1, field));
+        };
+    };
+    auto shownByRecord = [](const AnsiString&) {};  // the data-bound edits follow the record
+    auto spin = [](TCSpinEdit* s) {
+        return [s]() -> Value { return IntToStr(s->Value()); };
+    };
+    auto setSpin = [](TCSpinEdit* s) { return [s](const AnsiString& v) { s->SetValue(school::CodeOf(v)); }; };
+    auto readerShown = [this](const AnsiString& v) {
+        ComboBox6->SetItemIndex(StrToIntDef(Trim(v), -1));
+        CheckBox1->SetVisible(ComboBox6->ItemIndex() >= kFirstScanner);
+    };
+    saved_ = {
+        {"카드리딩시 화면크기", 'V', iniScreenKind.Section, iniScreenKind.Ident, ComboBox5, 0,
+         [] { return Value(IntToStr(ReadingScreenKind)); },
+         [this](const AnsiString& v) {
+             int kind = 0;
+             if (!TryStrToInt(Trim(v), kind)) return;
+             ReadingScreenKind = kind;
+             ComboBox5->SetItemIndex(kind);
+         }},
+        {"우편번호", 'V', iniZipCode.Section, iniZipCode.Ident, nullptr, 0,
+         [this] { return Value(DBEdit2->GetText()); }, [this](const AnsiString& v) { DBEdit2->SetText(v); }},
+        {"카드리더기", 'R', iniReader.Section, iniReader.Ident, ComboBox6, 0,
+         [this] { return Value(IntToStr(ComboBox6->ItemIndex())); }, readerShown},
+        {"통신포트", 'R', iniPort.Section, iniPort.Ident, ComboBox7, 0,
+         [this] { return Value(IntToStr(ComboBox7->ItemIndex())); }, select(ComboBox7, 0)},
+        {"통신속도", 'R', iniBaud.Section, iniBaud.Ident, ComboBox4, 0,
+         [this] { return Value(IntToStr(ComboBox4->ItemIndex())); }, select(ComboBox4, 0)},
+        {"패리티", 'R', iniParity.Section, iniParity.Ident, ComboBox9, 0,
+         [this] { return Value(IntToStr(ComboBox9->ItemIndex())); }, select(ComboBox9, 0)},
+        {"데이터비트", 'R', iniDatabit.Section, iniDatabit.Ident, ComboBox10, 0,
+         [this] { return Value(IntToStr(ComboBox10->ItemIndex())); }, select(ComboBox10, 0)},
+        {"스톱비트", 'R', iniStopbit.Section, iniStopbit.Ident, ComboBox11, 0,
+         [this] { return Value(IntToStr(ComboBox11->ItemIndex())); }, select(ComboBox11, 0)},
+        {"카드종류수", 'R', iniOmrCount.Section, iniOmrCount.Ident, ComboBox12, 1,
+         [this] { return Value(IntToStr(ComboBox12->ItemIndex() + 1)); }, select(ComboBox12, 1)},
+        {"스캐너 감도조절버튼 숨기기", 'R', iniScanSensorShow.Section, iniScanSensorShow.Ident, nullptr, 0,
+         [this] { return Value(CheckBox1->Checked() ? "1" : "0"); },
+         [this](const AnsiString& v) { CheckBox1->SetChecked(Trim(v) == "1"); }},
+        {"1학년 끝반", 'S', "", school::ONEEND, nullptr, 0, spin(CSpinEdit1), setSpin(CSpinEdit1)},
+        {"2학년 끝반", 'S', "", school::TWOEND, nullptr, 0, spin(CSpinEdit2), setSpin(CSpinEdit2)},
+        {"3학년 끝반", 'S', "", school::THREEEND, nullptr, 0, spin(CSpinEdit3), setSpin(CSpinEdit3)},
+        {"사용카드종류", 'S', "", school::CTYPE, ComboBox1, 1, position(ComboBox1, 1),
+         [this](const AnsiString& v) {
+             ComboBox1->SetItemIndex(school::OneIfZero(school::CodeOf(v)) - 1);
+             ComboBox1Change(this);
+         }},
+        // The list shows the settings' reader; a scanner leaves the record's type alone.
+        {"카드리더기", 'S', "", school::RTYPE, ComboBox6, 1,
+         [this]() -> Value {
+             const int reader = ComboBox6->ItemIndex();
+             return reader >= 0 && reader < kFirstScanner ? Value(IntToStr(reader + 1)) : std::nullopt;
+         },
+         shownByRecord},
+        {"통신포트", 'S', "", school::RPORT, ComboBox7, 1, position(ComboBox7, 1), select(ComboBox7, 1)},
+        {"통신속도", 'S', "", school::SCODE, ComboBox4, 1, position(ComboBox4, 1),
+         [this](const AnsiString& v) { ComboBox4->SetItemIndex(school::LineSpeedCode(v) - 1); }},
+        {"학년석차처리기준", 'S', "", school::GITA, ComboBox2, 1, position(ComboBox2, 1),
+         [this](const AnsiString& v) { ComboBox2->SetItemIndex(school::RankBasisCode(v) - 1); }},
+        {"학교명", 'S', "", school::SNAME, nullptr, 0, record(school::SNAME), shownByRecord},
+        {"지역", 'S', "", school::ZIP, ComboBox13, 0, record(school::ZIP), shownByRecord},
+        {"주소", 'S', "", school::JUSO, nullptr, 0, record(school::JUSO), shownByRecord},
+        {"전화번호", 'S', "", school::TEL, nullptr, 0, record(school::TEL), shownByRecord},
+        {"학교장", 'S', "", school::JANG, nullptr, 0, record(school::JANG), shownByRecord},
+        {"교감", 'S', "", school::GAM, nullptr, 0, record(school::GAM), shownByRecord},
+    };
+}
+
+std::vector<std::optional<AnsiString>> TschoolForm1::FormValues() {
+    std::vector<std::optional<AnsiString>> values;
+    for (const TSavedValue& v : saved_) values.push_back(v.Mine());
+    return values;
+}
+
+std::vector<AnsiString> TschoolForm1::FileValues() const {
+    // A table of its own: it reads the record as the file holds it now, while Table1 keeps
+    // this form's changes.
+    TTable now(nullptr);
+    now.SetDatabaseName(DataFolder);
+    now.SetTableName(school::kTableName);
+    now.Open();
+    std::vector<AnsiString> values;
+    for (const TSavedValue& v : saved_)
+        values.push_back(v.File == 'S' ? Trim(school::ReadText(&now, v.Ident))
+                                       : Trim(TIniFile(SettingsFile(v.File)).ReadString(v.Section, v.Ident, "")));
+    now.Close();
+    return values;
+}
+
+void TschoolForm1::RememberOpened() {
+    openedMine_ = FormValues();
+    openedFile_ = FileValues();
+}
+
+void TschoolForm1::NoteWritten(const char* ident, const AnsiString& value) {
+    for (std::size_t i = 0; i < saved_.size() && i < openedFile_.size(); ++i)
+        if (saved_[i].File != 'S' && std::strcmp(saved_[i].Ident, ident) == 0) {
+            openedFile_[i] = Trim(value);
+            openedMine_[i] = saved_[i].Mine();
+        }
+}
+
+bool TschoolForm1::SaveMerged(bool settings, bool* writing) {
+    const std::vector<std::optional<AnsiString>> mine = FormValues();
+    const std::vector<AnsiString> now = FileValues();
+    const std::size_t n = saved_.size();
+    std::vector<char> write(n, 0), theirs(n, 0);
+    std::vector<std::size_t> both;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TSavedValue& v = saved_[i];
+        if (!settings && v.File != 'S') continue;
+        const bool changedThere = i < openedFile_.size() && now[i] != openedFile_[i];
+        if (!mine[i]) {
+            theirs[i] = changedThere;
+            continue;
+        }
+        const bool changedHere = i >= openedMine_.size() || mine[i] != openedMine_[i];
+        if (!changedThere) write[i] = v.File != 'S' || *mine[i] != now[i];
+        else if (!changedHere) theirs[i] = 1;
+        else if (Trim(*mine[i]) != now[i]) both.push_back(i);
+    }
+    if (!both.empty()) {
+        auto shown = [this](std::size_t i, const AnsiString& value) {
+            const TSavedValue& v = saved_[i];
+            const int at = StrToIntDef(Trim(value), -1000) - v.Offset;
+            if (v.List && at >= 0 && at < v.List->Items()->Count()) return v.List->Items()->Strings(at);
+            return Trim(value).empty() ? AnsiString("(없음)") : Trim(value);
+        };
+        AnsiString lines;
+        for (std::size_t i : both)
+            lines += AnsiString("  ") + saved_[i].Label + ": 이 화면 " + shown(i, *mine[i]) + ", 저장된 값 " +
+                     shown(i, now[i]) + "\n";
+        const int answer = Application->MessageBox(
+            "이 화면을 연 뒤에 다른 사용자가 같은 항목을 바꾸어 저장했습니다.\n" + lines +
+                "\n예: 이 화면의 값으로 저장합니다.\n아니오: 다른 사용자가 저장한 값을 두고 나머지만 저장합니다.\n"
+                "취소: 저장하지 않고 이 화면으로 돌아갑니다.",
+            "사용자 확인", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer != IDYES && answer != IDNO) return false;
+        for (std::size_t i : both) (answer == IDYES ? write : theirs)[i] = 1;
+    }
+
+    std::vector<TSetting> keys;
+    bool record = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!write[i]) continue;
+        if (saved_[i].File == 'S') record = true;
+        else keys.push_back({saved_[i].File, saved_[i].Section, saved_[i].Ident, *mine[i]});
+    }
+    if (record || Table1->State() == dsEdit) {
+        // The record as the file holds it now, with only the fields this save writes: the
+        // fields marked by the form's earlier changes would carry their old neighbours along.
+        Table1->Cancel();
+        Table1->Refresh();
+        if (record) Table1->Edit();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!write[i] || saved_[i].File != 'S') continue;
+            TField* f = Table1->FieldByName(saved_[i].Ident);
+            if (f->DataType() == ftString) school::WriteText(Table1, saved_[i].Ident, *mine[i]);
+            else school::WriteCode(Table1, saved_[i].Ident, school::CodeOf(*mine[i]));
+        }
+    }
+    if (writing) *writing = true;
+    if (settings) SaveWhole(Table1, keys);
+    else if (Table1->State() == dsEdit) Table1->Post();
+    // The form shows what the files now hold.
+    for (std::size_t i = 0; i < n; ++i)
+        if (theirs[i] && (settings || saved_[i].File == 'S')) saved_[i].Show(now[i]);
+    if (settings) RememberOpened();
+    else {
+        const std::vector<std::optional<AnsiString>> shown = FormValues();
+        const std::vector<AnsiString> files = FileValues();
+        for (std::size_t i = 0; i < n; ++i)
+            if (saved_[i].File == 'S') {
+                openedMine_[i] = shown[i];
+                openedFile_[i] = files[i];
+            }
+    }
+    return true;
 }
 
 void PutBackKilledSchoolSave() {
@@ -489,6 +686,7 @@ void TschoolForm1::FormCreate(TObject*) {
 
         ComboBox4Change(this);
         ComboBox1Change(this);
+        RememberOpened();
         loaded_ = true;
     } catch (const std::exception& e) {
         // The controls not reached keep their first values; they do not hold the record.
@@ -540,6 +738,7 @@ void TschoolForm1::DBGrid1DblClick(TObject*) {
     school::WriteText(Table1, school::SNAME, name);
     DBEdit2->SetText(zip);
     WriteIni(VEDivFile(), iniZipCode, DBEdit2->GetText());
+    NoteWritten(iniZipCode.Ident, DBEdit2->GetText());
     school::WriteText(Table1, school::JUSO, address);
     school::WriteText(Table1, school::TEL, tel);
     for (int r = 1; r <= school::kRegionCount; ++r)
@@ -676,34 +875,11 @@ void TschoolForm1::SpeedButton2Click(TObject*) {
         return;
     }
     if (CurrentCardType != school::kCardKindsCard) ComboBox12->SetItemIndex(0);
-    const std::vector<TSetting> settings {
-        {'V', iniScreenKind.Section, iniScreenKind.Ident, IntToStr(ReadingScreenKind)},
-        {'V', iniZipCode.Section, iniZipCode.Ident, DBEdit2->GetText()},
-        {'R', iniReader.Section, iniReader.Ident, IntToStr(ComboBox6->ItemIndex())},
-        {'R', iniPort.Section, iniPort.Ident, IntToStr(ComboBox7->ItemIndex())},
-        {'R', iniBaud.Section, iniBaud.Ident, IntToStr(ComboBox4->ItemIndex())},
-        {'R', iniParity.Section, iniParity.Ident, IntToStr(ComboBox9->ItemIndex())},
-        {'R', iniDatabit.Section, iniDatabit.Ident, IntToStr(ComboBox10->ItemIndex())},
-        {'R', iniStopbit.Section, iniStopbit.Ident, IntToStr(ComboBox11->ItemIndex())},
-        {'R', iniOmrCount.Section, iniOmrCount.Ident, IntToStr(ComboBox12->ItemIndex() + 1)},
-        {'R', iniScanSensorShow.Section, iniScanSensorShow.Ident, IntToStr(CheckBox1->Checked() ? 1 : 0)},
-    };
-
     bool saving = false;
     try {
-        // A school record this account may not write (a colleague's file) refuses here, with
-        // its name and why, before anything changed.
-        school::WriteCode(Table1, school::ONEEND, CSpinEdit1->Value());
-        school::WriteCode(Table1, school::TWOEND, CSpinEdit2->Value());
-        school::WriteCode(Table1, school::THREEEND, CSpinEdit3->Value());
-        // A code the lists cannot show stays as it is stored.
-        if (ComboBox1->ItemIndex() >= 0) school::WriteCode(Table1, school::CTYPE, ComboBox1->ItemIndex() + 1);
-        const int reader = ComboBox6->ItemIndex();
-        if (reader >= 0 && reader < kFirstScanner) school::WriteCode(Table1, school::RTYPE, reader + 1);
-        if (ComboBox7->ItemIndex() >= 0) school::WriteCode(Table1, school::RPORT, ComboBox7->ItemIndex() + 1);
-        if (ComboBox4->ItemIndex() >= 0) school::WriteCode(Table1, school::SCODE, ComboBox4->ItemIndex() + 1);
-        saving = true;
-        SaveWhole(Table1, settings);
+        // What a colleague saved since the form opened stays (or is asked about); a record
+        // this account may not write refuses, with its name and why, before anything changed.
+        if (!SaveMerged(true, &saving)) return;
     } catch (const std::exception& e) {
         Application->MessageBox(AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n") + e.what() +
                                     (saving ? "" : "\n설정과 학교기본자료는 저장하기 전 그대로입니다."),
@@ -721,24 +897,24 @@ void TschoolForm1::SpeedButton1Click(TObject*) {
             return;
         }
         school::WriteText(Table1, school::ZIP, IntToStr(std::max(ComboBox13->ItemIndex(), 0)));
-        Table1->Post();
+        if (!SaveMerged(false)) return;
     }
     ShowWebPanel(true);
     Close();
 }
 
-void TschoolForm1::PostOnClosing() {
-    if (!loaded_ || !Table1->Active()) return;
-    school::WriteCode(Table1, school::ONEEND, CSpinEdit1->Value());
-    school::WriteCode(Table1, school::TWOEND, CSpinEdit2->Value());
-    school::WriteCode(Table1, school::THREEEND, CSpinEdit3->Value());
-    if (ComboBox1->ItemIndex() >= 0) school::WriteCode(Table1, school::CTYPE, ComboBox1->ItemIndex() + 1);
-    Table1->Post();
+// The record as the form holds it (the classes, the card type and what was typed), over
+// what colleagues saved since it opened.
+bool TschoolForm1::PostOnClosing() {
+    if (!loaded_ || !Table1->Active()) return true;
+    return SaveMerged(false);
 }
 
 // Closing the program ends this form without its OnClose: what it holds is stored here.
 void TschoolForm1::FormCloseQuery(TObject*, bool& CanClose) {
-    SaveBeforeClosing(this, CanClose, [this] { PostOnClosing(); });
+    SaveBeforeClosing(this, CanClose, [this, &CanClose] {
+        if (!PostOnClosing()) CanClose = false;
+    });
 }
 
 void TschoolForm1::FormClose(TObject*, TCloseAction& Action) {

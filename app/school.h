@@ -5,7 +5,13 @@
 //
 // It edits the one record of school.dbf and writes the reader settings (ReaderSet.ini) and
 // the [screen] section of VEDiv.ini. Most choices go into the record the moment they change;
-// "저장" and closing post it.
+// "저장" and closing post it. A save writes what this form changed over what the files hold
+// then: a colleague's save made since the form opened stays, and a value both changed is asked
+// about.
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "controls/VekCombo.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/DBCtrls.h"
@@ -120,7 +126,31 @@ public:
     bool Loaded() const { return loaded_; }
 
 private:
-    void PostOnClosing();
+    // One value a save writes: a settings key ('V' VEDiv.ini, 'R' ReaderSet.ini) or a field
+    // of the school record ('S').
+    struct TSavedValue {
+        const char* Label;  // as the question names it
+        char File;
+        const char* Section;
+        const char* Ident;
+        TCustomComboBox* List;  // shows the value as its entry (value - Offset), when given
+        int Offset;
+        std::function<std::optional<AnsiString>()> Mine;  // none: the form leaves it alone
+        std::function<void(const AnsiString&)> Show;      // a colleague's value into the form
+    };
+    void BuildSavedValues();
+    std::vector<std::optional<AnsiString>> FormValues();
+    // What the files hold now, as the form reads them ("" for a missing key).
+    std::vector<AnsiString> FileValues() const;
+    void RememberOpened();
+    // The form's values over the files as they are now (only the record's for closing): a
+    // value a colleague saved since the form opened stays unless this form changed it too,
+    // and then the teacher is asked. False when the teacher chose not to save. *writing is
+    // set once the files start to change.
+    bool SaveMerged(bool settings, bool* writing = nullptr);
+    // A settings key the form writes at once: it is no colleague's change.
+    void NoteWritten(const char* ident, const AnsiString& value);
+    bool PostOnClosing();
     void BuildForm();
     void ShowSearchList();
     void ShowSwitchPicture();
@@ -130,6 +160,9 @@ private:
     // leaves the list empty.
     void OpenDirectory(const AnsiString& database);
     void LimitClassCount(TCSpinEdit* spin);
+    std::vector<TSavedValue> saved_;
+    std::vector<std::optional<AnsiString>> openedMine_;  // the form's values when it opened
+    std::vector<AnsiString> openedFile_;                 // the files' values then
     bool loaded_ = false;
     bool closing_ = false;
     AnsiString loadError_;

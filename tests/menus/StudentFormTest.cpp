@@ -395,8 +395,8 @@ TEST_F(RegisterForm, ANameLongerThanItsFieldCannotBeTyped) {
     EXPECT_EQ(Cell(f, G::colBohoja, 1), "abcdefghij") << "what shows is what the 10-byte field keeps";
 }
 
-// A class change throws the typed page away (a teacher's way out of a mistyped page); a
-// grade change saves it first.
+// A grade change saves the typed page first; a class change asks, and "아니오" throws the
+// page away (a teacher's way out of a mistyped page).
 struct TSwitchCase {
     const char* Label;
     bool ByGrade;  // the grade list changes, else the class list
@@ -405,7 +405,7 @@ struct TSwitchCase {
 
 class RegisterSwitch : public RegisterForm, public ::testing::WithParamInterface<TSwitchCase> {};
 
-TEST_P(RegisterSwitch, TypedChangesAreKeptOnlyByAGradeChange) {
+TEST_P(RegisterSwitch, TypedChangesAreKeptByAGradeChangeAndDroppedOnlyWhenAsked) {
     const TSwitchCase& c = GetParam();
     Start();
     Put(1, 1, 2, {"원래", 1, 1, 1});
@@ -423,13 +423,16 @@ TEST_P(RegisterSwitch, TypedChangesAreKeptOnlyByAGradeChange) {
         EXPECT_EQ(Cell(f, G::colName, 1), "이학년");
         EXPECT_EQ(Cell(f, G::colStatus, 1), "전입");
     } else {
+        dialogs->QueueAnswer(IDNO);
         ChooseClass(f, 2);
         EXPECT_EQ(f->CurrentClass(), 2);
         EXPECT_EQ(Cell(f, G::colName, 1), "둘째반");
     }
     EXPECT_EQ(Cell(f, G::colName, 3), "");
     EXPECT_FALSE(f->Modified()) << "the grid holds the class just loaded";
-    EXPECT_TRUE(dialogs->Calls.empty()) << "nothing is asked or reported";
+    EXPECT_EQ(MessageTexts(), c.ByGrade ? std::vector<AnsiString>{}
+                                        : std::vector<AnsiString>{"변경된 내용을 저장하시겠습니까?"})
+        << "a grade change saves without a word; a class change asks";
     EXPECT_EQ(Get(1, 1, 3).Name, c.Kept ? "새학생" : "");
     EXPECT_EQ(Get(1, 1, 3).Status, c.Kept ? 1 : 0);
     EXPECT_EQ(Get(1, 1, 2).Name, c.Kept ? "잘못" : "원래");
@@ -445,6 +448,87 @@ INSTANTIATE_TEST_SUITE_P(Lists, RegisterSwitch,
                          ::testing::Values(TSwitchCase{"ClassChangeDrops", false, false},
                                            TSwitchCase{"GradeChangeSaves", true, true}),
                          [](const auto& info) { return std::string(info.param.Label); });
+
+// A class change with typed rows asks as the score forms do: "예" saves them, "아니오" drops
+// them, "취소" stays on the class with the rows kept. However the list changes (a pick, a key
+// on the list, the wheel over it), and with the typed text still in the cell's editor.
+struct TClassAskCase {
+    const char* Label;
+    int Answer;
+    enum { Pick, Key, Wheel } Way;
+    bool Enter;  // Enter ends the typing; else the editor is still open
+};
+
+class RegisterClassAsk : public RegisterForm, public ::testing::WithParamInterface<TClassAskCase> {};
+
+TEST_P(RegisterClassAsk, AClassChangeAsksAboutTypedRows) {
+    const TClassAskCase& c = GetParam();
+    Start(2);
+    Put(1, 1, 1, {"첫째", 1, 1, 1});
+    Put(1, 2, 1, {"둘째반", 1, 2, 1});
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->FocusCell(G::colOrinum, 1, true);
+    Type(f, "12345678");
+    if (c.Enter) Key(f, qtdrv::Key_Return);
+    else ASSERT_TRUE(f->StringGrid1->EditorMode());
+
+    dialogs->QueueAnswer(c.Answer);
+    switch (c.Way) {
+    case TClassAskCase::Pick: ChooseClass(f, 2); break;
+    case TClassAskCase::Key:
+        qtdrv::SendKey(f->ComboBox3, qtdrv::Key_Down, "");
+        break;
+    case TClassAskCase::Wheel: {
+        f->ComboBox3->SetFocus();
+        qtdrv::ProcessEvents();
+        qtdrv::WindowWheel(f->ComboBox3, f->ComboBox3->Width() / 2, f->ComboBox3->Height() / 2, -1);
+        break;
+    }
+    }
+    qtdrv::ProcessEvents();
+    ASSERT_EQ(dialogs->Calls.size(), 1u);
+    EXPECT_EQ(dialogs->Calls[0].Text, "변경된 내용을 저장하시겠습니까?");
+    EXPECT_EQ(dialogs->Calls[0].Caption, "사용자 알림");
+    EXPECT_EQ(dialogs->Calls[0].Flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+
+    const bool stay = c.Answer == IDCANCEL;
+    EXPECT_EQ(Get(1, 1, 1).Orinum, c.Answer == IDYES ? "12345678" : "");
+    EXPECT_EQ(Get(1, 1, 1).Name, "첫째");
+    EXPECT_EQ(f->CurrentClass(), stay ? 1 : 2);
+    EXPECT_EQ(f->ComboBox3->Text(), stay ? "1" : "2") << "the list shows the class the grid holds";
+    EXPECT_EQ(Cell(f, G::colName, 1), stay ? "첫째" : "둘째반");
+    EXPECT_EQ(Cell(f, G::colOrinum, 1), stay ? "12345678" : "");
+    EXPECT_EQ(f->Modified(), stay);
+    if (!stay) return;
+    // Stayed: the typed number is still there to be saved.
+    ClickControl(f->SpeedButton2);
+    EXPECT_EQ(Get(1, 1, 1).Orinum, "12345678");
+    EXPECT_EQ(Get(1, 2, 1).Orinum, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RegisterClassAsk,
+    ::testing::Values(TClassAskCase{"SaveByPick", IDYES, TClassAskCase::Pick, true},
+                      TClassAskCase{"DropByKey", IDNO, TClassAskCase::Key, true},
+                      TClassAskCase{"StayByWheel", IDCANCEL, TClassAskCase::Wheel, true},
+                      TClassAskCase{"StayByPick", IDCANCEL, TClassAskCase::Pick, true},
+                      TClassAskCase{"SaveFromTheOpenEditorByKey", IDYES, TClassAskCase::Key, false},
+                      TClassAskCase{"StayWithTheOpenEditorByWheel", IDCANCEL, TClassAskCase::Wheel, false},
+                      TClassAskCase{"DropFromTheOpenEditorByPick", IDNO, TClassAskCase::Pick, false}),
+    [](const auto& info) { return std::string(info.param.Label); });
+
+TEST_F(RegisterForm, AClassChangeWithoutTypedRowsAsksNothing) {
+    Start(2);
+    TstdForm1* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StringGrid1->FocusCell(G::colOrinum, 1, true);
+    Key(f, qtdrv::Key_Return);
+    qtdrv::SendKey(f->ComboBox3, qtdrv::Key_Down, "");
+    qtdrv::ProcessEvents();
+    EXPECT_EQ(f->CurrentClass(), 2);
+    EXPECT_TRUE(dialogs->Calls.empty());
+}
 
 // An unchanged class is not written again by a grade change.
 TEST_F(RegisterForm, AGradeChangeWritesNothingWhenNothingWasTyped) {
