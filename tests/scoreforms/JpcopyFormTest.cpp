@@ -292,6 +292,8 @@ TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
     } cases[] = {
         {"class beyond the file", 3, {"번호\t1반\t7반", "1\t50\t60"}, "학급수를 넘는 반의 값: 1건"},
         {"value too wide", -1, {"번호\t1반\t2반", "1\t1000\t60"}, "자리수가 맞지 않는 값: 1건"},
+        // Before: taken for a word, EABS 0 written, the score kept, and all said saved.
+        {"value below zero", -1, {"번호\t1반\t2반", "1\t-3.5\t60"}, "0보다 작은 값: 1건"},
         {"file cannot be made", -2, {"번호\t1반", "1\t50"}, "점수파일을 만들거나 열 수 없어"},
     };
     for (const Case& c : cases) {
@@ -310,6 +312,7 @@ TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
         EXPECT_NE(LastMessage(), "저장이 모두 끝났습니다.");
         if (c.fileClasses == 3) EXPECT_EQ(dir.Read(ScoreFileRel(5, 2, 2)).size(), 481u + 240u * 129u);
         if (c.fileClasses == -1) EXPECT_EQ(At(2, 1, "JU"), " 60.0000");
+        if (c.fileClasses == -1) EXPECT_EQ(At(1, 1, "EABS"), " ");
         CloseForm(f);
         std::filesystem::remove(dir.File(ScoreFileRel(5, 2, 2)));
     }

@@ -172,6 +172,22 @@ TEST_F(PerformanceImportForm, ScoresUnderTidiedFormatsReachTheFileAsTheCellsHold
     EXPECT_EQ(rows[1].rfind("3|1|0.0|0.0|||0.0|", 0), 0u) << rows[1];
 }
 
+// A number below zero is no score: the item saved before stays and the message says what
+// was left out (before: it emptied the item as a word would, and all was said saved).
+TEST_F(PerformanceImportForm, ANumberBelowZeroIsLeftOutAndReported) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    SaveItem(f, 2, {"1\t15\t15"});
+    dialogs->Calls.clear();
+    SaveItem(f, 2, {"1\t-3.5\t9"});
+    EXPECT_EQ(At(1, 1, "ITEM2"), "   15.00");
+    EXPECT_EQ(At(1, 1, "CHONG"), "   15.00");
+    EXPECT_EQ(At(2, 1, "ITEM2"), "    9.00");
+    EXPECT_NE(LastMessage().find("0보다 작은 값: 1건"), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find("저장한 값: 1건"), std::string::npos) << LastMessage();
+}
+
 TEST_F(PerformanceImportForm, EmptyingTheLastFilledItemEmptiesTotalAndMean) {
     StartGrade2();
     F* f = Open();
