@@ -256,10 +256,7 @@ TEST_F(WrittenScoreImport, ScoresUnderTidiedFormatsReachTheFileAsTheCellsHoldThe
                       "1\t50\t50\t50\t50\t50\t50", "2\t50\t50\t50\t50\t50\t50"});
         SaveYes(f);
         const std::string noCode = At(1, 1, "EABS");
-        programs.Programs.clear();
-        dir.Write("neistext/" + std::string(fixture), zvtest::ReadFileBytes(NatImportFixtures + fixture));
-        files.Names.push_back(".\\neistext\\" + AnsiString(fixture));
-        f->SpeedButton2Click(nullptr);
+        LoadFixtureFile(f, fixture);
         EXPECT_EQ(f->ComboBox4->Text(), "수학");
         dialogs->Calls.clear();
         SaveYes(f);

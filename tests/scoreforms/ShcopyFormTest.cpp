@@ -147,10 +147,7 @@ TEST_F(PerformanceImportForm, ScoresUnderTidiedFormatsReachTheFileAsTheCellsHold
         F* f = Open();
         ASSERT_NE(f, nullptr);
         SaveItem(f, 3, {"1\t10\t10\t10", "2\t10\t10\t10", "3\t10\t10\t10"});
-        programs.Programs.clear();
-        dir.Write("neistext/" + std::string(fixture), zvtest::ReadFileBytes(NatImportFixtures + fixture));
-        files.Names.push_back(".\\neistext\\" + AnsiString(fixture));
-        f->SpeedButton2Click(nullptr);
+        LoadFixtureFile(f, fixture);
         EXPECT_EQ(f->Edit1->Text(), "말하기");
         f->ComboBox2->SetItemIndex(2);
         dialogs->Calls.clear();
