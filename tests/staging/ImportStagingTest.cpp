@@ -260,6 +260,7 @@ TEST_F(Staging, TheEngineGivesEachCellTheValueItHolds) {
         if (registerDates) s.DateCellFormat = RegisterDateFormat;
         std::map<AnsiString, AnsiString> got;
         ImportSheetRows(s, file, [&](const TImportFields& f) { got[f.Slots[1]] = f.Slots[2]; });
+        EXPECT_EQ(got.count("merged"), 1u);
         for (const auto& c : cases) {
             const char* want = registerDates && c.registerForm ? c.registerForm : c.value;
             EXPECT_EQ(got[c.name], want ? AnsiString(want) : shown[c.name]) << c.name;

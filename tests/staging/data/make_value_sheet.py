@@ -1,6 +1,7 @@
 """Makes values.xls, the sheet the staging tests read to see each cell given as the value it
 holds whatever its number format shows: python3-xlwt, one row per case, column A the case's
-name, column B the cell under its format.
+name, column B the cell under its format; a merged closing line, so that the engine reads
+the cells one by one as it does in a sheet with merges.
 
 Run with /usr/bin/python3 in this folder; needs python3-xlwt.
 """
@@ -35,4 +36,5 @@ if __name__ == '__main__':
     for r, (name, value, fmt) in enumerate(CASES):
         sheet.write(r, 0, name)
         sheet.write(r, 1, value, xlwt.easyxf(num_format_str=fmt))
+    sheet.write_merge(len(CASES), len(CASES), 0, 2, 'merged')
     book.save('values.xls')
