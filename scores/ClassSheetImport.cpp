@@ -99,6 +99,7 @@ void TImportSaveReport::Show(const AnsiString& doneText) const {
         text = Format("저장하지 못한 값이 있습니다.\r\n저장한 값: %d건", Written);
     if (BeyondClasses) text += Format("\r\n점수파일의 학급수를 넘는 반의 값: %d건", BeyondClasses);
     if (TooWide) text += Format("\r\n자리수가 맞지 않는 값: %d건", TooWide);
+    if (Signed) text += Format("\r\n0보다 작은 값: %d건", Signed);
     if (!TableFailed.empty()) text += "\r\n" + TableFailed;
     Application->MessageBox(text + Note, "사용자 확인", MB_OK | MB_ICONWARNING);
 }
@@ -106,6 +107,11 @@ void TImportSaveReport::Show(const AnsiString& doneText) const {
 void TImportSaveReport::Finish(TScoreSave& save) {
     // A file that could not be written leaves every file of the save as it was.
     Unfinished = save.Finish(Unfinished, FileFailed.empty());
+}
+
+bool IsSignedNumber(const AnsiString& text) {
+    double value = 0;
+    return !text.empty() && (text[0] == '-' || text[0] == '+') && TryStrToFloat(text, value);
 }
 
 bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, TImportSaveReport& report,

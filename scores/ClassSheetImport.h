@@ -52,6 +52,10 @@ struct TSheetScoreCell {
 // row 0, or of the last row from 11 on whose label holds "번호" (a second group of classes).
 std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid);
 
+// A cell text that reads whole as a number with a sign first ("-3.5"): a number no score
+// can be, which the saves leave out instead of taking it for a word.
+bool IsSignedNumber(const AnsiString& text);
+
 // The text of a value for a field of the kind; false, and the value counted as too wide in
 // the report, when it does not fit.
 struct TImportSaveReport;
@@ -64,6 +68,7 @@ struct TImportSaveReport {
     AnsiString FileFailed;  // the score file that could not be made or opened
     int BeyondClasses = 0;  // classes the score file has no records for
     int TooWide = 0;        // values that do not fit their field
+    int Signed = 0;         // numbers with a sign first (below zero): no score, left as they were
     AnsiString TableFailed;  // why a table the save changes could not be changed
     // Why the save could not finish: then nothing of it stands, every file as it was.
     AnsiString Unfinished;
@@ -71,7 +76,8 @@ struct TImportSaveReport {
     // the save stands ("\r\n" and its lines).
     AnsiString Note;
     bool Clean() const {
-        return FileFailed.empty() && TableFailed.empty() && Unfinished.empty() && BeyondClasses == 0 && TooWide == 0;
+        return FileFailed.empty() && TableFailed.empty() && Unfinished.empty() && BeyondClasses == 0 && TooWide == 0 &&
+               Signed == 0;
     }
     // Ends the save: commits it when nothing kept it from finishing, else puts every file
     // back and notes why.

@@ -64,6 +64,9 @@ void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, cons
     // A summed score must arrive as its value, as a spreadsheet program gives it, not as
     // formula text that a save would store as an absence code.
     io.Options()->ImportFormulas = false;
+    // A cell gives the value it holds, as a spreadsheet program's Value does: a score under a
+    // format that rounds it, hides it or dresses it in words is still the score.
+    io.Options()->ImportValues = true;
     // Only cell texts are read from the grid: the workbook's pictures are not decoded.
     io.Options()->ImportImages = false;
     io.SezIzeDavudaVeda(grid);

@@ -53,7 +53,9 @@ struct TImportStaging {
 inline constexpr const char16_t* RegisterDateFormat = u"yyyy\\.mm\\.dd";
 
 // The project's workbook engine reads the file's first sheet into the grid, formulas by their
-// cached values; date cells in dateCellFormat when one is given.
+// cached values, each cell as the value it holds whatever its number format shows (a number
+// as FloatToStr prints it, a text as it stands); date cells as their format shows them, in
+// dateCellFormat when one is given.
 void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat = {});
 
 // Reads the file into the staging grid and hands its lines, as fields, to the filter in line

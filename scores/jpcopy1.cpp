@@ -35,6 +35,10 @@ void WriteCell(TScoreFile& file, const TSheetScoreCell& cell, TImportSaveReport&
         ++report.BeyondClasses;
         return;
     }
+    if (IsSignedNumber(cell.Text)) {
+        ++report.Signed;
+        return;
+    }
     if (!StartsWithDigit(cell.Text)) {
         file.WriteCode(cell.Class, cell.Number, "EABS", AbsenceCodeOf(cell.Text));
         ++report.Written;

@@ -51,6 +51,10 @@ void WriteCell(TScoreFile& file, int k, const TSheetScoreCell& cell, TImportSave
         ++report.BeyondClasses;
         return;
     }
+    if (IsSignedNumber(cell.Text)) {
+        ++report.Signed;
+        return;
+    }
     const int cls = cell.Class, number = cell.Number;
     double value = 0;
     const bool isNumber = PerformanceCellValue(cell.Text, value);

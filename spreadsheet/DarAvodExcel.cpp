@@ -470,6 +470,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
         // The switches, read once a row: only a progress handler (between rows) could change them.
         const bool formulas = opt.ImportFormulas, properties = opt.ImportCellProperties;
         const bool cellFormats = opt.ImportCellFormats, unicode = UseUnicode, ansiTexts = cellFormats && !unicode;
+        const bool values = cellFormats && opt.ImportValues;
         for (int c = xlsStartCol_; c <= lastCol; ++c) {
             const int gc = c + colShift;
             if (underPicture(gc, gr) || (anyMerge && !mergeFrom(r, c, gr, gc))) continue;
@@ -498,7 +499,8 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // An entry met again in its column is copied as kept.
             AnsiString& out = byRow ? rowTexts[std::size_t(c - xlsStartCol_)] : ansi;
             Cardinal entry = 0;
-            const bool sharedText = found && ansiTexts && format->TextAsIs && row.SharedTextEntry(entry);
+            const bool textAsIs = format->TextAsIs || values;
+            const bool sharedText = found && ansiTexts && textAsIs && row.SharedTextEntry(entry);
             if (sharedText) {
                 TKeepRate& rate = columnTexts[std::size_t(c - xlsStartCol_)];
                 if (!rate.Keep) {
@@ -554,6 +556,12 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // A number's text shown before under this format is copied (texts alone: with the
             // cell properties a format's colour goes to the cell too).
             const double* real = sharedText ? nullptr : std::get_if<double>(&value);
+            if (values && (integer || real) && !format->HasDate && !format->HasTime) {
+                out = FloatToStr(integer ? double(*integer) : *real);
+                if (unicode) grid.SetWideCells(gc, gr, cp949::ToWide(out));
+                else if (!byRow) grid.SetCellEx(gc, gr, out);
+                continue;
+            }
             const bool keep = keepShown && format->Shown.Keep && (integer || real);
             const TShownTexts::TKind kind = integer ? TShownTexts::TKind::Integer : TShownTexts::TKind::Real;
             const std::uint64_t bits = integer ? std::uint64_t(*integer) : real ? std::bit_cast<std::uint64_t>(*real) : 0;
@@ -571,8 +579,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             // or by one number run is written in code page form at once, with no wide text.
             const bool direct = ansiTexts && (integer || real);
             // A text its format shows as it stands is converted from the value itself.
-            const WideString* asIs = ansiTexts && format->TextAsIs
-                                         ? std::get_if<WideString>(&value) : nullptr;
+            const WideString* asIs = (ansiTexts && textAsIs) || values ? std::get_if<WideString>(&value) : nullptr;
             bool made = false;
             if (styled) {
                 TColor colour = grid.GetFontColors(gc, gr);
@@ -587,11 +594,12 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
 
             if (cellFormats) {
                 if (unicode) {
-                    if (text.find(u'\n') == WideString::npos) {
-                        grid.SetWideCells(gc, gr, text);
+                    const WideString& shownText = asIs ? *asIs : text;
+                    if (shownText.find(u'\n') == WideString::npos) {
+                        grid.SetWideCells(gc, gr, shownText);
                     } else {
                         WideString w;
-                        for (char16_t ch : text) {
+                        for (char16_t ch : shownText) {
                             if (ch == u'\n') w += u'\r';
                             w += ch;
                         }

@@ -45,6 +45,10 @@ public:
     bool ImportCellFormats = true;
     bool ImportCellProperties = false;
     bool ImportCellSizes = true;
+    // With the cell formats: a number goes to the grid as the value it holds (FloatToStr, as
+    // an automation's value-to-text gives it) and a text as it stands, whatever the format
+    // would show; a number whose format shows a date or a time keeps the format's text.
+    bool ImportValues = false;
     bool ExportFormulas = true;
     bool ExportCellFormats = true;
     bool ExportCellProperties = true;

@@ -63,6 +63,13 @@ void ImportFormsTest::LoadLines(TClassSheetImportForm* f, const std::vector<std:
     f->SpeedButton2Click(nullptr);
 }
 
+void ImportFormsTest::LoadFixtureFile(TClassSheetImportForm* f, const std::string& fixture) {
+    programs.Programs.clear();
+    dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(NatImportFixtures + fixture));
+    files.Names.push_back(".\\neistext\\" + AnsiString(fixture));
+    f->SpeedButton2Click(nullptr);
+}
+
 std::string ImportFormsTest::FieldOf(TScoreFileKind kind, const AnsiString& path, int cls, int number,
                                      const AnsiString& field) const {
     const TScoreField& f = ScoreFileField(kind, field);

@@ -41,6 +41,9 @@ protected:
     // scripted spreadsheet program answers; rows are padded to the widest.
     void LoadLines(TClassSheetImportForm* f, const std::vector<std::string>& lines,
                    const AnsiString& name = "C:\\neistext\\list.xls");
+    // Loads a fixture file as the teacher would with no spreadsheet program to drive: copied
+    // into the data's neistext folder, chosen in the dialog and read by the workbook engine.
+    void LoadFixtureFile(TClassSheetImportForm* f, const std::string& fixture);
     // Yes to the question, then the save button's handler.
     template <class F>
     void SaveYes(F* f) {

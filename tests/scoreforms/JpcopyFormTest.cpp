@@ -229,6 +229,56 @@ TEST_F(WrittenScoreImport, TheFixtureFilesReachTheScoreFile) {
     EXPECT_EQ(rows[0].rfind("12|1|0.0|96.25|||96.25||", 0), 0u) << rows[0];
 }
 
+// Score columns a teacher tidied in a spreadsheet program, read by the engine (no program to
+// drive): each score reaches the file as the cell holds it, whatever its format shows (before:
+// 95.5 under "0" stored 96, 7.25 under "0.0" 7.3; 0.5 under ".00" or "#.##", a zero under the
+// comma style and 85 after a word were taken for absence words, and a zero under "#.##",
+// shown empty, was skipped: each kept the score saved before).
+TEST_F(WrittenScoreImport, ScoresUnderTidiedFormatsReachTheFileAsTheCellsHoldThem) {
+    StartGrade2();
+    const struct {
+        int cls, number;
+        const char* ju;  // nullptr: the earlier score stays and EABS takes the code
+        const char* eabs;
+    } cases[] = {
+        {1, 1, " 95.5000", nullptr}, {2, 1, "  7.2500", nullptr}, {3, 1, "  0.5000", nullptr},
+        {4, 1, "  0.5000", nullptr}, {5, 1, "  0.0000", nullptr}, {6, 1, " 85.0000", nullptr},
+        {1, 2, " 96.2500", nullptr}, {2, 2, "  0.0000", nullptr}, {3, 2, " 88.0000", nullptr},
+        {4, 2, " 73.5000", nullptr}, {5, 2, nullptr, "2"},        {6, 2, " 91.0000", nullptr},
+    };
+    for (const char* fixture : {"values_written_xlwt.xls", "values_written_lo.xls", "values_written_gnumeric.xls"}) {
+        SCOPED_TRACE(fixture);
+        std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        // An earlier save of 50 in every slot.
+        LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반\t4반\t5반\t6반",
+                      "1\t50\t50\t50\t50\t50\t50", "2\t50\t50\t50\t50\t50\t50"});
+        SaveYes(f);
+        const std::string noCode = At(1, 1, "EABS");
+        LoadFixtureFile(f, fixture);
+        EXPECT_EQ(f->ComboBox4->Text(), "수학");
+        dialogs->Calls.clear();
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
+            EXPECT_EQ(At(c.cls, c.number, "JU"), c.ju ? c.ju : " 50.0000");
+            EXPECT_EQ(At(c.cls, c.number, "TSUM"), c.ju ? c.ju : " 50.0000");
+            EXPECT_EQ(At(c.cls, c.number, "EABS"), c.eabs ? c.eabs : noCode);
+        }
+        CloseForm(f);
+    }
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, GEK, JU, SIL, SPC, TSUM, EABS of class 1, number 1, class 5, number 1 and
+    // class 5, number 2.
+    const auto rows = ReadBack(Path(), {0, 4 * 80 + 0, 4 * 80 + 1});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("1|1|0.0|95.5|||95.5|", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("5|1|0.0|0.0|||0.0|", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[2].rfind("5|2|0.0|50.0|||50.0|2|", 0), 0u) << rows[2];
+}
+
 TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
     StartGrade2();
     struct Case {
@@ -239,6 +289,8 @@ TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
     } cases[] = {
         {"class beyond the file", 3, {"번호\t1반\t7반", "1\t50\t60"}, "학급수를 넘는 반의 값: 1건"},
         {"value too wide", -1, {"번호\t1반\t2반", "1\t1000\t60"}, "자리수가 맞지 않는 값: 1건"},
+        // Before: taken for a word, EABS 0 written, the score kept, and all said saved.
+        {"value below zero", -1, {"번호\t1반\t2반", "1\t-3.5\t60"}, "0보다 작은 값: 1건"},
         {"file cannot be made", -2, {"번호\t1반", "1\t50"}, "점수파일을 만들거나 열 수 없어"},
     };
     for (const Case& c : cases) {
@@ -257,6 +309,7 @@ TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
         EXPECT_NE(LastMessage(), "저장이 모두 끝났습니다.");
         if (c.fileClasses == 3) EXPECT_EQ(dir.Read(ScoreFileRel(5, 2, 2)).size(), 481u + 240u * 129u);
         if (c.fileClasses == -1) EXPECT_EQ(At(2, 1, "JU"), " 60.0000");
+        if (c.fileClasses == -1) EXPECT_EQ(At(1, 1, "EABS"), " ");
         CloseForm(f);
         std::filesystem::remove(dir.File(ScoreFileRel(5, 2, 2)));
     }

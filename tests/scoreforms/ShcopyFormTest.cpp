@@ -127,6 +127,64 @@ TEST_F(PerformanceImportForm, TheFixtureFilesReachThePerformanceFile) {
     }
 }
 
+// A performance list whose score cells carry formats, read by the engine: each item is the
+// score the cell holds (before: 18.5 under "0" stored 19.00; 0.5 under ".00" or "#.##", a
+// zero under the comma style and 85 after a word emptied the pupil's item, and a zero under
+// "#.##", shown empty, left the item saved before).
+TEST_F(PerformanceImportForm, ScoresUnderTidiedFormatsReachTheFileAsTheCellsHoldThem) {
+    StartGrade2();
+    const struct {
+        int cls, number;
+        std::string item;
+    } cases[] = {
+        {1, 1, "   18.50"}, {2, 1, "    0.50"}, {3, 1, "    0.00"}, {1, 2, "   85.00"}, {2, 2, "    7.25"},
+        {3, 2, "    0.00"}, {1, 3, "    0.50"}, {2, 3, Nul8},       {3, 3, "   12.00"},
+    };
+    for (const char* fixture :
+         {"values_performance_xlwt.xls", "values_performance_lo.xls", "values_performance_gnumeric.xls"}) {
+        SCOPED_TRACE(fixture);
+        std::remove(dir.File(Format("%ddata/c05-2-01.dbf", Year)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        SaveItem(f, 3, {"1\t10\t10\t10", "2\t10\t10\t10", "3\t10\t10\t10"});
+        LoadFixtureFile(f, fixture);
+        EXPECT_EQ(f->Edit1->Text(), "말하기");
+        f->ComboBox2->SetItemIndex(2);
+        dialogs->Calls.clear();
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
+            EXPECT_EQ(At(c.cls, c.number, "ITEM3"), c.item);
+            // The only item filled: the total is the item's (none once it is emptied).
+            EXPECT_EQ(At(c.cls, c.number, "CHONG"), c.item);
+        }
+        CloseForm(f);
+    }
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, CHONG, AVER, ITEM1, ITEM2, ITEM3 of class 1, number 1 and class 3, number 1.
+    const auto rows = ReadBack(Path(), {0, 2 * 80 + 0});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("1|1|18.5|18.5|||18.5|", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("3|1|0.0|0.0|||0.0|", 0), 0u) << rows[1];
+}
+
+// A number below zero is no score: the item saved before stays and the message says what
+// was left out (before: it emptied the item as a word would, and all was said saved).
+TEST_F(PerformanceImportForm, ANumberBelowZeroIsLeftOutAndReported) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    SaveItem(f, 2, {"1\t15\t15"});
+    dialogs->Calls.clear();
+    SaveItem(f, 2, {"1\t-3.5\t9"});
+    EXPECT_EQ(At(1, 1, "ITEM2"), "   15.00");
+    EXPECT_EQ(At(1, 1, "CHONG"), "   15.00");
+    EXPECT_EQ(At(2, 1, "ITEM2"), "    9.00");
+    EXPECT_NE(LastMessage().find("0보다 작은 값: 1건"), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find("저장한 값: 1건"), std::string::npos) << LastMessage();
+}
+
 TEST_F(PerformanceImportForm, EmptyingTheLastFilledItemEmptiesTotalAndMean) {
     StartGrade2();
     F* f = Open();

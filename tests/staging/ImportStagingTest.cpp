@@ -1,6 +1,7 @@
 // The import forms' sheet reading: which program reads the file and in what order, what the
 // programs are told, and how the staging rows become fields.
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 #include "grid/DarAvod.h"
@@ -208,6 +209,64 @@ TEST_F(Staging, WithoutAProgramTheEngineReadsTheFileAndFormulasGiveTheirValues) 
     EXPECT_EQ(lines, (Rows{{"성명", "지필", "수행", "합계", ""},
                            {"김가람", "70", "25", "95", ""},
                            {"이나래", "60.5", "30", "90.5", ""}}));
+}
+
+// Each cell reaches the staging as the value it holds, as a spreadsheet program's Value hands
+// it over, whatever its number format shows (before: "96" for 95.5 under "0", ".5", "-" and
+// "점수 85" for scores, nothing for a zero under "#.##"); a date shows as its format (or the
+// register's form) shows it, and so does a truth value. The component's own default stays
+// the shown text.
+TEST_F(Staging, TheEngineGivesEachCellTheValueItHolds) {
+    const AnsiString file = NativeToAnsiPath(std::string(ZV_TEST_DATA) + "/values.xls");
+    ZIzeDavudaVeda shownGrid(nullptr);
+    TDarAvodExcelIO io(nullptr);
+    io.UseUnicode = false;
+    io.SetGridStartRow(0);
+    io.SetGridStartCol(0);
+    io.SezIzeDavudaVeda(&shownGrid);
+    io.XLSImport(file);
+    std::map<AnsiString, AnsiString> shown;
+    for (int r = 0; r < shownGrid.GetRowCountEx(); ++r) shown[shownGrid.GetGridCell(0, r)] = shownGrid.GetGridCell(1, r);
+    EXPECT_EQ(shown["round"], "96");
+    EXPECT_EQ(shown["hashes zero"], "");
+
+    const struct {
+        const char* name;
+        const char* value;         // nullptr: as the format shows it
+        const char* registerForm;  // under the register's date form, when it differs
+    } cases[] = {
+        {"round", "95.5", nullptr},
+        {"one decimal", "7.25", nullptr},
+        {"no leading zero", "0.5", nullptr},
+        {"hashes", "0.5", nullptr},
+        {"hashes zero", "0", nullptr},
+        {"comma zero", "0", nullptr},
+        {"comma thousands", "1234567", nullptr},
+        {"prefix", "85", nullptr},
+        {"negative", "-3.5", nullptr},
+        {"small", "1.2E-5", nullptr},
+        {"percent", "0.875", nullptr},
+        {"text in comma style", "병결", nullptr},
+        {"text with prefix", "결석", nullptr},
+        {"postal code", "135-080", nullptr},
+        {"date", nullptr, "2012.03.02"},
+        {"date time", nullptr, "2012.04.10"},
+        {"truth", nullptr, nullptr},
+    };
+    for (const bool registerDates : {false, true}) {
+        SCOPED_TRACE(registerDates ? "register dates" : "own date formats");
+        TImportStaging s;
+        s.Grid = &grid;
+        if (registerDates) s.DateCellFormat = RegisterDateFormat;
+        std::map<AnsiString, AnsiString> got;
+        ImportSheetRows(s, file, [&](const TImportFields& f) { got[f.Slots[1]] = f.Slots[2]; });
+        EXPECT_EQ(got.count("merged"), 1u);
+        for (const auto& c : cases) {
+            const char* want = registerDates && c.registerForm ? c.registerForm : c.value;
+            EXPECT_EQ(got[c.name], want ? AnsiString(want) : shown[c.name]) << c.name;
+        }
+    }
+    EXPECT_EQ(shown["date"], "2012-03-02");
 }
 
 // The staging reads cell texts only: a workbook's pictures are not decoded (a picture
