@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/Forms.h"
 #include "platform/rtl/FileLock.h"
+#include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 
 namespace {
@@ -23,24 +25,6 @@ namespace fs = std::filesystem;
 
 // A native path as an argument: the process service hands CP949 arguments on as UTF-8.
 AnsiString Argument(const std::string& native) { return cp949::FromUtf8(native); }
-
-// The profile's folder as the converter takes it: a file URL.
-AnsiString ProfileUrl(const std::string& native) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : native) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            url += char(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
-    return url;
-}
 
 }  // namespace
 
@@ -64,7 +48,11 @@ TReadableWorkbook::TReadableWorkbook(const AnsiString& fileName, std::function<v
     if (!::mkdtemp(pattern.data())) Refuse(fileName);
     folder_ = pattern;
     try {
-        fileName_ = Convert(fileName, whileWaiting ? whileWaiting : [] { StepAnimations(); });
+        fileName_ = Convert(fileName, whileWaiting ? whileWaiting : [] {
+            // The windows keep painting and the animation moving; a click waits for the end.
+            StepAnimations();
+            if (Application) Application->ProcessPaintMessages();
+        });
     } catch (...) {
         RemoveFolder();
         throw;
@@ -78,7 +66,7 @@ AnsiString TReadableWorkbook::Convert(const AnsiString& fileName, const std::fun
     fs::copy_file(ResolvePath(fileName), source, ec);
     if (ec) Refuse(fileName);
     const int rc = RunAndWait("soffice",
-                              {"-env:UserInstallation=" + ProfileUrl(folder_ + "/profile"), "--headless",
+                              {"-env:UserInstallation=" + NativeFileUrl(folder_ + "/profile"), "--headless",
                                "--norestore", "--convert-to", "xls:MS Excel 97", "--outdir", Argument(out),
                                Argument(source)},
                               WorkbookConversionTimeoutMs, whileWaiting);

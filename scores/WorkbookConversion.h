@@ -28,9 +28,9 @@ inline constexpr unsigned WorkbookConversionTimeoutMs = 120000;
 // until this object goes.
 class TReadableWorkbook {
 public:
-    // Converts fileName when it is a zip, calling whileWaiting (default: the animations
-    // step) while the converter works; raises EWorkbookNotConverted where that fails. Any
-    // other file is left for its readers to judge.
+    // Converts fileName when it is a zip, calling whileWaiting (default: the animations step
+    // and the windows paint, the user's input waits) while the converter works; raises
+    // EWorkbookNotConverted where that fails. Any other file is left for its readers to judge.
     explicit TReadableWorkbook(const AnsiString& fileName, std::function<void()> whileWaiting = {});
     ~TReadableWorkbook();
     TReadableWorkbook(const TReadableWorkbook&) = delete;

@@ -2,7 +2,6 @@
 // The default starts programs with posix_spawn, each in its own session so that it outlives
 // the program (or, when waited for, so that a timeout ends all it started), and hands web
 // addresses and documents to xdg-open.
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 
 extern char** environ;
@@ -229,21 +229,6 @@ bool IsWebAddress(const AnsiString& file) {
     return f.find("://") != AnsiString::npos;
 }
 
-std::string PercentEncodePath(const std::string& utf8) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : utf8) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 int OpenWithOpener(const std::string& target) {
     const std::string& named = Opener();
     std::string opener = named.find('/') != std::string::npos ? named : SearchPath(named);
@@ -309,7 +294,7 @@ public:
             if (hash == AnsiString::npos) return SE_ERR_FNF;
             std::string base = LocateFile(file.substr(0, hash), dir);
             if (base.empty()) return SE_ERR_FNF;
-            return OpenWithOpener("file://" + PercentEncodePath(AbsoluteNative(base)) + "#" +
+            return OpenWithOpener(NativeFileUrl(AbsoluteNative(base)) + "#" +
                                   cp949::ToUtf8(file.substr(hash + 1)));
         }
         if (mayRun && IsExecutableFile(target)) {

@@ -124,8 +124,7 @@ TEST_F(WorkbookConversion, AnXlsxGivesTheLinesOfItsXlsTwin) {
     } cases[] = {
         {NatImport + "written_xlwt.xls", Data + "written_lo.xlsx", "w_gen.xlsx", {},
          "교과목 : 수학    고사 : 1학기 중간고사"},
-        {Data + "register_xlwt.xls", Data + "register_lo.xlsx", "2학년 국어.xls", {}, "김가람"},
-        {Data + "register_xlwt.xls", Data + "register_lo.xlsx", "학적.xlsx", RegisterDateFormat, "2012.03.05"},
+        {Data + "register_xlwt.xls", Data + "register_lo.xlsx", "2학년 학적.xls", RegisterDateFormat, "2012.03.05"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 #include "tests/support/TestSupport.h"
 
@@ -178,6 +179,15 @@ TEST_F(DefaultProcesses, ShellExecuteHandsAddressesAndDocumentsToTheOpener) {
         EXPECT_EQ(Output("opener"), dir.Path() + "\n" + c.Expected + "\n");
     }
     SetShellOpenerForTesting("");
+}
+
+TEST(NativeFileUrl, EscapesAllButPlainBytes) {
+    const struct {
+        const char *Path, *Url;
+    } cases[] = {{"/tmp/a b", "file:///tmp/a%20b"},
+                 {"/x/~a_b-c.d/", "file:///x/~a_b-c.d/"},
+                 {"/t/\xED\x95\x99#%", "file:///t/%ED%95%99%23%25"}};
+    for (const auto& c : cases) EXPECT_EQ(NativeFileUrl(c.Path), c.Url) << c.Path;
 }
 
 // The waited-for run: it returns once the program ended, with its exit code; the caller's
