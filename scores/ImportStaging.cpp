@@ -8,6 +8,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/system/ComObj.h"
+#include "scores/WorkbookConversion.h"
 
 void CutImportLine(const AnsiString& line, TImportFields& out) {
     for (auto& s : out.Slots) s.clear();
@@ -142,7 +143,7 @@ bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiS
 
 }  // namespace
 
-void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, const TImportRowFilter& filter) {
+void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName, const TImportRowFilter& filter) {
     TImportStaging s = staging;
     if (!s.ReadWorkbook)
         s.ReadWorkbook = [dates = s.DateCellFormat](ZIzeDavudaVeda* g, const AnsiString& f) {
@@ -154,6 +155,10 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, 
     }
     if (s.Form) s.Form->SetCaption(s.CaptionPrefix + ExtractFileName(s.CaptionFile));
     s.Grid->Clear();
+    // A workbook of the newer format is read, by the programs and the engine alike, through
+    // its converted copy.
+    const TReadableWorkbook book(chosenName);
+    const AnsiString& fileName = book.FileName();
 
     const AnsiString openName = s.UpperCaseOpenName ? AnsiUpperCase(fileName) : fileName;
     bool read = false;

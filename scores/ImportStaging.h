@@ -59,5 +59,6 @@ inline constexpr const char16_t* RegisterDateFormat = u"yyyy\\.mm\\.dd";
 void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat = {});
 
 // Reads the file into the staging grid and hands its lines, as fields, to the filter in line
-// order. What the engine raises (a file that is no readable workbook) goes to the caller.
+// order. What the engine raises (a file that is no readable workbook) goes to the caller, as
+// does the refusal of a newer-format workbook that nothing converted (WorkbookConversion.h).
 void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, const TImportRowFilter& filter);

@@ -12,6 +12,7 @@
 #include "scores/ImportStaging.h"
 #include "scores/ScoreEntry.h"
 #include "scores/ScoreFiles.h"
+#include "scores/WorkbookConversion.h"
 #include "shared/FormSupport.h"
 #include "shared/MainState.h"
 #include "shared/TableTemplates.h"
@@ -44,7 +45,8 @@ bool IsArtsSubject(const AnsiString& subject) { return subject == "음악" || su
 
 // ---- Reading the sheet ----------------------------------------------------------------------
 std::vector<AnsiString> SheetTextLines(const AnsiString& fileName) {
-    TOle2Storage doc(fileName, Ole2_Read);
+    const TReadableWorkbook book(fileName);
+    TOle2Storage doc(book.FileName(), Ole2_Read);
     TMemoryStream stream;
     {
         TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));

@@ -167,6 +167,12 @@ void TApplication::ProcessMessages() {
     FreeReleased();
 }
 
+void TApplication::ProcessPaintMessages() {
+    EnsureWidgetApplication();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CheckSynchronize();
+}
+
 void TApplication::HandleMessage() {
     EnsureWidgetApplication();
     if (!QCoreApplication::instance()) return;

@@ -328,6 +328,10 @@ public:
     bool Terminated() const { return terminated_; }
     // Handles the pending events and returns.
     void ProcessMessages();
+    // Handles the pending events except the user's input, which waits for the loop: a long
+    // wait on this thread keeps the windows painted and the timers going without running a
+    // click or a key meant for after it.
+    void ProcessPaintMessages();
     // Waits for one event and handles it.
     void HandleMessage();
 

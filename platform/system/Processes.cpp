@@ -1,16 +1,18 @@
 // Starting programs and opening documents through the replaceable process service.
 // The default starts programs with posix_spawn, each in its own session so that it outlives
-// the program, and hands web addresses and documents to xdg-open.
-#include <cctype>
+// the program (or, when waited for, so that a timeout ends all it started), and hands web
+// addresses and documents to xdg-open.
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 
 extern char** environ;
@@ -126,10 +128,11 @@ int SpawnErrorToResult(int err) {
     }
 }
 
-// Starts a program detached: its own session, reaped by a small thread so no zombie is
-// left behind. Returns 0 or the errno of the failure.
-int Spawn(const std::string& program, const std::vector<std::string>& args,
-          const std::string& cwd) {
+// Starts a program in its own session (so that it outlives the program, and so that one
+// signal to its process group reaches all it started). quiet: it reads and writes
+// /dev/null. Returns 0 and sets pid, or the errno of the failure.
+int SpawnChild(const std::string& program, const std::vector<std::string>& args,
+               const std::string& cwd, bool quiet, pid_t& pid) {
     std::vector<std::string> av;
     av.push_back(program);
     av.insert(av.end(), args.begin(), args.end());
@@ -140,6 +143,11 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t mask;
@@ -152,16 +160,60 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
                                         POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
+    pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
+    return rc;
+}
+
+// Starts a program detached, reaped by a small thread so no zombie is left behind. Returns 0
+// or the errno of the failure.
+int Spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::string& cwd) {
+    pid_t pid = 0;
+    const int rc = SpawnChild(program, args, cwd, false, pid);
     if (rc == 0) {
         std::thread([pid] {
             while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
         }).detach();
     }
     return rc;
+}
+
+int ExitResult(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return RunNotStarted;
+}
+
+// Ends a waited-for program and all it started (its session's process group), and reaps it.
+void KillGroup(pid_t pid) {
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+}
+
+int WaitForChild(pid_t pid, unsigned timeoutMs, const std::function<void()>& whileWaiting) {
+    const UInt64 deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return ExitResult(status);
+        if (done < 0 && errno != EINTR) return RunNotStarted;  // somebody else reaped it
+        if (GetTickCount64() >= deadline) {
+            KillGroup(pid);
+            return RunTimedOut;
+        }
+        if (whileWaiting) {
+            try {
+                whileWaiting();
+            } catch (...) {
+                KillGroup(pid);
+                throw;
+            }
+        }
+        ::usleep(20000);
+    }
 }
 
 std::vector<std::string> ToUtf8Args(const std::vector<AnsiString>& args) {
@@ -175,21 +227,6 @@ bool IsWebAddress(const AnsiString& file) {
     for (const char* p : {"http:", "https:", "ftp:", "mailto:", "www."})
         if (f.rfind(p, 0) == 0) return true;
     return f.find("://") != AnsiString::npos;
-}
-
-std::string PercentEncodePath(const std::string& utf8) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : utf8) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 int OpenWithOpener(const std::string& target) {
@@ -233,6 +270,15 @@ public:
         return rc == 0 ? WinExecOk : unsigned(SpawnErrorToResult(rc));
     }
 
+    int RunAndWait(const AnsiString& name, const std::vector<AnsiString>& args, unsigned timeoutMs,
+                   const std::function<void()>& whileWaiting) override {
+        const std::string program = FindProgram(name);
+        if (!IsExecutableFile(program)) return RunNotStarted;
+        pid_t pid = 0;
+        if (SpawnChild(program, ToUtf8Args(args), {}, true, pid) != 0) return RunNotStarted;
+        return WaitForChild(pid, timeoutMs, whileWaiting);
+    }
+
     int ShellExecute(const AnsiString& verb, const AnsiString& file, const AnsiString& params,
                      const AnsiString& dir, int) override {
         const AnsiString v = LowerCase(Trim(verb));
@@ -248,7 +294,7 @@ public:
             if (hash == AnsiString::npos) return SE_ERR_FNF;
             std::string base = LocateFile(file.substr(0, hash), dir);
             if (base.empty()) return SE_ERR_FNF;
-            return OpenWithOpener("file://" + PercentEncodePath(AbsoluteNative(base)) + "#" +
+            return OpenWithOpener(NativeFileUrl(AbsoluteNative(base)) + "#" +
                                   cp949::ToUtf8(file.substr(hash + 1)));
         }
         if (mayRun && IsExecutableFile(target)) {
@@ -305,6 +351,16 @@ IProcessService* SetProcessService(IProcessService* s) {
 
 unsigned WinExec(const AnsiString& cmdLine, int show) {
     return Processes().WinExec(cmdLine, show);
+}
+
+int IProcessService::RunAndWait(const AnsiString&, const std::vector<AnsiString>&, unsigned,
+                                const std::function<void()>&) {
+    return RunNotStarted;
+}
+
+int RunAndWait(const AnsiString& program, const std::vector<AnsiString>& args, unsigned timeoutMs,
+               const std::function<void()>& whileWaiting) {
+    return Processes().RunAndWait(program, args, timeoutMs, whileWaiting);
 }
 
 int ShellExecute(void*, const AnsiString& verb, const AnsiString& file, const AnsiString& params,

@@ -56,7 +56,16 @@ public:
     // success, as ShellExecute does; SE_ERR_FNF when the file is missing.
     virtual int ShellExecute(const AnsiString& verb, const AnsiString& file,
                              const AnsiString& params, const AnsiString& dir, int show) = 0;
+    // Runs a program (a path, or a bare name looked up along PATH) with these arguments and
+    // waits for its end, at most timeoutMs, calling whileWaiting (when set) about every
+    // 20 ms meanwhile. Nothing is read from it and its output goes nowhere. Returns its exit
+    // code, RunNotStarted, or RunTimedOut (it and every process it started were then
+    // killed). A service that starts nothing runs nothing: RunNotStarted.
+    virtual int RunAndWait(const AnsiString& program, const std::vector<AnsiString>& args,
+                           unsigned timeoutMs, const std::function<void()>& whileWaiting);
 };
+// RunAndWait's results besides an exit code (a program killed by a signal gives 128 + it).
+enum : int { RunNotStarted = -1, RunTimedOut = -2 };
 
 // The services in force. Defaults: dialogs written to standard error until the windowing
 // layer installs its own; processes started with posix_spawn, documents with xdg-open.
@@ -68,6 +77,8 @@ IProcessService* SetProcessService(IProcessService* s);
 
 int MessageBox(void* hwnd, const AnsiString& text, const AnsiString& caption, unsigned flags);
 unsigned WinExec(const AnsiString& cmdLine, int show);
+int RunAndWait(const AnsiString& program, const std::vector<AnsiString>& args, unsigned timeoutMs,
+               const std::function<void()>& whileWaiting = {});
 int ShellExecute(void* hwnd, const AnsiString& verb, const AnsiString& file,
                  const AnsiString& params, const AnsiString& dir, int show);
 

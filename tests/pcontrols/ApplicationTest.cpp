@@ -4,6 +4,8 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 
+#include <unistd.h>
+
 namespace {
 class TMainForm : public TForm {
 public:
@@ -247,4 +249,23 @@ TEST_F(App, TheScreenFollowsTheFocusedControl) {
     EXPECT_NE(Screen->ActiveControl(), b);
     for (TWinControl* s : seen) EXPECT_NE(s, b);
     Screen->OnActiveControlChange = nullptr;
+}
+
+// A long wait on the window's thread (a converter run for an import) keeps the windows painted
+// and the timers going through what it hands the paint messages.
+TEST_F(App, PaintMessagesPaintTheWindowsAndRunTheTimers) {
+    TForm* form = Form(200, 100, true);
+    auto* box = Child<TPaintBox>(form, 0, 0, 50, 50);
+    int paints = 0, ticks = 0;
+    box->OnPaint = [&](TObject*) { ++paints; };
+    qtdrv::ProcessEvents();
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    timer.SetOnTimer([&](TObject*) { ++ticks; });
+    const int before = paints;
+    box->Invalidate();
+    ::usleep(20000);
+    Application->ProcessPaintMessages();
+    EXPECT_GT(paints, before);
+    EXPECT_GT(ticks, 0);
 }

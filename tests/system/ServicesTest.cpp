@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <fstream>
+#include <string>
+
+#include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,6 +68,8 @@ TEST(ServiceSwitching, InstalledServicesTakeTheCallsAndRestoreNests) {
     EXPECT_EQ(rec.WinExecCalls[0].CmdLine, "x.exe /a");
     ASSERT_EQ(rec.ShellExecuteCalls.size(), 1u);
     EXPECT_EQ(rec.ShellExecuteCalls[0].File, "http://example.com");
+    // A service that starts nothing runs nothing either.
+    EXPECT_EQ(RunAndWait("/bin/true", {}, 1000), RunNotStarted);
 }
 
 TEST(SplitCommandLine, FollowsTheWindowsRules) {
@@ -172,6 +179,77 @@ TEST_F(DefaultProcesses, ShellExecuteHandsAddressesAndDocumentsToTheOpener) {
         EXPECT_EQ(Output("opener"), dir.Path() + "\n" + c.Expected + "\n");
     }
     SetShellOpenerForTesting("");
+}
+
+TEST(NativeFileUrl, EscapesAllButPlainBytes) {
+    const struct {
+        const char *Path, *Url;
+    } cases[] = {{"/tmp/a b", "file:///tmp/a%20b"},
+                 {"/x/~a_b-c.d/", "file:///x/~a_b-c.d/"},
+                 {"/t/\xED\x95\x99#%", "file:///t/%ED%95%99%23%25"}};
+    for (const auto& c : cases) EXPECT_EQ(NativeFileUrl(c.Path), c.Url) << c.Path;
+}
+
+// The waited-for run: it returns once the program ended, with its exit code; the caller's
+// turn runs meanwhile.
+TEST_F(DefaultProcesses, RunAndWaitReturnsWhenTheProgramEndedWithItsExitCode) {
+    const struct {
+        const char* Tail;
+        int Result;
+    } cases[] = {{"exit 0\n", 0}, {"exit 3\n", 3}, {"kill -TERM $$\n", 128 + SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tail);
+        std::remove(dir.File("bin/out.txt").c_str());
+        Script("bin/tool", (std::string(RecorderScript) + "sleep 0.2\necho noise; echo noise >&2\n" + c.Tail).c_str());
+        int turns = 0;
+        EXPECT_EQ(RunAndWait(".\\bin\\tool", {"학년 반", ""}, 10000, [&] { ++turns; }), c.Result);
+        // Nothing to wait for: the program had written its arguments before it ended.
+        ASSERT_TRUE(dir.Exists("bin/out.txt"));
+        EXPECT_EQ(dir.Read("bin/out.txt"), dir.Path() + "\n[\xED\x95\x99\xEB\x85\x84 \xEB\xB0\x98]\n[]\n");
+        EXPECT_GE(turns, 3) << "the caller's turn runs while the program sleeps 0.2 s";
+    }
+    // A bare name is looked up along PATH.
+    EXPECT_EQ(RunAndWait("true", {}, 10000), 0);
+}
+
+TEST_F(DefaultProcesses, RunAndWaitReportsAProgramThatCannotStart) {
+    dir.MakeDir("folder");
+    dir.Write("plain", "#!/bin/sh\n");
+    ::chmod(dir.File("plain").c_str(), 0644);
+    for (const char* program : {"no-such-program-here", ".\\bin\\none", "folder", "plain", ""})
+        EXPECT_EQ(RunAndWait(program, {}, 1000), RunNotStarted) << program;
+}
+
+// Past its time the program is ended, and so is what it started (a converter's worker).
+TEST_F(DefaultProcesses, RunAndWaitEndsAProgramPastItsTimeWithWhatItStarted) {
+    Script("bin/slow", "#!/bin/sh\nd=$(dirname \"$0\")\nsleep 60 &\necho $! > \"$d/child.tmp\"\n"
+                       "mv \"$d/child.tmp\" \"$d/child\"\nsleep 60\n");
+    const UInt64 start = GetTickCount64();
+    EXPECT_EQ(RunAndWait(".\\bin\\slow", {}, 2000), RunTimedOut);
+    EXPECT_LT(GetTickCount64() - start, 20000u);
+    ASSERT_TRUE(dir.Exists("bin/child"));
+    const pid_t child = pid_t(std::stol(dir.Read("bin/child")));
+    // Gone, or a zombie waiting for whoever adopted it.
+    auto ended = [child] {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+    };
+    EXPECT_TRUE(zvtest::WaitFor(ended)) << "the program's own child still runs";
+}
+
+// A turn that raises ends the program before the error goes on.
+TEST_F(DefaultProcesses, RunAndWaitEndsTheProgramWhenTheTurnRaises) {
+    Script("bin/slow", "#!/bin/sh\nd=$(dirname \"$0\")\necho $$ > \"$d/pid.tmp\"\nmv \"$d/pid.tmp\" \"$d/pid\"\nsleep 60\n");
+    EXPECT_THROW(RunAndWait(".\\bin\\slow", {}, 60000,
+                            [this] {
+                                if (dir.Exists("bin/pid")) throw Exception("stop");
+                            }),
+                 Exception);
+    const pid_t pid = pid_t(std::stol(dir.Read("bin/pid")));
+    EXPECT_NE(::kill(pid, 0), 0) << "reaped";
 }
 
 TEST_F(DefaultProcesses, ShellExecuteFailures) {
