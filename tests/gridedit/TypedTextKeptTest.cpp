@@ -495,10 +495,10 @@ const char* EndName(EditEnd e) {
     return e == EditEnd::Enter ? "Enter" : e == EditEnd::Down ? "Down" : "a click on another cell";
 }
 
-class BarPaging : public EditGrid {
+class BarPaging : public TypedTextKept {
 protected:
     // The grid shown; then as many rows and columns as fit plus Extra beyond them, so that a
-    // page moves the view by Extra rows (columns) where few are hidden.
+    // page moves the view by Extra rows (columns) where few are hidden. Every text is accepted.
     void Start(int extraRows, int extraCols) {
         asked.clear();
         ShowOnForm();
@@ -516,20 +516,9 @@ protected:
         g->SetFocus();
         qtdrv::ProcessEvents();
     }
-    void TearDown() override {
-        if (g) g->OnCellValidate = nullptr;
-        EditGrid::TearDown();
-        qtdrv::ProcessEvents();
-    }
     bool Shown(int c, int r) {
         const TRect rc = g->CellRect(c, r);
         return rc.Width() > 0 && rc.Height() > 0;
-    }
-    void ClickCell(int c, int r) {
-        ASSERT_TRUE(Shown(c, r)) << "cell " << c << "," << r << " is shown";
-        const TRect rc = g->CellRect(c, r);
-        qtdrv::Click(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
-        qtdrv::ProcessEvents();
     }
     void EndEdit(EditEnd e, int c, int r) {
         switch (e) {
@@ -541,8 +530,6 @@ protected:
             case EditEnd::ClickAnother: ClickCell(c > 1 ? c - 1 : c + 1, r); break;
         }
     }
-
-    std::vector<AnsiString> asked;
 };
 
 // Type 8, page the bar forward once, type 5, end the edit: the cell holds 85, judged once as
