@@ -139,7 +139,9 @@ void ZIzeDavudaVeda::AdvanceEdit(int ACol, int ARow, bool Force, bool ShowEditor
 
 void ZIzeDavudaVeda::KeyPress(char& Key) {
     TInplaceEdit* ie = InplaceEditor();
-    const bool editorShown = editorOpen_ || (ie && ie->Visible());
+    // An edit whose cell the scroll bar paged away is still open: the keys go on in it (the
+    // base grid brings the cell back and hands them to the editor).
+    const bool editorShown = editorOpen_ || (ie && ie->Visible()) || InplaceEditPending(false);
     if (Key == 0x1B) {
         if (Options().Contains(goEditing) && editPending_) RestoreCache();
         Key = 0;
@@ -149,8 +151,9 @@ void ZIzeDavudaVeda::KeyPress(char& Key) {
         const int c = RemapCol(Col());
         // Enter in the grid over its open text editor ends the edit as Enter in the editor
         // does: the text is validated before the editor closes; a refused one stays open.
-        if (editPending_ && ie && ie->Visible() && EditorMode() && IsInplaceKind(activeEditor_) &&
-            !IsSpecialOpen()) {
+        // So does Enter on an edit the scroll bar paged away, its editor hidden.
+        if (editPending_ && ie && (ie->Visible() || InplaceEditPending(false)) && EditorMode() &&
+            IsInplaceKind(activeEditor_) && !IsSpecialOpen()) {
             if (!ValidateCell(ie->Text())) {
                 Key = 0;
                 return;

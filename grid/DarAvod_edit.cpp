@@ -571,7 +571,7 @@ void ZIzeDavudaVeda::HideEditor() {
     // what the editor holds is validated, a refused text gives the cell its old text back,
     // and nothing is left pending for a later move to validate against changed cells.
     TInplaceEdit* ie = InplaceEditor();
-    if (ie && ie->Visible() && EditorMode()) {
+    if (ie && EditorMode() && (ie->Visible() || InplaceEditPending(false))) {
         const bool valid = ValidateCell(ie->Text());
         ie->SetText(valid ? GetCurrentCell() : cellCache_);
     }
@@ -845,8 +845,9 @@ bool ZIzeDavudaVeda::ValidateCell(const AnsiString& Value) {
         const AnsiString back = v != Value ? v : start;
         const bool textEditor = !IsSpecialOpen() && EditorMode();
         if (textEditor) {
-            // Closing, the editor writes its text into the cell: never the refused one.
-            if (TInplaceEdit* ie = InplaceEditor(); ie && ie->Visible()) ie->SetText(back);
+            // Closing, the editor writes its text into the cell: never the refused one, shown
+            // or hidden with its cell scrolled out of view.
+            if (TInplaceEdit* ie = InplaceEditor()) ie->SetText(back);
             HideEditor();
         }
         SetGridCell(c, r, back);

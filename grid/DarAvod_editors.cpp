@@ -485,13 +485,11 @@ void TVekInplaceEdit::KillFocus(HWND NewFocus) {
         g->editPending_ = false;
         g->editorOpen_ = false;
         g->SelectCell(g->Col(), g->Row());
-    } else if (!Visible()) {
-        // Hidden under the typing (its cell scrolled out of view, a scroll bar click): no
-        // press follows that would judge the edit, so it ends here, judged once.
-        g->JudgeInplaceEdit();
     }
-    // Otherwise a click on another cell took the focus to the grid before its press: the
-    // editor keeps what was typed, and the press that moves the current cell judges it.
+    // Otherwise the focus went to the grid: a click on another cell before its press, which
+    // moves the current cell and judges what was typed, or a press on the scroll bar, after
+    // which the edit goes on (hidden with its cell out of view, the editor takes the keys
+    // typed on the grid). Either way the editor keeps what was typed.
     g->EditProgress(Text(), TPoint{-1, -1}, -1);
     g->DoneEditing();
 }

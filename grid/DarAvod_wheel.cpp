@@ -286,11 +286,6 @@ void ZIzeDavudaVeda::PanStep() {
 // ---- After a scroll ---------------------------------------------------------------------------
 
 void ZIzeDavudaVeda::TopLeftChanged() {
-    TInplaceEdit* const editor = InplaceEditor();
-    const bool editorShown = editor && editor->Visible() && EditorMode();
-    // Whether the scroll took the focus from the editor: the base gives it back to an editor
-    // still in view.
-    const bool focusTaken = editor && !editor->Focused();
     TBaseGrid::TopLeftChanged();
     // A picture fixed on the client leaves its old cells as the scroll moved them: those and
     // the cells under it now are painted again.
@@ -308,21 +303,11 @@ void ZIzeDavudaVeda::TopLeftChanged() {
     if (FSelectionRectangle ||
         ((d == bdGradientHorz || d == bdGradientVert) && backGround_->ColorTo() != clNone))
         Invalidate();
-    // The plain editor stays open while scrolling; the others close.
+    // The plain editor stays open while scrolling, its edit going on: nothing is judged or
+    // written here. Shown over its cell again it has the focus back (the base grid), hidden
+    // with its cell out of view it takes the keys typed on the grid and brings the cell back;
+    // the edit is judged once, when it ends. The other editors close.
     if ((EditorMode() || editorOpen_) && EditorKindAt(RemapCol(Col()), Row()) != edNormal) HideInplaceEdit();
-    // A scroll with the focus taken from the editor (a press on a scroll bar gives it to the
-    // grid) ends the edit: no press on a cell follows to judge it, so it is judged here.
-    else if (focusTaken && (InplaceEditPending(false) || editorShown)) {
-        JudgeInplaceEdit();
-        // Its cell out of view, the edit is over: shown again over the cell without the focus,
-        // the editor would swallow every key typed on it. Typing there opens a new edit, which
-        // brings the cell back into view.
-        if (editorShown && EditorMode() && !CurrentCellInView() && !IsSpecialOpen() && !controlShown_) {
-            TFlagScope<bool> kept(editKept_, true);
-            TBaseGrid::HideEditor();
-            editorOpen_ = false;
-        }
-    }
     UpdateVScrollBar();
     UpdateHScrollBar();
     if (floatingFooter_->Visible()) footerPanel_->Invalidate();

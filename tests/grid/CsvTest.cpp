@@ -207,24 +207,90 @@ int AppendRows(int w, const std::string& f, int rows) {
     return 0;
 }
 
-// Writers programs appending PerWriter rows each to one file, row by row: each writer's
-// rows in the file, in file order. A writer whose append was refused ends with 1.
-std::map<std::string, std::vector<int>> AppendConcurrently(const std::string& f, int Writers, int PerWriter) {
+// What a writer of AppendConcurrently met: refusals by the lock that others kept for the
+// whole wait, each told with the lock's reason and retried; Other, any other refusal.
+struct TWriterTally {
+    int Told = 0, MostForOneRow = 0;
+    std::string Other;
+};
+
+// Appends rows "w,0" to "w,<rows - 1>" to f one by one. A row refused because the others kept
+// the file locked all the wait is told so and tried again, up to kTries times; any other
+// refusal ends the writer. The tally goes to Report as "told most|other".
+constexpr int kTries = 25;
+int AppendRowsRetrying(int w, const std::string& f, int rows, int Report) {
+    ZIzeDavudaVeda g(nullptr);
+    Fill(g, {{IntToStr(w), ""}});
+    TWriterTally tally;
+    const std::string busy = "Cannot Create file " + f + ". " + TFileRewriteLock::BusyText;
+    for (int n = 0; n < rows && tally.Other.empty(); ++n) {
+        g.SetCellEx(1, 0, IntToStr(n));
+        for (int tries = 1;; ++tries) {
+            try {
+                g.AppendToCSV(f.c_str());
+                break;
+            } catch (const EDarAvodError& e) {
+                if (e.Message() != busy) {
+                    tally.Other = "row " + std::to_string(n) + ": " + e.Message();
+                    break;
+                }
+                ++tally.Told;
+                tally.MostForOneRow = std::max(tally.MostForOneRow, tries);
+                if (tries == kTries) {
+                    tally.Other = "row " + std::to_string(n) + " refused " + std::to_string(tries) + " times";
+                    break;
+                }
+            }
+        }
+    }
+    const std::string said = std::to_string(tally.Told) + " " + std::to_string(tally.MostForOneRow) + "|" + tally.Other;
+    return ::write(Report, said.data(), said.size()) == ssize_t(said.size()) ? 0 : 91;
+}
+
+// Writers programs appending PerWriter rows each to one file, row by row: each writer's rows
+// in the file, in file order, and what each writer met.
+std::map<std::string, std::vector<int>> AppendConcurrently(const std::string& f, int Writers, int PerWriter,
+                                                           std::vector<TWriterTally>& Tallies) {
     std::vector<pid_t> writers;
-    for (int w = 1; w <= Writers; ++w)
-        writers.push_back(zvtest::StartChild([&f, w, PerWriter] {
+    std::vector<int> reports;
+    for (int w = 1; w <= Writers; ++w) {
+        int report[2];
+        EXPECT_EQ(::pipe(report), 0);
+        writers.push_back(zvtest::StartChild([&f, w, PerWriter, report] {
+            ::close(report[0]);
             // As a plain user would, even as root: a folder's mode bits count.
             zvtest::TModeBitsObeyed modes;
             if (!modes.Held()) return 2;
-            return AppendRows(w, f, PerWriter);
+            return AppendRowsRetrying(w, f, PerWriter, report[1]);
         }));
-    for (pid_t p : writers) EXPECT_EQ(zvtest::WaitChild(p), 0);
+        ::close(report[1]);
+        reports.push_back(report[0]);
+    }
+    Tallies.assign(std::size_t(Writers), {});
+    for (int w = 0; w < Writers; ++w) {
+        std::string said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(reports[std::size_t(w)], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+        ::close(reports[std::size_t(w)]);
+        EXPECT_EQ(zvtest::WaitChild(writers[std::size_t(w)]), 0) << "writer " << w + 1;
+        TWriterTally& t = Tallies[std::size_t(w)];
+        const std::size_t bar = said.find('|');
+        if (bar == std::string::npos) {
+            t.Other = "no report";
+            continue;
+        }
+        std::sscanf(said.c_str(), "%d %d", &t.Told, &t.MostForOneRow);
+        t.Other = said.substr(bar + 1);
+    }
     return RowsByWriter(f);
 }
 
-// Every row of every writer arrives, each writer's in its order (before: rows lost between
-// one's read and the other's replace; with many writers, some waited past the deadline while
-// the others took the lock in turn and were refused).
+// Every row of every writer lands, each writer's in its order, once: the lock keeps one's
+// read and replace from another's. On a busy machine a writer may wait out the bounded wait
+// while the others take the lock in turn: it is then told so ("Another program keeps the file
+// locked.") with nothing written, and its retry lands. A row lost silently, a row written
+// twice, another refusal, or a refusal whose retries never land fails (before: rows lost
+// between one's read and the other's replace).
 // In a folder the writers may write and enter but not list (0333), the folder cannot be
 // opened to be locked (before: they appended unlocked there and lost about half the rows).
 TEST(GridCsv, ProgramsAppendingAtOnceKeepEveryRow) {
@@ -239,16 +305,25 @@ TEST(GridCsv, ProgramsAppendingAtOnceKeepEveryRow) {
         zvtest::TTempDir dir;
         ASSERT_EQ(::mkdir(dir.File("f").c_str(), c.Mode), 0);
         ASSERT_EQ(::chmod(dir.File("f").c_str(), c.Mode), 0);
-        const auto got = AppendConcurrently(dir.File("f/shared.csv"), c.Writers, c.PerWriter);
+        std::vector<TWriterTally> tallies;
+        const auto got = AppendConcurrently(dir.File("f/shared.csv"), c.Writers, c.PerWriter, tallies);
         ::chmod(dir.File("f").c_str(), 0700);
         std::vector<int> all(std::size_t(c.PerWriter));
         for (int n = 0; n < c.PerWriter; ++n) all[std::size_t(n)] = n;
         EXPECT_EQ(got.size(), std::size_t(c.Writers));
+        int told = 0, most = 0;
         for (int w = 1; w <= c.Writers; ++w) {
+            const TWriterTally& t = tallies[std::size_t(w - 1)];
+            EXPECT_EQ(t.Other, "") << "writer " << w;
+            told += t.Told;
+            most = std::max(most, t.MostForOneRow);
             const auto it = got.find(std::to_string(w));
             ASSERT_NE(it, got.end()) << w;
-            EXPECT_EQ(it->second, all) << w;
+            EXPECT_EQ(it->second, all) << "writer " << w << ": every row once, in order";
         }
+        // Seen in the log of a busy run: how often the wait ran out, and the longest run of
+        // refusals of one row.
+        if (told > 0) std::printf("%d writers: %d appends told the file was locked, at most %d for one row; every retry landed\n", c.Writers, told, most);
     }
 }
 

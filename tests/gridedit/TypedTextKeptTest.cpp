@@ -11,6 +11,7 @@
 #include "ShownGridKeys.h"
 #include "platform/controls/ScrollBarInfo.h"
 #include "platform/testing/QtDriver.h"
+#include "tests/support/HandInput.h"
 
 namespace {
 
@@ -266,14 +267,16 @@ TEST_F(TypedTextKept, TheWheelJudgesWhatWasTypedOnceAndARefusalKeepsTheCell) {
 }
 
 // Type over 60 and page down on the scroll bar, so that the edited cell leaves the view, then
-// end or go on with the edit as a user would. The typed text never reaches the cell unjudged:
-// it is judged exactly once, whatever ends the edit; a refused one leaves 60 for good and no
-// undo item, an accepted one is the cell's with one undo item.
+// end or go on with the edit as a user would. The page itself writes and judges nothing (the
+// edit goes on); the typed text never reaches the cell unjudged: it is judged exactly once,
+// whatever ends the edit; a refused one leaves 60 for good and no undo item, an accepted one
+// is the cell's with one undo item. Escape cancels the edit: 60 stays, nothing is asked.
 TEST_F(TypedTextKept, TheScrollBarNeverWritesWhatWasTypedUnjudged) {
     constexpr int Key_F2 = 0x01000031;
     const struct {
         const char* name;
         std::function<void()> after;
+        bool cancels = false;
     } afters[] = {
         {"nothing", [] {}},
         {"Enter", [] { Enter(); }},
@@ -287,7 +290,8 @@ TEST_F(TypedTextKept, TheScrollBarNeverWritesWhatWasTypedUnjudged) {
          [] {
              qtdrv::SendKeyToFocus(qtdrv::Key_Escape, "\x1b");
              qtdrv::ProcessEvents();
-         }},
+         },
+         true},
         {"Delete, Enter",
          [] {
              qtdrv::SendKeyToFocus(qtdrv::Key_Delete, "");
@@ -306,12 +310,17 @@ TEST_F(TypedTextKept, TheScrollBarNeverWritesWhatWasTypedUnjudged) {
             ASSERT_TRUE(InplaceShown());
             PageDownOnTheBar();
             if (HasFatalFailure()) return;
-            EXPECT_EQ(g->GetCellEx(3, 2), judge == Judge::Refuses ? "60" : "77") << "right after the bar";
+            EXPECT_EQ(g->GetCellEx(3, 2), "60") << "right after the bar";
+            EXPECT_EQ(asked, std::vector<AnsiString>{}) << "right after the bar";
             after.after();
             // The edit ends for good when the grid loses the focus (a Save button, say).
             g->Perform(WM_KILLFOCUS, 0, 0);
             qtdrv::ProcessEvents();
-            if (judge == Judge::Refuses) {
+            if (after.cancels) {
+                EXPECT_EQ(g->GetCellEx(3, 2), "60");
+                EXPECT_EQ(asked, std::vector<AnsiString>{});
+                EXPECT_EQ(UndoItems(), std::vector<std::string>{});
+            } else if (judge == Judge::Refuses) {
                 EXPECT_EQ(g->GetCellEx(3, 2), "60");
                 EXPECT_EQ(asked, std::vector<AnsiString>{"x1"}) << "judged once";
                 EXPECT_EQ(UndoItems(), std::vector<std::string>{});
@@ -355,10 +364,10 @@ TEST_F(TypedTextKept, TheCloseBoxEndsTheEditBeforeTheFormSeesTheGrid) {
 }
 
 // Type into a cell, page it out of view with the bar (and back), then type again and Enter,
-// as the window system delivers the clicks and keys. The bar's paging judged the first text;
-// the second one reaches the cell and is judged too, whether the cell was back in view or
-// not, after an accepted text and after a refused one (digits are accepted, anything else
-// refused): the teacher never types into an editor that swallows the keys.
+// as the window system delivers the clicks and keys. The paging judges nothing: the second
+// text goes on after the first, whether the cell was back in view or not, and Enter judges
+// the whole text once (digits are accepted, anything else refused; a refused one leaves 60
+// and editing goes on there): the teacher never types into an editor that swallows the keys.
 TEST_F(TypedTextKept, TypingAfterTheBarPagedAnEditedCellAwayReachesTheCell) {
     const struct {
         const char* name;
@@ -389,9 +398,9 @@ TEST_F(TypedTextKept, TypingAfterTheBarPagedAnEditedCellAwayReachesTheCell) {
         PageDownOnTheBar();
         PageDownOnTheBar();
         if (HasFatalFailure()) return;
-        EXPECT_EQ(asked, std::vector<AnsiString>{k.first}) << "the bar's paging judged the text";
+        EXPECT_EQ(asked, std::vector<AnsiString>{}) << "the bar's paging judges nothing";
         const bool refused = k.first[0] == 'x';
-        EXPECT_EQ(g->GetCellEx(1, 1), refused ? "60" : k.first);
+        EXPECT_EQ(g->GetCellEx(1, 1), "60");
         if (k.back) {
             PageUpOnTheBar();
             PageUpOnTheBar();
@@ -401,13 +410,15 @@ TEST_F(TypedTextKept, TypingAfterTheBarPagedAnEditedCellAwayReachesTheCell) {
         Keys("90");
         EXPECT_GT(g->CellRect(1, 1).Height(), 0) << "the typed cell is shown";
         EXPECT_TRUE(InplaceShown());
+        const std::string whole = std::string(k.first) + "90";
+        if (InplaceShown()) EXPECT_EQ(Inplace()->Text(), whole);
         Enter();
-        EXPECT_EQ(asked, (std::vector<AnsiString>{k.first, "90"}));
-        EXPECT_EQ(g->GetCellEx(1, 1), "90");
+        EXPECT_EQ(asked, std::vector<AnsiString>{whole});
+        EXPECT_EQ(g->GetCellEx(1, 1), refused ? "60" : whole);
         EXPECT_EQ(g->Row(), 1);
         EXPECT_EQ(g->GetCellEx(1, 2), "old2");
-        EXPECT_EQ(UndoItems(), refused ? std::vector<std::string>{"60>90@1,1"}
-                                       : (std::vector<std::string>{std::string("60>") + k.first + "@1,1", std::string(k.first) + ">90@1,1"}));
+        if (refused) EXPECT_TRUE(InplaceShown()) << "editing goes on in the refused cell";
+        EXPECT_EQ(UndoItems(), refused ? std::vector<std::string>{} : std::vector<std::string>{"60>" + whole + "@1,1"});
     }
 }
 
@@ -472,6 +483,149 @@ TEST_F(HiddenColumnTyping, TheCurrentCellStaysOnItsColumn) {
         want[std::size_t(k.real - 1)] = "55";
         EXPECT_EQ(RowTwo(), want);
     }
+}
+
+// A page of either scroll bar in the middle of typing into a cell: the edit goes on with
+// every key typed after it, and the whole text is judged once, when the edit ends, however it
+// ends (Enter, an arrow key, a click on another cell), whether the page left the edited cell
+// in view or took it away.
+enum class EditEnd { Enter, Down, ClickAnother };
+
+const char* EndName(EditEnd e) {
+    return e == EditEnd::Enter ? "Enter" : e == EditEnd::Down ? "Down" : "a click on another cell";
+}
+
+class BarPaging : public TypedTextKept {
+protected:
+    // The grid shown; then as many rows and columns as fit plus Extra beyond them, so that a
+    // page moves the view by Extra rows (columns) where few are hidden. Every text is accepted.
+    void Start(int extraRows, int extraCols) {
+        asked.clear();
+        ShowOnForm();
+        g->SetColCount(30);
+        g->SetRowCount(60);
+        qtdrv::ProcessEvents();
+        g->SetColCount(g->FixedCols() + g->VisibleColCount() + extraCols);
+        g->SetRowCount(g->FixedRows() + g->VisibleRowCount() + extraRows);
+        for (int c = 1; c < g->ColCount(); ++c)
+            for (int r = 1; r < g->RowCount(); ++r) g->SetCellEx(c, r, "");
+        g->OnCellValidate = [this](TObject*, int, int, AnsiString& Value, bool& Valid) {
+            asked.push_back(Value);
+            Valid = true;
+        };
+        g->SetFocus();
+        qtdrv::ProcessEvents();
+    }
+    bool Shown(int c, int r) {
+        const TRect rc = g->CellRect(c, r);
+        return rc.Width() > 0 && rc.Height() > 0;
+    }
+    void EndEdit(EditEnd e, int c, int r) {
+        switch (e) {
+            case EditEnd::Enter: shownkeys::Enter(); break;
+            case EditEnd::Down:
+                qtdrv::SendKeyToFocus(qtdrv::Key_Down, "");
+                qtdrv::ProcessEvents();
+                break;
+            case EditEnd::ClickAnother: ClickCell(c > 1 ? c - 1 : c + 1, r); break;
+        }
+    }
+};
+
+// Type 8, page the bar forward once, type 5, end the edit: the cell holds 85, judged once as
+// 85. The page leaves the cell in view (few rows or columns hidden) or takes it away (then the
+// 5 brings it back).
+TEST_F(BarPaging, KeysTypedAfterAPageGoOnWithTheEditJudgedOnceAtItsEnd) {
+    for (bool vertical : {true, false})
+        for (bool away : {false, true})
+            for (EditEnd e : {EditEnd::Enter, EditEnd::Down, EditEnd::ClickAnother}) {
+                SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + " bar, cell " +
+                             (away ? "paged away" : "left in view") + ", " + EndName(e));
+                TearDown();
+                SetUp();
+                Start(vertical ? (away ? 40 : 2) : 1, vertical ? 1 : (away ? 20 : 2));
+                // In view: the last shown row (column), which a short page keeps in view.
+                // Away: the first one, which any page takes away.
+                const int c = vertical || away ? 1 : g->LeftCol() + g->VisibleColCount() - 1;
+                const int r = !vertical || away ? 1 : g->TopRow() + g->VisibleRowCount() - 1;
+                ClickCell(c, r);
+                if (HasFatalFailure()) return;
+                ASSERT_EQ(g->Col(), c);
+                ASSERT_EQ(g->Row(), r);
+                shownkeys::Keys("8");
+                ASSERT_TRUE(InplaceShown());
+                const TPoint topLeft{g->LeftCol(), g->TopRow()};
+                zvtest::PageBar(g, vertical, true);
+                if (HasFatalFailure()) return;
+                ASSERT_NE(vertical ? g->TopRow() : g->LeftCol(), vertical ? topLeft.Y : topLeft.X) << "the bar paged";
+                ASSERT_EQ(Shown(c, r), !away);
+                EXPECT_EQ(asked, std::vector<AnsiString>{}) << "a page judges nothing";
+                EXPECT_EQ(g->GetCellEx(c, r), "") << "a page writes nothing";
+                shownkeys::Keys("5");
+                EXPECT_TRUE(Shown(c, r)) << "the edited cell shows";
+                EXPECT_TRUE(InplaceShown());
+                if (InplaceShown()) EXPECT_EQ(Inplace()->Text(), "85");
+                EndEdit(e, c, r);
+                if (HasFatalFailure()) return;
+                EXPECT_EQ(g->GetCellEx(c, r), "85");
+                EXPECT_EQ(asked, std::vector<AnsiString>{"85"}) << "judged once, when the edit ended";
+                if (e != EditEnd::Enter) EXPECT_NE(g->Col() * 1000 + g->Row(), c * 1000 + r) << "the current cell moved";
+                for (int cc = 1; cc < g->ColCount(); ++cc)
+                    for (int rr = 1; rr < g->RowCount(); ++rr)
+                        if (cc != c || rr != r) EXPECT_EQ(g->GetCellEx(cc, rr), "") << cc << "," << rr;
+            }
+}
+
+// Korean composed through the input method after a page goes on after the typed digit, as a
+// key does; the whole text is judged once at Enter.
+TEST_F(BarPaging, KoreanComposedAfterAPageGoesOnWithTheEdit) {
+    for (bool away : {false, true}) {
+        SCOPED_TRACE(away ? "cell paged away" : "cell left in view");
+        TearDown();
+        SetUp();
+        Start(away ? 40 : 2, 1);
+        const int r = away ? 1 : g->TopRow() + g->VisibleRowCount() - 1;
+        ClickCell(1, r);
+        if (HasFatalFailure()) return;
+        shownkeys::Keys("8");
+        zvtest::PageBar(g, true, true);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Shown(1, r), !away);
+        qtdrv::SendInputMethodToFocus(u"\u3131", u"");
+        qtdrv::SendInputMethodToFocus(u"\uAD6D", u"");
+        qtdrv::SendInputMethodToFocus(u"", u"\uAD6D");
+        qtdrv::ProcessEvents();
+        EXPECT_TRUE(Shown(1, r));
+        ASSERT_TRUE(InplaceShown());
+        EXPECT_EQ(Inplace()->Text(), "8국");
+        shownkeys::Enter();
+        EXPECT_EQ(g->GetCellEx(1, r), "8국");
+        EXPECT_EQ(asked, std::vector<AnsiString>{"8국"});
+    }
+}
+
+// A cell of another editor kind than the plain one ends its edit at a page, as its editor
+// closes: the text is judged then, once, and the next key starts a new edit over it.
+TEST_F(BarPaging, AnEditorOtherThanThePlainOneEndsItsEditAtAPage) {
+    Kind(edNumeric);
+    Start(2, 1);
+    const int r = g->TopRow() + g->VisibleRowCount() - 1;
+    ClickCell(1, r);
+    if (HasFatalFailure()) return;
+    shownkeys::Keys("8");
+    ASSERT_TRUE(InplaceShown());
+    zvtest::PageBar(g, true, true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Shown(1, r));
+    EXPECT_FALSE(InplaceShown()) << "the editor closed";
+    EXPECT_EQ(g->GetCellEx(1, r), "8");
+    EXPECT_EQ(asked, std::vector<AnsiString>{"8"});
+    shownkeys::Keys("5");
+    ASSERT_TRUE(InplaceShown());
+    EXPECT_EQ(Inplace()->Text(), "5");
+    shownkeys::Enter();
+    EXPECT_EQ(g->GetCellEx(1, r), "5");
+    EXPECT_EQ(asked, (std::vector<AnsiString>{"8", "5"}));
 }
 
 }  // namespace
