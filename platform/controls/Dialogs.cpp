@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QLinearGradient>
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -345,6 +347,9 @@ QSize ScreenRoom(QWidget* dialog) {
 // that match it, as the system's file dialog does, instead of taking the pattern for a file.
 // A folder's name typed there is entered, taken from the folder shown: the toolkit would look
 // for it in the working folder and, not finding it there, add the default extension.
+// Names are offered under the field only between syllables composed through an input method:
+// a list popping up takes the keyboard's window from the composition, whose input method then
+// commits the half-made syllable (한글 beside "한글 폴더" became 한ㄱㄱㅡㄹ).
 class TPatternFileDialog : public QFileDialog {
 public:
     // Once the dialog's own widgets are made (the toolkit's dialog chosen).
@@ -354,6 +359,7 @@ public:
         if (auto* box = findChild<QDialogButtonBox*>("buttonBox")) openButton_ = box->button(QDialogButtonBox::Open);
         if (!openButton_) return;
         openButton_->installEventFilter(this);
+        if (nameEdit_) nameEdit_->installEventFilter(this);
         // The dialog judges the button on every change of the field, after which this runs:
         // a pattern typed key by key passes through texts (an empty one) that left it greyed.
         if (nameEdit_) connect(nameEdit_, &QLineEdit::textChanged, this, [this] { OfferForTyped(); });
@@ -386,6 +392,9 @@ protected:
         // The dialog greys 열기 for a name that is no existing file: not for a pattern or a
         // folder.
         if (watched == openButton_ && event->type() == QEvent::EnabledChange) OfferForTyped();
+        // Before the field takes it: a commit that ends the composition may offer names again.
+        if (watched == nameEdit_ && event->type() == QEvent::InputMethod)
+            Composing(!static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty());
         return QFileDialog::eventFilter(watched, event);
     }
 
@@ -395,6 +404,19 @@ private:
     void HideCompletions() {
         if (QCompleter* completer = nameEdit_->completer())
             if (QWidget* popup = completer->popup()) popup->hide();
+    }
+
+    // While a syllable composes the field has no completer (a commit in the same event would
+    // offer names); it gets it back once the composition ends.
+    void Composing(bool composing) {
+        if (composing && nameEdit_->completer()) {
+            parkedCompleter_ = nameEdit_->completer();
+            HideCompletions();
+            nameEdit_->setCompleter(nullptr);
+        } else if (!composing && parkedCompleter_ && !nameEdit_->completer()) {
+            nameEdit_->setCompleter(parkedCompleter_);
+            parkedCompleter_ = nullptr;
+        }
     }
 
     void OfferForTyped() {
@@ -432,6 +454,7 @@ private:
 
     QLineEdit* nameEdit_ = nullptr;
     QPushButton* openButton_ = nullptr;
+    QPointer<QCompleter> parkedCompleter_;
 };
 
 class TQtFileDialogService : public IFileDialogService {
