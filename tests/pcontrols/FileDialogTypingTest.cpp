@@ -115,9 +115,10 @@ TEST_F(FileDialogTyping, APatternTypedKeyByKeyAndOpenClickedFilters) {
 }
 
 // A Hangul input method of the two-set layout, as it meets the keys g k s r m f (enough for
-// 한글 and its jamo): each key sends what composes and what is committed to the widget that
-// has the focus. Like the input methods of the desktop, it commits what it composes when the
-// window that has the keyboard changes (a list popping up over the field, or closing).
+// 한글 and its jamo): each key sends the widget that has the focus what is committed and then,
+// in an event of its own, what composes, as the desktop's input method does. Like it, it
+// commits what it composes when the window that has the keyboard changes (a list popping up
+// over the field, or closing).
 class THangulInput {
 public:
     void Key(char key) {
@@ -143,7 +144,6 @@ public:
                 }
                 Send(commit);
             }
-        Watch();
     }
     // What the field shows composing.
     WideString Preedit() const {
@@ -160,8 +160,16 @@ private:
         return text;
     }
     void Send(const WideString& commit) {
-        qtdrv::SendInputMethodToFocus(Preedit(), commit);
-        qtdrv::ProcessEvents();
+        if (!commit.empty()) {
+            qtdrv::SendInputMethodToFocus(u"", commit);
+            qtdrv::ProcessEvents();
+            Watch();
+        }
+        if (!Preedit().empty()) {
+            qtdrv::SendInputMethodToFocus(Preedit(), u"");
+            qtdrv::ProcessEvents();
+            Watch();
+        }
     }
     // The keyboard's window changed while composing: the composition is committed.
     void Watch() {
@@ -179,9 +187,9 @@ private:
 };
 
 // Korean composed through an input method in the name field, beside a folder (and files)
-// whose names begin with the syllable typed: the names offered while typing wait until a
-// syllable is done, so that nothing takes the keyboard's window from the composition. The
-// field holds the word, and Enter takes the file it names.
+// whose names begin with the syllable typed: names are offered for keys typed, not for the
+// syllables the input method commits, so that nothing takes the keyboard's window from the
+// next syllable. The field holds the word, and Enter takes the file it names.
 TEST_F(FileDialogTyping, KoreanComposedBesideNamesThatBeginWithItStaysWhole) {
     zvtest::TTempProgramFolder working;
     zvtest::TTempDir dir;
@@ -194,20 +202,31 @@ TEST_F(FileDialogTyping, KoreanComposedBesideNamesThatBeginWithItStaysWhole) {
         TFileDialogRequest r = ImportRequest(dir.Path(), several);
         bool taken = false;
         AnsiString composed;
-        bool latinOffered = false, offeredAfter = false;
+        bool latinOffered = false, offeredWhileComposing = false, offeredAfter = false;
         THangulInput input;
         const zvtest::THandRun run = zvtest::WithHandInFileDialog(
             {{"the workbooks listed", ListsIn(dir.Path(), {"list.xls", "한국.xls", "한글 폴더", "한글.xls"}),
               [&] {
                   for (int i = 0; i < 5; ++i) qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
-                  // Names typed in Latin letters are offered as before.
-                  qtdrv::TypeIntoOpenFileDialog("li");
+                  // Names typed in Latin letters are offered as before, also where the input
+                  // method tells after each key that it composes nothing.
+                  for (const char* key : {"l", "i"}) {
+                      qtdrv::TypeIntoOpenFileDialog(key);
+                      qtdrv::SendInputMethodToFocus(u"", u"");
+                      qtdrv::ProcessEvents();
+                  }
                   latinOffered = qtdrv::PopupOpen();
                   for (int i = 0; i < 2; ++i) qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
-                  for (char key : std::string("gksrmf")) input.Key(key);
+                  for (char key : std::string("gksrmf")) {
+                      input.Key(key);
+                      offeredWhileComposing = offeredWhileComposing || qtdrv::PopupOpen();
+                  }
                   qtdrv::SendInputMethodToFocus(u"", input.Preedit());  // a space or Enter ends the syllable
                   qtdrv::ProcessEvents();
+                  // A key typed after the word offers the names again.
+                  qtdrv::TypeIntoOpenFileDialog(".");
                   offeredAfter = qtdrv::PopupOpen();
+                  qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
               }},
              {"the word typed",
               [&](const qtdrv::TFileDialogLook& l) {
@@ -219,7 +238,8 @@ TEST_F(FileDialogTyping, KoreanComposedBesideNamesThatBeginWithItStaysWhole) {
         EXPECT_EQ(composed, "한글");
         EXPECT_EQ(input.Flushes(), 0) << "a composition was cut short";
         EXPECT_TRUE(latinOffered) << "no names offered for Latin letters";
-        EXPECT_TRUE(offeredAfter) << "no names offered once the word was composed";
+        EXPECT_FALSE(offeredWhileComposing) << "names offered over the syllables composing";
+        EXPECT_TRUE(offeredAfter) << "no names offered for a key typed after the word";
         EXPECT_EQ(run.Boxes, 0) << "a box came up over the dialog";
         EXPECT_EQ(run.StepsDone, 2u) << Describe(run.Last);
         EXPECT_TRUE(taken) << Describe(run.Last);
