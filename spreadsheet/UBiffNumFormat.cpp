@@ -176,9 +176,9 @@ struct TSectionForm {
     std::vector<TStep> Steps;
     // As they stand when the section is done with a calendar day (or falls back).
     bool HasDate = false, HasTime = false;
-    // An elapsed time ("[h]", "[mm]", "[ss]") and fractions of a second anywhere in it (the
-    // most digits of one).
-    bool HasElapsed = false, HasSecondFractions = false;
+    // An elapsed time ("[h]", "[mm]", "[ss]"), and the most digits of a fraction of a second
+    // anywhere in it (up to 3).
+    bool HasElapsed = false;
     int SecondFractionDigits = 0;
 };
 
@@ -479,7 +479,6 @@ private:
     // a comma stands for the point as well, as in the built-in "mm:ss,0".
     void SecondFraction(TDateRun& run, AnsiString& piece) {
         if (pos_ + 1 >= end_ || (f_[pos_] != u'.' && f_[pos_] != u',') || f_[pos_ + 1] != u'0') return;
-        form_.HasSecondFractions = true;
         std::size_t zeros = 0;
         ++pos_;
         while (pos_ < end_ && f_[pos_] == u'0') ++zeros, ++pos_;
