@@ -10,6 +10,7 @@
 
 #include "platform/rtl/FormatPattern.h"
 #include "platform/rtl/SysUtils.h"
+#include "spreadsheet/UBiffPalette.h"
 
 namespace {
 
@@ -38,6 +39,29 @@ constexpr TColourName ColourNames[] = {
 bool MatchesAt(const WideString& f, std::size_t i, std::size_t end, const char* word) {
     for (std::size_t k = 0; word[k]; ++k, ++i)
         if (i >= end || AsciiUpper(f[i]) != char16_t(word[k])) return false;
+    return true;
+}
+
+// The colour a bracket names, f[begin, end): a colour's name or "Color1" to "Color56" of the
+// standard palette, in any letter case (a re-saved workbook writes "[RED]").
+bool ColourNamed(const WideString& f, std::size_t begin, std::size_t end, TColor& colour) {
+    for (const TColourName& c : ColourNames) {
+        const std::size_t length = std::char_traits<char16_t>::length(c.Name);
+        if (end - begin != length) continue;
+        std::size_t k = 0;
+        while (k < length && AsciiUpper(f[begin + k]) == AsciiUpper(c.Name[k])) ++k;
+        if (k == length) return colour = c.Value, true;
+    }
+    if (!MatchesAt(f, begin, end, "COLOR")) return false;
+    int index = 0;
+    std::size_t i = begin + 5;
+    if (i == end || end - i > 2) return false;
+    for (; i < end; ++i) {
+        if (f[i] < u'0' || f[i] > u'9') return false;
+        index = index * 10 + (f[i] - u'0');
+    }
+    if (index < 1 || index > 56) return false;
+    colour = TColor(StandardPalette(index - 1));
     return true;
 }
 
@@ -152,8 +176,10 @@ struct TSectionForm {
     std::vector<TStep> Steps;
     // As they stand when the section is done with a calendar day (or falls back).
     bool HasDate = false, HasTime = false;
-    // An elapsed time ("[h]", "[mm]", "[ss]") and fractions of a second anywhere in it.
-    bool HasElapsed = false, HasSecondFractions = false;
+    // An elapsed time ("[h]", "[mm]", "[ss]"), and the most digits of a fraction of a second
+    // anywhere in it (up to 3).
+    bool HasElapsed = false;
+    int SecondFractionDigits = 0;
 };
 
 struct TDateRun {
@@ -253,11 +279,37 @@ bool TFixedRun::Write(double v, AnsiString& out) const {
     return true;
 }
 
+// The literals between the digit placeholders of one number stand as this mark in its pattern.
+constexpr char LiteralMark = '\x01';
+
+// The digit placeholders of a section make one number, also where literals stand between
+// them (000\-000, 00"-"00): the digits flow across them as the pattern lays them out,
+// each literal a mark in the pattern put back as it stands once the digits are written.
 struct TNumberRun {
     TFloatPattern Pattern;
     int Percents = 0;
     TFixedRun Fixed{AnsiString()};
+    AnsiString Source;                 // the pattern, a mark for each literal
+    std::vector<WideString> Literals;  // in order
 };
+
+// The text of a number run appended at out[from, end): its marks replaced by its literals. A
+// thousands separator the pattern wrote just before a literal goes after it, where the
+// digits it separates begin (#,##0\-000 shows 1234 as 1-,234).
+void PutLiterals(WideString& out, std::size_t from, const std::vector<WideString>& literals) {
+    const char16_t thousands = char16_t(Byte(FormatSettings().ThousandSeparator));
+    std::size_t i = from, written = from;  // past the literal put in last
+    for (const WideString& literal : literals) {
+        i = out.find(char16_t(LiteralMark), i);
+        if (i == npos) return;
+        const bool separator = i > written && out[i - 1] == thousands;
+        if (separator) out.erase(--i, 1);
+        out.replace(i, 1, literal);
+        i += literal.size();
+        if (separator) out.insert(i++, 1, thousands);
+        written = i;
+    }
+}
 
 // "[h]", "[mm]" or "[ss]": the whole hours, minutes or seconds of the value, with at least as
 // many digits as letters.
@@ -270,8 +322,13 @@ struct TElapsedRun {
 // them; the whole hours, minutes or seconds of it.
 Int64 ElapsedUnits(double v, Int64 unitMs) { return std::llround(v * 86400000.0) / unitMs; }
 
-// An elapsed time without fractions of a second shows the value rounded to the second.
-double RoundedToTheSecond(double v) { return std::round(v * 86400.0) / 86400.0; }
+// An elapsed time shows the value rounded to the second, or to the fractions of a second it
+// shows: 59.996 s is 1:00.00 under "[mm]:ss.00".
+double RoundedToTheSecond(double v, int fractionDigits) {
+    double units = 86400.0;
+    for (int k = 0; k < fractionDigits; ++k) units *= 10;
+    return std::round(v * units) / units;
+}
 
 }  // namespace
 
@@ -342,14 +399,10 @@ private:
         if (pos_ >= end_ || f_[pos_] != u'[') return;
         const std::size_t close = Find(u']', pos_);
         if (close == npos) return;
-        const WideString name = f_.substr(pos_ + 1, close - pos_ - 1);
-        for (const TColourName& c : ColourNames)
-            if (name == c.Name) {
-                form_.HasColour = true;
-                form_.Colour = c.Value;
-                pos_ = close + 1;
-                return;
-            }
+        if (ColourNamed(f_, pos_ + 1, close, form_.Colour)) {
+            form_.HasColour = true;
+            pos_ = close + 1;
+        }
     }
 
     // An AM/PM marker outside quotes puts every hour of the section on the 12-hour clock.
@@ -371,6 +424,18 @@ private:
             Add(TStepKind::Elapsed, int(compiled_.ElapsedRuns.size() - 1));
             form_.HasTime = form_.HasElapsed = true;
             hourFlag_ = unitMs == 3600000;  // "[h]:mm" shows minutes
+            pos_ = close + 1;
+            // "[ss].00": the seconds' hundredths, as after "ss".
+            if (unitMs == 1000) {
+                TDateRun run;
+                AnsiString piece;
+                SecondFraction(run, piece);
+                if (run.Fractions.empty()) return;
+                run.Pieces.emplace_back();
+                compiled_.Dates.push_back(std::move(run));
+                Add(TStepKind::Date, int(compiled_.Dates.size() - 1));
+            }
+            return;
         } else if (pos_ + 1 < close && f_[pos_ + 1] == u'$') {
             std::size_t stop = Find(u'-', pos_ + 2);
             if (stop == npos || stop > close) stop = close;
@@ -386,7 +451,10 @@ private:
             Literal() += c;
             ++pos_;
         } else if (c == u'\\' || c == u'*') {
-            if (pos_ + 1 < end_) Literal() += f_[pos_ + 1];
+            // "*x" fills the cell's width with x: a text of no width shows none of it, a
+            // literal still (digits on both sides of it are one number).
+            WideString& text = Literal();
+            if (pos_ + 1 < end_ && c == u'\\') text += f_[pos_ + 1];
             pos_ = std::min(pos_ + 2, end_);
         } else if (c == u'_') {
             if (pos_ + 1 < end_) {
@@ -411,10 +479,10 @@ private:
     // a comma stands for the point as well, as in the built-in "mm:ss,0".
     void SecondFraction(TDateRun& run, AnsiString& piece) {
         if (pos_ + 1 >= end_ || (f_[pos_] != u'.' && f_[pos_] != u',') || f_[pos_ + 1] != u'0') return;
-        form_.HasSecondFractions = true;
         std::size_t zeros = 0;
         ++pos_;
         while (pos_ < end_ && f_[pos_] == u'0') ++zeros, ++pos_;
+        form_.SecondFractionDigits = std::max(form_.SecondFractionDigits, int(std::min<std::size_t>(zeros, 3)));
         run.Pieces.push_back(std::move(piece));
         piece.clear();
         run.Fractions.push_back(zeros);
@@ -511,8 +579,20 @@ private:
             pattern += char(f_[pos_]);
             ++pos_;
         }
-        if (digits) {
-            compiled_.NumberRuns.push_back({TFloatPattern(pattern), percents, TFixedRun(pattern)});
+        const std::size_t steps = form_.Steps.size();
+        if (digits && steps >= 2 && form_.Steps[steps - 1].Kind == TStepKind::Text &&
+            form_.Steps[steps - 2].Kind == TStepKind::Number) {
+            // Digits after a literal after digits: the same number goes on.
+            TNumberRun& run = compiled_.NumberRuns[std::size_t(form_.Steps[steps - 2].Run)];
+            run.Literals.push_back(std::move(form_.Steps.back().Text));
+            form_.Steps.pop_back();
+            ((run.Source += '"') += LiteralMark) += '"';
+            run.Source += pattern;
+            run.Percents += percents;
+            run.Pattern = TFloatPattern(run.Source);
+            run.Fixed = TFixedRun(run.Source);
+        } else if (digits) {
+            compiled_.NumberRuns.push_back({TFloatPattern(pattern), percents, TFixedRun(pattern), pattern, {}});
             Add(TStepKind::Number, int(compiled_.NumberRuns.size() - 1));
         } else if (pos_ > start) {
             Literal().append(f_, start, pos_ - start);
@@ -556,7 +636,7 @@ private:
             // A length of time: its sign goes before it, and every part shows the magnitude.
             const bool negative = number < 0;
             number = std::fabs(number);
-            if (!form.HasSecondFractions) number = RoundedToTheSecond(number);
+            number = RoundedToTheSecond(number, form.SecondFractionDigits);
             if (negative && number != 0) out_ += u'-';
         }
         for (const TStep& step : form.Steps) {
@@ -578,7 +658,9 @@ private:
                     const TNumberRun& run = compiled_.NumberRuns[std::size_t(step.Run)];
                     double v = number;
                     for (int k = 0; k < run.Percents; ++k) v *= 100;
+                    const std::size_t at = out_.size();
                     run.Pattern.AppendTo(out_, v);
+                    if (!run.Literals.empty()) PutLiterals(out_, at, run.Literals);
                     break;
                 }
             }
@@ -698,6 +780,7 @@ bool TBiffNumFormat::FormatNumberAnsi(const TBiffVariant& value, TColor& colour,
         if (!PlainAnsi(text, negative ? Negated(value, v) : value)) return false;
     } else if (step.Kind == TStepKind::Number) {
         const TNumberRun& run = compiled.NumberRuns[std::size_t(step.Run)];
+        if (!run.Literals.empty()) return false;
         double number = negative ? -v : v;
         for (int k = 0; k < run.Percents; ++k) number *= 100;
         if (!run.Fixed.Write(number, text)) {

@@ -8,7 +8,9 @@
 // section by sign; the negative section shows the value without its sign.
 //
 // Date-time runs go through FormatDateTime and number runs through FormatFloat with the
-// process's FormatSettings; literals are copied from the wide format text unchanged.
+// process's FormatSettings; literals are copied from the wide format text unchanged. Number
+// runs with literals between them are one number whose digits flow across the literals
+// ("000\-000" shows 123456 as 123-456). Colour names are read in any letter case.
 #include <memory>
 
 #include "platform/graphics/Graphics.h"

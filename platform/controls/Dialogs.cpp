@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QLinearGradient>
@@ -345,6 +346,10 @@ QSize ScreenRoom(QWidget* dialog) {
 // that match it, as the system's file dialog does, instead of taking the pattern for a file.
 // A folder's name typed there is entered, taken from the folder shown: the toolkit would look
 // for it in the working folder and, not finding it there, add the default extension.
+// Names are offered under the field for keys typed there, not for text an input method puts in:
+// a list popping up at a committed syllable takes the keyboard's window from the next one,
+// which the input method has begun composing, and it commits that one half-made (한글 beside
+// "한글 폴더" became 한ㄱㄱㅡㄹ).
 class TPatternFileDialog : public QFileDialog {
 public:
     // Once the dialog's own widgets are made (the toolkit's dialog chosen).
@@ -354,6 +359,11 @@ public:
         if (auto* box = findChild<QDialogButtonBox*>("buttonBox")) openButton_ = box->button(QDialogButtonBox::Open);
         if (!openButton_) return;
         openButton_->installEventFilter(this);
+        if (nameEdit_) nameEdit_->installEventFilter(this);
+        if (QCompleter* completer = nameEdit_ ? nameEdit_->completer() : nullptr) {
+            namesList_ = completer->popup();
+            if (namesList_) namesList_->installEventFilter(this);
+        }
         // The dialog judges the button on every change of the field, after which this runs:
         // a pattern typed key by key passes through texts (an empty one) that left it greyed.
         if (nameEdit_) connect(nameEdit_, &QLineEdit::textChanged, this, [this] { OfferForTyped(); });
@@ -386,6 +396,12 @@ protected:
         // The dialog greys 열기 for a name that is no existing file: not for a pattern or a
         // folder.
         if (watched == openButton_ && event->type() == QEvent::EnabledChange) OfferForTyped();
+        // Before the field takes them: a key reaches it from the list open under it too.
+        if (watched == nameEdit_ && event->type() == QEvent::InputMethod) {
+            const auto* im = static_cast<QInputMethodEvent*>(event);
+            if (!im->preeditString().isEmpty() || !im->commitString().isEmpty()) OfferNames(false);
+        }
+        if ((watched == nameEdit_ || watched == namesList_) && event->type() == QEvent::KeyPress) OfferNames(true);
         return QFileDialog::eventFilter(watched, event);
     }
 
@@ -395,6 +411,23 @@ private:
     void HideCompletions() {
         if (QCompleter* completer = nameEdit_->completer())
             if (QWidget* popup = completer->popup()) popup->hide();
+    }
+
+    // From the input method's first text (composing or committed) until a key reaches the
+    // field again, the field's completer matches the names by a role they have no text in:
+    // it finds none and offers none. (It stays the field's: the list it may have open passes
+    // the input method's events on to the field.)
+    void OfferNames(bool offer) {
+        QCompleter* completer = nameEdit_->completer();
+        if (!completer) return;
+        if (!offer && !namesHeld_) {
+            namesHeld_ = true;
+            nameRole_ = completer->completionRole();
+            completer->setCompletionRole(Qt::UserRole + 0x5A56);
+        } else if (offer && namesHeld_) {
+            namesHeld_ = false;
+            completer->setCompletionRole(nameRole_);
+        }
     }
 
     void OfferForTyped() {
@@ -432,6 +465,9 @@ private:
 
     QLineEdit* nameEdit_ = nullptr;
     QPushButton* openButton_ = nullptr;
+    QWidget* namesList_ = nullptr;
+    bool namesHeld_ = false;
+    int nameRole_ = Qt::EditRole;
 };
 
 class TQtFileDialogService : public IFileDialogService {

@@ -3,7 +3,8 @@
 // LibreOffice ran in English, so the comparison uses English month, day and AM/PM names and
 // "/" as the date separator; the separators and names are the locale's business.
 // data/scientific.csv holds exponent formats x values close to a decimal half the same way
-// (make_formats.sh too).
+// (make_formats.sh too), and data/literals.csv digits split by literals, elapsed seconds with
+// fractions, fills and colour names in other capitals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,21 +167,17 @@ private:
     TFormatSettings saved_;
 };
 
-}  // namespace
 
-TEST(LibreOfficeCompare, EveryCaseInsideTheSubsetShowsAsLibreOfficeShowsIt) {
-    const std::vector<TCase> cases = LoadCases();
-    ASSERT_GT(cases.size(), 500u) << "formats.csv missing or unreadable";
+// Each case outside the known differences rendered and compared; the count compared.
+int CompareWithLibreOffice(const std::vector<TCase>& cases, std::map<std::string, int>& skipped,
+                           const std::vector<TKnownDifference>& more = {}) {
     EnglishSettings english;
-    std::map<std::string, int> skipped;
     int compared = 0;
     for (const TCase& c : cases) {
         const TKnownDifference* known = nullptr;
-        for (const TKnownDifference& d : KnownDifferences())
-            if (d.Applies(c)) {
-                known = &d;
-                break;
-            }
+        for (const auto* list : {&KnownDifferences(), &more})
+            for (const TKnownDifference& d : *list)
+                if (!known && d.Applies(c)) known = &d;
         if (known) {
             ++skipped[known->Why];
             continue;
@@ -198,8 +195,35 @@ TEST(LibreOfficeCompare, EveryCaseInsideTheSubsetShowsAsLibreOfficeShowsIt) {
                           << "]: ours [" << got << "], LibreOffice [" << shown << "]";
         ++compared;
     }
+    return compared;
+}
+
+}  // namespace
+
+TEST(LibreOfficeCompare, EveryCaseInsideTheSubsetShowsAsLibreOfficeShowsIt) {
+    const std::vector<TCase> cases = LoadCases();
+    ASSERT_GT(cases.size(), 500u) << "formats.csv missing or unreadable";
+    std::map<std::string, int> skipped;
+    const int compared = CompareWithLibreOffice(cases, skipped);
     for (const auto& [why, n] : skipped) RecordProperty(why, n);
     EXPECT_GT(compared, int(cases.size()) / 2);
+}
+
+// Postal-code, registration-number and phone formats (000\-000, 00"-"00): the number's
+// digits flow across the placeholders on both sides of a literal, the extra ones before the
+// first; elapsed seconds with their fractions; a fill shows nothing without a width.
+TEST(LibreOfficeCompare, DigitsSplitByLiteralsElapsedFractionsAndFills) {
+    const std::vector<TCase> cases = LoadCases(ZV_TEST_DATA "/literals.csv");
+    ASSERT_GT(cases.size(), 500u) << "literals.csv missing or unreadable";
+    std::map<std::string, int> skipped;
+    const int compared = CompareWithLibreOffice(
+        cases, skipped,
+        {{"elapsed seconds with a point, which LibreOffice reads as General",
+          [](const TCase& c) { return c.Format.starts_with(u"[ss].") || c.Format.starts_with(u"[s]."); }},
+         {"General's fifteen digits of a small fraction, or its exponent",
+          [](const TCase& c) { return Holds(c, u"General") && c.IsNumber && std::fabs(c.Number) < 0.1 && c.Number != 0; }}});
+    for (const auto& [why, n] : skipped) RecordProperty(why, n);
+    EXPECT_GT(compared, int(cases.size()) * 3 / 4);
 }
 
 // The mantissa of an exponent format is the stored double rounded as fixed notation rounds

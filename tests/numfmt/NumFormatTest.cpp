@@ -63,7 +63,7 @@ TEST(BiffFormatValue, SectionsSignsLiteralsAndFallbacks) {
         {u"", 3.5, u"3.5"},
         {u"", Int64(1234567890123), u"1234567890123"},
         {u"\\#0", 12.0, u"#12"},
-        {u"*x0", 12.0, u"x12"},
+        {u"*x0", 12.0, u"12"},  // a fill: no width to fill
         {u"(0)\u00B4", 12.0, u"(12)\u00B4"},
         {u"0\u00FF", 12.5, u"12.5"},  // above the sets: plain text
         {u"\"Total \"0.0", 2.25, u"Total 2.3"},
@@ -113,6 +113,68 @@ TEST(BiffFormatValue, GeneralBesideSignsAndTextAndAPointWithoutLeadingDigits) {
         {u"#,##0.00;[Red]-.00", -0.5, u"-.50", Red},
         {u"d.mm.yyyy", At(2024, 3, 5), u"5.03.2024"},  // a point between date codes stays one
         {u"ss.00", Time(0, 0, 7) + 0.25 / 86400, u"07.25"},
+    });
+}
+
+// Postal-code, registration-number and phone formats as spreadsheet programs write them, the
+// literal escaped or quoted: the number's digits flow across the placeholders on both sides
+// of it (the extra ones before the first), never the whole number in each part.
+TEST(BiffFormatValue, DigitsFlowAcrossTheLiteralsBetweenThem) {
+    Check({
+        {u"000\\-000", 123456.0, u"123-456"},
+        {u"000\\-000", Int64(123456), u"123-456"},
+        {u"00\"-\"00", 1234.0, u"12-34"},
+        {u"000\" \"000", 123456.0, u"123 456"},
+        {u"000-0000", 1234567.0, u"123-4567"},
+        {u"000\\-0000\\-0000", 1012345678.0, u"010-1234-5678"},
+        {u"000\\-000", 12345678.0, u"12345-678"},
+        {u"000\\-000", -123456.0, u"-123-456"},
+        {u"000\\-000", 12.0, u"000-012"},
+        {u"000\\-000", 0.0, u"000-000"},
+        {u"000\\-000;\"neg \"000\\-000", -123456.0, u"neg 123-456"},
+        {u"\"No. \"000\\-000", 1234.0, u"No. 001-234"},
+        {u"###\\-####", 1234.0, u"-1234"},
+        {u"0\" \"0\" \"0", 123456.0, u"1234 5 6"},
+        {u"0\".\"00", 1234.0, u"12.34"},
+        {u"00\\-00.00", 1.5, u"00-01.50"},
+        {u"0.0\"x\"0", 123.456, u"123.4x6"},
+        {u"#,##0\" 원\"", 1234567.0, u"1,234,567 원"},
+        {u"#,##0\\-000", 1234567.0, u"1,234-,567"},
+    });
+}
+
+// "[ss].00" shows the elapsed seconds and their hundredths, "[s]" without a leading zero; a
+// length of time rounds to the fraction it shows and carries, a time of day never does.
+TEST(BiffFormatValue, ElapsedSecondsWithFractions) {
+    Check({
+        {u"[ss].00", 14.53 / 86400, u"14.53"},
+        {u"[ss].00", 9.8 / 86400, u"09.80"},
+        {u"[s].00", 9.8 / 86400, u"9.80"},
+        {u"[s].00", -14.53 / 86400, u"-14.53"},
+        {u"[ss].00", 0.999 / 86400, u"01.00"},
+        {u"[ss].000", 3725.678 / 86400, u"3725.678"},
+        {u"[S].0", 75.25 / 86400, u"75.3"},
+        {u"[mm]:ss.00", 14.53 / 86400, u"00:14.53"},
+        {u"[mm]:ss.00", 59.996 / 86400, u"01:00.00"},
+        {u"[h]:mm:ss.00", 3725.678 / 86400, u"1:02:05.68"},
+        {u"mm:ss.0", 14.53 / 86400, u"00:14.5"},
+        {u"mm:ss.0", 59.96 / 86400, u"00:59.9"},
+        {u"[ss]", 14.53 / 86400, u"15"},
+    });
+}
+
+// A fill ("*-") repeats its character to the cell's width: a text of no width shows none of it.
+TEST(BiffFormatValue, AFillShowsNothingWithoutAWidth) {
+    Check({
+        {u"General*-", 85.0, u"85"},
+        {u"General*-", -85.0, u"-85"},
+        {u"0*-", 85.0, u"85"},
+        {u"#,##0*.", 1234.0, u"1,234"},
+        {u"_-* #,##0_-;-* #,##0_-;_-* \"-\"_-;_-@_-", 1234.0, u" 1,234 "},
+        {u"_-* #,##0_-;-* #,##0_-;_-* \"-\"_-;_-@_-", -1234.0, u"-1,234 "},
+        {u"_-* #,##0_-;-* #,##0_-;_-* \"-\"_-;_-@_-", 0.0, u" - "},
+        {u"-General", 85.0, u"-85"},
+        {u"General\"점\"", 85.0, u"85점"},
     });
 }
 
@@ -205,7 +267,7 @@ TEST(BiffFormatValue, ElapsedTimes) {
         {u"[h]:mm:ss;\"before\"", -1.0, u"before"},
         {u"[h]:mm:ss;[h]\" h ago\"", -0.25, u"6 h ago"},
         {u"[mm]:ss.0", 1234.5678, u"1777777:37.9"},
-        {u"[mm]:ss.0", 59.96 / 86400, u"00:59.9"},  // the fraction never carries into the minute
+        {u"[mm]:ss.0", 59.96 / 86400, u"01:00.0"},  // rounded to the tenth shown, carried
         {u"[h]", 1e10, u"10000000000"},            // no calendar day: the plain text
         {u"[h]", -3e6, u"-3000000"},
         {u"[x]0", 5.0, u"5"},                       // no elapsed code
@@ -247,8 +309,8 @@ TEST(BiffFormatValue, OnlyALeadingColourNameSetsTheColour) {
         {u"[Magenta]0", 5.0, u"5", 0xFF00FF},
         {u"[White]0", 5.0, u"5", 0xFFFFFF},
         {u"[Yellow]0", 5.0, u"5", 0x00FFFF},
-        {u"[red]0", 5.0, u"5"},
-        {u"[Color10]0", 5.0, u"5"},
+        {u"[red]0", 5.0, u"5", Red},
+        {u"[Color10]0", 5.0, u"5", 0x008000},
         {u"0[Red]", 5.0, u"5"},
         {u"[Blue][Red]0", 5.0, u"5", 0xFF0000},
         {u"[>=100]0", 5.0, u"5"},
@@ -256,6 +318,27 @@ TEST(BiffFormatValue, OnlyALeadingColourNameSetsTheColour) {
         {u"0;0;0;[Green]@", WideString(u"t"), u"t", 0x008000},
         {u"[Red]0.00", true, u"TRUE"},
         {u"[Red]G", 5.0, u"5", Red},  // set before the section fell back
+    });
+}
+
+// Colour names in any capitals, as other programs write them ("[RED]"), and the palette's
+// colours by number.
+TEST(BiffFormatValue, ColourNamesInAnyCapitalsAndByNumber) {
+    Check({
+        {u"[RED]0.00", 5.0, u"5.00", Red},
+        {u"[red]0;[BLUE]-0", -5.0, u"-5", 0xFF0000},
+        {u"[rEd]0", 5.0, u"5", Red},
+        {u"[GREEN]0", 5.0, u"5", 0x008000},
+        {u"[Color12]0.0", 5.0, u"5.0", 0x008080},
+        {u"[COLOR12]0", 5.0, u"5", 0x008080},
+        {u"[color3]0", 5.0, u"5", Red},
+        {u"[Color1]0", 5.0, u"5", 0},
+        {u"[Color56]0", 5.0, u"5", 0x333333},
+        {u"[Color0]0", 5.0, u"5"},
+        {u"[Color57]0", 5.0, u"5"},
+        {u"[Color]0", 5.0, u"5"},
+        {u"[Color1x]0", 5.0, u"5"},
+        {u"[Reds]0", 5.0, u"5"},
     });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/rtl/SysUtils.h"
+#include "spreadsheet/UBiffPalette.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ public:
             if (MatchesAt(f_, pos_, end_, "GENERAL")) {
                 result_ += PlainText();
                 pos_ += 7;
+                numberOpen_ = false;
             }
             if (pos_ == start) return PlainText();
         }
@@ -79,7 +81,7 @@ public:
     }
 
     bool SawElapsed() const { return sawElapsed_; }
-    bool SawSecondFractions() const { return sawFractions_; }
+    int SecondFractionDigits() const { return fractionDigits_; }
 
     WideString Text() {
         while (pos_ < end_) {
@@ -108,10 +110,20 @@ private:
         if (pos_ >= end_ || f_[pos_] != u'[') return;
         const std::size_t close = Find(u']', pos_);
         if (close == npos) return;
-        const WideString name = f_.substr(pos_ + 1, close - pos_ - 1);
-        for (const TColourName& c : ColourNames)
-            if (name == c.Name) {
+        WideString name = f_.substr(pos_ + 1, close - pos_ - 1);
+        for (char16_t& c : name) c = AsciiUpper(c);
+        for (const TColourName& c : ColourNames) {
+            WideString upper = c.Name;
+            for (char16_t& u : upper) u = AsciiUpper(u);
+            if (name == upper) {
                 colour = c.Value;
+                pos_ = close + 1;
+                return;
+            }
+        }
+        for (int n = 1; n <= 56; ++n)
+            if (name == u"COLOR" + cp949::ToWide(IntToStr(n))) {
+                colour = TColor(StandardPalette(n - 1));
                 pos_ = close + 1;
                 return;
             }
@@ -145,10 +157,19 @@ private:
             AnsiString digits = IntToStr(units);
             if (digits.size() < code.size()) digits.insert(0, code.size() - digits.size(), '0');
             result_ += cp949::ToWide(digits);
+            numberOpen_ = false;
+            if (letter == u'S') {
+                pos_ = close + 1;
+                AnsiString pattern;
+                SecondFraction(pattern);
+                if (!pattern.empty()) result_ += cp949::ToWide(FormatDateTime(pattern, TDateTime(number_)));
+                return true;
+            }
         } else if (pos_ + 1 < close && f_[pos_ + 1] == u'$') {
             std::size_t stop = Find(u'-', pos_ + 2);
             if (stop == npos || stop > close) stop = close;
             result_.append(f_, pos_ + 2, stop - (pos_ + 2));
+            literalSince_ = true;
         }
         pos_ = close + 1;
         return true;
@@ -156,12 +177,20 @@ private:
 
     void LiteralStep() {
         if (pos_ >= end_) return;
+        const std::size_t start = pos_;
+        LiteralItem();
+        if (pos_ != start) literalSince_ = true;
+    }
+
+    void LiteralItem() {
         const char16_t c = f_[pos_];
         if (IsLiteral(c)) {
             result_ += c;
             ++pos_;
-        } else if (c == u'\\' || c == u'*') {
+        } else if (c == u'\\') {
             if (pos_ + 1 < end_) result_ += f_[pos_ + 1];
+            pos_ = std::min(pos_ + 2, end_);
+        } else if (c == u'*') {  // a fill: no width to fill
             pos_ = std::min(pos_ + 2, end_);
         } else if (c == u'_') {
             if (pos_ + 1 < end_) {
@@ -187,10 +216,10 @@ private:
     // The built-in "mm:ss,0" writes the point as a comma.
     void SecondFraction(AnsiString& pattern) {
         if (pos_ + 1 >= end_ || (f_[pos_] != u'.' && f_[pos_] != u',') || f_[pos_ + 1] != u'0') return;
-        sawFractions_ = true;
         std::size_t zeros = 0;
         ++pos_;
         while (pos_ < end_ && f_[pos_] == u'0') ++zeros, ++pos_;
+        fractionDigits_ = std::max(fractionDigits_, int(std::min<std::size_t>(zeros, 3)));
         Word h, m, s, ms;
         DecodeTime(TDateTime(number_), h, m, s, ms);
         const int digits = int(std::min<std::size_t>(zeros, 3));
@@ -250,6 +279,7 @@ private:
             ++pos_;
         }
         if (pattern.empty()) return true;
+        numberOpen_ = false;
         if (!IsCalendarDate(number_)) return false;
         double v = number_;
         if (twelveHour_ && hasHour && !hasMarker) v = TwelveHourValue(v);
@@ -262,16 +292,51 @@ private:
     void NumberStep() {
         const std::size_t start = pos_;
         AnsiString pattern;
-        double v = number_;
         bool digits = false;
         while (pos_ < end_ && IsNumberCode(f_[pos_])) {
-            if (f_[pos_] == u'%') v *= 100;
             digits = digits || f_[pos_] == u'0' || f_[pos_] == u'#';
             pattern += char(f_[pos_]);
             ++pos_;
         }
-        if (digits) result_ += cp949::ToWide(FormatFloat(pattern, v));
-        else result_.append(f_, start, pos_ - start);
+        if (!digits) {
+            result_.append(f_, start, pos_ - start);
+            if (pos_ > start) literalSince_ = true;
+            return;
+        }
+        if (numberOpen_ && literalSince_) {
+            // Literals after digits, then digits: one number, the literals between its digits.
+            literals_.push_back(result_.substr(literalsAt_));
+            result_.erase(numberAt_);
+            numberSource_ += "\"\x01\"" + pattern;
+        } else {
+            numberAt_ = result_.size();
+            numberSource_ = pattern;
+            literals_.clear();
+            percents_ = 0;
+        }
+        for (char c : pattern) percents_ += c == '%';
+        double shown = number_;
+        for (int k = 0; k < percents_; ++k) shown *= 100;
+        WideString text = cp949::ToWide(FormatFloat(numberSource_, shown));
+        // The marks, one for each literal in order; a thousands separator just before one
+        // goes after it.
+        const char16_t thousands = char16_t(Byte(FormatSettings().ThousandSeparator));
+        WideString out;
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != u'\x01' || next >= literals_.size()) {
+                out += text[i];
+                continue;
+            }
+            const bool moved = i > 0 && text[i - 1] == thousands;
+            if (moved) out.pop_back();
+            out += literals_[next++];
+            if (moved) out += thousands;
+        }
+        result_ += out;
+        numberOpen_ = true;
+        literalSince_ = false;
+        literalsAt_ = result_.size();
     }
 
     const WideString& f_;
@@ -282,7 +347,15 @@ private:
     double number_ = 0;
     bool hourFlag_ = false;
     bool twelveHour_ = false;
-    bool sawElapsed_ = false, sawFractions_ = false;
+    bool sawElapsed_ = false;
+    int fractionDigits_ = 0;
+    // The number shown last, while only literals follow it: where its text begins, its
+    // pattern (a mark for each literal), its literals and its percent signs.
+    bool numberOpen_ = false, literalSince_ = false;
+    std::size_t numberAt_ = 0, literalsAt_ = 0;
+    AnsiString numberSource_;
+    std::vector<WideString> literals_;
+    int percents_ = 0;
     WideString result_;
 };
 
@@ -329,7 +402,8 @@ WideString RenderSection(const WideString& f, std::size_t begin, std::size_t end
     probe.NumberOrDate(0);
     if (!probe.SawElapsed()) return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).NumberOrDate(v);
     double magnitude = std::fabs(v);
-    if (!probe.SawSecondFractions()) magnitude = std::round(magnitude * 86400.0) / 86400.0;
+    const double units = 86400.0 * std::pow(10.0, probe.SecondFractionDigits());
+    magnitude = std::round(magnitude * units) / units;
     return TSectionRenderer(f, begin, end, value, colour, hasDate, hasTime).NumberOrDate(magnitude, v < 0 && magnitude != 0);
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/controls/Dialogs.h"
+#include "platform/rtl/Cp949.h"
 #include "tests/support/ControlsFixture.h"
 #include "tests/support/FileDialogHand.h"
 
@@ -110,6 +111,139 @@ TEST_F(FileDialogTyping, APatternTypedKeyByKeyAndOpenClickedFilters) {
         EXPECT_EQ(run.StepsDone, 3u) << Describe(run.Last);
         EXPECT_TRUE(taken) << Describe(run.Last);
         if (taken) EXPECT_EQ(Chosen(r.FileName), NativeToAnsiPath(dir.File("notes.csv")));
+    }
+}
+
+// A Hangul input method of the two-set layout, as it meets the keys g k s r m f (enough for
+// 한글 and its jamo): each key sends the widget that has the focus what is committed and then,
+// in an event of its own, what composes, as the desktop's input method does. Like it, it
+// commits what it composes when the window that has the keyboard changes (a list popping up
+// over the field, or closing).
+class THangulInput {
+public:
+    void Key(char key) {
+        static const struct {
+            char Key;
+            int Initial, Vowel, Final;
+            char16_t Jamo;
+        } keys[] = {{'g', 18, -1, 27, u'ㅎ'}, {'k', -1, 0, 0, u'ㅏ'}, {'s', 2, -1, 4, u'ㄴ'},
+                    {'r', 0, -1, 1, u'ㄱ'},   {'m', -1, 18, 0, u'ㅡ'}, {'f', 5, -1, 8, u'ㄹ'}};
+        for (const auto& k : keys)
+            if (k.Key == key) {
+                WideString commit;
+                if (k.Vowel >= 0) {
+                    if (initial_ < 0 || vowel_ >= 0) commit = Flushed();
+                    vowel_ = k.Vowel;
+                    jamo_ = k.Jamo;
+                } else if (initial_ >= 0 && vowel_ >= 0 && final_ == 0) {
+                    final_ = k.Final;
+                } else {
+                    commit = Flushed();
+                    initial_ = k.Initial;
+                    jamo_ = k.Jamo;
+                }
+                Send(commit);
+            }
+    }
+    // What the field shows composing.
+    WideString Preedit() const {
+        if (initial_ >= 0 && vowel_ >= 0) return WideString(1, char16_t(0xAC00 + (initial_ * 21 + vowel_) * 28 + final_));
+        return initial_ >= 0 || vowel_ >= 0 ? WideString(1, jamo_) : WideString();
+    }
+    int Flushes() const { return flushes_; }
+
+private:
+    WideString Flushed() {
+        const WideString text = Preedit();
+        initial_ = vowel_ = -1;
+        final_ = 0;
+        return text;
+    }
+    void Send(const WideString& commit) {
+        if (!commit.empty()) {
+            qtdrv::SendInputMethodToFocus(u"", commit);
+            qtdrv::ProcessEvents();
+            Watch();
+        }
+        if (!Preedit().empty()) {
+            qtdrv::SendInputMethodToFocus(Preedit(), u"");
+            qtdrv::ProcessEvents();
+            Watch();
+        }
+    }
+    // The keyboard's window changed while composing: the composition is committed.
+    void Watch() {
+        for (bool popup = qtdrv::PopupOpen(); popup != popup_; popup = qtdrv::PopupOpen()) {
+            popup_ = popup;
+            if (Preedit().empty()) continue;
+            ++flushes_;
+            Send(Flushed());
+        }
+    }
+    int initial_ = -1, vowel_ = -1, final_ = 0;
+    char16_t jamo_ = 0;
+    bool popup_ = false;
+    int flushes_ = 0;
+};
+
+// Korean composed through an input method in the name field, beside a folder (and files)
+// whose names begin with the syllable typed: names are offered for keys typed, not for the
+// syllables the input method commits, so that nothing takes the keyboard's window from the
+// next syllable. The field holds the word, and Enter takes the file it names.
+TEST_F(FileDialogTyping, KoreanComposedBesideNamesThatBeginWithItStaysWhole) {
+    zvtest::TTempProgramFolder working;
+    zvtest::TTempDir dir;
+    // Names on disk are UTF-8.
+    auto onDisk = [&](const char* name) { return dir.File(cp949::ToUtf8(name)); };
+    ASSERT_EQ(::mkdir(onDisk("한글 폴더").c_str(), 0755), 0);
+    for (const char* f : {"한글.xls", "한국.xls", "list.xls"}) ASSERT_TRUE(zvtest::WriteFileBytes(onDisk(f), std::string("x")));
+    for (bool several : {false, true}) {
+        SCOPED_TRACE(several ? "several files" : "one file");
+        TFileDialogRequest r = ImportRequest(dir.Path(), several);
+        bool taken = false;
+        AnsiString composed;
+        bool latinOffered = false, offeredWhileComposing = false, offeredAfter = false;
+        THangulInput input;
+        const zvtest::THandRun run = zvtest::WithHandInFileDialog(
+            {{"the workbooks listed", ListsIn(dir.Path(), {"list.xls", "한국.xls", "한글 폴더", "한글.xls"}),
+              [&] {
+                  for (int i = 0; i < 5; ++i) qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
+                  // Names typed in Latin letters are offered as before, also where the input
+                  // method tells after each key that it composes nothing.
+                  for (const char* key : {"l", "i"}) {
+                      qtdrv::TypeIntoOpenFileDialog(key);
+                      qtdrv::SendInputMethodToFocus(u"", u"");
+                      qtdrv::ProcessEvents();
+                  }
+                  latinOffered = qtdrv::PopupOpen();
+                  for (int i = 0; i < 2; ++i) qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
+                  for (char key : std::string("gksrmf")) {
+                      input.Key(key);
+                      offeredWhileComposing = offeredWhileComposing || qtdrv::PopupOpen();
+                  }
+                  qtdrv::SendInputMethodToFocus(u"", input.Preedit());  // a space or Enter ends the syllable
+                  qtdrv::ProcessEvents();
+                  // A key typed after the word offers the names again.
+                  qtdrv::TypeIntoOpenFileDialog(".");
+                  offeredAfter = qtdrv::PopupOpen();
+                  qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
+              }},
+             {"the word typed",
+              [&](const qtdrv::TFileDialogLook& l) {
+                  composed = l.nameField;
+                  return true;
+              },
+              [] { qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Return); }}},
+            [&] { taken = FileDialogs().Execute(r); });
+        EXPECT_EQ(composed, "한글");
+        EXPECT_EQ(input.Flushes(), 0) << "a composition was cut short";
+        EXPECT_TRUE(latinOffered) << "no names offered for Latin letters";
+        EXPECT_FALSE(offeredWhileComposing) << "names offered over the syllables composing";
+        EXPECT_TRUE(offeredAfter) << "no names offered for a key typed after the word";
+        EXPECT_EQ(run.Boxes, 0) << "a box came up over the dialog";
+        EXPECT_EQ(run.StepsDone, 2u) << Describe(run.Last);
+        EXPECT_TRUE(taken) << Describe(run.Last);
+        if (taken) EXPECT_EQ(Chosen(r.FileName), NativeToAnsiPath(onDisk("한글.xls")));
     }
 }
 

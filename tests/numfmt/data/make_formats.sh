@@ -3,8 +3,9 @@
 # by LibreOffice headless as CSV with every cell as shown. Each row holds the format text,
 # the value (n: number, b: boolean, s: text) and LibreOffice's text of the value under the
 # format. scientific.csv the same of exponent formats x values whose decimal digits lie
-# close to a half (56.35 is stored as 56.350000000000001...). Run from anywhere; writes
-# beside this script.
+# close to a half (56.35 is stored as 56.350000000000001...). literals.csv the same of
+# digits split by literals, elapsed seconds with fractions, fills and colour names in any
+# letter case. Run from anywhere; writes beside this script.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
@@ -64,11 +65,26 @@ def save(name, formats, values):
     wb.save('%s/%s.xls' % (sys.argv[1], name))
 
 
+# digits split by escaped or quoted literals (postal codes, registration and phone numbers),
+# elapsed seconds with fractions, fills, and colour names as LibreOffice writes them
+literal_formats = [
+    '000\\-000', '00"-"00', '000" "000', '000-0000', '#,##0" \uc6d0"', '0"."00', '000\\-0000\\-0000',
+    '###\\-####', '000000\\-0000000', '00\\-00.00', '0.0"x"0', '#,##0\\-000', '"No. "000\\-000',
+    '000\\-000;"neg "000\\-000', '0" "0" "0',
+    '[ss].00', '[s].00', '[ss].0', '[mm]:ss.00', '[m]:ss.0', 'mm:ss.0', '[h]:mm:ss.00', '[ss]', '[s]',
+    'General*-', '0*-', '*x0', '#,##0*.', '_-* #,##0_-;-* #,##0_-;_-* "-"_-;_-@_-',
+    '[RED]0.00', '[red]0;[BLUE]-0', '[COLOR12]0', '[Color12]0.0',
+    '-General', 'General"\uc810"', '.00',
+]
+literal_values = [123456, 1234, 1234567, 12345678901, -123456, 12, 0, 1.5, 123.456, 85, -85,
+                  14.53 / 86400, 9.8 / 86400, 0.5 / 86400, 75.25 / 86400, 3725.678 / 86400]
+
 save('formats', formats, values)
 save('scientific', scientific, near_halves)
+save('literals', literal_formats, literal_values)
 PY
 
 soffice --headless -env:UserInstallation=file://$tmp/lo-prof \
     --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true' \
-    --outdir "$tmp" "$tmp/formats.xls" "$tmp/scientific.xls" >/dev/null 2>&1
-cp "$tmp/formats.csv" "$tmp/scientific.csv" "$here/"
+    --outdir "$tmp" "$tmp/formats.xls" "$tmp/scientific.xls" "$tmp/literals.xls" >/dev/null 2>&1
+cp "$tmp/formats.csv" "$tmp/scientific.csv" "$tmp/literals.csv" "$here/"
