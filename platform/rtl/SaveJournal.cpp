@@ -144,6 +144,8 @@ std::string Head(unsigned kind, unsigned count, unsigned state, std::uint64_t sa
     return h;
 }
 
+// A state entry's bytes are rewritten as its save goes and carry a checksum of their own:
+// the entry's covers its head and name only.
 std::string Entry(std::uint64_t salt, unsigned char type, const std::string& name, std::uint64_t ino,
                   const std::string& bytes) {
     std::string e;
@@ -152,25 +154,10 @@ std::string Entry(std::uint64_t salt, unsigned char type, const std::string& nam
     Put(e, ino, 8);
     Put(e, bytes.size(), 8);
     e += name;
-    e += bytes;
     std::string s;
     Put(s, salt, 8);
-    Put(e, Fnv(Fnv(kFnvStart, s.data(), s.size()), e.data(), e.size()), 8);
-    return e;
-}
-
-// A state entry: its bytes (bytes, kStateSize) are rewritten as the save goes and checked by
-// their own checksum, so the entry's covers its head and name only.
-std::string StateEntry(std::uint64_t salt, const std::string& name, std::uint64_t ino, const std::string& bytes) {
-    std::string e;
-    e.push_back(char(kState));
-    Put(e, name.size(), 4);
-    Put(e, ino, 8);
-    Put(e, bytes.size(), 8);
-    e += name;
-    std::string s;
-    Put(s, salt, 8);
-    const std::uint64_t sum = Fnv(Fnv(kFnvStart, s.data(), s.size()), e.data(), e.size());
+    std::uint64_t sum = Fnv(Fnv(kFnvStart, s.data(), s.size()), e.data(), e.size());
+    if (type != kState) sum = Fnv(sum, bytes.data(), bytes.size());
     e += bytes;
     Put(e, sum, 8);
     return e;
@@ -1353,7 +1340,7 @@ int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& 
     if (known) StateNow(state, id);
     // Its state lies after the entry it follows, its head and its name.
     const Int64 at = out.Size + Int64(entry.size()) + 21 + Int64(name.size());
-    if (const int err = Append(out, entry + StateEntry(salt_, name, std::uint64_t(id.st_ino), StateBytes(salt_, state)), 2))
+    if (const int err = Append(out, entry + Entry(salt_, kState, name, std::uint64_t(id.st_ino), StateBytes(salt_, state)), 2))
         return err;
     slots_.push_back({id.st_dev, id.st_ino, std::size_t(&out - outs_.data()), at});
     return 0;
