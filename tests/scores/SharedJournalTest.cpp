@@ -487,6 +487,7 @@ TEST_F(SharedJournal, APlantedKeptFileIsJudgedBeforeItIsRead) {
     const std::string y = Year(01777);
     const std::string file = y + "/03-2-04.dbf", journal = y + "/.03-2-04.dbf.journal-AAAAAA";
     ASSERT_EQ(As(kC, 022, [&] {
+                  ::alarm(600);  // a quarter of a gigabyte written on a loaded machine
                   const std::string big(std::size_t(250) << 20, 'C');
                   return zvtest::WriteFileBytes(journal, TPlanted::Make(1, {{1, "03-2-04.dbf", 0, big}})) ? 0 : 1;
               }),
