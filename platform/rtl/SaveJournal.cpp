@@ -46,7 +46,7 @@ enum : unsigned { kPending = 0, kDone = 1 };
 // kExpect: a file the save replaced by a new one of its own (its identity), still the save's.
 // kState: what the save last left in a file of that identity (TState), rewritten as it writes.
 enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6 };
-constexpr std::size_t kStateSize = 88;
+constexpr std::size_t kStateSize = 64;
 
 std::atomic<long> failIn{0};
 
@@ -346,18 +346,15 @@ bool LooksLikeJournal(int fd, Int64 size) {
 struct TState {
     bool Known = false;
     Int64 Size = 0, CtimeSec = 0, CtimeNsec = 0, MtimeSec = 0, MtimeNsec = 0;
-    Int64 IntentNs = 0, IntentAt = 0, IntentLen = 0, IntentSize = 0;
-    std::uint64_t IntentSum = 0;
+    Int64 IntentNs = 0, IntentSize = 0;
 };
-constexpr int kStateFields = 9;
+constexpr int kStateFields = 7;
 
 std::string StateBytes(std::uint64_t salt, const TState& s) {
     std::string b;
     if (!s.Known) return std::string(kStateSize, '\0');
-    for (Int64 v : {s.Size, s.CtimeSec, s.CtimeNsec, s.MtimeSec, s.MtimeNsec, s.IntentNs, s.IntentAt, s.IntentLen,
-                    s.IntentSize})
+    for (Int64 v : {s.Size, s.CtimeSec, s.CtimeNsec, s.MtimeSec, s.MtimeNsec, s.IntentNs, s.IntentSize})
         Put(b, std::uint64_t(v), 8);
-    Put(b, s.IntentSum, 8);
     std::string seed;
     Put(seed, salt, 8);
     Put(b, Fnv(Fnv(kFnvStart, seed.data(), seed.size()), b.data(), b.size()), 8);
@@ -370,12 +367,10 @@ TState StateOf(std::uint64_t salt, const std::string& b) {
     if (b.size() != kStateSize) return s;
     std::string seed;
     Put(seed, salt, 8);
-    const std::size_t body = 8 * (kStateFields + 1);
+    const std::size_t body = 8 * kStateFields;
     if (Get(b.data() + body, 8) != Fnv(Fnv(kFnvStart, seed.data(), seed.size()), b.data(), body)) return s;
-    Int64* fields[kStateFields] = {&s.Size,     &s.CtimeSec, &s.CtimeNsec, &s.MtimeSec,  &s.MtimeNsec,
-                                   &s.IntentNs, &s.IntentAt, &s.IntentLen,  &s.IntentSize};
+    Int64* fields[kStateFields] = {&s.Size, &s.CtimeSec, &s.CtimeNsec, &s.MtimeSec, &s.MtimeNsec, &s.IntentNs, &s.IntentSize};
     for (int i = 0; i < kStateFields; ++i) *fields[i] = Int64(Get(b.data() + 8 * i, 8));
-    s.IntentSum = Get(b.data() + 8 * kStateFields, 8);
     s.Known = true;
     return s;
 }
@@ -584,17 +579,14 @@ struct TStep {
 // done within moments, however busy the machine.
 constexpr Int64 kTickNs = 100 * 1000 * 1000;
 constexpr Int64 kWriteNs = Int64(2) * 1000 * 1000 * 1000;
-// A save's writes are of records, chunks and small files: the bytes of one are read back to
-// judge it only up to this much.
-constexpr Int64 kMaxIntent = Int64(16) << 20;
 
-// Whether the file path (st) is as the save of journal p last left it, by the state entry of
-// its identity: the size and change (or modification) time recorded after its last write, or
-// the write it was about to make done since (the bytes it wrote there, the size it leaves,
-// written within moments of when it began). A file of that identity the save recorded nothing
+// Whether the file st is as the save of journal p last left it, by the state entry of its
+// identity: the size and change (or modification) time recorded after its last write, or the
+// write it was about to make done since (written within moments of when it began, no larger
+// than it leaves the file). A file of that identity the save recorded nothing
 // for (a journal of an earlier version, or a state torn by a power cut) is judged by its
 // identity alone, and only in the journal of the opener's own account (strict false).
-bool AsLeft(const TParsed& p, const std::string& name, const std::string& path, const struct stat& st, bool strict) {
+bool AsLeft(const TParsed& p, const std::string& name, const struct stat& st, bool strict) {
     const TEntry* found = nullptr;
     for (const TEntry& x : p.Entries)
         if (x.Type == kState && x.Name == name && x.Ino == std::uint64_t(st.st_ino)) found = &x;
@@ -605,16 +597,13 @@ bool AsLeft(const TParsed& p, const std::string& name, const std::string& path, 
         ((Int64(st.st_ctim.tv_sec) == s.CtimeSec && Int64(st.st_ctim.tv_nsec) == s.CtimeNsec) ||
          (Int64(st.st_mtim.tv_sec) == s.MtimeSec && Int64(st.st_mtim.tv_nsec) == s.MtimeNsec)))
         return true;
-    if (s.IntentNs == 0 || Int64(st.st_size) != s.IntentSize || s.IntentLen < 0 || s.IntentLen > kMaxIntent) return false;
+    // Killed in that write, perhaps part of the way (a kill cuts a long write short): written
+    // within moments of when it began, no longer than it would leave the file.
+    if (s.IntentNs == 0 || Int64(st.st_size) < std::min(s.Size, s.IntentSize) ||
+        Int64(st.st_size) > std::max(s.Size, s.IntentSize))
+        return false;
     const Int64 written = Int64(st.st_mtim.tv_sec) * 1000000000 + Int64(st.st_mtim.tv_nsec);
-    if (written < s.IntentNs - kTickNs || written > s.IntentNs + kWriteNs) return false;
-    struct stat opened {};
-    const int fd = OpenPlain(path, O_RDONLY, opened);
-    if (fd < 0) return false;
-    std::uint64_t h = kFnvStart;
-    const bool same = opened.st_ino == st.st_ino && FoldAt(fd, s.IntentAt, std::uint64_t(s.IntentLen), h) && h == s.IntentSum;
-    ::close(fd);
-    return same;
+    return written >= s.IntentNs - kTickNs && written <= s.IntentNs + kWriteNs;
 }
 
 // Whether the file at path holds the bytes of entry e of the journal open as jfd.
@@ -661,7 +650,7 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     const bool moved = !sameDisk && !strict;
     // Written by another program since the save's last write: left as it is, and said.
     auto changed = [&] {
-        if (!judge || AsLeft(p, e.Name, step.Path, st, strict)) return false;
+        if (!judge || AsLeft(p, e.Name, st, strict)) return false;
         said += Named(step.Path) + " 파일은 " + AccountName(owner) + " 계정의 끝나지 않은 저장 뒤에 다른 프로그램이 "
                 "고쳐 썼으므로, 그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + Named(journal) +
                 "은 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오. ";
@@ -1218,10 +1207,9 @@ void savejournal::Writing(int fd, Int64 at, const char* data, std::size_t len, I
     if (liveCount.load(std::memory_order_relaxed) == 0) return;
     struct stat now {};
     if (::fstat(fd, &now) != 0) return;
-    if (size < 0) size = std::max(Int64(now.st_size), at + Int64(len));
-    const std::uint64_t sum = Fnv(kFnvStart, data, data ? len : 0);
+    if (size < 0) size = std::max(Int64(now.st_size), at + Int64(data ? len : 0));
     std::lock_guard<std::mutex> g(liveMutex);
-    for (TSaveJournal* j : LiveSaves()) j->Record(now, at, Int64(data ? len : 0), sum, size);
+    for (TSaveJournal* j : LiveSaves()) j->Record(now, size);
 }
 
 void savejournal::Wrote(int fd) {
@@ -1229,7 +1217,7 @@ void savejournal::Wrote(int fd) {
     struct stat now {};
     if (::fstat(fd, &now) != 0) return;
     std::lock_guard<std::mutex> g(liveMutex);
-    for (TSaveJournal* j : LiveSaves()) j->Record(now, 0, -1, 0, 0);
+    for (TSaveJournal* j : LiveSaves()) j->Record(now, -1);
 }
 
 int TSaveJournal::Expect(const std::string& file, const struct stat& made, const char* data, std::size_t size) {
@@ -1346,19 +1334,16 @@ int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& 
     return 0;
 }
 
-void TSaveJournal::Record(const struct stat& now, Int64 at, Int64 len, UInt64 sum, Int64 size) {
+void TSaveJournal::Record(const struct stat& now, Int64 size) {
     for (const TSlot& slot : slots_) {
         if (slot.Dev != now.st_dev || slot.Ino != now.st_ino) continue;
         TState state;
         StateNow(state, now);
-        if (len >= 0) {
+        if (size >= 0) {
             timespec t {};
             ::clock_gettime(CLOCK_REALTIME, &t);
             state.IntentNs = Int64(t.tv_sec) * 1000000000 + Int64(t.tv_nsec);
-            state.IntentAt = at;
-            state.IntentLen = len;
             state.IntentSize = size;
-            state.IntentSum = sum;
         }
         // Not synced: a kill keeps what was written; a power cut that loses it leaves a state
         // that does not check out, and the file is judged by its identity alone.
@@ -1493,7 +1478,7 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
         ::unlink(staging.c_str());
     }
     // Named: what it holds now is what the save left in it.
-    if (::fstat(fd, &st) == 0) Record(st, 0, -1, 0, 0);
+    if (::fstat(fd, &st) == 0) Record(st, -1);
     ::close(fd);
     SyncFolder(real);
     return 0;

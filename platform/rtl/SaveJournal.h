@@ -88,11 +88,11 @@ public:
     const std::string& Path() const { return path_; }
     // The last failure in words.
     const std::string& Why() const { return why_; }
-    // A writer of this process is about to write len bytes (sum: their checksum) at offset at
-    // of the file now (its fstat), leaving it size bytes long; or (len < 0) has just put it in
-    // place: when it is a file this save keeps or made, its state entry records it, so that a
-    // put back knows a file written since by another program (savejournal::Writing).
-    void Record(const struct stat& now, Int64 at, Int64 len, UInt64 sum, Int64 size);
+    // A writer of this process is about to write the file now (its fstat), leaving it size
+    // bytes long; or (size < 0) has just written it or put it in place: when it is a file this
+    // save keeps or made, its state entry records it, so that a put back knows a file written
+    // since by another program (savejournal::Writing, Wrote).
+    void Record(const struct stat& now, Int64 size);
 
 private:
     // One journal file of the save: its main journal (first), a part in another folder, or a
