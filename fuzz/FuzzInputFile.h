@@ -77,11 +77,20 @@ class TKilledSave {
 public:
     TKilledSave(const AnsiString& file, const std::uint8_t* data, std::size_t size)
         : path_(ResolvePath(file)), old_(reinterpret_cast<const char*>(data), size) {
+        // Half rewritten: the second half of the file changed.
+        std::string now = old_;
+        for (std::size_t i = now.size() / 2; i < now.size(); ++i) now[i] = char(now[i] ^ 0x5A);
+        if (now.empty()) now = "x";
         std::string journal;
         {
             TSaveJournal save;
             if (save.Keep(path_) != 0) return;
             journal_ = save.Path();
+            // The save's write of the new bytes, told to its journal as its writers tell it.
+            if (std::FILE* f = std::fopen(path_.c_str(), "rb")) {
+                savejournal::Writing(::fileno(f), 0, now.data(), now.size(), Int64(now.size()));
+                std::fclose(f);
+            }
             journal = detail::ReadBytes(journal_);
         }  // not committed: put back, its journal removed
         if (journal.empty()) return;
@@ -104,10 +113,6 @@ public:
             break;
         }
         whole_ = op == 0 || op == 5;
-        // Half rewritten: the second half of the file changed.
-        std::string now = old_;
-        for (std::size_t i = now.size() / 2; i < now.size(); ++i) now[i] = char(now[i] ^ 0x5A);
-        if (now.empty()) now = "x";
         detail::WriteBytes(path_, now);
         detail::WriteBytes(journal_, journal);
     }

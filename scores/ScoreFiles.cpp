@@ -418,7 +418,9 @@ void TScoreFile::WriteAt(Int64 offset, const AnsiString& bytes) {
     if (save_) ++save_->writes_;
     std::size_t done = 0;
     while (done < bytes.size()) {
+        savejournal::Writing(fd_, offset + Int64(done), bytes.data() + done, bytes.size() - done);
         const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + Int64(done)));
+        savejournal::Wrote(fd_);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
             RaiseFmt<EScoreFileError>("Cannot write the score file \"%s\": %s", path_,

@@ -521,7 +521,9 @@ void TDbfFile::WriteAt(Int64 pos, const char* data, std::size_t n) {
     std::size_t done = InBatch() ? n : 0;
     while (done < n) {
         writecount::Count();
+        savejournal::Writing(fd_, pos + Int64(done), data + done, n - done);
         ssize_t w = ::pwrite(fd_, data + done, n - done, off_t(pos + Int64(done)));
+        savejournal::Wrote(fd_);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0)
             RaiseFmt<EDBEngineError>("Cannot write to table \"%s\": %s", name_, SysErrorMessage(errno));
@@ -685,13 +687,19 @@ int TDbfFile::Append(const char* rec) {
             std::memcpy(image_.data(), oldHead.data(), oldHead.size());
             return;
         }
+        savejournal::Writing(fd_, Int64(oldSize), nullptr, 0, Int64(oldSize));
         if (::ftruncate(fd_, off_t(oldSize)) == 0) {
+            savejournal::Wrote(fd_);
             image_.resize(oldSize);
             std::memcpy(image_.data() + (oldSize - oldTail.size()), oldTail.data(), oldTail.size());
+            savejournal::Writing(fd_, Int64(oldSize - oldTail.size()), oldTail.data(), oldTail.size());
             (void)::pwrite(fd_, oldTail.data(), oldTail.size(), off_t(oldSize - oldTail.size()));
         }
+        savejournal::Wrote(fd_);
         std::memcpy(image_.data(), oldHead.data(), oldHead.size());
+        savejournal::Writing(fd_, 0, oldHead.data(), oldHead.size());
         (void)::pwrite(fd_, oldHead.data(), oldHead.size(), 0);
+        savejournal::Wrote(fd_);
         RememberStat();
     });
     // The record and the end marker first, then the count that makes the record valid.

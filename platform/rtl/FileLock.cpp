@@ -975,6 +975,7 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
     writecount::Count();
     if (replace) {
         if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+        savejournal::Wrote(fd);
     } else if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return fail(errno);
         // File systems without the flag: a hard link fails on an existing name as well.
@@ -1031,6 +1032,7 @@ int ReplaceKeeping(const std::string& target, const char* data, std::size_t size
         const int err = errno;
         return fail(err == EACCES || err == EPERM ? EPERM : err);
     }
+    savejournal::Wrote(fd);
     ::close(fd);
     SyncFolderOf(target);
     RemoveStale(target);

@@ -27,6 +27,7 @@
 
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/NewFiles.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ constexpr std::size_t kChunk = 1 << 16;
 enum : unsigned { kMain = 1, kPointer = 2, kNote = 3 };
 enum : unsigned { kPending = 0, kDone = 1 };
 // kExpect: a file the save replaced by a new one of its own (its identity), still the save's.
-enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5 };
+// kState: what the save last left in a file of that identity (TState), rewritten as it writes.
+enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6 };
+constexpr std::size_t kStateSize = 64;
 
 std::atomic<long> failIn{0};
 
@@ -141,6 +144,8 @@ std::string Head(unsigned kind, unsigned count, unsigned state, std::uint64_t sa
     return h;
 }
 
+// A state entry's bytes are rewritten as its save goes and carry a checksum of their own:
+// the entry's covers its head and name only.
 std::string Entry(std::uint64_t salt, unsigned char type, const std::string& name, std::uint64_t ino,
                   const std::string& bytes) {
     std::string e;
@@ -149,10 +154,12 @@ std::string Entry(std::uint64_t salt, unsigned char type, const std::string& nam
     Put(e, ino, 8);
     Put(e, bytes.size(), 8);
     e += name;
-    e += bytes;
     std::string s;
     Put(s, salt, 8);
-    Put(e, Fnv(Fnv(kFnvStart, s.data(), s.size()), e.data(), e.size()), 8);
+    std::uint64_t sum = Fnv(Fnv(kFnvStart, s.data(), s.size()), e.data(), e.size());
+    if (type != kState) sum = Fnv(sum, bytes.data(), bytes.size());
+    e += bytes;
+    Put(e, sum, 8);
     return e;
 }
 
@@ -199,7 +206,10 @@ struct TEntry {
     unsigned char Type = 0;
     std::string Name;
     std::uint64_t Ino = 0;
-    std::string Bytes;
+    Int64 At = 0;             // where its bytes lie in the journal: read only when used
+    std::uint64_t Size = 0;
+    bool Checked = false;     // its checksum checked: an entry skipped unchecked is never used
+    std::string State;        // a state entry's bytes
 };
 
 struct TParsed {
@@ -210,40 +220,85 @@ struct TParsed {
     std::vector<TEntry> Entries;
 };
 
-// The counted entries of a journal. Bytes past them are an entry that was being added when
-// its save died (its file not yet written); anything else that does not check out is damage.
-TParsed Parse(const std::string& all) {
+// Reads size bytes at offset at of fd; false when fewer are there.
+bool ReadAt(int fd, Int64 at, char* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, off_t(at + Int64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// The checksum of size bytes at offset at of fd, folded into h a chunk at a time.
+bool FoldAt(int fd, Int64 at, std::uint64_t size, std::uint64_t& h) {
+    char buf[65536];
+    while (size > 0) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(size, sizeof buf));
+        if (!ReadAt(fd, at, buf, n)) return false;
+        h = Fnv(h, buf, n);
+        at += Int64(n);
+        size -= n;
+    }
+    return true;
+}
+
+// The counted entries of the journal open as fd (size bytes), their bytes left where they
+// are. Bytes past them are an entry that was being added when its save died (its file not yet
+// written); anything else that does not check out is damage. An entry for which skip answers
+// true is not checksummed (its bytes are never read): it must not be used. A state entry's
+// bytes are rewritten as its save goes, so they carry a checksum of their own instead.
+TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip = {}) {
     TParsed p;
-    if (all.size() < kHeadSize || std::memcmp(all.data(), kMagic, sizeof kMagic) != 0) return p;
-    if (Get(all.data() + 40, 8) != Fnv(kFnvStart, all.data(), 40)) return p;
-    p.Kind = unsigned(Get(all.data() + 8, 4));
-    p.Count = unsigned(Get(all.data() + 12, 4));
-    p.State = unsigned(Get(all.data() + 16, 4));
-    p.Salt = Get(all.data() + 24, 8);
-    p.Dev = Get(all.data() + 32, 8);
+    char head[kHeadSize];
+    if (size < Int64(kHeadSize) || !ReadAt(fd, 0, head, kHeadSize) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+        return p;
+    if (Get(head + 40, 8) != Fnv(kFnvStart, head, 40)) return p;
+    p.Kind = unsigned(Get(head + 8, 4));
+    p.Count = unsigned(Get(head + 12, 4));
+    p.State = unsigned(Get(head + 16, 4));
+    p.Salt = Get(head + 24, 8);
+    p.Dev = Get(head + 32, 8);
     if ((p.Kind != kMain && p.Kind != kPointer && p.Kind != kNote) || (p.State != kPending && p.State != kDone)) return p;
     std::string salt;
     Put(salt, p.Salt, 8);
     const std::uint64_t seed = Fnv(kFnvStart, salt.data(), salt.size());
-    std::size_t at = kHeadSize;
+    const std::uint64_t total = std::uint64_t(size);
+    std::uint64_t at = kHeadSize;
     for (unsigned i = 0; i < p.Count; ++i) {
-        const std::size_t start = at;
-        if (all.size() - at < 21) return p;
+        char eh[21];
+        if (total - at < 21 || !ReadAt(fd, Int64(at), eh, 21)) return p;
         TEntry e;
-        e.Type = std::uint8_t(all[at]);
-        const std::uint64_t nameLen = Get(all.data() + at + 1, 4);
-        e.Ino = Get(all.data() + at + 5, 8);
-        const std::uint64_t size = Get(all.data() + at + 13, 8);
+        e.Type = std::uint8_t(eh[0]);
+        const std::uint64_t nameLen = Get(eh + 1, 4);
+        e.Ino = Get(eh + 5, 8);
+        e.Size = Get(eh + 13, 8);
+        const std::uint64_t start = at;
         at += 21;
-        if (nameLen == 0 || nameLen > PATH_MAX || nameLen > all.size() - at) return p;
-        e.Name.assign(all, at, std::size_t(nameLen));
-        at += std::size_t(nameLen);
-        if (size > all.size() - at || all.size() - at - std::size_t(size) < 8) return p;
-        e.Bytes.assign(all, at, std::size_t(size));
-        at += std::size_t(size);
-        if (Get(all.data() + at, 8) != Fnv(seed, all.data() + start, at - start)) return p;
+        if (nameLen == 0 || nameLen > PATH_MAX || nameLen > total - at) return p;
+        e.Name.resize(std::size_t(nameLen));
+        if (!ReadAt(fd, Int64(at), e.Name.data(), e.Name.size())) return p;
+        at += nameLen;
+        if (e.Size > total - at || total - at - e.Size < 8) return p;
+        if (e.Type < kKept || e.Type > kState || (e.Type == kState && e.Size != kStateSize)) return p;
+        e.At = Int64(at);
+        if (e.Type == kState) {
+            e.State.resize(kStateSize);
+            if (!ReadAt(fd, e.At, e.State.data(), kStateSize)) return p;
+        }
+        at += e.Size;
+        char sum[8];
+        if (!ReadAt(fd, Int64(at), sum, 8)) return p;
         at += 8;
-        if (e.Type < kKept || e.Type > kExpect) return p;
+        if (!skip || !skip(e)) {
+            std::uint64_t h = seed;
+            if (!FoldAt(fd, Int64(start), e.At - Int64(start), h)) return p;
+            if (e.Type != kState && !FoldAt(fd, e.At, e.Size, h)) return p;
+            if (Get(sum, 8) != h) return p;
+            e.Checked = true;
+        }
         // A file entry names a file of the journal's own folder, nothing else; only a pointer
         // to another journal may lead elsewhere, and then to a journal's name.
         if (e.Name.find('\0') != std::string::npos || e.Name[0] == '/' ||
@@ -258,14 +313,77 @@ TParsed Parse(const std::string& all) {
     return p;
 }
 
-// A journal is named only once its head is whole: a file of that name that neither begins
-// as one nor was zeroed (as a crash can leave a file) is no journal of the program's.
-bool LooksLikeJournal(const std::string& all) {
-    if (all.empty()) return false;
-    if (std::memcmp(all.data(), kMagic, std::min(all.size(), sizeof kMagic)) == 0) return true;
-    return all.find_first_not_of('\0') == std::string::npos;
+// The bytes of entry e of the journal open as fd.
+bool BytesOf(int fd, const TEntry& e, std::string& out) {
+    out.resize(std::size_t(e.Size));
+    return ReadAt(fd, e.At, out.data(), out.size());
 }
 
+// A journal is named only once its head is whole: a file of that name that neither begins
+// as one nor was zeroed (as a crash can leave a file) is no journal of the program's.
+bool LooksLikeJournal(int fd, Int64 size) {
+    if (size <= 0) return false;
+    char buf[65536];
+    const std::size_t first = std::size_t(std::min<Int64>(size, Int64(sizeof kMagic)));
+    if (!ReadAt(fd, 0, buf, first)) return false;
+    if (std::memcmp(buf, kMagic, first) == 0) return true;
+    for (Int64 at = 0; at < size;) {
+        const std::size_t n = std::size_t(std::min<Int64>(size - at, Int64(sizeof buf)));
+        if (!ReadAt(fd, at, buf, n)) return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (buf[i] != 0) return false;
+        at += Int64(n);
+    }
+    return true;
+}
+
+// What a save last left in one of its files, kept in a state entry: the file's size and
+// change time after its last write, and, until that write is recorded done, the write it was
+// about to make (when, where, how much, the checksum of the bytes, the size it leaves). A change time is set by the kernel on every
+// write and cannot be set by a writer, so a file another program wrote since, in place or by
+// a copy over it, does not match. Its modification time is kept as well: a change of its mode,
+// owner or ACL alone (an administrator's) moves the change time but is no write.
+struct TState {
+    bool Known = false;
+    Int64 Size = 0, CtimeSec = 0, CtimeNsec = 0, MtimeSec = 0, MtimeNsec = 0;
+    Int64 IntentNs = 0, IntentSize = 0;
+};
+constexpr int kStateFields = 7;
+
+std::string StateBytes(std::uint64_t salt, const TState& s) {
+    std::string b;
+    if (!s.Known) return std::string(kStateSize, '\0');
+    for (Int64 v : {s.Size, s.CtimeSec, s.CtimeNsec, s.MtimeSec, s.MtimeNsec, s.IntentNs, s.IntentSize})
+        Put(b, std::uint64_t(v), 8);
+    std::string seed;
+    Put(seed, salt, 8);
+    Put(b, Fnv(Fnv(kFnvStart, seed.data(), seed.size()), b.data(), b.size()), 8);
+    return b;
+}
+
+// A state torn by a power cut, or never written, is not known.
+TState StateOf(std::uint64_t salt, const std::string& b) {
+    TState s;
+    if (b.size() != kStateSize) return s;
+    std::string seed;
+    Put(seed, salt, 8);
+    const std::size_t body = 8 * kStateFields;
+    if (Get(b.data() + body, 8) != Fnv(Fnv(kFnvStart, seed.data(), seed.size()), b.data(), body)) return s;
+    Int64* fields[kStateFields] = {&s.Size, &s.CtimeSec, &s.CtimeNsec, &s.MtimeSec, &s.MtimeNsec, &s.IntentNs, &s.IntentSize};
+    for (int i = 0; i < kStateFields; ++i) *fields[i] = Int64(Get(b.data() + 8 * i, 8));
+    s.Known = true;
+    return s;
+}
+
+// The file's size and times into s.
+void StateNow(TState& s, const struct stat& st) {
+    s.Known = true;
+    s.Size = Int64(st.st_size);
+    s.CtimeSec = Int64(st.st_ctim.tv_sec);
+    s.CtimeNsec = Int64(st.st_ctim.tv_nsec);
+    s.MtimeSec = Int64(st.st_mtim.tv_sec);
+    s.MtimeNsec = Int64(st.st_mtim.tv_nsec);
+}
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -291,7 +409,7 @@ std::string AccountName(uid_t uid) {
     struct passwd pw {}, *found = nullptr;
     std::vector<char> buf(16384);
     if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found) return "\"" + std::string(pw.pw_name) + "\"";
-    return "number " + std::to_string(unsigned(uid));
+    return "번호 " + std::to_string(unsigned(uid));
 }
 
 // Whether account uid could really write path (its folder, to make it, when it is missing):
@@ -355,10 +473,19 @@ struct TFound {
     }
 };
 
+// Parses the journal j anew from its descriptor (skip: as Parse takes it).
+void Reparse(TFound& j, const std::function<bool(const TEntry&)>& skip = {}) {
+    struct stat now {};
+    const Int64 size = ::fstat(j.Fd, &now) == 0 ? Int64(now.st_size) : 0;
+    j.P = Parse(j.Fd, size, skip);
+    if (j.P.Damaged && !j.P.Foreign && !LooksLikeJournal(j.Fd, size)) j.P.Foreign = true;  // some other file under such a name
+}
+
 // Opens and reads the journal at path, judged by its kind of file and size before a byte is
-// read. 0; ENOENT when there is no journal to judge there; EFBIG when it is too large to be
-// one; or the errno of an open that was refused.
-int ReadJournal(const std::string& path, Int64 limit, TFound& j) {
+// read. check false: its entries' bytes are not read (their checksums are not checked), so
+// that what it holds is judged before it is read. 0; ENOENT when there is no journal to judge
+// there; EFBIG when it is too large to be one; or the errno of an open that was refused.
+int ReadJournal(const std::string& path, Int64 limit, TFound& j, bool check = true) {
     j.Path = path;
     if (::lstat(path.c_str(), &j.St) != 0 || !S_ISREG(j.St.st_mode)) return ENOENT;
     if (Int64(j.St.st_size) > limit) return EFBIG;
@@ -367,10 +494,7 @@ int ReadJournal(const std::string& path, Int64 limit, TFound& j) {
     if (j.Fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) j.Fd = OpenPlain(path, O_RDONLY, j.St);
     if (j.Fd < 0) return errno == EINVAL || errno == ELOOP || errno == ENXIO ? ENOENT : errno;
     if (Int64(j.St.st_size) > limit) return EFBIG;
-    std::string all;
-    if (!ReadAll(j.Fd, all)) return errno ? errno : EIO;
-    j.P = Parse(all);
-    if (j.P.Damaged && !j.P.Foreign && !LooksLikeJournal(all)) j.P.Foreign = true;  // some other file under such a name
+    Reparse(j, check ? std::function<bool(const TEntry&)>() : [](const TEntry&) { return true; });
     return 0;
 }
 
@@ -446,14 +570,69 @@ enum class TAct { None, Write, Remove, WriteMade };
 struct TStep {
     std::string Path;
     const TEntry* E = nullptr;
+    int Fd = -1;  // the journal that holds E's bytes
     TAct Act = TAct::None;
+    bool Make = false;  // Write: the file is missing and is made again
 };
 
-// What putting back e (of journal p in folder, made by owner) takes now. 0, or the errno that
-// keeps it from being judged. Said gets what is left alone and why.
-int Plan(const std::string& folder, const TParsed& p, const TEntry& e, uid_t owner, TStep& step, std::string& said) {
+// A ctime is read from a clock that may lag the one a save reads by a tick; a write begun is
+// done within moments, however busy the machine.
+constexpr Int64 kTickNs = 100 * 1000 * 1000;
+constexpr Int64 kWriteNs = Int64(2) * 1000 * 1000 * 1000;
+
+// Whether the file st is as the save of journal p last left it, by the state entry of its
+// identity: the size and change (or modification) time recorded after its last write, or the
+// write it was about to make done since (written within moments of when it began, no larger
+// than it leaves the file). A file of that identity the save recorded nothing
+// for (a journal of an earlier version, or a state torn by a power cut) is judged by its
+// identity alone, and only in the journal of the opener's own account (strict false).
+bool AsLeft(const TParsed& p, const std::string& name, const struct stat& st, bool strict) {
+    const TEntry* found = nullptr;
+    for (const TEntry& x : p.Entries)
+        if (x.Type == kState && x.Name == name && x.Ino == std::uint64_t(st.st_ino)) found = &x;
+    if (!found) return !strict;
+    const TState s = StateOf(p.Salt, found->State);
+    if (!s.Known) return !strict;
+    if (Int64(st.st_size) == s.Size &&
+        ((Int64(st.st_ctim.tv_sec) == s.CtimeSec && Int64(st.st_ctim.tv_nsec) == s.CtimeNsec) ||
+         (Int64(st.st_mtim.tv_sec) == s.MtimeSec && Int64(st.st_mtim.tv_nsec) == s.MtimeNsec)))
+        return true;
+    // Killed in that write, perhaps part of the way (a kill cuts a long write short): written
+    // within moments of when it began, no longer than it would leave the file.
+    if (s.IntentNs == 0 || Int64(st.st_size) < std::min(s.Size, s.IntentSize) ||
+        Int64(st.st_size) > std::max(s.Size, s.IntentSize))
+        return false;
+    const Int64 written = Int64(st.st_mtim.tv_sec) * 1000000000 + Int64(st.st_mtim.tv_nsec);
+    return written >= s.IntentNs - kTickNs && written <= s.IntentNs + kWriteNs;
+}
+
+// Whether the file at path holds the bytes of entry e of the journal open as jfd.
+bool Holds(const std::string& path, int jfd, const TEntry& e) {
+    struct stat st {};
+    const int fd = OpenPlain(path, O_RDONLY, st);
+    if (fd < 0) return false;
+    bool same = std::uint64_t(st.st_size) == e.Size;
+    char a[65536], b[65536];
+    for (std::uint64_t at = 0; same && at < e.Size;) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(e.Size - at, sizeof a));
+        same = ReadAt(fd, Int64(at), a, n) && ReadAt(jfd, e.At + Int64(at), b, n) && std::memcmp(a, b, n) == 0;
+        at += n;
+    }
+    ::close(fd);
+    return same;
+}
+
+std::string Named(const std::string& path) { return Quoted(NativeToAnsiPath(path)); }
+
+// What putting back e (of journal p in folder, open as jfd, made by owner) takes now. 0, or
+// the errno that keeps it from being judged. Said gets what is left alone and why; left is set
+// when the journal must stay so that its files' next openers are told as well. judge: whether
+// a file is checked against what the save last left in it (not for a live save's own put back).
+int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, uid_t owner, bool judge, TStep& step,
+         std::string& said, bool& left, const std::string& journal) {
     step.Path = Join(folder, e.Name);
     step.E = &e;
+    step.Fd = jfd;
     step.Act = TAct::None;
     // The temporary file of a new file the save was making.
     if (e.Type != kKept) tempfile::RemoveStale(step.Path);
@@ -464,6 +643,20 @@ int Plan(const std::string& folder, const TParsed& p, const TEntry& e, uid_t own
     struct stat here {};
     if (::stat(folder.c_str(), &here) != 0) return errno;
     const bool sameDisk = std::uint64_t(here.st_dev) == p.Dev;
+    // Another account's journal is trusted with a file only by what it recorded of it: the
+    // identity on this disk and what its save last left there. The opener's own may have moved
+    // with its folder, or come from an earlier version that recorded less.
+    const bool strict = owner != ::geteuid();
+    const bool moved = !sameDisk && !strict;
+    // Written by another program since the save's last write: left as it is, and said.
+    auto changed = [&] {
+        if (!judge || AsLeft(p, e.Name, st, strict)) return false;
+        said += Named(step.Path) + " 파일은 " + AccountName(owner) + " 계정의 끝나지 않은 저장 뒤에 다른 프로그램이 "
+                "고쳐 썼으므로, 그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + Named(journal) +
+                "은 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오. ";
+        left = true;
+        return true;
+    };
     if (e.Type == kAbsent) {
         // A file the save made by a writer's replace where there was none goes again, as a
         // file Create made does; one another program made since is not the save's.
@@ -471,42 +664,52 @@ int Plan(const std::string& folder, const TParsed& p, const TEntry& e, uid_t own
         bool ours = false;
         for (const TEntry& x : p.Entries) {
             if (x.Type != kExpect || x.Name != e.Name) continue;
-            if (!made && !x.Bytes.empty()) made = &x;
-            ours = ours || !sameDisk || x.Ino == std::uint64_t(st.st_ino);
+            if (!made && x.Size > 0) made = &x;
+            ours = ours || moved || (sameDisk && x.Ino == std::uint64_t(st.st_ino));
         }
-        if (!ours || (st.st_uid != owner && owner != 0)) return 0;
+        if (!ours || (st.st_uid != owner && owner != 0) || changed()) return 0;
         if (made) step.E = made;
         step.Act = TAct::Remove;
         return 0;
     }
     if (e.Type == kCreated) {
         // Only the file the save made: one of the same name another copy made is not it.
-        if (!exists || (sameDisk && std::uint64_t(st.st_ino) != e.Ino) || (st.st_uid != owner && owner != 0)) return 0;
+        if (!exists || (!moved && std::uint64_t(st.st_ino) != e.Ino) || (st.st_uid != owner && owner != 0) || changed())
+            return 0;
         step.Act = TAct::Remove;
         return 0;
     }
     if (!exists) {
+        // A save writes its files in place and never removes one: a kept file that is gone was
+        // taken away by someone else, and is made again only from this account's own journal,
+        // never out of another account's bytes.
+        if (owner != ::geteuid()) {
+            said += Named(step.Path) + " 파일이 없습니다. " + AccountName(owner) + " 계정이 남긴 끝나지 않은 저장의 기록 " +
+                    Named(journal) + "에 그 파일의 예전 내용이 있지만, 다른 계정의 기록으로 없는 파일을 만들지는 않으므로 "
+                    "파일은 없는 그대로 두고 그 기록도 그대로 두었습니다. 그 계정의 저장이 맞다면 " + AccountName(owner) +
+                    " 계정으로 프로그램을 시작하면 되돌립니다. 모르는 기록이면 관리자에게 알리십시오. ";
+            left = true;
+            return 0;
+        }
         step.Act = TAct::Write;
+        step.Make = true;
         return 0;
     }
     // Another program put a file of its own in its place since: not the file the save kept,
     // nor one the save put there.
-    bool ours = !sameDisk || e.Ino == 0 || std::uint64_t(st.st_ino) == e.Ino;
-    for (const TEntry& x : p.Entries) ours = ours || (x.Type == kExpect && x.Name == e.Name && x.Ino == std::uint64_t(st.st_ino));
+    bool ours = moved || (sameDisk && std::uint64_t(st.st_ino) == e.Ino);
+    for (const TEntry& x : p.Entries)
+        ours = ours || (sameDisk && x.Type == kExpect && x.Name == e.Name && x.Ino == std::uint64_t(st.st_ino));
     if (!ours) {
-        said += Quoted(step.Path) + " was replaced by another file after a save that did not finish; that save's "
-                "old bytes were not put back over it. ";
+        said += Named(step.Path) + " 파일은 " + AccountName(owner) + " 계정의 끝나지 않은 저장 뒤에 다른 파일로 바뀌었으므로, "
+                "그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + Named(journal) +
+                "은 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오. ";
+        left = true;
         return 0;
     }
-    // Nothing to write when it holds the old bytes (killed before its first write).
-    struct stat opened {};
-    const int rfd = OpenPlain(step.Path, O_RDONLY, opened);
-    std::string now;
-    if (rfd >= 0) {
-        const bool read = Int64(opened.st_size) == Int64(e.Bytes.size()) && ReadAll(rfd, now);
-        ::close(rfd);
-        if (read && now == e.Bytes) return 0;
-    }
+    // Nothing to write when it holds the old bytes (killed before its first write, or put
+    // back already by an opener that left the journal to tell of another file).
+    if (Holds(step.Path, jfd, e) || changed()) return 0;
     step.Act = TAct::Write;
     return 0;
 }
@@ -517,7 +720,7 @@ bool CanTake(TStep& step) {
     struct stat st {};
     if (step.Act == TAct::Write) {
         if (::lstat(step.Path.c_str(), &st) != 0)
-            return ::faccessat(AT_FDCWD, FolderOf(step.Path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+            return step.Make && ::faccessat(AT_FDCWD, FolderOf(step.Path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
         const int fd = OpenPlain(step.Path, O_WRONLY, st);
         if (fd >= 0) ::close(fd);
         return fd >= 0;
@@ -526,7 +729,7 @@ bool CanTake(TStep& step) {
         if (::lstat(step.Path.c_str(), &st) != 0 || MayRemove(step.Path, st)) return true;
         // In a sticky folder another account's new file stays, as it was made: no byte of the
         // unfinished save in it.
-        if (step.E->Bytes.empty()) return false;
+        if (step.E->Size == 0) return false;
         const int fd = OpenPlain(step.Path, O_WRONLY, st);
         if (fd >= 0) ::close(fd);
         if (fd >= 0) step.Act = TAct::WriteMade;
@@ -542,15 +745,17 @@ int Take(const TStep& step) {
         SyncFolder(FolderOf(step.Path));
         return 0;
     }
+    std::string bytes;
+    if (!step.E->Checked) return EBADMSG;
+    if (!BytesOf(step.Fd, *step.E, bytes)) return errno ? errno : EIO;
     struct stat st {};
     int fd = OpenPlain(step.Path, O_WRONLY, st);
     bool made = false;
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && step.Make) {
         fd = ::open(step.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         made = fd >= 0;
     }
     if (fd < 0) return errno;
-    const std::string& bytes = step.E->Bytes;
     int err = WriteAll(fd, bytes.data(), bytes.size(), 0);
     if (err == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0) err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
@@ -596,9 +801,19 @@ struct TSave {
 };
 
 std::string WhatToDo(const TFound& main) {
-    return "start the program as " + AccountName(main.St.st_uid) +
-           " (or as an account that may write every file of that save) to put them back, or ask the "
-           "administrator to put the files back from a copy and remove " + Quoted(main.Path);
+    return AccountName(main.St.st_uid) + " 계정(또는 그 저장의 파일을 모두 쓸 수 있는 계정)으로 프로그램을 시작하면 "
+           "되돌립니다. 아니면 관리자에게 복사본에서 파일을 되살리고 " + Named(main.Path) + " 기록을 지우도록 부탁하십시오.";
+}
+
+std::string Damaged(const std::string& target, const std::string& path) {
+    return Named(target) + " 파일은 반쯤 저장되었을 수 있습니다: 끝나지 않은 저장의 기록 " + Named(path) +
+           "이 손상되어, 이 일이 해결될 때까지 그 저장의 파일들을 쓰지 않습니다. 관리자에게 복사본에서 파일을 되살리고 "
+           "그 기록을 지우도록 부탁하십시오.";
+}
+
+std::string Unreadable(const std::string& target, const std::string& path, int err) {
+    return Named(target) + " 파일은 끝나지 않은 저장으로 반쯤 저장된 채 남았고, 그 기록 " + Named(path) +
+           "을 읽을 수 없습니다(" + SysErrorMessage(err) + "). ";
 }
 
 // Settles the save whose main journal (read and locked) is main, for s.Target: every file of
@@ -606,22 +821,21 @@ std::string WhatToDo(const TFound& main) {
 // via: the pointer (locked) the opener came by, which the main journal lists as well.
 int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound> via = nullptr) {
     const uid_t owner = main->St.st_uid;
+    const uid_t me = ::geteuid();
     const std::string folder = FolderOf(main->Path);
     TSave save;
     save.Folders.push_back(folder);
     save.Journals.push_back(std::move(main));
     const TFound& m = *save.Journals[0];
     auto damaged = [&](const std::string& path) {
-        s.Why = Quoted(s.Target) + " may be half saved: the journal of a save that did not finish, " + Quoted(path) +
-                ", is damaged; the files of that save are not used until it is dealt with: ask the administrator to "
-                "put them back from a copy and remove the journal";
+        s.Why = Damaged(s.Target, path);
         return EBADMSG;
     };
     // Its parts in other folders: made by its account, pointing back to it.
     for (const TEntry& e : m.P.Entries) {
         if (e.Type != kSee) continue;
         auto part = std::make_unique<TFound>();
-        int err = ReadJournal(Join(folder, e.Name), kMaxJournalBytes, *part);
+        int err = ReadJournal(Join(folder, e.Name), kMaxJournalBytes, *part, false);
         if (via && err == 0 && part->St.st_ino == via->St.st_ino && part->St.st_dev == via->St.st_dev) {
             save.Folders.push_back(FolderOf(via->Path));
             save.Journals.push_back(std::move(via));
@@ -630,15 +844,14 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         if (err == ENOENT || part->St.st_uid != owner || (err == 0 && part->P.Foreign)) continue;
         if (err == EFBIG || (err == 0 && part->P.Damaged)) return damaged(part->Path);
         if (err != 0) {
-            s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish, and its journal " +
-                    Quoted(part->Path) + " cannot be read (" + std::strerror(err) + "); " + WhatToDo(m);
+            s.Why = Unreadable(s.Target, part->Path, err) + WhatToDo(m);
             return err;
         }
         if (part->P.Kind != kPointer || part->P.Entries.empty() ||
             part->P.Entries[0].Type != kSee || part->P.Entries[0].Ino != m.P.Salt)
             continue;
         if (::flock(part->Fd, LOCK_EX | LOCK_NB) != 0) {
-            s.Why = Quoted(s.Target) + ": " + savejournal::kBusyText;
+            s.Why = Named(s.Target) + ": " + savejournal::kBusyText;
             return EBUSY;
         }
         save.Folders.push_back(FolderOf(part->Path));
@@ -648,41 +861,55 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     for (std::size_t i = 0; i < save.Journals.size(); ++i)
         for (const TEntry& e : save.Journals[i]->P.Entries)
             if (e.Type != kSee && !CouldWrite(owner, Join(save.Folders[i], e.Name))) return 0;
+    // Checked only now, and never the bytes of another account's file that is gone, which are
+    // not put back: what another account planted for a file not yet made costs no read.
+    for (std::size_t i = 0; i < save.Journals.size(); ++i) {
+        const std::string& f = save.Folders[i];
+        Reparse(*save.Journals[i], [&](const TEntry& e) {
+            struct stat st {};
+            return owner != me && e.Type == kKept && ::lstat(Join(f, e.Name).c_str(), &st) != 0 && errno == ENOENT;
+        });
+        if (save.Journals[i]->P.Damaged || save.Journals[i]->P.Foreign) return damaged(save.Journals[i]->Path);
+    }
     std::vector<char> notedHere(save.Journals.size(), 0);
+    bool left = false;
     for (std::size_t i = 0; i < save.Journals.size(); ++i) {
         const TParsed& p = save.Journals[i]->P;
         const std::vector<uid_t> noted = NoteMakers(save.Folders[i], *save.Journals[i]);
-        notedHere[i] = std::find(noted.begin(), noted.end(), ::geteuid()) != noted.end();
+        notedHere[i] = std::find(noted.begin(), noted.end(), me) != noted.end();
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
-            if (it->Type == kSee || it->Type == kExpect) continue;
-            TStep step;
-            if (const int err = Plan(save.Folders[i], p, *it, owner, step, s.Said)) {
-                s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish and " + Quoted(step.Path) +
-                        " cannot be put back (" + std::strerror(err) + "); " + WhatToDo(m);
-                return err;
-            }
+            if (it->Type == kSee || it->Type == kExpect || it->Type == kState) continue;
             // An account that put the save back and could write this file says it needs nothing more.
             bool done = false;
-            for (uid_t maker : noted) done = done || CouldWrite(maker, step.Path);
-            if (!done && step.Act != TAct::None) save.Steps.push_back(step);
+            for (uid_t maker : noted) done = done || CouldWrite(maker, Join(save.Folders[i], it->Name));
+            if (done) continue;
+            TStep step;
+            if (const int err = Plan(save.Folders[i], p, save.Journals[i]->Fd, *it, owner, true, step, s.Said, left,
+                                     save.Journals[i]->Path)) {
+                s.Why = Named(s.Target) + " 파일은 끝나지 않은 저장으로 반쯤 저장된 채 남았고 " + Named(step.Path) +
+                        " 파일을 되돌릴 수 없습니다(" + SysErrorMessage(err) + "). " + WhatToDo(m);
+                return err;
+            }
+            if (step.Act != TAct::None) save.Steps.push_back(step);
         }
     }
     // All or nothing: a file this account may not write keeps it from writing any.
     for (TStep& step : save.Steps) {
         if (CanTake(step)) continue;
-        s.Why = Quoted(s.Target) + " was left half saved by a save of " + AccountName(owner) +
-                " that did not finish and cannot be put back by this account, which may not " +
-                (step.Act == TAct::Remove ? "remove " : "write ") + Quoted(step.Path) +
-                "; nothing of that save was put back and its files are not used until they are: " + WhatToDo(m);
+        s.Why = Named(s.Target) + " 파일은 " + AccountName(owner) + " 계정의 저장이 끝나지 않아 반쯤 저장된 채 남았습니다. "
+                "이 계정은 " + Named(step.Path) + " 파일을 " + (step.Act == TAct::Remove ? "지울" : "쓸") +
+                " 수 없어 그 저장을 하나도 되돌리지 않았고, 되돌릴 때까지 그 저장의 파일들을 쓰지 않습니다. " + WhatToDo(m);
         return EACCES;
     }
     for (const TStep& step : save.Steps) {
         if (const int err = Take(step)) {
-            s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish and " + Quoted(step.Path) +
-                    " could not be put back (" + std::strerror(err) + "); " + WhatToDo(m);
+            s.Why = Named(s.Target) + " 파일은 끝나지 않은 저장으로 반쯤 저장된 채 남았고 " + Named(step.Path) +
+                    " 파일을 되돌리지 못했습니다(" + SysErrorMessage(err) + "). " + WhatToDo(m);
             return err;
         }
     }
+    // What was left alone and said stays said to every opener of its files: the journals stay.
+    if (left) return 0;
     // The main journal first: parts whose main is gone are of a save that stood or was put back.
     int err = 0;
     for (std::size_t i = 0; i < save.Journals.size(); ++i)
@@ -693,8 +920,8 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         if (std::find(save.Folders.begin(), save.Folders.begin() + long(i), save.Folders[i]) == save.Folders.begin() + long(i))
             RemoveStaging(save.Folders[i], StagingNames(save.Folders[i]));
     if (err != 0 && !save.Steps.empty()) {
-        s.Why = Quoted(s.Target) + " was put back after a save that did not finish, but its journal " +
-                Quoted(m.Path) + " could not be marked done (" + std::strerror(err) + "); " + WhatToDo(m);
+        s.Why = Named(s.Target) + " 파일은 끝나지 않은 저장 전으로 되돌렸지만 그 기록 " + Named(m.Path) +
+                "을 끝난 것으로 표시하지 못했습니다(" + SysErrorMessage(err) + "). " + WhatToDo(m);
         return err;
     }
     return 0;
@@ -708,18 +935,16 @@ int SettlePointer(std::unique_ptr<TFound> ptr, TSettle& s, int depth) {
     if (p.Entries.empty() || p.Entries[0].Type != kSee) return EBADMSG;
     const std::string folder = FolderOf(ptr->Path);
     auto main = std::make_unique<TFound>();
-    const int err = ReadJournal(Join(folder, p.Entries[0].Name), kMaxJournalBytes, *main);
+    const int err = ReadJournal(Join(folder, p.Entries[0].Name), kMaxJournalBytes, *main, false);
     const bool ours = err == 0 && !main->P.Foreign && main->St.st_uid == ptr->St.st_uid &&
                       (main->P.Damaged || main->P.Kind == kMain);
     if (ours && main->P.Damaged) {
-        s.Why = Quoted(s.Target) + " may be half saved: the journal of a save that did not finish, " +
-                Quoted(main->Path) + ", is damaged; the files of that save are not used until it is dealt with: "
-                "ask the administrator to put them back from a copy and remove the journal";
+        s.Why = Damaged(s.Target, main->Path);
         return EBADMSG;
     }
     if (err == EFBIG && main->St.st_uid == ptr->St.st_uid) {
-        s.Why = Quoted(s.Target) + " may be half saved: the journal " + Quoted(main->Path) +
-                " of a save that did not finish is too large to be one; ask the administrator to deal with it";
+        s.Why = Named(s.Target) + " 파일은 반쯤 저장되었을 수 있습니다: 끝나지 않은 저장의 기록 " + Named(main->Path) +
+                "이 기록이라기에는 너무 큽니다. 관리자에게 처리를 부탁하십시오.";
         return EBADMSG;
     }
     const bool live = ours && main->P.State == kPending && main->P.Salt == p.Entries[0].Ino;
@@ -750,19 +975,25 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     const uid_t me = ::geteuid();
     if (st.st_uid != me && st.st_uid != 0 && !CouldWrite(st.st_uid, s.Target)) return 0;
     if (OwnJournal(st)) return 0;
-    const int err = ReadJournal(path, kMaxJournalBytes, *j);
+    const int err = ReadJournal(path, kMaxJournalBytes, *j, false);
     if (err == ENOENT) return 0;
+    struct stat ts {};
+    const bool absent = ::lstat(s.Target.c_str(), &ts) != 0 && errno == ENOENT;
+    if (err == EFBIG && st.st_uid != me && absent) {
+        // Another account's journal makes no missing file: its size keeps nobody out of making it.
+        s.Said += Named(s.Target) + " 파일이 없습니다. " + AccountName(st.st_uid) + " 계정의 " + Named(path) +
+                  "은 이 파일의 저장 기록 이름이지만 기록이라기에는 너무 커서 읽지 않았고 그대로 두었습니다. 모르는 "
+                  "파일이면 관리자에게 알리십시오. ";
+        return 0;
+    }
     if (err == EFBIG) {
-        s.Why = Quoted(s.Target) + " may be half saved: " + Quoted(path) +
-                " is named as the journal of a save of it but is too large to be one; the file is not used until "
-                "the administrator deals with it";
+        s.Why = Named(s.Target) + " 파일은 반쯤 저장되었을 수 있습니다: " + Named(path) +
+                "은 이 파일의 저장 기록 이름이지만 기록이라기에는 너무 큽니다. 관리자가 처리할 때까지 파일을 쓰지 않습니다.";
         return EFBIG;
     }
     if (err != 0) {
         // A journal of its file that may not be read: refused, as it may hold the only way back.
-        s.Why = Quoted(s.Target) + " was left half saved by a save that did not finish, and its journal " +
-                Quoted(path) + " cannot be read (" + std::strerror(err) + "); the file is not used until it can be: "
-                "ask the administrator";
+        s.Why = Unreadable(s.Target, path, err) + "읽을 수 있을 때까지 파일을 쓰지 않습니다. 관리자에게 알리십시오.";
         return EACCES;
     }
     if (OwnJournal(j->St) || j->P.Foreign) return 0;
@@ -772,14 +1003,13 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
         return EBUSY;
     }
     if (!StillNamed(*j)) return 0;
-    std::string all;
-    if (!ReadAll(j->Fd, all)) return 0;
-    j->P = Parse(all);
-    if (j->P.Foreign || (j->P.Damaged && !LooksLikeJournal(all))) return 0;
+    // A main journal's entries are judged before their bytes are read (SettleSave); a pointer
+    // or note is checked whole.
+    Reparse(*j, [](const TEntry&) { return true; });
+    if (!j->P.Damaged && j->P.Kind != kMain) Reparse(*j);
+    if (j->P.Foreign) return 0;
     if (j->P.Damaged) {
-        s.Why = Quoted(s.Target) + " may be half saved: the journal of a save that did not finish, " + Quoted(path) +
-                ", is damaged; the files of that save are not used until it is dealt with: ask the administrator to "
-                "put them back from a copy and remove the journal";
+        s.Why = Damaged(s.Target, path);
         return EBADMSG;
     }
     if (j->P.State == kDone) {
@@ -869,8 +1099,8 @@ void RemoveStaging(const std::string& folder, const std::vector<std::string>& na
 }
 
 std::string FolderRefusal(const std::string& folder, int err) {
-    return "the folder " + Quoted(folder) + " takes no new file (" + std::strerror(err) +
-           "), which a save needs for its journal beside the files; nothing was written";
+    return "폴더 " + Named(folder) + "에 새 파일을 만들 수 없어(" + SysErrorMessage(err) +
+           ") 저장에 필요한 기록을 파일 옆에 둘 수 없으므로 아무것도 쓰지 않았습니다";
 }
 
 // A new file under a name of pattern ("...XXXXXX") that only this call made: created with
@@ -954,6 +1184,7 @@ bool savejournal::FailNow() {
 namespace {
 // The saves of this process under way, for the writers that replace a file they keep.
 std::mutex liveMutex;
+std::atomic<long> liveCount{0};  // how many: a writer asks the set only when there are any
 std::set<TSaveJournal*>& LiveSaves() {
     static std::set<TSaveJournal*>& live = *new std::set<TSaveJournal*>;  // never destroyed: the exit's handlers may still use it
     return live;
@@ -972,6 +1203,23 @@ int savejournal::Expect(const std::string& file, const struct stat& made, std::s
     return 0;
 }
 
+void savejournal::Writing(int fd, Int64 at, const char* data, std::size_t len, Int64 size) {
+    if (liveCount.load(std::memory_order_relaxed) == 0) return;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return;
+    if (size < 0) size = std::max(Int64(now.st_size), at + Int64(data ? len : 0));
+    std::lock_guard<std::mutex> g(liveMutex);
+    for (TSaveJournal* j : LiveSaves()) j->Record(now, size);
+}
+
+void savejournal::Wrote(int fd) {
+    if (liveCount.load(std::memory_order_relaxed) == 0) return;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return;
+    std::lock_guard<std::mutex> g(liveMutex);
+    for (TSaveJournal* j : LiveSaves()) j->Record(now, -1);
+}
+
 int TSaveJournal::Expect(const std::string& file, const struct stat& made, const char* data, std::size_t size) {
     const std::string real = RealFolder(FolderOf(file));
     TOut* out = nullptr;
@@ -980,7 +1228,9 @@ int TSaveJournal::Expect(const std::string& file, const struct stat& made, const
     const std::string path = Join(real, BaseOf(file));
     const auto absent = std::find(absent_.begin(), absent_.end(), path);
     const bool first = absent != absent_.end();
-    if (const int err = Append(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), first && data ? std::string(data, size) : std::string())))
+    // What it holds once named is recorded when its writer has named it (savejournal::Wrote).
+    if (const int err = Track(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), first && data ? std::string(data, size) : std::string()),
+                              BaseOf(file), made, false))
         return Fail(err, std::strerror(err));
     if (first) absent_.erase(absent);
     return 0;
@@ -996,7 +1246,7 @@ TSaveJournal::~TSaveJournal() {
 void TSaveJournal::Close() {
     {
         std::lock_guard<std::mutex> g(liveMutex);
-        LiveSaves().erase(this);
+        if (LiveSaves().erase(this)) --liveCount;
     }
     for (TOut& o : outs_) {
         if (o.Fd < 0) continue;
@@ -1004,6 +1254,7 @@ void TSaveJournal::Close() {
         ::close(o.Fd);
     }
     outs_.clear();
+    slots_.clear();
 }
 
 int TSaveJournal::Fail(int err, const std::string& why) {
@@ -1021,7 +1272,7 @@ int TSaveJournal::Open(const std::string& folder, const std::string& firstName) 
     SetOwn(fd, true);
     {
         std::lock_guard<std::mutex> g(liveMutex);
-        LiveSaves().insert(this);
+        if (LiveSaves().insert(this).second) ++liveCount;
     }
     path_ = path;
     outs_.push_back({path, folder, fd, Int64(head.size()), 0, kMain, true});
@@ -1048,7 +1299,7 @@ int TSaveJournal::PointTo(const std::string& folder, const std::string& name, bo
     return 0;
 }
 
-int TSaveJournal::Append(TOut& out, const std::string& entry) {
+int TSaveJournal::Append(TOut& out, const std::string& entry, unsigned n) {
     int err = WriteAll(out.Fd, entry.data(), entry.size(), out.Size);
     if (err == 0 && ::fsync(out.Fd) != 0) err = errno;
     // Counted in the head only once the entry is whole and synced.
@@ -1057,7 +1308,7 @@ int TSaveJournal::Append(TOut& out, const std::string& entry) {
         char old[kHeadSize];
         if (::pread(out.Fd, old, kHeadSize, 0) != ssize_t(kHeadSize)) err = errno ? errno : EIO;
         if (err == 0) {
-            h = Head(out.Kind, out.Count + 1, kPending, salt_, Get(old + 32, 8));
+            h = Head(out.Kind, out.Count + n, kPending, salt_, Get(old + 32, 8));
             err = WriteAll(out.Fd, h.data(), h.size(), 0);
         }
         if (err == 0 && ::fsync(out.Fd) != 0) err = errno;
@@ -1068,8 +1319,37 @@ int TSaveJournal::Append(TOut& out, const std::string& entry) {
         return err;
     }
     out.Size += Int64(entry.size());
-    ++out.Count;
+    out.Count += n;
     return 0;
+}
+
+int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known) {
+    TState state;
+    if (known) StateNow(state, id);
+    // Its state lies after the entry it follows, its head and its name.
+    const Int64 at = out.Size + Int64(entry.size()) + 21 + Int64(name.size());
+    if (const int err = Append(out, entry + Entry(salt_, kState, name, std::uint64_t(id.st_ino), StateBytes(salt_, state)), 2))
+        return err;
+    slots_.push_back({id.st_dev, id.st_ino, std::size_t(&out - outs_.data()), at});
+    return 0;
+}
+
+void TSaveJournal::Record(const struct stat& now, Int64 size) {
+    for (const TSlot& slot : slots_) {
+        if (slot.Dev != now.st_dev || slot.Ino != now.st_ino) continue;
+        TState state;
+        StateNow(state, now);
+        if (size >= 0) {
+            timespec t {};
+            ::clock_gettime(CLOCK_REALTIME, &t);
+            state.IntentNs = Int64(t.tv_sec) * 1000000000 + Int64(t.tv_nsec);
+            state.IntentSize = size;
+        }
+        // Not synced: a kill keeps what was written; a power cut that loses it leaves a state
+        // that does not check out, and the file is judged by its identity alone.
+        const std::string b = StateBytes(salt_, state);
+        (void)!::pwrite(outs_[slot.Out].Fd, b.data(), b.size(), off_t(slot.At));
+    }
 }
 
 // The journal that holds the entries of folder's files, made when missing; name: the file
@@ -1103,7 +1383,7 @@ bool TSaveJournal::Kept(const std::string& file) const {
 }
 
 int TSaveJournal::Keep(const std::string& file) {
-    if (committed_) return Fail(EINVAL, "the save is committed already");
+    if (committed_) return Fail(EINVAL, "저장이 이미 끝났습니다");
     const std::string real = RealFolder(FolderOf(file));
     if (real.empty()) return Fail(errno ? errno : ENOENT, std::string());
     const std::string path = Join(real, BaseOf(file));
@@ -1114,17 +1394,18 @@ int TSaveJournal::Keep(const std::string& file) {
     if (const int err = savejournal::Settle(path, &why)) return Fail(err, why);
     TEntry e;
     e.Type = kAbsent;
+    std::string bytes;
     struct stat st {};
     const int fd = OpenPlain(path, O_RDONLY, st);
     if (fd >= 0) {
         e.Type = kKept;
         e.Ino = std::uint64_t(st.st_ino);
-        const bool ok = ReadAll(fd, e.Bytes);
+        const bool ok = ReadAll(fd, bytes);
         const int err = errno;
         ::close(fd);
         if (!ok) return Fail(err, std::string());
     } else if (errno != ENOENT) {
-        return Fail(errno, Quoted(path) + ": " + std::strerror(errno));
+        return Fail(errno, Named(path) + ": " + SysErrorMessage(errno));
     } else if (::stat(real.c_str(), &st) != 0) {
         return Fail(errno, std::string());
     }
@@ -1155,7 +1436,9 @@ int TSaveJournal::Keep(const std::string& file) {
     if (const int err = JournalFor(real, e.Name, out))
         return Fail(err, err == EACCES || err == EPERM || err == EROFS ? FolderRefusal(real, err)
                                                                        : std::string(std::strerror(err)));
-    if (const int err = Append(*out, Entry(salt_, e.Type, e.Name, e.Ino, e.Bytes))) return Fail(err, std::string());
+    const std::string entry = Entry(salt_, e.Type, e.Name, e.Ino, bytes);
+    if (const int err = e.Type == kKept ? Track(*out, entry, e.Name, st, true) : Append(*out, entry))
+        return Fail(err, std::string());
     kept_.push_back(path);
     if (e.Type == kAbsent) absent_.push_back(path);
     return 0;
@@ -1173,7 +1456,7 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     auto fail = [&](int err) {
         ::unlink(staging.c_str());
         ::close(fd);
-        return Fail(err, err == EEXIST ? std::string() : Quoted(path) + ": " + std::strerror(err));
+        return Fail(err, err == EEXIST ? std::string() : Named(path) + ": " + SysErrorMessage(err));
     };
     (void)::flock(fd, LOCK_EX);
     if (const int err = WriteAll(fd, data, size, 0)) return fail(err);
@@ -1185,7 +1468,8 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     // gives it back those bytes.
     TOut* out = nullptr;
     if (const int err = JournalFor(real, BaseOf(path), out)) return fail(err);
-    if (const int err = Append(*out, Entry(salt_, kCreated, BaseOf(path), std::uint64_t(st.st_ino), std::string(data, size))))
+    if (const int err = Track(*out, Entry(salt_, kCreated, BaseOf(path), std::uint64_t(st.st_ino), std::string(data, size)),
+                              BaseOf(path), st, false))
         return fail(err);
     writecount::Count();
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
@@ -1193,6 +1477,8 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
         if (::link(staging.c_str(), path.c_str()) != 0) return fail(errno);
         ::unlink(staging.c_str());
     }
+    // Named: what it holds now is what the save left in it.
+    if (::fstat(fd, &st) == 0) Record(st, -1);
     ::close(fd);
     SyncFolder(real);
     return 0;
@@ -1249,18 +1535,20 @@ int TSaveJournal::Rollback() {
     for (std::size_t i = outs_.size(); i-- > 0;) {
         const TOut& o = outs_[i];
         if (!o.Holds) continue;
-        std::string all;
-        if (!ReadAll(o.Fd, all)) return Fail(errno, std::string());
-        const TParsed p = Parse(all);
+        struct stat now {};
+        if (::fstat(o.Fd, &now) != 0) return Fail(errno, std::string());
+        const TParsed p = Parse(o.Fd, Int64(now.st_size));
         if (p.Damaged) {
             err = EBADMSG;
             continue;
         }
         std::string said;
+        bool left = false;
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
-            if (it->Type == kSee || it->Type == kExpect) continue;
+            if (it->Type == kSee || it->Type == kExpect || it->Type == kState) continue;
             TStep step;
-            int e = Plan(o.Folder, p, *it, ::geteuid(), step, said);
+            // Its own writes, under its locks: put back as they stand.
+            int e = Plan(o.Folder, p, o.Fd, *it, ::geteuid(), false, step, said, left, o.Path);
             if (e == 0) e = Take(step);
             if (e != 0) {
                 err = e;
@@ -1269,8 +1557,8 @@ int TSaveJournal::Rollback() {
         }
     }
     if (err != 0)
-        return Fail(err, Quoted(failed.empty() ? path_ : failed) + " could not be put back (" + std::strerror(err) +
-                             "); it is put back when it is next opened");
+        return Fail(err, Named(failed.empty() ? path_ : failed) + " 파일을 저장하기 전으로 되돌리지 못했습니다(" +
+                             SysErrorMessage(err) + "). 다음에 열 때 되돌립니다");
     ::unlink(path_.c_str());
     SyncFolder(outs_[0].Folder);
     RemoveOthers();
@@ -1288,8 +1576,21 @@ int undo::RewriteInPlace(int fd, const std::string& path, const char* data, std:
         if (unmade) *unmade = journal.Why();
         return err;
     }
-    int err = WriteAll(fd, data, size, 0);
+    // Each write told to the journal first, as every writer in place does.
+    int err = 0;
+    for (std::size_t done = 0; err == 0 && done < size;) {
+        const std::size_t n = std::min(size - done, kChunk);
+        writecount::Count();
+        savejournal::Writing(fd, Int64(done), data + done, n);
+        const ssize_t w = ::pwrite(fd, data + done, n, off_t(done));
+        savejournal::Wrote(fd);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) err = w < 0 ? errno : EIO;
+        else done += std::size_t(w);
+    }
+    if (err == 0) savejournal::Writing(fd, Int64(size), nullptr, 0, Int64(size));
     if (err == 0 && ::ftruncate(fd, off_t(size)) != 0) err = errno;
+    savejournal::Wrote(fd);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0) err = journal.Commit();
     // Not committed: the journal puts the old bytes back as it goes.

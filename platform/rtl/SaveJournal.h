@@ -27,9 +27,14 @@
 //   journal: the files its maker may write are then no longer put back by anyone.
 // - What the save expects to find is recorded: the identity of each file it keeps, of each
 //   file it makes (before it gets its name), and of each file it puts in place of one it
-//   keeps (Expect). A file another program put there since is not put back over (Settle says
-//   so); a file the save made is removed, or, where its opener may not remove it, given back
-//   the bytes it was made with.
+//   keeps (Expect); and what it last left in each (its size and change time, rewritten by its
+//   writers around every write: savejournal::Writing, Wrote). A file another program put there
+//   or wrote since, in place or by a copy over it, is not put back over; a file the save made
+//   is removed, or, where its opener may not remove it, given back the bytes it was made with.
+// - A save never removes a file it keeps: a kept file that is gone is made again only from the
+//   opener's own journal, never out of another account's bytes, which are then not even read.
+// - Whatever is left as it is, Settle says in words, and the journal stays, so that every
+//   opener of its files is told until the administrator deals with it.
 // - It never goes to the temporary folder: a folder that takes no new file refuses the save,
 //   and nothing is written.
 // - A live save holds its journals locked; its files are refused to the openers of other
@@ -83,6 +88,11 @@ public:
     const std::string& Path() const { return path_; }
     // The last failure in words.
     const std::string& Why() const { return why_; }
+    // A writer of this process is about to write the file now (its fstat), leaving it size
+    // bytes long; or (size < 0) has just written it or put it in place: when it is a file this
+    // save keeps or made, its state entry records it, so that a put back knows a file written
+    // since by another program (savejournal::Writing, Wrote).
+    void Record(const struct stat& now, Int64 size);
 
 private:
     // One journal file of the save: its main journal (first), a part in another folder, or a
@@ -99,7 +109,18 @@ private:
     int Open(const std::string& folder, const std::string& firstName);
     int PointTo(const std::string& folder, const std::string& name, bool part);
     int JournalFor(const std::string& folder, const std::string& name, TOut*& out);
-    int Append(TOut& out, const std::string& entry);
+    // entry (n entries) added to out, synced, and only then counted in its head.
+    int Append(TOut& out, const std::string& entry, unsigned n = 1);
+    // entry added to out with a state entry for the file name of identity id after it: what
+    // the save last left in that file, id's size and change time when known, else not yet.
+    int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known);
+    struct TSlot {
+        dev_t Dev;
+        ino_t Ino;
+        std::size_t Out;  // the journal (outs_) that holds its state entry
+        Int64 At;         // where its state lies there
+    };
+    std::vector<TSlot> slots_;
     int Fail(int err, const std::string& why);
     void RemoveOthers();
     void Close();
@@ -133,6 +154,17 @@ void Recover(const std::string& folder);
 // nothing may replace the file; why gets the words.
 int Expect(const std::string& file, const struct stat& made, std::string* why = nullptr,
            const char* data = nullptr, std::size_t size = 0);
+
+// A writer of this process is about to write len bytes of data at offset at of the open file
+// fd (size: the size it leaves, -1 for the larger of the file's and at + len); a cut is a write
+// of no bytes at the new size. Every live save of this process that keeps or made that file
+// records it, so that a file written since by another program, in place or by a copy over it,
+// is not put back over. Every writer of files in place calls it just before each write, and
+// Wrote just after it.
+void Writing(int fd, Int64 at, const char* data, std::size_t len, Int64 size = -1);
+// A writer of this process has just written the file open as fd, or put it in place by a
+// rename: recorded as what the save last left there.
+void Wrote(int fd);
 
 // Whether a folder entry's name is a journal's.
 bool IsJournalName(const std::string& name);

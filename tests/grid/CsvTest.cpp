@@ -370,9 +370,9 @@ TEST(GridCsv, ASaveInAFolderThatTakesNoNewFileIsRefusedWithTheReason) {
         const char* Message;
     } cases[] = {
         {"a temporary folder of root's alone", 0755,
-         "Cannot Create file %s. The folder \"%s\" takes no new file (Permission denied), which a save needs for its journal beside the files; nothing was written."},
+         "Cannot Create file %s. 폴더 \"%s\"에 새 파일을 만들 수 없어(Permission denied) 저장에 필요한 기록을 파일 옆에 둘 수 없으므로 아무것도 쓰지 않았습니다."},
         {"a temporary folder every user may write", 01777,
-         "Cannot Create file %s. The folder \"%s\" takes no new file (Permission denied), which a save needs for its journal beside the files; nothing was written."},
+         "Cannot Create file %s. 폴더 \"%s\"에 새 파일을 만들 수 없어(Permission denied) 저장에 필요한 기록을 파일 옆에 둘 수 없으므로 아무것도 쓰지 않았습니다."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -401,7 +401,7 @@ TEST(GridCsv, ASaveInAFolderThatTakesNoNewFileIsRefusedWithTheReason) {
         ::close(report[0]);
         EXPECT_EQ(code, 0);
         char expected[1024] = "";
-        std::snprintf(expected, sizeof expected, c.Message, file.c_str(), folder.c_str());
+        std::snprintf(expected, sizeof expected, c.Message, file.c_str(), NativeToAnsiPath(folder).c_str());
         EXPECT_EQ(said, expected);
         EXPECT_EQ(zvtest::ReadFileBytes(file), "old\r\n");
     }

@@ -352,7 +352,7 @@ TEST_F(SaveKillTest, TheSemesterImportsDamagedJournalKeepsOutEverySubject) {
             } catch (const EScoreFileError& e) {
                 refusal = e.Message();
             }
-            EXPECT_NE(refusal.find("damaged"), AnsiString::npos) << "subject " << code << ": " << refusal;
+            EXPECT_NE(refusal.find("손상되어"), AnsiString::npos) << "subject " << code << ": " << refusal;
         }
         for (const std::string& n : LeftOver()) ::unlink((data + "/" + n).c_str());
     }

@@ -14,6 +14,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/support/AccessAcl.h"
 #include "tests/support/JournalDamage.h"
 #include "tests/support/TestSupport.h"
@@ -70,6 +72,20 @@ bool Put(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+// A save's write of path in place, told to its journal first as the program's writers tell it.
+bool Write(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) return false;
+    savejournal::Writing(fd, 0, bytes.data(), bytes.size());
+    bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+    savejournal::Wrote(fd);
+    savejournal::Writing(fd, Int64(bytes.size()), nullptr, 0, Int64(bytes.size()));
+    ok = ok && ::ftruncate(fd, off_t(bytes.size())) == 0;
+    savejournal::Wrote(fd);
+    ::close(fd);
+    return ok;
+}
+
 // A save of files (kept, then written whole) killed before it commits, as account uid.
 int KilledSave(uid_t uid, mode_t mask, const std::vector<std::pair<std::string, std::string>>& writes,
                const std::vector<std::string>& made = {}) {
@@ -77,10 +93,11 @@ int KilledSave(uid_t uid, mode_t mask, const std::vector<std::pair<std::string, 
         auto* j = new TSaveJournal;
         for (const auto& w : writes)
             if (j->Keep(w.first) != 0) return 91;
+        // Made, then filled by the save.
         for (const std::string& m : made)
-            if (j->Create(m, "made", 4) != 0) return 93;
+            if (j->Create(m, "made", 4) != 0 || !Write(m, "made and filled")) return 93;
         for (const auto& w : writes)
-            if (!Put(w.first, w.second)) return 92;
+            if (!Write(w.first, w.second)) return 92;
         ::raise(SIGKILL);
         return 94;
     });
@@ -91,7 +108,7 @@ int Save(uid_t uid, const std::string& file, const std::string& bytes) {
     return As(uid, 002, [&] {
         TSaveJournal j;
         if (j.Keep(file) != 0) return 1;
-        if (!Put(file, bytes)) return 2;
+        if (!Write(file, bytes)) return 2;
         return j.Commit() == 0 ? 0 : 3;
     });
 }
@@ -240,8 +257,9 @@ TEST_F(SharedJournal, AColleagueThatMayNotWriteEveryFileOfTheSavePutsBackNone) {
             const std::string key = File(y, "dab.dbf", kA, 0644, "old key");
             ASSERT_EQ(KilledSave(kA, 002, {{score, "new scores"}, {key, "new key"}}), 128 + SIGKILL);
             const std::string why = Opened(kB, score);
-            EXPECT_NE(why.find("start the program as \"sync\""), std::string::npos) << why;
-            EXPECT_NE(why.find("administrator"), std::string::npos) << why;
+            EXPECT_NE(why.find("\"sync\" 계정"), std::string::npos) << why;
+            EXPECT_NE(why.find("프로그램을 시작하면 되돌립니다"), std::string::npos) << why;
+            EXPECT_NE(why.find("관리자"), std::string::npos) << why;
             EXPECT_EQ(Read(score), "new scores");
             EXPECT_EQ(Read(key), "new key");
             EXPECT_EQ(Opened(kA, score), "");
@@ -254,7 +272,6 @@ TEST_F(SharedJournal, AColleagueThatMayNotWriteEveryFileOfTheSavePutsBackNone) {
             const std::string score = File(y, "05-1-01.dbf", kA, 0664, "old scores");
             const std::string made = y + "/05-1-02.dbf";
             ASSERT_EQ(KilledSave(kA, mask, {{score, "new scores"}}, {made}), 128 + SIGKILL);
-            ASSERT_TRUE(::Put(made, "made and filled"));
             const std::string why = Opened(kB, score);
             const bool mayWrite = mask == 002;
             const bool mayRemove = (c.Mode & 01000) == 0;
@@ -266,7 +283,8 @@ TEST_F(SharedJournal, AColleagueThatMayNotWriteEveryFileOfTheSavePutsBackNone) {
                 else
                     EXPECT_EQ(Read(made), "made");
             } else {
-                EXPECT_NE(why.find("start the program as"), std::string::npos) << why;
+                EXPECT_NE(why.find("계정(또는 그 저장의 파일을 모두 쓸 수 있는 계정)으로 프로그램을 시작하면 되돌립니다"),
+                          std::string::npos) << why;
                 EXPECT_EQ(Read(score), "new scores");
                 EXPECT_EQ(Read(made), "made and filled");
             }
@@ -374,11 +392,120 @@ TEST_F(SharedJournal, AJournalThatPutsNothingBackKeepsNobodyOut) {
     char r = 0;
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
     EXPECT_EQ(Opened(kA, score), "");
-    EXPECT_EQ(Read(score), "B's");
+    // Not put back either: it records neither the file's identity nor what its save left there.
+    EXPECT_EQ(Read(score), "old scores");
     ::kill(holder, SIGKILL);
     zvtest::WaitChild(holder);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// What an open as uid (umask mask) of file is told when it goes on: "" when refused.
+std::string Said(uid_t uid, mode_t mask, const std::string& file) {
+    const std::string out = file + ".said";
+    const int code = As(uid, mask, [&] {
+        std::string w;
+        if (savejournal::Settle(file, &w) != 0) return 1;
+        return zvtest::WriteFileBytes(out, w) ? 0 : 2;
+    });
+    const std::string said = code == 0 ? Read(out) : std::string();
+    ::unlink(out.c_str());
+    return said;
+}
+
+std::string AccountOf(uid_t uid) {
+    const struct passwd* pw = ::getpwuid(uid);
+    return pw ? "\"" + std::string(pw->pw_name) + "\" 계정" : std::string("?");
+}
+
+// A pending journal another account planted for a file not made yet (a score file of an
+// examination not yet saved, the card reader's settings), its one kept entry holding the
+// planter's bytes: the opener makes no file of them and is told who left what, the journal
+// stays as its owner left it, and the file the opener then makes is never written over by it
+// (before: a mere look made the file, the opener's, out of the planter's bytes, and removed
+// the journal). In a sticky and an open folder by an account outside the group, in a setgid
+// folder by a colleague of the group and in one whose default ACL lets the group write.
+TEST_F(SharedJournal, AnotherAccountsJournalNeverMakesAMissingFile) {
+    const struct {
+        const char* Name;
+        mode_t Mode;
+        bool Acl;
+        uid_t Planter;
+    } folders[] = {
+        {"sticky 1777, C plants", 01777, false, kC},
+        {"open 0777, C plants", 0777, false, kC},
+        {"setgid 2775, B of the group plants", 02775, false, kB},
+        {"2775 with a default ACL for the group, B plants", 02775, true, kB},
+    };
+    for (const auto& f : folders) {
+        for (const char* name : {"03-2-04.dbf", "ReaderSet.ini"}) {
+            for (const mode_t mask : {mode_t(002), mode_t(022)}) {
+                SCOPED_TRACE(std::string(f.Name) + ", " + name + (mask == 002 ? ", umask 002" : ", umask 022"));
+                const std::string y = Year(f.Mode);
+                if (f.Acl && !zvtest::SetAcl(y, zvtest::AclBytes(7, {}, 7, 7, 5)))
+                    GTEST_SKIP() << "no ACLs here";
+                if (f.Acl)
+                    ASSERT_EQ(::setxattr(y.c_str(), "system.posix_acl_default", zvtest::AclBytes(7, {}, 7, 7, 5).data(),
+                                         zvtest::AclBytes(7, {}, 7, 7, 5).size(), 0),
+                              0);
+                const std::string file = y + "/" + name, journal = y + "/." + name + ".journal-AAAAAA";
+                struct stat ys {};
+                ASSERT_EQ(::stat(y.c_str(), &ys), 0);
+                ASSERT_EQ(As(f.Planter, mask, [&] {
+                              const std::string bytes =
+                                  TPlanted::Make(1, {{1, name, 0, "960 planted records"}}, std::uint64_t(ys.st_dev));
+                              return zvtest::WriteFileBytes(journal, bytes) ? 0 : 1;
+                          }),
+                          0);
+                const std::string said = Said(kA, mask, file);
+                EXPECT_FALSE(std::filesystem::exists(file)) << Read(file);
+                EXPECT_NE(said.find("\"" + NativeToAnsiPath(file) + "\" 파일이 없습니다"), std::string::npos) << said;
+                EXPECT_NE(said.find(AccountOf(f.Planter) + "이 남긴"), std::string::npos) << said;
+                EXPECT_NE(said.find("없는 파일을 만들지는 않으므로"), std::string::npos) << said;
+                EXPECT_TRUE(std::filesystem::exists(journal));
+                // The file A's own save makes is A's, and stays so at every later open.
+                ASSERT_EQ(As(kA, mask, [&] {
+                              TSaveJournal j;
+                              return j.Create(file, "A's own", 7) == 0 && j.Commit() == 0 ? 0 : 1;
+                          }),
+                          0);
+                EXPECT_EQ(Opened(kA, file), "");
+                EXPECT_EQ(Opened(kB, file), "");
+                EXPECT_EQ(Read(file), "A's own");
+                struct stat st {};
+                ASSERT_EQ(::stat(file.c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, kA);
+            }
+        }
+    }
+}
+
+// A kept entry of 250 MB another account planted for a file not made yet is judged by its
+// size and account before a byte of it is read: the open takes no time or memory for it and
+// makes no file (before: 4 s, 750 MB, and a 250 MB file of the opener's that kept it out).
+TEST_F(SharedJournal, APlantedKeptFileIsJudgedBeforeItIsRead) {
+    const std::string y = Year(01777);
+    const std::string file = y + "/03-2-04.dbf", journal = y + "/.03-2-04.dbf.journal-AAAAAA";
+    ASSERT_EQ(As(kC, 022, [&] {
+                  ::alarm(600);  // a quarter of a gigabyte written on a loaded machine
+                  const std::string big(std::size_t(250) << 20, 'C');
+                  return zvtest::WriteFileBytes(journal, TPlanted::Make(1, {{1, "03-2-04.dbf", 0, big}})) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(As(kA, 022, [&] {
+                  struct rusage before {}, after {};
+                  ::getrusage(RUSAGE_SELF, &before);
+                  const double t = zvtest::CpuSeconds();
+                  std::string why;
+                  if (savejournal::Settle(file, &why) != 0) return 1;
+                  ::getrusage(RUSAGE_SELF, &after);
+                  if (why.find(AccountOf(kC)) == std::string::npos) return 2;
+                  if (zvtest::CpuSeconds() - t >= 0.5) return 3;
+                  return after.ru_maxrss - before.ru_maxrss < 64 * 1024 ? 0 : 4;
+              }),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(journal));
 }
 
 // What lies in the folder under other names costs an open nothing, and a journal too large to
@@ -419,7 +546,7 @@ TEST_F(SharedJournal, AnOpenNeverReadsWhatOthersPlantedUnderOtherNamesOrTooLarge
             return after.ru_maxrss - before.ru_maxrss < 64 * 1024 ? 0 : 3;
         });
     };
-    EXPECT_EQ(open([](int err, const std::string& why) { return err != 0 && why.find("too large") != std::string::npos; }), 0);
+    EXPECT_EQ(open([](int err, const std::string& why) { return err != 0 && why.find("너무 큽니다") != std::string::npos; }), 0);
     ::unlink(big.c_str());
     EXPECT_EQ(open([](int err, const std::string&) { return err == 0; }), 0);
     const int code = 0;
@@ -449,7 +576,8 @@ TEST_F(SharedJournal, AFileReplacedSinceAKilledSaveIsNotPutBackOver) {
         why = Read(y + "/why");
         EXPECT_EQ(Read(score), "the replacing file");
         EXPECT_EQ(Read(other), "old other");
-        EXPECT_NE(why.find("was replaced"), std::string::npos) << why;
+        EXPECT_NE(why.find("\"" + NativeToAnsiPath(score) + "\" 파일은"), std::string::npos) << why;
+        EXPECT_NE(why.find("다른 파일로 바뀌었으므로"), std::string::npos) << why;
     }
 }
 
@@ -467,7 +595,7 @@ TEST_F(SharedJournal, AFileAKilledSaveMadeByReplacingNothingGoesWithTheRest) {
             ASSERT_EQ(As(kA, 002, [&] {
                           auto* j = new TSaveJournal;
                           if (j->Keep(main) != 0 || j->Keep(made) != 0) return 91;
-                          if (!Put(main, "torn")) return 92;
+                          if (!Write(main, "torn")) return 92;
                           const std::string first = "[Set]\r\nReader=0\r\n";
                           const std::string second = first + "Port=0\r\n";
                           if (tempfile::Write(made, first.data(), first.size(), -1, true) != 0) return 93;
@@ -508,8 +636,8 @@ TEST_F(SharedJournal, ADamagedJournalKeepsOutEveryFileOfItsSave) {
         c.Damage(bytes);
         ASSERT_TRUE(zvtest::WriteFileBytes(main, bytes));
         for (const auto& w : writes) {
-            EXPECT_NE(Opened(kB, w.first).find("damaged"), std::string::npos) << w.first;
-            EXPECT_NE(Opened(kA, w.first).find("administrator"), std::string::npos) << w.first;
+            EXPECT_NE(Opened(kB, w.first).find("손상되어"), std::string::npos) << w.first;
+            EXPECT_NE(Opened(kA, w.first).find("관리자"), std::string::npos) << w.first;
             EXPECT_EQ(Read(w.first), "new");
         }
     }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "platform/rtl/SaveJournal.h"
 #include "scores/ScoreFiles.h"
 #include "tests/scores/ScoreSaveHelpers.h"
+#include "tests/support/AccessAcl.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -153,6 +155,102 @@ TEST_F(SharedSaves, AnotherAccountsKilledSaveIsPutBackByTheNextOpenerNeverOverIt
     EXPECT_EQ(Leftovers(dir.File("2014data")), std::vector<std::string>{});
 }
 
+// A teacher's save killed part of the way, then, before the program runs again, a corrected
+// copy copied over the file (written in place, as cp does: the same inode) or one record
+// changed in place by another dBase tool: the next open puts nothing back over it and says so,
+// in words that name the file, and the journal stays to tell the next opener too (before: the
+// save's old bytes went over the copy, nothing said). Untouched since, the same kill is put
+// back. In sticky, setgid and open year folders, under both umasks and a default ACL.
+TEST_F(SharedSaves, AFileWrittenInPlaceSinceAKilledSaveIsNotPutBackOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as a teacher";
+    const struct {
+        const char* Name;
+        mode_t Mode;
+        bool Acl;
+        mode_t Mask;
+    } folders[] = {
+        {"sticky 1777, umask 022", 01777, false, 022},
+        {"setgid 2775, umask 002", 02775, false, 002},
+        {"open 0777, umask 002", 0777, false, 002},
+        {"2775 with a default ACL, umask 022", 02775, true, 022},
+    };
+    enum class THow { Untouched, CopiedOver, RecordChanged };
+    const std::string year = dir.File("2014data");
+    for (const auto& f : folders) {
+        for (const THow how : {THow::Untouched, THow::CopiedOver, THow::RecordChanged}) {
+            SCOPED_TRACE(std::string(f.Name) + (how == THow::Untouched      ? ", untouched"
+                                                : how == THow::CopiedOver ? ", a copy copied over it"
+                                                                            : ", a record changed in place"));
+            ASSERT_EQ(::chown(year.c_str(), 0, kTeacher), 0);
+            ASSERT_EQ(::chmod(year.c_str(), f.Mode), 0);
+            const std::string acl = zvtest::AclBytes(7, {}, 7, 7, 5);
+            if (f.Acl && ::setxattr(year.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+                GTEST_SKIP() << "no ACLs here";
+            dir.Write("2014data/05-1-01.dbf", old);
+            ASSERT_EQ(::chown(File().c_str(), kTeacher, kTeacher), 0);
+            ASSERT_EQ(::chmod(File().c_str(), 0664), 0);
+            ASSERT_EQ(As(kTeacher, [&] {
+                          ::umask(f.Mask);
+                          writecount::KillAt(100);
+                          FillAll(kFile, 66);
+                          return 0;
+                      }),
+                      128 + SIGKILL);
+            const std::string torn = dir.Read("2014data/05-1-01.dbf");
+            ASSERT_FALSE(torn == old) << "the kill left the file whole";
+            ASSERT_FALSE(Journal().empty());
+            struct stat before {}, after {};
+            ASSERT_EQ(::stat(File().c_str(), &before), 0);
+            std::string expected = old;
+            if (how == THow::CopiedOver) {
+                // The corrected copy: the old file with one score of its own.
+                expected[expected.size() - 20] = '8';
+                const int fd = ::open(File().c_str(), O_WRONLY | O_TRUNC);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, expected.data(), expected.size()), ssize_t(expected.size()));
+                ::close(fd);
+            } else if (how == THow::RecordChanged) {
+                expected = torn;
+                const std::size_t at = torn.size() / 2;
+                expected.replace(at, 4, "7777");
+                const int fd = ::open(File().c_str(), O_WRONLY);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::pwrite(fd, "7777", 4, off_t(at)), 4);
+                ::close(fd);
+            }
+            ASSERT_EQ(::stat(File().c_str(), &after), 0);
+            ASSERT_EQ(after.st_ino, before.st_ino) << "written in place";
+            // The teacher opens the file again: the open goes on, and says what it found.
+            const std::string saidFile = year + "/said";
+            ASSERT_EQ(As(kTeacher, [&] {
+                          std::string said;
+                          if (savejournal::Settle(File(), &said) != 0) return 1;
+                          if (!OpenRefusal(kFile).empty()) return 2;
+                          return zvtest::WriteFileBytes(saidFile, said) ? 0 : 3;
+                      }),
+                      0);
+            const std::string said = dir.Read("2014data/said");
+            ::unlink(saidFile.c_str());
+            if (how == THow::Untouched) {
+                EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == old);
+                EXPECT_EQ(said, "");
+                EXPECT_EQ(Journal(), "");
+            } else {
+                EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == expected);
+                EXPECT_NE(said.find("05-1-01.dbf\" 파일은"), std::string::npos) << said;
+                EXPECT_NE(said.find("다른 프로그램이 고쳐 썼으므로"), std::string::npos) << said;
+                EXPECT_NE(said.find("그대로 두었습니다"), std::string::npos) << said;
+                EXPECT_NE(Journal(), "") << "the journal stays to tell the next opener";
+                // A colleague's open is told as well, and writes nothing.
+                EXPECT_EQ(As(zvtest::kNobody, [] { return OpenRefusal(kFile).empty() ? 0 : 1; }), 0);
+                EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == expected);
+            }
+            for (const std::string& n : Leftovers(year)) ::unlink((year + "/" + n).c_str());
+            ::removexattr(year.c_str(), "system.posix_acl_default");
+        }
+    }
+}
+
 // Where the year folder takes no new file, the save refuses with the reason and writes
 // nothing; no journal goes to the temporary folder, where another account could not see it
 // and a cleaner could take it (before: the save went ahead with its journal there).
@@ -167,7 +265,7 @@ TEST_F(SharedSaves, AFolderThatTakesNoJournalRefusesTheSaveAndWritesNothing) {
                   try {
                       FillAll(kFile, 66);
                   } catch (const EScoreFileError& e) {
-                      return e.Message().find("takes no new file") != AnsiString::npos ? 0 : 2;
+                      return e.Message().find("새 파일을 만들 수 없어") != AnsiString::npos ? 0 : 2;
                   }
                   return 1;
               }),
@@ -281,8 +379,8 @@ TEST_F(SharedSaves, ADamagedJournalKeepsItsFileFromOpening) {
         const std::string torn = dir.Read("2014data/05-1-01.dbf");
         for (int twice = 0; twice < 2; ++twice) {
             RecoverScoreSaves(dir.AnsiPath() + "2014data\\");
-            EXPECT_NE(OpenRefusal(kFile).find("damaged"), AnsiString::npos);
-            EXPECT_NE(OpenRefusal(kFile, TScoreFile::smReadWrite).find("damaged"), AnsiString::npos);
+            EXPECT_NE(OpenRefusal(kFile).find("손상되어"), AnsiString::npos);
+            EXPECT_NE(OpenRefusal(kFile, TScoreFile::smReadWrite).find("손상되어"), AnsiString::npos);
         }
         EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == torn);
         EXPECT_TRUE(zvtest::ReadFileBytes(journal) == bytes);
@@ -301,7 +399,10 @@ TEST_F(SharedSaves, AJournalThatCannotBePutBackKeepsItsFileFromOpening) {
     const std::string torn = dir.Read("2014data/05-1-01.dbf");
     ASSERT_EQ(As(zvtest::kNobody, [] {
                   const AnsiString why = OpenRefusal(kFile);
-                  return why.find("cannot be put back") != AnsiString::npos ? 0 : 1;
+                  return why.find("\"root\" 계정") != AnsiString::npos &&
+                                 why.find("프로그램을 시작하면 되돌립니다") != AnsiString::npos
+                             ? 0
+                             : 1;
               }),
               0);
     EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == torn);

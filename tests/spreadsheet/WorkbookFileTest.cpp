@@ -195,8 +195,8 @@ TEST(BiffFileSave, AFolderThatRefusesNewFilesRefusesTheSaveAndKeepsTheFile) {
         bool FileWritable, DiskFills;
         std::string Error;  // the end of the message; "" for a save made
     } cases[] = {
-        {"the file writable", true, false, "nothing was written."},
-        {"the disk fills on the way", true, true, "nothing was written."},
+        {"the file writable", true, false, "아무것도 쓰지 않았습니다."},
+        {"the disk fills on the way", true, true, "아무것도 쓰지 않았습니다."},
         {"the file read-only as well", false, false, ". Permission denied"},
     };
     TBigWorkbook big;
