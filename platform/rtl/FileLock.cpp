@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -868,24 +869,39 @@ void SplitPath(const std::string& target, std::string& dir, std::string& base) {
 
 }  // namespace
 
-int CreateBeside(const std::string& target, std::string& tmpPath) {
-    std::string dir, base;
-    SplitPath(target, dir, base);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        tmpPath = (dir == "." ? std::string() : dir) + "." + base + ".XXXXXX";
+std::string RandomSuffix() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::string s;
+    for (int i = 0; i < 6; ++i) s += letters[rd() % 62];
+    return s;
+}
+
+int CreateLocked(std::string& pattern, mode_t mode) {
+    const std::size_t at = pattern.size() - 6;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        pattern.replace(at, 6, RandomSuffix());
         // Never handed to a program this one starts.
-        int fd = ::mkostemp(tmpPath.data(), O_CLOEXEC);
+        const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
-        // A cleaner may have taken the file between mkstemp and flock: it is then gone (or
-        // another file) and a fresh name is tried.
+        // A cleaner may have taken the file between its making and its lock: it is then gone
+        // (or another file) and a fresh name is tried.
         struct stat mine {}, named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::stat(tmpPath.c_str(), &named) == 0 &&
-            mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
+            SameFile(mine, named))
             return fd;
         ::close(fd);
     }
-    errno = EAGAIN;
+    errno = EEXIST;
     return -1;
+}
+
+int CreateBeside(const std::string& target, std::string& tmpPath) {
+    std::string dir, base;
+    SplitPath(target, dir, base);
+    tmpPath = (dir == "." ? std::string() : dir) + "." + base + ".XXXXXX";
+    return CreateLocked(tmpPath, 0600);
 }
 
 void RemoveStale(const std::string& target) {

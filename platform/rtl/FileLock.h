@@ -148,6 +148,13 @@ long Counted();
 
 namespace tempfile {
 
+// Six letters and digits chosen at random: a name nobody can guess before it is made.
+std::string RandomSuffix();
+// Makes a new file under pattern (ending in "XXXXXX", which becomes RandomSuffix) that only
+// this call made, with mode as a plain create gives it (the umask or the folder's default
+// ACL deciding), and locks it: while its descriptor is open, the clean-up of openers
+// (RemoveStaleNames) leaves it alone. Its descriptor, or -1 and errno.
+int CreateLocked(std::string& pattern, mode_t mode);
 // Creates ".name.XXXXXX" in the folder of target and returns its descriptor (-1 and errno
 // on failure). The file stays locked while the descriptor is open, which tells a live
 // writer's file from one a killed writer left.

@@ -878,43 +878,13 @@ std::uint64_t RandomSalt() {
     return (std::uint64_t(rd()) << 32) ^ rd() ^ std::uint64_t(::getpid()) << 16;
 }
 
-std::string RandomSuffix() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
-    std::string s;
-    for (int i = 0; i < 6; ++i) s += letters[rd() % 62];
-    return s;
-}
-
-// A new file under a name of pattern ("...XXXXXX") that only this call made: created with
-// mode as a plain create would (the umask or the folder's default ACL deciding, a setgid
-// folder's group kept), and locked, which tells a live save's file from one a killed save left
-// (tempfile::RemoveStaleNames). Its descriptor, or -1 and errno.
-int MakeUnique(std::string& pattern, mode_t mode) {
-    const std::size_t at = pattern.size() - 6;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        pattern.replace(at, 6, RandomSuffix());
-        const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return fd;
-        // An opener that cleaned up between the open and the lock took it: another name.
-        struct stat mine {}, named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
-            mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
-            return fd;
-        ::close(fd);
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 // Puts a new journal of head in place under ".<name>.journal-XXXXXX" in folder: written under
 // a name of its own, synced, given its mode and group, then named (naming told the name first). Its descriptor, locked,
 // or -1 and errno.
 int MakeJournal(const std::string& folder, const std::string& name, const std::string& head, mode_t mode,
                 gid_t gid, std::string& path, const std::function<int(const std::string&)>& naming) {
     std::string staging = Join(folder, "." + name + ".journal~XXXXXX");
-    const int fd = MakeUnique(staging, 0600);
+    const int fd = tempfile::CreateLocked(staging, 0600);
     if (fd < 0) return -1;
     auto fail = [&](int err) {
         ::unlink(staging.c_str());
@@ -922,7 +892,7 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
         errno = err;
         return -1;
     };
-    // Locked (MakeUnique) and marked as its writer's before it has its name: an opener waits
+    // Locked (CreateLocked) and marked as its writer's before it has its name: an opener waits
     // for this save alone, never for a reader's lock on it (LockOrWait).
     (void)MarkAsWriter(fd);
     if (const int err = WriteAll(fd, head.data(), head.size(), 0)) return fail(err);
@@ -932,7 +902,7 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
     if (::fstat(fd, &made) == 0 && made.st_gid != gid && ::fchown(fd, uid_t(-1), gid) != 0) mode &= ~mode_t(070);
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail(errno);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        path = Join(folder, "." + name + kInfix + RandomSuffix());
+        path = Join(folder, "." + name + kInfix + tempfile::RandomSuffix());
         // Told before it has its name (a main journal learns of its pointers so).
         if (naming)
             if (const int err = naming(path)) return fail(err);
@@ -1268,7 +1238,7 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     std::string staging = Join(real, "." + BaseOf(file) + ".XXXXXX");
     // Made as a plain create makes a file (0666 less the umask, or the folder's default ACL),
     // unless the caller gives a mode.
-    const int fd = MakeUnique(staging, mode < 0 ? mode_t(0666) : mode_t(0600));
+    const int fd = tempfile::CreateLocked(staging, mode < 0 ? mode_t(0666) : mode_t(0600));
     if (fd < 0) return Fail(errno, std::string());
     auto fail = [&](int err) {
         ::unlink(staging.c_str());
