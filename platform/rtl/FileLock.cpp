@@ -301,6 +301,9 @@ bool HeldByNoWriter(int fd, const TWriterOf& of, bool marksTell = false, bool ma
         if (!marksRead) {
             marked = MarkedWriters(markedFile);
             marksRead = true;
+            // The marks of the locked file tell only where this process's own is listed: a file
+            // system that takes no such lock, or lists it elsewhere, hides the writers' too.
+            if (marksOnLocked && marked.count(::getpid()) == 0) return false;
         }
         if (marked.count(pid) != 0) return false;
     }
@@ -971,7 +974,9 @@ void RemoveStaleNames(const std::string& folder, const std::vector<std::string>&
     }
     std::stable_partition(candidates.begin(), candidates.end(), [me](const auto& c) { return c.second.st_uid == me; });
     int removed = 0, tried = 0;
-    for (const auto& [name, st] : candidates) {
+    for (const auto& candidate : candidates) {
+        const std::string& name = candidate.first;
+        const struct stat& st = candidate.second;
         if (removed >= kStaleRemovedPerScan || ++tried > 4 * kStaleRemovedPerScan) break;
         auto stillNamed = [&](const struct stat& held) {
             struct stat named {};

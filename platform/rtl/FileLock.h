@@ -35,7 +35,8 @@ bool MayReach(const TAccount& account, const std::string& path);
 // Whether the lock on fd (a journal's), which this process could not take, is held only by
 // processes whose accounts cannot write path (st: its stat): such a lock keeps no writer out.
 // Where /proc hides a holder, it is a writer only when it marks fd's own file (MarkAsWriter):
-// a reader's lock keeps nobody out.
+// a reader's lock keeps nobody out. Marks tell only once this process marked that file
+// itself and finds its own mark listed; until then a hidden holder counts as a writer.
 bool LockHeldByNoWriter(int fd, const std::string& path, const struct stat& st);
 // Marks the plain file fd (open for writing) as written by this process for as long as fd's
 // open file stays open: a lock only a writer of the file can take. False when it could not.
