@@ -260,7 +260,8 @@ void TScoreSave::LockFile(const std::string& native) {
     // A short wait: another program's save is refused, not waited for with the window frozen.
     auto lock = std::make_unique<TFileLock>(native, savejournal::kLiveWaitMs);
     if (lock->Busy())
-        RaiseFmt<EScoreFileError>("The score file \"%s\" is being saved by another program; nothing was written",
+        RaiseFmt<EScoreFileError>("점수파일 \"%s\"을(를) 다른 프로그램이 저장하고 있어 아무것도 쓰지 않았습니다. 그 "
+                                  "저장이 끝나도록 잠시 기다린 뒤 다시 저장하십시오.",
                                   NativeToAnsiPath(native));
     locks_.push_back(std::move(lock));
     lockedPaths_.push_back(native);
@@ -330,9 +331,11 @@ TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
     // live save of it, or a journal that cannot be used, refuses the open with the reason.
     std::string resolved, why;
     const std::string real = writable_ || FollowLinks(native, resolved) != 0 ? native : resolved;
-    if (const int err = savejournal::Settle(real, &why))
+    if (const int err = savejournal::Settle(real, &why)) {
+        if (err == EBUSY) RaiseFmt<EScoreFileError>("점수파일 \"%s\"을(를) 열지 못했습니다: %s", path, AnsiString(why));
         RaiseFmt<EScoreFileError>("Cannot open the score file \"%s\": %s", path,
                                   AnsiString(why.empty() ? SysErrorMessage(err) : why));
+    }
     // A FIFO put under the name in a shared folder is refused below, never waited on.
     fd_ = writable_ ? ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                     : ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -599,7 +599,9 @@ std::unique_ptr<TFileLock> TDbfFile::LockForChange() {
     for (;;) {
         lock = std::make_unique<TFileLock>(fd_);
         if (!lock->Locked())
-            RaiseFmt<EDBEngineError>("Table \"%s\" is locked by another program; nothing was written", name_);
+            RaiseFmt<EDBEngineError>("자료파일 \"%s\"을(를) 다른 프로그램이 저장하고 있어 아무것도 쓰지 않았습니다. "
+                                     "그 저장이 끝나도록 잠시 기다린 뒤 다시 저장하십시오.",
+                                     name_);
         // A batch committed while this one waited put a new file in place: its lock is the one.
         if (!Replaced()) break;
         lock.reset();

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -279,10 +280,13 @@ struct TWriterOf {
 // process may not look at (/proc hiding other users) is a writer when it marks the file
 // (TWriterMark); with marksTell, one that does not is taken for what it is, a reader: every
 // writer of this program marks a plain file before it locks it.
-bool HeldByNoWriter(int fd, const TWriterOf& of, bool marksTell = false) {
+// marksOnLocked: the marks are looked for on the locked file itself (a journal, which its
+// writers mark), not on what the lock keeps.
+bool HeldByNoWriter(int fd, const TWriterOf& of, bool marksTell = false, bool marksOnLocked = false) {
     struct stat locked {};
     std::vector<pid_t> pids;
     if (::fstat(fd, &locked) != 0 || !FlockHolders(locked, pids)) return false;
+    const struct stat& markedFile = marksOnLocked ? locked : of.St;
     std::set<pid_t> marked;
     bool marksRead = false;
     for (pid_t pid : pids) {
@@ -293,10 +297,13 @@ bool HeldByNoWriter(int fd, const TWriterOf& of, bool marksTell = false) {
             continue;
         }
         // Gone meanwhile (its lock with it, or about to be), or hidden.
-        if (!marksTell || !S_ISREG(of.St.st_mode) || (::kill(pid, 0) != 0 && errno == ESRCH)) return false;
+        if (!marksTell || !S_ISREG(markedFile.st_mode) || (::kill(pid, 0) != 0 && errno == ESRCH)) return false;
         if (!marksRead) {
-            marked = MarkedWriters(of.St);
+            marked = MarkedWriters(markedFile);
             marksRead = true;
+            // The marks of the locked file tell only where this process's own is listed: a file
+            // system that takes no such lock, or lists it elsewhere, hides the writers' too.
+            if (marksOnLocked && marked.count(::getpid()) == 0) return false;
         }
         if (marked.count(pid) != 0) return false;
     }
@@ -502,7 +509,16 @@ bool LockHeldByNoWriter(int fd, const std::string& path, const struct stat& st) 
     TWriterOf of;
     of.Path = path;
     of.St = st;
-    return HeldByNoWriter(fd, of);
+    return HeldByNoWriter(fd, of, true, true);
+}
+
+bool MarkAsWriter(int fd) {
+    struct flock mark {};
+    mark.l_type = F_WRLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = kMarkBase + ::getpid();
+    mark.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
 }
 
 // Marks the plain file of fd as written by this process while the lock is held, through a
@@ -522,13 +538,8 @@ void TFileLock::Mark(int fd) {
 }
 
 void TFileLock::TakeMark(int writable) {
-    struct flock mark {};
-    mark.l_type = F_WRLCK;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = kMarkBase + ::getpid();
-    mark.l_len = 1;
     // Another lock of this process marks the file already when this fails.
-    if (markFd_ < 0 && ::fcntl(writable, F_OFD_SETLK, &mark) == 0) {
+    if (markFd_ < 0 && MarkAsWriter(writable)) {
         markFd_ = writable;
         return;
     }
@@ -849,6 +860,10 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 constexpr const char* kAclName = "system.posix_acl_access";
 
+// What one open removes at most of what killed writers left: the rest goes at the next ones,
+// so that no open pays for thousands of names another account planted.
+constexpr int kStaleRemovedPerScan = 64;
+
 void SplitPath(const std::string& target, std::string& dir, std::string& base) {
     std::size_t slash = target.rfind('/');
     dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
@@ -857,43 +872,134 @@ void SplitPath(const std::string& target, std::string& dir, std::string& base) {
 
 }  // namespace
 
-int CreateBeside(const std::string& target, std::string& tmpPath) {
-    std::string dir, base;
-    SplitPath(target, dir, base);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        tmpPath = (dir == "." ? std::string() : dir) + "." + base + ".XXXXXX";
+std::string RandomSuffix() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::string s;
+    for (int i = 0; i < 6; ++i) s += letters[rd() % 62];
+    return s;
+}
+
+int CreateLocked(std::string& pattern, mode_t mode) {
+    const std::size_t at = pattern.size() - 6;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        pattern.replace(at, 6, RandomSuffix());
         // Never handed to a program this one starts.
-        int fd = ::mkostemp(tmpPath.data(), O_CLOEXEC);
+        const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
-        // A cleaner may have taken the file between mkstemp and flock: it is then gone (or
-        // another file) and a fresh name is tried.
+        // A cleaner may have taken the file between its making and its lock: it is then gone
+        // (or another file) and a fresh name is tried.
         struct stat mine {}, named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::stat(tmpPath.c_str(), &named) == 0 &&
-            mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
+            SameFile(mine, named))
             return fd;
         ::close(fd);
     }
-    errno = EAGAIN;
+    errno = EEXIST;
     return -1;
+}
+
+int CreateBeside(const std::string& target, std::string& tmpPath) {
+    std::string dir, base;
+    SplitPath(target, dir, base);
+    tmpPath = (dir == "." ? std::string() : dir) + "." + base + ".XXXXXX";
+    return CreateLocked(tmpPath, 0600);
 }
 
 void RemoveStale(const std::string& target) {
     std::string dir, base;
     SplitPath(target, dir, base);
     const std::string prefix = "." + base + ".";
+    std::vector<std::string> names;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string path = (dir == "." ? std::string() : dir) + name;
-        // In a folder of several users anything may bear the name: a FIFO is never waited on.
-        int fd = OpenPlanted(path, O_RDONLY);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-        ::close(fd);
+        const std::size_t n = std::strlen(e->d_name);
+        if (n == prefix.size() + 6 && std::memcmp(e->d_name, prefix.data(), prefix.size()) == 0)
+            names.push_back(e->d_name);
     }
     ::closedir(d);
+    RemoveStaleNames(dir, names);
+}
+
+namespace {
+
+// The files /proc/locks lists as held by flock, by their LockId; false where the list cannot
+// be trusted to hold the locks of folder's files (no /proc, or a file system that lists its
+// locks under other numbers): a lock this process takes on the folder must show in it.
+bool FlockedFiles(int folderFd, std::set<std::string>& ids) {
+    struct stat fs {};
+    if (::fstat(folderFd, &fs) != 0 || ::flock(folderFd, LOCK_SH | LOCK_NB) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string self = LockId(fs);
+    bool seen = false;
+    for (std::string line; locks && std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, type, file;
+        long pid = 0;
+        if (!(fields >> number >> kind) || kind != "FLOCK") continue;
+        if (!(fields >> advisory >> type >> pid >> file)) continue;
+        ids.insert(file);
+        seen = seen || (file == self && pid == ::getpid());
+    }
+    ::flock(folderFd, LOCK_UN);
+    return seen;
+}
+
+}  // namespace
+
+void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    auto closeFolder = ScopeExit([dfd] { ::close(dfd); });
+    // The folder's facts once: whether this account may remove names from it, and whose.
+    struct stat fs {};
+    if (::fstat(dfd, &fs) != 0 || ::faccessat(dfd, ".", W_OK | X_OK, AT_EACCESS) != 0) return;
+    const uid_t me = ::geteuid();
+    const bool anyOwner = !(fs.st_mode & S_ISVTX) || me == 0 || fs.st_uid == me;
+    std::set<std::string> flocked;
+    int listed = -1;  // whether /proc/locks was read and can be trusted (-1: not read yet)
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    // One lstat judges what this account may not remove, whatever another account planted;
+    // this account's own leftovers are tried first.
+    std::vector<std::pair<std::string, struct stat>> candidates;
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!anyOwner && st.st_uid != me) continue;
+        candidates.emplace_back(name, st);
+    }
+    std::stable_partition(candidates.begin(), candidates.end(), [me](const auto& c) { return c.second.st_uid == me; });
+    int removed = 0, tried = 0;
+    for (const auto& candidate : candidates) {
+        const std::string& name = candidate.first;
+        const struct stat& st = candidate.second;
+        if (removed >= kStaleRemovedPerScan || ++tried > 4 * kStaleRemovedPerScan) break;
+        auto stillNamed = [&](const struct stat& held) {
+            struct stat named {};
+            return ::fstatat(dfd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named);
+        };
+        // Held by no live writer: its writer's lock is free (taken here while it goes).
+        const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat held {};
+            if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                stillNamed(held) && ::unlinkat(dfd, name.c_str(), 0) == 0)
+                ++removed;
+            ::close(fd);
+            continue;
+        }
+        // Another account's that this one may not open (a 0600 temporary table in a group's
+        // folder): no lock on it in /proc/locks, and not made just now (its maker locks it the
+        // moment after it is made).
+        if (errno != EACCES || now.tv_sec - st.st_ctim.tv_sec < 2) continue;
+        if (listed < 0) listed = FlockedFiles(dfd, flocked) ? 1 : 0;
+        if (listed == 0 || flocked.count(LockId(st)) != 0 || !stillNamed(st)) continue;
+        if (::unlinkat(dfd, name.c_str(), 0) == 0) ++removed;
+    }
 }
 
 std::string Folder() {

@@ -32,9 +32,15 @@ bool ReadAcl(const std::string& path, const char* attribute, std::vector<TAclEnt
 bool MayWrite(const TAccount& account, const std::string& path, const struct stat& st);
 // Whether account may search every folder on the way to path (path's own last name aside).
 bool MayReach(const TAccount& account, const std::string& path);
-// Whether the lock on fd, which this process could not take, is held only by processes
-// whose accounts cannot write path (st: its stat): such a lock keeps no writer out.
+// Whether the lock on fd (a journal's), which this process could not take, is held only by
+// processes whose accounts cannot write path (st: its stat): such a lock keeps no writer out.
+// Where /proc hides a holder, it is a writer only when it marks fd's own file (MarkAsWriter):
+// a reader's lock keeps nobody out. Marks tell only once this process marked that file
+// itself and finds its own mark listed; until then a hidden holder counts as a writer.
 bool LockHeldByNoWriter(int fd, const std::string& path, const struct stat& st);
+// Marks the plain file fd (open for writing) as written by this process for as long as fd's
+// open file stays open: a lock only a writer of the file can take. False when it could not.
+bool MarkAsWriter(int fd);
 
 // Locks between writers, and what another account can plant to stall them. A lock is held to
 // keep out the other writers of a file; a process that cannot write the file has nothing to
@@ -143,12 +149,24 @@ long Counted();
 
 namespace tempfile {
 
+// Six letters and digits chosen at random: a name nobody can guess before it is made.
+std::string RandomSuffix();
+// Makes a new file under pattern (ending in "XXXXXX", which becomes RandomSuffix) that only
+// this call made, with mode as a plain create gives it (the umask or the folder's default
+// ACL deciding), and locks it: while its descriptor is open, the clean-up of openers
+// (RemoveStaleNames) leaves it alone. Its descriptor, or -1 and errno.
+int CreateLocked(std::string& pattern, mode_t mode);
 // Creates ".name.XXXXXX" in the folder of target and returns its descriptor (-1 and errno
 // on failure). The file stays locked while the descriptor is open, which tells a live
 // writer's file from one a killed writer left.
 int CreateBeside(const std::string& target, std::string& tmpPath);
 // Removes the temporary files of target that no live writer holds.
 void RemoveStale(const std::string& target);
+// Removes those of names (plain names of files in folder: temporary, staging or lock files)
+// that no live writer holds and that this account may remove. Judged by one lstat each
+// before anything is opened, and a few dozen removed at most per call: names another account
+// planted cost an open next to nothing.
+void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names);
 // The folder of temporary files: $TMPDIR when set, else /tmp.
 std::string Folder();
 // Syncs the folder of path (a file's name in it), so that a name made, renamed or removed

@@ -27,6 +27,7 @@
 
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/NewFiles.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -394,6 +395,7 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 // and an opener must not stall on what another account planted.
 constexpr Int64 kMaxJournalBytes = Int64(256) << 20;
 constexpr Int64 kMaxPointerBytes = Int64(64) << 10;
+constexpr Int64 kMaxNoteBytes = 4096;
 
 // The accounts of the user database, looked up once per user.
 const TAccount& AccountOf(uid_t uid) {
@@ -412,16 +414,64 @@ std::string AccountName(uid_t uid) {
     return "번호 " + std::to_string(unsigned(uid));
 }
 
-// Whether account uid could really write path (its folder, to make it, when it is missing):
-// the folders on the way searchable, the mode bits and the ACL as the kernel judges them.
-bool CouldWrite(uid_t uid, const std::string& path) {
-    if (uid == 0) return true;
+// What one look at a folder (Settle, Recover) judges once, whatever the number of names
+// another account planted there: each account's right to reach a folder, and to write a
+// file or make one. What a put back may change (the files) is forgotten when it has run.
+struct TJudgements {
+    std::map<std::pair<uid_t, std::string>, bool> Reach;  // the folders on the way to one
+    std::map<std::pair<uid_t, std::string>, bool> Write;
+};
+thread_local TJudgements* tJudgements = nullptr;
+
+// Judgements kept for the length of one look; the outermost look keeps them.
+class TJudging {
+public:
+    TJudging() : mine_(tJudgements == nullptr) {
+        if (mine_) tJudgements = &judgements_;
+    }
+    ~TJudging() {
+        if (mine_) tJudgements = nullptr;
+    }
+    TJudging(const TJudging&) = delete;
+    TJudging& operator=(const TJudging&) = delete;
+    // A put back ran: the files' judgements may no longer hold.
+    static void ForgetFiles() {
+        if (tJudgements) tJudgements->Write.clear();
+    }
+
+private:
+    TJudgements judgements_;
+    bool mine_;
+};
+
+// Whether account (of uid) may search every folder on the way to path.
+bool Reaches(uid_t uid, const TAccount& account, const std::string& path) {
+    if (!tJudgements) return MayReach(account, path);
+    const auto key = std::make_pair(uid, FolderOf(path));
+    const auto known = tJudgements->Reach.find(key);
+    if (known != tJudgements->Reach.end()) return known->second;
+    return tJudgements->Reach[key] = MayReach(account, path);
+}
+
+bool CouldWriteNow(uid_t uid, const std::string& path) {
     const TAccount& account = AccountOf(uid);
-    if (!MayReach(account, path)) return false;
+    if (!Reaches(uid, account, path)) return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) && MayWrite(account, path, st);
     const std::string folder = FolderOf(path);
     return ::stat(folder.c_str(), &st) == 0 && MayWrite(account, folder, st);
+}
+
+// Whether account uid could really write path (its folder, to make it, when it is missing):
+// the folders on the way searchable, the mode bits and the ACL as the kernel judges them.
+bool CouldWrite(uid_t uid, const std::string& path) {
+    if (uid == 0) return true;
+    if (!tJudgements) return CouldWriteNow(uid, path);
+    const auto known = tJudgements->Write.find({uid, path});
+    if (known != tJudgements->Write.end()) return known->second;
+    const bool could = CouldWriteNow(uid, path);
+    tJudgements->Write[{uid, path}] = could;
+    return could;
 }
 
 // Whether this process may remove path (st: its lstat) from its folder.
@@ -513,8 +563,12 @@ struct TSettle {
 };
 
 // Takes the lock of a journal that may be a live save's: 0; EBUSY when a process that could
-// write the target holds it past the wait (or at once without one).
+// write the target holds it past the wait (or at once without one). Marked first as its
+// writer's where this account may write it, as a live save marks its journals: a holder
+// hidden by /proc is waited for only when it bears such a mark, so that a mere reader's lock
+// keeps nobody out, and an opener at work on it is never taken for one.
 int LockOrWait(TFound& j, const TSettle& s) {
+    if (j.Writable) (void)MarkAsWriter(j.Fd);
     for (int waited = 0;; waited += 20) {
         if (::flock(j.Fd, LOCK_EX | LOCK_NB) == 0) return 0;
         if (errno != EWOULDBLOCK && errno != EINTR) return 0;
@@ -531,7 +585,6 @@ int LockOrWait(TFound& j, const TSettle& s) {
 // Marks a finished journal so that nobody puts it back again: removed where this account may,
 // else its head marked done and its bytes dropped, else a note beside it (MakeNote).
 int MakeNote(const std::string& folder, const TFound& j);
-void RemoveStaging(const std::string& folder, const std::vector<std::string>& names);
 
 // Every staging file of a journal in folder.
 std::vector<std::string> StagingNames(const std::string& folder) {
@@ -548,7 +601,11 @@ std::vector<std::string> StagingNames(const std::string& folder) {
     return staging;
 }
 
+// Journals finished by this thread, for an opener that looks again at the notes it passed.
+thread_local unsigned tFinished = 0;
+
 int Finish(TFound& j, bool noted = false) {
+    ++tFinished;
     if (MayRemove(j.Path, j.St) && ::unlink(j.Path.c_str()) == 0) {
         SyncFolder(FolderOf(j.Path));
         return 0;
@@ -769,7 +826,19 @@ int Take(const TStep& step) {
 std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
     std::vector<uid_t> makers;
     const std::string base = BaseOf(j.Path);
+    const uid_t me = ::geteuid();
+    // Judged before a byte is read: a note counts only from an account that could write one of
+    // the journal's files (or this one), so that names another account planted cost one lstat.
+    auto mayCount = [&](const struct stat& st) {
+        if (!S_ISREG(st.st_mode) || st.st_size > kMaxNoteBytes || st.st_uid == j.St.st_uid) return false;
+        if (st.st_uid == me) return true;
+        for (const TEntry& e : j.P.Entries)
+            if (e.Type != kSee && CouldWrite(st.st_uid, Join(folder, e.Name))) return true;
+        return false;
+    };
     for (const std::string& name : NamesOf(folder, CoveredBy(base), kInfix)) {
+        struct stat st {};
+        if (::lstat(Join(folder, name).c_str(), &st) != 0 || !mayCount(st)) continue;
         TFound n;
         if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote) continue;
         if (n.P.Entries.size() == 1 && n.P.Entries[0].Name == base && n.P.Entries[0].Ino == j.P.Salt &&
@@ -820,6 +889,7 @@ std::string Unreadable(const std::string& target, const std::string& path, int e
 // it put back, all or none, and its journals finished. 0, or why the target is refused.
 // via: the pointer (locked) the opener came by, which the main journal lists as well.
 int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound> via = nullptr) {
+    const auto judgedBefore = ScopeExit([] { TJudging::ForgetFiles(); });
     const uid_t owner = main->St.st_uid;
     const uid_t me = ::geteuid();
     const std::string folder = FolderOf(main->Path);
@@ -850,7 +920,7 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         if (part->P.Kind != kPointer || part->P.Entries.empty() ||
             part->P.Entries[0].Type != kSee || part->P.Entries[0].Ino != m.P.Salt)
             continue;
-        if (::flock(part->Fd, LOCK_EX | LOCK_NB) != 0) {
+        if (LockOrWait(*part, s) != 0) {
             s.Why = Named(s.Target) + ": " + savejournal::kBusyText;
             return EBUSY;
         }
@@ -918,7 +988,7 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     // And what it left unnamed: the journals it was making when it was killed.
     for (std::size_t i = 0; i < save.Folders.size(); ++i)
         if (std::find(save.Folders.begin(), save.Folders.begin() + long(i), save.Folders[i]) == save.Folders.begin() + long(i))
-            RemoveStaging(save.Folders[i], StagingNames(save.Folders[i]));
+            tempfile::RemoveStaleNames(save.Folders[i], StagingNames(save.Folders[i]));
     if (err != 0 && !save.Steps.empty()) {
         s.Why = Named(s.Target) + " 파일은 끝나지 않은 저장 전으로 되돌렸지만 그 기록 " + Named(m.Path) +
                 "을 끝난 것으로 표시하지 못했습니다(" + SysErrorMessage(err) + "). " + WhatToDo(m);
@@ -955,8 +1025,8 @@ int SettlePointer(std::unique_ptr<TFound> ptr, TSettle& s, int depth) {
         return 0;
     }
     if (depth > 0) return 0;
-    if (::flock(main->Fd, LOCK_EX | LOCK_NB) != 0) {
-        s.Why = Quoted(s.Target) + ": " + savejournal::kBusyText;
+    if (LockOrWait(*main, s) != 0) {
+        s.Why = Named(s.Target) + ": " + savejournal::kBusyText;
         return EBUSY;
     }
     if (!StillNamed(*main)) return 0;
@@ -999,7 +1069,7 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (OwnJournal(j->St) || j->P.Foreign) return 0;
     // Another program's live save: its files are refused after a short wait; others pass.
     if (LockOrWait(*j, s) != 0) {
-        s.Why = Quoted(s.Target) + ": " + savejournal::kBusyText;
+        s.Why = Named(s.Target) + ": " + savejournal::kBusyText;
         return EBUSY;
     }
     if (!StillNamed(*j)) return 0;
@@ -1012,14 +1082,18 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
         s.Why = Damaged(s.Target, path);
         return EBADMSG;
     }
+    // What is finished goes with whoever may remove it, not only with its maker.
     if (j->P.State == kDone) {
-        if (j->St.st_uid == me && ::unlink(path.c_str()) == 0) SyncFolder(folder);
+        if (MayRemove(path, j->St) && ::unlink(path.c_str()) == 0) {
+            ++tFinished;
+            SyncFolder(folder);
+        }
         return 0;
     }
     if (j->P.Kind == kNote) {
         // Its journal gone: the note has said what it had to.
         struct stat js {};
-        if (j->P.Entries.size() == 1 && j->St.st_uid == me &&
+        if (j->P.Entries.size() == 1 && MayRemove(path, j->St) &&
             ::lstat(Join(folder, j->P.Entries[0].Name).c_str(), &js) != 0 && errno == ENOENT &&
             ::unlink(path.c_str()) == 0)
             SyncFolder(folder);
@@ -1034,21 +1108,13 @@ std::uint64_t RandomSalt() {
     return (std::uint64_t(rd()) << 32) ^ rd() ^ std::uint64_t(::getpid()) << 16;
 }
 
-std::string RandomSuffix() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
-    std::string s;
-    for (int i = 0; i < 6; ++i) s += letters[rd() % 62];
-    return s;
-}
-
 // Puts a new journal of head in place under ".<name>.journal-XXXXXX" in folder: written under
 // a name of its own, synced, given its mode and group, then named (naming told the name first). Its descriptor, locked,
 // or -1 and errno.
 int MakeJournal(const std::string& folder, const std::string& name, const std::string& head, mode_t mode,
                 gid_t gid, std::string& path, const std::function<int(const std::string&)>& naming) {
     std::string staging = Join(folder, "." + name + ".journal~XXXXXX");
-    const int fd = ::mkostemp(staging.data(), O_CLOEXEC);
+    const int fd = tempfile::CreateLocked(staging, 0600);
     if (fd < 0) return -1;
     auto fail = [&](int err) {
         ::unlink(staging.c_str());
@@ -1056,7 +1122,9 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
         errno = err;
         return -1;
     };
-    if (::flock(fd, LOCK_EX) != 0) return fail(errno);
+    // Locked (CreateLocked) and marked as its writer's before it has its name: an opener waits
+    // for this save alone, never for a reader's lock on it (LockOrWait).
+    (void)MarkAsWriter(fd);
     if (const int err = WriteAll(fd, head.data(), head.size(), 0)) return fail(err);
     struct stat made {};
     // The group of the files it keeps, else no group bits: a group a setgid folder gave it
@@ -1064,7 +1132,7 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
     if (::fstat(fd, &made) == 0 && made.st_gid != gid && ::fchown(fd, uid_t(-1), gid) != 0) mode &= ~mode_t(070);
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail(errno);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        path = Join(folder, "." + name + kInfix + RandomSuffix());
+        path = Join(folder, "." + name + kInfix + tempfile::RandomSuffix());
         // Told before it has its name (a main journal learns of its pointers so).
         if (naming)
             if (const int err = naming(path)) return fail(err);
@@ -1085,41 +1153,16 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
     return fail(EEXIST);
 }
 
-// Removes the staging files (names) of journals that killed saves left in folder.
-void RemoveStaging(const std::string& folder, const std::vector<std::string>& names) {
-    for (const std::string& n : names) {
-        struct stat st {};
-        const std::string path = Join(folder, n);
-        const int fd = OpenPlain(path, O_RDONLY, st);
-        if (fd < 0) continue;
-        // Held by no live save: a journal that never got its name, so nothing was written.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-        ::close(fd);
-    }
-}
-
 std::string FolderRefusal(const std::string& folder, int err) {
     return "폴더 " + Named(folder) + "에 새 파일을 만들 수 없어(" + SysErrorMessage(err) +
            ") 저장에 필요한 기록을 파일 옆에 둘 수 없으므로 아무것도 쓰지 않았습니다";
 }
 
-// A new file under a name of pattern ("...XXXXXX") that only this call made: created with
-// mode as a plain create would (the umask or the folder's default ACL deciding, a setgid
-// folder's group kept). Its descriptor, or -1 and errno.
-int MakeUnique(std::string& pattern, mode_t mode) {
-    const std::size_t at = pattern.size() - 6;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        pattern.replace(at, 6, RandomSuffix());
-        const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 }  // namespace
 
-const char* const savejournal::kBusyText = "another program is saving these files; nothing was written";
+const char* const savejournal::kBusyText =
+    "다른 프로그램이 이 파일을 저장하고 있어 아무것도 쓰지 않았습니다. 그 저장이 끝나도록 잠시 기다린 뒤 다시 "
+    "열거나 저장하십시오.";
 
 bool savejournal::IsJournalName(const std::string& name) {
     const std::size_t at = name.rfind(kInfix);
@@ -1132,15 +1175,41 @@ bool savejournal::IsJournalName(const std::string& name) {
 int savejournal::Settle(const std::string& file, std::string* why) {
     const std::string real = RealFolder(FolderOf(file));
     if (real.empty()) return 0;  // no folder: the open says why
+    TJudging judging;
     TSettle s;
     s.Target = Join(real, BaseOf(file));
     const std::string base = BaseOf(file);
-    RemoveStaging(real, NamesOf(real, base, ".journal~"));
-    for (const std::string& name : NamesOf(real, base, kInfix)) {
-        if (const int err = SettleName(real, name, s, 0)) {
-            if (why) *why = s.Why;
-            return err;
+    // One look at the folder: the file's journals, and what killed saves left beside it (the
+    // staging files of journals, temporary files, a lock file), which go where nobody holds them.
+    const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~", temporary = "." + base + ".",
+                      lock = "." + base + ".lock";
+    std::vector<std::string> journals, left;
+    if (DIR* d = ::opendir(real.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::size_t n = std::strlen(e->d_name);
+            auto is = [&](const std::string& prefix, std::size_t more) {
+                return n == prefix.size() + more && std::memcmp(e->d_name, prefix.data(), prefix.size()) == 0;
+            };
+            if (is(journal, 6))
+                journals.push_back(e->d_name);
+            else if (is(staging, 6) || is(temporary, 6) || is(lock, 0))
+                left.push_back(e->d_name);
         }
+        ::closedir(d);
+    }
+    tempfile::RemoveStaleNames(real, left);
+    std::sort(journals.begin(), journals.end());
+    // Twice when a journal went on the way: a note of it looked at before goes too.
+    unsigned finished = tFinished;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& name : journals) {
+            if (const int err = SettleName(real, name, s, 0)) {
+                if (why) *why = s.Why;
+                return err;
+            }
+        }
+        if (tFinished == finished) break;
+        finished = tFinished;
     }
     if (why && !s.Said.empty()) *why = s.Said;
     if (!s.Said.empty()) std::fprintf(stderr, "%s\n", s.Said.c_str());
@@ -1150,13 +1219,14 @@ int savejournal::Settle(const std::string& file, std::string* why) {
 void savejournal::Recover(const std::string& folder) {
     const std::string real = RealFolder(folder.empty() ? std::string(".") : folder);
     if (real.empty()) return;
+    TJudging judging;
     std::vector<std::string> names;
     if (DIR* d = ::opendir(real.c_str())) {
         while (dirent* e = ::readdir(d))
             if (savejournal::IsJournalName(e->d_name)) names.push_back(e->d_name);
         ::closedir(d);
     }
-    RemoveStaging(real, StagingNames(real));
+    tempfile::RemoveStaleNames(real, StagingNames(real));
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         // Judged for the file its name covers; one whose file is gone puts nothing back that
@@ -1451,14 +1521,13 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     std::string staging = Join(real, "." + BaseOf(file) + ".XXXXXX");
     // Made as a plain create makes a file (0666 less the umask, or the folder's default ACL),
     // unless the caller gives a mode.
-    const int fd = MakeUnique(staging, mode < 0 ? mode_t(0666) : mode_t(0600));
+    const int fd = tempfile::CreateLocked(staging, mode < 0 ? mode_t(0666) : mode_t(0600));
     if (fd < 0) return Fail(errno, std::string());
     auto fail = [&](int err) {
         ::unlink(staging.c_str());
         ::close(fd);
         return Fail(err, err == EEXIST ? std::string() : Named(path) + ": " + SysErrorMessage(err));
     };
-    (void)::flock(fd, LOCK_EX);
     if (const int err = WriteAll(fd, data, size, 0)) return fail(err);
     struct stat st {};
     if ((mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) || ::fsync(fd) != 0 || ::fstat(fd, &st) != 0)

@@ -5,6 +5,7 @@
 // whoever may write its files, never by an account that could not, and never over later work.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -18,14 +19,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/classes/IniFiles.h"
+#include "platform/db/DbfFile.h"
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
 #include "platform/rtl/SysUtils.h"
@@ -787,6 +792,304 @@ TEST_F(SharedJournal, WithProcHiddenAReadersLockKeepsNobodyOutAndAWritersStillDo
         ASSERT_NE(judged, 78) << "/proc did not hide the holder";
         EXPECT_EQ(judged, c.passes ? 0 : 1) << "0: locked at once, 1: busy, 2: neither";
     }
+}
+
+namespace {
+
+// body as account uid in a mount of /proc that hides other accounts' processes (hidepid=2),
+// as a school PC's may: its exit code, 77 where no mount namespace or proc mount can be had.
+int InHiddenProc(uid_t uid, const std::function<int()>& body) {
+    return zvtest::WaitChild(zvtest::StartChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("proc", "/proc", "proc", 0, "hidepid=2") != 0)
+            return 77;
+        if (!Become(uid, 002)) return 90;
+        ::alarm(120);
+        return body();
+    }));
+}
+
+// A process of account uid that holds what hold took until it is killed.
+struct THolder {
+    pid_t Pid = -1;
+    THolder(uid_t uid, const std::function<bool()>& hold) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        Pid = zvtest::StartChild([&] {
+            ::close(ready[0]);
+            if (!Become(uid, 002) || !hold()) return 91;
+            (void)!::write(ready[1], "r", 1);
+            for (;;) ::pause();
+        });
+        ::close(ready[1]);
+        char r = 0;
+        if (::read(ready[0], &r, 1) != 1) Pid = -1;
+        ::close(ready[0]);
+    }
+    ~THolder() {
+        if (Pid > 0) {
+            ::kill(Pid, SIGKILL);
+            zvtest::WaitChild(Pid);
+        }
+    }
+};
+
+// The main journal of file's killed save in folder y.
+std::string MainJournal(const std::string& y, const std::string& file) {
+    for (const std::string& n : Journals(y))
+        if (n.rfind("." + file + ".journal-", 0) == 0) return y + "/" + n;
+    return std::string();
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// The names in folder y that begin with prefix.
+std::vector<std::string> Named(const std::string& y, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(y)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind(prefix, 0) == 0) out.push_back(n);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A's import killed in its last step leaves a journal of the files' mode, which C (outside
+// the group) may read; C holds a shared flock on it and sleeps. Where /proc hides C's
+// process, B's open and A's own put the save back at once; a live save's journal, which its
+// writer marks, still keeps them out (before: both refused "another program is saving these
+// files" after 1.5 s, for as long as C's process lived).
+TEST_F(SharedJournal, WithProcHiddenAReadersLockOnAKilledSavesJournalKeepsNobodyOut) {
+    for (const TFolderCase& f : kFolders) {
+        for (const uid_t opener : {kB, kA}) {
+            SCOPED_TRACE(std::string(f.Name) + (opener == kA ? ", A opens" : ", B opens"));
+            const std::string y = Year(f.Mode);
+            const std::string score = File(y, "03-2-05.dbf", kA, 0664, "old scores");
+            const std::string key = File(y, "dab.dbf", kA, 0664, "old key");
+            ASSERT_EQ(KilledSave(kA, 002, {{score, "torn"}, {key, "torn key"}}), 128 + SIGKILL);
+            const std::string main = MainJournal(y, "03-2-05.dbf");
+            ASSERT_FALSE(main.empty());
+            THolder reader(kC, [&] {
+                const int fd = ::open(main.c_str(), O_RDONLY);
+                return fd >= 0 && ::flock(fd, LOCK_SH) == 0;
+            });
+            ASSERT_GT(reader.Pid, 0) << "C could not read-lock the journal";
+            const int judged = InHiddenProc(opener, [&] {
+                if (::access(("/proc/" + std::to_string(reader.Pid) + "/status").c_str(), F_OK) == 0) return 78;
+                const int err = savejournal::Settle(score);
+                return err == 0 ? 0 : err == EBUSY ? 1 : 2;
+            });
+            if (judged == 77) GTEST_SKIP() << "no mount namespace or proc mount here";
+            ASSERT_NE(judged, 78) << "/proc did not hide C's process";
+            EXPECT_EQ(judged, 0) << "0: put back at once, 1: refused as busy, 2: another refusal";
+            EXPECT_EQ(Read(score), "old scores");
+            EXPECT_EQ(Read(key), "old key");
+        }
+    }
+    const std::string y = Year(01777);
+    const std::string score = File(y, "03-2-05.dbf", kA, 0664, "old scores");
+    THolder live(kA, [&] {
+        auto* j = new TSaveJournal;
+        return j->Keep(score) == 0 && Put(score, "half saved");
+    });
+    ASSERT_GT(live.Pid, 0);
+    const int judged = InHiddenProc(kB, [&] {
+        if (::access(("/proc/" + std::to_string(live.Pid) + "/status").c_str(), F_OK) == 0) return 78;
+        std::string why;
+        const int err = savejournal::Settle(score, &why);
+        return err == EBUSY && why.find(savejournal::kBusyText) != std::string::npos ? 1 : err == 0 ? 0 : 2;
+    });
+    if (judged == 77) GTEST_SKIP() << "no mount namespace or proc mount here";
+    ASSERT_NE(judged, 78);
+    EXPECT_EQ(judged, 1) << "a live save was not waited for and refused";
+    EXPECT_EQ(Read(score), "half saved");
+}
+
+// C plants names for one score file in a sticky year folder, by the thousand: journals,
+// staging files of journals and temporary files. A's open of that file and A's save of it
+// judge each by one lstat, as the folder's own listing does: no ACL read, no open, no
+// account judged again per name (before: 20,000 journals made an open take seconds, the
+// temporaries a save). Judged by CPU time against a pass that lstats every name, the least
+// of three runs, so that a loaded machine does not decide.
+#if defined(__SANITIZE_ADDRESS__)
+// Instrumented code weighs more against the kernel's lstat.
+constexpr double kPerNameFactor = 10;
+#else
+constexpr double kPerNameFactor = 3;
+#endif
+TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLookEach) {
+    const struct {
+        const char* Name;
+        const char* Pattern;
+    } kinds[] = {
+        {"journals", "/.03-2-05.dbf.journal-%06d"},
+        {"staging files", "/.03-2-05.dbf.journal~%06d"},
+        {"temporary files", "/.03-2-05.dbf.%06d"},
+    };
+    std::string figures;
+    for (const auto& k : kinds) {
+        const std::string y = Year(01777);
+        const std::string score = File(y, "03-2-05.dbf", kA, 0664, "old scores");
+        const std::string planted = TPlanted::Make(1, {{1, "03-2-05.dbf", 0, "C's scores"}});
+        int have = 0;
+        for (const int n : {0, 1000, 20000}) {
+            SCOPED_TRACE(std::string(k.Name) + ", " + std::to_string(n));
+            ASSERT_EQ(As(kC, 022, [&] {
+                          for (int i = have; i < n; ++i) {
+                              char name[64];
+                              std::snprintf(name, sizeof name, k.Pattern, i);
+                              if (!zvtest::WriteFileBytes(y + name, planted)) return 1;
+                          }
+                          return 0;
+                      }),
+                      0);
+            have = n;
+            const std::string out = y + "/figures";
+            ASSERT_EQ(As(kA, 002, [&] {
+                          double look = 1e9, open = 1e9, save = 1e9, openWall = 1e9;
+                          for (int run = 0; run < 3; ++run) {
+                              double t = zvtest::CpuSeconds();
+                              if (DIR* d = ::opendir(y.c_str())) {
+                                  struct stat st {};
+                                  while (dirent* e = ::readdir(d)) (void)::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW);
+                                  ::closedir(d);
+                              }
+                              look = std::min(look, zvtest::CpuSeconds() - t);
+                              t = zvtest::CpuSeconds();
+                              const double w = Seconds();
+                              if (savejournal::Settle(score) != 0) return 1;
+                              open = std::min(open, zvtest::CpuSeconds() - t);
+                              openWall = std::min(openWall, Seconds() - w);
+                              t = zvtest::CpuSeconds();
+                              const std::string bytes = "A's scores " + std::to_string(run);
+                              if (tempfile::Write(score, bytes.data(), bytes.size(), -1, true) != 0) return 2;
+                              save = std::min(save, zvtest::CpuSeconds() - t);
+                          }
+                          char line[160];
+                          std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f", look, open, save, openWall);
+                          return zvtest::WriteFileBytes(out, std::string(line)) ? 0 : 3;
+                      }),
+                      0);
+            double look = 0, open = 0, save = 0, openWall = 0;
+            ASSERT_EQ(std::sscanf(Read(out).c_str(), "%lf %lf %lf %lf", &look, &open, &save, &openWall), 4);
+            char line[200];
+            std::snprintf(line, sizeof line, "%-15s %6d: listing %.4f s, open %.4f s (%.4f s by the clock), save %.4f s of CPU\n",
+                          k.Name, n, look, open, openWall, save);
+            figures += line;
+            // One lstat a name, as the listing: a few times its cost at most, where an open that
+            // judged each name's account or opened each took ten times it and more.
+            EXPECT_LE(open, 0.01 + kPerNameFactor * look) << line;
+            EXPECT_LE(save, 0.02 + kPerNameFactor * look) << line;
+        }
+    }
+    std::printf("%s", figures.c_str());
+}
+
+// What killed saves leave beside a file goes with whoever next opens it and may remove it,
+// when no live save holds it: a register save's 0600 temporary table, a settings save's
+// temporary file and lock file (killed at each of their counted writes), and a note a
+// colleague left after the journal's owner finished the journal (before: each stayed until
+// its maker's next save of that kind, or its maker's next open).
+TEST_F(SharedJournal, WhatKilledSavesLeaveGoesWithWhoeverMayRemoveIt) {
+    const struct {
+        const char* Name;
+        mode_t Mode;
+        uid_t Opener;  // who next opens the file, after A's killed save
+    } folders[] = {
+        {"setgid 2775, B opens", 02775, kB},
+        {"open 0777, B opens", 0777, kB},
+        {"sticky 1777, A opens", 01777, kA},
+    };
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.Name);
+        // A register of some 300 KB: its commit writes the temporary table in several pieces.
+        std::vector<std::string> tables;
+        std::vector<std::vector<AnsiString>> rows(1500, std::vector<AnsiString> {"old student"});
+        std::vector<TDbfFieldDef> fields {DbfField("NAME", 'C', 200)};
+        for (int n = 1; n <= 20; ++n) {
+            const std::string y = Year(f.Mode);
+            const std::string reg = y + "/student.dbf";
+            TDbfFile::Create(NativeToAnsiPath(reg), fields, rows);
+            ASSERT_EQ(::chown(reg.c_str(), kA, kGroup), 0);
+            ASSERT_EQ(::chmod(reg.c_str(), 0664), 0);
+            const int code = As(kA, 002, [&] {
+                auto t = TDbfFile::Open(NativeToAnsiPath(reg));
+                t->BeginBatch();
+                std::string rec(std::size_t(t->RecordLength()), ' ');
+                rec.replace(1, 11, "new student");
+                for (int r = 0; r < t->RecordCount(); ++r) t->WriteFields(r, rec.data(), {0});
+                writecount::KillAt(n);
+                t->CommitBatch();
+                return 0;
+            });
+            tables.push_back(reg);
+            if (code == 0) break;
+            ASSERT_EQ(code, 128 + SIGKILL) << "killed at write " << n;
+        }
+        ASSERT_GT(tables.size(), 2u);
+        // Settings of the school: the rewrite killed at its writes.
+        std::vector<std::string> settings;
+        for (int n = 1; n <= 2; ++n) {
+            const std::string y = Year(f.Mode);
+            const std::string ini = File(y, "ReaderSet.ini", kA, 0664, "[Set]\r\nReader=0\r\n");
+            ASSERT_EQ(As(kA, 002, [&] {
+                          TIniFile file(NativeToAnsiPath(ini));
+                          writecount::KillAt(n);
+                          file.WriteString("Set", "Port", "3");
+                          return 0;
+                      }),
+                      128 + SIGKILL);
+            settings.push_back(ini);
+        }
+        int leftByKills = 0;
+        for (const std::string& t : tables) leftByKills += int(Named(FolderOf(t), ".student.dbf.").size());
+        for (const std::string& s : settings) leftByKills += int(Named(FolderOf(s), ".ReaderSet.ini.").size());
+        EXPECT_GT(leftByKills, 0) << "no kill left anything behind";
+        // Left unlocked for two seconds: what another account may not open goes only then.
+        ::sleep(2);
+        for (const std::string& t : tables) {
+            EXPECT_EQ(Opened(f.Opener, t), "");
+            EXPECT_EQ(Named(FolderOf(t), ".student.dbf"), std::vector<std::string>{}) << t;
+            const std::string now = Read(t);
+            EXPECT_TRUE(now.find("old student") == std::string::npos || now.find("new student") == std::string::npos)
+                << "mixed: " << t;
+        }
+        for (const std::string& s : settings) {
+            EXPECT_EQ(Opened(f.Opener, s), "");
+            EXPECT_EQ(Named(FolderOf(s), ".ReaderSet.ini"), std::vector<std::string>{}) << s;
+        }
+    }
+    // A live save's temporary file and lock file stay.
+    {
+        const std::string y = Year(02775);
+        const std::string ini = File(y, "ReaderSet.ini", kA, 0664, "[Set]\r\nReader=0\r\n");
+        std::string tmp;
+        THolder live(kA, [&] {
+            static TFileLock* lock = new TFileLock(TFileLock::TRewrite {ini});
+            return lock->Locked() && tempfile::CreateBeside(ini, tmp) >= 0;
+        });
+        ASSERT_GT(live.Pid, 0);
+        ::sleep(2);
+        EXPECT_EQ(Opened(kB, ini), "");
+        EXPECT_EQ(Named(y, ".ReaderSet.ini.").size(), 2u);
+    }
+    // C writes the score file by its ACL; C's save is killed; A puts it back and, in a sticky
+    // folder of B's where A may neither remove nor write C's journal, leaves a note; C's next
+    // open finishes the journal. B, who may remove anything in B's folder, takes the note.
+    const std::string y = Year(01777);
+    ASSERT_EQ(::chown(y.c_str(), kB, kGroup), 0);
+    const std::string score = File(y, "05-1-01.dbf", kA, 0644, "old scores");
+    if (!zvtest::SetAcl(score, zvtest::AclBytes(6, {{kC, 6}}, 4, 6, 4))) GTEST_SKIP() << "no ACLs here";
+    ASSERT_EQ(KilledSave(kC, 022, {{score, "C's torn"}}), 128 + SIGKILL);
+    EXPECT_EQ(Opened(kA, score), "");
+    EXPECT_EQ(Read(score), "old scores");
+    ASSERT_EQ(Journals(y).size(), 2u) << "A left no note beside C's journal";
+    EXPECT_EQ(Opened(kC, score), "");
+    ASSERT_EQ(Journals(y).size(), 1u) << "C did not finish its journal";
+    EXPECT_EQ(Opened(kB, score), "");
+    EXPECT_EQ(Journals(y), std::vector<std::string>{});
+    EXPECT_EQ(Read(score), "old scores");
 }
 
 // A file a save makes is made as a plain create makes it: in a setgid folder of the

@@ -31,8 +31,10 @@ std::string Image(int classes) { return zvtest::ScoreImage(classes); }
 
 constexpr uid_t kTeacher = 1234;
 constexpr const char* kFile = ".\\2014data\\05-1-01.dbf";
-// What a copy of the program is told while another copy saves its files.
-constexpr const char* kBusy = "another program is saving these files; nothing was written";
+// What a copy of the program is told while another copy saves its files: in Korean, with what
+// the teacher can do.
+constexpr const char* kBusy = "다른 프로그램이 이 파일을 저장하고 있어 아무것도 쓰지 않았습니다. 그 저장이 끝나도록 잠시 "
+                              "기다린 뒤 다시 열거나 저장하십시오.";
 
 // The folder's entries that are no score file or table: what saves leave.
 std::vector<std::string> Leftovers(const std::string& folder) {
@@ -340,6 +342,43 @@ TEST_F(SharedSaves, AReaderOfAFileUnderAnotherCopysLiveSaveIsRefusedWithWords) {
     EXPECT_EQ(OpenRefusal(".\\2014data\\05-1-02.dbf"), "");
     a.Kill();
     EXPECT_EQ(OpenRefusal(kFile), "");
+    EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == old);
+}
+
+// A save refused because another copy holds the score file or the table (their locks, no
+// journal yet) says it in Korean, with what the teacher can do: wait and save again (before:
+// "The score file ... is being saved by another program; nothing was written", "Table ... is
+// locked by another program").
+TEST_F(SharedSaves, ASaveRefusedForAnotherCopysLockSaysWhyInKorean) {
+    const AnsiString dab = dir.AnsiPath() + "2014data\\dab.dbf";
+    TDbfFile::Create(dab, {TDbfFieldDef{"KEY", 'C', 10, 0, 0}}, {{"old"}});
+    const std::string file = File(), table = dir.File("2014data/dab.dbf");
+    TLiveCopy a([&] {
+        static TFileLock* scores = new TFileLock(file);
+        static TFileLock* key = new TFileLock(table);
+        (void)scores;
+        (void)key;
+    });
+    ASSERT_GT(a.Pid, 0);
+    AnsiString scoreRefusal, tableRefusal;
+    try {
+        FillAll(kFile, 66);
+    } catch (const EScoreFileError& e) {
+        scoreRefusal = e.Message();
+    }
+    try {
+        const char rec[] = " new       ";
+        TDbfFile::Open(dab)->WriteFields(0, rec, {0});
+    } catch (const std::exception& e) {
+        tableRefusal = e.what();
+    }
+    for (const AnsiString& why : {scoreRefusal, tableRefusal}) {
+        EXPECT_NE(why.find("다른 프로그램이"), AnsiString::npos) << why;
+        EXPECT_NE(why.find("잠시 기다린 뒤 다시 저장하십시오"), AnsiString::npos) << why;
+        EXPECT_EQ(why.find("another program"), AnsiString::npos) << why;
+    }
+    EXPECT_NE(scoreRefusal.find("점수파일"), AnsiString::npos) << scoreRefusal;
+    EXPECT_NE(tableRefusal.find("dab.dbf"), AnsiString::npos) << tableRefusal;
     EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == old);
 }
 
