@@ -25,6 +25,7 @@
 #include "graphics/GraphicsUnits.h"
 #include "grid/DarAvod.h"
 #include "platform/controls/FileWaits.h"
+#include "platform/controls/SaveNotices.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
 #include "scores/ScoreFiles.h"
@@ -81,6 +82,7 @@ void StartMainUnit() {
 constexpr TUnitStep UnitSteps[] = {
     {ZoControlsStartUp, ZoControlsShutDown},
     {FileWaitsStartUp, FileWaitsShutDown},
+    {SaveNoticesStartUp, SaveNoticesShutDown},
     {DarAvod::Initialize, DarAvod::Finalize},
     {DarAvodOffice::Initialize, DarAvodOffice::Finalize},
     {StartMainUnit, nullptr},

@@ -1170,6 +1170,25 @@ bool savejournal::IsJournalName(const std::string& name) {
            name.size() == at + kInfixSize + 6;
 }
 
+namespace {
+std::atomic<savejournal::TSayHook> sayHook{nullptr};
+
+// The same words at every open of a file would bury the teacher in boxes: once a run.
+void Say(const std::string& text) {
+    if (text.empty()) return;
+    static std::mutex& mutex = *new std::mutex;
+    static std::set<std::string>& said = *new std::set<std::string>;  // never destroyed: opens may run at exit
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (!said.insert(text).second) return;
+    }
+    if (const savejournal::TSayHook hook = sayHook.load())
+        hook(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+}  // namespace
+
 // Only the journals whose names say they cover the file are looked at: what else lies in the
 // folder costs an open nothing.
 int savejournal::Settle(const std::string& file, std::string* why) {
@@ -1212,7 +1231,7 @@ int savejournal::Settle(const std::string& file, std::string* why) {
         finished = tFinished;
     }
     if (why && !s.Said.empty()) *why = s.Said;
-    if (!s.Said.empty()) std::fprintf(stderr, "%s\n", s.Said.c_str());
+    Say(s.Said);
     return 0;
 }
 
@@ -1237,8 +1256,11 @@ void savejournal::Recover(const std::string& folder) {
         struct stat st {};
         if (::lstat(s.Target.c_str(), &st) != 0) continue;
         (void)SettleName(real, name, s, 0);
+        Say(s.Said);
     }
 }
+
+void savejournal::SetSayHook(TSayHook hook) { sayHook.store(hook); }
 
 void savejournal::CountWrite() { writecount::Count(); }
 

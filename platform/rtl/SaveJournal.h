@@ -34,7 +34,8 @@
 // - A save never removes a file it keeps: a kept file that is gone is made again only from the
 //   opener's own journal, never out of another account's bytes, which are then not even read.
 // - Whatever is left as it is, Settle says in words, and the journal stays, so that every
-//   opener of its files is told until the administrator deals with it.
+//   opener of its files is told until the administrator deals with it: once a run in a window
+//   (SetSayHook), and in why to each open.
 // - It never goes to the temporary folder: a folder that takes no new file refuses the save,
 //   and nothing is written.
 // - A live save holds its journals locked; its files are refused to the openers of other
@@ -165,6 +166,12 @@ void Writing(int fd, Int64 at, const char* data, std::size_t len, Int64 size = -
 // A writer of this process has just written the file open as fd, or put it in place by a
 // rename: recorded as what the save last left there.
 void Wrote(int fd);
+
+// What an open or the start's put back left alone and why (Settle's words when it goes on):
+// each distinct text once a run, to the hook the program's windows set, else to standard
+// error. The hook may be called on any thread that opens a file.
+using TSayHook = void (*)(const std::string& text);
+void SetSayHook(TSayHook hook);
 
 // Whether a folder entry's name is a journal's.
 bool IsJournalName(const std::string& name);
