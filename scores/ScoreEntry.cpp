@@ -327,9 +327,15 @@ void TScoreEntryForm::ClearRows(int first, int last) {
     state_.ZeroLoaded();
 }
 
+void TScoreEntryForm::NoteUnreadable(const std::exception& e) {
+    const AnsiString why = e.what();
+    if (std::find(unreadable_.begin(), unreadable_.end(), why) == unreadable_.end()) unreadable_.push_back(why);
+}
+
 void TScoreEntryForm::FillSubjectRowsFor(const TScoreSlot& slot) {
     ClearRows(0, StringGrid1->ColCount() - 1);
     filled_ = slot;
+    unreadable_.clear();
     int j = 1;
     if (slot.Grade >= 1 && slot.Grade <= 3) {
         const int last = std::min(SubjectLastCode[slot.Grade], SubjectCodeCount - 1);
@@ -347,6 +353,13 @@ void TScoreEntryForm::FillSubjectRowsFor(const TScoreSlot& slot) {
     }
     StringGrid1->SetRowCount(std::max(j, 2));
     SetEditing(slot.Valid());
+    // Shown as no data, a file held by a colleague's save would look lost: say why.
+    AnsiString text;
+    for (const AnsiString& why : unreadable_) text += (text.empty() ? "" : "\n\n") + why;
+    unreadable_.clear();
+    if (text == toldUnreadable_) return;
+    toldUnreadable_ = text;
+    if (!text.empty()) Application->MessageBox(text, "사용자확인", MB_OK | MB_ICONWARNING);
 }
 
 int TScoreEntryForm::RowCode(int row) const {

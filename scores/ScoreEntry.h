@@ -142,6 +142,10 @@ protected:
     // with ReadRow; a slot without a student shows the subjects without scores.
     void FillSubjectRowsFor(const TScoreSlot& slot);
     virtual void ReadRow(int row, int code) {}
+    // A subject's file that exists but could not be read (another copy's save under way, a
+    // damaged or half-saved file): its row shows as the form shows a missing file, and once
+    // the rows are filled one box says why (not again at the next fills while the reasons stay).
+    void NoteUnreadable(const std::exception& e);
     // The subject code a row was filled with (0 for an empty row).
     int RowCode(int row) const;
     int DataRows() const { return StringGrid1->RowCount() - 1; }
@@ -197,6 +201,8 @@ protected:
 
     TScoreEntryState& state_;
     TScoreSlot filled_;
+    std::vector<AnsiString> unreadable_;  // the reasons of this fill, each once
+    AnsiString toldUnreadable_;           // what the last fills said: said again only once changed
     std::vector<TColumnSpec> columns_;
     bool closing_ = false;
 

@@ -135,8 +135,9 @@ void Tjunipsengform::ReadTransferScores(int row, int code) {
                 if (f->IsFilled(filled_.Class, filled_.Number, "JERNIP"))
                     text = ShowStoredScore(f->ReadNumber(filled_.Class, filled_.Number, "JERNIP"));
             }
-        } catch (const std::exception&) {
-            // Unreadable: shown empty, as a missing month.
+        } catch (const std::exception& e) {
+            // Unreadable: shown empty, as a missing month, and the fill says why.
+            NoteUnreadable(e);
         }
         StringGrid1->SetCells(m + 1, row, text);
         loaded[std::size_t(m + 1)][std::size_t(row)] = text;

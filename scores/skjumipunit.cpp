@@ -188,8 +188,9 @@ void Tksjumipform::ReadAbsenceRecord(int row, int code) {
             }
             for (int c = colStatus; c < colCount; ++c) cells[c] = read[c];
         }
-    } catch (const std::exception&) {
-        // A file that cannot be read shows as having no data.
+    } catch (const std::exception& e) {
+        // A file that cannot be read shows as having no data, and the fill says why.
+        NoteUnreadable(e);
     }
     for (int c = colStatus; c < colCount; ++c) {
         StringGrid1->SetCells(c, row, cells[c]);

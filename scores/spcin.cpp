@@ -254,8 +254,9 @@ void TspcinForm::ReadScoreRecord(int row, int code) {
             for (int i = 0; i < 5; ++i) cells[colGek + i] = values[i];
             cells[colRead] = read ? Read : NotRead;
         }
-    } catch (const std::exception&) {
-        // An unreadable file shows as not read.
+    } catch (const std::exception& e) {
+        // An unreadable file shows as not read, and the fill says why.
+        NoteUnreadable(e);
     }
     for (int c = colGek; c <= colRead; ++c) StringGrid1->SetCells(c, row, cells[c]);
     splitFrom_[std::size_t(row)].clear();

@@ -743,7 +743,7 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
         if (owner != ::geteuid()) {
             said += Named(step.Path) + " 파일이 없습니다. " + AccountName(owner) + " 계정이 남긴 끝나지 않은 저장의 기록 " +
                     Named(journal) + "에 그 파일의 예전 내용이 있지만, 다른 계정의 기록으로 없는 파일을 만들지는 않으므로 "
-                    "파일은 없는 그대로 두고 그 기록도 그대로 두었습니다. 그 계정의 저장이 맞다면 " + AccountName(owner) +
+                    "그 기록으로 파일을 만들지 않았고 그 기록도 그대로 두었습니다. 그 계정의 저장이 맞다면 " + AccountName(owner) +
                     " 계정으로 프로그램을 시작하면 되돌립니다. 모르는 기록이면 관리자에게 알리십시오. ";
             left = true;
             return 0;

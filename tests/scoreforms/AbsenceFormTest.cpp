@@ -1,9 +1,14 @@
 // The absentee form: what it shows of each subject's file, what a save writes into the slot,
 // the change check, wrong entries, and the slots it must never read or write.
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/rtl/SaveJournal.h"
 #include "scores/skjumipunit.h"
 #include "shared/ZvCommon.h"
 #include "platform/testing/QtDriver.h"
 #include "tests/scoreforms/ScoreFormsFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace scoreformstest {
 namespace {
@@ -282,6 +287,48 @@ TEST_F(AbsenceForm, AClassWithoutStudentsAndASlotBeyondTheFileAreNeverWritten) {
     setuptest::Choose(f->ComboBox4, 2);
     EXPECT_EQ(f->Panel3->Caption(), " 5월 고사    1학년    03반    학생 자료가 없습니다!");
     EXPECT_EQ(f->State().NumberText, "");
+}
+
+// A subject's file another copy of the program is saving: its row shows as no data, as the
+// form shows any file it cannot read, and one box says why, so that the teacher does not take
+// the scores for lost (before: the row alone, nothing said). Once that save is gone, the same
+// student shows the file again, with no box.
+TEST_F(AbsenceForm, AFileAnotherCopyIsSavingIsNamedNotShownAsMissing) {
+    SetUpYear();
+    PutField(5, 1, 2, 1, 1, "DAB", "1");
+    PutField(5, 1, 2, 1, 1, "EIN", " 61.0000");
+    const std::string before = ScoreFileBytes(5, 1, 2);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t copy = zvtest::StartChild([&] {
+        TScoreSave save;
+        TScoreFile f(ExamScoreFile, ExamScoreFileName(Year, 5, 1, 2), TScoreFile::smReadWrite);
+        f.WriteNumber(1, 1, "EIN", 99);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) ::pause();
+        return 0;
+    });
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    F* f = Open();
+    ::kill(copy, SIGKILL);
+    zvtest::WaitChild(copy);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Cell(f, 2, 1), "내용없음");
+    EXPECT_EQ(Cell(f, 2, 2), "과목자료無");
+    ASSERT_EQ(dialogs->Calls.size(), 1u) << "one box for the opening's fills";
+    EXPECT_NE(dialogs->Calls[0].Text.find(savejournal::kBusyText), AnsiString::npos) << dialogs->Calls[0].Text;
+    EXPECT_NE(dialogs->Calls[0].Text.find("05-1-02.dbf"), AnsiString::npos) << dialogs->Calls[0].Text;
+
+    // The copy was killed half-way: the next fill puts its file back and shows it.
+    dialogs->Calls.clear();
+    setuptest::Choose(f->ComboBox4, 0);
+    EXPECT_EQ(Cell(f, 2, 2), "응시");
+    EXPECT_EQ(Cell(f, 4, 2), "  61.00 ");
+    EXPECT_TRUE(dialogs->Calls.empty());
+    EXPECT_EQ(ScoreFileBytes(5, 1, 2), before);
 }
 
 TEST_F(AbsenceForm, DbfreadReadsTheSavedRow) {
