@@ -789,7 +789,8 @@ TEST_F(SharedJournal, WithProcHiddenAReadersLockKeepsNobodyOutAndAWritersStillDo
             return locked ? 0 : busy ? 1 : 2;
         };
         // A lock that keeps nobody out is taken without a wait: seen asleep in one, B was kept
-        // waiting, however short the wait and however busy the machine.
+        // waiting (a wait of a fifth of a second is seen as the whole one is, and a busy
+        // machine only makes a wait longer).
         std::string waited;
         const int judged = c.passes ? zvtest::RunWatched(judge, waited, false)
                                     : zvtest::WaitChild(zvtest::StartChild([&] { return judge([] {}); }));
