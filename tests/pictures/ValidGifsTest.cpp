@@ -296,9 +296,42 @@ TEST(ValidGifs, AnimatingSmallFramesOnAHugeScreenStaysCheap) {
     EXPECT_EQ(code, 0);
 }
 
+namespace {
+
+// The CPU time of loading bytes into a picture and drawing every frame of it (at its size and
+// stretched), in this process.
+double CostOfDrawingEveryFrame(const std::vector<Byte>& bytes) {
+    const double start = zvtest::CpuSeconds();
+    TIPicture p;
+    TBitmap sheet(64, 64, pf24bit);
+    const auto draw = [&] {
+        sheet.Canvas()->Draw(0, 0, &p);
+        sheet.Canvas()->StretchDraw(TRect(0, 0, 64, 64), &p);
+    };
+    try {
+        LoadBytes(&p, bytes);
+        draw();
+    } catch (const EInvalidGraphic&) {
+    }
+    for (int k = 1; k <= p.GetFrameCount(); ++k) {
+        try {
+            p.SetFrame(k);
+            draw();
+        } catch (const EInvalidGraphic&) {
+        }
+    }
+    return zvtest::CpuSeconds() - start;
+}
+
+}  // namespace
+
 // Every frame of a GIF whose screen or frame claims far more than its codes give, loaded,
-// stepped and drawn (at its size and stretched), in a child that may map 500 MB more and
-// work 2 s: only what the codes give is decoded.
+// stepped and drawn (at its size and stretched), in a child that may map 500 MB more: only
+// what the codes give is decoded. Judged against the same work on an honest GIF whose frame
+// is just what the codes give, done in the same child just before, so that a loaded machine,
+// which makes every page fault and every pixel dearer, weighs on both alike: a quarter of a
+// second more and six times the honest cost at most (a hard bound of 30 s of CPU stops a
+// decoder that never ends).
 TEST(ValidGifs, HostileGifsStayCheap) {
     // A frame of 4132 x 4096 on a 2 x 1 screen, its codes a few bytes.
     const std::vector<Byte> reaching = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
@@ -306,46 +339,33 @@ TEST(ValidGifs, HostileGifsStayCheap) {
     const struct {
         const char* name;
         std::vector<Byte> bytes;
+        int honestSide;  // the side of a square frame coding as many pixels as the case's codes, or more
     } cases[] = {
-        {"16 x 16 on 16384 x 4096", zvtest::WhiteFrameGif(16384, 4096, 16, 16)},
-        {"16 x 16 on 16384 x 4096, 4 KB of comment", zvtest::WhiteFrameGif(16384, 4096, 16, 16, 4200)},
-        {"16 x 16 on 8192 x 8192, 8 KB of comment", zvtest::WhiteFrameGif(8192, 8192, 16, 16, 8000)},
-        {"8192 x 8192 coding 256 pixels", zvtest::WhiteFrameGif(16, 16, 8192, 8192, 8000, 256)},
-        {"8192 x 8192 coding a quarter", zvtest::WhiteFrameGif(8192, 8192, 8192, 8192, 0, 8192 * 2048)},
-        {"a frame reaching past its screen", reaching},
+        {"16 x 16 on 16384 x 4096", zvtest::WhiteFrameGif(16384, 4096, 16, 16), 16},
+        {"16 x 16 on 16384 x 4096, 4 KB of comment", zvtest::WhiteFrameGif(16384, 4096, 16, 16, 4200), 16},
+        {"16 x 16 on 8192 x 8192, 8 KB of comment", zvtest::WhiteFrameGif(8192, 8192, 16, 16, 8000), 16},
+        {"8192 x 8192 coding 256 pixels", zvtest::WhiteFrameGif(16, 16, 8192, 8192, 8000, 256), 16},
+        {"8192 x 8192 coding a quarter", zvtest::WhiteFrameGif(8192, 8192, 8192, 8192, 0, 8192 * 2048), 4096},
+        {"a frame reaching past its screen", reaching, 16},
         {"two small frames on a large screen",
-         ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-two-small-frames-on-a-large-screen.gif")},
+         ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-two-small-frames-on-a-large-screen.gif"), 64},
         {"a small frame on a screen its codes cannot fill",
-         ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-small-frame-on-a-screen-its-codes-cannot-fill.gif")},
+         ReadBytes(ZV_SOURCE_DIR "/fuzz/corpus-picture/gif-small-frame-on-a-screen-its-codes-cannot-fill.gif"), 64},
     };
     InitForms();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.bytes.size(), 30u);
+        const std::vector<Byte> honest = zvtest::WhiteFrameGif(c.honestSide, c.honestSide, c.honestSide, c.honestSide);
         const int code = zvtest::RunBoundedChild(
             [&] {
-                TIPicture p;
-                TBitmap sheet(64, 64, pf24bit);
-                const auto draw = [&] {
-                    sheet.Canvas()->Draw(0, 0, &p);
-                    sheet.Canvas()->StretchDraw(TRect(0, 0, 64, 64), &p);
-                };
-                try {
-                    LoadBytes(&p, c.bytes);
-                    draw();
-                } catch (const EInvalidGraphic&) {
-                }
-                for (int k = 1; k <= p.GetFrameCount(); ++k) {
-                    try {
-                        p.SetFrame(k);
-                        draw();
-                    } catch (const EInvalidGraphic&) {
-                    }
-                }
-                return 0;
+                const double fair = CostOfDrawingEveryFrame(honest), cost = CostOfDrawingEveryFrame(c.bytes);
+                if (cost <= 0.25 + 6 * fair) return 0;
+                std::fprintf(stderr, "%s: %.3f s of CPU, %.3f s for its honest twin\n", c.name, cost, fair);
+                return 5;
             },
-            500, 2);
-        EXPECT_EQ(code, 0);
+            500, 30);
+        EXPECT_EQ(code, 0) << "5: more than its codes' worth of work; 128 + 24: past the hard bound";
     }
 }
 

@@ -37,6 +37,7 @@
 #include "tests/support/AccessAcl.h"
 #include "tests/support/JournalDamage.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WatchedChild.h"
 
 namespace {
 
@@ -713,7 +714,9 @@ TEST(SharedLockWait, AWaitPastTheLiveBoundLetsTheWindowPaintAndTheUserStopIt) {
 // Where /proc hides other accounts' processes (hidepid=2), a lock held by an account that may
 // only read the register keeps no colleague's post or rewrite out, and a colleague writer's
 // lock still does (before: the reader's lock was waited for the whole wait, and the post
-// refused, as nothing told its holder from a writer).
+// refused, as nothing told its holder from a writer). Kept out at all is judged by the wait
+// itself, not by the clock: B's process is watched and never seen asleep in a lock, which
+// a loaded machine cannot change.
 TEST_F(SharedJournal, WithProcHiddenAReadersLockKeepsNobodyOutAndAWritersStillDoes) {
     const std::string y = Year(02775);
     const std::string reg = y + "/05-1-01.dbf", lockFile = y + "/.05-1-01.dbf.lock";
@@ -767,14 +770,14 @@ TEST_F(SharedJournal, WithProcHiddenAReadersLockKeepsNobodyOutAndAWritersStillDo
         ::close(ready[0]);
         ::close(ready[1]);
         // B in a mount of /proc that hides the holder, as a school PC's may.
-        const int judged = zvtest::WaitChild(zvtest::StartChild([&] {
+        const auto judge = [&](const std::function<void()>& watchFromHere) {
             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 ::mount("proc", "/proc", "proc", 0, "hidepid=2") != 0)
                 return 77;
             if (!Become(kB, 002)) return 90;
             ::alarm(120);
             if (::access(("/proc/" + std::to_string(holder) + "/status").c_str(), F_OK) == 0) return 78;
-            const double t0 = Seconds();
+            watchFromHere();
             const int fd = ::open(reg.c_str(), O_RDWR);
             bool locked = false, busy = false;
             {
@@ -783,14 +786,19 @@ TEST_F(SharedJournal, WithProcHiddenAReadersLockKeepsNobodyOutAndAWritersStillDo
                 locked = lock->Locked();
                 busy = lock->Busy();
             }
-            const double took = Seconds() - t0;
-            return locked && took < 0.5 ? 0 : busy ? 1 : 2;
-        }));
+            return locked ? 0 : busy ? 1 : 2;
+        };
+        // A lock that keeps nobody out is taken without a wait: seen asleep in one, B was kept
+        // waiting (a wait of a fifth of a second is seen as the whole one is, and a busy
+        // machine only makes a wait longer).
+        std::string waited;
+        const int judged = c.passes ? zvtest::RunWatched(judge, waited, false)
+                                    : zvtest::WaitChild(zvtest::StartChild([&] { return judge([] {}); }));
         ::kill(holder, SIGKILL);
         zvtest::WaitChild(holder);
         if (judged == 77) GTEST_SKIP() << "no mount namespace or proc mount here";
         ASSERT_NE(judged, 78) << "/proc did not hide the holder";
-        EXPECT_EQ(judged, c.passes ? 0 : 1) << "0: locked at once, 1: busy, 2: neither";
+        EXPECT_EQ(judged, c.passes ? 0 : 1) << "0: locked, 1: busy, 2: neither, -1: seen waiting in " << waited;
     }
 }
 
