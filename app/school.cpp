@@ -61,9 +61,9 @@ constexpr std::size_t kVicePrincipalBytes = 18;
 AnsiString VEDivFile() { return IniFolder + VEDivIniName; }
 
 // ---- The save, whole ----------------------------------------------------------------------
-// The save changes two settings files and the school record: the three files are kept in the
-// save journal before the first of them changes, so that a save that fails is put back at
-// once, and one that was killed by the first opener of any of them.
+// The save changes two settings files and the school record: the files are kept in the save
+// journal before the first of them changes, so that a save that fails is put back at once,
+// and one that was killed by the first opener of any of them.
 
 // A settings key the save writes: 'V' VEDiv.ini, 'R' ReaderSet.ini.
 struct TSetting {
@@ -81,18 +81,22 @@ std::vector<std::string> SavedFiles() {
             ResolvePath(DataFolder + school::kTableName)};
 }
 
-// The settings keys and the school record together, or none of them.
-void SaveWhole(TTable* Table1, const std::vector<TSetting>& settings) {
+// The files kept, then save run: it reads what they hold and writes them, or (false) writes
+// nothing and the save is left. From the first keep another copy's opens of these files wait
+// and then refuse, so no colleague's save comes between that read and the writes. All that
+// save wrote lands, or none of it.
+bool SaveWhole(const std::vector<std::string>& files, const std::function<bool()>& save) {
     TSaveJournal journal;
-    std::vector<std::string> files = SavedFiles();
-    files.back() = ResolvePath(Table1->FileName());
     for (const std::string& f : files)
         if (journal.Keep(f) != 0)
             RaiseFmt<EInOutError>("%s: %s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", NativeToAnsiPath(f),
                                   AnsiString(journal.Why()));
     try {
-        for (const TSetting& k : settings) TIniFile(SettingsFile(k.File)).WriteString(k.Section, k.Ident, k.Value);
-        if (Table1->State() == dsEdit) Table1->Post();
+        if (!save()) {
+            // Nothing written: the journal only goes.
+            (void)journal.Commit();
+            return false;
+        }
         if (journal.Commit() != 0) RaiseFmt<EInOutError>("%s", AnsiString(journal.Why()));
     } catch (const std::exception& e) {
         const AnsiString why = e.what();
@@ -103,6 +107,7 @@ void SaveWhole(TTable* Table1, const std::vector<TSetting>& settings) {
                                   why, AnsiString(journal.Why()));
         RaiseFmt<EInOutError>("%s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", why);
     }
+    return true;
 }
 
 TDBEdit* MakeDBEdit(TForm* form, TWinControl* parent, const AnsiString& name, TDataSource* source,
@@ -505,7 +510,11 @@ void TschoolForm1::BuildSavedValues() {
         {"학년석차처리기준", 'S', "", school::GITA, ComboBox2, 1, position(ComboBox2, 1),
          [this](const AnsiString& v) { ComboBox2->SetItemIndex(school::RankBasisCode(v) - 1); }},
         {"학교명", 'S', "", school::SNAME, nullptr, 0, record(school::SNAME), shownByRecord},
-        {"지역", 'S', "", school::ZIP, ComboBox13, 0, record(school::ZIP), shownByRecord},
+        {"지역", 'S', "", school::ZIP, ComboBox13, 0, record(school::ZIP),
+         // Closing writes the list's region: it must show the one saved.
+         [this](const AnsiString& v) {
+             if (!IsOldPostalCode(v)) ComboBox13->SetItemIndex(school::RegionOf(v));
+         }},
         {"주소", 'S', "", school::JUSO, nullptr, 0, record(school::JUSO), shownByRecord},
         {"전화번호", 'S', "", school::TEL, nullptr, 0, record(school::TEL), shownByRecord},
         {"학교장", 'S', "", school::JANG, nullptr, 0, record(school::JANG), shownByRecord},
@@ -547,81 +556,105 @@ void TschoolForm1::NoteWritten(const char* ident, const AnsiString& value) {
         }
 }
 
-bool TschoolForm1::SaveMerged(bool settings, bool* writing) {
-    const std::vector<std::optional<AnsiString>> mine = FormValues();
-    const std::vector<AnsiString> now = FileValues();
+TschoolForm1::TSavePlan TschoolForm1::Merge(bool settings, const std::vector<std::optional<AnsiString>>& mine,
+                                            const std::vector<AnsiString>& now,
+                                            const std::vector<TAnswer>& answered) const {
     const std::size_t n = saved_.size();
-    std::vector<char> write(n, 0), theirs(n, 0);
-    std::vector<std::size_t> both;
+    TSavePlan plan{std::vector<char>(n, 0), std::vector<char>(n, 0), {}};
     for (std::size_t i = 0; i < n; ++i) {
         const TSavedValue& v = saved_[i];
         if (!settings && v.File != 'S') continue;
         const bool changedThere = i < openedFile_.size() && now[i] != openedFile_[i];
         if (!mine[i]) {
-            theirs[i] = changedThere;
+            plan.Theirs[i] = changedThere;
             continue;
         }
         const bool changedHere = i >= openedMine_.size() || mine[i] != openedMine_[i];
-        if (!changedThere) write[i] = v.File != 'S' || *mine[i] != now[i];
-        else if (!changedHere) theirs[i] = 1;
-        else if (Trim(*mine[i]) != now[i]) both.push_back(i);
+        if (!changedThere) plan.Write[i] = v.File != 'S' || *mine[i] != now[i];
+        else if (!changedHere) plan.Theirs[i] = 1;
+        // Equal already (a record field the table read again): the form's list shows it too.
+        else if (Trim(*mine[i]) == now[i]) plan.Theirs[i] = 1;
+        // An answer stands for the value it was given about; another one is asked about again.
+        else if (answered[i].Answer && answered[i].About == now[i])
+            (answered[i].Answer == IDYES ? plan.Write : plan.Theirs)[i] = 1;
+        else plan.Ask.push_back(i);
     }
-    if (!both.empty()) {
-        auto shown = [this](std::size_t i, const AnsiString& value) {
-            const TSavedValue& v = saved_[i];
-            const int at = StrToIntDef(Trim(value), -1000) - v.Offset;
-            if (v.List && at >= 0 && at < v.List->Items()->Count()) return v.List->Items()->Strings(at);
-            return Trim(value).empty() ? AnsiString("(없음)") : Trim(value);
-        };
-        AnsiString lines;
-        for (std::size_t i : both)
-            lines += AnsiString("  ") + saved_[i].Label + ": 이 화면 " + shown(i, *mine[i]) + ", 저장된 값 " +
-                     shown(i, now[i]) + "\n";
-        const int answer = Application->MessageBox(
-            "이 화면을 연 뒤에 다른 사용자가 같은 항목을 바꾸어 저장했습니다.\n" + lines +
-                "\n예: 이 화면의 값으로 저장합니다.\n아니오: 다른 사용자가 저장한 값을 두고 나머지만 저장합니다.\n"
-                "취소: 저장하지 않고 이 화면으로 돌아갑니다.",
-            "사용자 확인", MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer != IDYES && answer != IDNO) return false;
-        for (std::size_t i : both) (answer == IDYES ? write : theirs)[i] = 1;
-    }
+    return plan;
+}
 
-    std::vector<TSetting> keys;
-    bool record = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!write[i]) continue;
-        if (saved_[i].File == 'S') record = true;
-        else keys.push_back({saved_[i].File, saved_[i].Section, saved_[i].Ident, *mine[i]});
-    }
-    if (record || Table1->State() == dsEdit) {
-        // The record as the file holds it now, with only the fields this save writes: the
-        // fields marked by the form's earlier changes would carry their old neighbours along.
-        Table1->Cancel();
-        Table1->Refresh();
-        if (record) Table1->Edit();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!write[i] || saved_[i].File != 'S') continue;
-            TField* f = Table1->FieldByName(saved_[i].Ident);
-            if (f->DataType() == ftString) school::WriteText(Table1, saved_[i].Ident, *mine[i]);
-            else school::WriteCode(Table1, saved_[i].Ident, school::CodeOf(*mine[i]));
-        }
-    }
-    if (writing) *writing = true;
-    if (settings) SaveWhole(Table1, keys);
-    else if (Table1->State() == dsEdit) Table1->Post();
-    // The form shows what the files now hold.
-    for (std::size_t i = 0; i < n; ++i)
-        if (theirs[i] && (settings || saved_[i].File == 'S')) saved_[i].Show(now[i]);
-    if (settings) RememberOpened();
-    else {
-        const std::vector<std::optional<AnsiString>> shown = FormValues();
-        const std::vector<AnsiString> files = FileValues();
-        for (std::size_t i = 0; i < n; ++i)
-            if (saved_[i].File == 'S') {
-                openedMine_[i] = shown[i];
-                openedFile_[i] = files[i];
+bool TschoolForm1::AskAbout(const std::vector<std::size_t>& ask, const std::vector<std::optional<AnsiString>>& mine,
+                            const std::vector<AnsiString>& now, std::vector<TAnswer>& answered) {
+    auto shown = [this](std::size_t i, const AnsiString& value) {
+        const TSavedValue& v = saved_[i];
+        const int at = StrToIntDef(Trim(value), -1000) - v.Offset;
+        if (v.List && at >= 0 && at < v.List->Items()->Count()) return v.List->Items()->Strings(at);
+        return Trim(value).empty() ? AnsiString("(없음)") : Trim(value);
+    };
+    AnsiString lines;
+    for (std::size_t i : ask)
+        lines += AnsiString("  ") + saved_[i].Label + ": 이 화면 " + shown(i, *mine[i]) + ", 저장된 값 " +
+                 shown(i, now[i]) + "\n";
+    const int answer = Application->MessageBox(
+        "이 화면을 연 뒤에 다른 사용자가 같은 항목을 바꾸어 저장했습니다.\n" + lines +
+            "\n예: 이 화면의 값으로 저장합니다.\n아니오: 다른 사용자가 저장한 값을 두고 나머지만 저장합니다.\n"
+            "취소: 저장하지 않고 이 화면으로 돌아갑니다.",
+        "사용자 확인", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer != IDYES && answer != IDNO) return false;
+    for (std::size_t i : ask) answered[i] = {now[i], answer};
+    return true;
+}
+
+bool TschoolForm1::SaveMerged(bool settings, bool* writing) {
+    const std::vector<std::optional<AnsiString>> mine = FormValues();
+    const std::size_t n = saved_.size();
+    std::vector<TAnswer> answered(n);
+    std::vector<AnsiString> now, after;
+    TSavePlan plan;
+    std::vector<std::string> files = SavedFiles();
+    files.back() = ResolvePath(Table1->FileName());
+    if (!settings) files.erase(files.begin(), files.end() - 1);
+    // The question is asked with nothing held, so that a colleague may save meanwhile; what
+    // the answer writes is judged again against what the files hold after it.
+    for (;;) {
+        if (writing) *writing = true;
+        const bool saved = SaveWhole(files, [&] {
+            now = FileValues();
+            plan = Merge(settings, mine, now, answered);
+            if (!plan.Ask.empty()) return false;
+            for (std::size_t i = 0; i < n; ++i)
+                if (plan.Write[i] && saved_[i].File != 'S')
+                    TIniFile(SettingsFile(saved_[i].File)).WriteString(saved_[i].Section, saved_[i].Ident, *mine[i]);
+            // The record as the file holds it now, with only the fields this save writes: the
+            // fields marked by the form's earlier changes would carry their old neighbours
+            // along, and the data-bound edits show what colleagues saved.
+            Table1->Cancel();
+            Table1->Refresh();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!plan.Write[i] || saved_[i].File != 'S') continue;
+                if (Table1->State() != dsEdit) Table1->Edit();
+                TField* f = Table1->FieldByName(saved_[i].Ident);
+                if (f->DataType() == ftString) school::WriteText(Table1, saved_[i].Ident, *mine[i]);
+                else school::WriteCode(Table1, saved_[i].Ident, school::CodeOf(*mine[i]));
             }
+            if (Table1->State() == dsEdit) Table1->Post();
+            after = FileValues();
+            return true;
+        });
+        if (saved) break;
+        if (writing) *writing = false;
+        if (!AskAbout(plan.Ask, mine, now, answered)) return false;
     }
+    // The form shows what the files now hold, and takes them as the ground of its next save.
+    for (std::size_t i = 0; i < n; ++i)
+        if (plan.Theirs[i]) saved_[i].Show(now[i]);
+    const std::vector<std::optional<AnsiString>> shown = FormValues();
+    openedMine_.resize(n);
+    openedFile_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (settings || saved_[i].File == 'S') {
+            openedMine_[i] = shown[i];
+            openedFile_[i] = after[i];
+        }
     return true;
 }
 

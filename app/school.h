@@ -143,10 +143,28 @@ private:
     // What the files hold now, as the form reads them ("" for a missing key).
     std::vector<AnsiString> FileValues() const;
     void RememberOpened();
+    // A question's answer about one value: IDYES or IDNO, given while the files held About.
+    struct TAnswer {
+        AnsiString About;
+        int Answer = 0;
+    };
+    // What a save does with each value, judged against what the files hold now.
+    struct TSavePlan {
+        std::vector<char> Write;   // this form's value goes to the file
+        std::vector<char> Theirs;  // the file's value comes into the form
+        std::vector<std::size_t> Ask;
+    };
+    TSavePlan Merge(bool settings, const std::vector<std::optional<AnsiString>>& mine,
+                    const std::vector<AnsiString>& now, const std::vector<TAnswer>& answered) const;
+    // Asks about the values of ask; false when the teacher chose not to save.
+    bool AskAbout(const std::vector<std::size_t>& ask, const std::vector<std::optional<AnsiString>>& mine,
+                  const std::vector<AnsiString>& now, std::vector<TAnswer>& answered);
     // The form's values over the files as they are now (only the record's for closing): a
     // value a colleague saved since the form opened stays unless this form changed it too,
-    // and then the teacher is asked. False when the teacher chose not to save. *writing is
-    // set once the files start to change.
+    // and then the teacher is asked. The files are read again under the save's lock after
+    // every answer, so a save made while the question was up is kept, and a value changed
+    // again there is asked about again. False when the teacher chose not to save. *writing is
+    // set once the files may start to change.
     bool SaveMerged(bool settings, bool* writing = nullptr);
     // A settings key the form writes at once: it is no colleague's change.
     void NoteWritten(const char* ident, const AnsiString& value);
