@@ -181,6 +181,66 @@ TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOld
     }
 }
 
+// The same for a save that asks first: a colleague saved grade 3's count, which this form
+// changed too, and a port it left alone; the teacher answers "예". The save reads the files,
+// lets them go while it asks, and reads them again before it writes: killed at any of its
+// writes it leaves the colleague's save and this one whole or not at all.
+TEST_F(WholeSaves, ASchoolSaveThatAskedKilledAtEachWriteLeavesItsFilesOldOrNew) {
+    Start();
+    TschoolForm1* f = OpenSchoolForm1();
+    ASSERT_TRUE(f->Loaded());
+    Choose(f->ComboBox13, 1);
+    Choose(f->ComboBox9, 2);
+    f->CSpinEdit3->SetValue(7);
+    {
+        // The colleague's save.
+        TIniFile(dir.AnsiPath() + "ini\\ReaderSet.ini").WriteString("Set", "Port", "3");
+        TTable t(nullptr);
+        t.SetDatabaseName(dir.AnsiPath() + "2012data\\");
+        t.SetTableName("school.dbf");
+        t.Open();
+        school::WriteText(&t, school::THREEEND, "9");
+        school::WriteText(&t, school::RPORT, "4");
+        t.Post();
+    }
+    const std::string files[] = {"ini/ReaderSet.ini", "ini/VEDiv.ini", "2012data/school.dbf"};
+    std::string before[3];
+    for (int i = 0; i < 3; ++i) before[i] = zvtest::ReadFileBytes(dir.File(files[i]));
+    auto state = [&] {
+        TIniFile reader(dir.AnsiPath() + "ini\\ReaderSet.ini");
+        std::string s;
+        for (const char* k : {"Port", "Parity"}) s += std::string(k) + "=" + reader.ReadString("Set", k, "-") + " ";
+        for (const char* field : {school::THREEEND, school::RPORT})
+            s += std::string(field) + "=" + SchoolField(field) + " ";
+        return s;
+    };
+    auto save = [&] {
+        dialogs->QueueAnswer(IDYES);
+        f->SpeedButton2Click(f->SpeedButton2);
+    };
+    const std::string oldState = state();
+    ASSERT_EQ(KilledAt(0, save), 0);
+    const std::string newState = state();
+    ASSERT_EQ(newState, "Port=3 Parity=2 THREEEND=7 RPORT=4 ");
+    EXPECT_EQ(Journals(), 0);
+
+    std::vector<std::string> mixed;
+    int kills = 0;
+    for (int n = 1; n < 200; ++n) {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(zvtest::WriteFileBytes(dir.File(files[i]), before[i]));
+        const int code = KilledAt(n, save);
+        if (code == 0) break;
+        ASSERT_EQ(code, 128 + SIGKILL);
+        ++kills;
+        PutBackKilledSchoolSave();
+        const std::string got = state();
+        if (got != oldState && got != newState) mixed.push_back("killed at write " + std::to_string(n) + ": " + got);
+    }
+    EXPECT_EQ(mixed, std::vector<std::string>()) << "old: " << oldState << "\nnew: " << newState;
+    EXPECT_GE(kills, 8);
+    EXPECT_EQ(Journals(), 0);
+}
+
 // A save that cannot write the reader settings (a file-size limit it exceeds, as a full disk
 // would) says so and leaves the screen settings it had written, the reader settings and the
 // record as they were (before: the screen settings written before the refusal stayed).
