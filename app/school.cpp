@@ -65,14 +65,7 @@ AnsiString VEDivFile() { return IniFolder + VEDivIniName; }
 // journal before the first of them changes, so that a save that fails is put back at once,
 // and one that was killed by the first opener of any of them.
 
-// A settings key the save writes: 'V' VEDiv.ini, 'R' ReaderSet.ini.
-struct TSetting {
-    char File;
-    const char* Section;
-    const char* Ident;
-    AnsiString Value;
-};
-
+// The settings file of a saved value: 'V' VEDiv.ini, 'R' ReaderSet.ini.
 AnsiString SettingsFile(char file) { return file == 'V' ? VEDivFile() : AnsiString(ReaderSetIniFile); }
 
 // The files a save of the form writes, native.
