@@ -136,7 +136,7 @@ TEST_P(SchoolColleagueSaves, WhatOnlyTheColleagueChangedStaysThroughLaterSavesAn
         EXPECT_EQ(Field(school::TEL), "02-000-0009");
     }
     ASSERT_TRUE(CloseWithButton(a));
-    EXPECT_TRUE(dialogs->Calls.size() == (c.Close ? 0u : 2u)) << "nothing is asked";
+    EXPECT_EQ(dialogs->Calls.size(), c.Close ? 0u : 2u) << "nothing is asked";
     EXPECT_EQ(Field(school::TEL), "02-000-0009");
     EXPECT_EQ(Field(school::ZIP), "5");
 }
@@ -266,8 +266,11 @@ TEST_P(SchoolSaveWhileAsked, TheAnswerKeepsWhatWasSavedMeanwhile) {
             });
             for (std::size_t i = 1; i < c.Answers.size(); ++i) dialogs->QueueAnswer(c.Answers[i]);
         });
-        if (c.Close) EXPECT_EQ(CloseWithButton(a, !cancelled), !cancelled);
-        else ClickControl(a->SpeedButton2);
+        if (c.Close) {
+            EXPECT_EQ(CloseWithButton(a, !cancelled), !cancelled);
+        } else {
+            ClickControl(a->SpeedButton2);
+        }
     }
 
     EXPECT_EQ(colleagueSaw, std::vector<AnsiString>{"저장이 완료되었습니다."}) << "the colleague's save went through";
@@ -278,15 +281,21 @@ TEST_P(SchoolSaveWhileAsked, TheAnswerKeepsWhatWasSavedMeanwhile) {
     EXPECT_NE(questions[0].find("3학년 끝반: 이 화면 7, 저장된 값 9"), AnsiString::npos) << questions[0];
     if (c.Again[0]) {
         EXPECT_NE(questions[1].find(c.Again), AnsiString::npos) << questions[1];
-        if (c.ThreeEnd < 0) EXPECT_EQ(questions[1].find("3학년"), AnsiString::npos) << "answered already";
+        if (c.ThreeEnd < 0) {
+            EXPECT_EQ(questions[1].find("3학년"), AnsiString::npos) << "answered already";
+        }
     }
-    if (!c.Close) EXPECT_EQ(MessageTexts().back() == "저장이 완료되었습니다.", !cancelled);
+    if (!c.Close) {
+        EXPECT_EQ(MessageTexts().back() == "저장이 완료되었습니다.", !cancelled);
+    }
 
     EXPECT_EQ(Field(school::THREEEND), c.ThreeEndAfter);
     EXPECT_EQ(Field(school::ONEEND), c.OneEndAfter);
     const int port = c.Port >= 0 ? c.Port : 0;
     EXPECT_EQ(Field(school::RPORT), IntToStr(port + 1)) << "the colleague's port stays";
-    if (!c.Close) EXPECT_EQ(ReaderSet("Port"), IntToStr(port)) << "the colleague's port stays";
+    if (!c.Close) {
+        EXPECT_EQ(ReaderSet("Port"), IntToStr(port)) << "the colleague's port stays";
+    }
     if (!c.Close && !cancelled) {
         // The form shows the files, so its next save undoes nothing either.
         EXPECT_EQ(a->ComboBox7->ItemIndex(), port);
