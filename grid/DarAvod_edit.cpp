@@ -629,6 +629,17 @@ bool ZIzeDavudaVeda::JudgeInplaceEdit() {
     return valid;
 }
 
+void ZIzeDavudaVeda::EndInplaceEditForFocusLoss() {
+    TInplaceEdit* ie = InplaceEditor();
+    if (!ie) return;
+    ValidateCell(ie->Text());
+    ie->SetText(GetCurrentCell());
+    HideInplaceEdit();
+    editPending_ = false;
+    editorOpen_ = false;
+    SelectCell(Col(), Row());
+}
+
 bool ZIzeDavudaVeda::CurrentCellInView() const {
     return Col() >= LeftCol() && Col() < LeftCol() + VisibleColCount() && Row() >= TopRow() &&
            Row() < TopRow() + VisibleRowCount();

@@ -478,14 +478,7 @@ void TVekInplaceEdit::KillFocus(HWND NewFocus) {
         g->LookupItems()->Add(Text());
     g->SetCellSelectMode(false);
     const bool toGrid = g->HandleAllocated() && NewFocus == g->Handle();
-    if (!toGrid) {
-        g->ValidateCell(Text());
-        SetText(g->GetCurrentCell());
-        g->HideInplaceEdit();
-        g->editPending_ = false;
-        g->editorOpen_ = false;
-        g->SelectCell(g->Col(), g->Row());
-    }
+    if (!toGrid) g->EndInplaceEditForFocusLoss();
     // Otherwise the focus went to the grid: a click on another cell before its press, which
     // moves the current cell and judges what was typed, or a press on the scroll bar, after
     // which the edit goes on (hidden with its cell out of view, the editor takes the keys
