@@ -153,7 +153,7 @@ void ZIzeDavudaVeda::WatchFormClose() {
     closeWatchBeforeOwner_ = f->WindowProcOwner();
     f->SetWindowProc(
         [link = closeWatchLink_, before](TMessage& m) {
-            if (m.Msg == WM_CLOSE && *link) (*link)->JudgeInplaceEdit();
+            if (m.Msg == WM_CLOSE && *link && (*link)->JudgeInplaceEdit()) (*link)->GoOnEditingAfterJudged();
             before(m);
         },
         closeWatchLink_.get());
@@ -638,6 +638,16 @@ void ZIzeDavudaVeda::EndInplaceEditForFocusLoss() {
     editPending_ = false;
     editorOpen_ = false;
     SelectCell(Col(), Row());
+}
+
+void ZIzeDavudaVeda::GoOnEditingAfterJudged() {
+    TInplaceEdit* ie = InplaceEditor();
+    if (editPending_ || validating_ || !ie || !ie->Visible() || !EditorMode() || !IsInplaceKind(activeEditor_) ||
+        IsSpecialOpen() || controlShown_)
+        return;
+    // Judged against what the cell took: the same text again asks nothing.
+    InitValidate(Col(), Row());
+    editPending_ = true;
 }
 
 bool ZIzeDavudaVeda::CurrentCellInView() const {

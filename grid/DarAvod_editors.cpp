@@ -350,7 +350,13 @@ void TVekInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         if ((Key == VK_UP && LineFromChar(-1) != 0) || (Key == VK_DOWN && LineFromChar(-1) != LineCount() - 1))
             return;
     }
+    const Word key = Key;
+    const TGridCoord at = g ? TGridCoord{g->Col(), g->Row()} : TGridCoord{-1, -1};
+    TControlFreeGuard guard(this);
     TInplaceEdit::KeyDown(Key, Shift);
+    if (guard.Freed() || !g) return;
+    // Up or Down judged the text (at message level) and found no row to go to.
+    if ((key == VK_UP || key == VK_DOWN) && g->Col() == at.X && g->Row() == at.Y) g->GoOnEditingAfterJudged();
 }
 
 void TVekInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {

@@ -95,21 +95,23 @@ protected:
         if (a != Away::OtherControl) qtdrv::ApplicationActivation(form.get(), true);
         qtdrv::ProcessEvents();
     }
-    void EndEdit(End e) {
+    // Ends the edit on (1, r); the wheel turns towards the user, or away on the last row.
+    void EndEdit(End e, int r) {
         switch (e) {
             case End::Enter: shownkeys::Enter(); break;
             case End::Down:
                 qtdrv::SendKeyToFocus(qtdrv::Key_Down, "");
                 qtdrv::ProcessEvents();
                 break;
-            case End::ClickAnother: ClickCell(2, 1); break;
+            case End::ClickAnother: ClickCell(2, r); break;
             case End::Tab:
                 qtdrv::SendKeyToFocus(qtdrv::Key_Tab, "\t");
                 qtdrv::ProcessEvents();
                 break;
             case End::Wheel: {
-                const TRect rc = g->CellRect(1, 3);
-                qtdrv::WindowWheel(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2, -1);
+                const bool last = r == g->RowCount() - 1;
+                const TRect rc = g->CellRect(1, last ? r - 1 : r + 1);
+                qtdrv::WindowWheel(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2, last ? 1 : -1);
                 qtdrv::ProcessEvents();
                 break;
             }
@@ -163,7 +165,7 @@ TEST_F(FocusAway, TheFocusLeavingEndsTheEditOnceAndTypingLaterStartsANewOne) {
                 shownkeys::Keys("5");
                 ASSERT_TRUE(InplaceShown());
                 EXPECT_EQ(Inplace()->Text(), "5") << "a new edit over 8";
-                EndEdit(e);
+                EndEdit(e, 1);
                 if (HasFatalFailure()) return;
                 EXPECT_EQ(g->GetCellEx(1, 1), "5");
                 EXPECT_EQ(asked, (std::vector<std::string>{"8@1,1", "5@1,1"}));
@@ -171,6 +173,63 @@ TEST_F(FocusAway, TheFocusLeavingEndsTheEditOnceAndTypingLaterStartsANewOne) {
                 for (int r = 2; r < 40; ++r) EXPECT_EQ(g->GetCellEx(1, r), "old" + std::to_string(r));
                 for (int r = 1; r < 40; ++r) EXPECT_EQ(g->GetCellEx(2, r), "") << "row " << r;
             }
+}
+
+// Type 8 over a cell, then judge it without leaving the cell: Down on the last row or Up on
+// the first (no row to go to), or the close box of a form that refuses to close. 8 is the
+// cell's, judged once, and the editor stays with it. 5 typed next runs on in that editor
+// (85) and is a new edit: whatever ends it judges 85 once; the 5 is never dropped, nor
+// written unjudged.
+TEST_F(FocusAway, AnEditJudgedWithoutLeavingItsCellGoesOnWithWhatIsTypedNext) {
+    constexpr int Key_Up = 0x01000013;
+    enum class Stay { DownOnLastRow, UpOnFirstRow, CloseRefused };
+    const struct {
+        const char* name;
+        Stay stay;
+        int row;
+    } stays[] = {
+        {"Down on the last row", Stay::DownOnLastRow, 3},
+        {"Up on the first row", Stay::UpOnFirstRow, 1},
+        {"a close the form refused", Stay::CloseRefused, 1},
+    };
+    for (const auto& k : stays)
+        for (End e : {End::Enter, End::Down, End::ClickAnother, End::Tab, End::Wheel}) {
+            if (e == End::Down && k.stay == Stay::DownOnLastRow) continue;  // that is the stay
+            SCOPED_TRACE(std::string(k.name) + ", " + EndName(e));
+            Restart();
+            g->SetRowCount(4);
+            qtdrv::ProcessEvents();
+            const int r = k.row;
+            const std::string old = g->GetCellEx(1, r);
+            form->OnCloseQuery = [](TObject*, bool& CanClose) { CanClose = false; };
+            ClickCell(1, r);
+            if (HasFatalFailure()) return;
+            shownkeys::Keys("8");
+            ASSERT_TRUE(InplaceShown());
+            switch (k.stay) {
+                case Stay::DownOnLastRow: qtdrv::SendKeyToFocus(qtdrv::Key_Down, ""); break;
+                case Stay::UpOnFirstRow: qtdrv::SendKeyToFocus(Key_Up, ""); break;
+                case Stay::CloseRefused: qtdrv::WindowSystemClose(form.get()); break;
+            }
+            qtdrv::ProcessEvents();
+            form->OnCloseQuery = nullptr;
+            ASSERT_TRUE(form->Visible());
+            ASSERT_EQ(g->Row(), r);
+            EXPECT_EQ(g->GetCellEx(1, r), "8");
+            EXPECT_EQ(asked, std::vector<std::string>{"8@1," + std::to_string(r)}) << "judged once";
+            ASSERT_TRUE(InplaceShown()) << "the editor stays";
+            EXPECT_EQ(Inplace()->Text(), "8");
+            shownkeys::Keys("5");
+            ASSERT_TRUE(InplaceShown());
+            EXPECT_EQ(Inplace()->Text(), "85");
+            EndEdit(e, r);
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(g->GetCellEx(1, r), "85");
+            EXPECT_EQ(asked, (std::vector<std::string>{"8@1," + std::to_string(r), "85@1," + std::to_string(r)}));
+            if (e != End::Enter) EXPECT_NE(g->Col() * 100 + g->Row(), 100 + r) << "the current cell moved";
+            for (int rr = 1; rr < 4; ++rr)
+                if (rr != r) EXPECT_EQ(g->GetCellEx(1, rr), rr == 1 ? "60" : "old" + std::to_string(rr));
+        }
 }
 
 }  // namespace
