@@ -153,7 +153,8 @@ void ZIzeDavudaVeda::WatchFormClose() {
     closeWatchBeforeOwner_ = f->WindowProcOwner();
     f->SetWindowProc(
         [link = closeWatchLink_, before](TMessage& m) {
-            if (m.Msg == WM_CLOSE && *link && (*link)->JudgeInplaceEdit()) (*link)->GoOnEditingAfterJudged();
+            // The judge's handler may free the grid, which clears the link.
+            if (m.Msg == WM_CLOSE && *link && (*link)->JudgeInplaceEdit() && *link) (*link)->GoOnEditingAfterJudged();
             before(m);
         },
         closeWatchLink_.get());
