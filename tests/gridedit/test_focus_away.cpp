@@ -1,8 +1,8 @@
 // An edit ends once, judged once on what the editor showed, when the focus leaves the grid
 // for another control or window, also when the scroll bar had paged the edited cell out of
 // view (the editor hidden, the grid holding the focus). What is typed after the focus came
-// back starts a new edit; it never runs on in the old one unjudged.
-#include <functional>
+// back starts a new edit; it never runs on in the old one unjudged. An edit judged without
+// leaving its cell, its editor staying, goes on as a new edit judged when it ends.
 #include <memory>
 #include <string>
 #include <vector>
