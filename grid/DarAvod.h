@@ -1875,6 +1875,13 @@ protected:
     // Judges what the text editor of a pending edit holds, once. Accepted, the editor shows
     // what the cell took; refused, the cell keeps its text and editing goes on there.
     bool JudgeInplaceEdit();
+    // The focus went to another control or window: the text editor's edit ends, judged once
+    // on what the editor shows, and the editor closes even after a refusal.
+    void EndInplaceEditForFocusLoss();
+    // The text editor stays open on its cell after its edit was judged (Up or Down with no
+    // row to go to, a close the form refused): what is typed in it from now on is a new
+    // edit, judged when that one ends.
+    void GoOnEditingAfterJudged();
     // ==== end ====
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
 

@@ -153,7 +153,8 @@ void ZIzeDavudaVeda::WatchFormClose() {
     closeWatchBeforeOwner_ = f->WindowProcOwner();
     f->SetWindowProc(
         [link = closeWatchLink_, before](TMessage& m) {
-            if (m.Msg == WM_CLOSE && *link) (*link)->JudgeInplaceEdit();
+            // The judge's handler may free the grid, which clears the link.
+            if (m.Msg == WM_CLOSE && *link && (*link)->JudgeInplaceEdit() && *link) (*link)->GoOnEditingAfterJudged();
             before(m);
         },
         closeWatchLink_.get());
@@ -627,6 +628,27 @@ bool ZIzeDavudaVeda::JudgeInplaceEdit() {
     // The editor writes what it holds into the cell as it closes: the text the cell took.
     if (valid) ie->SetText(GetCurrentCell());
     return valid;
+}
+
+void ZIzeDavudaVeda::EndInplaceEditForFocusLoss() {
+    TInplaceEdit* ie = InplaceEditor();
+    if (!ie) return;
+    ValidateCell(ie->Text());
+    ie->SetText(GetCurrentCell());
+    HideInplaceEdit();
+    editPending_ = false;
+    editorOpen_ = false;
+    SelectCell(Col(), Row());
+}
+
+void ZIzeDavudaVeda::GoOnEditingAfterJudged() {
+    TInplaceEdit* ie = InplaceEditor();
+    if (editPending_ || validating_ || !ie || !ie->Visible() || !EditorMode() || !IsInplaceKind(activeEditor_) ||
+        IsSpecialOpen() || controlShown_)
+        return;
+    // Judged against what the cell took: the same text again asks nothing.
+    InitValidate(Col(), Row());
+    editPending_ = true;
 }
 
 bool ZIzeDavudaVeda::CurrentCellInView() const {

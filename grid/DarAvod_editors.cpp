@@ -350,7 +350,13 @@ void TVekInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         if ((Key == VK_UP && LineFromChar(-1) != 0) || (Key == VK_DOWN && LineFromChar(-1) != LineCount() - 1))
             return;
     }
+    const Word key = Key;
+    const TGridCoord at = g ? TGridCoord{g->Col(), g->Row()} : TGridCoord{-1, -1};
+    TControlFreeGuard guard(this);
     TInplaceEdit::KeyDown(Key, Shift);
+    if (guard.Freed() || !g) return;
+    // Up or Down judged the text (at message level) and found no row to go to.
+    if ((key == VK_UP || key == VK_DOWN) && g->Col() == at.X && g->Row() == at.Y) g->GoOnEditingAfterJudged();
 }
 
 void TVekInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
@@ -478,14 +484,7 @@ void TVekInplaceEdit::KillFocus(HWND NewFocus) {
         g->LookupItems()->Add(Text());
     g->SetCellSelectMode(false);
     const bool toGrid = g->HandleAllocated() && NewFocus == g->Handle();
-    if (!toGrid) {
-        g->ValidateCell(Text());
-        SetText(g->GetCurrentCell());
-        g->HideInplaceEdit();
-        g->editPending_ = false;
-        g->editorOpen_ = false;
-        g->SelectCell(g->Col(), g->Row());
-    }
+    if (!toGrid) g->EndInplaceEditForFocusLoss();
     // Otherwise the focus went to the grid: a click on another cell before its press, which
     // moves the current cell and judges what was typed, or a press on the scroll bar, after
     // which the edit goes on (hidden with its cell out of view, the editor takes the keys

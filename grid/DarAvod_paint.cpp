@@ -196,13 +196,15 @@ void ZIzeDavudaVeda::WndProc(TMessage& Message) {
         return;
     }
     if (Message.Msg == WM_KILLFOCUS) {
-        // An edit left open by a scroll is judged as the focus leaves for another window (a
-        // Save button reads the cell): once, before anyone else sees the cell.
+        // An edit left open by a scroll ends as the focus leaves for another control or
+        // window (a Save button reads the cell), as it would from its editor: judged once,
+        // before anyone else sees the cell, and closed. Left open, the keys typed after the
+        // focus came back would run on in an edit already judged.
         TInplaceEdit* ie = InplaceEditor();
         const bool toEditor = ie && ie->HandleAllocated() && HWND(Message.WParam) == ie->Handle();
         if (!toEditor && InplaceEditPending(false) && !ie->Focused()) {
             TControlFreeGuard guard(this);
-            JudgeInplaceEdit();
+            EndInplaceEditForFocusLoss();
             if (guard.Freed()) return;
         }
         // A mini-HTML button held down as the focus goes would stay drawn pressed: no button
