@@ -46,8 +46,18 @@ enum : unsigned { kMain = 1, kPointer = 2, kNote = 3 };
 enum : unsigned { kPending = 0, kDone = 1 };
 // kExpect: a file the save replaced by a new one of its own (its identity), still the save's.
 // kState: what the save last left in a file of that identity (TState), rewritten as it writes.
-enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6 };
+// kLog: the bytes a file will hold, synced before the save writes them: the size it leaves and
+// the digest of every block the write changes (a file made or kept: all of its blocks).
+// kBefore: a file as a save of this process that kept it first left it (its digests, or it was
+// missing): what a put back of that save leaves, and nothing of this one's to put back.
+enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6, kLog = 7, kBefore = 8 };
 constexpr std::size_t kStateSize = 64;
+// A file is judged by blocks: a kill cuts a write at a page, a power cut keeps some of its
+// pages and loses others.
+constexpr std::size_t kBlock = 4096;
+constexpr std::uint64_t kMissing = ~std::uint64_t(0);
+// The entries that say what a file was before its save: the others only help to judge it.
+bool PutsBack(unsigned char type) { return type == kKept || type == kAbsent || type == kCreated; }
 
 std::atomic<long> failIn{0};
 
@@ -132,6 +142,28 @@ std::uint64_t Get(const char* p, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | std::uint8_t(p[i]);
     return v;
 }
+
+// The digest of block b of a file, whose bytes there are data (size of them, at most kBlock):
+// where the block lies and how long it is count as much as what it holds.
+std::uint64_t BlockDigest(std::uint64_t b, const char* data, std::size_t size) {
+    std::string key;
+    Put(key, b, 8);
+    Put(key, size, 4);
+    return Fnv(Fnv(kFnvStart, key.data(), key.size()), data, size);
+}
+
+// A log entry's bytes: the size the file is left, then the digests of its blocks in the ranges
+// [first, last) given.
+std::string LogBytes(const std::string& image, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
+    std::string b;
+    Put(b, image.size(), 8);
+    for (const auto& r : ranges)
+        for (std::uint64_t i = r.first; i < r.second && i * kBlock < image.size(); ++i)
+            Put(b, BlockDigest(i, image.data() + i * kBlock, std::min(kBlock, std::size_t(image.size() - i * kBlock))), 8);
+    return b;
+}
+
+std::string LogBytes(const std::string& image) { return LogBytes(image, {{0, image.size() / kBlock + 1}}); }
 
 std::string Head(unsigned kind, unsigned count, unsigned state, std::uint64_t salt, std::uint64_t dev) {
     std::string h(kMagic, sizeof kMagic);
@@ -268,9 +300,18 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
     const std::uint64_t seed = Fnv(kFnvStart, salt.data(), salt.size());
     const std::uint64_t total = std::uint64_t(size);
     std::uint64_t at = kHeadSize;
-    for (unsigned i = 0; i < p.Count; ++i) {
+    // Past the counted entries, those that check out whole were added and synced before a kill
+    // or a power cut kept the head from counting them (a log entry's head is not synced); the
+    // first that does not is the one being added, and ends the journal.
+    auto end = [&](unsigned i) {
+        if (i < p.Count) return p;
+        p.Damaged = false;
+        return p;
+    };
+    for (unsigned i = 0;; ++i) {
+        if (i >= p.Count && at == total) break;
         char eh[21];
-        if (total - at < 21 || !ReadAt(fd, Int64(at), eh, 21)) return p;
+        if (total - at < 21 || !ReadAt(fd, Int64(at), eh, 21)) return end(i);
         TEntry e;
         e.Type = std::uint8_t(eh[0]);
         const std::uint64_t nameLen = Get(eh + 1, 4);
@@ -278,26 +319,28 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
         e.Size = Get(eh + 13, 8);
         const std::uint64_t start = at;
         at += 21;
-        if (nameLen == 0 || nameLen > PATH_MAX || nameLen > total - at) return p;
+        if (nameLen == 0 || nameLen > PATH_MAX || nameLen > total - at) return end(i);
         e.Name.resize(std::size_t(nameLen));
-        if (!ReadAt(fd, Int64(at), e.Name.data(), e.Name.size())) return p;
+        if (!ReadAt(fd, Int64(at), e.Name.data(), e.Name.size())) return end(i);
         at += nameLen;
-        if (e.Size > total - at || total - at - e.Size < 8) return p;
-        if (e.Type < kKept || e.Type > kState || (e.Type == kState && e.Size != kStateSize)) return p;
+        if (e.Size > total - at || total - at - e.Size < 8) return end(i);
+        if (e.Type < kKept || e.Type > kBefore || (e.Type == kState && e.Size != kStateSize) ||
+            ((e.Type == kLog || e.Type == kBefore) && (e.Size < 8 || e.Size % 8 != 0)))
+            return end(i);
         e.At = Int64(at);
         if (e.Type == kState) {
             e.State.resize(kStateSize);
-            if (!ReadAt(fd, e.At, e.State.data(), kStateSize)) return p;
+            if (!ReadAt(fd, e.At, e.State.data(), kStateSize)) return end(i);
         }
         at += e.Size;
         char sum[8];
-        if (!ReadAt(fd, Int64(at), sum, 8)) return p;
+        if (!ReadAt(fd, Int64(at), sum, 8)) return end(i);
         at += 8;
-        if (!skip || !skip(e)) {
+        if (i >= p.Count || !skip || !skip(e)) {
             std::uint64_t h = seed;
-            if (!FoldAt(fd, Int64(start), e.At - Int64(start), h)) return p;
-            if (e.Type != kState && !FoldAt(fd, e.At, e.Size, h)) return p;
-            if (Get(sum, 8) != h) return p;
+            if (!FoldAt(fd, Int64(start), e.At - Int64(start), h)) return end(i);
+            if (e.Type != kState && !FoldAt(fd, e.At, e.Size, h)) return end(i);
+            if (Get(sum, 8) != h) return end(i);
             e.Checked = true;
         }
         // A file entry names a file of the journal's own folder, nothing else; only a pointer
@@ -632,35 +675,92 @@ struct TStep {
     bool Make = false;  // Write: the file is missing and is made again
 };
 
-// A ctime is read from a clock that may lag the one a save reads by a tick; a write begun is
-// done within moments, however busy the machine.
-constexpr Int64 kTickNs = 100 * 1000 * 1000;
-constexpr Int64 kWriteNs = Int64(2) * 1000 * 1000 * 1000;
-
-// Whether the file st is as the save of journal p last left it, by the state entry of its
-// identity: the size and change (or modification) time recorded after its last write, or the
-// write it was about to make done since (written within moments of when it began, no larger
-// than it leaves the file). A file of that identity the save recorded nothing
-// for (a journal of an earlier version, or a state torn by a power cut) is judged by its
-// identity alone, and only in the journal of the opener's own account (strict false).
-bool AsLeft(const TParsed& p, const std::string& name, const struct stat& st, bool strict) {
+// Whether the file st is as the save of journal p last left it by its times alone: the size and
+// change (or modification) time its state entry recorded after the save's last write. Times
+// only ever say "unchanged": a file they do not vouch for is judged by its bytes (AsWritten).
+bool TimesSayAsLeft(const TParsed& p, const std::string& name, const struct stat& st) {
     const TEntry* found = nullptr;
     for (const TEntry& x : p.Entries)
         if (x.Type == kState && x.Name == name && x.Ino == std::uint64_t(st.st_ino)) found = &x;
-    if (!found) return !strict;
+    if (!found) return false;
     const TState s = StateOf(p.Salt, found->State);
-    if (!s.Known) return !strict;
-    if (Int64(st.st_size) == s.Size &&
-        ((Int64(st.st_ctim.tv_sec) == s.CtimeSec && Int64(st.st_ctim.tv_nsec) == s.CtimeNsec) ||
-         (Int64(st.st_mtim.tv_sec) == s.MtimeSec && Int64(st.st_mtim.tv_nsec) == s.MtimeNsec)))
-        return true;
-    // Killed in that write, perhaps part of the way (a kill cuts a long write short): written
-    // within moments of when it began, no longer than it would leave the file.
-    if (s.IntentNs == 0 || Int64(st.st_size) < std::min(s.Size, s.IntentSize) ||
-        Int64(st.st_size) > std::max(s.Size, s.IntentSize))
-        return false;
-    const Int64 written = Int64(st.st_mtim.tv_sec) * 1000000000 + Int64(st.st_mtim.tv_nsec);
-    return written >= s.IntentNs - kTickNs && written <= s.IntentNs + kWriteNs;
+    return s.Known && Int64(st.st_size) == s.Size &&
+           ((Int64(st.st_ctim.tv_sec) == s.CtimeSec && Int64(st.st_ctim.tv_nsec) == s.CtimeNsec) ||
+            (Int64(st.st_mtim.tv_sec) == s.MtimeSec && Int64(st.st_mtim.tv_nsec) == s.MtimeNsec));
+}
+
+// The digests of the blocks of the file at path, and its size; false when it cannot be read.
+bool DigestsOf(const std::string& path, std::vector<std::uint64_t>& out, std::uint64_t& size) {
+    struct stat st {};
+    const int fd = OpenPlain(path, O_RDONLY, st);
+    if (fd < 0) return false;
+    out.clear();
+    std::vector<char> buf(16 * kBlock);
+    bool ok = true;
+    Int64 at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf.data(), buf.size(), off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        // A short read ends at a block's end only by chance: read on until the block is whole.
+        std::size_t have = std::size_t(n);
+        while (have % kBlock != 0) {
+            const ssize_t m = ::pread(fd, buf.data() + have, buf.size() - have, off_t(at + Int64(have)));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) break;
+            have += std::size_t(m);
+        }
+        for (std::size_t o = 0; o < have; o += kBlock)
+            out.push_back(BlockDigest(std::uint64_t(at + Int64(o)) / kBlock, buf.data() + o, std::min(kBlock, have - o)));
+        at += Int64(have);
+        if (have % kBlock != 0) break;
+    }
+    ::close(fd);
+    size = std::uint64_t(at);
+    return ok;
+}
+
+// What the bytes of a file say of it against the logs of journal p (open as jfd).
+enum class TBytes { Unknown, AsWritten, PutBack };
+
+// Whether the file at path (of name) holds what the save of journal p could have left there,
+// judged by its bytes against what the save logged, synced, before each of its writes: every
+// block of it one the save wrote or found there, its size one the save left (or, cut short by
+// a kill, a block's end). PutBack: it is whole what an enclosing save of the same process found
+// there (kBefore), as a put back of that save leaves it: nothing of this save's is in it.
+// A file whose writes were not logged (a journal of an earlier version) is Unknown.
+TBytes AsWritten(const TParsed& p, int jfd, const std::string& name, const std::string& path, bool exists) {
+    std::vector<const TEntry*> logs, before;
+    for (const TEntry& x : p.Entries) {
+        if (x.Name != name || !x.Checked) continue;
+        if (x.Type == kLog) logs.push_back(&x);
+        if (x.Type == kBefore) before.push_back(&x);
+    }
+    if (logs.empty() && before.empty()) return TBytes::Unknown;
+    std::vector<std::uint64_t> digests;
+    std::uint64_t size = kMissing;
+    if (exists && !DigestsOf(path, digests, size)) return TBytes::Unknown;
+    std::string bytes;
+    for (const TEntry* b : before) {
+        if (!BytesOf(jfd, *b, bytes)) continue;
+        const std::uint64_t was = Get(bytes.data(), 8);
+        if (was != size) continue;
+        bool same = (bytes.size() - 8) / 8 == digests.size();
+        for (std::size_t i = 0; same && i < digests.size(); ++i) same = Get(bytes.data() + 8 + 8 * i, 8) == digests[i];
+        if (same) return TBytes::PutBack;
+    }
+    if (!exists) return TBytes::Unknown;
+    std::set<std::uint64_t> known, sizes;
+    for (const TEntry* l : logs) {
+        if (!BytesOf(jfd, *l, bytes)) return TBytes::Unknown;
+        sizes.insert(Get(bytes.data(), 8));
+        for (std::size_t at = 8; at < bytes.size(); at += 8) known.insert(Get(bytes.data() + at, 8));
+    }
+    if (sizes.count(size) == 0 && (size == 0 || size % kBlock != 0)) return TBytes::Unknown;
+    for (std::uint64_t d : digests)
+        if (known.count(d) == 0) return TBytes::Unknown;
+    return TBytes::AsWritten;
 }
 
 // Whether the file at path holds the bytes of entry e of the journal open as jfd.
@@ -707,7 +807,8 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     const bool moved = !sameDisk && !strict;
     // Written by another program since the save's last write: left as it is, and said.
     auto changed = [&] {
-        if (!judge || AsLeft(p, e.Name, st, strict)) return false;
+        if (!judge || TimesSayAsLeft(p, e.Name, st) || AsWritten(p, jfd, e.Name, step.Path, true) == TBytes::AsWritten)
+            return false;
         said += Named(step.Path) + " 파일은 " + AccountName(owner) + " 계정의 끝나지 않은 저장 뒤에 다른 프로그램이 "
                 "고쳐 썼으므로, 그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + Named(journal) +
                 "은 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오. ";
@@ -736,6 +837,9 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
         step.Act = TAct::Remove;
         return 0;
     }
+    // Put back already with the save of this process that kept it first, which this one's was
+    // part of: nothing of this save's is left in it.
+    if (judge && AsWritten(p, jfd, e.Name, step.Path, exists) == TBytes::PutBack) return 0;
     if (!exists) {
         // A save writes its files in place and never removes one: a kept file that is gone was
         // taken away by someone else, and is made again only from this account's own journal,
@@ -948,7 +1052,7 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         const std::vector<uid_t> noted = NoteMakers(save.Folders[i], *save.Journals[i]);
         notedHere[i] = std::find(noted.begin(), noted.end(), me) != noted.end();
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
-            if (it->Type == kSee || it->Type == kExpect || it->Type == kState) continue;
+            if (!PutsBack(it->Type)) continue;
             // An account that put the save back and could write this file says it needs nothing more.
             bool done = false;
             for (uid_t maker : noted) done = done || CouldWrite(maker, Join(save.Folders[i], it->Name));
@@ -1301,7 +1405,7 @@ void savejournal::Writing(int fd, Int64 at, const char* data, std::size_t len, I
     if (::fstat(fd, &now) != 0) return;
     if (size < 0) size = std::max(Int64(now.st_size), at + Int64(data ? len : 0));
     std::lock_guard<std::mutex> g(liveMutex);
-    for (TSaveJournal* j : LiveSaves()) j->Record(now, size);
+    for (TSaveJournal* j : LiveSaves()) j->Record(now, size, at, data, data ? len : 0);
 }
 
 void savejournal::Wrote(int fd) {
@@ -1321,8 +1425,9 @@ int TSaveJournal::Expect(const std::string& file, const struct stat& made, const
     const auto absent = std::find(absent_.begin(), absent_.end(), path);
     const bool first = absent != absent_.end();
     // What it holds once named is recorded when its writer has named it (savejournal::Wrote).
-    if (const int err = Track(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), first && data ? std::string(data, size) : std::string()),
-                              BaseOf(file), made, false))
+    const std::string image = data ? std::string(data, size) : std::string();
+    if (const int err = Track(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), first && data ? image : std::string()),
+                              BaseOf(file), made, false, data ? &image : nullptr))
         return Fail(err, std::strerror(err));
     if (first) absent_.erase(absent);
     return 0;
@@ -1415,20 +1520,64 @@ int TSaveJournal::Append(TOut& out, const std::string& entry, unsigned n) {
     return 0;
 }
 
-int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known) {
+int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
+                        const std::string* image) {
     TState state;
     if (known) StateNow(state, id);
     // Its state lies after the entry it follows, its head and its name.
     const Int64 at = out.Size + Int64(entry.size()) + 21 + Int64(name.size());
-    if (const int err = Append(out, entry + Entry(salt_, kState, name, std::uint64_t(id.st_ino), StateBytes(salt_, state)), 2))
-        return err;
-    slots_.push_back({id.st_dev, id.st_ino, std::size_t(&out - outs_.data()), at});
+    std::string entries = entry + Entry(salt_, kState, name, std::uint64_t(id.st_ino), StateBytes(salt_, state));
+    // What it holds now is the first of the bytes the save may leave in it.
+    if (image) entries += Entry(salt_, kLog, name, std::uint64_t(id.st_ino), LogBytes(*image));
+    if (const int err = Append(out, entries, image ? 3 : 2)) return err;
+    slots_.push_back({id.st_dev, id.st_ino, std::size_t(&out - outs_.data()), at, name, image != nullptr,
+                      image ? *image : std::string()});
     return 0;
 }
 
-void TSaveJournal::Record(const struct stat& now, Int64 size) {
-    for (const TSlot& slot : slots_) {
+int TSaveJournal::Log(TOut& out, const std::string& entry) {
+    int err = 0;
+    for (std::size_t done = 0; err == 0 && done < entry.size();) {
+        const ssize_t n = ::pwrite(out.Fd, entry.data() + done, entry.size() - done, off_t(out.Size + Int64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) err = n < 0 ? errno : EIO;
+        else done += std::size_t(n);
+    }
+    if (err == 0 && ::fdatasync(out.Fd) != 0) err = errno;
+    char old[kHeadSize];
+    if (err == 0 && ::pread(out.Fd, old, kHeadSize, 0) != ssize_t(kHeadSize)) err = errno ? errno : EIO;
+    if (err != 0) {
+        (void)::ftruncate(out.Fd, off_t(out.Size));
+        return err;
+    }
+    const std::string h = Head(out.Kind, out.Count + 1, kPending, salt_, Get(old + 32, 8));
+    (void)!::pwrite(out.Fd, h.data(), h.size(), 0);
+    out.Size += Int64(entry.size());
+    ++out.Count;
+    return 0;
+}
+
+void TSaveJournal::Record(const struct stat& now, Int64 size, Int64 at, const char* data, std::size_t len) {
+    bool logged = false;
+    for (TSlot& slot : slots_) {
         if (slot.Dev != now.st_dev || slot.Ino != now.st_ino) continue;
+        if (size >= 0 && slot.Imaged && !logged) {
+            // The bytes the write leaves, logged before it is made: the blocks it changes.
+            logged = true;
+            std::string& image = slot.Image;
+            const std::uint64_t was = image.size(), to = std::uint64_t(size);
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+            if (data && len > 0) {
+                ranges.push_back({std::uint64_t(at) / kBlock, (std::uint64_t(at) + len - 1) / kBlock + 1});
+                if (std::uint64_t(at) + len > image.size()) image.resize(std::size_t(at) + len, '\0');
+                std::memcpy(image.data() + at, data, len);
+            }
+            if (to > was) ranges.push_back({was / kBlock, (to - 1) / kBlock + 1});
+            if (to < was && to % kBlock != 0) ranges.push_back({to / kBlock, to / kBlock + 1});
+            image.resize(std::size_t(to), '\0');
+            if (Log(outs_[slot.Out], Entry(salt_, kLog, slot.Name, std::uint64_t(slot.Ino), LogBytes(image, ranges))) != 0)
+                slot.Imaged = false;  // not logged: what it leaves is not known
+        }
         TState state;
         StateNow(state, now);
         if (size >= 0) {
@@ -1464,6 +1613,15 @@ int TSaveJournal::JournalFor(const std::string& folder, const std::string& name,
         out = &outs_[at];
     }
     return 0;
+}
+
+bool TSaveJournal::FoundAs(const std::string& file, std::string& logBytes) const {
+    for (const auto& f : found_)
+        if (f.first == file) {
+            logBytes = f.second;
+            return true;
+        }
+    return false;
 }
 
 bool TSaveJournal::Kept(const std::string& file) const {
@@ -1529,8 +1687,31 @@ int TSaveJournal::Keep(const std::string& file) {
         return Fail(err, err == EACCES || err == EPERM || err == EROFS ? FolderRefusal(real, err)
                                                                        : std::string(std::strerror(err)));
     const std::string entry = Entry(salt_, e.Type, e.Name, e.Ino, bytes);
-    if (const int err = e.Type == kKept ? Track(*out, entry, e.Name, st, true) : Append(*out, entry))
+    if (const int err = e.Type == kKept ? Track(*out, entry, e.Name, st, true, &bytes) : Append(*out, entry))
         return Fail(err, std::string());
+    // Kept already by a save of this process that this one is part of: what a put back of that
+    // save leaves is no change of anyone else's.
+    std::string found;
+    if (e.Type == kKept) found = LogBytes(bytes);
+    else Put(found, kMissing, 8);
+    std::string befores;
+    unsigned count = 0;
+    {
+        std::lock_guard<std::mutex> g(liveMutex);
+        for (const TSaveJournal* j : LiveSaves()) {
+            std::string before;
+            if (j != this && j->FoundAs(path, before)) {
+                befores += Entry(salt_, kBefore, e.Name, e.Ino, before);
+                ++count;
+            }
+        }
+    }
+    if (count > 0)
+        if (const int err = Append(*out, befores, count)) return Fail(err, std::string());
+    {
+        std::lock_guard<std::mutex> g(liveMutex);
+        found_.push_back({path, found});
+    }
     kept_.push_back(path);
     if (e.Type == kAbsent) absent_.push_back(path);
     return 0;
@@ -1559,8 +1740,9 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     // gives it back those bytes.
     TOut* out = nullptr;
     if (const int err = JournalFor(real, BaseOf(path), out)) return fail(err);
-    if (const int err = Track(*out, Entry(salt_, kCreated, BaseOf(path), std::uint64_t(st.st_ino), std::string(data, size)),
-                              BaseOf(path), st, false))
+    const std::string image(data, size);
+    if (const int err = Track(*out, Entry(salt_, kCreated, BaseOf(path), std::uint64_t(st.st_ino), image), BaseOf(path), st,
+                              false, &image))
         return fail(err);
     writecount::Count();
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
@@ -1636,7 +1818,7 @@ int TSaveJournal::Rollback() {
         std::string said;
         bool left = false;
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
-            if (it->Type == kSee || it->Type == kExpect || it->Type == kState) continue;
+            if (!PutsBack(it->Type)) continue;
             TStep step;
             // Its own writes, under its locks: put back as they stand.
             int e = Plan(o.Folder, p, o.Fd, *it, ::geteuid(), false, step, said, left, o.Path);

@@ -93,7 +93,9 @@ public:
     // bytes long; or (size < 0) has just written it or put it in place: when it is a file this
     // save keeps or made, its state entry records it, so that a put back knows a file written
     // since by another program (savejournal::Writing, Wrote).
-    void Record(const struct stat& now, Int64 size);
+    // data (len bytes at offset at), when given, is the write about to be made: the digests of
+    // the blocks it leaves are logged, synced, before it is made.
+    void Record(const struct stat& now, Int64 size, Int64 at = 0, const char* data = nullptr, std::size_t len = 0);
 
 private:
     // One journal file of the save: its main journal (first), a part in another folder, or a
@@ -114,13 +116,24 @@ private:
     int Append(TOut& out, const std::string& entry, unsigned n = 1);
     // entry added to out with a state entry for the file name of identity id after it: what
     // the save last left in that file, id's size and change time when known, else not yet.
-    int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known);
+    // image: the bytes the file holds (kept or made with), logged as its first version; null
+    // when they are not known, and its writes are not logged then.
+    int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
+              const std::string* image);
+    // A log entry added to out, synced; its count in the head is not synced (Parse finds it).
+    int Log(TOut& out, const std::string& entry);
     struct TSlot {
         dev_t Dev;
         ino_t Ino;
         std::size_t Out;  // the journal (outs_) that holds its state entry
         Int64 At;         // where its state lies there
+        std::string Name;
+        bool Imaged;      // Image holds the file's bytes as the save left them
+        std::string Image;
     };
+    // What this save found in file (a real path) when it kept it: absent, or its block digests.
+    bool FoundAs(const std::string& file, std::string& logBytes) const;
+    std::vector<std::pair<std::string, std::string>> found_;  // path, log bytes (kMissing size: absent)
     std::vector<TSlot> slots_;
     int Fail(int err, const std::string& why);
     void RemoveOthers();
