@@ -1521,7 +1521,7 @@ int TSaveJournal::Append(TOut& out, const std::string& entry, unsigned n) {
 }
 
 int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
-                        const std::string* image) {
+                        const std::string* image, unsigned n) {
     TState state;
     if (known) StateNow(state, id);
     // Its state lies after the entry it follows, its head and its name.
@@ -1529,7 +1529,7 @@ int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& 
     std::string entries = entry + Entry(salt_, kState, name, std::uint64_t(id.st_ino), StateBytes(salt_, state));
     // What it holds now is the first of the bytes the save may leave in it.
     if (image) entries += Entry(salt_, kLog, name, std::uint64_t(id.st_ino), LogBytes(*image));
-    if (const int err = Append(out, entries, image ? 3 : 2)) return err;
+    if (const int err = Append(out, entries, n + (image ? 2 : 1))) return err;
     slots_.push_back({id.st_dev, id.st_ino, std::size_t(&out - outs_.data()), at, name, image != nullptr,
                       image ? *image : std::string()});
     return 0;
@@ -1686,28 +1686,26 @@ int TSaveJournal::Keep(const std::string& file) {
     if (const int err = JournalFor(real, e.Name, out))
         return Fail(err, err == EACCES || err == EPERM || err == EROFS ? FolderRefusal(real, err)
                                                                        : std::string(std::strerror(err)));
-    const std::string entry = Entry(salt_, e.Type, e.Name, e.Ino, bytes);
-    if (const int err = e.Type == kKept ? Track(*out, entry, e.Name, st, true, &bytes) : Append(*out, entry))
-        return Fail(err, std::string());
     // Kept already by a save of this process that this one is part of: what a put back of that
-    // save leaves is no change of anyone else's.
+    // save leaves is no change of anyone else's. Known with the entry, before anything is written.
     std::string found;
     if (e.Type == kKept) found = LogBytes(bytes);
     else Put(found, kMissing, 8);
-    std::string befores;
-    unsigned count = 0;
+    std::string entries;
+    unsigned count = 1;
     {
         std::lock_guard<std::mutex> g(liveMutex);
         for (const TSaveJournal* j : LiveSaves()) {
             std::string before;
             if (j != this && j->FoundAs(path, before)) {
-                befores += Entry(salt_, kBefore, e.Name, e.Ino, before);
+                entries += Entry(salt_, kBefore, e.Name, e.Ino, before);
                 ++count;
             }
         }
     }
-    if (count > 0)
-        if (const int err = Append(*out, befores, count)) return Fail(err, std::string());
+    entries += Entry(salt_, e.Type, e.Name, e.Ino, bytes);
+    if (const int err = e.Type == kKept ? Track(*out, entries, e.Name, st, true, &bytes, count) : Append(*out, entries, count))
+        return Fail(err, std::string());
     {
         std::lock_guard<std::mutex> g(liveMutex);
         found_.push_back({path, found});

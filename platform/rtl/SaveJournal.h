@@ -118,8 +118,9 @@ private:
     // the save last left in that file, id's size and change time when known, else not yet.
     // image: the bytes the file holds (kept or made with), logged as its first version; null
     // when they are not known, and its writes are not logged then.
+    // entry holds n entries.
     int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
-              const std::string* image);
+              const std::string* image, unsigned n = 1);
     // A log entry added to out, synced; its count in the head is not synced (Parse finds it).
     int Log(TOut& out, const std::string& entry);
     struct TSlot {
