@@ -23,6 +23,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "platform/rtl/FileLock.h"
@@ -251,6 +252,68 @@ struct TParsed {
     unsigned Kind = 0, State = 0, Count = 0;
     std::uint64_t Salt = 0, Dev = 0;
     std::vector<TEntry> Entries;
+    // The entries of each file, in order: what judges a file looks at its own entries only, so
+    // that a journal of many entries costs no more than reading them.
+    std::map<std::string, std::vector<std::size_t>> ByName;
+    template <class F>
+    void ForName(const std::string& name, F f) const {
+        const auto it = ByName.find(name);
+        if (it != ByName.end())
+            for (std::size_t i : it->second) f(Entries[i]);
+    }
+};
+
+// Reads a journal through a window of its bytes: its entries' heads and names cost a read of
+// the window, not a read each.
+class TWindow {
+public:
+    explicit TWindow(int fd) : fd_(fd) {}
+    bool Read(Int64 at, char* out, std::size_t size) {
+        if (size > kSpan) return Direct(at, out, size);
+        if (at < base_ || at + Int64(size) > base_ + Int64(buf_.size())) {
+            buf_.resize(kSpan);
+            std::size_t have = 0;
+            while (have < kSpan) {
+                const ssize_t n = ::pread(fd_, buf_.data() + have, kSpan - have, off_t(at + Int64(have)));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                have += std::size_t(n);
+            }
+            buf_.resize(have);
+            base_ = at;
+            if (have < size) return false;
+        }
+        std::memcpy(out, buf_.data() + (at - base_), size);
+        return true;
+    }
+    // The checksum of size bytes at offset at, folded into h.
+    bool Fold(Int64 at, std::uint64_t size, std::uint64_t& h) {
+        char buf[4096];
+        while (size > 0) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(size, sizeof buf));
+            if (!Read(at, buf, n)) return false;
+            h = Fnv(h, buf, n);
+            at += Int64(n);
+            size -= n;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kSpan = 1 << 16;
+    bool Direct(Int64 at, char* out, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd_, out + done, size - done, off_t(at + Int64(done)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += std::size_t(n);
+        }
+        return true;
+    }
+    int fd_;
+    Int64 base_ = 0;
+    std::string buf_;
 };
 
 // Reads size bytes at offset at of fd; false when fewer are there.
@@ -285,8 +348,9 @@ bool FoldAt(int fd, Int64 at, std::uint64_t size, std::uint64_t& h) {
 // bytes are rewritten as its save goes, so they carry a checksum of their own instead.
 TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip = {}) {
     TParsed p;
+    TWindow w(fd);
     char head[kHeadSize];
-    if (size < Int64(kHeadSize) || !ReadAt(fd, 0, head, kHeadSize) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+    if (size < Int64(kHeadSize) || !w.Read(0, head, kHeadSize) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
         return p;
     if (Get(head + 40, 8) != Fnv(kFnvStart, head, 40)) return p;
     p.Kind = unsigned(Get(head + 8, 4));
@@ -311,7 +375,7 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
     for (unsigned i = 0;; ++i) {
         if (i >= p.Count && at == total) break;
         char eh[21];
-        if (total - at < 21 || !ReadAt(fd, Int64(at), eh, 21)) return end(i);
+        if (total - at < 21 || !w.Read(Int64(at), eh, 21)) return end(i);
         TEntry e;
         e.Type = std::uint8_t(eh[0]);
         const std::uint64_t nameLen = Get(eh + 1, 4);
@@ -321,7 +385,7 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
         at += 21;
         if (nameLen == 0 || nameLen > PATH_MAX || nameLen > total - at) return end(i);
         e.Name.resize(std::size_t(nameLen));
-        if (!ReadAt(fd, Int64(at), e.Name.data(), e.Name.size())) return end(i);
+        if (!w.Read(Int64(at), e.Name.data(), e.Name.size())) return end(i);
         at += nameLen;
         if (e.Size > total - at || total - at - e.Size < 8) return end(i);
         if (e.Type < kKept || e.Type > kBefore || (e.Type == kState && e.Size != kStateSize) ||
@@ -330,16 +394,16 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
         e.At = Int64(at);
         if (e.Type == kState) {
             e.State.resize(kStateSize);
-            if (!ReadAt(fd, e.At, e.State.data(), kStateSize)) return end(i);
+            if (!w.Read(e.At, e.State.data(), kStateSize)) return end(i);
         }
         at += e.Size;
         char sum[8];
-        if (!ReadAt(fd, Int64(at), sum, 8)) return end(i);
+        if (!w.Read(Int64(at), sum, 8)) return end(i);
         at += 8;
         if (i >= p.Count || !skip || !skip(e)) {
             std::uint64_t h = seed;
-            if (!FoldAt(fd, Int64(start), e.At - Int64(start), h)) return end(i);
-            if (e.Type != kState && !FoldAt(fd, e.At, e.Size, h)) return end(i);
+            if (!w.Fold(Int64(start), e.At - Int64(start), h)) return end(i);
+            if (e.Type != kState && !w.Fold(e.At, e.Size, h)) return end(i);
             if (Get(sum, 8) != h) return end(i);
             e.Checked = true;
         }
@@ -351,6 +415,7 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
             p.Foreign = true;
             return p;
         }
+        p.ByName[e.Name].push_back(p.Entries.size());
         p.Entries.push_back(std::move(e));
     }
     p.Damaged = false;
@@ -463,6 +528,10 @@ std::string AccountName(uid_t uid) {
 struct TJudgements {
     std::map<std::pair<uid_t, std::string>, bool> Reach;  // the folders on the way to one
     std::map<std::pair<uid_t, std::string>, bool> Write;
+    std::set<std::string> Cleaned;  // files whose leftover temporary files were looked for
+    // The journals' names of a file (folder, file) and their lstat, listed once: forgotten when
+    // a journal is made or goes.
+    std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, struct stat>>> Listed;
 };
 thread_local TJudgements* tJudgements = nullptr;
 
@@ -551,6 +620,29 @@ std::vector<std::string> NamesOf(const std::string& folder, const std::string& b
     return names;
 }
 
+// The journals' names of file base in folder with their lstat, listed once a look.
+const std::vector<std::pair<std::string, struct stat>>& Listed(const std::string& folder, const std::string& base) {
+    static thread_local std::vector<std::pair<std::string, struct stat>> unkept;
+    std::vector<std::pair<std::string, struct stat>>* out = &unkept;
+    if (tJudgements) {
+        const auto key = std::make_pair(folder, base);
+        const auto known = tJudgements->Listed.find(key);
+        if (known != tJudgements->Listed.end()) return known->second;
+        out = &tJudgements->Listed[key];
+    }
+    out->clear();
+    for (const std::string& name : NamesOf(folder, base, kInfix)) {
+        struct stat st {};
+        if (::lstat(Join(folder, name).c_str(), &st) == 0) out->push_back({name, st});
+    }
+    return *out;
+}
+
+// A journal's name was made or went: the listings no longer hold.
+void ForgetListings() {
+    if (tJudgements) tJudgements->Listed.clear();
+}
+
 // A journal as an opener found it.
 struct TFound {
     std::string Path;
@@ -598,11 +690,21 @@ bool StillNamed(const TFound& j) {
            named.st_ino == now.st_ino && named.st_dev == now.st_dev;
 }
 
+// What a look left alone, and why: one of these a file, account and journal.
+enum class TLeft { Changed, Replaced, Gone, TooLarge };
+struct TSaid {
+    TLeft Why;
+    std::string File;
+    uid_t Owner;
+    std::string Journal;
+};
+using TSaidList = std::vector<TSaid>;
+
 struct TSettle {
     std::string Target;  // the file an opener wants
     bool Wait = true;
     std::string Why;     // a refusal in words
-    std::string Said;    // what was left alone, in words, when the file was not refused
+    TSaidList Said;      // what was left alone, when the file was not refused
 };
 
 // Takes the lock of a journal that may be a live save's: 0; EBUSY when a process that could
@@ -649,6 +751,7 @@ thread_local unsigned tFinished = 0;
 
 int Finish(TFound& j, bool noted = false) {
     ++tFinished;
+    ForgetListings();
     if (MayRemove(j.Path, j.St) && ::unlink(j.Path.c_str()) == 0) {
         SyncFolder(FolderOf(j.Path));
         return 0;
@@ -680,8 +783,9 @@ struct TStep {
 // only ever say "unchanged": a file they do not vouch for is judged by its bytes (AsWritten).
 bool TimesSayAsLeft(const TParsed& p, const std::string& name, const struct stat& st) {
     const TEntry* found = nullptr;
-    for (const TEntry& x : p.Entries)
-        if (x.Type == kState && x.Name == name && x.Ino == std::uint64_t(st.st_ino)) found = &x;
+    p.ForName(name, [&](const TEntry& x) {
+        if (x.Type == kState && x.Ino == std::uint64_t(st.st_ino)) found = &x;
+    });
     if (!found) return false;
     const TState s = StateOf(p.Salt, found->State);
     return s.Known && Int64(st.st_size) == s.Size &&
@@ -732,11 +836,10 @@ enum class TBytes { Unknown, AsWritten, PutBack };
 // A file whose writes were not logged (a journal of an earlier version) is Unknown.
 TBytes AsWritten(const TParsed& p, int jfd, const std::string& name, const std::string& path, bool exists) {
     std::vector<const TEntry*> logs, before;
-    for (const TEntry& x : p.Entries) {
-        if (x.Name != name || !x.Checked) continue;
-        if (x.Type == kLog) logs.push_back(&x);
-        if (x.Type == kBefore) before.push_back(&x);
-    }
+    p.ForName(name, [&](const TEntry& x) {
+        if (x.Checked && x.Type == kLog) logs.push_back(&x);
+        if (x.Checked && x.Type == kBefore) before.push_back(&x);
+    });
     if (logs.empty() && before.empty()) return TBytes::Unknown;
     std::vector<std::uint64_t> digests;
     std::uint64_t size = kMissing;
@@ -781,18 +884,84 @@ bool Holds(const std::string& path, int jfd, const TEntry& e) {
 
 std::string Named(const std::string& path) { return Quoted(NativeToAnsiPath(path)); }
 
+// The words of what was left alone: a line a file and account, however many journals or
+// entries say it, naming a few of the journals; past a few files of one account and cause,
+// the rest are counted.
+std::string Words(const TSaidList& said) {
+    constexpr std::size_t kNamed = 3, kFiles = 5;
+    struct TLine {
+        TLeft Why;
+        std::string File;
+        uid_t Owner;
+        std::vector<std::string> Journals;
+        std::set<std::string> Seen;
+    };
+    std::vector<TLine> lines;
+    std::map<std::tuple<int, std::string, uid_t>, std::size_t> lineOf;
+    for (const TSaid& x : said) {
+        const auto key = std::make_tuple(int(x.Why), x.File, x.Owner);
+        auto it = lineOf.find(key);
+        if (it == lineOf.end()) {
+            it = lineOf.emplace(key, lines.size()).first;
+            lines.push_back({x.Why, x.File, x.Owner, {}, {}});
+        }
+        TLine& line = lines[it->second];
+        if (line.Seen.insert(x.Journal).second) line.Journals.push_back(x.Journal);
+    }
+    // The journals, and the particle after them.
+    auto journals = [&](const TLine& line, const char* particle, const char* afterCount) {
+        std::string out;
+        for (std::size_t i = 0; i < line.Journals.size() && i < kNamed; ++i) out += (i ? ", " : "") + Named(line.Journals[i]);
+        if (line.Journals.size() <= kNamed) return out + particle;
+        return out + " 외 " + std::to_string(line.Journals.size() - kNamed) + "개" + afterCount;
+    };
+    std::string out;
+    std::map<std::pair<int, uid_t>, std::size_t> files;
+    for (const TLine& line : lines) {
+        if (++files[{int(line.Why), line.Owner}] > kFiles) continue;
+        const std::string who = AccountName(line.Owner);
+        std::string text;
+        switch (line.Why) {
+        case TLeft::Changed:
+        case TLeft::Replaced:
+            text = Named(line.File) + " 파일은 " + who + " 계정의 끝나지 않은 저장 뒤에 " +
+                   (line.Why == TLeft::Changed ? "다른 프로그램이 고쳐 썼으므로" : "다른 파일로 바뀌었으므로") +
+                   ", 그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + journals(line, "은", "는") +
+                   " 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오.";
+            break;
+        case TLeft::Gone:
+            text = Named(line.File) + " 파일이 없습니다. " + who + " 계정이 남긴 끝나지 않은 저장의 기록 " +
+                   journals(line, "에", "에") + " 그 파일의 예전 내용이 있지만, 다른 계정의 기록으로 없는 파일을 만들지는 "
+                   "않으므로 그 기록으로 파일을 만들지 않았고 그 기록도 그대로 두었습니다. 그 계정의 저장이 맞다면 " + who +
+                   " 계정으로 프로그램을 시작하면 되돌립니다. 모르는 기록이면 관리자에게 알리십시오.";
+            break;
+        case TLeft::TooLarge:
+            text = Named(line.File) + " 파일이 없습니다. " + who + " 계정의 " + journals(line, "은", "는") +
+                   " 이 파일의 저장 기록 이름이지만 기록이라기에는 너무 커서 읽지 않았고 그대로 두었습니다. 모르는 "
+                   "파일이면 관리자에게 알리십시오.";
+            break;
+        }
+        out += (out.empty() ? "" : "\n") + text;
+    }
+    for (const auto& [key, n] : files)
+        if (n > kFiles)
+            out += "\n" + AccountName(key.second) + " 계정의 끝나지 않은 저장 기록이 남은 파일이 " + std::to_string(n - kFiles) +
+                   "개 더 있습니다. 위와 같은 까닭으로 그대로 두었습니다.";
+    return out;
+}
+
 // What putting back e (of journal p in folder, open as jfd, made by owner) takes now. 0, or
 // the errno that keeps it from being judged. Said gets what is left alone and why; left is set
 // when the journal must stay so that its files' next openers are told as well. judge: whether
 // a file is checked against what the save last left in it (not for a live save's own put back).
 int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, uid_t owner, bool judge, TStep& step,
-         std::string& said, bool& left, const std::string& journal) {
+         TSaidList& said, bool& left, const std::string& journal) {
     step.Path = Join(folder, e.Name);
     step.E = &e;
     step.Fd = jfd;
     step.Act = TAct::None;
-    // The temporary file of a new file the save was making.
-    if (e.Type != kKept) tempfile::RemoveStale(step.Path);
+    // The temporary file of a new file the save was making: looked for once a look.
+    if (e.Type != kKept && (!tJudgements || tJudgements->Cleaned.insert(step.Path).second)) tempfile::RemoveStale(step.Path);
     struct stat st {};
     const bool exists = ::lstat(step.Path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return EINVAL;
@@ -809,9 +978,7 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     auto changed = [&] {
         if (!judge || TimesSayAsLeft(p, e.Name, st) || AsWritten(p, jfd, e.Name, step.Path, true) == TBytes::AsWritten)
             return false;
-        said += Named(step.Path) + " 파일은 " + AccountName(owner) + " 계정의 끝나지 않은 저장 뒤에 다른 프로그램이 "
-                "고쳐 썼으므로, 그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + Named(journal) +
-                "은 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오. ";
+        said.push_back({TLeft::Changed, step.Path, owner, journal});
         left = true;
         return true;
     };
@@ -820,11 +987,11 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
         // file Create made does; one another program made since is not the save's.
         const TEntry* made = nullptr;
         bool ours = false;
-        for (const TEntry& x : p.Entries) {
-            if (x.Type != kExpect || x.Name != e.Name) continue;
+        p.ForName(e.Name, [&](const TEntry& x) {
+            if (x.Type != kExpect) return;
             if (!made && x.Size > 0) made = &x;
             ours = ours || moved || (sameDisk && x.Ino == std::uint64_t(st.st_ino));
-        }
+        });
         if (!ours || (st.st_uid != owner && owner != 0) || changed()) return 0;
         if (made) step.E = made;
         step.Act = TAct::Remove;
@@ -845,10 +1012,7 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
         // taken away by someone else, and is made again only from this account's own journal,
         // never out of another account's bytes.
         if (owner != ::geteuid()) {
-            said += Named(step.Path) + " 파일이 없습니다. " + AccountName(owner) + " 계정이 남긴 끝나지 않은 저장의 기록 " +
-                    Named(journal) + "에 그 파일의 예전 내용이 있지만, 다른 계정의 기록으로 없는 파일을 만들지는 않으므로 "
-                    "그 기록으로 파일을 만들지 않았고 그 기록도 그대로 두었습니다. 그 계정의 저장이 맞다면 " + AccountName(owner) +
-                    " 계정으로 프로그램을 시작하면 되돌립니다. 모르는 기록이면 관리자에게 알리십시오. ";
+            said.push_back({TLeft::Gone, step.Path, owner, journal});
             left = true;
             return 0;
         }
@@ -859,12 +1023,11 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     // Another program put a file of its own in its place since: not the file the save kept,
     // nor one the save put there.
     bool ours = moved || (sameDisk && std::uint64_t(st.st_ino) == e.Ino);
-    for (const TEntry& x : p.Entries)
-        ours = ours || (sameDisk && x.Type == kExpect && x.Name == e.Name && x.Ino == std::uint64_t(st.st_ino));
+    p.ForName(e.Name, [&](const TEntry& x) {
+        ours = ours || (sameDisk && x.Type == kExpect && x.Ino == std::uint64_t(st.st_ino));
+    });
     if (!ours) {
-        said += Named(step.Path) + " 파일은 " + AccountName(owner) + " 계정의 끝나지 않은 저장 뒤에 다른 파일로 바뀌었으므로, "
-                "그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + Named(journal) +
-                "은 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오. ";
+        said.push_back({TLeft::Replaced, step.Path, owner, journal});
         left = true;
         return 0;
     }
@@ -936,13 +1099,12 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
     auto mayCount = [&](const struct stat& st) {
         if (!S_ISREG(st.st_mode) || st.st_size > kMaxNoteBytes || st.st_uid == j.St.st_uid) return false;
         if (st.st_uid == me) return true;
-        for (const TEntry& e : j.P.Entries)
-            if (e.Type != kSee && CouldWrite(st.st_uid, Join(folder, e.Name))) return true;
+        for (const auto& named : j.P.ByName)
+            if (j.P.Entries[named.second[0]].Type != kSee && CouldWrite(st.st_uid, Join(folder, named.first))) return true;
         return false;
     };
-    for (const std::string& name : NamesOf(folder, CoveredBy(base), kInfix)) {
-        struct stat st {};
-        if (::lstat(Join(folder, name).c_str(), &st) != 0 || !mayCount(st)) continue;
+    for (const auto& [name, st] : Listed(folder, CoveredBy(base))) {
+        if (!mayCount(st)) continue;
         TFound n;
         if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote) continue;
         if (n.P.Entries.size() == 1 && n.P.Entries[0].Name == base && n.P.Entries[0].Ino == j.P.Salt &&
@@ -956,6 +1118,7 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
                 std::string& path, const std::function<int(const std::string&)>& naming = {});
 
 int MakeNote(const std::string& folder, const TFound& j) {
+    ForgetListings();
     const std::string base = BaseOf(j.Path);
     const std::string note = Head(kNote, 1, kPending, j.P.Salt, j.P.Dev) + Entry(j.P.Salt, kSee, base, j.P.Salt, "");
     std::string path;
@@ -1033,15 +1196,21 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     }
     // One planted by an account that could not write its files is nobody's way back.
     for (std::size_t i = 0; i < save.Journals.size(); ++i)
-        for (const TEntry& e : save.Journals[i]->P.Entries)
-            if (e.Type != kSee && !CouldWrite(owner, Join(save.Folders[i], e.Name))) return 0;
+        for (const auto& named : save.Journals[i]->P.ByName)
+            if (save.Journals[i]->P.Entries[named.second[0]].Type != kSee &&
+                !CouldWrite(owner, Join(save.Folders[i], named.first)))
+                return 0;
     // Checked only now, and never the bytes of another account's file that is gone, which are
     // not put back: what another account planted for a file not yet made costs no read.
     for (std::size_t i = 0; i < save.Journals.size(); ++i) {
         const std::string& f = save.Folders[i];
+        std::map<std::string, bool> gone;
         Reparse(*save.Journals[i], [&](const TEntry& e) {
+            if (owner == me || e.Type != kKept) return false;
+            const auto known = gone.find(e.Name);
+            if (known != gone.end()) return known->second;
             struct stat st {};
-            return owner != me && e.Type == kKept && ::lstat(Join(f, e.Name).c_str(), &st) != 0 && errno == ENOENT;
+            return gone[e.Name] = ::lstat(Join(f, e.Name).c_str(), &st) != 0 && errno == ENOENT;
         });
         if (save.Journals[i]->P.Damaged || save.Journals[i]->P.Foreign) return damaged(save.Journals[i]->Path);
     }
@@ -1051,8 +1220,10 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         const TParsed& p = save.Journals[i]->P;
         const std::vector<uid_t> noted = NoteMakers(save.Folders[i], *save.Journals[i]);
         notedHere[i] = std::find(noted.begin(), noted.end(), me) != noted.end();
+        // A save keeps a file once: a second entry of the same kind for it is nothing a save wrote.
+        std::set<std::pair<unsigned char, std::string>> planned;
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
-            if (!PutsBack(it->Type)) continue;
+            if (!PutsBack(it->Type) || !planned.insert({it->Type, it->Name}).second) continue;
             // An account that put the save back and could write this file says it needs nothing more.
             bool done = false;
             for (uid_t maker : noted) done = done || CouldWrite(maker, Join(save.Folders[i], it->Name));
@@ -1155,9 +1326,7 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     const bool absent = ::lstat(s.Target.c_str(), &ts) != 0 && errno == ENOENT;
     if (err == EFBIG && st.st_uid != me && absent) {
         // Another account's journal makes no missing file: its size keeps nobody out of making it.
-        s.Said += Named(s.Target) + " 파일이 없습니다. " + AccountName(st.st_uid) + " 계정의 " + Named(path) +
-                  "은 이 파일의 저장 기록 이름이지만 기록이라기에는 너무 커서 읽지 않았고 그대로 두었습니다. 모르는 "
-                  "파일이면 관리자에게 알리십시오. ";
+        s.Said.push_back({TLeft::TooLarge, s.Target, st.st_uid, path});
         return 0;
     }
     if (err == EFBIG) {
@@ -1190,6 +1359,7 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (j->P.State == kDone) {
         if (MayRemove(path, j->St) && ::unlink(path.c_str()) == 0) {
             ++tFinished;
+            ForgetListings();
             SyncFolder(folder);
         }
         return 0;
@@ -1199,8 +1369,10 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
         struct stat js {};
         if (j->P.Entries.size() == 1 && MayRemove(path, j->St) &&
             ::lstat(Join(folder, j->P.Entries[0].Name).c_str(), &js) != 0 && errno == ENOENT &&
-            ::unlink(path.c_str()) == 0)
+            ::unlink(path.c_str()) == 0) {
+            ForgetListings();
             SyncFolder(folder);
+        }
         return 0;
     }
     if (j->P.Kind == kPointer) return SettlePointer(std::move(j), s, depth);
@@ -1334,8 +1506,9 @@ int savejournal::Settle(const std::string& file, std::string* why) {
         if (tFinished == finished) break;
         finished = tFinished;
     }
-    if (why && !s.Said.empty()) *why = s.Said;
-    Say(s.Said);
+    const std::string words = Words(s.Said);
+    if (why && !words.empty()) *why = words;
+    Say(words);
     return 0;
 }
 
@@ -1351,6 +1524,7 @@ void savejournal::Recover(const std::string& folder) {
     }
     tempfile::RemoveStaleNames(real, StagingNames(real));
     std::sort(names.begin(), names.end());
+    TSaidList said;
     for (const std::string& name : names) {
         // Judged for the file its name covers; one whose file is gone puts nothing back that
         // the pointers of its other files do not reach.
@@ -1360,8 +1534,9 @@ void savejournal::Recover(const std::string& folder) {
         struct stat st {};
         if (::lstat(s.Target.c_str(), &st) != 0) continue;
         (void)SettleName(real, name, s, 0);
-        Say(s.Said);
+        said.insert(said.end(), s.Said.begin(), s.Said.end());
     }
+    Say(Words(said));
 }
 
 void savejournal::SetSayHook(TSayHook hook) { sayHook.store(hook); }
@@ -1813,7 +1988,7 @@ int TSaveJournal::Rollback() {
             err = EBADMSG;
             continue;
         }
-        std::string said;
+        TSaidList said;
         bool left = false;
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
             if (!PutsBack(it->Type)) continue;
