@@ -1185,6 +1185,95 @@ TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLook
     std::printf("%s", figures.c_str());
 }
 
+// Journals another account plants for a file not yet saved, in folders where it may make that
+// file: a thousand of one entry each, or one of 279,620 tiny entries. A's open and A's first
+// save of the file cost one judgement a journal name, and the journal's entries no more each
+// than a name does; the words are one line for the file and account, naming a few journals
+// (before: a thousand journals made the open take 20 s and more, listing the folder again for
+// each; the big journal took 30 s and 362 MB; the words were a paragraph a journal or entry).
+TEST_F(SharedJournal, JournalsPlantedForAFileNotYetSavedCostOneJudgementANameAndOneLine) {
+    const std::string name = "03-2-05.dbf";
+    struct TPlanting {
+        const char* Name;
+        int Journals;
+        int Entries;
+    };
+    const TPlanting plantings[] = {{"a thousand journals", 1000, 1}, {"one journal of 279,620 entries", 1, 279620}};
+    double perName = 0;
+    std::string figures;
+    for (const mode_t mode : {mode_t(01777), mode_t(0777)}) {
+        for (const TPlanting& k : plantings) {
+            SCOPED_TRACE(std::string(k.Name) + (mode == 01777 ? ", sticky 1777" : ", open 0777"));
+            const std::string y = Year(mode);
+            const std::string score = y + "/" + name;
+            // Tiny entries of a file of one letter, as many as asked.
+            std::vector<TPlanted::TEntry> entries(std::size_t(k.Entries), TPlanted::TEntry {1, "x", 0, ""});
+            if (k.Entries == 1) entries[0] = {1, name, 0, "C's scores"};
+            const std::string planted = TPlanted::Make(1, entries);
+            ASSERT_EQ(As(kC, 022, [&] {
+                          for (int i = 0; i < k.Journals; ++i) {
+                              char suffix[16];
+                              std::snprintf(suffix, sizeof suffix, "%06d", i);
+                              if (!zvtest::WriteFileBytes(y + "/." + name + ".journal-" + suffix, planted)) return 1;
+                          }
+                          return 0;
+                      }),
+                      0);
+            const std::string out = y + "/figures";
+            ASSERT_EQ(As(kA, 002, [&] {
+                          double look = 1e9, open = 1e9, save = 1e9;
+                          std::string words;
+                          for (int run = 0; run < 3; ++run) {
+                              double t = zvtest::CpuSeconds();
+                              if (DIR* d = ::opendir(y.c_str())) {
+                                  struct stat st {};
+                                  while (dirent* e = ::readdir(d)) (void)::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW);
+                                  ::closedir(d);
+                              }
+                              look = std::min(look, zvtest::CpuSeconds() - t);
+                              t = zvtest::CpuSeconds();
+                              if (savejournal::Settle(score, &words) != 0) return 1;
+                              open = std::min(open, zvtest::CpuSeconds() - t);
+                              t = zvtest::CpuSeconds();
+                              TSaveJournal j;
+                              if (j.Create(score, "A's scores", 10) != 0 || j.Commit() != 0) return 2;
+                              save = std::min(save, zvtest::CpuSeconds() - t);
+                              if (::unlink(score.c_str()) != 0) return 3;
+                          }
+                          char line[160];
+                          std::snprintf(line, sizeof line, "%.4f %.4f %.4f\n", look, open, save);
+                          return zvtest::WriteFileBytes(out, std::string(line) + words) ? 0 : 4;
+                      }),
+                      0);
+            const std::string got = Read(out);
+            double look = 0, open = 0, save = 0;
+            ASSERT_EQ(std::sscanf(got.c_str(), "%lf %lf %lf", &look, &open, &save), 3);
+            const std::string words = got.substr(got.find('\n') + 1);
+            char line[200];
+            std::snprintf(line, sizeof line, "%-32s %s: listing %.4f s, open %.4f s, save %.4f s of CPU\n", k.Name,
+                          mode == 01777 ? "1777" : "0777", look, open, save);
+            figures += line;
+            if (k.Journals > 1) {
+                // Each name judged once: a few dozen times the listing's lstat, where judging
+                // each name against every other took thousands of times it.
+                EXPECT_LE(open, 0.02 + 60 * kPerNameFactor / 3 * look) << line;
+                EXPECT_LE(save, 0.04 + 60 * kPerNameFactor / 3 * look) << line;
+                perName = std::max(perName, open / k.Journals);
+            } else {
+                // An entry costs no more than a journal's name.
+                EXPECT_LE(open, 0.02 + perName * k.Entries) << line;
+                EXPECT_LE(save, 0.04 + 2 * perName * k.Entries) << line;
+            }
+            // One line for the file and C, naming no more than three journals.
+            EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), 0) << words;
+            EXPECT_LE(words.size(), 1500u) << words;
+            EXPECT_NE(words.find(std::string("\"") + ::getpwuid(kC)->pw_name + "\""), std::string::npos) << words;
+            EXPECT_EQ(Read(score), "");
+        }
+    }
+    std::printf("%s", figures.c_str());
+}
+
 // What killed saves leave beside a file goes with whoever next opens it and may remove it,
 // when no live save holds it: a register save's 0600 temporary table, a settings save's
 // temporary file and lock file (killed at each of their counted writes), and a note a
