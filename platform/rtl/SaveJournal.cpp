@@ -263,13 +263,25 @@ struct TParsed {
     }
 };
 
+// Reads size bytes at offset at of fd; false when fewer are there.
+bool ReadAt(int fd, Int64 at, char* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, off_t(at + Int64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 // Reads a journal through a window of its bytes: its entries' heads and names cost a read of
 // the window, not a read each.
 class TWindow {
 public:
     explicit TWindow(int fd) : fd_(fd) {}
     bool Read(Int64 at, char* out, std::size_t size) {
-        if (size > kSpan) return Direct(at, out, size);
+        if (size > kSpan) return ReadAt(fd_, at, out, size);
         if (at < base_ || at + Int64(size) > base_ + Int64(buf_.size())) {
             buf_.resize(kSpan);
             std::size_t have = 0;
@@ -301,49 +313,15 @@ public:
 
 private:
     static constexpr std::size_t kSpan = 1 << 16;
-    bool Direct(Int64 at, char* out, std::size_t size) {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd_, out + done, size - done, off_t(at + Int64(done)));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += std::size_t(n);
-        }
-        return true;
-    }
     int fd_;
     Int64 base_ = 0;
     std::string buf_;
 };
 
-// Reads size bytes at offset at of fd; false when fewer are there.
-bool ReadAt(int fd, Int64 at, char* out, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, out + done, size - done, off_t(at + Int64(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-// The checksum of size bytes at offset at of fd, folded into h a chunk at a time.
-bool FoldAt(int fd, Int64 at, std::uint64_t size, std::uint64_t& h) {
-    char buf[65536];
-    while (size > 0) {
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(size, sizeof buf));
-        if (!ReadAt(fd, at, buf, n)) return false;
-        h = Fnv(h, buf, n);
-        at += Int64(n);
-        size -= n;
-    }
-    return true;
-}
-
-// The counted entries of the journal open as fd (size bytes), their bytes left where they
-// are. Bytes past them are an entry that was being added when its save died (its file not yet
-// written); anything else that does not check out is damage. An entry for which skip answers
+// The entries of the journal open as fd (size bytes), their bytes left where they are: those
+// its head counts, and after them those that check out whole; the first past the count that
+// does not is an entry that was being added when its save died (its file not yet written).
+// Anything else that does not check out is damage. An entry for which skip answers
 // true is not checksummed (its bytes are never read): it must not be used. A state entry's
 // bytes are rewritten as its save goes, so they carry a checksum of their own instead.
 TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip = {}) {
@@ -368,9 +346,8 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
     // or a power cut kept the head from counting them (a log entry's head is not synced); the
     // first that does not is the one being added, and ends the journal.
     auto end = [&](unsigned i) {
-        if (i < p.Count) return p;
-        p.Damaged = false;
-        return p;
+        if (i >= p.Count) p.Damaged = false;
+        return std::move(p);
     };
     for (unsigned i = 0;; ++i) {
         if (i >= p.Count && at == total) break;

@@ -1111,6 +1111,17 @@ TEST_F(SharedJournal, WithProcHiddenAReadersLockOnAKilledSavesJournalKeepsNobody
 // account judged again per name (before: 20,000 journals made an open take seconds, the
 // temporaries a save). Judged by CPU time against a pass that lstats every name, the least
 // of three runs, so that a loaded machine does not decide.
+// The processor time of a plain listing of folder that lstats every name.
+static double ListingCpu(const std::string& folder) {
+    const double t = zvtest::CpuSeconds();
+    if (DIR* d = ::opendir(folder.c_str())) {
+        struct stat st {};
+        while (dirent* e = ::readdir(d)) (void)::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW);
+        ::closedir(d);
+    }
+    return zvtest::CpuSeconds() - t;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // Instrumented code weighs more against the kernel's lstat.
 constexpr double kPerNameFactor = 10;
@@ -1148,14 +1159,8 @@ TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLook
             ASSERT_EQ(As(kA, 002, [&] {
                           double look = 1e9, open = 1e9, save = 1e9, openWall = 1e9;
                           for (int run = 0; run < 3; ++run) {
+                              look = std::min(look, ListingCpu(y));
                               double t = zvtest::CpuSeconds();
-                              if (DIR* d = ::opendir(y.c_str())) {
-                                  struct stat st {};
-                                  while (dirent* e = ::readdir(d)) (void)::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW);
-                                  ::closedir(d);
-                              }
-                              look = std::min(look, zvtest::CpuSeconds() - t);
-                              t = zvtest::CpuSeconds();
                               const double w = Seconds();
                               if (savejournal::Settle(score) != 0) return 1;
                               open = std::min(open, zvtest::CpuSeconds() - t);
@@ -1224,14 +1229,8 @@ TEST_F(SharedJournal, JournalsPlantedForAFileNotYetSavedCostOneJudgementANameAnd
                           double look = 1e9, open = 1e9, save = 1e9;
                           std::string words;
                           for (int run = 0; run < 3; ++run) {
+                              look = std::min(look, ListingCpu(y));
                               double t = zvtest::CpuSeconds();
-                              if (DIR* d = ::opendir(y.c_str())) {
-                                  struct stat st {};
-                                  while (dirent* e = ::readdir(d)) (void)::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW);
-                                  ::closedir(d);
-                              }
-                              look = std::min(look, zvtest::CpuSeconds() - t);
-                              t = zvtest::CpuSeconds();
                               if (savejournal::Settle(score, &words) != 0) return 1;
                               open = std::min(open, zvtest::CpuSeconds() - t);
                               t = zvtest::CpuSeconds();

@@ -44,6 +44,30 @@ protected:
                 n += savejournal::IsJournalName(e.path().filename().string());
         return n;
     }
+    // The reader settings, eight keys, and the screen settings with a postal code.
+    void PutSettings() {
+        dir.Write("ini/ReaderSet.ini",
+                  "[Set]\r\nReader=0\r\nPort=0\r\nBaud=0\r\nParity=0\r\nDatabit=0\r\nStopbit=0\r\nOmrCount=1\r\n"
+                  "ScanSensorShow=0\r\n");
+        TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").WriteString("screen", "zipcode", "111-111");
+    }
+    // The school form as the menu opens it, with the user's choices; each save runs in a
+    // child, which has a copy of it (a child cannot make a form: the painting threads are the
+    // parent's).
+    TschoolForm1* ChangedSchoolForm() {
+        TschoolForm1* f = OpenSchoolForm1();
+        Choose(f->ComboBox13, 1);
+        Choose(f->ComboBox6, 2);
+        Choose(f->ComboBox7, 1);
+        Choose(f->ComboBox4, 2);
+        Choose(f->ComboBox9, 2);
+        Choose(f->ComboBox10, 1);
+        Choose(f->ComboBox11, 1);
+        Choose(f->ComboBox5, 0);
+        f->CSpinEdit1->SetValue(7);
+        f->DBEdit2->SetText("222-222");
+        return f;
+    }
     // save in a child killed before its n-th write: the child's exit code (0: it ended).
     static int KilledAt(int n, const std::function<void()>& save) {
         return zvtest::WaitChild(zvtest::StartChild([&] {
@@ -111,10 +135,7 @@ TEST_F(WholeSaves, TheRegisterFormsSaveKilledAtEachWriteLeavesTheClassOldOrNew) 
 TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOldOrNew) {
     Start();
     const AnsiString readerSet = dir.AnsiPath() + "ini\\ReaderSet.ini";
-    dir.Write("ini/ReaderSet.ini",
-              "[Set]\r\nReader=0\r\nPort=0\r\nBaud=0\r\nParity=0\r\nDatabit=0\r\nStopbit=0\r\nOmrCount=1\r\n"
-              "ScanSensorShow=0\r\n");
-    TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").WriteString("screen", "zipcode", "111-111");
+    PutSettings();
     const std::string settingsBefore[2] = {dir.Read("ini/ReaderSet.ini"), dir.Read("ini/VEDiv.ini")};
     const std::string school = dir.File("2012data/school.dbf");
     const std::string schoolBefore = zvtest::ReadFileBytes(school);
@@ -135,20 +156,7 @@ TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOld
             s += std::string(f) + "=" + SchoolField(f) + " ";
         return s;
     };
-    // The form as the menu opens it, with the user's choices; each save runs in a child,
-    // which has a copy of it (a child cannot make a form: the painting threads are the
-    // parent's).
-    TschoolForm1* f = OpenSchoolForm1();
-    Choose(f->ComboBox13, 1);
-    Choose(f->ComboBox6, 2);
-    Choose(f->ComboBox7, 1);
-    Choose(f->ComboBox4, 2);
-    Choose(f->ComboBox9, 2);
-    Choose(f->ComboBox10, 1);
-    Choose(f->ComboBox11, 1);
-    Choose(f->ComboBox5, 0);
-    f->CSpinEdit1->SetValue(7);
-    f->DBEdit2->SetText("222-222");
+    TschoolForm1* f = ChangedSchoolForm();
     auto save = [&] { f->SpeedButton2Click(f->SpeedButton2); };
     const std::string oldState = state();
     ASSERT_EQ(KilledAt(0, save), 0);
@@ -192,10 +200,7 @@ void Said(const std::string& text) { said.push_back(text); }
 
 TEST_F(WholeSaves, ASchoolSaveKilledInsideASettingsRewriteIsPutBackAtOnceWithoutAWord) {
     Start();
-    dir.Write("ini/ReaderSet.ini",
-              "[Set]\r\nReader=0\r\nPort=0\r\nBaud=0\r\nParity=0\r\nDatabit=0\r\nStopbit=0\r\nOmrCount=1\r\n"
-              "ScanSensorShow=0\r\n");
-    TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").WriteString("screen", "zipcode", "111-111");
+    PutSettings();
     const std::string files[3] = {dir.File("ini/ReaderSet.ini"), dir.File("ini/VEDiv.ini"),
                                   dir.File("2012data/school.dbf")};
     std::string before[3];
@@ -203,14 +208,7 @@ TEST_F(WholeSaves, ASchoolSaveKilledInsideASettingsRewriteIsPutBackAtOnceWithout
     // A second name keeps the reader settings from being replaced: they are rewritten in place,
     // under a journal of the rewrite's own.
     ASSERT_EQ(::link(files[0].c_str(), dir.File("ReaderSet-also.ini").c_str()), 0);
-    TschoolForm1* f = OpenSchoolForm1();
-    Choose(f->ComboBox13, 1);
-    Choose(f->ComboBox6, 2);
-    Choose(f->ComboBox7, 1);
-    Choose(f->ComboBox4, 2);
-    Choose(f->ComboBox9, 2);
-    f->CSpinEdit1->SetValue(7);
-    f->DBEdit2->SetText("222-222");
+    TschoolForm1* f = ChangedSchoolForm();
     auto save = [&] { f->SpeedButton2Click(f->SpeedButton2); };
     savejournal::SetSayHook(&Said);
     std::vector<std::string> wrong;
