@@ -27,10 +27,14 @@
 //   journal: the files its maker may write are then no longer put back by anyone.
 // - What the save expects to find is recorded: the identity of each file it keeps, of each
 //   file it makes (before it gets its name), and of each file it puts in place of one it
-//   keeps (Expect); and what it last left in each (its size and change time, rewritten by its
-//   writers around every write: savejournal::Writing, Wrote). A file another program put there
-//   or wrote since, in place or by a copy over it, is not put back over; a file the save made
-//   is removed, or, where its opener may not remove it, given back the bytes it was made with.
+//   keeps (Expect); before each write, synced, the digests of the blocks the write leaves
+//   (savejournal::Writing); and after it the file's size and times, which vouch for a file
+//   left as it was without a read (Wrote). A file whose bytes are what the save could have left
+//   (killed in any write, or cut by a power cut that kept some pages and lost others) is put
+//   back whatever its times; one another program put there or wrote since, in place or by a
+//   copy over it, is not put back over; a file the save made is removed only while it holds
+//   nothing but what the save wrote, or, where its opener may not remove it, given back the
+//   bytes it was made with.
 // - A save never removes a file it keeps: a kept file that is gone is made again only from the
 //   opener's own journal, never out of another account's bytes, which are then not even read.
 // - Whatever is left as it is, Settle says in words, and the journal stays, so that every
