@@ -1132,7 +1132,8 @@ int ReplaceKeeping(const std::string& target, const char* data, std::size_t size
     if (aclSize > 0 ? checked != aclSize || std::memcmp(check, acl, std::size_t(aclSize)) != 0 : checked > 0)
         return fail(EPERM);
     if (::fsync(fd) != 0) return fail(errno);
-    if (const int err = savejournal::Expect(target, made)) return fail(err);
+    // The bytes too: a put back knows the file by them.
+    if (const int err = savejournal::Expect(target, made, nullptr, data, size)) return fail(err);
     writecount::Count();
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const int err = errno;

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "platform/rtl/FileLock.h"
@@ -46,8 +47,18 @@ enum : unsigned { kMain = 1, kPointer = 2, kNote = 3 };
 enum : unsigned { kPending = 0, kDone = 1 };
 // kExpect: a file the save replaced by a new one of its own (its identity), still the save's.
 // kState: what the save last left in a file of that identity (TState), rewritten as it writes.
-enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6 };
+// kLog: the bytes a file will hold, synced before the save writes them: the size it leaves and
+// the digest of every block the write changes (a file made or kept: all of its blocks).
+// kBefore: a file as a save of this process that kept it first left it (its digests, or it was
+// missing): what a put back of that save leaves, and nothing of this one's to put back.
+enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6, kLog = 7, kBefore = 8 };
 constexpr std::size_t kStateSize = 64;
+// A file is judged by blocks: a kill cuts a write at a page, a power cut keeps some of its
+// pages and loses others.
+constexpr std::size_t kBlock = 4096;
+constexpr std::uint64_t kMissing = ~std::uint64_t(0);
+// The entries that say what a file was before its save: the others only help to judge it.
+bool PutsBack(unsigned char type) { return type == kKept || type == kAbsent || type == kCreated; }
 
 std::atomic<long> failIn{0};
 
@@ -132,6 +143,28 @@ std::uint64_t Get(const char* p, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | std::uint8_t(p[i]);
     return v;
 }
+
+// The digest of block b of a file, whose bytes there are data (size of them, at most kBlock):
+// where the block lies and how long it is count as much as what it holds.
+std::uint64_t BlockDigest(std::uint64_t b, const char* data, std::size_t size) {
+    std::string key;
+    Put(key, b, 8);
+    Put(key, size, 4);
+    return Fnv(Fnv(kFnvStart, key.data(), key.size()), data, size);
+}
+
+// A log entry's bytes: the size the file is left, then the digests of its blocks in the ranges
+// [first, last) given.
+std::string LogBytes(const std::string& image, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
+    std::string b;
+    Put(b, image.size(), 8);
+    for (const auto& r : ranges)
+        for (std::uint64_t i = r.first; i < r.second && i * kBlock < image.size(); ++i)
+            Put(b, BlockDigest(i, image.data() + i * kBlock, std::min(kBlock, std::size_t(image.size() - i * kBlock))), 8);
+    return b;
+}
+
+std::string LogBytes(const std::string& image) { return LogBytes(image, {{0, image.size() / kBlock + 1}}); }
 
 std::string Head(unsigned kind, unsigned count, unsigned state, std::uint64_t salt, std::uint64_t dev) {
     std::string h(kMagic, sizeof kMagic);
@@ -219,6 +252,15 @@ struct TParsed {
     unsigned Kind = 0, State = 0, Count = 0;
     std::uint64_t Salt = 0, Dev = 0;
     std::vector<TEntry> Entries;
+    // The entries of each file, in order: what judges a file looks at its own entries only, so
+    // that a journal of many entries costs no more than reading them.
+    std::map<std::string, std::vector<std::size_t>> ByName;
+    template <class F>
+    void ForName(const std::string& name, F f) const {
+        const auto it = ByName.find(name);
+        if (it != ByName.end())
+            for (std::size_t i : it->second) f(Entries[i]);
+    }
 };
 
 // Reads size bytes at offset at of fd; false when fewer are there.
@@ -233,28 +275,60 @@ bool ReadAt(int fd, Int64 at, char* out, std::size_t size) {
     return true;
 }
 
-// The checksum of size bytes at offset at of fd, folded into h a chunk at a time.
-bool FoldAt(int fd, Int64 at, std::uint64_t size, std::uint64_t& h) {
-    char buf[65536];
-    while (size > 0) {
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(size, sizeof buf));
-        if (!ReadAt(fd, at, buf, n)) return false;
-        h = Fnv(h, buf, n);
-        at += Int64(n);
-        size -= n;
+// Reads a journal through a window of its bytes: its entries' heads and names cost a read of
+// the window, not a read each.
+class TWindow {
+public:
+    explicit TWindow(int fd) : fd_(fd) {}
+    bool Read(Int64 at, char* out, std::size_t size) {
+        if (size > kSpan) return ReadAt(fd_, at, out, size);
+        if (at < base_ || at + Int64(size) > base_ + Int64(buf_.size())) {
+            buf_.resize(kSpan);
+            std::size_t have = 0;
+            while (have < kSpan) {
+                const ssize_t n = ::pread(fd_, buf_.data() + have, kSpan - have, off_t(at + Int64(have)));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                have += std::size_t(n);
+            }
+            buf_.resize(have);
+            base_ = at;
+            if (have < size) return false;
+        }
+        std::memcpy(out, buf_.data() + (at - base_), size);
+        return true;
     }
-    return true;
-}
+    // The checksum of size bytes at offset at, folded into h.
+    bool Fold(Int64 at, std::uint64_t size, std::uint64_t& h) {
+        char buf[4096];
+        while (size > 0) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(size, sizeof buf));
+            if (!Read(at, buf, n)) return false;
+            h = Fnv(h, buf, n);
+            at += Int64(n);
+            size -= n;
+        }
+        return true;
+    }
 
-// The counted entries of the journal open as fd (size bytes), their bytes left where they
-// are. Bytes past them are an entry that was being added when its save died (its file not yet
-// written); anything else that does not check out is damage. An entry for which skip answers
+private:
+    static constexpr std::size_t kSpan = 1 << 16;
+    int fd_;
+    Int64 base_ = 0;
+    std::string buf_;
+};
+
+// The entries of the journal open as fd (size bytes), their bytes left where they are: those
+// its head counts, and after them those that check out whole; the first past the count that
+// does not is an entry that was being added when its save died (its file not yet written).
+// Anything else that does not check out is damage. An entry for which skip answers
 // true is not checksummed (its bytes are never read): it must not be used. A state entry's
 // bytes are rewritten as its save goes, so they carry a checksum of their own instead.
 TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip = {}) {
     TParsed p;
+    TWindow w(fd);
     char head[kHeadSize];
-    if (size < Int64(kHeadSize) || !ReadAt(fd, 0, head, kHeadSize) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+    if (size < Int64(kHeadSize) || !w.Read(0, head, kHeadSize) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
         return p;
     if (Get(head + 40, 8) != Fnv(kFnvStart, head, 40)) return p;
     p.Kind = unsigned(Get(head + 8, 4));
@@ -268,9 +342,17 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
     const std::uint64_t seed = Fnv(kFnvStart, salt.data(), salt.size());
     const std::uint64_t total = std::uint64_t(size);
     std::uint64_t at = kHeadSize;
-    for (unsigned i = 0; i < p.Count; ++i) {
+    // Past the counted entries, those that check out whole were added and synced before a kill
+    // or a power cut kept the head from counting them (a log entry's head is not synced); the
+    // first that does not is the one being added, and ends the journal.
+    auto end = [&](unsigned i) {
+        if (i >= p.Count) p.Damaged = false;
+        return std::move(p);
+    };
+    for (unsigned i = 0;; ++i) {
+        if (i >= p.Count && at == total) break;
         char eh[21];
-        if (total - at < 21 || !ReadAt(fd, Int64(at), eh, 21)) return p;
+        if (total - at < 21 || !w.Read(Int64(at), eh, 21)) return end(i);
         TEntry e;
         e.Type = std::uint8_t(eh[0]);
         const std::uint64_t nameLen = Get(eh + 1, 4);
@@ -278,26 +360,28 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
         e.Size = Get(eh + 13, 8);
         const std::uint64_t start = at;
         at += 21;
-        if (nameLen == 0 || nameLen > PATH_MAX || nameLen > total - at) return p;
+        if (nameLen == 0 || nameLen > PATH_MAX || nameLen > total - at) return end(i);
         e.Name.resize(std::size_t(nameLen));
-        if (!ReadAt(fd, Int64(at), e.Name.data(), e.Name.size())) return p;
+        if (!w.Read(Int64(at), e.Name.data(), e.Name.size())) return end(i);
         at += nameLen;
-        if (e.Size > total - at || total - at - e.Size < 8) return p;
-        if (e.Type < kKept || e.Type > kState || (e.Type == kState && e.Size != kStateSize)) return p;
+        if (e.Size > total - at || total - at - e.Size < 8) return end(i);
+        if (e.Type < kKept || e.Type > kBefore || (e.Type == kState && e.Size != kStateSize) ||
+            ((e.Type == kLog || e.Type == kBefore) && (e.Size < 8 || e.Size % 8 != 0)))
+            return end(i);
         e.At = Int64(at);
         if (e.Type == kState) {
             e.State.resize(kStateSize);
-            if (!ReadAt(fd, e.At, e.State.data(), kStateSize)) return p;
+            if (!w.Read(e.At, e.State.data(), kStateSize)) return end(i);
         }
         at += e.Size;
         char sum[8];
-        if (!ReadAt(fd, Int64(at), sum, 8)) return p;
+        if (!w.Read(Int64(at), sum, 8)) return end(i);
         at += 8;
-        if (!skip || !skip(e)) {
+        if (i >= p.Count || !skip || !skip(e)) {
             std::uint64_t h = seed;
-            if (!FoldAt(fd, Int64(start), e.At - Int64(start), h)) return p;
-            if (e.Type != kState && !FoldAt(fd, e.At, e.Size, h)) return p;
-            if (Get(sum, 8) != h) return p;
+            if (!w.Fold(Int64(start), e.At - Int64(start), h)) return end(i);
+            if (e.Type != kState && !w.Fold(e.At, e.Size, h)) return end(i);
+            if (Get(sum, 8) != h) return end(i);
             e.Checked = true;
         }
         // A file entry names a file of the journal's own folder, nothing else; only a pointer
@@ -308,6 +392,7 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
             p.Foreign = true;
             return p;
         }
+        p.ByName[e.Name].push_back(p.Entries.size());
         p.Entries.push_back(std::move(e));
     }
     p.Damaged = false;
@@ -420,6 +505,10 @@ std::string AccountName(uid_t uid) {
 struct TJudgements {
     std::map<std::pair<uid_t, std::string>, bool> Reach;  // the folders on the way to one
     std::map<std::pair<uid_t, std::string>, bool> Write;
+    std::set<std::string> Cleaned;  // files whose leftover temporary files were looked for
+    // The journals' names of a file (folder, file) and their lstat, listed once: forgotten when
+    // a journal is made or goes.
+    std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, struct stat>>> Listed;
 };
 thread_local TJudgements* tJudgements = nullptr;
 
@@ -508,6 +597,29 @@ std::vector<std::string> NamesOf(const std::string& folder, const std::string& b
     return names;
 }
 
+// The journals' names of file base in folder with their lstat, listed once a look.
+const std::vector<std::pair<std::string, struct stat>>& Listed(const std::string& folder, const std::string& base) {
+    static thread_local std::vector<std::pair<std::string, struct stat>> unkept;
+    std::vector<std::pair<std::string, struct stat>>* out = &unkept;
+    if (tJudgements) {
+        const auto key = std::make_pair(folder, base);
+        const auto known = tJudgements->Listed.find(key);
+        if (known != tJudgements->Listed.end()) return known->second;
+        out = &tJudgements->Listed[key];
+    }
+    out->clear();
+    for (const std::string& name : NamesOf(folder, base, kInfix)) {
+        struct stat st {};
+        if (::lstat(Join(folder, name).c_str(), &st) == 0) out->push_back({name, st});
+    }
+    return *out;
+}
+
+// A journal's name was made or went: the listings no longer hold.
+void ForgetListings() {
+    if (tJudgements) tJudgements->Listed.clear();
+}
+
 // A journal as an opener found it.
 struct TFound {
     std::string Path;
@@ -555,11 +667,21 @@ bool StillNamed(const TFound& j) {
            named.st_ino == now.st_ino && named.st_dev == now.st_dev;
 }
 
+// What a look left alone, and why: one of these a file, account and journal.
+enum class TLeft { Changed, Replaced, Gone, TooLarge };
+struct TSaid {
+    TLeft Why;
+    std::string File;
+    uid_t Owner;
+    std::string Journal;
+};
+using TSaidList = std::vector<TSaid>;
+
 struct TSettle {
     std::string Target;  // the file an opener wants
     bool Wait = true;
     std::string Why;     // a refusal in words
-    std::string Said;    // what was left alone, in words, when the file was not refused
+    TSaidList Said;      // what was left alone, when the file was not refused
 };
 
 // Takes the lock of a journal that may be a live save's: 0; EBUSY when a process that could
@@ -606,6 +728,7 @@ thread_local unsigned tFinished = 0;
 
 int Finish(TFound& j, bool noted = false) {
     ++tFinished;
+    ForgetListings();
     if (MayRemove(j.Path, j.St) && ::unlink(j.Path.c_str()) == 0) {
         SyncFolder(FolderOf(j.Path));
         return 0;
@@ -632,35 +755,92 @@ struct TStep {
     bool Make = false;  // Write: the file is missing and is made again
 };
 
-// A ctime is read from a clock that may lag the one a save reads by a tick; a write begun is
-// done within moments, however busy the machine.
-constexpr Int64 kTickNs = 100 * 1000 * 1000;
-constexpr Int64 kWriteNs = Int64(2) * 1000 * 1000 * 1000;
-
-// Whether the file st is as the save of journal p last left it, by the state entry of its
-// identity: the size and change (or modification) time recorded after its last write, or the
-// write it was about to make done since (written within moments of when it began, no larger
-// than it leaves the file). A file of that identity the save recorded nothing
-// for (a journal of an earlier version, or a state torn by a power cut) is judged by its
-// identity alone, and only in the journal of the opener's own account (strict false).
-bool AsLeft(const TParsed& p, const std::string& name, const struct stat& st, bool strict) {
+// Whether the file st is as the save of journal p last left it by its times alone: the size and
+// change (or modification) time its state entry recorded after the save's last write. Times
+// only ever say "unchanged": a file they do not vouch for is judged by its bytes (AsWritten).
+bool TimesSayAsLeft(const TParsed& p, const std::string& name, const struct stat& st) {
     const TEntry* found = nullptr;
-    for (const TEntry& x : p.Entries)
-        if (x.Type == kState && x.Name == name && x.Ino == std::uint64_t(st.st_ino)) found = &x;
-    if (!found) return !strict;
+    p.ForName(name, [&](const TEntry& x) {
+        if (x.Type == kState && x.Ino == std::uint64_t(st.st_ino)) found = &x;
+    });
+    if (!found) return false;
     const TState s = StateOf(p.Salt, found->State);
-    if (!s.Known) return !strict;
-    if (Int64(st.st_size) == s.Size &&
-        ((Int64(st.st_ctim.tv_sec) == s.CtimeSec && Int64(st.st_ctim.tv_nsec) == s.CtimeNsec) ||
-         (Int64(st.st_mtim.tv_sec) == s.MtimeSec && Int64(st.st_mtim.tv_nsec) == s.MtimeNsec)))
-        return true;
-    // Killed in that write, perhaps part of the way (a kill cuts a long write short): written
-    // within moments of when it began, no longer than it would leave the file.
-    if (s.IntentNs == 0 || Int64(st.st_size) < std::min(s.Size, s.IntentSize) ||
-        Int64(st.st_size) > std::max(s.Size, s.IntentSize))
-        return false;
-    const Int64 written = Int64(st.st_mtim.tv_sec) * 1000000000 + Int64(st.st_mtim.tv_nsec);
-    return written >= s.IntentNs - kTickNs && written <= s.IntentNs + kWriteNs;
+    return s.Known && Int64(st.st_size) == s.Size &&
+           ((Int64(st.st_ctim.tv_sec) == s.CtimeSec && Int64(st.st_ctim.tv_nsec) == s.CtimeNsec) ||
+            (Int64(st.st_mtim.tv_sec) == s.MtimeSec && Int64(st.st_mtim.tv_nsec) == s.MtimeNsec));
+}
+
+// The digests of the blocks of the file at path, and its size; false when it cannot be read.
+bool DigestsOf(const std::string& path, std::vector<std::uint64_t>& out, std::uint64_t& size) {
+    struct stat st {};
+    const int fd = OpenPlain(path, O_RDONLY, st);
+    if (fd < 0) return false;
+    out.clear();
+    std::vector<char> buf(16 * kBlock);
+    bool ok = true;
+    Int64 at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf.data(), buf.size(), off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        // A short read ends at a block's end only by chance: read on until the block is whole.
+        std::size_t have = std::size_t(n);
+        while (have % kBlock != 0) {
+            const ssize_t m = ::pread(fd, buf.data() + have, buf.size() - have, off_t(at + Int64(have)));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) break;
+            have += std::size_t(m);
+        }
+        for (std::size_t o = 0; o < have; o += kBlock)
+            out.push_back(BlockDigest(std::uint64_t(at + Int64(o)) / kBlock, buf.data() + o, std::min(kBlock, have - o)));
+        at += Int64(have);
+        if (have % kBlock != 0) break;
+    }
+    ::close(fd);
+    size = std::uint64_t(at);
+    return ok;
+}
+
+// What the bytes of a file say of it against the logs of journal p (open as jfd).
+enum class TBytes { Unknown, AsWritten, PutBack };
+
+// Whether the file at path (of name) holds what the save of journal p could have left there,
+// judged by its bytes against what the save logged, synced, before each of its writes: every
+// block of it one the save wrote or found there, its size one the save left (or, cut short by
+// a kill, a block's end). PutBack: it is whole what an enclosing save of the same process found
+// there (kBefore), as a put back of that save leaves it: nothing of this save's is in it.
+// A file whose writes were not logged (a journal of an earlier version) is Unknown.
+TBytes AsWritten(const TParsed& p, int jfd, const std::string& name, const std::string& path, bool exists) {
+    std::vector<const TEntry*> logs, before;
+    p.ForName(name, [&](const TEntry& x) {
+        if (x.Checked && x.Type == kLog) logs.push_back(&x);
+        if (x.Checked && x.Type == kBefore) before.push_back(&x);
+    });
+    if (logs.empty() && before.empty()) return TBytes::Unknown;
+    std::vector<std::uint64_t> digests;
+    std::uint64_t size = kMissing;
+    if (exists && !DigestsOf(path, digests, size)) return TBytes::Unknown;
+    std::string bytes;
+    for (const TEntry* b : before) {
+        if (!BytesOf(jfd, *b, bytes)) continue;
+        const std::uint64_t was = Get(bytes.data(), 8);
+        if (was != size) continue;
+        bool same = (bytes.size() - 8) / 8 == digests.size();
+        for (std::size_t i = 0; same && i < digests.size(); ++i) same = Get(bytes.data() + 8 + 8 * i, 8) == digests[i];
+        if (same) return TBytes::PutBack;
+    }
+    if (!exists) return TBytes::Unknown;
+    std::set<std::uint64_t> known, sizes;
+    for (const TEntry* l : logs) {
+        if (!BytesOf(jfd, *l, bytes)) return TBytes::Unknown;
+        sizes.insert(Get(bytes.data(), 8));
+        for (std::size_t at = 8; at < bytes.size(); at += 8) known.insert(Get(bytes.data() + at, 8));
+    }
+    if (sizes.count(size) == 0 && (size == 0 || size % kBlock != 0)) return TBytes::Unknown;
+    for (std::uint64_t d : digests)
+        if (known.count(d) == 0) return TBytes::Unknown;
+    return TBytes::AsWritten;
 }
 
 // Whether the file at path holds the bytes of entry e of the journal open as jfd.
@@ -681,18 +861,84 @@ bool Holds(const std::string& path, int jfd, const TEntry& e) {
 
 std::string Named(const std::string& path) { return Quoted(NativeToAnsiPath(path)); }
 
+// The words of what was left alone: a line a file and account, however many journals or
+// entries say it, naming a few of the journals; past a few files of one account and cause,
+// the rest are counted.
+std::string Words(const TSaidList& said) {
+    constexpr std::size_t kNamed = 3, kFiles = 5;
+    struct TLine {
+        TLeft Why;
+        std::string File;
+        uid_t Owner;
+        std::vector<std::string> Journals;
+        std::set<std::string> Seen;
+    };
+    std::vector<TLine> lines;
+    std::map<std::tuple<int, std::string, uid_t>, std::size_t> lineOf;
+    for (const TSaid& x : said) {
+        const auto key = std::make_tuple(int(x.Why), x.File, x.Owner);
+        auto it = lineOf.find(key);
+        if (it == lineOf.end()) {
+            it = lineOf.emplace(key, lines.size()).first;
+            lines.push_back({x.Why, x.File, x.Owner, {}, {}});
+        }
+        TLine& line = lines[it->second];
+        if (line.Seen.insert(x.Journal).second) line.Journals.push_back(x.Journal);
+    }
+    // The journals, and the particle after them.
+    auto journals = [&](const TLine& line, const char* particle, const char* afterCount) {
+        std::string out;
+        for (std::size_t i = 0; i < line.Journals.size() && i < kNamed; ++i) out += (i ? ", " : "") + Named(line.Journals[i]);
+        if (line.Journals.size() <= kNamed) return out + particle;
+        return out + " 외 " + std::to_string(line.Journals.size() - kNamed) + "개" + afterCount;
+    };
+    std::string out;
+    std::map<std::pair<int, uid_t>, std::size_t> files;
+    for (const TLine& line : lines) {
+        if (++files[{int(line.Why), line.Owner}] > kFiles) continue;
+        const std::string who = AccountName(line.Owner);
+        std::string text;
+        switch (line.Why) {
+        case TLeft::Changed:
+        case TLeft::Replaced:
+            text = Named(line.File) + " 파일은 " + who + " 계정의 끝나지 않은 저장 뒤에 " +
+                   (line.Why == TLeft::Changed ? "다른 프로그램이 고쳐 썼으므로" : "다른 파일로 바뀌었으므로") +
+                   ", 그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + journals(line, "은", "는") +
+                   " 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오.";
+            break;
+        case TLeft::Gone:
+            text = Named(line.File) + " 파일이 없습니다. " + who + " 계정이 남긴 끝나지 않은 저장의 기록 " +
+                   journals(line, "에", "에") + " 그 파일의 예전 내용이 있지만, 다른 계정의 기록으로 없는 파일을 만들지는 "
+                   "않으므로 그 기록으로 파일을 만들지 않았고 그 기록도 그대로 두었습니다. 그 계정의 저장이 맞다면 " + who +
+                   " 계정으로 프로그램을 시작하면 되돌립니다. 모르는 기록이면 관리자에게 알리십시오.";
+            break;
+        case TLeft::TooLarge:
+            text = Named(line.File) + " 파일이 없습니다. " + who + " 계정의 " + journals(line, "은", "는") +
+                   " 이 파일의 저장 기록 이름이지만 기록이라기에는 너무 커서 읽지 않았고 그대로 두었습니다. 모르는 "
+                   "파일이면 관리자에게 알리십시오.";
+            break;
+        }
+        out += (out.empty() ? "" : "\n") + text;
+    }
+    for (const auto& [key, n] : files)
+        if (n > kFiles)
+            out += "\n" + AccountName(key.second) + " 계정의 끝나지 않은 저장 기록이 남은 파일이 " + std::to_string(n - kFiles) +
+                   "개 더 있습니다. 위와 같은 까닭으로 그대로 두었습니다.";
+    return out;
+}
+
 // What putting back e (of journal p in folder, open as jfd, made by owner) takes now. 0, or
 // the errno that keeps it from being judged. Said gets what is left alone and why; left is set
 // when the journal must stay so that its files' next openers are told as well. judge: whether
 // a file is checked against what the save last left in it (not for a live save's own put back).
 int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, uid_t owner, bool judge, TStep& step,
-         std::string& said, bool& left, const std::string& journal) {
+         TSaidList& said, bool& left, const std::string& journal) {
     step.Path = Join(folder, e.Name);
     step.E = &e;
     step.Fd = jfd;
     step.Act = TAct::None;
-    // The temporary file of a new file the save was making.
-    if (e.Type != kKept) tempfile::RemoveStale(step.Path);
+    // The temporary file of a new file the save was making: looked for once a look.
+    if (e.Type != kKept && (!tJudgements || tJudgements->Cleaned.insert(step.Path).second)) tempfile::RemoveStale(step.Path);
     struct stat st {};
     const bool exists = ::lstat(step.Path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return EINVAL;
@@ -707,10 +953,9 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     const bool moved = !sameDisk && !strict;
     // Written by another program since the save's last write: left as it is, and said.
     auto changed = [&] {
-        if (!judge || AsLeft(p, e.Name, st, strict)) return false;
-        said += Named(step.Path) + " 파일은 " + AccountName(owner) + " 계정의 끝나지 않은 저장 뒤에 다른 프로그램이 "
-                "고쳐 썼으므로, 그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + Named(journal) +
-                "은 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오. ";
+        if (!judge || TimesSayAsLeft(p, e.Name, st) || AsWritten(p, jfd, e.Name, step.Path, true) == TBytes::AsWritten)
+            return false;
+        said.push_back({TLeft::Changed, step.Path, owner, journal});
         left = true;
         return true;
     };
@@ -719,11 +964,11 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
         // file Create made does; one another program made since is not the save's.
         const TEntry* made = nullptr;
         bool ours = false;
-        for (const TEntry& x : p.Entries) {
-            if (x.Type != kExpect || x.Name != e.Name) continue;
+        p.ForName(e.Name, [&](const TEntry& x) {
+            if (x.Type != kExpect) return;
             if (!made && x.Size > 0) made = &x;
             ours = ours || moved || (sameDisk && x.Ino == std::uint64_t(st.st_ino));
-        }
+        });
         if (!ours || (st.st_uid != owner && owner != 0) || changed()) return 0;
         if (made) step.E = made;
         step.Act = TAct::Remove;
@@ -736,15 +981,15 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
         step.Act = TAct::Remove;
         return 0;
     }
+    // Put back already with the save of this process that kept it first, which this one's was
+    // part of: nothing of this save's is left in it.
+    if (judge && AsWritten(p, jfd, e.Name, step.Path, exists) == TBytes::PutBack) return 0;
     if (!exists) {
         // A save writes its files in place and never removes one: a kept file that is gone was
         // taken away by someone else, and is made again only from this account's own journal,
         // never out of another account's bytes.
         if (owner != ::geteuid()) {
-            said += Named(step.Path) + " 파일이 없습니다. " + AccountName(owner) + " 계정이 남긴 끝나지 않은 저장의 기록 " +
-                    Named(journal) + "에 그 파일의 예전 내용이 있지만, 다른 계정의 기록으로 없는 파일을 만들지는 않으므로 "
-                    "그 기록으로 파일을 만들지 않았고 그 기록도 그대로 두었습니다. 그 계정의 저장이 맞다면 " + AccountName(owner) +
-                    " 계정으로 프로그램을 시작하면 되돌립니다. 모르는 기록이면 관리자에게 알리십시오. ";
+            said.push_back({TLeft::Gone, step.Path, owner, journal});
             left = true;
             return 0;
         }
@@ -755,12 +1000,11 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     // Another program put a file of its own in its place since: not the file the save kept,
     // nor one the save put there.
     bool ours = moved || (sameDisk && std::uint64_t(st.st_ino) == e.Ino);
-    for (const TEntry& x : p.Entries)
-        ours = ours || (sameDisk && x.Type == kExpect && x.Name == e.Name && x.Ino == std::uint64_t(st.st_ino));
+    p.ForName(e.Name, [&](const TEntry& x) {
+        ours = ours || (sameDisk && x.Type == kExpect && x.Ino == std::uint64_t(st.st_ino));
+    });
     if (!ours) {
-        said += Named(step.Path) + " 파일은 " + AccountName(owner) + " 계정의 끝나지 않은 저장 뒤에 다른 파일로 바뀌었으므로, "
-                "그 저장 전으로 되돌리지 않고 지금 그대로 두었습니다. 그 저장의 기록 " + Named(journal) +
-                "은 남겨 두었습니다: 파일이 맞는지 확인한 뒤 관리자에게 그 기록을 지우도록 부탁하십시오. ";
+        said.push_back({TLeft::Replaced, step.Path, owner, journal});
         left = true;
         return 0;
     }
@@ -832,13 +1076,12 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
     auto mayCount = [&](const struct stat& st) {
         if (!S_ISREG(st.st_mode) || st.st_size > kMaxNoteBytes || st.st_uid == j.St.st_uid) return false;
         if (st.st_uid == me) return true;
-        for (const TEntry& e : j.P.Entries)
-            if (e.Type != kSee && CouldWrite(st.st_uid, Join(folder, e.Name))) return true;
+        for (const auto& named : j.P.ByName)
+            if (j.P.Entries[named.second[0]].Type != kSee && CouldWrite(st.st_uid, Join(folder, named.first))) return true;
         return false;
     };
-    for (const std::string& name : NamesOf(folder, CoveredBy(base), kInfix)) {
-        struct stat st {};
-        if (::lstat(Join(folder, name).c_str(), &st) != 0 || !mayCount(st)) continue;
+    for (const auto& [name, st] : Listed(folder, CoveredBy(base))) {
+        if (!mayCount(st)) continue;
         TFound n;
         if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote) continue;
         if (n.P.Entries.size() == 1 && n.P.Entries[0].Name == base && n.P.Entries[0].Ino == j.P.Salt &&
@@ -852,6 +1095,7 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
                 std::string& path, const std::function<int(const std::string&)>& naming = {});
 
 int MakeNote(const std::string& folder, const TFound& j) {
+    ForgetListings();
     const std::string base = BaseOf(j.Path);
     const std::string note = Head(kNote, 1, kPending, j.P.Salt, j.P.Dev) + Entry(j.P.Salt, kSee, base, j.P.Salt, "");
     std::string path;
@@ -929,15 +1173,21 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     }
     // One planted by an account that could not write its files is nobody's way back.
     for (std::size_t i = 0; i < save.Journals.size(); ++i)
-        for (const TEntry& e : save.Journals[i]->P.Entries)
-            if (e.Type != kSee && !CouldWrite(owner, Join(save.Folders[i], e.Name))) return 0;
+        for (const auto& named : save.Journals[i]->P.ByName)
+            if (save.Journals[i]->P.Entries[named.second[0]].Type != kSee &&
+                !CouldWrite(owner, Join(save.Folders[i], named.first)))
+                return 0;
     // Checked only now, and never the bytes of another account's file that is gone, which are
     // not put back: what another account planted for a file not yet made costs no read.
     for (std::size_t i = 0; i < save.Journals.size(); ++i) {
         const std::string& f = save.Folders[i];
+        std::map<std::string, bool> gone;
         Reparse(*save.Journals[i], [&](const TEntry& e) {
+            if (owner == me || e.Type != kKept) return false;
+            const auto known = gone.find(e.Name);
+            if (known != gone.end()) return known->second;
             struct stat st {};
-            return owner != me && e.Type == kKept && ::lstat(Join(f, e.Name).c_str(), &st) != 0 && errno == ENOENT;
+            return gone[e.Name] = ::lstat(Join(f, e.Name).c_str(), &st) != 0 && errno == ENOENT;
         });
         if (save.Journals[i]->P.Damaged || save.Journals[i]->P.Foreign) return damaged(save.Journals[i]->Path);
     }
@@ -947,8 +1197,10 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         const TParsed& p = save.Journals[i]->P;
         const std::vector<uid_t> noted = NoteMakers(save.Folders[i], *save.Journals[i]);
         notedHere[i] = std::find(noted.begin(), noted.end(), me) != noted.end();
+        // A save keeps a file once: a second entry of the same kind for it is nothing a save wrote.
+        std::set<std::pair<unsigned char, std::string>> planned;
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
-            if (it->Type == kSee || it->Type == kExpect || it->Type == kState) continue;
+            if (!PutsBack(it->Type) || !planned.insert({it->Type, it->Name}).second) continue;
             // An account that put the save back and could write this file says it needs nothing more.
             bool done = false;
             for (uid_t maker : noted) done = done || CouldWrite(maker, Join(save.Folders[i], it->Name));
@@ -1051,9 +1303,7 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     const bool absent = ::lstat(s.Target.c_str(), &ts) != 0 && errno == ENOENT;
     if (err == EFBIG && st.st_uid != me && absent) {
         // Another account's journal makes no missing file: its size keeps nobody out of making it.
-        s.Said += Named(s.Target) + " 파일이 없습니다. " + AccountName(st.st_uid) + " 계정의 " + Named(path) +
-                  "은 이 파일의 저장 기록 이름이지만 기록이라기에는 너무 커서 읽지 않았고 그대로 두었습니다. 모르는 "
-                  "파일이면 관리자에게 알리십시오. ";
+        s.Said.push_back({TLeft::TooLarge, s.Target, st.st_uid, path});
         return 0;
     }
     if (err == EFBIG) {
@@ -1086,6 +1336,7 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (j->P.State == kDone) {
         if (MayRemove(path, j->St) && ::unlink(path.c_str()) == 0) {
             ++tFinished;
+            ForgetListings();
             SyncFolder(folder);
         }
         return 0;
@@ -1095,8 +1346,10 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
         struct stat js {};
         if (j->P.Entries.size() == 1 && MayRemove(path, j->St) &&
             ::lstat(Join(folder, j->P.Entries[0].Name).c_str(), &js) != 0 && errno == ENOENT &&
-            ::unlink(path.c_str()) == 0)
+            ::unlink(path.c_str()) == 0) {
+            ForgetListings();
             SyncFolder(folder);
+        }
         return 0;
     }
     if (j->P.Kind == kPointer) return SettlePointer(std::move(j), s, depth);
@@ -1230,8 +1483,9 @@ int savejournal::Settle(const std::string& file, std::string* why) {
         if (tFinished == finished) break;
         finished = tFinished;
     }
-    if (why && !s.Said.empty()) *why = s.Said;
-    Say(s.Said);
+    const std::string words = Words(s.Said);
+    if (why && !words.empty()) *why = words;
+    Say(words);
     return 0;
 }
 
@@ -1247,6 +1501,7 @@ void savejournal::Recover(const std::string& folder) {
     }
     tempfile::RemoveStaleNames(real, StagingNames(real));
     std::sort(names.begin(), names.end());
+    TSaidList said;
     for (const std::string& name : names) {
         // Judged for the file its name covers; one whose file is gone puts nothing back that
         // the pointers of its other files do not reach.
@@ -1256,8 +1511,9 @@ void savejournal::Recover(const std::string& folder) {
         struct stat st {};
         if (::lstat(s.Target.c_str(), &st) != 0) continue;
         (void)SettleName(real, name, s, 0);
-        Say(s.Said);
+        said.insert(said.end(), s.Said.begin(), s.Said.end());
     }
+    Say(Words(said));
 }
 
 void savejournal::SetSayHook(TSayHook hook) { sayHook.store(hook); }
@@ -1301,7 +1557,7 @@ void savejournal::Writing(int fd, Int64 at, const char* data, std::size_t len, I
     if (::fstat(fd, &now) != 0) return;
     if (size < 0) size = std::max(Int64(now.st_size), at + Int64(data ? len : 0));
     std::lock_guard<std::mutex> g(liveMutex);
-    for (TSaveJournal* j : LiveSaves()) j->Record(now, size);
+    for (TSaveJournal* j : LiveSaves()) j->Record(now, size, at, data, data ? len : 0);
 }
 
 void savejournal::Wrote(int fd) {
@@ -1321,8 +1577,9 @@ int TSaveJournal::Expect(const std::string& file, const struct stat& made, const
     const auto absent = std::find(absent_.begin(), absent_.end(), path);
     const bool first = absent != absent_.end();
     // What it holds once named is recorded when its writer has named it (savejournal::Wrote).
-    if (const int err = Track(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), first && data ? std::string(data, size) : std::string()),
-                              BaseOf(file), made, false))
+    const std::string image = data ? std::string(data, size) : std::string();
+    if (const int err = Track(*out, Entry(salt_, kExpect, BaseOf(file), std::uint64_t(made.st_ino), first && data ? image : std::string()),
+                              BaseOf(file), made, false, data ? &image : nullptr))
         return Fail(err, std::strerror(err));
     if (first) absent_.erase(absent);
     return 0;
@@ -1415,20 +1672,64 @@ int TSaveJournal::Append(TOut& out, const std::string& entry, unsigned n) {
     return 0;
 }
 
-int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known) {
+int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
+                        const std::string* image, unsigned n) {
     TState state;
     if (known) StateNow(state, id);
     // Its state lies after the entry it follows, its head and its name.
     const Int64 at = out.Size + Int64(entry.size()) + 21 + Int64(name.size());
-    if (const int err = Append(out, entry + Entry(salt_, kState, name, std::uint64_t(id.st_ino), StateBytes(salt_, state)), 2))
-        return err;
-    slots_.push_back({id.st_dev, id.st_ino, std::size_t(&out - outs_.data()), at});
+    std::string entries = entry + Entry(salt_, kState, name, std::uint64_t(id.st_ino), StateBytes(salt_, state));
+    // What it holds now is the first of the bytes the save may leave in it.
+    if (image) entries += Entry(salt_, kLog, name, std::uint64_t(id.st_ino), LogBytes(*image));
+    if (const int err = Append(out, entries, n + (image ? 2 : 1))) return err;
+    slots_.push_back({id.st_dev, id.st_ino, std::size_t(&out - outs_.data()), at, name, image != nullptr,
+                      image ? *image : std::string()});
     return 0;
 }
 
-void TSaveJournal::Record(const struct stat& now, Int64 size) {
-    for (const TSlot& slot : slots_) {
+int TSaveJournal::Log(TOut& out, const std::string& entry) {
+    int err = 0;
+    for (std::size_t done = 0; err == 0 && done < entry.size();) {
+        const ssize_t n = ::pwrite(out.Fd, entry.data() + done, entry.size() - done, off_t(out.Size + Int64(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) err = n < 0 ? errno : EIO;
+        else done += std::size_t(n);
+    }
+    if (err == 0 && ::fdatasync(out.Fd) != 0) err = errno;
+    char old[kHeadSize];
+    if (err == 0 && ::pread(out.Fd, old, kHeadSize, 0) != ssize_t(kHeadSize)) err = errno ? errno : EIO;
+    if (err != 0) {
+        (void)::ftruncate(out.Fd, off_t(out.Size));
+        return err;
+    }
+    const std::string h = Head(out.Kind, out.Count + 1, kPending, salt_, Get(old + 32, 8));
+    (void)!::pwrite(out.Fd, h.data(), h.size(), 0);
+    out.Size += Int64(entry.size());
+    ++out.Count;
+    return 0;
+}
+
+void TSaveJournal::Record(const struct stat& now, Int64 size, Int64 at, const char* data, std::size_t len) {
+    bool logged = false;
+    for (TSlot& slot : slots_) {
         if (slot.Dev != now.st_dev || slot.Ino != now.st_ino) continue;
+        if (size >= 0 && slot.Imaged && !logged) {
+            // The bytes the write leaves, logged before it is made: the blocks it changes.
+            logged = true;
+            std::string& image = slot.Image;
+            const std::uint64_t was = image.size(), to = std::uint64_t(size);
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+            if (data && len > 0) {
+                ranges.push_back({std::uint64_t(at) / kBlock, (std::uint64_t(at) + len - 1) / kBlock + 1});
+                if (std::uint64_t(at) + len > image.size()) image.resize(std::size_t(at) + len, '\0');
+                std::memcpy(image.data() + at, data, len);
+            }
+            if (to > was) ranges.push_back({was / kBlock, (to - 1) / kBlock + 1});
+            if (to < was && to % kBlock != 0) ranges.push_back({to / kBlock, to / kBlock + 1});
+            image.resize(std::size_t(to), '\0');
+            if (Log(outs_[slot.Out], Entry(salt_, kLog, slot.Name, std::uint64_t(slot.Ino), LogBytes(image, ranges))) != 0)
+                slot.Imaged = false;  // not logged: what it leaves is not known
+        }
         TState state;
         StateNow(state, now);
         if (size >= 0) {
@@ -1464,6 +1765,15 @@ int TSaveJournal::JournalFor(const std::string& folder, const std::string& name,
         out = &outs_[at];
     }
     return 0;
+}
+
+bool TSaveJournal::FoundAs(const std::string& file, std::string& logBytes) const {
+    for (const auto& f : found_)
+        if (f.first == file) {
+            logBytes = f.second;
+            return true;
+        }
+    return false;
 }
 
 bool TSaveJournal::Kept(const std::string& file) const {
@@ -1528,9 +1838,30 @@ int TSaveJournal::Keep(const std::string& file) {
     if (const int err = JournalFor(real, e.Name, out))
         return Fail(err, err == EACCES || err == EPERM || err == EROFS ? FolderRefusal(real, err)
                                                                        : std::string(std::strerror(err)));
-    const std::string entry = Entry(salt_, e.Type, e.Name, e.Ino, bytes);
-    if (const int err = e.Type == kKept ? Track(*out, entry, e.Name, st, true) : Append(*out, entry))
+    // Kept already by a save of this process that this one is part of: what a put back of that
+    // save leaves is no change of anyone else's. Known with the entry, before anything is written.
+    std::string found;
+    if (e.Type == kKept) found = LogBytes(bytes);
+    else Put(found, kMissing, 8);
+    std::string entries;
+    unsigned count = 1;
+    {
+        std::lock_guard<std::mutex> g(liveMutex);
+        for (const TSaveJournal* j : LiveSaves()) {
+            std::string before;
+            if (j != this && j->FoundAs(path, before)) {
+                entries += Entry(salt_, kBefore, e.Name, e.Ino, before);
+                ++count;
+            }
+        }
+    }
+    entries += Entry(salt_, e.Type, e.Name, e.Ino, bytes);
+    if (const int err = e.Type == kKept ? Track(*out, entries, e.Name, st, true, &bytes, count) : Append(*out, entries, count))
         return Fail(err, std::string());
+    {
+        std::lock_guard<std::mutex> g(liveMutex);
+        found_.push_back({path, found});
+    }
     kept_.push_back(path);
     if (e.Type == kAbsent) absent_.push_back(path);
     return 0;
@@ -1559,8 +1890,9 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     // gives it back those bytes.
     TOut* out = nullptr;
     if (const int err = JournalFor(real, BaseOf(path), out)) return fail(err);
-    if (const int err = Track(*out, Entry(salt_, kCreated, BaseOf(path), std::uint64_t(st.st_ino), std::string(data, size)),
-                              BaseOf(path), st, false))
+    const std::string image(data, size);
+    if (const int err = Track(*out, Entry(salt_, kCreated, BaseOf(path), std::uint64_t(st.st_ino), image), BaseOf(path), st,
+                              false, &image))
         return fail(err);
     writecount::Count();
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
@@ -1633,10 +1965,10 @@ int TSaveJournal::Rollback() {
             err = EBADMSG;
             continue;
         }
-        std::string said;
+        TSaidList said;
         bool left = false;
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
-            if (it->Type == kSee || it->Type == kExpect || it->Type == kState) continue;
+            if (!PutsBack(it->Type)) continue;
             TStep step;
             // Its own writes, under its locks: put back as they stand.
             int e = Plan(o.Folder, p, o.Fd, *it, ::geteuid(), false, step, said, left, o.Path);

@@ -27,10 +27,14 @@
 //   journal: the files its maker may write are then no longer put back by anyone.
 // - What the save expects to find is recorded: the identity of each file it keeps, of each
 //   file it makes (before it gets its name), and of each file it puts in place of one it
-//   keeps (Expect); and what it last left in each (its size and change time, rewritten by its
-//   writers around every write: savejournal::Writing, Wrote). A file another program put there
-//   or wrote since, in place or by a copy over it, is not put back over; a file the save made
-//   is removed, or, where its opener may not remove it, given back the bytes it was made with.
+//   keeps (Expect); before each write, synced, the digests of the blocks the write leaves
+//   (savejournal::Writing); and after it the file's size and times, which vouch for a file
+//   left as it was without a read (Wrote). A file whose bytes are what the save could have left
+//   (killed in any write, or cut by a power cut that kept some pages and lost others) is put
+//   back whatever its times; one another program put there or wrote since, in place or by a
+//   copy over it, is not put back over; a file the save made is removed only while it holds
+//   nothing but what the save wrote, or, where its opener may not remove it, given back the
+//   bytes it was made with.
 // - A save never removes a file it keeps: a kept file that is gone is made again only from the
 //   opener's own journal, never out of another account's bytes, which are then not even read.
 // - Whatever is left as it is, Settle says in words, and the journal stays, so that every
@@ -93,7 +97,9 @@ public:
     // bytes long; or (size < 0) has just written it or put it in place: when it is a file this
     // save keeps or made, its state entry records it, so that a put back knows a file written
     // since by another program (savejournal::Writing, Wrote).
-    void Record(const struct stat& now, Int64 size);
+    // data (len bytes at offset at), when given, is the write about to be made: the digests of
+    // the blocks it leaves are logged, synced, before it is made.
+    void Record(const struct stat& now, Int64 size, Int64 at = 0, const char* data = nullptr, std::size_t len = 0);
 
 private:
     // One journal file of the save: its main journal (first), a part in another folder, or a
@@ -114,13 +120,25 @@ private:
     int Append(TOut& out, const std::string& entry, unsigned n = 1);
     // entry added to out with a state entry for the file name of identity id after it: what
     // the save last left in that file, id's size and change time when known, else not yet.
-    int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known);
+    // image: the bytes the file holds (kept or made with), logged as its first version; null
+    // when they are not known, and its writes are not logged then.
+    // entry holds n entries.
+    int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
+              const std::string* image, unsigned n = 1);
+    // A log entry added to out, synced; its count in the head is not synced (Parse finds it).
+    int Log(TOut& out, const std::string& entry);
     struct TSlot {
         dev_t Dev;
         ino_t Ino;
         std::size_t Out;  // the journal (outs_) that holds its state entry
         Int64 At;         // where its state lies there
+        std::string Name;
+        bool Imaged;      // Image holds the file's bytes as the save left them
+        std::string Image;
     };
+    // What this save found in file (a real path) when it kept it: absent, or its block digests.
+    bool FoundAs(const std::string& file, std::string& logBytes) const;
+    std::vector<std::pair<std::string, std::string>> found_;  // path, log bytes (kMissing size: absent)
     std::vector<TSlot> slots_;
     int Fail(int err, const std::string& why);
     void RemoveOthers();

@@ -623,6 +623,197 @@ TEST_F(SharedJournal, AFileAKilledSaveMadeByReplacingNothingGoesWithTheRest) {
     }
 }
 
+// What an open of file as uid says: its refusal, or the words of what it left alone ("" for none).
+std::string Says(uid_t uid, const std::string& file) {
+    const std::string out = file.substr(0, file.rfind('/')) + "/said";
+    const int code = As(uid, 002, [&] {
+        std::string w;
+        const int err = savejournal::Settle(file, &w);
+        return zvtest::WriteFileBytes(out, (err ? "refused: " : "") + w) ? 0 : 1;
+    });
+    if (code != 0) return "the open did not end";
+    const std::string said = Read(out);
+    ::unlink(out.c_str());
+    return said;
+}
+
+// A write of a save in place, counted and told to its journal first as the program's writers do.
+bool WriteAt(const std::string& path, Int64 at, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return false;
+    writecount::Count();
+    savejournal::Writing(fd, at, bytes.data(), bytes.size());
+    const bool ok = ::pwrite(fd, bytes.data(), bytes.size(), off_t(at)) == ssize_t(bytes.size());
+    savejournal::Wrote(fd);
+    ::close(fd);
+    return ok;
+}
+
+// A power cut after a kill: what the journals of folder hold that their saves did not sync is
+// lost. The state entries (what a save last left in a file, rewritten as it writes) go back to
+// not known, and the heads count no log entry added after the last synced one.
+void LosePowerCutState(const std::string& folder) {
+    for (const std::string& name : Journals(folder)) {
+        if (name.find(".journal-") == std::string::npos) continue;
+        std::string j = Read(folder + "/" + name);
+        if (j.size() < 48) continue;
+        auto get = [&](std::size_t at, int bytes) {
+            std::uint64_t v = 0;
+            for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | std::uint8_t(j[at + std::size_t(i)]);
+            return v;
+        };
+        std::size_t at = 48;
+        unsigned entries = 0, synced = 0;
+        while (at + 21 <= j.size()) {
+            const unsigned char type = std::uint8_t(j[at]);
+            const std::size_t end = at + 21 + get(at + 1, 4) + get(at + 13, 8) + 8;
+            if (end > j.size()) break;
+            if (type == 6) std::fill(j.begin() + long(end - 8 - 64), j.begin() + long(end - 8), '\0');
+            ++entries;
+            if (type != 7) synced = entries;
+            at = end;
+        }
+        std::string head = j.substr(0, 12);
+        TPlanted::Put(head, synced, 4);
+        head += j.substr(16, 24);
+        TPlanted::Put(head, TPlanted::Fnv(TPlanted::kStart, head), 8);
+        j.replace(0, 48, head);
+        ASSERT_TRUE(zvtest::WriteFileBytes(folder + "/" + name, j));
+    }
+}
+
+// Records as an import writes them, one write each, spanning several blocks of the file.
+std::string Record(int r, char c) { return std::string(299, char(c + r % 7)) + "\n"; }
+constexpr int kRecords = 40;
+std::string Records(char c) {
+    std::string all = "header\n";
+    for (int r = 0; r < kRecords; ++r) all += Record(r, c);
+    return all;
+}
+
+// A's first save of a file not there yet (made whole with its first bytes, then filled record
+// by record, as a written-score import makes an examination's file), killed at each of its
+// writes, perhaps with a power cut after; B then opens the file and saves it whole; A opens it
+// again. Nobody is told of a change that nobody made, and B's save stands (before: killed just
+// after the new file got its name, B was told another program had rewritten it and A's journal
+// stayed; A's next open removed B's saved file without a word).
+TEST_F(SharedJournal, AKilledFirstSaveOfANewFileNeverTakesAwayAColleaguesLaterSave) {
+    const std::string made = "header\n" + std::string(std::size_t(kRecords) * 300, ' ');
+    const std::string bs = Records('b');
+    for (const TFolderCase& c : kFolders) {
+        for (const bool powerCut : {false, true}) {
+            int kills = 0;
+            // Every write up to the first records, then every third.
+            for (int n = 1; n < 200; n += n < 12 ? 1 : 3) {
+                SCOPED_TRACE(std::string(c.Name) + (powerCut ? ", power cut" : ", kill") + " at write " + std::to_string(n));
+                const std::string y = Year(c.Mode);
+                const std::string score = y + "/03-2-04.dbf";
+                const int code = As(kA, 002, [&] {
+                    writecount::KillAt(n);
+                    auto* j = new TSaveJournal;
+                    if (j->Create(score, made.data(), made.size()) != 0) return 91;
+                    for (int r = 0; r < kRecords; ++r)
+                        if (!WriteAt(score, 7 + Int64(r) * 300, Record(r, 'a'))) return 92;
+                    writecount::KillAt(0);
+                    return j->Commit() == 0 ? 0 : 93;
+                });
+                if (code == 0) break;
+                ASSERT_EQ(code, 128 + SIGKILL);
+                ++kills;
+                if (powerCut) LosePowerCutState(y);
+                EXPECT_EQ(Says(kB, score), "");
+                ASSERT_EQ(As(kB, 002, [&] {
+                              TSaveJournal j;
+                              struct stat st {};
+                              if (::stat(score.c_str(), &st) != 0) {
+                                  if (j.Create(score, bs.data(), bs.size()) != 0) return 1;
+                              } else if (j.Keep(score) != 0 || !Write(score, bs)) {
+                                  return 2;
+                              }
+                              return j.Commit() == 0 ? 0 : 3;
+                          }),
+                          0);
+                EXPECT_EQ(Says(kA, score), "");
+                EXPECT_EQ(Read(score), bs);
+                EXPECT_EQ(Journals(y), std::vector<std::string>());
+                if (HasFailure()) return;
+            }
+            EXPECT_GT(kills, 10 + kRecords / 3);
+        }
+    }
+}
+
+// A's save of a file it keeps, written in place record by record, killed at its writes; then
+// the file is touched (no byte changed), or a power cut loses what the journal did not sync,
+// or both: whoever opens it next puts it back whole without a word. A byte another program
+// changed keeps it as it is, with words, as before (before: a touch or a power cut left the
+// file mixed, old and new records, with words of another program's rewrite).
+TEST_F(SharedJournal, AKilledSaveIsJudgedByTheBytesItLeftNotByTimes) {
+    enum TAfter : unsigned { kTouch = 1, kPowerCut = 2, kChange = 4 };
+    const struct {
+        const char* Name;
+        unsigned After;
+    } cases[] = {
+        {"touched", kTouch},
+        {"power cut", kPowerCut},
+        {"power cut, then touched", kPowerCut | kTouch},
+        {"a byte changed by another program", kChange},
+        {"power cut, then a byte changed", kPowerCut | kChange},
+    };
+    const std::string old = Records('o'), now = Records('n');
+    for (const auto& c : cases) {
+        for (const uid_t opener : {kA, kB}) {
+            int kills = 0;
+            for (int n = 1; n < 200; n += 4) {
+                SCOPED_TRACE(std::string(c.Name) + (opener == kA ? ", A opens" : ", B opens") + ", killed at write " +
+                             std::to_string(n));
+                const std::string y = Year(01777);
+                const std::string score = File(y, "03-2-04.dbf", kA, 0664, old);
+                const int code = As(kA, 002, [&] {
+                    auto* j = new TSaveJournal;
+                    if (j->Keep(score) != 0) return 91;
+                    writecount::KillAt(n);
+                    for (int r = 0; r < kRecords; ++r)
+                        if (!WriteAt(score, 7 + Int64(r) * 300, Record(r, 'n'))) return 92;
+                    writecount::KillAt(0);
+                    return j->Commit() == 0 ? 0 : 93;
+                });
+                if (code == 0) break;
+                ASSERT_EQ(code, 128 + SIGKILL);
+                ++kills;
+                if (c.After & kPowerCut) LosePowerCutState(y);
+                if (c.After & kTouch) {
+                    // An hour on: no clock's tick is that long.
+                    timespec later[2] {};
+                    ::clock_gettime(CLOCK_REALTIME, &later[0]);
+                    later[0].tv_sec += 3600;
+                    later[1] = later[0];
+                    ASSERT_EQ(::utimensat(AT_FDCWD, score.c_str(), later, 0), 0);
+                }
+                std::string changed = Read(score);
+                if (c.After & kChange) {
+                    changed[3] = 'X';
+                    ASSERT_TRUE(zvtest::WriteFileBytes(score, changed));
+                }
+                const std::string said = Says(opener, score);
+                if (c.After & kChange) {
+                    EXPECT_EQ(Read(score), changed);
+                    EXPECT_NE(said.find("다른 프로그램이"), std::string::npos) << said;
+                    EXPECT_NE(Journals(y), std::vector<std::string>());
+                } else {
+                    EXPECT_EQ(said, "");
+                    EXPECT_EQ(Read(score), old);
+                    // What B may not remove in a sticky folder, marked done, goes at A's open.
+                    EXPECT_EQ(Says(kA, score), "");
+                    EXPECT_EQ(Journals(y), std::vector<std::string>());
+                }
+                if (HasFailure()) return;
+            }
+            EXPECT_GE(kills, kRecords / 4);
+        }
+    }
+}
+
 // A save of three files of one folder killed late, its journal then zeroed or cut at two
 // thirds: every one of the three stays out, with words (before: only the file the journal's
 // name names; the two others opened holding the unfinished save's bytes).
@@ -920,6 +1111,17 @@ TEST_F(SharedJournal, WithProcHiddenAReadersLockOnAKilledSavesJournalKeepsNobody
 // account judged again per name (before: 20,000 journals made an open take seconds, the
 // temporaries a save). Judged by CPU time against a pass that lstats every name, the least
 // of three runs, so that a loaded machine does not decide.
+// The processor time of a plain listing of folder that lstats every name.
+static double ListingCpu(const std::string& folder) {
+    const double t = zvtest::CpuSeconds();
+    if (DIR* d = ::opendir(folder.c_str())) {
+        struct stat st {};
+        while (dirent* e = ::readdir(d)) (void)::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW);
+        ::closedir(d);
+    }
+    return zvtest::CpuSeconds() - t;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // Instrumented code weighs more against the kernel's lstat.
 constexpr double kPerNameFactor = 10;
@@ -957,14 +1159,8 @@ TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLook
             ASSERT_EQ(As(kA, 002, [&] {
                           double look = 1e9, open = 1e9, save = 1e9, openWall = 1e9;
                           for (int run = 0; run < 3; ++run) {
+                              look = std::min(look, ListingCpu(y));
                               double t = zvtest::CpuSeconds();
-                              if (DIR* d = ::opendir(y.c_str())) {
-                                  struct stat st {};
-                                  while (dirent* e = ::readdir(d)) (void)::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW);
-                                  ::closedir(d);
-                              }
-                              look = std::min(look, zvtest::CpuSeconds() - t);
-                              t = zvtest::CpuSeconds();
                               const double w = Seconds();
                               if (savejournal::Settle(score) != 0) return 1;
                               open = std::min(open, zvtest::CpuSeconds() - t);
@@ -989,6 +1185,89 @@ TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLook
             // judged each name's account or opened each took ten times it and more.
             EXPECT_LE(open, 0.01 + kPerNameFactor * look) << line;
             EXPECT_LE(save, 0.02 + kPerNameFactor * look) << line;
+        }
+    }
+    std::printf("%s", figures.c_str());
+}
+
+// Journals another account plants for a file not yet saved, in folders where it may make that
+// file: a thousand of one entry each, or one of 279,620 tiny entries. A's open and A's first
+// save of the file cost one judgement a journal name, and the journal's entries no more each
+// than a name does; the words are one line for the file and account, naming a few journals
+// (before: a thousand journals made the open take 20 s and more, listing the folder again for
+// each; the big journal took 30 s and 362 MB; the words were a paragraph a journal or entry).
+TEST_F(SharedJournal, JournalsPlantedForAFileNotYetSavedCostOneJudgementANameAndOneLine) {
+    const std::string name = "03-2-05.dbf";
+    struct TPlanting {
+        const char* Name;
+        int Journals;
+        int Entries;
+    };
+    const TPlanting plantings[] = {{"a thousand journals", 1000, 1}, {"one journal of 279,620 entries", 1, 279620}};
+    double perName = 0;
+    std::string figures;
+    for (const mode_t mode : {mode_t(01777), mode_t(0777)}) {
+        for (const TPlanting& k : plantings) {
+            SCOPED_TRACE(std::string(k.Name) + (mode == 01777 ? ", sticky 1777" : ", open 0777"));
+            const std::string y = Year(mode);
+            const std::string score = y + "/" + name;
+            // Tiny entries of a file of one letter, as many as asked.
+            std::vector<TPlanted::TEntry> entries(std::size_t(k.Entries), TPlanted::TEntry {1, "x", 0, ""});
+            if (k.Entries == 1) entries[0] = {1, name, 0, "C's scores"};
+            const std::string planted = TPlanted::Make(1, entries);
+            ASSERT_EQ(As(kC, 022, [&] {
+                          for (int i = 0; i < k.Journals; ++i) {
+                              char suffix[16];
+                              std::snprintf(suffix, sizeof suffix, "%06d", i);
+                              if (!zvtest::WriteFileBytes(y + "/." + name + ".journal-" + suffix, planted)) return 1;
+                          }
+                          return 0;
+                      }),
+                      0);
+            const std::string out = y + "/figures";
+            ASSERT_EQ(As(kA, 002, [&] {
+                          double look = 1e9, open = 1e9, save = 1e9;
+                          std::string words;
+                          for (int run = 0; run < 3; ++run) {
+                              look = std::min(look, ListingCpu(y));
+                              double t = zvtest::CpuSeconds();
+                              if (savejournal::Settle(score, &words) != 0) return 1;
+                              open = std::min(open, zvtest::CpuSeconds() - t);
+                              t = zvtest::CpuSeconds();
+                              TSaveJournal j;
+                              if (j.Create(score, "A's scores", 10) != 0 || j.Commit() != 0) return 2;
+                              save = std::min(save, zvtest::CpuSeconds() - t);
+                              if (::unlink(score.c_str()) != 0) return 3;
+                          }
+                          char line[160];
+                          std::snprintf(line, sizeof line, "%.4f %.4f %.4f\n", look, open, save);
+                          return zvtest::WriteFileBytes(out, std::string(line) + words) ? 0 : 4;
+                      }),
+                      0);
+            const std::string got = Read(out);
+            double look = 0, open = 0, save = 0;
+            ASSERT_EQ(std::sscanf(got.c_str(), "%lf %lf %lf", &look, &open, &save), 3);
+            const std::string words = got.substr(got.find('\n') + 1);
+            char line[200];
+            std::snprintf(line, sizeof line, "%-32s %s: listing %.4f s, open %.4f s, save %.4f s of CPU\n", k.Name,
+                          mode == 01777 ? "1777" : "0777", look, open, save);
+            figures += line;
+            if (k.Journals > 1) {
+                // Each name judged once: a few dozen times the listing's lstat, where judging
+                // each name against every other took thousands of times it.
+                EXPECT_LE(open, 0.02 + 60 * kPerNameFactor / 3 * look) << line;
+                EXPECT_LE(save, 0.04 + 60 * kPerNameFactor / 3 * look) << line;
+                perName = std::max(perName, open / k.Journals);
+            } else {
+                // An entry costs no more than a journal's name.
+                EXPECT_LE(open, 0.02 + perName * k.Entries) << line;
+                EXPECT_LE(save, 0.04 + 2 * perName * k.Entries) << line;
+            }
+            // One line for the file and C, naming no more than three journals.
+            EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), 0) << words;
+            EXPECT_LE(words.size(), 1500u) << words;
+            EXPECT_NE(words.find(std::string("\"") + ::getpwuid(kC)->pw_name + "\""), std::string::npos) << words;
+            EXPECT_EQ(Read(score), "");
         }
     }
     std::printf("%s", figures.c_str());

@@ -3,6 +3,7 @@
 // part of each.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -42,6 +43,30 @@ protected:
             for (const auto& e : std::filesystem::directory_iterator(dir.File(folder)))
                 n += savejournal::IsJournalName(e.path().filename().string());
         return n;
+    }
+    // The reader settings, eight keys, and the screen settings with a postal code.
+    void PutSettings() {
+        dir.Write("ini/ReaderSet.ini",
+                  "[Set]\r\nReader=0\r\nPort=0\r\nBaud=0\r\nParity=0\r\nDatabit=0\r\nStopbit=0\r\nOmrCount=1\r\n"
+                  "ScanSensorShow=0\r\n");
+        TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").WriteString("screen", "zipcode", "111-111");
+    }
+    // The school form as the menu opens it, with the user's choices; each save runs in a
+    // child, which has a copy of it (a child cannot make a form: the painting threads are the
+    // parent's).
+    TschoolForm1* ChangedSchoolForm() {
+        TschoolForm1* f = OpenSchoolForm1();
+        Choose(f->ComboBox13, 1);
+        Choose(f->ComboBox6, 2);
+        Choose(f->ComboBox7, 1);
+        Choose(f->ComboBox4, 2);
+        Choose(f->ComboBox9, 2);
+        Choose(f->ComboBox10, 1);
+        Choose(f->ComboBox11, 1);
+        Choose(f->ComboBox5, 0);
+        f->CSpinEdit1->SetValue(7);
+        f->DBEdit2->SetText("222-222");
+        return f;
     }
     // save in a child killed before its n-th write: the child's exit code (0: it ended).
     static int KilledAt(int n, const std::function<void()>& save) {
@@ -110,10 +135,7 @@ TEST_F(WholeSaves, TheRegisterFormsSaveKilledAtEachWriteLeavesTheClassOldOrNew) 
 TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOldOrNew) {
     Start();
     const AnsiString readerSet = dir.AnsiPath() + "ini\\ReaderSet.ini";
-    dir.Write("ini/ReaderSet.ini",
-              "[Set]\r\nReader=0\r\nPort=0\r\nBaud=0\r\nParity=0\r\nDatabit=0\r\nStopbit=0\r\nOmrCount=1\r\n"
-              "ScanSensorShow=0\r\n");
-    TIniFile(dir.AnsiPath() + "ini\\VEDiv.ini").WriteString("screen", "zipcode", "111-111");
+    PutSettings();
     const std::string settingsBefore[2] = {dir.Read("ini/ReaderSet.ini"), dir.Read("ini/VEDiv.ini")};
     const std::string school = dir.File("2012data/school.dbf");
     const std::string schoolBefore = zvtest::ReadFileBytes(school);
@@ -134,20 +156,7 @@ TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOld
             s += std::string(f) + "=" + SchoolField(f) + " ";
         return s;
     };
-    // The form as the menu opens it, with the user's choices; each save runs in a child,
-    // which has a copy of it (a child cannot make a form: the painting threads are the
-    // parent's).
-    TschoolForm1* f = OpenSchoolForm1();
-    Choose(f->ComboBox13, 1);
-    Choose(f->ComboBox6, 2);
-    Choose(f->ComboBox7, 1);
-    Choose(f->ComboBox4, 2);
-    Choose(f->ComboBox9, 2);
-    Choose(f->ComboBox10, 1);
-    Choose(f->ComboBox11, 1);
-    Choose(f->ComboBox5, 0);
-    f->CSpinEdit1->SetValue(7);
-    f->DBEdit2->SetText("222-222");
+    TschoolForm1* f = ChangedSchoolForm();
     auto save = [&] { f->SpeedButton2Click(f->SpeedButton2); };
     const std::string oldState = state();
     ASSERT_EQ(KilledAt(0, save), 0);
@@ -179,6 +188,57 @@ TEST_F(WholeSaves, TheSchoolFormsSaveKilledAtEachWriteLeavesSettingsAndRecordOld
         PutBackKilledSchoolSave();
         EXPECT_EQ(Journals(), 0);
     }
+}
+
+// The school form's save killed at each write, the reader settings rewritten under a journal
+// of their own inside the save's (two journals over one file): the first start after the kill
+// puts everything back, says nothing, and leaves no journal (before: the first put back moved
+// the file's times, and the second journal said at every start that another program had
+// rewritten it, and stayed).
+std::vector<std::string> said;
+void Said(const std::string& text) { said.push_back(text); }
+
+TEST_F(WholeSaves, ASchoolSaveKilledInsideASettingsRewriteIsPutBackAtOnceWithoutAWord) {
+    Start();
+    PutSettings();
+    const std::string files[3] = {dir.File("ini/ReaderSet.ini"), dir.File("ini/VEDiv.ini"),
+                                  dir.File("2012data/school.dbf")};
+    std::string before[3];
+    for (int i = 0; i < 3; ++i) before[i] = zvtest::ReadFileBytes(files[i]);
+    // A second name keeps the reader settings from being replaced: they are rewritten in place,
+    // under a journal of the rewrite's own.
+    ASSERT_EQ(::link(files[0].c_str(), dir.File("ReaderSet-also.ini").c_str()), 0);
+    TschoolForm1* f = ChangedSchoolForm();
+    auto save = [&] { f->SpeedButton2Click(f->SpeedButton2); };
+    savejournal::SetSayHook(&Said);
+    std::vector<std::string> wrong;
+    int kills = 0, nested = 0;
+    for (int n = 1; n < 200; ++n) {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(zvtest::WriteFileBytes(files[i], before[i]));
+        struct stat st {};
+        ASSERT_TRUE(::stat(files[0].c_str(), &st) == 0 && st.st_nlink == 2);
+        const int code = KilledAt(n, save);
+        if (code == 0) break;
+        ASSERT_EQ(code, 128 + SIGKILL);
+        ++kills;
+        int overReaderSet = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.File("ini")))
+            overReaderSet += e.path().filename().string().rfind(".ReaderSet.ini.journal-", 0) == 0;
+        nested += overReaderSet > 1;
+        said.clear();
+        std::string why;
+        for (const std::string& file : files)
+            if (savejournal::Settle(file, &why) != 0) wrong.push_back("write " + std::to_string(n) + ": refused: " + why);
+        for (const std::string& s : said) wrong.push_back("write " + std::to_string(n) + ": said: " + s);
+        for (int i = 0; i < 3; ++i)
+            if (zvtest::ReadFileBytes(files[i]) != before[i])
+                wrong.push_back("write " + std::to_string(n) + ": " + files[i] + " not put back");
+        if (Journals() != 0) wrong.push_back("write " + std::to_string(n) + ": journals left");
+    }
+    savejournal::SetSayHook(nullptr);
+    EXPECT_EQ(wrong, std::vector<std::string>());
+    EXPECT_GE(kills, 8);
+    EXPECT_GT(nested, 0) << "no kill left two journals over the reader settings";
 }
 
 // The same for a save that asks first: a colleague saved grade 3's count, which this form
