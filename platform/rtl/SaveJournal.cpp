@@ -1200,8 +1200,8 @@ int savejournal::Settle(const std::string& file, std::string* why) {
     const std::string base = BaseOf(file);
     // One look at the folder: the file's journals, and what killed saves left beside it (the
     // staging files of journals, temporary files, a lock file), which go where nobody holds them.
-    const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~", temporary = "." + base + ".",
-                      lock = "." + base + ".lock";
+    const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~",
+                      temporary = "." + base + tempfile::kOwnInfix, lock = "." + base + ".lock";
     std::vector<std::string> journals, left;
     if (DIR* d = ::opendir(real.c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -1540,7 +1540,7 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     if (const int err = Keep(file)) return err;
     const std::string real = RealFolder(FolderOf(file));
     const std::string path = Join(real, BaseOf(file));
-    std::string staging = Join(real, "." + BaseOf(file) + ".XXXXXX");
+    std::string staging = tempfile::PatternBeside(Join(real, BaseOf(file)));
     // Made as a plain create makes a file (0666 less the umask, or the folder's default ACL),
     // unless the caller gives a mode.
     const int fd = tempfile::CreateLocked(staging, mode < 0 ? mode_t(0666) : mode_t(0600));
