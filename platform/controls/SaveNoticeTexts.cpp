@@ -2,3 +2,5 @@
 #include "platform/controls/SaveNotices.h"
 
 const char* SaveNoticeCaption() { return "끝나지 않은 저장"; }
+
+std::string SaveNoticesMore(int count) { return "… 외 " + std::to_string(count) + "건"; }
