@@ -13,6 +13,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/SaveNotices.h"
+#include "platform/rtl/Cp949.h"
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
 #include "platform/system/Windows.h"
@@ -55,6 +56,19 @@ std::string Joined(const std::vector<std::string>& notices, std::size_t from, st
     return text;
 }
 
+// A notice as the box shows it: one of thousands of sentences (an open that met as many
+// planted journals) would make the box's text a heavy scroll of names.
+std::string Shown(const std::string& notice) {
+    if (notice.size() <= kSaveNoticeBytes) return notice;
+    std::size_t at = 0;
+    while (at < notice.size()) {
+        const std::size_t next = at + std::max<std::size_t>(cp949::CharLength(notice, at), 1);
+        if (next > kSaveNoticeBytes) break;
+        at = next;
+    }
+    return notice.substr(0, at) + SaveNoticeCutMark();
+}
+
 // What is pending, as one box says it, and what the box leaves out (for standard error);
 // empty when nothing is pending, or while a wait is under way (shown once it is over).
 bool TakePending(std::string& text, std::string& left) {
@@ -64,8 +78,13 @@ bool TakePending(std::string& text, std::string& left) {
     const std::vector<std::string> notices = std::move(Pending());
     Pending().clear();
     const std::size_t shown = std::min<std::size_t>(notices.size(), kSaveNoticesShown);
-    text = Joined(notices, 0, shown);
-    left = Joined(notices, shown, notices.size());
+    std::vector<std::string> inBox;
+    for (std::size_t i = 0; i < shown; ++i) {
+        inBox.push_back(Shown(notices[i]));
+        if (inBox.back().size() != notices[i].size()) left += notices[i] + "\n\n";
+    }
+    text = Joined(inBox, 0, shown);
+    left += Joined(notices, shown, notices.size());
     if (shown < notices.size()) text += "\n\n" + SaveNoticesMore(int(notices.size() - shown));
     return true;
 }

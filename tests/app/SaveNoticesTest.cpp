@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/controls/Forms.h"
@@ -143,6 +144,23 @@ TEST_F(SaveNotices, AThousandNoticesMakeOneBoxThatNamesAHandfulAndCountsTheRest)
         EXPECT_NE(text.find(SaveNoticesMore(1000 - kSaveNoticesShown)), AnsiString::npos) << text;
         EXPECT_EQ(text.find(SaveNoticesMore(1000 - kSaveNoticesShown)), text.size() - SaveNoticesMore(995).size());
     }
+}
+
+// One notice of a thousand planted journals' sentences (an open that met them all): the box
+// shows its first bytes and marks the cut.
+TEST_F(SaveNotices, ANoticeOfAThousandSentencesIsCutToABoxsShare) {
+    InitForms();
+    zvtest::TScriptedDialogs dialogs;
+    std::string all;
+    for (int n = 0; n < 1000; ++n) all += PlantedLine("planterC", n);
+    SaveNoticesSay(all);
+    Application->ProcessMessages();
+    ASSERT_EQ(dialogs.Calls.size(), 1u);
+    const AnsiString& text = dialogs.Calls[0].Text;
+    EXPECT_LE(text.size(), kSaveNoticeBytes + std::strlen(SaveNoticeCutMark()));
+    EXPECT_EQ(text.substr(text.size() - std::strlen(SaveNoticeCutMark())), SaveNoticeCutMark());
+    EXPECT_LE(Count(text, ".03-2-05.dbf.journal-"), int(kSaveNoticeBytes / PlantedLine("planterC", 0).size()) + 1);
+    EXPECT_EQ(text.compare(0, 100, all, 0, 100), 0);
 }
 
 // One notice said again, alone or among others, in one text or in texts that reach one box or
