@@ -1200,8 +1200,7 @@ int savejournal::Settle(const std::string& file, std::string* why) {
     const std::string base = BaseOf(file);
     // One look at the folder: the file's journals, and what killed saves left beside it (the
     // staging files of journals, temporary files, a lock file), which go where nobody holds them.
-    const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~",
-                      temporary = "." + base + tempfile::kOwnInfix, lock = "." + base + ".lock";
+    const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~", lock = "." + base + ".lock";
     std::vector<std::string> journals, left;
     if (DIR* d = ::opendir(real.c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -1211,8 +1210,11 @@ int savejournal::Settle(const std::string& file, std::string* why) {
             };
             if (is(journal, 6))
                 journals.push_back(e->d_name);
-            else if (is(staging, 6) || is(temporary, 6) || is(lock, 0))
+            else if (is(staging, 6) || tempfile::IsOwnName(e->d_name, base))
                 left.push_back(e->d_name);
+            else if (struct stat ls {}; is(lock, 0) && ::fstatat(::dirfd(d), e->d_name, &ls, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                        ls.st_size == 0)
+                left.push_back(e->d_name);  // a lock file of ours is never written: one with bytes is another's
         }
         ::closedir(d);
     }

@@ -85,12 +85,15 @@ TEST_F(Leftovers, OnlyTheProgramsOwnOldUnheldTemporaryFilesGo) {
             Make(kReceived, "half a copy");
             // An earlier version's name: nothing tells it from the others', so it stays too.
             CopyKeepingTime(".03-2-05.dbf.Xy12Zw");
+            // Another program's lock file under the name of the program's own, which it never writes.
+            CopyKeepingTime(".03-2-05.dbf.lock");
             const std::string killed = Own("03-2-05.dbf", false), live = Own("03-2-05.dbf", true);
             tempfile::ShiftLeftoverClockForTesting(minutesLater ? tempfile::kLeftoverAgeSeconds + 60 : 0);
             way.Run(Path("03-2-05.dbf"));
             tempfile::ShiftLeftoverClockForTesting(0);
 
-            for (const char* kept : {".03-2-05.dbf.backup", ".03-2-05.dbf.bak001", kReceived, ".03-2-05.dbf.Xy12Zw"})
+            for (const char* kept :
+                 {".03-2-05.dbf.backup", ".03-2-05.dbf.bak001", kReceived, ".03-2-05.dbf.Xy12Zw", ".03-2-05.dbf.lock"})
                 EXPECT_TRUE(Exists(kept)) << kept << " was removed";
             EXPECT_TRUE(Exists(live)) << "a live writer's temporary file was removed";
             EXPECT_EQ(Exists(killed), !minutesLater) << "a killed writer's temporary file, " << killed;
