@@ -22,7 +22,9 @@
 #include <QPainter>
 #include <QWindow>
 #include <QPushButton>
+#include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QApplication>
 #include <QSplitter>
 #include <QTreeView>
@@ -60,6 +62,23 @@ int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
 }
 
 namespace {
+// What the screen a window opens on (the one of the active window) leaves for it inside the
+// window manager's frame, in screen coordinates.
+QRect ScreenArea(QWidget* window) {
+    QWidget* over = QApplication::activeWindow();
+    QScreen* screen = over && over != window ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QMargins frame;
+    if (WindowManagerFramesKnown()) {
+        frame = WindowManagerFrame(window);
+    } else {
+        // Without a window manager to ask, the platform's own frame of the window.
+        window->winId();
+        if (QWindow* w = window->windowHandle()) frame = w->frameMargins();
+    }
+    return screen->availableGeometry().marginsRemoved(frame);
+}
+
 // Every box draws its own title bar, so that the program's boxes look alike: a window
 // manager's frame would bring a close box that cannot be refused on a box without a cancel
 // button, where the system's box shows it disabled.
@@ -98,7 +117,10 @@ protected:
         if (e->type() == QEvent::Resize || e->type() == QEvent::Show) setProperty("zvCloseBox", CloseBoxRect());
         // A modal window opened over the box takes the mouse from it: a drag ends where it is.
         if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::Hide) EndMouse();
-        return QMessageBox::event(e);
+        const bool done = QMessageBox::event(e);
+        // The toolkit sizes the box to its whole text when it shows and at every new layout.
+        if (e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) FitScreen();
+        return done;
     }
     void paintEvent(QPaintEvent* e) override {
         QMessageBox::paintEvent(e);
@@ -209,6 +231,39 @@ private:
     bool dragging_ = false;
     bool closeDown_ = false;
     QPoint grab_;
+    QScrollArea* scroll_ = nullptr;  // the text, where the whole of it does not fit the screen
+    QSize scrolledSize_;
+    bool fitting_ = false;
+
+    // A text longer than the screen takes would push the caption and the buttons off it: the
+    // text scrolls instead, in a box the screen holds, and the box stays on the screen.
+    void FitScreen() {
+        if (fitting_ || !isVisible()) return;
+        fitting_ = true;
+        const QRect area = ScreenArea(this);
+        auto* label = findChild<QLabel*>("qt_msgbox_label");
+        if (!scroll_ && label && (height() > area.height() || width() > area.width())) {
+            scrolledSize_ = QSize(std::min(width(), area.width()), std::min(height(), area.height()));
+            scroll_ = new QScrollArea(this);
+            scroll_->setFrameShape(QFrame::NoFrame);
+            scroll_->setWidgetResizable(true);
+            scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            delete layout()->replaceWidget(label, scroll_);
+            scroll_->setWidget(label);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (QPushButton* d = defaultButton()) d->setFocus();
+        }
+        if (scroll_) {
+            // The toolkit unwraps the text each time it lays the box out.
+            if (label) label->setWordWrap(true);
+            setFixedSize(scrolledSize_);
+        }
+        const QRect at = frameGeometry();
+        if (!area.contains(at))
+            move(pos() + QPoint(std::clamp(at.left(), area.left(), std::max(area.left(), area.right() + 1 - at.width())) - at.left(),
+                                std::clamp(at.top(), area.top(), std::max(area.top(), area.bottom() + 1 - at.height())) - at.top()));
+        fitting_ = false;
+    }
     void EndMouse() {
         dragging_ = false;
         if (closeDown_) update(CloseBoxRect());
@@ -324,22 +379,7 @@ public:
     }
 };
 
-// What the screen a dialog opens on (the one of the active window) leaves for its window
-// inside the window manager's frame.
-QSize ScreenRoom(QWidget* dialog) {
-    QWidget* over = QApplication::activeWindow();
-    QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    QMargins frame;
-    if (WindowManagerFramesKnown()) {
-        frame = WindowManagerFrame(dialog);
-    } else {
-        // Without a window manager to ask, the platform's own frame of the window.
-        dialog->winId();
-        if (QWindow* w = dialog->windowHandle()) frame = w->frameMargins();
-    }
-    return screen->availableGeometry().size().shrunkBy(frame);
-}
+QSize ScreenRoom(QWidget* dialog) { return ScreenArea(dialog).size(); }
 
 // The name field may hold a pattern ("*.xls", as the imports open it, or one typed): 열기 is
 // offered for it whatever files the dialog may take, and 열기 then lists the folder's files

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <memory>
+
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/FileWaits.h"
 #include "platform/controls/FormsQt.h"
@@ -22,6 +24,11 @@ QPointer<QMessageBox>& Notice() {
 }
 bool gStop = false;
 int gDepth = 0;  // turns given inside a turn (a timer's handler that waits too)
+// From the first turn to the end of the wait: a posted box must not open inside it.
+std::unique_ptr<filewait::TUnderWay>& UnderWay() {
+    static std::unique_ptr<filewait::TUnderWay>& underWay = *new std::unique_ptr<filewait::TUnderWay>;
+    return underWay;
+}
 
 bool OnWindowThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -54,6 +61,7 @@ void ShowNotice() {
 // Called by a waiting thread about every tenth of a second past the live-save bound.
 bool WaitTurn() {
     if (!OnWindowThread()) return true;
+    if (!UnderWay()) UnderWay() = std::make_unique<filewait::TUnderWay>();
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && !Notice() && gDepth == 0)
         ShowNotice();
     ++gDepth;
@@ -73,6 +81,7 @@ void WaitEnded() {
         delete box;
     }
     gStop = false;
+    UnderWay().reset();
 }
 
 }  // namespace

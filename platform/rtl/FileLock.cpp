@@ -827,6 +827,18 @@ void SetHook(THook hook, TEnded ended) {
 }
 THook Hook() { return gHook.load(); }
 TEnded Ended() { return gEnded.load(); }
+
+namespace {
+std::atomic<int> gUnderWay {0};
+std::atomic<TAllOver> gAllOver {nullptr};
+}  // namespace
+TUnderWay::TUnderWay() { ++gUnderWay; }
+TUnderWay::~TUnderWay() {
+    if (--gUnderWay == 0)
+        if (const TAllOver over = gAllOver.load()) over();
+}
+bool UnderWay() { return gUnderWay.load() > 0; }
+void SetAllOver(TAllOver over) { gAllOver = over; }
 }  // namespace filewait
 
 namespace writecount {
@@ -900,28 +912,47 @@ int CreateLocked(std::string& pattern, mode_t mode) {
     return -1;
 }
 
-int CreateBeside(const std::string& target, std::string& tmpPath) {
+std::string PatternBeside(const std::string& target) {
     std::string dir, base;
     SplitPath(target, dir, base);
-    tmpPath = (dir == "." ? std::string() : dir) + "." + base + ".XXXXXX";
+    return (dir == "." ? std::string() : dir) + "." + base + kOwnInfix + "XXXXXX";
+}
+
+bool IsOwnName(const std::string& name, const std::string& base) {
+    const std::size_t infix = sizeof kOwnInfix - 1;
+    return name.size() == 1 + base.size() + infix + 6 && name[0] == '.' && name.compare(1, base.size(), base) == 0 &&
+           name.compare(1 + base.size(), infix, kOwnInfix) == 0;
+}
+
+int CreateBeside(const std::string& target, std::string& tmpPath) {
+    tmpPath = PatternBeside(target);
     return CreateLocked(tmpPath, 0600);
 }
 
 void RemoveStale(const std::string& target) {
     std::string dir, base;
     SplitPath(target, dir, base);
-    const std::string prefix = "." + base + ".";
     std::vector<std::string> names;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        const std::size_t n = std::strlen(e->d_name);
-        if (n == prefix.size() + 6 && std::memcmp(e->d_name, prefix.data(), prefix.size()) == 0)
-            names.push_back(e->d_name);
-    }
+    while (dirent* e = ::readdir(d))
+        if (IsOwnName(e->d_name, base)) names.push_back(e->d_name);
     ::closedir(d);
     RemoveStaleNames(dir, names);
 }
+
+namespace {
+std::atomic<int> gLeftoverClockShift {0};
+
+// Whether st was made, written and changed long enough ago that no writer is at it: the
+// change time counts too, as a copy's maker may set an old modification time on it.
+bool OldEnough(const struct stat& st, const timespec& now) {
+    const time_t last = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    return now.tv_sec + gLeftoverClockShift.load() - last >= kLeftoverAgeSeconds;
+}
+}  // namespace
+
+void ShiftLeftoverClockForTesting(int seconds) { gLeftoverClockShift = seconds; }
 
 namespace {
 
@@ -970,6 +1001,7 @@ void RemoveStaleNames(const std::string& folder, const std::vector<std::string>&
         struct stat st {};
         if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         if (!anyOwner && st.st_uid != me) continue;
+        if (!OldEnough(st, now)) continue;
         candidates.emplace_back(name, st);
     }
     std::stable_partition(candidates.begin(), candidates.end(), [me](const auto& c) { return c.second.st_uid == me; });
@@ -987,15 +1019,14 @@ void RemoveStaleNames(const std::string& folder, const std::vector<std::string>&
         if (fd >= 0) {
             struct stat held {};
             if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                stillNamed(held) && ::unlinkat(dfd, name.c_str(), 0) == 0)
+                stillNamed(held) && OldEnough(held, now) && ::unlinkat(dfd, name.c_str(), 0) == 0)
                 ++removed;
             ::close(fd);
             continue;
         }
         // Another account's that this one may not open (a 0600 temporary table in a group's
-        // folder): no lock on it in /proc/locks, and not made just now (its maker locks it the
-        // moment after it is made).
-        if (errno != EACCES || now.tv_sec - st.st_ctim.tv_sec < 2) continue;
+        // folder): no lock on it in /proc/locks (and old, as all that goes).
+        if (errno != EACCES) continue;
         if (listed < 0) listed = FlockedFiles(dfd, flocked) ? 1 : 0;
         if (listed == 0 || flocked.count(LockId(st)) != 0 || !stillNamed(st)) continue;
         if (::unlinkat(dfd, name.c_str(), 0) == 0) ++removed;

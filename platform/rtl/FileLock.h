@@ -131,6 +131,21 @@ using TEnded = void (*)();
 void SetHook(THook hook, TEnded ended = nullptr);
 THook Hook();
 TEnded Ended();
+
+// A wait that gives the window's loop its turns (a lock wait past its bound, a conversion by
+// another program) is under way while a TUnderWay lives: what the loop would open meanwhile
+// in a box of its own (which would stand the wait's notice still) keeps until the last ends.
+class TUnderWay {
+public:
+    TUnderWay();
+    ~TUnderWay();
+    TUnderWay(const TUnderWay&) = delete;
+    TUnderWay& operator=(const TUnderWay&) = delete;
+};
+bool UnderWay();
+// Called (on the thread that ended it) when the last wait under way is over.
+using TAllOver = void (*)();
+void SetAllOver(TAllOver over);
 }  // namespace filewait
 
 // For tests that kill a writer at a chosen write: the writes of files through this layer and
@@ -151,19 +166,33 @@ namespace tempfile {
 
 // Six letters and digits chosen at random: a name nobody can guess before it is made.
 std::string RandomSuffix();
+// What this program's temporary names put between ".<file>" and the six letters. No other
+// program names files so (a teacher's hidden copy ".<file>.backup", another program's
+// ".<file>.XXXXXX" while it receives a copy): only names with it are ever taken for leftovers.
+inline constexpr char kOwnInfix[] = ".zvtmp~";
+// The pattern of a temporary file of target beside it: ".<name>" + kOwnInfix + "XXXXXX".
+std::string PatternBeside(const std::string& target);
+// Whether name (a plain name) is one of this program's temporary names for a file named base.
+bool IsOwnName(const std::string& name, const std::string& base);
+// A leftover nobody holds goes only once it and its contents are this many seconds old: a
+// writer that takes no lock (or has not taken it yet) is never cut short.
+inline constexpr int kLeftoverAgeSeconds = 300;
+// Tests: leftovers are judged as if the clock stood this many seconds later (0: the clock).
+void ShiftLeftoverClockForTesting(int seconds);
 // Makes a new file under pattern (ending in "XXXXXX", which becomes RandomSuffix) that only
 // this call made, with mode as a plain create gives it (the umask or the folder's default
 // ACL deciding), and locks it: while its descriptor is open, the clean-up of openers
 // (RemoveStaleNames) leaves it alone. Its descriptor, or -1 and errno.
 int CreateLocked(std::string& pattern, mode_t mode);
-// Creates ".name.XXXXXX" in the folder of target and returns its descriptor (-1 and errno
+// Creates a file under PatternBeside(target) and returns its descriptor (-1 and errno
 // on failure). The file stays locked while the descriptor is open, which tells a live
 // writer's file from one a killed writer left.
 int CreateBeside(const std::string& target, std::string& tmpPath);
-// Removes the temporary files of target that no live writer holds.
+// Removes the temporary files of target (IsOwnName) that no live writer holds.
 void RemoveStale(const std::string& target);
-// Removes those of names (plain names of files in folder: temporary, staging or lock files)
-// that no live writer holds and that this account may remove. Judged by one lstat each
+// Removes those of names (plain names of files in folder: this program's temporary, staging
+// or lock files) that no live writer holds, that are older than kLeftoverAgeSeconds by their
+// change and modification times, and that this account may remove. Judged by one lstat each
 // before anything is opened, and a few dozen removed at most per call: names another account
 // planted cost an open next to nothing.
 void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names);

@@ -1453,8 +1453,7 @@ int savejournal::Settle(const std::string& file, std::string* why) {
     const std::string base = BaseOf(file);
     // One look at the folder: the file's journals, and what killed saves left beside it (the
     // staging files of journals, temporary files, a lock file), which go where nobody holds them.
-    const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~", temporary = "." + base + ".",
-                      lock = "." + base + ".lock";
+    const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~", lock = "." + base + ".lock";
     std::vector<std::string> journals, left;
     if (DIR* d = ::opendir(real.c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -1464,8 +1463,11 @@ int savejournal::Settle(const std::string& file, std::string* why) {
             };
             if (is(journal, 6))
                 journals.push_back(e->d_name);
-            else if (is(staging, 6) || is(temporary, 6) || is(lock, 0))
+            else if (is(staging, 6) || tempfile::IsOwnName(e->d_name, base))
                 left.push_back(e->d_name);
+            else if (struct stat ls {}; is(lock, 0) && ::fstatat(::dirfd(d), e->d_name, &ls, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                        ls.st_size == 0)
+                left.push_back(e->d_name);  // a lock file of ours is never written: one with bytes is another's
         }
         ::closedir(d);
     }
@@ -1871,7 +1873,7 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     if (const int err = Keep(file)) return err;
     const std::string real = RealFolder(FolderOf(file));
     const std::string path = Join(real, BaseOf(file));
-    std::string staging = Join(real, "." + BaseOf(file) + ".XXXXXX");
+    std::string staging = tempfile::PatternBeside(Join(real, BaseOf(file)));
     // Made as a plain create makes a file (0666 less the umask, or the folder's default ACL),
     // unless the caller gives a mode.
     const int fd = tempfile::CreateLocked(staging, mode < 0 ? mode_t(0666) : mode_t(0600));

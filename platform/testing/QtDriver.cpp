@@ -552,6 +552,19 @@ bool OpenMessageBoxRect(TRect& out) {
     return true;
 }
 
+bool OpenMessageBoxButtonRect(const AnsiString& buttonTextCP949, TRect& out, bool& clickable) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == ToQString(buttonTextCP949)) {
+            const QPoint at = b->mapToGlobal(QPoint(0, 0));
+            out = {at.x(), at.y(), at.x() + b->width(), at.y() + b->height()};
+            clickable = b->isVisible() && b->isEnabled() && !b->visibleRegion().isEmpty();
+            return true;
+        }
+    return false;
+}
+
 bool OpenMessageBoxCloseBoxPoint(TPoint& out) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     const QRect r = box ? box->property("zvCloseBox").toRect() : QRect();

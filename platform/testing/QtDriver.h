@@ -171,6 +171,9 @@ std::vector<AnsiString> OpenMessageBoxButtons();
 bool CloseOpenMessageBox();
 // The open message box's place on the screen (its whole window); false when none is open.
 bool OpenMessageBoxRect(TRect& out);
+// Where the open message box's button with this text lies on the screen, and whether it can
+// be clicked (shown and enabled); false when there is no such box or button.
+bool OpenMessageBoxButtonRect(const AnsiString& buttonTextCP949, TRect& out, bool& clickable);
 // The middle of the close box a message box draws on its title bar, in the box's
 // coordinates; false when none is open or it draws none.
 bool OpenMessageBoxCloseBoxPoint(TPoint& out);

@@ -1,9 +1,12 @@
 // What an open goes on past (a file written since a killed save began) reaches the teacher in
 // a box after the open, once a run, not on standard error alone.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/controls/Forms.h"
@@ -93,6 +96,156 @@ TEST_F(SaveNotices, WordsFromAnyThreadComeTogetherInOneBox) {
     ASSERT_NE(second, AnsiString::npos) << text;
     EXPECT_LT(first, second);
     EXPECT_NE(text.find("\n\n"), AnsiString::npos) << "a paragraph a file";
+}
+
+// What another account's planted journals make an open say: a line for each, naming the
+// planter's journal.
+std::string PlantedLine(const char* account, int n) {
+    char journal[64];
+    std::snprintf(journal, sizeof journal, ".03-2-05.dbf.journal-%06d", n);
+    return std::string("\"03-2-05.dbf\" 파일이 없습니다. ") + account + " 계정의 \"" + journal +
+           "\"은 이 파일의 저장 기록 이름이지만 기록이라기에는 너무 커서 읽지 않았고 그대로 두었습니다. ";
+}
+
+int Count(const AnsiString& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != AnsiString::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A thousand planted journals, said line by line or in one text: one box that names a handful
+// of them and counts the rest (before: one box of all thousand, far taller than the screen).
+TEST_F(SaveNotices, AThousandNoticesMakeOneBoxThatNamesAHandfulAndCountsTheRest) {
+    InitForms();
+    const struct {
+        const char* Name;
+        const char* Account;
+        bool OneText;
+    } cases[] = {
+        {"a call a journal", "planterA", false},
+        {"all in one text", "planterB", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        zvtest::TScriptedDialogs dialogs;
+        std::string all;
+        for (int n = 0; n < 1000; ++n) {
+            if (c.OneText)
+                all += PlantedLine(c.Account, n) + "\n";
+            else
+                SaveNoticesSay(PlantedLine(c.Account, n));
+        }
+        if (c.OneText) SaveNoticesSay(all);
+        Application->ProcessMessages();
+        ASSERT_EQ(dialogs.Calls.size(), 1u);
+        const AnsiString& text = dialogs.Calls[0].Text;
+        EXPECT_EQ(Count(text, ".03-2-05.dbf.journal-"), kSaveNoticesShown) << text;
+        EXPECT_NE(text.find(PlantedLine(c.Account, 0).substr(0, 40)), AnsiString::npos);
+        EXPECT_NE(text.find(SaveNoticesMore(1000 - kSaveNoticesShown)), AnsiString::npos) << text;
+        EXPECT_EQ(text.find(SaveNoticesMore(1000 - kSaveNoticesShown)), text.size() - SaveNoticesMore(995).size());
+    }
+}
+
+// One notice of a thousand planted journals' sentences (an open that met them all): the box
+// shows its first bytes and marks the cut.
+TEST_F(SaveNotices, ANoticeOfAThousandSentencesIsCutToABoxsShare) {
+    InitForms();
+    zvtest::TScriptedDialogs dialogs;
+    std::string all;
+    for (int n = 0; n < 1000; ++n) all += PlantedLine("planterC", n);
+    SaveNoticesSay(all);
+    Application->ProcessMessages();
+    ASSERT_EQ(dialogs.Calls.size(), 1u);
+    const AnsiString& text = dialogs.Calls[0].Text;
+    EXPECT_LE(text.size(), kSaveNoticeBytes + std::strlen(SaveNoticeCutMark()));
+    EXPECT_EQ(text.substr(text.size() - std::strlen(SaveNoticeCutMark())), SaveNoticeCutMark());
+    EXPECT_LE(Count(text, ".03-2-05.dbf.journal-"), int(kSaveNoticeBytes / PlantedLine("planterC", 0).size()) + 1);
+    EXPECT_EQ(text.compare(0, 100, all, 0, 100), 0);
+}
+
+// One notice said again, alone or among others, in one text or in texts that reach one box or
+// later ones: every box of the run together names it once.
+TEST_F(SaveNotices, TheSameNoticeIsNeverShownTwiceInOneRun) {
+    InitForms();
+    zvtest::TScriptedDialogs dialogs;
+    const std::string a = PlantedLine("twiceA", 1), b = PlantedLine("twiceB", 2), c = PlantedLine("twiceC", 3);
+    SaveNoticesSay(a + "\n" + b);
+    SaveNoticesSay(b + "\n" + a + "\n" + a);
+    Application->ProcessMessages();
+    SaveNoticesSay(a);
+    SaveNoticesSay(c + "\r\n" + b + "  ");
+    Application->ProcessMessages();
+    SaveNoticesSay(c);
+    Application->ProcessMessages();
+    ASSERT_EQ(dialogs.Calls.size(), 2u);
+    std::string shown;
+    for (const auto& call : dialogs.Calls) shown += call.Text + "\n";
+    for (const char* account : {"twiceA", "twiceB", "twiceC"}) EXPECT_EQ(Count(shown, account), 1) << account << "\n" << shown;
+}
+
+// The box waits for the end of a wait under way on the window's thread, a save's lock wait past
+// its bound (whose turns run the loop) or a conversion: never opened inside it (before: it
+// opened in the wait's turn, and the wait's notice stood still behind it), shown once after.
+TEST_F(SaveNotices, TheBoxNeverOpensInsideAWaitAndShowsOnceAfter) {
+    InitForms();
+    zvtest::TScriptedDialogs dialogs;
+    const std::string file = dir.File("2014data/05-1-01.dbf");
+    ASSERT_TRUE(zvtest::WriteFileBytes(file, std::string("scores")));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = zvtest::StartChild([&] {
+        zvtest::BoundChildTime(60);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 91;
+        (void)!::write(ready[1], "r", 1);
+        ::pause();
+        return 0;
+    });
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    // A save's lock wait: an open on another thread says something during the wait's turns.
+    int ticks = 0, boxesInWait = 0;
+    TTimer timer(nullptr);
+    timer.SetInterval(50);
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 2) std::thread([] { SaveNoticesSay(PlantedLine("inTheWait", 1)); }).join();
+        boxesInWait = int(dialogs.Calls.size());
+    };
+    bool busy = false;
+    {
+        TFileLock lock(file, 2500);
+        busy = lock.Busy();
+    }
+    timer.SetEnabled(false);
+    ::kill(holder, SIGKILL);
+    zvtest::WaitChild(holder);
+    EXPECT_TRUE(busy);
+    EXPECT_GE(ticks, 3) << "the wait gave the loop no turns";
+    EXPECT_EQ(boxesInWait, 0) << "the box opened inside the wait";
+    Application->ProcessMessages();
+    ASSERT_EQ(dialogs.Calls.size(), 1u);
+    EXPECT_NE(dialogs.Calls[0].Text.find("inTheWait"), AnsiString::npos);
+
+    // A conversion's wait, and one inside it: the box waits for the last.
+    {
+        filewait::TUnderWay conversion;
+        SaveNoticesSay(PlantedLine("inTheConversion", 1));
+        Application->ProcessMessages();
+        {
+            filewait::TUnderWay inner;
+            Application->ProcessMessages();
+        }
+        Application->ProcessMessages();
+        EXPECT_EQ(dialogs.Calls.size(), 1u) << "the box opened inside the conversion";
+    }
+    Application->ProcessMessages();
+    ASSERT_EQ(dialogs.Calls.size(), 2u);
+    EXPECT_NE(dialogs.Calls[1].Text.find("inTheConversion"), AnsiString::npos);
+    Application->ProcessMessages();
+    EXPECT_EQ(dialogs.Calls.size(), 2u);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(SharedFolderTest, AFifoUnderANameTheProgramOpensNeverStallsIt) {
         std::string Fifo;
         std::function<int()> Use;  // as teacher A: 0 when it went as it should
     } cases[] = {
-        {"a temporary file's name, beside the settings file", shared + "/.s.ini.ABCDEF",
+        {"a temporary file's name, beside the settings file", shared + "/.s.ini" + tempfile::kOwnInfix + "ABCDEF",
          [] {
              TIniFile("shared\\s.ini").WriteString("s", "k", "2");
              return TIniFile("shared\\s.ini").ReadString("s", "k", "") == "2" ? 0 : 1;
@@ -144,12 +144,12 @@ TEST_F(SharedFolderTest, AFifoUnderANameTheProgramOpensNeverStallsIt) {
              TIniFile("shared\\s.ini").WriteString("s", "k", "3");
              return TIniFile("shared\\s.ini").ReadString("s", "k", "") == "3" ? 0 : 1;
          }},
-        {"a temporary file's name of the register, in the temporary folder", temp + "/.student.dbf.ABCDEF",
+        {"a temporary file's name of the register, in the temporary folder", temp + "/.student.dbf" + tempfile::kOwnInfix + "ABCDEF",
          [&] {
              tempfile::RemoveStale(temp + "/student.dbf");
              return 0;
          }},
-        {"a temporary file's name of the register, beside it", shared + "/.student.dbf.ABCDEF",
+        {"a temporary file's name of the register, beside it", shared + "/.student.dbf" + tempfile::kOwnInfix + "ABCDEF",
          [&] {
              tempfile::RemoveStale(shared + "/student.dbf");
              return 0;
@@ -345,16 +345,20 @@ TEST_F(SharedFolderTest, AWholeFileWriteKeepsTheFilesAcl) {
 }
 
 // The temporary file a killed settings write left goes at the next read of the file (the
-// program's start, the form's reopening), not only at a later write; a live writer's stays.
+// program's start, the form's reopening) minutes later, not only at a later write; a live
+// writer's stays.
 TEST_F(SharedFolderTest, AKilledWritesTemporaryFileGoesAtTheNextRead) {
     folder_.MakeDir("ini");
     WriteFile("ini/ReaderSet.ini", "[s]\r\nk=1\r\n");
-    WriteFile("ini/.ReaderSet.ini.AbC123", "[s]\r\nk=");
+    const std::string killed = std::string("ini/.ReaderSet.ini") + tempfile::kOwnInfix + "AbC123";
+    WriteFile(killed, "[s]\r\nk=");
     std::string live;
     const int fd = tempfile::CreateBeside(Native("ini/ReaderSet.ini"), live);
     ASSERT_GE(fd, 0);
+    tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
     EXPECT_EQ(TIniFile(".\\ini\\ReaderSet.ini").ReadString("s", "k", ""), "1");
-    EXPECT_FALSE(Exists("ini/.ReaderSet.ini.AbC123"));
+    tempfile::ShiftLeftoverClockForTesting(0);
+    EXPECT_FALSE(Exists(killed));
     EXPECT_EQ(::access(live.c_str(), F_OK), 0);
     ::unlink(live.c_str());
     ::close(fd);

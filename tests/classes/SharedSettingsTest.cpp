@@ -190,22 +190,28 @@ TEST_F(SharedSettingsTest, ALockHeldElsewhereRaisesTheClassErrorInsteadOfWriting
     EXPECT_EQ(TIniFile(".\\settings.ini").ReadString("s", "k", ""), "new");
 }
 
+// Minutes after the kill.
 TEST_F(SharedSettingsTest, TheNextWriteRemovesTheTemporaryFilesOfAKilledRewriteOnly) {
     TIniFile ini(".\\settings.ini");
     ini.WriteString("s", "k", "1");
-    WriteFile(".settings.ini.Ab12Cd", "half");
-    WriteFile(".settings.ini.Ab12Cde", "not one of ours");
-    WriteFile(".other.ini.Ab12Cd", "another file's");
+    const std::string own = tempfile::kOwnInfix;
+    WriteFile(".settings.ini" + own + "Ab12Cd", "half");
+    WriteFile(".settings.ini" + own + "Ab12Cde", "not one of ours");
+    WriteFile(".settings.ini.Ab12Cd", "another program's");
+    WriteFile(".other.ini" + own + "Ab12Cd", "another file's");
     // A rewrite in progress in another process holds its temporary file.
     std::string live;
     int fd = tempfile::CreateBeside(Native("settings.ini"), live);
     ASSERT_GE(fd, 0);
+    tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
     ini.WriteString("s", "k", "2");
-    EXPECT_FALSE(Exists(".settings.ini.Ab12Cd"));
-    EXPECT_TRUE(Exists(".settings.ini.Ab12Cde"));
-    EXPECT_TRUE(Exists(".other.ini.Ab12Cd"));
+    EXPECT_FALSE(Exists(".settings.ini" + own + "Ab12Cd"));
+    EXPECT_TRUE(Exists(".settings.ini" + own + "Ab12Cde"));
+    EXPECT_TRUE(Exists(".settings.ini.Ab12Cd"));
+    EXPECT_TRUE(Exists(".other.ini" + own + "Ab12Cd"));
     EXPECT_EQ(::access(live.c_str(), F_OK), 0);
     ::close(fd);
     ini.WriteString("s", "k", "3");
+    tempfile::ShiftLeftoverClockForTesting(0);
     EXPECT_NE(::access(live.c_str(), F_OK), 0);
 }

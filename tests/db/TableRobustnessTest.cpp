@@ -17,6 +17,7 @@
 
 #include "platform/db/DBTables.h"
 #include "platform/db/LocalSql.h"
+#include "platform/rtl/FileLock.h"
 #include "tests/db/DbTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -376,11 +377,15 @@ TEST_F(TableFixture, AnAppendOnAFullDiskLeavesTheFileAsItWas) {
     }
 }
 
+// Minutes after the kill.
 TEST(TableCreation, LeavesNoTemporaryFileAndRemovesThoseAKilledWriterLeft) {
     zvtest::TTempProgramFolder dir;
-    dir.Write(".t.dbf.k1ll3d", "half a table");
+    const std::string killed = std::string(".t.dbf") + tempfile::kOwnInfix + "k1ll3d";
+    dir.Write(killed, "half a table");
+    tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
     TDbfFile::Create("t.dbf", SpreadLayout(), {});
-    EXPECT_FALSE(dir.Exists(".t.dbf.k1ll3d"));
+    tempfile::ShiftLeftoverClockForTesting(0);
+    EXPECT_FALSE(dir.Exists(killed));
     EXPECT_EQ(OpenTable(dir.AnsiPath(), "t.dbf")->RecordCount(), 0);
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) entries += e.path().filename() != "t.dbf";

@@ -131,7 +131,10 @@ TEST_F(TableSaves, ACommitKilledAtEachWriteLeavesTheOldTableOrTheNewAndTheNextOp
             ASSERT_EQ(code, 128 + SIGKILL) << "write " << n;
             ++kills;
             leftBehind += Entries(dir.File("f")) != std::set<std::string> {"t.dbf"};
-            OpenTable(Folder(), "t.dbf");  // the next open
+            // The next open, minutes later: what the killed save left is nobody's any more.
+            tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
+            OpenTable(Folder(), "t.dbf");
+            tempfile::ShiftLeftoverClockForTesting(0);
             const auto got = TableRecords(ReadFileBytes(Table()));
             int asOld = 0, asNew = 0;
             for (std::size_t r = 0; r < got.size() && r < oldRecords.size(); ++r)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/rtl/FileLock.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -325,10 +326,14 @@ TEST_F(FilesTest, CopyFileOntoAReadOnlyTargetFailsAndKeepsIt) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"src.dbf", "ro.dbf"}));
 }
 
+// Minutes after the kill; another program's copy under a name like the old temporary names stays.
 TEST_F(FilesTest, CopyFileRemovesTheTemporaryCopiesAKilledCopyLeft) {
     Make("src.dbf", "source");
-    Make(".dst.dbf.x1y2z3", "half a copy");
+    Make(std::string(".dst.dbf") + tempfile::kOwnInfix + "x1y2z3", "half a copy");
+    Make(".dst.dbf.x1y2z3", "another program's copy");
     Make(".dst.dbf.keepme!", "not a temporary copy");
+    tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
     EXPECT_TRUE(CopyFile("src.dbf", "dst.dbf", false));
-    EXPECT_EQ(Entries(), (std::set<std::string>{"src.dbf", "dst.dbf", ".dst.dbf.keepme!"}));
+    tempfile::ShiftLeftoverClockForTesting(0);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"src.dbf", "dst.dbf", ".dst.dbf.keepme!", ".dst.dbf.x1y2z3"}));
 }

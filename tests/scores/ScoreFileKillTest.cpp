@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/rtl/FileLock.h"
 #include "scores/ScoreFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,7 +26,11 @@ TEST(ScoreFileKill, AKilledCreationLeavesNoFileOrAWholeOne) {
         EXPECT_EQ(TScoreFile(ExamScoreFile, path, TScoreFile::smRead).ClassCount(), kScoreMaxClasses);
     }
     EXPECT_EQ(partial, 0);
-    // The temporary files of the killed creations went with the next one that succeeded.
+    // The temporary files of the killed creations go with the opens minutes later, a few dozen
+    // at each.
+    tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
+    for (int open = 0; open < 3; ++open) TScoreFile(ExamScoreFile, path, TScoreFile::smRead);
+    tempfile::ShiftLeftoverClockForTesting(0);
     for (const auto& e : std::filesystem::directory_iterator(dir.File("2014data")))
         EXPECT_EQ(e.path().filename(), "01-3-07.dbf");
 }

@@ -33,6 +33,7 @@
 #include "platform/db/DbfFile.h"
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/SaveJournal.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/AccessAcl.h"
 #include "tests/support/JournalDamage.h"
@@ -1135,7 +1136,7 @@ TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLook
     } kinds[] = {
         {"journals", "/.03-2-05.dbf.journal-%06d"},
         {"staging files", "/.03-2-05.dbf.journal~%06d"},
-        {"temporary files", "/.03-2-05.dbf.%06d"},
+        {"temporary files", "/.03-2-05.dbf.zvtmp~%06d"},
     };
     std::string figures;
     for (const auto& k : kinds) {
@@ -1333,8 +1334,9 @@ TEST_F(SharedJournal, WhatKilledSavesLeaveGoesWithWhoeverMayRemoveIt) {
         for (const std::string& t : tables) leftByKills += int(Named(FolderOf(t), ".student.dbf.").size());
         for (const std::string& s : settings) leftByKills += int(Named(FolderOf(s), ".ReaderSet.ini.").size());
         EXPECT_GT(leftByKills, 0) << "no kill left anything behind";
-        // Left unlocked for two seconds: what another account may not open goes only then.
-        ::sleep(2);
+        // Minutes later: nobody's any more.
+        tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
+        auto now = ScopeExit([] { tempfile::ShiftLeftoverClockForTesting(0); });
         for (const std::string& t : tables) {
             EXPECT_EQ(Opened(f.Opener, t), "");
             EXPECT_EQ(Named(FolderOf(t), ".student.dbf"), std::vector<std::string>{}) << t;
@@ -1357,7 +1359,8 @@ TEST_F(SharedJournal, WhatKilledSavesLeaveGoesWithWhoeverMayRemoveIt) {
             return lock->Locked() && tempfile::CreateBeside(ini, tmp) >= 0;
         });
         ASSERT_GT(live.Pid, 0);
-        ::sleep(2);
+        tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
+        auto now = ScopeExit([] { tempfile::ShiftLeftoverClockForTesting(0); });
         EXPECT_EQ(Opened(kB, ini), "");
         EXPECT_EQ(Named(y, ".ReaderSet.ini.").size(), 2u);
     }
