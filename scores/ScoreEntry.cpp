@@ -515,11 +515,14 @@ bool TScoreEntryForm::WriteChangedRows(const TScoreSlot& slot, bool report) {
         return true;
     }
     // What the files hold now is what the next save compares with.
-    for (const TSettled& s : settled_) {
+    const std::vector<TSettled> settled = std::move(settled_);
+    settled_.clear();
+    for (const TSettled& s : settled) {
         NoteBase(s.Row, s.Col, s.Raw);
         StringGrid1->SetCells(s.Col, s.Row, bases_[std::size_t(s.Row)][std::size_t(s.Col)].Shown);
     }
-    settled_.clear();
+    for (const TSettled& s : settled)
+        if (s.Overruled) KeptColleaguesValue(s.Row);
     const bool unstored = !unstored_.empty();
     if (!failed.empty()) ReportUnsaved(failed);
     if (unstored) ReportUnstored();
@@ -541,7 +544,7 @@ bool TScoreEntryForm::ChangedHere(int row, int col) const {
 
 bool TScoreEntryForm::Choose(int row, int col, const AnsiString& now, const AnsiString& mine) {
     const TFieldBase& base = bases_[std::size_t(row)][std::size_t(col)];
-    bool write;
+    bool write, overruled = false;
     if (now == base.Raw) {
         write = true;  // nobody else saved it
     } else if (StoredShown(col, now) == CellShown(col, row)) {
@@ -550,8 +553,9 @@ bool TScoreEntryForm::Choose(int row, int col, const AnsiString& now, const Ansi
         const auto answered = answers_.find({row, col});
         if (answered == answers_.end() || answered->second.Theirs != now) throw TStaleAnswer{};
         write = answered->second.Mine;
+        overruled = !write;
     }
-    settled_.push_back({row, col, write ? mine : now});
+    settled_.push_back({row, col, write ? mine : now, overruled});
     return write;
 }
 

@@ -201,6 +201,8 @@ protected:
     // the form would write: whether to write it. A colleague's value saved since stays unless
     // the teacher chose this form's value over exactly that value.
     bool Choose(int row, int col, const AnsiString& now, const AnsiString& mine);
+    // After a save that kept a colleague's value in a field of the row over the form's own.
+    virtual void KeptColleaguesValue(int row) {}
     void ReportUnsaved(const std::vector<AnsiString>& subjects);
     // Why a typed mark was left out of a save.
     enum TUnstoredReason { usNoScoreFile, usUnreadableFile, usBelowOwnScore };
@@ -257,6 +259,7 @@ private:
     struct TSettled {
         int Row, Col;
         AnsiString Raw;
+        bool Overruled;  // the teacher kept the colleague's value
     };
     std::vector<TSettled> settled_;
     // Asks, before the save takes its locks, about the fields changed here that a colleague

@@ -358,6 +358,11 @@ void TspcinForm::WriteRow(int row, int code, const TScoreSlot& slot) {
         if (write[i]) f->WriteRaw(slot.Class, slot.Number, ScoreFields[i], texts[i]);
 }
 
+void TspcinForm::KeptColleaguesValue(int row) {
+    StringGrid1->SetCells(colTyped, row, "");
+    splitFrom_[std::size_t(row)].clear();
+}
+
 void TspcinForm::FormCloseQuery(TObject*, bool& CanClose) {
     SaveBeforeClosing(this, CanClose, [this] { SaveScores(0); });
 }

@@ -57,6 +57,8 @@ protected:
     void Refill(const TScoreSlot& slot) override {}
     // The stored fields of a row with a typed score; shown and compared as stored.
     std::vector<TCellField> CellFields(int row) const override;
+    // The typed score no longer matches what the row holds: it goes, as a refused one does.
+    void KeptColleaguesValue(int row) override;
 
 private:
     void ShowNobody();

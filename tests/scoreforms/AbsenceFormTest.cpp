@@ -17,16 +17,6 @@ using F = Tksjumipform;
 const std::string NUL8(8, '\0');
 const std::string Spaces8(8, ' ');
 
-// Calls a callback at every message box, before it answers.
-class TWatchingDialogs : public zvtest::TScriptedDialogs {
-public:
-    std::function<void(const AnsiString& text)> OnBox;
-    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
-        if (OnBox) OnBox(text);
-        return TScriptedDialogs::MessageBox(text, caption, flags);
-    }
-};
-
 class AbsenceForm : public ScoreFormsTest {
 protected:
     // Grade 1: 국어 (01), 수학 (02) and 영어 (03) in examination 5, the month the form starts

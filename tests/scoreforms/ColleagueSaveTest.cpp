@@ -14,16 +14,6 @@
 namespace scoreformstest {
 namespace {
 
-// Calls a callback at every message box, before it answers.
-class TWatchingDialogs : public zvtest::TScriptedDialogs {
-public:
-    std::function<void(const AnsiString& text)> OnBox;
-    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
-        if (OnBox) OnBox(text);
-        return TScriptedDialogs::MessageBox(text, caption, flags);
-    }
-};
-
 // One form: where it keeps the value a test types (row 1 국어, row 2 도덕).
 struct TFormCase {
     const char* Label;
@@ -85,15 +75,7 @@ protected:
                 PutField(exam, 1, code, 1, 1, "SPC", "  0.0000");
             }
     }
-    TScoreEntryForm* Open(const TFormCase& c) {
-        RunCommand(c.Command);
-        TScoreEntryForm* form = nullptr;
-        RunUntil([&] {
-            form = dynamic_cast<TScoreEntryForm*>(main->ActiveMDIChild());
-            return form != nullptr;
-        });
-        return form;
-    }
+    TScoreEntryForm* Open(const TFormCase& c) { return OpenForm<TScoreEntryForm>(c.Command); }
     // A second form of the class, filled for the same student as the first.
     TScoreEntryForm* Second(const TFormCase& c) {
         TScoreEntryForm* form = c.Make();
@@ -310,6 +292,8 @@ void ColleagueSave::SpecialSkillUnderATransferScore(bool otherProcess) {
     EXPECT_EQ(q.find("GEK"), AnsiString::npos) << "not changed here: " << q;
     for (const char* field : {"GEK", "JU", "SIL", "SPC", "TSUM"}) EXPECT_EQ(Field(4, 1, 1, 1, 1, field), empty) << field;
     EXPECT_EQ(Field(4, 1, 1, 1, 1, "JERNIP"), Stored(70));
+    EXPECT_EQ(mine->StringGrid1->Cells(TspcinForm::colTyped, 1), "") << "the typed score no longer matches the row";
+    EXPECT_EQ(mine->StringGrid1->Cells(TspcinForm::colJu, 1), empty) << "the row shows what the file holds";
 }
 
 // The special-skill form wrote all five stored fields of a typed row: GEK and SIL, which it
