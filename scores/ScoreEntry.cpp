@@ -179,6 +179,7 @@ void TScoreEntryForm::BuildForm(const TLayout& layout) {
     StringGrid1->SetParent(this);
     StringGrid1->SetAlign(alClient);
     columns_ = layout.Columns;
+    bases_.assign(ScoreGridRows, std::vector<TFieldBase>(columns_.size()));
     StringGrid1->SetColCount(int(columns_.size()));
     StringGrid1->SetRowCount(2);
     StringGrid1->SetFixedRows(1);
@@ -325,6 +326,7 @@ void TScoreEntryForm::ClearRows(int first, int last) {
     for (int r = 1; r < StringGrid1->RowCount(); ++r)
         for (int c = first; c <= last; ++c) StringGrid1->SetCells(c, r, "");
     state_.ZeroLoaded();
+    for (auto& row : bases_) std::fill(row.begin(), row.end(), TFieldBase{});
 }
 
 void TScoreEntryForm::NoteUnreadable(const std::exception& e) {
@@ -410,35 +412,151 @@ void TScoreEntryForm::SaveRows(int mode) {
     }
 }
 
+namespace {
+// A field a colleague saved again while the teacher was being asked about it.
+struct TStaleAnswer {};
+// Saves after which colleagues saved yet again each time: the save gives up rather than ask
+// without end.
+constexpr int kMaxSavePasses = 8;
+}  // namespace
+
 void TScoreEntryForm::WriteAllRows(const TScoreSlot& slot, bool report) {
+    answers_.clear();
+    for (int pass = 1;; ++pass) {
+        const bool asked = AskAboutColleagues(slot);
+        if (WriteChangedRows(slot, report)) return;
+        if (!asked && pass >= kMaxSavePasses) {
+            Application->MessageBox("저장하지 못했습니다. 다른 사용자가 같은 점수를 계속 저장하고 있습니다. 점수파일은 "
+                                    "모두 저장하기 전 그대로입니다.",
+                                    "사용자알림", MB_OK | MB_ICONEXCLAMATION);
+            unstored_.clear();
+            return;
+        }
+    }
+}
+
+bool TScoreEntryForm::AskAboutColleagues(const TScoreSlot& slot) {
+    struct TBoth {
+        int Row, Col;
+        AnsiString Theirs;
+    };
+    std::vector<TBoth> both;
+    std::map<std::pair<int, int>, std::unique_ptr<TScoreFile>> files;  // (examination, code)
+    for (int r = 1; r <= DataRows(); ++r) {
+        const int code = RowCode(r);
+        if (code < 0) continue;
+        for (const TCellField& cf : CellFields(r)) {
+            if (!ChangedHere(r, cf.Col)) continue;
+            AnsiString now;
+            try {
+                std::unique_ptr<TScoreFile>& f = files[{cf.Exam, code}];
+                if (!f) f = OpenSlotFile(slot, cf.Exam, code, TScoreFile::smRead);
+                if (!f) continue;
+                now = f->ReadRaw(slot.Class, slot.Number, cf.Field);
+            } catch (const std::exception&) {
+                continue;  // the save itself says why it cannot write there
+            }
+            const TFieldBase& base = bases_[std::size_t(r)][std::size_t(cf.Col)];
+            if (now == base.Raw || StoredShown(cf.Col, now) == CellShown(cf.Col, r)) continue;
+            const auto answered = answers_.find({r, cf.Col});
+            if (answered != answers_.end() && answered->second.Theirs == now) continue;
+            both.push_back({r, cf.Col, now});
+        }
+    }
+    if (both.empty()) return false;
+    auto shown = [](const AnsiString& text) { return Trim(text).empty() ? AnsiString("(없음)") : Trim(text); };
+    AnsiString lines;
+    for (const TBoth& b : both)
+        lines += "  " + Trim(StringGrid1->Cells(1, b.Row)) + " " + Trim(columns_[std::size_t(b.Col)].Title) +
+                 ": 이 화면 " + shown(CellShown(b.Col, b.Row)) + ", 저장된 값 " +
+                 shown(StoredShown(b.Col, b.Theirs)) + "\n";
+    const int answer = Application->MessageBox(
+        "이 학생의 점수를 불러온 뒤에 다른 사용자가 같은 항목을 바꾸어 저장했습니다.\n" + lines +
+            "\n예: 이 화면의 값으로 저장합니다.\n아니오: 다른 사용자가 저장한 값을 두고 나머지만 저장합니다.",
+        "사용자 확인", MB_YESNO | MB_ICONQUESTION);
+    for (const TBoth& b : both) answers_[{b.Row, b.Col}] = TAnswer{b.Theirs, answer == IDYES};
+    return true;
+}
+
+bool TScoreEntryForm::WriteChangedRows(const TScoreSlot& slot, bool report) {
     std::vector<AnsiString> failed;
+    settled_.clear();
     // Every subject's file lands, or none: a row refused before it wrote anything is named,
     // a write that failed part of the way puts every file back.
     TScoreSave save;
     AnsiString unfinished;
-    for (int r = 1; r <= DataRows() && unfinished.empty(); ++r) {
+    bool stale = false;
+    for (int r = 1; r <= DataRows() && unfinished.empty() && !stale; ++r) {
         const int code = RowCode(r);
         if (code < 0) continue;
         const long writes = save.Writes();
         try {
             WriteRow(r, code, slot);
+        } catch (const TStaleAnswer&) {
+            stale = true;
         } catch (const std::exception& e) {
             if (save.Writes() != writes) unfinished = Trim(StringGrid1->Cells(1, r)) + ": " + e.what();
             failed.push_back(Trim(StringGrid1->Cells(1, r)));
+            // The row keeps what it was compared with.
+            settled_.erase(std::remove_if(settled_.begin(), settled_.end(), [r](const TSettled& s) { return s.Row == r; }),
+                           settled_.end());
         }
+    }
+    if (stale) {
+        // Put back under the locks; the question is asked again on what the files hold now.
+        unfinished = save.Finish("", false);
+        if (unfinished.empty()) return false;
     }
     unfinished = save.Finish(unfinished);
     if (!unfinished.empty()) {
         Application->MessageBox("저장하지 못했습니다. 점수파일은 모두 저장하기 전 그대로입니다.\r\n" + unfinished,
                                 "사용자알림", MB_OK | MB_ICONEXCLAMATION);
         unstored_.clear();
-        return;
+        return true;
     }
+    // What the files hold now is what the next save compares with.
+    const std::vector<TSettled> settled = std::move(settled_);
+    settled_.clear();
+    for (const TSettled& s : settled) {
+        NoteBase(s.Row, s.Col, s.Raw);
+        StringGrid1->SetCells(s.Col, s.Row, bases_[std::size_t(s.Row)][std::size_t(s.Col)].Shown);
+    }
+    for (const TSettled& s : settled)
+        if (s.Overruled) KeptColleaguesValue(s.Row);
     const bool unstored = !unstored_.empty();
     if (!failed.empty()) ReportUnsaved(failed);
     if (unstored) ReportUnstored();
     if (failed.empty() && !unstored && report)
         Application->MessageBox("저장을 완료하였습니다", "사용자알림", MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+void TScoreEntryForm::NoteBase(int row, int col, const AnsiString& raw) {
+    if (row < 1 || row >= int(bases_.size()) || col < 0 || col >= int(bases_[0].size())) return;
+    bases_[std::size_t(row)][std::size_t(col)] = TFieldBase{true, StoredShown(col, raw), raw};
+}
+
+bool TScoreEntryForm::ChangedHere(int row, int col) const {
+    if (row < 1 || row >= int(bases_.size()) || col < 0 || col >= int(bases_[0].size())) return false;
+    const TFieldBase& base = bases_[std::size_t(row)][std::size_t(col)];
+    return base.Known && CellShown(col, row) != base.Shown;
+}
+
+bool TScoreEntryForm::Choose(int row, int col, const AnsiString& now, const AnsiString& mine) {
+    const TFieldBase& base = bases_[std::size_t(row)][std::size_t(col)];
+    bool write, overruled = false;
+    if (now == base.Raw) {
+        write = true;  // nobody else saved it
+    } else if (StoredShown(col, now) == CellShown(col, row)) {
+        write = false;  // a colleague saved the same
+    } else {
+        const auto answered = answers_.find({row, col});
+        if (answered == answers_.end() || answered->second.Theirs != now) throw TStaleAnswer{};
+        write = answered->second.Mine;
+        overruled = !write;
+    }
+    settled_.push_back({row, col, write ? mine : now, overruled});
+    return write;
 }
 
 void TScoreEntryForm::ReportUnsaved(const std::vector<AnsiString>& subjects) {

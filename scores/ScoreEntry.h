@@ -6,6 +6,12 @@
 // The grid keeps the slot (examination, grade, class, number) it was filled for: every save
 // writes there, whatever the lists show by then. A class without listed students has no slot:
 // nothing is read or written for it.
+//
+// A colleague's copy of the program may save the same slot while the grid shows it: a save
+// writes only the fields the form changed since it read them, keeps what the files hold of
+// the others, and asks where a colleague saved something else into a field changed here too.
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/Buttons.h"
@@ -170,9 +176,33 @@ protected:
     virtual void WriteRow(int row, int code, const TScoreSlot& slot) = 0;
     // Mode 0 asks first (another selection is about to be shown); mode 1 is the save button.
     void SaveRows(int mode);
-    // Writes every row; names the subjects that could not be written and the typed marks
-    // that were not stored, else reports success.
+    // Writes the fields changed since the rows were read; names the subjects that could not
+    // be written and the typed marks that were not stored, else reports success.
     void WriteAllRows(const TScoreSlot& slot, bool report);
+
+    // ---- What the files held when the rows were read ----
+    // A field of the score files that a grid cell shows.
+    struct TCellField {
+        int Col;
+        int Exam;
+        const char* Field;
+    };
+    // The fields of the row's cells that a save may write.
+    virtual std::vector<TCellField> CellFields(int row) const { return {}; }
+    // How the grid shows column col's field holding these bytes.
+    virtual AnsiString StoredShown(int col, const AnsiString& raw) const { return raw; }
+    // What cell (col, row) holds, in the terms StoredShown gives.
+    virtual AnsiString CellShown(int col, int row) const { return StringGrid1->Cells(col, row); }
+    // The read operations note the bytes each field held (the base a save compares with).
+    void NoteBase(int row, int col, const AnsiString& raw);
+    // Whether the cell differs from what its field held when the row was read.
+    bool ChangedHere(int row, int col) const;
+    // For a field changed here, with what the file holds now under the save's lock and what
+    // the form would write: whether to write it. A colleague's value saved since stays unless
+    // the teacher chose this form's value over exactly that value.
+    bool Choose(int row, int col, const AnsiString& now, const AnsiString& mine);
+    // After a save that kept a colleague's value in a field of the row over the form's own.
+    virtual void KeptColleaguesValue(int row) {}
     void ReportUnsaved(const std::vector<AnsiString>& subjects);
     // Why a typed mark was left out of a save.
     enum TUnstoredReason { usNoScoreFile, usUnreadableFile, usBelowOwnScore };
@@ -212,4 +242,30 @@ private:
         TUnstoredReason Why;
     };
     std::vector<TUnstoredMark> unstored_;
+
+    struct TFieldBase {
+        bool Known = false;
+        AnsiString Shown, Raw;
+    };
+    std::vector<std::vector<TFieldBase>> bases_;  // [row][col]
+    // Per (row, col): the colleague's bytes the teacher was asked about, and whether this
+    // form's value was chosen over them.
+    struct TAnswer {
+        AnsiString Theirs;
+        bool Mine;
+    };
+    std::map<std::pair<int, int>, TAnswer> answers_;
+    // What each field the save went through holds once it stands: the new bases.
+    struct TSettled {
+        int Row, Col;
+        AnsiString Raw;
+        bool Overruled;  // the teacher kept the colleague's value
+    };
+    std::vector<TSettled> settled_;
+    // Asks, before the save takes its locks, about the fields changed here that a colleague
+    // saved something else into since; false when there was nothing new to ask.
+    bool AskAboutColleagues(const TScoreSlot& slot);
+    // One pass of the save under its locks; false when a colleague saved again since the
+    // question, so that the pass was put back and is to be asked about again.
+    bool WriteChangedRows(const TScoreSlot& slot, bool report);
 };

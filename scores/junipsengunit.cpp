@@ -123,6 +123,18 @@ void Tjunipsengform::FillSubjectRows(const AnsiString&) {
     SetEditing(false);
 }
 
+std::vector<TScoreEntryForm::TCellField> Tjunipsengform::CellFields(int row) const {
+    std::vector<TCellField> fields;
+    for (int m = 1; m <= 12; ++m)
+        if (readable_[std::size_t(row)] & (1u << m)) fields.push_back({m + 1, m, "JERNIP"});
+    return fields;
+}
+
+AnsiString Tjunipsengform::StoredShown(int, const AnsiString& raw) const {
+    return IsScoreFieldFilled(ExamScoreFile, raw.c_str(), int(raw.size())) ? ShowStoredScore(std::atof(raw.c_str()))
+                                                                            : AnsiString();
+}
+
 void Tjunipsengform::ReadTransferScores(int row, int code) {
     auto& loaded = TransferEntryState().LoadedCells;
     unsigned& readable = readable_[std::size_t(row)];
@@ -131,9 +143,10 @@ void Tjunipsengform::ReadTransferScores(int row, int code) {
         AnsiString text;
         try {
             if (auto f = OpenSlotFile(filled_, m, code, TScoreFile::smRead)) {
+                const AnsiString raw = f->ReadRaw(filled_.Class, filled_.Number, "JERNIP");
                 readable |= 1u << m;
-                if (f->IsFilled(filled_.Class, filled_.Number, "JERNIP"))
-                    text = ShowStoredScore(f->ReadNumber(filled_.Class, filled_.Number, "JERNIP"));
+                NoteBase(row, m + 1, raw);
+                text = StoredShown(m + 1, raw);
             }
         } catch (const std::exception& e) {
             // Unreadable: shown empty, as a missing month, and the fill says why.
@@ -158,23 +171,26 @@ void Tjunipsengform::PrepareSave() {
     }
 }
 
+// Only the months changed in the row are written, and only over what the form read or what
+// the teacher chose to replace.
 void Tjunipsengform::WriteTransferScores(int row, int code, const TScoreSlot& slot) {
     bool failed = false;
-    for (int m = 1; m <= 12; ++m) {
-        if (!(readable_[std::size_t(row)] & (1u << m))) continue;
+    for (const TCellField& cf : CellFields(row)) {
+        if (!ChangedHere(row, cf.Col)) continue;
         try {
-            auto f = OpenSlotFile(slot, m, code, TScoreFile::smReadWrite);
+            auto f = OpenSlotFile(slot, cf.Exam, code, TScoreFile::smReadWrite);
             if (!f) continue;
-            const AnsiString cell = StringGrid1->Cells(m + 1, row);
-            if (!Trim(cell).empty()) {
-                const AnsiString text = ScoreNumberText(ExamScoreFile, ScoreFileField(ExamScoreFile, "JERNIP"),
-                                                        std::atof(Trim(cell).c_str()));
+            const AnsiString cell = StringGrid1->Cells(cf.Col, row);
+            const bool present = !Trim(cell).empty();
+            const AnsiString text = present ? ScoreNumberText(ExamScoreFile, ScoreFileField(ExamScoreFile, "JERNIP"),
+                                                              std::atof(Trim(cell).c_str()))
+                                            : AnsiString(8, ' ');
+            if (!Choose(row, cf.Col, f->ReadRaw(slot.Class, slot.Number, "JERNIP"), text)) continue;
+            // A transferred score stands in the place of the student's own written scores.
+            if (present)
                 for (const char* field : {"GEK", "JU", "SIL", "SPC", "TSUM"})
                     f->ClearField(slot.Class, slot.Number, field, ' ');
-                f->WriteRaw(slot.Class, slot.Number, "JERNIP", text);
-            } else {
-                f->ClearField(slot.Class, slot.Number, "JERNIP", ' ');
-            }
+            f->WriteRaw(slot.Class, slot.Number, "JERNIP", text);
         } catch (const std::exception&) {
             failed = true;  // the other months are still written
         }

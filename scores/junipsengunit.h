@@ -36,6 +36,9 @@ protected:
     void Refill(const TScoreSlot& slot) override { FillSubjectRowsFor(slot); }
     // Names the marks typed for months whose score file is not there: nothing can store them.
     void PrepareSave() override;
+    std::vector<TCellField> CellFields(int row) const override;
+    AnsiString StoredShown(int col, const AnsiString& raw) const override;
+    AnsiString CellShown(int col, int row) const override { return FormatScoreText(StringGrid1->Cells(col, row)); }
 
 private:
     void ShowNobody();

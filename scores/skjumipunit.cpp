@@ -170,23 +170,62 @@ void Tksjumipform::Fill(const TScoreSlot& slot) {
     ShowAbsenceLabels();
 }
 
+namespace {
+// The field each entry column shows.
+const char* FieldOf(int col) {
+    switch (col) {
+        case Tksjumipform::colWrittenKind: return "EABS";
+        case Tksjumipform::colWritten: return "EIN";
+        case Tksjumipform::colPerformanceKind: return "SILABS";
+        case Tksjumipform::colPerformance: return "SILIN";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+std::vector<TScoreEntryForm::TCellField> Tksjumipform::CellFields(int row) const {
+    // A subject the row could not read is not touched (its cells could not be edited).
+    if (StringGrid1->Cells(colStatus, row) == NoFile) return {};
+    std::vector<TCellField> fields;
+    for (int c = colWrittenKind; c <= colPerformance; ++c) fields.push_back({c, filled_.Exam, FieldOf(c)});
+    return fields;
+}
+
+// A code shows as its label (a digit above 6, a space or a zero byte as none); a recognised
+// score as " %6.2f " when the field holds one that is not negative.
+AnsiString Tksjumipform::StoredShown(int col, const AnsiString& raw) const {
+    if (col == colWrittenKind || col == colPerformanceKind) {
+        const char b = raw.empty() ? '\0' : raw[0];
+        return AbsenceLabels[b >= '0' && b <= '9' ? b - '0' : 0];
+    }
+    const double value = std::atof(raw.c_str());
+    return IsScoreFieldFilled(ExamScoreFile, raw.c_str(), int(raw.size())) && value >= 0 ? ShowStoredScore(value)
+                                                                                          : AnsiString();
+}
+
+AnsiString Tksjumipform::CellShown(int col, int row) const {
+    const AnsiString cell = StringGrid1->Cells(col, row);
+    if (col == colWrittenKind || col == colPerformanceKind) return AbsenceLabels[CellCode(cell)];
+    return FormatScoreText(cell);
+}
+
 void Tksjumipform::ReadAbsenceRecord(int row, int code) {
     auto& loaded = AbsenceEntryState().LoadedCells;
     AnsiString cells[colCount];
+    AnsiString raws[colCount];
     cells[colStatus] = NoFile;
+    bool read = false;
     try {
         if (auto f = OpenSlotFile(filled_, filled_.Exam, code, TScoreFile::smRead)) {
             const int cls = filled_.Class, number = filled_.Number;
-            AnsiString read[colCount];
-            read[colWrittenKind] = AbsenceLabels[f->ReadCode(cls, number, "EABS")];
-            read[colPerformanceKind] = AbsenceLabels[f->ReadCode(cls, number, "SILABS")];
-            read[colStatus] = static_cast<signed char>(f->ReadMarker(cls, number)) < '0' ? NotRead : Sat;
-            for (int c : {int(colWritten), int(colPerformance)}) {
-                const char* field = c == colWritten ? "EIN" : "SILIN";
-                const double value = f->ReadNumber(cls, number, field);
-                if (f->IsFilled(cls, number, field) && value >= 0) read[c] = ShowStoredScore(value);
+            AnsiString shown[colCount];
+            shown[colStatus] = static_cast<signed char>(f->ReadMarker(cls, number)) < '0' ? NotRead : Sat;
+            for (int c = colWrittenKind; c <= colPerformance; ++c) {
+                raws[c] = f->ReadRaw(cls, number, FieldOf(c));
+                shown[c] = StoredShown(c, raws[c]);
             }
-            for (int c = colStatus; c < colCount; ++c) cells[c] = read[c];
+            for (int c = colStatus; c < colCount; ++c) cells[c] = shown[c];
+            read = true;
         }
     } catch (const std::exception& e) {
         // A file that cannot be read shows as having no data, and the fill says why.
@@ -195,6 +234,7 @@ void Tksjumipform::ReadAbsenceRecord(int row, int code) {
     for (int c = colStatus; c < colCount; ++c) {
         StringGrid1->SetCells(c, row, cells[c]);
         loaded[std::size_t(c)][std::size_t(row)] = cells[c];
+        if (read && c >= colWrittenKind) NoteBase(row, c, raws[c]);
     }
 }
 
@@ -244,11 +284,14 @@ void Tksjumipform::PrepareSave() {
     }
 }
 
+// Only the fields changed in the row are written, and only over what the form read or what
+// the teacher chose to replace; HAPSAN follows from what the row then holds.
 void Tksjumipform::WriteAbsenceRecord(int row, int code, const TScoreSlot& slot) {
     FormatScoreCell(colWritten, row);
     FormatScoreCell(colPerformance, row);
-    // A subject the row could not read is not touched (its cells could not be edited).
-    if (StringGrid1->Cells(colStatus, row) == NoFile) return;
+    bool changed = false;
+    for (const TCellField& cf : CellFields(row)) changed = changed || ChangedHere(row, cf.Col);
+    if (!changed) return;
     auto f = OpenSlotFile(slot, slot.Exam, code, TScoreFile::smReadWrite);
     if (!f) return;
     const int cls = slot.Class, number = slot.Number;
@@ -256,28 +299,41 @@ void Tksjumipform::WriteAbsenceRecord(int row, int code, const TScoreSlot& slot)
     const double ju = f->ReadNumber(cls, number, "JU");
     const double sil = f->ReadNumber(cls, number, "SIL");
     auto cell = [&](int c) { return StringGrid1->Cells(c, row); };
-    const int h = CellCode(cell(colWrittenKind));
-    const int t = CellCode(cell(colPerformanceKind));
-    const bool hasE = ScoreTextPresent(cell(colWritten));
-    const bool hasS = ScoreTextPresent(cell(colPerformance));
-    const double e = hasE ? std::atof(Trim(cell(colWritten)).c_str()) : 0;
-    const double s = hasS ? std::atof(Trim(cell(colPerformance)).c_str()) : 0;
 
     // Every text is made, and checked against its field, before anything is written.
     auto number8 = [](const char* field, bool present, double value) {
         return present ? ScoreNumberText(ExamScoreFile, ScoreFileField(ExamScoreFile, field), value)
                        : AnsiString(8, '\0');
     };
-    const AnsiString eabs(1, h ? char('0' + h) : '\0');
-    const AnsiString silabs(1, t ? char('0' + t) : '\0');
-    const AnsiString ein = number8("EIN", hasE, e);
-    const AnsiString silin = number8("SILIN", hasS, s);
-    const bool withHapsan = hasE || hasS || h != 0 || t != 0;
+    auto code1 = [](int c) { return AnsiString(1, c ? char('0' + c) : '\0'); };
+    AnsiString mine[colCount];
+    mine[colWrittenKind] = code1(CellCode(cell(colWrittenKind)));
+    mine[colPerformanceKind] = code1(CellCode(cell(colPerformanceKind)));
+    for (int c : {int(colWritten), int(colPerformance)}) {
+        const bool present = ScoreTextPresent(cell(c));
+        mine[c] = number8(FieldOf(c), present, present ? std::atof(Trim(cell(c)).c_str()) : 0);
+    }
+    // What the row holds once written: this form's value where it writes, else the file's.
+    AnsiString held[colCount];
+    bool write[colCount] = {};
+    for (int c = colWrittenKind; c <= colPerformance; ++c) {
+        const AnsiString now = f->ReadRaw(cls, number, FieldOf(c));
+        write[c] = ChangedHere(row, c) && Choose(row, c, now, mine[c]);
+        held[c] = write[c] ? mine[c] : now;
+    }
+    auto codeOf = [&](int c) { return CellCode(StoredShown(c, held[c])); };
+    auto scoreOf = [&](int c, double& value) {
+        value = std::atof(held[c].c_str());
+        return !StoredShown(c, held[c]).empty();
+    };
+    const int h = codeOf(colWrittenKind), t = codeOf(colPerformanceKind);
+    double e = 0, s = 0;
+    const bool hasE = scoreOf(colWritten, e), hasS = scoreOf(colPerformance, s);
+    const bool any = write[colWrittenKind] || write[colWritten] || write[colPerformanceKind] || write[colPerformance];
+    const bool withHapsan = any && (hasE || hasS || h != 0 || t != 0);
     const AnsiString hapsan = withHapsan ? number8("HAPSAN", true, ComputeHapsan(h, t, e, s, gek, ju, sil)) : "";
-    f->WriteRaw(cls, number, "EABS", eabs);
-    f->WriteRaw(cls, number, "SILABS", silabs);
-    f->WriteRaw(cls, number, "EIN", ein);
-    f->WriteRaw(cls, number, "SILIN", silin);
+    for (int c = colWrittenKind; c <= colPerformance; ++c)
+        if (write[c]) f->WriteRaw(cls, number, FieldOf(c), mine[c]);
     if (withHapsan) f->WriteRaw(cls, number, "HAPSAN", hapsan);
 }
 

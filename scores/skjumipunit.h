@@ -59,6 +59,9 @@ protected:
     void ReadRow(int row, int code) override { ReadAbsenceRecord(row, code); }
     void WriteRow(int row, int code, const TScoreSlot& slot) override { WriteAbsenceRecord(row, code, slot); }
     void Refill(const TScoreSlot& slot) override;
+    std::vector<TCellField> CellFields(int row) const override;
+    AnsiString StoredShown(int col, const AnsiString& raw) const override;
+    AnsiString CellShown(int col, int row) const override;
 
 private:
     void ShowColumnHint(int col);

@@ -214,6 +214,7 @@ void TspcinForm::FillSubjectRows(const AnsiString&) {
         return;
     }
     int j = 1;
+    filling_ = true;
     for (int code = 1; code <= SpecialSubjectCodes; ++code) {
         if (st.ShortCodes[slot.Grade][code].empty()) continue;
         const AnsiString codeText = Format("%2d", code);
@@ -224,6 +225,7 @@ void TspcinForm::FillSubjectRows(const AnsiString&) {
         ReadScoreRecord(j, code);
         ++j;
     }
+    filling_ = false;
     StringGrid1->SetRowCount(std::max(j, 2));
     SetEditing(true);
     ShowTypedColumn();
@@ -251,7 +253,10 @@ void TspcinForm::ReadScoreRecord(int row, int code) {
             AnsiString values[5];
             for (int i = 0; i < 5; ++i) values[i] = f->ReadRaw(filled_.Class, filled_.Number, ScoreFields[i]);
             const bool read = static_cast<signed char>(f->ReadMarker(filled_.Class, filled_.Number)) > 32;
-            for (int i = 0; i < 5; ++i) cells[colGek + i] = values[i];
+            for (int i = 0; i < 5; ++i) {
+                cells[colGek + i] = values[i];
+                if (filling_) NoteBase(row, colGek + i, values[i]);
+            }
             cells[colRead] = read ? Read : NotRead;
         }
     } catch (const std::exception& e) {
@@ -320,9 +325,21 @@ void TspcinForm::SaveScores(int mode) {
     WriteAllRows(filled_, mode == 1);
 }
 
-void TspcinForm::WriteRow(int row, int code, const TScoreSlot& slot) {
+std::vector<TScoreEntryForm::TCellField> TspcinForm::CellFields(int row) const {
     double typed = 0;
-    if (!ReadTypedScore(StringGrid1->Cells(colTyped, row), typed) || typed <= 0) return;
+    if (!ReadTypedScore(StringGrid1->Cells(colTyped, row), typed) || typed <= 0) return {};
+    std::vector<TCellField> fields;
+    for (int i = 0; i < 5; ++i) fields.push_back({colGek + i, filled_.Exam, ScoreFields[i]});
+    return fields;
+}
+
+// Only the fields the split changed (or that show a colleague's save since) are written, and
+// only over what the form read or what the teacher chose to replace.
+void TspcinForm::WriteRow(int row, int code, const TScoreSlot& slot) {
+    const std::vector<TCellField> fields = CellFields(row);
+    bool changed = false;
+    for (const TCellField& cf : fields) changed = changed || ChangedHere(row, cf.Col);
+    if (!changed) return;
     auto f = OpenSlotFile(slot, slot.Exam, code, TScoreFile::smReadWrite);
     if (!f) return;
     AnsiString texts[5];
@@ -333,7 +350,17 @@ void TspcinForm::WriteRow(int row, int code, const TScoreSlot& slot) {
                              : ScoreNumberText(ExamScoreFile, ScoreFileField(ExamScoreFile, ScoreFields[i]),
                                                std::atof(t.c_str()));
     }
-    for (int i = 0; i < 5; ++i) f->WriteRaw(slot.Class, slot.Number, ScoreFields[i], texts[i]);
+    bool write[5] = {};
+    for (int i = 0; i < 5; ++i)
+        write[i] = ChangedHere(row, colGek + i) &&
+                   Choose(row, colGek + i, f->ReadRaw(slot.Class, slot.Number, ScoreFields[i]), texts[i]);
+    for (int i = 0; i < 5; ++i)
+        if (write[i]) f->WriteRaw(slot.Class, slot.Number, ScoreFields[i], texts[i]);
+}
+
+void TspcinForm::KeptColleaguesValue(int row) {
+    StringGrid1->SetCells(colTyped, row, "");
+    splitFrom_[std::size_t(row)].clear();
 }
 
 void TspcinForm::FormCloseQuery(TObject*, bool& CanClose) {

@@ -55,6 +55,10 @@ protected:
     void ReadRow(int row, int code) override { ReadScoreRecord(row, code); }
     void WriteRow(int row, int code, const TScoreSlot& slot) override;
     void Refill(const TScoreSlot& slot) override {}
+    // The stored fields of a row with a typed score; shown and compared as stored.
+    std::vector<TCellField> CellFields(int row) const override;
+    // The typed score no longer matches what the row holds: it goes, as a refused one does.
+    void KeptColleaguesValue(int row) override;
 
 private:
     void ShowNobody();
@@ -67,6 +71,9 @@ private:
     void SplitPendingScores();
     // [row]: the typed text the row's shown JU, SPC and TSUM were split from ("" none).
     std::vector<AnsiString> splitFrom_ = std::vector<AnsiString>(ScoreGridRows);
+    // While the rows are filled, what they read is what a save compares with; a row read
+    // again later (Delete, a split) keeps that, so that a colleague's save since is seen.
+    bool filling_ = false;
 };
 
 extern TspcinForm* spcinForm;

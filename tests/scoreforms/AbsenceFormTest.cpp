@@ -17,16 +17,6 @@ using F = Tksjumipform;
 const std::string NUL8(8, '\0');
 const std::string Spaces8(8, ' ');
 
-// Calls a callback at every message box, before it answers.
-class TWatchingDialogs : public zvtest::TScriptedDialogs {
-public:
-    std::function<void(const AnsiString& text)> OnBox;
-    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
-        if (OnBox) OnBox(text);
-        return TScriptedDialogs::MessageBox(text, caption, flags);
-    }
-};
-
 class AbsenceForm : public ScoreFormsTest {
 protected:
     // Grade 1: 국어 (01), 수학 (02) and 영어 (03) in examination 5, the month the form starts
@@ -94,20 +84,19 @@ struct TSaveCase {
 TEST_F(AbsenceForm, SaveWritesTheKindsTheRecognisedScoresAndTheCombinedScore) {
     SetUpYear();
     const std::string oldHapsan = "  1.2500";
+    const std::string none(1, '\0'), space(1, ' ');
+    // The file's EABS is 4 before each case, the other fields empty as a new file has them
+    // (spaces): a field the row leaves as it was shown keeps its bytes.
     const TSaveCase cases[] = {
         {"both absent", "2", "60", "1", "20", "", "", "", {"2", "1", Stored(60), Stored(20), Stored(80)}},
         {"only the performance test", "", "", "3", "15", " 30.0000", " 40.0000", "",
-         {std::string(1, '\0'), "3", NUL8, Stored(15), Stored(85)}},
-        {"only the written test", "5", "70", "", "", "", "", " 25.0000",
-         {"5", std::string(1, '\0'), Stored(70), NUL8, Stored(95)}},
+         {none, "3", Spaces8, Stored(15), Stored(85)}},
+        {"only the written test", "5", "70", "", "", "", "", " 25.0000", {"5", space, Stored(70), Spaces8, Stored(95)}},
         {"only the written test, no performance score in the file", "5", "70", "", "10", "", "", "",
-         {"5", std::string(1, '\0'), Stored(70), Stored(10), Stored(80)}},
-        {"other absence", "6", "", "", "", " 30.0000", "", "",
-         {"6", std::string(1, '\0'), NUL8, NUL8, "  0.0000"}},
-        {"nothing", "", "", "", "", " 30.0000", "", "",
-         {std::string(1, '\0'), std::string(1, '\0'), NUL8, NUL8, oldHapsan}},
-        {"a label typed as 무단결", " 무단결", "55", "", "", "", "", "",
-         {"5", std::string(1, '\0'), Stored(55), NUL8, Stored(55)}},
+         {"5", space, Stored(70), Stored(10), Stored(80)}},
+        {"other absence", "6", "", "", "", " 30.0000", "", "", {"6", space, Spaces8, Spaces8, "  0.0000"}},
+        {"nothing", "", "", "", "", " 30.0000", "", "", {none, space, Spaces8, Spaces8, oldHapsan}},
+        {"a label typed as 무단결", " 무단결", "55", "", "", "", "", "", {"5", space, Stored(55), Spaces8, Stored(55)}},
     };
     for (const TSaveCase& c : cases) {
         SCOPED_TRACE(c.Label);

@@ -471,7 +471,7 @@ TEST_F(SaveKillTest, ASaveThatCannotFinishSaysSoAndLeavesEveryFileAsItWas) {
     watched = {ScoreFileWatch(ExamScoreFile, ExamScoreFileName(Year, 5, 1, 1)),
                ScoreFileWatch(ExamScoreFile, ExamScoreFileName(Year, 5, 1, 2))};
     const TImage beforeRows = Take();
-    savejournal::FailAt(10);  // the second subject's last field
+    savejournal::FailAt(6);  // the second subject's last field (EABS, EIN and HAPSAN of each)
     dialogs->Calls.clear();
     ab->SpeedButton5Click(nullptr);
     savejournal::FailAt(0);

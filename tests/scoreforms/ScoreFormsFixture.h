@@ -1,13 +1,25 @@
 #pragma once
 // The score-entry forms on the main window of a started program: the year's subjects,
 // students and score files made for each case, the forms opened from their menu items.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "scores/ScoreEntry.h"
 #include "tests/support/SetupFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace scoreformstest {
+
+// Calls a callback at every message box, before it answers.
+class TWatchingDialogs : public zvtest::TScriptedDialogs {
+public:
+    std::function<void(const AnsiString& text)> OnBox;
+    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
+        if (OnBox) OnBox(text);
+        return TScriptedDialogs::MessageBox(text, caption, flags);
+    }
+};
 
 struct TStudent {
     int Grade, Class, Number;
