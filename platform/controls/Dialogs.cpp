@@ -270,6 +270,8 @@ void ScrollText(TLetterMessageBox& box, const QString& text) {
     auto* field = new QPlainTextEdit(text, &box);
     field->setObjectName("zvScrolledText");
     field->setReadOnly(true);
+    // The keyboard stays with the buttons: Enter answers as in any box.
+    field->setFocusPolicy(Qt::ClickFocus);
     field->setFrameShape(QFrame::NoFrame);
     field->setBackgroundVisible(false);
     QPalette palette = field->palette();

@@ -171,6 +171,9 @@ std::vector<AnsiString> OpenMessageBoxButtons();
 bool CloseOpenMessageBox();
 // The open message box's place on the screen (its whole window); false when none is open.
 bool OpenMessageBoxRect(TRect& out);
+// The text of the open message box's scrolled field (ScrolledMessageBox), its place in the
+// box's coordinates and whether it scrolls; false when none is open or it has no such field.
+bool OpenMessageBoxScrolledText(AnsiString& text, TRect& shown, bool& scrolls);
 // The middle of the close box a message box draws on its title bar, in the box's
 // coordinates; false when none is open or it draws none.
 bool OpenMessageBoxCloseBoxPoint(TPoint& out);
