@@ -59,9 +59,10 @@ protected:
 
 // The exports of three programs, read by the engine: each cell's kind whatever its text shows.
 TEST_F(CellKindsStaging, TheEngineTellsEachCellsKind) {
-    for (const char* fixture : {"kinds_written_xlwt.xls", "kinds_written_lo.xls", "kinds_written_gnumeric.xls"}) {
+    for (const scoreformstest::TKindsFixture& fx : scoreformstest::KindsFixtures) {
+        const std::string fixture = fx.File("written");
         SCOPED_TRACE(fixture);
-        const bool averaged = std::string(fixture) == "kinds_written_lo.xls";
+        const bool averaged = fx.Averaged;
         const std::vector<std::vector<K>> want = {
             {K::Error, K::Value, K::Truth},                            // #DIV/0!, ９５, TRUE
             {K::Truth, K::Date, K::Time},                              // FALSE, a date, 00:54

@@ -295,18 +295,8 @@ TEST_F(WrittenScoreImport, CellsThatHoldNoScoreKeepTheSlotAndAreNamed) {
         {3, 2, nullptr},     {1, 3, " 88.5000"}, {2, 3, nullptr}, {3, 3, nullptr},     {1, 4, nullptr},
         {2, 4, nullptr},     {3, 4, " 95.5000"},
     };
-    // The average over no items is worked out to an error by LibreOffice only; the others
-    // keep no result for it, an empty cell. gnumeric's truth values show as the engine words them.
-    const struct {
-        const char* name;
-        bool averaged;
-        const char *trueText, *falseText;
-    } fixtures[] = {{"kinds_written_xlwt.xls", false, "TRUE", "FALSE"},
-                    {"kinds_written_lo.xls", true, "TRUE", "FALSE"},
-                    {"kinds_written_gnumeric.xls", false, "True", "False"}};
-    for (const auto& fx : fixtures) {
-        const std::string fixture = fx.name;
-        const bool averaged = fx.averaged;
+    for (const TKindsFixture& fx : KindsFixtures) {
+        const std::string fixture = fx.File("written");
         SCOPED_TRACE(fixture);
         std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
         F* f = Open();
@@ -319,18 +309,7 @@ TEST_F(WrittenScoreImport, CellsThatHoldNoScoreKeepTheSlotAndAreNamed) {
         EXPECT_EQ(f->StringGrid1->Cells(2, 2), "2023-05-01");  // the grid shows what the sheet shows
         dialogs->Calls.clear();
         SaveYes(f);
-        EXPECT_EQ(LastMessage(), AnsiString("저장하지 못한 값이 있습니다.\r\n저장한 값: 3건") +
-                                     "\r\n자리수가 맞지 않는 값: 1건\r\n0보다 작은 값: 1건" +
-                                     (averaged ? "\r\n오류 값(#DIV/0! 등): 2건" : "\r\n오류 값(#DIV/0! 등): 1건") +
-                                     "\r\n참/거짓(TRUE/FALSE) 값: 2건\r\n날짜 값: 2건\r\n시각 값: 1건" +
-                                     "\r\n\r\n저장하지 못한 값의 반과 번호" +
-                                     "\r\n[자리수가 맞지 않는 값]\r\n3반 3번: 1000" +
-                                     "\r\n[0보다 작은 값]\r\n2반 3번: -4" +
-                                     "\r\n[오류 값(#DIV/0! 등)]\r\n1반 1번: #DIV/0!" +
-                                     (averaged ? "\r\n1반 4번: #DIV/0!" : "") +
-                                     "\r\n[참/거짓(TRUE/FALSE) 값]\r\n3반 1번: " + fx.trueText + "\r\n1반 2번: " + fx.falseText +
-                                     "\r\n[날짜 값]\r\n2반 2번: 2023-05-01\r\n2반 4번: 5-1" +
-                                     "\r\n[시각 값]\r\n3반 2번: 00:54");
+        EXPECT_EQ(LastMessage(), fx.ClosingMessage("1000"));
         ASSERT_FALSE(dialogs->Calls.empty());
         EXPECT_EQ(dialogs->Calls.back().Flags, unsigned(MB_OK | MB_ICONWARNING));
         for (const auto& c : cases) {

@@ -183,18 +183,8 @@ TEST_F(PerformanceImportForm, CellsThatHoldNoScoreKeepTheItemAndAreNamed) {
         {1, 1, nullptr}, {2, 1, "   95.00"}, {3, 1, nullptr}, {1, 2, nullptr}, {2, 2, nullptr}, {3, 2, nullptr},
         {1, 3, "   88.50"}, {2, 3, nullptr}, {3, 3, nullptr}, {1, 4, nullptr}, {2, 4, nullptr}, {3, 4, "   95.50"},
     };
-    // The average over no items is worked out to an error by LibreOffice only; the others
-    // keep no result for it, an empty cell. gnumeric's truth values show as the engine words them.
-    const struct {
-        const char* name;
-        bool averaged;
-        const char *trueText, *falseText;
-    } fixtures[] = {{"kinds_performance_xlwt.xls", false, "TRUE", "FALSE"},
-                    {"kinds_performance_lo.xls", true, "TRUE", "FALSE"},
-                    {"kinds_performance_gnumeric.xls", false, "True", "False"}};
-    for (const auto& fx : fixtures) {
-        const std::string fixture = fx.name;
-        const bool averaged = fx.averaged;
+    for (const TKindsFixture& fx : KindsFixtures) {
+        const std::string fixture = fx.File("performance");
         SCOPED_TRACE(fixture);
         std::remove(dir.File(Format("%ddata/c05-2-01.dbf", Year)).c_str());
         F* f = Open();
@@ -205,18 +195,7 @@ TEST_F(PerformanceImportForm, CellsThatHoldNoScoreKeepTheItemAndAreNamed) {
         f->ComboBox2->SetItemIndex(2);
         dialogs->Calls.clear();
         SaveYes(f);
-        EXPECT_EQ(LastMessage(), AnsiString("저장하지 못한 값이 있습니다.\r\n저장한 값: 3건") +
-                                     "\r\n자리수가 맞지 않는 값: 1건\r\n0보다 작은 값: 1건" +
-                                     (averaged ? "\r\n오류 값(#DIV/0! 등): 2건" : "\r\n오류 값(#DIV/0! 등): 1건") +
-                                     "\r\n참/거짓(TRUE/FALSE) 값: 2건\r\n날짜 값: 2건\r\n시각 값: 1건" +
-                                     "\r\n\r\n저장하지 못한 값의 반과 번호" +
-                                     "\r\n[자리수가 맞지 않는 값]\r\n3반 3번: 123456" +
-                                     "\r\n[0보다 작은 값]\r\n2반 3번: -4" +
-                                     "\r\n[오류 값(#DIV/0! 등)]\r\n1반 1번: #DIV/0!" +
-                                     (averaged ? "\r\n1반 4번: #DIV/0!" : "") +
-                                     "\r\n[참/거짓(TRUE/FALSE) 값]\r\n3반 1번: " + fx.trueText + "\r\n1반 2번: " + fx.falseText +
-                                     "\r\n[날짜 값]\r\n2반 2번: 2023-05-01\r\n2반 4번: 5-1" +
-                                     "\r\n[시각 값]\r\n3반 2번: 00:54");
+        EXPECT_EQ(LastMessage(), fx.ClosingMessage("123456"));
         for (const auto& c : cases) {
             SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
             EXPECT_EQ(At(c.cls, c.number, "ITEM3"), c.item ? c.item : "   10.00");
