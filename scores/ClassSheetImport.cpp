@@ -82,7 +82,7 @@ std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid, const TImportCel
             TSheetScoreCell cell{c, r, 0, 0, Trim(grid->Cells(c, r))};
             if (cell.Text.empty()) continue;
             cell.Text = HalfWidthDigits(cell.Text);
-            if (const auto kind = kinds.find({c, r}); kind != kinds.end()) cell.Kind = kind->second;
+            if (const auto kind = kinds.find({r, c}); kind != kinds.end()) cell.Kind = kind->second;
             if (labelled) {
                 cell.Class = LeadingInt(label);
                 cell.Number = slash < 5 ? LeadingInt(label.substr(slash + 1)) : 0;
@@ -371,7 +371,7 @@ void TClassSheetImportForm::FilterRow(const TImportFields& fields) {
         // The heading line keeps the grid's own " 번호".
         for (int p = rowsTaken_ == 0 ? 2 : 1; p <= n; ++p) {
             StringGrid1->SetCells(p - 1, rowsTaken_, fields.Slots[p]);
-            if (fields.Kinds[p] != TImportCellKind::Value) cellKinds_[{p - 1, rowsTaken_}] = fields.Kinds[p];
+            if (fields.Kinds[p] != TImportCellKind::Value) cellKinds_[{rowsTaken_, p - 1}] = fields.Kinds[p];
         }
         ++rowsTaken_;
     }

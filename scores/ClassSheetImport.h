@@ -51,7 +51,7 @@ struct TSheetScoreCell {
 // 1-30 and number 1-80. A label holding "/" within its first five bytes names class and
 // number itself (3/12); otherwise the number is the label's and the class the heading's of
 // row 0, or of the last row from 11 on whose label holds "번호" (a second group of classes).
-// kinds: the grid's cells that are no Value, by (column, row).
+// kinds: the grid's cells that are no Value, by (row, column).
 std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid, const TImportCellKinds& kinds = {});
 
 // The text with the full-width digits, point and signs of an input method's full-width mode
@@ -149,7 +149,7 @@ public:
     void FinishRows();
 
     TClassImportState& State() const { return state_; }
-    // The visible grid's cells that are no Value, as the last load found them.
+    // The visible grid's cells that are no Value, as the last load found them, by (row, column).
     const TImportCellKinds& CellKinds() const { return cellKinds_; }
 
 protected:

@@ -67,7 +67,9 @@ private:
     void NoteKinds() {
         Integer maxRow = 0, maxCol = 0;
         Extent(maxRow, maxCol);
-        std::map<Integer, TImportCellKind> numberKinds;  // by XF
+        // Cells of one format come in runs: the kind of the last format asked is kept.
+        Integer lastXF = -1;
+        TImportCellKind numberKind = TImportCellKind::Value;
         TBiffRowReader row;
         TBiffCellValue cell;
         Cardinal entry = 0;
@@ -83,19 +85,17 @@ private:
                 } else if (std::holds_alternative<TDateTime>(cell.Value)) {
                     kind = TImportCellKind::Date;
                 } else if (std::holds_alternative<Int64>(cell.Value) || std::holds_alternative<double>(cell.Value)) {
-                    auto known = numberKinds.find(cell.XF);
-                    if (known == numberKinds.end()) {
+                    if (cell.XF != lastXF) {
                         bool hasDate = false, hasTime = false;
                         HasXlsDateTime(TBiffFile::GetFormatList(cell.XF).Format, hasDate, hasTime);
-                        known = numberKinds
-                                    .emplace(cell.XF, hasDate   ? TImportCellKind::Date
-                                                      : hasTime ? TImportCellKind::Time
-                                                                : TImportCellKind::Value)
-                                    .first;
+                        numberKind = hasDate ? TImportCellKind::Date
+                                     : hasTime ? TImportCellKind::Time
+                                               : TImportCellKind::Value;
+                        lastXF = cell.XF;
                     }
-                    kind = known->second;
+                    kind = numberKind;
                 }
-                if (kind != TImportCellKind::Value) (*kinds_)[{c - 1, r - 1}] = kind;
+                if (kind != TImportCellKind::Value) kinds_->emplace_hint(kinds_->end(), std::make_pair(r - 1, c - 1), kind);
             }
         }
     }
@@ -187,7 +187,7 @@ bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiS
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < cols; ++c) {
                     const Variant value = sheet.OlePropertyGet("Cells", {r + 1, c + 1}).OlePropertyGet("Value");
-                    if (value.IsBoolean()) kinds[{c, r}] = TImportCellKind::Truth;
+                    if (value.IsBoolean()) kinds[{r, c}] = TImportCellKind::Truth;
                     s.Grid->SetCellEx(c, r, value.AsString());
                 }
                 StepAnimations();
@@ -257,6 +257,7 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
     AnsiString line;
     // The field each cell of the line that is no Value starts, and its kind.
     std::vector<std::pair<int, TImportCellKind>> lineKinds;
+    auto noted = kinds.begin();  // the first kind at or after the cell looked at
     for (int r = 0; r < rows; ++r) {
         const int held = std::min(cols, s.Grid->StoredCols(r));
         if (held <= 0) {
@@ -270,10 +271,12 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
             // The stored text: a cell under a merge is empty, as a spreadsheet program gives it,
             // not a copy of the merge's text.
             const AnsiString text = s.Grid->GetGridCell(c, r);
+            while (noted != kinds.end() && noted->first < std::make_pair(r, c)) ++noted;
             if (!text.empty()) {
-                auto noted = kinds.empty() ? kinds.end() : kinds.find({c, r});
-                if (noted != kinds.end()) lineKinds.emplace_back(field, noted->second);
-                else if (IsErrorText(text)) lineKinds.emplace_back(field, TImportCellKind::Error);
+                if (noted != kinds.end() && noted->first == std::make_pair(r, c))
+                    lineKinds.emplace_back(field, noted->second);
+                else if (IsErrorText(text))
+                    lineKinds.emplace_back(field, TImportCellKind::Error);
                 field += int(std::count(text.begin(), text.end(), '\t'));
             }
             line += text;

@@ -22,7 +22,8 @@ inline constexpr int ImportFieldSlots = 50;  // slot 0 is never used
 // ("2023-05-01", "00:54", "5/1") and may read as a number; an error and a truth value show as
 // words. Value: a number or a text, which the text is.
 enum class TImportCellKind : unsigned char { Value, Error, Truth, Date, Time };
-// The kinds of the staging cells that are no Value, by (column, row).
+// The kinds of the staging cells that are no Value, by (row, column): in the order the lines
+// are built.
 using TImportCellKinds = std::map<std::pair<int, int>, TImportCellKind>;
 
 // The fields of one line: Slots[1] .. Slots[Count]; every other slot is empty. Kinds[p] is

@@ -3,9 +3,12 @@
 // full-width digits are read as digits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "grid/DarAvod.h"
 #include "scores/ClassSheetImport.h"
 #include "scores/ImportStaging.h"
+#include "spreadsheet/BiffAdapter.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
 #include "tests/support/ControlsFixture.h"
 #include "tests/support/ScriptedSpreadsheet.h"
@@ -32,7 +35,7 @@ TEST(CellKinds, EachFilledCellCarriesTheKindTheLoadFoundAndItsDigitsHalfWidth) {
     grid.SetRowCount(2);
     const char* cells[] = {" 번호", "1반", "2반", "3반", "1", "2023-05-01", "９５", "00:54"};
     for (int i = 0; i < 8; ++i) grid.SetCells(i % 4, i / 4, cells[i]);
-    const std::vector<TSheetScoreCell> read = SheetScoreCells(&grid, {{{1, 1}, K::Date}, {{3, 1}, K::Time}});
+    const std::vector<TSheetScoreCell> read = SheetScoreCells(&grid, {{{1, 1}, K::Date}, {{1, 3}, K::Time}});
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[0].Kind, K::Date);
     EXPECT_EQ(read[1].Kind, K::Value);
@@ -96,6 +99,51 @@ TEST_F(CellKindsStaging, AProgramsTruthValuesAndErrorsKeepTheirFields) {
     // A text that reads TRUE is a text: the program said so.
     EXPECT_EQ(kinds, (std::vector<K>{K::Value, K::Truth, K::Value, K::Value, K::Error, K::Value, K::Truth, K::Value,
                                      K::Value}));
+}
+
+}  // namespace
+
+namespace {
+
+// The kinds cost a walk of the cells the engine read, not a second reading: a sheet of
+// numbers (a tenth of them truth values) and texts of the shared strings is staged with the kinds
+// in little more CPU time than without them, measured in the same process (best of three each).
+TEST_F(CellKindsStaging, TheKindsCostLittleBesideTheReading) {
+    constexpr int Rows = 12000;
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("big.xls");
+    {
+        TBiffFile book;
+        book.Connect();
+        book.NewFile(1);
+        for (int r = 1; r <= Rows; ++r)
+            for (int c = 1; c <= 30; ++c) {
+                if (c % 10 == 0) book.SetCellValue(r, c, TBiffVariant(c % 20 == 0));
+                else if (c % 3 == 0) book.SetCellValue(r, c, TBiffVariant(WideString(u"병결")));
+                else book.SetCellValue(r, c, TBiffVariant(double(r % 100) + 0.5));
+            }
+        book.SaveAsXls(file.c_str(), nullptr);
+    }
+    auto best = [&](bool kinds) {
+        double fastest = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            TImportStaging s;
+            s.Grid = &grid;
+            if (!kinds) s.ReadWorkbook = [](ZIzeDavudaVeda* g, const AnsiString& f) { ReadWorkbookIntoGrid(g, f); };
+            int truths = 0;
+            const double start = zvtest::CpuSeconds();
+            ImportSheetRows(s, file.c_str(), [&](const TImportFields& f) {
+                for (int p = 1; p <= f.Count; ++p) truths += f.Kinds[p] == K::Truth;
+            });
+            fastest = std::min(fastest, zvtest::CpuSeconds() - start);
+            EXPECT_EQ(truths, kinds ? Rows * 3 : 0);
+        }
+        return fastest;
+    };
+    const double without = best(false), with = best(true);
+    RecordProperty("without", std::to_string(without));
+    RecordProperty("with", std::to_string(with));
+    EXPECT_LT(with, without * 1.3 + 0.005) << "without kinds " << without << " s, with " << with << " s";
 }
 
 }  // namespace
