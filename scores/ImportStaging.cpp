@@ -63,7 +63,8 @@ public:
     }
 
 private:
-    // Only cells of numbers, truth values and errors: a text of the shared strings is a Value.
+    // Numbers under a date or time format and truth values; a text of the shared strings is
+    // a Value, and an error is told by its text as the lines are built.
     void NoteKinds() {
         Integer maxRow = 0, maxCol = 0;
         Extent(maxRow, maxCol);

@@ -147,3 +147,30 @@ TEST_F(CellKindsStaging, TheKindsCostLittleBesideTheReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz corpora of workbooks, staged as the imports stage them: a damaged file is read or
+// refused with the engine's error, and a kind is only ever given to a field that holds a text.
+TEST_F(CellKindsStaging, TheWorkbookCorporaAreStagedWithKindsOnlyOnFilledFields) {
+    const auto stage = [](const std::uint8_t* data, std::size_t size) {
+        zvtest::TTempDir dir;
+        const std::string file = dir.File("in.xls");
+        if (!zvtest::WriteFileBytes(file, std::string(reinterpret_cast<const char*>(data), size))) return 0;
+        ZIzeDavudaVeda g(nullptr);
+        TImportStaging s;
+        s.Grid = &g;
+        try {
+            ImportSheetRows(s, file.c_str(), [](const TImportFields& f) {
+                for (int p = 0; p < ImportFieldSlots; ++p)
+                    if (f.Kinds[p] != K::Value) EXPECT_FALSE(f.Slots[p].empty()) << "field " << p;
+            });
+        } catch (const Exception&) {
+        }
+        return 0;
+    };
+    for (const char* corpus : {"/fuzz/corpus-xls-import", "/fuzz/corpus"})
+        EXPECT_GE(zvtest::ReplayCorpus(ZV_SOURCE_DIR + std::string(corpus), stage), 2) << corpus;
+}
+
+}  // namespace
