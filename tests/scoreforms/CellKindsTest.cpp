@@ -163,7 +163,9 @@ TEST_F(CellKindsStaging, TheWorkbookCorporaAreStagedWithKindsOnlyOnFilledFields)
         try {
             ImportSheetRows(s, file.c_str(), [](const TImportFields& f) {
                 for (int p = 0; p < ImportFieldSlots; ++p) {
-                    if (f.Kinds[p] != K::Value) EXPECT_FALSE(f.Slots[p].empty()) << "field " << p;
+                    if (f.Kinds[p] != K::Value) {
+                        EXPECT_FALSE(f.Slots[p].empty()) << "field " << p;
+                    }
                 }
             });
         } catch (const Exception&) {
