@@ -4,6 +4,7 @@
 
 #include "grid/DarAvod.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/Ime.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/ScopeExit.h"
@@ -51,7 +52,25 @@ int TitleGrade(const AnsiString& text) {
 }
 
 // ---- The cells a save takes -----------------------------------------------------------------
-std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid) {
+AnsiString HalfWidthDigits(const AnsiString& text) {
+    // The full-width forms sit in one row of the code page, in ASCII's order: 0xA3 then
+    // 0x80 plus the ASCII byte.
+    AnsiString out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = cp949::CharLength(text, i);
+        const unsigned char lead = (unsigned char)text[i], trail = n == 2 ? (unsigned char)text[i + 1] : 0;
+        const char ascii = char(trail - 0x80);
+        if (lead == 0xA3 && ((ascii >= '0' && ascii <= '9') || ascii == '.' || ascii == '-' || ascii == '+'))
+            out += ascii;
+        else
+            out.append(text, i, n);
+        i += n;
+    }
+    return out;
+}
+
+std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid, const TImportCellKinds& kinds) {
     std::vector<TSheetScoreCell> cells;
     int headerRow = 0;
     for (int r = 1; r < grid->RowCount(); ++r) {
@@ -62,6 +81,8 @@ std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid) {
         for (int c = 1; c < grid->ColCount(); ++c) {
             TSheetScoreCell cell{c, r, 0, 0, Trim(grid->Cells(c, r))};
             if (cell.Text.empty()) continue;
+            cell.Text = HalfWidthDigits(cell.Text);
+            if (const auto kind = kinds.find({r, c}); kind != kinds.end()) cell.Kind = kind->second;
             if (labelled) {
                 cell.Class = LeadingInt(label);
                 cell.Number = slash < 5 ? LeadingInt(label.substr(slash + 1)) : 0;
@@ -75,6 +96,34 @@ std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid) {
         }
     }
     return cells;
+}
+
+namespace {
+
+// What the closing message calls each kind of value left out, in the order it counts them.
+const char* const RefusalNames[RefusalKinds] = {
+    "점수파일의 학급수를 넘는 반의 값", "자리수가 맞지 않는 값", "0보다 작은 값", "오류 값(#DIV/0! 등)",
+    "참/거짓(TRUE/FALSE) 값",          "날짜 값",             "시각 값",
+};
+
+}  // namespace
+
+void TImportSaveReport::Refuse(TRefusal why, const TSheetScoreCell& cell) {
+    ++counts_[int(why)];
+    Refused.push_back({why, cell.Class, cell.Number, cell.Text});
+}
+
+bool TImportSaveReport::RefuseNoScore(const TSheetScoreCell& cell) {
+    switch (cell.Kind) {
+    case TImportCellKind::Error: Refuse(TRefusal::Error, cell); return true;
+    case TImportCellKind::Truth: Refuse(TRefusal::Truth, cell); return true;
+    case TImportCellKind::Date: Refuse(TRefusal::Date, cell); return true;
+    case TImportCellKind::Time: Refuse(TRefusal::Time, cell); return true;
+    case TImportCellKind::Value: break;
+    }
+    if (!IsSignedNumber(cell.Text)) return false;
+    Refuse(TRefusal::Signed, cell);
+    return true;
 }
 
 void TImportSaveReport::Show(const AnsiString& doneText) const {
@@ -95,13 +144,18 @@ void TImportSaveReport::Show(const AnsiString& doneText) const {
         Application->MessageBox(text, "사용자 확인", MB_OK | MB_ICONWARNING);
         return;
     }
-    else
-        text = Format("저장하지 못한 값이 있습니다.\r\n저장한 값: %d건", Written);
-    if (BeyondClasses) text += Format("\r\n점수파일의 학급수를 넘는 반의 값: %d건", BeyondClasses);
-    if (TooWide) text += Format("\r\n자리수가 맞지 않는 값: %d건", TooWide);
-    if (Signed) text += Format("\r\n0보다 작은 값: %d건", Signed);
+    text = Format("저장하지 못한 값이 있습니다.\r\n저장한 값: %d건", Written);
+    for (int k = 0; k < RefusalKinds; ++k)
+        if (counts_[k]) text += Format("\r\n%s: %d건", RefusalNames[k], counts_[k]);
     if (!TableFailed.empty()) text += "\r\n" + TableFailed;
-    Application->MessageBox(text + Note, "사용자 확인", MB_OK | MB_ICONWARNING);
+    // Each value left out by its slot, kind by kind, so that the teacher finds every one.
+    if (!Refused.empty()) text += "\r\n\r\n저장하지 못한 값의 반과 번호";
+    for (int k = 0; k < RefusalKinds; ++k) {
+        if (counts_[k]) text += Format("\r\n[%s]", RefusalNames[k]);
+        for (const TRefused& r : Refused)
+            if (int(r.Why) == k) text += Format("\r\n%d반 %d번: %s", r.Class, r.Number, r.Text);
+    }
+    ScrolledMessageBox(text + Note, "사용자 확인", MB_OK | MB_ICONWARNING);
 }
 
 void TImportSaveReport::Finish(TScoreSave& save) {
@@ -114,13 +168,13 @@ bool IsSignedNumber(const AnsiString& text) {
     return !text.empty() && (text[0] == '-' || text[0] == '+') && TryStrToFloat(text, value);
 }
 
-bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, TImportSaveReport& report,
-                      AnsiString& text) {
+bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, const TSheetScoreCell& cell,
+                      TImportSaveReport& report, AnsiString& text) {
     try {
         text = ScoreNumberText(kind, ScoreFileField(kind, field), value);
         return true;
     } catch (const EScoreFileError&) {
-        ++report.TooWide;
+        report.Refuse(TRefusal::TooWide, cell);
         return false;
     }
 }
@@ -289,6 +343,7 @@ void TClassSheetImportForm::StartRows() {
         for (int c = 0; c < StringGrid1->ColCount(); ++c)
             if (r > 0 || c > 1) StringGrid1->SetCells(c, r, "");
     rowsStarted_ = true;
+    cellKinds_.clear();
     rowsTaken_ = 0;
     widestRow_ = 0;
 }
@@ -314,8 +369,10 @@ void TClassSheetImportForm::FilterRow(const TImportFields& fields) {
         const int n = fields.Count;
         widestRow_ = std::max(widestRow_, n);
         // The heading line keeps the grid's own " 번호".
-        for (int p = rowsTaken_ == 0 ? 2 : 1; p <= n; ++p)
+        for (int p = rowsTaken_ == 0 ? 2 : 1; p <= n; ++p) {
             StringGrid1->SetCells(p - 1, rowsTaken_, fields.Slots[p]);
+            if (fields.Kinds[p] != TImportCellKind::Value) cellKinds_[{rowsTaken_, p - 1}] = fields.Kinds[p];
+        }
         ++rowsTaken_;
     }
 }

@@ -44,47 +44,75 @@ int TitleGrade(const AnsiString& text);
 struct TSheetScoreCell {
     int Col = 0, Row = 0;
     int Class = 0, Number = 0;
-    AnsiString Text;  // trimmed
+    AnsiString Text;  // trimmed, full-width digits read as the digits they are
+    TImportCellKind Kind = TImportCellKind::Value;
 };
 // The grid's filled cells, rows 1 on and columns 1 on, in row order, whose slot is class
 // 1-30 and number 1-80. A label holding "/" within its first five bytes names class and
 // number itself (3/12); otherwise the number is the label's and the class the heading's of
 // row 0, or of the last row from 11 on whose label holds "번호" (a second group of classes).
-std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid);
+// kinds: the grid's cells that are no Value, by (row, column).
+std::vector<TSheetScoreCell> SheetScoreCells(TStringGrid* grid, const TImportCellKinds& kinds = {});
+
+// The text with the full-width digits, point and signs of an input method's full-width mode
+// ("９５．５") as their ASCII forms; every other character as it stands.
+AnsiString HalfWidthDigits(const AnsiString& text);
 
 // A cell text that reads whole as a number with a sign first ("-3.5"): a number no score
 // can be, which the saves leave out instead of taking it for a word.
 bool IsSignedNumber(const AnsiString& text);
 
-// The text of a value for a field of the kind; false, and the value counted as too wide in
-// the report, when it does not fit.
+// Why a value of the sheet was left out: the slot keeps what it held.
+enum class TRefusal : unsigned char {
+    BeyondClasses,  // a class the score file has no records for
+    TooWide,        // a value that does not fit its field
+    Signed,         // a number with a sign first (below zero): no score
+    Error,          // an error value (#DIV/0!, as an average over no items gives)
+    Truth,          // TRUE or FALSE
+    Date,
+    Time,
+};
+inline constexpr int RefusalKinds = 7;
+
+// The text of a value for a field of the kind; false, and the cell's value refused as too
+// wide in the report, when it does not fit.
 struct TImportSaveReport;
-bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, TImportSaveReport& report,
-                      AnsiString& text);
+bool ImportNumberText(TScoreFileKind kind, const AnsiString& field, double value, const TSheetScoreCell& cell,
+                      TImportSaveReport& report, AnsiString& text);
 
 // What a save could not write; the forms say so instead of reporting success.
 struct TImportSaveReport {
+    struct TRefused {
+        TRefusal Why;
+        int Class, Number;
+        AnsiString Text;
+    };
     int Written = 0;
     AnsiString FileFailed;  // the score file that could not be made or opened
-    int BeyondClasses = 0;  // classes the score file has no records for
-    int TooWide = 0;        // values that do not fit their field
-    int Signed = 0;         // numbers with a sign first (below zero): no score, left as they were
+    // The values left out, in the sheet's order, and how many of each kind.
+    std::vector<TRefused> Refused;
+    int Count(TRefusal why) const { return counts_[int(why)]; }
+    void Refuse(TRefusal why, const TSheetScoreCell& cell);
+    // A cell that is no score whatever its text holds (an error, a truth value, a date, a
+    // time) or a number below zero is refused; true then.
+    bool RefuseNoScore(const TSheetScoreCell& cell);
     AnsiString TableFailed;  // why a table the save changes could not be changed
     // Why the save could not finish: then nothing of it stands, every file as it was.
     AnsiString Unfinished;
     // What the save changed beside the sheet's values, said after the closing message when
     // the save stands ("\r\n" and its lines).
     AnsiString Note;
-    bool Clean() const {
-        return FileFailed.empty() && TableFailed.empty() && Unfinished.empty() && BeyondClasses == 0 && TooWide == 0 &&
-               Signed == 0;
-    }
+    bool Clean() const { return FileFailed.empty() && TableFailed.empty() && Unfinished.empty() && Refused.empty(); }
     // Ends the save: commits it when nothing kept it from finishing, else puts every file
     // back and notes why.
     void Finish(TScoreSave& save);
-    // The closing message: done when clean, else what was left out and why; the note after
-    // either when the save stands.
+    // The closing message: done when clean, else what was left out, how many of each kind
+    // and the class and number of each (in a box that scrolls where they are many); the note
+    // after either when the save stands.
     void Show(const AnsiString& doneText) const;
+
+private:
+    int counts_[RefusalKinds] = {};
 };
 
 class TClassSheetImportForm : public TImportForm {
@@ -121,6 +149,8 @@ public:
     void FinishRows();
 
     TClassImportState& State() const { return state_; }
+    // The visible grid's cells that are no Value, as the last load found them, by (row, column).
+    const TImportCellKinds& CellKinds() const { return cellKinds_; }
 
 protected:
     struct TLayout {
@@ -140,6 +170,7 @@ protected:
 
     TClassImportState& state_;
     TLayout layout_;
+    TImportCellKinds cellKinds_;
     bool rowsStarted_ = false;
     int rowsTaken_ = 0;
     int widestRow_ = 0;

@@ -1,8 +1,11 @@
 #include "scores/ImportStaging.h"
 
 #include <algorithm>
+#include <variant>
+#include <vector>
 
 #include "grid/DarAvod.h"
+#include "spreadsheet/BiffMessages.h"
 #include "spreadsheet/DarAvodExcel.h"
 #include "spreadsheet/UBiffNumFormat.h"
 #include "platform/controls/ComCtrls.h"
@@ -12,6 +15,7 @@
 
 void CutImportLine(const AnsiString& line, TImportFields& out) {
     for (auto& s : out.Slots) s.clear();
+    std::fill(std::begin(out.Kinds), std::end(out.Kinds), TImportCellKind::Value);
     out.Count = 0;
     AnsiString field;
     for (char ch : line) {
@@ -28,37 +32,97 @@ void CutImportLine(const AnsiString& line, TImportFields& out) {
 
 namespace {
 
-// A workbook whose cells showing a date show it in one format: the engine then writes the
-// date of each such cell alike, whatever its own format, date system or time of day.
+// The engine hands an error over as its text; a spreadsheet program turns such a text typed
+// into a cell into the error itself.
+bool IsErrorText(const AnsiString& text) {
+    using namespace BiffMessages;
+    for (const char* e : {xlerr_Null, xlerr_Div0, xlerr_Value, xlerr_Ref, xlerr_Name, xlerr_Num, xlerr_NA})
+        if (text == e) return true;
+    return false;
+}
+
+// A workbook whose cells showing a date show it in one format, when one is given: the engine
+// then writes the date of each such cell alike, whatever its own format, date system or time
+// of day. With a kinds table, the kinds of the sheet's cells are noted when the engine closes
+// the file, from the sheet it read.
 class TDateFormFile : public TBiffFile {
 public:
-    TDateFormFile(TBiffAdapter* adapter, WideString dateFormat) : TBiffFile(adapter), dateFormat_(std::move(dateFormat)) {}
+    TDateFormFile(TBiffAdapter* adapter, WideString dateFormat, TImportCellKinds* kinds)
+        : TBiffFile(adapter), dateFormat_(std::move(dateFormat)), kinds_(kinds) {}
     TDreFormat GetFormatList(Integer index) override {
         TDreFormat format = TBiffFile::GetFormatList(index);
         bool hasDate = false, hasTime = false;
-        if (HasXlsDateTime(format.Format, hasDate, hasTime) && hasDate) format.Format = dateFormat_;
+        if (!dateFormat_.empty() && HasXlsDateTime(format.Format, hasDate, hasTime) && hasDate)
+            format.Format = dateFormat_;
         return format;
+    }
+    void CloseFile() override {
+        if (kinds_) NoteKinds();
+        kinds_ = nullptr;  // once, however often the file is closed
+        TBiffFile::CloseFile();
     }
 
 private:
+    // Numbers under a date or time format and truth values; a text of the shared strings is
+    // a Value, and an error is told by its text as the lines are built.
+    void NoteKinds() {
+        Integer maxRow = 0, maxCol = 0;
+        Extent(maxRow, maxCol);
+        // Cells of one format come in runs: the kind of the last format asked is kept.
+        Integer lastXF = -1;
+        TImportCellKind numberKind = TImportCellKind::Value;
+        TBiffRowReader row;
+        TBiffCellValue cell;
+        Cardinal entry = 0;
+        for (Integer r = 1; r <= maxRow; ++r) {
+            ReadRow(r, row);
+            if (row.Empty()) continue;
+            for (Integer c = 1; c <= maxCol; ++c) {
+                if (!row.Seek(c) || row.SharedTextEntry(entry)) continue;
+                row.CellInto(cell);
+                TImportCellKind kind = TImportCellKind::Value;
+                if (std::holds_alternative<bool>(cell.Value)) {
+                    kind = TImportCellKind::Truth;
+                } else if (std::holds_alternative<TDateTime>(cell.Value)) {
+                    kind = TImportCellKind::Date;
+                } else if (std::holds_alternative<Int64>(cell.Value) || std::holds_alternative<double>(cell.Value)) {
+                    if (cell.XF != lastXF) {
+                        bool hasDate = false, hasTime = false;
+                        HasXlsDateTime(TBiffFile::GetFormatList(cell.XF).Format, hasDate, hasTime);
+                        numberKind = hasDate ? TImportCellKind::Date
+                                     : hasTime ? TImportCellKind::Time
+                                               : TImportCellKind::Value;
+                        lastXF = cell.XF;
+                    }
+                    kind = numberKind;
+                }
+                if (kind != TImportCellKind::Value) kinds_->emplace_hint(kinds_->end(), std::make_pair(r - 1, c - 1), kind);
+            }
+        }
+    }
+
     WideString dateFormat_;
+    TImportCellKinds* kinds_;
 };
 
 class TDateFormAdapter : public TBiffAdapter {
 public:
-    explicit TDateFormAdapter(WideString dateFormat) : TBiffAdapter(nullptr), dateFormat_(std::move(dateFormat)) {}
-    TWorkbookFile* GetWorkbook() override { return new TDateFormFile(this, dateFormat_); }
+    TDateFormAdapter(WideString dateFormat, TImportCellKinds* kinds)
+        : TBiffAdapter(nullptr), dateFormat_(std::move(dateFormat)), kinds_(kinds) {}
+    TWorkbookFile* GetWorkbook() override { return new TDateFormFile(this, dateFormat_, kinds_); }
 
 private:
     WideString dateFormat_;
+    TImportCellKinds* kinds_;
 };
 
 }  // namespace
 
-void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat) {
-    TDateFormAdapter dates(dateCellFormat);
+void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat,
+                          TImportCellKinds* kinds) {
+    TDateFormAdapter dates(dateCellFormat, kinds);
     TDarAvodExcelIO io(nullptr);
-    if (!dateCellFormat.empty()) io.SetAdapter(&dates);
+    if (!dateCellFormat.empty() || kinds) io.SetAdapter(&dates);
     io.UseUnicode = false;
     io.SetGridStartRow(0);
     io.SetGridStartCol(0);
@@ -106,8 +170,9 @@ void ReadWithEngine(const TImportStaging& s, const AnsiString& fileName) {
 
 // Reads the file's used range through one spreadsheet program into the grid. False when the
 // used range is too small for this program to be used (the file is then for the engine).
+// A truth value is noted in kinds, as the program hands it over as one.
 bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiString& openName,
-                        const AnsiString& fileName, int minRows) {
+                        const AnsiString& fileName, int minRows, TImportCellKinds& kinds) {
     Variant app = CreateOleObject(progId);
     try {
         app.OlePropertyGet("WorkBooks").OleProcedure("Open", {openName});
@@ -121,8 +186,11 @@ bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiS
             s.Grid->SetRowCountEx(rows + 1);
             s.Grid->SetColCountEx(cols + 1);
             for (int r = 0; r < rows; ++r) {
-                for (int c = 0; c < cols; ++c)
-                    s.Grid->SetCellEx(c, r, sheet.OlePropertyGet("Cells", {r + 1, c + 1}).OlePropertyGet("Value").AsString());
+                for (int c = 0; c < cols; ++c) {
+                    const Variant value = sheet.OlePropertyGet("Cells", {r + 1, c + 1}).OlePropertyGet("Value");
+                    if (value.IsBoolean()) kinds[{r, c}] = TImportCellKind::Truth;
+                    s.Grid->SetCellEx(c, r, value.AsString());
+                }
                 StepAnimations();
             }
         } else {
@@ -145,9 +213,10 @@ bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiS
 
 void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName, const TImportRowFilter& filter) {
     TImportStaging s = staging;
+    TImportCellKinds kinds;
     if (!s.ReadWorkbook)
-        s.ReadWorkbook = [dates = s.DateCellFormat](ZIzeDavudaVeda* g, const AnsiString& f) {
-            ReadWorkbookIntoGrid(g, f, dates);
+        s.ReadWorkbook = [dates = s.DateCellFormat, &kinds](ZIzeDavudaVeda* g, const AnsiString& f) {
+            ReadWorkbookIntoGrid(g, f, dates, &kinds);
         };
     if (s.Animate) {
         s.Animate->SetVisible(true);
@@ -163,19 +232,21 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
     const AnsiString openName = s.UpperCaseOpenName ? AnsiUpperCase(fileName) : fileName;
     bool read = false;
     try {
-        read = ReadThroughProgram(s, "excel.application", openName, fileName, 0);
+        read = ReadThroughProgram(s, "excel.application", openName, fileName, 0, kinds);
     } catch (const std::exception&) {
     }
     if (!read) {
         s.Grid->Clear();
+        kinds.clear();
         try {
-            read = ReadThroughProgram(s, "HCell.application", openName, fileName, s.SecondProgramMinRows);
+            read = ReadThroughProgram(s, "HCell.application", openName, fileName, s.SecondProgramMinRows, kinds);
         } catch (const std::exception&) {
         }
     }
     if (!read) {
         // The engine reads the name as the dialog gave it.
         s.Grid->Clear();
+        kinds.clear();
         ReadWithEngine(s, fileName);
     }
 
@@ -185,6 +256,9 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
     TImportFields fields, emptyFields;
     CutImportLine(AnsiString(std::size_t(std::max(cols, 0)), '\t'), emptyFields);
     AnsiString line;
+    // The field each cell of the line that is no Value starts, and its kind.
+    std::vector<std::pair<int, TImportCellKind>> lineKinds;
+    auto noted = kinds.begin();  // the first kind at or after the cell looked at
     for (int r = 0; r < rows; ++r) {
         const int held = std::min(cols, s.Grid->StoredCols(r));
         if (held <= 0) {
@@ -193,14 +267,26 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
             continue;
         }
         line.clear();
-        for (int c = 0; c < held; ++c) {
+        lineKinds.clear();
+        for (int c = 0, field = 1; c < held; ++c, ++field) {
             // The stored text: a cell under a merge is empty, as a spreadsheet program gives it,
             // not a copy of the merge's text.
-            line += s.Grid->GetGridCell(c, r);
+            const AnsiString text = s.Grid->GetGridCell(c, r);
+            while (noted != kinds.end() && noted->first < std::make_pair(r, c)) ++noted;
+            if (!text.empty()) {
+                if (noted != kinds.end() && noted->first == std::make_pair(r, c))
+                    lineKinds.emplace_back(field, noted->second);
+                else if (IsErrorText(text))
+                    lineKinds.emplace_back(field, TImportCellKind::Error);
+                field += int(std::count(text.begin(), text.end(), '\t'));
+            }
+            line += text;
             line += '\t';
         }
         line.append(std::size_t(cols - held), '\t');
         CutImportLine(line, fields);
+        for (const auto& [field, kind] : lineKinds)
+            if (field < ImportFieldSlots) fields.Kinds[field] = kind;
         filter(fields);
         StepAnimations();
     }

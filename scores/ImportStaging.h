@@ -7,6 +7,8 @@
 // then "HCell.application"; when neither can be driven, the project's workbook engine reads
 // the file. A line keeps at most 49 fields (slots 1-49); fields past them are dropped.
 #include <functional>
+#include <map>
+#include <utility>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -16,16 +18,26 @@ class ZIzeDavudaVeda;
 
 inline constexpr int ImportFieldSlots = 50;  // slot 0 is never used
 
-// The fields of one line: Slots[1] .. Slots[Count]; every other slot is empty.
+// What a cell holds where its text cannot tell: a date or a time shows as its format makes it
+// ("2023-05-01", "00:54", "5/1") and may read as a number; an error and a truth value show as
+// words. Value: a number or a text, which the text is.
+enum class TImportCellKind : unsigned char { Value, Error, Truth, Date, Time };
+// The kinds of the staging cells that are no Value, by (row, column): in the order the lines
+// are built.
+using TImportCellKinds = std::map<std::pair<int, int>, TImportCellKind>;
+
+// The fields of one line: Slots[1] .. Slots[Count]; every other slot is empty. Kinds[p] is
+// the kind of the cell that field p is (Value for a field after a tab inside a cell).
 struct TImportFields {
     AnsiString Slots[ImportFieldSlots];
+    TImportCellKind Kinds[ImportFieldSlots] = {};
     int Count = 0;
 };
 using TImportRowFilter = std::function<void(const TImportFields&)>;
 
 // Cuts a line at its tabs, as if one more tab ended it: a line with n tabs gives n + 1
 // fields (a staging row of N cells, each followed by its tab, N + 1 fields, the last empty).
-// Fields past slot 49 are dropped.
+// Fields past slot 49 are dropped; every field is of kind Value.
 void CutImportLine(const AnsiString& line, TImportFields& out);
 
 struct TImportStaging {
@@ -55,10 +67,12 @@ inline constexpr const char16_t* RegisterDateFormat = u"yyyy\\.mm\\.dd";
 // The project's workbook engine reads the file's first sheet into the grid, formulas by their
 // cached values, each cell as the value it holds whatever its number format shows (a number
 // as FloatToStr prints it, a text as it stands); date cells as their format shows them, in
-// dateCellFormat when one is given.
-void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat = {});
+// dateCellFormat when one is given. kinds, when given, gets the kind of every cell of the
+// sheet that is no Value.
+void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat = {},
+                          TImportCellKinds* kinds = nullptr);
 
-// Reads the file into the staging grid and hands its lines, as fields, to the filter in line
-// order. What the engine raises (a file that is no readable workbook) goes to the caller, as
+// Reads the file into the staging grid and hands its lines, as fields with their cells' kinds,
+// to the filter in line order. What the engine raises (a file that is no readable workbook) goes to the caller, as
 // does the refusal of a newer-format workbook that nothing converted (WorkbookConversion.h).
 void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, const TImportRowFilter& filter);

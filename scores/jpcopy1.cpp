@@ -32,20 +32,17 @@ bool StartsWithDigit(const AnsiString& t) { return !t.empty() && t[0] >= '0' && 
 void WriteCell(TScoreFile& file, const TSheetScoreCell& cell, TImportSaveReport& report,
                std::vector<std::pair<int, int>>& cleared) {
     if (cell.Class > file.ClassCount()) {
-        ++report.BeyondClasses;
+        report.Refuse(TRefusal::BeyondClasses, cell);
         return;
     }
-    if (IsSignedNumber(cell.Text)) {
-        ++report.Signed;
-        return;
-    }
+    if (report.RefuseNoScore(cell)) return;
     if (!StartsWithDigit(cell.Text)) {
         file.WriteCode(cell.Class, cell.Number, "EABS", AbsenceCodeOf(cell.Text));
         ++report.Written;
         return;
     }
     AnsiString score;
-    if (!ImportNumberText(ExamScoreFile, "JU", std::atof(cell.Text.c_str()), report, score)) return;
+    if (!ImportNumberText(ExamScoreFile, "JU", std::atof(cell.Text.c_str()), cell, report, score)) return;
     file.WriteNumber(cell.Class, cell.Number, "GEK", 0);
     file.WriteRaw(cell.Class, cell.Number, "JU", score);
     file.WriteRaw(cell.Class, cell.Number, "TSUM", score);
@@ -137,7 +134,7 @@ void Tjpcopyform1::SpeedButton3Click(TObject*) {
     if (file) {
         try {
             std::vector<std::pair<int, int>> cleared;
-            for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(*file, cell, report, cleared);
+            for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1, CellKinds())) WriteCell(*file, cell, report, cleared);
             file->Close();
             report.Note = ClearedAdditionsNote(cleared);
         } catch (const EScoreFileError& e) {

@@ -48,18 +48,15 @@ AnsiString ItemField(int k) { return Format("ITEM%d", k); }
 // does not fit leaves the whole slot as it was.
 void WriteCell(TScoreFile& file, int k, const TSheetScoreCell& cell, TImportSaveReport& report) {
     if (cell.Class > file.ClassCount()) {
-        ++report.BeyondClasses;
+        report.Refuse(TRefusal::BeyondClasses, cell);
         return;
     }
-    if (IsSignedNumber(cell.Text)) {
-        ++report.Signed;
-        return;
-    }
+    if (report.RefuseNoScore(cell)) return;
     const int cls = cell.Class, number = cell.Number;
     double value = 0;
     const bool isNumber = PerformanceCellValue(cell.Text, value);
     AnsiString item(8, '\0');
-    if (isNumber && !ImportNumberText(PerformanceScoreFile, ItemField(k), value, report, item)) return;
+    if (isNumber && !ImportNumberText(PerformanceScoreFile, ItemField(k), value, cell, report, item)) return;
     double sum = 0;
     int filled = 0;
     for (int i = 1; i <= kPerformanceItems; ++i) {
@@ -69,8 +66,8 @@ void WriteCell(TScoreFile& file, int k, const TSheetScoreCell& cell, TImportSave
         ++filled;
     }
     AnsiString chong(8, '\0'), aver(8, '\0');
-    if (filled > 0 && (!ImportNumberText(PerformanceScoreFile, "CHONG", sum, report, chong) ||
-                       !ImportNumberText(PerformanceScoreFile, "AVER", sum / filled, report, aver)))
+    if (filled > 0 && (!ImportNumberText(PerformanceScoreFile, "CHONG", sum, cell, report, chong) ||
+                       !ImportNumberText(PerformanceScoreFile, "AVER", sum / filled, cell, report, aver)))
         return;
     file.WriteRaw(cls, number, ItemField(k), item);
     file.WriteRaw(cls, number, "CHONG", chong);
@@ -159,7 +156,7 @@ void Tshcopyform1::SpeedButton3Click(TObject*) {
     }
     if (file) {
         try {
-            for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1)) WriteCell(*file, item, cell, report);
+            for (const TSheetScoreCell& cell : SheetScoreCells(StringGrid1, CellKinds())) WriteCell(*file, item, cell, report);
             file->WriteItemName(item, Trim(Edit1->Text()));
             file->Close();
         } catch (const EScoreFileError& e) {

@@ -49,6 +49,7 @@ public:
     bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
     bool IsNull() const { return std::holds_alternative<TNull>(value_); }
     bool IsArray() const { return std::holds_alternative<TItems>(value_); }
+    bool IsBoolean() const { return std::holds_alternative<bool>(value_); }
     bool IsObject() const;
     // An array's values in order (EVariantError when the value is no array).
     const std::vector<Variant>& Items() const;

@@ -565,6 +565,17 @@ bool OpenMessageBoxButtonRect(const AnsiString& buttonTextCP949, TRect& out, boo
     return false;
 }
 
+bool OpenMessageBoxScrolledText(AnsiString& text, TRect& shown, bool& scrolls) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* field = box ? box->findChild<QPlainTextEdit*>("zvScrolledText") : nullptr;
+    if (!field) return false;
+    text = FromQString(field->toPlainText());
+    const QRect g(field->mapTo(box, QPoint(0, 0)), field->size());
+    shown = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    scrolls = field->verticalScrollBar()->isVisible() && field->verticalScrollBar()->maximum() > 0;
+    return true;
+}
+
 bool OpenMessageBoxCloseBoxPoint(TPoint& out) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     const QRect r = box ? box->property("zvCloseBox").toRect() : QRect();

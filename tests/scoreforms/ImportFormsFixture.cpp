@@ -21,6 +21,21 @@ std::vector<std::string> FixtureLines(const std::string& name) {
     return lines;
 }
 
+const TKindsFixture KindsFixtures[3] = {
+    {"xlwt", false, "TRUE", "FALSE"}, {"lo", true, "TRUE", "FALSE"}, {"gnumeric", false, "True", "False"}};
+
+AnsiString TKindsFixture::ClosingMessage(const char* tooWide) const {
+    return AnsiString("저장하지 못한 값이 있습니다.\r\n저장한 값: 3건") +
+           "\r\n자리수가 맞지 않는 값: 1건\r\n0보다 작은 값: 1건" +
+           (Averaged ? "\r\n오류 값(#DIV/0! 등): 2건" : "\r\n오류 값(#DIV/0! 등): 1건") +
+           "\r\n참/거짓(TRUE/FALSE) 값: 2건\r\n날짜 값: 2건\r\n시각 값: 1건" +
+           "\r\n\r\n저장하지 못한 값의 반과 번호" + "\r\n[자리수가 맞지 않는 값]\r\n3반 3번: " + tooWide +
+           "\r\n[0보다 작은 값]\r\n2반 3번: -4" + "\r\n[오류 값(#DIV/0! 등)]\r\n1반 1번: #DIV/0!" +
+           (Averaged ? "\r\n1반 4번: #DIV/0!" : "") + "\r\n[참/거짓(TRUE/FALSE) 값]\r\n3반 1번: " + TrueText +
+           "\r\n1반 2번: " + FalseText + "\r\n[날짜 값]\r\n2반 2번: 2023-05-01\r\n2반 4번: 5-1" +
+           "\r\n[시각 값]\r\n3반 2번: 00:54";
+}
+
 void ImportFormsTest::SetUp() {
     ScoreFormsTest::SetUp();
     SetMessageBeepHandler([this](unsigned) { ++beeps; });

@@ -31,6 +31,21 @@ inline const std::string NatImportFixtures = ZV_SOURCE_DIR "/tests/scoreforms/fi
 // A fixture's used range as the workbook engine displays it, one tab-joined line per row.
 std::vector<std::string> FixtureLines(const std::string& name);
 
+// The exports of cells that hold no score (make_kind_fixtures.sh), by the program that wrote
+// them: LibreOffice alone works the average over no items out to an error (the others keep
+// no result, an empty cell), and gnumeric's truth values show as the engine words them.
+struct TKindsFixture {
+    const char* Producer;  // "xlwt", "lo", "gnumeric"
+    bool Averaged;
+    const char *TrueText, *FalseText;
+    // kinds_<form>_<producer>.xls
+    std::string File(const char* form) const { return std::string("kinds_") + form + "_" + Producer + ".xls"; }
+    // The closing message of a save of it: 3 values stored, tooWide the value too wide for the
+    // score file in class 3, number 3.
+    AnsiString ClosingMessage(const char* tooWide) const;
+};
+extern const TKindsFixture KindsFixtures[3];
+
 class ImportFormsTest : public ScoreFormsTest {
 protected:
     void SetUp() override;

@@ -279,6 +279,57 @@ TEST_F(WrittenScoreImport, ScoresUnderTidiedFormatsReachTheFileAsTheCellsHoldThe
     EXPECT_EQ(rows[2].rfind("5|2|0.0|50.0|||50.0|2|", 0), 0u) << rows[2];
 }
 
+// Cells that hold no score, in exports written by three programs and read by the engine: an
+// error, truth values, dates and a time store nothing and keep the slot's score, and the
+// closing message counts them apart and names the class and number of each; full-width
+// digits are the digits they are (before: the error, the truth values and "９５" wrote absence
+// code 0 beside the old score, the time 0.0000, the dates 2023 refused as too wide and "5/1"
+// stored 5, and the message said all was saved or named no slot).
+TEST_F(WrittenScoreImport, CellsThatHoldNoScoreKeepTheSlotAndAreNamed) {
+    StartGrade2();
+    const struct {
+        int cls, number;
+        const char* ju;  // nullptr: the earlier 50 stays
+    } cases[] = {
+        {1, 1, nullptr},     {2, 1, " 95.0000"}, {3, 1, nullptr}, {1, 2, nullptr},     {2, 2, nullptr},
+        {3, 2, nullptr},     {1, 3, " 88.5000"}, {2, 3, nullptr}, {3, 3, nullptr},     {1, 4, nullptr},
+        {2, 4, nullptr},     {3, 4, " 95.5000"},
+    };
+    for (const TKindsFixture& fx : KindsFixtures) {
+        const std::string fixture = fx.File("written");
+        SCOPED_TRACE(fixture);
+        std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반", "1\t50\t50\t50",
+                      "2\t50\t50\t50", "3\t50\t50\t50", "4\t50\t50\t50"});
+        SaveYes(f);
+        const std::string noCode = At(1, 1, "EABS");
+        LoadFixtureFile(f, fixture);
+        EXPECT_EQ(f->StringGrid1->Cells(2, 2), "2023-05-01");  // the grid shows what the sheet shows
+        dialogs->Calls.clear();
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), fx.ClosingMessage("1000"));
+        ASSERT_FALSE(dialogs->Calls.empty());
+        EXPECT_EQ(dialogs->Calls.back().Flags, unsigned(MB_OK | MB_ICONWARNING));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
+            EXPECT_EQ(At(c.cls, c.number, "JU"), c.ju ? c.ju : " 50.0000");
+            EXPECT_EQ(At(c.cls, c.number, "TSUM"), c.ju ? c.ju : " 50.0000");
+            EXPECT_EQ(At(c.cls, c.number, "EABS"), noCode);
+        }
+        CloseForm(f);
+    }
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, GEK, JU, SIL, SPC, TSUM, EABS of class 1, number 1, class 2, number 1 and
+    // class 3, number 2.
+    const auto rows = ReadBack(Path(), {0, 80 + 0, 2 * 80 + 1});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("1|1|0.0|50.0|||50.0||", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("2|1|0.0|95.0|||95.0||", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[2].rfind("3|2|0.0|50.0|||50.0||", 0), 0u) << rows[2];
+}
+
 TEST_F(WrittenScoreImport, WhatASaveCannotWriteIsReported) {
     StartGrade2();
     struct Case {

@@ -169,6 +169,48 @@ TEST_F(PerformanceImportForm, ScoresUnderTidiedFormatsReachTheFileAsTheCellsHold
     EXPECT_EQ(rows[1].rfind("3|1|0.0|0.0|||0.0|", 0), 0u) << rows[1];
 }
 
+// Cells that hold no score, in exports written by three programs and read by the engine: an
+// error, truth values, dates and a time leave the item saved before, and the closing message
+// counts them apart and names the class and number of each; full-width digits are the digits
+// they are (before: the error, the truth values and "９５" emptied the item, the date stored
+// its year 2023.00 and "5/1" 5.00 in an item out of 20, the time 0.00, and all was said saved).
+TEST_F(PerformanceImportForm, CellsThatHoldNoScoreKeepTheItemAndAreNamed) {
+    StartGrade2();
+    const struct {
+        int cls, number;
+        const char* item;  // nullptr: the earlier 10 stays
+    } cases[] = {
+        {1, 1, nullptr}, {2, 1, "   95.00"}, {3, 1, nullptr}, {1, 2, nullptr}, {2, 2, nullptr}, {3, 2, nullptr},
+        {1, 3, "   88.50"}, {2, 3, nullptr}, {3, 3, nullptr}, {1, 4, nullptr}, {2, 4, nullptr}, {3, 4, "   95.50"},
+    };
+    for (const TKindsFixture& fx : KindsFixtures) {
+        const std::string fixture = fx.File("performance");
+        SCOPED_TRACE(fixture);
+        std::remove(dir.File(Format("%ddata/c05-2-01.dbf", Year)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        SaveItem(f, 3, {"1\t10\t10\t10", "2\t10\t10\t10", "3\t10\t10\t10", "4\t10\t10\t10"});
+        LoadFixtureFile(f, fixture);
+        EXPECT_EQ(f->Edit1->Text(), "말하기");
+        f->ComboBox2->SetItemIndex(2);
+        dialogs->Calls.clear();
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), fx.ClosingMessage("123456"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
+            EXPECT_EQ(At(c.cls, c.number, "ITEM3"), c.item ? c.item : "   10.00");
+            EXPECT_EQ(At(c.cls, c.number, "CHONG"), c.item ? c.item : "   10.00");
+        }
+        CloseForm(f);
+    }
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, CHONG, AVER, ITEM1, ITEM2, ITEM3 of class 2, number 2 and class 3, number 4.
+    const auto rows = ReadBack(Path(), {80 + 1, 2 * 80 + 3});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("2|2|10.0|10.0|||10.0|", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("3|4|95.5|95.5|||95.5|", 0), 0u) << rows[1];
+}
+
 // A number below zero is no score: the item saved before stays and the message says what
 // was left out (before: it emptied the item as a word would, and all was said saved).
 TEST_F(PerformanceImportForm, ANumberBelowZeroIsLeftOutAndReported) {
