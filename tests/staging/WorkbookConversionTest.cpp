@@ -8,6 +8,7 @@
 
 #include "grid/DarAvod.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 #include "scores/ImportStaging.h"
 #include "scores/WorkbookConversion.h"
@@ -42,9 +43,10 @@ public:
         return 42;
     }
     int RunAndWait(const AnsiString& program, const std::vector<AnsiString>& args, unsigned timeoutMs,
-                   const std::function<void()>& whileWaiting) override {
+                   const std::function<void()>& whileWaiting, const std::vector<AnsiString>& environment) override {
         Program = program;
         Args = args;
+        Environment = environment;
         TimeoutMs = timeoutMs;
         ++Runs;
         for (int i = 0; i < 4 && whileWaiting; ++i) {
@@ -57,6 +59,7 @@ public:
     int Runs = 0;
     AnsiString Program;
     std::vector<AnsiString> Args;
+    std::vector<AnsiString> Environment;
     unsigned TimeoutMs = 0;
 
 private:
@@ -65,31 +68,50 @@ private:
 
 class WorkbookConversion : public ControlsTest {
 protected:
-    // Temporary files of this test in a folder of its own, to see that none is left.
+    // Temporary files of this test in a folder of its own, to see that none is left; its
+    // name holds a space and Korean, as a teacher's account's may.
     void SetUp() override {
         ControlsTest::SetUp();
         const char* old = std::getenv("TMPDIR");
         oldTmp_ = old ? old : "";
         hadTmp_ = old != nullptr;
-        ::setenv("TMPDIR", tmp_.Path().c_str(), 1);
+        tmp_.MakeDir(TempName());
+        ::setenv("TMPDIR", TempFolder().c_str(), 1);
         tmp_.MakeDir("neistext");
     }
     void TearDown() override {
+        WorkbookConversionShutDown();
         if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
         else ::unsetenv("TMPDIR");
         ControlsTest::TearDown();
     }
-    // What the conversion left in the temporary folder, besides the test's own files.
+    static std::string TempName() { return cp949::ToUtf8("임시 폴더"); }  // native names are UTF-8
+    std::string TempFolder() const { return tmp_.File(TempName()); }
+    // What conversions left in the temporary folder: everything there, except the run's
+    // private folder, whose lock and converter profile stay for the run (and whatever else
+    // it holds is listed).
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(tmp_.Path()))
-            if (e.path().filename() != "neistext") out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(TempFolder())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("zv-convert-", 0) != 0) {
+                out.push_back(name);
+                continue;
+            }
+            for (const auto& inner : fs::directory_iterator(e.path())) {
+                const std::string innerName = inner.path().filename().string();
+                if (innerName != "owner.lock" && innerName != "profile") out.push_back(name + "/" + innerName);
+            }
+        }
         return out;
     }
     // A copy of a fixture under another name (CP949) in the folder, as the program names it.
     AnsiString Copy(const std::string& fixture, const AnsiString& name) {
+        return Plant(zvtest::ReadFileBytes(fixture), name);
+    }
+    AnsiString Plant(const std::string& bytes, const AnsiString& name) {
         const std::string rel = "neistext/" + cp949::ToUtf8(name);
-        tmp_.Write(rel, zvtest::ReadFileBytes(fixture));
+        tmp_.Write(rel, bytes);
         return NativeToAnsiPath(tmp_.File(rel));
     }
     Rows Read(const AnsiString& file, const WideString& dates = {}, int* lines = nullptr) {
@@ -102,6 +124,18 @@ protected:
             if (lines) ++*lines;
         });
         return out;
+    }
+    // The refusal an import gives for the file: its type's name and its message.
+    template <class E>
+    AnsiString RefusalOf(const AnsiString& file) {
+        try {
+            Read(file);
+        } catch (const E& e) {
+            return e.Message();
+        } catch (const std::exception& e) {
+            return "other: " + AnsiString(e.what());
+        }
+        return "read";
     }
     ZIzeDavudaVeda grid{nullptr};
     zvtest::TTempProgramFolder tmp_;
@@ -147,8 +181,9 @@ TEST_F(WorkbookConversion, TheSemesterImportReadsAnXlsxAsItsXlsTwin) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// Where nothing converts the file (no converter, one that fails, ends without a copy or runs
-// too long), the import says in Korean what to do and reads nothing.
+// Where nothing converts the file, the import says in Korean why and what to do, and reads
+// nothing: no converter (a newer-format workbook to save as .xls), one that ran past its bound
+// (it took too long), one that ended with an error or without a copy (damaged).
 TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIsRead) {
     const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
     const AnsiString renamed = Copy(Data + "written_lo.xlsx", "w_gen.xls");
@@ -156,10 +191,20 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
     auto* anim = new TAnimate(form);
     anim->SetParent(form);
     anim->SetCommonAVI(aviCopyFile);
-    for (int result : {int(RunNotStarted), int(RunTimedOut), 1, 0}) {
-        SCOPED_TRACE(result);
+    const struct {
+        int Result;
+        AnsiString (*Message)(const AnsiString& file);
+        const char* Reason;  // what the message must say
+    } cases[] = {
+        {RunNotStarted, [](const AnsiString& f) { return Refusal(ExtractFileName(f).c_str()); }, "새 형식(.xlsx)"},
+        {RunTimedOut, [](const AnsiString& f) { return TooLongRefusal(f, WorkbookConversionTimeoutMs); }, "120초가 넘게 걸려"},
+        {1, DamagedRefusal, "손상되었거나"},
+        {0, DamagedRefusal, "손상되었거나"},  // it ended well but left no copy
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Result);
         TScriptedRuns runs;
-        runs.Result = result;  // 0: it ended well but left no copy
+        runs.Result = c.Result;
         for (const AnsiString& file : {xlsx, renamed}) {
             SCOPED_TRACE(file);
             anim->SetActive(false);
@@ -171,7 +216,9 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
                 ImportSheetRows(s, file, [&](const TImportFields&) { ++lines; });
                 ADD_FAILURE() << "read";
             } catch (const EWorkbookNotConverted& e) {
-                EXPECT_EQ(e.Message(), Refusal(ExtractFileName(file).c_str()));
+                EXPECT_EQ(e.Message(), c.Message(file));
+                EXPECT_NE(e.Message().find(c.Reason), AnsiString::npos) << e.Message();
+                EXPECT_NE(e.Message().find(ExtractFileName(file)), AnsiString::npos) << e.Message();
             }
             EXPECT_EQ(lines, 0);
             EXPECT_EQ(grid.GetCellEx(0, 0), "");
@@ -180,11 +227,11 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
             EXPECT_THROW(SheetTextLines(file), EWorkbookNotConverted);
             EXPECT_EQ(Leftovers(), std::vector<std::string>{});
         }
-        // What the converter was asked: headless, into an .xls, with its own profile in the
-        // temporary folder, for a bounded time.
+        // What the converter was asked: headless, into an .xls, with the run's profile in the
+        // temporary folder (its address rightly percent-encoded), for a bounded time.
         EXPECT_EQ(runs.Program, "soffice");
         ASSERT_EQ(runs.Args.size(), 8u);
-        EXPECT_EQ(runs.Args[0].rfind("-env:UserInstallation=file://" + tmp_.Path() + "/zv-workbook-", 0), 0u)
+        EXPECT_EQ(runs.Args[0].rfind("-env:UserInstallation=" + NativeFileUrl(TempFolder()) + "/zv-convert-", 0), 0u)
             << runs.Args[0];
         EXPECT_EQ(runs.Args[1], "--headless");
         EXPECT_EQ(runs.Args[3], "--convert-to");
