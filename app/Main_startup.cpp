@@ -29,6 +29,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/system/Windows.h"
 #include "scores/ScoreFiles.h"
+#include "scores/WorkbookConversion.h"
 #include "scores/jpcopy1.h"
 #include "scores/junipsengunit.h"
 #include "scores/malcopy1.h"
@@ -85,6 +86,7 @@ constexpr TUnitStep UnitSteps[] = {
     {SaveNoticesStartUp, SaveNoticesShutDown},
     {DarAvod::Initialize, DarAvod::Finalize},
     {DarAvodOffice::Initialize, DarAvodOffice::Finalize},
+    {WorkbookConversionStartUp, WorkbookConversionShutDown},
     {StartMainUnit, nullptr},
 };
 }  // namespace

@@ -223,11 +223,11 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
         s.Animate->SetActive(true);
     }
     if (s.Form) s.Form->SetCaption(s.CaptionPrefix + ExtractFileName(s.CaptionFile));
-    s.Grid->Clear();
     // A workbook of the newer format is read, by the programs and the engine alike, through
-    // its converted copy.
+    // its converted copy; one refused keeps the grid as it was.
     const TReadableWorkbook book(chosenName);
     const AnsiString& fileName = book.FileName();
+    s.Grid->Clear();
 
     const AnsiString openName = s.UpperCaseOpenName ? AnsiUpperCase(fileName) : fileName;
     bool read = false;
@@ -247,7 +247,13 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
         // The engine reads the name as the dialog gave it.
         s.Grid->Clear();
         kinds.clear();
-        ReadWithEngine(s, fileName);
+        try {
+            ReadWithEngine(s, fileName);
+        } catch (const std::exception& e) {
+            // Its English text where the user must hear why: a password, in Korean.
+            RefuseUnreadableWorkbook(chosenName, e);
+            throw;
+        }
     }
 
     const int rows = s.Grid->GetRowCountEx(), cols = s.Grid->GetColCountEx();

@@ -1,12 +1,16 @@
 // Starting programs and opening documents through the replaceable process service.
 // The default starts programs with posix_spawn, each in its own session so that it outlives
-// the program (or, when waited for, so that a timeout ends all it started), and hands web
-// addresses and documents to xdg-open.
+// the program; a waited-for one runs under a guard process that ends all it started at a
+// timeout or with this program. Web addresses and documents go to xdg-open.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <pthread.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -187,10 +191,125 @@ int ExitResult(int status) {
     return RunNotStarted;
 }
 
-// Ends a waited-for program and all it started (its session's process group), and reaps it.
-void KillGroup(pid_t pid) {
-    ::kill(-pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+// A waited-for program runs under a guard: a forked copy of this process that starts it in a
+// session of its own and waits. The guard ends that session's processes (the program's own
+// children too, which a signal to the program alone would miss) when told to, when this
+// process dies (the kernel's parent-death signal, a kill -9 included) and when the bound is
+// long past (this process stopped). Between fork and exec only async-signal-safe calls run:
+// everything the exec needs is made before the fork.
+struct TGuardedRun {
+    std::string Program;
+    std::vector<char*> Argv, Envp;
+    std::vector<std::string> ArgStore, EnvStore;
+};
+
+// How long past the caller's bound the guard waits for a caller that stopped answering.
+constexpr unsigned GuardGraceMs = 10000;
+
+[[noreturn]] void RunGuard(const TGuardedRun& run, pid_t caller, unsigned timeoutMs, int errorFd) {
+    // Signals arrive blocked (the caller blocked all around the fork); the guard takes the
+    // ones it waits for with sigtimedwait.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &dfl, nullptr);
+    ::sigaction(SIGTERM, &dfl, nullptr);
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != caller) ::_exit(127);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int err = errno;
+        (void)!::write(errorFd, &err, sizeof err);
+        ::_exit(127);
+    }
+    if (child == 0) {
+        ::setsid();
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (null > 2) ::close(null);
+        }
+        ::sigaction(SIGPIPE, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(run.Program.c_str(), run.Argv.data(), run.Envp.data());
+        const int err = errno;
+        (void)!::write(errorFd, &err, sizeof err);
+        ::_exit(127);
+    }
+    ::close(errorFd);
+    sigset_t wanted;
+    sigemptyset(&wanted);
+    for (int sig : {SIGCHLD, SIGTERM, SIGHUP, SIGINT}) sigaddset(&wanted, sig);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long end = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + timeoutMs + GuardGraceMs;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+            ::_exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 127);
+        }
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left = end - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+        int sig = -1;
+        if (left > 0) {
+            const struct timespec wait {left / 1000, (left % 1000) * 1000000};
+            sig = ::sigtimedwait(&wanted, nullptr, &wait);
+            if (sig < 0 && errno == EINTR) continue;
+        }
+        if (sig == SIGCHLD) continue;
+        // Told to end, the caller gone, or the bound long past: the program's whole session.
+        ::kill(-child, SIGKILL);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+        ::_exit(128 + SIGKILL);
+    }
+}
+
+// Starts the guard; its pid, or 0 and errno when the program could not start.
+pid_t StartGuarded(TGuardedRun& run, unsigned timeoutMs) {
+    for (auto& a : run.ArgStore) run.Argv.push_back(a.data());
+    run.Argv.push_back(nullptr);
+    for (auto& e : run.EnvStore) run.Envp.push_back(e.data());
+    run.Envp.push_back(nullptr);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return 0;
+    const pid_t caller = ::getpid();
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t guard = ::fork();
+    if (guard == 0) {
+        ::close(fds[0]);
+        RunGuard(run, caller, timeoutMs, fds[1]);
+    }
+    const int forkErr = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(fds[1]);
+    if (guard < 0) {
+        ::close(fds[0]);
+        errno = forkErr;
+        return 0;
+    }
+    // The pipe closes at the program's exec; an errno comes through it where that failed.
+    int err = 0;
+    ssize_t n;
+    while ((n = ::read(fds[0], &err, sizeof err)) < 0 && errno == EINTR) {}
+    ::close(fds[0]);
+    if (n == ssize_t(sizeof err)) {
+        while (::waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {}
+        errno = err;
+        return 0;
+    }
+    return guard;
+}
+
+// Tells a guard to end its program and all that started, and reaps it.
+void KillGroup(pid_t guard) {
+    ::kill(guard, SIGTERM);
+    while (::waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 int WaitForChild(pid_t pid, unsigned timeoutMs, const std::function<void()>& whileWaiting) {
@@ -271,12 +390,23 @@ public:
     }
 
     int RunAndWait(const AnsiString& name, const std::vector<AnsiString>& args, unsigned timeoutMs,
-                   const std::function<void()>& whileWaiting) override {
-        const std::string program = FindProgram(name);
-        if (!IsExecutableFile(program)) return RunNotStarted;
-        pid_t pid = 0;
-        if (SpawnChild(program, ToUtf8Args(args), {}, true, pid) != 0) return RunNotStarted;
-        return WaitForChild(pid, timeoutMs, whileWaiting);
+                   const std::function<void()>& whileWaiting, const std::vector<AnsiString>& environment) override {
+        TGuardedRun run;
+        run.Program = FindProgram(name);
+        if (!IsExecutableFile(run.Program)) return RunNotStarted;
+        run.ArgStore.push_back(run.Program);
+        for (auto& a : ToUtf8Args(args)) run.ArgStore.push_back(std::move(a));
+        const std::vector<std::string> set = ToUtf8Args(environment);
+        auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+        for (char** e = environ; e && *e; ++e) {
+            const std::string entry = *e;
+            if (std::none_of(set.begin(), set.end(), [&](const std::string& s) { return nameOf(s) == nameOf(entry); }))
+                run.EnvStore.push_back(entry);
+        }
+        run.EnvStore.insert(run.EnvStore.end(), set.begin(), set.end());
+        const pid_t guard = StartGuarded(run, timeoutMs);
+        if (guard == 0) return RunNotStarted;
+        return WaitForChild(guard, timeoutMs, whileWaiting);
     }
 
     int ShellExecute(const AnsiString& verb, const AnsiString& file, const AnsiString& params,
@@ -354,13 +484,13 @@ unsigned WinExec(const AnsiString& cmdLine, int show) {
 }
 
 int IProcessService::RunAndWait(const AnsiString&, const std::vector<AnsiString>&, unsigned,
-                                const std::function<void()>&) {
+                                const std::function<void()>&, const std::vector<AnsiString>&) {
     return RunNotStarted;
 }
 
 int RunAndWait(const AnsiString& program, const std::vector<AnsiString>& args, unsigned timeoutMs,
-               const std::function<void()>& whileWaiting) {
-    return Processes().RunAndWait(program, args, timeoutMs, whileWaiting);
+               const std::function<void()>& whileWaiting, const std::vector<AnsiString>& environment) {
+    return Processes().RunAndWait(program, args, timeoutMs, whileWaiting, environment);
 }
 
 int ShellExecute(void*, const AnsiString& verb, const AnsiString& file, const AnsiString& params,

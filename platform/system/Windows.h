@@ -58,11 +58,15 @@ public:
                              const AnsiString& params, const AnsiString& dir, int show) = 0;
     // Runs a program (a path, or a bare name looked up along PATH) with these arguments and
     // waits for its end, at most timeoutMs, calling whileWaiting (when set) about every
-    // 20 ms meanwhile. Nothing is read from it and its output goes nowhere. Returns its exit
-    // code, RunNotStarted, or RunTimedOut (it and every process it started were then
-    // killed). A service that starts nothing runs nothing: RunNotStarted.
+    // 20 ms meanwhile. Nothing is read from it and its output goes nowhere. environment:
+    // "NAME=value" entries set for it over this program's own. Returns its exit code,
+    // RunNotStarted, or RunTimedOut (it and every process it started were then killed).
+    // It and all it started die with this program too, however this one ends (killed
+    // included), and at the latest a little past timeoutMs should this one stop answering.
+    // A service that starts nothing runs nothing: RunNotStarted.
     virtual int RunAndWait(const AnsiString& program, const std::vector<AnsiString>& args,
-                           unsigned timeoutMs, const std::function<void()>& whileWaiting);
+                           unsigned timeoutMs, const std::function<void()>& whileWaiting,
+                           const std::vector<AnsiString>& environment);
 };
 // RunAndWait's results besides an exit code (a program killed by a signal gives 128 + it).
 enum : int { RunNotStarted = -1, RunTimedOut = -2 };
@@ -78,7 +82,7 @@ IProcessService* SetProcessService(IProcessService* s);
 int MessageBox(void* hwnd, const AnsiString& text, const AnsiString& caption, unsigned flags);
 unsigned WinExec(const AnsiString& cmdLine, int show);
 int RunAndWait(const AnsiString& program, const std::vector<AnsiString>& args, unsigned timeoutMs,
-               const std::function<void()>& whileWaiting = {});
+               const std::function<void()>& whileWaiting = {}, const std::vector<AnsiString>& environment = {});
 int ShellExecute(void* hwnd, const AnsiString& verb, const AnsiString& file,
                  const AnsiString& params, const AnsiString& dir, int show);
 

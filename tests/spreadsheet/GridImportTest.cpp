@@ -5,6 +5,7 @@
 // the file object's own rules and its neutral answers on a sheet that is no worksheet.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -1089,6 +1090,15 @@ TEST(GridImport, NumbersMetAgainShowWhatTheirFormatsRender) {
     }
 }
 
+// The CPU time of the calling thread alone: the process's also counts what other threads do
+// meanwhile (the sanitizer's, or one an earlier test left running), which is not the import's
+// work.
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The least CPU time of five imports of each of two workbooks, taken in turn; check looks at
 // what each import holds.
 template <class Check>
@@ -1098,9 +1108,9 @@ std::array<double, 2> LeastImportSeconds(const TBytes (&books)[2], Check check) 
         for (int k = 0; k < 2; ++k) {
             TImport im;
             im.From(books[k]);
-            const double start = zvtest::CpuSeconds();
+            const double start = ThreadCpuSeconds();
             im.IO.XLSImport("any.xls");
-            least[k] = std::min(least[k], zvtest::CpuSeconds() - start);
+            least[k] = std::min(least[k], ThreadCpuSeconds() - start);
             check(k, im);
         }
     return least;

@@ -2,12 +2,18 @@
 // and read with the cells of their .xls twins; refused in Korean, with nothing read, where
 // nothing converts them; every other file left to the engine as before.
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "grid/DarAvod.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/storage/StructuredStorage.h"
+#include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 #include "scores/ImportStaging.h"
 #include "scores/WorkbookConversion.h"
@@ -42,11 +48,13 @@ public:
         return 42;
     }
     int RunAndWait(const AnsiString& program, const std::vector<AnsiString>& args, unsigned timeoutMs,
-                   const std::function<void()>& whileWaiting) override {
+                   const std::function<void()>& whileWaiting, const std::vector<AnsiString>& environment) override {
         Program = program;
         Args = args;
+        Environment = environment;
         TimeoutMs = timeoutMs;
         ++Runs;
+        if (During) During();
         for (int i = 0; i < 4 && whileWaiting; ++i) {
             ::usleep(40000);
             whileWaiting();
@@ -55,8 +63,10 @@ public:
     }
     int Result = RunNotStarted;
     int Runs = 0;
+    std::function<void()> During;  // what the test looks at while the "converter" runs
     AnsiString Program;
     std::vector<AnsiString> Args;
+    std::vector<AnsiString> Environment;
     unsigned TimeoutMs = 0;
 
 private:
@@ -65,31 +75,50 @@ private:
 
 class WorkbookConversion : public ControlsTest {
 protected:
-    // Temporary files of this test in a folder of its own, to see that none is left.
+    // Temporary files of this test in a folder of its own, to see that none is left; its
+    // name holds a space and Korean, as a teacher's account's may.
     void SetUp() override {
         ControlsTest::SetUp();
         const char* old = std::getenv("TMPDIR");
         oldTmp_ = old ? old : "";
         hadTmp_ = old != nullptr;
-        ::setenv("TMPDIR", tmp_.Path().c_str(), 1);
+        tmp_.MakeDir(TempName());
+        ::setenv("TMPDIR", TempFolder().c_str(), 1);
         tmp_.MakeDir("neistext");
     }
     void TearDown() override {
+        WorkbookConversionShutDown();
         if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
         else ::unsetenv("TMPDIR");
         ControlsTest::TearDown();
     }
-    // What the conversion left in the temporary folder, besides the test's own files.
+    static std::string TempName() { return cp949::ToUtf8("임시 폴더"); }  // native names are UTF-8
+    std::string TempFolder() const { return tmp_.File(TempName()); }
+    // What conversions left in the temporary folder: everything there, except the run's
+    // private folder, whose lock and converter profile stay for the run (and whatever else
+    // it holds is listed).
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(tmp_.Path()))
-            if (e.path().filename() != "neistext") out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(TempFolder())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("zv-convert-", 0) != 0) {
+                out.push_back(name);
+                continue;
+            }
+            for (const auto& inner : fs::directory_iterator(e.path())) {
+                const std::string innerName = inner.path().filename().string();
+                if (innerName != "owner.lock" && innerName != "profile") out.push_back(name + "/" + innerName);
+            }
+        }
         return out;
     }
     // A copy of a fixture under another name (CP949) in the folder, as the program names it.
     AnsiString Copy(const std::string& fixture, const AnsiString& name) {
+        return Plant(zvtest::ReadFileBytes(fixture), name);
+    }
+    AnsiString Plant(const std::string& bytes, const AnsiString& name) {
         const std::string rel = "neistext/" + cp949::ToUtf8(name);
-        tmp_.Write(rel, zvtest::ReadFileBytes(fixture));
+        tmp_.Write(rel, bytes);
         return NativeToAnsiPath(tmp_.File(rel));
     }
     Rows Read(const AnsiString& file, const WideString& dates = {}, int* lines = nullptr) {
@@ -102,6 +131,18 @@ protected:
             if (lines) ++*lines;
         });
         return out;
+    }
+    // The refusal an import gives for the file: its type's name and its message.
+    template <class E>
+    AnsiString RefusalOf(const AnsiString& file) {
+        try {
+            Read(file);
+        } catch (const E& e) {
+            return e.Message();
+        } catch (const std::exception& e) {
+            return "other: " + AnsiString(e.what());
+        }
+        return "read";
     }
     ZIzeDavudaVeda grid{nullptr};
     zvtest::TTempProgramFolder tmp_;
@@ -147,8 +188,9 @@ TEST_F(WorkbookConversion, TheSemesterImportReadsAnXlsxAsItsXlsTwin) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// Where nothing converts the file (no converter, one that fails, ends without a copy or runs
-// too long), the import says in Korean what to do and reads nothing.
+// Where nothing converts the file, the import says in Korean why and what to do, and reads
+// nothing: no converter (a newer-format workbook to save as .xls), one that ran past its bound
+// (it took too long), one that ended with an error or without a copy (damaged).
 TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIsRead) {
     const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
     const AnsiString renamed = Copy(Data + "written_lo.xlsx", "w_gen.xls");
@@ -156,10 +198,20 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
     auto* anim = new TAnimate(form);
     anim->SetParent(form);
     anim->SetCommonAVI(aviCopyFile);
-    for (int result : {int(RunNotStarted), int(RunTimedOut), 1, 0}) {
-        SCOPED_TRACE(result);
+    const struct {
+        int Result;
+        AnsiString (*Message)(const AnsiString& file);
+        const char* Reason;  // what the message must say
+    } cases[] = {
+        {RunNotStarted, [](const AnsiString& f) { return Refusal(ExtractFileName(f).c_str()); }, "새 형식(.xlsx)"},
+        {RunTimedOut, [](const AnsiString& f) { return TooLongRefusal(f, WorkbookConversionTimeoutMs); }, "120초가 넘게 걸려"},
+        {1, DamagedRefusal, "손상되었거나"},
+        {0, DamagedRefusal, "손상되었거나"},  // it ended well but left no copy
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Result);
         TScriptedRuns runs;
-        runs.Result = result;  // 0: it ended well but left no copy
+        runs.Result = c.Result;
         for (const AnsiString& file : {xlsx, renamed}) {
             SCOPED_TRACE(file);
             anim->SetActive(false);
@@ -171,7 +223,9 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
                 ImportSheetRows(s, file, [&](const TImportFields&) { ++lines; });
                 ADD_FAILURE() << "read";
             } catch (const EWorkbookNotConverted& e) {
-                EXPECT_EQ(e.Message(), Refusal(ExtractFileName(file).c_str()));
+                EXPECT_EQ(e.Message(), c.Message(file));
+                EXPECT_NE(e.Message().find(c.Reason), AnsiString::npos) << e.Message();
+                EXPECT_NE(e.Message().find(ExtractFileName(file)), AnsiString::npos) << e.Message();
             }
             EXPECT_EQ(lines, 0);
             EXPECT_EQ(grid.GetCellEx(0, 0), "");
@@ -180,11 +234,11 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
             EXPECT_THROW(SheetTextLines(file), EWorkbookNotConverted);
             EXPECT_EQ(Leftovers(), std::vector<std::string>{});
         }
-        // What the converter was asked: headless, into an .xls, with its own profile in the
-        // temporary folder, for a bounded time.
+        // What the converter was asked: headless, into an .xls, with the run's profile in the
+        // temporary folder (its address rightly percent-encoded), for a bounded time.
         EXPECT_EQ(runs.Program, "soffice");
         ASSERT_EQ(runs.Args.size(), 8u);
-        EXPECT_EQ(runs.Args[0].rfind("-env:UserInstallation=file://" + tmp_.Path() + "/zv-workbook-", 0), 0u)
+        EXPECT_EQ(runs.Args[0].rfind("-env:UserInstallation=" + NativeFileUrl(TempFolder()) + "/zv-convert-", 0), 0u)
             << runs.Args[0];
         EXPECT_EQ(runs.Args[1], "--headless");
         EXPECT_EQ(runs.Args[3], "--convert-to");
@@ -249,6 +303,282 @@ TEST_F(WorkbookConversion, OtherFilesAreLeftToTheEngine) {
         tmp_.Write("neistext/k", std::string(k.Bytes, k.Size));
         EXPECT_EQ(WorkbookBytesOf(NativeToAnsiPath(tmp_.File("neistext/k"))), k.Kind) << k.Size;
     }
+}
+
+// Whether a process is gone (or a zombie waiting for whoever adopted it).
+bool Ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// The environment entry NAME=value's value, or "(unset)".
+AnsiString EnvironmentValue(const std::vector<AnsiString>& env, const AnsiString& name) {
+    for (const AnsiString& e : env)
+        if (e.rfind(name + "=", 0) == 0) return e.substr(name.size() + 1);
+    return "(unset)";
+}
+
+// One run keeps one private folder (0700) with one converter profile, made at the first
+// conversion and told to recalculate formulas on load; each conversion works in a folder of
+// its own (0700, the converter's temporary folder too), gone when it ends; the run's folder
+// goes at shut-down.
+TEST_F(WorkbookConversion, TheRunKeepsOneProfileAndEachConversionItsOwnFolder) {
+    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
+    TScriptedRuns runs;
+    std::vector<AnsiString> profiles;
+    std::vector<std::string> jobs;
+    runs.During = [&] {
+        profiles.push_back(runs.Args[0]);
+        const std::string job = cp949::ToUtf8(EnvironmentValue(runs.Environment, "TMPDIR"));
+        jobs.push_back(job);
+        const std::string run = WorkbookConversionFolder();
+        EXPECT_EQ(fs::path(job).parent_path().string(), run);
+        EXPECT_EQ(ModeOf(job), 0700u);
+        EXPECT_EQ(ModeOf(run), 0700u);
+        EXPECT_EQ(runs.Args.back(), cp949::FromUtf8(job + "/book.xlsx"));
+        EXPECT_TRUE(fs::is_regular_file(job + "/book.xlsx"));
+        const std::string settings = zvtest::ReadFileBytes(run + "/profile/user/registrymodifications.xcu");
+        for (const char* mode : {"OOXMLRecalcMode", "ODFRecalcMode"})
+            EXPECT_NE(settings.find(std::string("<prop oor:name=\"") + mode + "\" oor:op=\"fuse\"><value>0</value>"),
+                      std::string::npos)
+                << settings;
+    };
+    for (int i = 0; i < 2; ++i) EXPECT_THROW(Read(xlsx), EWorkbookNotConverted);
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(profiles[0], profiles[1]) << "a second conversion starts a new profile";
+    EXPECT_EQ(profiles[0], "-env:UserInstallation=" + NativeFileUrl(WorkbookConversionFolder() + "/profile"));
+    EXPECT_NE(jobs[0], jobs[1]);
+    for (const std::string& job : jobs) EXPECT_FALSE(fs::exists(job)) << job;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    const std::string run = WorkbookConversionFolder();
+    EXPECT_TRUE(fs::is_directory(run + "/profile"));
+    WorkbookConversionShutDown();
+    EXPECT_FALSE(fs::exists(run));
+}
+
+// The next start removes what a killed run left (its private folder, lock free); a live run's
+// folder, one being made (no lock yet, fresh) and what is not this program's stay.
+TEST_F(WorkbookConversion, TheNextStartRemovesTheFoldersOfKilledRuns) {
+    WorkbookConversionShutDown();  // the children must make their own
+    // A child that makes its run's folder, says where, and waits to be killed.
+    auto startRun = [](pid_t& pid) {
+        int fds[2];
+        if (::pipe(fds) != 0) return std::string();
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const std::string folder = WorkbookConversionFolder() + "\n";
+            (void)!::write(fds[1], folder.data(), folder.size());
+            for (;;) ::pause();
+        }
+        ::close(fds[1]);
+        std::string folder;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') folder += c;
+        ::close(fds[0]);
+        return folder;
+    };
+    pid_t killed = 0, live = 0;
+    const std::string killedFolder = startRun(killed), liveFolder = startRun(live);
+    ASSERT_FALSE(killedFolder.empty());
+    ASSERT_FALSE(liveFolder.empty());
+    ASSERT_NE(killedFolder, liveFolder);
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    // Planted: one being made now, one that never got its lock long ago, another program's.
+    const std::string fresh = TempFolder() + "/zv-convert-fresh1", old = TempFolder() + "/zv-convert-old123",
+                      other = TempFolder() + "/zv-workbook-abcdef";
+    for (const std::string& f : {fresh, old, other}) fs::create_directories(f + "/profile");
+    const fs::file_time_type longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(old, longAgo);
+
+    WorkbookConversionStartUp();
+    EXPECT_FALSE(fs::exists(killedFolder)) << "a killed run's folder stays";
+    EXPECT_FALSE(fs::exists(old)) << "an unlocked folder of long ago stays";
+    EXPECT_TRUE(fs::is_directory(liveFolder + "/profile")) << "a live run's folder was removed";
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other));
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+    WorkbookConversionStartUp();
+    EXPECT_FALSE(fs::exists(liveFolder));
+}
+
+// A fake converter on PATH: records its pid and that of a child it starts (as the real one
+// starts its worker), makes a folder in its temporary folder as the real one does, then sleeps.
+void PlantSlowConverter(const zvtest::TTempProgramFolder& tmp) {
+    tmp.Write("bin/soffice", "#!/bin/sh\nd=$(dirname \"$0\")\nmkdir \"$TMPDIR/lu12345abc.tmp\"\n"
+                             "sleep 60 &\necho $! > \"$d/worker.tmp\"\nmv \"$d/worker.tmp\" \"$d/worker\"\n"
+                             "echo $$ > \"$d/pid.tmp\"\nmv \"$d/pid.tmp\" \"$d/pid\"\nexec sleep 60\n");
+    ::chmod(tmp.File("bin/soffice").c_str(), 0755);
+}
+
+class TPathScope {
+public:
+    explicit TPathScope(const std::string& first) {
+        const char* path = std::getenv("PATH");
+        old_ = path ? path : "";
+        ::setenv("PATH", (first + ":" + old_).c_str(), 1);
+    }
+    ~TPathScope() { ::setenv("PATH", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+// A conversion past its bound is ended, with all the converter started, and says it took too
+// long; the staging grid keeps what it held, and nothing of the converter's stays behind.
+TEST_F(WorkbookConversion, AConversionPastItsBoundSaysItTookTooLong) {
+    PlantSlowConverter(tmp_);
+    TPathScope path(tmp_.File("bin"));
+    const unsigned previous = SetWorkbookConversionTimeout(1500);
+    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "느린.xlsx");
+    grid.SetRowCountEx(2);
+    grid.SetColCountEx(2);
+    grid.SetCellEx(1, 1, "그대로");
+    EXPECT_EQ(RefusalOf<EWorkbookConversionTooLong>(xlsx), TooLongRefusal(xlsx, 1500));
+    EXPECT_NE(TooLongRefusal(xlsx, 1500).find("2초가 넘게 걸려"), AnsiString::npos);
+    SetWorkbookConversionTimeout(previous);
+    EXPECT_EQ(grid.GetCellEx(1, 1), "그대로");
+    ASSERT_TRUE(tmp_.Exists("bin/pid") && tmp_.Exists("bin/worker"));
+    for (const char* name : {"bin/pid", "bin/worker"})
+        EXPECT_TRUE(zvtest::WaitFor([&] { return Ended(pid_t(std::stol(tmp_.Read(name)))); })) << name;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// The program killed (-9) while it waits for the converter: the converter and what it started
+// end with it, and the next start finds the temporary folder clean.
+TEST_F(WorkbookConversion, AConverterDiesWithTheProgramAndTheNextStartCleansUp) {
+    PlantSlowConverter(tmp_);
+    TPathScope path(tmp_.File("bin"));
+    WorkbookConversionShutDown();
+    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
+    const pid_t program = ::fork();
+    if (program == 0) {
+        try {
+            TReadableWorkbook book(xlsx, [] {});
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    ASSERT_TRUE(zvtest::WaitFor([&] { return tmp_.Exists("bin/pid") && tmp_.Exists("bin/worker"); }));
+    const pid_t converter = pid_t(std::stol(tmp_.Read("bin/pid"))), worker = pid_t(std::stol(tmp_.Read("bin/worker")));
+    EXPECT_FALSE(Ended(converter));
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return Ended(converter); })) << "the converter outlived the program";
+    EXPECT_TRUE(zvtest::WaitFor([&] { return Ended(worker); })) << "the converter's worker outlived the program";
+    EXPECT_FALSE(Leftovers().empty()) << "the killed program left nothing to clean";
+    WorkbookConversionStartUp();
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    for (const auto& e : fs::directory_iterator(TempFolder())) ADD_FAILURE() << e.path();
+}
+
+// A real conversion: a formula saved with a result of 0 (as libraries that compute nothing
+// write one) gives its value, and the converter leaves nothing in the temporary folder.
+TEST_F(WorkbookConversion, TheConverterRecalculatesAndLeavesNothingBehind) {
+    if (!ConverterInstalled()) GTEST_SKIP() << "soffice is not installed: nothing converts an .xlsx here";
+    const Rows rows = Read(Copy(Data + "formula_zero.xlsx", "합계.xlsx"));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], (std::vector<AnsiString>{"total", "85", "7.5", "92.5", ""}));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    for (const auto& e : fs::recursive_directory_iterator(TempFolder()))
+        EXPECT_NE(e.path().filename().string().rfind("lu", 0), 0u) << e.path();
+}
+
+// A workbook that opens only with a password is refused in Korean, saying so and how to save
+// it without one: an .xls (the engine finds its FILEPASS record) and an .xlsx (a compound
+// document holding the encrypted package).
+TEST_F(WorkbookConversion, AWorkbookWithAPasswordIsRefusedInKorean) {
+    TScriptedRuns runs;
+    // The .xls: a FILEPASS record (XOR obfuscation) right after the globals' BOF.
+    std::vector<Byte> stream;
+    {
+        const auto doc = StgOpenStorage(NativeToAnsiPath(Data + "summed.xls"));
+        const auto in = doc->OpenStream(u"Workbook");
+        stream.resize(std::size_t(in->Size()));
+        in->Read(stream.data(), Int64(stream.size()));
+    }
+    ASSERT_GT(stream.size(), 20u);
+    const std::size_t afterBof = 4 + (stream[2] | stream[3] << 8);
+    const Byte filepass[] = {0x2F, 0x00, 0x06, 0x00, 0x00, 0x00, 0x34, 0x12, 0x78, 0x56};
+    stream.insert(stream.begin() + std::ptrdiff_t(afterBof), std::begin(filepass), std::end(filepass));
+    tmp_.MakeDir("neistext");
+    const std::string xls = tmp_.File("neistext/암호.xls"), xlsx = tmp_.File("neistext/암호.xlsx");
+    {
+        auto doc = StgCreateDocfile(NativeToAnsiPath(xls));
+        doc->CreateStream(u"Workbook")->Write(stream.data(), Int64(stream.size()));
+        doc->Commit();
+    }
+    // The .xlsx: what spreadsheet programs save, an agile encryption header and the package.
+    {
+        auto doc = StgCreateDocfile(NativeToAnsiPath(xlsx));
+        const std::string info = std::string("\x04\x00\x04\x00\x40\x00\x00\x00", 8) +
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<encryption/>";
+        doc->CreateStream(u"EncryptionInfo")->Write(info.data(), Int64(info.size()));
+        const std::string package = std::string("\x00\x10\x00\x00\x00\x00\x00\x00", 8) + std::string(4096, '\x5A');
+        doc->CreateStream(u"EncryptedPackage")->Write(package.data(), Int64(package.size()));
+        doc->Commit();
+    }
+    for (const std::string& file : {xls, xlsx}) {
+        const AnsiString name = NativeToAnsiPath(file);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RefusalOf<EWorkbookHasPassword>(name), PasswordRefusal(name));
+        EXPECT_NE(PasswordRefusal(name).find("암호가 걸려"), AnsiString::npos);
+    }
+    EXPECT_EQ(runs.Runs, 0) << "the converter was asked";
+}
+
+// Web systems export "Excel" lists as a web page table or an XML spreadsheet under an .xls
+// name: the converter reads them; without one they are refused in Korean, saying what they are.
+TEST_F(WorkbookConversion, AWebTableOrXmlSpreadsheetNamedXlsIsReadOrRefusedSayingWhatItIs) {
+    const std::string html =
+        "\xEF\xBB\xBF<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+        "<body><table border=1><tr><td>" + cp949::ToUtf8("번호") + "</td><td>" + cp949::ToUtf8("성명") +
+        "</td><td>" + cp949::ToUtf8("점수") + "</td></tr><tr><td>1</td><td>" + cp949::ToUtf8("김가람") +
+        "</td><td>95</td></tr></table></body></html>\n";
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Sheet1\"><Table>"
+        "<Row><Cell><Data ss:Type=\"String\">" + cp949::ToUtf8("번호") + "</Data></Cell><Cell><Data ss:Type=\"String\">" +
+        cp949::ToUtf8("성명") + "</Data></Cell><Cell><Data ss:Type=\"String\">" + cp949::ToUtf8("점수") +
+        "</Data></Cell></Row><Row><Cell><Data ss:Type=\"Number\">1</Data></Cell><Cell><Data ss:Type=\"String\">" +
+        cp949::ToUtf8("김가람") + "</Data></Cell><Cell><Data ss:Type=\"Number\">95</Data></Cell></Row>"
+        "</Table></Worksheet></Workbook>\n";
+    const struct {
+        const std::string& Bytes;
+        const char* Name;
+        TWorkbookBytes Kind;
+        const char* Says;
+    } cases[] = {{html, "웹목록.xls", TWorkbookBytes::Html, "웹 페이지(HTML) 표"},
+                 {xml, "xml목록.xls", TWorkbookBytes::XmlSpreadsheet, "XML 스프레드시트"}};
+    const Rows expected = {{"번호", "성명", "점수", ""}, {"1", "김가람", "95", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString file = Plant(c.Bytes, c.Name);
+        EXPECT_EQ(WorkbookBytesOf(file), c.Kind);
+        {
+            TScriptedRuns runs;
+            EXPECT_EQ(RefusalOf<EWorkbookNotConverted>(file), WebTableRefusal(file, c.Kind));
+            EXPECT_NE(WebTableRefusal(file, c.Kind).find(c.Says), AnsiString::npos);
+        }
+        if (ConverterInstalled()) {
+            EXPECT_EQ(Read(file), expected);
+        }
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+    // Plain text and a page that holds no table stay the engine's to judge.
+    for (const char* text : {"<p>hello</p>", "성명\t점수\n"})
+        EXPECT_EQ(WorkbookBytesOf(Plant(text, "plain.xls")), TWorkbookBytes::Other) << text;
 }
 
 }  // namespace
