@@ -154,11 +154,12 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
         s.Animate->SetActive(true);
     }
     if (s.Form) s.Form->SetCaption(s.CaptionPrefix + ExtractFileName(s.CaptionFile));
-    s.Grid->Clear();
-    // A workbook of the newer format is read, by the programs and the engine alike, through
-    // its converted copy.
+    // A workbook of the newer format that the engine leaves to a converter is read, by the
+    // programs and the engine alike, through its converted copy; one no program can read is
+    // refused before the grid changes.
     const TReadableWorkbook book(chosenName);
     const AnsiString& fileName = book.FileName();
+    s.Grid->Clear();
 
     const AnsiString openName = s.UpperCaseOpenName ? AnsiUpperCase(fileName) : fileName;
     bool read = false;

@@ -20,6 +20,9 @@ TWorkbookBytes WorkbookBytesOf(const AnsiString& fileName);
 
 // The refusal of a zip that nothing converted; its message names the file and says what to do.
 ZV_DECLARE_EXCEPTION(EWorkbookNotConverted, Exception);
+// The refusal, at once, of a zip that no program can read: damaged, no workbook, or one that
+// would inflate beyond bounds; its message names the file and what is wrong with it.
+ZV_DECLARE_EXCEPTION(EWorkbookUnreadable, EWorkbookNotConverted);
 
 // How long the converter may take: its first start makes a whole profile.
 inline constexpr unsigned WorkbookConversionTimeoutMs = 120000;
@@ -28,9 +31,12 @@ inline constexpr unsigned WorkbookConversionTimeoutMs = 120000;
 // until this object goes.
 class TReadableWorkbook {
 public:
-    // Converts fileName when it is a zip, calling whileWaiting (default: the animations step
-    // and the windows paint, the user's input waits) while the converter works; raises
-    // EWorkbookNotConverted where that fails. Any other file is left for its readers to judge.
+    // A zip is read by the engine itself; one its reader leaves to a spreadsheet program
+    // (formulas saved without results, an OpenDocument file) is converted, calling
+    // whileWaiting (default: the animations step and the windows paint, the user's input
+    // waits) while the converter works; raises
+    // EWorkbookNotConverted where that fails, EWorkbookUnreadable at once for a zip that no
+    // program can read. Any other file is left for its readers to judge.
     explicit TReadableWorkbook(const AnsiString& fileName, std::function<void()> whileWaiting = {});
     ~TReadableWorkbook();
     TReadableWorkbook(const TReadableWorkbook&) = delete;
