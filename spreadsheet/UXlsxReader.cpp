@@ -620,9 +620,11 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
         } else if (name == "mergeCell") {
             const std::string* ref = x.Attr("ref");
             if (!ref) continue;
+            // A single cell ("E5") is no merge.
             const std::size_t colon = ref->find(':');
+            if (colon == std::string::npos) continue;
             long long r1, c1, r2, c2;
-            if (colon == std::string::npos || !CellRef(std::string_view(*ref).substr(0, colon), r1, c1) ||
+            if (!CellRef(std::string_view(*ref).substr(0, colon), r1, c1) ||
                 !CellRef(std::string_view(*ref).substr(colon + 1), r2, c2))
                 Fail(TXlsxFault::Damaged, "a merge that is none");
             if (r1 > r2) std::swap(r1, r2);
