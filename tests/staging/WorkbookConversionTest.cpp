@@ -147,11 +147,12 @@ TEST_F(WorkbookConversion, TheSemesterImportReadsAnXlsxAsItsXlsTwin) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// Where nothing converts the file (no converter, one that fails, ends without a copy or runs
-// too long), the import says in Korean what to do and reads nothing.
+// Where nothing converts a file the engine leaves to the converter (formulas saved without
+// their results) (no converter, one that fails, ends without a copy or runs too long), the
+// import says in Korean what to do and reads nothing.
 TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIsRead) {
-    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
-    const AnsiString renamed = Copy(Data + "written_lo.xlsx", "w_gen.xls");
+    const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "w_gen.xlsx");
+    const AnsiString renamed = Copy(Data + "noresult_op.xlsx", "w_gen.xls");
     TForm* form = Form(400, 300, true);
     auto* anim = new TAnimate(form);
     anim->SetParent(form);
