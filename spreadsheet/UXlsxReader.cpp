@@ -36,9 +36,16 @@ constexpr std::size_t MaxTextChars = 32767;
 
 // ---- BIFF8 records ----------------------------------------------------------------------
 
+// What one workbook's records may come to: a full sheet of the engine is far less.
+constexpr std::size_t MaxStreamBytes = std::size_t(512) << 20;
+// Shared and inline texts of one workbook: a full sheet holds 16 million cells, and each
+// text costs its record and its entry, so this is as far as any real workbook goes.
+constexpr std::size_t MaxTexts = std::size_t(1) << 22;
+
 class TRecordsOut {
 public:
     void Record(Word id, const Byte* body, std::size_t size) {
+        if (bytes_.size() > MaxStreamBytes) Fail(TXlsxFault::TooLarge, "more records than a workbook holds");
         const std::size_t at = bytes_.size();
         bytes_.resize(at + 4 + size);
         le::Store16(&bytes_[at], id);
@@ -382,6 +389,7 @@ private:
     void ReadSheet(const std::string& part, TRecordsOut& out);
     Word CellXF(const std::string* s) const;
     Cardinal AddString(WideString s) {
+        if (strings_.size() >= MaxTexts) Fail(TXlsxFault::TooLarge, "more texts than a workbook holds");
         strings_.push_back(Cut(std::move(s)));
         return Cardinal(strings_.size() - 1);
     }
@@ -750,16 +758,24 @@ void XlsxToBiff8(const std::string& zipBytes, TStream* out) {
     }
 }
 
-void JudgeXlsxFile(const AnsiString& fileName) {
-    TMemoryStream judged;
-    XlsxToBiff8(ReadFileBytes(fileName), &judged);
-}
-
 void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb) {
     const std::string bytes = ReadFileBytes(fileName);
     TMemoryStream stream;
     XlsxToBiff8(bytes, &stream);
-    wb.LoadFromStream(&stream);
+    try {
+        wb.LoadFromStream(&stream);
+    } catch (const EXlsxError&) {
+        throw;
+    } catch (const Exception& e) {
+        // What the engine refuses of the records written for the file (two sheets whose
+        // names it takes for one) is the file's fault.
+        Fail(TXlsxFault::Damaged, e.Message());
+    }
+}
+
+void JudgeXlsxFile(const AnsiString& fileName) {
+    TWorkbook judged;
+    LoadXlsxFile(fileName, judged);
 }
 
 void LoadWorkbookFile(const AnsiString& fileName, TWorkbook& wb) {

@@ -40,11 +40,11 @@ bool IsZipFile(const AnsiString& fileName);
 // The workbook held in the zip's bytes as a BIFF8 workbook stream, written to out.
 void XlsxToBiff8(const std::string& zipBytes, TStream* out);
 
+// Loads the zip file's workbook into wb; what the engine refuses of it is EXlsxError too.
+void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb);
+
 // Reads the zip file as LoadXlsxFile does, raising what it raises, and keeps nothing.
 void JudgeXlsxFile(const AnsiString& fileName);
-
-// Loads the zip file's workbook into wb.
-void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb);
 
 // Loads a workbook file of either kind into wb: a compound document's "Workbook" stream, or
 // a zip's workbook.
