@@ -480,14 +480,19 @@ void TXlsxReader::ReadSharedStrings(const std::string& part) {
 
 void TXlsxReader::ReadStyles(const std::string& part) {
     TPart x(zip_.Extract(part));
-    int inCellXfs = 0;
+    // Only the cell formats and their number formats: the differential formats of
+    // conditional formatting hold elements of the same names.
+    bool inCellXfs = false, inNumFmts = false;
     for (auto t = x.Next(); t != Tok::xtEndDocument; t = x.Next()) {
-        if (t == Tok::xtEndElement && x.Name() == "cellXfs") inCellXfs = 0;
+        if (t == Tok::xtEndElement && x.Name() == "cellXfs") inCellXfs = false;
+        if (t == Tok::xtEndElement && x.Name() == "numFmts") inNumFmts = false;
         if (t != Tok::xtStartElement) continue;
         long long id = 0;
         if (x.Name() == "cellXfs") {
-            inCellXfs = 1;
-        } else if (x.Name() == "numFmt") {
+            inCellXfs = true;
+        } else if (x.Name() == "numFmts") {
+            inNumFmts = true;
+        } else if (x.Name() == "numFmt" && inNumFmts) {
             const std::string *a = x.Attr("numFmtId"), *code = x.Attr("formatCode");
             if (a && code && ToInt(*a, id) && id >= 0 && id <= 0xFFFF) {
                 WideString w = Unescape(*code);

@@ -98,13 +98,14 @@ TEST(XlsxReader, PlacesCellsWithoutReferencesAndDropsThosePastTheSheet) {
     EXPECT_EQ(used.Right, 255);
 }
 
-// The workbook's settings: number formats of the cells, the 1904 date system, the active
-// sheet, merges (held to the sheet), hidden sheets, sheets that are no worksheets.
+// The workbook's settings: number formats of the cells (not those of conditional formats),
+// the 1904 date system, the active sheet, merges (held to the sheet), hidden sheets.
 TEST(XlsxReader, CarriesFormatsDateSystemActiveSheetAndMerges) {
     const std::string styles = U8(
         u8"<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;년&quot; m&quot;월&quot;\"/></numFmts>"
         "<cellStyleXfs count=\"1\"><xf numFmtId=\"10\"/></cellStyleXfs>"
-        "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>");
+        "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>"
+        "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"164\" formatCode=\"0.00%\"/></dxf></dxfs>");
     const std::string first =
         "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"2\"><v>1</v></c>"
         "<c r=\"C1\" s=\"9\"><v>2</v></c><c r=\"D1\" s=\"2\"/></row></sheetData>"
