@@ -54,6 +54,21 @@ void BM_EngineReadsXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineReadsXlsx)->Args({40, 12})->Args({65536, 6})->Unit(benchmark::kMillisecond);
 
+// The imports' whole road: the zip judged (is it for the converter?), then read into the
+// staging grid and cut into lines.
+void BM_StagingReadsXlsx(benchmark::State& state) {
+    const std::string file = File(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        ZIzeDavudaVeda grid(nullptr);
+        TImportStaging staging;
+        staging.Grid = &grid;
+        int lines = 0;
+        ImportSheetRows(staging, file, [&](const TImportFields&) { ++lines; });
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_StagingReadsXlsx)->Args({40, 12})->Unit(benchmark::kMillisecond);
+
 void BM_ConverterReadsXlsx(benchmark::State& state) {
     const std::string file = File(int(state.range(0)), int(state.range(1)));
     const std::string dir = std::filesystem::temp_directory_path().string() + "/zv_xlsx_bench_converter";
