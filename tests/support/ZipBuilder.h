@@ -131,8 +131,20 @@ inline TZipBuilder XlsxOf(const std::vector<std::string>& sheetXml, const std::s
                           const std::string& styles = {}, const std::string& workbookExtra = {},
                           const std::vector<std::string>& sheetStates = {}) {
     TZipBuilder z;
+    // The parts' kinds, as other programs look them up.
+    const std::string ml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    std::string types = "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + ml + "sheet.main+xml\"/>";
+    for (std::size_t i = 0; i < sheetXml.size(); ++i)
+        types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i + 1) + ".xml\" ContentType=\"" + ml +
+                 "worksheet+xml\"/>";
+    if (!sharedStrings.empty())
+        types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + ml + "sharedStrings+xml\"/>";
+    if (!styles.empty()) types += "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + ml + "styles+xml\"/>";
     z.Add("[Content_Types].xml",
-          "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+          "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">" + types +
+              "</Types>");
     z.Add("_rels/.rels",
           "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
