@@ -23,6 +23,9 @@ int ZvFuzzPictureInput(const std::uint8_t* data, std::size_t size);
 // Workbook bytes as a .xls file: its sheet names listed and its first sheets imported into a
 // grid with every import switch on.
 int ZvFuzzXlsImportInput(const std::uint8_t* data, std::size_t size);
+// Byte 0 picks what the rest is: a zip workbook, or one part (a sheet, the shared strings,
+// the styles, the workbook) of an ordinary one; what reads is loaded and its cells read.
+int ZvFuzzXlsxInput(const std::uint8_t* data, std::size_t size);
 // The first byte picks the delimiter; the rest is delimited text read into a new workbook
 // (general, text and skipped columns) and written out again.
 int ZvFuzzTextDelimInput(const std::uint8_t* data, std::size_t size);

@@ -223,8 +223,9 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
         s.Animate->SetActive(true);
     }
     if (s.Form) s.Form->SetCaption(s.CaptionPrefix + ExtractFileName(s.CaptionFile));
-    // A workbook of the newer format is read, by the programs and the engine alike, through
-    // its converted copy; one refused keeps the grid as it was.
+    // A workbook of the newer format that the engine leaves to a converter is read, by the
+    // programs and the engine alike, through its converted copy; one no program can read is
+    // refused before the grid changes.
     const TReadableWorkbook book(chosenName);
     const AnsiString& fileName = book.FileName();
     s.Grid->Clear();

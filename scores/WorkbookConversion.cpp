@@ -21,6 +21,7 @@
 #include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 #include "spreadsheet/BiffMessages.h"
+#include "spreadsheet/UXlsxReader.h"
 
 namespace {
 
@@ -224,10 +225,43 @@ TWorkbookBytes WorkbookBytesOf(const AnsiString& fileName) {
     return MarkupKindOf(std::string(head, n));
 }
 
+namespace {
+
+// Whether the engine's reader leaves the zip to the converter; a zip that no program can
+// read (damaged, no workbook, a bomb) is refused here, at once.
+bool ForTheConverter(const AnsiString& fileName) {
+    try {
+        JudgeXlsxFile(fileName);
+        return false;
+    } catch (const EXlsxError& e) {
+        const char* why = nullptr;
+        switch (e.Fault()) {
+        case TXlsxFault::NeedsConverter: return true;
+        case TXlsxFault::Damaged:
+            why = "\"%s\" 파일이 손상되어 읽을 수 없습니다.\r\n"
+                  "파일이 끝까지 저장되었는지 확인하고, 스프레드시트 프로그램에서 다시 저장한 뒤 불러오세요.";
+            break;
+        case TXlsxFault::NotAWorkbook:
+            why = "\"%s\" 파일은 스프레드시트 통합 문서가 아니라서 읽을 수 없습니다.\r\n"
+                  "성적을 엑셀 파일로 저장한 통합 문서를 선택하세요.";
+            break;
+        case TXlsxFault::TooLarge:
+            why = "\"%s\" 파일은 압축을 풀면 너무 커져서 읽을 수 없습니다.\r\n"
+                  "성적을 엑셀 파일로 저장한 통합 문서가 맞는지 확인하세요.";
+            break;
+        }
+        throw EWorkbookUnreadable(Format(why, ExtractFileName(fileName)));
+    }
+}
+
+}  // namespace
+
 TReadableWorkbook::TReadableWorkbook(const AnsiString& fileName, std::function<void()> whileWaiting)
     : fileName_(fileName) {
     const TWorkbookBytes kind = WorkbookBytesOf(fileName);
     if (kind != TWorkbookBytes::Zip && kind != TWorkbookBytes::Html && kind != TWorkbookBytes::XmlSpreadsheet) return;
+    // The engine reads the zip itself; the converter only what the engine's reader leaves it.
+    if (kind == TWorkbookBytes::Zip && !ForTheConverter(fileName)) return;
     try {
         fileName_ = Convert(fileName, kind, whileWaiting ? whileWaiting : [] {
             // The windows keep painting and the animation moving; a click waits for the end.

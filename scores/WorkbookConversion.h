@@ -36,6 +36,9 @@ ZV_DECLARE_EXCEPTION(EWorkbookNotConverted, EWorkbookRefused);
 ZV_DECLARE_EXCEPTION(EWorkbookConversionTooLong, EWorkbookNotConverted);
 // The converter ran and could make nothing of the file.
 ZV_DECLARE_EXCEPTION(EWorkbookDamaged, EWorkbookNotConverted);
+// A zip that no program can read (damaged, no workbook, one that would inflate beyond
+// bounds), refused at once, before any converter starts.
+ZV_DECLARE_EXCEPTION(EWorkbookUnreadable, EWorkbookNotConverted);
 // The file opens only with a password.
 ZV_DECLARE_EXCEPTION(EWorkbookHasPassword, EWorkbookRefused);
 
@@ -67,10 +70,12 @@ std::string WorkbookConversionFolder();
 // until this object goes.
 class TReadableWorkbook {
 public:
-    // Converts fileName when it is a zip, a web page table or an XML spreadsheet, calling
-    // whileWaiting (default: the animations step and the windows paint, the user's input
-    // waits) while the converter works; raises
-    // EWorkbookNotConverted where that fails. Any other file is left for its readers to judge.
+    // A zip is read by the engine itself; one its reader leaves to a spreadsheet program
+    // (formulas saved without results, an OpenDocument file), a web page table or an XML
+    // spreadsheet is converted, calling whileWaiting (default: the animations step and the
+    // windows paint, the user's input waits) while the converter works; raises
+    // EWorkbookNotConverted where that fails, EWorkbookUnreadable at once for a zip that no
+    // program can read. Any other file is left for its readers to judge.
     explicit TReadableWorkbook(const AnsiString& fileName, std::function<void()> whileWaiting = {});
     ~TReadableWorkbook();
     TReadableWorkbook(const TReadableWorkbook&) = delete;

@@ -17,10 +17,9 @@
 #include "shared/MainState.h"
 #include "shared/TableTemplates.h"
 #include "shared/ZvCommon.h"
-#include "spreadsheet/BiffMessages.h"
 #include "spreadsheet/UBiffNumFormat.h"
 #include "spreadsheet/UBiffRecords.h"
-#include "spreadsheet/WOLE2Stream.h"
+#include "spreadsheet/UXlsxReader.h"
 
 Tmalcopyform1* malcopyform1 = nullptr;
 
@@ -46,17 +45,8 @@ bool IsArtsSubject(const AnsiString& subject) { return subject == "음악" || su
 // ---- Reading the sheet ----------------------------------------------------------------------
 std::vector<AnsiString> SheetTextLines(const AnsiString& fileName) {
     const TReadableWorkbook book(fileName);
-    TOle2Storage doc(book.FileName(), Ole2_Read);
-    TMemoryStream stream;
-    {
-        TOle2Stream ws(&doc, WideString(BiffMessages::WorkbookStrS));
-        std::vector<Byte> bytes(std::size_t(ws.Size()));
-        if (!bytes.empty()) ws.ReadBuffer(bytes.data(), Int64(bytes.size()));
-        stream.WriteBuffer(bytes.data(), Int64(bytes.size()));
-        stream.Seek(0, soBeginning);
-    }
     TWorkbook wb;
-    wb.LoadFromStream(&stream);
+    LoadWorkbookFile(book.FileName(), wb);
     std::vector<AnsiString> lines;
     const Integer active = wb.GetActiveSheet();
     if (active < 0 || active >= wb.SheetCount() || !wb.IsWorksheet(active)) return lines;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/SysUtils.h"
+#include "spreadsheet/UXlsxReader.h"
 
 using namespace BiffMessages;
 
@@ -55,6 +56,14 @@ void TBiffFile::Open(const AnsiString& fileName, TStream* stream) {
         auto own = std::make_unique<TBiffStorageList>();
         AnsiString path;
         if (!Trim(fileName).empty()) path = SearchPathStr(fileName);
+        if (!path.empty() && IsZipFile(path)) {
+            // A workbook of the newer kind: its cells, and no other streams to keep.
+            LoadXlsxFile(path, wb);
+            ownStreams_ = std::move(own);
+            otherStreams_ = ownStreams_.get();
+            activeSheet_ = wb.GetActiveSheet() + 1;
+            return;
+        }
         TOle2Storage document(path, Ole2_Read, path.empty() ? stream : nullptr);
         own->LoadStorage(&document, false);
         {

@@ -15,6 +15,8 @@ namespace {
 
 AnsiString Ansi(QStringView s) { return cp949::FromUtf8(s.toString().toStdString()); }
 
+AnsiString Out(bool utf8, QStringView s) { return utf8 ? s.toUtf8().toStdString() : Ansi(s); }
+
 bool OnlySpace(QStringView s) {
     for (QChar c : s)
         if (!c.isSpace()) return false;
@@ -107,19 +109,19 @@ TXmlPullReader::TToken TXmlPullReader::Next() {
             case QXmlStreamReader::StartElement:
                 if (++depth_ > MaxDepth && MaxDepth > 0) return Refuse(rfDepth);
                 sawElement_ = true;
-                Name = Ansi(xml.qualifiedName());
+                Name = Out(Utf8, xml.qualifiedName());
                 Text.clear();
                 Attributes.clear();
                 for (const QXmlStreamAttribute& a : xml.attributes())
-                    Attributes.emplace_back(Ansi(a.qualifiedName()), Ansi(a.value()));
+                    Attributes.emplace_back(Out(Utf8, a.qualifiedName()), Out(Utf8, a.value()));
                 return xtStartElement;
             case QXmlStreamReader::EndElement:
                 --depth_;
-                Name = Ansi(xml.qualifiedName());
+                Name = Out(Utf8, xml.qualifiedName());
                 return xtEndElement;
             case QXmlStreamReader::Characters:
                 if (!KeepBlankText && !xml.isCDATA() && OnlySpace(xml.text())) continue;
-                Text = Ansi(xml.text());
+                Text = Out(Utf8, xml.text());
                 return xtText;
             default:
                 continue;

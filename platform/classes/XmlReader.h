@@ -69,6 +69,9 @@ public:
     // Texts of white space alone are tokens too: where an element holds nothing else they
     // are its text (a cell of one space), not the indentation between elements.
     bool KeepBlankText = false;
+    // Names, texts and attributes in UTF-8 instead of code page 949, for readers that must
+    // keep every character (the texts of a workbook's cells).
+    bool Utf8 = false;
 
 private:
     struct TImpl;

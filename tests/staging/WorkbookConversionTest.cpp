@@ -188,12 +188,13 @@ TEST_F(WorkbookConversion, TheSemesterImportReadsAnXlsxAsItsXlsTwin) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// Where nothing converts the file, the import says in Korean why and what to do, and reads
-// nothing: no converter (a newer-format workbook to save as .xls), one that ran past its bound
-// (it took too long), one that ended with an error or without a copy (damaged).
+// Where nothing converts a file the engine leaves to the converter (formulas saved without
+// their results), the import says in Korean why and what to do, and reads nothing: no
+// converter (a newer-format workbook to save as .xls), one that ran past its bound (it took
+// too long), one that ended with an error or without a copy (damaged).
 TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIsRead) {
-    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
-    const AnsiString renamed = Copy(Data + "written_lo.xlsx", "w_gen.xls");
+    const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "w_gen.xlsx");
+    const AnsiString renamed = Copy(Data + "noresult_op.xlsx", "w_gen.xls");
     TForm* form = Form(400, 300, true);
     auto* anim = new TAnimate(form);
     anim->SetParent(form);

@@ -1,0 +1,51 @@
+#pragma once
+// The newer workbooks (a zip of XML parts, .xlsx) read into the engine's own records: the
+// reader writes the workbook as the BIFF8 "Workbook" stream an .xls of it would hold (sheet
+// directory, active sheet, 1904 date system, number formats and cell formats, shared
+// strings, the cells of every worksheet and their merges) and the engine loads that stream
+// as it loads an .xls. A formula cell is read as the result its file keeps (a number, a
+// text, a Boolean or an error), as a reader that does not calculate must; its formula text
+// is not kept. Cells past the engine's 65536 rows and 256 columns are left out.
+//
+// What the reader does not read it refuses with EXlsxError and says why: a damaged file, a
+// zip that holds no workbook, one that would inflate beyond bounds, and a workbook it leaves
+// to a program that calculates (formulas saved without their results, an OpenDocument
+// spreadsheet, the binary workbook kind, a zip64 archive).
+#include <string>
+
+#include "platform/rtl/SysUtils.h"
+
+class TStream;
+class TWorkbook;
+
+enum class TXlsxFault {
+    Damaged,         // cut short, broken zip or XML, a part the workbook names is missing
+    NotAWorkbook,    // a zip, but no spreadsheet (a text document, any other archive)
+    TooLarge,        // would inflate beyond the bounds (a zip bomb)
+    NeedsConverter   // a workbook this reader leaves to a spreadsheet program
+};
+
+class EXlsxError : public Exception {
+public:
+    EXlsxError(TXlsxFault fault, const AnsiString& message) : Exception(message), fault_(fault) {}
+    TXlsxFault Fault() const { return fault_; }
+
+private:
+    TXlsxFault fault_;
+};
+
+// Whether the file begins as a zip does ("PK\3\4"); false for one that cannot be read.
+bool IsZipFile(const AnsiString& fileName);
+
+// The workbook held in the zip's bytes as a BIFF8 workbook stream, written to out.
+void XlsxToBiff8(const std::string& zipBytes, TStream* out);
+
+// Loads the zip file's workbook into wb; what the engine refuses of it is EXlsxError too.
+void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb);
+
+// Reads the zip file as LoadXlsxFile does, raising what it raises, and keeps nothing.
+void JudgeXlsxFile(const AnsiString& fileName);
+
+// Loads a workbook file of either kind into wb: a compound document's "Workbook" stream, or
+// a zip's workbook.
+void LoadWorkbookFile(const AnsiString& fileName, TWorkbook& wb);

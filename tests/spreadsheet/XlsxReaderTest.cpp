@@ -1,0 +1,269 @@
+// The engine's reader of the newer workbooks (a zip of XML parts): every kind of cell a
+// spreadsheet program saves lands in the engine's records as an .xls of it holds it, and a
+// broken or hostile zip is refused quickly with the reason the imports tell the teacher.
+#include <gtest/gtest.h>
+
+#include "platform/classes/Classes.h"
+#include "platform/rtl/Cp949.h"
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/UBiffRecords.h"
+#include "spreadsheet/UBiffSheet.h"
+#include "spreadsheet/UXlsxReader.h"
+#include "tests/support/ZipBuilder.h"
+
+namespace {
+
+using zvtest::TZipBuilder;
+using zvtest::TZipEntry;
+using zvtest::XlsxOf;
+
+// Parts are UTF-8; this file's narrow literals are the code page's.
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+void Load(const std::string& zip, TWorkbook& wb) {
+    TMemoryStream s;
+    XlsxToBiff8(zip, &s);
+    wb.LoadFromStream(&s);
+}
+
+TBiffVariant Value(TWorkbook& wb, int sheet, int row, int col) {
+    TBiffCellValue v;
+    wb.GetWorkSheets(sheet)->Cells().GetValue(row, col, v);
+    return v.Value;
+}
+
+std::string Text(const TBiffVariant& v) {
+    if (std::holds_alternative<WideString>(v)) return cp949::FromWide(std::get<WideString>(v));
+    if (std::holds_alternative<double>(v)) return "n:" + std::to_string(std::get<double>(v));
+    if (std::holds_alternative<Int64>(v)) return "n:" + std::to_string(double(std::get<Int64>(v)));
+    if (std::holds_alternative<bool>(v)) return std::get<bool>(v) ? "b:1" : "b:0";
+    if (std::holds_alternative<std::monostate>(v)) return "empty";
+    return "other";
+}
+
+// Each kind of cell, as the writers save it, reads as the value an .xls of it holds.
+TEST(XlsxReader, CellsReadAsTheirXlsTwinHoldsThem) {
+    const std::string shared = U8(
+        u8"<si><t>번호</t></si>"
+        "<si><r><rPr><b/></rPr><t>김</t></r><r><t xml:space=\"preserve\">가람 </t></r>"
+        "<rPh sb=\"0\" eb=\"1\"><t>キム</t></rPh></si>"
+        "<si><t>줄_x000D_바꿈</t></si>");
+    const std::string sheet = U8(
+        u8"<sheetData><row r=\"1\">"
+        "<c r=\"A1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"B1\" t=\"s\"><v>1</v></c>"
+        "<c r=\"C1\" t=\"s\"><v>2</v></c>"
+        "<c r=\"D1\" t=\"inlineStr\"><is><t>인라인</t></is></c>"
+        "<c r=\"E1\" t=\"str\"><f>IF(A2&lt;0,\"결시\",A2)</f><v>결시</v></c>"
+        "<c r=\"F1\" t=\"str\"><f>TEXT(95.5,\"0.0\")</f><v>95.5</v></c>"
+        "<c r=\"G1\"><f>SUM(A2:B2)</f><v>172.5</v></c>"
+        "<c r=\"H1\" t=\"b\"><v>1</v></c>"
+        "<c r=\"I1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+        "<c r=\"J1\" t=\"d\"><v>2024-03-02</v></c>"
+        "<c r=\"K1\" t=\"n\"><v>-1.5E-2</v></c>"
+        "<c r=\"L1\" t=\"str\"><f>\"\"</f><v></v></c>"
+        "</row></sheetData>");
+    TWorkbook wb;
+    Load(XlsxOf({sheet}, shared).Bytes(), wb);
+    const struct {
+        int Col;
+        const char* Expected;
+    } cases[] = {
+        {0, "번호"},      {1, "김가람 "}, {2, "줄\r바꿈"}, {3, "인라인"},     {4, "결시"},       {5, "95.5"},
+        {6, "n:172.500000"}, {7, "b:1"},  {8, "#DIV/0!"}, {9, "n:45353.000000"}, {10, "n:-0.015000"}, {11, "empty"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(Value(wb, 0, 0, c.Col)), c.Expected) << "column " << c.Col;
+    EXPECT_FALSE(wb.Globals().Dates1904());
+}
+
+// Where a writer leaves out the cells' and rows' references, each follows the one before;
+// element names may carry a prefix; cells past the engine's sheet are left out.
+TEST(XlsxReader, PlacesCellsWithoutReferencesAndDropsThosePastTheSheet) {
+    const std::string sheet =
+        "<x:sheetData xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<x:row><x:c><x:v>1</x:v></x:c><x:c><x:v>2</x:v></x:c></x:row>"
+        "<x:row><x:c r=\"C2\"><x:v>3</x:v></x:c><x:c><x:v>4</x:v></x:c></x:row>"
+        "<x:row r=\"65536\"><x:c r=\"IV65536\"><x:v>5</x:v></x:c><x:c r=\"IW65536\"><x:v>6</x:v></x:c></x:row>"
+        "<x:row r=\"65537\"><x:c r=\"A65537\"><x:v>7</x:v></x:c></x:row>"
+        "</x:sheetData>";
+    TWorkbook wb;
+    Load(XlsxOf({sheet}).Bytes(), wb);
+    EXPECT_EQ(Text(Value(wb, 0, 0, 0)), "n:1.000000");
+    EXPECT_EQ(Text(Value(wb, 0, 0, 1)), "n:2.000000");
+    EXPECT_EQ(Text(Value(wb, 0, 1, 2)), "n:3.000000");
+    EXPECT_EQ(Text(Value(wb, 0, 1, 3)), "n:4.000000");
+    EXPECT_EQ(Text(Value(wb, 0, 65535, 255)), "n:5.000000");
+    const TBiffCellRange used = wb.GetWorkSheets(0)->Cells().CalcUsedRange();
+    EXPECT_EQ(used.Bottom, 65535);
+    EXPECT_EQ(used.Right, 255);
+}
+
+// The workbook's settings: number formats of the cells (not those of conditional formats),
+// the 1904 date system, the active sheet, merges (held to the sheet), hidden sheets.
+TEST(XlsxReader, CarriesFormatsDateSystemActiveSheetAndMerges) {
+    const std::string styles = U8(
+        u8"<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;년&quot; m&quot;월&quot;\"/></numFmts>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"10\"/></cellStyleXfs>"
+        "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>"
+        "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"164\" formatCode=\"0.00%\"/></dxf></dxfs>");
+    const std::string first =
+        "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"2\"><v>1</v></c>"
+        "<c r=\"C1\" s=\"9\"><v>2</v></c><c r=\"D1\" s=\"2\"/></row></sheetData>"
+        "<mergeCells count=\"3\"><mergeCell ref=\"A3:C4\"/><mergeCell ref=\"IU1:IZ2\"/><mergeCell ref=\"E5\"/></mergeCells>";
+    const std::string second = "<sheetData><row r=\"1\"><c r=\"A1\"><v>9</v></c></row></sheetData>";
+    TWorkbook wb;
+    Load(XlsxOf({first, second}, {}, styles,
+                "<workbookPr date1904=\"1\"/><bookViews><workbookView activeTab=\"1\"/></bookViews>",
+                {"", "hidden"})
+             .Bytes(),
+         wb);
+    EXPECT_TRUE(wb.Globals().Dates1904());
+    EXPECT_EQ(wb.GetActiveSheet(), 1);
+    EXPECT_EQ(wb.SheetCount(), 2);
+    EXPECT_EQ(wb.Globals().GetSheetVisible(1), sv_Hidden);
+    TWorkSheet* ws = wb.GetWorkSheets(0);
+    auto format = [&](int col) {
+        TBiffCellValue v;
+        ws->Cells().GetValue(0, col, v);
+        return cp949::FromWide(wb.Globals().GetFormat(v.XF).Format);
+    };
+    EXPECT_EQ(format(0), cp949::FromWide(BuiltInFormat(14)));
+    EXPECT_EQ(format(1), "yyyy\"년\" m\"월\"");
+    // A cell format the file does not have reads as the default.
+    EXPECT_EQ(format(2), cp949::FromWide(wb.Globals().GetFormat(15).Format));
+    // A formatted empty cell is kept, as an .xls keeps it.
+    EXPECT_EQ(format(3), "yyyy\"년\" m\"월\"");
+    TBiffCellRange r;
+    ASSERT_TRUE(ws->CellMergedBounds(3, 1, r));
+    EXPECT_EQ(r.Top, 2);
+    EXPECT_EQ(r.Left, 0);
+    EXPECT_EQ(r.Bottom, 3);
+    EXPECT_EQ(r.Right, 2);
+    ASSERT_TRUE(ws->CellMergedBounds(0, 255, r));
+    EXPECT_EQ(r.Left, 254);
+    EXPECT_EQ(r.Right, 255);
+    EXPECT_FALSE(ws->CellMergedBounds(4, 4, r));
+}
+
+// Long texts and many of them cross the shared-string record's bounds as BIFF8 has them.
+TEST(XlsxReader, ManyAndLongTextsSurviveTheStringRecordsBounds) {
+    std::string shared, cells;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string t = "성적" + std::to_string(i);
+        if (i % 500 == 7) t += std::string(9000, 'x');
+        texts.push_back(t);
+        shared += "<si><t>" + cp949::ToUtf8(t) + "</t></si>";
+        cells += "<row r=\"" + std::to_string(i + 1) + "\"><c t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
+    }
+    TWorkbook wb;
+    Load(XlsxOf({"<sheetData>" + cells + "</sheetData>"}, shared).Bytes(), wb);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(Text(Value(wb, 0, i, 0)), texts[std::size_t(i)]) << i;
+}
+
+// Broken, hostile or foreign zips: each refused with its reason, and the bounds checked
+// before anything is inflated.
+TEST(XlsxReader, RefusesWhatItCannotReadWithTheReason) {
+    const std::string good = XlsxOf({"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"}).Bytes();
+    auto sheetXml = [](const std::string& xml) { return XlsxOf({xml}).Bytes(); };
+    // The sheet's entry as given.
+    auto sheetEntry = [](TZipEntry e) {
+        e.Name = "xl/worksheets/sheet1.xml";
+        return XlsxOf({"<sheetData/>"}).Replace(e).Bytes();
+    };
+    TZipEntry encrypted{"", "<worksheet/>"};
+    encrypted.Flags = 1;
+    TZipEntry badCrc{"", "<worksheet/>"};
+    badCrc.BadCrc = true;
+    TZipEntry claimsMuch{"", "<worksheet/>"};
+    claimsMuch.ClaimedSize = 0x7FFFFFFF;
+    TZipEntry bzip2{"", "<worksheet/>"};
+    bzip2.Method = 12;
+    TZipEntry entities{"", "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaa\">]>"
+                           "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&a;</t></is></c></row></sheetData>"
+                           "</worksheet>"};
+    TZipBuilder docx;
+    docx.Add("[Content_Types].xml", "<Types/>")
+        .Add("_rels/.rels",
+             "<Relationships><Relationship Id=\"r\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+             "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>")
+        .Add("word/document.xml", "<w:document xmlns:w=\"urn:w\"><w:body/></w:document>");
+    TZipBuilder ods;
+    ods.Add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false).Add("content.xml", "<office/>");
+    TZipBuilder xlsb;
+    xlsb.Add("_rels/.rels",
+             "<Relationships><Relationship Id=\"r\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+             "relationships/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>")
+        .Add("xl/workbook.bin", std::string("\x83\x01\x00", 3));
+    TZipBuilder plain;
+    plain.Add("notes.txt", "nothing here");
+    std::string zip64 = good;
+    // The end record's directory offset says: look in the zip64 record.
+    for (std::size_t k = 0; k < 4; ++k) zip64[zip64.size() - 6 + k] = '\xFF';
+    TZipBuilder missingSheet = XlsxOf({"<sheetData/>"});
+    missingSheet.Replace({"xl/worksheets/sheet1.xml", ""});
+    std::string renamed = missingSheet.Bytes();
+    renamed.replace(renamed.find("xl/worksheets/sheet1.xml"), 24, "xl/worksheets/sheetX.xml");
+
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        TXlsxFault Fault;
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() / 2), TXlsxFault::Damaged},
+        {"cut just before its end", good.substr(0, good.size() - 3), TXlsxFault::Damaged},
+        {"a zip's first bytes only", "PK\x03\x04", TXlsxFault::Damaged},
+        {"a sheet's part missing", renamed, TXlsxFault::Damaged},
+        {"a text document", docx.Bytes(), TXlsxFault::NotAWorkbook},
+        {"a zip of other files", plain.Bytes(), TXlsxFault::NotAWorkbook},
+        {"an OpenDocument spreadsheet", ods.Bytes(), TXlsxFault::NeedsConverter},
+        {"a binary workbook", xlsb.Bytes(), TXlsxFault::NeedsConverter},
+        {"zip64", zip64, TXlsxFault::NeedsConverter},
+        {"encrypted", sheetEntry(encrypted), TXlsxFault::NotAWorkbook},
+        {"a wrong check value", sheetEntry(badCrc), TXlsxFault::Damaged},
+        {"claims more than the bounds", sheetEntry(claimsMuch), TXlsxFault::TooLarge},
+        {"another compression method", sheetEntry(bzip2), TXlsxFault::NotAWorkbook},
+        // 8 MiB of one byte packs far beyond any sheet's ratio.
+        {"packed beyond the ratio", sheetXml("<sheetData>" + std::string(8 << 20, ' ') + "</sheetData>"),
+         TXlsxFault::TooLarge},
+        {"XML declaring entities", sheetEntry(entities), TXlsxFault::Damaged},
+        {"broken XML", sheetXml("<sheetData><row><c><v>1</c></row></sheetData>"), TXlsxFault::Damaged},
+        {"a shared string past the table", sheetXml("<sheetData><row><c t=\"s\"><v>3</v></c></row></sheetData>"),
+         TXlsxFault::Damaged},
+        {"a number that is none", sheetXml("<sheetData><row><c><v>1,5</v></c></row></sheetData>"), TXlsxFault::Damaged},
+        {"a cell reference that is none", sheetXml("<sheetData><row><c r=\"A0\"><v>1</v></c></row></sheetData>"),
+         TXlsxFault::Damaged},
+        {"a formula without its result", sheetXml("<sheetData><row><c><f>1+1</f></c></row></sheetData>"),
+         TXlsxFault::NeedsConverter},
+        {"a formula with an empty result", sheetXml("<sheetData><row><c><f>1+1</f><v></v></c></row></sheetData>"),
+         TXlsxFault::NeedsConverter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            TWorkbook wb;
+            Load(c.Bytes, wb);
+            ADD_FAILURE() << "read";
+        } catch (const EXlsxError& e) {
+            EXPECT_EQ(int(e.Fault()), int(c.Fault)) << e.Message();
+        }
+    }
+}
+
+// Entries whose sizes stand in a data descriptor after their data, and stored entries,
+// read as any other.
+TEST(XlsxReader, ReadsDataDescriptorsAndStoredEntries) {
+    TZipEntry described{"xl/worksheets/sheet1.xml",
+                        "<?xml version=\"1.0\"?><worksheet><sheetData><row><c><v>42</v></c></row></sheetData></worksheet>"};
+    described.Flags = 8;
+    TZipEntry stored = described;
+    stored.Flags = 0;
+    stored.Deflate = false;
+    for (const TZipEntry& e : {described, stored}) {
+        TWorkbook wb;
+        Load(XlsxOf({"<sheetData/>"}).Replace(e).Bytes(), wb);
+        EXPECT_EQ(Text(Value(wb, 0, 0, 0)), "n:42.000000");
+    }
+}
+
+}  // namespace
