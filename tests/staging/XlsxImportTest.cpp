@@ -32,7 +32,7 @@ public:
         return 42;
     }
     int RunAndWait(const AnsiString& program, const std::vector<AnsiString>&, unsigned,
-                   const std::function<void()>&) override {
+                   const std::function<void()>&, const std::vector<AnsiString>&) override {
         Programs.push_back(program);
         return RunNotStarted;
     }
