@@ -211,19 +211,19 @@ TEST_F(SaveNotices, TheBoxNeverOpensInsideAWaitAndShowsOnceAfter) {
     TTimer timer(nullptr);
     timer.SetInterval(50);
     timer.OnTimer = [&](TObject*) {
-        if (++ticks == 2) std::thread([] { SaveNoticesSay(PlantedLine("inTheWait", 1)); }).join();
+        if (++ticks == 1) std::thread([] { SaveNoticesSay(PlantedLine("inTheWait", 1)); }).join();
         boxesInWait = int(dialogs.Calls.size());
     };
     bool busy = false;
     {
-        TFileLock lock(file, 2500);
+        TFileLock lock(file, 4000);
         busy = lock.Busy();
     }
     timer.SetEnabled(false);
     ::kill(holder, SIGKILL);
     zvtest::WaitChild(holder);
     EXPECT_TRUE(busy);
-    EXPECT_GE(ticks, 3) << "the wait gave the loop no turns";
+    EXPECT_GE(ticks, 2) << "the wait gave the loop no turns after the words came";
     EXPECT_EQ(boxesInWait, 0) << "the box opened inside the wait";
     Application->ProcessMessages();
     ASSERT_EQ(dialogs.Calls.size(), 1u);

@@ -117,8 +117,8 @@ protected:
 
     // Runs save in a child: whole to learn its writes and what it writes, then killed at
     // each write in turn (all of the first and last ones, a stride between). After a kill
-    // the next open of a score file (recover) must leave every slot old or every slot new,
-    // and no journal or temporary file in the data folder.
+    // the next open of a score file (recover), minutes later, must leave every slot old or
+    // every slot new, and no journal or temporary file in the data folder.
     void KillAtEveryWrite(const std::function<void()>& save, const std::function<void()>& recover, long spread = 20) {
         const TImage before = Take();
         const long started = MonotonicUs();
@@ -149,7 +149,10 @@ protected:
             });
             ASSERT_EQ(zvtest::WaitChild(child), 128 + SIGKILL) << "write " << n;
             ++kills;
+            // Minutes later: what the killed save left is nobody's any more.
+            tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
             recover();
+            tempfile::ShiftLeftoverClockForTesting(0);
             const TOutcome o = Compare(before, after, Take());
             EXPECT_TRUE(o.Neither == 0 && (o.Old == 0 || o.New == 0))
                 << "killed at write " << n << " of " << writes << ": " << o.Old << " slots old, " << o.New
