@@ -155,7 +155,8 @@ void TImportSaveReport::Show(const AnsiString& doneText) const {
         for (const TRefused& r : Refused)
             if (int(r.Why) == k) text += Format("\r\n%d반 %d번: %s", r.Class, r.Number, r.Text);
     }
-    ScrolledMessageBox(text + Note, "사용자 확인", MB_OK | MB_ICONWARNING);
+    // Every message box fits the screen, its text scrolling where long.
+    Application->MessageBox(text + Note, "사용자 확인", MB_OK | MB_ICONWARNING);
 }
 
 void TImportSaveReport::Finish(TScoreSave& save) {

@@ -19,9 +19,6 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QStyle>
-#include <QLabel>
 #include <QPainter>
 #include <QWindow>
 #include <QPushButton>
@@ -288,74 +285,22 @@ void KeepCaptionWhole(QMessageBox& box) {
 }
 }  // namespace
 
-namespace {
-QSize ScreenRoom(QWidget* dialog);
-
-// The buttons of a box of the MB_ flags, Enter's and Escape's answers.
-struct TFlagsBox {
-    std::vector<TMessageBoxButton> Buttons;
-    int DefaultId = 0, CancelId = 0;
-};
-TFlagsBox FlagsBox(unsigned flags) {
-    TFlagsBox box{MessageBoxButtons(flags)};
-    const std::size_t defIndex = (flags & MB_DEFBUTTON2) && box.Buttons.size() > 1 ? 1 : 0;
+int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+    const std::vector<TMessageBoxButton> buttons = MessageBoxButtons(flags);
+    const std::size_t defIndex = (flags & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     const unsigned type = flags & 0xF;
-    box.DefaultId = box.Buttons[defIndex].Id;
-    box.CancelId = type == MB_OK ? IDOK
-                   : type == MB_OKCANCEL || type == MB_YESNOCANCEL || type == MB_RETRYCANCEL ? IDCANCEL
-                                                                                             : 0;
-    return box;
+    const int cancelId = type == MB_OK ? IDOK
+                         : type == MB_OKCANCEL || type == MB_YESNOCANCEL || type == MB_RETRYCANCEL ? IDCANCEL
+                                                                                                   : 0;
+    return ButtonBox(text, caption, flags, buttons, buttons[defIndex].Id, cancelId);
 }
 
-// The text in a read-only field in the label's place, as wide and tall as its lines within
-// what the screen leaves beside the rest of the box; it scrolls where they need more.
-void ScrollText(TLetterMessageBox& box, const QString& text) {
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    QLabel* label = box.findChild<QLabel*>("qt_msgbox_label");
-    if (!grid || !label || grid->indexOf(label) < 0) {
-        box.setText(text);
-        return;
-    }
-    int row = 0, column = 0, rows = 1, columns = 1;
-    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
-    label->setText(QString());
-    label->hide();
-    grid->activate();
-    const QSize rest = grid->totalMinimumSize();
-    auto* field = new QPlainTextEdit(text, &box);
-    field->setObjectName("zvScrolledText");
-    field->setReadOnly(true);
-    // The keyboard stays with the buttons: Enter answers as in any box.
-    field->setFocusPolicy(Qt::ClickFocus);
-    field->setFrameShape(QFrame::NoFrame);
-    field->setBackgroundVisible(false);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    field->setPalette(palette);
-    const QFontMetrics metrics(field->font());
-    int widest = 0;
-    const QStringList lines = text.split(u'\n');
-    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int bar = field->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int pad = 2 * int(field->document()->documentMargin()) + 4;
-    const QSize room = ScreenRoom(&box);
-    QLabel* icon = box.findChild<QLabel*>("qt_msgbox_icon_label");
-    const QMargins outer = box.contentsMargins() + grid->contentsMargins();
-    const int beside = outer.left() + outer.right() + (icon && icon->isVisibleTo(&box) ? icon->sizeHint().width() + 7 : 15) +
-                       2 * std::max(grid->horizontalSpacing(), 0);
-    const int width = std::min(widest + pad + bar, room.width() - beside);
-    const int height = std::min(int(lines.size()) * metrics.lineSpacing() + pad, room.height() - rest.height() - 8);
-    field->setMinimumSize(std::max(width, 80), std::max(height, metrics.lineSpacing() + pad));
-    grid->addWidget(field, row, column, rows, columns);
-}
-
-// The box of a message: the text as the box's label shows it, or scrolling in a field.
-int RunBox(const AnsiString& text, bool scrolled, const AnsiString& caption, unsigned flags,
-           const std::vector<TBoxButton>& buttons, int defaultId, int cancelId) {
+int TQtDialogService::ButtonBox(const AnsiString& text, const AnsiString& caption, unsigned flags,
+                                const std::vector<TBoxButton>& buttons, int defaultId, int cancelId) {
     EnsureWidgetApplication();
     TLetterMessageBox box;
     box.setWindowTitle(ToQString(caption));
-    if (!scrolled) box.setText(ToQString(text));
+    box.setText(ToQString(text));
     box.DrawOwnCaption();
     switch (flags & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -378,7 +323,6 @@ int RunBox(const AnsiString& text, bool scrolled, const AnsiString& caption, uns
     if (box.escape) box.setEscapeButton(box.escape);
     box.TellWindowManager();
     KeepCaptionWhole(box);  // after the icon: setting it lays the box out anew
-    if (scrolled) ScrollText(box, ToQString(text).remove(u'\r'));
     {
         TModalActivation activation(&box);
         box.exec();
@@ -387,23 +331,6 @@ int RunBox(const AnsiString& text, bool scrolled, const AnsiString& caption, uns
     for (auto& p : ids)
         if (p.first == clicked && p.second != 0) return p.second;
     return cancelId != 0 ? cancelId : buttons.empty() ? IDOK : buttons.front().Id;
-}
-}  // namespace
-
-int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-    const TFlagsBox box = FlagsBox(flags);
-    return ButtonBox(text, caption, flags, box.Buttons, box.DefaultId, box.CancelId);
-}
-
-int TQtDialogService::ButtonBox(const AnsiString& text, const AnsiString& caption, unsigned flags,
-                                const std::vector<TBoxButton>& buttons, int defaultId, int cancelId) {
-    return RunBox(text, false, caption, flags, buttons, defaultId, cancelId);
-}
-
-int ScrolledMessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-    if (!dynamic_cast<TQtDialogService*>(&Dialogs())) return Dialogs().MessageBox(text, caption, flags);
-    const TFlagsBox box = FlagsBox(flags);
-    return RunBox(text, true, caption, flags, box.Buttons, box.DefaultId, box.CancelId);
 }
 
 // ---- File dialogs ---------------------------------------------------------------------------

@@ -32,11 +32,6 @@ public:
     int ButtonBox(const AnsiString& text, const AnsiString& caption, unsigned flags,
                   const std::vector<TBoxButton>& buttons, int defaultId, int cancelId) override;
 };
-// A message box for a text that may be longer than a screen holds (a list of many lines): the
-// Qt service shows it in a box that fits the screen it opens on, the text scrolling inside
-// where it needs more room; any other service gets it as its MessageBox. Answers as MessageBox.
-int ScrolledMessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
-
 // The buttons of a message box for the MB_ flags, in order: text (CP949) and the IDxxx it
 // returns ("예(&Y)" IDYES, "아니오(&N)" IDNO, "확인" IDOK, "취소" IDCANCEL, ...).
 using TMessageBoxButton = TBoxButton;

@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QEnterEvent>
 #include <QMdiArea>
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -565,14 +567,17 @@ bool OpenMessageBoxButtonRect(const AnsiString& buttonTextCP949, TRect& out, boo
     return false;
 }
 
-bool OpenMessageBoxScrolledText(AnsiString& text, TRect& shown, bool& scrolls) {
+bool OpenMessageBoxText(AnsiString& text, TRect& shown, bool& scrolls) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    auto* field = box ? box->findChild<QPlainTextEdit*>("zvScrolledText") : nullptr;
-    if (!field) return false;
-    text = FromQString(field->toPlainText());
+    auto* label = box ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
+    if (!label) return false;
+    text = FromQString(label->text().remove(u'\r'));
+    // A text longer than the screen holds scrolls in an area that took the label's place.
+    auto* area = box->findChild<QScrollArea*>();
+    QWidget* field = area ? static_cast<QWidget*>(area) : label;
     const QRect g(field->mapTo(box, QPoint(0, 0)), field->size());
     shown = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    scrolls = field->verticalScrollBar()->isVisible() && field->verticalScrollBar()->maximum() > 0;
+    scrolls = area && area->verticalScrollBar()->isVisible() && area->verticalScrollBar()->maximum() > 0;
     return true;
 }
 

@@ -174,9 +174,10 @@ bool OpenMessageBoxRect(TRect& out);
 // Where the open message box's button with this text lies on the screen, and whether it can
 // be clicked (shown and enabled); false when there is no such box or button.
 bool OpenMessageBoxButtonRect(const AnsiString& buttonTextCP949, TRect& out, bool& clickable);
-// The text of the open message box's scrolled field (ScrolledMessageBox), its place in the
-// box's coordinates and whether it scrolls; false when none is open or it has no such field.
-bool OpenMessageBoxScrolledText(AnsiString& text, TRect& shown, bool& scrolls);
+// The open message box's text, the place of what shows it (the text, or the area it scrolls
+// in where it is longer than the screen holds) in the box's coordinates and whether it
+// scrolls; false when none is open.
+bool OpenMessageBoxText(AnsiString& text, TRect& shown, bool& scrolls);
 // The middle of the close box a message box draws on its title bar, in the box's
 // coordinates; false when none is open or it draws none.
 bool OpenMessageBoxCloseBoxPoint(TPoint& out);

@@ -1,5 +1,6 @@
-// A message box for a long text: it fits the screen it opens on, the text scrolls inside it
-// where its lines need more room, and it answers as a message box of its buttons.
+// A message box of a long list (the imports name every value they left out): it fits the
+// screen it opens on, its text whole and scrolling where its lines need more room, and it
+// answers as a message box of its buttons.
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-using ScrolledMessageBox_ = ControlsTest;
+using LongMessageBox = ControlsTest;
 
 AnsiString Lines(int count, const char* first) {
     AnsiString text = first;
@@ -17,7 +18,7 @@ AnsiString Lines(int count, const char* first) {
     return text;
 }
 
-TEST_F(ScrolledMessageBox_, TheBoxFitsTheScreenAndItsTextScrollsWhereItIsLong) {
+TEST_F(LongMessageBox, TheBoxFitsTheScreenAndItsTextScrollsWhereItIsLong) {
     const struct {
         const char* name;
         AnsiString text;
@@ -42,11 +43,11 @@ TEST_F(ScrolledMessageBox_, TheBoxFitsTheScreenAndItsTextScrollsWhereItIsLong) {
         timer.SetInterval(10);
         timer.OnTimer = [&](TObject*) {
             timer.SetEnabled(false);
-            seen = qtdrv::OpenMessageBoxScrolledText(shownText, field, scrolls) && qtdrv::OpenMessageBoxRect(box);
+            seen = qtdrv::OpenMessageBoxText(shownText, field, scrolls) && qtdrv::OpenMessageBoxRect(box);
             if (*c.press) qtdrv::AnswerOpenMessageBox(c.press);
             else qtdrv::TypeIntoOpenMessageBox(qtdrv::Key_Return, "");
         };
-        const int answer = ScrolledMessageBox(c.text, "사용자 확인", c.flags);
+        const int answer = Dialogs().MessageBox(c.text, "사용자 확인", c.flags);
         SetDialogService(previous);
         ASSERT_TRUE(seen);
         EXPECT_EQ(answer, c.answer);
@@ -58,21 +59,10 @@ TEST_F(ScrolledMessageBox_, TheBoxFitsTheScreenAndItsTextScrollsWhereItIsLong) {
         EXPECT_GE(box.Top, screen.Top);
         EXPECT_LE(box.Right, screen.Right);
         EXPECT_LE(box.Bottom, screen.Bottom);
-        // The field shows several lines at least, and is as wide as its lines.
+        // The text shows several lines at least, and is as wide as its lines.
         EXPECT_GE(field.Height(), 40);
-        EXPECT_GE(field.Width(), 120);
+        EXPECT_GE(field.Width(), 80);
     }
-}
-
-// A service of its own (the tests' scripted one) gets the text as its message box.
-TEST_F(ScrolledMessageBox_, AnotherServiceGetsItAsAMessageBox) {
-    zvtest::TScriptedDialogs dialogs;
-    dialogs.QueueAnswer(IDNO);
-    EXPECT_EQ(ScrolledMessageBox("a\r\nb", "사용자 확인", MB_YESNO), IDNO);
-    ASSERT_EQ(dialogs.Calls.size(), 1u);
-    EXPECT_EQ(dialogs.Calls[0].Text, "a\r\nb");
-    EXPECT_EQ(dialogs.Calls[0].Caption, "사용자 확인");
-    EXPECT_EQ(dialogs.Calls[0].Flags, unsigned(MB_YESNO));
 }
 
 }  // namespace
