@@ -276,6 +276,8 @@ TReadableWorkbook::TReadableWorkbook(const AnsiString& fileName, std::function<v
 
 AnsiString TReadableWorkbook::Convert(const AnsiString& fileName, TWorkbookBytes kind,
                                       const std::function<void()>& whileWaiting) {
+    // A box posted meanwhile ("끝나지 않은 저장") waits for the end of the conversion.
+    const filewait::TUnderWay converting;
     auto refuse = [&]() -> AnsiString {
         return kind == TWorkbookBytes::Zip ? NewFormatRefusal(fileName) : WebTableRefusal(fileName, kind);
     };
