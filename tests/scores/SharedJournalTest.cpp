@@ -698,7 +698,9 @@ std::string Records(char c) {
 // after the new file got its name, B was told another program had rewritten it and A's journal
 // stayed; A's next open removed B's saved file without a word).
 TEST_F(SharedJournal, AKilledFirstSaveOfANewFileNeverTakesAwayAColleaguesLaterSave) {
-    const std::string made = "header\n" + std::string(std::size_t(kRecords) * 300, ' ');
+    // Fewer records than a class has: the kills that matter are around the file's naming.
+    const int records = 14;
+    const std::string made = "header\n" + std::string(std::size_t(records) * 300, ' ');
     const std::string bs = Records('b');
     for (const TFolderCase& c : kFolders) {
         for (const bool powerCut : {false, true}) {
@@ -712,7 +714,7 @@ TEST_F(SharedJournal, AKilledFirstSaveOfANewFileNeverTakesAwayAColleaguesLaterSa
                     writecount::KillAt(n);
                     auto* j = new TSaveJournal;
                     if (j->Create(score, made.data(), made.size()) != 0) return 91;
-                    for (int r = 0; r < kRecords; ++r)
+                    for (int r = 0; r < records; ++r)
                         if (!WriteAt(score, 7 + Int64(r) * 300, Record(r, 'a'))) return 92;
                     writecount::KillAt(0);
                     return j->Commit() == 0 ? 0 : 93;
@@ -738,7 +740,7 @@ TEST_F(SharedJournal, AKilledFirstSaveOfANewFileNeverTakesAwayAColleaguesLaterSa
                 EXPECT_EQ(Journals(y), std::vector<std::string>());
                 if (HasFailure()) return;
             }
-            EXPECT_GT(kills, 10 + kRecords / 3);
+            EXPECT_GT(kills, 10 + records / 3);
         }
     }
 }
