@@ -1230,7 +1230,9 @@ TEST_F(SharedJournal, JournalsPlantedForAFileNotYetSavedCostOneJudgementANameAnd
             ASSERT_EQ(As(kA, 002, [&] {
                           double look = 1e9, open = 1e9, save = 1e9;
                           std::string words;
-                          for (int run = 0; run < 3; ++run) {
+                          // The big journal once: its bound is loose, and instrumented code is slow.
+                          const int runs = k.Entries > 1 ? 1 : 3;
+                          for (int run = 0; run < runs; ++run) {
                               look = std::min(look, ListingCpu(y));
                               double t = zvtest::CpuSeconds();
                               if (savejournal::Settle(score, &words) != 0) return 1;
