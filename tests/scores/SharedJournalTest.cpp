@@ -699,7 +699,9 @@ std::string Records(char c) {
 // after the new file got its name, B was told another program had rewritten it and A's journal
 // stayed; A's next open removed B's saved file without a word).
 TEST_F(SharedJournal, AKilledFirstSaveOfANewFileNeverTakesAwayAColleaguesLaterSave) {
-    const std::string made = "header\n" + std::string(std::size_t(kRecords) * 300, ' ');
+    // Fewer records than a class has: the kills that matter are around the file's naming.
+    const int records = 14;
+    const std::string made = "header\n" + std::string(std::size_t(records) * 300, ' ');
     const std::string bs = Records('b');
     for (const TFolderCase& c : kFolders) {
         for (const bool powerCut : {false, true}) {
@@ -713,7 +715,7 @@ TEST_F(SharedJournal, AKilledFirstSaveOfANewFileNeverTakesAwayAColleaguesLaterSa
                     writecount::KillAt(n);
                     auto* j = new TSaveJournal;
                     if (j->Create(score, made.data(), made.size()) != 0) return 91;
-                    for (int r = 0; r < kRecords; ++r)
+                    for (int r = 0; r < records; ++r)
                         if (!WriteAt(score, 7 + Int64(r) * 300, Record(r, 'a'))) return 92;
                     writecount::KillAt(0);
                     return j->Commit() == 0 ? 0 : 93;
@@ -739,7 +741,7 @@ TEST_F(SharedJournal, AKilledFirstSaveOfANewFileNeverTakesAwayAColleaguesLaterSa
                 EXPECT_EQ(Journals(y), std::vector<std::string>());
                 if (HasFailure()) return;
             }
-            EXPECT_GT(kills, 10 + kRecords / 3);
+            EXPECT_GT(kills, 10 + records / 3);
         }
     }
 }
@@ -1229,7 +1231,9 @@ TEST_F(SharedJournal, JournalsPlantedForAFileNotYetSavedCostOneJudgementANameAnd
             ASSERT_EQ(As(kA, 002, [&] {
                           double look = 1e9, open = 1e9, save = 1e9;
                           std::string words;
-                          for (int run = 0; run < 3; ++run) {
+                          // The big journal once: its bound is loose, and instrumented code is slow.
+                          const int runs = k.Entries > 1 ? 1 : 3;
+                          for (int run = 0; run < runs; ++run) {
                               look = std::min(look, ListingCpu(y));
                               double t = zvtest::CpuSeconds();
                               if (savejournal::Settle(score, &words) != 0) return 1;
