@@ -381,6 +381,15 @@ public:
         }
         const QStringList patterns = TypedPatterns();
         if (patterns.isEmpty()) {
+            // A name typed amiss is said here, in the program's language, and typed again: the
+            // dialog would hand it on, and a reader's English error would say it instead.
+            if (const QString missing = MissingFile(); !missing.isEmpty()) {
+                Dialogs().MessageBox(FileNotFoundText(FromQString(missing)), FromQString(windowTitle()),
+                                     MB_OK | MB_ICONWARNING);
+                nameEdit_->setFocus();
+                nameEdit_->selectAll();
+                return;
+            }
             QFileDialog::accept();
             return;
         }
@@ -393,8 +402,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The dialog greys 열기 for a name that is no existing file: not for a pattern or a
-        // folder.
+        // The dialog greys 열기 for a name that is no existing file: not for a pattern, a
+        // folder or a name typed amiss.
         if (watched == openButton_ && event->type() == QEvent::EnabledChange) OfferForTyped();
         // Before the field takes them: a key reaches it from the list open under it too.
         if (watched == nameEdit_ && event->type() == QEvent::InputMethod) {
@@ -431,7 +440,9 @@ private:
     }
 
     void OfferForTyped() {
-        if (openButton_ && !openButton_->isEnabled() && (!TypedPatterns().isEmpty() || !TypedFolder().isEmpty()))
+        // Nor for a name that names no file: 열기 then says so, where a greyed button says nothing.
+        if (openButton_ && !openButton_->isEnabled() &&
+            (!TypedPatterns().isEmpty() || !TypedFolder().isEmpty() || !MissingFile().isEmpty()))
             openButton_->setEnabled(true);
     }
 
@@ -444,6 +455,36 @@ private:
         for (const QString& p : text.split(u';', Qt::SkipEmptyParts))
             if (!p.trimmed().isEmpty()) patterns << p.trimmed();
         return patterns;
+    }
+
+    // The first name an open dialog would hand on that names no file (matched as the program
+    // matches its paths), as typed; empty when there is none.
+    // The names typed (several in quotes) are read from the field itself: the list below
+    // selects the files among them that exist, and the dialog would take that selection.
+    QString MissingFile() const {
+        if (acceptMode() != AcceptOpen || !nameEdit_) return {};
+        const QString text = nameEdit_->text().trimmed();
+        QStringList names;
+        if (text.startsWith(u'"')) {
+            const QStringList parts = text.split(u'"');
+            for (int i = 1; i < parts.size(); i += 2)
+                if (!parts[i].trimmed().isEmpty()) names << parts[i].trimmed();
+        } else if (!text.isEmpty()) {
+            names << text;
+        }
+        auto exists = [](const QString& path) {
+            return QFileInfo::exists(QString::fromStdString(ResolvePath(NativeToAnsiPath(path.toStdString()))));
+        };
+        for (const QString& name : names) {
+            const QString path = QFileInfo(name).isAbsolute() ? name : QDir(directory()).filePath(name);
+            // A name without its extension is also looked for with the default one, as the
+            // dialog adds it.
+            if (exists(path) || (QFileInfo(name).suffix().isEmpty() && !defaultSuffix().isEmpty() &&
+                                 exists(path + u'.' + defaultSuffix())))
+                continue;
+            return name;
+        }
+        return {};
     }
 
     // The folder the name field names, from the folder shown or whole ("sub", "sub\inner",
