@@ -459,30 +459,21 @@ private:
 
     // The first name an open dialog would hand on that names no file (matched as the program
     // matches its paths), as typed; empty when there is none.
-    // The names typed (several in quotes) are read from the field itself: the list below
-    // selects the files among them that exist, and the dialog would take that selection.
+    // The first name the open dialog would hand on (a file the list selected for what was
+    // typed, else the name typed) that names no file, matched as the program matches its
+    // paths; empty when there is none.
     QString MissingFile() const {
-        if (acceptMode() != AcceptOpen || !nameEdit_) return {};
-        const QString text = nameEdit_->text().trimmed();
-        QStringList names;
-        if (text.startsWith(u'"')) {
-            const QStringList parts = text.split(u'"');
-            for (int i = 1; i < parts.size(); i += 2)
-                if (!parts[i].trimmed().isEmpty()) names << parts[i].trimmed();
-        } else if (!text.isEmpty()) {
-            names << text;
-        }
+        if (acceptMode() != AcceptOpen || !nameEdit_ || nameEdit_->text().trimmed().isEmpty()) return {};
         auto exists = [](const QString& path) {
             return QFileInfo::exists(QString::fromStdString(ResolvePath(NativeToAnsiPath(path.toStdString()))));
         };
-        for (const QString& name : names) {
-            const QString path = QFileInfo(name).isAbsolute() ? name : QDir(directory()).filePath(name);
+        for (const QString& path : selectedFiles()) {
             // A name without its extension is also looked for with the default one, as the
             // dialog adds it.
-            if (exists(path) || (QFileInfo(name).suffix().isEmpty() && !defaultSuffix().isEmpty() &&
+            if (exists(path) || (QFileInfo(path).suffix().isEmpty() && !defaultSuffix().isEmpty() &&
                                  exists(path + u'.' + defaultSuffix())))
                 continue;
-            return name;
+            return QFileInfo(path).fileName();
         }
         return {};
     }

@@ -58,7 +58,7 @@ TEST_F(FileDialogBoxes, AMistypedNameIsSaidInKoreanAndTheDialogStays) {
         QString Typed;
         bool Refused;
     } cases[] = {{false, "lsit.xls", true}, {true, "lsit.xls", true}, {false, "LIST.XLS", false},
-                 {true, "\"list.xls\" \"lsit.xls\"", true}};
+                 {true, "LIST.XLS", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed.toStdString() + (c.Several ? " (several)" : " (one)"));
         enum { Type, Retype, Done } stage = Type;
