@@ -47,3 +47,7 @@ AnsiString MessageDlgCaption(TMsgDlgType t) {
     default: return AnsiString();
     }
 }
+
+AnsiString FileNotFoundText(const AnsiString& name) {
+    return name + "\n파일을 찾을 수 없습니다.\n파일 이름을 확인한 뒤 다시 고르세요.";
+}

@@ -421,6 +421,15 @@ public:
         }
         const QStringList patterns = TypedPatterns();
         if (patterns.isEmpty()) {
+            // A name typed amiss is said here, in the program's language, and typed again: the
+            // dialog would hand it on, and a reader's English error would say it instead.
+            if (const QString missing = MissingFile(); !missing.isEmpty()) {
+                Dialogs().MessageBox(FileNotFoundText(FromQString(missing)), FromQString(windowTitle()),
+                                     MB_OK | MB_ICONWARNING);
+                nameEdit_->setFocus();
+                nameEdit_->selectAll();
+                return;
+            }
             QFileDialog::accept();
             return;
         }
@@ -433,8 +442,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The dialog greys 열기 for a name that is no existing file: not for a pattern or a
-        // folder.
+        // The dialog greys 열기 for a name that is no existing file: not for a pattern, a
+        // folder or a name typed amiss.
         if (watched == openButton_ && event->type() == QEvent::EnabledChange) OfferForTyped();
         // Before the field takes them: a key reaches it from the list open under it too.
         if (watched == nameEdit_ && event->type() == QEvent::InputMethod) {
@@ -471,7 +480,9 @@ private:
     }
 
     void OfferForTyped() {
-        if (openButton_ && !openButton_->isEnabled() && (!TypedPatterns().isEmpty() || !TypedFolder().isEmpty()))
+        // Nor for a name that names no file: 열기 then says so, where a greyed button says nothing.
+        if (openButton_ && !openButton_->isEnabled() &&
+            (!TypedPatterns().isEmpty() || !TypedFolder().isEmpty() || !MissingFile().isEmpty()))
             openButton_->setEnabled(true);
     }
 
@@ -484,6 +495,27 @@ private:
         for (const QString& p : text.split(u';', Qt::SkipEmptyParts))
             if (!p.trimmed().isEmpty()) patterns << p.trimmed();
         return patterns;
+    }
+
+    // The first name an open dialog would hand on that names no file (matched as the program
+    // matches its paths), as typed; empty when there is none.
+    // The first name the open dialog would hand on (a file the list selected for what was
+    // typed, else the name typed) that names no file, matched as the program matches its
+    // paths; empty when there is none.
+    QString MissingFile() const {
+        if (acceptMode() != AcceptOpen || !nameEdit_ || nameEdit_->text().trimmed().isEmpty()) return {};
+        auto exists = [](const QString& path) {
+            return QFileInfo::exists(QString::fromStdString(ResolvePath(NativeToAnsiPath(path.toStdString()))));
+        };
+        for (const QString& path : selectedFiles()) {
+            // A name without its extension is also looked for with the default one, as the
+            // dialog adds it.
+            if (exists(path) || (QFileInfo(path).suffix().isEmpty() && !defaultSuffix().isEmpty() &&
+                                 exists(path + u'.' + defaultSuffix())))
+                continue;
+            return QFileInfo(path).fileName();
+        }
+        return {};
     }
 
     // The folder the name field names, from the folder shown or whole ("sub", "sub\inner",

@@ -42,6 +42,8 @@ std::vector<TMessageBoxButton> MessageBoxButtons(unsigned flags);
 std::vector<TMessageBoxButton> MessageDlgButtons(TMsgDlgButtons Buttons);
 // The caption MessageDlg gives each kind ("Confirm", "Error"; none for mtCustom).
 AnsiString MessageDlgCaption(TMsgDlgType t);
+// What the open dialog says of a name typed that names no file (the name as typed).
+AnsiString FileNotFoundText(const AnsiString& name);
 
 // The system's default sound (MessageBeep(MB_OK)). A handler set for tests is called in its
 // place; nullptr brings the real sound back.

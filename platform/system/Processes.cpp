@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -206,6 +207,16 @@ struct TGuardedRun {
 // How long past the caller's bound the guard waits for a caller that stopped answering.
 constexpr unsigned GuardGraceMs = 10000;
 
+// Closes every descriptor from 3 on but keep; async-signal-safe.
+void CloseDescriptorsBut(int keep) {
+    if (keep > 3) ::close_range(3, unsigned(keep) - 1, 0);
+    if (::close_range(unsigned(keep) + 1, ~0u, 0) == 0) return;
+    struct rlimit limit {};
+    const long last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? long(limit.rlim_cur) : 65536;
+    for (long fd = 3; fd < last; ++fd)
+        if (fd != keep) ::close(int(fd));
+}
+
 [[noreturn]] void RunGuard(const TGuardedRun& run, pid_t caller, unsigned timeoutMs, int errorFd) {
     // Signals arrive blocked (the caller blocked all around the fork); the guard takes the
     // ones it waits for with sigtimedwait.
@@ -214,6 +225,12 @@ constexpr unsigned GuardGraceMs = 10000;
     ::sigaction(SIGCHLD, &dfl, nullptr);
     ::sigaction(SIGTERM, &dfl, nullptr);
     if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != caller) ::_exit(127);
+    // A name of its own: ending the program by its name (pkill, killall) leaves the guard
+    // alive to end what it started.
+    ::prctl(PR_SET_NAME, "zv-run-guard");
+    // Nothing of the program's is held open here (a fork keeps every descriptor): its locks,
+    // the single-instance one among them, go with the program.
+    CloseDescriptorsBut(errorFd);
     const pid_t child = ::fork();
     if (child < 0) {
         const int err = errno;
@@ -222,6 +239,8 @@ constexpr unsigned GuardGraceMs = 10000;
     }
     if (child == 0) {
         ::setsid();
+        // Should the guard itself be killed, the program goes with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
             ::dup2(null, 0);

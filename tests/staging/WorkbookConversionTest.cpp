@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -481,6 +482,48 @@ TEST_F(WorkbookConversion, AConverterDiesWithTheProgramAndTheNextStartCleansUp) 
     WorkbookConversionStartUp();
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     for (const auto& e : fs::directory_iterator(TempFolder())) ADD_FAILURE() << e.path();
+}
+
+// The program ended by its name (pkill -9, killall) takes only the program: what watches the
+// converter goes by another name; and killed too, it takes the converter with it.
+TEST_F(WorkbookConversion, AConverterDiesWhenTheProgramIsKilledByItsName) {
+    PlantSlowConverter(tmp_);
+    TPathScope path(tmp_.File("bin"));
+    WorkbookConversionShutDown();
+    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
+    const pid_t program = ::fork();
+    if (program == 0) {
+        try {
+            TReadableWorkbook book(xlsx, [] {});
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    ASSERT_TRUE(zvtest::WaitFor([&] { return tmp_.Exists("bin/pid"); }));
+    const pid_t converter = pid_t(std::stol(tmp_.Read("bin/pid")));
+    auto field = [](pid_t pid, int n) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::string f;
+        for (int i = 3; i <= n && rest >> f; ++i) {}
+        return f;
+    };
+    const pid_t watcher = pid_t(std::stol(field(converter, 4)));
+    auto comm = [](pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(in, name);
+        return name;
+    };
+    EXPECT_NE(comm(watcher), comm(program)) << "killing the program by its name kills its watcher too";
+    ::kill(watcher, SIGKILL);
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return Ended(converter); })) << "the converter outlived its watcher";
+    WorkbookConversionStartUp();
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 // A real conversion: a formula saved with a result of 0 (as libraries that compute nothing
