@@ -12,6 +12,8 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/PictureDecoder.h"
 #include "platform/graphics/PictureLimits.h"
+#include "platform/rtl/FileLock.h"
+#include "platform/rtl/ScopeExit.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/TestSupport.h"
 
@@ -84,7 +86,10 @@ TEST_F(PictureFiles, AKilledSaveLeavesTheOldPictureOrTheNewOne) {
         if (now == after) old.SaveToFile("photo.jpg");  // back to the old picture for the next kill
     }
     EXPECT_EQ(torn, 0);
-    // A later save that succeeds clears the temporary files killed writers left.
+    // A later save that succeeds clears the temporary files killed writers left, once they
+    // are minutes old (the test's clock is moved on).
+    tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
+    auto later = ScopeExit([] { tempfile::ShiftLeftoverClockForTesting(0); });
     fresh.SaveToFile("photo.jpg");
     EXPECT_TRUE(ReadAll(dir.File("photo.jpg")) == after);
     int others = 0;

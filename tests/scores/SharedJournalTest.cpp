@@ -703,6 +703,10 @@ TEST_F(SharedJournal, AKilledFirstSaveOfANewFileNeverTakesAwayAColleaguesLaterSa
     const int records = 14;
     const std::string made = "header\n" + std::string(std::size_t(records) * 300, ' ');
     const std::string bs = Records('b');
+    // The opens come minutes after each kill, so that what the killed save began to stage
+    // is gone too.
+    tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
+    auto now = ScopeExit([] { tempfile::ShiftLeftoverClockForTesting(0); });
     for (const TFolderCase& c : kFolders) {
         for (const bool powerCut : {false, true}) {
             int kills = 0;

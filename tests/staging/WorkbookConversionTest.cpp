@@ -333,7 +333,7 @@ AnsiString EnvironmentValue(const std::vector<AnsiString>& env, const AnsiString
 // its own (0700, the converter's temporary folder too), gone when it ends; the run's folder
 // goes at shut-down.
 TEST_F(WorkbookConversion, TheRunKeepsOneProfileAndEachConversionItsOwnFolder) {
-    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
+    const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "w_gen.xlsx");
     TScriptedRuns runs;
     std::vector<AnsiString> profiles;
     std::vector<std::string> jobs;
@@ -442,7 +442,7 @@ TEST_F(WorkbookConversion, AConversionPastItsBoundSaysItTookTooLong) {
     PlantSlowConverter(tmp_);
     TPathScope path(tmp_.File("bin"));
     const unsigned previous = SetWorkbookConversionTimeout(1500);
-    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "느린.xlsx");
+    const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "느린.xlsx");
     grid.SetRowCountEx(2);
     grid.SetColCountEx(2);
     grid.SetCellEx(1, 1, "그대로");
@@ -462,7 +462,7 @@ TEST_F(WorkbookConversion, AConverterDiesWithTheProgramAndTheNextStartCleansUp) 
     PlantSlowConverter(tmp_);
     TPathScope path(tmp_.File("bin"));
     WorkbookConversionShutDown();
-    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
+    const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "w_gen.xlsx");
     const pid_t program = ::fork();
     if (program == 0) {
         try {
@@ -490,7 +490,7 @@ TEST_F(WorkbookConversion, AConverterDiesWhenTheProgramIsKilledByItsName) {
     PlantSlowConverter(tmp_);
     TPathScope path(tmp_.File("bin"));
     WorkbookConversionShutDown();
-    const AnsiString xlsx = Copy(Data + "written_lo.xlsx", "w_gen.xlsx");
+    const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "w_gen.xlsx");
     const pid_t program = ::fork();
     if (program == 0) {
         try {
@@ -526,13 +526,14 @@ TEST_F(WorkbookConversion, AConverterDiesWhenTheProgramIsKilledByItsName) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// A real conversion: a formula saved with a result of 0 (as libraries that compute nothing
-// write one) gives its value, and the converter leaves nothing in the temporary folder.
+// A real conversion of a workbook left to the converter (a formula saved without a result): a
+// formula saved with a result of 0 beside it (as libraries that compute nothing write one)
+// gives its value too, and the converter leaves nothing in the temporary folder.
 TEST_F(WorkbookConversion, TheConverterRecalculatesAndLeavesNothingBehind) {
     if (!ConverterInstalled()) GTEST_SKIP() << "soffice is not installed: nothing converts an .xlsx here";
     const Rows rows = Read(Copy(Data + "formula_zero.xlsx", "합계.xlsx"));
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], (std::vector<AnsiString>{"total", "85", "7.5", "92.5", ""}));
+    EXPECT_EQ(rows[0], (std::vector<AnsiString>{"total", "85", "7.5", "92.5", "170", ""}));
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     for (const auto& e : fs::recursive_directory_iterator(TempFolder()))
         EXPECT_NE(e.path().filename().string().rfind("lu", 0), 0u) << e.path();
