@@ -319,6 +319,7 @@ void TDarAvodExcelIO::LoadSheetNames(const AnsiString& FileName) {
 // ---- One sheet ------------------------------------------------------------------------------
 
 void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
+    work_ = TImportWork();
     // Dates show in the file's own system; a time alone is the same in both.
     const bool dates1904 = wb.Dates1904();
     const double dateShift = dates1904 ? Dates1904Shift : 0;
@@ -508,6 +509,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 } else {
                     const bool kept = shown && shown->Find(xf, TShownTexts::TKind::SharedText, entry, out);
                     rate.Count(kept);
+                    work_.Copied += kept;
                     if (!kept) {
                         row.EntryAnsiInto(entry, out);
                         if (rate.Keep) shownTable().Keep(xf, TShownTexts::TKind::SharedText, entry, out);
@@ -569,6 +571,7 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                 const bool kept = shown && shown->Find(xf, kind, bits, out);
                 format->Shown.Count(kept);
                 if (kept) {
+                    ++work_.Copied;
                     if (!byRow) grid.SetCellEx(gc, gr, out);
                     continue;
                 }
@@ -584,13 +587,20 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
             if (styled) {
                 TColor colour = grid.GetFontColors(gc, gr);
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
-                if (!made && !asIs && !sharedText) format->Number.Format(value, colour, text, dates1904);
+                if (!made && !asIs && !sharedText) {
+                    format->Number.Format(value, colour, text, dates1904);
+                    ++work_.MadeWide;
+                }
                 grid.SetFontColors(gc, gr, colour);
             } else if (cellFormats || !smallInteger) {
                 TColor colour = clNone;
                 made = direct && format->Number.FormatNumberAnsi(value, colour, out);
-                if (!made && !asIs && !sharedText) format->Number.Format(value, colour, text, dates1904);
+                if (!made && !asIs && !sharedText) {
+                    format->Number.Format(value, colour, text, dates1904);
+                    ++work_.MadeWide;
+                }
             }
+            work_.MadeDirect += made;
 
             if (cellFormats) {
                 if (unicode) {
@@ -606,7 +616,10 @@ void TDarAvodExcelIO::ImportSheet(TWorkbookFile& wb) {
                         grid.SetWideCells(gc, gr, w);
                     }
                 } else {
-                    if (!made && !sharedText) cp949::FromWideInto(asIs ? *asIs : text, out);
+                    if (!made && !sharedText) {
+                        cp949::FromWideInto(asIs ? *asIs : text, out);
+                        ++work_.Converted;
+                    }
                     // Most texts hold no break: they go to the grid as they are. A number's
                     // text written directly has digits, signs and separators only.
                     if ((!made || separatorBreaks) && HasLineBreak(out)) out = AdjustLineBreaks(out);

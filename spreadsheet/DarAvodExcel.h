@@ -137,6 +137,14 @@ public:
     TDreFormatCellEvent OnDateTimeFormat;
     TDreFormatCellGenericEvent OnCellFormat;
 
+    // The work the last import's cells took to show their texts, counted: texts a number
+    // format made wide, texts it wrote in code page form at once, wide texts converted to
+    // code page form, and texts met again that were copied as kept.
+    struct TImportWork {
+        Int64 MadeWide = 0, MadeDirect = 0, Converted = 0, Copied = 0;
+    };
+    const TImportWork& LastImportWork() const { return work_; }
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -164,5 +172,6 @@ private:
     int zoom_ = 100;
     int sheetNumber_ = 0;
     int sheetTotal_ = 0;
+    TImportWork work_;
     std::unique_ptr<TZEGIOOptions> options_;
 };

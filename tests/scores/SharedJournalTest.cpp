@@ -1117,7 +1117,7 @@ TEST_F(SharedJournal, WithProcHiddenAReadersLockOnAKilledSavesJournalKeepsNobody
 // judge each by one lstat, as the folder's own listing does: no ACL read, no open, no
 // account judged again per name (before: 20,000 journals made an open take seconds, the
 // temporaries a save). Judged by CPU time against a pass that lstats every name, the least
-// of three runs, so that a loaded machine does not decide.
+// of five runs taken in turn, so that a loaded machine does not decide.
 // The processor time of a plain listing of folder that lstats every name.
 static double ListingCpu(const std::string& folder) {
     const double t = zvtest::CpuSeconds();
@@ -1130,8 +1130,9 @@ static double ListingCpu(const std::string& folder) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// Instrumented code weighs more against the kernel's lstat.
-constexpr double kPerNameFactor = 10;
+// Instrumented code weighs more against the kernel's lstat: reading each planted journal
+// once comes to six to ten listings there, about two without.
+constexpr double kPerNameFactor = 15;
 #else
 constexpr double kPerNameFactor = 3;
 #endif
@@ -1165,7 +1166,7 @@ TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLook
             const std::string out = y + "/figures";
             ASSERT_EQ(As(kA, 002, [&] {
                           double look = 1e9, open = 1e9, save = 1e9, openWall = 1e9;
-                          for (int run = 0; run < 3; ++run) {
+                          for (int run = 0; run < 5; ++run) {
                               look = std::min(look, ListingCpu(y));
                               double t = zvtest::CpuSeconds();
                               const double w = Seconds();

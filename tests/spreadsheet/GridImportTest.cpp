@@ -5,7 +5,6 @@
 // the file object's own rules and its neutral answers on a sheet that is no worksheet.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -1090,35 +1089,24 @@ TEST(GridImport, NumbersMetAgainShowWhatTheirFormatsRender) {
     }
 }
 
-// The CPU time of the calling thread alone: the process's also counts what other threads do
-// meanwhile (the sanitizer's, or one an earlier test left running), which is not the import's
-// work.
-double ThreadCpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// The least CPU time of five imports of each of two workbooks, taken in turn; check looks at
-// what each import holds.
+// The work each of two workbooks' imports took, counted by the import itself; check looks
+// at what each import holds.
 template <class Check>
-std::array<double, 2> LeastImportSeconds(const TBytes (&books)[2], Check check) {
-    std::array<double, 2> least {1e9, 1e9};
-    for (int attempt = 0; attempt < 5; ++attempt)
-        for (int k = 0; k < 2; ++k) {
-            TImport im;
-            im.From(books[k]);
-            const double start = ThreadCpuSeconds();
-            im.IO.XLSImport("any.xls");
-            least[k] = std::min(least[k], ThreadCpuSeconds() - start);
-            check(k, im);
-        }
-    return least;
+std::array<TDarAvodExcelIO::TImportWork, 2> ImportWork(const TBytes (&books)[2], Check check) {
+    std::array<TDarAvodExcelIO::TImportWork, 2> work;
+    for (int k = 0; k < 2; ++k) {
+        TImport im;
+        im.From(books[k]);
+        im.IO.XLSImport("any.xls");
+        work[k] = im.IO.LastImportWork();
+        check(k, im);
+    }
+    return work;
 }
 
-// A column of a few dates met again and again imports in clearly less work than as many
-// distinct dates: a date's text made once is not rendered and converted again at every cell.
-// CPU time, the least of five tries each, taken in turn.
+// A date's text made once is not rendered and converted again at every cell: a column of a
+// few dates met again and again makes each date's text once, a column of distinct dates
+// makes every one.
 TEST(GridImport, DatesMetAgainCostLessThanDistinctDates) {
     const int rows = 30000;
     auto workbook = [&](int distinct) {
@@ -1138,18 +1126,24 @@ TEST(GridImport, DatesMetAgainCostLessThanDistinctDates) {
     };
     const int distinct[2] = {7, rows};
     const TBytes books[2] = {workbook(distinct[0]), workbook(distinct[1])};
-    const auto least = LeastImportSeconds(books, [&](int k, TImport& im) {
+    const auto work = ImportWork(books, [&](int k, TImport& im) {
         TColor colour = clBlack;
-        const double last = 40000.0 + (rows - 1) % distinct[k];
-        ASSERT_EQ(im.Text(0, rows - 1), Utf8(TBiffNumFormat(u"yyyy-mm-dd").Format(last, colour)));
+        for (int r : {0, 6, 7, 12345, rows - 1}) {
+            const double date = 40000.0 + r % distinct[k];
+            ASSERT_EQ(im.Text(0, r), Utf8(TBiffNumFormat(u"yyyy-mm-dd").Format(date, colour))) << "row " << r;
+        }
     });
-    EXPECT_LT(least[0], 0.95 * least[1]) << "7 dates " << least[0] << " s, distinct dates " << least[1] << " s";
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(std::to_string(distinct[k]) + " distinct dates");
+        EXPECT_EQ(work[k].MadeWide, distinct[k]);
+        EXPECT_EQ(work[k].Converted, distinct[k]);
+        EXPECT_EQ(work[k].Copied, rows - distinct[k]);
+    }
 }
 
-// Columns of distinct numbers shown by one number run import in clearly less work than the
-// same numbers under the same run with an empty text after it, which shows the same: their
-// texts are written in code page form at once, not made wide and converted. CPU time, the
-// least of five tries each, taken in turn.
+// Numbers shown by one number run have their texts written in code page form at once, not
+// made wide and converted; the same run with an empty text after it, which shows the same,
+// takes the wide way.
 TEST(GridImport, NumbersShownByANumberRunCostLessThanWithATextAfterIt) {
     const int rows = 30000;
     auto workbook = [&](const char16_t* shown) {
@@ -1171,11 +1165,16 @@ TEST(GridImport, NumbersShownByANumberRunCostLessThanWithATextAfterIt) {
     };
     const char16_t* const formats[2] = {u"#,##0.00", u"#,##0.00\"\""};
     const TBytes books[2] = {workbook(formats[0]), workbook(formats[1])};
-    const auto least = LeastImportSeconds(books, [&](int k, TImport& im) {
+    const auto work = ImportWork(books, [&](int k, TImport& im) {
         TColor colour = clBlack;
         const TBiffNumFormat format(formats[k]);
-        ASSERT_EQ(im.Text(0, rows - 1), Utf8(format.Format(Int64(rows - 1) * 7919 - 100000, colour)));
-        ASSERT_EQ(im.Text(1, rows - 1), Utf8(format.Format((rows - 1) / 7.0, colour)));
+        for (int r : {0, 1, 4321, rows - 1}) {
+            ASSERT_EQ(im.Text(0, r), Utf8(format.Format(Int64(r) * 7919 - 100000, colour))) << "row " << r;
+            ASSERT_EQ(im.Text(1, r), Utf8(format.Format(r / 7.0, colour))) << "row " << r;
+        }
     });
-    EXPECT_LT(least[0], 0.95 * least[1]) << "number run " << least[0] << " s, with a text after it " << least[1] << " s";
+    EXPECT_EQ(work[0].MadeDirect, 2 * rows);
+    EXPECT_EQ(work[0].MadeWide + work[0].Converted, 0);
+    EXPECT_EQ(work[1].MadeDirect, 0);
+    EXPECT_EQ(work[1].MadeWide, 2 * rows);
 }
