@@ -1,3 +1,4 @@
+// zv: utf-8 literals
 // Starting programs and opening documents through the replaceable process service.
 // The default starts programs with posix_spawn, each in its own session so that it outlives
 // the program; a waited-for one runs under a guard process that ends all it started at a
@@ -16,6 +17,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include <QThreadPool>
 
 #include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
@@ -465,6 +468,10 @@ TDefaultProcesses& DefaultProcesses() {
 IProcessService* g_processes = nullptr;  // nullptr: the default
 
 }  // namespace
+
+void QuietWorkersBeforeFork() {
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 std::vector<AnsiString> SplitCommandLine(const AnsiString& s) {
     std::vector<AnsiString> out;

@@ -91,6 +91,11 @@ int ShellExecute(void* hwnd, const AnsiString& verb, const AnsiString& file,
 // backslashes are literal except before a quote (2n+1 of them escape it).
 std::vector<AnsiString> SplitCommandLine(const AnsiString& cmdLine);
 
+// Lets the toolkit's pooled worker threads finish and end, so that a fork made next whose
+// child goes on running this program's code (a test's child) inherits no lock one of them
+// held: a worker may still be freeing its task when the thread that waited for it goes on.
+void QuietWorkersBeforeFork();
+
 // The program the default ShellExecute hands web addresses and documents to ("xdg-open");
 // tests point it at a script that records its argument.
 void SetShellOpenerForTesting(const std::string& nativeProgram);

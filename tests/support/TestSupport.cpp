@@ -160,6 +160,7 @@ TLockHolderProcess::TLockHolderProcess(const AnsiString& name) {
         ADD_FAILURE() << "pipe failed";
         return;
     }
+    QuietWorkersBeforeFork();
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(fds[0]);
@@ -230,6 +231,7 @@ TModeBitsObeyed::~TModeBitsObeyed() {
 
 pid_t StartChild(const std::function<int()>& body) {
     std::fflush(nullptr);
+    QuietWorkersBeforeFork();
     pid_t pid = ::fork();
     if (pid == 0) {
         int code = 100;
