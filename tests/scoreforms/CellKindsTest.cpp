@@ -107,7 +107,8 @@ namespace {
 
 // The kinds cost a walk of the cells the engine read, not a second reading: a sheet of
 // numbers (a tenth of them truth values) and texts of the shared strings is staged with the kinds
-// in little more CPU time than without them, measured in the same process (best of three each).
+// in little more CPU time than without them, measured in the same process (the best of five
+// each, taken in turn). A second reading would double it.
 TEST_F(CellKindsStaging, TheKindsCostLittleBesideTheReading) {
     constexpr int Rows = 12000;
     zvtest::TTempDir dir;
@@ -124,26 +125,32 @@ TEST_F(CellKindsStaging, TheKindsCostLittleBesideTheReading) {
             }
         book.SaveAsXls(file.c_str(), nullptr);
     }
-    auto best = [&](bool kinds) {
-        double fastest = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            TImportStaging s;
-            s.Grid = &grid;
-            if (!kinds) s.ReadWorkbook = [](ZIzeDavudaVeda* g, const AnsiString& f) { ReadWorkbookIntoGrid(g, f); };
-            int truths = 0;
-            const double start = zvtest::CpuSeconds();
-            ImportSheetRows(s, file.c_str(), [&](const TImportFields& f) {
-                for (int p = 1; p <= f.Count; ++p) truths += f.Kinds[p] == K::Truth;
-            });
-            fastest = std::min(fastest, zvtest::CpuSeconds() - start);
-            EXPECT_EQ(truths, kinds ? Rows * 3 : 0);
-        }
-        return fastest;
+    auto once = [&](bool kinds) {
+        TImportStaging s;
+        s.Grid = &grid;
+        if (!kinds) s.ReadWorkbook = [](ZIzeDavudaVeda* g, const AnsiString& f) { ReadWorkbookIntoGrid(g, f); };
+        int truths = 0;
+        const double start = zvtest::CpuSeconds();
+        ImportSheetRows(s, file.c_str(), [&](const TImportFields& f) {
+            for (int p = 1; p <= f.Count; ++p) truths += f.Kinds[p] == K::Truth;
+        });
+        EXPECT_EQ(truths, kinds ? Rows * 3 : 0);
+        return zvtest::CpuSeconds() - start;
     };
-    const double without = best(false), with = best(true);
+    double without = 1e9, with = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        without = std::min(without, once(false));
+        with = std::min(with, once(true));
+    }
     RecordProperty("without", std::to_string(without));
     RecordProperty("with", std::to_string(with));
-    EXPECT_LT(with, without * 1.3 + 0.005) << "without kinds " << without << " s, with " << with << " s";
+#if defined(__SANITIZE_ADDRESS__)
+    // Instrumented, the walk weighs more beside the reading: a third more was seen there.
+    constexpr double kMore = 1.6;
+#else
+    constexpr double kMore = 1.3;
+#endif
+    EXPECT_LT(with, without * kMore + 0.005) << "without kinds " << without << " s, with " << with << " s";
 }
 
 }  // namespace
