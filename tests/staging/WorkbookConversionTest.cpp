@@ -423,6 +423,19 @@ void PlantSlowConverter(const zvtest::TTempProgramFolder& tmp) {
     ::chmod(tmp.File("bin/soffice").c_str(), 0755);
 }
 
+// A copy of the program that reads the workbook (through the converter) and ends.
+pid_t StartReading(const AnsiString& workbook) {
+    const pid_t program = ::fork();
+    if (program == 0) {
+        try {
+            TReadableWorkbook book(workbook, [] {});
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    return program;
+}
+
 class TPathScope {
 public:
     explicit TPathScope(const std::string& first) {
@@ -463,14 +476,7 @@ TEST_F(WorkbookConversion, AConverterDiesWithTheProgramAndTheNextStartCleansUp) 
     TPathScope path(tmp_.File("bin"));
     WorkbookConversionShutDown();
     const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "w_gen.xlsx");
-    const pid_t program = ::fork();
-    if (program == 0) {
-        try {
-            TReadableWorkbook book(xlsx, [] {});
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
+    const pid_t program = StartReading(xlsx);
     ASSERT_TRUE(zvtest::WaitFor([&] { return tmp_.Exists("bin/pid") && tmp_.Exists("bin/worker"); }));
     const pid_t converter = pid_t(std::stol(tmp_.Read("bin/pid"))), worker = pid_t(std::stol(tmp_.Read("bin/worker")));
     EXPECT_FALSE(Ended(converter));
@@ -491,14 +497,7 @@ TEST_F(WorkbookConversion, AConverterDiesWhenTheProgramIsKilledByItsName) {
     TPathScope path(tmp_.File("bin"));
     WorkbookConversionShutDown();
     const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "w_gen.xlsx");
-    const pid_t program = ::fork();
-    if (program == 0) {
-        try {
-            TReadableWorkbook book(xlsx, [] {});
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
+    const pid_t program = StartReading(xlsx);
     ASSERT_TRUE(zvtest::WaitFor([&] { return tmp_.Exists("bin/pid"); }));
     const pid_t converter = pid_t(std::stol(tmp_.Read("bin/pid")));
     auto field = [](pid_t pid, int n) {
