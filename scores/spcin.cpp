@@ -323,6 +323,19 @@ void TspcinForm::SaveScores(int mode) {
     CommitEditor();
     if (filled_.Valid()) SplitPendingScores();
     WriteAllRows(filled_, mode == 1);
+    // A selection change fills the grid anew next; the 저장 button leaves it showing.
+    if (mode == 1 && filled_.Valid()) Refill(filled_);
+}
+
+void TspcinForm::Refill(const TScoreSlot&) {
+    filling_ = true;
+    for (int r = 1; r <= DataRows(); ++r) {
+        // A split typed score stays split: the row now holds what it was split into.
+        const AnsiString splitFrom = splitFrom_[std::size_t(r)];
+        ReadScoreRecord(r, RowCode(r));
+        splitFrom_[std::size_t(r)] = splitFrom;
+    }
+    filling_ = false;
 }
 
 std::vector<TScoreEntryForm::TCellField> TspcinForm::CellFields(int row) const {

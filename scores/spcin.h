@@ -54,7 +54,8 @@ public:
 protected:
     void ReadRow(int row, int code) override { ReadScoreRecord(row, code); }
     void WriteRow(int row, int code, const TScoreSlot& slot) override;
-    void Refill(const TScoreSlot& slot) override {}
+    // The rows show what the files now hold, a colleague's saves included; typed scores stay.
+    void Refill(const TScoreSlot& slot) override;
     // The stored fields of a row with a typed score; shown and compared as stored.
     std::vector<TCellField> CellFields(int row) const override;
     // The typed score no longer matches what the row holds: it goes, as a refused one does.

@@ -140,6 +140,36 @@ TEST_F(ColleagueSave, ASaveKeepsWhatAColleagueSavedSinceInAnotherSubject) {
     }
 }
 
+// After its own save the special-skill form shows what the files hold in every row, a
+// colleague's save of another subject included (before: the other rows kept what they showed
+// when the form was filled).
+TEST_F(ColleagueSave, AfterItsSaveTheSpecialSkillFormShowsWhatTheFilesHold) {
+    const TFormCase c = FormCases()[2];
+    for (bool otherProcess : {true, false}) {
+        SCOPED_TRACE(otherProcess ? "another process" : "the same process");
+        SetUpYear();
+        auto* mine = dynamic_cast<TspcinForm*>(Open(c));
+        ASSERT_NE(mine, nullptr);
+        if (otherProcess) {
+            SaveInAnotherCopy(c, mine, 2, 82);
+        } else {
+            TScoreEntryForm* theirs = Second(c);
+            c.Type(theirs, 2, 82);
+            theirs->SpeedButton5->Click();
+        }
+        c.Type(mine, 1, 81);
+        mine->SpeedButton5->Click();
+        for (int row : {1, 2})
+            for (const auto& [col, field] : {std::pair{TspcinForm::colJu, "JU"}, std::pair{TspcinForm::colSpc, "SPC"},
+                                             std::pair{TspcinForm::colTsum, "TSUM"}})
+                EXPECT_EQ(mine->StringGrid1->Cells(col, row), AnsiString(Field(c.Exam, 1, row, 1, 1, field)))
+                    << "row " << row << ", " << field;
+        EXPECT_EQ(mine->StringGrid1->Cells(TspcinForm::colTsum, 2), AnsiString(Stored(82)));
+        TearDown();
+        SetUp();
+    }
+}
+
 // Read back by another program: each subject's row holds its own save.
 TEST_F(ColleagueSave, DbfreadReadsBothSaves) {
     SetUpYear();
