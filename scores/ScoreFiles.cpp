@@ -152,15 +152,15 @@ bool CreateScoreFile(TScoreFileKind kind, const AnsiString& path, int classCount
     if (TScoreSave* save = TScoreSave::Current()) {
         err = save->journal_->Create(target, image.data(), image.size());
         if (err != 0 && err != EEXIST)
-            RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, AnsiString(save->journal_->Why()));
+            RaiseFmt<EScoreFileError>("점수파일 \"%s\"을(를) 만들지 못했습니다: %s", path, AnsiString(save->journal_->Why()));
     } else {
         std::string why;
         err = savejournal::Settle(target, &why);
-        if (err != 0) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, AnsiString(why));
+        if (err != 0) RaiseFmt<EScoreFileError>("점수파일 \"%s\"을(를) 만들지 못했습니다: %s", path, AnsiString(why));
         err = WriteWholeFile(target, image.data(), image.size(), false);
     }
     if (err == EEXIST && FileExists(path)) return false;
-    if (err != 0) RaiseFmt<EScoreFileError>("Cannot create the score file \"%s\": %s", path, SysErrorMessage(err));
+    if (err != 0) RaiseFmt<EScoreFileError>("점수파일 \"%s\"을(를) 만들지 못했습니다: %s", path, SysErrorMessage(err));
     return true;
 }
 
@@ -217,10 +217,10 @@ std::string ScoreFileWritePath(const AnsiString& path) {
     std::string resolved;
     const int err = FollowLinks(ResolvePath(path), resolved);
     if (err == EACCES)
-        RaiseFmt<EScoreFileError>("The score file \"%s\" is not written: %s (its path goes through a link that "
-                                  "another user put in a shared folder)",
+        RaiseFmt<EScoreFileError>("점수파일 \"%s\"에 쓰지 않았습니다: %s (그 경로가 다른 사용자가 공유 폴더에 둔 "
+                                  "링크를 거칩니다)",
                                   path, SysErrorMessage(err));
-    if (err != 0) RaiseFmt<EScoreFileError>("The score file \"%s\" is not written: %s", path, SysErrorMessage(err));
+    if (err != 0) RaiseFmt<EScoreFileError>("점수파일 \"%s\"에 쓰지 않았습니다: %s", path, SysErrorMessage(err));
     return resolved;
 }
 
@@ -269,7 +269,7 @@ void TScoreSave::LockFile(const std::string& native) {
 
 void TScoreSave::KeepNative(const std::string& native) {
     if (const int err = journal_->Keep(native))
-        RaiseFmt<EScoreFileError>("Cannot keep \"%s\" for a whole save (%s); nothing was written to it",
+        RaiseFmt<EScoreFileError>("\"%s\" 파일을 저장의 기록에 올리지 못해 아무것도 쓰지 않았습니다 (%s)",
                                   NativeToAnsiPath(native),
                                   AnsiString(journal_->Why().empty() ? SysErrorMessage(err) : journal_->Why()));
 }
@@ -278,7 +278,7 @@ void TScoreSave::Keep(const AnsiString& path) { KeepNative(ScoreFileWritePath(pa
 
 void TScoreSave::Commit() {
     if (const int err = journal_->Commit())
-        RaiseFmt<EScoreFileError>("The save could not be completed (%s); the files are as they were before it",
+        RaiseFmt<EScoreFileError>("저장을 마치지 못했습니다 (%s). 파일들은 저장하기 전 그대로입니다.",
                                   SysErrorMessage(err));
     locks_.clear();
     lockedPaths_.clear();
@@ -287,7 +287,7 @@ void TScoreSave::Commit() {
 void TScoreSave::Rollback() {
     const int err = journal_->Rollback();
     if (err != 0)
-        RaiseFmt<EScoreFileError>("The files of a save that did not finish could not be put back: %s",
+        RaiseFmt<EScoreFileError>("끝나지 않은 저장의 파일들을 저장 전으로 되돌리지 못했습니다: %s",
                                   SysErrorMessage(err));
     locks_.clear();
     lockedPaths_.clear();

@@ -67,11 +67,18 @@ TEST(ScoreSave, NoWriteFollowsALinkAnotherUserPlantedInASharedFolder) {
             ADD_FAILURE() << "wrote through the link";
         } catch (const EScoreFileError& e) {
             EXPECT_NE(e.Message().find(SysErrorMessage(EACCES)), AnsiString::npos) << e.Message();
+            // The teacher reads it in a box: in Korean.
+            EXPECT_EQ(e.Message().find("점수파일 \".\\2014data\\05-1-01.dbf\"에 쓰지 않았습니다"), 0u) << e.Message();
         }
         EXPECT_TRUE(dir.Read("own/05-1-01.dbf") == own) << "the user's own file was written";
         if (std::string(c.Shared) == ".") {
             // A new file is not made through the folder link either.
-            EXPECT_THROW(CreateScoreFile(ExamScoreFile, ".\\2014data\\05-1-02.dbf", 3), EScoreFileError);
+            try {
+                CreateScoreFile(ExamScoreFile, ".\\2014data\\05-1-02.dbf", 3);
+                ADD_FAILURE() << "made through the link";
+            } catch (const EScoreFileError& e) {
+                EXPECT_EQ(e.Message().find("점수파일 \".\\2014data\\05-1-02.dbf\""), 0u) << e.Message();
+            }
             EXPECT_FALSE(dir.Exists("own/05-1-02.dbf"));
         }
         // Reading what the link names is no write and still works.
