@@ -19,6 +19,7 @@
 #include "BiffTestUtil.h"
 #include "FormulaTestUtil.h"
 #include "WorkbookTestUtil.h"
+#include "platform/rtl/FileLock.h"
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/DarAvodExcel.h"
 #include "tests/support/TestSupport.h"
@@ -147,8 +148,11 @@ TEST(BiffFileSave, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
         const std::string now = ReadAll(target);
         EXPECT_TRUE(now == old || now == whole) << "kill " << kill << ": " << now.size() << " bytes";
     }
-    // Temporary files of killed saves go with the next save that succeeds.
+    // Temporary files of killed saves go with the next save that succeeds minutes later
+    // (a fresh one may be a live writer's).
+    tempfile::ShiftLeftoverClockForTesting(tempfile::kLeftoverAgeSeconds + 60);
     SaveTo(big.File, target);
+    tempfile::ShiftLeftoverClockForTesting(0);
     EXPECT_EQ(ReadAll(target), whole);
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"book.xls", "new.xls"}));
 }
