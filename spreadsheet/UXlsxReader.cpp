@@ -397,6 +397,8 @@ private:
     TZipArchive zip_;
     std::vector<TSheetEntry> sheets_;
     bool dates1904_ = false;
+    // The workbook asks to be calculated when opened: some libraries keep 0 for every formula.
+    bool fullCalcOnLoad_ = false;
     Word activeTab_ = 0;
     std::vector<WideString> strings_;
     std::size_t shared_ = 0;  // of strings_, those of the shared-string part
@@ -434,6 +436,8 @@ void TXlsxReader::ReadWorkbook(const std::string& part) {
             if (t != Tok::xtStartElement) continue;
             if (x.Name() == "workbookPr") {
                 dates1904_ = Truthy(x.Attr("date1904"));
+            } else if (x.Name() == "calcPr") {
+                fullCalcOnLoad_ = Truthy(x.Attr("fullCalcOnLoad"));
             } else if (x.Name() == "workbookView") {
                 long long tab = 0;
                 if (const std::string* a = x.Attr("activeTab"); a && ToInt(*a, tab) && tab >= 0 && tab < 0xFFFF)
@@ -551,6 +555,10 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
         // A formula whose result the file does not keep is for a program that calculates.
         if (hasF && (!hasV || (v.empty() && type != "str")))
             Fail(TXlsxFault::NeedsConverter, "a formula saved without its result");
+        // A 0 kept by a workbook that is to be calculated on opening is a writer's stand-in, not
+        // the result a spreadsheet program shows.
+        if (hasF && fullCalcOnLoad_ && (type.empty() || type == "n") && v == "0")
+            Fail(TXlsxFault::NeedsConverter, "a formula whose result is left to the calculation on opening");
         if (type == "inlineStr") {
             if (hasInline) text(AddString(inlineText));
             else blank();

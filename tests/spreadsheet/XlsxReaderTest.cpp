@@ -252,6 +252,41 @@ TEST(XlsxReader, RefusesWhatItCannotReadWithTheReason) {
 
 // Entries whose sizes stand in a data descriptor after their data, and stored entries,
 // read as any other.
+// A writer that keeps 0 for each formula marks the workbook to be calculated on opening: such a
+// 0 is left to the converter (before: read as the score 0), while the results such a workbook
+// gives, and a 0 of a workbook not so marked, are read as kept.
+TEST(XlsxReader, AFormulasZeroLeftToTheCalculationOnOpeningGoesToTheConverter) {
+    const std::string calcOnLoad = "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>";
+    auto book = [](const std::string& cell, const std::string& extra) {
+        return XlsxOf({"<sheetData><row r=\"1\">" + cell + "</row></sheetData>"}, {}, {}, extra).Bytes();
+    };
+    const struct {
+        const char* Name;
+        std::string Cell, Extra;
+        const char* Read;  // nullptr: left to the converter
+    } cases[] = {
+        {"a stand-in 0", "<c r=\"A1\"><f>61+1</f><v>0</v></c>", calcOnLoad, nullptr},
+        {"a stand-in 0 typed as a number", "<c r=\"A1\" t=\"n\"><f>61+1</f><v>0</v></c>", calcOnLoad, nullptr},
+        {"a result given", "<c r=\"A1\"><f>61+1</f><v>62</v></c>", calcOnLoad, "n:62.000000"},
+        {"a text result given", "<c r=\"A1\" t=\"str\"><f>\"0\"</f><v>0</v></c>", calcOnLoad, "0"},
+        {"a 0 typed in, no formula", "<c r=\"A1\"><v>0</v></c>", calcOnLoad, "n:0.000000"},
+        {"a formula's 0 in a workbook not so marked", "<c r=\"A1\"><f>1-1</f><v>0</v></c>",
+         "<calcPr calcId=\"191029\"/>", "n:0.000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWorkbook wb;
+        try {
+            Load(book(c.Cell, c.Extra), wb);
+            if (!c.Read) ADD_FAILURE() << "read";
+            else EXPECT_EQ(Text(Value(wb, 0, 0, 0)), c.Read);
+        } catch (const EXlsxError& e) {
+            EXPECT_EQ(c.Read, nullptr) << e.Message();
+            EXPECT_EQ(int(e.Fault()), int(TXlsxFault::NeedsConverter)) << e.Message();
+        }
+    }
+}
+
 TEST(XlsxReader, ReadsDataDescriptorsAndStoredEntries) {
     TZipEntry described{"xl/worksheets/sheet1.xml",
                         "<?xml version=\"1.0\"?><worksheet><sheetData><row><c><v>42</v></c></row></sheetData></worksheet>"};
