@@ -136,6 +136,7 @@ void TDBEdit::ActiveChange() {
 }
 
 void TDBEdit::DataChange() {
+    if (keepingText_) return;
     TField* f = Field();
     AnsiString text = f ? f->AsString() : AnsiString();
     {
@@ -157,14 +158,16 @@ void TDBEdit::UpdateData() {
 void TDBEdit::Change() {
     if (!loading_ && Field() && !dataLink_->Editing()) {
         // Text that came without a key (a paste from the menu, an input method): the record
-        // goes into Edit, which shows the field again, and the text is put back.
-        AnsiString typed = EditText();
-        if (!dataLink_->Edit()) {
-            DataChange();
-            return;
+        // goes into Edit and the edit keeps what it shows. Showing the field in between would
+        // set the text under a running composition, and the input method gives that up,
+        // committing the bare jamo.
+        bool editing = false;
+        {
+            TFlagScope<bool> keeping(keepingText_, true);
+            editing = dataLink_->Edit();
         }
-        if (EditText() != typed) {
-            SetEditText(typed);  // reports the change as an edit
+        if (!editing) {
+            DataChange();
             return;
         }
     }

@@ -98,4 +98,5 @@ private:
     std::unique_ptr<TFieldDataLink> dataLink_;
     int userMaxLength_ = 0;
     bool loading_ = false;  // the text being set from the field
+    bool keepingText_ = false;  // going into Edit for text already in the edit: it stays
 };

@@ -4,6 +4,8 @@
 
 #include "DbcFixture.h"
 #include "platform/controls/DBCtrls.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
 
 namespace {
 
@@ -159,6 +161,43 @@ TEST_F(DBEditTest, FreeingTheSourceOrTheEditLeavesNoDanglingLink) {
     edit_ = nullptr;
     table_->Next();  // no control is told any more
     EXPECT_EQ(table_->FieldByName("NAME")->AsString(), "이영희");
+}
+
+// Korean typed over a selection right after a save (the record posted, a box told so): the
+// hangul engine sends each syllable as preedit strings and commits it with the next jamo.
+// The first preedit replaces the selection, and the record goes into Edit then; that must not
+// put the edit's text back under the running composition (an input method drops it there,
+// committing the bare jamo).
+TEST_F(DBEditTest, KoreanComposedOverASelectionAfterASaveArrivesWhole) {
+    Bind("NAME");
+    qtdrv::SendKey(edit_, Key_End, "");
+    qtdrv::SendKey(edit_, qtdrv::Key_A, "a");
+    table_->Post();
+    {
+        TTimer timer(nullptr);
+        timer.SetInterval(10);
+        timer.OnTimer = [&](TObject*) {
+            timer.SetEnabled(false);
+            qtdrv::AnswerOpenMessageBox("확인");
+        };
+        TQtDialogService service;
+        service.MessageBox("저장이 완료되었습니다.", "사용자 확인", MB_OK);
+    }
+    ASSERT_EQ(table_->State(), dsBrowse);
+    edit_->SetFocus();
+    edit_->SelectAll();
+    std::vector<AnsiString> seen;  // the text at every change, as the form's handlers see it
+    edit_->OnChange = [&](TObject*) { seen.push_back(edit_->Text()); };
+    const std::pair<const char16_t*, const char16_t*> typed[] = {
+        {u"ㅎ", u""}, {u"하", u""}, {u"한", u""}, {u"ㅇ", u"한"}, {u"우", u""}, {u"울", u""}, {u"", u"울"}};
+    for (const auto& [preedit, commit] : typed) qtdrv::SendInputMethod(edit_, preedit, commit);
+    EXPECT_EQ(edit_->Text(), "한울");
+    EXPECT_EQ(qtdrv::WidgetText(edit_), "한울");
+    // The old text never came back while composing.
+    EXPECT_EQ(seen, (std::vector<AnsiString>{"", "한", "한울"}));
+    EXPECT_EQ(table_->State(), dsEdit);
+    table_->Post();
+    EXPECT_EQ(Stored("NAME")[0], "한울");
 }
 
 }  // namespace
