@@ -4,6 +4,9 @@
 // the program; a waited-for one runs under a guard process that ends all it started at a
 // timeout or with this program. Web addresses and documents go to xdg-open.
 #include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <dirent.h>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -469,8 +472,33 @@ IProcessService* g_processes = nullptr;  // nullptr: the default
 
 }  // namespace
 
+namespace {
+// Whether a worker of the pool is still a thread of this process: the pool's wait ends when
+// its workers' own code has, before the system has ended the threads.
+bool PoolThreadsLeft() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return false;
+    bool left = false;
+    while (dirent* e = ::readdir(tasks)) {
+        if (e->d_name[0] == '.') continue;
+        char path[64], name[32] = {};
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", e->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const ssize_t n = ::read(fd, name, sizeof name - 1);
+        ::close(fd);
+        if (n > 0 && std::strncmp(name, "Thread (pooled)", 15) == 0) left = true;
+    }
+    ::closedir(tasks);
+    return left;
+}
+}  // namespace
+
 void QuietWorkersBeforeFork() {
     QThreadPool::globalInstance()->waitForDone();
+    // An ending thread gives its caches back to the allocator under a lock: a fork then would
+    // leave the child that lock held for good. Two seconds at most.
+    for (int waited = 0; waited < 2000 && PoolThreadsLeft(); ++waited) ::usleep(1000);
 }
 
 std::vector<AnsiString> SplitCommandLine(const AnsiString& s) {

@@ -93,7 +93,8 @@ std::vector<AnsiString> SplitCommandLine(const AnsiString& cmdLine);
 
 // Lets the toolkit's pooled worker threads finish and end, so that a fork made next whose
 // child goes on running this program's code (a test's child) inherits no lock one of them
-// held: a worker may still be freeing its task when the thread that waited for it goes on.
+// held: a worker may still be freeing its task, or ending, when the thread that waited for
+// it goes on.
 void QuietWorkersBeforeFork();
 
 // The program the default ShellExecute hands web addresses and documents to ("xdg-open");
