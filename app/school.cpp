@@ -11,6 +11,7 @@
 #include "platform/controls/Ime.h"
 #include "platform/rtl/Cp949.h"
 #include "shared/FormSupport.h"
+#include "shared/MergedSave.h"
 #include "shared/SchoolRecord.h"
 #include "shared/ZvCommon.h"
 
@@ -72,35 +73,6 @@ AnsiString SettingsFile(char file) { return file == 'V' ? VEDivFile() : AnsiStri
 std::vector<std::string> SavedFiles() {
     return {ResolvePath(SettingsFile('V')), ResolvePath(SettingsFile('R')),
             ResolvePath(DataFolder + school::kTableName)};
-}
-
-// The files kept, then save run: it reads what they hold and writes them, or (false) writes
-// nothing and the save is left. From the first keep another copy's opens of these files wait
-// and then refuse, so no colleague's save comes between that read and the writes. All that
-// save wrote lands, or none of it.
-bool SaveWhole(const std::vector<std::string>& files, const std::function<bool()>& save) {
-    TSaveJournal journal;
-    for (const std::string& f : files)
-        if (journal.Keep(f) != 0)
-            RaiseFmt<EInOutError>("%s: %s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", NativeToAnsiPath(f),
-                                  AnsiString(journal.Why()));
-    try {
-        if (!save()) {
-            // Nothing written: the journal only goes.
-            (void)journal.Commit();
-            return false;
-        }
-        if (journal.Commit() != 0) RaiseFmt<EInOutError>("%s", AnsiString(journal.Why()));
-    } catch (const std::exception& e) {
-        const AnsiString why = e.what();
-        if (journal.Rollback() != 0)
-            // Kept: the next opening of the form puts it back.
-            RaiseFmt<EInOutError>("%s\n설정과 학교기본자료를 저장하기 전으로 되돌리지 못했습니다(%s). 이 화면을 다시 열면 "
-                                  "되돌립니다.",
-                                  why, AnsiString(journal.Why()));
-        RaiseFmt<EInOutError>("%s\n설정과 학교기본자료는 저장하기 전 그대로입니다.", why);
-    }
-    return true;
 }
 
 TDBEdit* MakeDBEdit(TForm* form, TWinControl* parent, const AnsiString& name, TDataSource* source,
@@ -536,118 +508,63 @@ std::vector<AnsiString> TschoolForm1::FileValues() const {
     return values;
 }
 
-void TschoolForm1::RememberOpened() {
-    openedMine_ = FormValues();
-    openedFile_ = FileValues();
-}
+void TschoolForm1::RememberOpened() { merge_.Remember(FormValues(), FileValues()); }
 
 void TschoolForm1::NoteWritten(const char* ident, const AnsiString& value) {
-    for (std::size_t i = 0; i < saved_.size() && i < openedFile_.size(); ++i)
-        if (saved_[i].File != 'S' && std::strcmp(saved_[i].Ident, ident) == 0) {
-            openedFile_[i] = Trim(value);
-            openedMine_[i] = saved_[i].Mine();
-        }
-}
-
-TschoolForm1::TSavePlan TschoolForm1::Merge(bool settings, const std::vector<std::optional<AnsiString>>& mine,
-                                            const std::vector<AnsiString>& now,
-                                            const std::vector<TAnswer>& answered) const {
-    const std::size_t n = saved_.size();
-    TSavePlan plan{std::vector<char>(n, 0), std::vector<char>(n, 0), {}};
-    for (std::size_t i = 0; i < n; ++i) {
-        const TSavedValue& v = saved_[i];
-        if (!settings && v.File != 'S') continue;
-        const bool changedThere = i < openedFile_.size() && now[i] != openedFile_[i];
-        if (!mine[i]) {
-            plan.Theirs[i] = changedThere;
-            continue;
-        }
-        const bool changedHere = i >= openedMine_.size() || mine[i] != openedMine_[i];
-        if (!changedThere) plan.Write[i] = v.File != 'S' || *mine[i] != now[i];
-        else if (!changedHere) plan.Theirs[i] = 1;
-        // Equal already (a record field the table read again): the form's list shows it too.
-        else if (Trim(*mine[i]) == now[i]) plan.Theirs[i] = 1;
-        // An answer stands for the value it was given about; another one is asked about again.
-        else if (answered[i].Answer && answered[i].About == now[i])
-            (answered[i].Answer == IDYES ? plan.Write : plan.Theirs)[i] = 1;
-        else plan.Ask.push_back(i);
-    }
-    return plan;
-}
-
-bool TschoolForm1::AskAbout(const std::vector<std::size_t>& ask, const std::vector<std::optional<AnsiString>>& mine,
-                            const std::vector<AnsiString>& now, std::vector<TAnswer>& answered) {
-    auto shown = [this](std::size_t i, const AnsiString& value) {
-        const TSavedValue& v = saved_[i];
-        const int at = StrToIntDef(Trim(value), -1000) - v.Offset;
-        if (v.List && at >= 0 && at < v.List->Items()->Count()) return v.List->Items()->Strings(at);
-        return Trim(value).empty() ? AnsiString("(없음)") : Trim(value);
-    };
-    AnsiString lines;
-    for (std::size_t i : ask)
-        lines += AnsiString("  ") + saved_[i].Label + ": 이 화면 " + shown(i, *mine[i]) + ", 저장된 값 " +
-                 shown(i, now[i]) + "\n";
-    const int answer = Application->MessageBox(
-        "이 화면을 연 뒤에 다른 사용자가 같은 항목을 바꾸어 저장했습니다.\n" + lines +
-            "\n예: 이 화면의 값으로 저장합니다.\n아니오: 다른 사용자가 저장한 값을 두고 나머지만 저장합니다.\n"
-            "취소: 저장하지 않고 이 화면으로 돌아갑니다.",
-        "사용자 확인", MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer != IDYES && answer != IDNO) return false;
-    for (std::size_t i : ask) answered[i] = {now[i], answer};
-    return true;
+    for (std::size_t i = 0; i < saved_.size(); ++i)
+        if (saved_[i].File != 'S' && std::strcmp(saved_[i].Ident, ident) == 0)
+            merge_.Remember(i, saved_[i].Mine(), Trim(value));
 }
 
 bool TschoolForm1::SaveMerged(bool settings, bool* writing) {
     const std::vector<std::optional<AnsiString>> mine = FormValues();
     const std::size_t n = saved_.size();
-    std::vector<TAnswer> answered(n);
-    std::vector<AnsiString> now, after;
-    TSavePlan plan;
     std::vector<std::string> files = SavedFiles();
     files.back() = ResolvePath(Table1->FileName());
     if (!settings) files.erase(files.begin(), files.end() - 1);
-    // The question is asked with nothing held, so that a colleague may save meanwhile; what
-    // the answer writes is judged again against what the files hold after it.
-    for (;;) {
+    TMergedSave::TSteps steps;
+    steps.Considered = [this, settings](std::size_t i) { return settings || saved_[i].File == 'S'; };
+    // The settings keys are all there after a save, as the form shows them.
+    steps.WriteUnchanged = [this](std::size_t i) { return saved_[i].File != 'S'; };
+    steps.Locked = [&](const std::function<bool()>& body) {
         if (writing) *writing = true;
-        const bool saved = SaveWhole(files, [&] {
-            now = FileValues();
-            plan = Merge(settings, mine, now, answered);
-            if (!plan.Ask.empty()) return false;
-            for (std::size_t i = 0; i < n; ++i)
-                if (plan.Write[i] && saved_[i].File != 'S')
-                    TIniFile(SettingsFile(saved_[i].File)).WriteString(saved_[i].Section, saved_[i].Ident, *mine[i]);
-            // The record as the file holds it now, with only the fields this save writes: the
-            // fields marked by the form's earlier changes would carry their old neighbours
-            // along, and the data-bound edits show what colleagues saved.
-            Table1->Cancel();
-            Table1->Refresh();
-            for (std::size_t i = 0; i < n; ++i) {
-                if (!plan.Write[i] || saved_[i].File != 'S') continue;
-                if (Table1->State() != dsEdit) Table1->Edit();
-                TField* f = Table1->FieldByName(saved_[i].Ident);
-                if (f->DataType() == ftString) school::WriteText(Table1, saved_[i].Ident, *mine[i]);
-                else school::WriteCode(Table1, saved_[i].Ident, school::CodeOf(*mine[i]));
-            }
-            if (Table1->State() == dsEdit) Table1->Post();
-            after = FileValues();
-            return true;
-        });
-        if (saved) break;
-        if (writing) *writing = false;
-        if (!AskAbout(plan.Ask, mine, now, answered)) return false;
-    }
+        const bool saved = SaveFilesWhole(files, "설정과 학교기본자료", body);
+        if (!saved && writing) *writing = false;
+        return saved;
+    };
+    steps.Read = [this] { return FileValues(); };
+    steps.Write = [this, n](const TMergedSave::TPlan& plan, const std::vector<std::optional<AnsiString>>& mine) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (plan.Write[i] && saved_[i].File != 'S')
+                TIniFile(SettingsFile(saved_[i].File)).WriteString(saved_[i].Section, saved_[i].Ident, *mine[i]);
+        // The record as the file holds it now, with only the fields this save writes: the
+        // fields marked by the form's earlier changes would carry their old neighbours
+        // along, and the data-bound edits show what colleagues saved.
+        Table1->Cancel();
+        Table1->Refresh();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!plan.Write[i] || saved_[i].File != 'S') continue;
+            if (Table1->State() != dsEdit) Table1->Edit();
+            TField* f = Table1->FieldByName(saved_[i].Ident);
+            if (f->DataType() == ftString) school::WriteText(Table1, saved_[i].Ident, *mine[i]);
+            else school::WriteCode(Table1, saved_[i].Ident, school::CodeOf(*mine[i]));
+        }
+        if (Table1->State() == dsEdit) Table1->Post();
+    };
+    steps.Name = [this](std::size_t i) { return AnsiString(saved_[i].Label); };
+    steps.Shown = [this](std::size_t i, const AnsiString& value) {
+        const TSavedValue& v = saved_[i];
+        const int at = StrToIntDef(Trim(value), -1000) - v.Offset;
+        if (v.List && at >= 0 && at < v.List->Items()->Count()) return v.List->Items()->Strings(at);
+        return Trim(value);
+    };
+    TMergedSave::TPlan plan;
+    std::vector<AnsiString> now, after;
+    if (!merge_.Save(mine, steps, plan, now, after)) return false;
     // The form shows what the files now hold, and takes them as the ground of its next save.
     for (std::size_t i = 0; i < n; ++i)
         if (plan.Theirs[i]) saved_[i].Show(now[i]);
-    const std::vector<std::optional<AnsiString>> shown = FormValues();
-    openedMine_.resize(n);
-    openedFile_.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (settings || saved_[i].File == 'S') {
-            openedMine_[i] = shown[i];
-            openedFile_[i] = after[i];
-        }
+    merge_.Rebase(FormValues(), after, steps.Considered);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
+#include "shared/MergedSave.h"
 
 // Kept between openings of the form for the rest of the run.
 // The reading-screen kind (0 half screen, 1 full screen); 1 at program start.
@@ -143,22 +144,6 @@ private:
     // What the files hold now, as the form reads them ("" for a missing key).
     std::vector<AnsiString> FileValues() const;
     void RememberOpened();
-    // A question's answer about one value: IDYES or IDNO, given while the files held About.
-    struct TAnswer {
-        AnsiString About;
-        int Answer = 0;
-    };
-    // What a save does with each value, judged against what the files hold now.
-    struct TSavePlan {
-        std::vector<char> Write;   // this form's value goes to the file
-        std::vector<char> Theirs;  // the file's value comes into the form
-        std::vector<std::size_t> Ask;
-    };
-    TSavePlan Merge(bool settings, const std::vector<std::optional<AnsiString>>& mine,
-                    const std::vector<AnsiString>& now, const std::vector<TAnswer>& answered) const;
-    // Asks about the values of ask; false when the teacher chose not to save.
-    bool AskAbout(const std::vector<std::size_t>& ask, const std::vector<std::optional<AnsiString>>& mine,
-                  const std::vector<AnsiString>& now, std::vector<TAnswer>& answered);
     // The form's values over the files as they are now (only the record's for closing): a
     // value a colleague saved since the form opened stays unless this form changed it too,
     // and then the teacher is asked. The files are read again under the save's lock after
@@ -179,8 +164,7 @@ private:
     void OpenDirectory(const AnsiString& database);
     void LimitClassCount(TCSpinEdit* spin);
     std::vector<TSavedValue> saved_;
-    std::vector<std::optional<AnsiString>> openedMine_;  // the form's values when it opened
-    std::vector<AnsiString> openedFile_;                 // the files' values then
+    TMergedSave merge_;  // what the form and the files held when it last read them
     bool loaded_ = false;
     bool closing_ = false;
     AnsiString loadError_;
