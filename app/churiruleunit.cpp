@@ -1,5 +1,8 @@
 #include "app/churiruleunit.h"
 
+#include <memory>
+#include <tuple>
+
 #include "app/Main.h"
 #include "platform/system/Windows.h"
 #include "shared/FormSupport.h"
@@ -241,6 +244,7 @@ void Tchuriruleform::BuildForm() {
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    BuildSavedValues();
     SetFormStyle(fsMDIChild);
     SetWindowState(wsMaximized);
 }
@@ -262,11 +266,13 @@ void Tchuriruleform::FormCreate(TObject*) {
     try {
         OpenTable();
         LoadRecord();
+        recordLoaded_ = true;
     } catch (const std::exception& e) {
         loading_ = false;
         Application->ShowException(e);
     }
     LoadSettings();
+    RememberOpened();
 }
 
 void Tchuriruleform::OpenTable() {
@@ -429,54 +435,222 @@ void Tchuriruleform::CheckBox3Click(TObject*) {
     }
 }
 
-// ---- Buttons --------------------------------------------------------------------------------
-void Tchuriruleform::WriteFormulasDE() {
-    WriteIni(VEDivIniFile, iniSpcdType, IntToStr(SpecialFormulaD));
-    WriteIni(VEDivIniFile, iniSpceType, IntToStr(SpecialFormulaE));
+// ---- What a save writes ----------------------------------------------------------------------
+namespace {
+
+AnsiString StoredCode(TDataSet* record, const char* field) { return IntToStr(school::ReadCode(record, field)); }
+
+AnsiString StoredText(TDataSet* record, const char* field) { return Trim(school::ReadText(record, field)); }
+
+// Formula B (hundreds) or C (units) of BIGO.
+AnsiString StoredFormula(TDataSet* record, bool b) {
+    int fb = 0, fc = 0;
+    school::UnpackFormulas(school::ReadText(record, school::BIGO), fb, fc);
+    return IntToStr(b ? fb : fc);
 }
 
-void Tchuriruleform::PostAndCloseTable() {
-    if (Table1->Active() && Table1->State() == dsEdit) Table1->Post();
+void PutFormula(TDataSet* record, bool b, const AnsiString& value) {
+    int fb = 0, fc = 0;
+    school::UnpackFormulas(school::ReadText(record, school::BIGO), fb, fc);
+    (b ? fb : fc) = school::CodeOf(value);
+    school::WriteText(record, school::BIGO, school::PackFormulas(fb, fc));
+}
+
+}  // namespace
+
+void Tchuriruleform::BuildSavedValues() {
+    using Value = std::optional<AnsiString>;
+    auto position = [](TComboBox* list) {
+        return [list]() -> Value { return list->ItemIndex() >= 0 ? Value(IntToStr(list->ItemIndex())) : std::nullopt; };
+    };
+    auto select = [](TComboBox* list) {
+        return [list](const AnsiString& v) { list->SetItemIndex(ListPosition(school::CodeOf(v), list->Items()->Count())); };
+    };
+    auto code = [](const char* field) { return [field](TDataSet* r) { return StoredCode(r, field); }; };
+    auto putCode = [](const char* field) {
+        return [field](TDataSet* r, const AnsiString& v) { school::WriteCode(r, field, school::CodeOf(v)); };
+    };
+    auto list = [&](const char* label, TComboBox* l, const char* field) {
+        return TSavedValue{label, true, l, position(l), code(field), select(l), putCode(field)};
+    };
+    saved_ = {
+        list("공 결  처리기준", ComboBox3, school::KONG),
+        list("병 결  처리기준", ComboBox2, school::ILL),
+        list("사고결 처리기준", ComboBox1, school::SAGO),
+        list("상고 처리기준", ComboBox15, school::SANGGO),
+        list("미인정 처리기준", ComboBox4, school::MUDAN),
+        list("기타결 처리기준", ComboBox13, school::ETC),
+        list("특기생A", ComboBox5, school::SPC),
+        list("전부결시(공결)", ComboBox8, school::ALLKONG),
+        list("전부결시(병결)", ComboBox9, school::ALLILL),
+        list("전부결시(기타결)", ComboBox6, school::ALLETC),
+        list("교과우수상 기준", ComboBox10, school::SANG1),
+        list("성적우수상 기준", ComboBox11, school::SANG2),
+        list("교과진보상 기준", ComboBox12, school::SANG3),
+        list("성적진보상 기준", ComboBox14, school::SANG4),
+    };
+    for (bool b : {true, false}) {
+        TComboBox* l = b ? ComboBox7 : ComboBox16;
+        saved_.push_back({b ? "특기생B" : "특기생C", true, l, position(l), [b](TDataSet* r) { return StoredFormula(r, b); },
+                          select(l), [b](TDataSet* r, const AnsiString& v) { PutFormula(r, b, v); }});
+    }
+    const std::pair<TCheckBox*, const char*> checks[] = {{CheckBox1, school::BG}, {CheckBox2, school::SM}};
+    for (const auto& [box, field] : checks)
+        saved_.push_back({box == CheckBox1 ? "병결,공결 인정점 학년평균 비교값 곱함" : "사고결,미인정을 평소의 고사에서 처리",
+                          true, nullptr, [box = box] { return Value(box->Checked() ? "1" : "0"); }, code(field),
+                          [box = box](const AnsiString& v) { box->SetChecked(school::CodeOf(v) != 0); }, putCode(field)});
+    const std::tuple<const char*, TCSpinEdit*, const char*> thresholds[] = {
+        {"교과우수상 %(점)", CSpinEdit1, school::SANG1J},
+        {"성적우수상 %(점)", CSpinEdit2, school::SANG2J},
+        {"교과진보상 %(점)", CSpinEdit3, school::SANG3J},
+        {"성적진보상 %(점)", CSpinEdit4, school::SANG4J},
+    };
+    for (const auto& [label, spin, field] : thresholds)
+        saved_.push_back({label, true, nullptr, [spin = spin] { return Value(IntToStr(spin->Value())); }, code(field),
+                          [spin = spin](const AnsiString& v) { spin->SetValue(school::CodeOf(v)); }, putCode(field)});
+    for (int k = 1; k <= school::kExamNameCount; ++k) {
+        TEdit* edit = ExamEdit(k);
+        const AnsiString field = school::GosaField(k);
+        saved_.push_back({school::ExamNameDefaults[k - 1], true, nullptr, [edit] { return Value(Trim(edit->Text())); },
+                          [field](TDataSet* r) { return StoredText(r, field.c_str()); },
+                          [edit, k](const AnsiString& v) {
+                              edit->SetText(v.empty() ? AnsiString(school::ExamNameDefaults[k - 1]) : v);
+                          },
+                          [field](TDataSet* r, const AnsiString& v) { school::WriteText(r, field.c_str(), v); }});
+    }
+    // Formulas D and E: settings keys, and the run's choice.
+    const std::tuple<const char*, TComboBox*, const TIniText*, int*> formulas[] = {
+        {"특기생D", ComboBox17, &iniSpcdType, &SpecialFormulaD},
+        {"특기생E", ComboBox18, &iniSpceType, &SpecialFormulaE},
+    };
+    for (const auto& [label, l, key, run] : formulas)
+        saved_.push_back({label, false, l, position(l),
+                          [key = key](TDataSet*) { return Trim(ReadIni(VEDivIniFile, *key)); },
+                          [l = l, run = run](const AnsiString& v) {
+                              int f = 0;
+                              if (!TryStrToInt(Trim(v), f) || f < 0 || f >= school::kSpecialFormulaCount) return;
+                              *run = f;
+                              l->SetItemIndex(f);
+                          },
+                          [key = key, run = run](TDataSet*, const AnsiString& v) {
+                              WriteIni(VEDivIniFile, *key, v);
+                              *run = school::CodeOf(v);
+                          }});
+}
+
+std::vector<std::optional<AnsiString>> Tchuriruleform::FormValues() const {
+    std::vector<std::optional<AnsiString>> values;
+    for (const TSavedValue& v : saved_) values.push_back(v.Mine());
+    return values;
+}
+
+std::vector<AnsiString> Tchuriruleform::FileValues() const {
+    // A table of its own: it reads the record as the file holds it now, while Table1 keeps
+    // this form's changes.
+    std::unique_ptr<TTable> now;
+    if (recordLoaded_) {
+        now = std::make_unique<TTable>(nullptr);
+        now->SetDatabaseName(DataFolder);
+        now->SetTableName(school::kTableName);
+        now->Open();
+    }
+    std::vector<AnsiString> values;
+    for (const TSavedValue& v : saved_) values.push_back(v.Record && !now ? AnsiString() : v.Stored(now.get()));
+    if (now) now->Close();
+    return values;
+}
+
+void Tchuriruleform::RememberOpened() { merge_.Remember(FormValues(), FileValues()); }
+
+bool Tchuriruleform::SaveMerged() {
+    const std::vector<std::optional<AnsiString>> mine = FormValues();
+    const std::size_t n = saved_.size();
+    std::vector<std::string> files{ResolvePath(VEDivIniFile)};
+    if (recordLoaded_) files.push_back(ResolvePath(Table1->FileName()));
+    TMergedSave::TSteps steps;
+    // A record never read is not written: the controls do not hold it.
+    steps.Considered = [this](std::size_t i) { return recordLoaded_ || !saved_[i].Record; };
+    // Formulas D and E are in the settings after every save, as the form shows them.
+    steps.WriteUnchanged = [this](std::size_t i) { return !saved_[i].Record; };
+    steps.Locked = [&files](const std::function<bool()>& body) { return SaveFilesWhole(files, "처리기준과 설정", body); };
+    steps.Read = [this] { return FileValues(); };
+    steps.Write = [this, n](const TMergedSave::TPlan& plan, const std::vector<std::optional<AnsiString>>& mine) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (plan.Write[i] && !saved_[i].Record) saved_[i].Put(nullptr, *mine[i]);
+        if (!recordLoaded_) return;
+        // The record as the file holds it now, with only the fields this save writes: the
+        // fields the change actions marked would carry what the form read along.
+        Table1->Cancel();
+        Table1->Refresh();
+        for (std::size_t i = 0; i < n; ++i)
+            if (plan.Write[i] && saved_[i].Record) saved_[i].Put(Table1, *mine[i]);
+        if (Table1->State() == dsEdit) Table1->Post();
+    };
+    steps.Name = [this](std::size_t i) { return AnsiString(saved_[i].Label); };
+    steps.Shown = [this](std::size_t i, const AnsiString& value) {
+        const TSavedValue& v = saved_[i];
+        const int at = StrToIntDef(Trim(value), -1);
+        if (v.List && at >= 0 && at < v.List->Items()->Count()) return v.List->Items()->Strings(at);
+        return Trim(value);
+    };
+    TMergedSave::TPlan plan;
+    std::vector<AnsiString> now, after;
+    if (!merge_.Save(mine, steps, plan, now, after)) return false;
+    // The form shows what the files now hold, and takes them as the ground of its next save.
+    loading_ = true;
+    for (std::size_t i = 0; i < n; ++i)
+        if (plan.Theirs[i]) saved_[i].Show(now[i]);
+    loading_ = false;
+    merge_.Rebase(FormValues(), after, steps.Considered);
+    if (recordLoaded_ && Table1->Active() && Table1->State() != dsEdit) Table1->Edit();
+    return true;
+}
+
+// ---- Buttons --------------------------------------------------------------------------------
+void Tchuriruleform::CloseTable() {
+    if (Table1->Active() && Table1->State() == dsEdit) Table1->Cancel();
     Table1->Close();
 }
 
 // 저장
 void Tchuriruleform::SpeedButton2Click(TObject*) {
-    WriteFormulasDE();
-    // A record that could not be opened is not reported as saved: the engine says why.
-    if (!Table1->Active()) OpenTable();
-    PostAndCloseTable();
+    if (!recordLoaded_) {
+        // A record that could not be opened is not reported as saved: the engine says why.
+        OpenTable();
+        LoadRecord();
+        recordLoaded_ = true;
+        RememberOpened();
+    }
+    try {
+        if (!SaveMerged()) return;
+    } catch (const std::exception& e) {
+        Application->MessageBox(AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n") + e.what(), "저장에러",
+                                MB_OK | MB_ICONERROR);
+        return;
+    }
     Application->MessageBox("저장이 완료되었습니다", "사용자확인", MB_OK | MB_ICONEXCLAMATION);
-    OpenTable();
 }
 
 // 닫기
 void Tchuriruleform::SpeedButton1Click(TObject*) {
+    if (!SaveMerged()) return;
+    closed_ = true;
     ShowWebPanel(true);
-    PostAndCloseTable();
-    WriteFormulasDE();
     Close();
 }
 
-// Closing the program ends this form without its OnClose: the choices are stored here,
-// and the record stays open for editing in case the program is not closed after all.
+// Closing the program ends this form without its OnClose, and the close box and Ctrl+F4 close
+// it as 닫기 does: the choices are stored here. The record stays open for editing in case the
+// program is not closed after all; the teacher who cancels a question keeps the form.
 void Tchuriruleform::FormCloseQuery(TObject*, bool& CanClose) {
-    SaveBeforeClosing(this, CanClose, [this] {
-        if (Table1->Active() && Table1->State() == dsEdit) {
-            Table1->Post();
-            Table1->Edit();
-        }
-        WriteFormulasDE();
+    if (closed_) return;
+    SaveBeforeClosing(this, CanClose, [this, &CanClose] {
+        if (!SaveMerged()) CanClose = false;
     });
 }
 
-// The window's own close box (the platform's MDI frame always shows one) keeps the choices
-// as 닫기 does.
 void Tchuriruleform::FormClose(TObject*, TCloseAction& Action) {
-    if (Table1->Active()) {
-        ShowWebPanel(true);
-        PostAndCloseTable();
-        WriteFormulasDE();
-    }
+    ShowWebPanel(true);
+    CloseTable();
     Action = caFree;
 }

@@ -4,13 +4,20 @@
 // reports and the examination-month mapping of the four semester examinations.
 //
 // Every choice goes into the school record the moment it changes (the record stays in edit
-// mode while the form is open); the buttons post it. Formulas D and E and the month mapping
-// live in the settings file.
+// mode while the form is open); the buttons save it. Formulas D and E and the month mapping
+// live in the settings file. A save writes what this form changed over what the files hold
+// then: a colleague's save made since the form read them stays, and a value both changed is
+// asked about.
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
+#include "shared/MergedSave.h"
 
 // Special-skill formulas D and E (list positions), kept between openings of the form for
 // the rest of the run; 0 at program start.
@@ -125,15 +132,36 @@ public:
     void CheckBox2Click(TObject* Sender);
     void CheckBox3Click(TObject* Sender);
 
+    // True once the opening read the school record: until then the controls do not hold it.
+    bool RecordLoaded() const { return recordLoaded_; }
+
 private:
+    // One value a save writes: a field of the school record, or a settings key.
+    struct TSavedValue {
+        const char* Label;  // as the form and the question name it
+        bool Record;
+        TCustomComboBox* List;  // shows the value as its entry, when given
+        std::function<std::optional<AnsiString>()> Mine;      // none: the form leaves it alone
+        std::function<AnsiString(TDataSet* record)> Stored;   // what the files hold
+        std::function<void(const AnsiString&)> Show;          // a colleague's value into the form
+        std::function<void(TDataSet* record, const AnsiString&)> Put;  // this form's into the record
+    };
+    void BuildSavedValues();
+    std::vector<std::optional<AnsiString>> FormValues() const;
+    // What the files hold now ("" for a missing key; the record's values only once loaded).
+    std::vector<AnsiString> FileValues() const;
+    void RememberOpened();
+    // The form's values over the files as they are now: a value a colleague saved since the
+    // form read them stays unless this form changed it too, and then the teacher is asked.
+    // False when the teacher chose not to save. The form then shows what the files hold.
+    bool SaveMerged();
     void BuildForm();
     // school.dbf of the data folder, its record in edit mode.
     void OpenTable();
-    // Posts a pending edit and closes the table.
-    void PostAndCloseTable();
+    // Drops what the change actions marked (a save wrote what counts) and closes the table.
+    void CloseTable();
     void LoadRecord();
     void LoadSettings();
-    void WriteFormulasDE();
     // The record takes a code or a text at once; nothing when the table is not open.
     void WriteField(const char* field, int code);
     void WriteField(const char* field, const AnsiString& text);
@@ -148,4 +176,8 @@ private:
     // wait, the loading runs the actions once itself.
     bool loading_ = false;
     bool inThreshold_ = false;
+    bool recordLoaded_ = false;
+    bool closed_ = false;  // saved for closing: the close that follows saves nothing more
+    std::vector<TSavedValue> saved_;
+    TMergedSave merge_;
 };

@@ -45,7 +45,10 @@ TMergedSave::TPlan TMergedSave::Plan(const std::vector<TValue>& mine, const std:
     TPlan plan{std::vector<char>(n, 0), std::vector<char>(n, 0), {}};
     for (std::size_t i = 0; i < n; ++i) {
         if (steps.Considered && !steps.Considered(i)) continue;
-        const bool changedThere = i < file_.size() && now[i] != file_[i];
+        // A colleague who saved what this form showed when it read the file (a value the form
+        // put in its own terms: a default, a bound) changed nothing this form did not.
+        const bool changedThere =
+            i < file_.size() && now[i] != file_[i] && !(i < mine_.size() && mine_[i] && *mine_[i] == now[i]);
         if (!mine[i]) {
             plan.Theirs[i] = changedThere;
             continue;

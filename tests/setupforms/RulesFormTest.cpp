@@ -1,12 +1,15 @@
 // The processing rules form: every choice into school.dbf and VEDiv.ini, reopening with
-// them, the thresholds, the month mapping and settings it cannot read.
+// them, the thresholds, the month mapping and settings it cannot read; two teachers saving
+// at once; its window at 800x600.
 #include <algorithm>
+#include <filesystem>
 
 #include "app/churiruleunit.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/testing/QtDriver.h"
 #include "shared/SchoolRecord.h"
 #include "tests/support/SetupFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace setuptest {
 namespace {
@@ -387,6 +390,139 @@ TEST_F(RulesForm, WithoutTheSchoolRecordTheSettingsStillLoadAndNothingIsReported
     }
     EXPECT_TRUE(MessagesContaining("저장이 완료되었습니다").empty());
     EXPECT_FALSE(dir.Exists("2012data/school.dbf"));
+}
+
+// ---- Two teachers --------------------------------------------------------------------------
+// The colleague works in this program (a second form) or in another copy of it (a child
+// process that had the form open as this one has).
+class RulesColleague : public RulesForm {
+protected:
+    // A year folder made anew from the templates: a former case's saves are gone.
+    void StartAfresh() {
+        std::filesystem::remove_all(dir.File("2012data"));
+        Start();
+    }
+    // The colleague's changes and save; the messages the colleague saw.
+    std::vector<AnsiString> ColleagueSaves(Tchuriruleform* mine, bool otherProgram,
+                                           const std::function<void(Tchuriruleform*)>& change) {
+        auto work = [&](Tchuriruleform* f) {
+            const std::size_t from = dialogs->Calls.size();
+            change(f);
+            formstest::ClickControl(f->SpeedButton2);
+            std::vector<AnsiString> seen;
+            for (std::size_t i = from; i < dialogs->Calls.size(); ++i) seen.push_back(dialogs->Calls[i].Text);
+            return seen;
+        };
+        if (!otherProgram) {
+            auto* theirs = Open<Tchuriruleform>();
+            return work(theirs);
+        }
+        const int code = zvtest::WaitChild(zvtest::StartChild([&] {
+            return work(mine) == std::vector<AnsiString>{"저장이 완료되었습니다"} ? 0 : 1;
+        }));
+        return {code == 0 ? AnsiString("저장이 완료되었습니다") : AnsiString("child ") + IntToStr(code)};
+    }
+};
+
+// A opens the form; B renames 1학기고사, raises a threshold and checks a box, and saves; A
+// renames only 2학기고사 and saves. Before: A's first save wrote every threshold, box and
+// name as A had read them (1학기고사 back, no question), and A went on showing its own.
+TEST_F(RulesColleague, TheFirstSaveWritesOnlyWhatThisFormChanged) {
+    for (bool otherProgram : {false, true}) {
+        SCOPED_TRACE(otherProgram ? "another copy" : "this program");
+        StartAfresh();
+        auto* a = Open<Tchuriruleform>();
+        const auto seen = ColleagueSaves(a, otherProgram, [](Tchuriruleform* b) {
+            b->Edit5->SetText("B1");
+            b->CSpinEdit2->SetValue(80);
+            b->CheckBox1->SetChecked(true);
+            Choose(b->ComboBox16, 4);  // formula C, beside A's formula B in BIGO
+        });
+        ASSERT_EQ(seen, std::vector<AnsiString>{"저장이 완료되었습니다"});
+        ASSERT_EQ(SchoolField("GOSA5"), "B1");
+
+        a->Edit6->SetText("A2");
+        Choose(a->ComboBox7, 2);  // formula B
+        Save(a);
+        EXPECT_EQ(SchoolField("GOSA5"), "B1") << "the colleague's name stays";
+        EXPECT_EQ(SchoolField("GOSA6"), "A2");
+        EXPECT_EQ(SchoolField("SANG2J"), "80");
+        EXPECT_EQ(SchoolField("BG"), "1");
+        EXPECT_EQ(SchoolField("BIGO"), "204") << "B from this form, C from the colleague's";
+        // The form shows what the file holds now: the next save undoes nothing either.
+        EXPECT_EQ(a->Edit5->Text(), "B1");
+        EXPECT_EQ(a->CSpinEdit2->Value(), 80);
+        EXPECT_TRUE(a->CheckBox1->Checked());
+        EXPECT_EQ(a->ComboBox16->ItemIndex(), 4);
+        CloseForm(a);
+        EXPECT_EQ(SchoolField("GOSA5"), "B1");
+        EXPECT_EQ(SchoolField("SANG2J"), "80");
+        TearDown();
+        SetUp();
+    }
+}
+
+struct TRulesAnswer {
+    const char* Label;
+    int Answer;
+};
+
+// Both renamed 1학기고사: the save asks, naming it and both values. 예 writes this form's
+// name, 아니오 keeps the colleague's and saves the rest, 취소 saves nothing and keeps the
+// form as it is. Before: A's name went over B's without a question.
+TEST_F(RulesColleague, WhereBothChangedAValueTheSaveAsks) {
+    const TRulesAnswer answers[] = {{"예", IDYES}, {"아니오", IDNO}, {"취소", IDCANCEL}};
+    for (bool otherProgram : {false, true}) {
+        for (const TRulesAnswer& c : answers) {
+            SCOPED_TRACE(std::string(c.Label) + (otherProgram ? ", another copy" : ", this program"));
+            StartAfresh();
+            auto* a = Open<Tchuriruleform>();
+            ASSERT_EQ(ColleagueSaves(a, otherProgram, [](Tchuriruleform* b) { b->Edit5->SetText("B1"); }),
+                      std::vector<AnsiString>{"저장이 완료되었습니다"});
+            dialogs->Calls.clear();
+            a->Edit5->SetText("A1");
+            Choose(a->ComboBox3, 3);  // 직전,후성적의30%
+            dialogs->QueueAnswer(c.Answer);
+            formstest::ClickControl(a->SpeedButton2);
+            ASSERT_GE(dialogs->Calls.size(), 1u);
+            const zvtest::TMessageBoxCall& q = dialogs->Calls[0];
+            EXPECT_EQ(q.Caption, "사용자 확인");
+            EXPECT_EQ(q.Flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+            EXPECT_NE(q.Text.find("  1학기고사: 이 화면 A1, 저장된 값 B1\n"), AnsiString::npos) << q.Text;
+            EXPECT_EQ(q.Text.find("처리기준"), AnsiString::npos) << "only the name was changed by both: " << q.Text;
+            if (c.Answer == IDCANCEL) {
+                EXPECT_EQ(dialogs->Calls.size(), 1u) << "no completion";
+                EXPECT_EQ(SchoolField("GOSA5"), "B1");
+                EXPECT_EQ(SchoolField("KONG"), "0") << "nothing saved";
+                EXPECT_EQ(a->Edit5->Text(), "A1") << "the form keeps what was typed";
+            } else {
+                ASSERT_EQ(dialogs->Calls.size(), 2u);
+                EXPECT_EQ(dialogs->Calls[1].Text, "저장이 완료되었습니다");
+                const AnsiString kept = c.Answer == IDYES ? "A1" : "B1";
+                EXPECT_EQ(SchoolField("GOSA5"), kept);
+                EXPECT_EQ(SchoolField("KONG"), "3");
+                EXPECT_EQ(a->Edit5->Text(), kept);
+                // Settled: saving again asks nothing.
+                Save(a);
+                EXPECT_EQ(SchoolField("GOSA5"), kept);
+            }
+            delete a;
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// The close button, the close box and Ctrl+F4 save the same way: a colleague's change stays.
+TEST_F(RulesColleague, ClosingKeepsWhatAColleagueSavedSince) {
+    Start();
+    auto* a = Open<Tchuriruleform>();
+    ASSERT_EQ(ColleagueSaves(a, true, [](Tchuriruleform* b) { b->CSpinEdit4->SetValue(30); }),
+              std::vector<AnsiString>{"저장이 완료되었습니다"});
+    a->Edit9->SetText("학년말");
+    CloseForm(a);
+    EXPECT_EQ(SchoolField("SANG4J"), "30");
+    EXPECT_EQ(SchoolField("GOSA9"), "학년말");
 }
 
 }  // namespace
