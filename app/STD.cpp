@@ -276,8 +276,9 @@ void TstdForm1::FormDeactivate(TObject*) {
 
 void TstdForm1::FormCloseQuery(TObject*, bool& CanClose) {
     if (!activated_) return;
-    SaveBeforeClosing(this, CanClose, [this] {
+    SaveBeforeClosing(this, CanClose, [this, &CanClose] {
         if (SaveIfModified()) ReportSave();
+        if (declined_) CanClose = false;  // back to the form, its rows kept
     });
 }
 
@@ -302,13 +303,16 @@ void TstdForm1::SelectShownClass() {
     currentClass_ = cls;
 }
 
-void TstdForm1::SaveBeforeSwitch() {
+bool TstdForm1::SaveBeforeSwitch() {
     try {
         if (SaveIfModified()) ReportSave();
     } catch (...) {
         SelectShownClass();
         throw;
     }
+    if (!declined_) return true;
+    SelectShownClass();
+    return false;
 }
 
 void TstdForm1::BitBtn1Click(TObject*) {
@@ -320,7 +324,7 @@ void TstdForm1::BitBtn1Click(TObject*) {
 void TstdForm1::ComboBox2Change(TObject*) {
     const int grade = ComboBox2->ItemIndex() + 1;
     if (grade < 1) return;
-    SaveBeforeSwitch();
+    if (!SaveBeforeSwitch()) return;
     FillClassList(grade);
     BitBtn1Click(this);
 }
@@ -340,7 +344,7 @@ void TstdForm1::ComboBox3Change(TObject*) {
             if (StringGrid1->CanFocus()) StringGrid1->SetFocus();
             return;
         }
-        if (answer == IDYES) SaveBeforeSwitch();
+        if (answer == IDYES && !SaveBeforeSwitch()) return;
     }
     BitBtn1Click(this);
 }
@@ -360,9 +364,11 @@ void TstdForm1::LoadClass(int grade, int cls) {
     Query1->SQL()->Clear();
     Query1->SQL()->Add(student::ClassQueryText(grade, cls));
     ClearGrid();
+    std::vector<AnsiString> read;
     try {
         Query1->Open();
         StepAnimations();
+        read = RegisterValues(Query1);
         if (!Query1->IsEmpty()) {
             Query1->First();
             while (!Query1->Eof()) {
@@ -385,6 +391,7 @@ void TstdForm1::LoadClass(int grade, int cls) {
     Query1->Close();
     loaded_ = Snapshot();
     loadFailed_ = false;
+    merge_.Remember(FormValues(false), read);
 }
 
 void TstdForm1::ShowCodeWords() {
@@ -451,12 +458,87 @@ bool TstdForm1::Modified() {
 }
 
 bool TstdForm1::SaveIfModified() {
+    declined_ = false;
     if (!Modified()) return false;
     return SaveClass();
 }
 
+namespace {
+
+constexpr int FieldsPerRow = TstdForm1::colCount - TstdForm1::colName;
+
+bool IsCodeColumn(int c) { return c == TstdForm1::colStatus || c == TstdForm1::colSex || c == TstdForm1::colSkill; }
+
+// The field's value as the form compares it: a code as its number ("" when blank, which a
+// save of the row fills), a text as stored.
+AnsiString RecordValue(TDataSet* records, int c) {
+    TField* f = records->FieldByName(Columns[c].Field);
+    if (!IsCodeColumn(c)) return f->AsString();
+    return Trim(f->AsString()).empty() ? AnsiString() : IntToStr(f->AsInteger());
+}
+
+}  // namespace
+
+std::vector<TMergedSave::TValue> TstdForm1::FormValues(bool typedOnly) const {
+    using namespace student;
+    std::vector<TMergedSave::TValue> values;
+    values.reserve(std::size_t(Numbers) * FieldsPerRow);
+    for (int r = 1; r <= Numbers; ++r) {
+        const bool typed = !typedOnly || RowTyped(r);
+        const int status = StatusCode(StringGrid1->Cells(colStatus, r));
+        for (int c = colName; c < colCount; ++c) {
+            if (!typed) {
+                values.push_back(std::nullopt);
+                continue;
+            }
+            const AnsiString cell = StringGrid1->Cells(c, r);
+            switch (c) {
+            case colStatus: values.push_back(IntToStr(status)); break;
+            case colSex: values.push_back(IntToStr(SexCode(cell))); break;
+            case colSkill: values.push_back(IntToStr(IsAttending(status) || status == 0 ? TypeCode(cell) : 0)); break;
+            default: values.push_back(CellValue(c, r)); break;
+            }
+        }
+    }
+    return values;
+}
+
+std::vector<AnsiString> TstdForm1::RegisterValues(TDataSet* records, std::vector<char>* present) const {
+    std::vector<AnsiString> values;
+    values.reserve(std::size_t(Numbers) * FieldsPerRow);
+    for (int r = 1; r <= Numbers; ++r)
+        for (int c = colName; c < colCount; ++c) values.push_back(AnsiString());
+    std::vector<char> seen(std::size_t(Numbers) + 1, 0);
+    // One pass: the first record of each number, as a locate finds it.
+    records->First();
+    while (!records->Eof()) {
+        const int r = records->FieldByName(student::BUN)->AsInteger();
+        if (r >= 1 && r <= Numbers && !seen[std::size_t(r)] &&
+            records->FieldByName(student::HAK)->AsInteger() == currentGrade_ &&
+            records->FieldByName(student::BAN)->AsInteger() == currentClass_) {
+            seen[std::size_t(r)] = 1;
+            for (int c = colName; c < colCount; ++c)
+                values[std::size_t(r - 1) * FieldsPerRow + std::size_t(c - colName)] = RecordValue(records, c);
+        }
+        records->Next();
+    }
+    if (present) *present = seen;
+    return values;
+}
+
+void TstdForm1::ShowRegisterValues(const std::vector<AnsiString>& values, const std::vector<char>& present) {
+    for (int r = 1; r <= Numbers; ++r) {
+        if (!present[std::size_t(r)]) continue;  // typed rows without a slot stay as typed
+        for (int c = colName; c < colCount; ++c)
+            StringGrid1->SetCells(c, r, values[std::size_t(r - 1) * FieldsPerRow + std::size_t(c - colName)]);
+    }
+    ShowCodeWords();
+    StringGrid1->Invalidate();
+}
+
 bool TstdForm1::SaveClass() {
     unsaved_.clear();
+    declined_ = false;
     // Rows a failed load left empty would be written over the class's students.
     if (currentClass_ <= 0 || loadFailed_) return false;
     CommitEditor();
@@ -475,55 +557,100 @@ bool TstdForm1::SaveClass() {
     bool typed = false;
     for (int r = 1; r <= Numbers && !typed; ++r) typed = RowTyped(r);
     if (!typed) return true;
-    // The class reaches student.dbf whole, under its lock from the first locate on: a save
-    // cut short (a kill, a failed write) leaves the register as it was, never some rows new.
-    try {
-        Table2->StartTransaction();
-    } catch (const std::exception& e) {
-        throw Exception(AnsiString("학생기본자료(student.dbf)에 쓸 수 없어 저장하지 않았습니다.\n") + e.what());
-    }
-    try {
+
+    const std::vector<TMergedSave::TValue> mine = FormValues(true);
+    std::vector<char> present;
+    bool landed = false;
+    TMergedSave::TSteps steps;
+    steps.Head = Format("%d학년 %d반을 불러온 뒤에 다른 사용자가 같은 항목을 바꾸어 저장했습니다.", currentGrade_, currentClass_);
+    // The class reaches student.dbf whole, under its lock from the reading on: a save cut
+    // short (a kill, a failed write) leaves the register as it was, never some rows new.
+    steps.Locked = [&](const std::function<bool()>& body) {
+        try {
+            Table2->StartTransaction();
+        } catch (const std::exception& e) {
+            throw Exception(AnsiString("학생기본자료(student.dbf)에 쓸 수 없어 저장하지 않았습니다.\n") + e.what());
+        }
+        try {
+            if (!body()) {
+                Table2->Rollback();
+                return false;
+            }
+            Table2->Commit();
+        } catch (const EDBCommittedError& e) {
+            landed = true;
+            throw Exception(AnsiString("학생기본자료는 저장되었으나 다시 읽어 보이지 못했습니다.\n") + e.what());
+        } catch (const std::exception& e) {
+            if (Table2->State() == dsEdit) Table2->Cancel();
+            Table2->Rollback();
+            unsaved_.clear();
+            throw Exception(AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n"
+                                       "학생기본자료는 저장하기 전 그대로입니다.\n") +
+                            e.what());
+        }
+        return true;
+    };
+    steps.Read = [&] { return RegisterValues(Table2, &present); };
+    steps.Write = [&](const TMergedSave::TPlan& plan, const std::vector<TMergedSave::TValue>& values) {
+        unsaved_.clear();
         for (int r = 1; r <= Numbers; ++r) {
-            // Untouched rows stay as stored: their codes may be ones the grid cannot show.
-            if (!RowTyped(r)) continue;
-            auto cell = [&](int c) { return StringGrid1->Cells(c, r); };
-            if (!Table2->Locate(kSlotKey, {TDBValue(currentGrade_), TDBValue(currentClass_), TDBValue(r)},
+            const std::size_t at = std::size_t(r - 1) * FieldsPerRow;
+            bool writes = false;
+            for (std::size_t k = 0; k < FieldsPerRow; ++k) writes = writes || plan.Write[at + k];
+            if (!writes) continue;
+            if (!present[std::size_t(r)] ||
+                !Table2->Locate(kSlotKey, {TDBValue(currentGrade_), TDBValue(currentClass_), TDBValue(r)},
                                 TLocateOptions())) {
-                for (int c = colName; c < colCount; ++c) {
-                    if (!Trim(CellValue(c, r)).empty()) {
-                        unsaved_.push_back(r);
-                        break;
-                    }
-                }
+                unsaved_.push_back(r);
                 continue;
             }
             Table2->Edit();
-            Table2->FieldByName(NAME)->SetAsString(cell(colName));
-            Table2->FieldByName(ORINUM)->SetAsString(cell(colOrinum));
-            Table2->FieldByName(NEISNUM)->SetAsString(cell(colNeisnum));
-            Table2->FieldByName(JUSO)->SetAsString(cell(colJuso));
-            Table2->FieldByName(BOHOJA)->SetAsString(cell(colBohoja));
-            Table2->FieldByName(SEX)->SetAsInteger(SexCode(cell(colSex)));
-            Table2->FieldByName(JUMIN)->SetAsString(CellValue(colJumin, r));
-            Table2->FieldByName(ZIP)->SetAsString(CellValue(colZip, r));
-            const int status = StatusCode(cell(colStatus));
-            Table2->FieldByName(JAEHAK)->SetAsInteger(status);
-            Table2->FieldByName(SKILL)->SetAsInteger(IsAttending(status) || status == 0 ? TypeCode(cell(colSkill)) : 0);
+            for (int c = colName; c < colCount; ++c) {
+                const std::size_t i = at + std::size_t(c - colName);
+                if (!plan.Write[i]) continue;
+                TField* f = Table2->FieldByName(Columns[c].Field);
+                if (IsCodeColumn(c)) f->SetAsInteger(StrToIntDef(*values[i], 0));
+                else f->SetAsString(*values[i]);
+            }
             Table2->Post();
         }
-        Table2->Commit();
-    } catch (const EDBCommittedError& e) {
-        loaded_ = Snapshot();
-        throw Exception(AnsiString("학생기본자료는 저장되었으나 다시 읽어 보이지 못했습니다.\n") + e.what());
-    } catch (const std::exception& e) {
-        if (Table2->State() == dsEdit) Table2->Cancel();
-        Table2->Rollback();
-        unsaved_.clear();
-        throw Exception(AnsiString("저장하는 중에 오류가 생겨 저장을 마치지 못했습니다.\n"
-                                   "학생기본자료는 저장하기 전 그대로입니다.\n") +
-                        e.what());
+    };
+    steps.Name = [&](std::size_t i) {
+        const int r = int(i / FieldsPerRow) + 1, c = int(i % FieldsPerRow) + colName;
+        const AnsiString name = Trim(StringGrid1->Cells(colName, r));
+        return IntToStr(r) + "번" + (name.empty() ? AnsiString() : " " + name) + " " + Trim(Columns[c].Header);
+    };
+    steps.Shown = [](std::size_t i, const AnsiString& value) {
+        const int c = int(i % FieldsPerRow) + colName, code = StrToIntDef(Trim(value), 0);
+        switch (c) {
+        case colStatus: return StatusWord(code);
+        case colSex: return SexWord(code);
+        case colSkill: return TypeWord(code);
+        default: return value;
+        }
+    };
+    TMergedSave::TPlan plan;
+    std::vector<AnsiString> now, after;
+    bool saved = false;
+    try {
+        saved = merge_.Save(mine, steps, plan, now, after);
+    } catch (...) {
+        if (landed) {
+            ShowRegisterValues(after, present);
+            loaded_ = Snapshot();
+            merge_.Rebase(FormValues(false), after);
+        }
+        throw;
     }
+    if (!saved) {
+        unsaved_.clear();
+        declined_ = true;
+        return false;
+    }
+    // The grid shows what the register now holds, colleagues' saves included.
+    ShowRegisterValues(after, present);
     loaded_ = Snapshot();
+    merge_.Rebase(FormValues(false), after);
     return true;
 }
 
@@ -538,12 +665,14 @@ void TstdForm1::ReportSave() {
 // ---- Buttons ----------------------------------------------------------------------------------
 void TstdForm1::SpeedButton1Click(TObject*) {
     if (SaveIfModified()) ReportSave();
+    if (declined_) return;
     ShowWebPanel(true);
     Close();
 }
 
 void TstdForm1::SpeedButton2Click(TObject*) {
     if (!SaveClass()) {
+        if (declined_) return;
         Application->MessageBox("저장할 학급이 없습니다.", "사용자확인", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -557,6 +686,7 @@ void TstdForm1::SpeedButton2Click(TObject*) {
 // The clearing backs the register up first, so what the grid holds is saved before.
 void TstdForm1::SpeedButton4Click(TObject*) {
     if (SaveIfModified()) ReportSave();
+    if (declined_) return;
     auto* dialog = new TStuClearF(Application);
     dialog->AfterConstruction();
     dialog->ShowModal();  // frees itself on closing
@@ -567,6 +697,7 @@ void TstdForm1::SpeedButton4Click(TObject*) {
 // rewrites the grade.
 void TstdForm1::SpeedButton5Click(TObject*) {
     if (SaveIfModified()) ReportSave();
+    if (declined_) return;
     neisallcopyform1 = new Tneisallcopyform1(Application);
     neisallcopyform1->AfterConstruction();
     if (!neisallcopyform1->Visible()) neisallcopyform1->Show();

@@ -11,6 +11,7 @@
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/db/DBTables.h"
+#include "shared/MergedSave.h"
 
 class TstdForm1 : public TForm {
 public:
@@ -68,9 +69,12 @@ public:
     // The class's records into the grid; what it shows is then the unsaved-free state.
     void LoadClass(int grade, int cls);
     // Writes the rows typed into since the class was loaded or saved into the current
-    // class's slots. False when there is no class to save (nothing written). Typed digit
-    // codes are saved as the codes they stand for, and a named typed row without status or
-    // type is saved as "재학" / "일반학생", as Enter shows it.
+    // class's slots. False when there is no class to save, or the teacher chose not to save
+    // (nothing written). Typed digit codes are saved as the codes they stand for, and a named
+    // typed row without status or type is saved as "재학" / "일반학생", as Enter shows it.
+    // Of a typed row only the fields that differ from the register as loaded are written over
+    // what a colleague saved since; where both changed a field, the teacher is asked. The grid
+    // then shows what the register holds.
     bool SaveClass();
     // Codes typed as digits become their words; other unknown texts become empty.
     void ShowCodeWords();
@@ -99,11 +103,20 @@ private:
     bool SaveIfModified();
     // Puts the lists back on the class the grid holds (a change that could not save).
     void SelectShownClass();
-    // Saves the shown class before the grade list switches to another grade; when the save
-    // fails, the lists go back to the shown class and the error goes on.
-    void SaveBeforeSwitch();
+    // Saves the shown class before the lists switch to another class; when the save fails or
+    // the teacher chose not to save (false), the lists go back to the shown class (and the
+    // error goes on).
+    bool SaveBeforeSwitch();
     void CommitEditor();
     void ReportSave();
+    // The saved values of the grid, field by field (row 1's ten, row 2's...): a cell as the
+    // register stores it. Rows not typed into are none when typedOnly is set.
+    std::vector<TMergedSave::TValue> FormValues(bool typedOnly) const;
+    // The current class's slots as the register holds them now, in FormValues' order; present
+    // tells which numbers have a record.
+    std::vector<AnsiString> RegisterValues(TDataSet* records, std::vector<char>* present = nullptr) const;
+    // The grid's rows whose slot has a record show values (RegisterValues' order).
+    void ShowRegisterValues(const std::vector<AnsiString>& values, const std::vector<char>& present);
 
     int currentGrade_ = 1;
     int currentClass_ = 1;
@@ -112,7 +125,10 @@ private:
     std::vector<AnsiString> loaded_;  // the grid as last loaded or saved
     // The last load of the class did not finish: the grid does not hold its records.
     bool loadFailed_ = false;
+    // The last save was not made: the teacher chose to go back to the form.
+    bool declined_ = false;
     std::vector<int> unsaved_;
+    TMergedSave merge_;  // what the grid and the register held when the class was last read
 };
 
 // The input-hint texts of the columns, as the bottom panel shows them (96 bytes, padded).

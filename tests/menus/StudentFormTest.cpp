@@ -1,5 +1,7 @@
-// The student register form: loading a class, typing codes and names, saving, and what
-// happens to typed changes when the class, the grade or the form is left.
+// The student register form: loading a class, typing codes and names, saving, what happens
+// to typed changes when the class, the grade or the form is left, and two teachers saving the
+// same class.
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "scores/StuClearU.h"
 #include "shared/StudentTable.h"
 #include "tests/support/FormsFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace formstest {
 namespace {
@@ -777,6 +780,204 @@ TEST_F(RegisterForm, TheSearchAnimationPlaysWhileAClassLoadsOnActivation) {
     EXPECT_EQ(shownWhenStopped, "새이름") << "stopped once the class was loaded";
     EXPECT_FALSE(f->Animate1->Visible());
     EXPECT_FALSE(f->Animate1->Active());
+}
+
+// ---- Two teachers on one class ------------------------------------------------------------
+// The colleague works in this program (a second register form) or in another copy of it (a
+// child process that had the class loaded as this form has).
+class RegisterColleague : public RegisterForm {
+protected:
+    // A year folder made anew, pupils 7 and 8 of grade 1, class 1 in it, and the form open.
+    TstdForm1* OpenAfresh() {
+        std::filesystem::remove_all(dir.File("2012data"));
+        Start();
+        Put(1, 1, 7, {"김일곱", 1, 1, 1, "", "", "", "101-007", "서울 일곱"});
+        Put(1, 1, 8, {"박여덟", 1, 2, 1, "", "", "", "101-008", "서울 여덟"});
+        return Open();
+    }
+    // The colleague types into the class (change) and saves; the messages the colleague saw.
+    std::vector<AnsiString> ColleagueSaves(TstdForm1* mine, bool otherProgram,
+                                           const std::function<void(TstdForm1*)>& change) {
+        auto work = [&](TstdForm1* f) {
+            const std::size_t from = dialogs->Calls.size();
+            change(f);
+            f->SpeedButton2Click(nullptr);
+            std::vector<AnsiString> seen;
+            for (std::size_t i = from; i < dialogs->Calls.size(); ++i) seen.push_back(dialogs->Calls[i].Text);
+            return seen;
+        };
+        if (!otherProgram) {
+            auto* theirs = new TstdForm1(Application);
+            theirs->AfterConstruction();
+            RunUntil([&] { return main->ActiveMDIChild() == theirs; });
+            return work(theirs);
+        }
+        // The child's own questions, if any, take its copy of the queued answers.
+        const int code = zvtest::WaitChild(zvtest::StartChild([&] {
+            const std::vector<AnsiString> seen = work(mine);
+            return !seen.empty() && seen.back() == "저장이 완료되었습니다" ? 0 : 1;
+        }));
+        return {code == 0 ? AnsiString("저장이 완료되었습니다") : AnsiString("child ") + IntToStr(code)};
+    }
+    static void PutZip(TstdForm1* f, int row, const AnsiString& zip) { f->StringGrid1->SetCells(G::colZip, row, zip); }
+};
+
+// B changes pupil 7's postal code and pupil 8's name and saves; A, whose grid still shows
+// 101-007, changes only pupil 7's C/S number and saves. Before: A's save wrote the whole row
+// back, 101-007 with it, and reported success.
+TEST_F(RegisterColleague, ASaveWritesOnlyTheFieldsThisFormChanged) {
+    for (bool otherProgram : {false, true}) {
+        SCOPED_TRACE(otherProgram ? "another copy" : "this program");
+        TstdForm1* a = OpenAfresh();
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(Cell(a, G::colZip, 7), "101-007");
+        const auto seen = ColleagueSaves(a, otherProgram, [](TstdForm1* b) {
+            PutZip(b, 7, "999-999");
+            b->StringGrid1->SetCells(G::colName, 8, "박여덟이");
+        });
+        ASSERT_EQ(seen, std::vector<AnsiString>{"저장이 완료되었습니다"});
+        ASSERT_EQ(Get(1, 1, 7).Zip, "999-999");
+
+        dialogs->Calls.clear();
+        a->StringGrid1->SetCells(G::colOrinum, 7, "12345678");
+        a->StringGrid1->SetCells(G::colJuso, 8, "부산 여덟");
+        a->SpeedButton2Click(nullptr);
+        EXPECT_EQ(MessageTexts(), std::vector<AnsiString>{"저장이 완료되었습니다"}) << "nothing is asked";
+        const TSlot seven = Get(1, 1, 7), eight = Get(1, 1, 8);
+        EXPECT_EQ(seven.Zip, "999-999") << "the colleague's postal code stays";
+        EXPECT_EQ(seven.Orinum, "12345678");
+        EXPECT_EQ(seven.Name, "김일곱");
+        EXPECT_EQ(eight.Name, "박여덟이") << "the colleague's name of another field of a typed row stays";
+        EXPECT_EQ(eight.Juso, "부산 여덟");
+        // The grid shows what the register holds; saving again writes and asks nothing.
+        EXPECT_EQ(Cell(a, G::colZip, 7), "999-999");
+        EXPECT_EQ(Cell(a, G::colName, 8), "박여덟이");
+        EXPECT_FALSE(a->Modified());
+        a->StringGrid1->SetCells(G::colBohoja, 7, "김보호");
+        a->SpeedButton2Click(nullptr);
+        EXPECT_EQ(Get(1, 1, 7).Zip, "999-999");
+        EXPECT_EQ(Get(1, 1, 7).Bohoja, "김보호");
+        EXPECT_EQ(Get(1, 1, 8).Name, "박여덟이");
+        TearDown();
+        SetUp();
+    }
+}
+
+struct TRegisterAnswer {
+    const char* Label;
+    int Answer;
+};
+
+// Both changed pupil 7's postal code: the save asks, naming the pupil, the field and both
+// values. 예 writes this form's, 아니오 keeps the colleague's and saves the rest, 취소 saves
+// nothing and keeps the typed rows. Before: A's value went over B's without a question.
+TEST_F(RegisterColleague, WhereBothChangedAFieldTheSaveAsks) {
+    const TRegisterAnswer answers[] = {{"예", IDYES}, {"아니오", IDNO}, {"취소", IDCANCEL}};
+    for (bool otherProgram : {false, true}) {
+        for (const TRegisterAnswer& c : answers) {
+            SCOPED_TRACE(std::string(c.Label) + (otherProgram ? ", another copy" : ", this program"));
+            TstdForm1* a = OpenAfresh();
+            ASSERT_NE(a, nullptr);
+            ASSERT_EQ(ColleagueSaves(a, otherProgram, [](TstdForm1* b) { PutZip(b, 7, "999-999"); }),
+                      std::vector<AnsiString>{"저장이 완료되었습니다"});
+            dialogs->Calls.clear();
+            PutZip(a, 7, "555-555");
+            a->StringGrid1->SetCells(G::colOrinum, 7, "12345678");
+            a->StringGrid1->SetCells(G::colStatus, 8, "7");  // 자퇴
+            dialogs->QueueAnswer(c.Answer);
+            a->SpeedButton2Click(nullptr);
+            ASSERT_GE(dialogs->Calls.size(), 1u);
+            const zvtest::TMessageBoxCall& q = dialogs->Calls[0];
+            EXPECT_EQ(q.Caption, "사용자 확인");
+            EXPECT_EQ(q.Flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+            EXPECT_EQ(q.Text.find("1학년 1반을 불러온 뒤에 다른 사용자가 같은 항목을 바꾸어 저장했습니다.\n"), 0u) << q.Text;
+            EXPECT_NE(q.Text.find("  7번 김일곱 우편번호: 이 화면 555-555, 저장된 값 999-999\n"), AnsiString::npos) << q.Text;
+            EXPECT_EQ(q.Text.find("C/S"), AnsiString::npos) << "only the postal code was changed by both";
+            if (c.Answer == IDCANCEL) {
+                EXPECT_EQ(dialogs->Calls.size(), 1u) << "no completion, no other message";
+                EXPECT_EQ(Get(1, 1, 7).Zip, "999-999");
+                EXPECT_EQ(Get(1, 1, 7).Orinum, "") << "nothing saved";
+                EXPECT_EQ(Get(1, 1, 8).Status, 1);
+                EXPECT_EQ(Cell(a, G::colZip, 7), "555-555") << "the typed rows stay";
+                EXPECT_TRUE(a->Modified());
+            } else {
+                ASSERT_EQ(dialogs->Calls.size(), 2u);
+                EXPECT_EQ(dialogs->Calls[1].Text, "저장이 완료되었습니다");
+                const AnsiString kept = c.Answer == IDYES ? "555-555" : "999-999";
+                EXPECT_EQ(Get(1, 1, 7).Zip, kept);
+                EXPECT_EQ(Get(1, 1, 7).Orinum, "12345678");
+                EXPECT_EQ(Get(1, 1, 8).Status, 7);
+                EXPECT_EQ(Get(1, 1, 8).Type, 0) << "withdrawn: no type";
+                EXPECT_EQ(Cell(a, G::colZip, 7), kept);
+            }
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// A scripted dialog service that lets a colleague act while a box is up.
+class TWatchingDialogs : public zvtest::TScriptedDialogs {
+public:
+    std::function<void(const AnsiString& text)> OnBox;
+    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
+        if (OnBox) OnBox(text);
+        return TScriptedDialogs::MessageBox(text, caption, flags);
+    }
+};
+
+// While the question is up, the colleague saves the postal code once more: the answer given
+// about the first value does not stand for the second, which is asked about again.
+TEST_F(RegisterColleague, TheQuestionIsAskedAgainWhenTheColleagueSavedMeanwhile) {
+    TstdForm1* a = OpenAfresh();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(ColleagueSaves(a, true, [](TstdForm1* b) { PutZip(b, 7, "999-999"); }),
+              std::vector<AnsiString>{"저장이 완료되었습니다"});
+    dialogs.reset();
+    auto watching = std::make_unique<TWatchingDialogs>();
+    TWatchingDialogs* w = watching.get();
+    dialogs = std::move(watching);
+    bool again = false;
+    w->OnBox = [&](const AnsiString& text) {
+        if (again || text.find("다른 사용자가 같은 항목을") == AnsiString::npos) return;
+        again = true;
+        // This copy, forked as the box shows, also changed the code: its own save answers 예
+        // (the queue's first answer in its copy).
+        ASSERT_EQ(ColleagueSaves(a, true, [](TstdForm1* b) { PutZip(b, 7, "777-777"); }),
+                  std::vector<AnsiString>{"저장이 완료되었습니다"});
+    };
+    PutZip(a, 7, "555-555");
+    w->QueueAnswer(IDYES);  // about 999-999: no longer there
+    w->QueueAnswer(IDNO);   // about 777-777: kept
+    a->SpeedButton2Click(nullptr);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(w->Calls.size(), 3u) << "asked twice, then the completion";
+    EXPECT_NE(w->Calls[0].Text.find("이 화면 555-555, 저장된 값 999-999\n"), AnsiString::npos) << w->Calls[0].Text;
+    EXPECT_NE(w->Calls[1].Text.find("이 화면 555-555, 저장된 값 777-777\n"), AnsiString::npos) << w->Calls[1].Text;
+    EXPECT_EQ(w->Calls[2].Text, "저장이 완료되었습니다");
+    EXPECT_EQ(Get(1, 1, 7).Zip, "777-777");
+    EXPECT_EQ(Cell(a, G::colZip, 7), "777-777");
+}
+
+// The close button and the closing of the window keep the colleague's save too; 취소 at the
+// question keeps the form open with its rows.
+TEST_F(RegisterColleague, ClosingAsksAsSavingDoes) {
+    TstdForm1* a = OpenAfresh();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(ColleagueSaves(a, true, [](TstdForm1* b) { PutZip(b, 7, "999-999"); }),
+              std::vector<AnsiString>{"저장이 완료되었습니다"});
+    dialogs->Calls.clear();
+    PutZip(a, 7, "555-555");
+    dialogs->QueueAnswer(IDCANCEL);
+    a->SpeedButton1Click(nullptr);
+    Application->ProcessMessages();
+    ASSERT_EQ(main->MDIChildCount(), 1) << "back to the form";
+    EXPECT_EQ(Get(1, 1, 7).Zip, "999-999");
+    dialogs->QueueAnswer(IDNO);
+    a->SpeedButton1Click(nullptr);
+    EXPECT_TRUE(RunUntil([&] { return main->MDIChildCount() == 0; }));
+    EXPECT_EQ(Get(1, 1, 7).Zip, "999-999");
+    EXPECT_EQ(MessageTexts().size(), 2u) << "the two questions only";
 }
 
 }  // namespace
