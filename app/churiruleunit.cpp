@@ -39,11 +39,14 @@ Tchuriruleform::~Tchuriruleform() = default;
 void Tchuriruleform::BuildForm() {
     SetUniqueName(this, "churiruleform");
     SetCaption("처리기준 및 고사명칭 설정작업");
-    SetBorderIcons({});
-    SetClientSize(1000, 640);
+    // Closed by 닫기, its close box or Ctrl+F4 alike: each saves first.
+    SetBorderIcons({biSystemMenu});
+    // Laid out to show whole, maximised, in the main window of an 800x600 screen.
+    SetClientSize(780, 440);
 
-    // Absences and special-skill students.
-    GroupBox1 = MakeGroup(this, this, "GroupBox1", "특기생처리 및 결시처리기준", 10, 8, 500, 600);
+    // Absences and special-skill students: the rules on the left, the formulas on the right,
+    // the two switches across below.
+    GroupBox1 = MakeGroup(this, this, "GroupBox1", "특기생처리 및 결시처리기준", 4, 2, 512, 312);
     struct TRow {
         TComboBox** List;
         const char* Name;
@@ -54,54 +57,55 @@ void Tchuriruleform::BuildForm() {
         {&ComboBox1, "ComboBox1", "사고결 처리기준"},   {&ComboBox15, "ComboBox15", "상고 처리기준"},
         {&ComboBox4, "ComboBox4", "미인정 처리기준"},   {&ComboBox13, "ComboBox13", "기타결 처리기준"},
     };
-    int top = 24;
+    int top = 20;
     for (const TRow& row : absence) {
-        MakeLabel(this, GroupBox1, row.Label, 16, top + 3);
-        *row.List = MakeList(this, GroupBox1, row.Name, 140, top, 220);
+        MakeLabel(this, GroupBox1, row.Label, 10, top + 3);
+        *row.List = MakeList(this, GroupBox1, row.Name, 104, top, 150);
         Fill(*row.List, school::AbsenceRuleTexts);
-        top += 28;
+        top += 24;
     }
-
-    GroupBox2 = MakeGroup(this, GroupBox1, "GroupBox2", "특기생 처리기준", 8, top + 4, 484, 168);
-    const TRow formulas[] = {
-        {&ComboBox5, "ComboBox5", "특기생A"},   {&ComboBox7, "ComboBox7", "특기생B"},
-        {&ComboBox16, "ComboBox16", "특기생C"}, {&ComboBox17, "ComboBox17", "특기생D"},
-        {&ComboBox18, "ComboBox18", "특기생E"},
-    };
-    int ftop = 22;
-    for (const TRow& row : formulas) {
-        MakeLabel(this, GroupBox2, row.Label, 12, ftop + 3);
-        *row.List = MakeList(this, GroupBox2, row.Name, 80, ftop, 390);
-        Fill(*row.List, school::SpecialFormulaTexts);
-        ftop += 28;
-    }
-    top += 4 + 168 + 10;
-
     const TRow whole[] = {
         {&ComboBox8, "ComboBox8", "전부결시(공결)"},
         {&ComboBox9, "ComboBox9", "전부결시(병결)"},
         {&ComboBox6, "ComboBox6", "전부결시(기타결)"},
     };
     for (const TRow& row : whole) {
-        MakeLabel(this, GroupBox1, row.Label, 16, top + 3);
-        *row.List = MakeList(this, GroupBox1, row.Name, 140, top, 220);
+        MakeLabel(this, GroupBox1, row.Label, 10, top + 3);
+        *row.List = MakeList(this, GroupBox1, row.Name, 104, top, 150);
         Fill(*row.List, school::WholeAbsenceRuleTexts);
-        top += 28;
+        top += 24;
     }
+
+    GroupBox2 = MakeGroup(this, GroupBox1, "GroupBox2", "특기생 처리기준", 262, 14, 242, 150);
+    const TRow formulas[] = {
+        {&ComboBox5, "ComboBox5", "특기생A"},   {&ComboBox7, "ComboBox7", "특기생B"},
+        {&ComboBox16, "ComboBox16", "특기생C"}, {&ComboBox17, "ComboBox17", "특기생D"},
+        {&ComboBox18, "ComboBox18", "특기생E"},
+    };
+    int ftop = 20;
+    for (const TRow& row : formulas) {
+        MakeLabel(this, GroupBox2, row.Label, 8, ftop + 3);
+        *row.List = MakeList(this, GroupBox2, row.Name, 58, ftop, 176);
+        // The formulas' texts are longer than the list: the open list shows them whole.
+        (*row.List)->SetDropDownWidth(300);
+        Fill(*row.List, school::SpecialFormulaTexts);
+        ftop += 26;
+    }
+
     CheckBox1 = new TCheckBox(this);
     CheckBox1->SetName("CheckBox1");
     CheckBox1->SetParent(GroupBox1);
-    CheckBox1->SetBounds(16, top + 6, 460, 20);
+    CheckBox1->SetBounds(10, 240, 490, 20);
     CheckBox1->SetCaption("병결,공결 인정점부여시 학년평균 비교값 곱함");
-    MakeLabel(this, GroupBox1, "인정점X(결시고사학년평균/비교고사학년평균)", 36, top + 28);
+    MakeLabel(this, GroupBox1, "인정점X(결시고사학년평균/비교고사학년평균)", 30, 262);
     CheckBox2 = new TCheckBox(this);
     CheckBox2->SetName("CheckBox2");
     CheckBox2->SetParent(GroupBox1);
-    CheckBox2->SetBounds(16, top + 52, 460, 20);
+    CheckBox2->SetBounds(10, 284, 490, 20);
     CheckBox2->SetCaption("사고결,미인정을 평소의 고사에서 처리함");
 
-    // Awards.
-    GroupBox3 = MakeGroup(this, this, "GroupBox3", "상장수여 기준", 520, 8, 470, 150);
+    // Awards, two to a line, below.
+    GroupBox3 = MakeGroup(this, this, "GroupBox3", "상장수여 기준", 4, 318, 512, 80);
     struct TAwardRow {
         TComboBox** List;
         const char* ListName;
@@ -118,40 +122,41 @@ void Tchuriruleform::BuildForm() {
         {&ComboBox12, "ComboBox12", &CSpinEdit3, "CSpinEdit3", "교과진보상", false, 99, 10},
         {&ComboBox14, "ComboBox14", &CSpinEdit4, "CSpinEdit4", "성적진보상", true, 100, 10},
     };
-    top = 24;
-    for (const TAwardRow& row : awards) {
-        MakeLabel(this, GroupBox3, row.Label, 12, top + 3);
-        *row.List = MakeList(this, GroupBox3, row.ListName, 96, top, 200);
+    for (int k = 0; k < 4; ++k) {
+        const TAwardRow& row = awards[k];
+        const int left = 8 + (k % 2) * 244, atop = 20 + (k / 2) * 28;
+        MakeLabel(this, GroupBox3, row.Label, left, atop + 3);
+        *row.List = MakeList(this, GroupBox3, row.ListName, left + 66, atop, 108);
+        (*row.List)->SetDropDownWidth(160);
         if (row.Overall) Fill(*row.List, school::AwardBasisOverallTexts);
         else Fill(*row.List, school::AwardBasisSubjectTexts);
         auto* spin = new TCSpinEdit(this);
         spin->SetName(row.SpinName);
         spin->SetParent(GroupBox3);
-        spin->SetBounds(306, top, 60, 21);
+        spin->SetBounds(left + 178, atop, 42, 21);
         spin->SetMinValue(1);
         spin->SetMaxValue(row.Max);
         spin->SetValue(row.Initial);
         *row.Spin = spin;
-        MakeLabel(this, GroupBox3, "%(점)", 372, top + 3);
-        top += 28;
+        MakeLabel(this, GroupBox3, "%(점)", left + 222, atop + 3);
     }
 
-    // Examination names and the month mapping of the first four.
-    GroupBox4 = MakeGroup(this, this, "GroupBox4", "고사명칭 설정(인쇄시)", 520, 166, 470, 300);
+    // Examination names, and below them the month mapping of the first four.
+    GroupBox4 = MakeGroup(this, this, "GroupBox4", "고사명칭 설정(인쇄시)", 520, 2, 256, 380);
     TEdit** edits[school::kExamNameCount] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
                                              &Edit6, &Edit7, &Edit8, &Edit9};
-    top = 24;
+    top = 20;
     for (int k = 0; k < school::kExamNameCount; ++k) {
-        MakeLabel(this, GroupBox4, school::ExamNameDefaults[k], 12, top + 3);
+        MakeLabel(this, GroupBox4, school::ExamNameDefaults[k], 8, top + 3);
         auto* e = new TEdit(this);
         e->SetName("Edit" + IntToStr(k + 1));
         e->SetParent(GroupBox4);
-        e->SetBounds(120, top, 150, 21);
+        e->SetBounds(100, top, 146, 21);
         e->SetText(school::ExamNameDefaults[k]);
         *edits[k] = e;
-        top += 28;
+        top += 24;
     }
-    GroupBox5 = MakeGroup(this, GroupBox4, "GroupBox5", " [                 ] ", 278, 12, 184, 150);
+    GroupBox5 = MakeGroup(this, GroupBox4, "GroupBox5", " [                 ] ", 6, 240, 244, 134);
     // Below the caption, inside the frame: on the frame line the box would be cut.
     CheckBox3 = new TCheckBox(this);
     CheckBox3->SetName("CheckBox3");
@@ -160,22 +165,24 @@ void Tchuriruleform::BuildForm() {
     CheckBox3->SetCaption("회차 지정 사용");
     TComboBox** months[4] = {&ComboBox19, &ComboBox20, &ComboBox21, &ComboBox22};
     for (int k = 0; k < 4; ++k) {
-        MakeLabel(this, GroupBox5, "->", 10, 43 + 26 * k);
-        *months[k] = MakeList(this, GroupBox5, "ComboBox" + IntToStr(19 + k), 34, 40 + 26 * k, 130);
+        // Each list beside the name of the examination it maps.
+        MakeLabel(this, GroupBox5, school::ExamNameDefaults[k], 8, 43 + 23 * k);
+        MakeLabel(this, GroupBox5, "->", 96, 43 + 23 * k);
+        *months[k] = MakeList(this, GroupBox5, "ComboBox" + IntToStr(19 + k), 114, 40 + 23 * k, 122);
         (*months[k])->SetDropDownCount(MonthCount);
     }
 
     SpeedButton2 = new TSpeedButton(this);
     SpeedButton2->SetName("SpeedButton2");
     SpeedButton2->SetParent(this);
-    SpeedButton2->SetBounds(780, 490, 100, 40);
+    SpeedButton2->SetBounds(566, 392, 100, 40);
     SpeedButton2->SetCaption("저장");
     SpeedButton2->SetHint("저장하기");
     SpeedButton2->SetShowHint(true);
     SpeedButton1 = new TSpeedButton(this);
     SpeedButton1->SetName("SpeedButton1");
     SpeedButton1->SetParent(this);
-    SpeedButton1->SetBounds(890, 490, 100, 40);
+    SpeedButton1->SetBounds(676, 392, 100, 40);
     SpeedButton1->SetCaption("닫기");
     SpeedButton1->SetHint("작업종료");
     SpeedButton1->SetShowHint(true);

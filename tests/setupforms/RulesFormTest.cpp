@@ -157,14 +157,14 @@ TEST_F(RulesForm, SavesEveryChoiceAndReopensWithThem) {
     EXPECT_EQ(f->Edit9->Text(), "2학기 평어");
 }
 
-// On an 800x600 screen the form opens with the focus on its first list and scrolls. That
-// focus shows its mark; the wheel over the list, where a hand starts scrolling the form,
+// On a screen too small for it the form opens with the focus on its first list and scrolls.
+// That focus shows its mark; the wheel over the list, where a hand starts scrolling the form,
 // scrolls it and changes no rule, so 닫기 (which posts the record) stores none. Once the
 // teacher has tabbed into the list, the wheel turns it.
 TEST_F(RulesForm, TheWheelOverTheListFocusedAtOpeningScrollsTheFormAndChangesNoRule) {
     Start();
     main->SetWindowState(wsNormal);
-    main->SetBounds(0, 0, 800, 560);
+    main->SetBounds(0, 0, 560, 400);
     main->Show();
     Application->ProcessMessages();
     RunCommand(&TMainForm::N11Click);
@@ -390,6 +390,58 @@ TEST_F(RulesForm, WithoutTheSchoolRecordTheSettingsStillLoadAndNothingIsReported
     }
     EXPECT_TRUE(MessagesContaining("저장이 완료되었습니다").empty());
     EXPECT_FALSE(dir.Exists("2012data/school.dbf"));
+}
+
+// ---- The window at 800x600 --------------------------------------------------------------------
+// Maximised in the main window of an 800x600 screen, every control of the form is in sight
+// without scrolling, 저장 and 닫기 included; the close box of the maximised form and Ctrl+F4
+// close it as 닫기 does. Before: the form was laid out for 1000x640 and scrolled both ways, and
+// without a system menu it had no close box and took no Ctrl+F4.
+TEST_F(RulesForm, At800x600TheFormIsWholeAndItsCloseBoxAndCtrlF4CloseIt) {
+    constexpr int KeyF4 = 0x01000033;
+    Start();
+    main->SetWindowState(wsNormal);
+    main->SetBounds(0, 0, 800, 560);
+    main->Show();
+    Application->ProcessMessages();
+    for (bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Ctrl+F4");
+        RunCommand(&TMainForm::N11Click);
+        Tchuriruleform* f = nullptr;
+        ASSERT_TRUE(RunUntil([&] { return (f = dynamic_cast<Tchuriruleform*>(main->ActiveMDIChild())) != nullptr; }));
+        Application->ProcessMessages();
+        EXPECT_EQ(f->WindowState(), wsMaximized);
+        EXPECT_EQ(f->NonClientInsets().Right, 0) << "no vertical scroll bar";
+        EXPECT_EQ(f->NonClientInsets().Bottom, 0) << "no horizontal scroll bar";
+        EXPECT_EQ(f->ScrollPos(SB_VERT), 0);
+        // Every shown control inside its parent's client area, the form's included.
+        std::function<void(TWinControl*)> inside = [&](TWinControl* parent) {
+            for (int i = 0; i < parent->ControlCount(); ++i) {
+                TControl* c = parent->Controls(i);
+                if (!c->Visible()) continue;
+                const AnsiString what = c->Name() + " \"" + c->Caption() + "\" in " + parent->Name();
+                EXPECT_GE(c->Left(), 0) << what;
+                EXPECT_GE(c->Top(), 0) << what;
+                EXPECT_LE(c->Left() + c->Width(), parent->ClientWidth()) << what << " " << parent->ClientWidth();
+                EXPECT_LE(c->Top() + c->Height(), parent->ClientHeight()) << what << " " << parent->ClientHeight();
+                if (auto* w = dynamic_cast<TWinControl*>(c)) inside(w);
+            }
+        };
+        inside(f);
+        Choose(f->ComboBox3, closeBox ? 5 : 6);
+        if (closeBox) {
+            ASSERT_TRUE(qtdrv::MdiMenuLook(main).close) << "the maximised form's close box";
+            ASSERT_TRUE(qtdrv::ClickMdiMenuButton(main, qtdrv::MdiClose));
+        } else {
+            f->Edit1->SetFocus();
+            qtdrv::ProcessEvents();
+            qtdrv::SendKeyToFocus(KeyF4, "", qtdrv::Ctrl);
+        }
+        // The click's own work may have freed it already.
+        ASSERT_TRUE(RunUntil([&] { return main->MDIChildCount() == 0; })) << "closed";
+        EXPECT_EQ(SchoolField("KONG"), closeBox ? "5" : "6") << "closed as 닫기 closes: saved";
+        EXPECT_TRUE(main->Webpanel->Visible());
+    }
 }
 
 // ---- Two teachers --------------------------------------------------------------------------
