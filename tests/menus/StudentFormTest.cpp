@@ -916,16 +916,6 @@ TEST_F(RegisterColleague, WhereBothChangedAFieldTheSaveAsks) {
     }
 }
 
-// A scripted dialog service that lets a colleague act while a box is up.
-class TWatchingDialogs : public zvtest::TScriptedDialogs {
-public:
-    std::function<void(const AnsiString& text)> OnBox;
-    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
-        if (OnBox) OnBox(text);
-        return TScriptedDialogs::MessageBox(text, caption, flags);
-    }
-};
-
 // While the question is up, the colleague saves the postal code once more: the answer given
 // about the first value does not stand for the second, which is asked about again.
 TEST_F(RegisterColleague, TheQuestionIsAskedAgainWhenTheColleagueSavedMeanwhile) {
@@ -934,8 +924,8 @@ TEST_F(RegisterColleague, TheQuestionIsAskedAgainWhenTheColleagueSavedMeanwhile)
     ASSERT_EQ(ColleagueSaves(a, true, [](TstdForm1* b) { PutZip(b, 7, "999-999"); }),
               std::vector<AnsiString>{"저장이 완료되었습니다"});
     dialogs.reset();
-    auto watching = std::make_unique<TWatchingDialogs>();
-    TWatchingDialogs* w = watching.get();
+    auto watching = std::make_unique<zvtest::TWatchingDialogs>();
+    zvtest::TWatchingDialogs* w = watching.get();
     dialogs = std::move(watching);
     bool again = false;
     w->OnBox = [&](const AnsiString& text) {

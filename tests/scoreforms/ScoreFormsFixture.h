@@ -11,15 +11,7 @@
 
 namespace scoreformstest {
 
-// Calls a callback at every message box, before it answers.
-class TWatchingDialogs : public zvtest::TScriptedDialogs {
-public:
-    std::function<void(const AnsiString& text)> OnBox;
-    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
-        if (OnBox) OnBox(text);
-        return TScriptedDialogs::MessageBox(text, caption, flags);
-    }
-};
+using zvtest::TWatchingDialogs;
 
 struct TStudent {
     int Grade, Class, Number;

@@ -118,6 +118,17 @@ private:
     IDialogService* previous_;
 };
 
+// Calls a callback at every message box, before it answers: a colleague may act while a
+// question is up.
+class TWatchingDialogs : public TScriptedDialogs {
+public:
+    std::function<void(const AnsiString& text)> OnBox;
+    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
+        if (OnBox) OnBox(text);
+        return TScriptedDialogs::MessageBox(text, caption, flags);
+    }
+};
+
 struct TWinExecCall {
     AnsiString CmdLine;
     int Show = 0;
