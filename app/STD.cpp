@@ -368,7 +368,7 @@ void TstdForm1::LoadClass(int grade, int cls) {
     try {
         Query1->Open();
         StepAnimations();
-        read = RegisterValues(Query1);
+        read = RegisterValues(Query1, grade, cls);
         if (!Query1->IsEmpty()) {
             Query1->First();
             while (!Query1->Eof()) {
@@ -503,7 +503,8 @@ std::vector<TMergedSave::TValue> TstdForm1::FormValues(bool typedOnly) const {
     return values;
 }
 
-std::vector<AnsiString> TstdForm1::RegisterValues(TDataSet* records, std::vector<char>* present) const {
+std::vector<AnsiString> TstdForm1::RegisterValues(TDataSet* records, int grade, int cls,
+                                                 std::vector<char>* present) const {
     std::vector<AnsiString> values;
     values.reserve(std::size_t(Numbers) * FieldsPerRow);
     for (int r = 1; r <= Numbers; ++r)
@@ -514,8 +515,8 @@ std::vector<AnsiString> TstdForm1::RegisterValues(TDataSet* records, std::vector
     while (!records->Eof()) {
         const int r = records->FieldByName(student::BUN)->AsInteger();
         if (r >= 1 && r <= Numbers && !seen[std::size_t(r)] &&
-            records->FieldByName(student::HAK)->AsInteger() == currentGrade_ &&
-            records->FieldByName(student::BAN)->AsInteger() == currentClass_) {
+            records->FieldByName(student::HAK)->AsInteger() == grade &&
+            records->FieldByName(student::BAN)->AsInteger() == cls) {
             seen[std::size_t(r)] = 1;
             for (int c = colName; c < colCount; ++c)
                 values[std::size_t(r - 1) * FieldsPerRow + std::size_t(c - colName)] = RecordValue(records, c);
@@ -590,7 +591,7 @@ bool TstdForm1::SaveClass() {
         }
         return true;
     };
-    steps.Read = [&] { return RegisterValues(Table2, &present); };
+    steps.Read = [&] { return RegisterValues(Table2, currentGrade_, currentClass_, &present); };
     steps.Write = [&](const TMergedSave::TPlan& plan, const std::vector<TMergedSave::TValue>& values) {
         unsaved_.clear();
         for (int r = 1; r <= Numbers; ++r) {

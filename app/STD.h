@@ -112,9 +112,10 @@ private:
     // The saved values of the grid, field by field (row 1's ten, row 2's...): a cell as the
     // register stores it. Rows not typed into are none when typedOnly is set.
     std::vector<TMergedSave::TValue> FormValues(bool typedOnly) const;
-    // The current class's slots as the register holds them now, in FormValues' order; present
-    // tells which numbers have a record.
-    std::vector<AnsiString> RegisterValues(TDataSet* records, std::vector<char>* present = nullptr) const;
+    // The class's slots as records hold them, in FormValues' order; present tells which
+    // numbers have a record.
+    std::vector<AnsiString> RegisterValues(TDataSet* records, int grade, int cls,
+                                           std::vector<char>* present = nullptr) const;
     // The grid's rows whose slot has a record show values (RegisterValues' order).
     void ShowRegisterValues(const std::vector<AnsiString>& values, const std::vector<char>& present);
 
