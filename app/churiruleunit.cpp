@@ -124,21 +124,21 @@ void Tchuriruleform::BuildForm() {
     };
     for (int k = 0; k < 4; ++k) {
         const TAwardRow& row = awards[k];
-        const int left = 8 + (k % 2) * 244, atop = 20 + (k / 2) * 28;
+        const int left = 8 + (k % 2) * 246, atop = 20 + (k / 2) * 28;
         MakeLabel(this, GroupBox3, row.Label, left, atop + 3);
-        *row.List = MakeList(this, GroupBox3, row.ListName, left + 66, atop, 108);
+        *row.List = MakeList(this, GroupBox3, row.ListName, left + 64, atop, 96);
         (*row.List)->SetDropDownWidth(160);
         if (row.Overall) Fill(*row.List, school::AwardBasisOverallTexts);
         else Fill(*row.List, school::AwardBasisSubjectTexts);
         auto* spin = new TCSpinEdit(this);
         spin->SetName(row.SpinName);
         spin->SetParent(GroupBox3);
-        spin->SetBounds(left + 178, atop, 42, 21);
+        spin->SetBounds(left + 163, atop, 40, 21);
         spin->SetMinValue(1);
         spin->SetMaxValue(row.Max);
         spin->SetValue(row.Initial);
         *row.Spin = spin;
-        MakeLabel(this, GroupBox3, "%(점)", left + 222, atop + 3);
+        MakeLabel(this, GroupBox3, "%(점)", left + 206, atop + 3);
     }
 
     // Examination names, and below them the month mapping of the first four.

@@ -425,6 +425,14 @@ TEST_F(RulesForm, At800x600TheFormIsWholeAndItsCloseBoxAndCtrlF4CloseIt) {
                 EXPECT_LE(c->Left() + c->Width(), parent->ClientWidth()) << what << " " << parent->ClientWidth();
                 EXPECT_LE(c->Top() + c->Height(), parent->ClientHeight()) << what << " " << parent->ClientHeight();
                 if (auto* w = dynamic_cast<TWinControl*>(c)) inside(w);
+                // Nor over a shown neighbour: a caption half covered is not in sight either.
+                for (int j = i + 1; j < parent->ControlCount(); ++j) {
+                    TControl* d = parent->Controls(j);
+                    if (!d->Visible()) continue;
+                    const bool apart = c->Left() + c->Width() <= d->Left() || d->Left() + d->Width() <= c->Left() ||
+                                       c->Top() + c->Height() <= d->Top() || d->Top() + d->Height() <= c->Top();
+                    EXPECT_TRUE(apart) << what << " over " << d->Name() << " \"" << d->Caption() << "\"";
+                }
             }
         };
         inside(f);
