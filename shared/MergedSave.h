@@ -68,6 +68,7 @@ public:
     void Rebase(const std::vector<TValue>& shown, const std::vector<AnsiString>& after,
                 const std::function<bool(std::size_t)>& considered = {});
 
+private:
     // One question's answer about one value: IDYES or IDNO, given while the file held About.
     struct TAnswer {
         AnsiString About;
@@ -75,8 +76,6 @@ public:
     };
     TPlan Plan(const std::vector<TValue>& mine, const std::vector<AnsiString>& now,
                const std::vector<TAnswer>& answered, const TSteps& steps) const;
-
-private:
     // Asks about plan.Ask; false when the teacher chose not to save.
     bool Ask(const std::vector<std::size_t>& ask, const std::vector<TValue>& mine, const std::vector<AnsiString>& now,
              const TSteps& steps, std::vector<TAnswer>& answered) const;
