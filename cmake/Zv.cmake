@@ -96,7 +96,9 @@ function(zv_test name)
   zv_names_module_folder(${name})
   gtest_discover_tests(${name} TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+    # The ENVIRONMENT list's ";" escaped: bare, it would end the property list and TIMEOUT
+    # would be taken for a value of ENVIRONMENT.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;LC_ALL=C.UTF-8" TIMEOUT 300)
 endfunction()
 
 # zv_generated_pictures(target tool output comment): a source of target that a picture tool

@@ -80,6 +80,8 @@ protected:
     // name holds a space and Korean, as a teacher's account's may.
     void SetUp() override {
         ControlsTest::SetUp();
+        // A run folder an earlier test made stays in the old temporary folder until shut down.
+        WorkbookConversionShutDown();
         const char* old = std::getenv("TMPDIR");
         oldTmp_ = old ? old : "";
         hadTmp_ = old != nullptr;
@@ -236,7 +238,7 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
             EXPECT_THROW(SheetTextLines(file), EWorkbookNotConverted);
             EXPECT_EQ(Leftovers(), std::vector<std::string>{});
         }
-        // What the converter was asked: headless, into an .xls, with the run's profile in the
+        // What the converter was asked: headless, into an .xlsx, with the run's profile in the
         // temporary folder (its address rightly percent-encoded), for a bounded time.
         EXPECT_EQ(runs.Program, "soffice");
         ASSERT_EQ(runs.Args.size(), 8u);
@@ -244,7 +246,7 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
             << runs.Args[0];
         EXPECT_EQ(runs.Args[1], "--headless");
         EXPECT_EQ(runs.Args[3], "--convert-to");
-        EXPECT_EQ(runs.Args[4], "xls:MS Excel 97");
+        EXPECT_EQ(runs.Args[4], "xlsx:Calc MS Excel 2007 XML");
         EXPECT_EQ(runs.Args[5], "--outdir");
         EXPECT_GT(runs.TimeoutMs, 0u);
         EXPECT_LE(runs.TimeoutMs, 120000u);
@@ -263,15 +265,16 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// A compound document goes to the engine unconverted, and a file that is neither keeps the
-// engine's own error; the converter is not asked about either.
+// A compound document goes to the engine unconverted; a file that is no workbook is refused
+// in Korean (before: the engine's English), one that is gone keeps the engine's own error;
+// the converter is not asked about any.
 TEST_F(WorkbookConversion, OtherFilesAreLeftToTheEngine) {
     TScriptedRuns runs;
     EXPECT_FALSE(Read(NativeToAnsiPath(Data + "summed.xls")).empty());
-    tmp_.Write("neistext/text.xls", "성명\t점수\n김가람\t90\n");
     tmp_.Write("neistext/short.xls", "PK");
     tmp_.Write("neistext/empty.xls", "");
-    for (const char* name : {"text.xls", "short.xls", "empty.xls", "missing.xls"}) {
+    tmp_.Write("neistext/words.xls", "no fields here\n");
+    for (const char* name : {"short.xls", "empty.xls", "words.xls", "missing.xls"}) {
         SCOPED_TRACE(name);
         const AnsiString file = NativeToAnsiPath(tmp_.File(std::string("neistext/") + name));
         AnsiString engineSays;
@@ -285,9 +288,13 @@ TEST_F(WorkbookConversion, OtherFilesAreLeftToTheEngine) {
         try {
             Read(file);
             ADD_FAILURE() << "read";
-        } catch (const EWorkbookNotConverted&) {
-            ADD_FAILURE() << "refused as a newer-format workbook";
+        } catch (const EWorkbookUnreadable& e) {
+            EXPECT_NE(std::string(name), "missing.xls");
+            EXPECT_EQ(e.Message(), NotAWorkbookRefusal(file));
+        } catch (const EWorkbookRefused& e) {
+            ADD_FAILURE() << e.Message();
         } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(name), "missing.xls");
             EXPECT_EQ(AnsiString(e.what()), engineSays);
         }
     }
@@ -620,9 +627,9 @@ TEST_F(WorkbookConversion, AWebTableOrXmlSpreadsheetNamedXlsIsReadOrRefusedSayin
         }
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
-    // Plain text and a page that holds no table stay the engine's to judge.
-    for (const char* text : {"<p>hello</p>", "성명\t점수\n"})
-        EXPECT_EQ(WorkbookBytesOf(Plant(text, "plain.xls")), TWorkbookBytes::Other) << text;
+    // A page that holds no table stays the engine's to judge; a text list is a text list.
+    EXPECT_EQ(WorkbookBytesOf(Plant("<p>hello, there</p>", "plain.xls")), TWorkbookBytes::Other);
+    EXPECT_EQ(WorkbookBytesOf(Plant("성명\t점수\n", "plain.xls")), TWorkbookBytes::Text);
 }
 
 }  // namespace
