@@ -19,6 +19,7 @@
 #include "scores/ImportStaging.h"
 #include "scores/WorkbookConversion.h"
 #include "scores/malcopy1.h"
+#include "spreadsheet/UBiffRecords.h"
 #include "tests/support/ControlsFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -630,6 +631,80 @@ TEST_F(WorkbookConversion, AWebTableOrXmlSpreadsheetNamedXlsIsReadOrRefusedSayin
     // A page that holds no table stays the engine's to judge; a text list is a text list.
     EXPECT_EQ(WorkbookBytesOf(Plant("<p>hello, there</p>", "plain.xls")), TWorkbookBytes::Other);
     EXPECT_EQ(WorkbookBytesOf(Plant("성명\t점수\n", "plain.xls")), TWorkbookBytes::Text);
+}
+
+
+// A text list saved under an .xls name, as web systems export "Excel" lists: read, by the
+// staging and the semester import alike, as the sheet a spreadsheet program makes of it, in
+// UTF-8 (with or without its mark) or the code page, its fields between tabs or commas and
+// quoted as such lists quote them (before: "The file ... is invalid").
+TEST_F(WorkbookConversion, ATextListNamedXlsIsReadAsItsLines) {
+    TScriptedRuns runs;
+    const std::string u8 = cp949::ToUtf8("번호\t성명\t점수\r\n1\t김가람\t95.5\r\n2\t이나래\t병결\r\n");
+    const std::string quoted = cp949::ToUtf8("번호,성명,점수\n1,\"김, 가람\",95.5\n2,\"\"\"나래\"\"\",\"병결\"\n");
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        Rows Lines;
+    } cases[] = {
+        {"utf8.xls", "\xEF\xBB\xBF" + u8, {{"번호", "성명", "점수", ""}, {"1", "김가람", "95.5", ""}, {"2", "이나래", "병결", ""}}},
+        {"utf8 no mark.xls", u8, {{"번호", "성명", "점수", ""}, {"1", "김가람", "95.5", ""}, {"2", "이나래", "병결", ""}}},
+        {"cp949.xls", "번호\t성명\t점수\n1\t김가람\t3/12\n", {{"번호", "성명", "점수", ""}, {"1", "김가람", "3/12", ""}}},
+        {"쉼표.xls", quoted, {{"번호", "성명", "점수", ""}, {"1", "김, 가람", "95.5", ""}, {"2", "\"나래\"", "병결", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString file = Plant(c.Bytes, c.Name);
+        EXPECT_EQ(WorkbookBytesOf(file), TWorkbookBytes::Text);
+        EXPECT_EQ(Read(file), c.Lines);
+        std::vector<AnsiString> lines;
+        for (const auto& l : c.Lines) {
+            AnsiString line;
+            for (std::size_t i = 0; i + 1 < l.size(); ++i) line += (i ? "\t" : "") + l[i];
+            lines.push_back(line);
+        }
+        EXPECT_EQ(SheetTextLines(file), lines);
+    }
+    EXPECT_EQ(runs.Runs, 0);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// The file is read once: what the import loads is what the judgement read (before: the
+// whole zip was read and parsed to judge it, then again to load it).
+TEST_F(WorkbookConversion, TheImportLoadsWhatWasReadOnce) {
+    TScriptedRuns runs;
+    for (const char* fixture : {"written_lo.xlsx", "register_lo.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        const AnsiString file = Copy(Data + fixture, "읽기.xlsx");
+        const TReadableWorkbook book(file);
+        ASSERT_NE(book.WorkbookStream(), nullptr);
+        // Gone from under it: nothing more is read from the file.
+        tmp_.Write("neistext/" + cp949::ToUtf8("읽기.xlsx"), "");
+        TWorkbook wb;
+        book.LoadInto(wb);
+        EXPECT_GT(wb.SheetCount(), 0);
+        ZIzeDavudaVeda g(nullptr);
+        ReadWorkbookIntoGrid(&g, book.FileName(), {}, nullptr, book.WorkbookStream());
+        EXPECT_EQ(StagingWork().Loads, 1);
+        EXPECT_GT(g.GetRowCountEx(), 3);
+    }
+    EXPECT_EQ(runs.Runs, 0);
+}
+
+// A converted copy that the reader too would leave to the converter is damaged: it is not
+// sent to the converter again.
+TEST_F(WorkbookConversion, AConvertedCopyIsNeverConvertedAgain) {
+    const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "계산.xlsx");
+    TScriptedRuns runs;
+    runs.Result = 0;
+    runs.During = [&] {
+        const std::string out = cp949::ToUtf8(runs.Args[6]);
+        fs::create_directories(out);
+        fs::copy_file(Data + "noresult_op.xlsx", out + "/book.xlsx");
+    };
+    EXPECT_EQ(RefusalOf<EWorkbookDamaged>(xlsx), DamagedRefusal(xlsx));
+    EXPECT_EQ(runs.Runs, 1);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace
