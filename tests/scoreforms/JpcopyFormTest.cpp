@@ -529,7 +529,7 @@ TEST_F(WrittenScoreImport, FormulasResultsReachTheScoreFileAsTheSheetShowsThem) 
     // score before) and class 2, number 3 (병결: absence code 2).
     const auto rows = ReadBack(Path(), {0, 1, 1 * 80 + 2});
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].rfind("1|1|0.0|50.0|||50.0||", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[0].rfind("1|1|0.0|50.0|||50.0|0|", 0), 0u) << rows[0];
     EXPECT_EQ(rows[1].rfind("1|2|0.0|77.5|||77.5||", 0), 0u) << rows[1];
     EXPECT_EQ(rows[2].rfind("2|3|0.0|50.0|||50.0|2|", 0), 0u) << rows[2];
 }
