@@ -280,8 +280,7 @@ bool IsTextList(const std::string& head) {
     return fields && first != std::string::npos && head[first] != '<';
 }
 
-// Whether the bytes are UTF-8 throughout (ASCII is too); a cut at the end of a head read is
-// no fault.
+// Whether the bytes are UTF-8 throughout (ASCII is too); a character cut at the end passes.
 bool IsUtf8(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[i]);
@@ -294,6 +293,15 @@ bool IsUtf8(const std::string& bytes) {
     }
     return true;
 }
+
+// A list read into a sheet keeps what fits in it, as a spreadsheet program does: the cells
+// past its 65536 rows and 256 columns are left out.
+class TSheetOfList : public TBiffFile {
+public:
+    void SetCellValue(Integer row, Integer col, const TBiffVariant& value) override {
+        if (row <= 65536 && col <= 256) TBiffFile::SetCellValue(row, col, value);
+    }
+};
 
 // The file's bytes, at most limit + 1 of them.
 bool ReadBytes(const AnsiString& fileName, std::string& bytes, UInt64 limit) {
@@ -377,7 +385,7 @@ void TReadableWorkbook::ReadTextList(const AnsiString& fileName) {
     // UTF-8 where it is valid as that, else the code page, as a spreadsheet program guesses.
     const AnsiString text = bom || IsUtf8(bytes) ? cp949::FromUtf8(bytes) : AnsiString(bytes);
     const char delimiter = text.substr(0, 4096).find('\t') != AnsiString::npos ? '\t' : ',';
-    TBiffFile list;
+    TSheetOfList list;
     list.Connect();
     list.NewFile(1);
     TStringStream in(text);

@@ -2,6 +2,7 @@
 // and read with the cells of their .xls twins; refused in Korean, with nothing read, where
 // nothing converts them; every other file left to the engine as before.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -665,6 +666,18 @@ TEST_F(WorkbookConversion, ATextListNamedXlsIsReadAsItsLines) {
         }
         EXPECT_EQ(SheetTextLines(file), lines);
     }
+    // Beyond the sheet's 65536 rows and 256 columns, as a spreadsheet program leaves it out.
+    std::string wide = "번호";
+    for (int c = 1; c < 300; ++c) wide += "\t" + std::to_string(c);
+    const std::vector<AnsiString> wideLines = SheetTextLines(Plant(wide + "\n", "넓은목록.xls"));
+    ASSERT_EQ(wideLines.size(), 1u);
+    EXPECT_EQ(std::count(wideLines[0].begin(), wideLines[0].end(), '\t'), 255);
+    std::string longList;
+    for (int r = 1; r <= 70000; ++r) longList += std::to_string(r) + "\t90\n";
+    const AnsiString file = Plant(longList, "긴목록.xls");
+    const Rows rows = Read(file);
+    ASSERT_EQ(rows.size(), 65536u);
+    EXPECT_EQ(rows.back()[0], "65536");
     EXPECT_EQ(runs.Runs, 0);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
