@@ -85,6 +85,7 @@ struct TStagingWork {
 TStagingWork& StagingWork();
 
 // Reads the file into the staging grid and hands its lines, as fields with their cells' kinds,
-// to the filter in line order. What the engine raises (a file that is no readable workbook) goes to the caller, as
-// does the refusal of a newer-format workbook that nothing converted (WorkbookConversion.h).
+// to the filter in line order. A file the engine cannot read is refused in the teacher's
+// words (RefuseUnreadableWorkbook, WorkbookConversion.h), as is a newer-format workbook that
+// nothing converted; an error it does not know goes to the caller as the engine raised it.
 void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, const TImportRowFilter& filter);
