@@ -720,4 +720,28 @@ TEST_F(WorkbookConversion, AConvertedCopyIsNeverConvertedAgain) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+
+// Formulas' results through the converter's copy, in the staging and in the semester import:
+// a text result is its text, an error its word, a truth value TRUE, a number its number
+// (before: the copy was an .xls, in which the converter writes a text result as 0).
+TEST_F(WorkbookConversion, FormulasResultsArriveAsTheSheetShowsThem) {
+    if (!ConverterInstalled()) GTEST_SKIP() << "soffice is not installed: nothing converts these here";
+    const std::vector<AnsiString> shown = {"1\t결시\t88\tTRUE", "2\t77.5\t#DIV/0!\t0", "3\t95.5\t병결\t92"};
+    for (const char* fixture : {"formulas_written_lo.ods", "formulas_written_op.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        const AnsiString file = Copy(NatImport + fixture, "계산.xls");
+        const Rows rows = Read(file);
+        ASSERT_EQ(rows.size(), 7u);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            AnsiString line;
+            for (std::size_t f = 0; f < 4; ++f) line += (f ? "\t" : "") + rows[4 + i][f];
+            EXPECT_EQ(line, shown[i]);
+        }
+        const std::vector<AnsiString> lines = SheetTextLines(file);
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(std::vector<AnsiString>(lines.begin() + 4, lines.end()), shown);
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
 }  // namespace
