@@ -2,6 +2,8 @@
 // What the engine cannot read, refused by the written-score, performance and semester
 // imports alike in the teacher's words, with the form as it was; and a text list saved under
 // an .xls name, read as the sheet it is.
+#include <functional>
+
 #include "scores/jpcopy1.h"
 #include "scores/malcopy1.h"
 #include "scores/shcopy1.h"
@@ -39,31 +41,25 @@ TEST_F(ImportRefusals, EveryImportRefusesWhatItCannotReadInTheTeachersWords) {
     Subjects({{"2", "2", "mat", "수학"}, {"2", "1", "kor", "국어"}});
     const auto cases = zvtest::UnreadableWorkbooks(NatImportFixtures + "written_lo.xls",
                                                    ZV_SOURCE_DIR "/tests/staging/data/written_lo.xlsx");
+    // Each refusal through the form; after checks what the form keeps.
+    auto refusesEach = [&](auto* f, const std::function<void()>& after) {
+        ASSERT_NE(f, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            EXPECT_EQ(LoadRefused(f, c.Name, c.Bytes), c.Refusal(c.Name));
+            if (after) after();
+        }
+        CloseForm(f);
+    };
     auto* written = OpenForm<Tjpcopyform1>(&TMainForm::N22Click);
-    ASSERT_NE(written, nullptr);
     LoadLines(written, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반", "1\t77"});
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(LoadRefused(written, c.Name, c.Bytes), c.Refusal(c.Name));
+    refusesEach(written, [&] {
         EXPECT_EQ(written->StringGrid1->Cells(1, 1), "77");
         EXPECT_EQ(written->Label4->Caption(), "list.xls");
-    }
-    CloseForm(written);
-    auto* performance = OpenForm<Tshcopyform1>(&TMainForm::N87Click);
-    ASSERT_NE(performance, nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(LoadRefused(performance, c.Name, c.Bytes), c.Refusal(c.Name));
-    }
-    CloseForm(performance);
-    auto* semester = OpenForm<Tmalcopyform1>(&TMainForm::N57Click);
-    ASSERT_NE(semester, nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(LoadRefused(semester, c.Name, c.Bytes), c.Refusal(c.Name));
-        EXPECT_EQ(dialogs->Calls.size(), 1u);
-    }
-    CloseForm(semester);
+    });
+    refusesEach(OpenForm<Tshcopyform1>(&TMainForm::N87Click), nullptr);
+    // The semester import says it in a box of its own.
+    refusesEach(OpenForm<Tmalcopyform1>(&TMainForm::N57Click), [&] { EXPECT_EQ(dialogs->Calls.size(), 1u); });
 }
 
 // A list of tabs in the code page, saved under an .xls name as web systems export "Excel"
