@@ -96,7 +96,15 @@ function(zv_test name)
   zv_names_module_folder(${name})
   gtest_discover_tests(${name} TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # The environment is set once the tests are listed: a ";" in a value given above splits the
+  # property list (the discovery expands it more than once, escaped or not), and TIMEOUT
+  # after it went for a value.
+  set(env ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env} "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env})
 endfunction()
 
 # zv_generated_pictures(target tool output comment): a source of target that a picture tool

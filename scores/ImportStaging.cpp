@@ -47,8 +47,16 @@ bool IsErrorText(const AnsiString& text) {
 // the file, from the sheet it read.
 class TDateFormFile : public TBiffFile {
 public:
-    TDateFormFile(TBiffAdapter* adapter, WideString dateFormat, TImportCellKinds* kinds)
-        : TBiffFile(adapter), dateFormat_(std::move(dateFormat)), kinds_(kinds) {}
+    TDateFormFile(TBiffAdapter* adapter, WideString dateFormat, TImportCellKinds* kinds, TStream* workbook)
+        : TBiffFile(adapter), dateFormat_(std::move(dateFormat)), kinds_(kinds), workbook_(workbook) {}
+    // The workbook stream already read from the file, when there is one, instead of the file.
+    void OpenFile(const AnsiString& fileName) override {
+        ++StagingWork().Loads;
+        if (!workbook_) return TBiffFile::OpenFile(fileName);
+        workbook_->SetPosition(0);
+        GetTWorkbook()->LoadFromStream(workbook_);
+        SetActiveSheet(GetTWorkbook()->GetActiveSheet() + 1);
+    }
     TDreFormat GetFormatList(Integer index) override {
         TDreFormat format = TBiffFile::GetFormatList(index);
         bool hasDate = false, hasTime = false;
@@ -78,7 +86,9 @@ private:
             ReadRow(r, row);
             if (row.Empty()) continue;
             for (Integer c = 1; c <= maxCol; ++c) {
-                if (!row.Seek(c) || row.SharedTextEntry(entry)) continue;
+                if (!row.Seek(c)) continue;
+                ++StagingWork().CellsLooked;
+                if (row.SharedTextEntry(entry)) continue;
                 row.CellInto(cell);
                 TImportCellKind kind = TImportCellKind::Value;
                 if (std::holds_alternative<bool>(cell.Value)) {
@@ -88,6 +98,7 @@ private:
                 } else if (std::holds_alternative<Int64>(cell.Value) || std::holds_alternative<double>(cell.Value)) {
                     if (cell.XF != lastXF) {
                         bool hasDate = false, hasTime = false;
+                        ++StagingWork().FormatsJudged;
                         HasXlsDateTime(TBiffFile::GetFormatList(cell.XF).Format, hasDate, hasTime);
                         numberKind = hasDate ? TImportCellKind::Date
                                      : hasTime ? TImportCellKind::Time
@@ -103,26 +114,34 @@ private:
 
     WideString dateFormat_;
     TImportCellKinds* kinds_;
+    TStream* workbook_;
 };
 
 class TDateFormAdapter : public TBiffAdapter {
 public:
-    TDateFormAdapter(WideString dateFormat, TImportCellKinds* kinds)
-        : TBiffAdapter(nullptr), dateFormat_(std::move(dateFormat)), kinds_(kinds) {}
-    TWorkbookFile* GetWorkbook() override { return new TDateFormFile(this, dateFormat_, kinds_); }
+    TDateFormAdapter(WideString dateFormat, TImportCellKinds* kinds, TStream* workbook)
+        : TBiffAdapter(nullptr), dateFormat_(std::move(dateFormat)), kinds_(kinds), workbook_(workbook) {}
+    TWorkbookFile* GetWorkbook() override { return new TDateFormFile(this, dateFormat_, kinds_, workbook_); }
 
 private:
     WideString dateFormat_;
     TImportCellKinds* kinds_;
+    TStream* workbook_;
 };
 
 }  // namespace
 
+TStagingWork& StagingWork() {
+    static TStagingWork work;
+    return work;
+}
+
 void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat,
-                          TImportCellKinds* kinds) {
-    TDateFormAdapter dates(dateCellFormat, kinds);
+                          TImportCellKinds* kinds, TStream* workbook) {
+    StagingWork() = {};
+    TDateFormAdapter dates(dateCellFormat, kinds, workbook);
     TDarAvodExcelIO io(nullptr);
-    if (!dateCellFormat.empty() || kinds) io.SetAdapter(&dates);
+    io.SetAdapter(&dates);
     io.UseUnicode = false;
     io.SetGridStartRow(0);
     io.SetGridStartCol(0);
@@ -214,20 +233,20 @@ bool ReadThroughProgram(const TImportStaging& s, const char* progId, const AnsiS
 void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName, const TImportRowFilter& filter) {
     TImportStaging s = staging;
     TImportCellKinds kinds;
-    if (!s.ReadWorkbook)
-        s.ReadWorkbook = [dates = s.DateCellFormat, &kinds](ZIzeDavudaVeda* g, const AnsiString& f) {
-            ReadWorkbookIntoGrid(g, f, dates, &kinds);
-        };
     if (s.Animate) {
         s.Animate->SetVisible(true);
         s.Animate->SetActive(true);
     }
     if (s.Form) s.Form->SetCaption(s.CaptionPrefix + ExtractFileName(s.CaptionFile));
-    // A workbook of the newer format that the engine leaves to a converter is read, by the
-    // programs and the engine alike, through its converted copy; one no program can read is
-    // refused before the grid changes.
+    // A workbook of the newer format is read once, here: the engine loads what was read; one
+    // its reader leaves to a converter is read through its converted copy (the programs get
+    // the copy's name); one no program can read is refused before the grid changes.
     const TReadableWorkbook book(chosenName);
     const AnsiString& fileName = book.FileName();
+    if (!s.ReadWorkbook)
+        s.ReadWorkbook = [dates = s.DateCellFormat, &kinds, &book](ZIzeDavudaVeda* g, const AnsiString& f) {
+            ReadWorkbookIntoGrid(g, f, dates, &kinds, book.WorkbookStream());
+        };
     s.Grid->Clear();
 
     const AnsiString openName = s.UpperCaseOpenName ? AnsiUpperCase(fileName) : fileName;

@@ -13,6 +13,7 @@
 #include "platform/rtl/SysUtils.h"
 
 class TAnimate;
+class TStream;
 class TForm;
 class ZIzeDavudaVeda;
 
@@ -69,10 +70,22 @@ inline constexpr const char16_t* RegisterDateFormat = u"yyyy\\.mm\\.dd";
 // as FloatToStr prints it, a text as it stands); date cells as their format shows them, in
 // dateCellFormat when one is given. kinds, when given, gets the kind of every cell of the
 // sheet that is no Value.
+// workbook, when given, is the BIFF8 workbook stream already read from the file
+// (TReadableWorkbook), which the engine loads instead of the file.
 void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat = {},
-                          TImportCellKinds* kinds = nullptr);
+                          TImportCellKinds* kinds = nullptr, TStream* workbook = nullptr);
+
+// The engine's work in the last ReadWorkbookIntoGrid, counted: the workbooks it loaded, the
+// cells whose kind was looked at, and the number formats judged for them (once a run of
+// cells of one format).
+struct TStagingWork {
+    int Loads = 0;
+    Int64 CellsLooked = 0, FormatsJudged = 0;
+};
+TStagingWork& StagingWork();
 
 // Reads the file into the staging grid and hands its lines, as fields with their cells' kinds,
-// to the filter in line order. What the engine raises (a file that is no readable workbook) goes to the caller, as
-// does the refusal of a newer-format workbook that nothing converted (WorkbookConversion.h).
+// to the filter in line order. A file the engine cannot read is refused in the teacher's
+// words (RefuseUnreadableWorkbook, WorkbookConversion.h), as is a newer-format workbook that
+// nothing converted; an error it does not know goes to the caller as the engine raised it.
 void ImportSheetRows(const TImportStaging& staging, const AnsiString& fileName, const TImportRowFilter& filter);

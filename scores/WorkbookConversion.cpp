@@ -20,8 +20,11 @@
 #include "platform/storage/StructuredStorage.h"
 #include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
+#include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/BiffMessages.h"
+#include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/UXlsxReader.h"
+#include "spreadsheet/UZipArchive.h"
 
 namespace {
 
@@ -144,16 +147,72 @@ AnsiString WebTableRefusal(const AnsiString& fileName, TWorkbookBytes kind) {
                   AnsiString(SaveAsXls));
 }
 
-void RefuseUnreadableWorkbook(const AnsiString& fileName, const std::exception& error) {
-    if (dynamic_cast<const EWorkbookRefused*>(&error)) return;
-    if (AnsiString(error.what()) == BiffMessages::ErrFileIsPasswordProtected) throw EWorkbookHasPassword(PasswordRefusal(fileName));
-    if (WorkbookBytesOf(fileName) != TWorkbookBytes::Compound) return;
-    // An encrypted OOXML package: a compound document with the package's streams, no workbook.
+AnsiString CutShortRefusal(const AnsiString& fileName) {
+    return Format("\"%s\" 파일이 손상되어 읽을 수 없습니다.\r\n"
+                  "파일이 끝까지 저장되었는지 확인하고, 스프레드시트 프로그램에서 다시 저장한 뒤 불러오세요.",
+                  ExtractFileName(fileName));
+}
+
+AnsiString NotAWorkbookRefusal(const AnsiString& fileName) {
+    return Format("\"%s\" 파일은 스프레드시트 통합 문서가 아니라서 읽을 수 없습니다.\r\n"
+                  "성적을 엑셀 파일로 저장한 통합 문서를 선택하세요.",
+                  ExtractFileName(fileName));
+}
+
+AnsiString TooLargeRefusal(const AnsiString& fileName) {
+    return Format("\"%s\" 파일은 압축을 풀면 너무 커져서 읽을 수 없습니다.\r\n"
+                  "성적을 엑셀 파일로 저장한 통합 문서가 맞는지 확인하세요.",
+                  ExtractFileName(fileName));
+}
+
+namespace {
+
+// The names of the compound document's top-level elements; read false where its directory
+// cannot be read (a damaged or cut short file).
+std::vector<WideString> ElementNames(const AnsiString& fileName, bool& read) {
+    std::vector<WideString> names;
+    read = false;
     try {
         const auto doc = StgOpenStorage(fileName);
-        for (const TStatStg& e : doc->EnumElements())
-            if (e.Name == u"EncryptedPackage") throw EWorkbookHasPassword(PasswordRefusal(fileName));
+        for (const TStatStg& e : doc->EnumElements()) names.push_back(e.Name);
+        read = true;
     } catch (const EStorageError&) {
+    }
+    return names;
+}
+
+}  // namespace
+
+void RefuseUnreadableWorkbook(const AnsiString& fileName, const std::exception& error) {
+    if (dynamic_cast<const EWorkbookRefused*>(&error)) return;
+    if (const auto* zip = dynamic_cast<const EXlsxError*>(&error)) {
+        switch (zip->Fault()) {
+        case TXlsxFault::NeedsConverter: throw EWorkbookNotConverted(NewFormatRefusal(fileName));
+        case TXlsxFault::Damaged: throw EWorkbookUnreadable(CutShortRefusal(fileName));
+        case TXlsxFault::NotAWorkbook: throw EWorkbookUnreadable(NotAWorkbookRefusal(fileName));
+        case TXlsxFault::TooLarge: throw EWorkbookUnreadable(TooLargeRefusal(fileName));
+        }
+    }
+    if (AnsiString(error.what()) == BiffMessages::ErrFileIsPasswordProtected) throw EWorkbookHasPassword(PasswordRefusal(fileName));
+    // A file that is gone (or a folder) keeps the engine's words.
+    if (!FileExists(fileName)) return;
+    switch (WorkbookBytesOf(fileName)) {
+    case TWorkbookBytes::Compound: {
+        bool read = false;
+        const std::vector<WideString> names = ElementNames(fileName, read);
+        auto holds = [&](const char16_t* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+        // An encrypted OOXML package: a compound document with the package's streams, no workbook.
+        if (holds(u"EncryptedPackage")) throw EWorkbookHasPassword(PasswordRefusal(fileName));
+        // One whose directory reads but holds no workbook is another program's document; any
+        // other failure is a damaged or cut short file.
+        if (read && !holds(BiffMessages::WorkbookStrS)) throw EWorkbookUnreadable(NotAWorkbookRefusal(fileName));
+        throw EWorkbookUnreadable(CutShortRefusal(fileName));
+    }
+    case TWorkbookBytes::Other: throw EWorkbookUnreadable(NotAWorkbookRefusal(fileName));
+    default:
+        // What was read from the file (a zip's workbook, a converted copy, a text list) and
+        // the engine then refused.
+        throw EWorkbookUnreadable(CutShortRefusal(fileName));
     }
 }
 
@@ -209,6 +268,51 @@ TWorkbookBytes MarkupKindOf(std::string head) {
     return TWorkbookBytes::Other;
 }
 
+// A text list: no control bytes but line ends and tabs, and a tab or a comma between fields.
+// Text that begins with a tag is markup, whatever it holds.
+bool IsTextList(const std::string& head) {
+    bool fields = false;
+    for (unsigned char c : head) {
+        if (c == '\t' || c == ',') fields = true;
+        else if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) return false;
+    }
+    const std::size_t first = head.find_first_not_of(" \t\r\n", head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
+    return fields && first != std::string::npos && head[first] != '<';
+}
+
+// Whether the bytes are UTF-8 throughout (ASCII is too); a character cut at the end passes.
+bool IsUtf8(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3
+                                         : (c & 0xF8) == 0xF0 && c <= 0xF4  ? 4 : 0;
+        if (n == 0) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if (i + k < bytes.size() && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A list read into a sheet keeps what fits in it, as a spreadsheet program does: the cells
+// past its 65536 rows and 256 columns are left out.
+class TSheetOfList : public TBiffFile {
+public:
+    void SetCellValue(Integer row, Integer col, const TBiffVariant& value) override {
+        if (row <= 65536 && col <= 256) TBiffFile::SetCellValue(row, col, value);
+    }
+};
+
+// The file's bytes, at most limit + 1 of them.
+bool ReadBytes(const AnsiString& fileName, std::string& bytes, UInt64 limit) {
+    std::FILE* f = std::fopen(ResolvePath(fileName).c_str(), "rb");
+    if (!f) return false;
+    char buffer[1 << 16];
+    std::size_t n;
+    while (bytes.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 TWorkbookBytes WorkbookBytesOf(const AnsiString& fileName) {
@@ -222,54 +326,87 @@ TWorkbookBytes WorkbookBytesOf(const AnsiString& fileName) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(head);
     if (n >= 8 && std::equal(bytes, bytes + 8, compound)) return TWorkbookBytes::Compound;
     if (n >= 4 && std::equal(bytes, bytes + 4, zip)) return TWorkbookBytes::Zip;
-    return MarkupKindOf(std::string(head, n));
+    const TWorkbookBytes markup = MarkupKindOf(std::string(head, n));
+    if (markup != TWorkbookBytes::Other) return markup;
+    return IsTextList(std::string(head, n)) ? TWorkbookBytes::Text : TWorkbookBytes::Other;
 }
-
-namespace {
-
-// Whether the engine's reader leaves the zip to the converter; a zip that no program can
-// read (damaged, no workbook, a bomb) is refused here, at once.
-bool ForTheConverter(const AnsiString& fileName) {
-    try {
-        JudgeXlsxFile(fileName);
-        return false;
-    } catch (const EXlsxError& e) {
-        const char* why = nullptr;
-        switch (e.Fault()) {
-        case TXlsxFault::NeedsConverter: return true;
-        case TXlsxFault::Damaged:
-            why = "\"%s\" 파일이 손상되어 읽을 수 없습니다.\r\n"
-                  "파일이 끝까지 저장되었는지 확인하고, 스프레드시트 프로그램에서 다시 저장한 뒤 불러오세요.";
-            break;
-        case TXlsxFault::NotAWorkbook:
-            why = "\"%s\" 파일은 스프레드시트 통합 문서가 아니라서 읽을 수 없습니다.\r\n"
-                  "성적을 엑셀 파일로 저장한 통합 문서를 선택하세요.";
-            break;
-        case TXlsxFault::TooLarge:
-            why = "\"%s\" 파일은 압축을 풀면 너무 커져서 읽을 수 없습니다.\r\n"
-                  "성적을 엑셀 파일로 저장한 통합 문서가 맞는지 확인하세요.";
-            break;
-        }
-        throw EWorkbookUnreadable(Format(why, ExtractFileName(fileName)));
-    }
-}
-
-}  // namespace
 
 TReadableWorkbook::TReadableWorkbook(const AnsiString& fileName, std::function<void()> whileWaiting)
-    : fileName_(fileName) {
+    : chosen_(fileName), fileName_(fileName) {
     const TWorkbookBytes kind = WorkbookBytesOf(fileName);
+    if (kind == TWorkbookBytes::Text) {
+        ReadTextList(fileName);
+        return;
+    }
     if (kind != TWorkbookBytes::Zip && kind != TWorkbookBytes::Html && kind != TWorkbookBytes::XmlSpreadsheet) return;
     // The engine reads the zip itself; the converter only what the engine's reader leaves it.
-    if (kind == TWorkbookBytes::Zip && !ForTheConverter(fileName)) return;
+    if (kind == TWorkbookBytes::Zip && ReadZip(fileName, false)) return;
     try {
         fileName_ = Convert(fileName, kind, whileWaiting ? whileWaiting : [] {
             // The windows keep painting and the animation moving; a click waits for the end.
             StepAnimations();
             if (Application) Application->ProcessPaintMessages();
         });
+        // The copy is read as any zip, and never sent to the converter again.
+        if (!ReadZip(fileName_, true)) throw EWorkbookDamaged(DamagedRefusal(fileName));
     } catch (...) {
+        workbook_.reset();
         RemoveFolder();
+        throw;
+    }
+}
+
+bool TReadableWorkbook::ReadZip(const AnsiString& fileName, bool converted) {
+    auto stream = std::make_unique<TMemoryStream>();
+    try {
+        std::string bytes;
+        const UInt64 limit = TZipLimits().TotalBytes;
+        if (!ReadBytes(fileName, bytes, limit)) throw EXlsxError(TXlsxFault::Damaged, "unreadable");
+        if (bytes.size() > limit) throw EXlsxError(TXlsxFault::TooLarge, "too large");
+        XlsxToBiff8(bytes, stream.get());
+    } catch (const EXlsxError& e) {
+        if (converted) throw EWorkbookDamaged(DamagedRefusal(chosen_));
+        if (e.Fault() == TXlsxFault::NeedsConverter) return false;
+        RefuseUnreadableWorkbook(chosen_, e);
+        throw;
+    }
+    workbook_ = std::move(stream);
+    return true;
+}
+
+void TReadableWorkbook::ReadTextList(const AnsiString& fileName) {
+    std::string bytes;
+    // A list of a few thousand pupils is a few hundred kilobytes.
+    const UInt64 limit = UInt64(64) << 20;
+    if (!ReadBytes(fileName, bytes, limit)) return;  // the engine says what is wrong
+    if (bytes.size() > limit) throw EWorkbookUnreadable(NotAWorkbookRefusal(fileName));
+    const bool bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+    if (bom) bytes.erase(0, 3);
+    // UTF-8 where it is valid as that, else the code page, as a spreadsheet program guesses.
+    const AnsiString text = bom || IsUtf8(bytes) ? cp949::FromUtf8(bytes) : AnsiString(bytes);
+    const char delimiter = text.substr(0, 4096).find('\t') != AnsiString::npos ? '\t' : ',';
+    TSheetOfList list;
+    list.Connect();
+    list.NewFile(1);
+    TStringStream in(text);
+    // Every field is kept as the text it is: a number reads the same as a text, and "3/12"
+    // or "2012.03.02" stays what the list says.
+    LoadFromTextDelim(&in, list, delimiter, 1, 1, std::vector<XLSColumnImportTypes>(256, xct_text));
+    workbook_ = std::make_unique<TMemoryStream>();
+    list.GetTWorkbook()->SaveToStream(workbook_.get());
+}
+
+TStream* TReadableWorkbook::WorkbookStream() const {
+    if (workbook_) workbook_->SetPosition(0);
+    return workbook_.get();
+}
+
+void TReadableWorkbook::LoadInto(TWorkbook& wb) const {
+    try {
+        if (TStream* stream = WorkbookStream()) wb.LoadFromStream(stream);
+        else LoadWorkbookFile(fileName_, wb);
+    } catch (const std::exception& e) {
+        RefuseUnreadableWorkbook(chosen_, e);
         throw;
     }
 }
@@ -294,8 +431,10 @@ AnsiString TReadableWorkbook::Convert(const AnsiString& fileName, TWorkbookBytes
     std::error_code ec;
     fs::copy_file(ResolvePath(fileName), source, ec);
     if (ec) throw EWorkbookNotConverted(refuse());
+    // Into an .xlsx: its formulas keep their results as the converter shows them, texts as
+    // texts (its .xls writes a text result as 0).
     std::vector<AnsiString> args = {"-env:UserInstallation=" + NativeFileUrl(run + "/profile"), "--headless",
-                                    "--norestore", "--convert-to", "xls:MS Excel 97", "--outdir", Argument(out)};
+                                    "--norestore", "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", Argument(out)};
     // A web page would open as a text document, which gives no workbook.
     if (kind == TWorkbookBytes::Html) args.push_back("--infilter=calc_HTML_WebQuery");
     if (kind == TWorkbookBytes::XmlSpreadsheet) args.push_back("--infilter=Calc MS Excel 2003 XML");
@@ -307,9 +446,9 @@ AnsiString TReadableWorkbook::Convert(const AnsiString& fileName, TWorkbookBytes
     if (rc == RunNotStarted) throw EWorkbookNotConverted(refuse());
     if (rc == RunTimedOut) throw EWorkbookConversionTooLong(TooLongRefusal(fileName, bound));
     // The converter ends with 0 also where it could not load the file: the copy tells.
-    const std::string copy = out + "/book.xls";
+    const std::string copy = out + "/book.xlsx";
     const AnsiString name = NativeToAnsiPath(copy);
-    if (rc != 0 || !fs::is_regular_file(copy, ec) || WorkbookBytesOf(name) != TWorkbookBytes::Compound)
+    if (rc != 0 || !fs::is_regular_file(copy, ec) || WorkbookBytesOf(name) != TWorkbookBytes::Zip)
         throw EWorkbookDamaged(DamagedRefusal(fileName));
     return name;
 }

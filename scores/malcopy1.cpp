@@ -19,7 +19,6 @@
 #include "shared/ZvCommon.h"
 #include "spreadsheet/UBiffNumFormat.h"
 #include "spreadsheet/UBiffRecords.h"
-#include "spreadsheet/UXlsxReader.h"
 
 Tmalcopyform1* malcopyform1 = nullptr;
 
@@ -46,7 +45,7 @@ bool IsArtsSubject(const AnsiString& subject) { return subject == "음악" || su
 std::vector<AnsiString> SheetTextLines(const AnsiString& fileName) {
     const TReadableWorkbook book(fileName);
     TWorkbook wb;
-    LoadWorkbookFile(book.FileName(), wb);
+    book.LoadInto(wb);
     std::vector<AnsiString> lines;
     const Integer active = wb.GetActiveSheet();
     if (active < 0 || active >= wb.SheetCount() || !wb.IsWorksheet(active)) return lines;

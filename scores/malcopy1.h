@@ -21,7 +21,8 @@ void StartUpMalcopyUnit();
 
 // The active sheet of a workbook file from its first to its last used row and column, each
 // cell as it is displayed (number formats applied; cells a merge covers empty), the cells of
-// a row joined by tabs. Raises what the engine raises for a file it cannot read.
+// a row joined by tabs. A file it cannot read is refused as every import refuses it
+// (RefuseUnreadableWorkbook).
 std::vector<AnsiString> SheetTextLines(const AnsiString& fileName);
 
 // The level code of an achievement text: from 2012 on in grade 1, letters (arts subjects

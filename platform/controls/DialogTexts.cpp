@@ -51,3 +51,7 @@ AnsiString MessageDlgCaption(TMsgDlgType t) {
 AnsiString FileNotFoundText(const AnsiString& name) {
     return name + "\n파일을 찾을 수 없습니다.\n파일 이름을 확인한 뒤 다시 고르세요.";
 }
+
+AnsiString FolderNotFoundText(const AnsiString& folder) {
+    return folder + "\n폴더를 찾을 수 없습니다.\n폴더 이름을 확인한 뒤 다시 고르세요.";
+}

@@ -423,9 +423,8 @@ public:
         if (patterns.isEmpty()) {
             // A name typed amiss is said here, in the program's language, and typed again: the
             // dialog would hand it on, and a reader's English error would say it instead.
-            if (const QString missing = MissingFile(); !missing.isEmpty()) {
-                Dialogs().MessageBox(FileNotFoundText(FromQString(missing)), FromQString(windowTitle()),
-                                     MB_OK | MB_ICONWARNING);
+            if (const AnsiString missing = MissingText(); !missing.empty()) {
+                Dialogs().MessageBox(missing, FromQString(windowTitle()), MB_OK | MB_ICONWARNING);
                 nameEdit_->setFocus();
                 nameEdit_->selectAll();
                 return;
@@ -482,7 +481,7 @@ private:
     void OfferForTyped() {
         // Nor for a name that names no file: 열기 then says so, where a greyed button says nothing.
         if (openButton_ && !openButton_->isEnabled() &&
-            (!TypedPatterns().isEmpty() || !TypedFolder().isEmpty() || !MissingFile().isEmpty()))
+            (!TypedPatterns().isEmpty() || !TypedFolder().isEmpty() || !MissingText().empty()))
             openButton_->setEnabled(true);
     }
 
@@ -502,20 +501,38 @@ private:
     // The first name the open dialog would hand on (a file the list selected for what was
     // typed, else the name typed) that names no file, matched as the program matches its
     // paths; empty when there is none.
-    QString MissingFile() const {
+    // What the dialog says of a name typed that names nothing: the folder it names where
+    // that is missing (the dialog would name the file, or only the default extension of a
+    // folder typed with a separator after it), else the file; empty when all are there.
+    AnsiString MissingText() const {
         if (acceptMode() != AcceptOpen || !nameEdit_ || nameEdit_->text().trimmed().isEmpty()) return {};
-        auto exists = [](const QString& path) {
-            return QFileInfo::exists(QString::fromStdString(ResolvePath(NativeToAnsiPath(path.toStdString()))));
+        auto resolved = [](const QString& path) {
+            return QString::fromStdString(ResolvePath(NativeToAnsiPath(path.toStdString())));
         };
+        auto exists = [&](const QString& path) { return QFileInfo::exists(resolved(path)); };
         for (const QString& path : selectedFiles()) {
             // A name without its extension is also looked for with the default one, as the
             // dialog adds it.
             if (exists(path) || (QFileInfo(path).suffix().isEmpty() && !defaultSuffix().isEmpty() &&
                                  exists(path + u'.' + defaultSuffix())))
                 continue;
-            return QFileInfo(path).fileName();
+            const QString folder = QFileInfo(resolved(path)).path();
+            if (!QFileInfo(folder).isDir()) return FolderNotFoundText(FromQString(TypedFolderPart(folder)));
+            return FileNotFoundText(FromQString(QFileInfo(path).fileName()));
         }
         return {};
+    }
+
+    // The folder part of the name typed ("sub\inner" of "sub\inner\list.xls"), or the whole
+    // folder where the field holds no single path.
+    QString TypedFolderPart(const QString& folder) const {
+        QString text = nameEdit_->text().trimmed();
+        if (text.contains(u'"')) return folder;
+        const qsizetype cut = std::max(text.lastIndexOf(u'/'), text.lastIndexOf(u'\\'));
+        if (cut < 0) return folder;
+        text.truncate(cut);
+        while (text.size() > 1 && (text.endsWith(u'/') || text.endsWith(u'\\'))) text.chop(1);
+        return text.isEmpty() ? QStringLiteral("/") : text;
     }
 
     // The folder the name field names, from the folder shown or whole ("sub", "sub\inner",

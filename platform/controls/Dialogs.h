@@ -44,6 +44,8 @@ std::vector<TMessageBoxButton> MessageDlgButtons(TMsgDlgButtons Buttons);
 AnsiString MessageDlgCaption(TMsgDlgType t);
 // What the open dialog says of a name typed that names no file (the name as typed).
 AnsiString FileNotFoundText(const AnsiString& name);
+// What it says of a name typed into a folder that is not there (the folder as typed).
+AnsiString FolderNotFoundText(const AnsiString& folder);
 
 // The system's default sound (MessageBeep(MB_OK)). A handler set for tests is called in its
 // place; nullptr brings the real sound back.

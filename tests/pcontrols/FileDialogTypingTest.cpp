@@ -79,6 +79,36 @@ TEST_F(FileDialogTyping, AFolderTypedAndEnterOpensIt) {
         }
 }
 
+// A name typed that names nothing is said in a box and the dialog stays: a folder that is
+// not there is named as the folder typed (before: "a file '.xls' is missing" for "nosuch/"),
+// a file that is not there as the file.
+TEST_F(FileDialogTyping, AMissingFolderTypedIsNamedAsAFolder) {
+    zvtest::TTempProgramFolder working;
+    zvtest::TTempDir dir;
+    ASSERT_TRUE(zvtest::WriteFileBytes(dir.File("top.xls"), std::string("x")));
+    const struct {
+        std::string typed;
+        AnsiString says;
+    } cases[] = {
+        {"nosuch/", FolderNotFoundText("nosuch")},
+        {"nosuch\\inner\\list.xls", FolderNotFoundText("nosuch\\inner")},
+        {"absent.xls", FileNotFoundText("absent.xls")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs_.Calls.clear();
+        TFileDialogRequest r = ImportRequest(dir.Path(), false);
+        bool taken = true;
+        const zvtest::THandRun run = zvtest::WithHandInFileDialog(
+            {TypeWhen("the folder listed", ListsIn(dir.Path(), {"top.xls"}), c.typed, true)},
+            [&] { taken = FileDialogs().Execute(r); });
+        EXPECT_EQ(run.StepsDone, 1u) << Describe(run.Last);
+        EXPECT_FALSE(taken);
+        ASSERT_EQ(dialogs_.Calls.size(), 1u);
+        EXPECT_EQ(dialogs_.Calls[0].Text, c.says);
+    }
+}
+
 // A pattern typed key by key into the name field leaves 열기 to be pressed, and a click on it
 // lists the folder's files that match, the dialog staying open; a name then typed over the
 // pattern is taken.

@@ -106,11 +106,11 @@ TEST_F(CellKindsStaging, AProgramsTruthValuesAndErrorsKeepTheirFields) {
 namespace {
 
 // The kinds cost a walk of the cells the engine read, not a second reading: a sheet of
-// numbers (a tenth of them truth values) and texts of the shared strings is staged with the kinds
-// in little more CPU time than without them, measured in the same process (the best of five
-// each, taken in turn). A second reading would double it.
-TEST_F(CellKindsStaging, TheKindsCostLittleBesideTheReading) {
-    constexpr int Rows = 12000;
+// numbers (a tenth of them truth values) and texts of the shared strings is loaded once with
+// the kinds as without them, each cell is looked at once, and a number format is judged once
+// a run of cells of one format, not once a cell.
+TEST_F(CellKindsStaging, TheKindsCostOneWalkOfTheCellsRead) {
+    constexpr int Rows = 3000, Cols = 30;
     zvtest::TTempDir dir;
     const std::string file = dir.File("big.xls");
     {
@@ -118,7 +118,7 @@ TEST_F(CellKindsStaging, TheKindsCostLittleBesideTheReading) {
         book.Connect();
         book.NewFile(1);
         for (int r = 1; r <= Rows; ++r)
-            for (int c = 1; c <= 30; ++c) {
+            for (int c = 1; c <= Cols; ++c) {
                 if (c % 10 == 0) book.SetCellValue(r, c, TBiffVariant(c % 20 == 0));
                 else if (c % 3 == 0) book.SetCellValue(r, c, TBiffVariant(WideString(u"병결")));
                 else book.SetCellValue(r, c, TBiffVariant(double(r % 100) + 0.5));
@@ -130,27 +130,19 @@ TEST_F(CellKindsStaging, TheKindsCostLittleBesideTheReading) {
         s.Grid = &grid;
         if (!kinds) s.ReadWorkbook = [](ZIzeDavudaVeda* g, const AnsiString& f) { ReadWorkbookIntoGrid(g, f); };
         int truths = 0;
-        const double start = zvtest::CpuSeconds();
         ImportSheetRows(s, file.c_str(), [&](const TImportFields& f) {
             for (int p = 1; p <= f.Count; ++p) truths += f.Kinds[p] == K::Truth;
         });
         EXPECT_EQ(truths, kinds ? Rows * 3 : 0);
-        return zvtest::CpuSeconds() - start;
+        return StagingWork();
     };
-    double without = 1e9, with = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        without = std::min(without, once(false));
-        with = std::min(with, once(true));
-    }
-    RecordProperty("without", std::to_string(without));
-    RecordProperty("with", std::to_string(with));
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's allocator weighs the kinds' table by what ran before in the process
-    // (1.3 to 1.9 times the reading seen in shuffled runs): there the runs check the staging
-    // only, and the cost is judged in the plain build.
-    return;
-#endif
-    EXPECT_LT(with, without * 1.3 + 0.005) << "without kinds " << without << " s, with " << with << " s";
+    const TStagingWork without = once(false), with = once(true);
+    EXPECT_EQ(without.Loads, 1);
+    EXPECT_EQ(without.CellsLooked, 0);
+    EXPECT_EQ(with.Loads, 1);
+    EXPECT_EQ(with.CellsLooked, Int64(Rows) * Cols);
+    // The numbers share one format.
+    EXPECT_EQ(with.FormatsJudged, 1);
 }
 
 }  // namespace

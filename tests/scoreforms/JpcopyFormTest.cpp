@@ -2,9 +2,11 @@
 // The written-score import: a subject's list of every class read into the grid, the save
 // into the examination score file and dab.dbf, and what a save cannot write.
 #include <filesystem>
+#include <functional>
 
 #include "scores/jpcopy1.h"
 #include "scores/spcin.h"
+#include "scores/WorkbookConversion.h"
 #include "shared/TableTemplates.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
 #include "tests/support/FileDialogHand.h"
@@ -471,6 +473,65 @@ TEST_F(WrittenScoreImport, ASubjectLineNamingTwoSubjectsChoosesTheLaterInTheList
     EXPECT_EQ(f->ComboBox4->Text(), "영어회화");
     LoadLines(f, {"교과목 : 영어", "번호\t1반"});
     EXPECT_EQ(f->ComboBox4->Text(), "영어");
+}
+
+
+// Scores that formulas work out, in a workbook LibreOffice saved in its own format and in one
+// a library wrote without results (both read through the converter's copy): each reaches the
+// score file as the sheet shows it, as the same cells typed in a spreadsheet program do; a
+// text result is no 0 (before: "결시" and "병결" stored the mark 0 and the save said all was
+// saved).
+TEST_F(WrittenScoreImport, FormulasResultsReachTheScoreFileAsTheSheetShowsThem) {
+    if (zvtest::RunCommand("command -v soffice").Status != 0) GTEST_SKIP() << "soffice is not installed";
+    StartGrade2();
+    const std::vector<std::pair<int, int>> slots = {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2},
+                                                    {3, 2}, {1, 3}, {2, 3}, {3, 3}};
+    // The fields of every slot after a save; the slots hold 50 first.
+    auto saved = [&](const std::function<void(F*)>& load) {
+        std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
+        F* f = Open();
+        LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반", "1\t50\t50\t50",
+                      "2\t50\t50\t50", "3\t50\t50\t50"});
+        SaveYes(f);
+        load(f);
+        SaveYes(f);
+        std::vector<std::string> fields;
+        for (const auto& [cls, number] : slots)
+            for (const char* field : {"JU", "TSUM", "EABS"}) fields.push_back(At(cls, number, field));
+        fields.push_back(std::string(LastMessage()));
+        CloseForm(f);
+        return fields;
+    };
+    // What a spreadsheet program shows of the cells.
+    const std::vector<std::string> shown = saved([&](F* f) {
+        LoadLines(f, {"2012학년도 1학기 2학년 지필평가 교과목별 일람표", "", "교과목 : 수학    고사 : 1학기 중간고사",
+                      "번호\t1반\t2반\t3반", "1\t결시\t88\t50", "2\t77.5\t#DIV/0!\t0", "3\t95.5\t병결\t92"});
+    });
+    EXPECT_NE(shown.back(), "저장이 모두 끝났습니다.");
+    for (const char* fixture : {"formulas_written_lo.ods", "formulas_written_op.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        std::vector<std::string> read = saved([&](F* f) {
+            // The real converter, not the recording service the forms run under.
+            IProcessService* recording = SetProcessService(nullptr);
+            LoadFixtureFile(f, fixture);
+            SetProcessService(recording);
+        });
+        ASSERT_EQ(read.size(), shown.size());
+        // The truth value (3반 1번) is no mark either: kept, and named as what it is.
+        EXPECT_EQ(read[2 * 3], " 50.0000");
+        EXPECT_NE(read.back().find("참/거짓(TRUE/FALSE) 값: 1건"), std::string::npos) << read.back();
+        for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+            if (i / 3 != 2) EXPECT_EQ(read[i], shown[i]) << "slot " << i / 3 << ", field " << i % 3;
+    }
+    WorkbookConversionShutDown();
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, GEK, JU, SIL, SPC, TSUM, EABS of class 1, numbers 1 and 2 (결시 keeps the
+    // score before) and class 2, number 3 (병결: absence code 2).
+    const auto rows = ReadBack(Path(), {0, 1, 1 * 80 + 2});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("1|1|0.0|50.0|||50.0|0|", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("1|2|0.0|77.5|||77.5||", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[2].rfind("2|3|0.0|50.0|||50.0|2|", 0), 0u) << rows[2];
 }
 
 }  // namespace

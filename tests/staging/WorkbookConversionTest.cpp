@@ -2,6 +2,7 @@
 // and read with the cells of their .xls twins; refused in Korean, with nothing read, where
 // nothing converts them; every other file left to the engine as before.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "scores/ImportStaging.h"
 #include "scores/WorkbookConversion.h"
 #include "scores/malcopy1.h"
+#include "spreadsheet/UBiffRecords.h"
 #include "tests/support/ControlsFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -80,6 +82,8 @@ protected:
     // name holds a space and Korean, as a teacher's account's may.
     void SetUp() override {
         ControlsTest::SetUp();
+        // A run folder an earlier test made stays in the old temporary folder until shut down.
+        WorkbookConversionShutDown();
         const char* old = std::getenv("TMPDIR");
         oldTmp_ = old ? old : "";
         hadTmp_ = old != nullptr;
@@ -236,7 +240,7 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
             EXPECT_THROW(SheetTextLines(file), EWorkbookNotConverted);
             EXPECT_EQ(Leftovers(), std::vector<std::string>{});
         }
-        // What the converter was asked: headless, into an .xls, with the run's profile in the
+        // What the converter was asked: headless, into an .xlsx, with the run's profile in the
         // temporary folder (its address rightly percent-encoded), for a bounded time.
         EXPECT_EQ(runs.Program, "soffice");
         ASSERT_EQ(runs.Args.size(), 8u);
@@ -244,7 +248,7 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
             << runs.Args[0];
         EXPECT_EQ(runs.Args[1], "--headless");
         EXPECT_EQ(runs.Args[3], "--convert-to");
-        EXPECT_EQ(runs.Args[4], "xls:MS Excel 97");
+        EXPECT_EQ(runs.Args[4], "xlsx:Calc MS Excel 2007 XML");
         EXPECT_EQ(runs.Args[5], "--outdir");
         EXPECT_GT(runs.TimeoutMs, 0u);
         EXPECT_LE(runs.TimeoutMs, 120000u);
@@ -263,15 +267,16 @@ TEST_F(WorkbookConversion, WithoutAConverterTheFileIsRefusedInKoreanAndNothingIs
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// A compound document goes to the engine unconverted, and a file that is neither keeps the
-// engine's own error; the converter is not asked about either.
+// A compound document goes to the engine unconverted; a file that is no workbook is refused
+// in Korean (before: the engine's English), one that is gone keeps the engine's own error;
+// the converter is not asked about any.
 TEST_F(WorkbookConversion, OtherFilesAreLeftToTheEngine) {
     TScriptedRuns runs;
     EXPECT_FALSE(Read(NativeToAnsiPath(Data + "summed.xls")).empty());
-    tmp_.Write("neistext/text.xls", "성명\t점수\n김가람\t90\n");
     tmp_.Write("neistext/short.xls", "PK");
     tmp_.Write("neistext/empty.xls", "");
-    for (const char* name : {"text.xls", "short.xls", "empty.xls", "missing.xls"}) {
+    tmp_.Write("neistext/words.xls", "no fields here\n");
+    for (const char* name : {"short.xls", "empty.xls", "words.xls", "missing.xls"}) {
         SCOPED_TRACE(name);
         const AnsiString file = NativeToAnsiPath(tmp_.File(std::string("neistext/") + name));
         AnsiString engineSays;
@@ -285,9 +290,13 @@ TEST_F(WorkbookConversion, OtherFilesAreLeftToTheEngine) {
         try {
             Read(file);
             ADD_FAILURE() << "read";
-        } catch (const EWorkbookNotConverted&) {
-            ADD_FAILURE() << "refused as a newer-format workbook";
+        } catch (const EWorkbookUnreadable& e) {
+            EXPECT_NE(std::string(name), "missing.xls");
+            EXPECT_EQ(e.Message(), NotAWorkbookRefusal(file));
+        } catch (const EWorkbookRefused& e) {
+            ADD_FAILURE() << e.Message();
         } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(name), "missing.xls");
             EXPECT_EQ(AnsiString(e.what()), engineSays);
         }
     }
@@ -620,9 +629,119 @@ TEST_F(WorkbookConversion, AWebTableOrXmlSpreadsheetNamedXlsIsReadOrRefusedSayin
         }
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
-    // Plain text and a page that holds no table stay the engine's to judge.
-    for (const char* text : {"<p>hello</p>", "성명\t점수\n"})
-        EXPECT_EQ(WorkbookBytesOf(Plant(text, "plain.xls")), TWorkbookBytes::Other) << text;
+    // A page that holds no table stays the engine's to judge; a text list is a text list.
+    EXPECT_EQ(WorkbookBytesOf(Plant("<p>hello, there</p>", "plain.xls")), TWorkbookBytes::Other);
+    EXPECT_EQ(WorkbookBytesOf(Plant("성명\t점수\n", "plain.xls")), TWorkbookBytes::Text);
+}
+
+
+// A text list saved under an .xls name, as web systems export "Excel" lists: read, by the
+// staging and the semester import alike, as the sheet a spreadsheet program makes of it, in
+// UTF-8 (with or without its mark) or the code page, its fields between tabs or commas and
+// quoted as such lists quote them (before: "The file ... is invalid").
+TEST_F(WorkbookConversion, ATextListNamedXlsIsReadAsItsLines) {
+    TScriptedRuns runs;
+    const std::string u8 = cp949::ToUtf8("번호\t성명\t점수\r\n1\t김가람\t95.5\r\n2\t이나래\t병결\r\n");
+    const std::string quoted = cp949::ToUtf8("번호,성명,점수\n1,\"김, 가람\",95.5\n2,\"\"\"나래\"\"\",\"병결\"\n");
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        Rows Lines;
+    } cases[] = {
+        {"utf8.xls", "\xEF\xBB\xBF" + u8, {{"번호", "성명", "점수", ""}, {"1", "김가람", "95.5", ""}, {"2", "이나래", "병결", ""}}},
+        {"utf8 no mark.xls", u8, {{"번호", "성명", "점수", ""}, {"1", "김가람", "95.5", ""}, {"2", "이나래", "병결", ""}}},
+        {"cp949.xls", "번호\t성명\t점수\n1\t김가람\t3/12\n", {{"번호", "성명", "점수", ""}, {"1", "김가람", "3/12", ""}}},
+        {"쉼표.xls", quoted, {{"번호", "성명", "점수", ""}, {"1", "김, 가람", "95.5", ""}, {"2", "\"나래\"", "병결", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString file = Plant(c.Bytes, c.Name);
+        EXPECT_EQ(WorkbookBytesOf(file), TWorkbookBytes::Text);
+        EXPECT_EQ(Read(file), c.Lines);
+        std::vector<AnsiString> lines;
+        for (const auto& l : c.Lines) {
+            AnsiString line;
+            for (std::size_t i = 0; i + 1 < l.size(); ++i) line += (i ? "\t" : "") + l[i];
+            lines.push_back(line);
+        }
+        EXPECT_EQ(SheetTextLines(file), lines);
+    }
+    // Beyond the sheet's 65536 rows and 256 columns, as a spreadsheet program leaves it out.
+    std::string wide = "번호";
+    for (int c = 1; c < 300; ++c) wide += "\t" + std::to_string(c);
+    const std::vector<AnsiString> wideLines = SheetTextLines(Plant(wide + "\n", "넓은목록.xls"));
+    ASSERT_EQ(wideLines.size(), 1u);
+    EXPECT_EQ(std::count(wideLines[0].begin(), wideLines[0].end(), '\t'), 255);
+    std::string longList;
+    for (int r = 1; r <= 70000; ++r) longList += std::to_string(r) + "\t90\n";
+    const AnsiString file = Plant(longList, "긴목록.xls");
+    const Rows rows = Read(file);
+    ASSERT_EQ(rows.size(), 65536u);
+    EXPECT_EQ(rows.back()[0], "65536");
+    EXPECT_EQ(runs.Runs, 0);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// The file is read once: what the import loads is what the judgement read (before: the
+// whole zip was read and parsed to judge it, then again to load it).
+TEST_F(WorkbookConversion, TheImportLoadsWhatWasReadOnce) {
+    TScriptedRuns runs;
+    for (const char* fixture : {"written_lo.xlsx", "register_lo.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        const AnsiString file = Copy(Data + fixture, "읽기.xlsx");
+        const TReadableWorkbook book(file);
+        ASSERT_NE(book.WorkbookStream(), nullptr);
+        // Gone from under it: nothing more is read from the file.
+        tmp_.Write("neistext/" + cp949::ToUtf8("읽기.xlsx"), "");
+        TWorkbook wb;
+        book.LoadInto(wb);
+        EXPECT_GT(wb.SheetCount(), 0);
+        ZIzeDavudaVeda g(nullptr);
+        ReadWorkbookIntoGrid(&g, book.FileName(), {}, nullptr, book.WorkbookStream());
+        EXPECT_EQ(StagingWork().Loads, 1);
+        EXPECT_GT(g.GetRowCountEx(), 3);
+    }
+    EXPECT_EQ(runs.Runs, 0);
+}
+
+// A converted copy that the reader too would leave to the converter is damaged: it is not
+// sent to the converter again.
+TEST_F(WorkbookConversion, AConvertedCopyIsNeverConvertedAgain) {
+    const AnsiString xlsx = Copy(Data + "noresult_op.xlsx", "계산.xlsx");
+    TScriptedRuns runs;
+    runs.Result = 0;
+    runs.During = [&] {
+        const std::string out = cp949::ToUtf8(runs.Args[6]);
+        fs::create_directories(out);
+        fs::copy_file(Data + "noresult_op.xlsx", out + "/book.xlsx");
+    };
+    EXPECT_EQ(RefusalOf<EWorkbookDamaged>(xlsx), DamagedRefusal(xlsx));
+    EXPECT_EQ(runs.Runs, 1);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+
+// Formulas' results through the converter's copy, in the staging and in the semester import:
+// a text result is its text, an error its word, a truth value TRUE, a number its number
+// (before: the copy was an .xls, in which the converter writes a text result as 0).
+TEST_F(WorkbookConversion, FormulasResultsArriveAsTheSheetShowsThem) {
+    if (!ConverterInstalled()) GTEST_SKIP() << "soffice is not installed: nothing converts these here";
+    const std::vector<AnsiString> shown = {"1\t결시\t88\tTRUE", "2\t77.5\t#DIV/0!\t0", "3\t95.5\t병결\t92"};
+    for (const char* fixture : {"formulas_written_lo.ods", "formulas_written_op.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        const AnsiString file = Copy(NatImport + fixture, "계산.xls");
+        const Rows rows = Read(file);
+        ASSERT_EQ(rows.size(), 7u);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            AnsiString line;
+            for (std::size_t f = 0; f < 4; ++f) line += (f ? "\t" : "") + rows[4 + i][f];
+            EXPECT_EQ(line, shown[i]);
+        }
+        const std::vector<AnsiString> lines = SheetTextLines(file);
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(std::vector<AnsiString>(lines.begin() + 4, lines.end()), shown);
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ protected:
         ControlsTest::SetUp();
         tmp_.MakeDir("neistext");
     }
+    // A test that reached the converter made the run's folder in the temporary folder.
+    void TearDown() override {
+        WorkbookConversionShutDown();
+        ControlsTest::TearDown();
+    }
     AnsiString Place(const std::string& bytes, const AnsiString& name) {
         const std::string rel = "neistext/" + cp949::ToUtf8(name);
         tmp_.Write(rel, bytes);

@@ -18,6 +18,7 @@
 #include "tests/support/FormsFixture.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedSpreadsheet.h"
+#include "tests/support/UnreadableWorkbooks.h"
 
 namespace formstest {
 namespace {
@@ -719,6 +720,26 @@ TEST_F(StudentImport, AFileTheEngineCannotReadIsReportedAndEndsTheLoad) {
     EXPECT_FALSE(f->Animate1->Visible());
     EXPECT_TRUE(dir.Exists("ini/Progress.vi"));
     EXPECT_FALSE(dir.Exists("ini/Progress.avi"));
+}
+
+// Each file the engine cannot read is refused in the teacher's words, as the other imports
+// refuse it: a password, a file cut short, another program's document, a text that is no
+// list (before: the engine's English).
+TEST_F(StudentImport, WhatTheEngineCannotReadIsRefusedInTheTeachersWords) {
+    Start();
+    dir.Write("ini/Progress.vi", zvtest::ReadFileBytes(std::string(ZV_BINARY_DIR) + "/program/ini/Progress.vi"));
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    for (const auto& c : zvtest::UnreadableWorkbooks(std::string(ZV_TEST_DATA) + "/register_1_1.xls",
+                                                     ZV_SOURCE_DIR "/tests/staging/data/register_lo.xlsx")) {
+        SCOPED_TRACE(c.Name);
+        dir.Write("neistext/" + cp949::ToUtf8(c.Name), c.Bytes);
+        dialogs->Calls.clear();
+        Load(f, {dir.AnsiPath() + "neistext\\" + c.Name});
+        ASSERT_EQ(dialogs->Calls.size(), 1u);
+        EXPECT_EQ(dialogs->Calls[0].Text, c.Refusal(c.Name));
+        EXPECT_EQ(f->KeptRows(), 0);
+    }
 }
 
 // A name typed wrong in the dialog: the engine's message ends the load. The rows were emptied
