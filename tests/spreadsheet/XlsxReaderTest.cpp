@@ -198,7 +198,7 @@ TEST(XlsxReader, RefusesWhatItCannotReadWithTheReason) {
     TZipBuilder plain;
     plain.Add("notes.txt", "nothing here");
     std::string zip64 = good;
-    // The end record's directory offset says: look in the zip64 record.
+    // The end record's directory offset says: look in the zip64 record, which is not there.
     for (std::size_t k = 0; k < 4; ++k) zip64[zip64.size() - 6 + k] = '\xFF';
     TZipBuilder missingSheet = XlsxOf({"<sheetData/>"});
     missingSheet.Replace({"xl/worksheets/sheet1.xml", ""});
@@ -218,7 +218,7 @@ TEST(XlsxReader, RefusesWhatItCannotReadWithTheReason) {
         {"a zip of other files", plain.Bytes(), TXlsxFault::NotAWorkbook},
         {"an OpenDocument spreadsheet", ods.Bytes(), TXlsxFault::NeedsConverter},
         {"a binary workbook", xlsb.Bytes(), TXlsxFault::NeedsConverter},
-        {"zip64", zip64, TXlsxFault::NeedsConverter},
+        {"zip64 end record missing", zip64, TXlsxFault::Damaged},
         {"encrypted", sheetEntry(encrypted), TXlsxFault::NotAWorkbook},
         {"a wrong check value", sheetEntry(badCrc), TXlsxFault::Damaged},
         {"claims more than the bounds", sheetEntry(claimsMuch), TXlsxFault::TooLarge},
