@@ -663,11 +663,10 @@ bool ErrorCode(std::string_view text, Byte& code) {
 }
 
 // The built-in number formats the engine does not know by number: those of the Korean
-// locale (the East Asian ids a Korean workbook uses for its dates and times), and General,
-// which an .xls names in its own record.
+// locale, the East Asian ids a Korean workbook uses for its dates and times (an .xls of it
+// names them in its own records).
 const wchar_t* LocaleFormat(Word id) {
     switch (id) {
-    case 0: return L"General";
     case 27: case 36: case 50: return L"yyyy\"年\" mm\"月\" dd\"日\"";
     case 28: case 29: case 51: case 54: return L"mm-dd";
     case 30: return L"mm-dd-yy";
