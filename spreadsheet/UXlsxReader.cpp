@@ -146,6 +146,20 @@ private:
 
     [[noreturn]] static void Broken(const char* why) { Fail(TXlsxFault::Damaged, std::string("broken XML: ") + why); }
     static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // What a character asks of a text or an attribute value, looked up at once.
+    enum : Byte { ccLt = 1, ccEntity = 2, ccLineEnd = 4, ccTabLf = 8 };
+    static const std::array<Byte, 256>& Classes() {
+        static const std::array<Byte, 256> table = [] {
+            std::array<Byte, 256> t{};
+            t[Byte('<')] = ccLt;
+            t[Byte('&')] = ccEntity;
+            t[Byte('\r')] = ccLineEnd;
+            t[Byte('\t')] = ccTabLf;
+            t[Byte('\n')] = ccTabLf;
+            return t;
+        }();
+        return table;
+    }
     static std::string_view LocalOf(std::string_view name) {
         const std::size_t colon = name.rfind(':');
         return colon == std::string_view::npos ? name : name.substr(colon + 1);
@@ -160,17 +174,20 @@ private:
     // Where seq begins, counted from the current token; npos when the part ends first.
     std::size_t Find(std::string_view seq, std::size_t from);
     std::size_t TagEnd();
+    // The start tag at the current token read; false when what is read ends inside it.
+    bool StartTag();
     void FromUtf16();
     // Text with its entities and line ends resolved, in out when they need it.
     static std::string_view Decode(std::string_view raw, std::string& out, bool attribute);
-    TToken StartTag(std::size_t end);
 
     TZipEntryReader source_;
     std::string buf_;
     std::size_t pos_ = 0, len_ = 0;
     bool eof_ = false, sawRoot_ = false, pendingEnd_ = false;
     int depth_ = 0;
-    std::vector<std::string> stack_;
+    // The names of the open elements, one after another, and where each ends.
+    std::string names_, endName_;
+    std::array<std::size_t, MaxDepth> nameEnds_{};
     std::string_view local_, text_;
     std::string scratch_;
     std::vector<TAttr> attrs_;
@@ -203,19 +220,24 @@ std::size_t TPart::Find(std::string_view seq, std::size_t from) {
 
 // The '>' that closes the tag at the current token, quotes skipped.
 std::size_t TPart::TagEnd() {
-    char quote = 0;
-    for (std::size_t at = 1;; ++at) {
-        if (pos_ + at >= len_ && !More()) Broken("a tag cut short");
-        const char c = buf_[pos_ + at];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return at;
-        } else if (c == '<') {
-            Broken("a tag not closed");
+    std::size_t at = 1;
+    for (;;) {
+        const char* const from = buf_.data() + pos_ + at;
+        const char* const end = buf_.data() + len_;
+        const char* p = from;
+        // Most tags hold a few quoted values: each found by the library's search.
+        while (p < end) {
+            while (p < end && *p != '>' && *p != '"' && *p != '\'' && *p != '<') ++p;
+            if (p == end) break;
+            if (*p == '>') return std::size_t(p - (buf_.data() + pos_));
+            if (*p == '<') Broken("a tag not closed");
+            const char* close = static_cast<const char*>(std::memchr(p + 1, *p, std::size_t(end - p - 1)));
+            if (!close) break;
+            p = close + 1;
         }
+        // Cut by the end of what is read: read more and look again from the last whole value.
+        at = std::size_t(p - (buf_.data() + pos_));
+        if (!More()) Broken("a tag cut short");
     }
 }
 
@@ -299,9 +321,12 @@ TPart::TToken TPart::Next() {
     for (;;) {
         attrCount_ = 0;
         if (pendingEnd_) {
+            // local_ still names the element just started.
             pendingEnd_ = false;
             --depth_;
-            local_ = LocalOf(stack_[std::size_t(depth_)]);
+            endName_.assign(local_);
+            names_.resize(depth_ > 0 ? nameEnds_[std::size_t(depth_ - 1)] : 0);
+            local_ = endName_;
             return xtEndElement;
         }
         if (pos_ == len_ && !More()) {
@@ -309,7 +334,13 @@ TPart::TToken TPart::Next() {
             return xtEndDocument;
         }
         if (buf_[pos_] != '<') {
-            const char* lt = static_cast<const char*>(std::memchr(buf_.data() + pos_, '<', len_ - pos_));
+            // Most texts are a few characters: looked at one by one, noting what needs decoding.
+            const std::array<Byte, 256>& cls = Classes();
+            const char* p = buf_.data() + pos_;
+            const char* const end = buf_.data() + len_;
+            Byte seen = 0;
+            while (p < end && *p != '<') seen |= cls[Byte(*p++)];
+            const char* lt = p < end ? p : nullptr;
             std::size_t stop = lt ? std::size_t(lt - buf_.data()) : len_;
             if (!lt && !eof_) {
                 // A text that goes on past what is read: more is read, and a long one is given
@@ -331,17 +362,23 @@ TPart::TToken TPart::Next() {
                     if (!Space(c)) Broken("text outside the elements");
                 continue;
             }
-            text_ = Decode(raw, scratch_, false);
+            text_ = seen & (ccEntity | ccLineEnd) ? Decode(raw, scratch_, false) : raw;
             return xtText;
         }
-        if (!Need(2)) Broken("a tag cut short");
+        if (pos_ + 1 >= len_ && !Need(2)) Broken("a tag cut short");
         const char second = buf_[pos_ + 1];
         if (second == '/') {
-            const std::size_t end = TagEnd();
+            const char* gt = static_cast<const char*>(std::memchr(buf_.data() + pos_ + 2, '>', len_ - pos_ - 2));
+            const std::size_t end = gt ? std::size_t(gt - buf_.data()) - pos_ : Find(">", 2);
+            if (end == std::string_view::npos) Broken("a tag cut short");
             std::string_view name(buf_.data() + pos_ + 2, end - 2);
             while (!name.empty() && Space(name.back())) name.remove_suffix(1);
-            if (depth_ == 0 || name != stack_[std::size_t(depth_ - 1)]) Broken("an end tag that closes no element");
+            if (depth_ == 0) Broken("an end tag that closes no element");
+            const std::size_t from = depth_ > 1 ? nameEnds_[std::size_t(depth_ - 2)] : 0;
+            if (std::string_view(names_).substr(from) != name) Broken("an end tag that closes another element");
             --depth_;
+            names_.resize(from);
+            // The name stays readable in the buffer until the next token.
             local_ = LocalOf(name);
             pos_ += end + 1;
             return xtEndElement;
@@ -380,40 +417,65 @@ TPart::TToken TPart::Next() {
             }
             Broken("a declaration that is none");
         }
-        return StartTag(TagEnd());
+        while (!StartTag())
+            if (!More()) Broken("a tag cut short");
+        return xtStartElement;
     }
 }
 
-TPart::TToken TPart::StartTag(std::size_t end) {
+bool TPart::StartTag() {
+    const char* const end = buf_.data() + len_;
     const char* p = buf_.data() + pos_ + 1;
-    const char* const stop = buf_.data() + pos_ + end - (buf_[pos_ + end - 1] == '/' ? 1 : 0);
-    const bool empty = buf_[pos_ + end - 1] == '/';
-    const char* n = p;
-    while (p < stop && !Space(*p)) ++p;
+    const char* const n = p;
+    while (p < end && !Space(*p) && *p != '>' && *p != '/') ++p;
+    if (p == end) return false;
     const std::string_view name(n, std::size_t(p - n));
-    if (name.empty() || name[0] == '=' || name[0] == '"' || name[0] == '\'') Broken("an element without a name");
-    while (p < stop) {
-        while (p < stop && Space(*p)) ++p;
-        if (p == stop) break;
+    if (name.empty() || name[0] == '=' || name[0] == '"' || name[0] == '\'' || name[0] == '<')
+        Broken("an element without a name");
+    attrCount_ = 0;
+    bool empty = false;
+    for (;;) {
+        while (p < end && Space(*p)) ++p;
+        if (p == end) return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p + 1 == end) return false;
+            if (p[1] != '>') Broken("a tag not closed");
+            empty = true;
+            p += 2;
+            break;
+        }
         const char* an = p;
-        while (p < stop && !Space(*p) && *p != '=') ++p;
+        while (p < end && !Space(*p) && *p != '=' && *p != '>' && *p != '/') ++p;
+        if (p == end) return false;
         const std::string_view attrName(an, std::size_t(p - an));
-        while (p < stop && Space(*p)) ++p;
-        if (attrName.empty() || p == stop || *p != '=') Broken("an attribute without a value");
+        while (p < end && Space(*p)) ++p;
+        if (p == end) return false;
+        if (*p != '=') Broken("an attribute without a value");
         ++p;
-        while (p < stop && Space(*p)) ++p;
-        if (p == stop || (*p != '"' && *p != '\'')) Broken("an attribute value without quotes");
-        const char q = *p++;
-        const char* v = p;
-        while (p < stop && *p != q) ++p;
-        if (p == stop) Broken("an attribute value cut short");
+        while (p < end && Space(*p)) ++p;
+        if (p == end) return false;
+        if (*p != '"' && *p != '\'') Broken("an attribute value without quotes");
+        const char* const v = p + 1;
+        const char quote = *p;
+        const std::array<Byte, 256>& cls = Classes();
+        Byte seen = 0;
+        const char* close = v;
+        while (close < end && *close != quote) seen |= cls[Byte(*close++)];
+        if (close == end) return false;
+        if (seen & ccLt) Broken("a '<' in an attribute value");
         if (attrCount_ == attrs_.size()) attrs_.emplace_back();
         TAttr& a = attrs_[attrCount_++];
         a.Name = attrName;
         a.Local = LocalOf(attrName);
-        a.Value = Decode(std::string_view(v, std::size_t(p - v)), a.Decoded, true);
+        a.Value = seen ? Decode(std::string_view(v, std::size_t(close - v)), a.Decoded, true)
+                       : std::string_view(v, std::size_t(close - v));
         a.Own = a.Value.data() != v;
-        ++p;
+        p = close + 1;
+        if (p < end && !Space(*p) && *p != '>' && *p != '/') Broken("attributes not apart");
     }
     // Decoded values stand in their slots, which may have moved as slots were added.
     for (std::size_t i = 0; i < attrCount_; ++i)
@@ -421,13 +483,13 @@ TPart::TToken TPart::StartTag(std::size_t end) {
     if (depth_ == 0 && sawRoot_) Broken("two root elements");
     if (depth_ >= MaxDepth) Fail(TXlsxFault::Damaged, "broken XML: elements nested too deep");
     sawRoot_ = true;
-    if (std::size_t(depth_) == stack_.size()) stack_.emplace_back();
-    stack_[std::size_t(depth_)].assign(name);
-    ++depth_;
-    local_ = LocalOf(stack_[std::size_t(depth_ - 1)]);
+    const std::size_t from = names_.size();
+    names_.append(name);
+    nameEnds_[std::size_t(depth_++)] = names_.size();
+    local_ = LocalOf(std::string_view(names_).substr(from));
     pendingEnd_ = empty;
-    pos_ += end + 1;
-    return xtStartElement;
+    pos_ = std::size_t(p - buf_.data());
+    return true;
 }
 
 using Tok = TPart;
@@ -923,15 +985,17 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
     long long row = -1, col = -1;
     // The cell being read.
     bool inCell = false, hasV = false, hasF = false;
-    std::string type, v, style;
-    bool hasInline = false;
+    // The cell's type: 'n' a number, 's' a shared string, 'i' an inline one, 't' a formula's
+    // text, 'b' a truth value, 'e' an error, 'd' a date, '?' one of no known type.
+    char type = 'n';
+    std::string v;
+    Word xf = FirstCellXF;
+    bool styled = false, hasInline = false;
     int inV = 0;
     Byte body[14];
 
     auto emit = [&] {
         if (row < 0 || row >= MaxRows || col < 0 || col >= MaxCols) return;
-        bool styled = false;
-        const Word xf = CellXF(style, styled);
         le::Store16(body, Word(row));
         le::Store16(body + 2, Word(col));
         le::Store16(body + 4, xf);
@@ -953,43 +1017,48 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
             out.Record(BiffIds::BOOLERR, body, 8);
         };
         // A formula whose result the file does not keep is for a program that calculates.
-        if (hasF && (!hasV || (v.empty() && type != "str")))
+        if (hasF && (!hasV || (v.empty() && type != 't')))
             Fail(TXlsxFault::NeedsConverter, "a formula saved without its result");
         // A 0 kept by a workbook that is to be calculated on opening is a writer's stand-in, not
         // the result a spreadsheet program shows.
-        if (hasF && fullCalcOnLoad_ && (type.empty() || type == "n") && v == "0")
+        if (hasF && fullCalcOnLoad_ && type == 'n' && v == "0")
             Fail(TXlsxFault::NeedsConverter, "a formula whose result is left to the calculation on opening");
-        if (type == "inlineStr") {
+        switch (type) {
+        case 'i':
             if (hasInline) text(AddString(text_));
             else blank();
-        } else if (type == "s") {
+            return;
+        case 's': {
             long long i = 0;
             if (!hasV) return blank();
             if (!ToInt(v, i) || i < 0 || std::size_t(i) >= shared_) Fail(TXlsxFault::Damaged, "a shared string out of bounds");
-            text(Cardinal(i));
-        } else if (type == "str") {
+            return text(Cardinal(i));
+        }
+        case 't':
             if (v.empty()) return blank();
-            text(AddString(v));
-        } else if (type == "b") {
+            return text(AddString(v));
+        case 'b':
             if (!hasV) return blank();
-            boolErr(v == "1" || v == "true" ? 1 : 0, false);
-        } else if (type == "e") {
+            return boolErr(v == "1" || v == "true" ? 1 : 0, false);
+        case 'e': {
             if (!hasV) return blank();
             Byte code = 0;
-            if (ErrorCode(Trimmed(v), code)) boolErr(code, true);
-            else text(AddString(Trimmed(v)));
-        } else if (type == "d") {
+            if (ErrorCode(Trimmed(v), code)) return boolErr(code, true);
+            return text(AddString(Trimmed(v)));
+        }
+        case 'd': {
             double d = 0;
             if (!hasV || v.empty()) return blank();
             if (!IsoSerial(v, dates1904_, d)) Fail(TXlsxFault::Damaged, "a date that is none");
-            number(d);
-        } else if (type.empty() || type == "n") {
+            return number(d);
+        }
+        case 'n': {
             double d = 0;
             if (!hasV || v.empty()) return blank();
             if (!ToDouble(v, d)) Fail(TXlsxFault::Damaged, "a number that is none");
-            number(d);
-        } else {
-            Fail(TXlsxFault::Damaged, "a cell of unknown type");
+            return number(d);
+        }
+        default: Fail(TXlsxFault::Damaged, "a cell of unknown type");
         }
     };
 
@@ -1019,11 +1088,16 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
                 ++col;
             }
             const std::string_view* tp = x.Attr("t");
-            if (tp) type.assign(*tp);
-            else type.clear();
+            type = !tp || tp->empty() || *tp == "n" ? 'n'
+                   : *tp == "s"                    ? 's'
+                   : *tp == "inlineStr"            ? 'i'
+                   : *tp == "str"                  ? 't'
+                   : *tp == "b"                    ? 'b'
+                   : *tp == "e"                    ? 'e'
+                   : *tp == "d"                    ? 'd'
+                                                   : '?';
             const std::string_view* s = x.Attr("s");
-            if (s) style.assign(*s);
-            else style.clear();
+            xf = CellXF(s ? *s : std::string_view(), styled);
             inCell = true;
             hasV = hasF = hasInline = false;
             v.clear();
@@ -1075,6 +1149,12 @@ void TXlsxReader::Read(TRecordsOut& g, TRecordsOut& sheets) {
     xfFormats_.push_back(cellXFs_.empty() ? Word(0) : cellXFs_[0]);
     // The sheets first: their inline texts and text results join the shared strings, and
     // their number formats make the cell formats.
+    // Some twenty bytes of a sheet's XML make a cell's record of ten or so: room made at
+    // once, so that the records are not copied as they grow.
+    UInt64 sheetBytes = 0;
+    for (const TSheetEntry& s : sheets_)
+        if (!s.Part.empty()) sheetBytes += zip_.SizeOf(s.Part);
+    sheets.Bytes().reserve(std::size_t(std::min<UInt64>(sheetBytes / 2, MaxStreamBytes)));
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
         sheets.Record(BiffIds::BOF, Bof(0x0010));
         if (!sheets_[i].Part.empty()) ReadSheet(sheets_[i].Part, sheets);
