@@ -15,6 +15,7 @@
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/BiffMessages.h"
 #include "spreadsheet/UBiffBaseRecords.h"
+#include "spreadsheet/UBiffCellRecords.h"
 #include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/UDreMessages.h"
 #include "spreadsheet/UZipArchive.h"
@@ -1007,7 +1008,14 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
             le::Store32(body + 6, index);
             out.Record(BiffIds::LABELSST, body, 10);
         };
+        // A number an RK record holds exactly takes its 10 bytes, as spreadsheet programs
+        // save most numbers; another takes a NUMBER record's 14.
         auto number = [&](double d) {
+            Cardinal rk = 0;
+            if (EncodeRK(d, rk)) {
+                le::Store32(body + 6, rk);
+                return out.Record(BiffIds::RK, body, 10);
+            }
             le::StoreDouble(body + 6, d);
             out.Record(BiffIds::NUMBER, body, 14);
         };
