@@ -244,7 +244,11 @@ std::size_t TPart::TagEnd() {
 
 void TPart::FromUtf16() {
     std::string bytes(buf_.data(), len_);
-    while (More()) bytes.append(buf_.data(), len_), pos_ = len_;
+    pos_ = len_;
+    while (More()) {
+        bytes.append(buf_.data() + pos_, len_ - pos_);
+        pos_ = len_;
+    }
     const bool little = bytes[0] == '\xFF';
     WideString w;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {

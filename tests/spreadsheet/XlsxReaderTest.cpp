@@ -586,3 +586,27 @@ TEST(XlsxReader, TheGridShowsCellsAsOfTheXlsTwin) {
     EXPECT_NE(row[5].find("2024"), std::string::npos) << row[5];
     EXPECT_EQ(row[6], "2.50");
 }
+
+// A part a writer saved in UTF-16 (either byte order, with its mark) reads as in UTF-8, a
+// large one as a small one.
+TEST(XlsxReader, PartsInUtf16ReadAsInUtf8) {
+    std::string rows;
+    for (int r = 2; r <= 30000; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+    const std::string xml = U8(u8"<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet><sheetData><row>"
+                               u8"<c t=\"inlineStr\"><is><t>성적 \U0001F600</t></is></c><c><v>7</v></c></row>") +
+                            rows + "</sheetData></worksheet>";
+    const WideString wide = UTF8Decode(xml);
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little endian" : "big endian");
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : wide) {
+            const char lo = char(c & 0xFF), hi = char(c >> 8);
+            bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        TWorkbook wb;
+        Load(XlsxOf({"<sheetData/>"}).Replace({"xl/worksheets/sheet1.xml", bytes}).Bytes(), wb);
+        EXPECT_EQ(Value(wb, 0, 0, 0), TBiffVariant(UTF8Decode(U8(u8"성적 \U0001F600"))));
+        EXPECT_EQ(Text(Value(wb, 0, 0, 1)), "n:7.000000");
+        EXPECT_EQ(Text(Value(wb, 0, 29999, 0)), "n:30000.000000");
+    }
+}
