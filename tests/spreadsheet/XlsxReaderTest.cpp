@@ -373,6 +373,21 @@ std::string OrdinaryOfPackedSize(std::size_t packed) {
     return zip;
 }
 
+// The hostile zip is refused as too large for at most factor times the processor time an
+// ordinary workbook of its packed size takes to read (and a hundredth of a second, for the
+// clock's grain).
+void ExpectRefusedAsTooLargeAtTheCostOfItsSize(const std::string& hostile, int factor) {
+    const std::string ordinary = OrdinaryOfPackedSize(hostile.size());
+    TXlsxFault fault = TXlsxFault::Damaged;
+    const std::clock_t refused = CpuOf([&] { fault = FaultOf(hostile); });
+    EXPECT_EQ(int(fault), int(TXlsxFault::TooLarge));
+    const std::clock_t read = CpuOf([&] {
+        TWorkbook wb;
+        Load(ordinary, wb);
+    });
+    EXPECT_LE(refused, read * factor + CLOCKS_PER_SEC / 100) << "refused in " << refused << ", ordinary read in " << read;
+}
+
 }  // namespace
 
 // Archives of the 64-bit kind, as writers of large files leave them (zip64 fields in the
@@ -436,15 +451,7 @@ TEST(XlsxReader, AHiddenBombCostsNoMoreThanAnOrdinaryFileOfItsSize) {
     bomb.Filler = std::string((96 << 20) / 200 - stream, 'f');
     const std::string hostile = XlsxOf({"<sheetData/>"}).Replace(bomb).Bytes();
     bomb = {};
-    const std::string ordinary = OrdinaryOfPackedSize(hostile.size());
-    TXlsxFault fault = TXlsxFault::Damaged;
-    const std::clock_t refused = CpuOf([&] { fault = FaultOf(hostile); });
-    EXPECT_EQ(int(fault), int(TXlsxFault::TooLarge));
-    const std::clock_t read = CpuOf([&] {
-        TWorkbook wb;
-        Load(ordinary, wb);
-    });
-    EXPECT_LE(refused, read * 2 + CLOCKS_PER_SEC / 100) << "refused in " << refused << ", ordinary read in " << read;
+    ExpectRefusedAsTooLargeAtTheCostOfItsSize(hostile, 2);
 }
 
 // A shared string table beyond what the sheets could use is refused by its declared count, or
@@ -459,15 +466,7 @@ TEST(XlsxReader, SharedStringsAreJudgedBeforeTheyAreBuilt) {
     for (int i = 0; i < 300000; ++i) many += "<si><t>" + std::to_string(i * 7919) + "</t></si>";
     const std::string hostile = XlsxOf({oneCell}, many).Bytes();
     many.clear();
-    const std::string ordinary = OrdinaryOfPackedSize(hostile.size());
-    TXlsxFault fault = TXlsxFault::Damaged;
-    const std::clock_t refused = CpuOf([&] { fault = FaultOf(hostile); });
-    EXPECT_EQ(int(fault), int(TXlsxFault::TooLarge));
-    const std::clock_t read = CpuOf([&] {
-        TWorkbook wb;
-        Load(ordinary, wb);
-    });
-    EXPECT_LE(refused, read + CLOCKS_PER_SEC / 100) << "refused in " << refused << ", ordinary read in " << read;
+    ExpectRefusedAsTooLargeAtTheCostOfItsSize(hostile, 1);
 
     std::string shared, cells = "<sheetData>";
     for (int i = 0; i < 70000; i += 2) {
