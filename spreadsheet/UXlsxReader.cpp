@@ -121,6 +121,28 @@ public:
             FromUtf16();
     }
     TToken Next();
+    // Right after an element's start: a child "<tag>text</tag>" whose text needs no decoding,
+    // taken whole (the cells' values, most of a sheet); false, with nothing taken, for any
+    // other.
+    bool PlainChild(std::string_view tag, std::string_view& text) {
+        if (pendingEnd_) return false;
+        const char* p = buf_.data() + pos_;
+        const char* const end = buf_.data() + len_;
+        if (std::size_t(end - p) < 2 * tag.size() + 5 || p[0] != '<' || std::memcmp(p + 1, tag.data(), tag.size()) != 0 ||
+            p[1 + tag.size()] != '>')
+            return false;
+        const char* const from = p + tag.size() + 2;
+        const std::array<Byte, 256>& cls = Classes();
+        const char* q = from;
+        Byte seen = 0;
+        while (q < end && *q != '<') seen |= cls[Byte(*q++)];
+        if (seen & (ccEntity | ccLineEnd) || std::size_t(end - q) < tag.size() + 3 || q[1] != '/' ||
+            std::memcmp(q + 2, tag.data(), tag.size()) != 0 || q[2 + tag.size()] != '>')
+            return false;
+        text = std::string_view(from, std::size_t(q - from));
+        pos_ = std::size_t(q + tag.size() + 3 - buf_.data());
+        return true;
+    }
     std::string_view Name() const { return local_; }
     std::string_view Text() const { return text_; }
     // The attribute of that local name; none gives null.
@@ -1113,6 +1135,10 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
             inCell = true;
             hasV = hasF = hasInline = false;
             v.clear();
+            if (std::string_view plain; x.PlainChild("v", plain)) {
+                hasV = true;
+                v.assign(plain);
+            }
         } else if (name == "v" && inCell) {
             hasV = true;
             inV = 1;

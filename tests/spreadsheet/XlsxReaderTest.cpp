@@ -609,3 +609,29 @@ TEST(XlsxReader, PartsInUtf16ReadAsInUtf8) {
         EXPECT_EQ(Text(Value(wb, 0, 29999, 0)), "n:30000.000000");
     }
 }
+
+// A cell's value reads the same however its XML spells it: references, a section of raw
+// text, a comment inside, line ends of two characters, single quotes.
+TEST(XlsxReader, ValuesReadTheSameHoweverTheirMarkupSpellsThem) {
+    const struct {
+        const char* Cell;
+        const char* Read;
+    } cases[] = {
+        {"<c><v>10</v></c>", "n:10.000000"},
+        {"<c><v>1&#48;</v></c>", "n:10.000000"},
+        {"<c><v>&#x31;0</v></c>", "n:10.000000"},
+        {"<c><v><![CDATA[10]]></v></c>", "n:10.000000"},
+        {"<c><v>1<!-- a note -->0</v></c>", "n:10.000000"},
+        {"<c><v> 10 </v></c>", "n:10.000000"},
+        {"<c r='A1' t='n'><v>10</v></c>", "n:10.000000"},
+        {"<c t=\"inlineStr\"><is><t>a&amp;b&lt;c&gt;&quot;&apos;</t></is></c>", "a&b<c>\"'"},
+        {"<c t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c>", "a\nb\nc"},
+        {"<c t=\"str\"><f>A2</f><v>x&#13;y</v></c>", "x\ry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Cell);
+        TWorkbook wb;
+        Load(XlsxOf({std::string("<sheetData><row>") + c.Cell + "</row></sheetData>"}).Bytes(), wb);
+        EXPECT_EQ(Text(Value(wb, 0, 0, 0)), c.Read);
+    }
+}
