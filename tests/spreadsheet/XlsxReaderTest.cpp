@@ -463,7 +463,7 @@ TEST(XlsxReader, SharedStringsAreJudgedBeforeTheyAreBuilt) {
     EXPECT_EQ(int(FaultOf(declared.Bytes())), int(TXlsxFault::TooLarge));
 
     std::string many;
-    for (int i = 0; i < 300000; ++i) many += "<si><t>" + std::to_string(i * 7919) + "</t></si>";
+    for (int i = 0; i < 300000; ++i) many += "<si><t>" + std::to_string(i * 7919LL) + "</t></si>";
     const std::string hostile = XlsxOf({oneCell}, many).Bytes();
     many.clear();
     ExpectRefusedAsTooLargeAtTheCostOfItsSize(hostile, 1);
