@@ -7,7 +7,10 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string_view>
+
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -1319,13 +1322,48 @@ std::string ReadFileBytes(const AnsiString& fileName) {
 
 }  // namespace
 
-struct TXlsxWorkbook::TRecords {
-    TRecordsOut Globals, Sheets;
+// Which file a reading was read from, as it was then.
+struct TFileIdentity {
+    std::string Path;
+    long long Size = -1, Seconds = 0, Nanoseconds = 0;
+    static TFileIdentity Of(const AnsiString& fileName) {
+        TFileIdentity id;
+        id.Path = ResolvePath(fileName);
+        struct stat st {};
+        if (::stat(id.Path.c_str(), &st) == 0) {
+            id.Size = st.st_size;
+            id.Seconds = st.st_mtim.tv_sec;
+            id.Nanoseconds = st.st_mtim.tv_nsec;
+        }
+        return id;
+    }
+    bool operator==(const TFileIdentity&) const = default;
 };
 
+struct TXlsxWorkbook::TRecords {
+    TRecordsOut Globals, Sheets;
+    TFileIdentity File;
+};
+
+namespace {
+std::mutex offeredLock;
+std::vector<const TXlsxWorkbook*> offered;
+}  // namespace
+
 TXlsxWorkbook::TXlsxWorkbook(const AnsiString& fileName) : records_(std::make_unique<TRecords>()) {
+    records_->File = TFileIdentity::Of(fileName);
     const std::string bytes = ReadFileBytes(fileName);
     ReadRecords(bytes, records_->Globals, records_->Sheets);
+}
+
+TXlsxOffered::TXlsxOffered(const TXlsxWorkbook& reading) : reading_(reading) {
+    const std::lock_guard<std::mutex> hold(offeredLock);
+    offered.push_back(&reading_);
+}
+
+TXlsxOffered::~TXlsxOffered() {
+    const std::lock_guard<std::mutex> hold(offeredLock);
+    offered.erase(std::find(offered.begin(), offered.end(), &reading_));
 }
 
 TXlsxWorkbook::~TXlsxWorkbook() = default;
@@ -1359,7 +1397,17 @@ void XlsxToBiff8(const std::string& zipBytes, TStream* out) {
     out->WriteBuffer(sheets.Bytes().data(), Int64(sheets.Bytes().size()));
 }
 
-void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb) { TXlsxWorkbook(fileName).LoadInto(wb); }
+void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb) {
+    {
+        const std::lock_guard<std::mutex> hold(offeredLock);
+        if (!offered.empty()) {
+            const TFileIdentity file = TFileIdentity::Of(fileName);
+            for (const TXlsxWorkbook* reading : offered)
+                if (file.Size >= 0 && reading->records_->File == file) return reading->LoadInto(wb);
+        }
+    }
+    TXlsxWorkbook(fileName).LoadInto(wb);
+}
 
 void JudgeXlsxFile(const AnsiString& fileName) {
     TWorkbook judged;
