@@ -1,14 +1,16 @@
 // Reading a workbook of the newer kind (.xlsx) into the import staging: the engine's own
 // reader against the converter it replaces (LibreOffice headless, a new profile each time, as
 // every import started it), on a 40-pupil sheet and on 65,536 rows. Run as
-// "xlsx_bench --staging FILE" or "xlsx_bench --grid FILE" it reads one file once and ends,
-// for whole-process timings (bench/xlsx_first_open.sh).
+// "xlsx_bench --staging FILE", "xlsx_bench --staging-once FILE" (the file read once and
+// offered to the staging's judgement and reading) or "xlsx_bench --grid FILE" it reads one
+// file once and ends, for whole-process timings (bench/xlsx_first_open.sh).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string_view>
 
 #include "grid/DarAvod.h"
@@ -106,10 +108,17 @@ BENCHMARK(BM_ReaderReadsXlsx)->Args({40, 12})->Args({65536, 6})->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && (std::string_view(argv[1]) == "--staging" || std::string_view(argv[1]) == "--grid")) {
+    const std::string_view mode = argc == 3 ? argv[1] : "";
+    if (mode == "--staging" || mode == "--staging-once" || mode == "--grid") {
         try {
             ZIzeDavudaVeda grid(nullptr);
-            if (std::string_view(argv[1]) == "--grid") {
+            std::unique_ptr<TXlsxWorkbook> reading;
+            std::unique_ptr<TXlsxOffered> offer;
+            if (mode == "--staging-once" && IsZipFile(argv[2])) {
+                reading = std::make_unique<TXlsxWorkbook>(argv[2]);
+                offer = std::make_unique<TXlsxOffered>(*reading);
+            }
+            if (mode == "--grid") {
                 ReadWorkbookIntoGrid(&grid, argv[2]);
                 std::printf("rows %d\n", grid.GetRowCountEx());
                 return 0;

@@ -1322,15 +1322,16 @@ std::string ReadFileBytes(const AnsiString& fileName) {
 
 }  // namespace
 
-// Which file a reading was read from, as it was then.
+// Which file a reading was read from, as it was then: the same file by whatever name.
 struct TFileIdentity {
-    std::string Path;
+    unsigned long long Device = 0, Node = 0;
     long long Size = -1, Seconds = 0, Nanoseconds = 0;
     static TFileIdentity Of(const AnsiString& fileName) {
         TFileIdentity id;
-        id.Path = ResolvePath(fileName);
         struct stat st {};
-        if (::stat(id.Path.c_str(), &st) == 0) {
+        if (::stat(ResolvePath(fileName).c_str(), &st) == 0) {
+            id.Device = st.st_dev;
+            id.Node = st.st_ino;
             id.Size = st.st_size;
             id.Seconds = st.st_mtim.tv_sec;
             id.Nanoseconds = st.st_mtim.tv_nsec;
